@@ -342,7 +342,19 @@ namespace character_resolve_test {
 
 using ct::vec4;
 
-class CharacterResolve : public physics_world_test::FrameStep {};
+class CharacterResolve : public physics_world_test::FrameStep {
+protected:
+    // A primitive wall facing -x at x = 1, ten units square.
+    static void AddWallFacingMinusX() {
+        ct::quadrangle wall{};
+        wall.normal = vec4{-1, 0, 0, 0};
+        wall.corner[0] = vec4{1, -5, -5, -1};
+        wall.corner[1] = vec4{1, -5, 5, 0};
+        wall.corner[2] = vec4{1, 5, 5, 0};
+        wall.corner[3] = vec4{1, 5, -5, 0};
+        ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    }
+};
 
 TEST_F(CharacterResolve, WalkingIntoEachOtherPairsAndPushesBothApart) {
     ops::CharactorShapeCylinder* a = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
@@ -368,13 +380,7 @@ TEST_F(CharacterResolve, WalkingIntoEachOtherPairsAndPushesBothApart) {
 }
 
 TEST_F(CharacterResolve, ACharacterAgainstAWallKeepsAWorldContact) {
-    ct::quadrangle wall{};
-    wall.normal = vec4{-1, 0, 0, 0};
-    wall.corner[0] = vec4{1, -5, -5, -1};
-    wall.corner[1] = vec4{1, -5, 5, 0};
-    wall.corner[2] = vec4{1, 5, 5, 0};
-    wall.corner[3] = vec4{1, 5, -5, 0};
-    ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    AddWallFacingMinusX();
     ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{0.7f, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
     ASSERT_NE(c, nullptr);
     c->SetGroup(3);
@@ -390,14 +396,8 @@ TEST_F(CharacterResolve, ACharacterAgainstAWallKeepsAWorldContact) {
 }
 
 TEST_F(CharacterResolve, ReadBackSweepsTheMoveAgainstTheWorld) {
-    // A wall facing -x at x = 1; the character's sphere (radius 0.35) rides one unit above the floor.
-    ct::quadrangle wall{};
-    wall.normal = vec4{-1, 0, 0, 0};
-    wall.corner[0] = vec4{1, -5, -5, -1};
-    wall.corner[1] = vec4{1, -5, 5, 0};
-    wall.corner[2] = vec4{1, 5, 5, 0};
-    wall.corner[3] = vec4{1, 5, -5, 0};
-    ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    // The character's sphere (radius 0.35) rides one unit above the floor.
+    AddWallFacingMinusX();
     struct Row {
         const char* what;
         float from, step, want;
