@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -231,6 +232,33 @@ TEST_F(FrameStep, EachPolygonKindTakesTheNextElementOfItsOwnPool) {
     EXPECT_FLOAT_EQ(w->quad_pool[1].material.x, 0.19f);
     EXPECT_EQ(w->triangle_pool[0].corner[2].x, 2.0f);
     EXPECT_EQ(w->quad_pool[0].corner[2].y, -0.1f);
+    ct::remove(handle);
+}
+
+TEST_F(FrameStep, NoMoreThanTwoThousandAndFortyEightPolygonsBecomeStaticShapes) {
+    // 2100 small triangles under the ball, beside the floor primitive: the gather keeps what fits.
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<uint32_t, 3>> triangles;
+    for (uint32_t i = 0; i < 2100; ++i) {
+        const float x = -0.3f + 0.6f * float(i % 50) / 50.0f, z = -0.3f + 0.6f * float(i / 50) / 42.0f;
+        const uint32_t v = uint32_t(vertices.size());
+        vertices.push_back({x, -0.01f, z});
+        vertices.push_back({x, -0.01f, z + 0.01f});
+        vertices.push_back({x + 0.01f, -0.01f, z});
+        triangles.push_back({v, v + 1, v + 2});
+    }
+    std::vector<uint8_t> bytes = zelk_test::write_kctd(zelk_test::kctd_single_leaf(vertices, triangles, {}));
+    const uint32_t handle = ct::register_set(bytes.data(), uint32_t(bytes.size()));
+    ASSERT_NE(handle, 0xFFFFFFFFu);
+    ops::ActorShape* s = ball(0, 0.4f, 0);
+    ASSERT_NE(s, nullptr);
+    ops::PhysicsWorld* w = ops::physics_world(0);
+    w->scene.clear_lists(255);
+    ASSERT_EQ(s->Submit(&w->scene), 1);
+    EXPECT_EQ(ops::GatherStaticPolygons(w), ops::kWorldStatics);
+    EXPECT_EQ(w->statics.count, uint64_t(ops::kWorldStatics));
+    EXPECT_EQ(w->statics.items[2047], &w->triangle_pool[2047]);  // the set's triangles come first
+    EXPECT_EQ(w->statics.items[2047]->user_word, 0xFF000000u | 2047u);
     ct::remove(handle);
 }
 
