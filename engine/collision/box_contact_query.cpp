@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/collision/box_overlap.h"
+#include "engine/collision/collision_world.h"
+#include "engine/collision/polygon_collector.h"
 #include "engine/collision/primitive_pool.h"
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
@@ -18,6 +20,8 @@ bool segment_hit_any(const segment& s, uint32_t mask) {
 
 namespace {
 namespace box_contact_query {
+
+constexpr uint32_t kSetRecordRoom = 64;  // set and instance polygons one query reports at most
 
 // The eight corners of the query box in the world.
 void QueryCorners(const ct::orbox& box, ct::vec4 out[8]) {
@@ -58,6 +62,34 @@ ct::box_contact FaceContact(const ct::vec4& centre, const ct::vec4& half, const 
     return best;
 }
 
+// A polygon's plane as a contact: its normal and the query centre dropped onto the plane, the plane
+// constant in w.
+ct::box_contact PlaneContact(const ct::vec4& normal, const ct::vec4& on_plane, const ct::vec4& queryCentre) {
+    const ct::vec4 n{normal.x, normal.y, normal.z, 0.0f};
+    const float w = Dot3(n, on_plane);
+    const float along = Dot3(n, queryCentre) - w;
+    return ct::box_contact{n, ct::vec4{queryCentre.x - n.x * along, queryCentre.y - n.y * along,
+                                       queryCentre.z - n.z * along, w}};
+}
+
+// The polygons of the switched-on sets and of the instances that the box overlaps, in world order (sets
+// by slot, then instances), one contact per polygon.
+int32_t SetContacts(const ct::orbox& box, uint32_t filter, ct::box_contact* contacts, int32_t capacity) {
+    ct::gathered_polygon records[kSetRecordRoom];
+    ct::polygon_collector c{};
+    c.buffer = records;
+    c.capacity = capacity < int32_t(kSetRecordRoom) ? uint32_t(capacity) : kSetRecordRoom;
+    for (int slot = 0; slot < ct::kSetSlots; ++slot) {
+        uint32_t word = 0;
+        if (ct::set_slot_data(slot, &word) == nullptr || (word & ct::kHandleOff) != 0) continue;
+        ct::collect_orbox_handle(&c, box, filter, word);
+    }
+    for (const ct::instance_node* node = ct::first_instance(); node != nullptr; node = node->next)
+        ct::collect_orbox_handle(&c, box, filter, node->handle);
+    for (uint32_t i = 0; i < c.count; ++i) contacts[i] = PlaneContact(records[i].normal, records[i].corner[0], box.centre);
+    return int32_t(c.count);
+}
+
 }  // namespace box_contact_query
 }  // namespace
 
@@ -68,7 +100,7 @@ int32_t BoxOverlapQuery(const ct::orbox& box, uint32_t filter, ct::box_contact* 
     QueryCorners(box, corners);
     ct::orbox query = box;
     query.centre.w = 1.0f;
-    int32_t count = 0;
+    int32_t count = SetContacts(box, filter, contacts, capacity);
     for (const ct::ct_primitive* p = ct::first_active_primitive(); p != nullptr && count < capacity; p = p->next) {
         if ((p->mask & filter) == 0) continue;
         if (p->kind == ct::kPrimitiveAabox) {
@@ -83,12 +115,7 @@ int32_t BoxOverlapQuery(const ct::orbox& box, uint32_t filter, ct::box_contact* 
             contacts[count++] = FaceContact(p->shape.obox.centre, p->shape.obox.half, axes, corners, box.centre);
         } else if (p->kind == ct::kPrimitiveQuadrangle) {
             if (!ct::test_obb_quad(query, p->shape.quad)) continue;
-            const ct::vec4& n = p->shape.quad.normal;
-            const float w = Dot3(n, p->shape.quad.corner[0]);
-            const float along = Dot3(n, box.centre) - w;
-            contacts[count++] = ct::box_contact{
-                ct::vec4{n.x, n.y, n.z, 0.0f},
-                ct::vec4{box.centre.x - n.x * along, box.centre.y - n.y * along, box.centre.z - n.z * along, w}};
+            contacts[count++] = PlaneContact(p->shape.quad.normal, p->shape.quad.corner[0], box.centre);
         }
     }
     return count;

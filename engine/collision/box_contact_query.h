@@ -1,7 +1,7 @@
 // The two collision questions the heat-action boxes ask: whether a segment meets anything at all, and
-// which surfaces an oriented box overlaps, as contact planes. Minimal for now: the box query answers from
-// the run-time primitives (axis-aligned and oriented boxes, quadrangles) of the world, one contact per
-// primitive, until the collision sets' own contact generation exists.
+// which surfaces an oriented box overlaps, as contact planes: the polygons of the switched-on collision
+// sets and of the instances give one contact each (their plane), then each run-time primitive one (a box
+// its least penetrated face, a quadrangle its plane).
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include "engine/collision/ray_segment_tests.h"
 #include "engine/collision/shape_math.h"
 #include "engine/collision/sphere_sweep.h"
+#include "engine/gs/debug_shapes.h"
 
 namespace ct {
 
@@ -182,9 +183,7 @@ int ct_primitive_aabox::sweep_sphere(hit_result* hit, const moving_sphere& s) co
     return 1;
 }
 
-void ct_primitive_aabox::draw_debug() const {
-    // Drawing waits for the render backend's single-shape debug packets.
-}
+void ct_primitive_aabox::draw_debug() const { vqd::gs_draw_debug_aabox(&shape.box); }
 
 // --- oriented box
 
@@ -249,9 +248,7 @@ int ct_primitive_orbox::sweep_sphere(hit_result* hit, const moving_sphere& s) co
     return 1;
 }
 
-void ct_primitive_orbox::draw_debug() const {
-    // Drawing waits for the render backend's single-shape debug packets.
-}
+void ct_primitive_orbox::draw_debug() const { vqd::gs_draw_debug_orbox(&shape.obox); }
 
 // --- quadrangle
 
@@ -319,9 +316,7 @@ int ct_primitive_quadrangle::sweep_sphere(hit_result* hit, const moving_sphere& 
     return 1;
 }
 
-void ct_primitive_quadrangle::draw_debug() const {
-    // Drawing waits for the render backend's single-shape debug packets.
-}
+void ct_primitive_quadrangle::draw_debug() const { vqd::gs_draw_debug_quadrangle(&shape.quad); }
 
 // --- sphere
 
@@ -392,8 +387,6 @@ int ct_primitive_sphere::sweep_sphere(hit_result* hit, const moving_sphere& s) c
     return 1;
 }
 
-void ct_primitive_sphere::draw_debug() const {
-    // Drawing waits for the render backend's single-shape debug packets.
-}
+void ct_primitive_sphere::draw_debug() const { vqd::gs_draw_debug_sphere(&shape.ball); }
 
 }  // namespace ct

@@ -9,6 +9,7 @@
 #include "engine/collision/ray_aabb.h"
 #include "engine/collision/ray_segment_tests.h"
 #include "engine/collision/shape_math.h"
+#include "engine/gs/debug_shapes.h"
 #include "engine/system/time.h"
 
 namespace ct {
@@ -23,6 +24,7 @@ namespace primitive_tree {
 
 constexpr uint32_t kNodeBase = 1024;  // bounds entry of node n
 constexpr uint32_t kMaxRetries = 2;
+constexpr uint32_t kTreeDrawColour = 0xFF0000FF;
 
 uint16_t g_lists[kPrimitiveListWords];
 uint32_t g_fill = 2;
@@ -274,6 +276,16 @@ void reset_primitive_tree() {
 uint32_t primitive_tree_node_count() { return primitive_tree::g_nodes; }
 
 bool primitive_tree_linear() { return primitive_tree::g_linear; }
+
+void draw_primitive_tree() {
+    using namespace primitive_tree;
+    const uint32_t previous = vqd::gs_set_draw_color(kTreeDrawColour);
+    for (uint32_t n = 0; n < g_nodes; ++n) {
+        const aabox box{node_entry(n)[0], with_w(node_entry(n)[1], 0.0f)};
+        vqd::gs_draw_debug_aabox(&box);
+    }
+    vqd::gs_set_draw_color(previous);
+}
 
 const uint16_t* primitive_tree_list(uint32_t node, uint32_t* count) {
     using namespace primitive_tree;

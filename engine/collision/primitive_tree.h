@@ -44,6 +44,9 @@ uint32_t primitive_tree_node_count();
 bool primitive_tree_linear();
 // The primitive list of tree node n (count in *count), or null.
 const uint16_t* primitive_tree_list(uint32_t node, uint32_t* count);
+// Records every node's box as a debug box in the tree's own colour on the calling thread, the draw colour
+// put back after.
+void draw_primitive_tree();
 
 // Claim before any set is walked: kClaimClean, kClaimRebuilt (this caller rebuilt) or kClaimWait.
 int32_t primitives_begin_query();

@@ -72,7 +72,6 @@
 #include "src/sound/sound_system.h"
 #include "src/msg/game_language.h"
 #include "src/util/pad_vibration.h"
-#include "src/vosk_physics/physics_world.h"
 
 using namespace plat::window;
 
@@ -339,9 +338,6 @@ int32_t AppInit() {
         vqd::heap_alloc_aligned_tagged(kCollisionWorkBlockSize, kCollisionWorkAlignment, __FILE__, __LINE__);
     if (g_CollisionWorkBlock != nullptr) ct::init_world(g_CollisionWorkBlock, kCollisionWorkBlockSize);
     vqd::heap_pop_category();
-    // The physics worlds and the actor grid live as long as the game; the boot loading action that owns
-    // them in the full game is not built yet, so the shell starts and stops them.
-    ops::PhysicsStartup();
 
     vqd::heap_push_category(kCategoryInstance, 0);
     const int32_t device = CreateGraphicsDevice();
@@ -505,7 +501,6 @@ void AppTeardown() {
     // The mode lists live in the game heap, which ends below (also when the game never started).
     get_display_info().clear();
     s_graphicsStarted = false;
-    ops::PhysicsShutdown();
     ct::shutdown_world();
     ct::sctd_shutdown();
     if (g_CollisionWorkBlock != nullptr) vqd::heap_free(g_CollisionWorkBlock);

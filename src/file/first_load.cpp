@@ -55,7 +55,7 @@
 #include "src/sound/file_sound_acf.h"
 #include "src/sound/sound_layer_state.h"
 #include "src/string_tbl/file_string_tbl.h"
-#include "src/vosk_physics/physics_shape_set.h"
+#include "src/vosk_physics/physics_world.h"
 
 namespace {
 namespace first_load {
@@ -275,7 +275,7 @@ void CActionFirstLoad::Load() {
     CseLoadCommonTexture();
     CseLoadProtagonistTexture();
     ScenarioStateCreate();
-    PhysicsShapeSetCreate();
+    ops::PhysicsStartup();
     if (g_pFont == nullptr) {
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
         g_pFont = new CFont();
@@ -502,7 +502,7 @@ void CActionFirstLoad::Unload() {
     PlayerLoadoutRelease();
     delete g_pFont;
     g_pFont = nullptr;
-    PhysicsShapeSetRelease();
+    ops::PhysicsShutdown();
     ScenarioStateDestroy();
     ColorAnimLayoutRelease();
     if (m_humanCommonCreated) {

@@ -36,6 +36,12 @@ public:
     void ShowDrawing() { drawingHidden = 0; }
     // Whether the resources of the layout's objects have loaded (a failed layout counts as ready).
     bool ResourcesReady() const { return true; }
+    // When the layout holds placements: starts the two visibility jobs over its two placement lists (chunks
+    // of 64, against the current camera) and keeps their tickets; the wait takes both tickets and clears
+    // them. Minimal for now (reactive objects): no placements are held, so no job starts; the calls are
+    // counted.
+    void StartVisibilityJobs() { ++visibilityJobStarts; }
+    void WaitVisibilityJobs() { ++visibilityJobWaits; }
 
     std::vector<int32_t> spawnedGroups;
     int32_t lastSpawnMode = 0;
@@ -43,4 +49,6 @@ public:
     int32_t groupRecordClears = 0;
     int32_t objectsHidden = 0;
     int32_t drawingHidden = 0;
+    int32_t visibilityJobStarts = 0;
+    int32_t visibilityJobWaits = 0;
 };

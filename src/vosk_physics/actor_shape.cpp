@@ -269,6 +269,8 @@ void RigidActorShape::SetAcceleration(vec4* a) {
 }
 
 void RigidActorShape::AddLocalSpin(const vec4& w) {
+    // A convex mesh takes no spin from its owner; the box's spin is a torque for the next step.
+    if (kind_ == ShapeKind::ConvexMesh) return;
     const vec4 spin = vqd::zero_w(quat_rotate(body->orientation, w) * actor_slots::kFrameRate);
     if (kind_ == ShapeKind::Box)
         body->torque = spin;

@@ -12,9 +12,13 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/task_thread.h"
+#include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/reactive_object/reactive_object_layout.h"
 #include "src/reactive_object/reactive_pre_physics.h"
 #include "src/vosk_physics/actor_shape.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_data_block.h"
 #include "src/vosk_physics/actor_walks.h"
 
 namespace ops {
@@ -25,6 +29,7 @@ namespace world_step {
 PhysicsWorld g_worlds[kPhysicsWorlds];
 int32_t g_sweep_flag = 0;
 PhysicsFrameStats g_stats;
+constexpr int32_t kStageActionId = 7;
 
 // Work memory when the engine's scratch block is missing or too small for the gather areas and a job list.
 constexpr uint64_t kFallbackScratch = kJobListOffset + uint64_t(kJobEntryBytes) * 16384;
@@ -151,6 +156,21 @@ void fill_static(Static& s, const ct::gathered_polygon& g, uint32_t i, int corne
     s.collide_group = g.mask & ~0x93u;
 }
 
+// Every reactive-object layout of the loaded stage: areas in order, each area's blocks in order, each
+// block's "LAYOUT" list and then its "LAYARI" list.
+template <typename F>
+void for_each_stage_layout(F&& f) {
+    const auto* stage_action = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    if (stage_action == nullptr || stage_action->m_stageId == -1) return;
+    stage_action->VisitStageData([&f](stage::CStageData& block) {
+        for (uint32_t kind : {uint32_t(stage::kKindLayout), uint32_t(stage::kKindLayAri)}) {
+            CFileBase* const* loaders = block.LoaderArray(kind);
+            for (uint32_t i = 0; loaders != nullptr && i < block.Count(kind); ++i)
+                if (auto* layout = static_cast<CFileRObjLayout*>(loaders[i])) f(*layout);
+        }
+    });
+}
+
 void run_jobs(PhysicsJobEntry* entries, uint32_t count) {
     // Worlds exist for four participants; a pool with more threads runs the frame on the calling thread.
     if (vqd::mt_task_count() > kPhysicsWorlds) {
@@ -232,11 +252,12 @@ void PhysicsJob(uint32_t participant, void* entries, uint32_t index) {
 }
 
 void StageObjectJobsStart() {
-    // The stage's reactive-object layouts start their visibility jobs here; there is no stage action to
-    // walk yet.
+    world_step::for_each_stage_layout([](CFileRObjLayout& layout) { layout.StartVisibilityJobs(); });
 }
 
-void StageObjectJobsWait() {}
+void StageObjectJobsWait() {
+    world_step::for_each_stage_layout([](CFileRObjLayout& layout) { layout.WaitVisibilityJobs(); });
+}
 
 void PhysicsFrameStep() {
     namespace pw = world_step;

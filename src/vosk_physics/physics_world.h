@@ -55,6 +55,8 @@ ct::vec4 SurfaceMaterial(uint32_t index);
 void PhysicsStartup();
 void PhysicsShutdown();
 void PhysicsFrameStep();
+// Start, and later wait for, the visibility jobs of every reactive-object layout of the loaded stage's
+// blocks (the action manager's frame brackets the physics step with them).
 void StageObjectJobsStart();
 void StageObjectJobsWait();
 void PhysicsJob(uint32_t participant, void* entries, uint32_t index);

@@ -1,4 +1,5 @@
-// The box contact query over the run-time primitives, and the any-hit segment test.
+// The box contact query over the collision sets, instances and run-time primitives, and the any-hit
+// segment test.
 #include <gtest/gtest.h>
 
 #include "engine/collision/box_contact_query.h"
@@ -43,4 +44,34 @@ TEST_F(BoxContactQuery, SegmentHitAnySeesPrimitivesOfTheMask) {
     EXPECT_TRUE(ct::segment_hit_any(through, 0x2));
     EXPECT_FALSE(ct::segment_hit_any(through, 0x1));
     EXPECT_FALSE(ct::segment_hit_any(shortOf, 0x2));
+}
+
+TEST_F(BoxContactQuery, SetAndInstancePolygonsComeFirstAsTheirPlanes) {
+    // A wall of one quadrangle facing -x at x = 0.7, and a box primitive whose +x face is at x = -0.7.
+    const uint32_t set = add_set(zelk_test::write_kctd(zelk_test::kctd_single_leaf(
+        {{0.7f, -3, -3}, {0.7f, -3, 3}, {0.7f, 3, 3}, {0.7f, 3, -3}}, {}, {{0, 1, 2, 3}})));
+    ASSERT_NE(set, ct::kInvalidHandle);
+    ct::add_aabox(ct::aabox{{-1.2f, 0, 0, 1}, {0.5f, 3, 3, 0}}, 0, 0xFFFFFFFF);
+    ct::box_contact contacts[4];
+    ASSERT_EQ(BoxOverlapQuery(box_contact_query_test::UnitBoxAt(0, 0, 0), 19, contacts, 4), 2);
+    EXPECT_FLOAT_EQ(contacts[0].normal.x, -1.0f);  // the set's wall first
+    EXPECT_FLOAT_EQ(contacts[0].point.w, -0.7f);
+    EXPECT_FLOAT_EQ(contacts[0].point.x, 0.7f);
+    EXPECT_EQ(contacts[0].normal.w, 0.0f);  // the polygon's edge flags stay out of the normal
+    EXPECT_FLOAT_EQ(contacts[1].normal.x, 1.0f);  // then the primitive's face
+    EXPECT_FLOAT_EQ(contacts[1].point.x, -0.7f);
+    // The capacity holds for the set's polygons too.
+    EXPECT_EQ(BoxOverlapQuery(box_contact_query_test::UnitBoxAt(0, 0, 0), 19, contacts, 1), 1);
+    EXPECT_FLOAT_EQ(contacts[0].normal.x, -1.0f);
+    // A switched-off set, or a filter its polygons do not share, gives only the primitive.
+    ct::set_active(set, 0);
+    ASSERT_EQ(BoxOverlapQuery(box_contact_query_test::UnitBoxAt(0, 0, 0), 19, contacts, 4), 1);
+    EXPECT_FLOAT_EQ(contacts[0].normal.x, 1.0f);
+    ct::set_active(set, 1);
+    // The same wall placed by an instance ten units along x answers in world space.
+    ASSERT_NE(ct::add_instance(set, ct::vec4{10, 0, 0, 0}, ct::vec4{0, 0, 0, 1}), ct::kInvalidHandle);
+    ASSERT_EQ(BoxOverlapQuery(box_contact_query_test::UnitBoxAt(10, 0, 0), 19, contacts, 4), 1);
+    EXPECT_FLOAT_EQ(contacts[0].normal.x, -1.0f);
+    EXPECT_FLOAT_EQ(contacts[0].point.w, -10.7f);
+    EXPECT_FLOAT_EQ(contacts[0].point.x, 10.7f);
 }

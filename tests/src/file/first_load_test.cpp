@@ -42,7 +42,8 @@
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/reactive_params_load.h"
 #include "src/sound/sound_layer_state.h"
-#include "src/vosk_physics/physics_shape_set.h"
+#include "engine/physics/actor_base.h"
+#include "src/vosk_physics/physics_world.h"
 #include "engine/system/file_request.h"
 #include "src/file/file_archive.h"
 #include "tests/support/graphics_fixture.h"
@@ -181,7 +182,10 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_TRUE(CseProtagonistTextureRequested());
     EXPECT_TRUE(GetColorAnimLayout() != nullptr);
     EXPECT_TRUE(g_ScenarioStateHeld);
-    EXPECT_EQ(g_PhysicsShapeSetLive, 1);
+    // The physics worlds and the actor grid stand from the boot load to its unload.
+    for (uint32_t k = 0; k < ops::kPhysicsWorlds; ++k) EXPECT_NE(ops::physics_world(k)->block, nullptr) << k;
+    EXPECT_NE(ops::physics_world(0)->triangle_pool, nullptr);
+    EXPECT_NE(Grue3Physics::actor_grid(), nullptr);
     EXPECT_EQ(g_PlayerLoadoutLive, 1);
     EXPECT_EQ(g_ReactiveObjectParamsLoaded, 1);
     EXPECT_EQ(g_MenuLayouts.menuBackground, 1);
@@ -203,7 +207,9 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_FALSE(CseProtagonistTextureRequested());
     EXPECT_FALSE(GetColorAnimLayout() != nullptr);
     EXPECT_FALSE(g_ScenarioStateHeld);
-    EXPECT_EQ(g_PhysicsShapeSetLive, 0);
+    for (uint32_t k = 0; k < ops::kPhysicsWorlds; ++k) EXPECT_EQ(ops::physics_world(k)->block, nullptr) << k;
+    EXPECT_EQ(ops::physics_world(0)->triangle_pool, nullptr);
+    EXPECT_EQ(Grue3Physics::actor_grid(), nullptr);
     EXPECT_EQ(g_PlayerLoadoutLive, 0);
     EXPECT_EQ(g_ReactiveObjectParamsLoaded, 0);
     EXPECT_EQ(g_MenuLayouts.menuBackground + g_MenuLayouts.pause, 0);

@@ -255,6 +255,76 @@ TEST_F(ShapeTest, SlotsOfTheRigidKinds) {
     EXPECT_EQ(r.shape->cell_code, Grue3Physics::kNoCell);
 }
 
+TEST_F(ShapeTest, PositionMotionSpinAndActorTypePerKind) {
+    const float h = std::sqrt(0.5f);
+    const vec4 quarter_z{0, 0, h, h};  // a quarter turn about z
+    struct Row {
+        const char* what;
+        DescBytes desc;
+        bool body_moves;       // SetPositionMotion puts the body at the position
+        float body_vx;         // body velocity x afterwards (the given motion 0.1 a frame is 6 a second)
+        float record_motion;   // the motion record's x afterwards
+        bool spin_is_torque;   // AddLocalSpin writes the torque instead of adding to the spin
+        bool takes_spin;
+    } rows[] = {
+        {"sphere", zelk_test::desc_sphere({0, 0, 0}, 0.5f), false, 6.0f, 0.1f, false, true},
+        {"box", zelk_test::desc_box({0, 0, 0}, {0.5f, 0.5f, 0.5f}), true, 0.0f, 0.1f, true, true},
+        {"cylinder", zelk_test::desc_cylinder({0, 0, 0}, 0.3f, 0.5f), true, 0.0f, 0.1f, false, true},
+        {"capsule", zelk_test::desc_capsule({0, 0, 0}, 0.3f, 0.5f), true, 0.0f, 0.0f, false, true},
+        {"convex mesh", zelk_test::desc_cube_mesh({0, 0, 0}, 0.5f), true, 6.0f, 0.1f, false, false},
+        {"complex", zelk_test::desc_complex({zelk_test::desc_sphere({0, 0, 0}, 0.3f),
+                                             zelk_test::desc_box({1, 0, 0}, {0.2f, 0.2f, 0.2f})}),
+         true, 6.0f, 0.1f, false, true},
+    };
+    for (const Row& r : rows) {
+        Created c = create(r.desc);
+        ASSERT_NE(c.shape, nullptr) << r.what;
+        ops::RigidActorShape& s = *rigid(c.shape);
+        vqd::cphys_rigid_dynamic& b = *s.Body();
+        s.SetPose(vec4{0, 0, 0, 0}, vec4{}, vec4{0, 0, 0, 1}, 0);
+        s.SetPositionMotion(vec4{4, 0, 0, 0}, vec4{0.1f, 0, 0, 0});
+        EXPECT_EQ(b.position.x, r.body_moves ? 4.0f : 0.0f) << r.what;
+        EXPECT_NEAR(b.velocity.x, r.body_vx, 1e-5f) << r.what;
+        EXPECT_NEAR(s.end.x - s.start.x, r.record_motion, 1e-6f) << r.what;
+        EXPECT_EQ(s.start.x, 4.0f) << r.what;
+        // A spin of 0.01 a frame about local x, on a body turned a quarter about z: 0.6 a second about y.
+        b.orientation = quarter_z;
+        b.angular_velocity = vec4{0, 1, 0, 0};
+        b.torque = vec4{};
+        s.AddLocalSpin(vec4{0.01f, 0, 0, 0});
+        const float spin_y = r.takes_spin && !r.spin_is_torque ? 1.6f : 1.0f;
+        const float torque_y = r.spin_is_torque ? 0.6f : 0.0f;
+        EXPECT_NEAR(b.angular_velocity.y, spin_y, 1e-5f) << r.what;
+        EXPECT_NEAR(b.torque.y, torque_y, 1e-5f) << r.what;
+        // A thrown pose with spin tumbles about the horizontal axis square to the throw.
+        s.SetPose(vec4{0, 0, 0, 0}, vec4{0.1f, 0, 0, 0}, vec4{0, 0, 0, 1}, 1);
+        const float p = b.mass() * 6.0f / 6.0f;
+        EXPECT_NEAR(b.torque.z, -0.5f * p, 1e-4f * p) << r.what;
+        EXPECT_EQ(b.torque.x, 0.0f) << r.what;
+        EXPECT_EQ(b.flags & vqd::kBodyResting, 0u) << r.what;
+        // Disabled shapes keep their body where it is.
+        s.Disable();
+        s.SetPositionMotion(vec4{9, 0, 0, 0}, vec4{});
+        EXPECT_NE(b.position.x, 9.0f) << r.what;
+    }
+}
+
+TEST_F(ShapeTest, ACharacterSphereIsKinematicWithoutRotation) {
+    Created c = create(zelk_test::desc_sphere({0, 0, 0}, 0.5f));
+    vqd::cphys_rigid_dynamic& b = *c.shape->Body();
+    b.flags |= vqd::kBodyKinematicAsDynamic | vqd::kBodyRotation;
+    c.shape->SetActorType(1);
+    EXPECT_EQ(b.flags & (vqd::kBodyKinematic | vqd::kBodyKinematicAsDynamic | vqd::kBodyRotation), vqd::kBodyKinematic);
+    EXPECT_EQ(c.shape->actor_type, 1u);
+    c.shape->SetActorType(0);
+    EXPECT_EQ(b.flags & (vqd::kBodyKinematic | vqd::kBodyKinematicAsDynamic), 0u);
+    // Other kinds keep their body flags.
+    Created box = create(zelk_test::desc_box({0, 0, 0}, {0.5f, 0.5f, 0.5f}));
+    const uint32_t before = box.shape->Body()->flags;
+    box.shape->SetActorType(1);
+    EXPECT_EQ(box.shape->Body()->flags, before);
+}
+
 TEST_F(ShapeTest, CapsuleAndCylinderComeOutAtTheOrigin) {
     for (const DescBytes& d : {zelk_test::desc_capsule({3, 4, 5}, 0.3f, 0.5f), zelk_test::desc_cylinder({3, 4, 5}, 0.3f, 0.5f)}) {
         Created c = create(d);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -13,10 +16,16 @@
 #include "engine/collision/primitive_pool.h"
 #include "engine/system/handle.h"
 #include "engine/system/task_thread.h"
+#include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/reactive_object/reactive_object_layout.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_data_block.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "src/vosk_physics/actor_walks.h"
 #include "src/vosk_physics/character_cylinder.h"
+#include "tests/support/kctd_writer.h"
+#include "tests/support/stage_profile_writer.h"
 
 namespace {
 namespace physics_world_test {
@@ -175,6 +184,137 @@ TEST_F(FrameStep, WalksPairByMaskAndType) {
     Grue3Physics::ResetGroups();
 }
 
+TEST_F(FrameStep, EachPolygonKindTakesTheNextElementOfItsOwnPool) {
+    // A set of two triangles and a quadrangle beside the floor primitive: the gather lists the set's
+    // triangles, then its quadrangle, then the primitive.
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf(
+        {{-2, 0, -2}, {-2, 0, 2}, {2, 0, -2}, {2, 0, 2}, {-1, -0.1f, -1}, {-1, -0.1f, 1}, {1, -0.1f, 1}, {1, -0.1f, -1}},
+        {{0, 1, 2}, {2, 1, 3}}, {{4, 5, 6, 7}});
+    const uint32_t edge_flags[] = {0xA0000000u, 0x50000000u};
+    for (size_t i = 0; i < set.triangles.size(); ++i) {
+        set.triangles[i].flags = edge_flags[i];
+        set.triangles[i].attribute = 0x0A00;  // material row 10
+        set.triangles[i].mask = 0xFFFF00BFu;  // bit 6 clear: the set upgrade leaves the word as it is
+    }
+    set.quads[0].flags = 0xF0000000u;
+    set.quads[0].attribute = 0x4800;  // row 72
+    std::vector<uint8_t> bytes = zelk_test::write_kctd(set);
+    const uint32_t handle = ct::register_set(bytes.data(), uint32_t(bytes.size()));
+    ASSERT_NE(handle, 0xFFFFFFFFu);
+    ct::set_active(handle, 1);
+
+    ops::ActorShape* s = ball(0, 0.4f, 0);
+    ASSERT_NE(s, nullptr);
+    ops::PhysicsWorld* w = ops::physics_world(0);
+    // Stale top bits and some low bits on the pool elements: the low 28 bits stay, the top four are the
+    // polygon's edge flags.
+    for (int k = 0; k < 2; ++k) {
+        w->triangle_pool[k].flags = 0xF0000005u;
+        w->quad_pool[k].flags = 0x30000009u;
+    }
+    w->scene.clear_lists(255);
+    ASSERT_EQ(s->Submit(&w->scene), 1);
+    ASSERT_EQ(ops::GatherStaticPolygons(w), 4u);
+    ASSERT_EQ(w->statics.count, 4u);
+    const vqd::cphys_shape* want[] = {&w->triangle_pool[0], &w->triangle_pool[1], &w->quad_pool[0], &w->quad_pool[1]};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(w->statics.items[i], want[i]) << i;
+        EXPECT_EQ(w->statics.items[i]->user_word, 0xFF000000u | i) << i;
+        EXPECT_EQ(w->statics.items[i]->scene, &w->scene) << i;
+    }
+    EXPECT_EQ(w->triangle_pool[0].flags, 0xA0000005u);
+    EXPECT_EQ(w->triangle_pool[1].flags, 0x50000005u);
+    EXPECT_EQ(w->quad_pool[0].flags, 0xF0000009u);
+    EXPECT_EQ(w->quad_pool[1].flags, 0x00000009u);  // the primitive quadrangle has no edge flags
+    EXPECT_EQ(w->triangle_pool[0].collide_group, 0xFFFF002Cu);  // bits 0x93 cleared
+    EXPECT_FLOAT_EQ(w->triangle_pool[1].material.x, 0.03f);
+    EXPECT_FLOAT_EQ(w->quad_pool[0].material.y, 0.8f);
+    EXPECT_FLOAT_EQ(w->quad_pool[1].material.x, 0.19f);
+    EXPECT_EQ(w->triangle_pool[0].corner[2].x, 2.0f);
+    EXPECT_EQ(w->quad_pool[0].corner[2].y, -0.1f);
+    ct::remove(handle);
+}
+
+TEST_F(FrameStep, NoMoreThanTwoThousandAndFortyEightPolygonsBecomeStaticShapes) {
+    // 2100 small triangles under the ball, beside the floor primitive: the gather keeps what fits.
+    std::vector<std::array<float, 3>> vertices;
+    std::vector<std::array<uint32_t, 3>> triangles;
+    for (uint32_t i = 0; i < 2100; ++i) {
+        const float x = -0.3f + 0.6f * float(i % 50) / 50.0f, z = -0.3f + 0.6f * float(i / 50) / 42.0f;
+        const uint32_t v = uint32_t(vertices.size());
+        vertices.push_back({x, -0.01f, z});
+        vertices.push_back({x, -0.01f, z + 0.01f});
+        vertices.push_back({x + 0.01f, -0.01f, z});
+        triangles.push_back({v, v + 1, v + 2});
+    }
+    std::vector<uint8_t> bytes = zelk_test::write_kctd(zelk_test::kctd_single_leaf(vertices, triangles, {}));
+    const uint32_t handle = ct::register_set(bytes.data(), uint32_t(bytes.size()));
+    ASSERT_NE(handle, 0xFFFFFFFFu);
+    ops::ActorShape* s = ball(0, 0.4f, 0);
+    ASSERT_NE(s, nullptr);
+    ops::PhysicsWorld* w = ops::physics_world(0);
+    w->scene.clear_lists(255);
+    ASSERT_EQ(s->Submit(&w->scene), 1);
+    EXPECT_EQ(ops::GatherStaticPolygons(w), ops::kWorldStatics);
+    EXPECT_EQ(w->statics.count, uint64_t(ops::kWorldStatics));
+    EXPECT_EQ(w->statics.items[2047], &w->triangle_pool[2047]);  // the set's triangles come first
+    EXPECT_EQ(w->statics.items[2047]->user_word, 0xFF000000u | 2047u);
+    ct::remove(handle);
+}
+
+TEST_F(FrameStep, MissionBitsSetTheCharacterSweepAndTheCollisionMode) {
+    struct Row {
+        uint32_t attribute;
+        int32_t escape, pursuit;
+        int32_t sweep;
+        uint32_t mode;
+    } rows[] = {
+        {0, 0, 0, 0, 1},
+        {1u << 30, 0, 0, 1, 1},
+        {1u << 31, 0, 0, 0, 0},
+        {3u << 30, 0, 0, 1, 0},
+        {1u << 31, 1, 0, 1, 2},  // an escape mission sweeps and resolves in mode 2
+        {0, 0, 1, 1, 2},          // so does a pursuit
+        {0, 1, 1, 1, 2},
+    };
+    for (const Row& r : rows) {
+        MissionAttributeStandIn = r.attribute;
+        EscapeMissionStandIn = r.escape;
+        PursuitMissionStandIn = r.pursuit;
+        Grue3Physics::SetCollisionMode(7);
+        ops::PhysicsFrameStep();
+        EXPECT_EQ(ops::CharacterSweepFlag(), r.sweep) << r.attribute << " " << r.escape << r.pursuit;
+        EXPECT_EQ(Grue3Physics::CollisionMode(), r.mode) << r.attribute << " " << r.escape << r.pursuit;
+    }
+    EscapeMissionStandIn = 0;
+    PursuitMissionStandIn = 0;
+}
+
+TEST_F(FrameStep, AGroupWhoseShapesAllSkipActorTestsSubmitsAndStepsNothing) {
+    ops::ActorShape* a = ball(0, 3, 0);
+    ops::ActorShape* b = ball(0.6f, 3, 0);
+    ASSERT_TRUE(a && b);
+    ops::WalkActorPairs(a, Grue3Physics::kListAll);
+    ASSERT_EQ(Grue3Physics::GroupCount(), 1u);
+    Grue3Physics::ActorGroup* group = Grue3Physics::GroupAt(0);
+    ASSERT_EQ(group->members.count, 2);
+    a->state |= Grue3Physics::kStateNoActorTests;
+    b->state |= Grue3Physics::kStateNoActorTests;
+    ops::PhysicsWorld* w = ops::physics_world(0);
+    ops::PhysicsJobEntry e{0, 0, &group->members};
+    const uint32_t steps = w->steps;
+    ops::PhysicsJob(0, &e, 0);
+    EXPECT_EQ(w->steps, steps);
+    EXPECT_EQ(w->bodies.count, 0u);
+    EXPECT_EQ(w->statics.count, 0u);  // nothing gathered either
+    // One member back in the tests: it alone is submitted and the scene steps.
+    b->state &= ~Grue3Physics::kStateNoActorTests;
+    ops::PhysicsJob(0, &e, 0);
+    EXPECT_EQ(w->steps, steps + 1);
+    EXPECT_EQ(w->bodies.count, 1u);
+    Grue3Physics::ResetGroups();
+}
+
 TEST(GridWalk, ParentCodes) {
     // (row 5, column 3) at level 5 -> (2, 1) at level 4.
     EXPECT_EQ(ops::ParentCellCode((5u << 5) + 3, 5), (2u << 4) + 1);
@@ -230,7 +370,19 @@ namespace character_resolve_test {
 
 using ct::vec4;
 
-class CharacterResolve : public physics_world_test::FrameStep {};
+class CharacterResolve : public physics_world_test::FrameStep {
+protected:
+    // A primitive wall facing -x at x = 1, ten units square.
+    static void AddWallFacingMinusX() {
+        ct::quadrangle wall{};
+        wall.normal = vec4{-1, 0, 0, 0};
+        wall.corner[0] = vec4{1, -5, -5, -1};
+        wall.corner[1] = vec4{1, -5, 5, 0};
+        wall.corner[2] = vec4{1, 5, 5, 0};
+        wall.corner[3] = vec4{1, 5, -5, 0};
+        ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    }
+};
 
 TEST_F(CharacterResolve, WalkingIntoEachOtherPairsAndPushesBothApart) {
     ops::CharactorShapeCylinder* a = ops::CreateCharactorShapeCylinder(vec4{0, 0, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
@@ -256,13 +408,7 @@ TEST_F(CharacterResolve, WalkingIntoEachOtherPairsAndPushesBothApart) {
 }
 
 TEST_F(CharacterResolve, ACharacterAgainstAWallKeepsAWorldContact) {
-    ct::quadrangle wall{};
-    wall.normal = vec4{-1, 0, 0, 0};
-    wall.corner[0] = vec4{1, -5, -5, -1};
-    wall.corner[1] = vec4{1, -5, 5, 0};
-    wall.corner[2] = vec4{1, 5, 5, 0};
-    wall.corner[3] = vec4{1, 5, -5, 0};
-    ct::add_quadrangle(wall, 0, 0xFFFFFFFFu, 0);
+    AddWallFacingMinusX();
     ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{0.7f, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
     ASSERT_NE(c, nullptr);
     c->SetGroup(3);
@@ -275,6 +421,35 @@ TEST_F(CharacterResolve, ACharacterAgainstAWallKeepsAWorldContact) {
     Grue3Physics::ResolveGroups(1);
     EXPECT_TRUE(c->state & Grue3Physics::kStateWorldResolved);
     EXPECT_NEAR(c->position.x, 1.0f - 0.352f, 1e-4f);  // kept radius + 0.002 off the wall
+}
+
+TEST_F(CharacterResolve, ReadBackSweepsTheMoveAgainstTheWorld) {
+    // The character's sphere (radius 0.35) rides one unit above the floor.
+    AddWallFacingMinusX();
+    struct Row {
+        const char* what;
+        float from, step, want;
+    } rows[] = {
+        {"head-on into the wall stops at the centre at contact", 0.0f, 1.0f, 0.65f},
+        {"a start overlapping the wall is put radius + 0.0002 off the contact", 0.8f, 0.1f, 1.0f - 0.3502f},
+        {"a move that reaches nothing keeps its target", -3.0f, 1.0f, -2.0f},
+        {"a move away from the wall keeps its target", 0.0f, -1.0f, -1.0f},
+    };
+    for (const Row& r : rows) {
+        ops::CharactorShapeCylinder* c =
+            ops::CreateCharactorShapeCylinder(vec4{r.from, 1, 0, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+        ASSERT_NE(c, nullptr) << r.what;
+        c->SetGroup(3);
+        c->SetPositionMotion(c->position, vec4{r.step, 0, 0, 0});
+        ASSERT_EQ(ops::CharacterSweepFlag(), 0);
+        c->ReadBack();
+        EXPECT_NEAR(c->position.x, r.want, 1e-4f) << r.what;
+        EXPECT_NEAR(c->position.y, 1.35f, 1e-5f) << r.what;
+        // The axis and the body follow the read-back position.
+        EXPECT_NEAR(c->axis_bottom.x, r.want, 1e-4f) << r.what;
+        EXPECT_NEAR(c->body->position.x, r.want, 1e-4f) << r.what;
+        ops::DestroyActorShape(c);
+    }
 }
 
 TEST_F(CharacterResolve, SweepModeTakesAtLeastOneStepForWideActors) {
@@ -299,4 +474,91 @@ TEST_F(CharacterResolve, SweepModeTakesAtLeastOneStepForWideActors) {
 }
 
 }  // namespace character_resolve_test
+}  // namespace
+
+namespace {
+namespace stage_object_jobs_test {
+
+// A stage action (id 7) under its own action manager, with areas of blocks built from profile texts.
+class StageObjectJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        manager_ = new CActionManager();
+        g_pActionManager = manager_;
+        stage_ = new CActionStage(7, 12, 4, kActionNoParent);
+        ASSERT_EQ(GetActionById(7), stage_);
+    }
+    void TearDown() override {
+        manager_->DestroyAll();
+        delete manager_;
+        g_pActionManager = nullptr;
+    }
+    // An area whose blocks read the given profiles; every block has made its loaders.
+    void AddArea(const std::vector<std::string>& profiles) {
+        stage::StageProfileEntry areaEntry;
+        areaEntry.name = "AR12/ar12.txt";
+        auto area = std::make_unique<stage::CStageArea>(&stage_->streaming, "ST_HAZURO", areaEntry,
+                                                        std::make_unique<stage::CFileStageProfile>(), nullptr, "");
+        for (const std::string& text : profiles) {
+            auto parsed = std::make_unique<stage::CFileStageProfile>();
+            parsed->Parse(text.data(), text.size());
+            stage::StageProfileEntry blockEntry;
+            blockEntry.name = "ar12_base.txt";
+            auto block = std::make_unique<stage::CStageData>(stage_, blockEntry, area.get(), 1, 1, std::move(parsed),
+                                                             "data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt");
+            block->Step();  // creates the loaders
+            area->blocks.push_back(std::move(block));
+        }
+        stage_->streaming.areas.push_back(std::move(area));
+    }
+    // Every layout of the stage's blocks, in area, block, "LAYOUT" then "LAYARI" order.
+    std::vector<CFileRObjLayout*> Layouts() const {
+        std::vector<CFileRObjLayout*> out;
+        stage_->VisitStageData([&out](stage::CStageData& b) {
+            for (uint32_t kind : {uint32_t(stage::kKindLayout), uint32_t(stage::kKindLayAri)})
+                for (uint32_t i = 0; i < b.Count(kind); ++i)
+                    out.push_back(dynamic_cast<CFileRObjLayout*>(b.Loader(kind, i)));
+        });
+        return out;
+    }
+    CActionManager* manager_ = nullptr;
+    CActionStage* stage_ = nullptr;
+};
+
+TEST_F(StageObjectJobs, EveryLayoutOfEveryBlockOfTheLoadedStageStartsAndWaitsOnce) {
+    using zelk_test::StageProfileWriter;
+    AddArea({StageProfileWriter().Tag("LAYOUT").Entry("a.bin").Entry("b.bin").Tag("LAYARI").Entry("c.bin").Text(),
+             StageProfileWriter().Tag("MDLNRM").Entry("m.gmd").Text()});
+    AddArea({StageProfileWriter().Tag("LAYARI").Entry("d.bin").Text()});
+    const std::vector<CFileRObjLayout*> layouts = Layouts();
+    ASSERT_EQ(layouts.size(), 4u);
+    for (CFileRObjLayout* l : layouts) ASSERT_NE(l, nullptr);
+
+    // No stage loaded: nothing is walked.
+    ASSERT_EQ(stage_->m_stageId, -1);
+    ops::StageObjectJobsStart();
+    ops::StageObjectJobsWait();
+    for (CFileRObjLayout* l : layouts) EXPECT_EQ(l->visibilityJobStarts + l->visibilityJobWaits, 0);
+
+    stage_->m_stageId = 0;
+    ops::StageObjectJobsStart();
+    for (CFileRObjLayout* l : layouts) {
+        EXPECT_EQ(l->visibilityJobStarts, 1);
+        EXPECT_EQ(l->visibilityJobWaits, 0);  // the wait comes after the physics step
+    }
+    ops::StageObjectJobsWait();
+    for (CFileRObjLayout* l : layouts) {
+        EXPECT_EQ(l->visibilityJobStarts, 1);
+        EXPECT_EQ(l->visibilityJobWaits, 1);
+    }
+    stage_->m_stageId = -1;
+}
+
+TEST(StageObjectJobsWithoutStage, DoNothingWithoutAStageAction) {
+    ASSERT_EQ(GetActionById(7), nullptr);
+    ops::StageObjectJobsStart();
+    ops::StageObjectJobsWait();
+}
+
+}  // namespace stage_object_jobs_test
 }  // namespace
