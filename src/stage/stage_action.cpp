@@ -556,7 +556,6 @@ void* const* CActionStage::CollectShadowMeshes(int which) {
 }
 
 void CActionStage::RebindLights() {
-    if (m_stageId != 34 && m_stageId != 74 && m_stageId != 102) return;
     ++m_lightRefreshes;
     RefreshBlockMeshLights();
 }

@@ -24,6 +24,7 @@ class CStageBlockPartMesh;
 class CSwingTreeManager;
 }
 class CMesh;
+class CStageAnimation;
 class IStageMeshLoader;
 
 namespace stage {
@@ -159,7 +160,13 @@ public:
     void CancelLoads();
     void UpdateDisplay();
     void RegisterColorCorrection();
-    void StartAnimations() {}
+    // Every "MDLANM" pair makes its animated prop, then every prop made picks its two nearest lights; the
+    // block's draws take the list.
+    void StartAnimations();
+    // Per frame while running: every prop's draw matrices from the pose its motion evaluated.
+    void UpdateAnimations();
+    // The animated prop of "MDLANM" entry i (null while it has none).
+    CStageAnimation* Animation(uint32_t i) const { return i < animations.size() ? animations[i] : nullptr; }
     void ApplyLayoutArea(int32_t areaNumber);
     void ReleaseLayoutArea(int32_t areaNumber);
     void SetFlag3(int32_t on);
@@ -292,6 +299,8 @@ private:
     std::vector<uint32_t> partMeshNumbers;
     std::unique_ptr<CSwingTreeManager> swingTrees;
     std::vector<IStageMeshLoader*> renderLists[CStageDataRender::kListCount];
+    // The "MDLANM" props, one per entry (null where none was made); owned by their loaders.
+    std::vector<CStageAnimation*> animations;
 };
 
 }  // namespace stage

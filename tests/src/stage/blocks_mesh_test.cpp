@@ -29,11 +29,16 @@
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_load.h"
+#include "src/light_manager/light_manager.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
+#include "src/motion/simple_motion.h"
+#include "src/stage/stage_prop_anim.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/gmt_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/stage_mesh_writer.h"
 #include "tests/support/stage_profile_writer.h"
@@ -59,6 +64,40 @@ std::string StageModel(const std::string& name, bool glare) {
     zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(model);
     if (glare)
         for (zelk_test::gmd_material& m : spec.materials) m.flags |= kMaterialCopyPasses;
+    const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A motion file of `count` motions of 60 frames; in motion k the node "wall" moves from 0 to
+// (10 (k + 1), 0, 0) over frames 0-10.
+std::string WallMotions(uint32_t count) {
+    zelk_test::gmt_spec spec;
+    spec.name = "wall_motions";
+    for (uint32_t k = 0; k < count; ++k) {
+        zelk_test::gmt_motion m;
+        m.name = "m" + std::to_string(k);
+        m.length = 60;
+        m.loop = 1;
+        m.key_times = {{0, 10}};
+        const float x = 10.0f * float(k + 1);
+        m.nodes = {{"wall", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, x, 0, 0})}}}};
+        spec.motions.push_back(m);
+    }
+    const std::vector<uint8_t> bytes = zelk_test::gmt_build(spec);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An animated prop's model: the stage model of one object "wall" whose nodes are all bones.
+std::string PropModel(const std::string& name) {
+    zelk_test::stage_layout layout;
+    zelk_test::stage_node wall;
+    wall.name = "wall";
+    wall.sections = {"s_o1d"};
+    layout.objects = {wall};
+    zelk_test::stage_model_spec model = zelk_test::stage_model_from_layout(layout);
+    model.name = name;
+    zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(model);
+    spec.bones = uint32_t(spec.nodes.size());
     const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -110,7 +149,7 @@ protected:
     void Frame() {
         files->Update();
         for (auto& b : blocks) b->Step();
-        AsyncMeshLoader()->Update();
+        if (AsyncMeshLoader() != nullptr) AsyncMeshLoader()->Update();
     }
     bool AllReady() const {
         for (const auto& b : blocks)
@@ -454,4 +493,109 @@ TEST_F(BlockMeshes, TheTrafficForgetsItsDriverAndCarLightMeshesWhenTheirBlockGoe
         EXPECT_EQ(g_StreetTraffic.carLightMesh, nullptr) << driver;
         EXPECT_EQ(g_StreetTraffic.driverRemap[0], nullptr) << driver;
     }
+}
+
+TEST_F(BlockMeshes, AnAnimatedPropPlaysItsWholeFileOnItsModelAndIsDrawnWithTheBlock) {
+    MountArea({{"fan_anm.gmd", PropModel("fan")}, {"fan_anm.gmt", WallMotions(2)},
+               {"lone_anm.gmd", PropModel("lone")}});
+    CStageData& b =
+        Block(StageProfileWriter().Tag("MDLANM").Entry("fan_anm.gmd").Entry("lone_anm.gmd").Text());
+    SetUpBlock(b);
+    ASSERT_EQ(b.Count(stage::kKindMdlAnm), 2u);
+    CStageAnimation* fan = b.Animation(0);
+    ASSERT_NE(fan, nullptr);
+    EXPECT_EQ(b.Animation(1), nullptr);  // its animation file is missing: no prop
+    ASSERT_EQ(b.render.animationCount, 2);
+    EXPECT_EQ(b.render.animations[0], fan);
+    EXPECT_STREQ(fan->modelFileName, "fan_anm.gmd");
+    ASSERT_TRUE(fan->IsReady());
+    // Every motion of the file has its slot.
+    EXPECT_EQ(fan->motion->GetNextSlot(), 2u);
+    EXPECT_TRUE(fan->motion->IsLooping());
+    EXPECT_EQ(fan->nearLightCount, 0);  // no light manager: none chosen
+    EXPECT_EQ(fan->nearLights[0], -1);
+
+    uint32_t wall = 0, subtree = 0;
+    ASSERT_GE(vqd::cgs_model_find_node(fan->model, &wall, &subtree, vqd::gs_make_name_key("wall")), 0);
+    ASSERT_LT(wall, fan->NodeCount());
+    const float* draw = fan->worldMatrices + size_t(wall) * 16;
+    EXPECT_EQ(draw[3], 0.0f);  // frame 0 when made: the wall at rest
+    // The motion moves on (the motion system steps it); the running block's step hands its pose to the
+    // draws, whose matrices are transposed: the x offset is in the first row's last column.
+    fan->motion->SetFrame(10.0f);
+    fan->motion->EvaluatePose(0);
+    EXPECT_NEAR(fan->nodeMatrices[size_t(wall) * 16 + 12], 10.0f, 1e-4f);
+    EXPECT_EQ(draw[3], 0.0f);
+    b.Step();
+    EXPECT_NEAR(draw[3], 10.0f, 1e-4f);
+    fan->motion->PlayMotion(1);
+    fan->motion->SetFrame(10.0f);
+    fan->motion->EvaluatePose(0);
+    b.Step();
+    EXPECT_NEAR(draw[3], 20.0f, 1e-4f);
+    // The clip set-up decides whether the prop is drawn.
+    b.render.ClipSetup();
+    EXPECT_EQ(fan->visible, 1);
+
+    blocks.clear();  // the props go with their loaders
+}
+
+TEST_F(BlockMeshes, ALightReloadRePicksTheMeshLightsOfActiveBlocksOnThreeStagesOnly) {
+    MountArea({{"a.gmd", StageModel("a", false)}});
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    stage::StageProfileEntry areaEntry;
+    areaEntry.name = "AR12/ar12.txt";
+    auto area = std::make_unique<stage::CStageArea>(&stageAction->streaming, "ST_HAZURO", areaEntry, nullptr, nullptr, "");
+    CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Text());
+    SetUpBlock(b);
+    CStageData* block = blocks.back().get();
+    area->blocks.push_back(std::move(blocks.back()));
+    blocks.pop_back();
+    stageAction->streaming.areas.push_back(std::move(area));
+    CStageMesh* mesh = block->StageMesh(stage::kKindMdlNrm, 0);
+    ASSERT_NE(mesh, nullptr);
+    // One instance lit on its own, near light 7.
+    StageNodeInstance lit;
+    lit.node = 0;
+    lit.fade = 1.0f;
+    mesh->draw.mainList.items = {lit};
+    mesh->draw.mainList.staticCount = 0;
+    mesh->draw.mainList.start = 0;
+    mesh->draw.mainList.end = 1;
+    StageDrawRecord& record = mesh->draw.mainList.items[0].record;
+
+    struct Row {
+        int32_t stageId;
+        int32_t active;
+        bool repicked;
+    } rows[] = {{34, 1, true}, {74, 1, true}, {102, 1, true}, {5, 1, false}, {33, 1, false}, {34, 0, false}};
+    for (const Row& r : rows) {
+        stageAction->m_stageId = r.stageId;
+        block->render.visible = r.active;
+        record.lightCount = 0;
+        record.lights[0] = 0x55;
+        const uint32_t before = stageAction->m_lightRefreshes;
+        // The light manager's hook after a bank switch takes the same way.
+        stageAction->RefreshStageLights();
+        EXPECT_EQ(stageAction->m_lightRefreshes, before + 1) << r.stageId;
+        EXPECT_EQ(record.lightCount, r.repicked ? 1 : 0) << r.stageId << " " << r.active;
+        EXPECT_EQ(record.lights[0], r.repicked ? 7 : 0x55) << r.stageId << " " << r.active;
+    }
+    block->render.visible = 1;
+    stageAction->streaming.areas.clear();
+}
+
+TEST_F(BlockMeshes, AStageMeshBuiltOnArrivalIsAStageModelToo) {
+    AsyncMeshLoaderDestroy();  // no shared builder: the queued meshes build as their data arrives
+    MountArea({{"a.gmd", StageModel("a", false)}});
+    CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Text());
+    SetUpBlock(b);
+    CStageMesh* mesh = b.StageMesh(stage::kKindMdlNrm, 0);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(mesh->IsStage());
+    EXPECT_EQ(mesh->model->flags >> 28, uint32_t(stage::kStageMeshBuildArgument));
 }
