@@ -264,8 +264,12 @@ void CStageData::ReleaseFiles() {
         for (const Item& item : lists[kKindStRain]) stageAction->rain->ForgetLoader(item.file.get());
         for (const Item& item : lists[kKindStRMap]) stageAction->rain->ForgetLoader(item.file.get());
     }
-    // No draw may walk a list whose loaders are going.
+    // No draw may walk a list whose loaders are going, and the stage's special props may be this block's.
     for (auto& list : renderLists) list.clear();
+    if (stageAction != nullptr)
+        for (CStageAnimation*& slot : stageAction->specialProps.slots)
+            for (CStageAnimation* a : animations)
+                if (slot != nullptr && slot == a) slot = nullptr;
     animations.clear();
     SyncRender();
     for (uint32_t k = 0; k < kProfileKindCount; ++k) {

@@ -137,12 +137,13 @@ protected:
         pack = zelk_test::write_par(members);
         ASSERT_NE(MountInMemory("data/stage/ST_HAZURO/AR12", pack), 0u);
     }
-    CStageData& Block(const std::string& profile) {
+    CStageData& Block(const std::string& profile, CActionStage* stageAction = nullptr) {
         auto parsed = std::make_unique<stage::CFileStageProfile>();
         parsed->Parse(profile.data(), profile.size());
         stage::StageProfileEntry entry;
         entry.name = "ar12_base.txt";
-        blocks.push_back(std::make_unique<CStageData>(nullptr, entry, nullptr, 1, 1, std::move(parsed), kMeshBlockPath));
+        blocks.push_back(
+            std::make_unique<CStageData>(stageAction, entry, nullptr, 1, 1, std::move(parsed), kMeshBlockPath));
         return *blocks.back();
     }
     // One frame: the file manager, every block, then the builder's own step.
@@ -538,6 +539,19 @@ TEST_F(BlockMeshes, AnAnimatedPropPlaysItsWholeFileOnItsModelAndIsDrawnWithTheBl
     EXPECT_EQ(fan->visible, 1);
 
     blocks.clear();  // the props go with their loaders
+}
+
+TEST_F(BlockMeshes, AStageThatFoundABlocksPropForgetsItWhenTheBlockGoes) {
+    MountArea({{"bed_anm.gmd", PropModel("bed")}, {"bed_anm.gmt", WallMotions(1)}});
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    CStageData& b = Block(StageProfileWriter().Tag("MDLANM").Entry("bed_anm.gmd").Text(), stageAction);
+    SetUpBlock(b);
+    ASSERT_NE(b.Animation(0), nullptr);
+    stageAction->specialProps.slots[0] = b.Animation(0);
+    stageAction->specialProps.count = 1;
+    blocks.clear();  // an area streamed out while the stage runs
+    EXPECT_EQ(stageAction->specialProps.slots[0], nullptr);
 }
 
 TEST_F(BlockMeshes, ALightReloadRePicksTheMeshLightsOfActiveBlocksOnThreeStagesOnly) {
