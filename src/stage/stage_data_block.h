@@ -123,8 +123,10 @@ enum StageDataDraw : int32_t {
     kDrawWaterLuminance = 3,
 };
 
-// What the block hands to its neighbours; null members take nothing. The renderers and effects install
-// theirs (minimal for now: the block's renderers are not wired yet).
+// What the block hands to its neighbours beyond its own drawing; null members take nothing. The colour
+// corrections wait on the screen-effect manager (minimal for now, subsystem 29: nothing registers them); the
+// extra draw and the ripple binding are seams a caller may install (null: no extra draw, and the water
+// binds the ripple manager's height field itself).
 struct StageDataHooks {
     void (*registerColorCorrection)(int32_t number, const void* bytes, uint32_t size) = nullptr;
     void (*applyContent)(class CStageData* block, int32_t shown) = nullptr;

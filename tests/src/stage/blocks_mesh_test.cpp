@@ -33,6 +33,7 @@
 #include "tests/src/light_manager/light_manager_fixture.h"
 #include "src/motion/simple_motion.h"
 #include "src/stage/stage_prop_anim.h"
+#include "src/scene/water.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/engine/gs/gs_small_config.h"
@@ -534,9 +535,16 @@ TEST_F(BlockMeshes, AnAnimatedPropPlaysItsWholeFileOnItsModelAndIsDrawnWithTheBl
     fan->motion->EvaluatePose(0);
     b.Step();
     EXPECT_NEAR(draw[3], 20.0f, 1e-4f);
-    // The clip set-up decides whether the prop is drawn.
+    // The clip set-up decides whether the prop is drawn; the block's animated-prop pass draws it.
     b.render.ClipSetup();
     EXPECT_EQ(fan->visible, 1);
+    vqd::gs_render_state() = vqd::gs_render_state_block{};
+    b.render.DrawAnimationOpaque();
+    EXPECT_GT(vqd::gs_render_state().draw_count, 0u);
+    fan->visible = 0;
+    vqd::gs_render_state() = vqd::gs_render_state_block{};
+    b.render.DrawAnimationOpaque();
+    EXPECT_EQ(vqd::gs_render_state().draw_count, 0u);
 
     blocks.clear();  // the props go with their loaders
 }
@@ -612,4 +620,28 @@ TEST_F(BlockMeshes, AStageMeshBuiltOnArrivalIsAStageModelToo) {
     ASSERT_NE(mesh, nullptr);
     EXPECT_TRUE(mesh->IsStage());
     EXPECT_EQ(mesh->model->flags >> 28, uint32_t(stage::kStageMeshBuildArgument));
+}
+
+TEST_F(BlockMeshes, TheWaterDrawOfAStageWithWaterBindsTheRippleHeightField) {
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    stageAction->m_stageId = 5;  // a stage without areas: loaded after its readiness steps
+    for (int i = 0; i < 3 && stageAction->IsLoaded() == 0; ++i) stageAction->Update();
+    ASSERT_NE(stageAction->IsLoaded(), 0);
+    CRippleManager::Create();
+    WaterState::SetRippleAreaSize(20.0f);
+    const float eye[3] = {0, 5, 0}, target[3] = {0, 5, -10};
+    CRippleManager::MoveArea(eye, target, 0x4000);
+    for (bool water : {false, true}) {
+        context->vs_registers[224].v[2] = -1.0f;
+        if (water)
+            stageAction->stageStateFlags |= CActionStage::kWaterOn;
+        else
+            stageAction->stageStateFlags &= ~CActionStage::kWaterOn;
+        stageAction->DrawWater();
+        EXPECT_FLOAT_EQ(context->vs_registers[224].v[2], water ? 1.0f / 20.0f : -1.0f) << water;
+    }
+    stageAction->stageStateFlags &= ~CActionStage::kWaterOn;
+    CRippleManager::Destroy();
+    stageAction->Unload();
 }
