@@ -9,6 +9,7 @@
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/render_context.h"
+#include "engine/model/gmt_format.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_resource.h"
 #include "engine/system/debug_output.h"
@@ -184,6 +185,11 @@ CStageAnimation* CFileStageAnim::CreateAnimation() {
         return nullptr;
     }
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    // The motions point into this loader's buffer, which goes with the block: a resource shared by name
+    // with another block's copy of the file could outlive it. Without its name key the resource is this
+    // loader's own.
+    if (size >= vqd::kGmtHeaderBytes)
+        std::memset(static_cast<uint8_t*>(buffer) + vqd::kGmtNameKey, 0, sizeof(vqd::gs_name_key));
     motions = vqd::cgs_gmt_resource_acquire(buffer, size);
     void* memory = motions != nullptr ? vqd::heap_alloc_tagged(sizeof(CStageAnimation), kSource, __LINE__) : nullptr;
     if (memory != nullptr) {

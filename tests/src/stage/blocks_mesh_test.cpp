@@ -31,6 +31,8 @@
 #include "src/stage/stage_mesh_load.h"
 #include "src/light_manager/light_manager.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
+#include "engine/model/motion_bind.h"
+#include "engine/model/motion_ctrl.h"
 #include "src/motion/simple_motion.h"
 #include "src/stage/stage_prop_anim.h"
 #include "src/scene/water.h"
@@ -644,4 +646,28 @@ TEST_F(BlockMeshes, TheWaterDrawOfAStageWithWaterBindsTheRippleHeightField) {
     stageAction->stageStateFlags &= ~CActionStage::kWaterOn;
     CRippleManager::Destroy();
     stageAction->Unload();
+}
+
+TEST_F(BlockMeshes, TwoBlocksWithTheSameAnimationFileEachPlayTheirOwnCopy) {
+    MountArea({{"fan_anm.gmd", PropModel("fan")}, {"fan_anm.gmt", WallMotions(1)}});
+    CStageData& one = Block(StageProfileWriter().Tag("MDLANM").Entry("fan_anm.gmd").Text());
+    CStageData& two = Block(StageProfileWriter().Tag("MDLANM").Entry("fan_anm.gmd").Text());
+    SetUpBlock(one);
+    SetUpBlock(two);
+    ASSERT_NE(one.Animation(0), nullptr);
+    CStageAnimation* kept = two.Animation(0);
+    ASSERT_NE(kept, nullptr);
+    const vqd::cgs_motion_ctrl* a = one.Animation(0)->motion->GetController();
+    const vqd::cgs_motion_ctrl* b = kept->motion->GetController();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // Each prop's motions are made from its own block's file: neither outlives the buffer it points into.
+    EXPECT_NE(a->binding->slot(0)->motion, b->binding->slot(0)->motion);
+    blocks.erase(blocks.begin());
+    kept->motion->SetFrame(10.0f);
+    kept->motion->EvaluatePose(0);
+    two.Step();
+    uint32_t wall = 0, subtree = 0;
+    ASSERT_GE(vqd::cgs_model_find_node(kept->model, &wall, &subtree, vqd::gs_make_name_key("wall")), 0);
+    EXPECT_NEAR(kept->worldMatrices[size_t(wall) * 16 + 3], 10.0f, 1e-4f);
 }
