@@ -707,6 +707,9 @@ void CStageData::HandOverLights() {
     files.shl = LoaderArray(kKindLgtShl), files.shlCount = counts[kKindLgtShl];
     IStageLightReceiver& to = g_stageBlockLinks.lights != nullptr ? *g_stageBlockLinks.lights : StageLightManagers();
     HandOverStageLights(files, to);
+    // The point-light tables the light manager loaded from these files may differ from the ones the
+    // running blocks' meshes chose their lights from.
+    if (stageAction != nullptr && files.plbCount + files.clbCount != 0) stageAction->RebindLights();
     // Remember the data this block installed, so that its release detaches only its own.
     installedSHData = nullptr;
     if (CActionSHLightManager* sh = GetSHLightManager(); sh != nullptr && sh->Data() != nullptr)

@@ -610,6 +610,18 @@ TEST_F(BlockMeshes, ALightReloadRePicksTheMeshLightsOfActiveBlocksOnThreeStagesO
         EXPECT_EQ(record.lights[0], r.repicked ? 7 : 0x55) << r.stageId << " " << r.active;
     }
     block->render.visible = 1;
+    // A block whose set-up hands point-light files to the light manager has the meshes re-pick theirs.
+    stageAction->m_stageId = 34;
+    record.lightCount = 0;
+    const uint32_t before = stageAction->m_lightRefreshes;
+    CStageData& plain = Block(StageProfileWriter().Tag("CONFIG").Entry("none.cfg").Text(), stageAction);
+    SetUpBlock(plain);
+    EXPECT_EQ(stageAction->m_lightRefreshes, before);
+    CStageData& handing = Block(StageProfileWriter().Tag("LGTPLB").Entry("ngt/none.plb").Text(), stageAction);
+    SetUpBlock(handing);
+    EXPECT_EQ(stageAction->m_lightRefreshes, before + 1);
+    EXPECT_EQ(record.lightCount, 1);
+    blocks.clear();
     stageAction->streaming.areas.clear();
 }
 
