@@ -502,6 +502,11 @@ TEST_F(BlockMeshes, TheTrafficForgetsItsDriverAndCarLightMeshesWhenTheirBlockGoe
 TEST_F(BlockMeshes, AnAnimatedPropPlaysItsWholeFileOnItsModelAndIsDrawnWithTheBlock) {
     MountArea({{"fan_anm.gmd", PropModel("fan")}, {"fan_anm.gmt", WallMotions(2)},
                {"lone_anm.gmd", PropModel("lone")}});
+    // A stage light beside the prop and a nearer one for characters only.
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(8, 0.5f, 0, 0, 5, kPointLightChara)), 8);
     CStageData& b =
         Block(StageProfileWriter().Tag("MDLANM").Entry("fan_anm.gmd").Entry("lone_anm.gmd").Text());
     SetUpBlock(b);
@@ -516,8 +521,10 @@ TEST_F(BlockMeshes, AnAnimatedPropPlaysItsWholeFileOnItsModelAndIsDrawnWithTheBl
     // Every motion of the file has its slot.
     EXPECT_EQ(fan->motion->GetNextSlot(), 2u);
     EXPECT_TRUE(fan->motion->IsLooping());
-    EXPECT_EQ(fan->nearLightCount, 0);  // no light manager: none chosen
-    EXPECT_EQ(fan->nearLights[0], -1);
+    // The set-up chose the prop's lights once: only the stage light.
+    EXPECT_EQ(fan->nearLightCount, 1);
+    EXPECT_EQ(fan->nearLights[0], 7);
+    EXPECT_EQ(fan->nearLights[1], -1);
 
     uint32_t wall = 0, subtree = 0;
     ASSERT_GE(vqd::cgs_model_find_node(fan->model, &wall, &subtree, vqd::gs_make_name_key("wall")), 0);
