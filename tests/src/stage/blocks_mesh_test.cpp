@@ -54,9 +54,9 @@ using zelk_test::StageProfileWriter;
 
 constexpr char kMeshBlockPath[] = "data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt";
 
-// A stage model of one object whose section uses `shader`; glare copies the material's passes into the
-// glare bits.
-std::string StageModel(const std::string& name, bool glare) {
+// A stage model of one object "wall" whose section uses "s_o1d"; glare copies the material's passes into
+// the glare bits; an animated prop's model has every node a bone.
+std::string StageModel(const std::string& name, bool glare, bool bones = false) {
     zelk_test::stage_layout layout;
     zelk_test::stage_node wall;
     wall.name = "wall";
@@ -67,9 +67,11 @@ std::string StageModel(const std::string& name, bool glare) {
     zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(model);
     if (glare)
         for (zelk_test::gmd_material& m : spec.materials) m.flags |= kMaterialCopyPasses;
+    if (bones) spec.bones = uint32_t(spec.nodes.size());
     const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
     return std::string(bytes.begin(), bytes.end());
 }
+std::string PropModel(const std::string& name) { return StageModel(name, false, true); }
 
 // A motion file of `count` motions of 60 frames; in motion k the node "wall" moves from 0 to
 // (10 (k + 1), 0, 0) over frames 0-10.
@@ -87,21 +89,6 @@ std::string WallMotions(uint32_t count) {
         spec.motions.push_back(m);
     }
     const std::vector<uint8_t> bytes = zelk_test::gmt_build(spec);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// An animated prop's model: the stage model of one object "wall" whose nodes are all bones.
-std::string PropModel(const std::string& name) {
-    zelk_test::stage_layout layout;
-    zelk_test::stage_node wall;
-    wall.name = "wall";
-    wall.sections = {"s_o1d"};
-    layout.objects = {wall};
-    zelk_test::stage_model_spec model = zelk_test::stage_model_from_layout(layout);
-    model.name = name;
-    zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(model);
-    spec.bones = uint32_t(spec.nodes.size());
-    const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
     return std::string(bytes.begin(), bytes.end());
 }
 
