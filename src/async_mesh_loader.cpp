@@ -68,6 +68,14 @@ int32_t CAsyncMeshLoader::TakeModel() {
     return int32_t(loader->model->handle);
 }
 
+void CAsyncMeshLoader::DropFinishedModel() {
+    // Read only after a finished poll: the engine loader's thread has stopped touching the request.
+    if (loader == nullptr || loader->finished_model == nullptr) return;
+    vqd::cgs_model* model = loader->finished_model;
+    loader->finished_model = nullptr;
+    vqd::cgs_model_release(model);
+}
+
 void CAsyncMeshLoader::ReleaseClaim() {
     current = nullptr;
     background = 0;
@@ -83,9 +91,9 @@ void CAsyncMeshLoader::Abandon() {
 void CAsyncMeshLoader::Update() {
     if (background != 1) return;
     const int32_t r = Poll();
-    // The engine loader keeps its own reference on the finished model until its next request; the
-    // client's mesh holds its own.
     if (uint32_t(r) > uint32_t(async_mesh::kIdMask)) return;
+    // The client's mesh holds its own reference on the model: the request's goes.
+    DropFinishedModel();
     CAsyncMeshClient* client = current;
     current = nullptr;
     background = 0;
@@ -149,6 +157,8 @@ int32_t CAsyncMeshClient::StepMeshLoad() {
                     meshMade = CreateMeshOn(r + 1);
                     FreeFileImage();
                 }
+                // The mesh took its own reference on the model; the build's goes.
+                l->DropFinishedModel();
                 l->ReleaseClaim();
                 meshLoadState = meshMade ? kMeshLoadDone : kMeshLoadFailed;
                 if (meshMade) OnMeshReady();

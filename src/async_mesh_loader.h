@@ -37,6 +37,9 @@ public:
     // The handle of the model the loader works on with one more reference on it, or -1.
     int32_t TakeModel();
     void ContinueInBackground() { background = 1; }
+    // Drops the reference the finished request still holds on its model (once the client's mesh holds
+    // its own), so that the model goes with the last mesh over it.
+    void DropFinishedModel();
     void ReleaseClaim();
     // Drops the running request and frees the loader.
     void Abandon();

@@ -136,12 +136,15 @@ private:
     void BuildNow() {
         if (mesh == nullptr) {
             vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-            const int32_t slot = LoadModelFile(buffer, size, textureDirectory, creationFlags, -1, 0);
+            const int32_t slot =
+                LoadModelFile(buffer, size, textureDirectory, creationFlags, -1, uint32_t(creationArgument));
+            vqd::heap_pop_category();
+            // The mesh is made the way the shared builder makes it (a kind may mark its model), and takes
+            // its own reference: the build's goes.
             if (slot > 0) {
-                mesh = new Mesh(slot);
+                CreateMeshOn(slot);
                 ReleaseModelHandle(slot);
             }
-            vqd::heap_pop_category();
         }
         FreeFileImage();
         buildState = mesh != nullptr ? kMeshBuildDone : kMeshBuildFailed;

@@ -19,6 +19,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/mesh_stage.h"
+#include "src/scene/water.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_block_part_mesh.h"
 #include "src/stage/stage_data_block.h"
@@ -492,8 +493,13 @@ void CActionStage::DrawReflection() {
 
 void CActionStage::DrawWater() {
     if (!IsLoaded()) return;
-    if ((stageStateFlags & kWaterOn) != 0 && stage::g_stageDataHooks.bindRippleTextures != nullptr)
-        stage::g_stageDataHooks.bindRippleTextures();
+    // The water shaders read the ripple height field.
+    if ((stageStateFlags & kWaterOn) != 0) {
+        if (stage::g_stageDataHooks.bindRippleTextures != nullptr)
+            stage::g_stageDataHooks.bindRippleTextures();
+        else
+            CRippleManager::BindHeightTexture();
+    }
     // All opaque water is recorded before any translucent water.
     VisitStageData([](stage::CStageData& b) {
         if (b.state == stage::kDataRunning) b.DrawWaterOpaque();
@@ -556,7 +562,6 @@ void* const* CActionStage::CollectShadowMeshes(int which) {
 }
 
 void CActionStage::RebindLights() {
-    if (m_stageId != 34 && m_stageId != 74 && m_stageId != 102) return;
     ++m_lightRefreshes;
     RefreshBlockMeshLights();
 }

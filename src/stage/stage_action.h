@@ -100,6 +100,8 @@ public:
     // The null-terminated shadow mesh list (at most 64 meshes); null when no stage.
     void* const* CollectShadowMeshesA() { return CollectShadowMeshes(0); }
     void* const* CollectShadowMeshesB() { return CollectShadowMeshes(1); }
+    // After the light manager has loaded light files (counted): on stages 34, 74 and 102 every block's
+    // meshes choose their point lights again.
     void RebindLights();
     // ---- the common-texture pack (time 5: the current time of day)
     void RequestTexturePack(int32_t stage, int32_t time) { texturePacks.RequestTexturePack(TexturePackContext(), stage, time); }
@@ -171,12 +173,8 @@ public:
     int32_t GetStageId() const { return m_stageId; }
 
     // ---- what other systems already use of the stage (kept as they are until their owners need more)
-    // The hook after a point-light bank switch: refreshes the light references of the stage parts of three
-    // stages; counted.
-    void RefreshStageLights() {
-        ++m_lightRefreshes;
-        RefreshBlockMeshLights();
-    }
+    // The light manager's hook after a point-light bank switch: the same refresh as RebindLights.
+    void RefreshStageLights() { RebindLights(); }
     // On stages 34, 74 and 102 only: every block's meshes choose their point lights again.
     void RefreshBlockMeshLights();
     // The current area's entry of the loaded area table (records of m_areaRecordSize bytes), or null.

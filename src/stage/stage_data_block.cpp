@@ -7,6 +7,8 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_archive.h"
@@ -27,6 +29,7 @@
 #include "src/stage/stage_mesh_load.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_occlusion_file.h"
+#include "src/stage/stage_prop_anim.h"
 #include "src/stage/stage_rain.h"
 #include "src/stage/stage_range_check_file.h"
 #include "src/stage/stage_swing_tree.h"
@@ -261,8 +264,13 @@ void CStageData::ReleaseFiles() {
         for (const Item& item : lists[kKindStRain]) stageAction->rain->ForgetLoader(item.file.get());
         for (const Item& item : lists[kKindStRMap]) stageAction->rain->ForgetLoader(item.file.get());
     }
-    // No draw may walk a list whose loaders are going.
+    // No draw may walk a list whose loaders are going, and the stage's special props may be this block's.
     for (auto& list : renderLists) list.clear();
+    if (stageAction != nullptr)
+        for (CStageAnimation*& slot : stageAction->specialProps.slots)
+            for (CStageAnimation* a : animations)
+                if (slot != nullptr && slot == a) slot = nullptr;
+    animations.clear();
     SyncRender();
     for (uint32_t k = 0; k < kProfileKindCount; ++k) {
         for (Item& item : lists[k]) item.file.reset();
@@ -322,6 +330,8 @@ std::unique_ptr<CFileBase> CStageData::MakeLoader(uint32_t kind, const char* nam
             return std::make_unique<CFileMeshStageShadow>(path, heap, mode);
         case kKindMdlPrg:
             return std::make_unique<CFileMeshStagePart>(path, heap, mode);
+        case kKindMdlAnm:
+            return std::make_unique<CFileStageAnim>(path, mode);
         case kKindArInfo:
             return std::make_unique<CFileStageArea>(path, heap, mode, 0);
         case kKindPrgLay:
@@ -409,6 +419,8 @@ void CStageData::SyncRender() {
         render.lists[l].loaders = renderLists[l].empty() ? nullptr : renderLists[l].data();
         render.lists[l].count = int32_t(renderLists[l].size());
     }
+    render.animations = animations.empty() ? nullptr : animations.data();
+    render.animationCount = int32_t(animations.size());
     render.visible = visible;
     render.contentFlags = contentFlags;
     render.alternateModel = uint8_t(alternateModel != 0);
@@ -504,6 +516,7 @@ void CStageData::Step() {
             break;
         case kDataRunning:
             UpdateDisplay();
+            UpdateAnimations();
             if (swingTrees) swingTrees->Update();
             break;
         default:
@@ -604,6 +617,7 @@ void CStageData::SetMeshTexture(uint32_t slot, uint32_t texture) {
 }
 
 void CStageData::RefreshMeshLights() {
+    if (render.visible == 0) return;
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     vqd::gs_set_world_matrix(kIdentity);
     for (uint32_t kind : {uint32_t(kKindMdlNrm), uint32_t(kKindMdlLow), uint32_t(kKindMdlGnd), uint32_t(kKindMdlGnr)})
@@ -643,6 +657,24 @@ void CStageData::RegisterCameras() {
     cameras->RegisterStageCameras(files.empty() ? nullptr : files.data(), uint32_t(files.size()));
 }
 
+void CStageData::StartAnimations() {
+    animations.clear();
+    for (CFileBase* f : loaderArrays[kKindMdlAnm])
+        animations.push_back(f != nullptr ? static_cast<CFileStageAnim*>(f)->CreateAnimation() : nullptr);
+    for (CStageAnimation* a : animations)
+        if (a != nullptr) a->ChooseNearLights();
+    SyncRender();
+}
+
+void CStageData::UpdateAnimations() {
+    if (animations.empty()) return;
+    // The props stand in world space: their poses are evaluated under the identity.
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack()) stack->load(kIdentity);
+    for (CStageAnimation* a : animations)
+        if (a != nullptr) a->ApplyPose();
+}
+
 void CStageData::RequestGlare() {
     if ((switchFlags & kSwitchGlare) != 0) return;
     static constexpr uint32_t kGlareKinds[] = {kKindMdlNrm, kKindMdlLow, kKindMdlSky,
@@ -656,6 +688,14 @@ void CStageData::RequestGlare() {
             return;
         }
     }
+    // Then the model of every animated prop.
+    for (CFileBase* f : loaderArrays[kKindMdlAnm]) {
+        const CMesh* mesh = f != nullptr ? static_cast<CFileStageAnim*>(f)->GetMesh() : nullptr;
+        if (mesh == nullptr || (StageMeshGroupMask(mesh) & 0xFF00u) == 0) continue;
+        StageDrawSwitch(0, true);
+        switchFlags |= kSwitchGlare;
+        return;
+    }
 }
 
 void CStageData::HandOverLights() {
@@ -667,6 +707,9 @@ void CStageData::HandOverLights() {
     files.shl = LoaderArray(kKindLgtShl), files.shlCount = counts[kKindLgtShl];
     IStageLightReceiver& to = g_stageBlockLinks.lights != nullptr ? *g_stageBlockLinks.lights : StageLightManagers();
     HandOverStageLights(files, to);
+    // The point-light tables the light manager loaded from these files may differ from the ones the
+    // running blocks' meshes chose their lights from.
+    if (stageAction != nullptr && files.plbCount + files.clbCount != 0) stageAction->RebindLights();
     // Remember the data this block installed, so that its release detaches only its own.
     installedSHData = nullptr;
     if (CActionSHLightManager* sh = GetSHLightManager(); sh != nullptr && sh->Data() != nullptr)

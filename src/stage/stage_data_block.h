@@ -24,6 +24,7 @@ class CStageBlockPartMesh;
 class CSwingTreeManager;
 }
 class CMesh;
+class CStageAnimation;
 class IStageMeshLoader;
 
 namespace stage {
@@ -122,8 +123,10 @@ enum StageDataDraw : int32_t {
     kDrawWaterLuminance = 3,
 };
 
-// What the block hands to its neighbours; null members take nothing. The renderers and effects install
-// theirs (minimal for now: the block's renderers are not wired yet).
+// What the block hands to its neighbours beyond its own drawing; null members take nothing. The colour
+// corrections wait on the screen-effect manager (minimal for now, subsystem 29: nothing registers them); the
+// extra draw and the ripple binding are seams a caller may install (null: no extra draw, and the water
+// binds the ripple manager's height field itself).
 struct StageDataHooks {
     void (*registerColorCorrection)(int32_t number, const void* bytes, uint32_t size) = nullptr;
     void (*applyContent)(class CStageData* block, int32_t shown) = nullptr;
@@ -159,7 +162,13 @@ public:
     void CancelLoads();
     void UpdateDisplay();
     void RegisterColorCorrection();
-    void StartAnimations() {}
+    // Every "MDLANM" pair makes its animated prop, then every prop made picks its two nearest lights; the
+    // block's draws take the list.
+    void StartAnimations();
+    // Per frame while running: every prop's draw matrices from the pose its motion evaluated.
+    void UpdateAnimations();
+    // The animated prop of "MDLANM" entry i (null while it has none).
+    CStageAnimation* Animation(uint32_t i) const { return i < animations.size() ? animations[i] : nullptr; }
     void ApplyLayoutArea(int32_t areaNumber);
     void ReleaseLayoutArea(int32_t areaNumber);
     void SetFlag3(int32_t on);
@@ -292,6 +301,8 @@ private:
     std::vector<uint32_t> partMeshNumbers;
     std::unique_ptr<CSwingTreeManager> swingTrees;
     std::vector<IStageMeshLoader*> renderLists[CStageDataRender::kListCount];
+    // The "MDLANM" props, one per entry (null where none was made); owned by their loaders.
+    std::vector<CStageAnimation*> animations;
 };
 
 }  // namespace stage

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "src/file/file_gmt.h"
 
 class CMesh;
 namespace vqd {
@@ -12,6 +15,9 @@ struct cgs_gmt_resource;
 }  // namespace vqd
 namespace Motion {
 class SimpleMotion;
+}
+namespace stage {
+class CFileMeshStagePart;
 }
 
 // True when a material-name field of 30 characters carries "[lsoff]" (a field that fills all 30
@@ -32,6 +38,8 @@ public:
 
     // The box (centre, half-extent) carried by the calling thread's world matrix against the view.
     virtual void UpdateVisibility();
+    // The draw matrices (the second array) from the node matrices the motion evaluated (the first).
+    void ApplyPose();
     void ChooseNearLights();
     bool IsReady() const { return nodeMatrices != nullptr && motion != nullptr; }
     uint32_t NodeCount() const { return nodeCount; }
@@ -54,4 +62,31 @@ public:
 private:
     CMesh* mesh = nullptr;
     uint32_t nodeCount = 0;
+};
+
+// The loader of one "MDLANM" line: the prop's model file (the line's path, built as a plain mesh on the
+// shared model builder) and its animation file (the same path with ".gmt" in place of the extension)
+// loaded as a pair. Once its block is set up it makes the prop's CStageAnimation, which it owns.
+class CFileStageAnim : public CFileGmt {
+public:
+    static constexpr uint32_t kMotionHeap = 2;  // "INSTANCE"
+    static constexpr uint32_t kModelHeap = 12;  // "TEMP"
+
+    CFileStageAnim(const char* modelPath, uint32_t loadMode);
+    ~CFileStageAnim() override;
+    void CancelLoad() override;
+    // Loaded once both files are; asks both every time (asking advances the model build).
+    bool IsLoaded() const override;
+    // Makes the animation under heap category "INSTANCE" once both files arrived and the model's mesh
+    // exists; null (nothing made) otherwise. Made at most once.
+    CStageAnimation* CreateAnimation();
+    CStageAnimation* GetAnimation() const { return animation; }
+    CMesh* GetMesh() const;
+    const stage::CFileMeshStagePart* ModelFile() const { return modelFile.get(); }
+
+private:
+    std::unique_ptr<stage::CFileMeshStagePart> modelFile;
+    vqd::cgs_gmt_resource* motions = nullptr;
+    CStageAnimation* animation = nullptr;
+    bool tried = false;
 };

@@ -170,10 +170,11 @@ TEST_F(AsyncMeshLoaderTest, AResidentModelGivesTheClientAMeshOverIt) {
     EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
     delete a.mesh;
     a.mesh = nullptr;
-    // No frames run here: the mesh's model reference went at once.
-    EXPECT_EQ(resident->reference_count, 2);
+    // No frames run here: the mesh's model reference went at once, and the request kept none of its own,
+    // so only the test's reference is left.
+    EXPECT_EQ(resident->reference_count, 1);
     vqd::mesh_loader_cancel(AsyncMeshLoader()->loader);
-    AsyncMeshLoaderDestroy();  // the engine loader's finished reference goes with it
+    AsyncMeshLoaderDestroy();
     EXPECT_EQ(resident->reference_count, 1);
     vqd::cgs_model_release(resident);
 }
@@ -199,6 +200,9 @@ TEST_F(AsyncMeshLoaderTest, TheMeshExistsWhileTexturesLoadAndTheUpdateTellsTheCl
     EXPECT_EQ(a.meshLoadState, CAsyncMeshClient::kMeshLoadDone);
     EXPECT_EQ(a.ready, 1);
     EXPECT_EQ(b.ModelName(), "crate");
+    // Each model is held by its mesh alone: neither request keeps a reference once it has finished.
+    EXPECT_EQ(a.mesh->model->reference_count, 1);
+    EXPECT_EQ(b.mesh->model->reference_count, 1);
 }
 
 TEST_F(AsyncMeshLoaderTest, CancellingABackgroundClientAbandonsTheRequestAndFreesTheLoader) {

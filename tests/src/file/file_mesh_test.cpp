@@ -18,10 +18,22 @@ namespace file_mesh_test {
 // A mesh-file loader that counts its ready hook.
 class CountingMeshFile : public CFileMeshT<CMesh> {
 public:
-    explicit CountingMeshFile(const std::string& path)
-        : CFileMeshT<CMesh>(path.c_str(), 2, 1, nullptr, 0, 1, 1, 0, 16, nullptr) {}
+    explicit CountingMeshFile(const std::string& path, int32_t buildArgument = 1)
+        : CFileMeshT<CMesh>(path.c_str(), 2, buildArgument, nullptr, 0, 1, 1, 0, 16, nullptr) {}
     void NotifyMesh() override { ++notified; }
     int notified = 0;
+};
+
+// A mesh kind that marks the model it is made over, as the stage's mesh files do.
+class MarkingMeshFile : public CountingMeshFile {
+public:
+    using CountingMeshFile::CountingMeshFile;
+    bool CreateMeshOn(int32_t handle) override {
+        ++made;
+        if (vqd::cgs_model* m = vqd::gs_model_from_handle(uint32_t(handle))) m->kind = 7;
+        return CountingMeshFile::CreateMeshOn(handle);
+    }
+    int made = 0;
 };
 
 class MeshFiles : public file_test::HumanData {
@@ -154,6 +166,23 @@ TEST_F(MeshFiles, AFileBuiltOnArrivalNeverTouchesTheBuilder) {
     EXPECT_EQ(Name(now), "a");
     EXPECT_EQ(now.notified, 1);
     EXPECT_EQ(AsyncMeshLoader()->current, nullptr);
+}
+
+TEST_F(MeshFiles, ABuildOnArrivalTakesTheBuildArgumentMakesTheMeshOfItsKindAndKeepsNoReference) {
+    MountModels();
+    // The build argument is the high nibble of the model's load flags (its registry).
+    for (int32_t argument : {1, 3}) {
+        MarkingMeshFile now("data/stage/b.gmd", argument);
+        Pump();
+        ASSERT_EQ(now.buildState, kMeshBuildDone) << argument;
+        ASSERT_NE(now.GetMesh(), nullptr);
+        const vqd::cgs_model* model = now.GetMesh()->model;
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->flags >> 28, uint32_t(argument));
+        EXPECT_EQ(now.made, 1);  // made through the kind's own mesh creation
+        EXPECT_EQ(model->kind, 7);
+        EXPECT_EQ(model->reference_count, 1);  // the mesh's own; the build's went
+    }
 }
 
 }  // namespace file_mesh_test

@@ -29,11 +29,19 @@
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_load.h"
+#include "src/light_manager/light_manager.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
+#include "engine/model/motion_bind.h"
+#include "engine/model/motion_ctrl.h"
+#include "src/motion/simple_motion.h"
+#include "src/stage/stage_prop_anim.h"
+#include "src/scene/water.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/gmt_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/stage_mesh_writer.h"
 #include "tests/support/stage_profile_writer.h"
@@ -46,9 +54,9 @@ using zelk_test::StageProfileWriter;
 
 constexpr char kMeshBlockPath[] = "data/stage/PROFILE/ST_HAZURO/AR12/ar12_base.txt";
 
-// A stage model of one object whose section uses `shader`; glare copies the material's passes into the
-// glare bits.
-std::string StageModel(const std::string& name, bool glare) {
+// A stage model of one object "wall" whose section uses "s_o1d"; glare copies the material's passes into
+// the glare bits; an animated prop's model has every node a bone.
+std::string StageModel(const std::string& name, bool glare, bool bones = false) {
     zelk_test::stage_layout layout;
     zelk_test::stage_node wall;
     wall.name = "wall";
@@ -59,7 +67,28 @@ std::string StageModel(const std::string& name, bool glare) {
     zelk_test::gmd_spec spec = zelk_test::stage_model_gmd(model);
     if (glare)
         for (zelk_test::gmd_material& m : spec.materials) m.flags |= kMaterialCopyPasses;
+    if (bones) spec.bones = uint32_t(spec.nodes.size());
     const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
+    return std::string(bytes.begin(), bytes.end());
+}
+std::string PropModel(const std::string& name) { return StageModel(name, false, true); }
+
+// A motion file of `count` motions of 60 frames; in motion k the node "wall" moves from 0 to
+// (10 (k + 1), 0, 0) over frames 0-10.
+std::string WallMotions(uint32_t count) {
+    zelk_test::gmt_spec spec;
+    spec.name = "wall_motions";
+    for (uint32_t k = 0; k < count; ++k) {
+        zelk_test::gmt_motion m;
+        m.name = "m" + std::to_string(k);
+        m.length = 60;
+        m.loop = 1;
+        m.key_times = {{0, 10}};
+        const float x = 10.0f * float(k + 1);
+        m.nodes = {{"wall", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, x, 0, 0})}}}};
+        spec.motions.push_back(m);
+    }
+    const std::vector<uint8_t> bytes = zelk_test::gmt_build(spec);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -98,19 +127,20 @@ protected:
         pack = zelk_test::write_par(members);
         ASSERT_NE(MountInMemory("data/stage/ST_HAZURO/AR12", pack), 0u);
     }
-    CStageData& Block(const std::string& profile) {
+    CStageData& Block(const std::string& profile, CActionStage* stageAction = nullptr) {
         auto parsed = std::make_unique<stage::CFileStageProfile>();
         parsed->Parse(profile.data(), profile.size());
         stage::StageProfileEntry entry;
         entry.name = "ar12_base.txt";
-        blocks.push_back(std::make_unique<CStageData>(nullptr, entry, nullptr, 1, 1, std::move(parsed), kMeshBlockPath));
+        blocks.push_back(
+            std::make_unique<CStageData>(stageAction, entry, nullptr, 1, 1, std::move(parsed), kMeshBlockPath));
         return *blocks.back();
     }
     // One frame: the file manager, every block, then the builder's own step.
     void Frame() {
         files->Update();
         for (auto& b : blocks) b->Step();
-        AsyncMeshLoader()->Update();
+        if (AsyncMeshLoader() != nullptr) AsyncMeshLoader()->Update();
     }
     bool AllReady() const {
         for (const auto& b : blocks)
@@ -454,4 +484,196 @@ TEST_F(BlockMeshes, TheTrafficForgetsItsDriverAndCarLightMeshesWhenTheirBlockGoe
         EXPECT_EQ(g_StreetTraffic.carLightMesh, nullptr) << driver;
         EXPECT_EQ(g_StreetTraffic.driverRemap[0], nullptr) << driver;
     }
+}
+
+TEST_F(BlockMeshes, AnAnimatedPropPlaysItsWholeFileOnItsModelAndIsDrawnWithTheBlock) {
+    MountArea({{"fan_anm.gmd", PropModel("fan")}, {"fan_anm.gmt", WallMotions(2)},
+               {"lone_anm.gmd", PropModel("lone")}});
+    // A stage light beside the prop and a nearer one for characters only.
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(8, 0.5f, 0, 0, 5, kPointLightChara)), 8);
+    CStageData& b =
+        Block(StageProfileWriter().Tag("MDLANM").Entry("fan_anm.gmd").Entry("lone_anm.gmd").Text());
+    SetUpBlock(b);
+    ASSERT_EQ(b.Count(stage::kKindMdlAnm), 2u);
+    CStageAnimation* fan = b.Animation(0);
+    ASSERT_NE(fan, nullptr);
+    EXPECT_EQ(b.Animation(1), nullptr);  // its animation file is missing: no prop
+    ASSERT_EQ(b.render.animationCount, 2);
+    EXPECT_EQ(b.render.animations[0], fan);
+    EXPECT_STREQ(fan->modelFileName, "fan_anm.gmd");
+    ASSERT_TRUE(fan->IsReady());
+    // Every motion of the file has its slot.
+    EXPECT_EQ(fan->motion->GetNextSlot(), 2u);
+    EXPECT_TRUE(fan->motion->IsLooping());
+    // The set-up chose the prop's lights once: only the stage light.
+    EXPECT_EQ(fan->nearLightCount, 1);
+    EXPECT_EQ(fan->nearLights[0], 7);
+    EXPECT_EQ(fan->nearLights[1], -1);
+
+    uint32_t wall = 0, subtree = 0;
+    ASSERT_GE(vqd::cgs_model_find_node(fan->model, &wall, &subtree, vqd::gs_make_name_key("wall")), 0);
+    ASSERT_LT(wall, fan->NodeCount());
+    const float* draw = fan->worldMatrices + size_t(wall) * 16;
+    EXPECT_EQ(draw[3], 0.0f);  // frame 0 when made: the wall at rest
+    // The motion moves on (the motion system steps it); the running block's step hands its pose to the
+    // draws, whose matrices are transposed: the x offset is in the first row's last column.
+    fan->motion->SetFrame(10.0f);
+    fan->motion->EvaluatePose(0);
+    EXPECT_NEAR(fan->nodeMatrices[size_t(wall) * 16 + 12], 10.0f, 1e-4f);
+    EXPECT_EQ(draw[3], 0.0f);
+    b.Step();
+    EXPECT_NEAR(draw[3], 10.0f, 1e-4f);
+    fan->motion->PlayMotion(1);
+    fan->motion->SetFrame(10.0f);
+    fan->motion->EvaluatePose(0);
+    b.Step();
+    EXPECT_NEAR(draw[3], 20.0f, 1e-4f);
+    // The clip set-up decides whether the prop is drawn; the block's animated-prop pass draws it.
+    b.render.ClipSetup();
+    EXPECT_EQ(fan->visible, 1);
+    vqd::gs_render_state() = vqd::gs_render_state_block{};
+    b.render.DrawAnimationOpaque();
+    EXPECT_GT(vqd::gs_render_state().draw_count, 0u);
+    fan->visible = 0;
+    vqd::gs_render_state() = vqd::gs_render_state_block{};
+    b.render.DrawAnimationOpaque();
+    EXPECT_EQ(vqd::gs_render_state().draw_count, 0u);
+
+    blocks.clear();  // the props go with their loaders
+}
+
+TEST_F(BlockMeshes, AStageThatFoundABlocksPropForgetsItWhenTheBlockGoes) {
+    MountArea({{"bed_anm.gmd", PropModel("bed")}, {"bed_anm.gmt", WallMotions(1)}});
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    CStageData& b = Block(StageProfileWriter().Tag("MDLANM").Entry("bed_anm.gmd").Text(), stageAction);
+    SetUpBlock(b);
+    ASSERT_NE(b.Animation(0), nullptr);
+    stageAction->specialProps.slots[0] = b.Animation(0);
+    stageAction->specialProps.count = 1;
+    blocks.clear();  // an area streamed out while the stage runs
+    EXPECT_EQ(stageAction->specialProps.slots[0], nullptr);
+}
+
+TEST_F(BlockMeshes, ALightReloadRePicksTheMeshLightsOfActiveBlocksOnThreeStagesOnly) {
+    MountArea({{"a.gmd", StageModel("a", false)}});
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(125, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, 0, 5, kPointLightStage)), 7);
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    stage::StageProfileEntry areaEntry;
+    areaEntry.name = "AR12/ar12.txt";
+    auto area = std::make_unique<stage::CStageArea>(&stageAction->streaming, "ST_HAZURO", areaEntry, nullptr, nullptr, "");
+    CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Text());
+    SetUpBlock(b);
+    CStageData* block = blocks.back().get();
+    area->blocks.push_back(std::move(blocks.back()));
+    blocks.pop_back();
+    stageAction->streaming.areas.push_back(std::move(area));
+    CStageMesh* mesh = block->StageMesh(stage::kKindMdlNrm, 0);
+    ASSERT_NE(mesh, nullptr);
+    // One instance lit on its own, near light 7.
+    StageNodeInstance lit;
+    lit.node = 0;
+    lit.fade = 1.0f;
+    mesh->draw.mainList.items = {lit};
+    mesh->draw.mainList.staticCount = 0;
+    mesh->draw.mainList.start = 0;
+    mesh->draw.mainList.end = 1;
+    StageDrawRecord& record = mesh->draw.mainList.items[0].record;
+
+    struct Row {
+        int32_t stageId;
+        int32_t active;
+        bool repicked;
+    } rows[] = {{34, 1, true}, {74, 1, true}, {102, 1, true}, {5, 1, false}, {33, 1, false}, {34, 0, false}};
+    for (const Row& r : rows) {
+        stageAction->m_stageId = r.stageId;
+        block->render.visible = r.active;
+        record.lightCount = 0;
+        record.lights[0] = 0x55;
+        const uint32_t before = stageAction->m_lightRefreshes;
+        // The light manager's hook after a bank switch takes the same way.
+        stageAction->RefreshStageLights();
+        EXPECT_EQ(stageAction->m_lightRefreshes, before + 1) << r.stageId;
+        EXPECT_EQ(record.lightCount, r.repicked ? 1 : 0) << r.stageId << " " << r.active;
+        EXPECT_EQ(record.lights[0], r.repicked ? 7 : 0x55) << r.stageId << " " << r.active;
+    }
+    block->render.visible = 1;
+    // A block whose set-up hands point-light files to the light manager has the meshes re-pick theirs.
+    stageAction->m_stageId = 34;
+    record.lightCount = 0;
+    const uint32_t before = stageAction->m_lightRefreshes;
+    CStageData& plain = Block(StageProfileWriter().Tag("CONFIG").Entry("none.cfg").Text(), stageAction);
+    SetUpBlock(plain);
+    EXPECT_EQ(stageAction->m_lightRefreshes, before);
+    CStageData& handing = Block(StageProfileWriter().Tag("LGTPLB").Entry("ngt/none.plb").Text(), stageAction);
+    SetUpBlock(handing);
+    EXPECT_EQ(stageAction->m_lightRefreshes, before + 1);
+    EXPECT_EQ(record.lightCount, 1);
+    blocks.clear();
+    stageAction->streaming.areas.clear();
+}
+
+TEST_F(BlockMeshes, AStageMeshBuiltOnArrivalIsAStageModelToo) {
+    AsyncMeshLoaderDestroy();  // no shared builder: the queued meshes build as their data arrives
+    MountArea({{"a.gmd", StageModel("a", false)}});
+    CStageData& b = Block(StageProfileWriter().Tag("MDLNRM").Entry("a.gmd").Text());
+    SetUpBlock(b);
+    CStageMesh* mesh = b.StageMesh(stage::kKindMdlNrm, 0);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_TRUE(mesh->IsStage());
+    EXPECT_EQ(mesh->model->flags >> 28, uint32_t(stage::kStageMeshBuildArgument));
+}
+
+TEST_F(BlockMeshes, TheWaterDrawOfAStageWithWaterBindsTheRippleHeightField) {
+    auto* stageAction = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stageAction, nullptr);
+    stageAction->m_stageId = 5;  // a stage without areas: loaded after its readiness steps
+    for (int i = 0; i < 3 && stageAction->IsLoaded() == 0; ++i) stageAction->Update();
+    ASSERT_NE(stageAction->IsLoaded(), 0);
+    CRippleManager::Create();
+    WaterState::SetRippleAreaSize(20.0f);
+    const float eye[3] = {0, 5, 0}, target[3] = {0, 5, -10};
+    CRippleManager::MoveArea(eye, target, 0x4000);
+    for (bool water : {false, true}) {
+        context->vs_registers[224].v[2] = -1.0f;
+        if (water)
+            stageAction->stageStateFlags |= CActionStage::kWaterOn;
+        else
+            stageAction->stageStateFlags &= ~CActionStage::kWaterOn;
+        stageAction->DrawWater();
+        EXPECT_FLOAT_EQ(context->vs_registers[224].v[2], water ? 1.0f / 20.0f : -1.0f) << water;
+    }
+    stageAction->stageStateFlags &= ~CActionStage::kWaterOn;
+    CRippleManager::Destroy();
+    stageAction->Unload();
+}
+
+TEST_F(BlockMeshes, TwoBlocksWithTheSameAnimationFileEachPlayTheirOwnCopy) {
+    MountArea({{"fan_anm.gmd", PropModel("fan")}, {"fan_anm.gmt", WallMotions(1)}});
+    CStageData& one = Block(StageProfileWriter().Tag("MDLANM").Entry("fan_anm.gmd").Text());
+    CStageData& two = Block(StageProfileWriter().Tag("MDLANM").Entry("fan_anm.gmd").Text());
+    SetUpBlock(one);
+    SetUpBlock(two);
+    ASSERT_NE(one.Animation(0), nullptr);
+    CStageAnimation* kept = two.Animation(0);
+    ASSERT_NE(kept, nullptr);
+    const vqd::cgs_motion_ctrl* a = one.Animation(0)->motion->GetController();
+    const vqd::cgs_motion_ctrl* b = kept->motion->GetController();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    // Each prop's motions are made from its own block's file: neither outlives the buffer it points into.
+    EXPECT_NE(a->binding->slot(0)->motion, b->binding->slot(0)->motion);
+    blocks.erase(blocks.begin());
+    kept->motion->SetFrame(10.0f);
+    kept->motion->EvaluatePose(0);
+    two.Step();
+    uint32_t wall = 0, subtree = 0;
+    ASSERT_GE(vqd::cgs_model_find_node(kept->model, &wall, &subtree, vqd::gs_make_name_key("wall")), 0);
+    EXPECT_NEAR(kept->worldMatrices[size_t(wall) * 16 + 3], 10.0f, 1e-4f);
 }

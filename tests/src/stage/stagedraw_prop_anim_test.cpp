@@ -6,9 +6,13 @@
 #include <cstring>
 #include <string>
 
+#include "engine/model/gmt_format.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/motion_resource.h"
 #include "src/mesh.h"
+#include "src/motion/simple_motion.h"
 #include "tests/src/mesh_fixture.h"
+#include "tests/support/gmt_writer.h"
 
 namespace {
 namespace stagedraw_prop_anim_test {
@@ -103,6 +107,35 @@ TEST_F(StagePropAnimation, TheFirstMaterialsNameCarriesTheLightStateTag) {
     ASSERT_NE(m, nullptr);
     CStageAnimation prop(m, nullptr);
     EXPECT_EQ(prop.lightStateOff, 1);
+}
+
+TEST_F(StagePropAnimation, TheMotionHasASlotForEveryEntryOfTheAnimationFile) {
+    CMesh* m = MakeProp("s_o_fan", 1);
+    ASSERT_NE(m, nullptr);
+    for (uint32_t count : {1u, 3u}) {
+        zelk_test::gmt_spec spec;
+        spec.name = "fan" + std::to_string(count);
+        for (uint32_t k = 0; k < count; ++k) {
+            zelk_test::gmt_motion motion;
+            motion.name = "m" + std::to_string(k);
+            motion.length = 30 + k;
+            motion.key_times = {{0, 10}};
+            motion.nodes = {{"part0", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 0, 0})}}}};
+            spec.motions.push_back(motion);
+        }
+        std::vector<uint8_t> bytes = zelk_test::gmt_build(spec);
+        ASSERT_EQ(vqd::cgs_gmt_link(bytes.data(), bytes.size()), 0);
+        vqd::cgs_gmt_resource* file = vqd::cgs_gmt_resource_acquire(bytes.data(), bytes.size());
+        ASSERT_NE(file, nullptr);
+        {
+            CStageAnimation prop(m, file);
+            ASSERT_TRUE(prop.IsReady());
+            EXPECT_EQ(prop.motion->GetNextSlot(), count);
+            EXPECT_EQ(prop.motion->GetSlotFrameCount(count - 1), int32_t(30 + count - 1));
+            EXPECT_TRUE(prop.motion->IsLooping());
+        }
+        vqd::cgs_gmt_resource_release(file);
+    }
 }
 
 TEST(StagePropAnimationNoModel, AnEntryWithoutAModelGetsNoBufferAndNoMotion) {

@@ -4,6 +4,7 @@
 
 #include "src/stage_parts/stage_parts_shutter.h"
 #include "tests/src/stage_parts/gima_fixture.h"
+#include "tests/src/stage_parts/pop_fixture.h"
 
 namespace {
 
@@ -39,6 +40,34 @@ TEST(GimaShutter, FadeDistancesAndAlphaFollowTheRecord) {
     }
 }
 
+TEST(GimaShutter, TheClipSetUpFadesEachShutterByItsViewDepth) {
+    pop_test::ViewVolume view;  // a box's view depth is the z of its centre
+    parts_test::PartsWorld world;
+    world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+    // Far 30, near 10: gone within 10, opaque from 30.
+    CFileStagePgl* layout = gima_test::PlaceOne(
+        world, "FadeShutter", 2,
+        {gima_test::PointAt(0, 0, -20), gima_test::PointAt(0, 0, -35), gima_test::PointAt(0, 0, -5),
+         gima_test::PointAt(0, 0, -14)},
+        {30, 10});
+    auto* part = gima_test::FirstPartOf<CStagePartsFadeShutter>(layout);
+    ASSERT_NE(part, nullptr);
+    const float want[] = {0.5f, 1.0f, 0.0f, 0.2f};
+    for (uint32_t i = 0; i < 4; ++i) {
+        CStagePartsFadeShutterModel& m = part->GetGeometry()->Models()[i];
+        m.ClipSetup();
+        EXPECT_EQ(m.m_visible, 1) << i;
+        EXPECT_NEAR(m.m_alpha, want[i], 1e-5f) << i;
+    }
+    // A fading shutter is drawn only in the sorted pass, under its alpha.
+    CStagePartsFadeShutterModel& fading = part->GetGeometry()->Models()[0];
+    parts_test::PartsDrawRecorder draws;
+    fading.DrawOpaque();
+    EXPECT_EQ(draws.Text(), "");
+    fading.DrawSort();
+    EXPECT_NE(draws.Text().find("alpha:500"), std::string::npos) << draws.Text();
+}
+
 TEST(GimaShutter, AnOpaqueMeshStillGetsItsSortedGeometries) {
     parts_test::PartsWorld world;
     world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
@@ -55,7 +84,7 @@ TEST(GimaShutter, AnOpaqueMeshStillGetsItsSortedGeometries) {
 
 TEST(GimaShutter, EachPassDrawsByAlpha) {
     parts_test::PartsWorld world;
-    world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01, 0x22, 0x04, 0x100}));
+    world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01, 0x22, 0x04, 0x100, 0x08}));
     CFileStagePgl* layout = gima_test::PlaceOne(world, "FadeShutter", 2, {gima_test::PointAt(0, 0, 0)});
     CStagePartsFadeShutterModel& m = gima_test::FirstPartOf<CStagePartsFadeShutter>(layout)->GetGeometry()->Models()[0];
     m.ClipSetup();
@@ -67,11 +96,12 @@ TEST(GimaShutter, EachPassDrawsByAlpha) {
     const Case cases[] = {
         // Fully shown: opaque in its pass, only the translucent materials in the sorted pass.
         {1.0f, "world:0 blend:0 colorwrite:0 material:0 items:0",
-         "world:0 blend:0 colorwrite:1 material:1 items:1 blend:1 colorwrite:3 material:2 items:2"},
+         "world:0 blend:0 colorwrite:1 material:1 items:1 blend:1 colorwrite:3 material:2 items:2 "
+         "blend:1 colorwrite:2 material:4 items:4"},
         // Fading: everything in the sorted pass, the opaque materials first, under the alpha.
         {0.25f, "",
          "world:0 alpha:250 blend:0 colorwrite:1 material:0 items:0 blend:0 colorwrite:1 material:1 items:1 "
-         "blend:1 colorwrite:3 material:2 items:2 alpha:1000"},
+         "blend:1 colorwrite:3 material:2 items:2 blend:1 colorwrite:2 material:4 items:4 alpha:1000"},
         {0.0f, "", ""},
     };
     for (const Case& c : cases) {
