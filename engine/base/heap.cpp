@@ -1,6 +1,7 @@
 #include "engine/base/heap.h"
 
 #include <sched.h>
+#include <linux/membarrier.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -343,17 +344,29 @@ bool can_alloc(const block_heap* h, uint64_t n, uint64_t a, bool from_top) {
 
 // The sub-heap whose range holds b: within the category whose main heap holds it, the highest carved
 // sub-heap that holds it (they lie inside the main heap).
+block_heap* sub_heap_of_category(uint32_t c, const void* b) {
+    for (uint32_t i = kSubHeapCount - 1; i > 0; --i) {
+        block_heap* h = &g_game_heap.sub_heaps[c][i];
+        const void* lo = relaxed_load(h->first_block);
+        if (lo != nullptr && b >= lo && b < static_cast<const void*>(relaxed_load(h->end))) return h;
+    }
+    return &g_game_heap.sub_heaps[c][0];
+}
+
 block_heap* heap_holding(const void* b) {
+    // Most blocks are freed into the category they were allocated from while it is current.
+    const uint32_t current = relaxed_load(g_game_heap.current_category);
+    if (current < kHeapCategoryCount) {
+        const block_heap* main_heap = &g_game_heap.sub_heaps[current][0];
+        const void* first = relaxed_load(main_heap->first_block);
+        if (first != nullptr && b >= first && b < static_cast<const void*>(relaxed_load(main_heap->end)))
+            return sub_heap_of_category(current, b);
+    }
     for (uint32_t c = 0; c < kHeapCategoryCount; ++c) {
         block_heap* main_heap = &g_game_heap.sub_heaps[c][0];
         const void* first = relaxed_load(main_heap->first_block);
         if (first == nullptr || b < first || b >= static_cast<const void*>(relaxed_load(main_heap->end))) continue;
-        for (uint32_t i = kSubHeapCount - 1; i > 0; --i) {
-            block_heap* h = &g_game_heap.sub_heaps[c][i];
-            const void* lo = relaxed_load(h->first_block);
-            if (lo != nullptr && b >= lo && b < static_cast<const void*>(relaxed_load(h->end))) return h;
-        }
-        return main_heap;
+        return sub_heap_of_category(c, b);
     }
     return nullptr;
 }
@@ -435,7 +448,10 @@ struct kept_bin {
 };
 
 struct kept_set {
-    heap_spin_lock busy;  // the owner's use of its bins, and another thread taking them back
+    // The owner's use of its bins against another thread taking them back (see owner_enter): busy is
+    // the owner's word, claimed the other thread's.
+    std::atomic<uint32_t> busy;
+    std::atomic<uint32_t> claimed;
     kept_set* next;       // the sets of the same sub-heap
     kept_set* prev;
     uint64_t generation;
@@ -450,10 +466,64 @@ thread_local constinit kept_set* t_kept[kSubHeapSlots] = {};
 constinit heap_spin_lock s_kept_list_lock;
 constinit kept_set* s_kept_sets[kSubHeapSlots] = {};
 
+// The owner of a set works on its bins without a locked instruction: it raises busy and then reads
+// claimed, while a thread that takes the bins back raises claimed and then reads busy, so that at least one
+// of them sees the other. The owner's side needs only a compiler fence when the process can make every
+// running thread pass a full fence at the other side's request (membarrier): taking blocks back is rare,
+// handing them out is not. Without that, both sides use a full fence.
+std::atomic<bool> s_asymmetric_fence{false};
+
+void enable_asymmetric_fence() {
+    if (s_asymmetric_fence.load(std::memory_order_relaxed)) return;
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0)
+        s_asymmetric_fence.store(true, std::memory_order_relaxed);
+}
+
+void owner_fence() {
+    if (s_asymmetric_fence.load(std::memory_order_relaxed)) std::atomic_signal_fence(std::memory_order_seq_cst);
+    else std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void other_fence() {
+    if (!s_asymmetric_fence.load(std::memory_order_relaxed) ||
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void wait_while_set(const std::atomic<uint32_t>& word) {
+    for (uint32_t spins = 0; word.load(std::memory_order_acquire) != 0;) {
+        if (++spins < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+            _mm_pause();
+#endif
+        } else {
+            sched_yield();
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void owner_enter(kept_set* set) {
+    for (;;) {
+        set->busy.store(1, std::memory_order_relaxed);
+        owner_fence();
+        if (set->claimed.load(std::memory_order_acquire) == 0) return;
+        set->busy.store(0, std::memory_order_release);
+        wait_while_set(set->claimed);
+    }
+}
+
+void owner_leave(kept_set* set) { set->busy.store(0, std::memory_order_release); }
+
+// Another thread's claim on sets; the caller holds the heap lock, so claims never meet each other. Every
+// set is claimed first and waited for after one fence.
+void other_claim(kept_set* set) { set->claimed.store(1, std::memory_order_relaxed); }
+void other_wait(kept_set* set) { wait_while_set(set->busy); }
+void other_release(kept_set* set) { set->claimed.store(0, std::memory_order_release); }
+
 class kept_lock {
 public:
-    explicit kept_lock(kept_set* set) : set_(set) { set_->busy.lock(); }
-    ~kept_lock() { set_->busy.unlock(); }
+    explicit kept_lock(kept_set* set) : set_(set) { owner_enter(set_); }
+    ~kept_lock() { owner_leave(set_); }
     kept_lock(const kept_lock&) = delete;
     kept_lock& operator=(const kept_lock&) = delete;
 
@@ -485,9 +555,11 @@ uint64_t class_span(uint32_t k, uint64_t g) { return (k + 1) * g; }
 uint64_t class_need(uint32_t k, uint64_t g) { return class_span(k, g) - kHeaderSize; }
 
 // The class of a need (rounded up), or kKeptClasses when it is too large to keep.
+// Granularities are powers of two: classes are counted by shifts.
+uint32_t granularity_shift(uint64_t g) { return static_cast<uint32_t>(__builtin_ctzll(g)); }
+
 uint32_t class_of_need(uint64_t need, uint64_t g) {
-    const uint64_t span = (need + kHeaderSize + g - 1) & ~(g - 1);
-    const uint64_t k = span / g - 1;
+    const uint64_t k = ((need + kHeaderSize + g - 1) >> granularity_shift(g)) - 1;
     return k < kKeptClasses ? static_cast<uint32_t>(k) : kKeptClasses;
 }
 
@@ -497,20 +569,20 @@ heap_block* header_unchecked(void* p) {
     return block_at(static_cast<char*>(p) - back);
 }
 
-void* kept_next(void* p) {
-    void* n;
-    std::memcpy(&n, p, sizeof n);
-    return n;
-}
-void kept_link(void* p, void* next) { std::memcpy(p, &next, sizeof next); }
+// A kept block is linked through its header's free-list word (unused while the block is in use), so that
+// keeping and handing it out touch only the header's cache line, not the caller's memory.
+void* kept_next(heap_block* b) { return b->next_free; }
+void kept_link(heap_block* b, void* next) { b->next_free = static_cast<heap_block*>(next); }
 
 // Gives every block of one set back to its sub-heap; the caller holds the lock and has checked that
 // the set belongs to the sub-heap's current generation.
 void return_kept_locked(block_heap* h, kept_set* set) {
     for (kept_bin& bin : set->bins) {
         for (void* p = bin.head; p != nullptr;) {
-            void* next = kept_next(p);
-            std::atomic_ref<uint32_t>(header_unchecked(p)->kept).store(0, std::memory_order_relaxed);
+            heap_block* b = header_unchecked(p);
+            void* next = kept_next(b);
+            b->next_free = nullptr;
+            std::atomic_ref<uint32_t>(b->kept).store(0, std::memory_order_relaxed);
             free_in(h, p);
             p = next;
         }
@@ -559,8 +631,7 @@ struct kept_owner {
 
 // The calling thread's set for h in h's generation (emptied when it was of an older one); null when
 // no set can be had.
-kept_set* kept_for(block_heap* h, uint64_t generation, uint64_t g) {
-    // Only the owner writes a set's generation and granularity, so it reads them without the set's lock.
+[[gnu::noinline]] kept_set* kept_for_slow(block_heap* h, uint64_t generation, uint64_t g) {
     const uint32_t slot = slot_of(h);
     kept_set*& set = t_kept[slot];
     if (set == nullptr) {
@@ -585,21 +656,31 @@ kept_set* kept_for(block_heap* h, uint64_t generation, uint64_t g) {
     return set;
 }
 
+// Only the owner writes a set's generation and granularity, so it reads them without the set's lock.
+inline kept_set* kept_for(block_heap* h, uint64_t generation, uint64_t g) {
+    kept_set* set = t_kept[slot_of(h)];
+    if (set != nullptr && set->generation == generation && set->granularity == g) [[likely]] return set;
+    return kept_for_slow(h, generation, g);
+}
+
 void* pop_kept(kept_set* set, uint32_t k) {
     kept_bin& bin = set->bins[k];
     void* p = bin.head;
     if (p == nullptr) return nullptr;
-    bin.head = kept_next(p);
+    heap_block* b = header_unchecked(p);
+    bin.head = kept_next(b);
+    b->next_free = nullptr;
     --bin.count;
     set->bytes -= class_span(k, set->granularity);
-    std::atomic_ref<uint32_t>(header_unchecked(p)->kept).store(0, std::memory_order_relaxed);
+    std::atomic_ref<uint32_t>(b->kept).store(0, std::memory_order_relaxed);
     return p;
 }
 
 void push_kept(kept_set* set, uint32_t k, void* p) {
-    std::atomic_ref<uint32_t>(header_unchecked(p)->kept).store(kHeapKeptMark, std::memory_order_relaxed);
+    heap_block* b = header_unchecked(p);
+    std::atomic_ref<uint32_t>(b->kept).store(kHeapKeptMark, std::memory_order_relaxed);
     kept_bin& bin = set->bins[k];
-    kept_link(p, bin.head);
+    kept_link(b, bin.head);
     bin.head = p;
     ++bin.count;
     set->bytes += class_span(k, set->granularity);
@@ -619,11 +700,18 @@ enum class side { flag, top };
 bool reclaim_kept_locked(block_heap* h) {
     bool any = false;
     s_kept_list_lock.lock();
-    for (kept_set* set = s_kept_sets[slot_of(h)]; set != nullptr; set = set->next) {
-        kept_lock lock(set);
-        if (set->bytes == 0 || set->generation != h->generation) continue;
-        return_kept_locked(h, set);
-        any = true;
+    kept_set* const sets = s_kept_sets[slot_of(h)];
+    if (sets != nullptr) {
+        for (kept_set* set = sets; set != nullptr; set = set->next) other_claim(set);
+        other_fence();
+        for (kept_set* set = sets; set != nullptr; set = set->next) {
+            other_wait(set);
+            if (set->bytes != 0 && set->generation == h->generation) {
+                return_kept_locked(h, set);
+                any = true;
+            }
+            other_release(set);
+        }
     }
     s_kept_list_lock.unlock();
     return any;
@@ -714,8 +802,8 @@ bool keep_freed(block_heap* h, void* block) {
     if ((size & kHeapInUse) == 0) return true;  // freed already
     const uint64_t g = relaxed_load(h->granularity);
     const uint64_t usable = (size & kSizeMask) - b->padding;
-    if ((reinterpret_cast<uintptr_t>(block) & (g - 1)) != 0 || (usable + kHeaderSize) % g != 0) return false;
-    const uint64_t k = (usable + kHeaderSize) / g - 1;
+    if ((reinterpret_cast<uintptr_t>(block) & (g - 1)) != 0 || ((usable + kHeaderSize) & (g - 1)) != 0) return false;
+    const uint64_t k = ((usable + kHeaderSize) >> granularity_shift(g)) - 1;
     if (k >= kKeptClasses) return false;
     kept_set* set = kept_for(h, relaxed_load(h->generation), g);
     if (set == nullptr) return false;
@@ -723,8 +811,9 @@ bool keep_freed(block_heap* h, void* block) {
     {
         kept_lock lock(set);
         if (set->bins[k].count < kKeptMaxPerClass && set->bytes + span <= set->budget) {
-            if (std::atomic_ref<uint32_t>(b->kept).exchange(kHeapKeptMark, std::memory_order_relaxed) ==
-                kHeapKeptMark)
+            // Only the freeing thread marks a block kept and only its owner clears the mark, so a load
+            // tells a second free of the same block.
+            if (std::atomic_ref<uint32_t>(b->kept).load(std::memory_order_relaxed) == kHeapKeptMark)
                 return true;  // freed twice
             push_kept(set, static_cast<uint32_t>(k), block);
             return true;
@@ -1047,6 +1136,7 @@ uint32_t heap_init(void* memory, uint64_t size) {
     game_heap_impl::make_current(g_heap_category_stack.entries[g_heap_category_stack.top][0],
                  g_heap_category_stack.entries[g_heap_category_stack.top][1]);
 
+    game_heap_impl::enable_asymmetric_fence();
     game_heap_impl::s_heap_lo.store(reinterpret_cast<uintptr_t>(base), std::memory_order_release);
     game_heap_impl::s_heap_hi.store(reinterpret_cast<uintptr_t>(base) + size, std::memory_order_release);
     game_heap_impl::s_ready.store(true, std::memory_order_release);

@@ -22,7 +22,7 @@ constexpr uint32_t kHeapKeptMark = 0x4B455054;         // "KEPT"
 
 // The 64-byte header at the start of every block.
 struct heap_block {
-    heap_block* next_free;  // the next free block of the same size bin
+    heap_block* next_free;  // the next free block of the same size bin (of a kept block: the next one kept)
     heap_block* prev_free;
     heap_block* next;       // by address
     heap_block* prev;

@@ -625,6 +625,67 @@ TEST_F(GameHeap, KeptBlocksSurviveManyThreadsTradingBlocks) {
     EXPECT_EQ(first_free(h)->size, whole);
 }
 
+// Four threads keep a small sub-heap full: their allocations keep running out of room, so each one takes
+// back the blocks the others keep while those others hand out and keep blocks of their own. No block is
+// handed out twice or overwritten, an allocation fails only while the threads' own blocks fill the
+// sub-heap, and once they end everything merges back into one free block.
+TEST_F(GameHeap, TakingBackKeptBlocksRacesWithTheirOwners) {
+    block_heap& h = fresh_sub_heap(1 << 15);  // 64 KiB at granularity 64
+    const uint32_t whole = first_free(h)->size;
+    struct Block {
+        unsigned char* p;
+        uint32_t n;
+        unsigned char v;
+    };
+    std::atomic<int> overwritten{0}, failed_with_room{0};
+    std::atomic<uint32_t> held_bytes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(300 + t);
+            std::vector<Block> mine;
+            for (int r = 0; r < 20000; ++r) {
+                const uint32_t roll = rng() % 100;
+                if (roll < 60 || mine.empty()) {
+                    const uint32_t n = 16 + rng() % (roll < 30 ? 200 : 900);
+                    auto* p = static_cast<unsigned char*>(vqd::heap_alloc_any_thread(n));
+                    if (p == nullptr) {
+                        // The threads' live blocks hold well over half of the sub-heap when it is full.
+                        if (held_bytes.load() < whole / 4) failed_with_room.fetch_add(1);
+                        continue;
+                    }
+                    const auto v = static_cast<unsigned char>(rng());
+                    std::memset(p, v, n);
+                    mine.push_back({p, n, v});
+                    held_bytes.fetch_add(n);
+                } else {
+                    const size_t k = rng() % mine.size();
+                    const Block b = mine[k];
+                    mine[k] = mine.back();
+                    mine.pop_back();
+                    for (uint32_t i = 0; i < b.n; ++i)
+                        if (b.p[i] != b.v) {
+                            overwritten.fetch_add(1);
+                            break;
+                        }
+                    held_bytes.fetch_sub(b.n);
+                    vqd::heap_free(b.p);
+                }
+            }
+            for (const Block& b : mine) {
+                held_bytes.fetch_sub(b.n);
+                vqd::heap_free(b.p);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(overwritten.load(), 0);
+    EXPECT_EQ(failed_with_room.load(), 0);
+    check_heap(h);
+    ASSERT_EQ(free_count(h), 1);
+    EXPECT_EQ(first_free(h)->size, whole);
+}
+
 TEST(GameHeapLifecycle, BeforeInitAndAfterShutdownTheCRuntimeServes) {
     ASSERT_FALSE(vqd::heap_is_initialised());
     char* early = new char[64];
