@@ -21,8 +21,9 @@ constexpr uint32_t kBatch = vqd::csl_job::kMaxBatch;
 
 uint32_t g_out[kJobs];
 
-// One job: `steps` dependent multiply-adds (64 steps take some 60 ns).
-inline void work(uint32_t i, uint32_t steps) {
+// One job: `steps` dependent multiply-adds (64 steps take some 60 ns). Kept out of line, so that the
+// serial run and the jobs run the very same instructions (where a loop lies can change its speed).
+[[gnu::noinline]] void work(uint32_t i, uint32_t steps) {
     uint32_t x = i * 2654435761u + 1;
     for (uint32_t k = 0; k < steps; ++k) x = x * 1664525u + 1013904223u;
     g_out[i] = x;

@@ -129,9 +129,6 @@ bool claim() {
             if (want > by_time) want = static_cast<uint32_t>(by_time);
             want = want < 1 ? 1 : (want > kMaxRun ? kMaxRun : want);
             if (want > g_jobs.capacity - t) want = g_jobs.capacity - t;
-            // Runs end on a multiple of kMaxRun slots: neighbouring jobs often write neighbouring results, and
-            // a run that stays inside its group keeps them on one thread's cache lines.
-            if (want > 1 && want > kMaxRun - t % kMaxRun) want = kMaxRun - t % kMaxRun;
             if (want > 1 && joins_run(t))
                 while (n < want && joins_run(t + n)) ++n;
         }
@@ -276,19 +273,18 @@ uint32_t job_server_main(uint64_t) {
     }
 }
 
-// Announces n jobs. Awake workers take them at once; sleeping ones are woken up to the processors' count,
-// and the server when it sleeps, so a burst of submissions costs at most one wake of each.
+// Announces n jobs. Awake workers take them at once; only when the server sleeps does the submitter wake
+// it (and a worker too when none is awake), so a burst of submissions costs at most one wake. Waking more
+// from here would let the woken threads take the submitter's processor while it is still submitting.
 void announce_wakes(uint32_t n) {
     if (n == 0) return;
     queue_word().fetch_add(uint64_t{n} << 32, std::memory_order_seq_cst);
     std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
-    // Workers that have gone to sleep are woken here, as many as the jobs and the processors can use: through
-    // the server it would take two wake-ups, and the server looks only every so often while it watches.
-    const uint32_t awake = load(g_jobs.active) + load(g_jobs.waking);
-    if (awake < g_jobs.awake_cap) wake_workers(n < g_jobs.awake_cap - awake ? n : g_jobs.awake_cap - awake);
     if (counter(g_jobs.server_idle).load(std::memory_order_seq_cst) != 0 &&
-        counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0)
+        counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0) {
+        if (load(g_jobs.active) + load(g_jobs.waking) == 0) wake_workers(1);
         semaphore_signal(g_jobs.server_wake);
+    }
 }
 
 void reset_frame() {

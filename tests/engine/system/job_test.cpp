@@ -71,7 +71,7 @@ TEST_F(Jobs, ServerSleepsUntilWorkIsAnnounced) {
         uint32_t ticket = 0;
         *vqd::job_alloc_slot(&ticket) = [&ran] { ran.fetch_add(1); };
         vqd::job_add_pending_wake();
-        vqd::job_wait_batch(ticket);  // the announcement wakes the server and a sleeping worker
+        vqd::job_wait_batch(ticket);  // only the server passes the wake on to a worker
         EXPECT_EQ(ran.load(), 1);
         EXPECT_GE(vqd::job_server_rounds(), before + 1);
     }
