@@ -40,8 +40,9 @@ constexpr uint32_t kSubHeapSlots = kHeapCategoryCount * kSubHeapCount;
 // ---------------------------------------------------------------- the lock
 
 // The one lock of the sub-heaps' block lists and bins. Its holders stay only for a few list operations,
-// so waiters spin (and give the processor away after a while) instead of sleeping.
-class heap_spin_lock {
+// so waiters spin (and give the processor away after a while) instead of sleeping. It fills a cache line:
+// the words that every allocation reads must not share the line that every locked operation writes.
+class alignas(64) heap_spin_lock {
 public:
     void lock() {
         for (uint32_t spins = 0; word_.exchange(1, std::memory_order_acquire) != 0;) {
@@ -74,7 +75,7 @@ public:
 
 // Where the game heap's memory lies. Written before s_ready is raised; a retired range is kept after
 // shutdown so that a late delete of a game-heap block is dropped instead of reaching the C runtime.
-std::atomic<uintptr_t> s_heap_lo{0};
+alignas(64) std::atomic<uintptr_t> s_heap_lo{0};
 std::atomic<uintptr_t> s_heap_hi{0};
 std::atomic<bool> s_ready{false};
 uint64_t s_block_size = 0;  // bytes committed by the heap itself (0 when given memory)
