@@ -429,15 +429,20 @@ void track(void* block, uint32_t tag, const char* file, int line) {
 
 // ---------------------------------------------------------------- blocks kept by each thread
 
-// A thread keeps the small blocks it frees in bins of its own, one set per sub-heap, and hands them out
+// A thread keeps the blocks it frees in bins of its own, one set per sub-heap, and hands them out
 // again without the heap lock. A kept block stays in use for its sub-heap; it goes back when the bin is
 // full, when the thread ends or flushes, or when its sub-heap runs out of room for any thread: every set
 // is listed by sub-heap, so that an allocation that finds no room takes back what all threads keep
 // before it fails. Locks are taken in one order: heap lock, then the list's lock, then a set's lock; a
 // set's lock is never held while another lock is taken. Size classes follow the
 // granularity: a block of class k has (k + 1) x granularity - 64 bytes from its user pointer to its end,
-// so that the next block's user pointer is aligned without padding.
-constexpr uint32_t kKeptClasses = 32;
+// so that the next block's user pointer is aligned without padding. Larger blocks, up to sixteen times
+// the largest of those, are filed by quarter steps of a power of two: such a class holds blocks of
+// different sizes, and a request takes one from the first class whose every block is large enough. The
+// large classes have a budget of their own, so that a few large blocks do not push the small ones out.
+constexpr uint32_t kKeptSmallClasses = 32;
+constexpr uint32_t kKeptLargeLevels = 4;
+constexpr uint32_t kKeptClasses = kKeptSmallClasses + kHeapBinSteps * kKeptLargeLevels;
 constexpr uint32_t kKeptMaxPerClass = 64;
 constexpr uint64_t kKeptBudget = 1024 * 1024;  // bytes one thread keeps of one sub-heap at most
 constexpr uint64_t kRefillBytes = 16 * 1024;   // about this much is taken at once when a class runs dry
@@ -457,8 +462,9 @@ struct kept_set {
     kept_set* prev;
     uint64_t generation;
     uint64_t granularity;
-    uint64_t bytes;
-    uint64_t budget;
+    uint64_t bytes;        // of every class
+    uint64_t large_bytes;  // of the large classes
+    uint64_t budget;       // of the small classes, and again of the large ones
     kept_bin bins[kKeptClasses];
 };
 
@@ -559,9 +565,30 @@ uint64_t class_need(uint32_t k, uint64_t g) { return class_span(k, g) - kHeaderS
 // Granularities are powers of two: classes are counted by shifts.
 uint32_t granularity_shift(uint64_t g) { return static_cast<uint32_t>(__builtin_ctzll(g)); }
 
-uint32_t class_of_need(uint64_t need, uint64_t g) {
-    const uint64_t k = ((need + kHeaderSize + g - 1) >> granularity_shift(g)) - 1;
-    return k < kKeptClasses ? static_cast<uint32_t>(k) : kKeptClasses;
+// The class a kept block of `span` bytes (header to end, a multiple of the granularity) is filed in, or
+// kKeptClasses when it is too large to keep.
+uint32_t class_of_span(uint64_t span, uint32_t shift) {
+    const uint64_t k = (span >> shift) - 1;
+    if (k < kKeptSmallClasses) return static_cast<uint32_t>(k);
+    const uint32_t first = shift + 5;  // the level of kKeptSmallClasses granularity steps
+    const uint32_t level = 63u - static_cast<uint32_t>(__builtin_clzll(span));
+    if (level >= first + kKeptLargeLevels) return kKeptClasses;
+    return kKeptSmallClasses + (level - first) * kHeapBinSteps + static_cast<uint32_t>((span >> (level - 2)) & 3);
+}
+
+// The smallest span of a block of class c.
+uint64_t class_lower_span(uint32_t c, uint32_t shift) {
+    if (c < kKeptSmallClasses) return uint64_t(c + 1) << shift;
+    const uint32_t level = shift + 5 + (c - kKeptSmallClasses) / kHeapBinSteps;
+    return (uint64_t{1} << level) + uint64_t((c - kKeptSmallClasses) % kHeapBinSteps) * (uint64_t{1} << (level - 2));
+}
+
+// Bytes from a block's header to its end.
+uint64_t block_span(const heap_block* b) { return (b->size & kSizeMask) - b->padding + kHeaderSize; }
+
+// What a set keeps of the group (small or large classes) of class k.
+uint64_t group_bytes(const kept_set* set, uint32_t k) {
+    return k < kKeptSmallClasses ? set->bytes - set->large_bytes : set->large_bytes;
 }
 
 heap_block* header_unchecked(void* p) {
@@ -590,12 +617,14 @@ void return_kept_locked(block_heap* h, kept_set* set) {
         bin = kept_bin{};
     }
     set->bytes = 0;
+    set->large_bytes = 0;
 }
 
 // Drops a set whose sub-heap was rebuilt since: its blocks went with the old memory.
 void forget_kept(kept_set* set) {
     for (kept_bin& bin : set->bins) bin = kept_bin{};
     set->bytes = 0;
+    set->large_bytes = 0;
 }
 
 // A set starts over for a (re)built sub-heap: at most 1/32 of the sub-heap is kept by one thread.
@@ -672,7 +701,9 @@ void* pop_kept(kept_set* set, uint32_t k) {
     bin.head = kept_next(b);
     b->next_free = nullptr;
     --bin.count;
-    set->bytes -= class_span(k, set->granularity);
+    const uint64_t span = block_span(b);
+    set->bytes -= span;
+    if (k >= kKeptSmallClasses) set->large_bytes -= span;
     std::atomic_ref<uint32_t>(b->kept).store(0, std::memory_order_relaxed);
     return p;
 }
@@ -684,7 +715,9 @@ void push_kept(kept_set* set, uint32_t k, void* p) {
     kept_link(b, bin.head);
     bin.head = p;
     ++bin.count;
-    set->bytes += class_span(k, set->granularity);
+    const uint64_t span = block_span(b);
+    set->bytes += span;
+    if (k >= kKeptSmallClasses) set->large_bytes += span;
 }
 
 }  // namespace game_heap_impl
@@ -754,12 +787,25 @@ void* refill_kept(block_heap* h, kept_set* set, uint32_t k) {
     uint64_t blocks = kRefillBytes / span;
     if (blocks > kRefillMaxBlocks) blocks = kRefillMaxBlocks;
     kept_lock lock(set);
-    for (uint64_t i = 1; i < blocks && set->bytes + span <= set->budget / 2; ++i) {
+    for (uint64_t i = 1; i < blocks && group_bytes(set, k) + span <= set->budget / 2; ++i) {
         void* more = alloc_bottom(h, request, g);
         if (more == nullptr) break;
         push_kept(set, k, more);
     }
     return first;
+}
+
+// The class of the kept block that serves a request of `span` bytes, whose own class is `own`, or
+// kKeptClasses when no kept block does: a small request takes one of its class; a large one the last
+// block of its own class when that one is large enough, else one of the next class or the one after
+// (every block of those is large enough).
+uint32_t kept_class_serving(const kept_set* set, uint64_t span, uint32_t own, uint64_t g) {
+    if (own < kKeptSmallClasses) return set->bins[own].head != nullptr ? own : kKeptClasses;
+    if (set->bins[own].head != nullptr && block_span(header_unchecked(set->bins[own].head)) >= span) return own;
+    const uint32_t k = class_lower_span(own, granularity_shift(g)) < span ? own + 1 : own;
+    for (uint32_t c = k; c < k + 2 && c < kKeptClasses; ++c)
+        if (set->bins[c].head != nullptr) return c;
+    return kKeptClasses;
 }
 
 // Plain allocations of small sizes at the granularity come from the blocks the thread keeps; null when
@@ -768,15 +814,26 @@ void* allocate_kept(uint64_t n) {
     block_heap* h = relaxed_load(g_game_heap.current);
     if (relaxed_load(h->first_block) == nullptr) return nullptr;
     const uint64_t g = relaxed_load(h->granularity);
-    const uint32_t k = class_of_need((n + kExtraBytes + 7) & ~uint64_t(7), g);
-    if (k >= kKeptClasses) return nullptr;
+    const uint64_t need = (n + kExtraBytes + 7) & ~uint64_t(7);
+    const uint64_t span = (need + kHeaderSize + g - 1) & ~(g - 1);
+    const uint32_t own = class_of_span(span, granularity_shift(g));
+    if (own >= kKeptClasses) return nullptr;
     kept_set* set = kept_for(h, relaxed_load(h->generation), g);
     if (set == nullptr) return nullptr;
     {
         kept_lock lock(set);
-        if (void* p = pop_kept(set, k)) return p;
+        const uint32_t c = kept_class_serving(set, span, own, g);
+        if (c < kKeptClasses) return pop_kept(set, c);
     }
-    return refill_kept(h, set, k);
+    if (own < kKeptSmallClasses) return refill_kept(h, set, own);
+    // A large class is not refilled (its blocks come back as they are freed): the block is taken at the
+    // request's size, rounded up to whole granularity steps so that it can be kept once it is freed. Only
+    // where the request itself would be served: a rounded one may fit a free block exactly that the
+    // request would have to split and cannot. Else the locked path serves the request as it is.
+    if (span > set->budget) return nullptr;
+    heap_guard guard;
+    if (h->first_block == nullptr || h->granularity != g || find_fit(h, need, g, false) == nullptr) return nullptr;
+    return alloc_bottom(h, span - kHeaderSize - kExtraBytes, g);
 }
 
 void* allocate(uint64_t n, uint64_t alignment, side where, uint32_t tag, const char* file, int line) {
@@ -803,32 +860,33 @@ bool keep_freed(block_heap* h, void* block) {
     if ((size & kHeapInUse) == 0) return true;  // freed already
     const uint64_t g = relaxed_load(h->granularity);
     const uint64_t usable = (size & kSizeMask) - b->padding;
-    if ((reinterpret_cast<uintptr_t>(block) & (g - 1)) != 0 || ((usable + kHeaderSize) & (g - 1)) != 0) return false;
-    const uint64_t k = ((usable + kHeaderSize) >> granularity_shift(g)) - 1;
+    const uint64_t span = usable + kHeaderSize;
+    if ((reinterpret_cast<uintptr_t>(block) & (g - 1)) != 0 || (span & (g - 1)) != 0) return false;
+    const uint32_t k = class_of_span(span, granularity_shift(g));
     if (k >= kKeptClasses) return false;
     kept_set* set = kept_for(h, relaxed_load(h->generation), g);
     if (set == nullptr) return false;
-    const uint64_t span = class_span(static_cast<uint32_t>(k), g);
     {
         kept_lock lock(set);
-        if (set->bins[k].count < kKeptMaxPerClass && set->bytes + span <= set->budget) {
+        if (set->bins[k].count < kKeptMaxPerClass && group_bytes(set, k) + span <= set->budget) {
             // Only the freeing thread marks a block kept and only its owner clears the mark, so a load
             // tells a second free of the same block.
             if (std::atomic_ref<uint32_t>(b->kept).load(std::memory_order_relaxed) == kHeapKeptMark)
                 return true;  // freed twice
-            push_kept(set, static_cast<uint32_t>(k), block);
+            push_kept(set, k, block);
             return true;
         }
     }
     // Full: under one lock, this block goes back with half of its class, and when the budget is what ran
-    // out, half of every other class too, so that the next frees are kept again.
+    // out, half of every other class of its group too, so that the next frees are kept again.
     heap_guard guard;
     if (!s_ready.load(std::memory_order_relaxed)) return true;  // the heap was shut down meanwhile: dropped
     if (h->generation != set->generation) return false;
     kept_lock lock(set);
-    const bool over_budget = set->bytes + span > set->budget;
+    const bool over_budget = group_bytes(set, k) + span > set->budget;
+    const bool large = k >= kKeptSmallClasses;
     for (uint32_t c = 0; c < kKeptClasses; ++c) {
-        if (c != k && !over_budget) continue;
+        if (c != k && (!over_budget || (c >= kKeptSmallClasses) != large)) continue;
         kept_bin& bin = set->bins[c];
         for (uint32_t n = (bin.count + 1) / 2; n > 0 && bin.head != nullptr; --n) free_in(h, pop_kept(set, c));
     }
@@ -1008,10 +1066,12 @@ int heap_can_allocate_aligned(size_t size, size_t alignment) {
     const bool from_top = game_heap_impl::from_top_flag();
     if (alignment == 0 && !from_top && h->first_block != nullptr) {
         // A block this thread keeps would serve it.
-        const uint32_t k = game_heap_impl::class_of_need((size + game_heap_impl::kExtraBytes + 7) & ~uint64_t(7), h->granularity);
+        const uint64_t g = h->granularity;
+        const uint64_t span = (((size + game_heap_impl::kExtraBytes + 7) & ~uint64_t(7)) + 64 + g - 1) & ~(g - 1);
+        const uint32_t own = game_heap_impl::class_of_span(span, game_heap_impl::granularity_shift(g));
         const game_heap_impl::kept_set* set = game_heap_impl::t_kept[game_heap_impl::slot_of(h)];
-        if (k < game_heap_impl::kKeptClasses && set != nullptr && set->generation == h->generation &&
-            set->granularity == h->granularity && set->bins[k].head != nullptr)
+        if (own < game_heap_impl::kKeptClasses && set != nullptr && set->generation == h->generation &&
+            set->granularity == g && game_heap_impl::kept_class_serving(set, span, own, g) < game_heap_impl::kKeptClasses)
             return 1;
     }
     const uint64_t a = alignment != 0 ? game_heap_impl::effective_alignment(alignment) : h->granularity;
