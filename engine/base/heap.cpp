@@ -345,8 +345,14 @@ bool can_alloc(const block_heap* h, uint64_t n, uint64_t a, bool from_top) {
 
 // The sub-heap whose range holds b: within the category whose main heap holds it, the highest carved
 // sub-heap that holds it (they lie inside the main heap).
+// Bit i of a category's word: its sub-heap i is carved. Written under the lock; every free reads it, so
+// that it looks only at the sub-heaps that exist.
+std::atomic<uint32_t> s_carved[kHeapCategoryCount] = {};
+
 block_heap* sub_heap_of_category(uint32_t c, const void* b) {
-    for (uint32_t i = kSubHeapCount - 1; i > 0; --i) {
+    for (uint32_t carved = s_carved[c].load(std::memory_order_acquire); carved != 0;) {
+        const uint32_t i = 31u - static_cast<uint32_t>(__builtin_clz(carved));
+        carved &= ~(1u << i);
         block_heap* h = &g_game_heap.sub_heaps[c][i];
         const void* lo = relaxed_load(h->first_block);
         if (lo != nullptr && b >= lo && b < static_cast<const void*>(relaxed_load(h->end))) return h;
@@ -1094,6 +1100,7 @@ void heap_create_sub_heap(int32_t category, int32_t sub_heap, uint32_t size, uin
     game_heap_impl::build_sub_heap(h, memory, bytes_wanted, alignment, game_heap_impl::kExtraBytes);
     h->category = c;
     h->index = i;
+    game_heap_impl::s_carved[c].fetch_or(1u << i, std::memory_order_release);
 }
 
 void heap_destroy_sub_heap(int32_t category, int32_t sub_heap) {
@@ -1102,6 +1109,7 @@ void heap_destroy_sub_heap(int32_t category, int32_t sub_heap) {
     void*& memory = g_game_heap.sub_heap_memory[category][sub_heap];
     if (memory == nullptr) return;
     g_game_heap.sub_heaps[category][sub_heap].reset();
+    game_heap_impl::s_carved[category].fetch_and(~(1u << sub_heap), std::memory_order_release);
     game_heap_impl::free_locked(memory);
     memory = nullptr;
 }
@@ -1210,6 +1218,7 @@ void heap_shutdown() {
     game_heap_impl::s_ready.store(false, std::memory_order_release);
     for (auto& row : g.sub_heaps)
         for (block_heap& h : row) h.reset();
+    for (std::atomic<uint32_t>& carved : game_heap_impl::s_carved) carved.store(0, std::memory_order_release);
     for (auto& row : g.sub_heap_memory)
         for (void*& m : row) m = nullptr;
     for (heap_region*& r : g.category_region) r = nullptr;
