@@ -42,20 +42,22 @@ constexpr uint32_t kSubHeapSlots = kHeapCategoryCount * kSubHeapCount;
 // The one lock of the sub-heaps' block lists and bins. Its holders stay only for a few list operations,
 // so waiters spin (and give the processor away after a while) instead of sleeping. It fills a cache line:
 // the words that every allocation reads must not share the line that every locked operation writes.
+// One round of waiting for another thread: a pause, and after a while the processor given away.
+void spin_round(uint32_t& spins) {
+    if (++spins < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+        _mm_pause();
+#endif
+    } else {
+        sched_yield();
+    }
+}
+
 class alignas(64) heap_spin_lock {
 public:
     void lock() {
-        for (uint32_t spins = 0; word_.exchange(1, std::memory_order_acquire) != 0;) {
-            while (word_.load(std::memory_order_relaxed) != 0) {
-                if (++spins < 256) {
-#if defined(__x86_64__) || defined(__i386__)
-                    _mm_pause();
-#endif
-                } else {
-                    sched_yield();
-                }
-            }
-        }
+        for (uint32_t spins = 0; word_.exchange(1, std::memory_order_acquire) != 0;)
+            while (word_.load(std::memory_order_relaxed) != 0) spin_round(spins);
     }
     void unlock() { word_.store(0, std::memory_order_release); }
 
@@ -343,12 +345,12 @@ bool can_alloc(const block_heap* h, uint64_t n, uint64_t a, bool from_top) {
     return find_fit(h, need_for(n, h), a, from_top) != nullptr;
 }
 
-// The sub-heap whose range holds b: within the category whose main heap holds it, the highest carved
-// sub-heap that holds it (they lie inside the main heap).
 // Bit i of a category's word: its sub-heap i is carved. Written under the lock; every free reads it, so
 // that it looks only at the sub-heaps that exist.
 std::atomic<uint32_t> s_carved[kHeapCategoryCount] = {};
 
+// The sub-heap whose range holds b: within the category whose main heap holds it, the highest carved
+// sub-heap that holds it (they lie inside the main heap).
 block_heap* sub_heap_of_category(uint32_t c, const void* b) {
     for (uint32_t carved = s_carved[c].load(std::memory_order_acquire); carved != 0;) {
         const uint32_t i = 31u - static_cast<uint32_t>(__builtin_clz(carved));
@@ -439,8 +441,8 @@ void track(void* block, uint32_t tag, const char* file, int line) {
 // again without the heap lock. A kept block stays in use for its sub-heap; it goes back when the bin is
 // full, when the thread ends or flushes, or when its sub-heap runs out of room for any thread: every set
 // is listed by sub-heap, so that an allocation that finds no room takes back what all threads keep
-// before it fails. Locks are taken in one order: heap lock, then the list's lock, then a set's lock; a
-// set's lock is never held while another lock is taken. Size classes follow the
+// before it fails. Locks are taken in one order: heap lock, then the list's lock, then a set (its owner's
+// busy word or another thread's claim, see owner_enter); a set is never held while a lock is taken. Size classes follow the
 // granularity: a block of class k has (k + 1) x granularity - 64 bytes from its user pointer to its end,
 // so that the next block's user pointer is aligned without padding. Larger blocks, up to sixteen times
 // the largest of those, are filed by quarter steps of a power of two: such a class holds blocks of
@@ -504,15 +506,7 @@ void other_fence() {
 }
 
 void wait_while_set(const std::atomic<uint32_t>& word) {
-    for (uint32_t spins = 0; word.load(std::memory_order_acquire) != 0;) {
-        if (++spins < 256) {
-#if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
-#endif
-        } else {
-            sched_yield();
-        }
-    }
+    for (uint32_t spins = 0; word.load(std::memory_order_acquire) != 0;) spin_round(spins);
 }
 
 [[gnu::always_inline]] inline void owner_enter(kept_set* set) {
@@ -567,7 +561,6 @@ uint32_t slot_of(const block_heap* h) {
 uint64_t class_span(uint32_t k, uint64_t g) { return (k + 1) * g; }
 uint64_t class_need(uint32_t k, uint64_t g) { return class_span(k, g) - kHeaderSize; }
 
-// The class of a need (rounded up), or kKeptClasses when it is too large to keep.
 // Granularities are powers of two: classes are counted by shifts.
 uint32_t granularity_shift(uint64_t g) { return static_cast<uint32_t>(__builtin_ctzll(g)); }
 
@@ -587,6 +580,11 @@ uint64_t class_lower_span(uint32_t c, uint32_t shift) {
     if (c < kKeptSmallClasses) return uint64_t(c + 1) << shift;
     const uint32_t level = shift + 5 + (c - kKeptSmallClasses) / kHeapBinSteps;
     return (uint64_t{1} << level) + uint64_t((c - kKeptSmallClasses) % kHeapBinSteps) * (uint64_t{1} << (level - 2));
+}
+
+// The span (header to end, in whole granularity steps) a plain request of n bytes needs.
+uint64_t span_of_request(uint64_t n, uint64_t g) {
+    return (((n + kExtraBytes + 7) & ~uint64_t(7)) + kHeaderSize + g - 1) & ~(g - 1);
 }
 
 // Bytes from a block's header to its end.
@@ -820,8 +818,7 @@ void* allocate_kept(uint64_t n) {
     block_heap* h = relaxed_load(g_game_heap.current);
     if (relaxed_load(h->first_block) == nullptr) return nullptr;
     const uint64_t g = relaxed_load(h->granularity);
-    const uint64_t need = (n + kExtraBytes + 7) & ~uint64_t(7);
-    const uint64_t span = (need + kHeaderSize + g - 1) & ~(g - 1);
+    const uint64_t span = span_of_request(n, g);
     const uint32_t own = class_of_span(span, granularity_shift(g));
     if (own >= kKeptClasses) return nullptr;
     kept_set* set = kept_for(h, relaxed_load(h->generation), g);
@@ -838,7 +835,7 @@ void* allocate_kept(uint64_t n) {
     // request would have to split and cannot. Else the locked path serves the request as it is.
     if (span > set->budget) return nullptr;
     heap_guard guard;
-    if (h->first_block == nullptr || h->granularity != g || find_fit(h, need, g, false) == nullptr) return nullptr;
+    if (h->first_block == nullptr || h->granularity != g || find_fit(h, need_for(n, h), g, false) == nullptr) return nullptr;
     return alloc_bottom(h, span - kHeaderSize - kExtraBytes, g);
 }
 
@@ -1073,7 +1070,7 @@ int heap_can_allocate_aligned(size_t size, size_t alignment) {
     if (alignment == 0 && !from_top && h->first_block != nullptr) {
         // A block this thread keeps would serve it.
         const uint64_t g = h->granularity;
-        const uint64_t span = (((size + game_heap_impl::kExtraBytes + 7) & ~uint64_t(7)) + 64 + g - 1) & ~(g - 1);
+        const uint64_t span = game_heap_impl::span_of_request(size, g);
         const uint32_t own = game_heap_impl::class_of_span(span, game_heap_impl::granularity_shift(g));
         const game_heap_impl::kept_set* set = game_heap_impl::t_kept[game_heap_impl::slot_of(h)];
         if (own < game_heap_impl::kKeptClasses && set != nullptr && set->generation == h->generation &&
