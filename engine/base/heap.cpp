@@ -812,7 +812,7 @@ uint32_t kept_class_serving(const kept_set* set, uint64_t span, uint32_t own, ui
     return kKeptClasses;
 }
 
-// Plain allocations of small sizes at the granularity come from the blocks the thread keeps; null when
+// Plain allocations up to the largest kept class come from the blocks the thread keeps; null when
 // this path does not serve the request (the locked path then does).
 void* allocate_kept(uint64_t n) {
     block_heap* h = relaxed_load(g_game_heap.current);

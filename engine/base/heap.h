@@ -146,7 +146,7 @@ bool heap_is_initialised();
 bool heap_contains(const void* address);
 void heap_create_tracking_table();
 void heap_release_tracking_table();
-// Gives back to their sub-heaps the freed small blocks that the calling thread keeps for quick reuse
+// Gives back to their sub-heaps the freed blocks that the calling thread keeps for quick reuse
 // (a thread also gives them back when it ends, and when its sub-heap runs out of room).
 void heap_flush_thread_cache();
 

@@ -238,6 +238,7 @@ void PhysicsShutdown() {
     Grue3Physics::DestroyActorGrid();
     std::free(world_step::g_fallback_scratch);
     world_step::g_fallback_scratch = nullptr;
+    world_step::g_pair_walk = world_step::PairWalk{};  // its lists may lie in a heap that goes next
 }
 
 uint32_t GatherStaticPolygons(PhysicsWorld* world) {
