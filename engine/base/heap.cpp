@@ -39,9 +39,6 @@ constexpr uint32_t kSubHeapSlots = kHeapCategoryCount * kSubHeapCount;
 
 // ---------------------------------------------------------------- the lock
 
-// The one lock of the sub-heaps' block lists and bins. Its holders stay only for a few list operations,
-// so waiters spin (and give the processor away after a while) instead of sleeping. It fills a cache line:
-// the words that every allocation reads must not share the line that every locked operation writes.
 // One round of waiting for another thread: a pause, and after a while the processor given away.
 void spin_round(uint32_t& spins) {
     if (++spins < 256) {
@@ -53,6 +50,9 @@ void spin_round(uint32_t& spins) {
     }
 }
 
+// The one lock of the sub-heaps' block lists and bins. Its holders stay only for a few list operations,
+// so waiters spin (and give the processor away after a while) instead of sleeping. It fills a cache line:
+// the words that every allocation reads must not share the line that every locked operation writes.
 class alignas(64) heap_spin_lock {
 public:
     void lock() {
@@ -442,12 +442,13 @@ void track(void* block, uint32_t tag, const char* file, int line) {
 // full, when the thread ends or flushes, or when its sub-heap runs out of room for any thread: every set
 // is listed by sub-heap, so that an allocation that finds no room takes back what all threads keep
 // before it fails. Locks are taken in one order: heap lock, then the list's lock, then a set (its owner's
-// busy word or another thread's claim, see owner_enter); a set is never held while a lock is taken. Size classes follow the
-// granularity: a block of class k has (k + 1) x granularity - 64 bytes from its user pointer to its end,
-// so that the next block's user pointer is aligned without padding. Larger blocks, up to sixteen times
-// the largest of those, are filed by quarter steps of a power of two: such a class holds blocks of
-// different sizes, and a request takes one from the first class whose every block is large enough. The
-// large classes have a budget of their own, so that a few large blocks do not push the small ones out.
+// busy word or another thread's claim, see owner_enter); a set is never held while a lock is taken. Size
+// classes follow the granularity: a block of class k has (k + 1) x granularity - 64 bytes from its user
+// pointer to its end, so that the next block's user pointer is aligned without padding. Larger blocks,
+// up to sixteen times the largest of those, are filed by quarter steps of a power of two: such a class
+// holds blocks of different sizes, and a request takes one from the first class whose every block is
+// large enough. The large classes have a budget of their own, so that a few large blocks do not push the
+// small ones out.
 constexpr uint32_t kKeptSmallClasses = 32;
 constexpr uint32_t kKeptLargeLevels = 4;
 constexpr uint32_t kKeptClasses = kKeptSmallClasses + kHeapBinSteps * kKeptLargeLevels;
