@@ -252,12 +252,13 @@ uint32_t job_server_main(uint64_t) {
             const uint32_t limit = now - taken_since > kStallNs ? csl_job::kWorkerCount : g_jobs.awake_cap;
             const uint32_t awake = load(g_jobs.active) + load(g_jobs.waking);
             if (awake < limit && awake < csl_job::kWorkerCount) {
-                // As many as the waiting work can use, in one call: woken one by one, the last would start
-                // several wake-ups late.
-                const uint32_t room = (limit < csl_job::kWorkerCount ? limit : csl_job::kWorkerCount) - awake;
-                wake_workers(available_in(q) < room ? available_in(q) : room);
+                // Up to the processors' count, as many as the waiting work can use, in one call: woken one
+                // by one, the last would start several wake-ups late. Past it, one more per stall period.
+                const bool stalled = limit == csl_job::kWorkerCount;
+                const uint32_t room = limit - awake;
+                wake_workers(stalled ? 1 : available_in(q) < room ? available_in(q) : room);
                 woke = true;
-                if (limit == csl_job::kWorkerCount) taken_since = now;  // one more per stall period
+                if (stalled) taken_since = now;
             }
         }
         if (now < watch_until) {
