@@ -1,9 +1,11 @@
 // Humans prepared per second: 100 people of a 120-bone skeleton, each with a body and a head on the full
 // skeleton and an accessory of its own 24 bones, prepared from a motion's pose (bone matrices, face, look,
 // wind), skinned (the palettes) and given their constant rows, a frame at a time: the skinning jobs on the job workers against
-// the same work on one thread, in one run.
+// the same work on one thread, in one run; the speed-up benchmark takes turns between the two and reports
+// their ratio.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -167,5 +169,44 @@ void BM_HumanPrepareOneThread(benchmark::State& state) {
     state.counters["people"] = kPeople;
 }
 BENCHMARK(BM_HumanPrepareOneThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Both in one run, by turns: twenty frames on the job workers, then twenty with no workers, and so on;
+// the speed-up is the ratio of the frames' times.
+void BM_HumanPrepareSpeedup(benchmark::State& state) {
+    constexpr int kFramesPerTurn = 20;
+    const uint32_t savedWorker = vqd::current_thread_block().worker_number;
+    double seconds[2] = {0.0, 0.0};
+    int frames[2] = {0, 0};
+    {
+        People people;
+        float t = 0.0f;
+        for (auto _ : state) {
+            for (int workers = 1; workers >= 0; --workers) {
+                if (workers != 0 && vqd::job_system_start() != 0) {
+                    state.SkipWithError("job_system_start failed");
+                    return;
+                }
+                for (int f = 0; f < kFramesPerTurn; ++f) {
+                    const auto t0 = std::chrono::steady_clock::now();
+                    people.Frame(t += 1.0f);
+                    if (workers != 0) vqd::job_frame_end();
+                    seconds[workers] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                    ++frames[workers];
+                    benchmark::DoNotOptimize(people.Check());
+                }
+                if (workers != 0) {
+                    vqd::job_frame_end();
+                    vqd::job_system_stop();
+                }
+            }
+        }
+    }
+    vqd::current_thread_block().worker_number = savedWorker;
+    const double on_workers = seconds[1] / frames[1], one = seconds[0] / frames[0];
+    state.counters["workers_us"] = on_workers * 1e6;
+    state.counters["one_us"] = one * 1e6;
+    state.counters["speedup"] = one / on_workers;
+}
+BENCHMARK(BM_HumanPrepareSpeedup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Job dispatch: 8,192 jobs (small: 64 steps; larger: 2,048 steps) submitted in batches of up to 255 and joined (fork-join), against the
 // same work run serially and against one std::thread per batch. And the CPU an idle engine burns: CPU
-// seconds of the whole process per wall second while the started engine has nothing to do.
+// seconds of the whole process per wall second while the started engine has nothing to do. The speed-up
+// benchmark measures the fork-join and the serial run by turns in one run and reports their ratio.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -20,8 +21,9 @@ constexpr uint32_t kBatch = vqd::csl_job::kMaxBatch;
 
 uint32_t g_out[kJobs];
 
-// One job: `steps` dependent multiply-adds (64 steps take some 60 ns).
-inline void work(uint32_t i, uint32_t steps) {
+// One job: `steps` dependent multiply-adds (64 steps take some 60 ns). Kept out of line, so that the
+// serial run and the jobs run the very same instructions (where a loop lies can change its speed).
+[[gnu::noinline]] void work(uint32_t i, uint32_t steps) {
     uint32_t x = i * 2654435761u + 1;
     for (uint32_t k = 0; k < steps; ++k) x = x * 1664525u + 1013904223u;
     g_out[i] = x;
@@ -38,38 +40,72 @@ struct JobSystem {
     }
 };
 
+JobSystem& job_system() {
+    static JobSystem jobs;
+    return jobs;
+}
+
+// Every job submitted in batches, then every batch waited for, and the frame ended.
+void fork_join(uint32_t steps, std::vector<uint32_t>& tickets) {
+    tickets.clear();
+    for (uint32_t first = 0; first < kJobs; first += kBatch) {
+        const uint32_t n = std::min(kBatch, kJobs - first);
+        uint32_t ticket = 0;
+        vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, n);
+        for (uint32_t i = 0; i < n; ++i) slots[i] = [j = first + i, steps] { work(j, steps); };
+        vqd::job_wake_batch(ticket);
+        tickets.push_back(ticket);
+    }
+    for (uint32_t t : tickets) vqd::job_wait_batch(t);
+    vqd::job_frame_end();
+    benchmark::DoNotOptimize(g_out);
+}
+
+void serial(uint32_t steps) {
+    for (uint32_t i = 0; i < kJobs; ++i) work(i, steps);
+    benchmark::DoNotOptimize(g_out);
+}
+
 void BM_JobSystemForkJoin(benchmark::State& state) {
     const uint32_t steps = static_cast<uint32_t>(state.range(0));
-    static JobSystem jobs;
+    job_system();
     std::vector<uint32_t> tickets;
     tickets.reserve(kJobs / kBatch + 1);
-    for (auto _ : state) {
-        tickets.clear();
-        for (uint32_t first = 0; first < kJobs; first += kBatch) {
-            const uint32_t n = std::min(kBatch, kJobs - first);
-            uint32_t ticket = 0;
-            vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, n);
-            for (uint32_t i = 0; i < n; ++i) slots[i] = [j = first + i, steps] { work(j, steps); };
-            vqd::job_wake_batch(ticket);
-            tickets.push_back(ticket);
-        }
-        for (uint32_t t : tickets) vqd::job_wait_batch(t);
-        vqd::job_frame_end();
-        benchmark::DoNotOptimize(g_out);
-    }
+    for (auto _ : state) fork_join(steps, tickets);
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
 BENCHMARK(BM_JobSystemForkJoin)->Arg(64)->Arg(2048)->UseRealTime();
 
 void BM_Serial(benchmark::State& state) {
     const uint32_t steps = static_cast<uint32_t>(state.range(0));
-    for (auto _ : state) {
-        for (uint32_t i = 0; i < kJobs; ++i) work(i, steps);
-        benchmark::DoNotOptimize(g_out);
-    }
+    for (auto _ : state) serial(steps);
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
 BENCHMARK(BM_Serial)->Arg(64)->Arg(2048)->UseRealTime();
+
+// Both in one run, by turns: each iteration runs the jobs serially and then on the job system, and the
+// speed-up is the ratio of their totals.
+void BM_ForkJoinSpeedup(benchmark::State& state) {
+    const uint32_t steps = static_cast<uint32_t>(state.range(0));
+    job_system();
+    std::vector<uint32_t> tickets;
+    tickets.reserve(kJobs / kBatch + 1);
+    double serial_s = 0.0, jobs_s = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        serial(steps);
+        const auto t1 = std::chrono::steady_clock::now();
+        fork_join(steps, tickets);
+        const auto t2 = std::chrono::steady_clock::now();
+        serial_s += std::chrono::duration<double>(t1 - t0).count();
+        jobs_s += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = double(state.iterations());
+    state.counters["serial_us"] = serial_s / n * 1e6;
+    state.counters["jobs_us"] = jobs_s / n * 1e6;
+    state.counters["speedup"] = jobs_s > 0.0 ? serial_s / jobs_s : 0.0;
+}
+BENCHMARK(BM_ForkJoinSpeedup)->Arg(64)->Arg(2048)->UseRealTime();
 
 void BM_StdThreadPerBatch(benchmark::State& state) {
     const uint32_t steps = static_cast<uint32_t>(state.range(0));

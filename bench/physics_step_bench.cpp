@@ -1,8 +1,10 @@
 // Frame steps per second of 500 bodies (spheres and boxes) on a floor of the collision world: some resting,
 // some stacked and knocked into each other, a fifth thrown again every 30 frames so the frame keeps working.
-// The same scene is stepped with the task threads and forced onto one thread, in one run.
+// The same scene is stepped with the task threads and forced onto one thread, in one run; the speed-up
+// benchmark takes turns between the two, thirty frames (one throw) at a time, and reports their ratio.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -95,8 +97,38 @@ void run(benchmark::State& state, bool threads) {
 void BM_FrameStepTaskThreads(benchmark::State& state) { run(state, true); }
 void BM_FrameStepOneThread(benchmark::State& state) { run(state, false); }
 
+// Both ways in one run: rounds of thirty frames, every other round forced onto one thread.
+void BM_FrameStepSpeedup(benchmark::State& state) {
+    vqd::handle_table_init(256);
+    vqd::mt_task_start(4);
+    {
+        Floor f;
+        int n = 0;
+        double seconds[2] = {0.0, 0.0};
+        int frames[2] = {0, 0};
+        for (auto _ : state) {
+            const int one = n / 30 % 2;
+            vqd::mt_force_single_thread(one != 0);
+            const auto t0 = std::chrono::steady_clock::now();
+            f.frame(n++);
+            seconds[one] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            ++frames[one];
+        }
+        if (frames[0] > 0 && frames[1] > 0) {
+            const double threads = seconds[0] / frames[0], single = seconds[1] / frames[1];
+            state.counters["threads_ms"] = threads * 1e3;
+            state.counters["one_ms"] = single * 1e3;
+            state.counters["speedup"] = single / threads;
+        }
+    }
+    vqd::mt_force_single_thread(false);
+    vqd::mt_task_stop();
+    vqd::handle_table_release();
+}
+
 BENCHMARK(BM_FrameStepTaskThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FrameStepOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameStepSpeedup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1200);
 
 }  // namespace
 

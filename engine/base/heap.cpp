@@ -1,6 +1,7 @@
 #include "engine/base/heap.h"
 
 #include <sched.h>
+#include <linux/membarrier.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -38,22 +39,25 @@ constexpr uint32_t kSubHeapSlots = kHeapCategoryCount * kSubHeapCount;
 
 // ---------------------------------------------------------------- the lock
 
+// One round of waiting for another thread: a pause, and after a while the processor given away.
+void spin_round(uint32_t& spins) {
+    if (++spins < 256) {
+#if defined(__x86_64__) || defined(__i386__)
+        _mm_pause();
+#endif
+    } else {
+        sched_yield();
+    }
+}
+
 // The one lock of the sub-heaps' block lists and bins. Its holders stay only for a few list operations,
-// so waiters spin (and give the processor away after a while) instead of sleeping.
-class heap_spin_lock {
+// so waiters spin (and give the processor away after a while) instead of sleeping. It fills a cache line:
+// the words that every allocation reads must not share the line that every locked operation writes.
+class alignas(64) heap_spin_lock {
 public:
     void lock() {
-        for (uint32_t spins = 0; word_.exchange(1, std::memory_order_acquire) != 0;) {
-            while (word_.load(std::memory_order_relaxed) != 0) {
-                if (++spins < 256) {
-#if defined(__x86_64__) || defined(__i386__)
-                    _mm_pause();
-#endif
-                } else {
-                    sched_yield();
-                }
-            }
-        }
+        for (uint32_t spins = 0; word_.exchange(1, std::memory_order_acquire) != 0;)
+            while (word_.load(std::memory_order_relaxed) != 0) spin_round(spins);
     }
     void unlock() { word_.store(0, std::memory_order_release); }
 
@@ -73,7 +77,7 @@ public:
 
 // Where the game heap's memory lies. Written before s_ready is raised; a retired range is kept after
 // shutdown so that a late delete of a game-heap block is dropped instead of reaching the C runtime.
-std::atomic<uintptr_t> s_heap_lo{0};
+alignas(64) std::atomic<uintptr_t> s_heap_lo{0};
 std::atomic<uintptr_t> s_heap_hi{0};
 std::atomic<bool> s_ready{false};
 uint64_t s_block_size = 0;  // bytes committed by the heap itself (0 when given memory)
@@ -341,19 +345,37 @@ bool can_alloc(const block_heap* h, uint64_t n, uint64_t a, bool from_top) {
     return find_fit(h, need_for(n, h), a, from_top) != nullptr;
 }
 
+// Bit i of a category's word: its sub-heap i is carved. Written under the lock; every free reads it, so
+// that it looks only at the sub-heaps that exist.
+std::atomic<uint32_t> s_carved[kHeapCategoryCount] = {};
+
 // The sub-heap whose range holds b: within the category whose main heap holds it, the highest carved
 // sub-heap that holds it (they lie inside the main heap).
+block_heap* sub_heap_of_category(uint32_t c, const void* b) {
+    for (uint32_t carved = s_carved[c].load(std::memory_order_acquire); carved != 0;) {
+        const uint32_t i = 31u - static_cast<uint32_t>(__builtin_clz(carved));
+        carved &= ~(1u << i);
+        block_heap* h = &g_game_heap.sub_heaps[c][i];
+        const void* lo = relaxed_load(h->first_block);
+        if (lo != nullptr && b >= lo && b < static_cast<const void*>(relaxed_load(h->end))) return h;
+    }
+    return &g_game_heap.sub_heaps[c][0];
+}
+
 block_heap* heap_holding(const void* b) {
+    // Most blocks are freed into the category they were allocated from while it is current.
+    const uint32_t current = relaxed_load(g_game_heap.current_category);
+    if (current < kHeapCategoryCount) {
+        const block_heap* main_heap = &g_game_heap.sub_heaps[current][0];
+        const void* first = relaxed_load(main_heap->first_block);
+        if (first != nullptr && b >= first && b < static_cast<const void*>(relaxed_load(main_heap->end)))
+            return sub_heap_of_category(current, b);
+    }
     for (uint32_t c = 0; c < kHeapCategoryCount; ++c) {
         block_heap* main_heap = &g_game_heap.sub_heaps[c][0];
         const void* first = relaxed_load(main_heap->first_block);
         if (first == nullptr || b < first || b >= static_cast<const void*>(relaxed_load(main_heap->end))) continue;
-        for (uint32_t i = kSubHeapCount - 1; i > 0; --i) {
-            block_heap* h = &g_game_heap.sub_heaps[c][i];
-            const void* lo = relaxed_load(h->first_block);
-            if (lo != nullptr && b >= lo && b < static_cast<const void*>(relaxed_load(h->end))) return h;
-        }
-        return main_heap;
+        return sub_heap_of_category(c, b);
     }
     return nullptr;
 }
@@ -415,15 +437,21 @@ void track(void* block, uint32_t tag, const char* file, int line) {
 
 // ---------------------------------------------------------------- blocks kept by each thread
 
-// A thread keeps the small blocks it frees in bins of its own, one set per sub-heap, and hands them out
+// A thread keeps the blocks it frees in bins of its own, one set per sub-heap, and hands them out
 // again without the heap lock. A kept block stays in use for its sub-heap; it goes back when the bin is
 // full, when the thread ends or flushes, or when its sub-heap runs out of room for any thread: every set
 // is listed by sub-heap, so that an allocation that finds no room takes back what all threads keep
-// before it fails. Locks are taken in one order: heap lock, then the list's lock, then a set's lock; a
-// set's lock is never held while another lock is taken. Size classes follow the
-// granularity: a block of class k has (k + 1) x granularity - 64 bytes from its user pointer to its end,
-// so that the next block's user pointer is aligned without padding.
-constexpr uint32_t kKeptClasses = 32;
+// before it fails. Locks are taken in one order: heap lock, then the list's lock, then a set (its owner's
+// busy word or another thread's claim, see owner_enter); a set is never held while a lock is taken. Size
+// classes follow the granularity: a block of class k has (k + 1) x granularity - 64 bytes from its user
+// pointer to its end, so that the next block's user pointer is aligned without padding. Larger blocks,
+// up to sixteen times the largest of those, are filed by quarter steps of a power of two: such a class
+// holds blocks of different sizes, and a request takes one from the first class whose every block is
+// large enough. The large classes have a budget of their own, so that a few large blocks do not push the
+// small ones out.
+constexpr uint32_t kKeptSmallClasses = 32;
+constexpr uint32_t kKeptLargeLevels = 4;
+constexpr uint32_t kKeptClasses = kKeptSmallClasses + kHeapBinSteps * kKeptLargeLevels;
 constexpr uint32_t kKeptMaxPerClass = 64;
 constexpr uint64_t kKeptBudget = 1024 * 1024;  // bytes one thread keeps of one sub-heap at most
 constexpr uint64_t kRefillBytes = 16 * 1024;   // about this much is taken at once when a class runs dry
@@ -435,13 +463,17 @@ struct kept_bin {
 };
 
 struct kept_set {
-    heap_spin_lock busy;  // the owner's use of its bins, and another thread taking them back
+    // The owner's use of its bins against another thread taking them back (see owner_enter): busy is
+    // the owner's word, claimed the other thread's.
+    std::atomic<uint32_t> busy;
+    std::atomic<uint32_t> claimed;
     kept_set* next;       // the sets of the same sub-heap
     kept_set* prev;
     uint64_t generation;
     uint64_t granularity;
-    uint64_t bytes;
-    uint64_t budget;
+    uint64_t bytes;        // of every class
+    uint64_t large_bytes;  // of the large classes
+    uint64_t budget;       // of the small classes, and again of the large ones
     kept_bin bins[kKeptClasses];
 };
 
@@ -450,10 +482,56 @@ thread_local constinit kept_set* t_kept[kSubHeapSlots] = {};
 constinit heap_spin_lock s_kept_list_lock;
 constinit kept_set* s_kept_sets[kSubHeapSlots] = {};
 
+// The owner of a set works on its bins without a locked instruction: it raises busy and then reads
+// claimed, while a thread that takes the bins back raises claimed and then reads busy, so that at least one
+// of them sees the other. The owner's side needs only a compiler fence when the process can make every
+// running thread pass a full fence at the other side's request (membarrier): taking blocks back is rare,
+// handing them out is not. Without that, both sides use a full fence.
+std::atomic<bool> s_asymmetric_fence{false};
+
+void enable_asymmetric_fence() {
+    if (s_asymmetric_fence.load(std::memory_order_relaxed)) return;
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0)
+        s_asymmetric_fence.store(true, std::memory_order_relaxed);
+}
+
+void owner_fence() {
+    if (s_asymmetric_fence.load(std::memory_order_relaxed)) std::atomic_signal_fence(std::memory_order_seq_cst);
+    else std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void other_fence() {
+    if (!s_asymmetric_fence.load(std::memory_order_relaxed) ||
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void wait_while_set(const std::atomic<uint32_t>& word) {
+    for (uint32_t spins = 0; word.load(std::memory_order_acquire) != 0;) spin_round(spins);
+}
+
+[[gnu::always_inline]] inline void owner_enter(kept_set* set) {
+    for (;;) {
+        set->busy.store(1, std::memory_order_relaxed);
+        owner_fence();
+        if (set->claimed.load(std::memory_order_acquire) == 0) return;
+        set->busy.store(0, std::memory_order_release);
+        wait_while_set(set->claimed);
+    }
+}
+
+void owner_leave(kept_set* set) { set->busy.store(0, std::memory_order_release); }
+
+// Another thread's claim on sets; the caller holds the heap lock, so claims never meet each other. Every
+// set is claimed first and waited for after one fence.
+void other_claim(kept_set* set) { set->claimed.store(1, std::memory_order_relaxed); }
+void other_wait(kept_set* set) { wait_while_set(set->busy); }
+void other_release(kept_set* set) { set->claimed.store(0, std::memory_order_release); }
+
 class kept_lock {
 public:
-    explicit kept_lock(kept_set* set) : set_(set) { set_->busy.lock(); }
-    ~kept_lock() { set_->busy.unlock(); }
+    explicit kept_lock(kept_set* set) : set_(set) { owner_enter(set_); }
+    ~kept_lock() { owner_leave(set_); }
     kept_lock(const kept_lock&) = delete;
     kept_lock& operator=(const kept_lock&) = delete;
 
@@ -484,11 +562,38 @@ uint32_t slot_of(const block_heap* h) {
 uint64_t class_span(uint32_t k, uint64_t g) { return (k + 1) * g; }
 uint64_t class_need(uint32_t k, uint64_t g) { return class_span(k, g) - kHeaderSize; }
 
-// The class of a need (rounded up), or kKeptClasses when it is too large to keep.
-uint32_t class_of_need(uint64_t need, uint64_t g) {
-    const uint64_t span = (need + kHeaderSize + g - 1) & ~(g - 1);
-    const uint64_t k = span / g - 1;
-    return k < kKeptClasses ? static_cast<uint32_t>(k) : kKeptClasses;
+// Granularities are powers of two: classes are counted by shifts.
+uint32_t granularity_shift(uint64_t g) { return static_cast<uint32_t>(__builtin_ctzll(g)); }
+
+// The class a kept block of `span` bytes (header to end, a multiple of the granularity) is filed in, or
+// kKeptClasses when it is too large to keep.
+uint32_t class_of_span(uint64_t span, uint32_t shift) {
+    const uint64_t k = (span >> shift) - 1;
+    if (k < kKeptSmallClasses) return static_cast<uint32_t>(k);
+    const uint32_t first = shift + 5;  // the level of kKeptSmallClasses granularity steps
+    const uint32_t level = 63u - static_cast<uint32_t>(__builtin_clzll(span));
+    if (level >= first + kKeptLargeLevels) return kKeptClasses;
+    return kKeptSmallClasses + (level - first) * kHeapBinSteps + static_cast<uint32_t>((span >> (level - 2)) & 3);
+}
+
+// The smallest span of a block of class c.
+uint64_t class_lower_span(uint32_t c, uint32_t shift) {
+    if (c < kKeptSmallClasses) return uint64_t(c + 1) << shift;
+    const uint32_t level = shift + 5 + (c - kKeptSmallClasses) / kHeapBinSteps;
+    return (uint64_t{1} << level) + uint64_t((c - kKeptSmallClasses) % kHeapBinSteps) * (uint64_t{1} << (level - 2));
+}
+
+// The span (header to end, in whole granularity steps) a plain request of n bytes needs.
+uint64_t span_of_request(uint64_t n, uint64_t g) {
+    return (((n + kExtraBytes + 7) & ~uint64_t(7)) + kHeaderSize + g - 1) & ~(g - 1);
+}
+
+// Bytes from a block's header to its end.
+uint64_t block_span(const heap_block* b) { return (b->size & kSizeMask) - b->padding + kHeaderSize; }
+
+// What a set keeps of the group (small or large classes) of class k.
+uint64_t group_bytes(const kept_set* set, uint32_t k) {
+    return k < kKeptSmallClasses ? set->bytes - set->large_bytes : set->large_bytes;
 }
 
 heap_block* header_unchecked(void* p) {
@@ -497,32 +602,34 @@ heap_block* header_unchecked(void* p) {
     return block_at(static_cast<char*>(p) - back);
 }
 
-void* kept_next(void* p) {
-    void* n;
-    std::memcpy(&n, p, sizeof n);
-    return n;
-}
-void kept_link(void* p, void* next) { std::memcpy(p, &next, sizeof next); }
+// A kept block is linked through its header's free-list word (unused while the block is in use), so that
+// keeping and handing it out touch only the header's cache line, not the caller's memory.
+void* kept_next(heap_block* b) { return b->next_free; }
+void kept_link(heap_block* b, void* next) { b->next_free = static_cast<heap_block*>(next); }
 
 // Gives every block of one set back to its sub-heap; the caller holds the lock and has checked that
 // the set belongs to the sub-heap's current generation.
 void return_kept_locked(block_heap* h, kept_set* set) {
     for (kept_bin& bin : set->bins) {
         for (void* p = bin.head; p != nullptr;) {
-            void* next = kept_next(p);
-            std::atomic_ref<uint32_t>(header_unchecked(p)->kept).store(0, std::memory_order_relaxed);
+            heap_block* b = header_unchecked(p);
+            void* next = kept_next(b);
+            b->next_free = nullptr;
+            std::atomic_ref<uint32_t>(b->kept).store(0, std::memory_order_relaxed);
             free_in(h, p);
             p = next;
         }
         bin = kept_bin{};
     }
     set->bytes = 0;
+    set->large_bytes = 0;
 }
 
 // Drops a set whose sub-heap was rebuilt since: its blocks went with the old memory.
 void forget_kept(kept_set* set) {
     for (kept_bin& bin : set->bins) bin = kept_bin{};
     set->bytes = 0;
+    set->large_bytes = 0;
 }
 
 // A set starts over for a (re)built sub-heap: at most 1/32 of the sub-heap is kept by one thread.
@@ -559,8 +666,7 @@ struct kept_owner {
 
 // The calling thread's set for h in h's generation (emptied when it was of an older one); null when
 // no set can be had.
-kept_set* kept_for(block_heap* h, uint64_t generation, uint64_t g) {
-    // Only the owner writes a set's generation and granularity, so it reads them without the set's lock.
+[[gnu::noinline]] kept_set* kept_for_slow(block_heap* h, uint64_t generation, uint64_t g) {
     const uint32_t slot = slot_of(h);
     kept_set*& set = t_kept[slot];
     if (set == nullptr) {
@@ -585,24 +691,38 @@ kept_set* kept_for(block_heap* h, uint64_t generation, uint64_t g) {
     return set;
 }
 
+// Only the owner writes a set's generation and granularity, so it reads them without the set's lock.
+inline kept_set* kept_for(block_heap* h, uint64_t generation, uint64_t g) {
+    kept_set* set = t_kept[slot_of(h)];
+    if (set != nullptr && set->generation == generation && set->granularity == g) [[likely]] return set;
+    return kept_for_slow(h, generation, g);
+}
+
 void* pop_kept(kept_set* set, uint32_t k) {
     kept_bin& bin = set->bins[k];
     void* p = bin.head;
     if (p == nullptr) return nullptr;
-    bin.head = kept_next(p);
+    heap_block* b = header_unchecked(p);
+    bin.head = kept_next(b);
+    b->next_free = nullptr;
     --bin.count;
-    set->bytes -= class_span(k, set->granularity);
-    std::atomic_ref<uint32_t>(header_unchecked(p)->kept).store(0, std::memory_order_relaxed);
+    const uint64_t span = block_span(b);
+    set->bytes -= span;
+    if (k >= kKeptSmallClasses) set->large_bytes -= span;
+    std::atomic_ref<uint32_t>(b->kept).store(0, std::memory_order_relaxed);
     return p;
 }
 
 void push_kept(kept_set* set, uint32_t k, void* p) {
-    std::atomic_ref<uint32_t>(header_unchecked(p)->kept).store(kHeapKeptMark, std::memory_order_relaxed);
+    heap_block* b = header_unchecked(p);
+    std::atomic_ref<uint32_t>(b->kept).store(kHeapKeptMark, std::memory_order_relaxed);
     kept_bin& bin = set->bins[k];
-    kept_link(p, bin.head);
+    kept_link(b, bin.head);
     bin.head = p;
     ++bin.count;
-    set->bytes += class_span(k, set->granularity);
+    const uint64_t span = block_span(b);
+    set->bytes += span;
+    if (k >= kKeptSmallClasses) set->large_bytes += span;
 }
 
 }  // namespace game_heap_impl
@@ -619,11 +739,18 @@ enum class side { flag, top };
 bool reclaim_kept_locked(block_heap* h) {
     bool any = false;
     s_kept_list_lock.lock();
-    for (kept_set* set = s_kept_sets[slot_of(h)]; set != nullptr; set = set->next) {
-        kept_lock lock(set);
-        if (set->bytes == 0 || set->generation != h->generation) continue;
-        return_kept_locked(h, set);
-        any = true;
+    kept_set* const sets = s_kept_sets[slot_of(h)];
+    if (sets != nullptr) {
+        for (kept_set* set = sets; set != nullptr; set = set->next) other_claim(set);
+        other_fence();
+        for (kept_set* set = sets; set != nullptr; set = set->next) {
+            other_wait(set);
+            if (set->bytes != 0 && set->generation == h->generation) {
+                return_kept_locked(h, set);
+                any = true;
+            }
+            other_release(set);
+        }
     }
     s_kept_list_lock.unlock();
     return any;
@@ -665,7 +792,7 @@ void* refill_kept(block_heap* h, kept_set* set, uint32_t k) {
     uint64_t blocks = kRefillBytes / span;
     if (blocks > kRefillMaxBlocks) blocks = kRefillMaxBlocks;
     kept_lock lock(set);
-    for (uint64_t i = 1; i < blocks && set->bytes + span <= set->budget / 2; ++i) {
+    for (uint64_t i = 1; i < blocks && group_bytes(set, k) + span <= set->budget / 2; ++i) {
         void* more = alloc_bottom(h, request, g);
         if (more == nullptr) break;
         push_kept(set, k, more);
@@ -673,21 +800,44 @@ void* refill_kept(block_heap* h, kept_set* set, uint32_t k) {
     return first;
 }
 
-// Plain allocations of small sizes at the granularity come from the blocks the thread keeps; null when
+// The class of the kept block that serves a request of `span` bytes, whose own class is `own`, or
+// kKeptClasses when no kept block does: a small request takes one of its class; a large one the last
+// block of its own class when that one is large enough, else one of the next class or the one after
+// (every block of those is large enough).
+uint32_t kept_class_serving(const kept_set* set, uint64_t span, uint32_t own, uint64_t g) {
+    if (own < kKeptSmallClasses) return set->bins[own].head != nullptr ? own : kKeptClasses;
+    if (set->bins[own].head != nullptr && block_span(header_unchecked(set->bins[own].head)) >= span) return own;
+    const uint32_t k = class_lower_span(own, granularity_shift(g)) < span ? own + 1 : own;
+    for (uint32_t c = k; c < k + 2 && c < kKeptClasses; ++c)
+        if (set->bins[c].head != nullptr) return c;
+    return kKeptClasses;
+}
+
+// Plain allocations up to the largest kept class come from the blocks the thread keeps; null when
 // this path does not serve the request (the locked path then does).
 void* allocate_kept(uint64_t n) {
     block_heap* h = relaxed_load(g_game_heap.current);
     if (relaxed_load(h->first_block) == nullptr) return nullptr;
     const uint64_t g = relaxed_load(h->granularity);
-    const uint32_t k = class_of_need((n + kExtraBytes + 7) & ~uint64_t(7), g);
-    if (k >= kKeptClasses) return nullptr;
+    const uint64_t span = span_of_request(n, g);
+    const uint32_t own = class_of_span(span, granularity_shift(g));
+    if (own >= kKeptClasses) return nullptr;
     kept_set* set = kept_for(h, relaxed_load(h->generation), g);
     if (set == nullptr) return nullptr;
     {
         kept_lock lock(set);
-        if (void* p = pop_kept(set, k)) return p;
+        const uint32_t c = kept_class_serving(set, span, own, g);
+        if (c < kKeptClasses) return pop_kept(set, c);
     }
-    return refill_kept(h, set, k);
+    if (own < kKeptSmallClasses) return refill_kept(h, set, own);
+    // A large class is not refilled (its blocks come back as they are freed): the block is taken at the
+    // request's size, rounded up to whole granularity steps so that it can be kept once it is freed. Only
+    // where the request itself would be served: a rounded one may fit a free block exactly that the
+    // request would have to split and cannot. Else the locked path serves the request as it is.
+    if (span > set->budget) return nullptr;
+    heap_guard guard;
+    if (h->first_block == nullptr || h->granularity != g || find_fit(h, need_for(n, h), g, false) == nullptr) return nullptr;
+    return alloc_bottom(h, span - kHeaderSize - kExtraBytes, g);
 }
 
 void* allocate(uint64_t n, uint64_t alignment, side where, uint32_t tag, const char* file, int line) {
@@ -714,31 +864,33 @@ bool keep_freed(block_heap* h, void* block) {
     if ((size & kHeapInUse) == 0) return true;  // freed already
     const uint64_t g = relaxed_load(h->granularity);
     const uint64_t usable = (size & kSizeMask) - b->padding;
-    if ((reinterpret_cast<uintptr_t>(block) & (g - 1)) != 0 || (usable + kHeaderSize) % g != 0) return false;
-    const uint64_t k = (usable + kHeaderSize) / g - 1;
+    const uint64_t span = usable + kHeaderSize;
+    if ((reinterpret_cast<uintptr_t>(block) & (g - 1)) != 0 || (span & (g - 1)) != 0) return false;
+    const uint32_t k = class_of_span(span, granularity_shift(g));
     if (k >= kKeptClasses) return false;
     kept_set* set = kept_for(h, relaxed_load(h->generation), g);
     if (set == nullptr) return false;
-    const uint64_t span = class_span(static_cast<uint32_t>(k), g);
     {
         kept_lock lock(set);
-        if (set->bins[k].count < kKeptMaxPerClass && set->bytes + span <= set->budget) {
-            if (std::atomic_ref<uint32_t>(b->kept).exchange(kHeapKeptMark, std::memory_order_relaxed) ==
-                kHeapKeptMark)
+        if (set->bins[k].count < kKeptMaxPerClass && group_bytes(set, k) + span <= set->budget) {
+            // Only the freeing thread marks a block kept and only its owner clears the mark, so a load
+            // tells a second free of the same block.
+            if (std::atomic_ref<uint32_t>(b->kept).load(std::memory_order_relaxed) == kHeapKeptMark)
                 return true;  // freed twice
-            push_kept(set, static_cast<uint32_t>(k), block);
+            push_kept(set, k, block);
             return true;
         }
     }
     // Full: under one lock, this block goes back with half of its class, and when the budget is what ran
-    // out, half of every other class too, so that the next frees are kept again.
+    // out, half of every other class of its group too, so that the next frees are kept again.
     heap_guard guard;
     if (!s_ready.load(std::memory_order_relaxed)) return true;  // the heap was shut down meanwhile: dropped
     if (h->generation != set->generation) return false;
     kept_lock lock(set);
-    const bool over_budget = set->bytes + span > set->budget;
+    const bool over_budget = group_bytes(set, k) + span > set->budget;
+    const bool large = k >= kKeptSmallClasses;
     for (uint32_t c = 0; c < kKeptClasses; ++c) {
-        if (c != k && !over_budget) continue;
+        if (c != k && (!over_budget || (c >= kKeptSmallClasses) != large)) continue;
         kept_bin& bin = set->bins[c];
         for (uint32_t n = (bin.count + 1) / 2; n > 0 && bin.head != nullptr; --n) free_in(h, pop_kept(set, c));
     }
@@ -918,10 +1070,12 @@ int heap_can_allocate_aligned(size_t size, size_t alignment) {
     const bool from_top = game_heap_impl::from_top_flag();
     if (alignment == 0 && !from_top && h->first_block != nullptr) {
         // A block this thread keeps would serve it.
-        const uint32_t k = game_heap_impl::class_of_need((size + game_heap_impl::kExtraBytes + 7) & ~uint64_t(7), h->granularity);
+        const uint64_t g = h->granularity;
+        const uint64_t span = game_heap_impl::span_of_request(size, g);
+        const uint32_t own = game_heap_impl::class_of_span(span, game_heap_impl::granularity_shift(g));
         const game_heap_impl::kept_set* set = game_heap_impl::t_kept[game_heap_impl::slot_of(h)];
-        if (k < game_heap_impl::kKeptClasses && set != nullptr && set->generation == h->generation &&
-            set->granularity == h->granularity && set->bins[k].head != nullptr)
+        if (own < game_heap_impl::kKeptClasses && set != nullptr && set->generation == h->generation &&
+            set->granularity == g && game_heap_impl::kept_class_serving(set, span, own, g) < game_heap_impl::kKeptClasses)
             return 1;
     }
     const uint64_t a = alignment != 0 ? game_heap_impl::effective_alignment(alignment) : h->granularity;
@@ -944,6 +1098,7 @@ void heap_create_sub_heap(int32_t category, int32_t sub_heap, uint32_t size, uin
     game_heap_impl::build_sub_heap(h, memory, bytes_wanted, alignment, game_heap_impl::kExtraBytes);
     h->category = c;
     h->index = i;
+    game_heap_impl::s_carved[c].fetch_or(1u << i, std::memory_order_release);
 }
 
 void heap_destroy_sub_heap(int32_t category, int32_t sub_heap) {
@@ -952,6 +1107,7 @@ void heap_destroy_sub_heap(int32_t category, int32_t sub_heap) {
     void*& memory = g_game_heap.sub_heap_memory[category][sub_heap];
     if (memory == nullptr) return;
     g_game_heap.sub_heaps[category][sub_heap].reset();
+    game_heap_impl::s_carved[category].fetch_and(~(1u << sub_heap), std::memory_order_release);
     game_heap_impl::free_locked(memory);
     memory = nullptr;
 }
@@ -1047,6 +1203,7 @@ uint32_t heap_init(void* memory, uint64_t size) {
     game_heap_impl::make_current(g_heap_category_stack.entries[g_heap_category_stack.top][0],
                  g_heap_category_stack.entries[g_heap_category_stack.top][1]);
 
+    game_heap_impl::enable_asymmetric_fence();
     game_heap_impl::s_heap_lo.store(reinterpret_cast<uintptr_t>(base), std::memory_order_release);
     game_heap_impl::s_heap_hi.store(reinterpret_cast<uintptr_t>(base) + size, std::memory_order_release);
     game_heap_impl::s_ready.store(true, std::memory_order_release);
@@ -1059,6 +1216,7 @@ void heap_shutdown() {
     game_heap_impl::s_ready.store(false, std::memory_order_release);
     for (auto& row : g.sub_heaps)
         for (block_heap& h : row) h.reset();
+    for (std::atomic<uint32_t>& carved : game_heap_impl::s_carved) carved.store(0, std::memory_order_release);
     for (auto& row : g.sub_heap_memory)
         for (void*& m : row) m = nullptr;
     for (heap_region*& r : g.category_region) r = nullptr;

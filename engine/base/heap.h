@@ -22,7 +22,7 @@ constexpr uint32_t kHeapKeptMark = 0x4B455054;         // "KEPT"
 
 // The 64-byte header at the start of every block.
 struct heap_block {
-    heap_block* next_free;  // the next free block of the same size bin
+    heap_block* next_free;  // the next free block of the same size bin (of a kept block: the next one kept)
     heap_block* prev_free;
     heap_block* next;       // by address
     heap_block* prev;
@@ -39,18 +39,20 @@ constexpr uint32_t kHeapBinSteps = 4;
 
 // One sub-heap. An emptied sub-heap has granularity 32 and no blocks.
 struct block_heap {
-    heap_block* first_block = nullptr;
+    // What every allocation and free reads, apart from what the locked operations write: on a cache line
+    // of its own, so that threads that keep blocks do not wait for the line the locked ones write.
+    alignas(64) heap_block* first_block = nullptr;
     char* end = nullptr;
     uint32_t category = 0;
     uint32_t index = 0;
     uint64_t granularity = 32;
     uint64_t mask = ~uint64_t(31);
-    heap_block* block_list = nullptr;
-    uint32_t extra = 0;
-    uint32_t free_blocks = 0;  // how many blocks are free
     // Changes whenever the sub-heap is built, emptied or given another granularity: blocks that threads
     // keep for reuse belong to the generation they were freed in.
     uint64_t generation = 0;
+    alignas(64) heap_block* block_list = nullptr;
+    uint32_t extra = 0;
+    uint32_t free_blocks = 0;  // how many blocks are free
     uint32_t level_bits = 0;                  // bit f: some bin of level f holds a block
     uint8_t step_bits[kHeapBinLevels] = {};   // bit s: bin (f, s) holds a block
     heap_block* bins[kHeapBinLevels][kHeapBinSteps] = {};
@@ -144,7 +146,7 @@ bool heap_is_initialised();
 bool heap_contains(const void* address);
 void heap_create_tracking_table();
 void heap_release_tracking_table();
-// Gives back to their sub-heaps the freed small blocks that the calling thread keeps for quick reuse
+// Gives back to their sub-heaps the freed blocks that the calling thread keeps for quick reuse
 // (a thread also gives them back when it ends, and when its sub-heap runs out of room).
 void heap_flush_thread_cache();
 

@@ -169,10 +169,10 @@ void run_taken() {
     count_finished();
 }
 
-// Wakes one sleeping worker.
-void wake_worker() {
-    counter(g_jobs.waking).fetch_add(1, std::memory_order_seq_cst);
-    semaphore_signal(g_jobs.wake);
+// Wakes n sleeping workers.
+void wake_workers(uint32_t n) {
+    counter(g_jobs.waking).fetch_add(n, std::memory_order_seq_cst);
+    semaphore_signal_count(g_jobs.wake, n);
 }
 
 // Sleeps until woken, unless work was announced meanwhile. `active` is lowered before the queue is read
@@ -252,9 +252,13 @@ uint32_t job_server_main(uint64_t) {
             const uint32_t limit = now - taken_since > kStallNs ? csl_job::kWorkerCount : g_jobs.awake_cap;
             const uint32_t awake = load(g_jobs.active) + load(g_jobs.waking);
             if (awake < limit && awake < csl_job::kWorkerCount) {
-                wake_worker();
+                // Up to the processors' count, as many as the waiting work can use, in one call: woken one
+                // by one, the last would start several wake-ups late. Past it, one more per stall period.
+                const bool stalled = limit == csl_job::kWorkerCount;
+                const uint32_t room = limit - awake;
+                wake_workers(stalled ? 1 : available_in(q) < room ? available_in(q) : room);
                 woke = true;
-                if (limit == csl_job::kWorkerCount) taken_since = now;  // one more per stall period
+                if (stalled) taken_since = now;
             }
         }
         if (now < watch_until) {
@@ -271,14 +275,15 @@ uint32_t job_server_main(uint64_t) {
 }
 
 // Announces n jobs. Awake workers take them at once; only when the server sleeps does the submitter wake
-// it (and a worker too when none is awake), so a burst of submissions costs at most one wake.
+// it (and a worker too when none is awake), so a burst of submissions costs at most one wake. Waking more
+// from here would let the woken threads take the submitter's processor while it is still submitting.
 void announce_wakes(uint32_t n) {
     if (n == 0) return;
     queue_word().fetch_add(uint64_t{n} << 32, std::memory_order_seq_cst);
     std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
     if (counter(g_jobs.server_idle).load(std::memory_order_seq_cst) != 0 &&
         counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0) {
-        if (load(g_jobs.active) + load(g_jobs.waking) == 0) wake_worker();
+        if (load(g_jobs.active) + load(g_jobs.waking) == 0) wake_workers(1);
         semaphore_signal(g_jobs.server_wake);
     }
 }

@@ -290,6 +290,13 @@ std::atomic<uint32_t> g_force_single_loops{0};
 
 void mt_force_single_thread(bool on) { g_force_single_loops.store(on ? 1u : 0u, std::memory_order_relaxed); }
 
+uint32_t mt_parallel_available() {
+    return has_threads() && g_force_single_loops.load(std::memory_order_relaxed) == 0 && t_item_participant == 0 &&
+                   atomic(g_tasks.busy).load(std::memory_order_acquire) == 0
+               ? 1u
+               : 0u;
+}
+
 uint32_t mt_parallel_for(mt_loop_fn function, void* context, uint32_t count) {
     if (g_force_single_loops.load(std::memory_order_relaxed) != 0) {
         const uint32_t participant = t_item_participant;

@@ -42,6 +42,9 @@ void mt_task_dispatch(uint32_t mode);
 // another thread while one owns the pool also runs inline, as participant 0 beside the owner's own
 // participant 0: item functions that can be reached that way must not use per-participant scratch.
 uint32_t mt_parallel_for(mt_loop_fn function, void* context, uint32_t count);
+// 1 when a loop that the calling thread started now would be spread over task threads: there are task
+// threads, loops are not forced onto one thread, the caller is not inside an item and no loop runs.
+uint32_t mt_parallel_available();
 // While on, mt_parallel_for runs every loop on its calling thread, as when there are no task threads.
 void mt_force_single_thread(bool on);
 

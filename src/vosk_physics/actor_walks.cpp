@@ -13,35 +13,45 @@ bool filter_passes(const ActorShape& s, const ActorShape& o) {
     return ((1u << (s.GetGroup() & 31)) & o.GetMask()) != 0 && ((1u << (o.GetGroup() & 31)) & s.GetMask()) != 0;
 }
 
-void try_pair(ActorShape* s, ActorShape* o, bool same_type) {
+// Where a walk's overlapping shapes go: paired with the walking shape at once, or noted for later.
+struct pair_sink {
+    std::vector<ActorShape*>* noted = nullptr;
+    void take(ActorShape* o, ActorShape* s) const {
+        if (noted != nullptr) noted->push_back(o);
+        else Grue3Physics::PairActors(o, s);
+    }
+};
+
+void try_pair(ActorShape* s, ActorShape* o, bool same_type, const pair_sink& sink) {
     if (o == s) return;
     if (same_type && o->actor_type != s->actor_type) return;
     if (!filter_passes(*s, *o)) return;
     if (s->OverlapsShape(*o) == 0) return;
-    Grue3Physics::PairActors(o, s);
+    sink.take(o, s);
 }
 
 void visit_cell(Grue3Physics::ActorGrid* grid, ActorShape* s, uint32_t level, uint32_t code, uint32_t mask,
-                bool same_type) {
+                bool same_type, const pair_sink& sink) {
     for (ActorShape* o = Grue3Physics::GridFindCell(grid, level, code, mask); o != nullptr;
          o = Grue3Physics::GridNextOfType(o, mask))
-        try_pair(s, o, same_type);
+        try_pair(s, o, same_type, sink);
 }
 
-void walk(Grue3Physics::ActorGrid* grid, ActorShape* s, uint32_t mask, bool same_type) {
+// Walks the grid from s. The walk itself only reads the grid and the shapes; only the sink pairs.
+void walk(Grue3Physics::ActorGrid* grid, ActorShape* s, uint32_t mask, bool same_type, const pair_sink& sink) {
     if (grid == nullptr || s == nullptr || s->cell_code == Grue3Physics::kNoCell) return;
-    grid->current = s;
+    if (sink.noted == nullptr) grid->current = s;
     const uint32_t level = s->grid_level;
     uint32_t code = s->cell_code;
     // Own cell: the shapes after s (a head walks its list; a listed shape walks the rest of the list).
     for (ActorShape* o = Grue3Physics::GridNextOfType(s, mask); o != nullptr; o = Grue3Physics::GridNextOfType(o, mask))
-        try_pair(s, o, same_type);
+        try_pair(s, o, same_type, sink);
     const uint32_t side = 1u << level;
     const uint32_t row = code >> level, col = code & (side - 1);
-    if (col < side - 1) visit_cell(grid, s, level, code + 1, mask, same_type);
-    if (row > 0 && col < side - 1) visit_cell(grid, s, level, code - side + 1, mask, same_type);
-    if (row < side - 1) visit_cell(grid, s, level, code + side, mask, same_type);
-    if (row < side - 1 && col < side - 1) visit_cell(grid, s, level, code + side + 1, mask, same_type);
+    if (col < side - 1) visit_cell(grid, s, level, code + 1, mask, same_type, sink);
+    if (row > 0 && col < side - 1) visit_cell(grid, s, level, code - side + 1, mask, same_type, sink);
+    if (row < side - 1) visit_cell(grid, s, level, code + side, mask, same_type, sink);
+    if (row < side - 1 && col < side - 1) visit_cell(grid, s, level, code + side + 1, mask, same_type, sink);
     // Coarser levels down to the coarsest, so shapes of every level meet the finer ones.
     for (uint32_t l = level; l > Grue3Physics::kGridFirstLevel; --l) {
         code = ParentCellCode(code, l);
@@ -52,7 +62,7 @@ void walk(Grue3Physics::ActorGrid* grid, ActorShape* s, uint32_t mask, bool same
             if ((dr < 0 && r == 0) || (dr > 0 && r == n - 1)) continue;
             for (int dc = -1; dc <= 1; ++dc) {
                 if ((dc < 0 && c == 0) || (dc > 0 && c == n - 1)) continue;
-                visit_cell(grid, s, lv, uint32_t(int32_t(code) + dr * int32_t(n) + dc), mask, same_type);
+                visit_cell(grid, s, lv, uint32_t(int32_t(code) + dr * int32_t(n) + dc), mask, same_type, sink);
             }
         }
     }
@@ -66,11 +76,16 @@ uint32_t ParentCellCode(uint32_t code, uint32_t level) {
 }
 
 void WalkActorPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask) {
-    actor_walks::walk(grid, shape, list_mask, false);
+    actor_walks::walk(grid, shape, list_mask, false, actor_walks::pair_sink{});
+}
+
+void CollectActorPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask,
+                       std::vector<Grue3Physics::ActorShape*>* partners) {
+    actor_walks::walk(grid, shape, list_mask, false, actor_walks::pair_sink{partners});
 }
 
 void WalkCharacterPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask) {
-    actor_walks::walk(grid, shape, list_mask, true);
+    actor_walks::walk(grid, shape, list_mask, true, actor_walks::pair_sink{});
 }
 
 void WalkActorPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask) {

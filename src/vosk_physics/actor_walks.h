@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/physics/actor_base.h"
 
@@ -10,6 +11,11 @@ namespace ops {
 
 void WalkActorPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask);
 void WalkCharacterPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask);
+// The object walk without its pairing: the shapes WalkActorPairs would pair with `shape`, appended to
+// `partners` in the order it pairs them (PairActors(partner, shape)). It only reads the grid and the
+// shapes, so walks of many shapes can run at once while nothing pairs.
+void CollectActorPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask,
+                       std::vector<Grue3Physics::ActorShape*>* partners);
 // The same on the process's grid.
 void WalkActorPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask);
 void WalkCharacterPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask);

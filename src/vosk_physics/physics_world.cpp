@@ -2,8 +2,10 @@
 // world, and the surface material table.
 #include "src/vosk_physics/physics_world.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -180,6 +182,57 @@ void run_jobs(PhysicsJobEntry* entries, uint32_t count) {
     vqd::mt_parallel_for(&PhysicsJob, entries, count);
 }
 
+// The object walks of a frame, spread over the task threads: each item walks a run of shapes and notes
+// their partners, then the pairs are made on the calling thread in the order one walk after the other
+// makes them. Pairing changes only the groups, which no walk reads, so the groups come out the same.
+constexpr uint32_t kWalkShapesPerItem = 8;
+
+struct PairWalk {
+    std::vector<Grue3Physics::ActorShape*> shapes;  // the shapes that walk, in list order
+    std::vector<std::vector<Grue3Physics::ActorShape*>> noted;  // one item's partners, shape after shape
+    std::vector<uint32_t> ends;                    // per shape: where its partners end in its item's list
+};
+PairWalk g_pair_walk;
+
+void PairWalkItem(uint32_t, void* context, uint32_t item) {
+    auto* w = static_cast<PairWalk*>(context);
+    std::vector<Grue3Physics::ActorShape*>& noted = w->noted[item];
+    noted.clear();
+    const uint32_t first = item * kWalkShapesPerItem;
+    const uint32_t end = std::min<uint32_t>(first + kWalkShapesPerItem, uint32_t(w->shapes.size()));
+    for (uint32_t i = first; i < end; ++i) {
+        CollectActorPairs(Grue3Physics::actor_grid(), w->shapes[i], Grue3Physics::kListAll, &noted);
+        w->ends[i] = uint32_t(noted.size());
+    }
+}
+
+// The walks on the task threads; false when they are to run one after the other here: no task threads,
+// or a shape sweeps its motion this frame (a sweep changes what the walks after it see).
+bool walk_pairs_on_tasks(ActorShapeList& list) {
+    if (vqd::mt_parallel_available() == 0) return false;
+    PairWalk& w = g_pair_walk;
+    w.shapes.clear();
+    for (ActorShapeListNode* n = list.first; n != nullptr; n = n->next) {
+        ActorShape* s = n->shape;
+        if (s->cell_code == Grue3Physics::kNoCell) continue;
+        if (s->actor_type == 1 && (s->state & 3) != 0 && g_sweep_flag == 1) return false;
+        if (!(s->state & Grue3Physics::kStateNoActorTests)) w.shapes.push_back(s);
+    }
+    const uint32_t items = uint32_t((w.shapes.size() + kWalkShapesPerItem - 1) / kWalkShapesPerItem);
+    if (w.noted.size() < items) w.noted.resize(items);
+    w.ends.resize(w.shapes.size());
+    vqd::mt_parallel_for(&PairWalkItem, &w, items);
+    for (uint32_t item = 0; item < items; ++item) {
+        const std::vector<Grue3Physics::ActorShape*>& noted = w.noted[item];
+        uint32_t k = 0;
+        const uint32_t end = std::min<uint32_t>((item + 1) * kWalkShapesPerItem, uint32_t(w.shapes.size()));
+        for (uint32_t i = item * kWalkShapesPerItem; i < end; ++i)
+            for (; k < w.ends[i]; ++k) Grue3Physics::PairActors(noted[k], w.shapes[i]);
+    }
+    if (!w.shapes.empty() && Grue3Physics::actor_grid() != nullptr) Grue3Physics::actor_grid()->current = w.shapes.back();
+    return true;
+}
+
 }  // namespace world_step
 }  // namespace
 
@@ -205,6 +258,7 @@ void PhysicsShutdown() {
     Grue3Physics::DestroyActorGrid();
     std::free(world_step::g_fallback_scratch);
     world_step::g_fallback_scratch = nullptr;
+    world_step::g_pair_walk = world_step::PairWalk{};  // its lists may lie in a heap that goes next
 }
 
 uint32_t GatherStaticPolygons(PhysicsWorld* world) {
@@ -277,11 +331,13 @@ void PhysicsFrameStep() {
     }
     Grue3Physics::ResolveGroups(mode);
     for (PhysicsWorld& w : pw::g_worlds) w.scene.set_time_step(1.0f / 60.0f, 1);
-    for (ActorShapeListNode* n = list.first; n != nullptr; n = n->next) {
-        ops::ActorShape* s = n->shape;
-        if (s->cell_code == Grue3Physics::kNoCell) continue;
-        if (s->actor_type == 1 && (s->state & 3) != 0 && pw::g_sweep_flag == 1) s->SweepMotion();
-        if (!(s->state & Grue3Physics::kStateNoActorTests)) WalkActorPairs(s, Grue3Physics::kListAll);
+    if (!pw::walk_pairs_on_tasks(list)) {
+        for (ActorShapeListNode* n = list.first; n != nullptr; n = n->next) {
+            ops::ActorShape* s = n->shape;
+            if (s->cell_code == Grue3Physics::kNoCell) continue;
+            if (s->actor_type == 1 && (s->state & 3) != 0 && pw::g_sweep_flag == 1) s->SweepMotion();
+            if (!(s->state & Grue3Physics::kStateNoActorTests)) WalkActorPairs(s, Grue3Physics::kListAll);
+        }
     }
     uint64_t size = 0;
     uint8_t* work = pw::scratch(&size);

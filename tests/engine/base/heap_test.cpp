@@ -387,6 +387,66 @@ TEST_F(GameHeap, AFreedSmallBlockIsHandedOutAgainAndAFreeTwiceIsIgnored) {
     EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_STAGE, 0)), 1);
 }
 
+// Whether the thread keeps the freed block p (its header lies the block's back distance before it).
+bool kept(void* p) {
+    uint32_t back = 0;
+    std::memcpy(&back, static_cast<char*>(p) - sizeof back, sizeof back);
+    return reinterpret_cast<const heap_block*>(static_cast<char*>(p) - back)->kept == vqd::kHeapKeptMark;
+}
+
+// Larger blocks are kept too, filed by quarter steps of a power of two up to sixteen times the largest
+// small class (64 KiB at granularity 128): a request takes a kept block from the first class whose
+// every block is large enough, and a block beyond the limit goes straight back.
+TEST_F(GameHeap, FreedLargeBlocksAreKeptByClassUpToTheLimit) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0), 0u);  // granularity 128
+    struct Case {
+        uint32_t first, again;
+        bool is_kept, same;
+    };
+    constexpr Case kCases[] = {
+        {5000, 5000, true, true},      // the same size
+        {5000, 4900, true, true},      // the same granularity step
+        {20000, 16000, true, true},    // a smaller request of the next class takes it
+        {20000, 24000, true, false},   // two classes up: a block of its own
+        {60000, 60000, true, true},    // near the limit
+        {70000, 70000, false, false},  // past the limit: never kept (and its memory may be taken again)
+    };
+    for (const Case& c : kCases) {
+        void* p = vqd::heap_alloc_any_thread(c.first);
+        ASSERT_NE(p, nullptr) << c.first;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 128, 0u);
+        vqd::heap_free(p);
+        EXPECT_EQ(kept(p), c.is_kept) << c.first;
+        void* q = vqd::heap_alloc_any_thread(c.again);
+        ASSERT_NE(q, nullptr) << c.again;
+        if (c.is_kept) EXPECT_EQ(q == p, c.same) << c.first << " then " << c.again;
+        EXPECT_GE(vqd::heap_block_size(q), c.again + 4u);
+        vqd::heap_free(q);
+        vqd::heap_flush_thread_cache();
+    }
+    check_heap(sub(vqd::eHEAP_CATEGORY_STAGE, 0));
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_STAGE, 0)), 1);
+}
+
+// The large classes have a budget of their own: freeing more large blocks than it holds gives large
+// ones back, never the small blocks the thread keeps.
+TEST_F(GameHeap, LargeBlocksDoNotPushKeptSmallBlocksOut) {
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0), 0u);  // keeps 512 KiB of each group
+    std::vector<void*> small, large;
+    for (int i = 0; i < 40; ++i) small.push_back(vqd::heap_alloc_any_thread(100));
+    for (int i = 0; i < 16; ++i) large.push_back(vqd::heap_alloc_any_thread(60000));
+    for (void* p : small) vqd::heap_free(p);
+    for (void* p : large) vqd::heap_free(p);
+    int small_kept = 0, large_kept = 0;
+    for (void* p : small) small_kept += kept(p) ? 1 : 0;
+    for (void* p : large) large_kept += kept(p) ? 1 : 0;
+    EXPECT_EQ(small_kept, 40);
+    EXPECT_GT(large_kept, 0);
+    EXPECT_LT(large_kept, 16);  // 16 x 60 KiB is past the budget
+    check_heap(sub(vqd::eHEAP_CATEGORY_STAGE, 0));
+    EXPECT_EQ(free_count(sub(vqd::eHEAP_CATEGORY_STAGE, 0)), 1);
+}
+
 // Kept blocks never make an allocation fail: when the sub-heap has no room, they go back first.
 TEST_F(GameHeap, KeptBlocksGoBackWhenTheSubHeapRunsOutOfRoom) {
     block_heap& h = fresh_sub_heap(1 << 16);  // 128 KiB at granularity 64
@@ -620,6 +680,67 @@ TEST_F(GameHeap, KeptBlocksSurviveManyThreadsTradingBlocks) {
     }
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(overwritten.load(), 0);
+    check_heap(h);
+    ASSERT_EQ(free_count(h), 1);
+    EXPECT_EQ(first_free(h)->size, whole);
+}
+
+// Four threads keep a small sub-heap full: their allocations keep running out of room, so each one takes
+// back the blocks the others keep while those others hand out and keep blocks of their own. No block is
+// handed out twice or overwritten, an allocation fails only while the threads' own blocks fill the
+// sub-heap, and once they end everything merges back into one free block.
+TEST_F(GameHeap, TakingBackKeptBlocksRacesWithTheirOwners) {
+    block_heap& h = fresh_sub_heap(1 << 15);  // 64 KiB at granularity 64
+    const uint32_t whole = first_free(h)->size;
+    struct Block {
+        unsigned char* p;
+        uint32_t n;
+        unsigned char v;
+    };
+    std::atomic<int> overwritten{0}, failed_with_room{0};
+    std::atomic<uint32_t> held_bytes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(300 + t);
+            std::vector<Block> mine;
+            for (int r = 0; r < 20000; ++r) {
+                const uint32_t roll = rng() % 100;
+                if (roll < 60 || mine.empty()) {
+                    const uint32_t n = 16 + rng() % (roll < 30 ? 200 : 900);
+                    auto* p = static_cast<unsigned char*>(vqd::heap_alloc_any_thread(n));
+                    if (p == nullptr) {
+                        // The threads' live blocks hold well over half of the sub-heap when it is full.
+                        if (held_bytes.load() < whole / 4) failed_with_room.fetch_add(1);
+                        continue;
+                    }
+                    const auto v = static_cast<unsigned char>(rng());
+                    std::memset(p, v, n);
+                    mine.push_back({p, n, v});
+                    held_bytes.fetch_add(n);
+                } else {
+                    const size_t k = rng() % mine.size();
+                    const Block b = mine[k];
+                    mine[k] = mine.back();
+                    mine.pop_back();
+                    for (uint32_t i = 0; i < b.n; ++i)
+                        if (b.p[i] != b.v) {
+                            overwritten.fetch_add(1);
+                            break;
+                        }
+                    held_bytes.fetch_sub(b.n);
+                    vqd::heap_free(b.p);
+                }
+            }
+            for (const Block& b : mine) {
+                held_bytes.fetch_sub(b.n);
+                vqd::heap_free(b.p);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(overwritten.load(), 0);
+    EXPECT_EQ(failed_with_room.load(), 0);
     check_heap(h);
     ASSERT_EQ(free_count(h), 1);
     EXPECT_EQ(first_free(h)->size, whole);

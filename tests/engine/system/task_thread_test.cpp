@@ -68,6 +68,36 @@ TEST_F(TaskThreads, ParallelForRunsEveryItemOnceOnTheThreads) {
     EXPECT_EQ(r.bad_worker.load(), 0);
 }
 
+// Whether a loop started now would be spread: not without threads, not while loops are forced onto one
+// thread, not inside an item, and not while another thread's loop holds the pool; a loop that is spread
+// when the answer is yes.
+void note_availability(uint32_t, void* context, uint32_t) {
+    static_cast<std::atomic<uint32_t>*>(context)->fetch_or(vqd::mt_parallel_available() != 0 ? 2u : 1u);
+}
+
+TEST_F(TaskThreads, ParallelAvailableSaysWhetherALoopWouldBeSpread) {
+    EXPECT_EQ(vqd::mt_parallel_available(), 0u);  // no threads
+    ASSERT_EQ(vqd::mt_task_start(3), 0u);
+    EXPECT_EQ(vqd::mt_parallel_available(), 1u);
+    LoopRecord r(64);
+    EXPECT_EQ(vqd::mt_parallel_for(record_item, &r, 64), 0u);  // spread, as said
+    vqd::mt_force_single_thread(true);
+    EXPECT_EQ(vqd::mt_parallel_available(), 0u);
+    vqd::mt_force_single_thread(false);
+    std::atomic<uint32_t> inside{0};
+    vqd::mt_parallel_for(note_availability, &inside, 16);
+    EXPECT_EQ(inside.load(), 1u);  // every item: no
+    std::atomic<bool> release{false};
+    auto hold = [](uint32_t, void* context, uint32_t) {
+        while (!static_cast<std::atomic<bool>*>(context)->load()) std::this_thread::yield();
+    };
+    std::thread owner([&] { vqd::mt_parallel_for(hold, &release, 2); });
+    while (vqd::mt_parallel_available() != 0) std::this_thread::yield();  // the owner took the pool
+    release.store(true);
+    owner.join();
+    EXPECT_EQ(vqd::mt_parallel_available(), 1u);
+}
+
 TEST_F(TaskThreads, SmallLoopsAndASingleParticipantRunInline) {
     ASSERT_EQ(vqd::mt_task_start(4), 0u);
     LoopRecord one(1);

@@ -315,6 +315,61 @@ TEST_F(FrameStep, AGroupWhoseShapesAllSkipActorTestsSubmitsAndStepsNothing) {
     Grue3Physics::ResetGroups();
 }
 
+// Clusters of overlapping balls of two sizes (two grid levels), with gaps between the clusters.
+std::vector<ops::ActorShape*> clusters() {
+    std::vector<ops::ActorShape*> shapes;
+    for (int c = 0; c < 6; ++c)
+        for (int k = 0; k < 7; ++k) {
+            const vec4 centre{float(c) * 9.0f + 0.7f * float(k), 3.0f + 0.2f * float(k % 2), 0.3f * float(k % 3),
+                              k == 3 ? 2.0f : 0.5f};
+            ops::ActorShape* s = ops::CreateActorShapeSphere(0, ct::sphere{centre}, vec4{0.1f, 0.5f, 0, 1});
+            s->SetGroup(2);
+            shapes.push_back(s);
+        }
+    return shapes;
+}
+
+TEST_F(FrameStep, NotedPartnersPairedInOrderFormTheGroupsOfTheWalks) {
+    const std::vector<ops::ActorShape*> shapes = clusters();
+    for (ops::ActorShape* s : shapes) ops::WalkActorPairs(s, Grue3Physics::kListAll);
+    const uint32_t groups = Grue3Physics::GroupCount();
+    ASSERT_GE(groups, 6u);
+    std::vector<uint32_t> walked;
+    for (ops::ActorShape* s : shapes) walked.push_back(s->group_index);
+    Grue3Physics::ResetGroups();
+
+    std::vector<std::vector<Grue3Physics::ActorShape*>> noted(shapes.size());
+    for (size_t i = 0; i < shapes.size(); ++i)
+        ops::CollectActorPairs(Grue3Physics::actor_grid(), shapes[i], Grue3Physics::kListAll, &noted[i]);
+    EXPECT_EQ(Grue3Physics::GroupCount(), 0u);  // noting pairs nothing
+    for (size_t i = 0; i < shapes.size(); ++i)
+        for (Grue3Physics::ActorShape* o : noted[i]) Grue3Physics::PairActors(o, shapes[i]);
+    EXPECT_EQ(Grue3Physics::GroupCount(), groups);
+    for (size_t i = 0; i < shapes.size(); ++i) EXPECT_EQ(shapes[i]->group_index, walked[i]) << i;
+    Grue3Physics::ResetGroups();
+}
+
+// One frame of the clusters: its jobs (one a group) come out the same whether the walks ran on the task
+// threads or one after the other.
+TEST_F(FrameStep, WalksOnTheTaskThreadsGiveTheSameJobs) {
+    ASSERT_EQ(vqd::handle_table_init(256), 0u);
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    clusters();
+    ASSERT_EQ(vqd::mt_parallel_available(), 1u);
+    ops::PhysicsFrameStep();
+    const ops::PhysicsFrameStats threaded = ops::LastPhysicsFrameStats();
+    vqd::mt_force_single_thread(true);
+    EXPECT_EQ(vqd::mt_parallel_available(), 0u);
+    ops::PhysicsFrameStep();
+    const ops::PhysicsFrameStats single = ops::LastPhysicsFrameStats();
+    vqd::mt_force_single_thread(false);
+    vqd::mt_task_stop();
+    vqd::handle_table_release();
+    EXPECT_EQ(threaded.jobs, single.jobs);
+    EXPECT_EQ(threaded.scenes_stepped, single.scenes_stepped);
+    EXPECT_LT(single.jobs, 42u);  // the clusters were grouped
+}
+
 TEST(GridWalk, ParentCodes) {
     // (row 5, column 3) at level 5 -> (2, 1) at level 4.
     EXPECT_EQ(ops::ParentCellCode((5u << 5) + 3, 5), (2u << 4) + 1);
