@@ -194,7 +194,8 @@ CStageAnimation* CFileStageAnim::CreateAnimation() {
     void* memory = motions != nullptr ? vqd::heap_alloc_tagged(sizeof(CStageAnimation), kSource, __LINE__) : nullptr;
     if (memory != nullptr) {
         animation = new (memory) CStageAnimation(mesh, motions);
-        std::snprintf(animation->modelFileName, sizeof animation->modelFileName, "%s", FileNameOf(modelFile->path));
+        // The record keeps the first 63 characters of the name.
+        std::snprintf(animation->modelFileName, sizeof animation->modelFileName, "%.63s", FileNameOf(modelFile->path));
     }
     vqd::heap_pop_category();
     return animation;
