@@ -132,8 +132,9 @@ public:
     virtual int32_t GetFrameEventCount() const { return 0; }
     // Raised on the player when an enemy's defeat is credited to it (the player counts; others ignore it).
     virtual void CountFrameEvent() {}
-    virtual void RecordHeatAction() {}
-    virtual int32_t WasHeatActionUsed(int32_t /*id*/) const { return 0; }
+    // The heat actions (table entry indices) already played on the fighter; only enemies keep them.
+    virtual void RecordHeatAction(int32_t /*entry*/) {}
+    virtual int32_t WasHeatActionUsed(int32_t /*entry*/) const { return 0; }
     virtual void SpareHook() {}
     // Marks a hand of the held-object record for a refresh and re-binds the held objects. Minimal for now: the
     // refreshes are counted.
@@ -1002,7 +1003,12 @@ public:
                               int32_t option3, int32_t option4 = 0);
     // Appends the heat-action situation ids of the fighter (always ending with 30); returns the count.
     int32_t CollectHeatSituations(int32_t* ids, int32_t capacity);
+    int32_t HeatGrabSituation(int32_t base) const;
+    // A heat action that dealt this fighter its stored damage is recorded as used on it (once).
+    void ForwardHeatHook(int32_t entry);
     void RequestScriptedMotion(int32_t duration, int32_t motion);
+    // The human's "MotionModule" (null without one).
+    class MotionModule* GetMotionModule();
     // The first frame of a running heat action: the grab is let go, the result id read and the heat-action
     // motion (or, lying, the lying motion) played.
     void StartHeatActionMotion(int32_t lying);
@@ -1091,6 +1097,8 @@ public:
         OnDealtDamage(amount, type, victimSlot);
     }
     virtual int32_t CanChangeHeatBy(int32_t /*n*/, float /*margin*/) const { return 0; }
+    // Asks for a lock-on target for this frame (force: over an earlier request); only the player acts on it.
+    virtual void RequestLockOn(int32_t /*slot*/, int32_t /*force*/) {}
     // Auras: kinds 0-26, the highest kind that is on shows (kinds 26 and up always show).
     void AddAura(int32_t kind, int32_t option);
     void RemoveAura(int32_t kind, int32_t option);
@@ -1303,12 +1311,9 @@ public:
     // The alternate gauge and whether it stands in for health in the heat-action tests. Minimal for now.
     int32_t UsesAltGauge() const { return altGaugeSelected; }
     float GetAltGaugePercent() const { return altGaugePercent; }
-    // The situation bits the fighter reports to the heat-action search (condition n: bit 31 - n mod 32 of
-    // word n / 32). Minimal for now: the bits a caller (or a test) stored.
-    void FillHActSituation(uint32_t bits[2]) const {
-        bits[0] = hactSituation[0];
-        bits[1] = hactSituation[1];
-    }
+    // The situation bits the fighter reports to the heat-action search: one bit for every id of
+    // CollectHeatSituations (condition n: bit 31 - n mod 32 of word n / 32).
+    void FillHActSituation(uint32_t bits[2]);
     // The motion the fighter's motion component plays (-1 none). Minimal for now: a field.
     int32_t GetPlayingMotionNo() const { return playingMotionNo; }
     // The heat-action hooks the heat-action manager calls: the per-frame refresh, the notification, the start
@@ -1319,12 +1324,14 @@ public:
         ++hactCancels;
         if (requestedState == kStateHeatAction) requestedState = kFighterStateNone;
     }
-    void OnHActPlayed(int32_t entry) { lastHActPlayed = entry; }
+    void OnHActPlayed(int32_t entry) {
+        lastHActPlayed = entry;
+        ForwardHeatHook(entry);
+    }
     int32_t hactStance = 0;
     int32_t groupByte = 0;
     int32_t altGaugeSelected = 0;
     float altGaugePercent = 0.0f;
-    uint32_t hactSituation[2] = {};
     int32_t playingMotionNo = -1;
     int32_t hactRefreshes = 0;
     int32_t hactNotifies = 0;

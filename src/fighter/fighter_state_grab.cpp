@@ -352,6 +352,7 @@ void Fighter::HoldUpdate() {
         if (turn < -kHoldWalkTurn) turn = -kHoldWalkTurn;
         SetAngle((GetAngle() + turn) & 0xFFFF);
     }
+    RequestLockOn(grabPartnerSlot, 0);
     if ((grabPhase == 2 || grabPhase == 5) && HasAbility(49) && AddHeat(10)) KeepTimedEffect(1);
 }
 
@@ -420,7 +421,9 @@ void Fighter::HeldUpdate() {
     if (holder == nullptr || holder->IsDead()) {
         ReleaseGrab(1);
         ReturnToNeutral(0);
+        return;
     }
+    RequestLockOn(grabPartnerSlot, 0);
 }
 
 void Fighter::HeldLateUpdate() {

@@ -123,6 +123,7 @@ void Fighter::BeginFrame() {
     if ((controlFlags & (1u << 30)) && HasSkill(47) && (inputRecord.pressed & (1u << 4)))
         controlFlags = (controlFlags & ~(1u << 30)) | (1u << 31);
     if (damageCooldown > 0) --damageCooldown;
+    if (heatCooldown > 0) --heatCooldown;
     stateFlags &= ~kStateFlagFrozen;  // no stage freeze object reports a frozen world
     contactWord = 0;
     OnBattleEventFlags();

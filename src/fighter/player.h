@@ -110,7 +110,7 @@ public:
     int32_t GetBattleStyleIndex() const override { return battleStyleIndex; }
     void HandleStyleInput() override;
     int32_t CanBeGrabbed() const override;
-    void RequestLockOn(int32_t slot, int32_t force);
+    void RequestLockOn(int32_t slot, int32_t force) override;
     int32_t HasLineOfSightToSlot(int32_t slot) const;
     int32_t CanBeTargeted() const;
     int32_t IsValidLockOnTarget(int32_t slot) const;

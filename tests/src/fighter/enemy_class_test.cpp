@@ -230,9 +230,9 @@ TEST(EnemyDefeat, PointsScaleByAbilitiesAndTheMission) {
 
 TEST(EnemyTables, HeatActionsUsedAreBoundedToTheTable) {
     Enemy e(Rec(4));
-    e.RecordHeatActionId(5);
-    e.RecordHeatActionId(-1);
-    e.RecordHeatActionId(kEnemyHeatActionCount);
+    e.RecordHeatAction(5);
+    e.RecordHeatAction(-1);
+    e.RecordHeatAction(kEnemyHeatActionCount);
     EXPECT_EQ(e.WasHeatActionUsed(5), 1);
     EXPECT_EQ(e.WasHeatActionUsed(6), 0);
     EXPECT_EQ(e.WasHeatActionUsed(-1), 0);

@@ -210,7 +210,7 @@ TEST_F(HActSearch, SituationAndWeaponMasksNeedACommonBitOrAllOnes) {
     Table(spec);
     Fighter* f = Spawn(0, 0, 0, 0, 4, kRolePlayer);
     EXPECT_FALSE(Playable(0, f));
-    f->hactSituation[0] = 0x40000000u;
+    f->state = kStateRun;  // the running fighter reports situation 1
     EXPECT_TRUE(Playable(0, f));
 }
 
