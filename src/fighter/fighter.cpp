@@ -339,6 +339,9 @@ void Fighter::ReadMotionBack() {
         const Motion::ListEntry* record = m.GetPropertyRecord(kPropHandPart);
         if (record == nullptr) record = m.GetPropertyRecord(kPropReleasePart);
         bodyMotion.recordValue = record != nullptr ? record->value : 0u;
+        const Motion::ListEntry* part0 = m.GetPropertyRecord(0);
+        bodyMotion.part0Value = part0 != nullptr ? part0->value : 0u;
+        bodyMotion.length = m.GetLength();
     }
     fightMotion.motionStatus = m.mainStatus;
     fightMotion.speed = m.GetSpeed();

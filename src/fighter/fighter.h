@@ -946,6 +946,8 @@ public:
         uint8_t part[32] = {};
         uint32_t properties = 0;
         uint32_t recordValue = 0;  // the value of the running motion record (prop hand, prop choice)
+        uint32_t part0Value = 0;   // the value of the part-0 window (the cue it sounds)
+        float length = 0.0f;       // the motion's length in frames (0: not known)
         // The throw record of the throw window (property 7): pitch and yaw in degrees (signed bytes), speed in
         // hundredths, hand (1 hand 1, 2 hand 0, else either). Read from the motion each frame when there is
         // one; without a motion the states (or a test) write it.
@@ -1081,6 +1083,9 @@ public:
     void SpecialTurnByStick();
     void SpecialFaceStick();
     Entity* FindSpecialEntity(uint32_t id) const;
+    void SpecialBumpFeedback(uint32_t variant);
+    void SpecialPart0Cue();
+    void SpecialSlideToward(Entity* to);
     uint32_t specialKind = 0;
     uint32_t specialEntity = 0;
     uint32_t specialValue = 0;
