@@ -84,7 +84,7 @@ public:
     int32_t CannotDieNow() const override { return 0; }
     int32_t IsDamageSuspended() const override { return 0; }
     int32_t IsInstantKill(int32_t) const override { return 0; }
-    int32_t MayTargetRole(int32_t r) const override { return r == kRolePlayer || r == kRoleNpc ? 1 : 0; }
+    int32_t IsOpponentRole(int32_t r) const override { return r == kRolePlayer || r == kRoleNpc ? 1 : 0; }
     int32_t IsWalkAllowed() const override;
     int32_t IsRunAllowed() const override;
     void OnKnockOut() override;

@@ -195,7 +195,6 @@ public:
     virtual int32_t IsEnemy() const { return 0; }
     virtual int32_t IsChaserClass() const { return 0; }
     virtual int32_t IsNpc() const { return 0; }
-    virtual int32_t IsOpponentRole() const { return 1; }
     virtual int32_t GetMapIconKind() const { return 0; }
     int32_t GetSlot() const { return slot; }
     int32_t GetRole() const { return role; }
@@ -859,9 +858,6 @@ public:
     void PlayShotImpact(const float point[4]);
     float lastShotImpact[4] = {};
     int32_t shotImpacts = 0;
-    // May this fighter target a fighter of a role: the player's side takes enemies (roles 2 and 4), enemies
-    // take the player's side (roles 1 and 3), the training dummy nobody, others everyone.
-    int32_t AcceptsAsOpponent(int32_t otherRole) const;
     // The lowest-scored candidate within a quarter turn of a search direction (absolute 16-bit angle) with a
     // clear line of sight; kNoSlot when none. The first candidate in distance order goes to *first.
     int32_t FindTargetInCone(int32_t direction, int32_t* first, int32_t* candidates);
@@ -1209,8 +1205,9 @@ public:
     virtual int32_t ChooseGrabKind(int32_t /*slot*/, int32_t /*variant*/) { return 0; }
     virtual int32_t IsWalkAllowed() const { return 1; }
     virtual int32_t IsRunAllowed() const { return 1; }
-    // Whether the fighter may target a fighter of `role` (opponents: roles 2 and 4).
-    virtual int32_t MayTargetRole(int32_t role) const { return role == kRoleEnemy || role == kRoleNamedEnemy ? 1 : 0; }
+    // Whether a fighter of `role` is this fighter's opponent (its strikes, grabs and objects may meet it); a
+    // plain fighter takes everyone, the classes narrow it to the other side.
+    virtual int32_t IsOpponentRole(int32_t /*role*/) const { return 1; }
     // The visibility value the human keeps (1.0 shown).
     float visibility = 0.0f;
     // The motion's body collision switched off (the training dummy). Minimal for now: a flag, as the fighter

@@ -151,7 +151,7 @@ bool Fighter::CanGrabTarget(int32_t targetSlot, int32_t /*reach*/, int32_t angle
         s = std::sqrt(distanceSq) + float(angle) * 1.5f / float(fighter_grab::kGrabAngleLimit);
         if (s >= fighter_grab::kGrabScoreLimit || s >= bestScore) return false;
     }
-    if (!MayTargetRole(t->role) || !HasLineOfSightTo(t, 0) || !t->CanBeGrabbedNow(0, 0)) return false;
+    if (!IsOpponentRole(t->role) || !HasLineOfSightTo(t, 0) || !t->CanBeGrabbedNow(0, 0)) return false;
     if (t->bodyMotion.part[17] != 0 && ChooseGrabKind(targetSlot) == 0) return false;
     const int32_t held = t->GetHeldKind();
     if (IsNpc() && held != 0 && held != 3 && held != 8) return false;
@@ -195,7 +195,7 @@ int32_t Fighter::FindThrowDirection() {
     for (int32_t i = 0; i < n; ++i) {
         const int32_t s = int32_t(entries[i].slot);
         Fighter* f = manager->GetFighter(s);
-        if (f == nullptr || f->IsDead() || !MayTargetRole(f->role)) continue;
+        if (f == nullptr || f->IsDead() || !IsOpponentRole(f->role)) continue;
         if (entries[i].key > fighter_grab::kThrowSearchReachSq) continue;
         const int32_t angle = std::abs(fighter_grab::Signed16(manager->GetDirection(slot, s) - base));
         if (angle > fighter_grab::kGrabAngleLimit) continue;

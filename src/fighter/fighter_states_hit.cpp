@@ -532,7 +532,7 @@ void Fighter::DownLateUpdate() {
                     break;
                 }
                 Fighter* a = hit_states::SlotFighter(attackerSlot);
-                if (a != nullptr && a->IsOpponentRole() != IsOpponentRole()) lockOnSlot = attackerSlot;
+                if (a != nullptr && IsOpponentRole(a->role)) lockOnSlot = attackerSlot;
                 RequestGetUp(0, 0);
             }
         }

@@ -55,8 +55,7 @@ public:
     int32_t IsProtagonist() const override { return 1; }
     int32_t GetMapIconKind() const override { return 1; }
     // Roles 2, 4 and 6 (enemies, named enemies and chasers) are the player's opponents.
-    int32_t IsOpponentRoleOf(int32_t role) const { return role == 2 || role == 4 || role == 6 ? 1 : 0; }
-    int32_t IsOpponentRole() const override { return 0; }
+    int32_t IsOpponentRole(int32_t r) const override { return r == 2 || r == 4 || r == 6 ? 1 : 0; }
     int32_t CannotDieNow() const override { return 0; }
     int32_t IsDamageSuspended() const override { return 0; }
     int32_t IsInstantKill(int32_t /*hitCount*/) const override { return 0; }
