@@ -824,7 +824,6 @@ public:
     // Whether the run attack (moveset code 334) may start: it exists, and unless it shoots (property 14)
     // while the off hand is ready.
     bool IsRunAttackAllowed(int32_t motion) const;
-    virtual int32_t IsChaseOpen() { return 1; }
     // Pad buttons held on the fighter's listener (the slot's held word within its enable mask).
     int32_t ArePadButtonsHeld(uint32_t mask) const;
     void SetLayerMotion(int32_t type);

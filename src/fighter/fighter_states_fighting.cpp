@@ -62,11 +62,14 @@ void Fighter::RequestNeutralMode4(int32_t flag) {
 }
 
 void Fighter::RequestTurn(int32_t angle) {
-    if (IsChasing() && (IsImmortalNow() || state == kStateDamage || UseHurtMoveset())) return;
+    if (IsMissionFlagBit30()) return;  // mission battles turn by the stick alone
+    if (IsChasing() && (IsImmortalNow() || (IsProtagonist() && HasSkill(79)) || state == kStateDamage || UseHurtMoveset()))
+        return;
     if (!IsChaseOpen()) return;
     const int32_t a = int16_t(uint16_t(angle));
     deferredArgument = uint8_t(a < 0 ? 1 : 2);
-    if (IsChasing() && (a < 0 ? -a : a) <= 4095) deferredArgument = 0;
+    // A small turn in a chase is taken straight, unless the chase parameters ask for every turn.
+    if (IsChasing() && (a < 0 ? -a : a) <= 4095 && !(chaseParams.GetFlags() & (1u << 2))) deferredArgument = 0;
     stateFlags |= kStateFlagDeferred23;
 }
 

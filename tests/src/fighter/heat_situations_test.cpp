@@ -9,6 +9,7 @@
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_interface_fighter.h"
+#include "src/mission/mission_flags.h"
 #include "src/motion/motion_module.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
@@ -243,4 +244,44 @@ TEST_F(HeatSituations, TheWaitStatePlaysItsMotionWithItsLayerOnceThePreviousOneI
 }
 
 }  // namespace heat_situations_test
+}  // namespace
+
+namespace {
+namespace deferred_turn_test {
+
+using DeferredTurn = fighter_test::FighterWorld;
+
+TEST_F(DeferredTurn, ATurnIsDeferredByItsSideAndSmallChaseTurnsGoStraight) {
+    struct Case {
+        const char* what;
+        bool mission, chasing, allTurns;
+        int32_t angle;
+        int32_t direction;  // -1: no request
+    } const cases[] = {
+        {"left", false, false, false, -5000, 1},
+        {"right", false, false, false, 5000, 2},
+        {"small turn", false, false, false, 100, 2},
+        {"small chase turn", false, true, false, -4095, 0},
+        {"large chase turn", false, true, false, -4096, 1},
+        {"small chase turn, every turn asked", false, true, true, 300, 2},
+        {"mission battle", true, false, false, 5000, -1},
+    };
+    for (const Case& c : cases) {
+        MissionAttributeStandIn = c.mission ? 1u << 30 : 0u;
+        Fighter* f = PlaceFighter(3, kRoleEnemy);
+        if (c.chasing) f->chaseFlags |= 1u << 31;
+        f->chaseParams.bytes[68] = c.allTurns ? 4 : 0;
+        f->chaseParams.bytes[68] |= 1;  // the chase is open
+        f->RequestTurn(c.angle);
+        if (c.direction < 0) {
+            EXPECT_EQ(f->stateFlags & kStateFlagDeferred23, 0u) << c.what;
+            continue;
+        }
+        EXPECT_NE(f->stateFlags & kStateFlagDeferred23, 0u) << c.what;
+        EXPECT_EQ(f->deferredArgument, c.direction) << c.what;
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+}
+
+}  // namespace deferred_turn_test
 }  // namespace
