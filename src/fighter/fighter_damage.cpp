@@ -4,7 +4,9 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/fighter/fighter_sounds.h"
 #include "src/mission/scenario_state.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -38,6 +40,10 @@ uint16_t ClampDamage(float x) {
 
 // The attack power byte table of the chase event, by protagonist.
 constexpr float kChasePower[4] = {40.0f, 30.0f, 60.0f, 40.0f};
+
+// A queued hit in a chase: its cue (cue 11 of sheet 599) and the pad's shake.
+constexpr uint32_t kChaseHitCue = 599u << 16 | 11u;
+constexpr uint32_t kChaseGaugeImmune = 1u << 5;
 
 // The attack motions ability 71 strengthens.
 bool IsAbility71Motion(int32_t motion) { return motion == 473 || motion == 5535 || motion == 5563; }
@@ -143,8 +149,8 @@ void Fighter::Revive() {
 
 void Fighter::KnockOut() {
     stateFlags |= kStateFlagKnockedOut;
-    m_arms.m_held[0] = nullptr;
-    m_arms.m_held[1] = nullptr;
+    // The hands let go, so that the objects fall to the ground and may be taken up again.
+    HoldObject(nullptr, 3, 1);
     SpawnDropObject();
     OnKnockOut();
     Kill();
@@ -199,6 +205,9 @@ float Fighter::GetAttackPower(float base) const {
 
 void Fighter::OnDealtDamage(int32_t amount, int32_t type, int32_t /*victimSlot*/) {
     damageDealt = uint16_t(damageDealt + amount);
+    // The motion that dealt it (the combo's "has dealt damage" condition).
+    dealtMotion = uint32_t(fightMotion.motionId);
+    fightMotion.dealtDamage = 1;
     if (type >= 0 && type < 32) dealtHitFlags |= 1u << (31 - type);
 }
 
@@ -224,7 +233,11 @@ void Fighter::ApplyDamage() {
             if (IsChaserClass() && player != nullptr)
                 d = player->HasAbility(81) ? 5000 : player->HasAbility(80) ? 3000 : 2500;
             if (m != nullptr && m->battleEventIndex == 30 && CScenarioState::TestNamedFlag(5, 1)) d = 0;
+            PlaySound(fighter_damage::kChaseHitCue);
+            if ((IsEnemy() || IsProtagonist()) && (inputMode == 2 || inputMode == 3))
+                RequestPadVibration(3, 2, 1, 0, inputMode == 2 ? 0 : 1);
         }
+        if (chaseParams.GetFlags() & fighter_damage::kChaseGaugeImmune) d = 0;
         if (m != nullptr && (m->battleEventIndex == 12 || m->battleEventIndex == 15) && IsEnemy() &&
             int32_t(s.chaseStamina) * 2 <= int32_t(s.chaseStaminaMax))
             d /= 4;
@@ -261,8 +274,14 @@ void Fighter::ApplyDamage() {
                     hp = 1;
                     pendingDamage = 0;
                 } else {
-                    if (requestedState == kStateDamage || (IsBlockingHit() && !IsHActActive()))
+                    if ((state == 10 || state == 18) && IsGrabbing()) {
+                        // Knocked out while held: the holder lets go and the fall starts from the hold.
+                        if (Fighter* partner = GrabPartner()) partner->ReturnToNeutral(0);
+                        RunHeavyHitReaction(grabPartnerSlot, float(pendingDamage));
+                        grabWord = 1;
+                    } else if (requestedState == kStateDamage || (IsBlockingHit() && !IsHActActive())) {
                         RunHeavyHitReaction(attackerSlot, float(pendingDamage));
+                    }
                     if (!(battleFlags & (1u << 28)) && HasAbility(75)) {
                         pendingDamage = 0;
                         OnSecondWind();

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_classes.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/fighter/fighter_fixture.h"
 
@@ -244,4 +248,74 @@ TEST(FighterDamage, AttackPowerComesFromTheShotRecordTheThrowOrTheAttackRecord) 
     }
 }
 
+}  // namespace
+
+namespace {
+namespace fighter_damage_more_test {
+
+using fighter_test::Record;
+
+std::vector<uint32_t> g_damageCues;
+int32_t RecordDamageCue(uint32_t cue, int32_t, const float*) {
+    g_damageCues.push_back(cue);
+    return 1;
+}
+
+TEST(FighterDamage, AGaugeImmuneChaserLosesNoGaugeAndAQueuedHitSoundsItsCue) {
+    struct Case {
+        bool immune;
+        uint32_t flags;
+        int32_t gaugeAfter;
+        size_t cues;
+    } const cases[] = {
+        {false, 1u, 2500, 1},  // a queued hit
+        {true, 1u, 5000, 1},
+        {true, 0u, 5000, 0},   // a plain hit
+        {false, 0u, 4990, 0},
+    };
+    for (const Case& c : cases) {
+        Fighter f(Record(kRoleEnemy, 5000));
+        f.OnSetup();
+        f.chaseFlags |= 1u << 31;
+        if (c.immune) f.chaseParams.bytes[68] = 1u << 5;
+        g_damageCues.clear();
+        const FighterSoundSink before = SetFighterSoundSink(&RecordDamageCue);
+        f.pendingDamage = 10;
+        f.damageFlags = c.flags;
+        f.ApplyDamage();
+        SetFighterSoundSink(before);
+        EXPECT_EQ(f.GetChaseStamina(), c.gaugeAfter) << c.immune << " " << c.flags;
+        ASSERT_EQ(g_damageCues.size(), c.cues);
+        if (c.cues != 0) EXPECT_EQ(g_damageCues[0], (599u << 16) | 11u);
+    }
+}
+
+TEST(FighterDamage, DealingDamageMarksTheMotionThatDealtIt) {
+    Fighter f(Record(kRolePlayer, 100));
+    f.OnSetup();
+    f.fightMotion.Play(470);
+    EXPECT_EQ(f.TestComboCondition(11, 0), 0);
+    f.OnDealtDamage(12, 3, 1);
+    EXPECT_EQ(f.dealtMotion, 470u);
+    EXPECT_EQ(f.TestComboCondition(11, 0), 1);
+    EXPECT_EQ(f.damageDealt, 12);
+    EXPECT_EQ(f.dealtHitFlags, 1u << 28);
+    f.fightMotion.Play(471);  // the next motion has dealt nothing yet
+    EXPECT_EQ(f.TestComboCondition(11, 0), 0);
+}
+
+TEST(FighterDamage, AKnockedOutFighterLetsGoOfWhatItHolds) {
+    Fighter f(Record(kRoleEnemy, 10));
+    f.OnSetup();
+    reactive_object bottle;
+    WeaponParamRecord params;
+    params.kind = 1;
+    ASSERT_TRUE(f.m_arms.Take(&bottle, &params, 9, 1, 1, 1));
+    f.KnockOut();
+    EXPECT_EQ(f.m_arms.GetHeldMask(), 0u);
+    EXPECT_EQ(f.m_arms.GetObjectInHand(1), nullptr);
+    EXPECT_TRUE(f.IsDead());
+}
+
+}  // namespace fighter_damage_more_test
 }  // namespace
