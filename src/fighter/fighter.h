@@ -1099,6 +1099,8 @@ public:
     virtual int32_t CanChangeHeatBy(int32_t /*n*/, float /*margin*/) const { return 0; }
     // Asks for a lock-on target for this frame (force: over an earlier request); only the player acts on it.
     virtual void RequestLockOn(int32_t /*slot*/, int32_t /*force*/) {}
+    // Asks for the charge aura of a kind this frame; only the player shows it.
+    virtual void RequestAura(int32_t /*kind*/) {}
     // Auras: kinds 0-26, the highest kind that is on shows (kinds 26 and up always show).
     void AddAura(int32_t kind, int32_t option);
     void RemoveAura(int32_t kind, int32_t option);

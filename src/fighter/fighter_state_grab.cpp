@@ -580,6 +580,7 @@ void Fighter::GrabHoldPostLateUpdate() {
     const uint16_t pressed = inputRecord.pressed;
     Fighter* partner = GrabPartner();
     if (grabPhase == 64) {
+        RequestAura(1);  // the charged grab attack glows while it is held
         if (bodyMotion.part[3] != 0)
             ContinueGrab(65);
         else if (!(inputRecord.held & kPressHeavy) || bodyMotion.done)

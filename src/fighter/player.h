@@ -162,7 +162,7 @@ public:
     void StartTimedEffect(int32_t n);
     void KeepTimedEffect(int32_t n) override;
     void SetTimedEffect(int32_t n, int32_t on);
-    void RequestAura(int32_t kind) {
+    void RequestAura(int32_t kind) override {
         playerEffectFlags |= kPlayerFxAuraRequested;
         auraKind = uint32_t(kind);
     }
