@@ -803,6 +803,8 @@ public:
     virtual int32_t SkipsNeutralThink() { return 0; }
     virtual void HandleStyleInput() {}
     virtual int32_t UseHurtMoveset() { return 0; }
+    // The motion that ends a run or a dash (neutral modes 6 and 8); 0 lets the idle motion play.
+    virtual int32_t GetRecoveryMotion() { return 0; }
     // The neutral state's pick-up candidate (its id in pickUpCandidate): a world object whose candidate code
     // says pick up, unless protect bit 24 or attribute bit 14 forbid it.
     bool FindNeutralPickUp();

@@ -371,6 +371,13 @@ void Fighter::UpdateMotionState() {
         case 5: m = CollectMovesetMotion(moveset, 184); break;
         case 7: m = CollectMovesetMotion(moveset, 62); break;
         case 9: m = UseHurtMoveset() ? 2777 : 2775; break;
+        case 6:
+        case 8:
+            // The stop after a run or a dash: the recovery motion, or the idle one without it.
+            m = GetRecoveryMotion();
+            if (m == 0) m = CollectMovesetMotion(moveset, 95);
+            if (m == 0) m = CollectMovesetMotion(moveset, 220);
+            break;
         default: m = CollectMovesetMotion(moveset, 95); break;
         }
         if (m != 0) fightMotion.Play(m);
@@ -391,9 +398,12 @@ void Fighter::NeutralLateUpdate() {
     if (moving && (stateFlags & (1u << 20))) {
         const bool fast = neutralMode == 7 || dashHoldCounter != 0;
         const bool b21 = (stateFlags & (1u << 21)) != 0;
-        phaseB = uint8_t(fast ? (b21 ? 4 : 0) : (b21 ? 5 : 6));
-        phase = 0;
-        requestedState = kStateSpecial;
+        RequestSpecialAction(0, fast ? (b21 ? 4 : 0) : (b21 ? 5 : 6), 0);
+        for (float& v : bodyVelocity) v = 0.0f;  // the run stops at the wall
+        if (m_motion != nullptr) {
+            const float zero[4] = {};
+            m_motion->SetMoveVector(zero);
+        }
     }
 }
 

@@ -110,6 +110,9 @@ public:
     void HandleStyleInput() override;
     int32_t CanBeGrabbed() const override;
     void RequestLockOn(int32_t slot, int32_t force) override;
+    // The stop motion after a run or dash by the side the player last went down to (the kind-7 row for a
+    // down of kind 7); 0 for other sides.
+    int32_t GetRecoveryMotion() override;
     int32_t HasLineOfSightToSlot(int32_t slot) const;
     int32_t CanBeTargeted() const;
     int32_t IsValidLockOnTarget(int32_t slot) const;

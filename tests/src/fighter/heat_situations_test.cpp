@@ -285,3 +285,33 @@ TEST_F(DeferredTurn, ATurnIsDeferredByItsSideAndSmallChaseTurnsGoStraight) {
 
 }  // namespace deferred_turn_test
 }  // namespace
+
+namespace {
+namespace wall_bump_test {
+
+using WallBump = fighter_test::FighterWorld;
+
+TEST_F(WallBump, RunningIntoAWallStartsTheBumpOfItsSpeedAndSide) {
+    struct Case {
+        int32_t mode;
+        bool groupAOnly;
+        uint32_t variant;
+        int32_t motion;
+    } const cases[] = {{5, false, 6, 3966}, {5, true, 5, 3288}, {7, false, 0, 3157}, {7, true, 4, 4004}};
+    for (const Case& c : cases) {
+        Fighter* f = PlaceFighter(2, kRoleEnemy);
+        f->UpdateStateChange();  // settled in neutral
+        f->neutralMode = c.mode;
+        f->stateFlags |= 1u << 20;
+        if (c.groupAOnly) f->stateFlags |= 1u << 21;
+        f->NeutralLateUpdate();
+        ASSERT_EQ(f->GetRequestedState(), kStateSpecial) << c.mode;
+        EXPECT_EQ(f->specialKind, 0u);
+        EXPECT_EQ(f->specialEntity, c.variant);
+        f->UpdateStateChange();
+        EXPECT_EQ(f->bodyMotion.code, c.motion) << c.mode << " " << c.groupAOnly;
+    }
+}
+
+}  // namespace wall_bump_test
+}  // namespace
