@@ -4,6 +4,7 @@
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/fighter/superstar_events.h"
 #include "src/fighter/fighter_hit_states.h"
 #include "src/fighter/fighter_hits.h"
@@ -53,6 +54,13 @@ const int32_t* Row(int32_t kind, int32_t row) {
     if (kind < 0 || kind > 26) return kDownMotionTable[0].rows[0];
     const DownMotionRows& r = kDownMotionTable[kind];
     return r.rows[row >= 0 && row < r.rowCount ? row : 0];
+}
+
+// A restricted heat-action list that lacks the wall-bounce entry keeps the fighter from bouncing.
+constexpr int32_t kWallBounceEntry = 117456976;
+bool WallBounceAllowed(Fighter* f) {
+    CHActInterfaceFighter* module = GetHActInterfaceFighter(f);
+    return module == nullptr || module->GetLimitter()->IsAllowed(kWallBounceEntry) != 0;
 }
 
 void Vibrate(const Fighter& f, int32_t pattern) {
@@ -475,7 +483,8 @@ void Fighter::DownLateUpdate() {
     if (inputRecord.pressed & (kCmdBitAttack | kCmdBitHeavy | kCmdBitGrab | kCmdBitStep)) takeFrames(HasSkill(48) ? 3 : 1);
     // Thrown against a wall: bounce off it (the wall contact of the body collision is obstacle bit 0).
     if (downKind != 23 && downKind != 24 && downKind != 25 && !IsDead() &&
-        (fightMotion.IsPartOn(28) || (attributeFlags & (1u << 1))) && (obstacleHistory & 1u) && !HasAbility(43)) {
+        (fightMotion.IsPartOn(28) || (attributeFlags & (1u << 1))) && (obstacleHistory & 1u) && !HasAbility(43) &&
+        hit_states::WallBounceAllowed(this)) {
         EntityVec4 me;
         GetPosition(&me);
         const float dx = attackerPosition[0] - me.x, dz = attackerPosition[2] - me.z;
@@ -524,7 +533,8 @@ void Fighter::DownLateUpdate() {
         if (!IsDead()) {
             takeFrames(1);
             if (downKind == 26 && !done) break;
-            if (phaseB == 0) {
+            // A held battle (the fighter manager locked) keeps everybody down.
+            if (phaseB == 0 && !IsFighterManagerLocked()) {
                 if (phase == 3 && TestLyingPose() && CollectMovesetMotion(moveset, 70) != 0) {
                     phase = 4;
                     downKind = 26;

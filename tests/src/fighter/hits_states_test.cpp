@@ -3,9 +3,11 @@
 
 #include "src/fighter/fighter_hit_states.h"
 #include "src/fighter/fighter_input.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_world_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 
 namespace {
@@ -238,16 +240,18 @@ TEST(HitsNeutral, SecondWindFiresAtNineteenPercentNotTwenty) {
 namespace {
 
 TEST(HitsStates, AFighterThrownAgainstAWallBouncesOffItOnce) {
-    struct Case { float attackerZ; int32_t attribute1, wall, ability43; int32_t kind; };
+    struct Case { float attackerZ; int32_t attribute1, wall, ability43; int32_t kind; bool restricted = false; };
     const Case cases[] = {
         {1.0f, 1, 1, 0, 23},   // near attacker
         {5.0f, 1, 1, 0, 24},   // farther than 2 units
         {1.0f, 0, 1, 0, 0},    // neither part 28 nor attribute bit 1
         {1.0f, 1, 0, 0, 0},    // no wall contact
         {1.0f, 1, 1, 1, 0},    // ability 43
+        {1.0f, 1, 1, 0, 0, true},  // the heat-action list leaves the bounce out
     };
     for (const Case& c : cases) {
         HitsFighter f;
+        if (c.restricted) GetHActInterfaceFighter(&f)->SetEntryList(1, 0);
         if (c.attribute1) f.attributeFlags |= 1u << 1;
         if (c.ability43) f.SetAbility(43, 1);
         HitsStatesKnockDown(f, 0x0030, 0.0f, c.attackerZ);  // kind 0
@@ -259,4 +263,28 @@ TEST(HitsStates, AFighterThrownAgainstAWallBouncesOffItOnce) {
     }
 }
 
+}  // namespace
+
+namespace {
+namespace hits_states_held_test {
+
+using HeldBattle = fighter_test::FighterWorld;
+
+TEST_F(HeldBattle, ALockedManagerKeepsTheLyingFighterDown) {
+    Fighter* f = PlaceFighter(4, kRoleEnemy);
+    f->reactionWord = 0x0020;
+    const float pos[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    f->RequestDown(kNoSlot, 0, pos, 0);
+    f->UpdateStateChange();
+    f->phase = 3;  // lying, the timer run out
+    f->phaseB = 0;
+    fighters->SetLocked(1);
+    f->DownLateUpdate();
+    EXPECT_NE(f->GetRequestedState(), kStateGetUp);
+    fighters->SetLocked(0);
+    f->DownLateUpdate();
+    EXPECT_EQ(f->GetRequestedState(), kStateGetUp);
+}
+
+}  // namespace hits_states_held_test
 }  // namespace
