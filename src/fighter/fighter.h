@@ -667,6 +667,10 @@ public:
     virtual int32_t FilterDamage(int32_t sum, uint32_t /*properties*/) { return sum; }
     // The guard test and the guard reaction of the guard state; the down-hit reaction of the down state.
     virtual int32_t TestGuard(int32_t attacker, uint32_t properties, const float* point);
+    // Whether the hit is blocked: the stance button held (with the protections and abilities that allow it),
+    // the attacker in front, what the guard cannot stop taken by a block, and the fighter in the hit
+    // reaction, the stance or the motion's guard window.
+    int32_t CanBlockWithStance(int32_t attacker, uint32_t properties, const float* point);
     virtual void RunGuardReaction(int32_t attacker, uint32_t properties, const float* point);
     virtual void RunDownHitReaction(int32_t attacker, float power);
     // The object in a hand (0, 1) as hits see it; 0 when the hand is empty.

@@ -288,3 +288,53 @@ TEST_F(HeldBattle, ALockedManagerKeepsTheLyingFighterDown) {
 
 }  // namespace hits_states_held_test
 }  // namespace
+
+namespace {
+namespace hits_stance_block_test {
+
+TEST(HitsGuard, TheStanceBlocksHitsFromTheFrontThatItCanStop) {
+    struct Case {
+        const char* what;
+        bool stance;
+        float z;  // the attacker stands at (0, 0, z): ahead when positive
+        int32_t state;
+        uint16_t word;
+        uint32_t props;
+        uint32_t protect;
+        int32_t ability;
+        bool lying;
+        int32_t blocked;
+    } const cases[] = {
+        {"stance, from the front", true, 1.0f, kStateStance, 0x0010, 0, 0, -1, false, 1},
+        {"in the hit reaction", true, 1.0f, kStateDamage, 0x0010, 0, 0, -1, false, 1},
+        {"neutral", true, 1.0f, kStateNeutral, 0x0010, 0, 0, -1, false, 0},
+        {"no stance button", false, 1.0f, kStateStance, 0x0010, 0, 0, -1, false, 0},
+        {"from behind", true, -1.0f, kStateStance, 0x0010, 0, 0, -1, false, 0},
+        {"a low hit", true, 1.0f, kStateStance, 0x0018, 0, 0, -1, false, 0},
+        {"form 1", true, 1.0f, kStateStance, 0x0050, 0, 0, -1, false, 0},
+        {"protection bit 28", true, 1.0f, kStateStance, 0x0010, 0, 1u << 28, -1, false, 0},
+        {"lying", true, 1.0f, kStateStance, 0x0010, 0, 0, -1, true, 0},
+        {"a hit it cannot stop", true, 1.0f, kStateStance, 0x0010, 0x02, 0, -1, false, 0},
+        {"stopped with ability 46", true, 1.0f, kStateStance, 0x0010, 0x02, 0, 46, false, 1},
+        {"protection bit 4, any side", true, -1.0f, kStateNeutral, 0x0010, 0, 1u << 4, -1, false, 1},
+        {"ability 15 against contacts", false, -1.0f, kStateNeutral, 0x0010, 0x100, 0, 15, false, 1},
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        f.state = c.state;
+        f.reactionWord = c.word;
+        f.protectFlags = c.protect;
+        // Ability 15 comes with abilities 12, 13 and 14 together.
+        if (c.ability == 15)
+            for (const int32_t n : {12, 13, 14}) f.SetAbility(n, 1);
+        else if (c.ability >= 0)
+            f.SetAbility(c.ability, 1);
+        if (c.stance) f.inputRecord.held |= 1u << 4;
+        if (c.lying) f.fightMotion.parts |= uint64_t(1) << 17;
+        const float at[4] = {0.0f, 0.0f, c.z, 0.0f};
+        EXPECT_EQ(f.CanBlockWithStance(kNoSlot, c.props, at), c.blocked) << c.what;
+    }
+}
+
+}  // namespace hits_stance_block_test
+}  // namespace
