@@ -5,6 +5,8 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/fighter/grab_table.h"
 #include "src/wanderer/random15.h"
 
@@ -424,6 +426,13 @@ void Fighter::HeldUpdate() {
         return;
     }
     RequestLockOn(grabPartnerSlot, 0);
+    // Held down, the head looks one unit ahead along the body instead of at the holder.
+    if (m_motion != nullptr && m_motion->lookSolvers[0] != nullptr &&
+        (fightMotion.IsPartOn(17) || bodyMotion.part[17] != 0)) {
+        const Vec4f ahead = RotateVectorY16(Vec4f{0.0f, 0.0f, 1.0f, 0.0f}, GetAngle());
+        const float point[4] = {m_position.x + ahead.x, m_position.y + ahead.y, m_position.z + ahead.z, 0.0f};
+        m_motion->lookSolvers[0]->SetTarget(point);
+    }
 }
 
 void Fighter::HeldLateUpdate() {

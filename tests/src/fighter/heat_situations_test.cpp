@@ -10,6 +10,8 @@
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_module.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
@@ -314,4 +316,51 @@ TEST_F(WallBump, RunningIntoAWallStartsTheBumpOfItsSpeedAndSide) {
 }
 
 }  // namespace wall_bump_test
+}  // namespace
+
+namespace {
+namespace held_look_test {
+
+class LookRecorder : public Motion::ILookSolver {
+public:
+    void SetTarget(const float* point) override {
+        for (int i = 0; i < 4; ++i) target[i] = point[i];
+        ++sets;
+    }
+    float target[4] = {};
+    int32_t sets = 0;
+};
+
+class HeldFighter : public Fighter {
+public:
+    using Fighter::Fighter;
+    std::vector<int32_t> lockOns;
+    void RequestLockOn(int32_t s, int32_t) override { lockOns.push_back(s); }
+};
+
+using HeldLook = fighter_test::FighterWorld;
+
+TEST_F(HeldLook, AHeldFighterTurnsToItsHolderAndLooksAheadWhileHeldDown) {
+    Fighter* holder = PlaceFighter(1, kRolePlayer);
+    auto* held = PlaceFighter<HeldFighter>(2, kRoleEnemy);
+    held->grabPartnerSlot = 1;
+    held->SetAngle(0x4000);  // facing +x
+    held->m_motion = new Motion::HumanMotion(held, 0);
+    LookRecorder look;
+    held->m_motion->lookSolvers[0] = &look;
+    held->HeldUpdate();
+    EXPECT_EQ(held->lockOns, std::vector<int32_t>{1});
+    EXPECT_EQ(look.sets, 0);  // standing: the look is left alone
+    held->fightMotion.parts |= uint64_t(1) << 17;
+    held->HeldUpdate();
+    ASSERT_EQ(look.sets, 1);
+    EXPECT_NEAR(look.target[0], 1.0f, 1e-3f);
+    EXPECT_NEAR(look.target[2], 0.0f, 1e-3f);
+    held->m_motion->lookSolvers[0] = nullptr;
+    delete held->m_motion;
+    held->m_motion = nullptr;
+    (void)holder;
+}
+
+}  // namespace held_look_test
 }  // namespace
