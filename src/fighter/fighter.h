@@ -1217,8 +1217,7 @@ public:
     virtual int32_t IsOpponentRole(int32_t /*role*/) const { return 1; }
     // The visibility value the human keeps (1.0 shown).
     float visibility = 0.0f;
-    // The motion's body collision switched off (the training dummy). Minimal for now: a flag, as the fighter
-    // has no motion collision object yet.
+    // The motion's body collision switched off (the training dummy; its motion collision is off as well).
     uint8_t motionCollisionOff = 0;
     // The motion collision group the group-combat step gives an enemy (0x8000 + its order among the ready).
     int32_t motionCollisionGroup = 0;
