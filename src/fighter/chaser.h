@@ -61,6 +61,9 @@ public:
     int32_t IsInstantKill(int32_t /*hitCount*/) const override { return 0; }
     // Chasers take roles 1 (player) and 3 (NPC ally) as opponents.
     int32_t IsOpponentRole(int32_t r) const override { return r == kRolePlayer || r == kRoleNpc ? 1 : 0; }
+    // A chaser claims no voice.
+    void SetupVoice() override {}
+    void StopVoice() override {}
     void BeginFrame() override;
     void PushInputHistory() override;
     void UpdateThink() override;

@@ -117,6 +117,7 @@ void Fighter::OnSetup() {
     ReturnToNeutral(1);
     if (IsChasing()) stateFlags |= kStateFlagChasingAtSetup;
     SpawnStartingObject();
+    SetupVoice();
     ApplySetupIdleMotion();
     stepValue = spawnRecord.baseValueB;
     BuildBodyPoints();
@@ -228,6 +229,7 @@ void Fighter::ResetForStage(int32_t /*value*/) {
 
 void Fighter::ReleaseAttachments() {
     ReleaseHeldAndAttached();
+    StopVoice();
     for (const char* module : fighter_core::kModulesRemovedOnRelease) fighter_core::DeleteModule(this, module);
     Entity::ReleaseAttachments();
     LeaveChaseMode();

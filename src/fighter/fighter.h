@@ -1139,6 +1139,16 @@ public:
     bool HandsLetCuePlay(uint32_t cue, int32_t motion) const;
     reactive_object* SpawnMotionProp();
     int32_t motionPropsSpawned = 0;
+    // The fighter's voice: its kind (9-12 for the protagonists' bodies, else the model's voice byte when above
+    // 1), with the voice set claimed in mission battles for the other kinds; the stop releases it and ends
+    // the running voice cue.
+    virtual void SetupVoice();
+    virtual void StopVoice();
+    uint8_t voiceClaimed = 0;
+    // Entity highlights: the outline of preset 2, the kind-4 outline of preset 3, and its end.
+    void Highlight();
+    void HighlightKind4();
+    void EndHighlight();
     // A cue at the root (category 18) unless a screen fade runs; the handle, -1 when nothing plays.
     int32_t PlaySound(uint32_t cue);
     // The footstep of a collision contact (its surface attributes).

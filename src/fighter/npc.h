@@ -27,6 +27,9 @@ public:
     void OnSetup() override;
     int32_t IsOpponentRole(int32_t) const override { return 0; }
     int32_t ChooseTarget() override { return kNoSlot; }
+    // The dummy has no voice.
+    void SetupVoice() override {}
+    void StopVoice() override {}
     int32_t CannotDieNow() const override { return 1; }
     int32_t IsDamageSuspended() const override { return 1; }
 };

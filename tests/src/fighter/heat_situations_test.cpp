@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "src/effect/entity_highlight.h"
 #include "src/entity/translator.h"
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_interface_fighter.h"
+#include "src/human_info.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
@@ -363,4 +365,44 @@ TEST_F(HeldLook, AHeldFighterTurnsToItsHolderAndLooksAheadWhileHeldDown) {
 }
 
 }  // namespace held_look_test
+}  // namespace
+
+namespace {
+namespace fighter_voice_test {
+
+using FighterVoice = fighter_test::FighterWorld;
+
+TEST_F(FighterVoice, TheVoiceKindFollowsTheBodyKindOrTheModelsVoiceByte) {
+    struct Case {
+        uint8_t kindCode, voiceByte;
+        uint8_t voice;
+    } const cases[] = {{0, 0, 9}, {3, 0, 10}, {4, 7, 11}, {5, 0, 12}, {20, 6, 6}, {20, 1, 0}, {20, 0, 0}};
+    for (const Case& c : cases) {
+        Fighter* f = PlaceFighter(3, kRoleEnemy);
+        uint8_t record[32] = {};
+        record[24] = c.kindCode;
+        record[27] = c.voiceByte;
+        human_draw::CHumanInfo info;
+        info.record = record;
+        f->m_info = &info;
+        f->SetupVoice();
+        EXPECT_EQ(f->voiceKind, c.voice) << int(c.kindCode) << " " << int(c.voiceByte);
+        f->m_info = nullptr;
+        info.record = nullptr;
+    }
+}
+
+TEST_F(FighterVoice, HighlightsComeAndGoThroughTheHighlightModule) {
+    Fighter* f = PlaceFighter(3, kRoleEnemy);
+    f->Highlight();
+    ASSERT_NE(FindEntityHighlight(f), nullptr);
+    EXPECT_EQ(FindEntityHighlight(f)->m_preset, 2);
+    f->HighlightKind4();
+    EXPECT_EQ(FindEntityHighlight(f)->m_preset, 3);
+    EXPECT_EQ(FindEntityHighlight(f)->m_mode, 4);
+    f->EndHighlight();
+    EXPECT_EQ(FindEntityHighlight(f), nullptr);
+}
+
+}  // namespace fighter_voice_test
 }  // namespace
