@@ -355,6 +355,18 @@ void Fighter::ReadMotionBack() {
     aiMotion.comboWindowOpen = m.HasProperty(3) ? 1 : 0;
     aiMotion.attribute17 = m.HasProperty(17) ? 1 : 0;
     aiMotion.speedFactor = m.GetSpeed();
+    // The player's view: the playing motion, its part states and the root's move of the frame.
+    motionId = m.GetMotionId();
+    for (uint32_t part = 0; part < sizeof motionPartState; ++part)
+        motionPartState[part] = uint8_t(m.GetPropertyPhase(int32_t(part)));
+    if (const float* root = fm->GetRootPosition()) {
+        // The first read has no earlier root: the frame starts with no movement.
+        for (int32_t i = 0; i < 3; ++i) {
+            motionPreviousRoot[i] = motionRootKnown ? motionRoot[i] : root[i];
+            motionRoot[i] = root[i];
+        }
+        motionRootKnown = 1;
+    }
     // The end of the attack window now running or next to come; 10,000 when the motion has none.
     const Motion::ListEntry* window5 = m.windows.GetNextEntry(5);
     aiMotion.window5End = window5 != nullptr ? int32_t(window5->end) : 10000;

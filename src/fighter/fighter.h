@@ -1162,9 +1162,10 @@ public:
     int32_t tutorialPage = 0;
     uint8_t talkStanceByte = 0;
     int32_t protagonistField = 0;
-    // What the fighter's motion reports, until the motion object is wired: the current motion id, its heat
-    // byte (0: no parameter record), the part-state entries (11 immortality, 20 the pad vibration) and the
-    // vibration pattern its part names, the previous and current root positions, the down direction and kind.
+    // What the fighter's motion reports (read back after every motion pass): the current motion id, the
+    // part-state entries (11 immortality, 20 the pad vibration) and the previous and current root positions;
+    // its heat byte (0: no parameter record) and the vibration pattern its part names are written by the
+    // motion parameter code (or a test).
     int32_t motionId = 0;
     uint8_t motionHeatByte = 0;
     // The heat weight of the current motion: its heat byte in tenths, 1.0 without one.
@@ -1183,6 +1184,7 @@ public:
     virtual void GetBoneMatrix(int32_t bone, float out[16]) const;
     float motionPreviousRoot[3] = {};
     float motionRoot[3] = {};
+    uint8_t motionRootKnown = 0;
 
     // ---- end of player hooks ----
 
