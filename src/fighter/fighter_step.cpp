@@ -120,11 +120,16 @@ void Fighter::BeginFrame() {
     targetSlot = kNoSlot;
     if (lockOnSlot != kNoSlot && (manager == nullptr || manager->GetFighter(lockOnSlot) == nullptr)) lockOnSlot = kNoSlot;
     stateFlags &= ~kStateFlagSceneEnd;
+    // Scenes (their start plays the event motion, their end returns the fighter to neutral). Minimal for
+    // now: the scene object and its running and second values are the missions' (subsystem 30), which have
+    // no code; no scene ever starts, so the scene bits keep their construction values.
     if ((controlFlags & (1u << 30)) && HasSkill(47) && (inputRecord.pressed & (1u << 4)))
         controlFlags = (controlFlags & ~(1u << 30)) | (1u << 31);
     if (damageCooldown > 0) --damageCooldown;
     if (heatCooldown > 0) --heatCooldown;
-    stateFlags &= ~kStateFlagFrozen;  // no stage freeze object reports a frozen world
+    // Minimal for now: the stage's freeze object is not specified by the stage code (no world freeze is
+    // reported), so the frozen bit is cleared every frame.
+    stateFlags &= ~kStateFlagFrozen;
     contactWord = 0;
     OnBattleEventFlags();
     if (afterAttackTimer > 0 && --afterAttackTimer == 0) lastAttackMotion = 0;
