@@ -1176,6 +1176,10 @@ public:
     // Weapon trails and hit effects through the particle manager.
     void PlayWeaponTrail();
     void PlayGuardSpark(const float point[4], const float direction[4]);
+    // The spark of a hit at the hit point along the line from the attacker: a weapon contact (damage flag 4)
+    // sparks by the reaction word, other hits plainly and start the attacker's trail in the swing motions.
+    // Nothing without an attacker, nor (unless forced) after a weapon strike, whose weapon sparks itself.
+    void PlayHitSpark(int32_t motion, int32_t force);
     void UpdateWeaponTrails();
     int32_t trailMotion = 0;             // the motion whose swing leaves a trail
     PtcLink weaponTrails[2];             // at bone 50, and at bone 27 turned half a turn

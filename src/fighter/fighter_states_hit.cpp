@@ -121,6 +121,7 @@ void Fighter::SetAttacker(int32_t attacker, const float* position) {
 
 void Fighter::ReactToHitInPlace() {
     fightMotion.layerMotion = ChooseHitReactionMotion(hitSide);
+    PlayHitSpark(fightMotion.layerMotion, 0);
     if (IsProtagonist()) hit_states::Vibrate(*this, 0);
 }
 
@@ -287,6 +288,7 @@ void Fighter::DamageEnter() {
     }
     hit_states::Vibrate(*this, 3);
     fightMotion.Play(motion);
+    PlayHitSpark(motion, 0);
 }
 
 void Fighter::DamageThink() {
@@ -423,6 +425,8 @@ void Fighter::DownEnter() {
         break;
     }
     if (motion != 0) fightMotion.Play(motion);
+    const bool quiet = phase == 3 || phase == 8 || downKind == 10 || downKind == 11 || downKind == 23 || downKind == 24;
+    if (!quiet) PlayHitSpark(motion, 0);
 }
 
 void Fighter::DownThink() {
