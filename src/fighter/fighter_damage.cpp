@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/colosseum/arena.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/fighter/fighter_sounds.h"
@@ -44,6 +45,23 @@ constexpr float kChasePower[4] = {40.0f, 30.0f, 60.0f, 40.0f};
 // A queued hit in a chase: its cue (cue 11 of sheet 599) and the pad's shake.
 constexpr uint32_t kChaseHitCue = 599u << 16 | 11u;
 constexpr uint32_t kChaseGaugeImmune = 1u << 5;
+
+// Allies cannot land the last blow on the last opponent or a named enemy: outside the arena kinds that
+// fight to the end and battle events 33 and 47, a lethal hit that only allies dealt (and that an ally is
+// credited with) leaves 1 HP.
+bool AlliesCannotFinish(const Fighter& f) {
+    const CActionFighterManager* m = f.manager;
+    if (m == nullptr || m->activeNpcMask == 0) return false;
+    const bool arena = ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5);
+    if (arena || IsArenaKind13To28() || m->battleEventIndex == 33 || m->battleEventIndex == 47) return false;
+    const bool lastOpponent = m->activeOpponentMask == SlotBit(f.slot);
+    if (!lastOpponent && !f.IsNamedEnemy()) return false;
+    const uint32_t hitters = f.hitMaskAttack | f.hitMaskThrow | f.hitMaskWeapon;
+    if ((hitters & ~m->activeNpcMask) != 0) return false;
+    if (f.damageFlags & ((1u << 5) | (1u << 6))) return false;
+    const int32_t credited = (f.damageFlags & (1u << 4)) ? f.lastAttackerSlot : f.attackerSlot;
+    return credited >= 0 && credited < kFighterSlots && (m->activeNpcMask & SlotBit(credited)) != 0;
+}
 
 // The attack motions ability 71 strengthens.
 bool IsAbility71Motion(int32_t motion) { return motion == 473 || motion == 5535 || motion == 5563; }
@@ -264,10 +282,12 @@ void Fighter::ApplyDamage() {
                 if (!(battleFlags & (1u << 28))) {
                     const bool heatSurvive = IsInHeatMode() && HasSkill(16) && !HasAbility(52);
                     const bool lonePlayer = IsProtagonist() && m != nullptr && m->activeOpponentMask == 0 &&
-                                            !m->IsSpecialBattle();
+                                            !m->IsSpecialBattle() &&
+                                            !((damageFlags & (1u << 5)) && lastHitProperty == 255);
                     survive = (protectFlags & 2u) || (attributeFlags & (1u << 9)) ||
                               (IsNpc() && !(attributeFlags & (1u << 3))) || heatSurvive ||
-                              ((damageFlags & (1u << 5)) && (battleFlags & (1u << 30))) || lonePlayer;
+                              ((damageFlags & (1u << 5)) && (battleFlags & (1u << 30))) || lonePlayer ||
+                              fighter_damage::AlliesCannotFinish(*this);
                     if (heatSurvive) rawDamage = uint16_t(rawDamage * 6);
                 }
                 if (survive) {

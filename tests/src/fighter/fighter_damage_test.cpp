@@ -8,6 +8,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_world_fixture.h"
 
 namespace {
 
@@ -318,4 +319,47 @@ TEST(FighterDamage, AKnockedOutFighterLetsGoOfWhatItHolds) {
 }
 
 }  // namespace fighter_damage_more_test
+}  // namespace
+
+namespace {
+namespace allies_last_blow_test {
+
+using AlliesLastBlow = fighter_test::FighterWorld;
+
+TEST_F(AlliesLastBlow, AnAllyCannotLandTheLastBlowOnTheLastOpponent) {
+    struct Case {
+        const char* what;
+        bool playerHit;
+        int32_t event;
+        uint32_t flags;
+        bool named, second;
+        bool survives;
+    } const cases[] = {
+        {"only the ally hit", false, 0, 0, false, false, true},
+        {"the player hit too", true, 0, 0, false, false, false},
+        {"battle event 47", false, 47, 0, false, false, false},
+        {"a kill request", false, 0, 1u << 6, false, false, false},
+        {"another opponent stands", false, 0, 0, false, true, false},
+        {"a named enemy among others", false, 0, 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Fighter* player = PlaceFighter(0, kRolePlayer);
+        Fighter* ally = PlaceFighter(1, kRoleNpc);
+        Fighter* foe = PlaceFighter(2, c.named ? kRoleNamedEnemy : kRoleEnemy);
+        fighters->activeNpcMask = SlotBit(1);
+        fighters->activeOpponentMask = SlotBit(2) | (c.second ? SlotBit(3) : 0u);
+        fighters->battleEventIndex = c.event;
+        foe->hitMaskAttack = SlotBit(1) | (c.playerHit ? SlotBit(0) : 0u);
+        foe->attackerSlot = 1;
+        foe->pendingDamage = 500;
+        foe->damageFlags = c.flags;
+        foe->ApplyDamage();
+        EXPECT_EQ(foe->GetHealth() == 1 && !foe->IsDead(), c.survives) << c.what;
+        (void)player;
+        (void)ally;
+    }
+    fighters->battleEventIndex = 0;
+}
+
+}  // namespace allies_last_blow_test
 }  // namespace
