@@ -327,6 +327,8 @@ void Fighter::ReadMotionBack() {
         fightMotion.shotStrength = shot.strength;
         fightMotion.shotWord = shot.word;
         fightMotion.shotPower = shot.power;
+        const Motion::ListEntry* damage = m.GetPropertyRecord(10);
+        fightMotion.damageAmount = damage != nullptr ? damage->value : 0u;
     }
     if (playing && m.current.id == bodyMotion.code) {
         bodyMotion.frame = frame;
@@ -355,6 +357,13 @@ void Fighter::ReadMotionBack() {
     aiMotion.comboWindowOpen = m.HasProperty(3) ? 1 : 0;
     aiMotion.attribute17 = m.HasProperty(17) ? 1 : 0;
     aiMotion.speedFactor = m.GetSpeed();
+    // How high the feet are above the ground the motion's collision found (kept while it finds none).
+    const Motion::GroundInfo& ground = fm->GetCollisionInfo();
+    if (ground.IsHit()) {
+        float base[4];
+        fm->GetBasePosition(base);
+        feetHeight = base[1] - ground.hit.point.y;
+    }
     // The player's view: the playing motion, its part states and the root's move of the frame.
     motionId = m.GetMotionId();
     for (uint32_t part = 0; part < sizeof motionPartState; ++part)

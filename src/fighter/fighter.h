@@ -1422,6 +1422,7 @@ private:
     float PadAxis(int32_t axis) const;
     void RunStateLoop();
     void ApplyQueuedHit();
+    void ApplyMotionDamage();
 };
 
 // The player's fighter and the fighter in a manager slot, on the live fighter manager (null when there is

@@ -1,4 +1,5 @@
 // The fighter's state machine and its per-frame steps.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -256,7 +257,7 @@ void Fighter::ApplyQueuedHit() {
 
 void Fighter::UpdateState() {
     if (GetAttackPhase() == 2)
-        guardTimer = 5;
+        guardTimer = kind == 51 && fightMotion.motionId == 5008 ? 10 : 5;
     else if (guardTimer > 0)
         --guardTimer;
     if (state >= 0 && state < kFighterStateCount) (this->*kLateUpdateOps[state])();
@@ -272,6 +273,7 @@ void Fighter::UpdateState() {
         }
         ApplyQueuedHit();
     }
+    ApplyMotionDamage();
     if ((stateFlags & kStateFlagKnockOutAtZero) && !IsDead() && GetHealth() == 0) {
         KnockOut();
         pendingDamage = 0;
@@ -299,6 +301,11 @@ void Fighter::UpdateState() {
         UpdateChaseMarker();
         UpdateChaseTargetInfo(false);
     }
+    // Off the ground: the fighter falls.
+    if (IsAirborne(0.8f) && requestedState != kStateFall) {
+        fallVariant = 0;
+        requestedState = kStateFall;
+    }
     if (stateFlags & kStateFlagRedraw) stateFlags &= ~kStateFlagRedraw;
     const bool locked = IsFighterManagerLocked();
     if (IsEnemy() && !IsChasing() && !IsHActActive() && damageCooldown == 0 && IsLeaving() && leaveCountdown != 0 &&
@@ -306,10 +313,42 @@ void Fighter::UpdateState() {
         --leaveCountdown;
         if (leaveCountdown == 0 && manager != nullptr) manager->RequestRemoval(slot);
     }
+    // An object of kind 26 is held only during the motion that uses it.
+    if (!fightMotion.HasProperty(5) && GetHeldKind() == 26) DropHeldObjects();
     if (m_position.z > -70.0f) attributeFlags &= ~(1u << 13);
     UpdateEffects();
     ForwardMotionRequests();
     stateFlags &= ~kStateFlagNew;
+}
+
+// Damage that the motion itself carries (its damage window, property 10): credited to the fighter that hit
+// this one last, grown by its skills and abilities, else to the fighter whose hit is being reacted to.
+void Fighter::ApplyMotionDamage() {
+    if (!fightMotion.HasProperty(10) || fightMotion.damageAmount == 0) return;
+    float amount = float(fightMotion.damageAmount);
+    Fighter* last = manager != nullptr && lastAttackerSlot != kNoSlot ? manager->GetFighter(lastAttackerSlot) : nullptr;
+    if (last != nullptr && last->IsDead()) last = nullptr;
+    if (last != nullptr) {
+        if (last->HasSkill(50)) amount *= 1.2f;
+        if (last->HasAbility(44)) amount *= 0.9f;
+        const bool held = grabKind == 9 && (grabPhase == 1 || grabPhase == 2 || grabPhase == 3 || grabPhase == 7 ||
+                                            grabPhase == 8 || (grabPhase >= 11 && grabPhase <= 13));
+        if (last->HasAbility(65) && held) amount *= 1.1f;
+    }
+    const int32_t damage = RollDodge(int32_t(amount), 0);
+    if (damage <= 0) return;
+    pendingDamage = uint16_t(std::min(int32_t(pendingDamage) + damage, 0xFFFF));
+    if (last != nullptr) {
+        last->OnDealtDamage(damage, 27, slot);
+        damageFlags = 16;
+    } else {
+        Fighter* a = manager != nullptr && attackerSlot != kNoSlot ? manager->GetFighter(attackerSlot) : nullptr;
+        if (a != nullptr) {
+            a->OnDealtDamage(damage, 24, slot);
+            hitMaskAttack |= SlotBit(attackerSlot);
+        }
+        damageFlags = 128;
+    }
 }
 
 void Fighter::RegenerateHealth() {

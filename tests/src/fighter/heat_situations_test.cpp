@@ -15,6 +15,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_module.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
 
@@ -405,4 +406,62 @@ TEST_F(FighterVoice, HighlightsComeAndGoThroughTheHighlightModule) {
 }
 
 }  // namespace fighter_voice_test
+}  // namespace
+
+namespace {
+namespace state_step_test {
+
+using StateStep = fighter_test::FighterWorld;
+
+TEST_F(StateStep, MotionBorneDamageIsCreditedToTheLastAttackerOrElseTheOneReactedTo) {
+    Fighter* striker = PlaceFighter(1, kRolePlayer);
+    striker->SetAbility(44, 1);  // its motion damage is worth nine tenths
+    Fighter* victim = PlaceFighter(2, kRoleEnemy);
+    victim->UpdateStateChange();
+    victim->fightMotion.SetPropertyOn(10);
+    victim->fightMotion.damageAmount = 50;
+    victim->lastAttackerSlot = 1;
+    victim->UpdateState();
+    EXPECT_EQ(victim->GetHealth(), 55);  // 100 - 50 x 0.9
+    EXPECT_EQ(striker->damageDealt, 45);
+    EXPECT_NE(striker->dealtHitFlags & (1u << (31 - 27)), 0u);
+    // Without a last attacker the fighter reacted to is told, and its strike counts.
+    victim->lastAttackerSlot = kNoSlot;
+    victim->attackerSlot = 1;
+    victim->fightMotion.damageAmount = 20;
+    striker->dealtHitFlags = 0;
+    victim->BeginFrame();  // a new frame: the last frame's damage is spent
+    victim->fightMotion.SetPropertyOn(10);
+    victim->UpdateState();
+    EXPECT_EQ(victim->GetHealth(), 35);  // the fighter reacted to gets no ability bonus
+    EXPECT_NE(striker->dealtHitFlags & (1u << (31 - 24)), 0u);
+}
+
+TEST_F(StateStep, AFighterOffTheGroundFallsAndAnObjectOfKind26IsLetGoAfterItsMotion) {
+    Fighter* f = PlaceFighter(2, kRoleEnemy);
+    f->UpdateStateChange();
+    ASSERT_EQ(f->GetState(), kStateNeutral);
+    f->feetHeight = 0.5f;
+    f->UpdateState();
+    EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+    f->feetHeight = 1.0f;
+    f->UpdateState();
+    EXPECT_EQ(f->GetRequestedState(), kStateFall);
+    EXPECT_EQ(f->fallVariant, 0);
+
+    Fighter* g = PlaceFighter(3, kRoleEnemy);
+    g->UpdateStateChange();
+    reactive_object crate;
+    WeaponParamRecord params;
+    params.kind = 26;
+    ASSERT_TRUE(g->m_arms.Take(&crate, &params, 9, 1, 3, 1));
+    g->fightMotion.SetPropertyOn(5);
+    g->UpdateState();
+    EXPECT_NE(g->m_arms.GetHeldMask(), 0u);  // kept while the motion uses it
+    g->fightMotion.properties = 0;
+    g->UpdateState();
+    EXPECT_EQ(g->m_arms.GetHeldMask(), 0u);
+}
+
+}  // namespace state_step_test
 }  // namespace
