@@ -311,6 +311,7 @@ void Fighter::UpdateState() {
     if (IsEnemy() && !IsChasing() && !IsHActActive() && damageCooldown == 0 && IsLeaving() && leaveCountdown != 0 &&
         !locked) {
         --leaveCountdown;
+        if (leaveCountdown < 60) m_fade = float(leaveCountdown) / 60.0f;  // the last second fades it out
         if (leaveCountdown == 0 && manager != nullptr) manager->RequestRemoval(slot);
     }
     // An object of kind 26 is held only during the motion that uses it.

@@ -465,3 +465,36 @@ TEST_F(StateStep, AFighterOffTheGroundFallsAndAnObjectOfKind26IsLetGoAfterItsMot
 
 }  // namespace state_step_test
 }  // namespace
+
+namespace {
+namespace leave_countdown_test {
+
+using LeaveCountdown = fighter_test::FighterWorld;
+
+TEST_F(LeaveCountdown, ALeavingEnemyFadesOverItsLastSecondAndIsRemovedAtZero) {
+    auto* e = PlaceFighter<Enemy>(4, kRoleEnemy);
+    e->UpdateStateChange();
+    e->stateFlags |= kStateFlagLeaving;
+    e->leaveCountdown = 62;
+    e->UpdateState();
+    EXPECT_EQ(e->leaveCountdown, 61);
+    EXPECT_FLOAT_EQ(e->m_fade, 1.0f);
+    e->UpdateState();
+    e->UpdateState();  // 59 left
+    EXPECT_FLOAT_EQ(e->m_fade, 59.0f / 60.0f);
+    fighters->SetLocked(1);  // a held battle holds the countdown
+    e->UpdateState();
+    EXPECT_EQ(e->leaveCountdown, 59);
+    fighters->SetLocked(0);
+    e->damageCooldown = 3;  // so does a fresh hit
+    e->UpdateState();
+    EXPECT_EQ(e->leaveCountdown, 59);
+    e->damageCooldown = 0;
+    e->leaveCountdown = 1;
+    e->UpdateState();
+    EXPECT_FLOAT_EQ(e->m_fade, 0.0f);
+    EXPECT_NE(fighters->removeMask & SlotBit(4), 0u);
+}
+
+}  // namespace leave_countdown_test
+}  // namespace
