@@ -5,6 +5,9 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -226,12 +229,19 @@ void Fighter::UpdateStateChange() {
             m_arms.Drop(HumanArmsSlots::kBothHands, 1);
             stateFlags &= ~kStateFlagTalkEmotion;
         } else if (kind != 38 && kind != 160 && state != kStateSpecial) {
+            // The talk prop goes: the guard's prop back to the object owner, any other let go.
+            const reactive_object* carried = GetCarriedObject();
+            uint8_t guardProp[16];
+            MakeUpperNameKey16("ACQEB0612", guardProp);
+            const bool toOwner = carried != nullptr && std::memcmp(carried->params.key, guardProp, 16) == 0;
+            ReleaseCarriedObject(toOwner ? 1 : 0, 0, 0);
+            if (auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModuleByName(kHumanTalkEmotionName))) talk->SetTalkProp(0);
             stateFlags &= ~kStateFlagTalkEmotion;
         }
     }
     if (stateFlags & kStateFlagCarriedRelease) {
         const int32_t p = ComputePosture();
-        if (p == 6 || p == 7 || p == 8 || p == 10 || p == 11 || p == 13) stateFlags &= ~kStateFlagCarriedRelease;
+        if (p == 6 || p == 7 || p == 8 || p == 10 || p == 11 || p == 13) FlushCarriedRelease(0, 0, 0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "src/action/act_arms_dispose.h"
@@ -924,6 +925,35 @@ TEST_F(SpecialMoves, TheProtagonistsMovesSoundTheirPartZeroCueOnce) {
         f->SpecialUpdate();
         f->SpecialUpdate();
         EXPECT_EQ(g_cues, std::vector<uint32_t>{0x30007}) << kind;
+    }
+}
+
+TEST_F(SpecialMoves, TheCarriedPropGoesWhenTheStateStopsCarryingIt) {
+    auto* f = PlaceFighter<Fighter>(2, kRoleEnemy);
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // A release request waits for a posture that drops props (the hit reaction's).
+    reactive_object* bag = f->SpawnCarriedObject("ACQEB0001", 45, identity);
+    ASSERT_NE(bag, nullptr);
+    f->stateFlags |= kStateFlagCarriedRelease;
+    f->state = f->requestedState = kStateNeutral;
+    f->UpdateStateChange();
+    EXPECT_EQ(f->GetCarriedObject(), bag);
+    f->state = f->requestedState = kStateDamage;
+    f->UpdateStateChange();
+    EXPECT_EQ(f->GetCarriedObject(), nullptr);
+    EXPECT_EQ(f->stateFlags & kStateFlagCarriedRelease, 0u);
+    // A talk prop ends with the talk: the guard's prop goes back to the object owner, others are let go.
+    for (const char* model : {"ACQEB0612", "ACQEB0101"}) {
+        reactive_object* prop = f->SpawnCarriedObject(model, 45, identity);
+        ASSERT_NE(prop, nullptr);
+        const uint32_t id = prop->GetId();
+        f->stateFlags |= kStateFlagTalkEmotion;
+        f->state = f->requestedState = kStateNeutral;
+        f->UpdateStateChange();
+        EXPECT_EQ(f->GetCarriedObject(), nullptr) << model;
+        EXPECT_EQ(f->stateFlags & kStateFlagTalkEmotion, 0u);
+        const bool stays = f->FindWorldObject(int32_t(id)) != nullptr;
+        EXPECT_EQ(stays, std::strcmp(model, "ACQEB0612") != 0) << model;
     }
 }
 
