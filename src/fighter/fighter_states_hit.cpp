@@ -240,7 +240,7 @@ int32_t Fighter::ChooseHitReactionMotion(int32_t side) const {
         {{81, 86, 76, 91}, {61, 61, 56, 61}, {4823, 105, 4822, 109}},
         {{82, 87, 77, 92}, {62, 4819, 57, 4820}, {4825, 4824, 4824, 4825}},
     };
-    if (IsChasing()) return 4023;
+    if (IsChasing()) return (damageFlags & 8u) ? 6474 : 4023;  // a thrown object staggers a runner harder
     const int32_t strength = (reactionWord & 0x30) == 0x10 ? 0 : 1;
     const int32_t h = (reactionWord >> 2) & 3;
     const int32_t height = h == 1 ? 1 : (h == 2 ? 2 : 0);

@@ -338,3 +338,17 @@ TEST(HitsGuard, TheStanceBlocksHitsFromTheFrontThatItCanStop) {
 
 }  // namespace hits_stance_block_test
 }  // namespace
+
+namespace {
+namespace hits_chase_reaction_test {
+
+TEST(HitsStates, ARunnerHitInAChaseStaggersHarderFromAThrownObject) {
+    HitsFighter f;
+    f.chaseFlags |= 1u << 31;
+    EXPECT_EQ(f.ChooseHitReactionMotion(0), 4023);
+    f.damageFlags = 8u;  // an object hit
+    EXPECT_EQ(f.ChooseHitReactionMotion(0), 6474);
+}
+
+}  // namespace hits_chase_reaction_test
+}  // namespace
