@@ -365,10 +365,29 @@ void Fighter::UpdateMotionState() {
             if (m == 0) m = CollectMovesetMotion(moveset, 220);
             if (!forced && m == fightMotion.motionId) m = 0;
             break;
-        case 2: m = CollectMovesetMotion(moveset, walkCounter >= 5 ? 347 : 330); break;
-        case 3: m = CollectMovesetMotion(moveset, walkCounter >= 5 ? 348 : 331); break;
+        case 2:
+        case 3: {
+            // Turning on the spot: after a dash (without its hold) the stop turn of the stop kind, else the
+            // turn of a long or a short walk.
+            const bool afterDash = dashCounter >= 5 && dashHoldCounter == 0;
+            const int32_t code = afterDash ? (next == 2 ? (stopKind == 0 ? 195 : 194) : (stopKind == 0 ? 197 : 196))
+                                           : (next == 2 ? (walkCounter >= 5 ? 347 : 330) : (walkCounter >= 5 ? 348 : 331));
+            m = CollectMovesetMotion(moveset, code);
+            break;
+        }
         case 4: m = CollectMovesetMotion(moveset, 341); break;
-        case 5: m = CollectMovesetMotion(moveset, 184); break;
+        case 5: {
+            // The AI's runs by its directional buttons (bits 8, 10, 11), else the plain run.
+            int32_t code = 184;
+            if (!IsProtagonist()) {
+                const uint16_t held = inputRecord.held;
+                if (held & (1u << 8)) code = 79;
+                else if (held & (1u << 10)) code = 80;
+                else if (held & (1u << 11)) code = 81;
+            }
+            m = CollectMovesetMotion(moveset, code);
+            break;
+        }
         case 7: m = CollectMovesetMotion(moveset, 62); break;
         case 9: m = UseHurtMoveset() ? 2777 : 2775; break;
         case 6:
