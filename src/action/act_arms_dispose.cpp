@@ -13,6 +13,7 @@
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
+#include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
 #include "src/hud/hud_status_panel.h"
@@ -24,6 +25,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/pickup_batch.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_names.h"
 #include "src/stage/stage_range_check.h"
 
 namespace {
@@ -124,6 +126,32 @@ CActArmsDispose::~CActArmsDispose() {
     while (objectCount > 0) DestroyAt(objectCount - 1);
     facingObjects.clear();
     chipLinks.clear();
+}
+
+void CActArmsDispose::SetDifficultySceneVariant(int32_t show) {
+    static constexpr int32_t kVariantStages[] = {5, 8, 30, 34, 40, 41, 57, 61, 62, 74, 76, 77, 97};
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(arms_dispose::kStageActionId));
+    if (stage == nullptr) return;
+    const int32_t id = stage->GetStageId();
+    if (std::find(std::begin(kVariantStages), std::end(kVariantStages), id) == std::end(kVariantStages)) return;
+    const char* folder = stage::StageFolderName(id);
+    // The fishing pond shows its variant only while one of its two fishing stories runs.
+    if (folder != nullptr && std::strcmp(folder, "ST_FISHING") == 0) {
+        const bool first = CScenarioState::TestNamedFlag(1430, 1) && CScenarioState::TestNamedFlag(1431, 0);
+        const bool second = CScenarioState::TestNamedFlag(1738, 1) && CScenarioState::TestNamedFlag(1739, 0);
+        if (!first && !second) show = 0;
+    }
+    const uint16_t group = stage->m_sceneFlagGroup[id];
+    for (uint32_t scene = 150; scene <= 152; ++scene) {
+        const int32_t bit = stage->GetSceneFlagIndex(scene);
+        if (bit >= 0) CScenarioState::SetFlag(group, bit, false);
+    }
+    if (!show || !IsMissionFlagBit30() || !CScenarioState::TestNamedFlag(627, 0) || !CScenarioState::TestNamedFlag(5, 0))
+        return;
+    const int32_t difficulty = GetGameDifficulty();
+    const uint32_t scene = difficulty == 0 ? 150u : difficulty == 1 ? 151u : 152u;
+    const int32_t bit = stage->GetSceneFlagIndex(scene);
+    if (bit >= 0) CScenarioState::SetFlag(group, bit, true);
 }
 
 // ---- The remains pool: two index lists over 320 nodes.

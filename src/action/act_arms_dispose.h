@@ -69,6 +69,9 @@ public:
     uint32_t GetEntityKind() override { return kArmsDisposeEntityKind; }
     Entity* CreateEntity(PlacementRecord* record) override;
     int32_t DeleteEntity(Entity* entity) override;
+    // The difficulty's scene variant of the story stages that have one (scenes 150-152): the three scene
+    // flags cleared, and the difficulty's set when shown in a mission battle.
+    void SetDifficultySceneVariant(int32_t show);
     int32_t DeleteAllEntities() override;
     void ApplyState(Entity* entity) override;
 

@@ -17,6 +17,7 @@
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/name_key.h"
 #include "src/hact/hact_manager.h"
+#include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/motion/motion_manager.h"
@@ -298,6 +299,7 @@ void CActionFighterManager::LeaveBattle(int32_t slot) {
     activeOpponentMask &= ~bit;
     activeNpcMask &= ~bit;
     if (fighter_manager::IsOpponentRole(roles[slot])) lastRetiredEnemySlot = uint8_t(slot);
+    JudgeLessonLeave(GetFighter(slot));
 }
 
 void CActionFighterManager::AddOwnedObject(uint32_t id) {
@@ -633,6 +635,7 @@ void CActionFighterManager::Update() {
     RemoveFighters();
     CreatePendingFighters();
     UpdateLineOfSight();
+    UpdateLessonMode();
     UpdateChaseMode();
     if (enemyManager != nullptr && (g_pMissionManager == nullptr || IsMissionFlagBit30() != 0))
         enemyManager->UpdateGroupCombat();
@@ -687,6 +690,7 @@ void CActionFighterManager::PostUpdate() {
     });
     if (Fighter* p = GetPlayer()) p->UpdateState();
     each(&Fighter::RegenerateHealth);
+    if (managerFlags & kManagerLesson) JudgeLesson();
     if (managerFlags & kManagerFirstFrame)
         managerFlags &= ~kManagerFirstFrame;
     else
@@ -743,7 +747,7 @@ void SetFighterManagerLocked(int32_t on) {
 }
 bool IsFighterManagerLocked() {
     CActionFighterManager* m = GetFighterManager();
-    return m != nullptr && (m->managerFlags & kManagerLocked) != 0;
+    return m != nullptr && ((m->managerFlags & kManagerLocked) != 0 || IsBattleEndReported());
 }
 void RevivePlayer() {
     if (Fighter* p = GetPlayerFighter()) p->Revive();

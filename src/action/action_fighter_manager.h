@@ -112,6 +112,16 @@ public:
     void UpdateChaseFighters();
     void SelectBattleEventIndex();
 
+    // The lesson checks: the mode follows the lesson's scenario flag; while it is on the player's lost health
+    // is summed and the lesson judged by the chapter record (battle result verdict: 1 passed, 2 failed).
+    void UpdateLessonMode();
+    void ResetLesson();
+    void UpdateLesson();
+    void JudgeLesson();
+    void JudgeLessonLeave(const Fighter* leaving);
+    // The mission runs, no fade, the manager unlocked, no battle end and a live player.
+    bool IsLessonJudgeable() const;
+
     // The frame's parts.
     void RemoveFighters();
     void CreatePendingFighters();
@@ -147,9 +157,6 @@ public:
     uint32_t roles[kFighterSlots] = {};
     uint32_t managerFlags = kManagerFirstFrame;
     int8_t playerSlot = -1;
-    // The slot of the last opponent (side 2 or 4) that left the battle; 0xFF none. Minimal for now: whoever
-    // tracks battle leaves (or a test) writes it.
-    uint8_t lastLeftOpponentSlot = 0xFF;
     int8_t secondSlot = -1;
     int8_t mannequinSlot = -1;
     int32_t battleEventIndex = 0;

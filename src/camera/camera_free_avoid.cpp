@@ -208,7 +208,7 @@ void CCameraFree::AvoidCrowd(float* lookAt) {
         for (int32_t i = 0; i < count; ++i) {
             Fighter* f = fighters->GetFighter(int32_t(listed[i].slot));
             if (f == nullptr) continue;
-            if (player->MayTargetRole(f->GetRole()) != 0) f->RaiseCameraAttention();
+            if (player->IsOpponentRole(f->GetRole()) != 0) f->RaiseCameraAttention();
             else f->LowerCameraAttention();
             const CameraVec at = Position(f);
             CameraVec toward = at - centre;

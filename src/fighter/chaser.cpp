@@ -1,8 +1,11 @@
 #include "src/fighter/chaser.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/effect/entity_highlight.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter_kind_table.h"
 #include "src/hact/hact_interface_fighter.h"
@@ -45,7 +48,9 @@ float CollisionRadius(const Fighter* f) {
     return f->m_motion != nullptr ? f->m_motion->collision.Radius() : Motion::kDefaultRadius;
 }
 
-bool HasKey(const Fighter* f, int32_t key) { return f->m_motion != nullptr && f->m_motion->GetActionSetMotion(key) != 0; }
+// The motion of an action-set key of the fighter's moveset, 0 when it has none.
+int32_t KeyMotion(const Fighter* f, int32_t key) { return f->m_motion != nullptr ? f->m_motion->GetActionSetMotion(key) : 0; }
+bool HasKey(const Fighter* f, int32_t key) { return KeyMotion(f, key) != 0; }
 
 void SetMotionCollision(Fighter* f, bool on) {
     if (f->m_motion != nullptr) f->m_motion->collision.SetEnabled(on);
@@ -54,6 +59,19 @@ void SetMotionCollision(Fighter* f, bool on) {
 void ClearMotionCommands(Fighter* f) {
     if (auto* module = dynamic_cast<MotionModule*>(f->m_ownModules[1])) module->ClearCommands();
 }
+
+// The highlight a chaser wears while the chase runs.
+constexpr int32_t kHighlightKind = 2;
+constexpr int32_t kHActModelSlot = 4;
+constexpr int32_t kChaseTalkEmotion = 5;
+
+void HighlightOn(Fighter* f) {
+    HighlightRequest request;
+    SetHighlightPreset(&request, kHighlightKind);
+    if (SetEntityHighlight(f, request)) SetEntityHighlightMode(f, 1);
+}
+
+void HighlightOff(Fighter* f) { delete f->RemoveModuleByName(kEntityHighlightModuleName); }
 
 int32_t Heading16(float x, float z) {
     if (x == 0.0f && z == 0.0f) return 0;
@@ -81,12 +99,22 @@ void Chaser::OnSetup() {
     SetInputMode(1);
     requestedState = kStateNeutral;
     kind = spawnRecord.kind >= kFighterKindCount ? 4 : spawnRecord.kind;
-    highlightOn = 1;
+    // Heat actions that show the chaser take its model from name slot 4.
+    if (CActionHActManager* hact = GetHActManager()) {
+        char model[kNameKeyNameBytes + 1] = {};
+        std::memcpy(model, spawnRecord.modelKey + 2, kNameKeyNameBytes);
+        hact->SetNameSlot(model, chaser_impl::kHActModelSlot);
+    }
+    chaser_impl::HighlightOn(this);
     if (GetChaserType() != kChaserTutorialType) projectRecord = CChaseProjectManager::FindChaserRecord(entityNumber);
+    // In the chase scenes of battle events 12 and 13 the chaser wears its chase face.
+    if (manager != nullptr && (manager->battleEventIndex == 12 || manager->battleEventIndex == 13))
+        if (auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModuleByName(kHumanTalkEmotionName)))
+            talk->Play(chaser_impl::kChaseTalkEmotion, 0, 0, 0);
 }
 
 void Chaser::ReleaseAttachments() {
-    highlightOn = 0;
+    chaser_impl::HighlightOff(this);
     DeleteControl();
     Fighter::ReleaseAttachments();
 }
@@ -230,6 +258,7 @@ void Chaser::SpecialEnter() {
 
 int32_t Chaser::IsImmortalNow() const {
     if (stateFlags & kStateFlagFrozen) return 1;
+    if (fightMotion.IsPartOn(11) || bodyMotion.part[11] != 0) return 1;
     return control != nullptr && control->IsGivingUp() != 0 ? 1 : 0;
 }
 
@@ -266,7 +295,7 @@ bool Chaser::RunChaseMoves() {
             if (held[i]) button = i;
         if (button >= 0) {
             if (CanAct() && HasKey(this, kKeys[button])) {
-                RequestChaseSpecial(12, uint32_t(kKeys[button]));
+                RequestChaseSpecial(12, uint32_t(kKeys[button]), uint32_t(KeyMotion(this, kKeys[button])));
                 return false;
             }
         } else if (!IsInChaseIntro() && !IsChaseInputBlocked() && !locked && heatDelay == 0) {
@@ -325,7 +354,7 @@ bool Chaser::RunChaseMoves() {
             return false;
         }
         if (key >= 0 && HasKey(this, key)) {
-            RequestChaseSpecial(12, uint32_t(key));
+            RequestChaseSpecial(12, uint32_t(key), uint32_t(KeyMotion(this, key)));
             return false;
         }
         if (special == -2 || key >= 0) return true;
@@ -353,11 +382,11 @@ void Chaser::UpdateThink() {
         const CActionHActManager* hm = GetHActManager();
         if (hm->m_targetSlot == int32_t(slot) && !(chaserFlags & chaser_impl::kHighlightOffForHeat)) {
             chaserFlags |= chaser_impl::kHighlightOffForHeat;
-            highlightOn = 0;
+            chaser_impl::HighlightOff(this);
         }
     } else if (chaserFlags & chaser_impl::kHighlightOffForHeat) {
         chaserFlags &= ~chaser_impl::kHighlightOffForHeat;
-        highlightOn = 1;
+        chaser_impl::HighlightOn(this);
     }
     if (GetChaserType() == kChaserTutorialType) {
         if (state == kStateNeutral) RequestChaseReplay(*this);

@@ -60,7 +60,10 @@ public:
     int32_t IsDamageSuspended() const override { return 0; }
     int32_t IsInstantKill(int32_t /*hitCount*/) const override { return 0; }
     // Chasers take roles 1 (player) and 3 (NPC ally) as opponents.
-    static bool IsOpponentRoleOf(int32_t otherRole) { return otherRole == kRolePlayer || otherRole == kRoleNpc; }
+    int32_t IsOpponentRole(int32_t r) const override { return r == kRolePlayer || r == kRoleNpc ? 1 : 0; }
+    // A chaser claims no voice.
+    void SetupVoice() override {}
+    void StopVoice() override {}
     void BeginFrame() override;
     void PushInputHistory() override;
     void UpdateThink() override;
@@ -71,8 +74,6 @@ public:
     ChaseSharedRecord* sharedRecord = nullptr;
     uint8_t chaserFlags = 0;  // bit 0: highlight taken off for a heat action
     int32_t heatDelay = 0;
-    // The "EntityHighlight" effect (kind 2) is on. Minimal for now: the character effects are not built.
-    uint8_t highlightOn = 0;
 
 private:
     void DeleteControl();

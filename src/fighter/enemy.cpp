@@ -189,7 +189,7 @@ int32_t Enemy::IsRunAllowed() const { return LookupMotionSetEntry(moveset, 1) !=
 
 // ---- Heat actions, skills, control hook ----
 
-void Enemy::RecordHeatActionId(int32_t id) {
+void Enemy::RecordHeatAction(int32_t id) {
     if (usedHeatActions != nullptr && id >= 0 && id < kEnemyHeatActionCount) usedHeatActions[id / 32] |= 1u << (id % 32);
 }
 

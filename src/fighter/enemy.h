@@ -52,9 +52,8 @@ public:
     int32_t GetMapIconKind() const override { return IsNamedEnemy() ? 3 : 2; }
     int32_t HasSkill(int32_t skill) const override;
     int32_t CallControlHook(int32_t a, int32_t b) override;
-    void RecordHeatAction() override { RecordHeatActionId(lastHeatActionId); }
-    void RecordHeatActionId(int32_t id);
-    int32_t WasHeatActionUsed(int32_t id) const override;
+    void RecordHeatAction(int32_t entry) override;
+    int32_t WasHeatActionUsed(int32_t entry) const override;
     int32_t HasAttribute31() const override { return (attributeFlags >> 31) & 1; }
     EnemyControl* GetControl() const override { return control; }
     // Special action 14's sweep runs the control's sweep strike (none without a control).
@@ -85,7 +84,7 @@ public:
     int32_t CannotDieNow() const override { return 0; }
     int32_t IsDamageSuspended() const override { return 0; }
     int32_t IsInstantKill(int32_t) const override { return 0; }
-    int32_t MayTargetRole(int32_t r) const override { return r == kRolePlayer || r == kRoleNpc ? 1 : 0; }
+    int32_t IsOpponentRole(int32_t r) const override { return r == kRolePlayer || r == kRoleNpc ? 1 : 0; }
     int32_t IsWalkAllowed() const override;
     int32_t IsRunAllowed() const override;
     void OnKnockOut() override;
@@ -117,8 +116,6 @@ public:
     int32_t areaId = -1;
     TosenboWall* wall = nullptr;
     uint32_t* usedHeatActions = nullptr;
-    // The heat action that RecordHeatAction records (the heat-action manager sets it before the call).
-    int32_t lastHeatActionId = -1;
     // The idle and second motion overrides chosen by the moveset hook.
     int32_t idleOverride = 0;
     int32_t secondOverride = 0;

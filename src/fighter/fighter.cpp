@@ -117,6 +117,7 @@ void Fighter::OnSetup() {
     ReturnToNeutral(1);
     if (IsChasing()) stateFlags |= kStateFlagChasingAtSetup;
     SpawnStartingObject();
+    SetupVoice();
     ApplySetupIdleMotion();
     stepValue = spawnRecord.baseValueB;
     BuildBodyPoints();
@@ -228,6 +229,7 @@ void Fighter::ResetForStage(int32_t /*value*/) {
 
 void Fighter::ReleaseAttachments() {
     ReleaseHeldAndAttached();
+    StopVoice();
     for (const char* module : fighter_core::kModulesRemovedOnRelease) fighter_core::DeleteModule(this, module);
     Entity::ReleaseAttachments();
     LeaveChaseMode();
@@ -325,6 +327,8 @@ void Fighter::ReadMotionBack() {
         fightMotion.shotStrength = shot.strength;
         fightMotion.shotWord = shot.word;
         fightMotion.shotPower = shot.power;
+        const Motion::ListEntry* damage = m.GetPropertyRecord(10);
+        fightMotion.damageAmount = damage != nullptr ? damage->value : 0u;
     }
     if (playing && m.current.id == bodyMotion.code) {
         bodyMotion.frame = frame;
@@ -339,6 +343,9 @@ void Fighter::ReadMotionBack() {
         const Motion::ListEntry* record = m.GetPropertyRecord(kPropHandPart);
         if (record == nullptr) record = m.GetPropertyRecord(kPropReleasePart);
         bodyMotion.recordValue = record != nullptr ? record->value : 0u;
+        const Motion::ListEntry* part0 = m.GetPropertyRecord(0);
+        bodyMotion.part0Value = part0 != nullptr ? part0->value : 0u;
+        bodyMotion.length = m.GetLength();
     }
     fightMotion.motionStatus = m.mainStatus;
     fightMotion.speed = m.GetSpeed();
@@ -350,6 +357,25 @@ void Fighter::ReadMotionBack() {
     aiMotion.comboWindowOpen = m.HasProperty(3) ? 1 : 0;
     aiMotion.attribute17 = m.HasProperty(17) ? 1 : 0;
     aiMotion.speedFactor = m.GetSpeed();
+    // How high the feet are above the ground the motion's collision found (kept while it finds none).
+    const Motion::GroundInfo& ground = fm->GetCollisionInfo();
+    if (ground.IsHit()) {
+        float base[4];
+        fm->GetBasePosition(base);
+        feetHeight = base[1] - ground.hit.point.y;
+    }
+    // The player's view: the playing motion, its part states and the root's move of the frame.
+    motionId = m.GetMotionId();
+    for (uint32_t part = 0; part < sizeof motionPartState; ++part)
+        motionPartState[part] = uint8_t(m.GetPropertyPhase(int32_t(part)));
+    if (const float* root = fm->GetRootPosition()) {
+        // The first read has no earlier root: the frame starts with no movement.
+        for (int32_t i = 0; i < 3; ++i) {
+            motionPreviousRoot[i] = motionRootKnown ? motionRoot[i] : root[i];
+            motionRoot[i] = root[i];
+        }
+        motionRootKnown = 1;
+    }
     // The end of the attack window now running or next to come; 10,000 when the motion has none.
     const Motion::ListEntry* window5 = m.windows.GetNextEntry(5);
     aiMotion.window5End = window5 != nullptr ? int32_t(window5->end) : 10000;

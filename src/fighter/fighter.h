@@ -132,8 +132,9 @@ public:
     virtual int32_t GetFrameEventCount() const { return 0; }
     // Raised on the player when an enemy's defeat is credited to it (the player counts; others ignore it).
     virtual void CountFrameEvent() {}
-    virtual void RecordHeatAction() {}
-    virtual int32_t WasHeatActionUsed(int32_t /*id*/) const { return 0; }
+    // The heat actions (table entry indices) already played on the fighter; only enemies keep them.
+    virtual void RecordHeatAction(int32_t /*entry*/) {}
+    virtual int32_t WasHeatActionUsed(int32_t /*entry*/) const { return 0; }
     virtual void SpareHook() {}
     // Marks a hand of the held-object record for a refresh and re-binds the held objects. Minimal for now: the
     // refreshes are counted.
@@ -194,7 +195,6 @@ public:
     virtual int32_t IsEnemy() const { return 0; }
     virtual int32_t IsChaserClass() const { return 0; }
     virtual int32_t IsNpc() const { return 0; }
-    virtual int32_t IsOpponentRole() const { return 1; }
     virtual int32_t GetMapIconKind() const { return 0; }
     int32_t GetSlot() const { return slot; }
     int32_t GetRole() const { return role; }
@@ -667,6 +667,10 @@ public:
     virtual int32_t FilterDamage(int32_t sum, uint32_t /*properties*/) { return sum; }
     // The guard test and the guard reaction of the guard state; the down-hit reaction of the down state.
     virtual int32_t TestGuard(int32_t attacker, uint32_t properties, const float* point);
+    // Whether the hit is blocked: the stance button held (with the protections and abilities that allow it),
+    // the attacker in front, what the guard cannot stop taken by a block, and the fighter in the hit
+    // reaction, the stance or the motion's guard window.
+    int32_t CanBlockWithStance(int32_t attacker, uint32_t properties, const float* point);
     virtual void RunGuardReaction(int32_t attacker, uint32_t properties, const float* point);
     virtual void RunDownHitReaction(int32_t attacker, float power);
     // The object in a hand (0, 1) as hits see it; 0 when the hand is empty.
@@ -803,6 +807,8 @@ public:
     virtual int32_t SkipsNeutralThink() { return 0; }
     virtual void HandleStyleInput() {}
     virtual int32_t UseHurtMoveset() { return 0; }
+    // The motion that ends a run or a dash (neutral modes 6 and 8); 0 lets the idle motion play.
+    virtual int32_t GetRecoveryMotion() { return 0; }
     // The neutral state's pick-up candidate (its id in pickUpCandidate): a world object whose candidate code
     // says pick up, unless protect bit 24 or attribute bit 14 forbid it.
     bool FindNeutralPickUp();
@@ -824,7 +830,6 @@ public:
     // Whether the run attack (moveset code 334) may start: it exists, and unless it shoots (property 14)
     // while the off hand is ready.
     bool IsRunAttackAllowed(int32_t motion) const;
-    virtual int32_t IsChaseOpen() { return 1; }
     // Pad buttons held on the fighter's listener (the slot's held word within its enable mask).
     int32_t ArePadButtonsHeld(uint32_t mask) const;
     void SetLayerMotion(int32_t type);
@@ -858,9 +863,6 @@ public:
     void PlayShotImpact(const float point[4]);
     float lastShotImpact[4] = {};
     int32_t shotImpacts = 0;
-    // May this fighter target a fighter of a role: the player's side takes enemies (roles 2 and 4), enemies
-    // take the player's side (roles 1 and 3), the training dummy nobody, others everyone.
-    int32_t AcceptsAsOpponent(int32_t otherRole) const;
     // The lowest-scored candidate within a quarter turn of a search direction (absolute 16-bit angle) with a
     // clear line of sight; kNoSlot when none. The first candidate in distance order goes to *first.
     int32_t FindTargetInCone(int32_t direction, int32_t* first, int32_t* candidates);
@@ -945,6 +947,8 @@ public:
         uint8_t part[32] = {};
         uint32_t properties = 0;
         uint32_t recordValue = 0;  // the value of the running motion record (prop hand, prop choice)
+        uint32_t part0Value = 0;   // the value of the part-0 window (the cue it sounds)
+        float length = 0.0f;       // the motion's length in frames (0: not known)
         // The throw record of the throw window (property 7): pitch and yaw in degrees (signed bytes), speed in
         // hundredths, hand (1 hand 1, 2 hand 0, else either). Read from the motion each frame when there is
         // one; without a motion the states (or a test) write it.
@@ -1002,7 +1006,12 @@ public:
                               int32_t option3, int32_t option4 = 0);
     // Appends the heat-action situation ids of the fighter (always ending with 30); returns the count.
     int32_t CollectHeatSituations(int32_t* ids, int32_t capacity);
+    int32_t HeatGrabSituation(int32_t base) const;
+    // A heat action that dealt this fighter its stored damage is recorded as used on it (once).
+    void ForwardHeatHook(int32_t entry);
     void RequestScriptedMotion(int32_t duration, int32_t motion);
+    // The human's "MotionModule" (null without one).
+    class MotionModule* GetMotionModule();
     // The first frame of a running heat action: the grab is let go, the result id read and the heat-action
     // motion (or, lying, the lying motion) played.
     void StartHeatActionMotion(int32_t lying);
@@ -1075,6 +1084,9 @@ public:
     void SpecialTurnByStick();
     void SpecialFaceStick();
     Entity* FindSpecialEntity(uint32_t id) const;
+    void SpecialBumpFeedback(uint32_t variant);
+    void SpecialPart0Cue();
+    void SpecialSlideToward(Entity* to);
     uint32_t specialKind = 0;
     uint32_t specialEntity = 0;
     uint32_t specialValue = 0;
@@ -1091,6 +1103,10 @@ public:
         OnDealtDamage(amount, type, victimSlot);
     }
     virtual int32_t CanChangeHeatBy(int32_t /*n*/, float /*margin*/) const { return 0; }
+    // Asks for a lock-on target for this frame (force: over an earlier request); only the player acts on it.
+    virtual void RequestLockOn(int32_t /*slot*/, int32_t /*force*/) {}
+    // Asks for the charge aura of a kind this frame; only the player shows it.
+    virtual void RequestAura(int32_t /*kind*/) {}
     // Auras: kinds 0-26, the highest kind that is on shows (kinds 26 and up always show).
     void AddAura(int32_t kind, int32_t option);
     void RemoveAura(int32_t kind, int32_t option);
@@ -1123,6 +1139,16 @@ public:
     bool HandsLetCuePlay(uint32_t cue, int32_t motion) const;
     reactive_object* SpawnMotionProp();
     int32_t motionPropsSpawned = 0;
+    // The fighter's voice: its kind (9-12 for the protagonists' bodies, else the model's voice byte when above
+    // 1), with the voice set claimed in mission battles for the other kinds; the stop releases it and ends
+    // the running voice cue.
+    virtual void SetupVoice();
+    virtual void StopVoice();
+    uint8_t voiceClaimed = 0;
+    // Entity highlights: the outline of preset 2, the kind-4 outline of preset 3, and its end.
+    void Highlight();
+    void HighlightKind4();
+    void EndHighlight();
     // A cue at the root (category 18) unless a screen fade runs; the handle, -1 when nothing plays.
     int32_t PlaySound(uint32_t cue);
     // The footstep of a collision contact (its surface attributes).
@@ -1136,9 +1162,10 @@ public:
     int32_t tutorialPage = 0;
     uint8_t talkStanceByte = 0;
     int32_t protagonistField = 0;
-    // What the fighter's motion reports, until the motion object is wired: the current motion id, its heat
-    // byte (0: no parameter record), the part-state entries (11 immortality, 20 the pad vibration) and the
-    // vibration pattern its part names, the previous and current root positions, the down direction and kind.
+    // What the fighter's motion reports (read back after every motion pass): the current motion id, the
+    // part-state entries (11 immortality, 20 the pad vibration) and the previous and current root positions;
+    // its heat byte (0: no parameter record) and the vibration pattern its part names are written by the
+    // motion parameter code (or a test).
     int32_t motionId = 0;
     uint8_t motionHeatByte = 0;
     // The heat weight of the current motion: its heat byte in tenths, 1.0 without one.
@@ -1149,6 +1176,10 @@ public:
     // Weapon trails and hit effects through the particle manager.
     void PlayWeaponTrail();
     void PlayGuardSpark(const float point[4], const float direction[4]);
+    // The spark of a hit at the hit point along the line from the attacker: a weapon contact (damage flag 4)
+    // sparks by the reaction word, other hits plainly and start the attacker's trail in the swing motions.
+    // Nothing without an attacker, nor (unless forced) after a weapon strike, whose weapon sparks itself.
+    void PlayHitSpark(int32_t motion, int32_t force);
     void UpdateWeaponTrails();
     int32_t trailMotion = 0;             // the motion whose swing leaves a trail
     PtcLink weaponTrails[2];             // at bone 50, and at bone 27 turned half a turn
@@ -1157,6 +1188,7 @@ public:
     virtual void GetBoneMatrix(int32_t bone, float out[16]) const;
     float motionPreviousRoot[3] = {};
     float motionRoot[3] = {};
+    uint8_t motionRootKnown = 0;
 
     // ---- end of player hooks ----
 
@@ -1196,12 +1228,12 @@ public:
     virtual int32_t ChooseGrabKind(int32_t /*slot*/, int32_t /*variant*/) { return 0; }
     virtual int32_t IsWalkAllowed() const { return 1; }
     virtual int32_t IsRunAllowed() const { return 1; }
-    // Whether the fighter may target a fighter of `role` (opponents: roles 2 and 4).
-    virtual int32_t MayTargetRole(int32_t role) const { return role == kRoleEnemy || role == kRoleNamedEnemy ? 1 : 0; }
+    // Whether a fighter of `role` is this fighter's opponent (its strikes, grabs and objects may meet it); a
+    // plain fighter takes everyone, the classes narrow it to the other side.
+    virtual int32_t IsOpponentRole(int32_t /*role*/) const { return 1; }
     // The visibility value the human keeps (1.0 shown).
     float visibility = 0.0f;
-    // The motion's body collision switched off (the training dummy). Minimal for now: a flag, as the fighter
-    // has no motion collision object yet.
+    // The motion's body collision switched off (the training dummy; its motion collision is off as well).
     uint8_t motionCollisionOff = 0;
     // The motion collision group the group-combat step gives an enemy (0x8000 + its order among the ready).
     int32_t motionCollisionGroup = 0;
@@ -1303,12 +1335,9 @@ public:
     // The alternate gauge and whether it stands in for health in the heat-action tests. Minimal for now.
     int32_t UsesAltGauge() const { return altGaugeSelected; }
     float GetAltGaugePercent() const { return altGaugePercent; }
-    // The situation bits the fighter reports to the heat-action search (condition n: bit 31 - n mod 32 of
-    // word n / 32). Minimal for now: the bits a caller (or a test) stored.
-    void FillHActSituation(uint32_t bits[2]) const {
-        bits[0] = hactSituation[0];
-        bits[1] = hactSituation[1];
-    }
+    // The situation bits the fighter reports to the heat-action search: one bit for every id of
+    // CollectHeatSituations (condition n: bit 31 - n mod 32 of word n / 32).
+    void FillHActSituation(uint32_t bits[2]);
     // The motion the fighter's motion component plays (-1 none). Minimal for now: a field.
     int32_t GetPlayingMotionNo() const { return playingMotionNo; }
     // The heat-action hooks the heat-action manager calls: the per-frame refresh, the notification, the start
@@ -1319,12 +1348,14 @@ public:
         ++hactCancels;
         if (requestedState == kStateHeatAction) requestedState = kFighterStateNone;
     }
-    void OnHActPlayed(int32_t entry) { lastHActPlayed = entry; }
+    void OnHActPlayed(int32_t entry) {
+        lastHActPlayed = entry;
+        ForwardHeatHook(entry);
+    }
     int32_t hactStance = 0;
     int32_t groupByte = 0;
     int32_t altGaugeSelected = 0;
     float altGaugePercent = 0.0f;
-    uint32_t hactSituation[2] = {};
     int32_t playingMotionNo = -1;
     int32_t hactRefreshes = 0;
     int32_t hactNotifies = 0;
@@ -1391,6 +1422,7 @@ private:
     float PadAxis(int32_t axis) const;
     void RunStateLoop();
     void ApplyQueuedHit();
+    void ApplyMotionDamage();
 };
 
 // The player's fighter and the fighter in a manager slot, on the live fighter manager (null when there is

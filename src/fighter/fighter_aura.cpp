@@ -195,6 +195,24 @@ void Fighter::UpdateWeaponTrails() {
     }
 }
 
+void Fighter::PlayHitSpark(int32_t motion, int32_t force) {
+    Fighter* attacker = manager != nullptr && attackerSlot != kNoSlot ? manager->GetFighter(attackerSlot) : nullptr;
+    if (attacker == nullptr || (WasHitByWeaponStrike() && !force)) return;
+    const bool weaponContact = (damageFlags & 4u) != 0;
+    const uint32_t effect = weaponContact ? (reactionWord < 0x7000 ? 157300008u : 47320010u) : 157310001u;
+    if (CActionPtcMan* ptc = GetPtcManager()) {
+        const float direction[4] = {hitPointWorld[0] - attacker->m_position.x, hitPointWorld[1] - attacker->m_position.y,
+                                    hitPointWorld[2] - attacker->m_position.z, 0.0f};
+        if (CPtcInstance* p = ptc->Play(effect, this)) {
+            float m[16];
+            fighter_aura::MatrixAlong(hitPointWorld, direction, m);
+            p->SetMatrix(m);
+        }
+    }
+    const bool swing = (motion >= 81 && motion <= 83) || (motion >= 86 && motion <= 88) || (motion >= 91 && motion <= 93);
+    if (!weaponContact && swing) attacker->PlayWeaponTrail();
+}
+
 void Fighter::PlayGuardSpark(const float point[4], const float direction[4]) {
     CActionPtcMan* ptc = GetPtcManager();
     if (ptc == nullptr || point == nullptr || direction == nullptr) return;

@@ -2,9 +2,12 @@
 #include <cmath>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/colosseum/arena.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/fighter/fighter_sounds.h"
 #include "src/mission/scenario_state.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -38,6 +41,27 @@ uint16_t ClampDamage(float x) {
 
 // The attack power byte table of the chase event, by protagonist.
 constexpr float kChasePower[4] = {40.0f, 30.0f, 60.0f, 40.0f};
+
+// A queued hit in a chase: its cue (cue 11 of sheet 599) and the pad's shake.
+constexpr uint32_t kChaseHitCue = 599u << 16 | 11u;
+constexpr uint32_t kChaseGaugeImmune = 1u << 5;
+
+// Allies cannot land the last blow on the last opponent or a named enemy: outside the arena kinds that
+// fight to the end and battle events 33 and 47, a lethal hit that only allies dealt (and that an ally is
+// credited with) leaves 1 HP.
+bool AlliesCannotFinish(const Fighter& f) {
+    const CActionFighterManager* m = f.manager;
+    if (m == nullptr || m->activeNpcMask == 0) return false;
+    const bool arena = ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5);
+    if (arena || IsArenaKind13To28() || m->battleEventIndex == 33 || m->battleEventIndex == 47) return false;
+    const bool lastOpponent = m->activeOpponentMask == SlotBit(f.slot);
+    if (!lastOpponent && !f.IsNamedEnemy()) return false;
+    const uint32_t hitters = f.hitMaskAttack | f.hitMaskThrow | f.hitMaskWeapon;
+    if ((hitters & ~m->activeNpcMask) != 0) return false;
+    if (f.damageFlags & ((1u << 5) | (1u << 6))) return false;
+    const int32_t credited = (f.damageFlags & (1u << 4)) ? f.lastAttackerSlot : f.attackerSlot;
+    return credited >= 0 && credited < kFighterSlots && (m->activeNpcMask & SlotBit(credited)) != 0;
+}
 
 // The attack motions ability 71 strengthens.
 bool IsAbility71Motion(int32_t motion) { return motion == 473 || motion == 5535 || motion == 5563; }
@@ -143,8 +167,8 @@ void Fighter::Revive() {
 
 void Fighter::KnockOut() {
     stateFlags |= kStateFlagKnockedOut;
-    m_arms.m_held[0] = nullptr;
-    m_arms.m_held[1] = nullptr;
+    // The hands let go, so that the objects fall to the ground and may be taken up again.
+    HoldObject(nullptr, 3, 1);
     SpawnDropObject();
     OnKnockOut();
     Kill();
@@ -199,6 +223,9 @@ float Fighter::GetAttackPower(float base) const {
 
 void Fighter::OnDealtDamage(int32_t amount, int32_t type, int32_t /*victimSlot*/) {
     damageDealt = uint16_t(damageDealt + amount);
+    // The motion that dealt it (the combo's "has dealt damage" condition).
+    dealtMotion = uint32_t(fightMotion.motionId);
+    fightMotion.dealtDamage = 1;
     if (type >= 0 && type < 32) dealtHitFlags |= 1u << (31 - type);
 }
 
@@ -224,7 +251,11 @@ void Fighter::ApplyDamage() {
             if (IsChaserClass() && player != nullptr)
                 d = player->HasAbility(81) ? 5000 : player->HasAbility(80) ? 3000 : 2500;
             if (m != nullptr && m->battleEventIndex == 30 && CScenarioState::TestNamedFlag(5, 1)) d = 0;
+            PlaySound(fighter_damage::kChaseHitCue);
+            if ((IsEnemy() || IsProtagonist()) && (inputMode == 2 || inputMode == 3))
+                RequestPadVibration(3, 2, 1, 0, inputMode == 2 ? 0 : 1);
         }
+        if (chaseParams.GetFlags() & fighter_damage::kChaseGaugeImmune) d = 0;
         if (m != nullptr && (m->battleEventIndex == 12 || m->battleEventIndex == 15) && IsEnemy() &&
             int32_t(s.chaseStamina) * 2 <= int32_t(s.chaseStaminaMax))
             d /= 4;
@@ -251,18 +282,26 @@ void Fighter::ApplyDamage() {
                 if (!(battleFlags & (1u << 28))) {
                     const bool heatSurvive = IsInHeatMode() && HasSkill(16) && !HasAbility(52);
                     const bool lonePlayer = IsProtagonist() && m != nullptr && m->activeOpponentMask == 0 &&
-                                            !m->IsSpecialBattle();
+                                            !m->IsSpecialBattle() &&
+                                            !((damageFlags & (1u << 5)) && lastHitProperty == 255);
                     survive = (protectFlags & 2u) || (attributeFlags & (1u << 9)) ||
                               (IsNpc() && !(attributeFlags & (1u << 3))) || heatSurvive ||
-                              ((damageFlags & (1u << 5)) && (battleFlags & (1u << 30))) || lonePlayer;
+                              ((damageFlags & (1u << 5)) && (battleFlags & (1u << 30))) || lonePlayer ||
+                              fighter_damage::AlliesCannotFinish(*this);
                     if (heatSurvive) rawDamage = uint16_t(rawDamage * 6);
                 }
                 if (survive) {
                     hp = 1;
                     pendingDamage = 0;
                 } else {
-                    if (requestedState == kStateDamage || (IsBlockingHit() && !IsHActActive()))
+                    if ((state == 10 || state == 18) && IsGrabbing()) {
+                        // Knocked out while held: the holder lets go and the fall starts from the hold.
+                        if (Fighter* partner = GrabPartner()) partner->ReturnToNeutral(0);
+                        RunHeavyHitReaction(grabPartnerSlot, float(pendingDamage));
+                        grabWord = 1;
+                    } else if (requestedState == kStateDamage || (IsBlockingHit() && !IsHActActive())) {
                         RunHeavyHitReaction(attackerSlot, float(pendingDamage));
+                    }
                     if (!(battleFlags & (1u << 28)) && HasAbility(75)) {
                         pendingDamage = 0;
                         OnSecondWind();

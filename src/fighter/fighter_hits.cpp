@@ -139,8 +139,68 @@ int32_t Fighter::IsStrikeTarget() const {
 }
 
 // The guard state answers these; outside it nothing is guarded.
-int32_t Fighter::TestGuard(int32_t, uint32_t, const float*) { return 0; }
-void Fighter::RunGuardReaction(int32_t, uint32_t, const float*) {}
+int32_t Fighter::TestGuard(int32_t attacker, uint32_t properties, const float* point) {
+    return CanBlockWithStance(attacker, properties, point);
+}
+
+// A guarded hit costs nothing but the reaction in place.
+void Fighter::RunGuardReaction(int32_t attacker, uint32_t /*properties*/, const float* point) {
+    attackerSlot = attacker >= 0 && attacker < kFighterSlots ? uint8_t(attacker) : kNoSlot;
+    if (point != nullptr)
+        for (int32_t i = 0; i < 4; ++i) attackerPosition[i] = point[i];
+    ReactToHitInPlace();
+}
+
+// The angle (16-bit, signed) from the fighter's heading to the attacker, or to the point without one.
+static int32_t GuardAngleTo(const Fighter& f, int32_t attacker, const float* point) {
+    const Fighter* a = attacker >= 0 && attacker < kFighterSlots && f.manager != nullptr ? f.manager->GetFighter(attacker) : nullptr;
+    float x = 0.0f, z = 0.0f;
+    if (a != nullptr) {
+        x = a->m_position.x;
+        z = a->m_position.z;
+    } else if (point != nullptr) {
+        x = point[0];
+        z = point[2];
+    } else {
+        return 0;
+    }
+    const int32_t toward = vqd::math_atan2_angle16(x - f.m_position.x, z - f.m_position.z);
+    return int16_t(uint16_t(toward - f.m_angle));
+}
+
+int32_t Fighter::CanBlockWithStance(int32_t attacker, uint32_t properties, const float* point) {
+    const bool stanceHeld = (inputRecord.held & (1u << 4)) != 0;
+    const int32_t angle = GuardAngleTo(*this, attacker, point);
+    const bool inFront = angle > -0x4000 && angle < 0x4000;
+    if (stanceHeld) {
+        if ((protectFlags & (1u << 4)) || (attributeFlags & (1u << 25))) return 1;
+        if (HasAbility(11) && inFront) return 1;
+        if (HasAbility(26)) return 1;
+    }
+    if (HasAbility(15) && (properties & 0x100u)) return 1;
+    const uint32_t form = (reactionWord >> 6) & 7u;
+    if ((protectFlags & (1u << 28)) || form == 1 || (controlFlags & (3u << 29))) return 0;
+    const WeaponParamRecord* held = HumanArmsSlots::GetHeldParam(&m_arms, 3);
+    const bool lower = ((reactionWord >> 2) & 3u) == 2u;
+    if (lower && (held == nullptr || !(held->flags & 0x1000000u))) return 0;
+    if (fightMotion.IsPartOn(17) || !stanceHeld) return 0;
+    if (form == 5 && (properties & 0x01u) && !(IsNamedEnemy() && IsInEventMode())) return 0;
+    // What the guard stops: the properties it cannot stop must be taken by a block.
+    uint32_t rest = properties;
+    if (HasSkill(12) && IsInHeatMode()) rest &= 0x114u;
+    else if (IsNamedEnemy() && IsInEventMode()) rest &= 0x106u;
+    if (held != nullptr) {
+        rest &= (held->flags & 0x400000u) ? ~377u : ~121u;
+        if (held->flags & 0x800000u) rest &= ~2u;
+    } else {
+        rest &= ~1u;
+    }
+    if (HasAbility(46) || HasAbility(50)) rest &= ~2u;
+    if (rest != 0 && !IsBlockingHit()) return 0;
+    const int32_t limit = stanceByte == 1 && IsProtagonist() ? 0x6000 : 0x4000;
+    if (angle <= -limit || angle >= limit) return 0;
+    return state == kStateDamage || state == kStateStance || fightMotion.IsPartOn(21) ? 1 : 0;
+}
 
 // ---- resolution
 

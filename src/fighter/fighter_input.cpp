@@ -6,6 +6,7 @@
 #include "engine/base/heap.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/camera/camera_base.h"
+#include "src/camera/camera_first_person.h"
 #include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/input_device_manager.h"
@@ -40,7 +41,7 @@ bool HasAll(uint16_t word, uint32_t mask) { return (word & mask) == mask; }
 
 CCameraBase* MainCamera() {
     CActionCameraManager* cameras = g_pActionCameraManager;
-    return cameras != nullptr ? cameras->FindCamera(int32_t(kMainCameraId)) : nullptr;
+    return cameras != nullptr ? cameras->GetCurrentCamera(int32_t(kMainCameraId)) : nullptr;
 }
 
 }  // namespace fighter_input
@@ -85,7 +86,11 @@ void FighterController::OnInput() {
         }
         rec.pressed = MapPadToFighterCommands(pad->pressed & enable);
         rec.held = MapPadToFighterCommands(pad->held & enable);
-        if (camera != nullptr && camera->GetKind() == fighter_input::kCameraKindLookAround) {
+        // Looking around with the unlocked first-person camera only its button passes.
+        const auto* eye = dynamic_cast<const CCameraFirstPerson*>(camera);
+        const bool lookingAround = camera != nullptr && camera->GetKind() == fighter_input::kCameraKindLookAround &&
+                                   (eye == nullptr || eye->m_frozen == 0);
+        if (lookingAround) {
             rec.pressed &= kCmdBitCamera;
             rec.held &= kCmdBitCamera;
             rec.stick = 0.0f;

@@ -8,7 +8,9 @@
 #include "src/action/sound_helpers.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/entity_highlight.h"
 #include "src/fighter/fighter.h"
+#include "src/human_info.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/fighter_motion.h"
@@ -157,6 +159,51 @@ reactive_object* Fighter::SpawnMotionProp() {
     ++motionPropsSpawned;
     return prop;
 }
+
+void Fighter::SetupVoice() {
+    voiceKind = 0;
+    if (m_info != nullptr) {
+        switch (human_draw::CHumanInfo::GetKindCode(m_info)) {
+            case 0: voiceKind = 9; break;
+            case 3: voiceKind = 10; break;
+            case 4: voiceKind = 11; break;
+            case 5: voiceKind = 12; break;
+            default:
+                if (m_info->GetVoiceKind() > 1) voiceKind = m_info->GetVoiceKind();
+                break;
+        }
+    }
+    // The protagonists' voices are resident; the others' sets are claimed for the battle.
+    if (IsMissionFlagBit30() && voiceKind != 0 && (voiceKind < 9 || voiceKind > 12)) {
+        uint32_t handle = 0;
+        voiceClaimed = LoadCharacterVoiceSheet(voiceKind, &handle) != 0 ? 1 : 0;
+    }
+}
+
+void Fighter::StopVoice() {
+    if (voiceClaimed) {
+        ReleaseCharacterVoiceSheet(voiceKind);
+        voiceClaimed = 0;
+    }
+    if (voiceCue != -1) {
+        StopFighterSound(voiceCue);
+        voiceCue = -1;
+    }
+}
+
+void Fighter::Highlight() {
+    HighlightRequest request;
+    SetHighlightPreset(&request, 2);
+    SetEntityHighlight(this, request);
+}
+
+void Fighter::HighlightKind4() {
+    HighlightRequest request;
+    SetHighlightPreset(&request, 3);
+    if (SetEntityHighlight(this, request)) SetEntityHighlightMode(this, 4);
+}
+
+void Fighter::EndHighlight() { delete RemoveModuleByName(kEntityHighlightModuleName); }
 
 int32_t Fighter::PlaySound(uint32_t cue) {
     if (IsScreenFadeRunning()) return -1;

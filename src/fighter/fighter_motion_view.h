@@ -34,6 +34,7 @@ struct FighterMotionView {
     uint16_t shotWord = 0;             // its reaction word
     uint8_t shotPower = 0;             // its power
     uint8_t dealtDamage = 0;           // the current attack motion has dealt damage
+    uint32_t damageAmount = 0;         // the amount of the motion's damage window (property 10)
     float launchVelocity[4] = {};
     uint8_t launched = 0;
     uint8_t applyNow = 0;              // the motion played last starts at once, without a blend

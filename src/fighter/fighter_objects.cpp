@@ -82,6 +82,8 @@ void Fighter::PlayBodyMotion(int32_t code) {
     ++bodyMotion.plays;
     bodyMotion.frame = 0.0f;
     bodyMotion.done = 0;
+    bodyMotion.part0Value = 0;
+    bodyMotion.length = 0.0f;
     std::memset(bodyMotion.part, 0, sizeof bodyMotion.part);
 }
 

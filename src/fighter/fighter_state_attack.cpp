@@ -221,10 +221,15 @@ void Fighter::AttackUpdate() {
             chargeMotion = 0;
         } else {
             if (chargeValue > 0.0f) chargeValue -= chargeValue * float(chargeDecayPercent) / 100.0f;
-            fightMotion.speed = chargeValue;
+            fightMotion.speed = GetTimeScale() * chargeValue;
             if (chargeFrames == 120) ReportTutorialEvent(19);
             ++chargeFrames;
-            if (p8) AddHeat(int32_t(std::lround(chargeTarget)));
+            if (p8) {
+                AddHeat(int32_t(std::lround(chargeTarget)));
+                RequestAura(0);
+            } else if (chargeFrames == 20) {
+                RequestAura(1);  // a held charge shows from its twentieth frame
+            }
             return;
         }
     }

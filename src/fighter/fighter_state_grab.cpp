@@ -5,6 +5,8 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/fighter/grab_table.h"
 #include "src/wanderer/random15.h"
 
@@ -151,7 +153,7 @@ bool Fighter::CanGrabTarget(int32_t targetSlot, int32_t /*reach*/, int32_t angle
         s = std::sqrt(distanceSq) + float(angle) * 1.5f / float(fighter_grab::kGrabAngleLimit);
         if (s >= fighter_grab::kGrabScoreLimit || s >= bestScore) return false;
     }
-    if (!MayTargetRole(t->role) || !HasLineOfSightTo(t, 0) || !t->CanBeGrabbedNow(0, 0)) return false;
+    if (!IsOpponentRole(t->role) || !HasLineOfSightTo(t, 0) || !t->CanBeGrabbedNow(0, 0)) return false;
     if (t->bodyMotion.part[17] != 0 && ChooseGrabKind(targetSlot) == 0) return false;
     const int32_t held = t->GetHeldKind();
     if (IsNpc() && held != 0 && held != 3 && held != 8) return false;
@@ -195,7 +197,7 @@ int32_t Fighter::FindThrowDirection() {
     for (int32_t i = 0; i < n; ++i) {
         const int32_t s = int32_t(entries[i].slot);
         Fighter* f = manager->GetFighter(s);
-        if (f == nullptr || f->IsDead() || !MayTargetRole(f->role)) continue;
+        if (f == nullptr || f->IsDead() || !IsOpponentRole(f->role)) continue;
         if (entries[i].key > fighter_grab::kThrowSearchReachSq) continue;
         const int32_t angle = std::abs(fighter_grab::Signed16(manager->GetDirection(slot, s) - base));
         if (angle > fighter_grab::kGrabAngleLimit) continue;
@@ -352,6 +354,7 @@ void Fighter::HoldUpdate() {
         if (turn < -kHoldWalkTurn) turn = -kHoldWalkTurn;
         SetAngle((GetAngle() + turn) & 0xFFFF);
     }
+    RequestLockOn(grabPartnerSlot, 0);
     if ((grabPhase == 2 || grabPhase == 5) && HasAbility(49) && AddHeat(10)) KeepTimedEffect(1);
 }
 
@@ -420,6 +423,15 @@ void Fighter::HeldUpdate() {
     if (holder == nullptr || holder->IsDead()) {
         ReleaseGrab(1);
         ReturnToNeutral(0);
+        return;
+    }
+    RequestLockOn(grabPartnerSlot, 0);
+    // Held down, the head looks one unit ahead along the body instead of at the holder.
+    if (m_motion != nullptr && m_motion->lookSolvers[0] != nullptr &&
+        (fightMotion.IsPartOn(17) || bodyMotion.part[17] != 0)) {
+        const Vec4f ahead = RotateVectorY16(Vec4f{0.0f, 0.0f, 1.0f, 0.0f}, GetAngle());
+        const float point[4] = {m_position.x + ahead.x, m_position.y + ahead.y, m_position.z + ahead.z, 0.0f};
+        m_motion->lookSolvers[0]->SetTarget(point);
     }
 }
 
@@ -577,6 +589,7 @@ void Fighter::GrabHoldPostLateUpdate() {
     const uint16_t pressed = inputRecord.pressed;
     Fighter* partner = GrabPartner();
     if (grabPhase == 64) {
+        RequestAura(1);  // the charged grab attack glows while it is held
         if (bodyMotion.part[3] != 0)
             ContinueGrab(65);
         else if (!(inputRecord.held & kPressHeavy) || bodyMotion.done)

@@ -77,6 +77,18 @@ struct SituationList {
     }
 };
 
+// Whether a motion part is on in the view that plays the fighter's motion.
+bool HeatPartOn(const Fighter& f, int32_t part) {
+    return f.fightMotion.IsPartOn(part) || (part >= 0 && part < 32 && f.bodyMotion.part[part] != 0);
+}
+
+// An attack motion in its running phases (or its closing phase while the guard timer runs).
+bool HeatAttackRunning(const Fighter& f) {
+    if (!HeatPartOn(f, 5) && !HeatPartOn(f, 14)) return false;
+    const int32_t p = f.fightMotion.IsPartOn(5) ? f.fightMotion.GetPhase(5) : f.fightMotion.GetPhase(14);
+    return p == 1 || p == 2 || (p == 3 && f.guardTimer != 0);
+}
+
 }  // namespace fighter_heat_state
 }  // namespace
 
@@ -111,6 +123,8 @@ void Fighter::TakeHeatActionDamage(int32_t damage, int32_t damageKind, int32_t p
         const int32_t rate = IsInHeatMode() && HasSkill(16) ? 60 : 20;
         AddHeat(-rate * int32_t(amount));
     } else if ((role == kRoleEnemy || role == kRoleNamedEnemy) && protagonist != nullptr && protagonist != this) {
+        // The protagonist is credited as the one who dealt it: it turns to this fighter first.
+        protagonist->RequestLockOn(slot, 0);
         protagonist->OnDealtDamage(amount, 26, slot);
     }
     ReportSuperstarEvent(5, nullptr, this, amount);
@@ -119,7 +133,20 @@ void Fighter::TakeHeatActionDamage(int32_t damage, int32_t damageKind, int32_t p
 int32_t Fighter::CollectHeatSituations(int32_t* ids, int32_t capacity) {
     fighter_heat_state::SituationList list;
     const bool out = (stateFlags & (kStateFlagKnockedOut | (1u << 2))) || GetHealth() == 0;
-    if (!out) {
+    const Fighter* attacker = manager != nullptr && attackerSlot != kNoSlot ? manager->GetFighter(attackerSlot) : nullptr;
+    const bool byProtagonist = attacker != nullptr && attacker->IsProtagonist();
+    const bool grabbing = IsGrabbing() != 0;
+    if (out) {
+        // Knocked out (or down to no health): nothing but none.
+    } else if (fighter_heat_state::HeatPartOn(*this, 17) && !grabbing) {
+        // Lying: face down or face up, and getting up from a down.
+        if (heatCooldown == 0) {
+            list.Add(TestLyingPose() ? 5 : 6);
+            if (state == kStateDown && phase >= 5 && phase <= 7) list.Add(36);
+        }
+    } else if (!grabbing && fighter_heat_state::HeatAttackRunning(*this)) {
+        list.Add(3);  // attacking
+    } else {
         switch (state) {
             case kStateNeutral:
                 if (IsNeutralMode5()) list.Add(26);
@@ -127,13 +154,47 @@ int32_t Fighter::CollectHeatSituations(int32_t* ids, int32_t capacity) {
                 list.Add(0);
                 break;
             case kStateRun: list.Add(1); break;
+            case kStateDamage:
+                list.Add(byProtagonist ? 28 : 4);
+                if ((reactionWord & 0xF000) == 0xA000 && reactionWord != 0xA000) list.Add(35);
+                list.Add(reactionWord < 0x7000 ? 30 : 22);
+                break;
+            case kStateDown:
+                if (byProtagonist) list.Add(28);
+                list.Add(phase == 2 && downKind == 9                      ? 31
+                         : phase == 2 && downKind >= 23 && downKind <= 25 ? 32
+                                                                          : 30);
+                break;
             case kStateStep:
                 if (stepKind == 1 && stepSide == 0) list.Add(24);
                 list.Add(8);
                 break;
             case kStateGetUp: list.Add(phase == 2 || heatCooldown != 0 ? 30 : 7); break;
             case kStateStance: list.Add(phase == 1 ? 9 : 30); break;
+            case 9:
+            case 10: list.Add(HeatGrabSituation(state == 9 ? 12 : 17)); break;
+            case 11:
+                if (!(stateFlags & kStateFlagGrab19)) break;
+                if (grabKind == 60) {
+                    const bool finish = grabPhase == 11 || (grabPhase >= 55 && grabPhase <= 58) ||
+                                        (grabPhase >= 68 && grabPhase <= 70);
+                    if (finish) list.Add(25);
+                } else if (grabKind == 5) {
+                    list.Add(bodyMotion.frame > 23.0f && bodyMotion.frame < 34.0f ? 33 : 30);
+                } else {
+                    list.Add(20);
+                }
+                break;
             case 12: list.Add(34); break;
+            case kStateFall: list.Add(fallVariant == 1 && phase != 1 ? 21 : 30); break;
+            case 19: {
+                static constexpr int32_t kGuardBreakMotions[] = {207, 210, 211, 230, 2865, 2866, 2870, 2871, 2872};
+                bool breaking = false;
+                for (const int32_t m : kGuardBreakMotions) breaking = breaking || bodyMotion.code == m;
+                list.Add(breaking ? 29 : 2);
+                break;
+            }
+            case 20: list.Add(stunFlag != 0 ? 23 : 22); break;
             default: break;
         }
     }
@@ -144,12 +205,33 @@ int32_t Fighter::CollectHeatSituations(int32_t* ids, int32_t capacity) {
     return n;
 }
 
-void Fighter::RequestScriptedMotion(int32_t duration, int32_t motion) {
-    stateFlags &= ~kStateFlagDeferred23;
-    RequestReenter();
-    requestedState = kStateScripted;
-    phaseB = uint8_t(duration < 0 ? 0 : duration > 255 ? 255 : duration);
-    if (bodyMotion.code != motion) PlayBodyMotion(motion);
+// The situation of the two grab states: the state's base id moved by the grab phase and kind (30: none).
+int32_t Fighter::HeatGrabSituation(int32_t base) const {
+    if (grabPhase == 1) return base - 2;
+    if (grabPhase != 2 && grabPhase != 5) return fighter_heat_state::kSituationNone;
+    const int32_t k = grabKind;
+    if (k <= 0 || k >= 60 || (k >= 4 && k <= 6)) return fighter_heat_state::kSituationNone;
+    switch (k) {
+        case 1: case 7: case 9: case 12: case 16: case 20: case 22: case 24: case 26: case 28: case 29: case 30:
+            return base - 1;
+        case 3: return base + 2;
+        case 11: case 14: return base + 1;
+        default: break;
+    }
+    if (k >= 32 && k <= 58 && (k % 2) == 0) return base - 1;
+    return base;
+}
+
+void Fighter::FillHActSituation(uint32_t bits[2]) {
+    int32_t ids[8] = {};
+    const int32_t n = CollectHeatSituations(ids, 8);
+    bits[0] = bits[1] = 0;
+    for (int32_t i = 0; i < n; ++i)
+        if (ids[i] >= 0 && ids[i] < 64) bits[ids[i] / 32] |= 0x80000000u >> (ids[i] % 32);
+}
+
+void Fighter::ForwardHeatHook(int32_t entry) {
+    if ((battleFlags & fighter_heat_state::kHeatDamageStored) && !WasHeatActionUsed(entry)) RecordHeatAction(entry);
 }
 
 void Fighter::WaitThink() {}
@@ -157,7 +239,10 @@ void Fighter::WaitEnter() {}
 void Fighter::WaitUpdate() {}
 void Fighter::WaitLateUpdate() {
     const int32_t wait = GetWaitMotion() != 0 ? GetWaitMotion() : fighter_heat_state::kWaitMotionDefault;
-    if (bodyMotion.code != wait && (bodyMotion.done || bodyMotion.code == 0)) PlayBodyMotion(wait);
+    if (bodyMotion.code != wait && (bodyMotion.done || bodyMotion.code == 0)) {
+        PlayBodyMotion(wait);
+        fightMotion.layerMotion = GetWaitLayerMotion();
+    }
 }
 
 // ---- Heat action (state 15) and heat partner (state 16).
@@ -229,6 +314,7 @@ void Fighter::StartHeatActionMotion(int32_t lying) {
         return;
     }
     if (const int32_t motion = HeatMotionOf(*this, kHeatMotionCode)) PlayBodyMotion(motion);
+    fightMotion.layerMotion = 0;
 }
 
 void Fighter::FinishHeatAction() {
@@ -282,11 +368,15 @@ void Fighter::FinishHeatAction() {
         if (Player* protagonist = dynamic_cast<Player*>(GetPlayerFighter())) {
             protagonist->OnMotionTutorial(int32_t(heatResultId));
             protagonist->ReportTutorialEvent(9);
-            double gain = double(delayedDamage) / 10.0;
-            if (IsNamedEnemy()) gain /= 10.0;
-            if (protagonist->HasAbility(44)) gain *= 1.2;
-            gain = std::min(std::max(gain, 0.0), 10000.0);
-            AddProtagonistCounter(0, int32_t(std::lround(gain)), 0xC0000000u, kProtagonistCurrent);
+            // The record gains nothing while the battle is held (the fighter manager locked).
+            const bool held = manager != nullptr && (manager->managerFlags & kManagerLocked) != 0;
+            if (!held) {
+                double gain = double(delayedDamage) / 10.0;
+                if (IsNamedEnemy()) gain /= 10.0;
+                if (protagonist->HasAbility(44)) gain *= 1.2;
+                gain = std::min(std::max(gain, 0.0), 10000.0);
+                AddProtagonistCounter(0, int32_t(std::lround(gain)), 0xC0000000u, kProtagonistCurrent);
+            }
         }
     }
     RequestReenter();

@@ -1,14 +1,19 @@
 // Special actions (state 23): short scripted moves such as bumping into a wall, a pose with a prop, a kick
 // of an object, a played motion and a sweep with a prop.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_sounds.h"
+#include "src/mission/mission_costume.h"
 #include "src/mission/mission_flags.h"
 #include "engine/base/angle.h"
 #include "src/entity/entity_registry.h"
@@ -35,6 +40,9 @@ constexpr float kItemReachSq = 0.72f * 0.72f;
 constexpr float kShoveReachSq = 2.0f * 2.0f;
 constexpr float kFaceReachSq = 3.0f * 3.0f;
 constexpr int32_t kShoveVariants[4] = {0, 1, 2, 4};  // by the quadrant the shove comes from
+constexpr int32_t kBumpShake = 5;        // the camera shake of a bump
+constexpr uint32_t kBumpCue = 4;         // the protagonist's bump cue (its sheet follows the costume)
+constexpr float kKickLeadFrames = 7.0f;  // a kick aims where the chased fighter will be this many frames on
 
 const float kIdentityTransform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
@@ -112,12 +120,16 @@ void Fighter::SpecialEnter() {
         case 0: {
             const uint32_t v = specialEntity;
             PlayBodyMotion(v < 7 ? fighter_special::kBumpMotions[v] : fighter_special::kBumpMotions[0]);
+            if (IsProtagonist()) SpecialBumpFeedback(v);
             break;
         }
         case 1: PlayBodyMotion(fighter_special::kPoseMotion); break;
         case 9:
             PlayBodyMotion(fighter_special::kKickMotion);
-            if (reactive_object* o = FindWorldObject(int32_t(specialEntity))) o->ownerSlot = slot;
+            if (reactive_object* o = FindWorldObject(int32_t(specialEntity))) {
+                o->ownerSlot = slot;
+                o->Stop();
+            }
             break;
         case 2:
             SpecialFaceStick();
@@ -178,10 +190,12 @@ void Fighter::SpecialEnter() {
 
 void Fighter::SpecialUpdate() {
     switch (specialKind) {
+        case 0: SpecialTurnByStick(); break;
         case 2:
             if (SpecialWallBump()) break;
             if (bodyMotion.part[5] != 0)
                 fighter_special::FaceToward(*this, SpecialTargetWithin(fighter_special::kFaceReachSq));
+            SpecialPart0Cue();
             break;
         case 3:
             if (SpecialWallBump()) break;
@@ -191,6 +205,7 @@ void Fighter::SpecialUpdate() {
         case 5:
             if (SpecialWallBump()) break;
             if (bodyMotion.code == 5456) fighter_special::FaceToward(*this, SpecialTargetWithin(1.0e30f));
+            SpecialPart0Cue();
             break;
         case 6:
             if (SpecialWallBump()) break;
@@ -214,10 +229,7 @@ void Fighter::SpecialUpdate() {
             }
             break;
         case 10:
-        case 11:
-            // The vault turns toward the second entity.
-            fighter_special::FaceToward(*this, FindSpecialEntity(specialValue));
-            break;
+        case 11: SpecialSlideToward(FindSpecialEntity(specialValue)); break;
         case 13: {
             const bool moving = (bodyMotion.properties & (1u << 4)) != 0;
             if (moving && inputRecord.stick > 0.0f) {
@@ -284,9 +296,14 @@ void Fighter::SpecialUpdate() {
                 phase = 1;
                 reactive_object* o = FindWorldObject(int32_t(specialEntity));
                 if (o == nullptr) break;
+                // Toward where the chased fighter will be, when the line to it is clear; else straight back.
                 int32_t direction = (GetAngle() + 0x8000) & 0xFFFF;
                 Fighter* chased = manager != nullptr ? manager->GetFighter(GetChaseTargetSlot()) : nullptr;
-                if (chased != nullptr && HasClearLineTo(chased)) direction = manager->GetDirection(slot, chased->slot);
+                if (chased != nullptr && HasClearLineTo(chased)) {
+                    float ahead[4] = {};
+                    chased->PredictPosition(ahead, fighter_special::kKickLeadFrames);
+                    direction = SpecialDirectionTo(EntityVec4{ahead[0], ahead[1], ahead[2], 0.0f});
+                }
                 const Vec4f v = RotateVectorY16(Vec4f{fighter_special::kKickVelocity[0], fighter_special::kKickVelocity[1],
                                                       fighter_special::kKickVelocity[2], 0},
                                                 direction);
@@ -330,8 +347,57 @@ void Fighter::SpecialLateUpdate() {
         return;
     }
     if (specialKind == 12) {
-        if (bodyMotion.done) ReturnToNeutral(3);
+        // One frame before the motion's end, so that neutral blends in before the pose holds.
+        const bool last = bodyMotion.length > 0.0f && bodyMotion.frame >= bodyMotion.length - 1.0f;
+        if (bodyMotion.done || last) ReturnToNeutral(3);
         return;
     }
-    if (bodyMotion.done) ReturnToNeutral(specialKind == 0 ? 3 : 0);
+    if (specialKind == 0) {
+        if (!bodyMotion.done) return;
+        // A bump that knocks loose objects about bumps again; one that meets nothing ends (mode 3 keeps a
+        // chase running, else neutral is entered with mode 1).
+        if (KickObjectsOnLanding())
+            RequestSpecialAction(0, int32_t(specialEntity), 1);
+        else
+            ReturnToNeutral(3);
+        return;
+    }
+    if (bodyMotion.done) ReturnToNeutral(0);
+}
+
+// The protagonist's bump: the camera shakes (not for the light variants 1 and 2); in a chase the bump cue
+// sounds and, unless the request gave a value, the chase gauge loses the stumble loss (never its last point).
+void Fighter::SpecialBumpFeedback(uint32_t variant) {
+    if (variant != 1 && variant != 2) {
+        const auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+        if (CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr)
+            camera->StartShake(fighter_special::kBumpShake);
+    }
+    if (!IsChasing()) return;
+    const uint32_t sheet = IsProtagonistInCostume(0, GetCurrentProtagonist()) ? 1u : 0u;
+    PlaySound(sheet << 16 | fighter_special::kBumpCue);
+    if (specialValue != 0) return;
+    const int32_t loss = std::min(int32_t(chaseParams.GetStumbleLoss(false)) * 60, GetChaseStamina() - 1);
+    if (loss > 0) AddChaseStamina(-loss);
+}
+
+// The protagonist's cue of the motion's part 0, once a special action.
+void Fighter::SpecialPart0Cue() {
+    if (phase != 0 || bodyMotion.part[0] == 0) return;
+    phase = 1;
+    if (IsProtagonist() && bodyMotion.part0Value != 0) PlaySound(bodyMotion.part0Value);
+}
+
+// The vault: the fighter slides toward the second entity over what is left of the motion, facing it.
+void Fighter::SpecialSlideToward(Entity* to) {
+    if (fighter_special::FaceToward(*this, to) == nullptr) return;
+    const float left = bodyMotion.length - bodyMotion.frame;
+    if (bodyMotion.length <= 0.0f || left <= 0.0f) return;
+    EntityVec4 at, p;
+    to->GetPosition(&at);
+    GetPosition(&p);
+    const float share = left < 1.0f ? 1.0f : 1.0f / left;
+    p.x += (at.x - p.x) * share;
+    p.z += (at.z - p.z) * share;
+    SetPosition(p);
 }

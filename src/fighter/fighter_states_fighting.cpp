@@ -62,11 +62,14 @@ void Fighter::RequestNeutralMode4(int32_t flag) {
 }
 
 void Fighter::RequestTurn(int32_t angle) {
-    if (IsChasing() && (IsImmortalNow() || state == kStateDamage || UseHurtMoveset())) return;
+    if (IsMissionFlagBit30()) return;  // mission battles turn by the stick alone
+    if (IsChasing() && (IsImmortalNow() || (IsProtagonist() && HasSkill(79)) || state == kStateDamage || UseHurtMoveset()))
+        return;
     if (!IsChaseOpen()) return;
     const int32_t a = int16_t(uint16_t(angle));
     deferredArgument = uint8_t(a < 0 ? 1 : 2);
-    if (IsChasing() && (a < 0 ? -a : a) <= 4095) deferredArgument = 0;
+    // A small turn in a chase is taken straight, unless the chase parameters ask for every turn.
+    if (IsChasing() && (a < 0 ? -a : a) <= 4095 && !(chaseParams.GetFlags() & (1u << 2))) deferredArgument = 0;
     stateFlags |= kStateFlagDeferred23;
 }
 
@@ -362,12 +365,38 @@ void Fighter::UpdateMotionState() {
             if (m == 0) m = CollectMovesetMotion(moveset, 220);
             if (!forced && m == fightMotion.motionId) m = 0;
             break;
-        case 2: m = CollectMovesetMotion(moveset, walkCounter >= 5 ? 347 : 330); break;
-        case 3: m = CollectMovesetMotion(moveset, walkCounter >= 5 ? 348 : 331); break;
+        case 2:
+        case 3: {
+            // Turning on the spot: after a dash (without its hold) the stop turn of the stop kind, else the
+            // turn of a long or a short walk.
+            const bool afterDash = dashCounter >= 5 && dashHoldCounter == 0;
+            const int32_t code = afterDash ? (next == 2 ? (stopKind == 0 ? 195 : 194) : (stopKind == 0 ? 197 : 196))
+                                           : (next == 2 ? (walkCounter >= 5 ? 347 : 330) : (walkCounter >= 5 ? 348 : 331));
+            m = CollectMovesetMotion(moveset, code);
+            break;
+        }
         case 4: m = CollectMovesetMotion(moveset, 341); break;
-        case 5: m = CollectMovesetMotion(moveset, 184); break;
+        case 5: {
+            // The AI's runs by its directional buttons (bits 8, 10, 11), else the plain run.
+            int32_t code = 184;
+            if (!IsProtagonist()) {
+                const uint16_t held = inputRecord.held;
+                if (held & (1u << 8)) code = 79;
+                else if (held & (1u << 10)) code = 80;
+                else if (held & (1u << 11)) code = 81;
+            }
+            m = CollectMovesetMotion(moveset, code);
+            break;
+        }
         case 7: m = CollectMovesetMotion(moveset, 62); break;
         case 9: m = UseHurtMoveset() ? 2777 : 2775; break;
+        case 6:
+        case 8:
+            // The stop after a run or a dash: the recovery motion, or the idle one without it.
+            m = GetRecoveryMotion();
+            if (m == 0) m = CollectMovesetMotion(moveset, 95);
+            if (m == 0) m = CollectMovesetMotion(moveset, 220);
+            break;
         default: m = CollectMovesetMotion(moveset, 95); break;
         }
         if (m != 0) fightMotion.Play(m);
@@ -388,9 +417,12 @@ void Fighter::NeutralLateUpdate() {
     if (moving && (stateFlags & (1u << 20))) {
         const bool fast = neutralMode == 7 || dashHoldCounter != 0;
         const bool b21 = (stateFlags & (1u << 21)) != 0;
-        phaseB = uint8_t(fast ? (b21 ? 4 : 0) : (b21 ? 5 : 6));
-        phase = 0;
-        requestedState = kStateSpecial;
+        RequestSpecialAction(0, fast ? (b21 ? 4 : 0) : (b21 ? 5 : 6), 0);
+        for (float& v : bodyVelocity) v = 0.0f;  // the run stops at the wall
+        if (m_motion != nullptr) {
+            const float zero[4] = {};
+            m_motion->SetMoveVector(zero);
+        }
     }
 }
 

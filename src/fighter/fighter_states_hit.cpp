@@ -4,6 +4,7 @@
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/fighter/superstar_events.h"
 #include "src/fighter/fighter_hit_states.h"
 #include "src/fighter/fighter_hits.h"
@@ -53,6 +54,13 @@ const int32_t* Row(int32_t kind, int32_t row) {
     if (kind < 0 || kind > 26) return kDownMotionTable[0].rows[0];
     const DownMotionRows& r = kDownMotionTable[kind];
     return r.rows[row >= 0 && row < r.rowCount ? row : 0];
+}
+
+// A restricted heat-action list that lacks the wall-bounce entry keeps the fighter from bouncing.
+constexpr int32_t kWallBounceEntry = 117456976;
+bool WallBounceAllowed(Fighter* f) {
+    CHActInterfaceFighter* module = GetHActInterfaceFighter(f);
+    return module == nullptr || module->GetLimitter()->IsAllowed(kWallBounceEntry) != 0;
 }
 
 void Vibrate(const Fighter& f, int32_t pattern) {
@@ -113,6 +121,7 @@ void Fighter::SetAttacker(int32_t attacker, const float* position) {
 
 void Fighter::ReactToHitInPlace() {
     fightMotion.layerMotion = ChooseHitReactionMotion(hitSide);
+    PlayHitSpark(fightMotion.layerMotion, 0);
     if (IsProtagonist()) hit_states::Vibrate(*this, 0);
 }
 
@@ -231,7 +240,7 @@ int32_t Fighter::ChooseHitReactionMotion(int32_t side) const {
         {{81, 86, 76, 91}, {61, 61, 56, 61}, {4823, 105, 4822, 109}},
         {{82, 87, 77, 92}, {62, 4819, 57, 4820}, {4825, 4824, 4824, 4825}},
     };
-    if (IsChasing()) return 4023;
+    if (IsChasing()) return (damageFlags & 8u) ? 6474 : 4023;  // a thrown object staggers a runner harder
     const int32_t strength = (reactionWord & 0x30) == 0x10 ? 0 : 1;
     const int32_t h = (reactionWord >> 2) & 3;
     const int32_t height = h == 1 ? 1 : (h == 2 ? 2 : 0);
@@ -279,6 +288,7 @@ void Fighter::DamageEnter() {
     }
     hit_states::Vibrate(*this, 3);
     fightMotion.Play(motion);
+    PlayHitSpark(motion, 0);
 }
 
 void Fighter::DamageThink() {
@@ -415,6 +425,8 @@ void Fighter::DownEnter() {
         break;
     }
     if (motion != 0) fightMotion.Play(motion);
+    const bool quiet = phase == 3 || phase == 8 || downKind == 10 || downKind == 11 || downKind == 23 || downKind == 24;
+    if (!quiet) PlayHitSpark(motion, 0);
 }
 
 void Fighter::DownThink() {
@@ -475,7 +487,8 @@ void Fighter::DownLateUpdate() {
     if (inputRecord.pressed & (kCmdBitAttack | kCmdBitHeavy | kCmdBitGrab | kCmdBitStep)) takeFrames(HasSkill(48) ? 3 : 1);
     // Thrown against a wall: bounce off it (the wall contact of the body collision is obstacle bit 0).
     if (downKind != 23 && downKind != 24 && downKind != 25 && !IsDead() &&
-        (fightMotion.IsPartOn(28) || (attributeFlags & (1u << 1))) && (obstacleHistory & 1u) && !HasAbility(43)) {
+        (fightMotion.IsPartOn(28) || (attributeFlags & (1u << 1))) && (obstacleHistory & 1u) && !HasAbility(43) &&
+        hit_states::WallBounceAllowed(this)) {
         EntityVec4 me;
         GetPosition(&me);
         const float dx = attackerPosition[0] - me.x, dz = attackerPosition[2] - me.z;
@@ -524,7 +537,8 @@ void Fighter::DownLateUpdate() {
         if (!IsDead()) {
             takeFrames(1);
             if (downKind == 26 && !done) break;
-            if (phaseB == 0) {
+            // A held battle (the fighter manager locked) keeps everybody down.
+            if (phaseB == 0 && !IsFighterManagerLocked()) {
                 if (phase == 3 && TestLyingPose() && CollectMovesetMotion(moveset, 70) != 0) {
                     phase = 4;
                     downKind = 26;
@@ -532,7 +546,7 @@ void Fighter::DownLateUpdate() {
                     break;
                 }
                 Fighter* a = hit_states::SlotFighter(attackerSlot);
-                if (a != nullptr && a->IsOpponentRole() != IsOpponentRole()) lockOnSlot = attackerSlot;
+                if (a != nullptr && IsOpponentRole(a->role)) lockOnSlot = attackerSlot;
                 RequestGetUp(0, 0);
             }
         }

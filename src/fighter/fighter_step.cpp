@@ -1,9 +1,13 @@
 // The fighter's state machine and its per-frame steps.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -120,10 +124,16 @@ void Fighter::BeginFrame() {
     targetSlot = kNoSlot;
     if (lockOnSlot != kNoSlot && (manager == nullptr || manager->GetFighter(lockOnSlot) == nullptr)) lockOnSlot = kNoSlot;
     stateFlags &= ~kStateFlagSceneEnd;
+    // Scenes (their start plays the event motion, their end returns the fighter to neutral). Minimal for
+    // now: the scene object and its running and second values are the missions' (subsystem 30), which have
+    // no code; no scene ever starts, so the scene bits keep their construction values.
     if ((controlFlags & (1u << 30)) && HasSkill(47) && (inputRecord.pressed & (1u << 4)))
         controlFlags = (controlFlags & ~(1u << 30)) | (1u << 31);
     if (damageCooldown > 0) --damageCooldown;
-    stateFlags &= ~kStateFlagFrozen;  // no stage freeze object reports a frozen world
+    if (heatCooldown > 0) --heatCooldown;
+    // Minimal for now: the stage's freeze object is not specified by the stage code (no world freeze is
+    // reported), so the frozen bit is cleared every frame.
+    stateFlags &= ~kStateFlagFrozen;
     contactWord = 0;
     OnBattleEventFlags();
     if (afterAttackTimer > 0 && --afterAttackTimer == 0) lastAttackMotion = 0;
@@ -219,12 +229,19 @@ void Fighter::UpdateStateChange() {
             m_arms.Drop(HumanArmsSlots::kBothHands, 1);
             stateFlags &= ~kStateFlagTalkEmotion;
         } else if (kind != 38 && kind != 160 && state != kStateSpecial) {
+            // The talk prop goes: the guard's prop back to the object owner, any other let go.
+            const reactive_object* carried = GetCarriedObject();
+            uint8_t guardProp[16];
+            MakeUpperNameKey16("ACQEB0612", guardProp);
+            const bool toOwner = carried != nullptr && std::memcmp(carried->params.key, guardProp, 16) == 0;
+            ReleaseCarriedObject(toOwner ? 1 : 0, 0, 0);
+            if (auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModuleByName(kHumanTalkEmotionName))) talk->SetTalkProp(0);
             stateFlags &= ~kStateFlagTalkEmotion;
         }
     }
     if (stateFlags & kStateFlagCarriedRelease) {
         const int32_t p = ComputePosture();
-        if (p == 6 || p == 7 || p == 8 || p == 10 || p == 11 || p == 13) stateFlags &= ~kStateFlagCarriedRelease;
+        if (p == 6 || p == 7 || p == 8 || p == 10 || p == 11 || p == 13) FlushCarriedRelease(0, 0, 0);
     }
 }
 
@@ -250,7 +267,7 @@ void Fighter::ApplyQueuedHit() {
 
 void Fighter::UpdateState() {
     if (GetAttackPhase() == 2)
-        guardTimer = 5;
+        guardTimer = kind == 51 && fightMotion.motionId == 5008 ? 10 : 5;
     else if (guardTimer > 0)
         --guardTimer;
     if (state >= 0 && state < kFighterStateCount) (this->*kLateUpdateOps[state])();
@@ -266,6 +283,7 @@ void Fighter::UpdateState() {
         }
         ApplyQueuedHit();
     }
+    ApplyMotionDamage();
     if ((stateFlags & kStateFlagKnockOutAtZero) && !IsDead() && GetHealth() == 0) {
         KnockOut();
         pendingDamage = 0;
@@ -293,17 +311,55 @@ void Fighter::UpdateState() {
         UpdateChaseMarker();
         UpdateChaseTargetInfo(false);
     }
+    // Off the ground: the fighter falls.
+    if (IsAirborne(0.8f) && requestedState != kStateFall) {
+        fallVariant = 0;
+        requestedState = kStateFall;
+    }
     if (stateFlags & kStateFlagRedraw) stateFlags &= ~kStateFlagRedraw;
     const bool locked = IsFighterManagerLocked();
     if (IsEnemy() && !IsChasing() && !IsHActActive() && damageCooldown == 0 && IsLeaving() && leaveCountdown != 0 &&
         !locked) {
         --leaveCountdown;
+        if (leaveCountdown < 60) m_fade = float(leaveCountdown) / 60.0f;  // the last second fades it out
         if (leaveCountdown == 0 && manager != nullptr) manager->RequestRemoval(slot);
     }
+    // An object of kind 26 is held only during the motion that uses it.
+    if (!fightMotion.HasProperty(5) && GetHeldKind() == 26) DropHeldObjects();
     if (m_position.z > -70.0f) attributeFlags &= ~(1u << 13);
     UpdateEffects();
     ForwardMotionRequests();
     stateFlags &= ~kStateFlagNew;
+}
+
+// Damage that the motion itself carries (its damage window, property 10): credited to the fighter that hit
+// this one last, grown by its skills and abilities, else to the fighter whose hit is being reacted to.
+void Fighter::ApplyMotionDamage() {
+    if (!fightMotion.HasProperty(10) || fightMotion.damageAmount == 0) return;
+    float amount = float(fightMotion.damageAmount);
+    Fighter* last = manager != nullptr && lastAttackerSlot != kNoSlot ? manager->GetFighter(lastAttackerSlot) : nullptr;
+    if (last != nullptr && last->IsDead()) last = nullptr;
+    if (last != nullptr) {
+        if (last->HasSkill(50)) amount *= 1.2f;
+        if (last->HasAbility(44)) amount *= 0.9f;
+        const bool held = grabKind == 9 && (grabPhase == 1 || grabPhase == 2 || grabPhase == 3 || grabPhase == 7 ||
+                                            grabPhase == 8 || (grabPhase >= 11 && grabPhase <= 13));
+        if (last->HasAbility(65) && held) amount *= 1.1f;
+    }
+    const int32_t damage = RollDodge(int32_t(amount), 0);
+    if (damage <= 0) return;
+    pendingDamage = uint16_t(std::min(int32_t(pendingDamage) + damage, 0xFFFF));
+    if (last != nullptr) {
+        last->OnDealtDamage(damage, 27, slot);
+        damageFlags = 16;
+    } else {
+        Fighter* a = manager != nullptr && attackerSlot != kNoSlot ? manager->GetFighter(attackerSlot) : nullptr;
+        if (a != nullptr) {
+            a->OnDealtDamage(damage, 24, slot);
+            hitMaskAttack |= SlotBit(attackerSlot);
+        }
+        damageFlags = 128;
+    }
 }
 
 void Fighter::RegenerateHealth() {

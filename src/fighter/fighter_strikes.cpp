@@ -109,15 +109,6 @@ bool FirstBlockedPoint(const float* from, const float* to, float* out) {
 }  // namespace fighter_strikes
 }  // namespace
 
-int32_t Fighter::AcceptsAsOpponent(int32_t otherRole) const {
-    if (role == kRoleMannequin) return 0;
-    if (role == kRolePlayer || role == kRoleNpc || IsProtagonist() || IsNpc())
-        return otherRole == kRoleEnemy || otherRole == kRoleNamedEnemy ? 1 : 0;
-    if (role == kRoleEnemy || role == kRoleNamedEnemy || IsEnemy())
-        return otherRole == kRolePlayer || otherRole == kRoleNpc ? 1 : 0;
-    return 1;
-}
-
 void Fighter::UpdateObjectInteraction() {
     weaponContact = 0;
     StrikeObjectsAndFighters();
@@ -155,7 +146,7 @@ void Fighter::StrikeObjectsAndFighters() {
         v->GetPosition(&p);
         const float dx = p.x - me.x, dy = p.y - me.y, dz = p.z - me.z;
         if (dx * dx + dy * dy + dz * dz > fighter_strikes::kReachSq) continue;
-        const bool opponent = AcceptsAsOpponent(v->role) != 0;
+        const bool opponent = IsOpponentRole(v->role) != 0;
         if (projectile ? opponent : !opponent) continue;
         if (!v->IsStrikeTarget() || (hitThisSwing & SlotBit(s))) continue;
         if ((word < 0x1000 || word > 0x1FFF) && v->fightMotion.HasProperty(17)) continue;
@@ -200,7 +191,7 @@ void Fighter::CatchObjectHits() {
         if (o.downOnly && (state == kStateDown || state == kStateGetUp)) continue;
         if (fighter_strikes::WeaponPasses(*this, o.propertyWord)) continue;
         Fighter* owner = o.ownerSlot >= 0 && o.ownerSlot < kFighterSlots ? GetFighterBySlot(o.ownerSlot) : nullptr;
-        if (!o.hitsEveryone && owner != nullptr && (owner == this || !AcceptsAsOpponent(owner->role))) continue;
+        if (!o.hitsEveryone && owner != nullptr && (owner == this || !IsOpponentRole(owner->role))) continue;
         StrikeSegment seg;
         for (int32_t k = 0; k < 4; ++k) {
             seg.start[k] = o.segmentStart[k];

@@ -4,6 +4,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/colosseum/arena.h"
 #include "src/fighter/npc_gauge.h"
+#include "src/motion/human_motion.h"
 
 namespace {
 namespace npc_impl {
@@ -43,5 +44,6 @@ void Npc::RegenerateHealth() {
 void Mannequin::OnSetup() {
     Fighter::OnSetup();
     motionCollisionOff = 1;
+    if (m_motion != nullptr) m_motion->collision.SetEnabled(false);  // nothing bumps into the dummy
     RequestState(kStateWait);
 }

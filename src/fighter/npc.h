@@ -13,8 +13,7 @@ public:
     int32_t IsEnemy() const override { return 0; }
     int32_t IsNpc() const override { return 1; }
     int32_t GetMapIconKind() const override { return 4; }
-    int32_t IsOpponentRole() const override { return 0; }
-    int32_t MayTargetRole(int32_t r) const override { return r == kRoleEnemy || r == kRoleNamedEnemy ? 1 : 0; }
+    int32_t IsOpponentRole(int32_t r) const override { return r == kRoleEnemy || r == kRoleNamedEnemy ? 1 : 0; }
     int32_t CannotDieNow() const override { return 0; }
     int32_t IsDamageSuspended() const override { return 0; }
     int32_t IsInstantKill(int32_t) const override { return 0; }
@@ -26,9 +25,11 @@ class Mannequin final : public Fighter {
 public:
     using Fighter::Fighter;
     void OnSetup() override;
-    int32_t IsOpponentRole() const override { return 0; }
-    int32_t MayTargetRole(int32_t) const override { return 0; }
+    int32_t IsOpponentRole(int32_t) const override { return 0; }
     int32_t ChooseTarget() override { return kNoSlot; }
+    // The dummy has no voice.
+    void SetupVoice() override {}
+    void StopVoice() override {}
     int32_t CannotDieNow() const override { return 1; }
     int32_t IsDamageSuspended() const override { return 1; }
 };

@@ -215,6 +215,7 @@ void Player::OnSetup() {
 }
 
 void Player::ReleaseAttachments() {
+    ReleaseCarriedObject(1, 0, 0);  // a carried prop goes back to the object owner
     held[0] = HeldView{};
     held[1] = HeldView{};
     ReleaseAllPlayerEffects();

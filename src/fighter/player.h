@@ -55,8 +55,7 @@ public:
     int32_t IsProtagonist() const override { return 1; }
     int32_t GetMapIconKind() const override { return 1; }
     // Roles 2, 4 and 6 (enemies, named enemies and chasers) are the player's opponents.
-    int32_t IsOpponentRoleOf(int32_t role) const { return role == 2 || role == 4 || role == 6 ? 1 : 0; }
-    int32_t IsOpponentRole() const override { return 0; }
+    int32_t IsOpponentRole(int32_t r) const override { return r == 2 || r == 4 || r == 6 ? 1 : 0; }
     int32_t CannotDieNow() const override { return 0; }
     int32_t IsDamageSuspended() const override { return 0; }
     int32_t IsInstantKill(int32_t /*hitCount*/) const override { return 0; }
@@ -110,7 +109,10 @@ public:
     int32_t GetBattleStyleIndex() const override { return battleStyleIndex; }
     void HandleStyleInput() override;
     int32_t CanBeGrabbed() const override;
-    void RequestLockOn(int32_t slot, int32_t force);
+    void RequestLockOn(int32_t slot, int32_t force) override;
+    // The stop motion after a run or dash by the side the player last went down to (the kind-7 row for a
+    // down of kind 7); 0 for other sides.
+    int32_t GetRecoveryMotion() override;
     int32_t HasLineOfSightToSlot(int32_t slot) const;
     int32_t CanBeTargeted() const;
     int32_t IsValidLockOnTarget(int32_t slot) const;
@@ -163,7 +165,7 @@ public:
     void StartTimedEffect(int32_t n);
     void KeepTimedEffect(int32_t n) override;
     void SetTimedEffect(int32_t n, int32_t on);
-    void RequestAura(int32_t kind) {
+    void RequestAura(int32_t kind) override {
         playerEffectFlags |= kPlayerFxAuraRequested;
         auraKind = uint32_t(kind);
     }

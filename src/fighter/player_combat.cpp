@@ -95,6 +95,13 @@ void Player::HandleStyleInput() {
 
 int32_t Player::CanBeGrabbed() const { return Fighter::CanBeGrabbed() && GetPlayerBattleStyle() == 0x2000 ? 1 : 0; }
 
+int32_t Player::GetRecoveryMotion() {
+    static constexpr int32_t kBySide[4] = {205, 208, 207, 206};
+    static constexpr int32_t kBySideKind7[4] = {65, 68, 67, 66};
+    if (downSide > 3) return 0;
+    return CollectMovesetMotion(moveset, downKind == 7 ? kBySideKind7[downSide] : kBySide[downSide]);
+}
+
 void Player::RequestLockOn(int32_t slot, int32_t force) {
     if (pendingLockOn == kNoSlot || (force && !(stateFlags & 1u))) {
         pendingLockOn = uint8_t(slot);

@@ -225,7 +225,7 @@ bool CLookForHAct::AssignActors(const HActEntry* entry, CHActInterface* self) {
                 }
                 if (chosen == nullptr) {
                     CActionFighterManager* fm = hact_search::Fighters();
-                    const int32_t last = fm != nullptr ? int32_t(fm->lastLeftOpponentSlot) : 0xFF;
+                    const int32_t last = fm != nullptr ? int32_t(fm->lastRetiredEnemySlot) : 0xFF;
                     CHActInterfaceFighter* m = GetHActInterfaceFighter(GetFighterBySlot(last));
                     CHActFighterState* s = m != nullptr ? m->GetState() : nullptr;
                     range = nullptr;

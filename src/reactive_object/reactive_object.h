@@ -97,6 +97,12 @@ public:
         for (int i = 0; i < 3; ++i) kickVelocity[i] = velocity[i];
         flags |= 1u << 4;
     }
+    // Stops the object where it is (a kick or a throw in flight ends). Minimal for now: the flight flag goes.
+    virtual void Stop() {
+        ++stops;
+        for (float& v : kickVelocity) v = 0.0f;
+        flags &= ~kObjFlying;
+    }
     // Throws the object with a velocity (null: from where it lies) and the power its strikes deal, flagged
     // heavy for heavy objects. Minimal for now: the object records the throw and counts as flying.
     virtual void Throw(const float* velocity, float power, int32_t heavy = 0) {
@@ -259,6 +265,7 @@ public:
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;
+    int32_t stops = 0;
     int32_t throws = 0;
     int32_t firing = 0;
     int32_t firingStarts = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_superstar.h"
+#include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/hud_status_panel.h"
@@ -20,6 +22,7 @@
 #include "src/scene/frame_jobs.h"
 #include "src/scene/pickup_batch.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_names.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/support/world_object_payload.h"
 
@@ -561,4 +564,50 @@ TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeap
 }
 
 }  // namespace arms_test
+}  // namespace
+
+namespace {
+
+using arms_test::ArmsDispose;
+
+TEST_F(ArmsDispose, TheDifficultysSceneIsShownOnTheStoryStagesThatHaveOne) {
+    auto* stage = new CActionStage(7, 10, 2, kActionNoParent);
+    char stid[64];
+    ASSERT_TRUE(stage::StageScenarioName(5, stid, sizeof stid));
+    for (int32_t scene = 0; scene < 3; ++scene) {
+        CScenarioState::s_bitNames[scene].group = 6;
+        CScenarioState::s_bitNames[scene].bit = 1 + scene;
+        std::snprintf(CScenarioState::s_bitNames[scene].name, sizeof CScenarioState::s_bitNames[scene].name, "%s_SCN%03d",
+                      stid, 150 + scene);
+    }
+    struct Case {
+        int32_t stageId;
+        uint8_t difficulty;
+        int32_t show;
+        bool preset;  // all three scene flags set before
+        bool want[3];
+    } const cases[] = {
+        {5, 1, 1, false, {false, true, false}},
+        {5, 0, 1, true, {true, false, false}},
+        {5, 3, 1, false, {false, false, true}},
+        {5, 1, 0, true, {false, false, false}},  // hidden: only cleared
+        {4, 1, 1, true, {true, true, true}},     // a stage without the variant is left alone
+    };
+    for (const Case& c : cases) {
+        stage->m_stageId = c.stageId;
+        stage->m_sceneFlagGroup[c.stageId] = 6;
+        g_gameDifficultyStandIn = c.difficulty;
+        for (int32_t scene = 0; scene < 3; ++scene) CScenarioState::SetFlag(6, 1 + scene, c.preset);
+        arms->SetDifficultySceneVariant(c.show);
+        for (int32_t scene = 0; scene < 3; ++scene)
+            EXPECT_EQ(CScenarioState::TestFlag(6, 1 + scene, 1) != 0, c.want[scene])
+                << c.stageId << " " << int(c.difficulty) << " " << scene;
+    }
+    g_gameDifficultyStandIn = 1;
+    for (int32_t scene = 0; scene < 3; ++scene) {
+        CScenarioState::SetFlag(6, 1 + scene, false);
+        CScenarioState::s_bitNames[scene] = {};
+    }
+}
+
 }  // namespace

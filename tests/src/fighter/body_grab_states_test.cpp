@@ -21,7 +21,7 @@ public:
     int32_t HasSkill(int32_t skill) const override { return skill >= 0 && skill < 64 && (skills >> skill) & 1u; }
     int32_t IsProtagonist() const override { return protagonist; }
     int32_t IsEnemy() const override { return role == kRoleEnemy || role == kRoleNamedEnemy ? 1 : 0; }
-    int32_t MayTargetRole(int32_t r) const override {
+    int32_t IsOpponentRole(int32_t r) const override {
         return role == kRolePlayer ? (r == kRoleEnemy || r == kRoleNamedEnemy) : r == kRolePlayer;
     }
 };

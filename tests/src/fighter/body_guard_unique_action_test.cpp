@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
@@ -10,6 +12,8 @@
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_motion_view.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/mission/mission_costume.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
@@ -757,4 +761,201 @@ TEST_F(Stance, AProtagonistWithSkillSeventeenParriesByLettingGoEarly) {
 }
 
 }  // namespace body_stance_test
+}  // namespace
+
+namespace {
+namespace special_action_moves_test {
+
+std::vector<uint32_t> g_cues;
+int32_t RecordSpecialCue(uint32_t cue, int32_t, const float*) {
+    g_cues.push_back(cue);
+    return 1;
+}
+
+class Hero : public Fighter {
+public:
+    using Fighter::Fighter;
+    int32_t IsProtagonist() const override { return 1; }
+};
+
+class SpecialMoves : public fighter_test::FighterWorld {
+protected:
+    void SetUp() override {
+        FighterWorld::SetUp();
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        g_cues.clear();
+        previousSink = SetFighterSoundSink(&RecordSpecialCue);
+    }
+    void TearDown() override {
+        SetFighterSoundSink(previousSink);
+        ProtagonistInCostumeStandIn[0] = ProtagonistInCostumeStandIn[1] = -1;
+        FighterWorld::TearDown();
+        g_ReactiveObjectFactory = nullptr;
+    }
+    reactive_object* Spawn(const char* name, float x, float y, float z) {
+        uint32_t id = kEntityNoId;
+        reactive_object* o = arms->SpawnObjectByName(name, 0, 1, 1, &id);
+        o->SetPosition(EntityVec4{x, y, z, 0});
+        return o;
+    }
+    CActArmsDispose* arms = nullptr;
+    FighterSoundSink previousSink = nullptr;
+};
+
+TEST_F(SpecialMoves, TheProtagonistsBumpInAChaseSoundsItsCueAndCostsTheStumbleLoss) {
+    struct Case {
+        const char* what;
+        bool chasing;
+        int32_t value;
+        uint16_t gauge;
+        bool costume;
+        uint16_t gaugeAfter;
+        std::vector<uint32_t> cues;
+    } const cases[] = {
+        {"chase", true, 0, 500, false, 380, {4}},
+        {"chase, costume sheet", true, 0, 500, true, 380, {0x10004}},
+        {"chase, a value given", true, 1, 500, false, 500, {4}},
+        {"chase, nearly empty", true, 0, 50, false, 1, {4}},
+        {"no chase", false, 0, 500, false, 500, {}},
+    };
+    for (const Case& c : cases) {
+        auto* f = PlaceFighter<Hero>(0, kRolePlayer);
+        if (c.chasing) f->chaseFlags |= 1u << 31;
+        f->chaseParams.bytes[10] = 2;  // two seconds of gauge
+        f->status->chaseStaminaMax = 1000;
+        f->status->chaseStamina = c.gauge;
+        ProtagonistInCostumeStandIn[0] = c.costume ? GetCurrentProtagonist() : -1;
+        ProtagonistInCostumeStandIn[1] = 0;
+        g_cues.clear();
+        f->RequestSpecialAction(0, 1, c.value);
+        f->UpdateStateChange();
+        EXPECT_EQ(f->bodyMotion.code, 3158) << c.what;
+        EXPECT_EQ(f->GetChaseStamina(), c.gaugeAfter) << c.what;
+        EXPECT_EQ(g_cues, c.cues) << c.what;
+    }
+}
+
+TEST_F(SpecialMoves, TheBumpTurnsByTheStickAndEndsByKickingOrInNeutral) {
+    auto* f = PlaceFighter<Fighter>(2, kRoleEnemy);
+    f->RequestSpecialAction(0, 0, 0);
+    f->UpdateStateChange();
+    ASSERT_EQ(f->GetState(), kStateSpecial);
+    f->SetAngle(0x1000);
+    f->inputRecord.relativeAngle = uint16_t(-0x100);
+    f->SpecialUpdate();
+    EXPECT_EQ(f->GetAngle() & 0xFFFF, 0x1010);
+    // A loose object at the feet is kicked away and the bump plays again.
+    reactive_object* can = Spawn("CAN", 0, -0.65f, 0);
+    f->bodyMotion.done = 1;
+    f->SpecialLateUpdate();
+    EXPECT_EQ(can->kicks, 1);
+    EXPECT_EQ(f->GetRequestedState(), kStateSpecial);
+    EXPECT_EQ(f->specialValue, 1u);  // the second bump costs no gauge
+    // Nothing left to kick: neutral with mode 1, or mode 3 in a chase.
+    can->SetPosition(EntityVec4{10, 0, 10, 0});
+    f->SpecialLateUpdate();
+    EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(f->neutralEntryMode, 1);
+    f->chaseFlags |= 1u << 31;
+    f->SpecialLateUpdate();
+    EXPECT_EQ(f->neutralEntryMode, 3);
+}
+
+TEST_F(SpecialMoves, TheKickStopsTheObjectAndLeadsTheChasedFighterBySevenFrames) {
+    auto* f = PlaceFighter<Fighter>(3, kRoleEnemy, 0, 0);
+    auto* chased = PlaceFighter<Fighter>(4, kRolePlayer, 2, 0);
+    chased->chaseVelocity = Vec4f{0, 0, 60.0f, 0};  // 7 frames on it stands at (2, 0, 7)
+    f->chaseTarget = 4;
+    reactive_object* can = Spawn("CAN", 0, 0, 0.5f);
+    can->flags |= kObjFlying;
+    f->RequestSpecialAction(9, int32_t(can->GetId()), 0);
+    f->UpdateStateChange();
+    EXPECT_EQ(can->stops, 1);
+    EXPECT_EQ(can->flags & kObjFlying, 0u);
+    f->bodyMotion.frame = 15.0f;
+    f->SpecialUpdate();
+    ASSERT_EQ(can->kicks, 1);
+    EXPECT_NEAR(can->kickVelocity[1], -0.28284f, 1e-4f);
+    EXPECT_NEAR(can->kickVelocity[0] / can->kickVelocity[2], 2.0f / 7.0f, 2e-3f);
+}
+
+TEST_F(SpecialMoves, APlayedMotionEndsOneFrameEarlyAndTheVaultSlidesToItsSecondEntity) {
+    auto* f = PlaceFighter<Fighter>(5, kRoleEnemy, 0, 0);
+    f->RequestSpecialAction(12, 0, 900);
+    f->UpdateStateChange();
+    ASSERT_EQ(f->bodyMotion.code, 900);
+    f->bodyMotion.length = 30.0f;
+    f->bodyMotion.frame = 28.5f;
+    f->SpecialLateUpdate();
+    EXPECT_EQ(f->GetRequestedState(), kStateSpecial);
+    f->bodyMotion.frame = 29.0f;
+    f->SpecialLateUpdate();
+    EXPECT_EQ(f->GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(f->neutralEntryMode, 1);  // mode 3 outside a chase
+
+    reactive_object* from = Spawn("CAN", 0, 0, 0);
+    reactive_object* to = Spawn("CAN", 4, 0, 0);
+    f->RequestSpecialAction(10, int32_t(from->GetId()), int32_t(to->GetId()));
+    f->UpdateStateChange();
+    ASSERT_EQ(f->bodyMotion.code, 96);
+    f->bodyMotion.length = 20.0f;
+    f->bodyMotion.frame = 10.0f;
+    f->SpecialUpdate();
+    EntityVec4 p;
+    f->GetPosition(&p);
+    EXPECT_NEAR(p.x, 0.4f, 1e-5f);
+    EXPECT_EQ(f->GetAngle() & 0xFFFF, 0x4000);
+    f->bodyMotion.frame = 19.5f;
+    f->SpecialUpdate();
+    f->GetPosition(&p);
+    EXPECT_NEAR(p.x, 4.0f, 1e-5f);
+}
+
+TEST_F(SpecialMoves, TheProtagonistsMovesSoundTheirPartZeroCueOnce) {
+    for (const int32_t kind : {2, 5}) {
+        auto* f = PlaceFighter<Hero>(0, kRolePlayer);
+        f->RequestSpecialAction(kind, 0, 0);
+        f->UpdateStateChange();
+        g_cues.clear();
+        f->SpecialUpdate();
+        EXPECT_TRUE(g_cues.empty());
+        f->bodyMotion.part[0] = 2;
+        f->bodyMotion.part0Value = 0x30007;
+        f->SpecialUpdate();
+        f->SpecialUpdate();
+        EXPECT_EQ(g_cues, std::vector<uint32_t>{0x30007}) << kind;
+    }
+}
+
+TEST_F(SpecialMoves, TheCarriedPropGoesWhenTheStateStopsCarryingIt) {
+    auto* f = PlaceFighter<Fighter>(2, kRoleEnemy);
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // A release request waits for a posture that drops props (the hit reaction's).
+    reactive_object* bag = f->SpawnCarriedObject("ACQEB0001", 45, identity);
+    ASSERT_NE(bag, nullptr);
+    f->stateFlags |= kStateFlagCarriedRelease;
+    f->state = f->requestedState = kStateNeutral;
+    f->UpdateStateChange();
+    EXPECT_EQ(f->GetCarriedObject(), bag);
+    f->state = f->requestedState = kStateDamage;
+    f->UpdateStateChange();
+    EXPECT_EQ(f->GetCarriedObject(), nullptr);
+    EXPECT_EQ(f->stateFlags & kStateFlagCarriedRelease, 0u);
+    // A talk prop ends with the talk: the guard's prop goes back to the object owner, others are let go.
+    for (const char* model : {"ACQEB0612", "ACQEB0101"}) {
+        reactive_object* prop = f->SpawnCarriedObject(model, 45, identity);
+        ASSERT_NE(prop, nullptr);
+        const uint32_t id = prop->GetId();
+        f->stateFlags |= kStateFlagTalkEmotion;
+        f->state = f->requestedState = kStateNeutral;
+        f->UpdateStateChange();
+        EXPECT_EQ(f->GetCarriedObject(), nullptr) << model;
+        EXPECT_EQ(f->stateFlags & kStateFlagTalkEmotion, 0u);
+        const bool stays = f->FindWorldObject(int32_t(id)) != nullptr;
+        EXPECT_EQ(stays, std::strcmp(model, "ACQEB0612") != 0) << model;
+    }
+}
+
+}  // namespace special_action_moves_test
 }  // namespace

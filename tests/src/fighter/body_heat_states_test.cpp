@@ -156,12 +156,16 @@ TEST_F(BodyHeatStates, TheResultCodeDecidesWhereTheFighterGoes) {
         int32_t previous;
         int32_t state;
         int32_t phase;  // -1: not checked
+        bool chasing = false;
+        int32_t entry = -1;  // the neutral entry mode, -1: by the result
     } const cases[] = {
         {0, 0, kStateNeutral, -1},   {1, 0, kStateDown, 9},       {3, 0, kStateScripted, -1},
         {4, kStateDown, kStateDown, 9}, {4, 0, kStateNeutral, -1}, {5, kStateDown, kStateDown, 9},
         {5, 0, kStateNeutral, -1},   {6, 0, 20, -1},              {7, 0, kStateNeutral, -1},
         {8, 0, kStateNeutral, -1},   {9, 0, kStateDown, 10},      {10, 0, kStateGetUp, -1},
         {42, 0, kStateNeutral, -1},
+        // While chasing result 5 returns to neutral with entry mode 3, even from a down.
+        {5, kStateDown, kStateNeutral, -1, true, 3},
     };
     hact->m_state = eHActFinish;
     for (const Case& c : cases) {
@@ -170,6 +174,7 @@ TEST_F(BodyHeatStates, TheResultCodeDecidesWhereTheFighterGoes) {
         f->HeatActionEnter();
         f->HeatActionUpdate();
         f->previousState = c.previous;
+        if (c.chasing) f->chaseFlags |= 1u << 31;
         f->battleFlags |= kDamageStored;
         SetResult(f, c.result);
         f->HeatActionLateUpdate();
@@ -178,7 +183,7 @@ TEST_F(BodyHeatStates, TheResultCodeDecidesWhereTheFighterGoes) {
             EXPECT_EQ(f->phase, c.phase) << c.result;
         }
         if (c.state == kStateNeutral) {
-            EXPECT_EQ(f->neutralEntryMode, c.result == 7 ? 1 : 0) << c.result;
+            EXPECT_EQ(f->neutralEntryMode, c.entry >= 0 ? c.entry : c.result == 7 ? 1 : 0) << c.result;
         }
         if (c.result == 7) {
             EXPECT_EQ(f->bodyMotion.code, 29);
@@ -250,8 +255,10 @@ TEST_F(BodyHeatStatesPlayer, AnEnemysStoredHeatDamageTeachesAndRewardsTheProtago
         uint16_t damage;
         bool ability44;
         int32_t gain;
+        bool held = false;  // the fighter manager holds the battle
     } const cases[] = {
         {kRoleEnemy, 250, false, 25},
+        {kRoleEnemy, 250, false, 0, true},
         {kRoleEnemy, 250, true, 30},
         {kRoleNamedEnemy, 250, false, 3},  // 2.5 rounds away from zero
         {kRoleEnemy, 0xFFFF, false, 6554},
@@ -273,6 +280,7 @@ TEST_F(BodyHeatStatesPlayer, AnEnemysStoredHeatDamageTeachesAndRewardsTheProtago
         e->delayedDamage = c.damage;
         e->battleFlags |= 1u << 29;
         GetHActInterfaceFighter(e)->GetSetup()->stateWord = 0;
+        fighters->SetLocked(c.held ? 1 : 0);
         e->HeatPartnerLateUpdate();
         EXPECT_EQ(g_ProtagonistCounters[0][0], c.gain) << c.damage << " " << int(c.role);
         delete e;

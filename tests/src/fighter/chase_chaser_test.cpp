@@ -6,6 +6,7 @@ namespace {
 
 using chase_test::ChaseWorldTest;
 using chase_test::RecordingControl;
+using chase_test::Highlighted;
 
 class ChaserTest : public ChaseWorldTest {
 protected:
@@ -43,7 +44,7 @@ TEST_F(ChaserTest, SetupTakesHpFromTheRecordKindAndInputMode) {
         EXPECT_EQ(ch->GetMaxHealth(), 300);
         EXPECT_EQ(ch->GetInputMode(), 1);
         EXPECT_EQ(ch->GetFighterKind(), slot == 1 ? 4 : 12);  // a kind past the table becomes 4
-        EXPECT_TRUE(ch->highlightOn);
+        EXPECT_TRUE(Highlighted(ch));
         ++slot;
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/effect/entity_highlight.h"
 #include "src/fighter/chaser.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/player.h"
@@ -68,6 +69,12 @@ public:
 };
 
 // The controllers the factory made, newest last (owned by their chasers).
+// Whether the fighter wears the chase highlight (an "EntityHighlight" module of kind 2, switched on).
+inline bool Highlighted(Fighter* f) {
+    const EntityHighlightModule* m = FindEntityHighlight(f);
+    return m != nullptr && m->m_preset == 2 && m->m_mode == 1;
+}
+
 inline std::vector<RecordingControl*>& MadeControls() {
     static std::vector<RecordingControl*> made;
     return made;

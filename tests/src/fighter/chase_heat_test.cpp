@@ -7,6 +7,9 @@
 #include <string>
 
 #include "src/cse/sprite.h"
+#include "src/effect/entity_highlight.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/fighter/name_key.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/motion/file_motion_property.h"
@@ -22,6 +25,7 @@
 namespace {
 
 using chase_test::ChaseWorldTest;
+using chase_test::Highlighted;
 
 // The archive numbers the table offers, one entry each (kind 0: started by a press).
 constexpr int32_t kChaseHeatArchives[] = {8000, 8001, 8006, 31050, 31070, 31080, 5000};
@@ -190,21 +194,75 @@ TEST_F(ChaseHeatTest, TheHighlightIsOffWhileTheChaserPartnersAHeatAction) {
     MakeHeatManager();
     Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
     Chaser* other = Place<Chaser>(3, kRoleChaser, 0, 4, 5);
-    ASSERT_EQ(c->highlightOn, 1);
+    ASSERT_TRUE(Highlighted(c));
     heat->m_flags |= kHActFlagReserved;
     heat->m_targetSlot = 2;
     c->UpdateThink();
     other->UpdateThink();
-    EXPECT_EQ(c->highlightOn, 0);
+    EXPECT_FALSE(Highlighted(c));
     EXPECT_EQ(c->chaserFlags & 1u, 1u);
-    EXPECT_EQ(other->highlightOn, 1) << "not its heat action";
+    EXPECT_TRUE(Highlighted(other)) << "not its heat action";
     c->UpdateThink();  // taken off once
-    EXPECT_EQ(c->highlightOn, 0);
+    EXPECT_FALSE(Highlighted(c));
     heat->m_flags &= ~kHActFlagReserved;
     heat->m_targetSlot = -1;
     c->UpdateThink();
-    EXPECT_EQ(c->highlightOn, 1);
+    EXPECT_TRUE(Highlighted(c));
     EXPECT_EQ(c->chaserFlags & 1u, 0u);
+}
+
+TEST_F(ChaseHeatTest, SetUpNamesTheChaserForHeatActionsAndGivesItTheChaseFaceInChaseScenes) {
+    MakeHeatManager();
+    for (const int32_t event : {0, 12, 13}) {
+        fm->battleEventIndex = event;
+        FighterSpawnRecord r = fighter_test::Record(kRoleChaser, 100);
+        r.slot = 2;
+        MakeNameKey(r.modelKey, "runner_model");
+        auto* c = new Chaser(r, fm.get());
+        fm->aliveMask |= SlotBit(2);
+        auto* talk = new HumanTalkEmotion();
+        uint8_t key[32];
+        AttachEntityModule(c, key, kHumanTalkEmotionName, talk);
+        c->OnSetup();
+        EXPECT_STREQ(heat->GetNameSlot(4), "runner_model");
+        EXPECT_TRUE(Highlighted(c));
+        EXPECT_EQ(talk->plays, event == 0 ? 0 : 1) << event;
+        if (event != 0) EXPECT_EQ(talk->lastArgument, 5);
+        // The removal takes the highlight off.
+        c->ReleaseAttachments();
+        EXPECT_EQ(FindEntityHighlight(c), nullptr);
+        c->RemoveModuleByName(kHumanTalkEmotionName);
+        delete talk;
+        delete c;
+        fm->fighters[2] = nullptr;
+    }
+}
+
+TEST_F(ChaseHeatTest, AChaserIsUntouchableWhileItsMotionPartElevenIsOn) {
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
+    EXPECT_EQ(c->IsImmortalNow(), 0);
+    c->fightMotion.parts |= uint64_t(1) << 11;
+    EXPECT_EQ(c->IsImmortalNow(), 1);
+}
+
+// A fighter that a grab may take (the grab takes only the protagonist, enemies and allies).
+class Grabbable : public Fighter {
+public:
+    using Fighter::Fighter;
+    int32_t IsEnemy() const override { return 1; }
+};
+
+TEST_F(ChaseHeatTest, AChasersOpponentsAreThePlayerAndItsAllies) {
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
+    for (int32_t role = 1; role <= 6; ++role)
+        EXPECT_EQ(c->IsOpponentRole(role), role == kRolePlayer || role == kRoleNpc ? 1 : 0) << role;
+    // A grab reaches the player in front of it, not an enemy standing there.
+    Fighter* player = Place<Grabbable>(3, kRolePlayer, 0, 1.0f);
+    EXPECT_TRUE(c->CanGrabTarget(3, 1, 0, -1.0f));
+    delete player;
+    fm->fighters[3] = nullptr;
+    Place<Grabbable>(3, kRoleEnemy, 0, 1.0f);
+    EXPECT_FALSE(c->CanGrabTarget(3, 1, 0, -1.0f));
 }
 
 TEST_F(ChaseHeatTest, TheControllerWaitsWhileAHeatActionIsReserved) {
@@ -334,6 +392,60 @@ TEST_F(ChaseGuardTest, AChaserGuardsByButtonOrByHoldingWhenItsMovesetHasTheLoop)
             EXPECT_EQ(c->phase, 0);
             EXPECT_EQ(c->phaseB, 0);
         }
+    }
+}
+
+// One moveset with a motion for every chase key: heavy attack with buttons 1-4 (keys 6, 3, 4, 5), attack with
+// one button (keys 35, 14, 27, 31) and the dodge pair (key 145).
+class ChaseKeyTest : public ChaseGuardTest {
+protected:
+    void SetUp() override {
+        ChaseGuardTest::SetUp();
+        zelk_test::motion_property_spec properties;
+        properties.data_names = {"d0"};
+        for (int i = 0; i < 12; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        const std::string props = zelk_test::write_motion_property(properties, true);
+        ASSERT_TRUE(motions->GetPropertyFile()->Parse(props.data(), props.size()));
+        zelk_test::action_set_spec sets;
+        sets.sets = {"S0"};
+        sets.keys.resize(Motion::kActionSetKeyCount);
+        for (int32_t k = 0; k < Motion::kActionSetKeyCount; ++k) sets.keys[size_t(k)] = "k" + std::to_string(k);
+        sets.entries = {{"m1", 6}, {"m2", 3}, {"m3", 4}, {"m4", 5}, {"m5", 35}, {"m6", 14}, {"m7", 27}, {"m8", 31}, {"m9", 145}};
+        sets.ends = {9};
+        const std::string bytes = zelk_test::write_action_set(sets, false);
+        ASSERT_TRUE(motions->GetActionSetFile()->Parse(bytes.data(), bytes.size()));
+    }
+};
+
+TEST_F(ChaseKeyTest, TheButtonsPlayTheMotionsOfTheirKeys) {
+    constexpr uint16_t kAttack = 1, kHeavy = 2;
+    constexpr uint16_t b1 = 0x100, b2 = 0x200, b3 = 0x400, b4 = 0x800;
+    struct Case {
+        uint16_t pressed, held;
+        int32_t special, key;
+    } const cases[] = {
+        {kHeavy, b1, 12, 6},  {kHeavy, b2, 12, 3},  {kHeavy, b3, 12, 4},  {kHeavy, b4, 12, 5},
+        {kAttack, b1, 12, 35}, {kAttack, b2, 12, 14}, {kAttack, b3, 12, 27}, {kAttack, b4, 12, 31},
+        {kAttack, b2 | b3, 4, 0},
+    };
+    int32_t slot = 2;
+    for (const Case& k : cases) {
+        Chaser* c = MakeChaser(slot++, 0);
+        c->stateFlags &= ~kStateFlagNew;
+        c->state = 0;
+        c->requestedState = kFighterStateNone;
+        c->inputRecord = FighterInputRecord{};
+        c->inputRecord.pressed = k.pressed;
+        c->inputRecord.held = k.held;
+        c->UpdateThink();
+        ASSERT_EQ(c->GetRequestedState(), kStateSpecial) << k.pressed << " " << k.held;
+        EXPECT_EQ(int32_t(c->specialKind), k.special) << k.key;
+        if (k.special != 12) continue;
+        const int32_t motion = c->m_motion->GetActionSetMotion(k.key);
+        ASSERT_NE(motion, 0) << k.key;
+        EXPECT_EQ(int32_t(c->specialEntity), k.key);
+        c->SpecialEnter();
+        EXPECT_EQ(c->bodyMotion.code, motion) << k.key;
     }
 }
 

@@ -230,9 +230,9 @@ TEST(EnemyDefeat, PointsScaleByAbilitiesAndTheMission) {
 
 TEST(EnemyTables, HeatActionsUsedAreBoundedToTheTable) {
     Enemy e(Rec(4));
-    e.RecordHeatActionId(5);
-    e.RecordHeatActionId(-1);
-    e.RecordHeatActionId(kEnemyHeatActionCount);
+    e.RecordHeatAction(5);
+    e.RecordHeatAction(-1);
+    e.RecordHeatAction(kEnemyHeatActionCount);
     EXPECT_EQ(e.WasHeatActionUsed(5), 1);
     EXPECT_EQ(e.WasHeatActionUsed(6), 0);
     EXPECT_EQ(e.WasHeatActionUsed(-1), 0);
@@ -374,14 +374,14 @@ TEST(NpcClass, TargetsOnlyEnemiesAndReportsItsGauge) {
     Npc ally(Rec(4, kRoleNpc, 100));
     ally.OnSetup();
     for (int32_t role = 1; role <= 6; ++role)
-        EXPECT_EQ(ally.MayTargetRole(role), role == kRoleEnemy || role == kRoleNamedEnemy ? 1 : 0) << role;
+        EXPECT_EQ(ally.IsOpponentRole(role), role == kRoleEnemy || role == kRoleNamedEnemy ? 1 : 0) << role;
     EXPECT_EQ(ally.GetMapIconKind(), 4);
     EXPECT_EQ(ally.IsEnemy(), 0);
     EXPECT_EQ(ally.IsNpc(), 1);
     Enemy foe(Rec(4));
-    EXPECT_EQ(foe.MayTargetRole(kRolePlayer), 1);
-    EXPECT_EQ(foe.MayTargetRole(kRoleNpc), 1);
-    EXPECT_EQ(foe.MayTargetRole(kRoleMannequin), 0);
+    EXPECT_EQ(foe.IsOpponentRole(kRolePlayer), 1);
+    EXPECT_EQ(foe.IsOpponentRole(kRoleNpc), 1);
+    EXPECT_EQ(foe.IsOpponentRole(kRoleMannequin), 0);
     ally.RegenerateHealth();
     EXPECT_EQ(GetNpcGaugeReport().gaugeKind, 5);
     EXPECT_EQ(GetNpcGaugeReport().hp, 100);
@@ -395,7 +395,7 @@ TEST(MannequinClass, WaitsTakesNoDamageAndTargetsNobody) {
     EXPECT_EQ(dummy.GetRequestedState(), kStateWait);
     EXPECT_EQ(dummy.motionCollisionOff, 1);
     EXPECT_EQ(dummy.ChooseTarget(), kNoSlot);
-    for (int32_t role = 1; role <= 6; ++role) EXPECT_EQ(dummy.MayTargetRole(role), 0);
+    for (int32_t role = 1; role <= 6; ++role) EXPECT_EQ(dummy.IsOpponentRole(role), 0);
     for (int i = 0; i < 5; ++i) {
         dummy.QueueHit(nullptr, 80, 1.0f, 0, nullptr);
         dummy.UpdateState();

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_classes.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_world_fixture.h"
 
 namespace {
 
@@ -244,4 +249,117 @@ TEST(FighterDamage, AttackPowerComesFromTheShotRecordTheThrowOrTheAttackRecord) 
     }
 }
 
+}  // namespace
+
+namespace {
+namespace fighter_damage_more_test {
+
+using fighter_test::Record;
+
+std::vector<uint32_t> g_damageCues;
+int32_t RecordDamageCue(uint32_t cue, int32_t, const float*) {
+    g_damageCues.push_back(cue);
+    return 1;
+}
+
+TEST(FighterDamage, AGaugeImmuneChaserLosesNoGaugeAndAQueuedHitSoundsItsCue) {
+    struct Case {
+        bool immune;
+        uint32_t flags;
+        int32_t gaugeAfter;
+        size_t cues;
+    } const cases[] = {
+        {false, 1u, 2500, 1},  // a queued hit
+        {true, 1u, 5000, 1},
+        {true, 0u, 5000, 0},   // a plain hit
+        {false, 0u, 4990, 0},
+    };
+    for (const Case& c : cases) {
+        Fighter f(Record(kRoleEnemy, 5000));
+        f.OnSetup();
+        f.chaseFlags |= 1u << 31;
+        if (c.immune) f.chaseParams.bytes[68] = 1u << 5;
+        g_damageCues.clear();
+        const FighterSoundSink before = SetFighterSoundSink(&RecordDamageCue);
+        f.pendingDamage = 10;
+        f.damageFlags = c.flags;
+        f.ApplyDamage();
+        SetFighterSoundSink(before);
+        EXPECT_EQ(f.GetChaseStamina(), c.gaugeAfter) << c.immune << " " << c.flags;
+        ASSERT_EQ(g_damageCues.size(), c.cues);
+        if (c.cues != 0) EXPECT_EQ(g_damageCues[0], (599u << 16) | 11u);
+    }
+}
+
+TEST(FighterDamage, DealingDamageMarksTheMotionThatDealtIt) {
+    Fighter f(Record(kRolePlayer, 100));
+    f.OnSetup();
+    f.fightMotion.Play(470);
+    EXPECT_EQ(f.TestComboCondition(11, 0), 0);
+    f.OnDealtDamage(12, 3, 1);
+    EXPECT_EQ(f.dealtMotion, 470u);
+    EXPECT_EQ(f.TestComboCondition(11, 0), 1);
+    EXPECT_EQ(f.damageDealt, 12);
+    EXPECT_EQ(f.dealtHitFlags, 1u << 28);
+    f.fightMotion.Play(471);  // the next motion has dealt nothing yet
+    EXPECT_EQ(f.TestComboCondition(11, 0), 0);
+}
+
+TEST(FighterDamage, AKnockedOutFighterLetsGoOfWhatItHolds) {
+    Fighter f(Record(kRoleEnemy, 10));
+    f.OnSetup();
+    reactive_object bottle;
+    WeaponParamRecord params;
+    params.kind = 1;
+    ASSERT_TRUE(f.m_arms.Take(&bottle, &params, 9, 1, 1, 1));
+    f.KnockOut();
+    EXPECT_EQ(f.m_arms.GetHeldMask(), 0u);
+    EXPECT_EQ(f.m_arms.GetObjectInHand(1), nullptr);
+    EXPECT_TRUE(f.IsDead());
+}
+
+}  // namespace fighter_damage_more_test
+}  // namespace
+
+namespace {
+namespace allies_last_blow_test {
+
+using AlliesLastBlow = fighter_test::FighterWorld;
+
+TEST_F(AlliesLastBlow, AnAllyCannotLandTheLastBlowOnTheLastOpponent) {
+    struct Case {
+        const char* what;
+        bool playerHit;
+        int32_t event;
+        uint32_t flags;
+        bool named, second;
+        bool survives;
+    } const cases[] = {
+        {"only the ally hit", false, 0, 0, false, false, true},
+        {"the player hit too", true, 0, 0, false, false, false},
+        {"battle event 47", false, 47, 0, false, false, false},
+        {"a kill request", false, 0, 1u << 6, false, false, false},
+        {"another opponent stands", false, 0, 0, false, true, false},
+        {"a named enemy among others", false, 0, 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Fighter* player = PlaceFighter(0, kRolePlayer);
+        Fighter* ally = PlaceFighter(1, kRoleNpc);
+        Fighter* foe = PlaceFighter(2, c.named ? kRoleNamedEnemy : kRoleEnemy);
+        fighters->activeNpcMask = SlotBit(1);
+        fighters->activeOpponentMask = SlotBit(2) | (c.second ? SlotBit(3) : 0u);
+        fighters->battleEventIndex = c.event;
+        foe->hitMaskAttack = SlotBit(1) | (c.playerHit ? SlotBit(0) : 0u);
+        foe->attackerSlot = 1;
+        foe->pendingDamage = 500;
+        foe->damageFlags = c.flags;
+        foe->ApplyDamage();
+        EXPECT_EQ(foe->GetHealth() == 1 && !foe->IsDead(), c.survives) << c.what;
+        (void)player;
+        (void)ally;
+    }
+    fighters->battleEventIndex = 0;
+}
+
+}  // namespace allies_last_blow_test
 }  // namespace

@@ -266,6 +266,32 @@ TEST_F(FighterMotionWiringTest, TheMovementViewReadsPartStatesAndThePropRecordVa
     EXPECT_EQ(fighter->bodyMotion.part[5], 3);
     EXPECT_EQ(fighter->bodyMotion.part[6], 0);
     EXPECT_EQ(fighter->bodyMotion.properties, 1u << 14);
+    // The player's view of the same motion: its id and part states, whatever view played it.
+    EXPECT_EQ(fighter->motionId, 7);
+    EXPECT_EQ(fighter->motionPartState[14], 2);
+    EXPECT_EQ(fighter->motionPartState[5], 3);
+    EXPECT_EQ(fighter->motionPartState[6], 0);
+}
+
+TEST_F(FighterMotionWiringTest, TheRootsMoveOfTheFrameIsReadBackFromTheMotion) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    fighter->PlayBodyMotion(7);
+    fighter->ForwardMotionRequests();
+    fighter->ReadMotionBack();
+    const float* root = fighter->m_motion->GetRootPosition();
+    ASSERT_NE(root, nullptr);
+    // The first read starts without a move.
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(fighter->motionPreviousRoot[i], fighter->motionRoot[i]);
+    const float before[3] = {fighter->motionRoot[0], fighter->motionRoot[1], fighter->motionRoot[2]};
+    const float moved[4] = {root[0] + 0.5f, root[1], root[2] - 0.25f, 0.0f};
+    fighter->m_motion->SetPosition(moved);
+    fighter->ReadMotionBack();
+    const float* now = fighter->m_motion->GetRootPosition();
+    EXPECT_NEAR(now[0] - before[0], 0.5f, 1e-4f);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(fighter->motionPreviousRoot[i], before[i]);
+        EXPECT_FLOAT_EQ(fighter->motionRoot[i], now[i]);
+    }
 }
 
 TEST_F(FighterMotionWiringTest, SpeedsSetByTheStatesReachTheMotionAndTheMotionsSpeedComesBack) {

@@ -12,6 +12,8 @@
 #include "src/camera/camera_manager.h"
 #include "src/file/file_item.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_input.h"
+#include "src/sixaxis_slot.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/stage/stage_action.h"
@@ -200,6 +202,27 @@ TEST_F(FighterSetupObjects, PlayMovesetIdlePlaysEntry220AndResetsNeutral) {
     EXPECT_EQ(f->fightMotion.motionId, 9017);
     EXPECT_EQ(f->hookedMoveset, 17);
     EXPECT_EQ(f->neutralMode, 0);
+}
+
+TEST_F(FighterSetupObjects, LookingAroundWithTheUnlockedFirstPersonCameraPassesOnlyItsButton) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* eye = new CCameraFirstPerson();
+    cameras->SwitchNow(int32_t(cameras->AddCamera(eye)), 0);
+    Subject* f = Make(At(kRolePlayer, 0, 0, 0));
+    CSIXAXISSlot slot;
+    FighterController listener(f);
+    listener.m_slot = &slot;
+    slot.m_state.left_x = 1.0f;
+    slot.m_state.held = slot.m_state.pressed = 0x0004 | 0x0800;  // attack and the look-around button
+    listener.OnInput();
+    EXPECT_EQ(f->inputRecord.held, 1u << 12);
+    EXPECT_EQ(f->inputRecord.stick, 0.0f);
+    eye->m_frozen = 1;  // a locked camera: the buttons reach the fighter
+    listener.OnInput();
+    EXPECT_EQ(f->inputRecord.held, (1u << 12) | 1u);
+    EXPECT_GT(f->inputRecord.stick, 0.9f);
+    listener.m_slot = nullptr;
 }
 
 TEST_F(FighterSetupObjects, ShownForClassByRoleCameraAndLeader) {

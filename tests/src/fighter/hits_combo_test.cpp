@@ -1,6 +1,8 @@
 // The attack state: entry tables, the combo walk, bans, kind lists, charge buttons and aborts.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/fighter/fighter_combo.h"
 #include "src/fighter/fighter_input.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -165,15 +167,27 @@ TEST(HitsComboWalk, ChangeOfHeldKindEndsTheAttackWithoutANewMotion) {
     f.m_arms.m_held[0] = nullptr;
 }
 
+// A fighter that logs the auras it asks for.
+class HitsChargeFighter : public HitsFighter {
+public:
+    using HitsFighter::HitsFighter;
+    std::vector<int32_t> auras;
+    void RequestAura(int32_t kind) override { auras.push_back(kind); }
+};
+
 TEST(HitsComboWalk, HoldingTheButtonChargesTheMotion) {
     HitsComboMoveset moveset;
-    HitsFighter f;
+    HitsChargeFighter f;
     HitsComboFrame(f, kCmdBitAttack);
     ASSERT_EQ(f.chargeMotion, 1007);
     f.fightMotion.phases[32] = 2;
     for (int i = 0; i < 5; ++i) HitsComboFrame(f, 0, kCmdBitAttack);
     EXPECT_EQ(f.chargeFrames, 5);
     EXPECT_LT(f.fightMotion.speed, 1.0f);
+    EXPECT_TRUE(f.auras.empty());
+    // The charge aura shows once, at the twentieth frame.
+    for (int i = 0; i < 20; ++i) HitsComboFrame(f, 0, kCmdBitAttack);
+    EXPECT_EQ(f.auras, std::vector<int32_t>{1});
     HitsComboFrame(f, 0, 0);  // released: the charge ends
     EXPECT_EQ(f.chargeMotion, 0);
 }

@@ -169,5 +169,26 @@ TEST(HitsNeutral, InFreeRoamTheMovesetFollowsTheSituation) {
     }
 }
 
+TEST(HitsNeutral, TheRunsOfAnAiFighterFollowItsDirectionalButtons) {
+    MissionScope mission;
+    MissionAttributeStandIn = 1u << 30;
+    SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
+    struct Case {
+        int32_t protagonist;
+        uint16_t held;
+        int32_t motion;
+    } const cases[] = {
+        {0, 0, 1184}, {0, 1u << 8, 1079}, {0, 1u << 10, 1080}, {0, 1u << 11, 1081}, {1, 1u << 8, 1184},
+    };
+    for (const Case& c : cases) {
+        HitsRunner f;
+        f.protagonist = c.protagonist;
+        NeutralFrame(f, 0, 1.0f, c.held);
+        ASSERT_EQ(f.neutralMode, 5) << c.held;
+        EXPECT_EQ(f.fightMotion.motionId, c.motion) << c.protagonist << " " << c.held;
+    }
+    SetMovesetResolver(nullptr);
+}
+
 }  // namespace hits_neutral_test
 }  // namespace

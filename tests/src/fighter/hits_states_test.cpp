@@ -3,9 +3,11 @@
 
 #include "src/fighter/fighter_hit_states.h"
 #include "src/fighter/fighter_input.h"
+#include "src/hact/hact_interface_fighter.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_world_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 
 namespace {
@@ -238,16 +240,18 @@ TEST(HitsNeutral, SecondWindFiresAtNineteenPercentNotTwenty) {
 namespace {
 
 TEST(HitsStates, AFighterThrownAgainstAWallBouncesOffItOnce) {
-    struct Case { float attackerZ; int32_t attribute1, wall, ability43; int32_t kind; };
+    struct Case { float attackerZ; int32_t attribute1, wall, ability43; int32_t kind; bool restricted = false; };
     const Case cases[] = {
         {1.0f, 1, 1, 0, 23},   // near attacker
         {5.0f, 1, 1, 0, 24},   // farther than 2 units
         {1.0f, 0, 1, 0, 0},    // neither part 28 nor attribute bit 1
         {1.0f, 1, 0, 0, 0},    // no wall contact
         {1.0f, 1, 1, 1, 0},    // ability 43
+        {1.0f, 1, 1, 0, 0, true},  // the heat-action list leaves the bounce out
     };
     for (const Case& c : cases) {
         HitsFighter f;
+        if (c.restricted) GetHActInterfaceFighter(&f)->SetEntryList(1, 0);
         if (c.attribute1) f.attributeFlags |= 1u << 1;
         if (c.ability43) f.SetAbility(43, 1);
         HitsStatesKnockDown(f, 0x0030, 0.0f, c.attackerZ);  // kind 0
@@ -259,4 +263,92 @@ TEST(HitsStates, AFighterThrownAgainstAWallBouncesOffItOnce) {
     }
 }
 
+}  // namespace
+
+namespace {
+namespace hits_states_held_test {
+
+using HeldBattle = fighter_test::FighterWorld;
+
+TEST_F(HeldBattle, ALockedManagerKeepsTheLyingFighterDown) {
+    Fighter* f = PlaceFighter(4, kRoleEnemy);
+    f->reactionWord = 0x0020;
+    const float pos[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    f->RequestDown(kNoSlot, 0, pos, 0);
+    f->UpdateStateChange();
+    f->phase = 3;  // lying, the timer run out
+    f->phaseB = 0;
+    fighters->SetLocked(1);
+    f->DownLateUpdate();
+    EXPECT_NE(f->GetRequestedState(), kStateGetUp);
+    fighters->SetLocked(0);
+    f->DownLateUpdate();
+    EXPECT_EQ(f->GetRequestedState(), kStateGetUp);
+}
+
+}  // namespace hits_states_held_test
+}  // namespace
+
+namespace {
+namespace hits_stance_block_test {
+
+TEST(HitsGuard, TheStanceBlocksHitsFromTheFrontThatItCanStop) {
+    struct Case {
+        const char* what;
+        bool stance;
+        float z;  // the attacker stands at (0, 0, z): ahead when positive
+        int32_t state;
+        uint16_t word;
+        uint32_t props;
+        uint32_t protect;
+        int32_t ability;
+        bool lying;
+        int32_t blocked;
+    } const cases[] = {
+        {"stance, from the front", true, 1.0f, kStateStance, 0x0010, 0, 0, -1, false, 1},
+        {"in the hit reaction", true, 1.0f, kStateDamage, 0x0010, 0, 0, -1, false, 1},
+        {"neutral", true, 1.0f, kStateNeutral, 0x0010, 0, 0, -1, false, 0},
+        {"no stance button", false, 1.0f, kStateStance, 0x0010, 0, 0, -1, false, 0},
+        {"from behind", true, -1.0f, kStateStance, 0x0010, 0, 0, -1, false, 0},
+        {"a low hit", true, 1.0f, kStateStance, 0x0018, 0, 0, -1, false, 0},
+        {"form 1", true, 1.0f, kStateStance, 0x0050, 0, 0, -1, false, 0},
+        {"protection bit 28", true, 1.0f, kStateStance, 0x0010, 0, 1u << 28, -1, false, 0},
+        {"lying", true, 1.0f, kStateStance, 0x0010, 0, 0, -1, true, 0},
+        {"a hit it cannot stop", true, 1.0f, kStateStance, 0x0010, 0x02, 0, -1, false, 0},
+        {"stopped with ability 46", true, 1.0f, kStateStance, 0x0010, 0x02, 0, 46, false, 1},
+        {"protection bit 4, any side", true, -1.0f, kStateNeutral, 0x0010, 0, 1u << 4, -1, false, 1},
+        {"ability 15 against contacts", false, -1.0f, kStateNeutral, 0x0010, 0x100, 0, 15, false, 1},
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        f.state = c.state;
+        f.reactionWord = c.word;
+        f.protectFlags = c.protect;
+        // Ability 15 comes with abilities 12, 13 and 14 together.
+        if (c.ability == 15)
+            for (const int32_t n : {12, 13, 14}) f.SetAbility(n, 1);
+        else if (c.ability >= 0)
+            f.SetAbility(c.ability, 1);
+        if (c.stance) f.inputRecord.held |= 1u << 4;
+        if (c.lying) f.fightMotion.parts |= uint64_t(1) << 17;
+        const float at[4] = {0.0f, 0.0f, c.z, 0.0f};
+        EXPECT_EQ(f.CanBlockWithStance(kNoSlot, c.props, at), c.blocked) << c.what;
+    }
+}
+
+}  // namespace hits_stance_block_test
+}  // namespace
+
+namespace {
+namespace hits_chase_reaction_test {
+
+TEST(HitsStates, ARunnerHitInAChaseStaggersHarderFromAThrownObject) {
+    HitsFighter f;
+    f.chaseFlags |= 1u << 31;
+    EXPECT_EQ(f.ChooseHitReactionMotion(0), 4023);
+    f.damageFlags = 8u;  // an object hit
+    EXPECT_EQ(f.ChooseHitReactionMotion(0), 6474);
+}
+
+}  // namespace hits_chase_reaction_test
 }  // namespace

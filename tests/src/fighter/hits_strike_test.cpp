@@ -13,6 +13,8 @@ class HitsStriker : public HitsFighter {
 public:
     using HitsFighter::HitsFighter;
     float reach = 0.0f;  // how far the striking point 3 sweeps forward (+z) this frame
+    // The striker takes the player's side: its opponents are the enemies.
+    int32_t IsOpponentRole(int32_t r) const override { return r == kRoleEnemy || r == kRoleNamedEnemy ? 1 : 0; }
     int32_t GetBodyPointSweep(int32_t point, StrikeSegment* out) const override {
         EntityVec4 p;
         const_cast<HitsStriker*>(this)->GetPosition(&p);

@@ -134,8 +134,8 @@ TEST_F(PlayerClass, HodanAnswersAsThePlayer) {
     EXPECT_EQ(h->GetMapIconKind(), q->GetMapIconKind());
     EXPECT_EQ(h->GetIdleMoveset(0), q->GetIdleMoveset(0));
     EXPECT_EQ(h->ChooseGrabKind(1), q->ChooseGrabKind(1));
-    EXPECT_EQ(h->IsOpponentRoleOf(4), 1);
-    EXPECT_EQ(h->IsOpponentRoleOf(3), 0);
+    EXPECT_EQ(h->IsOpponentRole(4), 1);
+    EXPECT_EQ(h->IsOpponentRole(3), 0);
     EXPECT_EQ(h->GetInputMode(), 2);
 }
 

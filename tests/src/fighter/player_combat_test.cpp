@@ -534,3 +534,26 @@ TEST_F(PlayerOverrides, AHeldWeaponSwingWearsItOnceOutsideTheAttackState) {
 }
 
 }  // namespace
+
+namespace {
+namespace player_recovery_test {
+
+using PlayerRecovery = player_test::PlayerTest;
+
+TEST_F(PlayerRecovery, TheStopAfterARunFollowsTheSideOfTheLastDown) {
+    Hodan* p = MakePlayer();
+    SetMovesetResolver([](int32_t, int32_t code) { return 9000 + code; });
+    struct Case {
+        uint8_t side, kind;
+        int32_t motion;
+    } const cases[] = {{0, 0, 9205}, {1, 0, 9208}, {2, 3, 9207}, {3, 0, 9206}, {0, 7, 9065}, {3, 7, 9066}, {4, 0, 0}};
+    for (const Case& c : cases) {
+        p->downSide = c.side;
+        p->downKind = c.kind;
+        EXPECT_EQ(p->GetRecoveryMotion(), c.motion) << int(c.side) << " " << int(c.kind);
+    }
+    SetMovesetResolver(nullptr);
+}
+
+}  // namespace player_recovery_test
+}  // namespace

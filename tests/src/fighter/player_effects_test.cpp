@@ -419,6 +419,50 @@ TEST_F(FighterHitEffects, WeaponTrailsReplaceTheRunningOneOfTheirBone) {
     EXPECT_EQ(ptc->CountLive(157310005), 2);
 }
 
+TEST_F(FighterHitEffects, HitSparksFollowTheKindOfHitAndSwingsStartTheAttackersTrail) {
+    struct Case {
+        uint32_t damageFlags;
+        uint16_t word;
+        int32_t motion;
+        int32_t force;
+        uint32_t effect;  // 0: none
+        int32_t trails;
+    } const cases[] = {
+        {0, 0x0010, 82, 0, 157310001, 1},       // a bare-handed hit in a swing motion
+        {0, 0x0010, 100, 0, 157310001, 0},
+        {4, 0x0010, 82, 0, 157300008, 0},       // a weapon contact
+        {4, 0x7010, 82, 0, 47320010, 0},
+        {2, 0x0010, 82, 0, 0, 0},               // a weapon strike sparks by its weapon
+        {2, 0x0010, 100, 1, 157310001, 0},      // unless forced
+    };
+    Hodan* p = MakePlayer();
+    Enemy* victim = Place(3, 0.0f, 1.0f);
+    constexpr uint32_t kSparks[3] = {157310001u, 157300008u, 47320010u};
+    for (const Case& c : cases) {
+        p->trailMotion = 618;
+        int32_t before[3];
+        for (int32_t k = 0; k < 3; ++k) before[k] = ptc->CountLive(kSparks[k]);
+        const int32_t trailsBefore = ptc->CountLive(157310005);
+        const bool hadTrail = static_cast<bool>(p->weaponTrails[0]);
+        victim->attackerSlot = 0;
+        victim->damageFlags = c.damageFlags;
+        victim->reactionWord = c.word;
+        for (int32_t i = 0; i < 4; ++i) victim->hitPointWorld[i] = i == 2 ? 1.0f : 0.0f;
+        victim->PlayHitSpark(c.motion, c.force);
+        for (int32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(ptc->CountLive(kSparks[k]) - before[k], kSparks[k] == c.effect ? 1 : 0)
+                << std::hex << c.damageFlags << " " << c.word;
+        // A started trail replaces the running one.
+        EXPECT_EQ(ptc->CountLive(157310005) - trailsBefore, c.trails != 0 && !hadTrail ? 1 : 0) << c.motion;
+        if (c.trails != 0) EXPECT_TRUE(static_cast<bool>(p->weaponTrails[0]));
+    }
+    victim->attackerSlot = kNoSlot;  // no attacker: no spark
+    const int32_t before = ptc->CountLive(157310001);
+    victim->damageFlags = 0;
+    victim->PlayHitSpark(82, 1);
+    EXPECT_EQ(ptc->CountLive(157310001), before);
+}
+
 TEST_F(FighterHitEffects, GuardSparksPointAlongTheHitDirection) {
     Hodan* p = MakePlayer();
     const float point[4] = {1, 1, 1, 1};

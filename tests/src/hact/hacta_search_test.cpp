@@ -128,7 +128,7 @@ TEST_F(HActSearch, AnAssignedFighterIsNeverChosenTwiceAndTheLastLeaverIsTried) {
     Fighter* gone = Spawn(7, 0, 0, 0);
     manager->UnregisterInterface(Module(gone));
     EXPECT_FALSE(Playable(0, a));
-    fighters->lastLeftOpponentSlot = 7;
+    fighters->lastRetiredEnemySlot = 7;
     EXPECT_TRUE(Playable(0, a));
     manager->RegisterInterface(Module(gone));
 }
@@ -210,7 +210,7 @@ TEST_F(HActSearch, SituationAndWeaponMasksNeedACommonBitOrAllOnes) {
     Table(spec);
     Fighter* f = Spawn(0, 0, 0, 0, 4, kRolePlayer);
     EXPECT_FALSE(Playable(0, f));
-    f->hactSituation[0] = 0x40000000u;
+    f->state = kStateRun;  // the running fighter reports situation 1
     EXPECT_TRUE(Playable(0, f));
 }
 
