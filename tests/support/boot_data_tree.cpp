@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "engine/model/shader_archive_holder.h"
+#include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/shader_archive_writer.h"
 #include "tests/support/sound_data_writer.h"
 
 namespace zelk_test {
@@ -67,6 +70,30 @@ std::string LayoutPack() {
                       ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1}});
 }
 
+// The shader set's main and particle archives, a member for every named slot, and the engine's effect
+// archive with the low-detail material effects that human meshes look up by name.
+struct ShaderFiles {
+    std::string main, particle, effects;
+};
+
+ShaderFiles ShaderArchives() {
+    ShaderArchiveNames main, particle;
+    for (uint32_t i = 0; i < kShaderSetEffects; ++i) main.effects.push_back(ShaderSetEffectName(i));
+    for (uint32_t i = kShaderSetMainVertexFirst; i < kShaderSetVertexShaders; ++i) main.vertex.push_back(ShaderSetVertexName(i));
+    for (uint32_t i = kShaderSetMainPixelFirst; i < kShaderSetPixelShaders; ++i) main.pixel.push_back(ShaderSetPixelName(i));
+    for (uint32_t i = 0; i < kShaderSetParticleVertex; ++i)
+        if (const char* n = ShaderSetVertexName(i)) particle.vertex.push_back(n);
+    for (uint32_t i = 0; i < kShaderSetParticlePixel; ++i)
+        if (const char* n = ShaderSetPixelName(i)) particle.pixel.push_back(n);
+    const ShaderArchiveNames materials{{"c_o1d[low]", "a_o1d[low]", "c_o1dz[low]", "a_o1dz[low]"}, {}, {}};
+    uint32_t tag = 1;
+    ShaderFiles files;
+    files.main = write_shader_archive(main, tag, &tag);
+    files.particle = write_shader_archive(particle, tag, &tag);
+    files.effects = write_shader_archive(materials, tag, &tag);
+    return files;
+}
+
 }  // namespace boot_tree
 }  // namespace
 
@@ -109,6 +136,10 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     files.emplace_back("data/snda2/global_setting.acf", std::string(64, '\0'));
     files.emplace_back("data/snda2/sound_def.bin", write_sound_def({SoundDefSheet{1, "console_system"}, SoundDefSheet{2, "stage_common"}}));
     files.emplace_back("data/enemy_dispose/enemy_name_tbl.bin", EnemyNames());
+    ShaderFiles shaders = ShaderArchives();
+    files.emplace_back(kShaderSetArchive, std::move(shaders.main));
+    files.emplace_back(kShaderSetParticleArchive, std::move(shaders.particle));
+    files.emplace_back(std::string(kShaderSetFolder) + "/" + vqd::kShaderArchiveName, std::move(shaders.effects));
 
     std::vector<std::string> written;
     for (const auto& [relative, bytes] : files) {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/gpu/control.h"
 #include "platform/os/known_folder.h"
 #include "platform/window/control.h"
 #include "src/app/startup.h"
@@ -80,10 +81,14 @@ TEST(BootRun, AGeneratedDataTreeBootsThroughTheBootLoadWithEveryResidentFile) {
         if (g_FirstLoadReport.residentMissing != 0) return 120;
         if (g_FirstLoadReport.residentLoaded < static_cast<int32_t>(zelk_test::boot_pack_tables().size()) + 4)
             return 121;
+        // Every draw of the boot, the frames and the teardown had what it needs bound.
+        if (plat::gpu::control().error_count() != 0) return 122;
         return 0;
     });
-    EXPECT_EQ(code, 0) << boot_run::ReadText(temp.file("stderr.txt"));
-    EXPECT_EQ(boot_run::ReadText(temp.file("stderr.txt")).find("common data files are missing"), std::string::npos);
+    const std::string log = boot_run::ReadText(temp.file("stderr.txt"));
+    EXPECT_EQ(code, 0) << log;
+    // Nothing the boot and the first frames read is missing or refused: the run says nothing at all.
+    EXPECT_EQ(log, "");
 }
 
 TEST(BootRun, WithoutDataTheBootSaysSoAndTheRunStopsCleanly) {
