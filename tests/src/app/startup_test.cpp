@@ -393,7 +393,7 @@ TEST(BootLogoDrawing, PresentedDrawsAtMostOnceIn32MsAndQuitFails) {
 TEST(BootLogoDrawing, DrawsWithItsOwnStagesWhateverWasChosenBefore) {
     vqd::engine_start(kEngineStartScratch);
     {
-        zelk_test::ScopedGraphics graphics;
+        zelk_test::ScopedGraphics graphics(false);  // on the engine's handle table
         const vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
         BootLogoCreate();
         EXPECT_EQ(plat::gpu::control().error_count(), 0u);
