@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/gpu/control.h"
 #include "platform/os/known_folder.h"
@@ -50,13 +53,24 @@ int RunBootChild(const std::string& folder, const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-// The program's run: the boot load must have finished by its own wait, during the frames.
+// The program's run: the boot load must have finished by its own wait, during the frames. The frames
+// count from the game loop's start: before it the boot logo presents while the shaders load, as often as
+// the loading takes its 32 ms steps, which depends on the machine and the build (a sanitizer's is slow).
 int RunProgram() {
-    plat::window::control().set_headless_frames(kRunFrames);
+    plat::window::control().set_headless_frames(0);
     g_SoundSystem = SoundSystemRecord{};
     g_FirstLoadReport = FirstLoadReport{};
+    std::atomic<bool> ended{false};
+    std::thread countdown([&ended] {
+        while (!ended.load() && g_LoopRunning.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!ended.load())
+            plat::window::control().set_headless_frames(int64_t(plat::window::control().frames_presented()) + kRunFrames);
+    });
     // "-Dupli" keeps parallel runs from meeting each other's instance lock.
-    if (WinMain(nullptr, nullptr, "-Dupli", 1) != 0) return 110;
+    const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
+    ended.store(true);
+    countdown.join();
+    if (result != 0) return 110;
     if (plat::window::control().frames_presented() < kRunFrames) return 111;
     if (g_FirstLoadReport.finishesInRun != 1) return 112;
     if (g_FirstLoadReport.skippedBootActions != 0) return 113;
