@@ -19,6 +19,11 @@ constexpr uint32_t kBuiltinPixelStages = 23;
 constexpr uint32_t kBuiltinEffects = 12;
 constexpr uint32_t kBuiltinUnpackBytes = 32768;
 constexpr uint64_t kBuiltinSimplePixelHandle = 0x140000;
+// Stages by number: registered first, a stage's number is its slot (1 for the first of its kind).
+constexpr uint16_t kBuiltinVertex2dNoColor = 6;     // "sys_2d_no_color": position and texture coordinate
+constexpr uint16_t kBuiltinVertex2d0NoColor = 7;    // "sys_2d0_no_color": position only
+constexpr uint16_t kBuiltinPixelDecal = 5;          // "sys_decal": the texture as it is
+constexpr uint16_t kBuiltinPixelDepthResolve = 12;  // "sys_depth_resolve": the depth of slot 0 written as depth
 constexpr uint64_t kBuiltinSimpleVertexHandles[3] = {8, 19, 20};
 
 extern const char* const kBuiltinVertexStageNames[kBuiltinVertexStages];

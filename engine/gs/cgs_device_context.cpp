@@ -237,9 +237,19 @@ void cgs_device_context::bind_ps_texture(uint32_t slot, uint32_t texture) {
     if (slot == 0) pass.ps_texture0 = texture_object[kBindPixel][0] != nullptr ? texture : 0;
 }
 
-void cgs_device_context::select_full_screen_pass() { pass.full_screen = 1; }
+void cgs_device_context::select_full_screen_pass(uint16_t vertex_stage) {
+    pass.full_screen = 1;
+    vs_index = vertex_stage;
+    stage_program_index = 0;
+    vertex_format = nullptr;
+    dirty_draw |= kDcDirtyVertexShader | kDcDirtyStageProgram | kDcDirtyVertexFormat;
+}
 
-void cgs_device_context::select_builtin_pixel_shader(uint32_t number) { pass.pixel_shader = number; }
+void cgs_device_context::select_builtin_pixel_shader(uint32_t number) {
+    pass.pixel_shader = number;
+    ps_index = uint16_t(number);
+    dirty_draw |= kDcDirtyPixelShader;
+}
 
 int32_t cgs_device_context::copy_texture_subresource(uint32_t destination, uint32_t destination_code, uint32_t source,
                                                      uint32_t source_code) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/gs/builtin_shader.h"  // the pass stages
 #include "engine/gs/gs_context.h"  // gs_sampler_set: the 72-byte sampler override list
 #include "engine/gs/gs_window.h"   // gs_rect
 
@@ -157,6 +158,7 @@ struct cgs_state_snapshot {
     uint64_t depth_key;
     uint32_t depth_mode;
     uint16_t vs_index, ps_index, stage_program_index;
+    const cgs_vertex_decl* vertex_format;
     uint32_t cs_index;
     cgs_sampler_key sampler_key[kGsStageCount][16];
     uint32_t texture_handle[kGsStageCount][16];
@@ -364,7 +366,10 @@ public:
 
     // ---- the render backend's own passes (texture draws, depth copies)
     void bind_ps_texture(uint32_t slot, uint32_t texture);
-    void select_full_screen_pass();
+    // A pass draws with built-in stages: the vertex stage of that number (position and texture coordinate
+    // by default) with its own vertex format and no stage program, and the pixel stage of the number
+    // given. Callers save the shader state first and restore it after the draw.
+    void select_full_screen_pass(uint16_t vertex_stage = kBuiltinVertex2dNoColor);
     void select_builtin_pixel_shader(uint32_t number);
     // Copies a subresource of one texture into another (multisampled sources are resolved); while the
     // source is bound as a render target the copy waits in the queue. 0, or E_FAIL for a missing texture.

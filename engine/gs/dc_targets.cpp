@@ -215,6 +215,7 @@ void cgs_device_context::save_state(cgs_state_snapshot* s, uint32_t mask) const 
         s->vs_index = vs_index;
         s->ps_index = ps_index;
         s->stage_program_index = stage_program_index;
+        s->vertex_format = vertex_format;
         for (uint32_t st : {kSamplerPixel, kSamplerVertex, kSamplerGeometry})
             std::memcpy(s->sampler_key[st], sampler_key[st], sizeof sampler_key[st]);
     }
@@ -277,6 +278,9 @@ void cgs_device_context::restore_state(const cgs_state_snapshot& s) {
         vs_index = s.vs_index;
         ps_index = s.ps_index;
         stage_program_index = s.stage_program_index;
+        vertex_format = s.vertex_format;
+        // The next draw binds them again: a pass in between may have bound stages of its own.
+        dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyStageProgram | kDcDirtyVertexFormat;
         for (uint32_t st : {kSamplerPixel, kSamplerVertex, kSamplerGeometry})
             std::memcpy(sampler_key[st], s.sampler_key[st], sizeof sampler_key[st]);
     }

@@ -597,6 +597,8 @@ int32_t gs_draw_texture_scaled(cgs_device_context* dc, uint32_t texture, uint32_
     const float W = float(w), H = float(h);
     const float strip[4][5] = {
         {0, 0, 0, du, dv}, {W, 0, 0, 1 + du, dv}, {0, H, 0, du, 1 + dv}, {W, H, 0, 1 + du, 1 + dv}};
+    cgs_state_snapshot saved;
+    dc->save_state(&saved, kKeepShaders);
     const gs_dc_pass_state pass = dc->pass;
     dc->select_full_screen_pass();
     dc->select_builtin_pixel_shader(m.shader);
@@ -604,6 +606,7 @@ int32_t gs_draw_texture_scaled(cgs_device_context* dc, uint32_t texture, uint32_
     gs_dc_draw_strip4_up(dc, strip, sizeof strip[0]);
     dc->pass = pass;
     dc->bind_ps_texture(0, pass.ps_texture0);
+    dc->restore_state(saved);
     return 0;
 }
 
@@ -619,9 +622,13 @@ int32_t gs_copy_depth_to_texture(cgs_device_context* dc, uint32_t texture) {
     // The pass draws into the texture's surface alone, then the targets and the kept state come back.
     cgs_state_snapshot saved;
     dc->save_state_and_targets(&saved, 0x3FFF0000u);
+    const gs_dc_pass_state pass = dc->pass;
     dc->set_render_targets(nullptr, 0, s, 0);
+    dc->select_full_screen_pass(kBuiltinVertex2d0NoColor);
+    dc->select_builtin_pixel_shader(kBuiltinPixelDepthResolve);
     dc->bind_ps_texture(0, bound->texture);
     gs_dc_draw_strip4_up(dc, strip, sizeof strip[0]);
+    dc->pass = pass;
     dc->restore_state_and_targets(saved);
     return 0;
 }

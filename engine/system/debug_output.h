@@ -28,6 +28,10 @@ int32_t debug_vprintf_raw(const char* format, va_list args);
 int32_t debug_wprintf(const char16_t* format, ...);
 int32_t debug_vwprintf(const char16_t* format, va_list args);
 
+// The texts written to the debugger output so far (by every form, on every thread; a text that nothing
+// wrote, being empty, off or silenced, is not counted). The run's summary reports them.
+uint64_t debug_texts_written();
+
 // Sets the library context's debug flag (the output forms do nothing while it is 0).
 void debug_set_enabled(uint32_t flag);
 // Stores the calling thread's debug flag word and returns the old one; bit 0 silences the thread.

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "engine/base/heap.h"
+#include "engine/gs/builtin_shader.h"
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_immediate.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
 #include "engine/system/time.h"
 #include "port/display_info_request.h"
@@ -26,6 +29,7 @@ constexpr float kCornerFraction = 0.925f;
 constexpr int32_t kBlendMode2D = 3;
 constexpr int32_t kQuadFloats = 6;  // x, y, z, u, v and a spare lane
 constexpr uint32_t kFail = 0x80004005;
+constexpr uint32_t kClearAll = 7;
 
 int32_t s_texture = -1;
 int64_t s_lastDraw = 0;
@@ -66,6 +70,18 @@ void SwapWords(uint8_t* data, uint32_t size) {
 }
 
 void RedrawWithoutPresent() { BootLogoDraw(false); }
+
+// The 2-D drawing state of the logo's quad: the built-in stages for vertices of a position and a texture
+// coordinate, drawing the texture as it is. Set on every draw: the logo is drawn over the first frames,
+// after whatever the frame drew last, and at start-up before any other drawing chose stages.
+void SelectLogoStages() {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr) return;
+    c->vs_index = vqd::kBuiltinVertex2dNoColor;
+    c->ps_index = vqd::kBuiltinPixelDecal;
+    c->vertex_format = nullptr;
+    c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader) | (1u << vqd::kDirtyVertexFormat);
+}
 
 }  // namespace
 
@@ -121,8 +137,12 @@ int32_t BootLogoDraw(bool present) {
         return 0;
     ++s_drawCounter;
     s_lastDraw = now;
-    if (present) vqd::gs_bind_render_target(0, 0);
+    if (present) {
+        vqd::gs_bind_render_target(0, 0);
+        vqd::gs_clear(kClearAll, 0);
+    }
     vqd::gs_set_blend_mode(kBlendMode2D);
+    SelectLogoStages();
     if (s_texture > 0) vqd::gs_set_texture(static_cast<uint32_t>(s_texture));
 
     const BootLogoQuad q = BootLogoPlacement();

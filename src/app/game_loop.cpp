@@ -20,6 +20,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/app/message_ring.h"
+#include "src/app/run_summary.h"
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
 #include "src/action/action_camera.h"
@@ -286,6 +287,7 @@ int32_t FrameTick() {
 
     g_FrameTimeUsec = vqd::time_ticks_to_usec(static_cast<uint64_t>(vqd::time_counter() - g_TickStartTime));
     ++g_FrameTickCount;
+    RunSummaryAddFrame(g_FrameTimeUsec);
     return result;
 }
 
@@ -378,6 +380,7 @@ void ResetFrameTickState() {
     g_PadGraceCountdown = kPadGraceStart;
     g_FrameStartTime = g_TickStartTime = 0;
     g_FrameTimeUsec = 0;
+    RunSummaryResetFrames();
     g_FocusPauseRequest = 0;
     g_DeferredFocusPauseRequest = 0;
     g_FocusLossPopup = nullptr;

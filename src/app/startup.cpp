@@ -439,6 +439,9 @@ int32_t GameInit() {
 }
 
 void GameTeardown() {
+    // The last frame may still be executing on the render thread: it draws with the shader set, the
+    // render targets and the meshes released below.
+    Brix::wait_for_render_frame();
     if (g_pInputBindingConfig != nullptr) g_pInputBindingConfig->Close();
     while (!IsSaveIdle()) vqd::sleep(100);
     Brix::stop_all_pad_vibration();

@@ -1,6 +1,8 @@
-// Entry point of the game: the arguments become one command line and the shell runs the program.
+// Entry point of the game: the arguments become one command line and the shell runs the program. A run
+// that ends itself after a number of frames ends with its summary line.
 #include <string>
 
+#include "src/app/run_summary.h"
 #include "src/app/startup.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +11,7 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
-    return WinMain(nullptr, nullptr, commandLine.c_str(), 1);
+    const int result = WinMain(nullptr, nullptr, commandLine.c_str(), 1);
+    if (RunSummaryWanted()) PrintRunSummary();
+    return result;
 }

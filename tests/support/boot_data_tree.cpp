@@ -5,10 +5,21 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "engine/model/shader_archive_holder.h"
+#include "src/file/db_registry.h"
+#include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/db_table_writer.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/human_data_writer.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/motion_table_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/shader_archive_writer.h"
 #include "tests/support/sound_data_writer.h"
+#include "tests/support/stage_flag_writer.h"
+#include "tests/support/street_name_writer.h"
 
 namespace zelk_test {
 namespace {
@@ -67,6 +78,150 @@ std::string LayoutPack() {
                       ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1}});
 }
 
+// The shader set's main and particle archives, a member for every named slot, and the engine's effect
+// archive with the low-detail material effects that human meshes look up by name.
+struct ShaderFiles {
+    std::string main, particle, effects;
+};
+
+ShaderFiles ShaderArchives() {
+    ShaderArchiveNames main, particle;
+    for (uint32_t i = 0; i < kShaderSetEffects; ++i) main.effects.push_back(ShaderSetEffectName(i));
+    for (uint32_t i = kShaderSetMainVertexFirst; i < kShaderSetVertexShaders; ++i) main.vertex.push_back(ShaderSetVertexName(i));
+    for (uint32_t i = kShaderSetMainPixelFirst; i < kShaderSetPixelShaders; ++i) main.pixel.push_back(ShaderSetPixelName(i));
+    for (uint32_t i = 0; i < kShaderSetParticleVertex; ++i)
+        if (const char* n = ShaderSetVertexName(i)) particle.vertex.push_back(n);
+    for (uint32_t i = 0; i < kShaderSetParticlePixel; ++i)
+        if (const char* n = ShaderSetPixelName(i)) particle.pixel.push_back(n);
+    const ShaderArchiveNames materials{{"c_o1d[low]", "a_o1d[low]", "c_o1dz[low]", "a_o1dz[low]"}, {}, {}};
+    uint32_t tag = 1;
+    ShaderFiles files;
+    files.main = write_shader_archive(main, tag, &tag);
+    files.particle = write_shader_archive(particle, tag, &tag);
+    files.effects = write_shader_archive(materials, tag, &tag);
+    return files;
+}
+
+// The data every character shares: the info file, the group lists, the colour tables, the bone models,
+// the face-hit tables and the common textures.
+void CharacterFiles(std::vector<std::pair<std::string, std::string>>& files) {
+    const std::vector<std::string> names = {"c_am_man", "c_cw_woman"};
+    std::vector<HumanInfoRecord> records(2);
+    records[0].name_index = 0;
+    records[1].name_index = 1;
+    files.emplace_back("data/chara_common/info.bin", write_human_info(records, names, false));
+    files.emplace_back("data/chara_common/list.par",
+                       write_par({ParMember{"grp_walker.bin", write_human_list({{0, 1.0f}, {1, 2.0f}}, 2.0f, false), 0, -1},
+                                  ParMember{"name_list.bin", write_name_key_list(names, false), 0, -1}}));
+    files.emplace_back("data/chara_common/color.par",
+                       write_par({ParMember{"a_colour.bin", write_colour_list({{0, 1, 0}, {1, 2, 1}}, false), 0, -1},
+                                  ParMember{"name_list.bin", write_name_key_list(names, false), 0, -1}}));
+    const std::vector<uint8_t> bones = gmd_build_file(gmd_skeleton("c_am_bone", {"center", "kosi", "mune"}, true));
+    files.emplace_back("data/chara_common/bone.par",
+                       write_par({ParMember{"c_am_bone.gmd", std::string(bones.begin(), bones.end()), 0, -1}}));
+    const std::string face = write_face_table({{"face", "jaw", {1, 2, 3, 4, 5, 6, 7, 8}, {}}}, false);
+    files.emplace_back("data/chara_common/face_hit.par",
+                       write_par({ParMember{"fh_plain.bin", face, 0, -1}, ParMember{"fh_01_upper.bin", face, 0, -1}}));
+    files.emplace_back("data/chara/adv/common.par",
+                       write_par({ParMember{"hair.dds", small_dds(1), 0, -1}, ParMember{"hair_01.dds", small_dds(2), 0, -1}}));
+}
+
+// The motion system's tables (one motion, one action set) and the motion packs the boot mounts.
+void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
+    motion_property_spec property;
+    property.motions.push_back(motion_playing("m_stand", 0));
+    property.data_names = {"m_stand"};
+    files.emplace_back("data/motion/property.bin", write_motion_property(property, false));
+    action_set_spec sets;
+    sets.sets = {"basic"};
+    sets.keys = {"stand"};
+    sets.ends = {1};
+    sets.entries = {{"m_stand", 0}};
+    files.emplace_back("data/motion/ActionSet.cas", write_action_set(sets, false));
+    for (const char* pack : {"data/motion/all.par", "data/motion/Common.par", "data/motion/Pattern.par"})
+        files.emplace_back(pack, SmallPack("about.txt"));
+}
+
+// The stage's district and profile packs, which the stage mounts at start, and its flag and street tables.
+void StageFiles(std::vector<std::pair<std::string, std::string>>& files) {
+    files.emplace_back("data/stage/ST_HAZURO.par", SmallPack("about.txt"));
+    files.emplace_back("data/stage/PROFILE.par", SmallPack("about.txt"));
+    StageFlagSpec flags;
+    flags.nearClip = 0.1f;
+    flags.farClip = 1000.0f;
+    files.emplace_back("data/stage/FLAG_DATA/stage_flag.dat", StageFlagFile({flags}));
+    files.emplace_back("data/stage/FLAG_DATA/street_name.dat", StreetNameFile({{1, "Main Street"}, {2, "Side Street"}}));
+}
+
+// A database table of one row ("first") in the row layout the boot table's schema checks: column 0 a
+// word at 8, then the schema's own columns at their offsets.
+std::string DbRowTable(uint32_t tableId, const std::vector<DbRowField>& schemaColumns, const std::string& schemaBytes,
+                       DbFileWriter& w, const std::vector<std::string>& strings = {}) {
+    DbTableSpec t;
+    t.row_major = true;
+    t.table_id = tableId;
+    t.row_count = 1;
+    t.row_names = {"first"};
+    t.strings = strings;
+    t.fields = {{kDbRowU32, 8, 0}};
+    t.fields.insert(t.fields.end(), schemaColumns.begin(), schemaColumns.end());
+    std::string record = schemaBytes;
+    record.resize(16, '\0');
+    db_put<uint32_t>(record, 8, 1);
+    t.records = {record};
+    w.set_root(w.add_table(t));
+    return w.bytes;
+}
+
+// The message tables hold a nested table of one text in column 1.
+std::string DbMessageTable(uint32_t tableId, const char* text) {
+    DbFileWriter w;
+    DbTableSpec inner;
+    inner.row_count = 1;
+    inner.strings = {text};
+    DbColumnMajor column;
+    column.code = kDbColU32;
+    column.cells = db_cells<uint32_t>({0});
+    inner.columns = {column};
+    const uint32_t innerAt = w.add_table(inner);
+    std::string bytes(8, '\0');
+    db_put<uint64_t>(bytes, 0, innerAt);
+    return DbRowTable(tableId, {{kDbRowNested, 0, 0}}, bytes, w);
+}
+
+// The database tables the boot loads, in every language's folder, and the product id table.
+void DatabaseFiles(std::vector<std::pair<std::string, std::string>>& files) {
+    DbFileWriter unitTest, reactive;
+    std::string unitBytes(8, '\0');
+    db_put<uint32_t>(unitBytes, 0, 7);
+    db_put<uint16_t>(unitBytes, 4, 3);
+    const std::string unit = DbRowTable(db::eID_DB_UNITTEST_TEST, {{kDbRowU32, 0, 0}, {kDbRowU16, 4, 0}}, unitBytes, unitTest);
+    const std::string names = DbRowTable(db::eID_MIDDLE_FILE_REACTIVE_OBJ_NAME, {{kDbRowString, 0, 0}},
+                                         std::string(8, '\0'), reactive, {"reactive object"});
+    for (const char* suffix : kLanguageSuffixes) {
+        const std::string folder = std::string("data/db.vosk/") + (suffix + 1) + "/";
+        files.emplace_back(folder + "db_unittest_test.bin", unit);
+        files.emplace_back(folder + "middle_file_reactive_obj_name.bin", names);
+        files.emplace_back(folder + "msg.bin", DbMessageTable(db::eID_MSG, "message"));
+        files.emplace_back(folder + "msg_replacer.bin", DbMessageTable(db::eID_MSG_REPLACER, "replacement"));
+    }
+    DbFileWriter puid;
+    DbTableSpec ids;
+    ids.row_count = 2;
+    ids.row_names = {"msg", "msg_replacer"};
+    ids.row_lookup_default = 0;
+    puid.set_root(puid.add_table(ids));
+    files.emplace_back("data/puid.vosk/db.bin", puid.bytes);
+}
+
+// The graphics quality presets: each names its own level; every other setting keeps its default.
+void GraphicsPresets(std::vector<std::pair<std::string, std::string>>& files) {
+    const char* const levels[] = {"low", "medium", "high", "ultra"};
+    for (int level = 0; level < 4; ++level)
+        files.emplace_back(std::string("data/profile_") + levels[level] + ".cfg",
+                           "[GraphicSettings]\ngraphics_quality_level=" + std::to_string(level) + "\n");
+}
+
 }  // namespace boot_tree
 }  // namespace
 
@@ -107,8 +262,27 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     files.emplace_back("data/tougijyo.par", SmallPack("about.txt"));
     files.emplace_back("data/light_anim/light_anim.par", SmallPack("about.txt"));
     files.emplace_back("data/snda2/global_setting.acf", std::string(64, '\0'));
+    // The system sheet the boot loads: a few short cues.
+    files.emplace_back("data/snda2/console_system.acb", write_test_cue_sheet(numbered_cues(8)));
     files.emplace_back("data/snda2/sound_def.bin", write_sound_def({SoundDefSheet{1, "console_system"}, SoundDefSheet{2, "stage_common"}}));
     files.emplace_back("data/enemy_dispose/enemy_name_tbl.bin", EnemyNames());
+    files.emplace_back("data/font_hd.par", SmallPack("about.txt"));
+    // The two pictures of the letterbox bars.
+    files.emplace_back("data/2d/sprite/2d_cf_Brix_letterbox01.dds", small_dds(1));
+    files.emplace_back("data/2d/sprite/2d_cf_Brix_letterbox02.dds", small_dds(2));
+    files.emplace_back("data/auth/subtitle.par", SmallPack("about.txt"));
+    files.emplace_back("data/hact/subtitle.par", SmallPack("about.txt"));
+    // The story windows name no scenario flags: none of them opens.
+    files.emplace_back("data/snda2/story_window.ini", "[StoryWindow]\n");
+    CharacterFiles(files);
+    MotionFiles(files);
+    StageFiles(files);
+    GraphicsPresets(files);
+    DatabaseFiles(files);
+    ShaderFiles shaders = ShaderArchives();
+    files.emplace_back(kShaderSetArchive, std::move(shaders.main));
+    files.emplace_back(kShaderSetParticleArchive, std::move(shaders.particle));
+    files.emplace_back(std::string(kShaderSetFolder) + "/" + vqd::kShaderArchiveName, std::move(shaders.effects));
 
     std::vector<std::string> written;
     for (const auto& [relative, bytes] : files) {

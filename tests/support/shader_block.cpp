@@ -30,6 +30,7 @@ std::vector<uint8_t> BuildStageBlock(const StageBlockSpec& s) {
     block_put32(b, 24, header);
     block_put32(b, 28, uint32_t(code.size()));
     for (int i = 0; i < 16; ++i) b[32 + i] = uint8_t(s.identity + i);
+    if (s.identity_tag != 0) block_put32(b, 44, s.identity_tag);
     block_put32(b, 48, s.hash);
     for (size_t i = 0; i < s.samplers.size() && i < 15; ++i) block_put32(b, 64 + 4 * i, s.samplers[i]);
     if (vertex) {

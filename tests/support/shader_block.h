@@ -14,6 +14,7 @@ struct StageBlockSpec {
     char kind = 'V';  // V, P, G, H, D
     uint32_t version = 0x00050001;
     uint8_t identity = 1;  // fills the 16-byte identity
+    uint32_t identity_tag = 0;  // when not 0, the identity's last four bytes (stages that must stay apart)
     uint32_t hash = 0;
     uint64_t usage = 0;
     std::vector<uint32_t> samplers;   // fixed-sampler words (count goes into usage bits 32-35)

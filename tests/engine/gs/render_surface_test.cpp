@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <cstring>
 #include <vector>
 
@@ -474,6 +475,49 @@ TEST_F(RenderCopies, DepthCopiesAndDrawsOfTheBoundDepth) {
     bind(target);
     EXPECT_EQ(vqd::gs_draw_texture_scaled(dc_, render_texture(4, 4), 0), 0);
     EXPECT_EQ(draws(), before + 3);
+    surface->release();
+}
+
+// The backend's own passes draw with built-in stages of their own (a draw without a vertex stage would be
+// refused by the device) and leave the caller's stages to be bound again by the next draw.
+TEST_F(RenderCopies, PassesDrawWithBuiltInStagesAndGiveTheCallersBack) {
+    const uint32_t target = render_texture(16, 16);
+    const uint32_t depth = vqd::gs_depth_texture_create(16, 16, 0x021093A8, 1, vqd::cgs_texture_unique_key(), 0, nullptr);
+    const uint32_t copy = vqd::gs_depth_texture_create(16, 16, 0x021093A8, 1, vqd::cgs_texture_unique_key(), 0, nullptr);
+    ASSERT_TRUE(depth && copy);
+    made_.insert(made_.end(), {depth, copy});
+    vqd::cgs_render_surface* surface = vqd::gs_render_surface_get(depth);
+    const uint32_t twice = render_texture(32, 32);
+    struct row {
+        const char* pass;
+        std::function<int32_t()> run;
+        uint16_t vertex, pixel;  // the stages left applied; 0 for a pass whose target restore unbinds them
+    };
+    const row kRows[] = {
+        {"texture", [&] { return vqd::gs_draw_texture_scaled(dc_, render_texture(4, 4), 0); }, vqd::kBuiltinVertex2dNoColor, 13},
+        {"texture x2 max", [&] { return vqd::gs_draw_texture_scaled(dc_, twice, 9); }, vqd::kBuiltinVertex2dNoColor, 14},
+        {"depth copy", [&] { return vqd::gs_copy_depth_to_texture(dc_, copy); }, 0, 0},
+    };
+    for (const row& r : kRows) {
+        bind(target, 0, surface);
+        // The caller's stages: the 2-D vertex stage and the decal pixel stage, already on the device.
+        dc_->vs_index = 1, dc_->ps_index = vqd::kBuiltinPixelDecal;
+        dc_->dirty_draw |= vqd::kDcDirtyVertexShader | vqd::kDcDirtyPixelShader;
+        dc_->apply_draw_state();
+        const uint64_t drawn = ctx_->counters().draws, refused = ctx_->counters().rejected_draws;
+        EXPECT_EQ(r.run(), 0) << r.pass;
+        EXPECT_EQ(ctx_->counters().draws, drawn + 1) << r.pass;
+        EXPECT_EQ(ctx_->counters().rejected_draws, refused) << r.pass;
+        if (r.vertex != 0) {
+            EXPECT_EQ(dc_->applied_vs_index, r.vertex) << r.pass;
+            EXPECT_EQ(dc_->applied_ps_index, r.pixel) << r.pass;
+        }
+        EXPECT_EQ(dc_->vs_index, 1u) << r.pass;
+        EXPECT_EQ(dc_->ps_index, vqd::kBuiltinPixelDecal) << r.pass;
+        dc_->apply_draw_state();
+        EXPECT_EQ(dc_->applied_vs_index, 1u) << r.pass;
+        EXPECT_EQ(dc_->applied_ps_index, vqd::kBuiltinPixelDecal) << r.pass;
+    }
     surface->release();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,33 @@ TEST_F(DebugOutput, SilencedThreadWritesNothing) {
     EXPECT_EQ(n, 7);
     EXPECT_EQ(captured([&] { std::thread([] { vqd::debug_printf_raw("loud"); }).join(); }), "loud");
     EXPECT_EQ(vqd::debug_set_thread_flags(0), vqd::kDebugThreadSilent);
+}
+
+// Every text that reaches the output counts once, whichever form and thread wrote it; texts that were
+// not written (flag clear, thread silenced, nothing to write) do not.
+TEST_F(DebugOutput, CountsTheTextsWritten) {
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+        uint64_t counted;
+    };
+    const Case kCases[] = {
+        {"print", [] { vqd::debug_print("a %d\n", 1); }, 1},
+        {"utf-8, raw and wide", [] { vqd::debug_printf_utf8("b"), vqd::debug_printf_raw("c"), vqd::debug_wprintf(u"d"); }, 3},
+        {"another thread", [] { std::thread([] { vqd::debug_print("e"); }).join(); }, 1},
+        {"empty", [] { vqd::debug_print("%s", ""); }, 0},
+        {"flag clear", [] { vqd::debug_set_enabled(0), vqd::debug_print("f"), vqd::debug_set_enabled(1); }, 0},
+        {"silenced", [] {
+             vqd::debug_set_thread_flags(vqd::kDebugThreadSilent);
+             vqd::debug_print("g");
+             vqd::debug_set_thread_flags(0);
+         }, 0},
+    };
+    for (const Case& c : kCases) {
+        const uint64_t before = vqd::debug_texts_written();
+        captured(c.write);
+        EXPECT_EQ(vqd::debug_texts_written() - before, c.counted) << c.what;
+    }
 }
 
 // Many threads print while the flag is toggled; every text arrives whole.

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 
+#include "platform/gpu/control.h"
 #include "platform/os/known_folder.h"
 #include "platform/window/control.h"
 #include "src/app/startup.h"
@@ -49,13 +53,24 @@ int RunBootChild(const std::string& folder, const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-// The program's run: the boot load must have finished by its own wait, during the frames.
+// The program's run: the boot load must have finished by its own wait, during the frames. The frames
+// count from the game loop's start: before it the boot logo presents while the shaders load, as often as
+// the loading takes its 32 ms steps, which depends on the machine and the build (a sanitizer's is slow).
 int RunProgram() {
-    plat::window::control().set_headless_frames(kRunFrames);
+    plat::window::control().set_headless_frames(0);
     g_SoundSystem = SoundSystemRecord{};
     g_FirstLoadReport = FirstLoadReport{};
+    std::atomic<bool> ended{false};
+    std::thread countdown([&ended] {
+        while (!ended.load() && g_LoopRunning.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!ended.load())
+            plat::window::control().set_headless_frames(int64_t(plat::window::control().frames_presented()) + kRunFrames);
+    });
     // "-Dupli" keeps parallel runs from meeting each other's instance lock.
-    if (WinMain(nullptr, nullptr, "-Dupli", 1) != 0) return 110;
+    const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
+    ended.store(true);
+    countdown.join();
+    if (result != 0) return 110;
     if (plat::window::control().frames_presented() < kRunFrames) return 111;
     if (g_FirstLoadReport.finishesInRun != 1) return 112;
     if (g_FirstLoadReport.skippedBootActions != 0) return 113;
@@ -80,10 +95,14 @@ TEST(BootRun, AGeneratedDataTreeBootsThroughTheBootLoadWithEveryResidentFile) {
         if (g_FirstLoadReport.residentMissing != 0) return 120;
         if (g_FirstLoadReport.residentLoaded < static_cast<int32_t>(zelk_test::boot_pack_tables().size()) + 4)
             return 121;
+        // Every draw of the boot, the frames and the teardown had what it needs bound.
+        if (plat::gpu::control().error_count() != 0) return 122;
         return 0;
     });
-    EXPECT_EQ(code, 0) << boot_run::ReadText(temp.file("stderr.txt"));
-    EXPECT_EQ(boot_run::ReadText(temp.file("stderr.txt")).find("common data files are missing"), std::string::npos);
+    const std::string log = boot_run::ReadText(temp.file("stderr.txt"));
+    EXPECT_EQ(code, 0) << log;
+    // Nothing the boot and the first frames read is missing or refused: the run says nothing at all.
+    EXPECT_EQ(log, "");
 }
 
 TEST(BootRun, WithoutDataTheBootSaysSoAndTheRunStopsCleanly) {

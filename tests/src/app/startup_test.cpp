@@ -34,6 +34,10 @@
 #include "src/mission/mission_manager.h"
 #include "src/save_data/achievements.h"
 #include "src/sound/sound_system.h"
+#include "engine/gs/builtin_shader.h"
+#include "engine/gs/cgs_device_context.h"
+#include "engine/gs/render_context.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/http_listener.h"
 #include "tests/support/temp_dir.h"
 
@@ -381,6 +385,37 @@ TEST(BootLogoDrawing, PresentedDrawsAtMostOnceIn32MsAndQuitFails) {
     EXPECT_FALSE(IsBootLogoLive());
     BootLogoRedraw();
     EXPECT_EQ(BootLogoDrawCount(), afterCreate + 3);  // the two draws above counted; the redraw after release did not
+    vqd::engine_stop();
+}
+
+// The logo's quad chooses its own stages: at start-up none is chosen yet, and over the first frames the
+// frame's last drawing has left its own. A draw without a vertex stage is refused by the device.
+TEST(BootLogoDrawing, DrawsWithItsOwnStagesWhateverWasChosenBefore) {
+    vqd::engine_start(kEngineStartScratch);
+    {
+        zelk_test::ScopedGraphics graphics(false);  // on the engine's handle table
+        const vqd::cgs_device_context* dc = vqd::g_gs_context->device_context;
+        BootLogoCreate();
+        EXPECT_EQ(plat::gpu::control().error_count(), 0u);
+        struct Before {
+            const char* what;
+            uint16_t vertex, pixel;
+        };
+        const Before kBefore[] = {{"no stages", 0, 0}, {"a position-only pass", vqd::kBuiltinVertex2d0NoColor, 12}};
+        for (const Before& b : kBefore) {
+            vqd::render_context* c = vqd::gs_current_render_context();
+            ASSERT_NE(c, nullptr);
+            c->vs_index = b.vertex, c->ps_index = b.pixel;
+            c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader);
+            BootLogoRedraw();
+            vqd::gs_flush_immediate(1);
+            EXPECT_EQ(plat::gpu::control().error_count(), 0u) << b.what;
+            EXPECT_EQ(dc->applied_vs_index, vqd::kBuiltinVertex2dNoColor) << b.what;
+            EXPECT_EQ(dc->applied_ps_index, vqd::kBuiltinPixelDecal) << b.what;
+            vqd::gs_flip(0);
+        }
+        BootLogoRelease();
+    }
     vqd::engine_stop();
 }
 

@@ -12,9 +12,12 @@
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/gs_init.h"
+#include "engine/gs/shader_archive.h"
+#include "engine/model/shader_archive_holder.h"
 #include "engine/system/debug_output.h"
 #include "platform/gpu/control.h"
 #include "tests/engine/gs/gs_small_config.h"
+#include "tests/support/boot_data_tree.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/shader_block.h"
@@ -50,8 +53,10 @@ protected:
         get_display_info().clear();
         get_display_info().current_mode() = {};
         config_ = gs_test::small_config();
-        config_.vertex_shader_capacity = 256;
-        config_.pixel_shader_capacity = 256;
+        // Room for every stage of the full archives as well (effects bring a stage of each kind).
+        config_.vertex_shader_capacity = 1024;
+        config_.pixel_shader_capacity = 1024;
+        config_.shader_capacity = 256;
         ASSERT_GE(vqd::gs_init(&config_), 0);
         vqd::debug_set_enabled(1);
     }
@@ -149,6 +154,32 @@ TEST_F(ShaderSet, MissingParticleArchiveLoadsNothingAndPrintsBoth) {
     EXPECT_EQ(printed, std::string(kShaderSetMainFailed) + kShaderSetParticleFailed);
     EXPECT_EQ(set.Effect(0), 0u);
     EXPECT_EQ(set.VertexShader(1600), 0);
+}
+
+// The data tree the program runs on: both archives with a member for every named slot, and the engine's
+// effect archive beside them.
+TEST_F(ShaderSet, TheGeneratedDataTreeFillsEveryNamedSlot) {
+    std::string error;
+    ASSERT_FALSE(zelk_test::write_boot_data_tree(dir_.path(), &error).empty()) << error;
+    const std::string folder = dir_.file("data/shader");
+    CShaderSet set;
+    testing::internal::CaptureStderr();
+    const bool ok = set.Load(nullptr, folder.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(ok);
+    for (uint32_t i = 0; i < kShaderSetEffects; ++i) EXPECT_NE(set.Effect(i), 0u) << ShaderSetEffectName(i);
+    for (uint32_t i = 0; i < kShaderSetVertexShaders; ++i)
+        if (const char* name = ShaderSetVertexName(i)) EXPECT_NE(set.VertexShader(i), 0) << name;
+    for (uint32_t i = 0; i < kShaderSetPixelShaders; ++i)
+        if (const char* name = ShaderSetPixelName(i)) EXPECT_NE(set.PixelShader(i), 0) << name;
+    // Every slot a shader of its own: no two members collapsed into one stage.
+    EXPECT_NE(set.VertexShader(kShaderSetMainVertexFirst), set.VertexShader(kShaderSetMainVertexFirst + 1));
+    EXPECT_NE(set.PixelShader(kPsTexture), set.PixelShader(kPsTextureReg24));
+
+    vqd::shader_archive_holder* holder = vqd::shader_archive_holder_open((folder + "/" + vqd::kShaderArchiveName).c_str());
+    ASSERT_NE(holder, nullptr);
+    EXPECT_GT(vqd::gs_shader_archive_count(holder->archive), 0u);
+    vqd::shader_archive_holder_release(holder);
 }
 
 int32_t g_calls = 0;
