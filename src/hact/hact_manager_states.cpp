@@ -11,7 +11,11 @@
 #include "src/fighter/fighter.h"
 #include "src/file/file_base.h"
 #include "src/file/file_hact.h"
+#include "src/file/file_archive_kinds.h"
 #include "src/file/file_hact_archive.h"
+#include "src/action/action_soundsys_manager.h"
+#include "src/wanderer/team_action.h"
+#include "src/wanderer/team_wall.h"
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
@@ -36,6 +40,9 @@ constexpr int32_t kHeatStreamVolume = 100;
 constexpr int32_t kHeatStreamFadeOut = 10;
 constexpr int32_t kStreamSwitchFrames = 10;
 constexpr uint32_t kSoundHeap = 7;
+// The particle sources of a heat action's archive: their owner group (unloaded after the heat action) and heap.
+constexpr uint8_t kParticleOwner = 15;
+constexpr uint32_t kParticleHeap = 9;
 
 // The stream system is between two configurations. Without a running stream system there is nothing to
 // wait for, so a game without streams still plays its heat actions.
@@ -169,6 +176,9 @@ void CActionHActManager::EnterSetupState() {
     const int32_t archiveNo = play.GetArchiveNo();
     char folder[64];  // "data/hact/hact_all/" and the number
     FormatHActArchivePath(folder, sizeof folder, archiveNo);
+    HActArchiveSlot* slot = play.GetArchive();
+    // The cached archive mounts itself again when it was let go of since it loaded.
+    if (slot != nullptr && slot->loader != nullptr && slot->loader->mountHandle == 0) slot->loader->OnMounted();
     char path[260];
     std::snprintf(path, sizeof path, "%s/hact_tev.bin", folder);
     delete play.eventFile;
@@ -176,7 +186,14 @@ void CActionHActManager::EnterSetupState() {
     play.eventFile->WaitLoaded();
     if (play.eventFile->data != nullptr) play.SetEventData(play.eventFile->data, play.eventFile->size);
 
-    HActArchiveSlot* slot = play.GetArchive();
+    if (slot != nullptr && slot->loader != nullptr && slot->loader->HasParticles()) {
+        // The particle sources register themselves as the pack loads; the loader has done its work then.
+        std::snprintf(path, sizeof path, "%s/ptc.par", folder);
+        auto* particles = new CFileArchivePtc(hact_manager_states::kParticleOwner, path,
+                                              hact_manager_states::kParticleHeap, nullptr, kFileLoadAlloc);
+        particles->WaitLoaded();
+        delete particles;
+    }
     if (slot != nullptr && slot->loader != nullptr && slot->loader->HasCutData()) {
         std::snprintf(path, sizeof path, "%s/cutdata.bin", folder);
         delete m_cutData;
@@ -201,15 +218,23 @@ void CActionHActManager::EnterSetupState() {
     play.HideListedObjects();
     play.ParkOtherObjects();
     play.SwitchStagePart(0);
-    play.SetLightOverride(1);
     play.SetActorsBusy(0);
+    play.SetLightOverride(1);
     play.CreateSkipPrompt();
+    // The player lets go of the object it is linked to: it goes to the weapons lying in the world.
+    if (Fighter* player = GetPlayerFighter(); player != nullptr && (player->stateFlags & kStateFlagCarriedRelease) != 0) {
+        player->ReleaseCarriedObject(1, 0, 0);
+        player->stateFlags &= ~kStateFlagCarriedRelease;
+    }
     play.CreateSets();
     // The heat action's sound sheets load with its sets; the set-up waits for them too.
     uint32_t sheetCount = 0;
     const uint32_t* sheets = play.GetTev().SoundList(&sheetCount);
     LoadSheetList(sheets, int32_t(sheetCount));
     StartStreamPreload();
+    // The special wall of the street fights moves to where the heat action plays.
+    if (CActionTeam* teams = GetTeamAction())
+        if (TeamSPWall* wall = teams->GetTeam<TeamSPWall>(0)) wall->SetTarget(play.originMatrix);
 }
 
 void CActionHActManager::StartStreamPreload() {
@@ -229,6 +254,9 @@ void CActionHActManager::StartStreamPreload() {
     if (m_streamSwitched != 0) return;
     const HActEntry* entry = m_playData->GetEntry();
     if (entry == nullptr) return;
+    // The sound system may keep its streams for this heat action.
+    if (const CActionSoundSysManager* sound = GetSoundSysManager(); sound != nullptr && sound->m_hactKeepStreams != 0)
+        return;
     if (entry->kind == 6 || (entry->flags & kHActEntryPreloadStreams) != 0) {
         if (snd_stream::SwitchConfig(snd_stream::kConfigTenkei, hact_manager_states::kStreamSwitchFrames) != 0) {
             m_streamSwitched = 1;

@@ -148,6 +148,9 @@ constexpr uint32_t kHActPropParkedRender = 0x20;
 constexpr int32_t kHActTrackedEntities = 32;
 constexpr int32_t kHActPlayActorSlots = 18;
 
+// The hand an arms-attachment node names: 1 for "ARMS_R", 0 for "ARMS_L", -1 otherwise.
+int32_t HActArmsAttachHand(const char* name);
+
 class CHActPlayData {
 public:
     // entryIndex: the table row; actorSlots: the manager's 18 slots; interfaces: the manager's fighter list.
@@ -193,8 +196,12 @@ public:
     HActEventBase* GetHumanSet(uint32_t index) const;
     void FlagActors();
     void ResetFighters();
+    // The actors' draws (the fighter's, or the slot's plain human's): the cloth reset raised with draw flag
+    // bit 19 set, and the draw's refresh.
     void ResetActorCloth();
     void RefreshActorDraws();
+    // The human of actor slot i: its fighter, else its plain human; null when neither.
+    Human* GetActorHuman(int32_t index) const;
     void SetActorsBusy(int32_t value);
     void NotifyActorsKind7();
     bool IsSelfActorPlayer() const;
@@ -305,6 +312,10 @@ public:
     void RestoreListedObjects();
     void RestoreAreaObjects();
     void HoldBystanders();
+    // Row flag 12 holds the player and row flag 11 every other alive fighter not in a heat-action state.
+    void HoldFightersByRow();
+    // The talk state after a heat action (or when an effect asks for it).
+    void RefreshTalk();
     void FaceOrigin();
     bool PlaceActorsAfter();
     static void RestoreParticles();
@@ -384,6 +395,12 @@ public:
 
     // The busy word written into each actor by SetActorsBusy (the fighter keeps no such word yet).
     int32_t actorBusy[kHActPlayActorSlots] = {};
+
+    // The human of a node's parent when the parent is a human node; null otherwise.
+    Human* FindParentHuman(const uint8_t* node) const;
+    // An arms attachment puts its parent human's held weapon (hand 1 for "ARMS_R", 0 for "ARMS_L") into the
+    // walk: its children follow the weapon.
+    void ApplyArmsAttachment(const uint8_t* node);
 
 private:
     HActEventBase* TakeSet(HActSetKind kind);

@@ -38,6 +38,9 @@ void ForEachRegistered(CActionHActManager* manager, Fn&& fn) {
 }  // namespace hact_world
 }  // namespace
 
+// Minimal for now: the talk action (window, redraw flag, button guides) has no code yet.
+void CHActPlayData::RefreshTalk() {}
+
 void CHActPlayData::SuppressParticles() {}
 
 void CHActPlayData::RestoreParticles() {}
