@@ -420,8 +420,9 @@ bool ProbeEnemySide(const Fighter& f, int32_t side);
 // Whether a scripted side probe is installed (otherwise the fighter's own obstacle probe answers).
 bool IsEnemySideProbeScripted();
 
-// The heat-action facts the AI reads. Minimal for now: the heat-action manager has no code; a scripted state
-// stands in (nothing active, no candidate).
+// A scripted overlay of the heat-action facts the AI reads, for tests: while its fields keep their defaults
+// (nothing active, no candidate, candidates not enabled) the heat-action manager and the enemy's own
+// heat-action module answer.
 struct EnemyHeatView {
     bool activeOrReserved = false;
     int32_t playingArchive = -1;

@@ -215,12 +215,14 @@ void CActionHActManager::EnterSetupState() {
     play.SetInterfaceStates();
     play.PrepareActorWeapons();
     play.CollectAreaObjects();
+    play.UseRangeObject();
     play.HideListedObjects();
     play.ParkOtherObjects();
     play.SwitchStagePart(0);
     play.SetActorsBusy(0);
     play.SetLightOverride(1);
     play.CreateSkipPrompt();
+    play.HideHud();
     // The player lets go of the object it is linked to: it goes to the weapons lying in the world.
     if (Fighter* player = GetPlayerFighter(); player != nullptr && (player->stateFlags & kStateFlagCarriedRelease) != 0) {
         player->ReleaseCarriedObject(1, 0, 0);
@@ -390,8 +392,11 @@ void CActionHActManager::EnterFinishState() {
     if (m_playData != nullptr) {
         CHActPlayData& play = *m_playData;
         m_lastCameraIndex = play.cameraIndex;
+        // Minimal for now: an actor left unplaced would reset the blood of the fight; the blood manager has no
+        // code yet.
         play.PlaceActorsAfter();
         play.ReleaseRegisteredEffects();
+        play.RefreshTalk();
         play.SetBystandersActive(1);
         play.ReleaseWanderers();
         play.UnparkObjects();
@@ -402,6 +407,7 @@ void CActionHActManager::EnterFinishState() {
         play.SwitchStagePart(1);
         play.SetLightOverride(0);
         play.SetActorsBusy(1);
+        play.ShowHud();
         const HActEntry* entry = play.GetEntry();
         if (entry != nullptr && entry->kind == 7) {
             m_flags |= kHActFlagKind7Ended;

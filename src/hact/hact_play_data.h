@@ -144,6 +144,7 @@ constexpr uint32_t kHActPropKeptWeapon = 0x8000;      // a weapon the player put
 constexpr uint32_t kHActWeaponStyle = 0x2000;         // the battle style of a player with its weapon away
 constexpr uint32_t kHActPropFadedRender = 0x10;
 constexpr uint32_t kHActPropParkedRender = 0x20;
+constexpr uint32_t kHActArmsPanelOff = 0x1;  // the weapons' heat-action bit: no pick-up panel
 
 constexpr int32_t kHActTrackedEntities = 32;
 constexpr int32_t kHActPlayActorSlots = 18;
@@ -298,6 +299,11 @@ public:
     // Passers-by off (0) for the heat action and on (1) after it: with the row's flag, all wanderers; with the
     // second-group flag, the manager's restore-wanderers word is raised for the finish.
     void SetBystandersActive(int32_t flag);
+    // With row flag 26: every alive fighter but the player and the one performing switched off (0) or on (1).
+    void SwitchOtherFighters(int32_t flag);
+    // Links an entity (by id) into the tracked entities, switched off with the hidden objects and on again
+    // afterwards (at most 32; an id is tracked once).
+    void TrackEntity(uint32_t id);
     void CollectAreaObjects();
     void HideListedObjects();
     void ParkOtherObjects();
@@ -319,6 +325,12 @@ public:
     void FaceOrigin();
     bool PlaceActorsAfter();
     static void RestoreParticles();
+    // The HUD off for the heat action (row flags 18 and 17) and the weapons' pick-up panel with it; and back.
+    void HideHud();
+    void ShowHud();
+    // With row flag 15: the object linked to the player's range of kind 14 goes to its own reference point,
+    // and the object that belongs with it is hidden for the heat action.
+    void UseRangeObject();
     // The stage lights of the camera's light ranges come back: light sets a and b (entries of slots 1 and 3)
     // switched to by force, blended when that changed them; the light file (slot 2) and parameter set (slot
     // 4) applied; the lights' override word cleared.

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_base.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/file/file_hact.h"
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_play_data.h"
@@ -60,9 +63,22 @@ protected:
         delete play;
         HActWorld::TearDown();
     }
-    void Build(const TevSpec& tev, uint32_t rowFlags = 0) {
+    // Further actors (flags, selector), each the fighter in the next slot.
+    struct Extra {
+        uint32_t flags;
+        int32_t selector;
+    };
+    void Build(const TevSpec& tev, uint32_t rowFlags = 0, std::vector<Extra> extras = {}, uint32_t heroFlags = 0) {
         zelk_test::HActCsvEntry e = hacta_test::SelfEntry("row", 4, 1);
         e.actors[0].actorName = "hero";
+        e.actors[0].actorFlags = heroFlags;
+        for (const Extra& x : extras) {
+            zelk_test::HActCsvActor a;
+            a.AnyKind();
+            a.actorFlags = x.flags;
+            a.selector = x.selector;
+            e.actors.push_back(a);
+        }
         e.flags = rowFlags;
         zelk_test::HActCsvSpec spec;
         spec.entries.push_back(e);
@@ -73,8 +89,10 @@ protected:
         const HActEntry* entry = view.GetEntry(0);
         uint32_t count = 0;
         const HActActorReq* reqs = view.GetActorReqs(entry, &count);
-        for (uint32_t i = 0; i < count && i < 18; ++i) slots[i].requirement = &reqs[i];
-        slots[0].fighterSlot = 0;
+        for (uint32_t i = 0; i < count && i < 18; ++i) {
+            slots[i].requirement = &reqs[i];
+            slots[i].fighterSlot = int32_t(i);
+        }
         event = Aligned(zelk_test::write_tev(tev));
         ASSERT_TRUE(HactTevPrepare(event.bytes(), event.size));
         play = new CHActPlayData(0, slots, manager);
@@ -203,6 +221,65 @@ TEST_F(PlayActors, TheContinueScreenSkipsToTheEndAndClearsThePressNoticesWhenAsk
         play->Update();
         EXPECT_EQ(g_PressNoticeStandIn.clears, clear ? 1 : 0);
         actions->DestroyAction(screen);
+    }
+}
+
+TEST_F(PlayActors, OnlyActorsThatPlayTheirOwnMotionEffectsKeepTheHeatActionFlag) {
+    Fighter* hero = Spawn(0, 0.0f, 0.0f, 0.0f);
+    Fighter* own = Spawn(1, 1.0f, 0.0f, 0.0f);
+    Fighter* added = Spawn(2, 2.0f, 0.0f, 0.0f);
+    Fighter* bystander = Spawn(3, 3.0f, 0.0f, 0.0f);
+    manager->PrepareInterfaces();
+    for (Fighter* f : {hero, own, added, bystander}) f->hactFlag = 1;
+    Build(TevSpec{}, 0, {{1u << 26, 0}, {0, 3}});
+    play->SetMotionEffectFlags();
+    EXPECT_EQ(hero->hactFlag, 0);
+    EXPECT_EQ(own->hactFlag, 1);
+    EXPECT_EQ(added->hactFlag, 1);
+    EXPECT_EQ(bystander->hactFlag, 0);
+}
+
+TEST_F(PlayActors, TheParticleGroupsAreHeldWhileItPlaysAndItsOwnParticlesGoAfterwards) {
+    auto* particles = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    particles->m_suppression = 0x1;  // someone else's
+    Build(TevSpec{});
+    play->SuppressParticles();
+    EXPECT_EQ(particles->m_suppression, 0x1u | 4u | (4u << 18) | (4u << 17));
+    CHActPlayData::RestoreParticles();
+    EXPECT_EQ(particles->m_suppression, 0x1u);
+    EXPECT_EQ(particles->m_killedGroup, 19);
+    EXPECT_EQ(particles->m_unloadedGroup, 15);
+}
+
+TEST_F(PlayActors, TheWeaponsOfferNoPickUpPanelWhileItPlays) {
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    arms->suppressFlags = 0x2;
+    Build(TevSpec{});
+    play->HideHud();
+    EXPECT_EQ(arms->suppressFlags, 0x3u);
+    play->ShowHud();
+    EXPECT_EQ(arms->suppressFlags, 0x2u);
+}
+
+TEST_F(PlayActors, TheRowCanSwitchOffEveryOtherFighterButThePerformer) {
+    new CActionWandererManager(kWandererManagerActionId, 20, 2, kActionNoParent);
+    Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
+    Fighter* other = Spawn(1, 1.0f, 0.0f, 0.0f);
+    Fighter* performer = Spawn(2, 2.0f, 0.0f, 0.0f);
+    performer->state = kStateHeatAction;
+    for (uint32_t rowFlags : {0u, kHActEntryOthersOff}) {
+        SCOPED_TRACE(rowFlags);
+        delete play;
+        play = nullptr;
+        Build(TevSpec{}, rowFlags);
+        for (Fighter* f : {player, other, performer}) f->SetHidden(1);
+        auto hidden = [](const Fighter* f) { return (f->GetFlags() & kEntityFlagHidden) != 0; };
+        play->SetBystandersActive(0);
+        EXPECT_FALSE(hidden(player));
+        EXPECT_EQ(hidden(other), rowFlags != 0);
+        EXPECT_FALSE(hidden(performer));
+        play->SetBystandersActive(1);
+        EXPECT_FALSE(hidden(other));
     }
 }
 
