@@ -22,6 +22,8 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/hud/press_notice.h"
+#include "src/mission/mission_flags.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -366,6 +368,14 @@ void CActionHActManager::UpdateCloseState() {
         m_streamSwitched = 0;
     }
     if (m_playData != nullptr && m_seamlessExit == 0 && !IsFinishBattleEffectPresent()) RefreshFighters();
+    // While the game runs, the actors whose human sets are not shown keep their heat-action hook.
+    if (m_playData != nullptr && (m_flags & kHActFlagPaused) == 0)
+        for (uint32_t i = 0; i < m_playData->GetSetCount(HActSetKind::kHuman); ++i) {
+            HActEventBase* set = m_playData->GetSet(HActSetKind::kHuman, i);
+            const HActActorSlot* slot = set != nullptr && !set->IsVisible() ? set->GetActorSlot() : nullptr;
+            if (Fighter* f = slot != nullptr && slot->fighterSlot >= 0 ? GetFighterBySlot(slot->fighterSlot) : nullptr)
+                f->OnHActRefresh();
+        }
     if (m_playData != nullptr && (m_playData->flags & (1u << 28)) != 0) return;
     if (IsFinishBattleEffectPresent()) return;
     if (m_endFlagName[0] == '\0') {
@@ -448,6 +458,14 @@ void CActionHActManager::EnterFinishState() {
         else if (s->stateWord != 0) f->m_angle = s->startHeading;
     });
     m_leader = -1;
+    if ((m_flags & kHActFlagKind7Ended) != 0) {
+        // The kind-7 clean-up: the player turns about when the mission is in its state 3. Minimal for now:
+        // the stage part whose collision the mission names is restored by the missions, which have no code.
+        m_flags &= ~kHActFlagKind7Ended;
+        const CMission* mission = GetCurrentMission();
+        if (Fighter* player = GetPlayerFighter(); player != nullptr && mission != nullptr && mission->m_state == 3)
+            player->SetAngle((player->GetAngle() - 0x8000) & 0xFFFF);
+    }
     if (m_handOverPending != 0) {
         if (CCameraBase* free = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr) {
             std::memcpy(free->m_eye, m_handOverPosition, sizeof free->m_eye);
@@ -476,9 +494,19 @@ void CActionHActManager::UpdateFinishState() {
     m_tutorial.Release();
     if (m_keepPause == 0) ReleasePause();
     m_keepPause = 0;
+    // Minimal for now: a follow-up number would go to the conversation action, whose timing value becomes
+    // 60; the conversation action has no code yet.
     m_followUpValue = 0;
     m_noSkip = 0;
     m_nextState = eHActIdle;
+    if (IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive() && m_resources != nullptr)
+        m_resources->ReleaseAllArchives();
     AllowStageTexturePack();
-    m_wandererRestore = 0;
+    m_requestPosition[0] = m_requestPosition[1] = m_requestPosition[2] = 0.0f;
+    m_requestHeading = 0;
+    if (m_wandererRestore != 0) {
+        m_wandererRestore = 0;
+        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+            wanderers->SetAllActive(1);
+    }
 }

@@ -330,3 +330,60 @@ TEST_F(SetupState, TheSpecialWallMovesToTheOriginAndThePlayerLetsGoOfItsLinkedOb
 
 }  // namespace play_data_actors_test
 }  // namespace
+
+namespace {
+namespace play_data_actors_test {
+
+class FinishState : public hacta_test::HActWorld {
+protected:
+    void SetUp() override {
+        HActWorld::SetUp();
+        zelk_test::HActCsvSpec spec;
+        spec.entries.push_back(hacta_test::SelfEntry("row", 4, 1, 9));
+        Table(spec);
+    }
+    void TearDown() override {
+        CurrentMissionStandIn = nullptr;
+        HActWorld::TearDown();
+    }
+};
+
+TEST_F(FinishState, AKindSevenEndTurnsThePlayerAboutInMissionStateThree) {
+    Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
+    CMission mission;
+    CurrentMissionStandIn = &mission;
+    for (int32_t state : {3, 2}) {
+        SCOPED_TRACE(state);
+        mission.m_state = state;
+        player->SetAngle(0x1000);
+        manager->m_flags |= kHActFlagKind7Ended;
+        manager->EnterFinishState();
+        EXPECT_EQ(player->GetAngle(), state == 3 ? 0x9000 : 0x1000);
+        EXPECT_EQ(manager->m_flags & kHActFlagKind7Ended, 0u);
+    }
+}
+
+TEST_F(FinishState, TheFinishLetsTheCachedArchivesGoOnlyOutsideEscapesAndPursuitsOfAMissionWithBit31) {
+    struct Case {
+        uint32_t attributes;
+        int32_t escape;
+        bool released;
+    };
+    const Case cases[] = {{0xFFFFFFFFu, 0, true}, {0x7FFFFFFFu, 0, false}, {0xFFFFFFFFu, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        MissionAttributeStandIn = c.attributes;
+        EscapeMissionStandIn = c.escape;
+        manager->GetResources()->RequestArchive(9);
+        ASSERT_NE(manager->GetResources()->FindSlot(9), nullptr);
+        manager->m_requestPosition[0] = 4.0f;
+        manager->UpdateFinishState();
+        EXPECT_EQ(manager->GetResources()->FindSlot(9) == nullptr, c.released);
+        EXPECT_EQ(manager->m_requestPosition[0], 0.0f);
+        manager->GetResources()->ReleaseAllArchives();
+    }
+    EscapeMissionStandIn = 0;
+}
+
+}  // namespace play_data_actors_test
+}  // namespace
