@@ -212,9 +212,16 @@ void CHActHumanSet::Setup() {
         // The actor plays the heat-action motion for the whole heat action.
         if (m_motion != nullptr) actor->SetTemporaryMotion(m_motion);
     }
-    // A fighter plays at scale 1; a spawned human's size class is not kept by the humans yet, so it plays at
-    // the scale of the middle class until they do.
-    m_actorScale = 1.0f;
+    // A fighter plays at scale 1 with the grips of its hands put back; a spawned human at the scale of its
+    // draw's size class.
+    if (actor != nullptr) {
+        m_actorScale = isFighter != 0 ? 1.0f : HActHumanSizeScale(actor->GetDraw()->m_heightClass);
+        actor->SetScale(m_actorScale);
+        if (isFighter != 0) {
+            actor->ReseatHeldObjects(1);
+            actor->ReseatHeldObjects(2);
+        }
+    }
 }
 
 void CHActHumanSet::AskFirstEffect() {
