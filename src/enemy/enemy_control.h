@@ -484,6 +484,9 @@ EnemyNeighbourView& GetEnemyNeighbourView();
 bool IsEnemyWeaponReachable(const Fighter& f);
 // The segment test of the AI (collision mask 16): true on a hit, with the hit point in `hit`.
 bool TestEnemySegment(const float from[4], const float to[4], float hit[4]);
+// The fighter looks at the other when nothing stands between their bones 12 (1.5 above their feet when a
+// motion cannot tell): the point goes to the look controller of the fighter's motion. True when it looked.
+bool EnemyLookAtFighter(Fighter& f, const Fighter& other);
 // Whether a heat action is active or reserved (timers stand still then): the heat-action manager's answer, or
 // the scripted heat view.
 bool IsEnemyHeatActiveOrReserved();
