@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/camera/camera_scripted.h"
+#include "src/hact/hact_set_camera.h"
 #include "src/cse/sprite.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
@@ -107,6 +109,41 @@ bool CHActPlayData::IsCameraCut(float cur, float next) const {
         if (std::acos(c) > fovA * 0.5f) return true;
     }
     return len(eyes) > 0.7f;
+}
+
+bool HActSampleCurrentCamera(void* context, float time, float eye[3], float target[3], float* fov) {
+    const auto* play = static_cast<const CHActPlayData*>(context);
+    CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr) return false;
+    CCameraHAct* hact = camera == g_pHeatActionCamera ? g_pHeatActionCamera : nullptr;
+    const HActEventBase* cameras = play != nullptr ? play->GetSelectedCameraSet() : nullptr;
+    const CHActCameraMotionSet* motion = nullptr;
+    for (uint32_t i = 0; hact != nullptr && cameras != nullptr && i < cameras->GetElementCount(); ++i) {
+        const auto* m = dynamic_cast<const CHActCameraMotionSet*>(cameras->GetElement(i));
+        if (m != nullptr && m->GetClipEntry() != nullptr && m->GetClipEntry() == hact->m_source) motion = m;
+    }
+    if (motion == nullptr) {
+        // Any other camera (or one whose motion is not known) stands where it stands.
+        std::memcpy(eye, camera->GetEye(), 3 * sizeof(float));
+        std::memcpy(target, camera->GetTarget(), 3 * sizeof(float));
+        *fov = camera->GetFov();
+        return true;
+    }
+    // The heat-action camera evaluated at the motion time of the frame, then put back as it was.
+    float savedEye[4], savedTarget[4], savedUp[4];
+    std::memcpy(savedEye, hact->m_eye, sizeof savedEye);
+    std::memcpy(savedTarget, hact->m_target, sizeof savedTarget);
+    std::memcpy(savedUp, hact->m_up, sizeof savedUp);
+    const float savedFov = hact->GetFov();
+    hact->EvaluateAt(motion->GetMotionTimeAt(time));
+    std::memcpy(eye, hact->m_eye, 3 * sizeof(float));
+    std::memcpy(target, hact->m_target, 3 * sizeof(float));
+    *fov = hact->GetFov();
+    std::memcpy(hact->m_eye, savedEye, sizeof savedEye);
+    std::memcpy(hact->m_target, savedTarget, sizeof savedTarget);
+    std::memcpy(hact->m_up, savedUp, sizeof savedUp);
+    hact->SetFov(savedFov);
+    return true;
 }
 
 void CHActPlayData::SetSpeed(float value, bool allFive) {

@@ -361,6 +361,10 @@ void CActionHActManager::RunCameraEffects(void* /*camera*/) {
     if (m_playData == nullptr) return;
     m_playData->finishBattlePresent = IsFinishBattleEffectPresent();
     m_playData->noSkip = m_noSkip;
+    if (m_playData->cameraSampler == nullptr) {
+        m_playData->cameraSampler = &HActSampleCurrentCamera;
+        m_playData->cameraSamplerContext = m_playData;
+    }
     m_playData->StepClock();
     // The camera-kind effects of the selected camera node run while its matrix is on the stack top.
     if (const HActEventBase* camera = m_playData->GetSelectedCameraSet()) m_playData->RunCameraEffects(camera->GetNode());

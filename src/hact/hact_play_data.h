@@ -152,6 +152,11 @@ constexpr int32_t kHActPlayActorSlots = 18;
 // The hand an arms-attachment node names: 1 for "ARMS_R", 0 for "ARMS_L", -1 otherwise.
 int32_t HActArmsAttachHand(const char* name);
 
+// The heat action's camera sampler: the camera manager's current camera; the heat-action camera evaluated
+// at the motion time that the selected camera set's running camera motion gives the timeline time, and put
+// back as it was. Context: the play data.
+bool HActSampleCurrentCamera(void* context, float time, float eye[3], float target[3], float* fov);
+
 class CHActPlayData {
 public:
     // entryIndex: the table row; actorSlots: the manager's 18 slots; interfaces: the manager's fighter list.
