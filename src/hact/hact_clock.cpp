@@ -11,6 +11,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/menu/select_pause.h"
 #include "src/msg/caption_lookup.h"
 #include "src/input_device_manager.h"
 #include "src/sixaxis_listener.h"
@@ -300,11 +301,18 @@ void CHActPlayData::Draw(int32_t pass) {
             for (uint64_t i = 0; i < timelines[t].list.count; ++i)
                 if (timelines[t].list.items[i].player != nullptr) timelines[t].list.items[i].player->Draw();
     }
-    if (pass == 10 && skipPromptSprite != nullptr && skipButtonSprite != nullptr && IsSkipAllowed()) {
-        skipPromptSprite->SetColor(0xFFFFFFFFu);
-        skipButtonSprite->SetColor(0xFFFFFFFFu);
-        skipPromptSprite->Draw();
-        skipButtonSprite->Draw();
+    if (pass == 10) {
+        // The skip prompt shows unless the pause selection covers the screen.
+        const auto* pause = dynamic_cast<const CActionSelectPause*>(GetActionById(kSelectPauseActionId));
+        if (skipPromptSprite != nullptr && skipButtonSprite != nullptr && IsSkipAllowed() &&
+            (pause == nullptr || !pause->IsBusy())) {
+            skipPromptSprite->SetColor(0xFFFFFFFFu);
+            skipButtonSprite->SetColor(0xFFFFFFFFu);
+            skipPromptSprite->Draw();
+            skipButtonSprite->Draw();
+        }
+        // Minimal for now: with the subtitle option on, subtitleText would be drawn at subtitleAlpha by the
+        // subtitle drawer of the effect playback, which has no code yet.
     }
     for (int k : {static_cast<int>(HActSetKind::kCustomObj), static_cast<int>(HActSetKind::kCustomArms)})
         for (HActEventBase* set : sets[k])
