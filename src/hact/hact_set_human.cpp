@@ -236,10 +236,19 @@ void CHActHumanSet::AskFirstEffect() {
 }
 
 void CHActHumanSet::Update() {
+    // Minimal for now: the human draw keeps no per-frame state to reset, no pattern node and no attachment
+    // list for the heat-action motion yet, so the draw's part of the frame waits on the human draws.
     AskFirstEffect();
     HActDrawObjectBase::Update();
-    if (GetActor(nullptr) != nullptr) {
-        if (!IsVisible()) ++m_hiddenFrames;
+    int32_t isFighter = 0;
+    if (Human* actor = GetActor(&isFighter)) {
+        // A hidden actor takes the heat-action hook: no body collision for the frame (fighters keep the
+        // pass-through byte) and the objects in its hands out of the frame's draws.
+        if (!IsVisible()) {
+            if (isFighter != 0) static_cast<Fighter*>(actor)->OnHActRefresh();
+            else actor->FlagHeldObjectsSkipped(3);
+        }
+        // Minimal for now: the human draw publishes no draw-mode switches yet; the modes to apply are kept.
         m_appliedDrawModes = m_drawModeRequests;
     }
     m_drawModeRequests = 0;

@@ -55,7 +55,6 @@ public:
     int32_t m_givenWeapon = 0;
     int32_t m_drawModeWord = 0;     // 4 when node +252 asks for it
     uint16_t m_appliedDrawModes = 0;  // the modes applied to the actor's draw in the last update
-    int32_t m_hiddenFrames = 0;       // frames the actor's heat-action hook ran (hidden)
     float m_actorScale = 1.0f;
     Motion::HActMotion* m_motion = nullptr;
     Human* m_spawned = nullptr;  // the human this set created (owned)

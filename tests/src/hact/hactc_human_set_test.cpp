@@ -173,7 +173,7 @@ TEST_F(HActcHumanSet, FighterGoneBeforeSetupGetsElementsButNoMotion) {
     ASSERT_NE(dynamic_cast<CHActHumanMotionSet*>(set.GetElement(0)), nullptr);
     EXPECT_EQ(set.m_motion, nullptr);
     set.Update();  // nothing to pose
-    EXPECT_EQ(set.m_hiddenFrames, 0);
+    EXPECT_EQ(set.m_motion, nullptr);
 }
 
 TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModesAreClearedEachFrame) {
@@ -187,10 +187,10 @@ TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModes
     CHActHumanSet set;
     set.SetActorSlot(&slot);
     set.Attach(clock.playData.get(), image.node());
-    int32_t hiddenInRange = 0;
+    int32_t hiddenInRange = 0, hiddenWhileShown = 0;
     for (int32_t frame = 0; frame < 9; ++frame) {
         clock.StepTo(float(frame));
-        const int32_t before = set.m_hiddenFrames;
+        f->hactPassThrough = 0;
         if (frame == 3) {
             set.RequestDrawMode(0);
             set.RequestDrawMode(2);
@@ -198,9 +198,12 @@ TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModes
         set.Update();
         EXPECT_EQ(set.m_drawModeRequests, 0);
         EXPECT_EQ(set.m_appliedDrawModes, frame == 3 ? (1 << 2) | 1 : 0) << frame;
-        if (frame >= 2 && frame < 5) hiddenInRange += set.m_hiddenFrames - before;
+        // The hook raises the fighter's pass-through byte; a shown actor does not take it.
+        if (frame >= 2 && frame < 5) hiddenInRange += f->hactPassThrough;
+        if (frame >= 5) hiddenWhileShown += f->hactPassThrough;
     }
     EXPECT_EQ(hiddenInRange, 3);
+    EXPECT_EQ(hiddenWhileShown, 0);
 }
 
 TEST_F(HActcHumanSet, WithoutASlotTheAccessorsAnswerNothing) {
