@@ -16,6 +16,7 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "src/motion/hact_motion.h"
 #include "src/reactive_object/reactive_object.h"
 
@@ -23,6 +24,8 @@ namespace {
 namespace hact_set_human {
 
 constexpr int32_t kKinds[4] = {kHActElemObjectMotion, kHActElemShow, kHActElemHide, kHActElemEffect};
+// The draw flags a heat action's actor keeps when its set goes.
+constexpr uint32_t kDrawFlagsKept = 0x7FCFFF;
 constexpr float kSizeScales[8] = {0.6f, 0.68f, 0.76f, 0.84f, 0.92f, 1.0f, 1.07f, 1.15f};
 constexpr int32_t kTemp = 12;
 constexpr int32_t kDefaultCreationNumber = 185;
@@ -42,6 +45,12 @@ const char* OwnModelName(const CHActPlayData* playData, const HActActorReq* req)
 
 }  // namespace hact_set_human
 }  // namespace
+
+void HActRestoreDrawFlag(CHumanDraw* draw) {
+    if (draw == nullptr || draw->m_info == nullptr) return;
+    if (draw->m_info->GetFirstPart() != nullptr && draw->m_info->GetSecondPart() != nullptr)
+        draw->m_flags |= CHumanDraw::kFlagSeparateHead;
+}
 
 float HActHumanSizeScale(int32_t sizeClass) {
     return sizeClass >= 0 && sizeClass < 8 ? hact_set_human::kSizeScales[sizeClass] : 1.0f;
@@ -72,6 +81,11 @@ void CHActHumanSet::Release() {
     m_givenWeapon = 0;
     // The fighter gets its own motion back; the heat-action motion and a spawned human go with the set.
     if (m_motion != nullptr && actor != nullptr) DetachHActMotion();
+    if (actor != nullptr) {
+        CHumanDraw* draw = actor->GetDraw();
+        if (m_restoreFlag != 0) HActRestoreDrawFlag(draw);
+        draw->m_flags &= hact_set_human::kDrawFlagsKept;
+    }
     delete m_motion;
     m_motion = nullptr;
     if (m_spawned != nullptr) {
@@ -178,6 +192,11 @@ void CHActHumanSet::Setup() {
             actor = m_spawned;
         }
     }
+
+    // An actor whose node asks for it draws without its separate head for the heat action (the flag is
+    // derived again when the set goes). Minimal for now: node +252's mode word 4 waits on the human draw,
+    // which keeps no mode word yet.
+    if (actor != nullptr && m_restoreFlag != 0) actor->GetDraw()->m_flags &= ~CHumanDraw::kFlagSeparateHead;
 
     HActDrawObjectBase::Setup();
 

@@ -10,6 +10,7 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_set_human.h"
+#include "src/human_draw.h"
 #include "src/hact/hact_table.h"
 #include "src/motion/hact_motion.h"
 #include "src/motion/human_motion.h"
@@ -237,4 +238,27 @@ TEST_F(HActcHumanSet, GivenWeaponsAreDroppedWhenTheSetGoes) {
     EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(left.releases, 1);
     EXPECT_EQ(right.releases, 1);
+}
+
+TEST_F(HActcHumanSet, TheActorsDrawFlagsAreTrimmedWhenTheSetGoesAndTheSeparateHeadWaitsOnTheNode) {
+    Fighter* f = PlaceFighter();
+    for (int32_t restore : {0, 1}) {
+        SCOPED_TRACE(restore);
+        auto image = hactc_fixture::MakeNode(5, kHActNodeActor, kHActSubHuman, {});
+        hactc_fixture::PutI(image.bytes, hactc_fixture::kNodeAt + 256, restore);
+        hactc_fixture::ClockedPlayData clock(image);
+        HActActorSlot slot;
+        slot.fighterSlot = f->GetSlot();
+        CHumanDraw* draw = f->GetDraw();
+        draw->m_flags = 0xFFFFFFFFu;
+        {
+            CHActHumanSet set;
+            set.SetActorSlot(&slot);
+            set.Attach(clock.playData.get(), image.node());
+            EXPECT_EQ((draw->m_flags & CHumanDraw::kFlagSeparateHead) != 0, restore == 0);
+        }
+        // The draw keeps only the flags below bit 23 but bits 12 and 13; a draw without human info gets no
+        // separate head back.
+        EXPECT_EQ(draw->m_flags, restore != 0 ? 0x7FCFFFu & ~CHumanDraw::kFlagSeparateHead : 0x7FCFFFu);
+    }
 }
