@@ -18,6 +18,7 @@
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/motion/hact_motion.h"
+#include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 
 namespace {
@@ -153,8 +154,16 @@ bool CHActHumanSet::HasMotionRecords() const {
 
 void CHActHumanSet::DetachHActMotion() {
     // The actor gets its own motion back before the heat-action motion goes.
-    if (Human* actor = GetActor(nullptr); actor != nullptr && m_motion != nullptr && actor->m_motion == m_motion)
+    int32_t isFighter = 0;
+    if (Human* actor = GetActor(&isFighter); actor != nullptr && m_motion != nullptr && actor->m_motion == m_motion) {
         actor->RestoreMotion();
+        // A fighter's own motion is posed once at once and its grips are put back.
+        if (isFighter != 0) {
+            if (actor->m_motion != nullptr) actor->m_motion->EvaluateNow();
+            actor->ReseatHeldObjects(1);
+            actor->ReseatHeldObjects(2);
+        }
+    }
     delete m_motion;
     m_motion = nullptr;
     for (uint32_t i = 0; i < GetElementCount(); ++i)
