@@ -51,6 +51,9 @@ constexpr int32_t kHActManagerStageActionId = 7;
 constexpr float kJumpGap = 0.00033333333f;  // 1/3000: the frame before a jump target counts as crossed
 constexpr float kClockEpsilon = 1.1920929e-7f;
 constexpr uint32_t kDrawPassMask = 0x40345E;
+// The press-button notice requests of the manager's notice switch.
+constexpr int32_t kNoticeShownRequest = 17;
+constexpr int32_t kNoticeHiddenRequest = 18;
 constexpr int32_t kBattleFinishActionId = 118;
 constexpr int32_t kMaxFinishCounter = 50;
 constexpr const char* kUltimateBattleFlag = "COMMON_究極闘技中";
@@ -390,10 +393,13 @@ void CActionHActManager::RaiseFinishCounter() {
 }
 
 void CActionHActManager::SetNoticeShown(int32_t on) {
+    // The press-button notice follows: 17 when it comes up, 18 when it goes.
     if (on != 0 && !(m_flags & kHActFlagNoticeShown)) {
         m_flags |= kHActFlagNoticeShown;
+        AddPressRequest(hact_manager::kNoticeShownRequest, 0.0f, 1);
     } else if (on == 0 && (m_flags & kHActFlagNoticeShown)) {
         m_flags &= ~kHActFlagNoticeShown;
+        AddPressRequest(hact_manager::kNoticeHiddenRequest, 0.0f, 1);
     }
 }
 
