@@ -10,6 +10,7 @@
 #include "engine/collision/sphere_obb.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/sound_helpers.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/listed_entity_managers.h"
@@ -157,6 +158,8 @@ CActionHActManager::~CActionHActManager() {
     m_tutorial.Release();
     delete m_cutData;
     m_cutData = nullptr;
+    // The sound system lets go of the heat action's sounds.
+    ReleaseSheetList();
     CHActPlayData::RestoreParticles();
     if (m_playData != nullptr) {
         // The stage lights, the stage part and the light override of an unfinished heat action are put back.

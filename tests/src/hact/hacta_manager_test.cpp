@@ -7,6 +7,7 @@
 #include "src/enemy/enemy_control.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/press_notice.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/mission/mission_stack.h"
 #include "src/save_data/game_data.h"
@@ -463,6 +464,15 @@ TEST_F(HActManager, TheNoticeSwitchPostsItsPressNoticeOnlyWhenItChanges) {
         EXPECT_EQ(g_PressNoticeStandIn.requests.back().button, 1);
     }
     g_PressNoticeStandIn.Reset();
+}
+
+TEST_F(HActManager, DestroyingTheManagerLetsTheSoundSystemGoOfTheHeatActionsSounds) {
+    auto* sound = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    sound->m_sheets[0] = 0x12345678u;
+    sound->m_sheetCount = 1;
+    actions->DestroyAction(manager);
+    manager = nullptr;
+    EXPECT_EQ(sound->m_sheetCount, 0);
 }
 
 }  // namespace hacta_manager
