@@ -475,6 +475,9 @@ void CActionHActManager::EnterFinishState() {
     }
     if (m_seamlessExit == 0) RefreshFighters();
     ReleaseCamera();
+    // Minimal for now: the humans' end-of-heat-action hook (human draws), the completion unlock a script
+    // flag can ask for (missions) and the ground-dust emitters (character effects) have no code yet.
+    ReleaseSheetList();
     CHActPlayData::RestoreParticles();
 }
 
