@@ -1320,14 +1320,14 @@ public:
         FlagHeldObjectsSkipped(3);
     }
     void OnHActNotify() { ++hactNotifies; }
-    // The heat-action flag: set (1) or cleared (0); while a heat action is in progress, and unless the fighter
-    // is kept out of reactions, it also marks the fighter reacting (and, with 1, held). While a heat action
-    // plays, a fighter plays the effects of its own motion events only with the flag set.
+    // The heat-action flag (the held mark of the heat-action reaction): set (1) or cleared (0); while a heat
+    // action is in progress, and unless the fighter is kept out of reactions, the fighter is also marked
+    // reacting. While a heat action plays, a fighter plays the effects of its own motion events only with the
+    // flag set.
     void SetHActFlag(int32_t on) {
-        hactFlag = on != 0 ? 1 : 0;
+        if (on == 0) controlFlags &= ~kControlHActReactHeld;
         SetHActReaction(on);
     }
-    uint8_t hactFlag = 0;
     uint8_t hactPassThrough = 0;
     void CancelHActStart() {
         ++hactCancels;

@@ -201,11 +201,16 @@ TEST_F(PlayActors, TheLoadClearsEveryRegisteredFightersHeatActionFlag) {
     Fighter* a = Spawn(0, 0.0f, 0.0f, 0.0f);
     Fighter* b = Spawn(1, 1.0f, 0.0f, 0.0f);
     manager->PrepareInterfaces();
-    a->hactFlag = b->hactFlag = 1;
+    manager->m_state = eHActLoad;  // a heat action is in progress
+    a->controlFlags |= Fighter::kControlHActReactHeld;
+    b->controlFlags |= Fighter::kControlHActReactHeld;
     Build(TevSpec{});
     play->ResetFighters();
-    EXPECT_EQ(a->hactFlag, 0);
-    EXPECT_EQ(b->hactFlag, 0);
+    for (Fighter* f : {a, b}) {
+        EXPECT_EQ(f->controlFlags & Fighter::kControlHActReactHeld, 0u);
+        EXPECT_NE(f->controlFlags & Fighter::kControlHActReacting, 0u);
+    }
+    manager->m_state = eHActIdle;
 }
 
 TEST_F(PlayActors, TheContinueScreenSkipsToTheEndAndClearsThePressNoticesWhenAsked) {
@@ -230,13 +235,16 @@ TEST_F(PlayActors, OnlyActorsThatPlayTheirOwnMotionEffectsKeepTheHeatActionFlag)
     Fighter* added = Spawn(2, 2.0f, 0.0f, 0.0f);
     Fighter* bystander = Spawn(3, 3.0f, 0.0f, 0.0f);
     manager->PrepareInterfaces();
-    for (Fighter* f : {hero, own, added, bystander}) f->hactFlag = 1;
+    manager->m_state = eHActSetup;  // a heat action is in progress
+    for (Fighter* f : {hero, own, added, bystander}) f->controlFlags |= Fighter::kControlHActReactHeld;
     Build(TevSpec{}, 0, {{1u << 26, 0}, {0, 3}});
     play->SetMotionEffectFlags();
-    EXPECT_EQ(hero->hactFlag, 0);
-    EXPECT_EQ(own->hactFlag, 1);
-    EXPECT_EQ(added->hactFlag, 1);
-    EXPECT_EQ(bystander->hactFlag, 0);
+    auto held = [](const Fighter* f) { return (f->controlFlags & Fighter::kControlHActReactHeld) != 0; };
+    EXPECT_FALSE(held(hero));
+    EXPECT_TRUE(held(own));
+    EXPECT_TRUE(held(added));
+    EXPECT_FALSE(held(bystander));
+    manager->m_state = eHActIdle;
 }
 
 TEST_F(PlayActors, TheParticleGroupsAreHeldWhileItPlaysAndItsOwnParticlesGoAfterwards) {
