@@ -80,6 +80,8 @@ public:
     // While set, preloaded AIX streams play in the cut-scene track's volume category (6) instead of their
     // own (15). Nothing in the game sets it.
     uint8_t m_aixPreloadFlag = 0;
+    // While set, a heat action leaves the stream configuration as it is (no switch to its preloading one).
+    uint8_t m_hactKeepStreams = 0;
     // Runs the manager's first-frame set-up again (a heat action asks for it when it hands the sound back);
     // the record counts the reruns.
     void RerunFirstFrame() {

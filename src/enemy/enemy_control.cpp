@@ -17,6 +17,8 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/mission/scenario_state.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/story/tutorial_window.h"
 
 namespace {
@@ -57,6 +59,31 @@ EnemyHeatView& GetEnemyHeatView() {
 EnemyNeighbourView& GetEnemyNeighbourView() {
     static EnemyNeighbourView view;
     return view;
+}
+
+namespace {
+namespace enemy_control_look {
+
+constexpr int32_t kLookBone = 12;
+constexpr float kLookBoneHeight = 1.5f;
+
+void LookBone(const Fighter& f, float out[4]) {
+    if (!f.GetBonePosition(kLookBone, out)) out[1] += kLookBoneHeight;
+    out[3] = 0.0f;
+}
+
+}  // namespace enemy_control_look
+}  // namespace
+
+bool EnemyLookAtFighter(Fighter& f, const Fighter& other) {
+    float from[4], to[4], hit[4];
+    enemy_control_look::LookBone(f, from);
+    enemy_control_look::LookBone(other, to);
+    if (TestEnemySegment(from, to, hit)) return false;
+    ++GetEnemyNeighbourView().lookRequests;
+    if (f.m_motion != nullptr)
+        if (Motion::ILookSolver* head = f.m_motion->lookSolvers[1]) head->SetTarget(to);
+    return true;
 }
 
 bool TestEnemySegment(const float from[4], const float to[4], float hit[4]) {
@@ -566,7 +593,6 @@ void EnemyControl::Update(FighterInputRecord& input, Fighter* target) {
     controlActive = 1;
     EnemySituation s;
     BuildSituation(s, target);
-    EnemyNeighbourView& view = GetEnemyNeighbourView();
 
     // 2-4. Player modes, the tutorial and the group phases raise this frame's chances.
     UpdatePlayerMode(s);
@@ -578,13 +604,8 @@ void EnemyControl::Update(FighterInputRecord& input, Fighter* target) {
             fighter->aiMotion.speedFactor = 1.5f;
     }
     // 5. Look at the target while free or held.
-    if ((s.posture == 0 || s.posture == 12) && (target != nullptr || GetPlayerFighter() != nullptr)) {
-        const Fighter* other = target != nullptr ? target : GetPlayerFighter();
-        const float from[4] = {fighter->m_position.x, fighter->m_position.y + 1.5f, fighter->m_position.z, 0.0f};
-        const float to[4] = {other->m_position.x, other->m_position.y + 1.5f, other->m_position.z, 0.0f};
-        float hit[4];
-        if (!TestEnemySegment(from, to, hit)) ++view.lookRequests;
-    }
+    if ((s.posture == 0 || s.posture == 12) && (target != nullptr || GetPlayerFighter() != nullptr))
+        EnemyLookAtFighter(*fighter, target != nullptr ? *target : *GetPlayerFighter());
     // 6. Busy.
     const bool pending = currentSequence != kEnemySequenceNone || releaseFrames != 0 || keepFrames != 0;
     if (target != nullptr)

@@ -420,8 +420,9 @@ bool ProbeEnemySide(const Fighter& f, int32_t side);
 // Whether a scripted side probe is installed (otherwise the fighter's own obstacle probe answers).
 bool IsEnemySideProbeScripted();
 
-// The heat-action facts the AI reads. Minimal for now: the heat-action manager has no code; a scripted state
-// stands in (nothing active, no candidate).
+// A scripted overlay of the heat-action facts the AI reads, for tests: while its fields keep their defaults
+// (nothing active, no candidate, candidates not enabled) the heat-action manager and the enemy's own
+// heat-action module answer.
 struct EnemyHeatView {
     bool activeOrReserved = false;
     int32_t playingArchive = -1;
@@ -483,6 +484,9 @@ EnemyNeighbourView& GetEnemyNeighbourView();
 bool IsEnemyWeaponReachable(const Fighter& f);
 // The segment test of the AI (collision mask 16): true on a hit, with the hit point in `hit`.
 bool TestEnemySegment(const float from[4], const float to[4], float hit[4]);
+// The fighter looks at the other when nothing stands between their bones 12 (1.5 above their feet when a
+// motion cannot tell): the point goes to the look controller of the fighter's motion. True when it looked.
+bool EnemyLookAtFighter(Fighter& f, const Fighter& other);
 // Whether a heat action is active or reserved (timers stand still then): the heat-action manager's answer, or
 // the scripted heat view.
 bool IsEnemyHeatActiveOrReserved();

@@ -34,8 +34,8 @@ int32_t HookHiddenStep(EnemyControl& c, const EnemySituation& s);    // posture 
 int32_t HookHiddenAttack(EnemyControl& c, const EnemySituation& s);  // posture 3
 int32_t HookHiddenDown(EnemyControl& c, const EnemySituation& s);    // posture 8
 
-// World weapons the boss asks for (put into its hands). Minimal for now: the weapons in the world are not
-// wired to the AI; the requests are recorded.
+// World weapons the boss asks for: spawned by the weapons lying in the world and put into its hands; each
+// request is also logged.
 struct HiddenWeaponRequest {
     const Fighter* fighter;
     char model[16];

@@ -51,8 +51,7 @@ void SeedShared15(uint32_t x);
 int32_t HealthPercent(const Fighter& f);
 
 // ---- Fighter effects the routines start ----
-// Minimal for now: the fighter effects (auras) have no code for enemies yet; the requests are recorded so that
-// tests and later wiring can read them.
+// The auras go to the fighter's own aura operations; each request is also logged.
 struct KindAuraRequest {
     const Fighter* fighter;
     int32_t kind;

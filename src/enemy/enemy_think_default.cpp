@@ -420,16 +420,14 @@ int32_t EnemyControl::HandleClass3(EnemyControl& c, const EnemySituation& s) {
     EnemyNeighbourView& v = GetEnemyNeighbourView();
     if (c.GetHeldKind() == 18 && s.target != nullptr) {
         enemy_kinds::KindTurnBy(*c.fighter, int16_t(uint16_t(uint32_t(s.targetBearing) & 0xFFFF)));
-        float hit[4];
-        const float from[4] = {c.fighter->m_position.x, c.fighter->m_position.y + 1.5f, c.fighter->m_position.z, 0.0f};
-        const float to[4] = {s.target->m_position.x, s.target->m_position.y + 1.5f, s.target->m_position.z, 0.0f};
-        if (!TestEnemySegment(from, to, hit)) ++v.lookRequests;
+        EnemyLookAtFighter(*c.fighter, *s.target);
     }
     if (s.target != nullptr && s.targetMotionFlag17 == 0 &&
         (td::Has(s, kRangeEngage) || (c.behaviourFlags & 0x40000u)) && td::AbsAngle(s.targetBearing) <= 24576)
         return 0;  // keep the guard
     if ((c.behaviourFlags & 0x2u) == 0) {
         ++v.inputBufferClears;
+        c.fighter->ClearInputHistory();
         c.ClearSequence();
     }
     return 0;

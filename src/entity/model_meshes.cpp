@@ -6,12 +6,15 @@
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/model_draw.h"
 #include "engine/gs/model_draw_records.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "engine/gs/vb_draw.h"
 #include "engine/model/model_instance.h"
 
 namespace {
 
-thread_local RigidModelDraw t_lastDraw;
+constexpr uint32_t kRecentDraws = 8;
+thread_local RigidModelDraw t_recentDraws[kRecentDraws];
 thread_local uint32_t t_drawCount = 0;
 
 constexpr uint8_t kTopologyStrip = 5;
@@ -148,10 +151,16 @@ uint32_t DrawModelMeshes(const vqd::cgs_model* model, const float (*palette)[16]
 
 uint32_t DrawRigidModel(const RigidModelDraw& request) {
     const vqd::gs_model_draw_record& context = vqd::gs_thread_draw_record();
-    t_lastDraw = request;
-    t_lastDraw.detail = context.detail;
-    t_lastDraw.shaderTime = context.shader_time;
-    t_lastDraw.blendState = context.blend_state;
+    RigidModelDraw& kept = t_recentDraws[t_drawCount % kRecentDraws];
+    kept = request;
+    kept.detail = context.detail;
+    kept.shaderTime = context.shader_time;
+    kept.blendState = context.blend_state;
+    kept.depthMode = vqd::gs_get_depth_mode();
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    kept.blendMode = c != nullptr ? uint32_t(c->blend_key & 0xF) : 0;
+    if (c != nullptr) std::memcpy(kept.drawParams, c->draw_params, sizeof kept.drawParams);
+    else std::memset(kept.drawParams, 0, sizeof kept.drawParams);
     ++t_drawCount;
     if (UsesDrawTables(request.model, request.palette, request.paletteCount)) {
         const vqd::gs_model_draw_tables* t = request.model->draw_tables;
@@ -163,5 +172,8 @@ uint32_t DrawRigidModel(const RigidModelDraw& request) {
     return DrawSections(request.model, request.palette, request.paletteCount, request.blendBits);
 }
 
-const RigidModelDraw& LastRigidModelDraw() { return t_lastDraw; }
+const RigidModelDraw& LastRigidModelDraw() { return RecentRigidModelDraw(0); }
+const RigidModelDraw& RecentRigidModelDraw(uint32_t back) {
+    return t_recentDraws[(t_drawCount + 2 * kRecentDraws - 1 - back % kRecentDraws) % kRecentDraws];
+}
 uint32_t RigidModelDrawCount() { return t_drawCount; }

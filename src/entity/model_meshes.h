@@ -59,10 +59,15 @@ struct RigidModelDraw {
     uint8_t detail = 0;
     float shaderTime = 0.0f;
     int32_t blendState = 0;
+    uint32_t depthMode = 0;       // the render context's depth mode, blend mode
+    uint32_t blendMode = 0;
+    uint32_t drawParams[4] = {};  // and its draw-parameter words
 };
 
 // Draws a rigid model as the request says; returns the number of sections drawn. The calling thread's
-// last request is kept (LastRigidModelDraw) for whoever checks what a pass asked for.
+// last eight requests are kept (LastRigidModelDraw, RecentRigidModelDraw with 0 the last) for whoever
+// checks what a pass asked for.
 uint32_t DrawRigidModel(const RigidModelDraw& request);
 const RigidModelDraw& LastRigidModelDraw();
+const RigidModelDraw& RecentRigidModelDraw(uint32_t back);
 uint32_t RigidModelDrawCount();

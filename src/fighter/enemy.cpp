@@ -109,6 +109,13 @@ void Enemy::OnSetup() {
     const int32_t difficulty = GetGameDifficulty();
     if (kind == 15) {
         if (wall == nullptr) wall = new (std::nothrow) TosenboWall(*this);
+        // The blocker stands on the ground and lets its wall do the blocking: ground collision on, body
+        // collision off, position mode 2.
+        if (m_motion != nullptr) {
+            m_motion->SetGroundCollision(true);
+            m_motion->SetPositionMode(2);
+        }
+        motionCollisionOff = 1;
         attributeFlags |= 1u << 18;
     }
     if ((kind == 34 || kind == 43 || kind == 67 || kind == 152) && difficulty != 0) attributeFlags |= 1u << 10;
@@ -384,6 +391,9 @@ void Enemy::BeginFrame() {
     if (m != nullptr && m->battleEventIndex == 38) protectFlags |= 1u << 23;
     controlFlags &= ~(1u << 28);
     damageDealt = 0;
+    receivedDamage = 0;
+    // Kind 135 keeps the objects in its hands out of the frame's draws.
+    if (kind == 135) FlagHeldObjectsSkipped(3);
 }
 
 void Enemy::OnBattleEventFlags() {

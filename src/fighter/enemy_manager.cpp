@@ -109,7 +109,7 @@ void EnemyManager::UpdateGroupCombat() {
         return;
     }
     // 4, 5.
-    if (!GetEnemyHeatView().activeOrReserved) ++battleFrames;
+    if (!IsEnemyHeatActiveOrReserved()) ++battleFrames;
     const int32_t playerSlot = m->playerSlot;
     if (playerSlot < 0 || !(m->activeMask & SlotBit(playerSlot)) || m->GetFighter(playerSlot) == nullptr) return;
 

@@ -1341,9 +1341,23 @@ public:
     // The motion the fighter's motion component plays (-1 none). Minimal for now: a field.
     int32_t GetPlayingMotionNo() const { return playingMotionNo; }
     // The heat-action hooks the heat-action manager calls: the per-frame refresh, the notification, the start
-    // cancellation and the played notification (table entry index). Minimal for now: counted / recorded.
-    void OnHActRefresh() { ++hactRefreshes; }
+    // cancellation and the played notification (table entry index). The refresh raises the pass-through byte
+    // (the fighter's body collision is off for the frame) and keeps the held objects out of this frame's
+    // draws. The notification is minimal for now: counted.
+    void OnHActRefresh() {
+        hactPassThrough = 1;
+        FlagHeldObjectsSkipped(3);
+    }
     void OnHActNotify() { ++hactNotifies; }
+    // The heat-action flag (the held mark of the heat-action reaction): set (1) or cleared (0); while a heat
+    // action is in progress, and unless the fighter is kept out of reactions, the fighter is also marked
+    // reacting. While a heat action plays, a fighter plays the effects of its own motion events only with the
+    // flag set.
+    void SetHActFlag(int32_t on) {
+        if (on == 0) controlFlags &= ~kControlHActReactHeld;
+        SetHActReaction(on);
+    }
+    uint8_t hactPassThrough = 0;
     void CancelHActStart() {
         ++hactCancels;
         if (requestedState == kStateHeatAction) requestedState = kFighterStateNone;
@@ -1357,7 +1371,6 @@ public:
     int32_t altGaugeSelected = 0;
     float altGaugePercent = 0.0f;
     int32_t playingMotionNo = -1;
-    int32_t hactRefreshes = 0;
     int32_t hactNotifies = 0;
     int32_t hactCancels = 0;
     int32_t lastHActPlayed = -1;

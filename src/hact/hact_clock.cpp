@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/camera/camera_scripted.h"
+#include "src/hact/hact_set_camera.h"
 #include "src/cse/sprite.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/menu/select_pause.h"
 #include "src/msg/caption_lookup.h"
 #include "src/input_device_manager.h"
 #include "src/sixaxis_listener.h"
@@ -107,6 +110,41 @@ bool CHActPlayData::IsCameraCut(float cur, float next) const {
         if (std::acos(c) > fovA * 0.5f) return true;
     }
     return len(eyes) > 0.7f;
+}
+
+bool HActSampleCurrentCamera(void* context, float time, float eye[3], float target[3], float* fov) {
+    const auto* play = static_cast<const CHActPlayData*>(context);
+    CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr) return false;
+    CCameraHAct* hact = camera == g_pHeatActionCamera ? g_pHeatActionCamera : nullptr;
+    const HActEventBase* cameras = play != nullptr ? play->GetSelectedCameraSet() : nullptr;
+    const CHActCameraMotionSet* motion = nullptr;
+    for (uint32_t i = 0; hact != nullptr && cameras != nullptr && i < cameras->GetElementCount(); ++i) {
+        const auto* m = dynamic_cast<const CHActCameraMotionSet*>(cameras->GetElement(i));
+        if (m != nullptr && m->GetClipEntry() != nullptr && m->GetClipEntry() == hact->m_source) motion = m;
+    }
+    if (motion == nullptr) {
+        // Any other camera (or one whose motion is not known) stands where it stands.
+        std::memcpy(eye, camera->GetEye(), 3 * sizeof(float));
+        std::memcpy(target, camera->GetTarget(), 3 * sizeof(float));
+        *fov = camera->GetFov();
+        return true;
+    }
+    // The heat-action camera evaluated at the motion time of the frame, then put back as it was.
+    float savedEye[4], savedTarget[4], savedUp[4];
+    std::memcpy(savedEye, hact->m_eye, sizeof savedEye);
+    std::memcpy(savedTarget, hact->m_target, sizeof savedTarget);
+    std::memcpy(savedUp, hact->m_up, sizeof savedUp);
+    const float savedFov = hact->GetFov();
+    hact->EvaluateAt(motion->GetMotionTimeAt(time));
+    std::memcpy(eye, hact->m_eye, 3 * sizeof(float));
+    std::memcpy(target, hact->m_target, 3 * sizeof(float));
+    *fov = hact->GetFov();
+    std::memcpy(hact->m_eye, savedEye, sizeof savedEye);
+    std::memcpy(hact->m_target, savedTarget, sizeof savedTarget);
+    std::memcpy(hact->m_up, savedUp, sizeof savedUp);
+    hact->SetFov(savedFov);
+    return true;
 }
 
 void CHActPlayData::SetSpeed(float value, bool allFive) {
@@ -263,11 +301,18 @@ void CHActPlayData::Draw(int32_t pass) {
             for (uint64_t i = 0; i < timelines[t].list.count; ++i)
                 if (timelines[t].list.items[i].player != nullptr) timelines[t].list.items[i].player->Draw();
     }
-    if (pass == 10 && skipPromptSprite != nullptr && skipButtonSprite != nullptr && IsSkipAllowed()) {
-        skipPromptSprite->SetColor(0xFFFFFFFFu);
-        skipButtonSprite->SetColor(0xFFFFFFFFu);
-        skipPromptSprite->Draw();
-        skipButtonSprite->Draw();
+    if (pass == 10) {
+        // The skip prompt shows unless the pause selection covers the screen.
+        const auto* pause = dynamic_cast<const CActionSelectPause*>(GetActionById(kSelectPauseActionId));
+        if (skipPromptSprite != nullptr && skipButtonSprite != nullptr && IsSkipAllowed() &&
+            (pause == nullptr || !pause->IsBusy())) {
+            skipPromptSprite->SetColor(0xFFFFFFFFu);
+            skipButtonSprite->SetColor(0xFFFFFFFFu);
+            skipPromptSprite->Draw();
+            skipButtonSprite->Draw();
+        }
+        // Minimal for now: with the subtitle option on, subtitleText would be drawn at subtitleAlpha by the
+        // subtitle drawer of the effect playback, which has no code yet.
     }
     for (int k : {static_cast<int>(HActSetKind::kCustomObj), static_cast<int>(HActSetKind::kCustomArms)})
         for (HActEventBase* set : sets[k])

@@ -235,9 +235,11 @@ bool HActElementBase::HasEndedLate() const {
     return HActFrameCrossed(GetCurrentFrame(), GetPreviousFrame(), GetEndFrame() + 0.5f);
 }
 
-float HActElementBase::GetMotionTime() const {
+float HActElementBase::GetMotionTime() const { return GetMotionTimeAt(GetCurrentFrame()); }
+
+float HActElementBase::GetMotionTimeAt(float frame) const {
     if (m_record == nullptr) return 0.0f;
-    const float d = GetCurrentFrame() - GetStartFrame();
+    const float d = frame - GetStartFrame();
     return (d > 0.0f ? d : 0.0f) * HActRecordSpeed(m_record) / 30.0f;
 }
 

@@ -160,6 +160,8 @@ public:
     float GetEndFrame() const override;
     // The motion clock in seconds: max(0, f - start) * speed / 30.
     float GetMotionTime() const;
+    // The same clock at another timeline frame.
+    float GetMotionTimeAt(float frame) const;
     // "data/hact/hact_all/%04d/<file name>" of the playing heat action into a buffer of `size` bytes; false
     // (buffer empty) when the name is missing or the path does not fit.
     bool BuildMotionPath(char* buffer, uint32_t size) const;

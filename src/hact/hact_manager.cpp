@@ -10,6 +10,7 @@
 #include "engine/collision/sphere_obb.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/sound_helpers.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/listed_entity_managers.h"
@@ -51,6 +52,9 @@ constexpr int32_t kHActManagerStageActionId = 7;
 constexpr float kJumpGap = 0.00033333333f;  // 1/3000: the frame before a jump target counts as crossed
 constexpr float kClockEpsilon = 1.1920929e-7f;
 constexpr uint32_t kDrawPassMask = 0x40345E;
+// The press-button notice requests of the manager's notice switch.
+constexpr int32_t kNoticeShownRequest = 17;
+constexpr int32_t kNoticeHiddenRequest = 18;
 constexpr int32_t kBattleFinishActionId = 118;
 constexpr int32_t kMaxFinishCounter = 50;
 constexpr const char* kUltimateBattleFlag = "COMMON_究極闘技中";
@@ -154,6 +158,8 @@ CActionHActManager::~CActionHActManager() {
     m_tutorial.Release();
     delete m_cutData;
     m_cutData = nullptr;
+    // The sound system lets go of the heat action's sounds.
+    ReleaseSheetList();
     CHActPlayData::RestoreParticles();
     if (m_playData != nullptr) {
         // The stage lights, the stage part and the light override of an unfinished heat action are put back.
@@ -361,6 +367,10 @@ void CActionHActManager::RunCameraEffects(void* /*camera*/) {
     if (m_playData == nullptr) return;
     m_playData->finishBattlePresent = IsFinishBattleEffectPresent();
     m_playData->noSkip = m_noSkip;
+    if (m_playData->cameraSampler == nullptr) {
+        m_playData->cameraSampler = &HActSampleCurrentCamera;
+        m_playData->cameraSamplerContext = m_playData;
+    }
     m_playData->StepClock();
     // The camera-kind effects of the selected camera node run while its matrix is on the stack top.
     if (const HActEventBase* camera = m_playData->GetSelectedCameraSet()) m_playData->RunCameraEffects(camera->GetNode());
@@ -386,10 +396,13 @@ void CActionHActManager::RaiseFinishCounter() {
 }
 
 void CActionHActManager::SetNoticeShown(int32_t on) {
+    // The press-button notice follows: 17 when it comes up, 18 when it goes.
     if (on != 0 && !(m_flags & kHActFlagNoticeShown)) {
         m_flags |= kHActFlagNoticeShown;
+        AddPressRequest(hact_manager::kNoticeShownRequest, 0.0f, 1);
     } else if (on == 0 && (m_flags & kHActFlagNoticeShown)) {
         m_flags &= ~kHActFlagNoticeShown;
+        AddPressRequest(hact_manager::kNoticeHiddenRequest, 0.0f, 1);
     }
 }
 

@@ -11,13 +11,19 @@
 #include "src/fighter/fighter.h"
 #include "src/file/file_base.h"
 #include "src/file/file_hact.h"
+#include "src/file/file_archive_kinds.h"
 #include "src/file/file_hact_archive.h"
+#include "src/action/action_soundsys_manager.h"
+#include "src/wanderer/team_action.h"
+#include "src/wanderer/team_wall.h"
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/hud/press_notice.h"
+#include "src/mission/mission_flags.h"
+#include "src/wanderer/action_wanderer_manager.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -36,6 +42,9 @@ constexpr int32_t kHeatStreamVolume = 100;
 constexpr int32_t kHeatStreamFadeOut = 10;
 constexpr int32_t kStreamSwitchFrames = 10;
 constexpr uint32_t kSoundHeap = 7;
+// The particle sources of a heat action's archive: their owner group (unloaded after the heat action) and heap.
+constexpr uint8_t kParticleOwner = 15;
+constexpr uint32_t kParticleHeap = 9;
 
 // The stream system is between two configurations. Without a running stream system there is nothing to
 // wait for, so a game without streams still plays its heat actions.
@@ -169,6 +178,9 @@ void CActionHActManager::EnterSetupState() {
     const int32_t archiveNo = play.GetArchiveNo();
     char folder[64];  // "data/hact/hact_all/" and the number
     FormatHActArchivePath(folder, sizeof folder, archiveNo);
+    HActArchiveSlot* slot = play.GetArchive();
+    // The cached archive mounts itself again when it was let go of since it loaded.
+    if (slot != nullptr && slot->loader != nullptr && slot->loader->mountHandle == 0) slot->loader->OnMounted();
     char path[260];
     std::snprintf(path, sizeof path, "%s/hact_tev.bin", folder);
     delete play.eventFile;
@@ -176,7 +188,14 @@ void CActionHActManager::EnterSetupState() {
     play.eventFile->WaitLoaded();
     if (play.eventFile->data != nullptr) play.SetEventData(play.eventFile->data, play.eventFile->size);
 
-    HActArchiveSlot* slot = play.GetArchive();
+    if (slot != nullptr && slot->loader != nullptr && slot->loader->HasParticles()) {
+        // The particle sources register themselves as the pack loads; the loader has done its work then.
+        std::snprintf(path, sizeof path, "%s/ptc.par", folder);
+        auto* particles = new CFileArchivePtc(hact_manager_states::kParticleOwner, path,
+                                              hact_manager_states::kParticleHeap, nullptr, kFileLoadAlloc);
+        particles->WaitLoaded();
+        delete particles;
+    }
     if (slot != nullptr && slot->loader != nullptr && slot->loader->HasCutData()) {
         std::snprintf(path, sizeof path, "%s/cutdata.bin", folder);
         delete m_cutData;
@@ -198,18 +217,28 @@ void CActionHActManager::EnterSetupState() {
     play.SetInterfaceStates();
     play.PrepareActorWeapons();
     play.CollectAreaObjects();
+    play.UseRangeObject();
     play.HideListedObjects();
     play.ParkOtherObjects();
     play.SwitchStagePart(0);
-    play.SetLightOverride(1);
     play.SetActorsBusy(0);
+    play.SetLightOverride(1);
     play.CreateSkipPrompt();
+    play.HideHud();
+    // The player lets go of the object it is linked to: it goes to the weapons lying in the world.
+    if (Fighter* player = GetPlayerFighter(); player != nullptr && (player->stateFlags & kStateFlagCarriedRelease) != 0) {
+        player->ReleaseCarriedObject(1, 0, 0);
+        player->stateFlags &= ~kStateFlagCarriedRelease;
+    }
     play.CreateSets();
     // The heat action's sound sheets load with its sets; the set-up waits for them too.
     uint32_t sheetCount = 0;
     const uint32_t* sheets = play.GetTev().SoundList(&sheetCount);
     LoadSheetList(sheets, int32_t(sheetCount));
     StartStreamPreload();
+    // The special wall of the street fights moves to where the heat action plays.
+    if (CActionTeam* teams = GetTeamAction())
+        if (TeamSPWall* wall = teams->GetTeam<TeamSPWall>(0)) wall->SetTarget(play.originMatrix);
 }
 
 void CActionHActManager::StartStreamPreload() {
@@ -229,6 +258,9 @@ void CActionHActManager::StartStreamPreload() {
     if (m_streamSwitched != 0) return;
     const HActEntry* entry = m_playData->GetEntry();
     if (entry == nullptr) return;
+    // The sound system may keep its streams for this heat action.
+    if (const CActionSoundSysManager* sound = GetSoundSysManager(); sound != nullptr && sound->m_hactKeepStreams != 0)
+        return;
     if (entry->kind == 6 || (entry->flags & kHActEntryPreloadStreams) != 0) {
         if (snd_stream::SwitchConfig(snd_stream::kConfigTenkei, hact_manager_states::kStreamSwitchFrames) != 0) {
             m_streamSwitched = 1;
@@ -336,6 +368,14 @@ void CActionHActManager::UpdateCloseState() {
         m_streamSwitched = 0;
     }
     if (m_playData != nullptr && m_seamlessExit == 0 && !IsFinishBattleEffectPresent()) RefreshFighters();
+    // While the game runs, the actors whose human sets are not shown keep their heat-action hook.
+    if (m_playData != nullptr && (m_flags & kHActFlagPaused) == 0)
+        for (uint32_t i = 0; i < m_playData->GetSetCount(HActSetKind::kHuman); ++i) {
+            HActEventBase* set = m_playData->GetSet(HActSetKind::kHuman, i);
+            const HActActorSlot* slot = set != nullptr && !set->IsVisible() ? set->GetActorSlot() : nullptr;
+            if (Fighter* f = slot != nullptr && slot->fighterSlot >= 0 ? GetFighterBySlot(slot->fighterSlot) : nullptr)
+                f->OnHActRefresh();
+        }
     if (m_playData != nullptr && (m_playData->flags & (1u << 28)) != 0) return;
     if (IsFinishBattleEffectPresent()) return;
     if (m_endFlagName[0] == '\0') {
@@ -362,8 +402,11 @@ void CActionHActManager::EnterFinishState() {
     if (m_playData != nullptr) {
         CHActPlayData& play = *m_playData;
         m_lastCameraIndex = play.cameraIndex;
+        // Minimal for now: an actor left unplaced would reset the blood of the fight; the blood manager has no
+        // code yet.
         play.PlaceActorsAfter();
         play.ReleaseRegisteredEffects();
+        play.RefreshTalk();
         play.SetBystandersActive(1);
         play.ReleaseWanderers();
         play.UnparkObjects();
@@ -374,6 +417,7 @@ void CActionHActManager::EnterFinishState() {
         play.SwitchStagePart(1);
         play.SetLightOverride(0);
         play.SetActorsBusy(1);
+        play.ShowHud();
         const HActEntry* entry = play.GetEntry();
         if (entry != nullptr && entry->kind == 7) {
             m_flags |= kHActFlagKind7Ended;
@@ -414,6 +458,14 @@ void CActionHActManager::EnterFinishState() {
         else if (s->stateWord != 0) f->m_angle = s->startHeading;
     });
     m_leader = -1;
+    if ((m_flags & kHActFlagKind7Ended) != 0) {
+        // The kind-7 clean-up: the player turns about when the mission is in its state 3. Minimal for now:
+        // the stage part whose collision the mission names is restored by the missions, which have no code.
+        m_flags &= ~kHActFlagKind7Ended;
+        const CMission* mission = GetCurrentMission();
+        if (Fighter* player = GetPlayerFighter(); player != nullptr && mission != nullptr && mission->m_state == 3)
+            player->SetAngle((player->GetAngle() - 0x8000) & 0xFFFF);
+    }
     if (m_handOverPending != 0) {
         if (CCameraBase* free = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr) {
             std::memcpy(free->m_eye, m_handOverPosition, sizeof free->m_eye);
@@ -423,6 +475,9 @@ void CActionHActManager::EnterFinishState() {
     }
     if (m_seamlessExit == 0) RefreshFighters();
     ReleaseCamera();
+    // Minimal for now: the humans' end-of-heat-action hook (human draws), the completion unlock a script
+    // flag can ask for (missions) and the ground-dust emitters (character effects) have no code yet.
+    ReleaseSheetList();
     CHActPlayData::RestoreParticles();
 }
 
@@ -442,9 +497,19 @@ void CActionHActManager::UpdateFinishState() {
     m_tutorial.Release();
     if (m_keepPause == 0) ReleasePause();
     m_keepPause = 0;
+    // Minimal for now: a follow-up number would go to the conversation action, whose timing value becomes
+    // 60; the conversation action has no code yet.
     m_followUpValue = 0;
     m_noSkip = 0;
     m_nextState = eHActIdle;
+    if (IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive() && m_resources != nullptr)
+        m_resources->ReleaseAllArchives();
     AllowStageTexturePack();
-    m_wandererRestore = 0;
+    m_requestPosition[0] = m_requestPosition[1] = m_requestPosition[2] = 0.0f;
+    m_requestHeading = 0;
+    if (m_wandererRestore != 0) {
+        m_wandererRestore = 0;
+        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+            wanderers->SetAllActive(1);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/model/matrix_stack.h"
 #include "engine/system/debug_output.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/cse/sprite.h"
 #include "src/sixaxis_listener.h"
@@ -14,8 +15,13 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
+#include "src/hud/press_notice.h"
 #include "src/util/collision_query.h"
 #include "src/human.h"
+#include "src/human_draw.h"
+#include "src/motion/human_motion.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/light_manager/light_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_factory.h"
@@ -263,20 +269,21 @@ void CHActPlayData::RelocatePlacedActor(const uint8_t* node) {
     HActActorSlot* slot = set != nullptr ? set->GetActorSlot() : nullptr;
     Fighter* f = slot != nullptr && slot->fighterSlot >= 0 ? GetFighterBySlot(slot->fighterSlot) : nullptr;
     vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
-    if (f == nullptr || stack == nullptr || stack->top == nullptr) return;
+    // Only a live fighter walks to its spot; a fallen one stays where it lies.
+    if (f == nullptr || f->IsDead() != 0 || stack == nullptr || stack->top == nullptr) return;
     const float* m = stack->top;
     constexpr float kLift = 0.2f;
     constexpr uint32_t kWallMask = 19;
-    const Brix::vec4 from{f->m_position.x, f->m_position.y + kLift, f->m_position.z, 1.0f};
+    EntityVec4 at;
+    f->GetPosition(&at);
+    const Brix::vec4 from{at.x, at.y + kLift, at.z, 1.0f};
     const Brix::vec4 to{m[12], m[13] + kLift, m[14], 1.0f};
     uint8_t hit = 0;
     CheckLineCollision(&hit, from, to, kWallMask, nullptr);
     if (hit == 0) {
-        f->m_position.x = m[12];
-        f->m_position.y = m[13];
-        f->m_position.z = m[14];
-        // The heading of the node's z axis (row 2), as the fighters count headings.
-        f->m_angle = static_cast<int32_t>(std::atan2(m[8], m[10]) * 10430.378f) & 0xFFFF;
+        // A jump to the spot (the motion warps there), facing the node's heading.
+        f->SetPositionEx(EntityVec4{m[12], m[13], m[14], 0.0f}, 0, 0);
+        f->SetAngle(Motion::HumanMotion::GetMatrixHeading(m) & 0xFFFF);
         return;
     }
     if (CHActInterfaceFighter* module = GetHActInterfaceFighter(f); module != nullptr && module->setup != nullptr)
@@ -302,6 +309,8 @@ void CHActPlayData::SetupSets() {
             if (HActEventBase* set = FindSet(HActSetKind::kCustomObj, id)) set->StartOfPlay();
         } else if (kind == kHActNodeBone) {
             ApplyBoneAttachment(node);
+        } else if (kind == kHActNodeActor && sub == kHActSubArmsAttach) {
+            ApplyArmsAttachment(node);
         } else if (kind == kHActNodeActor && sub == kHActSubPlacedHuman) {
             RelocatePlacedActor(node);
         }
@@ -333,6 +342,41 @@ void CHActPlayData::ApplyBoneAttachment(const uint8_t* node) {
     if (bones == nullptr || bone < 0 || bone >= set->GetBoneCount()) return;
     if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
         hact_play_data::Mul(stack->top, bones + bone * 16, stack->top);
+}
+
+Human* CHActPlayData::FindParentHuman(const uint8_t* node) const {
+    const uint8_t* parent = m_tev.Parent(node);
+    if (parent == nullptr || HActTevView::Kind(parent) != kHActNodeActor) return nullptr;
+    const int32_t sub = HActTevView::SubKind(parent);
+    if (sub != kHActSubHuman && sub != kHActSubPlacedHuman) return nullptr;
+    return FindActorHuman(HActTevView::NodeId(parent));
+}
+
+int32_t HActArmsAttachHand(const char* name) {
+    if (name == nullptr) return -1;
+    if (std::strcmp(name, "ARMS_R") == 0) return 1;
+    if (std::strcmp(name, "ARMS_L") == 0) return 0;
+    return -1;
+}
+
+void CHActPlayData::ApplyArmsAttachment(const uint8_t* node) {
+    // The children of an arms attachment follow the weapon the parent human holds in the named hand; with an
+    // empty hand (or no human) they keep the parent's frame.
+    Human* human = FindParentHuman(node);
+    const int32_t hand = HActArmsAttachHand(m_tev.ModelName(node));
+    const HumanArmsSlots* hands = human != nullptr ? human->GetHands() : nullptr;
+    reactive_object* object = hands != nullptr ? hands->GetObjectInHand(hand) : nullptr;
+    vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
+    if (object == nullptr || stack == nullptr || stack->top == nullptr) return;
+    // The held object's frame in the world: where the hands put it, turned by its heading. Minimal for now:
+    // the kind's grip transform waits on the reactive objects' parameters (no code yet), so the object's own
+    // placement stands for the grip point.
+    EntityVec4 at;
+    object->GetPosition(&at);
+    const float angle = float(object->GetAngle() & 0xFFFF) * (6.2831853f / 65536.0f);
+    const float c = std::cos(angle), sn = std::sin(angle);
+    const float frame[16] = {c, 0.0f, -sn, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, sn, 0.0f, c, 0.0f, at.x, at.y, at.z, 1.0f};
+    std::memcpy(stack->top, frame, sizeof frame);
 }
 
 bool CHActPlayData::IsReady() {
@@ -474,10 +518,17 @@ void CHActPlayData::Start() {
 }
 
 void CHActPlayData::Update() {
+    // Minimal for now: the current mission record keeps no mode word yet (the missions have no code).
     HoldBystanders();
+    HoldFightersByRow();
     KeepAreaObjectsHidden();
+    // Minimal for now: without row flag 25 the talk action's popups would close here; the talk action and
+    // its popups have no code yet.
     // The continue screen ends the heat action: the clock jumps to the end of the selected camera.
-    if (GetActionById(hact_play_data::kHActContinueActionId) != nullptr) RequestClockJump(GetCurrentStepValue());
+    if (GetActionById(hact_play_data::kHActContinueActionId) != nullptr) {
+        RequestClockJump(GetCurrentStepValue());
+        if ((flags & kHActPlayClearPress) != 0) ClearPressSlots();
+    }
     UpdateSkip();
     if (m_clock.active != nullptr && *m_clock.active == 0) return;
     if (m_manager != nullptr && m_manager->IsFinishBattleEffectActive() && (flags & kHActPlayCounted) == 0) {
@@ -485,7 +536,21 @@ void CHActPlayData::Update() {
         m_manager->RaiseFinishCounter();
     }
     ApplyNodes();
-    if ((flags & kHActPlayTalkRefresh) != 0) flags &= ~kHActPlayTalkRefresh;
+    if ((flags & kHActPlayTalkRefresh) != 0) {
+        flags &= ~kHActPlayTalkRefresh;
+        RefreshTalk();
+    }
+}
+
+void CHActPlayData::HoldFightersByRow() {
+    if (m_entry == nullptr) return;
+    Fighter* player = GetPlayerFighter();
+    if ((m_entry->flags & kHActEntryHoldPlayer) != 0 && player != nullptr) player->OnHActRefresh();
+    if ((m_entry->flags & kHActEntryHoldOthers) == 0) return;
+    for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+        Fighter* f = GetFighterBySlot(slot);
+        if (f != nullptr && f != player && f->IsInHActState() == 0) f->OnHActRefresh();
+    }
 }
 
 void CHActPlayData::ApplyNodes() {
@@ -500,6 +565,7 @@ void CHActPlayData::ApplyNodes() {
         else if (kind == kHActNodeActor && sub == kHActSubCustomArms) set = FindSet(HActSetKind::kCustomArms, id);
         else if (kind == kHActNodeActor && sub == kHActSubHotelDoor) set = FindSet(HActSetKind::kHotelDoor, id);
         else if (kind == kHActNodeBone) ApplyBoneAttachment(node);
+        else if (kind == kHActNodeActor && sub == kHActSubArmsAttach) ApplyArmsAttachment(node);
         if (set != nullptr) set->Update();
     });
 }
@@ -520,6 +586,7 @@ void CHActPlayData::UpdateElements() {
             }
         }
         if (kind == kHActNodeBone) ApplyBoneAttachment(node);
+        else if (kind == kHActNodeActor && HActTevView::SubKind(node) == kHActSubArmsAttach) ApplyArmsAttachment(node);
     });
 }
 
@@ -545,24 +612,43 @@ void CHActPlayData::ResetFighters() {
     if (m_manager == nullptr) return;
     for (CHActInterface* m = m_manager->GetFirstInterface(); m != nullptr; m = m->next) {
         auto* module = dynamic_cast<CHActInterfaceFighter*>(m);
-        Fighter* f = module != nullptr ? module->GetFighter() : nullptr;
-        // The fighter's own heat-action flag belongs to the fighter code; refreshing its record is what the
-        // play data can do here.
-        if (f != nullptr) f->OnHActRefresh();
+        if (Fighter* f = module != nullptr ? module->GetFighter() : nullptr) f->SetHActFlag(0);
     }
 }
 
-void CHActPlayData::ResetActorCloth() {}
+Human* CHActPlayData::GetActorHuman(int32_t index) const {
+    if (actorSlots == nullptr || index < 0 || index >= kHActPlayActorSlots) return nullptr;
+    const HActActorSlot& slot = actorSlots[index];
+    if (slot.fighterSlot >= 0)
+        if (Fighter* f = GetFighterBySlot(slot.fighterSlot)) return f;
+    return dynamic_cast<Human*>(slot.spawnedHuman);
+}
 
-void CHActPlayData::RefreshActorDraws() {}
+void CHActPlayData::ResetActorCloth() {
+    for (int32_t i = 0; i < kHActPlayActorSlots; ++i) {
+        Human* human = GetActorHuman(i);
+        if (human == nullptr) continue;
+        CHumanDraw* draw = human->GetDraw();
+        CHumanDraw::ResetCloth(draw);
+        draw->m_flags |= CHumanDraw::kFlagAmbientReset;
+    }
+}
+
+void CHActPlayData::RefreshActorDraws() {
+    // The draw's refresh: its parts step their loading and the draw takes the state they reached.
+    for (int32_t i = 0; i < kHActPlayActorSlots; ++i)
+        if (Human* human = GetActorHuman(i)) CHumanDraw::UpdateLoadState(human->GetDraw());
+}
 
 void CHActPlayData::SetActorsBusy(int32_t value) {
+    // Minimal for now: neither the fighters nor the humans keep a busy word yet, so the value is kept per slot.
     for (int32_t i = 0; actorSlots != nullptr && i < kHActPlayActorSlots; ++i) {
         if (actorSlots[i].requirement == nullptr) continue;
         actorBusy[i] = value;
     }
 }
 
+// Minimal for now: the fighters have no kind-7 end operation yet.
 void CHActPlayData::NotifyActorsKind7() {}
 
 // ---- Stage switches around the heat action ----

@@ -144,9 +144,18 @@ constexpr uint32_t kHActPropKeptWeapon = 0x8000;      // a weapon the player put
 constexpr uint32_t kHActWeaponStyle = 0x2000;         // the battle style of a player with its weapon away
 constexpr uint32_t kHActPropFadedRender = 0x10;
 constexpr uint32_t kHActPropParkedRender = 0x20;
+constexpr uint32_t kHActArmsPanelOff = 0x1;  // the weapons' heat-action bit: no pick-up panel
 
 constexpr int32_t kHActTrackedEntities = 32;
 constexpr int32_t kHActPlayActorSlots = 18;
+
+// The hand an arms-attachment node names: 1 for "ARMS_R", 0 for "ARMS_L", -1 otherwise.
+int32_t HActArmsAttachHand(const char* name);
+
+// The heat action's camera sampler: the camera manager's current camera; the heat-action camera evaluated
+// at the motion time that the selected camera set's running camera motion gives the timeline time, and put
+// back as it was. Context: the play data.
+bool HActSampleCurrentCamera(void* context, float time, float eye[3], float target[3], float* fov);
 
 class CHActPlayData {
 public:
@@ -193,8 +202,12 @@ public:
     HActEventBase* GetHumanSet(uint32_t index) const;
     void FlagActors();
     void ResetFighters();
+    // The actors' draws (the fighter's, or the slot's plain human's): the cloth reset raised with draw flag
+    // bit 19 set, and the draw's refresh.
     void ResetActorCloth();
     void RefreshActorDraws();
+    // The human of actor slot i: its fighter, else its plain human; null when neither.
+    Human* GetActorHuman(int32_t index) const;
     void SetActorsBusy(int32_t value);
     void NotifyActorsKind7();
     bool IsSelfActorPlayer() const;
@@ -291,6 +304,11 @@ public:
     // Passers-by off (0) for the heat action and on (1) after it: with the row's flag, all wanderers; with the
     // second-group flag, the manager's restore-wanderers word is raised for the finish.
     void SetBystandersActive(int32_t flag);
+    // With row flag 26: every alive fighter but the player and the one performing switched off (0) or on (1).
+    void SwitchOtherFighters(int32_t flag);
+    // Links an entity (by id) into the tracked entities, switched off with the hidden objects and on again
+    // afterwards (at most 32; an id is tracked once).
+    void TrackEntity(uint32_t id);
     void CollectAreaObjects();
     void HideListedObjects();
     void ParkOtherObjects();
@@ -305,9 +323,19 @@ public:
     void RestoreListedObjects();
     void RestoreAreaObjects();
     void HoldBystanders();
+    // Row flag 12 holds the player and row flag 11 every other alive fighter not in a heat-action state.
+    void HoldFightersByRow();
+    // The talk state after a heat action (or when an effect asks for it).
+    void RefreshTalk();
     void FaceOrigin();
     bool PlaceActorsAfter();
     static void RestoreParticles();
+    // The HUD off for the heat action (row flags 18 and 17) and the weapons' pick-up panel with it; and back.
+    void HideHud();
+    void ShowHud();
+    // With row flag 15: the object linked to the player's range of kind 14 goes to its own reference point,
+    // and the object that belongs with it is hidden for the heat action.
+    void UseRangeObject();
     // The stage lights of the camera's light ranges come back: light sets a and b (entries of slots 1 and 3)
     // switched to by force, blended when that changed them; the light file (slot 2) and parameter set (slot
     // 4) applied; the lights' override word cleared.
@@ -384,6 +412,12 @@ public:
 
     // The busy word written into each actor by SetActorsBusy (the fighter keeps no such word yet).
     int32_t actorBusy[kHActPlayActorSlots] = {};
+
+    // The human of a node's parent when the parent is a human node; null otherwise.
+    Human* FindParentHuman(const uint8_t* node) const;
+    // An arms attachment puts its parent human's held weapon (hand 1 for "ARMS_R", 0 for "ARMS_L") into the
+    // walk: its children follow the weapon.
+    void ApplyArmsAttachment(const uint8_t* node);
 
 private:
     HActEventBase* TakeSet(HActSetKind kind);

@@ -49,7 +49,7 @@ CHActRange::CHActRange(const PlacementRecord* record, const HActRangeBody* sourc
     std::memcpy(boxExtra, body.extra, sizeof boxExtra);
     rangeKind = HActRangeKindFromMask(body.kindMask);
     // Kind 14 finds its linked object among the props inside its box; every other kind names it in the body.
-    if (rangeKind == 14) {
+    if (rangeKind == kHActRangeObjectKind) {
         LinkObjectInBox();
     } else {
         linkedObjectId = body.linkedObjectId;

@@ -40,6 +40,9 @@ int32_t HActRangeKindFromMask(uint32_t mask);
 // record's extent; null when the record is too short or the body does not lie inside it.
 const HActRangeBody* HActRangeBodyOf(const PlacementRecord* record);
 
+// The range kind whose linked object is a prop found inside its box.
+constexpr int32_t kHActRangeObjectKind = 14;
+
 class CHActRange : public Entity {
 public:
     // List link in the manager's range lists.

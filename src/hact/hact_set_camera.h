@@ -14,7 +14,7 @@ struct cgs_camera_path;
 }  // namespace vqd
 
 // The process-wide transform the hotel-door stage part orients itself from while its heat-action flag is
-// set (rows 0-2 the axes, row 3 the translation). Minimal for now: kept here until the stage parts exist.
+// set (rows 0-2 the axes, row 3 the translation); the door element writes it.
 extern float g_hactHotelDoorTransform[16];
 
 // Degrees to a 16-bit angle, truncated toward zero (90 -> 16384, 45 -> 8192).

@@ -9,6 +9,8 @@
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/model_palette.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "engine/gs/transform_state.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
@@ -22,6 +24,8 @@
 #include "src/reactive_object/kind_resource.h"
 #include "src/scene/shadow_map.h"
 #include "src/scene/water.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_render.h"
 
 namespace {
 namespace hact_set_custom {
@@ -61,8 +65,19 @@ void AddGroup(HActCustomObjPassPlan* plan, uint32_t mask) {
     if (plan->groupCount < 4) plan->groups[plan->groupCount++] = mask;
 }
 
-// The render-state value that mirrors the shadow-receive switch.
-constexpr int32_t kShadowReceiveBit = 8;
+// The draw-parameter word that carries the ripple value of an object drawn on the water.
+constexpr uint32_t kRippleParamWord = 3;
+
+// The material layer each lit mesh group draws in.
+struct MaterialLayer {
+    uint32_t groups;
+    uint32_t layer;
+};
+constexpr MaterialLayer kMaterialLayers[4] = {{0x11, 0}, {0x22, 1}, {0x44, 3}, {0x88, 2}};
+
+// The glare pass's section groups with their pipeline states.
+constexpr const StageDrawGroup* kGlareGroups[4] = {&kStageGroupOpaqueGlare, &kStageGroupTranslGlare,
+                                                   &kStageGroupLayerGlareA, &kStageGroupLayerGlareB};
 
 // Draws the meshes whose group flags share a bit with the mask (every mesh for the all-groups mask) with a
 // palette of `count` node matrices.
@@ -216,7 +231,7 @@ void CHActCustomArmsSet::Draw(int32_t pass) {
         lights->BindStageLightsAt(&m_baseMatrices[12]);
     }
     lights->PushLightState();
-    if (hsc::DrawGroups(model, m_nodeMatrices, m_matrixCount, 0x11) > 0) ++m_draws;
+    hsc::DrawGroups(model, m_nodeMatrices, m_matrixCount, 0x11);
     lights->PopLightState();
     if (lit) lights->UnbindStageLights();
 }
@@ -398,6 +413,13 @@ void CHActCustomObjSet::ModelReady() {
     m_matrixCount = model.nodeCount;
     m_skin = hact_set_custom::IdentityMatrices(m_matrixCount);
     m_pose = hact_set_custom::IdentityMatrices(m_matrixCount);
+    // The pose starts as the model's rest pose: its nodes walked against an identity.
+    if (vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack(); stack != nullptr && stack->push()) {
+        stack->load_identity();
+        vqd::gs_model_calc_node_world_range(static_cast<const vqd::cgs_model*>(model.model), 0, m_matrixCount,
+                                            reinterpret_cast<vqd::gs_matrix44*>(m_pose));
+        stack->pop();
+    }
     for (uint32_t i = 0; i < GetElementCount(); ++i)
         if (HActElementBase* e = GetElement(i)) e->OnModelReady();
 }
@@ -467,24 +489,63 @@ void CHActCustomObjSet::MakePalette(const void* modelData) {
     m_skinIsPalette = true;
 }
 
-void CHActCustomObjSet::DrawLit(const void* modelData, uint32_t groups, CActLightManager* lights) {
+void CHActCustomObjSet::DrawLit(const void* modelData, int32_t pass, uint32_t groups, CActLightManager* lights) {
     namespace hsc = hact_set_custom;
-    vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
-    const int32_t state = record.render_state, blend = record.blend_state;
-    // The object takes no shadow of its own light unless it keeps the light it is given.
-    if (m_options.keepLight == 0) vqd::gs_set_render_state(state & ~hsc::kShadowReceiveBit, blend);
-    if (m_options.ripple != 0 && CRippleManager::Get() != nullptr) CRippleManager::BindHeightTexture();
+    const auto* model = static_cast<const vqd::cgs_model*>(modelData);
+    // The object takes no shadow unless it keeps the light it is given: the thread's shadow-receive value
+    // (and its render-state bit) is off for the draw and comes back afterwards.
+    const int32_t savedReceive = m_options.keepLight == 0 ? StageSetShadowReceive(0) : 0;
+    vqd::render_context* context = vqd::gs_current_render_context();
+    if (m_options.ripple != 0 && CRippleManager::Get() != nullptr) {
+        CRippleManager::BindHeightTexture();
+        if (context != nullptr) {
+            context->draw_params[hsc::kRippleParamWord] = uint32_t(m_options.rippleValue);
+            context->dirty |= uint64_t{1} << vqd::kDirtyDrawParams;
+        }
+    }
     float root[16];
     RootTransform(root);
-    lights->BindStageDirLight();
-    lights->BindStageLightsAt(&root[12]);
+    // A node with a light parameter is lit as the characters are, any other as the stage; the glare pass
+    // always takes the stage's lights.
+    const bool chara = m_options.lightParameter != 0 && pass != 13;
+    const bool lit = vqd::gs_lighting_enabled();
+    if (lit) {
+        if (chara) {
+            lights->BindCharaDirLight();
+            lights->BindCharaLightsAt(&root[12]);
+        } else {
+            lights->BindStageDirLight();
+            lights->BindStageLightsAt(&root[12]);
+        }
+    }
     lights->PushLightState();
     const int32_t mode = m_options.lightState != 0 ? lights->SetLightStateMode(0) : 0;
-    if (hsc::DrawGroups(static_cast<const vqd::cgs_model*>(modelData), m_skin, m_matrixCount, groups) > 0) ++m_meshDraws;
+    const uint32_t depth = vqd::gs_get_depth_mode();
+    if (pass == 13) {
+        // The glare groups, each section group in its own pipeline state.
+        for (const StageDrawGroup* g : hsc::kGlareGroups) {
+            if ((g->nodeBits & groups) == 0) continue;
+            vqd::gs_set_blend_mode(g->blend);
+            vqd::gs_set_depth_mode(uint32_t(g->depth));
+            hsc::DrawGroups(model, m_skin, m_matrixCount, g->nodeBits & groups);
+        }
+        vqd::gs_set_blend_mode(m_options.blend);
+    } else {
+        // Each group of the mask in its material layer.
+        for (const hsc::MaterialLayer& layer : hsc::kMaterialLayers) {
+            if ((layer.groups & groups) == 0) continue;
+            vqd::gs_set_depth_mode(layer.layer);
+            hsc::DrawGroups(model, m_skin, m_matrixCount, layer.groups & groups);
+        }
+    }
+    vqd::gs_set_depth_mode(depth);
     if (m_options.lightState != 0) lights->SetLightStateMode(mode);
     lights->PopLightState();
-    lights->UnbindStageLights();
-    if (m_options.keepLight == 0) vqd::gs_set_render_state(state, blend);
+    if (lit) {
+        if (chara) lights->UnbindCharaLights();
+        else lights->UnbindStageLights();
+    }
+    if (m_options.keepLight == 0) StageSetShadowReceive(savedReceive);
 }
 
 void CHActCustomObjSet::Draw(int32_t pass) {
@@ -495,7 +556,6 @@ void CHActCustomObjSet::Draw(int32_t pass) {
     if (lights == nullptr) return;
     const auto* model = static_cast<const vqd::cgs_model*>(object.model);
     const HActCustomObjPassPlan plan = PlanHActCustomObjPass(pass, m_options);
-    m_lastPlanGroups = plan.groupCount;
     if (plan.groupCount == 0 && !plan.computeMatrices) return;
 
     // The node id, in four lanes, is the thread's light key for this draw: the lights keyed to the node light it.
@@ -505,26 +565,29 @@ void CHActCustomObjSet::Draw(int32_t pass) {
     hsc::StackCopy copy;
     vqd::gs_set_blend_mode(m_options.blend);
     vqd::gs_set_world_from_stack();
-    const int32_t meshDrawsBefore = m_meshDraws;
     if (plan.computeMatrices) {
         // The frame's shadow bounds take the nodes' world matrices, before they become the palette.
         if (plan.shadowMap != 0 && !m_skinIsPalette) AddShadowBounds(model, plan.shadowMap);
         MakePalette(model);
-        if (plan.shadowMap != 0) ++m_passesDrawn;
     } else {
         MakePalette(model);
         if (plan.lit) {
-            for (int32_t i = 0; i < plan.groupCount; ++i) DrawLit(model, plan.groups[i], lights);
+            for (int32_t i = 0; i < plan.groupCount; ++i) DrawLit(model, pass, plan.groups[i], lights);
+        } else if (pass == 4) {
+            // The luminance pass: groups 0x1 and 0x10 opaque, 0x20 and 0x2 blended, the shadow state
+            // taken again before every group but the blended 0x20.
+            for (int32_t i = 0; i < plan.groupCount; ++i) {
+                vqd::gs_set_blend_mode(i >= 2 ? 1 : 0);
+                if (i != 2) CShadowMap::ApplyState();
+                hsc::DrawGroups(model, m_skin, m_matrixCount, plan.groups[i]);
+            }
+            vqd::gs_set_blend_mode(0);
         } else {
             for (int32_t i = 0; i < plan.groupCount; ++i) {
-                // The opaque pass draws its third group blended; every group first takes the shadow state.
-                if (pass == 4) vqd::gs_set_blend_mode(i == 2 ? 1 : 0);
-                CShadowMap::ApplyState();
-                if (hsc::DrawGroups(model, m_skin, m_matrixCount, plan.groups[i]) > 0) ++m_meshDraws;
+                if (pass == 2 || pass == 3) CShadowMap::ApplyState();
+                hsc::DrawGroups(model, m_skin, m_matrixCount, plan.groups[i]);
             }
-            if (pass == 4) vqd::gs_set_blend_mode(0);
         }
-        if (m_meshDraws != meshDrawsBefore) ++m_passesDrawn;
     }
     if (m_options.blend != 0) vqd::gs_set_blend_mode(0);
     lights->ClearLightKey();

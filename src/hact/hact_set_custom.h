@@ -45,7 +45,6 @@ public:
     int32_t m_drawEnabled = 1;
     int32_t m_requested = 0;
     uint8_t m_kindKey[16] = {};
-    int32_t m_draws = 0;  // lit draws made (pass 10)
 };
 
 // The custom object's node options (node +32 to +76).
@@ -106,9 +105,6 @@ public:
     float* m_pose = nullptr;
     uint32_t m_matrixCount = 0;
     HActCustomObjOptions m_options;
-    int32_t m_passesDrawn = 0;  // passes in which something was drawn or bounds were given (for the draw checks)
-    int32_t m_lastPlanGroups = 0;
-    int32_t m_meshDraws = 0;       // group draws that drew meshes
     bool m_skinIsPalette = false;  // the skin matrices hold this frame's palette (pass 1 made it)
 
 private:
@@ -119,7 +115,7 @@ private:
     void AddShadowBounds(const void* model, int32_t map) const;
     // Turns the skin matrices (the nodes in the world) into the palette the mesh draws read, once a frame.
     void MakePalette(const void* model);
-    void DrawLit(const void* model, uint32_t groups, class CActLightManager* lights);
+    void DrawLit(const void* model, int32_t pass, uint32_t groups, class CActLightManager* lights);
 };
 
 // A type-3 record under a custom object: a bone motion of the owner's model and pose matrices, set up once

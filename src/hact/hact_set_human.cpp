@@ -16,13 +16,17 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "src/motion/hact_motion.h"
+#include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 
 namespace {
 namespace hact_set_human {
 
 constexpr int32_t kKinds[4] = {kHActElemObjectMotion, kHActElemShow, kHActElemHide, kHActElemEffect};
+// The draw flags a heat action's actor keeps when its set goes.
+constexpr uint32_t kDrawFlagsKept = 0x7FCFFF;
 constexpr float kSizeScales[8] = {0.6f, 0.68f, 0.76f, 0.84f, 0.92f, 1.0f, 1.07f, 1.15f};
 constexpr int32_t kTemp = 12;
 constexpr int32_t kDefaultCreationNumber = 185;
@@ -42,6 +46,12 @@ const char* OwnModelName(const CHActPlayData* playData, const HActActorReq* req)
 
 }  // namespace hact_set_human
 }  // namespace
+
+void HActRestoreDrawFlag(CHumanDraw* draw) {
+    if (draw == nullptr || draw->m_info == nullptr) return;
+    if (draw->m_info->GetFirstPart() != nullptr && draw->m_info->GetSecondPart() != nullptr)
+        draw->m_flags |= CHumanDraw::kFlagSeparateHead;
+}
 
 float HActHumanSizeScale(int32_t sizeClass) {
     return sizeClass >= 0 && sizeClass < 8 ? hact_set_human::kSizeScales[sizeClass] : 1.0f;
@@ -72,6 +82,11 @@ void CHActHumanSet::Release() {
     m_givenWeapon = 0;
     // The fighter gets its own motion back; the heat-action motion and a spawned human go with the set.
     if (m_motion != nullptr && actor != nullptr) DetachHActMotion();
+    if (actor != nullptr) {
+        CHumanDraw* draw = actor->GetDraw();
+        if (m_restoreFlag != 0) HActRestoreDrawFlag(draw);
+        draw->m_flags &= hact_set_human::kDrawFlagsKept;
+    }
     delete m_motion;
     m_motion = nullptr;
     if (m_spawned != nullptr) {
@@ -139,8 +154,16 @@ bool CHActHumanSet::HasMotionRecords() const {
 
 void CHActHumanSet::DetachHActMotion() {
     // The actor gets its own motion back before the heat-action motion goes.
-    if (Human* actor = GetActor(nullptr); actor != nullptr && m_motion != nullptr && actor->m_motion == m_motion)
+    int32_t isFighter = 0;
+    if (Human* actor = GetActor(&isFighter); actor != nullptr && m_motion != nullptr && actor->m_motion == m_motion) {
         actor->RestoreMotion();
+        // A fighter's own motion is posed once at once and its grips are put back.
+        if (isFighter != 0) {
+            if (actor->m_motion != nullptr) actor->m_motion->EvaluateNow();
+            actor->ReseatHeldObjects(1);
+            actor->ReseatHeldObjects(2);
+        }
+    }
     delete m_motion;
     m_motion = nullptr;
     for (uint32_t i = 0; i < GetElementCount(); ++i)
@@ -179,6 +202,11 @@ void CHActHumanSet::Setup() {
         }
     }
 
+    // An actor whose node asks for it draws without its separate head for the heat action (the flag is
+    // derived again when the set goes). Minimal for now: node +252's mode word 4 waits on the human draw,
+    // which keeps no mode word yet.
+    if (actor != nullptr && m_restoreFlag != 0) actor->GetDraw()->m_flags &= ~CHumanDraw::kFlagSeparateHead;
+
     HActDrawObjectBase::Setup();
 
     // One heat-action motion fed by the type-3 elements in record order, slots 0, 1, 2 ...
@@ -212,9 +240,16 @@ void CHActHumanSet::Setup() {
         // The actor plays the heat-action motion for the whole heat action.
         if (m_motion != nullptr) actor->SetTemporaryMotion(m_motion);
     }
-    // A fighter plays at scale 1; a spawned human's size class is not kept by the humans yet, so it plays at
-    // the scale of the middle class until they do.
-    m_actorScale = 1.0f;
+    // A fighter plays at scale 1 with the grips of its hands put back; a spawned human at the scale of its
+    // draw's size class.
+    if (actor != nullptr) {
+        m_actorScale = isFighter != 0 ? 1.0f : HActHumanSizeScale(actor->GetDraw()->m_heightClass);
+        actor->SetScale(m_actorScale);
+        if (isFighter != 0) {
+            actor->ReseatHeldObjects(1);
+            actor->ReseatHeldObjects(2);
+        }
+    }
 }
 
 void CHActHumanSet::AskFirstEffect() {
@@ -229,10 +264,19 @@ void CHActHumanSet::AskFirstEffect() {
 }
 
 void CHActHumanSet::Update() {
+    // Minimal for now: the human draw keeps no per-frame state to reset, no pattern node and no attachment
+    // list for the heat-action motion yet, so the draw's part of the frame waits on the human draws.
     AskFirstEffect();
     HActDrawObjectBase::Update();
-    if (GetActor(nullptr) != nullptr) {
-        if (!IsVisible()) ++m_hiddenFrames;
+    int32_t isFighter = 0;
+    if (Human* actor = GetActor(&isFighter)) {
+        // A hidden actor takes the heat-action hook: no body collision for the frame (fighters keep the
+        // pass-through byte) and the objects in its hands out of the frame's draws.
+        if (!IsVisible()) {
+            if (isFighter != 0) static_cast<Fighter*>(actor)->OnHActRefresh();
+            else actor->FlagHeldObjectsSkipped(3);
+        }
+        // Minimal for now: the human draw publishes no draw-mode switches yet; the modes to apply are kept.
         m_appliedDrawModes = m_drawModeRequests;
     }
     m_drawModeRequests = 0;

@@ -17,6 +17,8 @@ class HActMotion;
 
 // The draw scale of a spawned human by its size class 0-7 (1.0 outside).
 float HActHumanSizeScale(int32_t sizeClass);
+// Gives a draw back its separate-head flag when its human info names both a first and a second part.
+void HActRestoreDrawFlag(class CHumanDraw* draw);
 
 // The model name an actor requirement asks for: flags 0x2000000, 0x1000000, 0x800000, 0x400000, 0x200000
 // (+64) choose the manager's name slot 0-4; 0x100000 slot 1 with the protagonist-model switch; otherwise
@@ -55,7 +57,6 @@ public:
     int32_t m_givenWeapon = 0;
     int32_t m_drawModeWord = 0;     // 4 when node +252 asks for it
     uint16_t m_appliedDrawModes = 0;  // the modes applied to the actor's draw in the last update
-    int32_t m_hiddenFrames = 0;       // frames the actor's heat-action hook ran (hidden)
     float m_actorScale = 1.0f;
     Motion::HActMotion* m_motion = nullptr;
     Human* m_spawned = nullptr;  // the human this set created (owned)

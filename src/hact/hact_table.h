@@ -102,6 +102,8 @@ constexpr int32_t kHActCacheRing = 9;
 constexpr int32_t kHActAnyKind = 0x7FFFFFFF;
 
 // Entry flags.
+constexpr uint32_t kHActEntryHoldOthers = 0x800;   // every alive fighter but the player is held each frame
+constexpr uint32_t kHActEntryHoldPlayer = 0x1000;  // the player is held each frame
 constexpr uint32_t kHActEntryPlayerFirst = 0x2000;
 constexpr uint32_t kHActEntryFollowUpArchive = 0x4000;
 constexpr uint32_t kHActEntryReactiveRange14 = 0x8000;
@@ -113,6 +115,7 @@ constexpr uint32_t kHActEntryPromptSprite = 0x200000;
 constexpr uint32_t kHActEntryMissionOption = 0x400000;
 constexpr uint32_t kHActEntryPreloadStreams = 0x800000;  // streams switch to the preloading configuration
 constexpr uint32_t kHActEntryStageSwitches = 0x1000000;
+constexpr uint32_t kHActEntryKeepPopups = 0x2000000;  // the talk action's popups stay open
 constexpr uint32_t kHActEntryOthersOff = 0x4000000;
 constexpr uint32_t kHActEntryWanderGroup2Off = 0x8000000;
 constexpr uint32_t kHActEntryWanderersOff = 0x10000000;

@@ -8,6 +8,9 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_play_data.h"
 #include "src/human.h"
+#include "src/human_draw.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_pose.h"
 
 namespace {
 namespace hact_timeline {
@@ -143,12 +146,25 @@ void CHActPlayData::RunFighterEffects(HActTimelineSlot& slot, Fighter* fighter) 
     RunHumanEffects(slot, dynamic_cast<Human*>(static_cast<Entity*>(fighter)));
 }
 
-void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human*) {
+void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
+    // The character effects play on the human. Minimal for now: the held-object record and the draw the
+    // character-effect players take come with the effect players, which have no code yet.
+    const float frame = GetCurrentFrame();
+    if (human != nullptr)
+        for (uint64_t i = 0; i < slot.list.count; ++i) {
+            TVEffectEntry& e = slot.list.items[i];
+            if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || e.player->IsStartable(frame) == 0) continue;
+            const int32_t kind = e.player->GetKind();
+            if (kind >= kEffectPlayHumanKindFirst && kind <= kEffectPlayHumanKindLast) e.player->AttachToHuman(human);
+        }
     if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
         std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);
-    nodeMotion = nullptr;
-    nodeBoneCount = 0;
-    slot.list.UpdateAll(GetCurrentFrame(), nullptr, nodeMotion, nodeBoneCount, 0, 1);
+    // The human's bones (model space) for the binder, with the human's draw model.
+    Motion::Pose* pose = human != nullptr && human->m_motion != nullptr ? human->m_motion->pose : nullptr;
+    nodeMotion = pose != nullptr ? pose->GetMatrices() : nullptr;
+    nodeBoneCount = nodeMotion != nullptr ? int32_t(pose->Count()) : 0;
+    const void* model = human != nullptr ? human->GetDraw()->GetMainModel() : nullptr;
+    slot.list.UpdateAll(frame, model, nodeMotion, nodeBoneCount, 0, 1);
 }
 
 void CHActPlayData::RunCameraEffects(const uint8_t* node) {

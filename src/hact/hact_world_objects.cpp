@@ -15,6 +15,8 @@
 #include "src/hact/hact_collision_box.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_range.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_set_arms.h"
 #include "src/hact/hact_table.h"
@@ -44,10 +46,9 @@ CActArmsDispose* Props() {
                                        : nullptr;
 }
 
-reactive_object* PropById(uint32_t id) {
-    Entity* e = g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr;
-    return dynamic_cast<reactive_object*>(e);
-}
+Entity* EntityById(uint32_t id) { return g_pEntityManager != nullptr && id != 0 ? g_pEntityManager->FindById(id) : nullptr; }
+
+reactive_object* PropById(uint32_t id) { return dynamic_cast<reactive_object*>(EntityById(id)); }
 
 
 bool InsideBox(const ArmsOrientedBox& box, float x, float y, float z) {
@@ -112,6 +113,8 @@ void CHActPlayData::CollectAreaObjects() {
 void CHActPlayData::HideListedObjects() {
     for (uint32_t id : hiddenObjects)
         if (reactive_object* o = hact_world_objects::PropById(id)) o->flags |= kHActPropHidden;
+    for (uint32_t i = 0; i < trackedEntityCount; ++i)
+        if (Entity* e = hact_world_objects::EntityById(trackedEntities[i])) e->SetHidden(0);
 }
 
 void CHActPlayData::ParkOtherObjects() {
@@ -149,6 +152,34 @@ void CHActPlayData::RestoreListedObjects() {
         if (reactive_object* o = hact_world_objects::PropById(id)) o->flags &= ~kHActPropHidden;
     hiddenObjects.clear();
     hiddenObjects.shrink_to_fit();
+    // The tracked entities come back on and their links go; one that went away meanwhile is skipped.
+    for (uint32_t i = 0; i < trackedEntityCount; ++i)
+        if (Entity* e = hact_world_objects::EntityById(trackedEntities[i])) e->SetHidden(1);
+    std::fill(std::begin(trackedEntities), std::end(trackedEntities), 0u);
+    trackedEntityCount = 0;
+}
+
+void CHActPlayData::TrackEntity(uint32_t id) {
+    if (id == 0 || trackedEntityCount >= uint32_t(kHActTrackedEntities)) return;
+    if (std::find(trackedEntities, trackedEntities + trackedEntityCount, id) != trackedEntities + trackedEntityCount) return;
+    trackedEntities[trackedEntityCount++] = id;
+}
+
+void CHActPlayData::UseRangeObject() {
+    if (m_entry == nullptr || (m_entry->flags & kHActEntryReactiveRange14) == 0 || actorSlots == nullptr) return;
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr) return;
+    for (int32_t i = 0; i < kHActPlayActorSlots; ++i) {
+        const HActActorSlot& slot = actorSlots[i];
+        if (slot.requirement == nullptr || slot.fighterSlot != player->GetSlot()) continue;
+        if (slot.range == nullptr || slot.range->GetKind() != kHActRangeObjectKind) continue;
+        reactive_object* object = hact_world_objects::PropById(slot.range->GetLinkedObjectId());
+        if (object == nullptr) return;
+        object->SetPosition(object->ReferencePoint());
+        // Minimal for now: the object that belongs with it (its partner), whose restriction is refreshed and
+        // which is hidden for the heat action, comes from the reactive objects, which have no code yet.
+        return;
+    }
 }
 
 void CHActPlayData::RestoreAreaObjects() {
@@ -186,7 +217,9 @@ void CHActPlayData::PrepareActorWeapons() {
                         SetPlayerBattleStyle(kHActWeaponStyle);
                     }
                 } else {
+                    // Any other weapon is let go of and leaves the weapons lying in the world.
                     f->HoldObject(nullptr, 3, 1);
+                    if (CActArmsDispose* arms = hact_world_objects::Props()) arms->RemovePlacedObject(o);
                     break;
                 }
             }
@@ -195,6 +228,8 @@ void CHActPlayData::PrepareActorWeapons() {
             for (int32_t hand = 1; hand >= 0; --hand)
                 if (reactive_object* o = hands->GetObjectInHand(hand); o != nullptr && (o->flags & kHActPropKeepAwake) == 0)
                     hiddenObjects.push_back(o->GetId());
+        // Minimal for now: a stance-1 fighter would set the item action's bit 19; the item action has no code.
+        if (reactive_object* linked = f->GetCarriedObject()) TrackEntity(linked->GetId());
     }
 }
 
@@ -210,6 +245,18 @@ void CHActPlayData::SetBystandersActive(int32_t flag) {
     if (wanderers == nullptr) return;
     if ((m_entry->flags & kHActEntryWanderersOff) != 0) wanderers->SetAllActive(flag);
     if ((m_entry->flags & kHActEntryWanderGroup2Off) != 0 && m_manager != nullptr) m_manager->m_wandererRestore = 1;
+    SwitchOtherFighters(flag);
+}
+
+void CHActPlayData::SwitchOtherFighters(int32_t flag) {
+    // Row flag 26: every other alive fighter but the one performing goes off for the heat action, and on again.
+    if (m_entry == nullptr || (m_entry->flags & kHActEntryOthersOff) == 0) return;
+    Fighter* player = GetPlayerFighter();
+    for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+        Fighter* f = GetFighterBySlot(slot);
+        if (f == nullptr || f == player || f->state == kStateHeatAction) continue;
+        f->SetHidden(flag);
+    }
 }
 
 void CHActPlayData::DisableWanderersInArea() {

@@ -1,6 +1,11 @@
 // The world around a heat action: what is remembered, flagged and held while it plays, and put back after.
 #include <cmath>
+#include <cstring>
 
+#include "src/action/action_manager.h"
+#include "src/ptc/ptc_manager.h"
+
+#include "src/action/act_arms_dispose.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
@@ -17,6 +22,7 @@ constexpr float kGroundProbeDepth = 100.0f;
 constexpr uint32_t kGroundMask = 0xFFFF;
 constexpr uint32_t kWallMask = 19;
 constexpr float kWallTestLift = 0.3f;
+constexpr int32_t kFinalBone = 10;
 
 // The ground below p (a segment 100 down, every collision kind); false when the segment hits nothing.
 bool ProbeGround(const Brix::vec4& p, Brix::vec4* out) {
@@ -38,9 +44,37 @@ void ForEachRegistered(CActionHActManager* manager, Fn&& fn) {
 }  // namespace hact_world
 }  // namespace
 
-void CHActPlayData::SuppressParticles() {}
+// Minimal for now: the talk action (window, redraw flag, button guides) has no code yet.
+void CHActPlayData::RefreshTalk() {}
 
-void CHActPlayData::RestoreParticles() {}
+namespace {
+namespace hact_world {
+
+// The particle groups a heat action keeps from spawning while it plays, the group of its own live particles
+// and the owner group of the particle sources its archive loaded.
+constexpr uint32_t kSuppressedParticles = (4u << 0) | (4u << 18) | (4u << 17);
+constexpr int32_t kHActParticleGroup = 19;
+constexpr int32_t kHActSourceGroup = 15;
+
+CActionPtcMan* Particles() {
+    return g_pActionManager != nullptr ? dynamic_cast<CActionPtcMan*>(g_pActionManager->GetById(kActionIdPtcMan))
+                                       : nullptr;
+}
+
+}  // namespace hact_world
+}  // namespace
+
+void CHActPlayData::SuppressParticles() {
+    if (CActionPtcMan* particles = hact_world::Particles()) particles->m_suppression |= hact_world::kSuppressedParticles;
+}
+
+void CHActPlayData::RestoreParticles() {
+    CActionPtcMan* particles = hact_world::Particles();
+    if (particles == nullptr) return;
+    particles->m_suppression &= ~hact_world::kSuppressedParticles;
+    particles->KillGroup(hact_world::kHActParticleGroup);
+    particles->UnloadSourceGroup(hact_world::kHActSourceGroup);
+}
 
 void CHActPlayData::RememberFighterPlaces() {
     hact_world::ForEachRegistered(m_manager, [](CHActInterfaceFighter* module, CHActFighterSetup* setup) {
@@ -54,7 +88,20 @@ void CHActPlayData::RememberFighterPlaces() {
     });
 }
 
-void CHActPlayData::SetMotionEffectFlags() {}
+void CHActPlayData::SetMotionEffectFlags() {
+    // Every registered fighter loses its heat-action flag; the actors that play their own motion effects
+    // (requirement flag 26, or added during the set-up) get it back.
+    hact_world::ForEachRegistered(m_manager, [](CHActInterfaceFighter* module, CHActFighterSetup*) {
+        if (Fighter* f = module->GetFighter()) f->SetHActFlag(0);
+    });
+    constexpr uint32_t kOwnMotionEffects = 1u << 26;
+    for (int32_t i = 0; actorSlots != nullptr && i < kHActPlayActorSlots; ++i) {
+        const HActActorReq* req = actorSlots[i].requirement;
+        if (req == nullptr || actorSlots[i].fighterSlot < 0) continue;
+        if ((req->actorFlags & kOwnMotionEffects) == 0 && req->selector != 3) continue;
+        if (Fighter* f = GetFighterBySlot(actorSlots[i].fighterSlot)) f->SetHActFlag(1);
+    }
+}
 
 void CHActPlayData::SetInterfaceStates() {
     hact_world::ForEachRegistered(m_manager, [](CHActInterfaceFighter*, CHActFighterSetup* setup) { setup->stateWord = 4; });
@@ -94,6 +141,10 @@ bool CHActPlayData::PlaceActorsAfter() {
         CHActInterfaceFighter* module = f != nullptr ? GetHActInterfaceFighter(f) : nullptr;
         if (module == nullptr || module->setup == nullptr) continue;
         CHActFighterSetup* setup = module->setup;
+        // Where the heat action left the actor's body: bone 10's world matrix.
+        float bone[4][4];
+        f->GetBodyBoneMatrix(hact_world::kFinalBone, bone);
+        std::memcpy(setup->finalMatrix, bone, sizeof setup->finalMatrix);
         if ((req->actorFlags & (1u << 29)) != 0) {
             setup->flags |= CHActFighterSetup::kFlagFinalHeading;
             setup->finalHeading = f->m_angle;
@@ -144,4 +195,15 @@ void CHActPlayData::RestoreStageLights() {
         if (params != nullptr) lights->SwitchScatterFile(params->value);
     }
     lights->hactLightOverride = 0;
+}
+
+void CHActPlayData::HideHud() {
+    // Minimal for now: the gauge manager (row flag 18) and the enemy gauge (row flag 17) belong to the HUD,
+    // which has no code yet; the weapons in the world stop offering their pick-up panel.
+    if (CActArmsDispose* arms = GetArmsDispose()) arms->suppressFlags |= kHActArmsPanelOff;
+}
+
+void CHActPlayData::ShowHud() {
+    // Minimal for now: the gauges (HUD) and the item action have no code yet.
+    if (CActArmsDispose* arms = GetArmsDispose()) arms->suppressFlags &= ~kHActArmsPanelOff;
 }

@@ -78,6 +78,16 @@ public:
         m_unloadedGroup = group;
         ++m_groupUnloads;
     }
+    // Destroys the live instances of a particle group. Minimal for now: instances keep no group, so the group
+    // asked for is recorded and counted.
+    void KillGroup(int32_t group) {
+        m_killedGroup = group;
+        ++m_groupKills;
+    }
+    int32_t m_killedGroup = -1;
+    int32_t m_groupKills = 0;
+    // Bits of particle groups that may not spawn (heat actions set and clear some).
+    uint32_t m_suppression = 0;
     int32_t m_killAllCalls = 0;
     int32_t m_unloadedGroup = -1;
     int32_t m_groupUnloads = 0;

@@ -2,6 +2,7 @@
 // sequence timing of input, wait and hold steps, the event-class rules and the arena recovery.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "src/colosseum/arena.h"
@@ -9,6 +10,8 @@
 #include "src/enemy/enemy_installers.h"
 #include "src/fighter/npc.h"
 #include "src/mission/scenario_state.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "tests/src/enemy/enemy_test_support.h"
 #include "tests/support/fighter_slots.h"
 
@@ -510,5 +513,55 @@ TEST(EctlUpdate, EncirclingPhasesAndItem891RaiseTheNearChance) {
         c.easyMode = k.easy;
         c.chances[0] = k.chance;
         EXPECT_EQ(b.Frame().held, k.seen) << k.phase << " " << int(k.easy) << " " << int(k.chance);
+    }
+}
+
+namespace {
+namespace ectl_control_look {
+
+// A head look solver that keeps the last point it was given.
+class RecordingLook : public Motion::ILookSolver {
+public:
+    void SetTarget(const float* point) override {
+        std::memcpy(target, point, sizeof target);
+        ++targets;
+    }
+    float target[4] = {};
+    int32_t targets = 0;
+};
+
+}  // namespace ectl_control_look
+}  // namespace
+
+TEST(EctlUpdate, AFreeOrHeldEnemyLooksAtItsTargetWhenNothingStandsBetween) {
+    struct Case {
+        bool blocked;
+        int32_t looks;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 0}}) {
+        SCOPED_TRACE(c.blocked);
+        enemy_test::BareControl b;
+        Motion::HumanMotion motion(nullptr, -1);
+        ectl_control_look::RecordingLook head;
+        motion.lookSolvers[1] = &head;
+        b.fighter.m_motion = &motion;
+        Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+        target.m_position.x = 3.0f;
+        EnemyNeighbourView& v = GetEnemyNeighbourView();
+        auto saved = v.segmentHit;
+        if (c.blocked)
+            v.segmentHit = [](const float*, const float*, float hit[4]) {
+                hit[0] = hit[1] = hit[2] = hit[3] = 0.0f;
+                return true;
+            };
+        else
+            v.segmentHit = [](const float*, const float*, float*) { return false; };
+        FighterInputRecord in;
+        b.control.Update(in, &target);
+        v.segmentHit = saved;
+        motion.lookSolvers[1] = nullptr;
+        b.fighter.m_motion = nullptr;
+        EXPECT_EQ(head.targets, c.looks);
+        if (c.looks != 0) EXPECT_FLOAT_EQ(head.target[0], 3.0f);
     }
 }

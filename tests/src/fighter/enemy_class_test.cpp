@@ -8,6 +8,8 @@
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy_points.h"
+#include "src/human_hands.h"
+#include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/enemy_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -82,9 +84,16 @@ TEST(EnemySetup, KindInputModeControlAndFlags) {
 TEST(EnemySetup, KindFifteenCarriesAWallUntilDetached) {
     Enemy e(Rec(15));
     enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
+    Motion::HumanMotion motion(&e, -1);
+    e.m_motion = &motion;
     e.OnSetup();
     ASSERT_NE(e.wall, nullptr);
     EXPECT_TRUE(e.IsBlockingHit());
+    // It stands on the ground in position mode 2 with its body collision off.
+    EXPECT_EQ(e.motionCollisionOff, 1);
+    ASSERT_NE(e.m_motion, nullptr);
+    EXPECT_TRUE(e.m_motion->groundCollision);
+    EXPECT_EQ(e.m_motion->GetPositionMode(), 2);
     EXPECT_TRUE(e.wall->shape.created);
     EXPECT_FLOAT_EQ(e.wall->shape.radius, 0.35f);
     EXPECT_FLOAT_EQ(e.wall->shape.height, 2.0f);
@@ -98,6 +107,7 @@ TEST(EnemySetup, KindFifteenCarriesAWallUntilDetached) {
     EXPECT_EQ(e.wall->shape.moves, 1u);
     e.ReleaseAttachments();
     EXPECT_EQ(e.wall, nullptr);
+    e.m_motion = nullptr;
     // Another kind has none.
     Enemy plain(Rec(4));
     plain.OnSetup();
@@ -533,3 +543,21 @@ TEST(EnemyWear, EveryWearOfAHeldObjectLandsAtItsGripPoint) {
 
 }  // namespace enemy_wear_point_test
 }  // namespace
+
+TEST(EnemyFrameStart, ClearsTheFramesDamageAndKind135KeepsItsHeldObjectsOutOfTheDraws) {
+    static const WeaponParamRecord kParams{};
+    for (uint8_t kind : {135, 4}) {
+        SCOPED_TRACE(int(kind));
+        Enemy e(Rec(kind));
+        e.OnSetup();
+        reactive_object held;
+        ASSERT_TRUE(e.Hands()->Take(&held, &kParams, 3, 0, -1, 0));
+        e.damageDealt = 7;
+        e.receivedDamage = 9;
+        e.BeginFrame();
+        EXPECT_EQ(e.damageDealt, 0);
+        EXPECT_EQ(e.receivedDamage, 0);
+        EXPECT_EQ((held.renderFlags & kHeldObjectSkipDraw) != 0, kind == 135);
+        e.Hands()->Drop(HumanArmsSlots::kBothHands, 0);
+    }
+}

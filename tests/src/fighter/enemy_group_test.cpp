@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy_group_limits.h"
 #include "src/fighter/enemy_manager.h"
@@ -283,4 +285,27 @@ TEST(EnemyGroup, TheFighterManagerCreatesAnEnemyWhoseAiFillsItsInput) {
     b.m->Update();
     EXPECT_EQ(f->inputRecord.held, 0x40);
     EXPECT_EQ(f->inputRecord.pressed, 0);
+}
+
+TEST(EnemyGroup, BattleFramesStandStillWhileAHeatActionIsReserved) {
+    CActionManager* saved = g_pActionManager;
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    auto* heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    {
+        GroupBattle b;
+        b.Add(1, 6.0f, 0.0f);
+        b.Step();
+        EXPECT_EQ(b.group->battleFrames, 1);
+        heat->m_flags |= kHActFlagReserved;
+        b.Step();
+        b.Step();
+        EXPECT_EQ(b.group->battleFrames, 1);
+        heat->m_flags &= ~kHActFlagReserved;
+        b.Step();
+        EXPECT_EQ(b.group->battleFrames, 2);
+    }
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = saved;
 }

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "engine/gs/gs_context.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_scripted.h"
 #include "src/file/file_hact.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_set_camera.h"
@@ -31,8 +34,9 @@ protected:
         zelk_test::cmt_path path;
         path.flags = zelk_test::kCmtFlagLookAt;
         const float eye[3] = {1, 2, 3}, target[3] = {1, 2, -3};
+        const float movedEye[3] = {5, 2, 3};
         path.keys.push_back(zelk_test::cmt_look_at_key(eye, 0.7f, target, 0));
-        path.keys.push_back(zelk_test::cmt_look_at_key(eye, 0.7f, target, 0));
+        path.keys.push_back(zelk_test::cmt_look_at_key(movedEye, 0.7f, target, 0));
         spec.paths.push_back(path);
         const std::vector<uint8_t> clip = zelk_test::cmt_build(spec);
         dir_.write("data/hact/hact_all/0077/cam.cmt", std::string(clip.begin(), clip.end()));
@@ -109,6 +113,41 @@ TEST_F(CameraClipLoad, TheChosenPathOfALoadedClipBecomesTheClipEntry) {
         ASSERT_NE(motion, nullptr) << c.what;
         EXPECT_EQ(motion->GetClipEntry() != nullptr, c.entry) << c.what;
     }
+}
+
+// The camera-cut test samples the heat-action camera at two timeline times: the camera is evaluated at the
+// motion time of each and put back as it was; any other current camera answers where it stands.
+TEST_F(CameraClipLoad, TheCutTestSamplesTheHeatActionCameraAtATimelineTimeAndPutsItBack) {
+    const CHActCameraMotionSet* motion = Load("cam.cmt", 0);
+    ASSERT_NE(motion, nullptr);
+    ASSERT_NE(motion->GetClipEntry(), nullptr);
+    play->cameraIndex = 0;
+    auto* actions = new CActionManager();
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = actions;
+    auto* cameras = new CActionCameraManager(kCameraManagerActionId, 0, 0, kActionNoParent);
+    float eye[3], target[3], fov = 0.0f;
+    // The manager's own fixed camera is current: it answers where it stands.
+    ASSERT_TRUE(HActSampleCurrentCamera(play, 30.0f, eye, target, &fov));
+    EXPECT_FLOAT_EQ(eye[0], cameras->GetCurrentCamera()->GetEye()[0]);
+    auto* camera = new CCameraHAct();
+    const int32_t id = int32_t(cameras->AddCamera(camera));
+    cameras->SetCurrentCamera(id, 0);
+    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    CCameraHAct* savedHAct = g_pHeatActionCamera;
+    g_pHeatActionCamera = camera;
+    camera->SetSource(motion->GetClipEntry());
+    camera->m_eye[0] = 9.0f;
+    ASSERT_TRUE(HActSampleCurrentCamera(play, 0.0f, eye, target, &fov));
+    EXPECT_FLOAT_EQ(eye[0], 1.0f);
+    float later[3];
+    ASSERT_TRUE(HActSampleCurrentCamera(play, 59.0f, later, target, &fov));
+    EXPECT_GT(later[0], 1.0f);
+    EXPECT_FLOAT_EQ(camera->m_eye[0], 9.0f);  // put back
+    g_pHeatActionCamera = savedHAct;
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = savedActions;
 }
 
 }  // namespace camera_clip_load_test

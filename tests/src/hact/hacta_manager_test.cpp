@@ -6,6 +6,8 @@
 #include "src/action/action_random_encount.h"
 #include "src/enemy/enemy_control.h"
 #include "src/hact/hact_manager.h"
+#include "src/hud/press_notice.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/mission/mission_stack.h"
 #include "src/save_data/game_data.h"
@@ -441,6 +443,36 @@ TEST_F(HActRequests, ForceStopInPlayLeavesTheManagerIdleAtTheNextFrame) {
     manager->ApplyStateChange();
     EXPECT_EQ(manager->m_state, eHActIdle);
     EXPECT_FALSE(IsHActActive());
+}
+
+TEST_F(HActManager, TheNoticeSwitchPostsItsPressNoticeOnlyWhenItChanges) {
+    g_PressNoticeStandIn.Reset();
+    struct Step {
+        int32_t on;
+        int32_t kind;  // -1: nothing posted
+    };
+    const Step steps[] = {{1, 17}, {1, -1}, {0, 18}, {0, -1}};
+    for (const Step& s : steps) {
+        const size_t before = g_PressNoticeStandIn.requests.size();
+        manager->SetNoticeShown(s.on);
+        if (s.kind < 0) {
+            EXPECT_EQ(g_PressNoticeStandIn.requests.size(), before) << s.on;
+            continue;
+        }
+        ASSERT_EQ(g_PressNoticeStandIn.requests.size(), before + 1) << s.on;
+        EXPECT_EQ(g_PressNoticeStandIn.requests.back().kind, s.kind);
+        EXPECT_EQ(g_PressNoticeStandIn.requests.back().button, 1);
+    }
+    g_PressNoticeStandIn.Reset();
+}
+
+TEST_F(HActManager, DestroyingTheManagerLetsTheSoundSystemGoOfTheHeatActionsSounds) {
+    auto* sound = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    sound->m_sheets[0] = 0x12345678u;
+    sound->m_sheetCount = 1;
+    actions->DestroyAction(manager);
+    manager = nullptr;
+    EXPECT_EQ(sound->m_sheetCount, 0);
 }
 
 }  // namespace hacta_manager

@@ -2,6 +2,9 @@
 // the camera rules, the skip and the subtitles.
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
+#include "src/menu/select_pause.h"
+
 #include <cmath>
 #include <vector>
 
@@ -267,6 +270,20 @@ TEST(HActSkipPrompt, DrawnInPassTenOnlyWhenSkippingIsAllowed) {
     const zelk_test::DrawnQuad button = find(15);
     EXPECT_FLOAT_EQ(button.right(), 1108.0f);
     EXPECT_FLOAT_EQ(button.width(), 28.0f);
+    // The pause selection covering the screen hides it while it shows.
+    CActionManager* savedActions = g_pActionManager;
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    auto* pause = new CActionSelectPause(kSelectPauseActionId, 0, 0, kActionNoParent);
+    for (uint32_t busy : {1u, 0u}) {
+        batch.clear();
+        pause->m_busy = busy;
+        rig.play.Draw(10);
+        EXPECT_EQ(zelk_test::batched_quads().size(), busy != 0 ? 0u : 2u) << busy;
+    }
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = savedActions;
     // A mission that forbids skipping hides the prompt.
     batch.clear();
     rig.play.noSkip = 1;

@@ -15,6 +15,9 @@
 #include "src/entity/model_meshes.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/shadow_map.h"
+#include "src/scene/water.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "engine/gs/state_packets.h"
 #include "src/hact/hact_set_arms.h"
 #include "src/hact/hact_set_camera.h"
 #include "src/hact/hact_set_custom.h"
@@ -80,6 +83,9 @@ struct TinyModel {
     TinyModel() {
         model.nodes = nodes;
         model.node_count = 2;
+        // The rest pose: no turn, node 1 one along x.
+        nodes[0].vectors[1][3] = nodes[1].vectors[1][3] = 1.0f;
+        nodes[1].vectors[0][0] = 1.0f;
         model.meshes = meshes;
         model.mesh_count = 6;
         model.parts = parts;
@@ -108,10 +114,14 @@ struct TinyModel {
     }
 };
 
-// A light manager for the length of a test, in an action manager of its own (it makes an action of its own).
+// A light manager for the length of a test, in an action manager of its own (it makes an action of its own),
+// and a render context of its own for the drawing state.
 class LightsScope {
 public:
-    LightsScope() : m_savedActions(g_pActionManager), m_savedLights(g_pLightManager) {
+    LightsScope()
+        : m_savedActions(g_pActionManager), m_savedLights(g_pLightManager),
+          m_savedContext(vqd::gs_current_render_context()), m_context(std::make_unique<vqd::render_context>()) {
+        vqd::gs_set_current_render_context(m_context.get());
         m_actions = new CActionManager();
         g_pActionManager = m_actions;
         new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
@@ -121,6 +131,7 @@ public:
         delete m_actions;
         g_pActionManager = m_savedActions;
         g_pLightManager = m_savedLights;
+        vqd::gs_set_current_render_context(m_savedContext);
     }
     LightsScope(const LightsScope&) = delete;
     LightsScope& operator=(const LightsScope&) = delete;
@@ -129,6 +140,8 @@ private:
     CActionManager* m_actions = nullptr;
     CActionManager* m_savedActions;
     CActLightManager* m_savedLights;
+    vqd::render_context* m_savedContext;
+    std::unique_ptr<vqd::render_context> m_context;
 };
 
 }  // namespace hactc_custom_test
@@ -182,19 +195,19 @@ TEST(HActcCustomArms, RequestsItsKindOnceAndReleasesItWithTheSet) {
         EXPECT_EQ(set.m_matrixCount, 2u);
         EXPECT_EQ(set.GetElement(0), nullptr);  // a bone motion without a model is left out
         EXPECT_NE(set.GetElement(1), nullptr);
+        const uint32_t unlit = RigidModelDrawCount();
         set.Draw(10);  // no light manager: nothing
-        EXPECT_EQ(set.m_draws, 0);
+        EXPECT_EQ(RigidModelDrawCount(), unlit);
         hactc_custom_test::LightsScope lights;
         const uint32_t before = RigidModelDrawCount();
         for (int32_t pass : {1, 4, 10, 12}) set.Draw(pass);
-        EXPECT_EQ(set.m_draws, 1);  // pass 10 only
-        EXPECT_EQ(RigidModelDrawCount(), before + 1);
+        EXPECT_EQ(RigidModelDrawCount(), before + 1);  // pass 10 only
         EXPECT_EQ(LastRigidModelDraw().blendBits, 0x11u);
         EXPECT_EQ(LastRigidModelDraw().paletteCount, 2u);
         EXPECT_EQ(LastRigidModelDraw().palette, reinterpret_cast<const float (*)[16]>(set.m_nodeMatrices));
         set.m_drawEnabled = 0;
         set.Draw(10);
-        EXPECT_EQ(set.m_draws, 1);
+        EXPECT_EQ(RigidModelDrawCount(), before + 1);
         r->model = nullptr;
     }
     EXPECT_EQ(hactc_custom_test::Resource("hactc_sword")->uses, 0);
@@ -280,15 +293,19 @@ TEST(HActcCustomObj, KindBeatsMeshAndTheModelReadyMatricesFollowTheWorld) {
         ReactiveKindResource* r = hactc_custom_test::Resource("hactc_lamp");
         ASSERT_NE(r, nullptr);
         EXPECT_FALSE(set.IsModelReady());
+        const uint32_t before = RigidModelDrawCount();
         set.Draw(10);  // no model yet: nothing
-        EXPECT_EQ(set.m_passesDrawn, 0);
+        EXPECT_EQ(RigidModelDrawCount(), before);
         r->state = kReactiveResourceReady;
         r->model = &tiny.model;
         r->nodeCount = 2;
         ASSERT_TRUE(set.IsModelReady());
         set.ModelReady();
         ASSERT_EQ(set.m_matrixCount, 2u);
-        set.m_pose[16 + 12] = 1.0f;  // node 1 sits 1 along x in model space
+        // The pose starts as the model's rest pose: node 1 one along x, unturned.
+        EXPECT_FLOAT_EQ(set.m_pose[16 + 12], 1.0f);
+        EXPECT_FLOAT_EQ(set.m_pose[16 + 0], 1.0f);
+        EXPECT_FLOAT_EQ(set.m_pose[12], 0.0f);
 
         vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
         ASSERT_TRUE(stack->push());
@@ -300,7 +317,7 @@ TEST(HActcCustomObj, KindBeatsMeshAndTheModelReadyMatricesFollowTheWorld) {
         EXPECT_FLOAT_EQ(set.m_skin[16 + 13], 3.0f);
         EXPECT_TRUE(set.IsVisible());
         set.Draw(10);
-        EXPECT_EQ(set.m_passesDrawn, 1);
+        EXPECT_EQ(RigidModelDrawCount(), before + 1);
     }
     EXPECT_EQ(hactc_custom_test::Resource("hactc_lamp")->uses, 0);
     hactc_custom_test::Resource("hactc_lamp")->model = nullptr;
@@ -319,12 +336,13 @@ TEST(HActcCustomObj, OnlyAHideRangeMeansNeverDrawn) {
     r->model = &tiny.model;
     r->nodeCount = 2;
     set.ModelReady();
+    const uint32_t before = RigidModelDrawCount();
     for (int32_t frame = 0; frame < 12; ++frame) {
         clock.StepTo(float(frame));
         set.Update();
         for (int32_t pass : {1, 4, 10, 12, 13}) set.Draw(pass);
     }
-    EXPECT_EQ(set.m_passesDrawn, 0);
+    EXPECT_EQ(RigidModelDrawCount(), before);
     r->model = nullptr;
 }
 
@@ -337,8 +355,9 @@ TEST(HActcCustomObj, NodeNamingNothingHasNoModel) {
     set.ModelReady();
     EXPECT_EQ(set.m_skin, nullptr);
     set.Update();
+    const uint32_t before = RigidModelDrawCount();
     set.Draw(10);
-    EXPECT_EQ(set.m_passesDrawn, 0);
+    EXPECT_EQ(RigidModelDrawCount(), before);
 }
 
 namespace {
@@ -357,7 +376,6 @@ public:
         m_resource->model = &tiny.model;
         m_resource->nodeCount = 2;
         set.ModelReady();
-        set.m_pose[16 + 12] = 1.0f;
         vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
         stack->push();
         stack->load_identity();
@@ -403,8 +421,8 @@ TEST(HActcCustomObjDraw, EachPassDrawsItsMeshGroupsWithThePalette) {
         {"the reflection pass needs group 6", {}, 6, 0, 0},
         {"with it, two groups", {{44, 1}}, 6, 2, 0xEE},
         {"main pass, lit", {}, 10, 1, 0x11},
-        {"sorted pass, lit", {}, 12, 1, 0xEE},
-        {"glare pass, lit", {}, 13, 1, 0xFF00},
+        {"sorted pass, lit: groups 0x22, 0x44, 0x88 each in its layer", {}, 12, 3, 0x88},
+        {"glare pass, lit: four section groups", {}, 13, 4, 0x8800},
         {"no other pass", {}, 5, 0, 0},
     };
     for (const Case& c : cases) {
@@ -412,7 +430,6 @@ TEST(HActcCustomObjDraw, EachPassDrawsItsMeshGroupsWithThePalette) {
         const uint32_t before = RigidModelDrawCount();
         object.set.Draw(c.pass);
         EXPECT_EQ(RigidModelDrawCount() - before, c.draws) << c.what;
-        EXPECT_EQ(object.set.m_passesDrawn, c.draws > 0 ? 1 : 0) << c.what;
         if (c.draws == 0) continue;
         const RigidModelDraw& last = LastRigidModelDraw();
         EXPECT_EQ(last.blendBits, c.lastBits) << c.what;
@@ -485,12 +502,115 @@ TEST(HActcCustomObjDraw, TheDrawReleasesTheLightKeyItSetsForTheNode) {
     EXPECT_EQ(manager->lightKey[slot][0], 0);
 }
 
+TEST(HActcCustomObjDraw, TheLuminancePassBlendsItsLastTwoGroups) {
+    hactc_custom_test::LightsScope lights;
+    hactc_custom_test::DrawnObject object({});
+    const uint32_t before = RigidModelDrawCount();
+    object.set.Draw(4);
+    ASSERT_EQ(RigidModelDrawCount() - before, 4u);
+    struct Step {
+        uint32_t groups;
+        uint32_t blend;
+    };
+    const Step steps[4] = {{0x1, 0}, {0x10, 0}, {0x20, 1}, {0x2, 1}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const RigidModelDraw& d = RecentRigidModelDraw(3 - i);
+        EXPECT_EQ(d.blendBits, steps[i].groups) << i;
+        EXPECT_EQ(d.blendMode, steps[i].blend) << i;
+    }
+    EXPECT_EQ(vqd::gs_current_render_context()->blend_key & 0xF, 0u);
+}
+
+TEST(HActcCustomObjDraw, LitDrawsTakeTheShadowReceiveOffUnlessTheyKeepTheLight) {
+    hactc_custom_test::LightsScope lights;
+    CShadowMap::Create();  // it keeps the thread's shadow-receive value
+    constexpr uint32_t kReceiveBit = 8;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, int32_t>> options;
+        int32_t pass;
+        bool receivesWhileDrawn;
+    };
+    const Case cases[] = {
+        {"main pass", {}, 10, false},
+        {"sorted pass", {}, 12, false},
+        {"glare pass", {}, 13, false},
+        {"keep-light flag", {{40, 1}}, 10, true},
+        {"blending clears the keep-light flag", {{40, 1}, {64, 1}}, 10, false},
+    };
+    for (const Case& c : cases) {
+        hactc_custom_test::DrawnObject object(c.options);
+        StageSetShadowReceive(5);
+        const uint32_t before = RigidModelDrawCount();
+        object.set.Draw(c.pass);
+        ASSERT_GT(RigidModelDrawCount(), before) << c.what;
+        EXPECT_EQ((LastRigidModelDraw().drawParams[1] & kReceiveBit) != 0, c.receivesWhileDrawn) << c.what;
+        EXPECT_EQ(StageShadowReceive(), 5) << c.what;  // the saved value comes back, with its bit
+        EXPECT_NE(vqd::gs_current_render_context()->draw_params[1] & kReceiveBit, 0u) << c.what;
+    }
+    // A saved value of 0 comes back as 0, the bit clear.
+    hactc_custom_test::DrawnObject object({});
+    StageSetShadowReceive(0);
+    object.set.Draw(10);
+    EXPECT_EQ(StageShadowReceive(), 0);
+    EXPECT_EQ(vqd::gs_current_render_context()->draw_params[1] & kReceiveBit, 0u);
+    CShadowMap::Destroy();
+}
+
+TEST(HActcCustomObjDraw, LitGroupsDrawInTheirMaterialLayersAndGlareSectionsInTheirStates) {
+    hactc_custom_test::LightsScope lights;
+    hactc_custom_test::DrawnObject object({});
+    vqd::gs_set_depth_mode(0);
+    struct Draw {
+        uint32_t groups;
+        uint32_t depth;
+        uint32_t blend;
+    };
+    struct Case {
+        int32_t pass;
+        std::vector<Draw> draws;
+    };
+    const Case cases[] = {
+        {10, {{0x11, 0, 0}}},
+        {12, {{0x22, 1, 0}, {0x44, 3, 0}, {0x88, 2, 0}}},
+        {13, {{0x100, 0, 0}, {0x1000, 0, 1}, {0x2200, 1, 1}, {0x8800, 2, 1}}},
+    };
+    for (const Case& c : cases) {
+        const uint32_t before = RigidModelDrawCount();
+        object.set.Draw(c.pass);
+        ASSERT_EQ(RigidModelDrawCount() - before, c.draws.size()) << c.pass;
+        for (size_t i = 0; i < c.draws.size(); ++i) {
+            const RigidModelDraw& d = RecentRigidModelDraw(uint32_t(c.draws.size() - 1 - i));
+            EXPECT_EQ(d.blendBits, c.draws[i].groups) << c.pass << " draw " << i;
+            EXPECT_EQ(d.depthMode, c.draws[i].depth) << c.pass << " draw " << i;
+            EXPECT_EQ(d.blendMode, c.draws[i].blend) << c.pass << " draw " << i;
+        }
+        EXPECT_EQ(vqd::gs_get_depth_mode(), 0u) << c.pass;  // the layer does not outlive the draw
+    }
+}
+
+TEST(HActcCustomObjDraw, ARippleObjectHandsItsRippleValueToTheDraw) {
+    hactc_custom_test::LightsScope lights;
+    CRippleManager::Create();
+    struct Case {
+        std::vector<std::pair<uint32_t, int32_t>> options;
+        uint32_t word;
+    };
+    const Case cases[] = {{{{48, 1}, {52, 77}}, 77}, {{{52, 77}}, 0}};
+    for (const Case& c : cases) {
+        hactc_custom_test::DrawnObject object(c.options);
+        vqd::gs_current_render_context()->draw_params[3] = 0;
+        object.set.Draw(10);
+        EXPECT_EQ(LastRigidModelDraw().drawParams[3], c.word);
+    }
+    CRippleManager::Destroy();
+}
+
 TEST(HActcCustomObjDraw, NothingIsDrawnWithoutALightManager) {
     hactc_custom_test::DrawnObject object({{32, 1}});
     const uint32_t before = RigidModelDrawCount();
     for (int32_t pass : {1, 2, 4, 10, 12, 13}) object.set.Draw(pass);
     EXPECT_EQ(RigidModelDrawCount(), before);
-    EXPECT_EQ(object.set.m_passesDrawn, 0);
 }
 
 TEST(HActcSetRegistry, EverySetKindMakesItsOwnClass) {

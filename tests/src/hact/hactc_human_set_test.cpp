@@ -10,6 +10,7 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_set_human.h"
+#include "src/human_draw.h"
 #include "src/hact/hact_table.h"
 #include "src/motion/hact_motion.h"
 #include "src/motion/human_motion.h"
@@ -173,7 +174,7 @@ TEST_F(HActcHumanSet, FighterGoneBeforeSetupGetsElementsButNoMotion) {
     ASSERT_NE(dynamic_cast<CHActHumanMotionSet*>(set.GetElement(0)), nullptr);
     EXPECT_EQ(set.m_motion, nullptr);
     set.Update();  // nothing to pose
-    EXPECT_EQ(set.m_hiddenFrames, 0);
+    EXPECT_EQ(set.m_motion, nullptr);
 }
 
 TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModesAreClearedEachFrame) {
@@ -187,10 +188,10 @@ TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModes
     CHActHumanSet set;
     set.SetActorSlot(&slot);
     set.Attach(clock.playData.get(), image.node());
-    int32_t hiddenInRange = 0;
+    int32_t hiddenInRange = 0, hiddenWhileShown = 0;
     for (int32_t frame = 0; frame < 9; ++frame) {
         clock.StepTo(float(frame));
-        const int32_t before = set.m_hiddenFrames;
+        f->hactPassThrough = 0;
         if (frame == 3) {
             set.RequestDrawMode(0);
             set.RequestDrawMode(2);
@@ -198,9 +199,12 @@ TEST_F(HActcHumanSet, HideRangeRunsTheActorsHookEveryFrameOfTheRangeAndDrawModes
         set.Update();
         EXPECT_EQ(set.m_drawModeRequests, 0);
         EXPECT_EQ(set.m_appliedDrawModes, frame == 3 ? (1 << 2) | 1 : 0) << frame;
-        if (frame >= 2 && frame < 5) hiddenInRange += set.m_hiddenFrames - before;
+        // The hook raises the fighter's pass-through byte; a shown actor does not take it.
+        if (frame >= 2 && frame < 5) hiddenInRange += f->hactPassThrough;
+        if (frame >= 5) hiddenWhileShown += f->hactPassThrough;
     }
     EXPECT_EQ(hiddenInRange, 3);
+    EXPECT_EQ(hiddenWhileShown, 0);
 }
 
 TEST_F(HActcHumanSet, WithoutASlotTheAccessorsAnswerNothing) {
@@ -234,4 +238,27 @@ TEST_F(HActcHumanSet, GivenWeaponsAreDroppedWhenTheSetGoes) {
     EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(left.releases, 1);
     EXPECT_EQ(right.releases, 1);
+}
+
+TEST_F(HActcHumanSet, TheActorsDrawFlagsAreTrimmedWhenTheSetGoesAndTheSeparateHeadWaitsOnTheNode) {
+    Fighter* f = PlaceFighter();
+    for (int32_t restore : {0, 1}) {
+        SCOPED_TRACE(restore);
+        auto image = hactc_fixture::MakeNode(5, kHActNodeActor, kHActSubHuman, {});
+        hactc_fixture::PutI(image.bytes, hactc_fixture::kNodeAt + 256, restore);
+        hactc_fixture::ClockedPlayData clock(image);
+        HActActorSlot slot;
+        slot.fighterSlot = f->GetSlot();
+        CHumanDraw* draw = f->GetDraw();
+        draw->m_flags = 0xFFFFFFFFu;
+        {
+            CHActHumanSet set;
+            set.SetActorSlot(&slot);
+            set.Attach(clock.playData.get(), image.node());
+            EXPECT_EQ((draw->m_flags & CHumanDraw::kFlagSeparateHead) != 0, restore == 0);
+        }
+        // The draw keeps only the flags below bit 23 but bits 12 and 13; a draw without human info gets no
+        // separate head back.
+        EXPECT_EQ(draw->m_flags, restore != 0 ? 0x7FCFFFu & ~CHumanDraw::kFlagSeparateHead : 0x7FCFFFu);
+    }
 }

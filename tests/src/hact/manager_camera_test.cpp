@@ -209,6 +209,9 @@ TEST_F(HActCamera, CommandsReachThePlayDataOnlyWhenThereIsOne) {
     manager->m_active = 1;
     manager->RunCameraStep();
     EXPECT_FLOAT_EQ(manager->m_clockNext, 1.5f);
+    // The cut test samples the game's current camera.
+    EXPECT_EQ(manager->GetPlayData()->cameraSampler, &HActSampleCurrentCamera);
+    EXPECT_EQ(manager->GetPlayData()->cameraSamplerContext, manager->GetPlayData());
 }
 
 TEST_F(HActCamera, EveryUpdatePassesTheRangeKindToTheRecordedDispatch) {

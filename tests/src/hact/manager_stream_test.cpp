@@ -6,6 +6,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
@@ -107,6 +108,14 @@ TEST_F(HActStream, APreloadRowSwitchesTheStreamsAndTheCloseWaitsForThemToComeBac
     EXPECT_EQ(manager->m_streamPreloadPending, 0);
     EXPECT_EQ(manager->m_nextState, eHActFinish);
     EXPECT_EQ(snd_stream::State().currentConfig, snd_stream::kConfigNormal);
+}
+
+TEST_F(HActStream, ASoundSystemThatKeepsItsStreamsIsNotSwitched) {
+    auto* sound = new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    sound->m_hactKeepStreams = 1;
+    ThroughSetup(kHActEntryPreloadStreams);
+    EXPECT_EQ(snd_stream::State().currentConfig, snd_stream::kConfigNormal);
+    EXPECT_EQ(manager->m_streamPreloadPending, 0);
 }
 
 TEST_F(HActStream, OtherRowsLeaveTheStreamConfigurationAlone) {

@@ -316,13 +316,18 @@ TEST_F(OriginBoxes, ActorsEndOnTheGroundAndStopShortOfWalls) {
 // A placed human's fighter walks to the node at the start of play, unless a wall stands between: then it
 // leaves the heat action (its actor slot is emptied).
 TEST_F(OriginBoxes, APlacedHumansFighterWalksToItsNodeUnlessAWallStandsBetween) {
-    for (bool wall : {false, true}) {
-        SCOPED_TRACE(wall);
+    struct Case {
+        bool wall, dead;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        const bool wall = c.wall;
+        SCOPED_TRACE(wall ? "wall" : c.dead ? "dead" : "free");
         ctt::empty_collision_world();
         blocks.clear();
         if (wall) ct::add_aabox(ct::aabox{{1.0f, 1.0f, 0.0f, 1.0f}, {0.1f, 1.0f, 2.0f, 0.0f}}, 0, 0xFFFFFFFF);
         Spawn(0, -5.0f, 0.0f, 0.0f);
         Fighter* walker = Spawn(1, 0.0f, 0.0f, 0.0f);
+        if (c.dead) walker->stateFlags |= kStateFlagDead;
         manager->PrepareInterfaces();
         Module(walker)->setup->flags |= CHActFighterSetup::kFlagAddedBySearch;
         TevSpec s = Cameras(1, {});
@@ -336,7 +341,11 @@ TEST_F(OriginBoxes, APlacedHumansFighterWalksToItsNodeUnlessAWallStandsBetween) 
         const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 2, 0, 0, 1};
         std::memcpy(play->originMatrix, turned, sizeof turned);
         play->SetupSets();
-        if (!wall) {
+        if (c.dead) {
+            // A fallen fighter stays where it lies and keeps its slot.
+            EXPECT_FLOAT_EQ(walker->m_position.x, 0.0f);
+            EXPECT_EQ(slots[1].fighterSlot, 1);
+        } else if (!wall) {
             EXPECT_FLOAT_EQ(walker->m_position.x, 2.0f);
             EXPECT_EQ(walker->m_angle, 0x4000);
             EXPECT_EQ(slots[1].fighterSlot, 1);

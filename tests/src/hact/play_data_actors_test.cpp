@@ -1,0 +1,397 @@
+// The play data and its actors: arms attachments follow the held weapon, the actors' draws are reset at the
+// start of play, the row's holds reach the fighters they name, the fighters' heat-action flags are cleared,
+// and the continue screen clears the press notices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_base.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/file/file_hact.h"
+#include "src/file/file_hact_archive.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hud/press_notice.h"
+#include "src/cloth_human.h"
+#include "src/human_draw.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/wanderer/team_action.h"
+#include "src/wanderer/team_wall.h"
+#include "tests/src/hact/hacta_fixture.h"
+#include "tests/support/hact_tev_writer.h"
+
+namespace {
+namespace play_data_actors_test {
+
+using zelk_test::TevNodeSpec;
+using zelk_test::TevSpec;
+
+struct Words {
+    std::vector<uint32_t> w;
+    uint32_t size = 0;
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(w.data()); }
+};
+Words Aligned(const std::string& file) {
+    Words a;
+    a.size = uint32_t(file.size());
+    a.w.assign(file.size() / 4 + 2, 0);
+    std::memcpy(a.w.data(), file.data(), file.size());
+    return a;
+}
+
+TevNodeSpec Node(uint32_t id, int32_t kind, int32_t sub, int32_t parent, const std::string& name = "",
+                 const std::string& model = "") {
+    TevNodeSpec n;
+    n.id = id;
+    n.kind = kind;
+    n.subKind = sub;
+    n.parent = parent;
+    n.name = name;
+    n.model = model;
+    return n;
+}
+
+// A play data of one row whose one actor ("hero", the performer) is the fighter in slot 0.
+class PlayActors : public hacta_test::HActWorld {
+protected:
+    void TearDown() override {
+        delete play;
+        HActWorld::TearDown();
+    }
+    // Further actors (flags, selector), each the fighter in the next slot.
+    struct Extra {
+        uint32_t flags;
+        int32_t selector;
+    };
+    void Build(const TevSpec& tev, uint32_t rowFlags = 0, std::vector<Extra> extras = {}, uint32_t heroFlags = 0) {
+        zelk_test::HActCsvEntry e = hacta_test::SelfEntry("row", 4, 1);
+        e.actors[0].actorName = "hero";
+        e.actors[0].actorFlags = heroFlags;
+        for (const Extra& x : extras) {
+            zelk_test::HActCsvActor a;
+            a.AnyKind();
+            a.actorFlags = x.flags;
+            a.selector = x.selector;
+            e.actors.push_back(a);
+        }
+        e.flags = rowFlags;
+        zelk_test::HActCsvSpec spec;
+        spec.entries.push_back(e);
+        table = Aligned(zelk_test::write_hact_table(spec));
+        ASSERT_TRUE(HactCsvPrepare(table.bytes(), table.size));
+        HactCsvResolveNames(table.bytes(), table.size);
+        const HActTableView view(table.bytes(), table.size);
+        const HActEntry* entry = view.GetEntry(0);
+        uint32_t count = 0;
+        const HActActorReq* reqs = view.GetActorReqs(entry, &count);
+        for (uint32_t i = 0; i < count && i < 18; ++i) {
+            slots[i].requirement = &reqs[i];
+            slots[i].fighterSlot = int32_t(i);
+        }
+        event = Aligned(zelk_test::write_tev(tev));
+        ASSERT_TRUE(HactTevPrepare(event.bytes(), event.size));
+        play = new CHActPlayData(0, slots, manager);
+        play->SetTable(table.bytes(), table.size, entry);
+        play->SetEventData(event.bytes(), event.size);
+    }
+
+    Words table, event;
+    HActActorSlot slots[18] = {};
+    CHActPlayData* play = nullptr;
+};
+
+TEST_F(PlayActors, AnArmsAttachmentsChildrenFollowTheWeaponInTheNamedHand) {
+    struct Case {
+        const char* what;
+        const char* attachment;
+        int32_t heldHand;  // -1: empty hands
+        bool followsWeapon;
+    };
+    const Case cases[] = {
+        {"the right hand holds it", "ARMS_R", 1, true},
+        {"the left hand holds it", "ARMS_L", 0, true},
+        {"the other hand holds it", "ARMS_L", 1, false},
+        {"empty hands", "ARMS_R", -1, false},
+        {"not a hand name", "ARMS_X", 1, false},
+    };
+    static const WeaponParamRecord kParams{};
+    Fighter* hero = Spawn(0, 0.0f, 0.0f, 0.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reactive_object weapon;
+        weapon.SetPosition(EntityVec4{5.0f, 1.0f, 2.0f, 0.0f});
+        weapon.SetAngle(0x4000);
+        if (c.heldHand >= 0) ASSERT_TRUE(hero->Hands()->Take(&weapon, &kParams, 7, c.heldHand, 0, 0));
+        TevSpec s;
+        s.nodes = {Node(1, kHActNodeActor, kHActSubHuman, -1, "hero"),
+                   Node(2, kHActNodeActor, kHActSubArmsAttach, 0, "", c.attachment),
+                   Node(3, kHActNodeCustomObj, 0, 1)};
+        delete play;
+        play = nullptr;
+        Build(s);
+        play->CreateSets();
+        play->SetupSets();
+        play->ApplyNodes();
+        HActEventBase* prop = play->FindSet(HActSetKind::kCustomObj, 3);
+        ASSERT_NE(prop, nullptr);
+        const float* m = prop->m_world;
+        if (c.followsWeapon) {
+            // The weapon's place, turned a quarter: its z axis along x.
+            EXPECT_NEAR(m[12], 5.0f, 1e-5f);
+            EXPECT_NEAR(m[13], 1.0f, 1e-5f);
+            EXPECT_NEAR(m[14], 2.0f, 1e-5f);
+            EXPECT_NEAR(m[8], 1.0f, 1e-5f);
+            EXPECT_NEAR(m[10], 0.0f, 1e-5f);
+        } else {
+            // The parent's frame: the origin.
+            EXPECT_FLOAT_EQ(m[12], 0.0f);
+            EXPECT_FLOAT_EQ(m[14], 0.0f);
+            EXPECT_FLOAT_EQ(m[10], 1.0f);
+        }
+        hero->Hands()->Drop(HumanArmsSlots::kBothHands, 0);
+    }
+}
+
+TEST_F(PlayActors, TheStartOfPlayResetsTheActorsClothAndSetsTheirDrawFlag) {
+    Fighter* hero = Spawn(0, 0.0f, 0.0f, 0.0f);
+    Build(TevSpec{});
+    CHumanDraw* draw = hero->GetDraw();
+    ASSERT_NE(draw->GetCloth(), nullptr);
+    draw->m_cloth->m_reset = 0;
+    draw->m_flags &= ~CHumanDraw::kFlagAmbientReset;
+    play->ResetActorCloth();
+    EXPECT_EQ(draw->m_cloth->m_reset, 1);
+    EXPECT_NE(draw->m_flags & CHumanDraw::kFlagAmbientReset, 0u);
+}
+
+TEST_F(PlayActors, TheRowsHoldsReachThePlayerOrTheOtherFightersNotInAHeatAction) {
+    struct Case {
+        uint32_t rowFlags;
+        bool player, bystander, performer;
+    };
+    const Case cases[] = {
+        {0, false, false, false},
+        {kHActEntryHoldPlayer, true, false, false},
+        {kHActEntryHoldOthers, false, true, false},
+        {kHActEntryHoldPlayer | kHActEntryHoldOthers, true, true, false},
+    };
+    Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
+    Fighter* bystander = Spawn(1, 1.0f, 0.0f, 0.0f);
+    Fighter* performer = Spawn(2, 2.0f, 0.0f, 0.0f);
+    performer->requestedState = kStateHeatAction;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rowFlags);
+        for (Fighter* f : {player, bystander, performer}) f->hactPassThrough = 0;
+        delete play;
+        play = nullptr;
+        Build(TevSpec{}, c.rowFlags);
+        play->HoldFightersByRow();
+        EXPECT_EQ(player->hactPassThrough != 0, c.player);
+        EXPECT_EQ(bystander->hactPassThrough != 0, c.bystander);
+        EXPECT_EQ(performer->hactPassThrough != 0, c.performer);
+    }
+}
+
+TEST_F(PlayActors, TheLoadClearsEveryRegisteredFightersHeatActionFlag) {
+    Fighter* a = Spawn(0, 0.0f, 0.0f, 0.0f);
+    Fighter* b = Spawn(1, 1.0f, 0.0f, 0.0f);
+    manager->PrepareInterfaces();
+    manager->m_state = eHActLoad;  // a heat action is in progress
+    a->controlFlags |= Fighter::kControlHActReactHeld;
+    b->controlFlags |= Fighter::kControlHActReactHeld;
+    Build(TevSpec{});
+    play->ResetFighters();
+    for (Fighter* f : {a, b}) {
+        EXPECT_EQ(f->controlFlags & Fighter::kControlHActReactHeld, 0u);
+        EXPECT_NE(f->controlFlags & Fighter::kControlHActReacting, 0u);
+    }
+    manager->m_state = eHActIdle;
+}
+
+TEST_F(PlayActors, TheContinueScreenSkipsToTheEndAndClearsThePressNoticesWhenAsked) {
+    Spawn(0, 0.0f, 0.0f, 0.0f);
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear);
+        delete play;
+        play = nullptr;
+        Build(TevSpec{});
+        auto* screen = new CActionBase(62, 0, 0, kActionNoParent);
+        g_PressNoticeStandIn.Reset();
+        play->flags = clear ? kHActPlayClearPress : 0;
+        play->Update();
+        EXPECT_EQ(g_PressNoticeStandIn.clears, clear ? 1 : 0);
+        actions->DestroyAction(screen);
+    }
+}
+
+TEST_F(PlayActors, OnlyActorsThatPlayTheirOwnMotionEffectsKeepTheHeatActionFlag) {
+    Fighter* hero = Spawn(0, 0.0f, 0.0f, 0.0f);
+    Fighter* own = Spawn(1, 1.0f, 0.0f, 0.0f);
+    Fighter* added = Spawn(2, 2.0f, 0.0f, 0.0f);
+    Fighter* bystander = Spawn(3, 3.0f, 0.0f, 0.0f);
+    manager->PrepareInterfaces();
+    manager->m_state = eHActSetup;  // a heat action is in progress
+    for (Fighter* f : {hero, own, added, bystander}) f->controlFlags |= Fighter::kControlHActReactHeld;
+    Build(TevSpec{}, 0, {{1u << 26, 0}, {0, 3}});
+    play->SetMotionEffectFlags();
+    auto held = [](const Fighter* f) { return (f->controlFlags & Fighter::kControlHActReactHeld) != 0; };
+    EXPECT_FALSE(held(hero));
+    EXPECT_TRUE(held(own));
+    EXPECT_TRUE(held(added));
+    EXPECT_FALSE(held(bystander));
+    manager->m_state = eHActIdle;
+}
+
+TEST_F(PlayActors, TheParticleGroupsAreHeldWhileItPlaysAndItsOwnParticlesGoAfterwards) {
+    auto* particles = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    particles->m_suppression = 0x1;  // someone else's
+    Build(TevSpec{});
+    play->SuppressParticles();
+    EXPECT_EQ(particles->m_suppression, 0x1u | 4u | (4u << 18) | (4u << 17));
+    CHActPlayData::RestoreParticles();
+    EXPECT_EQ(particles->m_suppression, 0x1u);
+    EXPECT_EQ(particles->m_killedGroup, 19);
+    EXPECT_EQ(particles->m_unloadedGroup, 15);
+}
+
+TEST_F(PlayActors, TheWeaponsOfferNoPickUpPanelWhileItPlays) {
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    arms->suppressFlags = 0x2;
+    Build(TevSpec{});
+    play->HideHud();
+    EXPECT_EQ(arms->suppressFlags, 0x3u);
+    play->ShowHud();
+    EXPECT_EQ(arms->suppressFlags, 0x2u);
+}
+
+TEST_F(PlayActors, TheRowCanSwitchOffEveryOtherFighterButThePerformer) {
+    new CActionWandererManager(kWandererManagerActionId, 20, 2, kActionNoParent);
+    Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
+    Fighter* other = Spawn(1, 1.0f, 0.0f, 0.0f);
+    Fighter* performer = Spawn(2, 2.0f, 0.0f, 0.0f);
+    performer->state = kStateHeatAction;
+    for (uint32_t rowFlags : {0u, kHActEntryOthersOff}) {
+        SCOPED_TRACE(rowFlags);
+        delete play;
+        play = nullptr;
+        Build(TevSpec{}, rowFlags);
+        for (Fighter* f : {player, other, performer}) f->SetHidden(1);
+        auto hidden = [](const Fighter* f) { return (f->GetFlags() & kEntityFlagHidden) != 0; };
+        play->SetBystandersActive(0);
+        EXPECT_FALSE(hidden(player));
+        EXPECT_EQ(hidden(other), rowFlags != 0);
+        EXPECT_FALSE(hidden(performer));
+        play->SetBystandersActive(1);
+        EXPECT_FALSE(hidden(other));
+    }
+}
+
+}  // namespace play_data_actors_test
+}  // namespace
+
+namespace {
+namespace play_data_actors_test {
+
+// The manager's set-up state on a row whose performer (the player, slot 0) stands at (3, 0, 4).
+class SetupState : public hacta_test::HActWorld {
+protected:
+    void Run() {
+        zelk_test::HActCsvSpec spec;
+        spec.entries.push_back(hacta_test::SelfEntry("row", 4, 1, 9));
+        Table(spec);
+        const HActTableView view = manager->GetResources()->GetTableView();
+        uint32_t count = 0;
+        const HActActorReq* reqs = view.GetActorReqs(view.GetEntry(0), &count);
+        ASSERT_GE(count, 1u);
+        manager->GetActorSlots()[0].requirement = &reqs[0];
+        manager->GetActorSlots()[0].fighterSlot = 0;
+        manager->m_entryIndex = 0;
+        manager->EnterLoadState();
+        HActArchiveSlot* slot = manager->GetResources()->FindSlot(9);
+        ASSERT_NE(slot, nullptr);
+        slot->loader->loaded = true;
+        slot->loader->result = 1;
+        manager->EnterSetupState();
+    }
+};
+
+TEST_F(SetupState, TheSpecialWallMovesToTheOriginAndThePlayerLetsGoOfItsLinkedObject) {
+    Fighter* player = Spawn(0, 3.0f, 0.0f, 4.0f, 4, kRolePlayer);
+    player->stateFlags |= kStateFlagCarriedRelease;
+    auto* teams = new CActionTeam(kTeamActionId, 0, 0, kActionNoParent);
+    TeamSPWall* wall = teams->CreateTeam<TeamSPWall>(60, true);
+    ASSERT_NE(wall, nullptr);
+    Run();
+    ASSERT_NE(manager->m_playData, nullptr);
+    const float* origin = &manager->m_playData->originMatrix[12];
+    ASSERT_FLOAT_EQ(origin[0], 3.0f);
+    EXPECT_FLOAT_EQ(wall->m_warpPosition.x, 3.0f);
+    EXPECT_FLOAT_EQ(wall->m_warpPosition.z, 4.0f);
+    EXPECT_EQ(player->stateFlags & kStateFlagCarriedRelease, 0u);
+    manager->DestroyPlayData();
+}
+
+}  // namespace play_data_actors_test
+}  // namespace
+
+namespace {
+namespace play_data_actors_test {
+
+class FinishState : public hacta_test::HActWorld {
+protected:
+    void SetUp() override {
+        HActWorld::SetUp();
+        zelk_test::HActCsvSpec spec;
+        spec.entries.push_back(hacta_test::SelfEntry("row", 4, 1, 9));
+        Table(spec);
+    }
+    void TearDown() override {
+        CurrentMissionStandIn = nullptr;
+        HActWorld::TearDown();
+    }
+};
+
+TEST_F(FinishState, AKindSevenEndTurnsThePlayerAboutInMissionStateThree) {
+    Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
+    CMission mission;
+    CurrentMissionStandIn = &mission;
+    for (int32_t state : {3, 2}) {
+        SCOPED_TRACE(state);
+        mission.m_state = state;
+        player->SetAngle(0x1000);
+        manager->m_flags |= kHActFlagKind7Ended;
+        manager->EnterFinishState();
+        EXPECT_EQ(player->GetAngle(), state == 3 ? 0x9000 : 0x1000);
+        EXPECT_EQ(manager->m_flags & kHActFlagKind7Ended, 0u);
+    }
+}
+
+TEST_F(FinishState, TheFinishLetsTheCachedArchivesGoOnlyOutsideEscapesAndPursuitsOfAMissionWithBit31) {
+    struct Case {
+        uint32_t attributes;
+        int32_t escape;
+        bool released;
+    };
+    const Case cases[] = {{0xFFFFFFFFu, 0, true}, {0x7FFFFFFFu, 0, false}, {0xFFFFFFFFu, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        MissionAttributeStandIn = c.attributes;
+        EscapeMissionStandIn = c.escape;
+        manager->GetResources()->RequestArchive(9);
+        ASSERT_NE(manager->GetResources()->FindSlot(9), nullptr);
+        manager->m_requestPosition[0] = 4.0f;
+        manager->UpdateFinishState();
+        EXPECT_EQ(manager->GetResources()->FindSlot(9) == nullptr, c.released);
+        EXPECT_EQ(manager->m_requestPosition[0], 0.0f);
+        manager->GetResources()->ReleaseAllArchives();
+    }
+    EscapeMissionStandIn = 0;
+}
+
+}  // namespace play_data_actors_test
+}  // namespace
