@@ -1,6 +1,7 @@
 // Enemy: construction, set-up, the AI step, defeat and points, skills, movesets and grab kinds, the wall.
 #include "src/fighter/enemy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -14,6 +15,8 @@
 #include "src/entity/wall.h"
 #include "src/fighter/enemy_points.h"
 #include "src/fighter/npc_gauge.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_table.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
@@ -26,7 +29,15 @@ namespace enemy_impl {
 constexpr int32_t kDefaultHeldMovesets[kEnemyHeldKinds] = {323, 165, 166, 167, 168, 169, 323, 170, 171,
                                                            174, 172, 323, 323, 323, 165, 323, 173, 174,
                                                            175, 165, 252, 323, 253, 323, 254, 191, 323};
-constexpr int32_t kHeatWords = (kEnemyHeatActionCount + 31) / 32;
+// The heat actions the used bits cover: every entry of the loaded heat-action table, and never fewer
+// than the default count.
+int32_t HeatActionBitCount() {
+    int32_t count = kEnemyHeatActionCount;
+    if (CActionHActManager* manager = GetHActManager())
+        if (const HACT::ResourceManager* resources = manager->GetResources())
+            count = std::max<int32_t>(count, static_cast<int32_t>(std::min<uint32_t>(resources->GetEntryCount(), 1u << 20)));
+    return count;
+}
 
 // Scripted motion-set answers (moveset, entry, motion id).
 struct MotionSetAnswer {
@@ -74,7 +85,8 @@ void ClearMotionSetEntries() { enemy_impl::g_motionSetCount = 0; }
 
 Enemy::Enemy(const FighterSpawnRecord& record, CActionFighterManager* owner) : Fighter(record, owner) {
     if (record.flags & kSpawnFromEntity) visibility = 1.0f;
-    usedHeatActions = new uint32_t[enemy_impl::kHeatWords]();
+    usedHeatActionCount = enemy_impl::HeatActionBitCount();
+    usedHeatActions = new uint32_t[(usedHeatActionCount + 31) / 32]();
 }
 
 Enemy::~Enemy() {
@@ -197,12 +209,12 @@ int32_t Enemy::IsRunAllowed() const { return LookupMotionSetEntry(moveset, 1) !=
 // ---- Heat actions, skills, control hook ----
 
 void Enemy::RecordHeatAction(int32_t id) {
-    if (usedHeatActions != nullptr && id >= 0 && id < kEnemyHeatActionCount) usedHeatActions[id / 32] |= 1u << (id % 32);
+    if (usedHeatActions != nullptr && id >= 0 && id < usedHeatActionCount) usedHeatActions[id / 32] |= 1u << (id % 32);
 }
 
 int32_t Enemy::WasHeatActionUsed(int32_t id) const {
     // Ids outside the table were never used (and must not index past the bit words).
-    if (usedHeatActions == nullptr || id < 0 || id >= kEnemyHeatActionCount) return 0;
+    if (usedHeatActions == nullptr || id < 0 || id >= usedHeatActionCount) return 0;
     return (usedHeatActions[id / 32] >> (id % 32)) & 1;
 }
 

@@ -13,8 +13,8 @@ class Wall;
 
 constexpr int32_t kEnemyHeldKinds = 27;
 constexpr int32_t kEnemyDefaultMoveset = 323;
-// The number of heat actions in the heat-action table. Minimal for now: the table has no code; the count is
-// the table's row capacity.
+// The used-heat-action bits cover at least this many heat actions, so that an enemy made before the
+// heat-action table has loaded (or while it is missing) still records the ids a table of that size can hold.
 constexpr int32_t kEnemyHeatActionCount = 512;
 
 class Enemy : public Fighter {
@@ -115,7 +115,8 @@ public:
     } sweep{this};
     int32_t areaId = -1;
     TosenboWall* wall = nullptr;
-    uint32_t* usedHeatActions = nullptr;
+    uint32_t* usedHeatActions = nullptr;  // one bit per heat action of the heat-action table
+    int32_t usedHeatActionCount = 0;      // the ids the bits cover
     // The idle and second motion overrides chosen by the moveset hook.
     int32_t idleOverride = 0;
     int32_t secondOverride = 0;

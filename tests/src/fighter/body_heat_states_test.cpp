@@ -16,6 +16,9 @@
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
 #include "tests/src/fighter/player_fixture.h"
+#include "src/fighter/enemy.h"
+#include "tests/support/hact_table_fixture.h"
+#include "tests/support/hact_writer.h"
 
 namespace {
 namespace body_heat_states_test {
@@ -239,6 +242,22 @@ TEST_F(BodyHeatStates, ALethalResultDropsTheHandsAndKnocksOutButADeadPartnerOnly
         EXPECT_EQ(dead->heatCooldown, 120);
         delete dead;
     }
+}
+
+TEST_F(BodyHeatStates, AnEnemyRecordsEveryHeatActionOfALargeTable) {
+    // A table with more entries than the default count: the used bits cover all of them.
+    zelk_test::HactCsvSpec spec;
+    for (int i = 0; i < kEnemyHeatActionCount + 88; ++i) spec.entries.push_back({"h" + std::to_string(i), {}, {}, {}});
+    std::string bytes = zelk_test::write_hact_csv(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, bytes));
+    ASSERT_EQ(hact->GetResources()->GetEntryCount(), uint32_t(kEnemyHeatActionCount + 88));
+    Enemy* e = PlaceFighter<Enemy>(3, kRoleEnemy);
+    const int32_t last = kEnemyHeatActionCount + 87;
+    e->RecordHeatAction(last);
+    EXPECT_EQ(e->WasHeatActionUsed(last), 1);
+    EXPECT_EQ(e->WasHeatActionUsed(last - 1), 0);
+    e->RecordHeatAction(last + 1);  // past the table: nothing
+    EXPECT_EQ(e->WasHeatActionUsed(last + 1), 0);
 }
 
 }  // namespace body_heat_states_test
