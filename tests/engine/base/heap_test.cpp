@@ -419,7 +419,9 @@ TEST_F(GameHeap, FreedLargeBlocksAreKeptByClassUpToTheLimit) {
         EXPECT_EQ(kept(p), c.is_kept) << c.first;
         void* q = vqd::heap_alloc_any_thread(c.again);
         ASSERT_NE(q, nullptr) << c.again;
-        if (c.is_kept) EXPECT_EQ(q == p, c.same) << c.first << " then " << c.again;
+        if (c.is_kept) {
+            EXPECT_EQ(q == p, c.same) << c.first << " then " << c.again;
+        }
         EXPECT_GE(vqd::heap_block_size(q), c.again + 4u);
         vqd::heap_free(q);
         vqd::heap_flush_thread_cache();

@@ -170,7 +170,9 @@ TEST_F(ModelIds, LoadingGivesTheModelsTexturesTheirFilesSamplerWordsUnlessFlag8)
         SCOPED_TRACE(c.flags);
         EXPECT_EQ(vqd::gs_model_load(path.c_str(), nullptr, c.flags, 2), id);  // the loaded model of the path
         EXPECT_EQ(vqd::gs_texture_sampler_word(high), c.high_word);
-        if (low >= 0) EXPECT_EQ(vqd::gs_texture_sampler_word(low), changed);
+        if (low >= 0) {
+            EXPECT_EQ(vqd::gs_texture_sampler_word(low), changed);
+        }
         vqd::gs_model_release(id);
     }
 

@@ -577,7 +577,7 @@ TEST_F(ArmsDispose, TheDifficultysSceneIsShownOnTheStoryStagesThatHaveOne) {
     for (int32_t scene = 0; scene < 3; ++scene) {
         CScenarioState::s_bitNames[scene].group = 6;
         CScenarioState::s_bitNames[scene].bit = 1 + scene;
-        std::snprintf(CScenarioState::s_bitNames[scene].name, sizeof CScenarioState::s_bitNames[scene].name, "%s_SCN%03d",
+        std::snprintf(CScenarioState::s_bitNames[scene].name, sizeof CScenarioState::s_bitNames[scene].name, "%.40s_SCN%03d",
                       stid, 150 + scene);
     }
     struct Case {

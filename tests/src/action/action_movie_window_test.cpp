@@ -61,8 +61,8 @@ zelk_test::CsbProjectSpec GalleryLayout() {
         else if (o == 3) p.objects.push_back(zelk_test::csb_tree({1, 2}, kCsbNodeGroup));
         else if (o == 6) p.objects.push_back(zelk_test::csb_tree({1, 2}));
         else p.objects.push_back(zelk_test::csb_tree({1}));
-        p.objects.back().anims.push_back(zelk_test::CsbAnimSpec{1});
-        p.objects.back().anims.push_back(zelk_test::CsbAnimSpec{2});
+        p.objects.back().anims.push_back(zelk_test::CsbAnimSpec{1, 0, 0, {}});
+        p.objects.back().anims.push_back(zelk_test::CsbAnimSpec{2, 0, 0, {}});
     }
     auto& rows = p.objects[2].nodes;
     rows[2].x = 200.0f;  // node 39

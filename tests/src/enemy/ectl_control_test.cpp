@@ -562,6 +562,8 @@ TEST(EctlUpdate, AFreeOrHeldEnemyLooksAtItsTargetWhenNothingStandsBetween) {
         motion.lookSolvers[1] = nullptr;
         b.fighter.m_motion = nullptr;
         EXPECT_EQ(head.targets, c.looks);
-        if (c.looks != 0) EXPECT_FLOAT_EQ(head.target[0], 3.0f);
+        if (c.looks != 0) {
+            EXPECT_FLOAT_EQ(head.target[0], 3.0f);
+        }
     }
 }

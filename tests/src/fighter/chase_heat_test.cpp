@@ -227,7 +227,9 @@ TEST_F(ChaseHeatTest, SetUpNamesTheChaserForHeatActionsAndGivesItTheChaseFaceInC
         EXPECT_STREQ(heat->GetNameSlot(4), "runner_model");
         EXPECT_TRUE(Highlighted(c));
         EXPECT_EQ(talk->plays, event == 0 ? 0 : 1) << event;
-        if (event != 0) EXPECT_EQ(talk->lastArgument, 5);
+        if (event != 0) {
+            EXPECT_EQ(talk->lastArgument, 5);
+        }
         // The removal takes the highlight off.
         c->ReleaseAttachments();
         EXPECT_EQ(FindEntityHighlight(c), nullptr);

@@ -287,7 +287,9 @@ TEST(FighterDamage, AGaugeImmuneChaserLosesNoGaugeAndAQueuedHitSoundsItsCue) {
         SetFighterSoundSink(before);
         EXPECT_EQ(f.GetChaseStamina(), c.gaugeAfter) << c.immune << " " << c.flags;
         ASSERT_EQ(g_damageCues.size(), c.cues);
-        if (c.cues != 0) EXPECT_EQ(g_damageCues[0], (599u << 16) | 11u);
+        if (c.cues != 0) {
+            EXPECT_EQ(g_damageCues[0], (599u << 16) | 11u);
+        }
     }
 }
 

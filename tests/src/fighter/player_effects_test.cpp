@@ -454,7 +454,9 @@ TEST_F(FighterHitEffects, HitSparksFollowTheKindOfHitAndSwingsStartTheAttackersT
                 << std::hex << c.damageFlags << " " << c.word;
         // A started trail replaces the running one.
         EXPECT_EQ(ptc->CountLive(157310005) - trailsBefore, c.trails != 0 && !hadTrail ? 1 : 0) << c.motion;
-        if (c.trails != 0) EXPECT_TRUE(static_cast<bool>(p->weaponTrails[0]));
+        if (c.trails != 0) {
+            EXPECT_TRUE(static_cast<bool>(p->weaponTrails[0]));
+        }
     }
     victim->attackerSlot = kNoSlot;  // no attacker: no spark
     const int32_t before = ptc->CountLive(157310001);

@@ -25,7 +25,7 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> HactdLayou
         tutorial.objects[0].nodes[static_cast<size_t>(i + 1)].y = at[i][1];
         if (i > 0) tutorial.objects[0].nodes[static_cast<size_t>(i + 1)].kind = kCsbNodeText;
     }
-    for (uint8_t id = 1; id < 4; ++id) tutorial.objects[0].anims.push_back(zelk_test::CsbAnimSpec{id});
+    for (uint8_t id = 1; id < 4; ++id) tutorial.objects[0].anims.push_back(zelk_test::CsbAnimSpec{id, 0, 0, {}});
     return {{"pjs_test", zelk_test::simple_csb(4, 6, 0)},
             {"pjs_tutorial_btl_ex", tutorial},
             {"pjs_shouki", zelk_test::simple_csb(2, 4, 0)}};

@@ -126,7 +126,9 @@ TEST_F(PlayActors, AnArmsAttachmentsChildrenFollowTheWeaponInTheNamedHand) {
         reactive_object weapon;
         weapon.SetPosition(EntityVec4{5.0f, 1.0f, 2.0f, 0.0f});
         weapon.SetAngle(0x4000);
-        if (c.heldHand >= 0) ASSERT_TRUE(hero->Hands()->Take(&weapon, &kParams, 7, c.heldHand, 0, 0));
+        if (c.heldHand >= 0) {
+            ASSERT_TRUE(hero->Hands()->Take(&weapon, &kParams, 7, c.heldHand, 0, 0));
+        }
         TevSpec s;
         s.nodes = {Node(1, kHActNodeActor, kHActSubHuman, -1, "hero"),
                    Node(2, kHActNodeActor, kHActSubArmsAttach, 0, "", c.attachment),

@@ -329,7 +329,7 @@ TEST_F(StageActionTest, RainSceneFlagFollowsTheWeatherFromEntryToUnload) {
     char stid[64];
     ASSERT_TRUE(stage::StageScenarioName(5, stid, sizeof stid));
     CScenarioState::s_bitNames[0] = {3, 9, {}};
-    std::snprintf(CScenarioState::s_bitNames[0].name, sizeof CScenarioState::s_bitNames[0].name, "%s_SCN000", stid);
+    std::snprintf(CScenarioState::s_bitNames[0].name, sizeof CScenarioState::s_bitNames[0].name, "%.40s_SCN000", stid);
     stage->m_sceneFlagGroup[5] = 3;
     for (int32_t weather : {0, 1, 2}) {
         g_GameWeather = weather;
