@@ -467,7 +467,7 @@ bool validate_draw(const char* call, const detail::bound_state& b, const draw_ar
             return false;
         }
         uint32_t lo = 0xFFFFFFFFu, hi = 0;
-        const uint8_t* p = s.memory.data() + begin;
+        const uint8_t* p = s.sub_data(0) + begin;
         for (uint32_t i = 0; i < a.count; ++i) {
             uint32_t v = 0;
             if (size == 4) std::memcpy(&v, p + i * 4ull, 4);
@@ -631,7 +631,7 @@ void context::dispatch_indirect(buffer* args, uint32_t offset) {
         return;
     }
     uint32_t xyz[3];
-    std::memcpy(xyz, args->store().memory.data() + offset, sizeof xyz);
+    std::memcpy(xyz, args->store().sub_data(0) + offset, sizeof xyz);
     if (!validate_dispatch("dispatch_indirect", *state_->bound, xyz[0], xyz[1], xyz[2])) {
         ++state_->counters.rejected_dispatches;
         return;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gpu/device.h"
@@ -80,7 +81,8 @@ struct subresource_layout {
 };
 
 // Resource memory stands for the graphics card's own memory: it comes from the C library, not from the
-// program's heaps (whose categories are sized for what the game keeps in main memory).
+// program's heaps (whose categories are sized for what the game keeps in main memory). Growing it leaves
+// the bytes as they are: every subresource is filled from its pending texel when it gets its bytes.
 template <typename T>
 struct device_memory_allocator {
     using value_type = T;
@@ -94,9 +96,30 @@ struct device_memory_allocator {
     }
     void deallocate(T* p, size_t) { std::free(p); }
     template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;  // default-initialised: no zero fill
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
     bool operator==(const device_memory_allocator<U>&) const { return true; }
 };
 using device_bytes = std::vector<uint8_t, device_memory_allocator<uint8_t>>;
+
+constexpr uint32_t kMaxTexelBytes = 16;
+
+// Fills total bytes (a whole number of texels) with one texel of stride bytes.
+void fill_pattern(uint8_t* out, size_t total, const uint8_t* texel, uint32_t stride);
+
+// Nothing draws into resources here, so most of them are only ever cleared: a subresource whose every
+// texel (every sample) holds one value keeps that value instead of bytes. It gets its bytes, filled with
+// the value, when something reads or partly writes it (a map, an upload, a copy, a resolve, a capture).
+struct pending_fill {
+    bool pending = true;                  // the bytes in memory are stale; texel holds the contents
+    uint8_t texel[kMaxTexelBytes] = {};   // the first `stride` bytes repeat over the whole subresource
+};
 
 struct resource_store {
     resource_dimension dimension = resource_dimension::unknown;
@@ -109,15 +132,47 @@ struct resource_store {
     uint32_t bind = 0, cpu = 0, misc = 0;
     uint32_t mips = 1, slices = 1, samples = 1;
     std::vector<subresource_layout> subs;
-    device_bytes memory;  // subresources one after another; sample planes after each other
+    // Subresources one after another, sample planes after each other; allocated when the first
+    // subresource gets its bytes (empty before).
+    device_bytes memory;
+    size_t total_bytes = 0;
+    uint32_t stride = 1;               // bytes of one texel (or block); 1 for buffers
+    std::vector<pending_fill> fills;   // one per subresource
     std::vector<uint8_t> mapped;  // one flag per subresource
     uint64_t discard_frame = ~0ull;  // device frame of the last write-discard map
     std::atomic<int> live_views{0};   // views the callers still hold
     bool is_back_buffer = false;
 
     uint32_t sub_count() const { return static_cast<uint32_t>(subs.size()); }
+    // Bytes of one subresource (and sample), given their contents first.
     uint8_t* sub_data(uint32_t sub, uint32_t sample = 0) {
+        settle(sub);
         return memory.data() + subs[sub].offset + static_cast<size_t>(sample) * subs[sub].size;
+    }
+    // The whole memory, every subresource with its contents.
+    uint8_t* all_data() {
+        for (uint32_t i = 0; i < sub_count(); ++i) settle(i);
+        return memory.data();
+    }
+    // Bytes of a subresource about to be overwritten whole: allocated, not filled.
+    uint8_t* sub_data_for_overwrite(uint32_t sub) {
+        allocate();
+        fills[sub].pending = false;
+        return memory.data() + subs[sub].offset;
+    }
+    // Sets the layout's totals and marks every subresource as holding zeros.
+    void reset_contents(size_t bytes, uint32_t texel_bytes) {
+        memory = device_bytes();
+        total_bytes = bytes;
+        stride = texel_bytes;
+        fills.assign(subs.size(), pending_fill{});
+    }
+    bool pending(uint32_t sub) const { return fills[sub].pending; }
+    void settle(uint32_t sub);
+
+private:
+    void allocate() {
+        if (memory.empty()) memory.resize(total_bytes);
     }
 };
 
