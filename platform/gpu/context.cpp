@@ -63,7 +63,7 @@ bool check_stage(shader_stage s) { return static_cast<uint32_t>(s) < kShaderStag
 void context::clear_state() {
     changed(*this, "clear_state");
     if (kind_ == kind::deferred) detail::record(*this, [](context& c) { c.clear_state(); });
-    *state_->bound = detail::bound_state{};
+    state_->bound->reset();
 }
 
 void context::flush() { detail::note(*this, "flush"); }
@@ -219,8 +219,8 @@ void context::ia_set_vertex_buffers(uint32_t start, uint32_t count, buffer* cons
         });
     }
     detail::bound_state& st = *state_->bound;
+    st.vb.bind(start, count, buffers);
     for (uint32_t i = 0; i < count; ++i) {
-        st.vb[start + i] = buffers ? buffers[i] : nullptr;
         st.vb_stride[start + i] = strides ? strides[i] : 0;
         st.vb_offset[start + i] = offsets ? offsets[i] : 0;
     }
@@ -277,7 +277,7 @@ void context::set_shader_resources(shader_stage stage, uint32_t start, uint32_t 
         });
     }
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
-    for (uint32_t i = 0; i < count; ++i) st.srv[start + i] = views ? views[i] : nullptr;
+    st.srv.bind(start, count, views);
 }
 
 void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, sampler_state* const* samplers) {
@@ -294,7 +294,7 @@ void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, s
         });
     }
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
-    for (uint32_t i = 0; i < count; ++i) st.samplers[start + i] = samplers ? samplers[i] : nullptr;
+    st.samplers.bind(start, count, samplers);
 }
 
 void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t count, buffer* const* buffers) {
@@ -303,11 +303,16 @@ void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t 
         detail::report("set_constant_buffers", "constant buffer slot out of range");
         return;
     }
-    for (uint32_t i = 0; buffers && i < count; ++i)
-        if (buffers[i] && !(buffers[i]->store().bind & bind::constant_buffer)) {
+    uint32_t last = 0;  // one past the last buffer given
+    const bool given = buffers && detail::slot_row<buffer, kConstantBufferSlots>::any_value(count, buffers);
+    for (uint32_t i = 0; given && i < count; ++i) {
+        if (!buffers[i]) continue;
+        if (!(buffers[i]->store().bind & bind::constant_buffer)) {
             detail::report("set_constant_buffers", "buffer without the constant-buffer bind flag");
             return;
         }
+        last = i + 1;
+    }
     if (kind_ == kind::deferred) {
         auto v = keep(count, buffers);
         detail::record(*this, [=](context& c) {
@@ -316,7 +321,7 @@ void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t 
         });
     }
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
-    for (uint32_t i = 0; i < count; ++i) st.cb[start + i] = buffers ? buffers[i] : nullptr;
+    st.cb.bind(start, count, buffers, last);
 }
 
 void context::cs_set_unordered_access_views(uint32_t start, uint32_t count, unordered_access_view* const* uavs,
@@ -378,7 +383,7 @@ bool hazard_free(const char* call, const detail::bound_state& b, const std::vect
     for (uint32_t s = 0; s < kShaderStageCount; ++s) {
         if ((s == static_cast<uint32_t>(shader_stage::compute)) != compute) continue;
         const detail::stage_binds& st = b.stages[s];
-        for (uint32_t i = 0; i < kResourceSlots; ++i) {
+        for (uint32_t i = 0; i < st.srv.end; ++i) {
             if (!st.srv[i]) continue;
             for (const view* o : outputs)
                 if (overlaps(*st.srv[i].get(), *o)) {
@@ -387,7 +392,7 @@ bool hazard_free(const char* call, const detail::bound_state& b, const std::vect
                     return false;
                 }
         }
-        for (uint32_t i = 0; i < kConstantBufferSlots; ++i) {
+        for (uint32_t i = 0; i < st.cb.end; ++i) {
             if (!st.cb[i]) continue;
             for (const view* o : outputs)
                 if (o->get_resource() == st.cb[i].get()) {
@@ -398,8 +403,8 @@ bool hazard_free(const char* call, const detail::bound_state& b, const std::vect
     }
     if (!compute) {
         for (const view* o : outputs) {
-            for (const auto& v : b.vb)
-                if (v && o->get_resource() == v.get()) {
+            for (uint32_t i = 0; i < b.vb.end; ++i)
+                if (b.vb[i] && o->get_resource() == b.vb[i].get()) {
                     detail::report(call, "vertex buffer bound as output at once");
                     return false;
                 }
@@ -784,7 +789,7 @@ result context::finish_command_list(bool restore_deferred_state, command_list** 
         auto saved = std::make_shared<detail::bound_state>(*state_->bound);
         detail::record(*this, [saved](context& c) { *c.state().bound = *saved; });
     } else {
-        *state_->bound = detail::bound_state{};
+        state_->bound->reset();
     }
     *out = list;
     return ok;
@@ -804,12 +809,12 @@ void context::execute_command_list(command_list* list, bool restore_state) {
     list->data().executed = true;
     std::unique_ptr<detail::bound_state> saved;
     if (restore_state) saved = std::make_unique<detail::bound_state>(*state_->bound);
-    *state_->bound = detail::bound_state{};
+    state_->bound->reset();
     for (const detail::command& c : list->data().commands) c(*this);
     if (saved)
         state_->bound = std::move(saved);
     else
-        *state_->bound = detail::bound_state{};
+        state_->bound->reset();
     ++state_->counters.command_lists_executed;
 }
 

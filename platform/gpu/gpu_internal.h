@@ -2,6 +2,7 @@
 // references, the context's bound state, recorded command lists and the device's shared tables.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <cstdint>
@@ -62,7 +63,15 @@ public:
     ~held() { if (p_) p_->unhold(); }
     held& operator=(const held& o) { held t(o); std::swap(p_, t.p_); return *this; }
     held& operator=(held&& o) noexcept { std::swap(p_, o.p_); return *this; }
-    held& operator=(T* p) { held t(p); std::swap(p_, t.p_); return *this; }
+    held& operator=(T* p) {
+        if (p == p_) return *this;  // binding what is bound again changes no count
+        held t(p);
+        std::swap(p_, t.p_);
+        return *this;
+    }
+    void reset() {
+        if (p_) *this = nullptr;
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
@@ -181,11 +190,56 @@ struct private_store {
     std::map<std::vector<uint8_t>, std::vector<uint8_t>> entries;
 };
 
+// A row of binding slots that knows where its last set slot is: contexts unbind and clear whole rows
+// far more often than they use more than their first few slots.
+template <class T, uint32_t N>
+struct slot_row {
+    // Whether any of values[0..count) is set: one pass without early exits, so that it vectorises (most
+    // binds and unbinds pass only null values).
+    static bool any_value(uint32_t count, T* const* values) {
+        uintptr_t any = 0;
+        for (uint32_t i = 0; i < count; ++i) any |= reinterpret_cast<uintptr_t>(values[i]);
+        return any != 0;
+    }
+
+    held<T> items[N];
+    uint32_t end = 0;  // every slot from here on is empty
+
+    const held<T>& operator[](uint32_t i) const { return items[i]; }
+    // Binds values[0..count) (null values: empty slots) from slot start on; start + count <= N.
+    void bind(uint32_t start, uint32_t count, T* const* values) { bind(start, count, values, last_value(count, values)); }
+    // The same, where last is one past the last non-null value (0 when there is none).
+    void bind(uint32_t start, uint32_t count, T* const* values, uint32_t last) {
+        // Slots past both the old end and the last value are empty and stay so.
+        const uint32_t touched = std::max(last, std::min(count, end > start ? end - start : 0u));
+        for (uint32_t i = 0; i < touched; ++i) items[start + i] = values ? values[i] : nullptr;
+        if (last && start + last > end) end = start + last;
+        while (end && !items[end - 1]) --end;
+    }
+    void reset() {
+        for (uint32_t i = 0; i < end; ++i) items[i].reset();
+        end = 0;
+    }
+    static uint32_t last_value(uint32_t count, T* const* values) {
+        if (!values || !any_value(count, values)) return 0;
+        for (uint32_t i = count; i > 0; --i)
+            if (values[i - 1]) return i;
+        return 0;
+    }
+};
+
 struct stage_binds {
     held<shader> sh;
-    held<shader_resource_view> srv[kResourceSlots];
-    held<sampler_state> samplers[kSamplerSlots];
-    held<buffer> cb[kConstantBufferSlots];
+    slot_row<shader_resource_view, kResourceSlots> srv;
+    slot_row<sampler_state, kSamplerSlots> samplers;
+    slot_row<buffer, kConstantBufferSlots> cb;
+
+    void reset() {
+        sh.reset();
+        srv.reset();
+        samplers.reset();
+        cb.reset();
+    }
 };
 
 // Everything a context has bound; copied to save and restore around command lists.
@@ -206,7 +260,7 @@ struct bound_state {
     rect scissors[kViewportSlots];
     uint32_t scissor_count = 0;
     held<input_layout> layout;
-    held<buffer> vb[kVertexInputSlots];
+    slot_row<buffer, kVertexInputSlots> vb;
     uint32_t vb_stride[kVertexInputSlots] = {};
     uint32_t vb_offset[kVertexInputSlots] = {};
     held<buffer> ib;
@@ -215,6 +269,38 @@ struct bound_state {
     primitive_topology topology = primitive_topology::undefined;
     held<query> predicate;
     bool predicate_value = false;
+
+    // Back to the state of a new context, touching only the references that are set (a context is
+    // cleared far more often than most of its slots are used).
+    void reset() {
+        for (auto& s : stages) s.reset();
+        for (auto& h : rtv) h.reset();
+        dsv.reset();
+        for (auto& h : om_uav) h.reset();
+        for (auto& h : cs_uav) h.reset();
+        blend.reset();
+        depth.reset();
+        raster.reset();
+        layout.reset();
+        vb.reset();
+        ib.reset();
+        predicate.reset();
+        // The plain fields as a new state has them; viewports and scissors past the count are never read.
+        static constexpr float kBlendFactor[4] = {1, 1, 1, 1};
+        std::copy(std::begin(kBlendFactor), std::end(kBlendFactor), blend_factor);
+        sample_mask = 0xFFFFFFFFu;
+        stencil_ref = 0;
+        std::fill(viewports, viewports + viewport_count, viewport{});
+        viewport_count = 0;
+        std::fill(scissors, scissors + scissor_count, rect{});
+        scissor_count = 0;
+        std::fill(std::begin(vb_stride), std::end(vb_stride), 0u);
+        std::fill(std::begin(vb_offset), std::end(vb_offset), 0u);
+        ib_format = gpu::format::unknown;
+        ib_offset = 0;
+        topology = primitive_topology::undefined;
+        predicate_value = false;
+    }
 };
 
 using command = std::function<void(context&)>;
@@ -246,8 +332,11 @@ struct context_state {
     // Draws issued since creation (occlusion queries count them).
     uint64_t draws_issued = 0;
 
+    // Inline so that a call costs one test while the log is off; the recording itself stays out of line.
     void log_call(const char* name, std::initializer_list<uint32_t> args = {}) {
-        if (!log_on) return;
+        if (log_on) append_log(name, args);
+    }
+    void append_log(const char* name, std::initializer_list<uint32_t> args) {
         log.emplace_back(name);
         std::array<uint32_t, kCallLogArgs> a{};
         size_t i = 0;
