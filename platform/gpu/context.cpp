@@ -58,6 +58,13 @@ void changed(context& c, const char* name, std::initializer_list<uint32_t> args 
 
 bool check_stage(shader_stage s) { return static_cast<uint32_t>(s) < kShaderStageCount; }
 
+// Runs the recording of a deferred context's call out of line, so that the immediate context's binds,
+// by far the most frequent calls, stay short.
+template <class F>
+[[gnu::noinline, gnu::cold]] void off_path(const F& f) {
+    f();
+}
+
 }  // namespace
 
 void context::clear_state() {
@@ -88,7 +95,7 @@ void context::om_set_render_targets_and_unordered_access_views(uint32_t count, r
         detail::report("om_set_render_targets", "too many render targets or unordered-access views");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto rt = keep_rt ? std::vector<held<render_target_view>>() : keep(count, views);
         auto ua = keep_uav ? std::vector<held<unordered_access_view>>() : keep(uav_count, uavs);
         held<depth_stencil_view> ds(depth);
@@ -99,17 +106,19 @@ void context::om_set_render_targets_and_unordered_access_views(uint32_t count, r
             c.om_set_render_targets_and_unordered_access_views(count, r.data(), ds.get(), uav_start, uav_count,
                                                                u.data(), ic.empty() ? nullptr : ic.data());
         });
-    }
+    });
     detail::bound_state& b = *state_->bound;
     if (!keep_rt) {
-        for (uint32_t i = 0; i < kRenderTargetSlots; ++i) b.rtv[i] = i < count && views ? views[i] : nullptr;
+        b.rtv.bind(0, count, views);
+        b.rtv.clear(count, kRenderTargetSlots);
         b.dsv = depth;
     }
     if (!keep_uav) {
-        for (uint32_t i = 0; i < kUavSlots; ++i) b.om_uav[i] = nullptr;
+        b.om_uav.bind(uav_start, uav_count, uavs);
+        b.om_uav.clear(0, uav_start);
+        b.om_uav.clear(uav_start + uav_count, kUavSlots);
         for (uint32_t i = 0; i < uav_count; ++i) {
             unordered_access_view* u = uavs ? uavs[i] : nullptr;
-            b.om_uav[uav_start + i] = u;
             if (u && initial_counts && initial_counts[i] != ~0u && kind_ == kind::immediate)
                 u->set_counter(initial_counts[i]);
         }
@@ -132,10 +141,10 @@ void context::om_set_blend_state(blend_state* state, const float factor[4], uint
     changed(*this, "om_set_blend_state");
     float f[4] = {1, 1, 1, 1};
     if (factor) std::memcpy(f, factor, sizeof f);
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<blend_state> s(state);
         detail::record(*this, [=](context& c) { c.om_set_blend_state(s.get(), f, sample_mask); });
-    }
+    });
     state_->bound->blend = state;
     std::memcpy(state_->bound->blend_factor, f, sizeof f);
     state_->bound->sample_mask = sample_mask;
@@ -143,10 +152,10 @@ void context::om_set_blend_state(blend_state* state, const float factor[4], uint
 
 void context::om_set_depth_stencil_state(depth_stencil_state* state, uint32_t stencil_ref) {
     changed(*this, "om_set_depth_stencil_state", {stencil_ref});
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<depth_stencil_state> s(state);
         detail::record(*this, [=](context& c) { c.om_set_depth_stencil_state(s.get(), stencil_ref); });
-    }
+    });
     state_->bound->depth = state;
     state_->bound->stencil_ref = stencil_ref;
 }
@@ -159,10 +168,10 @@ void context::rs_set_viewports(uint32_t count, const viewport* viewports) {
         detail::report("rs_set_viewports", "more than 16 viewports");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = copy_of(count, viewports);
         detail::record(*this, [=](context& c) { c.rs_set_viewports(count, v.data()); });
-    }
+    });
     std::copy(viewports, viewports + count, state_->bound->viewports);
     state_->bound->viewport_count = count;
 }
@@ -173,20 +182,20 @@ void context::rs_set_scissor_rects(uint32_t count, const rect* rects) {
         detail::report("rs_set_scissor_rects", "more than 16 scissor rectangles");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = copy_of(count, rects);
         detail::record(*this, [=](context& c) { c.rs_set_scissor_rects(count, v.data()); });
-    }
+    });
     std::copy(rects, rects + count, state_->bound->scissors);
     state_->bound->scissor_count = count;
 }
 
 void context::rs_set_state(rasterizer_state* state) {
     changed(*this, "rs_set_state");
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<rasterizer_state> s(state);
         detail::record(*this, [=](context& c) { c.rs_set_state(s.get()); });
-    }
+    });
     state_->bound->raster = state;
 }
 
@@ -194,10 +203,10 @@ void context::rs_set_state(rasterizer_state* state) {
 
 void context::ia_set_input_layout(input_layout* layout) {
     changed(*this, "ia_set_input_layout");
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<input_layout> l(layout);
         detail::record(*this, [=](context& c) { c.ia_set_input_layout(l.get()); });
-    }
+    });
     state_->bound->layout = layout;
 }
 
@@ -208,7 +217,7 @@ void context::ia_set_vertex_buffers(uint32_t start, uint32_t count, buffer* cons
         detail::report("ia_set_vertex_buffers", "vertex buffer slot out of range");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto b = keep(count, buffers);
         auto s = copy_of(count, strides);
         auto o = copy_of(count, offsets);
@@ -217,7 +226,7 @@ void context::ia_set_vertex_buffers(uint32_t start, uint32_t count, buffer* cons
             c.ia_set_vertex_buffers(start, count, r.data(), s.empty() ? nullptr : s.data(),
                                     o.empty() ? nullptr : o.data());
         });
-    }
+    });
     detail::bound_state& st = *state_->bound;
     st.vb.bind(start, count, buffers);
     for (uint32_t i = 0; i < count; ++i) {
@@ -232,10 +241,10 @@ void context::ia_set_index_buffer(buffer* buf, gpu::format fmt, uint32_t offset)
         detail::report("ia_set_index_buffer", "index format must be R16_UINT or R32_UINT");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<buffer> b(buf);
         detail::record(*this, [=](context& c) { c.ia_set_index_buffer(b.get(), fmt, offset); });
-    }
+    });
     state_->bound->ib = buf;
     state_->bound->ib_format = fmt;
     state_->bound->ib_offset = offset;
@@ -243,7 +252,7 @@ void context::ia_set_index_buffer(buffer* buf, gpu::format fmt, uint32_t offset)
 
 void context::ia_set_primitive_topology(primitive_topology topology) {
     changed(*this, "ia_set_primitive_topology", {static_cast<uint32_t>(topology)});
-    if (kind_ == kind::deferred) detail::record(*this, [=](context& c) { c.ia_set_primitive_topology(topology); });
+    if (kind_ == kind::deferred) off_path([&] { detail::record(*this, [=](context& c) { c.ia_set_primitive_topology(topology); }); });
     state_->bound->topology = topology;
 }
 
@@ -255,10 +264,10 @@ void context::set_shader(shader_stage stage, shader* sh) {
         detail::report("set_shader", "shader bound to a stage of another kind");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<shader> s(sh);
         detail::record(*this, [=](context& c) { c.set_shader(stage, s.get()); });
-    }
+    });
     state_->bound->stages[static_cast<uint32_t>(stage)].sh = sh;
 }
 
@@ -269,13 +278,13 @@ void context::set_shader_resources(shader_stage stage, uint32_t start, uint32_t 
         detail::report("set_shader_resources", "resource slot out of range");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = keep(count, views);
         detail::record(*this, [=](context& c) {
             auto r = raw(v);
             c.set_shader_resources(stage, start, count, r.data());
         });
-    }
+    });
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
     st.srv.bind(start, count, views);
 }
@@ -286,13 +295,13 @@ void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, s
         detail::report("set_samplers", "sampler slot out of range");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = keep(count, samplers);
         detail::record(*this, [=](context& c) {
             auto r = raw(v);
             c.set_samplers(stage, start, count, r.data());
         });
-    }
+    });
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
     st.samplers.bind(start, count, samplers);
 }
@@ -313,13 +322,13 @@ void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t 
         }
         last = i + 1;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = keep(count, buffers);
         detail::record(*this, [=](context& c) {
             auto r = raw(v);
             c.set_constant_buffers(stage, start, count, r.data());
         });
-    }
+    });
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
     st.cb.bind(start, count, buffers, last);
 }
@@ -331,17 +340,17 @@ void context::cs_set_unordered_access_views(uint32_t start, uint32_t count, unor
         detail::report("cs_set_unordered_access_views", "unordered-access slot out of range");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = keep(count, uavs);
         auto ic = copy_of(count, initial_counts);
         detail::record(*this, [=](context& c) {
             auto r = raw(v);
             c.cs_set_unordered_access_views(start, count, r.data(), ic.empty() ? nullptr : ic.data());
         });
-    }
+    });
+    state_->bound->cs_uav.bind(start, count, uavs);
     for (uint32_t i = 0; i < count; ++i) {
         unordered_access_view* u = uavs ? uavs[i] : nullptr;
-        state_->bound->cs_uav[start + i] = u;
         if (u && initial_counts && initial_counts[i] != ~0u && kind_ == kind::immediate)
             u->set_counter(initial_counts[i]);
     }
@@ -365,15 +374,15 @@ bool overlaps(const view& a, const view& b) {
 // Output views of a draw (or of a dispatch): render targets, depth (unless read-only) and UAVs.
 std::vector<const view*> draw_outputs(const detail::bound_state& b) {
     std::vector<const view*> out;
-    for (const auto& r : b.rtv)
-        if (r) out.push_back(r.get());
+    for (uint32_t i = 0; i < b.rtv.end; ++i)
+        if (b.rtv[i]) out.push_back(b.rtv[i].get());
     if (b.dsv) {
         depth_stencil_view_desc d;
         b.dsv->get_desc(&d);
         if (!(d.flags & dsv_flags::read_only_depth)) out.push_back(b.dsv.get());
     }
-    for (const auto& u : b.om_uav)
-        if (u) out.push_back(u.get());
+    for (uint32_t i = 0; i < b.om_uav.end; ++i)
+        if (b.om_uav[i]) out.push_back(b.om_uav[i].get());
     return out;
 }
 
@@ -523,8 +532,8 @@ bool validate_dispatch(const char* call, const detail::bound_state& b, uint32_t 
         return false;
     }
     std::vector<const view*> outputs;
-    for (const auto& u : b.cs_uav)
-        if (u) outputs.push_back(u.get());
+    for (uint32_t i = 0; i < b.cs_uav.end; ++i)
+        if (b.cs_uav[i]) outputs.push_back(b.cs_uav[i].get());
     return hazard_free(call, b, outputs, true);
 }
 

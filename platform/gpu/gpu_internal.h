@@ -216,6 +216,11 @@ struct slot_row {
         if (last && start + last > end) end = start + last;
         while (end && !items[end - 1]) --end;
     }
+    // Empties slots [lo, hi).
+    void clear(uint32_t lo, uint32_t hi) {
+        for (uint32_t i = lo; i < std::min(hi, end); ++i) items[i].reset();
+        while (end && !items[end - 1]) --end;
+    }
     void reset() {
         for (uint32_t i = 0; i < end; ++i) items[i].reset();
         end = 0;
@@ -245,10 +250,10 @@ struct stage_binds {
 // Everything a context has bound; copied to save and restore around command lists.
 struct bound_state {
     stage_binds stages[kShaderStageCount];
-    held<render_target_view> rtv[kRenderTargetSlots];
+    slot_row<render_target_view, kRenderTargetSlots> rtv;
     held<depth_stencil_view> dsv;
-    held<unordered_access_view> om_uav[kUavSlots];
-    held<unordered_access_view> cs_uav[kUavSlots];
+    slot_row<unordered_access_view, kUavSlots> om_uav;
+    slot_row<unordered_access_view, kUavSlots> cs_uav;
     held<blend_state> blend;
     float blend_factor[4] = {1, 1, 1, 1};
     uint32_t sample_mask = 0xFFFFFFFFu;
@@ -274,10 +279,10 @@ struct bound_state {
     // cleared far more often than most of its slots are used).
     void reset() {
         for (auto& s : stages) s.reset();
-        for (auto& h : rtv) h.reset();
+        rtv.reset();
         dsv.reset();
-        for (auto& h : om_uav) h.reset();
-        for (auto& h : cs_uav) h.reset();
+        om_uav.reset();
+        cs_uav.reset();
         blend.reset();
         depth.reset();
         raster.reset();
