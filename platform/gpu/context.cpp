@@ -268,7 +268,9 @@ void context::set_shader(shader_stage stage, shader* sh) {
         held<shader> s(sh);
         detail::record(*this, [=](context& c) { c.set_shader(stage, s.get()); });
     });
-    state_->bound->stages[static_cast<uint32_t>(stage)].sh = sh;
+    detail::stage_binds& st = state_->bound->stages[static_cast<uint32_t>(stage)];
+    st.sh = sh;
+    if (sh) st.used = true;
 }
 
 void context::set_shader_resources(shader_stage stage, uint32_t start, uint32_t count,
@@ -286,7 +288,9 @@ void context::set_shader_resources(shader_stage stage, uint32_t start, uint32_t 
         });
     });
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
-    st.srv.bind(start, count, views);
+    const uint32_t last = st.srv.last_value(count, views);
+    st.srv.bind(start, count, views, last);
+    if (last) st.used = true;
 }
 
 void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, sampler_state* const* samplers) {
@@ -303,7 +307,9 @@ void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, s
         });
     });
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
-    st.samplers.bind(start, count, samplers);
+    const uint32_t last = st.samplers.last_value(count, samplers);
+    st.samplers.bind(start, count, samplers, last);
+    if (last) st.used = true;
 }
 
 void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t count, buffer* const* buffers) {
@@ -331,6 +337,7 @@ void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t 
     });
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
     st.cb.bind(start, count, buffers, last);
+    if (last) st.used = true;
 }
 
 void context::cs_set_unordered_access_views(uint32_t start, uint32_t count, unordered_access_view* const* uavs,

@@ -202,8 +202,8 @@ struct slot_row {
         return any != 0;
     }
 
+    uint32_t end = 0;  // every slot from here on is empty (kept before the slots: one cache line with the first)
     held<T> items[N];
-    uint32_t end = 0;  // every slot from here on is empty
 
     const held<T>& operator[](uint32_t i) const { return items[i]; }
     // Binds values[0..count) (null values: empty slots) from slot start on; start + count <= N.
@@ -234,16 +234,19 @@ struct slot_row {
 };
 
 struct stage_binds {
+    bool used = false;  // something was bound since the last reset (most stages are never used)
     held<shader> sh;
     slot_row<shader_resource_view, kResourceSlots> srv;
     slot_row<sampler_state, kSamplerSlots> samplers;
     slot_row<buffer, kConstantBufferSlots> cb;
 
     void reset() {
+        if (!used) return;
         sh.reset();
         srv.reset();
         samplers.reset();
         cb.reset();
+        used = false;
     }
 };
 
@@ -287,6 +290,9 @@ struct bound_state {
         depth.reset();
         raster.reset();
         layout.reset();
+        // Strides and offsets of slots without a buffer are never read; only the bound part is cleared.
+        std::fill(vb_stride, vb_stride + vb.end, 0u);
+        std::fill(vb_offset, vb_offset + vb.end, 0u);
         vb.reset();
         ib.reset();
         predicate.reset();
@@ -299,8 +305,6 @@ struct bound_state {
         viewport_count = 0;
         std::fill(scissors, scissors + scissor_count, rect{});
         scissor_count = 0;
-        std::fill(std::begin(vb_stride), std::end(vb_stride), 0u);
-        std::fill(std::begin(vb_offset), std::end(vb_offset), 0u);
         ib_format = gpu::format::unknown;
         ib_offset = 0;
         topology = primitive_topology::undefined;
