@@ -1,7 +1,8 @@
-// The whole program's loop, headless, on the generated data tree: time to the first presented frame, CPU
-// time of every thread per frame once the loop is steady, the peak resident memory, and the share of the
-// run's CPU samples that land in the headless graphics device. Each run is a child process of its own (the
-// program's globals are its own there), started in a fresh folder with the tree written into it.
+// The whole program's loop, headless, on the generated data tree: time to the game loop's first frame
+// (and to the device's first present, made while the device starts), CPU time of every thread per frame
+// once the loop is steady, the peak resident memory, and the share of the run's CPU that the headless
+// graphics device takes. Each run is a child process of its own (the program's globals are its own
+// there), started in a fresh folder with the tree written into it.
 //
 // The device's share is sampled: every thread's instruction pointer is read every 0.1 ms of its CPU time
 // in user mode, and a sample counts for the device when it lies in one of the device's functions (or in a
@@ -42,7 +43,7 @@
 namespace {
 
 constexpr uint64_t kRunFrames = 600;
-constexpr uint64_t kSteadyFrom = 120;  // frames before this one belong to the start-up
+constexpr uint64_t kSteadyFrom = 60;  // frames of the game loop before this one belong to the start-up
 constexpr uint64_t kSamplePeriodNs = 100000;  // one device-share sample per 0.1 ms of a thread's CPU
 
 uint64_t WallNs() {
@@ -61,7 +62,8 @@ uint64_t ProcessCpuNs() {
 struct RunFigures {
     int exit_code = -1;
     uint64_t frames = 0;
-    double first_frame_ms = 0;
+    double first_present_ms = 0;  // the device's first present (start-up presents during device creation)
+    double first_frame_ms = 0;    // the game loop's first frame
     double cpu_ms_per_frame = 0;
     double wall_ms_per_frame = 0;
     double peak_rss_mb = 0;
@@ -72,20 +74,24 @@ struct RunFigures {
 // ---- the presents: time and CPU at the first, at the start of the steady part and at the last
 
 uint64_t g_start_wall = 0;
-uint64_t g_first_wall = 0;
+uint64_t g_first_present_wall = 0, g_first_frame_wall = 0;
+uint64_t g_loop_frames = 0;  // presents made while the game loop runs
 uint64_t g_steady_cpu = 0, g_steady_wall = 0;
 uint64_t g_last_cpu = 0, g_last_wall = 0, g_last_frame = 0;
 
 void OnPresent(uint64_t n) {
-    if (n == 1) g_first_wall = WallNs();
-    if (n == kSteadyFrom) {
+    if (n == 1) g_first_present_wall = WallNs();
+    if (g_LoopRunning.load() == 0) return;
+    const uint64_t frame = ++g_loop_frames;
+    if (frame == 1) g_first_frame_wall = WallNs();
+    if (frame == kSteadyFrom) {
         g_steady_cpu = ProcessCpuNs();
         g_steady_wall = WallNs();
     }
-    if (n > kSteadyFrom) {
+    if (frame > kSteadyFrom) {
         g_last_cpu = ProcessCpuNs();
         g_last_wall = WallNs();
-        g_last_frame = n;
+        g_last_frame = frame;
     }
 }
 
@@ -277,7 +283,8 @@ RunFigures RunChild(const std::string& folder) {
     f.samples = sampler.samples();
     f.device_samples = sampler.device_samples();
     f.frames = plat::window::control().frames_presented();
-    f.first_frame_ms = g_first_wall ? double(g_first_wall - g_start_wall) / 1e6 : 0;
+    f.first_present_ms = g_first_present_wall ? double(g_first_present_wall - g_start_wall) / 1e6 : 0;
+    f.first_frame_ms = g_first_frame_wall ? double(g_first_frame_wall - g_start_wall) / 1e6 : 0;
     const uint64_t steady = g_last_frame > kSteadyFrom ? g_last_frame - kSteadyFrom : 0;
     if (steady) {
         f.cpu_ms_per_frame = double(g_last_cpu - g_steady_cpu) / 1e6 / double(steady);
@@ -337,6 +344,7 @@ void BM_ProgramLoop(benchmark::State& state) {
         }
         state.SetIterationTime(double(f.frames) * f.wall_ms_per_frame / 1e3);
     }
+    state.counters["first_present_ms"] = f.first_present_ms;
     state.counters["first_frame_ms"] = f.first_frame_ms;
     state.counters["cpu_ms_per_frame"] = f.cpu_ms_per_frame;
     state.counters["wall_ms_per_frame"] = f.wall_ms_per_frame;

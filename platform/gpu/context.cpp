@@ -58,6 +58,19 @@ void changed(context& c, const char* name, std::initializer_list<uint32_t> args 
 
 bool check_stage(shader_stage s) { return static_cast<uint32_t>(s) < kShaderStageCount; }
 
+// Unbinding slots that are all empty already changes nothing but the state-change counter. Every target
+// change unbinds every stage's slots, so this is the immediate context's most frequent call, answered
+// before the general path (which logs, records for a deferred context and rebinds).
+template <class T, uint32_t N>
+bool unbinds_nothing(context& c, const detail::slot_row<T, N>& row, uint32_t start, uint32_t count,
+                     T* const* values) {
+    detail::context_state& s = c.state();
+    if (s.log_on || detail::is_deferred(c) || start < row.end || (values && row.any_value(count, values)))
+        return false;
+    ++s.counters.state_changes;
+    return true;
+}
+
 // Runs the recording of a deferred context's call out of line, so that the immediate context's binds,
 // by far the most frequent calls, stay short.
 template <class F>
@@ -212,6 +225,10 @@ void context::ia_set_input_layout(input_layout* layout) {
 
 void context::ia_set_vertex_buffers(uint32_t start, uint32_t count, buffer* const* buffers, const uint32_t* strides,
                                     const uint32_t* offsets) {
+    // (Strides and offsets of slots without a buffer are never read.)
+    if (start <= kVertexInputSlots && count <= kVertexInputSlots - start &&
+        unbinds_nothing(*this, state_->bound->vb, start, count, buffers))
+        return;
     changed(*this, "ia_set_vertex_buffers", {start, count, offsets != nullptr && count != 0 ? offsets[0] : 0u});
     if (start > kVertexInputSlots || count > kVertexInputSlots - start) {
         detail::report("ia_set_vertex_buffers", "vertex buffer slot out of range");
@@ -275,6 +292,9 @@ void context::set_shader(shader_stage stage, shader* sh) {
 
 void context::set_shader_resources(shader_stage stage, uint32_t start, uint32_t count,
                                    shader_resource_view* const* views) {
+    if (check_stage(stage) && start <= kResourceSlots && count <= kResourceSlots - start &&
+        unbinds_nothing(*this, state_->bound->stages[static_cast<uint32_t>(stage)].srv, start, count, views))
+        return;
     changed(*this, "set_shader_resources", {static_cast<uint32_t>(stage), start, count});
     if (!check_stage(stage) || start > kResourceSlots || count > kResourceSlots - start) {
         detail::report("set_shader_resources", "resource slot out of range");
@@ -294,6 +314,9 @@ void context::set_shader_resources(shader_stage stage, uint32_t start, uint32_t 
 }
 
 void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, sampler_state* const* samplers) {
+    if (check_stage(stage) && start <= kSamplerSlots && count <= kSamplerSlots - start &&
+        unbinds_nothing(*this, state_->bound->stages[static_cast<uint32_t>(stage)].samplers, start, count, samplers))
+        return;
     changed(*this, "set_samplers", {static_cast<uint32_t>(stage), start, count});
     if (!check_stage(stage) || start > kSamplerSlots || count > kSamplerSlots - start) {
         detail::report("set_samplers", "sampler slot out of range");
@@ -313,6 +336,9 @@ void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, s
 }
 
 void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t count, buffer* const* buffers) {
+    if (check_stage(stage) && start <= kConstantBufferSlots && count <= kConstantBufferSlots - start &&
+        unbinds_nothing(*this, state_->bound->stages[static_cast<uint32_t>(stage)].cb, start, count, buffers))
+        return;
     changed(*this, "set_constant_buffers", {static_cast<uint32_t>(stage), start, count});
     if (!check_stage(stage) || start > kConstantBufferSlots || count > kConstantBufferSlots - start) {
         detail::report("set_constant_buffers", "constant buffer slot out of range");
