@@ -368,6 +368,9 @@ void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t 
 
 void context::cs_set_unordered_access_views(uint32_t start, uint32_t count, unordered_access_view* const* uavs,
                                             const uint32_t* initial_counts) {
+    if (start <= kUavSlots && count <= kUavSlots - start &&
+        unbinds_nothing(*this, state_->bound->cs_uav, start, count, uavs))
+        return;
     changed(*this, "cs_set_unordered_access_views", {start, count});
     if (start > kUavSlots || count > kUavSlots - start) {
         detail::report("cs_set_unordered_access_views", "unordered-access slot out of range");

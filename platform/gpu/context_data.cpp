@@ -20,16 +20,19 @@ namespace {
 // Mapped-flag values: 0 not mapped, else the map type.
 bool writes(map_type t) { return t != map_type::read; }
 
-bool sub_ok(const char* call, resource* res, uint32_t sub) {
+[[gnu::cold, gnu::noinline]] bool sub_fault(const char* call, resource* res, uint32_t sub) {
     if (!res) {
         detail::report(call, "no resource");
         return false;
     }
-    if (sub >= res->store().sub_count()) {
-        detail::report(call, "subresource index " + std::to_string(sub) + " out of range");
-        return false;
-    }
-    return true;
+    detail::report(call, "subresource index " + std::to_string(sub) + " out of range");
+    return false;
+}
+
+// Every map, unmap, update and copy checks its subresources: the check stays inline, the report not.
+inline bool sub_ok(const char* call, resource* res, uint32_t sub) {
+    if (res && sub < res->store().sub_count()) return true;
+    return sub_fault(call, res, sub);
 }
 
 result map_immediate(context& c, resource* res, uint32_t sub, map_type type, mapped_subresource* out) {

@@ -187,7 +187,7 @@ private:
 
 struct private_store {
     std::mutex lock;
-    std::map<std::vector<uint8_t>, std::vector<uint8_t>> entries;
+    std::map<std::array<uint8_t, sizeof(guid)>, std::vector<uint8_t>> entries;  // by the GUID's bytes
 };
 
 // A row of binding slots that knows where its last set slot is: contexts unbind and clear whole rows
