@@ -346,13 +346,15 @@ void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t 
     }
     uint32_t last = 0;  // one past the last buffer given
     const bool given = buffers && detail::slot_row<buffer, kConstantBufferSlots>::any_value(count, buffers);
+    const auto& row = state_->bound->stages[static_cast<uint32_t>(stage)].cb;
     for (uint32_t i = 0; given && i < count; ++i) {
         if (!buffers[i]) continue;
+        last = i + 1;
+        if (row[start + i] == buffers[i]) continue;  // bound there already, so checked already
         if (!(buffers[i]->store().bind & bind::constant_buffer)) {
             detail::report("set_constant_buffers", "buffer without the constant-buffer bind flag");
             return;
         }
-        last = i + 1;
     }
     if (kind_ == kind::deferred) off_path([&] {
         auto v = keep(count, buffers);

@@ -198,7 +198,11 @@ struct slot_row {
     // binds and unbinds pass only null values).
     static bool any_value(uint32_t count, T* const* values) {
         uintptr_t any = 0;
-        for (uint32_t i = 0; i < count; ++i) any |= reinterpret_cast<uintptr_t>(values[i]);
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4)  // four at a time, for builds that do not vectorise
+            any |= reinterpret_cast<uintptr_t>(values[i]) | reinterpret_cast<uintptr_t>(values[i + 1]) |
+                   reinterpret_cast<uintptr_t>(values[i + 2]) | reinterpret_cast<uintptr_t>(values[i + 3]);
+        for (; i < count; ++i) any |= reinterpret_cast<uintptr_t>(values[i]);
         return any != 0;
     }
 
