@@ -67,6 +67,7 @@ struct RunFigures {
     double cpu_ms_per_frame = 0;
     double wall_ms_per_frame = 0;
     double peak_rss_mb = 0;
+    bool sampled = false;  // false where the system offers no sampling events to this process
     uint64_t samples = 0, device_samples = 0;
     double run_cpu_ms = 0;
 };
@@ -280,6 +281,7 @@ RunFigures RunChild(const std::string& folder) {
     f.run_cpu_ms = double(ProcessCpuNs() - cpu_before) / 1e6;
     if (sampling) sampler.Stop();
     plat::gpu::control().set_present_observer(nullptr);
+    f.sampled = sampling;
     f.samples = sampler.samples();
     f.device_samples = sampler.device_samples();
     f.frames = plat::window::control().frames_presented();
@@ -349,6 +351,10 @@ void BM_ProgramLoop(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = f.cpu_ms_per_frame;
     state.counters["wall_ms_per_frame"] = f.wall_ms_per_frame;
     state.counters["peak_rss_mb"] = f.peak_rss_mb;
+    if (!f.sampled) {
+        state.SetLabel("device share not sampled: no perf events for this process");
+        return;
+    }
     // The device's samples, each standing for one sample period of CPU, against all the run's CPU time
     // (user and system).
     const double device_ms = double(f.device_samples) * double(kSamplePeriodNs) / 1e6;
