@@ -87,6 +87,14 @@ function(zelk_benchmarks)
     add_executable(bench_${stem} "${src}")
     target_link_libraries(bench_${stem} PRIVATE ${areas} benchmark::benchmark_main)
   endforeach()
+  # The program-loop bench runs the whole program on the data tree that the test writers make.
+  if(TARGET bench_program_loop_bench)
+    if(NOT TARGET zelk_test_support)
+      find_package(GTest REQUIRED)
+      zelk_test_support()
+    endif()
+    target_link_libraries(bench_program_loop_bench PRIVATE zelk_test_support)
+  endif()
 endfunction()
 
 # Every fuzz/*.cpp becomes fuzz_<stem>, a libFuzzer target linked with all areas.

@@ -503,16 +503,17 @@ void cgs_device_context::reset_buffers() {
     effect_cache = nullptr;
     effect_cache_time = FLT_MAX;
     if (immediate == nullptr) return;
-    plat::gpu::buffer* none[16] = {};
-    const uint32_t zeros[16] = {};
+    // Constant empty lists: read from constant memory, not written afresh before every call.
+    static constexpr plat::gpu::buffer* none[16] = {};
+    static constexpr uint32_t zeros[16] = {};
     immediate->ia_set_vertex_buffers(0, 16, none, zeros, zeros);
     immediate->ia_set_index_buffer(nullptr, gpu::format::unknown, 0);
-    plat::gpu::shader_resource_view* views[8] = {};
+    static constexpr plat::gpu::shader_resource_view* views[8] = {};
     for (uint32_t s = 0; s < kGsStageCount; ++s) {
         immediate->set_constant_buffers(dc_apply::kBindDevice[s], 0, 14, none);
         immediate->set_shader_resources(dc_apply::kBindDevice[s], 16, 8, views);
     }
-    plat::gpu::unordered_access_view* uavs[8] = {};
+    static constexpr plat::gpu::unordered_access_view* uavs[8] = {};
     immediate->cs_set_unordered_access_views(0, 8, uavs, nullptr);
 }
 
@@ -520,7 +521,7 @@ void cgs_device_context::reset_textures() {
     std::memset(texture_handle, 0, sizeof texture_handle);
     std::memset(texture_object, 0, sizeof texture_object);
     if (immediate == nullptr) return;
-    plat::gpu::shader_resource_view* views[16] = {};
+    static constexpr plat::gpu::shader_resource_view* views[16] = {};
     for (uint32_t s = 0; s < kGsStageCount; ++s) immediate->set_shader_resources(dc_apply::kBindDevice[s], 0, 16, views);
 }
 

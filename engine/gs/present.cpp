@@ -33,11 +33,16 @@ uint64_t steady_now_ns() {
     return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(clock_type::now().time_since_epoch()).count());
 }
 
-// Gives the processor away while more than 2 ms are left; spins through the last 2 ms.
+// A sleep ends a little late (the timer's slack and the wake-up); the last stretch is spun instead, so
+// that the present still lands close to the frame boundary.
+constexpr uint64_t kSpinMarginNs = 100000;
+
+// Sleeps while more than the spin margin is left (a yield would return at once on an idle processor and
+// turn the wait into a busy loop); spins through the rest.
 void steady_wait_ns(uint64_t until) {
     const uint64_t now = steady_now_ns();
-    if (until > now + 2000000) {
-        std::this_thread::yield();
+    if (until > now + kSpinMarginNs) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(until - now - kSpinMarginNs));
     } else {
         ZELK_PAUSE();
     }

@@ -28,7 +28,7 @@ constexpr int64_t kRunTargetNs = 4000;
 // How long an idle worker keeps looking for work before it sleeps, and how long the server keeps watching
 // after the last announcement: work comes in bursts within a frame, and a sleeping thread takes tens of
 // microseconds to wake.
-constexpr int64_t kWorkerSpinNs = 300000;
+constexpr int64_t kWorkerSpinNs = 50000;
 constexpr int64_t kServerWatchNs = 300000;
 // Announced work that no thread has taken for this long wakes workers beyond the processors' count (the
 // awake ones may all be held up in jobs that wait).

@@ -19,7 +19,7 @@ constexpr uint32_t kTaskStack = 0x80000;
 constexpr uint32_t kTaskWorkerBase = 6;  // task thread n has worker number n + 6
 // How long an idle task thread keeps watching for the next dispatch before it sleeps: a frame dispatches
 // loops a few hundred microseconds apart, and a sleeping thread takes tens of microseconds to wake.
-constexpr int64_t kTaskSpinNs = 500000;
+constexpr int64_t kTaskSpinNs = 50000;
 // How long a caller waits for the last items, or a single call, before it sleeps until they are done.
 constexpr int64_t kCallerSpinNs = 200000;
 

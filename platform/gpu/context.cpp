@@ -58,12 +58,32 @@ void changed(context& c, const char* name, std::initializer_list<uint32_t> args 
 
 bool check_stage(shader_stage s) { return static_cast<uint32_t>(s) < kShaderStageCount; }
 
+// Unbinding slots that are all empty already changes nothing but the state-change counter. Every target
+// change unbinds every stage's slots, so this is the immediate context's most frequent call, answered
+// before the general path (which logs, records for a deferred context and rebinds).
+template <class T, uint32_t N>
+bool unbinds_nothing(context& c, const detail::slot_row<T, N>& row, uint32_t start, uint32_t count,
+                     T* const* values) {
+    detail::context_state& s = c.state();
+    if (s.log_on || detail::is_deferred(c) || start < row.end || (values && row.any_value(count, values)))
+        return false;
+    ++s.counters.state_changes;
+    return true;
+}
+
+// Runs the recording of a deferred context's call out of line, so that the immediate context's binds,
+// by far the most frequent calls, stay short.
+template <class F>
+[[gnu::noinline, gnu::cold]] void off_path(const F& f) {
+    f();
+}
+
 }  // namespace
 
 void context::clear_state() {
     changed(*this, "clear_state");
     if (kind_ == kind::deferred) detail::record(*this, [](context& c) { c.clear_state(); });
-    *state_->bound = detail::bound_state{};
+    state_->bound->reset();
 }
 
 void context::flush() { detail::note(*this, "flush"); }
@@ -88,7 +108,7 @@ void context::om_set_render_targets_and_unordered_access_views(uint32_t count, r
         detail::report("om_set_render_targets", "too many render targets or unordered-access views");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto rt = keep_rt ? std::vector<held<render_target_view>>() : keep(count, views);
         auto ua = keep_uav ? std::vector<held<unordered_access_view>>() : keep(uav_count, uavs);
         held<depth_stencil_view> ds(depth);
@@ -99,17 +119,19 @@ void context::om_set_render_targets_and_unordered_access_views(uint32_t count, r
             c.om_set_render_targets_and_unordered_access_views(count, r.data(), ds.get(), uav_start, uav_count,
                                                                u.data(), ic.empty() ? nullptr : ic.data());
         });
-    }
+    });
     detail::bound_state& b = *state_->bound;
     if (!keep_rt) {
-        for (uint32_t i = 0; i < kRenderTargetSlots; ++i) b.rtv[i] = i < count && views ? views[i] : nullptr;
+        b.rtv.bind(0, count, views);
+        b.rtv.clear(count, kRenderTargetSlots);
         b.dsv = depth;
     }
     if (!keep_uav) {
-        for (uint32_t i = 0; i < kUavSlots; ++i) b.om_uav[i] = nullptr;
+        b.om_uav.bind(uav_start, uav_count, uavs);
+        b.om_uav.clear(0, uav_start);
+        b.om_uav.clear(uav_start + uav_count, kUavSlots);
         for (uint32_t i = 0; i < uav_count; ++i) {
             unordered_access_view* u = uavs ? uavs[i] : nullptr;
-            b.om_uav[uav_start + i] = u;
             if (u && initial_counts && initial_counts[i] != ~0u && kind_ == kind::immediate)
                 u->set_counter(initial_counts[i]);
         }
@@ -132,10 +154,10 @@ void context::om_set_blend_state(blend_state* state, const float factor[4], uint
     changed(*this, "om_set_blend_state");
     float f[4] = {1, 1, 1, 1};
     if (factor) std::memcpy(f, factor, sizeof f);
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<blend_state> s(state);
         detail::record(*this, [=](context& c) { c.om_set_blend_state(s.get(), f, sample_mask); });
-    }
+    });
     state_->bound->blend = state;
     std::memcpy(state_->bound->blend_factor, f, sizeof f);
     state_->bound->sample_mask = sample_mask;
@@ -143,10 +165,10 @@ void context::om_set_blend_state(blend_state* state, const float factor[4], uint
 
 void context::om_set_depth_stencil_state(depth_stencil_state* state, uint32_t stencil_ref) {
     changed(*this, "om_set_depth_stencil_state", {stencil_ref});
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<depth_stencil_state> s(state);
         detail::record(*this, [=](context& c) { c.om_set_depth_stencil_state(s.get(), stencil_ref); });
-    }
+    });
     state_->bound->depth = state;
     state_->bound->stencil_ref = stencil_ref;
 }
@@ -159,10 +181,10 @@ void context::rs_set_viewports(uint32_t count, const viewport* viewports) {
         detail::report("rs_set_viewports", "more than 16 viewports");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = copy_of(count, viewports);
         detail::record(*this, [=](context& c) { c.rs_set_viewports(count, v.data()); });
-    }
+    });
     std::copy(viewports, viewports + count, state_->bound->viewports);
     state_->bound->viewport_count = count;
 }
@@ -173,20 +195,20 @@ void context::rs_set_scissor_rects(uint32_t count, const rect* rects) {
         detail::report("rs_set_scissor_rects", "more than 16 scissor rectangles");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = copy_of(count, rects);
         detail::record(*this, [=](context& c) { c.rs_set_scissor_rects(count, v.data()); });
-    }
+    });
     std::copy(rects, rects + count, state_->bound->scissors);
     state_->bound->scissor_count = count;
 }
 
 void context::rs_set_state(rasterizer_state* state) {
     changed(*this, "rs_set_state");
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<rasterizer_state> s(state);
         detail::record(*this, [=](context& c) { c.rs_set_state(s.get()); });
-    }
+    });
     state_->bound->raster = state;
 }
 
@@ -194,21 +216,25 @@ void context::rs_set_state(rasterizer_state* state) {
 
 void context::ia_set_input_layout(input_layout* layout) {
     changed(*this, "ia_set_input_layout");
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<input_layout> l(layout);
         detail::record(*this, [=](context& c) { c.ia_set_input_layout(l.get()); });
-    }
+    });
     state_->bound->layout = layout;
 }
 
 void context::ia_set_vertex_buffers(uint32_t start, uint32_t count, buffer* const* buffers, const uint32_t* strides,
                                     const uint32_t* offsets) {
+    // (Strides and offsets of slots without a buffer are never read.)
+    if (start <= kVertexInputSlots && count <= kVertexInputSlots - start &&
+        unbinds_nothing(*this, state_->bound->vb, start, count, buffers))
+        return;
     changed(*this, "ia_set_vertex_buffers", {start, count, offsets != nullptr && count != 0 ? offsets[0] : 0u});
     if (start > kVertexInputSlots || count > kVertexInputSlots - start) {
         detail::report("ia_set_vertex_buffers", "vertex buffer slot out of range");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto b = keep(count, buffers);
         auto s = copy_of(count, strides);
         auto o = copy_of(count, offsets);
@@ -217,10 +243,10 @@ void context::ia_set_vertex_buffers(uint32_t start, uint32_t count, buffer* cons
             c.ia_set_vertex_buffers(start, count, r.data(), s.empty() ? nullptr : s.data(),
                                     o.empty() ? nullptr : o.data());
         });
-    }
+    });
     detail::bound_state& st = *state_->bound;
+    st.vb.bind(start, count, buffers);
     for (uint32_t i = 0; i < count; ++i) {
-        st.vb[start + i] = buffers ? buffers[i] : nullptr;
         st.vb_stride[start + i] = strides ? strides[i] : 0;
         st.vb_offset[start + i] = offsets ? offsets[i] : 0;
     }
@@ -232,10 +258,10 @@ void context::ia_set_index_buffer(buffer* buf, gpu::format fmt, uint32_t offset)
         detail::report("ia_set_index_buffer", "index format must be R16_UINT or R32_UINT");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<buffer> b(buf);
         detail::record(*this, [=](context& c) { c.ia_set_index_buffer(b.get(), fmt, offset); });
-    }
+    });
     state_->bound->ib = buf;
     state_->bound->ib_format = fmt;
     state_->bound->ib_offset = offset;
@@ -243,7 +269,7 @@ void context::ia_set_index_buffer(buffer* buf, gpu::format fmt, uint32_t offset)
 
 void context::ia_set_primitive_topology(primitive_topology topology) {
     changed(*this, "ia_set_primitive_topology", {static_cast<uint32_t>(topology)});
-    if (kind_ == kind::deferred) detail::record(*this, [=](context& c) { c.ia_set_primitive_topology(topology); });
+    if (kind_ == kind::deferred) off_path([&] { detail::record(*this, [=](context& c) { c.ia_set_primitive_topology(topology); }); });
     state_->bound->topology = topology;
 }
 
@@ -255,88 +281,114 @@ void context::set_shader(shader_stage stage, shader* sh) {
         detail::report("set_shader", "shader bound to a stage of another kind");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         held<shader> s(sh);
         detail::record(*this, [=](context& c) { c.set_shader(stage, s.get()); });
-    }
-    state_->bound->stages[static_cast<uint32_t>(stage)].sh = sh;
+    });
+    detail::stage_binds& st = state_->bound->stages[static_cast<uint32_t>(stage)];
+    st.sh = sh;
+    if (sh) st.used = true;
 }
 
 void context::set_shader_resources(shader_stage stage, uint32_t start, uint32_t count,
                                    shader_resource_view* const* views) {
+    if (check_stage(stage) && start <= kResourceSlots && count <= kResourceSlots - start &&
+        unbinds_nothing(*this, state_->bound->stages[static_cast<uint32_t>(stage)].srv, start, count, views))
+        return;
     changed(*this, "set_shader_resources", {static_cast<uint32_t>(stage), start, count});
     if (!check_stage(stage) || start > kResourceSlots || count > kResourceSlots - start) {
         detail::report("set_shader_resources", "resource slot out of range");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = keep(count, views);
         detail::record(*this, [=](context& c) {
             auto r = raw(v);
             c.set_shader_resources(stage, start, count, r.data());
         });
-    }
+    });
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
-    for (uint32_t i = 0; i < count; ++i) st.srv[start + i] = views ? views[i] : nullptr;
+    const uint32_t last = st.srv.last_value(count, views);
+    st.srv.bind(start, count, views, last);
+    if (last) st.used = true;
 }
 
 void context::set_samplers(shader_stage stage, uint32_t start, uint32_t count, sampler_state* const* samplers) {
+    if (check_stage(stage) && start <= kSamplerSlots && count <= kSamplerSlots - start &&
+        unbinds_nothing(*this, state_->bound->stages[static_cast<uint32_t>(stage)].samplers, start, count, samplers))
+        return;
     changed(*this, "set_samplers", {static_cast<uint32_t>(stage), start, count});
     if (!check_stage(stage) || start > kSamplerSlots || count > kSamplerSlots - start) {
         detail::report("set_samplers", "sampler slot out of range");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = keep(count, samplers);
         detail::record(*this, [=](context& c) {
             auto r = raw(v);
             c.set_samplers(stage, start, count, r.data());
         });
-    }
+    });
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
-    for (uint32_t i = 0; i < count; ++i) st.samplers[start + i] = samplers ? samplers[i] : nullptr;
+    const uint32_t last = st.samplers.last_value(count, samplers);
+    st.samplers.bind(start, count, samplers, last);
+    if (last) st.used = true;
 }
 
 void context::set_constant_buffers(shader_stage stage, uint32_t start, uint32_t count, buffer* const* buffers) {
+    if (check_stage(stage) && start <= kConstantBufferSlots && count <= kConstantBufferSlots - start &&
+        unbinds_nothing(*this, state_->bound->stages[static_cast<uint32_t>(stage)].cb, start, count, buffers))
+        return;
     changed(*this, "set_constant_buffers", {static_cast<uint32_t>(stage), start, count});
     if (!check_stage(stage) || start > kConstantBufferSlots || count > kConstantBufferSlots - start) {
         detail::report("set_constant_buffers", "constant buffer slot out of range");
         return;
     }
-    for (uint32_t i = 0; buffers && i < count; ++i)
-        if (buffers[i] && !(buffers[i]->store().bind & bind::constant_buffer)) {
+    uint32_t last = 0;  // one past the last buffer given
+    const bool given = buffers && detail::slot_row<buffer, kConstantBufferSlots>::any_value(count, buffers);
+    const auto& row = state_->bound->stages[static_cast<uint32_t>(stage)].cb;
+    for (uint32_t i = 0; given && i < count; ++i) {
+        if (!buffers[i]) continue;
+        last = i + 1;
+        if (row[start + i] == buffers[i]) continue;  // bound there already, so checked already
+        if (!(buffers[i]->store().bind & bind::constant_buffer)) {
             detail::report("set_constant_buffers", "buffer without the constant-buffer bind flag");
             return;
         }
-    if (kind_ == kind::deferred) {
+    }
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = keep(count, buffers);
         detail::record(*this, [=](context& c) {
             auto r = raw(v);
             c.set_constant_buffers(stage, start, count, r.data());
         });
-    }
+    });
     auto& st = state_->bound->stages[static_cast<uint32_t>(stage)];
-    for (uint32_t i = 0; i < count; ++i) st.cb[start + i] = buffers ? buffers[i] : nullptr;
+    st.cb.bind(start, count, buffers, last);
+    if (last) st.used = true;
 }
 
 void context::cs_set_unordered_access_views(uint32_t start, uint32_t count, unordered_access_view* const* uavs,
                                             const uint32_t* initial_counts) {
+    if (start <= kUavSlots && count <= kUavSlots - start &&
+        unbinds_nothing(*this, state_->bound->cs_uav, start, count, uavs))
+        return;
     changed(*this, "cs_set_unordered_access_views", {start, count});
     if (start > kUavSlots || count > kUavSlots - start) {
         detail::report("cs_set_unordered_access_views", "unordered-access slot out of range");
         return;
     }
-    if (kind_ == kind::deferred) {
+    if (kind_ == kind::deferred) off_path([&] {
         auto v = keep(count, uavs);
         auto ic = copy_of(count, initial_counts);
         detail::record(*this, [=](context& c) {
             auto r = raw(v);
             c.cs_set_unordered_access_views(start, count, r.data(), ic.empty() ? nullptr : ic.data());
         });
-    }
+    });
+    state_->bound->cs_uav.bind(start, count, uavs);
     for (uint32_t i = 0; i < count; ++i) {
         unordered_access_view* u = uavs ? uavs[i] : nullptr;
-        state_->bound->cs_uav[start + i] = u;
         if (u && initial_counts && initial_counts[i] != ~0u && kind_ == kind::immediate)
             u->set_counter(initial_counts[i]);
     }
@@ -360,15 +412,15 @@ bool overlaps(const view& a, const view& b) {
 // Output views of a draw (or of a dispatch): render targets, depth (unless read-only) and UAVs.
 std::vector<const view*> draw_outputs(const detail::bound_state& b) {
     std::vector<const view*> out;
-    for (const auto& r : b.rtv)
-        if (r) out.push_back(r.get());
+    for (uint32_t i = 0; i < b.rtv.end; ++i)
+        if (b.rtv[i]) out.push_back(b.rtv[i].get());
     if (b.dsv) {
         depth_stencil_view_desc d;
         b.dsv->get_desc(&d);
         if (!(d.flags & dsv_flags::read_only_depth)) out.push_back(b.dsv.get());
     }
-    for (const auto& u : b.om_uav)
-        if (u) out.push_back(u.get());
+    for (uint32_t i = 0; i < b.om_uav.end; ++i)
+        if (b.om_uav[i]) out.push_back(b.om_uav[i].get());
     return out;
 }
 
@@ -378,7 +430,7 @@ bool hazard_free(const char* call, const detail::bound_state& b, const std::vect
     for (uint32_t s = 0; s < kShaderStageCount; ++s) {
         if ((s == static_cast<uint32_t>(shader_stage::compute)) != compute) continue;
         const detail::stage_binds& st = b.stages[s];
-        for (uint32_t i = 0; i < kResourceSlots; ++i) {
+        for (uint32_t i = 0; i < st.srv.end; ++i) {
             if (!st.srv[i]) continue;
             for (const view* o : outputs)
                 if (overlaps(*st.srv[i].get(), *o)) {
@@ -387,7 +439,7 @@ bool hazard_free(const char* call, const detail::bound_state& b, const std::vect
                     return false;
                 }
         }
-        for (uint32_t i = 0; i < kConstantBufferSlots; ++i) {
+        for (uint32_t i = 0; i < st.cb.end; ++i) {
             if (!st.cb[i]) continue;
             for (const view* o : outputs)
                 if (o->get_resource() == st.cb[i].get()) {
@@ -398,8 +450,8 @@ bool hazard_free(const char* call, const detail::bound_state& b, const std::vect
     }
     if (!compute) {
         for (const view* o : outputs) {
-            for (const auto& v : b.vb)
-                if (v && o->get_resource() == v.get()) {
+            for (uint32_t i = 0; i < b.vb.end; ++i)
+                if (b.vb[i] && o->get_resource() == b.vb[i].get()) {
                     detail::report(call, "vertex buffer bound as output at once");
                     return false;
                 }
@@ -467,7 +519,7 @@ bool validate_draw(const char* call, const detail::bound_state& b, const draw_ar
             return false;
         }
         uint32_t lo = 0xFFFFFFFFu, hi = 0;
-        const uint8_t* p = s.memory.data() + begin;
+        const uint8_t* p = s.sub_data(0) + begin;
         for (uint32_t i = 0; i < a.count; ++i) {
             uint32_t v = 0;
             if (size == 4) std::memcpy(&v, p + i * 4ull, 4);
@@ -518,8 +570,8 @@ bool validate_dispatch(const char* call, const detail::bound_state& b, uint32_t 
         return false;
     }
     std::vector<const view*> outputs;
-    for (const auto& u : b.cs_uav)
-        if (u) outputs.push_back(u.get());
+    for (uint32_t i = 0; i < b.cs_uav.end; ++i)
+        if (b.cs_uav[i]) outputs.push_back(b.cs_uav[i].get());
     return hazard_free(call, b, outputs, true);
 }
 
@@ -631,7 +683,7 @@ void context::dispatch_indirect(buffer* args, uint32_t offset) {
         return;
     }
     uint32_t xyz[3];
-    std::memcpy(xyz, args->store().memory.data() + offset, sizeof xyz);
+    std::memcpy(xyz, args->store().sub_data(0) + offset, sizeof xyz);
     if (!validate_dispatch("dispatch_indirect", *state_->bound, xyz[0], xyz[1], xyz[2])) {
         ++state_->counters.rejected_dispatches;
         return;
@@ -784,7 +836,7 @@ result context::finish_command_list(bool restore_deferred_state, command_list** 
         auto saved = std::make_shared<detail::bound_state>(*state_->bound);
         detail::record(*this, [saved](context& c) { *c.state().bound = *saved; });
     } else {
-        *state_->bound = detail::bound_state{};
+        state_->bound->reset();
     }
     *out = list;
     return ok;
@@ -804,12 +856,12 @@ void context::execute_command_list(command_list* list, bool restore_state) {
     list->data().executed = true;
     std::unique_ptr<detail::bound_state> saved;
     if (restore_state) saved = std::make_unique<detail::bound_state>(*state_->bound);
-    *state_->bound = detail::bound_state{};
+    state_->bound->reset();
     for (const detail::command& c : list->data().commands) c(*this);
     if (saved)
         state_->bound = std::move(saved);
     else
-        *state_->bound = detail::bound_state{};
+        state_->bound->reset();
     ++state_->counters.command_lists_executed;
 }
 

@@ -20,16 +20,19 @@ namespace {
 // Mapped-flag values: 0 not mapped, else the map type.
 bool writes(map_type t) { return t != map_type::read; }
 
-bool sub_ok(const char* call, resource* res, uint32_t sub) {
+[[gnu::cold, gnu::noinline]] bool sub_fault(const char* call, resource* res, uint32_t sub) {
     if (!res) {
         detail::report(call, "no resource");
         return false;
     }
-    if (sub >= res->store().sub_count()) {
-        detail::report(call, "subresource index " + std::to_string(sub) + " out of range");
-        return false;
-    }
-    return true;
+    detail::report(call, "subresource index " + std::to_string(sub) + " out of range");
+    return false;
+}
+
+// Every map, unmap, update and copy checks its subresources: the check stays inline, the report not.
+inline bool sub_ok(const char* call, resource* res, uint32_t sub) {
+    if (res && sub < res->store().sub_count()) return true;
+    return sub_fault(call, res, sub);
 }
 
 result map_immediate(context& c, resource* res, uint32_t sub, map_type type, mapped_subresource* out) {
@@ -275,10 +278,13 @@ void context::update_subresource(resource* res, uint32_t subresource, const box*
         });
         return;
     }
+    const region all = whole(s, subresource);
+    const bool overwrites = r.x0 == 0 && r.y0 == 0 && r.z0 == 0 && r.x1 == all.x1 && r.y1 == all.y1 && r.z1 == all.z1;
+    uint8_t* base = (overwrites ? s.sub_data_for_overwrite(subresource) : s.sub_data(subresource)) -
+                    s.subs[subresource].offset;
     for (uint32_t z = 0; z < w.planes; ++z)
         for (uint32_t y = 0; y < w.rows; ++y)
-            std::memcpy(s.memory.data() + w.first + static_cast<size_t>(z) * w.depth_pitch +
-                            static_cast<size_t>(y) * w.row_pitch,
+            std::memcpy(base + w.first + static_cast<size_t>(z) * w.depth_pitch + static_cast<size_t>(y) * w.row_pitch,
                         src + static_cast<size_t>(z) * depth_pitch + static_cast<size_t>(y) * row_pitch, w.row_bytes);
     state_->counters.bytes_uploaded += static_cast<uint64_t>(w.row_bytes) * w.rows * w.planes;
 }
@@ -333,7 +339,16 @@ void context::copy_resource(resource* dst, resource* src) {
         return;
     }
     if (!copy_target_ok("copy_resource", d)) return;
-    std::memcpy(d.memory.data(), s.memory.data(), std::min(d.memory.size(), s.memory.size()));
+    // A source subresource that holds one value passes the value on; the rest is copied byte for byte.
+    const bool same_texel = d.stride == s.stride && d.total_bytes == s.total_bytes;
+    for (uint32_t i = 0; i < d.sub_count(); ++i) {
+        if (same_texel && s.pending(i)) {
+            d.fills[i] = s.fills[i];
+            continue;
+        }
+        const size_t n = std::min(d.subs[i].size * d.samples, s.subs[i].size * s.samples);
+        std::memcpy(d.sub_data_for_overwrite(i), s.sub_data(i), n);
+    }
     ++state_->counters.copies;
 }
 
@@ -393,14 +408,18 @@ void context::copy_subresource_region(resource* dst, uint32_t dst_subresource, u
             return;
         }
     }
+    // Offsets in walk are from the start of memory; the source is settled before the destination so
+    // that both have their bytes when they are the same resource.
+    const uint8_t* src_base = s.sub_data(src_subresource) - s.subs[src_subresource].offset;
+    uint8_t* dst_base = d.sub_data(dst_subresource) - d.subs[dst_subresource].offset;
     for (uint32_t sample = 0; sample < s.samples; ++sample) {
         const size_t so = static_cast<size_t>(sample) * s.subs[src_subresource].size;
         const size_t dof = static_cast<size_t>(sample) * d.subs[dst_subresource].size;
         for (uint32_t p = 0; p < ws.planes; ++p)
             for (uint32_t r = 0; r < ws.rows; ++r)
-                std::memmove(d.memory.data() + dof + wd.first + static_cast<size_t>(p) * wd.depth_pitch +
+                std::memmove(dst_base + dof + wd.first + static_cast<size_t>(p) * wd.depth_pitch +
                                  static_cast<size_t>(r) * wd.row_pitch,
-                             s.memory.data() + so + ws.first + static_cast<size_t>(p) * ws.depth_pitch +
+                             src_base + so + ws.first + static_cast<size_t>(p) * ws.depth_pitch +
                                  static_cast<size_t>(r) * ws.row_pitch,
                              ws.row_bytes);
     }
@@ -465,65 +484,55 @@ void context::resolve_subresource(resource* dst, uint32_t dst_subresource, resou
 
 namespace {
 
-// Calls fn(first texel, texel count) for every row (every sample) that a texture view covers.
-template <class Fn>
-void for_each_row(resource_store& s, const view_range& r, Fn fn) {
+// Writes texel into every texel (every sample) a view covers, where mask has bits set (the rest keep
+// theirs; texel and mask are `stride` bytes). A subresource the view covers whole keeps the value, and
+// gets no bytes, when it holds one value already or the mask covers every bit.
+void fill_texels(resource_store& s, const view_range& r, const uint8_t* texel, const uint8_t* mask) {
+    const uint32_t stride = s.stride;
+    bool full = true, none = true;
+    for (uint32_t i = 0; i < stride; ++i) {
+        full = full && mask[i] == 0xFF;
+        none = none && mask[i] == 0;
+    }
+    if (none) return;
+    const bool volume = s.dimension == resource_dimension::texture3d;
     for (uint32_t m = r.first_mip; m < r.first_mip + r.mip_count; ++m) {
-        const bool volume = s.dimension == resource_dimension::texture3d;
         const uint32_t slice_lo = volume ? 0 : r.first_slice, slice_hi = volume ? 1 : r.first_slice + r.slice_count;
         for (uint32_t sl = slice_lo; sl < slice_hi; ++sl) {
             const uint32_t sub = detail::subresource_index(s, m, sl);
             const subresource_layout& l = s.subs[sub];
-            const uint32_t z_lo = volume ? r.first_slice : 0, z_hi = volume ? r.first_slice + r.slice_count : 1;
+            const uint32_t z_lo = volume ? r.first_slice : 0;
+            const uint32_t z_hi = std::min(volume ? r.first_slice + r.slice_count : 1, l.depth);
+            if (z_lo == 0 && z_hi == l.depth && (full || s.pending(sub))) {
+                detail::pending_fill& f = s.fills[sub];
+                for (uint32_t i = 0; i < stride; ++i)
+                    f.texel[i] = static_cast<uint8_t>((f.texel[i] & ~mask[i]) | (texel[i] & mask[i]));
+                f.pending = true;
+                continue;
+            }
             for (uint32_t smp = 0; smp < s.samples; ++smp)
-                for (uint32_t z = z_lo; z < z_hi && z < l.depth; ++z)
-                    for (uint32_t y = 0; y < l.height; ++y)
-                        fn(s.sub_data(sub, smp) + static_cast<size_t>(z) * l.depth_pitch +
-                               static_cast<size_t>(y) * l.row_pitch,
-                           l.width);
+                for (uint32_t z = z_lo; z < z_hi; ++z)
+                    for (uint32_t y = 0; y < l.height; ++y) {
+                        uint8_t* row = s.sub_data(sub, smp) + static_cast<size_t>(z) * l.depth_pitch +
+                                       static_cast<size_t>(y) * l.row_pitch;
+                        const size_t total = static_cast<size_t>(l.width) * stride;
+                        if (full) {
+                            detail::fill_pattern(row, total, texel, stride);
+                            continue;
+                        }
+                        for (size_t at = 0; at < total; at += stride)
+                            for (uint32_t i = 0; i < stride; ++i)
+                                row[at + i] = static_cast<uint8_t>((row[at + i] & ~mask[i]) | (texel[i] & mask[i]));
+                    }
         }
     }
-}
-
-// Calls fn for every texel (every sample) that a texture view covers.
-template <class Fn>
-void for_each_texel(resource_store& s, const view_range& r, Fn fn) {
-    const uint32_t bytes = info_of(s.fmt).bytes;
-    for_each_row(s, r, [&](uint8_t* row, uint32_t width) {
-        for (uint32_t x = 0; x < width; ++x) fn(row + static_cast<size_t>(x) * bytes);
-    });
-}
-
-// Fills every row a view covers with one texel of n bytes. Where mask leaves bits clear (padding
-// channels), the texels keep their bits; a texel without padding is copied whole, doubling the filled
-// part of the row with each copy.
-void fill_texels(resource_store& s, const view_range& r, const uint8_t* texel, const uint8_t* mask, uint32_t n) {
-    const uint32_t stride = info_of(s.fmt).bytes;
-    bool whole = stride == n;
-    for (uint32_t i = 0; i < n; ++i) whole = whole && mask[i] == 0xFF;
-    for_each_row(s, r, [&](uint8_t* row, uint32_t width) {
-        if (width == 0 || n == 0) return;
-        const size_t total = static_cast<size_t>(width) * stride;
-        if (whole) {
-            std::memcpy(row, texel, n);
-            for (size_t done = n; done < total;) {
-                const size_t step = std::min(done, total - done);
-                std::memcpy(row + done, row, step);
-                done += step;
-            }
-            return;
-        }
-        for (size_t at = 0; at < total; at += stride)
-            for (uint32_t i = 0; i < n; ++i)
-                row[at + i] = static_cast<uint8_t>((row[at + i] & ~mask[i]) | (texel[i] & mask[i]));
-    });
 }
 
 // Buffer views: element stride and first byte.
 void for_each_element(resource_store& s, const view& v, uint32_t stride, uint8_t* texel_bytes, uint32_t n) {
     const view_range& r = v.range();
     for (uint32_t e = 0; e < r.element_count; ++e)
-        std::memcpy(s.memory.data() + static_cast<size_t>(r.first_element + e) * stride, texel_bytes, n);
+        std::memcpy(s.sub_data(0) + static_cast<size_t>(r.first_element + e) * stride, texel_bytes, n);
 }
 
 }  // namespace
@@ -545,8 +554,8 @@ void context::clear_render_target_view(render_target_view* v, const float color[
     }
     // Padding channels (x8) keep their bits: only the channel bits are written.
     uint8_t mask[16] = {};
-    const uint32_t n = texel_channel_mask(v->view_format(), mask);
-    fill_texels(v->get_resource()->store(), v->range(), texel, mask, n);
+    texel_channel_mask(v->view_format(), mask);
+    fill_texels(v->get_resource()->store(), v->range(), texel, mask);
     ++state_->counters.clears;
 }
 
@@ -565,33 +574,38 @@ void context::clear_depth_stencil_view(depth_stencil_view* v, uint32_t flags, fl
     }
     const bool d = flags & clear_flag::depth, st = flags & clear_flag::stencil;
     const float dz = std::min(std::max(depth, 0.0f), 1.0f);
-    const format f = v->view_format();
-    for_each_texel(v->get_resource()->store(), v->range(), [&](uint8_t* p) {
-        switch (f) {
-            case format::d32_float:
-                if (d) std::memcpy(p, &dz, 4);
-                break;
-            case format::d16_unorm: {
-                const uint16_t u = static_cast<uint16_t>(dz * 65535.0f + 0.5f);
-                if (d) std::memcpy(p, &u, 2);
-                break;
-            }
-            case format::d24_unorm_s8_uint: {
-                uint32_t w;
-                std::memcpy(&w, p, 4);
-                if (d) w = (w & 0xFF000000u) | (static_cast<uint32_t>(dz * 16777215.0f + 0.5f) & 0xFFFFFFu);
-                if (st) w = (w & 0xFFFFFFu) | static_cast<uint32_t>(stencil) << 24;
-                std::memcpy(p, &w, 4);
-                break;
-            }
-            case format::d32_float_s8x24_uint:
-                if (d) std::memcpy(p, &dz, 4);
-                if (st) p[4] = stencil;
-                break;
-            default:
-                break;
+    // The cleared channels as one texel and the bits they own; the others keep their bits.
+    uint8_t texel[16] = {}, mask[16] = {};
+    switch (v->view_format()) {
+        case format::d32_float:
+            std::memcpy(texel, &dz, 4);
+            if (d) std::memset(mask, 0xFF, 4);
+            break;
+        case format::d16_unorm: {
+            const uint16_t u = static_cast<uint16_t>(dz * 65535.0f + 0.5f);
+            std::memcpy(texel, &u, 2);
+            if (d) std::memset(mask, 0xFF, 2);
+            break;
         }
-    });
+        case format::d24_unorm_s8_uint: {
+            // In float, 1.0 scaled and rounded comes to 2^24: held at the largest 24-bit depth.
+            const uint32_t w = std::min(static_cast<uint32_t>(dz * 16777215.0f + 0.5f), 0xFFFFFFu) |
+                               static_cast<uint32_t>(stencil) << 24;
+            const uint32_t m = (d ? 0xFFFFFFu : 0u) | (st ? 0xFF000000u : 0u);
+            std::memcpy(texel, &w, 4);
+            std::memcpy(mask, &m, 4);
+            break;
+        }
+        case format::d32_float_s8x24_uint:
+            std::memcpy(texel, &dz, 4);
+            texel[4] = stencil;
+            if (d) std::memset(mask, 0xFF, 4);
+            if (st) mask[4] = 0xFF;
+            break;
+        default:
+            break;
+    }
+    fill_texels(v->get_resource()->store(), v->range(), texel, mask);
     ++state_->counters.clears;
 }
 
@@ -610,7 +624,7 @@ void clear_uav(context& c, unordered_access_view* v, const Value values[4], Enco
             std::memcpy(&word, &values[0], 4);
             const uint32_t stride = (s.misc & misc::buffer_structured) ? s.buffer.structure_byte_stride : 4;
             const view_range& r = v->range();
-            uint8_t* base = s.memory.data() + static_cast<size_t>(r.first_element) * stride;
+            uint8_t* base = s.sub_data(0) + static_cast<size_t>(r.first_element) * stride;
             const size_t words = static_cast<size_t>(r.element_count) * stride / 4;
             for (size_t i = 0; i < words; ++i) std::memcpy(base + i * 4, &word, 4);
         } else {
@@ -627,10 +641,9 @@ void clear_uav(context& c, unordered_access_view* v, const Value values[4], Enco
             detail::report(call, "clear of a format without a plain channel layout");
             return;
         }
-        const uint32_t n = info_of(v->view_format()).bytes;
         uint8_t whole[16];
         std::memset(whole, 0xFF, sizeof whole);
-        fill_texels(s, v->range(), texel, whole, n);
+        fill_texels(s, v->range(), texel, whole);
     }
     ++c.state().counters.clears;
 }

@@ -37,6 +37,7 @@ struct control_data {
     std::atomic<bool> break_on_error{true};
 #endif
     std::atomic<uint64_t> presents{0};
+    std::atomic<void (*)(uint64_t)> present_observer{nullptr};
     std::atomic<uint64_t> devices{0};
     std::atomic<int64_t> objects{0};
 };
@@ -110,6 +111,7 @@ void gpu_control::reset() {
     d.break_on_error = true;
 #endif
     d.presents = 0;
+    d.present_observer = nullptr;
     d.devices = 0;
 }
 
@@ -210,7 +212,13 @@ void gpu_control::clear_errors() {
 void gpu_control::set_break_on_error(bool on) { data().break_on_error = on; }
 
 uint64_t gpu_control::presents() const { return data().presents; }
-void gpu_control::count_present() { data().presents.fetch_add(1); }
+void gpu_control::count_present() {
+    const uint64_t n = data().presents.fetch_add(1) + 1;
+    if (auto* observer = data().present_observer.load(std::memory_order_acquire)) observer(n);
+}
+void gpu_control::set_present_observer(void (*observer)(uint64_t)) {
+    data().present_observer.store(observer, std::memory_order_release);
+}
 uint64_t gpu_control::devices_created() const { return data().devices; }
 void gpu_control::count_device() { data().devices.fetch_add(1); }
 int64_t gpu_control::live_objects() const { return data().objects; }

@@ -45,7 +45,7 @@ struct validation_error {
 
 class gpu_control {
 public:
-    // Back to the default profile, no knobs set, no errors, counters zero.
+    // Back to the default profile, no knobs set, no errors, counters zero, no present observer.
     void reset();
 
     void set_profile(const display_profile& profile);
@@ -97,7 +97,10 @@ public:
 
     // Process-wide counters.
     uint64_t presents() const;
+    // Counts a present and tells the present observer, if one is set, the new count.
     void count_present();
+    // Called on the presenting thread after each present (for measuring a running program); null stops.
+    void set_present_observer(void (*observer)(uint64_t presents));
     uint64_t devices_created() const;
     void count_device();
     int64_t live_objects() const;

@@ -44,16 +44,19 @@ public:
     result get_private_data(const guid& id, uint32_t* size, void* data) const;
 
     // Internal references held by bindings, views and recorded lists: they keep the object alive but
-    // do not appear in the count that callers see.
-    void hold();
-    void unhold();
+    // do not appear in the count that callers see. Inline: every change of a binding takes or drops one.
+    void hold() { counts_.fetch_add(kInternalOne, std::memory_order_relaxed); }
+    void unhold() {
+        if (counts_.fetch_sub(kInternalOne, std::memory_order_acq_rel) == kInternalOne) delete this;
+    }
 
 protected:
+    static constexpr uint64_t kInternalOne = 1ull << 32;  // one internal reference in counts_
+
     object();
     virtual ~object();
     // Runs once the public count reaches 0 (internal holders may remain).
     virtual void on_public_released() {}
-    void destroy_if_unused(uint64_t counts);
 
     std::atomic<uint64_t> counts_;  // public count in bits 0-31, internal in 32-63
 

@@ -2,6 +2,7 @@
 // references, the context's bound state, recorded command lists and the device's shared tables.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gpu/device.h"
@@ -61,7 +63,15 @@ public:
     ~held() { if (p_) p_->unhold(); }
     held& operator=(const held& o) { held t(o); std::swap(p_, t.p_); return *this; }
     held& operator=(held&& o) noexcept { std::swap(p_, o.p_); return *this; }
-    held& operator=(T* p) { held t(p); std::swap(p_, t.p_); return *this; }
+    held& operator=(T* p) {
+        if (p == p_) return *this;  // binding what is bound again changes no count
+        held t(p);
+        std::swap(p_, t.p_);
+        return *this;
+    }
+    void reset() {
+        if (p_) *this = nullptr;
+    }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
@@ -80,7 +90,8 @@ struct subresource_layout {
 };
 
 // Resource memory stands for the graphics card's own memory: it comes from the C library, not from the
-// program's heaps (whose categories are sized for what the game keeps in main memory).
+// program's heaps (whose categories are sized for what the game keeps in main memory). Growing it leaves
+// the bytes as they are: every subresource is filled from its pending texel when it gets its bytes.
 template <typename T>
 struct device_memory_allocator {
     using value_type = T;
@@ -94,9 +105,30 @@ struct device_memory_allocator {
     }
     void deallocate(T* p, size_t) { std::free(p); }
     template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;  // default-initialised: no zero fill
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U>
     bool operator==(const device_memory_allocator<U>&) const { return true; }
 };
 using device_bytes = std::vector<uint8_t, device_memory_allocator<uint8_t>>;
+
+constexpr uint32_t kMaxTexelBytes = 16;
+
+// Fills total bytes (a whole number of texels) with one texel of stride bytes.
+void fill_pattern(uint8_t* out, size_t total, const uint8_t* texel, uint32_t stride);
+
+// Nothing draws into resources here, so most of them are only ever cleared: a subresource whose every
+// texel (every sample) holds one value keeps that value instead of bytes. It gets its bytes, filled with
+// the value, when something reads or partly writes it (a map, an upload, a copy, a resolve, a capture).
+struct pending_fill {
+    bool pending = true;                  // the bytes in memory are stale; texel holds the contents
+    uint8_t texel[kMaxTexelBytes] = {};   // the first `stride` bytes repeat over the whole subresource
+};
 
 struct resource_store {
     resource_dimension dimension = resource_dimension::unknown;
@@ -109,37 +141,126 @@ struct resource_store {
     uint32_t bind = 0, cpu = 0, misc = 0;
     uint32_t mips = 1, slices = 1, samples = 1;
     std::vector<subresource_layout> subs;
-    device_bytes memory;  // subresources one after another; sample planes after each other
+    // Subresources one after another, sample planes after each other; allocated when the first
+    // subresource gets its bytes (empty before).
+    device_bytes memory;
+    size_t total_bytes = 0;
+    uint32_t stride = 1;               // bytes of one texel (or block); 1 for buffers
+    std::vector<pending_fill> fills;   // one per subresource
     std::vector<uint8_t> mapped;  // one flag per subresource
     uint64_t discard_frame = ~0ull;  // device frame of the last write-discard map
     std::atomic<int> live_views{0};   // views the callers still hold
     bool is_back_buffer = false;
 
     uint32_t sub_count() const { return static_cast<uint32_t>(subs.size()); }
+    // Bytes of one subresource (and sample), given their contents first.
     uint8_t* sub_data(uint32_t sub, uint32_t sample = 0) {
+        settle(sub);
         return memory.data() + subs[sub].offset + static_cast<size_t>(sample) * subs[sub].size;
+    }
+    // The whole memory, every subresource with its contents.
+    uint8_t* all_data() {
+        for (uint32_t i = 0; i < sub_count(); ++i) settle(i);
+        return memory.data();
+    }
+    // Bytes of a subresource about to be overwritten whole: allocated, not filled.
+    uint8_t* sub_data_for_overwrite(uint32_t sub) {
+        allocate();
+        fills[sub].pending = false;
+        return memory.data() + subs[sub].offset;
+    }
+    // Sets the layout's totals and marks every subresource as holding zeros.
+    void reset_contents(size_t bytes, uint32_t texel_bytes) {
+        memory = device_bytes();
+        total_bytes = bytes;
+        stride = texel_bytes;
+        fills.assign(subs.size(), pending_fill{});
+    }
+    bool pending(uint32_t sub) const { return fills[sub].pending; }
+    void settle(uint32_t sub);
+
+private:
+    void allocate() {
+        if (memory.empty()) memory.resize(total_bytes);
     }
 };
 
 struct private_store {
     std::mutex lock;
-    std::map<std::vector<uint8_t>, std::vector<uint8_t>> entries;
+    std::map<std::array<uint8_t, sizeof(guid)>, std::vector<uint8_t>> entries;  // by the GUID's bytes
+};
+
+// A row of binding slots that knows where its last set slot is: contexts unbind and clear whole rows
+// far more often than they use more than their first few slots.
+template <class T, uint32_t N>
+struct slot_row {
+    // Whether any of values[0..count) is set: one pass without early exits, so that it vectorises (most
+    // binds and unbinds pass only null values).
+    static bool any_value(uint32_t count, T* const* values) {
+        uintptr_t any = 0;
+        uint32_t i = 0;
+        for (; i + 4 <= count; i += 4)  // four at a time, for builds that do not vectorise
+            any |= reinterpret_cast<uintptr_t>(values[i]) | reinterpret_cast<uintptr_t>(values[i + 1]) |
+                   reinterpret_cast<uintptr_t>(values[i + 2]) | reinterpret_cast<uintptr_t>(values[i + 3]);
+        for (; i < count; ++i) any |= reinterpret_cast<uintptr_t>(values[i]);
+        return any != 0;
+    }
+
+    uint32_t end = 0;  // every slot from here on is empty (kept before the slots: one cache line with the first)
+    held<T> items[N];
+
+    const held<T>& operator[](uint32_t i) const { return items[i]; }
+    // Binds values[0..count) (null values: empty slots) from slot start on; start + count <= N.
+    void bind(uint32_t start, uint32_t count, T* const* values) { bind(start, count, values, last_value(count, values)); }
+    // The same, where last is one past the last non-null value (0 when there is none).
+    void bind(uint32_t start, uint32_t count, T* const* values, uint32_t last) {
+        // Slots past both the old end and the last value are empty and stay so.
+        const uint32_t touched = std::max(last, std::min(count, end > start ? end - start : 0u));
+        for (uint32_t i = 0; i < touched; ++i) items[start + i] = values ? values[i] : nullptr;
+        if (last && start + last > end) end = start + last;
+        while (end && !items[end - 1]) --end;
+    }
+    // Empties slots [lo, hi).
+    void clear(uint32_t lo, uint32_t hi) {
+        for (uint32_t i = lo; i < std::min(hi, end); ++i) items[i].reset();
+        while (end && !items[end - 1]) --end;
+    }
+    void reset() {
+        for (uint32_t i = 0; i < end; ++i) items[i].reset();
+        end = 0;
+    }
+    static uint32_t last_value(uint32_t count, T* const* values) {
+        if (!values || !any_value(count, values)) return 0;
+        for (uint32_t i = count; i > 0; --i)
+            if (values[i - 1]) return i;
+        return 0;
+    }
 };
 
 struct stage_binds {
+    bool used = false;  // something was bound since the last reset (most stages are never used)
     held<shader> sh;
-    held<shader_resource_view> srv[kResourceSlots];
-    held<sampler_state> samplers[kSamplerSlots];
-    held<buffer> cb[kConstantBufferSlots];
+    slot_row<shader_resource_view, kResourceSlots> srv;
+    slot_row<sampler_state, kSamplerSlots> samplers;
+    slot_row<buffer, kConstantBufferSlots> cb;
+
+    void reset() {
+        if (!used) return;
+        sh.reset();
+        srv.reset();
+        samplers.reset();
+        cb.reset();
+        used = false;
+    }
 };
 
 // Everything a context has bound; copied to save and restore around command lists.
 struct bound_state {
     stage_binds stages[kShaderStageCount];
-    held<render_target_view> rtv[kRenderTargetSlots];
+    slot_row<render_target_view, kRenderTargetSlots> rtv;
     held<depth_stencil_view> dsv;
-    held<unordered_access_view> om_uav[kUavSlots];
-    held<unordered_access_view> cs_uav[kUavSlots];
+    slot_row<unordered_access_view, kUavSlots> om_uav;
+    slot_row<unordered_access_view, kUavSlots> cs_uav;
     held<blend_state> blend;
     float blend_factor[4] = {1, 1, 1, 1};
     uint32_t sample_mask = 0xFFFFFFFFu;
@@ -151,7 +272,7 @@ struct bound_state {
     rect scissors[kViewportSlots];
     uint32_t scissor_count = 0;
     held<input_layout> layout;
-    held<buffer> vb[kVertexInputSlots];
+    slot_row<buffer, kVertexInputSlots> vb;
     uint32_t vb_stride[kVertexInputSlots] = {};
     uint32_t vb_offset[kVertexInputSlots] = {};
     held<buffer> ib;
@@ -160,6 +281,39 @@ struct bound_state {
     primitive_topology topology = primitive_topology::undefined;
     held<query> predicate;
     bool predicate_value = false;
+
+    // Back to the state of a new context, touching only the references that are set (a context is
+    // cleared far more often than most of its slots are used).
+    void reset() {
+        for (auto& s : stages) s.reset();
+        rtv.reset();
+        dsv.reset();
+        om_uav.reset();
+        cs_uav.reset();
+        blend.reset();
+        depth.reset();
+        raster.reset();
+        layout.reset();
+        // Strides and offsets of slots without a buffer are never read; only the bound part is cleared.
+        std::fill(vb_stride, vb_stride + vb.end, 0u);
+        std::fill(vb_offset, vb_offset + vb.end, 0u);
+        vb.reset();
+        ib.reset();
+        predicate.reset();
+        // The plain fields as a new state has them; viewports and scissors past the count are never read.
+        static constexpr float kBlendFactor[4] = {1, 1, 1, 1};
+        std::copy(std::begin(kBlendFactor), std::end(kBlendFactor), blend_factor);
+        sample_mask = 0xFFFFFFFFu;
+        stencil_ref = 0;
+        std::fill(viewports, viewports + viewport_count, viewport{});
+        viewport_count = 0;
+        std::fill(scissors, scissors + scissor_count, rect{});
+        scissor_count = 0;
+        ib_format = gpu::format::unknown;
+        ib_offset = 0;
+        topology = primitive_topology::undefined;
+        predicate_value = false;
+    }
 };
 
 using command = std::function<void(context&)>;
@@ -191,8 +345,11 @@ struct context_state {
     // Draws issued since creation (occlusion queries count them).
     uint64_t draws_issued = 0;
 
+    // Inline so that a call costs one test while the log is off; the recording itself stays out of line.
     void log_call(const char* name, std::initializer_list<uint32_t> args = {}) {
-        if (!log_on) return;
+        if (log_on) append_log(name, args);
+    }
+    void append_log(const char* name, std::initializer_list<uint32_t> args) {
         log.emplace_back(name);
         std::array<uint32_t, kCallLogArgs> a{};
         size_t i = 0;

@@ -1,4 +1,5 @@
 // Reference counting and private data shared by every object of the headless device.
+#include <array>
 #include <cstring>
 
 #include "platform/gpu/control.h"
@@ -7,10 +8,8 @@
 namespace plat::gpu {
 namespace {
 
-constexpr uint64_t kInternalOne = 1ull << 32;
-
-std::vector<uint8_t> key_of(const guid& id) {
-    std::vector<uint8_t> k(sizeof(guid));
+std::array<uint8_t, sizeof(guid)> key_of(const guid& id) {
+    std::array<uint8_t, sizeof(guid)> k;
     std::memcpy(k.data(), &id, sizeof(guid));
     return k;
 }
@@ -52,16 +51,6 @@ uint32_t object::release() {
 
 uint32_t object::ref_count() const { return static_cast<uint32_t>(counts_.load(std::memory_order_acquire)); }
 
-void object::hold() { counts_.fetch_add(kInternalOne, std::memory_order_relaxed); }
-
-void object::unhold() {
-    const uint64_t prev = counts_.fetch_sub(kInternalOne, std::memory_order_acq_rel);
-    destroy_if_unused(prev - kInternalOne);
-}
-
-void object::destroy_if_unused(uint64_t counts) {
-    if (counts == 0) delete this;
-}
 
 result object::set_private_data(const guid& id, uint32_t size, const void* data) {
     detail::private_store* store = private_.load(std::memory_order_acquire);

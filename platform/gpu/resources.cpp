@@ -51,14 +51,16 @@ result fill_initial(detail::resource_store& s, const subresource_data* initial) 
         if (!initial[i].sys_mem) return e_invalidarg;
         const auto* src = static_cast<const uint8_t*>(initial[i].sys_mem);
         if (s.dimension == resource_dimension::buffer) {
-            std::memcpy(s.sub_data(i), src, l.size);
+            std::memcpy(s.sub_data_for_overwrite(i), src, l.size);
             continue;
         }
+        // Sample 0 is written from the initial data; any further sample planes keep their fill.
+        uint8_t* dst = s.samples == 1 ? s.sub_data_for_overwrite(i) : s.sub_data(i);
         const uint32_t pitch = initial[i].sys_mem_pitch ? initial[i].sys_mem_pitch : l.row_pitch;
         const uint32_t slice = initial[i].sys_mem_slice_pitch ? initial[i].sys_mem_slice_pitch : pitch * l.rows;
         for (uint32_t z = 0; z < l.depth; ++z)
             for (uint32_t y = 0; y < l.rows; ++y)
-                std::memcpy(s.sub_data(i) + static_cast<size_t>(z) * l.depth_pitch + static_cast<size_t>(y) * l.row_pitch,
+                std::memcpy(dst + static_cast<size_t>(z) * l.depth_pitch + static_cast<size_t>(y) * l.row_pitch,
                             src + static_cast<size_t>(z) * slice + static_cast<size_t>(y) * pitch, l.row_pitch);
     }
     return ok;
@@ -104,9 +106,34 @@ bool build_layout(resource_store& s) {
             s.subs.push_back(l);
         }
     }
-    s.memory.assign(static_cast<size_t>(offset), 0);
+    s.reset_contents(static_cast<size_t>(offset), fi.bytes);
     s.mapped.assign(s.subs.size(), 0);
     return true;
+}
+
+void fill_pattern(uint8_t* out, size_t total, const uint8_t* texel, uint32_t stride) {
+    if (total == 0 || stride == 0) return;
+    bool uniform = true;
+    for (uint32_t i = 1; i < stride; ++i) uniform = uniform && texel[i] == texel[0];
+    if (uniform) {
+        std::memset(out, texel[0], total);
+        return;
+    }
+    // The texel once, then the filled part doubled with each copy.
+    std::memcpy(out, texel, stride);
+    for (size_t done = stride; done < total;) {
+        const size_t step = std::min(done, total - done);
+        std::memcpy(out + done, out, step);
+        done += step;
+    }
+}
+
+void resource_store::settle(uint32_t sub) {
+    pending_fill& f = fills[sub];
+    if (!f.pending) return;
+    allocate();
+    f.pending = false;
+    fill_pattern(memory.data() + subs[sub].offset, subs[sub].size * samples, f.texel, stride);
 }
 
 }  // namespace detail
@@ -186,13 +213,13 @@ result device::create_buffer(const buffer_desc* desc, const subresource_data* in
     s->bind = b.bind_flags;
     s->cpu = b.cpu_access_flags;
     s->misc = b.misc_flags;
-    s->memory.assign(b.byte_width, 0);
     detail::subresource_layout l;
     l.width = b.byte_width;
     l.height = l.depth = l.rows = 1;
     l.row_pitch = l.depth_pitch = b.byte_width;
     l.size = b.byte_width;
     s->subs.push_back(l);
+    s->reset_contents(b.byte_width, 1);
     s->mapped.assign(1, 0);
     if (initial && !initial->sys_mem) {
         delete s;

@@ -19,7 +19,14 @@ struct swap_chain::impl {
     output* target = nullptr;   // held internally while full screen
     uint64_t presents = 0;
     uint32_t last_sync = 0;
-    std::vector<uint8_t> image;
+    // The presented image: its bytes, or (while image_pending) one texel that fills it, written out when
+    // the image is first read.
+    mutable std::vector<uint8_t> image;
+    mutable bool image_pending = false;
+    detail::pending_fill image_fill;
+    uint32_t image_stride = 0;
+    size_t image_size = 0;
+    bool presented = false;
     uint32_t image_pitch = 0, image_w = 0, image_h = 0;
 };
 
@@ -126,7 +133,16 @@ result swap_chain::present(uint32_t sync_interval, uint32_t flags) {
     if (const result failure = control().present_failure(); failure != ok) return failure;
     detail::resource_store& s = impl_->back->store();
     const detail::subresource_layout& l = s.subs[0];
-    impl_->image.assign(s.sub_data(0), s.sub_data(0) + l.size);
+    if (s.pending(0)) {
+        impl_->image_fill = s.fills[0];
+        impl_->image_pending = true;
+    } else {
+        impl_->image.assign(s.sub_data(0), s.sub_data(0) + l.size);
+        impl_->image_pending = false;
+    }
+    impl_->image_stride = s.stride;
+    impl_->image_size = l.size;
+    impl_->presented = true;
     impl_->image_pitch = l.row_pitch;
     impl_->image_w = l.width;
     impl_->image_h = l.height;
@@ -241,7 +257,13 @@ const uint8_t* swap_chain::presented_image(uint32_t* row_pitch, uint32_t* width,
     if (row_pitch) *row_pitch = impl_->image_pitch;
     if (width) *width = impl_->image_w;
     if (height) *height = impl_->image_h;
-    return impl_->image.empty() ? nullptr : impl_->image.data();
+    if (!impl_->presented) return nullptr;
+    if (impl_->image_pending) {
+        impl_->image.resize(impl_->image_size);
+        detail::fill_pattern(impl_->image.data(), impl_->image_size, impl_->image_fill.texel, impl_->image_stride);
+        impl_->image_pending = false;
+    }
+    return impl_->image.data();
 }
 
 result create_device_and_swap_chain(adapter* on_adapter, driver_type type, uint32_t flags,

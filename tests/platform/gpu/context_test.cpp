@@ -165,6 +165,57 @@ TEST_F(ContextTest, DifferentSubresourcesMayBeReadAndWrittenTogether) {
     chain->release();
 }
 
+// A draw sees exactly the inputs the binds and unbinds in between left: the target read at a high
+// resource slot, a binding that keeps a released view alive, unbinding by null ranges and by
+// clear_state, and render targets past a smaller count.
+TEST_F(ContextTest, BindsAndUnbindsLeaveTheInputsADrawSees) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool clash;  // the next draw reads the render target as an input
+    };
+    shader_resource_view* none[16] = {};
+    const Step steps[] = {
+        {"target read at slot 100", [&] { ctx->set_shader_resources(shader_stage::pixel, 100, 1, &srv); }, true},
+        {"lower slots unbound", [&] { ctx->set_shader_resources(shader_stage::pixel, 0, 16, none); }, true},
+        {"a null range over it", [&] { ctx->set_shader_resources(shader_stage::pixel, 96, 16, none); }, false},
+        {"read at slot 0 of the vertex stage", [&] { ctx->set_shader_resources(shader_stage::vertex, 0, 1, &srv); }, true},
+        {"state cleared", [&] { ctx->clear_state(); BindAll(); }, false},
+        {"read again at 127, rebound twice", [&] {
+             ctx->set_shader_resources(shader_stage::pixel, 127, 1, &srv);
+             ctx->set_shader_resources(shader_stage::pixel, 127, 1, &srv);
+         }, true},
+        {"the target only as the second of two", [&] {
+             render_target_view* two[2] = {nullptr, rtv};
+             ctx->om_set_render_targets(2, two, nullptr);
+         }, true},
+        {"then one target slot, empty", [&] {
+             render_target_view* one[1] = {nullptr};
+             ctx->om_set_render_targets(1, one, nullptr);
+         }, false},
+    };
+    BindAll();
+    for (const Step& s : steps) {
+        s.change();
+        control().clear_errors();
+        const uint64_t before = ctx->counters().rejected_draws;
+        ctx->draw_indexed(6, 0, 0);
+        EXPECT_EQ(ctx->counters().rejected_draws - before, s.clash ? 1u : 0u) << s.what;
+        EXPECT_EQ(control().has_error("input"), s.clash) << s.what;
+    }
+
+    // A bound view outlives its last public reference until it is unbound.
+    shader_resource_view* extra = nullptr;
+    ASSERT_EQ(dev->create_shader_resource_view(target, nullptr, &extra), ok);
+    const int64_t alive = control().live_objects();
+    ctx->set_shader_resources(shader_stage::pixel, 64, 1, &extra);
+    extra->release();
+    EXPECT_EQ(control().live_objects(), alive);
+    ctx->set_shader_resources(shader_stage::pixel, 60, 8, none);
+    EXPECT_EQ(control().live_objects(), alive - 1);
+    control().clear_errors();
+}
+
 TEST_F(ContextTest, DispatchChecksShaderSizesAndHazards) {
     const uint8_t cs_bytes[] = {9, 9, 9};
     shader* cs = nullptr;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/gpu/control.h"
 #include "platform/gpu/display.h"
 #include "tests/platform/gpu/gpu_test_fixture.h"
@@ -71,6 +74,69 @@ TEST_F(SwapChainTest, PresentCountsFramesAndKeepsThePresentedImage) {
     EXPECT_EQ(sc->present_count(), 2u);
     rtv->release();
     bb->release();
+}
+
+// Each present keeps what the back buffer held then, whether the frame was only cleared or written.
+TEST_F(SwapChainTest, ThePresentedImageFollowsClearsAndWrites) {
+    ASSERT_EQ(fac->create_swap_chain(dev, &desc, &sc), ok);
+    texture2d* bb = nullptr;
+    ASSERT_EQ(sc->get_buffer(0, &bb), ok);
+    render_target_view* rtv = nullptr;
+    ASSERT_EQ(dev->create_render_target_view(bb, nullptr, &rtv), ok);
+    std::vector<uint32_t> pattern(8 * 4);
+    for (uint32_t i = 0; i < pattern.size(); ++i) pattern[i] = 0x10203000u + i;
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    struct Frame {
+        const char* what;
+        const float* clear;  // or the pattern when null
+        bool looked_at;      // the image is read after this present
+    };
+    const Frame frames[] = {{"cleared red", red, true},   {"cleared blue", blue, false}, {"written", nullptr, true},
+                            {"cleared blue", blue, true}, {"written again", nullptr, true}};
+    for (const Frame& f : frames) {
+        if (f.clear)
+            ctx->clear_render_target_view(rtv, f.clear);
+        else
+            ctx->update_subresource(bb, 0, nullptr, pattern.data(), 32, 0);
+        ASSERT_EQ(sc->present(0, 0), ok);
+        if (!f.looked_at) continue;
+        uint32_t pitch = 0;
+        const uint8_t* img = sc->presented_image(&pitch, nullptr, nullptr);
+        ASSERT_NE(img, nullptr);
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 8; ++x) {
+                uint32_t texel;
+                std::memcpy(&texel, img + y * pitch + x * 4, 4);
+                const uint32_t want = f.clear == red ? 0xFFFF0000u : f.clear == blue ? 0xFF0000FFu : pattern[y * 8 + x];
+                EXPECT_EQ(texel, want) << f.what << " at " << x << "," << y;
+            }
+    }
+    EXPECT_EQ(control().error_count(), 0u);
+    rtv->release();
+    bb->release();
+}
+
+std::vector<uint64_t> g_observed_presents;
+void ObservePresent(uint64_t n) { g_observed_presents.push_back(n); }
+
+// The present observer hears every counted present with the running count, failed presents not, and
+// nothing after it is taken away or the control side is reset.
+TEST_F(SwapChainTest, ThePresentObserverHearsEachPresent) {
+    ASSERT_EQ(fac->create_swap_chain(dev, &desc, &sc), ok);
+    g_observed_presents.clear();
+    control().set_present_observer(ObservePresent);
+    ASSERT_EQ(sc->present(0, 0), ok);
+    control().fail_presents(true);
+    EXPECT_NE(sc->present(0, 0), ok);
+    control().fail_presents(false);
+    ASSERT_EQ(sc->present(1, 0), ok);
+    EXPECT_EQ(g_observed_presents, (std::vector<uint64_t>{1, 2}));
+    control().set_present_observer(nullptr);
+    ASSERT_EQ(sc->present(0, 0), ok);
+    control().set_present_observer(ObservePresent);
+    control().reset();
+    ASSERT_EQ(sc->present(0, 0), ok);
+    EXPECT_EQ(g_observed_presents.size(), 2u);
 }
 
 TEST_F(SwapChainTest, ResizeIsRefusedWhileTheBackBufferIsStillReferenced) {
