@@ -169,9 +169,13 @@ TEST_F(ShaderSet, TheGeneratedDataTreeFillsEveryNamedSlot) {
     EXPECT_TRUE(ok);
     for (uint32_t i = 0; i < kShaderSetEffects; ++i) EXPECT_NE(set.Effect(i), 0u) << ShaderSetEffectName(i);
     for (uint32_t i = 0; i < kShaderSetVertexShaders; ++i)
-        if (const char* name = ShaderSetVertexName(i)) EXPECT_NE(set.VertexShader(i), 0) << name;
+        if (const char* name = ShaderSetVertexName(i)) {
+            EXPECT_NE(set.VertexShader(i), 0) << name;
+        }
     for (uint32_t i = 0; i < kShaderSetPixelShaders; ++i)
-        if (const char* name = ShaderSetPixelName(i)) EXPECT_NE(set.PixelShader(i), 0) << name;
+        if (const char* name = ShaderSetPixelName(i)) {
+            EXPECT_NE(set.PixelShader(i), 0) << name;
+        }
     // Every slot a shader of its own: no two members collapsed into one stage.
     EXPECT_NE(set.VertexShader(kShaderSetMainVertexFirst), set.VertexShader(kShaderSetMainVertexFirst + 1));
     EXPECT_NE(set.PixelShader(kPsTexture), set.PixelShader(kPsTextureReg24));
