@@ -287,7 +287,7 @@ int32_t FrameTick() {
 
     g_FrameTimeUsec = vqd::time_ticks_to_usec(static_cast<uint64_t>(vqd::time_counter() - g_TickStartTime));
     ++g_FrameTickCount;
-    RunSummaryAddFrame(g_FrameTimeUsec);
+    RunSummaryFrameEnd();
     return result;
 }
 

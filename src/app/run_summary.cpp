@@ -1,6 +1,7 @@
 #include "src/app/run_summary.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,14 @@ namespace run_summary {
 uint64_t g_frames = 0;
 uint64_t g_totalUsec = 0;
 uint32_t g_worstUsec = 0;
+uint64_t g_lastCpuUsec = 0;
+
+// Processor time of every thread of the process so far.
+uint64_t ProcessCpuUsec() {
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+    return uint64_t(t.tv_sec) * 1000000u + uint64_t(t.tv_nsec) / 1000u;
+}
 
 // "N thing" or "N things".
 std::string Counted(uint64_t n, const char* one, const char* many) {
@@ -34,7 +43,15 @@ void RunSummaryAddFrame(uint32_t usec) {
     if (usec > run_summary::g_worstUsec) run_summary::g_worstUsec = usec;
 }
 
+void RunSummaryFrameEnd() {
+    const uint64_t now = run_summary::ProcessCpuUsec();
+    const uint64_t spent = now > run_summary::g_lastCpuUsec ? now - run_summary::g_lastCpuUsec : 0;
+    run_summary::g_lastCpuUsec = now;
+    RunSummaryAddFrame(uint32_t(std::min<uint64_t>(spent, UINT32_MAX)));
+}
+
 void RunSummaryResetFrames() {
+    run_summary::g_lastCpuUsec = run_summary::ProcessCpuUsec();
     run_summary::g_frames = 0;
     run_summary::g_totalUsec = 0;
     run_summary::g_worstUsec = 0;

@@ -1,4 +1,5 @@
-// The line a run ends with: the frames run, the frame tick's time (average and worst), the process's peak
+// The line a run ends with: the frames run, the processor time of a frame (every thread of the process,
+// average and worst), the process's peak
 // resident memory and whether anything went wrong on the way, as the program itself counted it: texts on
 // the debug output (where the program reports what it could not load or do), the common data files the
 // boot load missed and the boot actions it refused, graphics calls the device refused, and message boxes
@@ -20,9 +21,12 @@ struct RunSummary {
     uint64_t messageBoxes = 0;
 };
 
-// The frame tick hands in each frame's time.
+// The frame tick ends each frame with this: the processor time the whole process spent since the previous
+// frame's end (or since the frames were last reset) is that frame's.
+void RunSummaryFrameEnd();
+// Adds one frame of `usec` processor time.
 void RunSummaryAddFrame(uint32_t usec);
-// Forgets the frames added so far (a new run in one process).
+// Forgets the frames added so far (a new run in one process); the next frame starts counting now.
 void RunSummaryResetFrames();
 // The frames so far, with the memory and the counters as they stand now.
 RunSummary RunSummaryCollect();

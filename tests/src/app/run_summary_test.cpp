@@ -3,6 +3,10 @@
 #include "src/app/run_summary.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
+
+#include <chrono>
+#include <thread>
 
 #include <string>
 
@@ -60,6 +64,28 @@ TEST(RunSummaryLine, FramesGiveTheAverageAndTheWorst) {
     s = RunSummaryCollect();
     EXPECT_EQ(s.frames, 0u);
     EXPECT_EQ(s.worstFrameUsec, 0u);
+}
+
+// A frame's time is the processor time the process spent, not the time that passed: a frame that sleeps
+// costs next to nothing, one that computes costs what it computed.
+TEST(RunSummaryLine, AFrameCountsTheProcessorTimeSpentNotTheTimeWaited) {
+    RunSummaryResetFrames();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    RunSummaryFrameEnd();
+    const timespec start = [] { timespec t{}; clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t); return t; }();
+    volatile uint64_t sink = 0;
+    for (;;) {  // compute for about 20 ms of processor time
+        for (int i = 0; i < 100000; ++i) sink = sink + uint64_t(i) * 2654435761u;
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >= 20000000L) break;
+    }
+    RunSummaryFrameEnd();
+    const RunSummary s = RunSummaryCollect();
+    ASSERT_EQ(s.frames, 2u);
+    EXPECT_GE(s.worstFrameUsec, 20000u);  // the computing frame
+    EXPECT_LT(s.totalFrameUsec - s.worstFrameUsec, 20000u);  // the sleeping one spent far less than it waited
+    RunSummaryResetFrames();
 }
 
 // Each reporting path the program has counts into the summary.
