@@ -30,6 +30,11 @@ inline bool FindActionGlyphCell(uint32_t, uint32_t*, float* u, float* v, float* 
     input_guide::ClearGlyphCell(u, v, du, dv);
     return false;
 }
+// A sprite's button code.
+inline bool FindGlyphCell(uint32_t, uint32_t*, float* u, float* v, float* du, float* dv, int32_t*, int32_t) {
+    input_guide::ClearGlyphCell(u, v, du, dv);
+    return false;
+}
 // -1 for a size below 1; else the 2-D layer's screen scale (the display height over 720) times the size,
 // plus 0.499 and truncated, and at least 24.
 inline int32_t GlyphPixelSize(float size) {
