@@ -615,13 +615,15 @@ float CFont::GetTextWidth(const char* text, int32_t, int32_t, const void*) {
 float CFont::GetTextWidthAnyDevice(const char* text, int32_t, int32_t, int32_t) {
     InputKeyboard* keyboard = g_pInputKeyboard.load();
     if (keyboard == nullptr) return GetTextWidth(text);
-    const int32_t active = keyboard->GetActiveDevice();
+    // The kind and the last pad kind it records come back as they were.
+    const int32_t active = keyboard->m_activeDevice, lastPad = keyboard->m_lastPadKind;
     float widest = 0.0f;
     for (const int32_t kind : font_draw::kDeviceKindsMeasured) {
         keyboard->SetActiveDevice(kind);
         widest = std::max(widest, GetTextWidth(text));
     }
-    keyboard->SetActiveDevice(active);
+    keyboard->m_activeDevice = active;
+    keyboard->m_lastPadKind = lastPad;
     return widest;
 }
 

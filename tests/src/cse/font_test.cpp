@@ -10,6 +10,7 @@
 #include "src/cse/font_markup.h"
 #include "src/cse/sprite.h"
 #include "src/msg/language_index.h"
+#include "src/save_data/system_data.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/font_writer.h"
@@ -554,8 +555,13 @@ TEST(FontPages, FaceFilesArriveAtFrameStartAndBadOnesFallBackToTheBuiltInFace) {
     font.ReleaseAltPages();
     EXPECT_EQ(font.IsPageSetLoaded(1), 0);
 
-    // A face variant whose file is cut short draws with the built-in face.
-    font.UpdateFaceVariant(1);
+    // A face variant whose file is cut short draws with the built-in face; -1 takes the font option's.
+    CSystemData system;
+    system.m_options[kFontVariantOption] = 1;
+    CSystemData* const savedSystem = g_pSystemData;
+    g_pSystemData = &system;
+    font.UpdateFaceVariant(-1);
+    g_pSystemData = savedSystem;
     EXPECT_EQ(font.GetFaceVariant(), 1);
     FontFiles::Arrive(font);
     EXPECT_EQ(font.IsPageSetLoaded(0), 1);
