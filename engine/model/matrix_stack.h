@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/base/angle.h"
 #include "engine/base/matrix_affine.h"
 
 namespace vqd {
@@ -59,6 +60,27 @@ public:
         for (int i = 0; i < 3; ++i)
             for (int c = 0; c < 4; ++c)
                 top[4 * i + c] = r[i][0] * rows[c] + r[i][1] * rows[4 + c] + r[i][2] * rows[8 + c];
+    }
+    // Turns the top about its own x axis by a 16-bit angle (cosine and sine from the shared table), applied
+    // to a vertex before the matrix already there: row 1 becomes c row 1 + s row 2, row 2 c row 2 - s row 1.
+    void rotate_x16(int32_t angle) {
+        if (top == nullptr) return;
+        const float s = angle16_sin(angle), c = angle16_cos(angle);
+        for (int i = 0; i < 4; ++i) {
+            const float r1 = top[4 + i], r2 = top[8 + i];
+            top[4 + i] = c * r1 + s * r2;
+            top[8 + i] = c * r2 - s * r1;
+        }
+    }
+    // About its own y axis: row 0 becomes c row 0 - s row 2, row 2 s row 0 + c row 2.
+    void rotate_y16(int32_t angle) {
+        if (top == nullptr) return;
+        const float s = angle16_sin(angle), c = angle16_cos(angle);
+        for (int i = 0; i < 4; ++i) {
+            const float r0 = top[i], r2 = top[8 + i];
+            top[i] = c * r0 - s * r2;
+            top[8 + i] = s * r0 + c * r2;
+        }
     }
 };
 

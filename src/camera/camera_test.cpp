@@ -255,7 +255,7 @@ void CCameraTest::DrawDumpMenu() {
     g_pFont->ResetDrawState();
     g_pFont->m_x = 100;
     g_pFont->m_y = 120;
-    g_pFont->SetSize(9, g_pFont->m_linePitch);
+    g_pFont->SetSize(9);
     g_pFont->m_colour = 0xff40ff40u;
     g_pFont->Printf("←→でID増減．○で出力．×で終了．\n\n");
     const CameraPadView pad = CameraReadPad(m_listener);

@@ -27,6 +27,8 @@ CommonTexture g_protagonist;
 int32_t g_commonId = -1;
 int32_t g_protagonistId = -1;
 CCSEObjAll* g_colorLayout = nullptr;
+CCSEObjAll* g_hudIcons = nullptr;
+int32_t g_hudProtagonist = -1;
 bool g_colorLayoutBuilt = false;
 
 CFileTexture* Load(const char* path) {
@@ -56,6 +58,34 @@ CSEObj* ColorObject(int32_t n) {
 
 }  // namespace cse_resident
 }  // namespace
+
+void SelectHudIconSet(int32_t protagonist) {
+    using namespace cse_resident;
+    if (g_hudIcons != nullptr && g_hudProtagonist == protagonist) return;
+    ReleaseHudIconSet();
+    char name[32];
+    std::snprintf(name, sizeof name, kHudIconLayoutName, protagonist);
+    vqd::heap_push_category(kCseHeapCategory, 0);
+    g_hudIcons = new CCSEObjAll(name, 0);
+    vqd::heap_pop_category();
+    g_hudProtagonist = protagonist;
+}
+
+void ReleaseHudIconSet() {
+    using namespace cse_resident;
+    delete g_hudIcons;
+    g_hudIcons = nullptr;
+    g_hudProtagonist = -1;
+}
+
+bool IsProtagonistHudLoaded() {
+    using namespace cse_resident;
+    if (g_hudIcons == nullptr) return false;
+    g_hudIcons->Setup(0);
+    return g_hudIcons->IsBuilt() || g_hudIcons->HasFailed();
+}
+
+CCSEObjAll* GetHudIconLayout() { return cse_resident::g_hudIcons; }
 
 void CseLoadCommonTexture() {
     using namespace cse_resident;

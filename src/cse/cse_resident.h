@@ -29,6 +29,16 @@ int32_t CseGetProtagonistTextureId();
 bool CseCommonTexturesRequested();
 bool CseProtagonistTextureRequested();
 
+// The HUD's icon set: the layout of a protagonist ("pjs_hud_icon%02d", loaded hidden). Selecting the
+// protagonist whose set is there already does nothing.
+constexpr const char* kHudIconLayoutName = "pjs_hud_icon%02d";
+void SelectHudIconSet(int32_t protagonist);
+void ReleaseHudIconSet();
+// True once the selected set's project has loaded and built (or could not be read, so that nothing waits
+// on it for ever); false when none was selected.
+bool IsProtagonistHudLoaded();
+CCSEObjAll* GetHudIconLayout();
+
 void ColorAnimLayoutCreate();
 void ColorAnimLayoutRelease();
 CCSEObjAll* GetColorAnimLayout();

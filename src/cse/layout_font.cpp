@@ -26,7 +26,8 @@ float CSEObj::SetupFontFromNode(uint32_t node, int32_t colourFlag) {
         font.m_colour = (palette & 0x00FFFFFFu) | ((palette >> 24) * alpha / 255u) << 24;
     }
     const int32_t size = static_cast<int32_t>(std::lround(n.textSize));
-    font.SetSize(size, size);
+    font.SetSize(size);
+    font.m_alpha = -1;  // the colour word carries the alpha
     font.m_scaleX = s.scaleX;
     font.m_scaleY = s.scaleY;
     return static_cast<float>(font.m_x);

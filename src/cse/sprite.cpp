@@ -9,6 +9,7 @@
 #include "engine/gs/sprite_list.h"
 #include "engine/gs/texture_handle.h"
 #include "port/display_info_request.h"
+#include "port/input_guide/glyph_requests.h"
 #include "port/letterbox.h"
 #include "src/cse/layout_internal.h"
 #include "src/cse/sprite_manager.h"
@@ -75,6 +76,21 @@ std::vector<SpriteCommandRecord>& Commands() {
 
 }  // namespace sprite_draw
 }  // namespace
+
+void CSprite::SetGlyph(int32_t number) {
+    uint32_t texture = 0;
+    float u = 0.0f, v = 0.0f, du = 1.0f, dv = 1.0f;
+    int32_t pixels = GlyphPixelSize(m_height);
+    constexpr int32_t kCurrentContext = 4;
+    if (!FindGlyphCell(static_cast<uint32_t>(number), &texture, &u, &v, &du, &dv, &pixels, kCurrentContext) || dv <= 0.0f) {
+        m_glyphShown = false;
+        return;
+    }
+    m_texture = static_cast<int32_t>(texture);
+    SetUv(u, v, u + du, v + dv);
+    m_width = m_height * du / dv;
+    m_glyphShown = true;
+}
 
 CSprite::CSprite(CSpriteManager* manager) : m_manager(manager != nullptr ? manager : GetSpriteManager()) { Reset(); }
 

@@ -49,6 +49,10 @@ public:
     void SetTexture(uint32_t id, int32_t second = 0);
     // A raw texture handle, used instead of a sprite-manager texture; -1 none.
     void SetTextureHandle(int32_t handle) { m_texture = handle; }
+    // The button-prompt glyph `number` of the current input device at the sprite's height: its texture and
+    // rectangle, the width following the glyph's shape, and the glyph-shown flag. Without such a glyph the
+    // flag is cleared and the sprite keeps its own picture.
+    void SetGlyph(int32_t number);
     // The colour texture of a render target by its index.
     void SetRenderTexture(int32_t target);
     // Display-area adjustment: (1, 0, 0) switches it off.

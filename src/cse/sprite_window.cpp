@@ -54,7 +54,7 @@ void PrintCentred(float x, float y, float priority, uint32_t colour, int32_t siz
     font.m_y = static_cast<int32_t>(std::lround(y));
     font.m_align = kCentred;
     font.m_colour = colour;
-    if (size > 0) font.SetSize(size, size);
+    if (size > 0) font.SetSize(size);
     font.Printf("%s", text);
 }
 

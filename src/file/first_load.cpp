@@ -505,6 +505,7 @@ void CActionFirstLoad::Unload() {
     ops::PhysicsShutdown();
     ScenarioStateDestroy();
     ColorAnimLayoutRelease();
+    ReleaseHudIconSet();
     if (m_humanCommonCreated) {
         HumanCommonFilesRelease();
         m_humanCommonCreated = false;

@@ -66,9 +66,12 @@ void NodePosition(CSEObj* o, uint32_t node, float* out) {
     o->Evaluate();
 }
 
-// Word-wraps a text into a fixed buffer. The font's metrics are not available to the heat actions, so the
-// text is copied, cut to the buffer, never past it.
-void WrapText(char* out, size_t capacity, const char* text, int32_t /*width*/) {
+// Word-wraps a text into a fixed buffer at the shared font's current size, never past the buffer.
+void WrapText(char* out, size_t capacity, const char* text, int32_t width) {
+    if (g_pFont != nullptr) {
+        g_pFont->WordWrap(out, text != nullptr ? text : "", width, "\n", static_cast<int32_t>(capacity));
+        return;
+    }
     std::snprintf(out, capacity, "%s", text != nullptr ? text : "");
 }
 

@@ -67,10 +67,8 @@ void DrawMovieCaption(int32_t frame, const char* path) {
     CFont& font = *g_pFont;
     font.ResetDrawState();
     font.m_z = 20480.0f;
-    if (language == 2)
-        font.SetSize(34, 38);
-    else
-        font.SetSize(36, 40);
+    font.SetSize(language == 2 ? 34 : 36);
+    font.m_linePitch = language == 2 ? 38 : 40;
     font.m_colour = 0xFFFFFFFFu;
     font.m_edgeColour = 0x000000FFu;
     font.m_style = 2;

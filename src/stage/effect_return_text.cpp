@@ -13,6 +13,6 @@ void CActionEffectReturn::Draw() {
     font->m_x = kEffectReturnX;
     font->m_y = kEffectReturnY;
     font->m_align = kEffectReturnAlign;
-    font->SetSize(kEffectReturnSize, font->m_linePitch);
+    font->SetSize(kEffectReturnSize);
     font->Printf("%s", kEffectReturnText);
 }

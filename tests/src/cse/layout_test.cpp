@@ -303,5 +303,29 @@ TEST_F(Layouts, TheLayoutValueReachesEveryObjectOfABuiltLayout) {
     SetCseLayoutValue(nullptr, &unbuilt, 4);  // nothing to hand it to
 }
 
+TEST_F(Layouts, TheHudIconSetIsTheSelectedProtagonistsLayoutAndNeverBlocksWhenMissing) {
+    EXPECT_FALSE(IsProtagonistHudLoaded());  // none selected
+    projects = std::make_unique<zelk_test::CseProjects>(
+        std::vector<std::pair<std::string, CsbProjectSpec>>{{"pjs_hud_icon01", zelk_test::simple_csb(2)}});
+    SelectHudIconSet(1);
+    CCSEObjAll* first = GetHudIconLayout();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "pjs_hud_icon01");
+    zelk_test::CseProjects::Pump();
+    EXPECT_TRUE(IsProtagonistHudLoaded());
+    EXPECT_TRUE(first->IsBuilt());
+    EXPECT_TRUE(first->GetObj(0)->IsHidden());
+    SelectHudIconSet(1);  // already this protagonist's
+    EXPECT_EQ(GetHudIconLayout(), first);
+    SelectHudIconSet(2);  // no such project: settles as failed
+    zelk_test::CseProjects::Pump();
+    EXPECT_TRUE(IsProtagonistHudLoaded());
+    EXPECT_FALSE(GetHudIconLayout()->IsBuilt());
+    EXPECT_EQ(CseLayoutSlotsInUse(), 1);
+    ReleaseHudIconSet();
+    EXPECT_FALSE(IsProtagonistHudLoaded());
+    EXPECT_EQ(CseLayoutSlotsInUse(), 0);
+}
+
 }  // namespace layout_test
 }  // namespace

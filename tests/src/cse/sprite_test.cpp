@@ -314,3 +314,19 @@ TEST_F(Sprites, TheCommonTexturesAreRecordedOnceLoaded) {
 
 }  // namespace sprite_test
 }  // namespace
+
+namespace {
+
+// With no glyph of the input device for the number, the sprite says so and keeps its own picture.
+TEST(SpriteGlyphs, ANumberWithoutAGlyphKeepsTheSpritesPicture) {
+    CSprite sprite;
+    sprite.SetTextureHandle(5);
+    sprite.SetSize(28.0f, 28.0f);
+    sprite.m_glyphShown = true;
+    sprite.SetGlyph(3);
+    EXPECT_FALSE(sprite.m_glyphShown);
+    EXPECT_EQ(sprite.m_texture, 5);
+    EXPECT_EQ(sprite.m_width, 28.0f);
+}
+
+}  // namespace

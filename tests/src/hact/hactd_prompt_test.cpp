@@ -203,7 +203,10 @@ TEST_F(HactdTutorial, DrawsBothTextsAndTheGlyphAtTheirNodes) {
     EXPECT_EQ(m_font.m_recent[0].x, 10);
     EXPECT_STREQ(m_font.m_recent[1].text, "Body");
     EXPECT_EQ(m_font.m_recent[1].y, 40);
-    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    // The glyph sprite (28 high), apart from the texts' glyph quads.
+    std::vector<zelk_test::DrawnQuad> quads;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.height() == 28.0f) quads.push_back(q);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_FLOAT_EQ(quads[0].centreX(), 100.0f);
     EXPECT_FLOAT_EQ(quads[0].centreY(), 200.0f);
@@ -236,7 +239,12 @@ TEST_F(HactdTutorial, TheWrappedSecondLineNeverPassesItsBuffer) {
     Frame(t);
     t.Draw();
     ASSERT_EQ(m_font.m_prints, 2);
-    EXPECT_EQ(std::string(m_font.m_lastText), std::string(kHActTutorialWrapBytes - 1, 'w'));
+    // Broken into lines, cut to the buffer.
+    const std::string wrapped(m_font.m_lastText);
+    EXPECT_LT(wrapped.size(), kHActTutorialWrapBytes);
+    EXPECT_GT(wrapped.size(), kHActTutorialWrapBytes - 40);
+    EXPECT_NE(wrapped.find('\n'), std::string::npos);
+    EXPECT_EQ(wrapped.find_first_not_of("w\n"), std::string::npos);
     LanguageIndexStandIn = 0;  // other languages print it as it is
     t.Draw();
     EXPECT_EQ(std::string(m_font.m_lastText).size(), size_t(CFont::kTextCapacity - 1));

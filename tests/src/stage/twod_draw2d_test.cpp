@@ -176,16 +176,16 @@ TEST_F(Draw2D, DebugTextIsDrawnAndEmptiedUnlessPaused) {
     action->CreateDrawNode();
     CDrawBase* text = Node(0x400000, 3);
     ASSERT_NE(text, nullptr);
-    font.AddDebugLine();
-    font.AddDebugLine();
+    font.DebugPrintf("a");
+    font.DebugPrintf("b");
     SetSystemStateBits(0x2, true);  // a pause bit
     text->Draw();
     EXPECT_EQ(font.m_debugLinesDrawn, 0);
-    EXPECT_EQ(font.m_debugLinesQueued, 2);  // kept for a later frame
+    EXPECT_EQ(font.DebugLineCount(), 2);  // kept for a later frame
     ClearSystemState();
     text->Draw();
     EXPECT_EQ(font.m_debugLinesDrawn, 2);
-    EXPECT_EQ(font.m_debugLinesQueued, 0);
+    EXPECT_EQ(font.DebugLineCount(), 0);
 }
 
 TEST_F(Draw2D, BackgroundAndForegroundQueueTheirLayoutLayers) {
