@@ -57,4 +57,20 @@ FontFaceSpec small_font_face() {
     return f;
 }
 
+FontFaceSpec text_font_face() {
+    FontFaceSpec f;
+    f.pages.clear();
+    uint32_t cell = 0;
+    auto add = [&f, &cell](uint32_t code, uint16_t width) {
+        const uint16_t page = static_cast<uint16_t>(cell / 256);
+        if (page >= f.pages.size()) f.pages.push_back(FontPageSpec{256, 256, {}});
+        const uint16_t x = static_cast<uint16_t>(cell % 16 * 16), y = static_cast<uint16_t>(cell % 256 / 16 * 16);
+        f.glyphs.push_back(font_glyph(code, page, width, x, y, code == ' ' ? 0 : width, code == ' ' ? 0 : 16));
+        ++cell;
+    };
+    for (uint32_t c = 0x20; c < 0x7F; ++c) add(c, 8);
+    for (uint32_t c = 0x3000; c < 0x3100; ++c) add(c, 16);
+    return f;
+}
+
 }  // namespace zelk_test

@@ -36,4 +36,9 @@ std::string write_font_face(const FontFaceSpec& face);
 // space (advance 8, nothing drawn) and sign glyph 3 (16 x 16 at (48, 0)).
 FontFaceSpec small_font_face();
 
+// A face for running the program on generated data: cell size 16 on 256 x 256 pages, the printable ASCII
+// characters half-width (8 x 16, advance 8) and the CJK symbols, hiragana and katakana (U+3000-U+30FF)
+// full-width (16 x 16, advance 16), one 16 x 16 cell each, in code order.
+FontFaceSpec text_font_face();
+
 }  // namespace zelk_test
