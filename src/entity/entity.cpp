@@ -56,6 +56,12 @@ void EntityBase::Unregister() {
 
 // ---- Entity
 
+void Entity::SetTranslator(translator* t) {
+    if (t == m_translator) return;
+    delete m_translator;
+    m_translator = t;
+}
+
 Entity::Entity() : m_word0(0), m_angle(0), m_word1(0), m_attachment(nullptr), m_translator(nullptr) {
     m_spatialNode.key = kEntitySpatialNone;
     m_spatialNode.value = this;

@@ -141,7 +141,8 @@ public:
     otl::ilist<geometry>& Geometries() { return m_geometries; }
     otl::ilist<render>& Renderers() { return m_renderers; }
     translator* GetTranslator() const { return m_translator; }
-    void SetTranslator(translator* t) { m_translator = t; }
+    // The entity owns its translator: one it replaces is deleted.
+    void SetTranslator(translator* t);
 
     // An optional object deleted with the entity.
     struct Attachment {

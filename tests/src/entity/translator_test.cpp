@@ -68,6 +68,30 @@ TEST(Translator, TheBaseHandlesNothing) {
     EXPECT_EQ(e.TranslatorCommand(1, nullptr), 0);
 }
 
+// The entity owns its translator: a replaced one is deleted, setting the same one again keeps it, and the
+// last one goes with the entity.
+class CountedTranslator : public translator {
+public:
+    explicit CountedTranslator(int* alive) : m_alive(alive) { ++*m_alive; }
+    ~CountedTranslator() override { --*m_alive; }
+    int* m_alive;
+};
+
+TEST(Translator, AnEntityDeletesTheTranslatorItReplacesAndItsLastOne) {
+    int alive = 0;
+    {
+        Entity e;
+        auto* first = new CountedTranslator(&alive);
+        e.SetTranslator(first);
+        e.SetTranslator(first);
+        EXPECT_EQ(alive, 1);
+        e.SetTranslator(new CountedTranslator(&alive));
+        EXPECT_EQ(alive, 1);  // the first one went
+        EXPECT_NE(e.GetTranslator(), first);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
 TEST_F(TranslatorTest, AWalkCommandQueuesTheWalkBeforeAnIdleThatAnswersByTheIdleRule) {
     WandererCommandRecordSpec spec;
     spec.chipName = "WalkToEntity";
