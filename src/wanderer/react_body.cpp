@@ -272,6 +272,8 @@ Entity* ReactBody::ArmsHolder(Entity* object, bool* listed) {
     }
     return nullptr;
 }
+// Minimal for now: the conversations and their talk scripts are not built, so no conversation runs and
+// nobody takes part in one.
 bool ReactBody::ConversationActive() { return false; }
 bool ReactBody::TalkParticipant(Human*) { return false; }
 bool ReactBody::InCutArea(Human* human) {
