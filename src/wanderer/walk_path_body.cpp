@@ -52,7 +52,8 @@ void WalkBody::ForceMoveSpeed(Human* human, float speed) {
 }
 // No maximum speed is known to divide the motion's speed by: a walker counts as moving.
 float WalkBody::MotionSpeedShare(Human*) { return 1.0f; }
-// Humans have no steering point slot yet; the motion module gets the heading instead.
+// The sub-target goes into the human's steering point slot; the motion module takes no steer point of its
+// own, so the walking chips steer it by heading.
 void WalkBody::SetSteeringPoint(Human* human, const EntityVec4& point) {
     if (human != nullptr) human->m_steeringPoint = point;
 }
@@ -78,7 +79,7 @@ bool WalkBody::MotionMayBeLeft(Human* human) {
     return human == nullptr || human->m_motion == nullptr || human->m_motion->MayBeLeft();
 }
 
-// The proximity step does not publish its avoidance fields on the human yet: nobody is avoided.
+// The avoidance fields the proximity step writes on the human every frame.
 Entity* WalkBody::AvoidPartner(Human* human) { return human != nullptr ? human->avoidPartner.get() : nullptr; }
 EntityVec4 WalkBody::PassPoint(Human* human) { return human != nullptr ? human->passPoint : EntityVec4{}; }
 bool WalkBody::PartnerHasRightOfWay(Human* human) { return human != nullptr && human->partnerHasRightOfWay != 0; }

@@ -119,7 +119,7 @@ Entity* WalkerSpawnWorld::TalkEntity(int32_t id) {
     if (id == 0) return GetPlayerFighter();
     return nullptr;  // minimal for now: the conversation names no talk partner yet
 }
-// The umbrella a human-info kind gets is not known yet: nobody is given one.
+// Minimal for now: the humans keep no umbrella choice by human-info kind yet, so nobody is given one.
 int32_t WalkerSpawnWorld::GiveUmbrella(Human*) { return 0; }
 // A carried item goes into whichever hand the hands record chooses.
 void WalkerSpawnWorld::SpawnHeldObject(Human* h, const char* modelName) {
