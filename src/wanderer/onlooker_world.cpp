@@ -217,6 +217,7 @@ void OnlookerWorld::ApplyPendingMotion(Human* human) {
     if (human->m_motion->pendingId != 0) human->m_motion->ApplyNow();
     human->m_motion->playSpeed = 1.0f;
 }
+// Minimal for now: the human's modules give no ready answer yet, so the first one always counts as ready.
 bool OnlookerWorld::FirstModuleReady(Human*) { return true; }
 void OnlookerWorld::SetSpeedScale(Human* human, float scale) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetSpeedScale(scale);

@@ -93,6 +93,7 @@ void ReactBody::SteerTo(Human* human, float speed, const EntityVec4& point) {
     module->SetMoveSpeed(speed);
 }
 
+// Minimal for now: the motion module keeps no walk values A and B yet; the aim chips' values go nowhere.
 void ReactBody::SetWalkValues(Human*, int32_t, int32_t, int32_t) {}
 int32_t ReactBody::QueueFacing(Human* human, int32_t angle) {
     MotionModule* module = ReactModuleOf(human);

@@ -135,6 +135,7 @@ void WalkerSpawnWorld::RemoveWaterSurfaceModule(Human* h) { RemoveHumanWaterface
 void WalkerSpawnWorld::StepMotionModule(Human* h) {
     if (auto* module = dynamic_cast<MotionModule*>(h->FindModuleByName(kMotionModuleName))) module->Update();
 }
+// Minimal for now: the motion module does not tell whether its command lists are empty, so none is busy.
 bool WalkerSpawnWorld::MotionModuleBusy(Human*) { return false; }
 int32_t WalkerSpawnWorld::MotionIdByName(const char* name) {
     MotionManager* motions = MotionManager::Get();
