@@ -303,8 +303,9 @@ int32_t AIChip_ButukariLeader::Update() {
     auto* cccc = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
     if (cccc != nullptr && cccc->m_messagePlayer != nullptr) {
         AIChip::Abandon(&m_walk);
+        ReactBody& body = GetReactBody();
         if (MotionModule* module = CoupleMotionModule(m_owner)) {
-            if (m_motionCommand < 0 || module->GetCurrentCommandId() != m_motionCommand)
+            if (body.CurrentMotion(m_owner) != body.ActionSetMotion(m_owner, kCoupleStandKey))
                 m_motionCommand = module->PushMotionIfAvailable(kCoupleStandKey, 0);
         }
         return kAIChipRunning;

@@ -4,10 +4,12 @@
 
 #include "src/entity/translator.h"
 #include "src/msg/ambient_voice.h"
+#include "src/msg/ccc.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/couple_chips.h"
 #include "src/wanderer/group_chips.h"
 #include "src/wanderer/random15.h"
+#include "src/wanderer/walk_path.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/walk_entity_trace.h"
 #include "tests/src/wanderer/react_body_fixture.h"
@@ -235,6 +237,33 @@ TEST_F(TeamsCoupleTest, LeadersSayTheirAmbientLineOnARareDraw) {
     groupLeader->Exit();
     delete coupleLeader;
     delete groupLeader;
+}
+
+// The bumping leader walks its placement group in the walk handle and gives the walk up while a talk plays.
+TEST_F(TeamsCoupleTest, TheBumpingLeaderWalksUntilATalkPlays) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    Wanderer* lw = Walker(0, 0);
+    auto* leader = Chip<AIChip_ButukariLeader>(lw, CreateAIChipButukariLeader);
+    lw->StartAIChip(leader);
+    WandererTranslator* t = EnsureWandererTranslator(lw);
+    AIChipRunner::SetCurrentOwner(lw);
+    AIChipRunner::Step(&t->Root());
+    ASSERT_NE(leader->m_walk.chip, nullptr);
+    EXPECT_EQ(leader->m_walk.chip->m_kind, AIChip_WalkOnPath::kKind);
+    AIChip* walk = leader->m_walk.chip;
+    AIChipRunner::Step(&t->Root());
+    EXPECT_EQ(leader->m_walk.chip, walk);  // one walk at a time
+    CCCC::MessagePlayer player;
+    talk->m_messagePlayer = &player;
+    AIChipRunner::Step(&t->Root());
+    EXPECT_EQ(leader->m_walk.chip, nullptr);
+    EXPECT_EQ(leader->m_walk.result, kAIChipAbandoned);
+    talk->m_messagePlayer = nullptr;
+    AIChipRunner::Step(&t->Root());
+    AIChipRunner::Step(&t->Root());
+    EXPECT_NE(leader->m_walk.chip, nullptr);  // walks again after the talk
+    t->Release();
 }
 
 }  // namespace
