@@ -228,4 +228,42 @@ TEST_F(ReactWalkEntity, AnApproachWaitsTheRightTimeBeforeGoingHome) {
     }
 }
 
+// The damage wrappers push their walker in front of themselves and end when it has ended.
+TEST_F(ReactWalkEntity, TheDamageWrappersPushTheirWalkerAndEndAfterIt) {
+    struct Case {
+        uint16_t kind;
+        uint16_t pushed;
+        int32_t walkValueA;
+    };
+    const Case kCases[] = {{AIChip_DamageWalkToEntity::kKind, AIChip_WalkToEntity::kKind, 0},
+                           {AIChip_DamageRunToEntity::kKind, AIChip_RunToEntity::kKind, 1}};
+    for (const Case& c : kCases) {
+        target.Place(0, 0, 6, 0);
+        body.player = &target;
+        AIChip* chip = CreateAIChip(c.kind);
+        ASSERT_NE(chip, nullptr);
+        if (c.kind == AIChip_DamageWalkToEntity::kKind)
+            static_cast<AIChip_DamageWalkToEntity*>(chip)->Begin(0, kDefaultPathGroupId, 0.75f);
+        else
+            static_cast<AIChip_DamageRunToEntity*>(chip)->Begin(0, kDefaultPathGroupId, 5.0f);
+        Start(chip);
+        Step();
+        ASSERT_NE(Root(), nullptr);
+        ASSERT_EQ(Root()->m_kind, c.pushed) << c.kind;
+        EXPECT_EQ(Root()->m_next, chip);  // the wrapper waits behind it
+        auto* walker = static_cast<AIChipEntityWalker*>(Root());
+        EXPECT_EQ(walker->m_target.get(), &target);
+        EXPECT_FLOAT_EQ(walker->m_params.arrivalRadius, 1.2f);
+        EXPECT_FLOAT_EQ(walker->m_params.sightDistance, 10.0f);
+        EXPECT_EQ(walker->m_params.walkValueA, c.walkValueA);
+        if (c.kind == AIChip_DamageWalkToEntity::kKind) EXPECT_FLOAT_EQ(walker->m_stepRate, 0.75f);
+        // The target gone, the walker ends and so does the wrapper.
+        body.player = nullptr;
+        target.Place(0, 0, 500, 0);
+        walker->m_target.reset(nullptr);
+        for (int i = 0; i < 10 && Root() != nullptr; ++i) Step();
+        EXPECT_EQ(Root(), nullptr) << c.kind;
+    }
+}
+
 }  // namespace
