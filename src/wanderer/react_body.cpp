@@ -92,6 +92,9 @@ void ReactBody::SteerTo(Human* human, float speed, const EntityVec4& point) {
     module->SetTargetPosition(p);
     module->SetMoveSpeed(speed);
 }
+void ReactBody::ForceMoveSpeed(Human* human, float speed) {
+    if (MotionModule* module = ReactModuleOf(human)) module->SetMoveSpeedForced(speed);
+}
 
 // Minimal for now: the motion module keeps no walk values A and B yet; the aim chips' values go nowhere.
 void ReactBody::SetWalkValues(Human*, int32_t, int32_t, int32_t) {}

@@ -65,7 +65,9 @@ TEST_F(ReactWalkEntity, TheChaseSlowsDownNearTheGoalAndArrivesInsideTheRadius) {
     for (const Case& c : kCases) {
         owner.Place(0, 0, 0, 0);
         body.steerSpeeds.clear();
+        body.forcedSpeeds.clear();
         Chase(5.0f, 0.5f, c.keepFull);
+        EXPECT_NEAR(owner.m_steeringPoint.z, 5.0f, 1e-6f);  // the set-up aims the steering point at the target
         Step();
         target.Place(0, 0, c.z, 0);
         Step();
@@ -74,8 +76,39 @@ TEST_F(ReactWalkEntity, TheChaseSlowsDownNearTheGoalAndArrivesInsideTheRadius) {
             ASSERT_EQ(body.steerSpeeds.size(), 1u);
             EXPECT_NEAR(body.steerSpeeds[0], c.speed, 1e-5f) << c.z;
             EXPECT_NEAR(body.steerPoint.z, c.z, 1e-6f);
+            EXPECT_NEAR(owner.m_steeringPoint.z, c.z, 1e-6f);
+            // Within 1.0 of the radius the speed is forced, not eased, unless full speed is kept.
+            const bool forced = c.z - 0.5f < 1.0f && c.keepFull == 0;
+            ASSERT_EQ(body.forcedSpeeds.size(), forced ? 1u : 0u) << c.z;
+            if (forced) EXPECT_NEAR(body.forcedSpeeds[0], c.speed, 1e-5f) << c.z;
         }
     }
+}
+
+// Steering around another walker, the chase heads for the passing point at full speed; around the target
+// itself it keeps heading for the target.
+TEST_F(ReactWalkEntity, TheChaseSteersForThePassingPointAroundSomebodyElse) {
+    ReactTestHuman other;
+    struct Case {
+        Entity* partner;
+        float wantZ;
+        int32_t keepFull;
+    };
+    const Case kCases[] = {{nullptr, 5.0f, 0}, {&other, 2.5f, 1}, {&target, 5.0f, 0}};
+    for (const Case& c : kCases) {
+        owner.Place(0, 0, 0, 0);
+        owner.avoidPartner.reset(c.partner);
+        owner.passPoint = EntityVec4{1.0f, 0, 2.5f, 1};
+        body.keepFull.clear();
+        AIChip_ChaseAfter* chip = Chase(5.0f);
+        Step();
+        Step();
+        ASSERT_FALSE(body.keepFull.empty());
+        EXPECT_NEAR(body.steerPoint.z, c.wantZ, 1e-6f) << (c.partner != nullptr);
+        EXPECT_EQ(body.keepFull.back(), c.keepFull) << (c.partner != nullptr);
+        EXPECT_NEAR(chip->m_params.target[2], c.wantZ, 1e-6f);
+    }
+    owner.avoidPartner.reset(nullptr);
 }
 
 TEST_F(ReactWalkEntity, TheChaseFailsWhenItsSightChildEndsOrTheTargetIsGone) {
