@@ -8,6 +8,7 @@
 #include "src/human.h"
 #include "src/msg/placement_set.h"
 #include "src/msg/talk_state.h"
+#include "src/onigokko/chase_event.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/chip_sight.h"
@@ -258,6 +259,10 @@ int32_t AIChipEntityWalker::Update() {
         SetState(kEntityLostWait);
         [[fallthrough]];
     case kEntityLostWait:
+        // A chase-scene runner waits while the chase event holds it, before it reads where the target went.
+        if (m_kind == AIChip_RunToEntity::kKind && owner != nullptr && (owner->m_statusWord & kWalkerNoSeat) != 0 &&
+            GetChaseAction() != nullptr)
+            return kAIChipRunning;
         // The target may be gone by now: then there is nothing to search for.
         if (target == nullptr) return EndWith(kAIChipFailed);
         m_lastSeenPoint = ReactPositionOf(target);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
 #include "src/msg/placement_set.h"
+#include "src/onigokko/chase_event.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/chip_sight.h"
@@ -297,6 +299,39 @@ TEST_F(ReactWalkEntity, TheDamageWrappersPushTheirWalkerAndEndAfterIt) {
         for (int i = 0; i < 10 && Root() != nullptr; ++i) Step();
         EXPECT_EQ(Root(), nullptr) << c.kind;
     }
+}
+
+// A chase-scene runner (walker flag 0x40000000) that lost its target waits while the chase event runs and
+// only then reads where the target went.
+TEST_F(ReactWalkEntity, ALostChaseSceneRunnerWaitsForTheChaseEventBeforeItSearches) {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    owner.Place(0, 0, 0, 0);
+    target.Place(0, 0, 5, 0);
+    body.player = &target;
+    owner.m_statusWord |= kWalkerNoSeat;
+    auto* chip = static_cast<AIChip_RunToEntity*>(CreateAIChip(AIChip_RunToEntity::kKind));
+    chip->BeginById(0, kDefaultPathGroupId, 0, 1.2f, 10, 0);
+    Start(chip);
+    Step();
+    Step();
+    ASSERT_EQ(ChildKind(), 72u);
+    AIChip::Abandon(&chip->m_chaseHandle);  // lost
+    target.Place(0, 0, 7, 0);
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(chip->m_sightHandle.chip, nullptr);  // no search while the chase event holds it
+    EXPECT_EQ(chip->m_walkHandle.chip, nullptr);
+    EXPECT_FLOAT_EQ(chip->m_lastSeenPoint.z, 0.0f);
+    actions.DestroyAction(chase);
+    Step();
+    EXPECT_FLOAT_EQ(chip->m_lastSeenPoint.z, 7.0f);  // the target's position when the wait ended
+    EXPECT_NE(chip->m_walkHandle.chip, nullptr);
+    owner.m_statusWord &= ~kWalkerNoSeat;
+    AIChipRunner::ReleaseTree(&EnsureWandererTranslator(&owner)->Root());
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 }  // namespace
