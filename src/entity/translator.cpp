@@ -160,7 +160,7 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
     }
     AIChip* chip = CreateAIChip(command);
     if (chip == nullptr) return nullptr;
-    // The kinds built so far take their own set-up; the others keep the block until they are built.
+    // Kinds with a set-up of their own get it here; the others keep the block and set themselves up from it.
     if (command == 6) {
         AIChip_Stalk::Begin(static_cast<AIChip_Stalk*>(chip), m_owner);
     } else if (command == AIChip_SetScenarioState::kKind) {

@@ -208,6 +208,7 @@ public:
         bool shown = false;
         float level = 0.0f;
         bool still = false;
+        int32_t mode = 0;  // the display mode the marker is shown in
     };
     int32_t AllocMarker() {
         for (uint32_t i = 0; i < kChaseMarkers; ++i)
@@ -219,6 +220,7 @@ public:
         return -1;
     }
     void ShowMarker(int32_t m) { if (Valid(m)) markers[m].shown = true; }
+    void SetMarkerMode(int32_t m, int32_t mode) { if (Valid(m)) markers[m].mode = mode; }
     void HideMarker(int32_t m) { if (Valid(m)) markers[m].shown = false; }
     void FreeMarker(int32_t m) { if (Valid(m)) markers[m] = Marker{}; }
     // The level goes to the marker, or (self) to the HUD's own gauge.
@@ -275,6 +277,10 @@ public:
     bool modeFlag = false;
     bool presenterEnded = false;
     void SetPresenterEndFlag() { presenterEnded = true; }
+    // The chase's kind (2: the runner flees the player) and whether its game mode lets the distance gauge show.
+    // Minimal for now: plain fields the chase events (or a test) set.
+    int32_t chaseKind = 0;
+    bool gaugeModeSuitable = true;
 };
 
 inline CActionChase* GetChaseAction() {

@@ -17,12 +17,14 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/talk_module.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/msg/ccc.h"
 #include "src/msg/placement_set.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/human_gather.h"
 #include "src/wanderer/manager_services.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/walker_items.h"
@@ -41,6 +43,7 @@ constexpr uint32_t kManagerWakeClearedEntity = 0x88000000u;
 constexpr uint8_t kManagerLinkTagA = 0;
 constexpr uint8_t kManagerLinkTagB = 1;
 constexpr uint8_t kManagerLinkTagC = 255;
+constexpr uint32_t kWandererSittingSetFlag = 0x10;
 
 bool ManagerIsLive(int32_t list) { return list == 1 || list == 3 || list == 5; }
 bool ManagerIsAsleepTarget(int32_t list) { return list == 0 || list == 2 || list == 4 || list == 6; }
@@ -80,6 +83,33 @@ bool ManagerGroundBelow(const EntityVec4& p, float up, float down, EntityVec4* o
     if (hit == 0) return false;
     *out = EntityVec4{g.x, g.y, g.z, p.w};
     return true;
+}
+
+void ManagerDestroyTalkModule(Human* h) {
+    if (EntityModule* talk = h->RemoveModuleByName(kTalkModuleName)) delete talk;
+}
+
+// The idle commands whose motion set may seat a placed passer-by.
+bool ManagerIsIdleCommand(const char* command) {
+    if (command == nullptr) return false;
+    for (const char* idle : {"Idle", "IdleRandom", "IdleLook"})
+        if (std::strcmp(command, idle) == 0) return true;
+    return false;
+}
+
+// An idler's motion set is requested; a set that sits (flag bit 4) seats it, otherwise a seat entry of its
+// record does. Either way it stands on the ground collision.
+void ManagerSeatIdler(Wanderer* w, const PlacementRecord* record, const char* setName) {
+    WalkerSpawnWorld& world = GetWalkerSpawnWorld();
+    const int32_t motion = world.MotionIdByName(setName);
+    if (motion != 0) world.RequestMotionSet(motion);
+    GetReactBody().SetGroundCollision(w, true);
+    if (motion != 0 && (world.MotionFlags(motion) & kWandererSittingSetFlag) != 0) {
+        w->m_placementFlags |= kPlacementSeated;
+        if ((w->m_statusWord & kWalkerNoSeat) == 0) w->m_statusWord |= kWalkerSeated;
+    } else if (world.HasSeatEntry(record)) {
+        w->m_placementFlags |= kPlacementSeated;
+    }
 }
 
 }  // namespace
@@ -349,6 +379,8 @@ Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
         create = true;
     } else if ((record->header[kWandererRecordFlagByte] & 1) == 0) {
         create = pinned = true;
+    } else if (heatAction && IsRecordHeatExempt(record) != 0) {
+        create = true;  // a heat action's own passer-by
     }
     if (!create) return nullptr;
 
@@ -405,6 +437,8 @@ Entity* CActionWandererManager::CreateEntity(PlacementRecord* record) {
         }
     }
     w->m_noShadow = (flags & kPlacementShadowOff) != 0 ? 1 : 0;
+    if (ManagerIsIdleCommand(ManagerPayloadText(payload, size, kWandererPayloadCommand)))
+        ManagerSeatIdler(w, record, ManagerPayloadText(payload, size, kWandererPayloadMotionSet));
     if (auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName))) module->SaveCollisionState();
     w->m_placementBit23 = (flags & kPlacementBit23) != 0 ? 1 : 0;
     if (w->m_motion != nullptr) w->m_motion->SetLookSolvers(true);
@@ -431,6 +465,7 @@ int32_t CActionWandererManager::DeleteEntity(Entity* entity) {
     --m_count;
     ++g_EntityChangeCounter;
     if (w->m_allLink.next != nullptr) m_all.Remove(&w->m_allLink);
+    ManagerDestroyTalkModule(w);
     MoveWanderer(w, eWandererPlacedAsleep);
     UnlinkAll(w);
     GetWalkerSpawnWorld().RemoveWaterSurfaceModule(w);
@@ -449,6 +484,7 @@ int32_t CActionWandererManager::DeleteAllEntities() {
         auto* w = dynamic_cast<Wanderer*>(m_all.first->owner);
         m_all.Remove(m_all.first);
         if (w == nullptr) continue;
+        ManagerDestroyTalkModule(w);
         MoveWanderer(w, eWandererNew);
         DestroyWanderer(w);
         ++removed;

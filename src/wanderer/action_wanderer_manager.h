@@ -82,6 +82,8 @@ public:
     void Update() override;
     void PostUpdate() override {}
     void LateUpdate() override;
+    // On a drawing thread with lighting on: the character directional light bound, the point lights unbound.
+    void Draw() override;
     // A node in scene pass 0x400 and the 2-D pass node (action_wanderer_manager_draw.cpp).
     void CreateDrawNode() override;
     uint32_t GetEntityKind() override { return 0; }

@@ -4,6 +4,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "src/light_manager/light_manager.h"
 #include "src/wanderer/action_wanderer_manager.h"
 
 void* CDrawWandererManagerAfter2D::operator new(size_t size) noexcept {
@@ -31,4 +32,12 @@ CDrawWandererManagerAfter2D* CreateWandererManagerAfter2D(CActionBase* owner) {
 void CActionWandererManager::CreateDrawNode() {
     new CDrawBase(this, nullptr, kWandererDrawScenePassMask, 1);
     CreateWandererManagerAfter2D(this);
+}
+
+// The passers-by draw with the character directional light and without the point lights another draw left.
+void CActionWandererManager::Draw() {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr || !CActLightManager::LightingOnForCallingSlot()) return;
+    lights->BindCharaDirLight();
+    lights->UnbindCharaLights();
 }

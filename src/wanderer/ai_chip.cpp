@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "engine/base/allocator.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "src/entity/geometry.h"
 #include "src/entity/translator.h"
 #include "src/human.h"
@@ -174,7 +176,9 @@ AIChip* AIChipQueueTail(AIChip* chip) {
 
 void AIChipPool::Init(uint32_t count, const char* /*name*/) {
     if (g_chipPool.base != nullptr || count == 0) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_WANDERER, 0);
     auto* base = static_cast<uint8_t*>(vqd::mem_alloc(size_t(count) * kAIChipBlockSize, 16));
+    vqd::heap_pop_category();
     if (base == nullptr) return;
     for (uint32_t i = 0; i < count; ++i) {
         void* nextBlock = i + 1 < count ? base + size_t(i + 1) * kAIChipBlockSize : nullptr;

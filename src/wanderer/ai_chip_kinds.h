@@ -1,7 +1,7 @@
 // The chip kinds and their creators (`CreateAIChip` plus the kind's name). Each creator takes a pool block,
 // constructs the chip with its kind's defaults, leaves it as the last-created chip and writes its kind code
-// and the current owner. The kinds whose behaviour is not built yet are minimal for now: they keep their
-// defaults (child handles, entity references) and what their set-up received, and end at their first step.
+// and the current owner. Kinds that data may set up by command keep the command's parameter block and set
+// themselves up from it at their first step.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,7 @@ constexpr uint16_t kAIChipKindWanderingMaster = 154;
 constexpr uint16_t kAIChipKindChaser = 157;
 constexpr uint16_t kAIChipKindWanderingBoozer = 165;
 
-// What every kind that is minimal for now keeps: what its set-up received.
+// The parameter block a data command handed a kind that sets itself up at its first step.
 class AIChipMinimalBase : public AIChip {
 public:
     // Records the set-up's parameter block.
@@ -37,18 +37,6 @@ public:
     }
     WandererCommandBlock m_setup{};
     bool m_begun = false;
-};
-
-// A kind whose behaviour is minimal for now: its child handles and weak entity references start empty,
-// its set-up is recorded, and its step ends it.
-template <uint16_t Code, int Handles, int References>
-class AIChipMinimalKind : public AIChipMinimalBase {
-public:
-    static constexpr uint16_t kKind = Code;
-    static constexpr int kHandles = Handles;
-    AIChipHandle m_handles[Handles > 0 ? Handles : 1];
-    Entity* m_references[References > 0 ? References : 1] = {};
-    uint64_t m_value = 0;
 };
 
 // "Idle": holds an idle motion, switches the owner's motion collision with the player's distance and lets

@@ -78,7 +78,8 @@ Entity* ReactBody::DownedFighterNear(const EntityVec4& at, float radius) {
         EntityVec4 p;
         f->GetPosition(&p);
         const float dx = p.x - at.x, dz = p.z - at.z;
-        if (dx * dx + dz * dz <= radius * radius) return f;
+        // Strictly within, as the battle-wall onlookers test it.
+        if (dx * dx + dz * dz < radius * radius) return f;
     }
     return nullptr;
 }

@@ -233,16 +233,18 @@ int32_t AIChip_Barker::Update() {
     case kBarkerSearch: {
         Entity* target = m_target.get();
         if (target == nullptr) {
+            bool turning = false;
             if (++m_count >= kBarkerRestartCount) {
                 m_count = 0;
-                if (m_ownMotion != 0) {
+                turning = m_ownMotion != 0;
+                if (turning)
                     TurnHome();
-                    SetState(kBarkerTurnedHome);
-                    return kAIChipRunning;
-                }
-                PlayToutMotion();
+                else
+                    PlayToutMotion();
             }
+            // The search runs on every step, the one that turns home too.
             if (street.MaySearch()) FindTarget();
+            if (turning) SetState(kBarkerTurnedHome);
             return kAIChipRunning;
         }
         m_count = 0;

@@ -18,7 +18,9 @@
 #include "src/wanderer/group_chips.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/react_common.h"
+#include "src/wanderer/scatter_body.h"
 #include "src/wanderer/team_action.h"
+#include "src/wanderer/walk_entity_trace.h"
 
 AIChip* CreateAIChipCoupleLeader() { return CreateAIChipOfKind<AIChip_CoupleLeader>(kAIChipKindCoupleLeader); }
 AIChip* CreateAIChipCoupleMember() { return CreateAIChipOfKind<AIChip_CoupleMember>(kAIChipKindCoupleMember); }
@@ -29,6 +31,10 @@ constexpr uint32_t kCoupleEngaged = 0x80000000u;
 constexpr uint32_t kCoupleHeld = 0x20000000u;
 constexpr uint32_t kCoupleTurning = 0x80000u;
 constexpr int32_t kCoupleStandKey = 95;
+constexpr int32_t kCoupleAmbientLine = 4;
+// The bumping member's follow: it stops half a unit from its wedge place and walks at most at 1.5.
+constexpr float kButukariTraceStop = 0.5f;
+constexpr float kButukariTraceSpeed = 1.5f;
 
 MotionModule* CoupleMotionModule(Human* human) {
     return human != nullptr ? dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName)) : nullptr;
@@ -115,8 +121,11 @@ int32_t AIChip_CoupleLeader::Update() {
         [[fallthrough]];
     default:
         KeepWalkingStatus(this);
-        // Ambient line 4 on about 0.03 percent of the steps. Minimal for now: counted, not played.
-        if (float(Random15()) / 32767.0f < 0.0003f) ++m_ambientLines;
+        // Ambient line 4 on about 0.03 percent of the steps.
+        if (float(Random15()) / 32767.0f < 0.0003f) {
+            ++m_ambientLines;
+            GetStreetChipBody().PlayAmbientVoice(m_owner, kCoupleAmbientLine);
+        }
         if (m_lookRequest != 0) {
             m_lookRequest = 0;
             TeamCouple* team = m_coupleObserver != nullptr ? m_coupleObserver->Team() : nullptr;
@@ -294,8 +303,9 @@ int32_t AIChip_ButukariLeader::Update() {
     auto* cccc = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
     if (cccc != nullptr && cccc->m_messagePlayer != nullptr) {
         AIChip::Abandon(&m_walk);
+        ReactBody& body = GetReactBody();
         if (MotionModule* module = CoupleMotionModule(m_owner)) {
-            if (m_motionCommand < 0 || module->GetCurrentCommandId() != m_motionCommand)
+            if (body.CurrentMotion(m_owner) != body.ActionSetMotion(m_owner, kCoupleStandKey))
                 m_motionCommand = module->PushMotionIfAvailable(kCoupleStandKey, 0);
         }
         return kAIChipRunning;
@@ -336,7 +346,21 @@ int32_t AIChip_ButukariMember::Update() {
     }
     m_leader = leader;
     SetState(61);
-    // Minimal for now: the trace chip that keeps the member at its wedge place is not built here; the
-    // member keeps its offset for it.
+    ReactBody& body = GetReactBody();
+    auto* leaderHuman = dynamic_cast<Human*>(leader);
+    const bool leaderStands =
+        leaderHuman != nullptr && body.CurrentMotion(leaderHuman) == body.ActionSetMotion(leaderHuman, kCoupleStandKey);
+    if (leaderStands) {
+        // The wedge stops with its leader.
+        AIChip::Abandon(&m_trace);
+        if (module != nullptr && body.CurrentMotion(m_owner) != body.ActionSetMotion(m_owner, kCoupleStandKey))
+            m_motionCommand = module->PushMotionIfAvailable(kCoupleStandKey, 0);
+    } else if (m_trace.chip == nullptr) {
+        // The member keeps its wedge place behind the walking leader.
+        if (auto* trace = static_cast<AIChip_Trace*>(CreateAIChipTrace())) {
+            trace->Begin(leader, m_offset, kButukariTraceStop, kButukariTraceSpeed, 0, 0, 0);
+            ReactStartChild(trace, &m_trace);
+        }
+    }
     return kAIChipRunning;
 }

@@ -1,5 +1,6 @@
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/group_chips.h"
+#include "src/wanderer/scatter_body.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,8 @@ AIChip* CreateAIChipGroupLeader() { return CreateAIChipOfKind<AIChip_GroupLeader
 AIChip* CreateAIChipGroupMember() { return CreateAIChipOfKind<AIChip_GroupMember>(kAIChipKindGroupMember); }
 
 namespace {
+
+constexpr int32_t kGroupAmbientLine = 8;
 
 constexpr uint32_t kGroupEngaged = 0x80000000u;
 constexpr uint32_t kGroupHeld = 0x20000000u;
@@ -105,9 +108,11 @@ int32_t AIChip_GroupLeader::Update() {
         SetState(132);
     }
     KeepWalkingStatus(this);
-    // The leader's ambient line, about once in 3,277 steps. Minimal for now: the line is counted, not played
-    // (there is no ambient voice service yet).
-    if (float(Random15()) / 32767.0f < 0.0003f) ++m_ambientLines;
+    // The leader's ambient line, about once in 3,277 steps.
+    if (float(Random15()) / 32767.0f < 0.0003f) {
+        ++m_ambientLines;
+        GetStreetChipBody().PlayAmbientVoice(m_owner, kGroupAmbientLine);
+    }
     if (m_lookFlag != 0) {
         m_lookFlag = 0;
         TeamObserverBase* newest = m_observer != nullptr && m_observer->m_subject != nullptr

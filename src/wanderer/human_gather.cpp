@@ -99,9 +99,12 @@ HumanList* GatherWanderingHumansInRadius(HumanList* scratch, const float* positi
 }
 
 int32_t IsVisibilityExempt(const Human* human) {
-    using human_gather::ReadAt;
     if (human == nullptr || human->HasPlacementRecord() == 0) return 0;
-    const PlacementRecord* r = human->GetPlacementRecord();
+    return IsRecordHeatExempt(human->GetPlacementRecord());
+}
+
+int32_t IsRecordHeatExempt(const PlacementRecord* r) {
+    using human_gather::ReadAt;
     if (r == nullptr) return 0;
     // Offsets are self-relative and come from data: every read is checked against the record.
     int32_t blockOffset = 0;

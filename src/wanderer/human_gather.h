@@ -23,3 +23,6 @@ uint8_t SetRangeVisibility(HumanListLink** current, HumanListLink* end, uint8_t 
 
 // The exemption bit of a human's placement record (0 without a record or when the record is malformed).
 int32_t IsVisibilityExempt(const Human* human);
+struct PlacementRecord;
+// The same bit read from a placement record itself (0 for null or a malformed record).
+int32_t IsRecordHeatExempt(const PlacementRecord* record);

@@ -67,6 +67,8 @@ struct InterestChipHooks {
     // Pins both height solvers of the motion to the height (pin false releases them).
     void (*pinHeight)(Human* human, float height, bool pin) = InterestPinHeight;
     void (*setCollisionHoldBit)(Human* human, bool on) = InterestSetCollisionHoldBit;
+    // Minimal for now (unset, they do nothing): the motion module keeps no turn rate or fall value yet, and the
+    // stalker manager no begging flag per follower or scenario flag of the begging interest.
     void (*setTurnRate)(Human* human, float rate) = nullptr;
     float (*motionFall)(Human* human) = nullptr;
     void (*setBegging)(Human* human, bool on) = nullptr;

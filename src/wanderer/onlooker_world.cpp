@@ -1,11 +1,14 @@
 #include "src/wanderer/onlooker_world.h"
 
+#include "src/entity/geometry.h"
+
 #include <cmath>
 #include <cstring>
 
 #include "engine/collision/world_queries.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/entity/geometry.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/player.h"
 #include "src/hact/hact_manager.h"
@@ -132,8 +135,12 @@ int32_t OnlookerWorld::ReachablePoints(const EntityVec4& position, float distanc
     return n;
 }
 
-// Entity modules do not answer a visibility test yet: everyone counts as in view.
-bool OnlookerWorld::InView(Entity*) { return true; }
+// The answer of the entity's first visibility node to the main camera's culling; in view without a node.
+bool OnlookerWorld::InView(Entity* entity) {
+    if (entity == nullptr) return true;
+    otl::ilist_node<geometry>* node = entity->Geometries().first();
+    return node == nullptr || node->element == nullptr || node->element->IsVisible(0) != 0;
+}
 void OnlookerWorld::SetVisible(Entity* entity, int32_t shown) {
     if (entity != nullptr) entity->SetHidden(shown);
 }
@@ -210,12 +217,14 @@ void OnlookerWorld::ApplyPendingMotion(Human* human) {
     if (human->m_motion->pendingId != 0) human->m_motion->ApplyNow();
     human->m_motion->playSpeed = 1.0f;
 }
+// Minimal for now: the human's modules give no ready answer yet, so the first one always counts as ready.
 bool OnlookerWorld::FirstModuleReady(Human*) { return true; }
 void OnlookerWorld::SetSpeedScale(Human* human, float scale) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetSpeedScale(scale);
 }
 
-// The stage does not publish its kind yet.
+// Minimal for now: the missions keep no current stage kind yet, so no stage counts as a prison.
 int32_t OnlookerWorld::StageKind() { return -1; }
-// The scenario state's current record block and the chapter record are not built yet.
+// Minimal for now: the missions' scenario state has no current record block and the story screens no chapter
+// record yet, so the battle-wall condition never holds.
 bool OnlookerWorld::BattleWallCondition() { return false; }

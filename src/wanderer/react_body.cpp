@@ -92,7 +92,11 @@ void ReactBody::SteerTo(Human* human, float speed, const EntityVec4& point) {
     module->SetTargetPosition(p);
     module->SetMoveSpeed(speed);
 }
+void ReactBody::ForceMoveSpeed(Human* human, float speed) {
+    if (MotionModule* module = ReactModuleOf(human)) module->SetMoveSpeedForced(speed);
+}
 
+// Minimal for now: the motion module keeps no walk values A and B yet; the aim chips' values go nowhere.
 void ReactBody::SetWalkValues(Human*, int32_t, int32_t, int32_t) {}
 int32_t ReactBody::QueueFacing(Human* human, int32_t angle) {
     MotionModule* module = ReactModuleOf(human);
@@ -272,6 +276,8 @@ Entity* ReactBody::ArmsHolder(Entity* object, bool* listed) {
     }
     return nullptr;
 }
+// Minimal for now: the conversations and their talk scripts are not built, so no conversation runs and
+// nobody takes part in one.
 bool ReactBody::ConversationActive() { return false; }
 bool ReactBody::TalkParticipant(Human*) { return false; }
 bool ReactBody::InCutArea(Human* human) {

@@ -46,6 +46,8 @@ public:
     virtual int32_t ActionSetMotion(Human* human, int32_t entry);
     // Steer-to-point walking: the speed and the point.
     virtual void SteerTo(Human* human, float speed, const EntityVec4& point);
+    // Forces the move speed the module walks at now (no easing toward it).
+    virtual void ForceMoveSpeed(Human* human, float speed);
     // The walk values A and B and the keep-full-speed flag of the motion module's walk.
     virtual void SetWalkValues(Human* human, int32_t valueA, int32_t valueB, int32_t keepFullSpeed);
     // Queues a facing status turned by the signed angle; the command id.

@@ -42,7 +42,7 @@ bool StreetChipBody::InView(Human* human) {
     return paths != nullptr && paths->IsInGeneratorView(p);
 }
 bool StreetChipBody::ConversationRunning() { return GetTalkState().msgPlay != nullptr; }
-// The conversation data keeps no talk mode yet.
+// Minimal for now: the conversations are not built, so no talk mode is known.
 int32_t StreetChipBody::ConversationKind() { return 0; }
 bool StreetChipBody::MaySearch() { return GetActionById(kScatterTalkDataActionId) != nullptr && !ConversationRunning(); }
 // The same reading as the onlookers' own motion: the name at +24 looked up in the motion set.

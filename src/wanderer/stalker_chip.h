@@ -161,11 +161,13 @@ struct StalkerChipHooks {
     // The action set of the human holds a key; the talk module plays a gesture key.
     int32_t (*hasKey)(Human* human, int32_t key) = StalkerHasKey;
     void (*playGesture)(Human* human, int32_t key) = StalkerPlayGesture;
-    // The running smoking conversation: a gesture is done, the smoker is done.
+    // The running smoking conversation: a gesture is done, the smoker is done. Minimal for now (unset, nothing
+    // is told): the conversations are not built.
     void (*gestureDone)() = nullptr;
     void (*smokerDone)() = nullptr;
     void (*playEmotion)(Human* human, int32_t emotion) = StalkerPlayEmotion;
-    // The game-data counter of type-5 smokes (stops at 100), and the protagonist being played.
+    // The game-data counter of type-5 smokes (stops at 100), and the protagonist being played. Minimal for now
+    // (unset, nothing is counted): the game data keeps no smoke counter yet.
     void (*countSmoke)() = nullptr;
     int32_t (*protagonist)() = StalkerProtagonist;
     // The stalker's children that belong to other chips: the out-of-sight watch (ends when the player is

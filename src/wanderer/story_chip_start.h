@@ -47,13 +47,15 @@ void StoryBodyPlayEntry(Human* human, int32_t entry);
 // The human motion's speed scale (the pace of its locomotion).
 void StoryBodySetMotionSpeed(Human* human, float speed);
 int32_t StoryBodyMotionEnded(Human* human);
+// The action manager's frame-step value (base ticks per update; 1 without an action manager).
+int32_t StoryBodyFrameStep();
 
 // What these chips need of the conversation, the motion and the action manager; tests replace entries to
-// watch them. The frame step has no service yet: unset, it is 1.
+// watch them. An unset frame step counts as 1.
 struct StoryChipHooks {
     int32_t (*talkActive)() = StoryBodyTalkActive;
     void (*setMotionSpeed)(Human* human, float speed) = StoryBodySetMotionSpeed;
-    int32_t (*frameStep)() = nullptr;
+    int32_t (*frameStep)() = StoryBodyFrameStep;
     // Queues a motion by its id.
     void (*playMotion)(Human* human, int32_t motion) = StoryBodyPlayMotion;
     // Queues the motion of an action-set entry (nothing when the set lacks it).

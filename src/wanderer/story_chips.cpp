@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/action/action_manager.h"
 #include "src/wanderer/chip_geometry.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
@@ -70,6 +71,7 @@ int32_t PathEdgeActionValue(const PathEdge* edge) {
 }
 
 int32_t StoryBodyTalkActive() { return GetReactBody().ConversationActive() ? 1 : 0; }
+int32_t StoryBodyFrameStep() { return g_pActionManager != nullptr ? int32_t(g_pActionManager->m_gameSpeed) : 1; }
 int32_t StoryBodyCurrentMotion(Human* human) { return human != nullptr ? GetReactBody().CurrentMotion(human) : 0; }
 void StoryBodyPlayMotion(Human* human, int32_t motion) {
     if (human != nullptr && motion > 0) GetReactBody().QueueMotion(human, motion, false);

@@ -8,6 +8,7 @@
 #include "src/human.h"
 #include "src/msg/placement_set.h"
 #include "src/msg/talk_state.h"
+#include "src/onigokko/chase_event.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/chip_sight.h"
@@ -70,6 +71,7 @@ void AIChip_ChaseAfter::Begin(Entity* target, const AimParams& params) {
     m_target.reset(target);
     m_params = params;
     m_chipListWasBusy = ReactEnterWatchingList(m_owner) ? 1 : 0;
+    if (m_owner != nullptr && target != nullptr) m_owner->m_steeringPoint = ReactPositionOf(target);
 }
 
 void AIChip_ChaseAfter::Exit() {
@@ -102,12 +104,14 @@ int32_t AIChip_ChaseAfter::Update() {
         m_motionCommand = body.QueueStatus(owner, 0);
     if ((m_sightHandle.result > 2 && m_sightHandle.result != kAIChipNotStarted) || target == nullptr)
         return kAIChipFailed;
-    if (m_stuckHandle.result == kAIChipDone) m_stuckHandle.result = kAIChipNotStarted;
     const EntityVec4 o = ReactPositionOf(owner), t = ReactPositionOf(target);
+    owner->m_steeringPoint = t;
+    if (m_stuckHandle.result == kAIChipDone) m_stuckHandle.result = kAIChipNotStarted;
     const float c = std::sqrt(StreetDistance2(o, t));
     const float e = c - m_params.arrivalRadius;
     float speed = m_params.speed;
-    if (e < 1.0f && m_params.keepFullSpeed == 0) {
+    const bool slowing = e < 1.0f && m_params.keepFullSpeed == 0;
+    if (slowing) {
         speed = e * m_params.speed;
         speed = speed < kChaseMinimumSpeed ? kChaseMinimumSpeed : speed;
         speed = speed > m_params.speed ? m_params.speed : speed;
@@ -121,8 +125,21 @@ int32_t AIChip_ChaseAfter::Update() {
             ReactStartChild(stuck, &m_stuckHandle);
         }
     }
-    body.SetWalkValues(owner, m_params.walkValueA, m_params.walkValueB, m_params.keepFullSpeed);
-    body.SteerTo(owner, speed, t);
+    // Around somebody else it steers for the passing point the proximity step chose, at full speed.
+    EntityVec4 aim = t;
+    int32_t keepFull = m_params.keepFullSpeed;
+    Entity* partner = owner->avoidPartner.get();
+    if (partner != nullptr && partner != target) {
+        aim = owner->passPoint;
+        keepFull = 1;
+    }
+    m_params.target[0] = aim.x;
+    m_params.target[1] = aim.y;
+    m_params.target[2] = aim.z;
+    body.SetWalkValues(owner, m_params.walkValueA, m_params.walkValueB, keepFull);
+    body.SteerTo(owner, speed, aim);
+    // Near the goal the speed is forced down, not eased.
+    if (slowing) body.ForceMoveSpeed(owner, speed);
     Human::UpdateSpatialKey(owner);
     return kAIChipRunning;
 }
@@ -242,6 +259,10 @@ int32_t AIChipEntityWalker::Update() {
         SetState(kEntityLostWait);
         [[fallthrough]];
     case kEntityLostWait:
+        // A chase-scene runner waits while the chase event holds it, before it reads where the target went.
+        if (m_kind == AIChip_RunToEntity::kKind && owner != nullptr && (owner->m_statusWord & kWalkerNoSeat) != 0 &&
+            GetChaseAction() != nullptr)
+            return kAIChipRunning;
         // The target may be gone by now: then there is nothing to search for.
         if (target == nullptr) return EndWith(kAIChipFailed);
         m_lastSeenPoint = ReactPositionOf(target);

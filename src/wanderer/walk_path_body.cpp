@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_signal_manager.h"
 #include "src/fighter/fighter.h"
@@ -50,7 +52,8 @@ void WalkBody::ForceMoveSpeed(Human* human, float speed) {
 }
 // No maximum speed is known to divide the motion's speed by: a walker counts as moving.
 float WalkBody::MotionSpeedShare(Human*) { return 1.0f; }
-// Humans have no steering point slot yet; the motion module gets the heading instead.
+// The sub-target goes into the human's steering point slot; the motion module takes no steer point of its
+// own, so the walking chips steer it by heading.
 void WalkBody::SetSteeringPoint(Human* human, const EntityVec4& point) {
     if (human != nullptr) human->m_steeringPoint = point;
 }
@@ -76,7 +79,7 @@ bool WalkBody::MotionMayBeLeft(Human* human) {
     return human == nullptr || human->m_motion == nullptr || human->m_motion->MayBeLeft();
 }
 
-// The proximity step does not publish its avoidance fields on the human yet: nobody is avoided.
+// The avoidance fields the proximity step writes on the human every frame.
 Entity* WalkBody::AvoidPartner(Human* human) { return human != nullptr ? human->avoidPartner.get() : nullptr; }
 EntityVec4 WalkBody::PassPoint(Human* human) { return human != nullptr ? human->passPoint : EntityVec4{}; }
 bool WalkBody::PartnerHasRightOfWay(Human* human) { return human != nullptr && human->partnerHasRightOfWay != 0; }
@@ -133,10 +136,14 @@ int32_t WalkBody::ModelIdleMotion(Human* human) {
 }
 int32_t WalkBody::HeadHeading(Human* human) { return human != nullptr ? human->GetAngle() : 0; }
 
+// The control lives as long as its chip's human: it is made under the instance category.
 IChaserControl* WalkBody::CreateChaserControl(Human* runner, uint32_t chaseRecord) {
     CActionChase* chase = GetChaseAction();
-    return ::CreateChaserControl(0, dynamic_cast<Fighter*>(runner), chaseRecord,
-                                 chase != nullptr ? &chase->sharedRecord : nullptr);
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    IChaserControl* control = ::CreateChaserControl(0, dynamic_cast<Fighter*>(runner), chaseRecord,
+                                                    chase != nullptr ? &chase->sharedRecord : nullptr);
+    vqd::heap_pop_category();
+    return control;
 }
 void WalkBody::SetHeatNameSlot(const char* name, int32_t slot) {
     if (CActionHActManager* manager = GetHActManager()) manager->SetNameSlot(name, slot);
@@ -146,9 +153,15 @@ bool WalkBody::ChaseGaugeActive() {
     CActionChase* chase = GetChaseAction();
     return chase != nullptr && chase->IsHudActive();
 }
-// The chase action does not say its kind yet: every chase counts as a plain pursuit.
-int32_t WalkBody::ChaseKind() { return 0; }
-bool WalkBody::ChaseMayShowGauge() { return !GetReactBody().ConversationActive(); }
+int32_t WalkBody::ChaseKind() {
+    CActionChase* chase = GetChaseAction();
+    return chase != nullptr ? chase->chaseKind : 0;
+}
+// No conversation, no heat action, and a game mode the chase lets the gauge show in.
+bool WalkBody::ChaseMayShowGauge() {
+    CActionChase* chase = GetChaseAction();
+    return chase != nullptr && !GetReactBody().ConversationActive() && !IsHActActive() && chase->gaugeModeSuitable;
+}
 int32_t WalkBody::ChaseGaugeAlloc() {
     CActionChase* chase = GetChaseAction();
     return chase != nullptr ? chase->GetHud()->AllocMarker() : -1;
@@ -159,9 +172,10 @@ void WalkBody::ChaseGaugeFree(int32_t slot) {
 void WalkBody::ChaseGaugeHide(int32_t slot) {
     if (CActionChase* chase = GetChaseAction()) chase->GetHud()->HideMarker(slot);
 }
-void WalkBody::ChaseGaugeSend(int32_t slot, float value, bool idle, int32_t) {
+void WalkBody::ChaseGaugeSend(int32_t slot, float value, bool idle, int32_t mode) {
     if (CActionChase* chase = GetChaseAction()) {
         chase->GetHud()->ShowMarker(slot);
+        chase->GetHud()->SetMarkerMode(slot, mode);
         chase->GetHud()->SetMarkerLevel(slot, value, false, idle);
     }
 }

@@ -205,6 +205,8 @@ int32_t AIChip_AimAtPos::Update() {
         if (!m_navigator->HasCurrentEdge() && m_navigator->Status() != AimNavigator::kStraight) Plan();
         if (m_navigator->Step(position) == 1) return kAIChipDone;
         const EntityVec4 sub = m_navigator->SubTarget();
+        // The proximity step steers around others by the point the walk heads for.
+        owner->m_steeringPoint = sub;
         if ((owner->m_statusWord & kWalkerHeldByChip) == 0 && WalkPointCommandDone(owner, m_motionCommand))
             m_motionCommand = body.QueueStatus(owner, 0);
         const EntityVec4 target = WalkPointTarget(m_params);

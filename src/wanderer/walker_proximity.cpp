@@ -124,9 +124,11 @@ std::vector<Fighter*> WalkerProximityBody::ActiveFighters() {
     return out;
 }
 bool WalkerProximityBody::FighterState24(Fighter* f) { return f != nullptr && f->IsState24() != 0; }
-bool WalkerProximityBody::FighterFlagBit31(Fighter*) { return false; }      // minimal for now
+// Minimal for now: the fighters keep no flag word with bit 31 and take no brush report yet, so no fighter
+// counts as a bumper by that bit and a brush tells the fighter nothing.
+bool WalkerProximityBody::FighterFlagBit31(Fighter*) { return false; }
 bool WalkerProximityBody::FighterState21Early(Fighter* f) { return f != nullptr && f->IsState21Open() != 0; }
-void WalkerProximityBody::ReactToBrush(Fighter*, const EntityVec4&, uint32_t, float, int32_t) {}  // minimal for now
+void WalkerProximityBody::ReactToBrush(Fighter*, const EntityVec4&, uint32_t, float, int32_t) {}
 
 WalkerProximityBody& GetWalkerProximityBody() { return g_proximityBody != nullptr ? *g_proximityBody : g_proximityDefaultBody; }
 void SetWalkerProximityBody(WalkerProximityBody* body) { g_proximityBody = body; }

@@ -14,7 +14,9 @@
 #include "src/human.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
+#include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/msg/ccc.h"
 #include "src/stage/stage_action.h"
@@ -117,7 +119,7 @@ Entity* WalkerSpawnWorld::TalkEntity(int32_t id) {
     if (id == 0) return GetPlayerFighter();
     return nullptr;  // minimal for now: the conversation names no talk partner yet
 }
-// The umbrella a human-info kind gets is not known yet: nobody is given one.
+// Minimal for now: the humans keep no umbrella choice by human-info kind yet, so nobody is given one.
 int32_t WalkerSpawnWorld::GiveUmbrella(Human*) { return 0; }
 // A carried item goes into whichever hand the hands record chooses.
 void WalkerSpawnWorld::SpawnHeldObject(Human* h, const char* modelName) {
@@ -133,7 +135,24 @@ void WalkerSpawnWorld::RemoveWaterSurfaceModule(Human* h) { RemoveHumanWaterface
 void WalkerSpawnWorld::StepMotionModule(Human* h) {
     if (auto* module = dynamic_cast<MotionModule*>(h->FindModuleByName(kMotionModuleName))) module->Update();
 }
+// Minimal for now: the motion module does not tell whether its command lists are empty, so none is busy.
 bool WalkerSpawnWorld::MotionModuleBusy(Human*) { return false; }
+int32_t WalkerSpawnWorld::MotionIdByName(const char* name) {
+    MotionManager* motions = MotionManager::Get();
+    const CFileMotionProperty* file = motions != nullptr ? motions->GetPropertyFile() : nullptr;
+    return file != nullptr && name != nullptr && name[0] != '\0' ? file->FindByName(name) : 0;
+}
+uint32_t WalkerSpawnWorld::MotionFlags(int32_t motion) {
+    MotionManager* motions = MotionManager::Get();
+    const CFileMotionProperty* file = motions != nullptr ? motions->GetPropertyFile() : nullptr;
+    const Motion::MotionRecord* record = file != nullptr ? file->GetEntry(motion) : nullptr;
+    return record != nullptr && record->has_attributes ? record->attributes[0] : 0u;
+}
+void WalkerSpawnWorld::RequestMotionSet(int32_t motion) {
+    if (MotionManager* motions = MotionManager::Get()) motions->RequestMotionSet(motion);
+}
+// Minimal for now: the conversation data does not read a record's linked entries yet, so none is a seat.
+bool WalkerSpawnWorld::HasSeatEntry(const PlacementRecord*) { return false; }
 void WalkerSpawnWorld::SetMotionCollisionSize(Human* h, float size) {
     if (h != nullptr && h->m_motion != nullptr) h->m_motion->collision.SetRadius(size);
 }

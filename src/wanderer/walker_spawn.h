@@ -38,6 +38,8 @@ constexpr int32_t kWalkerPairLeaderMotionB = 5257;
 // The sky row of the weather and time words (0 rain or a special time, 1 night, 2 day, 3 evening).
 int32_t WalkerSpawnRow(int32_t weather, int32_t timeOfDay);
 
+struct PlacementRecord;
+
 class WalkerSpawnWorld {
 public:
     virtual ~WalkerSpawnWorld() = default;
@@ -72,6 +74,12 @@ public:
     virtual void SetMotionCollisionSize(Human* human, float size);
     // The walker's look solvers on, aimed at the entity's reference position.
     virtual void SetLookTarget(Human* human, Entity* target);
+    // The motion the motion-set file gives for a name (0 when none), its flag byte, and a request for its data.
+    virtual int32_t MotionIdByName(const char* name);
+    virtual uint32_t MotionFlags(int32_t motion);
+    virtual void RequestMotionSet(int32_t motion);
+    // The placement record's first linked entry is of a seat kind.
+    virtual bool HasSeatEntry(const PlacementRecord* record);
 
     // ---- the chips the spawning starts
     // The walker's whole behaviour becomes a wandering walk on the edge at the lateral offset.

@@ -231,4 +231,69 @@ TEST_F(BarkerTest, AWalkingBrokerWithoutItsPartnerNeverJoins) {
     EXPECT_EQ(walk->State(), 160u);
 }
 
+TEST_F(BarkerTest, TheNearestCountedCandidateWinsAndTheMovedBoxesCountToo) {
+    AIChip_Barker* chip = StartBarker(5.0f, 0);
+    Wanderer* far = Walker(1.0f, 3.0f);     // 3.16 away
+    Wanderer* nearer = Walker(-1.0f, 2.0f);  // 2.24 away
+    Wanderer* nearest = Walker(0.5f, 1.0f);  // 1.12 away, but running
+    street.runner = nearest;
+    street.runnerSpeed = 2.0f;
+    street.walkers = {far, nearest, nearer};
+    EXPECT_EQ(chip->FindTarget(), nearer);
+    street.runnerSpeed = 1.0f;
+    EXPECT_EQ(chip->FindTarget(), nearest);
+    street.walkers = {nearest, far, nearer};
+    EXPECT_EQ(chip->FindTarget(), nearest);
+
+    // Facing 300 degrees the first box spans x -4.70..0 and z -1.71..4.92; the next one starts at its corner
+    // (0, 4.92) and reaches a fifth of the radius along the heading, so (-0.3, 4.95) counts through it alone.
+    barker->SetAngle(54613);
+    Wanderer* edge = Walker(-0.3f, 4.95f);
+    Wanderer* beside = Walker(0.3f, 4.95f);  // right of the corner: in no box
+    street.walkers = {beside, edge};
+    EXPECT_EQ(chip->FindTarget(), edge);
+    street.walkers = {beside};
+    EXPECT_EQ(chip->FindTarget(), nullptr);
+}
+
+TEST_F(BarkerTest, AWatchedPasserByIsFollowedOnlyWhenItCameCloserInSixSteps) {
+    struct Case {
+        float zAfter;  // where the passer-by stands when the barker measures again
+        bool followed;
+    };
+    const Case kCases[] = {{2.0f, true}, {3.0f, false}, {4.0f, false}};
+    for (const Case& c : kCases) {
+        AIChip_Barker* chip = StartBarker(5.0f, 0);
+        Wanderer* w = Walker(0, 3.0f);
+        street.walkers = {w};
+        StepHuman(barker);  // start
+        StepHuman(barker);  // search: picks the walker
+        ASSERT_EQ(chip->m_target.get(), w);
+        StepHuman(barker);  // a passer-by is watched, not followed at once
+        ASSERT_EQ(chip->State(), 455u);
+        EXPECT_FLOAT_EQ(chip->m_lastDistance, 3.0f);
+        street.walkers.clear();
+        MoveTo(w, 0, c.zAfter);
+        for (int i = 0; i < 5; ++i) StepHuman(barker);
+        EXPECT_EQ(chip->State(), 455u) << c.zAfter;  // still watching
+        StepHuman(barker);  // the sixth step measures
+        EXPECT_EQ(chip->State() == 543u, c.followed) << c.zAfter;
+        EXPECT_EQ(chip->m_target.get() == w, c.followed) << c.zAfter;
+    }
+}
+
+TEST_F(BarkerTest, ABarkerWithItsOwnMotionStillSearchesOnTheStepItTurnsHome) {
+    AIChip_Barker* chip = StartBarker(5.0f, 1);
+    StepHuman(barker);  // start
+    for (int i = 0; i < 150; ++i) StepHuman(barker);
+    ASSERT_EQ(chip->m_count, 150);
+    ASSERT_EQ(chip->m_target.get(), nullptr);
+    Wanderer* w = Walker(0, 3.0f);
+    street.walkers = {w};
+    StepHuman(barker);  // the 151st search step: the turn home is pushed and the search runs as well
+    EXPECT_EQ(chip->m_count, 0);
+    EXPECT_EQ(chip->State(), 379u);
+    EXPECT_EQ(chip->m_target.get(), w);
+}
+
 }  // namespace

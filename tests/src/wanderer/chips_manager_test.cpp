@@ -11,6 +11,8 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/entity/translator.h"
+#include "src/hact/hact_manager.h"
+#include "src/motion/talk_module.h"
 #include "src/human_hands.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/kind_resource.h"
@@ -58,6 +60,20 @@ protected:
         owned->record.always = always;
         placements.push_back(std::move(owned));
         return &placements.back()->record;
+    }
+    // Gives a record the attribute block whose heat-action bit is set: the self-relative offset at byte 4
+    // leads to a block after the payload, whose byte 2 has bit 7.
+    void MarkHeatExempt(PlacementRecord* record) {
+        for (auto& owned : placements) {
+            if (&owned->record != record) continue;
+            const size_t at = (owned->bytes.size() + 3) & ~size_t(3);
+            owned->bytes.resize(at + 8, 0);
+            const int32_t offset = int32_t(at) - 4;
+            std::memcpy(owned->bytes.data() + 4, &offset, 4);
+            owned->bytes[at + 2] = 0x80;
+            record->header = owned->bytes.data();
+            record->extent = owned->bytes.size();
+        }
     }
     // Camera 0 (the current camera) with its eye at a point.
     void CameraAt(float x, float y, float z) {
@@ -436,6 +452,101 @@ TEST_F(ChipsManagerTest, TheChipBodysLookAimsAndReleasesTheFirstLookSolver) {
     wanderers->AddWanderer(w);
     wanderers->DeleteEntity(w);
     g_HumanMotionServices = saved;
+}
+
+// A far placed passer-by that may wait appears during a heat action only when its record carries the heat
+// action's bit, and is not pinned.
+TEST_F(ChipsManagerTest, AHeatActionsOwnPasserByAppearsFarAwayUnpinned) {
+    CameraAt(0, 0, 0);
+    auto* heat = new CActionHActManager(112, 0, 0, kActionNoParent);
+    struct Case {
+        bool heatRuns;
+        bool exempt;
+        bool created;
+    };
+    const Case kCases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    uint32_t id = 0x700;
+    for (const Case& c : kCases) {
+        heat->m_state = c.heatRuns ? int32_t(eHActPlay) : int32_t(eHActIdle);
+        WandererCommandRecordSpec spec;
+        spec.position[0] = 40.0f;
+        PlacementRecord* record = Placement(++id, spec, 1);
+        if (c.exempt) MarkHeatExempt(record);
+        auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(record));
+        ASSERT_EQ(w != nullptr, c.created) << c.heatRuns << " " << c.exempt;
+        if (w != nullptr) EXPECT_EQ(w->GetFlags() & kEntityFlagPinned, 0u);
+    }
+    heat->m_state = eHActIdle;
+}
+
+// Idle commands request their motion set; a set that sits, or a seat entry of the record, seats the idler.
+TEST_F(ChipsManagerTest, IdlersAskForTheirMotionSetAndSitWhereItSaysSo) {
+    CameraAt(0, 0, 0);
+    struct SeatWorld : WalkerSpawnWorld {
+        int32_t MotionIdByName(const char* name) override {
+            if (name == nullptr) return 0;
+            return std::string(name) == "sit_set" ? 77 : (std::string(name) == "stand_set" ? 78 : 0);
+        }
+        uint32_t MotionFlags(int32_t motion) override { return motion == 77 ? 0x10u : 0x0Fu; }
+        void RequestMotionSet(int32_t motion) override { requested.push_back(motion); }
+        bool HasSeatEntry(const PlacementRecord*) override { return seatEntry; }
+        std::vector<int32_t> requested;
+        bool seatEntry = false;
+    } world;
+    SetWalkerSpawnWorld(&world);
+    struct Case {
+        const char* command;
+        const char* set;
+        bool seatEntry;
+        int32_t requested;  // 0: none
+        bool placedSeated, walkerSeated;
+    };
+    const Case kCases[] = {
+        {"Idle", "sit_set", false, 77, true, true},
+        {"IdleLook", "stand_set", false, 78, false, false},
+        {"IdleRandom", "stand_set", true, 78, true, false},
+        {"Idle", "no_such_set", true, 0, true, false},
+        {"PoliceIdle", "sit_set", true, 0, false, false},  // another command: not looked at
+    };
+    uint32_t id = 0x800;
+    for (const Case& c : kCases) {
+        world.requested.clear();
+        world.seatEntry = c.seatEntry;
+        WandererCommandRecordSpec spec;
+        spec.position[0] = 5.0f;
+        spec.chipName = c.command;
+        spec.data = c.set;
+        auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(++id, spec)));
+        ASSERT_NE(w, nullptr) << c.command;
+        EXPECT_EQ(world.requested, c.requested != 0 ? std::vector<int32_t>{c.requested} : std::vector<int32_t>{})
+            << c.command << " " << c.set;
+        EXPECT_EQ((w->m_placementFlags & kPlacementSeated) != 0, c.placedSeated) << c.command << " " << c.set;
+        EXPECT_EQ((w->m_statusWord & kWalkerSeated) != 0, c.walkerSeated) << c.command << " " << c.set;
+    }
+    SetWalkerSpawnWorld(nullptr);
+}
+
+// Deleting a placed passer-by destroys the talk module it was given.
+TEST_F(ChipsManagerTest, DeletingAPlacedPasserByDestroysItsTalkModule) {
+    CameraAt(0, 0, 0);
+    struct CountedModule : EntityModule {
+        explicit CountedModule(int32_t* d) : deleted(d) {}
+        ~CountedModule() override { ++*deleted; }
+        int32_t* deleted;
+    };
+    int32_t deleted = 0;
+    for (int32_t all = 0; all < 2; ++all) {
+        WandererCommandRecordSpec spec;
+        auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x900u + uint32_t(all), spec)));
+        ASSERT_NE(w, nullptr);
+        uint8_t key[32];
+        AttachEntityModule(w, key, kTalkModuleName, new CountedModule(&deleted));
+        if (all == 0)
+            wanderers->DeleteEntity(w);
+        else
+            wanderers->DeleteAllEntities();
+        EXPECT_EQ(deleted, all + 1);
+    }
 }
 
 }  // namespace

@@ -51,6 +51,7 @@ public:
         steerPoint = point;
     }
     void SetWalkValues(Human*, int32_t, int32_t, int32_t keep) override { keepFull.push_back(keep); }
+    void ForceMoveSpeed(Human*, float speed) override { forcedSpeeds.push_back(speed); }
     int32_t QueueFacing(Human*, int32_t angle) override {
         facings.push_back(angle);
         return 2000 + int32_t(facings.size());
@@ -134,6 +135,7 @@ public:
     float moveSpeedFactor = 1.0f;
     std::vector<float> steerSpeeds;
     std::vector<int32_t> keepFull;
+    std::vector<float> forcedSpeeds;
     std::vector<int32_t> facings;
     bool talkParticipant = false;
     EntityVec4 steerPoint;

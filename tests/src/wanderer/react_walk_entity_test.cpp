@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
 #include "src/msg/placement_set.h"
+#include "src/onigokko/chase_event.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/chip_sight.h"
@@ -65,7 +67,9 @@ TEST_F(ReactWalkEntity, TheChaseSlowsDownNearTheGoalAndArrivesInsideTheRadius) {
     for (const Case& c : kCases) {
         owner.Place(0, 0, 0, 0);
         body.steerSpeeds.clear();
+        body.forcedSpeeds.clear();
         Chase(5.0f, 0.5f, c.keepFull);
+        EXPECT_NEAR(owner.m_steeringPoint.z, 5.0f, 1e-6f);  // the set-up aims the steering point at the target
         Step();
         target.Place(0, 0, c.z, 0);
         Step();
@@ -74,8 +78,39 @@ TEST_F(ReactWalkEntity, TheChaseSlowsDownNearTheGoalAndArrivesInsideTheRadius) {
             ASSERT_EQ(body.steerSpeeds.size(), 1u);
             EXPECT_NEAR(body.steerSpeeds[0], c.speed, 1e-5f) << c.z;
             EXPECT_NEAR(body.steerPoint.z, c.z, 1e-6f);
+            EXPECT_NEAR(owner.m_steeringPoint.z, c.z, 1e-6f);
+            // Within 1.0 of the radius the speed is forced, not eased, unless full speed is kept.
+            const bool forced = c.z - 0.5f < 1.0f && c.keepFull == 0;
+            ASSERT_EQ(body.forcedSpeeds.size(), forced ? 1u : 0u) << c.z;
+            if (forced) EXPECT_NEAR(body.forcedSpeeds[0], c.speed, 1e-5f) << c.z;
         }
     }
+}
+
+// Steering around another walker, the chase heads for the passing point at full speed; around the target
+// itself it keeps heading for the target.
+TEST_F(ReactWalkEntity, TheChaseSteersForThePassingPointAroundSomebodyElse) {
+    ReactTestHuman other;
+    struct Case {
+        Entity* partner;
+        float wantZ;
+        int32_t keepFull;
+    };
+    const Case kCases[] = {{nullptr, 5.0f, 0}, {&other, 2.5f, 1}, {&target, 5.0f, 0}};
+    for (const Case& c : kCases) {
+        owner.Place(0, 0, 0, 0);
+        owner.avoidPartner.reset(c.partner);
+        owner.passPoint = EntityVec4{1.0f, 0, 2.5f, 1};
+        body.keepFull.clear();
+        AIChip_ChaseAfter* chip = Chase(5.0f);
+        Step();
+        Step();
+        ASSERT_FALSE(body.keepFull.empty());
+        EXPECT_NEAR(body.steerPoint.z, c.wantZ, 1e-6f) << (c.partner != nullptr);
+        EXPECT_EQ(body.keepFull.back(), c.keepFull) << (c.partner != nullptr);
+        EXPECT_NEAR(chip->m_params.target[2], c.wantZ, 1e-6f);
+    }
+    owner.avoidPartner.reset(nullptr);
 }
 
 TEST_F(ReactWalkEntity, TheChaseFailsWhenItsSightChildEndsOrTheTargetIsGone) {
@@ -226,6 +261,77 @@ TEST_F(ReactWalkEntity, AnApproachWaitsTheRightTimeBeforeGoingHome) {
         EXPECT_LE(n, c.steps + 4) << int(c.byte9);
         owner.SetPlacementRecord(nullptr);
     }
+}
+
+// The damage wrappers push their walker in front of themselves and end when it has ended.
+TEST_F(ReactWalkEntity, TheDamageWrappersPushTheirWalkerAndEndAfterIt) {
+    struct Case {
+        uint16_t kind;
+        uint16_t pushed;
+        int32_t walkValueA;
+    };
+    const Case kCases[] = {{AIChip_DamageWalkToEntity::kKind, AIChip_WalkToEntity::kKind, 0},
+                           {AIChip_DamageRunToEntity::kKind, AIChip_RunToEntity::kKind, 1}};
+    for (const Case& c : kCases) {
+        target.Place(0, 0, 6, 0);
+        body.player = &target;
+        AIChip* chip = CreateAIChip(c.kind);
+        ASSERT_NE(chip, nullptr);
+        if (c.kind == AIChip_DamageWalkToEntity::kKind)
+            static_cast<AIChip_DamageWalkToEntity*>(chip)->Begin(0, kDefaultPathGroupId, 0.75f);
+        else
+            static_cast<AIChip_DamageRunToEntity*>(chip)->Begin(0, kDefaultPathGroupId, 5.0f);
+        Start(chip);
+        Step();
+        ASSERT_NE(Root(), nullptr);
+        ASSERT_EQ(Root()->m_kind, c.pushed) << c.kind;
+        EXPECT_EQ(Root()->m_next, chip);  // the wrapper waits behind it
+        auto* walker = static_cast<AIChipEntityWalker*>(Root());
+        EXPECT_EQ(walker->m_target.get(), &target);
+        EXPECT_FLOAT_EQ(walker->m_params.arrivalRadius, 1.2f);
+        EXPECT_FLOAT_EQ(walker->m_params.sightDistance, 10.0f);
+        EXPECT_EQ(walker->m_params.walkValueA, c.walkValueA);
+        if (c.kind == AIChip_DamageWalkToEntity::kKind) EXPECT_FLOAT_EQ(walker->m_stepRate, 0.75f);
+        // The target gone, the walker ends and so does the wrapper.
+        body.player = nullptr;
+        target.Place(0, 0, 500, 0);
+        walker->m_target.reset(nullptr);
+        for (int i = 0; i < 10 && Root() != nullptr; ++i) Step();
+        EXPECT_EQ(Root(), nullptr) << c.kind;
+    }
+}
+
+// A chase-scene runner (walker flag 0x40000000) that lost its target waits while the chase event runs and
+// only then reads where the target went.
+TEST_F(ReactWalkEntity, ALostChaseSceneRunnerWaitsForTheChaseEventBeforeItSearches) {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    owner.Place(0, 0, 0, 0);
+    target.Place(0, 0, 5, 0);
+    body.player = &target;
+    owner.m_statusWord |= kWalkerNoSeat;
+    auto* chip = static_cast<AIChip_RunToEntity*>(CreateAIChip(AIChip_RunToEntity::kKind));
+    chip->BeginById(0, kDefaultPathGroupId, 0, 1.2f, 10, 0);
+    Start(chip);
+    Step();
+    Step();
+    ASSERT_EQ(ChildKind(), 72u);
+    AIChip::Abandon(&chip->m_chaseHandle);  // lost
+    target.Place(0, 0, 7, 0);
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(chip->m_sightHandle.chip, nullptr);  // no search while the chase event holds it
+    EXPECT_EQ(chip->m_walkHandle.chip, nullptr);
+    EXPECT_FLOAT_EQ(chip->m_lastSeenPoint.z, 0.0f);
+    actions.DestroyAction(chase);
+    Step();
+    EXPECT_FLOAT_EQ(chip->m_lastSeenPoint.z, 7.0f);  // the target's position when the wait ended
+    EXPECT_NE(chip->m_walkHandle.chip, nullptr);
+    owner.m_statusWord &= ~kWalkerNoSeat;
+    AIChipRunner::ReleaseTree(&EnsureWandererTranslator(&owner)->Root());
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 }  // namespace

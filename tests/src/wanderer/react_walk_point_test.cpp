@@ -108,6 +108,8 @@ TEST_F(ReactWalkPoint, SlowDownNearDropsKeepFullSpeedCloseToTheGoal) {
         EXPECT_EQ(body.keepFull[0], c.keepFull) << c.z;
         EXPECT_NEAR(body.steerPoint.z, c.z, 1e-6f);  // straight at the goal without the graph's navigator
         EXPECT_FLOAT_EQ(body.steerSpeeds.back(), 2.0f);
+        // The walk's sub-target is the owner's steering point, which the proximity step reads.
+        EXPECT_NEAR(owner.m_steeringPoint.z, c.z, 1e-6f) << c.z;
     }
     owner.Place(0, 0, 2.3f, 0);
     Step();

@@ -44,9 +44,12 @@ TEST_F(RefereeTest, StartsWithCollisionLooksAtThePlayerAndPlaysTheFirstReaction)
     EXPECT_TRUE(body.collisionOn);
     EXPECT_FLOAT_EQ(body.collisionSize, 0.2f);
     EXPECT_EQ(body.Motions(), std::vector<int32_t>{4500});
-    bool look = false;
-    for (AIChip* c = referee->m_children; c != nullptr; c = c->m_follow) look |= c->m_kind == AIChip_LookAt::kKind;
-    EXPECT_TRUE(look || referee->m_children == nullptr);  // the look may already have ended
+    // The look at the player runs as the referee's child and keeps running.
+    Step(3);
+    std::vector<Entity*> looks;
+    for (AIChip* c = referee->m_children; c != nullptr; c = c->m_follow)
+        if (c->m_kind == AIChip_LookAt::kKind) looks.push_back(static_cast<AIChip_LookAt*>(c)->m_target.get());
+    EXPECT_EQ(looks, std::vector<Entity*>{&player});
     EnsureWandererTranslator(&owner)->Release();
     EXPECT_FALSE(body.collisionOn);
 }

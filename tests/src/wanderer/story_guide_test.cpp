@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstring>
 #include <vector>
 
@@ -212,6 +215,41 @@ TEST_F(StoryGuideTest, ACommandRecordSetsTheGuideUpFromItsWords) {
     EXPECT_FLOAT_EQ(navi->m_speed, 1.0f);  // raised to the least speed
     EXPECT_EQ(navi->m_checkPlayerAhead, 1);
     t->Release();
+    TalkEntityLookupStandIn = nullptr;
+}
+
+// The bag-carrying guide runs two children: the bag holder and a guide with the walk mode and speed it was
+// given, its place kept from the further flag (0), ahead checks and the map icon on.
+TEST_F(StoryGuideTest, TheBagCarryingGuideRunsTheBagAndAGuideBesideIt) {
+    Entity target;
+    target.SetPositionRaw(EntityVec4{0, 0, 40, 0});
+    static Entity* s_bagTarget;
+    s_bagTarget = &target;
+    TalkEntityLookupStandIn = [](int32_t id) { return id == 9 ? s_bagTarget : nullptr; };
+    GuideAt(1, 1);
+    auto* chip = static_cast<AIChip_NaviHaveBag*>(CreateAIChipNaviHaveBag());
+    ASSERT_NE(chip, nullptr);
+    chip->Begin(9, 1, 0.5f);
+    EXPECT_EQ(chip->m_destination, &target);
+    slot = chip;
+    Step();
+    std::vector<uint16_t> kinds;
+    AIChip_Navi* navi = nullptr;
+    for (AIChip* c = chip->m_children; c != nullptr; c = AIChipQueueTail(c)->m_follow) {
+        kinds.push_back(c->m_kind);
+        if (c->m_kind == AIChip_Navi::kKind) navi = static_cast<AIChip_Navi*>(c);
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<uint16_t>{AIChip_Navi::kKind, AIChip_HaveBag::kKind}));
+    ASSERT_NE(navi, nullptr);
+    EXPECT_EQ(navi->m_destination.get(), &target);
+    EXPECT_EQ(navi->m_walkToEntity, 1);
+    EXPECT_FLOAT_EQ(navi->m_speed, 1.0f);
+    EXPECT_EQ(navi->m_checkPlayerAhead, 1);
+    EXPECT_EQ(navi->m_showIcon, 1);
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(slot, chip);  // it never ends by itself
+    EXPECT_EQ(chip->State(), 52u);
     TalkEntityLookupStandIn = nullptr;
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include "src/wanderer/idle_chips.h"
+#include "src/wanderer/pair_chips.h"
 
 #include <cmath>
 #include <cstring>
@@ -257,6 +259,32 @@ TEST_F(StorySceneTest, AnEscapeVaultsActionEdgesOnlyAndRaisesItsFlagAtTheGoal) {
     Step(2);  // the range watch ends, then the escape sees it
     EXPECT_EQ(CScenarioState::TestNamedFlag(kAdvEscapeGoalFlag, 1), 1);
     CScenarioState::SetNamedFlag(kAdvEscapeGoalFlag, 0);
+}
+
+// The chapter-1 companion takes the player by the hand and idles beside it, for ever.
+TEST_F(StorySceneTest, TheChapterOneCompanionHoldsThePlayersHandAndIdles) {
+    auto* chip = static_cast<AIChip_CHA01Tamsel*>(CreateAIChipCHA01Tamsel());
+    ASSERT_NE(chip, nullptr);
+    slot = chip;
+    Step();
+    std::vector<AIChip*> children;
+    for (AIChip* c = chip->m_children; c != nullptr; c = AIChipQueueTail(c)->m_follow) children.push_back(c);
+    ASSERT_EQ(children.size(), 2u);
+    AIChip_TiedHands* hands = nullptr;
+    AIChip_Idle* idle = nullptr;
+    for (AIChip* c : children) {
+        if (c->m_kind == AIChip_TiedHands::kKind) hands = static_cast<AIChip_TiedHands*>(c);
+        if (c->m_kind == AIChip_Idle::kKind) idle = static_cast<AIChip_Idle*>(c);
+    }
+    ASSERT_NE(hands, nullptr);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(hands->m_firstHuman.get(), &player);
+    EXPECT_EQ(hands->m_secondHuman.get(), &owner);
+    EXPECT_EQ(hands->m_withPlayer, 1);
+    EXPECT_EQ(idle->m_idleMode, 2);  // the action set's own idle
+    Step(5);
+    EXPECT_EQ(slot, chip);
+    EXPECT_EQ(chip->State(), 35u);
 }
 
 }  // namespace

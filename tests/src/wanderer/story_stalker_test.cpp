@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include "src/wanderer/guide_chips.h"
 
 #include <cmath>
 #include <vector>
@@ -361,6 +363,24 @@ TEST_F(StoryStalkerTest, ATraceByIdFollowsItsTargetStandsWithItAndWaitsWhenItIsG
     Steps(1);
     EXPECT_EQ(trace->State(), 52u);
     EXPECT_EQ(trace->m_trace.chip, nullptr);
+}
+
+// The bag-carrying stalker runs the bag holder and a stalker beside it, for ever.
+TEST_F(StoryStalkerTest, TheBagCarryingStalkerRunsTheBagAndAStalkerBesideIt) {
+    new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
+    walker.SetIdFromValue(0x0A000003);
+    WalkerAt(1.0f);
+    auto* chip = static_cast<AIChip_StalkHaveBag*>(CreateAIChipStalkHaveBag());
+    ASSERT_NE(chip, nullptr);
+    slot = chip;
+    Steps(1);
+    std::vector<uint16_t> kinds;
+    for (AIChip* c = chip->m_children; c != nullptr; c = AIChipQueueTail(c)->m_follow) kinds.push_back(c->m_kind);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (std::vector<uint16_t>{6, AIChip_HaveBag::kKind}));
+    Steps(3);
+    EXPECT_EQ(slot, chip);
+    EXPECT_EQ(chip->State(), 66u);
 }
 
 }  // namespace

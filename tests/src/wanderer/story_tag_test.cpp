@@ -394,6 +394,16 @@ TEST_F(StoryTagTest, AChaseThatLosesThePlayerWalksToWhereItLastSawHimAndDashesAg
     EXPECT_EQ(slot, nullptr);
 }
 
+// The frame step the story chips scale their timed actions by is the action manager's frame-step value.
+TEST_F(EntityWorldTest, TheStoryFrameStepIsTheActionManagersFrameStepValue) {
+    GetStoryChipHooks() = StoryChipHooks{};
+    for (uint32_t v : {1u, 2u, 3u}) {
+        g_pActionManager->m_gameSpeed = v;
+        EXPECT_EQ(StoryFrameStep(), int32_t(v));
+    }
+    g_pActionManager->m_gameSpeed = 1;
+}
+
 }  // namespace
 
 // The action factory makes the tag game's objects themselves, so the hunters find them by id.

@@ -2,8 +2,16 @@
 
 #include <cmath>
 
+#include "src/entity/translator.h"
+#include "src/msg/ambient_voice.h"
+#include "src/msg/ccc.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/couple_chips.h"
+#include "src/wanderer/group_chips.h"
+#include "src/wanderer/random15.h"
+#include "src/wanderer/walk_path.h"
+#include "src/wanderer/react_body.h"
+#include "src/wanderer/walk_entity_trace.h"
 #include "tests/src/wanderer/react_body_fixture.h"
 #include "tests/src/wanderer/teams_fixture.h"
 
@@ -151,6 +159,111 @@ TEST_F(TeamsCoupleTest, BumpingMembersWaitForTheirLeader) {
     EXPECT_EQ(member->State(), 61u);
     EXPECT_EQ(member->m_leader, lw);
     delete member;
+}
+
+// The bumping member keeps its wedge place behind a walking leader and stops when the leader stands.
+TEST_F(TeamsCoupleTest, ABumpingMemberTracesItsWedgePlaceWhileTheLeaderWalks) {
+    struct StandBody : ReactBody {
+        int32_t CurrentMotion(Human* h) override { return h == leader ? leaderMotion : 0; }
+        int32_t ActionSetMotion(Human*, int32_t entry) override { return 9000 + entry; }
+        Human* leader = nullptr;
+        int32_t leaderMotion = 0;
+    } body;
+    SetReactBody(&body);
+    Wanderer* lw = Walker(0, 0);
+    Wanderer* mw = Walker(0, -1);
+    body.leader = lw;
+    auto* member = Chip<AIChip_ButukariMember>(mw, CreateAIChipButukariMember);
+    member->Begin(int32_t(lw->GetId()), 2);
+    mw->StartAIChip(member);
+    WandererTranslator* t = EnsureWandererTranslator(mw);
+    AIChipRunner::SetCurrentOwner(mw);
+    AIChipRunner::Step(&t->Root());  // first step
+    AIChipRunner::Step(&t->Root());  // the leader walks: the trace starts
+    ASSERT_NE(member->m_trace.chip, nullptr);
+    auto* trace = static_cast<AIChip_Trace*>(member->m_trace.chip);
+    EXPECT_EQ(trace->m_target.get(), lw);
+    EXPECT_FLOAT_EQ(trace->m_offset.x, 0.5f);  // member 2's wedge place
+    EXPECT_FLOAT_EQ(trace->m_offset.z, 0.3f);
+    AIChipRunner::Step(&t->Root());
+    EXPECT_EQ(member->m_trace.chip, trace);  // one trace at a time
+    body.leaderMotion = 9095;  // the leader stands
+    AIChipRunner::Step(&t->Root());
+    EXPECT_EQ(member->m_trace.chip, nullptr);
+    EXPECT_EQ(member->m_trace.result, kAIChipAbandoned);
+    t->Release();
+    SetReactBody(nullptr);
+}
+
+// The couple's and the group's leaders say their ambient line when the generator's draw falls below 0.0003.
+TEST_F(TeamsCoupleTest, LeadersSayTheirAmbientLineOnARareDraw) {
+    TeamCouple* couple = teams->CreateTeam<TeamCouple>(2, true);
+    Wanderer* cw = Walker(0, 0);
+    auto* coupleLeader = Chip<AIChip_CoupleLeader>(cw, CreateAIChipCoupleLeader);
+    coupleLeader->Begin(int32_t(couple->m_id), 0.0f, nullptr, 0);
+    coupleLeader->SetState(101);
+    TeamGroup* group = teams->CreateTeam<TeamGroup>(2, true);
+    Wanderer* gw = Walker(5, 5);
+    auto* groupLeader = Chip<AIChip_GroupLeader>(gw, CreateAIChipGroupLeader);
+    groupLeader->Begin(int32_t(group->m_id), 0.0f, nullptr);
+    groupLeader->SetState(132);
+    struct Case {
+        AIChip* chip;
+        Wanderer* owner;
+        uint32_t seed;  // the next draw: 0 (says it) or 100 (silent)
+        int32_t category;
+    };
+    const Case kCases[] = {{coupleLeader, cw, 32381, 4}, {coupleLeader, cw, 20817, -1},
+                           {groupLeader, gw, 32381, 8}, {groupLeader, gw, 20817, -1}};
+    const uint32_t saved = g_Random15State;
+    for (const Case& c : kCases) {
+        const int32_t before = g_AmbientVoiceRequests;
+        g_LastAmbientVoice = {};
+        g_Random15State = c.seed;
+        AIChipRunner::SetCurrentOwner(c.owner);
+        c.chip->Update();
+        AIChipRunner::DropPending();
+        if (c.category < 0) {
+            EXPECT_EQ(g_AmbientVoiceRequests, before) << c.chip->m_kind;
+            continue;
+        }
+        EXPECT_EQ(g_AmbientVoiceRequests, before + 1) << c.chip->m_kind;
+        EXPECT_EQ(g_LastAmbientVoice.entityId, c.owner->GetId());
+        EXPECT_EQ(g_LastAmbientVoice.category, c.category);
+        EXPECT_EQ(g_LastAmbientVoice.variant, -1);
+    }
+    g_Random15State = saved;
+    coupleLeader->Exit();
+    groupLeader->Exit();
+    delete coupleLeader;
+    delete groupLeader;
+}
+
+// The bumping leader walks its placement group in the walk handle and gives the walk up while a talk plays.
+TEST_F(TeamsCoupleTest, TheBumpingLeaderWalksUntilATalkPlays) {
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    Wanderer* lw = Walker(0, 0);
+    auto* leader = Chip<AIChip_ButukariLeader>(lw, CreateAIChipButukariLeader);
+    lw->StartAIChip(leader);
+    WandererTranslator* t = EnsureWandererTranslator(lw);
+    AIChipRunner::SetCurrentOwner(lw);
+    AIChipRunner::Step(&t->Root());
+    ASSERT_NE(leader->m_walk.chip, nullptr);
+    EXPECT_EQ(leader->m_walk.chip->m_kind, AIChip_WalkOnPath::kKind);
+    AIChip* walk = leader->m_walk.chip;
+    AIChipRunner::Step(&t->Root());
+    EXPECT_EQ(leader->m_walk.chip, walk);  // one walk at a time
+    CCCC::MessagePlayer player;
+    talk->m_messagePlayer = &player;
+    AIChipRunner::Step(&t->Root());
+    EXPECT_EQ(leader->m_walk.chip, nullptr);
+    EXPECT_EQ(leader->m_walk.result, kAIChipAbandoned);
+    talk->m_messagePlayer = nullptr;
+    AIChipRunner::Step(&t->Root());
+    AIChipRunner::Step(&t->Root());
+    EXPECT_NE(leader->m_walk.chip, nullptr);  // walks again after the talk
+    t->Release();
 }
 
 }  // namespace

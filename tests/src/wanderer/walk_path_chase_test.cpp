@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "src/hact/hact_manager.h"
 #include "src/human_info.h"
 #include "src/onigokko/chase_event.h"
 #include "src/wanderer/chase_chips.h"
@@ -251,6 +254,66 @@ TEST_F(ChaseChipTest, TheSettingHandsTheRunnersNameToHeatSlotFourAndEnds) {
     Step();
     EXPECT_EQ(Root(), nullptr);
     owner.m_info = nullptr;
+}
+
+// The chase services as the wanderers' own body reads them from the chase-event and heat-action managers.
+class ChaseServicesTest : public WalkChipTest {
+protected:
+    static int32_t& FactoryCategory() {
+        static int32_t category = -1;
+        return category;
+    }
+    static IChaserControl* RecordCategory(int32_t, Fighter*, uint32_t, ChaseSharedRecord*) {
+        FactoryCategory() = vqd::heap_current_category();
+        return nullptr;
+    }
+    WalkBody real;
+};
+
+TEST_F(ChaseServicesTest, KindGaugeTestAndModeComeFromTheChaseAndHeatManagers) {
+    EXPECT_EQ(real.ChaseKind(), 0);
+    EXPECT_FALSE(real.ChaseMayShowGauge());  // no chase action, nothing to show on
+    auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    auto* heat = new CActionHActManager(112, 0, 0, kActionNoParent);
+    chase->chaseKind = 2;
+    EXPECT_EQ(real.ChaseKind(), 2);
+    struct Case {
+        int32_t heatState;
+        bool modeSuitable;
+        bool mayShow;
+    };
+    const Case kCases[] = {
+        {eHActIdle, true, true},
+        {eHActPlay, true, false},  // a heat action runs
+        {eHActIdle, false, false},  // the game mode keeps the gauge off
+    };
+    for (const Case& c : kCases) {
+        heat->m_state = c.heatState;
+        chase->gaugeModeSuitable = c.modeSuitable;
+        EXPECT_EQ(real.ChaseMayShowGauge(), c.mayShow) << c.heatState << " " << c.modeSuitable;
+    }
+    const int32_t slot = real.ChaseGaugeAlloc();
+    ASSERT_GE(slot, 0);
+    real.ChaseGaugeSend(slot, 0.3f, false, 255);
+    const ChaseHud::Marker& m = chase->GetHud()->markers[slot];
+    EXPECT_TRUE(m.shown);
+    EXPECT_FLOAT_EQ(m.level, 0.3f);
+    EXPECT_EQ(m.mode, 255);
+    real.ChaseGaugeSend(slot, 0.0f, true, 1);
+    EXPECT_EQ(m.mode, 1);
+    EXPECT_TRUE(m.still);
+    real.ChaseGaugeFree(slot);
+}
+
+TEST_F(ChaseServicesTest, TheChaserControlIsMadeUnderTheInstanceCategory) {
+    ChaserControlFactoryStandIn = &ChaseServicesTest::RecordCategory;
+    FactoryCategory() = -1;
+    const int32_t before = vqd::heap_current_category();
+    ASSERT_NE(before, int32_t(vqd::eHEAP_CATEGORY_INSTANCE));
+    EXPECT_EQ(real.CreateChaserControl(&owner, 0x1234), nullptr);
+    EXPECT_EQ(FactoryCategory(), int32_t(vqd::eHEAP_CATEGORY_INSTANCE));
+    EXPECT_EQ(vqd::heap_current_category(), before);  // popped again
+    ChaserControlFactoryStandIn = nullptr;
 }
 
 }  // namespace

@@ -85,4 +85,42 @@ TEST_F(WireFighterTest, OnlookersReadThePlayersPartStateTable) {
     slots.Reset();
 }
 
+// The referee's downed-fighter search: the first fighter of the slots in fighter state 4 strictly within the
+// radius on the ground plane.
+TEST_F(WireFighterTest, TheDownedFighterSearchTakesTheFirstSlotInStateFourWithinTheRadius) {
+    struct Case {
+        const char* what;
+        int32_t state;
+        float x, y, z;
+        bool found;
+    };
+    const Case cases[] = {
+        {"downed nearby", 4, 3, 0, 4, true},
+        {"downed a storey up", 4, 3, 7, 4, true},  // the height does not count
+        {"downed at the radius", 4, 6, 0, 8, false},
+        {"downed farther", 4, 0, 0, 10.5f, false},
+        {"standing nearby", 3, 3, 0, 4, false},
+    };
+    ReactBody body;
+    const EntityVec4 at{1, 0, 1, 1};
+    EXPECT_EQ(body.DownedFighterNear(at, 10.0f), nullptr);  // no fighters
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        Fighter fighter;
+        fighter.state = c.state;
+        fighter.SetPosition(EntityVec4{at.x + c.x, at.y + c.y, at.z + c.z, 1});
+        slots.Place(5, &fighter);
+        EXPECT_EQ(body.DownedFighterNear(at, 10.0f) == &fighter, c.found) << c.what;
+    }
+    // Of two downed fighters the lower slot is taken, whichever is nearer.
+    zelk_test::TestFighterSlots slots;
+    Fighter nearer, first;
+    nearer.state = first.state = 4;
+    nearer.SetPosition(EntityVec4{1, 0, 2, 1});
+    first.SetPosition(EntityVec4{1, 0, 9, 1});
+    slots.Place(7, &nearer);
+    slots.Place(2, &first);
+    EXPECT_EQ(body.DownedFighterNear(at, 10.0f), &first);
+}
+
 }  // namespace
