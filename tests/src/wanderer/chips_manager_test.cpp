@@ -474,7 +474,9 @@ TEST_F(ChipsManagerTest, AHeatActionsOwnPasserByAppearsFarAwayUnpinned) {
         if (c.exempt) MarkHeatExempt(record);
         auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(record));
         ASSERT_EQ(w != nullptr, c.created) << c.heatRuns << " " << c.exempt;
-        if (w != nullptr) EXPECT_EQ(w->GetFlags() & kEntityFlagPinned, 0u);
+        if (w != nullptr) {
+            EXPECT_EQ(w->GetFlags() & kEntityFlagPinned, 0u);
+        }
     }
     heat->m_state = eHActIdle;
 }

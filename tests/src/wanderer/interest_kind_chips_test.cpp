@@ -181,7 +181,9 @@ TEST_F(InterestKindTest, AtTheSpotTheChipOfTheKindStarts) {
         for (int f = 0; f < 6 && !Has(c.chip); ++f) Step();
         EXPECT_TRUE(Has(c.chip)) << c.kind << " " << ::testing::PrintToString(Kinds());
         EXPECT_EQ(base->m_reserving, 0) << c.kind;
-        if (c.kind == 9) EXPECT_EQ(rec.beggingOn, 1);
+        if (c.kind == 9) {
+            EXPECT_EQ(rec.beggingOn, 1);
+        }
         ReleaseTree();
     }
 }

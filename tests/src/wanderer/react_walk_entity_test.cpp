@@ -82,7 +82,9 @@ TEST_F(ReactWalkEntity, TheChaseSlowsDownNearTheGoalAndArrivesInsideTheRadius) {
             // Within 1.0 of the radius the speed is forced, not eased, unless full speed is kept.
             const bool forced = c.z - 0.5f < 1.0f && c.keepFull == 0;
             ASSERT_EQ(body.forcedSpeeds.size(), forced ? 1u : 0u) << c.z;
-            if (forced) EXPECT_NEAR(body.forcedSpeeds[0], c.speed, 1e-5f) << c.z;
+            if (forced) {
+                EXPECT_NEAR(body.forcedSpeeds[0], c.speed, 1e-5f) << c.z;
+            }
         }
     }
 }
@@ -291,7 +293,9 @@ TEST_F(ReactWalkEntity, TheDamageWrappersPushTheirWalkerAndEndAfterIt) {
         EXPECT_FLOAT_EQ(walker->m_params.arrivalRadius, 1.2f);
         EXPECT_FLOAT_EQ(walker->m_params.sightDistance, 10.0f);
         EXPECT_EQ(walker->m_params.walkValueA, c.walkValueA);
-        if (c.kind == AIChip_DamageWalkToEntity::kKind) EXPECT_FLOAT_EQ(walker->m_stepRate, 0.75f);
+        if (c.kind == AIChip_DamageWalkToEntity::kKind) {
+            EXPECT_FLOAT_EQ(walker->m_stepRate, 0.75f);
+        }
         // The target gone, the walker ends and so does the wrapper.
         body.player = nullptr;
         target.Place(0, 0, 500, 0);

@@ -165,10 +165,14 @@ TEST_F(StoryNavTest, ABalloonDriftsAlongTheEdgesToItsGoalThenHovers) {
         Step();
         const EntityVec4 p = OwnerPosition();
         // Along the edges, never across: the straight drift would run along z = x / 2.
-        if (p.x < 9.0f) EXPECT_LT(p.z, 1.0f) << steps;
+        if (p.x < 9.0f) {
+            EXPECT_LT(p.z, 1.0f) << steps;
+        }
         if (std::fabs(p.x - 10) < 1.0f && std::fabs(p.z) < 1.0f) nearCorner = true;
         // The navigator keeps the balloon counted on the edge it drifts along.
-        if (steps == 30) EXPECT_EQ(ab->NavigatorCount(), 1u);
+        if (steps == 30) {
+            EXPECT_EQ(ab->NavigatorCount(), 1u);
+        }
     }
     EXPECT_LT(steps, 800);
     EXPECT_TRUE(nearCorner);

@@ -452,7 +452,9 @@ TEST_F(TeamsGatherTest, TheGatheringSaysItsLinesOnOpeningAndOnEachArrival) {
     for (int k = 1; k < 3; ++k) {
         crowd->Attach(w[k]);
         StepAll({w[0], w[1], w[2]}, 4);
-        if (k == 1) EXPECT_EQ(idleList(), 0);
+        if (k == 1) {
+            EXPECT_EQ(idleList(), 0);
+        }
     }
     StepAll({w[0], w[1], w[2]}, 12);
     const auto said = [&](const Human* h) {

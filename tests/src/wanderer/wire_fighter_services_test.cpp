@@ -54,7 +54,9 @@ TEST_F(WireFighterServicesTest, TheBattleModeHandsOnlyAScriptedFighterBackToNeut
         if (c.locked) f.SetStateLock();
         EncounterSetBattleMode(&f, 0);
         EXPECT_EQ(f.GetRequestedState(), c.wantRequested) << c.what;
-        if (c.wantRequested == kStateNeutral) EXPECT_EQ(f.neutralEntryMode, 0) << c.what;
+        if (c.wantRequested == kStateNeutral) {
+            EXPECT_EQ(f.neutralEntryMode, 0) << c.what;
+        }
     }
     EncounterSetBattleMode(nullptr, 0);  // no fighter: nothing
 }

@@ -23,7 +23,9 @@ TEST_F(WireOnlookTest, AnOnlookersLookKeepsToItsRangeWhenItHasOne) {
         ASSERT_NE(look, nullptr);
         EXPECT_EQ(look->m_target.get(), &target);
         EXPECT_EQ(look->m_withinRange, c.limited) << c.within;
-        if (c.limited != 0) EXPECT_FLOAT_EQ(look->m_rangeSquared, c.within * c.within);
+        if (c.limited != 0) {
+            EXPECT_FLOAT_EQ(look->m_rangeSquared, c.within * c.within);
+        }
         Start(look);
     }
 }

@@ -129,7 +129,9 @@ TEST_F(WireWalkTest, TheDrunkWalkStartsTheDrunksActionBesideItsWalk) {
     const std::vector<uint16_t> kinds = WireWalkChildKinds(chip);
     ASSERT_NE(std::find(kinds.begin(), kinds.end(), kAIChipKindBoozerAction), kinds.end());
     for (AIChip* c = chip->m_children; c != nullptr; c = AIChipQueueTail(c)->m_follow)
-        if (c->m_kind == kAIChipKindBoozerAction) EXPECT_EQ(static_cast<AIChip_BoozerAction*>(c)->m_passive, 0);
+        if (c->m_kind == kAIChipKindBoozerAction) {
+            EXPECT_EQ(static_cast<AIChip_BoozerAction*>(c)->m_passive, 0);
+        }
     EnsureWandererTranslator(&owner)->Release();
 }
 
