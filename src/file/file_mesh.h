@@ -163,7 +163,11 @@ private:
                 imageSize = size;
                 CAsyncMeshClient::textureFolder = textureDirectory;
                 buildFlags = creationFlags;
-                creationValue = uint32_t(creationArgument);
+                // The build argument names the model's registry, as in a build on arrival (where it is the
+                // high nibble of the load flags): a model lands in the same registry whichever way it is
+                // built.
+                creationValue = 0xFFFFFFFFu;
+                registry = creationArgument;
                 alternateFolder = secondDirectory;
                 switch (StepMeshLoad()) {
                     case kMeshLoadWaiting: buildState = kMeshBuildWaiting; break;
