@@ -114,7 +114,8 @@ TEST_F(StageMesh, PreparingAWalkCullsThroughTheWorldMatrixAndEmptiesTheBins) {
         }
         stage_layout l;
         stage_node wall = Object("wall", {"s_o1d"});
-        wall.sphere[2] = -10.0f;  // 10 in front of the eye, radius 1
+        wall.sphere[2] = -10.0f;  // 10 in front of the eye, radius 1, a box of half extents 1
+        wall.half[0] = wall.half[1] = wall.half[2] = 1.0f;
         l.objects = {wall};
         ASSERT_NE(Make(l), nullptr);
         StageObjectRecord* r = Named("wall");
@@ -123,7 +124,7 @@ TEST_F(StageMesh, PreparingAWalkCullsThroughTheWorldMatrixAndEmptiesTheBins) {
         struct Step {
             const float (*world)[4];
             bool hidden;
-            float depth;  // the object's view depth: its centre's z plus its radius
+            float depth;  // the object's view depth: the z of its box's nearest corner
             bool far;
             uint32_t binned;
         };
