@@ -15,8 +15,8 @@
 #include "src/file/file_base.h"
 #include "src/mesh.h"
 
-// The program-wide default texture directory, the second directory of a mesh loader given none.
-// Minimal for now: empty until the mesh subsystem sets it.
+// The program-wide default texture directory, the second directory of a mesh loader given none: empty
+// until a stage block's memory archive sets it (SetMeshTextureFolder).
 inline char g_MeshDefaultTextureDirectory[vqd::kPathChars] = {};
 
 namespace file_mesh_detail {
