@@ -114,8 +114,9 @@ TEST_F(StageMesh, PreparingAWalkCullsThroughTheWorldMatrixAndEmptiesTheBins) {
         }
         stage_layout l;
         stage_node wall = Object("wall", {"s_o1d"});
-        wall.sphere[2] = -10.0f;  // 10 in front of the eye, radius 1, a box of half extents 1
-        wall.half[0] = wall.half[1] = wall.half[2] = 1.0f;
+        wall.sphere[2] = -10.0f;  // 10 in front of the eye, radius 1, a box 2 deep towards the eye
+        wall.half[0] = wall.half[1] = 1.0f;
+        wall.half[2] = 2.0f;
         l.objects = {wall};
         ASSERT_NE(Make(l), nullptr);
         StageObjectRecord* r = Named("wall");
@@ -129,9 +130,9 @@ TEST_F(StageMesh, PreparingAWalkCullsThroughTheWorldMatrixAndEmptiesTheBins) {
             uint32_t binned;
         };
         const Step kSteps[] = {
-            {identity, false, -9.0f, false, 1},
-            {away, false, -109.0f, true, 1},
-            {identity, true, -9.0f, false, 0},  // hidden now: the bins hold nothing of the last walk
+            {identity, false, -8.0f, false, 1},
+            {away, false, -108.0f, true, 1},
+            {identity, true, -8.0f, false, 0},  // hidden now: the bins hold nothing of the last walk
         };
         for (const Step& k : kSteps) {
             if (k.hidden) r->flags |= kStageObjHidden;
