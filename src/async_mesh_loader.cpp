@@ -43,9 +43,9 @@ bool CAsyncMeshLoader::TryClaim(CAsyncMeshClient* client) {
 }
 
 bool CAsyncMeshLoader::StartFromFile(const void* image, size_t size, const char* textureFolder, uint32_t buildFlags,
-                                     uint32_t creationValue, const char* alternateFolder) {
+                                     uint32_t creationValue, const char* alternateFolder, int32_t registry) {
     async_mesh::InstanceHeap heap;
-    return vqd::mesh_loader_start_file(loader, image, size, textureFolder, buildFlags, creationValue, -1,
+    return vqd::mesh_loader_start_file(loader, image, size, textureFolder, buildFlags, creationValue, registry,
                                        alternateFolder) != int32_t(0x80004005u);
 }
 
@@ -125,7 +125,7 @@ int32_t CAsyncMeshClient::StepMeshLoad() {
             }
             if (l == nullptr || !l->TryClaim(this)) break;
             const char* alternate = alternateFolder != nullptr && alternateFolder[0] != 0 ? alternateFolder : nullptr;
-            if (!l->StartFromFile(image, imageSize, textureFolder, buildFlags, creationValue, alternate)) {
+            if (!l->StartFromFile(image, imageSize, textureFolder, buildFlags, creationValue, alternate, registry)) {
                 // Refused: give the loader back, so that no other request's result is ever taken for this
                 // one; then either try again next frame or, for a client that asks for it, end failed (a
                 // refusal is lasting: a folder that does not fit, an ended loader).

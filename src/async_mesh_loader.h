@@ -25,9 +25,10 @@ public:
 
     // True when the loader was free and the client now holds it.
     bool TryClaim(CAsyncMeshClient* client);
-    // Starts building a model from its file image (registry 0); false when the engine loader refused.
+    // Starts building a model from its file image in a model and texture registry (-1: the default one);
+    // false when the engine loader refused.
     bool StartFromFile(const void* image, size_t size, const char* textureFolder, uint32_t buildFlags,
-                       uint32_t creationValue, const char* alternateFolder);
+                       uint32_t creationValue, const char* alternateFolder, int32_t registry = -1);
     // Loads the missing textures of an existing mesh's model in the background.
     bool StartFromModel(class CMesh* mesh, const char* textureFolder, uint32_t buildFlags, int32_t registry,
                         const char* alternateFolder);
@@ -83,6 +84,7 @@ public:
     const char* textureFolder = nullptr;
     uint32_t buildFlags = 0;
     uint32_t creationValue = 0;
+    int32_t registry = -1;                  // the model and texture registry of the build (-1: the default)
     const char* alternateFolder = nullptr;  // null or empty: none
     // A refused start fails the client (else it is tried again next frame).
     bool failWhenRefused = false;

@@ -1,6 +1,7 @@
 #include "src/mesh.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "engine/base/heap.h"
@@ -118,7 +119,7 @@ CMesh::~CMesh() {
     objectVisible = nullptr;
     objectDepth = nullptr;
     meshVisible = nullptr;
-    objectSpheres = nullptr;
+    objectParts = MeshPartTree{};
     // While the render backend runs, its thread may still draw this frame with the model: the reference
     // goes after the frame. Without running frames (or should the queue refuse it) it is dropped now.
     if (model != nullptr &&
@@ -144,29 +145,30 @@ void CMesh::WaitAuxJob() {
 }
 
 void CMesh::BuildVisibility() {
-    // Visibility bytes, then (at the next 64-byte boundary) one depth per object, the spheres (16-byte
-    // aligned) and one flag per mesh number (the section count: mesh numbers are below it).
+    // Visibility bytes, then (at the next 64-byte boundary) one depth per object and one flag per mesh
+    // number (the section count: mesh numbers are below it).
     const uint32_t objects = ObjectCount(), sections = SectionCount();
     if (objects + sections == 0) return;
     const size_t visibleBytes = (size_t(objects) + 63) & ~size_t(63);
     const size_t depthBytes = (sizeof(float) * objects + 15) & ~size_t(15);
-    const size_t sphereBytes = sizeof(float[4]) * objects;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-    visibilityBlock = vqd::heap_alloc_aligned_tagged(visibleBytes + depthBytes + sphereBytes + sections + 1, 64,
-                                                     mesh_core::kSource, __LINE__);
+    visibilityBlock = vqd::heap_alloc_aligned_tagged(visibleBytes + depthBytes + sections + 1, 64, mesh_core::kSource,
+                                                     __LINE__);
     vqd::heap_pop_category();
     if (visibilityBlock == nullptr) return;
     auto* base = static_cast<uint8_t*>(visibilityBlock);
     objectVisible = base;
     objectDepth = reinterpret_cast<float*>(base + visibleBytes);
-    objectSpheres = reinterpret_cast<float (*)[4]>(base + visibleBytes + depthBytes);
-    meshVisible = base + visibleBytes + depthBytes + sphereBytes;
+    meshVisible = base + visibleBytes + depthBytes;
     std::memset(objectVisible, 1, objects);
-    for (uint32_t j = 0; j < objects; ++j) {
-        objectDepth[j] = 0.0f;
-        std::memcpy(objectSpheres[j], model->volumes[j].bounds[0], sizeof objectSpheres[j]);
-    }
+    for (uint32_t j = 0; j < objects; ++j) objectDepth[j] = 0.0f;
     std::memset(meshVisible, 1, sections);
+    // The object records are the culling job's parts as they stand: a 16-byte head, the sphere (centre
+    // and radius), the half extents and the rotation.
+    static_assert(sizeof(vqd::cgs_model_volume) == sizeof(MeshPart) && offsetof(vqd::cgs_model_volume, bounds) == 16);
+    if (model->volumes != nullptr)
+        objectParts = MeshPartTree{reinterpret_cast<const MeshPart*>(model->volumes), objects, 0,
+                                   {kMeshPartNone, kMeshPartNone}, nullptr, 0};
 }
 
 void CMesh::ShaderName(uint32_t i, char out[31]) const {
@@ -589,8 +591,7 @@ void CMesh::SubmitObjectCulling(const float (*matrix)[4]) {
         std::memcpy(record, matrix, sizeof(float[4][4]));
         placement = reinterpret_cast<const float (*)[4]>(record);
     }
-    cullTicket = int32_t(CullSpheresJobs(objectVisible, reinterpret_cast<int32_t*>(objectDepth), objectSpheres, objects,
-                                         placement));
+    cullTicket = int32_t(CullMeshPartsJob(objectVisible, reinterpret_cast<int32_t*>(objectDepth), &objectParts, placement));
 }
 
 void CMesh::SubmitObjectCullingStatic() { SubmitObjectCulling(mesh_cull::kIdentity); }
@@ -599,9 +600,9 @@ void CMesh::CullObjectsNow() {
     WaitCullJob();
     const uint32_t objects = ObjectCount();
     if (objectVisible == nullptr || objects == 0) return;
-    // The kernel itself on this thread: every object of this mesh in one pass.
-    const int32_t ticket = int32_t(CullSpheresJobs(objectVisible, reinterpret_cast<int32_t*>(objectDepth),
-                                                   objectSpheres, objects, mesh_cull::kIdentity));
+    // Every object of this mesh in one pass, finished before this returns.
+    const int32_t ticket = int32_t(CullMeshPartsJob(objectVisible, reinterpret_cast<int32_t*>(objectDepth), &objectParts,
+                                                    mesh_cull::kIdentity));
     if (ticket != 0) vqd::job_wait_batch(uint32_t(ticket));
     cullTicket = 0;
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "src/scene/visibility_jobs.h"
+
 namespace vqd {
 struct cgs_model;
 struct cgs_model_part;
@@ -128,7 +130,8 @@ public:
     uint8_t* objectVisible = nullptr;
     float* objectDepth = nullptr;
     uint8_t* meshVisible = nullptr;
-    float (*objectSpheres)[4] = nullptr;  // each object's bounding sphere (centre, radius), for the culling job
+    // The model's objects as the culling job reads them (their 64-byte records, tested in order).
+    MeshPartTree objectParts{};
     void* visibilityBlock = nullptr;
     // As a stage shadow group: the view depth (negative in front) beyond which its objects cast no shadow,
     // taken when the group prepares itself; the lowest float keeps every object.

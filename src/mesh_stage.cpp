@@ -1,5 +1,6 @@
 #include "src/mesh_stage.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -15,6 +16,7 @@
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
 #include "src/light_manager/light_manager.h"
+#include "src/scene/visibility_jobs.h"
 
 namespace {
 namespace stage_mesh {
@@ -227,6 +229,7 @@ bool CStageMesh::BuildBins() {
     size_t pool = 0;
     for (uint32_t m = 0; m < materials; ++m) {
         const uint32_t sections = model->parts[m].mesh_count;
+        if (sections > kStageListCapacityLimit) return Refuse("a material has too many sections");
         pool += 2 * size_t(sections);
         if (hasTranslucent && (materialMasks[m] & 0xEE)) pool += 2 * size_t(sections) * drawGroups;
     }
@@ -239,7 +242,7 @@ bool CStageMesh::BuildBins() {
         for (uint32_t b = 0; b < perMaterial; ++b) {
             StageList<StageBinEntry>& bin = bins[m * perMaterial + b];
             const bool translucent = b >= 2;
-            bin.capacity = translucent && !(materialMasks[m] & 0xEE) ? 0 : sections;
+            bin.capacity = uint16_t(translucent && !(materialMasks[m] & 0xEE) ? 0 : sections);
             bin.items = binPool + used;
             used += bin.capacity;
             bin.Reset();
@@ -252,12 +255,13 @@ bool CStageMesh::BuildBins() {
         if (fades || (low & 0xEE)) ++capA;
         if (fades || (low & 0x22)) ++capB;
     }
+    if (capA > kStageListCapacityLimit || capB > kStageListCapacityLimit) return Refuse("too many listed objects");
     const size_t lists = size_t(capA) + capB + 5 * size_t(instanceCount);
     listStorage = Alloc<StageObjectRecord*>(lists);
     if (lists != 0 && listStorage == nullptr) return Refuse("out of memory");
     StageObjectRecord** next = listStorage;
     auto place = [&](StageList<StageObjectRecord*>& list, uint32_t capacity) {
-        list.capacity = capacity;
+        list.capacity = uint16_t(capacity);
         list.items = next;
         next += capacity;
         list.Reset();
@@ -290,20 +294,28 @@ void CStageMesh::WaitBinReset() {
     binResetTicket = 0;
 }
 
+namespace {
+namespace stage_mesh_bins {
+// The bins as the slot-reset job sees them: 16-byte records whose first word is the count, the second the
+// back index and the third the capacity.
+template <typename T>
+uint16_t (*Slots(StageList<T>* lists))[8] {
+    static_assert(sizeof(StageList<T>) == 16 && offsetof(StageList<T>, count) == 0 && offsetof(StageList<T>, back) == 2 &&
+                  offsetof(StageList<T>, capacity) == 4);
+    return reinterpret_cast<uint16_t (*)[8]>(lists);
+}
+}  // namespace stage_mesh_bins
+}  // namespace
+
 void CStageMesh::SubmitBinReset() {
+    using namespace stage_mesh_bins;
     WaitBinReset();
     if (!setUp) return;
-    uint32_t ticket = 0;
-    vqd::csl_job::function_t* slot = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
-    if (slot == nullptr) {
-        // No job to be had: the bins are emptied here and now.
-        ResetBins();
-        return;
-    }
-    CStageMesh* self = this;
-    *slot = [self] { self->ResetBins(); };
-    vqd::job_add_pending_wake();
-    binResetTicket = int32_t(ticket);
+    // The material bins, then the near and the far instance bins (two variants of every group each).
+    // Emptied here and now when no job can be had (ticket 0).
+    const uint32_t half = instanceBins != nullptr ? 2 * groupCount : 0;
+    binResetTicket = int32_t(SubmitSlotResetJob(Slots(bins), binCount, half != 0 ? Slots(instanceBins) : nullptr, half,
+                                                half != 0 ? Slots(instanceBins + half) : nullptr));
 }
 
 void CStageMesh::PrepareWalk(const float (*view)[4], const float (*world)[4]) {
@@ -315,9 +327,10 @@ void CStageMesh::PrepareWalk(const float (*view)[4], const float (*world)[4]) {
 }
 
 void CStageMesh::ResetBins() {
-    for (uint32_t i = 0; i < binCount; ++i) bins[i].Reset();
-    if (instanceBins != nullptr)
-        for (uint32_t i = 0; i < 4 * groupCount; ++i) instanceBins[i].Reset();
+    using namespace stage_mesh_bins;
+    const uint32_t half = instanceBins != nullptr ? 2 * groupCount : 0;
+    ResetDrawSlots(Slots(bins), binCount, half != 0 ? Slots(instanceBins) : nullptr, half,
+                   half != 0 ? Slots(instanceBins + half) : nullptr);
 }
 
 bool CStageMesh::BuildInstances() {
@@ -371,7 +384,7 @@ bool CStageMesh::BuildInstances() {
             for (uint32_t v = 0; v < 2; ++v)
                 for (uint32_t g = 0; g < groupCount; ++g) {
                     StageList<StageObjectRecord*>& bin = instanceBins[far * 2 * groupCount + v * groupCount + g];
-                    bin.capacity = groups[g].variant[v] >= 0 ? groups[g].members : 0;
+                    bin.capacity = uint16_t(groups[g].variant[v] >= 0 ? groups[g].members : 0);
                     bin.items = storage;
                     storage += bin.capacity;
                     bin.Reset();

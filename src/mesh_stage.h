@@ -99,13 +99,16 @@ struct StageBinEntry {
     uint16_t section;
 };
 
-// A bounded list: front entries grow up from 0, back entries down from the capacity; a full list drops
-// what is added.
+// A bounded list of 16 bytes: front entries grow up from 0, back entries down from the capacity; a full list
+// drops what is added. Emptying it (count 0, back = capacity) is the draw-slot reset of the scene's small
+// jobs, which empties the bins of a stage mesh beside its culling job.
+constexpr uint32_t kStageListCapacityLimit = 0xFFFF;
 template <typename T>
 struct StageList {
-    uint32_t count = 0;
-    uint32_t back = 0;
-    uint32_t capacity = 0;
+    uint16_t count = 0;
+    uint16_t back = 0;
+    uint16_t capacity = 0;
+    uint16_t unused = 0;
     T* items = nullptr;
 
     void Reset() {
@@ -122,7 +125,7 @@ struct StageList {
         items[--back] = v;
         return true;
     }
-    uint32_t Size() const { return count + (capacity - back); }
+    uint32_t Size() const { return uint32_t(count) + (uint32_t(capacity) - back); }
     // Entry i in list order: the front entries, then the back ones.
     const T& At(uint32_t i) const { return i < count ? items[i] : items[back + (i - count)]; }
 };

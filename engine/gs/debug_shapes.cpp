@@ -46,14 +46,14 @@ cpacket_primitive_draw* record(uint32_t shape, const void* parameters, const flo
 }
 
 // The drawer's calls on the executing device context.
+// The effect's stages are selected on the wrapper, whose state application binds them (with the vertex
+// stage's own declaration and input layout) at the draw.
 void set_effect(void* context, uint64_t effect) {
     auto* w = static_cast<cgs_device_context*>(context);
-    auto* vs = static_cast<cgs_vertex_shader*>(gs_shader_stage_get(kGsStageVertex, uint32_t(effect & 0xFFFF)));
-    cgs_shader_stage* ps = gs_shader_stage_get(kGsStagePixel, uint32_t(effect >> 16) & 0xFFFF);
-    w->immediate->set_shader(plat::gpu::shader_stage::vertex, vs != nullptr ? vs->shader : nullptr);
-    w->immediate->set_shader(plat::gpu::shader_stage::pixel, ps != nullptr ? ps->shader : nullptr);
-    w->immediate->ia_set_input_layout(vs != nullptr && vs->default_layout != nullptr ? vs->default_layout->layout
-                                                                                     : nullptr);
+    w->vs_index = static_cast<uint16_t>(effect & 0xFFFF);
+    w->ps_index = static_cast<uint16_t>((effect >> 16) & 0xFFFF);
+    w->vertex_format = nullptr;
+    w->dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyVertexFormat;
 }
 void set_topology(void* context, uint32_t topology) {
     auto* w = static_cast<cgs_device_context*>(context);
@@ -78,7 +78,10 @@ void draw_instanced_up(void* context, uint32_t vertices, const void* instances, 
 void set_ps_texture(void* context, uint32_t slot, uint32_t texture) {
     static_cast<cgs_device_context*>(context)->bind_ps_texture(slot, texture);
 }
-void set_draw_constants(void*, const void*, uint32_t) {}
+// Into the per-draw block of the wrapper's constant bank, uploaded with the draw.
+void set_draw_constants(void* context, const void* data, uint32_t bytes) {
+    static_cast<cgs_device_context*>(context)->set_user_block_vs(data, bytes);
+}
 
 constexpr gs_debug_draw_ops kOps = {set_effect, set_topology, set_vertex_buffer, draw_up, draw_instanced_up,
                                     set_ps_texture, set_draw_constants};

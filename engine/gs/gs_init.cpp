@@ -287,7 +287,8 @@ int32_t gs_shutdown() {
     // Stages and effects still referenced live in the pool too: forget them with it.
     for (uint64_t& root : c->shader_roots) avl_clear(&root);
     avl_clear(&c->effect_root);
-    gs_input_signature_cache_clear();
+    // The signatures' layouts are device objects: they go while the device is there.
+    gs_state_cache_c_clear();
     gs_state_array_clear();
     cgs_rasterizer_state_clear();
     gs_state_cache_a_clear();

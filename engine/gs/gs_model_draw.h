@@ -4,7 +4,7 @@
 // draws, palettes, world matrix and node matrices are real (vb_draw.h, constant_groups.h,
 // transform_state.h, model_palette.h, model_draw.h). Whether lighting is on for the calling thread is the
 // light manager's to say (gs_set_lighting_query); the detail flag and the render state value are kept in
-// the record only (minimal for now: nothing in the backend reads them).
+// the record, which is what the backend's execution of the draws knows of them.
 #pragma once
 
 #include <atomic>

@@ -54,31 +54,6 @@ uint32_t cgs_buffer_release(cgs_buffer* b) {
     return static_cast<uint32_t>(left);
 }
 
-gs_work_block::gs_work_block() : link(0), count(0), in_use(0) { std::memset(data, 0, sizeof data); }
-
-void gs_work_block::close() { in_use = 0; }
-
-gs_dynamic_geometry::gs_dynamic_geometry() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
-
-int32_t gs_dynamic_geometry::init(uint32_t vbytes, uint32_t ibytes, bool with_shadow) {
-    vertex_bytes = (vbytes + 63) & ~63u;
-    index_bytes = (ibytes + 63) & ~63u;
-    // Dynamic, CPU write: usage 2, write access (bit 3), bound as vertex or index buffer.
-    if (vertex_bytes != 0) vertex_buffer = cgs_buffer_create(vertex_bytes / 16, 0x10A, 16, nullptr);
-    if (index_bytes != 0) index_buffer = cgs_buffer_create(index_bytes / 2, 0x20A, 2, nullptr);
-    if (with_shadow && g_gs_context != nullptr)
-        shadow = static_cast<uint8_t*>(g_gs_context->current_allocator->allocate(size_t(vertex_bytes) * 2, 16));
-    return 0;
-}
-
-void gs_dynamic_geometry::release() {
-    cgs_buffer_release(vertex_buffer);
-    cgs_buffer_release(index_buffer);
-    gs_free(shadow);
-    vertex_buffer = index_buffer = nullptr;
-    shadow = nullptr;
-}
-
 void gs_render_state_block_init(void* block, uint32_t extra, uint64_t user) {
     auto* p = static_cast<uint8_t*>(block);
     std::memset(p, 0, kGsRenderStateBlockBytes + extra);
@@ -113,20 +88,18 @@ struct target {
 
 target& of(void* context) { return *static_cast<target*>(context); }
 
-// Binds the vertex and pixel stages of an effect handle and the vertex stage's own input layout.
-// Minimal for now: the render backend's state application takes this over with the rest of the effect;
-// until then an effect whose vertex stage reads vertices but has no layout of its own draws nothing.
+// Selects the vertex and pixel stages of an effect handle on the wrapper; its state application binds them
+// with the vertex stage's own declaration and input layout at the draw. A vertex stage that reads vertices
+// but has no declaration of its own draws nothing.
 void set_effect(void* context, uint64_t effect) {
     target& t = of(context);
-    gpu::context* ctx = t.wrapper->immediate;
-    auto* vs = static_cast<cgs_vertex_shader*>(gs_shader_stage_get(kGsStageVertex, uint32_t(effect & 0xFFFF)));
-    cgs_shader_stage* ps = gs_shader_stage_get(kGsStagePixel, uint32_t(effect >> 16) & 0xFFFF);
-    gpu::input_layout* layout =
-        vs != nullptr && vs->default_layout != nullptr ? vs->default_layout->layout : nullptr;
-    ctx->set_shader(gpu::shader_stage::vertex, vs != nullptr ? vs->shader : nullptr);
-    ctx->set_shader(gpu::shader_stage::pixel, ps != nullptr ? ps->shader : nullptr);
-    ctx->ia_set_input_layout(layout);
-    t.drawable = vs != nullptr && vs->shader != nullptr && (layout != nullptr || vs->shader->assembler_inputs() == 0);
+    cgs_device_context* w = t.wrapper;
+    w->vs_index = static_cast<uint16_t>(effect & 0xFFFF);
+    w->ps_index = static_cast<uint16_t>((effect >> 16) & 0xFFFF);
+    w->vertex_format = nullptr;
+    w->dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyVertexFormat;
+    const auto* vs = static_cast<cgs_vertex_shader*>(gs_shader_stage_get(kGsStageVertex, w->vs_index));
+    t.drawable = vs != nullptr && vs->shader != nullptr && (vs->declaration != nullptr || vs->shader->assembler_inputs() == 0);
 }
 
 void set_topology(void* context, uint32_t topology) {
@@ -154,8 +127,10 @@ void set_ps_texture(void* context, uint32_t slot, uint32_t texture) {
     of(context).wrapper->bind_ps_texture(slot, texture);
 }
 
-// Minimal for now: the render backend's draw constants.
-void set_draw_constants(void*, const void*, uint32_t) {}
+// The text's constants go into the per-draw block of the wrapper's constant bank, uploaded with the draw.
+void set_draw_constants(void* context, const void* data, uint32_t bytes) {
+    of(context).wrapper->set_user_block_vs(data, bytes);
+}
 
 constexpr gs_debug_draw_ops kOps = {set_effect,        set_topology,   set_vertex_buffer, draw_up,
                                     draw_instanced_up, set_ps_texture, set_draw_constants};
@@ -196,9 +171,19 @@ int32_t gs_state_array_clear() {
 }
 void gs_state_cache_a_clear() { gs_destroy_blend_states(); }
 void gs_state_cache_b_clear() { gs_destroy_depth_stencil_states(); }
-void gs_state_cache_c_clear() {}
+void gs_state_cache_c_clear() { gs_destroy_input_signatures(); }
 
-void cgs_gpu_timer::poll(cgs_gpu_timer* timer) { ++timer->polls; }
+void cgs_gpu_timer::poll(cgs_gpu_timer* timer) {
+    if (timer == nullptr) return;
+    ++timer->polls;
+    gs_query_pool& ring = timer->ring;
+    for (uint32_t i = 0; i < ring.count && i < kGsGpuTimerQueries && ring.entries != nullptr; ++i) {
+        const uint8_t state = ring.entries[i].state;
+        if (state != kGsQueryEnded && state != kGsQueryWaiting) continue;
+        const int64_t value = gs_query_read64(&ring, i);
+        if (ring.entries[i].state == kGsQueryRead) timer->results[i] = static_cast<uint64_t>(value);
+    }
+}
 
 namespace {
 std::atomic<gs_model_release_function> g_model_release{nullptr};

@@ -1,12 +1,14 @@
 // The device code's objects that graphics start-up, shutdown and the release queue handle: GPU buffers,
-// the per-context work blocks, dynamic geometry buffers and render-state blocks, the built-in shaders,
-// shared geometry, debug text, device state caches and GPU timers, and the release operations of the
-// object kinds the release queue knows. Minimal for now: creation and release with the fields the
-// graphics layer reads, until the device code, render backend and model code are built.
+// the per-context render-state blocks, the built-in shaders, shared geometry, the frame-end debug text,
+// the device state caches and GPU timers, and the release operations of the object kinds the release
+// queue knows. (The per-context work blocks and dynamic geometry buffers are the constant-buffer pools of
+// cb_pool.h and the upload rings of upload_ring.h.)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/gs/query_pool.h"
 
 namespace plat::gpu {
 class buffer;
@@ -27,34 +29,6 @@ cgs_buffer* cgs_buffer_create(uint32_t size, uint32_t code, uint32_t stride, con
 uint32_t cgs_buffer_release(cgs_buffer* buffer);
 constexpr uint32_t kGsBufferImmutableConstant = 0x401;
 
-constexpr size_t kGsWorkBlockBytes = 73744;
-struct gs_work_block {
-    uint64_t link;
-    uint32_t count;
-    uint32_t in_use;
-    uint8_t data[73728];
-    gs_work_block();
-    void close();
-};
-static_assert(sizeof(gs_work_block) == kGsWorkBlockBytes);
-
-// 88 bytes; the link word is the seventh 64-bit word.
-struct gs_dynamic_geometry {
-    cgs_buffer* vertex_buffer;
-    cgs_buffer* index_buffer;
-    uint8_t* shadow;
-    uint32_t vertex_bytes;
-    uint32_t index_bytes;
-    uint64_t positions[2];
-    uint64_t link;
-    uint64_t spare[4];
-    gs_dynamic_geometry();
-    int32_t init(uint32_t vertex_bytes, uint32_t index_bytes, bool shadow);
-    void release();
-};
-static_assert(sizeof(gs_dynamic_geometry) == 88);
-constexpr size_t kGsDynamicGeometryLinkOffset = 48;
-
 constexpr size_t kGsRenderStateBlockBytes = 17200;
 // Fills a render-state block of 17,200 + extra bytes.
 void gs_render_state_block_init(void* block, uint32_t extra_bytes, uint64_t user_value);
@@ -71,8 +45,14 @@ void gs_state_cache_a_clear();
 void gs_state_cache_b_clear();
 void gs_state_cache_c_clear();
 
+// A GPU timer: a ring of eight timestamp queries (a pool of query_pool.h) whose results
+// the render-side frame end collects once they have finished, without waiting for any.
+constexpr uint32_t kGsGpuTimerQueries = 8;
 struct cgs_gpu_timer {
+    gs_query_pool ring;
+    uint64_t results[kGsGpuTimerQueries];  // the last timestamp read from each query
     uint32_t polls;
+    // Reads every ended query of the ring whose data are there; the others are left for a later poll.
     static void poll(cgs_gpu_timer* timer);
 };
 

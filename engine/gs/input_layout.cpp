@@ -3,7 +3,6 @@
 #include "engine/gs/input_layout.h"
 
 #include <cstring>
-#include <mutex>
 
 #include "engine/base/allocator.h"
 #include "engine/gs/gs_context.h"
@@ -145,73 +144,6 @@ void gs_clear_input_layouts(cgs_input_signature* signature) {
         destroy_entry(e);
     }
     rw_unlock_write(&signature->layout_lock);
-}
-
-// ---- the signature cache. Minimal for now: the render-state caches own it; these weak bodies give way
-// to theirs.
-
-namespace {
-struct signature_traits {
-    using node_type = cgs_input_signature;
-    struct key_type {
-        uint32_t words[32];
-    };
-    static avl_link* link(node_type* n) { return &n->link; }
-    static key_type key(const node_type* n) {
-        key_type k;
-        std::memcpy(k.words, n->elements, sizeof k.words);
-        return k;
-    }
-    static int compare(const key_type& k, const node_type* n) {
-        for (uint32_t i = 0; i < 32; ++i)
-            if (k.words[i] != n->elements[i]) return k.words[i] < n->elements[i] ? -1 : 1;
-        return 0;
-    }
-};
-using signature_tree = avl_tree<signature_traits>;
-std::mutex g_signature_mutex;
-uint64_t g_signature_root = 0;
-}  // namespace
-
-__attribute__((weak)) cgs_input_signature* gs_find_input_signature(const uint32_t* elements) {
-    if (g_gs_context == nullptr || elements == nullptr) return nullptr;
-    std::lock_guard<std::mutex> hold(g_signature_mutex);
-    signature_traits::key_type key;
-    std::memcpy(key.words, elements, sizeof key.words);
-    avl_path path;
-    if (cgs_input_signature* found = signature_tree::find(&g_signature_root, key, path)) {
-        ++found->reference_count;
-        return found;
-    }
-    auto* s = static_cast<cgs_input_signature*>(
-        g_gs_context->current_allocator->allocate(sizeof(cgs_input_signature), 16));
-    if (s == nullptr) return nullptr;
-    std::memset(static_cast<void*>(s), 0, sizeof *s);
-    s->reference_count = 1;
-    std::memcpy(s->elements, elements, sizeof s->elements);
-    for (uint32_t w : s->elements) s->count += w != 0;
-    s->id = gs_input_signature_id(s->elements);
-    signature_tree::insert(&g_signature_root, s);
-    return s;
-}
-
-__attribute__((weak)) uint32_t gs_release_input_signature(cgs_input_signature* signature) {
-    if (signature == nullptr) return 0;
-    std::lock_guard<std::mutex> hold(g_signature_mutex);
-    const uint32_t n = --signature->reference_count;
-    if (n == 0) {
-        avl_path path;
-        if (signature_tree::find(&g_signature_root, signature_traits::key(signature), path) == signature)
-            signature_tree::erase(&g_signature_root, signature, path);
-        gs_clear_input_layouts(signature);
-        g_gs_context->current_allocator->free(signature);
-    }
-    return n;
-}
-
-void gs_input_signature_cache_clear() {
-    std::lock_guard<std::mutex> hold(g_signature_mutex);
-    avl_clear(&g_signature_root);
 }
 
 }  // namespace vqd

@@ -48,10 +48,12 @@ cgs_input_layout* gs_find_input_layout(cgs_input_signature* signature, uint64_t 
 // Destroys every cached layout of the signature.
 void gs_clear_input_layouts(cgs_input_signature* signature);
 
-// The context-wide signature cache (kept with the render-state caches).
+// The context-wide signature cache, the third of the render-state caches (state_cache.cpp): one shared
+// signature per element table, with one more reference per find; the last release removes it and its
+// layouts.
 cgs_input_signature* gs_find_input_signature(const uint32_t* elements);
 uint32_t gs_release_input_signature(cgs_input_signature* signature);
-// Forgets every signature at graphics shutdown (their memory goes with the graphics pool).
-void gs_input_signature_cache_clear();
+// Graphics shutdown: destroys every signature with its layouts, whatever their counts.
+void gs_destroy_input_signatures();
 
 }  // namespace vqd

@@ -1,8 +1,10 @@
 #include "engine/gs/state_cache.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/gs/gs_context.h"
+#include "engine/gs/input_layout.h"
 #include "engine/system/lock_word.h"
 
 namespace vqd {
@@ -245,6 +247,110 @@ void gs_destroy_sampler_states() {
         gs_free(e);
     }
     a.count = 0;
+    rw_unlock_write(lock);
+}
+
+namespace {
+namespace signature_cache {
+
+struct traits {
+    using node_type = cgs_input_signature;
+    struct key_type {
+        uint32_t words[32];
+    };
+    static avl_link* link(node_type* n) { return &n->link; }
+    static key_type key(const node_type* n) {
+        key_type k;
+        std::memcpy(k.words, n->elements, sizeof k.words);
+        return k;
+    }
+    // The element words compared one by one as unsigned numbers.
+    static int compare(const key_type& k, const node_type* n) {
+        for (uint32_t i = 0; i < 32; ++i)
+            if (k.words[i] != n->elements[i]) return k.words[i] < n->elements[i] ? -1 : 1;
+        return 0;
+    }
+};
+using tree = avl_tree<traits>;
+
+void destroy(cgs_input_signature* s) {
+    gs_clear_input_layouts(s);
+    g_gs_context->current_allocator->free(s);
+}
+
+}  // namespace signature_cache
+}  // namespace
+
+cgs_input_signature* gs_find_input_signature(const uint32_t* elements) {
+    using namespace signature_cache;
+    gs_context* c = g_gs_context;
+    if (c == nullptr || elements == nullptr) return nullptr;
+    uint32_t* lock = c->lock(kGsLockStateCacheC);
+    traits::key_type key;
+    std::memcpy(key.words, elements, sizeof key.words);
+    rw_lock_read(lock);
+    cgs_input_signature* found;
+    {
+        avl_path path;
+        found = tree::find(&c->state_cache_c_root, key, path);
+        // Readers may take references side by side.
+        if (found != nullptr) std::atomic_ref<uint32_t>(found->reference_count).fetch_add(1);
+    }
+    spin_unlock_read(lock);
+    if (found != nullptr) return found;
+    rw_lock_write(lock);
+    avl_path path;
+    found = tree::find(&c->state_cache_c_root, key, path);
+    if (found != nullptr) {
+        ++found->reference_count;
+    } else if (auto* s = static_cast<cgs_input_signature*>(c->current_allocator->allocate(sizeof(cgs_input_signature), 16))) {
+        std::memset(static_cast<void*>(s), 0, sizeof *s);
+        s->reference_count = 1;
+        std::memcpy(s->elements, elements, sizeof s->elements);
+        for (uint32_t w : s->elements) s->count += w != 0;
+        s->id = gs_input_signature_id(s->elements);
+        if (tree::insert(&c->state_cache_c_root, s)) {
+            found = s;
+        } else {
+            c->current_allocator->free(s);
+        }
+    }
+    rw_unlock_write(lock);
+    return found;
+}
+
+uint32_t gs_release_input_signature(cgs_input_signature* signature) {
+    using namespace signature_cache;
+    gs_context* c = g_gs_context;
+    if (signature == nullptr || c == nullptr) return 0;
+    uint32_t* lock = c->lock(kGsLockStateCacheC);
+    rw_lock_write(lock);
+    const uint32_t left = --signature->reference_count;
+    if (left == 0) {
+        avl_path path;
+        if (tree::find(&c->state_cache_c_root, traits::key(signature), path) == signature)
+            tree::erase(&c->state_cache_c_root, signature, path);
+        destroy(signature);
+    }
+    rw_unlock_write(lock);
+    return left;
+}
+
+void gs_destroy_input_signatures() {
+    using namespace signature_cache;
+    gs_context* c = g_gs_context;
+    if (c == nullptr) return;
+    uint32_t* lock = c->lock(kGsLockStateCacheC);
+    rw_lock_write(lock);
+    for (;;) {
+        avl_iterator it;
+        cgs_input_signature* s = tree::first(&c->state_cache_c_root, it);
+        if (s == nullptr) break;
+        avl_path path;
+        tree::find(&c->state_cache_c_root, traits::key(s), path);
+        tree::erase(&c->state_cache_c_root, s, path);
+        destroy(s);
+    }
     rw_unlock_write(lock);
 }
 

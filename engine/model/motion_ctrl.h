@@ -73,8 +73,10 @@ public:
                                   uint32_t layer, const cgs_model* model);
     // Blends every layer with a positive weight into one pose per node, rotations made unit length.
     int32_t blend_poses(cgs_local_pose* poses, const cgs_model* model);
-    // Walks the binding's model with the given poses (rotations used as they are) into one matrix per node.
-    void poses_to_matrices(cmm_matrix_stack* stack, float* out, const cgs_local_pose* poses);
+    // Walks the binding's model with the given poses (rotations used as they are) into one matrix per node;
+    // the scaled node's matrix has its axis rows multiplied by scale.
+    void poses_to_matrices(cmm_matrix_stack* stack, float* out, const cgs_local_pose* poses, int32_t scaled_node = -1,
+                           float scale = 1.0f);
     // Samples one node of the binding's model for the layer into a channel record: E_FAIL (no channel bits)
     // when the layer plays nothing or the node has no motion node. channel6_room as for sampling.
     int32_t sample_node_channels(cgs_channel_record* record, uint32_t node, uint32_t layer, uint32_t mask,
@@ -84,6 +86,13 @@ public:
     uint32_t layer_count = 0;
     cgs_motion_ctrl_layer* layers = nullptr;
 };
+
+// One matrix per bone of the model from local poses (rotations used as they are), walked from the stack's
+// top with the model's push and pop bits. The scaled node's stored matrix has its three axis rows
+// multiplied by scale; the stack keeps it unscaled, so its children are not. False (nothing written)
+// without poses, model or node bits, or when the model's nesting does not fit the stack.
+bool cgs_model_pose_matrices(cmm_matrix_stack* stack, float* out, const cgs_local_pose* poses, const cgs_model* model,
+                             int32_t scaled_node = -1, float scale = 1.0f);
 
 // A controller with no model of its own, initialised; null on failure.
 ::cgs_motion_ctrl* cgs_motion_ctrl_create(cgs_motion_bind* binding, uint32_t layer_count);
@@ -112,7 +121,8 @@ public:
     int32_t blend_poses(vqd::cgs_local_pose* poses);
     int32_t sample_node_channels(vqd::cgs_channel_record* record, uint32_t node, uint32_t layer,
                                  uint32_t channel6_room = 0);
-    float* poses_to_matrices_on(float* out, const vqd::cgs_local_pose* poses, vqd::cmm_matrix_stack* stack);
+    float* poses_to_matrices_on(float* out, const vqd::cgs_local_pose* poses, vqd::cmm_matrix_stack* stack,
+                                int32_t scaled_node = -1, float scale = 1.0f);
 
     vqd::cgs_model* model = nullptr;
 };

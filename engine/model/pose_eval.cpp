@@ -119,27 +119,34 @@ void blend(const cgs_motion_ctrl& c, const skeleton& sk, void* acc, size_t strid
 }
 
 // The hierarchy walk: per node push (bit 0), translate, rotate, copy the top out, pop (bit 1). The poses
-// may lie in the output entries: each is read before its entry is written. False (nothing written) when
-// the stack has no room for the skeleton's nesting; the stack is left as it was found either way.
-bool walk(cmm_matrix_stack* stack, float* out, const void* poses, size_t stride, const skeleton& sk) {
-    if (stack == nullptr || stack->top == nullptr || out == nullptr) return false;
-    const int32_t nesting = cgs_node_stack_nesting(sk.flags, sk.count);
+// may lie in the output entries: each is read before its entry is written. The scaled node's copy has its
+// three axis rows multiplied by the scale (the stack keeps the unscaled matrix, so its children are not
+// scaled). False (nothing written) when the stack has no room for the nesting; the stack is left as it
+// was found either way.
+bool walk(cmm_matrix_stack* stack, float* out, const void* poses, size_t stride, const uint8_t* flags, uint32_t count,
+          int32_t scaled_node = -1, float scale = 1.0f) {
+    if (stack == nullptr || stack->top == nullptr || out == nullptr || (count != 0 && flags == nullptr)) return false;
+    const int32_t nesting = cgs_node_stack_nesting(flags, count);
     if (nesting < 0 || uint32_t(nesting) > stack->room()) {
         debug_print("pose evaluation: a skeleton nesting %d pushes does not fit a matrix stack with room for %u\n",
                     nesting, stack->room());
         return false;
     }
     const uint32_t entry_depth = stack->depth;
-    for (uint32_t n = 0; n < sk.count; ++n) {
+    for (uint32_t n = 0; n < count; ++n) {
         const auto* p = reinterpret_cast<const cgs_local_pose*>(static_cast<const uint8_t*>(poses) + stride * n);
-        const uint8_t f = sk.flags[n];
+        const uint8_t f = flags[n];
         if (f & 1) stack->push();
         const float t[3] = {p->translation[0], p->translation[1], p->translation[2]};
         float q[4];
         std::memcpy(q, p->rotation, sizeof q);
         stack->translate(t[0], t[1], t[2]);
         stack->rotate_quat(q);
-        std::memcpy(out + 16 * size_t(n), stack->top, 16 * sizeof(float));
+        float* m = out + 16 * size_t(n);
+        std::memcpy(m, stack->top, 16 * sizeof(float));
+        if (int32_t(n) == scaled_node)
+            for (int k = 0; k < 12; ++k)
+                if ((k & 3) != 3) m[k] *= scale;  // the axis rows; the translation stays
         if ((f & 2) && stack->depth > entry_depth) stack->pop();
     }
     while (stack->depth > entry_depth) stack->pop();
@@ -176,7 +183,7 @@ float* cgs_motion_ctrl::evaluate_to_stack(cmm_matrix_stack* stack, float* out, c
     }
     // Each output entry's first half is its node's accumulator until the walk writes the matrix over it.
     pose_eval::blend(*this, sk, out, 64);
-    pose_eval::walk(stack, out, out, 64, sk);
+    pose_eval::walk(stack, out, out, 64, sk.flags, sk.count);
     return out;
 }
 
@@ -201,9 +208,16 @@ int32_t cgs_motion_ctrl::blend_poses(cgs_local_pose* poses, const cgs_model* mod
     return 0;
 }
 
-void cgs_motion_ctrl::poses_to_matrices(cmm_matrix_stack* stack, float* out, const cgs_local_pose* poses) {
-    const pose_eval::skeleton sk(binding != nullptr ? binding->model : nullptr);
-    if (poses != nullptr) pose_eval::walk(stack, out, poses, sizeof(cgs_local_pose), sk);
+void cgs_motion_ctrl::poses_to_matrices(cmm_matrix_stack* stack, float* out, const cgs_local_pose* poses,
+                                        int32_t scaled_node, float scale) {
+    cgs_model_pose_matrices(stack, out, poses, binding != nullptr ? binding->model : nullptr, scaled_node, scale);
+}
+
+bool cgs_model_pose_matrices(cmm_matrix_stack* stack, float* out, const cgs_local_pose* poses, const cgs_model* model,
+                             int32_t scaled_node, float scale) {
+    if (poses == nullptr || model == nullptr || model->bone_flags == nullptr) return false;
+    const uint32_t count = model->bone_count < model->node_count ? model->bone_count : model->node_count;
+    return pose_eval::walk(stack, out, poses, sizeof(cgs_local_pose), model->bone_flags, count, scaled_node, scale);
 }
 
 int32_t cgs_motion_ctrl::sample_node_channels(cgs_channel_record* record, uint32_t node, uint32_t layer,
@@ -263,14 +277,14 @@ int32_t cgs_motion_ctrl::sample_node_channels(vqd::cgs_channel_record* record, u
     return vqd::cgs_motion_ctrl::sample_node_channels(record, node, layer, vqd::kChannelMaskAll, channel6_room);
 }
 
-float* cgs_motion_ctrl::poses_to_matrices_on(float* out, const vqd::cgs_local_pose* poses,
-                                             vqd::cmm_matrix_stack* stack) {
+float* cgs_motion_ctrl::poses_to_matrices_on(float* out, const vqd::cgs_local_pose* poses, vqd::cmm_matrix_stack* stack,
+                                             int32_t scaled_node, float scale) {
     if (stack == nullptr) stack = vqd::cgs_thread_matrix_stack();
     if (out == nullptr) {
         const vqd::pose_eval::skeleton sk(binding != nullptr ? binding->model : nullptr);
         out = vqd::cgs_thread_matrix_buffer(sk.count);
         if (out == nullptr) return nullptr;
     }
-    vqd::cgs_motion_ctrl::poses_to_matrices(stack, out, poses);
+    vqd::cgs_motion_ctrl::poses_to_matrices(stack, out, poses, scaled_node, scale);
     return out;
 }

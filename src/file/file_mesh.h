@@ -15,8 +15,8 @@
 #include "src/file/file_base.h"
 #include "src/mesh.h"
 
-// The program-wide default texture directory, the second directory of a mesh loader given none.
-// Minimal for now: empty until the mesh subsystem sets it.
+// The program-wide default texture directory, the second directory of a mesh loader given none: empty
+// until a stage block's memory archive sets it (SetMeshTextureFolder).
 inline char g_MeshDefaultTextureDirectory[vqd::kPathChars] = {};
 
 namespace file_mesh_detail {
@@ -163,7 +163,11 @@ private:
                 imageSize = size;
                 CAsyncMeshClient::textureFolder = textureDirectory;
                 buildFlags = creationFlags;
-                creationValue = uint32_t(creationArgument);
+                // The build argument names the model's registry, as in a build on arrival (where it is the
+                // high nibble of the load flags): a model lands in the same registry whichever way it is
+                // built.
+                creationValue = 0xFFFFFFFFu;
+                registry = creationArgument;
                 alternateFolder = secondDirectory;
                 switch (StepMeshLoad()) {
                     case kMeshLoadWaiting: buildState = kMeshBuildWaiting; break;

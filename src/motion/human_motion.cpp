@@ -801,19 +801,14 @@ void HumanMotion::QueueMatrixJob() {
         pose->GetLocals();
         pose->InvalidateMatrices();
     }
-    uint32_t ticket = 0;
-    vqd::csl_job::function_t* job = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
-    if (job == nullptr) {
-        // No job to be had: build here.
-        BuildMatricesNow();
+    const uint32_t ticket = controller->SubmitMatrixJob(bones, controller->poseSlots);
+    if (ticket == 0) {
+        // No job could be had: the matrices were built here and are the side to trust from now on.
+        if (pose != nullptr) pose->InvalidateLocals();
         return;
     }
-    MotionCtrl* c = controller;
-    float* out = bones;
-    *job = [c, out] { c->BuildModelMatrices(out, c->poseSlots); };
     matrixTicket_ = ticket;
     matrixPending_ = true;
-    vqd::job_add_pending_wake();
 }
 
 void HumanMotion::WaitMatrixJob() {

@@ -96,7 +96,7 @@ public:
         int16_t slot = -1;
         uint16_t flags = 0;
         float time = 0.0f;
-        std::atomic<uint8_t> sampled{0};
+        std::atomic<int32_t> result{-1};  // the sample's result: 0 sampled, negative not
     };
     void StartLayerJobs();
     void WaitLayerJobs();

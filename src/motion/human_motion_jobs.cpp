@@ -8,6 +8,7 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
+#include "src/scene/visibility_jobs.h"
 
 namespace {
 namespace human_motion_jobs {
@@ -52,21 +53,11 @@ void HumanMotion::StartLayerJobs() {
         sample.slot = l.slot;
         sample.flags = l.flags;
         sample.time = l.time;
-        sample.sampled.store(0, std::memory_order_relaxed);
+        sample.result.store(-1, std::memory_order_relaxed);
         sample.armed = true;
-        MotionCtrl* c = controller;
-        LayerSample* out = &sample;
-        uint32_t ticket = 0;
-        vqd::csl_job::function_t* job = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
-        if (job == nullptr) {
-            // No job to be had: sample here.
-            out->sampled.store(c->SampleLayerToSlot(layer, layer) >= 0 ? 1 : 0, std::memory_order_relaxed);
-            sample.ticket = 0;
-            continue;
-        }
-        sample.ticket = ticket;
-        *job = [c, layer, out] { out->sampled.store(c->SampleLayerToSlot(layer, layer) >= 0 ? 1 : 0, std::memory_order_release); };
-        vqd::job_add_pending_wake();
+        // Sampled here at once when no job can be had (ticket 0).
+        sample.ticket = SubmitMotionLayerJob(controller->model, controller, controller->Slots().Slot(layer), layer,
+                                             &sample.result);
     }
 }
 
@@ -93,7 +84,7 @@ bool HumanMotion::TakeLayerSample(uint32_t layer) {
     }
     const vqd::cgs_motion_ctrl_layer& l = controller->layers[layer];
     sample.armed = false;
-    if (sample.sampled.load(std::memory_order_acquire) == 0 || l.slot != sample.slot || l.time != sample.time ||
+    if (sample.result.load(std::memory_order_acquire) < 0 || l.slot != sample.slot || l.time != sample.time ||
         ((l.flags ^ sample.flags) & 1u) != 0)
         return false;
     controller->Slots().Copy(layer, kSlotAsync0 + uint32_t(i));

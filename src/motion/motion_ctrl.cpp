@@ -14,6 +14,7 @@
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_resource_manager.h"
+#include "src/scene/visibility_jobs.h"
 
 namespace Motion {
 
@@ -53,7 +54,12 @@ MotionCtrl::~MotionCtrl() {
 }
 
 float* MotionCtrl::BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack) {
-    return poses_to_matrices_on(out, locals, stack);
+    return poses_to_matrices_on(out, locals, stack, ScaledBone(), ScaledBoneScale());
+}
+
+uint32_t MotionCtrl::SubmitMatrixJob(float* matrices, const BoneTransform* locals) {
+    return SubmitPoseMatrixJob(matrices, locals, binding != nullptr ? binding->model : nullptr, ScaledBone(),
+                               ScaledBoneScale());
 }
 
 float* MotionCtrl::BuildModelMatrices(float* out, const BoneTransform* locals) {
@@ -127,15 +133,6 @@ HumanMotionCtrl* HumanMotionCtrl::Create(int32_t bankNumber, vqd::cgs_motion_bin
     c->faceScale = 1.0f;
     c->bank = bankNumber;
     return c;
-}
-
-float* HumanMotionCtrl::BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack) {
-    float* m = MotionCtrl::BuildMatrices(out, locals, stack);
-    const int32_t face = referenceBones[kFace];
-    if (m != nullptr && face >= 0 && uint32_t(face) < boneCount && faceScale != 1.0f)
-        for (int k = 0; k < 12; ++k)
-            if ((k & 3) != 3) m[16 * face + k] *= faceScale;
-    return m;
 }
 
 }  // namespace Motion

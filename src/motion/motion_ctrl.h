@@ -30,9 +30,16 @@ public:
     static MotionCtrl* Create(vqd::cgs_motion_bind* binding, uint32_t slots);
     ~MotionCtrl() override;
 
+    // Walks the skeleton from the stack's top; the scaled bone's matrix gets its scale.
     virtual float* BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack);
     // Model-space matrices whatever the calling thread's matrix stack holds: built on a pushed identity.
     float* BuildModelMatrices(float* out, const BoneTransform* locals);
+    // The same build as a job of the frame's job batch; the owner waits for the ticket before it reads the
+    // matrices. Built here at once when no job can be had (ticket 0).
+    uint32_t SubmitMatrixJob(float* matrices, const BoneTransform* locals);
+    // The one bone whose matrix carries a scale (-1 for none), and that scale.
+    virtual int32_t ScaledBone() const { return -1; }
+    virtual float ScaledBoneScale() const { return 1.0f; }
     // Samples and blends every layer into slot 0, then builds the matrices.
     virtual float* Evaluate(float* out);
     virtual void ApplyHandPatterns(uint32_t slot) { (void)slot; }
@@ -61,8 +68,9 @@ public:
     enum ReferenceBone { kRightWeapon = 0, kLeftWeapon = 1, kPattern = 2, kFace = 3 };
     static HumanMotionCtrl* Create(int32_t bank, vqd::cgs_motion_bind* binding, uint32_t slots);
 
-    // Builds the matrices, then scales the face bone's three axis rows by the face scale.
-    float* BuildMatrices(float* out, const BoneTransform* locals, vqd::cmm_matrix_stack* stack) override;
+    // The face bone's three axis rows are scaled by the face scale when the matrices are built.
+    int32_t ScaledBone() const override { return referenceBones[kFace]; }
+    float ScaledBoneScale() const override { return faceScale; }
     // Reads the hand patterns of the layer's "pattern_n" track at its frame and puts both hands' patterns on
     // the slot.
     void ApplyHandPatterns(uint32_t slot) override;

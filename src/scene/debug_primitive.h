@@ -1,7 +1,6 @@
 // Debug primitive draw requests (kind 0 a box, 13 a sphere, 14 an arrow) with their matrices, as stage
-// authors' test gimmicks issue them. The shipped configuration draws none of them.
-// Minimal for now: the requests are counted by kind and the last matrix kept, so their callers can be
-// followed; nothing is drawn.
+// authors' test gimmicks issue them. The shipped configuration draws none of them: the requests are only
+// counted by kind and the last matrix kept, so that their callers can be followed.
 #pragma once
 
 #include <cstdint>

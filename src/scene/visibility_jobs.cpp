@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "engine/base/matrix_affine.h"
 #include "engine/gs/render_context.h"
 #include "engine/model/model_instance.h"
+#include "engine/model/matrix_stack.h"
 #include "engine/model/motion_ctrl.h"
+#include "engine/model/motion_thread.h"
 #include "engine/system/debug_output.h"
 #include "engine/system/job.h"
 #include "engine/system/task_thread.h"
@@ -459,33 +462,17 @@ uint32_t CullMeshPartsJob(uint8_t* flags, int32_t* depths, const MeshPartTree* t
 
 void PoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, const vqd::cgs_model* model, int32_t scaledNode,
                    float scale) {
-    using namespace vis_kernels;
     if (output == nullptr || pose == nullptr || model == nullptr) return;
-    constexpr uint32_t kDepth = 64;
-    Matrix stack[kDepth];
-    uint32_t depth = 0;
-    Matrix current = Identity();
-    for (uint32_t n = 0; n < model->node_count; ++n) {
-        const uint8_t flag = model->bone_flags != nullptr && n < model->bone_count ? model->bone_flags[n] : 0;
-        if ((flag & 1) != 0) {
-            if (depth < kDepth) stack[depth] = current;
-            ++depth;
-        }
-        // Translation in the node's own frame, then its rotation before the parent's axes.
-        const float* t = pose[n].translation;
-        for (int a = 0; a < 3; ++a)
-            current.m[3][a] += t[0] * current.m[0][a] + t[1] * current.m[1][a] + t[2] * current.m[2][a];
-        vqd::MatrixRotateByQuat(current.m, current.m, pose[n].rotation);
-        if (int32_t(n) == scaledNode)
-            for (int i = 0; i < 3; ++i)
-                for (int k = 0; k < 4; ++k) current.m[i][k] *= scale;
-        std::memcpy(output + size_t(n) * 16, current.m, sizeof current.m);
-        if ((flag & 2) != 0 && depth > 0) {
-            --depth;
-            // A pop below what the stack kept leaves the matrix as it is.
-            if (depth < kDepth) current = stack[depth];
-        }
+    // The worker's own matrix stack, from a pushed identity; a thread without one walks on a stack here.
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack != nullptr && stack->push()) {
+        stack->load_identity();
+        vqd::cgs_model_pose_matrices(stack, output, pose, model, scaledNode, scale);
+        stack->pop();
+        return;
     }
+    auto local = std::make_unique<vqd::t_matrix_stack<vqd::kModelStackNestingLimit + 1>>();
+    vqd::cgs_model_pose_matrices(local.get(), output, pose, model, scaledNode, scale);
 }
 
 uint32_t SubmitPoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, const vqd::cgs_model* model,
@@ -502,15 +489,22 @@ uint32_t SubmitPoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, con
 }
 
 uint32_t SubmitMotionLayerJob(const vqd::cgs_model* model, vqd::cgs_motion_ctrl* controller, vqd::cgs_local_pose* poses,
-                              uint32_t layer) {
-    if (controller == nullptr || poses == nullptr) return 0;
+                              uint32_t layer, std::atomic<int32_t>* result) {
+    if (controller == nullptr || poses == nullptr) {
+        if (result != nullptr) result->store(-1, std::memory_order_relaxed);
+        return 0;
+    }
+    auto evaluate = [=] {
+        const int32_t r = controller->sample_layer(poses, layer, model);
+        if (result != nullptr) result->store(r, std::memory_order_release);
+    };
     uint32_t ticket = 0;
     vqd::csl_job::function_t* slot = vqd::job_system_running() != 0 ? vqd::job_alloc_slot(&ticket) : nullptr;
     if (slot == nullptr) {
-        controller->sample_layer(poses, layer, model);
+        evaluate();
         return 0;
     }
-    *slot = [=] { controller->sample_layer(poses, layer, model); };
+    *slot = evaluate;
     vqd::job_add_pending_wake();
     return ticket;
 }

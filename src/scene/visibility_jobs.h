@@ -3,6 +3,7 @@
 // small jobs, a segment clipper for convex volumes and a descending merge sort.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 constexpr uint32_t kSpheresPerJob = 128;
@@ -103,14 +104,17 @@ struct cgs_local_pose;
 class cgs_motion_ctrl;
 }  // namespace vqd
 
-// One job evaluating one layer of a motion controller for the model's nodes into the pose buffer.
+// One job evaluating one layer of a motion controller for the model's nodes (null: the binding's model)
+// into the pose buffer. When given, *result receives the evaluation's result (0, or negative when the layer
+// plays nothing) once the job has run. Returns the ticket (0 when it ran here: no job could be had).
 uint32_t SubmitMotionLayerJob(const vqd::cgs_model* model, vqd::cgs_motion_ctrl* controller, vqd::cgs_local_pose* poses,
-                              uint32_t layer);
+                              uint32_t layer, std::atomic<int32_t>* result = nullptr);
 // One job running PoseMatrixJob.
 uint32_t SubmitPoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, const vqd::cgs_model* model,
                              int32_t scaledNode, float scale);
 // The node matrices of a pose (64 bytes a node at output): from the identity, each node is translated in
 // its own frame and rotated by its quaternion, pushing and popping the stack as the node flags say; the
-// scaled node's first three rows are scaled.
+// scaled node's three axis rows are scaled (its children are not). The same walk as the motion
+// controllers' matrix build, so a job and a build in place give the same matrices.
 void PoseMatrixJob(float* output, const vqd::cgs_local_pose* pose, const vqd::cgs_model* model, int32_t scaledNode,
                    float scale);

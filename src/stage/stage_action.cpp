@@ -87,6 +87,7 @@ CStageAnimation* FindStagePropByModelName(const char* name, void* context) {
 
 CActionStage::CActionStage(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
+    streaming.stageAction = this;
     ClearFlagGroups();
     // The hide bit starts clear: a stage starting hidden would stay undrawn until its first unload.
     m_flags |= 0x400;

@@ -5,6 +5,7 @@
 
 #include "engine/base/path.h"
 #include "engine/system/debug_output.h"
+#include "src/stage/stage_action.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_streaming.h"
 
@@ -46,7 +47,10 @@ CStageArea::CStageArea(StageStreaming* stage, const char* folder, const StagePro
             const int w = std::snprintf(sceneFlagName, sizeof sceneFlagName, "%s_%.*s", scenarioName,
                                         int(std::strlen(areaDir) - 1), areaDir);
             if (w < 0 || size_t(w) >= sizeof sceneFlagName) sceneFlagName[0] = '\0';
-            if (m_stage != nullptr && sceneFlagName[0] != '\0') sceneFlagIndex = m_stage->AreaFlagIndex(sceneFlagName);
+            if (m_stage != nullptr && m_stage->stageAction != nullptr)
+                sceneFlagIndex = m_stage->stageAction->GetAreaFlagIndex(areaDir);
+            else if (m_stage != nullptr && sceneFlagName[0] != '\0')
+                sceneFlagIndex = m_stage->AreaFlagIndex(sceneFlagName);
         }
     }
     packIsNumbered = areaId >= 0 ? 1 : 0;

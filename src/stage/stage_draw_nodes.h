@@ -98,8 +98,8 @@ inline float g_StageCasterDepthLimit = -3.4028235e38f;
 
 // What the shadow map asks of one group: preparation for the layers or for the volumes, the update before
 // drawing, its meshes (count, bounds as centre with radius in w and half extents, draw flag), the per-mesh
-// draw with a flag and the plain rigid draw. Minimal for now: the mesh side installs these once its shadow
-// groups offer them; a null operation does nothing and a null count means no meshes.
+// draw with a flag and the plain rigid draw. The stage action installs the mesh side's operations
+// (MeshInstallStageShadowGroupOps); a null operation does nothing and a null count means no meshes.
 struct StageShadowGroupOps {
     void (*prepareLayers)(void* group);
     void (*prepareVolumes)(void* group);
@@ -119,7 +119,7 @@ constexpr int32_t kStageDrawActionId = 8;
 
 // The walk over every stage-data block of every area (CActionStage::ForEachStageData and
 // CActionStage::ForEachStageDataDecal: the decal form passes the layer as arg). Installed by the stage
-// action; minimal for now: null walks nothing.
+// action; null (no stage action) walks nothing.
 using StageBlockVisit = void (*)(CStageDataRender* block, uint32_t arg);
 inline void (*g_StageForEachBlock)(StageBlockVisit visit, uint32_t arg) = nullptr;
 inline void StageForEachBlock(StageBlockVisit visit, uint32_t arg) {
@@ -127,8 +127,8 @@ inline void StageForEachBlock(StageBlockVisit visit, uint32_t arg) {
 }
 
 // The stage action's own draw operations that nodes bind (ClipSetup, Draw, DrawReflection, DrawWater,
-// DrawWaterLuminanceMap). Minimal for now: the stage action installs its members here; an operation not
-// installed draws nothing.
+// DrawWaterLuminanceMap). The stage action installs its members here; an operation not installed (no
+// stage action) draws nothing.
 enum StageActionDrawOp : uint32_t {
     kStageOpClipSetup,
     kStageOpDraw,

@@ -10,6 +10,7 @@
 
 #include "src/stage/stage_area.h"
 
+class CActionStage;
 class CFileStageArea;
 struct StageAreaRecord;
 
@@ -79,6 +80,9 @@ public:
     static constexpr int32_t kNoAreaFlagGroup = 0xFFFF;
     int32_t flagGroup = kNoAreaFlagGroup;
     int32_t AreaFlagIndex(const char* name) const;
+    // The stage action whose streaming this is (null when driven without one): an area takes its scenario
+    // flag from the stage action's query by area directory.
+    const CActionStage* stageAction = nullptr;
     int32_t RegisterAreaFlag(const std::string& name);
     void SetAreaFlag(int32_t index, bool set);
     bool AreaFlagSet(int32_t index) const;

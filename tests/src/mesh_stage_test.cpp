@@ -114,7 +114,9 @@ TEST_F(StageMesh, PreparingAWalkCullsThroughTheWorldMatrixAndEmptiesTheBins) {
         }
         stage_layout l;
         stage_node wall = Object("wall", {"s_o1d"});
-        wall.sphere[2] = -10.0f;  // 10 in front of the eye, radius 1
+        wall.sphere[2] = -10.0f;  // 10 in front of the eye, radius 1, a box 2 deep towards the eye
+        wall.half[0] = wall.half[1] = 1.0f;
+        wall.half[2] = 2.0f;
         l.objects = {wall};
         ASSERT_NE(Make(l), nullptr);
         StageObjectRecord* r = Named("wall");
@@ -123,14 +125,14 @@ TEST_F(StageMesh, PreparingAWalkCullsThroughTheWorldMatrixAndEmptiesTheBins) {
         struct Step {
             const float (*world)[4];
             bool hidden;
-            float depth;  // the object's view depth: its centre's z plus its radius
+            float depth;  // the object's view depth: the z of its box's nearest corner
             bool far;
             uint32_t binned;
         };
         const Step kSteps[] = {
-            {identity, false, -9.0f, false, 1},
-            {away, false, -109.0f, true, 1},
-            {identity, true, -9.0f, false, 0},  // hidden now: the bins hold nothing of the last walk
+            {identity, false, -8.0f, false, 1},
+            {away, false, -108.0f, true, 1},
+            {identity, true, -8.0f, false, 0},  // hidden now: the bins hold nothing of the last walk
         };
         for (const Step& k : kSteps) {
             if (k.hidden) r->flags |= kStageObjHidden;

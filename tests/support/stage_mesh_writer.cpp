@@ -52,6 +52,8 @@ gmd_spec stage_model_gmd(const stage_model_spec& spec, std::vector<int>* node_or
         gmd_object o;
         o.node = uint32_t(fi);
         std::memcpy(o.bounds, s.sphere, sizeof s.sphere);
+        std::memcpy(o.bounds + 4, s.half, sizeof s.half);
+        o.bounds[11] = 1.0f;  // the box is not turned
         o.attribute = uint32_t(g.values.size() * 2);
         const stage_attributes& a = s.attributes;
         if (a.has_value) {

@@ -35,6 +35,7 @@ struct stage_node {
     bool custom_rest = false;
     float rest[3][4] = {};  // translation, rotation quaternion, scale
     float sphere[4] = {0, 0, 0, 1};  // the object's bounding sphere (centre, radius) in model space
+    float half[3] = {0, 0, 0};       // the half extents of its box about the sphere's centre (none: a point)
 };
 
 struct stage_model_spec {

@@ -216,6 +216,28 @@ TEST_F(DeferredRelease, EveryKindWaitsForTheFrameEndAndIsReleasedByItsOwnOperati
 
 using FrameEnd = Graphics;
 
+TEST_F(FrameEnd, RegisteredGpuTimersCollectTheirFinishedQueries) {
+    vqd::cgs_gpu_timer timer{};
+    ASSERT_EQ(vqd::gs_create_timestamp_pool(&timer.ring, vqd::kGsGpuTimerQueries), 0);
+    constexpr uint64_t kUnread = 0xDEADBEEFDEADBEEFull;
+    for (uint64_t& r : timer.results) r = kUnread;
+    plat::gpu::context* immediate = g_gs_context->swap_chain.immediate;
+    // Query 2 ended, query 5 begun and not ended, the others never used.
+    vqd::gs_query_end(&timer.ring, immediate, 2);
+    timer.ring.entries[5].state = vqd::kGsQueryBegun;
+    void* list[1] = {&timer};
+    g_gs_context->gpu_timers = list;
+    g_gs_context->gpu_timer_count = 1;
+    vqd::gs_frame_end();
+    g_gs_context->gpu_timer_count = 0;
+    g_gs_context->gpu_timers = nullptr;
+    EXPECT_EQ(timer.polls, 1u);
+    EXPECT_EQ(timer.ring.entries[2].state, vqd::kGsQueryRead) << "the ended query is collected";
+    EXPECT_EQ(timer.ring.entries[5].state, vqd::kGsQueryBegun) << "a query in flight is left alone";
+    for (uint32_t i = 0; i < vqd::kGsGpuTimerQueries; ++i) EXPECT_EQ(timer.results[i] != kUnread, i == 2) << i;
+    vqd::gs_destroy_query_pool(&timer.ring);
+}
+
 TEST_F(FrameEnd, PresentsAndCountsFrames) {
     const uint32_t frame = g_gs_context->frame_counter;
     const uint64_t presents = g_gs_context->swap_chain.chain->present_count();
@@ -258,8 +280,15 @@ TEST_F(FrameEnd, QueuedDebugTextIsDrawnOnTheBackBuffer) {
             text = name == "set_shader";
             if (name == "om_set_render_targets" && immediate->call_log_arg(i, 0) == 1) ++binds;
         }
+        // The text's constants go up with its draw: the vertex stage's per-draw block (register 9).
+        bool constants = false;
+        for (size_t i = 0; i < immediate->call_log_size() && !constants; ++i)
+            constants = std::string(immediate->call_log_entry(i)) == "set_constant_buffers" &&
+                        immediate->call_log_arg(i, 0) == uint32_t(plat::gpu::shader_stage::vertex) &&
+                        immediate->call_log_arg(i, 1) == 9;
         immediate->enable_call_log(false);
         EXPECT_TRUE(text);
+        EXPECT_TRUE(constants) << back_buffer_first;
         EXPECT_EQ(binds, back_buffer_first ? 0u : 1u);
         // The text went through the wrapper with the font on pixel slot 0, and the queue is empty.
         EXPECT_EQ(w->pass.ps_texture0, font) << back_buffer_first;

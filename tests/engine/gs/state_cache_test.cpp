@@ -8,6 +8,7 @@
 
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/gs_resources.h"
+#include "engine/gs/input_layout.h"
 #include "platform/gpu/device.h"
 #include "tests/engine/gs/gs_fixture.h"
 
@@ -226,6 +227,48 @@ TEST_F(StateCache, ThreadsAskingForOneNewWordMakeOneState) {
     }
     EXPECT_EQ(g_gs_context->state_array.count, uint32_t(kWords));
     EXPECT_EQ(plat::gpu::control().live_objects(), before + 2 * kWords);
+}
+
+// Input signatures: one per element table, counted; the last release removes it, so the next lookup of the
+// table makes a new one with the same id. (The built-in shaders hold signatures of their own: every
+// reference taken here is given back.)
+TEST_F(StateCache, InputSignaturesAreSharedPerTableAndGoWithTheirLastReference) {
+    uint32_t table[32] = {0x00000001u, 0x00010002u, 0x00020003u};
+    uint32_t other[32] = {0x00000004u};
+    cgs_input_signature* a = gs_find_input_signature(table);
+    ASSERT_NE(a, nullptr);
+    const uint32_t id = a->id;
+    EXPECT_EQ(id, gs_input_signature_id(table));
+    EXPECT_EQ(a->count, 3u);
+    EXPECT_EQ(gs_find_input_signature(table), a);
+    EXPECT_EQ(a->reference_count, 2u);
+    cgs_input_signature* b = gs_find_input_signature(other);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, a);
+    EXPECT_EQ(gs_release_input_signature(a), 1u);
+    EXPECT_EQ(gs_release_input_signature(a), 0u);
+    cgs_input_signature* again = gs_find_input_signature(table);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->reference_count, 1u) << "a new signature, not the released one";
+    EXPECT_EQ(again->id, id);
+    EXPECT_EQ(gs_release_input_signature(again), 0u);
+    EXPECT_EQ(gs_release_input_signature(b), 0u);
+}
+
+TEST_F(StateCache, ThreadsAskingForOneNewTableShareOneSignature) {
+    constexpr int kThreads = 8;
+    constexpr int kTables = 16;
+    std::vector<std::vector<cgs_input_signature*>> seen(kThreads, std::vector<cgs_input_signature*>(kTables));
+    hammer(kThreads, kTables, [&](int t, int k) {
+        uint32_t table[32] = {uint32_t(k + 1), 0x00010002u};
+        seen[t][k] = gs_find_input_signature(table);
+    });
+    for (int k = 0; k < kTables; ++k) {
+        ASSERT_NE(seen[0][k], nullptr);
+        EXPECT_EQ(seen[0][k]->reference_count, uint32_t(kThreads)) << k;
+        for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[t][k], seen[0][k]) << k;
+        for (int t = 0; t < kThreads; ++t) gs_release_input_signature(seen[t][k]);
+    }
 }
 
 }  // namespace

@@ -185,5 +185,34 @@ TEST_F(MeshFiles, ABuildOnArrivalTakesTheBuildArgumentMakesTheMeshOfItsKindAndKe
     }
 }
 
+TEST_F(MeshFiles, ABuildOnArrivalAndAQueuedBuildPutTheModelInTheRegistryOfTheBuildArgument) {
+    MountModels();
+    struct Case {
+        uint8_t state;
+        const char* name;
+    };
+    const Case cases[] = {{kMeshBuildAtOnce, "a.gmd"}, {kMeshBuildQueued, "b.gmd"}};
+    for (const Case& c : cases) {
+        MarkingMeshFile file(std::string("data/stage/") + c.name, 3);
+        file.buildState = c.state;
+        Pump();
+        for (int frame = 0; frame < 10000 && file.buildState != kMeshBuildDone && file.buildState != kMeshBuildFailed; ++frame) {
+            file.IsLoaded();
+            AsyncMeshLoader()->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(file.buildState, kMeshBuildDone) << c.name;
+        const vqd::cgs_model* model = file.GetMesh()->model;
+        EXPECT_EQ(model->flags >> 28, 3u) << c.name;
+        // A lookup takes a reference of its own.
+        vqd::cgs_model* found = vqd::cgs_model_find(model->name, 3u << 28);
+        EXPECT_EQ(found, model) << c.name << " is found in registry 3";
+        if (found != nullptr) vqd::cgs_model_release(found);
+        vqd::cgs_model* other = vqd::cgs_model_find(model->name, 0);
+        EXPECT_EQ(other, nullptr) << c.name << " is not in the default registry";
+        if (other != nullptr) vqd::cgs_model_release(other);
+    }
+}
+
 }  // namespace file_mesh_test
 }  // namespace

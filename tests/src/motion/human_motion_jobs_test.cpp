@@ -112,6 +112,13 @@ TEST_F(LayerJobs, MatricesBuiltOnTheWorkersMatchMatricesBuiltInPlace) {
             ASSERT_NE(h->controller, nullptr);
             ASSERT_NE(h->bones, nullptr);
             h->ChangeMotion(id);
+            // Half the pairs carry a face scale: the job and the build in place scale the face alike.
+            if (i % 2 == 1) {
+                auto* c = dynamic_cast<Motion::HumanMotionCtrl*>(h->controller);
+                ASSERT_NE(c, nullptr);
+                ASSERT_GE(c->referenceBones[Motion::HumanMotionCtrl::kFace], 0);
+                c->faceScale = 1.25f;
+            }
         }
     }
     const size_t bytes = sizeof(float) * 16 * queued[0]->boneCount;

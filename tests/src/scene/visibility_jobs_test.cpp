@@ -240,6 +240,13 @@ TEST(PoseMatrixTest, NodesChainTheirTranslationAndRotationAndPopBackToTheParent)
     EXPECT_NEAR(std::fabs(out[1][1]), 2.0f, 1e-6f);
     EXPECT_NEAR(out[2][12], 5.0f, 1e-6f) << "after the pop node 2 starts from the identity again";
     EXPECT_NEAR(out[2][13], 0.0f, 1e-6f);
+
+    // The scale stays on the scaled node: its child hangs from the unscaled matrix.
+    PoseMatrixJob(&out[0][0], pose, &model, 0, 3.0f);
+    EXPECT_NEAR(std::fabs(out[0][1]), 3.0f, 1e-6f) << "node 0's rows are scaled";
+    EXPECT_NEAR(out[0][13], 1.0f, 1e-6f) << "its translation is not";
+    EXPECT_NEAR(std::fabs(out[1][1]), 1.0f, 1e-6f) << "node 1's axes are not scaled";
+    EXPECT_NEAR(out[1][13], 3.0f, 1e-6f) << "node 1 sits 2 (not 6) up the turned x axis";
 }
 
 TEST_F(KernelTest, TheViewSetUpRebuildsTheOccludersAndKeepsTheNearerFarLimit) {

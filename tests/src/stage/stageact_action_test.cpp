@@ -275,6 +275,20 @@ TEST_F(StageActionTest, NamedFlagLookupsFormatTheStagesNames) {
     EXPECT_EQ(stage->GetAreaFlagIndex(longDir.c_str()), -1);
 }
 
+TEST_F(StageActionTest, AnAreaTakesItsScenarioFlagFromTheStagesNameAndItsDirectory) {
+    // The area is handed another scenario name: the flag still follows the stage's own.
+    CScenarioState::s_bitNames[0] = {3, 11, "STID_ST_HAZURO_AR12"};
+    CScenarioState::s_bitNames[1] = {3, 12, "STID_X_AR12"};
+    stage->m_sceneFlagGroup[0] = 3;
+    ASSERT_TRUE(stage->Load(0, 0, 0));
+    AddHandArea(*stage, "AR12/ar12.txt");
+    AddHandArea(*stage, "AR13/ar13.txt");
+    const size_t n = stage->streaming.areas.size();
+    ASSERT_GE(n, 2u);
+    EXPECT_EQ(stage->streaming.areas[n - 2]->sceneFlagIndex, 11);
+    EXPECT_EQ(stage->streaming.areas[n - 1]->sceneFlagIndex, -1) << "no flag of that name";
+}
+
 TEST_F(StageActionTest, RangeCheckAnswersOnlyOnALoadedStageInRainOrWet) {
     // Stage 5 has the rain bit and its rain floor at 0; the point stands above it under open sky.
     std::vector<zelk_test::StageFlagSpec> records(6);
