@@ -510,6 +510,6 @@ void CActionHActManager::UpdateFinishState() {
     if (m_wandererRestore != 0) {
         m_wandererRestore = 0;
         if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
-            wanderers->SetAllActive(1);
+            wanderers->ResumeAfterHAct();
     }
 }

@@ -243,8 +243,18 @@ void CHActPlayData::SetBystandersActive(int32_t flag) {
     if (m_entry == nullptr || g_pActionManager == nullptr) return;
     auto* wanderers = dynamic_cast<CActionWandererManager*>(g_pActionManager->GetById(kWandererManagerActionId));
     if (wanderers == nullptr) return;
-    if ((m_entry->flags & kHActEntryWanderersOff) != 0) wanderers->SetAllActive(flag);
-    if ((m_entry->flags & kHActEntryWanderGroup2Off) != 0 && m_manager != nullptr) m_manager->m_wandererRestore = 1;
+    // All wanderers: every one switched, then the placed ones the heat action may not keep, and spawning
+    // with them. The second group only stops spawning (switching it on again is left to the finish).
+    if ((m_entry->flags & kHActEntryWanderersOff) != 0) {
+        wanderers->SetAllActive(flag);
+        wanderers->SetAllVisibleForHAct(flag);
+        wanderers->SetSpawning(flag, 0);
+    }
+    if ((m_entry->flags & kHActEntryWanderGroup2Off) != 0) {
+        wanderers->SetAllVisibleForHAct(flag);
+        wanderers->SetSpawning(flag, 1);
+        if (m_manager != nullptr) m_manager->m_wandererRestore = 1;
+    }
     SwitchOtherFighters(flag);
 }
 

@@ -185,6 +185,8 @@ public:
     // Switches spawning (building the spare stock, or sending every walker, spare and bystander away);
     // on with keep changes nothing.
     void SetSpawning(int32_t on, int32_t keep);
+    // After a heat action: every live list shows again and spawning comes back on (spares rebuilt).
+    void ResumeAfterHAct();
     // Every walker fades out (its only chip) and is marked fading.
     void FadeOutWalkers();
     // Every placed wanderer fades out but the kept talk partner and the stalkers; walkers look at the player

@@ -121,6 +121,11 @@ void CActionWandererManager::SetSpawning(int32_t on, int32_t keep) {
         DespawnAll();
 }
 
+void CActionWandererManager::ResumeAfterHAct() {
+    SetAllVisibleForHAct(1);
+    SetSpawning(1, 0);
+}
+
 void CActionWandererManager::FadeOutWalkers() {
     ServicesEachInList(List(eWandererWalkers), [](Human* h) { ServicesFadeOut(h, kServicesWalkerFadeRate); });
 }

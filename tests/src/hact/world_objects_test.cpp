@@ -253,6 +253,31 @@ TEST_F(WorldObjects, TheSecondGroupRowAsksForTheWanderersBack) {
     }
 }
 
+// The all-wanderers row stops spawning for the heat action and starts it again at its end; the second
+// group's row stops it and leaves starting it again to the finish state.
+TEST_F(WorldObjects, TheWandererRowsSwitchSpawningOffAndTheFinishBringsItBack) {
+    auto* wanderers = new CActionWandererManager(kWandererManagerActionId, 14, 2, kActionNoParent);
+    struct Case {
+        uint32_t rowFlags;
+        int32_t spawningDuring, spawningAfter;
+    };
+    for (const Case& c : {Case{0u, 1, 1}, Case{kHActEntryWanderersOff, 0, 1}, Case{kHActEntryWanderGroup2Off, 0, 0}}) {
+        SCOPED_TRACE(c.rowFlags);
+        wanderers->m_spawning = 1;
+        manager->m_wandererRestore = 0;
+        delete play;
+        play = nullptr;
+        Build(c.rowFlags);
+        play->SetBystandersActive(0);
+        EXPECT_EQ(wanderers->m_spawning, c.spawningDuring);
+        play->SetBystandersActive(1);
+        EXPECT_EQ(wanderers->m_spawning, c.spawningAfter);
+        manager->UpdateFinishState();
+        EXPECT_EQ(wanderers->m_spawning, 1);
+        EXPECT_EQ(manager->m_wandererRestore, 0);
+    }
+}
+
 // Passers-by within the bounding radius of the camera's box are hidden for the heat action and shown again
 // after it; fighters stay; a row that keeps the passers-by hides nobody.
 TEST_F(WorldObjects, PassersByNearTheCameraBoxAreHiddenUntilTheEnd) {
