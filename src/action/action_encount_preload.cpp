@@ -10,6 +10,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_manager.h"
+#include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
 namespace encount_preload {
@@ -78,6 +79,11 @@ void CActionEncountPreload::Update() {
         const int32_t c = CheckCharaGameDataFlags() != 0 ? 1 : (IsMissionFlagBit30() == 0 ? 1 : 0);
         if (IsStreetEncounterScenario() && c == 1) player->ResetMoveset();
     }
+    // A scene with a camera scene of its own plays without passers-by.
+    if (g_pScenarioManager != nullptr && g_pScenarioManager->GetCurrentScenarioParamInt(35, 0) == 1 &&
+        NamedScene(ScenarioText(kStringCameraScene))) {
+        if (auto* wanderers = Live<CActionWandererManager>(kWandererManagerActionId)) wanderers->SetAllActive(0);
+    }
     state &= ~kEncountPreloadReady;
     if (g_pScenarioManager != nullptr) g_pScenarioManager->StartScenario(mode);
     Kill();
@@ -88,12 +94,17 @@ void EncounterScenarioStartHook() {
     if (IsMissionFlagBit30() != 0) return;
     if (auto* dispose = Live<CActionDisposeManager>(kDisposeManagerActionId))
         dispose->PreloadDisposition(ScenarioText(kStringDisposition), IsStreetEncounterScenario() ? 1 : 0);
-    if (CheckCharaGameDataFlags() == 0) return;
-    if (auto* motions = Live<MotionManager>(kMotionManagerId)) motions->RequestModeArchives(1);
-    if (NamedScene(ScenarioText(kStringCameraScene))) {
-        CActionBase* root = GetActionById(0);
-        if (GetActionById(kPreBtlCamMotionId) == nullptr) CreateAction(kPreBtlCamMotionId, root);
-        if (GetActionById(kPreloadMotionCamId) == nullptr) CreateAction(kPreloadMotionCamId, root);
+    if (CheckCharaGameDataFlags() != 0) {
+        if (auto* motions = Live<MotionManager>(kMotionManagerId)) motions->RequestModeArchives(1);
+        if (NamedScene(ScenarioText(kStringCameraScene))) {
+            CActionBase* root = GetActionById(0);
+            if (GetActionById(kPreBtlCamMotionId) == nullptr) CreateAction(kPreBtlCamMotionId, root);
+            if (GetActionById(kPreloadMotionCamId) == nullptr) CreateAction(kPreloadMotionCamId, root);
+        }
+    }
+    // A street encounter clears the street: the placed passers-by fade out, the walkers look on.
+    if (IsStreetEncounterScenario()) {
+        if (auto* wanderers = Live<CActionWandererManager>(kWandererManagerActionId)) wanderers->FadeOutPlaced();
     }
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "src/action/action_encount_preload.h"
 #include "src/fighter/stalker_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_manager.h"
 #include "src/motion/foot_solver.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
@@ -106,6 +110,23 @@ TEST_F(ManagerServicesTest, SpawningOnWithKeepChangesNothingAndOffSendsEveryStre
     EXPECT_EQ(wanderers->ListCount(eWandererSpares), spares);
 }
 
+// After a heat action that hid the street and stopped spawning, every live list shows again and the spare
+// stock is built again.
+TEST_F(ManagerServicesTest, ResumingAfterAHeatActionShowsTheListsAndRebuildsTheSpares) {
+    wanderers->BuildSpares();
+    const uint64_t spares = wanderers->ListCount(eWandererSpares);
+    ASSERT_GT(spares, 0u);
+    Wanderer* placed = In(eWandererPlaced);
+    wanderers->SetAllVisibleForHAct(0);
+    wanderers->SetSpawning(0, 1);
+    ASSERT_FALSE(Shown(placed));
+    ASSERT_EQ(wanderers->ListCount(eWandererSpares), 0u);
+    wanderers->ResumeAfterHAct();
+    EXPECT_TRUE(Shown(placed));
+    EXPECT_EQ(wanderers->m_spawning, 1);
+    EXPECT_EQ(wanderers->ListCount(eWandererSpares), spares);
+}
+
 TEST_F(ManagerServicesTest, FadingOutWalkersReplacesTheirChipsAndLeavesThePlacedOnes) {
     Wanderer* walker = In(eWandererWalkers);
     Wanderer* placed = In(eWandererPlaced);
@@ -176,6 +197,52 @@ TEST_F(ManagerServicesTest, FadingOutPlacedTurnsTheWalkersHeadsToThePlayerOrTheT
     wanderers->FadeOutPlaced();
     ASSERT_EQ(body.looks.size(), 1u);
     EXPECT_EQ(body.looks[0].second.x, 100.0f);
+}
+
+// A street encounter's start fades the placed passers-by out; a scene with a camera scene of its own starts
+// with every passer-by switched off; other scenarios leave the street alone.
+TEST_F(ManagerServicesTest, EncounterStartsFadeOutThePlacedAndNamedScenesSwitchTheStreetOff) {
+    CScenarioManager scenarios;
+    CScenarioManager* savedScenarios = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    MissionAttributeStandIn = 0;
+    struct Case {
+        int32_t p28, p35;
+        const char* scene;
+        bool fades, switchedOff;
+    };
+    for (const Case& c : {Case{1, 1, "rnd", true, false}, Case{0, 1, "rnd", false, false},
+                          Case{1, 0, "a_x", false, false}, Case{0, 1, "a_x", false, true}}) {
+        SCOPED_TRACE(std::to_string(c.p28) + " " + std::to_string(c.p35) + " " + c.scene);
+        CScenarioManager::Group group;
+        group.scenarios.resize(1);
+        group.scenarios[0].kind = 1;
+        group.scenarios[0].ints = {{28, c.p28}, {35, c.p35}};
+        group.scenarios[0].texts[4] = c.scene;
+        scenarios.m_groups = {group};
+        scenarios.m_currentScenario = 0;
+        Wanderer* placed = In(eWandererPlaced);
+        AIChip* root = GetRootAIChip(placed);
+        EncounterScenarioStartHook();
+        auto* fade = dynamic_cast<AIChip_FadeOut*>(GetRootAIChip(placed));
+        EXPECT_EQ(fade != nullptr, c.fades);
+        if (fade != nullptr) {
+            EXPECT_EQ(fade->m_alphaStep, 0.04f);
+        } else {
+            EXPECT_EQ(GetRootAIChip(placed), root);
+        }
+        auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+        ASSERT_NE(preload, nullptr);
+        preload->SetMode(0);
+        preload->Update();
+        preload->Update();
+        EXPECT_EQ(Shown(placed), !c.switchedOff);
+        wanderers->SetAllActive(1);
+        wanderers->MoveWanderer(placed, eWandererPlacedAsleep);
+    }
+    g_pScenarioManager = savedScenarios;
+    MissionAttributeStandIn = savedAttributes;
 }
 
 TEST_F(ManagerServicesTest, TheReIdleListHoldsFourDistinctIdsAndReIdleGivesEachAnIdle) {
