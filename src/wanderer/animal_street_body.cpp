@@ -16,6 +16,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/wanderer/chip_sight.h"
 #include "src/wanderer/react_body.h"
 
 void ReactBody::SetActionSetOverride(Human* human, int32_t entry, int32_t motion) {
@@ -44,7 +45,7 @@ void ReactBody::ReleaseLook(Human* human) {
     human->m_motion->lookSolvers[0]->Release();
 }
 // Without a look bone the head faces where the body faces.
-int32_t ReactBody::HeadHeading(Human* human) { return human != nullptr ? human->GetAngle() : 0; }
+int32_t ReactBody::HeadHeading(Human* human) { return LookBoneHeading(human); }
 void ReactBody::SetCollisionSize(Human* human, float size) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetRadius(size);
 }

@@ -6,9 +6,13 @@
 #include "engine/base/angle.h"
 #include "engine/collision/hit_result.h"
 #include "engine/collision/world_queries.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/wanderer/path_graph.h"
 #include "src/wanderer/path_manager.h"
 
@@ -110,4 +114,24 @@ uint32_t ParseHexId(const char* text) {
         v = v * 16u + digit;
     }
     return v;
+}
+
+bool UpdatedBoneMatrix(Human* human, int32_t bone, float out[16]) {
+    Motion::HumanMotion* motion = human != nullptr ? human->m_motion : nullptr;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (motion == nullptr || bone < 0 || stack == nullptr || stack->top == nullptr || !stack->push()) return false;
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    stack->load(kIdentity);
+    motion->LoadBoneMatrixUpdated(uint32_t(bone));
+    for (int i = 0; i < 16; ++i) out[i] = stack->top[i];
+    stack->pop();
+    return true;
+}
+
+int32_t LookBoneHeading(Human* human) {
+    if (human == nullptr) return 0;
+    const Motion::ILookSolver* look = human->m_motion != nullptr ? human->m_motion->lookSolvers[0] : nullptr;
+    float m[16];
+    if (look == nullptr || !UpdatedBoneMatrix(human, look->GetBone(), m)) return human->GetAngle();
+    return Motion::HumanMotion::GetMatrixHeading(m);
 }

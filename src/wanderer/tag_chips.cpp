@@ -46,7 +46,7 @@ int32_t TagWorldLineClear(const EntityVec4& eye, const EntityVec4& head) {
 int32_t TagHeadHeadingOf(Human* hunter) {
     TagChipHooks& hooks = GetTagChipHooks();
     if (hooks.headHeading != nullptr) return hooks.headHeading(hunter);
-    return hunter != nullptr ? hunter->GetAngle() : 0;
+    return LookBoneHeading(hunter);
 }
 
 uint32_t TagStateFlags() {
@@ -278,9 +278,13 @@ int32_t AIChip_TagHeadSign::Update() {
     CPtcInstance* sign = m_sign.get();
     if (sign == nullptr) return kAIChipDone;
     sign->SetVisible(StoryTalkActive() ? 0 : 1);
-    // The sign floats 0.4 above the head (the head bone, or the top of a human without bones).
+    // The sign floats 0.4 above the head bone (above the top of a human without a motion).
     EntityVec4 head{};
-    if (m_owner != nullptr) m_owner->GetOverheadPosition(&head);
+    float bone[16];
+    if (UpdatedBoneMatrix(m_owner, kTagHeadSignBone, bone))
+        head = EntityVec4{bone[12], bone[13], bone[14], 1.0f};
+    else if (m_owner != nullptr)
+        m_owner->GetOverheadPosition(&head);
     const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, head.x, head.y + kTagHeadSignRise, head.z, 1};
     sign->SetMatrix(m);
     return kAIChipRunning;

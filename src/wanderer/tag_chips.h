@@ -42,6 +42,7 @@ constexpr float kTagStuckPlayerFar = 100.0f;
 constexpr uint32_t kTagHeadSignEffects[] = {8, 9};
 constexpr uint32_t kTagHeadSignCue = 196637;  // sheet 3, cue 29
 constexpr float kTagHeadSignRise = 0.4f;
+constexpr int32_t kTagHeadSignBone = 13;  // the head
 constexpr uint32_t kTagMapIcon = 15;
 constexpr int32_t kTagMapHeadingSource = 72;
 constexpr int32_t kTagHunterPatrolGroup = 0x7000000;

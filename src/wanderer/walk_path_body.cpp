@@ -20,6 +20,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/area_wall.h"
+#include "src/wanderer/chip_sight.h"
 #include "src/wanderer/path_detour.h"
 #include "src/wanderer/path_manager.h"
 #include "src/wanderer/react_body.h"
@@ -134,7 +135,7 @@ int32_t WalkBody::ModelIdleMotion(Human* human) {
     std::memcpy(name, human->GetDraw()->m_modelKey, 32);
     return name[0] != '\0' ? file->FindByName(name) : 0;
 }
-int32_t WalkBody::HeadHeading(Human* human) { return human != nullptr ? human->GetAngle() : 0; }
+int32_t WalkBody::HeadHeading(Human* human) { return LookBoneHeading(human); }
 
 // The control lives as long as its chip's human: it is made under the instance category.
 IChaserControl* WalkBody::CreateChaserControl(Human* runner, uint32_t chaseRecord) {

@@ -28,7 +28,9 @@
 #include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/scatter_body.h"
+#include "src/wanderer/walk_path_body.h"
 #include "src/wanderer/walker_spawn.h"
+#include "src/wanderer/chip_sight.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/keyed_object_factory.h"
@@ -427,6 +429,61 @@ struct ManagerLookProbe : Motion::ILookSolver {
     float target[4] = {};
     int aims = 0, releases = 0;
 };
+
+// A look solver that drives a given bone.
+struct ManagerBoneLookProbe : Motion::ILookSolver {
+    explicit ManagerBoneLookProbe(int32_t b) : bone(b) {}
+    int32_t GetBone() const override { return bone; }
+    int32_t bone;
+};
+
+// The chips steer by the heading of the head, the bone the first look solver drives: a head turned a quarter
+// from the root reads a quarter off the body; without a solver the body heading stands in.
+TEST_F(ChipsManagerTest, TheHeadHeadingIsThatOfTheLookSolversBone) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    InstallHumanMotionServices();
+    Wanderer* w = wanderers->CreateWanderer(EntityVec4{1, 0, 2, 0}, kWandererDefaultModel, -1, 0, 0xFFFF, 0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_motion, nullptr);
+    Motion::HumanMotion* motion = w->m_motion;
+    // Six bones: all identity but bone 5, turned a quarter about the vertical axis (its forward axis is +x).
+    std::vector<float> bones(6 * 16, 0.0f);
+    for (int n = 0; n < 6; ++n) bones[16 * n] = bones[16 * n + 5] = bones[16 * n + 10] = bones[16 * n + 15] = 1.0f;
+    float* head = &bones[16 * 5];
+    head[0] = 0.0f, head[2] = -1.0f, head[8] = 1.0f, head[10] = 0.0f;
+    head[13] = 1.7f;  // and 1.7 above the root
+    float* savedBones = motion->bones;
+    const uint32_t savedCount = motion->boneCount;
+    const bool savedWrites = motion->chipWritesPose;
+    motion->bones = bones.data();
+    motion->boneCount = 6;
+    motion->chipWritesPose = true;  // the pose is not rebuilt over the bones set here
+    delete motion->lookSolvers[0];
+    auto* probe = new ManagerBoneLookProbe(0);  // the motion deletes its solvers
+    motion->lookSolvers[0] = probe;
+    const int32_t root = LookBoneHeading(w);
+    probe->bone = 5;
+    const int32_t turned = LookBoneHeading(w);
+    EXPECT_NEAR(int16_t(uint16_t(turned - root)), 0x4000, 2);
+    float rootMatrix[16], headMatrix[16];
+    ASSERT_TRUE(UpdatedBoneMatrix(w, 0, rootMatrix));
+    ASSERT_TRUE(UpdatedBoneMatrix(w, 5, headMatrix));
+    EXPECT_NEAR(headMatrix[13] - rootMatrix[13], 1.7f, 1e-4f);
+    ReactBody react;
+    WalkBody walk;
+    EXPECT_EQ(react.HeadHeading(w), turned);
+    EXPECT_EQ(walk.HeadHeading(w), turned);
+    w->SetAngle(0x1234);
+    motion->lookSolvers[0] = nullptr;
+    delete probe;
+    EXPECT_EQ(LookBoneHeading(w), w->GetAngle());
+    motion->bones = savedBones;
+    motion->boneCount = savedCount;
+    motion->chipWritesPose = savedWrites;
+    wanderers->AddWanderer(w);
+    wanderers->DeleteEntity(w);
+    g_HumanMotionServices = saved;
+}
 
 TEST_F(ChipsManagerTest, TheChipBodysLookAimsAndReleasesTheFirstLookSolver) {
     const HumanMotionServices saved = g_HumanMotionServices;
