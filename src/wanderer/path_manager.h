@@ -95,9 +95,13 @@ public:
     uint64_t ClosedEdgeCount() const { return m_closedCount; }
     // Takes an edge that is going away out of the closed-edge list.
     void ForgetClosedEdge(PathEdge* edge);
+    // Minimal for now: the conversation-data action (messages and talk scripts) keeps no talk-ended chain
+    // yet, so the constructor registers nothing there and nothing fires this when a conversation ends.
     void OnTalkEnded() { ReopenClosedEdges(); }
     // Talk-area closing around a street conversation (with the area walls and edge detours).
-    // Reopens, then closes around the running conversation (only reopens when none runs).
+    // Reopens, then closes around the running conversation (only reopens when none runs). Minimal for now:
+    // its caller, the message code that starts, changes and ends conversations, is not built yet; nor is the
+    // message-script command that sets m_areaWallTestsOff.
     void UpdateTalkClosing();
     void CloseAroundTalk();
     // Closes every street edge near the area the points span (band width `scale`) and builds detours.
@@ -119,7 +123,7 @@ public:
     PathEdge* PickSpawnPoint(EntityVec4* position, int32_t* heading, float* lateral, uint32_t* flags);
     bool IsInGeneratorView(const EntityVec4& point) const;
     // Depth divisor 1.0 while the stage action runs stage 84, else 30.0; nothing without a generator or a
-    // stage action.
+    // stage action. Minimal for now: its caller, the missions' software-reset mission, is not built yet.
     void SetGeneratorDepthDivisor();
 
     PathList& GroupList(int32_t kind) { return m_groups[kind]; }

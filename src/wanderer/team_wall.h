@@ -100,6 +100,6 @@ extern int32_t g_SPWallHeatFlag;
 extern int32_t g_SPWallEquipCountdown;
 // Whether the next ring member is equipped.
 int32_t SPWallEquipGate();
-// The difficulty level the ring's wall pull depends on (0 = easiest pulls the walls in). A seam until the
-// game data record publishes its difficulty byte.
+// The difficulty level the ring's wall pull depends on (0 = easiest pulls the walls in). Minimal for now: a
+// settable value until the game data record (missions and save data) publishes its difficulty byte.
 int32_t& SPWallDifficultyLevel();
