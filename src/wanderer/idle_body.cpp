@@ -1,7 +1,5 @@
 #include "src/wanderer/idle_body.h"
 
-#include "engine/model/matrix_stack.h"
-#include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/human.h"
 #include "src/motion/file_motion_property.h"
@@ -10,6 +8,7 @@
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/msg/ccc.h"
+#include "src/wanderer/chip_sight.h"
 
 namespace {
 
@@ -78,17 +77,7 @@ EntityVec4 ChipPoseBody::KeyBonePosition(Entity* entity) {
     if (entity != nullptr) entity->GetEyePosition(&p);
     return p;
 }
-bool ChipPoseBody::BoneMatrix(Human* human, int32_t bone, float out[16]) {
-    if (human == nullptr || human->m_motion == nullptr || bone < 0) return false;
-    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
-    if (stack == nullptr || stack->top == nullptr || !stack->push()) return false;
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    stack->load(kIdentity);
-    human->m_motion->LoadBoneMatrixUpdated(uint32_t(bone));
-    for (int i = 0; i < 16; ++i) out[i] = stack->top[i];
-    stack->pop();
-    return true;
-}
+bool ChipPoseBody::BoneMatrix(Human* human, int32_t bone, float out[16]) { return UpdatedBoneMatrix(human, bone, out); }
 
 int32_t ChipPoseBody::ConversationState() {
     CCCC* c = IdleBodyConversation();
