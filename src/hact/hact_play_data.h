@@ -12,6 +12,7 @@
 #include "src/hact/hact_timeline.h"
 
 class CActionHActManager;
+class CActionWandererManager;
 class CFileHActTev;
 class CSprite;
 class CSIXAXISListener;
@@ -301,9 +302,11 @@ public:
     // ReleaseWanderers); the humans are kept by entity id.
     void DisableWanderersInArea();
     void ReleaseWanderers();
-    // Passers-by off (0) for the heat action and on (1) after it: with the row's flag, all wanderers; with the
-    // second-group flag, the manager's restore-wanderers word is raised for the finish.
+    // Passers-by off (0) for the heat action and on (1) after it: with the row's flag, all wanderers (the
+    // placed ones the heat action may not keep and spawning too); with the second-group flag, those placed
+    // ones and spawning, the manager's restore-wanderers word raised for the finish; then the other fighters.
     void SetBystandersActive(int32_t flag);
+    void SwitchWanderers(CActionWandererManager* wanderers, int32_t flag);
     // With row flag 26: every alive fighter but the player and the one performing switched off (0) or on (1).
     void SwitchOtherFighters(int32_t flag);
     // Links an entity (by id) into the tracked entities, switched off with the hidden objects and on again

@@ -240,9 +240,18 @@ void CHActPlayData::RestoreActorWeapons() {
 }
 
 void CHActPlayData::SetBystandersActive(int32_t flag) {
-    if (m_entry == nullptr || g_pActionManager == nullptr) return;
-    auto* wanderers = dynamic_cast<CActionWandererManager*>(g_pActionManager->GetById(kWandererManagerActionId));
-    if (wanderers == nullptr) return;
+    if (m_entry == nullptr) return;
+    // Without a wanderer manager only its steps are left out; the other fighters are still switched.
+    auto* wanderers = g_pActionManager != nullptr
+                          ? dynamic_cast<CActionWandererManager*>(g_pActionManager->GetById(kWandererManagerActionId))
+                          : nullptr;
+    if (wanderers != nullptr) SwitchWanderers(wanderers, flag);
+    SwitchOtherFighters(flag);
+}
+
+void CHActPlayData::SwitchWanderers(CActionWandererManager* wanderers, int32_t flag) {
+    // Minimal for now: the conversation data keeps no list of a running conversation's entities yet, so the
+    // case of switching back on while a conversation runs (those entities on, nothing else) is not taken.
     // All wanderers: every one switched, then the placed ones the heat action may not keep, and spawning
     // with them. The second group only stops spawning (switching it on again is left to the finish).
     if ((m_entry->flags & kHActEntryWanderersOff) != 0) {
@@ -255,7 +264,6 @@ void CHActPlayData::SetBystandersActive(int32_t flag) {
         wanderers->SetSpawning(flag, 1);
         if (m_manager != nullptr) m_manager->m_wandererRestore = 1;
     }
-    SwitchOtherFighters(flag);
 }
 
 void CHActPlayData::SwitchOtherFighters(int32_t flag) {

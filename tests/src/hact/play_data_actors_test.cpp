@@ -271,14 +271,16 @@ TEST_F(PlayActors, TheWeaponsOfferNoPickUpPanelWhileItPlays) {
     EXPECT_EQ(arms->suppressFlags, 0x2u);
 }
 
+// With or without a wanderer manager: the fighters' step does not need it.
 TEST_F(PlayActors, TheRowCanSwitchOffEveryOtherFighterButThePerformer) {
-    new CActionWandererManager(kWandererManagerActionId, 20, 2, kActionNoParent);
     Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
     Fighter* other = Spawn(1, 1.0f, 0.0f, 0.0f);
     Fighter* performer = Spawn(2, 2.0f, 0.0f, 0.0f);
     performer->state = kStateHeatAction;
-    for (uint32_t rowFlags : {0u, kHActEntryOthersOff}) {
-        SCOPED_TRACE(rowFlags);
+    for (int pass = 0; pass < 4; ++pass) {
+        if (pass == 2) new CActionWandererManager(kWandererManagerActionId, 20, 2, kActionNoParent);
+        const uint32_t rowFlags = (pass & 1) != 0 ? kHActEntryOthersOff : 0u;
+        SCOPED_TRACE(pass);
         delete play;
         play = nullptr;
         Build(TevSpec{}, rowFlags);
