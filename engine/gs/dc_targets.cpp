@@ -139,11 +139,16 @@ void cgs_device_context::bind_targets(const cgs_target_binding* targets, int32_t
     // The integer-id view of the frame end.
     target_count = color_count > 0 ? static_cast<uint32_t>(color_count) : 0;
     for (uint32_t i = 0; i < 7; ++i) this->targets[i] = static_cast<int32_t>(color_target[i].handle);
-    reset_all();
+    // The device's binding began by clearing the context's whole pipeline state.
+    reset_all_after_device_clear();
 }
 
 void cgs_device_context::unbind_render_targets() {
-    if (color_count == 0 && depth_target == nullptr) return;
+    if (release_targets()) reset_all();
+}
+
+bool cgs_device_context::release_targets() {
+    if (color_count == 0 && depth_target == nullptr) return false;
     target_record.count = 0;
     target_record.depth = nullptr;
     target_record.width = target_record.height = 0;
@@ -170,7 +175,7 @@ void cgs_device_context::unbind_render_targets() {
     depth_flags = 0;
     blend_target_count = 1;
     target_count = 0;
-    reset_all();
+    return true;
 }
 
 void cgs_device_context::set_render_targets(const cgs_target_binding* t, int32_t count, cgs_render_surface* depth,
@@ -184,7 +189,9 @@ void cgs_device_context::set_render_targets(const cgs_target_binding* t, int32_t
         dc_targets::reset_viewports_to_target(this);
         set_viewports(nullptr, nullptr, nullptr, 1);
     } else {
-        unbind_render_targets();
+        // The old targets go without a state reset of their own: the binding clears the device's pipeline
+        // state and resets every record after it, and nothing reads the state in between.
+        release_targets();
         bind_targets(t, count, depth, uav_count, uavs);
         restore_state(s);
         bind_default_textures(keep_mask);
