@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -393,7 +394,7 @@ inline uint32_t subresource_index(const resource_store& s, uint32_t mip, uint32_
 }
 
 // Records a validation error through the control side.
-void report(const char* call, const std::string& message);
+void report(const char* call, std::string_view message);
 
 }  // namespace detail
 }  // namespace plat::gpu

@@ -124,6 +124,55 @@ TEST_F(ContextTest, DrawWithMissingOrBadStateIsReported) {
     }
 }
 
+TEST_F(ContextTest, IndexedDrawsAreCheckedAgainstTheVerticesTheirIndicesReach) {
+    struct Case {
+        const char* name;
+        uint32_t vertices;  // in the vertex buffer, 12 bytes each
+        bool wide;          // 32-bit indices
+        std::vector<uint32_t> indices;
+        int32_t base;
+        const char* message;  // null: the draw goes through
+    };
+    const Case cases[] = {
+        {"every index inside", 4, false, {0, 1, 3}, 0, nullptr},
+        {"an index past the end", 4, false, {0, 4, 1}, 0, "vertex range outside the vertex buffer"},
+        {"a buffer for every 16-bit index", 65536, false, {0, 65535, 7}, 0, nullptr},
+        {"the base takes the largest past it", 65536, false, {65535}, 1, "vertex range outside the vertex buffer"},
+        {"a negative base below vertex 0", 4, false, {2, 0, 1}, -1, "negative vertex index"},
+        {"a negative base kept inside", 4, false, {1, 2, 3}, -1, nullptr},
+        {"32-bit indices inside", 4, true, {3, 0, 2}, 0, nullptr},
+        {"a 32-bit index past a large buffer", 65536, true, {65536}, 0, "vertex range outside the vertex buffer"},
+    };
+    for (const Case& c : cases) {
+        ctx->clear_state();
+        control().clear_errors();
+        ctx->reset_counters();
+        BindAll();
+        const std::vector<float> vertices(size_t(c.vertices) * 3, 0.0f);
+        buffer* big = MakeBuffer(c.vertices * 12, bind::vertex_buffer, usage::immutable, 0, vertices.data());
+        std::vector<uint8_t> bytes;
+        for (uint32_t i : c.indices) {
+            const uint8_t* v = reinterpret_cast<const uint8_t*>(&i);
+            bytes.insert(bytes.end(), v, v + (c.wide ? 4 : 2));
+        }
+        buffer* indices = MakeBuffer(uint32_t(bytes.size()), bind::index_buffer, usage::immutable, 0, bytes.data());
+        const uint32_t stride = 12, offset = 0;
+        ctx->ia_set_vertex_buffers(0, 1, &big, &stride, &offset);
+        ctx->ia_set_index_buffer(indices, c.wide ? format::r32_uint : format::r16_uint, 0);
+        ctx->draw_indexed(uint32_t(c.indices.size()), 0, c.base);
+        if (c.message == nullptr) {
+            EXPECT_EQ(control().error_count(), 0u) << c.name;
+            EXPECT_EQ(ctx->counters().draws, 1u) << c.name;
+        } else {
+            EXPECT_TRUE(control().has_error(c.message)) << c.name;
+            EXPECT_EQ(ctx->counters().rejected_draws, 1u) << c.name;
+        }
+        ctx->clear_state();
+        indices->release();
+        big->release();
+    }
+}
+
 TEST_F(ContextTest, ARepeatedFaultIsCountedKeptBoundedAndPrintedOnce) {
     ctx->set_shader(shader_stage::vertex, nullptr);
     testing::internal::CaptureStderr();
