@@ -186,6 +186,34 @@ TEST_F(ContextTest, ARepeatedFaultIsCountedKeptBoundedAndPrintedOnce) {
     EXPECT_EQ(control().error_count(), 0u);
 }
 
+// One object bound in many slots lives while any slot holds it: through moves between slots, single
+// unbinds and clear_state.
+TEST_F(ContextTest, AnObjectInManySlotsLivesUntilTheLastSlotLetsItGo) {
+    buffer* a = MakeBuffer(16, bind::constant_buffer);
+    buffer* b = MakeBuffer(16, bind::constant_buffer);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const int64_t before = control().live_objects();
+    buffer* first[7] = {a, a, a, b, b, a, a};
+    ctx->set_constant_buffers(shader_stage::pixel, 0, 7, first);
+    a->release();
+    b->release();
+    EXPECT_EQ(control().live_objects(), before);
+    buffer* swapped[7] = {b, b, b, a, a, b, b};
+    ctx->set_constant_buffers(shader_stage::pixel, 0, 7, swapped);
+    EXPECT_EQ(control().live_objects(), before);
+    buffer* none = nullptr;
+    ctx->set_constant_buffers(shader_stage::pixel, 3, 1, &none);
+    EXPECT_EQ(control().live_objects(), before);  // slot 4 still holds a
+    ctx->set_constant_buffers(shader_stage::pixel, 4, 1, &none);
+    EXPECT_EQ(control().live_objects(), before - 1);
+    buffer* twice[2] = {b, b};
+    ctx->set_constant_buffers(shader_stage::vertex, 0, 2, twice);
+    EXPECT_EQ(control().live_objects(), before - 1);
+    ctx->clear_state();
+    EXPECT_EQ(control().live_objects(), before - 2);
+}
+
 TEST_F(ContextTest, DifferentSubresourcesMayBeReadAndWrittenTogether) {
     texture2d* chain = MakeTexture(8, 8, format::r8g8b8a8_unorm, bind::render_target | bind::shader_resource,
                                    usage::default_, 0, 2);
