@@ -355,8 +355,9 @@ public:
                             plat::gpu::unordered_access_view* const* uavs = nullptr);
     void unbind_render_targets();
     // What unbind_render_targets does but the state reset: the pending copies run, the target records are
-    // emptied. False (and nothing done) when no target is bound.
-    bool release_targets();
+    // emptied; the device's targets are unbound when unbind_on_device is set or copies are pending. False
+    // (and nothing done) when no target is bound.
+    bool release_targets(bool unbind_on_device);
     void bind_targets(const cgs_target_binding* targets, int32_t count, cgs_render_surface* depth,
                       uint32_t uav_count = 0, plat::gpu::unordered_access_view* const* uavs = nullptr);
     void save_state(cgs_state_snapshot* snapshot, uint32_t mask) const;

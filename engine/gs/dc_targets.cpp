@@ -144,15 +144,17 @@ void cgs_device_context::bind_targets(const cgs_target_binding* targets, int32_t
 }
 
 void cgs_device_context::unbind_render_targets() {
-    if (release_targets()) reset_all();
+    if (release_targets(true)) reset_all();
 }
 
-bool cgs_device_context::release_targets() {
+bool cgs_device_context::release_targets(bool unbind_on_device) {
     if (color_count == 0 && depth_target == nullptr) return false;
     target_record.count = 0;
     target_record.depth = nullptr;
     target_record.width = target_record.height = 0;
-    if (immediate != nullptr) immediate->om_set_render_targets(0, nullptr, nullptr);
+    // The held-back copies below take their sources off the device's targets first.
+    if (immediate != nullptr && (unbind_on_device || copy_count != 0))
+        immediate->om_set_render_targets(0, nullptr, nullptr);
     // Copies held back while their source was drawn into run now, multisampled sources resolved first.
     for (int32_t i = 0; i < color_count; ++i) {
         const uint32_t h = color_target[i].handle;
@@ -189,9 +191,10 @@ void cgs_device_context::set_render_targets(const cgs_target_binding* t, int32_t
         dc_targets::reset_viewports_to_target(this);
         set_viewports(nullptr, nullptr, nullptr, 1);
     } else {
-        // The old targets go without a state reset of their own: the binding clears the device's pipeline
-        // state and resets every record after it, and nothing reads the state in between.
-        release_targets();
+        // The old targets go without a state reset or an unbinding of their own: the binding clears the
+        // device's pipeline state, targets included, and resets every record after it, and nothing reads
+        // the state in between.
+        release_targets(false);
         bind_targets(t, count, depth, uav_count, uavs);
         restore_state(s);
         bind_default_textures(keep_mask);
@@ -405,7 +408,7 @@ void cgs_device_context::set_viewports(const gs_rect* rects, const gs_rect* clip
     viewport_scale[2] = vw != 0.0f ? 1.0f / vw : 0.0f;
     viewport_scale[3] = vh != 0.0f ? 1.0f / vh : 0.0f;
     if (immediate != nullptr) {
-        gs_set_viewports_from_rects(immediate, viewports, count, viewport_offsets);
+        gs_set_viewports_from_rects(immediate, viewports, count, viewport_offsets, false);
         gs_set_scissor_rects(immediate, scissors, count);
     }
     set_viewport_constants(FLT_MAX, FLT_MAX, float(viewports[0].left), float(viewports[0].top));

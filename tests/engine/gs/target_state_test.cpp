@@ -614,6 +614,7 @@ TEST_F(TargetState, NewTargetsLeaveTheDeviceWithTheTargetsAndTheKeptTexturesAlon
     ctx_->enable_call_log(true);
     dc_->set_render_targets(&second, 1, nullptr, 0x80000);
     EXPECT_EQ(calls("clear_state"), 1u);
+    EXPECT_EQ(calls("om_set_render_targets"), 1u);  // the binding alone: the clear took the old targets off
     EXPECT_EQ(calls("set_constant_buffers") + calls("ia_set_vertex_buffers") + calls("ia_set_index_buffer") +
                   calls("cs_set_unordered_access_views"),
               0u);
