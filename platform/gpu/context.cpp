@@ -414,7 +414,11 @@ bool overlaps(const view& a, const view& b) {
 struct output_views {
     const view* items[kRenderTargetSlots + 1 + kUavSlots];
     uint32_t count = 0;
-    void add(const view* v) { items[count++] = v; }
+    bool any_buffer = false;  // an output is a view of a buffer: only then can a bound buffer clash with one
+    void add(const view* v) {
+        items[count++] = v;
+        any_buffer = any_buffer || v->get_resource()->dimension() == resource_dimension::buffer;
+    }
     const view* const* begin() const { return items; }
     const view* const* end() const { return items + count; }
 };
@@ -449,7 +453,7 @@ bool hazard_free(const char* call, const detail::bound_state& b, const output_vi
                     return false;
                 }
         }
-        for (uint32_t i = 0; i < st.cb.end; ++i) {
+        for (uint32_t i = 0; outputs.any_buffer && i < st.cb.end; ++i) {
             if (!st.cb[i]) continue;
             for (const view* o : outputs)
                 if (o->get_resource() == st.cb[i].get()) {
@@ -458,7 +462,7 @@ bool hazard_free(const char* call, const detail::bound_state& b, const output_vi
                 }
         }
     }
-    if (!compute) {
+    if (!compute && outputs.any_buffer) {
         for (const view* o : outputs) {
             for (uint32_t i = 0; i < b.vb.end; ++i)
                 if (b.vb[i] && o->get_resource() == b.vb[i].get()) {

@@ -173,6 +173,65 @@ TEST_F(ContextTest, IndexedDrawsAreCheckedAgainstTheVerticesTheirIndicesReach) {
     }
 }
 
+// A draw that writes a buffer through an unordered-access view may not read that buffer as vertices or
+// indices; writing some other buffer, or only textures, is fine.
+TEST_F(ContextTest, ABufferWrittenByTheDrawMayNotFeedIt) {
+    const float verts[12] = {};
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    buffer* written_vb = MakeBuffer(sizeof verts, bind::vertex_buffer | bind::unordered_access, usage::default_, 0, verts);
+    buffer* written_ib = MakeBuffer(sizeof idx, bind::index_buffer | bind::unordered_access, usage::default_, 0, idx);
+    buffer* other = MakeBuffer(16, bind::unordered_access);
+    ASSERT_NE(written_vb, nullptr);
+    ASSERT_NE(written_ib, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto uav_of = [&](buffer* b, uint32_t elements) {
+        unordered_access_view_desc d;
+        d.format = format::r32_uint;
+        d.view_dimension = uav_dimension::buffer;
+        d.num_elements = elements;
+        unordered_access_view* u = nullptr;
+        EXPECT_EQ(dev->create_unordered_access_view(b, &d, &u), ok);
+        return u;
+    };
+    unordered_access_view* vb_uav = uav_of(written_vb, 12);
+    unordered_access_view* ib_uav = uav_of(written_ib, 3);
+    unordered_access_view* other_uav = uav_of(other, 4);
+    struct Case {
+        const char* name;
+        bool feed_vb, feed_ib;             // the written buffers bound as vertices and indices
+        unordered_access_view* written;   // null: the draw writes only its render target
+        const char* message;               // null: the draw goes through
+    };
+    const Case cases[] = {
+        {"only a texture written", true, true, nullptr, nullptr},
+        {"another buffer written", true, true, other_uav, nullptr},
+        {"its vertex buffer written", true, false, vb_uav, "vertex buffer bound as output"},
+        {"its index buffer written", false, true, ib_uav, "index buffer bound as output"},
+    };
+    for (const Case& c : cases) {
+        ctx->clear_state();
+        control().clear_errors();
+        ctx->reset_counters();
+        BindAll();
+        const uint32_t stride = 12, offset = 0;
+        if (c.feed_vb) ctx->ia_set_vertex_buffers(0, 1, &written_vb, &stride, &offset);
+        if (c.feed_ib) ctx->ia_set_index_buffer(written_ib, format::r16_uint, 0);
+        if (c.written != nullptr)
+            ctx->om_set_render_targets_and_unordered_access_views(1, &rtv, nullptr, 1, 1, &c.written, nullptr);
+        ctx->draw_indexed(6, 0, 0);
+        if (c.message == nullptr) {
+            EXPECT_EQ(control().error_count(), 0u) << c.name;
+            EXPECT_EQ(ctx->counters().draws, 1u) << c.name;
+        } else {
+            EXPECT_TRUE(control().has_error(c.message)) << c.name;
+            EXPECT_EQ(ctx->counters().rejected_draws, 1u) << c.name;
+        }
+    }
+    ctx->clear_state();
+    for (object* o : std::initializer_list<object*>{vb_uav, ib_uav, other_uav, written_vb, written_ib, other})
+        if (o) o->release();
+}
+
 TEST_F(ContextTest, ARepeatedFaultIsCountedKeptBoundedAndPrintedOnce) {
     ctx->set_shader(shader_stage::vertex, nullptr);
     testing::internal::CaptureStderr();
