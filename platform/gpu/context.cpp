@@ -614,18 +614,25 @@ bool predicated_away(const detail::bound_state& b) {
 
 namespace {
 
-void run_draw(context& c, const char* call, const draw_args& a) {
+enum class draw_call : uint8_t { plain, indexed, instanced, indexed_instanced };
+constexpr const char* kDrawCallNames[] = {"draw", "draw_indexed", "draw_instanced", "draw_indexed_instanced"};
+
+void run_draw(context& c, draw_call kind, const draw_args& a) {
+    const char* call = kDrawCallNames[static_cast<uint32_t>(kind)];
     detail::note(c, call, {a.count, a.instances, a.start, static_cast<uint32_t>(a.base_vertex)});
     detail::context_state& st = c.state();
     if (detail::is_deferred(c)) {
         ++st.counters.draws;
         // Replays the same call, so the executing context counts and logs it under its own name.
-        const std::string name = call;
-        detail::record(c, [a, name](context& t) {
-            if (name == "draw") t.draw(a.count, a.start);
-            else if (name == "draw_indexed") t.draw_indexed(a.count, a.start, a.base_vertex);
-            else if (name == "draw_instanced") t.draw_instanced(a.count, a.instances, a.start, a.start_instance);
-            else t.draw_indexed_instanced(a.count, a.instances, a.start, a.base_vertex, a.start_instance);
+        detail::record(c, [a, kind](context& t) {
+            switch (kind) {
+                case draw_call::plain: t.draw(a.count, a.start); break;
+                case draw_call::indexed: t.draw_indexed(a.count, a.start, a.base_vertex); break;
+                case draw_call::instanced: t.draw_instanced(a.count, a.instances, a.start, a.start_instance); break;
+                case draw_call::indexed_instanced:
+                    t.draw_indexed_instanced(a.count, a.instances, a.start, a.base_vertex, a.start_instance);
+                    break;
+            }
         });
         return;
     }
@@ -647,7 +654,7 @@ void context::draw(uint32_t vertex_count, uint32_t start_vertex) {
     draw_args a;
     a.count = vertex_count;
     a.start = start_vertex;
-    run_draw(*this, "draw", a);
+    run_draw(*this, draw_call::plain, a);
 }
 
 void context::draw_indexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) {
@@ -656,7 +663,7 @@ void context::draw_indexed(uint32_t index_count, uint32_t start_index, int32_t b
     a.count = index_count;
     a.start = start_index;
     a.base_vertex = base_vertex;
-    run_draw(*this, "draw_indexed", a);
+    run_draw(*this, draw_call::indexed, a);
 }
 
 void context::draw_instanced(uint32_t vertex_count, uint32_t instance_count, uint32_t start_vertex,
@@ -666,7 +673,7 @@ void context::draw_instanced(uint32_t vertex_count, uint32_t instance_count, uin
     a.start = start_vertex;
     a.instances = instance_count;
     a.start_instance = start_instance;
-    run_draw(*this, "draw_instanced", a);
+    run_draw(*this, draw_call::instanced, a);
 }
 
 void context::draw_indexed_instanced(uint32_t index_count, uint32_t instance_count, uint32_t start_index,
@@ -678,7 +685,7 @@ void context::draw_indexed_instanced(uint32_t index_count, uint32_t instance_cou
     a.base_vertex = base_vertex;
     a.instances = instance_count;
     a.start_instance = start_instance;
-    run_draw(*this, "draw_indexed_instanced", a);
+    run_draw(*this, draw_call::indexed_instanced, a);
 }
 
 void context::dispatch(uint32_t x, uint32_t y, uint32_t z) {
