@@ -285,6 +285,10 @@ public:
     void apply_stage_program(cgs_stage_set* program);
     void bind_default_textures(uint32_t mask);
     void reset_all();
+    // The full reset right after the device's target binding cleared the context's whole pipeline state:
+    // the records end as reset_all leaves them, and no unbinding reaches the device, which has nothing
+    // bound but the new targets.
+    void reset_all_after_device_clear();
     void reset_raster();
     void reset_blend();
     void reset_depth();
@@ -350,6 +354,10 @@ public:
                             uint32_t keep_mask, uint32_t uav_count = 0,
                             plat::gpu::unordered_access_view* const* uavs = nullptr);
     void unbind_render_targets();
+    // What unbind_render_targets does but the state reset: the pending copies run, the target records are
+    // emptied; the device's targets are unbound when unbind_on_device is set or copies are pending. False
+    // (and nothing done) when no target is bound.
+    bool release_targets(bool unbind_on_device);
     void bind_targets(const cgs_target_binding* targets, int32_t count, cgs_render_surface* depth,
                       uint32_t uav_count = 0, plat::gpu::unordered_access_view* const* uavs = nullptr);
     void save_state(cgs_state_snapshot* snapshot, uint32_t mask) const;

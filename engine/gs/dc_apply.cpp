@@ -453,27 +453,86 @@ void cgs_device_context::reset_samplers(uint32_t stage) {
     }
 }
 
-void cgs_device_context::reset_shaders() {
-    dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyStageProgram | kDcDirtyVertexFormat;
-    if (immediate != nullptr) {
-        dc_apply::unbind_program_stages(this, applied_stage_program, 0);
-        if (applied_cs_index != 0 || cs_object != nullptr) immediate->set_shader(plat::gpu::shader_stage::compute, nullptr);
+namespace {
+namespace dc_apply {
+
+// The records of reset_shaders; device, when given, loses the shaders the records say it has bound.
+void reset_shader_records(cgs_device_context* w, gpu::context* device) {
+    w->dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyStageProgram | kDcDirtyVertexFormat;
+    if (device != nullptr) {
+        unbind_program_stages(w, w->applied_stage_program, 0);
+        if (w->applied_cs_index != 0 || w->cs_object != nullptr) device->set_shader(gpu::shader_stage::compute, nullptr);
     }
-    vs_index = ps_index = stage_program_index = 0;
-    applied_vs_index = applied_ps_index = applied_stage_program = 0;
-    cs_index = applied_cs_index = 0;
-    vertex_format = nullptr;
-    vs_object = nullptr;
-    ps_object = nullptr;
-    stage_program_object = nullptr;
-    cs_object = nullptr;
-    input_layout_object = nullptr;
-    applied_layout_key = 0;
+    w->vs_index = w->ps_index = w->stage_program_index = 0;
+    w->applied_vs_index = w->applied_ps_index = w->applied_stage_program = 0;
+    w->cs_index = w->applied_cs_index = 0;
+    w->vertex_format = nullptr;
+    w->vs_object = nullptr;
+    w->ps_object = nullptr;
+    w->stage_program_object = nullptr;
+    w->cs_object = nullptr;
+    w->input_layout_object = nullptr;
+    w->applied_layout_key = 0;
     for (uint32_t s = 0; s < kGsStageCount; ++s) {
-        gs_override_list_clear(&override_list[s]);
-        applied_override_version[s] = kGsEmptyOverrideVersion;
+        gs_override_list_clear(&w->override_list[s]);
+        w->applied_override_version[s] = kGsEmptyOverrideVersion;
     }
 }
+
+// The records of reset_buffers; device, when given, gets every stream, register and view they cover unbound.
+void reset_buffer_records(cgs_device_context* w, gpu::context* device) {
+    std::memset(w->vb_id, 0, sizeof w->vb_id);
+    std::memset(w->vb_offset, 0, sizeof w->vb_offset);
+    w->ib_id = 0;
+    w->ib_offset = 0;
+    w->index_buffer_id = nullptr;
+    std::memset(w->cb_id, 0, sizeof w->cb_id);
+    std::memset(w->cb_object, 0, sizeof w->cb_object);
+    std::memset(w->register_view, 0, sizeof w->register_view);
+    std::memset(w->uav, 0, sizeof w->uav);
+    w->effect_cache = nullptr;
+    w->effect_cache_time = FLT_MAX;
+    if (device == nullptr) return;
+    // Constant empty lists: read from constant memory, not written afresh before every call.
+    static constexpr plat::gpu::buffer* none[16] = {};
+    static constexpr uint32_t zeros[16] = {};
+    device->ia_set_vertex_buffers(0, 16, none, zeros, zeros);
+    device->ia_set_index_buffer(nullptr, gpu::format::unknown, 0);
+    static constexpr plat::gpu::shader_resource_view* views[8] = {};
+    for (uint32_t s = 0; s < kGsStageCount; ++s) {
+        device->set_constant_buffers(kBindDevice[s], 0, 14, none);
+        device->set_shader_resources(kBindDevice[s], 16, 8, views);
+    }
+    static constexpr plat::gpu::unordered_access_view* uavs[8] = {};
+    device->cs_set_unordered_access_views(0, 8, uavs, nullptr);
+}
+
+// The records of reset_textures; device, when given, gets slots 0-15 of every stage unbound.
+void reset_texture_records(cgs_device_context* w, gpu::context* device) {
+    std::memset(w->texture_handle, 0, sizeof w->texture_handle);
+    std::memset(w->texture_object, 0, sizeof w->texture_object);
+    if (device == nullptr) return;
+    static constexpr plat::gpu::shader_resource_view* views[16] = {};
+    for (uint32_t s = 0; s < kGsStageCount; ++s) device->set_shader_resources(kBindDevice[s], 0, 16, views);
+}
+
+// The full reset; device as for the record resets above.
+void reset_everything(cgs_device_context* w, gpu::context* device) {
+    w->reset_raster();
+    w->reset_blend();
+    w->reset_depth();
+    for (uint32_t s = 0; s < kGsStageCount; ++s) w->reset_samplers(s);
+    reset_shader_records(w, device);
+    reset_buffer_records(w, device);
+    reset_texture_records(w, device);
+    if (w->constant_bank != nullptr) cgs_constant_bank_reset(w->constant_bank);
+    w->topology = 0;
+}
+
+}  // namespace dc_apply
+}  // namespace
+
+void cgs_device_context::reset_shaders() { dc_apply::reset_shader_records(this, immediate); }
 
 void cgs_device_context::forget_shaders() {
     dirty_draw |= kDcDirtyVertexShader | kDcDirtyPixelShader | kDcDirtyStageProgram;
@@ -490,51 +549,12 @@ void cgs_device_context::forget_shaders() {
     cs_object = nullptr;
 }
 
-void cgs_device_context::reset_buffers() {
-    std::memset(vb_id, 0, sizeof vb_id);
-    std::memset(vb_offset, 0, sizeof vb_offset);
-    ib_id = 0;
-    ib_offset = 0;
-    index_buffer_id = nullptr;
-    std::memset(cb_id, 0, sizeof cb_id);
-    std::memset(cb_object, 0, sizeof cb_object);
-    std::memset(register_view, 0, sizeof register_view);
-    std::memset(uav, 0, sizeof uav);
-    effect_cache = nullptr;
-    effect_cache_time = FLT_MAX;
-    if (immediate == nullptr) return;
-    // Constant empty lists: read from constant memory, not written afresh before every call.
-    static constexpr plat::gpu::buffer* none[16] = {};
-    static constexpr uint32_t zeros[16] = {};
-    immediate->ia_set_vertex_buffers(0, 16, none, zeros, zeros);
-    immediate->ia_set_index_buffer(nullptr, gpu::format::unknown, 0);
-    static constexpr plat::gpu::shader_resource_view* views[8] = {};
-    for (uint32_t s = 0; s < kGsStageCount; ++s) {
-        immediate->set_constant_buffers(dc_apply::kBindDevice[s], 0, 14, none);
-        immediate->set_shader_resources(dc_apply::kBindDevice[s], 16, 8, views);
-    }
-    static constexpr plat::gpu::unordered_access_view* uavs[8] = {};
-    immediate->cs_set_unordered_access_views(0, 8, uavs, nullptr);
-}
+void cgs_device_context::reset_buffers() { dc_apply::reset_buffer_records(this, immediate); }
 
-void cgs_device_context::reset_textures() {
-    std::memset(texture_handle, 0, sizeof texture_handle);
-    std::memset(texture_object, 0, sizeof texture_object);
-    if (immediate == nullptr) return;
-    static constexpr plat::gpu::shader_resource_view* views[16] = {};
-    for (uint32_t s = 0; s < kGsStageCount; ++s) immediate->set_shader_resources(dc_apply::kBindDevice[s], 0, 16, views);
-}
+void cgs_device_context::reset_textures() { dc_apply::reset_texture_records(this, immediate); }
 
-void cgs_device_context::reset_all() {
-    reset_raster();
-    reset_blend();
-    reset_depth();
-    for (uint32_t s = 0; s < kGsStageCount; ++s) reset_samplers(s);
-    reset_shaders();
-    reset_buffers();
-    reset_textures();
-    if (constant_bank != nullptr) cgs_constant_bank_reset(constant_bank);
-    topology = 0;
-}
+void cgs_device_context::reset_all() { dc_apply::reset_everything(this, immediate); }
+
+void cgs_device_context::reset_all_after_device_clear() { dc_apply::reset_everything(this, nullptr); }
 
 }  // namespace vqd

@@ -139,15 +139,22 @@ void cgs_device_context::bind_targets(const cgs_target_binding* targets, int32_t
     // The integer-id view of the frame end.
     target_count = color_count > 0 ? static_cast<uint32_t>(color_count) : 0;
     for (uint32_t i = 0; i < 7; ++i) this->targets[i] = static_cast<int32_t>(color_target[i].handle);
-    reset_all();
+    // The device's binding began by clearing the context's whole pipeline state.
+    reset_all_after_device_clear();
 }
 
 void cgs_device_context::unbind_render_targets() {
-    if (color_count == 0 && depth_target == nullptr) return;
+    if (release_targets(true)) reset_all();
+}
+
+bool cgs_device_context::release_targets(bool unbind_on_device) {
+    if (color_count == 0 && depth_target == nullptr) return false;
     target_record.count = 0;
     target_record.depth = nullptr;
     target_record.width = target_record.height = 0;
-    if (immediate != nullptr) immediate->om_set_render_targets(0, nullptr, nullptr);
+    // The held-back copies below take their sources off the device's targets first.
+    if (immediate != nullptr && (unbind_on_device || copy_count != 0))
+        immediate->om_set_render_targets(0, nullptr, nullptr);
     // Copies held back while their source was drawn into run now, multisampled sources resolved first.
     for (int32_t i = 0; i < color_count; ++i) {
         const uint32_t h = color_target[i].handle;
@@ -170,7 +177,7 @@ void cgs_device_context::unbind_render_targets() {
     depth_flags = 0;
     blend_target_count = 1;
     target_count = 0;
-    reset_all();
+    return true;
 }
 
 void cgs_device_context::set_render_targets(const cgs_target_binding* t, int32_t count, cgs_render_surface* depth,
@@ -184,7 +191,10 @@ void cgs_device_context::set_render_targets(const cgs_target_binding* t, int32_t
         dc_targets::reset_viewports_to_target(this);
         set_viewports(nullptr, nullptr, nullptr, 1);
     } else {
-        unbind_render_targets();
+        // The old targets go without a state reset or an unbinding of their own: the binding clears the
+        // device's pipeline state, targets included, and resets every record after it, and nothing reads
+        // the state in between.
+        release_targets(false);
         bind_targets(t, count, depth, uav_count, uavs);
         restore_state(s);
         bind_default_textures(keep_mask);
@@ -398,7 +408,7 @@ void cgs_device_context::set_viewports(const gs_rect* rects, const gs_rect* clip
     viewport_scale[2] = vw != 0.0f ? 1.0f / vw : 0.0f;
     viewport_scale[3] = vh != 0.0f ? 1.0f / vh : 0.0f;
     if (immediate != nullptr) {
-        gs_set_viewports_from_rects(immediate, viewports, count, viewport_offsets);
+        gs_set_viewports_from_rects(immediate, viewports, count, viewport_offsets, false);
         gs_set_scissor_rects(immediate, scissors, count);
     }
     set_viewport_constants(FLT_MAX, FLT_MAX, float(viewports[0].left), float(viewports[0].top));

@@ -418,7 +418,8 @@ void gs_set_scissor_rects(gpu::context* ctx, const gs_rect* rects, uint32_t coun
     ctx->rs_set_scissor_rects(count, out);
 }
 
-void gs_set_viewports_from_rects(gpu::context* ctx, const gs_rect* rects, uint32_t count, const float (*origins)[2]) {
+void gs_set_viewports_from_rects(gpu::context* ctx, const gs_rect* rects, uint32_t count, const float (*origins)[2],
+                                 bool with_scissor) {
     if (rects == nullptr || count == 0) {
         gs_set_viewport_to_target(ctx, origins != nullptr ? origins[0] : nullptr);
         return;
@@ -432,6 +433,7 @@ void gs_set_viewports_from_rects(gpu::context* ctx, const gs_rect* rects, uint32
                   float(rects[i].bottom - rects[i].top), 0, 1};
     }
     ctx->rs_set_viewports(count, vps);
+    if (!with_scissor) return;
     const gpu::rect sc{rects[0].left, rects[0].top, rects[0].right, rects[0].bottom};
     ctx->rs_set_scissor_rects(1, &sc);
 }

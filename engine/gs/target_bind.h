@@ -90,7 +90,8 @@ void gs_resolve_or_copy_target(plat::gpu::context* context, const cgs_render_tar
 // Viewports and scissors from the recorded size; origins are two floats each.
 void gs_set_viewport_to_target(plat::gpu::context* context, const float* origin);
 void gs_set_scissor_rects(plat::gpu::context* context, const gs_rect* rects, uint32_t count);
+// The scissor follows the first rectangle unless the caller sets the scissors itself (with_scissor false).
 void gs_set_viewports_from_rects(plat::gpu::context* context, const gs_rect* rects, uint32_t count,
-                                 const float (*origins)[2]);
+                                 const float (*origins)[2], bool with_scissor = true);
 
 }  // namespace vqd

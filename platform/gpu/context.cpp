@@ -409,24 +409,38 @@ bool overlaps(const view& a, const view& b) {
     return mips && slices;
 }
 
-// Output views of a draw (or of a dispatch): render targets, depth (unless read-only) and UAVs.
-std::vector<const view*> draw_outputs(const detail::bound_state& b) {
-    std::vector<const view*> out;
+// Output views of a draw (or of a dispatch): render targets, depth (unless read-only) and UAVs. A fixed
+// array: every draw gathers them, and most draws have one or two.
+struct output_views {
+    const view* items[kRenderTargetSlots + 1 + kUavSlots];
+    uint32_t count = 0;
+    bool any_buffer = false;  // an output is a view of a buffer: only then can a bound buffer clash with one
+    void add(const view* v) {
+        items[count++] = v;
+        any_buffer = any_buffer || v->get_resource()->dimension() == resource_dimension::buffer;
+    }
+    const view* const* begin() const { return items; }
+    const view* const* end() const { return items + count; }
+};
+
+output_views draw_outputs(const detail::bound_state& b) {
+    output_views out;
     for (uint32_t i = 0; i < b.rtv.end; ++i)
-        if (b.rtv[i]) out.push_back(b.rtv[i].get());
+        if (b.rtv[i]) out.add(b.rtv[i].get());
     if (b.dsv) {
         depth_stencil_view_desc d;
         b.dsv->get_desc(&d);
-        if (!(d.flags & dsv_flags::read_only_depth)) out.push_back(b.dsv.get());
+        if (!(d.flags & dsv_flags::read_only_depth)) out.add(b.dsv.get());
     }
     for (uint32_t i = 0; i < b.om_uav.end; ++i)
-        if (b.om_uav[i]) out.push_back(b.om_uav[i].get());
+        if (b.om_uav[i]) out.add(b.om_uav[i].get());
     return out;
 }
 
 // An input that is also an output makes the call fail; the message names the first clash.
-bool hazard_free(const char* call, const detail::bound_state& b, const std::vector<const view*>& outputs,
+bool hazard_free(const char* call, const detail::bound_state& b, const output_views& outputs,
                  bool compute) {
+    if (outputs.count == 0) return true;
     for (uint32_t s = 0; s < kShaderStageCount; ++s) {
         if ((s == static_cast<uint32_t>(shader_stage::compute)) != compute) continue;
         const detail::stage_binds& st = b.stages[s];
@@ -439,7 +453,7 @@ bool hazard_free(const char* call, const detail::bound_state& b, const std::vect
                     return false;
                 }
         }
-        for (uint32_t i = 0; i < st.cb.end; ++i) {
+        for (uint32_t i = 0; outputs.any_buffer && i < st.cb.end; ++i) {
             if (!st.cb[i]) continue;
             for (const view* o : outputs)
                 if (o->get_resource() == st.cb[i].get()) {
@@ -448,7 +462,7 @@ bool hazard_free(const char* call, const detail::bound_state& b, const std::vect
                 }
         }
     }
-    if (!compute) {
+    if (!compute && outputs.any_buffer) {
         for (const view* o : outputs) {
             for (uint32_t i = 0; i < b.vb.end; ++i)
                 if (b.vb[i] && o->get_resource() == b.vb[i].get()) {
@@ -476,6 +490,26 @@ struct draw_args {
 bool topology_ok(primitive_topology t) {
     const uint32_t v = static_cast<uint32_t>(t);
     return (v >= 1 && v <= 5) || (v >= 10 && v <= 13) || (v >= 33 && v <= 64);
+}
+
+// The first element of the layout whose buffer is missing or ends before the draw's last vertex (last) or
+// instance, or null.
+const layout_element* vertex_fault(const detail::bound_state& b, const input_layout* il, const draw_args& a,
+                                   int64_t last) {
+    for (uint32_t e = 0; il && e < il->element_count(); ++e) {
+        const layout_element& le = il->element(e);
+        const buffer* vb = b.vb[le.slot].get();
+        if (!vb) return &le;
+        int64_t top = last;
+        if (le.per_instance) {
+            const uint32_t step = le.step_rate;
+            top = static_cast<int64_t>(a.start_instance) + (step ? (a.instances - 1) / step : 0);
+        }
+        const uint64_t need = b.vb_offset[le.slot] + static_cast<uint64_t>(top) * b.vb_stride[le.slot] + le.offset +
+                              le.size;
+        if (need > vb->store().buffer.byte_width) return &le;
+    }
+    return nullptr;
 }
 
 bool validate_draw(const char* call, const detail::bound_state& b, const draw_args& a) {
@@ -518,44 +552,37 @@ bool validate_draw(const char* call, const detail::bound_state& b, const draw_ar
             detail::report(call, "index range outside the index buffer");
             return false;
         }
-        uint32_t lo = 0xFFFFFFFFu, hi = 0;
-        const uint8_t* p = s.sub_data(0) + begin;
-        for (uint32_t i = 0; i < a.count; ++i) {
-            uint32_t v = 0;
-            if (size == 4) std::memcpy(&v, p + i * 4ull, 4);
-            else {
-                uint16_t h;
-                std::memcpy(&h, p + i * 2ull, 2);
-                v = h;
+        // The indices are read only when their range can decide something: a negative base may take one
+        // below zero, and a vertex buffer may end before the largest index the format can hold.
+        const int64_t widest = static_cast<int64_t>(size == 4 ? 0xFFFFFFFFu : 0xFFFFu) + a.base_vertex;
+        if (a.base_vertex >= 0 && vertex_fault(b, il, a, widest) == nullptr) {
+            last = widest;
+        } else {
+            uint32_t lo = 0xFFFFFFFFu, hi = 0;
+            const uint8_t* p = s.sub_data(0) + begin;
+            for (uint32_t i = 0; i < a.count; ++i) {
+                uint32_t v = 0;
+                if (size == 4) std::memcpy(&v, p + i * 4ull, 4);
+                else {
+                    uint16_t h;
+                    std::memcpy(&h, p + i * 2ull, 2);
+                    v = h;
+                }
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
             }
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        first = static_cast<int64_t>(lo) + a.base_vertex;
-        last = static_cast<int64_t>(hi) + a.base_vertex;
-        if (first < 0) {
-            detail::report(call, "base vertex makes a negative vertex index");
-            return false;
+            first = static_cast<int64_t>(lo) + a.base_vertex;
+            last = static_cast<int64_t>(hi) + a.base_vertex;
+            if (first < 0) {
+                detail::report(call, "base vertex makes a negative vertex index");
+                return false;
+            }
         }
     }
-    for (uint32_t e = 0; il && e < il->element_count(); ++e) {
-        const layout_element& le = il->element(e);
-        const buffer* vb = b.vb[le.slot].get();
-        if (!vb) {
-            detail::report(call, "no vertex buffer in slot " + std::to_string(le.slot));
-            return false;
-        }
-        int64_t top = last;
-        if (le.per_instance) {
-            const uint32_t step = le.step_rate;
-            top = static_cast<int64_t>(a.start_instance) + (step ? (a.instances - 1) / step : 0);
-        }
-        const uint64_t need = b.vb_offset[le.slot] + static_cast<uint64_t>(top) * b.vb_stride[le.slot] + le.offset +
-                              le.size;
-        if (need > vb->store().buffer.byte_width) {
-            detail::report(call, "vertex range outside the vertex buffer in slot " + std::to_string(le.slot));
-            return false;
-        }
+    if (const layout_element* le = vertex_fault(b, il, a, last)) {
+        detail::report(call, b.vb[le->slot] ? "vertex range outside the vertex buffer in slot " + std::to_string(le->slot)
+                                            : "no vertex buffer in slot " + std::to_string(le->slot));
+        return false;
     }
     return hazard_free(call, b, draw_outputs(b), false);
 }
@@ -569,9 +596,9 @@ bool validate_dispatch(const char* call, const detail::bound_state& b, uint32_t 
         detail::report(call, "dispatch size above 65535 in an axis");
         return false;
     }
-    std::vector<const view*> outputs;
+    output_views outputs;
     for (uint32_t i = 0; i < b.cs_uav.end; ++i)
-        if (b.cs_uav[i]) outputs.push_back(b.cs_uav[i].get());
+        if (b.cs_uav[i]) outputs.add(b.cs_uav[i].get());
     return hazard_free(call, b, outputs, true);
 }
 
@@ -587,18 +614,25 @@ bool predicated_away(const detail::bound_state& b) {
 
 namespace {
 
-void run_draw(context& c, const char* call, const draw_args& a) {
+enum class draw_call : uint8_t { plain, indexed, instanced, indexed_instanced };
+constexpr const char* kDrawCallNames[] = {"draw", "draw_indexed", "draw_instanced", "draw_indexed_instanced"};
+
+void run_draw(context& c, draw_call kind, const draw_args& a) {
+    const char* call = kDrawCallNames[static_cast<uint32_t>(kind)];
     detail::note(c, call, {a.count, a.instances, a.start, static_cast<uint32_t>(a.base_vertex)});
     detail::context_state& st = c.state();
     if (detail::is_deferred(c)) {
         ++st.counters.draws;
         // Replays the same call, so the executing context counts and logs it under its own name.
-        const std::string name = call;
-        detail::record(c, [a, name](context& t) {
-            if (name == "draw") t.draw(a.count, a.start);
-            else if (name == "draw_indexed") t.draw_indexed(a.count, a.start, a.base_vertex);
-            else if (name == "draw_instanced") t.draw_instanced(a.count, a.instances, a.start, a.start_instance);
-            else t.draw_indexed_instanced(a.count, a.instances, a.start, a.base_vertex, a.start_instance);
+        detail::record(c, [a, kind](context& t) {
+            switch (kind) {
+                case draw_call::plain: t.draw(a.count, a.start); break;
+                case draw_call::indexed: t.draw_indexed(a.count, a.start, a.base_vertex); break;
+                case draw_call::instanced: t.draw_instanced(a.count, a.instances, a.start, a.start_instance); break;
+                case draw_call::indexed_instanced:
+                    t.draw_indexed_instanced(a.count, a.instances, a.start, a.base_vertex, a.start_instance);
+                    break;
+            }
         });
         return;
     }
@@ -620,7 +654,7 @@ void context::draw(uint32_t vertex_count, uint32_t start_vertex) {
     draw_args a;
     a.count = vertex_count;
     a.start = start_vertex;
-    run_draw(*this, "draw", a);
+    run_draw(*this, draw_call::plain, a);
 }
 
 void context::draw_indexed(uint32_t index_count, uint32_t start_index, int32_t base_vertex) {
@@ -629,7 +663,7 @@ void context::draw_indexed(uint32_t index_count, uint32_t start_index, int32_t b
     a.count = index_count;
     a.start = start_index;
     a.base_vertex = base_vertex;
-    run_draw(*this, "draw_indexed", a);
+    run_draw(*this, draw_call::indexed, a);
 }
 
 void context::draw_instanced(uint32_t vertex_count, uint32_t instance_count, uint32_t start_vertex,
@@ -639,7 +673,7 @@ void context::draw_instanced(uint32_t vertex_count, uint32_t instance_count, uin
     a.start = start_vertex;
     a.instances = instance_count;
     a.start_instance = start_instance;
-    run_draw(*this, "draw_instanced", a);
+    run_draw(*this, draw_call::instanced, a);
 }
 
 void context::draw_indexed_instanced(uint32_t index_count, uint32_t instance_count, uint32_t start_index,
@@ -651,7 +685,7 @@ void context::draw_indexed_instanced(uint32_t index_count, uint32_t instance_cou
     a.base_vertex = base_vertex;
     a.instances = instance_count;
     a.start_instance = start_instance;
-    run_draw(*this, "draw_indexed_instanced", a);
+    run_draw(*this, draw_call::indexed_instanced, a);
 }
 
 void context::dispatch(uint32_t x, uint32_t y, uint32_t z) {

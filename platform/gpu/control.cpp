@@ -13,12 +13,22 @@
 namespace plat::gpu {
 namespace {
 
+// Orders (call, message) pairs, and finds a pair of views among them without making strings of them.
+struct text_pair_less {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return std::pair<std::string_view, std::string_view>(a.first, a.second) <
+               std::pair<std::string_view, std::string_view>(b.first, b.second);
+    }
+};
+
 struct control_data {
     mutable std::mutex lock;
     display_profile profile = default_display_profile();
     std::vector<validation_error> errors;  // the first kMaxKeptErrors reports
     size_t error_total = 0;                 // every report since the last reset
-    std::set<std::pair<std::string, std::string>> printed;  // (call, message) pairs already printed
+    std::set<std::pair<std::string, std::string>, text_pair_less> printed;  // (call, message) pairs already printed
     std::vector<bool> unsupported = std::vector<bool>(kFormatCount, false);
     std::string extension_app_name;
     std::atomic<result> device_failure{ok};
@@ -177,16 +187,22 @@ void gpu_control::set_extension_app_name(const std::string& name) {
 // first reports are kept, every report is counted, and each kind of report is printed once.
 constexpr size_t kMaxKeptErrors = 4096;
 
-void gpu_control::report_error(const char* call, const std::string& message) {
-    const std::string name = call ? call : "";
+void gpu_control::report_error(const char* call, std::string_view message) {
+    const std::string_view name = call ? call : "";
     bool print = false;
     {
+        // A report seen before makes no strings once the kept list is full.
         std::lock_guard<std::mutex> g(data().lock);
         ++data().error_total;
-        if (data().errors.size() < kMaxKeptErrors) data().errors.push_back({name, message});
-        print = data().printed.insert({name, message}).second;
+        if (data().errors.size() < kMaxKeptErrors) data().errors.push_back({std::string(name), std::string(message)});
+        if (data().printed.find(std::pair(name, message)) == data().printed.end()) {
+            data().printed.emplace(std::string(name), std::string(message));
+            print = true;
+        }
     }
-    if (print) std::fprintf(stderr, "gpu: %s: %s (printed once)\n", name.c_str(), message.c_str());
+    if (print)
+        std::fprintf(stderr, "gpu: %.*s: %.*s (printed once)\n", int(name.size()), name.data(), int(message.size()),
+                     message.data());
     if (data().break_on_error.load()) assert(!"graphics validation error");
 }
 std::vector<validation_error> gpu_control::errors() const {
@@ -230,7 +246,7 @@ gpu_control& control() {
 }
 
 namespace detail {
-void report(const char* call, const std::string& message) { control().report_error(call, message); }
+void report(const char* call, std::string_view message) { control().report_error(call, message); }
 }  // namespace detail
 
 }  // namespace plat::gpu

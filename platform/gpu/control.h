@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gpu/gpu_types.h"
@@ -88,7 +89,7 @@ public:
     // Validation errors (a draw without a vertex shader, an out-of-range index, ...). In debug builds an
     // error also stops at an assertion unless break_on_error is switched off. errors() keeps the first 4,096
     // reports, error_count() counts them all, and each kind of report is printed once.
-    void report_error(const char* call, const std::string& message);
+    void report_error(const char* call, std::string_view message);
     std::vector<validation_error> errors() const;
     size_t error_count() const;
     bool has_error(const std::string& fragment) const;

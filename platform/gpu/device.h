@@ -45,9 +45,9 @@ public:
 
     // Internal references held by bindings, views and recorded lists: they keep the object alive but
     // do not appear in the count that callers see. Inline: every change of a binding takes or drops one.
-    void hold() { counts_.fetch_add(kInternalOne, std::memory_order_relaxed); }
-    void unhold() {
-        if (counts_.fetch_sub(kInternalOne, std::memory_order_acq_rel) == kInternalOne) delete this;
+    void hold(uint32_t n = 1) { counts_.fetch_add(kInternalOne * n, std::memory_order_relaxed); }
+    void unhold(uint32_t n = 1) {
+        if (counts_.fetch_sub(kInternalOne * n, std::memory_order_acq_rel) == kInternalOne * n) delete this;
     }
 
 protected:

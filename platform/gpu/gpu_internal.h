@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,14 @@ public:
     void reset() {
         if (p_) *this = nullptr;
     }
+    // Gives the reference up without dropping it, and takes one over (into an empty holder) without
+    // adding one: for callers that change the counts of many holders at once.
+    T* detach() {
+        T* p = p_;
+        p_ = nullptr;
+        return p;
+    }
+    void adopt(T* p) { p_ = p; }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
@@ -194,6 +203,30 @@ struct private_store {
 // far more often than they use more than their first few slots.
 template <class T, uint32_t N>
 struct slot_row {
+    // Changes the internal count of one object for a run of slots in one step: rows often hold one
+    // sampler or one view in many slots, and each step is an atomic operation.
+    template <bool Take>
+    struct count_run {
+        T* object = nullptr;
+        uint32_t n = 0;
+        void add(T* p) {
+            if (p != object) {
+                flush();
+                object = p;
+            }
+            ++n;
+        }
+        void flush() {
+            if (object) {
+                if constexpr (Take) object->hold(n);
+                else object->unhold(n);
+            }
+            object = nullptr;
+            n = 0;
+        }
+        ~count_run() { flush(); }
+    };
+
     // Whether any of values[0..count) is set: one pass without early exits, so that it vectorises (most
     // binds and unbinds pass only null values).
     static bool any_value(uint32_t count, T* const* values) {
@@ -216,17 +249,37 @@ struct slot_row {
     void bind(uint32_t start, uint32_t count, T* const* values, uint32_t last) {
         // Slots past both the old end and the last value are empty and stay so.
         const uint32_t touched = std::max(last, std::min(count, end > start ? end - start : 0u));
-        for (uint32_t i = 0; i < touched; ++i) items[start + i] = values ? values[i] : nullptr;
+        {
+            // Every new reference is taken before an old one goes, so an object that only moves between
+            // slots never runs out of references.
+            count_run<true> taken;
+            for (uint32_t i = 0; i < touched; ++i) {
+                T* v = values ? values[i] : nullptr;
+                if (v != items[start + i].get()) taken.add(v);
+            }
+        }
+        count_run<false> dropped;
+        for (uint32_t i = 0; i < touched; ++i) {
+            T* v = values ? values[i] : nullptr;
+            if (v == items[start + i].get()) continue;
+            dropped.add(items[start + i].detach());
+            items[start + i].adopt(v);
+        }
+        dropped.flush();
         if (last && start + last > end) end = start + last;
         while (end && !items[end - 1]) --end;
     }
     // Empties slots [lo, hi).
     void clear(uint32_t lo, uint32_t hi) {
-        for (uint32_t i = lo; i < std::min(hi, end); ++i) items[i].reset();
+        count_run<false> dropped;
+        for (uint32_t i = lo; i < std::min(hi, end); ++i) dropped.add(items[i].detach());
+        dropped.flush();
         while (end && !items[end - 1]) --end;
     }
     void reset() {
-        for (uint32_t i = 0; i < end; ++i) items[i].reset();
+        count_run<false> dropped;
+        for (uint32_t i = 0; i < end; ++i) dropped.add(items[i].detach());
+        dropped.flush();
         end = 0;
     }
     static uint32_t last_value(uint32_t count, T* const* values) {
@@ -393,7 +446,7 @@ inline uint32_t subresource_index(const resource_store& s, uint32_t mip, uint32_
 }
 
 // Records a validation error through the control side.
-void report(const char* call, const std::string& message);
+void report(const char* call, std::string_view message);
 
 }  // namespace detail
 }  // namespace plat::gpu

@@ -10,6 +10,7 @@
 #include "engine/gs/cgs_device_context.h"
 #include "engine/gs/constant_bank.h"
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gpu_texture.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
@@ -19,6 +20,7 @@
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
 #include "platform/gpu/device.h"
+#include "platform/gpu/gpu_internal.h"
 #include "tests/engine/gs/render_fixture.h"
 
 namespace {
@@ -571,6 +573,68 @@ TEST_F(TargetState, CopiesOutOfABoundTargetWaitUntilItIsUnbound) {
     dc_->unbind_render_targets();
     EXPECT_EQ(dc_->copy_count, 0u);
     EXPECT_EQ(ctx_->counters().copies, copies + 2);
+    vqd::gs_release_texture(a);
+    vqd::gs_release_texture(b);
+}
+
+TEST_F(TargetState, NewTargetsLeaveTheDeviceWithTheTargetsAndTheKeptTexturesAlone) {
+    const int32_t a = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "first");
+    const int32_t b = vqd::gs_create_render_texture(16, 16, nullptr, 0, 1, "second");
+    const int32_t t = vqd::gs_create_texture_2d(8, 8, 0x8110ED57, 1, nullptr, 0, 0, "sampled");
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_GE(t, 0);
+    const uint32_t handle = uint32_t(t) + 1;
+    plat::gpu::shader_resource_view* view = vqd::cgs_texture_get(handle)->gpu->shader_view();
+    ASSERT_NE(view, nullptr);
+    const auto& bound = *ctx_->state().bound;
+    const uint32_t vs = static_cast<uint32_t>(plat::gpu::shader_stage::vertex);
+    const uint32_t ps = static_cast<uint32_t>(plat::gpu::shader_stage::pixel);
+    const auto device_holds_nothing_but = [&](uint32_t pixel_end) {
+        for (uint32_t s = 0; s < plat::gpu::kShaderStageCount; ++s) {
+            EXPECT_EQ(bound.stages[s].srv.end, s == ps ? pixel_end : 0u) << s;
+            EXPECT_EQ(bound.stages[s].cb.end, 0u) << s;
+            EXPECT_EQ(bound.stages[s].sh.get(), nullptr) << s;
+        }
+        EXPECT_EQ(bound.vb.end, 0u);
+        EXPECT_EQ(bound.ib.get(), nullptr);
+        EXPECT_EQ(bound.cs_uav.end, 0u);
+    };
+    // Textures in two stages and the constant bank's buffers on the device.
+    const vqd::cgs_target_binding first{uint32_t(a) + 1, 0}, second{uint32_t(b) + 1, 0};
+    dc_->set_render_targets(&first, 1, nullptr, 0);
+    dc_->bind_texture(vqd::kBindVertex, 0, handle);
+    dc_->bind_texture(vqd::kBindPixel, 2, handle);
+    dc_->apply_draw_state();
+    ASSERT_EQ(bound.stages[vs].srv[0].get(), view);
+    ASSERT_EQ(bound.stages[ps].srv[2].get(), view);
+    ASSERT_NE(bound.stages[vs].cb.end + bound.stages[ps].cb.end, 0u);
+
+    // New targets keeping the pixel textures: the device is cleared once and gets back only the kept texture.
+    ctx_->enable_call_log(true);
+    dc_->set_render_targets(&second, 1, nullptr, 0x80000);
+    EXPECT_EQ(calls("clear_state"), 1u);
+    EXPECT_EQ(calls("om_set_render_targets"), 1u);  // the binding alone: the clear took the old targets off
+    EXPECT_EQ(calls("set_constant_buffers") + calls("ia_set_vertex_buffers") + calls("ia_set_index_buffer") +
+                  calls("cs_set_unordered_access_views"),
+              0u);
+    ASSERT_EQ(calls("set_shader_resources"), 1u);
+    device_holds_nothing_but(3);
+    EXPECT_EQ(bound.stages[ps].srv[2].get(), view);
+    EXPECT_EQ(bound.rtv.end, 1u);
+    EXPECT_EQ(dc_->texture_handle[vqd::kBindPixel][2], handle);
+    EXPECT_EQ(dc_->texture_handle[vqd::kBindVertex][0], 0u);
+    for (uint32_t s = 0; s < vqd::kGsStageCount; ++s)
+        for (uint32_t r = 0; r < 14; ++r) EXPECT_EQ(dc_->cb_id[s][r], 0u);
+
+    // Taking the targets off with no binding after it unbinds on the device itself.
+    dc_->apply_draw_state();
+    ASSERT_NE(bound.stages[vs].cb.end + bound.stages[ps].cb.end, 0u);
+    dc_->unbind_render_targets();
+    device_holds_nothing_but(0);
+    EXPECT_EQ(bound.rtv.end, 0u);
+    EXPECT_EQ(dc_->texture_handle[vqd::kBindPixel][2], 0u);
+    vqd::gs_release_texture(t);
     vqd::gs_release_texture(a);
     vqd::gs_release_texture(b);
 }

@@ -124,6 +124,114 @@ TEST_F(ContextTest, DrawWithMissingOrBadStateIsReported) {
     }
 }
 
+TEST_F(ContextTest, IndexedDrawsAreCheckedAgainstTheVerticesTheirIndicesReach) {
+    struct Case {
+        const char* name;
+        uint32_t vertices;  // in the vertex buffer, 12 bytes each
+        bool wide;          // 32-bit indices
+        std::vector<uint32_t> indices;
+        int32_t base;
+        const char* message;  // null: the draw goes through
+    };
+    const Case cases[] = {
+        {"every index inside", 4, false, {0, 1, 3}, 0, nullptr},
+        {"an index past the end", 4, false, {0, 4, 1}, 0, "vertex range outside the vertex buffer"},
+        {"a buffer for every 16-bit index", 65536, false, {0, 65535, 7}, 0, nullptr},
+        {"the base takes the largest past it", 65536, false, {65535}, 1, "vertex range outside the vertex buffer"},
+        {"a negative base below vertex 0", 4, false, {2, 0, 1}, -1, "negative vertex index"},
+        {"a negative base kept inside", 4, false, {1, 2, 3}, -1, nullptr},
+        {"32-bit indices inside", 4, true, {3, 0, 2}, 0, nullptr},
+        {"a 32-bit index past a large buffer", 65536, true, {65536}, 0, "vertex range outside the vertex buffer"},
+    };
+    for (const Case& c : cases) {
+        ctx->clear_state();
+        control().clear_errors();
+        ctx->reset_counters();
+        BindAll();
+        const std::vector<float> vertices(size_t(c.vertices) * 3, 0.0f);
+        buffer* big = MakeBuffer(c.vertices * 12, bind::vertex_buffer, usage::immutable, 0, vertices.data());
+        std::vector<uint8_t> bytes;
+        for (uint32_t i : c.indices) {
+            const uint8_t* v = reinterpret_cast<const uint8_t*>(&i);
+            bytes.insert(bytes.end(), v, v + (c.wide ? 4 : 2));
+        }
+        buffer* indices = MakeBuffer(uint32_t(bytes.size()), bind::index_buffer, usage::immutable, 0, bytes.data());
+        const uint32_t stride = 12, offset = 0;
+        ctx->ia_set_vertex_buffers(0, 1, &big, &stride, &offset);
+        ctx->ia_set_index_buffer(indices, c.wide ? format::r32_uint : format::r16_uint, 0);
+        ctx->draw_indexed(uint32_t(c.indices.size()), 0, c.base);
+        if (c.message == nullptr) {
+            EXPECT_EQ(control().error_count(), 0u) << c.name;
+            EXPECT_EQ(ctx->counters().draws, 1u) << c.name;
+        } else {
+            EXPECT_TRUE(control().has_error(c.message)) << c.name;
+            EXPECT_EQ(ctx->counters().rejected_draws, 1u) << c.name;
+        }
+        ctx->clear_state();
+        indices->release();
+        big->release();
+    }
+}
+
+// A draw that writes a buffer through an unordered-access view may not read that buffer as vertices or
+// indices; writing some other buffer, or only textures, is fine.
+TEST_F(ContextTest, ABufferWrittenByTheDrawMayNotFeedIt) {
+    const float verts[12] = {};
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    buffer* written_vb = MakeBuffer(sizeof verts, bind::vertex_buffer | bind::unordered_access, usage::default_, 0, verts);
+    buffer* written_ib = MakeBuffer(sizeof idx, bind::index_buffer | bind::unordered_access, usage::default_, 0, idx);
+    buffer* other = MakeBuffer(16, bind::unordered_access);
+    ASSERT_NE(written_vb, nullptr);
+    ASSERT_NE(written_ib, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto uav_of = [&](buffer* b, uint32_t elements) {
+        unordered_access_view_desc d;
+        d.format = format::r32_uint;
+        d.view_dimension = uav_dimension::buffer;
+        d.num_elements = elements;
+        unordered_access_view* u = nullptr;
+        EXPECT_EQ(dev->create_unordered_access_view(b, &d, &u), ok);
+        return u;
+    };
+    unordered_access_view* vb_uav = uav_of(written_vb, 12);
+    unordered_access_view* ib_uav = uav_of(written_ib, 3);
+    unordered_access_view* other_uav = uav_of(other, 4);
+    struct Case {
+        const char* name;
+        bool feed_vb, feed_ib;             // the written buffers bound as vertices and indices
+        unordered_access_view* written;   // null: the draw writes only its render target
+        const char* message;               // null: the draw goes through
+    };
+    const Case cases[] = {
+        {"only a texture written", true, true, nullptr, nullptr},
+        {"another buffer written", true, true, other_uav, nullptr},
+        {"its vertex buffer written", true, false, vb_uav, "vertex buffer bound as output"},
+        {"its index buffer written", false, true, ib_uav, "index buffer bound as output"},
+    };
+    for (const Case& c : cases) {
+        ctx->clear_state();
+        control().clear_errors();
+        ctx->reset_counters();
+        BindAll();
+        const uint32_t stride = 12, offset = 0;
+        if (c.feed_vb) ctx->ia_set_vertex_buffers(0, 1, &written_vb, &stride, &offset);
+        if (c.feed_ib) ctx->ia_set_index_buffer(written_ib, format::r16_uint, 0);
+        if (c.written != nullptr)
+            ctx->om_set_render_targets_and_unordered_access_views(1, &rtv, nullptr, 1, 1, &c.written, nullptr);
+        ctx->draw_indexed(6, 0, 0);
+        if (c.message == nullptr) {
+            EXPECT_EQ(control().error_count(), 0u) << c.name;
+            EXPECT_EQ(ctx->counters().draws, 1u) << c.name;
+        } else {
+            EXPECT_TRUE(control().has_error(c.message)) << c.name;
+            EXPECT_EQ(ctx->counters().rejected_draws, 1u) << c.name;
+        }
+    }
+    ctx->clear_state();
+    for (object* o : std::initializer_list<object*>{vb_uav, ib_uav, other_uav, written_vb, written_ib, other})
+        if (o) o->release();
+}
+
 TEST_F(ContextTest, ARepeatedFaultIsCountedKeptBoundedAndPrintedOnce) {
     ctx->set_shader(shader_stage::vertex, nullptr);
     testing::internal::CaptureStderr();
@@ -135,6 +243,34 @@ TEST_F(ContextTest, ARepeatedFaultIsCountedKeptBoundedAndPrintedOnce) {
     EXPECT_NE(printed.find("no vertex shader bound"), std::string::npos);
     control().clear_errors();
     EXPECT_EQ(control().error_count(), 0u);
+}
+
+// One object bound in many slots lives while any slot holds it: through moves between slots, single
+// unbinds and clear_state.
+TEST_F(ContextTest, AnObjectInManySlotsLivesUntilTheLastSlotLetsItGo) {
+    buffer* a = MakeBuffer(16, bind::constant_buffer);
+    buffer* b = MakeBuffer(16, bind::constant_buffer);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const int64_t before = control().live_objects();
+    buffer* first[7] = {a, a, a, b, b, a, a};
+    ctx->set_constant_buffers(shader_stage::pixel, 0, 7, first);
+    a->release();
+    b->release();
+    EXPECT_EQ(control().live_objects(), before);
+    buffer* swapped[7] = {b, b, b, a, a, b, b};
+    ctx->set_constant_buffers(shader_stage::pixel, 0, 7, swapped);
+    EXPECT_EQ(control().live_objects(), before);
+    buffer* none = nullptr;
+    ctx->set_constant_buffers(shader_stage::pixel, 3, 1, &none);
+    EXPECT_EQ(control().live_objects(), before);  // slot 4 still holds a
+    ctx->set_constant_buffers(shader_stage::pixel, 4, 1, &none);
+    EXPECT_EQ(control().live_objects(), before - 1);
+    buffer* twice[2] = {b, b};
+    ctx->set_constant_buffers(shader_stage::vertex, 0, 2, twice);
+    EXPECT_EQ(control().live_objects(), before - 1);
+    ctx->clear_state();
+    EXPECT_EQ(control().live_objects(), before - 2);
 }
 
 TEST_F(ContextTest, DifferentSubresourcesMayBeReadAndWrittenTogether) {

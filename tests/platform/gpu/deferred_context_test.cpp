@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/gpu/control.h"
@@ -130,6 +131,38 @@ TEST_F(DeferredContextTest, KeptStateCarriesIntoTheNextList) {
     ctx->execute_command_list(c, false);
     EXPECT_TRUE(control().has_error("no vertex shader bound"));
     for (object* o : std::initializer_list<object*>{a, b, c, vs}) o->release();
+}
+
+// Every kind of draw recorded in a list runs as the same call with the same arguments when the list plays.
+TEST_F(DeferredContextTest, EachKindOfDrawPlaysAsRecorded) {
+    struct Case {
+        const char* name;
+        void (*record)(context*);
+        uint32_t args[4];  // count, instances, first, base vertex as logged
+    };
+    const Case cases[] = {
+        {"draw", [](context* c) { c->draw(7, 2); }, {7, 1, 2, 0}},
+        {"draw_indexed", [](context* c) { c->draw_indexed(9, 3, -4); }, {9, 1, 3, static_cast<uint32_t>(-4)}},
+        {"draw_instanced", [](context* c) { c->draw_instanced(5, 6, 1, 8); }, {5, 6, 1, 0}},
+        {"draw_indexed_instanced", [](context* c) { c->draw_indexed_instanced(4, 3, 2, 1, 5); }, {4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        c.record(def);
+        command_list* list = nullptr;
+        ASSERT_EQ(def->finish_command_list(false, &list), ok) << c.name;
+        ctx->enable_call_log(true);
+        ctx->clear_call_log();
+        ctx->execute_command_list(list, false);
+        size_t at = ctx->call_log_size();
+        for (size_t i = 0; i < ctx->call_log_size(); ++i)
+            if (std::string(ctx->call_log_entry(i)).rfind("draw", 0) == 0) at = i;
+        ASSERT_LT(at, ctx->call_log_size()) << c.name;
+        EXPECT_STREQ(ctx->call_log_entry(at), c.name);
+        for (uint32_t n = 0; n < 4; ++n) EXPECT_EQ(ctx->call_log_arg(at, n), c.args[n]) << c.name << " argument " << n;
+        ctx->enable_call_log(false);
+        list->release();
+    }
+    ctx->clear_state();
 }
 
 TEST_F(DeferredContextTest, DeferredRulesAreEnforced) {
