@@ -40,7 +40,7 @@
 #include "src/human_mesh_registry.h"
 #include "src/menu/menu_layouts.h"
 #include "src/mission/scenario_state.h"
-#include "src/reactive_object/reactive_params_load.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/sound/sound_layer_state.h"
 #include "engine/physics/actor_base.h"
 #include "src/vosk_physics/physics_world.h"

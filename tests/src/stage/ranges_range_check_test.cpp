@@ -10,7 +10,7 @@
 #include "src/mission/mission_macro_battle.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
-#include "src/reactive_object/reactive_object_param_names.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "tests/src/stage/ranges_fixture.h"
 #include "tests/support/keyed_object_factory.h"
 
