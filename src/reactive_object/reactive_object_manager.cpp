@@ -68,19 +68,19 @@ void FileRigidBodyData::OnLoaded(uint32_t, int32_t, uint32_t) {
     Prepare(buffer, size);
 }
 
-bool FileRigidBodyData::Prepare(void* image, uint32_t bytes) {
+bool FileRigidBodyData::Prepare(void* source, uint32_t bytes) {
     vqd::heap_free(index);
     index = index2 = nullptr;
     end = nullptr;
     recordCount = 0;
-    auto* data = static_cast<uint8_t*>(image);
+    auto* data = static_cast<uint8_t*>(source);
     robj_data::RigidBodyWalk walk;
     if (!robj_data::CheckRigidBodyImage(data, bytes, &walk)) return false;
     auto** made = static_cast<uint8_t**>(robj_manager::AllocPhysics(sizeof(uint8_t*) * (size_t(walk.records) + 1), __LINE__));
     if (made == nullptr) return false;
     robj_data::PrepareRigidBodyImage(data, walk, made);
     made[walk.records] = nullptr;
-    buffer = image;
+    image = data;
     index = index2 = made;
     recordCount = walk.records;
     end = data + walk.end;
@@ -104,14 +104,14 @@ void FileWeaponCollision::OnLoaded(uint32_t, int32_t, uint32_t) {
     Prepare(buffer, size);
 }
 
-bool FileWeaponCollision::Prepare(void* image, uint32_t bytes) {
+bool FileWeaponCollision::Prepare(void* source, uint32_t bytes) {
     vqd::heap_free(index);
     vqd::heap_free(converted);
     index = nullptr;
     converted = nullptr;
     recordCount = 0;
     std::memset(counts, 0, sizeof counts);
-    auto* data = static_cast<uint8_t*>(image);
+    auto* data = static_cast<uint8_t*>(source);
     robj_data::WeaponCollisionWalk walk;
     if (!robj_data::CheckWeaponCollisionImage(data, bytes, &walk)) return false;
     auto** made = static_cast<uint8_t**>(
@@ -147,7 +147,7 @@ bool FileWeaponCollision::Prepare(void* image, uint32_t bytes) {
         data[robj_data::kByteOrderFlag] = 0;
         converted = copies;
     }
-    buffer = image;
+    image = data;
     index = made;
     recordCount = walk.records;
     variable = walk.variable;

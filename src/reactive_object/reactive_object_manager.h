@@ -30,12 +30,13 @@ public:
     ~FileRigidBodyData() override;
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
     // Checks and prepares an image in place; false leaves the loader without index.
-    bool Prepare(void* image, uint32_t bytes);
+    bool Prepare(void* data, uint32_t bytes);
     // The prepared image (null without index), its top-level records and where they end.
-    const uint8_t* Image() const { return index != nullptr ? static_cast<const uint8_t*>(buffer) : nullptr; }
+    const uint8_t* Image() const { return index != nullptr ? image : nullptr; }
     uint32_t RecordCount() const { return recordCount; }
     const uint8_t* Record(uint32_t i) const { return index != nullptr && i < recordCount ? index[i] : nullptr; }
 
+    uint8_t* image = nullptr;    // the prepared file image (the loader's buffer, or the caller's)
     uint8_t** index = nullptr;   // record count + 1 entries
     uint8_t** index2 = nullptr;  // the same index
     const uint8_t* end = nullptr;
@@ -47,13 +48,14 @@ public:
     explicit FileWeaponCollision(const char* path);
     ~FileWeaponCollision() override;
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
-    bool Prepare(void* image, uint32_t bytes);
-    const uint8_t* Image() const { return index != nullptr ? static_cast<const uint8_t*>(buffer) : nullptr; }
+    bool Prepare(void* data, uint32_t bytes);
+    const uint8_t* Image() const { return index != nullptr ? image : nullptr; }
     uint32_t RecordCount() const { return recordCount; }
     // Record i as a variable-layout record (fixed-layout files: the converted copy).
     const uint8_t* Record(uint32_t i) const { return index != nullptr && i < recordCount ? index[i] : nullptr; }
     bool Variable() const { return variable; }
 
+    uint8_t* image = nullptr;
     uint8_t** index = nullptr;
     uint8_t* converted = nullptr;  // fixed layout: 32 bytes per record
     uint32_t counts[4] = {};
