@@ -8,6 +8,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/file/file_archive.h"
+#include "src/file/file_kelth_coli.h"
 #include "src/file/file_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/kind_key.h"
@@ -314,7 +315,11 @@ const uint8_t* GetReactiveObjectRigidBody(int32_t kind) {
 }
 CFileKelthColi* GetReactiveObjectCollisionSet(int32_t kind) {
     FileArmsParameter* f = robj_manager::Ready();
-    return f != nullptr ? f->GetKindCollisionSet(kind) : nullptr;
+    CFileKelthColi* set = f != nullptr ? f->GetKindCollisionSet(kind) : nullptr;
+    // The set joins the world's collision sets once it has arrived, on the game thread.
+    if (set != nullptr && set->collisionSet == ct::kInvalidHandle && set->RegisterArrived())
+        CFileKelthColi::SetActive(set, 1);
+    return set;
 }
 const char* GetReactiveObjectTextureName(int32_t kind, uint32_t n) {
     FileArmsParameter* f = robj_manager::Ready();
