@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/mission/mission_flags.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "tests/src/file/human_fixture.h"
 #include "tests/support/layout_tex_writer.h"
@@ -52,6 +56,27 @@ protected:
         return k;
     }
     std::string pack;
+};
+
+// The layer with a running action manager, entity registry and arms-dispose action (which owns the objects).
+class World : public Layer {
+protected:
+    void SetUp() override {
+        Layer::SetUp();
+        g_pActionManager = &actions;
+        g_pEntityManager = &registry;
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pEntityManager = nullptr;
+        g_pActionManager = nullptr;
+        Layer::TearDown();
+    }
+    CActionManager actions;
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
 };
 
 // A model entry named "object/<name>.gmd" with a texture list.
