@@ -188,13 +188,15 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
         if (newLayout) {
             const uint32_t coli = r.At(coliTable + 4ull * i);
             if (coli != 0) {
-                if ((coli & 3) != 0 || !robj_data::CheckWeaponCollisionImage(image + coli, bytes - coli, nullptr, true))
+                if ((coli & 3) != 0 || coli >= bytes ||
+                    !robj_data::CheckWeaponCollisionImage(image + coli, bytes - coli, nullptr, true))
                     return false;
                 t.collision = const_cast<uint8_t*>(image + coli);
             }
             const uint32_t rigid = r.At(rigidTable + 4ull * i);
             if (rigid != 0) {
-                if ((rigid & 3) != 0 || !robj_data::CheckRigidBodyImage(image + rigid, bytes - rigid, nullptr))
+                if ((rigid & 3) != 0 || rigid >= bytes ||
+                    !robj_data::CheckRigidBodyImage(image + rigid, bytes - rigid, nullptr))
                     return false;
                 t.rigidBody = const_cast<uint8_t*>(image + rigid);
             }

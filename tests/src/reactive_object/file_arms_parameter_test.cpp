@@ -250,6 +250,8 @@ TEST(ArmsParameterFile, RefusesFilesWhoseCountsAndOffsetsDoNotFit) {
         {"model name outside", names, uint32_t(good.size() + 40)},
         {"inline collision outside", tables + 8, uint32_t(good.size() - 8)},
         {"inline rigid body misaligned", tables + 16, 3},
+        {"inline collision past the end", tables + 8, 0xFFFFFF00u},
+        {"inline rigid body past the end", tables + 16, uint32_t(good.size() + 64)},
         {"stage set outside", 12, uint32_t(good.size())},
     };
     for (bool big : {false, true}) {
