@@ -232,6 +232,20 @@ TEST_F(ReactiveLayer, ReleaseWhileLoadingParksTheLoaderUntilItArrives) {
     EXPECT_EQ(g_RObjMeshesLoading, 0);
 }
 
+class ReactiveLayerWorld : public robj_test::World {};
+
+TEST_F(ReactiveLayerWorld, TheArmsDisposeFrameDeletesParkedLoadersOnceTheyHaveArrived) {
+    Start(TwoModelSpec(), false, {"bat", "chair"}, {"bat_d", "chair_d", "chair_n"});
+    RequestReactiveObjectKind(2, 1);
+    ReleaseReactiveObjectKind(2, 1, 0);
+    ASSERT_EQ(DeferredLoaderCount(), 3u);
+    Settle();
+    EXPECT_EQ(DeferredLoaderCount(), 3u);  // arrived, still parked
+    arms->Update();
+    EXPECT_EQ(DeferredLoaderCount(), 0u);
+    EXPECT_EQ(g_RObjMeshesLoading, 0);
+}
+
 TEST_F(ReactiveLayer, RockMotionLivesWhileAKindOfClassTenUsesIt) {
     RopSpec spec = TwoModelSpec();
     spec.rows[0].object_class = 10;
