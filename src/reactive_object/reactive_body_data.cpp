@@ -31,6 +31,14 @@ bool CheckShape(const uint8_t* image, uint64_t pos, uint64_t available, bool big
     return true;
 }
 
+// The bytes a variable weapon-collision record of a kind needs: a point reaches its radius (28), a volume
+// or a frame its size vector (48-59); the mesh queries' kinds carry their own layouts.
+uint32_t WcsRecordMinimum(uint32_t kind) {
+    if (kind == 0) return 32;
+    if (kind == 1 || kind == 2) return 60;
+    return 8;
+}
+
 void PrepareConvex(uint8_t* shape) {
     Store32(shape + kConvexVertexOffset, Load32(shape + kConvexVertexOffset) - kConvexVertexOffset);
     Store32(shape + kConvexFaceOffset, Load32(shape + kConvexFaceOffset) - kConvexFaceOffset);
@@ -121,6 +129,8 @@ bool CheckWeaponCollisionImage(const uint8_t* image, uint64_t available, WeaponC
             if (!Fits(pos, 8, available)) return false;
             const uint32_t size = Word(image + pos, big);
             if (size < 8 || (size & 3) != 0 || !Fits(pos, size, available)) return false;
+            // Points, volumes and frames hold the fields their readers take.
+            if (size < body_data::WcsRecordMinimum(Word(image + pos + 4, big))) return false;
             pos += size;
         }
     }

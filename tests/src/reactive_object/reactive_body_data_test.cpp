@@ -172,6 +172,8 @@ TEST(WeaponCollisionFile, FixedRecordsBecomePointRecordsInBothByteOrders) {
 TEST(WeaponCollisionFile, RefusesRecordsOutsideTheFile) {
     const std::vector<uint8_t> variable = zelk_test::wcs_build({WcsRecord{0}, WcsRecord{1}}, true, false);
     const std::vector<uint8_t> fixed = zelk_test::wcs_build({WcsRecord{0}, WcsRecord{0}}, false, false);
+    const std::vector<uint8_t> point = zelk_test::wcs_build({WcsRecord{0}}, true, false);
+    const std::vector<uint8_t> volume = zelk_test::wcs_build({WcsRecord{1}}, true, false);
     const BadRbb cases[] = {
         {"short header", Cut(variable, 31)},
         {"variable record cut", Cut(variable, variable.size() - 4)},
@@ -179,6 +181,8 @@ TEST(WeaponCollisionFile, RefusesRecordsOutsideTheFile) {
         {"variable record size 4", WithWord(variable, 32, 4)},
         {"variable record size odd", WithWord(variable, 32, 61)},
         {"variable record past the end", WithWord(variable, 32, 0x10000)},
+        {"point without its radius", Cut(WithWord(point, 32, 24), 32 + 24)},
+        {"volume without its size vector", Cut(WithWord(volume, 32, 48), 32 + 48)},
         {"fixed count beyond", WithWord(fixed, 16, 3)},
         {"fixed huge count", WithWord(fixed, 16, 0xFFFFFFFF)},
     };
