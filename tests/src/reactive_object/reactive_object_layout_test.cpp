@@ -80,13 +80,16 @@ TEST_F(ReactiveLayout, SingleGroupOfKeyMinusOnePlacesEveryRecordForAnyGroup) {
 TEST_F(ReactiveLayout, RecordIdsAreKeptAndZeroGetsAFreshOne) {
     StartKinds();
     RopbSpec spec;
-    spec.groups = {RopbGroup{4, 2, 0}};
-    spec.records = {At("chair", 0, 0), At("box", 0, 0x12345678)};
+    spec.groups = {RopbGroup{4, 3, 0}};
+    spec.records = {At("chair", 0, 0), At("box", 0, 0x12345678), At("sign", 0, 0x12345678)};
     auto layout = Load(spec, true);
     layout->SpawnObjects(1, 4);
-    ASSERT_EQ(layout->LiveObjectCount(), 2u);
+    ASSERT_EQ(layout->LiveObjectCount(), 3u);
     EXPECT_EQ(uint32_t(layout->ObjectIdAt(0)) & 0xFF000000u, kWorldObjectIdBase);
     EXPECT_EQ(uint32_t(layout->ObjectIdAt(1)), 0x12345678u);
+    // An id another object already has gives way to a fresh one.
+    EXPECT_EQ(uint32_t(layout->ObjectIdAt(2)) & 0xFF000000u, kWorldObjectIdBase);
+    EXPECT_NE(layout->ObjectIdAt(2), layout->ObjectIdAt(0));
 }
 
 TEST_F(ReactiveLayout, GroupsAreCreatedAndRemovedOnTheirOwn) {
