@@ -287,14 +287,16 @@ void FileArmsParameter::Convert(uint8_t* image) {
         if (t.collision != nullptr && std::find(seen.begin(), seen.end(), t.collision) == seen.end()) {
             seen.push_back(t.collision);
             robj_data::WeaponCollisionWalk walk;
-            robj_data::CheckWeaponCollisionImage(t.collision, bytes_ - uint64_t(t.collision - image), &walk, true);
-            robj_data::PrepareVariableCollisionImage(t.collision, walk, nullptr, nullptr);
+            // Checked again as it stands now: a block that shares bytes with one prepared before it is
+            // walked as those bytes read today, or left alone.
+            if (robj_data::CheckWeaponCollisionImage(t.collision, bytes_ - uint64_t(t.collision - image), &walk, true))
+                robj_data::PrepareVariableCollisionImage(t.collision, walk, nullptr, nullptr);
         }
         if (t.rigidBody != nullptr && std::find(seen.begin(), seen.end(), t.rigidBody) == seen.end()) {
             seen.push_back(t.rigidBody);
             robj_data::RigidBodyWalk walk;
-            robj_data::CheckRigidBodyImage(t.rigidBody, bytes_ - uint64_t(t.rigidBody - image), &walk);
-            robj_data::PrepareRigidBodyImage(t.rigidBody, walk, nullptr);
+            if (robj_data::CheckRigidBodyImage(t.rigidBody, bytes_ - uint64_t(t.rigidBody - image), &walk))
+                robj_data::PrepareRigidBodyImage(t.rigidBody, walk, nullptr);
         }
     }
     // Files older than the mesh-model column keep other data in it.

@@ -59,7 +59,8 @@ bool CheckRigidBodyImage(const uint8_t* image, uint64_t available, RigidBodyWalk
         uint32_t size = 0;
         if (!body_data::CheckShape(image, pos, available, big, &size)) return false;
         if (Word(image + pos + 4, big) == kShapeCompound) {
-            if (size < kCompoundHeadBytes) return false;
+            // The head covers itself only: its children follow it and are swapped on their own.
+            if (size != kCompoundHeadBytes) return false;
             const uint32_t children = Word(image + pos + 8, big);
             uint64_t child = pos + kCompoundHeadBytes;
             if (children > (available - child) / 8 + 1) return false;

@@ -90,6 +90,7 @@ std::vector<uint8_t> WithWord(std::vector<uint8_t> v, size_t at, uint32_t word) 
 
 TEST(RigidBodyFile, RefusesImagesWhoseRecordsDoNotFit) {
     const std::vector<uint8_t> good = zelk_test::rbb_build({RbbShape{{}, {Box(0), Box(1)}}}, false);
+    const std::vector<uint8_t> goodBig = zelk_test::rbb_build({RbbShape{{}, {Box(0), Box(1)}}}, true);
     zelk_test::DescBytes convex = ConvexWithOffsets();
     zelk_test::put_u32(convex, 96, 1000);  // vertices past the end
     const BadRbb cases[] = {
@@ -101,6 +102,9 @@ TEST(RigidBodyFile, RefusesImagesWhoseRecordsDoNotFit) {
         {"record size not a word multiple", WithWord(good, 32 + 16, 81)},
         {"child count beyond", WithWord(good, 32 + 8, 9)},
         {"nested compound", WithWord(good, 32 + 16 + 4, robj_data::kShapeCompound)},
+        // A head that claims its children would have them swapped twice.
+        {"compound head covering its children", WithWord(good, 32, 48)},
+        {"big-endian compound head covering its children", WithWord(goodBig, 32, __builtin_bswap32(48))},
         {"convex arrays outside", zelk_test::rbb_build({RbbShape{convex, {}, true}}, false)},
         {"convex record short", WithWord(zelk_test::rbb_build({RbbShape{ConvexWithOffsets(), {}, true}}, false), 32, 100)},
     };
