@@ -46,7 +46,7 @@ public:
     static constexpr const char* kEntityName = "bag_object";
     explicit bag_object(ROBJ_CONSTRUCTOR_ARGS) : reactive_object(ROBJ_FORWARD_ARGS) {}
     float bag_rotation[4] = {0, 0, 0, 1};
-    float bag_vector[4];  // left to the bag's own operations
+    float bag_vector[4] = {};  // set by the bag's own operations
 };
 
 class autopickup_object : public reactive_object {
