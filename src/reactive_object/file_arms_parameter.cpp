@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -153,7 +155,10 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
     const uint64_t modelSizeWord = coliNameTable + 4ull * l;
     const uint64_t textureSizeWord = modelSizeWord + 4;
 
-    uint32_t matrices = 0;
+    // Models may share an attachment block: its matrices are built once, and all the points of the file's
+    // distinct blocks together cannot outnumber what its bytes hold.
+    uint64_t matrices = 0;
+    std::unordered_map<uint32_t, uint32_t> firstMatrixOfBlock;
     for (uint32_t i = 0; i < m; ++i) {
         ModelTables& t = models[i];
         const uint32_t attach = r.At(attachTable + 4ull * i);
@@ -168,8 +173,15 @@ bool FileArmsParameter::Validate(const uint8_t* image, uint64_t bytes) {
             }
             if (!Fits(attach + 4ull * kAttachListCount, total * sizeof(AttachPoint), bytes)) return false;
             t.attach = image + attach;
-            t.firstMatrix = 1 + matrices;
-            matrices += uint32_t(total);
+            const auto known = firstMatrixOfBlock.find(attach);
+            if (known != firstMatrixOfBlock.end()) {
+                t.firstMatrix = known->second;
+            } else {
+                t.firstMatrix = uint32_t(1 + matrices);
+                matrices += total;
+                if (matrices > bytes / sizeof(AttachPoint)) return false;
+                firstMatrixOfBlock.emplace(attach, t.firstMatrix);
+            }
         }
         const uint32_t list = r.At(textureListTable + 4ull * i);
         if (list != 0) {
@@ -310,8 +322,9 @@ void FileArmsParameter::Convert(uint8_t* image) {
 
 void FileArmsParameter::BuildMatrices() {
     arms_file::SetIdentity(matrixBlock.data());
+    std::unordered_set<uint32_t> built;
     for (ModelTables& t : models) {
-        if (t.attach == nullptr) continue;
+        if (t.attach == nullptr || !built.insert(t.firstMatrix).second) continue;
         uint32_t index = t.firstMatrix;
         for (int32_t list = 0; list < kAttachListCount; ++list) {
             for (uint32_t p = 0; p < t.listSize[list]; ++p, ++index) {

@@ -317,3 +317,42 @@ TEST(ArmsParameterFile, ModelsSharingABlockSwapItOnce) {
 
 }  // namespace arms_file_test
 }  // namespace
+
+namespace {
+namespace arms_file_test {
+
+// Eight models whose attachment entries start one word apart inside one block: each reads other counts, and
+// together they claim far more points than the file holds.
+TEST(ArmsParameterFile, RefusesOverlappingAttachmentBlocksThatClaimMorePointsThanTheFileHolds) {
+    RopSpec spec;
+    spec.rows = {zelk_test::rop_row("BOX", 0)};
+    RopModel big;
+    big.name = "object/box.gmd";
+    for (auto& list : big.lists) list.assign(10, RopPoint{{0, 0, 0, 0}, {0, 0, 0, 0}});
+    spec.models.assign(8, RopModel{});
+    spec.models[0] = big;
+    std::vector<uint8_t> bytes = zelk_test::rop_build(spec, false);
+    const size_t table = 32 + kArmsParameterRowBytes;
+    uint32_t block = 0;
+    std::memcpy(&block, bytes.data() + table, 4);
+    {
+        // Shared whole, the block counts once.
+        std::vector<uint8_t> shared = bytes;
+        for (uint32_t i = 1; i < 8; ++i) std::memcpy(shared.data() + table + 4 * i, &block, 4);
+        FileArmsParameter file(nullptr);
+        ASSERT_TRUE(file.Prepare(shared.data(), uint32_t(shared.size())));
+        EXPECT_EQ(file.ListSize(7, 7), 10u);
+        EXPECT_EQ(&file.ListMatrix(7, 3, 4), &file.ListMatrix(0, 3, 4));
+    }
+    for (uint32_t i = 1; i < 8; ++i) {
+        const uint32_t shifted = block + 4 * i;
+        std::memcpy(bytes.data() + table + 4 * i, &shifted, 4);
+    }
+    ASSERT_LT(bytes.size(), 360u * sizeof(AttachPoint));  // the eight views claim 360 points
+    FileArmsParameter file(nullptr);
+    EXPECT_FALSE(file.Prepare(bytes.data(), uint32_t(bytes.size())));
+    EXPECT_FALSE(file.HasTables());
+}
+
+}  // namespace arms_file_test
+}  // namespace
