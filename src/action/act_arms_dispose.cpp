@@ -561,8 +561,10 @@ void CActArmsDispose::Update() {
         else
             ++i;
     }
-    // Kind files released while still loading are deleted once the file manager has let go of them.
+    // Kind files released while still loading are deleted once the file manager has let go of them; the
+    // collision sets of kinds in use join the world once they have arrived.
     PurgeDeferredLoaders();
+    AddArrivedReactiveObjectCollisionSets();
     const int32_t wantedMode = ComputeMode();
     if (wantedMode != mode) SetMode(wantedMode);
 

@@ -214,6 +214,8 @@ public:
     FileWeaponCollision* GetKindCollisionLoader(int32_t kind) const;
     FileRigidBodyData* GetKindRigidBodyLoader(int32_t kind) const;
     CFileKelthColi* GetKindCollisionSet(int32_t kind) const;
+    // Registers every requested collision set whose file has arrived and is not in the world yet, on.
+    void AddArrivedCollisionSets();
     vqd::cgs_gmt_resource* GetSharedRockMotion() const;
     CFileRObjMesh* GetMeshLoader(int32_t model) const { return ModelOk(model) ? meshLoaders[size_t(model)] : nullptr; }
 

@@ -514,6 +514,11 @@ CFileKelthColi* FileArmsParameter::GetKindCollisionSet(int32_t kind) const {
     return c != nullptr && c->IsLoaded() ? c : nullptr;
 }
 
+void FileArmsParameter::AddArrivedCollisionSets() {
+    for (CFileKelthColi* c : coliLoaders)
+        if (c != nullptr && c->collisionSet == ct::kInvalidHandle && c->RegisterArrived()) CFileKelthColi::SetActive(c, 1);
+}
+
 vqd::cgs_gmt_resource* FileArmsParameter::GetSharedRockMotion() const {
     return rockLoader != nullptr ? rockLoader->resource : nullptr;
 }

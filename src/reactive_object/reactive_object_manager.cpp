@@ -313,6 +313,9 @@ const uint8_t* GetReactiveObjectRigidBody(int32_t kind) {
     FileArmsParameter* f = robj_manager::Ready();
     return f != nullptr ? f->GetKindRigidBody(kind) : nullptr;
 }
+void AddArrivedReactiveObjectCollisionSets() {
+    if (FileArmsParameter* f = robj_manager::Ready()) f->AddArrivedCollisionSets();
+}
 CFileKelthColi* GetReactiveObjectCollisionSet(int32_t kind) {
     FileArmsParameter* f = robj_manager::Ready();
     CFileKelthColi* set = f != nullptr ? f->GetKindCollisionSet(kind) : nullptr;

@@ -77,6 +77,9 @@ inline void ReleaseFileLoader(T*& loader) {
 }
 // Deletes the parked loaders that have finished.
 void PurgeDeferredLoaders();
+// Adds the collision sets of kinds in use that have arrived to the world's collision sets, switched on.
+// Run on the game thread between frames' queries (the arms-dispose frame), never from a loader.
+void AddArrivedReactiveObjectCollisionSets();
 uint32_t DeferredLoaderCount();
 
 // ---- Start-up and teardown.

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "engine/collision/collision_world.h"
 #include "src/file/file_kelth_coli.h"
 #include "src/file/file_texture.h"
 #include "src/reactive_object/kind_resource.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/gmt_writer.h"
+#include "tests/support/kctd_writer.h"
 #include "tests/support/rbb_writer.h"
 #include "tests/support/wcs_writer.h"
 
@@ -244,6 +246,27 @@ TEST_F(ReactiveLayerWorld, TheArmsDisposeFrameDeletesParkedLoadersOnceTheyHaveAr
     arms->Update();
     EXPECT_EQ(DeferredLoaderCount(), 0u);
     EXPECT_EQ(g_RObjMeshesLoading, 0);
+}
+
+TEST_F(ReactiveLayerWorld, TheArmsDisposeFrameAddsArrivedCollisionSetsToTheWorld) {
+    ct::reset_world(0);
+    RopSpec spec = TwoModelSpec();
+    spec.rows[0].coli_set = 0;
+    spec.coli_sets = {"coli/bat_coli.bin"};
+    const std::vector<uint8_t> floor =
+        zelk_test::write_kctd(zelk_test::kctd_single_leaf({{0, 0, 0}, {4, 0, 0}, {0, 0, 4}}, {{0, 1, 2}}, {}));
+    Start(spec, false, {"bat", "chair"}, {"bat_d", "chair_d", "chair_n"},
+          {{"object/bat_coli.bin", std::string(floor.begin(), floor.end())}});
+    RequestReactiveObjectKind(0, 1);
+    Settle();
+    CFileKelthColi* set = GetArmsParameterFile()->GetKindCollisionSet(0);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->collisionSet, ct::kInvalidHandle);  // arrived, not added by the file's own completion
+    arms->Update();
+    ASSERT_NE(set->collisionSet, ct::kInvalidHandle);
+    EXPECT_EQ(set->active, 1);
+    ReleaseReactiveObjectKind(0, 1, 0);
+    EXPECT_EQ(GetArmsParameterFile()->GetKindCollisionSet(0), nullptr);
 }
 
 TEST_F(ReactiveLayer, RockMotionLivesWhileAKindOfClassTenUsesIt) {
