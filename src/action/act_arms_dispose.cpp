@@ -23,6 +23,7 @@
 #include "src/msg/placement_set.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/scene/pickup_batch.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_names.h"
@@ -560,6 +561,10 @@ void CActArmsDispose::Update() {
         else
             ++i;
     }
+    // Kind files released while still loading are deleted once the file manager has let go of them; the
+    // collision sets of kinds in use join the world once they have arrived.
+    PurgeDeferredLoaders();
+    AddArrivedReactiveObjectCollisionSets();
     const int32_t wantedMode = ComputeMode();
     if (wantedMode != mode) SetMode(wantedMode);
 

@@ -49,7 +49,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/language_index.h"
-#include "src/reactive_object/reactive_params_load.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
 #include "src/sound/file_sound_acf.h"
@@ -311,7 +311,7 @@ void CActionFirstLoad::Load() {
     vqd::heap_pop_category();
 
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
-    ReactiveObjectParamsLoad();
+    StartReactiveObjects();
     vqd::heap_pop_category();
     vqd::heap_push_category(kInstance, 0);
 
@@ -489,7 +489,7 @@ void CActionFirstLoad::Unload() {
     m_roofTexture = 0;
     delete m_bootPack;
     m_bootPack = nullptr;
-    ReactiveObjectParamsRelease();
+    ShutdownReactiveObjects();
     CseReleaseProtagonistTexture();
     CseReleaseCommonTexture();
     delete m_lightAnimPack;

@@ -174,21 +174,20 @@ void CHActCustomArmsSet::RequestKind(const char* name) {
     if (m_requested != 0 || name == nullptr) return;
     MakeUpperNameKey16(name, m_kindKey);
     m_requested = 1;
-    RequestReactiveObjectResource(m_kindKey, 0, 1);
+    RequestReactiveObjectResource(m_kindKey, 0);
 }
 
-ReactiveKindResource* CHActCustomArmsSet::GetKindResource() const {
-    return m_requested != 0 ? FindReactiveObjectResource(m_kindKey) : nullptr;
+CMesh* CHActCustomArmsSet::GetKindResource() const {
+    return m_requested != 0 ? GetReactiveObjectResource(m_kindKey) : nullptr;
 }
 
 bool CHActCustomArmsSet::IsKindReady() const {
-    const ReactiveKindResource* r = GetKindResource();
-    return r != nullptr && r->state == kReactiveResourceReady;
+    return m_requested != 0 && IsReactiveObjectResourceReady(m_kindKey) == kReactiveResourceReady;
 }
 
 void CHActCustomArmsSet::ReleaseKind() {
     if (m_requested == 0) return;
-    ReleaseReactiveObjectResource(m_kindKey);
+    ReleaseReactiveObjectResource(m_kindKey, 0, 0);
     m_requested = 0;
 }
 
@@ -202,9 +201,9 @@ void CHActCustomArmsSet::ReleaseAll() {
 
 void CHActCustomArmsSet::Setup() {
     // The play data waits for the kind before attaching; a kind that is not ready gets no matrices.
-    const ReactiveKindResource* r = IsKindReady() ? GetKindResource() : nullptr;
-    if (r != nullptr && r->nodeCount > 0) {
-        m_matrixCount = r->nodeCount;
+    const CMesh* r = IsKindReady() ? GetKindResource() : nullptr;
+    if (r != nullptr && r->model != nullptr && r->model->node_count > 0) {
+        m_matrixCount = r->model->node_count;
         m_baseMatrices = hact_set_custom::IdentityMatrices(m_matrixCount);
         m_nodeMatrices = hact_set_custom::IdentityMatrices(m_matrixCount);
     }
@@ -213,7 +212,7 @@ void CHActCustomArmsSet::Setup() {
 
 void CHActCustomArmsSet::Draw(int32_t pass) {
     namespace hsc = hact_set_custom;
-    const ReactiveKindResource* r = GetKindResource();
+    const CMesh* r = GetKindResource();
     if (m_drawEnabled == 0 || m_requested == 0 || r == nullptr || r->model == nullptr || m_baseMatrices == nullptr) return;
     CActLightManager* lights = GetLightManager();
     if (lights == nullptr || pass != 10) return;
@@ -325,7 +324,7 @@ CHActCustomObjSet::~CHActCustomObjSet() { FreeModel(); }
 
 void CHActCustomObjSet::FreeModel() {
     if (m_kindKey != nullptr) {
-        ReleaseReactiveObjectResource(m_kindKey);
+        ReleaseReactiveObjectResource(m_kindKey, 0, 0);
         delete[] m_kindKey;
         m_kindKey = nullptr;
     }
@@ -370,7 +369,7 @@ void CHActCustomObjSet::Setup() {
         m_kindKey = new uint8_t[16];
         vqd::heap_pop_category();
         MakeUpperNameKey16(kind, m_kindKey);
-        RequestReactiveObjectResource(m_kindKey, 0, 1);
+        RequestReactiveObjectResource(m_kindKey, 0);
     } else if (mesh != nullptr && mesh[0] != '\0') {
         char path[260];
         if (BuildMeshPath(path, sizeof path)) {
@@ -383,15 +382,16 @@ void CHActCustomObjSet::Setup() {
     HActDrawObjectBase::Setup();
 }
 
-ReactiveKindResource* CHActCustomObjSet::GetKindResource() const {
-    return m_kindKey != nullptr ? FindReactiveObjectResource(m_kindKey) : nullptr;
+CMesh* CHActCustomObjSet::GetKindResource() const {
+    return m_kindKey != nullptr ? GetReactiveObjectResource(m_kindKey) : nullptr;
 }
 
 HActSetModel CHActCustomObjSet::GetObjectModel() const {
     HActSetModel m;
-    if (const ReactiveKindResource* r = GetKindResource(); r != nullptr && r->state == kReactiveResourceReady) {
+    if (const CMesh* r = GetKindResource(); r != nullptr && r->model != nullptr &&
+                                            IsReactiveObjectResourceReady(m_kindKey) == kReactiveResourceReady) {
         m.model = r->model;
-        m.nodeCount = r->nodeCount;
+        m.nodeCount = r->model->node_count;
     } else if (m_meshFile != nullptr && m_meshFile->GetMesh() != nullptr && m_meshFile->GetMesh()->model != nullptr) {
         m.model = m_meshFile->GetMesh()->model;
         m.nodeCount = m_meshFile->GetMesh()->model->node_count;
@@ -400,7 +400,7 @@ HActSetModel CHActCustomObjSet::GetObjectModel() const {
 }
 
 bool CHActCustomObjSet::IsModelReady() const {
-    if (const ReactiveKindResource* r = GetKindResource()) return r->state == kReactiveResourceReady;
+    if (m_kindKey != nullptr) return IsReactiveObjectResourceReady(m_kindKey) == kReactiveResourceReady;
     return m_meshFile != nullptr && m_meshFile->IsLoaded();
 }
 

@@ -8,7 +8,7 @@
 
 #include "src/hact/hact_element.h"
 
-struct ReactiveKindResource;
+class CMesh;
 template <typename Mesh>
 class CFileMeshT;
 class CMesh;
@@ -35,7 +35,7 @@ public:
     void RequestKindFromNodeName();
     void RequestKind(const char* name);
     bool IsKindReady() const;
-    ReactiveKindResource* GetKindResource() const;
+    CMesh* GetKindResource() const;
     void ReleaseKind();
     void ReleaseAll();
 
@@ -96,7 +96,7 @@ public:
     void ModelReady();
     bool IsModelReady() const;
     HActSetModel GetObjectModel() const;
-    ReactiveKindResource* GetKindResource() const;
+    CMesh* GetKindResource() const;
     bool BuildMeshPath(char* buffer, uint32_t size) const;
 
     CFileMeshT<CMesh>* m_meshFile = nullptr;

@@ -10,6 +10,22 @@
 #include "src/reactive_object/arms_slots.h"
 
 class Wall;
+struct ArmsParameter;
+class CFileRObjLayout;
+
+// What a layout hands the objects it places: itself, the record and group, and (newer layouts) the
+// record's bounds and visibility slots in the file and their run-time copies.
+struct ReactiveLayoutSlots {
+    CFileRObjLayout* layout = nullptr;
+    int32_t record = -1;
+    int32_t group = -1;
+    const uint8_t* fileVisibility = nullptr;
+    const uint32_t* fileValue = nullptr;
+    const float* fileBounds = nullptr;
+    uint8_t* visibility = nullptr;
+    uint32_t* value = nullptr;
+    float* bounds = nullptr;
+};
 
 // Object flag bits (the first flag word).
 constexpr uint32_t kObjWeapon = 1u << 0;
@@ -69,7 +85,46 @@ struct ReactiveKindParams {
 class reactive_object : public Entity {
 public:
     reactive_object() = default;
+    // The factory's constructor: the object of a kind row at a position and rotation, with the request
+    // mode, load user and spawn argument its requests and set-up use. Minimal for now (reactive objects):
+    // it keeps the arguments and the row's columns the callers read; the set-up proper is not built.
+    reactive_object(const EntityVec4& position, const float rotation[4], const uint8_t key[16],
+                    const ArmsParameter* row, int32_t kindIndex, int32_t requestMode, int32_t loadUser,
+                    int32_t spawnArg);
     ~reactive_object() override = default;
+
+    // The attachment-point queries of the object's parts. Minimal for now (reactive objects): the base
+    // answers none; the special classes answer their own.
+    virtual int32_t GetAttachCount() { return 0; }
+    virtual int32_t GetAttachKind(int32_t) { return 0; }
+    virtual int32_t GetPointCount() { return 0; }
+    virtual EntityVec4 GetPointPosition(int32_t) { return {}; }
+    virtual EntityVec4 GetPreviousPointPosition(int32_t) { return {}; }
+    virtual int32_t GetVolumeCount() { return 0; }
+    virtual float* GetVolume(int32_t, float* buffer) { return buffer; }
+    virtual int32_t GetFrameCount() { return 0; }
+    virtual float* GetFrame(int32_t, float* buffer) { return buffer; }
+    virtual int32_t HasCollisionHandle() { return collision_handle != -1 ? 1 : 0; }
+    virtual int32_t GetCollisionHandle() { return collision_handle; }
+    virtual int32_t IsTriggerable() { return 0; }
+    // The muzzle of objects that fire or spray: the world centre and the rotation by default.
+    virtual EntityVec4 GetMuzzlePosition() { return LocalPointToWorld(); }
+    virtual EntityVec4 GetMuzzleRotation() { return {rotation[0], rotation[1], rotation[2], rotation[3]}; }
+    // Whether the object has a main physics actor. Minimal for now (reactive objects): the body is not
+    // built, so a caller (or a test) sets it.
+    bool HasMainActor() const { return mainActor != nullptr; }
+
+    const ArmsParameter* param = nullptr;  // the kind's row
+    int32_t kind = -1;                     // the row's index
+    int32_t request_mode = 0;
+    int32_t load_user = 0;
+    int32_t spawn_arg = 0;
+    int32_t collision_handle = -1;
+    void* mainActor = nullptr;
+    EntityVec4 prev_position;
+    float prev_rotation[4] = {0, 0, 0, 1};
+    EntityVec4 bounds;
+    ReactiveLayoutSlots layoutSlots;
 
     void SetObjectId(uint32_t id) { SetIdFromValue(id); }
 
@@ -306,15 +361,17 @@ inline bool HumanArmsSlots::WearHeldObject(int32_t hand, int32_t amount) {
     return object->ChangeDurability(amount, point);
 }
 
-// The reactive-object factory: a new object of the kind key, or null when no kind has the key or its
-// resources are not ready. Minimal for now: without an installed factory nothing is created.
+// The reactive-object factory: a new object of the kind key (its class chosen by the kind's row), named and
+// registered, or null when the parameter data is not loaded, no kind has the key or the object cannot be
+// allocated. `fragment` asks for a fragment object.
+reactive_object* CreateReactiveObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
+                                      int32_t mode, int32_t loadUser, int32_t spawnArg, int32_t fragment);
+// Copies the name into the entity, enters it into the registry's active list and runs its set-up.
+Entity* RegisterNamedEntity(Entity* entity, const char* name);
+
+// A factory that replaces the kind table's, for tests of callers that need objects without parameter
+// data; null (the default) uses the kind table.
 using ReactiveObjectFactory = reactive_object* (*)(const uint8_t key[16], const EntityVec4& position,
                                                    const float rotation[4], int32_t mode, int32_t a, int32_t b,
                                                    int32_t extra);
 inline ReactiveObjectFactory g_ReactiveObjectFactory = nullptr;
-inline reactive_object* CreateReactiveObject(const uint8_t key[16], const EntityVec4& position,
-                                             const float rotation[4], int32_t mode, int32_t a, int32_t b,
-                                             int32_t extra) {
-    return g_ReactiveObjectFactory != nullptr ? g_ReactiveObjectFactory(key, position, rotation, mode, a, b, extra)
-                                              : nullptr;
-}

@@ -20,6 +20,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_action.h"
 #include "src/stage/stage_water.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/stage/stage_area_io.h"
 #include "src/stage/stage_names.h"
 #include "src/stage/stage_rain.h"
@@ -186,6 +187,8 @@ void CActionStage::Unload() {
     if (stageConfig != nullptr) stageConfig->Release(stage::StageConfigTakers{});
     if (rain != nullptr) rain->Reset();
     if (loadTest != nullptr) loadTest->Reset();
+    // A reactive-object pack of the stage goes with it.
+    ReleaseReactiveObjectStagePack();
     if (CActionBase* crowd = GetActionById(stage_action_load::kCrowdManagerId)) crowd->DestroyNow();
     if (CActionBase* sh = GetActionById(stage_action_load::kSHLightManagerId)) sh->DestroyNow();
     SetFlag3(0);

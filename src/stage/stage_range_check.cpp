@@ -18,7 +18,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/kind_key.h"
-#include "src/reactive_object/reactive_object_param_names.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_range_check_file.h"

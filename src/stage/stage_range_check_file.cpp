@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/system/debug_output.h"
-#include "src/reactive_object/reactive_object_param_names.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/stage/stage_range_check.h"
 
 namespace stage {

@@ -8,6 +8,7 @@
 #include "engine/base/heap_category.h"
 #include "src/entity/translator.h"
 #include "src/human.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip_kinds.h"
@@ -316,15 +317,15 @@ int32_t AIChip_SPWaller::Update() {
 void CActionWandererManager::RequestWallProp() {
     if (!GetOnlookerWorld().BattleWallCondition()) return;
     uint8_t key[16] = {};
-    std::snprintf(reinterpret_cast<char*>(key), sizeof key, "%s", kSPWallerShieldObject);
-    RequestReactiveObjectResource(key, 0, 0);
+    MakeUpperNameKey16(kSPWallerShieldObject, key);
+    RequestReactiveObjectResource(key, 0);
 }
 
 void CActionWandererManager::ReleaseWallProp() {
     if (!GetOnlookerWorld().BattleWallCondition()) return;
     uint8_t key[16] = {};
-    std::snprintf(reinterpret_cast<char*>(key), sizeof key, "%s", kSPWallerShieldObject);
-    ReleaseReactiveObjectResource(key);
+    MakeUpperNameKey16(kSPWallerShieldObject, key);
+    ReleaseReactiveObjectResource(key, 0, 0);
 }
 
 int32_t CActionWandererManager::MakeSPWallers() {

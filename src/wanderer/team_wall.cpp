@@ -10,6 +10,7 @@
 #include "src/entity/wall.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
 #include "src/wanderer/random15.h"
 
@@ -32,10 +33,7 @@ int32_t SPWallEquipGate() {
 
 namespace {
 
-void TeamWallObjectKey(uint8_t key[16]) {
-    std::memset(key, 0, 16);
-    std::memcpy(key, kSPWallObjectKind, std::strlen(kSPWallObjectKind));
-}
+void TeamWallObjectKey(uint8_t key[16]) { MakeUpperNameKey16(kSPWallObjectKind, key); }
 
 float TeamWallHorizontalDistance(const EntityVec4& a, const EntityVec4& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
@@ -49,7 +47,7 @@ TeamSPWall::TeamSPWall() {
     g_SPWallHeatFlag = 0;
     uint8_t key[16];
     TeamWallObjectKey(key);
-    RequestReactiveObjectResource(key, 0, 0);
+    RequestReactiveObjectResource(key, 0);
 }
 
 TeamSPWall::~TeamSPWall() {
@@ -58,7 +56,7 @@ TeamSPWall::~TeamSPWall() {
     g_SPWallEquipCountdown = -1;
     uint8_t key[16];
     TeamWallObjectKey(key);
-    ReleaseReactiveObjectResource(key);
+    ReleaseReactiveObjectResource(key, 0, 0);
     g_SPWallHeatFlag = 0;
 }
 

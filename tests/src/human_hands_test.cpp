@@ -15,6 +15,7 @@
 #include "src/msg/placement_set.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
+#include "tests/support/robj_kinds_scope.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
@@ -59,14 +60,12 @@ protected:
         g_pActionManager = &actions;
         g_ReactiveObjectFactory = &MakeObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-        ReactiveKindResources().clear();
     }
     void TearDown() override {
         actions.DestroyAll();
         g_ReactiveObjectFactory = nullptr;
         g_pActionManager = nullptr;
         g_HumanMotionServices = savedServices;
-        ReactiveKindResources().clear();
     }
     reactive_object* Spawn(const char* name) {
         uint32_t id = kEntityNoId;
@@ -253,9 +252,11 @@ TEST_F(HumanHands, AReseatWithoutBoneMatricesOrWithoutAnObjectLeavesEverythingIn
 // ---- spawning props
 
 TEST_F(HumanHands, SpawningAPropByNameFollowsItsKindAndTheResourceCheck) {
-    uint8_t busyKey[16];
-    MakeUpperNameKey16("ACBUSY0001", busyKey);
-    RequestReactiveObjectResource(busyKey, 0, 0);  // asked for, still loading
+    // ACBUSY0001 has files that nobody requested; the others need none.
+    zelk_test::RopSpec spec = zelk_test::RopSpecOfNames({"ACYAM0300", "ACYAM5300", "ACBIG0001", "ACBUSY0001"});
+    spec.rows[3].model = 0;
+    spec.models = {zelk_test::RopModel{}};
+    zelk_test::ReactiveKindsScope kinds(spec);
     struct Case {
         const char* name;
         int32_t hand;

@@ -17,6 +17,7 @@
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/motion_table_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/rop_writer.h"
 #include "tests/support/shader_archive_writer.h"
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/stage_flag_writer.h"
@@ -259,6 +260,16 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
         files.emplace_back("data/pausepar/pause" + s + ".par", SmallPack("about.txt"));
     }
     files.emplace_back("data/effect.par", SmallPack("about.txt"));
+    {
+        // The reactive-object kinds: the props humans pick at random, none with files of its own.
+        RopSpec kinds;
+        for (const char* name : {"ACYAM0300", "ACYAM0301", "ACYAM0302", "ACYAM0303", "ACYAM0304", "ACYAM0305",
+                                 "ACYAM0306", "ACYAM0307", "ACYAM5300"})
+            kinds.rows.push_back(rop_row(name));
+        const std::vector<uint8_t> rop = rop_build(kinds, false);
+        files.emplace_back("data/reactive_obj/robj_parameter.rop", std::string(rop.begin(), rop.end()));
+        files.emplace_back("data/reactive_obj/object.par", SmallPack("about.txt"));
+    }
     files.emplace_back("data/savedata.par", SmallPack("about.txt"));
     files.emplace_back("data/tougijyo.par", SmallPack("about.txt"));
     files.emplace_back("data/light_anim/light_anim.par", SmallPack("about.txt"));

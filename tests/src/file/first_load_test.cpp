@@ -40,7 +40,7 @@
 #include "src/human_mesh_registry.h"
 #include "src/menu/menu_layouts.h"
 #include "src/mission/scenario_state.h"
-#include "src/reactive_object/reactive_params_load.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/sound/sound_layer_state.h"
 #include "engine/physics/actor_base.h"
 #include "src/vosk_physics/physics_world.h"
@@ -187,7 +187,7 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_NE(ops::physics_world(0)->triangle_pool, nullptr);
     EXPECT_NE(Grue3Physics::actor_grid(), nullptr);
     EXPECT_EQ(g_PlayerLoadoutLive, 1);
-    EXPECT_EQ(g_ReactiveObjectParamsLoaded, 1);
+    EXPECT_NE(GetArmsParameterFile(), nullptr);  // the reactive-object layer is started
     EXPECT_EQ(g_MenuLayouts.menuBackground, 1);
     EXPECT_EQ(g_MenuLayouts.pause, 1);
     EXPECT_EQ(g_SlashTrailManagerLive, 1);
@@ -211,7 +211,7 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_EQ(ops::physics_world(0)->triangle_pool, nullptr);
     EXPECT_EQ(Grue3Physics::actor_grid(), nullptr);
     EXPECT_EQ(g_PlayerLoadoutLive, 0);
-    EXPECT_EQ(g_ReactiveObjectParamsLoaded, 0);
+    EXPECT_EQ(GetArmsParameterFile(), nullptr);
     EXPECT_EQ(g_MenuLayouts.menuBackground + g_MenuLayouts.pause, 0);
     EXPECT_EQ(g_SlashTrailManagerLive, 0);
     EXPECT_EQ(g_SoundLayer.state, 0);

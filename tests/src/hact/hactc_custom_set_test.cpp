@@ -26,7 +26,23 @@
 #include "src/hact/hact_weapon_effect.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_init.h"
+#include "engine/gs/render_release_queue.h"
+#include "engine/gs/target_packets.h"
+#include "engine/system/file_system.h"
+#include "engine/system/handle.h"
+#include "engine/system/par_archive.h"
+#include "engine/system/time.h"
+#include "platform/gpu/control.h"
+#include "src/file/file_manager.h"
+#include "src/mesh.h"
+#include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/hact/hactc_fixture.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/rop_writer.h"
 
 namespace {
 namespace hactc_custom_test {
@@ -57,10 +73,19 @@ hactc_fixture::NodeImage ObjectNode(const std::string& kind, const std::string& 
     return image;
 }
 
-ReactiveKindResource* Resource(const char* name) {
+// The uses the kind of a name holds (its own outstanding requests).
+int32_t Uses(const char* name) {
     uint8_t key[16];
     MakeUpperNameKey16(name, key);
-    return FindReactiveObjectResource(key);
+    FileArmsParameter* f = GetArmsParameterFile();
+    return f != nullptr ? f->KindRequests(GetReactiveObjectKindIndex(key)) : 0;
+}
+// The loaded model of the kind of a name, or null.
+const vqd::cgs_model* ModelOf(const char* name) {
+    uint8_t key[16];
+    MakeUpperNameKey16(name, key);
+    const CMesh* mesh = GetReactiveObjectResource(key);
+    return mesh != nullptr ? mesh->model : nullptr;
 }
 
 hactc_fixture::Element RangeOf(int32_t type, float start, float end) {
@@ -71,40 +96,46 @@ hactc_fixture::Element RangeOf(int32_t type, float start, float end) {
     return e;
 }
 
-// A model in memory: two nodes and one mesh per material, each material of one group flag, so that a group
+// The kinds' model: two nodes and one mesh per material, each material of one group flag, so that a group
 // draw can be told from the draws it makes.
 struct TinyModel {
     static constexpr uint32_t kGroups[6] = {0x1, 0x2, 0x10, 0x20, 0x100, 0x1000};
-    vqd::cgs_model model{};
-    vqd::cgs_model_node nodes[2]{};
-    vqd::cgs_model_mesh meshes[6]{};
-    vqd::cgs_model_part parts[6]{};
-
-    TinyModel() {
-        model.nodes = nodes;
-        model.node_count = 2;
+    static std::string File() {
+        zelk_test::gmd_spec spec;
+        spec.name = "tiny";
+        zelk_test::gmd_node root;
+        root.name = "root";
+        root.first_child = 1;
+        zelk_test::gmd_node tip;
+        tip.name = "tip";
         // The rest pose: no turn, node 1 one along x.
-        nodes[0].vectors[1][3] = nodes[1].vectors[1][3] = 1.0f;
-        nodes[1].vectors[0][0] = 1.0f;
-        model.meshes = meshes;
-        model.mesh_count = 6;
-        model.parts = parts;
-        model.part_count = 6;
-        const float sphere[4] = {0.0f, 1.0f, 0.0f, 0.5f};
-        std::memcpy(model.bounds[0], sphere, sizeof sphere);
-        const float half[4] = {0.25f, 0.5f, 0.25f, 0.0f};
-        std::memcpy(model.bounds[1], half, sizeof half);
-        for (uint16_t i = 0; i < 6; ++i) {
-            parts[i].material_flags = kGroups[i];
-            vqd::cgs_model_mesh& m = meshes[i];
-            m.index = i;
-            m.material = i;
-            m.topology = 4;
-            m.node = uint16_t(i % 2);
-            m.vertex_count = 3;
-            m.first_index = 3u * i;
-            m.index_count = 3;
+        tip.custom_rest = true;
+        tip.rest[0][0] = 1.0f;
+        tip.rest[1][3] = 1.0f;
+        tip.rest[2][0] = tip.rest[2][1] = tip.rest[2][2] = 1.0f;
+        spec.nodes = {root, tip};
+        zelk_test::gmd_vertex_buffer vb;
+        vb.count = 3;
+        spec.vertex_buffers = {vb};
+        for (uint32_t i = 0; i < 6; ++i) {
+            zelk_test::gmd_material m;
+            m.flags = kGroups[i];
+            m.first_mesh = i;
+            m.mesh_count = 1;
+            spec.materials.push_back(m);
+            zelk_test::gmd_mesh mesh;
+            mesh.material = i;
+            mesh.node = i % 2;
+            mesh.vertex_count = 3;
+            mesh.list_count = 3;
+            mesh.list_first = 3 * i;
+            spec.mesh_list.push_back(mesh);
+            for (uint16_t k = 0; k < 3; ++k) spec.indices.push_back(k);
         }
+        const float bounds[12] = {0.0f, 1.0f, 0.0f, 0.5f, 0.25f, 0.5f, 0.25f, 0.0f, 0, 0, 0, 0};
+        std::memcpy(spec.bounds, bounds, sizeof bounds);
+        const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
+        return std::string(bytes.begin(), bytes.end());
     }
     // The meshes a group mask draws.
     static uint32_t MeshesOf(uint32_t mask) {
@@ -112,6 +143,72 @@ struct TinyModel {
         for (uint32_t g : kGroups) n += (mask == 0 || (g & mask) != 0) ? 1 : 0;
         return n;
     }
+};
+
+// The reactive-object kinds of these tests, all of the tiny model, on a started file system and graphics
+// layer for the length of a test.
+class KindModels {
+public:
+    KindModels() {
+        vqd::handle_table_init(4096);
+        vqd::time_init();
+        vqd::file_system_start(128, 0);
+        m_files = new CFileManager(64);
+        m_files->m_loadingMode = 1;
+        m_files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        m_saved = g_pFileManager;
+        g_pFileManager = m_files;
+        plat::gpu::control().reset();
+        get_display_info().clear();
+        get_display_info().current_mode() = {};
+        m_config = gs_test::small_config();
+        EXPECT_GE(vqd::gs_init(&m_config), 0);
+        zelk_test::RopSpec spec;
+        for (const char* name : {"hactc_sword", "hactc_lamp", "hactc_vase", "hactc_drawn"})
+            spec.rows.push_back(zelk_test::rop_row(name, 0));
+        zelk_test::RopModel model;
+        model.name = "object/tiny.gmd";
+        spec.models = {model};
+        const std::vector<uint8_t> rop = zelk_test::rop_build(spec, false);
+        m_pack = zelk_test::write_par(
+            {{"robj_parameter.rop", std::string(rop.begin(), rop.end())}, {"object/tiny.gmd", TinyModel::File()}});
+        m_mount = vqd::archive_mount("data/reactive_obj", m_pack.data(), m_pack.size(), 0, vqd::kArchiveOnMemory);
+        StartReactiveObjects();
+        Pump();
+    }
+    ~KindModels() {
+        ShutdownReactiveObjects();
+        vqd::archive_unmount(m_mount);
+        delete m_files;
+        g_pFileManager = m_saved;
+        // What the test gave up (meshes, the shadow map's query) goes before the graphics layer.
+        for (int i = 0; i < 2; ++i) {
+            vqd::render_release_queue_hand_over();
+            vqd::gs_process_deferred_releases();
+        }
+        // The depth attachments of render textures the test made outlive the graphics shutdown otherwise.
+        vqd::gs_attachments_reset();
+        vqd::gs_shutdown();
+        plat::gpu::control().reset();
+        vqd::file_system_stop();
+        vqd::handle_table_release();
+    }
+    KindModels(const KindModels&) = delete;
+    KindModels& operator=(const KindModels&) = delete;
+    // Steps the file manager until the requested files are in.
+    static void Pump() {
+        EXPECT_TRUE(zelk_test::eventually([] {
+            g_pFileManager->Update();
+            return !g_pFileManager->HasPendingRequests();
+        }));
+    }
+
+private:
+    CFileManager* m_files = nullptr;
+    CFileManager* m_saved = nullptr;
+    vqd::gs_config m_config{};
+    std::string m_pack;
+    uint32_t m_mount = 0;
 };
 
 // A light manager for the length of a test, in an action manager of its own (it makes an action of its own),
@@ -177,19 +274,15 @@ TEST(HActcCustomArms, RequestsItsKindOnceAndReleasesItWithTheSet) {
                                                     {hactc_custom_test::RangeOf(kHActElemObjectMotion, 0, 5),
                                                      hactc_custom_test::RangeOf(kHActElemShow, 0, 5)});
     hactc_fixture::ClockedPlayData clock(image);
+    hactc_custom_test::KindModels kinds;
     {
         CHActCustomArmsSet set;
         set.m_node = image.node();
         set.RequestKindFromNodeName();
         set.RequestKindFromNodeName();
-        ReactiveKindResource* r = hactc_custom_test::Resource("hactc_sword");
-        ASSERT_NE(r, nullptr);
-        EXPECT_EQ(r->uses, 1);
-        EXPECT_FALSE(set.IsKindReady());
-        hactc_custom_test::TinyModel tiny;
-        r->state = kReactiveResourceReady;
-        r->model = &tiny.model;
-        r->nodeCount = 2;
+        EXPECT_EQ(hactc_custom_test::Uses("hactc_sword"), 1);
+        EXPECT_FALSE(set.IsKindReady());  // its model is still loading
+        kinds.Pump();
         EXPECT_TRUE(set.IsKindReady());
         set.Attach(clock.playData.get(), image.node());
         EXPECT_EQ(set.m_matrixCount, 2u);
@@ -208,19 +301,20 @@ TEST(HActcCustomArms, RequestsItsKindOnceAndReleasesItWithTheSet) {
         set.m_drawEnabled = 0;
         set.Draw(10);
         EXPECT_EQ(RigidModelDrawCount(), before + 1);
-        r->model = nullptr;
     }
-    EXPECT_EQ(hactc_custom_test::Resource("hactc_sword")->uses, 0);
+    EXPECT_EQ(hactc_custom_test::Uses("hactc_sword"), 0);
 }
 
 TEST(HActcCustomArms, NodeNameWithoutHashRequestsNothing) {
     const auto image = hactc_custom_test::NamedNode("hactc_nohash", kHActSubCustomArms, {});
+    hactc_custom_test::KindModels kinds;
     CHActCustomArmsSet set;
     set.m_node = image.node();
     set.RequestKindFromNodeName();
     EXPECT_EQ(set.m_requested, 0);
     EXPECT_FALSE(set.IsKindReady());
-    EXPECT_EQ(hactc_custom_test::Resource("hactc_nohash"), nullptr);
+    EXPECT_EQ(hactc_custom_test::ModelOf("hactc_nohash"), nullptr);
+    EXPECT_EQ(GetArmsParameterFile()->ModelRequests(0), 0);
 }
 
 TEST(HActcCustomObj, OptionsComeFromTheNode) {
@@ -284,21 +378,18 @@ TEST(HActcCustomObj, KindBeatsMeshAndTheModelReadyMatricesFollowTheWorld) {
     const auto image = hactc_custom_test::ObjectNode("hactc_lamp", "lamp.gmd",
                                                      {hactc_custom_test::RangeOf(kHActElemShow, 0, 10)});
     hactc_fixture::ClockedPlayData clock(image);
-    hactc_custom_test::TinyModel tiny;
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::LightsScope lights;
     {
         CHActCustomObjSet set;
         set.Attach(clock.playData.get(), image.node());
         EXPECT_EQ(set.m_meshFile, nullptr);  // the kind is used; no mesh file is loaded
-        ReactiveKindResource* r = hactc_custom_test::Resource("hactc_lamp");
-        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(hactc_custom_test::Uses("hactc_lamp"), 1);
         EXPECT_FALSE(set.IsModelReady());
         const uint32_t before = RigidModelDrawCount();
         set.Draw(10);  // no model yet: nothing
         EXPECT_EQ(RigidModelDrawCount(), before);
-        r->state = kReactiveResourceReady;
-        r->model = &tiny.model;
-        r->nodeCount = 2;
+        kinds.Pump();
         ASSERT_TRUE(set.IsModelReady());
         set.ModelReady();
         ASSERT_EQ(set.m_matrixCount, 2u);
@@ -319,22 +410,18 @@ TEST(HActcCustomObj, KindBeatsMeshAndTheModelReadyMatricesFollowTheWorld) {
         set.Draw(10);
         EXPECT_EQ(RigidModelDrawCount(), before + 1);
     }
-    EXPECT_EQ(hactc_custom_test::Resource("hactc_lamp")->uses, 0);
-    hactc_custom_test::Resource("hactc_lamp")->model = nullptr;
+    EXPECT_EQ(hactc_custom_test::Uses("hactc_lamp"), 0);
 }
 
 TEST(HActcCustomObj, OnlyAHideRangeMeansNeverDrawn) {
     const auto image = hactc_custom_test::ObjectNode("hactc_vase", "", {hactc_custom_test::RangeOf(kHActElemHide, 0, 10)});
     hactc_fixture::ClockedPlayData clock(image);
-    hactc_custom_test::TinyModel tiny;
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::LightsScope lights;
     CHActCustomObjSet set;
     set.Attach(clock.playData.get(), image.node());
-    ReactiveKindResource* r = hactc_custom_test::Resource("hactc_vase");
-    ASSERT_NE(r, nullptr);
-    r->state = kReactiveResourceReady;
-    r->model = &tiny.model;
-    r->nodeCount = 2;
+    kinds.Pump();
+    ASSERT_TRUE(set.IsModelReady());
     set.ModelReady();
     const uint32_t before = RigidModelDrawCount();
     for (int32_t frame = 0; frame < 12; ++frame) {
@@ -343,7 +430,6 @@ TEST(HActcCustomObj, OnlyAHideRangeMeansNeverDrawn) {
         for (int32_t pass : {1, 4, 10, 12, 13}) set.Draw(pass);
     }
     EXPECT_EQ(RigidModelDrawCount(), before);
-    r->model = nullptr;
 }
 
 TEST(HActcCustomObj, NodeNamingNothingHasNoModel) {
@@ -371,10 +457,9 @@ public:
         : m_image(ObjectNode("hactc_drawn", "", {RangeOf(kHActElemShow, 0, 10)}, std::move(options))),
           m_clock(m_image) {
         set.Attach(m_clock.playData.get(), m_image.node());
-        m_resource = Resource("hactc_drawn");
-        m_resource->state = kReactiveResourceReady;
-        m_resource->model = &tiny.model;
-        m_resource->nodeCount = 2;
+        KindModels::Pump();
+        model = ModelOf("hactc_drawn");
+        EXPECT_NE(model, nullptr);
         set.ModelReady();
         vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
         stack->push();
@@ -383,16 +468,14 @@ public:
         set.Update();
         stack->pop();
     }
-    ~DrawnObject() { m_resource->model = nullptr; }
     DrawnObject(const DrawnObject&) = delete;
     DrawnObject& operator=(const DrawnObject&) = delete;
 
-    TinyModel tiny;
+    const vqd::cgs_model* model = nullptr;
 
 private:
     hactc_fixture::NodeImage m_image;
     hactc_fixture::ClockedPlayData m_clock;
-    ReactiveKindResource* m_resource = nullptr;
 
 public:
     CHActCustomObjSet set;
@@ -402,6 +485,7 @@ public:
 }  // namespace
 
 TEST(HActcCustomObjDraw, EachPassDrawsItsMeshGroupsWithThePalette) {
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::LightsScope lights;
     struct Case {
         const char* what;
@@ -433,7 +517,7 @@ TEST(HActcCustomObjDraw, EachPassDrawsItsMeshGroupsWithThePalette) {
         if (c.draws == 0) continue;
         const RigidModelDraw& last = LastRigidModelDraw();
         EXPECT_EQ(last.blendBits, c.lastBits) << c.what;
-        EXPECT_EQ(last.model, &object.tiny.model) << c.what;
+        EXPECT_EQ(last.model, object.model) << c.what;
         ASSERT_EQ(last.palette, reinterpret_cast<const float (*)[16]>(object.set.m_skin)) << c.what;
         EXPECT_EQ(last.paletteCount, 2u) << c.what;
         // The palette is transposed: node 1's translation (1, 3, 0) is in the last column.
@@ -443,6 +527,7 @@ TEST(HActcCustomObjDraw, EachPassDrawsItsMeshGroupsWithThePalette) {
 }
 
 TEST(HActcCustomObjDraw, PassOneGivesShadowBoundsToTheChosenMap) {
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::LightsScope lights;
     CShadowMap::Create();
     struct Case {
@@ -487,6 +572,7 @@ TEST(HActcCustomObjDraw, PassOneGivesShadowBoundsToTheChosenMap) {
 }
 
 TEST(HActcCustomObjDraw, TheDrawReleasesTheLightKeyItSetsForTheNode) {
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::LightsScope lights;
     hactc_custom_test::DrawnObject object({});
     CActLightManager* manager = GetLightManager();
@@ -503,6 +589,7 @@ TEST(HActcCustomObjDraw, TheDrawReleasesTheLightKeyItSetsForTheNode) {
 }
 
 TEST(HActcCustomObjDraw, TheLuminancePassBlendsItsLastTwoGroups) {
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::LightsScope lights;
     hactc_custom_test::DrawnObject object({});
     const uint32_t before = RigidModelDrawCount();
@@ -522,6 +609,7 @@ TEST(HActcCustomObjDraw, TheLuminancePassBlendsItsLastTwoGroups) {
 }
 
 TEST(HActcCustomObjDraw, LitDrawsTakeTheShadowReceiveOffUnlessTheyKeepTheLight) {
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::LightsScope lights;
     CShadowMap::Create();  // it keeps the thread's shadow-receive value
     constexpr uint32_t kReceiveBit = 8;
@@ -558,6 +646,7 @@ TEST(HActcCustomObjDraw, LitDrawsTakeTheShadowReceiveOffUnlessTheyKeepTheLight) 
 }
 
 TEST(HActcCustomObjDraw, LitGroupsDrawInTheirMaterialLayersAndGlareSectionsInTheirStates) {
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::LightsScope lights;
     hactc_custom_test::DrawnObject object({});
     vqd::gs_set_depth_mode(0);
@@ -590,6 +679,7 @@ TEST(HActcCustomObjDraw, LitGroupsDrawInTheirMaterialLayersAndGlareSectionsInThe
 }
 
 TEST(HActcCustomObjDraw, ARippleObjectHandsItsRippleValueToTheDraw) {
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::LightsScope lights;
     CRippleManager::Create();
     struct Case {
@@ -607,6 +697,7 @@ TEST(HActcCustomObjDraw, ARippleObjectHandsItsRippleValueToTheDraw) {
 }
 
 TEST(HActcCustomObjDraw, NothingIsDrawnWithoutALightManager) {
+    hactc_custom_test::KindModels kinds;
     hactc_custom_test::DrawnObject object({{32, 1}});
     const uint32_t before = RigidModelDrawCount();
     for (int32_t pass : {1, 2, 4, 10, 12, 13}) object.set.Draw(pass);

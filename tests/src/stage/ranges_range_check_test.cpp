@@ -10,7 +10,8 @@
 #include "src/mission/mission_macro_battle.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
-#include "src/reactive_object/reactive_object_param_names.h"
+#include "src/reactive_object/reactive_object_manager.h"
+#include "tests/support/robj_kinds_scope.h"
 #include "tests/src/stage/ranges_fixture.h"
 #include "tests/support/keyed_object_factory.h"
 
@@ -436,7 +437,7 @@ TEST_F(RangeSpawnObjects, DeletingABoundObjectRunsItsRangesSpawnItemsOnce) {
 // ---- the range file
 
 TEST(RangeFile, FillsTheRangeAndConvertsObjectNames) {
-    ReactiveObjectParamNames() = {"BOX_A", "CHAIR"};
+    zelk_test::ReactiveKindsScope kinds(zelk_test::RopSpecOfNames({"BOX_A", "CHAIR"}));
     zelk_test::RangeFileSpec spec;
     spec.id = 12;
     spec.shape = 3;
@@ -474,7 +475,6 @@ TEST(RangeFile, FillsTheRangeAndConvertsObjectNames) {
     EXPECT_EQ(r.itemCount, 6u);
     EXPECT_EQ(r.GetItemKind(5), 3);
     EXPECT_EQ(r.GetItemKind(6), -1);
-    ReactiveObjectParamNames().clear();
 }
 
 TEST(RangeFile, MalformedFilesAreRefusedWhole) {

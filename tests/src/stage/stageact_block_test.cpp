@@ -9,8 +9,14 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_layout.h"
 #include "src/stage/stage_data_block.h"
+#include "tests/support/keyed_object_factory.h"
+#include "tests/support/ropb_writer.h"
 #include "tests/support/stage_profile_writer.h"
 
 namespace {
@@ -56,6 +62,64 @@ struct ScenarioReset {
             for (int b = 0; b < 32; ++b) CScenarioState::SetFlag(g, b, false);
         MissionAttributeStandIn = 0xFFFFFFFFu;
     }
+};
+
+// The props of a block's layouts: an arms-dispose action that owns the objects the layouts make (bare
+// objects of the asked key, with their creation mode), and placements handed to a layout loader whose file
+// never arrived (a group of `perGroup` records per key given).
+class LayoutProps {
+public:
+    LayoutProps() {
+        g_pActionManager = &actions;
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
+    ~LayoutProps() {
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+        g_pActionManager = nullptr;
+    }
+    LayoutProps(const LayoutProps&) = delete;
+    LayoutProps& operator=(const LayoutProps&) = delete;
+
+    void Fill(CFileRObjLayout& layout, const std::vector<int32_t>& groupKeys, uint32_t perGroup = 1) {
+        zelk_test::RopbSpec spec;
+        for (int32_t key : groupKeys) {
+            spec.groups.push_back({key, perGroup, uint32_t(spec.records.size())});
+            for (uint32_t i = 0; i < perGroup; ++i) {
+                zelk_test::RopbPlacement p;
+                p.kind = "prop";
+                p.position = {float(spec.records.size()), 0, 0};
+                spec.records.push_back(p);
+            }
+        }
+        images.push_back(zelk_test::ropb_build(spec, false));
+        ASSERT_TRUE(layout.Parse(images.back().data(), uint32_t(images.back().size())));
+    }
+    // The group keys of the layout's live objects, in the order of its id table.
+    std::vector<int32_t> Standing(const CFileRObjLayout& layout) {
+        std::vector<int32_t> out;
+        for (const reactive_object* o : Objects(layout)) out.push_back(o->layoutSlots.group);
+        return out;
+    }
+    std::vector<reactive_object*> Objects(const CFileRObjLayout& layout) {
+        std::vector<reactive_object*> out;
+        for (uint32_t slot = 0; slot < kRopbIdSlots; ++slot) {
+            const int32_t id = layout.ObjectIdAt(slot);
+            if (id == -1) continue;
+            if (auto* o = dynamic_cast<reactive_object*>(registry.FindById(uint32_t(id)))) out.push_back(o);
+        }
+        return out;
+    }
+
+    CActionManager actions;
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+
+private:
+    std::vector<std::vector<uint8_t>> images;
 };
 
 }  // namespace stageact_block
@@ -305,27 +369,32 @@ TEST(StageDataBlock, SceneFlagOfAStageWithoutAFlagGroupIsNone) {
 }
 
 TEST(StageDataBlock, LayoutAreasOfTheCommonBlocks) {
+    LayoutProps props;
     const std::string text = zelk_test::StageProfileWriter().Tag("LAYARI").Entry("lay.bin").Text();
     auto b = MakeBlock(nullptr, text);
     StepToReady(*b);
+    auto* layout = dynamic_cast<CFileRObjLayout*>(b->Loader(stage::kKindLayAri, 0));
+    ASSERT_NE(layout, nullptr);
+    props.Fill(*layout, {4, 9, 12});  // "LAYARI" groups are area numbers
     b->SetStatus(stage::kDataSetUp);
     b->Step();
     ASSERT_EQ(b->shown, 1);
+    EXPECT_TRUE(props.Standing(*layout).empty());  // areas are placed only when asked for
     b->ApplyLayoutArea(12);
     b->ApplyLayoutArea(12);  // applying again first removes what was placed
     b->ApplyLayoutArea(4);
     EXPECT_EQ(b->placedLayoutAreas, (std::vector<int32_t>{12, 4}));
-    auto* layout = dynamic_cast<CFileRObjLayout*>(b->Loader(stage::kKindLayAri, 0));
-    ASSERT_NE(layout, nullptr);
-    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{12, 4}));  // "LAYARI" groups are area numbers
+    EXPECT_EQ(props.Standing(*layout), (std::vector<int32_t>{12, 4}));
+    EXPECT_EQ(props.arms->GetObjectCount(), 2u);
     b->ReleaseLayoutArea(12);
     EXPECT_EQ(b->placedLayoutAreas, (std::vector<int32_t>{4}));
-    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{4}));
+    EXPECT_EQ(props.Standing(*layout), (std::vector<int32_t>{4}));
     // A hidden block withdraws what it placed at once.
     b->shown = 0;
     b->ApplyLayoutArea(9);
     EXPECT_EQ(b->placedLayoutAreas, (std::vector<int32_t>{4}));
-    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{4}));
+    EXPECT_EQ(props.Standing(*layout), (std::vector<int32_t>{4}));
+    EXPECT_EQ(props.arms->GetObjectCount(), 1u);
     // A block without "LAYARI" lines places nothing.
     auto plain = MakeBlock(nullptr, "");
     plain->shown = 1;
@@ -334,29 +403,44 @@ TEST(StageDataBlock, LayoutAreasOfTheCommonBlocks) {
 }
 
 TEST(StageDataBlock, LayoutObjectsSpawnAtSetUpFollowTheBlockAndGoAtRelease) {
+    LayoutProps props;
     const std::string text = zelk_test::StageProfileWriter().Tag("LAYOUT").Entry("props.bin").Text();
     auto b = MakeBlock(nullptr, text);
     StepToReady(*b);
-    b->SetStatus(stage::kDataSetUp);
-    b->Step();
     auto* layout = dynamic_cast<CFileRObjLayout*>(b->Loader(stage::kKindLayout, 0));
     ASSERT_NE(layout, nullptr);
-    // Set-up removes (clearing the group records) and spawns every group in mode 1; the active block shows them.
-    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{-1}));
-    EXPECT_EQ(layout->lastSpawnMode, 1);
-    EXPECT_EQ(layout->groupRecordClears, 1);
+    props.Fill(*layout, {-1}, 2);  // a layout of one group of key -1 places all for any group asked
+    layout->SpawnObjects(2, 5);    // objects placed before the set-up
+    ASSERT_EQ(props.Objects(*layout).size(), 2u);
+    b->SetStatus(stage::kDataSetUp);
+    b->Step();
+    // Set-up removes what stood and spawns every group in mode 1; the active block shows them.
+    std::vector<reactive_object*> objects = props.Objects(*layout);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(props.Standing(*layout), (std::vector<int32_t>{-1, -1}));
+    for (const reactive_object* o : objects) EXPECT_EQ(o->creationMode, 1);  // made anew by the set-up
+    EXPECT_FALSE(layout->GroupAsked(5));  // the group records were cleared
+    EXPECT_TRUE(layout->GroupAsked(-1));
     EXPECT_EQ(layout->objectsHidden, 0);
+    const int32_t offBefore = objects[0]->deactivations, onBefore = objects[0]->reactivations;
     b->displayMask = 255;
     b->Step();
-    EXPECT_EQ(layout->objectsHidden, 1);  // hidden, not destroyed
-    EXPECT_EQ(layout->spawnedGroups, (std::vector<int32_t>{-1}));
+    EXPECT_EQ(layout->objectsHidden, 1);  // switched off, not destroyed
+    EXPECT_EQ(props.Objects(*layout), objects);
+    EXPECT_EQ(objects[0]->deactivations, offBefore + 1);
     b->displayMask = 15;
     b->Step();
     EXPECT_EQ(layout->objectsHidden, 0);
+    EXPECT_EQ(objects[0]->reactivations, onBefore + 1);
     // The stage's hide operation hides only the drawing.
     b->SetFlag3(1);
     EXPECT_EQ(layout->drawingHidden, 1);
     EXPECT_EQ(layout->objectsHidden, 0);
+    for (const reactive_object* o : objects) EXPECT_NE(o->GetFlags() & kEntityFlagHidden, 0u);
     b->SetFlag3(0);
     EXPECT_EQ(layout->drawingHidden, 0);
+    for (const reactive_object* o : objects) EXPECT_EQ(o->GetFlags() & kEntityFlagHidden, 0u);
+    // The release takes the objects out of the world.
+    b->ReleaseFiles();
+    EXPECT_EQ(props.arms->GetObjectCount(), 0u);
 }

@@ -836,7 +836,6 @@ TEST_F(ChipsManagerTest, APlacedWanderersRecordPropsGoIntoItsHands) {
     CameraAt(0, 0, 0);
     g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<1>;
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-    ReactiveKindResources().clear();
     struct Case {
         uint32_t flags;
         bool holds;
@@ -880,7 +879,6 @@ TEST_F(ChipsManagerTest, TheLateUpdatePutsHeldPropsAtTheWanderersHands) {
     CameraAt(0, 0, 0);
     g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<1>;
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-    ReactiveKindResources().clear();
     WandererCommandRecordSpec spec;
     spec.props[0] = "ACYAM0300";
     auto* w = dynamic_cast<Wanderer*>(wanderers->CreateEntity(Placement(0x6F0, spec)));

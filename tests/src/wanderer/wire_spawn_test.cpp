@@ -111,7 +111,6 @@ TEST_F(WireSpawnTest, WalkersSplashOnlyOnStagesWithWater) {
 TEST_F(WireSpawnTest, ACarriedItemGoesIntoTheWalkersHandsAndIsDropped) {
     g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<1>;
     auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-    ReactiveKindResources().clear();
     WalkerSpawnWorld& world = GetWalkerSpawnWorld();
     Wanderer* w = Walker(0, 0);
     world.SpawnHeldObject(w, "ACYAM0300");

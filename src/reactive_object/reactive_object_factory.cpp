@@ -1,0 +1,146 @@
+// The reactive-object factory: the class of a kind chosen from its row, the object allocated under the
+// physics heap category, named by its class and registered.
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter_math.h"
+#include "src/reactive_object/fragment_object.h"
+#include "src/reactive_object/reactive_object_manager.h"
+#include "src/reactive_object/special_objects.h"
+
+namespace {
+namespace robj_factory {
+
+using Make = reactive_object* (*)(const EntityVec4&, const float*, const uint8_t*, const ArmsParameter*, int32_t,
+                                  int32_t, int32_t, int32_t, const char** name);
+
+template <typename T>
+reactive_object* MakeOf(const EntityVec4& position, const float* rotation, const uint8_t* key, const ArmsParameter* row,
+                        int32_t kind, int32_t mode, int32_t loadUser, int32_t spawnArg, const char** name) {
+    *name = T::kEntityName;
+    return new (std::nothrow) T(position, rotation, key, row, kind, mode, loadUser, spawnArg);
+}
+
+reactive_object* MakePlain(const EntityVec4& position, const float* rotation, const uint8_t* key,
+                           const ArmsParameter* row, int32_t kind, int32_t mode, int32_t loadUser, int32_t spawnArg,
+                           const char** name) {
+    *name = "reactive_object";
+    return new (std::nothrow) reactive_object(position, rotation, key, row, kind, mode, loadUser, spawnArg);
+}
+
+// The classes chosen by the class column alone, whatever the fragment flag says.
+struct ByClass {
+    int32_t objectClass;
+    Make make;
+};
+constexpr ByClass kByClass[] = {
+    {3, &MakeOf<spray_baloon_object>}, {5, &MakeOf<spray_baloon_object>}, {6, &MakeOf<bag_object>},
+    {7, &MakeOf<spray_liquid_object>}, {10, &MakeOf<motion_object>},       {11, &MakeOf<chainsaw_object>},
+};
+
+constexpr uint8_t kWeaponBomb = 19;
+constexpr uint8_t kWeaponExtinguisher = 16;
+constexpr uint8_t kWeaponRope = 12;
+constexpr uint32_t kFlagItemObject = 0x1000;
+
+Make ChooseClass(const ArmsParameter& row, bool fragment) {
+    for (const ByClass& c : kByClass)
+        if (row.object_class == c.objectClass) return c.make;
+    if (fragment) return &MakeOf<fragment_object>;
+    if (row.weapon_class == kWeaponBomb || row.object_class == 8) return &MakeOf<bomb_object>;
+    if ((row.flags_a & kFlagItemObject) != 0 || row.object_class == 9) return &MakeOf<autopickup_object>;
+    if (row.weapon_class == kWeaponExtinguisher && row.variant == 1) return &MakeOf<fire_extinguisher_object>;
+    if (row.weapon_class == kWeaponRope) return &MakeOf<rope_object>;
+    return &MakePlain;
+}
+
+}  // namespace robj_factory
+}  // namespace
+
+reactive_object::reactive_object(const EntityVec4& position, const float rot[4], const uint8_t key[16],
+                                 const ArmsParameter* row, int32_t kindIndex, int32_t requestMode, int32_t loadUser,
+                                 int32_t spawnArg)
+    : param(row), kind(kindIndex), request_mode(requestMode), load_user(loadUser), spawn_arg(spawnArg) {
+    m_position = position;
+    prev_position = position;
+    if (rot != nullptr) {
+        std::memcpy(rotation, rot, sizeof rotation);
+        std::memcpy(prev_rotation, rot, sizeof prev_rotation);
+    }
+    if (key != nullptr) std::memcpy(params.key, key, 16);
+    if (row != nullptr) {
+        params.category = row->object_class;
+        params.flags = row->flags_a;
+        params.flags2 = row->flags_b;
+        params.durability = row->durability;
+        params.throwSpeed = row->throw_speed;
+        params.breakPoints = row->points;
+        params.kind = row->weapon_class;
+        durability = row->durability < 0 ? -1 : row->durability * 10;
+    }
+}
+
+EntityVec4 spray_baloon_object::GetPointPosition(int32_t) {
+    EntityVec4 p;
+    GetPosition(&p);
+    p.w = bounds.w;
+    return p;
+}
+
+EntityVec4 spray_baloon_object::GetPreviousPointPosition(int32_t) {
+    EntityVec4 p = prev_position;
+    p.w = bounds.w;
+    return p;
+}
+
+fire_extinguisher_object::fire_extinguisher_object(ROBJ_CONSTRUCTOR_ARGS) : reactive_object(ROBJ_FORWARD_ARGS) {
+    const float one = 1.0f, reach = 800.0f, width = 80.0f;
+    std::memcpy(&spray_state[2], &one, 4);
+    std::memcpy(&spray_state[4], &reach, 4);
+    std::memcpy(&spray_state[5], &width, 4);
+}
+
+EntityVec4 fire_extinguisher_object::GetMuzzlePosition() { return {nozzle[3][0], nozzle[3][1], nozzle[3][2], nozzle[3][3]}; }
+
+EntityVec4 fire_extinguisher_object::GetMuzzleRotation() {
+    const Vec4f q = QuatFromMatrix(nozzle);
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (length <= 0.0f) return {0, 0, 0, 1};
+    return {q.x / length, q.y / length, q.z / length, q.w / length};
+}
+
+Entity* RegisterNamedEntity(Entity* entity, const char* name) {
+    if (entity == nullptr) return nullptr;
+    return entity->SetNameAndRegister(name);
+}
+
+reactive_object* CreateReactiveObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
+                                      int32_t mode, int32_t loadUser, int32_t spawnArg, int32_t fragment) {
+    if (g_ReactiveObjectFactory != nullptr)
+        return g_ReactiveObjectFactory(key, position, rotation, mode, loadUser, spawnArg, fragment);
+    if (!IsReactiveObjectLayerReady()) return nullptr;
+    const int32_t kind = GetReactiveObjectKindIndex(key);
+    if (kind < 0) return nullptr;
+    const ArmsParameter* row = GetReactiveObjectRow(kind);
+    if (row == nullptr) return nullptr;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
+    const robj_factory::Make make = robj_factory::ChooseClass(*row, fragment != 0);
+    ++g_EntityChangeCounter;
+    RaiseEntityLifecycleCounter();
+    const char* name = nullptr;
+    reactive_object* object = make(position, rotation, key, row, kind, mode, loadUser, spawnArg, &name);
+    if (object == nullptr) {
+        // No constructor ran to take the count back.
+        LowerEntityLifecycleCounter();
+        vqd::heap_pop_category();
+        return nullptr;
+    }
+    vqd::heap_pop_category();
+    RegisterNamedEntity(object, name);
+    return object;
+}

@@ -1,0 +1,358 @@
+#include "src/reactive_object/file_arms_parameter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "src/reactive_object/kind_key.h"
+#include "tests/support/rbb_writer.h"
+#include "tests/support/rop_writer.h"
+#include "tests/support/wcs_writer.h"
+
+namespace {
+namespace arms_file_test {
+
+using zelk_test::RopModel;
+using zelk_test::RopPoint;
+using zelk_test::RopSpec;
+
+// A file with two kinds, two models, three textures, a collision set, attachment points in several lists,
+// inline collision and rigid-body blocks (the first block big-endian whatever the file's order) and a
+// stage-pack set.
+RopSpec FullSpec() {
+    RopSpec spec;
+    spec.version = 0x1000B;
+    ArmsParameter a = zelk_test::rop_row("WEA_BAT", 0);
+    a.durability = 30;
+    a.flags_b = 0x1000;
+    a.sound_ids[0] = 0x00050007;
+    std::memcpy(a.effect_colours[1], "\x10\x20\x30\x00", 4);  // blue, green, red
+    a.weapon_class = 12;
+    a.chance_percent = 55;
+    a.coli_set = 0;
+    ArmsParameter b = zelk_test::rop_row("CHAIR", 1);
+    b.class_params[1] = 0;  // mesh model 0
+    b.variant_redirect = zelk_test::rop_redirect(1, 0, 0);
+    spec.rows = {a, b};
+    RopModel m0;
+    m0.name = "object/bat.gmd";
+    m0.lists[0] = {RopPoint{{1, 2, 3, 0}, {0, 0, 0, 1}}};
+    m0.lists[1] = {RopPoint{{0, 1, 0, 0}, {0, 0.70710678f, 0, 0.70710678f}}};
+    m0.lists[2] = {RopPoint{{4, 5, 6, 0}, {0, 0, 0, 1}}, RopPoint{{7, 8, 9, 0}, {0, 0, 0, 1}}};
+    m0.lists[5] = {RopPoint{{-1, -2, -3, 0}, {0, 0, 0.70710678f, 0.70710678f}}};
+    m0.textures = {0, 2};
+    m0.size = 1000;
+    m0.collision = zelk_test::wcs_build({zelk_test::WcsRecord{0}, zelk_test::WcsRecord{2}, zelk_test::WcsRecord{5}}, true,
+                                        true);
+    m0.rigid_body = zelk_test::rbb_build({zelk_test::RbbShape{{}, {zelk_test::desc_box({0, 0, 0}, {1, 1, 1})}}}, false);
+    RopModel m1;
+    m1.name = "chair.gmd";
+    m1.textures = {1};
+    m1.size = 2000;
+    spec.models = {m0, m1};
+    spec.textures = {{"bat_d", 100}, {"chair_d", 200}, {"bat_n", 300}};
+    spec.coli_sets = {"coli/bat_coli.bin"};
+    spec.stage_bits = 40;
+    spec.stage_words = {0x00000005u, 0x00000080u};
+    spec.stage_offset_shift = 2;
+    return spec;
+}
+
+struct Loaded {
+    std::vector<uint8_t> bytes;
+    FileArmsParameter file{nullptr};
+    bool ok = false;
+    Loaded(const RopSpec& spec, bool big) : bytes(zelk_test::rop_build(spec, big)) {
+        ok = file.Prepare(bytes.data(), uint32_t(bytes.size()));
+    }
+};
+
+bool SameMatrix(const ArmsMatrix& a, const ArmsMatrix& b) { return std::memcmp(a, b, sizeof(ArmsMatrix)) == 0; }
+
+TEST(ArmsParameterFile, BigEndianFileGivesTheLittleEndianTables) {
+    Loaded le(FullSpec(), false), be(FullSpec(), true);
+    ASSERT_TRUE(le.ok);
+    ASSERT_TRUE(be.ok);
+    ASSERT_EQ(be.file.KindCount(), 2u);
+    EXPECT_TRUE(be.file.NewLayout());
+    // Rows byte for byte, colours included (they keep the file's order in either).
+    EXPECT_EQ(std::memcmp(le.file.Row(0), be.file.Row(0), kArmsParameterRowBytes), 0);
+    EXPECT_EQ(std::memcmp(le.file.Row(1), be.file.Row(1), kArmsParameterRowBytes), 0);
+    const ArmsParameter* row = be.file.Row(0);
+    EXPECT_EQ(row->durability, 30);
+    EXPECT_EQ(row->sound_ids[0], 0x00050007);
+    EXPECT_EQ(row->weapon_class, 12);
+    EXPECT_EQ(row->chance_percent, 55);
+    EXPECT_STREQ(row->label, "WEA_BAT");
+    const ArmsColour c = ArmsEffectColour(*row, 1);
+    EXPECT_EQ(c.r, 0x30);
+    EXPECT_EQ(c.g, 0x20);
+    EXPECT_EQ(c.b, 0x10);
+    for (int32_t m = 0; m < 2; ++m)
+        for (int32_t list = 0; list < kAttachListCount; ++list) {
+            ASSERT_EQ(le.file.ListSize(m, list), be.file.ListSize(m, list));
+            for (uint32_t n = 0; n < le.file.ListSize(m, list); ++n)
+                EXPECT_TRUE(SameMatrix(le.file.ListMatrix(m, list, n), be.file.ListMatrix(m, list, n))) << m << list << n;
+        }
+    EXPECT_EQ(be.file.TextureListSize(0), 2u);
+    EXPECT_EQ(be.file.TextureListEntry(0, 1), 2);
+    EXPECT_STREQ(be.file.ModelFileName(0), "bat.gmd");
+    EXPECT_STREQ(be.file.ModelFileName(1), "chair.gmd");  // a name without '/' is taken whole
+    EXPECT_STREQ(be.file.TextureName(2), "bat_n");
+    EXPECT_STREQ(be.file.ColiSetFileName(0), "bat_coli.bin");
+    EXPECT_EQ(be.file.ModelSize(1), 2000u);
+    EXPECT_EQ(be.file.TextureSize(2), 300u);
+    for (uint32_t s : {0u, 2u, 39u}) EXPECT_EQ(be.file.StageHasPack(s), le.file.StageHasPack(s));
+    EXPECT_TRUE(be.file.StageHasPack(0));
+    EXPECT_FALSE(be.file.StageHasPack(1));
+    EXPECT_TRUE(be.file.StageHasPack(2));
+    EXPECT_TRUE(be.file.StageHasPack(39));
+    EXPECT_FALSE(be.file.StageHasPack(40));
+    EXPECT_EQ(be.bytes[5], 0);
+    EXPECT_EQ(be.file.FindKindByName("chair"), 1);
+    EXPECT_EQ(be.file.FindKindByName("wea_bat"), 0);
+}
+
+TEST(ArmsParameterFile, InlineCollisionCountsTypesZeroToThreeOnly) {
+    Loaded f(FullSpec(), false);
+    ASSERT_TRUE(f.ok);
+    const uint8_t* block = f.file.InlineCollision(0);
+    ASSERT_NE(block, nullptr);
+    // Records of types 0, 2 and 5 in a big-endian block: the type-5 record writes no count byte.
+    EXPECT_EQ(block[28], 1);
+    EXPECT_EQ(block[29], 0);
+    EXPECT_EQ(block[30], 1);
+    EXPECT_EQ(block[31], 0);
+    EXPECT_EQ(block[5], 0);
+    uint32_t size;
+    std::memcpy(&size, block + 32, 4);
+    EXPECT_EQ(size, 60u);
+    EXPECT_EQ(f.file.InlineCollision(1), nullptr);
+    const uint8_t* rigid = f.file.InlineRigidBody(0);
+    ASSERT_NE(rigid, nullptr);
+    uint32_t kind;
+    std::memcpy(&kind, rigid + 36, 4);
+    EXPECT_EQ(kind, 0x7FFFFFFFu);
+}
+
+TEST(ArmsParameterFile, GripListsHoldInverseTransformsAndTheOthersAsStored) {
+    Loaded f(FullSpec(), false);
+    ASSERT_TRUE(f.ok);
+    // List 0: translation (1, 2, 3), no turn: the inverse moves by (-1, -2, -3).
+    const ArmsMatrix& grip = f.file.ListMatrix(0, 0, 0);
+    EXPECT_FLOAT_EQ(grip[3][0], -1.0f);
+    EXPECT_FLOAT_EQ(grip[3][1], -2.0f);
+    EXPECT_FLOAT_EQ(grip[3][2], -3.0f);
+    EXPECT_FLOAT_EQ(grip[3][3], 1.0f);
+    // List 1: a quarter turn about y at (0, 1, 0): rotation transposed, translation -(t . row_i).
+    const ArmsMatrix& right = f.file.ListMatrix(0, 1, 0);
+    EXPECT_NEAR(right[0][2], 1.0f, 1e-5f);
+    EXPECT_NEAR(right[2][0], -1.0f, 1e-5f);
+    EXPECT_NEAR(right[3][1], -1.0f, 1e-5f);
+    // List 2 as stored.
+    const ArmsMatrix& point = f.file.ListMatrix(0, 2, 1);
+    EXPECT_FLOAT_EQ(point[3][0], 7.0f);
+    EXPECT_FLOAT_EQ(point[3][2], 9.0f);
+    EXPECT_FLOAT_EQ(point[0][0], 1.0f);
+    // List 5 as stored: a quarter turn about z keeps its translation.
+    const ArmsMatrix& other = f.file.ListMatrix(0, 5, 0);
+    EXPECT_FLOAT_EQ(other[3][0], -1.0f);
+    EXPECT_NEAR(std::fabs(other[0][1]), 1.0f, 1e-5f);
+    // Beyond a list, an empty list, a model without lists, no model: the identity.
+    for (const ArmsMatrix* m : {&f.file.ListMatrix(0, 2, 2), &f.file.ListMatrix(0, 3, 0), &f.file.ListMatrix(1, 0, 0),
+                                &f.file.ListMatrix(-1, 0, 0), &f.file.ListMatrix(0, 8, 0)})
+        EXPECT_TRUE(SameMatrix(*m, f.file.Identity()));
+    EXPECT_FLOAT_EQ(f.file.Identity()[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(f.file.Identity()[3][0], 0.0f);
+}
+
+TEST(ArmsParameterFile, OlderVersionsHaveNoInlineTablesAndNoMeshModel) {
+    struct Case {
+        uint32_t version;
+        int32_t objectClass;
+        int32_t column268;  // what it reads after loading
+        bool inlineTables;
+    };
+    const Case cases[] = {
+        {0x10009, 0, -1, false}, {0x1000A, 0, -1, true}, {0x1000B, 0, 1, true},
+        // The spray classes keep a size in the word in every version.
+        {0x1000A, 3, 1, true},   {0x10009, 7, 1, false}, {0x1000A, 5, 1, true},
+    };
+    for (const Case& c : cases) {
+        RopSpec spec = FullSpec();
+        spec.version = c.version;
+        spec.rows[1].object_class = c.objectClass;
+        spec.rows[1].class_params[1] = 1;
+        Loaded f(spec, true);
+        ASSERT_TRUE(f.ok) << std::hex << c.version;
+        EXPECT_EQ(f.file.NewLayout(), c.inlineTables);
+        EXPECT_EQ(f.file.Row(1)->class_params[1], c.column268) << std::hex << c.version << " class " << c.objectClass;
+        // The texture lists are found where the layout puts them.
+        EXPECT_EQ(f.file.TextureListSize(0), 2u) << std::hex << c.version;
+        EXPECT_EQ(f.file.InlineCollision(0) != nullptr, c.inlineTables);
+        const int32_t meshModel = ArmsMeshModel(*f.file.Row(1));
+        EXPECT_EQ(meshModel, c.objectClass == 0 && c.column268 == 1 ? 1 : -1);
+    }
+}
+
+TEST(ArmsParameterFile, ModelWithoutAttachmentPointsGetsTheIdentityForEveryList) {
+    RopSpec spec = FullSpec();
+    spec.models[1].lists = {};
+    Loaded f(spec, false);
+    ASSERT_TRUE(f.ok);
+    for (int32_t list = 0; list < kAttachListCount; ++list) {
+        EXPECT_EQ(f.file.ListSize(1, list), 0u);
+        EXPECT_TRUE(SameMatrix(f.file.ListMatrix(1, list, 0), f.file.Identity()));
+        EXPECT_EQ(f.file.ListPoint(1, list, 0), nullptr);
+    }
+}
+
+TEST(ArmsParameterFile, StageSetOfNoBitsHasNoWords) {
+    RopSpec spec = FullSpec();
+    spec.stage_bits = 0;
+    spec.stage_words = {};
+    spec.stage_offset_shift = 0;
+    for (bool big : {false, true}) {
+        Loaded f(spec, big);
+        ASSERT_TRUE(f.ok);
+        EXPECT_FALSE(f.file.StageHasPack(0));
+    }
+}
+
+// Word at a byte offset of a built file, rewritten in the file's order.
+void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t v, bool big) {
+    if (big) v = __builtin_bswap32(v);
+    std::memcpy(bytes.data() + at, &v, 4);
+}
+
+TEST(ArmsParameterFile, RefusesFilesWhoseCountsAndOffsetsDoNotFit) {
+    const RopSpec spec = FullSpec();
+    const size_t tables = 32 + 2 * kArmsParameterRowBytes;  // attachment table: 2 entries
+    const size_t textureLists = tables + 4 * 2 * 3;         // after the attachment, collision, rigid-body tables
+    const size_t names = textureLists + 4 * 2;
+    struct Case {
+        const char* what;
+        size_t at;      // SIZE_MAX: cut the file to `value` bytes
+        uint32_t value;
+    };
+    const std::vector<uint8_t> good = zelk_test::rop_build(spec, false);
+    const Case cases[] = {
+        {"short header", SIZE_MAX, 31},
+        {"rows cut", SIZE_MAX, 32 + kArmsParameterRowBytes},
+        {"tables cut", SIZE_MAX, uint32_t(tables + 8)},
+        {"kind count beyond the file", 16, 1000},
+        {"huge model count", 20, 0x40000000},
+        {"attachment block outside", tables, uint32_t(good.size())},
+        {"attachment block misaligned", tables, 2},
+        {"texture list outside", textureLists, uint32_t(good.size() - 2)},
+        {"model name outside", names, uint32_t(good.size() + 40)},
+        {"inline collision outside", tables + 8, uint32_t(good.size() - 8)},
+        {"inline rigid body misaligned", tables + 16, 3},
+        {"inline collision past the end", tables + 8, 0xFFFFFF00u},
+        {"inline rigid body past the end", tables + 16, uint32_t(good.size() + 64)},
+        {"stage set outside", 12, uint32_t(good.size())},
+    };
+    for (bool big : {false, true}) {
+        const std::vector<uint8_t> base = zelk_test::rop_build(spec, big);
+        for (const Case& c : cases) {
+            std::vector<uint8_t> bytes = base;
+            if (c.at == SIZE_MAX) bytes.resize(c.value);
+            else PutWord(bytes, c.at, c.value, big);
+            FileArmsParameter file(nullptr);
+            EXPECT_FALSE(file.Prepare(bytes.data(), uint32_t(bytes.size()))) << c.what << " big " << big;
+            EXPECT_FALSE(file.HasTables()) << c.what;
+            EXPECT_EQ(file.KindCount(), 0u) << c.what;
+            EXPECT_EQ(file.Row(0), nullptr) << c.what;
+            EXPECT_EQ(file.FindKindByName("CHAIR"), -1) << c.what;
+        }
+    }
+}
+
+TEST(ArmsParameterFile, RefusesTablesThatNameWhatTheFileDoesNotHave) {
+    struct Case {
+        const char* what;
+        void (*change)(RopSpec&);
+    };
+    const Case cases[] = {
+        {"texture index beyond the texture table", [](RopSpec& s) { s.models[0].textures = {0, 3}; }},
+        {"attachment counts beyond the file",
+         [](RopSpec& s) { s.models[1].lists[7].resize(1); }},  // checked below by cutting the points
+        {"inline collision record past the end",
+         [](RopSpec& s) { zelk_test::put_u32(s.models[0].collision, 32, __builtin_bswap32(0x1000)); }},
+        {"inline rigid body child count beyond", [](RopSpec& s) { zelk_test::put_u32(s.models[0].rigid_body, 32 + 8, 50); }},
+    };
+    for (const Case& c : cases) {
+        RopSpec spec = FullSpec();
+        c.change(spec);
+        std::vector<uint8_t> bytes = zelk_test::rop_build(spec, false);
+        if (std::strcmp(c.what, "attachment counts beyond the file") == 0) {
+            // Claim a billion points in list 7 of model 1.
+            const size_t tables = 32 + 2 * kArmsParameterRowBytes;
+            uint32_t block;
+            std::memcpy(&block, bytes.data() + tables + 4, 4);
+            PutWord(bytes, block + 28, 1000000000u, false);
+        }
+        FileArmsParameter file(nullptr);
+        EXPECT_FALSE(file.Prepare(bytes.data(), uint32_t(bytes.size()))) << c.what;
+        EXPECT_EQ(file.Row(0), nullptr) << c.what;
+    }
+}
+
+TEST(ArmsParameterFile, ModelsSharingABlockSwapItOnce) {
+    RopSpec spec = FullSpec();
+    std::vector<uint8_t> bytes = zelk_test::rop_build(spec, true);
+    // Point model 1's attachment and texture-list entries at model 0's blocks.
+    const size_t tables = 32 + 2 * kArmsParameterRowBytes;
+    std::memcpy(bytes.data() + tables + 4, bytes.data() + tables, 4);
+    std::memcpy(bytes.data() + tables + 4 * 6 + 4, bytes.data() + tables + 4 * 6, 4);
+    FileArmsParameter file(nullptr);
+    ASSERT_TRUE(file.Prepare(bytes.data(), uint32_t(bytes.size())));
+    EXPECT_EQ(file.TextureListSize(1), 2u);
+    EXPECT_EQ(file.TextureListEntry(1, 1), 2);
+    EXPECT_EQ(file.ListSize(1, 2), 2u);
+    EXPECT_FLOAT_EQ(file.ListMatrix(1, 2, 1)[3][1], 8.0f);
+}
+
+}  // namespace arms_file_test
+}  // namespace
+
+namespace {
+namespace arms_file_test {
+
+// Eight models whose attachment entries start one word apart inside one block: each reads other counts, and
+// together they claim far more points than the file holds.
+TEST(ArmsParameterFile, RefusesOverlappingAttachmentBlocksThatClaimMorePointsThanTheFileHolds) {
+    RopSpec spec;
+    spec.rows = {zelk_test::rop_row("BOX", 0)};
+    RopModel big;
+    big.name = "object/box.gmd";
+    for (auto& list : big.lists) list.assign(10, RopPoint{{0, 0, 0, 0}, {0, 0, 0, 0}});
+    spec.models.assign(8, RopModel{});
+    spec.models[0] = big;
+    std::vector<uint8_t> bytes = zelk_test::rop_build(spec, false);
+    const size_t table = 32 + kArmsParameterRowBytes;
+    uint32_t block = 0;
+    std::memcpy(&block, bytes.data() + table, 4);
+    {
+        // Shared whole, the block counts once.
+        std::vector<uint8_t> shared = bytes;
+        for (uint32_t i = 1; i < 8; ++i) std::memcpy(shared.data() + table + 4 * i, &block, 4);
+        FileArmsParameter file(nullptr);
+        ASSERT_TRUE(file.Prepare(shared.data(), uint32_t(shared.size())));
+        EXPECT_EQ(file.ListSize(7, 7), 10u);
+        EXPECT_EQ(&file.ListMatrix(7, 3, 4), &file.ListMatrix(0, 3, 4));
+    }
+    for (uint32_t i = 1; i < 8; ++i) {
+        const uint32_t shifted = block + 4 * i;
+        std::memcpy(bytes.data() + table + 4 * i, &shifted, 4);
+    }
+    ASSERT_LT(bytes.size(), 360u * sizeof(AttachPoint));  // the eight views claim 360 points
+    FileArmsParameter file(nullptr);
+    EXPECT_FALSE(file.Prepare(bytes.data(), uint32_t(bytes.size())));
+    EXPECT_FALSE(file.HasTables());
+}
+
+}  // namespace arms_file_test
+}  // namespace

@@ -1,0 +1,202 @@
+#include "src/reactive_object/reactive_body_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/reactive_object/reactive_object_manager.h"
+#include "tests/support/rbb_writer.h"
+#include "tests/support/wcs_writer.h"
+
+namespace {
+namespace body_data_test {
+
+using zelk_test::RbbShape;
+using zelk_test::WcsRecord;
+
+uint32_t U32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+zelk_test::DescBytes Box(int32_t node) {
+    zelk_test::DescMaterial m;
+    m.node = node;
+    return zelk_test::desc_box({0, 0.5f, 0}, {0.2f, 0.5f, 0.1f}, {0, 0, 0, 1}, m);
+}
+
+// A convex record whose stored array offsets (from the shape start) are 128 and 256.
+zelk_test::DescBytes ConvexWithOffsets() {
+    zelk_test::DescBytes d(300, 0);
+    zelk_test::put_u32(d, 0, 300);
+    zelk_test::put_u32(d, 4, 4);
+    zelk_test::put_u32(d, 96, 4);   // four vertices at 128
+    zelk_test::put_u32(d, 104, 2);  // two faces at 256
+    zelk_test::put_u32(d, 100, 128);
+    zelk_test::put_u32(d, 108, 256);
+    return d;
+}
+
+TEST(RigidBodyFile, CompoundOfTwoBoxesIsOneIndexedRecordInBothByteOrders) {
+    for (bool big : {false, true}) {
+        std::vector<uint8_t> image = zelk_test::rbb_build({RbbShape{{}, {Box(3), Box(5)}}, RbbShape{Box(7), {}}}, big);
+        FileRigidBodyData file(nullptr);
+        ASSERT_TRUE(file.Prepare(image.data(), uint32_t(image.size()))) << big;
+        ASSERT_EQ(file.RecordCount(), 2u);
+        const uint8_t* compound = file.Record(0);
+        EXPECT_EQ(compound, image.data() + 32);
+        EXPECT_EQ(U32(compound + 4), robj_data::kShapeCompound);
+        EXPECT_EQ(U32(compound + 8), 2u);
+        // Its node is its first child's node; the next record follows the last child.
+        EXPECT_EQ(int32_t(U32(compound + 16 + 24)), 3);
+        EXPECT_EQ(file.Record(1), compound + 16 + 2 * U32(compound + 16));
+        EXPECT_EQ(int32_t(U32(file.Record(1) + 24)), 7);
+        EXPECT_EQ(file.end, image.data() + image.size());
+        EXPECT_EQ(image[5], 0);
+    }
+}
+
+TEST(RigidBodyFile, ConvexArrayOffsetsBecomeOffsetsFromTheirFields) {
+    for (bool big : {false, true}) {
+        // At top level and inside a compound.
+        std::vector<uint8_t> image = zelk_test::rbb_build(
+            {RbbShape{ConvexWithOffsets(), {}, true}, RbbShape{{}, {Box(1), ConvexWithOffsets()}, true}}, big);
+        FileRigidBodyData file(nullptr);
+        ASSERT_TRUE(file.Prepare(image.data(), uint32_t(image.size()))) << big;
+        const uint8_t* top = file.Record(0);
+        EXPECT_EQ(U32(top + 100), 28u);
+        EXPECT_EQ(U32(top + 108), 148u);
+        const uint8_t* child = file.Record(1) + 16 + U32(file.Record(1) + 16);
+        EXPECT_EQ(U32(child + 100), 28u);
+        EXPECT_EQ(U32(child + 108), 148u);
+    }
+}
+
+struct BadRbb {
+    const char* what;
+    std::vector<uint8_t> image;
+};
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> v, size_t n) {
+    v.resize(n);
+    return v;
+}
+std::vector<uint8_t> WithWord(std::vector<uint8_t> v, size_t at, uint32_t word) {
+    std::memcpy(v.data() + at, &word, 4);
+    return v;
+}
+
+TEST(RigidBodyFile, RefusesImagesWhoseRecordsDoNotFit) {
+    const std::vector<uint8_t> good = zelk_test::rbb_build({RbbShape{{}, {Box(0), Box(1)}}}, false);
+    const std::vector<uint8_t> goodBig = zelk_test::rbb_build({RbbShape{{}, {Box(0), Box(1)}}}, true);
+    zelk_test::DescBytes convex = ConvexWithOffsets();
+    zelk_test::put_u32(convex, 96, 1000);  // vertices past the end
+    const BadRbb cases[] = {
+        {"short header", Cut(good, 20)},
+        {"record cut", Cut(good, good.size() - 4)},
+        {"count beyond the records", WithWord(good, 16, 3)},
+        {"huge count", WithWord(good, 16, 0x7FFFFFFF)},
+        {"record size 0", WithWord(good, 32, 0)},
+        {"record size not a word multiple", WithWord(good, 32 + 16, 81)},
+        {"child count beyond", WithWord(good, 32 + 8, 9)},
+        {"nested compound", WithWord(good, 32 + 16 + 4, robj_data::kShapeCompound)},
+        // A head that claims its children would have them swapped twice.
+        {"compound head covering its children", WithWord(good, 32, 48)},
+        {"big-endian compound head covering its children", WithWord(goodBig, 32, __builtin_bswap32(48))},
+        {"convex arrays outside", zelk_test::rbb_build({RbbShape{convex, {}, true}}, false)},
+        {"convex record short", WithWord(zelk_test::rbb_build({RbbShape{ConvexWithOffsets(), {}, true}}, false), 32, 100)},
+    };
+    for (const BadRbb& c : cases) {
+        std::vector<uint8_t> image = c.image;
+        const std::vector<uint8_t> before = image;
+        FileRigidBodyData file(nullptr);
+        EXPECT_FALSE(file.Prepare(image.data(), uint32_t(image.size()))) << c.what;
+        EXPECT_EQ(file.Image(), nullptr) << c.what;
+        EXPECT_EQ(file.Record(0), nullptr) << c.what;
+        EXPECT_EQ(image, before) << c.what << ": a refused image is left as it was";
+    }
+}
+
+TEST(WeaponCollisionFile, BigEndianVariableFileCountsItsKinds) {
+    std::vector<uint8_t> image =
+        zelk_test::wcs_build({WcsRecord{0, 4, {1, 2, 3}, 0.25f}, WcsRecord{2, 6, {4, 5, 6}}}, true, true);
+    FileWeaponCollision file(nullptr);
+    ASSERT_TRUE(file.Prepare(image.data(), uint32_t(image.size())));
+    EXPECT_TRUE(file.Variable());
+    EXPECT_EQ(image[28], 1);
+    EXPECT_EQ(image[29], 0);
+    EXPECT_EQ(image[30], 1);
+    EXPECT_EQ(image[31], 0);
+    EXPECT_EQ(image[5], 0);
+    ASSERT_EQ(file.RecordCount(), 2u);
+    EXPECT_EQ(U32(file.Record(1) + 4), 2u);
+    EXPECT_EQ(int32_t(U32(file.Record(1) + 8)), 6);
+    float x;
+    std::memcpy(&x, file.Record(0) + 16, 4);
+    EXPECT_EQ(x, 1.0f);
+}
+
+TEST(WeaponCollisionFile, KindsAboveThreeAreIndexedButNotCounted) {
+    std::vector<uint8_t> image =
+        zelk_test::wcs_build({WcsRecord{5}, WcsRecord{1}, WcsRecord{7, -1, {}, 0, {0, 0, 0, 1}, {}, 3}}, true, false);
+    FileWeaponCollision file(nullptr);
+    ASSERT_TRUE(file.Prepare(image.data(), uint32_t(image.size())));
+    EXPECT_EQ(file.RecordCount(), 3u);
+    EXPECT_EQ(image[28] + image[29] + image[30] + image[31], 1);
+    EXPECT_EQ(image[29], 1);
+    EXPECT_EQ(U32(file.Record(2) + 4), 7u);
+}
+
+TEST(WeaponCollisionFile, FixedRecordsBecomePointRecordsInBothByteOrders) {
+    for (bool big : {false, true}) {
+        std::vector<uint8_t> image =
+            zelk_test::wcs_build({WcsRecord{0, 9, {1, 2, 3}, 0.5f}, WcsRecord{0, -1, {7, 8, 9}, 1.5f}}, false, big);
+        FileWeaponCollision file(nullptr);
+        ASSERT_TRUE(file.Prepare(image.data(), uint32_t(image.size()))) << big;
+        // A big-endian fixed file is not taken for the variable layout: its version is read in its order.
+        EXPECT_FALSE(file.Variable()) << big;
+        ASSERT_EQ(file.RecordCount(), 2u);
+        const uint8_t* r = file.Record(1);
+        EXPECT_EQ(U32(r), 32u);
+        EXPECT_EQ(U32(r + 4), 0u);
+        EXPECT_EQ(int32_t(U32(r + 8)), -1);
+        float p[4];
+        std::memcpy(p, r + 16, 16);
+        EXPECT_EQ(p[0], 7.0f);
+        EXPECT_EQ(p[2], 9.0f);
+        EXPECT_EQ(p[3], 1.5f);
+        EXPECT_EQ(int32_t(U32(file.Record(0) + 8)), 9);
+        EXPECT_EQ(image[28], 2);
+        EXPECT_EQ(image[5], 0);
+    }
+}
+
+TEST(WeaponCollisionFile, RefusesRecordsOutsideTheFile) {
+    const std::vector<uint8_t> variable = zelk_test::wcs_build({WcsRecord{0}, WcsRecord{1}}, true, false);
+    const std::vector<uint8_t> fixed = zelk_test::wcs_build({WcsRecord{0}, WcsRecord{0}}, false, false);
+    const std::vector<uint8_t> point = zelk_test::wcs_build({WcsRecord{0}}, true, false);
+    const std::vector<uint8_t> volume = zelk_test::wcs_build({WcsRecord{1}}, true, false);
+    const BadRbb cases[] = {
+        {"short header", Cut(variable, 31)},
+        {"variable record cut", Cut(variable, variable.size() - 4)},
+        {"variable count beyond", WithWord(variable, 16, 3)},
+        {"variable record size 4", WithWord(variable, 32, 4)},
+        {"variable record size odd", WithWord(variable, 32, 61)},
+        {"variable record past the end", WithWord(variable, 32, 0x10000)},
+        {"point without its radius", Cut(WithWord(point, 32, 24), 32 + 24)},
+        {"volume without its size vector", Cut(WithWord(volume, 32, 48), 32 + 48)},
+        {"fixed count beyond", WithWord(fixed, 16, 3)},
+        {"fixed huge count", WithWord(fixed, 16, 0xFFFFFFFF)},
+    };
+    for (const BadRbb& c : cases) {
+        std::vector<uint8_t> image = c.image;
+        FileWeaponCollision file(nullptr);
+        EXPECT_FALSE(file.Prepare(image.data(), uint32_t(image.size()))) << c.what;
+        EXPECT_EQ(file.Record(0), nullptr) << c.what;
+    }
+}
+
+}  // namespace body_data_test
+}  // namespace

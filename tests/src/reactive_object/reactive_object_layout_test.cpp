@@ -1,0 +1,268 @@
+#include "src/reactive_object/reactive_object_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "src/reactive_object/reactive_object.h"
+#include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/support/ropb_writer.h"
+
+namespace {
+namespace robj_layout_test {
+
+using zelk_test::RopbGroup;
+using zelk_test::RopbPlacement;
+using zelk_test::RopbSpec;
+
+class ReactiveLayout : public robj_test::World {
+protected:
+    void StartKinds() {
+        zelk_test::RopSpec spec;
+        spec.rows = {zelk_test::rop_row("CHAIR", 0), zelk_test::rop_row("BOX", 1), zelk_test::rop_row("SIGN")};
+        spec.models = {robj_test::NamedModel("chair"), robj_test::NamedModel("box")};
+        Start(spec, false, {"chair", "box"});
+    }
+    // A layout read from the stage's folder through the file manager.
+    std::unique_ptr<CFileRObjLayout> Load(const RopbSpec& spec, bool big) {
+        const std::vector<uint8_t> bytes = zelk_test::ropb_build(spec, big);
+        layoutPacks.push_back(zelk_test::write_par({{"layout.bin", std::string(bytes.begin(), bytes.end())}}));
+        const std::string folder = "data/stage_test" + std::to_string(layoutPacks.size());
+        EXPECT_NE(MountInMemory(folder, layoutPacks.back()), 0u);
+        auto layout = std::make_unique<CFileRObjLayout>((folder + "/layout.bin").c_str(), 2, 0, 0);
+        Pump();
+        EXPECT_TRUE(layout->IsLoaded());
+        return layout;
+    }
+    static RopbPlacement At(const char* kind, float x, uint32_t id = 0) {
+        RopbPlacement p;
+        p.kind = kind;
+        p.position = {x, 0, 0};
+        p.id = id;
+        return p;
+    }
+    reactive_object* ObjectAt(const CFileRObjLayout& layout, uint32_t slot) {
+        const int32_t id = layout.ObjectIdAt(slot);
+        return id == -1 ? nullptr : dynamic_cast<reactive_object*>(registry.FindById(uint32_t(id)));
+    }
+    std::vector<std::string> layoutPacks;
+};
+
+TEST_F(ReactiveLayout, SingleGroupOfKeyMinusOnePlacesEveryRecordForAnyGroup) {
+    StartKinds();
+    RopbSpec spec;
+    spec.groups = {RopbGroup{-1, 3, 0}};
+    spec.records = {At("chair", 1), At("box", 2), At("sign", 3)};
+    auto layout = Load(spec, false);
+    ASSERT_EQ(layout->RecordCount(), 3u);
+    layout->SpawnObjects(1, 17);
+    EXPECT_EQ(layout->LiveObjectCount(), 3u);
+    EXPECT_EQ(arms->GetObjectCount(), 3u);
+    // Creating it again makes nothing twice.
+    layout->SpawnObjects(1, 17);
+    layout->SpawnObjects(1, -1);
+    EXPECT_EQ(arms->GetObjectCount(), 3u);
+    reactive_object* o = ObjectAt(*layout, 1);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->layoutSlots.layout, layout.get());
+    EXPECT_EQ(o->layoutSlots.record, 1);
+    EXPECT_EQ(o->layoutSlots.group, -1);
+    EXPECT_EQ(o->layoutSlots.fileBounds, nullptr);  // no bound arrays before version 0x10003
+    EXPECT_NE(o->flags2 & kObj2FromRecord, 0u);
+    EntityVec4 p;
+    o->GetPosition(&p);
+    EXPECT_EQ(p.x, 2.0f);
+    EXPECT_EQ(o->request_mode, 1);
+}
+
+TEST_F(ReactiveLayout, RecordIdsAreKeptAndZeroGetsAFreshOne) {
+    StartKinds();
+    RopbSpec spec;
+    spec.groups = {RopbGroup{4, 3, 0}};
+    spec.records = {At("chair", 0, 0), At("box", 0, 0x12345678), At("sign", 0, 0x12345678)};
+    auto layout = Load(spec, true);
+    layout->SpawnObjects(1, 4);
+    ASSERT_EQ(layout->LiveObjectCount(), 3u);
+    EXPECT_EQ(uint32_t(layout->ObjectIdAt(0)) & 0xFF000000u, kWorldObjectIdBase);
+    EXPECT_EQ(uint32_t(layout->ObjectIdAt(1)), 0x12345678u);
+    // An id another object already has gives way to a fresh one.
+    EXPECT_EQ(uint32_t(layout->ObjectIdAt(2)) & 0xFF000000u, kWorldObjectIdBase);
+    EXPECT_NE(layout->ObjectIdAt(2), layout->ObjectIdAt(0));
+}
+
+TEST_F(ReactiveLayout, GroupsAreCreatedAndRemovedOnTheirOwn) {
+    StartKinds();
+    RopbSpec spec;
+    spec.groups = {RopbGroup{3, 2, 0}, RopbGroup{5, 1, 2}};
+    spec.records = {At("chair", 1), At("box", 2), At("sign", 3)};
+    for (bool big : {false, true}) {
+        auto layout = Load(spec, big);
+        layout->SpawnObjects(1, 5);
+        EXPECT_EQ(layout->LiveObjectCount(), 1u) << big;
+        EXPECT_TRUE(layout->IsCreated(2));
+        EXPECT_FALSE(layout->IsCreated(0));
+        layout->SpawnObjects(1, 3);
+        EXPECT_EQ(layout->LiveObjectCount(), 3u);
+        EXPECT_TRUE(layout->GroupCreated(3));
+        // A held object stays with its holder.
+        reactive_object* held = nullptr;
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            if (reactive_object* o = ObjectAt(*layout, slot); o != nullptr && o->layoutSlots.record == 1) held = o;
+        ASSERT_NE(held, nullptr);
+        held->flags |= kRopbStateHeld;
+        held->ownerSlot = 0;
+        layout->RemoveObjects(3, 0);
+        EXPECT_EQ(layout->LiveObjectCount(), 2u);
+        EXPECT_FALSE(layout->IsCreated(0));
+        EXPECT_TRUE(layout->IsCreated(1));
+        EXPECT_TRUE(layout->IsCreated(2));
+        // Created again, only the removed record comes back.
+        layout->SpawnObjects(1, 3);
+        EXPECT_EQ(layout->LiveObjectCount(), 3u);
+        held->flags &= ~kRopbStateHeld;
+        layout->RemoveObjects(-1, 1);
+        EXPECT_EQ(layout->LiveObjectCount(), 0u);
+        EXPECT_FALSE(layout->GroupAsked(3));
+        EXPECT_EQ(arms->GetObjectCount(), 0u);
+    }
+}
+
+TEST_F(ReactiveLayout, NewestVersionHandsTheObjectsTheirBoundsAndVisibilitySlots) {
+    StartKinds();
+    RopbSpec spec;
+    spec.version = 0x10003;
+    spec.groups = {RopbGroup{-1, 2, 0}};
+    spec.records = {At("chair", 1), At("box", 2)};
+    spec.records[1].bounds = {1, 2, 3, 0, 0.5f, 0.5f, 0.5f, 0, 0, 0, 0, 1};
+    for (bool big : {false, true}) {
+        auto layout = Load(spec, big);
+        layout->SpawnObjects(1, -1);
+        reactive_object* o = ObjectAt(*layout, 1);
+        ASSERT_NE(o, nullptr) << big;
+        ASSERT_NE(o->layoutSlots.fileBounds, nullptr);
+        EXPECT_EQ(o->layoutSlots.fileBounds[1], 2.0f);
+        EXPECT_EQ(o->layoutSlots.fileBounds[4], 0.5f);
+        EXPECT_EQ(o->layoutSlots.fileBounds[11], 1.0f);
+        EXPECT_EQ(*o->layoutSlots.fileVisibility, 0xEE);
+        EXPECT_EQ(*o->layoutSlots.fileValue, 0xDDDDDDDDu);  // never swapped
+        ASSERT_NE(o->layoutSlots.bounds, nullptr);
+        EXPECT_NE(o->layoutSlots.bounds, ObjectAt(*layout, 0)->layoutSlots.bounds);
+        EXPECT_EQ(*o->layoutSlots.visibility, 0);
+        layout->RemoveObjects(-1, 1);
+    }
+}
+
+TEST_F(ReactiveLayout, HoldFlagPinsTheCreatedObjects) {
+    StartKinds();
+    RopbSpec spec;
+    spec.groups = {RopbGroup{-1, 1, 0}};
+    spec.records = {At("chair", 1)};
+    auto layout = Load(spec, false);
+    layout->SpawnObjects(1, -1);
+    reactive_object* o = ObjectAt(*layout, 0);
+    ASSERT_NE(o, nullptr);
+    layout->SetHold(true);
+    EXPECT_NE(o->flags & kRopbStatePinned, 0u);
+    layout->SetHold(false);
+    EXPECT_EQ(o->flags & kRopbStatePinned, 0u);
+    layout->HideObjects();
+    EXPECT_EQ(o->deactivations, 1);
+    layout->ShowObjects();
+    EXPECT_EQ(o->reactivations, 1);
+}
+
+TEST_F(ReactiveLayout, KindsAreRequestedOnArrivalAndReleasedWithTheLayout) {
+    StartKinds();
+    RopbSpec spec;
+    spec.groups = {RopbGroup{-1, 3, 0}};
+    spec.records = {At("chair", 1), At("chair", 2), At("box", 3)};
+    FileArmsParameter* f = GetArmsParameterFile();
+    const std::vector<uint8_t> bytes = zelk_test::ropb_build(spec, false);
+    layoutPacks.push_back(zelk_test::write_par({{"layout.bin", std::string(bytes.begin(), bytes.end())}}));
+    ASSERT_NE(MountInMemory("data/stage_kinds", layoutPacks.back()), 0u);
+    auto layout = std::make_unique<CFileRObjLayout>("data/stage_kinds/layout.bin", 2, 0, 0);
+    // The kinds' meshes are still loading when the layout has arrived.
+    while (!layout->IsLoaded()) files->Update();
+    EXPECT_EQ(f->ModelRequests(0), 2);
+    EXPECT_EQ(f->ModelRequests(1), 1);
+    const bool readyAtOnce = layout->ResourcesReady();
+    Pump();
+    EXPECT_TRUE(layout->ResourcesReady());
+    (void)readyAtOnce;
+    layout->SpawnObjects(1, -1);
+    EXPECT_EQ(arms->GetObjectCount(), 3u);
+    layout.reset();
+    EXPECT_EQ(f->ModelRequests(0), 0);
+    EXPECT_EQ(f->ModelRequests(1), 0);
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+}
+
+TEST_F(ReactiveLayout, ObjectThatWentAwayIsMadeAnewNextTime) {
+    StartKinds();
+    RopbSpec spec;
+    spec.groups = {RopbGroup{-1, 1, 0}};
+    spec.records = {At("chair", 1)};
+    auto layout = Load(spec, false);
+    layout->SpawnObjects(1, -1);
+    reactive_object* o = ObjectAt(*layout, 0);
+    ASSERT_NE(o, nullptr);
+    arms->DeleteEntity(o);
+    layout->SpawnObjects(1, -1);
+    EXPECT_EQ(layout->LiveObjectCount(), 1u);
+    EXPECT_EQ(arms->GetObjectCount(), 1u);
+}
+
+TEST_F(ReactiveLayout, FilesWithoutPlacementsCreateNothingAndCountAsReady) {
+    StartKinds();
+    RopbSpec v1;
+    v1.version = 0x10001;
+    v1.records = {At("chair", 1), At("box", 2)};
+    RopbSpec good;
+    good.groups = {RopbGroup{-1, 1, 0}};
+    good.records = {At("chair", 1)};
+    RopbSpec badMagic = good;
+    badMagic.bad_magic = true;
+    RopbSpec badGroup = good;
+    badGroup.groups = {RopbGroup{-1, 2, 0}};  // more records than the file has
+    RopbSpec badKey = good;
+    badKey.groups = {RopbGroup{511, 1, 0}};
+    RopbSpec version4 = good;
+    version4.version = 0x10004;
+    struct Case {
+        const char* what;
+        RopbSpec spec;
+        bool big;
+        uint32_t records;
+    };
+    const Case cases[] = {
+        {"little-endian first version", v1, false, 0}, {"big-endian first version", v1, true, 2},
+        {"wrong magic", badMagic, false, 0},           {"group beyond the records", badGroup, true, 0},
+        {"group key beyond 510", badKey, false, 0},    {"unknown version", version4, false, 0},
+    };
+    for (const Case& c : cases) {
+        auto layout = Load(c.spec, c.big);
+        EXPECT_EQ(layout->RecordCount(), c.records) << c.what;
+        if (c.records != 0) {
+            layout->SpawnObjects(1, 9);
+            EXPECT_EQ(layout->LiveObjectCount(), c.records) << c.what;
+            layout->RemoveObjects(-1, 1);
+            continue;
+        }
+        EXPECT_TRUE(layout->ResourcesReady()) << c.what;
+        layout->SpawnObjects(1, -1);
+        EXPECT_EQ(arms->GetObjectCount(), 0u) << c.what;
+    }
+    // Cut files.
+    const std::vector<uint8_t> bytes = zelk_test::ropb_build(good, false);
+    for (size_t n : {size_t(0), size_t(20), size_t(40), bytes.size() - 1}) {
+        std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
+        CFileRObjLayout layout(nullptr, 2, 0, 0);
+        EXPECT_FALSE(layout.Parse(cut.data(), uint32_t(cut.size()))) << n;
+        EXPECT_EQ(layout.RecordCount(), 0u);
+    }
+}
+
+}  // namespace robj_layout_test
+}  // namespace
