@@ -471,9 +471,6 @@ struct EnemyNeighbourView {
     bool battleCounterBelowLimit = true;
     // The kind of the current battle (the fighter manager's battle record).
     int32_t battleKind = 0;
-    // The enemy data record's chances: near, far, defense, sway, then the boss near, far, defense, sway.
-    // Null (the default): the enemy has no record.
-    const uint8_t* (*enemyDataChances)(const Fighter& f) = nullptr;
     // What the control handed on: look requests, motion speed changes, cleared input buffers.
     int32_t lookRequests = 0;
     int32_t inputBufferClears = 0;

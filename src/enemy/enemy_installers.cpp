@@ -4,6 +4,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy.h"
+#include "src/fighter/enemy_group_limits.h"
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_sequences.h"
@@ -102,13 +103,16 @@ void EnemyControl::InstallByKind() {
     // 4. Chances.
     const bool boss = enemy_installer_table::IsBoss(f);
     const bool flagged = enemy_installer_table::IsFlagged(f);
+    // The current disposition's battle settings: near, far and defense in bytes 0-2 and sway in byte 10 for
+    // ordinary enemies, bytes 7-9 and 11 for named and flagged ones.
+    const uint8_t* data = GetCurrentBattleSettings();
     const EnemyNeighbourView& view = GetEnemyNeighbourView();
-    const uint8_t* data = view.enemyDataChances != nullptr ? view.enemyDataChances(f) : nullptr;
     if (npc) {
         chances[0] = chances[1] = chances[2] = chances[3] = 70;
     } else if (data != nullptr) {
-        const uint8_t* c = boss || flagged ? data + 4 : data;
-        ComputeChances(chances, difficulty, c[0], c[1], c[2], c[3]);
+        const bool named = boss || flagged;
+        ComputeChances(chances, difficulty, data[named ? 7 : 0], data[named ? 8 : 1], data[named ? 9 : 2],
+                       data[named ? 11 : 10]);
     } else {
         const int32_t b = enemy_installer_table::ChanceBonus(f);
         const int32_t level = difficulty;

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_control.h"
@@ -48,6 +50,17 @@ EnemyControl* ControlOf(const Fighter* f) { return f != nullptr ? f->GetControl(
 
 }  // namespace enemy_group
 }  // namespace
+
+const uint8_t* GetCurrentBattleSettings() {
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    return dispose != nullptr ? dispose->GetBattleSettings() : nullptr;
+}
+
+EnemyGroupLimits GetEnemyGroupLimits() {
+    const uint8_t* settings = GetCurrentBattleSettings();
+    if (settings == nullptr) return {};
+    return {true, settings[3], settings[4], settings[5]};
+}
 
 EnemyManager::EnemyManager(CActionFighterManager* manager) : fighterManager(manager) { Reset(); }
 

@@ -13,6 +13,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
 #include "tests/src/enemy/enemy_test_support.h"
+#include "tests/support/battle_settings.h"
 #include "tests/support/fighter_slots.h"
 
 namespace ectl_control_test {
@@ -52,10 +53,7 @@ TEST(EctlInstall, ChanceCooldownRunsFromOneFrameAtFullChanceToAHundredAtNone) {
 
     // Through the install: a 0 in the enemy data stays 0 (cooldown 100), a large one is capped at 99 (1).
     ViewScope scope;
-    GetEnemyNeighbourView().enemyDataChances = [](const Fighter&) -> const uint8_t* {
-        static const uint8_t data[8] = {0, 99, 30, 50, 0, 0, 0, 0};
-        return data;
-    };
+    zelk_test::ScopedBattleSettings settings({0, 99, 30, 2, 3, 1, 0, 10, 10, 5, 50, 5});
     Fighter f{EnemyRecord(50)};
     EnemyControl c{&f};
     EXPECT_EQ(c.chances[0], 0);
@@ -63,6 +61,22 @@ TEST(EctlInstall, ChanceCooldownRunsFromOneFrameAtFullChanceToAHundredAtNone) {
     EXPECT_EQ(c.attackCooldown, 100);
     EXPECT_EQ(c.grabCooldown, 1);
     EXPECT_EQ(c.defenseCooldown, EnemyControl::ChanceCooldown(30));
+}
+
+TEST(EctlInstall, ChancesFromTheDispositionsBattleSettingsByRank) {
+    // Ordinary enemies read bytes 0, 1, 2 and 10; named ones bytes 7, 8, 9 and 11 with their bonus of 15.
+    ViewScope scope;
+    g_gameDifficultyStandIn = 1;
+    zelk_test::ScopedBattleSettings settings({12, 14, 6, 2, 3, 1, 0, 40, 30, 20, 8, 25});
+    struct Case {
+        uint8_t role;
+        uint8_t expected[4];
+    } const cases[] = {{kRoleEnemy, {12, 14, 6, 8}}, {kRoleNamedEnemy, {55, 45, 35, 40}}};
+    for (const Case& k : cases) {
+        Fighter f{EnemyRecord(50, k.role)};
+        EnemyControl c{&f};
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(c.chances[i], k.expected[i]) << int(k.role) << " chance " << i;
+    }
 }
 
 TEST(EctlInstall, ChancesFromTheDifficultyWithoutADataRecord) {
