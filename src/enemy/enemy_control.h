@@ -463,14 +463,8 @@ struct EnemyNeighbourView {
     int32_t playerMode = -1;
     int32_t playerBusy = -1;
     int32_t playerTargetSlot = 255;
-    // The arena's rule numbers and health threshold.
-    int32_t arenaRuleNumbers[3] = {-1, -1, -1};
-    int32_t arenaThreshold = 0;
-    bool arenaKind4Or5 = false;
     // The battle record's counter byte is below its limit byte.
     bool battleCounterBelowLimit = true;
-    // The kind of the current battle (the fighter manager's battle record).
-    int32_t battleKind = 0;
     // What the control handed on: look requests, motion speed changes, cleared input buffers.
     int32_t lookRequests = 0;
     int32_t inputBufferClears = 0;

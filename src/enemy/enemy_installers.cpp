@@ -106,7 +106,6 @@ void EnemyControl::InstallByKind() {
     // The current disposition's battle settings: near, far and defense in bytes 0-2 and sway in byte 10 for
     // ordinary enemies, bytes 7-9 and 11 for named and flagged ones.
     const uint8_t* data = GetCurrentBattleSettings();
-    const EnemyNeighbourView& view = GetEnemyNeighbourView();
     if (npc) {
         chances[0] = chances[1] = chances[2] = chances[3] = 70;
     } else if (data != nullptr) {
@@ -157,7 +156,7 @@ void EnemyControl::InstallByKind() {
     // 14. Story mode.
     if (CScenarioState::TestNamedFlag(307, 1)) {
         storyFlag = 1;
-        if (view.arenaKind4Or5) modeFlag = 1;
+        if (IsArenaKind4Or5()) modeFlag = 1;
         if (CScenarioState::TestNamedFlag(1235, 1) || CScenarioState::TestNamedFlag(1231, 1)) {
             behaviourFlags |= 0x200u;
             fighter->controlFlags &= ~0x4000u;
@@ -166,7 +165,7 @@ void EnemyControl::InstallByKind() {
     // 15. Arena rules of friendly fighters.
     arenaRules = 0;
     if (IsArenaKind13To28() && npc) {
-        for (int32_t rule : view.arenaRuleNumbers) {
+        for (int32_t rule : ArenaCurrentRules.ruleNumbers) {
             switch (rule) {
                 case 0:
                     arenaRules |= 0x80;
@@ -185,7 +184,8 @@ void EnemyControl::InstallByKind() {
         }
     }
     // 16. Battle kind 47.
-    if (view.battleKind == 47) behaviourFlags |= 0x20u;
+    if (const CActionFighterManager* fm = GetFighterManager(); fm != nullptr && fm->battleEventIndex == 47)
+        behaviourFlags |= 0x20u;
 }
 
 void EnemyControl::InstallDefault(EnemyControl& c) { InstallDefaults(c); }

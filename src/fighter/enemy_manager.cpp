@@ -28,8 +28,6 @@ constexpr int32_t kOrderFrames = 60;
 constexpr int32_t kEventFrameBound = 600;
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-bool IsArenaKind4Or5() { return ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5); }
-
 template <typename Fn>
 void ForEachSlot(uint32_t mask, Fn fn) {
     while (mask != 0) {
@@ -509,7 +507,7 @@ void EnemyManager::OrderAllies(const FighterDistanceEntry* list, int32_t count, 
                 c->groupOrder = 10;
                 if (opponents == 1) {
                     Fighter* opp = m->GetFighter(lock);
-                    if (enemy_group::IsArenaKind4Or5() && opp != nullptr && opp->GetHealth() > 4) {
+                    if (IsArenaKind4Or5() && opp != nullptr && opp->GetHealth() > 4) {
                         c->behaviourFlags &= ~(1u << 19);
                     } else {
                         c->behaviourFlags |= 1u << 19;

@@ -38,6 +38,7 @@ struct ViewScope {
         CScenarioState::SetNamedFlag(638, 0);
         ArenaModeFlag = 0;
         ArenaTournamentKind = 0;
+        ArenaCurrentRules = ArenaRules{};
     }
 };
 
@@ -183,11 +184,19 @@ TEST(EctlInstall, DefaultsAndTheKindFourInstaller) {
     EXPECT_EQ(k4.behaviourFlags & 0xC0000200u, 0xC0000200u);
     EXPECT_EQ(e.GetMovesetForHeld(1), 165);
     EXPECT_EQ(e.GetMovesetForHeld(25), 191);
-    // In battle kind 35 the kind-4 fighter keeps closer distances.
-    GetEnemyNeighbourView().battleKind = 35;
+    // In battle event 35 the kind-4 fighter keeps closer distances; in event 47 every control gets bit 0x20.
+    zelk_test::TestFighterSlots slots;
+    CActionFighterManager* m = slots.Manager();
+    ASSERT_EQ(GetFighterManager(), m);
+    m->battleEventIndex = 35;
     k4.InstallByKind();
     EXPECT_EQ(k4.behaviourFlags & 0x20100000u, 0x20100000u);
     EXPECT_FLOAT_EQ(k4.closeRange, 2.2f);
+    EXPECT_EQ(k4.behaviourFlags & 0x20u, 0u);
+    m->battleEventIndex = 47;
+    k4.InstallByKind();
+    EXPECT_EQ(k4.behaviourFlags & 0x20u, 0x20u);
+    EXPECT_EQ(k4.behaviourFlags & 0x100000u, 0u);
 }
 
 TEST(EctlInstall, InstallerTableRefusesKindsOutsideItsRows) {
@@ -484,7 +493,7 @@ TEST(EctlUpdate, ArenaRecoveryGivesBackAFifthOfTheHealthOverSixtyFrames) {
     ViewScope scope;
     ArenaModeFlag = 1;
     ArenaTournamentKind = 14;
-    GetEnemyNeighbourView().arenaRuleNumbers[0] = 0;
+    ArenaCurrentRules.ruleNumbers[0] = 0;
     Npc npc{EnemyRecord(50, kRoleNpc, 600)};
     npc.OnSetup();
     EnemyControl& c = *npc.GetControl();
