@@ -503,8 +503,9 @@ public:
     uint8_t m_drawOverride = 0;  // forced to 1 by the visibility manager for one draw preparation
     // The held-object record: the human's hands record.
     HumanArmsSlots& m_arms = m_hands;
-    // The pad axes the input listener reads for input modes 2 and 3: movement stick (x, y) and camera stick
-    // (x, y). Minimal for now: values the input side (or a test) writes; every axis counts as valid.
+    // The pad axes of input modes 2 and 3 as the cameras read them: movement stick (x, y) and camera stick
+    // (x, y). The fighter's pad listener writes them every poll (0 for an axis it does not claim); a fighter
+    // without one keeps what a caller (or a test) wrote.
     float m_moveStick[2] = {};
     float m_cameraStick[2] = {};
     // How long the free camera has kept this opponent in its attention (0-60 frames) and how much that
@@ -879,8 +880,8 @@ public:
     // This frame's and last frame's world point of body point n (either may be null); false (and zero
     // points) for n outside 0..14.
     bool GetBodyPoint(int32_t n, float* thisFrame, float* lastFrame) const;
-    // The world matrix of a bone (rows 0-2 the axes, row 3 the position). Minimal for now: fighters have no
-    // motion of their own yet, so every bone sits at the root turned by the heading.
+    // The world matrix of a bone (rows 0-2 the axes, row 3 the position) from the fighter's motion; without a
+    // posed skeleton the bone sits at the root turned by the heading.
     virtual void GetBodyBoneMatrix(int32_t bone, float out[4][4]);
     float bodyPointOffsets[15][4] = {};
     float bodyPointBuffers[2][15][4] = {};
@@ -1183,8 +1184,8 @@ public:
     void UpdateWeaponTrails();
     int32_t trailMotion = 0;             // the motion whose swing leaves a trail
     PtcLink weaponTrails[2];             // at bone 50, and at bone 27 turned half a turn
-    // A bone's world matrix (row-major 4x4, translation in the last row). Minimal for now: the motion has
-    // no skeleton here, so every bone answers the root position; tests and the motion wiring override it.
+    // A bone's world matrix (row-major 4x4, translation in the last row) from the fighter's motion; without a
+    // posed skeleton every bone answers the root position.
     virtual void GetBoneMatrix(int32_t bone, float out[16]) const;
     float motionPreviousRoot[3] = {};
     float motionRoot[3] = {};

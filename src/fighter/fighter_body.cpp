@@ -7,6 +7,7 @@
 
 #include "engine/collision/world_queries.h"
 #include "src/fighter/fighter.h"
+#include "src/human_hands.h"
 #include "src/fighter/fighter_math.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -80,7 +81,9 @@ BodyContact QueryBodyContact(const float from[3], const float to[3], float radiu
     return fighter_body::g_contactQuery(from, to, radius, mask);
 }
 
-void Fighter::GetBodyBoneMatrix(int32_t /*bone*/, float out[4][4]) {
+void Fighter::GetBodyBoneMatrix(int32_t bone, float out[4][4]) {
+    if (HumanBoneWorldMatrix(m_motion, bone, out)) return;
+    // Without a posed skeleton the bone sits at the root, turned by the heading.
     const Vec4f x = RotateVectorY16(Vec4f{1, 0, 0, 0}, GetAngle());
     const Vec4f z = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
     EntityVec4 p;
