@@ -92,6 +92,20 @@ void Fighter::GetBodyBoneMatrix(int32_t bone, float out[4][4]) {
     std::memcpy(out, m, sizeof m);
 }
 
+int32_t Fighter::GetPlayingMotionNo() const {
+    if (m_motion == nullptr || g_HumanMotionServices.currentMotionId == nullptr) return playingMotionNo;
+    return g_HumanMotionServices.currentMotionId(m_motion);
+}
+
+int32_t Fighter::TestLyingPose() const {
+    if (m_motion == nullptr) return lyingPose;
+    const int32_t playing = GetPlayingMotionNo();
+    if (playing == 229 || playing == 2864) return 1;
+    float bone[4][4];
+    if (!HumanBoneWorldMatrix(m_motion, 10, bone)) return lyingPose;
+    return -bone[2][1] < 0.4f ? 1 : 0;
+}
+
 void Fighter::BuildBodyPoints() {
     bodyPointCount = kBodyPointCount;
     // The model name: the key's 30 name bytes, terminated even when the name fills them.

@@ -112,7 +112,7 @@ void Fighter::BeginFrame() {
     inputWindow = 30;
     // The motion plays at the time scale of the fighter's time group (heat actions drive their own speed).
     if (state != kStateHeatAction && state != kStateHeatPartner) {
-        fightMotion.speed = readBackSpeed = GetTimeScale();
+        fightMotion.speed = aiMotion.speedFactor = readBackSpeed = GetTimeScale();
         if (FighterMotion* fm = GetFighterMotion()) fm->SetSpeed(fightMotion.speed);
     }
     frameAttackWord = 0xFFFF;
