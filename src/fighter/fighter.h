@@ -894,13 +894,13 @@ public:
     uint8_t bodyPointsBuilt = 0;
     float lastPush[4] = {};
     float pushRecord[4] = {};
-    // The motion's velocity and the push handed to it this frame. Minimal for now: the motion collision's
-    // velocity vector and push-out operation are not built (motion system, subsystem 13), so the state code
-    // (or a test) writes the velocity and pushes move the fighter itself.
+    // The motion's velocity and the push handed to it this frame. The motion system describes no push-out of
+    // a fighter's body points nor how its velocity takes the push, so the state code (or a test) writes the
+    // velocity and pushes move the fighter itself.
     float bodyVelocity[4] = {};
     float bodyPushVelocity[4] = {};
-    // The motion collision's wall contact of the frame (hit, normal, surface kind). Minimal for now: the
-    // motion collision keeps no wall contact record yet (motion system, subsystem 13); a test writes it.
+    // The motion collision's wall contact of the frame (hit, normal, surface kind). The motion collision
+    // describes no wall contact record, so only a caller (or a test) writes it.
     struct WallContact {
         uint8_t hit = 0;
         float normal[3] = {};
