@@ -362,6 +362,8 @@ void Fighter::ReadMotionBack() {
     aiMotion.comboWindowOpen = m.HasProperty(3) ? 1 : 0;
     aiMotion.attribute17 = m.HasProperty(17) ? 1 : 0;
     aiMotion.speedFactor = m.GetSpeed();
+    // The motion's velocity (its move vector), which the body push weighs against walls.
+    if (const float* v = fm->GetMoveVector()) std::memcpy(bodyVelocity, v, sizeof bodyVelocity);
     // How high the feet are above the ground the motion's collision found (kept while it finds none).
     const Motion::GroundInfo& ground = fm->GetCollisionInfo();
     if (ground.IsHit()) {

@@ -294,6 +294,15 @@ TEST_F(FighterMotionWiringTest, TheRootsMoveOfTheFrameIsReadBackFromTheMotion) {
     }
 }
 
+TEST_F(FighterMotionWiringTest, TheMotionsMoveVectorComesBackAsTheBodyVelocity) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    Motion::HumanMotion& m = *fighter->m_motion;
+    const float v[4] = {0.5f, -0.25f, 2.0f, 0.0f};
+    m.SetMoveVector(v);
+    fighter->ReadMotionBack();
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(fighter->bodyVelocity[i], v[i]) << i;
+}
+
 TEST_F(FighterMotionWiringTest, SpeedsSetByTheStatesReachTheMotionAndTheMotionsSpeedComesBack) {
     fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
     FighterMotion& m = *fighter->GetFighterMotion();
