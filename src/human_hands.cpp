@@ -14,18 +14,12 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 
-namespace {
-namespace human_hands {
-
-// The world matrix of a hand bone: the bone's model-space matrix carried by the motion's world matrix. False
-// when the motion cannot tell (no motion, no bone matrices, or the skeleton has no such bone).
-bool HandWorldMatrix(Motion::HumanMotion* motion, int32_t hand, float out[4][4]) {
-    if (motion == nullptr || hand < 0 || hand > 1) return false;
+bool HumanBoneWorldMatrix(Motion::HumanMotion* motion, int32_t bone, float out[4][4]) {
+    if (motion == nullptr || bone < 0) return false;
     if (g_HumanMotionServices.boneMatrices == nullptr || g_HumanMotionServices.worldMatrix == nullptr) return false;
     uint32_t count = 0;
     const float(*bones)[16] = g_HumanMotionServices.boneMatrices(motion, &count);
-    const uint32_t bone = uint32_t(kHumanHandBones[hand]);
-    if (bones == nullptr || bone >= count) return false;
+    if (bones == nullptr || uint32_t(bone) >= count) return false;
     float world[16];
     g_HumanMotionServices.worldMatrix(motion, world);
     const float* b = bones[bone];
@@ -36,6 +30,16 @@ bool HandWorldMatrix(Motion::HumanMotion* motion, int32_t hand, float out[4][4])
             out[r][c] = v;
         }
     return true;
+}
+
+namespace {
+namespace human_hands {
+
+// The world matrix of a hand bone: the bone's model-space matrix carried by the motion's world matrix. False
+// when the motion cannot tell (no motion, no bone matrices, or the skeleton has no such bone).
+bool HandWorldMatrix(Motion::HumanMotion* motion, int32_t hand, float out[4][4]) {
+    if (hand < 0 || hand > 1) return false;
+    return HumanBoneWorldMatrix(motion, kHumanHandBones[hand], out);
 }
 
 // Poses an object at a hand: the hand matrix without its scale gives the position (its origin) and the

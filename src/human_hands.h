@@ -32,6 +32,10 @@ constexpr size_t kHumanPropNameField = 60;
 using HumanMotionCueQuery = bool (*)(Motion::HumanMotion* motion, uint32_t* cue);
 inline HumanMotionCueQuery g_HumanMotionCueQuery = nullptr;
 
+// The world matrix of a bone of a human's motion (row-major, translation in the last row): the bone's model
+// matrix times the motion's world matrix. False without the motion, its matrices or the bone.
+bool HumanBoneWorldMatrix(Motion::HumanMotion* motion, int32_t bone, float out[4][4]);
+
 // The random props: five for body kinds 13 and 41, four for every other body.
 constexpr const char* kHumanRandomPropsFive[5] = {"ACYAM0300", "ACYAM0301", "ACYAM0305", "ACYAM0307", "ACYAM0302"};
 constexpr const char* kHumanRandomPropsFour[4] = {"ACYAM0303", "ACYAM0304", "ACYAM0306", "ACYAM0302"};

@@ -20,6 +20,15 @@ inline uint8_t ArenaStateByte = 0;
 
 // True while the arena mode flag is set and the tournament kind is 13-28.
 inline bool IsArenaKind13To28() { return ArenaModeFlag != 0 && ArenaTournamentKind >= 13 && ArenaTournamentKind <= 28; }
+// True while the arena mode flag is set and the tournament kind is 4 or 5.
+inline bool IsArenaKind4Or5() { return ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5); }
+
+// The current tournament's three rule numbers (0-6; -1 no rule) and the arena health threshold word.
+struct ArenaRules {
+    int32_t ruleNumbers[3] = {-1, -1, -1};
+    int32_t healthThreshold = 0;
+};
+inline ArenaRules ArenaCurrentRules;
 
 // The training opponent of a slot: its hit points and strength factor (0.5 to 1.2).
 struct TrainingOpponent {

@@ -567,7 +567,7 @@ bool EnemyControl::UpdateArenaRules(EnemySituation& s, FighterInputRecord& input
         chances[0] = 100;
     }
     if (arenaRules & 0x20) {
-        if (fighter->GetHealth() >= GetEnemyNeighbourView().arenaThreshold && kindTimers[13] >= 0) {
+        if (fighter->GetHealth() >= ArenaCurrentRules.healthThreshold && kindTimers[13] >= 0) {
             s.chanceNear = 100;
         } else {
             enemy_kinds::KindStopAura(*fighter, 25, 0);

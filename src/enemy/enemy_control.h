@@ -396,7 +396,7 @@ public:
     uint16_t class3Timer = 0;
     uint16_t idleTimer = 0;
     // The enemy's control-active word (1 while the AI steers, cleared while it walks or runs on its own).
-    // Minimal for now: kept here until the enemy class publishes its own word.
+    // The enemy class describes no such word and nothing reads it, so the control keeps it itself.
     uint8_t controlActive = 0;
 
 private:
@@ -432,8 +432,11 @@ struct EnemyHeatView {
 };
 EnemyHeatView& GetEnemyHeatView();
 
-// The fighter and world facts the AI reads that their owners do not publish yet. Minimal for now: each
-// query has a stand-in answer (given with it) until its owner publishes it; tests script them.
+// The fighter and world facts the AI reads, as hooks tests script. Where the owner answers (the sub-byte, the
+// turning on the spot, the grab test, the reachable weapon, the segment test, the player's mode) a null hook
+// leaves it to the owner; the hold sub-state, the weapon-use query, the motion's wait bit, the pending
+// follow-up and the way-point finder are named by their owners without a description, so a null hook gives
+// the stand-in answer written with it.
 struct EnemyNeighbourView {
     // The fighter's state sub-byte (the fighter's own sub-byte).
     int32_t (*subState)(const Fighter& f) = nullptr;
@@ -463,17 +466,8 @@ struct EnemyNeighbourView {
     int32_t playerMode = -1;
     int32_t playerBusy = -1;
     int32_t playerTargetSlot = 255;
-    // The arena's rule numbers and health threshold.
-    int32_t arenaRuleNumbers[3] = {-1, -1, -1};
-    int32_t arenaThreshold = 0;
-    bool arenaKind4Or5 = false;
     // The battle record's counter byte is below its limit byte.
     bool battleCounterBelowLimit = true;
-    // The kind of the current battle (the fighter manager's battle record).
-    int32_t battleKind = 0;
-    // The enemy data record's chances: near, far, defense, sway, then the boss near, far, defense, sway.
-    // Null (the default): the enemy has no record.
-    const uint8_t* (*enemyDataChances)(const Fighter& f) = nullptr;
     // What the control handed on: look requests, motion speed changes, cleared input buffers.
     int32_t lookRequests = 0;
     int32_t inputBufferClears = 0;

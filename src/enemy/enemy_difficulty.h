@@ -1,5 +1,6 @@
 // The game's difficulty setting (0-3, 1 the default) that scales enemy numbers, damage and attribute bits.
-// Minimal for now: the options and save data have no difficulty yet; this is the value they (or a test) set.
+// Minimal for now: the difficulty byte of the game data waits on the save data (subsystem 30); this is the
+// value it (or a test) sets.
 #pragma once
 
 #include <cstdint>

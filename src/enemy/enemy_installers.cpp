@@ -4,6 +4,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy.h"
+#include "src/fighter/enemy_group_limits.h"
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_kind_common.h"
 #include "src/enemy/enemy_sequences.h"
@@ -102,13 +103,15 @@ void EnemyControl::InstallByKind() {
     // 4. Chances.
     const bool boss = enemy_installer_table::IsBoss(f);
     const bool flagged = enemy_installer_table::IsFlagged(f);
-    const EnemyNeighbourView& view = GetEnemyNeighbourView();
-    const uint8_t* data = view.enemyDataChances != nullptr ? view.enemyDataChances(f) : nullptr;
+    // The current disposition's battle settings: near, far and defense in bytes 0-2 and sway in byte 10 for
+    // ordinary enemies, bytes 7-9 and 11 for named and flagged ones.
+    const uint8_t* data = GetCurrentBattleSettings();
     if (npc) {
         chances[0] = chances[1] = chances[2] = chances[3] = 70;
     } else if (data != nullptr) {
-        const uint8_t* c = boss || flagged ? data + 4 : data;
-        ComputeChances(chances, difficulty, c[0], c[1], c[2], c[3]);
+        const bool named = boss || flagged;
+        ComputeChances(chances, difficulty, data[named ? 7 : 0], data[named ? 8 : 1], data[named ? 9 : 2],
+                       data[named ? 11 : 10]);
     } else {
         const int32_t b = enemy_installer_table::ChanceBonus(f);
         const int32_t level = difficulty;
@@ -153,7 +156,7 @@ void EnemyControl::InstallByKind() {
     // 14. Story mode.
     if (CScenarioState::TestNamedFlag(307, 1)) {
         storyFlag = 1;
-        if (view.arenaKind4Or5) modeFlag = 1;
+        if (IsArenaKind4Or5()) modeFlag = 1;
         if (CScenarioState::TestNamedFlag(1235, 1) || CScenarioState::TestNamedFlag(1231, 1)) {
             behaviourFlags |= 0x200u;
             fighter->controlFlags &= ~0x4000u;
@@ -162,7 +165,7 @@ void EnemyControl::InstallByKind() {
     // 15. Arena rules of friendly fighters.
     arenaRules = 0;
     if (IsArenaKind13To28() && npc) {
-        for (int32_t rule : view.arenaRuleNumbers) {
+        for (int32_t rule : ArenaCurrentRules.ruleNumbers) {
             switch (rule) {
                 case 0:
                     arenaRules |= 0x80;
@@ -181,7 +184,8 @@ void EnemyControl::InstallByKind() {
         }
     }
     // 16. Battle kind 47.
-    if (view.battleKind == 47) behaviourFlags |= 0x20u;
+    if (const CActionFighterManager* fm = GetFighterManager(); fm != nullptr && fm->battleEventIndex == 47)
+        behaviourFlags |= 0x20u;
 }
 
 void EnemyControl::InstallDefault(EnemyControl& c) { InstallDefaults(c); }

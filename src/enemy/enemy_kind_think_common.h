@@ -118,8 +118,9 @@ void PlayMotionBlendLayer(Fighter& f, int32_t motion, float weight);
 void SetMotionLookLimits(Fighter& f, float minimum, float maximum);
 
 // ---- Fighter services the routines use that the fighter has no code for yet ----
-// Minimal for now: each fighter's answers and requests are kept in a fixed side table (64 fighters) that the
-// fighter's state code (or a test) writes and reads. Wire to the fighter when these land there.
+// The fighter describes none of these (the tuning words, the attack hold, the action request, the hold
+// sub-state), so each fighter's answers and requests are kept in a fixed side table (64 fighters) that the
+// routines (or a test) write and read.
 struct KindFighterExtras {
     const Fighter* fighter = nullptr;
     int32_t tuningA = 0;        // Fighter::SetTuningA
@@ -133,8 +134,8 @@ KindFighterExtras& Extras(const Fighter& f);
 void ResetKindFighterExtras();
 
 // The current battle's record as the staged fights read and write it: the enemy count byte, the 32-bit mask of
-// the battle's fighters and the role count. Minimal for now: the fighter manager's battle record has no
-// reachable code; this one record stands in (tests write it).
+// the battle's fighters and the role count. The fighter manager describes no such record (who fills it,
+// when it is cleared), so this one record is kept here; the routines and tests write it.
 struct KindBattleRecord {
     uint8_t enemyCount = 0;
     uint32_t mask = 0;

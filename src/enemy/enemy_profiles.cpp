@@ -1,5 +1,6 @@
 // The seven shared enemy profiles (installers and think routines), the think routine of an enemy holding an
 // object, and the kind installers built on them.
+#include "src/action/action_fighter_manager.h"
 #include "src/enemy/enemy_control.h"
 #include "src/enemy/enemy_installers.h"
 #include "src/enemy/enemy_kind_think_common.h"
@@ -480,7 +481,7 @@ constexpr int32_t kKind4Styles[][2] = {{1, 165},  {2, 166},  {3, 167},  {4, 168}
 void Kind4Flags(EnemyControl& c) {
     c.behaviourFlags |= 0xC0000200u;
     if (c.difficulty <= 2) c.behaviourFlags |= 0x80u;
-    if (GetEnemyNeighbourView().battleKind == 35) {
+    if (const CActionFighterManager* fm = GetFighterManager(); fm != nullptr && fm->battleEventIndex == 35) {
         c.behaviourFlags |= 0x20100000u;
         if ((c.behaviourFlags & 0x4u) == 0) {
             c.attackRange = 2.2f;

@@ -348,7 +348,7 @@ int32_t EnemyControl::HandleClass0(EnemyControl& c, const EnemySituation& s) {
     }
     // Urge.
     const bool friendly = td::IsFriendly(c);
-    const bool openCounts = !friendly || v.arenaKind4Or5 || IsArenaKind13To28();
+    const bool openCounts = !friendly || IsArenaKind4Or5() || IsArenaKind13To28();
     const bool urge = (c.behaviourFlags & 0x100u) || (s.targetOpen && openCounts) || c.recoverTimer != 0 ||
                       c.urgeTimer != 0 || (td::IsBossFighter(c) && td::Has(s, kRange1_4));
     int32_t mode = 0;

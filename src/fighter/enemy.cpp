@@ -8,6 +8,8 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/enemy/enemy_control.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/enemy/enemy_hidden_boss.h"
@@ -579,6 +581,19 @@ void Enemy::PlaceNearTarget(int32_t drop) {
         if (idle != 255) PlayIdleMotion(idle);
         ReturnToNeutral(0);
     }
+}
+
+EnemyViewQuery GetEnemyViewQuery() {
+    EnemyViewQuery view;
+    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    if (camera == nullptr) return view;
+    view.valid = true;
+    for (int32_t i = 0; i < 3; ++i) {
+        view.eye[i] = camera->GetEye()[i];
+        view.lookAt[i] = camera->GetTarget()[i];
+    }
+    view.fov16 = camera->GetFovAngle16();
+    return view;
 }
 
 void Enemy::PlaceOutOfView(int32_t drop) {

@@ -1,9 +1,12 @@
-// The group limits of the current disposition's battle settings (attackers, encirclers, attackers added per
-// difficulty step). Minimal for now: the placement manager does not publish its battle settings yet; this
-// stand-in holds what it (or a test) sets, and "not present" gives the built-in 2, 4 and 1.
+// The current disposition's battle settings (the 12 per-battle enemy parameters of the placement manager's
+// disposition) and the group limits the group-combat step takes from them: attackers (byte 3), encirclers
+// (byte 4) and attackers added per difficulty step (byte 5). Without a disposition the built-in 2, 4 and 1.
 #pragma once
 
 #include <cstdint>
+
+// The placement manager's current battle settings, or null without the manager or a disposition.
+const uint8_t* GetCurrentBattleSettings();
 
 struct EnemyGroupLimits {
     bool present = false;
@@ -12,8 +15,4 @@ struct EnemyGroupLimits {
     uint8_t step = 1;
 };
 
-inline EnemyGroupLimits& EnemyGroupLimitsStandIn() {
-    static EnemyGroupLimits limits;
-    return limits;
-}
-inline EnemyGroupLimits GetEnemyGroupLimits() { return EnemyGroupLimitsStandIn(); }
+EnemyGroupLimits GetEnemyGroupLimits();

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_control.h"
@@ -26,8 +28,6 @@ constexpr int32_t kOrderFrames = 60;
 constexpr int32_t kEventFrameBound = 600;
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-bool IsArenaKind4Or5() { return ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5); }
-
 template <typename Fn>
 void ForEachSlot(uint32_t mask, Fn fn) {
     while (mask != 0) {
@@ -48,6 +48,17 @@ EnemyControl* ControlOf(const Fighter* f) { return f != nullptr ? f->GetControl(
 
 }  // namespace enemy_group
 }  // namespace
+
+const uint8_t* GetCurrentBattleSettings() {
+    auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    return dispose != nullptr ? dispose->GetBattleSettings() : nullptr;
+}
+
+EnemyGroupLimits GetEnemyGroupLimits() {
+    const uint8_t* settings = GetCurrentBattleSettings();
+    if (settings == nullptr) return {};
+    return {true, settings[3], settings[4], settings[5]};
+}
 
 EnemyManager::EnemyManager(CActionFighterManager* manager) : fighterManager(manager) { Reset(); }
 
@@ -496,7 +507,7 @@ void EnemyManager::OrderAllies(const FighterDistanceEntry* list, int32_t count, 
                 c->groupOrder = 10;
                 if (opponents == 1) {
                     Fighter* opp = m->GetFighter(lock);
-                    if (enemy_group::IsArenaKind4Or5() && opp != nullptr && opp->GetHealth() > 4) {
+                    if (IsArenaKind4Or5() && opp != nullptr && opp->GetHealth() > 4) {
                         c->behaviourFlags &= ~(1u << 19);
                     } else {
                         c->behaviourFlags |= 1u << 19;

@@ -1,6 +1,6 @@
 // What an enemy's defeat gives the current protagonist, and the camera facts the out-of-view placement reads.
-// Minimal for now: the protagonist's record (defeated-enemies counter, points), the mission manager's
-// points-scaling word and the current camera are not reachable from the fighters yet; these stand in.
+// Minimal for now: the protagonist's record (defeated-enemies counter, points) and the mission manager's
+// points-scaling word wait on the game data and the missions (subsystem 30); this ledger stands in for them.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +17,12 @@ inline EnemyPointsLedger& GetEnemyPointsLedger() {
     return ledger;
 }
 
-// The current camera: eye, look-at point and field of view (16-bit angle); valid false without a camera.
+// The camera manager's current camera: eye, look-at point and field of view (16-bit angle); valid false
+// without a camera.
 struct EnemyViewQuery {
     bool valid = false;
     float eye[3] = {};
     float lookAt[3] = {};
     int32_t fov16 = 0;
 };
-
-inline EnemyViewQuery& EnemyViewQueryStandIn() {
-    static EnemyViewQuery view;
-    return view;
-}
-inline EnemyViewQuery GetEnemyViewQuery() { return EnemyViewQueryStandIn(); }
+EnemyViewQuery GetEnemyViewQuery();

@@ -281,11 +281,16 @@ void Fighter::ForwardMotionRequests() {
         forwardedBodyPlays = bodyMotion.plays;
         if (bodyMotion.code > 0) m_motion->RequestMotion(bodyMotion.code);
     }
-    // Only a speed the states changed since the last read (a charge) is handed on, so that speeds others
-    // give the motion directly are not overwritten by a stale copy.
-    if (fightMotion.speed != readBackSpeed) {
-        if (FighterMotion* fm = GetFighterMotion()) fm->SetSpeed(fightMotion.speed);
-        readBackSpeed = fightMotion.speed;
+    // Only a speed changed since the last read is handed on, so that speeds others give the motion directly
+    // are not overwritten by a stale copy: one the states set (a charge) over one the enemy AI's think
+    // routines set (their pace, a factor of the normal speed that the fighter's time scale scales). Both
+    // views then hold what the motion was given.
+    const bool statesChanged = fightMotion.speed != readBackSpeed;
+    const bool aiChanged = aiMotion.speedFactor != readBackSpeed;
+    if (statesChanged || aiChanged) {
+        const float speed = statesChanged ? fightMotion.speed : aiMotion.speedFactor * GetTimeScale();
+        if (FighterMotion* fm = GetFighterMotion()) fm->SetSpeed(speed);
+        readBackSpeed = fightMotion.speed = aiMotion.speedFactor = speed;
     }
 }
 
@@ -357,6 +362,8 @@ void Fighter::ReadMotionBack() {
     aiMotion.comboWindowOpen = m.HasProperty(3) ? 1 : 0;
     aiMotion.attribute17 = m.HasProperty(17) ? 1 : 0;
     aiMotion.speedFactor = m.GetSpeed();
+    // The motion's velocity (its move vector), which the body push weighs against walls.
+    if (const float* v = fm->GetMoveVector()) std::memcpy(bodyVelocity, v, sizeof bodyVelocity);
     // How high the feet are above the ground the motion's collision found (kept while it finds none).
     const Motion::GroundInfo& ground = fm->GetCollisionInfo();
     if (ground.IsHit()) {

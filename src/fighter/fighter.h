@@ -136,8 +136,9 @@ public:
     virtual void RecordHeatAction(int32_t /*entry*/) {}
     virtual int32_t WasHeatActionUsed(int32_t /*entry*/) const { return 0; }
     virtual void SpareHook() {}
-    // Marks a hand of the held-object record for a refresh and re-binds the held objects. Minimal for now: the
-    // refreshes are counted.
+    // Marks a hand of the held-object record for a refresh and re-binds the held objects. Minimal for now:
+    // the refreshes are counted; the record's refresh and binding wait on the held-object step of the
+    // reactive objects (subsystem 25).
     virtual void RefreshHand0() { ++handRefreshes[0]; }
     virtual void RefreshHand1() { ++handRefreshes[1]; }
     uint32_t handRefreshes[2] = {};
@@ -253,8 +254,8 @@ public:
     int32_t GetState() const { return state; }
     // The state's sub-byte (the step within the current state).
     int32_t GetSubState() const { return phase; }
-    // The player's mode (0 to 3) and its busy bit, read by the training kinds. Minimal for now: the player's
-    // mode has no code, so every fighter answers mode 0, not busy.
+    // The player's mode (0 to 3) and its busy bit, read by the training kinds. No description says what sets
+    // the mode or the bit, so every fighter answers mode 0, not busy.
     virtual int32_t GetPlayerMode() const { return 0; }
     virtual int32_t IsBusyForMode() const { return 0; }
     int32_t GetRequestedState() const { return requestedState; }
@@ -308,7 +309,8 @@ public:
     int32_t IsButton40Held() const { return IsPadDriven() && (inputRecord.held & (1u << 4)) ? 1 : 0; }
     int32_t IsButton80Held() const { return IsPadDriven() && (inputRecord.held & (1u << 5)) ? 1 : 0; }
     // The camera requests of the fighter's controller: the configured return button held, the first-person
-    // request and the camera-centre request. Minimal for now: flags the input side (or a test) writes.
+    // request and the camera-centre request. Nothing describes which input raises them (the return button's
+    // configuration, the first-person and centre commands), so they are flags a caller (or a test) writes.
     int32_t IsReturnButtonHeld() const { return IsPadDriven() && returnButtonHeld != 0 ? 1 : 0; }
     int32_t WantsFirstPerson() const { return firstPersonRequest != 0 ? 1 : 0; }
     int32_t WantsCameraCentre() const { return cameraCentreRequest != 0 ? 1 : 0; }
@@ -316,7 +318,7 @@ public:
     uint8_t firstPersonRequest = 0;
     uint8_t cameraCentreRequest = 0;
     // Whether the fighter is turning back to face the other way (the battle framing camera then turns its
-    // view back). Minimal for now: a flag the state code (or a test) writes.
+    // view back). No state says when a fighter turns back, so it is a flag a caller (or a test) writes.
     int32_t IsTurningBack() const { return turningBack != 0 ? 1 : 0; }
     uint8_t turningBack = 0;
 
@@ -399,7 +401,9 @@ public:
     virtual void AfterDamageStep() {}
     virtual void KeepTimedEffect(int32_t /*mode*/) {}
     virtual int32_t ChooseTarget();
-    // The hit reactions of the hit states: minimal for now they request state 3 (heavy: with re-entry).
+    // The hit reactions of the hit states: the light one flinches (state 3 through SetAttacker), the heavy
+    // one, and with it the down-hit one, knocks down (RequestDown). The text names them without a body of
+    // their own beyond those two requests.
     virtual void RunLightHitReaction(int32_t attackerSlot, float power);
     virtual void RunHeavyHitReaction(int32_t attackerSlot, float power);
     virtual void ReleaseGrab(int32_t kind);
@@ -490,8 +494,8 @@ public:
     using Entity::m_angle;
     using Entity::m_position;
 
-    // Item model parts and the draw override of the visibility pass. Minimal for now: the item calls are
-    // recorded (the human's model parts are not built yet).
+    // Item model parts and the draw override of the visibility pass. No description says which model part
+    // an equipped item gives, so the item calls are only recorded.
     void AttachItem(uint16_t item, int32_t flag) {
         m_lastAttachItem = item;
         m_lastAttachFlag = flag;
@@ -503,13 +507,13 @@ public:
     uint8_t m_drawOverride = 0;  // forced to 1 by the visibility manager for one draw preparation
     // The held-object record: the human's hands record.
     HumanArmsSlots& m_arms = m_hands;
-    // The pad axes the input listener reads for input modes 2 and 3: movement stick (x, y) and camera stick
-    // (x, y). Minimal for now: values the input side (or a test) writes; every axis counts as valid.
+    // The pad axes of input modes 2 and 3 as the cameras read them: movement stick (x, y) and camera stick
+    // (x, y). The fighter's pad listener writes them every poll (0 for an axis it does not claim); a fighter
+    // without one keeps what a caller (or a test) wrote.
     float m_moveStick[2] = {};
     float m_cameraStick[2] = {};
     // How long the free camera has kept this opponent in its attention (0-60 frames) and how much that
-    // counts. Minimal for now: the weight is 1.0 (the flag that makes it counter / 60 belongs to the
-    // fighter's own battle code).
+    // counts. The weight is 1.0: the flag that would make it counter / 60 is not described anywhere.
     void RaiseCameraAttention() {
         if (m_cameraAttention < 60) ++m_cameraAttention;
     }
@@ -735,7 +739,8 @@ public:
     int32_t lastPrompt[2] = {-1, -1};
     // Whether combo condition n holds for this fighter now (target: the locked-on fighter).
     int32_t TestComboCondition(int32_t n, int32_t entryMotion);
-    // The grab test of the grab states (arguments 0, 1 from the combo conditions). Minimal for now: no grab.
+    // The grab test of the grab states (arguments 0, 1 from the combo conditions). The text names the test
+    // without saying what it checks, so it grants no grab.
     virtual int32_t TestGrab(int32_t /*a*/, int32_t /*b*/) { return 0; }
     // The state handlers' follow-up after an attack motion with property 17; by default back to neutral.
     virtual void RunAttackFollowUp() { ReturnToNeutral(5); }
@@ -757,9 +762,10 @@ public:
     int32_t GetHitKindMotion() const;
     int32_t GetLyingMotion();
     int32_t ComputeHitSide(int32_t anySide);
-    // Whether the fighter lies face down (1) or face up (0). Minimal for now: a value the pose code (or a
-    // test) writes.
-    virtual int32_t TestLyingPose() const { return lyingPose; }
+    // The lying pose the down states choose their motions by: 1 while motion 229 or 2864 plays, otherwise
+    // whether the negated height component of the third axis of bone 10 is below 0.4. A fighter without a
+    // posed skeleton answers `lyingPose` (what a caller or a test wrote).
+    virtual int32_t TestLyingPose() const;
     virtual int32_t ChooseGetUpDirection();
     uint8_t downKind = 0;
     uint8_t downSide = kNoSlot;
@@ -879,8 +885,8 @@ public:
     // This frame's and last frame's world point of body point n (either may be null); false (and zero
     // points) for n outside 0..14.
     bool GetBodyPoint(int32_t n, float* thisFrame, float* lastFrame) const;
-    // The world matrix of a bone (rows 0-2 the axes, row 3 the position). Minimal for now: fighters have no
-    // motion of their own yet, so every bone sits at the root turned by the heading.
+    // The world matrix of a bone (rows 0-2 the axes, row 3 the position) from the fighter's motion; without a
+    // posed skeleton the bone sits at the root turned by the heading.
     virtual void GetBodyBoneMatrix(int32_t bone, float out[4][4]);
     float bodyPointOffsets[15][4] = {};
     float bodyPointBuffers[2][15][4] = {};
@@ -888,12 +894,14 @@ public:
     uint8_t bodyPointsBuilt = 0;
     float lastPush[4] = {};
     float pushRecord[4] = {};
-    // The motion's velocity and the push handed to it this frame. Minimal for now: the fighter's motion is
-    // not wired, so the state code (or a test) writes the velocity and pushes move the fighter itself.
+    // The motion's velocity and the push handed to it this frame: ReadMotionBack copies the motion's move
+    // vector (a fighter without a motion keeps what a caller or a test wrote). The motion system describes
+    // no push-out of a fighter's body points nor how its velocity takes the push, so pushes move the fighter
+    // itself and the push is only recorded.
     float bodyVelocity[4] = {};
     float bodyPushVelocity[4] = {};
-    // The motion collision's wall contact of the frame (hit, normal, surface kind). Minimal for now: written
-    // by the motion collision once fighters have motions (or by a test).
+    // The motion collision's wall contact of the frame (hit, normal, surface kind). The motion collision
+    // describes no wall contact record, so only a caller (or a test) writes it.
     struct WallContact {
         uint8_t hit = 0;
         float normal[3] = {};
@@ -936,9 +944,9 @@ public:
     int32_t humanHeldKind = 0;   // the held kind the hands' kind query reported
     uint8_t stanceByte = 0;
     uint8_t weaponPose[2] = {255, 255};
-    // The motion of the fighter as the movement states read it. Minimal for now: fighters have no motion
-    // object yet; PlayBodyMotion records the code and the motion system (or a test) moves the frame, the
-    // parts and the end bit.
+    // The motion of the fighter as the movement states read it: PlayBodyMotion records the code, the
+    // fighter's motion plays it and ReadMotionBack brings back the frame, the parts and the end bit (a
+    // fighter without a motion keeps what a test wrote).
     struct BodyMotion {
         int32_t code = 0;
         int32_t plays = 0;
@@ -995,8 +1003,8 @@ public:
     uint16_t struggleFrames = 0;
     uint8_t lastGrabPartner = kNoSlot;
     int32_t grabAttemptKind = 0;
-    // The hold time the receiver's struggle timer starts from. Minimal for now: the enemy's grab hold time
-    // takes its place once enemies give it.
+    // The hold time the receiver's struggle timer starts from when its own grab hold time answers 0 (every
+    // fighter but an enemy, whose hold time its installers set).
     int32_t grabHoldTimeBase = 60;
 
     // Heat actions, special actions, wait and scripted motion.
@@ -1017,7 +1025,8 @@ public:
     void StartHeatActionMotion(int32_t lying);
     // The late step of both heat-action states: once the heat action has closed, leaves by its result code.
     void FinishHeatAction();
-    // Whether the fighter plays an event (story) scene. Minimal for now: the event code answers.
+    // Whether the fighter plays an event (story) scene. Minimal for now: the cut-scene playback that would
+    // answer has no code (subsystem 26).
     virtual int32_t IsInEventMode() const { return 0; }
     uint8_t heatDamageProperty = 0;
     uint8_t heatDamageOption4 = 0;  // the fourth option of the last heat-action damage taken
@@ -1046,16 +1055,16 @@ public:
     int32_t IsAirborne(float height) const;
     // Kicks every loose object in the landing box away from the fighter; answers whether one was kicked.
     bool KickObjectsOnLanding();
-    // The height of the feet above the floor. Minimal for now: the human's height test comes with the
-    // human's motion; the motion (or a test) writes it.
+    // The height of the feet above the ground the motion's collision found: ReadMotionBack writes it (a
+    // fighter without a motion keeps what a test wrote).
     float feetHeight = 0.0f;
     // Fall (state 13) and jump (state 21). The fall's variant (1 jump-off, 3 ledge) is set by the fall
     // request of the neutral state.
     uint8_t fallVariant = 0;
     uint8_t airFrames = 0;  // 255 stops counting
     float moveVector[4] = {};
-    // Whether the ground 100 units below a point ahead of the feet lies more than 1 below. Minimal for now:
-    // the ledge probe answers what the collision code (or a test) left here.
+    // Whether the ground 100 units below a point ahead of the feet lies more than 1 below. The text does not
+    // say where ahead of the feet the ledge probe starts, so it answers what a caller (or a test) left here.
     float ledgeDrop = 0.0f;
     uint8_t guardSpecialByte = 0;
     // Battle-style change (state 14): styles 0x1000, 0x2000, 0x4000.
@@ -1068,8 +1077,7 @@ public:
 
     // Special actions (state 23).
     void RequestSpecialAction(int32_t specialKindValue, int32_t entityOrVariant, int32_t value);
-    // The enemy control's sweep of special action 14. Minimal for now: enemies give theirs once their
-    // control lands; a fighter without one (null) sweeps nothing.
+    // The enemy control's sweep of special action 14; a fighter without one (null) sweeps nothing.
     struct SweepControl {
         virtual ~SweepControl() = default;
         virtual void StartSweep(int32_t counter) = 0;
@@ -1183,8 +1191,8 @@ public:
     void UpdateWeaponTrails();
     int32_t trailMotion = 0;             // the motion whose swing leaves a trail
     PtcLink weaponTrails[2];             // at bone 50, and at bone 27 turned half a turn
-    // A bone's world matrix (row-major 4x4, translation in the last row). Minimal for now: the motion has
-    // no skeleton here, so every bone answers the root position; tests and the motion wiring override it.
+    // A bone's world matrix (row-major 4x4, translation in the last row) from the fighter's motion; without a
+    // posed skeleton every bone answers the root position.
     virtual void GetBoneMatrix(int32_t bone, float out[16]) const;
     float motionPreviousRoot[3] = {};
     float motionRoot[3] = {};
@@ -1194,8 +1202,9 @@ public:
 
 
     // ---- Enemy and AI hooks. ----
-    // The motion facts the enemy AI reads of a fighter (its own and its target's). Minimal for now: the
-    // fighter has no motion object yet, so the fighter states (or a test) keep these values.
+    // The motion facts the enemy AI reads of a fighter (its own and its target's): ReadMotionBack brings
+    // the motion's values back every frame; the attack chain, the stance and grab phases and the kept time
+    // are the fighter states' own.
     struct AiMotionView {
         int32_t motionId = 0;          // current motion id
         uint8_t comboWindowOpen = 0;   // motion attribute 3 is set (the combo window is open)
@@ -1328,22 +1337,26 @@ public:
             if (s == kStateHeatAction || s == kStateHeatPartner) return 1;
         return 0;
     }
-    // The stance value the heat-action search tests (2, 4 and 6 mean something). Minimal for now: a field.
+    // The stance value the heat-action search tests (2, 4 and 6 mean something). What sets it is not
+    // described, so it is a field a caller (or a test) writes.
     int32_t GetHActStance() const { return hactStance; }
-    // The fighter's group byte. Minimal for now: a field.
+    // The fighter's group byte as the heat-action conditions read it; which group it is is not described, so
+    // it is a field a caller (or a test) writes.
     int32_t GetGroupByte() const { return groupByte; }
-    // The alternate gauge and whether it stands in for health in the heat-action tests. Minimal for now.
+    // The alternate gauge and whether it stands in for health in the heat-action tests. What gauge it is is
+    // not described, so both are fields a caller (or a test) writes.
     int32_t UsesAltGauge() const { return altGaugeSelected; }
     float GetAltGaugePercent() const { return altGaugePercent; }
     // The situation bits the fighter reports to the heat-action search: one bit for every id of
     // CollectHeatSituations (condition n: bit 31 - n mod 32 of word n / 32).
     void FillHActSituation(uint32_t bits[2]);
-    // The motion the fighter's motion component plays (-1 none). Minimal for now: a field.
-    int32_t GetPlayingMotionNo() const { return playingMotionNo; }
+    // The motion the fighter's motion component plays (-1 none); a fighter without a motion answers
+    // `playingMotionNo` (what a caller or a test wrote).
+    int32_t GetPlayingMotionNo() const;
     // The heat-action hooks the heat-action manager calls: the per-frame refresh, the notification, the start
     // cancellation and the played notification (table entry index). The refresh raises the pass-through byte
     // (the fighter's body collision is off for the frame) and keeps the held objects out of this frame's
-    // draws. The notification is minimal for now: counted.
+    // draws. What the notification does is not described: it is counted.
     void OnHActRefresh() {
         hactPassThrough = 1;
         FlagHeldObjectsSkipped(3);
@@ -1394,16 +1407,18 @@ public:
     // Turns the fighter to face a point: its heading becomes the horizontal direction to the point.
     void FaceHActPoint(const float* point);
     // The pending-effect triple (kind word, id, value) a heat action leaves for the fighter's next step.
-    // Minimal for now: the fighter keeps the last triple and counts the stores.
+    // What the next step does with it is not described: the fighter keeps the last triple and counts the
+    // stores.
     void StorePendingEffect(uint32_t kindWord, uint16_t id, uint16_t value) {
         pendingEffect = {kindWord, id, value};
         ++pendingEffectStores;
     }
-    // The 16-bit value of the status record that heat actions compare with their parameter. Minimal for now:
-    // a field a caller (or a test) sets.
+    // The 16-bit value of the status record that heat actions compare with their parameter. Which value of
+    // the record it is is not described, so it is a field a caller (or a test) sets.
     uint16_t GetHActStatusValue() const { return hactStatusValue; }
     // Hands a value to the fighter motion's operation (the encounter placement gives back each fighter's
-    // stored motion this way). Minimal for now: the fighter keeps the last value and counts the calls.
+    // stored motion this way). Which operation of the motion takes it is not described: the fighter keeps
+    // the last value and counts the calls.
     void ForwardToMotion(int32_t value) {
         forwardedMotion = value;
         ++motionForwards;
@@ -1418,12 +1433,12 @@ public:
     PendingEffect pendingEffect;
     int32_t pendingEffectStores = 0;
     uint16_t hactStatusValue = 0;
-    // Whether the fighter is weak to the heat action of a table entry. Minimal for now: the one entry a
-    // caller (or a test) marked.
+    // Whether the fighter is weak to the heat action of a table entry. Where the weakness comes from is not
+    // described: the one entry a caller (or a test) marked.
     int32_t IsWeakToHAct(int32_t entry) const { return hactWeakEntry >= 0 && hactWeakEntry == entry ? 1 : 0; }
     int32_t hactWeakEntry = -1;
     // The two role tests the heat-action damage asks of the attacker (first) and the target (second).
-    // Minimal for now: bit 0 and bit 1 of a field a caller (or a test) sets.
+    // What the two tests check is not described: bit 0 and bit 1 of a field a caller (or a test) sets.
     int32_t PassesHActRoleTestA() const { return hactRoleTests & 1; }
     int32_t PassesHActRoleTestB() const { return (hactRoleTests >> 1) & 1; }
     uint8_t hactRoleTests = 0;

@@ -4,6 +4,7 @@
 
 #include "src/effect/human_aura_effect.h"
 #include "src/fighter/fighter.h"
+#include "src/human_hands.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
@@ -155,7 +156,13 @@ void Fighter::UpdateEffects() {
     UpdateWeaponTrails();
 }
 
-void Fighter::GetBoneMatrix(int32_t /*bone*/, float out[16]) const {
+void Fighter::GetBoneMatrix(int32_t bone, float out[16]) const {
+    float m[4][4];
+    if (HumanBoneWorldMatrix(m_motion, bone, m)) {
+        std::memcpy(out, m, sizeof m);
+        return;
+    }
+    // Without a posed skeleton every bone answers the root position.
     static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     std::memcpy(out, kIdentity, sizeof kIdentity);
     out[12] = m_position.x;

@@ -7,6 +7,7 @@
 
 #include "engine/collision/world_queries.h"
 #include "src/fighter/fighter.h"
+#include "src/human_hands.h"
 #include "src/fighter/fighter_math.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -80,13 +81,29 @@ BodyContact QueryBodyContact(const float from[3], const float to[3], float radiu
     return fighter_body::g_contactQuery(from, to, radius, mask);
 }
 
-void Fighter::GetBodyBoneMatrix(int32_t /*bone*/, float out[4][4]) {
+void Fighter::GetBodyBoneMatrix(int32_t bone, float out[4][4]) {
+    if (HumanBoneWorldMatrix(m_motion, bone, out)) return;
+    // Without a posed skeleton the bone sits at the root, turned by the heading.
     const Vec4f x = RotateVectorY16(Vec4f{1, 0, 0, 0}, GetAngle());
     const Vec4f z = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
     EntityVec4 p;
     GetPosition(&p);
     const float m[4][4] = {{x.x, x.y, x.z, 0}, {0, 1, 0, 0}, {z.x, z.y, z.z, 0}, {p.x, p.y, p.z, 1}};
     std::memcpy(out, m, sizeof m);
+}
+
+int32_t Fighter::GetPlayingMotionNo() const {
+    if (m_motion == nullptr || g_HumanMotionServices.currentMotionId == nullptr) return playingMotionNo;
+    return g_HumanMotionServices.currentMotionId(m_motion);
+}
+
+int32_t Fighter::TestLyingPose() const {
+    if (m_motion == nullptr) return lyingPose;
+    const int32_t playing = GetPlayingMotionNo();
+    if (playing == 229 || playing == 2864) return 1;
+    float bone[4][4];
+    if (!HumanBoneWorldMatrix(m_motion, 10, bone)) return lyingPose;
+    return -bone[2][1] < 0.4f ? 1 : 0;
 }
 
 void Fighter::BuildBodyPoints() {

@@ -1,6 +1,7 @@
 // Stopping a fighter in place for an event: sets its event-hold bit, resets its motion and enters fighter
-// state 4 (a non-zero flag also puts the player in its talk pose). Minimal for now: the event states are
-// not built; the request is counted on the fighter's stand-in record for the callers and tests to see.
+// state 4 (a non-zero flag also puts the player in its talk pose). The fighter's own states give no event
+// idle (their state 4 is the knock-down) and no event-hold bit, so the request is only counted on this
+// record for the callers and tests to see.
 #pragma once
 
 #include <cstdint>

@@ -69,8 +69,9 @@ struct HitObjectView {
     float radius = 0.0f;
 };
 
-// The weapons-in-the-world services hit resolution uses. Minimal for now: hooks the world-object code (or
-// a test) installs; without them no object exists.
+// The weapons-in-the-world services hit resolution uses. Minimal for now: the objects' durability, kicks
+// and strikes wait on the reactive objects (subsystem 25); these are hooks that code (or a test) installs,
+// and without them no object exists.
 struct HitObjectServices {
     int32_t (*find)(uint32_t id, HitObjectView* out) = nullptr;
     // The object is told it hit a fighter (slot).
@@ -99,7 +100,8 @@ int32_t FindHitObject(uint32_t id, HitObjectView* out);
 void NotifyHitObjectStruck(uint32_t id, int32_t victimSlot);
 
 // Battle-wide values that hits test: the global battle switch, the global mode word and the manager's
-// battle record bits. Minimal for now: plain values the battle code (or a test) sets.
+// battle record bits. No description says what sets the switch and the mode word or lays out the battle
+// record, so they are plain values a caller (or a test) sets.
 struct FighterBattleGlobals {
     int32_t battleSwitch = 0;
     int32_t modeWord = 0;

@@ -59,6 +59,9 @@ void FighterController::Poll() {
 void FighterController::OnInput() {
     Fighter* f = m_fighter;
     if (f == nullptr) return;
+    // The sticks as the cameras read them: 0 for an axis the listener does not claim, and while locked.
+    f->m_moveStick[0] = f->m_moveStick[1] = 0.0f;
+    f->m_cameraStick[0] = f->m_cameraStick[1] = 0.0f;
     if (IsFighterManagerLocked()) {
         f->ClearInputHistory();
         f->inputRecord = FighterInputRecord{};
@@ -69,6 +72,10 @@ void FighterController::OnInput() {
     if (pad != nullptr) {
         const float x = (m_claim.axes & 1u) ? pad->left_x : 0.0f;
         const float y = (m_claim.axes & 2u) ? pad->left_y : 0.0f;
+        f->m_moveStick[0] = x;
+        f->m_moveStick[1] = y;
+        f->m_cameraStick[0] = (m_claim.axes & 4u) ? pad->right_x : 0.0f;
+        f->m_cameraStick[1] = (m_claim.axes & 8u) ? pad->right_y : 0.0f;
         const uint32_t enable = uint32_t(m_claim.buttons);
         rec.stick = FighterStickMagnitude(x, y);
         CCameraBase* camera = fighter_input::MainCamera();

@@ -1,6 +1,7 @@
 // The fighter code's move tables: per table number a list of move records (kind, first and second motion
 // id); table 60 holds the special moves.
-// Minimal for now: the tables are empty until whoever holds the fighter data (or a test) fills them.
+// The fighter data that would fill the tables is not described anywhere (no file, table or builder gives
+// their rows), so they stay empty unless a caller (or a test) fills them.
 #pragma once
 
 #include <cstdint>

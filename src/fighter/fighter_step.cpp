@@ -112,7 +112,7 @@ void Fighter::BeginFrame() {
     inputWindow = 30;
     // The motion plays at the time scale of the fighter's time group (heat actions drive their own speed).
     if (state != kStateHeatAction && state != kStateHeatPartner) {
-        fightMotion.speed = readBackSpeed = GetTimeScale();
+        fightMotion.speed = aiMotion.speedFactor = readBackSpeed = GetTimeScale();
         if (FighterMotion* fm = GetFighterMotion()) fm->SetSpeed(fightMotion.speed);
     }
     frameAttackWord = 0xFFFF;
@@ -131,8 +131,8 @@ void Fighter::BeginFrame() {
         controlFlags = (controlFlags & ~(1u << 30)) | (1u << 31);
     if (damageCooldown > 0) --damageCooldown;
     if (heatCooldown > 0) --heatCooldown;
-    // Minimal for now: the stage's freeze object is not specified by the stage code (no world freeze is
-    // reported), so the frozen bit is cleared every frame.
+    // The frozen bit follows the stage's freeze object, which the stage code does not describe (no operation
+    // reports a frozen world), so it is cleared every frame.
     stateFlags &= ~kStateFlagFrozen;
     contactWord = 0;
     OnBattleEventFlags();

@@ -1,5 +1,5 @@
-// The skeleton and body class of a model name (0-87), from the fighters' class table. Minimal for now: the
-// table holds the names callers registered; every other name is class 41.
+// The skeleton and body class of a model name (0-87), from the fighters' class table. The table's rows are
+// not described anywhere, so it holds the names callers registered; every other name is class 41.
 #pragma once
 
 #include <cstdint>

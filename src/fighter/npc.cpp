@@ -6,17 +6,9 @@
 #include "src/fighter/npc_gauge.h"
 #include "src/motion/human_motion.h"
 
-namespace {
-namespace npc_impl {
-
-bool IsArenaKind4Or5() { return ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5); }
-
-}  // namespace npc_impl
-}  // namespace
-
 Npc::Npc(const FighterSpawnRecord& record, CActionFighterManager* owner) : Enemy(record, owner) {
     const CActionFighterManager* m = owner != nullptr ? owner : GetFighterManager();
-    if (npc_impl::IsArenaKind4Or5() || IsArenaKind13To28() || (m != nullptr && m->battleEventIndex == 47))
+    if (IsArenaKind4Or5() || IsArenaKind13To28() || (m != nullptr && m->battleEventIndex == 47))
         attributeFlags |= 1u << 3;
 }
 

@@ -183,8 +183,8 @@ public:
         return event >= 0 && event < 64 && (tutorialEventMask >> (63 - event)) & 1 ? 1 : 0;
     }
 
-    // Held objects (the held-object record's kinds; 0 empty hand). Minimal for now: kept here until the
-    // held objects of the human are built.
+    // Held objects (the held-object record's kinds; 0 empty hand). Minimal for now: the grip state and the
+    // state word of a held object wait on the reactive objects (subsystem 25); kept here until then.
     struct HeldView {
         int32_t kind = 0;        // 0: nothing in that hand
         int32_t paramKind = 0;   // the object's parameter kind

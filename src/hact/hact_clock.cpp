@@ -312,7 +312,7 @@ void CHActPlayData::Draw(int32_t pass) {
             skipButtonSprite->Draw();
         }
         // Minimal for now: with the subtitle option on, subtitleText would be drawn at subtitleAlpha by the
-        // subtitle drawer of the effect playback, which has no code yet.
+        // subtitle drawer of the effect playback; waits on cut-scenes and effect playback (subsystem 26).
     }
     for (int k : {static_cast<int>(HActSetKind::kCustomObj), static_cast<int>(HActSetKind::kCustomArms)})
         for (HActEventBase* set : sets[k])

@@ -402,8 +402,8 @@ void CActionHActManager::EnterFinishState() {
     if (m_playData != nullptr) {
         CHActPlayData& play = *m_playData;
         m_lastCameraIndex = play.cameraIndex;
-        // Minimal for now: an actor left unplaced would reset the blood of the fight; the blood manager has no
-        // code yet.
+        // Minimal for now: an actor left unplaced would reset the blood of the fight; waits on the blood
+        // manager (character effects, subsystem 27).
         play.PlaceActorsAfter();
         play.ReleaseRegisteredEffects();
         play.RefreshTalk();
@@ -460,7 +460,7 @@ void CActionHActManager::EnterFinishState() {
     m_leader = -1;
     if ((m_flags & kHActFlagKind7Ended) != 0) {
         // The kind-7 clean-up: the player turns about when the mission is in its state 3. Minimal for now:
-        // the stage part whose collision the mission names is restored by the missions, which have no code.
+        // restoring the collision of the stage part the mission names waits on the missions (subsystem 30).
         m_flags &= ~kHActFlagKind7Ended;
         const CMission* mission = GetCurrentMission();
         if (Fighter* player = GetPlayerFighter(); player != nullptr && mission != nullptr && mission->m_state == 3)
@@ -475,8 +475,9 @@ void CActionHActManager::EnterFinishState() {
     }
     if (m_seamlessExit == 0) RefreshFighters();
     ReleaseCamera();
-    // Minimal for now: the humans' end-of-heat-action hook (human draws), the completion unlock a script
-    // flag can ask for (missions) and the ground-dust emitters (character effects) have no code yet.
+    // Minimal for now: the completion unlock a script flag can ask for waits on the missions (subsystem 30)
+    // and clearing the ground-dust emitters on the character effects (subsystem 27). The humans'
+    // end-of-heat-action hook is not described, so none runs.
     ReleaseSheetList();
     CHActPlayData::RestoreParticles();
 }
@@ -498,7 +499,7 @@ void CActionHActManager::UpdateFinishState() {
     if (m_keepPause == 0) ReleasePause();
     m_keepPause = 0;
     // Minimal for now: a follow-up number would go to the conversation action, whose timing value becomes
-    // 60; the conversation action has no code yet.
+    // 60; waits on the conversation action (messages and talk scripts, subsystem 31).
     m_followUpValue = 0;
     m_noSkip = 0;
     m_nextState = eHActIdle;

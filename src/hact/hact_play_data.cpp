@@ -369,8 +369,8 @@ void CHActPlayData::ApplyArmsAttachment(const uint8_t* node) {
     vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
     if (object == nullptr || stack == nullptr || stack->top == nullptr) return;
     // The held object's frame in the world: where the hands put it, turned by its heading. Minimal for now:
-    // the kind's grip transform waits on the reactive objects' parameters (no code yet), so the object's own
-    // placement stands for the grip point.
+    // the kind's grip transform waits on the reactive objects' parameters (subsystem 25), so the object's
+    // own placement stands for the grip point.
     EntityVec4 at;
     object->GetPosition(&at);
     const float angle = float(object->GetAngle() & 0xFFFF) * (6.2831853f / 65536.0f);
@@ -518,12 +518,13 @@ void CHActPlayData::Start() {
 }
 
 void CHActPlayData::Update() {
-    // Minimal for now: the current mission record keeps no mode word yet (the missions have no code).
+    // Minimal for now: the current mission's mode word (set to 1 every frame) waits on the missions
+    // (subsystem 30).
     HoldBystanders();
     HoldFightersByRow();
     KeepAreaObjectsHidden();
-    // Minimal for now: without row flag 25 the talk action's popups would close here; the talk action and
-    // its popups have no code yet.
+    // Minimal for now: without row flag 25 the talk action's popups would close here; waits on the talk
+    // action and its popups (messages and talk scripts, subsystem 31).
     // The continue screen ends the heat action: the clock jumps to the end of the selected camera.
     if (GetActionById(hact_play_data::kHActContinueActionId) != nullptr) {
         RequestClockJump(GetCurrentStepValue());
@@ -641,14 +642,14 @@ void CHActPlayData::RefreshActorDraws() {
 }
 
 void CHActPlayData::SetActorsBusy(int32_t value) {
-    // Minimal for now: neither the fighters nor the humans keep a busy word yet, so the value is kept per slot.
+    // Neither the fighters nor the humans describe a busy word, so the value is kept per slot.
     for (int32_t i = 0; actorSlots != nullptr && i < kHActPlayActorSlots; ++i) {
         if (actorSlots[i].requirement == nullptr) continue;
         actorBusy[i] = value;
     }
 }
 
-// Minimal for now: the fighters have no kind-7 end operation yet.
+// The fighters describe no kind-7 end operation, so nothing is called.
 void CHActPlayData::NotifyActorsKind7() {}
 
 // ---- Stage switches around the heat action ----

@@ -203,8 +203,8 @@ void CHActHumanSet::Setup() {
     }
 
     // An actor whose node asks for it draws without its separate head for the heat action (the flag is
-    // derived again when the set goes). Minimal for now: node +252's mode word 4 waits on the human draw,
-    // which keeps no mode word yet.
+    // derived again when the set goes). Node +252's mode word 4 is not set: the human draw describes no
+    // mode word.
     if (actor != nullptr && m_restoreFlag != 0) actor->GetDraw()->m_flags &= ~CHumanDraw::kFlagSeparateHead;
 
     HActDrawObjectBase::Setup();
@@ -264,8 +264,8 @@ void CHActHumanSet::AskFirstEffect() {
 }
 
 void CHActHumanSet::Update() {
-    // Minimal for now: the human draw keeps no per-frame state to reset, no pattern node and no attachment
-    // list for the heat-action motion yet, so the draw's part of the frame waits on the human draws.
+    // The human draw describes no per-frame state to reset, no pattern node and no attachment list for the
+    // heat-action motion, so the draw takes no part in the frame.
     AskFirstEffect();
     HActDrawObjectBase::Update();
     int32_t isFighter = 0;
@@ -276,7 +276,7 @@ void CHActHumanSet::Update() {
             if (isFighter != 0) static_cast<Fighter*>(actor)->OnHActRefresh();
             else actor->FlagHeldObjectsSkipped(3);
         }
-        // Minimal for now: the human draw publishes no draw-mode switches yet; the modes to apply are kept.
+        // The human draw describes no draw-mode switches; the modes to apply are kept.
         m_appliedDrawModes = m_drawModeRequests;
     }
     m_drawModeRequests = 0;

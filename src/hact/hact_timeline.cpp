@@ -148,7 +148,7 @@ void CHActPlayData::RunFighterEffects(HActTimelineSlot& slot, Fighter* fighter) 
 
 void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
     // The character effects play on the human. Minimal for now: the held-object record and the draw the
-    // character-effect players take come with the effect players, which have no code yet.
+    // character-effect players take wait on the effect players (cut-scenes and effect playback, subsystem 26).
     const float frame = GetCurrentFrame();
     if (human != nullptr)
         for (uint64_t i = 0; i < slot.list.count; ++i) {

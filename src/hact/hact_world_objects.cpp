@@ -177,7 +177,7 @@ void CHActPlayData::UseRangeObject() {
         if (object == nullptr) return;
         object->SetPosition(object->ReferencePoint());
         // Minimal for now: the object that belongs with it (its partner), whose restriction is refreshed and
-        // which is hidden for the heat action, comes from the reactive objects, which have no code yet.
+        // which is hidden for the heat action, waits on the reactive objects (subsystem 25).
         return;
     }
 }
@@ -228,7 +228,8 @@ void CHActPlayData::PrepareActorWeapons() {
             for (int32_t hand = 1; hand >= 0; --hand)
                 if (reactive_object* o = hands->GetObjectInHand(hand); o != nullptr && (o->flags & kHActPropKeepAwake) == 0)
                     hiddenObjects.push_back(o->GetId());
-        // Minimal for now: a stance-1 fighter would set the item action's bit 19; the item action has no code.
+        // Minimal for now: a stance-1 fighter would set the item action's bit 19; waits on the item action
+        // (item menus, subsystem 34).
         if (reactive_object* linked = f->GetCarriedObject()) TrackEntity(linked->GetId());
     }
 }

@@ -44,7 +44,8 @@ void ForEachRegistered(CActionHActManager* manager, Fn&& fn) {
 }  // namespace hact_world
 }  // namespace
 
-// Minimal for now: the talk action (window, redraw flag, button guides) has no code yet.
+// Minimal for now: waits on the talk action (window, redraw flag, button guides; messages and talk scripts,
+// subsystem 31).
 void CHActPlayData::RefreshTalk() {}
 
 namespace {

@@ -13,6 +13,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
 #include "tests/src/enemy/enemy_test_support.h"
+#include "tests/support/battle_settings.h"
 #include "tests/support/fighter_slots.h"
 
 namespace ectl_control_test {
@@ -37,6 +38,7 @@ struct ViewScope {
         CScenarioState::SetNamedFlag(638, 0);
         ArenaModeFlag = 0;
         ArenaTournamentKind = 0;
+        ArenaCurrentRules = ArenaRules{};
     }
 };
 
@@ -52,10 +54,7 @@ TEST(EctlInstall, ChanceCooldownRunsFromOneFrameAtFullChanceToAHundredAtNone) {
 
     // Through the install: a 0 in the enemy data stays 0 (cooldown 100), a large one is capped at 99 (1).
     ViewScope scope;
-    GetEnemyNeighbourView().enemyDataChances = [](const Fighter&) -> const uint8_t* {
-        static const uint8_t data[8] = {0, 99, 30, 50, 0, 0, 0, 0};
-        return data;
-    };
+    zelk_test::ScopedBattleSettings settings({0, 99, 30, 2, 3, 1, 0, 10, 10, 5, 50, 5});
     Fighter f{EnemyRecord(50)};
     EnemyControl c{&f};
     EXPECT_EQ(c.chances[0], 0);
@@ -63,6 +62,22 @@ TEST(EctlInstall, ChanceCooldownRunsFromOneFrameAtFullChanceToAHundredAtNone) {
     EXPECT_EQ(c.attackCooldown, 100);
     EXPECT_EQ(c.grabCooldown, 1);
     EXPECT_EQ(c.defenseCooldown, EnemyControl::ChanceCooldown(30));
+}
+
+TEST(EctlInstall, ChancesFromTheDispositionsBattleSettingsByRank) {
+    // Ordinary enemies read bytes 0, 1, 2 and 10; named ones bytes 7, 8, 9 and 11 with their bonus of 15.
+    ViewScope scope;
+    g_gameDifficultyStandIn = 1;
+    zelk_test::ScopedBattleSettings settings({12, 14, 6, 2, 3, 1, 0, 40, 30, 20, 8, 25});
+    struct Case {
+        uint8_t role;
+        uint8_t expected[4];
+    } const cases[] = {{kRoleEnemy, {12, 14, 6, 8}}, {kRoleNamedEnemy, {55, 45, 35, 40}}};
+    for (const Case& k : cases) {
+        Fighter f{EnemyRecord(50, k.role)};
+        EnemyControl c{&f};
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(c.chances[i], k.expected[i]) << int(k.role) << " chance " << i;
+    }
 }
 
 TEST(EctlInstall, ChancesFromTheDifficultyWithoutADataRecord) {
@@ -169,11 +184,19 @@ TEST(EctlInstall, DefaultsAndTheKindFourInstaller) {
     EXPECT_EQ(k4.behaviourFlags & 0xC0000200u, 0xC0000200u);
     EXPECT_EQ(e.GetMovesetForHeld(1), 165);
     EXPECT_EQ(e.GetMovesetForHeld(25), 191);
-    // In battle kind 35 the kind-4 fighter keeps closer distances.
-    GetEnemyNeighbourView().battleKind = 35;
+    // In battle event 35 the kind-4 fighter keeps closer distances; in event 47 every control gets bit 0x20.
+    zelk_test::TestFighterSlots slots;
+    CActionFighterManager* m = slots.Manager();
+    ASSERT_EQ(GetFighterManager(), m);
+    m->battleEventIndex = 35;
     k4.InstallByKind();
     EXPECT_EQ(k4.behaviourFlags & 0x20100000u, 0x20100000u);
     EXPECT_FLOAT_EQ(k4.closeRange, 2.2f);
+    EXPECT_EQ(k4.behaviourFlags & 0x20u, 0u);
+    m->battleEventIndex = 47;
+    k4.InstallByKind();
+    EXPECT_EQ(k4.behaviourFlags & 0x20u, 0x20u);
+    EXPECT_EQ(k4.behaviourFlags & 0x100000u, 0u);
 }
 
 TEST(EctlInstall, InstallerTableRefusesKindsOutsideItsRows) {
@@ -470,7 +493,7 @@ TEST(EctlUpdate, ArenaRecoveryGivesBackAFifthOfTheHealthOverSixtyFrames) {
     ViewScope scope;
     ArenaModeFlag = 1;
     ArenaTournamentKind = 14;
-    GetEnemyNeighbourView().arenaRuleNumbers[0] = 0;
+    ArenaCurrentRules.ruleNumbers[0] = 0;
     Npc npc{EnemyRecord(50, kRoleNpc, 600)};
     npc.OnSetup();
     EnemyControl& c = *npc.GetControl();

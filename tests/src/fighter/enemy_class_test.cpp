@@ -2,9 +2,13 @@
 // the ally and training-dummy classes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/colosseum/arena.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/enemy_points.h"
@@ -560,4 +564,37 @@ TEST(EnemyFrameStart, ClearsTheFramesDamageAndKind135KeepsItsHeldObjectsOutOfThe
         EXPECT_EQ((held.renderFlags & kHeldObjectSkipDraw) != 0, kind == 135);
         e.Hands()->Drop(HumanArmsSlots::kBothHands, 0);
     }
+}
+
+TEST(EnemyPlacement, OutOfViewLandsTwoUnitsFromTheCurrentCameraOutsideItsView) {
+    CActionManager* saved = g_pActionManager;
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    const float eye[3] = {3.0f, 1.5f, -5.0f};
+    const float target[3] = {3.0f, 1.5f, 0.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    camera->SetFovAngle16(0x2000);
+    cameras->SwitchNow(int32_t(cameras->AddCamera(camera)), 0);
+    ASSERT_EQ(GetEnemyViewQuery().fov16, 0x2000);
+    for (int32_t i = 0; i < 8; ++i) {
+        Enemy e(Rec(4));
+        e.OnSetup();
+        e.PlaceOutOfView(1);
+        const float dx = e.m_position.x - eye[0], dz = e.m_position.z - eye[2];
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 2.0f, 1e-4f) << i;
+        EXPECT_FLOAT_EQ(e.m_position.y, eye[1]);
+        // The view looks along +z: the point lies at least a sixteenth of a turn outside half the view.
+        const float off = std::fabs(std::atan2(dx, dz)) * (32768.0f / 3.14159265f);
+        EXPECT_GE(off, 0x1000 + 0x2000 / 2 - 1) << i;
+        EXPECT_EQ(e.GetRequestedState(), int32_t(kStateFall));
+    }
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = saved;
+    // Without a camera manager there is no view.
+    EXPECT_FALSE(GetEnemyViewQuery().valid);
 }

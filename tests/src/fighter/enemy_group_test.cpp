@@ -1,6 +1,7 @@
 // Group combat: limits, orders by rank, the ring, events, separation, allies and reactions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "src/fighter/enemy_group_limits.h"
 #include "src/fighter/enemy_manager.h"
 #include "tests/src/fighter/enemy_fixture.h"
+#include "tests/support/battle_settings.h"
 #include "tests/support/fighter_slots.h"
 
 namespace {
@@ -60,10 +62,7 @@ struct GroupBattle {
 struct DifficultyScope {
     uint8_t saved = g_gameDifficultyStandIn;
     explicit DifficultyScope(uint8_t d) { g_gameDifficultyStandIn = d; }
-    ~DifficultyScope() {
-        g_gameDifficultyStandIn = saved;
-        EnemyGroupLimitsStandIn() = EnemyGroupLimits{};
-    }
+    ~DifficultyScope() { g_gameDifficultyStandIn = saved; }
 };
 
 }  // namespace
@@ -85,11 +84,16 @@ TEST(EnemyGroup, AttackerLimitScalesWithDifficulty) {
         uint8_t difficulty;
         bool settings;
         uint8_t attackers;
+        uint8_t step;
         uint8_t expected;
-    } cases[] = {{1, false, 2, 2}, {3, false, 2, 4}, {0, false, 2, 1}, {3, true, 1, 1}, {3, true, 31, 32}};
+    } cases[] = {{1, false, 2, 1, 2}, {3, false, 2, 1, 4}, {0, false, 2, 1, 1}, {3, true, 1, 1, 1},
+                 {3, true, 31, 1, 32}, {3, true, 3, 2, 7}, {0, true, 4, 3, 1}};
     for (const Case& c : cases) {
         DifficultyScope scope(c.difficulty);
-        if (c.settings) EnemyGroupLimitsStandIn() = EnemyGroupLimits{true, c.attackers, 4, 1};
+        std::unique_ptr<zelk_test::ScopedBattleSettings> settings;
+        if (c.settings)
+            settings = std::make_unique<zelk_test::ScopedBattleSettings>(
+                std::array<uint8_t, 12>{10, 10, 5, c.attackers, 4, c.step, 0, 10, 10, 5, 5, 5});
         GroupBattle b;
         b.Add(1, 6.0f, 0.0f);
         b.Step();
@@ -144,9 +148,10 @@ TEST(EnemyGroup, RingHasSixPointsAlternatelyNearer) {
 TEST(EnemyGroup, MoreThanTwelveOpponentsKeepTheRingInBounds) {
     GroupBattle b;
     for (int32_t i = 0; i < 14; ++i) b.Add(1 + i, 3.0f * float(i) - 20.0f, 8.0f);
-    EnemyGroupLimitsStandIn() = EnemyGroupLimits{true, 2, 20, 1};
-    b.Step();
-    EnemyGroupLimitsStandIn() = EnemyGroupLimits{};
+    {
+        zelk_test::ScopedBattleSettings settings({10, 10, 5, 2, 20, 1, 0, 10, 10, 5, 5, 5});
+        b.Step();
+    }
     EXPECT_EQ(b.group->ringCount, 12);
     int32_t owned = 0;
     for (int8_t o : b.group->ringOwners) owned += o >= 0 ? 1 : 0;

@@ -294,6 +294,15 @@ TEST_F(FighterMotionWiringTest, TheRootsMoveOfTheFrameIsReadBackFromTheMotion) {
     }
 }
 
+TEST_F(FighterMotionWiringTest, TheMotionsMoveVectorComesBackAsTheBodyVelocity) {
+    fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
+    Motion::HumanMotion& m = *fighter->m_motion;
+    const float v[4] = {0.5f, -0.25f, 2.0f, 0.0f};
+    m.SetMoveVector(v);
+    fighter->ReadMotionBack();
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(fighter->bodyVelocity[i], v[i]) << i;
+}
+
 TEST_F(FighterMotionWiringTest, SpeedsSetByTheStatesReachTheMotionAndTheMotionsSpeedComesBack) {
     fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
     FighterMotion& m = *fighter->GetFighterMotion();
@@ -312,6 +321,19 @@ TEST_F(FighterMotionWiringTest, SpeedsSetByTheStatesReachTheMotionAndTheMotionsS
     fighter->fightMotion.speed = 0.25f;
     fighter->ForwardMotionRequests();
     EXPECT_FLOAT_EQ(m.GetSpeed(), 0.25f);
+    // The pace an enemy's think routine sets reaches the motion too, and stays once handed on.
+    fighter->ReadMotionBack();
+    fighter->aiMotion.speedFactor = 1.25f;
+    fighter->ForwardMotionRequests();
+    EXPECT_FLOAT_EQ(m.GetSpeed(), 1.25f);
+    fighter->ForwardMotionRequests();
+    EXPECT_FLOAT_EQ(m.GetSpeed(), 1.25f);
+    // In one frame the states' speed wins over the AI's.
+    fighter->ReadMotionBack();
+    fighter->aiMotion.speedFactor = 2.0f;
+    fighter->fightMotion.speed = 0.5f;
+    fighter->ForwardMotionRequests();
+    EXPECT_FLOAT_EQ(m.GetSpeed(), 0.5f);
 }
 
 TEST_F(FighterMotionWiringTest, CancelFramesComeFromTheFirstWindowThatEndsTheTurn) {
@@ -559,6 +581,14 @@ TEST_F(FighterMotionWiringTest, EachFrameTheMotionPlaysAtTheTimeScaleOfTheFighte
     m.SetSpeed(2.0f);
     fighter->ForwardMotionRequests();
     EXPECT_FLOAT_EQ(m.GetSpeed(), 2.0f);
+    // An enemy's pace is a factor of the normal speed: the time scale scales it, and a pace of 1.0 leaves
+    // the scaled speed.
+    for (const float pace : {1.25f, 1.0f}) {
+        fighter->BeginFrame();
+        fighter->aiMotion.speedFactor = pace;
+        fighter->ForwardMotionRequests();
+        EXPECT_FLOAT_EQ(m.GetSpeed(), pace * 0.5f) << pace;
+    }
     // The player's motion follows the player's group.
     Player player(hits_test::HitsRecord(kRolePlayer));
     EXPECT_FLOAT_EQ(player.GetTimeScale(), 0.25f);

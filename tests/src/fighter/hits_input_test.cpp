@@ -80,14 +80,28 @@ TEST(HitsInputListener, EnableMaskAndAxisBitsFilterTheSlot) {
     FighterController listener(&f);
     listener.m_slot = &slot;
     listener.m_claim.buttons = ~0x0004;  // attack disabled
-    listener.m_claim.axes = 0xFE;        // stick x disabled
+    listener.m_claim.axes = 0xFE & ~0x8u;  // stick x and camera y disabled
     slot.m_state.left_x = 1.0f;
     slot.m_state.left_y = 0.0f;
+    slot.m_state.right_x = 0.5f;
+    slot.m_state.right_y = -0.75f;
     slot.m_state.held = slot.m_state.pressed = 0x0004 | 0x0008;
     listener.OnInput();
     EXPECT_EQ(f.inputRecord.pressed, kCmdBitHeavy);
     EXPECT_FLOAT_EQ(f.inputRecord.stick, 0.0f);
+    // The sticks the cameras read follow the same axis bits.
+    EXPECT_FLOAT_EQ(f.m_moveStick[0], 0.0f);
+    EXPECT_FLOAT_EQ(f.m_cameraStick[0], 0.5f);
+    EXPECT_FLOAT_EQ(f.m_cameraStick[1], 0.0f);
+    slot.m_state.left_y = 0.6f;
+    listener.m_claim.axes = 0xFF;
+    listener.OnInput();
+    EXPECT_FLOAT_EQ(f.m_moveStick[1], 0.6f);
+    EXPECT_FLOAT_EQ(f.m_cameraStick[1], -0.75f);
     listener.m_slot = nullptr;
+    listener.OnInput();  // no pad: no axis
+    EXPECT_FLOAT_EQ(f.m_moveStick[1], 0.0f);
+    EXPECT_FLOAT_EQ(f.m_cameraStick[0], 0.0f);
 }
 
 TEST(HitsInputHistory, ConsumedPressNeverMatchesAgain) {
