@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/gs/texture.h"
 #include "platform/gpu/control.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_play.h"
 #include "src/effect/track_data_table.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
@@ -290,6 +292,81 @@ TEST_P(EffectFiles, TexturesGoToTheSecondRegistryOnlyForTheDisplayRowUnderMissio
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, EffectFiles, ::testing::Bool());
+
+// The scene-tree walks request and wait for the files of one element type under and after a node.
+class EffectSceneWalks : public EffectFiles {};
+
+TEST_F(EffectSceneWalks, TheWalksRequestAndWaitForTheFilesOfTheirTypeWithinTheLimit) {
+    using zelk_test::effect_cmn_element;
+    using zelk_test::effect_scene_node;
+    Make();
+    // A particle-file element names its 2-D display column at extra byte 24; rain and haze at kind byte 4.
+    auto particleFile = [](float start, int32_t column) {
+        return effect_cmn_element(1011, start, start + 10.0f, {}, {0, 0, 0, 0, 0, 0, uint32_t(column)});
+    };
+    effect_scene_node inner;  // under a node without an element list
+    inner.elements = {particleFile(30.0f, 7), effect_cmn_element(1023, 0.0f, 5.0f, {4})};
+    effect_scene_node bare;
+    bare.has_list = false;
+    bare.children = {inner};
+    effect_scene_node first;
+    first.elements = {particleFile(50.0f, 3), particleFile(2000000.0f, 9)};  // the second starts past the limit
+    first.children = {bare};
+    effect_scene_node second;
+    second.elements = {particleFile(0.0f, -1), particleFile(10.0f, 12), effect_cmn_element(1024, 0.0f, 5.0f, {6})};
+    const std::vector<uint8_t> scene = zelk_test::write_effect_scene({first, second});
+    const EffectSceneData data{scene.data(), scene.size()};
+
+    dir.write("data/effect/2d_en/2d03.dds", zelk_test::small_dds(1));
+    dir.write("data/effect/2d_en/2d07.dds", zelk_test::small_dds(2));
+    // 2d12 has no file: its load fails, and a failed file is not waited for.
+    RequestElementResources(data, scene.data(), 1011, 100000.0f);
+    struct Case {
+        int32_t row, column;
+        bool requested;
+    };
+    const Case cases[] = {{18, 3, true}, {18, 7, true}, {18, 12, true}, {18, 9, false}, {11, 4, false}, {12, 6, false}};
+    for (const Case& c : cases) EXPECT_EQ(manager->Exists(c.row, c.column), c.requested) << c.row << "," << c.column;
+    EXPECT_FALSE(AreElementResourcesReady(data, scene.data(), 1011, 100000.0f)) << "still loading";
+    EXPECT_TRUE(AreElementResourcesReady(data, scene.data(), 1023, 100000.0f)) << "never asked for: nothing to wait on";
+    Pump();
+    EXPECT_TRUE(manager->HasFailed(18, 12));
+    EXPECT_TRUE(AreElementResourcesReady(data, scene.data(), 1011, 100000.0f));
+    // A limit below an element's start / 10 leaves it alone; the type filter keeps to its own elements.
+    RequestElementResources(data, scene.data(), 1024, 0.0f);
+    EXPECT_TRUE(manager->Exists(12, 6));
+    EXPECT_FALSE(manager->Exists(11, 4)) << "another type";
+    manager->ReleaseRow(18);
+    RequestElementResources(data, scene.data(), 1011, 2.0f);
+    EXPECT_FALSE(manager->Exists(18, 3)) << "starts at 50: past a limit of 2";
+    EXPECT_TRUE(manager->Exists(18, 12));
+}
+
+TEST_F(EffectSceneWalks, AWalkOverALoopingOrCutTreeEnds) {
+    Make();
+    zelk_test::effect_scene_node node;
+    node.elements = {zelk_test::effect_cmn_element(1023, 0.0f, 5.0f, {2})};
+    std::vector<uint8_t> scene = zelk_test::write_effect_scene({node});
+    // The node is its own first child and its own next sibling.
+    for (uint32_t field : {108u, 112u}) {
+        const int32_t self = -int32_t(field);
+        std::memcpy(&scene[field], &self, 4);
+    }
+    const EffectSceneData data{scene.data(), scene.size()};
+    RequestElementResources(data, scene.data(), 1023, 100000.0f);
+    EXPECT_TRUE(manager->Exists(11, 2));
+    EXPECT_FALSE(AreElementResourcesReady(data, scene.data(), 1023, 100000.0f));
+    // Offsets out of the buffer and a node cut short are not followed.
+    manager->ReleaseRow(11);
+    for (uint32_t field : {104u, 108u, 112u}) {
+        const int32_t away = 0x40000000;
+        std::memcpy(&scene[field], &away, 4);
+    }
+    RequestElementResources(data, scene.data(), 1023, 100000.0f);
+    EXPECT_FALSE(manager->Exists(11, 2));
+    const EffectSceneData cut{scene.data(), 100};
+    EXPECT_TRUE(AreElementResourcesReady(cut, scene.data(), 1023, 100000.0f));
+}
 
 }  // namespace effect_file_manager_test
 }  // namespace
