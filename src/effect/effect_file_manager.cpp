@@ -168,22 +168,25 @@ bool g_madeHere = false;
 }  // namespace effect_file_table
 }  // namespace
 
-using namespace effect_file_table;
+// The table's helpers by a short name (a using-directive would reach the other files built with this one).
+namespace eftab = effect_file_table;
 
-int32_t EffectFileRowKind(int32_t row) { return row >= 0 && row < kEffectFileRows ? kRows[row].kind : -1; }
-int32_t EffectFileRowColumns(int32_t row) { return row >= 0 && row < kEffectFileRows ? kRows[row].columns : 0; }
+int32_t EffectFileRowKind(int32_t row) { return row >= 0 && row < kEffectFileRows ? eftab::kRows[row].kind : -1; }
+int32_t EffectFileRowColumns(int32_t row) { return row >= 0 && row < kEffectFileRows ? eftab::kRows[row].columns : 0; }
 
 const char* GetEffectFileName(char* buffer, int32_t row, int32_t column) {
-    if (!ValidCell(row, column)) return nullptr;
-    const Row& r = kRows[row];
+    if (!eftab::ValidCell(row, column)) return nullptr;
+    const eftab::Row& r = eftab::kRows[row];
     switch (r.naming) {
-        case Naming::kTwoDigits: std::snprintf(buffer, kNameBytes, r.format, column / 10, column % 10); return buffer;
-        case Naming::kPlusOne: std::snprintf(buffer, kNameBytes, r.format, column + 1); return buffer;
-        case Naming::kColumn: std::snprintf(buffer, kNameBytes, r.format, column); return buffer;
-        case Naming::kList: return r.names[column];
-        case Naming::kCaption:
-            if (g_captionNames[column][0] == '\0') return nullptr;
-            std::snprintf(buffer, kNameBytes, r.format, g_captionNames[column]);
+        case eftab::Naming::kTwoDigits:
+            std::snprintf(buffer, eftab::kNameBytes, r.format, column / 10, column % 10);
+            return buffer;
+        case eftab::Naming::kPlusOne: std::snprintf(buffer, eftab::kNameBytes, r.format, column + 1); return buffer;
+        case eftab::Naming::kColumn: std::snprintf(buffer, eftab::kNameBytes, r.format, column); return buffer;
+        case eftab::Naming::kList: return r.names[column];
+        case eftab::Naming::kCaption:
+            if (eftab::g_captionNames[column][0] == '\0') return nullptr;
+            std::snprintf(buffer, eftab::kNameBytes, r.format, eftab::g_captionNames[column]);
             return buffer;
     }
     return nullptr;
@@ -191,13 +194,13 @@ const char* GetEffectFileName(char* buffer, int32_t row, int32_t column) {
 
 bool HasEffectFileName(int32_t row, int32_t column) {
     if (row != 7 && row != 8 && row != 20 && row != kEffectFileCaptionRow) return true;
-    char name[kNameBytes];
+    char name[eftab::kNameBytes];
     return GetEffectFileName(name, row, column) != nullptr;
 }
 
 void SetEffectCaptionName(int32_t column, const char* name) {
     if (column < 0 || column >= kEffectFileCaptionNames) return;
-    std::snprintf(g_captionNames[column], kEffectFileCaptionNameBytes, "%s", name != nullptr ? name : "");
+    std::snprintf(eftab::g_captionNames[column], kEffectFileCaptionNameBytes, "%s", name != nullptr ? name : "");
 }
 
 // ---- loaders
@@ -211,7 +214,7 @@ CEffectFileTexture::~CEffectFileTexture() {
 }
 
 void CEffectFileTexture::OnLoaded(uint32_t, int32_t, uint32_t) {
-    if (result == 1 && buffer != nullptr && size > 0) texture = CreateTexture(buffer, size, path, registry);
+    if (result == 1 && buffer != nullptr && size > 0) texture = eftab::CreateTexture(buffer, size, path, registry);
     if (!externalBuffer) vqd::heap_free(buffer);
     buffer = nullptr;
 }
@@ -239,11 +242,11 @@ void CEffectFileArchive::RegisterMembers(const char* memberPath) {
     if (tens < '0' || tens > '9' || ones < '0' || ones > '9') return;
     const int32_t row = (tens - '0') * 10 + (ones - '0');
     if (row >= kEffectFileRows) return;
-    const int32_t start = StartColumn(row, name);
-    const int32_t columns = kRows[row].columns;
+    const int32_t start = eftab::StartColumn(row, name);
+    const int32_t columns = eftab::kRows[row].columns;
     if (start < 0 || start >= columns) return;
     int32_t found = -1;
-    char buffer[kNameBytes];
+    char buffer[eftab::kNameBytes];
     for (int32_t c = start; c < columns && found < 0; ++c) {
         const char* candidate = GetEffectFileName(buffer, row, c);
         if (candidate != nullptr && strcasecmp(candidate, name) == 0) found = c;
@@ -259,7 +262,7 @@ void CEffectFileArchive::RegisterMembers(const char* memberPath) {
 // ---- the manager
 
 CEffectFileManager::CEffectFileManager() {
-    for (int32_t r = 0; r < kEffectFileRows; ++r) m_folders[r] = kRows[r].folder;
+    for (int32_t r = 0; r < kEffectFileRows; ++r) m_folders[r] = eftab::kRows[r].folder;
 }
 
 CEffectFileManager::~CEffectFileManager() {
@@ -272,14 +275,14 @@ CEffectFileManager::~CEffectFileManager() {
 }
 
 EffectFileEntry* CEffectFileManager::Entry(int32_t row, int32_t column) const {
-    if (!ValidCell(row, column) || m_rows[row] == nullptr) return nullptr;
+    if (!eftab::ValidCell(row, column) || m_rows[row] == nullptr) return nullptr;
     return m_rows[row][column];
 }
 
 EffectFileEntry* CEffectFileManager::NewEntry(int32_t row, int32_t column, bool keep) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     if (m_rows[row] == nullptr) {
-        const size_t bytes = sizeof(EffectFileEntry*) * size_t(kRows[row].columns);
+        const size_t bytes = sizeof(EffectFileEntry*) * size_t(eftab::kRows[row].columns);
         m_rows[row] = static_cast<EffectFileEntry**>(vqd::heap_alloc_tagged(bytes, "src/effect/effect_file_manager", __LINE__));
         if (m_rows[row] != nullptr) std::memset(m_rows[row], 0, bytes);
     }
@@ -294,8 +297,8 @@ EffectFileEntry* CEffectFileManager::NewEntry(int32_t row, int32_t column, bool 
 void CEffectFileManager::FollowLanguage(int32_t row) {
     const int32_t language = GetLanguageIndex();
     const int32_t index = language >= 0 && language < 4 ? language : 3;
-    if (row == kEffectFile2dRow) m_folders[row] = k2dLanguageFolders[index];
-    if (row == kEffectFileCaptionRow) m_folders[row] = index == 3 ? kCaptionFolderEn : kCaptionFolder;
+    if (row == kEffectFile2dRow) m_folders[row] = eftab::k2dLanguageFolders[index];
+    if (row == kEffectFileCaptionRow) m_folders[row] = index == 3 ? eftab::kCaptionFolderEn : eftab::kCaptionFolder;
 }
 
 const char* CEffectFileManager::RowFolder(int32_t row) const {
@@ -303,12 +306,12 @@ const char* CEffectFileManager::RowFolder(int32_t row) const {
 }
 
 bool CEffectFileManager::BuildPath(char* out, size_t outSize, int32_t row, int32_t column, bool middle) const {
-    if (!ValidCell(row, column) || m_folders[row] == nullptr) return false;
-    char buffer[kNameBytes];
+    if (!eftab::ValidCell(row, column) || m_folders[row] == nullptr) return false;
+    char buffer[eftab::kNameBytes];
     const char* name = GetEffectFileName(buffer, row, column);
     if (name == nullptr) return false;
     const int written = std::snprintf(out, outSize, "%s%s%s%s", middle ? "middle_file/" : "data/", m_folders[row], name,
-                                      kExtensions[kRows[row].kind]);
+                                      eftab::kExtensions[eftab::kRows[row].kind]);
     return written > 0 && size_t(written) < outSize;
 }
 
@@ -321,11 +324,11 @@ void CEffectFileManager::Request(int32_t row, int32_t column, bool keep, bool mi
     if (entry == nullptr) return;
     const uint32_t category = vqd::eHEAP_CATEGORY_EFFECT;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-    switch (kRows[row].kind) {
+    switch (eftab::kRows[row].kind) {
         case kEffectFileKindRaw:
         case kEffectFileKindTrackData: entry->loader = new (std::nothrow) CFileBase(path, category, kFileLoadAlloc, 0); break;
         case kEffectFileKindTexture:
-            entry->loader = new (std::nothrow) CEffectFileTexture(path, category, TextureRegistry(row));
+            entry->loader = new (std::nothrow) CEffectFileTexture(path, category, eftab::TextureRegistry(row));
             break;
         case kEffectFileKindMep: entry->loader = new (std::nothrow) CFileMep(path, category, kFileLoadAllocFlagged); break;
         case kEffectFileKindArchive: {
@@ -350,8 +353,8 @@ void CEffectFileManager::Request(int32_t row, int32_t column, bool keep, bool mi
 
 void CEffectFileManager::StoreData(int32_t row, int32_t column, const void* bytes, uint32_t size, const char* name,
                                    bool keep) {
-    if (!ValidCell(row, column) || Exists(row, column) || (bytes == nullptr && size > 0)) return;
-    const int32_t kind = kRows[row].kind;
+    if (!eftab::ValidCell(row, column) || Exists(row, column) || (bytes == nullptr && size > 0)) return;
+    const int32_t kind = eftab::kRows[row].kind;
     // A motion-effect file needs its whole header.
     if (kind == kEffectFileKindMep && size < Motion::kMepHeaderBytes) return;
     EffectFileEntry* entry = NewEntry(row, column, keep);
@@ -360,21 +363,21 @@ void CEffectFileManager::StoreData(int32_t row, int32_t column, const void* byte
     switch (kind) {
         case kEffectFileKindRaw:
             entry->state = kEffectEntryData;
-            entry->data = CopyBlock(bytes, size);
+            entry->data = eftab::CopyBlock(bytes, size);
             entry->size = entry->data != nullptr ? size : 0;
             break;
         case kEffectFileKindTexture:
             entry->state = kEffectEntryTexture;
-            entry->texture = CreateTexture(bytes, size, name, TextureRegistry(row));
+            entry->texture = eftab::CreateTexture(bytes, size, name, eftab::TextureRegistry(row));
             break;
         case kEffectFileKindMep: {
             const uint32_t words = size - Motion::kMepHeaderBytes;
             entry->state = kEffectEntryData;
-            entry->data = CopyBlock(static_cast<const uint8_t*>(bytes) + Motion::kMepHeaderBytes, words);
+            entry->data = eftab::CopyBlock(static_cast<const uint8_t*>(bytes) + Motion::kMepHeaderBytes, words);
             if (entry->data != nullptr) {
                 auto* p = static_cast<uint8_t*>(entry->data);
                 for (uint32_t at = 0; at + 4 <= words; at += 4) {
-                    const uint32_t v = ReadBigEndian(p + at);
+                    const uint32_t v = eftab::ReadBigEndian(p + at);
                     std::memcpy(p + at, &v, sizeof v);
                 }
                 entry->size = words;
@@ -419,7 +422,7 @@ bool CEffectFileManager::HasFailed(int32_t row, int32_t column) const {
 
 bool CEffectFileManager::IsRowLoaded(int32_t row) const {
     if (row < 0 || row >= kEffectFileRows) return false;
-    for (int32_t c = 0; c < kRows[row].columns; ++c)
+    for (int32_t c = 0; c < eftab::kRows[row].columns; ++c)
         if (!IsLoaded(row, c)) return false;
     return true;
 }
@@ -543,13 +546,13 @@ void CreateEffectFileManager() {
     EffectFileManagerSlot() = new (std::nothrow) CEffectFileManager();
     vqd::heap_pop_category();
     if (EffectFileManagerSlot() == nullptr) return;
-    g_madeHere = true;
+    eftab::g_madeHere = true;
     EffectFileManagerSlot()->Request(kEffectFileArchiveRow, kEffectFileAlwaysColumn, true, false);
 }
 
 void DestroyEffectFileManager() {
-    if (!g_madeHere) return;
+    if (!eftab::g_madeHere) return;
     delete EffectFileManagerSlot();
     EffectFileManagerSlot() = nullptr;
-    g_madeHere = false;
+    eftab::g_madeHere = false;
 }
