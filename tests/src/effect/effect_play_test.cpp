@@ -15,6 +15,7 @@
 #include "src/effect/effect_play_cmn.h"
 #include "src/effect/effect_play_parent.h"
 #include "src/entity/entity_detail_flag.h"
+#include "src/hact/hact_effect_list.h"
 #include "src/mission/camera_target.h"
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
@@ -139,6 +140,22 @@ TEST_F(EffectPlay, ListWalksStopAtEndWordsAndAtRecordsThatLeaveTheBytes) {
         const std::vector<uint8_t> b = write_effect_elements({marked, effect_cmn_element(1004, 0, 1)});
         EXPECT_TRUE(types(b, b.size(), &whole).empty()) << w;
     }
+}
+
+TEST_F(EffectPlay, ARecordThatMakesNoPlayerMakesNoListEntry) {
+    effect_element lying = effect_cmn_element(1007, 0.0f, 5.0f, {1});
+    lying.block[2] = 400;  // kind data past its block
+    const std::vector<uint8_t> bytes = write_effect_elements({effect_cmn_element(1004, 0.0f, 5.0f),
+                                                              effect_cmn_element(999, 0.0f, 5.0f), lying,
+                                                              effect_cmn_element(1007, 1.0f, 2.0f)});
+    TVEffectListBase<16> list;
+    EXPECT_TRUE(list.Build(bytes.data(), uint32_t(bytes.size()), 0));
+    ASSERT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(list.items[0].player->GetTypeId(), 1004);
+    EXPECT_EQ(list.items[1].player->GetTypeId(), 1007);
+    EXPECT_EQ(list.items[1].player->GetTimes()[0], 1.0f);
+    // Every entry plays: none holds a null player.
+    EXPECT_EQ(list.UpdateAll(1.5f, nullptr, nullptr, 0, nullptr, 1), 0);
 }
 
 TEST_F(EffectPlay, TheCommonElementPlaysItsWindowFromPrivateCopies) {
