@@ -231,6 +231,7 @@ struct EffectCmnKinds {
     static void SceneView(CEffectPlayCmn& e, float, CEffectPlayParentBase*) { SceneViewObject::Recompute(e.KindInt(4)); }
     static void CameraFocus(CEffectPlayCmn& e, float, CEffectPlayParentBase*) {
         if (e.KindInt(4) != 0) {
+            if (!e.HasKind(20)) return;
             const float point[4] = {e.KindFloat(8), e.KindFloat(12), e.KindFloat(16), 0.0f};
             CameraTargetObject::SetFocus(point);
             return;
@@ -246,7 +247,7 @@ struct EffectCmnKinds {
         {1004, 12, Talk},         {1026, 8, DrawFlag},      {1027, 8, SortBias},        {1035, 8, RippleStrength},
         {1037, 28, StageWind},    {1038, 28, WaterPlane},   {1041, 12, ParticleOverride}, {1043, 20, ShaderVector},
         {1049, 4, HideOwner},     {1056, 8, ProgramFloat},  {1058, 8, ShaderScalar},    {1059, 8, Detail},
-        {1061, 8, SceneView},     {1083, 20, CameraFocus},
+        {1061, 8, SceneView},     {1083, 8, CameraFocus},
     };
 };
 

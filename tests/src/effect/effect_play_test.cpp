@@ -12,6 +12,8 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/effect/effect_play_parent.h"
 #include "src/entity/entity_detail_flag.h"
@@ -336,6 +338,21 @@ TEST_F(EffectPlay, KindsThatSetGameStateReachTheirReceivers) {
     Made focus(effect_cmn_element(1083, 0, 10, {1, effect_f32(4), effect_f32(5), effect_f32(6)}));
     focus.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
     EXPECT_EQ(CameraTargetObject::Get().m_focus[2], 6.0f);
+    // A flagged focus without its point sets nothing; without the flag the focus is camera 1's eye.
+    Made shortFocus(effect_cmn_element(1083, 0, 10, {1}));
+    shortFocus.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
+    EXPECT_EQ(CameraTargetObject::Get().m_focus[2], 6.0f);
+    Made eyeFocus(effect_cmn_element(1083, 0, 10, {0}));
+    eyeFocus.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
+    EXPECT_EQ(CameraTargetObject::Get().m_focus[2], 6.0f) << "no camera manager";
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_NE(cameras->CameraAt(1), nullptr);
+    const float eye[4] = {7.0f, 8.0f, 9.0f, 0.0f};
+    std::memcpy(cameras->CameraAt(1)->m_eye, eye, sizeof eye);  // the fly camera keeps its own eye
+    eyeFocus.player->Update(2.0f, nullptr, nullptr, 0, nullptr, 1);
+    EXPECT_EQ(CameraTargetObject::Get().m_focus[0], 7.0f);
+    EXPECT_EQ(CameraTargetObject::Get().m_focus[2], 9.0f);
 
     // The detail flag needs the stage, and its stop clears it.
     EntityDetailFlag = 0;
