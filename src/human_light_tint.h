@@ -1,15 +1,13 @@
-// The program-wide light scale and offset that the human draw applies to humans whose light-tint flag
-// (0x1000) is set; timelines set them.
+// The program-wide light scale and offset of the human draws: a human draw whose mode flag 0x1000 is set
+// multiplies its light colour by the scale and adds the offset. Both are zero at start-up; timelines set them.
 #pragma once
 
 #include <cstring>
 
-struct HumanLightTint {
-    float scale[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    float offset[4] = {};
-};
-inline HumanLightTint g_HumanLightTint;
+inline float HumanLightScale[4] = {};
+inline float HumanLightOffset[4] = {};
+
 inline void SetHumanLightTint(const float* scale, const float* offset) {
-    std::memcpy(g_HumanLightTint.scale, scale, sizeof g_HumanLightTint.scale);
-    std::memcpy(g_HumanLightTint.offset, offset, sizeof g_HumanLightTint.offset);
+    std::memcpy(HumanLightScale, scale, sizeof HumanLightScale);
+    std::memcpy(HumanLightOffset, offset, sizeof HumanLightOffset);
 }

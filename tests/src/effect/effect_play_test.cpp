@@ -18,6 +18,7 @@
 #include "src/effect/effect_play_parent.h"
 #include "src/entity/entity_detail_flag.h"
 #include "src/hact/hact_effect_list.h"
+#include "src/human_light_tint.h"
 #include "src/mission/camera_target.h"
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
@@ -251,6 +252,14 @@ TEST_F(EffectPlay, KindsThatTalkToTheOwnerSetItsValuesEachFrame) {
         Made m(effect_cmn_element(1026, 0, 10, {11, effect_f32(0.5f), 0, 0, 0, 0, effect_f32(0.25f)}));
         m.player->Update(1.0f, nullptr, nullptr, 0, &parent, 1);
         EXPECT_EQ(parent.flag, 11);
+        EXPECT_EQ(HumanLightScale[0], 0.5f);
+        EXPECT_EQ(HumanLightOffset[2], 0.25f);
+        EXPECT_EQ(HumanLightOffset[3], 0.0f);
+        // Another draw flag leaves the tint alone.
+        Made other(effect_cmn_element(1026, 0, 10, {3, effect_f32(9.0f), 0, 0, 0, 0, 0}));
+        other.player->Update(1.0f, nullptr, nullptr, 0, &parent, 1);
+        EXPECT_EQ(parent.flag, 3);
+        EXPECT_EQ(HumanLightScale[0], 0.5f);
     }
     {  // A short 1043 (no vector) does nothing.
         RecordingParent other;
