@@ -24,6 +24,8 @@
 namespace {
 
 volatile uint32_t g_sink = 0;
+char g_home[4096] = {};
+const char* g_scratch = nullptr;
 
 // The engine file system, a file manager and a working folder with "data/effect" for the whole run.
 bool Start() {
@@ -34,9 +36,12 @@ bool Start() {
     files->m_loadingMode = 1;
     files->m_stepsPerFrame = kFileManagerNoStepLimit;
     g_pFileManager = files;
-    char folder[] = "/tmp/effect_archive_fuzz_XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return false;
-    if (std::system("mkdir -p data/effect") != 0) return false;
+    // The table reads "data/..." from the working folder: each run goes into the scratch folder and back, so
+    // that libFuzzer's own relative paths (the corpus) keep working.
+    static char folder[] = "/tmp/effect_archive_fuzz_XXXXXX";
+    if (mkdtemp(folder) == nullptr || getcwd(g_home, sizeof g_home) == nullptr) return false;
+    g_scratch = folder;
+    if (std::system((std::string("mkdir -p ") + folder + "/data/effect").c_str()) != 0) return false;
     std::atexit([] {
         delete g_pFileManager;
         g_pFileManager = nullptr;
@@ -88,7 +93,7 @@ void LoadArchive(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = Start();
-    if (!started || size > (1u << 20)) return 0;
+    if (!started || size > (1u << 20) || chdir(g_scratch) != 0) return 0;
     LoadArchive(std::string(reinterpret_cast<const char*>(data), size));
     const std::vector<zelk_test::ParMember> members = Members(data, size);
     if (!members.empty()) {
@@ -96,5 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         options.big_endian = size > 0 && (data[0] & 1) != 0;
         LoadArchive(zelk_test::write_par(members, options));
     }
+    if (chdir(g_home) != 0) std::abort();
     return 0;
 }
