@@ -549,7 +549,7 @@ void Human::PrepareDraw() {
         if (m_effectLists != nullptr)
             for (HumanEffectList* list : {&m_effectLists->motion, &m_effectLists->upper})
                 for (uint64_t i = 0; i < list->GetCount(); ++i)
-                    if (list->items[i].player != nullptr) list->items[i].player->Prepare();
+                    if (list->items[i].player != nullptr) list->items[i].player->Validate();
         UpdateEffectChannels();
         float world[16];
         GetWorldMatrix(world);

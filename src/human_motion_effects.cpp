@@ -3,10 +3,12 @@
 // bones; players that outlive a refill play out at frame -1 until they report finished.
 #include "src/human_motion_effects.h"
 
+#include <cstring>
 #include <new>
 
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
+#include "src/effect/effect_play_cmn.h"
 #include "src/human.h"
 #include "src/human_draw_object.h"
 #include "src/mesh_human.h"
@@ -22,10 +24,31 @@ namespace human_motion_effects {
 
 constexpr uint32_t kMotionLooped = 0x4000;  // the layer's frame wrapped in this update
 
-bool IsHumanKind(const CEffectPlayBase* player) {
-    const int32_t kind = player->GetKind();
-    return kind >= kEffectPlayHumanKindFirst && kind <= kEffectPlayHumanKindLast;
+// The common family plays on the human it is bound to.
+CEffectPlayCmn* AsHumanKind(CEffectPlayBase* player) {
+    return player != nullptr && IsEffectPlayCmnType(player->GetTypeId()) ? dynamic_cast<CEffectPlayCmn*>(player)
+                                                                           : nullptr;
 }
+
+// The human's placement as the attach block its elements take: its frame and root, then its heading, play
+// kind and id, its two percentages and its flag word; no fighter slot.
+EffectAttachParams AttachParamsOf(const EffectPlacement& placement) {
+    EffectAttachParams params;
+    MakeDefaultEffectAttachParams(&params);
+    std::memcpy(params.matrix, placement.world, sizeof params.matrix);
+    std::memcpy(params.vector, placement.root, sizeof params.vector);
+    params.words[0] = uint32_t(placement.heading);
+    params.words[1] = uint32_t(placement.kind);
+    params.words[2] = placement.id;
+    params.tail[0] = uint32_t(placement.values[0]);
+    params.tail[1] = uint32_t(placement.values[1]);
+    params.tail[2] = placement.flags;
+    return params;
+}
+
+// The source record a weapon track takes: no points, the weapon's kind key as its track-data name.
+constexpr size_t kTrackSourceRecordBytes = 96;
+constexpr size_t kTrackSourceNameOffset = 80;
 
 // Releases the list (survivors play out), fills it from the motion's elements and binds the human kinds.
 // The lists are made only once a motion has elements to play.
@@ -40,8 +63,7 @@ void Refill(Human* human, bool upper, int32_t motionId) {
     const uint64_t first = list->GetCount();
     list->Build(block, size, 0);
     for (uint64_t i = first; i < list->GetCount(); ++i) {
-        CEffectPlayBase* player = list->items[i].player;
-        if (player != nullptr && IsHumanKind(player)) player->AttachToHuman(human);
+        if (CEffectPlayCmn* player = AsHumanKind(list->items[i].player)) player->SetHuman(human);
     }
 }
 
@@ -118,22 +140,27 @@ int32_t Human::PlayEffectListWithWeapons(HumanEffectList* list, float frame) {
     using namespace human_motion_effects;
     if (list == nullptr) return 0;
     EffectPlacement placement;
+    EffectAttachParams params;
     bool placed = false;
     for (uint64_t i = 0; i < list->GetCount(); ++i) {
         TVEffectEntry& e = list->items[i];
-        if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !IsHumanKind(e.player) ||
-            e.player->IsStartable(frame) == 0)
-            continue;
+        CEffectPlayCmn* player = AsHumanKind(e.player);
+        if (player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !player->IsActive(frame)) continue;
         if (!placed) {
             FillEffectPlacement(&placement);
+            params = AttachParamsOf(placement);
             placed = true;
         }
+        player->SetAttachParams(&params);
+        player->SetHumanDraw(m_humanDraw);
         // A weapon trail follows the weapon in hand 1.
-        const uint8_t* key = nullptr;
-        if (e.player->GetKind() == kEffectPlayWeaponTrail)
+        if (player->GetTypeId() == kEffectPlayTrack)
             if (const HumanArmsSlots* hands = GetHands())
-                if (const reactive_object* weapon = hands->GetObjectInHand(1)) key = weapon->params.key;
-        e.player->SetExtraData(&placement, m_humanDraw, key);
+                if (const reactive_object* weapon = hands->GetObjectInHand(1)) {
+                    uint8_t source[kTrackSourceRecordBytes] = {};
+                    std::memcpy(source + kTrackSourceNameOffset, weapon->params.key, sizeof weapon->params.key);
+                    player->SetSourceRecord(source);
+                }
     }
     return PlayEffectList(list, frame);
 }

@@ -208,7 +208,7 @@ uint32_t CActionManager::RunFrame() {
     UpdateGameSpeed();
     UpdateGameModes();
     if (g_pFileManager != nullptr) g_pFileManager->Update();
-    if (CEffectFileManager* effects = GetEffectFileManager()) effects->Update();
+    if (CEffectFileManager* effects = GetEffectFileManager()) effects->ReleaseLoadedArchives();
 
     // 6: cross-fade flags
     if ((m_crossFadeFlags & kCrossFadeRunning) && !(m_crossFadeFlags & kCrossFadeDrawing))

@@ -33,6 +33,7 @@
 #include "src/camera/pre_battle_camera.h"
 #include "src/cloth_action.h"
 #include "src/effect/cutscene_event.h"
+#include "src/effect/effect_event_play.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/safety_range.h"
@@ -118,7 +119,6 @@ class CActRain3Manager final : public CActionBase { public: using CActionBase::C
 class CActFrontRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActSnowManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActHazeManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActEffectEventPlay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChapter final : public CActionBase { public: using CActionBase::CActionBase; };

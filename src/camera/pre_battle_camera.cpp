@@ -236,9 +236,8 @@ void PreBtlEffectList::Release() {
     for (uint32_t i = 0; i < m_count;) {
         PreBtlEffectEntry& e = m_entries[i];
         e.flags &= ~1u;
-        if (e.player != nullptr && e.player->IsFinished() != 0) {
-            e.player->Stop();
-            delete e.player;
+        if (e.player != nullptr && e.player->IsFinished()) {
+            DestroyEffectPlay(e.player);
             RemoveAt(i);
             continue;
         }
@@ -261,7 +260,7 @@ void PreBtlEffectList::Fill(const uint8_t* table, size_t tableBytes) {
         entry.value = w[6];
         entry.flags = 1u;
         if ((static_cast<uint32_t>(w[7]) & 8u) != 0) entry.flags |= 2u;
-        if (IsEffectPlayReady(element) == 0) entry.flags |= 4u;
+        if (!IsEffectPlayReady(element)) entry.flags |= 4u;
         entry.channel = static_cast<uint32_t>(w[7]) & 7u;
         m_entries[m_count++] = entry;
         at += pre_battle_camera::kElementHeaderBytes + payload;
@@ -273,13 +272,12 @@ void PreBtlEffectList::Update(float frame) {
         PreBtlEffectEntry& e = m_entries[i];
         if (e.player == nullptr) continue;
         if ((e.flags & 1u) != 0) {
-            if (e.player->IsStartable(frame) != 0) e.player->Update(frame, nullptr, nullptr, 0, 0, 1);
-        } else if (e.player->IsFinished() != 0) {
-            e.player->Stop();
-            delete e.player;
+            if (e.player->IsActive(frame)) e.player->Update(frame, nullptr, nullptr, 0, nullptr, 1);
+        } else if (e.player->IsFinished()) {
+            DestroyEffectPlay(e.player);
             e.player = nullptr;
         } else {
-            e.player->Update(-1.0f, nullptr, nullptr, 0, 0, 1);
+            e.player->Update(-1.0f, nullptr, nullptr, 0, nullptr, 1);
         }
     }
     for (uint32_t i = 0; i < m_count;) {
@@ -295,10 +293,7 @@ void PreBtlEffectList::Draw() {
 
 void PreBtlEffectList::Clear() {
     for (uint32_t i = 0; i < m_count; ++i) {
-        if (m_entries[i].player != nullptr) {
-            m_entries[i].player->Stop();
-            delete m_entries[i].player;
-        }
+        if (m_entries[i].player != nullptr) DestroyEffectPlay(m_entries[i].player);
         m_entries[i] = PreBtlEffectEntry{};
     }
     m_count = 0;

@@ -206,8 +206,8 @@ void Player::HideAura() {
 
 void Player::OnSecondWind() {
     if (CActEffectEventPlay* e = GetEffectEventPlay()) {
-        if (effectEventId > 0 && effectEventId != 22) e->CheckFinished(effectEventId);
-        e->Play(22, 1);
+        if (effectEventId > 0 && effectEventId != 22) e->Release(effectEventId);
+        e->Play(22, true);
         effectEventId = 22;
         effectEventStop = 0;
     }
@@ -215,8 +215,8 @@ void Player::OnSecondWind() {
 
 void Player::StartBattleEffect() {
     if (CActEffectEventPlay* e = GetEffectEventPlay()) {
-        if (effectEventId > 0 && effectEventId != 21) e->CheckFinished(effectEventId);
-        e->Play(21, 1);
+        if (effectEventId > 0 && effectEventId != 21) e->Release(effectEventId);
+        e->Play(21, true);
         effectEventId = 21;
         effectEventStop = 0;
     }

@@ -48,6 +48,12 @@ void Release(PtcLink& link) {
     link.reset(nullptr);
 }
 
+// An effect event the player plays still runs while its slot is in use and it has neither been cancelled nor
+// played out; a cancelled one waits in the started state to be handed back.
+bool EventRuns(const CActEffectEventPlay* events, int32_t n) {
+    return events->IsActive(n) && !(events->IsStarted(n) && !events->IsPlaying(n));
+}
+
 }  // namespace player_effects
 }  // namespace
 
@@ -155,7 +161,7 @@ void Player::ReleaseAllPlayerEffects() {
     ReleaseAuraEffects();
     for (int32_t n = 0; n < kPlayerTimedEffects; ++n) ReleaseTimedEffect(n);
     if (effectEventId >= 0) {
-        if (CActEffectEventPlay* e = GetEffectEventPlay()) e->CheckFinished(effectEventId);
+        if (CActEffectEventPlay* e = GetEffectEventPlay()) e->Release(effectEventId);
         effectEventId = -1;
     }
 }
@@ -249,22 +255,22 @@ void Player::UpdatePlayerEffects() {
     if (effectEventId >= 0) {
         // A running event is asked to stop once a step below has marked it; a stopped or stopping one is
         // handed back.
-        if (events->IsStarted(effectEventId) && !events->IsStopping(effectEventId)) {
-            if (effectEventStop != 0) events->Stop(effectEventId);
+        if (player_effects::EventRuns(events, effectEventId)) {
+            if (effectEventStop != 0) events->Cancel(effectEventId);
         } else {
-            events->CheckFinished(effectEventId);
+            events->Release(effectEventId);
             effectEventId = -1;
             effectEventStop = 0;
         }
     }
     const bool lastStand = IsInHeatMode() && GetHealth() == 1 && HasSkill(16);
-    const bool playing19 = effectEventId == 19 && events->IsStarted(19);
+    const bool playing19 = effectEventId == 19 && events->IsActive(19);
     const bool noOpponent = manager == nullptr || manager->CountOpponents() == 0;
     if (!heatAction) {
         if (lastStand && !noOpponent) {
             if (effectEventId != 19) {
-                if (effectEventId >= 0) events->CheckFinished(effectEventId);
-                events->Play(19, 1);
+                if (effectEventId >= 0) events->Release(effectEventId);
+                events->Play(19, true);
                 effectEventId = 19;
                 effectEventStop = 0;
             }
@@ -272,13 +278,13 @@ void Player::UpdatePlayerEffects() {
             effectEventStop = 1;
         }
     } else if (playing19) {
-        events->CheckFinished(19);
+        events->Release(19);
         effectEventId = -1;
         effectEventStop = 0;
     }
-    if ((effectEventId == 21 || effectEventId == 22) && events->IsStarted(effectEventId)) {
+    if ((effectEventId == 21 || effectEventId == 22) && events->IsActive(effectEventId)) {
         if (heatAction) {
-            events->CheckFinished(effectEventId);
+            events->Release(effectEventId);
             effectEventId = -1;
         } else {
             effectEventStop = 1;

@@ -342,7 +342,7 @@ void CActionFirstLoad::Load() {
         CActionBase* action = CreateAction(e.id, nullptr);
         if (e.suspend && action != nullptr) action->SetSuspended(1, 1);
     }
-    EffectFileManagerCreate();
+    CreateEffectFileManager();
     m_spare[0] = m_spare[1] = nullptr;
 
     if (GetLanguageIndex() == kShogiLanguage) {
@@ -475,7 +475,7 @@ void CActionFirstLoad::Unload() {
     SoundManagersStopAll();
     SoundResetCueSlots();
     SoundStopSystem(0);
-    EffectFileManagerDestroy();
+    DestroyEffectFileManager();
     for (int32_t i = kBootActionCount; i-- > 0;)
         if (CActionBase* action = GetActionById(BootActionTable[i].id)) action->DestroyNow();
     for (size_t i = m_resident.size(); i-- > 0;) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "src/effect/effect_play.h"
+#include "src/effect/effect_play_parent.h"
 
 constexpr uint32_t kTimelineRecordHeaderBytes = 32;
 constexpr int32_t kTimelineEndWord = -1;
@@ -61,8 +62,8 @@ public:
     TVEffectListBase& operator=(const TVEffectListBase&) = delete;
 
     virtual int32_t Dispatch(TVEffectEntry& entry, float time, const void* model, const float* motion,
-                             int32_t bones, uint64_t extra, int32_t mode) {
-        return entry.player->Update(time, model, motion, bones, static_cast<int32_t>(extra), mode);
+                             int32_t bones, CEffectPlayParentBase* parent, int32_t mode) {
+        return entry.player->Update(time, model, motion, bones, parent, mode);
     }
 
     // Appends one entry per record of the block (size bytes); records past capacity are dropped.
@@ -70,7 +71,7 @@ public:
     bool Build(const uint8_t* block, uint32_t size, int32_t skipNotReady) {
         return ForEachTimelineRecord(block, size, [&](const TimelineRecordView& r) {
             if (count >= N) return false;
-            const bool notReady = IsEffectPlayReady(r.header) == 0;
+            const bool notReady = !IsEffectPlayReady(r.header);
             if (skipNotReady != 0 && notReady) return true;
             CEffectPlayBase* player = CreateEffectPlay(r.header);
             if (player == nullptr) return true;
@@ -86,10 +87,7 @@ public:
 
     void Clear() {
         for (uint64_t i = 0; i < count; ++i) {
-            if (items[i].player != nullptr) {
-                items[i].player->Stop();
-                delete items[i].player;
-            }
+            if (items[i].player != nullptr) DestroyEffectPlay(items[i].player);
             items[i] = TVEffectEntry{};
         }
         count = 0;
@@ -99,23 +97,23 @@ public:
         for (uint64_t i = 0; i < count; ++i) {
             TVEffectEntry& e = items[i];
             if (!(keepUnready != 0 && (e.flags & kEffectEntryNotReady) != 0)) e.flags &= ~kEffectEntryEnabled;
-            if (e.player != nullptr && e.player->IsFinished() != 0) Drop(e);
+            if (e.player != nullptr && e.player->IsFinished()) Drop(e);
         }
         Compact();
     }
 
-    int32_t UpdateAll(float time, const void* model, const float* motion, int32_t bones, uint64_t extra,
+    int32_t UpdateAll(float time, const void* model, const float* motion, int32_t bones, CEffectPlayParentBase* parent,
                       int32_t mode) {
         int32_t result = 0;
         for (uint64_t i = 0; i < count; ++i) {
             TVEffectEntry& e = items[i];
             if (e.player == nullptr) continue;
             if ((e.flags & kEffectEntryEnabled) != 0) {
-                if (e.player->IsStartable(time) != 0) result |= Dispatch(e, time, model, motion, bones, extra, mode);
-            } else if (e.player->IsFinished() != 0) {
+                if (e.player->IsActive(time)) result |= Dispatch(e, time, model, motion, bones, parent, mode);
+            } else if (e.player->IsFinished()) {
                 Drop(e);
             } else {
-                result |= Dispatch(e, -1.0f, model, motion, bones, extra, mode);
+                result |= Dispatch(e, -1.0f, model, motion, bones, parent, mode);
             }
         }
         Compact();
@@ -131,8 +129,7 @@ public:
 
 private:
     static void Drop(TVEffectEntry& e) {
-        e.player->Stop();
-        delete e.player;
+        DestroyEffectPlay(e.player);
         e.player = nullptr;
     }
     void Compact() {
@@ -149,9 +146,9 @@ class TVEffectList : public TVEffectListBase<N> {
 public:
     using Binder = void (T::*)(TVEffectEntry& entry);
     int32_t Dispatch(TVEffectEntry& entry, float time, const void* model, const float* motion, int32_t bones,
-                     uint64_t extra, int32_t mode) override {
+                     CEffectPlayParentBase* parent, int32_t mode) override {
         if (owner != nullptr && binder != nullptr) (owner->*binder)(entry);
-        return TVEffectListBase<N>::Dispatch(entry, time, model, motion, bones, extra, mode);
+        return TVEffectListBase<N>::Dispatch(entry, time, model, motion, bones, parent, mode);
     }
     T* owner = nullptr;
     Binder binder = nullptr;
@@ -161,9 +158,9 @@ template <typename T, uint32_t N>
 class TVEffectListCustom : public TVEffectList<T, N> {
 public:
     int32_t Dispatch(TVEffectEntry& entry, float time, const void* model, const float* motion, int32_t bones,
-                     uint64_t extra, int32_t mode) override {
-        if (typeFilter != 0 && static_cast<uint32_t>(entry.player->GetKind()) != typeFilter) return 0;
-        TVEffectList<T, N>::Dispatch(entry, time, model, motion, bones, extra, mode);
+                     CEffectPlayParentBase* parent, int32_t mode) override {
+        if (typeFilter != 0 && static_cast<uint32_t>(entry.player->GetTypeId()) != typeFilter) return 0;
+        TVEffectList<T, N>::Dispatch(entry, time, model, motion, bones, parent, mode);
         return 1;
     }
     uint32_t typeFilter = 0;

@@ -1,5 +1,7 @@
 #include "src/hact/hact_timeline.h"
 
+#include "src/effect/effect_play_cmn.h"
+
 #include <cstring>
 
 #include "engine/model/matrix_stack.h"
@@ -153,9 +155,9 @@ void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
     if (human != nullptr)
         for (uint64_t i = 0; i < slot.list.count; ++i) {
             TVEffectEntry& e = slot.list.items[i];
-            if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || e.player->IsStartable(frame) == 0) continue;
-            const int32_t kind = e.player->GetKind();
-            if (kind >= kEffectPlayHumanKindFirst && kind <= kEffectPlayHumanKindLast) e.player->AttachToHuman(human);
+            if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !e.player->IsActive(frame)) continue;
+            if (!IsEffectPlayCmnType(e.player->GetTypeId())) continue;
+            if (auto* cmn = dynamic_cast<CEffectPlayCmn*>(e.player)) cmn->SetHuman(human);
         }
     if (vqd::cmm_matrix_stack* stack = HActThreadMatrixStack(); stack != nullptr && stack->top != nullptr)
         std::memcpy(nodeMatrix, stack->top, sizeof nodeMatrix);

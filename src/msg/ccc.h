@@ -60,10 +60,17 @@ public:
         uint32_t partner;
         int32_t flag;
     };
-    void RequestTalk(uint32_t speaker, int32_t variant, int32_t number, uint32_t partner, int32_t flag) {
+    // Non-zero when the talk started; 0 when it was refused or kept pending (bit n of m_refusedTables
+    // refuses talk table n).
+    int32_t RequestTalk(uint32_t speaker, int32_t variant, int32_t number, uint32_t partner, int32_t flag) {
         m_lastTalk = TalkRequest{speaker, variant, number, partner, flag};
         ++m_talkRequests;
+        return number >= 0 && number < 32 && (m_refusedTables >> number & 1u) != 0 ? 0 : 1;
     }
+    // Clears the pending request before a new one.
+    void ResetRequest() { ++m_requestResets; }
+    uint32_t m_refusedTables = 0;
+    int32_t m_requestResets = 0;
     TalkRequest m_lastTalk = {};
     int32_t m_talkRequests = 0;
 

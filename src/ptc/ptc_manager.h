@@ -152,6 +152,45 @@ public:
     static constexpr size_t kEmitterDataSlots = 16;
     EmitterData m_emitters[kEmitterDataSlots] = {};
     char m_stageArchiveName[64] = {};
+
+    // The override pair the timelines set, and the flag that tells it is set.
+    void SetOverridePair(float first, float second) {
+        m_overridePair[0] = first;
+        m_overridePair[1] = second;
+        m_overrideSet = true;
+    }
+    float m_overridePair[2] = {};
+    bool m_overrideSet = false;
+    // Whether a source loaded under the particle id is still loading. Minimal for now: sources load at once
+    // here, so only the ids a test marks loading answer true.
+    bool IsSourceLoading(uint32_t id) const {
+        for (uint32_t loading : m_loadingIds)
+            if (loading == id) return true;
+        return false;
+    }
+    std::vector<uint32_t> m_loadingIds;
+    // The stage particle archive: started by number, its loader freed once loaded (1 when freed or there is
+    // none, 0 while it still loads), and its sources of kind 14 dropped with it. Minimal for now: the archive
+    // is a state (-1 none) that tests move from loading to loaded.
+    void LoadStageArchive(int32_t number) {
+        m_stageArchive = number;
+        m_stageArchiveLoaded = false;
+        ++m_stageArchiveLoads;
+    }
+    int32_t ReleaseStageArchive() {
+        if (m_stageArchive < 0) return 1;
+        if (!m_stageArchiveLoaded) return 0;
+        m_stageArchive = -1;
+        return 1;
+    }
+    void DropStageSources() {
+        m_stageArchive = -1;
+        ++m_stageSourceDrops;
+    }
+    int32_t m_stageArchive = -1;
+    bool m_stageArchiveLoaded = false;
+    int32_t m_stageArchiveLoads = 0;
+    int32_t m_stageSourceDrops = 0;
 };
 
 CActionBase* GetActionById(int32_t id);

@@ -86,6 +86,8 @@ public:
 
     CRenderTexture* m_textures[3] = {};
     uint32_t m_current = 0;
+    // The ripples' strength, set by the timelines' ripple-strength elements.
+    float m_strength = 1.0f;
     float m_centres[3][4] = {};
     float m_forwardOffset = 0.0f;
     RippleRecord* m_first = nullptr;

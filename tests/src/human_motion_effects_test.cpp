@@ -15,6 +15,8 @@
 #include "src/motion/human_motion_services.h"
 #include "tests/src/human_motion_fixture.h"
 #include "tests/src/motion/human_fixture.h"
+#include "tests/support/effect_element_writer.h"
+#include "tests/support/effect_play_recorder.h"
 #include "tests/support/motion_table_writer.h"
 
 namespace {
@@ -24,15 +26,14 @@ constexpr int32_t kWithEffects = 8;   // plays data 0 with the effect file of mo
 constexpr int32_t kUpperEffects = 9;  // the effect file of motion id 10
 constexpr int32_t kPlain = 7;         // no effect file
 
-zelk_test::mep_element Element(uint32_t start, uint32_t end, uint32_t type, uint32_t bone, uint32_t flags) {
-    zelk_test::mep_element e;
-    e.words[0] = start;
-    e.words[1] = end;
-    e.type = type;
-    e.parameter = bone;
+// Types 1000 and 1001 are of the common family (bound to the human); 3 plays apart from it.
+zelk_test::effect_element Element(float start, float end, int32_t type, uint32_t bone, uint32_t flags) {
+    zelk_test::effect_element e = zelk_test::effect_cmn_element(type, start, end);
+    e.bone = int32_t(bone);
     e.flags = flags;
     return e;
 }
+zelk_test::RecordingEffectPlay* Rec(CEffectPlayBase* p) { return zelk_test::AsRecorder(p); }
 
 class HumanMotionEffects : public human_motion_fixture::LiveHuman {
 protected:
@@ -48,8 +49,8 @@ protected:
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
     }
     // Gives effect entry id the elements (kept alive by the test).
-    void Effects(int32_t id, const std::vector<zelk_test::mep_element>& elements, bool terminate = true) {
-        files_.push_back(zelk_test::write_mep(elements, terminate));
+    void Effects(int32_t id, const std::vector<zelk_test::effect_element>& elements, bool terminate = true) {
+        files_.push_back(zelk_test::write_effect_mep(elements, terminate));
         std::string& f = files_.back();
         ASSERT_TRUE(CFileMep::Prepare(f.data(), f.size()));
         manager->AdoptEffect(id, f.data() + Motion::kMepHeaderBytes, f.size() - Motion::kMepHeaderBytes);
@@ -67,10 +68,11 @@ protected:
         motion_->current.frame = frame;
     }
     std::vector<std::string> files_;
+    zelk_test::ScopedEffectPlayRecorder recorders_{1000, 1001, 3};
 };
 
 TEST_F(HumanMotionEffects, AStartedMotionFillsItsListAndPlaysEachElementFromItsStartFrame) {
-    Effects(9, {Element(0, 30, 1000, uint32_t(-2), 0x0B), Element(10, 20, 5, 3, 0x2)});
+    Effects(9, {Element(0, 30, 1000, uint32_t(-2), 0x0B), Element(10, 20, 3, 3, 0x2)});
     Start(kWithEffects);
     human_->PostUpdate();
     HumanEffectList* list = human_->MotionEffects();
@@ -79,18 +81,18 @@ TEST_F(HumanMotionEffects, AStartedMotionFillsItsListAndPlaysEachElementFromItsS
     EXPECT_EQ(trail.bone, -2);
     EXPECT_EQ(trail.flags, kEffectEntryEnabled | kEffectEntryFlag3) << "pending; bit 3 of the flag word kept";
     EXPECT_EQ(trail.mode, 3u) << "the flag word's low three bits";
-    EXPECT_EQ(trail.player->m_human, human_) << "a human kind binds itself";
-    EXPECT_EQ(list->items[1].player->m_human, nullptr);
-    EXPECT_EQ(trail.player->m_updates, 1) << "due at frame 0";
-    EXPECT_EQ(list->items[1].player->m_updates, 0) << "due at frame 10";
+    EXPECT_EQ(Rec(trail.player)->human, human_) << "a human kind binds itself";
+    EXPECT_EQ(Rec(list->items[1].player)->human, nullptr);
+    EXPECT_EQ(Rec(trail.player)->updates, 1) << "due at frame 0";
+    EXPECT_EQ(Rec(list->items[1].player)->updates, 0) << "due at frame 10";
 
     // Later frames play on without a refill.
     At(12.0f);
     human_->PostUpdate();
     ASSERT_EQ(list->GetCount(), 2u);
-    EXPECT_EQ(list->items[0].player->m_updates, 2);
-    EXPECT_EQ(list->items[1].player->m_updates, 1);
-    EXPECT_EQ(list->items[1].player->m_lastFrame, 12.0f);
+    EXPECT_EQ(Rec(list->items[0].player)->updates, 2);
+    EXPECT_EQ(Rec(list->items[1].player)->updates, 1);
+    EXPECT_EQ(Rec(list->items[1].player)->lastTime, 12.0f);
 }
 
 TEST_F(HumanMotionEffects, AfterARefillTheOldElementsPlayOutAtFrameMinusOneUntilFinished) {
@@ -98,7 +100,7 @@ TEST_F(HumanMotionEffects, AfterARefillTheOldElementsPlayOutAtFrameMinusOneUntil
     Start(kPlain);
     human_->PostUpdate();
     EXPECT_EQ(human_->m_effectLists, nullptr);
-    Effects(9, {Element(0, 30, 5, 0, 0)});
+    Effects(9, {Element(0, 30, 3, 0, 0)});
     Start(kWithEffects);
     human_->PostUpdate();
     HumanEffectList* list = human_->MotionEffects();
@@ -112,7 +114,7 @@ TEST_F(HumanMotionEffects, AfterARefillTheOldElementsPlayOutAtFrameMinusOneUntil
     ASSERT_EQ(list->GetCount(), 1u);
     EXPECT_EQ(list->items[0].player, old);
     EXPECT_EQ(list->items[0].flags & kEffectEntryEnabled, 0);
-    EXPECT_EQ(old->m_lastFrame, 31.0f) << "updated at frame -1";
+    EXPECT_EQ(Rec(old)->lastTime, -1.0f) << "updated at frame -1";
     // Finished now: the next play removes it.
     At(6.0f);
     human_->PostUpdate();
@@ -129,8 +131,8 @@ TEST_F(HumanMotionEffects, AfterARefillTheOldElementsPlayOutAtFrameMinusOneUntil
 }
 
 TEST_F(HumanMotionEffects, AListKeepsTheFirst80ElementsAndStopsAtAnEndHeader) {
-    std::vector<zelk_test::mep_element> many;
-    for (uint32_t i = 0; i < 85; ++i) many.push_back(Element(100, 200, 5, 0, 0));
+    std::vector<zelk_test::effect_element> many;
+    for (uint32_t i = 0; i < 85; ++i) many.push_back(Element(100, 200, 3, 0, 0));
     Effects(9, many);
     Start(kWithEffects);
     human_->PostUpdate();
@@ -148,7 +150,7 @@ TEST_F(HumanMotionEffects, AListKeepsTheFirst80ElementsAndStopsAtAnEndHeader) {
 }
 
 TEST_F(HumanMotionEffects, TheUpperLayerMotionHasItsOwnListAtItsOwnFrame) {
-    Effects(10, {Element(4, 40, 5, 0, 0)});
+    Effects(10, {Element(4, 40, 3, 0, 0)});
     At(0.0f);
     motion_->subMotions[0].id = kUpperEffects;
     motion_->subMotions[0].started = 1;
@@ -156,13 +158,13 @@ TEST_F(HumanMotionEffects, TheUpperLayerMotionHasItsOwnListAtItsOwnFrame) {
     human_->PostUpdate();
     ASSERT_EQ(human_->UpperEffects()->GetCount(), 1u);
     EXPECT_EQ(human_->MotionEffects()->GetCount(), 0u);
-    EXPECT_EQ(human_->UpperEffects()->items[0].player->m_lastFrame, 5.0f);
+    EXPECT_EQ(Rec(human_->UpperEffects()->items[0].player)->lastTime, 5.0f);
     // Not refilled while the layer plays on.
     motion_->subMotions[0].started = 0;
     motion_->subMotions[0].frame = 6.0f;
     human_->PostUpdate();
     ASSERT_EQ(human_->UpperEffects()->GetCount(), 1u);
-    EXPECT_EQ(human_->UpperEffects()->items[0].player->m_updates, 2);
+    EXPECT_EQ(Rec(human_->UpperEffects()->items[0].player)->updates, 2);
 }
 
 TEST_F(HumanMotionEffects, AnEntryPlaysOnTheMatrixOfItsBone) {
@@ -189,25 +191,27 @@ TEST_F(HumanMotionEffects, AnEntryPlaysOnTheMatrixOfItsBone) {
 }
 
 TEST_F(HumanMotionEffects, ADrawnHumanPreparesItsPlayersAndAFighterGivesTrailsItsPlacement) {
-    Effects(9, {Element(0, 30, 1000, 0, 0), Element(0, 30, 5, 0, 0), Element(50, 60, 1001, 0, 0)});
+    Effects(9, {Element(0, 30, 1000, 0, 0), Element(0, 30, 3, 0, 0), Element(50, 60, 1001, 0, 0)});
     Start(kWithEffects);
     human_->RefreshMotionEffects();
     HumanEffectList* list = human_->MotionEffects();
     ASSERT_EQ(list->GetCount(), 3u);
     human_->m_passFlags = 7;
     human_->PrepareDraw();
-    for (uint64_t i = 0; i < 3; ++i) EXPECT_EQ(list->items[i].player->m_prepares, 1) << i;
+    for (uint64_t i = 0; i < 3; ++i) EXPECT_EQ(Rec(list->items[i].player)->validates, 1) << i;
     human_->m_passFlags = 0;
     human_->PrepareDraw();
-    EXPECT_EQ(list->items[0].player->m_prepares, 1) << "not drawn: not prepared";
+    EXPECT_EQ(Rec(list->items[0].player)->validates, 1) << "not drawn: not prepared";
 
     human_->PlayEffectListWithWeapons(list, 1.0f);
-    EXPECT_EQ(list->items[0].player->m_extraData, 1);
-    EXPECT_NE(list->items[0].player->m_placement.flags & kEffectPlacementHuman, 0u);
-    EXPECT_EQ(list->items[0].player->m_draw, human_->m_humanDraw);
-    EXPECT_FALSE(list->items[0].player->m_weaponKeyGiven) << "nothing in hand";
-    EXPECT_EQ(list->items[1].player->m_extraData, 0) << "not a human kind";
-    EXPECT_EQ(list->items[2].player->m_extraData, 0) << "not due yet";
+    const zelk_test::RecordingEffectPlay* trail = Rec(list->items[0].player);
+    EXPECT_EQ(trail->attachParams, 1);
+    EXPECT_NE(trail->attach.tail[2] & kEffectPlacementHuman, 0u) << "the placement's flag word";
+    EXPECT_EQ(trail->attach.bytes[1], kEffectNoFighterSlot);
+    EXPECT_EQ(trail->humanDraw, human_->m_humanDraw);
+    EXPECT_EQ(trail->sourceRecords, 0) << "nothing in hand";
+    EXPECT_EQ(Rec(list->items[1].player)->attachParams, 0) << "not a human kind";
+    EXPECT_EQ(Rec(list->items[2].player)->attachParams, 0) << "not due yet";
 }
 
 }  // namespace human_motion_effects_test

@@ -163,6 +163,11 @@ std::string write_tev(const TevSpec& spec, TevLayout* layout) {
                 PutBe(b, r + 20, rec.payloadBytes);
                 PutBe(b, r + 24, uint32_t(rec.bone));
                 PutBe(b, r + 28, uint32_t(rec.modeWord));
+                if (rec.payloadBytes >= 20) {
+                    const uint32_t window[4] = {0x00000000u, 0x447A0000u, 4u, rec.payloadBytes - 20};  // 0.0, 1000.0
+                    for (int k = 0; k < 4; ++k) PutBe(b, r + 32 + k * 4, window[k]);
+                    PutBe(b, r + 48, uint32_t(rec.type));
+                }
                 r += 32 + rec.payloadBytes;
             }
             for (int k = 0; k < 8; ++k) PutBe(b, r + k * 4, none);

@@ -20,11 +20,13 @@ struct TevElementSpec {
 };
 
 struct TevTimelineRecordSpec {
-    int32_t words[4] = {0, 0, 0, 0};  // player timing words
+    int32_t words[4] = {0, 0, 0, 0};  // the element's identifier words
     int32_t type = 1002;
     int32_t bone = 0;
     int32_t modeWord = 0;
-    uint32_t payloadBytes = 0;
+    // The parameter block: from 20 bytes on it is a common-family block with the window 0 to 1000, kind data
+    // of the type id alone and the remaining bytes as extra data (zeros).
+    uint32_t payloadBytes = 20;
 };
 
 struct TevNodeSpec {

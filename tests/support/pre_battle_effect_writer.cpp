@@ -1,6 +1,7 @@
 #include "tests/support/pre_battle_effect_writer.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace zelk_test {
 
@@ -10,7 +11,13 @@ std::vector<pre_battle_effect_element> pre_battle_effect_elements(const std::vec
         pre_battle_effect_element e;
         const uint32_t words[8] = {i, i + 10, 0, 0, 1000 + i, 0, 70 + i, 8u | (i & 7u)};
         for (int k = 0; k < 8; ++k) e.words[k] = words[k];
-        e.payload.assign(payload_bytes[i] / 4, 0xABABABABu);
+        // A common-family block: window (i, i + 10), kind data of the type id alone, then the extra words.
+        float start = float(i), end = float(i + 10);
+        uint32_t s = 0, t = 0;
+        std::memcpy(&s, &start, 4);
+        std::memcpy(&t, &end, 4);
+        e.payload = {s, t, 4u, payload_bytes[i] / 4 * 4, 1000 + i};
+        e.payload.insert(e.payload.end(), payload_bytes[i] / 4, 0xABABABABu);
         out.push_back(e);
     }
     return out;

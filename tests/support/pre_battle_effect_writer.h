@@ -13,8 +13,9 @@ struct pre_battle_effect_element {
     std::vector<uint32_t> payload;
 };
 
-// Elements with the given payload sizes in the pattern the camera tests read: element i has timing words
-// (i, i + 10), type 1000 + i, value 70 + i, flags 8 | (i & 7), a payload of 0xABABABAB words.
+// Elements in the pattern the camera tests read: element i has identifier words (i, i + 10, 0, 0), type
+// 1000 + i, value 70 + i, flags 8 | (i & 7), and a common-family block with the window (i, i + 10) whose
+// extra data is the given number of bytes of 0xABABABAB words.
 std::vector<pre_battle_effect_element> pre_battle_effect_elements(const std::vector<uint32_t>& payload_bytes);
 
 // The file; region_override (non-zero) replaces the header's region length to make it lie.

@@ -22,6 +22,7 @@
 #include "engine/model/motion_object.h"
 #include "tests/support/cmt_writer.h"
 #include "tests/support/gmt_writer.h"
+#include "tests/support/effect_play_recorder.h"
 #include "tests/support/pre_battle_effect_writer.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST_F(PreBattle, PreloadedEffectDataIsSwappedOnceAndEachElementBecomesAnEntry) 
     for (uint32_t i = 0; i < 3; ++i) {
         const PreBtlEffectEntry& e = motion->Effects().At(i);
         ASSERT_NE(e.player, nullptr);
-        EXPECT_EQ(e.player->GetKind(), static_cast<int32_t>(1000 + i));
+        EXPECT_EQ(e.player->GetTypeId(), static_cast<int32_t>(1000 + i));
         EXPECT_EQ(e.value, static_cast<int32_t>(70 + i));
         EXPECT_EQ(e.flags, 1u | 2u);
         EXPECT_EQ(e.channel, i & 7u);
@@ -166,6 +167,7 @@ TEST_F(PreBattle, PreloadedEffectDataIsSwappedOnceAndEachElementBecomesAnEntry) 
 }
 
 TEST_F(PreBattle, EffectDataWithBadLengthsIsRefusedOrCutAtTheBadElement) {
+    zelk_test::ScopedEffectPlayRecorder recorders{1000};  // the entry kept runs on through the refused set-ups
     auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
     ASSERT_NE(motion, nullptr);
     // A region longer than the data: nothing is swapped, no entry made.
@@ -176,7 +178,7 @@ TEST_F(PreBattle, EffectDataWithBadLengthsIsRefusedOrCutAtTheBadElement) {
     EXPECT_EQ(tooLong, copy);
     // A payload size that runs past the data ends the walk before that element.
     std::vector<uint8_t> bad = EffectData({4, 8});
-    const size_t second = 32 + 32 + 4;  // header, first element and its payload
+    const size_t second = 32 + 32 + 20 + 4;  // header, first element and its block (window head, type, extra)
     bad[second + 20] = 0x7F;            // big-endian payload size of the second element: huge
     motion->SetupEffects(bad.data(), bad.size());
     EXPECT_EQ(motion->Effects().Count(), 1u);
@@ -190,12 +192,11 @@ TEST_F(PreBattle, EffectDataWithBadLengthsIsRefusedOrCutAtTheBadElement) {
 }
 
 TEST_F(PreBattle, ASecondSetUpReleasesTheEarlierEntriesWhichPlayOutAtFrameMinusOne) {
+    zelk_test::ScopedEffectPlayRecorder recorders{1000, 1001};  // they run until they are fed frame -1
     auto* motion = dynamic_cast<CActionPreBtlCamMotion*>(CreateAction(kPreBtlCamMotionId, nullptr));
     std::vector<uint8_t> a = EffectData({0});
     std::vector<uint8_t> b = EffectData({0, 0});
     motion->SetupEffects(a.data(), a.size());
-    CEffectPlayBase* first = motion->Effects().At(0).player;
-    first->m_lastFrame = 0.0f;  // still running
     motion->SetupEffects(b.data(), b.size());
     ASSERT_EQ(motion->Effects().Count(), 3u);
     EXPECT_EQ(motion->Effects().At(0).flags & 1u, 0u);

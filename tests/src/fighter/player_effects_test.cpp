@@ -124,7 +124,7 @@ TEST_F(PlayerEffects, TheLastStandEventPlaysOnlyAtOneHealthInHeatModeWithSkill16
         {1, true, false, true, false}, {1, true, true, false, false},
     };
     for (const Case& c : cases) {
-        events = CActEffectEventPlay{};
+        RenewEvents();
         CFileSkill::ResetLearnt();
         Hodan* p = MakePlayer();
         if (c.opponent) Place(4, 1, 0);
@@ -132,15 +132,15 @@ TEST_F(PlayerEffects, TheLastStandEventPlaysOnlyAtOneHealthInHeatModeWithSkill16
         if (c.heatMode) p->stateFlags |= 1u << 24;
         if (c.skill16) CFileSkill::SetLearnt(16, 1);
         p->UpdatePlayerEffects();
-        EXPECT_EQ(events.IsStarted(19), c.plays) << c.hp << c.heatMode << c.skill16 << c.opponent;
+        EXPECT_EQ(events->IsActive(19), c.plays) << c.hp << c.heatMode << c.skill16 << c.opponent;
         if (c.plays) {
             // Once the condition goes, the event is asked to stop and then handed back.
             p->status->hp = 50;
             p->UpdatePlayerEffects();
             p->UpdatePlayerEffects();
-            EXPECT_TRUE(events.IsStopping(19));
+            EXPECT_TRUE(events->IsStarted(19) && !events->IsPlaying(19)) << "cancelled, waiting to be handed back";
             p->UpdatePlayerEffects();
-            EXPECT_FALSE(events.IsStarted(19));
+            EXPECT_FALSE(events->IsActive(19));
             EXPECT_EQ(p->effectEventId, -1);
         }
         ClearFighters();
@@ -180,10 +180,10 @@ TEST_F(PlayerEffects, ReleasingThePlayerReleasesEveryEffectAndHandsBackItsEvent)
     p->StartBattleEffect();
     p->UpdatePlayerEffects();
     ASSERT_GT(ptc->LiveCount(), 0u);
-    ASSERT_TRUE(events.IsStarted(21));
+    ASSERT_TRUE(events->IsActive(21));
     ClearFighters();
     EXPECT_EQ(ptc->LiveCount(), 0u);
-    EXPECT_FALSE(events.IsStarted(21));
+    EXPECT_FALSE(events->IsActive(21));
 }
 
 TEST_F(PlayerEffects, TheOverlayStaysOnlyWhileItIsKept) {

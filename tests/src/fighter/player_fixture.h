@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/action/action_fighter_manager.h"
@@ -14,6 +15,8 @@
 #include "src/action/player_loadout.h"
 #include "src/colosseum/arena_tournament.h"
 #include "src/effect/effect_event_play.h"
+#include "src/effect/effect_file_manager.h"
+#include "tests/support/effect_element_writer.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/effect/human_aura_effect.h"
 #include "src/effect/human_talk_emotion.h"
@@ -57,7 +60,9 @@ protected:
         actions = new CActionManager();
         g_pActionManager = actions;
         ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
-        g_pEffectEventPlay = &events;
+        effectFiles = new CEffectFileManager();
+        EffectFileManagerSlot() = effectFiles;
+        RenewEvents();
         gameData = std::make_unique<CGameData>();
         gameData->m_battleStyle = 0x2000;
         GameDataSlot() = gameData.get();
@@ -83,7 +88,9 @@ protected:
         actions->DestroyAll();
         delete actions;
         g_pActionManager = savedActionManager;
-        g_pEffectEventPlay = nullptr;
+        EffectFileManagerSlot() = nullptr;
+        delete effectFiles;
+        effectFiles = nullptr;
         GameDataSlot() = nullptr;
         SetFighterSoundSink(nullptr);
         MissionAttributeStandIn = 0xFFFFFFFFu;
@@ -163,7 +170,17 @@ protected:
     std::unique_ptr<CActionFighterManager> fighters;
     CActionManager* actions = nullptr;
     CActionPtcMan* ptc = nullptr;
-    CActEffectEventPlay events;
+    CActEffectEventPlay* events = nullptr;
+    CEffectFileManager* effectFiles = nullptr;
+    // A fresh effect-event action in place of the one the test used (whose end frees the event files), with
+    // the player's events loaded: playing one begins it at once.
+    void RenewEvents() {
+        if (events != nullptr) events->DestroyNow();
+        const std::string mep = zelk_test::write_effect_mep({zelk_test::effect_cmn_element(1007, 0.0f, 30.0f)});
+        for (int32_t column : {19, 21, 22})
+            effectFiles->StoreData(15, column, mep.data(), uint32_t(mep.size()), "event.mep", false);
+        events = dynamic_cast<CActEffectEventPlay*>(CreateAction(kEffectEventPlayActionId, nullptr));
+    }
     std::unique_ptr<CGameData> gameData;
     FighterSoundSink previousSink = nullptr;
 };

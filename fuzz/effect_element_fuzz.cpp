@@ -1,0 +1,54 @@
+// Feeds arbitrary bytes to the effect element walks: as a list of element records, every record is asked for
+// readiness, made into its player, played through its window (before, inside, after, and at NaN and -1),
+// stopped and destroyed; as a cut-scene scene tree, both resource walks run from its first node. The bytes sit
+// in an allocation of exactly their size: a read outside it, a leak or a crash is a finding.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "src/effect/effect_play.h"
+#include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_parent.h"
+
+namespace {
+
+volatile float g_sink = 0.0f;
+
+class FuzzParent : public CEffectPlayParentBase {
+public:
+    void SetSortDepthBias(float b) override { g_sink = g_sink + b; }
+    void SetShaderVector(const float* v) override { g_sink = g_sink + v[0] + v[3]; }
+    void RequestDrawFlag(uint16_t f) override { g_sink = g_sink + float(f); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);
+    if (size > 0) std::memcpy(bytes.get(), data, size);
+    FuzzParent parent;
+    const float times[] = {-1.0f, 0.0f, 0.5f, 10.0f, 1.0e9f, std::numeric_limits<float>::quiet_NaN()};
+    uint32_t players = 0;
+    ForEachEffectElement(bytes.get(), size, [&](const uint8_t* record, const EffectElementHead&) {
+        g_sink = g_sink + (IsEffectPlayReady(record) ? 1.0f : 0.0f);
+        CEffectPlayBase* player = CreateEffectPlay(record);
+        if (player != nullptr) {
+            for (float t : times)
+                if (player->IsActive(t)) player->Update(t, nullptr, nullptr, 0, &parent, 1);
+            if (const float* w = player->GetTimes()) g_sink = g_sink + w[0] + w[1];
+            player->Stop();
+            player->Update(1.0f, nullptr, nullptr, 0, &parent, 1);
+            DestroyEffectPlay(player);
+        }
+        return ++players < 256;
+    });
+    const EffectSceneData scene{bytes.get(), size};
+    for (int32_t type : {1011, 1023, 1024, 1064}) {
+        RequestElementResources(scene, bytes.get(), type, 100000.0f);
+        g_sink = g_sink + (AreElementResourcesReady(scene, bytes.get(), type, 100000.0f) ? 1.0f : 0.0f);
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// The weather and environment effects' event players: overrides of the rain filter, reflection, stage rain
+// lines, window rain and sea top, and the sea-data, sea-frame, glass-water, disco-ball and window-rain-mesh
+// players. Each overriding manager keeps the list of its active overrides and applies the one at the front
+// (its default when the list is empty).
+#pragma once
+
+#include "src/effect/effect_event_player.h"
+
+// The managers' override lists. Minimal for now (weather and environment effects): the lists exist for the
+// players; no manager applies them yet.
+inline EffectOverrideNode g_EffectRainFilterOverrides;
+inline EffectOverrideNode g_EffectReflectionOverrides;
+inline EffectOverrideNode g_EffectStageRainLineOverrides;
+inline EffectOverrideNode g_EffectWindowRainOverrides;
+inline EffectOverrideNode g_EffectSeaTopOverrides;
+
+// Minimal for now (weather and environment effects): Begin copies the element's parameters and links the
+// override first; the managers read the record once they are built.
+class EffectRainFilterEventPlayer : public EffectOverrideEventPlayer {
+public:
+    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectRainFilterOverrides); }
+};
+class EffectReflectionEventPlayer : public EffectOverrideEventPlayer {
+public:
+    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectReflectionOverrides); }
+};
+class EffectStageRainLineEventPlayer : public EffectOverrideEventPlayer {
+public:
+    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectStageRainLineOverrides); }
+};
+class EffectWindowRainEventPlayer : public EffectOverrideEventPlayer {
+public:
+    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectWindowRainOverrides); }
+};
+
+// Minimal for now (weather and environment effects): Begin, End and Update keep the base behaviour.
+class EffectSeaDataOverriderEventPlayer : public EffectEventPlayer {};
+class EffectSeaFramePlayEventPlayer : public EffectEventPlayer {};
+class EffectGlassWaterEventPlayer : public EffectEventPlayer {};
+class EffectDiscoballOverrideEventPlayer : public EffectEventPlayer {};
+class EffectGlassWaterOverriderEventPlayer : public EffectEventPlayer {};
+class EffectWindowRainMeshEventPlayer : public EffectEventPlayer {};

@@ -1,0 +1,20 @@
+// The program-wide camera-target object: the focus point that timelines and missions set for the cameras.
+// Minimal for now (missions and scenario state): the point is kept; no camera reads it yet.
+#pragma once
+
+#include <cstring>
+
+class CameraTargetObject {
+public:
+    static CameraTargetObject& Get() {
+        static CameraTargetObject object;
+        return object;
+    }
+    // Sets the focus point (a 16-byte vector).
+    static void SetFocus(const float* point) {
+        std::memcpy(Get().m_focus, point, sizeof Get().m_focus);
+        ++Get().m_sets;
+    }
+    float m_focus[4] = {};
+    int32_t m_sets = 0;
+};
