@@ -186,7 +186,8 @@ public:
         for (uint16_t& g : m_sceneFlagGroup) g = kNoFlagGroup;
         for (uint16_t& g : m_rangeFlagGroup) g = kNoFlagGroup;
     }
-    // The name of the current area record. Minimal for now: a name tests set ("" without areas).
+    // The name of the current area record, as a caller stored it ("" without one): the area records carry
+    // numbers, and what name the current one has is not given.
     const char* GetCurrentAreaName() const { return m_currentAreaName; }
     char m_currentAreaName[32] = {};
     uint32_t m_lightRefreshes = 0;
@@ -217,8 +218,8 @@ public:
     int32_t m_effectCollisionHandle = -1;
     // The copy of the game's time-of-day word taken when the stage loaded.
     int32_t m_stageTime = 0;
-    // Without a loaded stage the range check answers from boxes that tests place, in play state 1 or 2
-    // (min x, y, z, max x, y, z). Minimal for now.
+    // Without a loaded stage the range check answers from boxes placed here, in play state 1 or 2 (min x,
+    // y, z, max x, y, z): a seam for the callers' tests. With none placed it answers 0, as it must.
     static constexpr int32_t kMaxRangeBoxes = 8;
     int32_t m_playState = 0;
     int32_t m_rangeBoxCount = 0;
