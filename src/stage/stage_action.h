@@ -195,10 +195,9 @@ public:
     uint32_t m_areaRecordSize = 0;
     uint32_t m_areaCount = 0;
     int32_t m_currentArea = -1;
-    // The area id of the stage's current place (0 the city district, 140 the second district). Minimal for
-    // now: the value tests set.
-    int32_t GetAreaId() const { return m_areaId; }
-    int32_t m_areaId = 0;
+    // The area id of the stage's current place, which the street encounters key their tables by: the stage
+    // id (0 the city district, 140 the second district; -1 without a stage).
+    int32_t GetAreaId() const { return m_stageId; }
     // Render-texture slot n of the main stage meshes of every active block uses the texture until the
     // meshes get their own textures back. The last texture set per slot is kept (-1: none) and the calls
     // are counted.
