@@ -76,8 +76,8 @@ public:
         return m_info != nullptr && human_draw::CHumanInfo::GetKindCode(m_info) == code ? 1 : 0;
     }
     int32_t m_modelKind = 0;     // the model kind code
-    // The variant value of the model (1 and 2 mark variants that carry nothing). Minimal for now: set by
-    // whoever builds the draw.
+    // The variant value of the model (1 and 2 mark variants that carry nothing). Where it comes from is not
+    // given, so it is whatever the builder of the draw stores.
     int32_t m_variantValue = 0;
     // Whether the walker kind table's word of the info's kind code has any of the bits (false without info).
     bool HasKindBit(uint32_t bits) const {
