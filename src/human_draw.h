@@ -27,8 +27,8 @@ struct HumanClothMeshRecord {
     uint32_t typeNumber = 0;
 };
 constexpr uint32_t kHumanClothMeshRecords = 8;
-// The cloth-mesh record `index` of the mesh with the name key; false when there is none. Minimal for now:
-// part meshes carry no cloth records yet, so the default finds none; tests and tools install their own.
+// The cloth-mesh record `index` of the mesh with the name key; false when there is none. The default asks
+// the mesh registry's loaded cloth slots; tests and tools may install their own.
 using HumanClothMeshLookup = bool (*)(const uint8_t* nameKey, uint32_t index, HumanClothMeshRecord* out);
 extern HumanClothMeshLookup g_HumanClothMeshLookup;
 // The draw of one after-image copy: the draw passes install theirs at start-up (the draw with opacity in
