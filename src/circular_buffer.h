@@ -1,6 +1,6 @@
 // The shared ring of matrix memory that per-frame users (after-image blends and the like) take blocks
-// from. Minimal for now: a plain ring over one heap block; the frame code that creates it and hands it
-// out is still to come, so callers treat a missing ring as "no scratch memory".
+// from: a plain ring over one heap block. Which code makes the process-wide ring is not given, so none
+// does, and callers treat a missing ring as "no scratch memory".
 #pragma once
 
 #include <cstddef>

@@ -27,8 +27,8 @@ struct HumanClothMeshRecord {
     uint32_t typeNumber = 0;
 };
 constexpr uint32_t kHumanClothMeshRecords = 8;
-// The cloth-mesh record `index` of the mesh with the name key; false when there is none. Minimal for now:
-// part meshes carry no cloth records yet, so the default finds none; tests and tools install their own.
+// The cloth-mesh record `index` of the mesh with the name key; false when there is none. The default asks
+// the mesh registry's loaded cloth slots; tests and tools may install their own.
 using HumanClothMeshLookup = bool (*)(const uint8_t* nameKey, uint32_t index, HumanClothMeshRecord* out);
 extern HumanClothMeshLookup g_HumanClothMeshLookup;
 // The draw of one after-image copy: the draw passes install theirs at start-up (the draw with opacity in
@@ -76,8 +76,8 @@ public:
         return m_info != nullptr && human_draw::CHumanInfo::GetKindCode(m_info) == code ? 1 : 0;
     }
     int32_t m_modelKind = 0;     // the model kind code
-    // The variant value of the model (1 and 2 mark variants that carry nothing). Minimal for now: set by
-    // whoever builds the draw.
+    // The variant value of the model (1 and 2 mark variants that carry nothing). Where it comes from is not
+    // given, so it is whatever the builder of the draw stores.
     int32_t m_variantValue = 0;
     // Whether the walker kind table's word of the info's kind code has any of the bits (false without info).
     bool HasKindBit(uint32_t bits) const {

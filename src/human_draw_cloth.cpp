@@ -16,6 +16,7 @@
 #include "src/cloth_human.h"
 #include "src/cloth_obj_mesh.h"
 #include "src/fighter/name_key.h"
+#include "src/file/file_human_mesh.h"
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
@@ -27,7 +28,19 @@ static_assert(sizeof(vqd::gs_name_key) == 32, "bone name keys are read as 32-byt
 namespace {
 namespace human_draw_cloth {
 
-bool NoClothMeshRecord(const uint8_t* /*nameKey*/, uint32_t /*index*/, HumanClothMeshRecord* /*out*/) { return false; }
+// The cloth slot of the registered mesh with the name key, as its mesh interface loaded it. Where a cloth
+// buffer keeps its type number is not given, so records carry type 0 (the class then follows the model
+// name alone).
+bool MeshClothRecord(const uint8_t* nameKey, uint32_t index, HumanClothMeshRecord* out) {
+    human_draw::CHumanMeshContainer* container = nameKey != nullptr ? HumanMeshContainerFind(nameKey) : nullptr;
+    CFileHumanMeshInterface* mesh = container != nullptr ? container->loader : nullptr;
+    void* data = mesh != nullptr ? mesh->GetCloth(index) : nullptr;
+    if (data == nullptr || out == nullptr) return false;
+    out->data = data;
+    out->size = mesh->GetClothSize(index);
+    out->typeNumber = 0;
+    return true;
+}
 
 void KeyName(const uint8_t* key, char out[31]) {
     std::memcpy(out, key + 2, 30);
@@ -71,7 +84,7 @@ private:
 }  // namespace human_draw_cloth
 }  // namespace
 
-HumanClothMeshLookup g_HumanClothMeshLookup = human_draw_cloth::NoClothMeshRecord;
+HumanClothMeshLookup g_HumanClothMeshLookup = human_draw_cloth::MeshClothRecord;
 
 namespace human_draw {
 

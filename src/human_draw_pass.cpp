@@ -38,8 +38,6 @@ const HumanPassBody kRoutineBodies[kHumanMeshRoutineCount] = {
     &HumanPassShadowShaderWithObjects,  // edit preview
 };
 
-void NoService(CHumanDraw*) {}
-
 // The preparation's steps, run when the draw offers them.
 template <typename D>
 void WaitSkinningOf(D* draw) {
@@ -54,6 +52,14 @@ void UpdateAmbientLightOf(D* draw) {
     if constexpr (requires { draw->UpdateAmbientLight(); }) draw->UpdateAmbientLight();
 }
 void WaitSkinning(CHumanDraw* draw) { WaitSkinningOf(draw); }
+// The person's wind vector (its fourth value the registry slot as a float) as the calling thread's colour
+// constant, flagged for the next draw's upload: the depth-only passes read the slot from it.
+void WindToColour(CHumanDraw* draw) {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr || draw == nullptr) return;
+    std::memcpy(c->colour.colour, draw->m_windVector, sizeof c->colour.colour);
+    c->colour.colour_block_key = 0;
+}
 void UploadConstants(CHumanDraw* draw) { UploadConstantsOf(draw); }
 void UpdateAmbientLight(CHumanDraw* draw) { UpdateAmbientLightOf(draw); }
 
@@ -129,7 +135,7 @@ void ClothCallback(CClothObjChara* object, void* context) { object->Draw(*static
 
 HumanDrawPassServices HumanDrawPassDefaultServices() {
     using namespace human_draw_pass;
-    return {&WaitSkinning, &UploadConstants, &UpdateAmbientLight, &BindCharacterLights, &NoService};
+    return {&WaitSkinning, &UploadConstants, &UpdateAmbientLight, &BindCharacterLights, &WindToColour};
 }
 HumanDrawPassServices g_HumanDrawPassServices = HumanDrawPassDefaultServices();
 HumanRangeAreaLookup g_HumanRangeAreaLookup = &human_draw_pass::NoRangeArea;

@@ -73,8 +73,7 @@ extern const HumanShadowRow g_HumanShadowRows[kHumanShadowRows];
 
 // The steps of the per-frame preparation that the passes call: wait for the person's skinning jobs,
 // upload its shader constants, refresh its ambient light, bind its lights, and give the wind vector to
-// the colour constant. The defaults run the draw's own operations where it has them. Minimal for now:
-// the wind has no colour-constant setter yet, so its default does nothing.
+// the colour constant. The defaults run the draw's own operations where it has them.
 struct HumanDrawPassServices {
     void (*waitSkinning)(CHumanDraw* draw);
     void (*uploadConstants)(CHumanDraw* draw);
@@ -87,12 +86,12 @@ extern HumanDrawPassServices g_HumanDrawPassServices;
 HumanDrawPassServices HumanDrawPassDefaultServices();
 
 // The range area of the stage nearest a position for the luminance passes' local light: its number,
-// centre and radius; false when none is near. Minimal for now: the stage world's range manager has no lookup
-// of range areas by centre and radius, so the default finds none.
+// centre and radius; false when none is near. The stage's ranges are boxes, cylinders and plane sets; which
+// of them count as range areas with a centre and radius is not given, so the default finds none.
 using HumanRangeAreaLookup = bool (*)(const float position[4], int32_t* number, float centre[4], float* radius);
 extern HumanRangeAreaLookup g_HumanRangeAreaLookup;
-// The shadow map's local light for one draw. Minimal for now: the scene front end's shadow map has no local
-// light, so the default does nothing.
+// The shadow map's local light for one draw. What the shadow map does with a local light region is not
+// given, so the default does nothing.
 using HumanLocalLightSetter = void (*)(int32_t number, const float centre[4], float radius);
 extern HumanLocalLightSetter g_HumanLocalLight;
 

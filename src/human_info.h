@@ -13,8 +13,8 @@ constexpr uint32_t kHumanInfoRecordBytes = 32;
 constexpr uint32_t kHumanNameKeyBytes = 32;
 constexpr uint32_t kHumanInfoFiles = 4;  // info files parsed at the same time
 
-// The walker kind table: 32-bit attribute words by human-info kind code (0-210). Minimal for now: the table
-// is not loaded from data; every word is 0 until its owner (or a test) fills it.
+// The walker kind table: 32-bit attribute words by human-info kind code (0-210). Its contents and where they
+// come from are not given, so every word is 0 until its owner (or a test) fills it.
 constexpr uint32_t kWalkerKindCodes = 211;
 inline uint32_t g_WalkerKindTable[kWalkerKindCodes] = {};
 
@@ -181,8 +181,8 @@ uint32_t SwapNameKeyList(void* buffer, uint32_t size);
 // The generic onlooker model name: "HAZURO_AUDIENCE" while the stage's human preload holds the city
 // district's pack, else "c_em_default".
 const char* GetDefaultAudienceModelName();
-// The model name of a human-info record by id; null when there is none. Minimal for now: the records by id
-// are not built, every id names "c_em_default".
+// The model name of a human-info record by id; null when there is none. The info file numbers its records
+// by position only and what a human-info id is is not given, so every id names "c_em_default".
 inline const char* GetHumanInfoModelName(int32_t id) {
     (void)id;
     return "c_em_default";

@@ -1,7 +1,8 @@
 // The human mesh registry's deferred collection: while a deferral switch is on, colours and containers
 // that lose their last reference stay registered and the registry notes a pending collection, which this
-// call runs (switches off, pending kinds emptied of zero-reference objects). Minimal for now: releases
-// destroy at once, so nothing is ever pending; the collections are counted.
+// call runs (switches off, pending kinds emptied of zero-reference objects). Nothing says who turns a
+// deferral switch on, so the switches stay off, releases destroy at once and nothing is ever pending; the
+// collections are counted.
 #pragma once
 
 #include <cstdint>

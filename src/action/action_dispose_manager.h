@@ -62,15 +62,6 @@ public:
     void PostUpdate() override;
     void CreateDrawNode() override {}
 
-    // The encounter trigger test (test kinds 4 and 5 take a group byte and a 16-bit count). Minimal for now:
-    // the answer a caller (or a test) stored.
-    int32_t TestTrigger(int32_t /*kind*/, int32_t /*group*/, int32_t /*value*/, int32_t /*slot*/) const { return triggerAnswer; }
-    int32_t triggerAnswer = 0;
-    // The first of the manager's fighters flagged with bit 29, or null. Minimal for now: the fighter a
-    // caller (or a test) stored.
-    class Fighter* FindFlaggedFighter() const { return flaggedFighter; }
-    class Fighter* flaggedFighter = nullptr;
-
     // Loading and lifetime.
     void LoadDisposition(const char* name, int32_t skipFile);
     void PreloadDisposition(const char* name, int32_t withParticipants);

@@ -1,6 +1,6 @@
 // FrameDoubleStep: a byte flag of the action framework that is set for a frame that must cover two steps of
 // the game's travel (the street cars then move twice their speed). The action manager clears it at the start
-// of every frame. Minimal for now: nothing in the game sets it yet.
+// of every frame. Who sets it is not given, so nothing does.
 #pragma once
 
 #include <cstdint>

@@ -97,8 +97,7 @@ CFileTexture* LoadThumbnail(const char* name) {
 }
 bool Succeeded(const CFileTexture* t) { return t != nullptr && t->IsLoaded() && t->result == 1; }
 
-// The chapter's title text, a string-table text. Minimal for now: waits on the string table, which has no
-// code yet.
+// The chapter's title text, a string-table text. Minimal for now: waits on the string table (subsystem 32).
 const char* ChapterTitle(int32_t /*chapter*/) { return ""; }
 
 }  // namespace movie_window

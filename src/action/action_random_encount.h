@@ -157,11 +157,13 @@ public:
     uint32_t m_enemyCount = 0;
     EncounterEnemyEntry m_entries[kEntries] = {};
     int32_t m_kind = 0;
-    // The current encounter's main fighter number (-1 none). Minimal for now: written by whoever starts one.
+    // The current encounter's main fighter number (-1 none), which the heat-action search reads. Who
+    // writes it is not given, so it is whatever the starter of an encounter stores.
     int32_t m_mainFighterNumber = -1;
 
-    // The gang members' encounter modes (256 records by entity id). Minimal for now: whoever sets up an
-    // encounter adds its members; a mode change does not yet re-pick the member's head-popup line.
+    // The gang members' encounter modes (256 records by entity id); the mode-change chips read and write
+    // them. Who adds the records is not given, so it is whoever sets up an encounter. Minimal for now: a mode
+    // change waits on the talk scripts' head-popup lines (subsystem 31) to re-pick the member's line.
     static constexpr uint32_t kMemberRecords = 256;
     struct MemberRecord {
         uint32_t entityId;

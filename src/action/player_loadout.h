@@ -12,8 +12,8 @@ constexpr uint32_t kStyleSlot2 = 0x8000;  // uses weapon slot 2
 constexpr int32_t kLoadoutUnusable = -1000000;
 constexpr int32_t kEquipSlotNone = 7;
 
-// The loadout record the boot load of the common game data makes and its unload releases. Minimal for now:
-// the slots above read the save data directly, so the record is only marked held.
+// The loadout record the boot load of the common game data makes and its unload releases. What it holds is
+// not given (the helpers below read the game data directly), so it is only marked held.
 inline int32_t g_PlayerLoadoutLive = 0;
 inline void PlayerLoadoutCreate() { g_PlayerLoadoutLive = 1; }
 inline void PlayerLoadoutRelease() { g_PlayerLoadoutLive = 0; }

@@ -1,6 +1,7 @@
 // The show pub's music state that the action manager holds while a show plays: a mode word (1 and 2 select
-// the two dances) and the music's tempo. Minimal for now: the show-pub music code that fills it is not
-// built; whoever runs the show (or a test) points the slot at its state, and outside the show it is null.
+// the two dances) and the music's tempo. The show-pub controller's description does not give this state or
+// who fills it, so whoever runs the show (or a test) points the slot at its state; outside the show it is
+// null.
 #pragma once
 
 #include <cstdint>

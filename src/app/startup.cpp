@@ -62,6 +62,7 @@
 #include "src/mesh_human.h"
 #include "src/mission/mission_start.h"
 #include "src/mission/mt_random.h"
+#include "src/otl/delegate_store.h"
 #include "src/motion/human_motion_services.h"
 #include "src/save_data/achievements.h"
 #include "src/render_target/render_target.h"
@@ -409,6 +410,11 @@ int32_t GameInit() {
 
     if (SoundSystemInit() != 0) SoundStartSystemCues();
 
+    // The delegate bodies' store, published before the input slots take their fetch callbacks from it.
+    vqd::heap_push_category(kCategoryInstance, 0);
+    otl::delegate_store_create();
+    vqd::heap_pop_category();
+
     g_pInputDeviceManager = new CActInputDeviceManager();
     ScreenFadeReset();
     CseCommonInit();
@@ -481,6 +487,7 @@ void GameTeardown() {
     s_shaderSet = nullptr;
     delete g_pInputDeviceManager;
     g_pInputDeviceManager = nullptr;
+    otl::delegate_store_destroy();
     if (s_shaderArchiveHolder != nullptr) vqd::shader_archive_holder_release(s_shaderArchiveHolder);
     s_shaderArchiveHolder = nullptr;
     SoundVoicePoolsEnd();

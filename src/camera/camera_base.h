@@ -109,10 +109,11 @@ public:
     const float* GetEye() const { return m_eye; }
     const float* GetTarget() const { return m_target; }
 
-    // Hands a matrix pair to the render side's camera slot (the cross-fade's second draw). Minimal for now:
-    // the scene front end keeps no per-camera render slots of its own.
+    // Hands a matrix pair to the render side (the cross-fade's two draws). The cross-fade has already put
+    // the pair into the scene's camera slots; what more applying it does is not given, so nothing.
     void SetRenderCamera(const float* /*view*/, const float* /*projection*/, uint16_t, float, float) {}
-    // The scene front end's view tests of this camera. Minimal for now: no view test runs.
+    // Two view tests of this camera that the human visibility pass asks. What they test is not given, so
+    // neither passes.
     bool IsViewTestPassed() const { return false; }
     bool IsSecondViewTestPassed() const { return false; }
 
@@ -134,9 +135,9 @@ public:
     uint32_t m_flagWord = 0;
     uint32_t m_registration = 0;
 
-    // Control fields that the talk and show code sets on a free camera's linked camera: a mode word, a
-    // hold byte and the id of the camera its record names. Minimal for now: kept here until the free camera
-    // owns them.
+    // Control fields that the show code sets on the camera the free camera's record names: a mode word, a
+    // hold byte and that camera's id. The cameras' own descriptions do not give them (nor who reads them),
+    // so they are plain fields here.
     int32_t m_modeWord = 0;
     uint8_t m_holdByte = 0;
     int32_t m_linkedCameraId = -1;

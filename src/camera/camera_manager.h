@@ -68,8 +68,8 @@ public:
     int32_t GetCurrentCameraId() const { return m_currentId; }
     CCameraBase* FindCamera(int32_t id) const;
     CCameraBase* FindFreeCamera() const;
-    // The camera registered under the manager's second view id. Minimal for now: the scene's second view
-    // test has no camera of its own.
+    // The camera registered under a second camera id. The camera manager keeps no such id (its callers
+    // name one, but nothing says what it holds or who sets it), so there is none.
     CCameraBase* GetSecondCamera() const { return nullptr; }
     int32_t GetPreviousId() const;
     void TouchRecent(int32_t id);

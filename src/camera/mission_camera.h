@@ -1,6 +1,6 @@
 // The finishing set-up of a camera that a mission prepared for the end of its battle: the camera keeps
 // its own target query for its id and a 20-degree angle, and the world runs at 0.2.
-// Minimal for now (the prepared cameras are the missions', which have no code yet): the id and angle of
+// Minimal for now: waits on the missions' prepared battle-end cameras (subsystem 30); the id and angle of
 // the last call are kept and the time scales are set.
 #pragma once
 

@@ -130,8 +130,8 @@ public:
     void AddRenderer(render* r);
 
     const char* GetName() const { return m_name; }
-    // Asks that the entity not be drawn this frame; the request has to be repeated every frame. Minimal for
-    // now: the requests are counted; the drawing side does not read them yet.
+    // Asks that the entity not be drawn this frame; the request has to be repeated every frame. How the
+    // drawing side honours it is not given, so the requests are only counted.
     void RequestHideThisFrame() { ++m_frameHideRequests; }
     uint32_t m_frameHideRequests = 0;
     uint32_t GetSpatialKey() const { return m_spatialNode.key; }

@@ -68,7 +68,7 @@ public:
     virtual void OnUpdateEnd(Entity* entity);
 
     // Entity recording and replay: the dispatch each manager's update calls with its kind, and the hooks a
-    // recorded create, delete or state change runs. Minimal for now: nothing records or replays yet, so the
+    // recorded create, delete or state change runs. Nothing in the game records or replays entities, so the
     // base hooks do nothing; managers override them to keep their own entities in step.
     virtual void DispatchRecorded(uint32_t /*kind*/) {}
     virtual void OnRecordedCreate(uint32_t /*id*/, int32_t /*flag*/) {}

@@ -117,6 +117,7 @@ void CFileHumanMeshInterface::ApplyModelFolderMember(const char* memberPath) {
         const uint32_t slot = uint32_t(n[1] - '0');
         if (slot >= kHumanClothSlots || clothTable[slot] != nullptr) return;
         clothTable[slot] = HumanReadMember(memberPath, vqd::eHEAP_CATEGORY_CHARA, false, &bytes);
+        clothSizes[slot] = clothTable[slot] != nullptr ? bytes : 0;
     } else if (std::strcmp(ext.text, "gmd") == 0) {
         if (mesh != nullptr) return;
         void* data = HumanReadMember(memberPath, HumanMemberCategory(), false, &bytes);

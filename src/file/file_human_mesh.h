@@ -36,6 +36,10 @@ public:
     virtual CHumanMesh* GetMesh() { return mesh; }
     // The cloth data of a slot (0-7): null without cloth data or for another index.
     virtual void* GetCloth(uint32_t index);
+    // The byte size of a slot's cloth data (0 without it).
+    uint32_t GetClothSize(uint32_t index) const {
+        return clothTable != nullptr && index < kHumanClothSlots && clothTable[index] != nullptr ? clothSizes[index] : 0;
+    }
     // The face table of a slot (0-19): null when empty or for another index.
     virtual void* GetFaceTable(uint32_t index);
     // The bare form is filled at once.
@@ -47,6 +51,7 @@ public:
     CHumanMesh* mesh = nullptr;
     HumanArray<int32_t, 16> textureHandles;  // one reference each
     void** clothTable = nullptr;              // kHumanClothSlots buffers, made on the first cloth member
+    uint32_t clothSizes[kHumanClothSlots] = {};
     void* faceTables[kHumanFaceSlots] = {};
 };
 

@@ -16,8 +16,8 @@ public:
 inline CFileItem* g_pFileItem = nullptr;
 
 // The model name of an item's world object (its drop object), or null for ids outside the table or items
-// without one. Minimal for now (subsystem 30): the item table's model column is not read; the names a caller stored in
-// ItemModelNamesStandIn (index = item id) answer.
+// without one. Minimal for now: waits on the item table's columns (subsystem 30), so the names a caller stored
+// in ItemModelNamesStandIn (index = item id) answer.
 inline const char* const* ItemModelNamesStandIn = nullptr;
 inline uint32_t ItemModelCountStandIn = 0;
 inline const char* GetItemModelName(uint32_t item) {

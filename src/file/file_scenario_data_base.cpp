@@ -12,9 +12,14 @@ struct TextCode {
     uint32_t argCount;
     uint32_t stringArg;
 };
-// Minimal for now: the control codes that carry strings belong to the scenario script (subsystem 30);
-// until it lists them, no argument is rewritten.
-constexpr TextCode kTextCodes[] = {{0xFFFFFFFFu, 0, 0}};
+// The player-start codes carry a string as the second of exactly two arguments, the item and flag codes
+// as the fourth of exactly four, and the codes naming a stage, scene or file as their single argument.
+constexpr TextCode kTextCodes[] = {
+    {0, 2, 1},  {42, 2, 1}, {43, 2, 1},                                                         //
+    {15, 4, 3}, {16, 4, 3}, {17, 4, 3}, {18, 4, 3}, {19, 4, 3}, {23, 4, 3}, {56, 4, 3}, {57, 4, 3},  //
+    {1, 1, 0},  {2, 1, 0},  {3, 1, 0},  {4, 1, 0},  {12, 1, 0}, {13, 1, 0}, {20, 1, 0},             //
+    {27, 1, 0}, {29, 1, 0}, {31, 1, 0}, {32, 1, 0}, {33, 1, 0}, {37, 1, 0},
+};
 
 const TextCode* FindTextCode(uint32_t code, uint32_t argCount) {
     if (code > kScenarioLastTextCode) return nullptr;

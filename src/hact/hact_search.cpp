@@ -165,7 +165,7 @@ bool CLookForHAct::TestSituation(const HActEntry* entry) const {
                 auto* d = dynamic_cast<CActionDisposeManager*>(GetActionById(hact_search::kDisposeManagerId));
                 const int32_t group = int32_t(c.words[6] & 0xFFu);
                 const int32_t count = int32_t(c.words[7] & 0xFFFFu);
-                if (d == nullptr || !d->TestTrigger(4, group, 0, -1) || !d->TestTrigger(5, group, count, -1)) return false;
+                if (d == nullptr || !d->TestCondition(4, uint8_t(group), 0, -1) || !d->TestCondition(5, uint8_t(group), uint16_t(count), -1)) return false;
                 break;
             }
             case 5: break;

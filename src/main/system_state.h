@@ -99,6 +99,6 @@ inline void SetSystemAlternateMode(uint32_t flag) { g_SystemState.alternateMode 
 
 // The gamepad-text-input flag, refreshed by the action manager's pause query.
 inline uint32_t g_GamepadTextInputFlag = 0;
-// Set only while the common popup (id 244) waits for gamepad text in big-picture mode. The common popup
-// is not in the program yet, so the flag stays clear (minimal for now).
+// Set only while the common popup (id 244) waits for gamepad text in big-picture mode. Minimal for now:
+// waits on the common popup (subsystem 34), so the flag stays clear.
 inline void RefreshGamepadTextInputFlag() { g_GamepadTextInputFlag = 0; }

@@ -161,7 +161,7 @@ public:
     // The flags of the human's character record (its owner sets them).
     uint32_t characterFlags = 0;
     // The idle command's parameter and the module's flag word (bits 30 and 31 come from the idle chip).
-    // Minimal for now: kept for the idle and collision code, not read yet.
+    // What the module does with either is not given, so they are only kept.
     float idleParameter = 0.0f;
     uint32_t moduleFlags = 0;
 

@@ -1,9 +1,12 @@
 // otl::delegate1: a callback holder without arguments bound to an object and one of its member functions.
-// Minimal for now: holders are allocated one by one instead of coming from the library context's free
-// list of delegate holders.
+// Holders are bodies of the published delegate store; before game initialisation publishes it (and in
+// tools), a holder is allocated on its own. Holders go back before the store is freed.
 #pragma once
 
+#include <new>
+
 #include "src/otl/delegate.h"
+#include "src/otl/delegate_store.h"
 
 namespace otl {
 
@@ -20,12 +23,22 @@ public:
         m_function = nullptr;
     }
 
-    // A holder bound to object and function, and its return.
-    static delegate1* take(T* object, member function) { return new delegate1(object, function); }
+    // A holder bound to object and function (null when the store has no free body), and its return.
+    static delegate1* take(T* object, member function) {
+        static_assert(sizeof(delegate1) <= kDelegateNodeBytes && alignof(delegate1) <= 16);
+        if (!delegate_store_exists()) return new delegate1(object, function);
+        void* node = delegate_store_take();
+        return node != nullptr ? new (node) delegate1(object, function) : nullptr;
+    }
     static void give_back(delegate1* holder) {
         if (holder == nullptr) return;
         holder->release();
-        delete holder;
+        if (delegate_store_owns(holder)) {
+            holder->~delegate1();
+            delegate_store_give(holder);
+        } else {
+            delete holder;
+        }
     }
 
 private:

@@ -186,7 +186,8 @@ public:
         for (uint16_t& g : m_sceneFlagGroup) g = kNoFlagGroup;
         for (uint16_t& g : m_rangeFlagGroup) g = kNoFlagGroup;
     }
-    // The name of the current area record. Minimal for now: a name tests set ("" without areas).
+    // The name of the current area record, as a caller stored it ("" without one): the area records carry
+    // numbers, and what name the current one has is not given.
     const char* GetCurrentAreaName() const { return m_currentAreaName; }
     char m_currentAreaName[32] = {};
     uint32_t m_lightRefreshes = 0;
@@ -194,10 +195,9 @@ public:
     uint32_t m_areaRecordSize = 0;
     uint32_t m_areaCount = 0;
     int32_t m_currentArea = -1;
-    // The area id of the stage's current place (0 the city district, 140 the second district). Minimal for
-    // now: the value tests set.
-    int32_t GetAreaId() const { return m_areaId; }
-    int32_t m_areaId = 0;
+    // The area id of the stage's current place, which the street encounters key their tables by: the stage
+    // id (0 the city district, 140 the second district; -1 without a stage).
+    int32_t GetAreaId() const { return m_stageId; }
     // Render-texture slot n of the main stage meshes of every active block uses the texture until the
     // meshes get their own textures back. The last texture set per slot is kept (-1: none) and the calls
     // are counted.
@@ -217,8 +217,8 @@ public:
     int32_t m_effectCollisionHandle = -1;
     // The copy of the game's time-of-day word taken when the stage loaded.
     int32_t m_stageTime = 0;
-    // Without a loaded stage the range check answers from boxes that tests place, in play state 1 or 2
-    // (min x, y, z, max x, y, z). Minimal for now.
+    // Without a loaded stage the range check answers from boxes placed here, in play state 1 or 2 (min x,
+    // y, z, max x, y, z): a seam for the callers' tests. With none placed it answers 0, as it must.
     static constexpr int32_t kMaxRangeBoxes = 8;
     int32_t m_playState = 0;
     int32_t m_rangeBoxCount = 0;

@@ -123,8 +123,8 @@ enum StageDataDraw : int32_t {
     kDrawWaterLuminance = 3,
 };
 
-// What the block hands to its neighbours beyond its own drawing; null members take nothing. The colour
-// corrections wait on the screen-effect manager (minimal for now, subsystem 29: nothing registers them); the
+// What the block hands to its neighbours beyond its own drawing; null members take nothing. Minimal for
+// now: the colour corrections wait on the screen-effect manager (subsystem 29), so nothing registers them; the
 // extra draw and the ripple binding are seams a caller may install (null: no extra draw, and the water
 // binds the ripple manager's height field itself).
 struct StageDataHooks {

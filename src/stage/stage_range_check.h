@@ -211,7 +211,9 @@ private:
     uint32_t spawnRecordCount = 0;
 };
 
-// The stage's load test as the stage action asks it. Minimal for now: ready unless told otherwise.
+// The stage's load test as the stage action asks it: created with the stage, reset at load and unload and
+// updated every frame. What it tests besides the screen movie (which the stage asks itself) is not given,
+// so it is ready unless told otherwise.
 class StageLoadTest {
 public:
     void Reset() { ++resets; }

@@ -1,5 +1,6 @@
-// The humans that the street's cars watch for (at most 16; a full list ignores a request). Minimal for now:
-// the list is kept here and nothing reads it yet.
+// The humans that the street's cars watch for (at most 16; a full list ignores a request, and a human
+// already listed is not listed twice, so one removal always takes it off). What the cars do with the list
+// is not given, so nothing reads it.
 #pragma once
 
 #include <cstdint>

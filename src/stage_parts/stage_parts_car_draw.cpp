@@ -14,6 +14,8 @@
 #include "src/motion/pose_slots.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/shadow_map.h"
+#include "src/action/action_manager.h"
+#include "src/stage/stage_action.h"
 #include "src/stage/stage_area_height.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_car_posed.h"
@@ -31,6 +33,11 @@ int32_t BoxVisible(float* depth, const float centre[3], const float half[3], con
     const EntityVec4 h{half[0], half[1], half[2], 0.0f};
     const EntityVec4 r{q[0], q[1], q[2], q[3]};
     return IsOrientedBoxVisible(depth, c, h, r);
+}
+
+// The stage action, or null without one.
+const CActionStage* Stage() {
+    return g_pActionManager != nullptr ? dynamic_cast<const CActionStage*>(g_pActionManager->GetById(7)) : nullptr;
 }
 
 }  // namespace stage_parts_car_draw
@@ -217,7 +224,7 @@ void CStagePartsCarGeometry::ClipSetup() {
 }
 
 void CStagePartsCarGeometry::DrawShadow() {
-    if (IsBelowAreaHeight(nullptr, g_StreetTraffic.cameraPosition) != 0) return;
+    if (IsBelowAreaHeight(pop_scd::Stage(), g_StreetTraffic.cameraPosition) != 0) return;
     for (CStagePartsCarInstance& car : instances) car.DrawShadow();
 }
 

@@ -46,7 +46,8 @@ void StagePartsSetBlendMode(int32_t mode) {
 }
 
 void StagePartsSetColorWriteMode(int32_t mode) {
-    // Minimal for now: the render context keeps no colour-write mode of its own; the mode is kept per thread.
+    // Minimal for now: waits on the render context's colour-write state (subsystem 6, which has none yet);
+    // the mode is kept per thread.
     stage_parts_draw_state::State().colorWrite = mode;
     StagePartsTraceEvent("colorwrite", mode);
 }

@@ -87,8 +87,9 @@ void StagePartsDrawTranslucentLuminance(IStagePartMesh* mesh, int32_t blend);
 
 // The per-draw colour constant (RGBA), the per-draw pair and the render flags of the calling thread's draws.
 // The colour constant goes into the calling thread's render context (flagged changed for the next draw).
-// Minimal for now: the render context has no per-draw pair or shader flag word yet; those are kept per
-// thread. All three are reported to the draw trace as "colour", "pair" and "renderflags".
+// Minimal for now: waits on the render context's per-draw pair and shader flag word (subsystem 6, which
+// has neither yet); those are kept per thread. All three are reported to the draw trace as "colour", "pair"
+// and "renderflags".
 void StagePartsSetColourConstant(const float colour[4]);
 void StagePartsGetColourConstant(float out[4]);
 void StagePartsSetDrawPair(float a, float b);

@@ -34,7 +34,8 @@ CStageParts* g_registry[kStagePartRegistryCapacity] = {};
 uint64_t g_registryCount = 0;
 uint32_t g_refusals = 0;
 
-// Minimal for now: the part of a type whose class is not installed is a plain part under the type's name.
+// Types without a class of their own ("ExecOnly" and "CarLight", which placement never asks for) and
+// types whose maker a caller removed get a plain part under the type's name.
 CStageParts* MakePlainPart() { return new (std::nothrow) CStageParts(); }
 
 void DestroyOnePart(CStageParts* part) {

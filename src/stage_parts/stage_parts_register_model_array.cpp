@@ -7,6 +7,7 @@
 #include "src/stage_parts/stage_parts_fan.h"
 #include "src/stage_parts/stage_parts_hotel_door.h"
 #include "src/stage_parts/stage_parts_lantern.h"
+#include "src/stage_parts/stage_parts_metro_mesh.h"
 #include "src/stage_parts/stage_parts_shutter.h"
 
 namespace {
@@ -20,7 +21,7 @@ CStageParts* Make() {
 }  // namespace stage_parts_register_model_array
 }  // namespace
 
-// The model-array gimmicks: fans, fade shutters, automatic and hotel doors, lanterns.
+// The model-array gimmicks: fans, fade shutters, automatic and hotel doors, lanterns, the metro's meshes.
 void RegisterModelArrayStageParts() {
     using namespace stage_parts_register_model_array;
     SetStagePartMaker(6, &Make<CStagePartsElectricFan>);
@@ -30,4 +31,5 @@ void RegisterModelArrayStageParts() {
     SetStagePartMaker(15, &Make<CStagePartsHotelDoor>);
     SetStagePartMaker(16, &Make<CStagePartsBase<CStagePartsAutoDoorModel>>);
     SetStagePartMaker(24, &Make<CStagePartsFadeShutter>);
+    SetStagePartMaker(36, &Make<CStagePartsMetroMesh>);
 }

@@ -6,8 +6,8 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept; the fix-up and the binding of the text tables are not built,
-// so every bound text keeps its built-in default.
+// Minimal for now: waits on the string table itself (subsystem 32): the file is read and kept; its fix-up
+// and the binding of the text tables are not built, so every bound text keeps its built-in default.
 class CFileStringTbl : public CFileBase {
 public:
     CFileStringTbl(const char* path, uint32_t heapCategory, uint32_t loadMode)

@@ -1,7 +1,7 @@
 // Texts of the program's string tables by table and index, as the heat actions read them: table 127 gives
 // the counter tutorial's title and text (strings 54 and 55); table 14 is read by row and column. Minimal
-// for now: the string table does not bind yet; the texts are what the string table (or a test) put in the
-// stand-in, and an unknown text is empty.
+// for now: waits on the string table's binding (subsystem 32); the texts are what the string table (or a
+// test) put in the stand-in, and an unknown text is empty.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,8 @@ enum eStringPointer : int {
     eStrPtrCount,
 };
 
-// Minimal for now: the string table does not bind languages yet, so the entries keep their defaults.
+// Minimal for now: waits on the string table's language binding (subsystem 32), so the entries keep their
+// defaults.
 inline const char* StringPointerTable[eStrPtrCount] = {
     "円", "万", "億", "点", "点", "点", "枚", "発",
 };

@@ -1,6 +1,6 @@
-// Texts of the string table that the game data tables read. Minimal for now: the string table does not
-// bind yet, so every element keeps its built-in text. Where the built-in text of an element is not known
-// here, it holds a stand-in of the same kind (a name for a name).
+// Texts of the string table that the game data tables read. Minimal for now: waits on the string table's
+// binding (subsystem 32), so every element keeps its built-in text. Where the built-in text of an element
+// is not known here, it holds a stand-in of the same kind (a name for a name).
 #pragma once
 
 // The four protagonists' names, in protagonist order.

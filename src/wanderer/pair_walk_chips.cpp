@@ -144,7 +144,7 @@ void AIChip_NPCAudience::FindWall() {
         auto* wall = dynamic_cast<CWallWanderer*>(walls->WallAt(i));
         if (wall == nullptr || (wall->m_wallFlags & kNPCAudienceWallSkipped) != 0) continue;
         taken = wall;
-        Fighter* flagged = dispose != nullptr ? dispose->FindFlaggedFighter() : nullptr;
+        Fighter* flagged = dispose != nullptr ? dispose->FindParticipantFighter() : nullptr;
         if (flagged == nullptr || player == nullptr) continue;
         EntityVec4 pp, fp, wp;
         player->GetPosition(&pp);

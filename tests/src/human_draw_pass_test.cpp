@@ -567,6 +567,44 @@ TEST_F(HumanShadowCasters, TheRenderNodesEntryAddsUnculledCastersAndRestoresTheF
     EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u);
 }
 
+// ---- the wind vector
+
+class HumanWindColour : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        vqd::gs_set_render_thread_enabled(0);
+        vqd::gs_set_immediate_execution(1);
+        g_HumanDrawPassServices = HumanDrawPassDefaultServices();
+    }
+};
+
+TEST_F(HumanWindColour, DepthAndLuminancePassesHandTheWindVectorToTheColourConstant) {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    CHumanDraw draw;
+    const float wind[4] = {0.1f, 0.0f, -0.05f, 7.0f};  // the last value carries the registry slot
+    std::memcpy(draw.m_windVector, wind, sizeof wind);
+    using Pass = void (*)(CHumanDraw&);
+    const std::pair<const char*, Pass> passes[] = {
+        {"shadow map", [](CHumanDraw& d) { d.DrawShadowMap(1.0f); }},
+        {"overlay", [](CHumanDraw& d) { d.DrawOverlay(); }},
+        {"opaque luminance", [](CHumanDraw& d) { d.DrawOpaqueLuminanceMap(1.0f); }},
+        {"sorted luminance", [](CHumanDraw& d) { d.DrawSortLuminanceMap(1.0f); }},
+    };
+    for (const auto& [what, pass] : passes) {
+        for (float& v : c->colour.colour) v = 1.0f;
+        c->colour.colour_block_key = 1;
+        pass(draw);
+        EXPECT_EQ(std::vector<float>(c->colour.colour, c->colour.colour + 4), std::vector<float>(wind, wind + 4)) << what;
+        EXPECT_EQ(c->colour.colour_block_key, 0u) << what;  // flagged for the next draw's upload
+    }
+    // A pass that draws nothing (the shadow map of a faded person) leaves the colour alone.
+    for (float& v : c->colour.colour) v = 1.0f;
+    draw.DrawShadowMap(0.5f);
+    EXPECT_EQ(c->colour.colour[0], 1.0f);
+}
+
 // ---- mesh cloth draws
 
 class ClothMeshDraw : public render_test::RenderBackend {

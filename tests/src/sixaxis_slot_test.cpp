@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
+#include "src/otl/delegate_store.h"
 
 namespace {
 
@@ -241,6 +242,17 @@ TEST_F(Listeners, SlotsShowTheirOwnPadStateAndDeleteTheirListenersOnce) {
     auto* holder = new otl::delegate();
     g_pInputDeviceManager->GetSystemListener()->SetCallback(1, holder);
     EXPECT_EQ(g_pInputDeviceManager->GetSystemListener()->GetCallback(1), holder);
+}
+
+TEST(SixaxisSlotFetch, TheFetchCallbackIsABodyOfTheDelegateStoreWhileOneIsPublished) {
+    ASSERT_TRUE(otl::delegate_store_create());
+    {
+        CSIXAXISSlot slot;
+        EXPECT_EQ(otl::delegate_store_free_count(), otl::kDelegateStoreNodes - 1);
+        slot.Update();  // the fetch runs through the store's body
+    }
+    EXPECT_EQ(otl::delegate_store_free_count(), otl::kDelegateStoreNodes);  // given back with the slot
+    otl::delegate_store_destroy();
 }
 
 }  // namespace

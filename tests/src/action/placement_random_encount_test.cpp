@@ -53,6 +53,7 @@ protected:
         encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
         ASSERT_NE(stage, nullptr);
         ASSERT_NE(encount, nullptr);
+        stage->m_stageId = 0;  // the city district: encounter area 0
     }
     void TearDown() override {
         actions->DestroyAll();
@@ -140,6 +141,17 @@ TEST_F(StreetEncounters, ActivePointsFollowDensityAndItems) {
     EXPECT_EQ(encount->PointChanceForArea(3), 0u);
     Table(4, {1, 0, 0, 0, 0}, 0, 0, 1, 1);
     EXPECT_EQ(encount->ChooseActivePoints(0, 40), 0xFFFFFFFFu);  // the mask holds 32 points
+}
+
+TEST_F(StreetEncounters, TheEncounterAreaIsTheCurrentStage) {
+    struct Case {
+        int32_t stageId, area, code;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{140, 140, -2}, Case{84, 84, -1}, Case{-1, -1, -1}}) {
+        stage->m_stageId = c.stageId;
+        EXPECT_EQ(CActionRandomEncount::CurrentArea(), c.area) << c.stageId;
+        EXPECT_EQ(CActionRandomEncount::AreaCode(CActionRandomEncount::CurrentArea()), c.code) << c.stageId;
+    }
 }
 
 TEST_F(StreetEncounters, SizesAreCappedAtEightAndKindThreeIsOnePerson) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/file/file_human_mesh.h"
+#include "src/human_draw.h"
 #include "tests/src/file/human_fixture.h"
 #include "tests/support/human_data_writer.h"
 
@@ -48,6 +49,13 @@ TEST_P(HumanPack, FillsTheContainerItCreatesAndHoldsOneReferencePerModelRun) {
     EXPECT_NE(c->loader->GetMesh(), nullptr);
     EXPECT_NE(c->loader->GetCloth(1), nullptr);
     EXPECT_EQ(c->loader->GetCloth(0), nullptr);
+    // The human draw finds the model's cloth slots through the mesh registry, with their sizes.
+    HumanClothMeshRecord record;
+    ASSERT_TRUE(g_HumanClothMeshLookup(key.data(), 1, &record));
+    EXPECT_EQ(record.data, c->loader->GetCloth(1));
+    EXPECT_EQ(record.size, std::string("cloth bytes").size());
+    EXPECT_FALSE(g_HumanClothMeshLookup(key.data(), 0, &record));
+    EXPECT_FALSE(g_HumanClothMeshLookup(Key("c_nobody").data(), 1, &record));
     ASSERT_NE(c->loader->GetFaceTable(5), nullptr);  // "10" is the sixth slot
     ASSERT_EQ(pack->textures.count, 1u);
     const int32_t skin = pack->textures.data[0];

@@ -144,6 +144,51 @@ TEST_F(StoryTables, CaptionsParseToHostOrderAndSelfRelativeOffsets) {
     EXPECT_EQ(t->GetRecord(2), nullptr);  // equal to the count
 }
 
+TEST_F(StoryTables, CaptionCodesThatCarryAStringPointAtItAfterLoading) {
+    struct Case {
+        uint32_t code;
+        uint32_t args;
+        int32_t stringArg;  // -1: the code carries no string with this many arguments
+    };
+    const Case cases[] = {
+        {1, 1, 0},   {37, 1, 0},  {0, 2, 1},   {43, 2, 1},  {15, 4, 3},  {57, 4, 3},
+        {1, 2, -1},  {15, 3, -1}, {5, 1, -1},  {16, 1, -1}, {61, 1, -1},
+    };
+    for (const Case& c : cases) {
+        zelk_test::CaptionRecordSpec r;
+        r.label = "stage_name";
+        r.action.assign(1 + c.args, 7u);
+        r.action[0] = 0x80000000u | c.code;
+        r.condition = {0x80000001u, 0};  // code 1 with one argument names a string too
+        std::string bytes = zelk_test::write_captions({r});
+        const uint32_t at = uint32_t(bytes.find("stage_name"));
+        ASSERT_NE(at, uint32_t(std::string::npos));
+        // The writer lays out the codes before the strings, so the file offsets can be patched in now.
+        const auto patch = [&](const std::vector<uint32_t>& code, uint32_t index, uint32_t value) {
+            std::string needle;
+            for (uint32_t w : code)
+                for (int k = 3; k >= 0; --k) needle += char((w >> (8 * k)) & 0xFF);
+            const size_t start = bytes.find(needle);
+            ASSERT_NE(start, std::string::npos);
+            zelk_test::put_be32(bytes, start + 4 * index, value);
+        };
+        if (c.stringArg >= 0) patch(r.action, 1 + uint32_t(c.stringArg), at);
+        patch(r.condition, 1, at);
+        auto t = Load<CFileCaption>(bytes, 3u, 0u, 0);
+        ASSERT_NE(t->GetRecord(0), nullptr) << c.code;
+        const CaptionRecord* rec = t->GetRecord(0);
+        const uint32_t* cond = rec->Condition();
+        EXPECT_EQ(reinterpret_cast<const char*>(&cond[1]) + cond[1], rec->Label()) << c.code;
+        const uint32_t* act = rec->Action();
+        for (uint32_t k = 0; k < c.args; ++k) {
+            if (int32_t(k) == c.stringArg)
+                EXPECT_EQ(reinterpret_cast<const char*>(&act[1 + k]) + act[1 + k], rec->Label()) << c.code;
+            else
+                EXPECT_EQ(act[1 + k], 7u) << c.code << " argument " << k;
+        }
+    }
+}
+
 TEST_F(StoryTables, AnEmptyCaptionTableHasNoRecords) {
     auto t = Load<CFileCaption>(zelk_test::write_captions({}), 3u, 0u, 0);
     ASSERT_NE(t->table, nullptr);

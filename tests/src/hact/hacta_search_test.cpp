@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "src/action/action_dispose_manager.h"
 #include "src/hact/hact_range.h"
 #include "src/hact/hact_search.h"
 #include "src/mission/scenario_state.h"
@@ -266,6 +267,39 @@ TEST_F(HActSearch, SituationConditions) {
     }
     std::memset(CScenarioState::s_groupNames, 0, sizeof CScenarioState::s_groupNames);
     CScenarioState::SetFlag(6, 2, false);
+}
+
+TEST_F(HActSearch, GroupConditionsAskThePlacementManager) {
+    // Group 2 has spawned one enemy, and one of group 2 fights: words 6 and 7 are the group and the most
+    // members of it that may be active.
+    auto* dispose = new CActionDisposeManager(kDisposeManagerActionId, 10, 2, kActionNoParent);
+    Fighter* f = Spawn(3, 0, 0, 0);
+    f->spawnRecord.group = 2;
+    struct Case {
+        const char* what;
+        uint32_t spawned, group, most;
+        bool want;
+    };
+    const Case cases[] = {
+        {"spawned, at most one active", 1, 2, 1, true},
+        {"spawned, none may be active", 1, 2, 0, false},
+        {"nothing spawned yet", 0, 2, 5, false},
+        {"another group", 1, 3, 5, false},
+    };
+    for (const Case& c : cases) {
+        dispose->groups[2].spawned = c.spawned;
+        HActCsvSpec spec;
+        HActCsvEntry e = SelfEntry("h_group", 4, 0);
+        e.actors[0].selector = 3;
+        zelk_test::HActCsvSituation s;
+        s.type = 4;
+        s.words[6] = c.group;
+        s.words[7] = c.most;
+        e.situations = {s};
+        spec.entries = {e};
+        Table(spec);
+        EXPECT_EQ(Playable(0, nullptr), c.want) << c.what;
+    }
 }
 
 TEST_F(HActSearch, ActorConditionsOfTheFighterItself) {

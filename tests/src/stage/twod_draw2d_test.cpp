@@ -200,7 +200,6 @@ TEST_F(Draw2D, BackgroundAndForegroundQueueTheirLayoutLayers) {
     ASSERT_TRUE(fg.Setup(1) == 1);
     CseUpdatePlayStates();
     action->CreateDrawNode();
-    const int32_t overlays = SystemOverlayDrawsStandIn;
     Node(0x1, 2)->Draw();
     std::vector<zelk_test::DrawnQuad> drawn = DirectQuads();
     ASSERT_EQ(drawn.size(), 1u);
@@ -210,7 +209,52 @@ TEST_F(Draw2D, BackgroundAndForegroundQueueTheirLayoutLayers) {
     drawn = DirectQuads();
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].colour[0], 0xFF00FF00u);
-    EXPECT_EQ(SystemOverlayDrawsStandIn, overlays + 1);
+}
+
+TEST_F(Draw2D, TheForegroundDimsTheScreenWhileTheSystemStateAsksForIt) {
+    action->CreateDrawNode();
+    CDrawBase* foreground = Node(0x400000, 2);
+    ASSERT_NE(foreground, nullptr);
+    CMission mission;
+    struct Case {
+        const char* what;
+        uint32_t state;
+        uint32_t alternate;
+        int32_t missionKind;  // -1: no mission
+        int32_t alpha;        // -1: no dimming
+    };
+    const Case cases[] = {
+        {"no system state", 0, 0, -1, -1},
+        {"a system pause", 0x2, 0, -1, 200},
+        {"state bit 2 without a mission", 0x4, 0, -1, 255},
+        {"state bit 2 in another mission", 0x4, 0, 7, 255},
+        {"state bit 2 in mission type 104", 0x4, 0, 104, 200},
+        {"a bit that refreshes without dimming", 0x100, 0, -1, -1},
+        {"bit 0x80 alone", 0x80, 0, -1, -1},
+        {"bit 0x80 in the alternate mode", 0x80, 1, -1, -1},
+        {"unrelated bits", 0x201, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        ClearSystemState();
+        SetSystemStateBits(c.state, true);
+        SetSystemAlternateMode(c.alternate);
+        mission.m_kind = c.missionKind;
+        CurrentMissionStandIn = c.missionKind >= 0 ? &mission : nullptr;
+        recorder.clear();
+        foreground->Draw();
+        std::vector<zelk_test::DrawnQuad> dims;
+        for (const zelk_test::DrawnQuad& q : DirectQuads())
+            if ((q.colour[0] & 0x00FFFFFFu) == 0 && q.width() == CRenderTarget::GetWidth(2) &&
+                q.height() == CRenderTarget::GetHeight(2))
+                dims.push_back(q);
+        if (c.alpha < 0) {
+            EXPECT_TRUE(dims.empty()) << c.what;
+        } else {
+            ASSERT_EQ(dims.size(), 1u) << c.what;
+            EXPECT_EQ(dims[0].colour[0] >> 24, uint32_t(c.alpha)) << c.what;
+        }
+    }
+    SetSystemAlternateMode(0);
 }
 
 }  // namespace twod_draw2d

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/stage_parts/stage_parts_base.h"
+#include "src/stage_parts/stage_parts_metro_mesh.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 
 namespace {
@@ -253,6 +254,23 @@ TEST(StagePartModelArray, PlacedModelArrayPartStartsHiddenWithItsGeometries) {
     world.UpdateAll();
     for (otl::ilist_node<geometry>* n = parts[0]->Geometries().first(); n != nullptr; n = n->next)
         EXPECT_EQ(n->element->m_hidden, 0);
+}
+
+TEST(StagePartModelArray, MetroMeshRecordsBecomeModelArraysOfTheirMesh) {
+    PartsWorld world;
+    world.AddMesh(6, PartsTestMesh::WithMaterials({0x01}));
+    PrglayLayoutSpec s;
+    s.records.push_back(PrglayRecordSpec::Of("MetroMesh", 6, 3));
+    CFileStagePgl* layout = world.Place(s);
+    std::vector<CStageParts*> parts = PartsWorld::PartsOf(layout);
+    ASSERT_EQ(parts.size(), 1u);
+    auto* metro = dynamic_cast<CStagePartsMetroMesh*>(parts[0]);
+    ASSERT_NE(metro, nullptr);
+    EXPECT_STREQ(metro->GetName(), "CStagePartsMetroMesh");
+    auto* geometry = dynamic_cast<CStagePartsBaseGeometry<CStagePartsMetroMeshModel>*>(metro->GetGeometry());
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(geometry->Count(), 3u);
+    EXPECT_EQ(geometry->Models()[2].m_position[0], 2.0f);
 }
 
 }  // namespace

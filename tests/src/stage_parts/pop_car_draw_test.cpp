@@ -10,11 +10,12 @@
 #include "src/action/action_manager.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/stage/stage_action.h"
-#include "src/stage/stage_area_height.h"
+#include "src/file/file_stage_flag.h"
 #include "src/stage_parts/stage_parts_car.h"
 #include "src/stage_parts/stage_parts_car_posed.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/src/stage_parts/pop_fixture.h"
+#include "tests/support/stage_flag_writer.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ protected:
         car.lane = &lane;
     }
     void TearDown() override {
-        StageAreaReferenceHeightStandIn = -FLT_MAX;
         pop_test::ResetTraffic();
     }
     // The car `distance` units in front of the camera at the origin, which looks along -z.
@@ -118,12 +118,27 @@ TEST_F(StreetCarDrawTest, NoCarCastsWhileTheCameraIsBelowTheArea) {
     c.AssignKind(&kind);
     c.active = c.visible = c.shadowVisible = 1;
     c.lane = &lane;
-    for (const float floor : {-FLT_MAX, 10.0f}) {
-        StageAreaReferenceHeightStandIn = floor;
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(stage, nullptr);
+    stage->m_stageId = 0;
+    // The camera stands at y 0: below a floor at 10, above one at -10 and at 0.05 (within the 0.1 margin).
+    struct Case {
+        float floor;
+        bool casts;
+    };
+    for (const Case& k : {Case{-10.0f, true}, Case{0.05f, true}, Case{10.0f, false}}) {
+        zelk_test::StageFlagSpec record;
+        record.floorHeight = k.floor;
+        const std::string bytes = zelk_test::StageFlagFile({record});
+        ASSERT_TRUE(stage->stageFlags->Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
         PartsDrawRecorder r;
         geometry->DrawShadow();
-        EXPECT_EQ(CarTraceHas(r, "car-shadow"), floor < 0) << floor;
+        EXPECT_EQ(CarTraceHas(r, "car-shadow"), k.casts) << k.floor;
     }
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 TEST_F(StreetCarDrawTest, TheDriverWearsTheTexturesOfTheCarsVariant) {

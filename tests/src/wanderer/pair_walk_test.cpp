@@ -4,12 +4,15 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/action/show_pub_music_state.h"
 #include "src/entity/wall.h"
+#include "src/fighter/fighter_spawn_record.h"
+#include "src/file/file_enemy_dispose.h"
 #include "src/wanderer/ai_chip_follow.h"
 #include "src/wanderer/pair_walk_chips.h"
 #include "src/wanderer/path_graph.h"
 #include "src/wanderer/team_wall.h"
 #include "src/wanderer/walk_point.h"
 #include "tests/src/wanderer/pair_fixture.h"
+#include "tests/support/enemy_dispose_writer.h"
 
 namespace {
 
@@ -173,6 +176,21 @@ protected:
         w->StartAIChip(chip);
         return chip;
     }
+    // Gives the placement manager a disposition whose record 1 was made from an existing entity (bit 29)
+    // when `withFighter` is set, and puts the flagged fighter into fighter slot 1 to answer for it.
+    void GiveParticipant(bool withFighter) {
+        zelk_test::DisposeFileSpec spec;
+        spec.records.resize(2);
+        if (withFighter) spec.records[1].flags = kSpawnFromEntity;
+        const std::string bytes = zelk_test::write_enemy_dispose(spec);
+        auto* file = new CFileEnemyDispose("data/enemy_dispose/ene_test_0001.bin", 2, 1, 0, kFileLoadAlloc, 0);
+        file->externalBuffer = true;
+        file->buffer = const_cast<char*>(bytes.data());
+        CFileBase::OnLoadComplete(file, uint32_t(bytes.size()), 1, 0);
+        file->buffer = nullptr;
+        dispose->AdoptFile(file);
+        fighterSlots.Place(1, withFighter ? &flagged : nullptr);
+    }
     CActBattleAreaLimitWall* battle = nullptr;
     CActionDisposeManager* dispose = nullptr;
     Fighter flagged;
@@ -218,7 +236,7 @@ TEST_F(PairAudienceTest, TheMemberTakesAWallWhereItDoesNotStandInThePlayersViewO
         Wanderer* w = Walker(0, 0);
         player.m_position = EntityVec4{-5, 0, c.fighterZ, 0};
         flagged.m_position = EntityVec4{5, 0, c.fighterZ, 0};
-        dispose->flaggedFighter = c.fighter ? &flagged : nullptr;
+        GiveParticipant(c.fighter);
         AIChip_NPCAudience* chip = Audience(w);
         Step(w);
         ASSERT_EQ(chip->m_ready, 1) << c.name;
