@@ -279,6 +279,12 @@ void CShadowMap::Destroy() {
 
 bool CShadowMap::Exists() { return g_pShadowMap != nullptr; }
 
+void CShadowMap::SetRefresh(int32_t value) {
+    if (g_pShadowMap != nullptr) g_pShadowMap->m_refresh = value;
+}
+
+int32_t CShadowMap::GetRefresh() { return g_pShadowMap != nullptr ? g_pShadowMap->m_refresh : 0; }
+
 void CShadowMap::SetSize(int32_t size) { ShadowMapWidth = ShadowMapHeight = size; }
 
 void CShadowMap::CreateTextures() {
