@@ -73,11 +73,6 @@ bool FormatPath(char* out, const char* format, A... args) {
     return n >= 0 && n < int(kEventNameCapacity);
 }
 
-// folder = the pack's mount path and "/", cut to the buffer.
-void MountFolder(char* out, const CFileArchiveBase* pack) {
-    if (!FormatPath(out, "%s/", pack->mountPath)) out[0] = '\0';
-}
-
 bool Loaded(const CFileBase* loader) { return loader == nullptr || loader->IsLoaded(); }
 
 template <typename T>
@@ -86,26 +81,28 @@ void DeleteLoader(T*& loader) {
     loader = nullptr;
 }
 
-// A timing table: the big-endian count at byte 16, the big-endian floats from byte 32; null and 0 when the
-// table does not fit its bytes.
-void TakeTimingTable(float** table, uint32_t* count, const void* file, uint32_t size) {
+}  // namespace action_event
+}  // namespace
+
+bool AuthTimingTableRead(float** table, uint32_t* count, const void* file, uint32_t size) {
+    using namespace action_event;
     vqd::heap_free(*table);
     *table = nullptr;
     *count = 0;
-    if (file == nullptr || size < kTimingTableValues) return;
+    if (file == nullptr || size < kTimingTableValues) return false;
     const auto* bytes = static_cast<const uint8_t*>(file);
     uint32_t n = 0;
     std::memcpy(&n, bytes + kTimingTableCount, 4);
     n = __builtin_bswap32(n);
-    if (n == 0) return;
+    if (n == 0) return false;
     if (uint64_t{n} * 4 > size - kTimingTableValues) {
         vqd::debug_print("%s: timing table of %u values does not fit its %u bytes\n", kSource, n, size);
-        return;
+        return false;
     }
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     auto* values = static_cast<float*>(vqd::heap_alloc_tagged(sizeof(float) * n, kSource, __LINE__));
     vqd::heap_pop_category();
-    if (values == nullptr) return;
+    if (values == nullptr) return false;
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t w;
         std::memcpy(&w, bytes + kTimingTableValues + 4 * i, 4);
@@ -114,10 +111,8 @@ void TakeTimingTable(float** table, uint32_t* count, const void* file, uint32_t 
     }
     *table = values;
     *count = n;
+    return true;
 }
-
-}  // namespace action_event
-}  // namespace
 
 CActionEvent* GetActionEvent() { return dynamic_cast<CActionEvent*>(GetActionById(kActionIdEvent)); }
 
@@ -252,12 +247,18 @@ uint32_t CActionEvent::SceneBytesFrom(const uint8_t* p) const {
     return uint32_t(begin + sceneLoader->size - p);
 }
 
-void CActionEvent::SetSpeedTable(const void* file, uint32_t size) {
-    action_event::TakeTimingTable(&speedTable, &speedCount, file, size);
-}
+void CActionEvent::SetSpeedTable(const void* file, uint32_t size) { AuthTimingTableRead(&speedTable, &speedCount, file, size); }
 
-void CActionEvent::SetIntroTable(const void* file, uint32_t size) {
-    action_event::TakeTimingTable(&introTable, &introCount, file, size);
+void CActionEvent::SetIntroTable(const void* file, uint32_t size) { AuthTimingTableRead(&introTable, &introCount, file, size); }
+
+void CActionEvent::MountFolder(char* out, const CFileArchiveBase* pack) {
+    out[0] = '\0';
+    if (pack == nullptr) return;
+    const size_t n = strnlen(pack->mountPath, sizeof pack->mountPath);
+    if (n + 2 > kEventNameCapacity) return;  // a folder that does not fit names nothing
+    std::memcpy(out, pack->mountPath, n);
+    out[n] = '/';
+    out[n + 1] = '\0';
 }
 
 void CActionEvent::ApplySpeed(float speed) {
@@ -312,7 +313,7 @@ void CActionEvent::Update() {
             [[fallthrough]];
         case 5:
             if (!Loaded(commonPack)) break;
-            if (commonPack != nullptr) MountFolder(commonFolder, commonPack);
+            MountFolder(commonFolder, commonPack);
             state = 6;
             [[fallthrough]];
         case 6: {
@@ -382,7 +383,7 @@ void CActionEvent::Update() {
             [[fallthrough]];
         case 13:
             if (!Loaded(resourcePack)) break;
-            if (resourcePack != nullptr) MountFolder(resourceFolder, resourcePack);
+            MountFolder(resourceFolder, resourcePack);
             state = 14;
             [[fallthrough]];
         case 14: {

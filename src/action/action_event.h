@@ -213,6 +213,8 @@ private:
     void SnapToGap();
     void ApplySpeed(float speed);
     bool RequestScenePack(CFileArchiveBase** slot, const char* suffix);
+    // out = the pack's mount folder and "/" (empty without a pack or when it does not fit).
+    static void MountFolder(char* out, const CFileArchiveBase* pack);
     void RestoreLights();
     void ReleaseAll();
     const uint8_t* SectionRecord(int32_t n) const;
@@ -222,3 +224,7 @@ private:
 
 // The running cut-scene, or null.
 CActionEvent* GetActionEvent();
+
+// Reads a timing table ("spd", "ind") of size bytes into a new table of host-order floats (heap category
+// EFFECT), freeing the one held: false, with the table empty, when the count is 0 or does not fit the bytes.
+bool AuthTimingTableRead(float** table, uint32_t* count, const void* file, uint32_t size);

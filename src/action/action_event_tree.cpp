@@ -190,7 +190,7 @@ void CActionEvent::LoadSection(int32_t n) {
     }
     if (sectionState == 1) {
         if (resourcePack != nullptr && !resourcePack->IsLoaded()) return;
-        std::snprintf(resourceFolder, sizeof resourceFolder, "%s/", resourcePack != nullptr ? resourcePack->mountPath : "");
+        MountFolder(resourceFolder, resourcePack);
         sectionState = 2;
     }
     if (sectionState == 2) {
