@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/library_context.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "src/action/action_event_draw.h"
 #include "src/action/action_event_kan.h"
@@ -18,7 +19,9 @@
 #include "src/auth_res_base.h"
 #include "src/effect/cutscene_switches.h"
 #include "src/file/file_stream_preload_list.h"
+#include "src/input_device_manager.h"
 #include "src/menu/popup.h"
+#include "src/mission/mission_globals.h"
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
@@ -512,6 +515,60 @@ TEST_F(EventTest, ASkipRequestFadesForSixtyFramesThenReleases) {
     }
     EXPECT_EQ(frames, kEventSkipFadeFrames);
     EXPECT_EQ(event->state, kEventStateRelease);
+}
+
+TEST_F(EventTest, HoldingTheSkipButtonOpensThePopupOnlyAfterTheHoldLimit) {
+    vqd::library_context* context = vqd::g_library_context;
+    ASSERT_NE(context, nullptr);
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    context->input_device_table = pads;
+    context->input_device_count = vqd::kPadStateCount;
+    struct Case {
+        uint32_t special;  // the mission's special flag grants at the first held frame
+        int32_t frames;    // held frames until the popup opens
+    };
+    constexpr Case kCases[] = {{0, int32_t(kEventSkipHoldFrames) + 1}, {1, 1}};
+    for (const Case& c : kCases) {
+        new CActInputDeviceManager();
+        CMission mission;
+        mission.m_state = 3;
+        CurrentMissionStandIn = &mission;
+        g_MissionGlobals.specialFlag = c.special;
+        CActionEvent* event = Playing({{0, 1000}}, {}, 1000);
+        ASSERT_NE(event, nullptr);
+        auto frame = [&] {
+            g_pInputDeviceManager->PreUpdate();
+            event->Update();
+            g_pInputDeviceManager->PostUpdate();
+        };
+        pads[0].held = kEventSkipPopupButton;
+        int32_t frames = 0;
+        while (event->skipPopup == nullptr && frames < 400) {
+            frame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames) << c.special;
+        auto* popup = dynamic_cast<CActionCommonPopup*>(event->skipPopup);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->m_kind, 3);
+        EXPECT_EQ(popup->m_value, 1);
+        EXPECT_EQ(popup->m_openFlags, 7);
+        EXPECT_EQ(popup->GetCallback(), static_cast<CActionCommonPopupCallback*>(event));
+        EXPECT_EQ(event->state, kEventStatePlaying);  // the question holds the skip
+        // No: the scene goes on; letting go of the button starts the hold again.
+        event->OnPopupResult(0);
+        pads[0].held = 0;
+        frame();
+        EXPECT_EQ(event->skipHold, 0u);
+        EXPECT_EQ(event->skipStarted, 0);
+        EXPECT_EQ(event->state, kEventStatePlaying);
+        event->DestroyNow();
+        delete g_pInputDeviceManager;
+        g_MissionGlobals.specialFlag = 0;
+        CurrentMissionStandIn = nullptr;
+    }
+    context->input_device_table = nullptr;
+    context->input_device_count = 0;
 }
 
 TEST_F(EventTest, ThePopupAnswerDecidesTheSkip) {
