@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -721,6 +723,41 @@ TEST_F(EventTest, WholeTreeNodesDrawEveryPlayerAndSortedNodesOnlyTheirsWhilePlay
     EXPECT_EQ(visible->UpdateVisibility(), 1);
     delete sort;
     delete lum;
+    delete visible;
+    event->state = kEventStateIdle;
+}
+
+TEST_F(EventTest, ScenePassesOnSeveralThreadsDrawTheTreeAtOnce) {
+    CActionEvent* event = Begin("D0004", kEventStartHold);
+    ASSERT_NE(event, nullptr);
+    struct Counting : CAuthPlayBase {
+        void Draw(int32_t pass) override { draws[pass].fetch_add(1, std::memory_order_relaxed); }
+        std::atomic<int32_t> draws[11] = {};
+    };
+    auto* a = new Counting();
+    auto* b = new Counting();
+    a->firstChild = b;
+    event->playerTree = a;
+    event->state = kEventStatePlaying;
+    CAuthDrawOpaque opaque(event, nullptr);
+    CAuthDrawShadowMapLayer0 shadow(event, nullptr);
+    auto* visible = new CAuthVisibleSort(event);
+    auto* sort = new CAuthDrawSort(event, visible);
+    sort->player = b;
+    constexpr int32_t kRounds = 2000;
+    std::vector<std::thread> threads;
+    for (CDrawBase* node : {static_cast<CDrawBase*>(&opaque), static_cast<CDrawBase*>(&shadow),
+                            static_cast<CDrawBase*>(sort), static_cast<CDrawBase*>(&opaque)})
+        threads.emplace_back([node] {
+            for (int32_t i = 0; i < kRounds; ++i) node->Draw();
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(a->draws[kAuthPassOpaque].load(), 2 * kRounds);
+    EXPECT_EQ(b->draws[kAuthPassOpaque].load(), 2 * kRounds);
+    EXPECT_EQ(b->draws[kAuthPassShadowMapLayer0].load(), kRounds);
+    EXPECT_EQ(b->draws[kAuthPassSort].load(), kRounds);
+    EXPECT_EQ(a->draws[kAuthPassSort].load(), 0);
+    delete sort;
     delete visible;
     event->state = kEventStateIdle;
 }
