@@ -164,7 +164,7 @@ CActionEvent::~CActionEvent() {
     CRippleManager::SetSecondaryView(nullptr);
     CRippleManager::ReleaseSecondaryView(1);
     SceneSwitchWord &= kSceneSwitchKeptBits;
-    CutsceneFullDetailSwitch = 0;
+    EntityDetailFlag = 0;
     ReleaseAll();
     if (reducedRateActive != 0 && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     reducedRateActive = 0;

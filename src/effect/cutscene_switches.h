@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-inline uint8_t CutsceneFullDetailSwitch = 0;
-inline uint8_t CutsceneStageShadowOffSwitch = 0;
+inline uint8_t EntityDetailFlag = 0;
+inline uint8_t StageShadowOffSwitch = 0;
 
 // The scene switch word: the cut-scene clears bits 12, 13 and 23 and up at every player update and when it
 // ends; the others are kept.
