@@ -213,7 +213,8 @@ int32_t CActionEvent::IsRunning() const {
 
 void CActionEvent::Resume() {
     hold = 0;
-    state = kEventStatePlaying;
+    // A scene still loading has nothing to play yet: it starts as an unheld scene does once it is ready.
+    if (state == kEventStateReady) state = kEventStatePlaying;
 }
 
 void CActionEvent::ReleaseStreamConfig() {

@@ -92,6 +92,7 @@ public:
     void Start(const char* name, uint32_t startFlags);
     int32_t GetStatus() const;
     int32_t IsRunning() const;
+    // Releases a held start; a ready scene starts playing at once, one still loading once it is ready.
     void Resume();
     void RequestSkip() { runtimeFlags |= kEventSkipRequested; }
     void ReleaseStreamConfig();

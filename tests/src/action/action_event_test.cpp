@@ -274,6 +274,31 @@ TEST_F(EventTest, LoadsTheScenePacksInOrderAndWaitsForTheStartWhenHeld) {
     EXPECT_FLOAT_EQ(event->time, 0.5f);
 }
 
+TEST_F(EventTest, AResumeWhileLoadingLetsTheSceneFinishLoadingBeforeItPlays) {
+    AuthDescriptionSpec spec;
+    spec.sections = {{0, 100}};
+    spec.end_time = 100;
+    AuthNodeSpec node;
+    node.kind = 5;
+    spec.top = {node};
+    ScenePack scene;
+    scene.auth = zelk_test::write_auth_description(spec);
+    scene.sections = {zelk_test::write_auth_resources({})};
+    WriteScene("R0001", scene);
+    CActionEvent* event = Begin("R0001", kEventStartHold | kEventStartNoSoundSync | kEventStartNoCameraSwitch);
+    ASSERT_NE(event, nullptr);
+    Frame(event);
+    Frame(event);
+    ASSERT_LT(event->state, kEventStateReady);
+    event->Resume();
+    EXPECT_EQ(event->hold, 0);
+    EXPECT_LT(event->state, kEventStateReady);  // nothing to play yet
+    ASSERT_TRUE(RunTo(event, kEventStatePlaying));
+    EXPECT_NE(event->sceneData, nullptr);
+    EXPECT_NE(event->playerTree, nullptr);
+    EXPECT_EQ(event->boundSection, 0);
+}
+
 TEST_F(EventTest, AMissingPackEndsTheSceneInsteadOfStalling) {
     CActionEvent* event = Begin("N0404", kEventStartNoSoundSync | kEventStartNoCameraSwitch);
     ASSERT_NE(event, nullptr);
