@@ -487,6 +487,56 @@ TEST_F(EventTest, ALateSectionHoldsTheFreeRunningTime) {
     EXPECT_GE(event->time, 5.0f);
 }
 
+TEST_F(EventTest, ASoundSyncedScenePausesItsStreamForALateSectionAndResumesOnTheCommit) {
+    AuthDescriptionSpec spec;
+    spec.sections = {{0, 5}, {5, 1000}};
+    spec.end_time = 1000;
+    AuthNodeSpec node;
+    node.kind = 5;
+    spec.top = {node};
+    ScenePack scene;
+    scene.auth = zelk_test::write_auth_description(spec);
+    scene.sections.assign(2, zelk_test::write_auth_resources({}));
+    scene.lists = false;  // the stream carries the sound: no preload lists
+    WriteScene("Q0001", scene);
+    AddStream("data/auth/Q0001/Q0001.adx", 60000);  // the kit opens the stream under its own extension
+    CActionEvent* event = Begin("Q0001", kEventStartNoCameraSwitch);
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(RunTo(event, kEventStatePlaying, 700));
+    EXPECT_EQ(event->soundSync, 1);
+    EXPECT_EQ(event->bgmListLoader, nullptr);
+    EXPECT_EQ(event->voiceListLoader, nullptr);
+    CSndAuthSyncControler& sync = GetAuthSyncControler();
+    EXPECT_TRUE(sync.IsStarted());
+    // Section 1's pack, asked for ahead of the time, is held back: the stream that runs into the section
+    // pauses, and the time stands with it.
+    auto withoutFiles = [&] {
+        StreamFrames(1);
+        event->Update();
+    };
+    for (int i = 0; i < 200 && event->soundStalled == 0; ++i) withoutFiles();
+    ASSERT_EQ(event->soundStalled, 1);
+    EXPECT_TRUE(sync.IsPaused());
+    EXPECT_EQ(event->boundSection, 0);
+    EXPECT_GE(event->time, 5.0f);  // the time came from the stream
+    for (int i = 0; i < 10; ++i) withoutFiles();
+    const float stalled = event->time;
+    for (int i = 0; i < 10; ++i) withoutFiles();
+    EXPECT_FLOAT_EQ(event->time, stalled);
+    EXPECT_EQ(event->state, kEventStatePlaying);
+    // The pack comes in: the section is committed and the stream goes on.
+    for (int i = 0; i < 50 && event->boundSection != 1; ++i) Frame(event);
+    EXPECT_EQ(event->boundSection, 1);
+    EXPECT_EQ(event->soundStalled, 0);
+    EXPECT_FALSE(sync.IsPaused());
+    // A common popup that holds the game in its mode pauses the stream, and letting go resumes it.
+    PopupPauseFlag = 1;
+    CActionEvent::OnGameModeChange(0, 3);
+    EXPECT_TRUE(sync.IsPaused());
+    CActionEvent::OnGameModeChange(3, 0);
+    EXPECT_FALSE(sync.IsPaused());
+}
+
 TEST_F(EventTest, CrossingACutResetsEveryPlayerOnce) {
     CActionEvent* event = Playing({{0, 1000}}, {{0, 10}, {10, 20}}, 1000);
     ASSERT_NE(event, nullptr);
