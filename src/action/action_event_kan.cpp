@@ -85,7 +85,9 @@ void CActionEventKan::Draw() {
     if (state != 2) return;
     // Picture 1 first, so that picture 0 lies on top.
     for (int i = 1; i >= 0; --i) {
-        if (sprites[i] == nullptr || pictures[i] == nullptr || !pictures[i]->IsLoaded()) continue;
+        // A picture that failed to load is left out rather than drawn as a blank quad over the screen.
+        if (sprites[i] == nullptr || pictures[i] == nullptr || !pictures[i]->IsLoaded() || pictures[i]->texture < 0)
+            continue;
         sprites[i]->SetTextureHandle(pictures[i]->texture);
         sprites[i]->SetAlpha(uint8_t(255.0f * alphas[i]));
         sprites[i]->DrawDirect(0);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "src/auth_res_base.h"
 #include "src/effect/cutscene_switches.h"
 #include "src/file/file_stream_preload_list.h"
+#include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
 #include "src/menu/popup.h"
 #include "src/mission/mission_globals.h"
@@ -28,6 +30,9 @@
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
 #include "tests/support/auth_writer.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/stream_fixture.h"
@@ -876,6 +881,42 @@ TEST_F(EventTest, EndCardPicturesFadeInTurnAndTheActionRemovesItself) {
     kan->Update();
     EXPECT_EQ(kan->state, 3);
     EXPECT_NE(kan->GetFlags() & kActionFlagKilled, 0u);
+}
+
+TEST_F(EventTest, EndCardDrawsTheSecondPictureUnderTheFirstAndLeavesOutOneThatFailedToLoad) {
+    zelk_test::ScopedGraphics graphics(false);  // on the file system fixture's handle table
+    zelk_test::ScopedBatchList batch;            // a 16:9 display: layout coordinates reach the draw unmapped
+    struct Case {
+        bool firstExists;
+        size_t quads;
+    };
+    constexpr Case kCases[] = {{true, 2}, {false, 1}};
+    for (const Case& c : kCases) {
+        dir_.write("data/2d/picture/kan_1.dds", zelk_test::small_dds(2));
+        if (c.firstExists) dir_.write("data/2d/picture/kan_0.dds", zelk_test::small_dds(1));
+        auto* kan = dynamic_cast<CActionEventKan*>(CreateAction(kActionIdEventKan, nullptr));
+        ASSERT_NE(kan, nullptr);
+        for (int i = 0; i < 20 && kan->state != 2; ++i) {
+            files->Update();
+            kan->Update();
+        }
+        ASSERT_EQ(kan->state, 2);
+        ASSERT_GE(kan->pictures[1]->texture, 0);
+        kan->frameCounter = 160;  // picture 0 fading out over picture 1
+        kan->Update();
+        zelk_test::recording_context recorder;
+        kan->Draw();
+        const std::vector<zelk_test::DrawnQuad> q = zelk_test::immediate_quads(recorder);
+        ASSERT_EQ(q.size(), c.quads) << c.firstExists;
+        // Picture 1 (fully shown) first, so that picture 0 lies on top.
+        EXPECT_EQ(q[0].colour[0] >> 24, 255u);
+        EXPECT_FLOAT_EQ(q[0].left(), 256.0f);
+        EXPECT_FLOAT_EQ(q[0].width(), 1024.0f);
+        EXPECT_FLOAT_EQ(q[0].height(), 512.0f);
+        if (c.quads == 2) EXPECT_EQ(q[1].colour[0] >> 24, uint32_t(255.0f * (1.0f - 10.0f / 30.0f)));
+        kan->DestroyNow();
+        std::remove(dir_.file("data/2d/picture/kan_0.dds").c_str());
+    }
 }
 
 }  // namespace event_test
