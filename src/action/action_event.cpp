@@ -241,11 +241,12 @@ void CActionEvent::AddPreloadCharacter(const char* characterName) {
 
 int32_t CActionEvent::IsCharacterPreloadReady() { return characterPreload == nullptr ? 1 : characterPreload->IsReady(); }
 
-uint32_t CActionEvent::SceneBytesFrom(const uint8_t* p) const {
-    if (sceneLoader == nullptr || sceneData == nullptr || p == nullptr) return 0;
-    const auto* begin = static_cast<const uint8_t*>(sceneLoader->buffer);
-    if (p < begin || p >= begin + sceneLoader->size) return 0;
-    return uint32_t(begin + sceneLoader->size - p);
+EffectSceneData CActionEvent::SceneForWalks() const {
+    EffectSceneData scene;
+    if (sceneLoader == nullptr || sceneData == nullptr) return scene;
+    scene.data = static_cast<const uint8_t*>(sceneLoader->buffer);
+    scene.size = sceneLoader->size;
+    return scene;
 }
 
 void CActionEvent::SetSpeedTable(const void* file, uint32_t size) { AuthTimingTableRead(&speedTable, &speedCount, file, size); }
@@ -363,17 +364,19 @@ void CActionEvent::Update() {
             [[fallthrough]];
         case 10:
             if (sceneData != nullptr) {
+                const EffectSceneData scene = SceneForWalks();
                 const uint8_t* first = AuthFollow(sceneData, kAuthRootFirstNode);
-                RequestElementResources(first, kElementParticleArchive, kEventSpeedTableLimit);
-                RequestElementResources(first, kElementIntroduction, kEventSpeedTableLimit);
+                RequestElementResources(scene, first, kElementParticleArchive, kEventSpeedTableLimit);
+                RequestElementResources(scene, first, kElementIntroduction, kEventSpeedTableLimit);
             }
             state = 11;
             [[fallthrough]];
         case 11:
             if (sceneData != nullptr) {
+                const EffectSceneData scene = SceneForWalks();
                 const uint8_t* first = AuthFollow(sceneData, kAuthRootFirstNode);
-                if (AreElementResourcesReady(first, kElementParticleArchive, kEventSpeedTableLimit) == 0 ||
-                    AreElementResourcesReady(first, kElementIntroduction, kEventSpeedTableLimit) == 0)
+                if (!AreElementResourcesReady(scene, first, kElementParticleArchive, kEventSpeedTableLimit) ||
+                    !AreElementResourcesReady(scene, first, kElementIntroduction, kEventSpeedTableLimit))
                     break;
             }
             state = 12;

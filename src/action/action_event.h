@@ -12,6 +12,7 @@
 #include "src/action/action_base.h"
 #include "src/action/action_event_sea_frame.h"
 #include "src/auth_play_base.h"
+#include "src/effect/effect_play_walk.h"
 #include "src/menu/popup.h"
 
 class CActManCallback;
@@ -117,8 +118,9 @@ public:
     void MakeResourcePath(char* out, const char* fileName) const;
     void AddPreloadCharacter(const char* name);
     int32_t IsCharacterPreloadReady();
-    // Bytes of the loaded scene data from p to the end of the file; 0 when p lies outside it.
-    uint32_t SceneBytesFrom(const uint8_t* p) const;
+    // The loaded scene file, for the walks over its element lists that check each record against it (empty
+    // without scene data).
+    EffectSceneData SceneForWalks() const;
 
     // ---- the unknown pack's timing tables: a big-endian count at byte 16 and that many big-endian floats
     // from byte 32; a table that does not fit its bytes (or none) leaves the table empty.

@@ -4,7 +4,18 @@
 // elements); nothing is requested and every element counts as ready.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-inline void RequestElementResources(const uint8_t* /*node*/, int32_t /*type*/, float /*limit*/) {}
-inline int32_t AreElementResourcesReady(const uint8_t* /*node*/, int32_t /*type*/, float /*limit*/) { return 1; }
+// The scene tree as the walks see it: the node records lie in one buffer of size bytes.
+struct EffectSceneData {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
+inline void RequestElementResources(const EffectSceneData& /*scene*/, const uint8_t* /*node*/, int32_t /*type*/,
+                                    float /*limit*/) {}
+inline bool AreElementResourcesReady(const EffectSceneData& /*scene*/, const uint8_t* /*node*/, int32_t /*type*/,
+                                     float /*limit*/) {
+    return true;
+}
