@@ -459,7 +459,8 @@ void CActionEvent::Update() {
         case 21: {
             bool ready;
             if (soundSync != 0) {
-                ready = GetAuthSyncControler().IsPlaying();
+                // Without scene data no stream was prepared: there is nothing to wait for.
+                ready = sceneData == nullptr || GetAuthSyncControler().IsPlaying();
             } else {
                 StreamPreloadPlayers& players = GetStreamPreloadPlayers();
                 ready = players.Bgm().IsFilled() && players.Voice().IsFilled();

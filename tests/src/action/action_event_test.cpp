@@ -305,20 +305,33 @@ TEST_F(EventTest, AResumeWhileLoadingLetsTheSceneFinishLoadingBeforeItPlays) {
 }
 
 TEST_F(EventTest, AMissingPackEndsTheSceneInsteadOfStalling) {
-    CActionEvent* event = Begin("N0404", kEventStartNoSoundSync | kEventStartNoCameraSwitch);
-    ASSERT_NE(event, nullptr);
-    ASSERT_TRUE(RunTo(event, kEventStateFinished)) << event->state;
-    EXPECT_EQ(event->sceneData, nullptr);
-    EXPECT_EQ(event->playerTree, nullptr);
-    EXPECT_EQ(event->resourceCount, 0u);
-    EXPECT_EQ(event->GetStatus(), kEventStatusFinished);
+    // With sound sync no stream is prepared for a scene without data, so the sound wait does not hold it.
+    for (uint32_t sound : {kEventStartNoSoundSync, 0u}) {
+        CActionEvent* event = Begin("N0404", sound | kEventStartNoCameraSwitch);
+        ASSERT_NE(event, nullptr);
+        ASSERT_TRUE(RunTo(event, kEventStateFinished, 100)) << event->state << " " << sound;
+        EXPECT_EQ(event->sceneData, nullptr);
+        EXPECT_EQ(event->playerTree, nullptr);
+        EXPECT_EQ(event->resourceCount, 0u);
+        EXPECT_EQ(event->GetStatus(), kEventStatusFinished);
+        event->DestroyNow();
+    }
 }
 
 TEST_F(EventTest, TheSoundWaitGivesUpAfterSixHundredFrames) {
-    CActionEvent* event = Begin("S0001", 0);
+    // A loaded scene with sound sync whose stream file is missing: the stream never plays.
+    AuthDescriptionSpec spec;
+    spec.sections = {{0, 100}};
+    spec.end_time = 100;
+    ScenePack scene;
+    scene.auth = zelk_test::write_auth_description(spec);
+    scene.sections = {zelk_test::write_auth_resources({})};
+    scene.lists = false;
+    WriteScene("S0001", scene);
+    CActionEvent* event = Begin("S0001", kEventStartNoCameraSwitch);
     ASSERT_NE(event, nullptr);
-    event->state = 21;  // with sound sync and no stream that ever plays
-    event->soundWait = 0;
+    ASSERT_TRUE(RunTo(event, 21));
+    ASSERT_NE(event->sceneData, nullptr);
     for (uint32_t i = 0; i < kEventSoundWaitFrames; ++i) event->Update();
     EXPECT_EQ(event->state, 21);
     event->Update();
