@@ -135,6 +135,7 @@ CActionEvent::CActionEvent(int32_t id, int32_t priority, int32_t heapCategory, i
     }
     padListener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, padListener, kInputRow);
+    seaFrame.Push();
     CreateAction(kMovieTexManagerActionId, GetActionById(kRootActionId));
     soundSync = 1;
     if (g_pActionManager != nullptr) modeCallback = g_pActionManager->AddModeCallback(&CActionEvent::OnGameModeChange);

@@ -8,7 +8,8 @@ EffectSeaFrameBase* g_top = nullptr;
 }  // namespace sea_frame
 }  // namespace
 
-EffectSeaFrameBase::EffectSeaFrameBase() {
+void EffectSeaFrameBase::Push() {
+    Unlink();
     next = sea_frame::g_top;
     if (next != nullptr) next->previous = this;
     sea_frame::g_top = this;

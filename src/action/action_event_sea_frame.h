@@ -5,8 +5,8 @@
 
 class EffectSeaFrameBase {
 public:
-    // Links the source at the top of the stack; it becomes the current one.
-    EffectSeaFrameBase();
+    // A source starts unlinked, pointing at itself; Push makes it current.
+    EffectSeaFrameBase() = default;
     // Unlinks the source wherever it lies in the stack.
     virtual ~EffectSeaFrameBase();
     EffectSeaFrameBase(const EffectSeaFrameBase&) = delete;
@@ -14,6 +14,9 @@ public:
 
     virtual float GetFrame() const = 0;
 
+    // Links the source at the top of the stack (unlinking it first when it is linked); it becomes the
+    // current one.
+    void Push();
     void Unlink();
     bool IsLinked() const { return owner != nullptr; }
 

@@ -742,6 +742,8 @@ TEST_F(EventTest, TheSeaFrameFollowsTheSceneTimeWhileTheSceneExists) {
     {
         EffectSeaFramePlay later;
         later.frame = 3.0f;
+        EXPECT_EQ(EffectSeaFrameBase::Current(), &event->seaFrame);  // a source counts once it is pushed
+        later.Push();
         EXPECT_EQ(EffectSeaFrameBase::Current(), &later);
     }
     EXPECT_EQ(EffectSeaFrameBase::Current(), &event->seaFrame);
