@@ -592,6 +592,50 @@ TEST_F(EventTest, APlayerThatHoldsTheTimeStopsTheClock) {
     EXPECT_FLOAT_EQ(event->time, 3.5f);
 }
 
+TEST_F(EventTest, AReducedRateRequestRunsAtThreeTicksWithOneAndAHalfSpeedUntilNoLongerRenewed) {
+    CActionEvent* event = Playing({{0, 1000}}, {{10, 1000}}, 1000);  // one cut: no gap to snap over
+    ASSERT_NE(event, nullptr);
+    // A player that renews the request during the walk, as a common effect element does.
+    struct Requester : Recorder {
+        Requester() : Recorder(nullptr, "r") {}
+        uint32_t Update(float t) override {
+            if (asking && event != nullptr) event->RequestReducedRate();
+            return Recorder::Update(t);
+        }
+        bool asking = true;
+    };
+    auto* r = new Requester();
+    r->event = event;
+    event->DestroyPlayerTree(event->playerTree);
+    event->playerTree = r;
+    manager->m_gameSpeed = 2;
+    manager->m_speedRequestCount = 0;
+    event->time = 8.5f;
+    event->Update();
+    EXPECT_EQ(event->reducedRateActive, 1);
+    ASSERT_EQ(manager->m_speedRequestCount, 1);
+    EXPECT_EQ(manager->m_speedRequests[0], 3);
+    EXPECT_FLOAT_EQ(event->currentSpeed, 1.5f);
+    EXPECT_FLOAT_EQ(event->requestedSpeed, 1.5f);
+    for (int32_t g = 0; g < 4; ++g) EXPECT_FLOAT_EQ(manager->m_requestedGroupScale[g], 1.5f) << g;
+    // 8.5 + 0.75 lies within a frame of the cut's start: while the rate is reduced it is raised to it.
+    EXPECT_FLOAT_EQ(event->time, 10.0f);
+    event->Update();
+    EXPECT_FLOAT_EQ(event->time, 10.75f);
+    EXPECT_EQ(manager->m_speedRequestCount, 1);  // pushed once while it lasts
+    // No longer renewed: the rate is popped, the speeds go back to 1 and the time to a whole frame.
+    r->asking = false;
+    event->Update();
+    EXPECT_EQ(event->reducedRateActive, 0);
+    ASSERT_EQ(manager->m_speedRequestCount, 2);
+    EXPECT_EQ(manager->m_speedRequests[1], kSpeedPop);
+    EXPECT_FLOAT_EQ(event->currentSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(event->requestedSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(event->time, 12.0f);  // 10.75 + 0.75 = 11.5, raised to 12
+    manager->m_speedRequestCount = 0;
+    manager->m_gameSpeed = 1;
+}
+
 TEST_F(EventTest, ASkipRequestFadesForSixtyFramesThenReleases) {
     CActionEvent* event = Playing({{0, 1000}}, {}, 1000);
     ASSERT_NE(event, nullptr);
