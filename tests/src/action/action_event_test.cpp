@@ -18,6 +18,7 @@
 #include "src/action/action_event_draw.h"
 #include "src/action/action_event_kan.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_movie.h"
 #include "src/action/snd_auth_sync_controler.h"
 #include "src/auth_res_base.h"
 #include "src/effect/cutscene_switches.h"
@@ -553,6 +554,45 @@ TEST_F(EventTest, ASoundSyncedScenePausesItsStreamForALateSectionAndResumesOnThe
     EXPECT_TRUE(sync.IsPaused());
     CActionEvent::OnGameModeChange(3, 0);
     EXPECT_FALSE(sync.IsPaused());
+}
+
+TEST_F(EventTest, ASceneAfterAMovieRunsOnTheMoviesClockAtHalfSpeedAndEndsWhenTheMovieDoes) {
+    AuthDescriptionSpec spec;
+    spec.sections = {{0, 100}};
+    spec.cuts = {{0, 100}};
+    spec.end_time = 100;
+    AuthNodeSpec node;
+    node.kind = 5;
+    spec.top = {node};
+    ScenePack scene;
+    scene.auth = zelk_test::write_auth_description(spec);
+    scene.sections = {zelk_test::write_auth_resources({})};
+    WriteScene("M0001", scene);
+    auto* movie = dynamic_cast<CActionMovie*>(CreateAction(kMovieActionId, nullptr));
+    ASSERT_NE(movie, nullptr);
+    CActionEvent* event = Begin("M0001", kEventStartNoCameraSwitch);  // sound sync asked for, but a movie runs
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(RunTo(event, kEventStatePlaying));
+    EXPECT_EQ(event->soundSync, 0);
+    EXPECT_NE(event->runtimeFlags & kEventFollowsMovie, 0u);
+    EXPECT_NE(event->bgmListLoader, nullptr);  // without sound sync the preload lists come along
+    EXPECT_FLOAT_EQ(event->requestedSpeed, 0.5f);
+    for (int32_t g = 0; g < 4; ++g) EXPECT_FLOAT_EQ(manager->m_requestedGroupScale[g], 0.5f) << g;
+    // After a movie the section and cut queries answer 0, and the cut-scene camera is not asked.
+    EXPECT_EQ(event->GetSectionAt(500.0f), 0);
+    EXPECT_EQ(event->GetCutAt(500.0f), 0);
+    AuthCameraRecord record{};
+    EXPECT_EQ(event->EvaluateCameras(&record), 0);
+    // The time is the movie's (a movie that has not started stands at 0); it never ends the scene itself.
+    event->time = 150.0f;
+    Frame(event);
+    EXPECT_FLOAT_EQ(event->time, 0.0f);
+    EXPECT_EQ(event->state, kEventStatePlaying);
+    movie->m_state = kMovieStateFinished;
+    Frame(event);
+    EXPECT_EQ(event->state, kEventStateRelease);
+    event->DestroyNow();
+    movie->DestroyNow();
 }
 
 TEST_F(EventTest, CrossingACutResetsEveryPlayerOnce) {
