@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/system/debug_output.h"
 #include "src/file/file_auth.h"
 
 namespace {
@@ -48,6 +49,11 @@ void WalkNodes(const uint8_t* node, uint32_t depth, std::vector<const uint8_t*>&
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vqd::debug_set_enabled(0);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;  // the walk's check of met nodes is quadratic
     std::vector<uint8_t> a(data, data + size);
@@ -55,11 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_begin = a.data();
     g_end = a.data() + a.size();
     if (auto* root = static_cast<const uint8_t*>(AuthDescriptionPrepare(a.empty() ? nullptr : a.data(), uint32_t(size)))) {
-        Follow(root + 4);
-        Follow(root + 16);
+        // The arrays of the root, read by their counts as the cut-scene does.
+        auto array = [](const uint8_t* at, uint32_t count, uint32_t stride) {
+            for (uint32_t i = 0; at != nullptr && i < count; ++i) Word(at + uint64_t(i) * stride + stride - 4);
+        };
+        const int32_t sections = Word(root + 8);
+        array(Follow(root + 4), sections > 0 ? uint32_t(sections) : 0, kAuthSectionRecordBytes);
+        array(Follow(root + 16), uint32_t(Word(root + 20)), kAuthResourceEntryRecordBytes);
+        const int32_t cuts = Word(root + kAuthRootCount);
+        if (cuts > 0) array(Follow(root + kAuthRootCounted), uint32_t(cuts), kAuthCutRecordBytes);
         std::vector<const uint8_t*> seen;
         if (const uint8_t* first = Follow(root + kAuthRootFirstNode)) WalkNodes(first, 1, seen);
-        if (Word(root + kAuthRootCount) > 0) Follow(root + kAuthRootCounted);
     } else if (a != std::vector<uint8_t>(data, data + size)) {
         __builtin_trap();  // a refused file must be left as it was
     }

@@ -60,3 +60,9 @@ public:
 private:
     bool inUse[kSlots] = {};
 };
+
+// Raised when the lighting of every human draw has to be built again (a cut-scene that lit its characters
+// on its own has ended); the human draw code has no list that takes it down yet, so the flag only records
+// the request.
+inline int32_t g_HumanDrawRebuildFlag = 0;
+inline void FlagHumanDrawRebuild() { g_HumanDrawRebuildFlag = 1; }

@@ -169,6 +169,18 @@ void CActionMovieTexManager::PopFront(int32_t id) {
     m_read = (m_read + 1) % kMovieTexQueueSize;
 }
 
+int32_t CActionMovieTexManager::SetTime(float time) {
+    MovieTexEntry* front = Front();
+    if (front == nullptr) return 1;
+    if (front->state == 0) RequestFrontHead();
+    if (front->state >= 3 && time >= front->endTime) {
+        PopFront(front->id);
+    } else if (front->state <= 2 && time >= front->startTime && time < front->endTime) {
+        StartFront(front->id);
+    }
+    return 1;
+}
+
 void CActionMovieTexManager::Update() {
     for (auto& [time, entry] : m_entries) {
         switch (entry->state) {

@@ -50,6 +50,9 @@ public:
     int32_t IsFrontPlaying(int32_t id) const;
     int32_t StartFront(int32_t id);
     void PopFront(int32_t id);
+    // The cut-scene's time for the current (front) movie: its head is asked for, it starts once the time
+    // reaches its window and leaves the ring once the time has passed its end. Returns 1.
+    int32_t SetTime(float time);
 
     const std::map<float, MovieTexEntry*>& Entries() const { return m_entries; }
     MovieTexEntry* Front() const { return m_count > 0 ? m_queue[m_read] : nullptr; }

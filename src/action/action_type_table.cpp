@@ -32,7 +32,8 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/cloth_action.h"
-#include "src/effect/cutscene_event.h"
+#include "src/action/action_event.h"
+#include "src/action/action_event_kan.h"
 #include "src/effect/effect_event_play.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
@@ -214,7 +215,6 @@ class CActionDelusionCtrl final : public CActionBase { public: using CActionBase
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionEventKan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPlaygoPopup final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini01Cabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini02CabaIkusei final : public CActionBase { public: using CActionBase::CActionBase; };

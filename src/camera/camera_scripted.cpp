@@ -5,7 +5,7 @@
 #include "engine/model/camera_clip.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_stage.h"
-#include "src/effect/cutscene_event.h"
+#include "src/action/action_event.h"
 #include "src/hact/hact_manager.h"
 
 CCameraHAct* g_pHeatActionCamera = nullptr;
@@ -31,15 +31,15 @@ void Place(float* out, const float* m, const float* p, bool point) {
 }  // namespace
 
 void CCameraAuth::Update() {
-    if (CCameraStage::IsFrozen() != 0 || g_pActionManager == nullptr) return;
-    const auto* event = dynamic_cast<const CActionEvent*>(g_pActionManager->GetById(kActionIdEvent));
+    if (CCameraStage::IsFrozen() != 0) return;
+    CActionEvent* event = GetActionEvent();
     if (event == nullptr) return;
-    float eye[4], target[4], up[4], fov = 0.0f;
-    if (event->GetCameraSample(eye, target, up, &fov) == 0) return;
-    std::memcpy(m_eye, eye, sizeof m_eye);
-    std::memcpy(m_target, target, sizeof m_target);
-    std::memcpy(m_up, up, sizeof m_up);
-    SetFov(fov);
+    AuthCameraRecord record{};
+    if (event->EvaluateCameras(&record) == 0) return;
+    std::memcpy(m_eye, record.sample.eye, sizeof m_eye);
+    std::memcpy(m_target, record.sample.target, sizeof m_target);
+    std::memcpy(m_up, record.sample.up, sizeof m_up);
+    SetFov(record.sample.field_of_view);
 }
 
 CCameraHAct::~CCameraHAct() {

@@ -1,8 +1,18 @@
-// Switches that the cut-scene effects set for the scene: full detail on every mesh, stage shadows off.
-// Minimal for now: both off.
+// Program-wide values that a running cut-scene and its effect elements set for the rest of the scene
+// drawing: full detail on every mesh, stage shadows off, the scene switch word and stage switch byte that
+// every player update clears in part, and the count of introduction captions shown in this cut-scene.
 #pragma once
 
 #include <cstdint>
 
-inline uint8_t CutsceneFullDetailSwitch = 0;
-inline uint8_t CutsceneStageShadowOffSwitch = 0;
+inline uint8_t EntityDetailFlag = 0;
+inline uint8_t StageShadowOffSwitch = 0;
+
+// The scene switch word: the cut-scene clears bits 12, 13 and 23 and up at every player update and when it
+// ends; the others are kept.
+inline uint32_t SceneSwitchWord = 0;
+constexpr uint32_t kSceneSwitchKeptBits = ~((1u << 12) | (1u << 13) | (0xFFFFFFFFu << 23));
+// Cleared at every player update while a stage exists.
+inline uint8_t StageSwitchByte = 0;
+
+inline int32_t g_IntroCaptionCounter = 0;

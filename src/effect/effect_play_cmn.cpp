@@ -7,6 +7,7 @@
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
+#include "src/action/action_event.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -218,6 +219,10 @@ struct EffectCmnKinds {
         std::memcpy(v, e.m_data.kind + 4, sizeof v);
         if (parent != nullptr) parent->SetShaderVector(v);
     }
+    // The cut-scene keeps its reduced rate only while an element renews the request each frame.
+    static void ReducedRate(CEffectPlayCmn&, float, CEffectPlayParentBase*) {
+        if (CActionEvent* event = GetActionEvent()) event->RequestReducedRate();
+    }
     static void HideOwner(CEffectPlayCmn&, float, CEffectPlayParentBase* parent) {
         if (parent != nullptr) parent->Hide();
     }
@@ -246,7 +251,7 @@ struct EffectCmnKinds {
     static constexpr Entry kTable[] = {
         {1004, 12, Talk},         {1026, 8, DrawFlag},      {1027, 8, SortBias},        {1035, 8, RippleStrength},
         {1037, 28, StageWind},    {1038, 28, WaterPlane},   {1041, 12, ParticleOverride}, {1043, 20, ShaderVector},
-        {1049, 4, HideOwner},     {1056, 8, ProgramFloat},  {1058, 8, ShaderScalar},    {1059, 8, Detail},
+        {1047, 4, ReducedRate},   {1049, 4, HideOwner},     {1056, 8, ProgramFloat},  {1058, 8, ShaderScalar},    {1059, 8, Detail},
         {1061, 8, SceneView},     {1083, 8, CameraFocus},
     };
 };

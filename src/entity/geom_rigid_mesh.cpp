@@ -245,7 +245,7 @@ int32_t geomRigidMesh::IsVisible(int32_t cameraIndex) {
     // Level of detail: high qualities (or full detail during cut-scenes) draw the near model uncut.
     const int32_t quality = GeometryQuality();
     bool culledByDistance = false;
-    if (quality == 2 || quality == 3 || (quality != 0 && CutsceneFullDetailSwitch != 0)) {
+    if (quality == 2 || quality == 3 || (quality != 0 && EntityDetailFlag != 0)) {
         m_model = m_nearModel;
     } else {
         const float scale = LodScale(quality);
@@ -278,7 +278,7 @@ int32_t geomRigidMesh::IsVisible(int32_t cameraIndex) {
     const float shadowLimit = shadowScale * m_shadowDistance;
     const float* cam = CullingCameraPosition();
     const float dx = cam[0] - m_position.x, dy = cam[1] - m_position.y, dz = cam[2] - m_position.z;
-    bool shadow = m_castsShadow != 0 && CutsceneStageShadowOffSwitch == 0 && !culledByDistance &&
+    bool shadow = m_castsShadow != 0 && StageShadowOffSwitch == 0 && !culledByDistance &&
                   !(shadowLimit >= depth) && (dx * dx + dy * dy + dz * dz) < shadowLimit * shadowLimit;
     OrientedBox bounds;
     BoxWorldBounds(&bounds, m_worldBox);

@@ -7,7 +7,7 @@
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
 #include "src/camera/pre_battle_camera.h"
-#include "src/effect/cutscene_event.h"
+#include "src/action/action_event.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/ptc/ptc_manager.h"
@@ -17,7 +17,6 @@ namespace archive_kinds {
 
 constexpr int32_t kActionIdPreBtlCamMotion = 154;
 constexpr int32_t kActionIdPreloadMotionCam = 158;
-constexpr uint32_t kIndexTableHeader = 32;
 
 template <typename T>
 T* Receiver(int32_t id) {
@@ -28,16 +27,6 @@ T* Receiver(int32_t id) {
 bool EndsWith(const char* path, const char* ending, uint32_t length) {
     const size_t n = std::strlen(path);
     return n > length && std::memcmp(path + n - length, ending, length) == 0;
-}
-
-// An "spd" or "ind" table: a big-endian count at byte 16 and that many words from byte 32. A member too
-// short for what it claims is handed over as nothing.
-const void* IndexTableOrNull(const void* data, uint32_t size) {
-    if (data == nullptr || size < kIndexTableHeader) return nullptr;
-    uint32_t count = 0;
-    std::memcpy(&count, static_cast<const uint8_t*>(data) + 16, 4);
-    count = __builtin_bswap32(count);
-    return uint64_t{count} * 4 <= size - kIndexTableHeader ? data : nullptr;
 }
 
 }  // namespace archive_kinds
@@ -76,11 +65,10 @@ void CFileArchiveAuthUnknown::RegisterMembers(const char* memberPath) {
             ptc->AddSource(data, 2);
         }
     } else if (auto* event = Receiver<CActionEvent>(kActionIdEvent)) {
-        const void* table = IndexTableOrNull(data, got);
         if (spd) {
-            CutSceneEventTakeSpd(event, table);
+            event->SetSpeedTable(data, got);
         } else {
-            CutSceneEventTakeInd(event, table);
+            event->SetIntroTable(data, got);
         }
     }
     vqd::heap_free(data);

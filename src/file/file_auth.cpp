@@ -43,10 +43,23 @@ bool PlanNodes(Plan& plan, uint32_t node, uint32_t depth) {
     return true;
 }
 
+// An array read by its count (a positive count; the resource count is unsigned) must lie in the file.
+bool ArrayFits(const Plan& plan, uint32_t offsetField, uint32_t countField, uint32_t stride, bool signedCount) {
+    const uint32_t at = plan.Word(offsetField);
+    const uint32_t count = plan.Word(countField);
+    if (at == 0 || count == 0 || (signedCount && int32_t(count) < 0)) return true;
+    return file_fixup::Fits(at, uint64_t(count) * stride, plan.Size());
+}
+
 bool PlanDescription(Plan& plan) {
     const uint32_t root = kAuthHeaderBytes;
     if (!PlanRegion(plan, kAuthRootCounted + 4)) return false;
-    if (!plan.Claim(root, kAuthRootCounted + 4) || !plan.AddOffset(root + 4)) return false;
+    if (!plan.Claim(root, kAuthRootCounted + 4)) return false;
+    if (!ArrayFits(plan, root + 4, root + 8, kAuthSectionRecordBytes, true) ||
+        !ArrayFits(plan, root + 16, root + 20, kAuthResourceEntryRecordBytes, false) ||
+        !ArrayFits(plan, root + kAuthRootCounted, root + kAuthRootCount, kAuthCutRecordBytes, true))
+        return false;
+    if (!plan.AddOffset(root + 4)) return false;
     const uint32_t first = plan.Word(root + kAuthRootFirstNode);
     if (!plan.AddOffset(root + kAuthRootFirstNode)) return false;
     if (first != 0 && !PlanNodes(plan, first, 1)) return false;

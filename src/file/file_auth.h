@@ -13,6 +13,10 @@ constexpr uint32_t kAuthHeaderBytes = 16;       // not read; the root follows it
 constexpr uint32_t kAuthNodeBytes = 116;        // the node fields read here end at byte 116
 constexpr uint32_t kAuthElementBytes = 128;
 constexpr uint32_t kAuthResourceBytes = 128;
+// The arrays of the description's root read by count: sections, resource entries, cuts.
+constexpr uint32_t kAuthSectionRecordBytes = 16;
+constexpr uint32_t kAuthResourceEntryRecordBytes = 32;
+constexpr uint32_t kAuthCutRecordBytes = 16;
 // Node lists nest at most this deep (the top-level list is depth 1); deeper files are refused.
 constexpr uint32_t kAuthNodeDepthLimit = 64;
 
@@ -30,7 +34,8 @@ constexpr uint32_t kAuthResRecords = 4;
 constexpr uint32_t kAuthResCount = 8;
 
 // Converts a description file of size bytes in place and returns its root (buffer + 16), or null when the
-// file is refused: too short, a word region, node, element array or offset outside the file, a word that
+// file is refused: too short, a word region, node, element array, counted root array (sections, resource
+// entries, cuts) or offset outside the file, a word that
 // two structures share (a node listed twice, lists that loop), node lists nested deeper than the limit.
 // A refused file is left unchanged.
 void* AuthDescriptionPrepare(void* buffer, uint32_t size);

@@ -25,6 +25,14 @@ void CFileStreamPreloadList::OnLoaded(uint32_t, int32_t, uint32_t) {
     if (!accepted) vqd::debug_print("%s: not a stream preload list (%u bytes)\n", path, size);
 }
 
+int32_t CFileStreamPreloadList::Apply() {
+    if (target == nullptr) return 0;
+    // A failed load changes nothing and says so.
+    if (result != 1 || buffer == nullptr) return 0;
+    accepted = Fill(target, static_cast<const uint8_t*>(buffer), size);
+    return accepted ? 1 : 0;
+}
+
 bool CFileStreamPreloadList::Fill(stream_preloadlist* list, const uint8_t* data, uint32_t size) {
     using file_stream_preload_list::BigEndianWord;
     if (list == nullptr) return false;

@@ -17,6 +17,11 @@ public:
     // The target list is given before the load and must outlive the loader.
     CFileStreamPreloadList(const char* path, stream_preloadlist* target, uint32_t heapCategory, uint32_t loadMode);
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
+    // A loader made without a target keeps the file as it came; the target is named later and the entries
+    // are put in by Apply: 1 when the file's entries replaced the target's, 0 when there is no target or the
+    // load failed (the target is left alone) or the file is not a preload list (the target is left empty).
+    virtual void SetTarget(stream_preloadlist* list) { target = list; }
+    virtual int32_t Apply();
 
     // Reads a whole preload-list file into the list (emptied first); false, with the list left empty, when
     // a count or a name does not fit the data or a name is 260 characters or longer.

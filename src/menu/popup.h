@@ -125,4 +125,7 @@ inline void CloseTopMenuAction() {
 }
 
 inline bool IsPopupOpen() { return false; }
+// Raised by a common popup while it holds the game in game mode 3, cleared when it lets go. Minimal for
+// now: no popup raises it; tests do.
+inline int32_t PopupPauseFlag = 0;
 inline CActionBase* GetTopPopup() { return nullptr; }

@@ -39,6 +39,12 @@ inline CMission* CurrentMissionStandIn = nullptr;
 // A voice-talk mission macro is running. Minimal for now: the value callers set.
 inline int32_t VoiceTalkMacroRunning = 0;
 inline CMission* GetCurrentMission() { return CurrentMissionStandIn; }
+// Whether the current mission is not in its state 3 (a scene may be skipped only then); true without a
+// mission. Minimal for now: the mission states are not built; the mission's m_state is compared.
+inline int32_t IsMissionNotInState3() {
+    const CMission* mission = GetCurrentMission();
+    return mission == nullptr || mission->m_state != 3 ? 1 : 0;
+}
 // Hands a value to the current mission's parameters (nothing without a current mission). Minimal for now:
 // the mission keeps the last value.
 inline void SetMissionParam(int32_t value) {

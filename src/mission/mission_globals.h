@@ -22,10 +22,19 @@ struct MissionGlobalsStandIn {
     ReplayEntry replay[kReplayCapacity] = {};
     int32_t replayCount = 0;
     int32_t replayStarts = 0;
+    // Words 1080, 1082 and 1084 of the mission globals: the skip target, the step it is taken from and the
+    // lock that keeps the target as it is.
+    int32_t skipTarget = 0;
+    int32_t skipFrom = 0;
+    int32_t skipLock = 0;
 };
 inline MissionGlobalsStandIn g_MissionGlobals;
 
 inline uint32_t GetMissionSpecialFlag() { return g_MissionGlobals.specialFlag; }
+// A skip of the running scene moves the target one step before the step it is taken from, unless locked.
+inline void MissionSkipStep() {
+    if (g_MissionGlobals.skipLock == 0) g_MissionGlobals.skipTarget = g_MissionGlobals.skipFrom - 1;
+}
 inline void ClearReplayQueue() { g_MissionGlobals.replayCount = 0; }
 // A full queue refuses the entry.
 inline void PushReplayEntry(int32_t chapter, int32_t position, uint32_t scenarioId) {

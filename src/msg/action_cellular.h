@@ -27,6 +27,10 @@ public:
         return true;
     }
     bool IsMessagePlayerRunning() const { return m_messagePlayerRunning; }
+    // Stops the phone's sound when one plays and forgets it. Minimal for now: the phone plays no sound
+    // (messages and talk scripts); the call is counted.
+    void StopSound() { ++m_soundStops; }
+    int32_t m_soundStops = 0;
     int32_t GetBusyWord() const { return m_busy; }
 
     struct Point {

@@ -285,6 +285,12 @@ void CShadowMap::Destroy() {
 
 bool CShadowMap::Exists() { return g_pShadowMap != nullptr; }
 
+void CShadowMap::SetRefresh(int32_t value) {
+    if (g_pShadowMap != nullptr) g_pShadowMap->m_refresh = value;
+}
+
+int32_t CShadowMap::GetRefresh() { return g_pShadowMap != nullptr ? g_pShadowMap->m_refresh : 0; }
+
 void CShadowMap::SetSize(int32_t size) { ShadowMapWidth = ShadowMapHeight = size; }
 
 void CShadowMap::CreateTextures() {
@@ -543,7 +549,7 @@ int32_t CShadowMap::SetUpLayer(int32_t layer) {
     vqd::gs_set_view_matrix(camera != nullptr ? camera->m_view : m);
     static const float kDefaultLight[4] = {0.0f, -1.0f, 0.0f, 0.0f};
     vqd::gs_shadow_set_light_direction(fitter, g_pLightManager != nullptr ? g_pLightManager->shadowDirection : kDefaultLight);
-    if (layer == 0 && CutsceneStageShadowOffSwitch == 0 && camera != nullptr) {
+    if (layer == 0 && StageShadowOffSwitch == 0 && camera != nullptr) {
         const float* eye = camera->GetEye();
         m_cameraSphere[0] = eye[0];
         m_cameraSphere[1] = eye[1];

@@ -46,6 +46,10 @@ public:
     static void Create();
     static void Destroy();
     static bool Exists();
+    // The refresh word (1 at construction); the cut-scene raises it when it switches to its camera and
+    // when it ends.
+    static void SetRefresh(int32_t value);
+    static int32_t GetRefresh();
 
     static void SetSize(int32_t size);
     static void BeginFrame();
@@ -108,6 +112,7 @@ public:
     int32_t m_pixelShader[kShadowMapSlots] = {};
     int32_t m_layerShaders[3] = {};
     float m_blurScale = 1.0f;
+    int32_t m_refresh = 1;
 
     // Screen shadow volume draws made (pass 5 with at least one stage volume drawn).
     uint32_t m_volumeDraws = 0;

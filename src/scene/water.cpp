@@ -234,6 +234,8 @@ void WaterState::Reset() {
 }
 
 CRippleManager::~CRippleManager() {
+    delete m_secondaryView;
+    m_secondaryView = nullptr;
     while (RippleRecord* r = m_first) {
         m_first = r->next;
         delete r;
@@ -283,6 +285,46 @@ void CRippleManager::Destroy() {
 }
 
 CRippleManager* CRippleManager::Get() { return water_state::g_water.ripples; }
+
+void CRippleManager::Request(int32_t flag) {
+    using namespace water_state;
+    if (g_water.ripples == nullptr) Create();
+    CRippleManager* m = g_water.ripples;
+    if (m == nullptr) return;
+    if (m->m_secondaryView == nullptr) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+        m->m_secondaryView = new SecondaryView{};
+        vqd::heap_pop_category();
+    }
+    m->m_requests[flag == 1 ? 1 : 0] = 1;
+}
+
+void CRippleManager::SetSecondaryView(const void* record64) {
+    CRippleManager* m = water_state::g_water.ripples;
+    if (m == nullptr || m->m_secondaryView == nullptr) return;
+    if (record64 == nullptr) {
+        m->m_secondaryView->inUse = 0;
+        return;
+    }
+    std::memcpy(m->m_secondaryView->halves, record64, sizeof m->m_secondaryView->halves);
+    m->m_secondaryView->inUse = 1;
+}
+
+void CRippleManager::ReleaseSecondaryView(int32_t flag) {
+    CRippleManager* m = water_state::g_water.ripples;
+    if (m == nullptr) return;
+    const int32_t mine = flag == 1 ? 1 : 0;
+    m->m_requests[mine] = 0;
+    if (m->m_requests[1 - mine] == 0) {
+        delete m->m_secondaryView;
+        m->m_secondaryView = nullptr;
+    }
+}
+
+const CRippleManager::SecondaryView* CRippleManager::GetSecondaryView() {
+    const CRippleManager* m = water_state::g_water.ripples;
+    return m != nullptr ? m->m_secondaryView : nullptr;
+}
 
 int32_t CRippleManager::AddRipple(const float* p, float radius, float strength, int32_t oneShot) {
     if (p[1] > water_state::g_water.level) return 0;

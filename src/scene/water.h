@@ -84,6 +84,22 @@ public:
     // The current texture's id, or -1.
     static int32_t GetHeightTexture();
 
+    // A second view for the ripples (a cut-scene's ripple camera): Request creates the manager (heap
+    // category INSTANCE) and its view record when they do not exist and raises request word 0, or 1 with
+    // flag 1. SetSecondaryView copies a 64-byte camera record into the view record and marks it in use, or
+    // with null clears the mark; nothing without a record. ReleaseSecondaryView (1) clears request word 1,
+    // (0) word 0, and frees the record once the other word is 0 too.
+    static void Request(int32_t flag);
+    static void SetSecondaryView(const void* record64);
+    static void ReleaseSecondaryView(int32_t flag);
+    struct SecondaryView {
+        uint8_t halves[2][32];
+        int32_t inUse;
+    };
+    static const SecondaryView* GetSecondaryView();
+    int32_t m_requests[2] = {};
+    SecondaryView* m_secondaryView = nullptr;
+
     CRenderTexture* m_textures[3] = {};
     uint32_t m_current = 0;
     // The ripples' strength, set by the timelines' ripple-strength elements.

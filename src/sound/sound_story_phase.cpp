@@ -4,7 +4,7 @@
 
 #include "engine/base/ini_document.h"
 #include "src/action/action_manager.h"
-#include "src/effect/cutscene_event.h"
+#include "src/action/action_event.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 

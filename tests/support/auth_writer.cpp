@@ -1,5 +1,6 @@
 #include "tests/support/auth_writer.h"
 
+#include <cstring>
 #include <functional>
 
 namespace zelk_test {
@@ -33,6 +34,12 @@ uint32_t auth_word(const std::string& b, size_t at) {
 
 void auth_set_word(std::string& b, size_t at, uint32_t v) { auth_writer::Put(b, at, v); }
 
+std::string auth_id(uint32_t first) {
+    std::string id(16, '\0');
+    std::memcpy(id.data(), &first, 4);
+    return id;
+}
+
 std::string write_auth_description(const AuthDescriptionSpec& spec, AuthLayout* layout) {
     using namespace auth_writer;
     constexpr uint32_t kRoot = 16;
@@ -60,6 +67,12 @@ std::string write_auth_description(const AuthDescriptionSpec& spec, AuthLayout* 
         return first;
     };
     const size_t top = place(spec.top);
+    const uint32_t sections = cursor;
+    cursor += uint32_t(spec.sections.size()) * 16;
+    const uint32_t resources = cursor;
+    cursor += uint32_t(spec.resources.size()) * 32;
+    const uint32_t cuts = cursor;
+    cursor += uint32_t(spec.cuts.size()) * 16;
     const uint32_t text = cursor;
     std::string b(text + spec.text_bytes, '\0');
     for (uint32_t i = 0; i < spec.text_bytes; ++i) b[text + i] = char('a' + i % 26);
@@ -70,7 +83,40 @@ std::string write_auth_description(const AuthDescriptionSpec& spec, AuthLayout* 
     Put(b, kRoot + 16, target(spec.at16));
     Put(b, kRoot + 28, uint32_t(spec.count28));
     Put(b, kRoot + 32, target(spec.at32));
+    auto putFloat = [&](uint32_t at, float f) {
+        uint32_t w;
+        std::memcpy(&w, &f, 4);
+        Put(b, at, w);
+    };
+    putFloat(kRoot + 24, spec.end_time);
+    if (!spec.sections.empty()) {
+        Put(b, kRoot + 4, sections);
+        Put(b, kRoot + 8, uint32_t(spec.sections.size()));
+        for (size_t i = 0; i < spec.sections.size(); ++i) {
+            putFloat(sections + uint32_t(i) * 16, spec.sections[i].start);
+            putFloat(sections + uint32_t(i) * 16 + 4, spec.sections[i].end);
+        }
+    }
+    if (!spec.resources.empty()) {
+        Put(b, kRoot + 16, resources);
+        Put(b, kRoot + 20, uint32_t(spec.resources.size()));
+        for (size_t i = 0; i < spec.resources.size(); ++i) {
+            Put(b, resources + uint32_t(i) * 32, spec.resources[i].kind);
+            Put(b, resources + uint32_t(i) * 32 + 4, spec.resources[i].id);
+        }
+    }
+    if (!spec.cuts.empty()) {
+        Put(b, kRoot + 32, cuts);
+        Put(b, kRoot + 28, uint32_t(spec.cuts.size()));
+        for (size_t i = 0; i < spec.cuts.size(); ++i) {
+            putFloat(cuts + uint32_t(i) * 16, spec.cuts[i].start);
+            putFloat(cuts + uint32_t(i) * 16 + 4, spec.cuts[i].end);
+        }
+    }
     for (const Placed& p : placed) {
+        Put(b, p.at, p.spec->kind);
+        Put(b, p.at + 8, p.spec->id);
+        Put(b, p.at + 16, p.spec->path_flags);
         Put(b, p.at + 96, p.elements);
         Put(b, p.at + 100, uint32_t(p.spec->elements.size()));
         Put(b, p.at + 104, target(p.spec->at104));
@@ -110,6 +156,7 @@ std::string write_auth_resources(const AuthResourceSpec& spec, AuthLayout* layou
     for (size_t i = 0; i < spec.records.size(); ++i) {
         const uint32_t r = records + uint32_t(i) * 128;
         Put(b, r, 0x22220000u + uint32_t(i));
+        Put(b, r + 8, i < spec.record_ids.size() ? spec.record_ids[i] : 0);
         Put(b, r + 24, target(spec.records[i].at32));
         Put(b, r + 28, target(spec.records[i].at36));
     }

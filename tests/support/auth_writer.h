@@ -18,13 +18,34 @@ struct AuthElementSpec {
 };
 
 struct AuthNodeSpec {
+    uint32_t kind = 0;         // node word 0
+    uint32_t id = 0;           // the first word of the 16-byte id at byte 8 (the others 0)
+    uint32_t path_flags = 0;   // word 16
     std::vector<AuthElementSpec> elements;
     bool no_element_array = false;  // element offset 0 (the count is still written)
     int64_t at104 = kAuthNone;
     std::vector<AuthNodeSpec> children;
 };
 
+// A section or a cut: [start, end) in frames.
+struct AuthSpan {
+    float start = 0.0f;
+    float end = 0.0f;
+};
+
+// A resource entry: kind and the first word of its 16-byte id (the others 0).
+struct AuthResourceEntry {
+    uint32_t kind = 0;
+    uint32_t id = 0;
+};
+
 struct AuthDescriptionSpec {
+    // Arrays placed in the word region; when one is given it takes the place of the text-area target and
+    // the count of its offset (sections: at4 and word 8, resources: at16 and word 20, cuts: at32 and count28).
+    std::vector<AuthSpan> sections;
+    std::vector<AuthResourceEntry> resources;
+    std::vector<AuthSpan> cuts;
+    float end_time = 0.0f;  // word 24
     int64_t at4 = kAuthNone;
     int64_t at16 = kAuthNone;
     int32_t count28 = 0;
@@ -35,6 +56,7 @@ struct AuthDescriptionSpec {
 
 struct AuthResourceSpec {
     std::vector<AuthElementSpec> records;  // at32/at36 stand for the offsets at 24 and 28
+    std::vector<uint32_t> record_ids;      // the first word of each record's id at byte 8 (0 when not given)
     bool no_record_array = false;
     uint32_t text_bytes = 64;
 };
@@ -48,6 +70,8 @@ struct AuthLayout {
 };
 
 std::string write_auth_description(const AuthDescriptionSpec& spec, AuthLayout* layout = nullptr);
+// A 16-byte id whose first word is the given one, as the scene reads it after conversion (native words).
+std::string auth_id(uint32_t first);
 std::string write_auth_resources(const AuthResourceSpec& spec, AuthLayout* layout = nullptr);
 
 // Big-endian word access for making broken files.

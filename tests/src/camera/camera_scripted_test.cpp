@@ -13,7 +13,7 @@
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_rolling.h"
 #include "src/camera/camera_scripted.h"
-#include "src/effect/cutscene_event.h"
+#include "src/action/action_event.h"
 #include "src/hact/hact_manager.h"
 #include "src/input_device_manager.h"
 #include "tests/src/camera/camera_fixture.h"
@@ -23,23 +23,35 @@ namespace {
 
 using ScriptedCamera = camtest::CameraTest;
 
-TEST_F(ScriptedCamera, CutSceneCameraCopiesTheSampleOnlyWhileTheScenePlays) {
+// A main-camera track that writes a fixed sample.
+class FixedCameraTrack : public CAuthPlayBase {
+public:
+    int32_t GetKind() const override { return int32_t(kAuthNodeMainCamera); }
+    int32_t EvaluateCamera(AuthCameraRecord* record, float) override {
+        record->sample.eye[0] = 1.0f;
+        record->sample.field_of_view = 0.5f;
+        return 1;
+    }
+};
+
+TEST_F(ScriptedCamera, CutSceneCameraTakesTheSceneCameraOnceTheSceneIsReadyAndNotBefore) {
     auto* camera = new CCameraAuth();
     Add(camera);
     auto* event = dynamic_cast<CActionEvent*>(CreateAction(kActionIdEvent, nullptr));
     ASSERT_NE(event, nullptr);
-    const float eye[4] = {1, 2, 3, 0};
-    std::memcpy(event->m_sampleEye, eye, 16);
-    event->m_sampleFov = 0.5f;
-    camera->Update();  // state 0: no sample, the camera keeps its view
-    EXPECT_NE(camera->m_eye[0], 1.0f);
-    for (int32_t state : {27, 30}) {
-        event->m_eventState = state;
+    event->playerTree = new FixedCameraTrack();
+    for (int32_t state : {0, 21, 25}) {
+        event->state = state;
         camera->m_eye[0] = 0.0f;
-        camera->Update();
-        EXPECT_EQ(camera->m_eye[0], 1.0f) << state;
-        EXPECT_FLOAT_EQ(camera->GetFov(), 0.5f);
+        camera->Update();  // still loading: the camera keeps its view
+        EXPECT_EQ(camera->m_eye[0], 0.0f) << state;
+        EXPECT_EQ(event->state, state);
     }
+    event->state = kEventStateReady;  // ready and not held: the camera's first call starts the scene
+    camera->Update();
+    EXPECT_EQ(event->state, kEventStatePlaying);
+    EXPECT_EQ(camera->m_eye[0], 1.0f);
+    EXPECT_FLOAT_EQ(camera->GetFov(), 0.5f);
 }
 
 TEST_F(ScriptedCamera, HeatActionCameraMovesOnlyWhileTheHeatActionPlaysAndShowsTheMotionThroughItsAnchor) {

@@ -11,6 +11,7 @@
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
+#include "src/action/action_event.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -374,6 +375,16 @@ TEST_F(EffectPlay, KindsThatSetGameStateReachTheirReceivers) {
         EXPECT_EQ(EntityDetailFlag, 1);
     }
     EXPECT_EQ(EntityDetailFlag, 0);
+}
+
+TEST_F(EffectPlay, AReducedRateElementRenewsTheCutSceneRequestEachFrame) {
+    Made m(effect_cmn_element(1047, 0, 10));
+    m.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);  // no cut-scene: nothing to ask
+    auto* event = dynamic_cast<CActionEvent*>(CreateAction(kActionIdEvent, nullptr));
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->reducedRateRequest, 0);
+    m.player->Update(2.0f, nullptr, nullptr, 0, nullptr, 1);
+    EXPECT_EQ(event->reducedRateRequest, 1);
 }
 
 TEST_F(EffectPlay, ARefusedTalkIsAskedOnceMoreFromTheSecondTable) {

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/system/facade.h"
 #include "engine/system/file_request.h"
 #include "src/action/action_manager.h"
 #include "src/camera/pre_battle_camera.h"
-#include "src/effect/cutscene_event.h"
+#include "src/action/action_event.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
@@ -159,7 +160,13 @@ TEST_P(ArchiveTest, MemberHooksHandOverToTheirReceivers) {
         std::string s(32, '\0');
         s[16] = static_cast<char>(count >> 24);
         s[19] = static_cast<char>(count);
-        for (uint32_t i = 0; i < words; ++i) s += std::string{'\0', '\0', '\0', static_cast<char>(i + 1)};
+        // Big-endian floats 1, 2, ...
+        for (uint32_t i = 0; i < words; ++i) {
+            const float f = float(i + 1);
+            uint32_t w;
+            std::memcpy(&w, &f, 4);
+            s += std::string{char(w >> 24), char(w >> 16), char(w >> 8), char(w)};
+        }
         return s;
     };
     std::string records(kMssgMemberBytes, '\0');
@@ -183,9 +190,10 @@ TEST_P(ArchiveTest, MemberHooksHandOverToTheirReceivers) {
     CFileArchivePtc p(5, "data/archive_test/fx/name.par", 9, "data/archive_test_fx", kFileLoadAlloc);
     Pump();
 
-    EXPECT_EQ(event->m_spdCount, 2u);
-    EXPECT_EQ(event->m_spdTable[1], 2u);
-    EXPECT_EQ(event->m_indCount, 0u);  // claims 50 words and holds 2: handed over as nothing
+    EXPECT_EQ(event->speedCount, 2u);
+    ASSERT_NE(event->speedTable, nullptr);
+    EXPECT_EQ(event->speedTable[1], 2.0f);
+    EXPECT_EQ(event->introCount, 0u);  // claims 50 words and holds 2: taken as nothing
     EXPECT_EQ(boat->m_courseTakes, 3);  // the test is on the ending of the whole path: x107.bcd counts too
     EXPECT_EQ(boat->m_paramTakes, 1);
     EXPECT_EQ(mssg->m_takes, 1);        // the short member is not handed over

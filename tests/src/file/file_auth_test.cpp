@@ -157,6 +157,41 @@ TEST(AuthDescription, RefusesFilesWhoseStructuresLeaveTheFileOrOverlap) {
     }
 }
 
+TEST(AuthDescription, RootArraysReadByCountMustLieInTheFile) {
+    zelk_test::AuthDescriptionSpec s;
+    s.sections = {{0, 10}, {10, 20}};
+    s.resources = {{2, 0x11}};
+    s.cuts = {{0, 5}};
+    AuthLayout l;
+    const std::string good = zelk_test::write_auth_description(s, &l);
+    {
+        std::string b = good;
+        const auto* root = static_cast<const uint8_t*>(AuthDescriptionPrepare(b.data(), uint32_t(b.size())));
+        ASSERT_NE(root, nullptr);
+        float end = 0.0f;
+        std::memcpy(&end, b.data() + Follow(b, 16 + 4) + 16 + 4, 4);  // section 1's end, native after the swap
+        EXPECT_EQ(end, 20.0f);
+    }
+    struct Case {
+        uint32_t countAt;
+        uint32_t count;
+        bool accepted;
+    };
+    const Case kCases[] = {
+        {16 + 8, 0x10000, false},     // sections past the end
+        {16 + 8, 0xFFFFFFFF, true},   // a negative section count reads no section
+        {16 + 20, 0x08000000, false}, // resource entries past the end (the count is unsigned)
+        {16 + 20, 0xFFFFFFFF, false},
+        {16 + 28, 0x10000, false},    // cuts past the end
+        {16 + 28, 2, true},           // the text after the region still holds a second cut
+    };
+    for (const Case& c : kCases) {
+        std::string b = good;
+        zelk_test::auth_set_word(b, c.countAt, c.count);
+        EXPECT_EQ(AuthDescriptionPrepare(b.data(), uint32_t(b.size())) != nullptr, c.accepted) << c.countAt << " " << c.count;
+    }
+}
+
 TEST(AuthResources, ConvertsTheRecordOffsets) {
     AuthResourceSpec s;
     s.records = {{1, 2}, {-1, 3}};

@@ -30,6 +30,29 @@ TEST_F(PreloadListLoader, EntriesReplaceTheTargetListInTimeOrder) {
     EXPECT_EQ(list.Tail()->mode, 0);
 }
 
+TEST_F(PreloadListLoader, ALoaderWithoutATargetKeepsTheFileUntilItIsApplied) {
+    const std::string path = dir.write("preload_list_voice.bin", zelk_test::write_preload_list({{30, 0, "v/a.adx"}}));
+    CFileStreamPreloadList loader(path.c_str(), nullptr, 7, kFileLoadAlloc);
+    CFileStreamPreloadList missing(dir.file("none.bin").c_str(), nullptr, 7, kFileLoadAlloc);
+    Pump();
+    EXPECT_EQ(loader.Apply(), 0);  // no target yet
+    stream_preloadlist list;
+    list.AddEntry("old", 1.0f, 0, 0);
+    loader.SetTarget(&list);
+    ASSERT_EQ(loader.Apply(), 1);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_STREQ(list.Head()->name, "v/a.adx");
+    EXPECT_EQ(list.Head()->time, 30.0f);
+    // The file is read as it was stored every time: a second apply gives the same entries.
+    ASSERT_EQ(loader.Apply(), 1);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Head()->time, 30.0f);
+    // A failed load says so and leaves the target alone.
+    missing.SetTarget(&list);
+    EXPECT_EQ(missing.Apply(), 0);
+    EXPECT_EQ(list.Count(), 1);
+}
+
 TEST(PreloadListData, CountsAndNamesAreCheckedAgainstTheData) {
     const std::string good = zelk_test::write_preload_list({{1, 0, "a"}, {2, 0, "b"}});
     stream_preloadlist list;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
-#include "src/effect/cutscene_event.h"
+#include "src/action/action_event.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "tests/support/temp_dir.h"
