@@ -16,6 +16,7 @@
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hud/press_notice.h"
+#include "tests/support/hud_actions.h"
 #include "src/cloth_human.h"
 #include "src/human_draw.h"
 #include "src/reactive_object/arms_slots.h"
@@ -223,10 +224,11 @@ TEST_F(PlayActors, TheContinueScreenSkipsToTheEndAndClearsThePressNoticesWhenAsk
         play = nullptr;
         Build(TevSpec{});
         auto* screen = new CActionBase(62, 0, 0, kActionNoParent);
-        g_PressNoticeStandIn.Reset();
+        zelk_test::TestPressNotice press;
+        press.ShowOne();
         play->flags = clear ? kHActPlayClearPress : 0;
         play->Update();
-        EXPECT_EQ(g_PressNoticeStandIn.clears, clear ? 1 : 0);
+        EXPECT_EQ(press.Cleared(), clear);
         actions->DestroyAction(screen);
     }
 }
