@@ -13,6 +13,7 @@
 #include "src/file/file_manager.h"
 #include "src/file/file_texture.h"
 #include "src/hud/hud_layouts.h"
+#include "src/mission/mission_flags.h"
 
 namespace {
 namespace start_caption {
@@ -98,7 +99,8 @@ void CActionStartCaption::Open(const char* text, const char* texture, int32_t mo
 }
 
 void CActionStartCaption::Start(int32_t mode) {
-    if (IsFighterManagerLocked()) return;
+    // A battle mission whose player is held from fighting shows no start caption.
+    if (IsMissionFlagBit30() != 0 && IsFighterManagerLocked()) return;
     if (!ShowById(static_cast<uint32_t>(mode), mode)) return;
     m_battle = true;
 }

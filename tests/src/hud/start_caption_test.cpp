@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "src/action/action_fighter_manager.h"
+#include "src/mission/mission_flags.h"
 #include "tests/src/hud/hud_fixture.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/caption_record_writer.h"
 
 namespace {
@@ -40,6 +43,26 @@ TEST_F(HudCaption, TheBattleCaptionShowsFromItsFirstFrameAndHidesAtItsLast) {
     EXPECT_TRUE(caption->IsFinished());
     EXPECT_EQ(IsStartCaptionPlaying(), 0);
     EXPECT_TRUE(Drawn(caption).empty());
+}
+
+TEST_F(HudCaption, ABattleMissionWhosePlayerIsHeldShowsNoStartCaption) {
+    struct Case {
+        uint32_t attributes;
+        int32_t locked;
+        bool starts;
+    };
+    const Case cases[] = {{1u << 30, 1, false}, {1u << 30, 0, true}, {0, 1, true}};
+    zelk_test::TestFighterSlots fighters;
+    ASSERT_NE(fighters.Manager(), nullptr);
+    for (const Case& c : cases) {
+        caption->Reset();
+        MissionAttributeStandIn = c.attributes;
+        SetFighterManagerLocked(c.locked);
+        caption->Start(0);
+        EXPECT_EQ(caption->GetShowState() != CActionStartCaption::kIdle, c.starts) << c.attributes << " " << c.locked;
+    }
+    SetFighterManagerLocked(0);
+    MissionAttributeStandIn = 0xFFFFFFFFu;
 }
 
 TEST_F(HudCaption, CaptionsByIdByNameAndForEventsAndTheReset) {
