@@ -16,6 +16,7 @@
 #include "src/hud/start_caption.h"
 #include "tests/support/caption_record_writer.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/hud_layout_writer.h"
 
 namespace zelk_test {
 
@@ -46,30 +47,6 @@ public:
 private:
     std::unique_ptr<CActionPress> press_;
 };
-
-// A project for a HUD layout: `objects` objects, each a group (top-level sibling 0) holding the text node
-// number 1 at (100, 50 + 40 i), with animations 0-3 of `length` frames.
-inline CsbProjectSpec hud_csb(int objects, uint16_t length = 10) {
-    CsbProjectSpec p;
-    p.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
-    for (int i = 0; i < objects; ++i) {
-        CsbObjectSpec o = csb_tree({1}, kCsbNodeText, length);
-        o.nodes[1].x = 100.0f;
-        o.nodes[1].y = 50.0f + 40.0f * static_cast<float>(i);
-        for (uint8_t id = 1; id < 4; ++id) o.anims.push_back(CsbAnimSpec{id, 0, length, {}});
-        p.objects.push_back(o);
-    }
-    return p;
-}
-
-// Every HUD layout, mounted where the toolkit loads from.
-inline std::vector<std::pair<std::string, CsbProjectSpec>> HudProjectSpecs(uint16_t length = 10) {
-    return {{kHudGaugeLayout, hud_csb(3, length)},     {kHudEnemyGaugeLayout, hud_csb(4, length)},
-            {kHudBoardLayout, hud_csb(6, length)},     {kHudCaptionLayout, hud_csb(1, length)},
-            {kHudChapterLayout, hud_csb(1, length)},   {kHudStreetLayout, hud_csb(1, length)},
-            {kHudButtonLayout, hud_csb(12, length)},   {kHudPressLayout, hud_csb(10, length)},
-            {kHudCursorLayout, hud_csb(1, length)},    {kHudTimeLimitLayout, hud_csb(1, length)}};
-}
 
 // Shows the battle start caption with a one-record caption file; the caption's layout must be mounted.
 inline bool ShowBattleCaption(CActionStartCaption& caption, int32_t mode = 0) {
