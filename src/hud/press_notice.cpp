@@ -5,6 +5,7 @@
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/hud/hud_layouts.h"
+#include "src/util/debug_draw_helper.h"
 
 namespace {
 namespace hud_prompt {
@@ -13,6 +14,8 @@ constexpr uint16_t kGlyphPriority = 0x3800;
 constexpr float kGlyphSize = 32.0f;
 constexpr int32_t kCursorShowAnim = 0;
 constexpr int32_t kCursorHideAnim = 2;
+constexpr uint16_t kArrowPriority = 0x3C00;
+constexpr float kArrowLift = 24.0f;  // drawn above its point
 
 // The screen position of an object's text node, or false when the object is not drawn.
 bool NodeAt(CSEObj* o, float* at) {
@@ -213,6 +216,22 @@ CActionArrow::CActionArrow(int32_t id, int32_t priority, int32_t heapCategory, i
 
 CActionArrow::~CActionArrow() {
     if (s_live == this) s_live = nullptr;
+}
+
+void CActionArrow::Draw() {
+    if (m_drawn) return;
+    for (const ArrowRequest& r : m_requests) {
+        float x = 0.0f, y = 0.0f;
+        if (!Brix::project_to_layout(Brix::vec4{r.position[0], r.position[1], r.position[2], 1.0f}, &x, &y)) continue;
+        CSprite arrow;
+        arrow.SetPosition(x, y - hud_prompt::kArrowLift * r.scale, hud_prompt::kArrowPriority);
+        arrow.SetSize(hud_prompt::kGlyphSize * r.scale, hud_prompt::kGlyphSize * r.scale);
+        // The strong style is opaque; a talk indicator shows as strong as the talk is.
+        const float alpha = r.strong ? 1.0f : r.strength;
+        arrow.SetColor(static_cast<uint32_t>(std::lround(alpha * 255.0f)) << 24 | 0xFFFFFFu);
+        arrow.Draw();
+        m_drawn = true;
+    }
 }
 
 void CActionArrow::Update() {

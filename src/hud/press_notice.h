@@ -135,6 +135,9 @@ public:
     CActionArrow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActionArrow() override;
     void Update() override;
+    // Each of the frame's arrows over its point on the screen, once a frame (nothing without a camera).
+    void Draw() override;
+    void CreateDrawNode() override { AddHudDrawNode(this); }
     // A guide arrow of a kind this frame (kind 2: position, strong-style flag, scale 1.0).
     void ShowArrow(int32_t kind, const float* position, bool strong, float scale);
     const std::vector<ArrowRequest>& FrameRequests() const { return m_requests; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_base.h"
 #include "src/cse/sprite.h"
 #include "tests/src/hud/hud_fixture.h"
 
@@ -136,8 +138,28 @@ TEST_F(HudTest, TheArrowKeepsTheFramesRequestsAndTheTalkIndicatorGoesThroughIt) 
     ASSERT_EQ(arrow->FrameRequests().size(), 2u);
     EXPECT_TRUE(arrow->FrameRequests()[0].strong);
     EXPECT_FLOAT_EQ(arrow->FrameRequests()[1].strength, 1.0f);  // clamped to 0-1
+    EXPECT_TRUE(Drawn(arrow).empty());  // no camera to place them with
+    EXPECT_FALSE(arrow->DrawnThisFrame());
     arrow->Update();  // the next frame starts empty
     EXPECT_TRUE(arrow->FrameRequests().empty());
+}
+
+TEST_F(HudTest, TheArrowsAreDrawnOnceAFrameOverTheirPointOnTheScreen) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(new CCameraStatic())));  // identity view
+    auto* arrow = Create<CActionArrow>(kArrowActionId);
+    const float at[3] = {0.0f, 0.0f, 0.5f};  // the centre of the screen
+    arrow->ShowArrow(2, at, true, 1.0f);
+    ShowTalkIndicator(1, at, 0.5f);
+    const auto quads = Drawn(arrow);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_NEAR(quads[0].centreX(), 640.0f, 0.5f);
+    EXPECT_LT(quads[0].centreY(), 360.0f);  // above its point
+    EXPECT_EQ(quads[0].colour[0] >> 24, 255u);  // the strong style
+    EXPECT_EQ(quads[1].colour[0] >> 24, 128u);  // the indicator as strong as the talk
+    EXPECT_TRUE(arrow->DrawnThisFrame());
+    EXPECT_TRUE(Drawn(arrow).empty());  // once a frame
 }
 
 }  // namespace
