@@ -59,6 +59,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_quiz.h"
 #include "src/hud/start_caption.h"
+#include "src/story/game_over.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/hud/gauge.h"
 #include "src/hud/hud_misc.h"
@@ -129,7 +130,6 @@ class CActHazeManager final : public CActionBase { public: using CActionBase::CA
 class CActEffectEventPlay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionGameOver final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };

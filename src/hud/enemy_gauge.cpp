@@ -7,10 +7,17 @@
 #include "src/cse/layout.h"
 #include "src/hud/hud_layouts.h"
 #include "src/menu/action_item.h"
+#include "src/story/game_over.h"
 
 namespace {
 namespace enemy_gauge {
 constexpr float kSlotTextPriority = 0x4000;
+
+// The panels stay out of the way of the game-over screen.
+bool GameOverShowing() {
+    const CActionGameOver* g = dynamic_cast<CActionGameOver*>(GetActionById(kGameOverActionId));
+    return g != nullptr && g->IsShowing();
+}
 }  // namespace enemy_gauge
 }  // namespace
 
@@ -74,16 +81,17 @@ void CActionEnemyGauge::FormatSlot(const EnemyGaugeSlot& slot, char* out, size_t
 void CActionEnemyGauge::Update() {
     if (m_layout == nullptr) m_layout = OpenHudLayout(kHudEnemyGaugeLayout);
     const bool ready = HudLayoutReady(m_layout);
+    const bool gameOver = enemy_gauge::GameOverShowing();
     for (int32_t i = 0; i < kEnemyGaugeSlotCount; ++i) {
         EnemyGaugeSlot& s = m_slots[i];
         if (s.open && !s.posted) s = EnemyGaugeSlot{};
         s.posted = false;
-        if (ready && i < m_layout->GetObjCount()) m_layout->GetObj(i)->SetHidden(s.open ? 0 : 1);
+        if (ready && i < m_layout->GetObjCount()) m_layout->GetObj(i)->SetHidden(s.open && !gameOver ? 0 : 1);
     }
 }
 
 void CActionEnemyGauge::Draw() {
-    if (m_layout == nullptr || !m_layout->IsBuilt()) return;
+    if (m_layout == nullptr || !m_layout->IsBuilt() || enemy_gauge::GameOverShowing()) return;
     char text[64];
     for (int32_t i = 0; i < kEnemyGaugeSlotCount && i < m_layout->GetObjCount(); ++i) {
         if (!m_slots[i].open) continue;
