@@ -136,6 +136,12 @@ void CActionStartCaption::Reset() {
     m_state = kIdle;
 }
 
+void CActionStartCaption::Hide() {
+    if (m_state != kLoading && m_state != kShowing) return;
+    Close();
+    m_state = kDone;
+}
+
 bool CActionStartCaption::IsReady() const {
     return m_layout != nullptr && m_layout->IsBuilt() && start_caption::TextureSettled(m_texture);
 }

@@ -42,6 +42,9 @@ public:
     bool ShowForEvent(uint32_t id, int32_t mode);
     // Clears the selection, closes the layouts and returns to idle.
     void Reset();
+    // Hides a caption that is loading or showing at once: its layouts close and it counts as finished.
+    void Hide();
+    bool IsLoading() const { return m_state == kLoading; }
     bool IsFinished() const { return m_state == kDone || m_state == kIdle; }
     bool IsReady() const;
     bool IsShown() const { return m_state == kShowing; }
