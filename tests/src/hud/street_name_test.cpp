@@ -18,7 +18,7 @@ protected:
         street = Create<CActionStreetName>(kStreetNameActionId);
         ASSERT_NE(street, nullptr);
         stage = new CActionStage(7, 12, 4, kActionNoParent);
-        stage->streetNames = new CFileStreetName("data/stage/FLAG_DATA/street_name.dat", 4, 0, 0);
+        ASSERT_NE(stage->streetNames, nullptr);  // the stage's own table, filled here
         const std::string table = zelk_test::StreetNameFile({{3, "Tenkaichi Street"}, {8, "Park Avenue"}});
         ASSERT_TRUE(stage->streetNames->Parse(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
         MissionAttributeStandIn = 0;
