@@ -16,7 +16,7 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
-#include "src/hud/hud_status_panel.h"
+#include "src/hud/enemy_gauge.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/mission/scenario_state.h"
@@ -617,8 +617,8 @@ void CActArmsDispose::Update() {
         if (show) {
             char name[17];
             ReadNameKey16(focus->params.key, name);
-            ShowHudStatusPanel(1, focus->GetId(), name, arms_dispose::WholePointsRoundedUp(focus->durability),
-                               focus->params.durability);
+            PostBattleGauge(kBattleGaugeWeapon, focus->GetId(), name,
+                            arms_dispose::WholePointsRoundedUp(focus->durability), focus->params.durability, 0);
             focusedObjectId = int32_t(focus->GetId());
         } else {
             if (focus == nullptr && focusedObjectId != 0) {
@@ -628,7 +628,7 @@ void CActArmsDispose::Update() {
                     if (int32_t(o->GetId()) != focusedObjectId || o->durability > 0) continue;
                     char name[17];
                     ReadNameKey16(o->params.key, name);
-                    ShowHudStatusPanel(1, o->GetId(), name, 0, o->params.durability);
+                    PostBattleGauge(kBattleGaugeWeapon, o->GetId(), name, 0, o->params.durability, 0);
                     break;
                 }
             }

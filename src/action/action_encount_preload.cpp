@@ -7,6 +7,7 @@
 #include "src/camera/pre_battle_camera.h"
 #include "src/entity/entity.h"
 #include "src/fighter/fighter.h"
+#include "src/hud/start_caption.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_manager.h"
@@ -35,7 +36,8 @@ T* Live(int32_t id) {
 
 bool CActionEncountPreload::IsReady() const {
     using namespace encount_preload;
-    // The caption action keeps no layouts of its own yet, so it never holds the scene back.
+    // A battle caption whose layouts are still loading holds the scene back.
+    if (const CActionStartCaption* caption = FindStartCaption(); caption != nullptr && caption->IsLoading()) return false;
     if (CheckCharaGameDataFlags() == 0) return true;
     if (auto* motions = Live<MotionManager>(kMotionManagerId); motions != nullptr && !motions->IsIdle()) return false;
     if (auto* preload = Live<CActionPreloadMotionCam>(kPreloadMotionCamId); preload != nullptr && preload->IsReady() == 0)
@@ -111,6 +113,7 @@ void EncounterScenarioStartHook() {
 void EncounterScenarioEndHook() {
     using namespace encount_preload;
     if (auto* dispose = Live<CActionDisposeManager>(kDisposeManagerActionId)) dispose->ReleasePending();
+    if (CActionStartCaption* caption = FindStartCaption()) caption->Hide();
     if (CheckCharaGameDataFlags() != 0) {
         if (CActionBase* motion = GetActionById(kPreBtlCamMotionId)) motion->Kill();
     }

@@ -60,7 +60,16 @@
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_quiz.h"
-#include "src/story/start_caption.h"
+#include "src/hud/start_caption.h"
+#include "src/story/game_over.h"
+#include "src/hud/enemy_gauge.h"
+#include "src/hud/gauge.h"
+#include "src/hud/hud_misc.h"
+#include "src/hud/hud_timer.h"
+#include "src/hud/money_board.h"
+#include "src/hud/press_notice.h"
+#include "src/hud/street_name_range.h"
+#include "src/menu/action_item.h"
 #include "src/story/survival_caption.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/menu/home_window.h"
@@ -122,15 +131,7 @@ class CActSnowManager final : public CActionBase { public: using CActionBase::CA
 class CActHazeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionChapter final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionButton final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionEnemyGauge final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionGameOver final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionStreetName final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPress final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionItem final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionBoard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionResult final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -140,11 +141,8 @@ class CActionCoinLockerPellun final : public CActionBase { public: using CAction
 class CActionMenuBg final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionReturnYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionAlcoholGauge final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTimeLimit final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionUltimateBox final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSpecialCounter final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionOneSheet final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionUltimateResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTurnPage final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -155,9 +153,7 @@ class CActionItemWindow final : public CActionBase { public: using CActionBase::
 class CActionPauseRootMinigame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseItemYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseItemNoUse final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionGaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPopupManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionIconManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -173,9 +169,6 @@ class CActionShogiEnemySelect final : public CActionBase { public: using CAction
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionGaugeTimer final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionGaugeView final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionArrow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -183,18 +176,15 @@ class CActionMgBcGame final : public CActionBase { public: using CActionBase::CA
 class CActionMgBcZoZorirMask final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTimer final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemIconMove final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionOnedariGauge final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExpansion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiBlog final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFirstPersonCursor final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };

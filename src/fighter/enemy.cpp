@@ -17,6 +17,7 @@
 #include "src/entity/wall.h"
 #include "src/fighter/enemy_points.h"
 #include "src/fighter/npc_gauge.h"
+#include "src/hud/enemy_gauge.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/mission/mission_flags.h"
@@ -482,12 +483,7 @@ void Enemy::RegenerateHealth() {
     if ((spawnRecord.flags & kSpawnFromEntity) && (spawnRecord.flags & kSpawnTookEntity)) RefreshHand0();
     if (wall != nullptr) wall->Update();
     if (role == kRoleNamedEnemy) {
-        EnemyHealthGaugePost& post = GetEnemyHealthGaugePost();
-        post.entityNumber = entityNumber;
-        post.name = name;
-        post.hp = GetHealth();
-        post.maxHp = GetMaxHealth();
-        ++post.posts;
+        PostBattleGauge(kBattleGaugeNamedEnemy, static_cast<uint32_t>(entityNumber), name, GetHealth(), GetMaxHealth(), 0);
     }
     chosenTarget = -1;
     Fighter::RegenerateHealth();

@@ -724,7 +724,7 @@ public:
     // Starts the pending heat action unless the fighter is knocked out or the manager takes no request now.
     virtual void StartHeatAction();
     virtual int32_t IsOffHandReady() const { return 0; }
-    // Shows an action-button prompt (input mode 2, unlocked manager). Minimal for now: the last prompt is kept.
+    // Sends the action-button prompt command with the index and value (input mode 2, unlocked manager).
     void ShowPrompt(int32_t index, int32_t value);
     int32_t comboTable = 0;
     int32_t chargeMotion = 0;
@@ -736,7 +736,6 @@ public:
     uint8_t chargeFlag = 0;
     uint8_t attackProp32 = 0;
     uint16_t perAttackCounter = 0;
-    int32_t lastPrompt[2] = {-1, -1};
     // Whether combo condition n holds for this fighter now (target: the locked-on fighter).
     int32_t TestComboCondition(int32_t n, int32_t entryMotion);
     // The grab test of the grab states (arguments 0, 1 from the combo conditions). The text names the test

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/angle.h"
+#include "src/cse/sprite.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_combo.h"
@@ -125,8 +126,9 @@ void Fighter::RequestAttack(int32_t mode) {
 
 void Fighter::ShowPrompt(int32_t index, int32_t value) {
     if (inputMode != 2 || IsFighterManagerLocked()) return;
-    lastPrompt[0] = index;
-    lastPrompt[1] = value;
+    CSpriteCommand prompt;
+    prompt.SetParam(index, value);
+    prompt.Submit();
 }
 
 int32_t Fighter::TestComboCondition(int32_t n, int32_t entryMotion) {

@@ -4,6 +4,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/colosseum/arena.h"
 #include "src/fighter/npc_gauge.h"
+#include "src/hud/enemy_gauge.h"
 #include "src/motion/human_motion.h"
 
 Npc::Npc(const FighterSpawnRecord& record, CActionFighterManager* owner) : Enemy(record, owner) {
@@ -23,13 +24,8 @@ void Npc::OnKnockOut() {
 }
 
 void Npc::RegenerateHealth() {
-    NpcGaugeReport& gauge = GetNpcGaugeReport();
-    gauge.gaugeKind = 5;
-    gauge.entityNumber = entityNumber;
-    gauge.hp = GetHealth();
-    gauge.maxHp = GetMaxHealth();
-    gauge.scale = 100;
-    ++gauge.reports;
+    PostBattleGauge(kBattleGaugeAlly, static_cast<uint32_t>(entityNumber), name, GetHealth(), GetMaxHealth(),
+                    kAllyGaugeScale);
     Enemy::RegenerateHealth();
 }
 

@@ -9,7 +9,7 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
-#include "src/hud/heat_gauge.h"
+#include "src/hud/gauge.h"
 #include "src/input_device_manager.h"
 #include "src/sixaxis_listener.h"
 #include "src/snd_sys_cue/snd_cue.h"

@@ -28,7 +28,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/sound/sound_story_phase.h"
-#include "src/story/start_caption.h"
+#include "src/hud/start_caption.h"
 #include "src/story/survival_caption.h"
 
 namespace {

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/hud/enemy_gauge.h"
+#include "src/hud/gauge.h"
 #include "src/action/action_manager.h"
 #include "src/ptc/ptc_manager.h"
 
@@ -199,12 +201,18 @@ void CHActPlayData::RestoreStageLights() {
 }
 
 void CHActPlayData::HideHud() {
-    // Minimal for now: the gauge manager (row flag 18) and the enemy gauge (row flag 17) belong to the HUD,
-    // which has no code yet; the weapons in the world stop offering their pick-up panel.
+    const uint32_t flags = m_entry != nullptr ? m_entry->flags : 0;
+    if ((flags & kHActEntryGaugeHidden) != 0) ShowGaugeManager(0, 0);
+    if ((flags & kHActEntryEnemyGaugesOff) != 0)
+        if (CActionEnemyGauge* g = CActionEnemyGauge::Live()) g->SetOn(0);
+    // The weapons in the world stop offering their pick-up panel.
     if (CActArmsDispose* arms = GetArmsDispose()) arms->suppressFlags |= kHActArmsPanelOff;
 }
 
 void CHActPlayData::ShowHud() {
-    // Minimal for now: the gauges (HUD) and the item action have no code yet.
+    const uint32_t flags = m_entry != nullptr ? m_entry->flags : 0;
+    if ((flags & kHActEntryGaugeHidden) != 0) ShowGaugeManager(1, 0);
+    if ((flags & kHActEntryEnemyGaugesOff) != 0)
+        if (CActionEnemyGauge* g = CActionEnemyGauge::Live()) g->SetOn(1);
     if (CActArmsDispose* arms = GetArmsDispose()) arms->suppressFlags &= ~kHActArmsPanelOff;
 }

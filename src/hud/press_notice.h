@@ -1,29 +1,178 @@
-// The press-button notice action (id 72) as other subsystems post to it: a request (kind, value, button)
-// appended to its list, and the clearing of its ten display slots. Minimal for now: the notice action does
-// not show anything yet; requests and clears are recorded so that the callers can be checked.
+// The prompts and notices of the HUD: the action-button prompt (action 67), the press-button notice
+// (action 72) with its ten display slots, the guide arrow (action 165) and the first-person cursor
+// (action 207). Prompts draw the button glyph of the active input device.
 #pragma once
 
 #include <cstdint>
+
+#include "src/hud/hud_layouts.h"
 #include <vector>
+
+#include "src/cse/cse_reload_base.h"
+
+class CCSEObjAll;
+class CSEObj;
+
+constexpr int32_t kButtonActionId = 67;
+constexpr int32_t kPressActionId = 72;
+constexpr int32_t kArrowActionId = 165;
+constexpr int32_t kFirstPersonCursorActionId = 207;
+
+// ---- the action-button prompt
+
+constexpr int32_t kButtonRecordCount = 17;
+constexpr float kButtonRecordSize = 5.0f;
+// The objects a reset returns to their first frame: the first eight, and four more.
+constexpr int32_t kButtonResetObjects = 12;
+
+struct ButtonRecord {
+    int32_t words[6] = {};
+    float width = kButtonRecordSize;
+    float height = kButtonRecordSize;
+};
+
+class CActionButton final : public CActionBase {
+public:
+    CActionButton(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionButton() override;
+    void Update() override;
+    void Draw() override;
+    void CreateDrawNode() override { AddHudDrawNode(this); }
+
+    // The prompt's kind and parameter (the button); kind 0 hides it.
+    void ShowActionButton(int32_t kind, int32_t parameter);
+    // Clears the layout parts and the 17 button records; one operation, two names.
+    void Reset();
+    void ResetHudLayout() { Reset(); }
+    // Hides the prompt and drops this frame's commands.
+    void Stop();
+    int32_t GetKind() const { return m_kind; }
+    int32_t GetParameter() const { return m_parameter; }
+    const ButtonRecord& Record(int32_t n) const { return m_records[n]; }
+    // The prompts of the frame: (button, text) pairs taken from the submitted sprite commands.
+    const std::vector<int32_t>& FrameButtons() const { return m_frameButtons; }
+
+    static CActionButton* Live() { return s_live; }
+
+private:
+    void TakeCommands();
+    CCSEObjAll* m_layout = nullptr;
+    int32_t m_kind = 0;
+    int32_t m_parameter = 0;
+    ButtonRecord m_records[kButtonRecordCount];
+    std::vector<int32_t> m_frameButtons;
+    static inline CActionButton* s_live = nullptr;
+};
+
+void ShowActionButton(int32_t kind, int32_t parameter);
+void ResetHudLayout();
+
+// ---- the press-button notice
+
+constexpr int32_t kPressSlotCount = 10;
+constexpr int32_t kPressShowPrompt = 7;   // shows the prompt of a button
+constexpr int32_t kPressRemovePrompt = 9; // removes it
 
 struct PressNoticeRequest {
     int32_t kind;
     float value;
     int32_t button;
 };
-struct PressNoticeStandIn {
-    std::vector<PressNoticeRequest> requests;
-    int32_t clears = 0;
-    void Reset() {
-        requests.clear();
-        clears = 0;
-    }
-};
-inline PressNoticeStandIn g_PressNoticeStandIn;
 
-// Appends a request to the press-button notice action.
-inline void AddPressRequest(int32_t kind, float value, int32_t button) {
-    g_PressNoticeStandIn.requests.push_back(PressNoticeRequest{kind, value, button});
-}
-// Clears the ten display slots of the notice action and stops their layouts.
-inline void ClearPressSlots() { ++g_PressNoticeStandIn.clears; }
+struct PressSlot {
+    bool open = false;
+    int32_t kind = 0;
+    float value = 0.0f;
+    int32_t button = 0;
+    int32_t frames = 0;  // shown for this many frames
+};
+
+class CActionPress final : public CActionBase {
+public:
+    CActionPress(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionPress() override;
+    void Update() override;
+    void Draw() override;
+    void CreateDrawNode() override { AddHudDrawNode(this); }
+
+    void AddRequest(int32_t kind, float value, int32_t button) { m_requests.push_back({kind, value, button}); }
+    // Clears the ten display slots and stops their layouts.
+    void ClearSlots();
+    // The frame's requests go to the display slots (the update's first step).
+    void TakeRequests();
+    const std::vector<PressNoticeRequest>& PendingRequests() const { return m_requests; }
+    const PressSlot& Slot(int32_t n) const { return m_slots[n]; }
+    int32_t OpenSlotCount() const;
+
+    static CActionPress* Live() { return s_live; }
+
+private:
+    void Apply(const PressNoticeRequest& r);
+    void StartSlot(int32_t index);
+    CCSEObjAll* m_layout = nullptr;
+    std::vector<PressNoticeRequest> m_requests;
+    PressSlot m_slots[kPressSlotCount];
+    static inline CActionPress* s_live = nullptr;
+};
+
+// Appends a request to the press-button notice; nothing without it.
+void AddPressRequest(int32_t kind, float value, int32_t button);
+// Clears the notice's ten display slots and stops their layouts.
+void ClearPressSlots();
+
+// ---- the guide arrow
+
+struct ArrowRequest {
+    int32_t kind = 0;
+    float position[3] = {};
+    float strength = 1.0f;
+    float scale = 1.0f;
+    bool strong = false;
+};
+
+class CActionArrow final : public CActionBase {
+public:
+    CActionArrow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionArrow() override;
+    void Update() override;
+    // Each of the frame's arrows over its point on the screen, once a frame (nothing without a camera).
+    void Draw() override;
+    void CreateDrawNode() override { AddHudDrawNode(this); }
+    // A guide arrow of a kind this frame (kind 2: position, strong-style flag, scale 1.0).
+    void ShowArrow(int32_t kind, const float* position, bool strong, float scale);
+    const std::vector<ArrowRequest>& FrameRequests() const { return m_requests; }
+    bool DrawnThisFrame() const { return m_drawn; }
+    void MarkDrawn() { m_drawn = true; }
+
+    static CActionArrow* Live() { return s_live; }
+
+private:
+    std::vector<ArrowRequest> m_requests;
+    bool m_drawn = false;
+    static inline CActionArrow* s_live = nullptr;
+};
+
+// A talk indicator over a person (strength 0-1) through the arrow; nothing without it.
+void ShowTalkIndicator(int32_t kind, const float* personPosition, float strength);
+
+// ---- the first-person cursor
+
+class CActionFirstPersonCursor final : public CActionCseReloadBase {
+public:
+    CActionFirstPersonCursor(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFirstPersonCursor() override;
+    void Update() override;
+    // Restarts the layout's objects on animation 0.
+    void Show();
+    // Plays animation 2.
+    void Hide();
+    void Close();
+    bool IsShown() const { return m_shown; }
+    CCSEObjAll* GetLayout() const { return m_layout; }
+
+private:
+    void Apply();
+    CCSEObjAll* m_layout = nullptr;
+    bool m_shown = false;
+    bool m_dirty = false;
+};

@@ -10,6 +10,7 @@
 #include "src/shader_set/shader_set.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/hud_layout_writer.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/db_table_writer.h"
 #include "tests/support/gmd_writer.h"
@@ -72,12 +73,14 @@ std::string SmallPack(const std::string& member) {
     return write_par({ParMember{member, "generated for the boot run\n", 0, -1}});
 }
 
-// The layout projects the boot reads: the colour-animation layout and the loading screen's layout.
+// The layout projects the boot reads: the colour-animation layout, the loading screen's layout and the HUD's.
 std::string LayoutPack() {
     CsbProjectSpec colours = simple_csb(1, 1, 60);
     colours.objects[0].anims[0].tracks.push_back(CsbTrackSpec{0, kCsbChannelRed, kCsbLinear, {{0.0f, 255.0f}, {60.0f, 128.0f}}});
-    return write_par({ParMember{"pjs_color_anm.csb", write_csb(colours), 0, -1},
-                      ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1}});
+    std::vector<ParMember> members = {ParMember{"pjs_color_anm.csb", write_csb(colours), 0, -1},
+                                      ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1}};
+    for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
+    return write_par(members);
 }
 
 // The shader set's main and particle archives, a member for every named slot, and the engine's effect

@@ -14,7 +14,7 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
-#include "src/hud/hud_status_panel.h"
+#include "src/hud/enemy_gauge.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/kind_key.h"
@@ -362,20 +362,24 @@ TEST_F(ArmsDispose, TheFocusIsTheNearestObjectInFrontOfThePlayer) {
     // A blocked line of sight drops an object.
     SetArmsSegmentQuery([](const float*, const float* to, uint32_t mask) { return mask == 0x400 && to[2] < 4.0f; });
     EXPECT_EQ(arms->FindFocusObject(), farther);
-    // The durability panel shows whole points, rounded up.
+    // The durability panel (the enemy gauge's weapon panel) shows whole points, rounded up.
+    auto* gauge = new CActionEnemyGauge(kEnemyGaugeActionId, 18, 10, kActionNoParent);
     farther->durability = 31;
     arms->Update();
     EXPECT_EQ(arms->focusedObjectId, int32_t(farther->GetId()));
-    EXPECT_EQ(g_LastHudStatusPanel.kind, 1);
-    EXPECT_EQ(g_LastHudStatusPanel.value, 4);
-    EXPECT_EQ(g_LastHudStatusPanel.maximum, 5);
+    const EnemyGaugeSlot& panel = gauge->Slot(0);
+    ASSERT_TRUE(panel.open);
+    EXPECT_EQ(panel.kind, kBattleGaugeWeapon);
+    EXPECT_EQ(panel.id, farther->GetId());
+    EXPECT_EQ(panel.value, 4);
+    EXPECT_EQ(panel.maximum, 5);
     // Once it broke away, the panel shows 0 one last time.
     farther->durability = 0;
     farther->flags |= kObjUnavailable;
-    const int32_t before = g_HudStatusPanelRequests;
     arms->Update();
-    EXPECT_EQ(g_HudStatusPanelRequests, before + 1);
-    EXPECT_EQ(g_LastHudStatusPanel.value, 0);
+    EXPECT_TRUE(panel.open);
+    EXPECT_EQ(panel.value, 0);
+    EXPECT_EQ(gauge->OpenSlotCount(), 1);
     EXPECT_EQ(arms->focusedObjectId, 0);
 }
 

@@ -1,3 +1,5 @@
+#include "src/hud/start_caption.h"
+#include "tests/support/hud_actions.h"
 #include "src/action/action_encount_preload.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,24 @@ TEST_F(EncounterScenario, PreloadStartsTheMissionTwoUpdatesAfterReadyAndEnds) {
     EXPECT_EQ(scenarios.m_startedScenarios[0], 1);
     EXPECT_EQ(preload->state & kEncountPreloadReady, 0u);
     EXPECT_NE(preload->GetFlags() & kActionFlagKilled, 0u);  // it cannot be reused
+}
+
+TEST_F(EncounterScenario, ALoadingBattleCaptionHoldsThePreloadAndTheEndHookHidesIt) {
+    zelk_test::CseProjects layouts(zelk_test::HudProjectSpecs());
+    Scenario(0, 0, nullptr, nullptr);  // no encounter scenario: only the caption can hold it back
+    auto* caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    auto* preload = dynamic_cast<CActionEncountPreload*>(CreateAction(kEncountPreloadActionId, nullptr));
+    ASSERT_NE(preload, nullptr);
+    caption->ShowByName("Fight", "", 0);
+    EXPECT_FALSE(preload->IsReady());
+    zelk_test::CseProjects::Pump();
+    caption->Update();  // its layout has loaded: the caption shows
+    EXPECT_TRUE(preload->IsReady());
+    ASSERT_TRUE(caption->IsShown());
+    EncounterScenarioEndHook();
+    EXPECT_FALSE(caption->IsShown());
+    EXPECT_TRUE(caption->IsFinished());
 }
 
 }  // namespace encount_preload_test

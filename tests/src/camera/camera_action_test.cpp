@@ -14,6 +14,7 @@
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/start_caption.h"
+#include "tests/support/hud_actions.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/msg/ccc.h"
 #include "src/story/action_message.h"
@@ -191,14 +192,19 @@ TEST_F(CameraAction, TheHintStaysAwayWhileSomethingElseHoldsTheScreen) {
             crane->m_gameActive = 1;
             made = crane;
         }
-        g_StartCaptionPlaying = c.holder == kCaption ? 1 : 0;
+        std::unique_ptr<zelk_test::CseProjects> hudFiles;
+        std::unique_ptr<CActionStartCaption> caption;
+        if (c.holder == kCaption) {
+            hudFiles = std::make_unique<zelk_test::CseProjects>(zelk_test::HudProjectSpecs());
+            caption = zelk_test::MakeHudAction<CActionStartCaption>(kStartCaptionActionId);
+            ASSERT_TRUE(zelk_test::ShowBattleCaption(*caption));
+        }
         ASSERT_TRUE(made != nullptr || c.holder == kNone || c.holder == kCaption) << c.holder;
         action->m_hintLevel = 0.0f;
         for (int i = 0; i < 5; ++i) action->Update();
         EXPECT_FLOAT_EQ(action->m_hintLevel, c.level) << c.holder;
         if (made != nullptr) made->DestroyNow();
     }
-    g_StartCaptionPlaying = 0;
     // An idle talk player and message window hold nothing.
     CreateAction(kCCCCActionId, nullptr);
     CreateAction(kMessageActionId, nullptr);

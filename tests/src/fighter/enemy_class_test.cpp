@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/hud/enemy_gauge.h"
+#include "tests/support/hud_actions.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
@@ -396,9 +398,12 @@ TEST(NpcClass, TargetsOnlyEnemiesAndReportsItsGauge) {
     EXPECT_EQ(foe.IsOpponentRole(kRolePlayer), 1);
     EXPECT_EQ(foe.IsOpponentRole(kRoleNpc), 1);
     EXPECT_EQ(foe.IsOpponentRole(kRoleMannequin), 0);
+    auto gauge = zelk_test::MakeHudAction<CActionEnemyGauge>(kEnemyGaugeActionId);
     ally.RegenerateHealth();
-    EXPECT_EQ(GetNpcGaugeReport().gaugeKind, 5);
-    EXPECT_EQ(GetNpcGaugeReport().hp, 100);
+    ASSERT_TRUE(gauge->Slot(0).open);
+    EXPECT_EQ(gauge->Slot(0).kind, kBattleGaugeAlly);
+    EXPECT_EQ(gauge->Slot(0).value, 100);
+    EXPECT_EQ(gauge->Slot(0).extra, kAllyGaugeScale);
     ally.OnKnockOut();
     EXPECT_EQ(GetNpcBattleRecord().stateByte, 2);
 }
@@ -419,16 +424,18 @@ TEST(MannequinClass, WaitsTakesNoDamageAndTargetsNobody) {
 }
 
 TEST(EnemyFrameEnd, NamedEnemiesPostTheirGaugeAndTakenOverPassersByRefreshTheirHand) {
+    auto gauge = zelk_test::MakeHudAction<CActionEnemyGauge>(kEnemyGaugeActionId);
     Enemy boss(Rec(34, kRoleNamedEnemy, 400));
     boss.OnSetup();
-    const uint32_t posts = GetEnemyHealthGaugePost().posts;
     boss.RegenerateHealth();
-    EXPECT_EQ(GetEnemyHealthGaugePost().posts, posts + 1);
-    EXPECT_EQ(GetEnemyHealthGaugePost().maxHp, 400);
+    ASSERT_EQ(gauge->OpenSlotCount(), 1);
+    EXPECT_EQ(gauge->Slot(0).kind, kBattleGaugeNamedEnemy);
+    EXPECT_EQ(gauge->Slot(0).maximum, 400);
+    gauge->Update();  // the frame ends: the boss's panel stays while it is posted
     Enemy thug(Rec(4));
     thug.OnSetup();
     thug.RegenerateHealth();
-    EXPECT_EQ(GetEnemyHealthGaugePost().posts, posts + 1);
+    EXPECT_EQ(gauge->OpenSlotCount(), 1);  // a plain enemy posts nothing
     EXPECT_EQ(thug.handRefreshes[0], 0u);
     FighterSpawnRecord r = Rec(4);
     r.flags = kSpawnFromEntity | kSpawnTookEntity;

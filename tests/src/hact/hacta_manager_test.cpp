@@ -7,6 +7,7 @@
 #include "src/enemy/enemy_control.h"
 #include "src/hact/hact_manager.h"
 #include "src/hud/press_notice.h"
+#include "tests/support/hud_actions.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/mission/mission_stack.h"
@@ -446,24 +447,23 @@ TEST_F(HActRequests, ForceStopInPlayLeavesTheManagerIdleAtTheNextFrame) {
 }
 
 TEST_F(HActManager, TheNoticeSwitchPostsItsPressNoticeOnlyWhenItChanges) {
-    g_PressNoticeStandIn.Reset();
+    zelk_test::TestPressNotice press;
     struct Step {
         int32_t on;
         int32_t kind;  // -1: nothing posted
     };
     const Step steps[] = {{1, 17}, {1, -1}, {0, 18}, {0, -1}};
     for (const Step& s : steps) {
-        const size_t before = g_PressNoticeStandIn.requests.size();
+        const size_t before = press.Requests().size();
         manager->SetNoticeShown(s.on);
         if (s.kind < 0) {
-            EXPECT_EQ(g_PressNoticeStandIn.requests.size(), before) << s.on;
+            EXPECT_EQ(press.Requests().size(), before) << s.on;
             continue;
         }
-        ASSERT_EQ(g_PressNoticeStandIn.requests.size(), before + 1) << s.on;
-        EXPECT_EQ(g_PressNoticeStandIn.requests.back().kind, s.kind);
-        EXPECT_EQ(g_PressNoticeStandIn.requests.back().button, 1);
+        ASSERT_EQ(press.Requests().size(), before + 1) << s.on;
+        EXPECT_EQ(press.Requests().back().kind, s.kind);
+        EXPECT_EQ(press.Requests().back().button, 1);
     }
-    g_PressNoticeStandIn.Reset();
 }
 
 TEST_F(HActManager, DestroyingTheManagerLetsTheSoundSystemGoOfTheHeatActionsSounds) {

@@ -15,9 +15,9 @@ protected:
         PadFrame(pressed);
         in.Update();
     }
-    static std::vector<int> Kinds() {
+    std::vector<int> Kinds() const {
         std::vector<int> k;
-        for (const PressNoticeRequest& r : g_PressNoticeStandIn.requests) k.push_back(r.kind);
+        for (const PressNoticeRequest& r : m_press.Requests()) k.push_back(r.kind);
         return k;
     }
 };
@@ -62,17 +62,17 @@ TEST_F(HactdButtonInput, NormalPromptOpensAfterTheLeadInAndSucceedsOnTheRightBut
     in.Start();
     EXPECT_EQ(in.active, 1);
     EXPECT_EQ(in.lastCue, kHActCueButtonStart);
-    ASSERT_EQ(g_PressNoticeStandIn.requests.size(), 1u);
-    EXPECT_EQ(g_PressNoticeStandIn.requests[0].kind, kPressNoticeStart);
-    EXPECT_FLOAT_EQ(g_PressNoticeStandIn.requests[0].value, 4.0f);
+    ASSERT_EQ(m_press.Requests().size(), 1u);
+    EXPECT_EQ(m_press.Requests()[0].kind, kPressNoticeStart);
+    EXPECT_FLOAT_EQ(m_press.Requests()[0].value, 4.0f);
     in.Start();  // nothing while in the lead-in
-    EXPECT_EQ(g_PressNoticeStandIn.requests.size(), 1u);
+    EXPECT_EQ(m_press.Requests().size(), 1u);
     for (int i = 0; i < 3; ++i) Step(in, 0x4);  // presses during the lead-in count for nothing
     EXPECT_EQ(in.state, HActButtonInput::kLeadIn);
     Step(in);
     EXPECT_EQ(in.state, HActButtonInput::kWindowOpen);
-    EXPECT_EQ(g_PressNoticeStandIn.requests.back().kind, kPressNoticeWindow);
-    EXPECT_FLOAT_EQ(g_PressNoticeStandIn.requests.back().value, 5.0f);  // 10 - 4 - 1
+    EXPECT_EQ(m_press.Requests().back().kind, kPressNoticeWindow);
+    EXPECT_FLOAT_EQ(m_press.Requests().back().value, 5.0f);  // 10 - 4 - 1
     Step(in);
     EXPECT_EQ(in.result, HActButtonInput::kNone);
     Step(in, 0x4);
@@ -110,7 +110,7 @@ TEST_F(HactdButtonInput, DecidesByTimeoutWrongButtonsAndMashCounts) {
         {"mash: too few presses time out", 1, 1, 4, 9, 0x1, 4, HActButtonInput::kFailure, kPressNoticeMashEnd},
     };
     for (const HactdFailCase& c : cases) {
-        g_PressNoticeStandIn.Reset();
+        m_press.Reset();
         HActButtonInput in;
         in.mash = c.mash;
         in.mashSuccessSound = 1;
@@ -121,7 +121,7 @@ TEST_F(HactdButtonInput, DecidesByTimeoutWrongButtonsAndMashCounts) {
         for (int i = 0; i < c.frames; ++i) Step(in, in.state == HActButtonInput::kWindowOpen ? c.press : 0);
         EXPECT_EQ(in.result, c.result) << c.what;
         if (c.endNotice >= 0) {
-            EXPECT_EQ(g_PressNoticeStandIn.requests.back().kind, c.endNotice) << c.what;
+            EXPECT_EQ(m_press.Requests().back().kind, c.endNotice) << c.what;
         }
         if (c.result == HActButtonInput::kFailure) {
             EXPECT_EQ(in.lastCue, kHActCueButtonFailure) << c.what;
@@ -141,7 +141,7 @@ TEST_F(HactdButtonInput, MashWindowNoticeIsPostedOnceAcrossRetries) {
     in.Start();
     Step(in);
     EXPECT_EQ(Kinds(), (std::vector<int>{kPressNoticeMashStart, kPressNoticeMashWindow}));
-    EXPECT_FLOAT_EQ(g_PressNoticeStandIn.requests.back().value, kPressNoticeMashWindowValue);
+    EXPECT_FLOAT_EQ(m_press.Requests().back().value, kPressNoticeMashWindowValue);
     // While the long notice is up, a restart posts no new start notice.
     in.state = HActButtonInput::kDecided;
     in.Start();
@@ -150,16 +150,17 @@ TEST_F(HactdButtonInput, MashWindowNoticeIsPostedOnceAcrossRetries) {
 }
 
 TEST_F(HactdButtonInput, DestroyingAnActivePromptClearsTheNotices) {
+    m_press.ShowOne();
     {
         HActButtonInput idle;
     }
-    EXPECT_EQ(g_PressNoticeStandIn.clears, 0);
+    EXPECT_FALSE(m_press.Cleared());
     {
         HActButtonInput in;
         in.leadIn = 5;
         in.Start();
     }
-    EXPECT_EQ(g_PressNoticeStandIn.clears, 1);
+    EXPECT_TRUE(m_press.Cleared());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/enemy/enemy_difficulty.h"
-#include "src/hud/heat_gauge.h"
+#include "src/hud/gauge.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/hact/hactd_input_fixture.h"
 #include "tests/support/fighter_slots.h"

@@ -367,10 +367,11 @@ TEST_F(HactdEffects, SkipAndRepeatRequestOneJumpAFrame) {
     Make(b, repeat, 5.0f, 12.0f);
     Make(c, skip, 10.0f, 50.0f);
     m_play->flags |= kHActPlayClearPress;
+    m_press.ShowOne();
     a.effect->OnStart();
     EXPECT_NE(m_words.flags & kHActFlagClockJump, 0u);
     EXPECT_FLOAT_EQ(m_words.next, 30.0f);
-    EXPECT_EQ(g_PressNoticeStandIn.clears, 1);
+    EXPECT_TRUE(m_press.Cleared());
     c.effect->OnStart();  // a jump is pending: the second branch does nothing
     EXPECT_FLOAT_EQ(m_words.next, 30.0f);
     m_words.flags = 0;

@@ -1,5 +1,5 @@
 // A test fixture for the heat-action prompts: a live input device manager over a pad-state table the test
-// writes, with a frame step that polls the listeners; the press-notice stand-in is reset, and the prompts'
+// writes, with a frame step that polls the listeners; a press-button notice of its own, and the prompts'
 // layout projects are there to load.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "engine/input/pad_state.h"
 #include "src/cse/layout.h"
 #include "src/hud/press_notice.h"
+#include "tests/support/hud_actions.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "tests/support/cse_projects.h"
@@ -38,7 +39,7 @@ protected:
         c->input_device_table = m_pads;
         c->input_device_count = vqd::kPadStateCount;
         new CActInputDeviceManager();
-        g_PressNoticeStandIn.Reset();
+        m_press.Reset();
     }
     void TearDown() override {
         delete g_pInputDeviceManager;
@@ -46,7 +47,6 @@ protected:
         c->input_device_table = nullptr;
         c->input_device_count = 0;
         ClearSystemState();
-        g_PressNoticeStandIn.Reset();
     }
     // Polls the listeners with `pressed` as this frame's new presses on pad 0.
     void PadFrame(uint32_t pressed) {
@@ -64,4 +64,5 @@ protected:
 
     vqd::PadState m_pads[vqd::kPadStateCount] = {};
     zelk_test::CseProjects m_layouts{HactdLayouts()};
+    zelk_test::TestPressNotice m_press;  // the press-button notice the prompts post to
 };

@@ -15,6 +15,7 @@
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_quiz.h"
 #include "src/hud/press_notice.h"
+#include "tests/support/hud_actions.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
 
@@ -231,13 +232,14 @@ TEST_F(HActCamera, DestroyedMidPlayTheManagerTakesItsCaptionCounterQuizAndNotice
         ASSERT_NE(CreateAction(kHActQuizActionId, nullptr), nullptr);
         Load();
         manager->GetPlayData()->flags |= clearFlag;
-        const int32_t clears = g_PressNoticeStandIn.clears;
+        zelk_test::TestPressNotice press;
+        press.ShowOne();
         delete manager;
         manager = nullptr;
         EXPECT_EQ(actions->GetById(205), nullptr);  // at once
         EXPECT_EQ(actions->GetById(kHActCounterActionId), nullptr);
         EXPECT_EQ(actions->GetById(kHActQuizActionId), nullptr);
-        EXPECT_EQ(g_PressNoticeStandIn.clears, clears + (clearFlag != 0 ? 1 : 0));
+        EXPECT_EQ(press.Cleared(), clearFlag != 0);
         actions->FlushDestroyQueue();
     }
 }

@@ -16,6 +16,9 @@
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hud/press_notice.h"
+#include "src/hud/enemy_gauge.h"
+#include "src/hud/gauge.h"
+#include "tests/support/hud_actions.h"
 #include "src/cloth_human.h"
 #include "src/human_draw.h"
 #include "src/reactive_object/arms_slots.h"
@@ -223,10 +226,11 @@ TEST_F(PlayActors, TheContinueScreenSkipsToTheEndAndClearsThePressNoticesWhenAsk
         play = nullptr;
         Build(TevSpec{});
         auto* screen = new CActionBase(62, 0, 0, kActionNoParent);
-        g_PressNoticeStandIn.Reset();
+        zelk_test::TestPressNotice press;
+        press.ShowOne();
         play->flags = clear ? kHActPlayClearPress : 0;
         play->Update();
-        EXPECT_EQ(g_PressNoticeStandIn.clears, clear ? 1 : 0);
+        EXPECT_EQ(press.Cleared(), clear);
         actions->DestroyAction(screen);
     }
 }
@@ -269,6 +273,32 @@ TEST_F(PlayActors, TheWeaponsOfferNoPickUpPanelWhileItPlays) {
     EXPECT_EQ(arms->suppressFlags, 0x3u);
     play->ShowHud();
     EXPECT_EQ(arms->suppressFlags, 0x2u);
+}
+
+TEST_F(PlayActors, TheRowsHudFlagsHideTheGaugesAndSwitchTheEnemyGaugeOffWhileItPlays) {
+    auto gauges = zelk_test::MakeHudAction<CActionGaugeManager>(kGaugeManagerActionId);
+    auto enemy = zelk_test::MakeHudAction<CActionEnemyGauge>(kEnemyGaugeActionId);
+    struct Case {
+        uint32_t rowFlags;
+        bool gaugesHidden, enemyOff;
+    };
+    const Case cases[] = {{0, false, false},
+                          {kHActEntryGaugeHidden, true, false},
+                          {kHActEntryEnemyGaugesOff, false, true},
+                          {kHActEntryGaugeHidden | kHActEntryEnemyGaugesOff, true, true}};
+    for (const Case& c : cases) {
+        delete play;
+        play = nullptr;
+        Build(TevSpec{}, c.rowFlags);
+        gauges->ShowGaugeManager(1, 0);
+        enemy->SetOn(1);
+        play->HideHud();
+        EXPECT_EQ(!gauges->IsShown(), c.gaugesHidden) << c.rowFlags;
+        EXPECT_EQ(!enemy->IsOn(), c.enemyOff) << c.rowFlags;
+        play->ShowHud();
+        EXPECT_TRUE(gauges->IsShown()) << c.rowFlags;
+        EXPECT_TRUE(enemy->IsOn()) << c.rowFlags;
+    }
 }
 
 // With or without a wanderer manager: the fighters' step does not need it.

@@ -19,7 +19,7 @@
 #include "src/hact/hact_template_effects.h"
 #include "src/onigokko/chase_event.h"
 #include "src/reactive_object/reactive_object.h"
-#include "src/story/start_caption.h"
+#include "src/hud/start_caption.h"
 #include "src/story/survival_caption.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/enemy_dispose_writer.h"
