@@ -1012,7 +1012,9 @@ TEST_F(EventTest, EndCardDrawsTheSecondPictureUnderTheFirstAndLeavesOutOneThatFa
         EXPECT_FLOAT_EQ(q[0].left(), 256.0f);
         EXPECT_FLOAT_EQ(q[0].width(), 1024.0f);
         EXPECT_FLOAT_EQ(q[0].height(), 512.0f);
-        if (c.quads == 2) EXPECT_EQ(q[1].colour[0] >> 24, uint32_t(255.0f * (1.0f - 10.0f / 30.0f)));
+        if (c.quads == 2) {
+            EXPECT_EQ(q[1].colour[0] >> 24, uint32_t(255.0f * (1.0f - 10.0f / 30.0f)));
+        }
         kan->DestroyNow();
         std::remove(dir_.file("data/2d/picture/kan_0.dds").c_str());
     }

@@ -36,7 +36,9 @@ TEST(CaptionRecords, RecordsAreFoundByIdAndByName) {
         EXPECT_EQ(r->name, c.name) << c.id;
         EXPECT_EQ(r->text, c.text) << c.id;
         EXPECT_EQ(r->texture, c.texture) << c.id;
-        if (c.name[0] != '\0') EXPECT_EQ(records.FindByName(c.name), r) << c.id;
+        if (c.name[0] != '\0') {
+            EXPECT_EQ(records.FindByName(c.name), r) << c.id;
+        }
     }
     EXPECT_EQ(records.FindById(2), nullptr);
     EXPECT_EQ(records.FindByName("nothing"), nullptr);
