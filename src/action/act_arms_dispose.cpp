@@ -108,6 +108,10 @@ ArmsSegmentQuery SetArmsSegmentQuery(ArmsSegmentQuery query) {
     return before;
 }
 
+bool ArmsSegmentBlocked(const float from[4], const float to[4], uint32_t mask) {
+    return arms_dispose::g_segmentQuery(from, to, mask);
+}
+
 CActArmsDispose* GetArmsDispose() { return dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId)); }
 
 CActArmsDispose::CActArmsDispose(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
