@@ -341,10 +341,9 @@ public:
     int32_t visible = 1;
     int32_t missionVisible = 1;
     int32_t soundStatus = 0;  // the break sound: 1 or 2 while it plays
-    float vanishTimer = 0.0f;
+    float lifetime = 0.0f;  // frames left before a timed object goes; it cannot be taken while above 0
     int32_t durability = 0;   // tenths of a point
     int32_t uses = -1;        // remaining uses, -1 unlimited
-    float lifetime = 0.0f;    // frames left before a timed object goes; it cannot be taken while above 0
     float velocity[4] = {};
     uint8_t holder_slot = 255;
     uint8_t homing_slot = 255;
@@ -397,8 +396,20 @@ public:
     float motionAngle = 0.0f;
     int32_t motionCategory = -1;
 
-    void Update() override { ++updates; }
-    void PostUpdate() override { ++postUpdates; }
+    void Update() override {
+        ++updates;
+        UpdateLifetime();
+    }
+    void PostUpdate() override {
+        ++postUpdates;
+        RestTest();
+    }
+    // The lifetime countdown: by the scaled frame step, fading over the last 30 frames, to deletion at 0.
+    void UpdateLifetime();
+    // Counts calm post-updates (every axis at most 0.005 a frame, turned less than 1 degree); 60 in a row
+    // put the object at rest. Anything more resets the count.
+    void RestTest();
+    int32_t calm_frames = 0;
 };
 
 // The reactive-object manager's counters of broken objects; objects whose flag 0x10 is set are counted.
