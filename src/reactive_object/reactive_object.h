@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/entity/entity.h"
 #include "src/reactive_object/arms_slots.h"
 
 class Wall;
+struct StaticCollisionPart;
 struct ArmsParameter;
 class CFileRObjLayout;
 
@@ -55,6 +57,7 @@ constexpr uint32_t kObjStartTrack = 1u << 20;
 constexpr uint32_t kObjBreakKindsRequested = 1u << 22;
 constexpr uint32_t kObjWantsUpdates = 1u << 23;
 constexpr uint32_t kObjPinned = 1u << 19;
+constexpr uint32_t kObjStaticCollision = 1u << 16;
 constexpr uint32_t kObjDormant = 1u << 28;
 // Second flag word.
 constexpr uint32_t kObj2SleepRequested = 1u << 1;
@@ -104,7 +107,7 @@ public:
     reactive_object(const EntityVec4& position, const float rotation[4], const uint8_t key[16],
                     const ArmsParameter* row, int32_t kindIndex, int32_t requestMode, int32_t loadUser,
                     int32_t spawnArg);
-    ~reactive_object() override = default;
+    ~reactive_object() override;
 
     // The attachment-point queries of the object's parts. Minimal for now (reactive objects): the base
     // answers none; the special classes answer their own.
@@ -410,6 +413,11 @@ public:
     // put the object at rest. Anything more resets the count.
     void RestTest();
     int32_t calm_frames = 0;
+    // Makes the object part of the static collision world (a fixed object): an instance of the kind's
+    // collision set, or boxes and quads from its volume records; and removes it again.
+    void AddStaticCollision();
+    void RemoveStaticCollision();
+    std::vector<StaticCollisionPart*> collision_parts;  // while fixed in place by volumes
 };
 
 // The reactive-object manager's counters of broken objects; objects whose flag 0x10 is set are counted.

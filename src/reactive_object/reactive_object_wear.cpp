@@ -1,5 +1,6 @@
 // How a reactive object wears, runs out, shows on the weapon gauge, breaks and answers the pick-up tests.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -53,13 +54,14 @@ bool reactive_object::ChangeDurability(int32_t amount, reactive_object** out, co
     ++durabilityChanges;
     if (out != nullptr) *out = nullptr;
     RequestBreakKinds();
-    const bool unbreakable = param == nullptr || param->durability == -1;
+    // An object made without a kind row (callers' stand-ins) wears without a cap.
+    const bool unbreakable = param != nullptr && param->durability == -1;
     const int32_t n = unbreakable ? 0 : amount;
     if (equipmentSlot != kEquipSlotNone) AddEquipDurability(equipmentSlot, n);
     if (!unbreakable) {
         // Widened so a large gain cannot wrap.
-        const int64_t cap = int64_t(param->durability) * 10;
-        durability = int32_t(std::min<int64_t>(int64_t(durability) + n, cap));
+        const int64_t cap = param != nullptr ? int64_t(param->durability) * 10 : INT32_MAX;
+        durability = int32_t(std::clamp<int64_t>(int64_t(durability) + n, INT32_MIN, cap));
     }
     UpdateGauge();
     if (durability > 0 || (flags & kObjBroken) != 0 || unbreakable) return false;
@@ -173,7 +175,9 @@ reactive_object* reactive_object::SpawnBrokenForms() {
         reactive_object* form = arms->SpawnObjectAt(row->name_key, position, rotation, request_mode, 1, 1, &id);
         if (form == nullptr) continue;
         if (i == 0 && !RowFlagA(robj_wear::kRowANoReplacement)) {
-            Fighter* holder = holder_slot == 255 ? nullptr : GetFighterBySlot(holder_slot);
+            // The fighters still name the holder by `ownerSlot`; either field counts.
+            const int32_t slot = holder_slot != 255 ? int32_t(holder_slot) : ownerSlot;
+            Fighter* holder = slot >= 0 && slot < 32 ? GetFighterBySlot(slot) : nullptr;
             if (form->WeaponType() != 0 || holder == nullptr || holder->IsPlayer() != 0) replacement = form;
         }
         if (layoutSlots.layout != nullptr) {
@@ -244,6 +248,7 @@ int32_t reactive_object::GetPickupReach(float* out, const float position[4], int
 
 uint8_t reactive_object::SetHolderSlot(uint32_t n) {
     holder_slot = (n & 0x80) != 0 ? 255 : uint8_t(n);
+    ownerSlot = holder_slot == 255 ? -1 : holder_slot;
     return holder_slot;
 }
 
