@@ -149,7 +149,14 @@ public:
     virtual void OnSleep() { ++sleepNotices; }
     virtual void SleepHook() { ++sleepHooks; }
     virtual void DeactivationHook() { ++deactivationHooks; }
-    virtual void ReleaseHook() { ++releaseHooks; }
+    virtual void ReleaseHook() {
+        ++releaseHooks;
+        ReleaseAttachments();
+    }
+    // Lets go of what the object holds when it is deleted: its target, gauge, collision and the kinds it
+    // requested. Runs once.
+    void ReleaseAttachments() override;
+    void ReleaseBreakKinds();
     virtual void Deactivate() { ++deactivations; }
     virtual void Reactivate() { ++reactivations; }
     // The value of the object's up to four effect slots, and whether its attached pieces are shown.

@@ -50,6 +50,29 @@ void reactive_object::RequestBreakKinds() {
     flags |= kObjBreakKindsRequested;
 }
 
+void reactive_object::ReleaseBreakKinds() {
+    if ((flags & kObjBreakKindsRequested) == 0 || param == nullptr) return;
+    flags &= ~kObjBreakKindsRequested;
+    ReleaseReactiveObjectKind(param->fragment_kind, request_mode, 0);
+    ReleaseReactiveObjectKind(param->companion_kind, request_mode, 0);
+    for (int32_t form : param->broken_forms) ReleaseReactiveObjectKind(form, request_mode, 0);
+}
+
+void reactive_object::ReleaseAttachments() {
+    target_slot = 255;
+    if ((flags & kObjOnGauge) != 0) {
+        flags &= ~kObjOnGauge;
+        ClearGauge();
+    }
+    flags &= ~kObjStartTrack;
+    track_handle = -2;
+    // The collision-set instance and the parts go once; the handle is cleared with them.
+    RemoveStaticCollision();
+    mainActor = nullptr;
+    ReleaseBreakKinds();
+    Entity::ReleaseAttachments();
+}
+
 bool reactive_object::ChangeDurability(int32_t amount, reactive_object** out, const float* point) {
     ++durabilityChanges;
     if (out != nullptr) *out = nullptr;

@@ -133,6 +133,28 @@ TEST_F(ReactiveWear, BreakSpawnsTheFragmentAndBrokenFormsAndNamesTheReplacement)
     EXPECT_EQ(replacement, nullptr);
 }
 
+TEST_F(ReactiveWear, TheKindsABreakNeedsAreRequestedOnceAndReleasedAtDeletion) {
+    RopSpec spec;
+    ArmsParameter bottle = Row("WEBOTTLE", 3);
+    bottle.broken_forms[0] = 1;
+    ArmsParameter neck = Row("WENECK", 1);
+    neck.model = 0;
+    spec.rows = {bottle, neck};
+    spec.models = {robj_test::NamedModel("weneck")};
+    Start(spec, false, {"weneck"});
+    FileArmsParameter* f = GetArmsParameterFile();
+    reactive_object* o = Spawn("webottle");
+    ASSERT_NE(o, nullptr);
+    o->ChangeDurability(-10, nullptr);
+    o->ChangeDurability(-10, nullptr);
+    EXPECT_EQ(f->ModelRequests(0), 1) << "requested on the first wear only";
+    o->flags |= kObjDisposeRequested;
+    for (int frame = 0; frame < 4 && arms->GetObjectCount() != 0; ++frame) arms->Update();
+    ASSERT_EQ(arms->GetObjectCount(), 0u);
+    EXPECT_EQ(f->ModelRequests(0), 0);
+    Settle();
+}
+
 TEST_F(ReactiveWear, PickupReachIsHorizontalAndNeedsALineOfSight) {
     RopSpec spec;
     spec.rows = {Row("WEPIPE", 3), Row("REPLANT", 3)};
