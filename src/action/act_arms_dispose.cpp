@@ -108,6 +108,10 @@ ArmsSegmentQuery SetArmsSegmentQuery(ArmsSegmentQuery query) {
     return before;
 }
 
+bool ArmsSegmentBlocked(const float from[4], const float to[4], uint32_t mask) {
+    return arms_dispose::g_segmentQuery(from, to, mask);
+}
+
 CActArmsDispose* GetArmsDispose() { return dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId)); }
 
 CActArmsDispose::CActArmsDispose(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
@@ -186,7 +190,7 @@ void CActArmsDispose::PushRemains(int32_t id) {
         for (uint64_t i = 0; i < objectCount; ++i) {
             reactive_object* o = objects[i];
             if (int32_t(o->GetId()) != remainsNodes[n].objectId) continue;
-            if (o->vanishTimer <= 0.0f) o->vanishTimer = 60.0f;
+            if (o->lifetime <= 0.0f) o->lifetime = 60.0f;
             o->flags &= ~kObjInRemainsPool;
             break;
         }
@@ -806,7 +810,7 @@ void CActArmsDispose::ClearObjectsInArea(int32_t removeHomeObjects) {
         const EntityVec4 p = o->ReferencePoint();
         const bool candidate = arms_dispose::InsideBox(p, centre, half) && (o->flags & kObjWeapon) &&
                                !(o->flags & kObjKeepAwake) && !(o->params.flags2 & kKindRestrictFlags2) &&
-                               o->vanishTimer == 0.0f;
+                               o->lifetime == 0.0f;
         if (!candidate) {
             ++i;
             continue;
@@ -833,7 +837,7 @@ void CActArmsDispose::ClearObjectsInArea(int32_t removeHomeObjects) {
         }
         if (atHome) {
             o->flags |= kObjAtHome;
-            o->vanishTimer = 60.0f;
+            o->lifetime = 60.0f;
         }
         ++i;
     }

@@ -56,6 +56,8 @@ struct ArmsStagePartLink {
 // tests install their own.
 using ArmsSegmentQuery = bool (*)(const float from[4], const float to[4], uint32_t mask);
 ArmsSegmentQuery SetArmsSegmentQuery(ArmsSegmentQuery query);
+// Asks the installed query.
+bool ArmsSegmentBlocked(const float from[4], const float to[4], uint32_t mask);
 
 class CActArmsDispose : public EntityManagementMethod {
 public:

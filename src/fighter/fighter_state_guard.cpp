@@ -91,7 +91,7 @@ bool Fighter::KickObjectsOnLanding() {
         if (inHand) continue;
         o->Kick(velocity);
         o->ownerSlot = slot;
-        o->vanishTimer = fighter_guard::kKickedVanishFrames;
+        o->lifetime = fighter_guard::kKickedVanishFrames;
         kicked = true;
     }
     return kicked;

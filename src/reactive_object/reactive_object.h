@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/entity/entity.h"
 #include "src/reactive_object/arms_slots.h"
 
 class Wall;
+struct StaticCollisionPart;
 struct ArmsParameter;
 class CFileRObjLayout;
 
@@ -44,7 +46,21 @@ constexpr uint32_t kObjNeverWake = 1u << 27;
 constexpr uint32_t kObjBroken = 1u << 29;
 constexpr uint32_t kObjDeactivated = 1u << 30;
 constexpr uint32_t kObjDisposeRequested = 1u << 31;
+constexpr uint32_t kObjHeld = 1u << 1;
+constexpr uint32_t kObjAtRest = 1u << 2;
+constexpr uint32_t kObjEmpty = 1u << 3;
+constexpr uint32_t kObjFragment = 1u << 5;
+constexpr uint32_t kObjLandingPending = 1u << 6;
+constexpr uint32_t kObjRestricted = 1u << 7;
+constexpr uint32_t kObjOnGauge = 1u << 9;
+constexpr uint32_t kObjStartTrack = 1u << 20;
+constexpr uint32_t kObjBreakKindsRequested = 1u << 22;
+constexpr uint32_t kObjWantsUpdates = 1u << 23;
+constexpr uint32_t kObjPinned = 1u << 19;
+constexpr uint32_t kObjStaticCollision = 1u << 16;
+constexpr uint32_t kObjDormant = 1u << 28;
 // Second flag word.
+constexpr uint32_t kObj2SleepRequested = 1u << 1;
 constexpr uint32_t kObj2FromRecord = 1u << 4;
 constexpr uint32_t kObj2FadingIn = 1u << 6;
 // The draw object's flag word: bit 4 keeps the object out of the picture (a first-person eye inside it).
@@ -91,7 +107,7 @@ public:
     reactive_object(const EntityVec4& position, const float rotation[4], const uint8_t key[16],
                     const ArmsParameter* row, int32_t kindIndex, int32_t requestMode, int32_t loadUser,
                     int32_t spawnArg);
-    ~reactive_object() override = default;
+    ~reactive_object() override;
 
     // The attachment-point queries of the object's parts. Minimal for now (reactive objects): the base
     // answers none; the special classes answer their own.
@@ -133,7 +149,14 @@ public:
     virtual void OnSleep() { ++sleepNotices; }
     virtual void SleepHook() { ++sleepHooks; }
     virtual void DeactivationHook() { ++deactivationHooks; }
-    virtual void ReleaseHook() { ++releaseHooks; }
+    virtual void ReleaseHook() {
+        ++releaseHooks;
+        ReleaseAttachments();
+    }
+    // Lets go of what the object holds when it is deleted: its target, gauge, collision and the kinds it
+    // requested. Runs once.
+    void ReleaseAttachments() override;
+    void ReleaseBreakKinds();
     virtual void Deactivate() { ++deactivations; }
     virtual void Reactivate() { ++reactivations; }
     // The value of the object's up to four effect slots, and whether its attached pieces are shown.
@@ -193,12 +216,43 @@ public:
         direction[2] = 1.0f;
         return true;
     }
-    // Changes the durability (tenths) by an amount at a point; true when that broke the object.
-    virtual bool ChangeDurability(int32_t amount, const float* /*point*/) {
-        durability += amount;
-        ++durabilityChanges;
-        return durability <= 0;
-    }
+    // Changes the durability (tenths) by an amount at a point; true when that broke the object. The
+    // durability never rises above ten times the row's value; an unbreakable kind (-1) ignores changes. A
+    // break plays the break effects and spawns the broken forms; the replacement (or null) goes to `out`.
+    virtual bool ChangeDurability(int32_t amount, const float* point) { return ChangeDurability(amount, nullptr, point); }
+    bool ChangeDurability(int32_t amount, reactive_object** out, const float* point);
+    bool ChangeDurabilityAtCentre(int32_t amount);
+    // Changes the remaining uses; an unlimited kind (-1) ignores changes. Bit 3 tells an empty object.
+    void ChangeUses(int32_t amount);
+    // The weapon gauge: shown while bit 9 is set and the kind has a weapon type.
+    void ShowOnGauge();
+    void UpdateGauge();
+    static void ClearGauge();
+    // The first half of a break: the break cue and particle, the body gone, the object flagged broken and
+    // to be deleted, and its fragment spawned. Skipped for an object already broken.
+    void PlayBreakEffects(const float* point);
+    // The second half: up to four broken forms spawned in the object's place; the one that takes its place
+    // in the holder's hand, or null.
+    reactive_object* SpawnBrokenForms();
+    // A freshly spawned fragment: awake, flagged a fragment, moving with half the given velocity.
+    void LaunchFragment(const float v[3]);
+    // Requests the kinds the object breaks into (once).
+    void RequestBreakKinds();
+    // Pick-up permission by the row's flags, whether the object is free to take, whether it can be picked
+    // up, and the reach class (3 near, 1 within reach, 0 none) from a position, its squared horizontal
+    // distance to `out`.
+    virtual int32_t IsAllowedFor(int32_t byPlayer, int32_t ignoreLimit);
+    virtual int32_t IsFreeToTake();
+    virtual int32_t CanBePickedUp();
+    virtual int32_t GetPickupReach(float* out, const float position[4], int32_t byPlayer, int32_t ignoreLimit);
+    // The holder and target slots: a value with bit 7 set stores 255 (none); the stored value is returned.
+    uint8_t SetHolderSlot(uint32_t n);
+    uint8_t SetTargetSlot(uint32_t n);
+    // The row's weapon type (0: not a weapon).
+    int32_t WeaponType() const;
+    // Whether the row carries a flag in its first (+72) or second (+116) flag word.
+    bool RowFlagA(uint32_t bits) const;
+    bool RowFlagB(uint32_t bits) const;
     // A motion object's one-time start (angle, category); a second start is ignored.
     virtual void StartMotionObject(float angle, int32_t category) {
         if (motionStarted) return;
@@ -250,6 +304,9 @@ public:
         ++breaksPlayed;
         if (point != nullptr)
             for (int i = 0; i < 3; ++i) breakPoint[i] = point[i];
+        PlayBreakEffects(point);
+        reactive_object* replacement = SpawnBrokenForms();
+        if (replacement != nullptr) brokenForm = replacement;
     }
     // The object that takes a broken object's place, or null when the kind has none. Minimal for now: the
     // object a caller (or a test) set.
@@ -294,8 +351,17 @@ public:
     int32_t visible = 1;
     int32_t missionVisible = 1;
     int32_t soundStatus = 0;  // the break sound: 1 or 2 while it plays
-    float vanishTimer = 0.0f;
+    float lifetime = 0.0f;  // frames left before a timed object goes; it cannot be taken while above 0
     int32_t durability = 0;   // tenths of a point
+    int32_t uses = -1;        // remaining uses, -1 unlimited
+    float velocity[4] = {};
+    uint8_t holder_slot = 255;
+    uint8_t homing_slot = 255;
+    uint8_t target_slot = 255;
+    int32_t break_sound = -1;
+    int32_t track_handle = -2;
+    int32_t layout_index = -1;
+    int32_t layout_group = -1;
     float boundingRadius = 0.5f;
     float referenceOffset[3] = {};
     float opacity = 1.0f;
@@ -340,8 +406,25 @@ public:
     float motionAngle = 0.0f;
     int32_t motionCategory = -1;
 
-    void Update() override { ++updates; }
-    void PostUpdate() override { ++postUpdates; }
+    void Update() override {
+        ++updates;
+        UpdateLifetime();
+    }
+    void PostUpdate() override {
+        ++postUpdates;
+        RestTest();
+    }
+    // The lifetime countdown: by the scaled frame step, fading over the last 30 frames, to deletion at 0.
+    void UpdateLifetime();
+    // Counts calm post-updates (every axis at most 0.005 a frame, turned less than 1 degree); 60 in a row
+    // put the object at rest. Anything more resets the count.
+    void RestTest();
+    int32_t calm_frames = 0;
+    // Makes the object part of the static collision world (a fixed object): an instance of the kind's
+    // collision set, or boxes and quads from its volume records; and removes it again.
+    void AddStaticCollision();
+    void RemoveStaticCollision();
+    std::vector<StaticCollisionPart*> collision_parts;  // while fixed in place by volumes
 };
 
 // The reactive-object manager's counters of broken objects; objects whose flag 0x10 is set are counted.

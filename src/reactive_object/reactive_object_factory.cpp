@@ -81,8 +81,12 @@ reactive_object::reactive_object(const EntityVec4& position, const float rot[4],
         params.throwSpeed = row->throw_speed;
         params.breakPoints = row->points;
         params.kind = row->weapon_class;
-        durability = row->durability < 0 ? -1 : row->durability * 10;
+        durability = row->durability == -1 ? -1 : row->durability * 10;
+        uses = row->charges;
+        lifetime = float(row->life_frames);
     }
+    // Weapons are the kinds whose name begins "WE".
+    if (key != nullptr && key[7] == 'W' && key[6] == 'E') flags |= kObjWeapon;  // keys are byte-reversed halves
 }
 
 EntityVec4 spray_baloon_object::GetPointPosition(int32_t) {

@@ -169,13 +169,13 @@ TEST_F(ArmsDispose, TheRemainsPastThreeTwentyStartTheOldestVanishing) {
     std::vector<reactive_object*> remains;
     for (uint32_t i = 0; i < kRemainsPoolNodes; ++i) remains.push_back(Remains("BROKEN"));
     EXPECT_EQ(arms->GetFreeRemainsNodes(), 0u);
-    for (reactive_object* r : remains) EXPECT_EQ(r->vanishTimer, 0.0f);
-    remains[1]->vanishTimer = 5.0f;  // already vanishing: left as it is
+    for (reactive_object* r : remains) EXPECT_EQ(r->lifetime, 0.0f);
+    remains[1]->lifetime = 5.0f;  // already vanishing: left as it is
     reactive_object* next = Remains("BROKEN");
-    EXPECT_EQ(remains[0]->vanishTimer, 60.0f);
+    EXPECT_EQ(remains[0]->lifetime, 60.0f);
     reactive_object* after = Remains("BROKEN");
-    EXPECT_EQ(remains[1]->vanishTimer, 5.0f);
-    EXPECT_EQ(remains[2]->vanishTimer, 0.0f);
+    EXPECT_EQ(remains[1]->lifetime, 5.0f);
+    EXPECT_EQ(remains[2]->lifetime, 0.0f);
     const std::vector<int32_t> ids = arms->RemainsIds();
     ASSERT_EQ(ids.size(), kRemainsPoolNodes);
     EXPECT_EQ(ids.front(), int32_t(remains[2]->GetId()));
@@ -547,23 +547,23 @@ TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeap
     weapons[0]->flags |= kObjFlying;     // in the air: not lying
     weapons[1]->flags |= kObjKeepAwake;  // kept: not counted
     rating->Update();
-    for (reactive_object* o : weapons) EXPECT_EQ(o->vanishTimer, 0.0f) << "another mission";
+    for (reactive_object* o : weapons) EXPECT_EQ(o->lifetime, 0.0f) << "another mission";
     // Mission 414, before the rating starts: nine lie, the oldest of them starts to vanish; then eight lie.
     mission.m_number = 414;
     rating->Update();
-    EXPECT_EQ(weapons[2]->vanishTimer, 60.0f);
-    for (int i : {0, 1, 3, 10}) EXPECT_EQ(weapons[i]->vanishTimer, 0.0f) << i;
+    EXPECT_EQ(weapons[2]->lifetime, 60.0f);
+    for (int i : {0, 1, 3, 10}) EXPECT_EQ(weapons[i]->lifetime, 0.0f) << i;
     rating->Update();
-    for (int i = 3; i < 11; ++i) EXPECT_EQ(weapons[i]->vanishTimer, 0.0f) << i;
+    for (int i = 3; i < 11; ++i) EXPECT_EQ(weapons[i]->lifetime, 0.0f) << i;
     // A weapon that is not a weapon object does not count.
     weapons[0]->flags &= ~kObjFlying;
     weapons[3]->flags &= ~kObjWeapon;
     rating->Start();
     rating->Update();
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(weapons[i]->vanishTimer, i == 2 ? 60.0f : 0.0f) << i;
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(weapons[i]->lifetime, i == 2 ? 60.0f : 0.0f) << i;
     weapons[3]->flags |= kObjWeapon;
     rating->Update();
-    EXPECT_EQ(weapons[0]->vanishTimer, 60.0f) << "nine lie again: the oldest goes";
+    EXPECT_EQ(weapons[0]->lifetime, 60.0f) << "nine lie again: the oldest goes";
     CurrentMissionStandIn = nullptr;
 }
 

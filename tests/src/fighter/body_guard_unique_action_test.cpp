@@ -157,7 +157,7 @@ TEST_F(GuardAndSpecial, LandingKicksLooseObjectsAwayFromTheFighter) {
     EXPECT_EQ(fixedOne->kicks, 0);
     EXPECT_EQ(far->kicks, 0);
     EXPECT_EQ(under->ownerSlot, 2);
-    EXPECT_EQ(under->vanishTimer, 1200.0f);
+    EXPECT_EQ(under->lifetime, 1200.0f);
     // (0, -0.2828, 0.2828) turned about the vertical axis by minus the heading.
     EXPECT_NEAR(under->kickVelocity[1], -0.28284f, 1e-4f);
     EXPECT_NEAR(std::hypot(under->kickVelocity[0], under->kickVelocity[2]), 0.28284f, 1e-4f);

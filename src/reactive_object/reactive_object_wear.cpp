@@ -1,0 +1,281 @@
+// How a reactive object wears, runs out, shows on the weapon gauge, breaks and answers the pick-up tests.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/action/player_loadout.h"
+#include "src/fighter/fighter.h"
+#include "src/hud/enemy_gauge.h"
+#include "src/mission/mission_flags.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_object_manager.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/story/game_over.h"
+
+namespace {
+namespace robj_wear {
+
+constexpr int32_t kContinueActionId = 62;
+constexpr uint32_t kLineOfSightMask = 1024;
+constexpr float kNearReach2 = 1.75f * 1.75f;
+constexpr float kReach2 = 4.0f * 4.0f;
+// Row flags (+72 first word, +116 second word).
+constexpr uint32_t kRowAPickUpAtZero = 0x4000;
+constexpr uint32_t kRowAKeepsAtZero = 0x80000;
+constexpr uint32_t kRowANoReplacement = 0x20000;
+constexpr uint32_t kRowALimited = 0x100000;
+constexpr uint32_t kRowBNoPlayer = 0x4000;
+constexpr uint32_t kRowBNoOthers = 0x2000;
+
+// Weapon types whose uses count (firearms and sprays).
+bool UsesCount(int32_t type) { return type == 10 || type == 16 || type == 18 || type == 25; }
+
+}  // namespace robj_wear
+}  // namespace
+
+int32_t reactive_object::WeaponType() const { return param != nullptr ? param->weapon_class : 0; }
+bool reactive_object::RowFlagA(uint32_t bits) const { return param != nullptr && (param->flags_a & bits) != 0; }
+bool reactive_object::RowFlagB(uint32_t bits) const { return param != nullptr && (param->flags_b & bits) != 0; }
+
+void reactive_object::RequestBreakKinds() {
+    if ((flags & kObjBreakKindsRequested) != 0 || param == nullptr) return;
+    RequestReactiveObjectKind(param->fragment_kind, request_mode);
+    RequestReactiveObjectKind(param->companion_kind, request_mode);
+    for (int32_t form : param->broken_forms) RequestReactiveObjectKind(form, request_mode);
+    flags |= kObjBreakKindsRequested;
+}
+
+void reactive_object::ReleaseBreakKinds() {
+    if ((flags & kObjBreakKindsRequested) == 0 || param == nullptr) return;
+    flags &= ~kObjBreakKindsRequested;
+    ReleaseReactiveObjectKind(param->fragment_kind, request_mode, 0);
+    ReleaseReactiveObjectKind(param->companion_kind, request_mode, 0);
+    for (int32_t form : param->broken_forms) ReleaseReactiveObjectKind(form, request_mode, 0);
+}
+
+void reactive_object::ReleaseAttachments() {
+    target_slot = 255;
+    if ((flags & kObjOnGauge) != 0) {
+        flags &= ~kObjOnGauge;
+        ClearGauge();
+    }
+    flags &= ~kObjStartTrack;
+    track_handle = -2;
+    // The collision-set instance and the parts go once; the handle is cleared with them.
+    RemoveStaticCollision();
+    mainActor = nullptr;
+    ReleaseBreakKinds();
+    Entity::ReleaseAttachments();
+}
+
+bool reactive_object::ChangeDurability(int32_t amount, reactive_object** out, const float* point) {
+    ++durabilityChanges;
+    if (out != nullptr) *out = nullptr;
+    RequestBreakKinds();
+    // An object made without a kind row (callers' stand-ins) wears without a cap.
+    const bool unbreakable = param != nullptr && param->durability == -1;
+    const int32_t n = unbreakable ? 0 : amount;
+    if (equipmentSlot != kEquipSlotNone) AddEquipDurability(equipmentSlot, n);
+    if (!unbreakable) {
+        // Widened so a large gain cannot wrap.
+        const int64_t cap = param != nullptr ? int64_t(param->durability) * 10 : INT32_MAX;
+        durability = int32_t(std::clamp<int64_t>(int64_t(durability) + n, INT32_MIN, cap));
+    }
+    UpdateGauge();
+    if (durability > 0 || (flags & kObjBroken) != 0 || unbreakable) return false;
+    PlayBreakEffects(point);
+    reactive_object* replacement = SpawnBrokenForms();
+    if (replacement != nullptr) {
+        brokenForm = replacement;
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->ChangeStagePartLinkId(int32_t(GetId()), int32_t(replacement->GetId()));
+        replacement->Reactivate();
+        flags &= ~kObjOnGauge;
+    }
+    if (out != nullptr) *out = replacement;
+    return true;
+}
+
+bool reactive_object::ChangeDurabilityAtCentre(int32_t amount) {
+    const EntityVec4 c = LocalPointToWorld();
+    const float point[4] = {c.x, c.y, c.z, 1.0f};
+    return ChangeDurability(amount, nullptr, point);
+}
+
+void reactive_object::ChangeUses(int32_t amount) {
+    const bool unlimited = param == nullptr || param->charges == -1;
+    const int32_t n = unlimited ? 0 : amount;
+    if (equipmentSlot != kEquipSlotNone) AddEquipCounter(equipmentSlot, n);
+    if (!unlimited) uses = int32_t(std::min<int64_t>(int64_t(uses) + n, param->charges));
+    if (!unlimited && uses <= 0)
+        flags |= kObjEmpty;
+    else
+        flags &= ~kObjEmpty;
+    UpdateGauge();
+}
+
+void reactive_object::ShowOnGauge() {
+    flags |= kObjOnGauge;
+    UpdateGauge();
+}
+
+void reactive_object::UpdateGauge() {
+    if ((flags & kObjOnGauge) == 0 || WeaponType() == 0) return;
+    // Whole points rounded up; negative values (unbreakable) pass as they are.
+    const int32_t shown = durability < 0 ? durability : (durability + 9) / 10;
+    const int32_t type = WeaponType();
+    const bool counted = robj_wear::UsesCount(type);
+    const char* name = param->label;
+    char text[sizeof param->label + 1] = {};
+    std::memcpy(text, name, sizeof param->label);
+    SetWeaponGauge(text, shown, counted ? uses : 0, counted ? param->charges : 0, counted ? type : 0);
+}
+
+void reactive_object::ClearGauge() { SetWeaponGauge("", 0, 0, 0, 0); }
+
+void reactive_object::PlayBreakEffects(const float* point) {
+    if ((flags & kObjBroken) != 0) return;
+    const float origin[4] = {0, 0, 0, 1};
+    const float* at = point != nullptr ? point : origin;
+    if (param != nullptr && param->sound_ids[1] != -1 && GetActionById(robj_wear::kContinueActionId) == nullptr &&
+        GetActionById(kGameOverActionId) == nullptr) {
+        uint32_t handle = 0;
+        if (snd_cue::PlayAtPosition(uint32_t(param->sound_ids[1]), at, &handle, 0, 18) != 0) break_sound = int32_t(handle);
+    }
+    mainActor = nullptr;
+    if (param != nullptr && param->effect_ids[2] != -1) {
+        if (CActionPtcMan* ptc = GetPtcManager()) {
+            if (CPtcInstance* p = ptc->Play(uint32_t(param->effect_ids[2]), this)) {
+                const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
+                p->SetMatrix(m);
+            }
+        }
+    }
+    flags &= ~kObjStartTrack;
+    track_handle = -2;
+    flags |= kObjBroken | kObjDisposeRequested;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr || param == nullptr || param->fragment_kind == -1) return;
+    const ArmsParameter* row = GetReactiveObjectRow(param->fragment_kind);
+    if (row == nullptr) return;
+    EntityVec4 position;
+    GetPosition(&position);
+    uint32_t id = arms->DrawFreshId();
+    reactive_object* fragment =
+        arms->SpawnObject(row->name_key, &id, position, rotation, request_mode, 0, 0, 1);
+    if (fragment == nullptr) return;
+    if (layoutSlots.layout != nullptr) {
+        fragment->layoutSlots.layout = layoutSlots.layout;
+        fragment->layout_index = -1;
+        fragment->layout_group = layout_group;
+    }
+    fragment->LaunchFragment(velocity);
+}
+
+void reactive_object::LaunchFragment(const float v[3]) {
+    flags |= kObjWantsUpdates;
+    flags &= ~kObjDormant;
+    flags |= kObjFragment;
+    for (int i = 0; i < 3; ++i) velocity[i] = 0.5f * v[i];
+}
+
+reactive_object* reactive_object::SpawnBrokenForms() {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr || param == nullptr) return nullptr;
+    reactive_object* replacement = nullptr;
+    EntityVec4 position;
+    GetPosition(&position);
+    for (int32_t i = 0; i < 4; ++i) {
+        const int32_t kind = param->broken_forms[i];
+        if (kind == -1) break;
+        const ArmsParameter* row = GetReactiveObjectRow(kind);
+        if (row == nullptr) continue;
+        uint32_t id = kEntityNoId;
+        reactive_object* form = arms->SpawnObjectAt(row->name_key, position, rotation, request_mode, 1, 1, &id);
+        if (form == nullptr) continue;
+        if (i == 0 && !RowFlagA(robj_wear::kRowANoReplacement)) {
+            // The fighters still name the holder by `ownerSlot`; either field counts.
+            const int32_t slot = holder_slot != 255 ? int32_t(holder_slot) : ownerSlot;
+            Fighter* holder = slot >= 0 && slot < 32 ? GetFighterBySlot(slot) : nullptr;
+            if (form->WeaponType() != 0 || holder == nullptr || holder->IsPlayer() != 0) replacement = form;
+        }
+        if (layoutSlots.layout != nullptr) {
+            form->layoutSlots.layout = layoutSlots.layout;
+            form->layout_index = layout_index;
+            form->layout_group = layout_group;
+            layout_index = -1;
+        }
+        form->flags2 |= flags2 & kObj2FromRecord;
+        form->flags |= kObjWantsUpdates;
+        if ((flags & kObjRestricted) != 0) {
+            form->RefreshRestrictFlag();
+            if ((form->flags & kObjRestricted) != 0) form->layoutSlots = layoutSlots;
+        } else {
+            form->flags2 |= kObj2SleepRequested;
+        }
+    }
+    return replacement;
+}
+
+int32_t reactive_object::IsAllowedFor(int32_t byPlayer, int32_t ignoreLimit) {
+    if (ignoreLimit == 0 && RowFlagA(robj_wear::kRowALimited)) return 0;
+    if (byPlayer != 0) {
+        const int32_t protagonist = GetCurrentProtagonist();
+        if (protagonist >= 0 && protagonist < 27 && RowFlagB(1u << (5 + protagonist))) return 0;
+        if (RowFlagB(robj_wear::kRowBNoPlayer)) return 0;
+    } else if (RowFlagB(robj_wear::kRowBNoOthers)) {
+        return 0;
+    }
+    return 1;
+}
+
+int32_t reactive_object::IsFreeToTake() {
+    if ((flags & (kObjHeld | kObjFlying | kObjPinned | kObjBroken)) != 0) return 0;
+    if (robj_wear::UsesCount(WeaponType()) && uses == 0) return 0;
+    return 1;
+}
+
+int32_t reactive_object::CanBePickedUp() {
+    if ((flags & kObjWeapon) == 0) return 0;
+    if ((flags & (kObjHeld | kObjFlying | kObjFragment | kObjPinned | kObjBroken)) != 0) return 0;
+    const int32_t type = WeaponType();
+    if (durability == 0 && !RowFlagA(robj_wear::kRowAPickUpAtZero | robj_wear::kRowAKeepsAtZero) &&
+        !robj_wear::UsesCount(type))
+        return 0;
+    if (robj_wear::UsesCount(type) && uses == 0) return 0;
+    if (type == 0 || type == 26) return 0;
+    return lifetime > 0.0f ? 0 : 1;
+}
+
+int32_t reactive_object::GetPickupReach(float* out, const float position[4], int32_t byPlayer, int32_t ignoreLimit) {
+    const int32_t type = WeaponType();
+    if ((flags & (kObjBroken | kObjHeld | kObjFlying | kObjFragment | kObjPinned)) != 0) return 0;
+    if (durability == 0 && !RowFlagA(robj_wear::kRowAPickUpAtZero)) return 0;
+    if (type == 0 || (robj_wear::UsesCount(type) && uses == 0)) return 0;
+    if ((flags & kObjWeapon) == 0 || IsAllowedFor(byPlayer, ignoreLimit) == 0) return 0;
+    const EntityVec4 c = LocalPointToWorld();
+    const float dx = c.x - position[0], dz = c.z - position[2];
+    const float d2 = dx * dx + dz * dz;
+    if (out != nullptr) *out = d2;
+    if (d2 >= robj_wear::kReach2) return 0;
+    const float from[4] = {c.x, c.y, c.z, 1.0f};
+    const float to[4] = {position[0], position[1], position[2], 1.0f};
+    const bool blocked = ArmsSegmentBlocked(from, to, robj_wear::kLineOfSightMask);
+    if (blocked) return 0;
+    return d2 < robj_wear::kNearReach2 ? 3 : 1;
+}
+
+uint8_t reactive_object::SetHolderSlot(uint32_t n) {
+    holder_slot = (n & 0x80) != 0 ? 255 : uint8_t(n);
+    ownerSlot = holder_slot == 255 ? -1 : holder_slot;
+    return holder_slot;
+}
+
+uint8_t reactive_object::SetTargetSlot(uint32_t n) {
+    target_slot = (n & 0x80) != 0 ? 255 : uint8_t(n);
+    return target_slot;
+}

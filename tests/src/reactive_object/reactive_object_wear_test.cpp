@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/hud/enemy_gauge.h"
+#include "src/menu/action_item.h"
+#include "src/reactive_object/fragment_object.h"
+#include "tests/src/reactive_object/robj_layer_fixture.h"
+
+namespace {
+namespace robj_wear_test {
+
+using zelk_test::rop_row;
+using zelk_test::RopSpec;
+
+class ReactiveWear : public robj_test::World {
+protected:
+    reactive_object* Spawn(const char* name, EntityVec4 at = EntityVec4{}) {
+        const std::vector<uint8_t> key = KindKey(name);
+        const float rotation[4] = {0, 0, 0, 1};
+        return arms->SpawnObjectAt(key.data(), at, rotation, 1, 0, 0, nullptr);
+    }
+    static ArmsParameter Row(const char* name, int32_t durability, uint8_t weaponType = 1) {
+        ArmsParameter r = rop_row(name);
+        r.durability = durability;
+        r.weapon_class = weaponType;
+        std::snprintf(r.label, sizeof r.label, "%s", name);
+        return r;
+    }
+    // Counts the live objects whose entity name is `name`.
+    uint32_t CountNamed(const char* name) const {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
+            if (std::strcmp(arms->GetObject(i)->GetName(), name) == 0) ++n;
+        return n;
+    }
+};
+
+TEST_F(ReactiveWear, DurabilityIsTenfoldCappedAndBreaksAtZero) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3), Row("WEROCK", -1)};
+    Start(spec);
+    reactive_object* bat = Spawn("webat");
+    ASSERT_NE(bat, nullptr);
+    EXPECT_EQ(bat->durability, 30);
+    EXPECT_NE(bat->flags & kObjWeapon, 0u) << "a kind named WE... is a weapon";
+    EXPECT_FALSE(bat->ChangeDurability(50, nullptr));
+    EXPECT_EQ(bat->durability, 30) << "a gain never passes ten times the row value";
+    EXPECT_FALSE(bat->ChangeDurability(-10, nullptr));
+    EXPECT_FALSE(bat->ChangeDurability(-10, nullptr));
+    EXPECT_TRUE(bat->ChangeDurability(-10, nullptr));
+    EXPECT_EQ(bat->durability, 0);
+    EXPECT_EQ(bat->flags & (kObjBroken | kObjDisposeRequested), kObjBroken | kObjDisposeRequested);
+    EXPECT_FALSE(bat->ChangeDurability(-10, nullptr)) << "a broken object never breaks again";
+
+    reactive_object* rock = Spawn("werock");
+    ASSERT_NE(rock, nullptr);
+    EXPECT_EQ(rock->durability, -1);
+    EXPECT_FALSE(rock->ChangeDurability(-1000, nullptr));
+    EXPECT_EQ(rock->durability, -1);
+    EXPECT_EQ(rock->flags & kObjBroken, 0u);
+}
+
+TEST_F(ReactiveWear, GaugeShowsWholePointsRoundedUpAndUsesOnlyForCountedTypes) {
+    RopSpec spec;
+    ArmsParameter gun = Row("WEGUN", 3, 10);
+    gun.charges = 6;
+    spec.rows = {Row("WEBAT", 3), gun};
+    Start(spec);
+    auto* item = new CActionItem(kItemActionId, 0, 0, kActionNoParent);
+    struct Case {
+        const char* kind;
+        int32_t durability;
+        int32_t shown, uses, useCount, type;
+    };
+    const Case cases[] = {{"webat", 25, 3, 0, 0, 0}, {"webat", 20, 2, 0, 0, 0}, {"wegun", 21, 3, 6, 6, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.durability);
+        reactive_object* o = Spawn(c.kind);
+        ASSERT_NE(o, nullptr);
+        o->durability = c.durability;
+        o->ShowOnGauge();
+        EXPECT_EQ(item->weaponDurability, c.shown);
+        EXPECT_EQ(item->weaponUses, c.uses);
+        EXPECT_EQ(item->weaponUseCount, c.useCount);
+        EXPECT_EQ(item->weaponKind, c.type);
+    }
+    reactive_object* gunObject = Spawn("wegun");
+    gunObject->ShowOnGauge();
+    gunObject->ChangeUses(-6);
+    EXPECT_EQ(item->weaponUses, 0);
+    EXPECT_NE(gunObject->flags & kObjEmpty, 0u);
+    gunObject->ChangeUses(+20);
+    EXPECT_EQ(gunObject->uses, 6) << "uses never pass the row's count";
+    EXPECT_EQ(gunObject->flags & kObjEmpty, 0u);
+}
+
+TEST_F(ReactiveWear, BreakSpawnsTheFragmentAndBrokenFormsAndNamesTheReplacement) {
+    RopSpec spec;
+    ArmsParameter bottle = Row("WEBOTTLE", 1);
+    bottle.fragment_kind = 1;
+    bottle.broken_forms[0] = 2;
+    bottle.broken_forms[1] = 3;
+    ArmsParameter crate = Row("WECRATE", 1);
+    crate.fragment_kind = -1;
+    crate.broken_forms[0] = 2;
+    crate.flags_a = 0x20000;  // never replaced
+    spec.rows = {bottle, Row("SHARDS", 1, 0), Row("WENECK", 1), Row("REBASE", 1, 0), crate};
+    Start(spec);
+    reactive_object* o = Spawn("webottle", EntityVec4{1, 2, 3, 0});
+    ASSERT_NE(o, nullptr);
+    o->velocity[0] = 4.0f;
+    o->velocity[2] = -2.0f;
+    reactive_object* replacement = nullptr;
+    EXPECT_TRUE(o->ChangeDurability(-10, &replacement, nullptr));
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_EQ(replacement->kind, 2);
+    EXPECT_EQ(o->GetBrokenForm(), replacement);
+    EXPECT_EQ(CountNamed("fragment_object"), 1u);
+    EXPECT_EQ(arms->GetObjectCount(), 4u) << "bottle, fragment and two broken forms";
+    for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
+        reactive_object* f = arms->GetObject(i);
+        if (std::strcmp(f->GetName(), "fragment_object") != 0) continue;
+        EXPECT_NE(f->flags & kObjFragment, 0u);
+        EXPECT_FLOAT_EQ(f->velocity[0], 2.0f);
+        EXPECT_FLOAT_EQ(f->velocity[2], -1.0f);
+    }
+
+    reactive_object* c = Spawn("wecrate");
+    replacement = c;
+    EXPECT_TRUE(c->ChangeDurability(-10, &replacement, nullptr));
+    EXPECT_EQ(replacement, nullptr);
+}
+
+TEST_F(ReactiveWear, TheKindsABreakNeedsAreRequestedOnceAndReleasedAtDeletion) {
+    RopSpec spec;
+    ArmsParameter bottle = Row("WEBOTTLE", 3);
+    bottle.broken_forms[0] = 1;
+    ArmsParameter neck = Row("WENECK", 1);
+    neck.model = 0;
+    spec.rows = {bottle, neck};
+    spec.models = {robj_test::NamedModel("weneck")};
+    Start(spec, false, {"weneck"});
+    FileArmsParameter* f = GetArmsParameterFile();
+    reactive_object* o = Spawn("webottle");
+    ASSERT_NE(o, nullptr);
+    o->ChangeDurability(-10, nullptr);
+    o->ChangeDurability(-10, nullptr);
+    EXPECT_EQ(f->ModelRequests(0), 1) << "requested on the first wear only";
+    o->flags |= kObjDisposeRequested;
+    for (int frame = 0; frame < 4 && arms->GetObjectCount() != 0; ++frame) arms->Update();
+    ASSERT_EQ(arms->GetObjectCount(), 0u);
+    EXPECT_EQ(f->ModelRequests(0), 0);
+    Settle();
+}
+
+TEST_F(ReactiveWear, PickupReachIsHorizontalAndNeedsALineOfSight) {
+    RopSpec spec;
+    spec.rows = {Row("WEPIPE", 3), Row("REPLANT", 3)};
+    Start(spec);
+    reactive_object* pipe = Spawn("wepipe");
+    ASSERT_NE(pipe, nullptr);
+    struct Case {
+        float x, y;
+        int32_t reach;
+    };
+    const Case cases[] = {{1.7f, 0.0f, 3}, {1.7f, 9.0f, 3}, {3.9f, -5.0f, 1}, {4.0f, 0.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const float from[4] = {c.x, c.y, 0.0f, 1.0f};
+        float d2 = -1.0f;
+        EXPECT_EQ(pipe->GetPickupReach(&d2, from, 1, 1), c.reach);
+        EXPECT_FLOAT_EQ(d2, c.x * c.x);
+    }
+    const ArmsSegmentQuery before = SetArmsSegmentQuery([](const float*, const float*, uint32_t mask) { return mask == 1024; });
+    const float near[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(pipe->GetPickupReach(nullptr, near, 1, 1), 0) << "a wall between them";
+    SetArmsSegmentQuery(before);
+
+    EXPECT_EQ(Spawn("replant")->GetPickupReach(nullptr, near, 1, 1), 0) << "not a weapon";
+    pipe->flags |= kObjHeld;
+    EXPECT_EQ(pipe->GetPickupReach(nullptr, near, 1, 1), 0);
+    EXPECT_EQ(pipe->CanBePickedUp(), 0);
+    pipe->flags &= ~kObjHeld;
+    EXPECT_EQ(pipe->CanBePickedUp(), 1);
+    pipe->lifetime = 1.0f;
+    EXPECT_EQ(pipe->CanBePickedUp(), 0) << "a timed object is not taken while it lives";
+}
+
+TEST_F(ReactiveWear, SlotsWithBitSevenStoreNone) {
+    RopSpec spec;
+    spec.rows = {Row("WEPIPE", 3)};
+    Start(spec);
+    reactive_object* pipe = Spawn("wepipe");
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(pipe->SetHolderSlot(0x85), 255);
+    EXPECT_EQ(pipe->ownerSlot, -1);
+    EXPECT_EQ(pipe->SetHolderSlot(5), 5);
+    EXPECT_EQ(pipe->ownerSlot, 5) << "the fighters read the holder there";
+    EXPECT_EQ(pipe->SetTargetSlot(0x80), 255);
+}
+
+}  // namespace robj_wear_test
+}  // namespace
