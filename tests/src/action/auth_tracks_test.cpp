@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
@@ -19,6 +21,7 @@
 #include "src/file/file_base.h"
 #include "tests/support/auth_writer.h"
 #include "tests/support/cmt_writer.h"
+#include "tests/support/gmt_writer.h"
 #include "tests/support/sound_core_fixture.h"
 
 namespace {
@@ -275,6 +278,57 @@ TEST_F(TrackTest, APathOfNoPointsHasOneThatItsChildrenRide) {
     path.GetBoneMatrix(other, 1);  // beyond the points: the identity
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(other[i], kIdentity[i]) << i;
     stack->pop();
+}
+
+TEST_F(TrackTest, APathClipPlaysItsMotionAndALoopWrapsTheWholeFramesOnly) {
+    // Motion 0 moves its node from (0, 0, 0) at frame 0 to (10, 20, 30) at frame 10 (length `length`).
+    struct Case {
+        uint32_t length;
+        uint32_t flags;
+        float t;
+        float x;  // the point's x translation
+    };
+    constexpr Case kCases[] = {
+        {10, 0, 5.0f, 5.0f},               // inside the keys
+        {10, kAuthClipLoop, 25.5f, 5.5f},  // 25 frames wrap to 5, the half frame stays
+        {10, 0, 25.5f, 10.0f},             // without the loop flag the last key holds
+        {0, kAuthClipLoop, 25.5f, 10.0f},  // a motion of no frames is not wrapped
+    };
+    for (const Case& c : kCases) {
+        zelk_test::gmt_motion m;
+        m.name = "slide";
+        m.length = c.length;
+        m.key_times = {{0, 10}};
+        m.nodes = {{"root", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 10, 20, 30})}}}};
+        zelk_test::gmt_spec spec;
+        spec.name = "path" + std::to_string(c.length);
+        spec.motions = {m};
+        const std::vector<uint8_t> file = zelk_test::gmt_build(spec);
+        const std::string name = "path" + std::to_string(c.length) + ".gmt";
+        dir_.write("data/res/" + name, std::string(file.begin(), file.end()));
+        auto* r = new CAuthResGmt(vqd::eHEAP_CATEGORY_CHARA);
+        SetId(r, 7);
+        LoadAndCommit(r, name, 0.0f);
+        ASSERT_NE(r->GetMotionResource(), nullptr);
+        SetResources({r});
+        NodeImage p(kAuthNodePath, 1);
+        for (int i = 0; i < 3; ++i) p.Float(56 + 4 * i, 1.0f);
+        p.SetClip(0, 1, 0, 100, 7, c.flags);
+        {
+            CAuthPlayPath path;
+            path.Setup(p.data(), nullptr);
+            path.Update(c.t);
+            float point[16];
+            path.GetBoneMatrix(point, 0);
+            EXPECT_NEAR(point[12], c.x, 1e-3f) << c.length << " " << c.t;
+            EXPECT_NEAR(point[13], 2.0f * c.x, 1e-3f) << c.length << " " << c.t;
+        }
+        delete r;
+        vqd::heap_free_any_thread(event->resources);
+        event->resources = nullptr;
+        event->resourceCount = 0;
+        vqd::gs_current_matrix_stack()->load_identity();
+    }
 }
 
 // ---- resources
