@@ -8,6 +8,7 @@
 #include "src/action/action_event.h"
 #include "src/auth_play_tracks.h"
 #include "src/auth_res_base.h"
+#include "src/scene/water.h"
 
 namespace {
 namespace auth_play_camera {
@@ -92,7 +93,8 @@ int32_t CAuthPlayCamera::Setup(const uint8_t* record, CAuthPlayBase* parent) {
     node = record;
     AuthAddNodeElements(effects, record);
     kind = AuthWord(record, kAuthNodeKindField);
-    // The ripple view's water-ripple manager is not part of this game yet: the request has nowhere to go.
+    // The ripple view's camera needs the water-ripple manager and its second view.
+    if (kind == kAuthNodeRippleCamera) CRippleManager::Request(1);
     uint32_t count = 0;
     const uint8_t* clips = AuthClipArray(record, &count);
     CameraClip** cameraTail = &cameraClips;

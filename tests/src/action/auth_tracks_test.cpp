@@ -18,6 +18,7 @@
 #include "src/action/action_event.h"
 #include "src/action/action_manager.h"
 #include "src/auth_res_base.h"
+#include "src/scene/water.h"
 #include "src/file/file_base.h"
 #include "tests/support/auth_writer.h"
 #include "tests/support/cmt_writer.h"
@@ -73,6 +74,7 @@ protected:
         manager_->DestroyAll();
         files_->WaitAll();
         vqd::gs_destroy_matrix_stacks();
+        CRippleManager::Destroy();
         if (vqd::g_gs_context == &context_) vqd::g_gs_context = nullptr;
         SoundCoreTest::TearDown();
     }
@@ -170,6 +172,8 @@ TEST_F(TrackTest, ACameraRidesTheStackTopAndScalesItsTimeByTheMotionRate) {
     CAuthPlayCamera camera;
     camera.Setup(n.data(), nullptr);
     EXPECT_EQ(camera.GetKind(), int32_t(kAuthNodeRippleCamera));
+    ASSERT_NE(CRippleManager::Get(), nullptr);  // the ripple view asked for the water-ripple manager
+    EXPECT_EQ(CRippleManager::Get()->m_requests[1], 1);
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     ASSERT_NE(stack, nullptr);
     stack->push();
