@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/gs/gs_context.h"
 #include "engine/model/camera_clip.h"

@@ -284,6 +284,25 @@ TEST_F(TrackTest, APathOfNoPointsHasOneThatItsChildrenRide) {
     stack->pop();
 }
 
+TEST_F(TrackTest, APathsPointCountIsCappedSoABadWordCannotAskForHugeBuffers) {
+    struct Case {
+        uint32_t word;
+        uint32_t points;
+    };
+    constexpr Case kCases[] = {{0, 1}, {5, 5}, {256, 256}, {257, 256}, {0xFFFFFFFFu, 256}};
+    for (const Case& c : kCases) {
+        NodeImage p(kAuthNodePath);
+        p.Word(68, c.word);
+        CAuthPlayPath path;
+        path.Setup(p.data(), nullptr);
+        EXPECT_EQ(path.pointCount, c.points) << c.word;
+        path.Update(0.0f);
+        float last[16];
+        path.GetBoneMatrix(last, int32_t(c.points) - 1);
+        EXPECT_FLOAT_EQ(last[15], 1.0f) << c.word;
+    }
+}
+
 TEST_F(TrackTest, APathClipPlaysItsMotionAndALoopWrapsTheWholeFramesOnly) {
     // Motion 0 moves its node from (0, 0, 0) at frame 0 to (10, 20, 30) at frame 10 (length `length`).
     struct Case {
