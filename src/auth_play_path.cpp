@@ -70,7 +70,8 @@ int32_t CAuthPlayPath::Setup(const uint8_t* record, CAuthPlayBase* parent) {
     node = record;
     const uint32_t words = AuthWord(record, kPointCountField);
     pointCount = words == 0 ? 1 : (words > kMaxPoints ? kMaxPoints : words);
-    points = static_cast<float*>(vqd::heap_alloc_tagged(sizeof(float) * 16 * pointCount, "src/auth_play_path", __LINE__));
+    // The point matrices, then the track matrices the update samples into.
+    points = static_cast<float*>(vqd::heap_alloc_tagged(sizeof(float) * 32 * pointCount, "src/auth_play_path", __LINE__));
     if (points == nullptr) pointCount = 0;
     for (uint32_t i = 0; i < pointCount; ++i) std::memcpy(points + 16 * i, kIdentity, sizeof kIdentity);
     uint32_t count = 0;
@@ -134,10 +135,10 @@ uint32_t CAuthPlayPath::Update(float t) {
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     if (stack == nullptr || stack->top == nullptr || points == nullptr) return 0;
     // The track matrices of the points, when a clip covers the time.
-    float* track = static_cast<float*>(vqd::heap_alloc_tagged(sizeof(float) * 16 * pointCount, "src/auth_play_path", __LINE__));
+    float* track = points + 16 * pointCount;
     bool applied = false;
     std::memcpy(points, kIdentity, sizeof kIdentity);
-    for (PathClip* c = clips; c != nullptr && track != nullptr; c = c->next) {
+    for (PathClip* c = clips; c != nullptr; c = c->next) {
         if (!AuthClipHolds(c->clip, t)) continue;
         applied = true;
         for (uint32_t i = 0; i < pointCount; ++i) std::memcpy(track + 16 * i, points + 16 * i, sizeof kIdentity);
@@ -178,7 +179,6 @@ uint32_t CAuthPlayPath::Update(float t) {
         if (applied) Multiply(m, track + 16 * i, m);
         std::memcpy(points + 16 * i, m, sizeof m);
     }
-    if (track != nullptr) vqd::heap_free(track);
     if (pointCount == 1) stack->load(points);
     effects.UpdateAll(t, nullptr, points, int32_t(pointCount), nullptr, 1);
     return 0;

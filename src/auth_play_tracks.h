@@ -124,7 +124,7 @@ public:
 
     PathClip* clips = nullptr;
     uint32_t pointCount = 1;
-    float* points = nullptr;  // pointCount 4x4 matrices
+    float* points = nullptr;  // pointCount 4x4 matrices, then as many track matrices
     TVEffectList<CAuthPlayPath, 400> effects;
     float position[4] = {};
     int32_t rotation[3] = {};
