@@ -4,6 +4,7 @@
 // players bind again. Players find a resource by its 16-byte id and check its kind before using it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -47,23 +48,105 @@ public:
     uint8_t id[16];
 };
 
-// The resource kinds. Minimal for now: the cut-scene resource kinds (camera motion, model, motion and
-// character files) are not built yet; each answers its kind and otherwise behaves as the base resource.
-class CAuthResCmt : public CAuthResBase {
+class CFileBase;
+class CMesh;
+template <typename Mesh>
+class CFileMeshT;
+namespace vqd {
+struct cgs_motion_clip;
+struct cgs_camera_path;
+struct cgs_gmt_resource;
+}
+
+// Resource description fields (bytes from a 128-byte description of the resource pack).
+constexpr uint32_t kAuthDescriptionName = 24;
+constexpr uint32_t kAuthDescriptionParts = 28;
+constexpr uint32_t kAuthDescriptionTimeOffset = 32;
+
+// The resources made from one loaded file: a description starts loading it (pending), the poll sees it
+// arrive (loaded), the commit makes it current and drops the file it replaces.
+class CAuthResFile : public CAuthResBase {
 public:
+    ~CAuthResFile() override;
+    int32_t Setup(const uint8_t* description, const uint8_t* descriptions) override;
+    int32_t Poll() override;
+    int32_t AreRequestsDone() override;
+    void CancelRequests() override;
+    int32_t IsLoaded() const override { return loaded; }
+    float GetTimeOffset() const { return timeOffset; }
+
+    CFileBase* current = nullptr;
+    float timeOffset = 0.0f;
+    CFileBase* pending = nullptr;
+    float pendingTimeOffset = 0.0f;
+    int32_t pendingFlag = 0;
+    int32_t loaded = 1;
+
+protected:
+    // The loader of the kind for the path.
+    virtual CFileBase* MakeLoader(const char* path) = 0;
+    // Makes the pending file current (the previous current one is deleted first).
+    void TakePending();
+    void DeleteFiles();
+};
+
+class CAuthResCmt : public CAuthResFile {
+public:
+    ~CAuthResCmt() override;
+    int32_t Commit() override;
+    void Release() override;
     uint32_t GetKind() const override { return kAuthResCameraMotion; }
+    // The camera path of the current file (null until one was committed, or when the file holds none).
+    const vqd::cgs_camera_path* GetCameraMotion() const { return motion; }
+
+    vqd::cgs_motion_clip** holder = nullptr;
+    const vqd::cgs_camera_path* motion = nullptr;
+
+protected:
+    CFileBase* MakeLoader(const char* path) override;
 };
-class CAuthResGmd : public CAuthResBase {
+
+class CAuthResGmd : public CAuthResFile {
 public:
+    ~CAuthResGmd() override { Release(); }
+    int32_t Commit() override;
+    void Release() override;
     uint32_t GetKind() const override { return kAuthResModel; }
+    // The mesh of the current file, null until it was loaded and built.
+    CMesh* GetMesh() const;
+
+    // The file a commit replaced: its mesh may still be drawn until the players have bound again, so it is
+    // deleted at the next commit or the release.
+    CFileBase* retired = nullptr;
+
+protected:
+    CFileBase* MakeLoader(const char* path) override;
 };
-class CAuthResGmt : public CAuthResBase {
+
+class CAuthResGmt : public CAuthResFile {
 public:
     explicit CAuthResGmt(int32_t heapCategory) : heapCategory(heapCategory) {}
+    ~CAuthResGmt() override;
+    int32_t Commit() override;
+    void Release() override;
     uint32_t GetKind() const override { return kAuthResMotion; }
+    const vqd::cgs_gmt_resource* GetMotionResource() const { return resource; }
+
+    vqd::cgs_gmt_resource* resource = nullptr;
     int32_t heapCategory;
+
+protected:
+    CFileBase* MakeLoader(const char* path) override;
 };
+
+// Minimal for now: the character resource (a human draw built from a character and its part names) is not
+// built yet; it answers its kind and otherwise behaves as the base resource.
 class CAuthResChara : public CAuthResBase {
 public:
     uint32_t GetKind() const override { return kAuthResChara; }
 };
+
+// An 8-byte holder with a private camera-motion clip made from the data, or null (the holder freed) when
+// no clip can be made from it.
+vqd::cgs_motion_clip** CreateCameraMotionHolder(void* data, size_t size);
+void ReleaseCameraMotionHolder(vqd::cgs_motion_clip** holder);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/model/model_instance.h"
 #include "src/cloth_obj.h"
 #include "src/human_draw.h"
 #include "src/mesh.h"

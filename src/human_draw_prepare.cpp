@@ -2,6 +2,7 @@
 // with the face channels modulated around it, the wind, the look smoothing and the character lights.
 #include <cstring>
 
+#include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"

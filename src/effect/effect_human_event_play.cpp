@@ -1,0 +1,91 @@
+#include "src/effect/effect_human_event_play.h"
+
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "src/action/action_manager.h"
+#include "src/human.h"
+#include "src/human_draw.h"
+#include "src/human_draw_object.h"
+#include "src/mesh_human.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/file_mep.h"
+#include "src/stage/human_event_effect.h"
+
+namespace {
+namespace effect_human_event_play {
+
+CActionEffectHumanEventMan* Manager() {
+    return dynamic_cast<CActionEffectHumanEventMan*>(GetActionById(kHumanEventEffectActionId));
+}
+
+// The loaded event file of the id, or null.
+const CFileMep* EventFile(const CActionEffectHumanEventMan* manager, int32_t eventId) {
+    if (manager == nullptr) return nullptr;
+    const CFileMep* file = manager->GetEventFileLoader(eventId);
+    if (file == nullptr || !file->IsLoaded() || file->result != 1 || file->GetFileDataPointer() == nullptr) return nullptr;
+    return file;
+}
+
+const void* DrawModel(Human* human) {
+    CHumanDraw* draw = human->m_humanDraw;
+    if (draw == nullptr) return nullptr;
+    for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next)
+        if (CHumanMesh* mesh = o->Mesh()) return mesh->model;
+    return nullptr;
+}
+
+}  // namespace effect_human_event_play
+}  // namespace
+
+void CEffectHumanEventPlay::Setup(Human* human, int32_t id) {
+    using namespace effect_human_event_play;
+    ReleaseList();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
+    effects = new (std::nothrow) List();
+    vqd::heap_pop_category();
+    if (effects == nullptr || human == nullptr) return;
+    eventId = id;
+    effects->owner = human;
+    effects->binder = &Human::LoadEffectAttachMatrix;
+    if (const CFileMep* file = EventFile(Manager(), id)) {
+        effects->Disable(0);
+        effects->Build(static_cast<const uint8_t*>(file->GetFileDataPointer()), uint32_t(file->GetDataSize()), 0);
+    }
+    time = 0.0f;
+}
+
+void CEffectHumanEventPlay::Update(Human* human, float factor) {
+    using namespace effect_human_event_play;
+    CActionEffectHumanEventMan* manager = Manager();
+    if (EventFile(manager, eventId) == nullptr || effects == nullptr) return;
+    if (human != nullptr) {
+        effectFactor = factor;
+        const float* bones = human->m_motion != nullptr ? human->m_motion->bones : nullptr;
+        const int32_t count = human->m_motion != nullptr ? int32_t(human->m_motion->boneCount) : 0;
+        effects->UpdateAll(time, DrawModel(human), bones, count, this, 1);
+    }
+    if (g_pActionManager != nullptr) time += g_pActionManager->GetScaledDeltaTime(0);
+}
+
+void CEffectHumanEventPlay::DetachAll() {
+    if (effects != nullptr) effects->Disable(0);
+}
+
+void CEffectHumanEventPlay::ReleaseList() {
+    delete effects;
+    effects = nullptr;
+}
+
+const HumanFlashParams& DefaultHumanFlashParams() {
+    static const HumanFlashParams kDefault = {2, {4.0f, 0.0f, 0.2f, 0.5f, 1.0f, 1.2f, 2.0f, 0.25f}};
+    return kDefault;
+}
+
+void InitHumanFlashRequest(HumanFlashRequest* request) {
+    request->mode = 0;
+    request->a = 0;
+    request->b = 0;
+    request->params = &DefaultHumanFlashParams();
+}

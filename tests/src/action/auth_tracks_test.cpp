@@ -1,0 +1,418 @@
+// The cut-scene track players and resources: cameras sampling camera-motion clips and easing the time
+// scale, nodes and fixed nodes placing their children, paths placing their points, and the file resources
+// loading, replacing and committing their files.
+#include "src/auth_play_tracks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
+#include "src/action/action_event.h"
+#include "src/action/action_manager.h"
+#include "src/auth_res_base.h"
+#include "src/scene/water.h"
+#include "src/file/file_base.h"
+#include "tests/support/auth_writer.h"
+#include "tests/support/cmt_writer.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/sound_core_fixture.h"
+
+namespace {
+namespace auth_tracks_test {
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// A converted node record (native words) followed by its clip array, as the loader leaves them.
+struct NodeImage {
+    explicit NodeImage(uint32_t kind, uint32_t clipCount = 0) : bytes(256 + 128 * clipCount, 0) {
+        Word(0, kind);
+        if (clipCount > 0) {
+            Word(96, 256 - 96);  // self-relative
+            Word(100, clipCount);
+        }
+    }
+    void Word(size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
+    void Float(size_t at, float v) { std::memcpy(bytes.data() + at, &v, 4); }
+    uint8_t* Clip(uint32_t i) { return bytes.data() + 256 + 128 * i; }
+    void SetClip(uint32_t i, uint32_t kind, float start, float end, uint32_t resourceId = 0, uint32_t flags = 0) {
+        uint8_t* c = Clip(i);
+        std::memcpy(c + 0, &kind, 4);
+        std::memcpy(c + 4, &flags, 4);
+        std::memcpy(c + 8, &resourceId, 4);
+        std::memcpy(c + 24, &start, 4);
+        std::memcpy(c + 28, &end, 4);
+    }
+    void SetKeys(uint32_t i, const float keys[5], const float breakpoints[3]) {
+        std::memcpy(Clip(i) + 88, keys, 20);
+        std::memcpy(Clip(i) + 108, breakpoints, 12);
+    }
+    const uint8_t* data() const { return bytes.data(); }
+    std::vector<uint8_t> bytes;
+};
+
+class TrackTest : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        StartActions();
+        // Camera-motion clips register in the graphics context.
+        if (vqd::g_gs_context == nullptr) vqd::g_gs_context = &context_;
+        vqd::gs_create_matrix_stacks(vqd::kMatrixStackDefaultCapacity);
+        event = dynamic_cast<CActionEvent*>(CreateAction(kActionIdEvent, nullptr));
+        ASSERT_NE(event, nullptr);
+        std::snprintf(event->resourceFolder, sizeof event->resourceFolder, "data/res/");
+    }
+    void TearDown() override {
+        manager_->DestroyAll();
+        files_->WaitAll();
+        vqd::gs_destroy_matrix_stacks();
+        CRippleManager::Destroy();
+        if (vqd::g_gs_context == &context_) vqd::g_gs_context = nullptr;
+        SoundCoreTest::TearDown();
+    }
+    // Hands the event the resources (it deletes them at its end).
+    void SetResources(std::vector<CAuthResBase*> list) {
+        event->resources = static_cast<CAuthResBase**>(vqd::heap_alloc_any_thread(sizeof(CAuthResBase*) * list.size()));
+        for (size_t i = 0; i < list.size(); ++i) event->resources[i] = list[i];
+        event->resourceCount = uint32_t(list.size());
+    }
+    static void SetId(CAuthResBase* r, uint32_t first) {
+        const std::string id = zelk_test::auth_id(first);
+        r->SetId(reinterpret_cast<const uint8_t*>(id.data()));
+    }
+    // A camera-motion resource committed from a two-key look-at path: eye x 1 at key 0, 5 at key 1.
+    CAuthResCmt* CameraResource(uint32_t id, float timeOffset, float rate = 30.0f) {
+        zelk_test::cmt_spec spec;
+        zelk_test::cmt_path path;
+        path.rate = rate;
+        path.flags = zelk_test::kCmtFlagLookAt;
+        const float e0[3] = {1, 0, 0}, e1[3] = {5, 0, 0}, target[3] = {0, 0, 10};
+        path.keys = {zelk_test::cmt_look_at_key(e0, 1.0f, target, 0), zelk_test::cmt_look_at_key(e1, 1.0f, target, 0)};
+        spec.paths = {path};
+        const std::vector<uint8_t> bytes = zelk_test::cmt_build(spec);
+        dir_.write("data/res/cam" + std::to_string(id) + ".cmt", std::string(bytes.begin(), bytes.end()));
+        auto* r = new CAuthResCmt();
+        SetId(r, id);
+        LoadAndCommit(r, "cam" + std::to_string(id) + ".cmt", timeOffset);
+        return r;
+    }
+    void LoadAndCommit(CAuthResFile* r, const std::string& name, float timeOffset) {
+        std::vector<uint8_t> d = Description(name, timeOffset);
+        r->Setup(d.data(), d.data());
+        EXPECT_TRUE(zelk_test::eventually([&] {
+            files_->Update();
+            r->Poll();
+            return r->IsLoaded() != 0;
+        }));
+        r->Commit();
+    }
+    // A 128-byte description with its name after it (self-relative offset at 24).
+    static std::vector<uint8_t> Description(const std::string& name, float timeOffset) {
+        std::vector<uint8_t> d(128 + name.size() + 1, 0);
+        const int32_t off = 128 - 24;
+        std::memcpy(d.data() + 24, &off, 4);
+        std::memcpy(d.data() + 32, &timeOffset, 4);
+        std::memcpy(d.data() + 128, name.c_str(), name.size() + 1);
+        return d;
+    }
+
+    CActionEvent* event = nullptr;
+    vqd::gs_context context_;
+};
+
+// ---- camera track
+
+TEST_F(TrackTest, ACameraSamplesTheFirstClipThatHoldsTheTimeAndNeverGoesBelowLocalTimeZero) {
+    // Clip 0: [10, 20) on resource 1 (no offset); clip 1 overlaps it on resource 2 (offset 30, larger than
+    // any elapsed time); a kind-3 clip and a camera clip on a non-camera resource are never sampled.
+    auto* other = new CAuthResBase();
+    SetId(other, 3);
+    SetResources({CameraResource(1, 0.0f), CameraResource(2, 30.0f), other});
+    NodeImage n(kAuthNodeMainCamera, 4);
+    n.SetClip(0, 3, 0, 100, 1);
+    n.SetClip(1, 0, 10, 20, 1);
+    n.SetClip(2, 0, 15, 40, 2);
+    n.SetClip(3, 0, 40, 60, 3);
+    CAuthPlayCamera camera;
+    camera.Setup(n.data(), nullptr);
+    EXPECT_EQ(camera.GetKind(), int32_t(kAuthNodeMainCamera));
+    struct Case {
+        float t;
+        int32_t found;
+        float eyeX;
+    };
+    constexpr Case kCases[] = {
+        {9.5f, 0, -7.0f},  // before every camera clip: the record is left as it was
+        {10.0f, 1, 1.0f},  // the start is inside: key 0
+        {10.5f, 1, 3.0f},  // half a frame in: halfway to key 1
+        {19.0f, 1, 5.0f},  // clip 1 still wins over the overlapping clip 2
+        {20.0f, 1, 1.0f},  // the end is outside clip 1: clip 2, whose offset holds local time at 0
+        {45.0f, 0, -7.0f}, // only the clip on a non-camera resource holds the time
+    };
+    for (const Case& c : kCases) {
+        AuthCameraRecord record{};
+        record.sample.eye[0] = -7.0f;
+        EXPECT_EQ(camera.EvaluateCamera(&record, c.t), c.found) << c.t;
+        EXPECT_NEAR(record.sample.eye[0], c.eyeX, 1e-4f) << c.t;
+    }
+}
+
+TEST_F(TrackTest, ACameraRidesTheStackTopAndScalesItsTimeByTheMotionRate) {
+    SetResources({CameraResource(1, 0.0f, 15.0f)});
+    NodeImage n(kAuthNodeRippleCamera, 1);
+    n.SetClip(0, 0, 0, 100, 1);
+    CAuthPlayCamera camera;
+    camera.Setup(n.data(), nullptr);
+    EXPECT_EQ(camera.GetKind(), int32_t(kAuthNodeRippleCamera));
+    ASSERT_NE(CRippleManager::Get(), nullptr);  // the ripple view asked for the water-ripple manager
+    EXPECT_EQ(CRippleManager::Get()->m_requests[1], 1);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->push();
+    stack->translate(0, 100, 0);
+    AuthCameraRecord record{};
+    record.sample.up[0] = 0, record.sample.up[1] = 0;
+    ASSERT_EQ(camera.EvaluateCamera(&record, 1.0f), 1);  // rate 15: one scene frame is half a key
+    stack->pop();
+    EXPECT_NEAR(record.sample.eye[0], 3.0f, 1e-4f);
+    EXPECT_NEAR(record.sample.eye[1], 100.0f, 1e-4f);
+    EXPECT_NEAR(record.sample.target[1], 100.0f, 1e-4f);
+    // The up direction turns with the stack but is not moved.
+    EXPECT_LT(std::fabs(record.sample.up[1]), 2.0f);
+}
+
+TEST_F(TrackTest, ATimeScaleClipEasesBetweenItsKeysAndAsksForASnapNearItsEnd) {
+    NodeImage n(kAuthNodeMainCamera, 1);
+    n.SetClip(0, 5, 0, 10);
+    struct Case {
+        float breakpoints[3];
+        float t;
+        float time;  // the scene's current frame
+        float want;
+        int32_t snap;
+    };
+    const float keys[5] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+    const Case kCases[] = {
+        {{0.5f, 0.7f, 0.9f}, 0.0f, 0.0f, 1.0f, 0},   // the start of segment A-B
+        {{0.5f, 0.7f, 0.9f}, 2.5f, 0.0f, 1.5f, 0},   // halfway through it: the cosine ease's midpoint
+        {{0.0f, 0.7f, 0.9f}, 0.0f, 0.0f, 2.0f, 0},   // b1 = 0 starts in segment B-C
+        {{0.0f, 0.0f, 0.0f}, 5.0f, 0.0f, 4.5f, 0},      // every breakpoint 0: segment D-E over the whole clip
+        {{0.5f, 0.7f, 0.9f}, 2.5f, 8.0f, 1.5f, 1},   // the current frame plus the value passes end - 1
+    };
+    for (const Case& c : kCases) {
+        n.SetKeys(0, keys, c.breakpoints);
+        CAuthPlayCamera camera;
+        camera.Setup(n.data(), nullptr);
+        event->speedLatch = 0;
+        event->snapRequest = 0;
+        event->time = c.time;
+        camera.Update(c.t);
+        EXPECT_NEAR(event->currentSpeed, c.want, 2e-3f) << c.t << " " << c.breakpoints[0];
+        EXPECT_EQ(event->snapRequest, c.snap) << c.t;
+    }
+}
+
+// ---- nodes, fixed nodes and paths
+
+TEST_F(TrackTest, NodesReplaceTheStackTopWithTheirParentsBoneOrTheirOwnMatrix) {
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    // A path of three points at x = 4 (rotation 0, scale 1): every point sits at (4, 0, 0).
+    NodeImage p(kAuthNodePath);
+    p.Word(68, 3);
+    p.Float(32, 4.0f);
+    for (int i = 0; i < 3; ++i) p.Float(56 + 4 * i, 1.0f);
+    CAuthPlayPath path;
+    path.Setup(p.data(), nullptr);
+    stack->push();
+    stack->translate(0, 0, 9);
+    path.Update(0.0f);
+    // Several points: the path's children keep the parent's matrix.
+    EXPECT_FLOAT_EQ(stack->top[14], 9.0f);
+    EXPECT_FLOAT_EQ(stack->top[12], 0.0f);
+
+    NodeImage nn(kAuthNodeNode);
+    nn.Word(32, 2);
+    CAuthPlayNode node;
+    node.Setup(nn.data(), &path);
+    node.Update(0.0f);
+    EXPECT_FLOAT_EQ(stack->top[12], 4.0f);  // point 2, replacing the parent's matrix
+    EXPECT_FLOAT_EQ(stack->top[14], 9.0f);
+
+    NodeImage nf(kAuthNodeFixedNode);
+    const float fixed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    std::memcpy(nf.bytes.data() + 32, fixed, sizeof fixed);
+    CAuthPlayNodeFix fix;
+    fix.Setup(nf.data(), nullptr);
+    fix.Update(0.0f);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(stack->top[i], fixed[i]) << i;
+    stack->pop();
+}
+
+TEST_F(TrackTest, APathOfNoPointsHasOneThatItsChildrenRide) {
+    NodeImage p(kAuthNodePath);
+    p.Float(32, 1.0f), p.Float(36, 2.0f), p.Float(40, 3.0f);
+    p.Float(48, 90.0f);  // 90 degrees about y
+    p.Float(56, 2.0f), p.Float(60, 2.0f), p.Float(64, 2.0f);
+    CAuthPlayPath path;
+    path.Setup(p.data(), nullptr);
+    EXPECT_EQ(path.pointCount, 1u);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    stack->push();
+    stack->translate(10, 0, 0);
+    path.Update(0.0f);
+    float point[16];
+    path.GetBoneMatrix(point, 0);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(stack->top[i], point[i]) << i;
+    EXPECT_NEAR(point[12], 11.0f, 1e-4f);
+    EXPECT_NEAR(point[13], 2.0f, 1e-4f);
+    EXPECT_NEAR(point[14], 3.0f, 1e-4f);
+    // The x axis turned onto -z (or +z) and doubled by the scale.
+    EXPECT_NEAR(std::fabs(point[2]), 2.0f, 1e-3f);
+    EXPECT_NEAR(point[0], 0.0f, 1e-3f);
+    float other[16];
+    path.GetBoneMatrix(other, 1);  // beyond the points: the identity
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(other[i], kIdentity[i]) << i;
+    stack->pop();
+}
+
+TEST_F(TrackTest, APathsPointCountIsCappedSoABadWordCannotAskForHugeBuffers) {
+    struct Case {
+        uint32_t word;
+        uint32_t points;
+    };
+    constexpr Case kCases[] = {{0, 1}, {5, 5}, {256, 256}, {257, 256}, {0xFFFFFFFFu, 256}};
+    for (const Case& c : kCases) {
+        NodeImage p(kAuthNodePath);
+        p.Word(68, c.word);
+        CAuthPlayPath path;
+        path.Setup(p.data(), nullptr);
+        EXPECT_EQ(path.pointCount, c.points) << c.word;
+        path.Update(0.0f);
+        float last[16];
+        path.GetBoneMatrix(last, int32_t(c.points) - 1);
+        EXPECT_FLOAT_EQ(last[15], 1.0f) << c.word;
+    }
+}
+
+TEST_F(TrackTest, APathClipPlaysItsMotionAndALoopWrapsTheWholeFramesOnly) {
+    // Motion 0 moves its node from (0, 0, 0) at frame 0 to (10, 20, 30) at frame 10 (length `length`).
+    struct Case {
+        uint32_t length;
+        uint32_t flags;
+        float t;
+        float x;  // the point's x translation
+    };
+    constexpr Case kCases[] = {
+        {10, 0, 5.0f, 5.0f},               // inside the keys
+        {10, kAuthClipLoop, 25.5f, 5.5f},  // 25 frames wrap to 5, the half frame stays
+        {10, 0, 25.5f, 10.0f},             // without the loop flag the last key holds
+        {0, kAuthClipLoop, 25.5f, 10.0f},  // a motion of no frames is not wrapped
+    };
+    for (const Case& c : kCases) {
+        zelk_test::gmt_motion m;
+        m.name = "slide";
+        m.length = c.length;
+        m.key_times = {{0, 10}};
+        m.nodes = {{"root", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 10, 20, 30})}}}};
+        zelk_test::gmt_spec spec;
+        spec.name = "path" + std::to_string(c.length);
+        spec.motions = {m};
+        const std::vector<uint8_t> file = zelk_test::gmt_build(spec);
+        const std::string name = "path" + std::to_string(c.length) + ".gmt";
+        dir_.write("data/res/" + name, std::string(file.begin(), file.end()));
+        auto* r = new CAuthResGmt(vqd::eHEAP_CATEGORY_CHARA);
+        SetId(r, 7);
+        LoadAndCommit(r, name, 0.0f);
+        ASSERT_NE(r->GetMotionResource(), nullptr);
+        SetResources({r});
+        NodeImage p(kAuthNodePath, 1);
+        for (int i = 0; i < 3; ++i) p.Float(56 + 4 * i, 1.0f);
+        p.SetClip(0, 1, 0, 100, 7, c.flags);
+        {
+            CAuthPlayPath path;
+            path.Setup(p.data(), nullptr);
+            path.Update(c.t);
+            float point[16];
+            path.GetBoneMatrix(point, 0);
+            EXPECT_NEAR(point[12], c.x, 1e-3f) << c.length << " " << c.t;
+            EXPECT_NEAR(point[13], 2.0f * c.x, 1e-3f) << c.length << " " << c.t;
+        }
+        delete r;
+        vqd::heap_free_any_thread(event->resources);
+        event->resources = nullptr;
+        event->resourceCount = 0;
+        vqd::gs_current_matrix_stack()->load_identity();
+    }
+}
+
+// ---- resources
+
+TEST_F(TrackTest, ASecondSetUpBeforeTheCommitDropsThePendingFile) {
+    dir_.write("data/res/a.cmt", "x");
+    dir_.write("data/res/b.cmt", "y");
+    CAuthResCmt r;
+    std::vector<uint8_t> a = Description("a.cmt", 1.0f), b = Description("b.cmt", 2.0f);
+    r.Setup(a.data(), a.data());
+    EXPECT_EQ(r.IsLoaded(), 0);
+    ASSERT_NE(r.pending, nullptr);
+    r.Setup(b.data(), b.data());
+    ASSERT_NE(r.pending, nullptr);
+    EXPECT_NE(std::string(r.pending->path).find("data/res/b.cmt"), std::string::npos) << r.pending->path;
+    EXPECT_TRUE(zelk_test::eventually([&] {
+        files_->Update();
+        r.Poll();
+        return r.IsLoaded() != 0;
+    }));
+    EXPECT_EQ(r.AreRequestsDone(), 1);
+    r.Commit();
+    EXPECT_EQ(r.pending, nullptr);
+    EXPECT_FLOAT_EQ(r.GetTimeOffset(), 2.0f);
+    // Not a camera-motion file: no clip can be made, so there is no data to sample.
+    EXPECT_EQ(r.holder, nullptr);
+    EXPECT_EQ(r.GetCameraMotion(), nullptr);
+}
+
+TEST_F(TrackTest, AMissingFileCommitsToNoCameraMotionAndALaterPackReplacesIt) {
+    CAuthResCmt r;
+    SetId(&r, 1);
+    LoadAndCommit(&r, "missing.cmt", 0.0f);
+    EXPECT_EQ(r.GetCameraMotion(), nullptr);
+    CAuthResCmt* good = CameraResource(1, 0.0f);
+    EXPECT_NE(good->GetCameraMotion(), nullptr);
+    delete good;
+}
+
+TEST_F(TrackTest, AModelCommitKeepsTheReplacedFileUntilTheNextCommit) {
+    dir_.write("data/res/a.gmd", "not a model");
+    dir_.write("data/res/b.gmd", "not a model");
+    CAuthResGmd r;
+    LoadAndCommit(&r, "a.gmd", 0.0f);
+    CFileBase* first = r.current;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(r.GetMesh(), nullptr);  // no mesh could be built from the bytes
+    std::vector<uint8_t> d = Description("b.gmd", 0.0f);
+    r.Setup(d.data(), d.data());
+    EXPECT_TRUE(zelk_test::eventually([&] {
+        files_->Update();
+        r.Poll();
+        return r.IsLoaded() != 0;
+    }));
+    r.Commit();
+    EXPECT_EQ(r.retired, first);  // a model drawn from it until the players bind again stays valid
+    EXPECT_NE(r.current, first);
+    r.Release();
+    EXPECT_EQ(r.retired, nullptr);
+    EXPECT_EQ(r.current, nullptr);
+}
+
+}  // namespace auth_tracks_test
+}  // namespace
