@@ -39,11 +39,31 @@ public:
     UpdaterLink m_registration;   // pending or group list
 };
 
+// Releases an updater; nothing on null.
+inline void ReleaseEffectUpdater(EffectUpdater* updater) {
+    if (updater != nullptr) updater->Release();
+}
+
+// The intrusive links of the managers' draw lists and element lists: owner, next owner, previous and next
+// link; a list head is a link without owner. Pushing links at the front, so lists run newest first.
+template <class T>
+using EffectListLink = otl::link<T>;
+template <class T>
+using EffectList = otl::link<T>;
+
+// The one instance of a manager kind: set when an object of the kind is made, cleared when it goes.
 template <class T>
 class Singleton {
 public:
     static T*& Instance() {
         static T* instance = nullptr;
         return instance;
+    }
+    static T* GetInstance() { return Instance(); }
+
+protected:
+    Singleton() { Instance() = static_cast<T*>(this); }
+    ~Singleton() {
+        if (Instance() == static_cast<T*>(this)) Instance() = nullptr;
     }
 };
