@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "engine/model/model_instance.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/culling.h"
 
@@ -96,6 +97,10 @@ int32_t GetBoxCorners(float (*out)[4], const float* centre, const float* halfExt
         screen_bounds::Transform(out[i], p, matrix);
     }
     return 4;
+}
+
+int32_t GetModelBoxCorners(float (*out)[4], const vqd::cgs_model* model, const EffectMatrix& matrix) {
+    return GetBoxCorners(out, model->bounds[0], model->bounds[1], matrix);
 }
 
 const float* GetSphereBoxCorners(float (*out)[4], const float* sphere, const EffectMatrix& matrix) {

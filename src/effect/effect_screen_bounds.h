@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace vqd {
+struct cgs_model;
+}
+
 // A rectangle in screen space normalised to 0..1, origin top left, y downwards.
 struct ScreenRect {
     float x0, y0, x1, y1;
@@ -17,6 +21,8 @@ int32_t IsBoxVisibleInView(float* depth, const float* centre, const float* halfE
                            const EffectMatrix& view);
 // The 8 corners of the box through the matrix (corner bits: 1 = +x, 2 = +y, 4 = +z). Returns 4.
 int32_t GetBoxCorners(float (*out)[4], const float* centre, const float* halfExtents, const EffectMatrix& matrix);
+// GetBoxCorners on a model's bounding box: centre from its bounding sphere, its box half extents.
+int32_t GetModelBoxCorners(float (*out)[4], const vqd::cgs_model* model, const EffectMatrix& matrix);
 // The corners of the axis-aligned cube of half size r (sphere[3]) around the transformed centre.
 const float* GetSphereBoxCorners(float (*out)[4], const float* sphere, const EffectMatrix& matrix);
 // The six face planes of a hexahedron given by its 8 corners, normals into the box, w = -normal·corner.

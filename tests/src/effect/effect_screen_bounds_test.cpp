@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "src/scene/culling.h"
+
 namespace {
 namespace effect_screen_bounds_test {
 
@@ -54,6 +56,30 @@ TEST(EffectScreenBoundsTest, NodeOriginsAndHumanBonesUseTheTranslationRowsWithTh
     nodes[12][3][0] = 5.0f;
     ASSERT_EQ(ProjectHumanBonesToScreenRect(&r, nodes, kIdentity), 1);
     ExpectRect(r, 0.2f, 0.2f, 0.8f, 0.8f, "bones");
+}
+
+// The model matrix moves the box; the view volume looks down -z with a quarter-turn field of view.
+TEST(EffectScreenBoundsTest, ABoxIsVisibleInViewOnlyWhereTheModelMatrixPutsItInTheVolume) {
+    CCullingFOV volume;
+    volume.SetPerspective(0x4000, 1.0f, 100.0f, 1.0f);
+    CCullingFOV* saved = g_pCullingFOV;
+    g_pCullingFOV = &volume;
+    struct Row {
+        const char* what;
+        float tx, ty, tz;
+        int32_t visible;
+    };
+    const Row rows[] = {
+        {"ahead", 0, 0, -10, 1}, {"behind", 0, 0, 10, 0}, {"far to the side", 50, 0, -10, 0}, {"beyond far", 0, 0, -200, 0},
+        {"straddling the side plane", 10.5f, 0, -10, 1},
+    };
+    const float centre[3] = {0, 0, 0}, half[3] = {1, 1, 1};
+    for (const Row& row : rows) {
+        const EffectMatrix model = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {row.tx, row.ty, row.tz, 1}};
+        float depth = 0.0f;
+        EXPECT_EQ(IsBoxVisibleInView(&depth, centre, half, model, kIdentity), row.visible) << row.what;
+    }
+    g_pCullingFOV = saved;
 }
 
 // A clip matrix with w = x + y + z - 2: of the unit box only corner 7 lies in front of the camera.
