@@ -149,7 +149,7 @@ bool EffectSlashArcMaker::Make(const EffectSlashMakerInput& in) {
             h = anchor;
         }
     }
-    const V3 E = c + Unit(c - h) * shape.ACOF;
+    V3 E = c + Unit(c - h) * shape.ACOF;
     V3 F = h - E;
     float R = Length(F);
     float s = Length(v);
@@ -161,7 +161,9 @@ bool EffectSlashArcMaker::Make(const EffectSlashMakerInput& in) {
     }
     const float Rmin = shape.ALIM / kPi * s * B;
     if (R < Rmin && R > kEpsilon) {
+        // A tight circle is widened about the tip: the centre moves away from it.
         F = WithLength(F, Rmin);
+        E = h - F;
         R = Rmin;
     }
     if (R <= kEpsilon) return false;  // no radius to lay an arc on

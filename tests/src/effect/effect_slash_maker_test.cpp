@@ -112,6 +112,17 @@ TEST(EffectSlashMakerTest, AnArcFollowsTheFittedCircleAndHonoursItsLengthLimits)
         }
         EXPECT_NEAR(AngleAtOrigin(arc.GetSample(0)->inner, arc.GetSample(63)->inner), row.length, 1e-3f) << row.what;
     }
+    // A minimum radius of 3 widens the circle about the newest tip: the centre moves to h - 3·unit(h).
+    EffectSlashMakerInput in = Input(track, {0, 0, 0}, 0.5f, B);
+    in.shape.ALIM = 3.0f * kPi / (speed * B);
+    EffectSlashArcMakerBuff<64> wide;
+    ASSERT_TRUE(wide.Make(in));
+    const float h[3] = {std::cos(2 * step), 0, std::sin(2 * step)};
+    const float centre[4] = {h[0] * -2.0f, 0, h[2] * -2.0f, 1};
+    for (uint32_t i = 0; i < 64; i += 9) {
+        EXPECT_NEAR(Distance(wide.GetSample(i)->inner, centre), 3.0f, 1e-3f) << i;
+        EXPECT_NEAR(Distance(wide.GetSample(i)->outer, centre), 3.5f, 1e-3f) << i;
+    }
 }
 
 TEST(EffectSlashMakerTest, AFullTurnSpiralsAlongTheAxis) {
