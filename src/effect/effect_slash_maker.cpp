@@ -92,7 +92,7 @@ float EffectSlashThrustScore(const EffectMatrixTrack& track, const float* tip) {
     const V3 direction = TipDirection(tip);
     float score = 0.0f, weight = 1.0f;
     for (uint32_t k = 0; k + 1 < n; ++k, weight *= 0.8f)
-        score += weight * Dot(Tip(track, tip, k) - Tip(track, tip, k + 1), Unit(Rotate3(direction, track.Matrix(k + 1))));
+        score += weight * Dot(Tip(track, tip, k) - Tip(track, tip, k + 1), Rotate3(direction, track.Matrix(k + 1)));
     return score;
 }
 
