@@ -16,9 +16,12 @@ T* CreateEffectManager(int32_t group, Args&&... args) {
     if (T* existing = T::GetInstance()) return existing;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     T* manager = new (std::nothrow) T(std::forward<Args>(args)...);
-    if (manager != nullptr && RegisterEffectUpdater(manager, group) == 0) {
-        delete manager;
-        manager = nullptr;
+    if (manager != nullptr) {
+        T::SetInstance(manager);
+        if (RegisterEffectUpdater(manager, group) == 0) {
+            delete manager;  // clears the instance again
+            manager = nullptr;
+        }
     }
     vqd::heap_pop_category();
     return manager;

@@ -51,7 +51,9 @@ using EffectListLink = otl::link<T>;
 template <class T>
 using EffectList = otl::link<T>;
 
-// The one instance of a manager kind: set when an object of the kind is made, cleared when it goes.
+// The one instance of a manager kind: set by the code that makes it (CreateEffectManager), cleared when the
+// instance goes. The object is not yet (or no longer) a T while this base runs, so only the stored
+// pointer is kept as seen from this base.
 template <class T>
 class Singleton {
 public:
@@ -60,10 +62,25 @@ public:
         return instance;
     }
     static T* GetInstance() { return Instance(); }
+    // Makes a fully built object the instance.
+    static void SetInstance(T* instance) {
+        Instance() = instance;
+        InstanceBase() = instance;
+    }
 
 protected:
-    Singleton() { Instance() = static_cast<T*>(this); }
+    Singleton() = default;
     ~Singleton() {
-        if (Instance() == static_cast<T*>(this)) Instance() = nullptr;
+        if (InstanceBase() != this) return;
+        InstanceBase() = nullptr;
+        Instance() = nullptr;
+    }
+
+private:
+    // The instance seen as this base, so the destructor can recognise it without converting a T pointer
+    // while the object is no longer a T.
+    static Singleton*& InstanceBase() {
+        static Singleton* instance = nullptr;
+        return instance;
     }
 };
