@@ -39,11 +39,48 @@ public:
     UpdaterLink m_registration;   // pending or group list
 };
 
+// Releases an updater; nothing on null.
+inline void ReleaseEffectUpdater(EffectUpdater* updater) {
+    if (updater != nullptr) updater->Release();
+}
+
+// The intrusive links of the managers' draw lists and element lists: owner, next owner, previous and next
+// link; a list head is a link without owner. Pushing links at the front, so lists run newest first.
+template <class T>
+using EffectListLink = otl::link<T>;
+template <class T>
+using EffectList = otl::link<T>;
+
+// The one instance of a manager kind: set by the code that makes it (CreateEffectManager), cleared when the
+// instance goes. The object is not yet (or no longer) a T while this base runs, so only the stored
+// pointer is kept as seen from this base.
 template <class T>
 class Singleton {
 public:
     static T*& Instance() {
         static T* instance = nullptr;
+        return instance;
+    }
+    static T* GetInstance() { return Instance(); }
+    // Makes a fully built object the instance.
+    static void SetInstance(T* instance) {
+        Instance() = instance;
+        InstanceBase() = instance;
+    }
+
+protected:
+    Singleton() = default;
+    ~Singleton() {
+        if (InstanceBase() != this) return;
+        InstanceBase() = nullptr;
+        Instance() = nullptr;
+    }
+
+private:
+    // The instance seen as this base, so the destructor can recognise it without converting a T pointer
+    // while the object is no longer a T.
+    static Singleton*& InstanceBase() {
+        static Singleton* instance = nullptr;
         return instance;
     }
 };

@@ -14,6 +14,7 @@
 #include "src/entity/model_meshes.h"
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
+#include "src/effect/effect_manager.h"
 #include "src/stage/effect_update.h"
 
 namespace {
@@ -96,10 +97,8 @@ renderUmbrella* CreateUmbrellaRenderer(geomRigidMesh* g) {
 int32_t LinkUmbrella(renderUmbrella* renderer) {
     renderUmbrellaMngr* manager = GetUmbrellaManager();
     if (manager == nullptr) {
-        manager = new (std::nothrow) renderUmbrellaMngr;
+        manager = CreateEffectManager<renderUmbrellaMngr>(kUmbrellaUpdateGroup);
         if (manager == nullptr) return 0;
-        renderUmbrellaMngr::Instance() = manager;
-        RegisterEffectUpdater(manager, kUmbrellaUpdateGroup);
         g_UmbrellaGlareEndStep = &umbrella_glare::GlareEndStep;
     }
     manager->Ring().push_back(&renderer->m_umbrellaLink);

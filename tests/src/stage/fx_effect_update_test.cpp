@@ -211,18 +211,18 @@ TEST_F(FxEffectUpdateTest, AnUpdaterThatDeletesItselfLeavesEveryList) {
 }
 
 TEST_F(FxEffectUpdateTest, DestroyingTheManagerReleasesEveryUpdater) {
-    const int32_t holders = EffectVertexFormatRef::Holders();
+    const int32_t holders = VertexFormatAdapterHolders();
     Make("g0", 0, {2});
     Make("g1", 1, {5});
     Make("g2", 2, {});
     Effects()->Update();
     Make("pending", 1, {6});
-    EXPECT_EQ(EffectVertexFormatRef::Holders(), holders + 1);
+    EXPECT_EQ(VertexFormatAdapterHolders(), holders + 1);
     Take();
     Effects()->DestroyNow();
     EXPECT_EQ(Take(), (Log{"gone pending", "gone g0", "gone g1", "gone g2"}));
     EXPECT_EQ(Effects(), nullptr);
-    EXPECT_EQ(EffectVertexFormatRef::Holders(), holders);
+    EXPECT_EQ(VertexFormatAdapterHolders(), holders);
 }
 
 TEST_F(FxEffectUpdateTest, TheManagerLivesUnderTheStageActionAndComesBackAfterIt) {
