@@ -1,0 +1,6 @@
+#include "src/effect/effect_play_kinds.h"
+
+void RegisterEffectPlayKinds() {
+    RegisterEffectPlaySound();
+    RegisterEffectPlayVoice();
+}
