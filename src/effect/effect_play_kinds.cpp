@@ -3,4 +3,5 @@
 void RegisterEffectPlayKinds() {
     RegisterEffectPlaySound();
     RegisterEffectPlayVoice();
+    RegisterEffectPlayEvent();
 }
