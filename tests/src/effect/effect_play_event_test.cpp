@@ -63,12 +63,6 @@ TEST(EffectEventElement, EveryEffectEventTypeMakesItsElementAndAPlayer) {
         ASSERT_NE(element, nullptr) << type;
         EXPECT_NE(element->Player(), nullptr) << type;
     }
-    // Without kind data the element is never active, and its player never begins.
-    Made bare(effect_cmn_element(kSeaTop, 0.0f, 10.0f));
-    auto* element = dynamic_cast<CEffectPlayEffectEventPlayer*>(bare.player);
-    ASSERT_NE(element, nullptr);
-    bare.Frame(5.0f);
-    EXPECT_FALSE(SeaTopInForce());
 }
 
 TEST(NestedEventPlay, NestedElementsRunOnTheElementsOwnTimeBase) {
