@@ -4,4 +4,5 @@ void RegisterEffectPlayKinds() {
     RegisterEffectPlaySound();
     RegisterEffectPlayVoice();
     RegisterEffectPlayEvent();
+    RegisterEffectPlayScreen();
 }

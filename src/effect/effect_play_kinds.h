@@ -11,6 +11,7 @@ void RegisterEffectPlayKinds();
 // Each kind's own registration.
 void RegisterEffectPlaySound();      // 3 sound effect, 11 music
 void RegisterEffectPlayVoice();      // 10 spoken line, 1048 pad vibration
+void RegisterEffectPlayScreen();     // the screen-effect kinds and the two shadow switches
 void RegisterEffectPlayEvent();      // the effect-event elements and 1050 nested event play
 
 // The creator of a kind whose constructor takes nothing.
