@@ -284,4 +284,5 @@ void RegisterEffectPlayScreen() {
     SetEffectPlayCreator(effect_play_screen::kScreenPoint, CreateEffectPlayOf<CEffectPlayScreenEffect>);
     SetEffectPlayCreator(1062, CreateEffectPlayOf<CEffectPlayDrawFarShadow>);
     SetEffectPlayCreator(1022, CreateEffectPlayOf<CEffectPlayStgShadowOff>);
+    SetEffectPlayCreator(1034, CreateEffectPlayOf<CEffectPlayRipple>);
 }

@@ -69,3 +69,11 @@ private:
     bool m_entered = false;
     bool m_left = false;
 };
+
+// The ripple element (type 1034) only occupies its window.
+class CEffectPlayRipple final : public CEffectPlayCmn {
+public:
+    int32_t Update(float, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) override { return 0; }
+
+    uint64_t m_value = 0;
+};

@@ -103,7 +103,9 @@ TEST_F(ScreenElement, CurvesArePassedWhereTheExtraDataPutsThem) {
         const auto* extra = static_cast<const uint8_t*>(m.screen()->Data().extra);
         EXPECT_EQ(manager.m_curves[0], extra + 24 + c.paramBytes) << c.type;
         EXPECT_EQ(manager.m_curves[1] != nullptr, c.second) << c.type;
-        if (c.second) EXPECT_EQ(manager.m_curves[0] == manager.m_curves[1], c.same) << c.type;
+        if (c.second) {
+            EXPECT_EQ(manager.m_curves[0] == manager.m_curves[1], c.same) << c.type;
+        }
     }
 }
 
@@ -179,6 +181,14 @@ TEST(ShadowSwitches, EachSwitchHoldsOnlyForItsWindow) {
     EXPECT_EQ(g_EffectStageShadowOff, 0);
     off.Frame(7.0f);  // once left, it stays off for good
     EXPECT_EQ(g_EffectStageShadowOff, 0);
+}
+
+TEST(Ripple, TheRippleElementOnlyOccupiesItsWindow) {
+    Made ripple(effect_cmn_element(1034, 2.0f, 4.0f, {0}));
+    ASSERT_NE(dynamic_cast<CEffectPlayRipple*>(ripple.player), nullptr);
+    EXPECT_FALSE(ripple.player->IsActive(1.0f));
+    EXPECT_TRUE(ripple.player->IsActive(2.0f));
+    EXPECT_FALSE(ripple.player->IsActive(4.0f));
 }
 
 }  // namespace effect_play_screen_test
