@@ -5,6 +5,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_kinds.h"
 #include "src/ptc/ptc_manager.h"
 
 namespace {
@@ -85,8 +86,16 @@ bool WalkScene(const EffectSceneData& scene, const uint8_t* node, int32_t type, 
 
 bool HasEffectPlayCreatorSlot(int32_t type) { return effect_play_factory::SlotOf(type) >= 0; }
 
+void SetEffectPlayCreator(int32_t type, EffectPlayCreator creator) {
+    const int32_t slot = effect_play_factory::SlotOf(type);
+    if (slot >= 0) effect_play_factory::g_creators[slot] = creator;
+}
+
 EffectPlayCreator& EffectPlayCreatorFor(int32_t type) {
     static EffectPlayCreator none = nullptr;
+    // The kinds put their creators in the table before anyone reads or replaces a slot.
+    static const bool registered = (RegisterEffectPlayKinds(), true);
+    (void)registered;
     const int32_t slot = effect_play_factory::SlotOf(type);
     if (slot < 0) {
         none = nullptr;

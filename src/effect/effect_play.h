@@ -118,6 +118,8 @@ using EffectPlayCreator = CEffectPlayBase* (*)(const uint8_t* block, const uint8
 EffectPlayCreator& EffectPlayCreatorFor(int32_t type);
 // The table slot exists for the type id (0-20 or 1000-1089).
 bool HasEffectPlayCreatorSlot(int32_t type);
+// Puts a kind's creator in its slot (the kinds' registration; nothing outside 0-20 and 1000-1089).
+void SetEffectPlayCreator(int32_t type, EffectPlayCreator creator);
 
 // The scene tree of a cut-scene as the walks see it: node records in one buffer, each holding self-relative
 // 32-bit offsets (0 none) to its element list at byte 104, its first child at 108 and its next sibling at 112.

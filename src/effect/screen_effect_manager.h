@@ -64,6 +64,55 @@ public:
     uint32_t m_layerCount = 0;
     CScreenEffect* GetCurrentEffect() { return m_current; }
     CScreenEffect* m_current = nullptr;
+
+    // Timed requests of a kind (one of 32 per kind), made, refreshed, animated and stopped by timeline
+    // elements: a 24-byte head (fade-in and fade-out frames, flags, curve bytes, two words), the kind's
+    // parameter block and the window. Minimal for now (waits on the screen-effect subsystem): each call is
+    // recorded and requests are numbered per kind.
+    struct RequestCall {
+        int32_t kind = -1, id = -1;
+        uint32_t head[6] = {};
+        const void* params = nullptr;
+        float start = 0.0f, end = 0.0f;
+    };
+    virtual int32_t Request(int32_t kind, const uint32_t* head, const void* params, float start, float end) {
+        if (kind < 0 || kind >= kScreenEffectKinds) return -1;
+        RequestCall c{kind, m_nextRequest[kind]++ % 32};
+        if (head != nullptr)
+            for (int i = 0; i < 6; ++i) c.head[i] = head[i];
+        c.params = params;
+        c.start = start;
+        c.end = end;
+        ++m_requests;
+        m_lastRequest = c;
+        return c.id;
+    }
+    virtual void Refresh(int32_t kind, int32_t id, const uint32_t* head, const void* params, float start, float end) {
+        ++m_refreshes;
+        m_lastRequest = RequestCall{kind, id};
+        if (head != nullptr)
+            for (int i = 0; i < 6; ++i) m_lastRequest.head[i] = head[i];
+        m_lastRequest.params = params;
+        m_lastRequest.start = start;
+        m_lastRequest.end = end;
+    }
+    virtual void SetCurves(int32_t /*kind*/, int32_t /*id*/, const void* curve1, const void* curve2) {
+        m_curves[0] = curve1;
+        m_curves[1] = curve2;
+    }
+    virtual void SetParam(int32_t /*kind*/, int32_t /*id*/, float time) { m_lastTime = time; }
+    virtual void StopRequest(int32_t kind, int32_t id) {
+        ++m_stops;
+        m_lastStopKind = kind;
+        m_lastStopId = id;
+    }
+    static constexpr int32_t kScreenEffectKinds = 11;
+    int32_t m_nextRequest[kScreenEffectKinds] = {};
+    uint32_t m_requests = 0, m_refreshes = 0, m_stops = 0;
+    RequestCall m_lastRequest;
+    const void* m_curves[2] = {};
+    float m_lastTime = -1.0f;
+    int32_t m_lastStopKind = -1, m_lastStopId = -1;
 };
 
 inline CScreenEffectManager*& ScreenEffectManagerSlot() {

@@ -1,0 +1,8 @@
+#include "src/effect/effect_play_kinds.h"
+
+void RegisterEffectPlayKinds() {
+    RegisterEffectPlaySound();
+    RegisterEffectPlayVoice();
+    RegisterEffectPlayEvent();
+    RegisterEffectPlayScreen();
+}

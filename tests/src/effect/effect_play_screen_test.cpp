@@ -1,0 +1,195 @@
+// Screen-effect and shadow elements: one request per entry into the window, its head in whole frames, its
+// curves where the extra data puts them, older gradation layouts converted, and the shadow switches held
+// for their windows only.
+#include "src/effect/effect_play_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/effect/screen_effect_manager.h"
+#include "tests/support/effect_element_writer.h"
+
+namespace {
+namespace effect_play_screen_test {
+
+using zelk_test::effect_cmn_element;
+using zelk_test::effect_element;
+using zelk_test::write_effect_elements;
+
+struct Made {
+    std::vector<uint8_t> bytes;
+    CEffectPlayBase* player = nullptr;
+    explicit Made(const effect_element& e) : bytes(write_effect_elements({e})), player(CreateEffectPlay(bytes.data())) {}
+    ~Made() { DestroyEffectPlay(player); }
+    void Frame(float t) const {
+        if (player->IsActive(t)) player->Update(t, nullptr, nullptr, 0, nullptr, 1);
+    }
+    CEffectPlayScreenEffect* screen() const { return dynamic_cast<CEffectPlayScreenEffect*>(player); }
+};
+
+// Extra data: the 24-byte head, parameter words, then curve words.
+std::vector<uint32_t> Extra(uint32_t fadeIn, uint32_t fadeOut, uint32_t flags, uint32_t curveBytes, uint32_t paramBytes,
+                            uint32_t tailWords = 0, uint32_t sizeWord = 0) {
+    std::vector<uint32_t> w = {fadeIn, fadeOut, flags, curveBytes, sizeWord, 0};
+    for (uint32_t i = 0; i < paramBytes / 4; ++i) w.push_back(1000 + i);
+    for (uint32_t i = 0; i < tailWords; ++i) w.push_back(0);
+    return w;
+}
+
+class ScreenElement : public ::testing::Test {
+protected:
+    void SetUp() override { ScreenEffectManagerSlot() = &manager; }
+    void TearDown() override { ScreenEffectManagerSlot() = nullptr; }
+    CScreenEffectManager manager;
+};
+
+TEST_F(ScreenElement, FadeTimesInTenthsReachTheManagerAsWholeFrames) {
+    Made fade(effect_cmn_element(1008, 0.0f, 50.0f, {0}, Extra(25, 34, 0, 0, 16)));
+    fade.Frame(1.0f);
+    EXPECT_EQ(manager.m_requests, 1u);
+    EXPECT_EQ(manager.m_lastRequest.kind, 7);
+    EXPECT_EQ(manager.m_lastRequest.head[0], 2u);
+    EXPECT_EQ(manager.m_lastRequest.head[1], 3u);
+    EXPECT_EQ(manager.m_lastTime, 1.0f);
+    uint32_t firstParam = 0;
+    std::memcpy(&firstParam, fade.screen()->Params(), 4);
+    EXPECT_EQ(firstParam, 1000u);
+    fade.Frame(2.0f);  // refreshed, not requested again
+    EXPECT_EQ(manager.m_requests, 1u);
+    EXPECT_EQ(manager.m_refreshes, 1u);
+}
+
+TEST_F(ScreenElement, LeavingAndReEnteringTheWindowMakesASecondRequest) {
+    Made blur(effect_cmn_element(1005, 10.0f, 20.0f, {0}, Extra(0, 0, 0, 0, 76)));
+    blur.Frame(12.0f);
+    const int32_t first = blur.screen()->RequestId();
+    EXPECT_GE(first, 0);
+    blur.Frame(25.0f);
+    EXPECT_EQ(manager.m_stops, 1u);
+    EXPECT_EQ(manager.m_lastStopKind, 1);
+    EXPECT_EQ(manager.m_lastStopId, first);
+    EXPECT_EQ(blur.screen()->RequestId(), -1);
+    blur.Frame(15.0f);
+    EXPECT_EQ(manager.m_requests, 2u);
+    // The 2-D display keeps its request past its end until the element stops.
+    Made display(effect_cmn_element(1011, 0.0f, 5.0f, {0}, Extra(0, 0, 0, 0, 76)));
+    display.Frame(1.0f);
+    display.Frame(9.0f);
+    EXPECT_GE(display.screen()->RequestId(), 0);
+    const uint32_t stops = manager.m_stops;
+    display.player->Stop();
+    EXPECT_EQ(manager.m_stops, stops + 1);
+    EXPECT_EQ(manager.m_lastStopKind, 10);
+}
+
+TEST_F(ScreenElement, CurvesArePassedWhereTheExtraDataPutsThem) {
+    struct Case {
+        int32_t type;
+        uint32_t paramBytes, flags, curveBytes;
+        bool second, same;
+    };
+    const Case cases[] = {
+        {1001, 320, 3, 0, true, true},     // both flags, a first curve of 0 bytes: one address for both
+        {1001, 320, 3, 8, true, false},    // the second follows the first
+        {1005, 76, 1, 8, false, false},    // only the first
+        {1008, 16, 3, 8, false, false},    // a fade has one curve only
+    };
+    for (const Case& c : cases) {
+        Made m(effect_cmn_element(c.type, 0.0f, 10.0f, {0}, Extra(0, 0, c.flags, c.curveBytes, c.paramBytes, 4)));
+        ASSERT_NE(m.screen(), nullptr) << c.type;
+        m.Frame(1.0f);
+        const auto* extra = static_cast<const uint8_t*>(m.screen()->Data().extra);
+        EXPECT_EQ(manager.m_curves[0], extra + 24 + c.paramBytes) << c.type;
+        EXPECT_EQ(manager.m_curves[1] != nullptr, c.second) << c.type;
+        if (c.second) {
+            EXPECT_EQ(manager.m_curves[0] == manager.m_curves[1], c.same) << c.type;
+        }
+    }
+}
+
+TEST_F(ScreenElement, ParametersThatLeaveTheExtraDataMakeNoRequest) {
+    Made cut(effect_cmn_element(1001, 0.0f, 10.0f, {0}, Extra(0, 0, 0, 0, 100)));  // 320 bytes announced by the kind
+    cut.Frame(1.0f);
+    EXPECT_EQ(manager.m_requests, 0u);
+    Made none(effect_cmn_element(1006, 0.0f, 10.0f, {0}));
+    none.Frame(1.0f);
+    EXPECT_EQ(manager.m_requests, 0u);
+}
+
+TEST(Gradation, AnOlderLayoutShowsItsColourGroupThreeTimes) {
+    struct Case {
+        uint32_t bytes;
+        uint32_t tailFrom;
+    };
+    for (const Case c : {Case{164, 160}, Case{172, 168}, Case{140, 0}}) {
+        std::vector<uint8_t> old(c.bytes);
+        for (uint32_t i = 0; i < c.bytes; ++i) old[i] = uint8_t(i * 7 + 1);
+        uint8_t out[kGradationParamBytes];
+        ASSERT_TRUE(ConvertGradationParams(old.data(), c.bytes, out)) << c.bytes;
+        EXPECT_EQ(std::memcmp(out, old.data(), 92), 0) << c.bytes;
+        EXPECT_EQ(std::memcmp(out + 96, old.data() + 92, 16), 0) << c.bytes;
+        EXPECT_EQ(std::memcmp(out + 176, out + 92, 80), 0) << c.bytes;
+        EXPECT_EQ(std::memcmp(out + 260, out + 92, 80), 0) << c.bytes;
+        uint32_t tail = 0, expected = 0;
+        std::memcpy(&tail, out + 256, 4);
+        if (c.tailFrom != 0) std::memcpy(&expected, old.data() + c.tailFrom, 4);
+        EXPECT_EQ(tail, expected) << c.bytes;
+    }
+    uint8_t out[kGradationParamBytes];
+    EXPECT_FALSE(ConvertGradationParams(nullptr, 200, out));
+    EXPECT_EQ(OldGradationBytes(344), 0u);
+    // The defaults: the first word 1, a stop's first values 128 and 255, its two halves 0.5.
+    std::memset(out, 0, sizeof out);
+    ResetGradationParams(out);
+    int32_t first = 0, stopA = 0, stopB = 0;
+    float half = 0.0f;
+    std::memcpy(&first, out, 4);
+    std::memcpy(&stopA, out + 180, 4);
+    std::memcpy(&stopB, out + 184, 4);
+    std::memcpy(&half, out + 196, 4);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(stopA, 128);
+    EXPECT_EQ(stopB, 255);
+    EXPECT_EQ(half, 0.5f);
+}
+
+TEST_F(ScreenElement, AnOlderGradationBlockIsConvertedBeforeItIsRequested) {
+    std::vector<uint32_t> extra = Extra(0, 0, 0, 0, 164, 0, 164);
+    Made m(effect_cmn_element(1010, 0.0f, 10.0f, {0}, extra));
+    m.Frame(1.0f);
+    ASSERT_EQ(manager.m_requests, 1u);
+    EXPECT_EQ(std::memcmp(m.screen()->Params() + 176, m.screen()->Params() + 92, 80), 0);
+}
+
+TEST(ShadowSwitches, EachSwitchHoldsOnlyForItsWindow) {
+    {
+        Made far(effect_cmn_element(1062, 5.0f, 10.0f, {0}));
+        far.Frame(6.0f);
+        EXPECT_EQ(g_EffectFarShadowSwitch, 1);
+        far.Frame(11.0f);
+        EXPECT_EQ(g_EffectFarShadowSwitch, 0);
+        far.Frame(7.0f);
+        EXPECT_EQ(g_EffectFarShadowSwitch, 1);
+    }
+    EXPECT_EQ(g_EffectFarShadowSwitch, 0);  // destroyed: off
+    Made off(effect_cmn_element(1022, 5.0f, 10.0f, {0}));
+    off.Frame(6.0f);
+    EXPECT_EQ(g_EffectStageShadowOff, 1);
+    off.Frame(12.0f);
+    EXPECT_EQ(g_EffectStageShadowOff, 0);
+    off.Frame(7.0f);  // once left, it stays off for good
+    EXPECT_EQ(g_EffectStageShadowOff, 0);
+}
+
+TEST(Ripple, TheRippleElementOnlyOccupiesItsWindow) {
+    Made ripple(effect_cmn_element(1034, 2.0f, 4.0f, {0}));
+    ASSERT_NE(dynamic_cast<CEffectPlayRipple*>(ripple.player), nullptr);
+    EXPECT_FALSE(ripple.player->IsActive(1.0f));
+    EXPECT_TRUE(ripple.player->IsActive(2.0f));
+    EXPECT_FALSE(ripple.player->IsActive(4.0f));
+}
+
+}  // namespace effect_play_screen_test
+}  // namespace

@@ -1,0 +1,271 @@
+// The sound elements: a sound-effect cue follows its window and position, a music element waits a bounded
+// time for its preloaded stream and shapes its volume with a curve, a spoken line holds the timeline at most
+// 601 updates, and a pad vibration starts once per entry into its window.
+#include "src/effect/effect_play_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "platform/sound/control.h"
+#include "src/action/snd_auth_sync_controler.h"
+#include "src/effect/effect_play_voice.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
+#include "src/util/pad_vibration.h"
+#include "tests/support/effect_sound_block_writer.h"
+#include "tests/support/sound_core_fixture.h"
+
+namespace {
+namespace effect_play_sound_test {
+
+using zelk_test::effect_bgm_element;
+using zelk_test::effect_bgm_params;
+using zelk_test::effect_cmn_element;
+using zelk_test::effect_element;
+using zelk_test::effect_se_element;
+using zelk_test::effect_se_params;
+using zelk_test::effect_voice_element;
+using zelk_test::effect_voice_params;
+using zelk_test::write_effect_elements;
+
+constexpr uint32_t kSheet = 700;
+constexpr uint32_t Cue(uint32_t n) { return kSheet << 16 | n; }
+
+struct Made {
+    std::vector<uint8_t> bytes;
+    CEffectPlayBase* player = nullptr;
+    explicit Made(const effect_element& e) : bytes(write_effect_elements({e})), player(CreateEffectPlay(bytes.data())) {}
+    ~Made() { DestroyEffectPlay(player); }
+    template <typename T>
+    T* as() const {
+        return dynamic_cast<T*>(player);
+    }
+    int32_t Update(float t) const { return player->Update(t, nullptr, nullptr, 0, nullptr, 1); }
+};
+
+class SoundElement : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        std::vector<zelk_test::TestCue> cues = zelk_test::numbered_cues(3, 0, 0);  // play until stopped
+        cues[1].aisac = {"ZOZORIR"};
+        WriteSheet("effect_cues", cues);
+        InstallTable({{kSheet, "effect_cues"}});
+        ASSERT_EQ(snd_cue::LoadSheet(kSheet, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kSheet));
+        stack = vqd::cgs_thread_matrix_stack();
+        ASSERT_NE(stack, nullptr);
+        stack->load_identity();
+    }
+    void TearDown() override {
+        stack->load_identity();
+        SoundCoreTest::TearDown();
+    }
+    static const snd_sys_cue::voice* VoiceOf(uint32_t handle) { return snd_sys_cue::FindValidVoice(handle); }
+    vqd::cmm_matrix_stack* stack = nullptr;
+};
+
+TEST_F(SoundElement, ACueWhoseWindowIsOneFramePlaysOnceAndKeepsItsPositionControlAtZero) {
+    effect_se_params p;
+    p.start = 10;
+    p.end = 10;
+    p.cue = Cue(1);
+    Made se(effect_se_element(p));
+    auto* player = se.as<CEffectPlaySE>();
+    ASSERT_NE(player, nullptr);
+    se.Update(9.0f);
+    EXPECT_EQ(player->Handle(), snd_cue::kNoHandle);
+    stack->top[12] = 5.0f;
+    se.Update(10.0f);
+    const snd_sys_cue::voice* v = VoiceOf(player->Handle());
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(snd_sys_cue::ActiveVoices().count, 1);
+    EXPECT_NE(player->Flags() & kEffectSeHasPosition, 0u);
+    EXPECT_FLOAT_EQ(v->m_position[0], 5.0f);
+    EXPECT_EQ(plat::sound::control().player_state(v->m_player).aisac_value("ZOZORIR"), 0.0f);
+    se.Update(11.0f);  // left: stopped, and never started again
+    EXPECT_EQ(player->Handle(), snd_cue::kNoHandle);
+    se.Update(12.0f);
+    EXPECT_EQ(player->Handle(), snd_cue::kNoHandle);
+}
+
+TEST_F(SoundElement, ACueFollowsTheMatrixAndItsWindowAndStopsOnLeavingUnlessKept) {
+    struct Case {
+        uint32_t flags;
+        bool soundsAfter;
+    };
+    for (const Case c : {Case{0, false}, Case{kEffectSeKeep, true}}) {
+        effect_se_params p;
+        p.start = 0;
+        p.end = 20;
+        p.cue = Cue(1);
+        p.flags = c.flags | kEffectSeEmitterGiven;
+        p.emitter[0] = 2.0f;
+        p.emitter[2] = 30.0f;
+        Made se(effect_se_element(p));
+        auto* player = se.as<CEffectPlaySE>();
+        ASSERT_NE(player, nullptr);
+        se.Update(0.0f);
+        const uint32_t handle = player->Handle();
+        const snd_sys_cue::voice* v = VoiceOf(handle);
+        ASSERT_NE(v, nullptr) << c.flags;
+        EXPECT_EQ(v->m_innerDistance, 2.0f);
+        EXPECT_EQ(v->m_outerDistance, 30.0f);
+        stack->top[14] = -3.0f;
+        se.Update(5.0f);  // moved along, position control a quarter through
+        EXPECT_FLOAT_EQ(v->m_position[2], -3.0f);
+        EXPECT_FLOAT_EQ(plat::sound::control().player_state(v->m_player).aisac_value("ZOZORIR"), 0.25f);
+        se.Update(20.0f);  // the end frame itself still plays
+        EXPECT_NE(VoiceOf(handle), nullptr);
+        se.Update(21.0f);
+        EXPECT_EQ(VoiceOf(handle) != nullptr, c.soundsAfter) << c.flags;
+        snd_cue::StopAll(1, 1);
+        Step();
+        stack->load_identity();
+    }
+}
+
+TEST_F(SoundElement, AJumpBackBeforeTheStartAndForwardAgainStartsTheCueAgain) {
+    effect_se_params p;
+    p.start = 10;
+    p.end = 50;
+    p.cue = Cue(2);
+    Made se(effect_se_element(p));
+    auto* player = se.as<CEffectPlaySE>();
+    se.Update(30.0f);  // jumped into the middle: starts late
+    const uint32_t first = player->Handle();
+    ASSERT_NE(VoiceOf(first), nullptr);
+    se.Update(31.0f);
+    EXPECT_EQ(player->Handle(), first);  // not restarted inside the window
+    se.Update(5.0f);
+    EXPECT_EQ(player->Handle(), snd_cue::kNoHandle);
+    Step();  // the stopped voice is let go
+    se.Update(20.0f);
+    EXPECT_NE(VoiceOf(player->Handle()), nullptr);
+}
+
+class Element : public ::testing::Test {
+protected:
+    void TearDown() override { GetAuthSyncControler().m_enabled = 0; }
+};
+
+TEST_F(Element, BlocksWhoseNameOrPointsLeaveThemMakeNoPlayer) {
+    struct Case {
+        const char* what;
+        effect_element element;
+        bool made;
+    };
+    effect_bgm_params bgm;
+    bgm.points = {{0, 100}, {30, 50}};
+    effect_bgm_params longName = bgm;
+    longName.name_size_override = 4000;
+    effect_bgm_params fieldSized = bgm;
+    fieldSized.name = std::string(300, 'n');
+    effect_voice_params voice;
+    effect_voice_params longVoice = voice;
+    longVoice.name_size_override = 1000;
+    effect_element cutPoints = effect_bgm_element(bgm);
+    cutPoints.block[6] = 0x40000000;  // point count far past the block
+    effect_element shortSe = effect_se_element({});
+    shortSe.block.resize(3);
+    effect_se_params withEmitter;
+    withEmitter.flags = kEffectSeEmitterGiven;
+    effect_element cutEmitter = effect_se_element(withEmitter);
+    cutEmitter.block.resize(6);  // emitter values announced but cut
+    const Case cases[] = {
+        {"music", effect_bgm_element(bgm), true},          {"music name past the block", effect_bgm_element(longName), false},
+        {"music name past its field", effect_bgm_element(fieldSized), false}, {"music points past the block", cutPoints, false},
+        {"voice", effect_voice_element(voice), true},      {"voice name past the block", effect_voice_element(longVoice), false},
+        {"sound effect", effect_se_element({}), true},      {"sound effect head cut", shortSe, false},
+        {"sound effect emitter cut", cutEmitter, false},
+    };
+    for (const Case& c : cases) {
+        Made m(c.element);
+        EXPECT_EQ(m.player != nullptr, c.made) << c.what;
+    }
+    Made music(effect_bgm_element(bgm));
+    ASSERT_NE(music.as<CEffectPlayBGM>(), nullptr);
+    EXPECT_STREQ(music.as<CEffectPlayBGM>()->Name(), "bgm_01.adx");
+    EXPECT_EQ(music.player->GetTypeId(), 11);
+    Made line(effect_voice_element(voice));
+    EXPECT_STREQ(line.as<CEffectPlayVoice>()->Name(), "voice_01.adx");
+}
+
+TEST_F(Element, TheVolumeCurveNeverReadsBeforeItsFirstPointAndStepsOneSegmentPerCall) {
+    effect_bgm_params p;
+    p.points = {{10, 80}, {20, 40}, {40, 100}};
+    Made m(effect_bgm_element(p));
+    auto* music = m.as<CEffectPlayBGM>();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->CurveAt(-1.0f), 80.0f);
+    EXPECT_EQ(music->CurveAt(5.0f), 80.0f);  // before the first point: its volume holds
+    EXPECT_EQ(music->CurveAt(10.0f), 80.0f);
+    EXPECT_EQ(music->CurveAt(15.0f), 60.0f);
+    EXPECT_EQ(music->CurveAt(30.0f), 70.0f);  // one step: now between the second and the third point
+    EXPECT_EQ(music->CurveAt(40.0f), 100.0f);
+}
+
+TEST_F(Element, MusicWaitsAtMostSixHundredFramesForItsPreloadedStreamThenGivesUp) {
+    effect_bgm_params p;
+    p.start = 10;
+    p.points = {{0, 100}, {30, 50}};
+    Made m(effect_bgm_element(p));
+    int32_t held = 0;
+    while (m.Update(12.0f) == 1 && held < 1000) ++held;
+    EXPECT_EQ(held, 601);
+    EXPECT_EQ(m.Update(13.0f), 0);  // given up for this entry: the window is not entered again
+    EXPECT_EQ(m.as<CEffectPlayBGM>()->Handle(), snd_stream::kNoHandle);
+    // While the cut-scene follows its own sound stream the element does nothing, not even wait.
+    Made other(effect_bgm_element(p));
+    GetAuthSyncControler().m_enabled = 1;
+    EXPECT_EQ(other.Update(12.0f), 0);
+    GetAuthSyncControler().m_enabled = 0;
+    EXPECT_EQ(other.Update(12.0f), 1);
+}
+
+TEST_F(Element, ALineThatIsNeverReadyHoldsTheTimelineSixHundredAndOneUpdates) {
+    effect_voice_params p;
+    p.start = 0.0f;  // a window at 0 is entered on the first update (the last time starts at -1)
+    Made m(effect_voice_element(p));
+    int32_t held = 0;
+    while (m.Update(0.0f) == 1 && held < 1000) ++held;
+    EXPECT_EQ(held, 601);
+    EXPECT_EQ(m.Update(0.5f), 0);  // skipped: no second wait inside the window
+    EXPECT_EQ(m.as<CEffectPlayVoice>()->Handle(), snd_stream::kNoHandle);
+    // Left and entered again: it waits again.
+    EXPECT_EQ(m.Update(-5.0f), 0);
+    EXPECT_EQ(m.Update(1.0f), 1);
+    GetAuthSyncControler().m_enabled = 1;
+    EXPECT_EQ(m.Update(1.0f), 0);
+}
+
+TEST_F(Element, AVibrationStartsOncePerEntryIntoItsWindow) {
+    Brix::reset_pad_vibration();
+    Made m(effect_cmn_element(1048, 10.0f, 20.0f, {3, 1, 0}));
+    ASSERT_NE(m.as<CEffectPlayVibration>(), nullptr);
+    const auto run = [&](float t) {
+        if (m.player->IsActive(t)) m.Update(t);
+    };
+    run(10.0f);
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, 3);
+    StopPadVibration(0);
+    run(11.0f);  // still inside: sent already
+    EXPECT_NE(Brix::vibration_state.slots[0].state, 3);
+    run(25.0f);
+    run(15.0f);  // entered again
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, 3);
+    StopPadVibration(0);
+    // Without its parameters the element plays nothing.
+    Made bare(effect_cmn_element(1048, 0.0f, 20.0f, {}));
+    ASSERT_NE(bare.player, nullptr);
+    if (bare.player->IsActive(1.0f)) bare.Update(1.0f);
+    EXPECT_NE(Brix::vibration_state.slots[0].state, 3);
+    Brix::reset_pad_vibration();
+}
+
+}  // namespace effect_play_sound_test
+}  // namespace
