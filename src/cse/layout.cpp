@@ -143,7 +143,7 @@ void CseProjectLoader::OnLoaded(uint32_t, int32_t loadResult, uint32_t) {
     buffer = nullptr;
     if (record == nullptr) {
         char line[sizeof s.error];
-        std::snprintf(line, sizeof line, "%s: %s", path, error);
+        std::snprintf(line, sizeof line, "%.63s: %.62s", path, error);
         Report(slot, line);
         s.failed = true;
         return;
