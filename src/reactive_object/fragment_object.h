@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "src/reactive_object/special_objects.h"
+#include "src/reactive_object/functional_objects.h"
 
 // The kind (16-byte key) whose fragments live at most 45 frames; every other fragment lives at least 120.
 // A setting of the data set: empty (all zeros) matches no kind.

@@ -11,7 +11,7 @@
 #include "src/fighter/fighter_math.h"
 #include "src/reactive_object/fragment_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
-#include "src/reactive_object/special_objects.h"
+#include "src/reactive_object/functional_objects.h"
 
 namespace {
 namespace robj_factory {

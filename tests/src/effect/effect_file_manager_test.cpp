@@ -91,7 +91,7 @@ protected:
 
 TEST_P(EffectFiles, PathsComeFromTheRowsFolderAndTheColumnsName) {
     Make();
-    SetEffectCaptionName(4, "kiryu");
+    SetEffectCaptionName(4, "hero");
     struct Case {
         int32_t row, column;
         const char* path;
@@ -111,7 +111,7 @@ TEST_P(EffectFiles, PathsComeFromTheRowsFolderAndTheColumnsName) {
         {18, 5, "data/effect/2d/2d05.dds"},  // before the first request of the row
         {19, 3, "-"},                         // filled by archives only
         {21, 0, "-"},
-        {23, 4, "data/effect/introduction/ifc_jimaku_kiryu.dds"},
+        {23, 4, "data/effect/introduction/ifc_jimaku_hero.dds"},
         {23, 5, "-"},  // no name given
         {24, 0, "data/effect/effect_always.par"},
         {25, 0, "data/effect/track.par"},

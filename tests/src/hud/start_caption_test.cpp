@@ -74,8 +74,8 @@ TEST_F(HudCaption, CaptionsByIdByNameAndForEventsAndTheReset) {
     EXPECT_EQ(caption->GetMode(), 5);
     Frame(caption);
     EXPECT_EQ(IsStartCaptionPlaying(), 0);  // shown, but not the battle caption
-    caption->ShowByName("Kamuro", "street01", 1);
-    EXPECT_EQ(caption->GetText(), "Kamuro");
+    caption->ShowByName("Harbour", "street01", 1);
+    EXPECT_EQ(caption->GetText(), "Harbour");
     EXPECT_EQ(caption->GetTexturePath(), "data/2d/cse/caption/street01.dds");
     EXPECT_FALSE(caption->IsEventCaption());
     caption->Reset();

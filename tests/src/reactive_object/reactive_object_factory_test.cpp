@@ -6,7 +6,7 @@
 
 #include "src/action/listed_entity_managers.h"
 #include "src/reactive_object/fragment_object.h"
-#include "src/reactive_object/special_objects.h"
+#include "src/reactive_object/functional_objects.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 
 namespace {
