@@ -15,6 +15,9 @@ class CHumanDraw;
 class Fighter;
 class Human;
 class WaterMapRender;
+namespace vqd {
+struct cgs_name_table;
+}
 
 using AuraMatrix = float[4][4];
 using AuraBones = const float (*)[16];
@@ -243,6 +246,9 @@ public:
     // The largest level over the caps and generators (0 without any).
     float ContentLevel() const;
     void Draw();
+    // The mask's flame ribbons (one joined strip) and cap discs (strips of up to 19 caps).
+    void DrawRibbons() const;
+    void DrawCapDiscs() const;
 
     Fighter* fighter = nullptr;
     Human* human = nullptr;
@@ -297,6 +303,7 @@ public:
 
     // remap[i] = i, then the node of the standard name i in the model's node-name table where it has one.
     static void MapBones(uint32_t* remap, const CHumanDraw* character);
+    static void MapBonesByNames(uint32_t* remap, const vqd::cgs_name_table* names);
     bool InitEvent(const EffectAura2Setup& setup);
 
     int32_t boneCount = 0;
@@ -355,5 +362,7 @@ const EffectAura2::CapParam* AuraModuleCapRows();  // 5
 // Detaches every generator or cap of a player or module list.
 void DetachAuraGens(AuraLink<EffectAura2::Gen>* list);
 void DetachAuraCaps(AuraLink<EffectAura2::Cap>* list);
+// The shading type a tone layer composites with at a level: 255 at level 0, the layer's value at level 1.
+int32_t AuraShadingType(float shading, float level);
 // A uniform draw in 0-1 from the shared 15-bit generator.
 float AuraRandom();

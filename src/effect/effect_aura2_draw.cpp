@@ -246,8 +246,8 @@ Image MaskPass(const EffectAura2& e, const Args& a, int32_t pad, bool silhouette
     effect_draw::SetShadingType(7);
     effect_draw::SetCullMode(0);
     if (silhouetteFirst) Silhouette(e);
-    DrawRibbons(e);
-    DrawCaps(e);
+    e.DrawRibbons();
+    e.DrawCapDiscs();
     if (!silhouetteFirst) Silhouette(e);
     return mask;
 }
@@ -340,7 +340,7 @@ void Composite(const EffectAura2& e, const Args& a, const Image& blurred, const 
         vqd::gs_set_texture_filter(t, 1);
         vqd::gs_set_texture_address(t, 0, -1, -1);
     }
-    effect_draw::SetShadingType(uint32_t(int32_t((layer.shading - 255.0f) * a.level + 255.0f)));
+    effect_draw::SetShadingType(uint32_t(AuraShadingType(layer.shading, a.level)));
     effect_draw::SetCullMode(2);
     effect_draw::SetBlendPreset(layer.blend & 0xF);
     effect_draw::SetDepthMode(3);
@@ -380,6 +380,11 @@ void Composite(const EffectAura2& e, const Args& a, const Image& blurred, const 
 }
 
 }  // namespace effect_aura2_draw
+
+int32_t AuraShadingType(float shading, float level) { return int32_t((shading - 255.0f) * level + 255.0f); }
+
+void EffectAura2::DrawRibbons() const { effect_aura2_draw::DrawRibbons(*this); }
+void EffectAura2::DrawCapDiscs() const { effect_aura2_draw::DrawCaps(*this); }
 
 void EffectAura2::Draw() {
     using namespace effect_aura2_draw;

@@ -88,9 +88,13 @@ bool ReadAuraCapRecord(const uint8_t* data, size_t size, int32_t* tone, EffectAu
 // ---- bone remap
 
 void EffectAura2Event::MapBones(uint32_t* remap, const CHumanDraw* character) {
-    for (int32_t i = 0; i < kAuraMaxBones; ++i) remap[i] = uint32_t(i);
     const vqd::cgs_model* model = effect_aura2_players::ModelOf(character);
-    if (model == nullptr || model->node_names == nullptr) return;
+    MapBonesByNames(remap, model != nullptr ? model->node_names : nullptr);
+}
+
+void EffectAura2Event::MapBonesByNames(uint32_t* remap, const vqd::cgs_name_table* names) {
+    for (int32_t i = 0; i < kAuraMaxBones; ++i) remap[i] = uint32_t(i);
+    if (names == nullptr) return;
     for (int32_t i = 0; i < kAuraMaxBones; ++i) {
         char lower[32] = {};
         const char* name = effect_aura2_players::kBoneNames[i];
@@ -98,7 +102,7 @@ void EffectAura2Event::MapBones(uint32_t* remap, const CHumanDraw* character) {
             lower[k] = char(std::tolower(static_cast<unsigned char>(name[k])));
         uint8_t key[32];
         MakeNameKey(key, lower);
-        const int32_t found = vqd::cgs_name_table_find(model->node_names, *reinterpret_cast<const vqd::gs_name_key*>(key));
+        const int32_t found = vqd::cgs_name_table_find(names, *reinterpret_cast<const vqd::gs_name_key*>(key));
         if (found >= 0) remap[i] = uint32_t(found);
     }
 }

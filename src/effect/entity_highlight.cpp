@@ -48,3 +48,31 @@ void SetEntityHighlightMode(Entity* entity, int32_t linger) {
 void SetEntityHighlightsVisible(Entity* entity, int32_t visible) {
     if (EntityHighlight* module = FindEntityHighlight(entity)) module->holder.SetVisible(visible);
 }
+
+void SetEntityHighlightById(Entity* entity, int32_t groupId, const vqd::cgs_model* model) {
+    if (entity == nullptr) return;
+    if (groupId == kHighlightNewGroup) {
+        SetEntityHighlightMode(entity, 0);
+        return;
+    }
+    HighlightRequest request;
+    InitHighlightRequest(&request);
+    HighlightTarget target;
+    ClearHighlightList(&target);
+    if (Human* human = dynamic_cast<Human*>(entity)) {
+        request.groupId = groupId;
+        target.human = human;
+        SetEntityHighlight(entity, request, target);
+        return;
+    }
+    if (model == nullptr) return;
+    if (groupId == 2) {
+        SetHighlightPreset(&request, 0);
+    } else {
+        SetHighlightPreset(&request, 1);
+        request.groupId = groupId;
+    }
+    target.object = entity;
+    target.model = model;
+    if (SetEntityHighlight(entity, request, target)) SetEntityHighlightMode(entity, 1);
+}

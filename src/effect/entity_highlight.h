@@ -34,3 +34,8 @@ bool SetEntityHighlight(Entity* entity, const HighlightRequest& request);
 void SetEntityHighlightMode(Entity* entity, int32_t linger);
 inline void SetEntityHighlightModeCopy(Entity* entity, int32_t linger) { SetEntityHighlightMode(entity, linger); }
 void SetEntityHighlightsVisible(Entity* entity, int32_t visible);
+// The entity's highlight by group id: the new-group id switches it off (released at once); any other id
+// highlights a human with the default look under that id, and a world object with a model with preset 1
+// under that id (preset 0 and a group of its own for id 2), released again at once with a linger of one
+// frame so that it stays only while the caller repeats the request every frame.
+void SetEntityHighlightById(Entity* entity, int32_t groupId, const vqd::cgs_model* model = nullptr);
