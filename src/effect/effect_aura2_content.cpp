@@ -77,6 +77,13 @@ bool Fade(float* level, int32_t alive, int32_t gameplay, float lifetime, float r
     return true;
 }
 
+// The fraction left once every whole node is dropped; a count too large to step down one at a time (or not a
+// number) leaves nothing, where counting down would never end.
+float DropWhole(float n) {
+    if (!std::isfinite(n)) return 0.0f;
+    return n >= 1.0f ? n - std::floor(n) : n;
+}
+
 }  // namespace effect_aura2_content
 
 // ---- trail nodes
@@ -253,8 +260,8 @@ bool EffectAura2::Gen::Update(const FrameParam& frame, const BoneFrame& bones) {
 
     float n = (dA > dB ? dA : dB) * 5.0f + spawnCarry;
     if (bones.spawnAllowed == 0) {
-        while (n >= 1.0f) n -= 1.0f;
-    } else if (n >= 1.0f) {
+        n = DropWhole(n);
+    } else if (n >= 1.0f && std::isfinite(n)) {
         Hermite pathA, pathB;
         pathA.Make(tPrev, aPrev, vA, T, a, vA2);
         pathB.Make(tPrev, bPrev, vB, T, b, vB2);
@@ -262,7 +269,7 @@ bool EffectAura2::Gen::Update(const FrameParam& frame, const BoneFrame& bones) {
         while (n >= 1.0f) {
             EffectListLink<TrailNode>* free = pool->next_link();
             if (free == nullptr) {
-                while (n >= 1.0f) n -= 1.0f;
+                n = DropWhole(n);
                 break;
             }
             TrailNode* node = free->owner();
@@ -285,7 +292,7 @@ bool EffectAura2::Gen::Update(const FrameParam& frame, const BoneFrame& bones) {
             n -= 1.0f;
         }
     }
-    spawnCarry = n;
+    spawnCarry = DropWhole(n);
 
     for (TrailNode* t = &head; t != nullptr; t = t->link.next_owner()) t->Update(field, frame);
     return true;
