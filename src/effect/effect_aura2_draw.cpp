@@ -399,16 +399,18 @@ void EffectAura2::Draw() {
     if (!Covered(*this, a)) return;
     const EffectAura2ToneRow& row = *toneRow;
     const uint32_t kind = row.drawKind & 3;
+    // The second layer is composited when its word is 1; its offsets widen the pads whenever it is non-zero.
     const bool two = row.layer2On == 1;
-    const float offB = std::fabs(row.offsetB1) > (two ? std::fabs(row.offsetB2) : 0.0f) ? std::fabs(row.offsetB1)
-                                                                                       : std::fabs(row.offsetB2);
-    const float offA = std::fabs(row.offsetA1) > (two ? std::fabs(row.offsetA2) : 0.0f) ? std::fabs(row.offsetA1)
-                                                                                       : std::fabs(row.offsetA2);
+    const bool padTwo = row.layer2On != 0;
+    const float offB = padTwo && std::fabs(row.offsetB2) > std::fabs(row.offsetB1) ? std::fabs(row.offsetB2)
+                                                                                   : std::fabs(row.offsetB1);
+    const float offA = padTwo && std::fabs(row.offsetA2) > std::fabs(row.offsetA1) ? std::fabs(row.offsetA2)
+                                                                                   : std::fabs(row.offsetA1);
     int32_t maskPad = 3, blurPad = 1;
     if (kind != 0) {
-        const int32_t p = int32_t((two ? offB : std::fabs(row.offsetB1)) * 0.5f) + 1;
+        const int32_t p = int32_t(offB * 0.5f) + 1;
         maskPad = p > 3 ? p : 3;
-        blurPad = int32_t((two ? offA : std::fabs(row.offsetA1)) * 0.5f) + 1;
+        blurPad = int32_t(offA * 0.5f) + 1;
     }
     const int32_t previous = CRenderTarget::GetCurrent();
     const Image mask = MaskPass(*this, a, maskPad, kind == 2);

@@ -491,3 +491,60 @@ TEST_F(AuraTest, BonesAreRemappedByTheirLowerCaseNamesAndRemapsPastTheSourceKeep
 
 }  // namespace effect_aura2_test
 }  // namespace
+
+namespace {
+namespace effect_aura2_draw_test {
+
+using effect_aura2_test::AuraTest;
+
+TEST_F(AuraTest, AnElementDrawsItsMaskBlursAndLayersOverTheCoveredAreaOnly) {
+    struct Case {
+        int32_t tone;
+        size_t draws;  // cap strip, two blur quads, one quad per layer
+        bool edge;
+    };
+    for (const Case& c : {Case{0, 5, false}, Case{6, 4, true}}) {
+        EffectAura2Event* e = Event(c.tone);
+        ASSERT_NE(e, nullptr);
+        EffectAura2::CapSetup setup;
+        setup.param.boneA = 11, setup.param.boneB = 1;
+        ASSERT_NE(e->AddCap(setup), nullptr);
+        zelk_test::recording_context recording;
+        vqd::matrix4& vp = recording.context()->transform.view_projection;
+        std::memset(&vp, 0, sizeof vp);
+        vp.m[0][0] = vp.m[1][1] = vp.m[2][2] = vp.m[3][3] = 1.0f;
+        if (e->waterMap->GetMapId() == -1) {
+            e->Draw();
+            EXPECT_TRUE(recording.draws().empty()) << "no water map rendered yet";
+            e->waterMap->Render();  // sets its own transforms
+        }
+        recording.clear();
+        std::memset(&vp, 0, sizeof vp);
+        vp.m[0][0] = vp.m[1][1] = vp.m[2][2] = vp.m[3][3] = 1.0f;
+        e->Draw();
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+        ASSERT_EQ(draws.size(), c.draws) << c.tone;
+        EXPECT_EQ(draws[0].count, 52u);
+        EXPECT_EQ(draws[1].stride, 24u);
+        const zelk_test::recorded_draw& composite = draws.back();
+        ASSERT_EQ(composite.count, 4u);
+        float z[4];
+        for (int v = 0; v < 4; ++v) std::memcpy(&z[v], &composite.vertices[v * composite.stride + 8], 4);
+        if (c.edge) {
+            EXPECT_EQ(composite.stride, 20u);
+            EXPECT_EQ(z[2], 0.0f);
+            EXPECT_EQ(recording.context()->ps_registers[209].v[2], 1.0f) << "the edge kind's extra vector";
+        } else {
+            EXPECT_EQ(z[0], e->glow) << "the glow at the top edge";
+            EXPECT_EQ(z[2], e->glow - 1.0f);
+        }
+        // Covered area off screen: no pass at all.
+        vp.m[3][0] = 100.0f;
+        recording.clear();
+        e->Draw();
+        EXPECT_TRUE(recording.draws().empty()) << c.tone;
+    }
+}
+
+}  // namespace effect_aura2_draw_test
+}  // namespace
