@@ -66,7 +66,7 @@ void Merge(ScreenRect& into, const ScreenRect& r) {
 }
 
 uint8_t Byte(float v) {
-    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    v = v > 0.0f ? (v > 1.0f ? 1.0f : v) : 0.0f;  // not a number gives 0
     return uint8_t(255.0f * v);
 }
 
@@ -180,7 +180,7 @@ void WriteCap(StripWriter& w, const EffectAura2::Cap& cap, const float (*view)[4
             centre[k] = world[0] * view[0][k] + world[1] * view[1][k] + world[2] * view[2][k] + view[3][k];
         const float radius = cap.level * (cap.param.radiusA + t * (cap.param.radiusB - cap.param.radiusA));
         float b = cap.param.shadeA + t * (cap.param.shadeB - cap.param.shadeA);
-        b = b < 0.0f ? 0.0f : (b > 1.0f ? 1.0f : b);
+        b = b > 0.0f ? (b > 1.0f ? 1.0f : b) : 0.0f;
         const float s = cap.param.textureScaleA + t * (cap.param.textureScaleB - cap.param.textureScaleA);
         for (int k = 0; k < 2; ++k) c[k] = cap.textureA[k] + t * (cap.textureB[k] - cap.textureA[k]);
         const uint8_t inner[2] = {uint8_t((1.0f - b) * 255.0f), 0};
@@ -381,7 +381,12 @@ void Composite(const EffectAura2& e, const Args& a, const Image& blurred, const 
 
 }  // namespace effect_aura2_draw
 
-int32_t AuraShadingType(float shading, float level) { return int32_t((shading - 255.0f) * level + 255.0f); }
+int32_t AuraShadingType(float shading, float level) {
+    // The type is a byte: values past it (or not a number) stay within 0-255.
+    const float v = (shading - 255.0f) * level + 255.0f;
+    if (!(v < 255.0f)) return 255;
+    return v > 0.0f ? int32_t(v) : 0;
+}
 
 void EffectAura2::DrawRibbons() const { effect_aura2_draw::DrawRibbons(*this); }
 void EffectAura2::DrawCapDiscs() const { effect_aura2_draw::DrawCaps(*this); }

@@ -173,7 +173,8 @@ TEST(AuraMath, TheAxisRotationTurnsTheAxisRowsAndKeepsTheTranslation) {
         float shading, level;
         int32_t type;
     };
-    for (const Case& c : {Case{14.7f, 1.0f, 14}, Case{14.7f, 0.5f, 134}, Case{7.0f, 0.0f, 255}})
+    for (const Case& c : {Case{14.7f, 1.0f, 14}, Case{14.7f, 0.5f, 134}, Case{7.0f, 0.0f, 255}, Case{1e23f, 1.0f, 255},
+                          Case{-1e23f, 1.0f, 0}, Case{std::nanf(""), 1.0f, 255}})
         EXPECT_EQ(AuraShadingType(c.shading, c.level), c.type) << c.shading << " at " << c.level;
 }
 
