@@ -1,7 +1,8 @@
-// The aura module of a human ("HumanAuraEffect") and the heat aura, as the fighters drive them: start an
-// aura kind with its parameters and an option, end it, hide or show the module, refresh it, and switch the
-// heat aura of a kind on or off. Minimal for now: the module is not drawn; every call is recorded per human
-// so that callers can be checked.
+// The aura modules of a human. The particle aura ("HumanAuraEffect") and the heat aura, as the fighters drive
+// them: start an aura kind with its parameters and an option, end it, hide or show the module, refresh it, and
+// switch the heat aura of a kind on or off. Minimal for now (the particle aura of the character effects): the
+// particle module is not drawn; every call is recorded per human so that callers can be checked. The fighting
+// aura's module ("HumanAura2Effect") follows below.
 #pragma once
 
 #include <cstdint>
