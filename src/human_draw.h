@@ -136,6 +136,13 @@ public:
     // Draws the character with the current palette at the opacity, for one after-image copy.
     void DrawAfterImage(float opacity);
 
+    // ---- silhouette mask (highlights and the fighting aura): every part's sections of the current pass
+    // drawn flat into the bound target under the mask programs, the cloth after them. The caller sets the
+    // target and the screen rectangle; scratch holds at most capacity section pointers a part.
+    void DrawMask(const void** scratch, uint32_t capacity);
+    // Draws the cloth pieces' current positions for the mask (installed by the cloth code; none by default).
+    static inline void (*s_maskClothDraw)(CHumanDraw* draw) = nullptr;
+
     // ---- parts
     // Adds one part; null when the element table does not know the name.
     human_draw::CDrawObject* AddDrawObject(const uint8_t nameKey[32], uint32_t colourWord, int32_t loadMode,

@@ -120,6 +120,8 @@ public:
     virtual int32_t TestStateBit3() const { return 0; }
     virtual float GetHeat() const { return 0.0f; }
     virtual float GetMaxHeat() const { return 0.0f; }
+    // Whether the heat is boosted (the aura glows brighter); only fighters with a heat state of their own say yes.
+    virtual bool IsHeatBoosted() const { return false; }
     virtual float GetOdometer() const { return 0.0f; }
     virtual int32_t HasSkill(int32_t /*skill*/) const { return 0; }
     virtual void RequestHeatAction() {}
