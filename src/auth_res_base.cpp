@@ -9,12 +9,7 @@
 #include "src/file/file_auth.h"
 #include "src/file/file_base.h"
 
-namespace {
-namespace auth_res_base {
-
-// The NUL-terminated name at the self-relative offset, copied into out (kPathChars): false when there is
-// none, or when it does not end inside the loaded resource file or within the buffer.
-bool ReadDescriptionName(const uint8_t* description, uint32_t field, char* out, size_t capacity) {
+bool AuthReadDescriptionName(const uint8_t* description, uint32_t field, char* out, size_t capacity) {
     out[0] = '\0';
     int32_t offset = 0;
     std::memcpy(&offset, description + field, sizeof offset);
@@ -36,9 +31,6 @@ bool ReadDescriptionName(const uint8_t* description, uint32_t field, char* out, 
     return false;
 }
 
-}  // namespace auth_res_base
-}  // namespace
-
 CAuthResFile::~CAuthResFile() { DeleteFiles(); }
 
 int32_t CAuthResFile::Setup(const uint8_t* description, const uint8_t*) {
@@ -51,7 +43,7 @@ int32_t CAuthResFile::Setup(const uint8_t* description, const uint8_t*) {
     char name[vqd::kPathChars];
     char path[vqd::kPathChars];
     const CActionEvent* event = GetActionEvent();
-    if (!auth_res_base::ReadDescriptionName(description, kAuthDescriptionName, name, sizeof name) || event == nullptr) {
+    if (!AuthReadDescriptionName(description, kAuthDescriptionName, name, sizeof name) || event == nullptr) {
         loaded = 1;  // nothing to load: the commit keeps what is current
         pendingFlag = 0;
         return 0;
