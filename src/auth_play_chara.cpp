@@ -123,7 +123,8 @@ void CAuthPlayChara::BindCharacter() {
     CHumanDraw* d = chara->GetDraw();
     if (d == nullptr || d->m_skeleton == nullptr || d->m_skeleton->model == nullptr) return;
     vqd::cgs_model* model = d->m_skeleton->model;
-    const uint32_t count = model->node_count;
+    // One pose and one bone matrix per skeleton bone (every node of a model without bones).
+    const uint32_t count = model->bone_count != 0 && model->bone_count <= model->node_count ? model->bone_count : model->node_count;
     if (count == 0) return;
     poses = static_cast<vqd::cgs_local_pose*>(
         vqd::heap_alloc_tagged(sizeof(vqd::cgs_local_pose) * count * kControllerLayers, "src/auth_play_chara", __LINE__));

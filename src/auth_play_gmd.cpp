@@ -263,11 +263,16 @@ uint32_t CAuthPlayGmd::Update(float t) {
                 local = float(std::fmod(double(whole), double(c->length))) + (local - whole);
             }
             c->controller->layers[0].time = local;
-            if (stack != nullptr) c->controller->evaluate_to_stack(stack, &nodeMatrices[0][0], model->model);
+            if (stack != nullptr && stack->push()) {
+                c->controller->evaluate_to_stack(stack, &nodeMatrices[0][0], model->model);
+                stack->pop();
+            }
             result = 2;
         } else if (c->kind == kBasePose) {
-            if (stack != nullptr)
+            if (stack != nullptr && stack->push()) {
                 vqd::cgs_model_walk_nodes(model->model, stack, nodeMatrices);
+                stack->pop();
+            }
             result = 2;
         } else if (c->kind == kHide) {
             result = 1;
