@@ -9,17 +9,15 @@
 #include "src/file/file_auth.h"
 #include "src/file/file_base.h"
 
-bool AuthReadDescriptionName(const uint8_t* description, uint32_t field, char* out, size_t capacity) {
+bool AuthReadName(const uint8_t* description, uint32_t field, const uint8_t* begin, const uint8_t* end, char* out,
+                  size_t capacity) {
     out[0] = '\0';
     int32_t offset = 0;
     std::memcpy(&offset, description + field, sizeof offset);
     if (offset == 0) return false;
     const uint8_t* name = description + field + offset;
     size_t room = capacity;
-    const CActionEvent* event = GetActionEvent();
-    if (event != nullptr && event->resourceLoader != nullptr && event->resourceLoader->buffer != nullptr) {
-        const uint8_t* begin = static_cast<const uint8_t*>(event->resourceLoader->buffer);
-        const uint8_t* end = begin + event->resourceLoader->size;
+    if (begin != nullptr && end != nullptr) {
         if (name < begin || name >= end) return false;
         if (size_t(end - name) < room) room = size_t(end - name);
     }
@@ -29,6 +27,21 @@ bool AuthReadDescriptionName(const uint8_t* description, uint32_t field, char* o
     }
     out[0] = '\0';  // too long for the buffer, or unterminated in the file
     return false;
+}
+
+void AuthResourceFileBounds(const uint8_t** begin, const uint8_t** end) {
+    *begin = *end = nullptr;
+    const CActionEvent* event = GetActionEvent();
+    if (event != nullptr && event->resourceLoader != nullptr && event->resourceLoader->buffer != nullptr) {
+        *begin = static_cast<const uint8_t*>(event->resourceLoader->buffer);
+        *end = *begin + event->resourceLoader->size;
+    }
+}
+
+bool AuthReadDescriptionName(const uint8_t* description, uint32_t field, char* out, size_t capacity) {
+    const uint8_t *begin, *end;
+    AuthResourceFileBounds(&begin, &end);
+    return AuthReadName(description, field, begin, end, out, capacity);
 }
 
 CAuthResFile::~CAuthResFile() { DeleteFiles(); }

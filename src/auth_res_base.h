@@ -67,7 +67,13 @@ constexpr uint32_t kAuthDescriptionPattern = 32;
 constexpr uint32_t kAuthDescriptionFlagWords[8] = {40, 44, 48, 52, 60, 64, 68, 76};
 
 // The NUL-terminated name at the description's self-relative offset field, copied into out: false (out
-// empty) when there is none, or when it does not end inside the loaded resource file or within capacity.
+// empty) when there is none, or when it does not end inside [begin, end) (unbounded when both are null) or
+// within capacity.
+bool AuthReadName(const uint8_t* description, uint32_t field, const uint8_t* begin, const uint8_t* end, char* out,
+                  size_t capacity);
+// The bytes of the running event's loaded resource list (both null without one).
+void AuthResourceFileBounds(const uint8_t** begin, const uint8_t** end);
+// AuthReadName within the running event's resource list.
 bool AuthReadDescriptionName(const uint8_t* description, uint32_t field, char* out, size_t capacity);
 
 // The resources made from one loaded file: a description starts loading it (pending), the poll sees it
@@ -163,6 +169,8 @@ public:
 
     ~CAuthResChara() override;
     int32_t Setup(const uint8_t* description, const uint8_t* descriptions) override;
+    // The set-up from a description whose names must end inside [begin, end) (null: unbounded).
+    void SetupIn(const uint8_t* description, const uint8_t* begin, const uint8_t* end);
     int32_t Poll() override;
     void Release() override;
     uint32_t GetKind() const override { return kAuthResChara; }

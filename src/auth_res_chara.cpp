@@ -29,18 +29,25 @@ void CopyName(char* field, const char* name, size_t length) {
 CAuthResChara::~CAuthResChara() { CAuthResChara::Release(); }
 
 int32_t CAuthResChara::Setup(const uint8_t* description, const uint8_t*) {
+    const uint8_t *begin, *end;
+    AuthResourceFileBounds(&begin, &end);
+    SetupIn(description, begin, end);
+    return 0;
+}
+
+void CAuthResChara::SetupIn(const uint8_t* description, const uint8_t* begin, const uint8_t* end) {
     using namespace auth_res_chara;
     // A character is set up once; later packs' descriptions of it are ignored.
-    if (draw != nullptr || setUp || description == nullptr) return 0;
+    if (draw != nullptr || setUp || description == nullptr) return;
     char buffer[vqd::kPathChars];
-    if (!AuthReadDescriptionName(description, kAuthDescriptionName, buffer, sizeof buffer)) return 0;
+    if (!AuthReadName(description, kAuthDescriptionName, begin, end, buffer, sizeof buffer)) return;
     CopyName(name, buffer, std::strlen(buffer));
-    if (name[0] == '\0') return 0;
+    if (name[0] == '\0') return;
     setUp = true;
     loaded = 0;
     // The part list: comma-separated, the first five used.
     for (auto& p : parts) p[0] = '\0';
-    if (AuthReadDescriptionName(description, kAuthDescriptionParts, buffer, sizeof buffer)) {
+    if (AuthReadName(description, kAuthDescriptionParts, begin, end, buffer, sizeof buffer)) {
         const char* p = buffer;
         for (uint32_t i = 0; i < kParts; ++i) {
             const char* comma = std::strchr(p, ',');
@@ -62,7 +69,6 @@ int32_t CAuthResChara::Setup(const uint8_t* description, const uint8_t*) {
         for (const auto& p : parts)
             if (p[0] != '\0') event->AddPreloadCharacter(p);
     }
-    return 0;
 }
 
 int32_t CAuthResChara::Poll() {

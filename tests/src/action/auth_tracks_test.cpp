@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -828,6 +829,22 @@ TEST(HumanDrawFlags, EachDrawFlagSetsItsOwnBitOfTheFlagWord) {
 
 // ---- character resources
 
+// A character description: the name at 128, the part list after it, the given flag words set to 1 and
+// pattern 7.
+std::vector<uint8_t> CharacterDescription(const std::string& name, const std::string& parts,
+                                          std::initializer_list<uint32_t> flagWords) {
+    std::vector<uint8_t> d(128 + name.size() + 1 + parts.size() + 1, 0);
+    const int32_t nameOff = 128 - 24, partsOff = int32_t(128 + name.size() + 1) - 28;
+    std::memcpy(d.data() + 24, &nameOff, 4);
+    std::memcpy(d.data() + 28, &partsOff, 4);
+    const int32_t pattern = 7, one = 1;
+    std::memcpy(d.data() + 32, &pattern, 4);
+    for (uint32_t at : flagWords) std::memcpy(d.data() + at, &one, 4);
+    std::memcpy(d.data() + 128, name.c_str(), name.size() + 1);
+    std::memcpy(d.data() + 128 + name.size() + 1, parts.c_str(), parts.size() + 1);
+    return d;
+}
+
 TEST_F(TrackTest, ACharacterDescriptionSplitsItsPartListAndIsSetUpOnce) {
     struct Case {
         std::string parts;
@@ -840,18 +857,7 @@ TEST_F(TrackTest, ACharacterDescriptionSplitsItsPartListAndIsSetUpOnce) {
         {"a,," + longName + ",d", {"a", "", "", "d", ""}},  // a name too long for its field is dropped
     };
     for (const Case& c : kCases) {
-        // The description: name at 128, part list after it, flag words 44 and 76 set, pattern 7.
-        const std::string name = "c_em_test";
-        std::vector<uint8_t> d(128 + name.size() + 1 + c.parts.size() + 1, 0);
-        const int32_t nameOff = 128 - 24, partsOff = int32_t(128 + name.size() + 1) - 28;
-        std::memcpy(d.data() + 24, &nameOff, 4);
-        std::memcpy(d.data() + 28, &partsOff, 4);
-        const int32_t pattern = 7, one = 1;
-        std::memcpy(d.data() + 32, &pattern, 4);
-        std::memcpy(d.data() + 44, &one, 4);
-        std::memcpy(d.data() + 76, &one, 4);
-        std::memcpy(d.data() + 128, name.c_str(), name.size() + 1);
-        std::memcpy(d.data() + 128 + name.size() + 1, c.parts.c_str(), c.parts.size() + 1);
+        std::vector<uint8_t> d = CharacterDescription("c_em_test", c.parts, {44, 76});
         CAuthResChara r;
         r.Setup(d.data(), d.data());
         EXPECT_STREQ(r.name, "c_em_test");
@@ -866,6 +872,35 @@ TEST_F(TrackTest, ACharacterDescriptionSplitsItsPartListAndIsSetUpOnce) {
         EXPECT_STREQ(r.name, "c_em_test");
         EXPECT_EQ(r.pattern, 7);
     }
+    // A character name too long for its field sets nothing up.
+    std::vector<uint8_t> d = CharacterDescription(std::string(32, 'c'), "", {});
+    CAuthResChara r;
+    r.Setup(d.data(), d.data());
+    EXPECT_EQ(r.name[0], '\0');
+    EXPECT_EQ(r.IsLoaded(), 1);
+    r.Poll();
+    EXPECT_EQ(r.draw, nullptr);
+}
+
+TEST_F(TrackTest, ACharacterBuildsItsDrawOnceThePreloadIsReadyAndAppliesItsFlags) {
+    // Flag bits 4 (word 60) and 5 (word 64): the draw's bit 18 cleared, shading mode 4.
+    std::vector<uint8_t> d = CharacterDescription("c_em_test", "", {60, 64});
+    CAuthResChara r;
+    r.Setup(d.data(), d.data());
+    EXPECT_EQ(r.IsLoaded(), 0);
+    r.Poll();
+    ASSERT_NE(r.draw, nullptr);
+    EXPECT_EQ(r.IsLoaded(), 1);  // a draw without parts is ready at once
+    EXPECT_EQ(r.GetDraw(), r.draw);
+    EXPECT_EQ(r.draw->m_shadingMode, CAuthResChara::kShadingMode);
+    EXPECT_EQ(r.draw->m_flags & CHumanDraw::kFlagSeparateHead, 0u);
+    EXPECT_EQ(r.draw->m_patternChannel, -1);  // no model, so no pattern channel
+    CHumanDraw* first = r.draw;
+    r.Poll();
+    EXPECT_EQ(r.draw, first);
+    r.Release();
+    EXPECT_EQ(r.draw, nullptr);
+    EXPECT_EQ(r.GetDraw(), nullptr);
 }
 
 }  // namespace auth_tracks_test
