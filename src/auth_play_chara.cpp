@@ -18,6 +18,7 @@
 #include "src/effect/effect_play.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/human_draw.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
 #include "src/util/collision_query.h"
 
@@ -396,6 +397,9 @@ void CAuthPlayChara::Draw(int32_t passType) {
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     const bool pushed = stack != nullptr && stack->push();
     if (stack != nullptr && stack->top != nullptr) vqd::gs_set_world_matrix(stack->top);
+    // The node's own lights while it draws.
+    CActLightManager* lights = GetLightManager();
+    if (lights != nullptr) lights->SetLightKey(parentObject.nodeId);
     switch (passType) {
         case kAuthPassOpaque:
             draw->DrawOpaque(1.0f);
@@ -432,5 +436,6 @@ void CAuthPlayChara::Draw(int32_t passType) {
             break;
         default: break;
     }
+    if (lights != nullptr) lights->ClearLightKey();
     if (pushed) stack->pop();
 }

@@ -379,6 +379,9 @@ void CAuthPlayGmd::Draw(int32_t passType) {
     const bool additive = (flags & kFlagAdditive) != 0;
     vqd::gs_set_blend_mode(additive ? 1 : 0);
     if (stack != nullptr && stack->top != nullptr) vqd::gs_set_world_matrix(stack->top);
+    // The node's own lights while it draws.
+    CActLightManager* lights = GetLightManager();
+    if (lights != nullptr) lights->SetLightKey(parentObject.nodeId);
     const uint32_t mask = parentObject.drawFlags;
     const uint32_t used = model->passMaskUnion;
     switch (passType) {
@@ -429,6 +432,7 @@ void CAuthPlayGmd::Draw(int32_t passType) {
             break;
         default: break;
     }
+    if (lights != nullptr) lights->ClearLightKey();
     if (additive) vqd::gs_set_blend_mode(0);
     if (pushed) stack->pop();
 }

@@ -699,12 +699,24 @@ TEST_F(CharaTrackTest, TheFirstClipThatHoldsTheTimeDecidesWhetherTheCharacterIsS
         {35.0f, 1, 15.0f},   // shown, pose kept
         {45.0f, 0, 15.0f},   // nothing holds the time
     };
+    vqd::gs_model_draw_record& calls = vqd::gs_thread_draw_record();
     for (const Case& c : kCases) {
         track.Update(c.t);
         EXPECT_EQ(track.visibleNow, c.visible) << c.t;
         float m[16] = {};
         track.GetBoneMatrix(m, 0);
         EXPECT_NEAR(m[12], c.x, 1e-3f) << c.t;
+        // Only a shown character is prepared (clip set-up pass) and drawn under its matrix.
+        track.draw->m_frameFlags = 0;
+        const uint32_t worlds = calls.world_sets;
+        vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+        stack->push();
+        stack->translate(c.t, 0, 0);  // a world matrix of its own for each case
+        track.Draw(kAuthPassClipSetUp);
+        track.Draw(kAuthPassOpaque);
+        stack->pop();
+        EXPECT_EQ(track.draw->m_frameFlags & 1u, uint32_t(c.visible)) << c.t;
+        EXPECT_EQ(calls.world_sets > worlds, c.visible != 0) << c.t;
     }
 }
 
