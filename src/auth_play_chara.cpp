@@ -120,7 +120,7 @@ void CAuthPlayChara::BindCharacter() {
     if (r == nullptr || r->GetKind() != kAuthResChara) return;
     const auto* chara = static_cast<const CAuthResChara*>(r);
     const uint8_t res = chara->GetFlags();
-    flags = (flags & ~0x2Fu) | (res & 0x0Fu) | ((res & 0x80u) != 0 ? kFlagPlainShadow : 0u);
+    flags = (flags.load() & ~0x2Fu) | (res & 0x0Fu) | ((res & 0x80u) != 0 ? kFlagPlainShadow : 0u);
     CHumanDraw* d = chara->GetDraw();
     if (d == nullptr || d->m_skeleton == nullptr || d->m_skeleton->model == nullptr) return;
     vqd::cgs_model* model = d->m_skeleton->model;
@@ -391,8 +391,9 @@ int32_t CAuthPlayChara::ChooseShadowLayer() const {
 }
 
 void CAuthPlayChara::Draw(int32_t passType) {
-    const bool updated = (flags & kFlagUpdated) != 0;
-    flags &= ~kFlagUpdated;
+    // Passes may draw on several threads: only the clip set-up pass, the first of the frame, takes the
+    // update's mark.
+    const bool updated = passType == kAuthPassClipSetUp && (flags.fetch_and(~kFlagUpdated) & kFlagUpdated) != 0;
     if (visibleNow == 0 || draw == nullptr) return;
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     const bool pushed = stack != nullptr && stack->push();
@@ -410,7 +411,7 @@ void CAuthPlayChara::Draw(int32_t passType) {
         case kAuthPassShadowMapLayer1: {
             if ((flags & kFlagNoShadow) != 0 || shadowLayer != (passType == kAuthPassShadowMapLayer0 ? 1 : 2)) break;
             const int32_t number = draw->m_info != nullptr ? human_draw::CHumanInfo::GetKindCode(draw->m_info) : 0;
-            if (number > 27 && (number < 56 || number > 87) && (flags & kFlagPlainShadow) == 0)
+            if (number > 27 && (number < 56 || number > 87) && (flags.load() & kFlagPlainShadow) == 0)
                 draw->DrawShadowMapFixedView(1.0f);
             else
                 draw->DrawShadowMap(1.0f);

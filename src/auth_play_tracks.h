@@ -3,6 +3,8 @@
 // paths leave the matrix their children ride on the top of the calling thread's matrix stack.
 #pragma once
 
+#include <atomic>
+
 #include "src/auth_play_base.h"
 #include "src/hact/hact_effect_list.h"
 
@@ -213,13 +215,14 @@ public:
     int32_t ChooseShadowLayer() const;
 
     CharaClip* clips = nullptr;
-    int32_t shadowLayer = 1;
-    int32_t visibleNow = 0;
+    // Written by the update, the sort and the clip set-up pass, read by passes that may draw on other threads.
+    std::atomic<int32_t> shadowLayer{1};
+    std::atomic<int32_t> visibleNow{0};
     CHumanDraw* draw = nullptr;
     vqd::cgs_motion_bind* binding = nullptr;
     cgs_motion_ctrl* controller = nullptr;
     uint32_t boundMotions = 0;
-    uint32_t flags = 0;
+    std::atomic<uint32_t> flags{0};
     TVEffectList<CAuthPlayChara, 160> effects;
     // The pose of every skeleton node per controller layer, and the bone matrices built from layer 0.
     vqd::cgs_local_pose* poses = nullptr;
@@ -306,7 +309,7 @@ public:
     GmdClip* clips = nullptr;
     float (*placement)[16] = nullptr;
     uint32_t placementCount = 0;
-    int32_t shadowLayer = 1;
+    std::atomic<int32_t> shadowLayer{1};
     CMesh* model = nullptr;
     float (*skinning)[16] = nullptr;
     float (*nodeMatrices)[16] = nullptr;
@@ -316,7 +319,7 @@ public:
     uint32_t rippleWord = 0;
     TVEffectList<CAuthPlayGmd, 120> effects;
     CAuthEffectParentGmd parentObject;
-    uint32_t flags = 0;
+    std::atomic<uint32_t> flags{0};
 
 private:
     void BindModel();

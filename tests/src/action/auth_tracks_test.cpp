@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/heap.h"
@@ -626,6 +628,38 @@ TEST_F(ModelTrackTest, AModelFollowsTheMeshOfALaterCommitSoItNeverDrawsAFreedOne
     track.BindResources();
     EXPECT_EQ(track.model, r->GetMesh());
     EXPECT_EQ(track.nodeCount, 4u);  // three bones and the object's node
+}
+
+TEST_F(ModelTrackTest, AModelIsDrawnByScenePassesOnSeveralThreadsAtOnce) {
+    SetResources({ModelResource(1, MakeMesh(1))});
+    NodeImage n(kAuthNodeModel, 1);
+    n.Word(8, 1);
+    n.Word(32, 2);  // casts shadows, layer by the layer choice
+    n.Word(44, 1);  // always drawn, also in the reflection pass
+    n.SetClip(0, 3, 0, 100, 0);
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    constexpr int32_t kFrames = 50;
+    constexpr int32_t kPasses[] = {kAuthPassOpaque, kAuthPassSort, kAuthPassShadowMapLayer0, kAuthPassShadowMapLayer1,
+                                   kAuthPassOpaqueLuminanceMap, 8, kAuthPassGlare};
+    std::atomic<int32_t> drawn{0};
+    for (int32_t f = 0; f < kFrames; ++f) {
+        track.Update(float(f));
+        track.Draw(kAuthPassClipSetUp);  // the first call of a frame, on the recording thread
+        std::vector<std::thread> threads;
+        for (int32_t pass : kPasses)
+            threads.emplace_back([&track, &drawn, pass] {
+                const uint32_t before = vqd::gs_render_state().draw_count;
+                float depth = 0.0f;
+                track.GetSortDepth(&depth);
+                track.Draw(pass);
+                if (vqd::gs_render_state().draw_count > before) drawn.fetch_add(1);
+            });
+        for (std::thread& t : threads) t.join();
+    }
+    // The opaque, luminance and reflection passes and the shadow layer it chose draw each frame; the sorted
+    // and glare passes find no such groups, the other shadow layer is not its own.
+    EXPECT_EQ(drawn.load(), 4 * kFrames);
 }
 
 TEST(AuthTransform, TransformPointAndAxisMovesTheCentreKeepsTheExtentsAndTakesTheRotation) {
