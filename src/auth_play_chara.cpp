@@ -249,6 +249,8 @@ int32_t CAuthPlayChara::Evaluate(CharaClip* c, float t, bool* posed) {
             CharaClip* first = FirstWithId(c->id);
             if (SampleLayer(first, t, 4)) {
                 std::memcpy(poses, poses + 4 * boneCount, sizeof(vqd::cgs_local_pose) * boneCount);
+                // Layer 0 plays what it shows, for the samples taken from it (the pattern channel).
+                controller->layers[0].slot = controller->layers[4].slot;
                 controller->layers[0].time = controller->layers[4].time;
             }
             *posed = true;

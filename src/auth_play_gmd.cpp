@@ -12,6 +12,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "engine/model/matrix_stack.h"
+#include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/model_prepare.h"
 #include "engine/model/motion_bind.h"
@@ -406,8 +407,14 @@ void CAuthPlayGmd::Draw(int32_t passType) {
         case kAuthPassShadowMapLayer0:
         case kAuthPassShadowMapLayer1:
             if (shadowWord != 0 && (mask & 0x1u) == 0 &&
-                shadowLayer == (passType == kAuthPassShadowMapLayer0 ? 1 : 2))
+                shadowLayer == (passType == kAuthPassShadowMapLayer0 ? 1 : 2)) {
+                // The shadow map's caster shaders of the thread's light set, as stage casters take them.
+                const uint32_t set = vqd::gs_render_state().light_set % 8;
+                vqd::gs_mesh_shadow_state(0, 0);
+                vqd::gs_mesh_set_selector(g_MeshShadowSelectors.caster[set][model->model->shadow_selector != 0 ? 1 : 0] |
+                                          g_MeshShadowSelectors.casterBase[set]);
                 model->Draw(0xFFFF, 0, 0, skinning, 0, model->MaterialCount());
+            }
             break;
         case kAuthPassOpaqueLuminanceMap:
             if ((flags & kFlagNoLuminance) == 0) {
