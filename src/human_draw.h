@@ -15,6 +15,7 @@ class CMesh;
 class CClothHuman;
 class CClothObjChara;
 class AfterImageMngr;
+class cgs_motion_ctrl;
 namespace human_draw {
 class CDrawObject;
 struct HumanClothData;
@@ -342,6 +343,47 @@ public:
         return (c < 50 && c < n) || (c >= 50 && c < b + 50);
     }
     static bool NameExists(const uint8_t nameKey[32]);
+
+    // ---- cut-scene and timeline services (human_draw_timeline.cpp)
+    // The effect frame of a timeline is kFlagKeepChannelSpeeds (bit 20): its elements set the channels and
+    // draw flags.
+    // Draw-flag bits cleared at each effect frame: 12, 13 and 21-31.
+    static constexpr uint32_t kDrawFlagBits = (1u << 12) | (1u << 13) | 0xFFE00000u;
+    // Raises the effect frame, sets every effect-channel speed to -1/16, clears the draw flags and resets
+    // the per-frame effect values.
+    void ResetEffectState();
+    // Sets the flag-word bit of a draw flag n (1-8: bits 30-23, 10: 13, 11: 12, 9: none, others 31).
+    void ApplyDrawFlag(int32_t n);
+    // Samples the pattern channel (when the model has one) from layer 0 of the controller.
+    void SamplePatternTrack(cgs_motion_ctrl* controller);
+    // The index of the "pattern_n" node of the main model, or -1.
+    int32_t FindPatternChannel() const;
+    // Draws the parts that can be seen (a culled depth draw); the opacity is kept for the callers' sake.
+    void DrawCulled(float x);
+    // A reflection pass: the parts as in the opaque pass under the pass's shader set (0 or 1).
+    void DrawReflection(float x, int32_t shaderSet);
+    // The shadow map from the offset shadow view the scene built for this frame.
+    void DrawShadowMapFixedView(float x) { DrawShadowMapOffset(x); }
+    // Whether the bounds sphere under the matrix (null: the last preparation's) may be seen.
+    int32_t IsVisibleInView(const float* matrix = nullptr) const;
+    // Registers the shadow-caster bounds in the layer (1 or 2) from the bone matrices.
+    void RegisterShadowCaster(const float* bounds, const float (*bones)[16], int32_t layer, int32_t flag) {
+        AddShadowCasters(bounds, bones, uint32_t(layer), flag);
+    }
+    // Adds a part from a human info (its model parts) or, without one, by its name key.
+    void ApplyInfoAsPart(const human_draw::CHumanInfo* info, uint32_t partMask) { AddModelParts(info, 1, partMask); }
+    void SetPartByName(const uint8_t nameKey[32], uint32_t partMask) {
+        AddDrawObject(nameKey, 0, 1, GetPartKind(nameKey), partMask);
+    }
+    int32_t m_shadingMode = 0;
+    int32_t m_patternChannel = -1;
+    float m_patternSample[2][4] = {};
+    int32_t m_reflectionSet = 0;  // the shader set of the reflection being drawn (0 or 1)
+    // Per-frame effect values.
+    uint16_t m_effectMark = 0xFF01;
+    float m_effectScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_effectOffset = 0.0f;
+    uint32_t m_effectWord = 0x80000000u;
 };
 
 // The human size table, by height class (the draw's height row): centimetres and three scale factors, the
