@@ -147,6 +147,12 @@ public:
     std::vector<int32_t> RemainsIds() const;
     uint32_t GetFreeRemainsNodes() const { return remainsFree.count; }
 
+    // Enters an object into the update list (the list's own rules apply); the fighters that hold an
+    // object, one bit per slot.
+    void Enlist(reactive_object* object) { AddToAwake(object); }
+    uint32_t holderMask = 0;
+    int32_t battleFlag = 0;  // set by the battle mission
+
     // A fighter's pick-up table (eight pairs, -1 ends it), filled by the fighter's own collision step.
     ArmsPickupEntry pickupTables[32][8];
 
