@@ -599,10 +599,14 @@ void CActArmsDispose::Update() {
                 continue;
             }
         }
+        // An object whose kind's files arrived finishes its set-up; after its update a dormant one gets
+        // its body back and a fixed one its static collision.
+        if (o->setup_pending) o->TryFinishSetup();
         if (!(o->flags & kObjSuspended)) {
             if (!frozen) o->ProximityStep();
             o->Update();
         }
+        o->RefreshBody();
         ++i;
     }
 

@@ -4,6 +4,8 @@
 // pick-up candidates and removes objects that asked for disposal.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -152,6 +154,15 @@ public:
     void Enlist(reactive_object* object) { AddToAwake(object); }
     uint32_t holderMask = 0;
     int32_t battleFlag = 0;  // set by the battle mission
+    // The objects fixed in place by static collision of their own boxes.
+    void AddFixedObject(reactive_object* object) {
+        if (std::find(fixedObjects.begin(), fixedObjects.end(), object) == fixedObjects.end()) fixedObjects.push_back(object);
+    }
+    void RemoveFixedObject(reactive_object* object) {
+        auto it = std::find(fixedObjects.begin(), fixedObjects.end(), object);
+        if (it != fixedObjects.end()) fixedObjects.erase(it);
+    }
+    std::vector<reactive_object*> fixedObjects;
 
     // A fighter's pick-up table (eight pairs, -1 ends it), filled by the fighter's own collision step.
     ArmsPickupEntry pickupTables[32][8];

@@ -87,6 +87,9 @@ reactive_object::reactive_object(const EntityVec4& position, const float rot[4],
     }
     // Weapons are the kinds whose name begins "WE".
     if (key != nullptr && key[7] == 'W' && key[6] == 'E') flags |= kObjWeapon;  // keys are byte-reversed halves
+    // No body until it is woken, and no impact effects until its first real contact.
+    flags |= kObjDormant;
+    flags2 |= kObj2Quiet;
 }
 
 EntityVec4 spray_baloon_object::GetPointPosition(int32_t) {

@@ -276,7 +276,9 @@ void reactive_object::PostUpdate() {
             const EntityVec4 c = LocalPointToWorld();
             const float at[4] = {c.x, c.y, c.z, 1.0f};
             stage_cell = stage->FindCell(stage_cell, at);
-            if (actor != nullptr && robj_actor::IsSwitchedOff(actor)) actor->Enable();
+            // A landing may have broken the object and taken its body: the actor is looked up again.
+            ops::ActorShape* live = MainActor();
+            if (live != nullptr && robj_actor::IsSwitchedOff(live)) live->Enable();
             if (!setup_pending) {
                 if (CActArmsDispose* arms = GetArmsDispose()) {
                     const bool wanted = (arms->battleFlag != 0 && IsMissionFlagBit30() != 0) || robj_update::ChaseMission();
@@ -398,18 +400,17 @@ void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimA
     }
     Activate();
     if (bodies != nullptr) {
-        if (bodies[0] == nullptr) {
+        if (bodies[0] == nullptr)
             if (CMesh* mesh = GetReactiveObjectMesh(kind)) CreateBody(mesh);
-            // A body made for a flying object takes the flight's group: a weapon of class 6 flies in the
-            // normal group, every other one in the settling group.
+        if (ops::ActorShape* actor = MainActor()) {
+            // A body made for this flight (here or by the wake-up above) takes the flight's group: a weapon
+            // of class 6 flies in the normal group, every other one in the settling group.
             if (flags & kObjFlying) {
                 if (WeaponType() == robj_update::kFlightKeepsGroup)
                     SetNormalGroup();
                 else
                     SetSettleGroup();
             }
-        }
-        if (ops::ActorShape* actor = MainActor()) {
             actor->Enable();
             const EntityVec4 c = LocalPointToWorld();
             actor->SetPose(ct::vec4{c.x, c.y, c.z, 0.0f}, robj_actor::Vec(velocity), robj_actor::Vec(rotation),
