@@ -201,6 +201,8 @@ TEST_F(ArmsDispose, AnUnboundedBoxOnTheRoofStagesIsLimitedInHeight) {
         EXPECT_EQ(arms->activeBoxHalfExtents[1], c.halfY) << c.stage;
     }
     stage->m_stageId = 84;
+    // A battle (attribute bit 30 without 31): the objects are not fixed in place and can wake.
+    MissionAttributeStandIn = 0x40000000u;
     reactive_object* low = Spawn("LOW", 0, 7.9f, 0);
     reactive_object* high = Spawn("HIGH", 0, 50.0f, 0);
     arms->SetActiveBox(centre, huge);
@@ -213,6 +215,7 @@ TEST_F(ArmsDispose, AnUnboundedBoxOnTheRoofStagesIsLimitedInHeight) {
 }
 
 TEST_F(ArmsDispose, ABattleBoxWakesOnlyWhatLiesInsideOrIsForced) {
+    MissionAttributeStandIn = 0x40000000u;  // a battle: nothing is fixed in place
     reactive_object* inside = Spawn("IN", 1, 0, 1);
     reactive_object* outside = Spawn("OUT", 20, 0, 0);
     g_nextParams.category = kKindCategoryMotionObject;
