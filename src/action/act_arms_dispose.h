@@ -163,6 +163,13 @@ public:
         if (it != fixedObjects.end()) fixedObjects.erase(it);
     }
     std::vector<reactive_object*> fixedObjects;
+    // The objects created with request mode 2, which the fighters walk for their contact tests.
+    void AddModeTwoObject(reactive_object* object) { modeTwoObjects.push_back(object); }
+    void RemoveModeTwoObject(reactive_object* object) {
+        auto it = std::find(modeTwoObjects.begin(), modeTwoObjects.end(), object);
+        if (it != modeTwoObjects.end()) modeTwoObjects.erase(it);
+    }
+    std::vector<reactive_object*> modeTwoObjects;
 
     // A fighter's pick-up table (eight pairs, -1 ends it), filled by the fighter's own collision step.
     ArmsPickupEntry pickupTables[32][8];

@@ -521,6 +521,17 @@ public:
     virtual void CreateBody(CMesh* /*resource*/) {}
     virtual void SyncPose(int32_t /*flag*/) { PlaceEffects(); }
 
+    // Switches every primitive of the static collision parts off or on; whether a part holds a handle.
+    void DisableStaticCollision();
+    void EnableStaticCollision();
+    bool HasStaticPrimitive(int32_t handle) const;
+    // Light set 0 (bit 13) or 1 for the drawn object.
+    void SetLightSet(int32_t set);
+    // The effect id of the row's first effect entry of a trigger type (-1 none), and the hit effect the
+    // fighters play for hit flags (0x8, 0x10, 0x20, 0x40 with the row's +72 bits 0x40-0x200).
+    static int32_t GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger);
+    int32_t GetHitEffectId(uint32_t hitFlags) const;
+
     ops::ActorShape** bodies = nullptr;  // one per model node; entry 0 the main actor
     uint32_t body_count = 0;
     reactive_effects::genericEffectBase* effects[4] = {};
@@ -536,6 +547,7 @@ public:
     float centre_offset[4] = {};
     float draw_rotation[4] = {0, 0, 0, 1};
     int32_t drawMode = 0;  // the draw object's mode (4 lying, 8 held, for kinds that switch)
+    int32_t lightSet = 1;  // the draw object's light set (0 with bit 13)
     reactive_object* partner = nullptr;  // a paired piece that moves with this one
     // The node of each weapon-collision record (-1: the object's own transform), and the two node
     // palettes (current and previous frame, 16 floats a node), filled by the model code.
@@ -545,6 +557,13 @@ public:
     uint32_t palette_nodes = 0;
     uint32_t palette_index = 0;
 };
+
+// Kinds (16-byte keys) with rules of their own, settings of the data set (all zeros match no kind): the
+// weapon kind drawn with light set 0, and the two prop kinds a story stretch pins in place (the first one
+// only away from one spot).
+inline uint8_t g_LightSet0WeaponKindKey[16] = {};
+inline uint8_t g_StoryPinnedPropKindKey[16] = {};
+inline uint8_t g_StoryPinnedAwayPropKindKey[16] = {};
 
 // The world box every object is faded out for leaving: measured at each physics step, and marked
 // unmeasured when a layout is made.

@@ -610,3 +610,32 @@ void reactive_object::DestroyBodies() {
         bodies[i] = nullptr;
     }
 }
+
+// ---- Light set and effect ids.
+
+void reactive_object::SetLightSet(int32_t set) {
+    if (set != 0)
+        flags &= ~kObjLightSet0;
+    else
+        flags |= kObjLightSet0;
+    if (drawObject != nullptr) lightSet = (flags & kObjLightSet0) != 0 ? 0 : 1;
+}
+
+int32_t reactive_object::GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger) {
+    if (object == nullptr || object->param == nullptr) return -1;
+    for (int32_t i = 0; i < 4; ++i)
+        if (object->param->effect_slots[2 * i] == trigger && object->param->effect_ids[i] != -1)
+            return object->param->effect_ids[i];
+    return -1;
+}
+
+int32_t reactive_object::GetHitEffectId(uint32_t hitFlags) const {
+    struct Rule {
+        uint32_t hit, row;
+        int32_t trigger;
+    };
+    static constexpr Rule kRules[] = {{0x8, 0x40, 14}, {0x10, 0x80, 15}, {0x20, 0x100, 16}, {0x40, 0x200, 17}};
+    for (const Rule& r : kRules)
+        if ((hitFlags & r.hit) && RowFlagA(r.row)) return GetEffectIdOfTrigger(this, r.trigger);
+    return -1;
+}

@@ -243,7 +243,31 @@ bool IsChaseExemptKind(const reactive_object* o) {
 }  // namespace robj_static
 }  // namespace
 
-reactive_object::~reactive_object() { RemoveStaticCollision(); }
+reactive_object::~reactive_object() {
+    if (flags2 & kObj2ModeTwoListed)
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->RemoveModeTwoObject(this);
+    RemoveStaticCollision();
+}
+
+void reactive_object::DisableStaticCollision() {
+    for (StaticCollisionPart* part : collision_parts)
+        for (int32_t h : part->handles)
+            if (h != -1) ct::set_primitive_active(uint32_t(h), 0);
+}
+
+void reactive_object::EnableStaticCollision() {
+    for (StaticCollisionPart* part : collision_parts)
+        for (int32_t h : part->handles)
+            if (h != -1) ct::set_primitive_active(uint32_t(h), 1);
+}
+
+bool reactive_object::HasStaticPrimitive(int32_t handle) const {
+    if (handle == -1) return false;
+    for (const StaticCollisionPart* part : collision_parts)
+        for (int32_t h : part->handles)
+            if (h == handle) return true;
+    return false;
+}
 
 void reactive_object::AddStaticCollision() {
     if ((flags & kObjStaticCollision) != 0 || RowFlagB(robj_static::kRowBNoStaticCollision)) return;

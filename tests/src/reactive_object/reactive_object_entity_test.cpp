@@ -16,6 +16,9 @@
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/wcs_writer.h"
+#include "src/mission/scenario_state.h"
+#include "src/reactive_object/reactive_static_collision.h"
+#include "engine/collision/collision_world.h"
 
 namespace {
 namespace robj_entity_test {
@@ -491,6 +494,131 @@ TEST_F(ReactiveEntity, AttachmentPointsAreCarriedByTheirNodeAndNeverReadPastTheN
     o->flags |= kObjPinned;
     EXPECT_EQ(o->GetAttachCount(), 0);
     EXPECT_EQ(o->GetPointCount(), 0);
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+TEST_F(ReactiveEntity, TheStoryStretchPinsItsPropsAndTheFirstOnlyAwayFromItsSpot) {
+    RopSpec spec;
+    spec.rows = {Row("REBENCH", -1, 0), Row("RESIGN", -1, 0)};
+    Start(spec);
+    MakeUpperNameKey16("REBENCH", g_StoryPinnedAwayPropKindKey);
+    MakeUpperNameKey16("RESIGN", g_StoryPinnedPropKindKey);
+    struct Case {
+        const char* kind;
+        float dx;
+        bool story, pinned;
+    };
+    const Case cases[] = {{"rebench", 3.0f, true, false}, {"rebench", 3.01f, true, true},
+                          {"rebench", 3.01f, false, false}, {"resign", 0.0f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << c.dx << c.story);
+        CScenarioState::SetNamedFlag(915, c.story ? 1 : 0);
+        CScenarioState::SetNamedFlag(916, 0);
+        const std::vector<uint8_t> key = KindKey(c.kind);
+        const float rotation[4] = {0, 0, 0, 1};
+        const EntityVec4 at{-17.62f + c.dx, 0.0f, -73.3f + 4.0f, 0.0f};
+        reactive_object* o = arms->SpawnObjectAt(key.data(), at, rotation, 1, 0, 0, nullptr);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ((o->flags & kObjPinned) != 0, c.pinned);
+        EXPECT_NE(o->flags & kObjDormant, 0u) << "a new object has no body yet";
+    }
+    CScenarioState::SetNamedFlag(915, 0);
+    std::memset(g_StoryPinnedAwayPropKindKey, 0, 16);
+    std::memset(g_StoryPinnedPropKindKey, 0, 16);
+}
+
+// A drawn object with one volume.
+class OneVolumeObject : public BodyMakingObject {
+public:
+    using BodyMakingObject::BodyMakingObject;
+    int32_t GetVolumeCount() override { return 1; }
+    float* GetVolume(int32_t, float* v) override {
+        const float record[12] = {0, 0.25f, 0, 0, 0.5f, 0.25f, 0.5f, 0, 0, 0, 0, 1};
+        std::memcpy(v, record, sizeof record);
+        return v;
+    }
+};
+
+TEST_F(ReactiveEntity, AFixedObjectStandsInTheCollisionWorldWhileAwakeAndOnlyThen) {
+    RopSpec spec;
+    spec.rows = {Row("RECRATE", -1, 0)};
+    Start(spec);
+    ct::reset_world(0);
+    const std::vector<uint8_t> key = KindKey("recrate");
+    const int32_t kind = GetReactiveObjectKindIndex(key.data());
+    const float rotation[4] = {0, 0, 0, 1};
+    auto* o = new OneVolumeObject(EntityVec4{}, rotation, key.data(), GetReactiveObjectRow(kind), kind, 1, 0, 0);
+    o->bodies = table[0];
+    o->body_count = 1;
+    owned.push_back(o);
+    o->drawObject = &draw;
+    o->flags |= kObjRestricted;
+    o->Activate();
+    EXPECT_EQ(o->flags & kObjDormant, 0u);
+    ASSERT_EQ(o->collision_parts.size(), 1u);
+    EXPECT_EQ(o->MainActor(), nullptr) << "a fixed object has no moving body";
+    EXPECT_EQ(arms->fixedObjects.size(), 1u);
+    const int32_t handle = o->collision_parts[0]->handles[0];
+    EXPECT_TRUE(o->HasStaticPrimitive(handle));
+    EXPECT_FALSE(o->HasStaticPrimitive(-1));
+    o->Sleep();
+    EXPECT_NE(o->flags & kObjDormant, 0u);
+    EXPECT_TRUE(o->collision_parts.empty());
+    EXPECT_TRUE(arms->fixedObjects.empty());
+    o->RefreshBody();
+    EXPECT_EQ(o->collision_parts.size(), 1u) << "the weapons manager's refresh fixes it again";
+    o->TakeIntoHand(1);
+    EXPECT_TRUE(o->collision_parts.empty()) << "a taken object leaves the collision world";
+    EXPECT_EQ(o->flags & kObjRestricted, 0u);
+    ct::reset_world(0);
+}
+
+TEST_F(ReactiveEntity, EffectIdsAreFoundByTriggerAndHitEffectsByTheFirstMatchingRule) {
+    RopSpec spec;
+    ArmsParameter row = Row("WEPIPE", 3);
+    const int32_t slots[8] = {14, 0, 15, 0, 15, 0, 17, 0};
+    const int32_t ids[4] = {40, -1, 42, 43};
+    std::memcpy(row.effect_slots, slots, sizeof slots);
+    std::memcpy(row.effect_ids, ids, sizeof ids);
+    row.flags_a = 0x40 | 0x80 | 0x200;
+    spec.rows = {row};
+    Start(spec);
+    reactive_object* o = Spawn("wepipe");
+    ASSERT_NE(o, nullptr);
+    struct Case {
+        uint32_t hit;
+        int32_t id;
+    };
+    const Case cases[] = {{0x8, 40}, {0x10, 42}, {0x18, 40}, {0x20, -1}, {0x40, 43}, {0x1, -1}};
+    for (const Case& c : cases) EXPECT_EQ(o->GetHitEffectId(c.hit), c.id) << c.hit;
+    EXPECT_EQ(reactive_object::GetEffectIdOfTrigger(o, 15), 42) << "the entry with id -1 is passed over";
+    EXPECT_EQ(reactive_object::GetEffectIdOfTrigger(o, 5), -1);
+}
+
+TEST_F(ReactiveEntity, ModeTwoObjectsAreListedForTheFightersUntilTheyGo) {
+    RopSpec spec;
+    ArmsParameter item = Row("WEITEM", 3);
+    item.flags_a = 0x1000;
+    spec.rows = {Row("WEBAT", 3), item};
+    Start(spec);
+    const float rotation[4] = {0, 0, 0, 1};
+    const std::vector<uint8_t> bat = KindKey("webat"), itemKey = KindKey("weitem");
+    reactive_object* listed = arms->SpawnObjectAt(bat.data(), EntityVec4{}, rotation, 2, 0, 0, nullptr);
+    reactive_object* notItem = arms->SpawnObjectAt(itemKey.data(), EntityVec4{}, rotation, 2, 0, 0, nullptr);
+    reactive_object* other = arms->SpawnObjectAt(bat.data(), EntityVec4{}, rotation, 1, 0, 0, nullptr);
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(notItem, nullptr);
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(arms->modeTwoObjects.size(), 1u);
+    EXPECT_EQ(arms->modeTwoObjects[0], listed);
+    EXPECT_NE(listed->flags2 & kObj2ModeTwoListed, 0u);
+    arms->DeleteEntity(listed);
+    EXPECT_TRUE(arms->modeTwoObjects.empty());
 }
 
 }  // namespace robj_entity_test
