@@ -514,6 +514,8 @@ public:
     void AwardBreakPoints();
     // The world-aligned half height of the draw object's bounding box.
     float FlatHalfHeight();
+    // A story chase notes when its one weapon kind is knocked over.
+    void StoryKnockCheck();
     // The draw side, built by the model code: the render record, palettes, body and the pose copied
     // into them. Minimal for now (waits on the object's model and body builder): nothing is built.
     virtual void CreateRender(CMesh* /*resource*/) {}
@@ -564,6 +566,8 @@ public:
 inline uint8_t g_LightSet0WeaponKindKey[16] = {};
 inline uint8_t g_StoryPinnedPropKindKey[16] = {};
 inline uint8_t g_StoryPinnedAwayPropKindKey[16] = {};
+// The weapon kind whose knocking over during one chase of the story sets a story flag.
+inline uint8_t g_StoryKnockWeaponKindKey[16] = {};
 
 // The world box every object is faded out for leaving: measured at each physics step, and marked
 // unmeasured when a layout is made.

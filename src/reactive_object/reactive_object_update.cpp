@@ -9,6 +9,9 @@
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/onigokko/chase_event.h"
+#include "src/story/chapter_record.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/fragment_object.h"
@@ -64,6 +67,8 @@ constexpr uint32_t kDrawParked = 0x20;
 constexpr int32_t kImpactCueCategory = 18;
 constexpr uint32_t kQuietKindA = 13;  // contacts with entities of these kinds keep an object quiet
 constexpr uint32_t kQuietKindB = 55;
+constexpr int32_t kStoryChaseFlag = 5;
+constexpr int32_t kStoryKnockedFlag = 1407;
 
 bool ChaseMission() {
     return IsMissionFlagBit31() != 0 && (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0);
@@ -267,6 +272,7 @@ void reactive_object::PostUpdate() {
             }
         }
         RestTest();
+        StoryKnockCheck();
     }
     if (!(flags & kObjHeld)) {
         SyncPose(1);
@@ -293,6 +299,23 @@ void reactive_object::PostUpdate() {
             }
         }
     }
+}
+
+void reactive_object::StoryKnockCheck() {
+    static const uint8_t kNone[16] = {};
+    if (drawObject == nullptr || std::memcmp(g_StoryKnockWeaponKindKey, kNone, 16) == 0 ||
+        std::memcmp(params.key, g_StoryKnockWeaponKindKey, 16) != 0)
+        return;
+    if (!CScenarioState::TestNamedFlag(robj_update::kStoryChaseFlag, 1) || GetChapterRecordKind() != 3 ||
+        GetChapterRecordValue() != 0)
+        return;
+    CActionChase* chase = GetChaseAction();
+    if (chase == nullptr || !(chase->stateByte & 0x2) || (chase->stateByte & 0x8)) return;
+    // Knocked over: the object's up axis leans more than 60 degrees from upright.
+    const float up[3] = {0, 1, 0};
+    float turned[3];
+    robj_update::RotateByQuat(draw_rotation, up, turned);
+    if (turned[1] < 0.5f) CScenarioState::SetNamedFlag(robj_update::kStoryKnockedFlag, 1);
 }
 
 void reactive_object::CheckFirstContact() {

@@ -17,6 +17,8 @@
 #include "tests/support/fighter_slots.h"
 #include "tests/support/wcs_writer.h"
 #include "src/mission/scenario_state.h"
+#include "src/onigokko/chase_event.h"
+#include "src/story/chapter_record.h"
 #include "src/reactive_object/reactive_static_collision.h"
 #include "engine/collision/collision_world.h"
 
@@ -619,6 +621,50 @@ TEST_F(ReactiveEntity, ModeTwoObjectsAreListedForTheFightersUntilTheyGo) {
     EXPECT_NE(listed->flags2 & kObj2ModeTwoListed, 0u);
     arms->DeleteEntity(listed);
     EXPECT_TRUE(arms->modeTwoObjects.empty());
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+TEST_F(ReactiveEntity, KnockingOverTheStoryWeaponDuringItsChaseSetsTheStoryFlag) {
+    RopSpec spec;
+    spec.rows = {Row("WEPOLE", 3), Row("WEBAT", 3)};
+    Start(spec);
+    MakeUpperNameKey16("WEPOLE", g_StoryKnockWeaponKindKey);
+    auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+    g_ChapterRecord.kind = 3;
+    g_ChapterRecord.value = 0;
+    CScenarioState::SetNamedFlag(5, 1);
+    const float s = std::sqrt(0.5f);
+    struct Case {
+        const char* kind;
+        uint8_t chaseState;
+        float rotation[4];
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"wepole", 0x2, {0, 0, s, s}, true},   // lying on its side
+        {"wepole", 0x2, {0, 0, 0, 1}, false},  // upright
+        {"wepole", 0xA, {0, 0, s, s}, false},  // the chase is past that stretch
+        {"webat", 0x2, {0, 0, s, s}, false},   // another kind
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << int(c.chaseState) << c.rotation[3]);
+        CScenarioState::SetNamedFlag(1407, 0);
+        chase->stateByte = c.chaseState;
+        BodyMakingObject* o = Make(c.kind);
+        o->drawObject = &draw;
+        o->SetRotation(c.rotation);
+        o->PostUpdate();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1407, 1) != 0, c.flagged);
+    }
+    CScenarioState::SetNamedFlag(5, 0);
+    CScenarioState::SetNamedFlag(1407, 0);
+    g_ChapterRecord = ChapterRecordStandIn{};
+    std::memset(g_StoryKnockWeaponKindKey, 0, 16);
 }
 
 }  // namespace robj_entity_test
