@@ -18,6 +18,9 @@ public:
     void SetVisible(int32_t on) { m_visible = on != 0 ? 1 : 0; }
     void SetFactor(float factor) { m_factor = factor; }
     void Restart() { ++m_restarts; }
+    // The instance colour (first three components; the fourth as given).
+    void SetColour(const float colour[4]) { std::memcpy(m_colour, colour, sizeof m_colour); }
+    float m_colour[4] = {1, 1, 1, 1};
 
     uint32_t m_effectId;
     const void* m_owner;

@@ -55,6 +55,14 @@ public:
         m_live.push_back(p);
         return p;
     }
+    // Plays an effect that follows a matrix (column-major, translation in 12-14); null when no slot is free.
+    CPtcInstance* PlayAttached(uint32_t id, const float matrix[16]) {
+        CPtcInstance* p = Play(id);
+        if (p != nullptr) p->SetMatrix(matrix);
+        return p;
+    }
+    // Stops an instance (it is released at once here).
+    void Stop(CPtcInstance* instance) { DeleteInstance(instance); }
     // Releases an instance the manager made (its weak references then read null).
     void DeleteInstance(CPtcInstance* instance) {
         for (size_t i = 0; i < m_live.size(); ++i) {

@@ -309,6 +309,10 @@ const uint8_t* GetReactiveObjectCollision(int32_t kind) {
     FileArmsParameter* f = robj_manager::Ready();
     return f != nullptr ? f->GetKindCollision(kind) : nullptr;
 }
+FileWeaponCollision* GetReactiveObjectCollisionLoader(int32_t kind) {
+    FileArmsParameter* f = robj_manager::Ready();
+    return f != nullptr ? f->GetKindCollisionLoader(kind) : nullptr;
+}
 const uint8_t* GetReactiveObjectRigidBody(int32_t kind) {
     FileArmsParameter* f = robj_manager::Ready();
     return f != nullptr ? f->GetKindRigidBody(kind) : nullptr;

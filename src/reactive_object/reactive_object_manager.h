@@ -115,6 +115,8 @@ CMesh* GetReactiveObjectResource(const uint8_t key[16]);
 CMesh* GetReactiveObjectMesh(int32_t kind);
 CMesh* GetReactiveObjectSubMesh(int32_t kind);
 const uint8_t* GetReactiveObjectCollision(int32_t kind);
+// The loader of the kind's own weapon-collision file (its record index), or null for inline data.
+FileWeaponCollision* GetReactiveObjectCollisionLoader(int32_t kind);
 const uint8_t* GetReactiveObjectRigidBody(int32_t kind);
 CFileKelthColi* GetReactiveObjectCollisionSet(int32_t kind);
 const char* GetReactiveObjectTextureName(int32_t kind, uint32_t n);
