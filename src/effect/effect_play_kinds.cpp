@@ -5,4 +5,6 @@ void RegisterEffectPlayKinds() {
     RegisterEffectPlayVoice();
     RegisterEffectPlayEvent();
     RegisterEffectPlayScreen();
+    // particles, blood, weather and lights
+    RegisterEffectPlayParticle();
 }
