@@ -7,4 +7,5 @@ void RegisterEffectPlayKinds() {
     RegisterEffectPlayScreen();
     // particles, blood, weather and lights
     RegisterEffectPlayParticle();
+    RegisterEffectPlayLight();
 }
