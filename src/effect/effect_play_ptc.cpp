@@ -142,7 +142,7 @@ bool CEffectPlayPtc::IsActive(float t) {
     const bool inside = m_data.start <= t && t < m_data.end;
     CPtcInstance* instance = m_instance.get();
     if (instance != nullptr && !inside &&
-        (instance->HasStoppedEmitting() || instance->IsFinished() || IsMissionFlagBit29() != 0 || IsHActPlaying()))
+        (instance->HasStoppedEmitting() || instance->IsFinished() || IsMissionFlagBit29() != 0 || IsHActActive()))
         KillInstance();
     return inside;
 }
