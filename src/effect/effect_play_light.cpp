@@ -237,7 +237,7 @@ int32_t CEffectPlayLight::Update(float t, const void*, const float*, int32_t, CE
     switch (m_typeId) {
         case kSceneLight: {
             EffectSceneLight scene;
-            if (!ReadEffectSceneLight(m_data.kind + 4, m_data.kindSize - 4, &scene)) return 0;
+            if (m_data.kindSize < 4 || !ReadEffectSceneLight(m_data.kind + 4, m_data.kindSize - 4, &scene)) return 0;
             ApplySceneLight(lights, scene);
             m_done = 1;
             break;

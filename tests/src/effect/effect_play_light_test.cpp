@@ -113,6 +113,14 @@ TEST_F(LightElement, ASceneLightRecordCutShortIsNotRead) {
     EXPECT_TRUE(e.Frame(1.0f));
     EXPECT_NE(lights->GetDirLightIntensity(1, 0), 1.5f);
     EXPECT_EQ(e.light()->Done(), 0);
+    // Kind data shorter than its type id holds no record at all.
+    const uint8_t block[18] = {0, 0, 0, 0, 0, 0, 0x20, 0x41, 2, 0, 0, 0, 0, 0, 0, 0, 0xF6, 0x03};
+    CEffectPlayBase* tiny = CreateEffectPlayByType(1014, block, sizeof block, nullptr);
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_TRUE(tiny->IsActive(1.0f));
+    tiny->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
+    EXPECT_EQ(dynamic_cast<CEffectPlayLight*>(tiny)->Done(), 0);
+    DestroyEffectPlay(tiny);
 }
 
 // A point-light record tagged "v00": position, radius, colour, intensity, flags and a name.
