@@ -384,6 +384,13 @@ public:
     float m_effectScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_effectOffset = 0.0f;
     uint32_t m_effectWord = 0x80000000u;
+    // ---- face blood: a draw with the capability shows the chosen pattern (0-8), any other the plain
+    // pattern 9, while the switch is on
+    static constexpr uint32_t kFaceBloodCapable = 0x40000;
+    static constexpr int32_t kFaceBloodPlainPattern = 9;
+    uint32_t m_faceBloodCaps = 0;
+    int32_t m_faceBloodPattern = 0;
+    int32_t m_faceBloodOn = 0;
 };
 
 // The human size table, by height class (the draw's height row): centimetres and three scale factors, the

@@ -116,18 +116,15 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/wanderer/team_action.h"
+#include "src/effect/blood_manager.h"
+#include "src/effect/weather_managers.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActTrackManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActBloodManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActRain2Manager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActRain3Manager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActFrontRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActSnowManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActHazeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };

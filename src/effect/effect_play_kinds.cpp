@@ -5,4 +5,7 @@ void RegisterEffectPlayKinds() {
     RegisterEffectPlayVoice();
     RegisterEffectPlayEvent();
     RegisterEffectPlayScreen();
+    // particles, blood, weather and lights
+    RegisterEffectPlayParticle();
+    RegisterEffectPlayLight();
 }

@@ -13,6 +13,9 @@ void RegisterEffectPlaySound();      // 3 sound effect, 11 music
 void RegisterEffectPlayVoice();      // 10 spoken line, 1048 pad vibration
 void RegisterEffectPlayScreen();     // the screen-effect kinds and the two shadow switches
 void RegisterEffectPlayEvent();      // the effect-event elements and 1050 nested event play
+// particles, blood, weather and lights
+void RegisterEffectPlayParticle();   // 1002 particle, 1003 blood, 1074/1077/1086/1088 rain and snow
+void RegisterEffectPlayLight();      // 1014, 1015, 1039, 1040, 1063, 1071, 1075 lights
 
 // The creator of a kind whose constructor takes nothing.
 template <typename T>

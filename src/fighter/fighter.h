@@ -198,6 +198,9 @@ public:
     virtual int32_t IsEnemy() const { return 0; }
     virtual int32_t IsChaserClass() const { return 0; }
     virtual int32_t IsNpc() const { return 0; }
+    // Whether blood effects may not show on this fighter. What makes a fighter refuse blood is not given
+    // by the fighter's own description, so none does.
+    virtual int32_t RefusesBlood() const { return 0; }
     virtual int32_t GetMapIconKind() const { return 0; }
     int32_t GetSlot() const { return slot; }
     int32_t GetRole() const { return role; }
