@@ -5,4 +5,6 @@ void RegisterEffectPlayKinds() {
     RegisterEffectPlayVoice();
     RegisterEffectPlayEvent();
     RegisterEffectPlayScreen();
+    // Scene state, caption, subtitles, track and human-draw kinds.
+    RegisterEffectPlaySubtitles();
 }

@@ -13,6 +13,8 @@ void RegisterEffectPlaySound();      // 3 sound effect, 11 music
 void RegisterEffectPlayVoice();      // 10 spoken line, 1048 pad vibration
 void RegisterEffectPlayScreen();     // the screen-effect kinds and the two shadow switches
 void RegisterEffectPlayEvent();      // the effect-event elements and 1050 nested event play
+// Scene state, caption, subtitles, track and human-draw kinds.
+void RegisterEffectPlaySubtitles();  // 20 subtitles
 
 // The creator of a kind whose constructor takes nothing.
 template <typename T>
