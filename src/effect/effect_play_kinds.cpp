@@ -7,4 +7,5 @@ void RegisterEffectPlayKinds() {
     RegisterEffectPlayScreen();
     // Scene state, caption, subtitles, track and human-draw kinds.
     RegisterEffectPlaySubtitles();
+    RegisterEffectPlayHuman();
 }

@@ -15,6 +15,7 @@ void RegisterEffectPlayScreen();     // the screen-effect kinds and the two shad
 void RegisterEffectPlayEvent();      // the effect-event elements and 1050 nested event play
 // Scene state, caption, subtitles, track and human-draw kinds.
 void RegisterEffectPlaySubtitles();  // 20 subtitles
+void RegisterEffectPlayHuman();      // 1012 texture change, the human-draw kinds
 
 // The creator of a kind whose constructor takes nothing.
 template <typename T>
