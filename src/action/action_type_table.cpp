@@ -35,6 +35,7 @@
 #include "src/action/action_event.h"
 #include "src/action/action_event_kan.h"
 #include "src/effect/effect_event_play.h"
+#include "src/effect/effect_play_caption.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/safety_range.h"
@@ -130,7 +131,6 @@ class CActFrontRainManager final : public CActionBase { public: using CActionBas
 class CActSnowManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActHazeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };

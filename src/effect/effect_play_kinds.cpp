@@ -8,4 +8,5 @@ void RegisterEffectPlayKinds() {
     // Scene state, caption, subtitles, track and human-draw kinds.
     RegisterEffectPlaySubtitles();
     RegisterEffectPlayHuman();
+    RegisterEffectPlayCaption();
 }

@@ -16,6 +16,7 @@ void RegisterEffectPlayEvent();      // the effect-event elements and 1050 neste
 // Scene state, caption, subtitles, track and human-draw kinds.
 void RegisterEffectPlaySubtitles();  // 20 subtitles
 void RegisterEffectPlayHuman();      // 1012 texture change, the human-draw kinds
+void RegisterEffectPlayCaption();    // 1064 character-introduction caption
 
 // The creator of a kind whose constructor takes nothing.
 template <typename T>
