@@ -36,6 +36,7 @@
 #include "src/action/action_event_kan.h"
 #include "src/effect/effect_event_play.h"
 #include "src/effect/effect_play_caption.h"
+#include "src/effect/track_manager.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/safety_range.h"
@@ -122,7 +123,6 @@ namespace {
 
 // ---- stand-ins for classes still to come
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActTrackManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActBloodManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActRain2Manager final : public CActionBase { public: using CActionBase::CActionBase; };

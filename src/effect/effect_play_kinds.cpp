@@ -9,4 +9,5 @@ void RegisterEffectPlayKinds() {
     RegisterEffectPlaySubtitles();
     RegisterEffectPlayHuman();
     RegisterEffectPlayCaption();
+    RegisterEffectPlayTrack();
 }

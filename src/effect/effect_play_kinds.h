@@ -17,6 +17,7 @@ void RegisterEffectPlayEvent();      // the effect-event elements and 1050 neste
 void RegisterEffectPlaySubtitles();  // 20 subtitles
 void RegisterEffectPlayHuman();      // 1012 texture change, the human-draw kinds
 void RegisterEffectPlayCaption();    // 1064 character-introduction caption
+void RegisterEffectPlayTrack();      // 1000 ribbon track
 
 // The creator of a kind whose constructor takes nothing.
 template <typename T>
