@@ -10,4 +10,5 @@ void RegisterEffectPlayKinds() {
     RegisterEffectPlayHuman();
     RegisterEffectPlayCaption();
     RegisterEffectPlayTrack();
+    RegisterEffectPlaySceneState();
 }

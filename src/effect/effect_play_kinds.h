@@ -18,6 +18,7 @@ void RegisterEffectPlaySubtitles();  // 20 subtitles
 void RegisterEffectPlayHuman();      // 1012 texture change, the human-draw kinds
 void RegisterEffectPlayCaption();    // 1064 character-introduction caption
 void RegisterEffectPlayTrack();      // 1000 ribbon track
+void RegisterEffectPlaySceneState(); // 0, 4 movie texture, 1042 stage flag, 1068 massage, 1085 boat
 
 // The creator of a kind whose constructor takes nothing.
 template <typename T>
