@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/effect/effect_play.h"
 #include "src/effect/effect_play_subtitles.h"
 
@@ -39,8 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     std::vector<uint8_t> block(bytes > 0 ? bytes : 1);
     if (bytes > 0) std::memcpy(block.data(), data + 1, bytes);
+    // The picture screens the element makes live under an action manager, as in the game.
+    CActionManager actions;
+    g_pActionManager = &actions;
     CEffectPlayBase* player = CreateEffectPlayByType(20, block.data(), uint32_t(bytes), nullptr);
-    if (player == nullptr) return 0;
+    if (player == nullptr) {
+        g_pActionManager = nullptr;
+        return 0;
+    }
     auto* subtitles = dynamic_cast<CEffectPlaySubtitles*>(player);
     check(subtitles != nullptr);
     const float times[] = {-1.0f, 0.0f, 5.0f, 1.0e9f, std::numeric_limits<float>::quiet_NaN()};
@@ -51,5 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int32_t i = 0; i < subtitles->LineCount(); ++i) check_line(subtitles->Line(i));
     DestroyEffectPlay(player);
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
     return 0;
 }
