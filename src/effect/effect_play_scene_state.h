@@ -10,6 +10,11 @@
 
 constexpr uint32_t kMovieTexParamBytes = 256;
 
+// The club-training mode the club-training minigame sets when it is made: 0 stores 2, 1 stores 1, any other
+// value stores 0. Its readers are elsewhere in the game.
+inline int32_t g_CabaTrainingMode = 0;
+inline void SetCabaTrainingMode(int32_t value) { g_CabaTrainingMode = value == 0 ? 2 : (value == 1 ? 1 : 0); }
+
 class CEffectPlayStgObjFlag final : public CEffectPlayCmn {
 public:
     ~CEffectPlayStgObjFlag() override;

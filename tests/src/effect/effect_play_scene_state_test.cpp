@@ -188,6 +188,15 @@ TEST_F(SceneState, ABoatIsRegisteredMovesWithItsWindowAndLeavesItsSlotAtStop) {
     stack->load_identity();
 }
 
+TEST(ClubTrainingMode, TheSetterMapsItsArgument) {
+    const int32_t cases[][2] = {{0, 2}, {1, 1}, {2, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        SetCabaTrainingMode(c[0]);
+        EXPECT_EQ(g_CabaTrainingMode, c[1]) << c[0];
+    }
+    SetCabaTrainingMode(7);
+}
+
 TEST_F(SceneState, ThePlaceholderNeverPlays) {
     effect_element e;
     e.type = 0;
