@@ -38,6 +38,8 @@ class CHumanDraw;
 using HumanAfterImageDraw = void (*)(CHumanDraw* draw, float opacity);
 extern HumanAfterImageDraw g_HumanAfterImageDraw;
 
+class CHumanPartController;
+
 class CHumanDraw {
 public:
     // An empty draw (no parts, no registry slot) that owners and tests fill themselves.
@@ -379,11 +381,6 @@ public:
     int32_t m_patternChannel = -1;
     float m_patternSample[2][4] = {};
     int32_t m_reflectionSet = 0;  // the shader set of the reflection being drawn (0 or 1)
-    // Per-frame effect values.
-    uint16_t m_effectMark = 0xFF01;
-    float m_effectScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float m_effectOffset = 0.0f;
-    uint32_t m_effectWord = 0x80000000u;
     // ---- face blood: a draw with the capability shows the chosen pattern (0-8), any other the plain
     // pattern 9, while the switch is on
     static constexpr uint32_t kFaceBloodCapable = 0x40000;
@@ -391,6 +388,28 @@ public:
     uint32_t m_faceBloodCaps = 0;
     int32_t m_faceBloodPattern = 0;
     int32_t m_faceBloodOn = 0;
+    // ---- effect elements: overlays, face records and the per-frame values the elements set
+    // Per-frame effect values, reset by ResetEffectState. The elements change the draw only while its
+    // effect-frame bit (kFlagKeepChannelSpeeds) is set.
+    static constexpr uint32_t kEffectFlagWordReset = 0x80000000u;
+    uint16_t m_effectValue16 = 0xFF01;
+    float m_effectColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_effectFloat = 0.0f;
+    uint32_t m_effectWord = 0;
+    uint32_t m_effectFlagWord = kEffectFlagWordReset;
+    float m_effectParams[3] = {};
+    uint8_t m_modeByte = 0;
+    int16_t m_overlayOffsets[2] = {};
+    CHumanPartController* m_partController = nullptr;  // not owned
+    void SetModeByte(uint8_t mode) { m_modeByte = mode; }
+    // The 32-byte face record of the human's information, or null (no information, index 0xFFFF or
+    // outside its table).
+    const uint8_t* GetFaceRecord() const;
+    // The first part takes the overlay set into channel slot 0-19; for slots 17 and 19 the set's limit
+    // entries give the overlay offsets. 0 when there is no part or the slot is outside.
+    int32_t ApplyOverlay(int32_t slot, void* set);
+    // The first part's slot loses its overlay.
+    void ClearOverlay(int32_t slot);
 };
 
 // The human size table, by height class (the draw's height row): centimetres and three scale factors, the

@@ -17,10 +17,10 @@ void CHumanDraw::ResetEffectState() {
     m_flags |= kFlagKeepChannelSpeeds;
     SetAllEffectChannelSpeeds(-1.0f / 16.0f);
     m_flags &= ~kDrawFlagBits;
-    m_effectMark = 0xFF01;
-    for (float& s : m_effectScale) s = 1.0f;
-    m_effectOffset = 0.0f;
-    m_effectWord = 0x80000000u;
+    m_effectValue16 = 0xFF01;
+    for (float& s : m_effectColour) s = 1.0f;
+    m_effectFloat = 0.0f;
+    m_effectFlagWord = kEffectFlagWordReset;
 }
 
 void CHumanDraw::ApplyDrawFlag(int32_t n) {

@@ -8,4 +8,10 @@ void RegisterEffectPlayKinds() {
     // particles, blood, weather and lights
     RegisterEffectPlayParticle();
     RegisterEffectPlayLight();
+    // Scene state, caption, subtitles, track and human-draw kinds.
+    RegisterEffectPlaySubtitles();
+    RegisterEffectPlayHuman();
+    RegisterEffectPlayCaption();
+    RegisterEffectPlayTrack();
+    RegisterEffectPlaySceneState();
 }

@@ -863,14 +863,14 @@ TEST(HumanDrawFlags, EachDrawFlagSetsItsOwnBitOfTheFlagWord) {
         EXPECT_EQ(d.m_flags, c.bit) << c.n;
     }
     CHumanDraw d;
-    d.m_effectMark = 0;
-    d.m_effectWord = 0;
+    d.m_effectValue16 = 0;
+    d.m_effectFlagWord = 0;
     d.m_flags = 0xFFFFFFFFu;
     d.ResetEffectState();
     EXPECT_EQ(d.m_flags & CHumanDraw::kDrawFlagBits, 0u);
-    EXPECT_EQ(d.m_effectMark, 0xFF01);
-    EXPECT_EQ(d.m_effectWord, 0x80000000u);
-    EXPECT_FLOAT_EQ(d.m_effectScale[3], 1.0f);
+    EXPECT_EQ(d.m_effectValue16, 0xFF01);
+    EXPECT_EQ(d.m_effectFlagWord, 0x80000000u);
+    EXPECT_FLOAT_EQ(d.m_effectColour[3], 1.0f);
 }
 
 // ---- character resources
