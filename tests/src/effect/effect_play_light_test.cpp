@@ -178,6 +178,23 @@ TEST_F(LightElement, APointLightLivesForItsWindowAndGoesWithTheElement) {
     EXPECT_EQ(lights->lightKeys[0].active, 0u);
 }
 
+TEST_F(LightElement, AnAnimatedPointLightWithoutAnAnimationFileStillLightsUnanimated) {
+    std::vector<uint32_t> kind = PointKind(1.0f, 1u << 29);
+    const char name[] = "lamp";  // no ".anm": nothing to load
+    uint32_t word = 0;
+    std::memcpy(&word, name, 4);
+    kind[14] = __builtin_bswap32(word);  // the name at byte 60, stored as big-endian words
+    Made e(effect_cmn_element(1015, 0.0f, 20.0f, kind));
+    EXPECT_TRUE(e.Frame(1.0f));
+    const int32_t id = e.light()->LightId();
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(e.light()->AnimationId(), -1);
+    EXPECT_STREQ(lights->bankTable[id]->desc.name, "lamp");
+    EXPECT_EQ(lights->bankTable[id]->desc.animId, -1);
+    EXPECT_TRUE(e.Frame(2.0f));  // later frames update the light in place
+    EXPECT_EQ(e.light()->LightId(), id);
+}
+
 TEST_F(LightElement, PointLightsWaitForTheStageAreas) {
     mission.m_kind = 0;  // no stage action: its areas are not ready
     Made e(effect_cmn_element(1015, 0.0f, 20.0f, PointKind(1.0f)));
