@@ -174,7 +174,7 @@ void CActEffectIntroduction::Draw() {
     if ((m_state & kCaptionPictureLoaded) == 0 || m_caption == kCaptionNone) return;
     const CEffectFileManager* files = GetEffectFileManager();
     const int32_t texture = files != nullptr ? files->GetResourceId(kEffectFileCaptionRow, m_caption) : -1;
-    if (texture <= 0) return;
+    if (texture < 0) return;
     // The picture keeps its 1280 x 720 proportion inside the letterbox bars.
     const Brix::letterbox_state& bars = Brix::letterbox();
     const float barX = bars.active != 0 ? bars.last_pillar_width : 0.0f;

@@ -7,15 +7,23 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/gs_init.h"
+#include "platform/gpu/control.h"
 #include "src/action/action_event.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/string_tbl/str_tbl_text.h"
+#include "tests/engine/gs/gs_small_config.h"
 #include "tests/support/effect_element_writer.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 namespace effect_play_caption_test {
@@ -221,4 +229,72 @@ TEST_F(Caption, ElementsShowOneCaptionAtATimeAndCountThem) {
 }
 
 }  // namespace effect_play_caption_test
+}  // namespace
+
+namespace {
+namespace effect_play_caption_draw_test {
+
+class CaptionDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::gpu::control().reset();
+        get_display_info().clear();
+        get_display_info().current_mode() = {};
+        config = gs_test::small_config();
+        ASSERT_GE(vqd::gs_init(&config), 0);
+        saved = g_pActionManager;
+        g_pActionManager = &actions;
+        savedFiles = EffectFileManagerSlot();
+        EffectFileManagerSlot() = &files;
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = saved;
+        EffectFileManagerSlot() = savedFiles;
+        files.ReleaseRow(kEffectFileCaptionRow);
+        vqd::gs_shutdown();
+        plat::gpu::control().reset();
+    }
+    vqd::gs_config config;
+    CActionManager actions;
+    CActionManager* saved = nullptr;
+    CEffectFileManager files;
+    CEffectFileManager* savedFiles = nullptr;
+};
+
+TEST_F(CaptionDraw, TheNamePictureIsOneQuadAtTheCaptionsAlpha) {
+    auto* caption = dynamic_cast<CActEffectIntroduction*>(CreateAction(kCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    caption->Show(2);
+    {
+        zelk_test::recording_context recorder;
+        caption->Draw();
+        EXPECT_TRUE(recorder.draws().empty()) << "nothing before the picture is there";
+    }
+    const std::string dds = zelk_test::small_dds(5);
+    files.StoreData(kEffectFileCaptionRow, 2, dds.data(), uint32_t(dds.size()), "caption02.dds", false);
+    ASSERT_TRUE(files.IsLoaded(kEffectFileCaptionRow, 2));
+    for (int frame = 0; frame < 67; ++frame) caption->PostUpdate();  // caption time 66: alpha 0.4
+    zelk_test::recording_context recorder;
+    caption->Draw();
+    const std::vector<zelk_test::recorded_draw> draws = recorder.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].count, 4u);
+    ASSERT_EQ(draws[0].stride, 24u);
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    Vertex v[4];
+    ASSERT_EQ(draws[0].vertices.size(), sizeof v);
+    std::memcpy(v, draws[0].vertices.data(), sizeof v);
+    EXPECT_FLOAT_EQ(v[0].x, -512.0f);
+    EXPECT_FLOAT_EQ(v[0].y, -128.0f);
+    EXPECT_FLOAT_EQ(v[2].x, 512.0f);
+    EXPECT_FLOAT_EQ(v[2].u, 1.0f);
+    for (const Vertex& x : v) EXPECT_EQ(x.colour, (102u << 24) | 0xFFFFFFu);
+}
+
+}  // namespace effect_play_caption_draw_test
 }  // namespace
