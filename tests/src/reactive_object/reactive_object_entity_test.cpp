@@ -392,7 +392,9 @@ TEST_F(ReactiveEffects, AnAttackShowsForAtLeastOneFrameAndASecondAttackStartsAFr
         while (e.countdown > 0.0f && ticks < 10) {
             e.Tick();
             ++ticks;
-            if (ticks < c.shown) EXPECT_NE(e.flags & kEffectActive, 0u) << ticks;
+            if (ticks < c.shown) {
+                EXPECT_NE(e.flags & kEffectActive, 0u) << ticks;
+            }
         }
         EXPECT_EQ(ticks, c.shown) << "frames of the group-0 step until it stops";
         EXPECT_EQ(e.flags & kEffectActive, 0u);
