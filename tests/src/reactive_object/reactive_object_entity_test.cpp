@@ -20,6 +20,7 @@
 #include "src/onigokko/chase_event.h"
 #include "src/story/chapter_record.h"
 #include "src/reactive_object/reactive_static_collision.h"
+#include "src/reactive_object/reactive_object_layout.h"
 #include "engine/collision/collision_world.h"
 
 namespace {
@@ -290,8 +291,9 @@ TEST_F(ReactiveEntity, LeavingTheMeasuredWorldStartsTheFadeUnlessExempt) {
         o->PostUpdate();
         EXPECT_FLOAT_EQ(o->lifetime, c.lifetime);
     }
-    InvalidateWorldBox();
-    EXPECT_EQ(g_ReactiveWorldBounds.valid, 0);
+    g_ReactiveWorldBounds.valid = 1;
+    CFileRObjLayout layout("data/reactive_obj/none.bin", 2, 0, 0);
+    EXPECT_EQ(g_ReactiveWorldBounds.valid, 0) << "a new layout has the box measured again";
 }
 
 // ---- Effect strategies.
