@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -669,6 +670,50 @@ TEST_F(ReactiveEntity, KnockingOverTheStoryWeaponDuringItsChaseSetsTheStoryFlag)
     CScenarioState::SetNamedFlag(1407, 0);
     g_ChapterRecord = ChapterRecordStandIn{};
     std::memset(g_StoryKnockWeaponKindKey, 0, 16);
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+TEST_F(ReactiveEffects, ImpactsStayQuietUntilARealContactAndThenPlayAtMostEveryTwelveFrames) {
+    RopSpec spec;
+    ArmsParameter row = Row("WECAN", 50);
+    row.effect_ids[3] = 33;
+    spec.rows = {row};
+    Start(spec);
+    BodyMakingObject* o = Make("wecan");
+    o->drawObject = &draw;
+    ops::ActorShape* actor = GiveBody(o);
+    ops::ActorShape* other = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
+    ASSERT_NE(other, nullptr);
+    actor->Body()->support = other->Body();
+    const auto frame = [&](bool contact, uint32_t touchedId) {
+        other->Body()->user_word = touchedId;
+        actor->state = (actor->state & ~3u) | (contact ? robj_actor::kContactAny | robj_actor::kContactBody : 0u);
+        o->Update();
+        o->PostUpdate();
+    };
+    const auto played = [&] { return std::count(ptc->m_played.begin(), ptc->m_played.end(), 33u); };
+    frame(true, 0x37000001u);  // another reactive object
+    frame(false, 0);
+    EXPECT_NE(o->flags2 & kObj2Quiet, 0u);
+    frame(true, 0x21000001u);  // something else: the quiet start ends
+    EXPECT_EQ(o->flags2 & kObj2Quiet, 0u);
+    EXPECT_EQ(played(), 0);
+    frame(false, 0);
+    frame(true, 0x21000001u);
+    EXPECT_EQ(played(), 1);
+    for (int i = 0; i < 10; ++i) frame(false, 0);
+    frame(true, 0x21000001u);
+    EXPECT_EQ(played(), 1) << "still cooling down";
+    frame(false, 0);
+    frame(true, 0x21000001u);
+    EXPECT_EQ(played(), 2);
+    actor->Body()->support = nullptr;
+    ops::DestroyActorShape(other);
 }
 
 }  // namespace robj_entity_test
