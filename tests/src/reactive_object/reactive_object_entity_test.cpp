@@ -23,6 +23,8 @@
 #include "src/reactive_object/reactive_static_collision.h"
 #include "src/reactive_object/reactive_object_layout.h"
 #include "engine/collision/collision_world.h"
+#include "engine/model/model_instance.h"
+#include "src/mesh.h"
 
 namespace {
 namespace robj_entity_test {
@@ -714,6 +716,52 @@ TEST_F(ReactiveEffects, ImpactsStayQuietUntilARealContactAndThenPlayAtMostEveryT
     EXPECT_EQ(played(), 2);
     actor->Body()->support = nullptr;
     ops::DestroyActorShape(other);
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+TEST_F(ReactiveEntity, AFixedObjectWithoutVolumesStandsAsItsModelsBoxALowClassCutTo077) {
+    RopSpec spec;
+    ArmsParameter low = rop_row("RESTOOL", 0);
+    low.object_class = 4;
+    ArmsParameter plain = rop_row("RECRATE", 0);
+    plain.object_class = 1;
+    spec.rows = {low, plain};
+    spec.models = {robj_test::NamedModel("box")};
+    Start(spec, false, {"box"});
+    MissionAttributeStandIn = 0;
+    ct::reset_world(0);
+    struct Case {
+        const char* kind;
+        float half, centre;
+    };
+    // A model box 1.2 high standing on the ground (centre 0.6).
+    const Case cases[] = {{"restool", 0.385f, 0.385f}, {"recrate", 0.6f, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        BodyMakingObject* o = Make(c.kind);
+        Settle();
+        CMesh* mesh = GetReactiveObjectMesh(o->kind);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_NE(mesh->model, nullptr);
+        const float sphere[4] = {0, 0.6f, 0, 0.8f}, half[4] = {0.3f, 0.6f, 0.3f, 0};
+        std::memcpy(mesh->model->bounds[0], sphere, sizeof sphere);
+        std::memcpy(mesh->model->bounds[1], half, sizeof half);
+        o->drawObject = &draw;
+        o->AddStaticCollision();
+        ASSERT_EQ(o->collision_parts.size(), 1u);
+        EXPECT_NEAR(o->collision_parts[0]->box.half.y, c.half, 1e-6f);
+        EXPECT_NEAR(o->collision_parts[0]->box.centre.y, c.centre, 1e-6f) << "the bottom stays on the ground";
+        EXPECT_NE(std::find(arms->fixedObjects.begin(), arms->fixedObjects.end(), o), arms->fixedObjects.end());
+        o->RemoveStaticCollision();
+        EXPECT_EQ(std::find(arms->fixedObjects.begin(), arms->fixedObjects.end(), o), arms->fixedObjects.end());
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    ct::reset_world(0);
 }
 
 }  // namespace robj_entity_test
