@@ -2,6 +2,7 @@
 // mask, the contact it reports after the step, its velocity a frame, its placement and its spin.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "src/vosk_physics/actor_shape.h"
@@ -31,11 +32,35 @@ inline void ToGroup(ops::ActorShape* a, uint32_t group, bool withCharacterBits) 
 }
 
 inline ct::vec4 Vec(const float v[4]) { return ct::vec4{v[0], v[1], v[2], v[3]}; }
+// v (three floats) rotated by quaternion q (x, y, z, w).
+inline void RotateByQuat(const float q[4], const float v[3], float out[3]) {
+    const ct::vec4 r = ops::quat_rotate(ct::vec4{q[0], q[1], q[2], q[3]}, ct::vec4{v[0], v[1], v[2], 0.0f});
+    out[0] = r.x, out[1] = r.y, out[2] = r.z;
+}
 inline void Store(const ct::vec4& v, float out[4]) {
     out[0] = v.x;
     out[1] = v.y;
     out[2] = v.z;
     out[3] = v.w;
+}
+
+// The quaternion of the rotation part of a column-major matrix whose axes have unit length.
+inline void QuatOfMatrix(const float m[16], float q[4]) {
+    const float m00 = m[0], m11 = m[5], m22 = m[10];
+    const float trace = m00 + m11 + m22;
+    if (trace > 0.0f) {
+        const float s = std::sqrt(trace + 1.0f) * 2.0f;
+        q[3] = 0.25f * s, q[0] = (m[6] - m[9]) / s, q[1] = (m[8] - m[2]) / s, q[2] = (m[1] - m[4]) / s;
+    } else if (m00 > m11 && m00 > m22) {
+        const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
+        q[3] = (m[6] - m[9]) / s, q[0] = 0.25f * s, q[1] = (m[4] + m[1]) / s, q[2] = (m[8] + m[2]) / s;
+    } else if (m11 > m22) {
+        const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
+        q[3] = (m[8] - m[2]) / s, q[0] = (m[4] + m[1]) / s, q[1] = 0.25f * s, q[2] = (m[9] + m[6]) / s;
+    } else {
+        const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
+        q[3] = (m[1] - m[4]) / s, q[0] = (m[8] + m[2]) / s, q[1] = (m[9] + m[6]) / s, q[2] = 0.25f * s;
+    }
 }
 
 }  // namespace robj_actor

@@ -10,24 +10,11 @@
 #include "src/action/action_manager.h"
 #include "src/mesh.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/reactive_actor.h"
 #include "src/reactive_object/reactive_object_manager.h"
 
 namespace reactive_effects {
 
-namespace {
-namespace robj_effects {
-
-// v rotated by quaternion q (x, y, z, w).
-void RotateByQuat(const float q[4], const float v[3], float out[3]) {
-    const float t[3] = {2.0f * (q[1] * v[2] - q[2] * v[1]), 2.0f * (q[2] * v[0] - q[0] * v[2]),
-                        2.0f * (q[0] * v[1] - q[1] * v[0])};
-    out[0] = v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]);
-    out[1] = v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]);
-    out[2] = v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0]);
-}
-
-}  // namespace robj_effects
-}  // namespace
 
 genericEffectBase::genericEffectBase(int32_t effectId, int32_t colourWord) : effect_id(effectId), colour(colourWord) {}
 
@@ -59,7 +46,7 @@ void genericEffectBase::BuildMatrix(const float world[16], float out[16]) const 
         } else {
             // The effect's own rotation applied before the object's: row c of R(rotation) x M.
             float unit[3] = {c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f}, local[3];
-            robj_effects::RotateByQuat(rotation, unit, local);
+            robj_actor::RotateByQuat(rotation, unit, local);
             for (int r = 0; r < 3; ++r)
                 out[4 * c + r] = local[0] * world[r] + local[1] * world[4 + r] + local[2] * world[8 + r];
         }

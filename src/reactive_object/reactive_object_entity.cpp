@@ -46,20 +46,12 @@ float F32(const uint8_t* p) {
     return f;
 }
 
-// v rotated by quaternion q (x, y, z, w).
-void Rotate(const float q[4], const float v[3], float out[3]) {
-    const float t[3] = {2.0f * (q[1] * v[2] - q[2] * v[1]), 2.0f * (q[2] * v[0] - q[0] * v[2]),
-                        2.0f * (q[0] * v[1] - q[1] * v[0])};
-    out[0] = v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]);
-    out[1] = v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]);
-    out[2] = v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0]);
-}
 
 // A column-major matrix (translation in 12-14) from a rotation and a translation.
 void MatrixOf(const float q[4], const float t[3], float m[16]) {
     for (int c = 0; c < 3; ++c) {
         const float unit[3] = {c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f};
-        Rotate(q, unit, m + 4 * c);
+        robj_actor::RotateByQuat(q, unit, m + 4 * c);
         m[4 * c + 3] = 0.0f;
     }
     m[12] = t[0], m[13] = t[1], m[14] = t[2], m[15] = 1.0f;
@@ -78,24 +70,6 @@ void Multiply(const float a[16], const float b[16], float out[16]) {
         }
 }
 
-// The quaternion of the rotation part of a column-major matrix whose axes have unit length.
-void QuatOf(const float m[16], float q[4]) {
-    const float m00 = m[0], m11 = m[5], m22 = m[10];
-    const float trace = m00 + m11 + m22;
-    if (trace > 0.0f) {
-        const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q[3] = 0.25f * s, q[0] = (m[6] - m[9]) / s, q[1] = (m[8] - m[2]) / s, q[2] = (m[1] - m[4]) / s;
-    } else if (m00 > m11 && m00 > m22) {
-        const float s = std::sqrt(1.0f + m00 - m11 - m22) * 2.0f;
-        q[3] = (m[6] - m[9]) / s, q[0] = 0.25f * s, q[1] = (m[4] + m[1]) / s, q[2] = (m[8] + m[2]) / s;
-    } else if (m11 > m22) {
-        const float s = std::sqrt(1.0f + m11 - m00 - m22) * 2.0f;
-        q[3] = (m[8] - m[2]) / s, q[0] = (m[4] + m[1]) / s, q[1] = 0.25f * s, q[2] = (m[9] + m[6]) / s;
-    } else {
-        const float s = std::sqrt(1.0f + m22 - m00 - m11) * 2.0f;
-        q[3] = (m[1] - m[4]) / s, q[0] = (m[8] + m[2]) / s, q[1] = (m[9] + m[6]) / s, q[2] = 0.25f * s;
-    }
-}
 
 // The kind's weapon-collision records as the attachment queries read them: the loader's index, or the
 // inline image walked by its record sizes (checked when the parameter file was read).
@@ -539,7 +513,7 @@ EntityVec4 PointOf(reactive_object* o, int32_t i, bool previous) {
             return c;
         }
         float local[3];
-        Rotate(o->prev_rotation, o->centre_offset, local);
+        robj_actor::RotateByQuat(o->prev_rotation, o->centre_offset, local);
         return {o->prev_position.x + local[0], o->prev_position.y + local[1], o->prev_position.z + local[2], o->bounds.w};
     }
     float m[16];
@@ -582,7 +556,7 @@ float* reactive_object::GetVolume(int32_t i, float* buffer) {
     buffer[0] = world[12], buffer[1] = world[13], buffer[2] = world[14];
     buffer[3] = std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]);
     buffer[4] = size[0], buffer[5] = size[1], buffer[6] = size[2], buffer[7] = 0.0f;
-    robj_entity::QuatOf(world, buffer + 8);
+    robj_actor::QuatOfMatrix(world, buffer + 8);
     return buffer;
 }
 

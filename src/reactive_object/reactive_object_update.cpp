@@ -88,34 +88,14 @@ void AimedRotation(const float v[4], float q[4]) {
     float pitch = std::atan2(std::sqrt(v[0] * v[0] + v[2] * v[2]), v[1]);
     if (std::fabs(v[1]) > kStraightUp) yaw = pitch = 0.0f;
     const float sy = std::sin(yaw), cy = std::cos(yaw), sp = std::sin(pitch), cp = std::cos(pitch);
-    // Rows X, Y, Z of the rotation matrix (row vectors: a local axis maps to its row).
-    const float m[3][3] = {{cy, 0.0f, -sy}, {sy * sp, cp, cy * sp}, {sy * cp, -sp, cy * cp}};
-    const float trace = m[0][0] + m[1][1] + m[2][2];
-    if (trace > 0.0f) {
-        const float s = std::sqrt(trace + 1.0f) * 2.0f;
-        q[3] = 0.25f * s, q[0] = (m[1][2] - m[2][1]) / s, q[1] = (m[2][0] - m[0][2]) / s, q[2] = (m[0][1] - m[1][0]) / s;
-    } else if (m[0][0] > m[1][1] && m[0][0] > m[2][2]) {
-        const float s = std::sqrt(1.0f + m[0][0] - m[1][1] - m[2][2]) * 2.0f;
-        q[3] = (m[1][2] - m[2][1]) / s, q[0] = 0.25f * s, q[1] = (m[1][0] + m[0][1]) / s, q[2] = (m[2][0] + m[0][2]) / s;
-    } else if (m[1][1] > m[2][2]) {
-        const float s = std::sqrt(1.0f + m[1][1] - m[0][0] - m[2][2]) * 2.0f;
-        q[3] = (m[2][0] - m[0][2]) / s, q[0] = (m[1][0] + m[0][1]) / s, q[1] = 0.25f * s, q[2] = (m[2][1] + m[1][2]) / s;
-    } else {
-        const float s = std::sqrt(1.0f + m[2][2] - m[0][0] - m[1][1]) * 2.0f;
-        q[3] = (m[0][1] - m[1][0]) / s, q[0] = (m[2][0] + m[0][2]) / s, q[1] = (m[2][1] + m[1][2]) / s, q[2] = 0.25f * s;
-    }
+    // The images of the local axes X, Y, Z as the columns of a column-major matrix.
+    const float m[16] = {cy, 0.0f, -sy, 0.0f, sy * sp, cp, cy * sp, 0.0f, sy * cp, -sp, cy * cp, 0.0f, 0, 0, 0, 1};
+    robj_actor::QuatOfMatrix(m, q);
     const float n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     if (n > 0.0f)
         for (int i = 0; i < 4; ++i) q[i] /= n;
 }
 
-void RotateByQuat(const float q[4], const float v[3], float out[3]) {
-    const float t[3] = {2.0f * (q[1] * v[2] - q[2] * v[1]), 2.0f * (q[2] * v[0] - q[0] * v[2]),
-                        2.0f * (q[0] * v[1] - q[1] * v[0])};
-    out[0] = v[0] + q[3] * t[0] + (q[1] * t[2] - q[2] * t[1]);
-    out[1] = v[1] + q[3] * t[1] + (q[2] * t[0] - q[0] * t[2]);
-    out[2] = v[2] + q[3] * t[2] + (q[0] * t[1] - q[1] * t[0]);
-}
 
 }  // namespace robj_update
 }  // namespace
@@ -197,9 +177,9 @@ float reactive_object::FlatHalfHeight() {
     const float* h = drawObject->halfExtents;
     float x[3], y[3], z[3];
     const float ux[3] = {1, 0, 0}, uy[3] = {0, 1, 0}, uz[3] = {0, 0, 1};
-    robj_update::RotateByQuat(rotation, ux, x);
-    robj_update::RotateByQuat(rotation, uy, y);
-    robj_update::RotateByQuat(rotation, uz, z);
+    robj_actor::RotateByQuat(rotation, ux, x);
+    robj_actor::RotateByQuat(rotation, uy, y);
+    robj_actor::RotateByQuat(rotation, uz, z);
     return std::fabs(x[1]) * h[0] + std::fabs(y[1]) * h[1] + std::fabs(z[1]) * h[2];
 }
 
@@ -217,7 +197,7 @@ void reactive_object::PostUpdate() {
             }
             const ct::vec4 at = actor->GetPosition();
             float off[3];
-            robj_update::RotateByQuat(rotation, centre_offset, off);
+            robj_actor::RotateByQuat(rotation, centre_offset, off);
             SetPosition(EntityVec4{at.x - off[0], at.y - off[1], at.z - off[2], 0.0f});
             if (!(flags & kObjNoWorldFade) && g_ReactiveWorldBounds.valid) {
                 EntityVec4 p;
@@ -314,7 +294,7 @@ void reactive_object::StoryKnockCheck() {
     // Knocked over: the object's up axis leans more than 60 degrees from upright.
     const float up[3] = {0, 1, 0};
     float turned[3];
-    robj_update::RotateByQuat(draw_rotation, up, turned);
+    robj_actor::RotateByQuat(draw_rotation, up, turned);
     if (turned[1] < 0.5f) CScenarioState::SetNamedFlag(robj_update::kStoryKnockedFlag, 1);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -20,7 +21,10 @@
 #include "src/onigokko/chase_event.h"
 #include "src/story/chapter_record.h"
 #include "src/reactive_object/reactive_static_collision.h"
+#include "src/reactive_object/reactive_object_layout.h"
 #include "engine/collision/collision_world.h"
+#include "engine/model/model_instance.h"
+#include "src/mesh.h"
 
 namespace {
 namespace robj_entity_test {
@@ -290,8 +294,9 @@ TEST_F(ReactiveEntity, LeavingTheMeasuredWorldStartsTheFadeUnlessExempt) {
         o->PostUpdate();
         EXPECT_FLOAT_EQ(o->lifetime, c.lifetime);
     }
-    InvalidateWorldBox();
-    EXPECT_EQ(g_ReactiveWorldBounds.valid, 0);
+    g_ReactiveWorldBounds.valid = 1;
+    CFileRObjLayout layout("data/reactive_obj/none.bin", 2, 0, 0);
+    EXPECT_EQ(g_ReactiveWorldBounds.valid, 0) << "a new layout has the box measured again";
 }
 
 // ---- Effect strategies.
@@ -392,7 +397,9 @@ TEST_F(ReactiveEffects, AnAttackShowsForAtLeastOneFrameAndASecondAttackStartsAFr
         while (e.countdown > 0.0f && ticks < 10) {
             e.Tick();
             ++ticks;
-            if (ticks < c.shown) EXPECT_NE(e.flags & kEffectActive, 0u) << ticks;
+            if (ticks < c.shown) {
+                EXPECT_NE(e.flags & kEffectActive, 0u) << ticks;
+            }
         }
         EXPECT_EQ(ticks, c.shown) << "frames of the group-0 step until it stops";
         EXPECT_EQ(e.flags & kEffectActive, 0u);
@@ -665,6 +672,96 @@ TEST_F(ReactiveEntity, KnockingOverTheStoryWeaponDuringItsChaseSetsTheStoryFlag)
     CScenarioState::SetNamedFlag(1407, 0);
     g_ChapterRecord = ChapterRecordStandIn{};
     std::memset(g_StoryKnockWeaponKindKey, 0, 16);
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+TEST_F(ReactiveEffects, ImpactsStayQuietUntilARealContactAndThenPlayAtMostEveryTwelveFrames) {
+    RopSpec spec;
+    ArmsParameter row = Row("WECAN", 50);
+    row.effect_ids[3] = 33;
+    spec.rows = {row};
+    Start(spec);
+    BodyMakingObject* o = Make("wecan");
+    o->drawObject = &draw;
+    ops::ActorShape* actor = GiveBody(o);
+    ops::ActorShape* other = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
+    ASSERT_NE(other, nullptr);
+    actor->Body()->support = other->Body();
+    const auto frame = [&](bool contact, uint32_t touchedId) {
+        other->Body()->user_word = touchedId;
+        actor->state = (actor->state & ~3u) | (contact ? robj_actor::kContactAny | robj_actor::kContactBody : 0u);
+        o->Update();
+        o->PostUpdate();
+    };
+    const auto played = [&] { return std::count(ptc->m_played.begin(), ptc->m_played.end(), 33u); };
+    frame(true, 0x37000001u);  // another reactive object
+    frame(false, 0);
+    EXPECT_NE(o->flags2 & kObj2Quiet, 0u);
+    frame(true, 0x21000001u);  // something else: the quiet start ends
+    EXPECT_EQ(o->flags2 & kObj2Quiet, 0u);
+    EXPECT_EQ(played(), 0);
+    frame(false, 0);
+    frame(true, 0x21000001u);
+    EXPECT_EQ(played(), 1);
+    for (int i = 0; i < 10; ++i) frame(false, 0);
+    frame(true, 0x21000001u);
+    EXPECT_EQ(played(), 1) << "still cooling down";
+    frame(false, 0);
+    frame(true, 0x21000001u);
+    EXPECT_EQ(played(), 2);
+    actor->Body()->support = nullptr;
+    ops::DestroyActorShape(other);
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+TEST_F(ReactiveEntity, AFixedObjectWithoutVolumesStandsAsItsModelsBoxALowClassCutTo077) {
+    RopSpec spec;
+    ArmsParameter low = rop_row("RESTOOL", 0);
+    low.object_class = 4;
+    ArmsParameter plain = rop_row("RECRATE", 0);
+    plain.object_class = 1;
+    spec.rows = {low, plain};
+    spec.models = {robj_test::NamedModel("box")};
+    Start(spec, false, {"box"});
+    MissionAttributeStandIn = 0;
+    ct::reset_world(0);
+    struct Case {
+        const char* kind;
+        float half, centre;
+    };
+    // A model box 1.2 high standing on the ground (centre 0.6).
+    const Case cases[] = {{"restool", 0.385f, 0.385f}, {"recrate", 0.6f, 0.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        BodyMakingObject* o = Make(c.kind);
+        Settle();
+        CMesh* mesh = GetReactiveObjectMesh(o->kind);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_NE(mesh->model, nullptr);
+        const float sphere[4] = {0, 0.6f, 0, 0.8f}, half[4] = {0.3f, 0.6f, 0.3f, 0};
+        std::memcpy(mesh->model->bounds[0], sphere, sizeof sphere);
+        std::memcpy(mesh->model->bounds[1], half, sizeof half);
+        o->drawObject = &draw;
+        o->AddStaticCollision();
+        ASSERT_EQ(o->collision_parts.size(), 1u);
+        EXPECT_NEAR(o->collision_parts[0]->box.half.y, c.half, 1e-6f);
+        EXPECT_NEAR(o->collision_parts[0]->box.centre.y, c.centre, 1e-6f) << "the bottom stays on the ground";
+        EXPECT_NE(std::find(arms->fixedObjects.begin(), arms->fixedObjects.end(), o), arms->fixedObjects.end());
+        o->RemoveStaticCollision();
+        EXPECT_EQ(std::find(arms->fixedObjects.begin(), arms->fixedObjects.end(), o), arms->fixedObjects.end());
+    }
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+    ct::reset_world(0);
 }
 
 }  // namespace robj_entity_test
