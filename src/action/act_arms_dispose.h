@@ -4,6 +4,7 @@
 // pick-up candidates and removes objects that asked for disposal.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -174,6 +175,16 @@ public:
     uint32_t changedWorldObjects = 0;
     int32_t arrowDrawnThisFrame = 0;
     int32_t guideArrows = 0;
+
+    // The objects fixed in place by static-collision parts of their own (not by a collision-set instance).
+    void AddFixedObject(reactive_object* object) {
+        if (object != nullptr && std::find(fixedObjects.begin(), fixedObjects.end(), object) == fixedObjects.end())
+            fixedObjects.push_back(object);
+    }
+    void RemoveFixedObject(reactive_object* object) {
+        fixedObjects.erase(std::remove(fixedObjects.begin(), fixedObjects.end(), object), fixedObjects.end());
+    }
+    std::vector<reactive_object*> fixedObjects;
 
 private:
     struct RemainsNode {

@@ -11,6 +11,14 @@
 #include "src/reactive_object/arms_slots.h"
 
 class Wall;
+class CMesh;
+class geomRigidMesh;
+namespace vqd {
+struct cgs_model;
+}
+namespace ops {
+class ActorShape;
+}
 struct StaticCollisionPart;
 struct ArmsParameter;
 class CFileRObjLayout;
@@ -425,6 +433,62 @@ public:
     void AddStaticCollision();
     void RemoveStaticCollision();
     std::vector<StaticCollisionPart*> collision_parts;  // while fixed in place by volumes
+
+    // ---- Render record, node palettes and body (reactive_object_render.cpp, reactive_body.cpp).
+    // What the object needs to be seen and to move, built once its kind's files are loaded: the render
+    // record (the entity's first geometry) with its draw node, two node palettes with the actor slots and
+    // the attachment node map in one block, and the physics body in actor slot 0.
+    virtual void CreateRender(CMesh* resource);
+    virtual void CreatePalettes(CMesh* resource);
+    virtual void CreateBody(CMesh* resource);
+    // The same from the model; a material animation of animationFrames frames starts at a random time.
+    void CreateRenderFromModel(vqd::cgs_model* model, uint32_t animationFrames = 0);
+    virtual void CreatePalettesFromModel(vqd::cgs_model* model);
+    virtual void CreateBodyFromModel(vqd::cgs_model* model);
+    // The render record (null until CreateRender ran) and the model it draws.
+    geomRigidMesh* RenderRecord() const;
+    // Moves the object (the previous position kept) and its render record.
+    void SetPosition(const EntityVec4& position, int64_t arg1 = 0, int64_t arg2 = 0) override;
+    void SetRotation(const float q[4]);
+    // Hands the pose to the render record (palettes flipped), the partner and the effects; with
+    // updateGround the shadow's ground ray is collected and issued again.
+    virtual void SyncPose(int32_t updateGround);
+    void PlaceEffects();
+    // Sends each of the object's effect strategies the matrix it follows (its world pose).
+    virtual void PlaceEffectStrategies(const float* matrix);
+    void UpdateGroundRay();
+    // The layout's visibility records: object byte, value and box, then the shadow's byte, value and box.
+    void SetLayoutVisibility(void* const slots[6]);
+    void ClearLayoutVisibility();
+    void UpdateLayoutVisibility();
+    // The render alpha; below 1/32 the object is not drawn this frame.
+    void SetAlpha(float alpha);
+    // Destroys every actor and frees the palette block (the release of attachments runs it).
+    void ReleaseBodies();
+    // The main actor (actor slot 0), or null.
+    ops::ActorShape* MainActor() const { return body_block.bodies != nullptr ? body_block.bodies[0] : nullptr; }
+    // The model's bounding box as a static-collision part, for a fixed object without volume records (a
+    // class-4 object is cut to 0.77 high), and the arms-dispose action's list of fixed objects.
+    void AddModelBoxStaticCollision();
+    // The palette block: two palettes of body_count matrices, the actors, the attachment node map.
+    struct BodyBlock {
+        void* memory = nullptr;
+        float (*palettes[2])[16] = {nullptr, nullptr};
+        ops::ActorShape** bodies = nullptr;
+        int32_t* attach_nodes = nullptr;
+        uint32_t attach_count = 0;
+        EntityVec4* piece_offsets = nullptr;  // fragments: per node, its body's centre to the node origin
+        uint32_t count = 0;                    // actor slots
+        ~BodyBlock();
+        void Free();
+    };
+    BodyBlock body_block;
+    int32_t body_count = 0;
+    int32_t palette_index = 0;
+    float draw_rotation[4] = {0, 0, 0, 1};
+    reactive_object* partner = nullptr;  // follows this object's pose
+    void* layout_visibility[6] = {};
+    float effect_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // where the effects were placed
 };
 
 // The reactive-object manager's counters of broken objects; objects whose flag 0x10 is set are counted.

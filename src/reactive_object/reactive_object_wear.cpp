@@ -68,7 +68,7 @@ void reactive_object::ReleaseAttachments() {
     track_handle = -2;
     // The collision-set instance and the parts go once; the handle is cleared with them.
     RemoveStaticCollision();
-    mainActor = nullptr;
+    ReleaseBodies();
     ReleaseBreakKinds();
     Entity::ReleaseAttachments();
 }

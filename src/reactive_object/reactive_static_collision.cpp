@@ -8,6 +8,7 @@
 #include "engine/collision/primitive_pool.h"
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/file/file_kelth_coli.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
@@ -235,7 +236,7 @@ void reactive_object::AddStaticCollision() {
         return;
     }
     const int32_t volumes = GetVolumeCount();
-    if (volumes <= 0) return;  // the model's own box waits on the object's render record
+    if (volumes <= 0) AddModelBoxStaticCollision();
     const int32_t useAlt = RowFlagA(robj_static::kRowAAltClass) ? 1 : 0;
     const int32_t allowTall = param != nullptr && param->object_class != robj_static::kLowClass ? 1 : 0;
     for (int32_t i = 0; i < volumes; ++i) {
@@ -246,6 +247,8 @@ void reactive_object::AddStaticCollision() {
                                  ct::vec4{v[0], v[1], v[2], 0.0f}, useAlt, allowTall);
         collision_parts.push_back(part);
     }
+    if (!collision_parts.empty())
+        if (CActArmsDispose* dispose = GetArmsDispose()) dispose->AddFixedObject(this);
 }
 
 void reactive_object::RemoveStaticCollision() {
@@ -261,4 +264,5 @@ void reactive_object::RemoveStaticCollision() {
         delete part;
     }
     collision_parts.clear();
+    if (CActArmsDispose* dispose = GetArmsDispose()) dispose->RemoveFixedObject(this);
 }
