@@ -1,0 +1,446 @@
+#include "src/reactive_object/reactive_object_render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/collision/collision_world.h"
+#include "engine/collision/world_queries.h"
+#include "engine/gs/name_table.h"
+#include "engine/model/model_instance.h"
+#include "src/entity/geom_rigid_mesh.h"
+#include "src/entity/model_meshes.h"
+#include "src/entity/render_umbrella.h"
+#include "src/light_manager/light_manager.h"
+#include "src/fighter/name_key.h"
+#include "src/reactive_object/fragment_object.h"
+#include "src/reactive_object/reactive_body.h"
+#include "src/reactive_object/reactive_static_collision.h"
+#include "src/scene/scene_pass.h"
+#include "src/vosk_physics/actor_shape.h"
+#include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/src/reactive_object/robj_test_model.h"
+#include "tests/support/actor_shape_desc_writer.h"
+#include "tests/support/rbb_writer.h"
+#include "tests/support/wcs_writer.h"
+
+namespace {
+namespace robj_render_test {
+
+using robj_test::TestModel;
+using zelk_test::rop_row;
+using zelk_test::RopSpec;
+
+TEST(ReactivePassMask, DropsThePassesTheModelAndRowHaveNoUseFor) {
+    struct Case {
+        uint32_t attributes, flagsA, mask;
+    };
+    const Case cases[] = {
+        {0, 1u << 26, 4130},                          // 13374 - 1040 - 8192 - 12
+        {0x1 | 0x100, 0, 13374},
+        {0x10, 0, 13374 - 8192},
+        {0x8000, 0, 13374 - 1040},
+        {0x11 | 0xFF00, 1u << 26, 13374 - 12},
+        {0x2, 0x2000000, 13374 - 1040 - 8192},  // neither a lit bit nor a sorted one; bit 25 is not bit 26
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReactivePassMask(c.attributes, c.flagsA), c.mask) << c.attributes;
+}
+
+class ReactiveRender : public robj_test::World {
+protected:
+    void SetUp() override {
+        World::SetUp();
+        ct::reset_world(0);
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+    }
+    void TearDown() override {
+        objects.clear();
+        World::TearDown();
+        ct::reset_world(0);
+    }
+    // Starts the layer with rows named in order, every row on model 0 with the given inline blocks.
+    void StartRows(std::vector<ArmsParameter> rows, std::vector<uint8_t> collision = {},
+                   std::vector<uint8_t> rigidBody = {}, bool big = false) {
+        RopSpec spec;
+        spec.rows = std::move(rows);
+        zelk_test::RopModel m = robj_test::NamedModel("thing");
+        m.collision = std::move(collision);
+        m.rigid_body = std::move(rigidBody);
+        spec.models = {m};
+        Start(spec, big, {"thing"});
+    }
+    reactive_object* Spawn(const char* name, int32_t fragment = 0) {
+        const std::vector<uint8_t> key = KindKey(name);
+        const float rotation[4] = {0, 0, 0, 1};
+        uint32_t id = arms->DrawFreshId();
+        reactive_object* o = arms->SpawnObject(key.data(), &id, EntityVec4{1, 2, 3, 0}, rotation, 1, 0, 0, fragment);
+        return o;
+    }
+    std::vector<std::unique_ptr<TestModel>> objects;
+    TestModel* Model(std::vector<std::string> names) {
+        objects.push_back(std::make_unique<TestModel>(std::move(names)));
+        return objects.back().get();
+    }
+};
+
+TEST_F(ReactiveRender, TheRenderRecordIsTheFirstGeometryWithARegisteredDrawNode) {
+    ArmsParameter chair = rop_row("CHAIR", 0);
+    chair.flags_a = 1u << 26;
+    ArmsParameter umbrella = rop_row("UMBRELLA", 0);
+    umbrella.object_class = 12;
+    StartRows({chair, umbrella});
+    TestModel* model = Model({"root", "leg"});
+    model->model.bounds[0][0] = 0.25f;
+    model->model.bounds[0][1] = 0.5f;
+    model->model.bounds[1][1] = 0.05f;  // flat
+
+    reactive_object* o = Spawn("chair");
+    ASSERT_NE(o, nullptr);
+    o->flags |= 1u << 13;    // lit by the characters' light set
+    o->flags2 |= 1u << 6;    // fading in
+    o->CreateRenderFromModel(&model->model);
+    geomRigidMesh* g = o->RenderRecord();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(o->body_count, 2);
+    EXPECT_EQ(o->referenceOffset[0], 0.25f);
+    EXPECT_EQ(o->referenceOffset[1], 0.5f);
+    EXPECT_NE(o->flags2 & (1u << 2), 0u) << "a model under 0.06 half height is flat";
+    EXPECT_EQ(g->m_lightBank, 0u);
+    EXPECT_EQ(g->m_maxOpacity, 0.0f);
+    EXPECT_EQ(g->m_castsShadow, 0) << "flags_a bit 26 casts no shadow";
+    EntityVec4 at;
+    g->GetPosition(&at);
+    EXPECT_EQ(at.x, 1.0f);
+    EXPECT_EQ(at.z, 3.0f);
+    EXPECT_EQ(g->m_groundPoint.y, 2.0f);
+    EXPECT_EQ(g->m_groundPoint.w, 0.0f);
+    ASSERT_NE(o->Renderers().first(), nullptr);
+    auto* r = dynamic_cast<renderMesh*>(o->Renderers().first()->element);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->IsRegistered());
+    EXPECT_EQ(r->GetPassMask(), 4130u);
+    EXPECT_EQ(r->GetGeometry(), g);
+    o->CreateRenderFromModel(&model->model);
+    EXPECT_EQ(o->Geometries().first()->next, nullptr) << "a second call makes no second record";
+
+    reactive_object* u = Spawn("umbrella");
+    ASSERT_NE(u, nullptr);
+    u->CreateRenderFromModel(&model->model);
+    ASSERT_NE(u->Renderers().first(), nullptr);
+    EXPECT_NE(dynamic_cast<renderUmbrella*>(u->Renderers().first()->element), nullptr);
+    EXPECT_NE(GetUmbrellaManager(), nullptr);
+}
+
+TEST_F(ReactiveRender, EachScenePassDrawsTheRecordsRoutineWithTheCurrentPalette) {
+    StartRows({rop_row("BAT", 0)});
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("bat");
+    ASSERT_NE(o, nullptr);
+    o->CreateRenderFromModel(&model->model);
+    o->CreatePalettesFromModel(&model->model);
+    o->SyncPose(0);
+    geomRigidMesh* g = o->RenderRecord();
+    ASSERT_NE(g, nullptr);
+    uint8_t seen = 1;
+    float depth = -5.0f;
+    g->m_externalVisible = &seen;
+    g->m_externalDepth = &depth;
+    g->IsVisible(0);
+    auto* r = static_cast<renderMesh*>(o->Renderers().first()->element);
+    struct Case {
+        int32_t pass;
+        bool draws;
+    };
+    const Case cases[] = {{2, true}, {4, true}, {5, true}, {10, true}, {12, true}, {13, true}, {0, false}, {7, false}, {18, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pass);
+        const uint32_t before = RigidModelDrawCount();
+        SceneCameras.currentPass = c.pass;
+        r->DrawBody();
+        EXPECT_EQ(RigidModelDrawCount() > before, c.draws);
+        if (c.draws) {
+            EXPECT_EQ(LastRigidModelDraw().model, &model->model);
+            EXPECT_EQ(LastRigidModelDraw().palette, g->CurrentMatrices());
+        }
+    }
+    SceneCameras.currentPass = -1;
+    EXPECT_EQ(g->Palette(), o->body_block.palettes[o->palette_index]) << "the record reads the object's palette";
+}
+
+TEST_F(ReactiveRender, PoseHandOverFlipsThePalettesAndCarriesThePartner) {
+    StartRows({rop_row("BOX", 0)});
+    TestModel* model = Model({"root"});
+    reactive_object* a = Spawn("box");
+    reactive_object* b = Spawn("box");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (reactive_object* o : {a, b}) {
+        o->CreateRenderFromModel(&model->model);
+        o->CreatePalettesFromModel(&model->model);
+    }
+    a->partner = b;
+    const float turn[4] = {0, 0.70710678f, 0, 0.70710678f};
+    a->SetRotation(turn);
+    a->SetPosition(EntityVec4{5, 0, -1, 0});
+    EXPECT_EQ(a->prev_position.x, 1.0f);
+    EXPECT_EQ(a->draw_rotation[1], turn[1]);
+    const int32_t start = a->palette_index;
+    a->SyncPose(0);
+    EXPECT_EQ(a->palette_index, start ^ 1);
+    a->SyncPose(0);
+    EXPECT_EQ(a->palette_index, start) << "two hand-overs in a frame flip twice";
+    EXPECT_EQ(a->RenderRecord()->Palette(), a->body_block.palettes[start]);
+    // The palette holds the node's world matrix: the object's turn and position.
+    const float* m = a->body_block.palettes[start][0];
+    EXPECT_NEAR(m[12], 5.0f, 1e-5f);
+    EXPECT_NEAR(m[14], -1.0f, 1e-5f);
+    EXPECT_NEAR(m[2], -1.0f, 1e-5f);
+    EntityVec4 p;
+    b->GetPosition(&p);
+    EXPECT_EQ(p.x, 5.0f);
+    EXPECT_EQ(b->rotation[1], turn[1]);
+    EXPECT_EQ(b->palette_index, start) << "the partner was handed the pose both times";
+    EXPECT_EQ(a->effect_matrix[12], 5.0f) << "the effects follow the object's pose";
+    EXPECT_NEAR(a->effect_matrix[2], -1.0f, 1e-5f);
+}
+
+TEST_F(ReactiveRender, AlphaBelowOneThirtySecondHidesTheObjectThisFrame) {
+    StartRows({rop_row("CAN", 0)});
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("can");
+    ASSERT_NE(o, nullptr);
+    o->SetAlpha(0.0f);  // no record yet: nothing
+    o->CreateRenderFromModel(&model->model);
+    geomRigidMesh* g = o->RenderRecord();
+    o->SetAlpha(0.03125f);
+    EXPECT_EQ(g->m_maxOpacity, 0.03125f);
+    EXPECT_EQ(g->m_options & kMeshOptHideOneFrame, 0u);
+    o->SetAlpha(0.03f);
+    EXPECT_NE(g->m_options & kMeshOptHideOneFrame, 0u);
+}
+
+// The attachment map names each weapon-collision record's node, in either byte order of the file.
+class ReactiveAttachMap : public ReactiveRender {
+protected:
+    void Check(bool big) {
+        std::vector<zelk_test::WcsRecord> records(4);
+        records[0].node = 1;   // "blade"
+        records[1].node = -1;  // the object's own transform
+        records[2].node = 2;   // a name the model does not have
+        records[3].node = 0;   // "grip"
+        records[3].kind = 1;
+        const std::vector<uint8_t> wcs = zelk_test::wcs_build(records, true, big, -1, {"grip", "blade", "missing"});
+        StartRows({rop_row("KNIFE", 0), rop_row("ROCK", 0)}, wcs, {}, big);
+        TestModel* model = Model({"root", "grip", "blade"});
+        reactive_object* o = Spawn("knife");
+        ASSERT_NE(o, nullptr);
+        o->CreatePalettesFromModel(&model->model);
+        ASSERT_EQ(o->body_block.attach_count, 4u);
+        EXPECT_EQ(o->body_block.attach_nodes[0], 2);
+        EXPECT_EQ(o->body_block.attach_nodes[1], -1);
+        EXPECT_EQ(o->body_block.attach_nodes[2], -1);
+        EXPECT_EQ(o->body_block.attach_nodes[3], 1);
+        ASSERT_EQ(o->body_block.count, 3u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(o->body_block.bodies[i], nullptr);
+            EXPECT_EQ(o->body_block.palettes[1][i][0], 1.0f);
+            EXPECT_EQ(o->body_block.palettes[1][i][15], 1.0f);
+        }
+    }
+};
+
+TEST_F(ReactiveAttachMap, LittleEndian) { Check(false); }
+TEST_F(ReactiveAttachMap, BigEndian) { Check(true); }
+
+TEST_F(ReactiveRender, AKindWithoutCollisionRecordsHasOneEmptyAttachmentEntry) {
+    StartRows({rop_row("LAMP", 0)});
+    TestModel* model = Model({"root", "arm"});
+    reactive_object* o = Spawn("lamp");
+    ASSERT_NE(o, nullptr);
+    o->CreatePalettesFromModel(&model->model);
+    ASSERT_EQ(o->body_block.attach_count, 1u);
+    EXPECT_EQ(o->body_block.attach_nodes[0], -1);
+    EXPECT_EQ(o->body_block.count, 2u);
+}
+
+TEST(BodyNameTable, RefusesIndicesAndNamesOutsideItsBytes) {
+    uint8_t bytes[64] = {};
+    std::memcpy(bytes, "first", 5);
+    std::memset(bytes + 32, 'x', 32);  // a name without its terminator
+    const BodyNameTable table{bytes, bytes + sizeof bytes};
+    EXPECT_STREQ(table.Name(0), "first");
+    EXPECT_EQ(table.Name(1), nullptr);
+    EXPECT_EQ(table.Name(2), nullptr);
+    EXPECT_EQ(table.Name(-1), nullptr);
+    EXPECT_EQ(table.Name(0x7FFFFFFF), nullptr);
+    const BodyNameTable none{};
+    EXPECT_EQ(none.Name(0), nullptr);
+}
+
+TEST_F(ReactiveRender, TheBodyIsTheShapeOfTheRigidBodyDataOrAFallbackSphere) {
+    const std::vector<uint8_t> rbb = zelk_test::rbb_build(
+        {zelk_test::RbbShape{zelk_test::desc_box({0, 0.5f, 0}, {0.2f, 0.5f, 0.2f})}}, false, -1, {"root"});
+    ArmsParameter chair = rop_row("CHAIR", 0);
+    ArmsParameter statue = rop_row("STATUE", 0);
+    statue.object_class = 10;
+    ArmsParameter coin = rop_row("COIN", 0);
+    coin.object_class = 9;
+    StartRows({chair, statue, coin}, {}, rbb);
+    TestModel* model = Model({"root"});
+
+    reactive_object* o = Spawn("chair");
+    ASSERT_NE(o, nullptr);
+    o->CreatePalettesFromModel(&model->model);
+    o->CreateBodyFromModel(&model->model);
+    ops::ActorShape* actor = o->MainActor();
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(o->mainActor, actor);
+    EXPECT_EQ(actor->Kind(), ops::ShapeKind::Box);
+    EXPECT_EQ(actor->GetGroup(), 6u);
+    EXPECT_EQ(actor->user_word, o->GetId());
+    EXPECT_FALSE(actor->Disabled());
+    EXPECT_NEAR(o->referenceOffset[1], 0.5f, 1e-5f);
+
+    reactive_object* s = Spawn("statue");
+    s->CreatePalettesFromModel(&model->model);
+    s->CreateBodyFromModel(&model->model);
+    EXPECT_EQ(s->MainActor(), nullptr) << "class 10 has no body";
+
+    reactive_object* c = Spawn("coin");
+    c->CreatePalettesFromModel(&model->model);
+    c->CreateBodyFromModel(&model->model);
+    ASSERT_NE(c->MainActor(), nullptr);
+    EXPECT_TRUE(c->MainActor()->Disabled()) << "class 9 waits switched off";
+
+    MissionAttributeStandIn = 0;  // neither mission bit 30, an escape nor a pursuit
+    reactive_object* d = Spawn("chair");
+    d->CreatePalettesFromModel(&model->model);
+    d->CreateBodyFromModel(&model->model);
+    ASSERT_NE(d->MainActor(), nullptr);
+    EXPECT_TRUE(d->MainActor()->Disabled());
+    MissionAttributeStandIn = 0xFFFFFFFFu;
+
+    const int32_t before = ops::actor_shape_list().count;
+    o->ReleaseBodies();
+    EXPECT_EQ(o->MainActor(), nullptr);
+    EXPECT_EQ(ops::actor_shape_list().count, before - 1);
+}
+
+TEST_F(ReactiveRender, WithoutRigidBodyDataTheBodyIsASphereAtTheModelsCentre) {
+    StartRows({rop_row("BOTTLE", 0)});
+    TestModel* model = Model({"root"});
+    model->model.bounds[0][1] = 0.3f;
+    model->model.bounds[0][3] = 0.2f;
+    reactive_object* o = Spawn("bottle");
+    o->CreatePalettesFromModel(&model->model);
+    o->CreateBodyFromModel(&model->model);
+    ASSERT_NE(o->MainActor(), nullptr);
+    EXPECT_EQ(o->MainActor()->Kind(), ops::ShapeKind::Sphere);
+    EXPECT_NEAR(o->referenceOffset[1], 0.3f, 1e-6f);
+}
+
+// A thrown weapon of class 6 keeps its flight group when its body is made again; other flying bodies
+// settle in group 9.
+TEST_F(ReactiveRender, FlyingBodiesSettleExceptAClassSixWeapon) {
+    ArmsParameter spear = rop_row("SPEAR", 0);
+    spear.weapon_class = 6;
+    StartRows({spear, rop_row("PIPE", 0)});
+    TestModel* model = Model({"root"});
+    struct Case {
+        const char* kind;
+        uint32_t group;
+        bool settles;
+    };
+    const Case cases[] = {{"spear", 6, false}, {"pipe", 9, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        reactive_object* o = Spawn(c.kind);
+        ASSERT_NE(o, nullptr);
+        o->flags |= 1u << 4;
+        o->flags2 |= 1u << 3;
+        o->CreatePalettesFromModel(&model->model);
+        o->CreateBodyFromModel(&model->model);
+        ASSERT_NE(o->MainActor(), nullptr);
+        EXPECT_EQ(o->MainActor()->GetGroup(), c.group);
+        EXPECT_EQ((o->flags2 & (1u << 1)) != 0, c.settles);
+        EXPECT_EQ((o->flags2 & (1u << 8)) != 0, c.settles);
+        EXPECT_EQ((o->flags2 & (1u << 3)) != 0, !c.settles);
+        if (c.settles) EXPECT_EQ(o->MainActor()->GetMask() & 0x13u, 0u);
+    }
+}
+
+TEST_F(ReactiveRender, LayoutVisibilityDrivesTheRecordAndPlacesTheObjectsBox) {
+    StartRows({rop_row("SIGN", 0)});
+    TestModel* model = Model({"root"});
+    model->model.bounds[0][1] = 1.0f;
+    model->model.bounds[1][0] = 0.5f;
+    model->model.bounds[1][1] = 1.0f;
+    model->model.bounds[1][2] = 0.25f;
+    reactive_object* o = Spawn("sign");
+    o->CreateRenderFromModel(&model->model);
+    o->CreatePalettesFromModel(&model->model);
+    o->SyncPose(0);
+    uint8_t visible = 1, shadowVisible = 0;
+    float value = -3.0f, shadowValue = 0.0f;
+    ct::orbox box{}, shadowBox{};
+    void* slots[6] = {&visible, &value, &box, &shadowVisible, &shadowValue, &shadowBox};
+    ASSERT_EQ(GetLightManager(), nullptr);
+    o->SetLayoutVisibility(slots);
+    geomRigidMesh* g = o->RenderRecord();
+    EXPECT_EQ(g->m_externalVisible, &visible);
+    EXPECT_EQ(g->m_externalDepth, &value);
+    EXPECT_EQ(g->m_externalShadow, &shadowVisible);
+    // The object's box: the model's box at the object's place (1, 2, 3).
+    EXPECT_NEAR(box.centre.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(box.centre.y, 3.0f, 1e-5f);
+    EXPECT_NEAR(box.half.y, 1.0f, 1e-5f);
+    EXPECT_EQ(o->layout_visibility[3], nullptr) << "without a light manager the shadow's word is cleared";
+    EXPECT_EQ(g->m_externalShadow, &shadowVisible) << "the record keeps its copy";
+    const uint32_t ticket = g->m_groundRay;
+    o->UpdateGroundRay();
+    EXPECT_EQ(g->m_groundRay, ticket) << "an object with a layout record casts no ground ray";
+    o->ClearLayoutVisibility();
+    for (void* slot : o->layout_visibility) EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(g->m_externalVisible, nullptr);
+    EXPECT_EQ(g->m_externalShadow, nullptr);
+}
+
+TEST_F(ReactiveRender, AFixedObjectWithoutVolumesBlocksWithItsModelsBox) {
+    ArmsParameter table = rop_row("TABLE", 0);
+    table.object_class = 4;
+    StartRows({table, rop_row("CRATE", 0)});
+    TestModel* model = Model({"root"});
+    model->model.bounds[0][1] = 0.6f;
+    model->model.bounds[1][0] = 0.5f;
+    model->model.bounds[1][1] = 0.6f;  // 1.2 high
+    model->model.bounds[1][2] = 0.5f;
+    struct Case {
+        const char* kind;
+        float halfHeight, centreY;
+    };
+    // Placed at y 2: a class-4 prop is cut to 0.77 with its bottom kept at 2.
+    const Case cases[] = {{"table", 0.385f, 2.385f}, {"crate", 0.6f, 2.6f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        reactive_object* o = Spawn(c.kind);
+        o->CreateRenderFromModel(&model->model);
+        o->CreatePalettesFromModel(&model->model);
+        o->SyncPose(0);
+        o->AddStaticCollision();
+        ASSERT_EQ(o->collision_parts.size(), 1u);
+        EXPECT_NEAR(o->collision_parts[0]->box.half.y, c.halfHeight, 1e-5f);
+        EXPECT_NEAR(o->collision_parts[0]->box.centre.y, c.centreY, 1e-5f);
+        ASSERT_EQ(arms->fixedObjects.size(), 1u);
+        EXPECT_EQ(arms->fixedObjects[0], o);
+        o->RemoveStaticCollision();
+        EXPECT_TRUE(o->collision_parts.empty());
+        EXPECT_TRUE(arms->fixedObjects.empty());
+    }
+}
+
+}  // namespace robj_render_test
+}  // namespace
