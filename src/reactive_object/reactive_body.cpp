@@ -64,11 +64,23 @@ const char* BodyNameTable::Name(int32_t i) const {
     return std::memchr(name, 0, robj_body::kNameBytes) != nullptr ? name : nullptr;
 }
 
-KindImage GetKindImage(int32_t kind, bool rigid) {
+KindImage MakeKindImage(const uint8_t* image, uint64_t bytes, bool rigid) {
     KindImage out;
+    if (image == nullptr || bytes < robj_data::kImageHeaderBytes) return out;
+    out.image = image;
+    out.bytes = bytes;
+    const uint8_t* names = robj_body::NameTable(image, bytes, rigid ? robj_body::kRbbNameTableField : robj_body::kWcsNameTableField);
+    if (names != nullptr) {
+        out.names.first = names;
+        out.names.end = image + bytes;
+    }
+    return out;
+}
+
+KindImage GetKindImage(int32_t kind, bool rigid) {
     FileArmsParameter* file = GetArmsParameterFile();
     const uint8_t* image = rigid ? GetReactiveObjectRigidBody(kind) : GetReactiveObjectCollision(kind);
-    if (file == nullptr || image == nullptr) return out;
+    if (file == nullptr || image == nullptr) return {};
     uint64_t bytes = file->BytesFrom(image);
     if (bytes == 0) {
         if (rigid) {
@@ -79,15 +91,31 @@ KindImage GetKindImage(int32_t kind, bool rigid) {
             bytes = loader != nullptr && loader->Image() == image ? loader->imageBytes : 0;
         }
     }
-    if (bytes < robj_data::kImageHeaderBytes) return out;
-    out.image = image;
-    out.bytes = bytes;
-    const uint8_t* names = robj_body::NameTable(image, bytes, rigid ? robj_body::kRbbNameTableField : robj_body::kWcsNameTableField);
-    if (names != nullptr) {
-        out.names.first = names;
-        out.names.end = image + bytes;
+    return MakeKindImage(image, bytes, rigid);
+}
+
+uint32_t CollisionRecordCount(const KindImage& wcs) {
+    if (wcs.image == nullptr) return 0;
+    const uint32_t records = robj_data::Load32(wcs.image + robj_body::kCountField);
+    // No record is smaller than 8 bytes.
+    return uint64_t(records) * 8 <= wcs.bytes ? records : 0;
+}
+
+uint32_t CollisionRecordNameIndices(const KindImage& wcs, uint32_t count, int32_t* out) {
+    if (wcs.image == nullptr) return 0;
+    const bool variable = robj_data::Load32(wcs.image + 8) >= robj_data::kWcsVariableVersion;
+    uint64_t at = robj_data::kImageHeaderBytes;
+    uint32_t i = 0;
+    for (; i < count; ++i) {
+        if (at + 8 > wcs.bytes) break;
+        const uint8_t* record = wcs.image + at;
+        const uint32_t length = variable ? robj_data::Load32(record) : robj_data::kWcsFixedRecordBytes;
+        if (length < 8 || at + length > wcs.bytes) break;
+        const uint32_t nameAt = variable ? robj_body::kWcsRecordNameField : 16;
+        out[i] = nameAt + 4 <= length ? int32_t(robj_data::Load32(record + nameAt)) : -1;
+        at += length;
     }
-    return out;
+    return i;
 }
 
 int32_t FindModelNodeByName(const vqd::cgs_model* model, const char* name) {
@@ -170,10 +198,7 @@ void reactive_object::CreatePalettesFromModel(vqd::cgs_model* model) {
     // The attachment map: one entry per weapon-collision record, or a single -1 for a kind without the data
     // or with its own collision set (whose one entry is never indexed by record).
     const KindImage wcs = GetReactiveObjectCollisionSet(kind) == nullptr ? GetKindImage(kind, false) : KindImage{};
-    uint32_t records = 0;
-    if (wcs.image != nullptr) records = robj_data::Load32(wcs.image + robj_body::kCountField);
-    // A count the image cannot hold is refused: no record can be smaller than 8 bytes.
-    if (uint64_t(records) * 8 > wcs.bytes) records = 0;
+    const uint32_t records = CollisionRecordCount(wcs);
     const uint32_t mapCount = records != 0 ? records : 1;
 
     body_block.Free();
@@ -199,20 +224,10 @@ void reactive_object::CreatePalettesFromModel(vqd::cgs_model* model) {
     for (uint32_t i = 0; i < mapCount; ++i) body_block.attach_nodes[i] = -1;
     if (records == 0) return;
 
-    // Walk the records: variable records by their own size, fixed ones at 32 bytes with the node at word 4.
-    const bool variable = robj_data::Load32(wcs.image + 8) >= robj_data::kWcsVariableVersion;
-    uint64_t at = robj_data::kImageHeaderBytes;
-    for (uint32_t i = 0; i < records; ++i) {
-        if (at + 8 > wcs.bytes) break;
-        const uint8_t* record = wcs.image + at;
-        const uint32_t length = variable ? robj_data::Load32(record) : robj_data::kWcsFixedRecordBytes;
-        if (length < 8 || at + length > wcs.bytes) break;
-        const uint32_t nameAt = variable ? robj_body::kWcsRecordNameField : 16;
-        if (nameAt + 4 <= length) {
-            const int32_t nameIndex = int32_t(robj_data::Load32(record + nameAt));
-            if (nameIndex != -1) body_block.attach_nodes[i] = FindModelNodeByName(model, wcs.names.Name(nameIndex));
-        }
-        at += length;
+    const uint32_t walked = CollisionRecordNameIndices(wcs, records, body_block.attach_nodes);
+    for (uint32_t i = 0; i < walked; ++i) {
+        const int32_t nameIndex = body_block.attach_nodes[i];
+        body_block.attach_nodes[i] = nameIndex == -1 ? -1 : FindModelNodeByName(model, wcs.names.Name(nameIndex));
     }
 }
 

@@ -29,6 +29,14 @@ struct KindImage {
     BodyNameTable names;
 };
 KindImage GetKindImage(int32_t kind, bool rigid);
+// The same view of a prepared image of `bytes` bytes (its name table found from the header).
+KindImage MakeKindImage(const uint8_t* image, uint64_t bytes, bool rigid);
+// The record count a prepared weapon-collision image states, 0 when its records could not fit its bytes.
+uint32_t CollisionRecordCount(const KindImage& wcs);
+// The node-name index of each of the first `count` weapon-collision records (variable records walked by
+// their own size, fixed ones at 32 bytes); -1 for a record that names none. The walk stops at the first
+// record that does not fit the image; the records walked are returned.
+uint32_t CollisionRecordNameIndices(const KindImage& wcs, uint32_t count, int32_t* out);
 
 // The model node whose name key matches a name (the palette index), or -1.
 int32_t FindModelNodeByName(const vqd::cgs_model* model, const char* name);
