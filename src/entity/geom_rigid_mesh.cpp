@@ -371,6 +371,10 @@ int32_t geomRigidMesh::DrawModel(vqd::cgs_model* model, uint32_t blendBits, floa
     request.palette = m_currentMatrices;
     request.paletteCount = m_nodeCount;
     request.overrideTable = (m_overrideTable != nullptr && model == m_nearModel) ? m_overrideTable : nullptr;
+    if (!m_textureTable.empty() && model == m_nearModel) {
+        request.textureTable = m_textureTable.data();
+        request.textureCount = uint32_t(m_textureTable.size());
+    }
     request.blendBits = blendBits;
     request.alphaScale = alphaScale;
     DrawRigidModel(request);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/entity/geometry.h"
 
@@ -122,6 +123,12 @@ public:
     // The bounding sphere of the world box (centre, radius in w), for owners that move the nodes apart.
     void SetWorldSphere(const EntityVec4& sphere) { m_worldBox.centre = sphere; }
     const OrientedBox& LocalBox() const { return m_localBox; }
+    // Texture ids, one per texture of the model, drawn in place of the model's own (copied; null clears).
+    void SetTextureTable(const uint32_t* ids, uint32_t count) {
+        m_textureTable.assign(ids, ids != nullptr ? ids + count : ids);
+    }
+    const std::vector<uint32_t>& TextureTable() const { return m_textureTable; }
+    std::vector<uint32_t> m_textureTable;
     // The ground under the object (x, y, z, w = ground height) and the pending ground-ray ticket.
     EntityVec4 m_groundPoint;
     uint32_t m_groundRay = 0;

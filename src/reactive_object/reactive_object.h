@@ -445,6 +445,8 @@ public:
     void CreateRenderFromModel(vqd::cgs_model* model, uint32_t animationFrames = 0);
     virtual void CreatePalettesFromModel(vqd::cgs_model* model);
     virtual void CreateBodyFromModel(vqd::cgs_model* model);
+    // The kind's textures in place of the model's textures of the same names (kinds with a mesh model).
+    void ApplyTextureOverrides(geomRigidMesh* g, const vqd::cgs_model* model);
     // The render record (null until CreateRender ran) and the model it draws.
     geomRigidMesh* RenderRecord() const;
     // Moves the object (the previous position kept) and its render record.

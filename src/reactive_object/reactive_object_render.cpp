@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -18,6 +19,9 @@
 #include "src/entity/model_meshes.h"
 #include "src/entity/render_umbrella.h"
 #include "src/fighter/fighter_math.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_texture.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
 #include "src/reactive_object/reactive_object.h"
@@ -181,7 +185,25 @@ void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t anim
     GetPosition(&p);
     g->m_groundPoint = EntityVec4{p.x, p.y, p.z, 0.0f};
     if (model != nullptr && model->bounds[1][1] < robj_render::kFlatHalfHeight) flags2 |= robj_render::kState2Flat;
+    if (param != nullptr && ArmsMeshModel(*param) != -1) ApplyTextureOverrides(g, model);
     if ((flags2 & robj_render::kState2FadeIn) != 0) g->m_maxOpacity = 0.0f;
+}
+
+void reactive_object::ApplyTextureOverrides(geomRigidMesh* g, const vqd::cgs_model* model) {
+    if (g == nullptr || model == nullptr || model->texture_handles == nullptr || model->texture_keys == nullptr) return;
+    // The model's own texture ids, with each of the kind's textures put in place of the one of its name.
+    std::vector<uint32_t> table(model->texture_handles, model->texture_handles + model->texture_count);
+    const uint32_t overrides = GetReactiveObjectTextureCount(kind);
+    for (uint32_t i = 0; i < overrides; ++i) {
+        const char* name = GetReactiveObjectTextureName(kind, i);
+        const CFileTexture* texture = GetReactiveObjectTexture(kind, i);
+        if (name == nullptr || texture == nullptr || texture->texture < 0) continue;
+        uint8_t key[32];
+        MakeNameKey(key, name);
+        for (uint32_t j = 0; j < model->texture_count; ++j)
+            if (std::memcmp(model->texture_keys[j].bytes, key, sizeof key) == 0) table[j] = uint32_t(texture->texture);
+    }
+    g->SetTextureTable(table.data(), uint32_t(table.size()));
 }
 
 // ---- Pose.

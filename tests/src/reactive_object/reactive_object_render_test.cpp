@@ -15,6 +15,7 @@
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/entity/model_meshes.h"
 #include "src/entity/render_umbrella.h"
+#include "src/file/file_texture.h"
 #include "src/light_manager/light_manager.h"
 #include "src/fighter/name_key.h"
 #include "src/reactive_object/fragment_object.h"
@@ -133,6 +134,53 @@ TEST_F(ReactiveRender, TheRenderRecordIsTheFirstGeometryWithARegisteredDrawNode)
     ASSERT_NE(u->Renderers().first(), nullptr);
     EXPECT_NE(dynamic_cast<renderUmbrella*>(u->Renderers().first()->element), nullptr);
     EXPECT_NE(GetUmbrellaManager(), nullptr);
+}
+
+TEST_F(ReactiveRender, AKindWithAMeshModelDrawsItsTexturesInPlaceOfTheModelsOfTheSameName) {
+    RopSpec spec;
+    ArmsParameter sign = rop_row("SIGN", 0);
+    sign.class_params[1] = 0;  // a mesh model
+    ArmsParameter plain = rop_row("PLAIN", 0);
+    spec.rows = {sign, plain};
+    spec.models = {robj_test::NamedModel("thing", {0, 1})};
+    spec.textures = {{"sign_a", 10}, {"sign_b", 10}};
+    Start(spec, false, {"thing"}, {"sign_a", "sign_b"});
+    RequestReactiveObjectKind(0, 1);
+    Settle();
+    ASSERT_EQ(GetReactiveObjectTextureCount(0), 2u);
+    const CFileTexture* a = GetReactiveObjectTexture(0, 0);
+    const CFileTexture* b = GetReactiveObjectTexture(0, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_GE(a->texture, 0);
+    TestModel* model = Model({"root"});
+    uint32_t handles[3] = {11, 12, 13};
+    std::vector<vqd::gs_name_key> keys(3);
+    MakeNameKey(keys[0].bytes, "other");
+    MakeNameKey(keys[1].bytes, GetReactiveObjectTextureName(0, 1));
+    MakeNameKey(keys[2].bytes, GetReactiveObjectTextureName(0, 0));
+    model->model.texture_handles = handles;
+    model->model.texture_keys = keys.data();
+    model->model.texture_count = 3;
+    reactive_object* o = Spawn("sign");
+    ASSERT_NE(o, nullptr);
+    o->CreateRenderFromModel(&model->model);
+    const std::vector<uint32_t> expected = {11, uint32_t(b->texture), uint32_t(a->texture)};
+    EXPECT_EQ(o->RenderRecord()->TextureTable(), expected);
+    geomRigidMesh* g = o->RenderRecord();
+    uint8_t seen = 1;
+    float depth = -5.0f;
+    g->m_externalVisible = &seen;
+    g->m_externalDepth = &depth;
+    g->IsVisible(0);
+    ASSERT_EQ(g->DrawOpaque13(), 1);
+    EXPECT_EQ(LastRigidModelDraw().textureTable, g->TextureTable().data()) << "the draw uses the table";
+    EXPECT_EQ(LastRigidModelDraw().textureCount, 3u);
+    reactive_object* p = Spawn("plain");
+    p->CreateRenderFromModel(&model->model);
+    EXPECT_TRUE(p->RenderRecord()->TextureTable().empty()) << "a kind without a mesh model keeps the model's";
+    model->model.texture_handles = nullptr;
+    model->model.texture_keys = nullptr;
 }
 
 TEST_F(ReactiveRender, EachScenePassDrawsTheRecordsRoutineWithTheCurrentPalette) {
