@@ -457,6 +457,57 @@ TEST_F(ReactiveRender, LayoutVisibilityDrivesTheRecordAndPlacesTheObjectsBox) {
     EXPECT_EQ(g->m_externalShadow, nullptr);
 }
 
+// The shadow's box stands on the floor under the object, as high as its bounds' diagonal, and reaches along
+// the light's horizontal direction by twice that diagonal over the light's vertical part.
+TEST_F(ReactiveRender, TheShadowBoxEnclosesTheShadowAlongTheLight) {
+    StartRows({rop_row("POST", 0)});
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    TestModel* model = Model({"root"});
+    model->model.bounds[0][1] = 1.0f;
+    model->model.bounds[1][0] = 0.5f;
+    model->model.bounds[1][1] = 1.0f;
+    model->model.bounds[1][2] = 0.25f;
+    const float diagonal = std::sqrt(0.25f + 1.0f + 0.0625f);
+    struct Case {
+        const char* what;
+        float light[4];
+        float reach;       // half extent along the light
+        float along[3];    // the world direction of the box's local z axis
+    };
+    const Case cases[] = {
+        {"slanted", {0.6f, -0.8f, 0, 0}, 2.0f * diagonal / 0.8f, {1, 0, 0}},
+        {"straight down", {0, -1, 0, 0}, 2.0f * diagonal, {0, 0, 1}},
+        {"on the horizon", {0, 0, 1, 0}, 2.0f * diagonal, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        lights->SetDirLightDir(1, 0, c.light);
+        reactive_object* o = Spawn("post");
+        o->CreateRenderFromModel(&model->model);
+        o->CreatePalettesFromModel(&model->model);
+        o->SyncPose(0);
+        uint8_t visible = 1, shadowVisible = 1;
+        float value = 0, shadowValue = 0;
+        ct::orbox box{}, shadow{};
+        void* slots[6] = {&visible, &value, &box, &shadowVisible, &shadowValue, &shadow};
+        o->SetLayoutVisibility(slots);
+        EXPECT_EQ(o->layout_visibility[3], &shadowVisible);
+        // The object's bounds: centre (1, 3, 3), half extents (0.5, 1, 0.25); the floor under it at y 2.
+        EXPECT_NEAR(shadow.centre.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(shadow.centre.y, 2.0f + diagonal, 1e-4f);
+        EXPECT_NEAR(shadow.centre.z, 3.0f, 1e-4f);
+        EXPECT_NEAR(shadow.half.x, std::sqrt(0.25f + 0.0625f), 1e-4f);
+        EXPECT_NEAR(shadow.half.y, diagonal, 1e-4f);
+        EXPECT_NEAR(shadow.half.z, c.reach, 1e-4f);
+        EXPECT_TRUE(std::isfinite(shadow.half.z));
+        const ct::vec4 z = ops::quat_rotate(shadow.rotation, ct::vec4{0, 0, 1, 0});
+        EXPECT_NEAR(z.x, c.along[0], 1e-4f);
+        EXPECT_NEAR(z.y, c.along[1], 1e-4f);
+        EXPECT_NEAR(z.z, c.along[2], 1e-4f);
+    }
+}
+
 TEST_F(ReactiveRender, AFixedObjectWithoutVolumesBlocksWithItsModelsBox) {
     ArmsParameter table = rop_row("TABLE", 0);
     table.object_class = 4;
