@@ -191,7 +191,7 @@ void fragment_object::CreateBodyFromModel(vqd::cgs_model* model) {
             const ct::vec4 bindRotation = rf::Rotation(bind);
             const ct::vec4 inverseBind{-bindRotation.x, -bindRotation.y, -bindRotation.z, bindRotation.w};
             actor->SetPose(rf::Apply(root, centre), ct::vec4{v[0], v[1], v[2], 0}, rf::QuatMul(current, inverseBind),
-                           shapeKind != robj_data::kShapeCompound && shapeKind == 0 ? 0 : 1);
+                           shapeKind == ops::kDescSphere ? 0 : 1);
         }
     } else {
         const ct::vec4 material{0.2f, 0.8f, 0.8f, 0.0f};

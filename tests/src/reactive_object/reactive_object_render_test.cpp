@@ -11,6 +11,10 @@
 #include "engine/collision/collision_world.h"
 #include "engine/collision/world_queries.h"
 #include "engine/gs/name_table.h"
+#include "engine/collision/primitive_pool.h"
+#include "engine/system/job.h"
+#include "src/scene/frame_jobs.h"
+#include "src/scene/segment_casts.h"
 #include "engine/model/model_instance.h"
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/entity/model_meshes.h"
@@ -506,6 +510,55 @@ TEST_F(ReactiveRender, TheShadowBoxEnclosesTheShadowAlongTheLight) {
         EXPECT_NEAR(z.y, c.along[1], 1e-4f);
         EXPECT_NEAR(z.z, c.along[2], 1e-4f);
     }
+}
+
+// The ground ray cast one frame is read the next: the shadow's ground point takes the floor's height under
+// the object's centre, and a missed ray keeps the height it had.
+TEST_F(ReactiveRender, TheGroundRayPlacesTheShadowOnTheFloorAFrameLater) {
+    ASSERT_EQ(vqd::job_system_start(), 0u);
+    ASSERT_EQ(FrameTasksInit(kFrameTaskCapacity), 0u);
+    StartRows({rop_row("CRATE", 0)});
+    // A floor at height 0.5 under the object.
+    ct::quadrangle floor{};
+    const float corners[4][2] = {{-4, -2}, {-4, 8}, {6, 8}, {6, -2}};
+    for (int i = 0; i < 4; ++i) floor.corner[i] = ct::vec4{corners[i][0], 0.5f, corners[i][1], 0};
+    floor.normal = ct::vec4{0, 1, 0, 0};
+    floor.corner[0].w = 0.5f;
+    ASSERT_NE(ct::add_quadrangle(floor, 0, 64, 0), ct::kInvalidHandle);
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("crate");
+    o->CreateRenderFromModel(&model->model);
+    o->CreatePalettesFromModel(&model->model);
+    geomRigidMesh* g = o->RenderRecord();
+    {
+        ct::hit_result probe{};
+        const ct::segment down = ct::make_segment(ct::vec4{1, 2.5f, 3, 0}, ct::vec4{1, -97.5f, 3, 0}, 0.0f);
+        ASSERT_NE(ct::segment_cast(&probe, down, 64), 0) << "the floor is in the world";
+    }
+    o->SyncPose(1);
+    const uint32_t firstTicket = g->m_groundRay;
+    EXPECT_NE(g->m_groundRay, 0u);
+    EXPECT_EQ(g->m_groundPoint.w, 0.0f);
+    RunPendingSegmentCasts();
+    const ct::hit_result* r = WaitSegmentCast(firstTicket);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(r->flags & ct::kHitFlag, 0u);
+    FrameJobsClose();
+    o->SyncPose(1);
+    EXPECT_NEAR(g->m_groundPoint.w, 0.5f, 1e-4f);
+    EXPECT_EQ(g->m_groundPoint.x, 1.0f);
+    EXPECT_EQ(g->m_groundPoint.y, 2.0f);
+    RunPendingSegmentCasts();
+    FrameJobsClose();
+    ct::reset_world(0);
+    o->SyncPose(1);
+    RunPendingSegmentCasts();
+    FrameJobsClose();
+    o->SyncPose(1);
+    EXPECT_NEAR(g->m_groundPoint.w, 0.5f, 1e-4f) << "a miss keeps the last height";
+    vqd::job_frame_end();
+    FrameTasksShutdown();
+    vqd::job_system_stop();
 }
 
 TEST_F(ReactiveRender, AFixedObjectWithoutVolumesBlocksWithItsModelsBox) {
