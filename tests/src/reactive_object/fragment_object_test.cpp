@@ -61,8 +61,9 @@ class Fragments : public robj_test::World {
 protected:
     void TearDown() override {
         g_ReactiveWorldBox = ReactiveWorldBox{};
-        World::TearDown();
+        actions.DestroyAll();  // the objects go before the models they were built from
         models.clear();
+        World::TearDown();
     }
     void StartRows(std::vector<ArmsParameter> rows, std::vector<uint8_t> rigidBody = {}) {
         RopSpec spec;

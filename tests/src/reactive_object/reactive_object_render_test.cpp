@@ -63,6 +63,7 @@ protected:
         MissionAttributeStandIn = 0xFFFFFFFFu;
     }
     void TearDown() override {
+        actions.DestroyAll();  // the objects go before the models they were built from
         objects.clear();
         World::TearDown();
         ct::reset_world(0);
