@@ -191,6 +191,14 @@ void reactive_object::ReleaseBodies() {
     mainActor = nullptr;
 }
 
+void reactive_object::DestroyMainActor() {
+    if (body_block.bodies != nullptr) {
+        ops::DestroyActorShape(body_block.bodies[0]);
+        body_block.bodies[0] = nullptr;
+    }
+    mainActor = nullptr;
+}
+
 void reactive_object::CreatePalettes(CMesh* resource) { CreatePalettesFromModel(resource != nullptr ? resource->model : nullptr); }
 
 void reactive_object::CreatePalettesFromModel(vqd::cgs_model* model) {

@@ -467,6 +467,8 @@ public:
     void SetAlpha(float alpha);
     // Destroys every actor and frees the palette block (the release of attachments runs it).
     void ReleaseBodies();
+    // Destroys the main actor (actor slot 0) and clears its slot.
+    void DestroyMainActor();
     // The main actor (actor slot 0), or null.
     ops::ActorShape* MainActor() const { return body_block.bodies != nullptr ? body_block.bodies[0] : nullptr; }
     // The model's bounding box as a static-collision part, for a fixed object without volume records (a

@@ -146,7 +146,7 @@ void reactive_object::PlayBreakEffects(const float* point) {
         uint32_t handle = 0;
         if (snd_cue::PlayAtPosition(uint32_t(param->sound_ids[1]), at, &handle, 0, 18) != 0) break_sound = int32_t(handle);
     }
-    mainActor = nullptr;
+    DestroyMainActor();
     if (param != nullptr && param->effect_ids[2] != -1) {
         if (CActionPtcMan* ptc = GetPtcManager()) {
             if (CPtcInstance* p = ptc->Play(uint32_t(param->effect_ids[2]), this)) {

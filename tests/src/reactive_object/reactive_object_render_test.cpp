@@ -381,6 +381,11 @@ TEST_F(ReactiveRender, TheBodyIsTheShapeOfTheRigidBodyDataOrAFallbackSphere) {
     o->ReleaseBodies();
     EXPECT_EQ(o->MainActor(), nullptr);
     EXPECT_EQ(ops::actor_shape_list().count, before - 1);
+    // A break takes the body out of the physics world at once.
+    c->PlayBreakEffects(nullptr);
+    EXPECT_EQ(c->MainActor(), nullptr);
+    EXPECT_EQ(c->mainActor, nullptr);
+    EXPECT_EQ(ops::actor_shape_list().count, before - 2);
 }
 
 TEST_F(ReactiveRender, WithoutRigidBodyDataTheBodyIsASphereAtTheModelsCentre) {
