@@ -12,6 +12,10 @@
 
 class Wall;
 class CMesh;
+class geomRigidMesh;
+namespace vqd {
+struct cgs_model;
+}
 struct StaticCollisionPart;
 namespace ops {
 class ActorShape;
@@ -146,7 +150,9 @@ public:
     virtual EntityVec4 GetMuzzlePosition() { return LocalPointToWorld(); }
     virtual EntityVec4 GetMuzzleRotation() { return {rotation[0], rotation[1], rotation[2], rotation[3]}; }
     // The physics actors, one per model node; entry 0 is the object's own body (the main actor).
-    ops::ActorShape* MainActor() const { return bodies != nullptr && body_count > 0 ? bodies[0] : nullptr; }
+    ops::ActorShape* MainActor() const {
+        return body_block.bodies != nullptr && body_block.count > 0 ? body_block.bodies[0] : nullptr;
+    }
     bool HasMainActor() const { return MainActor() != nullptr; }
 
     const ArmsParameter* param = nullptr;  // the kind's row
@@ -495,8 +501,6 @@ public:
     // The world matrix of the drawn pose (rotation by `draw_rotation`, translation by the position),
     // column-major with the translation in 12-14.
     void GetWorldMatrix(float out[16]);
-    void SetRotation(const float q[4]);
-    void SetPosition(const EntityVec4& position, int64_t arg1 = 0, int64_t arg2 = 0) override;
     // The first contact with something that is not another reactive object ends the quiet start.
     void CheckFirstContact();
     void HomingNudge();
@@ -504,10 +508,7 @@ public:
     void PlayImpactEffects();
     // Builds the effect strategies of the row's four effect entries, and places them at the object.
     void CreateEffects();
-    void PlaceEffects();
     void DeleteEffects();
-    // Destroys every physics actor of the object and empties the entries.
-    void DestroyBodies();
     // The ribbon track of a swung weapon.
     void UpdateTrack();
     // Adds the row's points to the current protagonist's total.
@@ -516,12 +517,6 @@ public:
     float FlatHalfHeight();
     // A story chase notes when its one weapon kind is knocked over.
     void StoryKnockCheck();
-    // The draw side, built by the model code: the render record, palettes, body and the pose copied
-    // into them. Minimal for now (waits on the object's model and body builder): nothing is built.
-    virtual void CreateRender(CMesh* /*resource*/) {}
-    virtual void CreatePalettes(CMesh* /*resource*/) {}
-    virtual void CreateBody(CMesh* /*resource*/) {}
-    virtual void SyncPose(int32_t /*flag*/) { PlaceEffects(); }
 
     // Switches every primitive of the static collision parts off or on; whether a part holds a handle.
     void DisableStaticCollision();
@@ -534,8 +529,6 @@ public:
     static int32_t GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger);
     int32_t GetHitEffectId(uint32_t hitFlags) const;
 
-    ops::ActorShape** bodies = nullptr;  // one per model node; entry 0 the main actor
-    uint32_t body_count = 0;
     reactive_effects::genericEffectBase* effects[4] = {};
     int32_t setup_pending = 0;
     uint32_t equip_slot = 7;
@@ -547,17 +540,65 @@ public:
     float impact_cooldown = 0.0f;
     float prev_velocity[4] = {};
     float centre_offset[4] = {};
-    float draw_rotation[4] = {0, 0, 0, 1};
     int32_t drawMode = 0;  // the draw object's mode (4 lying, 8 held, for kinds that switch)
     int32_t lightSet = 1;  // the draw object's light set (0 with bit 13)
-    reactive_object* partner = nullptr;  // a paired piece that moves with this one
-    // The node of each weapon-collision record (-1: the object's own transform), and the two node
-    // palettes (current and previous frame, 16 floats a node), filled by the model code.
-    const int32_t* attach_nodes = nullptr;
-    uint32_t attach_node_count = 0;
-    const float* palettes[2] = {};
-    uint32_t palette_nodes = 0;
-    uint32_t palette_index = 0;
+    // ---- Render record, node palettes and body (reactive_object_render.cpp, reactive_body.cpp).
+    // What the object needs to be seen and to move, built once its kind's files are loaded: the render
+    // record (the entity's first geometry) with its draw node, two node palettes with the actor slots and
+    // the attachment node map in one block, and the physics body in actor slot 0.
+    virtual void CreateRender(CMesh* resource);
+    virtual void CreatePalettes(CMesh* resource);
+    virtual void CreateBody(CMesh* resource);
+    // The same from the model; a material animation of animationFrames frames starts at a random time.
+    void CreateRenderFromModel(vqd::cgs_model* model, uint32_t animationFrames = 0);
+    virtual void CreatePalettesFromModel(vqd::cgs_model* model);
+    virtual void CreateBodyFromModel(vqd::cgs_model* model);
+    // The kind's textures in place of the model's textures of the same names (kinds with a mesh model).
+    void ApplyTextureOverrides(geomRigidMesh* g, const vqd::cgs_model* model);
+    // The render record (null until CreateRender ran) and the model it draws.
+    geomRigidMesh* RenderRecord() const;
+    // Moves the object (the previous position kept) and its render record.
+    void SetPosition(const EntityVec4& position, int64_t arg1 = 0, int64_t arg2 = 0) override;
+    void SetRotation(const float q[4]);
+    // Hands the pose to the render record (palettes flipped), the partner and the effects; with
+    // updateGround the shadow's ground ray is collected and issued again.
+    virtual void SyncPose(int32_t updateGround);
+    void PlaceEffects();
+    // Sends each of the object's effect strategies the matrix it follows (its world pose).
+    virtual void PlaceEffectStrategies(const float* matrix);
+    void UpdateGroundRay();
+    // The layout's visibility records: object byte, value and box, then the shadow's byte, value and box.
+    void SetLayoutVisibility(void* const slots[6]);
+    void ClearLayoutVisibility();
+    void UpdateLayoutVisibility();
+    // The render alpha; below 1/32 the object is not drawn this frame.
+    void SetAlpha(float alpha);
+    // Destroys every actor and frees the palette block (the release of attachments runs it).
+    void ReleaseBodies();
+    // Destroys the main actor (actor slot 0) and clears its slot.
+    void DestroyMainActor();
+    // The model's bounding box as a static-collision part, for a fixed object without volume records (a
+    // class-4 object is cut to 0.77 high), and the arms-dispose action's list of fixed objects.
+    void AddModelBoxStaticCollision();
+    // The palette block: two palettes of body_count matrices, the actors, the attachment node map.
+    struct BodyBlock {
+        void* memory = nullptr;
+        float (*palettes[2])[16] = {nullptr, nullptr};
+        ops::ActorShape** bodies = nullptr;
+        int32_t* attach_nodes = nullptr;
+        uint32_t attach_count = 0;
+        EntityVec4* piece_offsets = nullptr;  // fragments: per node, its body's centre to the node origin
+        uint32_t count = 0;                    // actor slots
+        ~BodyBlock();
+        void Free();
+    };
+    BodyBlock body_block;
+    int32_t body_count = 0;
+    int32_t palette_index = 0;
+    float draw_rotation[4] = {0, 0, 0, 1};
+    reactive_object* partner = nullptr;  // follows this object's pose
+    void* layout_visibility[6] = {};
+    float effect_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // where the effects were placed
 };
 
 // Kinds (16-byte keys) with rules of their own, settings of the data set (all zeros match no kind): the

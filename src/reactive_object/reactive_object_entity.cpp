@@ -144,10 +144,7 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
     flags |= kObjHeld;
     if (!RowFlagB(robj_entity::kRowBKeepsRestrict)) flags &= ~kObjRestricted;
     SetHolderSlot(slot);
-    if (ops::ActorShape* actor = MainActor()) {
-        ops::DestroyActorShape(actor);
-        bodies[0] = nullptr;
-    }
+    DestroyMainActor();
     for (float& v : velocity) v = 0.0f;
     flags |= kObjHeldLook;
     calm_frames = 0;
@@ -226,7 +223,7 @@ void reactive_object::Activate() {
     flags |= kObjWantsUpdates;
     if (!(flags & kObjListed))
         if (CActArmsDispose* arms = GetArmsDispose()) arms->Enlist(this);
-    if (bodies != nullptr) {
+    if (body_block.bodies != nullptr) {
         if (flags & (kObjRestricted | kObjPinned)) {
             AddStaticCollision();
         } else if (MainActor() == nullptr) {
@@ -249,19 +246,18 @@ void reactive_object::Sleep() {
         DropReactiveObjectSounds(kind);
         flags &= ~kObjHoldsSounds;
     }
-    if (bodies == nullptr) return;
+    if (body_block.bodies == nullptr) return;
     if (!collision_parts.empty() || collision_handle != -1) {
         RemoveStaticCollision();
-    } else if (ops::ActorShape* actor = MainActor()) {
-        ops::DestroyActorShape(actor);
-        bodies[0] = nullptr;
+    } else {
+        DestroyMainActor();
     }
 }
 
 void reactive_object::OnReactive(void*) { Sleep(); }
 
 void reactive_object::RefreshBody() {
-    if (bodies == nullptr || (flags & kObjHeld) || (flags2 & kObj2ItemObject)) return;
+    if (body_block.bodies == nullptr || (flags & kObjHeld) || (flags2 & kObj2ItemObject)) return;
     if (param != nullptr && param->object_class == robj_entity::kItemClass) return;
     if (flags & (kObjRestricted | kObjPinned)) {
         AddStaticCollision();
@@ -403,16 +399,6 @@ void reactive_object::GetWorldMatrix(float out[16]) {
     robj_entity::MatrixOf(draw_rotation, t, out);
 }
 
-void reactive_object::SetRotation(const float q[4]) {
-    std::memcpy(prev_rotation, rotation, sizeof rotation);
-    std::memcpy(rotation, q, sizeof rotation);
-    std::memcpy(draw_rotation, q, sizeof draw_rotation);
-}
-
-void reactive_object::SetPosition(const EntityVec4& position, int64_t arg1, int64_t arg2) {
-    GetPosition(&prev_position);
-    Entity::SetPosition(position, arg1, arg2);
-}
 
 // ---- Effects.
 
@@ -427,14 +413,9 @@ void reactive_object::CreateEffects() {
     }
 }
 
-void reactive_object::PlaceEffects() {
-    float m[16];
-    EntityVec4 p;
-    GetPosition(&p);
-    const float t[3] = {p.x, p.y, p.z};
-    robj_entity::MatrixOf(rotation, t, m);
+void reactive_object::PlaceEffectStrategies(const float* matrix) {
     for (genericEffectBase* e : effects)
-        if (e != nullptr) e->Place(m);
+        if (e != nullptr) e->Place(matrix);
 }
 
 void reactive_object::DeleteEffects() {
@@ -448,7 +429,7 @@ void reactive_object::DeleteEffects() {
 
 int32_t reactive_object::GetAttachCount() {
     if (setup_pending || (flags & (kObjFragment | kObjPinned | kObjRetired | kObjBroken)) ||
-        palettes[palette_index & 1] == nullptr)
+        body_block.palettes[palette_index & 1] == nullptr)
         return 0;
     if (GetReactiveObjectCollisionSet(kind) != nullptr) return 1;
     return int32_t(robj_entity::Records(kind).count);
@@ -484,10 +465,11 @@ namespace robj_entity {
 // transform (current or previous) for node -1 and for nodes the palette does not have.
 void RecordMatrix(reactive_object* o, int32_t index, bool previous, float m[16]) {
     int32_t node = -1;
-    if (o->attach_nodes != nullptr && index >= 0 && uint32_t(index) < o->attach_node_count) node = o->attach_nodes[index];
-    const float* palette = o->palettes[(o->palette_index + (previous ? 1 : 0)) & 1];
-    if (node >= 0 && palette != nullptr && uint32_t(node) < o->palette_nodes) {
-        std::memcpy(m, palette + 16 * node, 16 * sizeof(float));
+    const reactive_object::BodyBlock& block = o->body_block;
+    if (block.attach_nodes != nullptr && index >= 0 && uint32_t(index) < block.attach_count) node = block.attach_nodes[index];
+    const float(*palette)[16] = block.palettes[(o->palette_index + (previous ? 1 : 0)) & 1];
+    if (node >= 0 && palette != nullptr && node < o->body_count) {
+        std::memcpy(m, palette[node], 16 * sizeof(float));
         return;
     }
     if (previous) {
@@ -577,13 +559,6 @@ void CountBrokenPlacedObject(const reactive_object* object) {
     if (object != nullptr && (object->flags2 & kObj2FromRecord)) ReactiveObjectBreakCounters::OnBroken(object);
 }
 
-void reactive_object::DestroyBodies() {
-    if (bodies == nullptr) return;
-    for (uint32_t i = 0; i < body_count; ++i) {
-        ops::DestroyActorShape(bodies[i]);
-        bodies[i] = nullptr;
-    }
-}
 
 // ---- Light set and effect ids.
 

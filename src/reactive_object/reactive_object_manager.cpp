@@ -85,6 +85,7 @@ bool FileRigidBodyData::Prepare(void* source, uint32_t bytes) {
     index = index2 = made;
     recordCount = walk.records;
     end = data + walk.end;
+    imageBytes = bytes;
     return true;
 }
 
@@ -152,6 +153,7 @@ bool FileWeaponCollision::Prepare(void* source, uint32_t bytes) {
     index = made;
     recordCount = walk.records;
     variable = walk.variable;
+    imageBytes = bytes;
     return true;
 }
 

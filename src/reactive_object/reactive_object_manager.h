@@ -41,6 +41,7 @@ public:
     uint8_t** index2 = nullptr;  // the same index
     const uint8_t* end = nullptr;
     uint32_t recordCount = 0;
+    uint32_t imageBytes = 0;  // bytes of the prepared image (its name table included)
 };
 
 class FileWeaponCollision : public CFileBase {
@@ -61,6 +62,7 @@ public:
     uint32_t counts[4] = {};
     uint32_t recordCount = 0;
     bool variable = false;
+    uint32_t imageBytes = 0;  // bytes of the prepared image (its name table included)
 };
 
 // ---- Loaders released while still loading.

@@ -402,8 +402,8 @@ void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimA
         robj_update::AimedRotation(velocity, rotation);
     }
     Activate();
-    if (bodies != nullptr) {
-        if (bodies[0] == nullptr)
+    if (body_block.bodies != nullptr) {
+        if (body_block.bodies[0] == nullptr)
             if (CMesh* mesh = GetReactiveObjectMesh(kind)) CreateBody(mesh);
         if (ops::ActorShape* actor = MainActor()) {
             // A body made for this flight (here or by the wake-up above) takes the flight's group: a weapon

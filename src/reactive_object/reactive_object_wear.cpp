@@ -77,11 +77,10 @@ void reactive_object::ReleaseAttachments() {
     // The collision-set instance and the parts go once; the handle is cleared with them.
     RemoveStaticCollision();
     if (layoutSlots.layout != nullptr) layoutSlots.layout->ForgetObject(layoutSlots.record);
-    DestroyBodies();
+    ReleaseBodies();
     ReleaseBreakKinds();
     if (param != nullptr) ReleaseReactiveObjectKind(kind, request_mode, (flags & kObjHoldsSounds) != 0 ? 1 : 0);
     flags &= ~kObjHoldsSounds;
-    palettes[0] = palettes[1] = nullptr;
     Entity::ReleaseAttachments();
 }
 
@@ -158,10 +157,7 @@ void reactive_object::PlayBreakEffects(const float* point) {
         uint32_t handle = 0;
         if (snd_cue::PlayAtPosition(uint32_t(param->sound_ids[1]), at, &handle, 0, 18) != 0) break_sound = int32_t(handle);
     }
-    if (ops::ActorShape* actor = MainActor()) {
-        ops::DestroyActorShape(actor);
-        bodies[0] = nullptr;
-    }
+    DestroyMainActor();
     if (param != nullptr && param->effect_ids[2] != -1) {
         if (CActionPtcMan* ptc = GetPtcManager()) {
             if (CPtcInstance* p = ptc->Play(uint32_t(param->effect_ids[2]), this)) {

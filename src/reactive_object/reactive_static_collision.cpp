@@ -8,6 +8,7 @@
 #include "engine/collision/primitive_pool.h"
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/file/file_kelth_coli.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
@@ -285,12 +286,17 @@ void reactive_object::AddStaticCollision() {
         collision_handle = h == ct::kInvalidHandle ? -1 : int32_t(h);
         return;
     }
-    if (drawObject == nullptr) return;
+    if (drawObject == nullptr && RenderRecord() == nullptr) return;
     const int32_t volumes = GetVolumeCount();
     const int32_t useAlt = RowFlagA(robj_static::kRowAAltClass) ? 1 : 0;
     const bool lowClass = param != nullptr && param->object_class == robj_static::kLowClass;
     const int32_t allowTall = lowClass ? 0 : 1;
     if (CActArmsDispose* arms = GetArmsDispose()) arms->AddFixedObject(this);
+    if (volumes <= 0 && RenderRecord() != nullptr) {
+        // The render record knows the drawn pose exactly.
+        AddModelBoxStaticCollision();
+        return;
+    }
     if (volumes <= 0) {
         // The model's bounding box at the drawn pose; a low-class object is cut down to 0.77 high, its
         // bottom kept.
@@ -320,6 +326,8 @@ void reactive_object::AddStaticCollision() {
                                  ct::vec4{v[0], v[1], v[2], 0.0f}, useAlt, allowTall);
         collision_parts.push_back(part);
     }
+    if (!collision_parts.empty())
+        if (CActArmsDispose* dispose = GetArmsDispose()) dispose->AddFixedObject(this);
 }
 
 void reactive_object::RemoveStaticCollision() {

@@ -38,9 +38,9 @@ class BodyMakingObject : public reactive_object {
 public:
     using reactive_object::reactive_object;
     void CreateBody(CMesh*) override {
-        if (bodies == nullptr || bodies[0] != nullptr) return;
-        bodies[0] = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
-        if (bodies[0] != nullptr && (flags & kObjFlying)) robj_actor::ToGroup(bodies[0], robj_actor::kSettleGroup, false);
+        if (body_block.bodies == nullptr || body_block.bodies[0] != nullptr) return;
+        body_block.bodies[0] = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
+        if (body_block.bodies[0] != nullptr && (flags & kObjFlying)) robj_actor::ToGroup(body_block.bodies[0], robj_actor::kSettleGroup, false);
         ++bodiesMade;
     }
     int32_t bodiesMade = 0;
@@ -78,8 +78,8 @@ protected:
         const int32_t kind = GetReactiveObjectKindIndex(key.data());
         const float rotation[4] = {0, 0, 0, 1};
         auto* o = new BodyMakingObject(EntityVec4{}, rotation, key.data(), GetReactiveObjectRow(kind), kind, 1, 0, 0);
-        o->bodies = table[owned.size()];
-        o->body_count = 1;
+        o->body_block.bodies = table[owned.size()];
+        o->body_block.count = 1;
         owned.push_back(o);
         o->OnSetup();
         return o;
@@ -88,8 +88,8 @@ protected:
     ops::ActorShape* GiveBody(reactive_object* o) {
         ops::ActorShape*& slot = table[owned.size() + 8][0];
         slot = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 1, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
-        o->bodies = &slot;
-        o->body_count = 1;
+        o->body_block.bodies = &slot;
+        o->body_block.count = 1;
         return slot;
     }
     Enemy* PlaceFighter(int32_t slot, bool player) {
@@ -468,14 +468,14 @@ TEST_F(ReactiveEntity, AttachmentPointsAreCarriedByTheirNodeAndNeverReadPastTheN
     Settle();
     EXPECT_EQ(o->TryFinishSetup(), 1);
     o->SetPosition(EntityVec4{10, 0, 0, 0});
-    EXPECT_EQ(o->GetAttachCount(), 0) << "no palette yet";
+    ASSERT_NE(o->body_block.palettes[0], nullptr) << "the set-up built the palettes";
     // One node palette moving its node up by 5, and a node table shorter than the record list.
-    const float node[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
-    const int32_t nodes[1] = {0};
-    o->palettes[0] = o->palettes[1] = node;
-    o->palette_nodes = 1;
-    o->attach_nodes = nodes;
-    o->attach_node_count = 1;
+    float node[1][16] = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1}};
+    int32_t nodes[1] = {0};
+    o->body_block.palettes[0] = o->body_block.palettes[1] = node;
+    o->body_count = 1;
+    o->body_block.attach_nodes = nodes;
+    o->body_block.attach_count = 1;
     EXPECT_EQ(o->GetAttachCount(), 3);
     EXPECT_EQ(o->GetPointCount(), 2);
     EXPECT_EQ(o->GetVolumeCount(), 1);
@@ -562,8 +562,8 @@ TEST_F(ReactiveEntity, AFixedObjectStandsInTheCollisionWorldWhileAwakeAndOnlyThe
     const int32_t kind = GetReactiveObjectKindIndex(key.data());
     const float rotation[4] = {0, 0, 0, 1};
     auto* o = new OneVolumeObject(EntityVec4{}, rotation, key.data(), GetReactiveObjectRow(kind), kind, 1, 0, 0);
-    o->bodies = table[0];
-    o->body_count = 1;
+    o->body_block.bodies = table[0];
+    o->body_block.count = 1;
     owned.push_back(o);
     o->drawObject = &draw;
     o->flags |= kObjRestricted;
