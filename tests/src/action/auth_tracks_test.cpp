@@ -711,12 +711,13 @@ protected:
 
 TEST_F(CharaTrackTest, TheFirstClipThatHoldsTheTimeDecidesWhetherTheCharacterIsShown) {
     SetResources({Character(1, 2), MotionResource(2, 100, 30.0f)});
-    NodeImage n(kAuthNodeChara, 4);
+    NodeImage n(kAuthNodeChara, 5);
     n.Word(8, 1);
     n.SetClip(0, 4, 0, 10, 0);    // hide, ahead of the motion clip of the same window
     n.SetClip(1, 2, 0, 20, 2);    // motion
     n.SetClip(2, 3, 30, 40, 0);   // show: the pose is left as it was
     n.SetClip(3, 9, 40, 50, 0);   // an unknown kind is ignored
+    n.SetClip(4, 6, 50, 60, 0);   // a blend of motions no clip plays: shown, pose kept
     CAuthPlayChara track;
     track.Setup(n.data(), nullptr);
     ASSERT_NE(track.draw, nullptr);
@@ -732,6 +733,7 @@ TEST_F(CharaTrackTest, TheFirstClipThatHoldsTheTimeDecidesWhetherTheCharacterIsS
         {15.0f, 1, 15.0f},   // the motion at rate 30: one motion frame per scene frame
         {35.0f, 1, 15.0f},   // shown, pose kept
         {45.0f, 0, 15.0f},   // nothing holds the time
+        {55.0f, 1, 15.0f},
     };
     vqd::gs_model_draw_record& calls = vqd::gs_thread_draw_record();
     for (const Case& c : kCases) {
