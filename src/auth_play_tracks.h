@@ -324,7 +324,7 @@ private:
     void BindModel();
     void BindClip(GmdClip* c);
     static void FreeClipBinding(GmdClip* c);
-    void LitDraw(uint32_t groups);
+    void LitDraw(uint32_t groups, int32_t blend);
     void RegisterCasters(int32_t layer);
 };
 
