@@ -20,6 +20,7 @@
 #include "src/human_draw.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
+#include "src/motion/human_motion_controller.h"
 #include "src/util/collision_query.h"
 
 namespace {
@@ -64,28 +65,6 @@ void ScaleAxes(float* m, float s) {
     for (int i = 0; i < 12; ++i) m[i] *= s;
 }
 
-// q = a x b (x, y, z, w).
-void QuatMul(const float* a, const float* b, float* q) {
-    q[0] = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
-    q[1] = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
-    q[2] = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
-    q[3] = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
-}
-
-// Normalised-linear blend from a to b by w along the shorter arc.
-void Nlerp(const float* a, const float* b, float w, float* out) {
-    const float dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-    const float sign = dot < 0.0f ? -1.0f : 1.0f;
-    float n = 0.0f;
-    for (int i = 0; i < 4; ++i) {
-        out[i] = a[i] + (sign * b[i] - a[i]) * w;
-        n += out[i] * out[i];
-    }
-    n = std::sqrt(n);
-    if (n > 0.0f)
-        for (int i = 0; i < 4; ++i) out[i] /= n;
-}
-
 }  // namespace auth_play_chara
 }  // namespace
 
@@ -105,9 +84,7 @@ void CAuthPlayChara::FreeBinding() {
     controller = nullptr;
     binding = nullptr;
     boundMotions = 0;
-    if (poses != nullptr) vqd::heap_free(poses);
     if (bones != nullptr) vqd::heap_free(bones);
-    poses = nullptr;
     bones = nullptr;
     boneCount = 0;
     draw = nullptr;
@@ -124,25 +101,16 @@ void CAuthPlayChara::BindCharacter() {
     CHumanDraw* d = chara->GetDraw();
     if (d == nullptr || d->m_skeleton == nullptr || d->m_skeleton->model == nullptr) return;
     vqd::cgs_model* model = d->m_skeleton->model;
-    // One pose and one bone matrix per skeleton bone (every node of a model without bones).
-    const uint32_t count = model->bone_count != 0 && model->bone_count <= model->node_count ? model->bone_count : model->node_count;
-    if (count == 0) return;
-    poses = static_cast<vqd::cgs_local_pose*>(
-        vqd::heap_alloc_tagged(sizeof(vqd::cgs_local_pose) * count * kControllerLayers, "src/auth_play_chara", __LINE__));
-    bones = static_cast<float(*)[16]>(vqd::heap_alloc_tagged(64 * count, "src/auth_play_chara", __LINE__));
+    const int32_t character = d->m_info != nullptr ? human_draw::CHumanInfo::GetKindCode(d->m_info) : 0;
     binding = vqd::cgs_motion_bind_create(model, kBindingEntries);
-    controller = binding != nullptr ? vqd::cgs_motion_ctrl_create(binding, kControllerLayers) : nullptr;
-    if (poses == nullptr || bones == nullptr || controller == nullptr) {
+    controller = binding != nullptr ? CreateHumanMotionController(character, binding, kControllerLayers) : nullptr;
+    const uint32_t count = controller != nullptr ? controller->poseCount : 0;
+    bones = count != 0 ? static_cast<float(*)[16]>(vqd::heap_alloc_tagged(64 * count, "src/auth_play_chara", __LINE__))
+                       : nullptr;
+    if (bones == nullptr) {
         FreeBinding();
         return;
     }
-    // Every layer starts from the skeleton's rest pose, the bones at the identity.
-    for (uint32_t l = 0; l < kControllerLayers; ++l)
-        for (uint32_t i = 0; i < count; ++i) {
-            vqd::cgs_local_pose& p = poses[l * count + i];
-            std::memcpy(p.translation, model->nodes[i].vectors[0], sizeof p.translation);
-            std::memcpy(p.rotation, model->nodes[i].vectors[1], sizeof p.rotation);
-        }
     for (uint32_t i = 0; i < count; ++i) std::memcpy(bones[i], auth_play_chara::kIdentity, 64);
     boneCount = count;
     draw = d;
@@ -234,11 +202,7 @@ float CAuthPlayChara::LocalTime(const CharaClip* c, float t) const {
 
 bool CAuthPlayChara::SampleLayer(const CharaClip* c, float t, uint32_t layer) {
     if (c == nullptr || c->entry < 0 || controller == nullptr) return false;
-    vqd::cgs_motion_ctrl_layer& l = controller->layers[layer];
-    l.slot = int16_t(c->entry);
-    l.time = LocalTime(c, t);
-    l.weight = 1.0f;
-    return controller->sample_layer(poses + layer * boneCount, layer) == 0;
+    return controller->SampleLayer(layer, c->entry, LocalTime(c, t));
 }
 
 int32_t CAuthPlayChara::Evaluate(CharaClip* c, float t, bool* posed) {
@@ -248,7 +212,7 @@ int32_t CAuthPlayChara::Evaluate(CharaClip* c, float t, bool* posed) {
         case kMotion: {
             CharaClip* first = FirstWithId(c->id);
             if (SampleLayer(first, t, 4)) {
-                std::memcpy(poses, poses + 4 * boneCount, sizeof(vqd::cgs_local_pose) * boneCount);
+                std::memcpy(controller->Poses(0), controller->Poses(4), sizeof(vqd::cgs_local_pose) * boneCount);
                 // Layer 0 plays what it shows, for the samples taken from it (the pattern channel).
                 controller->layers[0].slot = controller->layers[4].slot;
                 controller->layers[0].time = controller->layers[4].time;
@@ -264,24 +228,10 @@ int32_t CAuthPlayChara::Evaluate(CharaClip* c, float t, bool* posed) {
             if (a != nullptr && b != nullptr && SampleLayer(a, t, 1) && SampleLayer(b, t, 2)) {
                 const float start = AuthFloat(c->clip, kAuthClipStart), end = AuthFloat(c->clip, kAuthClipEnd);
                 const float w = AuthEaseKeys(c->clip, end > start ? (t - start) / (end - start) : 0.0f);
-                const bool additive = AuthWord(c->clip, kBlendMode) != 0;
-                const vqd::cgs_local_pose* p1 = poses + boneCount;
-                const vqd::cgs_local_pose* p2 = poses + 2 * boneCount;
-                for (uint32_t i = 0; i < boneCount; ++i) {
-                    vqd::cgs_local_pose& out = poses[i];
-                    for (int k = 0; k < 3; ++k)
-                        out.translation[k] = additive ? p1[i].translation[k] + w * p2[i].translation[k]
-                                                      : p1[i].translation[k] + w * (p2[i].translation[k] - p1[i].translation[k]);
-                    if (additive) {
-                        // The second pose's rotation applied on top, by the weight.
-                        const float none[4] = {0, 0, 0, 1};
-                        float part[4];
-                        Nlerp(none, p2[i].rotation, w, part);
-                        QuatMul(p1[i].rotation, part, out.rotation);
-                    } else {
-                        Nlerp(p1[i].rotation, p2[i].rotation, w, out.rotation);
-                    }
-                }
+                if (AuthWord(c->clip, kBlendMode) != 0)
+                    PoseLayerBlend::Additive(controller, 0, 1, 2, w);
+                else
+                    PoseLayerBlend::Interpolate(controller, 0, 1, 2, w);
             }
             *posed = true;
             return 2;
@@ -306,13 +256,11 @@ uint32_t CAuthPlayChara::Update(float t) {
         if (!SampleLayer(FirstWithId(c->id), t, 3)) continue;
         uint32_t mask[kMaskWords];
         std::memcpy(mask, c->clip + kFirstMotionId, sizeof mask);
-        const uint32_t n = boneCount < 32 * kMaskWords ? boneCount : 32 * kMaskWords;
-        for (uint32_t i = 0; i < n; ++i)
-            if ((mask[i / 32] >> (i % 32) & 1u) != 0) poses[i] = poses[3 * boneCount + i];
+        PoseLayerBlend::MaskedCopy(controller, 0, 3, mask, 32 * kMaskWords);
     }
     if (posed && stack != nullptr && stack->push()) {
         ScaleAxes(stack->top, BodyScale(draw));
-        controller->poses_to_matrices_on(&bones[0][0], poses, stack);
+        controller->BuildBoneMatrices(&bones[0][0], stack);
         stack->pop();
         draw->SamplePatternTrack(controller);
     }

@@ -202,10 +202,12 @@ int32_t CAuthPlayGmd::Setup(const uint8_t* record, CAuthPlayBase* parent) {
     lightingWord = AuthWord(record, auth_play_gmd::kLightingWordField);
     rippleWord = AuthWord(record, auth_play_gmd::kRippleWordField);
     AuthAddNodeElements(effects, record);
-    // Node words 40-76 give flag bits 1-9; additive blending (word 64) never receives shadows.
+    // Node words 40-48 and 56-76 give flag bits 1-9 (word 52 is the ripple word); additive blending
+    // (word 64) never receives shadows.
+    constexpr uint32_t kFlagWords[] = {40, 44, 48, 56, 60, 64, 68, 72, 76};
     flags = 0;
     for (uint32_t bit = 1; bit <= 9; ++bit)
-        if (AuthWord(record, 36 + 4 * bit) != 0) flags |= 1u << bit;
+        if (AuthWord(record, kFlagWords[bit - 1]) != 0) flags |= 1u << bit;
     if ((flags & kFlagAdditive) != 0) flags &= ~kFlagReceivesShadow;
     std::memcpy(parentObject.nodeId, record + kAuthNodeIdField, sizeof parentObject.nodeId);
     return 0;
@@ -326,7 +328,7 @@ int32_t CAuthPlayGmd::ChooseShadowLayer() const {
     return AuthChooseCasterLayer(model->model->bounds[0], nodeMatrices[0]);
 }
 
-void CAuthPlayGmd::LitDraw(uint32_t groups) {
+void CAuthPlayGmd::LitDraw(uint32_t groups, int32_t blend) {
     std::optional<StageShadowReceiveScope> receive;
     if ((flags & kFlagReceivesShadow) == 0) receive.emplace(0);
     if ((flags & kFlagRipple) != 0) CRippleManager::BindHeightTexture();
@@ -344,7 +346,7 @@ void CAuthPlayGmd::LitDraw(uint32_t groups) {
         lights->PushLightState();
         if ((flags & kFlagLightMode0) != 0) lights->SetLightStateMode(0);
     }
-    model->Draw(groups, 0, (flags & kFlagAdditive) != 0 ? 1 : 0, skinning, 0, model->MaterialCount());
+    model->Draw(groups, 0, blend, skinning, 0, model->MaterialCount());
     if (lights != nullptr) lights->PopLightState();
 }
 
@@ -387,10 +389,10 @@ void CAuthPlayGmd::Draw(int32_t passType) {
     const uint32_t used = model->passMaskUnion;
     switch (passType) {
         case kAuthPassOpaque:
-            LitDraw(kGroupOpaque);
+            LitDraw(kGroupOpaque, additive ? 1 : 0);
             AuthDrawElements(effects);
             break;
-        case kAuthPassSort: LitDraw(kGroupTranslucent); break;
+        case kAuthPassSort: LitDraw(kGroupTranslucent, additive ? 1 : 0); break;
         case kAuthPassGlare: {
             struct Glare {
                 uint32_t group;
@@ -399,8 +401,7 @@ void CAuthPlayGmd::Draw(int32_t passType) {
             constexpr Glare kGlares[] = {{0x100, 0}, {0x1000, 1}, {0x2200, 1}, {0x8800, 1}};
             for (const Glare& g : kGlares) {
                 if ((used & g.group) == 0) continue;
-                vqd::gs_set_blend_mode(g.blend);
-                LitDraw(g.group);
+                LitDraw(g.group, g.blend);
             }
             break;
         }

@@ -146,11 +146,11 @@ int32_t AuthChooseCasterLayer(const float* centre, const float* matrix);
 float AuthViewDepth(const float* point);
 
 class CHumanDraw;
+class CHumanMotionController;
 class CMesh;
 class cgs_motion_ctrl;
 namespace vqd {
 struct cgs_motion_bind;
-struct cgs_local_pose;
 }
 
 // The parent object of the elements of a character: what they ask of it for one frame.
@@ -220,12 +220,11 @@ public:
     std::atomic<int32_t> visibleNow{0};
     CHumanDraw* draw = nullptr;
     vqd::cgs_motion_bind* binding = nullptr;
-    cgs_motion_ctrl* controller = nullptr;
+    CHumanMotionController* controller = nullptr;
     uint32_t boundMotions = 0;
     std::atomic<uint32_t> flags{0};
     TVEffectList<CAuthPlayChara, 160> effects;
-    // The pose of every skeleton node per controller layer, and the bone matrices built from layer 0.
-    vqd::cgs_local_pose* poses = nullptr;
+    // The bone matrices built from pose layer 0 (one per skeleton bone).
     float (*bones)[16] = nullptr;
     uint32_t boneCount = 0;
     CAuthEffectParentChara parentObject;
@@ -237,7 +236,7 @@ private:
     // The first clip node playing the resource id (null when none).
     CharaClip* FirstWithId(const uint8_t* id) const;
     float LocalTime(const CharaClip* c, float t) const;
-    // Samples the clip node's motion on a controller layer into that layer's poses; false when it plays none.
+    // Samples the clip node's motion on a controller layer into its pose layer; false when it plays none.
     bool SampleLayer(const CharaClip* c, float t, uint32_t layer);
     int32_t Evaluate(CharaClip* c, float t, bool* posed);
 };
@@ -325,7 +324,7 @@ private:
     void BindModel();
     void BindClip(GmdClip* c);
     static void FreeClipBinding(GmdClip* c);
-    void LitDraw(uint32_t groups);
+    void LitDraw(uint32_t groups, int32_t blend);
     void RegisterCasters(int32_t layer);
 };
 

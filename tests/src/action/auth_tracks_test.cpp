@@ -160,10 +160,10 @@ protected:
     }
     // A mesh over a model of `bones` bone nodes in a chain, the first named "root", and one object with
     // one opaque section (its shader name registered first, as the model loader needs).
-    static CMesh* MakeMesh(uint32_t bones) {
+    static CMesh* MakeMesh(uint32_t bones, uint32_t materialFlags = 0) {
         mesh_fixture::ModelBuilder b;
-        b.spec.name = "prop" + std::to_string(bones);
-        b.Material("s_o1dzt");
+        b.spec.name = "prop" + std::to_string(bones) + "_" + std::to_string(materialFlags);
+        b.Material("s_o1dzt", 1, materialFlags);
         b.spec.nodes.clear();
         for (uint32_t i = 0; i < bones; ++i) {
             zelk_test::gmd_node n;
@@ -662,6 +662,44 @@ TEST_F(ModelTrackTest, AModelIsDrawnByScenePassesOnSeveralThreadsAtOnce) {
     EXPECT_EQ(drawn.load(), 4 * kFrames);
 }
 
+TEST_F(ModelTrackTest, EachPassDrawsItsMaterialGroupsWithItsBlendMode) {
+    struct Case {
+        uint32_t materialFlags;  // bit 29: the material's glare copy (group 0x100)
+        uint32_t additive;       // node word 64
+        int32_t pass;
+        uint32_t draws;
+        int32_t blend;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, kAuthPassOpaque, 1, 0},
+        {0, 1, kAuthPassOpaque, 1, 1},       // additive blending
+        {0, 0, kAuthPassSort, 0, 0},         // no translucent group
+        {0, 0, kAuthPassGlare, 0, 0},        // no glare group
+        {1u << 29, 1, kAuthPassGlare, 1, 0}, // group 0x100 always with blend mode 0
+        {0, 0, 8, 0, 0},                     // the reflection pass only for an always-drawn model
+    };
+    for (const Case& c : kCases) {
+        SetResources({ModelResource(1, MakeMesh(1, c.materialFlags))});
+        NodeImage n(kAuthNodeModel, 1);
+        n.Word(8, 1);
+        n.Word(64, c.additive);
+        n.SetClip(0, 3, 0, 100, 0);
+        {
+            CAuthPlayGmd track;
+            track.Setup(n.data(), nullptr);
+            EXPECT_EQ(track.flags & CAuthPlayGmd::kFlagReceivesShadow, 0u);
+            track.Update(1.0f);
+            track.Draw(kAuthPassClipSetUp);
+            vqd::gs_render_state() = vqd::gs_render_state_block{};
+            track.Draw(c.pass);
+            const vqd::gs_render_state_block& r = vqd::gs_render_state();
+            EXPECT_EQ(r.draw_count, c.draws) << c.pass << " " << c.materialFlags;
+            if (r.draw_count > 0) EXPECT_EQ(r.draws[0].blend_mode, c.blend) << c.pass << " " << c.additive;
+        }
+        ClearResources();
+    }
+}
+
 TEST(AuthTransform, TransformPointAndAxisMovesTheCentreKeepsTheExtentsAndTakesTheRotation) {
     // 90 degrees about y, then moved to (1, 2, 3).
     const float m[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1};
@@ -711,12 +749,13 @@ protected:
 
 TEST_F(CharaTrackTest, TheFirstClipThatHoldsTheTimeDecidesWhetherTheCharacterIsShown) {
     SetResources({Character(1, 2), MotionResource(2, 100, 30.0f)});
-    NodeImage n(kAuthNodeChara, 4);
+    NodeImage n(kAuthNodeChara, 5);
     n.Word(8, 1);
     n.SetClip(0, 4, 0, 10, 0);    // hide, ahead of the motion clip of the same window
     n.SetClip(1, 2, 0, 20, 2);    // motion
     n.SetClip(2, 3, 30, 40, 0);   // show: the pose is left as it was
     n.SetClip(3, 9, 40, 50, 0);   // an unknown kind is ignored
+    n.SetClip(4, 6, 50, 60, 0);   // a blend of motions no clip plays: shown, pose kept
     CAuthPlayChara track;
     track.Setup(n.data(), nullptr);
     ASSERT_NE(track.draw, nullptr);
@@ -732,6 +771,7 @@ TEST_F(CharaTrackTest, TheFirstClipThatHoldsTheTimeDecidesWhetherTheCharacterIsS
         {15.0f, 1, 15.0f},   // the motion at rate 30: one motion frame per scene frame
         {35.0f, 1, 15.0f},   // shown, pose kept
         {45.0f, 0, 15.0f},   // nothing holds the time
+        {55.0f, 1, 15.0f},
     };
     vqd::gs_model_draw_record& calls = vqd::gs_thread_draw_record();
     for (const Case& c : kCases) {
