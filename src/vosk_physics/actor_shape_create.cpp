@@ -36,8 +36,9 @@ Pose then(const Pose& inner, const Pose& outer) {
 Pose node_pose(const vqd::cgs_model_node* node) {
     Pose n;
     if (node == nullptr) return n;
-    n.t = vec4{node->vectors[1][0], node->vectors[1][1], node->vectors[1][2], 0.0f};
-    n.q = ct::normalize_quat(vec4{node->vectors[2][0], node->vectors[2][1], node->vectors[2][2], node->vectors[2][3]});
+    // The node's rest translation and rotation are its first two vectors, as the model's pose reads them.
+    n.t = vec4{node->vectors[0][0], node->vectors[0][1], node->vectors[0][2], 0.0f};
+    n.q = ct::normalize_quat(vec4{node->vectors[1][0], node->vectors[1][1], node->vectors[1][2], node->vectors[1][3]});
     if (!std::isfinite(n.q.x)) n.q = vec4{0, 0, 0, 1};
     return n;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/base/heap.h"
+#include "engine/model/model_instance.h"
 #include "src/vosk_physics/character_cylinder.h"
 #include "src/vosk_physics/physics_world.h"
 #include "src/vosk_physics/shape_desc_helpers.h"
@@ -95,6 +96,23 @@ TEST_F(ShapeTest, FailedKindsFallBackWithTheirOwnMaterial) {
         EXPECT_EQ(c.centre.x, 1.0f) << k.what;
     }
     EXPECT_EQ(ops::actor_shape_list().count, 2);
+}
+
+// A shape made on a model node takes the node's rest translation (first vector) and rotation (second).
+TEST_F(ShapeTest, AHullOnANodeIsPlacedByTheNodesRestPose) {
+    vqd::cgs_model_node node{};
+    node.vectors[0][1] = 2.0f;   // translation (0, 2, 0)
+    node.vectors[1][3] = 1.0f;   // identity rotation
+    node.vectors[2][0] = 50.0f;  // the third vector is no part of the pose
+    const DescBytes mesh = zelk_test::desc_cube_mesh({0, 0, 0}, 0.5f);
+    vec4 centre{}, orientation{}, local{};
+    ops::ActorShape* s =
+        ops::CreateActorShape(&centre, &orientation, &local, mesh.data(), uint32_t(mesh.size()), ct::sphere{}, &node);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->Kind(), ops::ShapeKind::ConvexMesh);
+    EXPECT_NEAR(rigid(s)->hull_centroid.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(rigid(s)->hull_centroid.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(rigid(s)->hull_centroid.z, 0.0f, 1e-5f);
 }
 
 TEST_F(ShapeTest, MassZeroTakesTheDensity) {
