@@ -14,6 +14,7 @@ class Wall;
 struct StaticCollisionPart;
 struct ArmsParameter;
 class CFileRObjLayout;
+class CMesh;
 
 // What a layout hands the objects it places: itself, the record and group, and (newer layouts) the
 // record's bounds and visibility slots in the file and their run-time copies.
@@ -63,6 +64,10 @@ constexpr uint32_t kObjDormant = 1u << 28;
 constexpr uint32_t kObj2SleepRequested = 1u << 1;
 constexpr uint32_t kObj2FromRecord = 1u << 4;
 constexpr uint32_t kObj2FadingIn = 1u << 6;
+constexpr uint32_t kObj2Flat = 1u << 2;
+constexpr uint32_t kObj2TouchHeldBack = 1u << 7;
+constexpr uint32_t kObj2TargetSlotSet = 1u << 9;
+constexpr uint32_t kObjEquipSlotValid = 1u << 15;
 // The draw object's flag word: bit 4 keeps the object out of the picture (a first-person eye inside it).
 constexpr uint32_t kObjDrawHidden = 1u << 4;
 
@@ -425,6 +430,92 @@ public:
     void AddStaticCollision();
     void RemoveStaticCollision();
     std::vector<StaticCollisionPart*> collision_parts;  // while fixed in place by volumes
+
+    // --- Held, thrown and touched: what the hands record, the proximity tests and the small setters use.
+    // State bits of the first word used here: 1 held, 3 empty, 9 on the gauge, 11 aim along the velocity,
+    // 13 light set off, 15 equipment slot valid, 18 ramp held, 20 track, 21 awake, 23 listed, 28 dormant,
+    // 29 broken; of the second word: 2 flat, 7 touch pick-up held back, 9 target slot set once.
+    // Minimal for now (the entity's own take, release, pose, activation and throw are being built with its
+    // update): these record what they were told and keep the state bits the callers read.
+    void TakeIntoHand(uint8_t holderSlot) {
+        flags |= kObjHeld;
+        holder_slot = holderSlot;
+        ++handTakes;
+    }
+    void Release(int32_t dropFlag) {
+        flags &= ~kObjHeld;
+        flags2 |= kObj2TouchHeldBack;
+        lastDropFlag = dropFlag;
+        ++handReleases;
+    }
+    void SyncPose(int32_t held) {
+        lastSyncHeld = held;
+        ++poseSyncs;
+    }
+    void SetRotation(const float q[4]) {
+        for (int i = 0; i < 4; ++i) rotation[i] = q[i];
+    }
+    void SetAlpha(float alpha) { opacity = alpha; }
+    void Activate() {
+        flags &= ~kObjDormant;
+        ++activations;
+    }
+    void Sleep() {
+        flags |= kObjDormant;
+        ++sleeps;
+    }
+    void Throw(const float velocity[4], const float spin[4], int32_t thrower, int32_t second, int32_t flag,
+               int32_t poseFlag) {
+        ++throws;
+        for (int i = 0; i < 3; ++i) throwVelocity[i] = velocity[i];
+        for (int i = 0; i < 4; ++i) throwSpin[i] = spin != nullptr ? spin[i] : 0.0f;
+        throwArgs[0] = thrower;
+        throwArgs[1] = second;
+        throwArgs[2] = flag;
+        throwArgs[3] = poseFlag;
+        flags = (flags & ~kObjHeld) | kObjFlying;
+    }
+    void SetSettleGroup() { ++settleGroupMoves; }
+    void SuppressEffectStrategies() { ++effectSuppressions; }
+    void UnsuppressEffectStrategies() { ++effectUnsuppressions; }
+    void NotifyEffectStrategiesAttack(int32_t value) { lastAttackNotice = value; }
+    void AwardBreakPoints() { ++breakAwards; }
+    int32_t GetGripKind() const;
+    int32_t handTakes = 0, handReleases = 0, lastDropFlag = -1, poseSyncs = 0, lastSyncHeld = -1;
+    int32_t activations = 0, sleeps = 0, settleGroupMoves = 0, breakAwards = 0;
+    int32_t effectSuppressions = 0, effectUnsuppressions = 0, lastAttackNotice = 0;
+    float throwSpin[4] = {};
+    int32_t throwArgs[4] = {};
+
+    // The small operations: setters of durability, uses, slots and display state, the variant roll, the
+    // companion kind and the flat-ground test of its placement.
+    int32_t SetDurability(int32_t value, const float* breakPoint);
+    void SetUses(int32_t value);
+    void SetEquipSlot(int32_t slot);
+    uint32_t SetTargetSlotOnce(uint8_t slot);
+    void SetLightSet(int32_t set);
+    void ApplyRampHold(int32_t flag);
+    void AttachPartner(reactive_object* object);
+    void HideGauge();
+    void DropTrack();
+    void SetListed(int32_t listed);
+    CMesh* GetResource() const;
+    int32_t RequestKind(int32_t n) const;
+    void ReleaseKind(int32_t n) const;
+    static void Nop(reactive_object*, int32_t, float) {}
+    void RollVariant();
+    void TransformIntoCompanion();
+    int32_t CanPlaceCompanion(float point[4]);
+    uint32_t variant_bits = 0;
+    uint32_t partner_id = kEntityNoId;  // the object a still-loading broken form stands in for
+    int32_t lightSetWord = 1;           // the render record's light-set word
+
+    // Proximity and touch pick-up.
+    void SleepWhenAlone();
+    void WakeWhenNear();
+    void UpdateTouchPickup();
+    using Entity::GetHitTarget;
+    int32_t GetHitTarget(int32_t request);
 };
 
 // The reactive-object manager's counters of broken objects; objects whose flag 0x10 is set are counted.
@@ -436,13 +527,6 @@ struct ReactiveObjectBreakCounters {
         if (object != nullptr) ++counted;
     }
 };
-inline bool HumanArmsSlots::WearHeldObject(int32_t hand, int32_t amount) {
-    reactive_object* object = GetObjectInHand(hand);
-    if (object == nullptr) return false;
-    const EntityVec4 grip = object->LocalPointToWorld();
-    const float point[4] = {grip.x, grip.y, grip.z, 1.0f};
-    return object->ChangeDurability(amount, point);
-}
 
 // The reactive-object factory: a new object of the kind key (its class chosen by the kind's row), named and
 // registered, or null when the parameter data is not loaded, no kind has the key or the object cannot be
