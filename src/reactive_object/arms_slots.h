@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/collision/polygon_collector.h"
+
 class reactive_object;
 class Entity;
 class Fighter;
@@ -46,13 +48,15 @@ constexpr int32_t kAimAlongThrower = 1;
 constexpr int32_t kAimUnderCeiling = 2;
 constexpr int32_t kAimNone = 3;
 
-// One primitive of the collision list a fighter builds for a swing: kind 1 a triangle, kind 2 a segment
-// (both in world space, the layout of the collision library's records).
+// The collision list a fighter builds for a swing: the gathered world polygons the held object's box and
+// travel are tested against, and the primitives its own mesh is tested against in order (kind 1 a
+// triangle: normal then three corners; kind 2 a segment: start, direction, end; world space).
 struct SwingPrimitive {
     int32_t kind = 0;
     float data[16] = {};
 };
 struct SwingPrimitiveList {
+    const ct::polygon_collector* polygons = nullptr;
     bool enabled = true;
     std::vector<SwingPrimitive> items;
 };
@@ -206,17 +210,17 @@ public:
     uint64_t m_lastChangeResult = 0;  // the after-change hook's answer to the last Drop
     bool m_byId[2] = {false, false};  // taken through Take (resolved by id) rather than the pointer form
 
-private:
-    bool HandHolds(int32_t hand) const { return GetObjectInHand(hand) != nullptr || (hand >= 0 && hand < 2 && m_held[hand] != nullptr && !m_byId[hand]); }
     void Before(uint64_t a, uint64_t b) {
         if (m_beforeChange != nullptr) m_beforeChange(this, m_beforeUser, a, b);
     }
     uint64_t After() { return m_afterChange != nullptr ? m_afterChange(this, m_afterUser) : 0; }
+
+private:
+    bool HandHolds(int32_t hand) const { return GetObjectInHand(hand) != nullptr || (hand >= 0 && hand < 2 && m_held[hand] != nullptr && !m_byId[hand]); }
     void StoreHand(int32_t hand, reactive_object* object, uint8_t holderSlot);
     void CopyGrip(int32_t hand, const ArmsParameter* row, int32_t gripHand);
     int32_t ApplyWear(reactive_object* object, int32_t amount, const float point[4]);
     int32_t HandOf(const reactive_object* object) const;
-    reactive_object* FinishThrow(int32_t hand, reactive_object* lastThrown);
     void Changed() {
         if (m_kindQuery != nullptr) m_kindQuery(m_user, GetHeldKind());
         if (m_changeNotice != nullptr) m_changeNotice(m_user);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/support/actor_shape_desc_writer.h"
@@ -20,7 +21,10 @@ struct RbbShape {
 // A physics description record (convex offsets counted from their fields) in the file's form (counted from
 // the shape start).
 DescBytes rbb_file_record(DescBytes d);
-// The image; `count` overrides the stored record count when not negative.
-std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big_endian, int64_t count = -1);
+// The image; `count` overrides the stored record count when not negative. `node_names`, when not empty,
+// become the 32-byte node-name table after the records (each name zero-padded, at most 31 bytes), its offset in header
+// word 28; `table_offset` overrides that offset when not negative.
+std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big_endian, int64_t count = -1,
+                               const std::vector<std::string>& node_names = {}, int64_t table_offset = -1);
 
 }  // namespace zelk_test
