@@ -1,5 +1,6 @@
 // Feeds any bytes, copied into a word-aligned buffer, to the rigid-body (".rbb") file preparation and walks
-// the indexed records of an accepted file, compound children and convex arrays included. A read outside the
+// the indexed records of an accepted file, compound children and convex arrays included, then runs the
+// solid-shape queries (a triangle and a thick segment, named nodes looked up) over it. A read outside the
 // file, a leak or a crash is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <cstring>
 
 #include "src/reactive_object/reactive_body_data.h"
+#include "src/reactive_object/reactive_mesh_queries.h"
 #include "src/reactive_object/reactive_object_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,6 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
             if (file.end > copy + size) __builtin_trap();
+            // Every node name is found, one unit step up.
+            g_ReactiveNodeMatrix = [](reactive_object*, const uint8_t*, float out[4][4]) {
+                const float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 1}};
+                std::memcpy(out, m, sizeof m);
+                return true;
+            };
+            const float base[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+            const ct::triangle t{ct::vec4{0, 0, 1, 0}, {ct::vec4{-1, -1, 0, 0}, ct::vec4{1, -1, 0, 0}, ct::vec4{0, 1, 0, 0}}};
+            ShapesHitTriangle(copy, base, nullptr, t);
+            const ct::segment seg{ct::vec4{0, 0, -5, 0.1f}, ct::vec4{0, 0, 1, 0}, ct::vec4{0, 0, 5, 10}};
+            MeshHitList hits;
+            ShapesSegmentHits(copy, base, nullptr, seg, &hits);
+            if (hits.count > kMeshHitCap) __builtin_trap();
+            g_ReactiveNodeMatrix = nullptr;
         }
     }
     std::free(copy);

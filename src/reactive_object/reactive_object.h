@@ -447,6 +447,7 @@ public:
         flags2 |= kObj2TouchHeldBack;
         lastDropFlag = dropFlag;
         ++handReleases;
+        releaseStamp = ++releaseStamps;
     }
     void SyncPose(int32_t held) {
         lastSyncHeld = held;
@@ -482,6 +483,8 @@ public:
     void AwardBreakPoints() { ++breakAwards; }
     int32_t GetGripKind() const;
     int32_t handTakes = 0, handReleases = 0, lastDropFlag = -1, poseSyncs = 0, lastSyncHeld = -1;
+    static inline int32_t releaseStamps = 0;  // the order objects were let go in
+    int32_t releaseStamp = 0;
     int32_t activations = 0, sleeps = 0, settleGroupMoves = 0, breakAwards = 0;
     int32_t effectSuppressions = 0, effectUnsuppressions = 0, lastAttackNotice = 0;
     float throwSpin[4] = {};
