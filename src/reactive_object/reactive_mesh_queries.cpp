@@ -312,9 +312,12 @@ int WalkShapes(const uint8_t* image, const float base[4][4], reactive_object* ob
         float m[4][4];
         std::memcpy(m, base, sizeof m);
         if (type == kCompound) {
-            // The compound's head carries its node word only when it is long enough to hold one.
-            if (U(p, 0) >= 44) NodeMatrix(image, U(p, 40), object, m);
+            // The compound's node word (offset 40) is its first child's: it places every child.
             const uint32_t children = U(p, 8);
+            float node[4][4];
+            if (children > 0 && U(p + robj_data::kCompoundHeadBytes, 0) >= robj_data::kShapeNodeWord + 4 &&
+                NodeMatrix(image, U(p, robj_data::kCompoundHeadBytes + robj_data::kShapeNodeWord), object, node))
+                std::memcpy(m, node, sizeof m);
             const uint8_t* c = p + U(p, 0);
             for (uint32_t k = 0; k < children; ++k) {
                 const uint32_t childType = U(c, 4);
