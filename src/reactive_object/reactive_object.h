@@ -269,7 +269,11 @@ public:
     virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
     virtual bool IsAvailable() const { return true; }
     virtual bool IsVisible() const { return visible != 0; }
-    virtual void SetHighlight(int32_t level) { highlight = level; }
+    // The outline of the pick-up focus: the level is the highlight request (kHighlightNone switches it off).
+    virtual void SetHighlight(int32_t level) {
+        highlight = level;
+        GetHitTarget(level);
+    }
     virtual void RefreshRestrictFlag() {}
     virtual void SetMissionVisibility(int32_t flag) { missionVisible = flag; }
     // Whether the object meets a wall's collision primitive.
