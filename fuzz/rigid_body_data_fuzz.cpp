@@ -1,6 +1,6 @@
 // Feeds any bytes, copied into a word-aligned buffer, to the rigid-body (".rbb") file preparation and walks
 // the indexed records of an accepted file, compound children and convex arrays included, then runs the
-// solid-shape queries (a triangle and a thick segment, named nodes looked up) over it. A read outside the
+// solid-shape queries (a triangle, a thick segment and the image against itself, named nodes looked up) over it. A read outside the
 // file, a leak or a crash is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             MeshHitList hits;
             ShapesSegmentHits(copy, base, nullptr, seg, &hits);
             if (hits.count > kMeshHitCap) __builtin_trap();
+            const float apart[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0, 0, 1}};
+            ShapesTouch(copy, base, nullptr, copy, apart, nullptr);
             g_ReactiveNodeMatrix = nullptr;
         }
     }

@@ -13,6 +13,7 @@
 #include "src/reactive_object/reactive_body_data.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
+#include "src/reactive_object/reactive_small_ops.h"
 #include "src/util/math_helper.h"
 #include "src/vosk_physics/shape_desc_helpers.h"
 
@@ -87,12 +88,76 @@ vec4 MatrixQuat(const float m[4][4]) {
 // The half extents of a row-major matrix's axes (their lengths) applied to a box.
 float AxisLength(const float m[4][4], int r) { return std::sqrt(m[r][0] * m[r][0] + m[r][1] * m[r][1] + m[r][2] * m[r][2]); }
 
-// A face's two pair tests against the query and what a hit does.
+// Pair tests of the library and the few it lacks.
+float DistSq(const vec4& a, const vec4& b) {
+    const vec4 d = Sub(a, b);
+    return Dot(d, d);
+}
+bool SphereSphere(const ct::sphere& a, const ct::sphere& b) {
+    const float r = a.centre.w + b.centre.w;
+    return DistSq(a.centre, b.centre) <= r * r;
+}
+// The sphere against an oriented box: the centre clamped into the box in the box's own axes.
+bool SphereBox(const ct::sphere& s, const ct::orbox& b) {
+    const vec4& q = b.rotation;
+    const vec4 d = Sub(s.centre, b.centre);
+    // d turned into the box's frame by the conjugate rotation.
+    const vec4 u{-q.x, -q.y, -q.z, 0};
+    const vec4 t = Scale(Cross(u, d), 2.0f);
+    const vec4 local = Add(Add(d, Scale(t, q.w)), Cross(u, t));
+    const float h[3] = {b.half.x, b.half.y, b.half.z};
+    const float l[3] = {local.x, local.y, local.z};
+    float out = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float e = std::fabs(l[i]) - h[i];
+        if (e > 0.0f) out += e * e;
+    }
+    return out <= s.centre.w * s.centre.w;
+}
+ReactiveCapsule AsCapsule(const ct::segment& c) { return ReactiveCapsule{c.start, c.direction, c.end}; }
+
+// A query shape: how it meets each leaf kind of an object's shapes and each face of a face walk.
 struct TriangleQuery {
     const ct::triangle* t;
+    bool Sphere(const ct::sphere& s) const { return ct::test_sphere_triangle(s, *t) != 0; }
+    bool Box(const ct::orbox& b) const { return ct::test_obb_triangle(b, *t) != 0; }
+    bool Capsule(const ct::segment& c) const { return ct::test_capsule_triangle(c, *t) != 0; }
     bool Triangle(const ct::triangle& f) const { return ct::test_triangle_triangle(f, *t) != 0; }
     bool Quad(const ct::quadrangle& f) const { return ct::test_triangle_quad(*t, f) != 0; }
 };
+struct QuadQuery {
+    const ct::quadrangle* q;
+    bool Sphere(const ct::sphere& s) const { return ct::test_sphere_quad(s, *q) != 0; }
+    bool Box(const ct::orbox& b) const { return ct::test_obb_quad(b, *q) != 0; }
+    bool Capsule(const ct::segment& c) const { return ct::test_capsule_quad(c, *q) != 0; }
+    bool Triangle(const ct::triangle& f) const { return ct::test_triangle_quad(f, *q) != 0; }
+    bool Quad(const ct::quadrangle& f) const { return ct::test_quad_quad(f, *q) != 0; }
+};
+struct SphereQuery {
+    ct::sphere s;
+    bool Sphere(const ct::sphere& o) const { return SphereSphere(s, o); }
+    bool Box(const ct::orbox& b) const { return SphereBox(s, b); }
+    bool Capsule(const ct::segment& c) const { return TestSphereCapsule(AsCapsule(c), s.centre); }
+    bool Triangle(const ct::triangle& f) const { return ct::test_sphere_triangle(s, f) != 0; }
+    bool Quad(const ct::quadrangle& f) const { return ct::test_sphere_quad(s, f) != 0; }
+};
+struct BoxQuery {
+    ct::orbox b;
+    bool Sphere(const ct::sphere& o) const { return SphereBox(o, b); }
+    bool Box(const ct::orbox& o) const { return ct::test_obb_obb(b, o) != 0; }
+    bool Capsule(const ct::segment& c) const { return ct::test_capsule_obb(b, c) != 0; }
+    bool Triangle(const ct::triangle& f) const { return ct::test_obb_triangle(b, f) != 0; }
+    bool Quad(const ct::quadrangle& f) const { return ct::test_obb_quad(b, f) != 0; }
+};
+struct CapsuleQuery {
+    ct::segment c;
+    bool Sphere(const ct::sphere& o) const { return TestSphereCapsule(AsCapsule(c), o.centre); }
+    bool Box(const ct::orbox& o) const { return ct::test_capsule_obb(o, c) != 0; }
+    bool Capsule(const ct::segment& o) const { return TestCapsuleCapsule(AsCapsule(c), AsCapsule(o)); }
+    bool Triangle(const ct::triangle& f) const { return ct::test_capsule_triangle(c, f) != 0; }
+    bool Quad(const ct::quadrangle& f) const { return ct::test_capsule_quad(c, f) != 0; }
+};
+
 struct SegmentQuery {
     const ct::segment* s;
     MeshHitList* list;
@@ -179,43 +244,53 @@ bool NodeMatrix(const uint8_t* image, uint32_t node, reactive_object* object, fl
     return g_ReactiveNodeMatrix(object, key, out);
 }
 
-// One leaf shape against the triangle query.
-int LeafHitsTriangle(const uint8_t* shape, uint32_t type, const float m[4][4], const ct::triangle& t) {
+// The placed leaf shapes.
+ct::sphere PlacedSphere(const uint8_t* shape, const float m[4][4]) {
+    const vec4 c = Point(m, V3(shape, 32));
+    return ct::sphere{vec4{c.x, c.y, c.z, F(shape, 44)}};
+}
+ct::orbox PlacedBox(const uint8_t* shape, const float m[4][4]) {
+    float placed[4][4];
+    const vec4 rot = Q(shape, 64);
+    Place(placed, m, V3(shape, 32), &rot);
+    const vec4 half = V3(shape, 44);
+    ct::orbox box{vec4{placed[3][0], placed[3][1], placed[3][2], 0}, half, MatrixQuat(placed)};
+    box.centre.w = std::sqrt(Dot(half, half));
+    return box;
+}
+ct::segment PlacedCapsule(const uint8_t* shape, const float m[4][4]) {
+    float placed[4][4];
+    const vec4 rot = Q(shape, 64);
+    Place(placed, m, V3(shape, 32), &rot);
+    const float hh = F(shape, 48);
+    const vec4 c{placed[3][0], placed[3][1], placed[3][2], 0};
+    vec4 axis = Direction(placed, vec4{0, 1, 0, 0});
+    const float len = std::sqrt(Dot(axis, axis));
+    axis = len > 0.0f ? Scale(axis, 1.0f / len) : vec4{0, 1, 0, 0};
+    ct::segment cap{Sub(c, Scale(axis, hh)), axis, Add(c, Scale(axis, hh))};
+    cap.start.w = F(shape, 44);
+    cap.end.w = 2.0f * hh;
+    return cap;
+}
+
+// One leaf shape against a query: 1 touches, 0 not, -1 a kind the walk does not know.
+template <typename Query>
+int LeafHits(const uint8_t* shape, uint32_t type, const float m[4][4], const Query& q) {
     float placed[4][4];
     switch (type) {
-    case kSphere: {
-        const vec4 c = Point(m, V3(shape, 32));
-        return ct::test_sphere_triangle(ct::sphere{vec4{c.x, c.y, c.z, F(shape, 44)}}, t) != 0;
-    }
-    case kBox: {
-        const vec4 rot = Q(shape, 64);
-        Place(placed, m, V3(shape, 32), &rot);
-        const vec4 c{placed[3][0], placed[3][1], placed[3][2], 0};
-        const vec4 half = V3(shape, 44);
-        ct::orbox box{c, half, MatrixQuat(placed)};
-        box.centre.w = std::sqrt(Dot(half, half));
-        return ct::test_obb_triangle(box, t) != 0;
-    }
-    case kCapsule: {
-        const vec4 rot = Q(shape, 64);
-        Place(placed, m, V3(shape, 32), &rot);
-        const float hh = F(shape, 48);
-        const vec4 c{placed[3][0], placed[3][1], placed[3][2], 0};
-        vec4 axis = Direction(placed, vec4{0, 1, 0, 0});
-        const float len = std::sqrt(Dot(axis, axis));
-        axis = len > 0.0f ? Scale(axis, 1.0f / len) : vec4{0, 1, 0, 0};
-        ct::segment cap{Sub(c, Scale(axis, hh)), axis, Add(c, Scale(axis, hh))};
-        cap.start.w = F(shape, 44);
-        cap.end.w = 2.0f * hh;
-        return ct::test_capsule_triangle(cap, t) != 0;
-    }
+    case kSphere:
+        return q.Sphere(PlacedSphere(shape, m)) ? 1 : 0;
+    case kBox:
+        return q.Box(PlacedBox(shape, m)) ? 1 : 0;
+    case kCapsule:
+        return q.Capsule(PlacedCapsule(shape, m)) ? 1 : 0;
     case kCylinder:
         Place(placed, m, V3(shape, 32), nullptr);
-        return CylinderFacesHitTriangle(shape, placed, t, nullptr);
+        return CylinderWalk(shape, placed, q, nullptr);
     case kConvex: {
         const vec4 rot = Q(shape, 48);
         Place(placed, m, V3(shape, 32), &rot);
-        return ConvexFacesHitTriangle(shape, placed, t);
+        return ConvexWalk(shape, placed, q);
     }
     default:
         return -1;
@@ -413,7 +488,7 @@ void CylinderFacesSegmentHits(const uint8_t* shape, const float m[4][4], const c
 
 int ShapesHitTriangle(const uint8_t* image, const float base[4][4], reactive_object* object, const ct::triangle& t) {
     return mesh_q::WalkShapes(image, base, object, [&t](const uint8_t* shape, uint32_t type, const float m[4][4]) {
-        return mesh_q::LeafHitsTriangle(shape, type, m, t) == 1 ? 1 : 0;
+        return mesh_q::LeafHits(shape, type, m, mesh_q::TriangleQuery{&t}) == 1 ? 1 : 0;
     });
 }
 
@@ -446,4 +521,56 @@ int ObjectSegmentHit(reactive_object* object, ct::vec4* axis, ct::vec4* contact,
     if (axis != nullptr) *axis = best.axis;
     if (contact != nullptr) *contact = best.contact;
     return 1;
+}
+
+namespace {
+namespace mesh_q {
+// The faces of one object's convex shape, each handed to the other object's walk.
+template <typename Walk>
+struct FacesAgainst {
+    const Walk* walk;
+    bool Triangle(const ct::triangle& f) const { return (*walk)(TriangleQuery{&f}) != 0; }
+    bool Quad(const ct::quadrangle& f) const { return (*walk)(QuadQuery{&f}) != 0; }
+};
+}  // namespace mesh_q
+}  // namespace
+
+int ShapesTouch(const uint8_t* imageA, const float baseA[4][4], reactive_object* a, const uint8_t* imageB,
+                const float baseB[4][4], reactive_object* b) {
+    using namespace mesh_q;
+    auto walkA = [&](const auto& q) {
+        return WalkShapes(imageA, baseA, a, [&q](const uint8_t* shape, uint32_t type, const float m[4][4]) {
+            return LeafHits(shape, type, m, q) == 1 ? 1 : 0;
+        });
+    };
+    const FacesAgainst<decltype(walkA)> faces{&walkA};
+    return WalkShapes(imageB, baseB, b, [&](const uint8_t* shape, uint32_t type, const float m[4][4]) -> int {
+        float placed[4][4];
+        switch (type) {
+        case kSphere:
+            return walkA(SphereQuery{PlacedSphere(shape, m)});
+        case kBox:
+            return walkA(BoxQuery{PlacedBox(shape, m)});
+        case kCapsule:
+            return walkA(CapsuleQuery{PlacedCapsule(shape, m)});
+        case kCylinder:
+            Place(placed, m, V3(shape, 32), nullptr);
+            return CylinderWalk(shape, placed, faces, nullptr);
+        case kConvex: {
+            const vec4 rot = Q(shape, 48);
+            Place(placed, m, V3(shape, 32), &rot);
+            return ConvexWalk(shape, placed, faces);
+        }
+        default:
+            return 0;
+        }
+    });
+}
+
+int ObjectsTouch(reactive_object* a, reactive_object* b) {
+    float baseA[4][4], baseB[4][4];
+    const uint8_t* imageA = nullptr;
+    const uint8_t* imageB = nullptr;
+    if (!mesh_q::BaseMatrix(b, baseB, &imageB) || !mesh_q::BaseMatrix(a, baseA, &imageA)) return 0;
+    return ShapesTouch(imageA, baseA, a, imageB, baseB, b);
 }

@@ -45,6 +45,12 @@ void CylinderFacesSegmentHits(const uint8_t* shape, const float m[4][4], const c
 int ObjectHitsTriangle(reactive_object* object, const ct::triangle& t);
 // 1 with the nearest hit's axis and contact points when the segment meets the object, else 0.
 int ObjectSegmentHit(reactive_object* object, ct::vec4* axis, ct::vec4* contact, const ct::segment& s);
+// 1 at the first shape of b that touches a shape of a (spheres, boxes and capsules of b as query shapes of
+// a's walk, cylinders and convex meshes of b face by face), else 0; 0 when either lacks a render record or
+// rigid-body data.
+int ObjectsTouch(reactive_object* a, reactive_object* b);
+int ShapesTouch(const uint8_t* imageA, const float baseA[4][4], reactive_object* a, const uint8_t* imageB,
+                const float baseB[4][4], reactive_object* b);
 // Walks the shapes of a prepared rigid-body image placed by a base matrix (for tests and the object walk).
 int ShapesHitTriangle(const uint8_t* image, const float base[4][4], reactive_object* object, const ct::triangle& t);
 void ShapesSegmentHits(const uint8_t* image, const float base[4][4], reactive_object* object, const ct::segment& s,

@@ -170,5 +170,31 @@ TEST(MeshQueries, TheReaderRefusesBadNodeEntriesAndFaceIndices) {
     }
 }
 
+TEST(MeshQueries, TwoObjectsTouchWhenAnyPairOfTheirShapesMeets) {
+    const zelk_test::DescBytes kinds[] = {
+        zelk_test::desc_sphere({0, 0, 0}, 0.5f),
+        zelk_test::desc_box({0, 0, 0}, {0.5f, 0.5f, 0.5f}),
+        zelk_test::desc_capsule({0, 0, 0}, 0.5f, 0.5f),
+        zelk_test::desc_cylinder({0, 0, 0}, 0.5f, 0.5f),
+        zelk_test::desc_cube_mesh({0, 0, 0}, 0.5f),
+    };
+    const char* names[] = {"sphere", "box", "capsule", "cylinder", "cube"};
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            SCOPED_TRACE(std::string(names[i]) + " against " + names[j]);
+            Image a({RbbShape{kinds[i], {}}}, false);
+            Image b({RbbShape{kinds[j], {}}}, true);
+            ASSERT_TRUE(a.ok && b.ok);
+            // b 0.9 m along x overlaps a; 1.2 m along x does not.
+            float near[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.9f, 0, 0, 1}};
+            float far[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1.2f, 0, 0, 1}};
+            EXPECT_EQ(ShapesTouch(a.bytes.data(), kIdentity, nullptr, b.bytes.data(), near, nullptr), 1);
+            EXPECT_EQ(ShapesTouch(a.bytes.data(), kIdentity, nullptr, b.bytes.data(), far, nullptr), 0);
+        }
+    }
+    reactive_object bare, other;
+    EXPECT_EQ(ObjectsTouch(&bare, &other), 0) << "no draw node";
+}
+
 }  // namespace mesh_queries_test
 }  // namespace
