@@ -145,7 +145,7 @@ void reactive_object::UpdateTouchPickup() {
                 }
             }
             const bool byBody = HorizontalSq(fp, at) < kTouchRadiusSq;
-            if ((flags2 & kObj2TouchHeldBack) == 0) {
+            if ((flags2 & kObj2AutoPickup) == 0) {
                 if (byReach || byBody) {
                     if (objectClass == kTouchPickupClass || f->m_arms.GetHeldMask() == 0) {
                         (void)kPickupMode;  // the fighter's pick-up request takes the object's id alone
@@ -155,7 +155,7 @@ void reactive_object::UpdateTouchPickup() {
                 }
             } else if (!byReach && !byBody) {
                 // The player stepped away from the object it dropped.
-                flags2 &= ~kObj2TouchHeldBack;
+                flags2 &= ~kObj2AutoPickup;
             }
         }
         return;

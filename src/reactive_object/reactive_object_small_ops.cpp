@@ -17,6 +17,7 @@
 #include "src/fighter/fighter.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/reactive_object/reactive_small_ops.h"
 #include "src/wanderer/random15.h"
@@ -24,7 +25,6 @@
 namespace {
 namespace robj_small {
 
-constexpr uint32_t kStateLightSetOff = 1u << 13;
 constexpr uint32_t kStateRampHeld = 1u << 18;
 constexpr uint32_t kStateAwakeListed = 1u << 21;
 constexpr uint32_t kStateAimAlongVelocity = 1u << 11;
@@ -80,19 +80,11 @@ void reactive_object::SetEquipSlot(int32_t slot) {
 }
 
 uint32_t reactive_object::SetTargetSlotOnce(uint8_t slot) {
-    if ((flags2 & kObj2TargetSlotSet) == 0) {
+    if ((flags2 & kObj2TargetValid) == 0) {
         target_slot = slot;
-        flags2 |= kObj2TargetSlotSet;
+        flags2 |= kObj2TargetValid;
     }
     return flags2;
-}
-
-void reactive_object::SetLightSet(int32_t set) {
-    if (set != 0)
-        flags &= ~robj_small::kStateLightSetOff;
-    else
-        flags |= robj_small::kStateLightSetOff;
-    if (drawObject != nullptr) lightSetWord = (flags & robj_small::kStateLightSetOff) == 0 ? 1 : 0;
 }
 
 void reactive_object::ApplyRampHold(int32_t flag) {
@@ -296,4 +288,19 @@ ReactiveCapsule* TransformCapsule(ReactiveCapsule* out, const ReactiveCapsule& c
     out->direction = ct::vec4{dir.x, dir.y, dir.z, in.direction.w};
     out->end = ct::vec4{s.x + dir.x * in.end.w, s.y + dir.y * in.end.w, s.z + dir.z * in.end.w, in.end.w};
     return out;
+}
+
+void reactive_object::SuppressEffectStrategies() {
+    for (genericEffectBase* e : effects)
+        if (e != nullptr) e->Suppress();
+}
+
+void reactive_object::UnsuppressEffectStrategies() {
+    for (genericEffectBase* e : effects)
+        if (e != nullptr) e->Unsuppress();
+}
+
+void reactive_object::NotifyEffectStrategiesAttack(int32_t value) {
+    for (genericEffectBase* e : effects)
+        if (e != nullptr) e->OnAttack(float(value));
 }

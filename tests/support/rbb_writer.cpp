@@ -1,6 +1,7 @@
 #include "tests/support/rbb_writer.h"
 
-#include <algorithm>
+#include "tests/support/node_name_table.h"
+
 #include <cstring>
 
 namespace zelk_test {
@@ -40,7 +41,7 @@ DescBytes rbb_file_record(DescBytes d) {
 }
 
 std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big, int64_t count,
-                               const std::vector<std::string>& node_names, int64_t table_offset) {
+                               const std::vector<std::string>& names, int64_t table_offset) {
     using namespace rbb_writer_detail;
     std::vector<uint8_t> out;
     put(out, 0x52424220u, big);  // tag, not read
@@ -63,16 +64,11 @@ std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big, in
         put(out, 0, big);
         for (const DescBytes& c : s.children) append_words(out, s.stored_form ? c : rbb_file_record(c), big);
     }
-    if (!node_names.empty() || table_offset >= 0) {
-        uint32_t at = table_offset >= 0 ? uint32_t(table_offset) : uint32_t(out.size());
+    append_name_table(out, 28, names, big);
+    if (table_offset >= 0) {
+        uint32_t at = uint32_t(table_offset);
         if (big) at = __builtin_bswap32(at);
         std::memcpy(out.data() + 28, &at, 4);
-        // Names are byte strings outside the swapped words: stored as they are in either byte order.
-        for (const std::string& name : node_names) {
-            uint8_t entry[32] = {};
-            std::memcpy(entry, name.data(), std::min<size_t>(name.size(), 31));
-            out.insert(out.end(), entry, entry + 32);
-        }
     }
     return out;
 }

@@ -21,10 +21,10 @@ struct RbbShape {
 // A physics description record (convex offsets counted from their fields) in the file's form (counted from
 // the shape start).
 DescBytes rbb_file_record(DescBytes d);
-// The image; `count` overrides the stored record count when not negative. `node_names`, when not empty,
-// become the 32-byte node-name table after the records (each name zero-padded, at most 31 bytes), its offset in header
-// word 28; `table_offset` overrides that offset when not negative.
+// The image; `count` overrides the stored record count when not negative. Node names, when given, follow
+// the records as a table of 32-byte names whose offset the header keeps at byte 28; `table_offset` overrides
+// that offset when not negative (also without names).
 std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big_endian, int64_t count = -1,
-                               const std::vector<std::string>& node_names = {}, int64_t table_offset = -1);
+                               const std::vector<std::string>& names = {}, int64_t table_offset = -1);
 
 }  // namespace zelk_test

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "src/reactive_object/arms_slots.h"
@@ -34,6 +36,20 @@ protected:
             if (arms->GetObject(i) == o && (o->flags & kObjDisposeRequested) == 0) return true;
         return false;
     }
+    // Takes the objects off the awake list, as if asleep: a let-go object wakes and goes back on it, so the
+    // order they come back in is the order they were let go in.
+    void PutToSleep(std::initializer_list<reactive_object*> objects) {
+        for (reactive_object* o : objects) {
+            std::erase(arms->awakeObjects, o);
+            o->flags &= ~kObjListed;
+        }
+    }
+    // Where the object stands on the awake list (-1: not on it).
+    int32_t AwakeIndex(const reactive_object* o) const {
+        for (size_t i = 0; i < arms->awakeObjects.size(); ++i)
+            if (arms->awakeObjects[i] == o) return int32_t(i);
+        return -1;
+    }
     void StartKinds() {
         RopSpec spec;
         spec.rows = {Row("WEBAT", 1), Row("WEPIPE", 1, 1), Row("WESTICKS", 11), Row("WEBOX", 26), Row("WEAXE", 2, 2)};
@@ -65,14 +81,18 @@ TEST_F(HeldObjects, TakeChoosesTheHandAndLetsGoOfWhatItDisplaces) {
         hands.Take(left, 0, 0, 0, 0);
         hands.Take(right, 0, 1, 0, 0);
         ASSERT_EQ(hands.GetHeldMask(), 3u);
+        PutToSleep({left, right});
         reactive_object* taken = Spawn(c.kind);
         hands.Take(taken, 2, c.hand, 1, c.clearBoth);
         EXPECT_EQ(hands.GetObjectInHand(c.newHand), taken);
-        EXPECT_EQ(left->handReleases, c.hand0Released ? 1 : 0);
-        EXPECT_EQ(right->handReleases, c.hand1Released ? 1 : 0);
-        if (c.hand0Released && c.hand1Released) EXPECT_LT(right->releaseStamp, left->releaseStamp);
+        EXPECT_EQ((left->flags & kObjHeld) == 0, c.hand0Released);
+        EXPECT_EQ((right->flags & kObjHeld) == 0, c.hand1Released);
+        EXPECT_EQ(AwakeIndex(left) >= 0, c.hand0Released) << "a let-go object wakes";
+        EXPECT_EQ(AwakeIndex(right) >= 0, c.hand1Released);
+        if (c.hand0Released && c.hand1Released) EXPECT_LT(AwakeIndex(right), AwakeIndex(left));
         if (!c.hand0Released) EXPECT_EQ(hands.GetObjectInHand(0), left);
-        if (c.hand1Released) EXPECT_EQ(right->lastDropFlag, 1) << "the drop flag reaches the displaced object";
+        if (c.hand1Released)
+            EXPECT_NE(right->flags & kObjLandingPending, 0u) << "the drop flag reaches the displaced object";
         EXPECT_EQ(taken->holder_slot, 2);
         EXPECT_NE(taken->flags & kObjHeld, 0u);
     }
@@ -93,18 +113,20 @@ TEST_F(HeldObjects, DropOfBothHandsLetsGoHand0FirstWithOneCallOfEachHook) {
     hands.Take(a, 0, 0, 0, 0);
     hands.Take(b, 0, 1, 0, 0);
     log = {};
+    PutToSleep({a, b});
     // The hand moved the objects; letting go puts each where it was last clear.
     a->SetPosition(EntityVec4{9, 9, 9, 1});
     EXPECT_EQ(hands.Drop(4, 1), 3u);
     EXPECT_EQ(log.before, 1);
     EXPECT_EQ(log.after, 1);
-    EXPECT_LT(a->releaseStamp, b->releaseStamp);
+    ASSERT_GE(AwakeIndex(a), 0);
+    EXPECT_LT(AwakeIndex(a), AwakeIndex(b));
     EXPECT_EQ(hands.GetHeldMask(), 0u);
     EntityVec4 p;
     a->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.x, 1.0f);
     EXPECT_TRUE(Alive(a) && Alive(b));
-    EXPECT_NE(a->flags2 & kObj2TouchHeldBack, 0u) << "a dropped object is not collected by touch at once";
+    EXPECT_NE(a->flags2 & kObj2AutoPickup, 0u) << "a dropped object is not collected by touch at once";
 }
 
 TEST_F(HeldObjects, PairedKindsFillBothHandsAndTheSecondPieceIsDeletedOnRelease) {
@@ -116,9 +138,10 @@ TEST_F(HeldObjects, PairedKindsFillBothHandsAndTheSecondPieceIsDeletedOnRelease)
     first->durability = 33;
     first->uses = 4;
     hands.Take(first, 0, 0, 0, 0);
-    EXPECT_EQ(other->handReleases, 1) << "the other hand's object makes room for the second piece";
+    EXPECT_EQ(other->flags & kObjHeld, 0u) << "the other hand's object makes room for the second piece";
     reactive_object* second = hands.GetObjectInHand(1);
     ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, other);
     ASSERT_NE(second, first);
     EXPECT_EQ(second->kind, first->kind);
     EXPECT_EQ(second->durability, 33);
@@ -198,7 +221,9 @@ TEST_F(HeldObjects, GripPoseRemovesANonUniformBoneScaleRowByRow) {
     const float half = 0.5f * (0.5235988f + 1.5707963f);
     EXPECT_NEAR(std::fabs(bat->rotation[2]), std::sin(half), 1e-4f);
     EXPECT_NEAR(std::fabs(bat->rotation[3]), std::cos(half), 1e-4f);
-    EXPECT_EQ(bat->lastSyncHeld, 1);
+    // The pose reached the object's followers: its effects are placed at the grip.
+    EXPECT_NEAR(bat->effect_matrix[12], 5 + c, 1e-5f);
+    EXPECT_NEAR(bat->effect_matrix[13], 6 + s, 1e-5f);
 }
 
 TEST_F(HeldObjects, ThrowsEmptyTheHandsAndLaunchFromTheLastClearPose) {
@@ -216,12 +241,15 @@ TEST_F(HeldObjects, ThrowsEmptyTheHandsAndLaunchFromTheLastClearPose) {
     EXPECT_EQ(hands.ThrowHeld(dir, 7, 8, 0.5f, 3, 1), a);
     EXPECT_EQ(hands.GetHeldMask(), 0u);
     EXPECT_NEAR(a->throwVelocity[2], 0.5f, 1e-6f);
-    EXPECT_EQ(a->throwArgs[0], 7);
-    EXPECT_EQ(a->throwArgs[2], 1);
+    EXPECT_EQ(a->throw_arg, 7u);
+    EXPECT_NE(a->flags & kObjThrowFlag, 0u) << "the throw flag reaches the object";
+    EXPECT_NE(a->flags & kObjAimed, 0u) << "the second value aims it along its velocity";
+    EXPECT_NE(a->flags & kObjFlying, 0u);
     EntityVec4 p;
     a->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.x, 1.0f) << "thrown from the last clear position";
-    EXPECT_EQ(a->lastSyncHeld, 0);
+    EXPECT_FLOAT_EQ(a->effect_matrix[12], 1.0f) << "the pose handed on before the launch";
+    EXPECT_FLOAT_EQ(a->effect_matrix[14], 3.0f);
 
     // A hand that holds nothing named alone throws nothing.
     reactive_object* b = Spawn("webat");

@@ -98,8 +98,8 @@ TEST_F(Proximity, DuringAChaseThePlayerCollectsByTouchWithinTheRadius) {
         {"0.71 away, object 1.9 up", 0.71f, 1.9f, 0, true, false},
         {"0.72 away", 0.72f, 0.0f, 0, false, false},
         {"below the window", 0.3f, -0.6f, 0, false, false},
-        {"just dropped, standing on it", 0.1f, 0.0f, kObj2TouchHeldBack, false, true},
-        {"just dropped, stepped away", 0.8f, 0.0f, kObj2TouchHeldBack, false, false},
+        {"just dropped, standing on it", 0.1f, 0.0f, kObj2AutoPickup, false, true},
+        {"just dropped, stepped away", 0.8f, 0.0f, kObj2AutoPickup, false, false},
     };
     player.state = 0;  // free
     for (const Case& c : cases) {
@@ -110,7 +110,7 @@ TEST_F(Proximity, DuringAChaseThePlayerCollectsByTouchWithinTheRadius) {
         object.SetPosition(EntityVec4{c.dx, c.dy, 0, 1});
         object.UpdateTouchPickup();
         EXPECT_EQ(player.pickUpTarget == int32_t(object.GetId()), c.takes);
-        EXPECT_EQ((object.flags2 & kObj2TouchHeldBack) != 0, c.heldBackAfter);
+        EXPECT_EQ((object.flags2 & kObj2AutoPickup) != 0, c.heldBackAfter);
     }
     // A busy player, or one already picking the object up, does not take it.
     player.state = kStatePickUp;

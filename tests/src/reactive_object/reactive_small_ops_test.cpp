@@ -102,8 +102,9 @@ TEST_F(SmallOps, ACompanionStartsAtOneKilometreAnHourAlongTheFlight) {
     EXPECT_NEAR(std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]), cap, 1e-6f);
     EXPECT_NEAR(w[0] / cap, 0.6f, 1e-4f);
     EXPECT_NEAR(w[2] / cap, 0.8f, 1e-4f);
-    EXPECT_EQ(cloud->throwArgs[0], 12) << "the companion row's attack power";
-    EXPECT_EQ(cloud->activations, 1);
+    EXPECT_EQ(cloud->throw_arg, 12u) << "the companion row's attack power";
+    EXPECT_EQ(cloud->flags & kObjDormant, 0u);
+    EXPECT_TRUE(arms->IsAwake(cloud)) << "the companion is woken";
     EXPECT_NE(bomb->flags & (kObjBroken | kObjDisposeRequested), 0u);
 }
 

@@ -9,6 +9,7 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/vosk_physics/actor_shape.h"
 #include "tests/support/fighter_slots.h"
 
 namespace {
@@ -97,6 +98,11 @@ TEST_F(ThrowArc, AFailedSolveThrowsAlongTheFallbackAtFullSpeed) {
     held.SetObjectId(0x37000001u);
     WeaponParamRecord params;
     ASSERT_TRUE(hands.Take(&held, &params, 1, 0, 0, 0));
+    // A body to fly: the spin it is given on the launch shows on it.
+    ops::ActorShape* body = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
+    ASSERT_NE(body, nullptr);
+    held.body_block.bodies = &body;
+    held.body_block.count = 1;
     const float fallback[4] = {1, 0, 0, 0};
     int32_t kind = kAimNone;
     hands.ThrowHeldAtTarget(&kind, &thrower, &target, fallback, 0, 0, 1.0f, 0, 0);
@@ -104,7 +110,14 @@ TEST_F(ThrowArc, AFailedSolveThrowsAlongTheFallbackAtFullSpeed) {
     EXPECT_EQ(held.throws, 1);
     EXPECT_FLOAT_EQ(held.throwVelocity[0], 1.0f);
     EXPECT_EQ(held.throwVelocity[2], 0.0f);
-    EXPECT_EQ(held.throwSpin[0], 0.0f);
+    ASSERT_NE(body->Body(), nullptr);
+    const ct::vec4 w = body->Body()->angular_velocity;
+    EXPECT_EQ(w.x, 0.0f) << "no spin without a solved arc";
+    EXPECT_EQ(w.y, 0.0f);
+    EXPECT_EQ(w.z, 0.0f);
+    held.DestroyMainActor();
+    held.body_block.bodies = nullptr;
+    held.body_block.count = 0;
 }
 
 }  // namespace throw_arc_test
