@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (hits.count > kMeshHitCap) __builtin_trap();
             const float apart[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0, 0, 1}};
             ShapesTouch(copy, base, nullptr, copy, apart, nullptr);
-            g_ReactiveNodeMatrix = nullptr;
+            g_ReactiveNodeMatrix = PaletteNodeMatrix;
         }
     }
     std::free(copy);

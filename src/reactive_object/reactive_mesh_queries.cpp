@@ -8,6 +8,10 @@
 #include "engine/collision/box_overlap.h"
 #include "engine/collision/polygon_overlap.h"
 #include "engine/collision/ray_segment_tests.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/name_table.h"
+#include "engine/model/model_instance.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/name_key.h"
 #include "src/reactive_object/reactive_body_data.h"
@@ -413,7 +417,7 @@ int WalkShapes(const uint8_t* image, const float base[4][4], reactive_object* ob
 }
 
 bool BaseMatrix(reactive_object* object, float out[4][4], const uint8_t** image) {
-    if (object == nullptr || object->drawObject == nullptr) return false;
+    if (object == nullptr || object->RenderRecord() == nullptr) return false;
     *image = object->kind >= 0 ? GetReactiveObjectRigidBody(object->kind) : nullptr;
     if (*image == nullptr) return false;
     EntityVec4 p;
@@ -426,6 +430,19 @@ bool BaseMatrix(reactive_object* object, float out[4][4], const uint8_t** image)
 
 }  // namespace mesh_q
 }  // namespace
+
+bool PaletteNodeMatrix(reactive_object* object, const uint8_t key[32], float out[4][4]) {
+    if (object == nullptr) return false;
+    const geomRigidMesh* g = object->RenderRecord();
+    const float(*palette)[16] = object->body_block.palettes[object->palette_index & 1];
+    if (g == nullptr || g->m_model == nullptr || palette == nullptr) return false;
+    vqd::gs_name_key name;
+    std::memcpy(name.bytes, key, sizeof name.bytes);
+    const int32_t node = vqd::cgs_name_table_find(g->m_model->node_names, name);
+    if (node < 0 || node >= object->body_count || uint32_t(node) >= g->m_model->node_count) return false;
+    std::memcpy(out, palette[node], 16 * sizeof(float));
+    return true;
+}
 
 void MeshHitList::Add(const ct::segment& s, const ct::vec4& axis, const ct::vec4& contact) {
     if (count >= kMeshHitCap) return;

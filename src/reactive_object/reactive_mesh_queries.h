@@ -56,8 +56,10 @@ int ShapesHitTriangle(const uint8_t* image, const float base[4][4], reactive_obj
 void ShapesSegmentHits(const uint8_t* image, const float base[4][4], reactive_object* object, const ct::segment& s,
                        MeshHitList* list);
 
-// The world matrix of a named node of the object's model in its current pose (by 32-byte name key); false
-// when the model has no such node. Null (the default) finds none. Minimal for now (the object's pose
-// palette is built with its render record): a caller (or a test) may install one.
+// The world matrix of a named node of the object's model in its current pose (by 32-byte name key): the
+// node's matrix in the object's current node palette; false when the object has no render record or
+// palette, or its model has no such node.
+bool PaletteNodeMatrix(reactive_object* object, const uint8_t key[32], float out[4][4]);
+// The node query the shape walks use; a test may install its own (null finds no node).
 using ReactiveNodeMatrixQuery = bool (*)(reactive_object* object, const uint8_t key[32], float out[4][4]);
-inline ReactiveNodeMatrixQuery g_ReactiveNodeMatrix = nullptr;
+inline ReactiveNodeMatrixQuery g_ReactiveNodeMatrix = PaletteNodeMatrix;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 
@@ -198,6 +199,28 @@ TEST_F(HeldObjects, QueriesFollowTheHandRulesAndAnEmptyHandGivesDefaults) {
     hands.RefreshHeldFlags();
     EXPECT_EQ(hands.GetHeldId(1), -1);
     EXPECT_EQ(hands.GetHeldMask(), 1u);
+}
+
+TEST_F(HeldObjects, TheHandsHideTheHeldObjectsEffectsAndTellThemOfAnAttack) {
+    StartKinds();
+    HumanArmsSlots hands;
+    reactive_object* bat = Spawn("webat");
+    hands.Take(bat, 0, 0, 0, 0);
+    bat->DeleteEffects();
+    auto* swing = new reactive_effects::genericEffectAttacking(5, 0);
+    auto* glint = new reactive_effects::genericEffectPickuped(6, 0);
+    bat->effects[0] = swing;
+    bat->effects[2] = glint;
+    hands.SuppressHeldEffects(0);
+    EXPECT_NE(swing->flags & reactive_effects::kEffectSuppressed, 0u);
+    EXPECT_NE(glint->flags & reactive_effects::kEffectSuppressed, 0u);
+    hands.UnsuppressHeldEffects(1);
+    EXPECT_NE(swing->flags & reactive_effects::kEffectSuppressed, 0u) << "the other hand holds nothing";
+    hands.UnsuppressHeldEffects(0);
+    EXPECT_EQ(swing->flags & reactive_effects::kEffectSuppressed, 0u);
+    EXPECT_EQ(glint->flags & reactive_effects::kEffectSuppressed, 0u);
+    hands.NotifyHeldAttack(0, 30);
+    EXPECT_FLOAT_EQ(swing->countdown, 30.0f) << "the swing's sparks show for the attack's frames";
 }
 
 TEST_F(HeldObjects, GripPoseRemovesANonUniformBoneScaleRowByRow) {

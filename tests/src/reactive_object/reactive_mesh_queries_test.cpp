@@ -135,7 +135,7 @@ TEST(MeshQueries, ShapesOnNamedNodesFollowTheNodeOrStayAtTheRoot) {
     ASSERT_TRUE(rootOnly.ok);
     EXPECT_EQ(ShapesHitTriangle(rootOnly.bytes.data(), kIdentity, nullptr, PlaneTriangle(0.3f, 0.0f)), 0)
         << "the shape on the found node left the root";
-    g_ReactiveNodeMatrix = nullptr;
+    g_ReactiveNodeMatrix = PaletteNodeMatrix;
 }
 
 TEST(MeshQueries, TheReaderRefusesBadNodeEntriesAndFaceIndices) {
@@ -193,7 +193,7 @@ TEST(MeshQueries, TwoObjectsTouchWhenAnyPairOfTheirShapesMeets) {
         }
     }
     reactive_object bare, other;
-    EXPECT_EQ(ObjectsTouch(&bare, &other), 0) << "no draw node";
+    EXPECT_EQ(ObjectsTouch(&bare, &other), 0) << "no render record";
 }
 
 }  // namespace mesh_queries_test
