@@ -7,6 +7,7 @@
 #include "engine/base/angle.h"
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_pickup_queries.h"
 #include "src/hact/hact_manager.h"
@@ -57,16 +58,16 @@ void EntityPosition(Entity* e, float out[4]) {
     out[3] = 1.0f;
 }
 
-// The oriented box of a held object for the sweep. Minimal for now (the render record's world box is
-// built with the object's render record): the world centre with the bounding radius, the bounds' half
-// extents and the object's rotation; without a render record the unit box at the origin.
+// The oriented box of a held object for the sweep: its render record's world box; without a render
+// record the unit box at the origin.
 ct::orbox HeldBox(reactive_object* o) {
     ct::orbox box{ct::vec4{0, 0, 0, 0.8660254f}, ct::vec4{0.5f, 0.5f, 0.5f, 0}, ct::vec4{0, 0, 0, 1}};
-    if (o->drawObject == nullptr) return box;
-    const EntityVec4 c = o->LocalPointToWorld();
-    box.centre = ct::vec4{c.x, c.y, c.z, o->boundingRadius};
-    box.half = ct::vec4{o->bounds.x, o->bounds.y, o->bounds.z, 0};
-    box.rotation = ct::vec4{o->rotation[0], o->rotation[1], o->rotation[2], o->rotation[3]};
+    const geomRigidMesh* g = o->RenderRecord();
+    if (g == nullptr) return box;
+    const OrientedBox& w = g->WorldBox();
+    box.centre = ct::vec4{w.centre.x, w.centre.y, w.centre.z, w.centre.w};
+    box.half = ct::vec4{w.halfExtents.x, w.halfExtents.y, w.halfExtents.z, 0};
+    box.rotation = ct::vec4{w.rotation.x, w.rotation.y, w.rotation.z, w.rotation.w};
     return box;
 }
 

@@ -3,12 +3,16 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 
 namespace {
 namespace held_objects_test {
@@ -51,6 +55,11 @@ protected:
             if (arms->awakeObjects[i] == o) return int32_t(i);
         return -1;
     }
+    robj_test::TestModel* Model(std::vector<std::string> names) {
+        models.push_back(std::make_unique<robj_test::TestModel>(std::move(names)));
+        return models.back().get();
+    }
+    std::vector<std::unique_ptr<robj_test::TestModel>> models;  // outlive the objects drawing them
     void StartKinds() {
         RopSpec spec;
         spec.rows = {Row("WEBAT", 1), Row("WEPIPE", 1, 1), Row("WESTICKS", 11), Row("WEBOX", 26), Row("WEAXE", 2, 2)};
@@ -221,6 +230,28 @@ TEST_F(HeldObjects, TheHandsHideTheHeldObjectsEffectsAndTellThemOfAnAttack) {
     EXPECT_EQ(glint->flags & reactive_effects::kEffectSuppressed, 0u);
     hands.NotifyHeldAttack(0, 30);
     EXPECT_FLOAT_EQ(swing->countdown, 30.0f) << "the swing's sparks show for the attack's frames";
+}
+
+TEST_F(HeldObjects, AClearSweepKeepsTheRenderRecordsBoxCentreAsTheLastFreePoint) {
+    StartKinds();
+    HumanArmsSlots hands;
+    reactive_object* bat = Spawn("webat", EntityVec4{2, 1, -3, 1});
+    hands.Take(bat, 0, 0, 0, 0);
+    hands.m_lastFreePoint[0][0] = 7.0f;
+    hands.SweepHeldObject(nullptr, 0);
+    EXPECT_EQ(hands.m_lastFreePoint[0][0], 0.0f) << "no render record: the unit box at the origin";
+    robj_test::TestModel* model = Model({"root"});
+    model->model.bounds[0][1] = 0.5f;  // the box centre half a metre up
+    bat->CreateRenderFromModel(&model->model);
+    ASSERT_NE(bat->RenderRecord(), nullptr);
+    bat->SetPosition(EntityVec4{2, 1, -3, 1});
+    bat->RenderRecord()->UpdateTransform();
+    hands.SweepHeldObject(nullptr, 0);
+    const OrientedBox& w = bat->RenderRecord()->WorldBox();
+    EXPECT_FLOAT_EQ(hands.m_lastFreePoint[0][0], w.centre.x);
+    EXPECT_FLOAT_EQ(hands.m_lastFreePoint[0][1], w.centre.y);
+    EXPECT_FLOAT_EQ(hands.m_lastFreePoint[0][2], w.centre.z);
+    EXPECT_NEAR(w.centre.x, 2.0f, 1e-5f);
 }
 
 TEST_F(HeldObjects, GripPoseRemovesANonUniformBoneScaleRowByRow) {
