@@ -494,7 +494,6 @@ public:
     void TransformIntoCompanion();
     int32_t CanPlaceCompanion(float point[4]);
     uint32_t variant_bits = 0;
-    uint32_t partner_id = kEntityNoId;  // the object a still-loading broken form stands in for
     int32_t lightSetWord = 1;           // the render record's light-set word
 
     // Proximity and touch pick-up.

@@ -100,7 +100,7 @@ void reactive_object::ApplyRampHold(int32_t flag) {
 
 void reactive_object::AttachPartner(reactive_object* object) {
     if (object == nullptr) return;
-    partner_id = object->GetId();
+    partner = object;
     object->flags &= ~(kObjEquipSlotValid | kObjDisposeRequested);
     object->TakeIntoHand(255);
 }

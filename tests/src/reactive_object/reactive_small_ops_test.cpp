@@ -62,6 +62,28 @@ protected:
     }
 };
 
+TEST_F(SmallOps, AnAttachedPartnerFollowsThePoseUntilTheSetUpCompletes) {
+    StartBomb();
+    reactive_object* old = Spawn("webomb", EntityVec4{1, 0, 0, 1});
+    reactive_object* form = Spawn("webomb", EntityVec4{4, 0, 2, 1});
+    ASSERT_TRUE(old && form);
+    old->flags |= kObjEquipSlotValid;
+    form->AttachPartner(old);
+    EXPECT_EQ(form->partner, old);
+    EXPECT_NE(old->flags & kObjHeld, 0u) << "held by nobody while it stands in";
+    EXPECT_EQ(old->holder_slot, 255);
+    EXPECT_EQ(old->flags & kObjEquipSlotValid, 0u);
+    form->SyncPose(0);
+    EntityVec4 p;
+    old->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, 4.0f) << "the stand-in is shown where the new form is";
+    EXPECT_FLOAT_EQ(p.z, 2.0f);
+    form->setup_pending = 1;
+    form->FinishSetup();
+    EXPECT_EQ(form->partner, nullptr);
+    EXPECT_NE(old->flags & kObjDisposeRequested, 0u) << "the stand-in goes once the new form is set up";
+}
+
 TEST_F(SmallOps, ACompanionIsPlacedOnlyOnFlatGround) {
     StartBomb();
     reactive_object* bomb = Spawn("webomb");
