@@ -1,6 +1,7 @@
 // Feeds any bytes, copied into a word-aligned buffer, to the rigid-body (".rbb") file preparation and walks
 // the indexed records of an accepted file, compound children and convex arrays included, and the node name
-// each record gives. A read outside the
+// each record gives, then runs the solid-shape queries (a triangle, a thick segment and the image against
+// itself, named nodes looked up) over it. A read outside the
 // file, a leak or a crash is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "src/reactive_object/reactive_body.h"
 #include "src/reactive_object/reactive_body_data.h"
+#include "src/reactive_object/reactive_mesh_queries.h"
 #include "src/reactive_object/reactive_object_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,6 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                         name + std::strlen(name) >= reinterpret_cast<const char*>(copy + size)))
                     __builtin_trap();
             }
+            // Every node name is found, one unit step up.
+            g_ReactiveNodeMatrix = [](reactive_object*, const uint8_t*, float out[4][4]) {
+                const float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 1}};
+                std::memcpy(out, m, sizeof m);
+                return true;
+            };
+            const float base[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+            const ct::triangle t{ct::vec4{0, 0, 1, 0}, {ct::vec4{-1, -1, 0, 0}, ct::vec4{1, -1, 0, 0}, ct::vec4{0, 1, 0, 0}}};
+            ShapesHitTriangle(copy, base, nullptr, t);
+            const ct::segment seg{ct::vec4{0, 0, -5, 0.1f}, ct::vec4{0, 0, 1, 0}, ct::vec4{0, 0, 5, 10}};
+            MeshHitList hits;
+            ShapesSegmentHits(copy, base, nullptr, seg, &hits);
+            if (hits.count > kMeshHitCap) __builtin_trap();
+            const float apart[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0.5f, 0, 0, 1}};
+            ShapesTouch(copy, base, nullptr, copy, apart, nullptr);
+            g_ReactiveNodeMatrix = PaletteNodeMatrix;
         }
     }
     std::free(copy);

@@ -116,7 +116,11 @@ void Human::ReseatHeldObjects(uint32_t mask) {
         reactive_object* object = hands->GetObjectInHand(hand);
         float m[4][4];
         if (object == nullptr || !human_hands::HandWorldMatrix(m_motion, hand, m)) continue;
-        human_hands::PlaceAtHand(object, m);
+        // Objects taken through the hands record are posed at their kind's grip.
+        if (hands->m_byId[hand])
+            hands->UpdateGripPose(hand, m);
+        else
+            human_hands::PlaceAtHand(object, m);
     }
 }
 

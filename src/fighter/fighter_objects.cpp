@@ -11,6 +11,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/player.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_sounds.h"
@@ -63,7 +64,26 @@ int32_t KindQuery(void* user, int32_t heldKind) {
     static_cast<Fighter*>(user)->humanHeldKind = heldKind;
     return heldKind;
 }
-void ChangeNotice(void* user) { static_cast<Fighter*>(user)->RefreshMoveset(); }
+void ChangeNotice(void* user) {
+    auto* f = static_cast<Fighter*>(user);
+    // The player's view of what each hand holds follows the hands record.
+    if (auto* p = dynamic_cast<Player*>(f)) {
+        for (int32_t h = 0; h < 2; ++h) {
+            Player::HeldView& v = p->held[h];
+            const WeaponParamRecord* params = HumanArmsSlots::GetHeldParam(&f->m_arms, h);
+            reactive_object* o = f->m_arms.GetObjectInHand(h);
+            if (params == nullptr) {
+                v = Player::HeldView{};
+                continue;
+            }
+            v.kind = params->kind;
+            v.paramKind = o != nullptr ? o->kind : 0;
+            v.subKind = o != nullptr ? o->GetGripKind() : 0;
+            v.stateWord = o != nullptr ? o->flags : 0;
+        }
+    }
+    f->RefreshMoveset();
+}
 
 }  // namespace fighter_objects
 }  // namespace

@@ -1,12 +1,21 @@
-// The objects a human holds in its two hands, with their weapon parameter records. The record keeps the
-// objects of both hands (hand 0, hand 1), their entity ids, the held mask, the held kind and the two callbacks
-// the owner installs: the kind query and the change notice.
-// Minimal for now: the human's held-object step (poses, grips) is not built; taking and letting go are.
+// The objects a human holds in its two hands. The record decides which hand an object goes into, takes the
+// second piece of a paired weapon, keeps each held object posed at its grip and the last pose at which it
+// was clear of the world, lets objects go, wears, breaks and replaces them, throws them, and owns the chain
+// of a nunchaku and the beam of a laser pointer. Objects taken through the record's own Take are held by
+// entity id and resolved through the registry every time (an id whose entity went counts as empty); the
+// older pointer form of Take, which the fighters' callers still use with their parameter records, keeps the
+// object pointer it was given.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "engine/collision/polygon_collector.h"
 
 class reactive_object;
+class Entity;
+class Fighter;
+struct ArmsParameter;
 
 struct WeaponParamRecord {
     uint8_t kind = 0;
@@ -24,31 +33,62 @@ inline bool IsTwoHandedKind(int32_t kind) {
     return kind == 11 || kind == 13 || kind == 21 || kind == 22 || kind == 24;
 }
 
+// The weapon types held as two pieces, one per hand.
+inline bool IsPairedWeaponType(int32_t type) {
+    return type == 11 || type == 13 || type == 21 || type == 22 || type == 24;
+}
+constexpr int32_t kWeaponTypeNunchaku = 22;
+constexpr int32_t kWeaponTypeDeletedOnRelease = 26;
+constexpr int32_t kObjectClassLaserPointer = 13;
+// Gravity of thrown objects, metres per frame squared.
+constexpr float kThrowGravity = 0.0023354504f;
+// Aim results of a throw at a target.
+constexpr int32_t kAimInCone = 0;
+constexpr int32_t kAimAlongThrower = 1;
+constexpr int32_t kAimUnderCeiling = 2;
+constexpr int32_t kAimNone = 3;
+
+// The collision list a fighter builds for a swing: the gathered world polygons the held object's box and
+// travel are tested against, and the primitives its own mesh is tested against in order (kind 1 a
+// triangle: normal then three corners; kind 2 a segment: start, direction, end; world space).
+struct SwingPrimitive {
+    int32_t kind = 0;
+    float data[16] = {};
+};
+struct SwingPrimitiveList {
+    const ct::polygon_collector* polygons = nullptr;
+    bool enabled = true;
+    std::vector<SwingPrimitive> items;
+};
+
 class HumanArmsSlots {
 public:
     using KindQuery = int32_t (*)(void* user, int32_t kind);
     using ChangeNotice = void (*)(void* user);
+    using BeforeChangeHook = void (*)(HumanArmsSlots* record, uint64_t user, uint64_t a, uint64_t b);
+    using AfterChangeHook = uint64_t (*)(HumanArmsSlots* record, uint64_t user);
     static constexpr int32_t kEitherHand = 3;
     static constexpr int32_t kBothHands = 4;
 
+    HumanArmsSlots() = default;
+    ~HumanArmsSlots();
+    HumanArmsSlots(const HumanArmsSlots&) = delete;
+    HumanArmsSlots& operator=(const HumanArmsSlots&) = delete;
+
     // The parameter record of the held object (which: 0 left, 1 right, 3 either with hand 1 first), or null.
-    static const WeaponParamRecord* GetHeldParam(const HumanArmsSlots* hands, int32_t which) {
-        if (hands == nullptr) return nullptr;
-        if (which == 3) return hands->m_held[1] != nullptr ? hands->m_held[1] : hands->m_held[0];
-        return which == 0 || which == 1 ? hands->m_held[which] : nullptr;
+    static const WeaponParamRecord* GetHeldParam(const HumanArmsSlots* hands, int32_t which);
+    uint32_t GetHeldMask() const {
+        return (HandHolds(0) ? 1u : 0u) | (HandHolds(1) ? 2u : 0u);
     }
-    uint32_t GetHeldMask() const { return (m_held[0] != nullptr ? 1u : 0u) | (m_held[1] != nullptr ? 2u : 0u); }
-    int32_t GetHeldKind() const {
-        const WeaponParamRecord* p = GetHeldParam(this, 3);
-        return p != nullptr ? p->kind : 0;
-    }
-    reactive_object* GetObjectInHand(int32_t hand) const {
-        return hand == 0 || hand == 1 ? m_objects[hand] : nullptr;
-    }
+    // The weapon type of the held object: hand 0's when only hand 0 holds, otherwise hand 1's; 0 when none.
+    int32_t GetHeldKind() const;
+    // The object in a hand (resolved through the registry for objects taken by id), or null.
+    reactive_object* GetObjectInHand(int32_t hand) const;
+    reactive_object* GetHeldObject(int32_t hand) const { return GetObjectInHand(hand); }
     int32_t GetHeldId(int32_t hand) const { return hand == 0 || hand == 1 ? m_heldIds[hand] : -1; }
 
-    // Takes an object with its parameter record into a hand (3: the record chooses, hand 1 first; a
-    // two-handed kind fills both). False when no hand is free or the arguments are bad.
+    // Takes an object with its parameter record into a hand (3: the record chooses, hand 1 first), held by
+    // the pointer given. False when no hand is free or the arguments are bad.
     bool Take(reactive_object* object, const WeaponParamRecord* params, int32_t id, int32_t hand, int32_t ownerSlot,
               int32_t flag) {
         if (object == nullptr || params == nullptr) return false;
@@ -58,30 +98,20 @@ public:
         m_objects[hand] = object;
         m_held[hand] = params;
         m_heldIds[hand] = id;
+        m_byId[hand] = false;
         m_ownerSlot = ownerSlot;
         m_lastFlag = flag;
         Changed();
         return true;
     }
-    // Lets go of a hand (4: both); returns the mask of hands that let go.
-    uint32_t Drop(int32_t hand, int32_t flag) {
-        uint32_t dropped = 0;
-        for (int32_t h = 0; h < 2; ++h) {
-            if (hand != kBothHands && hand != h) continue;
-            if (m_held[h] == nullptr && m_objects[h] == nullptr) continue;
-            m_held[h] = nullptr;
-            m_objects[h] = nullptr;
-            m_heldIds[h] = -1;
-            dropped |= 1u << h;
-        }
-        m_lastFlag = flag;
-        if (dropped) Changed();
-        return dropped;
-    }
+    // Lets go of a hand (4: hand 0, then hand 1) with the drop flag, hooks before and after; returns the
+    // mask of hands that let go (DropHand returns the after-change hook's result instead).
+    uint32_t Drop(int32_t hand, int32_t flag);
     // Wears the object in a hand at its grip point by `amount` tenths of durability (signed: callers pass
     // -10 for one point) through the object's own durability change. Every wear of a held object goes through
-    // here. True when that broke it; false for an empty hand. Defined beside reactive_object (reactive_object.h).
+    // here. True when that broke it; false for an empty hand.
     bool WearHeldObject(int32_t hand, int32_t amount);
+    bool WearHeldObjectAt(int32_t hand, int32_t amount, const float point[4]);
     void SetCallbacks(KindQuery kindQuery, ChangeNotice changeNotice, void* user) {
         m_kindQuery = kindQuery;
         m_changeNotice = changeNotice;
@@ -97,7 +127,100 @@ public:
     ChangeNotice m_changeNotice = nullptr;
     void* m_user = nullptr;
 
+    // --- Changes of what is held (hooks before and after; Release is the inner step of the others).
+    // Takes an object into hand 0, 1 or 3 (either: hand 1 for grip mode 1, else hand 0) for a holder slot
+    // (255 none), letting go of what is displaced with the drop flag (clear-both: everything held).
+    uint64_t Take(reactive_object* object, uint8_t holderSlot, int32_t hand, int32_t dropFlag, int32_t clearBoth);
+    uint64_t DropHand(int32_t hand, int32_t dropFlag);
+    void Release(int32_t hand, int32_t dropFlag);
+    reactive_object* DetachHeldObject(uint64_t a, uint64_t b);
+    void RefreshHeldFlags();
+
+    // --- Wear and break.
+    int32_t SetHeldDurability(int32_t hand, int32_t value);
+    void BreakHeldObject(int32_t hand);
+    void ReplaceWithBrokenForm(int32_t hand, reactive_object* object, reactive_object* broken);
+
+    // --- Per frame and display.
+    void UpdateGripPose(int32_t hand, const float boneMatrix[4][4]);
+    void UpdateAttached(const float aimPoint[4]);
+    void HideHeldObject(int32_t hand);
+    void ShowHeldObject(int32_t hand);
+    void ShowHeldOnGauge();
+    void SuppressHeldEffects(int32_t hand);
+    void UnsuppressHeldEffects(int32_t hand);
+    void NotifyHeldAttack(int32_t hand, int32_t value);
+
+    // --- Queries (none: the hand is empty or its id does not resolve).
+    int32_t GetHeldGripKind() const;
+    const ArmsParameter* GetHeldRow(int32_t hand) const;
+    bool IsTwoHanded() const;
+    int32_t GetHeldDurability(int32_t hand) const;
+    int32_t GetHeldUses(int32_t hand) const;
+    void AddHeldUses(int32_t hand, int32_t amount);
+    void SetHeldUses(int32_t hand, int32_t value);
+    int32_t GetHeldCollisionPointCount(int32_t hand) const;
+    int32_t GetHeldPointPosition(int32_t hand, int32_t i, float out[4]) const;
+    int32_t GetHeldPreviousPointPosition(int32_t hand, int32_t i, float out[4]) const;
+    int32_t CollectHeldPointPositions(int32_t hand, std::vector<float>* list) const;
+    int32_t CollectHeldPreviousPointPositions(int32_t hand, std::vector<float>* list) const;
+    void GetHeldKindPoint(int32_t hand, uint32_t n, float out[4]) const;
+    int32_t GetHeldKindPointCount(int32_t hand) const;
+    int32_t GetHeldKindPointPair(float position[4], float rotation[4], int32_t list, uint32_t entry) const;
+
+    // --- Throws and the swing sweep.
+    reactive_object* ThrowHeld(const float direction[4], int32_t thrower, int32_t second, float speedFactor,
+                               int32_t hand, int32_t flag);
+    reactive_object* ThrowHeldAtTarget(int32_t* resultKind, Fighter* thrower, Fighter* target,
+                                       const float fallback[4], int32_t throwerValue, int32_t second,
+                                       float speedFactor, int32_t hand, int32_t flag);
+    uint64_t ThrowHeldToward(const float point[4], int32_t thrower, int32_t second, float speedFactor, int32_t hand);
+    static int32_t SolveThrowArc(float velocity[4], float spin[4], int32_t* resultKind, float* flightTime,
+                                 Fighter* thrower, Fighter* target, const float fallback[4], reactive_object* object,
+                                 float speed, int32_t noLead);
+    void SweepHeldObject(const SwingPrimitiveList* list, int32_t hand);
+
+    // --- The chain and the laser.
+    void CreateNunchakuChain(reactive_object* object, int32_t mode);
+    void CreateLaserPointer(reactive_object* object, int32_t mode);
+    void DestroyChain();
+    void DestroyLaser();
+
+    void SetHooks(BeforeChangeHook before, uint64_t beforeUser, AfterChangeHook after, uint64_t afterUser) {
+        m_beforeChange = before;
+        m_beforeUser = beforeUser;
+        m_afterChange = after;
+        m_afterUser = afterUser;
+    }
+
+    float m_grip[2][4][4] = {};
+    float m_lastFreePoint[2][4] = {};
+    float m_lastFreePosition[2][4] = {};
+    float m_lastFreeRotation[2][4] = {{0, 0, 0, 1}, {0, 0, 0, 1}};
+    uint32_t m_kindFlagsA = 0;
+    uint32_t m_kindFlagsB = 0;
+    int32_t m_gripPending = 0;
+    BeforeChangeHook m_beforeChange = nullptr;
+    uint64_t m_beforeUser = 0;
+    AfterChangeHook m_afterChange = nullptr;
+    uint64_t m_afterUser = 0;
+    Entity* m_chain = nullptr;
+    Entity* m_laser = nullptr;
+    int32_t m_shownOnGauge = 0;
+    uint64_t m_lastChangeResult = 0;  // the after-change hook's answer to the last Drop
+    bool m_byId[2] = {false, false};  // taken through Take (resolved by id) rather than the pointer form
+
+    void Before(uint64_t a, uint64_t b) {
+        if (m_beforeChange != nullptr) m_beforeChange(this, m_beforeUser, a, b);
+    }
+    uint64_t After() { return m_afterChange != nullptr ? m_afterChange(this, m_afterUser) : 0; }
+
 private:
+    bool HandHolds(int32_t hand) const { return GetObjectInHand(hand) != nullptr || (hand >= 0 && hand < 2 && m_held[hand] != nullptr && !m_byId[hand]); }
+    void StoreHand(int32_t hand, reactive_object* object, uint8_t holderSlot);
+    void CopyGrip(int32_t hand, const ArmsParameter* row, int32_t gripHand);
+    int32_t ApplyWear(reactive_object* object, int32_t amount, const float point[4]);
+    int32_t HandOf(const reactive_object* object) const;
     void Changed() {
         if (m_kindQuery != nullptr) m_kindQuery(m_user, GetHeldKind());
         if (m_changeNotice != nullptr) m_changeNotice(m_user);

@@ -17,6 +17,30 @@ bool ConvexArrayFits(const uint8_t* image, uint64_t shape, uint64_t available, b
     return Fits(shape, off, available) && Fits(shape + off, uint64_t(count) * item, available);
 }
 
+// Every face of a convex record names vertices it has (a fourth index of 255 marks a triangle).
+bool ConvexFacesFit(const uint8_t* image, uint64_t shape, bool big) {
+    const uint32_t vertices = Word(image + shape + kConvexVertexCount, big);
+    const uint32_t faces = Word(image + shape + kConvexFaceCount, big);
+    const uint8_t* f = image + shape + Word(image + shape + kConvexFaceOffset, big);
+    for (uint32_t i = 0; i < faces; ++i, f += 4) {
+        for (int k = 0; k < 4; ++k) {
+            if (k == 3 && f[3] == 255) break;
+            if (f[k] >= vertices) return false;
+        }
+    }
+    return true;
+}
+
+// A record's node word names an entry of the node-name table that lies inside the image.
+bool NodeFits(const uint8_t* image, uint64_t pos, uint32_t size, uint64_t available, bool big) {
+    if (size < kShapeNodeWord + 4) return true;
+    const uint32_t node = Word(image + pos + kShapeNodeWord, big);
+    if (node == 0xFFFFFFFFu) return true;
+    const uint32_t table = Word(image + kNodeTableWord, big);
+    if (table == 0) return true;  // no table: every shape sits on the root
+    return Fits(table, (uint64_t(node & kNodeIndexMask) + 1) * kNodeNameBytes, available);
+}
+
 // One shape record at `pos`: its size fits, and a convex mesh's arrays lie in the image.
 bool CheckShape(const uint8_t* image, uint64_t pos, uint64_t available, bool big, uint32_t* size) {
     if (!Fits(pos, 8, available)) return false;
@@ -26,7 +50,9 @@ bool CheckShape(const uint8_t* image, uint64_t pos, uint64_t available, bool big
         if (bytes < kConvexFixedBytes) return false;
         if (!ConvexArrayFits(image, pos, available, big, kConvexVertexOffset, kConvexVertexCount, 12)) return false;
         if (!ConvexArrayFits(image, pos, available, big, kConvexFaceOffset, kConvexFaceCount, 4)) return false;
+        if (!ConvexFacesFit(image, pos, big)) return false;
     }
+    if (!NodeFits(image, pos, bytes, available, big)) return false;
     *size = bytes;
     return true;
 }
@@ -52,6 +78,8 @@ bool CheckRigidBodyImage(const uint8_t* image, uint64_t available, RigidBodyWalk
     if (image == nullptr || available < kImageHeaderBytes) return false;
     const bool big = !assumeNative && image[kByteOrderFlag] != 0;
     const uint32_t count = Word(image + 16, big);
+    const uint32_t table = Word(image + kNodeTableWord, big);
+    if (table != 0 && (table < kImageHeaderBytes || !Fits(table, 0, available))) return false;
     // Every record takes at least 8 bytes.
     if (count > (available - kImageHeaderBytes) / 8) return false;
     uint64_t pos = kImageHeaderBytes;

@@ -19,6 +19,10 @@ constexpr uint32_t kConvexVertexOffset = 100;   // shape-relative in the file, s
 constexpr uint32_t kConvexFaceOffset = 108;
 constexpr uint32_t kConvexVertexCount = 96;
 constexpr uint32_t kConvexFaceCount = 104;
+constexpr uint32_t kShapeNodeWord = 24;         // -1: the root; else the low 27 bits index the node names
+constexpr uint32_t kNodeIndexMask = 0x7FFFFFF;
+constexpr uint32_t kNodeTableWord = 28;         // header: offset of the 32-byte node names (0 none)
+constexpr uint32_t kNodeNameBytes = 32;
 constexpr uint32_t kWcsVariableVersion = 0x10001;  // and above: records carry their own size and kind
 constexpr uint32_t kWcsFixedRecordBytes = 32;
 constexpr uint32_t kWcsKindCounts = 28;         // four count bytes, records of kinds 0-3
@@ -42,8 +46,9 @@ struct RigidBodyWalk {
 
 // Checks a rigid-body image of `available` bytes in the byte order its byte 5 gives (or native when
 // `assumeNative`): the header, every top-level record and compound child fits, sizes are word multiples
-// of at least 8 bytes, compounds hold only leaf shapes, and convex meshes keep their vertex and face arrays
-// inside the image's bytes. False refuses it.
+// of at least 8 bytes, compounds hold only leaf shapes, convex meshes keep their vertex and face arrays
+// inside the image's bytes and their faces name vertices they have, and every node word names an entry of
+// the node-name table inside the image. False refuses it.
 bool CheckRigidBodyImage(const uint8_t* image, uint64_t available, RigidBodyWalk* walk, bool assumeNative = false);
 // Prepares a checked rigid-body image in place: swaps it when byte 5 is set, turns the convex meshes'
 // array offsets into offsets from their own fields, and clears byte 5. `records`, when given, receives the

@@ -25,6 +25,7 @@ class genericEffectBase;
 }
 struct ArmsParameter;
 class CFileRObjLayout;
+class CMesh;
 
 // What a layout hands the objects it places: itself, the record and group, and (newer layouts) the
 // record's bounds and visibility slots in the file and their run-time copies.
@@ -299,7 +300,11 @@ public:
     virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
     virtual bool IsAvailable() const { return true; }
     virtual bool IsVisible() const { return visible != 0; }
-    virtual void SetHighlight(int32_t level) { highlight = level; }
+    // The outline of the pick-up focus: the level is the highlight request (kHighlightNone switches it off).
+    virtual void SetHighlight(int32_t level) {
+        highlight = level;
+        GetHitTarget(level);
+    }
     // Recomputes bit 7 (fixed in place) from the mission and the row.
     virtual void RefreshRestrictFlag();
     virtual void SetMissionVisibility(int32_t flag) { missionVisible = flag; }
@@ -462,6 +467,41 @@ public:
     void AddStaticCollision();
     void RemoveStaticCollision();
     std::vector<StaticCollisionPart*> collision_parts;  // while fixed in place by volumes
+
+    // --- Held, thrown and touched: what the hands record, the proximity tests and the small setters use.
+    // The effect strategies of a held object: hidden while the hand hides them, and told of an attack.
+    void SuppressEffectStrategies();
+    void UnsuppressEffectStrategies();
+    void NotifyEffectStrategiesAttack(int32_t value);
+    int32_t GetGripKind() const;
+
+    // The small operations: setters of durability, uses, slots and display state, the variant roll, the
+    // companion kind and the flat-ground test of its placement.
+    int32_t SetDurability(int32_t value, const float* breakPoint);
+    void SetUses(int32_t value);
+    void SetEquipSlot(int32_t slot);
+    uint32_t SetTargetSlotOnce(uint8_t slot);
+    void ApplyRampHold(int32_t flag);
+    void AttachPartner(reactive_object* object);
+    void HideGauge();
+    void DropTrack();
+    void SetListed(int32_t listed);
+    CMesh* GetResource() const;
+    int32_t RequestKind(int32_t n) const;
+    void ReleaseKind(int32_t n) const;
+    static void Nop(reactive_object*, int32_t, float) {}
+    void RollVariant();
+    void TransformIntoCompanion();
+    int32_t CanPlaceCompanion(float point[4]);
+    uint32_t variant_bits = 0;
+    int32_t lightSetWord = 1;           // the render record's light-set word
+
+    // Proximity and touch pick-up.
+    void SleepWhenAlone();
+    void WakeWhenNear();
+    void UpdateTouchPickup();
+    using Entity::GetHitTarget;
+    int32_t GetHitTarget(int32_t request);
 
     // ---- Taking, releasing, flight, waking and sleeping.
     using genericEffectBase = reactive_effects::genericEffectBase;
@@ -626,13 +666,6 @@ struct ReactiveObjectBreakCounters {
         if (object != nullptr) ++counted;
     }
 };
-inline bool HumanArmsSlots::WearHeldObject(int32_t hand, int32_t amount) {
-    reactive_object* object = GetObjectInHand(hand);
-    if (object == nullptr) return false;
-    const EntityVec4 grip = object->LocalPointToWorld();
-    const float point[4] = {grip.x, grip.y, grip.z, 1.0f};
-    return object->ChangeDurability(amount, point);
-}
 
 // The reactive-object factory: a new object of the kind key (its class chosen by the kind's row), named and
 // registered, or null when the parameter data is not loaded, no kind has the key or the object cannot be

@@ -92,6 +92,7 @@ reactive_object::reactive_object(const EntityVec4& position, const float rot[4],
         durability = row->durability == -1 ? -1 : row->durability * 10;
         uses = row->charges;
         lifetime = float(row->life_frames);
+        RollVariant();
     }
     // Weapons are the kinds whose name begins "WE".
     if (key != nullptr && key[7] == 'W' && key[6] == 'E') flags |= kObjWeapon;  // keys are byte-reversed halves

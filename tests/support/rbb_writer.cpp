@@ -41,7 +41,7 @@ DescBytes rbb_file_record(DescBytes d) {
 }
 
 std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big, int64_t count,
-                               const std::vector<std::string>& names) {
+                               const std::vector<std::string>& names, int64_t table_offset) {
     using namespace rbb_writer_detail;
     std::vector<uint8_t> out;
     put(out, 0x52424220u, big);  // tag, not read
@@ -65,6 +65,11 @@ std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big, in
         for (const DescBytes& c : s.children) append_words(out, s.stored_form ? c : rbb_file_record(c), big);
     }
     append_name_table(out, 28, names, big);
+    if (table_offset >= 0) {
+        uint32_t at = uint32_t(table_offset);
+        if (big) at = __builtin_bswap32(at);
+        std::memcpy(out.data() + 28, &at, 4);
+    }
     return out;
 }
 

@@ -22,8 +22,9 @@ struct RbbShape {
 // the shape start).
 DescBytes rbb_file_record(DescBytes d);
 // The image; `count` overrides the stored record count when not negative. Node names, when given, follow
-// the records as a table of 32-byte names whose offset the header keeps at byte 28.
+// the records as a table of 32-byte names whose offset the header keeps at byte 28; `table_offset` overrides
+// that offset when not negative (also without names).
 std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big_endian, int64_t count = -1,
-                               const std::vector<std::string>& names = {});
+                               const std::vector<std::string>& names = {}, int64_t table_offset = -1);
 
 }  // namespace zelk_test

@@ -24,6 +24,7 @@
 #include "src/fighter/name_key.h"
 #include "src/reactive_object/fragment_object.h"
 #include "src/reactive_object/reactive_body.h"
+#include "src/reactive_object/reactive_mesh_queries.h"
 #include "src/reactive_object/reactive_static_collision.h"
 #include "src/scene/scene_pass.h"
 #include "src/vosk_physics/actor_shape.h"
@@ -343,6 +344,35 @@ TEST(BodyNameTable, RefusesIndicesAndNamesOutsideItsBytes) {
     EXPECT_EQ(table.Name(0x7FFFFFFF), nullptr);
     const BodyNameTable none{};
     EXPECT_EQ(none.Name(0), nullptr);
+}
+
+TEST_F(ReactiveRender, ShapeQueriesPlaceANamedNodesShapeByTheNodePalette) {
+    zelk_test::DescMaterial onHand;
+    onHand.node = 0;
+    const std::vector<uint8_t> rbb = zelk_test::rbb_build(
+        {zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.5f, onHand)}}, false, -1, {"hand"});
+    StartRows({rop_row("CHAIR", 0)}, {}, rbb);
+    TestModel* model = Model({"root", "hand"});
+    reactive_object* o = Spawn("chair");
+    ASSERT_NE(o, nullptr);
+    const auto near = [](float x) {
+        return MakeMeshTriangle(ct::vec4{x - 5, -5, 0.3f, 0}, ct::vec4{x, 5, 0.3f, 0}, ct::vec4{x + 5, -5, 0.3f, 0});
+    };
+    EXPECT_EQ(ObjectHitsTriangle(o, near(0.0f)), 0) << "no render record yet";
+    o->CreateRenderFromModel(&model->model);
+    o->CreatePalettesFromModel(&model->model);
+    ASSERT_NE(o->RenderRecord(), nullptr);
+    // The hand node's pose is 10 m along x in both palettes.
+    for (float(*palette)[16] : o->body_block.palettes) {
+        ASSERT_NE(palette, nullptr);
+        palette[1][12] = 10.0f;
+    }
+    EXPECT_EQ(ObjectHitsTriangle(o, near(10.0f)), 1) << "the sphere follows its node";
+    EXPECT_EQ(ObjectHitsTriangle(o, near(0.0f)), 0) << "and left the object's origin";
+    ct::vec4 axis, contact;
+    const ct::segment down = ct::make_segment(ct::vec4{10, 0, 5, 0}, ct::vec4{10, 0, -5, 0}, 0.0f);
+    ASSERT_EQ(ObjectSegmentHit(o, &axis, &contact, down), 1);
+    EXPECT_NEAR(contact.x, 10.0f, 1e-4f);
 }
 
 TEST_F(ReactiveRender, TheBodyIsTheShapeOfTheRigidBodyDataOrAFallbackSphere) {

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "engine/collision/collision_world.h"
+#include "src/action/arms_tracked_entities.h"
+#include "src/effect/entity_highlight.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_pickup_queries.h"
+#include "src/menu/item_give.h"
+#include "src/menu/item_name_lookup.h"
+#include "src/mission/mission_flags.h"
+#include "src/reactive_object/file_arms_parameter.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+namespace robj_proximity_test {
+
+class Proximity : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ct::reset_world(0);
+        MissionAttributeStandIn = 0;
+        EscapeMissionStandIn = 0;
+        PursuitMissionStandIn = 0;
+        slots.SetPlayer(&player, 0);
+        object.SetObjectId(0x37000010u);
+        object.bounds = EntityVec4{0.5f, 0.5f, 0.5f, 0.5f};
+    }
+    void TearDown() override {
+        slots.Reset();
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        EscapeMissionStandIn = 0;
+        g_ArmsTrackedEntitiesStandIn.clear();
+        g_ItemBagStandIn = ItemBagStandIn{};
+        ItemColumn28NamesStandIn = nullptr;
+        ItemColumn28CountStandIn = 0;
+        ct::reset_world(0);
+    }
+    void Chase() {
+        MissionAttributeStandIn = 0x80000000u;
+        EscapeMissionStandIn = 1;
+    }
+    Fighter player;
+    reactive_object object;
+    zelk_test::TestFighterSlots slots;
+};
+
+TEST_F(Proximity, AFixedObjectSleepsOnceNobodyIsWithinItsRadiusPlusTwo) {
+    struct Case {
+        float distance;
+        bool sleeps;
+    };
+    for (const Case c : {Case{2.49f, false}, Case{2.5f, true}}) {
+        SCOPED_TRACE(c.distance);
+        object.flags &= ~kObjDormant;
+        object.SetPosition(EntityVec4{0, 0, 0, 1});
+        player.SetPosition(EntityVec4{c.distance, 0, 0, 1});
+        object.SleepWhenAlone();
+        EXPECT_EQ((object.flags & kObjDormant) != 0, c.sleeps);
+    }
+    // A tracked entity keeps it awake too; free roam never puts it to sleep.
+    object.flags &= ~kObjDormant;
+    Fighter tracked;
+    tracked.SetPosition(EntityVec4{0, 1, 0, 1});
+    g_ArmsTrackedEntitiesStandIn.push_back(&tracked);
+    object.SleepWhenAlone();
+    EXPECT_EQ(object.flags & kObjDormant, 0u);
+    g_ArmsTrackedEntitiesStandIn.clear();
+    MissionAttributeStandIn = 1u << 30;
+    object.SleepWhenAlone();
+    EXPECT_EQ(object.flags & kObjDormant, 0u);
+}
+
+TEST_F(Proximity, ADormantObjectWakesWhenAFighterComesNear) {
+    object.flags |= kObjDormant;
+    player.SetPosition(EntityVec4{3, 0, 0, 1});
+    object.WakeWhenNear();
+    EXPECT_NE(object.flags & kObjDormant, 0u);
+    player.SetPosition(EntityVec4{2, 0, 0, 1});
+    object.WakeWhenNear();
+    EXPECT_EQ(object.flags & kObjDormant, 0u);
+}
+
+TEST_F(Proximity, DuringAChaseThePlayerCollectsByTouchWithinTheRadius) {
+    Chase();
+    struct Case {
+        const char* what;
+        float dx, dy;
+        uint32_t heldBack;
+        bool takes;
+        bool heldBackAfter;
+    };
+    const Case cases[] = {
+        {"0.71 away, object at the feet", 0.71f, -0.4f, 0, true, false},
+        {"0.71 away, object 1.9 up", 0.71f, 1.9f, 0, true, false},
+        {"0.72 away", 0.72f, 0.0f, 0, false, false},
+        {"below the window", 0.3f, -0.6f, 0, false, false},
+        {"just dropped, standing on it", 0.1f, 0.0f, kObj2AutoPickup, false, true},
+        {"just dropped, stepped away", 0.8f, 0.0f, kObj2AutoPickup, false, false},
+    };
+    player.state = 0;  // free
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player.pickUpTarget = -1;
+        object.flags2 = c.heldBack;
+        player.SetPosition(EntityVec4{0, 0, 0, 1});
+        object.SetPosition(EntityVec4{c.dx, c.dy, 0, 1});
+        object.UpdateTouchPickup();
+        EXPECT_EQ(player.pickUpTarget == int32_t(object.GetId()), c.takes);
+        EXPECT_EQ((object.flags2 & kObj2AutoPickup) != 0, c.heldBackAfter);
+    }
+    // A busy player, or one already picking the object up, does not take it.
+    player.state = kStatePickUp;
+    player.pickUpTarget = -1;
+    object.flags2 = 0;
+    object.SetPosition(EntityVec4{0.1f, 0, 0, 1});
+    object.UpdateTouchPickup();
+    EXPECT_EQ(player.pickUpTarget, -1);
+    player.state = 0;
+    // Outside an escape or pursuit mission nothing is collected.
+    EscapeMissionStandIn = 0;
+    player.pickUpTarget = -1;
+    object.flags2 = 0;
+    object.SetPosition(EntityVec4{0.1f, 0, 0, 1});
+    object.UpdateTouchPickup();
+    EXPECT_EQ(player.pickUpTarget, -1);
+}
+
+TEST_F(Proximity, InFreeRoamAFullBagLeavesTheObjectAndSaysSo) {
+    MissionAttributeStandIn = 1u << 30;
+    ArmsParameter row{};
+    MakeUpperNameKey16("potion", row.name_key);
+    row.object_class = 9;
+    for (int32_t& e : row.effect_ids) e = -1;
+    object.param = &row;
+    const char* names[] = {"potion"};
+    ItemColumn28NamesStandIn = names;
+    ItemColumn28CountStandIn = 1;
+    player.SetPosition(EntityVec4{0, 0, 0, 1});
+    object.SetPosition(EntityVec4{0.3f, 0.5f, 0, 1});
+    g_ItemBagStandIn.capacity = 0;
+    object.UpdateTouchPickup();
+    object.UpdateTouchPickup();
+    EXPECT_EQ(object.lifetime, 0.0f);
+    ASSERT_EQ(g_ItemBagStandIn.messages.size(), 2u) << "the message shows each frame the player touches it";
+    EXPECT_EQ(g_ItemBagStandIn.messages[0], "持ち物がいっぱいです");
+    g_ItemBagStandIn.capacity = 1;
+    object.UpdateTouchPickup();
+    EXPECT_EQ(object.lifetime, 1.0f) << "collected: it fades out";
+    EXPECT_EQ(g_ItemBagStandIn.items.size(), 1u);
+}
+
+TEST_F(Proximity, HighlightOffNeedsNoModuleAndAlwaysAnswersOne) {
+    EXPECT_EQ(object.GetHitTarget(INT_MAX), 1);
+    EXPECT_EQ(FindEntityHighlight(&object), nullptr);
+    // Without the kind's loaded resource nothing is requested.
+    EXPECT_EQ(object.GetHitTarget(2), 1);
+    EXPECT_EQ(FindEntityHighlight(&object), nullptr);
+}
+
+}  // namespace robj_proximity_test
+}  // namespace
