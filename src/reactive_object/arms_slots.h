@@ -7,6 +7,8 @@
 #include <cstdint>
 
 class reactive_object;
+class nunchaku_chain;
+class laser_pointer;
 
 struct WeaponParamRecord {
     uint8_t kind = 0;
@@ -96,6 +98,14 @@ public:
     KindQuery m_kindQuery = nullptr;
     ChangeNotice m_changeNotice = nullptr;
     void* m_user = nullptr;
+
+    // ---- The entities a held nunchaku or laser pointer brings along (the record creates them at the take
+    // and deletes them at the release), stepped every frame by the holder with the ground point below it
+    // and its aim point.
+    nunchaku_chain* m_chain = nullptr;
+    laser_pointer* m_laser = nullptr;
+    void UpdateNunchakuChain(const float ground[4]);
+    void UpdateLaserPointer(const float aim[4]);
 
 private:
     void Changed() {

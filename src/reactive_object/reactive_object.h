@@ -11,6 +11,9 @@
 #include "src/reactive_object/arms_slots.h"
 
 class Wall;
+namespace ct {
+struct segment;
+}  // namespace ct
 struct StaticCollisionPart;
 struct ArmsParameter;
 class CFileRObjLayout;
@@ -246,7 +249,7 @@ public:
     virtual int32_t CanBePickedUp();
     virtual int32_t GetPickupReach(float* out, const float position[4], int32_t byPlayer, int32_t ignoreLimit);
     // The holder and target slots: a value with bit 7 set stores 255 (none); the stored value is returned.
-    uint8_t SetHolderSlot(uint32_t n);
+    virtual uint8_t SetHolderSlot(uint32_t n);
     uint8_t SetTargetSlot(uint32_t n);
     // The row's weapon type (0: not a weapon).
     int32_t WeaponType() const;
@@ -425,7 +428,98 @@ public:
     void AddStaticCollision();
     void RemoveStaticCollision();
     std::vector<StaticCollisionPart*> collision_parts;  // while fixed in place by volumes
+
+    // ---- What the special objects use of the object's body, pose, effects and companion. Minimal for now
+    // (reactive objects' entity, body and render operations): each answers or records what a caller (or a
+    // test) set; the special objects' own behaviour is built on them.
+    struct genericEffectBase {
+        virtual ~genericEffectBase() = default;
+        // Starts the effect for the object's kind from the entry's start source.
+        virtual void Start(int32_t kindIndex, int32_t source) {
+            startedKind = kindIndex;
+            startedSource = source;
+        }
+        uint32_t flags = 0;  // bit 0 active
+        int32_t effect_id = -1;
+        int32_t colour = 0;
+        int32_t startedKind = -1, startedSource = -1;
+    };
+    struct genericEffectAlways : genericEffectBase {
+        genericEffectAlways(int32_t id, int32_t colourWord) {
+            effect_id = id;
+            colour = colourWord;
+            flags = 1;
+        }
+    };
+    genericEffectBase* effects[4] = {};
+    // Attaches an always-on strategy for each effect entry of trigger type 7; and at landing swaps those
+    // for the entries of trigger type 8.
+    void AttachTrigger7Effects();
+    void SwitchTrigger7To8Effects();
+    // Creates the row's effect strategies; records the call.
+    virtual void CreateEffects() { ++effectCreations; }
+    int32_t effectCreations = 0;
+    // The body, its group and its contacts this frame (bit 0 a body with an entity, bit 1 anything; the
+    // touched entity's id).
+    virtual void CreateBody() { ++bodyCreations; }
+    void SetNormalGroup() { ++normalGroups; }
+    uint32_t MainActorContact(uint32_t* contactId) const {
+        if (contactId != nullptr) *contactId = mainActorContactId;
+        return mainActor != nullptr ? mainActorContact : 0;
+    }
+    uint32_t mainActorContact = 0, mainActorContactId = 0, mainActorGroupMask = 0xFFFFFFFFu;
+    int32_t bodyCreations = 0, normalGroups = 0;
+    // Fires the object's function at a fighter slot (-1 none); the base has none.
+    virtual void Trigger(int32_t /*fighterSlot*/) {}
+    // Whether the companion kind can stand at the point (which may move onto flat ground): negative no,
+    // 0 yes; and the object turned into its companion.
+    int32_t CanPlaceCompanion(float point[4]) {
+        for (int i = 0; i < 4; ++i) companionPoint[i] = point[i];
+        return companionPlaceAnswer;
+    }
+    void TransformIntoCompanion() { ++companionTransforms; }
+    int32_t companionPlaceAnswer = 0, companionTransforms = 0;
+    float companionPoint[4] = {};
+    // The authored motion of motion objects; the base has none.
+    virtual void StartMotion(float /*yaw*/, int32_t /*motionIndex*/) {}
+    virtual void StopMotion() {}
+    virtual void SetMotionRate(float /*value*/) {}
+    // Sets the rotation (x, y, z, w), keeping the previous one.
+    virtual void SetRotation(const float q[4]) {
+        for (int i = 0; i < 4; ++i) {
+            prev_rotation[i] = rotation[i];
+            rotation[i] = q[i];
+        }
+    }
+    // Copies the pose into the render record (flag: refresh the ground ray too); records the call.
+    virtual void SyncPose(int32_t flag) {
+        ++poseSyncs;
+        lastPoseSyncFlag = flag;
+    }
+    int32_t poseSyncs = 0, lastPoseSyncFlag = -1;
+    // Takes the object into a hand (255: none, which makes it kinematic).
+    void TakeIntoHand(uint8_t slot) { takenIntoHand = slot; }
+    int32_t takenIntoHand = -1;
+    void UpdateTouchPickup() { ++touchPickups; }
+    int32_t touchPickups = 0;
+    // A quick test of a segment against the object's placed model bounds, and the render record's rotation
+    // and hidden flag (8).
+    bool SegmentTouchesBounds(const ct::segment& /*segment*/) const { return boundsTouched != 0; }
+    int32_t boundsTouched = 0;
+    float render_rotation[4] = {0, 0, 0, 1};
+    float draw_rotation[4] = {0, 0, 0, 1};
+    static constexpr uint32_t kRenderHidden = 8;
+    bool IsRenderHidden() const { return (renderFlags & kRenderHidden) != 0; }
+    int32_t hasRenderRecord = 0;
+    float render_world[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 };
+
+// The nearest hit of a segment on the object's rigid-body shapes: 1 with its axis and contact points, else 0.
+// Minimal for now (reactive objects' mesh queries): no shape answers.
+inline int32_t ObjectSegmentHit(reactive_object* /*object*/, float /*axisPoint*/[4], float /*contact*/[4],
+                                const ct::segment& /*segment*/) {
+    return 0;
+}
 
 // The reactive-object manager's counters of broken objects; objects whose flag 0x10 is set are counted.
 // Minimal for now: one count of the objects reported.
