@@ -35,6 +35,17 @@ SpecialGroundQuery SetSpecialGroundQuery(SpecialGroundQuery query);
 // ignores groups 0x240; data of the game, empty until configured.
 inline const char* g_NonTriggeringBombKinds[2] = {"", ""};
 inline const char* g_ReducedMaskBombKind = "";
+// The quaternion turning one unit direction onto another by the shortest arc (the identity for opposite
+// directions).
+void ShortestArcQuat(const float from[4], const float to[4], float out[4]);
+// The node index of a bone name in a model's node-name table, or -1.
+int32_t FindModelNode(const vqd::cgs_model* model, const char* name);
+// The resting coil of the extinguisher's hose: offset in the body's frame and turn about X per nozzle bone.
+struct HoseRestPose {
+    float offset[3];
+    int32_t turn;
+};
+extern const HoseRestPose kHoseRestPose[7];
 // The rolling sound of motion objects.
 constexpr uint32_t kMotionObjectRollingCue = 0x06290001u;
 
@@ -119,6 +130,19 @@ public:
     EntityVec4 GetMuzzlePosition() override;
     EntityVec4 GetMuzzleRotation() override;
 
+    void CreateRender(const vqd::cgs_model* model) override;
+    int32_t IsSpraying() override { return (spray_flags & 1u) != 0 ? 1 : 0; }
+    int32_t StartSpray() override;
+    void StopSpray() override { spray_flags &= ~3u; }
+    // Poses the hose along a rope from the body to the free hand (the hand's world matrix).
+    void UpdateNozzle(const float hand[4][4]) override;
+    // Puts the hose bones at their resting coil, unless spraying.
+    void SyncPose(int32_t flag) override;
+    void Release(int32_t mode, int32_t a, int32_t b) override;
+    void Throw(const float* velocity, float power, int32_t heavy = 0) override;
+    void ReleaseAttachments() override;
+    void FreeHose();
+
     vqd::cphys_rope hose;
     float nozzle[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     void* hose_nodes = nullptr;
@@ -182,6 +206,12 @@ public:
     explicit rope_object(ROBJ_CONSTRUCTOR_ARGS);
     ~rope_object() override;
     int32_t GetAttachCount() override { return 0; }
+    // Finds the rope bones and hangs the rope from the root bone; a model without all of them stays rigid.
+    void CreateRender(const vqd::cgs_model* model) override;
+    // Steps the rope (unless resting) and poses the rope bones along it.
+    void SyncPose(int32_t flag) override;
+    void ReleaseAttachments() override;
+    void FreeRope();
 
     vqd::cphys_rope rope;
     void* rope_nodes = nullptr;

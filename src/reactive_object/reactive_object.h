@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/model/model_instance.h"
 #include "src/entity/entity.h"
 #include "src/reactive_object/arms_slots.h"
 
@@ -512,6 +513,28 @@ public:
     bool IsRenderHidden() const { return (renderFlags & kRenderHidden) != 0; }
     int32_t hasRenderRecord = 0;
     float render_world[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // The render record over the kind's model, with its two pose palettes (one matrix per model node; the
+    // current one is palettes[palette_index]), its world box (centre, half extents, radius) and ground ray.
+    virtual void CreateRender(const vqd::cgs_model* model) {
+        hasRenderRecord = 1;
+        const uint32_t nodes = model != nullptr ? model->node_count : 0;
+        for (std::vector<float>& p : palettes) p.assign(size_t(nodes) * 16, 0.0f);
+    }
+    float* PaletteMatrix(int32_t node) {
+        std::vector<float>& p = palettes[palette_index & 1];
+        return node >= 0 && size_t(node) * 16 + 16 <= p.size() ? &p[size_t(node) * 16] : nullptr;
+    }
+    std::vector<float> palettes[2];
+    int32_t palette_index = 0;
+    float render_box[3][4] = {};
+    void UpdateGroundRay() { ++groundRays; }
+    void PlaceEffects() { ++effectPlacements; }
+    int32_t groundRays = 0, effectPlacements = 0;
+    // Spraying (the extinguisher's); the base never sprays.
+    virtual int32_t IsSpraying() { return 0; }
+    virtual int32_t StartSpray() { return 0; }
+    virtual void StopSpray() {}
+    virtual void UpdateNozzle(const float /*hand*/[4][4]) {}
 };
 
 // The nearest hit of a segment on the object's rigid-body shapes: 1 with its axis and contact points, else 0.
