@@ -141,7 +141,7 @@ nunchaku_chain::chain_geometry::chain_geometry(CMesh* modelArg, float linkLength
     const size_t bytes = vqd::RopeBufferSize(uint32_t(node_count), &alignment);
     if (bytes == 0) return;
     node_block = ::operator new(bytes, std::align_val_t(16), std::nothrow);
-    if (node_block == nullptr || chain.RopeAttach(node_block, uint32_t(node_count)) == 0) {
+    if (node_block == nullptr || chain.RopeAttach(node_block, uint32_t(node_count)) != vqd::kPhysOk) {
         ::operator delete(node_block, std::align_val_t(16));
         node_block = nullptr;
         node_count = 0;

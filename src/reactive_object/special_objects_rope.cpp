@@ -39,7 +39,7 @@ void* NewNodes(uint32_t count, vqd::cphys_rope* rope) {
     const size_t bytes = vqd::RopeBufferSize(count, &alignment);
     if (bytes == 0) return nullptr;
     void* block = ::operator new(bytes, std::align_val_t(16), std::nothrow);
-    if (block != nullptr && rope->RopeAttach(block, count) == 0) {
+    if (block != nullptr && rope->RopeAttach(block, count) != vqd::kPhysOk) {
         ::operator delete(block, std::align_val_t(16));
         block = nullptr;
     }
@@ -311,7 +311,7 @@ void rope_object::CreateRender(const vqd::cgs_model* model) {
             robj_rope::BindOffset(model, root_bone, offset);
             const ct::vec4 start{p.x + offset[0], p.y + offset[1], p.z + offset[2], 1.0f};
             if (rope.RopeLayFrom(start, 0, robj_rope::kRopeRadius, ct::vec4{robj_rope::kRopeSpacing, 0, 0, 0},
-                                 robj_rope::kRopeDrag) != 0)
+                                 robj_rope::kRopeDrag) == vqd::kPhysOk)
                 rope_ready = 1;
         }
     }
