@@ -230,6 +230,9 @@ public:
     // Runs the engine sound and its revving (the object's own update does not run).
     void Update() override;
     void StopEngine();
+    // Steps the revving spring toward the holder's target: full while a boost lasts (a part-state-5 swing
+    // starts 20 frames), 0.5 in action state 3, 0.275 otherwise, 0 without a holder other than slot 0.
+    void StepRevving();
     int32_t running = 1;
     uint32_t engine_sound = 0xFFFFFFFFu;
     SpringFloat revving;

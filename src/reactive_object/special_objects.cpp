@@ -249,6 +249,12 @@ void chainsaw_object::Update() {
         snd_cue::PlayAtPosition(uint32_t(param->sound_ids[4]), position, &engine_sound, 0, 18);
     }
     if (!special::SoundPlays(engine_sound)) return;
+    StepRevving();
+    snd_cue::SetAisac(engine_sound, 7, std::clamp(revving.current, 0.0f, 1.0f));
+    snd_cue::SetPosition(engine_sound, position);
+}
+
+void chainsaw_object::StepRevving() {
     revving.target = 0.0f;
     if (g_pActionManager != nullptr && GetFighterManager() != nullptr && holder_slot != 0)
         if (Fighter* f = special::FighterInSlot(holder_slot)) {
@@ -266,8 +272,6 @@ void chainsaw_object::Update() {
         --boost_frames;
     }
     revving.Step(0.0f);
-    snd_cue::SetAisac(engine_sound, 7, std::clamp(revving.current, 0.0f, 1.0f));
-    snd_cue::SetPosition(engine_sound, position);
 }
 
 // ---- Motion object

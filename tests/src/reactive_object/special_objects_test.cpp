@@ -24,6 +24,10 @@
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/gmd_writer.h"
+#include "tests/support/gmt_writer.h"
+#include "engine/model/motion_object.h"
+#include "engine/model/gmt_format.h"
+#include "src/hact/hact_manager.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/recording_context.h"
 
@@ -287,6 +291,115 @@ TEST_F(SpecialObjects, AMovedBagSwingsItsDrawnRotation) {
     EXPECT_GT(bag->accumulated_speed, 0.5f);
     EXPECT_GT(std::fabs(bag->render_rotation[0]), std::fabs(still[0]) + 0.01f) << "the bag tilts about its x axis";
     EXPECT_EQ(bag->draw_rotation[3], 1.0f);
+}
+
+// ---- Chainsaw
+
+TEST_F(SpecialObjects, AChainsawRevsByItsHolderAndIdlesForSlotZero) {
+    Fighter* zero = PlaceFighter(0, 0, 0, 0);
+    Fighter* other = PlaceFighter(6, 0, 0, 0);
+    struct Case {
+        uint8_t holder;
+        int32_t partState;
+        int32_t state;
+        float target;
+        int32_t boostAfter;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 0.0f, 0},     // slot 0 keeps the idle target
+        {6, 0, 0, 0.275f, 0},   // held
+        {6, 0, 3, 0.5f, 0},     // in action state 3
+        {6, 2, 0, 1.0f, 19},    // a part-state-5 swing boosts for 20 frames, one used now
+        {255, 0, 0, 0.0f, 0},   // nobody
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.holder));
+        ArmsParameter row = rop_row("SAW");
+        row.object_class = 11;
+        auto saw = Make<chainsaw_object>(row);
+        saw->holder_slot = c.holder;
+        other->motionPartState[5] = uint8_t(c.partState);
+        zero->motionPartState[5] = uint8_t(c.partState);
+        other->state = c.state;
+        zero->state = c.state;
+        saw->StepRevving();
+        EXPECT_EQ(saw->revving.target, c.target);
+        EXPECT_EQ(saw->boost_frames, c.boostAfter);
+        EXPECT_NEAR(saw->revving.current, c.target * 0.125f, 1e-6f) << "one spring step";
+    }
+}
+
+// ---- Motion object
+
+class SpecialMotion : public SpecialObjects {
+protected:
+    void SetUp() override {
+        SpecialObjects::SetUp();
+        hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+        zelk_test::gmt_spec spec;
+        zelk_test::gmt_motion m;
+        m.length = 40;
+        m.key_times = {{0, 40}};
+        zelk_test::gmt_node n;
+        n.name = "track0";
+        zelk_test::gmt_track t;
+        t.channel = 1;  // position
+        t.kind = 6;
+        t.keys = zelk_test::gmt_floats({0, 0, 0, 4, 0, 0});
+        n.tracks.push_back(t);
+        m.nodes.push_back(n);
+        spec.motions.push_back(m);
+        file = zelk_test::gmt_build(spec);
+        if (vqd::cgs_gmt_link(file.data(), file.size()) != 0) return;
+        motion = vqd::cgs_motion_create(file.data(), file.size(), 0);
+    }
+    void TearDown() override {
+        if (motion != nullptr) vqd::cgs_motion_release(motion);
+        SpecialObjects::TearDown();
+    }
+    std::unique_ptr<motion_object> Started(float countdown, int32_t index = 0) {
+        ArmsParameter row = rop_row("ROCK");
+        row.object_class = 10;
+        auto o = Make<motion_object>(row, EntityVec4{1, 0, 1, 1});
+        o->OnSetup();
+        o->StartMotion(0.0f, index);
+        o->motion_data = motion;
+        o->SetMotionRate(countdown);
+        return o;
+    }
+    CActionHActManager* hact = nullptr;
+    std::vector<uint8_t> file;
+    vqd::cgs_motion* motion = nullptr;
+};
+
+TEST_F(SpecialMotion, AMotionObjectRollsAlongItsTrackAndBreaksAtItsEnd) {
+    ASSERT_NE(motion, nullptr);
+    auto rock = Started(0.0f);
+    EXPECT_EQ(rock->playing, 1);
+    EXPECT_NE(rock->renderFlags & reactive_object::kRenderHidden, 0u);
+    int frames = 0;
+    while (rock->playing != 0 && frames < 200) {
+        rock->Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 80) << "40 frames of motion at half a frame per update";
+    EXPECT_EQ(rock->throws, 1) << "thrown at its tenth frame";
+    EXPECT_NE(rock->flags & kObjBroken, 0u) << "its break effects played at the end";
+    EntityVec4 p;
+    rock->GetPosition(&p);
+    EXPECT_NEAR(p.x, 1.0f + 4.0f * 39.5f / 40.0f, 1e-3f) << "the start position moved by the last sample";
+}
+
+TEST_F(SpecialMotion, ABreakCountdownEndsTheMotionEarlyAndABadTrackNeverPlays) {
+    ASSERT_NE(motion, nullptr);
+    auto rock = Started(5.0f);
+    for (int i = 0; i < 5; ++i) rock->Update();
+    EXPECT_NE(rock->flags & kObjBroken, 0u) << "broken when the countdown ran out";
+    EXPECT_EQ(rock->playing, 1) << "the motion itself had not finished";
+    auto lost = Started(0.0f, 3);  // the motion has one track
+    lost->Update();
+    EXPECT_EQ(lost->playing, 0);
+    EXPECT_EQ(lost->throws, 0);
 }
 
 // ---- Rope
