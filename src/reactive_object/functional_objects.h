@@ -164,6 +164,11 @@ public:
     void StartMotion(float yaw, int32_t motionIndex) override;
     void StopMotion() override;
     void SetMotionRate(float value) override { break_countdown = value; }
+    // The one-time start the fighters' scattering gives (yaw in radians, motion index) starts the motion.
+    void StartMotionObject(float angle, int32_t category) override {
+        reactive_object::StartMotionObject(angle, category);
+        StartMotion(angle, category);
+    }
     // The motion the object plays (tests may set one); null until the kind's motion data is found.
     const vqd::cgs_motion* motion_data = nullptr;
     EntityVec4 start_position;
