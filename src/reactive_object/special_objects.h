@@ -20,6 +20,12 @@ struct hit_result;
 struct segment;
 }  // namespace ct
 
+// The first geometry of an entity's list (the one its renderer draws), or null.
+inline geometry* FirstGeometry(Entity* entity) {
+    otl::ilist_node<geometry>* n = entity->Geometries().first();
+    return n != nullptr ? n->element : nullptr;
+}
+
 // ---- Laser pointer
 
 // The world test of the beam: the collision world's segment cast by default; tests install their own.
@@ -109,7 +115,8 @@ public:
     void SetSmoothing(int32_t value) { smoothing = value; }
     void SetStiffness(float value) { start_spring.stiffness = end_spring.stiffness = value; }
     void SetDamping(float value) { start_spring.damping = end_spring.damping = value; }
-    laser_geometry* Geometry() const { return m_geometry; }
+    // The beam's draw copy: the entity's geometry, null once its release has destroyed it.
+    laser_geometry* Geometry() { return static_cast<laser_geometry*>(FirstGeometry(this)); }
 
     float beam_start[4] = {};
     float beam_end[4] = {};
@@ -130,9 +137,6 @@ public:
     int32_t request_mode = 0;
     CClothColiCap* capsules = nullptr;
     float hit_normal[4] = {};
-
-private:
-    laser_geometry* m_geometry = nullptr;
 };
 
 // ---- Nunchaku chain
@@ -186,7 +190,7 @@ public:
     void Update() override;
     // Places the chain's ends on the sticks' world matrices and steps it; nothing without a chain.
     void SetEnds(const float ground[4], const float stickA[4][4], const float stickB[4][4]);
-    chain_geometry* Geometry() const { return m_geometry; }
+    chain_geometry* Geometry() { return static_cast<chain_geometry*>(FirstGeometry(this)); }
 
     // The style kind name for a stick row (column +260 picks one of the two styles); null when the column
     // is outside the table or the style is not configured.
@@ -200,7 +204,6 @@ public:
     int32_t request_mode = 3;
 
 private:
-    chain_geometry* m_geometry = nullptr;
     bool m_requested = false;
 };
 

@@ -54,7 +54,12 @@ nunchaku_chain::nunchaku_chain(const ArmsParameter* stickRow, const char* styleN
     stick_kind = stickRow != nullptr ? GetReactiveObjectKindIndex(stickRow->name_key) : -1;
 }
 
-nunchaku_chain::~nunchaku_chain() = default;
+nunchaku_chain::~nunchaku_chain() {
+    if (m_requested) ReleaseReactiveObjectResource(style_key, 0, 0);
+    m_requested = false;
+    DestroyRenderers();
+    DestroyGeometries();
+}
 
 void nunchaku_chain::OnSetup() {
     Entity::OnSetup();
@@ -79,7 +84,7 @@ void nunchaku_chain::Update() {
     if (style_pending != 0) {
         const int32_t status = IsReactiveObjectResourceReady(style_key);
         if (status != nunchaku::kKindLoading) style_pending = 0;
-        if (status == nunchaku::kKindReady && m_geometry == nullptr) {
+        if (status == nunchaku::kKindReady && Geometry() == nullptr) {
             const int32_t b = GetReactiveObjectKindIndex(style_key);
             CMesh* model = GetReactiveObjectMesh(b);
             const int32_t lengthIndex = nunchaku::StyleIndex(GetReactiveObjectRow(b));
@@ -94,7 +99,6 @@ void nunchaku_chain::Update() {
                     g = nullptr;
                 }
                 if (g != nullptr) {
-                    m_geometry = g;
                     if (GetFlags() & kEntityFlagHidden) g->m_hidden = 1;
                     AddGeometry(g);
                     if (auto* r = new (std::nothrow) chain_render(g)) {
@@ -118,11 +122,12 @@ void nunchaku_chain::Update() {
 }
 
 void nunchaku_chain::SetEnds(const float ground[4], const float stickA[4][4], const float stickB[4][4]) {
-    if (m_geometry == nullptr) return;
+    chain_geometry* g = Geometry();
+    if (g == nullptr) return;
     float a[4][4], b[4][4];
     vqd::MulMatrixAffine(a, attach_matrix, stickA);
     vqd::MulMatrixAffine(b, attach_matrix, stickB);
-    m_geometry->Simulate(ground, a, b);
+    g->Simulate(ground, a, b);
 }
 
 // ---- chain_geometry

@@ -220,11 +220,10 @@ laser_pointer::laser_pointer(const ArmsParameter* row, int32_t requestMode) : re
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
     vqd::bool_stack_push(true);
     if (row != nullptr) kind_index = GetReactiveObjectKindIndex(row->name_key);
-    m_geometry = new (std::nothrow) laser_geometry();
-    if (m_geometry != nullptr) {
-        if (GetFlags() & kEntityFlagHidden) m_geometry->m_hidden = 1;
-        AddGeometry(m_geometry);
-        auto* r = new (std::nothrow) laser_render(m_geometry);
+    if (auto* g = new (std::nothrow) laser_geometry()) {
+        if (GetFlags() & kEntityFlagHidden) g->m_hidden = 1;
+        AddGeometry(g);
+        auto* r = new (std::nothrow) laser_render(g);
         if (r != nullptr) {
             AddRenderer(r);
             r->Register();
@@ -250,17 +249,21 @@ laser_pointer::laser_pointer(const ArmsParameter* row, int32_t requestMode) : re
 laser_pointer::~laser_pointer() {
     delete capsules;
     capsules = nullptr;
+    // The beam's renderer and geometry go with the entity, released or not.
+    DestroyRenderers();
+    DestroyGeometries();
 }
 
 void laser_pointer::Aim(const float* /*aimPoint*/, const float muzzle[4][4], int32_t holderSlot) {
     std::memcpy(muzzle_matrix, muzzle, sizeof muzzle_matrix);
-    if (m_geometry == nullptr) return;
+    laser_geometry* g = Geometry();
+    if (g == nullptr) return;
     ComputeBeam(muzzle_matrix, holderSlot);
-    std::memcpy(m_geometry->beam_start, beam_start, sizeof beam_start);
-    std::memcpy(m_geometry->beam_end, beam_end, sizeof beam_end);
-    m_geometry->on = on;
-    m_geometry->colour = colour;
-    std::memcpy(m_geometry->hit_normal, hit_normal, sizeof hit_normal);
+    std::memcpy(g->beam_start, beam_start, sizeof beam_start);
+    std::memcpy(g->beam_end, beam_end, sizeof beam_end);
+    g->on = on;
+    g->colour = colour;
+    std::memcpy(g->hit_normal, hit_normal, sizeof hit_normal);
 }
 
 void laser_pointer::ComputeBeam(const float m[4][4], int32_t h) {

@@ -38,10 +38,13 @@ using zelk_test::rop_row;
 
 constexpr float kIdentityQ[4] = {0, 0, 0, 1};
 
+// The object keeps a pointer to its row, so the row must outlive it (no temporaries).
 template <typename T>
 std::unique_ptr<T> Make(const ArmsParameter& row, const EntityVec4& at = EntityVec4{0, 0, 0, 1}) {
     return std::make_unique<T>(at, kIdentityQ, row.name_key, &row, -1, 0, 0, 0);
 }
+template <typename T>
+std::unique_ptr<T> Make(const ArmsParameter&& row, const EntityVec4& at = EntityVec4{0, 0, 0, 1}) = delete;
 
 class SpecialObjects : public robj_test::World {
 protected:
@@ -140,7 +143,8 @@ TEST_F(SpecialObjects, AnArmedBombBurstsOnContactAtTheTouchedFighterOrWhereItIs)
 }
 
 TEST_F(SpecialObjects, ABombHolderSlotWithBitSevenMeansNobody) {
-    auto bomb = Make<bomb_object>(rop_row("BOMB"));
+    const ArmsParameter row = rop_row("BOMB");
+    auto bomb = Make<bomb_object>(row);
     EXPECT_EQ(bomb->last_holder, 255);
     EXPECT_EQ(bomb->SetHolderSlot(0x83), 255);
     EXPECT_EQ(bomb->last_holder, 255);
@@ -263,7 +267,8 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
     EXPECT_GT(coin->touchPickups, 0);
     EXPECT_EQ(coin->lastPoseSyncFlag, 1);
     // A kind that does not fall never moves.
-    auto box = Make<autopickup_object>(rop_row("BOX"), EntityVec4{0, 3.0f, 0, 1});
+    const ArmsParameter boxRow = rop_row("BOX");
+    auto box = Make<autopickup_object>(boxRow, EntityVec4{0, 3.0f, 0, 1});
     box->Update();
     box->GetPosition(&p);
     EXPECT_EQ(p.y, 3.0f);
@@ -274,7 +279,8 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
 // ---- Bag
 
 TEST_F(SpecialObjects, AMovedBagSwingsItsDrawnRotation) {
-    auto bag = Make<bag_object>(rop_row("BAG"));
+    const ArmsParameter row = rop_row("BAG");
+    auto bag = Make<bag_object>(row);
     bag->hasRenderRecord = 1;
     bag->SetRotation(kIdentityQ);
     EXPECT_EQ(bag->swing_phase, 1872) << "the phase advances even at rest";
@@ -358,7 +364,7 @@ protected:
         SpecialObjects::TearDown();
     }
     std::unique_ptr<motion_object> Started(float countdown, int32_t index = 0) {
-        ArmsParameter row = rop_row("ROCK");
+        row = rop_row("ROCK");
         row.object_class = 10;
         auto o = Make<motion_object>(row, EntityVec4{1, 0, 1, 1});
         o->OnSetup();
@@ -368,6 +374,7 @@ protected:
         return o;
     }
     CActionHActManager* hact = nullptr;
+    ArmsParameter row{};
     std::vector<uint8_t> file;
     vqd::cgs_motion* motion = nullptr;
 };
@@ -719,10 +726,11 @@ TEST_F(SpecialLaser, TheBeamFadesWithTheCameraDistanceAndTheDotLiesOnTheSurface)
     ASSERT_EQ(g_pActionCameraManager->GetCurrentCamera(1), camera);
     const std::string dds = zelk_test::small_dds();
     laser_pointer::laser_geometry* g = laser->Geometry();
+    Settle();  // the textures' files are not there: their loads end without a texture
     for (CEffectFileTexture* t : {g->circle_texture, g->noise_texture}) {
+        ASSERT_TRUE(t->IsLoaded());
         t->texture = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), "laser.dds", -1, 3);
         ASSERT_GE(t->texture, 0);
-        t->loaded = true;
     }
     bool ownStacks = false;
     if (vqd::gs_current_matrix_stack() == nullptr) {
