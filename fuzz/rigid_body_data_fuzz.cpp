@@ -1,11 +1,13 @@
 // Feeds any bytes, copied into a word-aligned buffer, to the rigid-body (".rbb") file preparation and walks
-// the indexed records of an accepted file, compound children and convex arrays included. A read outside the
+// the indexed records of an accepted file, compound children and convex arrays included, and the node name
+// each record gives. A read outside the
 // file, a leak or a crash is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "src/reactive_object/reactive_body.h"
 #include "src/reactive_object/reactive_body_data.h"
 #include "src/reactive_object/reactive_object_manager.h"
 
@@ -29,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
             if (file.end > copy + size) __builtin_trap();
+            const KindImage view = MakeKindImage(copy, size, true);
+            for (uint32_t i = 0; i < file.RecordCount(); ++i) {
+                const uint8_t* r = file.Record(i);
+                const char* name = view.names.Name(ShapeRecordNameIndex(r, uint64_t(copy + size - r)));
+                if (name != nullptr && (name < reinterpret_cast<const char*>(copy) ||
+                                        name + std::strlen(name) >= reinterpret_cast<const char*>(copy + size)))
+                    __builtin_trap();
+            }
         }
     }
     std::free(copy);

@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const float q[4] = {0, 0, 0, 1};
     {
         rope_object rope(at, q, row.name_key, &row, -1, 0, 0, 0);
-        rope.CreateRender(m);
+        rope.CreateRenderFromModel(m);
+        rope.CreatePalettesFromModel(m);
         if (mode & 0x10) rope.flags |= kObjAtRest;
         for (int i = 0; i < 3; ++i) rope.SyncPose(i & 1);
         rope.ReleaseAttachments();
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         row.weapon_class = 16;
         row.variant = 1;
         fire_extinguisher_object ext(at, q, row.name_key, &row, -1, 0, 0, 0);
-        ext.CreateRender(m);
+        ext.CreateRenderFromModel(m);
+        ext.CreatePalettesFromModel(m);
         ext.SyncPose(1);
         if (mode & 0x20) {
             ext.StartSpray();

@@ -1,11 +1,14 @@
 // Feeds any bytes, copied into a word-aligned buffer, to the weapon-collision (".wcs") file preparation and
-// reads every indexed record of an accepted file (fixed or variable layout). A read outside the file, a leak
+// reads every indexed record of an accepted file (fixed or variable layout), then walks the records for
+// their node names as the attachment map does. A read outside the file, a leak
 // or a crash is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "src/reactive_object/reactive_body.h"
 #include "src/reactive_object/reactive_body_data.h"
 #include "src/reactive_object/reactive_object_manager.h"
 
@@ -28,6 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 total += robj_data::Load32(r + 4) < 4 ? 1 : 0;
             }
             if (total != file.counts[0] + file.counts[1] + file.counts[2] + file.counts[3]) __builtin_trap();
+            const KindImage view = MakeKindImage(copy, size, false);
+            const uint32_t count = CollisionRecordCount(view);
+            std::vector<int32_t> names(count);
+            const uint32_t walked = CollisionRecordNameIndices(view, count, names.data());
+            if (walked > count) __builtin_trap();
+            for (uint32_t i = 0; i < walked; ++i) {
+                const char* name = view.names.Name(names[i]);
+                if (name != nullptr && (name < reinterpret_cast<const char*>(copy) ||
+                                        name + std::strlen(name) >= reinterpret_cast<const char*>(copy + size)))
+                    __builtin_trap();
+            }
         }
     }
     std::free(copy);

@@ -9,22 +9,15 @@
 #include "src/file/file_auth.h"
 #include "src/file/file_base.h"
 
-namespace {
-namespace auth_res_base {
-
-// The NUL-terminated name at the self-relative offset, copied into out (kPathChars): false when there is
-// none, or when it does not end inside the loaded resource file or within the buffer.
-bool ReadDescriptionName(const uint8_t* description, uint32_t field, char* out, size_t capacity) {
+bool AuthReadName(const uint8_t* description, uint32_t field, const uint8_t* begin, const uint8_t* end, char* out,
+                  size_t capacity) {
     out[0] = '\0';
     int32_t offset = 0;
     std::memcpy(&offset, description + field, sizeof offset);
     if (offset == 0) return false;
     const uint8_t* name = description + field + offset;
     size_t room = capacity;
-    const CActionEvent* event = GetActionEvent();
-    if (event != nullptr && event->resourceLoader != nullptr && event->resourceLoader->buffer != nullptr) {
-        const uint8_t* begin = static_cast<const uint8_t*>(event->resourceLoader->buffer);
-        const uint8_t* end = begin + event->resourceLoader->size;
+    if (begin != nullptr && end != nullptr) {
         if (name < begin || name >= end) return false;
         if (size_t(end - name) < room) room = size_t(end - name);
     }
@@ -36,8 +29,20 @@ bool ReadDescriptionName(const uint8_t* description, uint32_t field, char* out, 
     return false;
 }
 
-}  // namespace auth_res_base
-}  // namespace
+void AuthResourceFileBounds(const uint8_t** begin, const uint8_t** end) {
+    *begin = *end = nullptr;
+    const CActionEvent* event = GetActionEvent();
+    if (event != nullptr && event->resourceLoader != nullptr && event->resourceLoader->buffer != nullptr) {
+        *begin = static_cast<const uint8_t*>(event->resourceLoader->buffer);
+        *end = *begin + event->resourceLoader->size;
+    }
+}
+
+bool AuthReadDescriptionName(const uint8_t* description, uint32_t field, char* out, size_t capacity) {
+    const uint8_t *begin, *end;
+    AuthResourceFileBounds(&begin, &end);
+    return AuthReadName(description, field, begin, end, out, capacity);
+}
 
 CAuthResFile::~CAuthResFile() { DeleteFiles(); }
 
@@ -51,7 +56,7 @@ int32_t CAuthResFile::Setup(const uint8_t* description, const uint8_t*) {
     char name[vqd::kPathChars];
     char path[vqd::kPathChars];
     const CActionEvent* event = GetActionEvent();
-    if (!auth_res_base::ReadDescriptionName(description, kAuthDescriptionName, name, sizeof name) || event == nullptr) {
+    if (!AuthReadDescriptionName(description, kAuthDescriptionName, name, sizeof name) || event == nullptr) {
         loaded = 1;  // nothing to load: the commit keeps what is current
         pendingFlag = 0;
         return 0;

@@ -62,6 +62,19 @@ struct cgs_gmt_resource;
 constexpr uint32_t kAuthDescriptionName = 24;
 constexpr uint32_t kAuthDescriptionParts = 28;
 constexpr uint32_t kAuthDescriptionTimeOffset = 32;
+constexpr uint32_t kAuthDescriptionPattern = 32;
+// Character descriptions: words 40-52, 60-68 and 76 not 0 set flag bits 0-3, 4-6 and 7.
+constexpr uint32_t kAuthDescriptionFlagWords[8] = {40, 44, 48, 52, 60, 64, 68, 76};
+
+// The NUL-terminated name at the description's self-relative offset field, copied into out: false (out
+// empty) when there is none, or when it does not end inside [begin, end) (unbounded when both are null) or
+// within capacity.
+bool AuthReadName(const uint8_t* description, uint32_t field, const uint8_t* begin, const uint8_t* end, char* out,
+                  size_t capacity);
+// The bytes of the running event's loaded resource list (both null without one).
+void AuthResourceFileBounds(const uint8_t** begin, const uint8_t** end);
+// AuthReadName within the running event's resource list.
+bool AuthReadDescriptionName(const uint8_t* description, uint32_t field, char* out, size_t capacity);
 
 // The resources made from one loaded file: a description starts loading it (pending), the poll sees it
 // arrive (loaded), the commit makes it current and drops the file it replaces.
@@ -139,11 +152,40 @@ protected:
     CFileBase* MakeLoader(const char* path) override;
 };
 
-// Minimal for now: the character resource (a human draw built from a character and its part names) is not
-// built yet; it answers its kind and otherwise behaves as the base resource.
+class CHumanDraw;
+
+// A character: a human draw built from a character name and up to five part names once the event's
+// character preload is ready. Set up once; later descriptions for it are ignored.
 class CAuthResChara : public CAuthResBase {
 public:
+    static constexpr uint32_t kNameBytes = 32;
+    static constexpr uint32_t kParts = 5;
+    // Flag-byte bits: 0-3 and 7 go to the character track; 4 keeps the draw's load setting clear, 5 shading
+    // mode 4, 6 no cloth.
+    static constexpr uint8_t kFlagClearLoadSetting = 0x10;
+    static constexpr uint8_t kFlagShading4 = 0x20;
+    static constexpr uint8_t kFlagNoCloth = 0x40;
+    static constexpr int32_t kShadingMode = 4;
+
+    ~CAuthResChara() override;
+    int32_t Setup(const uint8_t* description, const uint8_t* descriptions) override;
+    // The set-up from a description whose names must end inside [begin, end) (null: unbounded).
+    void SetupIn(const uint8_t* description, const uint8_t* begin, const uint8_t* end);
+    int32_t Poll() override;
+    void Release() override;
     uint32_t GetKind() const override { return kAuthResChara; }
+    int32_t IsLoaded() const override { return loaded; }
+    // The human draw, only once it has loaded.
+    CHumanDraw* GetDraw() const { return loaded != 0 ? draw : nullptr; }
+    uint8_t GetFlags() const { return flagByte; }
+
+    CHumanDraw* draw = nullptr;
+    int32_t loaded = 1;
+    char name[kNameBytes] = {};
+    char parts[kParts][kNameBytes] = {};
+    int32_t pattern = 0;
+    uint8_t flagByte = 0;
+    bool setUp = false;
 };
 
 // An 8-byte holder with a private camera-motion clip made from the data, or null (the holder freed) when

@@ -15,6 +15,7 @@ class CMesh;
 class CClothHuman;
 class CClothObjChara;
 class AfterImageMngr;
+class cgs_motion_ctrl;
 namespace human_draw {
 class CDrawObject;
 struct HumanClothData;
@@ -36,6 +37,8 @@ extern HumanClothMeshLookup g_HumanClothMeshLookup;
 class CHumanDraw;
 using HumanAfterImageDraw = void (*)(CHumanDraw* draw, float opacity);
 extern HumanAfterImageDraw g_HumanAfterImageDraw;
+
+class CHumanPartController;
 
 class CHumanDraw {
 public:
@@ -135,6 +138,13 @@ public:
     const float (*m_boneBindVectors)[4] = nullptr;
     // Draws the character with the current palette at the opacity, for one after-image copy.
     void DrawAfterImage(float opacity);
+
+    // ---- silhouette mask (highlights and the fighting aura): every part's sections of the current pass
+    // drawn flat into the bound target under the mask programs, the cloth after them. The caller sets the
+    // target and the screen rectangle; scratch holds at most capacity section pointers a part.
+    void DrawMask(const void** scratch, uint32_t capacity);
+    // Draws the cloth pieces' current positions for the mask (installed by the cloth code; none by default).
+    static inline void (*s_maskClothDraw)(CHumanDraw* draw) = nullptr;
 
     // ---- parts
     // Adds one part; null when the element table does not know the name.
@@ -335,6 +345,71 @@ public:
         return (c < 50 && c < n) || (c >= 50 && c < b + 50);
     }
     static bool NameExists(const uint8_t nameKey[32]);
+
+    // ---- cut-scene and timeline services (human_draw_timeline.cpp)
+    // The effect frame of a timeline is kFlagKeepChannelSpeeds (bit 20): its elements set the channels and
+    // draw flags.
+    // Draw-flag bits cleared at each effect frame: 12, 13 and 21-31.
+    static constexpr uint32_t kDrawFlagBits = (1u << 12) | (1u << 13) | 0xFFE00000u;
+    // Raises the effect frame, sets every effect-channel speed to -1/16, clears the draw flags and resets
+    // the per-frame effect values.
+    void ResetEffectState();
+    // Sets the flag-word bit of a draw flag n (1-8: bits 30-23, 10: 13, 11: 12, 9: none, others 31).
+    void ApplyDrawFlag(int32_t n);
+    // Samples the pattern channel (when the model has one) from layer 0 of the controller.
+    void SamplePatternTrack(cgs_motion_ctrl* controller);
+    // The index of the "pattern_n" node of the main model, or -1.
+    int32_t FindPatternChannel() const;
+    // Draws the parts that can be seen (a culled depth draw); the opacity is kept for the callers' sake.
+    void DrawCulled(float x);
+    // A reflection pass: the parts as in the opaque pass under the pass's shader set (0 or 1).
+    void DrawReflection(float x, int32_t shaderSet);
+    // The shadow map from the offset shadow view the scene built for this frame.
+    void DrawShadowMapFixedView(float x) { DrawShadowMapOffset(x); }
+    // Whether the bounds sphere under the matrix (null: the last preparation's) may be seen.
+    int32_t IsVisibleInView(const float* matrix = nullptr) const;
+    // Registers the shadow-caster bounds in the layer (1 or 2) from the bone matrices.
+    void RegisterShadowCaster(const float* bounds, const float (*bones)[16], int32_t layer, int32_t flag) {
+        AddShadowCasters(bounds, bones, uint32_t(layer), flag);
+    }
+    // Adds a part from a human info (its model parts) or, without one, by its name key.
+    void ApplyInfoAsPart(const human_draw::CHumanInfo* info, uint32_t partMask) { AddModelParts(info, 1, partMask); }
+    void SetPartByName(const uint8_t nameKey[32], uint32_t partMask) {
+        AddDrawObject(nameKey, 0, 1, GetPartKind(nameKey), partMask);
+    }
+    int32_t m_shadingMode = 0;
+    int32_t m_patternChannel = -1;
+    float m_patternSample[2][4] = {};
+    int32_t m_reflectionSet = 0;  // the shader set of the reflection being drawn (0 or 1)
+    // ---- face blood: a draw with the capability shows the chosen pattern (0-8), any other the plain
+    // pattern 9, while the switch is on
+    static constexpr uint32_t kFaceBloodCapable = 0x40000;
+    static constexpr int32_t kFaceBloodPlainPattern = 9;
+    uint32_t m_faceBloodCaps = 0;
+    int32_t m_faceBloodPattern = 0;
+    int32_t m_faceBloodOn = 0;
+    // ---- effect elements: overlays, face records and the per-frame values the elements set
+    // Per-frame effect values, reset by ResetEffectState. The elements change the draw only while its
+    // effect-frame bit (kFlagKeepChannelSpeeds) is set.
+    static constexpr uint32_t kEffectFlagWordReset = 0x80000000u;
+    uint16_t m_effectValue16 = 0xFF01;
+    float m_effectColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float m_effectFloat = 0.0f;
+    uint32_t m_effectWord = 0;
+    uint32_t m_effectFlagWord = kEffectFlagWordReset;
+    float m_effectParams[3] = {};
+    uint8_t m_modeByte = 0;
+    int16_t m_overlayOffsets[2] = {};
+    CHumanPartController* m_partController = nullptr;  // not owned
+    void SetModeByte(uint8_t mode) { m_modeByte = mode; }
+    // The 32-byte face record of the human's information, or null (no information, index 0xFFFF or
+    // outside its table).
+    const uint8_t* GetFaceRecord() const;
+    // The first part takes the overlay set into channel slot 0-19; for slots 17 and 19 the set's limit
+    // entries give the overlay offsets. 0 when there is no part or the slot is outside.
+    int32_t ApplyOverlay(int32_t slot, void* set);
+    // The first part's slot loses its overlay.
+    void ClearOverlay(int32_t slot);
 };
 
 // The human size table, by height class (the draw's height row): centimetres and three scale factors, the

@@ -132,7 +132,7 @@ reactive_object* Human::SpawnHeldObject(const char* name, int32_t hand, int32_t 
     if (object == nullptr) return nullptr;
     uint8_t visible[16];
     MakeUpperNameKey16(kHumanVisibleHeldKind, visible);
-    if (std::memcmp(object->params.key, visible, sizeof visible) != 0) object->flags |= kObjHidden;
+    if (std::memcmp(object->params.key, visible, sizeof visible) != 0) object->flags |= kObjHeldLook;
     object->flags |= kHumanHeldObjectFlag;
     HoldObject(object, hand, 1);
     if (object->params.kind == kHumanLargePropKind) m_stateFlagsB |= kHumanLargePropFlag;

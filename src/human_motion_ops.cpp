@@ -8,6 +8,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/cloth_human.h"
 #include "src/effect/effect_play.h"
+#include "src/effect/human_aura_effect.h"
 #include "src/effect/human_particle_generators.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
@@ -246,6 +247,7 @@ void Human::RefreshMotionState() {
     DisableHumanWaterfacePtcGen(this);
     DisableHumanGroundPtcGen(this);
     ResetHumanAura2Trail(this);
+    RestartHumanAura2Generators(this);
 }
 
 // ---- collision and paths

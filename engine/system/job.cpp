@@ -19,6 +19,9 @@ namespace {
 constexpr uint32_t kWorkerStack = 0x80000;
 constexpr uint32_t kServerStack = 0x20000;
 constexpr uint32_t kBarrierJobs = 6;
+// Functors up to kChunkSmall bytes are placed in per-thread chunks of kArenaChunk bytes.
+constexpr uint32_t kArenaChunk = 2048;
+constexpr uint32_t kChunkSmall = 256;
 // Most slots one claim takes: a worker takes a run of consecutive jobs at once while many are announced,
 // so that the shared counters are touched once per run instead of once per job.
 constexpr uint32_t kMaxRun = 16;
@@ -38,6 +41,8 @@ constexpr int64_t kStallNs = 2000000;
 struct job_state {
     uint32_t generation = 0;
     uint32_t generation_bits = 0;
+    // Counts table resets (never wraps in practice): a thread's arena chunk of an older count is void.
+    uint64_t frame_serial = 0;
     uint32_t capacity = csl_job::kCapacity;
     uint32_t awake_cap = 1;  // workers that look for work at once: one fewer than the processors
     engine_handle workers[csl_job::kWorkerCount] = {};
@@ -70,7 +75,12 @@ alignas(16) unsigned char g_arena[csl_job::kArenaBytes];
 thread_local uint32_t t_run_next = 0;
 thread_local uint32_t t_run_end = 0;
 thread_local uint32_t t_finished = 0;
+thread_local uint32_t t_runs = 0;
 thread_local int64_t t_job_ns = kRunTargetNs;  // how long the thread's recent jobs took, on average
+// The calling thread's arena chunk: bytes [next, end) are its own while the frame serial is `frame`.
+thread_local uint64_t t_chunk_frame = ~uint64_t{0};
+thread_local uint32_t t_chunk_next = 0;
+thread_local uint32_t t_chunk_end = 0;
 
 // The stand-in for a functor the arena could not hold: the job is dropped (and was reported), but its
 // slot still completes so that nobody waits for it for ever.
@@ -94,6 +104,16 @@ void report_refusal(const char* what) {
     // Report the first refusal of a frame only: a full table is usually full many times over.
     if (counter(g_jobs.refused).fetch_add(1, std::memory_order_relaxed) == 0)
         debug_print("vqd::csl_job: %s full, job refused\n", what);
+}
+
+// Takes n bytes of the functor arena unless that would pass its end; their offset or -1.
+int64_t take_arena(uint32_t n) {
+    uint32_t offset = load(g_jobs.arena_offset);
+    for (;;) {
+        if (n > csl_job::kArenaBytes - offset || offset > csl_job::kArenaBytes) return -1;
+        if (counter(g_jobs.arena_offset).compare_exchange_weak(offset, offset + n, std::memory_order_relaxed))
+            return offset;
+    }
 }
 
 // Takes n consecutive slots unless that would pass the capacity; the first slot or -1.
@@ -140,7 +160,9 @@ bool claim() {
     }
 }
 
-// Counts the calling thread's finished jobs in `completed` (after their done flags).
+// Counts the calling thread's finished jobs in `completed` (after their done flags). A thread counts
+// them when it runs out of work, before a barrier job and at the end of a wait, not after every run: the
+// shared counter is the most contended word of a burst, and only the frame end and barriers read it.
 void count_finished() {
     if (t_finished == 0) return;
     counter(g_jobs.completed).fetch_add(t_finished, std::memory_order_acq_rel);
@@ -152,7 +174,10 @@ void count_finished() {
 // job behind it) is skipped.
 void run_taken() {
     if (t_run_next >= t_run_end) return;
-    const int64_t started = pacing_clock_ns();
+    // Every eighth run is timed: reading the clock around each short run costs more than the estimate
+    // needs.
+    const bool timed = (++t_runs & 7) == 0;
+    const int64_t started = timed ? pacing_clock_ns() : 0;
     const uint32_t first = t_run_next;
     const uint32_t end = t_run_end;
     while (t_run_next < t_run_end) {
@@ -160,13 +185,14 @@ void run_taken() {
         if (slot >= g_jobs.capacity) continue;
         // The submitter may still be writing the slot word.
         while (!g_jobs.slots[slot]) lock_detail::pause();
+        // A barrier job waits for `completed`, which must include what this thread finished.
+        if (byte_of(g_jobs.barrier[slot]).load(std::memory_order_relaxed) != 0) count_finished();
         g_jobs.slots[slot]();
         byte_of(g_jobs.done[slot]).store(1, std::memory_order_release);
         ++t_finished;
     }
     // A wait inside a job ran the rest of this run (and more): only a run that ended here is timed.
-    if (t_run_end == end) t_job_ns = (t_job_ns * 3 + (pacing_clock_ns() - started) / (end - first)) / 4;
-    count_finished();
+    if (timed && t_run_end == end) t_job_ns = (t_job_ns * 3 + (pacing_clock_ns() - started) / (end - first)) / 4;
 }
 
 // Wakes n sleeping workers.
@@ -205,6 +231,7 @@ uint32_t job_worker_main(uint64_t argument) {
             continue;
         }
         if (idle_since == 0) {
+            count_finished();
             idle_since = pacing_clock_ns();
             spins = 0;
         }
@@ -295,6 +322,7 @@ void reset_frame() {
     for (uint32_t* c : {&g_jobs.arena_offset, &g_jobs.submitted, &g_jobs.completed, &g_jobs.refused})
         counter(*c).store(0, std::memory_order_release);
     queue_word().store(0, std::memory_order_release);
+    std::atomic_ref<uint64_t>(g_jobs.frame_serial).fetch_add(1, std::memory_order_release);
     for (uint32_t i = 0; i < used; ++i) {
         g_jobs.slots[i].forget();
         byte_of(g_jobs.done[i]).store(0, std::memory_order_relaxed);
@@ -305,16 +333,41 @@ void reset_frame() {
 }  // namespace
 
 void* csl_job::functor_allocator_t::allocate(size_t size) {
-    const uint32_t rounded = static_cast<uint32_t>((size + 15) & ~size_t{15});
-    uint32_t offset = load(g_jobs.arena_offset);
-    for (;;) {
-        if (rounded > kArenaBytes - offset) {
-            report_refusal("functor arena");
-            return nullptr;
-        }
-        if (counter(g_jobs.arena_offset).compare_exchange_weak(offset, offset + rounded, std::memory_order_relaxed))
-            return g_arena + offset;
+    if (size > kArenaBytes) {
+        report_refusal("functor arena");
+        return nullptr;
     }
+    const uint32_t rounded = static_cast<uint32_t>((size + 15) & ~size_t{15});
+    // Small functors come from a chunk the thread keeps for the frame: one shared atomic step per chunk
+    // instead of one per job, and a submitter's functors do not share cache lines with another's.
+    if (rounded <= kChunkSmall) {
+        const uint64_t frame = std::atomic_ref<uint64_t>(g_jobs.frame_serial).load(std::memory_order_acquire);
+        if (t_chunk_frame != frame || rounded > t_chunk_end - t_chunk_next) {
+            const int64_t chunk = take_arena(kArenaChunk);
+            if (chunk >= 0) {
+                t_chunk_frame = frame;
+                t_chunk_next = static_cast<uint32_t>(chunk);
+                t_chunk_end = static_cast<uint32_t>(chunk) + kArenaChunk;
+            } else {
+                // Too little left for a whole chunk: the rest goes out exactly.
+                const int64_t exact = take_arena(rounded);
+                if (exact < 0) {
+                    report_refusal("functor arena");
+                    return nullptr;
+                }
+                return g_arena + exact;
+            }
+        }
+        void* memory = g_arena + t_chunk_next;
+        t_chunk_next += rounded;
+        return memory;
+    }
+    const int64_t offset = take_arena(rounded);
+    if (offset < 0) {
+        report_refusal("functor arena");
+        return nullptr;
+    }
+    return g_arena + offset;
 }
 
 uint64_t csl_job::functor_allocator_t::refused_word() {
@@ -442,6 +495,7 @@ void job_wait_batch(uint32_t ticket) {
                 run_taken();
                 continue;
             }
+            count_finished();  // others (a barrier) may wait for them meanwhile
             lock_detail::pause();
             if (++pauses == 1024) {
                 yield();
@@ -449,6 +503,7 @@ void job_wait_batch(uint32_t ticket) {
             }
         }
     }
+    count_finished();
 }
 
 void job_wait_all() {

@@ -191,7 +191,7 @@ void CActArmsDispose::PushRemains(int32_t id) {
             reactive_object* o = objects[i];
             if (int32_t(o->GetId()) != remainsNodes[n].objectId) continue;
             if (o->lifetime <= 0.0f) o->lifetime = 60.0f;
-            o->flags &= ~kObjInRemainsPool;
+            o->flags &= ~kObjFragment;
             break;
         }
     }
@@ -278,7 +278,7 @@ reactive_object* CActArmsDispose::SpawnReplacement(const uint8_t key[16], const 
     uint32_t id = DrawFreshId();
     reactive_object* object = SpawnObject(key, &id, position, rotation, creationMode, 1, 1, 1);
     if (object == nullptr) return nullptr;
-    object->flags |= kObjInRemainsPool;
+    object->flags |= kObjFragment;
     PushRemains(int32_t(object->GetId()));
     return object;
 }
@@ -342,17 +342,17 @@ bool CActArmsDispose::IsAwake(const reactive_object* object) const {
 }
 
 bool CActArmsDispose::AddToAwake(reactive_object* object) {
-    if (object->flags & kObjAwake) return false;
+    if (object->flags & kObjListed) return false;
     if (object->IsRestricted() && !object->loading) return false;
-    if (object->flags & (kObjNeverWake | kObjDisposeRequested)) return false;
+    if (object->flags & (kObjRetired | kObjDisposeRequested)) return false;
     awakeObjects.push_back(object);
-    object->flags |= kObjAwake;
+    object->flags |= kObjListed;
     object->OnWake();
     return true;
 }
 
 void CActArmsDispose::RemoveFromAwake(reactive_object* object) {
-    if (arms_dispose::EraseFirst(awakeObjects, object)) object->flags &= ~kObjAwake;
+    if (arms_dispose::EraseFirst(awakeObjects, object)) object->flags &= ~kObjListed;
 }
 
 bool CActArmsDispose::IsInActiveBox(reactive_object* object) const {
@@ -370,7 +370,7 @@ void CActArmsDispose::WakeObject(reactive_object* object, int32_t force) {
 void CActArmsDispose::SleepAll() {
     for (reactive_object* o : awakeObjects) {
         o->SleepHook();
-        o->flags &= ~kObjAwake;
+        o->flags &= ~kObjListed;
         o->OnSleep();
     }
     awakeObjects.clear();
@@ -380,7 +380,7 @@ reactive_object* CActArmsDispose::SleepObjectById(uint32_t id) {
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
         if (o->GetId() != id) continue;
-        if (o->flags & kObjAwake) {
+        if (o->flags & kObjListed) {
             RemoveFromAwake(o);
             o->OnSleep();
         }
@@ -443,8 +443,8 @@ void CActArmsDispose::SetActiveBox(const float centre[4], const float halfExtent
     }
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
-        const bool take = o->loading || (o->flags & kObjKeepAwake) ||
-                          (!(o->flags & kObjNeverWake) &&
+        const bool take = o->loading || (o->flags & kObjHeld) ||
+                          (!(o->flags & kObjRetired) &&
                            (IsInActiveBox(o) || o->params.category == kKindCategoryMotionObject));
         if (!take) continue;
         o->RefreshRestrictFlag();
@@ -466,7 +466,7 @@ void CActArmsDispose::Unlink(reactive_object* object) {
             break;
         }
     }
-    if (object->flags & kObjInRemainsPool) DropRemains(id);
+    if (object->flags & kObjFragment) DropRemains(id);
     // A spawn range bound to this object brings its objects back now that it is gone.
     if (stage::CStageRangeCheckMan* ranges = stage::GetStageRangeCheckMan()) ranges->OnSpawnObjectRemoved(uint32_t(id));
     // A hand that still holds the object lets go before the object is destroyed.
@@ -475,7 +475,7 @@ void CActArmsDispose::Unlink(reactive_object* object) {
             if (Fighter* f = fighters->GetFighter(s))
                 for (int32_t h = 0; h < 2; ++h)
                     if (f->m_arms.GetObjectInHand(h) == object) f->m_arms.Drop(h, 1);
-    if (object->flags & kObjAwake) RemoveFromAwake(object);
+    if (object->flags & kObjListed) RemoveFromAwake(object);
     object->OnSleep();
     // The side lists keep no pointer to an object about to be destroyed.
     arms_dispose::EraseFirst(placedObjects, object);
@@ -528,7 +528,7 @@ int32_t CActArmsDispose::DeleteEntity(Entity* entity) {
 int32_t CActArmsDispose::DeleteAllEntities() {
     stagePartLinks.clear();
     mode = 0;
-    for (reactive_object* o : awakeObjects) o->flags &= ~kObjAwake;
+    for (reactive_object* o : awakeObjects) o->flags &= ~kObjListed;
     awakeObjects.clear();
     effectObjects.clear();
     placedObjects.clear();
@@ -552,11 +552,11 @@ void CActArmsDispose::Update() {
         reactive_object* o = objects[i];
         o->FadeInStep();
         bool remove = false;
-        if (o->flags & kObjDeactivated) {
+        if (o->flags & kObjRemovalStarted) {
             remove = o->soundStatus != 1 && o->soundStatus != 2;
         } else if (o->flags & kObjDisposeRequested) {
             Unlink(o);
-            o->flags |= kObjDeactivated;
+            o->flags |= kObjRemovalStarted;
             o->Deactivate();
             remove = !(o->flags & kObjBroken) || (o->soundStatus != 1 && o->soundStatus != 2);
         }
@@ -589,20 +589,24 @@ void CActArmsDispose::Update() {
         reactive_object* o = awakeObjects[i];
         if (o->loading) {
             const bool done = o->SetupStep();
-            const bool sleepNow = done && !(o->flags & kObjStayAwakeAfterSetup) &&
+            const bool sleepNow = done && !(o->flags & kObjWantsUpdates) &&
                                   (o->IsRestricted() || (mode == 3 && !IsInActiveBox(o) &&
                                                          o->params.category != kKindCategoryMotionObject));
             if (sleepNow) {
                 awakeObjects.erase(awakeObjects.begin() + ptrdiff_t(i));
-                o->flags &= ~kObjAwake;
+                o->flags &= ~kObjListed;
                 o->OnSleep();
                 continue;
             }
         }
-        if (!(o->flags & kObjSkipUpdate)) {
+        // An object whose kind's files arrived finishes its set-up; after its update a dormant one gets
+        // its body back and a fixed one its static collision.
+        if (o->setup_pending) o->TryFinishSetup();
+        if (!(o->flags & kObjSuspended)) {
             if (!frozen) o->ProximityStep();
             o->Update();
         }
+        o->RefreshBody();
         ++i;
     }
 
@@ -610,7 +614,7 @@ void CActArmsDispose::Update() {
         if (wakeFighterMask != 0) {
             for (uint64_t i = 0; i < objectCount; ++i) {
                 reactive_object* o = objects[i];
-                if (o->flags & (kObjUnavailable | kObjNeverWake)) continue;
+                if (o->flags & (kObjSwitchedOff | kObjRetired)) continue;
                 if (o->proximityFighters & wakeFighterMask) o->WakePhysics();
             }
         }
@@ -661,7 +665,7 @@ void CActArmsDispose::PostUpdate() {
         for (uint64_t i = 0; i < objectCount; ++i) {
             reactive_object* o = objects[i];
             // Each object that can be picked up files its proximity query; the frame's jobs run it.
-            if ((o->flags & kObjUnavailable) || !o->IsVisible()) {
+            if ((o->flags & kObjSwitchedOff) || !o->IsVisible()) {
                 o->queryHandle = 0;
                 continue;
             }
@@ -671,14 +675,14 @@ void CActArmsDispose::PostUpdate() {
         }
     }
     for (reactive_object* o : awakeObjects)
-        if (!(o->flags & kObjSkipUpdate)) o->PostUpdate();
+        if (!(o->flags & kObjSuspended)) o->PostUpdate();
 }
 
 // ---- Queries.
 
 reactive_object* CActArmsDispose::FindFocusObject() {
     const auto isCandidate = [](reactive_object* o) {
-        return !o->IsRestricted() && !(o->flags & (kObjUnavailable | kObjNoFocus)) && (o->params.flags & kKindCanPickUp);
+        return !o->IsRestricted() && !(o->flags & (kObjSwitchedOff | kObjPinned)) && (o->params.flags & kKindCanPickUp);
     };
     if (CScenarioState::TestNamedFlag(915, 1) && CScenarioState::TestNamedFlag(916, 0)) {
         for (uint64_t i = 0; i < objectCount; ++i)
@@ -725,7 +729,7 @@ reactive_object* CActArmsDispose::FindFocusObject() {
             o->SetHighlight(kHighlightNone);
         } else if (o != focus) {
             o->SetHighlight(3);
-        } else if ((o->flags & (kObjBroken | kObjDeactivated)) == (kObjBroken | kObjDeactivated)) {
+        } else if ((o->flags & (kObjBroken | kObjRemovalStarted)) == (kObjBroken | kObjRemovalStarted)) {
             // broken and deactivated: left alone
         } else {
             o->SetHighlight((o->flags & kObjBroken) ? kHighlightNone : 2);
@@ -735,7 +739,7 @@ reactive_object* CActArmsDispose::FindFocusObject() {
 }
 
 bool CActArmsDispose::PassesPickupTests(reactive_object* o, int32_t b, int32_t c) {
-    return !(o->flags & (kObjNeverWake | kObjUnavailable)) && o->PickUpTest(b, c) && o->IsAvailable();
+    return !(o->flags & (kObjRetired | kObjSwitchedOff)) && o->PickUpTest(b, c) && o->IsAvailable();
 }
 
 bool CActArmsDispose::FindPickupCandidate(ArmsPickupCandidate* out, int32_t fighterSlot, int32_t b, int32_t c,
@@ -809,7 +813,7 @@ void CActArmsDispose::ClearObjectsInArea(int32_t removeHomeObjects) {
         reactive_object* o = objects[i];
         const EntityVec4 p = o->ReferencePoint();
         const bool candidate = arms_dispose::InsideBox(p, centre, half) && (o->flags & kObjWeapon) &&
-                               !(o->flags & kObjKeepAwake) && !(o->params.flags2 & kKindRestrictFlags2) &&
+                               !(o->flags & kObjHeld) && !(o->params.flags2 & kKindRestrictFlags2) &&
                                o->lifetime == 0.0f;
         if (!candidate) {
             ++i;
@@ -836,7 +840,7 @@ void CActArmsDispose::ClearObjectsInArea(int32_t removeHomeObjects) {
             continue;
         }
         if (atHome) {
-            o->flags |= kObjAtHome;
+            o->flags |= kObjRestricted;
             o->lifetime = 60.0f;
         }
         ++i;
@@ -848,7 +852,7 @@ int32_t CActArmsDispose::CollectInBox(std::vector<reactive_object*>* out, const 
     out->clear();
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
-        if (!all && (o->IsRestricted() || (o->flags & (kObjNeverWake | kObjDisposeRequested)))) continue;
+        if (!all && (o->IsRestricted() || (o->flags & (kObjRetired | kObjDisposeRequested)))) continue;
         if (arms_dispose::InsideBox(o->ReferencePoint(), box.centre, box.half)) out->push_back(o);
     }
     return int32_t(out->size());
@@ -860,7 +864,7 @@ int32_t CActArmsDispose::CollectInOrientedBox(std::vector<reactive_object*>* out
     out->clear();
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
-        if (!all && (o->IsRestricted() || (o->flags & (kObjNeverWake | kObjDisposeRequested)))) continue;
+        if (!all && (o->IsRestricted() || (o->flags & (kObjRetired | kObjDisposeRequested)))) continue;
         const EntityVec4 p = o->ReferencePoint();
         const float d[3] = {p.x - box.centre[0], p.y - box.centre[1], p.z - box.centre[2]};
         float local[3];

@@ -4,6 +4,8 @@
 // pick-up candidates and removes objects that asked for disposal.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <vector>
 
@@ -146,6 +148,28 @@ public:
     // The remains pool: ids of the used nodes, oldest first.
     std::vector<int32_t> RemainsIds() const;
     uint32_t GetFreeRemainsNodes() const { return remainsFree.count; }
+
+    // Enters an object into the update list (the list's own rules apply); the fighters that hold an
+    // object, one bit per slot.
+    void Enlist(reactive_object* object) { AddToAwake(object); }
+    uint32_t holderMask = 0;
+    int32_t battleFlag = 0;  // set by the battle mission
+    // The objects fixed in place by static collision of their own boxes.
+    void AddFixedObject(reactive_object* object) {
+        if (std::find(fixedObjects.begin(), fixedObjects.end(), object) == fixedObjects.end()) fixedObjects.push_back(object);
+    }
+    void RemoveFixedObject(reactive_object* object) {
+        auto it = std::find(fixedObjects.begin(), fixedObjects.end(), object);
+        if (it != fixedObjects.end()) fixedObjects.erase(it);
+    }
+    std::vector<reactive_object*> fixedObjects;
+    // The objects created with request mode 2, which the fighters walk for their contact tests.
+    void AddModeTwoObject(reactive_object* object) { modeTwoObjects.push_back(object); }
+    void RemoveModeTwoObject(reactive_object* object) {
+        auto it = std::find(modeTwoObjects.begin(), modeTwoObjects.end(), object);
+        if (it != modeTwoObjects.end()) modeTwoObjects.erase(it);
+    }
+    std::vector<reactive_object*> modeTwoObjects;
 
     // A fighter's pick-up table (eight pairs, -1 ends it), filled by the fighter's own collision step.
     ArmsPickupEntry pickupTables[32][8];

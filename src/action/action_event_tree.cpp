@@ -11,6 +11,7 @@
 #include "src/action/action_event.h"
 #include "src/action/action_event_draw.h"
 #include "src/action/action_manager.h"
+#include "src/auth_play_tracks.h"
 #include "src/auth_res_base.h"
 #include "src/effect/cutscene_switches.h"
 #include "src/file/file_archive.h"
@@ -233,6 +234,7 @@ uint32_t CActionEvent::UpdatePlayers() {
     SceneSwitchWord &= kSceneSwitchKeptBits;
     if (GetActionById(event_tree::kStageActionId) != nullptr) StageSwitchByte = 0;
     reducedRateRequest = 0;
+    AuthExclusiveShadowFlag = 0;
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     const bool pushed = stack != nullptr && stack->push();
     if (pushed) stack->load_identity();

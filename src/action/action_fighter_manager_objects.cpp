@@ -103,7 +103,7 @@ void CActionFighterManager::ResolveObjectImpacts() {
     breakable.reserve(arms->GetObjectCount());
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* o = arms->GetObject(i);
-        if ((o->flags & kObjKeepAwake) || o->params.kind == 10) continue;
+        if ((o->flags & kObjHeld) || o->params.kind == 10) continue;
         if ((o->flags & kObjFlying) && o->StrikingPartCount() != 0) moving.push_back(o);
         if ((o->params.flags & fighter_manager_objects::kKindFlagBreakable) && o->TargetPartCount() != 0 &&
             !IsSpecialBattle())

@@ -35,6 +35,8 @@
 #include "src/action/action_event.h"
 #include "src/action/action_event_kan.h"
 #include "src/effect/effect_event_play.h"
+#include "src/effect/effect_play_caption.h"
+#include "src/effect/track_manager.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/safety_range.h"
@@ -116,21 +118,16 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/interest_manager.h"
 #include "src/wanderer/team_action.h"
+#include "src/effect/blood_manager.h"
+#include "src/effect/weather_managers.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActTrackManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActBloodManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActRain2Manager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActRain3Manager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActFrontRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActSnowManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActHazeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActEffectIntroduction final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -170,10 +167,8 @@ class CActionShogiPresent final : public CActionBase { public: using CActionBase
 class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMssgGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMgBcZoZorirMask final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -479,7 +479,7 @@ void CActionCameraManager::HideObjectsNear(const float* point) {
     if (arms == nullptr) return;
     // Objects already hidden, never woken or on their way out are left alone; the box is wider upward and
     // downward so that whatever stands over or under the eye goes too.
-    constexpr uint32_t kSkip = kObjNeverWake | kObjDisposeRequested | kObjHidden;
+    constexpr uint32_t kSkip = kObjRetired | kObjDisposeRequested | kObjHeldLook;
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         reactive_object* o = arms->GetObject(i);
         if (o == nullptr || (o->flags & kSkip) != 0) continue;
@@ -488,7 +488,7 @@ void CActionCameraManager::HideObjectsNear(const float* point) {
             std::fabs(p.y - point[1]) > camera_manager::kHideReachY ||
             std::fabs(p.z - point[2]) > camera_manager::kHideReachXZ)
             continue;
-        o->flags |= kObjHidden;
+        o->flags |= kObjHeldLook;
         if (o->drawObject != nullptr) o->drawObject->flags |= kObjDrawHidden;
         m_hiddenObjects.emplace_back(o);
     }
@@ -497,7 +497,7 @@ void CActionCameraManager::HideObjectsNear(const float* point) {
 void CActionCameraManager::RestoreHiddenObjects() {
     for (otl::weak_ref<Entity>& ref : m_hiddenObjects)
         if (auto* o = dynamic_cast<reactive_object*>(ref.get())) {
-            o->flags &= ~kObjHidden;
+            o->flags &= ~kObjHeldLook;
             if (o->drawObject != nullptr) o->drawObject->flags &= ~kObjDrawHidden;
         }
     m_hiddenObjects.clear();

@@ -6,6 +6,7 @@
 #include "src/effect/effect_event_players_chara.h"
 #include "src/effect/effect_event_players_weather.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_event.h"
 
 namespace {
 namespace effect_event_creators {
@@ -14,11 +15,6 @@ template <class T>
 EffectEventPlayer* Make() {
     return new (std::nothrow) T();
 }
-
-// The shadow-map blur and face-blood players take their Begin and End from the effect-event element's
-// kinds; until those are given here they play the base.
-class ShadowmapBlurEventPlayer : public EffectEventPlayer {};
-class CharaFaceBloodEventPlayer : public EffectEventPlayer {};
 
 struct Creator {
     int32_t type;

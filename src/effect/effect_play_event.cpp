@@ -7,6 +7,8 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/effect/effect_play_kinds.h"
+#include "src/human_draw.h"
+#include "src/wanderer/random15.h"
 
 namespace {
 namespace effect_play_event {
@@ -117,4 +119,46 @@ void RegisterEffectPlayEvent() {
     for (int32_t type : effect_play_event::kEffectEventTypes)
         SetEffectPlayCreator(type, CreateEffectPlayOf<CEffectPlayEffectEventPlayer>);
     SetEffectPlayCreator(effect_play_event::kEventPlayType, CreateEffectPlayOf<CEffectPlayEventPlay>);
+}
+
+// ---- face blood and shadow-map blur
+
+namespace {
+namespace effect_play_event_players {
+
+int32_t KindWord(const EffectEventParams& p, uint32_t at) {
+    const EffectCmnData* e = p.element;
+    if (e == nullptr || e->kind == nullptr || e->kindSize < at + 4) return 0;
+    int32_t v = 0;
+    std::memcpy(&v, e->kind + at, 4);
+    return v;
+}
+
+}  // namespace effect_play_event_players
+}  // namespace
+
+bool CharaFaceBloodEventPlayer::Begin(const EffectEventParams& params) {
+    CHumanDraw* draw = params.humanDraw;
+    if (draw == nullptr) return false;
+    const uint32_t mask = uint32_t(effect_play_event_players::KindWord(params, 8)) & 0x1FFu;
+    if (mask != 0) {
+        int32_t allowed[9];
+        int32_t count = 0;
+        for (int32_t n = 0; n < 9; ++n)
+            if ((mask & (1u << n)) != 0) allowed[count++] = n;
+        const int32_t pick = allowed[Random15() % count];
+        draw->m_faceBloodPattern = (draw->m_faceBloodCaps & CHumanDraw::kFaceBloodCapable) != 0
+                                       ? pick
+                                       : CHumanDraw::kFaceBloodPlainPattern;
+        draw->m_faceBloodOn = 1;
+    }
+    // Kind bit 0 at 12 asks for glasses; changing the face part to them waits on the human draw's part
+    // change by part name, which it does not have.
+    return true;
+}
+
+bool ShadowmapBlurEventPlayer::Begin(const EffectEventParams& params) {
+    m_node.value = float(effect_play_event_players::KindWord(params, 8));
+    if (g_pShaderSet != nullptr) g_pShaderSet->PushShadowmapBlur(&m_node);
+    return true;
 }

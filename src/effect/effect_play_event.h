@@ -9,6 +9,7 @@
 #include "src/effect/effect_event_player.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/hact/hact_effect_list.h"
+#include "src/shader_set/shader_set.h"
 
 class CEffectPlayEffectEventPlayer final : public CEffectPlayCmn {
 public:
@@ -57,4 +58,22 @@ private:
     NestedList* m_list = nullptr;
     float m_saved[16];
     bool m_wasActive = false;
+};
+
+// Face blood (type 1073): Begin waits for a human draw, then shows one of the patterns the element allows
+// (kind i32 at 8, bit n for pattern n, picked with the 15-bit generator) and switches the draw's face blood
+// on.
+class CharaFaceBloodEventPlayer final : public EffectEventPlayer {
+public:
+    bool Begin(const EffectEventParams& params) override;
+};
+
+// Shadow-map blur (type 1069): Begin puts the element's value (kind i32 at 8) in force on the shader set's
+// blur stack; End and destruction take it back, so the value before comes back.
+class ShadowmapBlurEventPlayer final : public EffectEventPlayer {
+public:
+    bool Begin(const EffectEventParams& params) override;
+    void End() override { m_node.Unlink(); }
+
+    CShaderSet::ShadowmapBlurNode m_node;
 };

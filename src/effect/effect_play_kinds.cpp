@@ -5,4 +5,13 @@ void RegisterEffectPlayKinds() {
     RegisterEffectPlayVoice();
     RegisterEffectPlayEvent();
     RegisterEffectPlayScreen();
+    // particles, blood, weather and lights
+    RegisterEffectPlayParticle();
+    RegisterEffectPlayLight();
+    // Scene state, caption, subtitles, track and human-draw kinds.
+    RegisterEffectPlaySubtitles();
+    RegisterEffectPlayHuman();
+    RegisterEffectPlayCaption();
+    RegisterEffectPlayTrack();
+    RegisterEffectPlaySceneState();
 }

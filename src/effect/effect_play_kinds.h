@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "src/effect/effect_play.h"
 
@@ -13,6 +14,15 @@ void RegisterEffectPlaySound();      // 3 sound effect, 11 music
 void RegisterEffectPlayVoice();      // 10 spoken line, 1048 pad vibration
 void RegisterEffectPlayScreen();     // the screen-effect kinds and the two shadow switches
 void RegisterEffectPlayEvent();      // the effect-event elements and 1050 nested event play
+// particles, blood, weather and lights
+void RegisterEffectPlayParticle();   // 1002 particle, 1003 blood, 1074/1077/1086/1088 rain and snow
+void RegisterEffectPlayLight();      // 1014, 1015, 1039, 1040, 1063, 1071, 1075 lights
+// Scene state, caption, subtitles, track and human-draw kinds.
+void RegisterEffectPlaySubtitles();  // 20 subtitles
+void RegisterEffectPlayHuman();      // 1012 texture change, the human-draw kinds
+void RegisterEffectPlayCaption();    // 1064 character-introduction caption
+void RegisterEffectPlayTrack();      // 1000 ribbon track
+void RegisterEffectPlaySceneState(); // 0, 4 movie texture, 1042 stage flag, 1068 massage, 1085 boat
 
 // The creator of a kind whose constructor takes nothing.
 template <typename T>

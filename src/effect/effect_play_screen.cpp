@@ -4,8 +4,13 @@
 #include <iterator>
 #include <new>
 
+#include "engine/gs/transform_state.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
+#include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/stage/stage_action.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/effect_play_kinds.h"
 #include "src/effect/screen_effect_manager.h"
@@ -20,6 +25,12 @@ constexpr int32_t kScreenPoint = 1028;
 constexpr int32_t kBlur = 1005;
 constexpr int32_t kFocusBlur = 1006;
 constexpr int32_t kLensFlareRow = 17;
+constexpr int32_t kColourCorrection = 1001;
+constexpr int32_t kStageActionId = 7;
+// Stages whose own heat-action lighting wins over a colour correction that does not ask to stay (first word
+// bit 9) while a mission's heat action plays.
+constexpr int32_t kOwnGradingStages[] = {34, 68};
+constexpr uint32_t kColourCorrectionKeeps = 1u << 9;
 
 // One screen-effect type: the manager's kind, where its parameters lie and how many curves follow them.
 struct Kind {
@@ -47,6 +58,15 @@ uint32_t Word(const uint8_t* p, uint32_t at) {
     return v;
 }
 void PutWord(uint8_t* p, uint32_t at, uint32_t v) { std::memcpy(p + at, &v, 4); }
+
+bool SkipsOnThisStage(const uint8_t* params) {
+    if (IsMissionFlagBit30() == 0 || !IsHActActive() || (Word(params, 0) & kColourCorrectionKeeps) != 0) return false;
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr) return false;
+    for (int32_t n : kOwnGradingStages)
+        if (stage->m_stageId == n) return true;
+    return false;
+}
 void PutFloat(uint8_t* p, uint32_t at, float v) { std::memcpy(p + at, &v, 4); }
 
 const float* CurrentMatrix() {
@@ -167,8 +187,21 @@ bool CEffectPlayScreenEffect::IsActive(float t) {
 int32_t CEffectPlayScreenEffect::Update(float t, const void*, const float* matrices, int32_t matrixCount,
                                         CEffectPlayParentBase*, int32_t) {
     using namespace effect_play_screen;
+    if (m_typeId == kScreenPoint) {
+        // The screen point makes no request.
+        float position[4];
+        CurrentTranslation(position);
+        position[3] = 1.0f;
+        float screen[4] = {};
+        vqd::gs_project_to_screen(position, screen);
+        EffectScreenPoint[0] = screen[0] - 0.5f;
+        EffectScreenPoint[1] = screen[1] - 0.5f;
+        EffectScreenPoint[2] = screen[2];
+        EffectScreenPoint[3] = screen[3];
+        return 0;
+    }
     const Kind* kind = KindOf(m_typeId);
-    if (kind == nullptr) return 0;  // the screen point has no request, and no projection to give it yet
+    if (kind == nullptr) return 0;
     uint32_t head[6] = {};
     const uint8_t* curve1 = nullptr;
     const uint8_t* curve2 = nullptr;
@@ -198,6 +231,14 @@ int32_t CEffectPlayScreenEffect::Update(float t, const void*, const float* matri
     } else if (m_data.kindSize > 4) {
         const uint32_t n = m_data.kindSize - 4 < sizeof m_params ? m_data.kindSize - 4 : uint32_t(sizeof m_params);
         std::memcpy(m_params, m_data.kind + 4, n);
+    }
+    if (m_typeId == kColourCorrection && IsHActActive()) {
+        // Adjusted on this frame's copy, so the element's own block stays as stored.
+        ColorCorrectParams adapted;
+        std::memcpy(adapted.bytes, m_params, ColorCorrectParams::kBytes);
+        adapted.AdaptForHAct();
+        std::memcpy(m_params, adapted.bytes, ColorCorrectParams::kBytes);
+        if (SkipsOnThisStage(m_params)) return 0;
     }
     if (m_typeId == kBlur) {
         float centre[3];

@@ -15,6 +15,9 @@ constexpr uint32_t kGradationParamBytes = 344;
 // Program-wide shadow switches the scene reads: far shadows drawn, stage shadows off.
 inline int32_t g_EffectFarShadowSwitch = 0;
 inline int32_t g_EffectStageShadowOff = 0;
+// The screen point the screen-position element (1028) sets: the projected position of its matrix less
+// (0.5, 0.5), then the projection's depth and w.
+inline float EffectScreenPoint[4] = {};
 
 // Fills the defaulted words of a gradation block (the caller clears it first).
 void ResetGradationParams(uint8_t* block);

@@ -8,7 +8,10 @@
 #include "engine/base/heap_category.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/action/snd_auth_sync_controler.h"
+#include "src/action/sound_helpers.h"
+#include "src/human.h"
 #include "src/effect/effect_play_kinds.h"
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -23,6 +26,9 @@ constexpr int32_t kBgmType = 11;
 constexpr uint32_t kSeHeadBytes = 16;
 constexpr uint32_t kBgmHeadBytes = 28;
 constexpr int32_t kPositionControl = 1;  // "ZOZORIR"
+constexpr int32_t kPlayerVoiceControl = 4;   // "HACT_P_VOICE"
+constexpr int32_t kHostessVoiceControl = 5;  // "HACT_CAB_VOICE"
+constexpr int32_t kWeaponVolumeControl = 10;  // "HACT_ARM_VOLUME"
 constexpr uint32_t kEmitterMode = 9;
 constexpr float kWindowEpsilon = 1.1920929e-7f;
 constexpr int32_t kBgmEndFade = 5;
@@ -97,14 +103,30 @@ int32_t CEffectPlaySE::Update(float t, const void*, const float*, int32_t, CEffe
         if (t == start || start > m_lastTime) {
             snd_cue::Emitter emitter;
             MakeEmitter(&emitter);
-            // A cue of a human's own voice (sheet part 0) waits on the character sound controller, which
-            // this game does not have yet; every other cue plays at the element's position.
-            if (m_ownerHuman == nullptr || (m_cueId >> 16) != 0) {
+            CActionSoundSysManager* voices = GetSoundSysManager();
+            if (m_ownerHuman != nullptr && (m_cueId >> 16) == 0) {
+                // A cue of sheet 0 is the owner human's own line, in the variant of its voice kind.
+                if (voices != nullptr)
+                    PlayCharacterVoice(voices, Human::GetVoiceKind(m_ownerHuman), int32_t(m_cueId & 0xFFFFu),
+                                       emitter.position, &m_handle, 0);
+            } else {
                 uint32_t options = 0;
                 if ((m_flags & kEffectSeOption20) != 0) options |= 0x20;
                 if ((m_flags & kEffectSeOption40) != 0) options |= 0x40;
                 const int32_t precedence = IsMissionFlagBit30() != 0 ? 10 : 11;
                 snd_cue::PlayWithEmitter(m_cueId, &emitter, &m_handle, options, precedence);
+                if (voices != nullptr && snd_cue::IsPlaying(&m_handle) != 0) {
+                    // The heat action's voice and weapon levels, where the cue listens to them.
+                    const struct {
+                        int32_t control;
+                        float value;
+                    } levels[] = {{kPlayerVoiceControl, GetPlayerVoiceAisac(voices)},
+                                  {kHostessVoiceControl, GetHostessVoiceAisac(voices)},
+                                  {kWeaponVolumeControl, GetHeldWeaponAisac(voices)}};
+                    for (const auto& level : levels)
+                        if (snd_cue::HasAisac(m_handle, level.control) != 0)
+                            snd_cue::SetAisac(m_handle, level.control, level.value);
+                }
             }
             if (snd_cue::IsPlaying(&m_handle) != 0 && snd_cue::HasAisac(m_handle, kPositionControl) != 0)
                 m_flags |= kEffectSeHasPosition;

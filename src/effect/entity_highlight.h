@@ -1,52 +1,41 @@
-// Entity highlights: an outline around a character, held by the character's "EntityHighlight" module.
-// A request is filled from a preset and handed to the module, which the first request creates.
-// Minimal for now: the module keeps the preset of its request and its mode (0 off, 1 on); nothing is drawn.
+// Entity highlights: an outline or glow around a character or object, held by the entity's
+// "EntityHighlight" module. A request (group id and look) is handed to the module, which the first request
+// creates; the module's holder keeps the current highlight and the ones still fading out.
 #pragma once
 
 #include <cstdint>
 
+#include "src/effect/effect_highlight.h"
 #include "src/effect/entity_module.h"
-#include "src/entity/entity.h"
+
+class Entity;
 
 constexpr const char* kEntityHighlightModuleName = "EntityHighlight";
 
-struct HighlightRequest {
-    int32_t preset = 0;
-};
-
-class EntityHighlightModule : public EntityModule {
+class EntityHighlight : public EntityModule {
 public:
-    int32_t m_preset = 0;
+    HighlightHolder holder;
+    // The table entry of the last request (-1 for the default look) and the last linger given, for the
+    // callers that read back what they asked for.
+    int32_t m_preset = -1;
     int32_t m_mode = 0;
-    int32_t m_requests = 0;
 };
+using EntityHighlightModule = EntityHighlight;
 
-inline EntityHighlightModule* FindEntityHighlight(Entity* entity) {
-    if (entity == nullptr) return nullptr;
-    return dynamic_cast<EntityHighlightModule*>(entity->FindModuleByName(kEntityHighlightModuleName));
-}
+EntityHighlight* FindEntityHighlight(Entity* entity);
 
-// Fills a request from one of the presets.
-inline void SetHighlightPreset(HighlightRequest* request, int32_t preset) {
-    if (request != nullptr) request->preset = preset;
-}
-
-// Hands the request to the entity's module, creating the module first; true when the module exists.
-inline bool SetEntityHighlight(Entity* entity, const HighlightRequest& request) {
-    if (entity == nullptr) return false;
-    EntityHighlightModule* module = FindEntityHighlight(entity);
-    if (module == nullptr) {
-        module = new EntityHighlightModule;
-        uint8_t key[32];
-        AttachEntityModule(entity, key, kEntityHighlightModuleName, module);
-    }
-    module->m_preset = request.preset;
-    ++module->m_requests;
-    return true;
-}
-
-// Sets the highlight mode (0 off, 1 on); the copy does nothing while the entity has no module either.
-inline void SetEntityHighlightMode(Entity* entity, int32_t mode) {
-    if (EntityHighlightModule* module = FindEntityHighlight(entity)) module->m_mode = mode;
-}
-inline void SetEntityHighlightModeCopy(Entity* entity, int32_t mode) { SetEntityHighlightMode(entity, mode); }
+// Ensures the module and hands request and target to its holder: the same id only keeps the current
+// highlight held for this frame; another starts a new highlight while the previous one fades. True whenever
+// the module exists afterwards.
+bool SetEntityHighlight(Entity* entity, const HighlightRequest& request, const HighlightTarget& target);
+// The entity itself as the target: a human, else a world object with its model (when it has one).
+bool SetEntityHighlight(Entity* entity, const HighlightRequest& request);
+// Releases the current highlight when it is still held: it stays `linger` frames, then fades out.
+void SetEntityHighlightMode(Entity* entity, int32_t linger);
+inline void SetEntityHighlightModeCopy(Entity* entity, int32_t linger) { SetEntityHighlightMode(entity, linger); }
+void SetEntityHighlightsVisible(Entity* entity, int32_t visible);
+// The entity's highlight by group id: the new-group id switches it off (released at once); any other id
+// highlights a human with the default look under that id, and a world object with a model with preset 1
+// under that id (preset 0 and a group of its own for id 2), released again at once with a linger of one
+// frame so that it stays only while the caller repeats the request every frame.
+void SetEntityHighlightById(Entity* entity, int32_t groupId, const vqd::cgs_model* model = nullptr);

@@ -115,6 +115,23 @@ public:
     int32_t m_lastStopKind = -1, m_lastStopId = -1;
 };
 
+// The colour-correction parameter block (the 320 bytes of screen-effect kind 0). Minimal for now (waits on
+// the screen-effect subsystem): Reset clears the block and AdaptForHAct, the heat actions' adjustment of a
+// block in place, only counts its calls.
+struct ColorCorrectParams {
+    static constexpr uint32_t kBytes = 320;
+    uint8_t bytes[kBytes] = {};
+    ColorCorrectParams() { Reset(); }
+    void Reset() {
+        for (uint8_t& b : bytes) b = 0;
+    }
+    void AdaptForHAct() { ++Adaptations(); }
+    static uint32_t& Adaptations() {
+        static uint32_t count = 0;
+        return count;
+    }
+};
+
 inline CScreenEffectManager*& ScreenEffectManagerSlot() {
     static CScreenEffectManager* manager = nullptr;
     return manager;

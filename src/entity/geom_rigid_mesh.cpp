@@ -138,6 +138,7 @@ geomRigidMesh::geomRigidMesh(vqd::cgs_model* model, int32_t castsShadow, int32_t
         if (m_nodeCount != 0) {
             m_nodeMatrices = new float[m_nodeCount][16]();
             m_currentMatrices = m_nodeMatrices;
+            m_ownMatrices = m_nodeMatrices;
         }
         // The header's bounds: sphere (centre, radius), box half extents, and a fourth vector whose first
         // word is the model's attribute.
@@ -153,9 +154,11 @@ geomRigidMesh::geomRigidMesh(vqd::cgs_model* model, int32_t castsShadow, int32_t
 
 geomRigidMesh::~geomRigidMesh() {
     delete m_cloth;
-    delete[] m_nodeMatrices;
+    delete[] m_ownMatrices;
     delete[] m_overrideTable;
 }
+
+void geomRigidMesh::SetWorldMatrix(const float (&m)[4][4]) { std::memcpy(m_world, m, sizeof m_world); }
 
 void geomRigidMesh::SetOverrideTable(const uint32_t* values) {
     if (m_nearModel == nullptr || values == nullptr) return;
@@ -368,6 +371,10 @@ int32_t geomRigidMesh::DrawModel(vqd::cgs_model* model, uint32_t blendBits, floa
     request.palette = m_currentMatrices;
     request.paletteCount = m_nodeCount;
     request.overrideTable = (m_overrideTable != nullptr && model == m_nearModel) ? m_overrideTable : nullptr;
+    if (!m_textureTable.empty() && model == m_nearModel) {
+        request.textureTable = m_textureTable.data();
+        request.textureCount = uint32_t(m_textureTable.size());
+    }
     request.blendBits = blendBits;
     request.alphaScale = alphaScale;
     DrawRigidModel(request);

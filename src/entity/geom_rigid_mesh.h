@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/entity/geometry.h"
 
@@ -110,6 +111,28 @@ public:
     EntityVec4 m_shadowBoxOffset;
     float m_lastDepth = 0;
 
+    // An owner's palette of node world matrices (null: the mesh's own): UpdateTransform writes the node
+    // matrices into it and the drawn matrices are made from it.
+    void SetPalette(float (*palette)[16]) {
+        m_nodeMatrices = palette != nullptr ? palette : m_ownMatrices;
+        if (palette == nullptr) m_currentMatrices = m_ownMatrices;
+    }
+    const float (*Palette() const)[16] { return m_nodeMatrices; }
+    // The world matrix set directly (owners whose palette holds world matrices use the identity).
+    void SetWorldMatrix(const float (&m)[4][4]);
+    // The bounding sphere of the world box (centre, radius in w), for owners that move the nodes apart.
+    void SetWorldSphere(const EntityVec4& sphere) { m_worldBox.centre = sphere; }
+    const OrientedBox& LocalBox() const { return m_localBox; }
+    // Texture ids, one per texture of the model, drawn in place of the model's own (copied; null clears).
+    void SetTextureTable(const uint32_t* ids, uint32_t count) {
+        m_textureTable.assign(ids, ids != nullptr ? ids + count : ids);
+    }
+    const std::vector<uint32_t>& TextureTable() const { return m_textureTable; }
+    std::vector<uint32_t> m_textureTable;
+    // The ground under the object (x, y, z, w = ground height) and the pending ground-ray ticket.
+    EntityVec4 m_groundPoint;
+    uint32_t m_groundRay = 0;
+
 private:
     // Draw helpers shared by the pass routines.
     int32_t DrawModel(vqd::cgs_model* model, uint32_t blendBits, float alphaScale);
@@ -120,6 +143,7 @@ private:
     float m_world[4][4];
     float (*m_nodeMatrices)[16] = nullptr;
     float (*m_currentMatrices)[16] = nullptr;
+    float (*m_ownMatrices)[16] = nullptr;
     uint32_t m_nodeCount = 0;
     uint32_t* m_overrideTable = nullptr;
     CClothObjStage* m_cloth = nullptr;

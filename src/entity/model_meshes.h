@@ -53,6 +53,8 @@ struct RigidModelDraw {
     const float (*palette)[16] = nullptr;
     uint32_t paletteCount = 0;  // matrices in the palette
     const uint32_t* overrideTable = nullptr;
+    const uint32_t* textureTable = nullptr;  // one texture id per model texture in place of the model's own
+    uint32_t textureCount = 0;
     uint32_t blendBits = 0;
     float alphaScale = 1.0f;
     // The calling thread's context while it drew.

@@ -120,6 +120,8 @@ public:
     virtual int32_t TestStateBit3() const { return 0; }
     virtual float GetHeat() const { return 0.0f; }
     virtual float GetMaxHeat() const { return 0.0f; }
+    // Whether the heat is boosted (the aura glows brighter); only fighters with a heat state of their own say yes.
+    virtual bool IsHeatBoosted() const { return false; }
     virtual float GetOdometer() const { return 0.0f; }
     virtual int32_t HasSkill(int32_t /*skill*/) const { return 0; }
     virtual void RequestHeatAction() {}
@@ -196,6 +198,9 @@ public:
     virtual int32_t IsEnemy() const { return 0; }
     virtual int32_t IsChaserClass() const { return 0; }
     virtual int32_t IsNpc() const { return 0; }
+    // Whether blood effects may not show on this fighter. What makes a fighter refuse blood is not given
+    // by the fighter's own description, so none does.
+    virtual int32_t RefusesBlood() const { return 0; }
     virtual int32_t GetMapIconKind() const { return 0; }
     int32_t GetSlot() const { return slot; }
     int32_t GetRole() const { return role; }

@@ -205,7 +205,7 @@ reactive_object* Fighter::SpawnCarriedObject(const char* model, int32_t bone, co
     reactive_object* object = arms->SpawnObjectByName(model, creationClass, 1, 1, &id);
     if (object == nullptr) return nullptr;
     carriedLink.reset(object);
-    object->flags |= kObjCarried | kObjHidden;
+    object->flags |= kObjBreaksOnLanding | kObjHeldLook;
     object->ownerSlot = slot;
     return object;
 }
@@ -257,7 +257,7 @@ void Fighter::FollowCarriedBone() {
     object->rotation[1] = q.y;
     object->rotation[2] = q.z;
     object->rotation[3] = q.w;
-    object->flags |= kObjCarried;
+    object->flags |= kObjBreaksOnLanding;
 }
 
 // ---- Attachments: records from the manager's pool of 64.

@@ -84,7 +84,7 @@ bool Fighter::KickObjectsOnLanding() {
     const float velocity[3] = {v.x, v.y, v.z};
     bool kicked = false;
     for (reactive_object* o : found) {
-        const bool held = o->ownerSlot >= 0 && (o->flags & kObjCarried);
+        const bool held = o->ownerSlot >= 0 && (o->flags & kObjBreaksOnLanding);
         if (held || o->fixed || (o->flags & kObjFlying)) continue;
         bool inHand = false;
         for (int32_t h = 0; h < 2; ++h) inHand = inHand || m_arms.GetObjectInHand(h) == o;

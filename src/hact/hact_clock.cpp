@@ -13,6 +13,8 @@
 #include "src/hact/hact_table.h"
 #include "src/menu/select_pause.h"
 #include "src/msg/caption_lookup.h"
+#include "src/effect/effect_play_subtitles.h"
+#include "src/save_data/system_data.h"
 #include "src/input_device_manager.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -23,6 +25,7 @@ namespace hact_clock {
 bool IsWhole(float x) { return std::floor(x) == x; }
 
 constexpr int32_t kNoCutTestArchive = 6420;
+constexpr int32_t kHActSubtitleOption = 5;  // the system option that shows subtitles
 constexpr uint32_t kSkipGlyph = 15;
 constexpr uint32_t kSkipButton = 1u << 8;
 constexpr int32_t kSkipListenerRow = 7;
@@ -311,8 +314,9 @@ void CHActPlayData::Draw(int32_t pass) {
             skipPromptSprite->Draw();
             skipButtonSprite->Draw();
         }
-        // Minimal for now: with the subtitle option on, subtitleText would be drawn at subtitleAlpha by the
-        // subtitle drawer of the effect playback; waits on cut-scenes and effect playback (subsystem 26).
+        // With the subtitle option on, the line is drawn by the subtitle drawer of the effect playback.
+        if (subtitleText != nullptr && CSystemData::GetOption(g_pSystemData, hact_clock::kHActSubtitleOption) != 0)
+            DrawSubtitleText(subtitleText, subtitleAlpha);
     }
     for (int k : {static_cast<int>(HActSetKind::kCustomObj), static_cast<int>(HActSetKind::kCustomArms)})
         for (HActEventBase* set : sets[k])

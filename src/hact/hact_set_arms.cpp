@@ -138,7 +138,8 @@ void CHActArmsSet::PlaceWeapon(const float position[4], const float rotation[4])
 void CHActArmsSet::BreakNotifications(reactive_object* object) {
     Fighter* owner = GetOwner();
     if (owner != nullptr && owner == GetPlayerFighter()) AddProtagonistPoints(object->params.breakPoints);
-    if ((object->flags & ReactiveObjectBreakCounters::kCountedFlag) != 0) ReactiveObjectBreakCounters::OnBroken(object);
+    // Objects placed from a layout record count towards the broken-object counters.
+    CountBrokenPlacedObject(object);
 }
 
 void CHActArmsSet::ChangeWeaponDurability(int32_t amount, int32_t keep) {

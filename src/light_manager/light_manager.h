@@ -292,6 +292,77 @@ public:
     vqd::block_pool* recordPool = nullptr;
     void* recordPoolMemory = nullptr;
 
+    // ---- what the timelines' light elements drive: the further values of a lighting scene (A-J), the
+    // light-file sets, the light switch, the blend value, and point, placed and bound lights by id
+    void SetLightValueA(int32_t set, float value) {
+        if (uint32_t(set) < 2) timelineValueA[set] = value;
+    }
+    void SetLightValueB(int32_t set, float value) {
+        if (uint32_t(set) < 2) timelineValueB[set] = value;
+    }
+    // C and I are fractions: 255 and above or below 0 count as 0, above 1 as 1.
+    static float TimelineFraction(float v) { return v >= 255.0f || v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+    void SetLightValueC(float value) { timelineValueC = TimelineFraction(value); }
+    void SetLightValueI(float value) { timelineValueI = TimelineFraction(value); }
+    void SetLightValueH(float value) { timelineValueH = value; }
+    void SetLightColoursDE(uint32_t d, uint32_t e) {
+        timelineColourD = d;
+        timelineColourE = e;
+    }
+    void SetLightByteF(uint8_t value) { timelineByteF = value; }
+    void SetLightVectorG(const float* v) {
+        for (int i = 0; i < 3; ++i) timelineVectorG[i] = v != nullptr ? v[i] : 0.0f;
+    }
+    // Makes a light-file set current; -1 or the current set does nothing (answer 0).
+    int32_t SwitchLightFileSet(int32_t set) {
+        if (set == -1 || set == lightFileSet) return 0;
+        lightFileSet = set;
+        return 1;
+    }
+    // Loads the light-animation files and the point-light bank of a light-file set. Minimal for now (the
+    // stage's light files are handed over by its data blocks, and no set of files by id is described):
+    // the set asked for is kept and nothing loads, so the answer is 0.
+    int32_t LoadLightFiles(int32_t set) {
+        lightFilesRequested = set;
+        return 0;
+    }
+    int32_t FirstFreeLightId() const { return int32_t(FindFreePointLightIndex(0)); }
+    int32_t AddEffectPointLight(const SLightPointDesc& desc) { return AddBankLight(desc); }
+    void UpdatePointLight(int32_t id, const SLightPointDesc& desc, int32_t moved) {
+        if (id >= 0 && uint32_t(id) < kBankLights) SetPointLightFromDesc(uint32_t(id), desc, moved);
+    }
+    void RemovePointLight(int32_t id) {
+        if (id >= 0 && uint32_t(id) < kBankLights) RemoveBankLight(uint32_t(id));
+    }
+    void AddLightBinding(int32_t id, const uint8_t* node16) {
+        if (id >= 0 && node16 != nullptr) AddLightKeyEntry(uint32_t(id), node16);
+    }
+    void RemoveLightBinding(int32_t id) {
+        if (id >= 0) RemoveLightKeyEntry(uint32_t(id));
+    }
+    int32_t AddPlacedLight(const SLightCapsuleDesc& desc) { return AddCapsuleLight(desc); }
+    void RemovePlacedLight(int32_t id) {
+        if (id >= 0) RemoveCapsuleLight(uint32_t(id));
+    }
+    // Loads and registers the light animation the description names (its ".anm" name read as ".lad").
+    void SetUpEffectLightAnimation(SLightPointDesc* desc) { SetUpLightAnimation(desc, false); }
+    // The point lights the elements added, in order (the list keeps the last 64).
+    void AddEffectLight(int32_t id) { effectLights[effectLightCount++ % kEffectLightList] = id; }
+    static constexpr uint32_t kEffectLightList = 64;
+    float timelineValueA[2] = {}, timelineValueB[2] = {};
+    float timelineValueC = 0.0f, timelineValueH = 0.0f, timelineValueI = 0.0f;
+    uint32_t timelineColourD = 0, timelineColourE = 0;
+    uint8_t timelineByteF = 0;
+    float timelineVectorG[3] = {};
+    float lightValueJ = 0.0f;
+    float blendValue = 0.0f;
+    int32_t lightSwitch = 0;
+    int32_t lightFileLoaded = 0;
+    int32_t lightFileSet = -1;
+    int32_t lightFilesRequested = -1;
+    int32_t effectLights[kEffectLightList] = {};
+    uint32_t effectLightCount = 0;
+
 private:
     void SetDefaultDirLights(int32_t set);
     void SwitchSlotOff(vqd::render_context* context, uint32_t slot);

@@ -8,6 +8,7 @@
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
+#include "src/motion/motion_tables.h"
 #include "src/scene/visibility_jobs.h"
 
 namespace {

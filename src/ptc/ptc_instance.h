@@ -18,6 +18,9 @@ public:
     void SetVisible(int32_t on) { m_visible = on != 0 ? 1 : 0; }
     void SetFactor(float factor) { m_factor = factor; }
     void Restart() { ++m_restarts; }
+    // The instance colour (first three components; the fourth as given).
+    void SetColour(const float colour[4]) { std::memcpy(m_colour, colour, sizeof m_colour); }
+    float m_colour[4] = {1, 1, 1, 1};
 
     uint32_t m_effectId;
     const void* m_owner;
@@ -26,6 +29,29 @@ public:
     float m_factor = 1.0f;
     int32_t m_restarts = 0;
     int32_t m_matrixSets = 0;
+
+    // What timeline elements ask of an instance they spawned. Minimal for now (waits on the particle
+    // subsystem): the scale, the factor with its flag and the kind data last given are kept; an instance
+    // stops emitting or finishes only when its holder is told so (tests set the two flags).
+    void SetScale(float x, float y, float z) {
+        m_scale[0] = x;
+        m_scale[1] = y;
+        m_scale[2] = z;
+    }
+    void SetFactor(float factor, int32_t flag) {
+        m_factor = factor;
+        m_factorFlag = flag;
+    }
+    bool HasStoppedEmitting() const { return m_stoppedEmitting; }
+    bool IsFinished() const { return m_finished; }
+    float m_scale[3] = {1.0f, 1.0f, 1.0f};
+    int32_t m_factorFlag = 0;
+    float m_age = 0.0f;             // the age it was spawned at (emitter clocks start at 100 x age)
+    uint32_t m_kindFlags = 0;       // the kind flags it took its options from
+    int32_t m_kindUpdates = 0;      // times it took the kind data again
+    const CPtcInstance* m_attachedTo = nullptr;
+    bool m_stoppedEmitting = false;
+    bool m_finished = false;
 };
 
 using PtcLink = otl::weak_ref<CPtcInstance>;

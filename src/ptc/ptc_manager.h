@@ -55,6 +55,14 @@ public:
         m_live.push_back(p);
         return p;
     }
+    // Plays an effect that follows a matrix (column-major, translation in 12-14); null when no slot is free.
+    CPtcInstance* PlayAttached(uint32_t id, const float matrix[16]) {
+        CPtcInstance* p = Play(id);
+        if (p != nullptr) p->SetMatrix(matrix);
+        return p;
+    }
+    // Stops an instance (it is released at once here).
+    void Stop(CPtcInstance* instance) { DeleteInstance(instance); }
     // Releases an instance the manager made (its weak references then read null).
     void DeleteInstance(CPtcInstance* instance) {
         for (size_t i = 0; i < m_live.size(); ++i) {
@@ -191,6 +199,38 @@ public:
     bool m_stageArchiveLoaded = false;
     int32_t m_stageArchiveLoads = 0;
     int32_t m_stageSourceDrops = 0;
+
+    // The timeline elements' particles: spawned from kind data (its u32 at 4 the particle id, at 8 the kind
+    // flags) with the emitters advanced by an age, given the kind data again each frame, killed, and played
+    // attached to another instance. Minimal for now (waits on the particle subsystem): the instances record
+    // what they are given.
+    CPtcInstance* SpawnAged(float age, const uint8_t* kind, uint32_t kindSize, const void* human) {
+        if (kind == nullptr || kindSize < 12) return nullptr;
+        uint32_t id = 0, flags = 0;
+        std::memcpy(&id, kind + 4, 4);
+        std::memcpy(&flags, kind + 8, 4);
+        CPtcInstance* p = Play(id, human);
+        if (p == nullptr) return nullptr;
+        p->m_age = age;
+        p->m_kindFlags = flags;
+        return p;
+    }
+    void UpdateInstance(CPtcInstance* instance, const uint8_t* kind, uint32_t kindSize) {
+        if (instance == nullptr || kind == nullptr || kindSize < 12) return;
+        std::memcpy(&instance->m_kindFlags, kind + 8, 4);
+        ++instance->m_kindUpdates;
+    }
+    void Kill(CPtcInstance* instance) {
+        if (instance == nullptr) return;
+        ++m_kills;
+        DeleteInstance(instance);
+    }
+    CPtcInstance* PlayAttached(uint32_t id, const CPtcInstance* attachTo) {
+        CPtcInstance* p = Play(id, nullptr);
+        if (p != nullptr) p->m_attachedTo = attachTo;
+        return p;
+    }
+    int32_t m_kills = 0;
 };
 
 CActionBase* GetActionById(int32_t id);

@@ -185,6 +185,12 @@ public:
     // Inline blocks of the newer layout (prepared), or null.
     uint8_t* InlineCollision(int32_t model) const;
     uint8_t* InlineRigidBody(int32_t model) const;
+    // The bytes of the prepared file from p to its end (0 for a pointer outside it): the bound of an inline
+    // block's reads.
+    uint64_t BytesFrom(const void* p) const {
+        const auto* q = static_cast<const uint8_t*>(p);
+        return prepared && q >= base && q < base + bytes_ ? uint64_t(base + bytes_ - q) : 0;
+    }
     // The stage-pack set: whether stage n has a pack of its own.
     bool StageHasPack(uint32_t stage) const;
 

@@ -1,9 +1,9 @@
-// The fragment a broken reactive object leaves: the broken pieces, thrown apart, that can never be taken and
-// fade out after their lifetime. Made by the factory when a fragment is asked for. Minimal for now (physics
-// pieces): the piece bodies wait on the object's body and palettes, which are not built; the fragment is
-// awake, flagged a fragment and bounded in its lifetime.
+// The fragment a broken reactive object leaves: the broken pieces, each a node of the model with a body of
+// its own, thrown apart within an upward cone; they can never be taken and fade out after their lifetime.
+// Made by the factory when a fragment is asked for.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "src/reactive_object/functional_objects.h"
@@ -12,14 +12,44 @@
 // A setting of the data set: empty (all zeros) matches no kind.
 inline uint8_t g_ShortFragmentKindKey[16] = {};
 
+// The box that encloses the collision world (centre, half extents) and whether it was measured. Minimal for
+// now (the reactive objects' frame update measures it): it starts unmeasured, ±100 about the origin.
+struct ReactiveWorldBox {
+    float centre[4] = {0, 0, 0, 173.20508f};
+    float half[4] = {100, 100, 100, 0};
+    int32_t valid = 0;
+    bool Outside(const float p[3]) const {
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(p[k] - centre[k]) > half[k]) return true;
+        return false;
+    }
+};
+inline ReactiveWorldBox g_ReactiveWorldBox;
+
 class fragment_object : public reactive_object {
 public:
     static constexpr const char* kEntityName = "fragment_object";
     static constexpr float kShortLifetime = 45.0f;
     static constexpr float kLeastLifetime = 120.0f;
+    static constexpr uint32_t kPieceGroup = 6;
+    static constexpr uint32_t kPieceMask = 0xFDAC;
     explicit fragment_object(ROBJ_CONSTRUCTOR_ARGS);
 
     int32_t IsAllowedFor(int32_t, int32_t) override { return 0; }
     int32_t IsFreeToTake() override { return 0; }
     int32_t GetPickupReach(float*, const float*, int32_t, int32_t) override { return 0; }
+
+    // Steps the piece bodies, then counts the lifetime down.
+    void Update() override;
+    // Copies the piece bodies' poses into the node palette and the bounds.
+    void PostUpdate() override;
+    // Two palettes, the piece offsets and one actor slot per model node.
+    void CreatePalettesFromModel(vqd::cgs_model* model) override;
+    // One body per rigid-body shape when the shapes match the model's parts, else one box (or sphere) per
+    // part; each thrown apart at random.
+    void CreateBodyFromModel(vqd::cgs_model* model) override;
+
+    // The launch of one piece: the speed and the two tilt angles from three draws of the shared generator,
+    // the velocity = speed along the tilted up axis plus the fragment's own velocity.
+    static void PieceLaunchVelocity(const float base[3], float out[3]);
 };

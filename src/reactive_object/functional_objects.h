@@ -79,8 +79,9 @@ public:
     float end_radius = 0.0f;
     float inverse_duration = 1.0f;
     float elapsed = 0.0f;
-    // The sphere actor lives in the object's main-actor field, which the object owns; it is never placed
-    // among the body records the base release walks.
+    // The sphere actor is the object's main actor (actor slot 0, in a block of one slot when the kind
+    // has no model); made once, destroyed with the object's bodies.
+    void MakeActor(uint32_t kindArg, float radius, uint32_t mask, const float motion[4]);
     void DestroyActor();
 };
 
@@ -130,7 +131,8 @@ public:
     EntityVec4 GetMuzzlePosition() override;
     EntityVec4 GetMuzzleRotation() override;
 
-    void CreateRender(const vqd::cgs_model* model) override;
+    // Finds the hose bones with the palettes.
+    void CreatePalettesFromModel(vqd::cgs_model* model) override;
     int32_t IsSpraying() override { return (spray_flags & 1u) != 0 ? 1 : 0; }
     int32_t StartSpray() override;
     void StopSpray() override { spray_flags &= ~3u; }
@@ -138,8 +140,11 @@ public:
     void UpdateNozzle(const float hand[4][4]) override;
     // Puts the hose bones at their resting coil, unless spraying.
     void SyncPose(int32_t flag) override;
-    void Release(int32_t mode, int32_t a, int32_t b) override;
-    void Throw(const float* velocity, float power, int32_t heavy = 0) override;
+    using reactive_object::Release;
+    using reactive_object::Throw;
+    void Release(int32_t drop) override;
+    void Throw(const float velocity[4], const float spin[4], int32_t throwArg, int32_t aimAlongVelocity,
+               int32_t throwFlag, int32_t poseFlag) override;
     void ReleaseAttachments() override;
     void FreeHose();
 
@@ -187,14 +192,18 @@ public:
     static constexpr const char* kEntityName = "bomb_object";
     explicit bomb_object(ROBJ_CONSTRUCTOR_ARGS);
     void Update() override;
-    void Release(int32_t mode, int32_t a, int32_t b) override;
-    void Throw(const float* velocity, float power, int32_t heavy = 0) override;
+    using reactive_object::Release;
+    using reactive_object::Throw;
+    void Release(int32_t drop) override;
+    void Throw(const float velocity[4], const float spin[4], int32_t throwArg, int32_t aimAlongVelocity,
+               int32_t throwFlag, int32_t poseFlag) override;
     uint8_t SetHolderSlot(uint32_t n) override;
     int32_t GetAttachCount() override { return triggerable != 0 ? reactive_object::GetAttachCount() : 0; }
     // Explodes: dropped by its holder, credited to its last holder, at the given fighter or its centre.
     void Trigger(int32_t fighterSlot) override;
     int32_t IsTriggerable() override { return triggerable; }
-    void CreateBody() override;
+    // The body in the normal group (the one reduced kind without groups 0x240).
+    void CreateBodyFromModel(vqd::cgs_model* model) override;
     // Arms the fuse with the row's time when it is not burning.
     void Arm();
 
@@ -212,7 +221,7 @@ public:
     ~rope_object() override;
     int32_t GetAttachCount() override { return 0; }
     // Finds the rope bones and hangs the rope from the root bone; a model without all of them stays rigid.
-    void CreateRender(const vqd::cgs_model* model) override;
+    void CreatePalettesFromModel(vqd::cgs_model* model) override;
     // Steps the rope (unless resting) and poses the rope bones along it.
     void SyncPose(int32_t flag) override;
     void ReleaseAttachments() override;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/model/model_instance.h"
 #include "src/entity/entity.h"
 #include "src/reactive_object/arms_slots.h"
 
@@ -15,7 +14,18 @@ class Wall;
 namespace ct {
 struct segment;
 }  // namespace ct
+class CMesh;
+class geomRigidMesh;
+namespace vqd {
+struct cgs_model;
+}
 struct StaticCollisionPart;
+namespace ops {
+class ActorShape;
+}
+namespace reactive_effects {
+class genericEffectBase;
+}
 struct ArmsParameter;
 class CFileRObjLayout;
 
@@ -34,39 +44,49 @@ struct ReactiveLayoutSlots {
 };
 
 // Object flag bits (the first flag word).
-constexpr uint32_t kObjWeapon = 1u << 0;
-constexpr uint32_t kObjKeepAwake = 1u << 1;
-constexpr uint32_t kObjFlying = 1u << 4;
-constexpr uint32_t kObjInRemainsPool = 1u << 5;
-constexpr uint32_t kObjAtHome = 1u << 7;
-constexpr uint32_t kObjCarried = 1u << 12;
-constexpr uint32_t kObjUnavailable = 1u << 14;
-constexpr uint32_t kObjHidden = 1u << 18;
-constexpr uint32_t kObjNoFocus = 1u << 19;
-constexpr uint32_t kObjAwake = 1u << 21;
-constexpr uint32_t kObjStayAwakeAfterSetup = 1u << 23;
-constexpr uint32_t kObjSkipUpdate = 1u << 26;
-constexpr uint32_t kObjNeverWake = 1u << 27;
-constexpr uint32_t kObjBroken = 1u << 29;
-constexpr uint32_t kObjDeactivated = 1u << 30;
-constexpr uint32_t kObjDisposeRequested = 1u << 31;
-constexpr uint32_t kObjHeld = 1u << 1;
-constexpr uint32_t kObjAtRest = 1u << 2;
-constexpr uint32_t kObjEmpty = 1u << 3;
-constexpr uint32_t kObjFragment = 1u << 5;
-constexpr uint32_t kObjLandingPending = 1u << 6;
-constexpr uint32_t kObjRestricted = 1u << 7;
-constexpr uint32_t kObjOnGauge = 1u << 9;
-constexpr uint32_t kObjStartTrack = 1u << 20;
+constexpr uint32_t kObjWeapon = 1u << 0;            // the kind's name begins "WE"
+constexpr uint32_t kObjHeld = 1u << 1;              // in a hand
+constexpr uint32_t kObjAtRest = 1u << 2;            // 60 calm post-updates in a row
+constexpr uint32_t kObjEmpty = 1u << 3;             // a finite use count ran out
+constexpr uint32_t kObjFlying = 1u << 4;            // thrown, until the first contact
+constexpr uint32_t kObjFragment = 1u << 5;          // the pieces of a broken object
+constexpr uint32_t kObjLandingPending = 1u << 6;    // the next first contact is a landing
+constexpr uint32_t kObjRestricted = 1u << 7;        // fixed in place
+constexpr uint32_t kObjHoldsSounds = 1u << 8;       // holds one use of the kind's sounds
+constexpr uint32_t kObjOnGauge = 1u << 9;           // shown on the player's weapon gauge
+constexpr uint32_t kObjNoWorldFade = 1u << 10;      // never faded for leaving the world box
+constexpr uint32_t kObjAimed = 1u << 11;            // flies nose first along its velocity
+constexpr uint32_t kObjBreaksOnLanding = 1u << 12;
+constexpr uint32_t kObjLightSet0 = 1u << 13;
+constexpr uint32_t kObjSwitchedOff = 1u << 14;
+constexpr uint32_t kObjEquipSlotValid = 1u << 15;
+constexpr uint32_t kObjStaticCollision = 1u << 16;  // static collision primitives registered
+constexpr uint32_t kObjInContact = 1u << 17;
+constexpr uint32_t kObjHeldLook = 1u << 18;         // mirrors the draw object's held flag (0x10)
+constexpr uint32_t kObjPinned = 1u << 19;           // may not be picked up; the body stays fixed
+constexpr uint32_t kObjStartTrack = 1u << 20;       // start a ribbon track
+constexpr uint32_t kObjListed = 1u << 21;           // on the weapons manager's update list
 constexpr uint32_t kObjBreakKindsRequested = 1u << 22;
 constexpr uint32_t kObjWantsUpdates = 1u << 23;
-constexpr uint32_t kObjPinned = 1u << 19;
-constexpr uint32_t kObjStaticCollision = 1u << 16;
-constexpr uint32_t kObjDormant = 1u << 28;
+constexpr uint32_t kObjThrowFlag = 1u << 25;
+constexpr uint32_t kObjSuspended = 1u << 26;        // suspended by a heat action
+constexpr uint32_t kObjRetired = 1u << 27;          // stashed; skipped by area queries
+constexpr uint32_t kObjDormant = 1u << 28;          // no live physics body
+constexpr uint32_t kObjBroken = 1u << 29;
+constexpr uint32_t kObjRemovalStarted = 1u << 30;
+constexpr uint32_t kObjDisposeRequested = 1u << 31;  // to be deleted
 // Second flag word.
-constexpr uint32_t kObj2SleepRequested = 1u << 1;
+constexpr uint32_t kObj2Quiet = 1u << 0;            // no impact effects until the first real contact
+constexpr uint32_t kObj2SleepRequested = 1u << 1;   // settling
+constexpr uint32_t kObj2Flat = 1u << 2;
+constexpr uint32_t kObj2FlatChecked = 1u << 3;
 constexpr uint32_t kObj2FromRecord = 1u << 4;
+constexpr uint32_t kObj2ItemObject = 1u << 5;
 constexpr uint32_t kObj2FadingIn = 1u << 6;
+constexpr uint32_t kObj2AutoPickup = 1u << 7;
+constexpr uint32_t kObj2Settling = 1u << 8;         // set and cleared with bit 1
+constexpr uint32_t kObj2TargetValid = 1u << 9;
+constexpr uint32_t kObj2ModeTwoListed = 1u << 10;
 // The draw object's flag word: bit 4 keeps the object out of the picture (a first-person eye inside it).
 constexpr uint32_t kObjDrawHidden = 1u << 4;
 
@@ -74,6 +94,7 @@ constexpr uint32_t kObjDrawHidden = 1u << 4;
 // its flag word is what a caller (or a test) gives it.
 struct ReactiveDrawObject {
     uint32_t flags = 0;
+    float halfExtents[4] = {};  // the model's bounding half extents
 };
 
 // Kind flags and categories.
@@ -113,26 +134,29 @@ public:
                     int32_t spawnArg);
     ~reactive_object() override;
 
-    // The attachment-point queries of the object's parts. Minimal for now (reactive objects): the base
-    // answers none; the special classes answer their own.
-    virtual int32_t GetAttachCount() { return 0; }
-    virtual int32_t GetAttachKind(int32_t) { return 0; }
-    virtual int32_t GetPointCount() { return 0; }
-    virtual EntityVec4 GetPointPosition(int32_t) { return {}; }
-    virtual EntityVec4 GetPreviousPointPosition(int32_t) { return {}; }
-    virtual int32_t GetVolumeCount() { return 0; }
-    virtual float* GetVolume(int32_t, float* buffer) { return buffer; }
-    virtual int32_t GetFrameCount() { return 0; }
-    virtual float* GetFrame(int32_t, float* buffer) { return buffer; }
+    // The attachment-point queries: the points, volumes and frames of the kind's weapon-collision records
+    // in the world. A kind with its own collision set answers one attachment of kind 3 and no records.
+    // A volume is centre (w: size length), size and rotation (12 floats); a frame a 4x4 matrix.
+    virtual int32_t GetAttachCount();
+    virtual int32_t GetAttachKind(int32_t i);
+    virtual int32_t GetPointCount();
+    virtual EntityVec4 GetPointPosition(int32_t i);
+    virtual EntityVec4 GetPreviousPointPosition(int32_t i);
+    virtual int32_t GetVolumeCount();
+    virtual float* GetVolume(int32_t i, float* buffer);
+    virtual int32_t GetFrameCount();
+    virtual float* GetFrame(int32_t i, float* buffer);
     virtual int32_t HasCollisionHandle() { return collision_handle != -1 ? 1 : 0; }
     virtual int32_t GetCollisionHandle() { return collision_handle; }
     virtual int32_t IsTriggerable() { return 0; }
     // The muzzle of objects that fire or spray: the world centre and the rotation by default.
     virtual EntityVec4 GetMuzzlePosition() { return LocalPointToWorld(); }
     virtual EntityVec4 GetMuzzleRotation() { return {rotation[0], rotation[1], rotation[2], rotation[3]}; }
-    // Whether the object has a main physics actor. Minimal for now (reactive objects): the body is not
-    // built, so a caller (or a test) sets it.
-    bool HasMainActor() const { return mainActor != nullptr; }
+    // The physics actors, one per model node; entry 0 is the object's own body (the main actor).
+    ops::ActorShape* MainActor() const {
+        return body_block.bodies != nullptr && body_block.count > 0 ? body_block.bodies[0] : nullptr;
+    }
+    bool HasMainActor() const { return MainActor() != nullptr; }
 
     const ArmsParameter* param = nullptr;  // the kind's row
     int32_t kind = -1;                     // the row's index
@@ -140,7 +164,6 @@ public:
     int32_t load_user = 0;
     int32_t spawn_arg = 0;
     int32_t collision_handle = -1;
-    void* mainActor = nullptr;
     EntityVec4 prev_position;
     float prev_rotation[4] = {0, 0, 0, 1};
     EntityVec4 bounds;
@@ -149,8 +172,14 @@ public:
     void SetObjectId(uint32_t id) { SetIdFromValue(id); }
 
     // Hooks the manager calls; each records that it ran.
-    virtual void OnWake() { ++wakeNotices; }
-    virtual void OnSleep() { ++sleepNotices; }
+    virtual void OnWake() {
+        ++wakeNotices;
+        OnListed();
+    }
+    virtual void OnSleep() {
+        ++sleepNotices;
+        OnUnlisted();
+    }
     virtual void SleepHook() { ++sleepHooks; }
     virtual void DeactivationHook() { ++deactivationHooks; }
     virtual void ReleaseHook() {
@@ -161,15 +190,16 @@ public:
     // requested. Runs once.
     void ReleaseAttachments() override;
     void ReleaseBreakKinds();
-    virtual void Deactivate() { ++deactivations; }
-    virtual void Reactivate() { ++reactivations; }
+    // Switched off: hidden with its effects, nothing released; and on again (not while retired).
+    virtual void Deactivate();
+    virtual void Reactivate();
     // The value of the object's up to four effect slots, and whether its attached pieces are shown.
     virtual void SetEffectSlotValue(int32_t value) { effectSlotValue = value; }
     virtual void SetPiecesVisible(int32_t shown) { piecesVisible = shown; }
     // Finishes the set-up of a loading object; true once it is set up.
     virtual bool SetupStep() {
         if (loading && --loadingFrames <= 0) loading = 0;
-        return !loading;
+        return TryFinishSetup() != 0 && !loading;
     }
     virtual void ProximityStep() { ++proximitySteps; }
     virtual void Knock() { ++knocks; }
@@ -185,14 +215,18 @@ public:
         for (float& v : kickVelocity) v = 0.0f;
         flags &= ~kObjFlying;
     }
-    // Throws the object with a velocity (null: from where it lies) and the power its strikes deal, flagged
-    // heavy for heavy objects. Minimal for now: the object records the throw and counts as flying.
-    virtual void Throw(const float* velocity, float power, int32_t heavy = 0) {
-        ++throws;
+    // Throws the object: velocity and spin per frame (the spin in the object's frame), the value given
+    // with the throw, whether it flies nose first, the throw flag and whether the pose takes the spin.
+    virtual void Throw(const float velocity[4], const float spin[4], int32_t throwArg, int32_t aimAlongVelocity,
+                       int32_t throwFlag, int32_t poseFlag);
+    // The fighters' throw: a velocity (null: from where it lies) and the power its strikes deal, flagged
+    // heavy for heavy objects (the throw flag).
+    void Throw(const float* velocity, float power, int32_t heavy = 0) {
         thrownPower = power;
-        thrownHeavy = heavy;
-        for (int i = 0; i < 3; ++i) throwVelocity[i] = velocity != nullptr ? velocity[i] : 0.0f;
-        flags |= kObjFlying;
+        const float v[4] = {velocity != nullptr ? velocity[0] : 0.0f, velocity != nullptr ? velocity[1] : 0.0f,
+                            velocity != nullptr ? velocity[2] : 0.0f, 0.0f};
+        const float none[4] = {};
+        Throw(v, none, 0, 0, heavy, 0);
     }
     // A firearm's firing: started, stopped, and the muzzle placed at a point. Minimal for now: recorded.
     virtual void StartFiring() {
@@ -269,12 +303,13 @@ public:
     virtual bool IsAvailable() const { return true; }
     virtual bool IsVisible() const { return visible != 0; }
     virtual void SetHighlight(int32_t level) { highlight = level; }
-    virtual void RefreshRestrictFlag() {}
+    // Recomputes bit 7 (fixed in place) from the mission and the row.
+    virtual void RefreshRestrictFlag();
     virtual void SetMissionVisibility(int32_t flag) { missionVisible = flag; }
     // Whether the object meets a wall's collision primitive.
     virtual bool OverlapsWall(Wall* /*wall*/) { return overlapsWalls != 0; }
     virtual bool OwnsEffect(int32_t id) const { return effectId != -1 && effectId == id; }
-    bool IsRestricted() const { return restricted != 0; }
+    bool IsRestricted() const { return restricted != 0 || (flags & kObjRestricted) != 0; }
     // Fade-in: 1/60 of opacity a frame until it reaches 0.9999999.
     void FadeInStep() {
         if (!(flags2 & kObj2FadingIn)) return;
@@ -282,12 +317,16 @@ public:
         if (opacity > 1.0f) opacity = 1.0f;
         if (opacity >= 0.9999999f) flags2 &= ~kObj2FadingIn;
     }
-    // Releases the object itself (its own release operation).
-    virtual void Release(int32_t mode, int32_t a, int32_t b) {
+    // Lets the object go from the hand that held it: its body free again; `drop` makes the next first
+    // contact a landing (outside chases).
+    virtual void Release(int32_t drop);
+    // The fighters' release, with the two values of their request (kept for them), then the release.
+    void Release(int32_t mode, int32_t a, int32_t b) {
         ++releases;
         lastRelease[0] = mode;
         lastRelease[1] = a;
         lastRelease[2] = b;
+        Release(mode);
     }
     // Puts an object back to lying in the world (slot 255: no fighter holds it). Minimal for now: the object
     // forgets its owner slot and counts the placements.
@@ -410,14 +449,11 @@ public:
     float motionAngle = 0.0f;
     int32_t motionCategory = -1;
 
-    void Update() override {
-        ++updates;
-        UpdateLifetime();
-    }
-    void PostUpdate() override {
-        ++postUpdates;
-        RestTest();
-    }
+    // The frame's two passes around the physics step: Update prepares the main actor's step (velocity,
+    // pushes, steering, timers, a vanished holder), PostUpdate takes its result (pose, contacts, landing,
+    // rest, the stage area).
+    void Update() override;
+    void PostUpdate() override;
     // The lifetime countdown: by the scaled frame step, fading over the last 30 frames, to deletion at 0.
     void UpdateLifetime();
     // Counts calm post-updates (every axis at most 0.005 a frame, turned less than 1 degree); 60 in a row
@@ -430,50 +466,161 @@ public:
     void RemoveStaticCollision();
     std::vector<StaticCollisionPart*> collision_parts;  // while fixed in place by volumes
 
-    // ---- What the special objects use of the object's body, pose, effects and companion. Minimal for now
-    // (reactive objects' entity, body and render operations): each answers or records what a caller (or a
-    // test) set; the special objects' own behaviour is built on them.
-    struct genericEffectBase {
-        virtual ~genericEffectBase() = default;
-        // Starts the effect for the object's kind from the entry's start source.
-        virtual void Start(int32_t kindIndex, int32_t source) {
-            startedKind = kindIndex;
-            startedSource = source;
-        }
-        uint32_t flags = 0;  // bit 0 active
-        int32_t effect_id = -1;
-        int32_t colour = 0;
-        int32_t startedKind = -1, startedSource = -1;
+    // ---- Taking, releasing, flight, waking and sleeping.
+    using genericEffectBase = reactive_effects::genericEffectBase;
+    // Takes the object into a fighter's hand (slot 255: nobody): no body, follows the hand.
+    void TakeIntoHand(uint8_t slot);
+    // The collision-group switches of the main actor: flight (bit 4 set; weapon class 6 stays in group 6),
+    // its end (the holder and homing slots forgotten), settling (group 9) and normal (group 6).
+    void BeginFlight();
+    void EndFlight();
+    void SetSettleGroup();
+    void SetNormalGroup();
+    // The physical part of a throw: the body free, the velocity added, optionally aimed along it.
+    void Launch(const float velocity[4], const float spin[4], int32_t aimAlongVelocity, int32_t poseFlag);
+    // Wakes the object (a body, or static collision when fixed in place) and makes it dormant again.
+    void Activate();
+    void Sleep();
+    void OnReactive(void* info) override;
+    // After the weapons manager's update: a dormant object gets a body again, a fixed one is refixed.
+    void RefreshBody();
+    // The weapons manager entered the object into its update list, or took it out.
+    void OnListed();
+    void OnUnlisted();
+    // Whether the mission's bookkeeping counts the object.
+    int32_t IsMissionBound();
+    void SuspendForHeatAction();
+    void ResumeAfterHeatAction();
+    void Revive() { flags &= ~kObjRetired; }
+    void Retire();
+    // Clears the target slot when it is valid; the second flag word as it was.
+    uint32_t ClearTargetSlot();
+    // Requests the kind's files; finishes the set-up at once when they are ready.
+    void OnSetup() override;
+    // Builds the model, palettes and body once the kind's files are ready, creates the effects and
+    // activates the object; true once the set-up is complete.
+    void FinishSetup();
+    int32_t TryFinishSetup();
+    // The world matrix of the drawn pose (rotation by `draw_rotation`, translation by the position),
+    // column-major with the translation in 12-14.
+    void GetWorldMatrix(float out[16]);
+    // The first contact with something that is not another reactive object ends the quiet start.
+    void CheckFirstContact();
+    void HomingNudge();
+    void NotifyContact();
+    void PlayImpactEffects();
+    // Builds the effect strategies of the row's four effect entries, and places them at the object.
+    void CreateEffects();
+    void DeleteEffects();
+    // The ribbon track of a swung weapon.
+    void UpdateTrack();
+    // Adds the row's points to the current protagonist's total.
+    void AwardBreakPoints();
+    // The world-aligned half height of the draw object's bounding box.
+    float FlatHalfHeight();
+    // A story chase notes when its one weapon kind is knocked over.
+    void StoryKnockCheck();
+
+    // Switches every primitive of the static collision parts off or on; whether a part holds a handle.
+    void DisableStaticCollision();
+    void EnableStaticCollision();
+    bool HasStaticPrimitive(int32_t handle) const;
+    // Light set 0 (bit 13) or 1 for the drawn object.
+    void SetLightSet(int32_t set);
+    // The effect id of the row's first effect entry of a trigger type (-1 none), and the hit effect the
+    // fighters play for hit flags (0x8, 0x10, 0x20, 0x40 with the row's +72 bits 0x40-0x200).
+    static int32_t GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger);
+    int32_t GetHitEffectId(uint32_t hitFlags) const;
+
+    reactive_effects::genericEffectBase* effects[4] = {};
+    int32_t setup_pending = 0;
+    uint32_t equip_slot = 7;
+    uint16_t homing_limit = 0;
+    uint16_t homing_count = 0;
+    uint32_t throw_arg = 0;
+    uint32_t homing_mask = 0;
+    int32_t stage_cell = -1;
+    float impact_cooldown = 0.0f;
+    float prev_velocity[4] = {};
+    float centre_offset[4] = {};
+    int32_t drawMode = 0;  // the draw object's mode (4 lying, 8 held, for kinds that switch)
+    int32_t lightSet = 1;  // the draw object's light set (0 with bit 13)
+    // ---- Render record, node palettes and body (reactive_object_render.cpp, reactive_body.cpp).
+    // What the object needs to be seen and to move, built once its kind's files are loaded: the render
+    // record (the entity's first geometry) with its draw node, two node palettes with the actor slots and
+    // the attachment node map in one block, and the physics body in actor slot 0.
+    virtual void CreateRender(CMesh* resource);
+    virtual void CreatePalettes(CMesh* resource);
+    virtual void CreateBody(CMesh* resource);
+    // The same from the model; a material animation of animationFrames frames starts at a random time.
+    void CreateRenderFromModel(vqd::cgs_model* model, uint32_t animationFrames = 0);
+    virtual void CreatePalettesFromModel(vqd::cgs_model* model);
+    virtual void CreateBodyFromModel(vqd::cgs_model* model);
+    // The kind's textures in place of the model's textures of the same names (kinds with a mesh model).
+    void ApplyTextureOverrides(geomRigidMesh* g, const vqd::cgs_model* model);
+    // The render record (null until CreateRender ran) and the model it draws.
+    geomRigidMesh* RenderRecord() const;
+    // Moves the object (the previous position kept) and its render record.
+    void SetPosition(const EntityVec4& position, int64_t arg1 = 0, int64_t arg2 = 0) override;
+    virtual void SetRotation(const float q[4]);
+    // Hands the pose to the render record (palettes flipped), the partner and the effects; with
+    // updateGround the shadow's ground ray is collected and issued again.
+    virtual void SyncPose(int32_t updateGround);
+    void PlaceEffects();
+    // Sends each of the object's effect strategies the matrix it follows (its world pose).
+    virtual void PlaceEffectStrategies(const float* matrix);
+    void UpdateGroundRay();
+    // The layout's visibility records: object byte, value and box, then the shadow's byte, value and box.
+    void SetLayoutVisibility(void* const slots[6]);
+    void ClearLayoutVisibility();
+    void UpdateLayoutVisibility();
+    // The render alpha; below 1/32 the object is not drawn this frame.
+    void SetAlpha(float alpha);
+    // Destroys every actor and frees the palette block (the release of attachments runs it).
+    void ReleaseBodies();
+    // Destroys the main actor (actor slot 0) and clears its slot.
+    void DestroyMainActor();
+    // The model's bounding box as a static-collision part, for a fixed object without volume records (a
+    // class-4 object is cut to 0.77 high), and the arms-dispose action's list of fixed objects.
+    void AddModelBoxStaticCollision();
+    // The palette block: two palettes of body_count matrices, the actors, the attachment node map.
+    struct BodyBlock {
+        void* memory = nullptr;
+        float (*palettes[2])[16] = {nullptr, nullptr};
+        ops::ActorShape** bodies = nullptr;
+        int32_t* attach_nodes = nullptr;
+        uint32_t attach_count = 0;
+        EntityVec4* piece_offsets = nullptr;  // fragments: per node, its body's centre to the node origin
+        uint32_t count = 0;                    // actor slots
+        ~BodyBlock();
+        void Free();
     };
-    struct genericEffectAlways : genericEffectBase {
-        genericEffectAlways(int32_t id, int32_t colourWord) {
-            effect_id = id;
-            colour = colourWord;
-            flags = 1;
-        }
-    };
-    genericEffectBase* effects[4] = {};
+    BodyBlock body_block;
+    int32_t body_count = 0;
+    int32_t palette_index = 0;
+    float draw_rotation[4] = {0, 0, 0, 1};
+    reactive_object* partner = nullptr;  // follows this object's pose
+    void* layout_visibility[6] = {};
+    float effect_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // where the effects were placed
+
+    // ---- What the special objects add to every object.
     // Attaches an always-on strategy for each effect entry of trigger type 7; and at landing swaps those
     // for the entries of trigger type 8.
     void AttachTrigger7Effects();
     void SwitchTrigger7To8Effects();
-    // Creates the row's effect strategies; records the call.
-    virtual void CreateEffects() { ++effectCreations; }
-    int32_t effectCreations = 0;
-    // The body, its group and its contacts this frame (bit 0 a body with an entity, bit 1 anything; the
-    // touched entity's id).
-    virtual void CreateBody() { ++bodyCreations; }
-    void SetNormalGroup() { ++normalGroups; }
-    uint32_t MainActorContact(uint32_t* contactId) const {
-        if (contactId != nullptr) *contactId = mainActorContactId;
-        return mainActor != nullptr ? mainActorContact : 0;
+    // The main actor's contact after the step (bit 0 a body with an entity, bit 1 anything) and the
+    // touched entity's id; 0 without a main actor.
+    uint32_t MainActorContact(uint32_t* contactId) const;
+    // The palette matrix of a model node in the current palette, or null outside the palette.
+    float* PaletteMatrix(int32_t node) {
+        float(*p)[16] = body_block.palettes[palette_index & 1];
+        return p != nullptr && node >= 0 && node < body_count ? p[node] : nullptr;
     }
-    uint32_t mainActorContact = 0, mainActorContactId = 0, mainActorGroupMask = 0xFFFFFFFFu;
-    int32_t bodyCreations = 0, normalGroups = 0;
     // Fires the object's function at a fighter slot (-1 none); the base has none.
     virtual void Trigger(int32_t /*fighterSlot*/) {}
     // Whether the companion kind can stand at the point (which may move onto flat ground): negative no,
-    // 0 yes; and the object turned into its companion.
+    // 0 yes; and the object turned into its companion. Minimal for now (reactive objects' companion
+    // kinds): the answer a caller (or a test) set, and a count of the transformations.
     int32_t CanPlaceCompanion(float point[4]) {
         for (int i = 0; i < 4; ++i) companionPoint[i] = point[i];
         return companionPlaceAnswer;
@@ -485,57 +632,38 @@ public:
     virtual void StartMotion(float /*yaw*/, int32_t /*motionIndex*/) {}
     virtual void StopMotion() {}
     virtual void SetMotionRate(float /*value*/) {}
-    // Sets the rotation (x, y, z, w), keeping the previous one.
-    virtual void SetRotation(const float q[4]) {
-        for (int i = 0; i < 4; ++i) {
-            prev_rotation[i] = rotation[i];
-            rotation[i] = q[i];
-        }
-    }
-    // Copies the pose into the render record (flag: refresh the ground ray too); records the call.
-    virtual void SyncPose(int32_t flag) {
-        ++poseSyncs;
-        lastPoseSyncFlag = flag;
-    }
-    int32_t poseSyncs = 0, lastPoseSyncFlag = -1;
-    // Takes the object into a hand (255: none, which makes it kinematic).
-    void TakeIntoHand(uint8_t slot) { takenIntoHand = slot; }
-    int32_t takenIntoHand = -1;
+    // The touch pick-up of auto-pickup items. Minimal for now (reactive objects' touch pick-up): counted.
     void UpdateTouchPickup() { ++touchPickups; }
     int32_t touchPickups = 0;
-    // A quick test of a segment against the object's placed model bounds, and the render record's rotation
-    // and hidden flag (8).
+    // A quick test of a segment against the object's placed model bounds. Minimal for now (reactive
+    // objects' mesh queries): the answer a caller (or a test) set.
     bool SegmentTouchesBounds(const ct::segment& /*segment*/) const { return boundsTouched != 0; }
     int32_t boundsTouched = 0;
-    float render_rotation[4] = {0, 0, 0, 1};
-    float draw_rotation[4] = {0, 0, 0, 1};
+    // The render record's hidden flag (8).
     static constexpr uint32_t kRenderHidden = 8;
     bool IsRenderHidden() const { return (renderFlags & kRenderHidden) != 0; }
-    int32_t hasRenderRecord = 0;
-    float render_world[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    // The render record over the kind's model, with its two pose palettes (one matrix per model node; the
-    // current one is palettes[palette_index]), its world box (centre, half extents, radius) and ground ray.
-    virtual void CreateRender(const vqd::cgs_model* model) {
-        hasRenderRecord = 1;
-        const uint32_t nodes = model != nullptr ? model->node_count : 0;
-        for (std::vector<float>& p : palettes) p.assign(size_t(nodes) * 16, 0.0f);
-    }
-    float* PaletteMatrix(int32_t node) {
-        std::vector<float>& p = palettes[palette_index & 1];
-        return node >= 0 && size_t(node) * 16 + 16 <= p.size() ? &p[size_t(node) * 16] : nullptr;
-    }
-    std::vector<float> palettes[2];
-    int32_t palette_index = 0;
-    float render_box[3][4] = {};
-    void UpdateGroundRay() { ++groundRays; }
-    void PlaceEffects() { ++effectPlacements; }
-    int32_t groundRays = 0, effectPlacements = 0;
     // Spraying (the extinguisher's); the base never sprays.
     virtual int32_t IsSpraying() { return 0; }
     virtual int32_t StartSpray() { return 0; }
     virtual void StopSpray() {}
     virtual void UpdateNozzle(const float /*hand*/[4][4]) {}
 };
+
+// Kinds (16-byte keys) with rules of their own, settings of the data set (all zeros match no kind): the
+// weapon kind drawn with light set 0, and the two prop kinds a story stretch pins in place (the first one
+// only away from one spot).
+inline uint8_t g_LightSet0WeaponKindKey[16] = {};
+inline uint8_t g_StoryPinnedPropKindKey[16] = {};
+inline uint8_t g_StoryPinnedAwayPropKindKey[16] = {};
+// The weapon kind whose knocking over during one chase of the story sets a story flag.
+inline uint8_t g_StoryKnockWeaponKindKey[16] = {};
+
+// The world box every object is faded out for leaving: measured at each physics step, and marked
+// unmeasured when a layout is made.
+void RefreshWorldBox();
+void InvalidateWorldBox();
+// Counts a broken object that a layout record placed.
+void CountBrokenPlacedObject(const reactive_object* object);
 
 // The nearest hit of a segment on the object's rigid-body shapes: 1 with its axis and contact points, else 0.
 // Minimal for now (reactive objects' mesh queries): no shape answers.

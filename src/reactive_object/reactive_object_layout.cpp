@@ -36,6 +36,7 @@ CFileRObjLayout::~CFileRObjLayout() {
         reactive_object* o = ObjectInSlot(uint32_t(slot));
         if (o != nullptr) {
             o->layoutSlots = ReactiveLayoutSlots{};
+            o->ClearLayoutVisibility();
             if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(o);
         }
         ids[size_t(slot)] = -1;
@@ -195,6 +196,13 @@ void CFileRObjLayout::CreateRecord(uint32_t record, int32_t mode, int32_t groupK
         slots.bounds = &runBounds[size_t(record) * 12];
     }
     o->layoutSlots = slots;
+    if (version == kRopbVersion3) {
+        // The record's file slots and the run-time copies that the visibility jobs fill.
+        void* const visibility[6] = {const_cast<uint8_t*>(slots.fileVisibility), const_cast<uint32_t*>(slots.fileValue),
+                                     const_cast<float*>(slots.fileBounds),       slots.visibility,
+                                     slots.value,                                slots.bounds};
+        o->SetLayoutVisibility(visibility);
+    }
     o->RefreshRestrictFlag();
     if (hold) o->flags |= kRopbStatePinned;
     // A full table leaves the object in the world without a slot.
@@ -236,6 +244,7 @@ void CFileRObjLayout::RemoveObjects(int32_t group, int32_t clear) {
         // An object in a hand stays with its holder.
         if ((o->flags & kRopbStateHeld) != 0 && o->ownerSlot != -1) continue;
         o->layoutSlots = ReactiveLayoutSlots{};
+        o->ClearLayoutVisibility();
         if (arms != nullptr) arms->DeleteEntity(o);
         if (record >= 0) created[size_t(record)] = 0;
         ids[slot] = -1;

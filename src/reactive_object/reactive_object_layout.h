@@ -36,10 +36,14 @@ struct RopbRecord {
 };
 static_assert(sizeof(RopbRecord) == kRopbRecordBytes);
 
+void InvalidateWorldBox();
+
 class CFileRObjLayout : public CFileBase {
 public:
     using CFileBase::CFileBase;
     ~CFileRObjLayout() override;
+    // A new layout changes the world the objects' world box was measured from: it is measured again.
+    const bool worldBoxReset = (InvalidateWorldBox(), true);
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
 
     // Checks and prepares a layout image in place (the image stays the caller's and must outlive the

@@ -85,6 +85,7 @@ bool FileRigidBodyData::Prepare(void* source, uint32_t bytes) {
     index = index2 = made;
     recordCount = walk.records;
     end = data + walk.end;
+    imageBytes = bytes;
     return true;
 }
 
@@ -152,6 +153,7 @@ bool FileWeaponCollision::Prepare(void* source, uint32_t bytes) {
     index = made;
     recordCount = walk.records;
     variable = walk.variable;
+    imageBytes = bytes;
     return true;
 }
 
@@ -308,6 +310,10 @@ CMesh* GetReactiveObjectSubMesh(int32_t kind) {
 const uint8_t* GetReactiveObjectCollision(int32_t kind) {
     FileArmsParameter* f = robj_manager::Ready();
     return f != nullptr ? f->GetKindCollision(kind) : nullptr;
+}
+FileWeaponCollision* GetReactiveObjectCollisionLoader(int32_t kind) {
+    FileArmsParameter* f = robj_manager::Ready();
+    return f != nullptr ? f->GetKindCollisionLoader(kind) : nullptr;
 }
 const uint8_t* GetReactiveObjectRigidBody(int32_t kind) {
     FileArmsParameter* f = robj_manager::Ready();

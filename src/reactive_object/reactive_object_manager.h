@@ -41,6 +41,7 @@ public:
     uint8_t** index2 = nullptr;  // the same index
     const uint8_t* end = nullptr;
     uint32_t recordCount = 0;
+    uint32_t imageBytes = 0;  // bytes of the prepared image (its name table included)
 };
 
 class FileWeaponCollision : public CFileBase {
@@ -61,6 +62,7 @@ public:
     uint32_t counts[4] = {};
     uint32_t recordCount = 0;
     bool variable = false;
+    uint32_t imageBytes = 0;  // bytes of the prepared image (its name table included)
 };
 
 // ---- Loaders released while still loading.
@@ -115,6 +117,8 @@ CMesh* GetReactiveObjectResource(const uint8_t key[16]);
 CMesh* GetReactiveObjectMesh(int32_t kind);
 CMesh* GetReactiveObjectSubMesh(int32_t kind);
 const uint8_t* GetReactiveObjectCollision(int32_t kind);
+// The loader of the kind's own weapon-collision file (its record index), or null for inline data.
+FileWeaponCollision* GetReactiveObjectCollisionLoader(int32_t kind);
 const uint8_t* GetReactiveObjectRigidBody(int32_t kind);
 CFileKelthColi* GetReactiveObjectCollisionSet(int32_t kind);
 const char* GetReactiveObjectTextureName(int32_t kind, uint32_t n);

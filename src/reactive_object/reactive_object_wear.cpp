@@ -13,6 +13,8 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_object_layout.h"
+#include "src/vosk_physics/actor_shape.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/story/game_over.h"
@@ -59,17 +61,26 @@ void reactive_object::ReleaseBreakKinds() {
 }
 
 void reactive_object::ReleaseAttachments() {
-    target_slot = 255;
+    ClearTargetSlot();
+    if (partner != nullptr) {
+        partner->Deactivate();
+        partner->flags |= kObjDisposeRequested;
+        partner = nullptr;
+    }
     if ((flags & kObjOnGauge) != 0) {
         flags &= ~kObjOnGauge;
         ClearGauge();
     }
     flags &= ~kObjStartTrack;
     track_handle = -2;
+    DeleteEffects();
     // The collision-set instance and the parts go once; the handle is cleared with them.
     RemoveStaticCollision();
-    mainActor = nullptr;
+    if (layoutSlots.layout != nullptr) layoutSlots.layout->ForgetObject(layoutSlots.record);
+    ReleaseBodies();
     ReleaseBreakKinds();
+    if (param != nullptr) ReleaseReactiveObjectKind(kind, request_mode, (flags & kObjHoldsSounds) != 0 ? 1 : 0);
+    flags &= ~kObjHoldsSounds;
     Entity::ReleaseAttachments();
 }
 
@@ -146,7 +157,7 @@ void reactive_object::PlayBreakEffects(const float* point) {
         uint32_t handle = 0;
         if (snd_cue::PlayAtPosition(uint32_t(param->sound_ids[1]), at, &handle, 0, 18) != 0) break_sound = int32_t(handle);
     }
-    mainActor = nullptr;
+    DestroyMainActor();
     if (param != nullptr && param->effect_ids[2] != -1) {
         if (CActionPtcMan* ptc = GetPtcManager()) {
             if (CPtcInstance* p = ptc->Play(uint32_t(param->effect_ids[2]), this)) {

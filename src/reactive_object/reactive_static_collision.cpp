@@ -8,10 +8,18 @@
 #include "engine/collision/primitive_pool.h"
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/file/file_kelth_coli.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/mesh.h"
+#include "engine/model/model_instance.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include <cstring>
 
 namespace {
 namespace robj_static {
@@ -216,13 +224,57 @@ namespace robj_static {
 constexpr uint32_t kRowBNoStaticCollision = 1u << 1;
 constexpr uint32_t kRowAAltClass = 1u << 28;
 constexpr int32_t kLowClass = 4;
+constexpr float kLowClassHeight = 0.77f;
+constexpr int32_t kCityStage = 0;
+constexpr int32_t kChaseLayoutGroup = 104;
+
+bool ChaseMission() { return IsMissionFlagBit31() != 0 && (IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0); }
+
+int32_t StageId() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr ? stage->GetStageId() : -1;
+}
+
+// The one prop kind of the city district that a chase lays out without static collision (group 104).
+bool IsChaseExemptKind(const reactive_object* o) {
+    static const uint8_t kNone[16] = {};
+    return std::memcmp(g_ChaseExemptPropKindKey, kNone, 16) != 0 &&
+           std::memcmp(o->params.key, g_ChaseExemptPropKindKey, 16) == 0;
+}
 }  // namespace robj_static
 }  // namespace
 
-reactive_object::~reactive_object() { RemoveStaticCollision(); }
+reactive_object::~reactive_object() {
+    if (flags2 & kObj2ModeTwoListed)
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->RemoveModeTwoObject(this);
+    RemoveStaticCollision();
+}
+
+void reactive_object::DisableStaticCollision() {
+    for (StaticCollisionPart* part : collision_parts)
+        for (int32_t h : part->handles)
+            if (h != -1) ct::set_primitive_active(uint32_t(h), 0);
+}
+
+void reactive_object::EnableStaticCollision() {
+    for (StaticCollisionPart* part : collision_parts)
+        for (int32_t h : part->handles)
+            if (h != -1) ct::set_primitive_active(uint32_t(h), 1);
+}
+
+bool reactive_object::HasStaticPrimitive(int32_t handle) const {
+    if (handle == -1) return false;
+    for (const StaticCollisionPart* part : collision_parts)
+        for (int32_t h : part->handles)
+            if (h == handle) return true;
+    return false;
+}
 
 void reactive_object::AddStaticCollision() {
     if ((flags & kObjStaticCollision) != 0 || RowFlagB(robj_static::kRowBNoStaticCollision)) return;
+    if (robj_static::ChaseMission() && robj_static::StageId() == robj_static::kCityStage &&
+        layout_group == robj_static::kChaseLayoutGroup && robj_static::IsChaseExemptKind(this))
+        return;
     flags |= kObjStaticCollision;
     if (CFileKelthColi* set = GetReactiveObjectCollisionSet(kind)) {
         // The instance stands for the file's own copy, which stays off.
@@ -234,10 +286,38 @@ void reactive_object::AddStaticCollision() {
         collision_handle = h == ct::kInvalidHandle ? -1 : int32_t(h);
         return;
     }
+    if (drawObject == nullptr && RenderRecord() == nullptr) return;
     const int32_t volumes = GetVolumeCount();
-    if (volumes <= 0) return;  // the model's own box waits on the object's render record
     const int32_t useAlt = RowFlagA(robj_static::kRowAAltClass) ? 1 : 0;
-    const int32_t allowTall = param != nullptr && param->object_class != robj_static::kLowClass ? 1 : 0;
+    const bool lowClass = param != nullptr && param->object_class == robj_static::kLowClass;
+    const int32_t allowTall = lowClass ? 0 : 1;
+    if (CActArmsDispose* arms = GetArmsDispose()) arms->AddFixedObject(this);
+    if (volumes <= 0 && RenderRecord() != nullptr) {
+        // The render record knows the drawn pose exactly.
+        AddModelBoxStaticCollision();
+        return;
+    }
+    if (volumes <= 0) {
+        // The model's bounding box at the drawn pose; a low-class object is cut down to 0.77 high, its
+        // bottom kept.
+        CMesh* mesh = GetReactiveObjectMesh(kind);
+        if (mesh == nullptr || mesh->model == nullptr) return;
+        const float* b = mesh->model->bounds[0];
+        const float* h = mesh->model->bounds[1];
+        ct::vec4 centre{b[0], b[1], b[2], 0.0f};
+        ct::vec4 half{h[0], h[1], h[2], 0.0f};
+        if (lowClass && 2.0f * half.y > robj_static::kLowClassHeight) {
+            const float cut = 2.0f * half.y - robj_static::kLowClassHeight;
+            half.y = robj_static::kLowClassHeight * 0.5f;
+            centre.y -= cut * 0.5f;
+        }
+        EntityVec4 p;
+        GetPosition(&p);
+        auto* part = new StaticCollisionPart;
+        BuildStaticCollisionPart(part, centre, half, draw_rotation, ct::vec4{p.x, p.y, p.z, 0.0f}, useAlt, allowTall);
+        collision_parts.push_back(part);
+        return;
+    }
     for (int32_t i = 0; i < volumes; ++i) {
         float v[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
         GetVolume(i, v);
@@ -246,6 +326,8 @@ void reactive_object::AddStaticCollision() {
                                  ct::vec4{v[0], v[1], v[2], 0.0f}, useAlt, allowTall);
         collision_parts.push_back(part);
     }
+    if (!collision_parts.empty())
+        if (CActArmsDispose* dispose = GetArmsDispose()) dispose->AddFixedObject(this);
 }
 
 void reactive_object::RemoveStaticCollision() {
@@ -261,4 +343,5 @@ void reactive_object::RemoveStaticCollision() {
         delete part;
     }
     collision_parts.clear();
+    if (CActArmsDispose* arms = GetArmsDispose()) arms->RemoveFixedObject(this);
 }

@@ -42,3 +42,7 @@ StaticCollisionPart* BuildStaticCollisionPart(StaticCollisionPart* part, const c
                                               int32_t useAltClass, int32_t allowTall);
 // Removes every primitive of a part.
 void RemoveStaticCollisionPart(StaticCollisionPart* part);
+
+// The one prop kind (16-byte key) that gets no static collision when a chase on the city district lays it
+// out in its group 104. A setting of the data set: empty (all zeros) matches no kind.
+inline uint8_t g_ChaseExemptPropKindKey[16] = {};

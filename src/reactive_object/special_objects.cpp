@@ -16,12 +16,15 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
 #include "src/hact/hact_manager.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/functional_objects.h"
 #include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_actor.h"
+#include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/vosk_physics/actor_shape.h"
@@ -120,17 +123,27 @@ bool SpecialGroundProbe(const float point[4], float hit[4], float normal[4]) { r
 
 // ---- Trigger 7 and 8 effects
 
+namespace {
+namespace special {
+
+// An always-on strategy for effect entry i of the row, started from the entry's start source.
+reactive_effects::genericEffectBase* MakeAlwaysEffect(const reactive_object* o, int32_t i) {
+    const ArmsColour c = ArmsEffectColour(*o->param, i);
+    const int32_t colour = int32_t(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    reactive_effects::genericEffectBase* e =
+        reactive_effects::CreateEffectStrategy(reactive_effects::kTriggerAlways, o->param->effect_ids[i], colour);
+    if (e != nullptr) e->Start(o->kind, o->param->effect_slots[2 * i + 1]);
+    return e;
+}
+
+}  // namespace special
+}  // namespace
+
 void reactive_object::AttachTrigger7Effects() {
     if (param == nullptr) return;
     for (int32_t i = 0; i < 4; ++i) {
         if (param->effect_ids[i] == -1 || param->effect_slots[2 * i] != special::kTriggerAlways) continue;
-        if (effects[i] != nullptr) continue;
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
-        uint32_t colour = 0;
-        std::memcpy(&colour, param->effect_colours[i], 4);
-        effects[i] = new (std::nothrow) genericEffectAlways(param->effect_ids[i], int32_t(colour));
-        vqd::heap_pop_category();
-        if (effects[i] != nullptr) effects[i]->Start(kind, param->effect_slots[2 * i + 1]);
+        if (effects[i] == nullptr) effects[i] = special::MakeAlwaysEffect(this, i);
     }
 }
 
@@ -142,14 +155,15 @@ void reactive_object::SwitchTrigger7To8Effects() {
             delete effects[i];
             effects[i] = nullptr;
         } else if (type == special::kTriggerLanded && param->effect_ids[i] != -1 && effects[i] == nullptr) {
-            vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
-            uint32_t colour = 0;
-            std::memcpy(&colour, param->effect_colours[i], 4);
-            effects[i] = new (std::nothrow) genericEffectAlways(param->effect_ids[i], int32_t(colour));
-            vqd::heap_pop_category();
-            if (effects[i] != nullptr) effects[i]->Start(kind, param->effect_slots[2 * i + 1]);
+            effects[i] = special::MakeAlwaysEffect(this, i);
         }
     }
+}
+
+uint32_t reactive_object::MainActorContact(uint32_t* contactId) const {
+    const ops::ActorShape* actor = MainActor();
+    if (contactId != nullptr) *contactId = actor != nullptr ? uint32_t(robj_actor::ContactId(actor)) : 0;
+    return actor != nullptr ? robj_actor::ContactBits(actor) : 0;
 }
 
 // ---- Bomb
@@ -164,15 +178,16 @@ void bomb_object::Arm() {
     if (fuse <= 0.0f && param != nullptr) fuse = float(param->bomb_timer);
 }
 
-void bomb_object::Release(int32_t mode, int32_t a, int32_t b) {
+void bomb_object::Release(int32_t drop) {
     Arm();
-    reactive_object::Release(mode, a, b);
+    reactive_object::Release(drop);
 }
 
-void bomb_object::Throw(const float* v, float power, int32_t heavy) {
+void bomb_object::Throw(const float velocity[4], const float spin[4], int32_t throwArg, int32_t aimAlongVelocity,
+                        int32_t throwFlag, int32_t poseFlag) {
     last_holder = holder_slot;
     Arm();
-    reactive_object::Throw(v, power, heavy);
+    reactive_object::Throw(velocity, spin, throwArg, aimAlongVelocity, throwFlag, poseFlag);
     SetNormalGroup();
 }
 
@@ -182,10 +197,11 @@ uint8_t bomb_object::SetHolderSlot(uint32_t n) {
     return slot;
 }
 
-void bomb_object::CreateBody() {
-    reactive_object::CreateBody();
+void bomb_object::CreateBodyFromModel(vqd::cgs_model* model) {
+    reactive_object::CreateBodyFromModel(model);
     SetNormalGroup();
-    if (special::KeyIsKindName(params.key, g_ReducedMaskBombKind)) mainActorGroupMask &= ~0x240u;
+    if (ops::ActorShape* actor = MainActor())
+        if (special::KeyIsKindName(params.key, g_ReducedMaskBombKind)) actor->SetMask(actor->GetMask() & ~0x240u);
 }
 
 void bomb_object::Update() {
@@ -424,10 +440,9 @@ void motion_object::Update() {
 
 spray_baloon_object::~spray_baloon_object() { DestroyActor(); }
 
-void spray_baloon_object::DestroyActor() {
-    if (mainActor != nullptr) ops::DestroyActorShape(static_cast<ops::ActorShape*>(mainActor));
-    mainActor = nullptr;
-}
+void spray_baloon_object::DestroyActor() { DestroyMainActor(); }
+
+
 
 void spray_baloon_object::OnSetup() {
     reactive_object::OnSetup();
@@ -476,24 +491,30 @@ ops::ActorShape* MakeSprayActor(reactive_object* o, uint32_t kindArg, float radi
 }  // namespace special
 }  // namespace
 
+void spray_baloon_object::MakeActor(uint32_t kindArg, float radius, uint32_t mask, const float motion[4]) {
+    if (body_block.bodies == nullptr) reactive_object::CreatePalettesFromModel(nullptr);
+    if (body_block.bodies == nullptr || body_block.bodies[0] != nullptr) return;
+    body_block.bodies[0] = special::MakeSprayActor(this, kindArg, radius, mask, motion);
+}
+
 void spray_baloon_object::Update() {
     for (float& v : velocity) v *= 0.93f;
     StepRadius();
-    if (mainActor == nullptr) {
+    if (MainActor() == nullptr) {
         const float still[4] = {};
-        mainActor = special::MakeSprayActor(this, 1, 0.03f, 0, still);
+        MakeActor(1, 0.03f, 0, still);
     } else {
         float p[4];
         special::PositionOf(this, p);
-        static_cast<ops::ActorShape*>(mainActor)->SetPositionMotion(
+        MainActor()->SetPositionMotion(
             ct::vec4{p[0], p[1], p[2], 1.0f}, ct::vec4{velocity[0], velocity[1], velocity[2], 0.0f});
     }
     reactive_object::Update();
 }
 
 void spray_baloon_object::PostUpdate() {
-    if (mainActor != nullptr) {
-        const ct::vec4 p = static_cast<ops::ActorShape*>(mainActor)->GetPosition();
+    if (const ops::ActorShape* actor = MainActor()) {
+        const ct::vec4 p = actor->GetPosition();
         SetPosition(EntityVec4{p.x, p.y, p.z, 1.0f});
     }
     reactive_object::PostUpdate();
@@ -501,15 +522,15 @@ void spray_baloon_object::PostUpdate() {
 
 void spray_liquid_object::Update() {
     StepRadius();
-    if (mainActor == nullptr) mainActor = special::MakeSprayActor(this, 0, 0.05f, 0xFFFFFFECu, velocity);
-    if (mainActor == nullptr) return;
+    if (MainActor() == nullptr) MakeActor(0, 0.05f, 0xFFFFFFECu, velocity);
+    if (MainActor() == nullptr) return;
     uint32_t id = 0;
     const uint32_t contact = MainActorContact(&id) & 3u;
     if (contact != 0) {
         Trigger(special::TouchedFighterSlot(contact, id));
         return;
     }
-    static_cast<ops::ActorShape*>(mainActor)->UpdateMotion();
+    MainActor()->UpdateMotion();
 }
 
 void spray_liquid_object::Trigger(int32_t fighterSlot) {
@@ -533,7 +554,7 @@ void bag_object::SetPosition(const EntityVec4& position, int64_t arg1, int64_t a
 
 void bag_object::SetRotation(const float q[4]) {
     reactive_object::SetRotation(q);
-    if (hasRenderRecord != 0) {
+    if (geomRigidMesh* g = RenderRecord()) {
         // The heading of the turned forward axis.
         const float fx = 2.0f * (q[0] * q[2] + q[3] * q[1]);
         const float fz = 1.0f - 2.0f * (q[0] * q[0] + q[1] * q[1]);
@@ -547,10 +568,9 @@ void bag_object::SetRotation(const float q[4]) {
         const int32_t swing = int32_t(vqd::angle16_sin(swing_phase) * (accumulated_speed + 0.3f) * 1792.0f +
                                       smoothed_speed * 2048.0f);
         const Vec4f r = QuatFromAngles16(0, swing, heading);
-        render_rotation[0] = r.x, render_rotation[1] = r.y, render_rotation[2] = r.z, render_rotation[3] = r.w;
-        std::memcpy(bag_rotation, render_rotation, sizeof bag_rotation);
+        g->SetRotation(EntityVec4{r.x, r.y, r.z, r.w});
+        bag_rotation[0] = r.x, bag_rotation[1] = r.y, bag_rotation[2] = r.z, bag_rotation[3] = r.w;
     }
-    std::memcpy(draw_rotation, q, sizeof draw_rotation);
 }
 
 // ---- Auto-pickup object

@@ -15,6 +15,7 @@
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/mesh.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
@@ -224,7 +225,9 @@ void HumanArmsSlots::UpdateNunchakuChain(const float ground[4]) {
     reactive_object* a = m_objects[0];
     reactive_object* b = m_objects[1];
     if (a == nullptr || b == nullptr || m_chain == nullptr) return;
-    if (a->hasRenderRecord == 0 || b->hasRenderRecord == 0) return;
-    m_chain->SetEnds(ground, a->render_world, b->render_world);
+    const geomRigidMesh* ga = a->RenderRecord();
+    const geomRigidMesh* gb = b->RenderRecord();
+    if (ga == nullptr || gb == nullptr) return;
+    m_chain->SetEnds(ground, ga->WorldMatrix(), gb->WorldMatrix());
     m_chain->SetHidden(!a->IsRenderHidden() && !b->IsRenderHidden() ? 1 : 0);
 }

@@ -27,6 +27,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_math.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
@@ -486,11 +487,12 @@ void HumanArmsSlots::UpdateLaserPointer(const float aim[4]) {
         m_laser->on = 0;
         return;
     }
-    reactive_object* source = in0 != nullptr && in0->hasRenderRecord != 0   ? in0
-                              : in1 != nullptr && in1->hasRenderRecord != 0 ? in1
-                                                                            : nullptr;
+    reactive_object* source = in0 != nullptr && in0->RenderRecord() != nullptr   ? in0
+                              : in1 != nullptr && in1->RenderRecord() != nullptr ? in1
+                                                                                 : nullptr;
     if (source == nullptr) return;
     float muzzle[4][4];
-    vqd::MulMatrixAffine(muzzle, GetReactiveObjectMatrixExByKey(source->params.key, 6, 0), source->render_world);
+    vqd::MulMatrixAffine(muzzle, GetReactiveObjectMatrixExByKey(source->params.key, 6, 0),
+                         source->RenderRecord()->WorldMatrix());
     m_laser->Aim(aim, muzzle, source->holder_slot);
 }

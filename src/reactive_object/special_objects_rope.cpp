@@ -11,6 +11,8 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/name_table.h"
 #include "engine/model/matrix_stack.h"
+#include "engine/model/model_instance.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/name_key.h"
 #include "src/reactive_object/functional_objects.h"
@@ -108,6 +110,21 @@ void TurnRows(float m[16], const float q[4]) {
         for (int c = 0; c < 4; ++c) m[4 * i + c] = r[i][0] * rows[c] + r[i][1] * rows[4 + c] + r[i][2] * rows[8 + c];
 }
 
+// Hands the next palette to the render record with the rigid pose of every node; the caller then drives
+// its bones in that palette and calls BonesDriven. False without a render record.
+bool BeginBonePose(reactive_object* o) {
+    geomRigidMesh* g = o->RenderRecord();
+    if (g == nullptr) return false;
+    o->palette_index ^= 1;
+    g->SetPalette(o->body_block.palettes[o->palette_index]);
+    g->UpdateTransform();
+    return true;
+}
+
+void BonesDriven(reactive_object* o) {
+    if (geomRigidMesh* g = o->RenderRecord()) g->OnBonesChanged();
+}
+
 bool Direction(const ct::vec4& a, const ct::vec4& b, float out[4]) {
     out[0] = b.x - a.x, out[1] = b.y - a.y, out[2] = b.z - a.z, out[3] = 0.0f;
     const float l = std::sqrt(Dot(out, out));
@@ -150,9 +167,9 @@ fire_extinguisher_object::~fire_extinguisher_object() { FreeHose(); }
 
 void fire_extinguisher_object::FreeHose() { robj_rope::FreeNodes(&hose, &hose_nodes); }
 
-void fire_extinguisher_object::CreateRender(const vqd::cgs_model* model) {
+void fire_extinguisher_object::CreatePalettesFromModel(vqd::cgs_model* model) {
+    reactive_object::CreatePalettesFromModel(model);
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
-    reactive_object::CreateRender(model);
     model_resource = model;
     for (int32_t i = 0; i < 7; ++i) {
         char name[16];
@@ -170,14 +187,15 @@ int32_t fire_extinguisher_object::StartSpray() {
     return was;
 }
 
-void fire_extinguisher_object::Release(int32_t mode, int32_t a, int32_t b) {
+void fire_extinguisher_object::Release(int32_t drop) {
     StopSpray();
-    reactive_object::Release(mode, a, b);
+    reactive_object::Release(drop);
 }
 
-void fire_extinguisher_object::Throw(const float* v, float power, int32_t heavy) {
+void fire_extinguisher_object::Throw(const float velocity[4], const float spin[4], int32_t throwArg,
+                                     int32_t aimAlongVelocity, int32_t throwFlag, int32_t poseFlag) {
     StopSpray();
-    reactive_object::Throw(v, power, heavy);
+    reactive_object::Throw(velocity, spin, throwArg, aimAlongVelocity, throwFlag, poseFlag);
 }
 
 void fire_extinguisher_object::ReleaseAttachments() {
@@ -188,9 +206,8 @@ void fire_extinguisher_object::ReleaseAttachments() {
 void fire_extinguisher_object::UpdateNozzle(const float hand[4][4]) {
     using namespace robj_rope;
     std::memcpy(nozzle, hand, sizeof nozzle);
-    if (hasRenderRecord == 0) return;
+    if (!BeginBonePose(this)) return;
     const auto* model = static_cast<const vqd::cgs_model*>(model_resource);
-    palette_index ^= 1;
     float pose[16];
     PoseMatrix(this, pose);
     float offset[4], m[16];
@@ -200,7 +217,10 @@ void fire_extinguisher_object::UpdateNozzle(const float hand[4][4]) {
     BindOffset(model, nozzle_bones[0], offset);
     float anchor[4];
     Apply(pose, offset, anchor);
-    if (hose.particles == nullptr) return;
+    if (hose.particles == nullptr) {
+        BonesDriven(this);
+        return;
+    }
     const ct::vec4 a{anchor[0], anchor[1], anchor[2], 1.0f};
     const ct::vec4 h{hand[3][0], hand[3][1], hand[3][2], 1.0f};
     if ((spray_flags & 2u) == 0) {
@@ -246,13 +266,15 @@ void fire_extinguisher_object::UpdateNozzle(const float hand[4][4]) {
     if (!Direction(hose.particles[4].position, p5, dir)) std::memcpy(dir, previous, sizeof dir);
     for (int i = 0; i < 3; ++i) handFrame[12 + i] += dir[i] * length;
     if (nozzle_bones[6] >= 0) Store(this, nozzle_bones[6], handFrame);
+    BonesDriven(this);
 }
 
 void fire_extinguisher_object::SyncPose(int32_t flag) {
     using namespace robj_rope;
-    if (IsSpraying() != 0 || hasRenderRecord == 0) return;
+    if (IsSpraying() != 0 || RenderRecord() == nullptr) return;
+    // The rigid pose first (with the ground ray, the partner and the effects), then the driven bones.
+    reactive_object::SyncPose(flag);
     const auto* model = static_cast<const vqd::cgs_model*>(model_resource);
-    palette_index ^= 1;
     float pose[16];
     PoseMatrix(this, pose);
     float offset[4], m[16];
@@ -267,8 +289,7 @@ void fire_extinguisher_object::SyncPose(int32_t flag) {
         stack.rotate_x16(kHoseRestPose[i].turn);
         Store(this, nozzle_bones[i], stack.top);
     }
-    reactive_object::SyncPose(flag);
-    if (flag != 0) UpdateGroundRay();
+    BonesDriven(this);
 }
 
 // ---- Rope object
@@ -289,9 +310,9 @@ void rope_object::ReleaseAttachments() {
     reactive_object::ReleaseAttachments();
 }
 
-void rope_object::CreateRender(const vqd::cgs_model* model) {
+void rope_object::CreatePalettesFromModel(vqd::cgs_model* model) {
+    reactive_object::CreatePalettesFromModel(model);
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
-    reactive_object::CreateRender(model);
     rope_ready = 0;
     root_bone = FindModelNode(model, "null");
     bool complete = root_bone >= 0;
@@ -322,7 +343,6 @@ void rope_object::SyncPose(int32_t flag) {
     using namespace robj_rope;
     if (rope_ready == 0 || rope.particles == nullptr) {
         reactive_object::SyncPose(flag);
-        PlaceEffects();
         return;
     }
     const auto* model = static_cast<const vqd::cgs_model*>(model_resource);
@@ -347,7 +367,7 @@ void rope_object::SyncPose(int32_t flag) {
         GroundPlane(this, &groundPoint, &groundNormal);
         rope.RopeStep(spheres, 2, nullptr, 1, groundPoint, groundNormal, 8);
     }
-    palette_index ^= 1;
+    const bool drawn = BeginBonePose(this);
     float root[16];
     Moved(pose, rootOffset, root);
     Store(this, root_bone, root);
@@ -374,13 +394,18 @@ void rope_object::SyncPose(int32_t flag) {
             hi[i] = std::fmax(hi[i], o[i]);
         }
     }
+    // The drawn bounds follow the rope: the sphere around the box of its nodes.
     float half2 = 0.0f;
+    float centre[3];
     for (int i = 0; i < 3; ++i) {
-        render_box[0][i] = (lo[i] + hi[i]) * 0.5f;
-        render_box[1][i] = (hi[i] - lo[i]) * 0.5f;
-        half2 += render_box[1][i] * render_box[1][i];
+        centre[i] = (lo[i] + hi[i]) * 0.5f;
+        const float half = (hi[i] - lo[i]) * 0.5f;
+        half2 += half * half;
     }
-    render_box[2][0] = std::sqrt(half2);
+    if (drawn) {
+        BonesDriven(this);
+        RenderRecord()->SetWorldSphere(EntityVec4{centre[0], centre[1], centre[2], std::sqrt(half2)});
+    }
     if (flag != 0) UpdateGroundRay();
     PlaceEffects();
 }

@@ -55,6 +55,47 @@ public:
     uint64_t m_effects[kShaderSetEffects];
     int32_t m_vertexShaders[kShaderSetVertexShaders];
     int32_t m_pixelShaders[kShaderSetPixelShaders];
+
+    // The stack of shadow-map blur values: the newest pushed node's value is in force; a node that is
+    // unlinked gives the one before back.
+    struct ShadowmapBlurNode {
+        float value = 3.40282347e38f;
+        ShadowmapBlurNode* prev = nullptr;
+        ShadowmapBlurNode* next = nullptr;
+        ShadowmapBlurNode() = default;
+        ShadowmapBlurNode(const ShadowmapBlurNode&) = delete;
+        ShadowmapBlurNode& operator=(const ShadowmapBlurNode&) = delete;
+        ~ShadowmapBlurNode() { Unlink(); }
+        bool IsLinked() const { return prev != nullptr; }
+        void Unlink() {
+            if (prev != nullptr) prev->next = next;
+            if (next != nullptr) next->prev = prev;
+            prev = next = nullptr;
+        }
+    };
+    struct ShadowmapBlurStack {
+        ShadowmapBlurNode head;
+        ShadowmapBlurStack() = default;
+        ShadowmapBlurStack(const ShadowmapBlurStack&) = delete;
+        ShadowmapBlurStack& operator=(const ShadowmapBlurStack&) = delete;
+        // The nodes still pushed outlive the stack: they are let go, not left pointing at it.
+        ~ShadowmapBlurStack() {
+            while (head.next != nullptr) head.next->Unlink();
+        }
+    };
+    void PushShadowmapBlur(ShadowmapBlurNode* node) {
+        if (node == nullptr) return;
+        node->Unlink();
+        node->prev = &m_shadowmapBlurs.head;
+        node->next = m_shadowmapBlurs.head.next;
+        if (node->next != nullptr) node->next->prev = node;
+        m_shadowmapBlurs.head.next = node;
+    }
+    // The blur value in force, or the fallback when none is pushed.
+    float ShadowmapBlur(float fallback) const {
+        return m_shadowmapBlurs.head.next != nullptr ? m_shadowmapBlurs.head.next->value : fallback;
+    }
+    ShadowmapBlurStack m_shadowmapBlurs;
 };
 
 // The one shader set of the game, null while there is none.

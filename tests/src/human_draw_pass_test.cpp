@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/shadow_fit.h"
+#include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/transform_state.h"
 #include "src/cloth_human.h"
 #include "src/cloth_mesh/cloth_mesh.h"
 #include "src/cloth_obj_mesh.h"
+#include "engine/model/material_state.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_human_mesh.h"
 #include "src/human.h"
@@ -35,6 +38,7 @@
 #include "tests/src/mesh_fixture.h"
 #include "tests/support/cloth_mesh_writer.h"
 #include "tests/support/human_data_writer.h"
+#include "tests/support/recording_context.h"
 #if __has_include("src/human_render.h")
 #include "src/human_render.h"
 #include "src/scene/scene_pass.h"
@@ -802,6 +806,30 @@ TEST_F(HumanDrawPass, TheAfterImageCopiesDrawWithOpacityInTheTrailsPose) {
     d->m_palette = nullptr;
     d->DrawAfterImage(0.5f);
     EXPECT_TRUE(Drawn().empty());
+}
+
+// ---- the silhouette mask of highlights and the aura
+
+TEST_F(HumanDrawPass, TheMaskDrawsEveryPartsSectionsFlatUpToTheScratchCapacity) {
+    CHumanDraw* d = Person();
+    ASSERT_NE(d, nullptr);
+    zelk_test::recording_context recording;
+    vqd::render_context* c = recording.context();
+    vqd::gs_context_set_culling(2);
+    vqd::gs_set_blend_mode(3);
+    g_HumanPartMask = 0;
+    const void* scratch[96];
+    vqd::gs_clear_mesh_draws();
+    d->DrawMask(scratch, 96);
+    EXPECT_EQ(Drawn(), (Strings{"c_fm_man:0", "c_bt_man:0", "c_bt_man:1", "b0_c_fm_man:0"}));
+    EXPECT_EQ(c->draw_params[2], 7u) << "shading type 7";
+    EXPECT_EQ(c->raster_extra[0], 0u) << "back faces culled";
+    EXPECT_EQ(c->blend_key & 0xF, 0u) << "no blending";
+    EXPECT_EQ(c->depth_mode, c->reversed_depth != 0 ? vqd::gs_reversed_depth_mode(1) : 1u) << "depth tested, not written";
+    // A scratch list of one section a part keeps the first section of each.
+    vqd::gs_clear_mesh_draws();
+    d->DrawMask(scratch, 1);
+    EXPECT_EQ(Drawn(), (Strings{"c_fm_man:0", "c_bt_man:0", "b0_c_fm_man:0"}));
 }
 
 }  // namespace human_draw_pass_test

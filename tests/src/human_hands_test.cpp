@@ -283,7 +283,7 @@ TEST_F(HumanHands, SpawningAPropByNameFollowsItsKindAndTheResourceCheck) {
         EXPECT_EQ((h.m_stateFlagsB & kHumanLargePropFlag) != 0, c.large) << label;
         if (o == nullptr) continue;
         EXPECT_EQ(h.GetHands()->GetObjectInHand(c.wantHand), o) << label;
-        EXPECT_EQ((o->flags & kObjHidden) != 0, c.hidden) << label;
+        EXPECT_EQ((o->flags & kObjHeldLook) != 0, c.hidden) << label;
         EXPECT_NE(o->flags & kHumanHeldObjectFlag, 0u) << label;
         EXPECT_EQ(o->creationMode, 5) << label;
     }

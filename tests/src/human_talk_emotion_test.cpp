@@ -74,7 +74,7 @@ TEST_F(HumanTalkEmotionProps, EachKindHandsItsModelIntoItsHand) {
         reactive_object* o = InHand(c.hand);
         ASSERT_NE(o, nullptr) << c.kind << " " << c.infoKind;
         EXPECT_EQ(PropName(o), c.model) << c.kind << " " << c.infoKind;
-        EXPECT_NE(o->flags & kObjHidden, 0u);
+        EXPECT_NE(o->flags & kObjHeldLook, 0u);
         EXPECT_NE(o->flags & kHumanHeldObjectFlag, 0u);
         EXPECT_EQ(talk.propMask, 1u << (31 - c.kind));
         human.DropHeldObjects();

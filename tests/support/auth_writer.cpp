@@ -34,6 +34,18 @@ uint32_t auth_word(const std::string& b, size_t at) {
 
 void auth_set_word(std::string& b, size_t at, uint32_t v) { auth_writer::Put(b, at, v); }
 
+uint32_t auth_float_bits(float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+AuthElementSpec auth_clip(uint32_t kind, uint32_t resource_id, float start, float end, uint32_t flags) {
+    AuthElementSpec e;
+    e.words = {{0, kind}, {4, flags}, {8, resource_id}, {24, auth_float_bits(start)}, {28, auth_float_bits(end)}};
+    return e;
+}
+
 std::string auth_id(uint32_t first) {
     std::string id(16, '\0');
     std::memcpy(id.data(), &first, 4);
@@ -127,6 +139,8 @@ std::string write_auth_description(const AuthDescriptionSpec& spec, AuthLayout* 
             Put(b, e + 32, target(p.spec->elements[i].at32));
             Put(b, e + 36, target(p.spec->elements[i].at36));
             Put(b, e, 0x11110000u + uint32_t(i));  // a word that must come out swapped
+            for (const AuthWordAt& w : p.spec->elements[i].words)
+                if (w.at + 4 <= 128) Put(b, e + w.at, w.value);
         }
     }
     if (layout != nullptr) {
@@ -147,8 +161,10 @@ std::string write_auth_resources(const AuthResourceSpec& spec, AuthLayout* layou
     constexpr uint32_t kRoot = 16;
     const uint32_t records = kRoot + 16;
     const uint32_t text = records + uint32_t(spec.records.size()) * 128;
-    std::string b(text + spec.text_bytes, '\0');
-    for (uint32_t i = 0; i < spec.text_bytes; ++i) b[text + i] = char('A' + i % 26);
+    const uint32_t text_bytes = spec.text.size() > spec.text_bytes ? uint32_t(spec.text.size()) : spec.text_bytes;
+    std::string b(text + text_bytes, '\0');
+    for (uint32_t i = 0; i < text_bytes; ++i) b[text + i] = char('A' + i % 26);
+    if (!spec.text.empty()) b.replace(text, spec.text.size(), spec.text);
     auto target = [&](int64_t at) { return at < 0 ? 0u : text + uint32_t(at); };
     Put(b, kRoot, text - kRoot);
     Put(b, kRoot + 4, spec.no_record_array ? 0 : records);

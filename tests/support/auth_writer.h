@@ -12,10 +12,22 @@ namespace zelk_test {
 
 constexpr int64_t kAuthNone = -1;
 
+// A word of a record at a byte offset (big-endian as stored; floats by their bits, auth_float_bits).
+struct AuthWordAt {
+    uint32_t at = 0;
+    uint32_t value = 0;
+};
+
 struct AuthElementSpec {
     int64_t at32 = kAuthNone;  // place in the text area, or none
     int64_t at36 = kAuthNone;
+    // Words of the record (a clip's kind, flags, resource id, start and end) in place of the marker word.
+    std::vector<AuthWordAt> words;
 };
+
+uint32_t auth_float_bits(float f);
+// A 128-byte clip record of a node: kind, flags, resource id (first word) and the window [start, end).
+AuthElementSpec auth_clip(uint32_t kind, uint32_t resource_id, float start, float end, uint32_t flags = 0);
 
 struct AuthNodeSpec {
     uint32_t kind = 0;         // node word 0
@@ -59,6 +71,8 @@ struct AuthResourceSpec {
     std::vector<uint32_t> record_ids;      // the first word of each record's id at byte 8 (0 when not given)
     bool no_record_array = false;
     uint32_t text_bytes = 64;
+    // The text area's bytes (names, NUL-terminated); letters fill it when empty.
+    std::string text;
 };
 
 struct AuthLayout {

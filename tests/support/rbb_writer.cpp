@@ -1,5 +1,7 @@
 #include "tests/support/rbb_writer.h"
 
+#include "tests/support/node_name_table.h"
+
 #include <cstring>
 
 namespace zelk_test {
@@ -38,7 +40,8 @@ DescBytes rbb_file_record(DescBytes d) {
     return d;
 }
 
-std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big, int64_t count) {
+std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big, int64_t count,
+                               const std::vector<std::string>& names) {
     using namespace rbb_writer_detail;
     std::vector<uint8_t> out;
     put(out, 0x52424220u, big);  // tag, not read
@@ -61,6 +64,7 @@ std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big, in
         put(out, 0, big);
         for (const DescBytes& c : s.children) append_words(out, s.stored_form ? c : rbb_file_record(c), big);
     }
+    append_name_table(out, 28, names, big);
     return out;
 }
 

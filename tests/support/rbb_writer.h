@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tests/support/actor_shape_desc_writer.h"
@@ -20,7 +21,9 @@ struct RbbShape {
 // A physics description record (convex offsets counted from their fields) in the file's form (counted from
 // the shape start).
 DescBytes rbb_file_record(DescBytes d);
-// The image; `count` overrides the stored record count when not negative.
-std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big_endian, int64_t count = -1);
+// The image; `count` overrides the stored record count when not negative. Node names, when given, follow
+// the records as a table of 32-byte names whose offset the header keeps at byte 28.
+std::vector<uint8_t> rbb_build(const std::vector<RbbShape>& shapes, bool big_endian, int64_t count = -1,
+                               const std::vector<std::string>& names = {});
 
 }  // namespace zelk_test

@@ -1,5 +1,7 @@
 #include "tests/support/wcs_writer.h"
 
+#include "tests/support/node_name_table.h"
+
 #include <cstring>
 
 namespace zelk_test {
@@ -22,7 +24,8 @@ void putf(std::vector<uint8_t>& out, float f, bool big) {
 }  // namespace wcs_writer_detail
 }  // namespace
 
-std::vector<uint8_t> wcs_build(const std::vector<WcsRecord>& records, bool variable, bool big, int64_t count) {
+std::vector<uint8_t> wcs_build(const std::vector<WcsRecord>& records, bool variable, bool big, int64_t count,
+                               const std::vector<std::string>& names) {
     using namespace wcs_writer_detail;
     std::vector<uint8_t> out;
     put(out, 0x57435320u, big);
@@ -53,6 +56,7 @@ std::vector<uint8_t> wcs_build(const std::vector<WcsRecord>& records, bool varia
         for (float f : r.size) putf(out, f, big);
         for (uint32_t i = 0; i < r.extra_words; ++i) put(out, 0, big);
     }
+    append_name_table(out, 24, names, big);
     return out;
 }
 

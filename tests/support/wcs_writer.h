@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zelk_test {
@@ -19,7 +20,9 @@ struct WcsRecord {
 };
 
 // variable: version 0x10001 and the variable records; else version 0x10000 and fixed records.
+// Node names, when given, follow the records as a table of 32-byte names whose offset the header keeps at
+// byte 24.
 std::vector<uint8_t> wcs_build(const std::vector<WcsRecord>& records, bool variable, bool big_endian,
-                               int64_t count = -1);
+                               int64_t count = -1, const std::vector<std::string>& names = {});
 
 }  // namespace zelk_test

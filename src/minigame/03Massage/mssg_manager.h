@@ -29,3 +29,31 @@ inline void MssgTakeMsd(CActionMssgMan* manager, const void* buffer) {
     for (uint32_t& w : manager->m_records) w = __builtin_bswap32(w);
     ++manager->m_takes;
 }
+
+// The massage game (action 178). Minimal for now (cabaret minigames): it keeps the identifiers that timeline
+// elements hand it with their three table indices (at most 128, each taken once) and acts on none yet.
+constexpr int32_t kActionIdMssgGame = 178;
+constexpr int32_t kMssgGameEntries = 128;
+
+class CActionMssgGame final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    struct Entry {
+        uint8_t id[16];
+        int32_t indices[3];
+    };
+    // 1 when the identifier is new and was kept.
+    int32_t AddEntry(const uint8_t* id16, int32_t a, int32_t b, int32_t c) {
+        for (int32_t i = 0; i < m_count; ++i)
+            if (std::memcmp(m_entries[i].id, id16, 16) == 0) return 0;
+        if (m_count >= kMssgGameEntries) return 0;
+        Entry& e = m_entries[m_count++];
+        std::memcpy(e.id, id16, 16);
+        e.indices[0] = a;
+        e.indices[1] = b;
+        e.indices[2] = c;
+        return 1;
+    }
+    Entry m_entries[kMssgGameEntries] = {};
+    int32_t m_count = 0;
+};

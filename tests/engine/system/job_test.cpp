@@ -170,6 +170,33 @@ TEST_F(Jobs, FullFunctorArenaRefusesTheFunctorButTheSlotCompletes) {
     EXPECT_EQ(vqd::job_batch_done(last), 1u);
 }
 
+// Submitters keep arena memory across jobs within a frame; memory a thread kept from an ended frame must
+// never be handed out again, or a functor would be written over another that is still waiting to run.
+TEST_F(Jobs, FunctorMemoryKeptFromAnEndedFrameIsNotReused) {
+    std::vector<std::atomic<int>> runs(200);
+    // Places a job that counts its own number; announced later, so nothing runs it meanwhile. A functor
+    // written over by another would run the other's number twice and its own never.
+    auto place = [&](uint32_t number) {
+        uint32_t ticket = 0;
+        *vqd::job_alloc_slot(&ticket) = [number, cell = &runs[number]] { cell->fetch_add(1); };
+    };
+    place(0);  // the main thread takes arena memory in this frame
+    vqd::job_add_pending_wake();
+    vqd::job_frame_end();
+    // In the next frame another thread takes the start of the arena first, then the main thread places
+    // its jobs: they must not land on the other thread's.
+    std::thread([&] {
+        for (uint32_t i = 1; i <= 64; ++i) place(i);
+    }).join();
+    for (uint32_t i = 100; i < 164; ++i) place(i);
+    for (int i = 0; i < 128; ++i) vqd::job_add_pending_wake();
+    vqd::job_wait_all();
+    for (uint32_t i = 0; i < runs.size(); ++i) {
+        const int expected = i <= 64 || (i >= 100 && i < 164) ? 1 : 0;
+        EXPECT_EQ(runs[i].load(), expected) << "job " << i;
+    }
+}
+
 TEST_F(Jobs, BarrierHoldsLaterJobsUntilEarlierOnesFinish) {
     constexpr int kBefore = 24;
     std::atomic<int> finished{0};

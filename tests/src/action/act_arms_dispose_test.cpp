@@ -201,6 +201,8 @@ TEST_F(ArmsDispose, AnUnboundedBoxOnTheRoofStagesIsLimitedInHeight) {
         EXPECT_EQ(arms->activeBoxHalfExtents[1], c.halfY) << c.stage;
     }
     stage->m_stageId = 84;
+    // A battle (attribute bit 30 without 31): the objects are not fixed in place and can wake.
+    MissionAttributeStandIn = 0x40000000u;
     reactive_object* low = Spawn("LOW", 0, 7.9f, 0);
     reactive_object* high = Spawn("HIGH", 0, 50.0f, 0);
     arms->SetActiveBox(centre, huge);
@@ -213,6 +215,7 @@ TEST_F(ArmsDispose, AnUnboundedBoxOnTheRoofStagesIsLimitedInHeight) {
 }
 
 TEST_F(ArmsDispose, ABattleBoxWakesOnlyWhatLiesInsideOrIsForced) {
+    MissionAttributeStandIn = 0x40000000u;  // a battle: nothing is fixed in place
     reactive_object* inside = Spawn("IN", 1, 0, 1);
     reactive_object* outside = Spawn("OUT", 20, 0, 0);
     g_nextParams.category = kKindCategoryMotionObject;
@@ -232,7 +235,7 @@ TEST_F(ArmsDispose, ABattleBoxWakesOnlyWhatLiesInsideOrIsForced) {
     arms->SetActiveBox(centre, grown);
     EXPECT_TRUE(arms->IsAwake(outside));
     // Never-wake objects stay asleep even when forced.
-    outside->flags |= kObjNeverWake;
+    outside->flags |= kObjRetired;
     arms->SetActiveBox(centre, grown);
     EXPECT_FALSE(arms->IsAwake(outside));
 }
@@ -248,7 +251,7 @@ TEST_F(ArmsDispose, InModeThreeAnOutsideObjectSleepsWhenItsSetUpCompletes) {
     reactive_object* motion = Spawn("MOTION", 3, 0, 0);
     g_nextParams.category = 0;
     reactive_object* stay = Spawn("STAY", 3, 0, 0);
-    stay->flags |= kObjStayAwakeAfterSetup;
+    stay->flags |= kObjWantsUpdates;
     ASSERT_TRUE(arms->IsAwake(plain));  // loading objects are always woken
     arms->Update();  // still loading
     EXPECT_TRUE(arms->IsAwake(plain));
@@ -290,7 +293,7 @@ TEST_F(ArmsDispose, ABrokenObjectStaysUntilItsBreakSoundStops) {
     EXPECT_EQ(arms->GetObjectCount(), 1u);
     EXPECT_EQ(arms->GetObject(0), broken);
     EXPECT_EQ(registry.FindById(plainId), nullptr);
-    EXPECT_TRUE(broken->flags & kObjDeactivated);
+    EXPECT_TRUE(broken->flags & kObjRemovalStarted);
     EXPECT_EQ(broken->deactivations, 1);
     broken->soundStatus = 2;
     arms->Update();
@@ -375,7 +378,7 @@ TEST_F(ArmsDispose, TheFocusIsTheNearestObjectInFrontOfThePlayer) {
     EXPECT_EQ(panel.maximum, 5);
     // Once it broke away, the panel shows 0 one last time.
     farther->durability = 0;
-    farther->flags |= kObjUnavailable;
+    farther->flags |= kObjSwitchedOff;
     arms->Update();
     EXPECT_TRUE(panel.open);
     EXPECT_EQ(panel.value, 0);
@@ -385,7 +388,7 @@ TEST_F(ArmsDispose, TheFocusIsTheNearestObjectInFrontOfThePlayer) {
 
 TEST_F(ArmsDispose, TheStoryFlagsMakeTheFirstCandidateTheFocus) {
     g_nextParams.flags = kKindCanPickUp;
-    Spawn("FIRST", 100, 0, 100)->flags |= kObjNoFocus;
+    Spawn("FIRST", 100, 0, 100)->flags |= kObjPinned;
     reactive_object* second = Spawn("SECOND", 200, 0, 200);
     CScenarioState::SetNamedFlag(915, 1);
     EXPECT_EQ(arms->FindFocusObject(), second);  // no player needed, no distance test
@@ -394,7 +397,7 @@ TEST_F(ArmsDispose, TheStoryFlagsMakeTheFirstCandidateTheFocus) {
 TEST_F(ArmsDispose, PickupCandidatesComeFromTheFightersTable) {
     reactive_object* taken = Spawn("A");
     reactive_object* good = Spawn("B");
-    taken->flags |= kObjUnavailable;
+    taken->flags |= kObjSwitchedOff;
     arms->pickupTables[3][0] = {int32_t(taken->GetId()), 5};
     arms->pickupTables[3][1] = {int32_t(good->GetId()), 7};
     arms->pickupTables[3][2] = {-1, 0};
@@ -423,7 +426,7 @@ TEST_F(ArmsDispose, ProximityQueriesOfOneFrameFeedTheNextFramesPickUpSearch) {
     reactive_object* nearby = Spawn("NEARBY", 1.0f, 0, 0);
     reactive_object* reachable = Spawn("REACHABLE", 3.0f, 0, 0);
     reactive_object* hidden = Spawn("HIDDEN", 0.5f, 0, 0);
-    hidden->flags |= kObjUnavailable;
+    hidden->flags |= kObjSwitchedOff;
 
     arms->PostUpdate();
     EXPECT_NE(nearby->queryHandle, 0);
@@ -457,7 +460,7 @@ TEST_F(ArmsDispose, ProximityQueriesOfOneFrameFeedTheNextFramesPickUpSearch) {
 TEST_F(ArmsDispose, BoxesCollectWhatLiesInsideAndOrientedBoxesTurnFirst) {
     reactive_object* a = Spawn("A", 1, 0, 0);
     reactive_object* b = Spawn("B", 0, 0, 3);
-    b->flags |= kObjNeverWake;
+    b->flags |= kObjRetired;
     std::vector<reactive_object*> out{nullptr, nullptr};
     ArmsBox box;
     box.half[0] = box.half[1] = box.half[2] = 4.0f;
@@ -545,7 +548,7 @@ TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeap
         weapons.push_back(o);
     }
     weapons[0]->flags |= kObjFlying;     // in the air: not lying
-    weapons[1]->flags |= kObjKeepAwake;  // kept: not counted
+    weapons[1]->flags |= kObjHeld;  // kept: not counted
     rating->Update();
     for (reactive_object* o : weapons) EXPECT_EQ(o->lifetime, 0.0f) << "another mission";
     // Mission 414, before the rating starts: nine lie, the oldest of them starts to vanish; then eight lie.

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "src/action/action_event_draw.h"
 #include "src/action/action_event_kan.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
 #include "src/action/snd_auth_sync_controler.h"
+#include "src/auth_play_tracks.h"
 #include "src/auth_res_base.h"
 #include "src/effect/cutscene_switches.h"
 #include "src/file/file_stream_preload_list.h"
@@ -31,6 +33,7 @@
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
 #include "tests/support/auth_writer.h"
+#include "tests/support/cmt_writer.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/layout_tex_writer.h"
@@ -52,6 +55,7 @@ struct ScenePack {
     std::string commonResources;                    // "Resource.bin" of the common resource pack
     std::vector<zelk_test::ParMember> unknown;      // members of the unknown pack
     bool lists = true;                              // the two preload lists
+    std::vector<std::vector<zelk_test::ParMember>> sectionFiles;  // further members of each section pack
 };
 
 // A player that records what the event and the draw nodes ask of it.
@@ -126,6 +130,8 @@ protected:
             std::snprintf(suffix, sizeof suffix, "_res_%03zu.par", i);
             std::vector<zelk_test::ParMember> members;
             if (!scene.sections[i].empty()) members.push_back({"Resource.bin", scene.sections[i]});
+            if (i < scene.sectionFiles.size())
+                members.insert(members.end(), scene.sectionFiles[i].begin(), scene.sectionFiles[i].end());
             outer.push_back({name + suffix, zelk_test::write_par(members)});
         }
         dir_.write("data/auth/" + name + "/" + name + ".par", zelk_test::write_par(outer));
@@ -814,6 +820,62 @@ TEST_F(EventTest, CamerasAreSampledBelowPathsThatCarryThem) {
         EXPECT_EQ(path->updates, c.flags != 0 ? 1 : 0);  // each pass that may descend updates the path first
         event->DestroyNow();
     }
+}
+
+TEST_F(EventTest, ASceneCameraSamplesTheCameraMotionItsSectionPackLoadedForTheClipsResource) {
+    AuthDescriptionSpec spec;
+    spec.sections = {{0, 1000}};
+    spec.end_time = 1000;
+    spec.resources = {{kAuthResCameraMotion, 0x61}};
+    AuthNodeSpec camera;
+    camera.kind = kAuthNodeMainCamera;
+    camera.elements = {zelk_test::auth_clip(0, 0x61, 0.0f, 1000.0f)};
+    spec.top = {camera};
+    ScenePack scene;
+    scene.auth = zelk_test::write_auth_description(spec);
+    // The section's resource list names the camera-motion file of resource 0x61.
+    zelk_test::AuthResourceSpec res;
+    res.records = {{0}};
+    res.record_ids = {0x61};
+    res.text = std::string("cam.cmt", 8);
+    scene.sections = {zelk_test::write_auth_resources(res)};
+    // A look-at path at 30 frames a second: eye x 1 at key 0, 5 at key 1.
+    zelk_test::cmt_spec cmt;
+    zelk_test::cmt_path path;
+    path.rate = 30.0f;
+    path.flags = zelk_test::kCmtFlagLookAt;
+    const float e0[3] = {1, 0, 0}, e1[3] = {5, 0, 0}, target[3] = {0, 0, 10};
+    path.keys = {zelk_test::cmt_look_at_key(e0, 1.0f, target, 0), zelk_test::cmt_look_at_key(e1, 1.0f, target, 0)};
+    cmt.paths = {path};
+    const std::vector<uint8_t> bytes = zelk_test::cmt_build(cmt);
+    scene.sectionFiles = {{{"cam.cmt", std::string(bytes.begin(), bytes.end())}}};
+    WriteScene("E0061", scene);
+    // Camera-motion clips register in the graphics context.
+    vqd::gs_context context;
+    const bool ownContext = vqd::g_gs_context == nullptr;
+    if (ownContext) vqd::g_gs_context = &context;
+    // The scene (and its clips) goes before the context.
+    struct Restore {
+        CActionManager* actions;
+        bool own;
+        ~Restore() {
+            actions->DestroyAll();
+            if (own) vqd::g_gs_context = nullptr;
+        }
+    } restore{manager_, ownContext};
+    CActionEvent* event = Begin("E0061", kEventStartNoSoundSync | kEventStartNoCameraSwitch);
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(RunTo(event, kEventStatePlaying));
+    ASSERT_NE(event->playerTree, nullptr);
+    ASSERT_EQ(event->playerTree->GetKind(), int32_t(kAuthNodeMainCamera));
+    auto* track = static_cast<CAuthPlayCamera*>(event->playerTree);
+    ASSERT_NE(track->cameraClips, nullptr);
+    EXPECT_NE(track->cameraClips->data, nullptr);  // bound again once the section's resources were committed
+    AuthCameraRecord record{};
+    ASSERT_EQ(event->EvaluateCameras(&record), 1);
+    const float t = std::fmin(event->time, 1.0f);
+    EXPECT_NEAR(record.sample.eye[0], 1.0f + 4.0f * t, 1e-3f) << event->time;
+    EXPECT_NEAR(record.sample.target[2], 10.0f, 1e-3f);
 }
 
 TEST_F(EventTest, TheSeaFrameFollowsTheSceneTimeWhileTheSceneExists) {

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/heap.h"
@@ -18,12 +22,21 @@
 #include "src/action/action_event.h"
 #include "src/action/action_manager.h"
 #include "src/auth_res_base.h"
+#include "src/effect/effect_play.h"
+#include "src/file/file_mesh.h"
+#include "src/human_draw.h"
+#include "src/mesh.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/model/model_instance.h"
 #include "src/scene/water.h"
 #include "src/file/file_base.h"
 #include "tests/support/auth_writer.h"
 #include "tests/support/cmt_writer.h"
+#include "tests/support/gmd_writer.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/sound_core_fixture.h"
+#include "tests/src/mesh_fixture.h"
 
 namespace {
 namespace auth_tracks_test {
@@ -122,6 +135,69 @@ protected:
         std::memcpy(d.data() + 32, &timeOffset, 4);
         std::memcpy(d.data() + 128, name.c_str(), name.size() + 1);
         return d;
+    }
+
+    // A motion resource committed from a one-motion file whose "root" node moves x from 0 at frame 0 to
+    // `length` at frame `length` (rate given), so that the sampled x is the local frame.
+    CAuthResGmt* MotionResource(uint32_t id, uint32_t length, float rate = 1.0f) {
+        zelk_test::gmt_motion m;
+        m.name = "m" + std::to_string(id);
+        m.length = length;
+        m.rate = rate;
+        const uint16_t last = uint16_t(length == 0 ? 1 : length);
+        m.key_times = {{0, last}};
+        m.nodes = {{"root", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, float(last), 0, 0})}}}};
+        zelk_test::gmt_spec spec;
+        spec.name = m.name;
+        spec.motions = {m};
+        const std::vector<uint8_t> file = zelk_test::gmt_build(spec);
+        const std::string name = "motion" + std::to_string(id) + "_" + std::to_string(length) + ".gmt";
+        dir_.write("data/res/" + name, std::string(file.begin(), file.end()));
+        auto* r = new CAuthResGmt(vqd::eHEAP_CATEGORY_CHARA);
+        SetId(r, id);
+        LoadAndCommit(r, name, 0.0f);
+        return r;
+    }
+    // A mesh over a model of `bones` bone nodes in a chain, the first named "root", and one object with
+    // one opaque section (its shader name registered first, as the model loader needs).
+    static CMesh* MakeMesh(uint32_t bones, uint32_t materialFlags = 0) {
+        mesh_fixture::ModelBuilder b;
+        b.spec.name = "prop" + std::to_string(bones) + "_" + std::to_string(materialFlags);
+        b.Material("s_o1dzt", 1, materialFlags);
+        b.spec.nodes.clear();
+        for (uint32_t i = 0; i < bones; ++i) {
+            zelk_test::gmd_node n;
+            n.name = i == 0 ? "root" : "bone" + std::to_string(i);
+            n.first_child = i + 1 < bones ? uint16_t(i + 1) : 0xFFFF;
+            b.spec.nodes.push_back(n);
+        }
+        b.spec.bones = bones;
+        b.Object("o_body", {0});
+        for (const std::string& e : b.spec.effects)
+            vqd::gs_create_effect_from_stages(vqd::gs_make_name_key(e.c_str()), 0, 0);
+        const std::vector<uint8_t> file = zelk_test::gmd_build_file(b.spec);
+        const int32_t handle = LoadModelFile(file.data(), file.size(), nullptr, 8, -1, 0);
+        EXPECT_GT(handle, 0);
+        auto* mesh = new CMesh(handle);
+        if (handle > 0) ReleaseModelHandle(handle);
+        return mesh;
+    }
+    // A model resource whose current file carries a mesh over the model (the loader's own build needs the
+    // shared mesh builder, which these tests do not run).
+    CAuthResGmd* ModelResource(uint32_t id, CMesh* mesh, const std::string& file = "prop.gmd") {
+        dir_.write("data/res/" + file, "not a model");
+        auto* r = new CAuthResGmd();
+        SetId(r, id);
+        LoadAndCommit(r, file, 0.0f);
+        auto* loader = static_cast<CFileMeshT<CMesh>*>(r->current);
+        if (loader != nullptr) loader->mesh = mesh;
+        return r;
+    }
+    void ClearResources() {
+        for (uint32_t i = 0; i < event->resourceCount; ++i) delete event->resources[i];
+        vqd::heap_free_any_thread(event->resources);
+        event->resources = nullptr;
+        event->resourceCount = 0;
     }
 
     CActionEvent* event = nullptr;
@@ -412,6 +488,505 @@ TEST_F(TrackTest, AModelCommitKeepsTheReplacedFileUntilTheNextCommit) {
     r.Release();
     EXPECT_EQ(r.retired, nullptr);
     EXPECT_EQ(r.current, nullptr);
+}
+
+// ---- model track
+
+// Models need the graphics layer (on the file system fixture's handle table).
+class ModelTrackTest : public TrackTest {
+protected:
+    void SetUp() override {
+        TrackTest::SetUp();
+        if (vqd::g_gs_context == &context_) vqd::g_gs_context = nullptr;
+        graphics = std::make_unique<zelk_test::ScopedGraphics>(false);
+    }
+    void TearDown() override {
+        ClearResources();
+        graphics.reset();
+        TrackTest::TearDown();
+    }
+    std::unique_ptr<zelk_test::ScopedGraphics> graphics;
+};
+
+TEST_F(ModelTrackTest, AModelMotionClipPlaysUnscaledLocalTimeAndALoopWrapsTheWholeFrames) {
+    struct Case {
+        uint32_t length;
+        uint32_t flags;
+        float t;
+        float x;
+    };
+    constexpr Case kCases[] = {
+        {100, kAuthClipLoop, 250.5f, 50.5f},  // 250 whole frames wrap to 50; the half frame stays
+        {100, 0, 250.5f, 100.0f},             // without the loop the last key holds
+        {100, kAuthClipLoop, 14.0f, 10.0f},   // 14 frames after the clip's start at 4
+        {0, kAuthClipLoop, 250.5f, 1.0f},     // a motion of no frames is never wrapped (its last key holds)
+    };
+    for (const Case& c : kCases) {
+        SetResources({ModelResource(1, MakeMesh(1)), MotionResource(2, c.length)});
+        NodeImage n(kAuthNodeModel, 1);
+        n.Word(8, 1);
+        n.SetClip(0, 2, c.t == 14.0f ? 4.0f : 0.0f, 1000, 2, c.flags);
+        {
+            CAuthPlayGmd track;
+            track.Setup(n.data(), nullptr);
+            ASSERT_NE(track.model, nullptr);
+            ASSERT_NE(track.clips, nullptr);
+            ASSERT_NE(track.clips->controller, nullptr);
+            track.Update(c.t);
+            EXPECT_NE(track.flags & CAuthPlayGmd::kFlagDrawn, 0u);
+            float m[16] = {};
+            track.GetBoneMatrix(m, 0);
+            EXPECT_NEAR(m[12], c.x, 1e-3f) << c.length << " " << c.t;
+        }
+        ClearResources();
+    }
+}
+
+TEST_F(ModelTrackTest, AModelIsDrawnOnlyWhileAClipOtherThanAHideClipHoldsTheTime) {
+    SetResources({ModelResource(1, MakeMesh(1)), MotionResource(2, 100)});
+    NodeImage n(kAuthNodeModel, 3);
+    n.Word(8, 1);
+    n.Word(32, 1);         // casts shadows
+    n.SetClip(0, 4, 0, 10, 2);   // hide [0, 10), ahead of the motion clip of the same window
+    n.SetClip(1, 2, 0, 10, 2);
+    n.SetClip(2, 3, 20, 30, 0);  // base pose
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    const vqd::gs_render_state_block& record = vqd::gs_render_state();
+    struct Case {
+        float t;
+        bool drawn;
+    };
+    constexpr Case kCases[] = {{5.0f, false}, {15.0f, false}, {25.0f, true}};
+    for (const Case& c : kCases) {
+        track.Update(c.t);
+        EXPECT_EQ((track.flags & CAuthPlayGmd::kFlagDrawn) != 0, c.drawn) << c.t;
+        const uint32_t before = record.draw_count;
+        track.Draw(kAuthPassClipSetUp);
+        track.Draw(kAuthPassOpaque);
+        EXPECT_EQ(record.draw_count > before, c.drawn) << c.t;
+    }
+    // No clips at all: never drawn.
+    NodeImage bare(kAuthNodeModel);
+    bare.Word(8, 1);
+    CAuthPlayGmd none;
+    none.Setup(bare.data(), nullptr);
+    EXPECT_EQ(none.Update(0.0f), 0u);
+    EXPECT_EQ(none.flags & CAuthPlayGmd::kFlagDrawn, 0u);
+    float depth = 0.0f;
+    none.parentObject.Hide();
+    EXPECT_EQ(none.GetSortDepth(&depth), 0);
+}
+
+TEST_F(ModelTrackTest, AModelsShadowLayerFollowsItsWordsAndItsElementsRequests) {
+    SetResources({ModelResource(1, MakeMesh(1))});
+    NodeImage n(kAuthNodeModel);
+    n.Word(8, 1);
+    struct Case {
+        uint32_t shadowWord;
+        uint32_t drawFlags;
+        uint8_t exclusive;
+        int32_t layer;
+    };
+    constexpr Case kCases[] = {
+        {1, 0, 0, 1},
+        {1, 1u << 9, 0, 2},  // mask bit 9 wins over the shadow word
+        {2, 0, 1, 1},        // the exclusive-shadow frame keeps casters without bits 1 and 3 near
+        {2, 1u << 1, 1, 2},  // far from the (absent) camera: layer 2
+    };
+    for (const Case& c : kCases) {
+        n.Word(32, c.shadowWord);
+        CAuthPlayGmd track;
+        track.Setup(n.data(), nullptr);
+        track.parentObject.drawFlags = c.drawFlags;
+        AuthExclusiveShadowFlag = c.exclusive;
+        EXPECT_EQ(track.ChooseShadowLayer(), c.layer) << c.shadowWord << " " << c.drawFlags;
+    }
+    AuthExclusiveShadowFlag = 0;
+    // An element asking for draw flag 9 raises the exclusive-shadow frame; the scene clears it per update.
+    CAuthEffectParentGmd parent;
+    parent.RequestDrawFlag(9);
+    EXPECT_EQ(AuthExclusiveShadowFlag, 1);
+    EXPECT_EQ(parent.drawFlags, 1u << 9);
+    event->UpdatePlayers();
+    EXPECT_EQ(AuthExclusiveShadowFlag, 0);
+}
+
+TEST_F(ModelTrackTest, AModelFollowsTheMeshOfALaterCommitSoItNeverDrawsAFreedOne) {
+    CAuthResGmd* r = ModelResource(1, MakeMesh(1), "first.gmd");
+    SetResources({r});
+    NodeImage n(kAuthNodeModel);
+    n.Word(8, 1);
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    CMesh* first = r->GetMesh();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(track.model, first);
+    dir_.write("data/res/second.gmd", "not a model");
+    LoadAndCommit(r, "second.gmd", 0.0f);
+    static_cast<CFileMeshT<CMesh>*>(r->current)->mesh = MakeMesh(3);
+    track.BindResources();
+    EXPECT_EQ(track.model, r->GetMesh());
+    EXPECT_EQ(track.nodeCount, 4u);  // three bones and the object's node
+}
+
+TEST_F(ModelTrackTest, AModelIsDrawnByScenePassesOnSeveralThreadsAtOnce) {
+    SetResources({ModelResource(1, MakeMesh(1))});
+    NodeImage n(kAuthNodeModel, 1);
+    n.Word(8, 1);
+    n.Word(32, 2);  // casts shadows, layer by the layer choice
+    n.Word(44, 1);  // always drawn, also in the reflection pass
+    n.SetClip(0, 3, 0, 100, 0);
+    CAuthPlayGmd track;
+    track.Setup(n.data(), nullptr);
+    constexpr int32_t kFrames = 50;
+    constexpr int32_t kPasses[] = {kAuthPassOpaque, kAuthPassSort, kAuthPassShadowMapLayer0, kAuthPassShadowMapLayer1,
+                                   kAuthPassOpaqueLuminanceMap, 8, kAuthPassGlare};
+    std::atomic<int32_t> drawn{0};
+    for (int32_t f = 0; f < kFrames; ++f) {
+        track.Update(float(f));
+        track.Draw(kAuthPassClipSetUp);  // the first call of a frame, on the recording thread
+        std::vector<std::thread> threads;
+        for (int32_t pass : kPasses)
+            threads.emplace_back([&track, &drawn, pass] {
+                const uint32_t before = vqd::gs_render_state().draw_count;
+                float depth = 0.0f;
+                track.GetSortDepth(&depth);
+                track.Draw(pass);
+                if (vqd::gs_render_state().draw_count > before) drawn.fetch_add(1);
+            });
+        for (std::thread& t : threads) t.join();
+    }
+    // The opaque, luminance and reflection passes and the shadow layer it chose draw each frame; the sorted
+    // and glare passes find no such groups, the other shadow layer is not its own.
+    EXPECT_EQ(drawn.load(), 4 * kFrames);
+}
+
+TEST_F(ModelTrackTest, EachPassDrawsItsMaterialGroupsWithItsBlendMode) {
+    struct Case {
+        uint32_t materialFlags;  // bit 29: the material's glare copy (group 0x100)
+        uint32_t additive;       // node word 64
+        int32_t pass;
+        uint32_t draws;
+        int32_t blend;
+    };
+    constexpr Case kCases[] = {
+        {0, 0, kAuthPassOpaque, 1, 0},
+        {0, 1, kAuthPassOpaque, 1, 1},       // additive blending
+        {0, 0, kAuthPassSort, 0, 0},         // no translucent group
+        {0, 0, kAuthPassGlare, 0, 0},        // no glare group
+        {1u << 29, 1, kAuthPassGlare, 1, 0}, // group 0x100 always with blend mode 0
+        {0, 0, 8, 0, 0},                     // the reflection pass only for an always-drawn model
+    };
+    for (const Case& c : kCases) {
+        SetResources({ModelResource(1, MakeMesh(1, c.materialFlags))});
+        NodeImage n(kAuthNodeModel, 1);
+        n.Word(8, 1);
+        n.Word(64, c.additive);
+        n.SetClip(0, 3, 0, 100, 0);
+        {
+            CAuthPlayGmd track;
+            track.Setup(n.data(), nullptr);
+            EXPECT_EQ(track.flags & CAuthPlayGmd::kFlagReceivesShadow, 0u);
+            track.Update(1.0f);
+            track.Draw(kAuthPassClipSetUp);
+            vqd::gs_render_state() = vqd::gs_render_state_block{};
+            track.Draw(c.pass);
+            const vqd::gs_render_state_block& r = vqd::gs_render_state();
+            EXPECT_EQ(r.draw_count, c.draws) << c.pass << " " << c.materialFlags;
+            if (r.draw_count > 0) EXPECT_EQ(r.draws[0].blend_mode, c.blend) << c.pass << " " << c.additive;
+        }
+        ClearResources();
+    }
+}
+
+TEST(AuthTransform, TransformPointAndAxisMovesTheCentreKeepsTheExtentsAndTakesTheRotation) {
+    // 90 degrees about y, then moved to (1, 2, 3).
+    const float m[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 2, 3, 1};
+    const float bounds[3][4] = {{1, 0, 0, 7}, {0.5f, 0.25f, 2, 9}, {}};
+    float out[3][4] = {};
+    EXPECT_EQ(TransformPointAndAxis(out, bounds, m), out);
+    EXPECT_NEAR(out[0][0], 1.0f, 1e-5f);
+    EXPECT_NEAR(out[0][1], 2.0f, 1e-5f);
+    EXPECT_NEAR(out[0][2], 2.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(out[0][3], 7.0f);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[1][i], bounds[1][i]) << i;
+    const float half = std::sqrt(0.5f);
+    EXPECT_NEAR(std::fabs(out[2][1]), half, 1e-5f);
+    EXPECT_NEAR(std::fabs(out[2][3]), half, 1e-5f);
+    EXPECT_NEAR(out[2][0], 0.0f, 1e-5f);
+    EXPECT_NEAR(out[2][2], 0.0f, 1e-5f);
+}
+
+// ---- character track
+
+class CharaTrackTest : public ModelTrackTest {
+protected:
+    // A loaded character resource over an empty draw whose skeleton has `bones` bones.
+    CAuthResChara* Character(uint32_t id, uint32_t bones, uint8_t flagByte = 0) {
+        auto* r = new CAuthResChara();
+        SetId(r, id);
+        r->draw = new CHumanDraw();
+        r->draw->m_skeleton = MakeMesh(bones);
+        r->draw->m_heightClass = 16;  // body scale 1
+        r->flagByte = flagByte;
+        r->loaded = 1;
+        return r;
+    }
+    void TearDown() override {
+        ClearCharacters();
+        ModelTrackTest::TearDown();
+    }
+    void ClearCharacters() {
+        for (uint32_t i = 0; i < event->resourceCount; ++i)
+            if (auto* c = dynamic_cast<CAuthResChara*>(event->resources[i]); c != nullptr && c->draw != nullptr) {
+                delete c->draw->m_skeleton;
+                c->draw->m_skeleton = nullptr;
+            }
+        ClearResources();
+    }
+};
+
+TEST_F(CharaTrackTest, TheFirstClipThatHoldsTheTimeDecidesWhetherTheCharacterIsShown) {
+    SetResources({Character(1, 2), MotionResource(2, 100, 30.0f)});
+    NodeImage n(kAuthNodeChara, 5);
+    n.Word(8, 1);
+    n.SetClip(0, 4, 0, 10, 0);    // hide, ahead of the motion clip of the same window
+    n.SetClip(1, 2, 0, 20, 2);    // motion
+    n.SetClip(2, 3, 30, 40, 0);   // show: the pose is left as it was
+    n.SetClip(3, 9, 40, 50, 0);   // an unknown kind is ignored
+    n.SetClip(4, 6, 50, 60, 0);   // a blend of motions no clip plays: shown, pose kept
+    CAuthPlayChara track;
+    track.Setup(n.data(), nullptr);
+    ASSERT_NE(track.draw, nullptr);
+    EXPECT_EQ(track.clips->kind, uint32_t(CAuthPlayChara::kHide));
+    ASSERT_EQ(track.clips->next->entry, 0);
+    struct Case {
+        float t;
+        int32_t visible;
+        float x;  // bone 0's x after the update
+    };
+    constexpr Case kCases[] = {
+        {5.0f, 0, 0.0f},     // hidden: no pose either
+        {15.0f, 1, 15.0f},   // the motion at rate 30: one motion frame per scene frame
+        {35.0f, 1, 15.0f},   // shown, pose kept
+        {45.0f, 0, 15.0f},   // nothing holds the time
+        {55.0f, 1, 15.0f},
+    };
+    vqd::gs_model_draw_record& calls = vqd::gs_thread_draw_record();
+    for (const Case& c : kCases) {
+        track.Update(c.t);
+        EXPECT_EQ(track.visibleNow, c.visible) << c.t;
+        float m[16] = {};
+        track.GetBoneMatrix(m, 0);
+        EXPECT_NEAR(m[12], c.x, 1e-3f) << c.t;
+        // Only a shown character is prepared (clip set-up pass) and drawn under its matrix.
+        track.draw->m_frameFlags = 0;
+        const uint32_t worlds = calls.world_sets;
+        vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+        stack->push();
+        stack->translate(c.t, 0, 0);  // a world matrix of its own for each case
+        track.Draw(kAuthPassClipSetUp);
+        track.Draw(kAuthPassOpaque);
+        stack->pop();
+        EXPECT_EQ(track.draw->m_frameFlags & 1u, uint32_t(c.visible)) << c.t;
+        EXPECT_EQ(calls.world_sets > worlds, c.visible != 0) << c.t;
+    }
+}
+
+TEST_F(CharaTrackTest, ACharacterWithoutALoadedDrawPlaysNothingUntilItIsBoundAgain) {
+    CAuthResChara* r = Character(1, 2);
+    r->loaded = 0;
+    SetResources({r, MotionResource(2, 100, 30.0f)});
+    NodeImage n(kAuthNodeChara, 1);
+    n.Word(8, 1);
+    n.SetClip(0, 2, 0, 20, 2);
+    CAuthPlayChara track;
+    track.Setup(n.data(), nullptr);
+    EXPECT_EQ(track.draw, nullptr);
+    EXPECT_EQ(track.clips->entry, -1);
+    EXPECT_EQ(track.Update(5.0f), 0u);
+    EXPECT_EQ(track.visibleNow, 0);
+    r->loaded = 1;
+    track.BindResources();
+    EXPECT_NE(track.draw, nullptr);
+    EXPECT_EQ(track.clips->entry, 0);
+    track.Update(5.0f);
+    EXPECT_EQ(track.visibleNow, 1);
+}
+
+TEST_F(CharaTrackTest, AtMostTwoHundredMotionsAreBoundAndTheRestStayUnbound) {
+    SetResources({Character(1, 2), MotionResource(2, 100, 30.0f)});
+    constexpr uint32_t kClips = 203;
+    NodeImage n(kAuthNodeChara, kClips);
+    n.Word(8, 1);
+    for (uint32_t i = 0; i < kClips; ++i) n.SetClip(i, 2, float(i), float(i + 1), 2);
+    CAuthPlayChara track;
+    track.Setup(n.data(), nullptr);
+    EXPECT_EQ(track.boundMotions, CAuthPlayChara::kBindingEntries);
+    uint32_t i = 0;
+    for (CAuthPlayChara::CharaClip* c = track.clips; c != nullptr; c = c->next, ++i)
+        EXPECT_EQ(c->entry, i < CAuthPlayChara::kBindingEntries ? int32_t(i) : -1) << i;
+    // Binding again starts the count over.
+    track.BindResources();
+    EXPECT_EQ(track.boundMotions, CAuthPlayChara::kBindingEntries);
+}
+
+TEST_F(CharaTrackTest, ElementsRideABoneTheMidpointOfBonesFourAndEightOrTheStackTop) {
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    struct Case {
+        uint32_t bones;
+        int32_t bone;
+        float x;
+    };
+    // Bone i sits at x = i (each chain node 1 along x from its parent in the rest pose? no: set below).
+    constexpr Case kCases[] = {
+        {9, -2, 6.0f},    // (4 + 8) / 2
+        {8, -2, 50.0f},   // without bone 8: the stack top stays
+        {9, -1, 50.0f},
+        {9, 3, 3.0f},
+        {9, 9, 0.0f},     // beyond the bones: the identity
+    };
+    for (const Case& c : kCases) {
+        SetResources({Character(1, c.bones)});
+        NodeImage n(kAuthNodeChara);
+        n.Word(8, 1);
+        {
+            CAuthPlayChara track;
+            track.Setup(n.data(), nullptr);
+            ASSERT_EQ(track.boneCount, c.bones);
+            for (uint32_t b = 0; b < track.boneCount; ++b) track.bones[b][12] = float(b);
+            stack->push();
+            stack->load_identity();
+            stack->translate(50, 0, 0);
+            TVEffectEntry entry;
+            entry.bone = c.bone;
+            track.Place(entry);
+            EXPECT_FLOAT_EQ(stack->top[12], c.x) << c.bones << " " << c.bone;
+            stack->pop();
+        }
+        ClearCharacters();
+    }
+}
+
+TEST_F(CharaTrackTest, TheResourcesFlagsGiveTheTracksShadowAndReflectionBits) {
+    SetResources({Character(1, 2, 0x8F)});
+    NodeImage n(kAuthNodeChara);
+    n.Word(8, 1);
+    CAuthPlayChara track;
+    track.Setup(n.data(), nullptr);
+    EXPECT_EQ(track.flags & 0x2Fu, 0x2Fu);
+    EXPECT_EQ(track.ChooseShadowLayer(), 1);  // bit 3: always layer 1
+    // Draw flags the elements ask for reach the draw's flag word only in an effect frame.
+    CHumanDraw* d = track.draw;
+    d->ResetEffectState();
+    EXPECT_NE(d->m_flags & CHumanDraw::kFlagKeepChannelSpeeds, 0u);
+    d->ApplyDrawFlag(1);
+    d->ApplyDrawFlag(10);
+    EXPECT_NE(d->m_flags & (1u << 30), 0u);
+    EXPECT_NE(d->m_flags & (1u << 13), 0u);
+    d->ResetEffectState();
+    EXPECT_EQ(d->m_flags & ((1u << 30) | (1u << 13)), 0u);
+}
+
+TEST(HumanDrawFlags, EachDrawFlagSetsItsOwnBitOfTheFlagWord) {
+    struct Case {
+        int32_t n;
+        uint32_t bit;  // 0: none
+    };
+    constexpr Case kCases[] = {{1, 1u << 30}, {2, 1u << 29}, {8, 1u << 23}, {9, 0}, {10, 1u << 13},
+                               {11, 1u << 12}, {0, 1u << 31}, {12, 1u << 31}, {15, 1u << 31}};
+    for (const Case& c : kCases) {
+        CHumanDraw d;
+        d.m_flags = 0;
+        d.ApplyDrawFlag(c.n);
+        EXPECT_EQ(d.m_flags, c.bit) << c.n;
+    }
+    CHumanDraw d;
+    d.m_effectValue16 = 0;
+    d.m_effectFlagWord = 0;
+    d.m_flags = 0xFFFFFFFFu;
+    d.ResetEffectState();
+    EXPECT_EQ(d.m_flags & CHumanDraw::kDrawFlagBits, 0u);
+    EXPECT_EQ(d.m_effectValue16, 0xFF01);
+    EXPECT_EQ(d.m_effectFlagWord, 0x80000000u);
+    EXPECT_FLOAT_EQ(d.m_effectColour[3], 1.0f);
+}
+
+// ---- character resources
+
+// A character description: the name at 128, the part list after it, the given flag words set to 1 and
+// pattern 7.
+std::vector<uint8_t> CharacterDescription(const std::string& name, const std::string& parts,
+                                          std::initializer_list<uint32_t> flagWords) {
+    std::vector<uint8_t> d(128 + name.size() + 1 + parts.size() + 1, 0);
+    const int32_t nameOff = 128 - 24, partsOff = int32_t(128 + name.size() + 1) - 28;
+    std::memcpy(d.data() + 24, &nameOff, 4);
+    std::memcpy(d.data() + 28, &partsOff, 4);
+    const int32_t pattern = 7, one = 1;
+    std::memcpy(d.data() + 32, &pattern, 4);
+    for (uint32_t at : flagWords) std::memcpy(d.data() + at, &one, 4);
+    std::memcpy(d.data() + 128, name.c_str(), name.size() + 1);
+    std::memcpy(d.data() + 128 + name.size() + 1, parts.c_str(), parts.size() + 1);
+    return d;
+}
+
+TEST_F(TrackTest, ACharacterDescriptionSplitsItsPartListAndIsSetUpOnce) {
+    struct Case {
+        std::string parts;
+        std::vector<std::string> want;  // five
+    };
+    const std::string longName(40, 'p');
+    const Case kCases[] = {
+        {"hair", {"hair", "", "", "", ""}},
+        {"a,b,c,d,e,f", {"a", "b", "c", "d", "e"}},
+        {"a,," + longName + ",d", {"a", "", "", "d", ""}},  // a name too long for its field is dropped
+    };
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> d = CharacterDescription("c_em_test", c.parts, {44, 76});
+        CAuthResChara r;
+        r.Setup(d.data(), d.data());
+        EXPECT_STREQ(r.name, "c_em_test");
+        for (uint32_t i = 0; i < CAuthResChara::kParts; ++i) EXPECT_EQ(std::string(r.parts[i]), c.want[i]) << c.parts << " " << i;
+        EXPECT_EQ(r.pattern, 7);
+        EXPECT_EQ(r.flagByte, 0x82);
+        EXPECT_EQ(r.IsLoaded(), 0);
+        EXPECT_EQ(r.GetDraw(), nullptr);
+        // A later description of the same character is ignored.
+        std::vector<uint8_t> other(128, 0);
+        r.Setup(other.data(), other.data());
+        EXPECT_STREQ(r.name, "c_em_test");
+        EXPECT_EQ(r.pattern, 7);
+    }
+    // A character name too long for its field sets nothing up.
+    std::vector<uint8_t> d = CharacterDescription(std::string(32, 'c'), "", {});
+    CAuthResChara r;
+    r.Setup(d.data(), d.data());
+    EXPECT_EQ(r.name[0], '\0');
+    EXPECT_EQ(r.IsLoaded(), 1);
+    r.Poll();
+    EXPECT_EQ(r.draw, nullptr);
+}
+
+TEST_F(TrackTest, ACharacterBuildsItsDrawOnceThePreloadIsReadyAndAppliesItsFlags) {
+    // Flag bits 4 (word 60) and 5 (word 64): the draw's bit 18 cleared, shading mode 4.
+    std::vector<uint8_t> d = CharacterDescription("c_em_test", "", {60, 64});
+    CAuthResChara r;
+    r.Setup(d.data(), d.data());
+    EXPECT_EQ(r.IsLoaded(), 0);
+    r.Poll();
+    ASSERT_NE(r.draw, nullptr);
+    EXPECT_EQ(r.IsLoaded(), 1);  // a draw without parts is ready at once
+    EXPECT_EQ(r.GetDraw(), r.draw);
+    EXPECT_EQ(r.draw->m_shadingMode, CAuthResChara::kShadingMode);
+    EXPECT_EQ(r.draw->m_flags & CHumanDraw::kFlagSeparateHead, 0u);
+    EXPECT_EQ(r.draw->m_patternChannel, -1);  // no model, so no pattern channel
+    CHumanDraw* first = r.draw;
+    r.Poll();
+    EXPECT_EQ(r.draw, first);
+    r.Release();
+    EXPECT_EQ(r.draw, nullptr);
+    EXPECT_EQ(r.GetDraw(), nullptr);
 }
 
 }  // namespace auth_tracks_test

@@ -366,7 +366,7 @@ TEST_F(Manager, AFirstPersonEyeHidesTheObjectsAroundItAndRestoresThemOnce) {
         {5.5f, 0, 0, 0, false},
         {0, 0, -5.5f, 0, false},
         {0, 10.5f, 0, 0, false},
-        {1, 0, 1, kObjNeverWake, false},
+        {1, 0, 1, kObjRetired, false},
         {1, 0, 1, kObjDisposeRequested, false},
     };
     std::vector<reactive_object*> objects;
@@ -381,7 +381,7 @@ TEST_F(Manager, AFirstPersonEyeHidesTheObjectsAroundItAndRestoresThemOnce) {
     }
     // One hidden by someone else beforehand stays hidden afterwards.
     reactive_object* already = arms->SpawnObjectAt(key, EntityVec4{10, 0, 20, 0}, identity, 0, 1, 1, nullptr);
-    already->flags = kObjHidden;
+    already->flags = kObjHeldLook;
     // The anchor is the reference offset turned with the object: half a turn about y brings an object standing
     // 6 away back to 4 away, and its draw object is hidden with it; an unturned twin stays 8 away.
     ReactiveDrawObject turnedDraw, straightDraw;
@@ -399,18 +399,18 @@ TEST_F(Manager, AFirstPersonEyeHidesTheObjectsAroundItAndRestoresThemOnce) {
     const float eye[4] = {10, 0, 20, 0};
     cameras->HideObjectsNear(eye);
     for (size_t i = 0; i < objects.size(); ++i)
-        EXPECT_EQ((objects[i]->flags & kObjHidden) != 0, cases[i].hidden) << i;
-    EXPECT_NE(turned->flags & kObjHidden, 0u);
+        EXPECT_EQ((objects[i]->flags & kObjHeldLook) != 0, cases[i].hidden) << i;
+    EXPECT_NE(turned->flags & kObjHeldLook, 0u);
     EXPECT_EQ(turnedDraw.flags, kObjDrawHidden);
-    EXPECT_EQ(straight->flags & kObjHidden, 0u);
+    EXPECT_EQ(straight->flags & kObjHeldLook, 0u);
     EXPECT_EQ(straightDraw.flags, 0x1u);
     EXPECT_EQ(cameras->m_hiddenObjects.size(), 4u);
     cameras->RestoreHiddenObjects();
-    for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->flags & kObjHidden, 0u) << i;
-    EXPECT_EQ(turned->flags & kObjHidden, 0u);
+    for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->flags & kObjHeldLook, 0u) << i;
+    EXPECT_EQ(turned->flags & kObjHeldLook, 0u);
     EXPECT_EQ(turnedDraw.flags, 0u);
     turned->drawObject = straight->drawObject = nullptr;
-    EXPECT_NE(already->flags & kObjHidden, 0u);
+    EXPECT_NE(already->flags & kObjHeldLook, 0u);
     EXPECT_TRUE(cameras->m_hiddenObjects.empty());
     arms->DestroyNow();
     g_ReactiveObjectFactory = nullptr;

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "src/effect/effect_event_players_weather.h"
+#include "src/human_draw.h"
+#include "src/shader_set/shader_set.h"
+#include "src/wanderer/random15.h"
 #include "tests/support/effect_element_writer.h"
 
 namespace {
@@ -107,6 +110,65 @@ TEST(NestedEventPlay, NestedRecordsThatLeaveTheExtraDataAreDropped) {
     ASSERT_NE(element->Nested(), nullptr);
     EXPECT_EQ(element->Nested()->GetCount(), 0u);
     EXPECT_FALSE(SeaTopInForce());
+}
+
+// ---- face blood and shadow-map blur, played through their elements
+
+TEST(FaceBlood, WaitsForADrawThenShowsAnAllowedPatternOrThePlainOne) {
+    CHumanDraw draw;
+    Made e(effect_cmn_element(1073, 0.0f, 10.0f, {0, (1u << 2) | (1u << 5), 0}));
+    auto* element = dynamic_cast<CEffectPlayEffectEventPlayer*>(e.player);
+    ASSERT_NE(element, nullptr);
+    e.Frame(1.0f);  // no draw yet: it stays waiting
+    EXPECT_EQ(element->Player()->state, kEffectEventArmed);
+    element->SetHumanDraw(&draw);
+    struct Case {
+        uint32_t caps;
+        uint32_t seed;
+        int32_t pattern;
+    } cases[] = {
+        {CHumanDraw::kFaceBloodCapable, 0, 5},  // x = 127: odd picks the second allowed pattern
+        {CHumanDraw::kFaceBloodCapable, 1, 2},  // x = 212: even picks the first
+        {0, 0, CHumanDraw::kFaceBloodPlainPattern},
+    };
+    for (const Case& c : cases) {
+        draw.m_faceBloodCaps = c.caps;
+        draw.m_faceBloodOn = 0;
+        g_Random15State = c.seed;
+        element->Player()->state = kEffectEventArmed;
+        e.Frame(2.0f + float(c.seed) + (c.caps != 0 ? 0.0f : 0.5f));
+        EXPECT_EQ(draw.m_faceBloodPattern, c.pattern) << c.seed;
+        EXPECT_EQ(draw.m_faceBloodOn, 1);
+    }
+    // A mask of 0 changes neither the pattern nor the switch.
+    CHumanDraw untouched;
+    untouched.m_faceBloodPattern = 7;
+    Made none(effect_cmn_element(1073, 0.0f, 10.0f, {0, 0, 0}));
+    dynamic_cast<CEffectPlayEffectEventPlayer*>(none.player)->SetHumanDraw(&untouched);
+    none.Frame(1.0f);
+    EXPECT_EQ(dynamic_cast<CEffectPlayEffectEventPlayer*>(none.player)->Player()->state, kEffectEventRunning);
+    EXPECT_EQ(untouched.m_faceBloodPattern, 7);
+    EXPECT_EQ(untouched.m_faceBloodOn, 0);
+}
+
+TEST(ShadowmapBlur, TheLaterValueHoldsUntilItEndsThenTheEarlierOneComesBack) {
+    CShaderSet shaders;
+    CShaderSet* saved = g_pShaderSet;
+    g_pShaderSet = &shaders;
+    {
+        Made first(effect_cmn_element(1069, 0.0f, 100.0f, {0, 3}));
+        Made second(effect_cmn_element(1069, 10.0f, 20.0f, {0, 8}));
+        first.Frame(1.0f);
+        EXPECT_FLOAT_EQ(shaders.ShadowmapBlur(-1.0f), 3.0f);
+        second.Frame(11.0f);
+        EXPECT_FLOAT_EQ(shaders.ShadowmapBlur(-1.0f), 8.0f);
+        second.Frame(25.0f);  // the later one's window is left
+        EXPECT_FLOAT_EQ(shaders.ShadowmapBlur(-1.0f), 3.0f);
+        second.Frame(12.0f);
+        EXPECT_FLOAT_EQ(shaders.ShadowmapBlur(-1.0f), 8.0f);
+    }  // destroying both takes their values off the stack
+    EXPECT_FLOAT_EQ(shaders.ShadowmapBlur(-1.0f), -1.0f);
+    g_pShaderSet = saved;
 }
 
 }  // namespace effect_play_event_test

@@ -6,9 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "engine/gs/render_context.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/action/action_manager.h"
 #include "src/effect/screen_effect_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/stage/stage_action.h"
 #include "tests/support/effect_element_writer.h"
 
 namespace {
@@ -189,6 +197,86 @@ TEST(Ripple, TheRippleElementOnlyOccupiesItsWindow) {
     EXPECT_FALSE(ripple.player->IsActive(1.0f));
     EXPECT_TRUE(ripple.player->IsActive(2.0f));
     EXPECT_FALSE(ripple.player->IsActive(4.0f));
+}
+
+// The colour correction while a mission's heat action plays: every frame's copy is adapted for the heat
+// action, and on the two stages with their own heat-action grading a block that does not ask to stay
+// (first word bit 9) is not requested at all.
+class ScreenElementInHeatAction : public ScreenElement {
+protected:
+    void SetUp() override {
+        ScreenElement::SetUp();
+        saved = g_pActionManager;
+        g_pActionManager = &actions;
+        savedMission = MissionAttributeStandIn;
+        MissionAttributeStandIn = 1u << 30;
+        hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+        ASSERT_NE(hact, nullptr);
+        hact->m_state = eHActPlay;
+        stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+        ASSERT_NE(stage, nullptr);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = saved;
+        MissionAttributeStandIn = savedMission;
+        ScreenElement::TearDown();
+    }
+    static std::vector<uint32_t> Correction(uint32_t firstWord) {
+        std::vector<uint32_t> w = Extra(0, 0, 0, 0, 320);
+        w[6] = firstWord;
+        return w;
+    }
+    CActionManager actions;
+    CActionManager* saved = nullptr;
+    uint32_t savedMission = 0;
+    CActionHActManager* hact = nullptr;
+    CActionStage* stage = nullptr;
+};
+
+TEST_F(ScreenElementInHeatAction, OwnGradingStagesSkipACorrectionThatDoesNotAskToStay) {
+    struct Case {
+        int32_t stageId;
+        uint32_t firstWord;
+        bool requested;
+    } cases[] = {{34, 0, false}, {68, 0x100, false}, {34, 0x200, true}, {68, 0x200, true}, {35, 0, true}};
+    for (const Case& c : cases) {
+        stage->m_stageId = c.stageId;
+        const uint32_t requests = manager.m_requests;
+        const uint32_t adapted = ColorCorrectParams::Adaptations();
+        Made e(effect_cmn_element(1001, 0.0f, 10.0f, {0}, Correction(c.firstWord)));
+        e.Frame(1.0f);
+        EXPECT_EQ(manager.m_requests - requests, c.requested ? 1u : 0u) << c.stageId << " " << c.firstWord;
+        EXPECT_EQ(ColorCorrectParams::Adaptations() - adapted, 1u);
+    }
+    // Outside a heat action nothing is adapted or skipped.
+    hact->m_state = eHActIdle;
+    stage->m_stageId = 34;
+    const uint32_t adapted = ColorCorrectParams::Adaptations();
+    Made e(effect_cmn_element(1001, 0.0f, 10.0f, {0}, Correction(0)));
+    e.Frame(1.0f);
+    EXPECT_EQ(ColorCorrectParams::Adaptations(), adapted);
+    EXPECT_GE(e.screen()->RequestId(), 0);
+}
+
+TEST_F(ScreenElement, TheScreenPointIsTheProjectedPositionLessAHalf) {
+    auto context = std::make_unique<vqd::render_context>();
+    std::memset(&context->transform.view_projection, 0, sizeof context->transform.view_projection);
+    for (int i = 0; i < 4; ++i) context->transform.view_projection.m[i][i] = 1.0f;
+    vqd::render_context* previous = vqd::gs_current_render_context();
+    vqd::gs_set_current_render_context(context.get());
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    stack->push();
+    stack->load_identity();
+    stack->top[12] = 0.2f;
+    stack->top[13] = 0.4f;
+    Made point(effect_cmn_element(1028, 0.0f, 10.0f, {0}));
+    point.Frame(1.0f);
+    stack->pop();
+    vqd::gs_set_current_render_context(previous);
+    EXPECT_NEAR(EffectScreenPoint[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(EffectScreenPoint[1], -0.2f, 1e-6f);
+    EXPECT_EQ(manager.m_requests, 0u);
 }
 
 }  // namespace effect_play_screen_test

@@ -10,6 +10,8 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "platform/sound/control.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/action/snd_auth_sync_controler.h"
 #include "src/effect/effect_play_voice.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -53,6 +55,7 @@ protected:
         SoundCoreTest::SetUp();
         std::vector<zelk_test::TestCue> cues = zelk_test::numbered_cues(3, 0, 0);  // play until stopped
         cues[1].aisac = {"ZOZORIR"};
+        cues[2].aisac = {"HACT_P_VOICE", "HACT_CAB_VOICE"};
         WriteSheet("effect_cues", cues);
         InstallTable({{kSheet, "effect_cues"}});
         ASSERT_EQ(snd_cue::LoadSheet(kSheet, nullptr, 0, 0), 1);
@@ -91,6 +94,38 @@ TEST_F(SoundElement, ACueWhoseWindowIsOneFramePlaysOnceAndKeepsItsPositionContro
     EXPECT_EQ(player->Handle(), snd_cue::kNoHandle);
     se.Update(12.0f);
     EXPECT_EQ(player->Handle(), snd_cue::kNoHandle);
+}
+
+TEST_F(SoundElement, ACueTakesTheHeatActionVoiceLevelsItListensTo) {
+    StartActions();
+    auto* voices = dynamic_cast<CActionSoundSysManager*>(CreateAction(kSoundSysManagerActionId, nullptr));
+    ASSERT_NE(voices, nullptr);
+    voices->m_playerVoiceOverride = 3;   // level 0.2
+    voices->m_hostessVoiceOverride = 5;  // level 0.4
+    effect_se_params p;
+    p.start = 0;
+    p.end = 10;
+    p.cue = Cue(2);
+    Made se(effect_se_element(p));
+    se.Update(1.0f);
+    const snd_sys_cue::voice* v = VoiceOf(se.as<CEffectPlaySE>()->Handle());
+    ASSERT_NE(v, nullptr);
+    const auto& state = plat::sound::control().player_state(v->m_player);
+    EXPECT_FLOAT_EQ(state.aisac_value("HACT_P_VOICE"), 0.2f);
+    EXPECT_FLOAT_EQ(state.aisac_value("HACT_CAB_VOICE"), 0.4f);
+}
+
+TEST_F(SoundElement, AnOwnersSheetZeroCueIsItsVoiceAndNeverTheEffectCue) {
+    effect_se_params p;
+    p.start = 0;
+    p.end = 10;
+    p.cue = 1;  // sheet 0
+    Made se(effect_se_element(p));
+    Human* owner = reinterpret_cast<Human*>(this);  // never read without the character sound controller
+    se.as<CEffectPlaySE>()->SetOwnerHuman(owner);
+    se.Update(1.0f);
+    EXPECT_EQ(se.as<CEffectPlaySE>()->Handle(), snd_cue::kNoHandle);
+    EXPECT_EQ(snd_sys_cue::ActiveVoices().count, 0);
 }
 
 TEST_F(SoundElement, ACueFollowsTheMatrixAndItsWindowAndStopsOnLeavingUnlessKept) {

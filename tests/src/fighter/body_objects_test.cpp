@@ -164,8 +164,8 @@ TEST_F(BodyObjects, ANewCarriedObjectHandsTheOldOneBackFirst) {
     const float transform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0.5f, 0, 1}};
     reactive_object* first = fighter->SpawnCarriedObject("ACQEB0001", 45, transform);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(first->flags & kObjCarried);
-    EXPECT_TRUE(first->flags & kObjHidden);
+    EXPECT_TRUE(first->flags & kObjBreaksOnLanding);
+    EXPECT_TRUE(first->flags & kObjHeldLook);
     reactive_object* second = fighter->SpawnCarriedObject("ACQEB0612", 45, transform);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(arms->GetObjectCount(), 1u);  // the first went back to the owner, nothing left behind

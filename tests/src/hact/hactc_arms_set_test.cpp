@@ -261,7 +261,7 @@ TEST_F(HActcArmsSet, ABrokenWeaponGivesWayToItsBrokenFormAndIsCountedByItsFlag) 
     for (const Case& c : cases) {
         ReactiveObjectBreakCounters::counted = 0;
         reactive_object* w = Weapon(5, 0, 30);
-        w->flags |= c.flags;
+        w->flags2 |= c.flags;
         w->referenceOffset[1] = 0.5f;
         reactive_object* remains = c.brokenForm ? Weapon(5, 0, 0) : nullptr;
         w->brokenForm = remains;

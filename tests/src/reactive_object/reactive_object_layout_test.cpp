@@ -142,8 +142,8 @@ TEST_F(ReactiveLayout, NewestVersionHandsTheObjectsTheirBoundsAndVisibilitySlots
         reactive_object* o = ObjectAt(*layout, 1);
         ASSERT_NE(o, nullptr) << big;
         ASSERT_NE(o->layoutSlots.fileBounds, nullptr);
-        EXPECT_EQ(o->layoutSlots.fileBounds[1], 2.0f);
-        EXPECT_EQ(o->layoutSlots.fileBounds[4], 0.5f);
+        // The object writes its box into the record's bounds from its set-up on: the slot is handed over.
+        EXPECT_EQ(o->layout_visibility[2], static_cast<const void*>(o->layoutSlots.fileBounds));
         EXPECT_EQ(o->layoutSlots.fileBounds[11], 1.0f);
         EXPECT_EQ(*o->layoutSlots.fileVisibility, 0xEE);
         EXPECT_EQ(*o->layoutSlots.fileValue, 0xDDDDDDDDu);  // never swapped

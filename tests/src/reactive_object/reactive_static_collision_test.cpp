@@ -104,8 +104,11 @@ TEST_F(StaticCollision, SharedEdgesOfTheSideQuadsAreClosed) {
 }
 
 // An object with one volume record.
+// A drawn object (its volumes are placed by its drawn pose) with one volume.
 class OneVolume : public reactive_object {
 public:
+    OneVolume() { drawObject = &draw; }
+    ReactiveDrawObject draw;
     int32_t GetVolumeCount() override { return 1; }
     float* GetVolume(int32_t, float* v) override {
         const float record[12] = {0, 0.25f, 0, 0, 0.5f, 0.25f, 0.5f, 0, 0, 0, 0, 1};

@@ -21,6 +21,10 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/vosk_physics/actor_shape.h"
+#include "engine/system/job.h"
+#include "src/entity/geom_rigid_mesh.h"
+#include "src/scene/frame_jobs.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/gmd_writer.h"
@@ -46,9 +50,33 @@ std::unique_ptr<T> Make(const ArmsParameter& row, const EntityVec4& at = EntityV
 template <typename T>
 std::unique_ptr<T> Make(const ArmsParameter&& row, const EntityVec4& at = EntityVec4{0, 0, 0, 1}) = delete;
 
+// The frame's tasks, so that the objects' ground rays are cast.
+struct FrameCasts {
+    FrameCasts() { ready = vqd::job_system_start() == 0 && FrameTasksInit(kFrameTaskCapacity) == 0; }
+    ~FrameCasts() {
+        FrameTasksShutdown();
+        vqd::job_system_stop();
+    }
+    bool ready = false;
+};
+
+ops::ActorShape* NewSphere() {
+    return ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
+}
+
+// Gives an object without a model a main actor: a small sphere in actor slot 0.
+ops::ActorShape* GiveMainActor(reactive_object* o) {
+    o->reactive_object::CreatePalettesFromModel(nullptr);
+    if (o->body_block.bodies == nullptr) return nullptr;
+    o->body_block.bodies[0] = NewSphere();
+    return o->body_block.bodies[0];
+}
+
 class SpecialObjects : public robj_test::World {
 protected:
     void TearDown() override {
+        ops::DestroyActorShape(touchedBody);
+        touchedBody = nullptr;
         slots.Reset();
         fighters.clear();
         SetSpecialGroundQuery(nullptr);
@@ -66,8 +94,18 @@ protected:
         slots.Place(slot, f);
         return f;
     }
+    // Makes the actor report a contact after the step: the contact bits and the entity id of the body it
+    // rests on.
+    void Touch(ops::ActorShape* actor, uint32_t bits, uint32_t touchedId) {
+        if (touchedBody == nullptr) touchedBody = NewSphere();
+        ASSERT_NE(touchedBody, nullptr);
+        actor->Body()->support = touchedBody->Body();
+        touchedBody->Body()->user_word = touchedId;
+        actor->state = (actor->state & ~3u) | bits;
+    }
     zelk_test::TestFighterSlots slots;
     std::vector<std::unique_ptr<Fighter>> fighters;
+    ops::ActorShape* touchedBody = nullptr;
 };
 
 // ---- Bomb
@@ -126,11 +164,13 @@ TEST_F(SpecialObjects, AnArmedBombBurstsOnContactAtTheTouchedFighterOrWhereItIs)
         row.bomb_timer = 600;
         auto bomb = Make<bomb_object>(row, EntityVec4{1, 0, 0, 1});
         EXPECT_EQ(bomb->IsTriggerable(), std::strcmp(c.name, "DUD") != 0 ? 1 : 0);
-        int actor = 0;
-        bomb->mainActor = &actor;
+        ops::ActorShape* actor = GiveMainActor(bomb.get());
+        ASSERT_NE(actor, nullptr);
+        actor->SetGroup(9);
         bomb->Throw(nullptr, 1.0f);
-        bomb->mainActorContact = c.contact;
-        bomb->mainActorContactId = c.contactId;
+        EXPECT_EQ(actor->GetGroup(), 6u) << "a thrown bomb flies in the normal group";
+        EXPECT_NE(bomb->fuse, 0.0f) << "a throw lights the fuse";
+        Touch(actor, c.contact, c.contactId);
         bomb->companionPlaceAnswer = c.placeAnswer;
         const int32_t updates = bomb->updates;
         bomb->Update();
@@ -138,7 +178,6 @@ TEST_F(SpecialObjects, AnArmedBombBurstsOnContactAtTheTouchedFighterOrWhereItIs)
         EXPECT_EQ((bomb->flags & kObjDisposeRequested) != 0, c.deleted);
         if (c.transforms != 0 || c.deleted) EXPECT_EQ(bomb->companionPoint[0], c.x);
         if (c.transforms == 0 && !c.deleted) EXPECT_EQ(bomb->updates, updates + 1) << "no contact: the base update";
-        bomb->mainActor = nullptr;
     }
 }
 
@@ -169,9 +208,11 @@ TEST_F(SpecialObjects, ASprayRadiusGrowsAlongItsCurveOverTheRowDuration) {
         row.class_params[1] = 50;
         row.class_params[2] = 100;
         row.class_params[3] = c.mode;
+        row.effect_slots[0] = 2, row.effect_ids[0] = 61;  // an always-on effect
         auto spray = Make<spray_baloon_object>(row);
         spray->OnSetup();
-        EXPECT_EQ(spray->effectCreations, 1);
+        ASSERT_NE(spray->effects[0], nullptr) << "the set-up creates the row's effects";
+        EXPECT_EQ(spray->effects[0]->effect_id, 61);
         EXPECT_GE(spray->lifetime, 1.0f);
         for (int i = 0; i < 25; ++i) spray->StepRadius();
         EXPECT_NEAR(spray->bounds.w, c.atQuarter, 1e-5f);
@@ -198,7 +239,7 @@ TEST_F(SpecialObjects, ASprayCloudDriftsInItsOwnActorWhichItsReleaseDestroys) {
     EXPECT_NEAR(spray->velocity[0], 0.93f, 1e-6f);
     ASSERT_TRUE(spray->HasMainActor());
     EXPECT_EQ(spray->GetAttachCount(), 1);
-    auto* actor = static_cast<ops::ActorShape*>(spray->mainActor);
+    ops::ActorShape* actor = spray->MainActor();
     EXPECT_EQ(actor->GetGroup(), 6u);
     EXPECT_EQ(actor->GetMask(), 0u);
     spray->PostUpdate();
@@ -218,10 +259,9 @@ TEST_F(SpecialObjects, SprayLiquidBurstsAtTheFighterItTouches) {
     liquid->OnSetup();
     liquid->Update();
     ASSERT_TRUE(liquid->HasMainActor());
-    EXPECT_EQ(static_cast<ops::ActorShape*>(liquid->mainActor)->GetMask(), 0xFFFFFFECu);
+    EXPECT_EQ(liquid->MainActor()->GetMask(), 0xFFFFFFECu);
     EXPECT_EQ(liquid->companionTransforms, 0);
-    liquid->mainActorContact = 1;
-    liquid->mainActorContactId = f->GetId();
+    Touch(liquid->MainActor(), 1, f->GetId());
     liquid->Update();
     EXPECT_EQ(liquid->companionTransforms, 1);
     EXPECT_EQ(liquid->companionPoint[0], 7.0f);
@@ -241,15 +281,23 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
     row.effect_slots[0] = 7, row.effect_slots[1] = 2, row.effect_ids[0] = 41;
     row.effect_slots[2] = 8, row.effect_slots[3] = 0, row.effect_ids[1] = 42;
     row.effect_slots[4] = 8, row.effect_ids[2] = -1;
+    FrameCasts casts;
+    ASSERT_TRUE(casts.ready);
+    robj_test::TestModel coinModel({"root"});
     auto coin = Make<autopickup_object>(row, EntityVec4{0, 3.0f, 0, 1});
+    coin->CreateRenderFromModel(&coinModel.model);
+    coin->CreatePalettesFromModel(&coinModel.model);
     coin->velocity[1] = 0.5f;
     coin->Update();
-    EXPECT_EQ(coin->takenIntoHand, 255);
+    EXPECT_NE(coin->flags & kObjHeld, 0u) << "a falling kind is taken by nobody: no body, it moves itself";
+    EXPECT_EQ(coin->holder_slot, 255);
+    EXPECT_FALSE(coin->HasMainActor());
     EXPECT_EQ(coin->ground_point[1], 0.25f);
     EXPECT_EQ(coin->velocity[1], -kSpecialGravityStep) << "a found ground stops the object first";
     ASSERT_NE(coin->effects[0], nullptr);
     EXPECT_EQ(coin->effects[0]->effect_id, 41);
-    EXPECT_EQ(coin->effects[0]->startedSource, 2);
+    EXPECT_NE(dynamic_cast<reactive_effects::genericEffectAlways*>(coin->effects[0]), nullptr);
+    EXPECT_NE(coin->effects[0]->flags & reactive_effects::kEffectActive, 0u);
     EXPECT_EQ(coin->effects[1], nullptr);
     int frames = 1;
     while (coin->phase == 1 && frames < 1000) {
@@ -265,7 +313,8 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
     EXPECT_EQ(coin->effects[1]->effect_id, 42);
     EXPECT_EQ(coin->effects[2], nullptr) << "an entry without an effect id gets none";
     EXPECT_GT(coin->touchPickups, 0);
-    EXPECT_EQ(coin->lastPoseSyncFlag, 1);
+    EXPECT_NE(coin->RenderRecord()->m_groundRay, 0u) << "the falling item's pose casts its shadow's ground ray";
+    EXPECT_EQ(coin->effect_matrix[13], 0.25f) << "its effects are placed where it landed";
     // A kind that does not fall never moves.
     const ArmsParameter boxRow = rop_row("BOX");
     auto box = Make<autopickup_object>(boxRow, EntityVec4{0, 3.0f, 0, 1});
@@ -273,7 +322,7 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
     box->GetPosition(&p);
     EXPECT_EQ(p.y, 3.0f);
     EXPECT_EQ(box->phase, 2);
-    EXPECT_EQ(box->takenIntoHand, -1);
+    EXPECT_EQ(box->flags & kObjHeld, 0u) << "only a falling kind is taken by nobody";
 }
 
 // ---- Bag
@@ -281,11 +330,21 @@ TEST_F(SpecialObjects, AnAutoPickupItemFallsOntoTheGroundPointAndSwitchesItsEffe
 TEST_F(SpecialObjects, AMovedBagSwingsItsDrawnRotation) {
     const ArmsParameter row = rop_row("BAG");
     auto bag = Make<bag_object>(row);
-    bag->hasRenderRecord = 1;
+    bag->SetRotation(kIdentityQ);
+    EXPECT_EQ(bag->swing_phase, 0) << "no render record: nothing swings";
+    robj_test::TestModel bagModel({"root"});
+    bag->CreateRenderFromModel(&bagModel.model);
+    geomRigidMesh* g = bag->RenderRecord();
+    ASSERT_NE(g, nullptr);
     bag->SetRotation(kIdentityQ);
     EXPECT_EQ(bag->swing_phase, 1872) << "the phase advances even at rest";
-    const float still[4] = {bag->render_rotation[0], bag->render_rotation[1], bag->render_rotation[2],
-                            bag->render_rotation[3]};
+    // The rotation the record draws with, as its world box carries it.
+    const auto drawn = [g] {
+        g->UpdateTransform();
+        return g->WorldBox().rotation;
+    };
+    const EntityVec4 r0 = drawn();
+    const float still[4] = {r0.x, r0.y, r0.z, r0.w};
     EXPECT_NEAR(still[1], 0.0f, 1e-6f) << "no heading";
     for (int i = 0; i < 10; ++i) {
         EntityVec4 p;
@@ -295,7 +354,9 @@ TEST_F(SpecialObjects, AMovedBagSwingsItsDrawnRotation) {
     }
     EXPECT_NEAR(bag->bag_vector[0], -0.1f, 1e-5f);
     EXPECT_GT(bag->accumulated_speed, 0.5f);
-    EXPECT_GT(std::fabs(bag->render_rotation[0]), std::fabs(still[0]) + 0.01f) << "the bag tilts about its x axis";
+    const EntityVec4 r1 = drawn();
+    EXPECT_GT(std::fabs(r1.x), std::fabs(still[0]) + 0.01f) << "the bag tilts about its x axis";
+    EXPECT_NEAR(r1.x, bag->bag_rotation[0], 1e-6f);
     EXPECT_EQ(bag->draw_rotation[3], 1.0f);
 }
 
@@ -437,13 +498,20 @@ TEST_F(SpecialRopes, ARopeModelWithoutItsSeventhBoneStaysRigid) {
     ASSERT_NE(Load(RopeModel(false)), nullptr);
     ArmsParameter row = rop_row("ROPE");
     row.weapon_class = 12;
-    auto rope = Make<rope_object>(row);
-    rope->CreateRender(model);
+    auto rope = Make<rope_object>(row, EntityVec4{2, 0, 0, 1});
+    rope->CreateRenderFromModel(model);
+    rope->CreatePalettesFromModel(model);
     EXPECT_EQ(rope->rope_ready, 0);
     EXPECT_EQ(rope->rope.particles, nullptr);
     rope->SyncPose(1);
-    EXPECT_EQ(rope->poseSyncs, 1) << "the rigid model's own pose";
-    EXPECT_EQ(rope->effectPlacements, 1);
+    geomRigidMesh* g = rope->RenderRecord();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(rope->palette_index, 1) << "the rigid model's own pose";
+    EXPECT_EQ(g->Palette(), rope->body_block.palettes[1]);
+    const float* root = rope->PaletteMatrix(rope->root_bone);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NEAR(root[12], 2.0f + model->nodes[rope->root_bone].vectors[0][0], 1e-5f) << "the root bone moves rigidly";
+    EXPECT_EQ(rope->effect_matrix[12], 2.0f) << "the effects are placed at the rope";
 }
 
 TEST_F(SpecialRopes, ARopeHangsFromItsRootAndLiesOnTheGroundBelow) {
@@ -456,11 +524,16 @@ TEST_F(SpecialRopes, ARopeHangsFromItsRootAndLiesOnTheGroundBelow) {
     ArmsParameter row = rop_row("ROPE");
     row.weapon_class = 12;
     auto rope = Make<rope_object>(row, EntityVec4{0, 0.3f, 0, 1});
-    rope->CreateRender(model);
+    rope->CreateRenderFromModel(model);
+    rope->CreatePalettesFromModel(model);
     ASSERT_EQ(rope->rope_ready, 1);
     ASSERT_EQ(rope->rope.count, 11u);
     for (int frame = 0; frame < 240; ++frame) rope->SyncPose(0);
-    EXPECT_EQ(rope->poseSyncs, 0) << "the rope poses the bones itself";
+    geomRigidMesh* g = rope->RenderRecord();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Palette(), rope->body_block.palettes[rope->palette_index]) << "the posed palette is drawn";
+    EXPECT_GT(g->WorldBox().centre.w, 0.1f) << "the drawn bounds take in the hanging rope";
+    EXPECT_LT(g->WorldBox().centre.y, 0.3f);
     const float rootY = 0.3f + model->nodes[rope->root_bone].vectors[0][1];
     EXPECT_NEAR(rope->rope.particles[0].position.y, rootY, 1e-4f) << "node 0 is pinned at the root bone";
     for (uint32_t k = 0; k < 11; ++k) EXPECT_GE(rope->rope.particles[k].position.y, -1e-3f) << k;
@@ -488,8 +561,11 @@ TEST_F(SpecialRopes, AnUnsprayedExtinguisherRestsItsHoseAndSkipsMissingBones) {
     ArmsParameter row = rop_row("EXT");
     row.weapon_class = 16;
     row.variant = 1;
+    FrameCasts casts;
+    ASSERT_TRUE(casts.ready);
     auto ext = Make<fire_extinguisher_object>(row, EntityVec4{1, 0, 0, 1});
-    ext->CreateRender(model);
+    ext->CreateRenderFromModel(model);
+    ext->CreatePalettesFromModel(model);
     EXPECT_EQ(ext->nozzle_bones[3], -1);
     EXPECT_GE(ext->nozzle_bones[6], 0);
     EXPECT_GE(ext->body_root_bone, 0);
@@ -505,7 +581,8 @@ TEST_F(SpecialRopes, AnUnsprayedExtinguisherRestsItsHoseAndSkipsMissingBones) {
         const float angle = float(kHoseRestPose[i].turn) * 6.2831853f / 65536.0f;
         EXPECT_NEAR(m[5], std::cos(angle), 1e-3f);
     }
-    EXPECT_EQ(ext->groundRays, 1);
+    EXPECT_NE(ext->RenderRecord()->m_groundRay, 0u) << "the pose casts the shadow's ground ray";
+    EXPECT_EQ(ext->RenderRecord()->Palette(), ext->body_block.palettes[ext->palette_index]);
     // Spraying: the hose follows the hand and is set up once per spray.
     EXPECT_EQ(ext->StartSpray(), 0);
     EXPECT_EQ(ext->StartSpray(), 1);
@@ -515,9 +592,10 @@ TEST_F(SpecialRopes, AnUnsprayedExtinguisherRestsItsHoseAndSkipsMissingBones) {
     EXPECT_EQ(ext->GetMuzzlePosition().x, 1.4f);
     const float* n5 = ext->PaletteMatrix(ext->nozzle_bones[5]);
     EXPECT_NEAR(n5[12], 1.4f, 1e-4f) << "bone 5 at the pinned hand node";
-    const int32_t syncs = ext->poseSyncs;
+    const int32_t palette = ext->palette_index;
     ext->SyncPose(0);
-    EXPECT_EQ(ext->poseSyncs, syncs) << "a spraying extinguisher keeps the nozzle's pose";
+    EXPECT_EQ(ext->palette_index, palette) << "a spraying extinguisher keeps the nozzle's pose";
+    EXPECT_NEAR(ext->PaletteMatrix(ext->nozzle_bones[5])[12], 1.4f, 1e-4f);
     ext->Throw(nullptr, 1.0f);
     EXPECT_EQ(ext->spray_flags & 3u, 0u) << "a throw stops the spray and the next spray sets the hose up again";
 }
@@ -587,7 +665,9 @@ TEST_F(SpecialObjects, AChainWithoutAStyleModelHasNoGeometryAndIgnoresItsEnds) {
     chain.ReleaseAttachments();
     // The holder's record hides the chain with a hidden stick.
     auto a = Make<reactive_object>(stick), b = Make<reactive_object>(stick);
-    a->hasRenderRecord = b->hasRenderRecord = 1;
+    robj_test::TestModel stickModel({"root"});
+    a->CreateRenderFromModel(&stickModel.model);
+    b->CreateRenderFromModel(&stickModel.model);
     HumanArmsSlots hands;
     WeaponParamRecord params;
     hands.Take(a.get(), &params, -1, 0, 0, 0);

@@ -1,0 +1,96 @@
+// Elements that change game state for their window: CEffectPlayStgObjFlag (1042) sets a scenario flag of the
+// stage and puts it back afterwards; CEffectPlayMovieTex (4) starts and stops a movie texture;
+// CEffectPlayMssg (1068) hands its indices to the massage game; CEffectPlayBoat (1085) drives a boat of the
+// boat chase; CEffectPlayDummy (0) holds a place.
+#pragma once
+
+#include <cstdint>
+
+#include "src/effect/effect_play_cmn.h"
+
+constexpr uint32_t kMovieTexParamBytes = 256;
+
+// The club-training mode the club-training minigame sets when it is made: 0 stores 2, 1 stores 1, any other
+// value stores 0. Its readers are elsewhere in the game.
+inline int32_t g_CabaTrainingMode = 0;
+inline void SetCabaTrainingMode(int32_t value) { g_CabaTrainingMode = value == 0 ? 2 : (value == 1 ? 1 : 0); }
+
+class CEffectPlayStgObjFlag final : public CEffectPlayCmn {
+public:
+    ~CEffectPlayStgObjFlag() override;
+    bool IsActive(float time) override;
+    int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
+                   CEffectPlayParentBase* parent, int32_t flag) override;
+    void Stop() override;
+    void Abort() override;
+
+    bool Applied() const { return m_applied != 0; }
+
+private:
+    // The flag the kind word names: false without the stage or the flag.
+    bool FlagRef(int32_t* group, int32_t* bit) const;
+    void Save();
+    void Apply();
+    void Restore();
+    void Release();
+    int32_t m_saved = 0;
+    int32_t m_applied = 0;
+    uint32_t m_selector = 0;
+};
+
+// Parameter block: start (u32), end (u32), movie number (u32), 256 bytes of parameters as big-endian words.
+class CEffectPlayMovieTex final : public CEffectPlayBase {
+public:
+    bool Setup(const uint8_t* block, uint32_t size) override;
+    bool IsActive(float time) override { return time >= m_times[0] || time < m_times[1]; }
+    int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
+                   CEffectPlayParentBase* parent, int32_t flag) override;
+    const float* GetTimes() override { return m_times; }
+
+    int32_t Handle() const { return m_handle; }
+
+private:
+    float m_times[2] = {};
+    uint32_t m_movie = 0;
+    char m_params[kMovieTexParamBytes + 1] = {};
+    float m_lastTime = -1.0f;
+    int32_t m_handle = -1;
+};
+
+// Elements that carry their record's 16-byte identifier.
+class CEffectPlayIdentified : public CEffectPlayCmn {
+public:
+    void SetIdentifier(const uint8_t* record);
+    const uint8_t* Identifier() const { return m_id; }
+
+protected:
+    uint8_t m_id[16] = {};
+};
+
+class CEffectPlayMssg final : public CEffectPlayIdentified {
+public:
+    int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
+                   CEffectPlayParentBase* parent, int32_t flag) override;
+};
+
+// Kind data: mode at 4 (0 boat, 1 wake).
+class CEffectPlayBoat final : public CEffectPlayIdentified {
+public:
+    bool Setup(const uint8_t* block, uint32_t size) override;
+    bool IsActive(float time) override;
+    int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
+                   CEffectPlayParentBase* parent, int32_t flag) override;
+    void Stop() override;
+
+private:
+    uint32_t m_inside = 0;
+};
+
+class CEffectPlayDummy final : public CEffectPlayBase {
+public:
+    bool IsActive(float time) override { return m_times[0] <= time && time < m_times[1]; }
+    const float* GetTimes() override { return m_times; }
+
+private:
+    float m_times[2] = {};
+};

@@ -1,0 +1,590 @@
+// How a reactive object is set up, taken into a hand, released, woken, put to sleep, switched off and on,
+// and where its weapon-collision points, volumes and frames lie in the world.
+#include <cmath>
+#include <cstring>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/reactive_object/file_arms_parameter.h"
+#include "src/reactive_object/reactive_actor.h"
+#include "src/reactive_object/reactive_body_data.h"
+#include "src/reactive_object/reactive_effect_strategies.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_object_manager.h"
+#include "src/reactive_object/reactive_static_collision.h"
+#include "src/save_data/equipment_durability.h"
+
+namespace {
+namespace robj_entity {
+
+constexpr uint32_t kRowBKeepsRestrict = 0x1000;   // +116: stays fixed in place when taken
+constexpr uint32_t kRowBDrawModeSwitch = 0x200;   // +116: drawn in mode 8 held, 4 lying
+constexpr uint32_t kRowBBreaksOnLanding = 0x4000;
+constexpr uint32_t kRowBFixedA = 0x800;
+constexpr uint32_t kRowBFixedB = 0x1000;
+constexpr uint32_t kRowBUnbound = 0x2;
+constexpr uint32_t kRowAItem = 0x1000;
+constexpr int32_t kItemClass = 9;
+constexpr uint8_t kFlightKeepsGroup = 6;  // weapon class whose flight stays in the normal group
+constexpr uint32_t kDrawHeld = 0x10;
+constexpr uint32_t kDrawParked = 0x20;
+// Weapon-collision record fields.
+constexpr uint32_t kRecKind = 4;
+constexpr uint32_t kRecPosition = 16;
+constexpr uint32_t kRecW = 28;
+constexpr uint32_t kRecRotation = 32;
+constexpr uint32_t kRecSize = 48;
+constexpr uint32_t kPointBytes = 32;
+constexpr uint32_t kVolumeBytes = 60;
+
+bool ChaseMission() { return IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0; }
+
+float F32(const uint8_t* p) {
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+
+
+// A column-major matrix (translation in 12-14) from a rotation and a translation.
+void MatrixOf(const float q[4], const float t[3], float m[16]) {
+    for (int c = 0; c < 3; ++c) {
+        const float unit[3] = {c == 0 ? 1.0f : 0.0f, c == 1 ? 1.0f : 0.0f, c == 2 ? 1.0f : 0.0f};
+        robj_actor::RotateByQuat(q, unit, m + 4 * c);
+        m[4 * c + 3] = 0.0f;
+    }
+    m[12] = t[0], m[13] = t[1], m[14] = t[2], m[15] = 1.0f;
+}
+
+void Apply(const float m[16], const float v[3], float w, float out[3]) {
+    for (int r = 0; r < 3; ++r) out[r] = m[r] * v[0] + m[4 + r] * v[1] + m[8 + r] * v[2] + m[12 + r] * w;
+}
+
+void Multiply(const float a[16], const float b[16], float out[16]) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k) s += a[4 * k + r] * b[4 * c + k];
+            out[4 * c + r] = s;
+        }
+}
+
+
+// The kind's weapon-collision records as the attachment queries read them: the loader's index, or the
+// inline image walked by its record sizes (checked when the parameter file was read).
+struct Records {
+    const FileWeaponCollision* loader = nullptr;
+    const uint8_t* image = nullptr;
+    uint32_t count = 0;
+
+    explicit Records(int32_t kind) {
+        image = GetReactiveObjectCollision(kind);
+        if (image == nullptr) return;
+        loader = GetReactiveObjectCollisionLoader(kind);
+        count = loader != nullptr ? loader->RecordCount() : robj_data::Load32(image + 16);
+    }
+    uint8_t Counted(int32_t k) const { return image != nullptr ? image[robj_data::kWcsKindCounts + k] : 0; }
+    // Record i with its size; null when there is none.
+    const uint8_t* At(uint32_t i, uint32_t* size) const {
+        if (image == nullptr || i >= count) return nullptr;
+        const uint8_t* r = nullptr;
+        if (loader != nullptr) {
+            r = loader->Record(i);
+        } else {
+            r = image + robj_data::kImageHeaderBytes;
+            for (uint32_t n = 0; n < i; ++n) r += robj_data::Load32(r);
+        }
+        if (r != nullptr) *size = robj_data::Load32(r);
+        return r;
+    }
+    // The index of the n-th record of a kind, or -1.
+    int32_t Find(int32_t kind, int32_t n) const {
+        if (n < 0) return -1;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t size = 0;
+            const uint8_t* r = At(i, &size);
+            if (r == nullptr || size < 8 || int32_t(robj_data::Load32(r + kRecKind)) != kind) continue;
+            if (n-- == 0) return int32_t(i);
+        }
+        return -1;
+    }
+};
+
+}  // namespace robj_entity
+}  // namespace
+
+// ---- Taking and releasing.
+
+void reactive_object::TakeIntoHand(uint8_t slot) {
+    if ((flags2 & kObj2FadingIn) && drawObject != nullptr) {
+        opacity = 1.0f;
+        flags2 &= ~kObj2FadingIn;
+    }
+    if ((flags & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
+        DropReactiveObjectSounds(kind);
+        flags &= ~kObjHoldsSounds;
+    }
+    if (!(flags & kObjHoldsSounds)) {
+        AcquireReactiveObjectSounds(kind, 1);
+        flags |= kObjHoldsSounds;
+    }
+    flags |= kObjWantsUpdates;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (!(flags & kObjListed) && arms != nullptr) arms->Enlist(this);
+    RequestBreakKinds();
+    EndFlight();
+    RemoveStaticCollision();
+    layoutSlots.visibility = nullptr;
+    layoutSlots.value = nullptr;
+    layoutSlots.bounds = nullptr;
+    for (genericEffectBase* e : effects)
+        if (e != nullptr) e->OnTaken();
+    flags &= ~(kObjAtRest | kObjLandingPending);
+    flags |= kObjHeld;
+    if (!RowFlagB(robj_entity::kRowBKeepsRestrict)) flags &= ~kObjRestricted;
+    SetHolderSlot(slot);
+    DestroyMainActor();
+    for (float& v : velocity) v = 0.0f;
+    flags |= kObjHeldLook;
+    calm_frames = 0;
+    stage_cell = -1;
+    if (drawObject != nullptr) {
+        drawObject->flags |= robj_entity::kDrawHeld | robj_entity::kDrawParked;
+        if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) drawMode = 8;
+    }
+    // Nobody (255) holds no bit: the slot is not folded into the mask.
+    if (arms != nullptr && slot < 32) arms->holderMask |= 1u << slot;
+}
+
+void reactive_object::Release(int32_t drop) {
+    const bool chase = robj_entity::ChaseMission();
+    if (flags & kObjOnGauge) {
+        flags &= ~kObjOnGauge;
+        ClearGauge();
+    }
+    for (genericEffectBase* e : effects)
+        if (e != nullptr) e->OnReleased();
+    const bool flying = (flags & kObjFlying) != 0;
+    flags &= ~(kObjHeld | kObjAtRest | kObjEquipSlotValid);
+    flags2 &= ~kObj2Quiet;
+    if (flying) EndFlight();
+    equip_slot = 7;
+    if (!chase && drop != 0) flags |= kObjLandingPending;
+    if (RowFlagB(robj_entity::kRowBBreaksOnLanding) || (flags & kObjBreaksOnLanding))
+        flags |= kObjLandingPending | kObjBreaksOnLanding;
+    for (genericEffectBase* e : effects)
+        if (e != nullptr) e->OnDropped();
+    Activate();
+    flags &= ~kObjHeldLook;
+    if (drawObject != nullptr) {
+        drawObject->flags &= ~(robj_entity::kDrawHeld | robj_entity::kDrawParked);
+        if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) drawMode = 4;
+    }
+    flags2 &= ~kObj2FlatChecked;
+    flags2 |= kObj2SleepRequested | kObj2Settling;
+    SetSettleGroup();
+    flags2 |= kObj2AutoPickup;
+    // The holder stays named until the first contact, which credits the landing to it.
+}
+
+// ---- Flight and groups.
+
+void reactive_object::BeginFlight() {
+    flags |= kObjFlying;
+    homing_mask = 0;
+    ops::ActorShape* actor = MainActor();
+    if (actor == nullptr || WeaponType() == robj_entity::kFlightKeepsGroup) return;
+    robj_actor::ToGroup(actor, robj_actor::kSettleGroup, false);
+}
+
+void reactive_object::EndFlight() {
+    flags &= ~kObjFlying;
+    homing_mask = 0;
+    throw_arg = 0;
+    holder_slot = 255;
+    ownerSlot = -1;
+    homing_slot = 255;
+    if (ops::ActorShape* actor = MainActor()) robj_actor::ToGroup(actor, robj_actor::kNormalGroup, true);
+}
+
+void reactive_object::SetSettleGroup() {
+    if (ops::ActorShape* actor = MainActor()) robj_actor::ToGroup(actor, robj_actor::kSettleGroup, false);
+}
+
+void reactive_object::SetNormalGroup() {
+    if (ops::ActorShape* actor = MainActor()) robj_actor::ToGroup(actor, robj_actor::kNormalGroup, true);
+}
+
+// ---- Waking and sleeping.
+
+void reactive_object::Activate() {
+    flags &= ~kObjDormant;
+    flags |= kObjWantsUpdates;
+    if (!(flags & kObjListed))
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->Enlist(this);
+    if (body_block.bodies != nullptr) {
+        if (flags & (kObjRestricted | kObjPinned)) {
+            AddStaticCollision();
+        } else if (MainActor() == nullptr) {
+            CreateBody(GetReactiveObjectMesh(kind));
+            layoutSlots.visibility = nullptr;
+            layoutSlots.value = nullptr;
+            layoutSlots.bounds = nullptr;
+        }
+    }
+    if (!(flags & kObjHoldsSounds)) {
+        AcquireReactiveObjectSounds(kind, 0);
+        flags |= kObjHoldsSounds;
+    }
+    impact_cooldown = 0.0f;
+}
+
+void reactive_object::Sleep() {
+    flags |= kObjDormant;
+    if (!(flags & kObjBroken) && (flags & kObjHoldsSounds)) {
+        DropReactiveObjectSounds(kind);
+        flags &= ~kObjHoldsSounds;
+    }
+    if (body_block.bodies == nullptr) return;
+    if (!collision_parts.empty() || collision_handle != -1) {
+        RemoveStaticCollision();
+    } else {
+        DestroyMainActor();
+    }
+}
+
+void reactive_object::OnReactive(void*) { Sleep(); }
+
+void reactive_object::RefreshBody() {
+    if (body_block.bodies == nullptr || (flags & kObjHeld) || (flags2 & kObj2ItemObject)) return;
+    if (param != nullptr && param->object_class == robj_entity::kItemClass) return;
+    if (flags & (kObjRestricted | kObjPinned)) {
+        AddStaticCollision();
+    } else if (flags & kObjDormant) {
+        Activate();
+    }
+}
+
+void reactive_object::OnListed() {
+    flags |= kObjListed;
+    if (!(flags & kObjHeld)) return;
+    if ((flags & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
+        DropReactiveObjectSounds(kind);
+        flags &= ~kObjHoldsSounds;
+    }
+    if (!(flags & kObjHoldsSounds)) {
+        AcquireReactiveObjectSounds(kind, 1);
+        flags |= kObjHoldsSounds;
+    }
+}
+
+void reactive_object::OnUnlisted() {
+    flags &= ~kObjListed;
+    Sleep();
+}
+
+void reactive_object::RefreshRestrictFlag() {
+    flags &= ~kObjRestricted;
+    if (flags & kObjHeld) return;
+    if (IsMissionFlagBit31() != 0 && !robj_entity::ChaseMission()) flags |= kObjRestricted;
+    if (RowFlagB(robj_entity::kRowBFixedA | robj_entity::kRowBFixedB)) flags |= kObjRestricted;
+}
+
+int32_t reactive_object::IsMissionBound() {
+    if (flags2 & kObj2ItemObject) return 0;
+    if (param != nullptr && param->object_class == robj_entity::kItemClass) return 0;
+    if (RowFlagB(robj_entity::kRowBKeepsRestrict) && !RowFlagB(robj_entity::kRowBUnbound)) return 0;
+    if (IsMissionFlagBit31() == 0) return 0;
+    const bool fragment = (flags & kObjFragment) != 0;
+    if (robj_entity::ChaseMission())
+        return (flags2 & kObj2ModeTwoListed) || RowFlagA(robj_entity::kRowAItem) || fragment ? 0 : 1;
+    return fragment ? 0 : 1;
+}
+
+void reactive_object::Deactivate() {
+    ++deactivations;
+    if (!(flags & kObjSwitchedOff)) {
+        SetHidden(0);
+        flags |= kObjSwitchedOff;
+    }
+    for (genericEffectBase* e : effects)
+        if (e != nullptr) e->Suppress();
+    if (flags & kObjOnGauge) ClearGauge();
+}
+
+void reactive_object::Reactivate() {
+    ++reactivations;
+    if (flags & kObjRetired) return;
+    if (flags & kObjSwitchedOff) {
+        SetHidden(1);
+        flags &= ~kObjSwitchedOff;
+    }
+    for (genericEffectBase* e : effects)
+        if (e != nullptr) e->Unsuppress();
+    UpdateGauge();
+}
+
+void reactive_object::SuspendForHeatAction() {
+    flags |= kObjSuspended;
+    Deactivate();
+    if (ops::ActorShape* actor = MainActor()) actor->Disable();
+}
+
+void reactive_object::ResumeAfterHeatAction() {
+    flags &= ~kObjSuspended;
+    Reactivate();
+    if (ops::ActorShape* actor = MainActor()) actor->Enable();
+}
+
+void reactive_object::Retire() {
+    flags |= kObjRetired;
+    if (flags & kObjHoldsSounds) {
+        DropReactiveObjectSounds(kind);
+        flags &= ~kObjHoldsSounds;
+    }
+}
+
+uint32_t reactive_object::ClearTargetSlot() {
+    const uint32_t old = flags2;
+    if (flags2 & kObj2TargetValid) {
+        target_slot = 255;
+        flags2 &= ~kObj2TargetValid;
+    }
+    return old;
+}
+
+// ---- Set-up.
+
+void reactive_object::OnSetup() {
+    if (param == nullptr) return;
+    const int32_t status = RequestReactiveObjectKind(kind, request_mode);
+    if (status == 3 || status == 4) setup_pending = 1;
+    if (load_user != 0) RequestBreakKinds();
+    if (setup_pending) FinishSetup();
+}
+
+void reactive_object::FinishSetup() {
+    if (!setup_pending || GetReactiveObjectStatus(kind) == 3) return;
+    setup_pending = 0;
+    CMesh* mesh = GetReactiveObjectMesh(kind);
+    CreateRender(mesh);
+    CreatePalettes(mesh);
+    SyncPose(0);
+    SyncPose(0);
+    CreateBody(mesh);
+    if (!(flags & (kObjDormant | kObjHeld))) Activate();
+    CreateEffects();
+    if (flags & kObjHeld)
+        for (genericEffectBase* e : effects)
+            if (e != nullptr) e->OnTaken();
+    if (partner != nullptr) {
+        partner->Deactivate();
+        partner->flags |= kObjDisposeRequested;
+        partner = nullptr;
+    }
+}
+
+int32_t reactive_object::TryFinishSetup() {
+    if (setup_pending) FinishSetup();
+    return setup_pending == 0 ? 1 : 0;
+}
+
+// ---- Pose.
+
+void reactive_object::GetWorldMatrix(float out[16]) {
+    EntityVec4 p;
+    GetPosition(&p);
+    const float t[3] = {p.x, p.y, p.z};
+    robj_entity::MatrixOf(draw_rotation, t, out);
+}
+
+
+// ---- Effects.
+
+void reactive_object::CreateEffects() {
+    if (param == nullptr) return;
+    for (int32_t i = 0; i < 4; ++i) {
+        if (effects[i] != nullptr || param->effect_ids[i] == -1) continue;
+        const ArmsColour c = ArmsEffectColour(*param, i);
+        const int32_t colour = int32_t(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        effects[i] = reactive_effects::CreateEffectStrategy(param->effect_slots[2 * i], param->effect_ids[i], colour);
+        if (effects[i] != nullptr) effects[i]->Start(kind, param->effect_slots[2 * i + 1]);
+    }
+}
+
+void reactive_object::PlaceEffectStrategies(const float* matrix) {
+    for (genericEffectBase* e : effects)
+        if (e != nullptr) e->Place(matrix);
+}
+
+void reactive_object::DeleteEffects() {
+    for (genericEffectBase*& e : effects) {
+        delete e;
+        e = nullptr;
+    }
+}
+
+// ---- Attachment points.
+
+int32_t reactive_object::GetAttachCount() {
+    if (setup_pending || (flags & (kObjFragment | kObjPinned | kObjRetired | kObjBroken)) ||
+        body_block.palettes[palette_index & 1] == nullptr)
+        return 0;
+    if (GetReactiveObjectCollisionSet(kind) != nullptr) return 1;
+    return int32_t(robj_entity::Records(kind).count);
+}
+
+int32_t reactive_object::GetAttachKind(int32_t i) {
+    if (collision_handle != -1) return 3;
+    const robj_entity::Records records(kind);
+    uint32_t size = 0;
+    const uint8_t* r = i >= 0 ? records.At(uint32_t(i), &size) : nullptr;
+    if (records.image == nullptr) return -1;
+    return r != nullptr && size >= 8 ? int32_t(robj_data::Load32(r + robj_entity::kRecKind)) : -1;
+}
+
+namespace {
+namespace robj_entity {
+int32_t CountOf(reactive_object* o, int32_t k) {
+    // A kind with its own collision set answers one attachment and no records of any kind.
+    if (o->GetAttachCount() == 0 || GetReactiveObjectCollisionSet(o->kind) != nullptr) return 0;
+    return Records(o->kind).Counted(k);
+}
+}  // namespace robj_entity
+}  // namespace
+
+int32_t reactive_object::GetPointCount() { return robj_entity::CountOf(this, 0); }
+int32_t reactive_object::GetVolumeCount() { return robj_entity::CountOf(this, 1); }
+int32_t reactive_object::GetFrameCount() { return robj_entity::CountOf(this, 2); }
+
+namespace {
+namespace robj_entity {
+
+// The matrix that carries record `index` into the world: its node's palette matrix, or the object's own
+// transform (current or previous) for node -1 and for nodes the palette does not have.
+void RecordMatrix(reactive_object* o, int32_t index, bool previous, float m[16]) {
+    int32_t node = -1;
+    const reactive_object::BodyBlock& block = o->body_block;
+    if (block.attach_nodes != nullptr && index >= 0 && uint32_t(index) < block.attach_count) node = block.attach_nodes[index];
+    const float(*palette)[16] = block.palettes[(o->palette_index + (previous ? 1 : 0)) & 1];
+    if (node >= 0 && palette != nullptr && node < o->body_count) {
+        std::memcpy(m, palette[node], 16 * sizeof(float));
+        return;
+    }
+    if (previous) {
+        const float t[3] = {o->prev_position.x, o->prev_position.y, o->prev_position.z};
+        MatrixOf(o->prev_rotation, t, m);
+        return;
+    }
+    EntityVec4 p;
+    o->GetPosition(&p);
+    const float t[3] = {p.x, p.y, p.z};
+    MatrixOf(o->rotation, t, m);
+}
+
+EntityVec4 PointOf(reactive_object* o, int32_t i, bool previous) {
+    const Records records(o->kind);
+    const int32_t index = records.Find(0, i);
+    uint32_t size = 0;
+    const uint8_t* r = index >= 0 ? records.At(uint32_t(index), &size) : nullptr;
+    if (r == nullptr || size < kPointBytes) {
+        if (!previous) {
+            EntityVec4 c = o->LocalPointToWorld();
+            c.w = o->bounds.w;
+            return c;
+        }
+        float local[3];
+        robj_actor::RotateByQuat(o->prev_rotation, o->centre_offset, local);
+        return {o->prev_position.x + local[0], o->prev_position.y + local[1], o->prev_position.z + local[2], o->bounds.w};
+    }
+    float m[16];
+    RecordMatrix(o, index, previous, m);
+    const float v[3] = {F32(r + kRecPosition), F32(r + kRecPosition + 4), F32(r + kRecPosition + 8)};
+    float w[3];
+    Apply(m, v, 1.0f, w);
+    return {w[0], w[1], w[2], F32(r + kRecW)};
+}
+
+// A volume or frame record (kind 1 or 2) with its world matrix; null when there is no i-th one.
+const uint8_t* PosedRecord(reactive_object* o, int32_t kind, int32_t i, float world[16]) {
+    const Records records(o->kind);
+    const int32_t index = records.Find(kind, i);
+    uint32_t size = 0;
+    const uint8_t* r = index >= 0 ? records.At(uint32_t(index), &size) : nullptr;
+    if (r == nullptr || size < kVolumeBytes) return nullptr;
+    float node[16], local[16];
+    RecordMatrix(o, index, false, node);
+    const float q[4] = {F32(r + kRecRotation), F32(r + kRecRotation + 4), F32(r + kRecRotation + 8),
+                        F32(r + kRecRotation + 12)};
+    const float t[3] = {F32(r + kRecPosition), F32(r + kRecPosition + 4), F32(r + kRecPosition + 8)};
+    MatrixOf(q, t, local);
+    Multiply(node, local, world);
+    return r;
+}
+
+}  // namespace robj_entity
+}  // namespace
+
+EntityVec4 reactive_object::GetPointPosition(int32_t i) { return robj_entity::PointOf(this, i, false); }
+EntityVec4 reactive_object::GetPreviousPointPosition(int32_t i) { return robj_entity::PointOf(this, i, true); }
+
+float* reactive_object::GetVolume(int32_t i, float* buffer) {
+    float world[16];
+    const uint8_t* r = robj_entity::PosedRecord(this, 1, i, world);
+    if (r == nullptr || buffer == nullptr) return buffer;
+    const float size[3] = {robj_entity::F32(r + robj_entity::kRecSize), robj_entity::F32(r + robj_entity::kRecSize + 4),
+                           robj_entity::F32(r + robj_entity::kRecSize + 8)};
+    buffer[0] = world[12], buffer[1] = world[13], buffer[2] = world[14];
+    buffer[3] = std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]);
+    buffer[4] = size[0], buffer[5] = size[1], buffer[6] = size[2], buffer[7] = 0.0f;
+    robj_actor::QuatOfMatrix(world, buffer + 8);
+    return buffer;
+}
+
+float* reactive_object::GetFrame(int32_t i, float* buffer) {
+    float world[16];
+    if (buffer == nullptr || robj_entity::PosedRecord(this, 2, i, world) == nullptr) return buffer;
+    std::memcpy(buffer, world, sizeof world);
+    return buffer;
+}
+
+// ---- Points.
+
+void reactive_object::AwardBreakPoints() {
+    if (param != nullptr) AddProtagonistPoints(param->points);
+}
+
+void CountBrokenPlacedObject(const reactive_object* object) {
+    if (object != nullptr && (object->flags2 & kObj2FromRecord)) ReactiveObjectBreakCounters::OnBroken(object);
+}
+
+
+// ---- Light set and effect ids.
+
+void reactive_object::SetLightSet(int32_t set) {
+    if (set != 0)
+        flags &= ~kObjLightSet0;
+    else
+        flags |= kObjLightSet0;
+    if (drawObject != nullptr) lightSet = (flags & kObjLightSet0) != 0 ? 0 : 1;
+}
+
+int32_t reactive_object::GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger) {
+    if (object == nullptr || object->param == nullptr) return -1;
+    for (int32_t i = 0; i < 4; ++i)
+        if (object->param->effect_slots[2 * i] == trigger && object->param->effect_ids[i] != -1)
+            return object->param->effect_ids[i];
+    return -1;
+}
+
+int32_t reactive_object::GetHitEffectId(uint32_t hitFlags) const {
+    struct Rule {
+        uint32_t hit, row;
+        int32_t trigger;
+    };
+    static constexpr Rule kRules[] = {{0x8, 0x40, 14}, {0x10, 0x80, 15}, {0x20, 0x100, 16}, {0x40, 0x200, 17}};
+    for (const Rule& r : kRules)
+        if ((hitFlags & r.hit) && RowFlagA(r.row)) return GetEffectIdOfTrigger(this, r.trigger);
+    return -1;
+}

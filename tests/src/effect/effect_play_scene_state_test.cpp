@@ -1,0 +1,210 @@
+// The scene-state elements: a stage flag set for the window and put back (also when the timeline jumps
+// out, the element stops or the flag already had its value), a movie texture started on the first frame
+// past its start and retried while not ready, the massage game's entries, the boat chase's boats, and the
+// placeholder that never plays.
+#include "src/effect/effect_play_scene_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_movietex_manager.h"
+#include "src/minigame/03Massage/mssg_manager.h"
+#include "src/minigame/32BoatChase/mgbc_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/stage/stage_action.h"
+#include "tests/support/effect_element_writer.h"
+#include "tests/support/effect_sound_block_writer.h"
+
+namespace {
+namespace effect_play_scene_state_test {
+
+using zelk_test::effect_cmn_element;
+using zelk_test::effect_element;
+using zelk_test::write_effect_elements;
+
+constexpr int32_t kNamedSlot = 825;
+
+struct Made {
+    std::vector<uint8_t> bytes;
+    CEffectPlayBase* player;
+    explicit Made(const effect_element& e) : bytes(write_effect_elements({e})), player(CreateEffectPlay(bytes.data())) {}
+    ~Made() { DestroyEffectPlay(player); }
+    bool Frame(float t) const {
+        if (!player->IsActive(t)) return false;
+        player->Update(t, nullptr, nullptr, 0, nullptr, 1);
+        return true;
+    }
+};
+
+class SceneState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pActionManager;
+        g_pActionManager = &actions;
+        CScenarioState::s_namedPairs[kNamedSlot] = {3, 7};
+        CScenarioState::SetFlag(3, 7, false);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = saved;
+        CScenarioState::s_namedPairs[kNamedSlot] = {0, 0};
+        CScenarioState::SetFlag(3, 7, false);
+    }
+    CActionStage* Stage() {
+        auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+        if (stage != nullptr) stage->m_stageId = 2;
+        return stage;
+    }
+    static bool Flag() { return CScenarioState::TestFlag(3, 7, 1) == 1; }
+    CActionManager actions;
+    CActionManager* saved = nullptr;
+};
+
+// Kind word: bit 8 the value, bits 16-23 the selector (1: the named flag).
+constexpr uint32_t kSetNamed = 0x00010100u;
+constexpr uint32_t kClearNamed = 0x00010000u;
+
+TEST_F(SceneState, AStageFlagHoldsForTheWindowAndIsPutBack) {
+    ASSERT_NE(Stage(), nullptr);
+    struct Case {
+        const char* what;
+        bool before;
+        uint32_t word;
+    };
+    const Case cases[] = {{"set over clear", false, kSetNamed}, {"already set", true, kSetNamed},
+                          {"clear over set", true, kClearNamed}};
+    for (const Case& c : cases) {
+        CScenarioState::SetFlag(3, 7, c.before);
+        Made m(effect_cmn_element(1042, 10, 20, {c.word}));
+        ASSERT_NE(m.player, nullptr);
+        EXPECT_FALSE(m.Frame(5.0f));
+        EXPECT_EQ(Flag(), c.before) << c.what;
+        ASSERT_TRUE(m.Frame(10.0f));
+        EXPECT_EQ(Flag(), (c.word & 0x100u) != 0) << c.what;
+        EXPECT_FALSE(m.Frame(40.0f));  // the timeline jumps out of the window
+        EXPECT_EQ(Flag(), c.before) << c.what;
+    }
+    CScenarioState::SetFlag(3, 7, false);
+    {
+        Made m(effect_cmn_element(1042, 10, 20, {kSetNamed}));
+        m.Frame(12.0f);
+        EXPECT_TRUE(Flag());
+    }  // destroyed inside its window
+    EXPECT_FALSE(Flag());
+}
+
+TEST_F(SceneState, WithoutTheStageAStageFlagDoesNothing) {
+    Made m(effect_cmn_element(1042, 0, 20, {kSetNamed}));
+    m.Frame(1.0f);
+    EXPECT_FALSE(Flag());
+    CActionStage* stage = Stage();
+    stage->m_stageId = -1;  // no current scene
+    m.Frame(2.0f);
+    EXPECT_FALSE(Flag());
+    Made other(effect_cmn_element(1042, 0, 20, {0x00020100u}));  // a selector without an entry
+    stage->m_stageId = 2;
+    other.Frame(1.0f);
+    EXPECT_FALSE(Flag());
+}
+
+// The movie block: start, end, movie number, 256 bytes of parameters (a name, as big-endian words).
+effect_element MovieElement(uint32_t start, uint32_t end) {
+    effect_element e;
+    e.type = 4;
+    e.block = {start, end, 3};
+    std::vector<uint32_t> name = zelk_test::effect_name_words("movie_a");
+    name.resize(64, 0);
+    e.block.insert(e.block.end(), name.begin(), name.end());
+    return e;
+}
+
+TEST_F(SceneState, AMovieTextureIsPreparedAndStartsOnTheFirstFramePastItsStart) {
+    auto* movies = dynamic_cast<CActionMovieTexManager*>(CreateAction(kMovieTexManagerId, nullptr));
+    ASSERT_NE(movies, nullptr);
+    Made m(MovieElement(5, 50));
+    auto* movie = dynamic_cast<CEffectPlayMovieTex*>(m.player);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_EQ(movies->Entries().size(), 1u);
+    const MovieTexEntry* entry = movies->Entries().begin()->second;
+    EXPECT_STREQ(entry->name, "movie_a");
+    EXPECT_EQ(entry->textureSlot, 3);
+    EXPECT_EQ(movie->Handle(), entry->id);
+    EXPECT_TRUE(m.player->IsActive(0.0f));
+    EXPECT_EQ(m.player->Update(5.0f, nullptr, nullptr, 0, nullptr, 1), 0) << "not at the start itself";
+    EXPECT_EQ(m.player->Update(6.0f, nullptr, nullptr, 0, nullptr, 1), 1) << "not ready: tried again";
+    EXPECT_EQ(m.player->Update(7.0f, nullptr, nullptr, 0, nullptr, 1), 1);
+}
+
+TEST_F(SceneState, AMovieBlockTooShortForItsParametersIsRefused) {
+    effect_element e = MovieElement(0, 10);
+    e.block.resize(40);
+    Made m(e);
+    EXPECT_EQ(m.player, nullptr);
+}
+
+TEST_F(SceneState, TheMassageGameTakesEachIdentifierOnce) {
+    auto* game = dynamic_cast<CActionMssgGame*>(CreateAction(kActionIdMssgGame, nullptr));
+    ASSERT_NE(game, nullptr);
+    effect_element e = effect_cmn_element(1068, 0, 10, {4, 5, 0x1206});
+    e.id[0] = 42;
+    Made m(e);
+    m.Frame(1.0f);
+    m.Frame(2.0f);
+    ASSERT_EQ(game->m_count, 1);
+    EXPECT_EQ(game->m_entries[0].id[0], 42);
+    EXPECT_EQ(game->m_entries[0].indices[0], 4);
+    EXPECT_EQ(game->m_entries[0].indices[1], 5);
+    EXPECT_EQ(game->m_entries[0].indices[2], 6);
+}
+
+TEST_F(SceneState, ABoatIsRegisteredMovesWithItsWindowAndLeavesItsSlotAtStop) {
+    auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(CreateAction(kActionIdMgBcBoats, nullptr));
+    ASSERT_NE(boats, nullptr);
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->load_identity();
+    stack->top[12] = 5.0f;
+    std::vector<Made*> made;
+    for (uint32_t i = 0; i < 5; ++i) {
+        effect_element e = effect_cmn_element(1085, 10, 20, {0});
+        e.id[0] = 100 + i;
+        made.push_back(new Made(e));
+    }
+    EXPECT_EQ(boats->Find(made[4]->bytes.data()), nullptr) << "four slots only";
+    CActionMgBcZoZorirMask::Boat* boat = boats->Find(made[0]->bytes.data());
+    ASSERT_NE(boat, nullptr);
+    made[0]->Frame(12.0f);
+    EXPECT_TRUE(boat->active);
+    EXPECT_FLOAT_EQ(boat->matrix[12], 5.0f);
+    EXPECT_FALSE(made[0]->Frame(25.0f));
+    EXPECT_FALSE(boat->active);
+    for (Made* m : made) delete m;
+    for (const CActionMgBcZoZorirMask::Boat& b : boats->m_boats) EXPECT_FALSE(b.used);
+    stack->load_identity();
+}
+
+TEST(ClubTrainingMode, TheSetterMapsItsArgument) {
+    const int32_t cases[][2] = {{0, 2}, {1, 1}, {2, 0}, {-1, 0}};
+    for (const auto& c : cases) {
+        SetCabaTrainingMode(c[0]);
+        EXPECT_EQ(g_CabaTrainingMode, c[1]) << c[0];
+    }
+    SetCabaTrainingMode(7);
+}
+
+TEST_F(SceneState, ThePlaceholderNeverPlays) {
+    effect_element e;
+    e.type = 0;
+    e.block = {1, 2, 3};
+    Made m(e);
+    ASSERT_NE(m.player, nullptr);
+    for (float t : {-1.0f, 0.0f, 1.0f, 100.0f}) EXPECT_FALSE(m.player->IsActive(t)) << t;
+}
+
+}  // namespace effect_play_scene_state_test
+}  // namespace

@@ -1,0 +1,148 @@
+// The track element: a ribbon started inside the window while the time moves, stopped while it stands
+// still, fading after the window while it keeps its points, gone once the manager has freed it; the
+// duration told for the swing; a source without points; the texture range; a restarted timeline.
+#include "src/effect/effect_play_track.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/effect/track_manager.h"
+#include "tests/support/effect_element_writer.h"
+
+namespace {
+namespace effect_play_track_test {
+
+using zelk_test::effect_cmn_element;
+using zelk_test::write_effect_elements;
+
+struct SourceRecord {
+    float points[4][4] = {{0, 1, 0, 1}, {0, 2, 0, 1}, {0, 3, 0, 1}, {0, 4, 0, 1}};
+    uint32_t count = 2;
+    uint8_t pad[12] = {};
+    char name[16] = "swing_a";
+};
+static_assert(sizeof(SourceRecord) == 96);
+
+class TrackElement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pActionManager;
+        g_pActionManager = &actions;
+        tracks = dynamic_cast<CActTrackManager*>(CreateAction(kTrackManagerActionId, nullptr));
+        ASSERT_NE(tracks, nullptr);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = saved;
+    }
+    struct Made {
+        std::vector<uint8_t> bytes;
+        CEffectPlayTrack* track;
+        Made(const std::vector<uint32_t>& kind, float start, float end, const SourceRecord& source)
+            : bytes(write_effect_elements({effect_cmn_element(1000, start, end, kind)})),
+              track(dynamic_cast<CEffectPlayTrack*>(CreateEffectPlay(bytes.data()))) {
+            if (track != nullptr) track->SetSourceRecord(&source);
+        }
+        ~Made() { DestroyEffectPlay(track); }
+        // One owner frame: the window test, then the update while it holds.
+        bool Frame(float t) const {
+            if (!track->IsActive(t)) return false;
+            track->Update(t, nullptr, nullptr, 0, nullptr, 1);
+            return true;
+        }
+    };
+    CActionManager actions;
+    CActionManager* saved = nullptr;
+    CActTrackManager* tracks = nullptr;
+};
+
+TEST_F(TrackElement, ARibbonGrowsWhileTimeMovesAndFadesAfterItsWindowFollowingItsPoints) {
+    SourceRecord source;
+    Made m({0}, 10, 20, source);  // points from the owner's source record, the look by its name
+    ASSERT_NE(m.track, nullptr);
+    EXPECT_TRUE(m.Frame(5.0f) == false);
+    ASSERT_TRUE(m.Frame(10.0f));
+    const int32_t h = m.track->Track();
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(tracks->TrackAt(h).state, CActTrackManager::kGrowing);
+    EXPECT_STREQ(tracks->TrackAt(h).dataName, "swing_a");
+    const int32_t fed = tracks->m_pointSets;
+    m.Frame(10.0f);  // the time stands still: the ribbon is not fed
+    EXPECT_EQ(tracks->m_pointSets, fed);
+    tracks->StopGrowing(h);
+    m.Frame(11.0f);  // moving again inside the window: it grows on
+    EXPECT_EQ(tracks->TrackAt(h).state, CActTrackManager::kGrowing);
+    EXPECT_EQ(tracks->m_pointSets, fed + 1);
+    ASSERT_TRUE(m.Frame(20.0f));
+    EXPECT_TRUE(m.track->Ended());
+    tracks->EndTrack(h);  // the manager lets it fade
+    const int32_t sets = tracks->m_pointSets;
+    source.points[0][1] = 9.0f;
+    m.track->SetSourceRecord(&source);
+    ASSERT_TRUE(m.Frame(21.0f));
+    EXPECT_EQ(tracks->m_pointSets, sets + 1) << "a fading ribbon keeps following its points";
+    EXPECT_FLOAT_EQ(tracks->TrackAt(h).points[0][1], 9.0f);
+    EXPECT_EQ(tracks->m_starts, 1);
+    while (!tracks->IsGone(h)) tracks->Update();
+    EXPECT_FALSE(m.Frame(22.0f));
+    EXPECT_EQ(m.track->Track(), -1);
+}
+
+TEST_F(TrackElement, TheSwingLastsItsWindowAndItsFade) {
+    SourceRecord source;
+    Made m({0}, 10, 40, source);
+    ASSERT_NE(m.track, nullptr);
+    m.Frame(10.0f);
+    EXPECT_FLOAT_EQ(m.track->Duration(), 30.0f + 255.0f / 25.0f + 1.0f);
+}
+
+TEST_F(TrackElement, AParameterLookPassesItsTextureAndStopEndsTheRibbon) {
+    std::vector<uint32_t> kind(51, 0);
+    kind[1] = 1;            // points from the source record through flag bit 2
+    kind[2] = 1;            // hand 1
+    kind[42] = 78;          // texture past the last one
+    kind[47] = 4;
+    SourceRecord source;
+    Made m(kind, 0, 10, source);
+    ASSERT_NE(m.track, nullptr);
+    EXPECT_TRUE(m.track->IsHand1());
+    m.Frame(1.0f);
+    const int32_t h = m.track->Track();
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(tracks->TrackAt(h).look.texture, 0);
+    EXPECT_EQ(tracks->TrackAt(h).hand, 1);
+    m.track->Stop();
+    EXPECT_EQ(tracks->TrackAt(h).state, CActTrackManager::kFading);
+}
+
+TEST_F(TrackElement, ASourceWithoutPointsLeavesTheElementInactive) {
+    SourceRecord source;
+    source.count = 0;
+    Made m({0}, 0, 10, source);
+    ASSERT_NE(m.track, nullptr);
+    m.Frame(1.0f);
+    EXPECT_TRUE(m.track->Failed());
+    EXPECT_FALSE(m.track->IsActive(2.0f));
+    EXPECT_EQ(tracks->m_starts, 0);
+}
+
+TEST_F(TrackElement, ARestartedTimelineDeletesALingeringRibbon) {
+    SourceRecord source;
+    Made m({0}, 0, 10, source);
+    m.Frame(1.0f);
+    m.Frame(2.0f);
+    const int32_t h = m.track->Track();
+    ASSERT_GE(h, 0);
+    m.Frame(12.0f);  // past the end: it fades
+    ASSERT_TRUE(m.track->Ended());
+    m.Frame(0.0f);  // the old ribbon is deleted at once and a new one starts with the window
+    EXPECT_FALSE(m.track->Ended());
+    EXPECT_EQ(tracks->m_starts, 2);
+    EXPECT_EQ(tracks->TrackAt(m.track->Track()).state, CActTrackManager::kGrowing);
+}
+
+}  // namespace effect_play_track_test
+}  // namespace

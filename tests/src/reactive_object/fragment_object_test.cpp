@@ -1,0 +1,249 @@
+#include "src/reactive_object/fragment_object.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/entity/geom_rigid_mesh.h"
+#include "src/vosk_physics/actor_shape.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/src/reactive_object/robj_test_model.h"
+#include "tests/support/actor_shape_desc_writer.h"
+#include "tests/support/rbb_writer.h"
+
+namespace {
+namespace robj_fragment_test {
+
+using robj_test::TestModel;
+using zelk_test::rop_row;
+using zelk_test::RopSpec;
+
+zelk_test::DescMaterial OfNode(int32_t node) {
+    zelk_test::DescMaterial m;
+    m.node = node;
+    return m;
+}
+
+// The launch draws speed, then the first tilt, then the second, from the shared generator.
+TEST(FragmentLaunch, SpeedAndTwoTiltsComeFromThreeDrawsInOrder) {
+    const uint32_t seeds[] = {0, 1234, 32767};
+    for (uint32_t seed : seeds) {
+        SCOPED_TRACE(seed);
+        uint32_t x = seed;
+        float draws[3];
+        for (float& d : draws) {
+            x = (x * 85 + 127) % 32768;
+            d = float(x) / 32767.0f;
+        }
+        const float speed = 5.0f / 216.0f + draws[0] * 15.0f / 216.0f;
+        const float a1 = (draws[1] - 0.5f) * 2.443461f, a2 = (draws[2] - 0.5f) * 2.443461f;
+        g_Random15State = seed;
+        const float base[3] = {0.1f, 0.0f, -0.2f};
+        float v[3];
+        fragment_object::PieceLaunchVelocity(base, v);
+        EXPECT_NEAR(v[0], speed * -std::cos(a1) * std::sin(a2) + 0.1f, 1e-6f);
+        EXPECT_NEAR(v[1], speed * std::cos(a1) * std::cos(a2), 1e-6f);
+        EXPECT_NEAR(v[2], speed * std::sin(a1) - 0.2f, 1e-6f);
+        const float length = std::sqrt((v[0] - 0.1f) * (v[0] - 0.1f) + v[1] * v[1] + (v[2] + 0.2f) * (v[2] + 0.2f));
+        EXPECT_GE(length, 5.0f / 216.0f - 1e-6f);
+        EXPECT_LE(length, 20.0f / 216.0f + 1e-6f);
+        EXPECT_GT(v[1], 0.0f) << "pieces leave upwards";
+        EXPECT_EQ(g_Random15State, x);
+    }
+}
+
+class Fragments : public robj_test::World {
+protected:
+    void TearDown() override {
+        g_ReactiveWorldBox = ReactiveWorldBox{};
+        actions.DestroyAll();  // the objects go before the models they were built from
+        models.clear();
+        World::TearDown();
+    }
+    void StartRows(std::vector<ArmsParameter> rows, std::vector<uint8_t> rigidBody = {}) {
+        RopSpec spec;
+        spec.rows = std::move(rows);
+        zelk_test::RopModel m = robj_test::NamedModel("pieces");
+        m.rigid_body = std::move(rigidBody);
+        spec.models = {m};
+        Start(spec, false, {"pieces"});
+    }
+    fragment_object* Spawn(const char* name, const float velocity[3] = nullptr) {
+        const std::vector<uint8_t> key = KindKey(name);
+        const float rotation[4] = {0, 0, 0, 1};
+        uint32_t id = arms->DrawFreshId();
+        auto* f = dynamic_cast<fragment_object*>(
+            arms->SpawnObject(key.data(), &id, EntityVec4{0, 1, 0, 0}, rotation, 1, 0, 0, 1));
+        if (f != nullptr && velocity != nullptr)
+            for (int i = 0; i < 3; ++i) f->velocity[i] = velocity[i];
+        return f;
+    }
+    // Render record, palettes and pieces, as the set-up makes them.
+    void Build(fragment_object* f, TestModel* m) {
+        f->CreateRenderFromModel(&m->model);
+        f->CreatePalettesFromModel(&m->model);
+        f->CreateBodyFromModel(&m->model);
+    }
+    TestModel* Model(std::vector<std::string> names) {
+        models.push_back(std::make_unique<TestModel>(std::move(names)));
+        return models.back().get();
+    }
+    // Three nodes; parts on nodes 1 and 2.
+    TestModel* ThreePieces() {
+        TestModel* m = Model({"root", "left", "right"});
+        m->Place(1, -0.5f, 0, 0);
+        m->Place(2, 0.5f, 0, 0);
+        const float sphere[4] = {0, 0, 0, 0.3f}, half[3] = {0.2f, 0.2f, 0.2f};
+        m->AddPart(1, sphere, half);
+        m->AddPart(2, sphere, half);
+        return m;
+    }
+    static int32_t Pieces(fragment_object* f) {
+        int32_t n = 0;
+        for (uint32_t i = 0; i < f->body_block.count; ++i) n += f->body_block.bodies[i] != nullptr ? 1 : 0;
+        return n;
+    }
+    std::vector<std::unique_ptr<TestModel>> models;
+};
+
+TEST_F(Fragments, WithoutMatchingShapesEachPartGetsABoxAtItsNode) {
+    StartRows({rop_row("GLASS", 0)});
+    TestModel* m = ThreePieces();
+    const float sphere[4] = {0, 0, 0, 0.1f}, half[3] = {0.1f, 0.1f, 0.1f};
+    m->AddPart(7, sphere, half);  // a node the model does not have
+    const float v[3] = {0, 0, 0.5f};
+    fragment_object* f = Spawn("glass", v);
+    ASSERT_NE(f, nullptr);
+    Build(f, m);
+    ASSERT_EQ(f->body_block.count, 3u);
+    EXPECT_EQ(f->body_block.bodies[0], nullptr);
+    for (uint32_t node : {1u, 2u}) {
+        SCOPED_TRACE(node);
+        ops::ActorShape* a = f->body_block.bodies[node];
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->Kind(), ops::ShapeKind::Box);
+        EXPECT_EQ(a->GetGroup(), fragment_object::kPieceGroup);
+        EXPECT_EQ(a->GetMask(), fragment_object::kPieceMask);
+        const ct::vec4 motion = a->Body()->velocity;
+        EXPECT_GT(motion.y, 0.0f) << "thrown upwards";
+    }
+    EXPECT_EQ(Pieces(f), 2) << "the part of a missing node makes no piece";
+}
+
+TEST_F(Fragments, ShapesMatchingThePartsGiveOneBodyPerShapeAtItsNode) {
+    const std::vector<uint8_t> rbb = zelk_test::rbb_build(
+        {zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.25f, OfNode(1))},
+         zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.25f, OfNode(2))}},
+        false, -1, {"root", "left", "right"});
+    StartRows({rop_row("PLATE", 0)}, rbb);
+    TestModel* m = ThreePieces();
+    fragment_object* f = Spawn("plate");
+    ASSERT_NE(f, nullptr);
+    Build(f, m);
+    for (uint32_t node : {1u, 2u}) {
+        ASSERT_NE(f->body_block.bodies[node], nullptr) << node;
+        EXPECT_EQ(f->body_block.bodies[node]->Kind(), ops::ShapeKind::Sphere);
+    }
+    EXPECT_EQ(Pieces(f), 2);
+}
+
+TEST_F(Fragments, ASingleShapeOfNoNodeFallsBackToPartBodies) {
+    const std::vector<uint8_t> rbb =
+        zelk_test::rbb_build({zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.25f)}}, false);
+    StartRows({rop_row("VASE", 0)}, rbb);
+    TestModel* m = Model({"root", "shard"});
+    const float sphere[4] = {0, 0, 0, 0.3f}, half[3] = {0.2f, 0.2f, 0.2f};
+    m->AddPart(1, sphere, half);
+    fragment_object* f = Spawn("vase");
+    ASSERT_NE(f, nullptr);
+    Build(f, m);
+    ASSERT_NE(f->body_block.bodies[1], nullptr);
+    EXPECT_EQ(f->body_block.bodies[1]->Kind(), ops::ShapeKind::Box);
+}
+
+// Two shapes of one node: the first actor is destroyed before the second takes the slot, so no actor is
+// left behind in the physics world.
+TEST_F(Fragments, AnOccupiedNodesActorIsDestroyedBeforeItIsReplaced) {
+    const std::vector<uint8_t> rbb = zelk_test::rbb_build(
+        {zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.25f, OfNode(1))},
+         zelk_test::RbbShape{zelk_test::desc_sphere({0, 0, 0}, 0.25f, OfNode(1))}},
+        false, -1, {"root", "left"});
+    StartRows({rop_row("JUG", 0)}, rbb);
+    TestModel* m = Model({"root", "left"});
+    const float sphere[4] = {0, 0, 0, 0.3f}, half[3] = {0.2f, 0.2f, 0.2f};
+    m->AddPart(1, sphere, half);
+    m->AddPart(0, sphere, half);
+    const int32_t before = ops::actor_shape_list().count;
+    fragment_object* f = Spawn("jug");
+    ASSERT_NE(f, nullptr);
+    Build(f, m);
+    EXPECT_EQ(Pieces(f), 1);
+    EXPECT_EQ(ops::actor_shape_list().count, before + 1);
+    f->ReleaseBodies();
+    EXPECT_EQ(ops::actor_shape_list().count, before);
+}
+
+TEST_F(Fragments, ThePosePassDrawsEachPieceWhereItsBodyIs) {
+    StartRows({rop_row("BOTTLE", 0)});
+    TestModel* m = ThreePieces();
+    fragment_object* f = Spawn("bottle");
+    ASSERT_NE(f, nullptr);
+    // Without a render record the pass leaves the palettes as they were.
+    f->CreatePalettesFromModel(&m->model);
+    const float before = f->body_block.palettes[1][1][12];
+    f->PostUpdate();
+    EXPECT_EQ(f->palette_index, 0);
+    EXPECT_EQ(f->body_block.palettes[1][1][12], before);
+
+    f->CreateRenderFromModel(&m->model);
+    f->CreateBodyFromModel(&m->model);
+    ASSERT_NE(f->body_block.bodies[1], nullptr);
+    ops::ActorShape* a = f->body_block.bodies[1];
+    a->SetPose(ct::vec4{3, 4, 5, 0}, ct::vec4{}, ct::vec4{0, 0, 0, 1}, 0);
+    f->body_block.bodies[2]->SetPose(ct::vec4{3, 4, 7, 0}, ct::vec4{}, ct::vec4{0, 0, 0, 1}, 0);
+    const int32_t current = f->palette_index;
+    f->PostUpdate();
+    EXPECT_EQ(f->palette_index, current ^ 1);
+    const float* node1 = f->body_block.palettes[f->palette_index][1];
+    EXPECT_NEAR(node1[12], 3.0f, 1e-5f);
+    EXPECT_NEAR(node1[13], 4.0f, 1e-5f);
+    EXPECT_NEAR(node1[14], 5.0f, 1e-5f);
+    geomRigidMesh* g = f->RenderRecord();
+    EXPECT_EQ(g->Palette(), f->body_block.palettes[f->palette_index]);
+    // The bounds: the two pieces' spheres (radius 0.3) around z 5 and 7.
+    EXPECT_NEAR(g->WorldBox().centre.z, 6.0f, 1e-5f);
+    EXPECT_NEAR(g->WorldBox().centre.w, std::sqrt(0.09f + 0.09f + 1.3f * 1.3f), 1e-4f);
+    EXPECT_FALSE(a->Disabled());
+
+    // A piece outside the measured world box stops; one inside moves on.
+    g_ReactiveWorldBox.valid = 1;
+    g_ReactiveWorldBox.half[2] = 6.0f;
+    f->PostUpdate();
+    EXPECT_FALSE(a->Disabled());
+    EXPECT_TRUE(f->body_block.bodies[2]->Disabled());
+}
+
+TEST_F(Fragments, UpdateStepsThePiecesThenCountsTheLifetimeDown) {
+    ArmsParameter row = rop_row("CUP", 0);
+    row.life_frames = 121;
+    StartRows({row});
+    TestModel* m = ThreePieces();
+    fragment_object* f = Spawn("cup");
+    ASSERT_NE(f, nullptr);
+    Build(f, m);
+    ops::ActorShape* a = f->body_block.bodies[1];
+    ASSERT_NE(a, nullptr);
+    a->motion = ct::vec4{};
+    f->Update();
+    EXPECT_FLOAT_EQ(f->lifetime, 120.0f);
+    EXPECT_GT(a->motion.y, 0.0f) << "the piece was stepped by its upward velocity";
+    EXPECT_EQ(f->IsFreeToTake(), 0);
+}
+
+}  // namespace robj_fragment_test
+}  // namespace
