@@ -635,10 +635,9 @@ public:
     // The touch pick-up of auto-pickup items. Minimal for now (reactive objects' touch pick-up): counted.
     void UpdateTouchPickup() { ++touchPickups; }
     int32_t touchPickups = 0;
-    // A quick test of a segment against the object's placed model bounds. Minimal for now (reactive
-    // objects' mesh queries): the answer a caller (or a test) set.
-    bool SegmentTouchesBounds(const ct::segment& /*segment*/) const { return boundsTouched != 0; }
-    int32_t boundsTouched = 0;
+    // A quick test of a segment against the object's placed model bounds (the render record's world box);
+    // false without a render record.
+    bool SegmentTouchesBounds(const ct::segment& segment) const;
     // The render record's hidden flag (8).
     static constexpr uint32_t kRenderHidden = 8;
     bool IsRenderHidden() const { return (renderFlags & kRenderHidden) != 0; }

@@ -10,6 +10,7 @@
 #include "engine/base/heap_category.h"
 #include "engine/base/matrix_affine.h"
 #include "engine/collision/hit_result.h"
+#include "engine/collision/ray_segment_tests.h"
 #include "engine/collision/shape_records.h"
 #include "engine/collision/world_queries.h"
 #include "engine/gs/gs_immediate.h"
@@ -472,6 +473,16 @@ void laser_pointer::laser_render::Register() {
 
 void laser_pointer::laser_render::DrawBody() {
     if (auto* g = static_cast<laser_pointer::laser_geometry*>(GetGeometry())) g->Draw();
+}
+
+bool reactive_object::SegmentTouchesBounds(const ct::segment& segment) const {
+    const geomRigidMesh* g = RenderRecord();
+    if (g == nullptr) return false;
+    const OrientedBox& b = g->WorldBox();
+    const ct::orbox box{ct::vec4{b.centre.x, b.centre.y, b.centre.z, 0.0f},
+                        ct::vec4{b.halfExtents.x, b.halfExtents.y, b.halfExtents.z, 0.0f},
+                        ct::vec4{b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w}};
+    return ct::test_segment_obb(box, segment) != 0;
 }
 
 void HumanArmsSlots::UpdateLaserPointer(const float aim[4]) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/collision/hit_result.h"
+#include "engine/collision/shape_math.h"
 #include "engine/collision/shape_records.h"
 #include "engine/gs/gs_resources.h"
 #include "engine/gs/matrix_stack_heap.h"
@@ -696,6 +697,33 @@ TEST_F(SpecialObjects, TheLaserSpringMovesAnEighthHalvedAndSnapsNearTheTarget) {
     const float zero[4] = {};
     LaserSpringStep(spring, zero, tiny, vt);
     EXPECT_EQ(vt[0], 0.0f) << "a denormal velocity flushes";
+}
+
+TEST_F(SpecialObjects, ABeamTouchesAnObjectsBoundsOnlyWhereItsRecordIsPlaced) {
+    const ArmsParameter row = rop_row("CAN");
+    auto can = Make<reactive_object>(row, EntityVec4{3, 0, 0, 1});
+    const auto beam = [](float x0, float y0, float x1, float y1) {
+        return ct::make_segment(ct::vec4{x0, y0, 0, 0}, ct::vec4{x1, y1, 0, 0}, 0.0f);
+    };
+    EXPECT_FALSE(can->SegmentTouchesBounds(beam(0, 0, 6, 0))) << "no render record: nothing to touch";
+    robj_test::TestModel canModel({"root"});  // half extents 0.25 about its origin
+    can->CreateRenderFromModel(&canModel.model);
+    can->SyncPose(0);
+    struct Case {
+        float x0, y0, x1, y1;
+        bool touches;
+    };
+    const Case cases[] = {
+        {0, 0, 6, 0, true},          // straight through
+        {0, 0.5f, 6, 0.5f, false},   // passes above the box
+        {0, 0, 2.7f, 0, false},      // stops short of it
+        {3.1f, 0, 3.2f, 0, true},    // wholly inside
+        {2, 1, 4, -1, true},         // across a corner's diagonal
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x0) + "," + std::to_string(c.y0));
+        EXPECT_EQ(can->SegmentTouchesBounds(beam(c.x0, c.y0, c.x1, c.y1)), c.touches);
+    }
 }
 
 TEST_F(SpecialObjects, ABeamMeetsACapsuleFromOutsideButNotFromWithin) {
