@@ -44,12 +44,22 @@ using zelk_test::rop_row;
 constexpr float kIdentityQ[4] = {0, 0, 0, 1};
 
 // The object keeps a pointer to its row, so the row must outlive it (no temporaries).
+// An object lets go of its effects, render record and bodies before it goes, as the entity manager has it do.
+struct ReleasingDelete {
+    template <typename T>
+    void operator()(T* o) const {
+        o->ReleaseAttachments();
+        delete o;
+    }
+};
 template <typename T>
-std::unique_ptr<T> Make(const ArmsParameter& row, const EntityVec4& at = EntityVec4{0, 0, 0, 1}) {
-    return std::make_unique<T>(at, kIdentityQ, row.name_key, &row, -1, 0, 0, 0);
+using Owned = std::unique_ptr<T, ReleasingDelete>;
+template <typename T>
+Owned<T> Make(const ArmsParameter& row, const EntityVec4& at = EntityVec4{0, 0, 0, 1}) {
+    return Owned<T>(new T(at, kIdentityQ, row.name_key, &row, -1, 0, 0, 0));
 }
 template <typename T>
-std::unique_ptr<T> Make(const ArmsParameter&& row, const EntityVec4& at = EntityVec4{0, 0, 0, 1}) = delete;
+Owned<T> Make(const ArmsParameter&& row, const EntityVec4& at = EntityVec4{0, 0, 0, 1}) = delete;
 
 // The frame's tasks, so that the objects' ground rays are cast.
 struct FrameCasts {
@@ -425,7 +435,7 @@ protected:
         if (motion != nullptr) vqd::cgs_motion_release(motion);
         SpecialObjects::TearDown();
     }
-    std::unique_ptr<motion_object> Started(float countdown, int32_t index = 0) {
+    Owned<motion_object> Started(float countdown, int32_t index = 0) {
         row = rop_row("ROCK");
         row.object_class = 10;
         auto o = Make<motion_object>(row, EntityVec4{1, 0, 1, 1});
