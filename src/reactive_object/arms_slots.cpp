@@ -14,6 +14,7 @@
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
+#include "src/reactive_object/special_objects.h"
 
 namespace {
 
@@ -43,15 +44,6 @@ void GripPointOf(reactive_object* object, float out[4]) {
 
 }  // namespace
 
-// Nunchaku chain and laser-pointer beam entities. Minimal for now (the special objects' chain and beam
-// classes are not built): no entity is made, so a held nunchaku or laser pointer has neither.
-Entity* CreateNunchakuChainEntity(const ArmsParameter* /*row*/, int32_t /*style*/, int32_t /*mode*/) { return nullptr; }
-Entity* CreateLaserPointerEntity(const ArmsParameter* /*row*/, int32_t /*mode*/) { return nullptr; }
-// Nunchaku chain and beam per-frame steps. Minimal for now (the special objects' chain and beam classes).
-void UpdateNunchakuChainEntity(Entity* /*chain*/, reactive_object* /*a*/, reactive_object* /*b*/) {}
-void UpdateLaserPointerEntity(Entity* /*laser*/, reactive_object* /*held*/, const float /*aim*/[4]) {}
-// Counts a placed object broken in the player's hands. Minimal for now (the stage's placed-object counts).
-void CountBrokenPlacedObject(reactive_object* /*object*/) {}
 
 HumanArmsSlots::~HumanArmsSlots() {
     DestroyChain();
@@ -399,10 +391,9 @@ void HumanArmsSlots::UpdateGripPose(int32_t hand, const float bone[4][4]) {
 void HumanArmsSlots::UpdateAttached(const float aimPoint[4]) {
     reactive_object* hand0 = GetObjectInHand(0);
     if (hand0 != nullptr && hand0->WeaponType() == kWeaponTypeNunchaku) {
-        if (m_chain != nullptr) UpdateNunchakuChainEntity(m_chain, hand0, GetObjectInHand(1));
+        UpdateNunchakuChain(aimPoint);
     } else if (m_laser != nullptr) {
-        reactive_object* held = GetObjectInHand(1) != nullptr ? GetObjectInHand(1) : hand0;
-        UpdateLaserPointerEntity(m_laser, held, aimPoint);
+        UpdateLaserPointer(aimPoint);
     }
 }
 
@@ -550,7 +541,8 @@ void HumanArmsSlots::CreateNunchakuChain(reactive_object* object, int32_t mode) 
     DestroyChain();
     if (object == nullptr || object->param == nullptr) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
-    Entity* chain = CreateNunchakuChainEntity(object->param, object->param->variant, mode);
+    nunchaku_chain* chain =
+        new (std::nothrow) nunchaku_chain(object->param, nunchaku_chain::StyleNameForStick(object->param), mode);
     vqd::heap_pop_category();
     if (chain == nullptr) return;
     m_chain = chain;
@@ -562,7 +554,7 @@ void HumanArmsSlots::CreateLaserPointer(reactive_object* object, int32_t mode) {
     DestroyLaser();
     if (object == nullptr || object->param == nullptr) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_PHYSICS, 0);
-    Entity* laser = CreateLaserPointerEntity(object->param, mode);
+    laser_pointer* laser = new (std::nothrow) laser_pointer(object->param, mode);
     vqd::heap_pop_category();
     if (laser == nullptr) return;
     m_laser = laser;
@@ -570,9 +562,10 @@ void HumanArmsSlots::CreateLaserPointer(reactive_object* object, int32_t mode) {
 }
 
 namespace {
-void DestroyAux(Entity*& field) {
+template <typename T>
+void DestroyAux(T*& field) {
     if (field == nullptr) return;
-    Entity* e = field;
+    T* e = field;
     field = nullptr;
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveUpdate(e);
     e->ReleaseAttachments();

@@ -16,6 +16,8 @@ class reactive_object;
 class Entity;
 class Fighter;
 struct ArmsParameter;
+class nunchaku_chain;
+class laser_pointer;
 
 struct WeaponParamRecord {
     uint8_t kind = 0;
@@ -204,8 +206,6 @@ public:
     uint64_t m_beforeUser = 0;
     AfterChangeHook m_afterChange = nullptr;
     uint64_t m_afterUser = 0;
-    Entity* m_chain = nullptr;
-    Entity* m_laser = nullptr;
     int32_t m_shownOnGauge = 0;
     uint64_t m_lastChangeResult = 0;  // the after-change hook's answer to the last Drop
     bool m_byId[2] = {false, false};  // taken through Take (resolved by id) rather than the pointer form
@@ -214,6 +214,13 @@ public:
         if (m_beforeChange != nullptr) m_beforeChange(this, m_beforeUser, a, b);
     }
     uint64_t After() { return m_afterChange != nullptr ? m_afterChange(this, m_afterUser) : 0; }
+    // ---- The entities a held nunchaku or laser pointer brings along (the record creates them at the take
+    // and deletes them at the release), stepped every frame by the holder with the ground point below it
+    // and its aim point.
+    nunchaku_chain* m_chain = nullptr;
+    laser_pointer* m_laser = nullptr;
+    void UpdateNunchakuChain(const float ground[4]);
+    void UpdateLaserPointer(const float aim[4]);
 
 private:
     bool HandHolds(int32_t hand) const { return GetObjectInHand(hand) != nullptr || (hand >= 0 && hand < 2 && m_held[hand] != nullptr && !m_byId[hand]); }

@@ -11,6 +11,9 @@
 #include "src/reactive_object/arms_slots.h"
 
 class Wall;
+namespace ct {
+struct segment;
+}  // namespace ct
 class CMesh;
 class geomRigidMesh;
 namespace vqd {
@@ -282,7 +285,7 @@ public:
     virtual int32_t CanBePickedUp();
     virtual int32_t GetPickupReach(float* out, const float position[4], int32_t byPlayer, int32_t ignoreLimit);
     // The holder and target slots: a value with bit 7 set stores 255 (none); the stored value is returned.
-    uint8_t SetHolderSlot(uint32_t n);
+    virtual uint8_t SetHolderSlot(uint32_t n);
     uint8_t SetTargetSlot(uint32_t n);
     // The row's weapon type (0: not a weapon).
     int32_t WeaponType() const;
@@ -599,7 +602,7 @@ public:
     geomRigidMesh* RenderRecord() const;
     // Moves the object (the previous position kept) and its render record.
     void SetPosition(const EntityVec4& position, int64_t arg1 = 0, int64_t arg2 = 0) override;
-    void SetRotation(const float q[4]);
+    virtual void SetRotation(const float q[4]);
     // Hands the pose to the render record (palettes flipped), the partner and the effects; with
     // updateGround the shadow's ground ray is collected and issued again.
     virtual void SyncPose(int32_t updateGround);
@@ -639,6 +642,37 @@ public:
     reactive_object* partner = nullptr;  // follows this object's pose
     void* layout_visibility[6] = {};
     float effect_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // where the effects were placed
+
+    // ---- What the special objects add to every object.
+    // Attaches an always-on strategy for each effect entry of trigger type 7; and at landing swaps those
+    // for the entries of trigger type 8.
+    void AttachTrigger7Effects();
+    void SwitchTrigger7To8Effects();
+    // The main actor's contact after the step (bit 0 a body with an entity, bit 1 anything) and the
+    // touched entity's id; 0 without a main actor.
+    uint32_t MainActorContact(uint32_t* contactId) const;
+    // The palette matrix of a model node in the current palette, or null outside the palette.
+    float* PaletteMatrix(int32_t node) {
+        float(*p)[16] = body_block.palettes[palette_index & 1];
+        return p != nullptr && node >= 0 && node < body_count ? p[node] : nullptr;
+    }
+    // Fires the object's function at a fighter slot (-1 none); the base has none.
+    virtual void Trigger(int32_t /*fighterSlot*/) {}
+    // The authored motion of motion objects; the base has none.
+    virtual void StartMotion(float /*yaw*/, int32_t /*motionIndex*/) {}
+    virtual void StopMotion() {}
+    virtual void SetMotionRate(float /*value*/) {}
+    // A quick test of a segment against the object's placed model bounds (the render record's world box);
+    // false without a render record.
+    bool SegmentTouchesBounds(const ct::segment& segment) const;
+    // The render record's hidden flag (8).
+    static constexpr uint32_t kRenderHidden = 8;
+    bool IsRenderHidden() const { return (renderFlags & kRenderHidden) != 0; }
+    // Spraying (the extinguisher's); the base never sprays.
+    virtual int32_t IsSpraying() { return 0; }
+    virtual int32_t StartSpray() { return 0; }
+    virtual void StopSpray() {}
+    virtual void UpdateNozzle(const float /*hand*/[4][4]) {}
 };
 
 // Kinds (16-byte keys) with rules of their own, settings of the data set (all zeros match no kind): the

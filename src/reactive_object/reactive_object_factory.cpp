@@ -143,10 +143,9 @@ EntityVec4 spray_baloon_object::GetPreviousPointPosition(int32_t) {
 }
 
 fire_extinguisher_object::fire_extinguisher_object(ROBJ_CONSTRUCTOR_ARGS) : reactive_object(ROBJ_FORWARD_ARGS) {
-    const float one = 1.0f, reach = 800.0f, width = 80.0f;
-    std::memcpy(&spray_state[2], &one, 4);
-    std::memcpy(&spray_state[4], &reach, 4);
-    std::memcpy(&spray_state[5], &width, 4);
+    hose.drag = 1.0f;
+    hose.slack_gains[0] = 800.0f;
+    hose.slack_gains[1] = 80.0f;
 }
 
 EntityVec4 fire_extinguisher_object::GetMuzzlePosition() { return {nozzle[3][0], nozzle[3][1], nozzle[3][2], nozzle[3][3]}; }

@@ -150,12 +150,12 @@ TEST_F(ReactiveFactory, SpecialClassesStartWithTheirConstructionValues) {
     auto* e = dynamic_cast<fire_extinguisher_object*>(Create("ext"));
     ASSERT_NE(e, nullptr);
     float words[6];
-    std::memcpy(words, e->spray_state, sizeof words);
+    std::memcpy(words, &e->hose, sizeof words);
     EXPECT_EQ(words[0], 0.0f);
     EXPECT_EQ(words[2], 1.0f);
     EXPECT_EQ(words[4], 800.0f);
     EXPECT_EQ(words[5], 80.0f);
-    EXPECT_EQ(e->nozzle_bone, -1);
+    EXPECT_EQ(e->body_root_bone, -1);
     e->nozzle[3][0] = 4;
     e->nozzle[3][2] = 6;
     // A quarter turn about y in the nozzle.
