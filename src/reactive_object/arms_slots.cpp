@@ -14,7 +14,7 @@
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
-#include "src/reactive_object/special_objects.h"
+#include "src/reactive_object/held_object_entities.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The classes of reactive objects with a function of their own, as the factory builds them: sprays and
 // their liquid form, bags, auto-pickup items, fire extinguishers, motion objects, bombs, ropes and
 // chainsaws. Each keeps its entity name; what each adds to the object (fuses, engine sound, authored
-// motion, spray clouds, swinging, falling and collection, hoses and ropes) is in special_objects.cpp.
+// motion, spray clouds, swinging, falling and collection, hoses and ropes) is in functional_objects.cpp.
 #pragma once
 
 #include <cstdint>

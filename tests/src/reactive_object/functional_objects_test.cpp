@@ -18,7 +18,8 @@
 #include "src/effect/effect_file_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/reactive_object/functional_objects.h"
-#include "src/reactive_object/special_objects.h"
+#include "src/reactive_object/held_object_entities.h"
+#include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/vosk_physics/actor_shape.h"
@@ -37,7 +38,7 @@
 #include "tests/support/recording_context.h"
 
 namespace {
-namespace special_objects_test {
+namespace functional_objects_test {
 
 using zelk_test::rop_row;
 
@@ -917,5 +918,5 @@ TEST_F(SpecialLaser, TheBeamFadesWithTheCameraDistanceAndTheDotLiesOnTheSurface)
     if (ownStacks) vqd::gs_destroy_matrix_stacks();
 }
 
-}  // namespace special_objects_test
+}  // namespace functional_objects_test
 }  // namespace

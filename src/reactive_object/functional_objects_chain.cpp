@@ -20,7 +20,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
-#include "src/reactive_object/special_objects.h"
+#include "src/reactive_object/held_object_entities.h"
 
 namespace {
 namespace nunchaku {

@@ -33,7 +33,7 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/reactive_object/reactive_mesh_queries.h"
-#include "src/reactive_object/special_objects.h"
+#include "src/reactive_object/held_object_entities.h"
 #include "src/shader_set/shader_set.h"
 #include "src/stage/stage_action.h"
 
