@@ -13,6 +13,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/render_globals.h"
 #include "engine/gs/render_surface.h"
+#include "engine/gs/render_thread.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
@@ -204,6 +205,7 @@ void gs_release_cas_resources() {
 }
 
 void gs_release_postfx_targets() {
+    gs_wait_frame_done();  // the frame in flight still composes the display texture
     gs_release_cmaa_resources();
     gs_release_assao_resources();
     gs_release_cas_resources();
@@ -213,6 +215,7 @@ void gs_release_postfx_targets() {
 
 void gs_create_postfx_targets() {
     if (g_gs_context == nullptr) return;
+    gs_wait_frame_done();  // the frame in flight still composes the display texture being replaced
     ppi::settle_post_size();
     const float s = ppi::applied_scale();
     const gs_postfx_sizes z = gs_postfx_compute_sizes(g_render.post_size[0], g_render.post_size[1], s,

@@ -48,6 +48,12 @@ void gs_set_render_thread_enabled(uint32_t flag) {
 
 uint32_t gs_frame_count() { return g_render.frame_count; }
 
+void gs_wait_frame_done() {
+    if (!g_render.started || g_render.render_thread == kNullHandle) return;
+    if (g_render.render_thread_index.load(std::memory_order_relaxed) == thread_current_index()) return;
+    render_thread_detail::wait_event(g_render.done);
+}
+
 void gs_execute_frame() {
     gs_context* gc = g_gs_context;
     if (gc == nullptr) return;
