@@ -190,8 +190,10 @@ CAuthPlayChara::CharaClip* CAuthPlayChara::FirstWithId(const uint8_t* id) const 
 float CAuthPlayChara::LocalTime(const CharaClip* c, float t) const {
     const vqd::cgs_motion_entry* e = binding != nullptr ? binding->slot(c->entry) : nullptr;
     const vqd::cgs_motion* m = e != nullptr ? e->motion : nullptr;
-    const float rate = m != nullptr ? m->rate : 30.0f;
-    float local = std::fmax(0.0f, t - AuthFloat(c->clip, kAuthClipStart) - c->timeOffset) * (rate / 30.0f);
+    // A motion's rate multiplies its time steps (1.0 plays one motion frame per scene frame); it is not a
+    // frame rate, so scene frames are not divided by 30 here as a camera path's keys per second are.
+    const float rate = m != nullptr ? m->rate : 1.0f;
+    float local = std::fmax(0.0f, t - AuthFloat(c->clip, kAuthClipStart) - c->timeOffset) * rate;
     // A looping clip wraps its whole frames and keeps the fraction; a motion of no frames does not wrap.
     if ((AuthWord(c->clip, kAuthClipFlags) & kAuthClipLoop) != 0 && m != nullptr && m->length > 0) {
         const float whole = std::floor(local);

@@ -748,7 +748,7 @@ protected:
 };
 
 TEST_F(CharaTrackTest, TheFirstClipThatHoldsTheTimeDecidesWhetherTheCharacterIsShown) {
-    SetResources({Character(1, 2), MotionResource(2, 100, 30.0f)});
+    SetResources({Character(1, 2), MotionResource(2, 100)});
     NodeImage n(kAuthNodeChara, 5);
     n.Word(8, 1);
     n.SetClip(0, 4, 0, 10, 0);    // hide, ahead of the motion clip of the same window
@@ -768,7 +768,7 @@ TEST_F(CharaTrackTest, TheFirstClipThatHoldsTheTimeDecidesWhetherTheCharacterIsS
     };
     constexpr Case kCases[] = {
         {5.0f, 0, 0.0f},     // hidden: no pose either
-        {15.0f, 1, 15.0f},   // the motion at rate 30: one motion frame per scene frame
+        {15.0f, 1, 15.0f},   // rate 1: one motion frame per scene frame
         {35.0f, 1, 15.0f},   // shown, pose kept
         {45.0f, 0, 15.0f},   // nothing holds the time
         {55.0f, 1, 15.0f},
@@ -797,7 +797,7 @@ TEST_F(CharaTrackTest, TheFirstClipThatHoldsTheTimeDecidesWhetherTheCharacterIsS
 TEST_F(CharaTrackTest, ACharacterWithoutALoadedDrawPlaysNothingUntilItIsBoundAgain) {
     CAuthResChara* r = Character(1, 2);
     r->loaded = 0;
-    SetResources({r, MotionResource(2, 100, 30.0f)});
+    SetResources({r, MotionResource(2, 100)});
     NodeImage n(kAuthNodeChara, 1);
     n.Word(8, 1);
     n.SetClip(0, 2, 0, 20, 2);
@@ -816,7 +816,7 @@ TEST_F(CharaTrackTest, ACharacterWithoutALoadedDrawPlaysNothingUntilItIsBoundAga
 }
 
 TEST_F(CharaTrackTest, AtMostTwoHundredMotionsAreBoundAndTheRestStayUnbound) {
-    SetResources({Character(1, 2), MotionResource(2, 100, 30.0f)});
+    SetResources({Character(1, 2), MotionResource(2, 100)});
     constexpr uint32_t kClips = 203;
     NodeImage n(kAuthNodeChara, kClips);
     n.Word(8, 1);
