@@ -111,9 +111,12 @@ void CHActArmsSet::TakeFighterWeapon(Human* human, int32_t kindFilter, int32_t v
     if (variantFilter != -1 && variantFilter != value % 100) return;
     const int32_t slot = object->equipmentSlot;
     const int32_t restrict = (object->flags & hact_set_arms::kRestrictBit) != 0 ? 1 : 0;
-    if (hands->Drop(hand, 0) == 0) return;
-    SetWeapon(object, kModeTaken, handBack != 0 ? kSubHandBack : kSubDrop, ownerFighter, slot, restrict);
-    reactive_object::PlaceInWorld(object, hact_set_arms::kNoSlot);
+    // Taken out of the hands, not dropped: a drop deletes an equipment weapon, while the heat action keeps
+    // the object and wears its slot itself.
+    reactive_object* released = hands->DetachHeldObject(0, 0);
+    if (released == nullptr) return;
+    SetWeapon(released, kModeTaken, handBack != 0 ? kSubHandBack : kSubDrop, ownerFighter, slot, restrict);
+    reactive_object::PlaceInWorld(released, hact_set_arms::kNoSlot);
 }
 
 void CHActArmsSet::LinkBrokenForm(const reactive_object* object) {

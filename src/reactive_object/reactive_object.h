@@ -574,7 +574,6 @@ public:
 
     reactive_effects::genericEffectBase* effects[4] = {};
     int32_t setup_pending = 0;
-    uint32_t equip_slot = 7;
     uint16_t homing_limit = 0;
     uint16_t homing_count = 0;
     uint32_t throw_arg = 0;

@@ -169,7 +169,7 @@ void reactive_object::Release(int32_t drop) {
     flags &= ~(kObjHeld | kObjAtRest | kObjEquipSlotValid);
     flags2 &= ~kObj2Quiet;
     if (flying) EndFlight();
-    equip_slot = 7;
+    equipmentSlot = 7;  // no equipment slot
     if (!chase && drop != 0) flags |= kObjLandingPending;
     if (RowFlagB(robj_entity::kRowBBreaksOnLanding) || (flags & kObjBreaksOnLanding))
         flags |= kObjLandingPending | kObjBreaksOnLanding;

@@ -395,7 +395,7 @@ void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimA
     flags &= ~(kObjHeld | kObjAtRest | kObjRestricted | kObjEquipSlotValid);
     flags2 &= ~(kObj2Quiet | kObj2Settling);
     calm_frames = 0;
-    equip_slot = 7;
+    equipmentSlot = 7;  // no equipment slot
     for (int i = 0; i < 3; ++i) velocity[i] += v[i];
     if (aimAlongVelocity != 0) {
         flags |= kObjAimed;

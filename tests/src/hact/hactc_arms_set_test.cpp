@@ -36,7 +36,8 @@ protected:
         g_pEntityManager = &registry;
         g_ReactiveObjectFactory = &MakeWorldObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
-        for (auto& d : g_equipmentDurability) d = 5000;
+        GameDataSlot() = &gameData;
+        for (int32_t slot = 0; slot < kEquipmentSlots; ++slot) Stored(slot) = 5000;
         g_protagonistPoints = 0;
     }
     void TearDown() override {
@@ -44,7 +45,11 @@ protected:
         g_ReactiveObjectFactory = nullptr;
         g_pEntityManager = nullptr;
         g_pActionManager = nullptr;
+        GameDataSlot() = nullptr;
     }
+    // The current protagonist's stored durability of an equipment slot.
+    uint16_t& Stored(int32_t slot) { return gameData.GetEquipEntry(slot, 4)->durability; }
+    CGameData gameData;
     // A world object of a held kind and variant, with a durability.
     reactive_object* Weapon(int32_t kind, uint32_t variant, int32_t durability) {
         uint32_t id = 0;
@@ -91,7 +96,7 @@ TEST_F(HActcArmsSet, WithoutAWeaponEveryOperationDoesNothing) {
     set.ReturnWeapon(nullptr);
     set.DisposeWeapon();
     EXPECT_EQ(set.GetWeapon(), nullptr);
-    for (uint16_t d : g_equipmentDurability) EXPECT_EQ(d, 5000);
+    for (int32_t slot = 0; slot < kEquipmentSlots; ++slot) EXPECT_EQ(Stored(slot), 5000);
 }
 
 TEST_F(HActcArmsSet, KeepFlagNeverBreaksTheWeapon) {
@@ -110,13 +115,13 @@ TEST_F(HActcArmsSet, KeepFlagNeverBreaksTheWeapon) {
     };
     for (const Case& c : cases) {
         reactive_object* w = Weapon(5, 0, c.durability);
-        g_equipmentDurability[3] = 5000;
+        Stored(3) = 5000;
         CHActArmsSet set;
         set.SetWeapon(w, CHActArmsSet::kModeTaken, CHActArmsSet::kSubDrop, nullptr, 3, 0);
         set.ChangeWeaponDurability(c.amount, c.keep);
         EXPECT_EQ(w->durability, c.wantDurability) << c.amount << " " << c.keep;
         EXPECT_EQ(set.GetWeapon() != nullptr, c.stillLinked) << c.amount << " " << c.keep;
-        EXPECT_EQ(g_equipmentDurability[3], c.wantSlot) << c.amount << " " << c.keep;
+        EXPECT_EQ(Stored(3), c.wantSlot) << c.amount << " " << c.keep;
         if (!c.stillLinked) {
             EXPECT_EQ(set.m_mode, CHActArmsSet::kModeNone);
             EXPECT_NE(w->flags & kObjBroken, 0u);
@@ -128,13 +133,13 @@ TEST_F(HActcArmsSet, BreakingAWeaponFromEquipmentSlotEmptiesThatSlot) {
     Fighter* player = PlacePlayer();
     reactive_object* w = Weapon(5, 0, 300);
     w->params.breakPoints = 25;
-    g_equipmentDurability[3] = 4200;
-    g_equipmentDurability[4] = kEquipmentUnbreakable;
+    Stored(3) = 4200;
+    Stored(4) = kEquipmentUnbreakable;
     CHActArmsSet set;
     set.SetWeapon(w, CHActArmsSet::kModeTaken, CHActArmsSet::kSubDrop, player, 3, 0);
     set.BreakWeapon();
-    EXPECT_EQ(g_equipmentDurability[3], 0);
-    EXPECT_EQ(g_equipmentDurability[4], kEquipmentUnbreakable);
+    EXPECT_EQ(Stored(3), 0);
+    EXPECT_EQ(Stored(4), kEquipmentUnbreakable);
     EXPECT_EQ(w->releases, 1);
     EXPECT_EQ(w->lastRelease[0], 1);
     EXPECT_EQ(g_protagonistPoints, 25);  // the player broke it
@@ -146,7 +151,7 @@ TEST_F(HActcArmsSet, BreakingAWeaponFromEquipmentSlotEmptiesThatSlot) {
     CHActArmsSet set2;
     set2.SetWeapon(w2, CHActArmsSet::kModeTaken, CHActArmsSet::kSubDrop, nullptr, 4, 0);
     set2.BreakWeapon();
-    EXPECT_EQ(g_equipmentDurability[4], kEquipmentUnbreakable);
+    EXPECT_EQ(Stored(4), kEquipmentUnbreakable);
     EXPECT_EQ(g_protagonistPoints, 25);  // no owner: no points
 }
 
@@ -171,6 +176,23 @@ TEST_F(HActcArmsSet, TakenWeaponWithHandBackReturnsToTheFighterWithItsRestrictBi
     EXPECT_EQ(player->m_arms.GetObjectInHand(1), w);
     EXPECT_NE(w->flags & 0x8000u, 0u);
     EXPECT_EQ(w->equipmentSlot, 2);
+}
+
+// Taken out of the hands, the weapon no longer stands for its equipment slot itself: the set wears the
+// stored durability, once.
+TEST_F(HActcArmsSet, AWeaponTakenFromTheHandsWearsItsStoredSlotOnce) {
+    Fighter* player = PlacePlayer();
+    reactive_object* w = Weapon(7, 12, 100);
+    w->SetEquipSlot(3);
+    ASSERT_TRUE(player->m_arms.Take(w, &w->weapon, int32_t(w->GetId()), 0, 0, 0));
+    CHActArmsSet set;
+    set.TakeFighterWeapon(player, 7, 12, 0, 0, player);
+    ASSERT_EQ(set.GetWeapon(), w);
+    EXPECT_EQ(set.m_equipmentSlot, 3);
+    EXPECT_EQ(w->equipmentSlot, kEquipmentSlotNone);
+    set.ChangeWeaponDurability(10, 1);
+    EXPECT_EQ(w->durability, 90);
+    EXPECT_EQ(Stored(3), 4990);
 }
 
 TEST_F(HActcArmsSet, TakenWeaponWithoutHandBackIsDropped) {
