@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -67,6 +68,27 @@ protected:
         handle_table_release();
         plat::gpu::control().reset();
     }
+
+    // Starts an asynchronous load of a fresh copy of the model while this thread holds the model lock, so
+    // that the load stays pending. The read can still end before the load call has marked it started (a
+    // busy machine may stall this thread in between); this thread then carries the load on itself and it
+    // settles at once. Such a load is let go and tried again on another copy. Null when every try settled.
+    cgs_model* load_pending(const std::string& stem, const zelk_test::gmd_spec& spec, outcome*& o,
+                            std::string& path) {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            path = write_model(stem + std::to_string(attempt) + ".gmd", spec);
+            o = &outcomes_.emplace_back();
+            cgs_model* m = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, o);
+            if (m == nullptr) return nullptr;
+            if (state_of(m) == kModelLoading && cgs_async_resource_mesh_live() == 1) return m;
+            spin_unlock_recursive(g_gs_context->lock(kGsLockModel));
+            cgs_model_release(m);
+            EXPECT_TRUE(zelk_test::eventually([] { return cgs_async_resource_mesh_live() == 0; }));
+            spin_lock_recursive(g_gs_context->lock(kGsLockModel));
+        }
+        return nullptr;
+    }
+    std::deque<outcome> outcomes_;
 
     std::string write_model(const std::string& file, const zelk_test::gmd_spec& spec) {
         const std::vector<uint8_t> data = zelk_test::gmd_build(spec);
@@ -148,16 +170,18 @@ TEST_F(ModelAsync, LoadSettlesOnceWithItsTexturesAndSharesTheInstanceByPath) {
 TEST_F(ModelAsync, WaitersAttachWhileTheLoadIsPending) {
     zelk_test::gmd_spec spec;
     spec.textures = {"stone"};
-    const std::string path = write_model("stage/rock.gmd", spec);
     write_dds("stage/stone.dds", 4);
 
     constexpr int kWaiters = 9;  // more than the resource keeps in itself
-    outcome waiting;
     uint32_t* model_lock = g_gs_context->lock(kGsLockModel);
     // While this thread holds the model lock the completion cannot carry the load on: it stays pending.
     spin_lock_recursive(model_lock);
-    cgs_model* m = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &waiting);
+    outcome* o = nullptr;
+    std::string path;
+    cgs_model* m = load_pending("stage/rock", spec, o, path);
+    if (m == nullptr) spin_unlock_recursive(model_lock);
     ASSERT_NE(m, nullptr);
+    outcome& waiting = *o;
     EXPECT_EQ(state_of(m), kModelLoading);
     for (int i = 1; i < kWaiters; ++i) EXPECT_EQ(cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &waiting), m);
     EXPECT_EQ(waiting.count(), 0u);
@@ -176,13 +200,15 @@ TEST_F(ModelAsync, WaitersAttachWhileTheLoadIsPending) {
 TEST_F(ModelAsync, ReleasingALoadingModelCancelsItsLoad) {
     zelk_test::gmd_spec spec;
     spec.textures = {"bark"};
-    const std::string path = write_model("tree/oak.gmd", spec);
     write_dds("tree/bark.dds", 4);
-    outcome o;
     uint32_t* model_lock = g_gs_context->lock(kGsLockModel);
     spin_lock_recursive(model_lock);
-    cgs_model* m = cgs_model_load(path.c_str(), nullptr, kModelAsync, record, &o);
+    outcome* pending = nullptr;
+    std::string path;
+    cgs_model* m = load_pending("tree/oak", spec, pending, path);
+    if (m == nullptr) spin_unlock_recursive(model_lock);
     ASSERT_NE(m, nullptr);
+    outcome& o = *pending;
     const uint16_t handle = m->handle;
     // Whether the read has ended (its completion then waits for the model lock) or not, the release ends
     // the load.
