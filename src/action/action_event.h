@@ -13,7 +13,7 @@
 #include "src/action/action_event_sea_frame.h"
 #include "src/auth_play_base.h"
 #include "src/effect/effect_play.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 
 class CActManCallback;
 class CAuthResBase;

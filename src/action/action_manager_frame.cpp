@@ -24,7 +24,7 @@
 #include "src/file/file_manager.h"
 #include "src/main/boot_logo.h"
 #include "src/main/system_state.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/motion_manager.h"
 #include "src/scene/draw_node.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 
 class CSofdecPlayer;
 class CSIXAXISListener;

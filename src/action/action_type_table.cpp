@@ -76,7 +76,7 @@
 #include "src/colosseum/arena_actions.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/menu/select_pause.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"

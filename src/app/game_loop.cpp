@@ -32,8 +32,7 @@
 #include "src/human_preload.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
-#include "src/menu/popup.h"
-#include "src/menu/popup_list.h"
+#include "src/action/action_common_popup.h"
 #include "src/menu/select_pause.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
@@ -222,7 +221,16 @@ int32_t DispatchOneWindowMessage(uint32_t* endingMessage) {
     return 0;
 }
 
+// What the common popups call when they close: the focus pause's popup ends the focus pause, and the quit
+// question's yes quits to the desktop.
+void OnFocusPopupClosed() { PauseForFocusLoss(0); }
+void QuitFromPopup() {
+    g_GameQuitFlag = 1;
+    plat::window::post_quit_message(0);
+}
+
 void GameLoop() {
+    g_PopupShellCalls = PopupShellCalls{&OnFocusPopupClosed, &QuitFromPopup};
     uint32_t cookie = kHelpCookieUnset;
     plat::help::help_command(nullptr, nullptr, plat::help::kHelpInitialize, reinterpret_cast<uintptr_t>(&cookie));
     bool closeWindow = false;

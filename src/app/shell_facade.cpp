@@ -6,7 +6,7 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/load_game.h"
 

@@ -25,7 +25,7 @@
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/save_data/system_data.h"
 #include "src/scene/render_target_table.h"
 #include "src/sound/movie_action.h"

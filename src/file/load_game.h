@@ -5,7 +5,7 @@
 
 #include "src/action/action_base.h"
 #include "src/menu/home_menu_base.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 
 class CCSEObjAll;
 class CSIXAXISListener;

@@ -2,7 +2,7 @@
 // format; a lost or changed device opens the kind-1 popup, a changed sample rate of the same device the
 // kind-2 popup. The kit is never restarted.
 #include "src/action/action_manager.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/snd_sys_adx2/snd_sys_adx2.h"
 
 namespace snd_sys_adx2 {

@@ -13,9 +13,28 @@ class CActionTitle final : public CActionBase {
 public:
     using CActionBase::CActionBase;
 
+    // The quit question's answer, and the option popups' answers the title passes to its options page.
+    // Minimal for now: the title screen and its options page are not built; the last answers are kept.
+    void ConfirmQuit(int32_t answer) { m_quitAnswer = answer; }
+    void ForwardKeepDisplay(int32_t answer) { Forwarded(1, answer); }
+    void ForwardRevertDisplay(int32_t answer) { Forwarded(2, answer); }
+    void ForwardDefaultGraphics(int32_t answer) { Forwarded(3, answer); }
+    void ForwardDefaultVolumes(int32_t answer) { Forwarded(4, answer); }
+    void ForwardDefaultSettings(int32_t answer) { Forwarded(5, answer); }
+    void ForwardDisplayChange(int32_t answer) { Forwarded(6, answer); }
+    int32_t m_quitAnswer = -1;
+    int32_t m_forwardedTo = 0;  // 1-6: the forwarder last called, in the order above
+    int32_t m_forwardedAnswer = -1;
+
     // The pending load request: set, and the slot to load.
     static inline int32_t s_loadRequestPending = 0;
     static inline int32_t s_loadRequestSlot = -1;
+
+private:
+    void Forwarded(int32_t which, int32_t answer) {
+        m_forwardedTo = which;
+        m_forwardedAnswer = answer;
+    }
 };
 
 // Sets the title screen's pending load request and its slot.

@@ -27,7 +27,7 @@
 #include "src/file/file_stream_preload_list.h"
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/mission/mission_globals.h"
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"

@@ -17,7 +17,7 @@
 #include "src/file/db_registry.h"
 #include "src/file/db_table.h"
 #include "src/file/file_manager.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/msg/language_index.h"
 #include "src/mission/mission_globals.h"
 #include "src/mission/mission_stack.h"
@@ -223,8 +223,8 @@ TEST_F(ActionMovieTest, WithoutAPopupToAskTheMovieIsNotSkipped) {
     const MenuActionList saved = list;
     PlayToStart("b0010");
     for (int32_t i = 0; i < MenuActionList::kCapacity; ++i) {
-        list.actions[i] = movie;
-        list.ids[i] = kMovieActionId;
+        list.entries[i].action = movie;
+        list.entries[i].id = kMovieActionId;
     }
     list.count = MenuActionList::kCapacity;
     SetStart(true, false);

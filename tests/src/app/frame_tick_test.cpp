@@ -21,7 +21,7 @@
 #include "src/input_device_manager.h"
 #include "src/mission/mission_manager.h"
 #include "src/main/system_state.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/menu/select_pause.h"
 #include "src/sound/sound_system.h"
 #include "tests/support/temp_dir.h"

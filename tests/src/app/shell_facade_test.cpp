@@ -9,7 +9,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/action/action_fighter_manager.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/save_data/load_game.h"
 
 namespace {

@@ -249,8 +249,12 @@ TEST_F(LoadGameTest, DeleteKeepsTheScreenStateRescansAndStepsBack) {
     EXPECT_EQ(continueScreen->m_slotScreenEnded, 1);
     EXPECT_EQ(continueScreen->m_loadChosen, 0);
     EXPECT_EQ(continueScreen->m_chosenSlot, cursorSlot);
-    EXPECT_EQ(manager.m_modeRequestCount, 2);
-    EXPECT_EQ(manager.m_modeRequests[1], kModePop);
+    // The screen's pause, the hold of the two popups it opened (answered here without closing them) and
+    // the screen's own pop.
+    ASSERT_EQ(manager.m_modeRequestCount, 4);
+    EXPECT_EQ(manager.m_modeRequests[1], 3u);
+    EXPECT_EQ(manager.m_modeRequests[2], 3u);
+    EXPECT_EQ(manager.m_modeRequests[3], kModePop);
 }
 
 TEST_F(LoadGameTest, NoSavesInLoadModeReportsOnceAndTheAnswerCloses) {

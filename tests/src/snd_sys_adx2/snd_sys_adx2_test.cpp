@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/sound/control.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
 #include "tests/support/sound_core_fixture.h"

@@ -7,7 +7,7 @@
 #include "platform/sound/control.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/mission/mission_flags.h"
-#include "src/menu/popup.h"
+#include "src/action/action_common_popup.h"
 #include "src/snd_sys_cue/sound_category.h"
 #include "src/snd_sys_cue/voice.h"
 #include "src/snd_sys_port/cuesheet_port.h"

@@ -1,0 +1,380 @@
+#include "src/action/action_common_popup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/input/input_keyboard.h"
+#include "platform/store/store.h"
+#include "port/button_assignment.h"
+#include "port/graphics_settings.h"
+#include "src/file/load_game.h"
+#include "src/input_device_manager.h"
+#include "src/menu/pause_root.h"
+#include "src/save_data/system_data.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/story/title.h"
+
+namespace {
+
+constexpr int32_t kListenerRow = 7;
+constexpr int32_t kGameModePopup = 3;
+constexpr int32_t kPauseRootActionId = 104;
+constexpr int32_t kOptionSwappedLayout = 24;  // option byte: the input system's button-layout flag
+constexpr int32_t kOptionBindingMode = 15;    // option byte: the game mode whose bindings a reset clears
+constexpr int32_t kPushFlagBlocking = 0x2;
+
+// The popup's pad listener. The input slot deletes the listeners still attached when it goes first; the
+// listener then tells its popup, which would otherwise delete it a second time.
+class PopupListener final : public CSIXAXISListener {
+public:
+    explicit PopupListener(CSIXAXISListener** owner) : m_owner(owner) {}
+    ~PopupListener() override {
+        if (m_owner != nullptr) *m_owner = nullptr;
+    }
+    CSIXAXISListener** m_owner;
+};
+
+std::vector<CActionCommonPopup*>& PopupStack() {
+    static std::vector<CActionCommonPopup*> stack;
+    return stack;
+}
+
+// The action manager takes mode requests for its next frame; a full list refuses (and says so).
+void RequestGameMode(uint32_t mode) {
+    CActionManager* m = g_pActionManager;
+    if (m == nullptr) return;
+    if (m->m_modeRequestCount >= kModeStackSize) {
+        std::fprintf(stderr, "popup: mode request list full, %u refused\n", mode);
+        return;
+    }
+    m->m_modeRequests[m->m_modeRequestCount++] = mode;
+}
+
+// Drops the entries whose action is no longer live (menu actions that are not popups leave this way).
+void PruneMenuActionList() {
+    MenuActionList& l = GetMenuActionList();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < l.count; ++i) {
+        if (!l.entries[i].removesItself && GetActionById(l.entries[i].id) != l.entries[i].action) continue;
+        l.entries[kept++] = l.entries[i];
+    }
+    for (int32_t i = kept; i < l.count; ++i) l.entries[i] = MenuActionEntry{};
+    l.count = kept;
+}
+
+void RemoveMenuAction(const CActionBase* action) {
+    MenuActionList& l = GetMenuActionList();
+    int32_t kept = 0;
+    for (int32_t i = 0; i < l.count; ++i)
+        if (l.entries[i].action != action) l.entries[kept++] = l.entries[i];
+    for (int32_t i = kept; i < l.count; ++i) l.entries[i] = MenuActionEntry{};
+    l.count = kept;
+}
+
+struct KindTextRow {
+    int32_t kind;
+    const char* text;
+};
+// The texts the kinds are given; kinds not listed show the popup's own message.
+constexpr KindTextRow kKindTexts[] = {
+    {10, "初期設定に戻しますか？"},
+    {11, "初期設定に戻しますか？"},
+    {12, "この設定を使用しますか？\n%i秒で前回の設定に戻ります。"},
+    {14, "初期設定に戻しますか？"},
+    {15, "初期設定に戻しますか？"},
+    {16, "現ゲームモードでの操作の割り当てをリセットしますか？"},
+    {17, "すべての操作の割り当てをリセットしますか？"},
+    {23, "有効になっていない変更があります。\n変更を取り消して終了してよろしいですか？"},
+    {25, "すべての操作の割り当てを取り消しますか？"},
+};
+
+// Kinds whose answer goes to the options page: the title's when it is up, else the pause root's.
+void ForwardOptionAnswer(int32_t kind, int32_t answer) {
+    if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) {
+        switch (kind) {
+        case 12: title->ForwardKeepDisplay(answer); return;
+        case 23: title->ForwardRevertDisplay(answer); return;
+        case 11: title->ForwardDefaultGraphics(answer); return;
+        case 15: title->ForwardDefaultVolumes(answer); return;
+        case 14: title->ForwardDefaultSettings(answer); return;
+        case 10: title->ForwardDisplayChange(answer); return;
+        default: return;
+        }
+    }
+    if (auto* root = dynamic_cast<CActionPauseRoot*>(GetActionById(kPauseRootActionId)))
+        root->ForwardOptionAnswer(kind, answer);
+}
+
+// Kinds 16, 17 and 25 on yes: the layout flag from the options, then the bindings of one game mode or all.
+void ResetBindings(bool all) {
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    if (keyboard == nullptr) return;
+    keyboard->SetSwappedDefaults(CSystemData::GetOption(g_pSystemData, kOptionSwappedLayout));
+    if (all)
+        keyboard->ResetAllBindings();
+    else
+        keyboard->ResetContextBindings(CSystemData::GetOption(g_pSystemData, kOptionBindingMode));
+}
+
+}  // namespace
+
+CActionCommonPopupCallback::~CActionCommonPopupCallback() {
+    for (CActionCommonPopup* popup : PopupStack())
+        if (popup->GetCallback() == this) popup->SetCallback(nullptr);
+    MenuActionList& l = GetMenuActionList();
+    for (int32_t i = 0; i < l.count; ++i)
+        if (l.entries[i].data == this) l.entries[i].data = nullptr;
+}
+
+MenuActionList& GetMenuActionList() {
+    static MenuActionList list;
+    return list;
+}
+
+CActionBase* PushMenuAction(int32_t type, void* data, int32_t flags) {
+    PruneMenuActionList();
+    MenuActionList& l = GetMenuActionList();
+    if (l.count >= MenuActionList::kCapacity) {
+        std::fprintf(stderr, "PushMenuAction: menu list full, %d refused\n", type);
+        return nullptr;
+    }
+    CActionBase* action = CreateAction(type, GetActionById(0));
+    if (action == nullptr) return nullptr;
+    if (auto* popup = dynamic_cast<CActionCommonPopup*>(action)) {
+        popup->SetCallback(static_cast<CActionCommonPopupCallback*>(data));
+        popup->m_pushFlags = flags;
+        if ((flags & kPushFlagBlocking) != 0) g_blockingPopupFlag = 1;
+    } else if (auto* base = dynamic_cast<CActionCommonPopupBase*>(action)) {
+        base->SetCallback(static_cast<CActionCommonPopupCallback*>(data));
+    }
+    l.entries[l.count++] = MenuActionEntry{action, type, data, flags, dynamic_cast<CActionCommonPopup*>(action) != nullptr};
+    return action;
+}
+
+bool IsMenuActionNotOnTop(const CActionBase* action) {
+    PruneMenuActionList();
+    const MenuActionList& l = GetMenuActionList();
+    return l.count == 0 || l.entries[l.count - 1].action != action;
+}
+
+void CloseTopMenuAction() {
+    PruneMenuActionList();
+    const MenuActionList& l = GetMenuActionList();
+    if (l.count == 0) return;
+    if (auto* popup = dynamic_cast<CActionCommonPopupBase*>(l.entries[l.count - 1].action)) popup->RequestClose();
+}
+
+bool IsPopupOpen() { return !PopupStack().empty(); }
+
+CActionCommonPopup* GetTopPopup() { return PopupStack().empty() ? nullptr : PopupStack().back(); }
+
+CActionCommonPopup::CActionCommonPopup(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionCommonPopupBase(id, priority, heap, parent) {
+    PopupStack().push_back(this);
+}
+
+CActionCommonPopup::~CActionCommonPopup() {
+    LetGo();
+    if (m_listener != nullptr) {
+        static_cast<PopupListener*>(m_listener)->m_owner = nullptr;
+        CActInputDeviceManager::DetachListener(m_listener);
+        delete m_listener;
+        m_listener = nullptr;
+    }
+    auto& stack = PopupStack();
+    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+    RemoveMenuAction(this);
+    if ((m_pushFlags & kPushFlagBlocking) != 0) g_blockingPopupFlag = 0;
+}
+
+const char* CActionCommonPopup::KindText(int32_t kind) {
+    for (const KindTextRow& k : kKindTexts)
+        if (k.kind == kind) return k.text;
+    return nullptr;
+}
+
+bool CActionCommonPopup::IsQuestion(int32_t kind) {
+    switch (kind) {
+    case 0: case 3: case 4: case 5: case 10: case 11: case 12: case 14: case 15:
+    case 16: case 17: case 19: case 20: case 23: case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CActionCommonPopup::Open(int32_t kind, int32_t value, int32_t flags) {
+    m_kind = kind;
+    m_value = value;
+    m_openFlags = flags;
+    m_answer = kPopupNoAnswer;
+    if (kind == 12) m_countdown = kPopupCountdownSeconds;
+    m_state = kind == kPopupTextInputKind ? kStateTextInput : kStateShown;
+    FormatMessage();
+    if (m_listener == nullptr) {
+        m_listener = new PopupListener(&m_listener);
+        CActInputDeviceManager::AttachListener(0, m_listener, kListenerRow);
+    }
+    Hold();
+    // In the store's big-picture mode a text entry asks with the store's own gamepad keyboard.
+    if (kind == kPopupTextInputKind && Brix::steam_big_picture_query != nullptr && Brix::steam_big_picture_query()) {
+        if (plat::store::Utils* utils = plat::store::utils())
+            utils->show_gamepad_text_input(0, 0, m_text[0], uint32_t(std::clamp(m_maxLength, 0, kTextInputLimit)), m_entered);
+    }
+}
+
+void CActionCommonPopup::SetTexts(const char* first, const char* second) {
+    std::snprintf(m_text[0], kTextCapacity, "%s", first != nullptr ? first : "");
+    std::snprintf(m_text[1], kTextCapacity, "%s", second != nullptr ? second : "");
+}
+
+void CActionCommonPopup::SetTextInput(char* out, int32_t maxLength) {
+    m_result = out;
+    m_maxLength = std::clamp(maxLength, 0, int32_t(kTextInputLimit));
+}
+
+void CActionCommonPopup::SetEnteredText(const char* text) {
+    std::snprintf(m_entered, kTextCapacity, "%s", text != nullptr ? text : "");
+}
+
+void CActionCommonPopup::FormatMessage() {
+    const char* text = KindText(m_kind);
+    if (text == nullptr) {
+        m_message[0] = 0;
+        return;
+    }
+    if (m_kind == 12) {
+        // Whole seconds left; the format's only conversion is the count.
+        const int seconds = int(std::max(0.0f, m_countdown) + 0.999f);
+        std::snprintf(m_message, kTextCapacity, "この設定を使用しますか？\n%i秒で前回の設定に戻ります。", seconds);
+        return;
+    }
+    std::snprintf(m_message, kTextCapacity, "%s", text);
+}
+
+void CActionCommonPopup::Hold() {
+    if (m_holding) return;
+    m_holding = true;
+    RequestGameMode(kGameModePopup);
+    PopupPauseFlag = 1;
+}
+
+void CActionCommonPopup::LetGo() {
+    if (!m_holding) return;
+    m_holding = false;
+    RequestGameMode(kModePop);
+    // Another popup may still hold the game.
+    bool held = false;
+    for (CActionCommonPopup* p : PopupStack())
+        if (p != this && p->m_holding) held = true;
+    if (!held) PopupPauseFlag = 0;
+}
+
+void CActionCommonPopup::Answer(int32_t answer) {
+    if (m_state != kStateShown && m_state != kStateTextInput) return;
+    m_answer = answer;
+    if (m_kind == kPopupTextInputKind && answer == 1 && m_result != nullptr) {
+        // At most the input limit's characters, always terminated.
+        const int32_t n = std::min<int32_t>(int32_t(std::strlen(m_entered)), m_maxLength);
+        std::memcpy(m_result, m_entered, size_t(n));
+        m_result[n] = 0;
+    }
+    m_state = kStateAnswered;
+}
+
+void CActionCommonPopup::RequestClose() {
+    CActionCommonPopupBase::RequestClose();
+    Answer(kPopupNoAnswer);
+}
+
+uint32_t CActionCommonPopup::Query(uint32_t* /*out*/) {
+    return m_kind == kPopupTextInputKind && m_state == kStateTextInput ? 0u : 1u;
+}
+
+void CActionCommonPopup::Update() {
+    switch (m_state) {
+    case kStateShown:
+    case kStateTextInput: {
+        if (m_kind == 12) {
+            const float step = g_pActionManager != nullptr ? g_pActionManager->m_frameLength : 1.0f / 60.0f;
+            m_countdown -= step;
+            FormatMessage();
+            if (m_countdown <= 0.0f) {
+                Answer(0);
+                return;
+            }
+        }
+        // The store's gamepad keyboard has answered: its text is the entry.
+        if (m_state == kStateTextInput && Brix::steam_big_picture_query != nullptr && Brix::steam_big_picture_query()) {
+            plat::store::Utils* utils = plat::store::utils();
+            char text[kTextCapacity] = {};
+            if (utils != nullptr && utils->entered_gamepad_text_length() > 0 && utils->entered_gamepad_text(text, sizeof text)) {
+                SetEnteredText(text);
+                Answer(1);
+                return;
+            }
+        }
+        const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
+        if (pad == nullptr) return;
+        if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0)
+            Answer(1);
+        else if (PadTestButtons(pad, 1u << CancelButtonIndex) != 0)
+            Answer(0);
+        return;
+    }
+    case kStateAnswered:
+        // One frame answered before closing: a focus gain in these states may resume the game.
+        m_state = kStateClosing;
+        return;
+    case kStateClosing:
+        Finish();
+        return;
+    default:
+        return;
+    }
+}
+
+void CActionCommonPopup::Finish() {
+    m_state = kStateMade;
+    LetGo();
+    RunClosingCall();
+    if (CActionCommonPopupCallback* callback = GetCallback()) {
+        SetCallback(nullptr);
+        callback->OnPopupResult(m_answer);
+    }
+    Kill();
+}
+
+void CActionCommonPopup::RunClosingCall() {
+    const int32_t answer = m_answer;
+    switch (m_kind) {
+    case 0:
+        if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) title->ConfirmQuit(answer);
+        return;
+    case 4: case 5: case 6: case 7:
+        // The slot screen matches the answer to the popup it opened and then hears that it closed.
+        if (auto* load = dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId))) load->OnPopupResult(answer);
+        return;
+    case 10: case 11: case 12: case 14: case 15: case 23:
+        ForwardOptionAnswer(m_kind, answer);
+        return;
+    case 16:
+        if (answer == 1) ResetBindings(false);
+        return;
+    case 17: case 25:
+        if (answer == 1) ResetBindings(true);
+        return;
+    case 18:
+        // Only the focus pause's own popup ends the focus pause.
+        if (g_PopupShellCalls.focusPopupClosed != nullptr) g_PopupShellCalls.focusPopupClosed();
+        return;
+    case 20:
+        if (answer == 1 && g_PopupShellCalls.quitGame != nullptr) g_PopupShellCalls.quitGame();
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,303 @@
+#include "src/action/action_common_popup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/base/library_context.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/input_device_manager.h"
+#include "src/menu/pause_root.h"
+#include "src/sixaxis_slot.h"
+#include "src/story/title.h"
+
+namespace {
+
+struct Answers : CActionCommonPopupCallback {
+    void OnPopupResult(int32_t result) override {
+        ++calls;
+        last = result;
+    }
+    int32_t calls = 0;
+    int32_t last = -100;
+};
+
+int g_focusClosed = 0;
+int g_quits = 0;
+
+class CommonPopupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        PopupPauseFlag = 0;
+        g_blockingPopupFlag = 0;
+        g_focusClosed = g_quits = 0;
+        g_PopupShellCalls = PopupShellCalls{[] { ++g_focusClosed; }, [] { ++g_quits; }};
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_PopupShellCalls = PopupShellCalls{};
+        g_pActionManager = nullptr;
+    }
+    CActionCommonPopup* Push(int32_t type = kCommonPopupId, CActionCommonPopupCallback* callback = nullptr,
+                             int32_t flags = 1) {
+        return dynamic_cast<CActionCommonPopup*>(PushMenuAction(type, callback, flags));
+    }
+    // Runs a popup's updates until it has closed (answered, one frame in the answered state, then out); the
+    // next frame's start deletes it.
+    void Close(CActionCommonPopup* p, bool deleted = true) {
+        for (int i = 0; i < 3; ++i) p->Update();
+        if (deleted) manager.FlushDestroyQueue();
+    }
+    // The mode requests queued since the manager was made.
+    std::vector<uint32_t> ModeRequests() const {
+        return std::vector<uint32_t>(manager.m_modeRequests, manager.m_modeRequests + manager.m_modeRequestCount);
+    }
+    CActionManager manager;
+};
+
+TEST_F(CommonPopupTest, TheMenuListHoldsTenAndAnswersWhoIsOnTop) {
+    EXPECT_TRUE(IsMenuActionNotOnTop(nullptr));  // empty
+    CloseTopMenuAction();                        // nothing on an empty list
+    CActionCommonPopup* first = Push();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(IsMenuActionNotOnTop(first));
+    CActionCommonPopup* second = Push(245);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(IsMenuActionNotOnTop(first));  // below the top
+    EXPECT_TRUE(PopupIsFinished(first));
+    EXPECT_FALSE(IsMenuActionNotOnTop(second));
+    for (int i = 2; i < MenuActionList::kCapacity; ++i) ASSERT_NE(Push(), nullptr) << i;
+    EXPECT_EQ(Push(), nullptr);  // the eleventh
+    // A destroyed popup leaves the list and the stack, and a new one fits again.
+    CActionCommonPopup* top = GetTopPopup();
+    top->DestroyNow();
+    EXPECT_EQ(GetMenuActionList().count, MenuActionList::kCapacity - 1);
+    EXPECT_NE(GetTopPopup(), top);
+    EXPECT_NE(Push(), nullptr);
+}
+
+TEST_F(CommonPopupTest, ThePopupStackFollowsCreationAndDestruction) {
+    EXPECT_FALSE(IsPopupOpen());
+    EXPECT_EQ(GetTopPopup(), nullptr);
+    CActionCommonPopup* a = Push();
+    CActionCommonPopup* b = Push(246);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(IsPopupOpen());
+    EXPECT_EQ(GetTopPopup(), b);
+    b->DestroyNow();
+    EXPECT_EQ(GetTopPopup(), a);
+    a->DestroyNow();
+    EXPECT_FALSE(IsPopupOpen());
+    EXPECT_EQ(GetTopPopup(), nullptr);
+}
+
+TEST_F(CommonPopupTest, KindsShowTheirTextsAndAskOrTell) {
+    struct Case {
+        int32_t kind;
+        const char* text;  // null: the popup's own message
+        bool question;
+    };
+    const Case cases[] = {
+        {0, nullptr, true},
+        {1, nullptr, false},
+        {3, nullptr, true},
+        {10, "初期設定に戻しますか？", true},
+        {16, "現ゲームモードでの操作の割り当てをリセットしますか？", true},
+        {17, "すべての操作の割り当てをリセットしますか？", true},
+        {18, nullptr, false},
+        {23, "有効になっていない変更があります。\n変更を取り消して終了してよろしいですか？", true},
+        {24, nullptr, false},
+        {25, "すべての操作の割り当てを取り消しますか？", true},
+    };
+    for (const Case& c : cases) {
+        const char* text = CActionCommonPopup::KindText(c.kind);
+        if (c.text == nullptr)
+            EXPECT_EQ(text, nullptr) << c.kind;
+        else
+            EXPECT_STREQ(text, c.text) << c.kind;
+        EXPECT_EQ(CActionCommonPopup::IsQuestion(c.kind), c.question) << c.kind;
+    }
+}
+
+TEST_F(CommonPopupTest, OpeningHoldsTheGameInModeThreeAndClosingAnswersAndLetsGo) {
+    Answers answers;
+    CActionCommonPopup* p = Push(kCommonPopupId, &answers);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(PopupPauseFlag, 0);
+    p->Open(3, 1, 7);
+    EXPECT_EQ(PopupPauseFlag, 1);
+    EXPECT_EQ(ModeRequests(), std::vector<uint32_t>{3u});
+    p->Answer(1);
+    EXPECT_EQ(p->m_state, CActionCommonPopup::kStateAnswered);
+    p->Update();
+    EXPECT_EQ(p->m_state, CActionCommonPopup::kStateClosing);
+    EXPECT_EQ(answers.calls, 0);  // answered on the way out
+    p->Update();
+    EXPECT_EQ(answers.calls, 1);
+    EXPECT_EQ(answers.last, 1);
+    EXPECT_EQ(PopupPauseFlag, 0);
+    EXPECT_EQ(ModeRequests(), (std::vector<uint32_t>{3u, kModePop}));
+    p->Update();
+    EXPECT_EQ(answers.calls, 1);  // once
+}
+
+TEST_F(CommonPopupTest, AClosedCallbackOwnerIsNeverCalledAndAClosedPopupAnswersNothing) {
+    CActionCommonPopup* p = nullptr;
+    {
+        Answers gone;
+        p = Push(kCommonPopupId, &gone);
+        ASSERT_NE(p, nullptr);
+        p->Open(3, 1, 7);
+    }
+    EXPECT_EQ(p->GetCallback(), nullptr);
+    p->Answer(1);
+    Close(p);  // would call into the freed owner
+
+    Answers answers;
+    CActionCommonPopup* q = Push(kCommonPopupId, &answers);
+    q->Open(3, 1, 7);
+    CloseTopMenuAction();
+    Close(q);
+    EXPECT_EQ(answers.calls, 1);
+    EXPECT_EQ(answers.last, kPopupNoAnswer);
+}
+
+TEST_F(CommonPopupTest, TheCountdownAnswersNoWhenItRunsOut) {
+    Answers answers;
+    CActionCommonPopup* p = Push(kCommonPopupId, &answers);
+    p->Open(12, 1, 0);
+    EXPECT_FLOAT_EQ(p->m_countdown, kPopupCountdownSeconds);
+    EXPECT_NE(std::strstr(p->m_message, "15秒"), nullptr);
+    manager.m_frameLength = 0.5f;
+    p->m_countdown = 1.2f;  // the page may write its own
+    p->Update();
+    EXPECT_NE(std::strstr(p->m_message, "1秒"), nullptr);
+    EXPECT_EQ(p->m_state, CActionCommonPopup::kStateShown);
+    p->Update();
+    p->Update();
+    EXPECT_EQ(p->m_state, CActionCommonPopup::kStateAnswered);
+    p->Update();
+    p->Update();
+    EXPECT_EQ(answers.last, 0);
+}
+
+TEST_F(CommonPopupTest, OptionAnswersGoToTheTitleBeforeThePauseRoot) {
+    auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(104, nullptr));
+    ASSERT_NE(root, nullptr);
+    struct Case {
+        int32_t kind;
+        int32_t forwarder;  // the title's forwarder (1 keep ... 6 display change)
+    };
+    const Case cases[] = {{12, 1}, {23, 2}, {11, 3}, {15, 4}, {14, 5}, {10, 6}};
+    for (const Case& c : cases) {
+        manager.m_modeRequestCount = 0;
+        CActionCommonPopup* p = Push();
+        p->Open(c.kind, 1, 0);
+        p->Answer(1);
+        Close(p);
+        EXPECT_EQ(root->m_forwardedKind, c.kind);  // no title: the pause root hears it
+        EXPECT_EQ(root->m_forwardedAnswer, 1);
+    }
+    auto* title = dynamic_cast<CActionTitle*>(CreateAction(kTitleActionId, nullptr));
+    ASSERT_NE(title, nullptr);
+    root->m_forwardedKind = -1;
+    for (const Case& c : cases) {
+        manager.m_modeRequestCount = 0;
+        CActionCommonPopup* p = Push();
+        p->Open(c.kind, 1, 0);
+        p->Answer(0);
+        Close(p);
+        EXPECT_EQ(title->m_forwardedTo, c.forwarder) << c.kind;
+        EXPECT_EQ(title->m_forwardedAnswer, 0) << c.kind;
+    }
+    EXPECT_EQ(root->m_forwardedKind, -1);
+    CActionCommonPopup* quit = Push(kCommonPopupId, nullptr, 2);
+    EXPECT_EQ(g_blockingPopupFlag, 1);
+    quit->Open(0, 1, 0);
+    quit->Answer(1);
+    Close(quit, false);
+    EXPECT_EQ(title->m_quitAnswer, 1);
+    EXPECT_EQ(g_blockingPopupFlag, 1);  // until the popup is removed
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(g_blockingPopupFlag, 0);
+}
+
+TEST_F(CommonPopupTest, OnlyTheFocusPopupEndsTheFocusPauseAndOnlyYesQuits) {
+    struct Case {
+        int32_t type, kind, answer;
+        int focusClosed, quits;
+    };
+    const Case cases[] = {
+        {244, 18, 1, 1, 0},
+        {247, 24, 1, 0, 0},  // the pad-lost notice leaves the focus pause alone
+        {244, 20, 0, 0, 0},
+        {244, 20, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        g_focusClosed = g_quits = 0;
+        manager.m_modeRequestCount = 0;
+        CActionCommonPopup* p = Push(c.type);
+        ASSERT_NE(p, nullptr);
+        p->Open(c.kind, 0, 7);
+        p->Answer(c.answer);
+        Close(p);
+        EXPECT_EQ(g_focusClosed, c.focusClosed) << c.kind;
+        EXPECT_EQ(g_quits, c.quits) << c.kind;
+    }
+}
+
+TEST_F(CommonPopupTest, ATextInputTakesAtMostTwelveCharactersAndLetsTheGamepadInputShow) {
+    char out[32];
+    std::memset(out, 'x', sizeof out);
+    CActionCommonPopup* p = Push();
+    p->SetTexts("name", "enter a name");
+    p->SetTextInput(out, 12);
+    p->Open(kPopupTextInputKind, 2, 7);
+    EXPECT_EQ(p->m_state, CActionCommonPopup::kStateTextInput);
+    EXPECT_EQ(p->Query(nullptr), 0u);
+    p->SetEnteredText("abcdefghijklmnopq");
+    p->Answer(1);
+    EXPECT_EQ(std::string(out), "abcdefghijkl");
+    EXPECT_NE(p->Query(nullptr), 0u);
+}
+
+TEST_F(CommonPopupTest, ThePadAnswersThroughThePopupsListener) {
+    vqd::library_context* context = vqd::g_library_context;
+    ASSERT_NE(context, nullptr);
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    context->input_device_table = pads;
+    context->input_device_count = vqd::kPadStateCount;
+    new CActInputDeviceManager();
+    for (int32_t button : {ConfirmButtonIndex, CancelButtonIndex}) {
+        Answers answers;
+        CActionCommonPopup* p = Push(kCommonPopupId, &answers);
+        p->Open(3, 1, 7);
+        pads[0].held = 0;
+        g_pInputDeviceManager->PreUpdate();
+        p->Update();
+        g_pInputDeviceManager->PostUpdate();
+        EXPECT_EQ(p->m_state, CActionCommonPopup::kStateShown);
+        pads[0].held = pads[0].pressed = 1u << button;
+        for (int i = 0; i < 3; ++i) {
+            g_pInputDeviceManager->PreUpdate();
+            p->Update();
+            g_pInputDeviceManager->PostUpdate();
+            pads[0].held = pads[0].pressed = 0;
+        }
+        EXPECT_EQ(answers.last, button == ConfirmButtonIndex ? 1 : 0) << button;
+        p->DestroyNow();
+    }
+    // A popup still open when the input goes first lets its listener go with the input.
+    CActionCommonPopup* left = Push();
+    left->Open(1, 0, 7);
+    delete g_pInputDeviceManager;
+    left->DestroyNow();
+    context->input_device_table = nullptr;
+    context->input_device_count = 0;
+}
+
+}  // namespace
