@@ -11,6 +11,7 @@
 #include "port/graphics_settings.h"
 #include "src/file/load_game.h"
 #include "src/input_device_manager.h"
+#include "src/main/system_state.h"
 #include "src/menu/pause_root.h"
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_listener.h"
@@ -377,4 +378,14 @@ void CActionCommonPopup::RunClosingCall() {
     default:
         return;
     }
+}
+
+void RefreshGamepadTextInputFlag() {
+    auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
+    const bool bigPicture = Brix::steam_big_picture_query != nullptr && plat::store::utils() != nullptr &&
+                            Brix::steam_big_picture_query();
+    g_GamepadTextInputFlag = popup != nullptr && popup->Query(nullptr) == 0 &&
+                                     popup->m_state == CActionCommonPopup::kStateTextInput && bigPicture
+                                 ? 1u
+                                 : 0u;
 }

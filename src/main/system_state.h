@@ -99,6 +99,6 @@ inline void SetSystemAlternateMode(uint32_t flag) { g_SystemState.alternateMode 
 
 // The gamepad-text-input flag, refreshed by the action manager's pause query.
 inline uint32_t g_GamepadTextInputFlag = 0;
-// Set only while the common popup (id 244) waits for gamepad text in big-picture mode. Minimal for now:
-// waits on the common popup (subsystem 34), so the flag stays clear.
-inline void RefreshGamepadTextInputFlag() { g_GamepadTextInputFlag = 0; }
+// 1 only while the common popup (id 244) exists, answers 0 to its query, waits for its text (state 22) and
+// the store reports big-picture mode; else 0.
+void RefreshGamepadTextInputFlag();

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "engine/base/library_context.h"
+#include "platform/store/store.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
+#include "src/main/system_state.h"
+#include "port/graphics_settings.h"
 #include "src/menu/pause_root.h"
 #include "src/sixaxis_slot.h"
 #include "src/story/title.h"
@@ -259,8 +262,22 @@ TEST_F(CommonPopupTest, ATextInputTakesAtMostTwelveCharactersAndLetsTheGamepadIn
     p->Open(kPopupTextInputKind, 2, 7);
     EXPECT_EQ(p->m_state, CActionCommonPopup::kStateTextInput);
     EXPECT_EQ(p->Query(nullptr), 0u);
+    // The gamepad flag needs the store's big-picture mode.
+    RefreshGamepadTextInputFlag();
+    EXPECT_EQ(g_GamepadTextInputFlag, 0u);
+    plat::store::control().reset();
+    plat::store::control().set_running(true);
+    ASSERT_TRUE(plat::store::init());
+    Brix::steam_big_picture_query = [] { return true; };
+    RefreshGamepadTextInputFlag();
+    EXPECT_EQ(g_GamepadTextInputFlag, 1u);
+    Brix::steam_big_picture_query = nullptr;
+    plat::store::shutdown();
+    plat::store::control().reset();
     p->SetEnteredText("abcdefghijklmnopq");
     p->Answer(1);
+    RefreshGamepadTextInputFlag();
+    EXPECT_EQ(g_GamepadTextInputFlag, 0u);
     EXPECT_EQ(std::string(out), "abcdefghijkl");
     EXPECT_NE(p->Query(nullptr), 0u);
 }
