@@ -77,6 +77,7 @@
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
 #include "src/action/action_common_popup.h"
+#include "src/action/action_yes_no.h"
 #include "src/menu/select_pause.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"
@@ -136,8 +137,6 @@ class CActionTutorial final : public CActionBase { public: using CActionBase::CA
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMenuBg final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionItemExchangeYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionReturnYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionUltimateBox final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionOneSheet final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -148,8 +147,6 @@ class CActionPicSel final : public CActionBase { public: using CActionBase::CAct
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPauseRootMinigame final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPauseItemYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPauseItemNoUse final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPopupManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -187,13 +184,11 @@ class CActionItemModelWindow final : public CActionBase { public: using CActionB
 class CActionItemDartsWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionExtra final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSurvivalBattleFinishYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalBattleResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTutorialRetryYesNo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
