@@ -9,6 +9,7 @@
 #include "platform/store/store.h"
 #include "port/button_assignment.h"
 #include "port/graphics_settings.h"
+#include "src/cse/font.h"
 #include "src/file/load_game.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
@@ -26,6 +27,13 @@ constexpr int32_t kPauseRootActionId = 104;
 constexpr int32_t kOptionSwappedLayout = 24;  // option byte: the input system's button-layout flag
 constexpr int32_t kOptionBindingMode = 15;    // option byte: the game mode whose bindings a reset clears
 constexpr int32_t kPushFlagBlocking = 0x2;
+constexpr uint32_t kPadUp = 0x10000000u;
+constexpr uint32_t kPadDown = 0x20000000u;
+// Where the popup's lines are drawn (layout units) and how large.
+constexpr int32_t kDrawCentreX = 640;
+constexpr int32_t kDrawMessageY = 330;
+constexpr int32_t kDrawChoiceY = 420;
+constexpr int32_t kDrawTextSize = 24;
 
 // The popup's pad listener. The input slot deletes the listeners still attached when it goes first; the
 // listener then tells its popup, which would otherwise delete it a second time.
@@ -91,6 +99,28 @@ constexpr KindTextRow kKindTexts[] = {
     {23, "有効になっていない変更があります。\n変更を取り消して終了してよろしいですか？"},
     {25, "すべての操作の割り当てを取り消しますか？"},
 };
+
+// The messages of the kinds that have no fixed text (our own wording).
+constexpr KindTextRow kOwnTexts[] = {
+    {0, "ゲームを終了しますか？"},
+    {1, "オーディオデバイスが変更されました。"},
+    {2, "オーディオの出力形式が変更されました。"},
+    {3, "スキップしますか？"},
+    {4, "上書きしますか？"},
+    {5, "削除しますか？"},
+    {6, "セーブデータがありません。"},
+    {7, "空きがありません。"},
+    {18, "一時停止中"},
+    {19, "セーブせずにタイトルへ戻りますか？"},
+    {20, "セーブせずにゲームを終了しますか？"},
+    {24, "コントローラーが切断されました。"},
+};
+
+const char* OwnText(int32_t kind) {
+    for (const KindTextRow& k : kOwnTexts)
+        if (k.kind == kind) return k.text;
+    return "";
+}
 
 // Kinds whose answer goes to the options page: the title's when it is up, else the pause root's.
 void ForwardOptionAnswer(int32_t kind, int32_t answer) {
@@ -244,7 +274,7 @@ void CActionCommonPopup::SetEnteredText(const char* text) {
 void CActionCommonPopup::FormatMessage() {
     const char* text = KindText(m_kind);
     if (text == nullptr) {
-        m_message[0] = 0;
+        std::snprintf(m_message, kTextCapacity, "%s", OwnText(m_kind));
         return;
     }
     if (m_kind == 12) {
@@ -321,9 +351,11 @@ void CActionCommonPopup::Update() {
         const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
         if (pad == nullptr) return;
         if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0)
-            Answer(1);
+            Answer(IsQuestion(m_kind) ? m_cursorYes : 1);
         else if (PadTestButtons(pad, 1u << CancelButtonIndex) != 0)
             Answer(0);
+        else if (IsQuestion(m_kind) && (pad->pressed & (kPadUp | kPadDown)) != 0)
+            m_cursorYes = m_cursorYes != 0 ? 0 : 1;
         return;
     }
     case kStateAnswered:
@@ -336,6 +368,24 @@ void CActionCommonPopup::Update() {
     default:
         return;
     }
+}
+
+void CActionCommonPopup::Draw() {
+    CFont* font = g_pFont;
+    if (font == nullptr || (m_state != kStateShown && m_state != kStateTextInput)) return;
+    const CFontDrawState saved = *font;
+    font->ResetDrawState();
+    font->SetSize(kDrawTextSize);
+    font->m_align = kFontAlignCentreX | kFontAlignCentreY;
+    font->m_x = kDrawCentreX;
+    font->m_y = kDrawMessageY;
+    font->DrawText(m_message[0] != 0 ? m_message : m_text[0]);
+    font->m_y = kDrawChoiceY;
+    if (m_state == kStateTextInput)
+        font->DrawText(m_entered);
+    else if (IsQuestion(m_kind))
+        font->DrawText(m_cursorYes != 0 ? "> はい     いいえ" : "  はい   > いいえ");
+    static_cast<CFontDrawState&>(*font) = saved;
 }
 
 void CActionCommonPopup::Finish() {

@@ -74,6 +74,11 @@ public:
     void RequestClose() override;
 
     void Update() override;
+    // The message in the middle of the screen, with the yes/no choice under a question and the entry under
+    // a text input; the draw state of the font is left as it was.
+    void Draw() override;
+    // The cursor of a question: 1 on yes, 0 on no (moved with up and down).
+    int32_t m_cursorYes = 1;
     // 0 while the popup may show the gamepad text input (a text-input popup waiting for its text).
     uint32_t Query(uint32_t* out) override;
 

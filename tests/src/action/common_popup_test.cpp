@@ -9,6 +9,7 @@
 #include "platform/store/store.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "port/graphics_settings.h"
@@ -280,6 +281,27 @@ TEST_F(CommonPopupTest, ATextInputTakesAtMostTwelveCharactersAndLetsTheGamepadIn
     EXPECT_EQ(g_GamepadTextInputFlag, 0u);
     EXPECT_EQ(std::string(out), "abcdefghijkl");
     EXPECT_NE(p->Query(nullptr), 0u);
+}
+
+TEST_F(CommonPopupTest, AnOpenQuestionDrawsItsMessageAndChoiceAndLeavesTheFontAsItWas) {
+    CFont font;
+    g_pFont = &font;
+    font.m_x = 7;
+    font.m_colour = 0xFF00FF00u;
+    CActionCommonPopup* p = Push();
+    p->Draw();  // not open yet: nothing
+    EXPECT_EQ(font.m_prints, 0);
+    p->Open(16, 1, 0);
+    p->Draw();
+    ASSERT_EQ(font.m_prints, 2);
+    EXPECT_STREQ(font.m_recent[0].text, std::string(CActionCommonPopup::KindText(16)).substr(0, 31).c_str());
+    EXPECT_NE(std::strstr(font.m_lastText, "はい"), nullptr);
+    EXPECT_EQ(font.m_x, 7);
+    EXPECT_EQ(font.m_colour, 0xFF00FF00u);
+    p->Answer(1);
+    p->Draw();  // answered: gone from the screen
+    EXPECT_EQ(font.m_prints, 2);
+    g_pFont = nullptr;
 }
 
 TEST_F(CommonPopupTest, ThePadAnswersThroughThePopupsListener) {
