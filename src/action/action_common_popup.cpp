@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
 #include "platform/store/store.h"
 #include "port/button_assignment.h"
@@ -148,6 +149,15 @@ void ResetBindings(bool all) {
         keyboard->ResetAllBindings();
     else
         keyboard->ResetContextBindings(CSystemData::GetOption(g_pSystemData, kOptionBindingMode));
+}
+
+// The pad-lost notice stays up while the pads are being set up, or while a two-player game has fewer than
+// two devices.
+bool PadLostNoticeHeld() {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    const InputDeviceStatus* pads = g_pInputDeviceStatus;
+    if (keyboard != nullptr && keyboard->m_padAssignRunning != 0) return true;
+    return pads != nullptr && pads->m_twoPlayerMode != 0 && pads->m_connectedDeviceCount < 2;
 }
 
 }  // namespace
@@ -349,7 +359,7 @@ void CActionCommonPopup::Update() {
             }
         }
         const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
-        if (pad == nullptr) return;
+        if (pad == nullptr || (m_kind == 24 && PadLostNoticeHeld())) return;
         if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0)
             Answer(IsQuestion(m_kind) ? m_cursorYes : 1);
         else if (PadTestButtons(pad, 1u << CancelButtonIndex) != 0)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_device.h"
 #include "platform/store/store.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -330,6 +331,28 @@ TEST_F(CommonPopupTest, ThePadAnswersThroughThePopupsListener) {
         EXPECT_EQ(answers.last, button == ConfirmButtonIndex ? 1 : 0) << button;
         p->DestroyNow();
     }
+    // The pad-lost notice stays up while a two-player game lacks a second device.
+    InputDeviceStatus status;
+    InputDeviceStatus* savedStatus = g_pInputDeviceStatus;
+    g_pInputDeviceStatus = &status;
+    status.m_twoPlayerMode = 1;
+    status.m_connectedDeviceCount = 1;
+    CActionCommonPopup* lost = Push(kPadLostPopupId);
+    lost->Open(24, 0, 7);
+    auto press = [&] {
+        pads[0].held = pads[0].pressed = 1u << ConfirmButtonIndex;
+        g_pInputDeviceManager->PreUpdate();
+        lost->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    };
+    press();
+    EXPECT_EQ(lost->m_state, CActionCommonPopup::kStateShown);
+    status.m_connectedDeviceCount = 2;
+    press();
+    EXPECT_EQ(lost->m_state, CActionCommonPopup::kStateAnswered);
+    g_pInputDeviceStatus = savedStatus;
+    lost->DestroyNow();
     // A popup still open when the input goes first lets its listener go with the input.
     CActionCommonPopup* left = Push();
     left->Open(1, 0, 7);
