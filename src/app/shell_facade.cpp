@@ -150,7 +150,8 @@ int32_t ShowSystemDialog(int32_t index) {
 void OpenTextInputPopup(const char* first, const char* second, char* out) {
     auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 1));
     if (popup == nullptr) return;
-    popup->Open(kPopupTextInputKind, 2, 7);
+    // Texts and the result buffer first: opening may already hand them to the store's gamepad keyboard.
     popup->SetTexts(first, second);
     popup->SetTextInput(out, kTextInputMaxLength);
+    popup->Open(kPopupTextInputKind, 2, 7);
 }
