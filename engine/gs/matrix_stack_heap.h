@@ -32,6 +32,8 @@ void gs_select_matrix_stack();
 void gs_release_matrix_stack();
 // The calling thread's current stack, or null.
 cmm_matrix_stack* gs_current_matrix_stack();
+// MatrixStackRotateZ on the calling thread's current stack.
+inline void MatrixStackRotateZ(int32_t angle) { MatrixStackRotateZ(gs_current_matrix_stack(), angle); }
 cmm_matrix_stack_heap* gs_matrix_stack_of_slot(uint32_t slot);
 
 // The calling thread's stack top := identity.

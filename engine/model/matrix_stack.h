@@ -82,7 +82,25 @@ public:
             top[8 + i] = s * r0 + c * r2;
         }
     }
+    // About its own z axis (x turns toward y): row 0 becomes c row 0 + s row 1, row 1 c row 1 - s row 0.
+    void rotate_z16(int32_t angle) {
+        if (top == nullptr) return;
+        const float s = angle16_sin(angle), c = angle16_cos(angle);
+        for (int i = 0; i < 4; ++i) {
+            const float r0 = top[i], r1 = top[4 + i];
+            top[i] = c * r0 + s * r1;
+            top[4 + i] = c * r1 - s * r0;
+        }
+    }
 };
+
+// The top of a stack turned in its first two rows (about its z axis) by a 16-bit angle, applied to a
+// vertex before the matrix already there. Nothing without a stack.
+inline void MatrixStackRotateZ(cmm_matrix_stack* stack, int32_t angle) {
+    if (stack != nullptr) stack->rotate_z16(angle);
+}
+// The same turn in the screen plane under its other name.
+inline void MatrixStackRotateY(cmm_matrix_stack* stack, int32_t angle) { MatrixStackRotateZ(stack, angle); }
 
 // A stack whose matrices live inside the object: one identity matrix on it at the start.
 template <uint32_t Capacity>

@@ -28,3 +28,35 @@ TEST(MatrixStackRotations, QuarterTurnsMixTheirTwoRowsBeforeTheTop) {
 }
 
 }  // namespace
+
+namespace {
+
+// About z, x turns toward y: a quarter turn takes row 0 to row 1, a half turn negates both rows; rows 2 and
+// 3 stay.
+TEST(MatrixStackRotations, TheScreenPlaneTurnMixesRowsZeroAndOne) {
+    const float top[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 10, 20, 30, 1};
+    struct Case {
+        int32_t angle;
+        float want[8];  // rows 0 and 1 after the turn
+    };
+    const Case cases[] = {
+        {0, {2, 0, 0, 0, 0, 3, 0, 0}},
+        {0x4000, {0, 3, 0, 0, -2, 0, 0, 0}},
+        {0x8000, {-2, 0, 0, 0, 0, -3, 0, 0}},
+        {0xC000, {0, -3, 0, 0, 2, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        vqd::t_matrix_stack<2> stack;
+        stack.load(top);
+        vqd::MatrixStackRotateZ(&stack, c.angle);
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(stack.top[i], c.want[i], 1e-6f) << c.angle << " " << i;
+        for (int i = 8; i < 16; ++i) EXPECT_EQ(stack.top[i], top[i]) << c.angle << " " << i;
+        // The other name turns the same way.
+        stack.load(top);
+        vqd::MatrixStackRotateY(&stack, c.angle);
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(stack.top[i], c.want[i], 1e-6f) << c.angle << " " << i;
+    }
+    vqd::MatrixStackRotateZ(nullptr, 0x4000);  // nothing without a stack
+}
+
+}  // namespace
