@@ -32,6 +32,21 @@ class CMesh;
 
 // What a layout hands the objects it places: itself, the record and group, and (newer layouts) the
 // record's bounds and visibility slots in the file and their run-time copies.
+class reactive_object;
+
+// The tracking link to a paired piece that follows an object's pose: it reads null as soon as that piece
+// is destroyed, whichever of the two goes first.
+class ReactivePartnerLink {
+public:
+    ReactivePartnerLink& operator=(reactive_object* object);
+    reactive_object* get() const;
+    reactive_object* operator->() const { return get(); }
+    operator reactive_object*() const { return get(); }
+
+private:
+    otl::weak_ref<Entity> m_link;
+};
+
 struct ReactiveLayoutSlots {
     CFileRObjLayout* layout = nullptr;
     int32_t record = -1;
@@ -639,7 +654,7 @@ public:
     int32_t body_count = 0;
     int32_t palette_index = 0;
     float draw_rotation[4] = {0, 0, 0, 1};
-    reactive_object* partner = nullptr;  // follows this object's pose
+    ReactivePartnerLink partner;  // follows this object's pose
     void* layout_visibility[6] = {};
     float effect_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // where the effects were placed
 
@@ -674,6 +689,15 @@ public:
     virtual void StopSpray() {}
     virtual void UpdateNozzle(const float /*hand*/[4][4]) {}
 };
+
+inline ReactivePartnerLink& ReactivePartnerLink::operator=(reactive_object* object) {
+    m_link.reset(object);
+    return *this;
+}
+inline reactive_object* ReactivePartnerLink::get() const { return static_cast<reactive_object*>(m_link.get()); }
+
+// The module name under which a glass object's water is attached to it.
+constexpr const char* kReactiveGlassWaterModuleName = "EntityGlassWater";
 
 // Kinds (16-byte keys) with rules of their own, settings of the data set (all zeros match no kind): the
 // weapon kind drawn with light set 0, and the two prop kinds a story stretch pins in place (the first one

@@ -389,9 +389,7 @@ void reactive_object::Throw(const float v[4], const float spin[4], int32_t throw
 
 void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimAlongVelocity, int32_t poseFlag) {
     RemoveStaticCollision();
-    layoutSlots.visibility = nullptr;
-    layoutSlots.value = nullptr;
-    layoutSlots.bounds = nullptr;
+    ClearLayoutVisibility();
     flags &= ~(kObjHeld | kObjAtRest | kObjRestricted | kObjEquipSlotValid);
     flags2 &= ~(kObj2Quiet | kObj2Settling);
     calm_frames = 0;

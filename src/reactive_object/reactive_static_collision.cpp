@@ -9,6 +9,7 @@
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
 #include "src/action/act_arms_dispose.h"
+#include "src/effect/entity_module.h"
 #include "src/file/file_kelth_coli.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
@@ -247,6 +248,9 @@ bool IsChaseExemptKind(const reactive_object* o) {
 reactive_object::~reactive_object() {
     if (flags2 & kObj2ModeTwoListed)
         if (CActArmsDispose* arms = GetArmsDispose()) arms->RemoveModeTwoObject(this);
+    // The water a glass object carries is the object's own module: it goes with it.
+    delete RemoveModuleByName(kReactiveGlassWaterModuleName);
+    partner = nullptr;
     RemoveStaticCollision();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "src/effect/entity_highlight.h"
 #include "src/fighter/enemy.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_actor.h"
@@ -762,6 +763,63 @@ TEST_F(ReactiveEntity, AFixedObjectWithoutVolumesStandsAsItsModelsBoxALowClassCu
     }
     MissionAttributeStandIn = 0xFFFFFFFFu;
     ct::reset_world(0);
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+// A module that counts its deletion.
+struct CountedModule : EntityModule {
+    explicit CountedModule(int32_t* deleted) : deleted(deleted) {}
+    ~CountedModule() override { ++*deleted; }
+    int32_t* deleted;
+};
+
+TEST_F(ReactiveEntity, TheOutlineGoesWithTheAttachmentsAndTheGlassWaterWithTheObject) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    BodyMakingObject* o = Make("webat");
+    int32_t outlineDeleted = 0, waterDeleted = 0;
+    uint8_t outlineKey[32], waterKey[32];
+    AttachEntityModule(o, outlineKey, kEntityHighlightModuleName, new CountedModule(&outlineDeleted));
+    AttachEntityModule(o, waterKey, kReactiveGlassWaterModuleName, new CountedModule(&waterDeleted));
+    o->ReleaseAttachments();
+    EXPECT_EQ(outlineDeleted, 1);
+    EXPECT_EQ(o->FindModuleByName(kEntityHighlightModuleName), nullptr);
+    EXPECT_EQ(waterDeleted, 0) << "the water stays until the object itself goes";
+    owned.erase(std::find(owned.begin(), owned.end(), o));
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(o);
+    delete o;
+    EXPECT_EQ(waterDeleted, 1);
+}
+
+TEST_F(ReactiveEntity, APartnerTornDownFirstLeavesNoDanglingLink) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    reactive_object* a = Spawn("webat");
+    reactive_object* b = Spawn("webat");
+    ASSERT_TRUE(a && b);
+    a->partner = b;
+    ASSERT_EQ(a->partner.get(), b);
+    arms->DeleteEntity(b);
+    EXPECT_EQ(a->partner.get(), nullptr) << "the link reads empty once its piece is gone";
+    a->SetPosition(EntityVec4{2, 0, 0, 1});
+    a->SyncPose(0);  // hands the pose to nobody
+    a->ReleaseAttachments();
+    EXPECT_EQ(a->partner.get(), nullptr);
+    // The other way round: the object that holds the link goes first; its piece lives on unlinked.
+    reactive_object* c = Spawn("webat");
+    reactive_object* d = Spawn("webat");
+    ASSERT_TRUE(c && d);
+    c->partner = d;
+    EXPECT_EQ(d->ReferenceCount(), 1u);
+    arms->DeleteEntity(c);
+    EXPECT_EQ(d->ReferenceCount(), 0u);
 }
 
 }  // namespace robj_entity_test
