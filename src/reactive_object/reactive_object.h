@@ -244,15 +244,6 @@ public:
         const float none[4] = {};
         Throw(v, none, 0, 0, heavy, 0);
     }
-    // A firearm's firing: started, stopped, and the muzzle placed at a point. Minimal for now: recorded.
-    virtual void StartFiring() {
-        firing = 1;
-        ++firingStarts;
-    }
-    virtual void StopFiring() { firing = 0; }
-    virtual void SetMuzzle(const float point[3]) {
-        for (int i = 0; i < 3; ++i) muzzle[i] = point[i];
-    }
     // The parts that take impacts and the parts that strike (thrown or flying objects).
     virtual int32_t TargetPartCount() const { return targetParts; }
     virtual int32_t StrikingPartCount() const { return strikingParts; }
@@ -451,9 +442,6 @@ public:
     int32_t kicks = 0;
     int32_t stops = 0;
     int32_t throws = 0;
-    int32_t firing = 0;
-    int32_t firingStarts = 0;
-    float muzzle[3] = {};
     int32_t silent = 0;  // flagged silent: a launcher of it does not fire during its shot window
     float thrownPower = 0.0f;
     int32_t thrownHeavy = 0;

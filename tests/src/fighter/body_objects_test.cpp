@@ -30,6 +30,34 @@ public:
     int32_t movesetHookValue = -1;
 };
 
+// An object that records the spray calls its holder makes.
+class SprayRecorder : public reactive_object {
+public:
+    int32_t IsSpraying() override { return spraying; }
+    int32_t StartSpray() override {
+        const int32_t was = spraying;
+        spraying = 1;
+        ++starts;
+        return was;
+    }
+    void StopSpray() override { spraying = 0; }
+    void UpdateNozzle(const float hand[4][4]) override {
+        std::memcpy(nozzle, hand, sizeof nozzle);
+        ++nozzleUpdates;
+    }
+    int32_t spraying = 0, starts = 0, nozzleUpdates = 0;
+    float nozzle[4][4] = {};
+};
+
+reactive_object* MakeSprayRecorder(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode,
+                                   int32_t, int32_t, int32_t) {
+    auto* o = new SprayRecorder();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    o->creationMode = mode;
+    return o;
+}
+
 class BodyObjects : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -412,21 +440,28 @@ TEST_F(BodyObjects, AnAimedFirearmFiresOnlyInItsFiringMotionsAndFrames) {
         {4152, 20, 1, true}, {4153, 8, 1, true},  {4153, 8.5f, 1, false}, {4154, 8, 1, false},
         {4154, 9, 1, true},  {4152, 0, 0, false}, {100, 0, 1, false},
     };
-    reactive_object* gun = Spawn("GUN", 16);
+    g_ReactiveObjectFactory = &MakeSprayRecorder;
+    auto* gun = static_cast<SprayRecorder*>(Spawn("GUN", 16));
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
     fighter->HoldObject(gun, 1, 1);
     for (const Case& c : cases) {
         const_cast<WeaponParamRecord*>(fighter->m_arms.m_held[1])->grip = c.grip;
         fighter->bodyMotion.code = c.motion;
         fighter->bodyMotion.frame = c.frame;
         fighter->UpdateMotionControl();
-        EXPECT_EQ(gun->firing != 0, c.fires) << c.motion << " " << c.frame;
+        EXPECT_EQ(gun->spraying != 0, c.fires) << c.motion << " " << c.frame;
     }
-    // Firing starts once while it goes on.
-    gun->firingStarts = 0;
+    // The spray starts once while it goes on, and the nozzle follows the other hand's bone every frame.
+    gun->starts = 0;
+    gun->nozzleUpdates = 0;
     fighter->bodyMotion.code = 4152;
     fighter->UpdateMotionControl();
     fighter->UpdateMotionControl();
-    EXPECT_EQ(gun->firingStarts, 1);
+    EXPECT_EQ(gun->starts, 1);
+    EXPECT_EQ(gun->nozzleUpdates, 2);
+    float otherHand[4][4];
+    fighter->GetBodyBoneMatrix(45, otherHand);  // hand 0's bone: the object is in hand 1
+    EXPECT_EQ(std::memcmp(gun->nozzle, otherHand, sizeof otherHand), 0);
 }
 
 TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow) {
