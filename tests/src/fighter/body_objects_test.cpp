@@ -12,6 +12,7 @@
 #include "src/fighter/fighter_objects.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
@@ -429,6 +430,57 @@ TEST_F(BodyObjects, TheThrowWindowThrowsTheHeldObjectAlongTheRecordsDirection) {
     }
 }
 
+
+TEST_F(BodyObjects, AnObjectOfAKindRowLeavesFromItsLastClearPoseAtTheKindsThrowSpeed) {
+    ArmsParameter row{};
+    row.throw_speed = 108;  // km/h: 0.5 m a frame, halved by the record's speed of 50
+    row.durability = -1;
+    row.charges = -1;
+    reactive_object* o = Spawn("THROWN", 1);
+    o->param = &row;
+    o->params.power = 12.0f;
+    fighter->HoldObject(o, 1, 1);
+    ASSERT_EQ(fighter->m_arms.GetObjectInHand(1), o);
+    // The hand's last clear pose, where the throw starts from.
+    fighter->m_arms.m_lastFreePosition[1][0] = 4.0f;
+    fighter->m_arms.m_lastFreePosition[1][2] = -2.0f;
+    fighter->bodyMotion.throwRecord = {0, 90, 50, 1};
+    fighter->bodyMotion.properties = 1u << 7;
+    fighter->UpdateMotionControl();
+    ASSERT_EQ(o->throws, 1);
+    EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
+    EXPECT_NEAR(o->throwVelocity[0], 0.25f, 1e-4f);
+    EXPECT_NEAR(o->throwVelocity[1], 0.0f, 1e-4f);
+    EXPECT_NEAR(o->throwVelocity[2], 0.0f, 1e-4f);
+    EXPECT_EQ(o->throw_arg, uint32_t(int32_t(fighter->GetAttackPower(12.0f))));
+    EntityVec4 p;
+    o->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, 4.0f);
+    EXPECT_FLOAT_EQ(p.z, -2.0f);
+    EXPECT_EQ(o->ownerSlot, 2);
+    EXPECT_TRUE(arms->IsReleasedObject(o));
+    o->param = nullptr;
+}
+
+TEST_F(BodyObjects, ASwungObjectRecordsItsLastClearPoseOnlyWhileTheAttackWindowRuns) {
+    ArmsParameter row{};
+    row.durability = -1;
+    row.charges = -1;
+    reactive_object* o = Spawn("SWUNG", 1, 3.0f, 1.0f);
+    o->param = &row;
+    fighter->HoldObject(o, 1, 1);
+    ASSERT_EQ(fighter->m_arms.GetObjectInHand(1), o);
+    for (float& v : fighter->m_arms.m_lastFreePosition[1]) v = 9.0f;
+    fighter->attackOverrideActive = 0;
+    fighter->UpdateObjectInteraction();
+    EXPECT_EQ(fighter->m_arms.m_lastFreePosition[1][0], 9.0f) << "no swing, no sweep";
+    fighter->attackOverrideActive = 1;  // the attack window is open
+    fighter->UpdateObjectInteraction();
+    EXPECT_FLOAT_EQ(fighter->m_arms.m_lastFreePosition[1][0], 3.0f) << "clear of the world: the pose is kept";
+    EXPECT_FLOAT_EQ(fighter->m_arms.m_lastFreePosition[1][2], 1.0f);
+    fighter->attackOverrideActive = 0;
+    o->param = nullptr;
+}
 
 TEST_F(BodyObjects, AnAimedFirearmFiresOnlyInItsFiringMotionsAndFrames) {
     struct Case {
