@@ -752,7 +752,9 @@ TEST_F(ReactiveEntity, AFixedObjectWithoutVolumesStandsAsItsModelsBoxALowClassCu
         const float sphere[4] = {0, 0.6f, 0, 0.8f}, half[4] = {0.3f, 0.6f, 0.3f, 0};
         std::memcpy(mesh->model->bounds[0], sphere, sizeof sphere);
         std::memcpy(mesh->model->bounds[1], half, sizeof half);
-        o->drawObject = &draw;
+        if (o->RenderRecord() == nullptr) o->CreateRenderFromModel(mesh->model);  // the record draws the model
+        ASSERT_NE(o->RenderRecord(), nullptr);
+        o->SyncPose(0);
         o->AddStaticCollision();
         ASSERT_EQ(o->collision_parts.size(), 1u);
         EXPECT_NEAR(o->collision_parts[0]->box.half.y, c.half, 1e-6f);
