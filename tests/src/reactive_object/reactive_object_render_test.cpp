@@ -714,6 +714,13 @@ TEST_F(ReactiveRender, TheHeldLookMarksTheRecordAsInAHandUntilTheObjectIsLetGo) 
     EXPECT_EQ(o->flags & kObjHeldLook, 0u);
     EXPECT_EQ(g->m_options & (kMeshOptFixedOpacity | kMeshOptShadowAboveCamera), 0u);
     EXPECT_EQ(g->m_shadowKind, 4u);
+    // A throw lets go of the look as a release does.
+    o->TakeIntoHand(0);
+    const float v[4] = {0, 0.1f, 0, 0}, spin[4] = {};
+    o->Throw(v, spin, 0, 0, 0, 0);
+    EXPECT_EQ(o->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(g->m_options & (kMeshOptFixedOpacity | kMeshOptShadowAboveCamera), 0u);
+    EXPECT_EQ(g->m_shadowKind, 4u);
 
     // The ramp hold of a faded kind is the same bit and the same record flag.
     reactive_object* l = Spawn("lamp");
@@ -726,6 +733,23 @@ TEST_F(ReactiveRender, TheHeldLookMarksTheRecordAsInAHandUntilTheObjectIsLetGo) 
     l->ApplyRampHold(1);
     EXPECT_EQ(l->flags & kObjHeldLook, 0u);
     EXPECT_EQ(lg->m_options & kMeshOptFixedOpacity, 0u);
+}
+
+TEST_F(ReactiveRender, AnObjectWhoseLifetimeRunsOutFadesItsRecordOverTheLastThirtyFrames) {
+    StartRows({rop_row("CAN", 0)});
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("can");
+    ASSERT_NE(o, nullptr);
+    o->CreateRenderFromModel(&model->model);
+    geomRigidMesh* g = o->RenderRecord();
+    o->lifetime = 16.0f;
+    o->UpdateLifetime();
+    EXPECT_NEAR(g->m_maxOpacity, 0.5f, 0.02f);
+    EXPECT_EQ(o->flags & kObjDisposeRequested, 0u);
+    o->lifetime = 0.5f;
+    o->UpdateLifetime();
+    EXPECT_EQ(g->m_maxOpacity, 0.0f);
+    EXPECT_NE(o->flags & kObjDisposeRequested, 0u);
 }
 
 }  // namespace robj_render_test
