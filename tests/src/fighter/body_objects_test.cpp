@@ -462,6 +462,35 @@ TEST_F(BodyObjects, AnObjectOfAKindRowLeavesFromItsLastClearPoseAtTheKindsThrowS
     o->param = nullptr;
 }
 
+TEST_F(BodyObjects, WhileChasingTheThrowOfAKindRowObjectArcsAtTheLockedOnTarget) {
+    FighterSpawnRecord r = fighter_test::Record();
+    r.slot = 3;
+    Holder* target = new Holder(r, fighters);
+    target->OnSetup();
+    fighters->aliveMask |= SlotBit(3);
+    ASSERT_EQ(fighters->GetFighter(3), target);
+    target->SetPosition(EntityVec4{0, 0, 10, 0});
+    ArmsParameter row{};
+    row.throw_speed = 108;
+    row.durability = -1;
+    row.charges = -1;
+    reactive_object* o = Spawn("THROWN", 1);
+    o->param = &row;
+    o->params.power = 12.0f;
+    fighter->HoldObject(o, 1, 1);
+    fighter->chaseFlags |= 1u << 31;
+    fighter->lockOnSlot = 3;
+    fighter->bodyMotion.throwRecord = {0, 0, 50, 1};
+    fighter->bodyMotion.properties = 1u << 7;
+    fighter->UpdateMotionControl();
+    ASSERT_EQ(o->throws, 1);
+    EXPECT_NEAR(o->throwVelocity[0], 0.0f, 1e-4f);
+    EXPECT_GT(o->throwVelocity[2], 0.0f) << "toward the target";
+    EXPECT_GT(o->throwVelocity[1], 0.0f) << "an arc that falls onto the target, not a straight line";
+    fighter->chaseFlags &= ~(1u << 31);
+    o->param = nullptr;
+}
+
 TEST_F(BodyObjects, ASwungObjectRecordsItsLastClearPoseOnlyWhileTheAttackWindowRuns) {
     ArmsParameter row{};
     row.durability = -1;
