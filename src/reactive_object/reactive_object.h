@@ -703,14 +703,15 @@ void InvalidateWorldBox();
 // Counts a broken object that a layout record placed.
 void CountBrokenPlacedObject(const reactive_object* object);
 
-// The reactive-object manager's counters of broken objects; objects whose flag 0x10 is set are counted.
-// Minimal for now: one count of the objects reported.
+// The save data's two byte counters of broken objects that a layout placed: every protagonist's, and the
+// first protagonist's, whose hundredth unlocks trophy 44. Both stop at 100.
 struct ReactiveObjectBreakCounters {
     static constexpr uint32_t kCountedFlag = 0x10;
+    static constexpr int32_t kCap = 100;
+    static constexpr int32_t kFirstProtagonistTrophy = 44;
     static inline int32_t counted = 0;
-    static void OnBroken(const reactive_object* object) {
-        if (object != nullptr) ++counted;
-    }
+    static inline int32_t countedByFirst = 0;
+    static void OnBroken(const reactive_object* object);
 };
 
 // The reactive-object factory: a new object of the kind key (its class chosen by the kind's row), named and

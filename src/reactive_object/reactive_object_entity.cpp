@@ -15,6 +15,7 @@
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/reactive_object/reactive_static_collision.h"
 #include "src/save_data/equipment_durability.h"
+#include "src/save_data/protagonist_record.h"
 
 namespace {
 namespace robj_entity {
@@ -566,6 +567,13 @@ void reactive_object::AwardBreakPoints() {
     if (param != nullptr) AddProtagonistPoints(param->points);
 }
 
+void ReactiveObjectBreakCounters::OnBroken(const reactive_object* object) {
+    if (object == nullptr) return;
+    if (counted < kCap) ++counted;
+    if (GetCurrentProtagonist() != 0 || countedByFirst >= kCap) return;
+    if (++countedByFirst == kCap) UnlockTrophy(kFirstProtagonistTrophy);
+}
+
 void CountBrokenPlacedObject(const reactive_object* object) {
     if (object != nullptr && (object->flags2 & kObj2FromRecord)) ReactiveObjectBreakCounters::OnBroken(object);
 }
@@ -579,6 +587,7 @@ void reactive_object::SetLightSet(int32_t set) {
     else
         flags |= kObjLightSet0;
     if (drawObject != nullptr) lightSet = (flags & kObjLightSet0) != 0 ? 0 : 1;
+    if (geomRigidMesh* g = RenderRecord()) g->m_lightBank = (flags & kObjLightSet0) != 0 ? 0 : 1;
 }
 
 int32_t reactive_object::GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger) {

@@ -8,12 +8,14 @@
 
 #include "src/effect/entity_highlight.h"
 #include "src/fighter/enemy.h"
+#include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_actor.h"
 #include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_pre_physics.h"
 #include "src/save_data/equipment_durability.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -822,6 +824,51 @@ TEST_F(ReactiveEntity, APartnerTornDownFirstLeavesNoDanglingLink) {
     EXPECT_EQ(d->ReferenceCount(), 1u);
     arms->DeleteEntity(c);
     EXPECT_EQ(d->ReferenceCount(), 0u);
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+TEST_F(ReactiveEntity, BrokenPlacedObjectsCountUpToAHundredAndTheFirstProtagonistsHundredthUnlocksItsTrophy) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    reactive_object* placed = Spawn("webat");
+    reactive_object* loose = Spawn("webat");
+    ASSERT_TRUE(placed && loose);
+    placed->flags2 |= kObj2FromRecord;
+    ReactiveObjectBreakCounters::counted = 0;
+    ReactiveObjectBreakCounters::countedByFirst = 0;
+    const uint64_t trophiesBefore = g_UnlockedTrophies;
+    g_UnlockedTrophies &= ~(uint64_t(1) << 44);
+    ProtagonistStandIn = 1;
+    CountBrokenPlacedObject(loose);
+    EXPECT_EQ(ReactiveObjectBreakCounters::counted, 0) << "only objects a layout placed count";
+    CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::counted, 1);
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 0) << "another protagonist counts once";
+    ProtagonistStandIn = 0;
+    for (int i = 0; i < 98; ++i) CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 98);
+    EXPECT_EQ(g_UnlockedTrophies & (uint64_t(1) << 44), 0u);
+    CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::counted, 100);
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 99);
+    EXPECT_EQ(g_UnlockedTrophies & (uint64_t(1) << 44), 0u);
+    CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::counted, 100) << "the counter stops at 100";
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 100);
+    EXPECT_NE(g_UnlockedTrophies & (uint64_t(1) << 44), 0u) << "the step from 99 to 100 unlocks it";
+    const int32_t calls = g_TrophyUnlockCalls;
+    CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 100);
+    EXPECT_EQ(g_TrophyUnlockCalls, calls) << "once";
+    g_UnlockedTrophies = trophiesBefore;
+    ReactiveObjectBreakCounters::counted = 0;
+    ReactiveObjectBreakCounters::countedByFirst = 0;
 }
 
 }  // namespace robj_entity_test

@@ -752,5 +752,20 @@ TEST_F(ReactiveRender, AnObjectWhoseLifetimeRunsOutFadesItsRecordOverTheLastThir
     EXPECT_NE(o->flags & kObjDisposeRequested, 0u);
 }
 
+TEST_F(ReactiveRender, TheLightSetReachesTheRenderRecord) {
+    StartRows({rop_row("CAN", 0)});
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("can");
+    ASSERT_NE(o, nullptr);
+    o->CreateRenderFromModel(&model->model);
+    geomRigidMesh* g = o->RenderRecord();
+    o->SetLightSet(0);
+    EXPECT_NE(o->flags & kObjLightSet0, 0u);
+    EXPECT_EQ(g->m_lightBank, 0u);
+    o->SetLightSet(1);
+    EXPECT_EQ(o->flags & kObjLightSet0, 0u);
+    EXPECT_EQ(g->m_lightBank, 1u);
+}
+
 }  // namespace robj_render_test
 }  // namespace
