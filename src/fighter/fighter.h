@@ -862,6 +862,9 @@ public:
         return 0;
     }
     void StrikeObjectsAndFighters();
+    // While a held weapon is swung: the world polygons around each held object's box and its travel since
+    // its last clear pose, handed to the hands' sweep, which keeps the pose at which it was last clear.
+    void SweepHeldObjects();
     // Breakable and kickable world objects within reach of the active parts, once a swing each.
     void StrikeWorldObjects(uint32_t parts);
     // Flying objects that hit this fighter; a ball is caught, taken with heat or hits by the outcome rules.

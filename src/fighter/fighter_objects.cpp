@@ -439,8 +439,24 @@ bool Fighter::ThrowHeldObjectByMotion() {
         velocity[1] = std::sin(pitch) * speed;
         velocity[2] = std::cos(yaw) * std::cos(pitch) * speed;
     }
-    m_arms.Drop(hand, 1);
-    object->Throw(velocity, power, heavy ? 1 : 0);
+    if (object->param != nullptr) {
+        // An object of a kind row leaves through the hands' throws: from its last clear pose, at the kind's
+        // throw speed scaled by the record's, with the fighter's power as the thrower value; at a locked-on
+        // target through the aim solver, the direction to the target as the fallback.
+        float direction[4] = {velocity[0], velocity[1], velocity[2], 0.0f};
+        const float len = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1] + direction[2] * direction[2]);
+        for (int k = 0; k < 3; ++k) direction[k] = len > 0.0f ? direction[k] / len : 0.0f;
+        const int32_t throwerValue = int32_t(power);
+        if (target != nullptr) {
+            int32_t aim = kAimNone;
+            m_arms.ThrowHeldAtTarget(&aim, this, target, direction, throwerValue, 0, speed, hand, heavy ? 1 : 0);
+        } else {
+            m_arms.ThrowHeld(direction, throwerValue, 0, speed, hand, heavy ? 1 : 0);
+        }
+    } else {
+        m_arms.Drop(hand, 1);
+        object->Throw(velocity, power, heavy ? 1 : 0);
+    }
     object->ownerSlot = slot;
     if (CActArmsDispose* arms = GetArmsDispose()) arms->AddReleasedObject(object);
     return true;
@@ -466,13 +482,14 @@ void Fighter::UpdateHeldFirearm() {
     const int32_t code = bodyMotion.code;
     const float frame = bodyMotion.frame;
     const bool window = code == 4152 || (code == 4153 && frame <= 8.0f) || (code == 4154 && frame >= 9.0f);
+    // The spraying state: the spray starts once, then the nozzle follows the other hand's bone every frame.
     if (p->kind == 16 && p->grip == 1 && window) {
-        if (!gun->firing) gun->StartFiring();
+        if (gun->IsSpraying() == 0) gun->StartSpray();
         float bone[4][4];
-        GetBodyBoneMatrix(fighter_objects::kHandBone[hand], bone);
-        gun->SetMuzzle(bone[3]);
-    } else if (gun->firing) {
-        gun->StopFiring();
+        GetBodyBoneMatrix(fighter_objects::kHandBone[1 - hand], bone);
+        gun->UpdateNozzle(bone);
+    } else if (gun->IsSpraying() != 0) {
+        gun->StopSpray();
     }
 }
 

@@ -1,8 +1,10 @@
 // Strike detection: once a frame, in the late pass, the swept body points and weapon segments of an active
 // attack are tested against the body points of the other fighters; every contact is registered on the victim.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/collision/closest_points.h"
+#include "engine/collision/polygon_collector.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/enemy_manager.h"
@@ -111,6 +113,7 @@ bool FirstBlockedPoint(const float* from, const float* to, float* out) {
 
 void Fighter::UpdateObjectInteraction() {
     weaponContact = 0;
+    if (GetAttackPhase() == 2 && m_arms.GetHeldMask() != 0) SweepHeldObjects();
     StrikeObjectsAndFighters();
     UpdateShooting();
     CatchObjectHits();
@@ -119,6 +122,32 @@ void Fighter::UpdateObjectInteraction() {
         // Ability 32: every weapon contact of an attack flagged 0x8000 counts for the protagonist's record.
         if (HasAbility(32) && (GetAttackWord() & 0x8000u))
             AddProtagonistCounter(0, fighter_strikes::kAbility32Counter, 0, kProtagonistCurrent);
+    }
+}
+
+void Fighter::SweepHeldObjects() {
+    constexpr uint32_t kWorldMask = 64;
+    constexpr uint32_t kGatherCapacity = 64;
+    for (int32_t hand : {1, 0}) {
+        reactive_object* o = m_arms.GetObjectInHand(hand);
+        if (o == nullptr || o->param == nullptr) continue;
+        // The region: the box around the last clear point and the object's centre, grown by its radius.
+        const EntityVec4 c = o->LocalPointToWorld();
+        const float* from = m_arms.m_lastFreePoint[hand];
+        const float r = std::max(o->bounds.x, 0.5f);
+        ct::aabox region;
+        region.centre = ct::vec4{0.5f * (c.x + from[0]), 0.5f * (c.y + from[1]), 0.5f * (c.z + from[2]), 0};
+        region.half = ct::vec4{0.5f * std::fabs(c.x - from[0]) + r, 0.5f * std::fabs(c.y - from[1]) + r,
+                               0.5f * std::fabs(c.z - from[2]) + r, 0};
+        ct::gathered_polygon polygons[kGatherCapacity];
+        ct::polygon_collector world;
+        world.buffer = polygons;
+        world.capacity = kGatherCapacity;
+        world.options = ct::kCollectorBounds;
+        ct::gather_aabox(&world, region, kWorldMask);
+        SwingPrimitiveList list;
+        list.polygons = &world;
+        m_arms.SweepHeldObject(&list, hand);
     }
 }
 

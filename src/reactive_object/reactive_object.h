@@ -32,6 +32,21 @@ class CMesh;
 
 // What a layout hands the objects it places: itself, the record and group, and (newer layouts) the
 // record's bounds and visibility slots in the file and their run-time copies.
+class reactive_object;
+
+// The tracking link to a paired piece that follows an object's pose: it reads null as soon as that piece
+// is destroyed, whichever of the two goes first.
+class ReactivePartnerLink {
+public:
+    ReactivePartnerLink& operator=(reactive_object* object);
+    reactive_object* get() const;
+    reactive_object* operator->() const { return get(); }
+    operator reactive_object*() const { return get(); }
+
+private:
+    otl::weak_ref<Entity> m_link;
+};
+
 struct ReactiveLayoutSlots {
     CFileRObjLayout* layout = nullptr;
     int32_t record = -1;
@@ -228,15 +243,6 @@ public:
                             velocity != nullptr ? velocity[2] : 0.0f, 0.0f};
         const float none[4] = {};
         Throw(v, none, 0, 0, heavy, 0);
-    }
-    // A firearm's firing: started, stopped, and the muzzle placed at a point. Minimal for now: recorded.
-    virtual void StartFiring() {
-        firing = 1;
-        ++firingStarts;
-    }
-    virtual void StopFiring() { firing = 0; }
-    virtual void SetMuzzle(const float point[3]) {
-        for (int i = 0; i < 3; ++i) muzzle[i] = point[i];
     }
     // The parts that take impacts and the parts that strike (thrown or flying objects).
     virtual int32_t TargetPartCount() const { return targetParts; }
@@ -436,9 +442,6 @@ public:
     int32_t kicks = 0;
     int32_t stops = 0;
     int32_t throws = 0;
-    int32_t firing = 0;
-    int32_t firingStarts = 0;
-    float muzzle[3] = {};
     int32_t silent = 0;  // flagged silent: a launcher of it does not fire during its shot window
     float thrownPower = 0.0f;
     int32_t thrownHeavy = 0;
@@ -638,7 +641,7 @@ public:
     int32_t body_count = 0;
     int32_t palette_index = 0;
     float draw_rotation[4] = {0, 0, 0, 1};
-    reactive_object* partner = nullptr;  // follows this object's pose
+    ReactivePartnerLink partner;  // follows this object's pose
     void* layout_visibility[6] = {};
     float effect_matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // where the effects were placed
 
@@ -674,6 +677,15 @@ public:
     virtual void UpdateNozzle(const float /*hand*/[4][4]) {}
 };
 
+inline ReactivePartnerLink& ReactivePartnerLink::operator=(reactive_object* object) {
+    m_link.reset(object);
+    return *this;
+}
+inline reactive_object* ReactivePartnerLink::get() const { return static_cast<reactive_object*>(m_link.get()); }
+
+// The module name under which a glass object's water is attached to it.
+constexpr const char* kReactiveGlassWaterModuleName = "EntityGlassWater";
+
 // Kinds (16-byte keys) with rules of their own, settings of the data set (all zeros match no kind): the
 // weapon kind drawn with light set 0, and the two prop kinds a story stretch pins in place (the first one
 // only away from one spot).
@@ -690,14 +702,15 @@ void InvalidateWorldBox();
 // Counts a broken object that a layout record placed.
 void CountBrokenPlacedObject(const reactive_object* object);
 
-// The reactive-object manager's counters of broken objects; objects whose flag 0x10 is set are counted.
-// Minimal for now: one count of the objects reported.
+// The save data's two byte counters of broken objects that a layout placed: every protagonist's, and the
+// first protagonist's, whose hundredth unlocks trophy 44. Both stop at 100.
 struct ReactiveObjectBreakCounters {
     static constexpr uint32_t kCountedFlag = 0x10;
+    static constexpr int32_t kCap = 100;
+    static constexpr int32_t kFirstProtagonistTrophy = 44;
     static inline int32_t counted = 0;
-    static void OnBroken(const reactive_object* object) {
-        if (object != nullptr) ++counted;
-    }
+    static inline int32_t countedByFirst = 0;
+    static void OnBroken(const reactive_object* object);
 };
 
 // The reactive-object factory: a new object of the kind key (its class chosen by the kind's row), named and

@@ -5,6 +5,7 @@
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_actor.h"
@@ -14,6 +15,7 @@
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/reactive_object/reactive_static_collision.h"
 #include "src/save_data/equipment_durability.h"
+#include "src/save_data/protagonist_record.h"
 
 namespace {
 namespace robj_entity {
@@ -29,6 +31,8 @@ constexpr int32_t kItemClass = 9;
 constexpr uint8_t kFlightKeepsGroup = 6;  // weapon class whose flight stays in the normal group
 constexpr uint32_t kDrawHeld = 0x10;
 constexpr uint32_t kDrawParked = 0x20;
+constexpr uint32_t kHeldDrawMode = 8;
+constexpr uint32_t kLyingDrawMode = 4;
 // Weapon-collision record fields.
 constexpr uint32_t kRecKind = 4;
 constexpr uint32_t kRecPosition = 16;
@@ -135,9 +139,7 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
     RequestBreakKinds();
     EndFlight();
     RemoveStaticCollision();
-    layoutSlots.visibility = nullptr;
-    layoutSlots.value = nullptr;
-    layoutSlots.bounds = nullptr;
+    ClearLayoutVisibility();
     for (genericEffectBase* e : effects)
         if (e != nullptr) e->OnTaken();
     flags &= ~(kObjAtRest | kObjLandingPending);
@@ -152,6 +154,11 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
     if (drawObject != nullptr) {
         drawObject->flags |= robj_entity::kDrawHeld | robj_entity::kDrawParked;
         if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) drawMode = 8;
+    }
+    if (geomRigidMesh* g = RenderRecord()) {
+        g->m_options |= kMeshOptFixedOpacity | kMeshOptShadowAboveCamera;
+        g->m_groundRay = 0;
+        if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) g->m_shadowKind = robj_entity::kHeldDrawMode;
     }
     // Nobody (255) holds no bit: the slot is not folded into the mask.
     if (arms != nullptr && slot < 32) arms->holderMask |= 1u << slot;
@@ -180,6 +187,10 @@ void reactive_object::Release(int32_t drop) {
     if (drawObject != nullptr) {
         drawObject->flags &= ~(robj_entity::kDrawHeld | robj_entity::kDrawParked);
         if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) drawMode = 4;
+    }
+    if (geomRigidMesh* g = RenderRecord()) {
+        g->m_options &= ~(kMeshOptFixedOpacity | kMeshOptShadowAboveCamera);
+        if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) g->m_shadowKind = robj_entity::kLyingDrawMode;
     }
     flags2 &= ~kObj2FlatChecked;
     flags2 |= kObj2SleepRequested | kObj2Settling;
@@ -228,9 +239,7 @@ void reactive_object::Activate() {
             AddStaticCollision();
         } else if (MainActor() == nullptr) {
             CreateBody(GetReactiveObjectMesh(kind));
-            layoutSlots.visibility = nullptr;
-            layoutSlots.value = nullptr;
-            layoutSlots.bounds = nullptr;
+            ClearLayoutVisibility();
         }
     }
     if (!(flags & kObjHoldsSounds)) {
@@ -259,11 +268,14 @@ void reactive_object::OnReactive(void*) { Sleep(); }
 void reactive_object::RefreshBody() {
     if (body_block.bodies == nullptr || (flags & kObjHeld) || (flags2 & kObj2ItemObject)) return;
     if (param != nullptr && param->object_class == robj_entity::kItemClass) return;
-    if (flags & (kObjRestricted | kObjPinned)) {
-        AddStaticCollision();
-    } else if (flags & kObjDormant) {
-        Activate();
+    // Outside free roam a dormant object wakes (its body made again, a fixed one fixed again) once someone
+    // comes near, and a fixed one nobody is near goes to sleep.
+    if (flags & kObjDormant) {
+        WakeWhenNear();
+        return;
     }
+    if (flags & kObjRestricted) SleepWhenAlone();
+    if (!(flags & kObjDormant) && (flags & (kObjRestricted | kObjPinned))) AddStaticCollision();
 }
 
 void reactive_object::OnListed() {
@@ -555,6 +567,13 @@ void reactive_object::AwardBreakPoints() {
     if (param != nullptr) AddProtagonistPoints(param->points);
 }
 
+void ReactiveObjectBreakCounters::OnBroken(const reactive_object* object) {
+    if (object == nullptr) return;
+    if (counted < kCap) ++counted;
+    if (GetCurrentProtagonist() != 0 || countedByFirst >= kCap) return;
+    if (++countedByFirst == kCap) UnlockTrophy(kFirstProtagonistTrophy);
+}
+
 void CountBrokenPlacedObject(const reactive_object* object) {
     if (object != nullptr && (object->flags2 & kObj2FromRecord)) ReactiveObjectBreakCounters::OnBroken(object);
 }
@@ -568,6 +587,7 @@ void reactive_object::SetLightSet(int32_t set) {
     else
         flags |= kObjLightSet0;
     if (drawObject != nullptr) lightSet = (flags & kObjLightSet0) != 0 ? 0 : 1;
+    if (geomRigidMesh* g = RenderRecord()) g->m_lightBank = (flags & kObjLightSet0) != 0 ? 0 : 1;
 }
 
 int32_t reactive_object::GetEffectIdOfTrigger(const reactive_object* object, int32_t trigger) {

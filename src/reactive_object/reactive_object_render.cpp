@@ -46,7 +46,6 @@ constexpr uint32_t kRowBHeldDrawMode = 0x200;
 constexpr uint32_t kStateHeld = 1u << 1;
 constexpr uint32_t kStateFragment = 1u << 5;
 constexpr uint32_t kStateCharaLights = 1u << 13;
-constexpr uint32_t kStateKeptFaded = 1u << 18;
 constexpr uint32_t kStateParked = 1u << 24;
 constexpr uint32_t kState2Flat = 1u << 2;
 constexpr uint32_t kState2FadeIn = 1u << 6;
@@ -173,7 +172,7 @@ void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t anim
         const float rate = g_pActionManager != nullptr && g_pActionManager->m_framesPerSecond == 30 ? 30.0f : 60.0f;
         g->m_timeOffset = ReactiveAnimationStart(animationFrames, rate);
     }
-    if ((flags & robj_render::kStateKeptFaded) != 0) g->m_options |= kMeshOptFixedOpacity;
+    if ((flags & kObjHeldLook) != 0) g->m_options |= kMeshOptFixedOpacity;
     if ((flags & robj_render::kStateHeld) != 0) {
         if ((flags & robj_render::kStateParked) != 0) g->m_options |= kMeshOptShadowAboveCamera;
         if ((rowB & robj_render::kRowBHeldDrawMode) != 0) g->m_shadowKind = robj_render::kHeldDrawMode;
@@ -277,6 +276,10 @@ void reactive_object::SetLayoutVisibility(void* const slots[6]) {
 
 void reactive_object::ClearLayoutVisibility() {
     for (void*& slot : layout_visibility) slot = nullptr;
+    // The layout's run-time copies stop following the object too.
+    layoutSlots.visibility = nullptr;
+    layoutSlots.value = nullptr;
+    layoutSlots.bounds = nullptr;
     if (geomRigidMesh* g = RenderRecord()) {
         g->m_externalVisible = nullptr;
         g->m_externalDepth = nullptr;

@@ -14,6 +14,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
@@ -25,7 +26,6 @@
 namespace {
 namespace robj_small {
 
-constexpr uint32_t kStateRampHeld = 1u << 18;
 constexpr uint32_t kStateAwakeListed = 1u << 21;
 constexpr uint32_t kStateAimAlongVelocity = 1u << 11;
 constexpr uint32_t kRowFadeRamp = 0x8000000u;
@@ -89,12 +89,16 @@ uint32_t reactive_object::SetTargetSlotOnce(uint8_t slot) {
 
 void reactive_object::ApplyRampHold(int32_t flag) {
     if (!RowFlagA(robj_small::kRowFadeRamp)) return;
+    // Bit 18 is the held look: it mirrors the render record's flag 0x10, as a take sets it.
+    geomRigidMesh* g = RenderRecord();
     if (flag == 0 && RowFlagB(robj_small::kRowHoldRamp)) {
-        flags |= robj_small::kStateRampHeld;
+        flags |= kObjHeldLook;
         renderFlags |= robj_small::kRenderRampHeld;
+        if (g != nullptr) g->m_options |= kMeshOptFixedOpacity;
     } else {
-        flags &= ~robj_small::kStateRampHeld;
+        flags &= ~kObjHeldLook;
         renderFlags &= ~robj_small::kRenderRampHeld;
+        if (g != nullptr) g->m_options &= ~kMeshOptFixedOpacity;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
@@ -64,6 +65,8 @@ constexpr uint32_t kRowBDrawModeSwitch = 0x200;
 constexpr uint32_t kRowAThrowWhenFixed = 0x200000;
 constexpr uint32_t kDrawHeld = 0x10;
 constexpr uint32_t kDrawParked = 0x20;
+constexpr uint32_t kStateParked = 1u << 24;
+constexpr uint32_t kLyingDrawMode = 4;
 constexpr int32_t kImpactCueCategory = 18;
 constexpr uint32_t kQuietKindA = 13;  // contacts with entities of these kinds keep an object quiet
 constexpr uint32_t kQuietKindB = 55;
@@ -389,9 +392,7 @@ void reactive_object::Throw(const float v[4], const float spin[4], int32_t throw
 
 void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimAlongVelocity, int32_t poseFlag) {
     RemoveStaticCollision();
-    layoutSlots.visibility = nullptr;
-    layoutSlots.value = nullptr;
-    layoutSlots.bounds = nullptr;
+    ClearLayoutVisibility();
     flags &= ~(kObjHeld | kObjAtRest | kObjRestricted | kObjEquipSlotValid);
     flags2 &= ~(kObj2Quiet | kObj2Settling);
     calm_frames = 0;
@@ -427,13 +428,21 @@ void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimA
         drawObject->flags &= ~robj_update::kDrawParked;
         if (RowFlagB(robj_update::kRowBDrawModeSwitch)) drawMode = 4;
     }
+    if (geomRigidMesh* g = RenderRecord()) {
+        g->m_options &= ~kMeshOptFixedOpacity;
+        if (!(flags & robj_update::kStateParked)) g->m_options &= ~kMeshOptShadowAboveCamera;
+        if (RowFlagB(robj_update::kRowBDrawModeSwitch)) g->m_shadowKind = robj_update::kLyingDrawMode;
+    }
 }
 
 void reactive_object::UpdateLifetime() {
     if (!(lifetime > 0.0f)) return;
     lifetime -= g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
     if (lifetime <= 0.0f) flags |= kObjDisposeRequested;
-    if (lifetime < robj_update::kFadeFrames) opacity = std::fmax(lifetime, 0.0f) * (1.0f / robj_update::kFadeFrames);
+    if (lifetime < robj_update::kFadeFrames) {
+        opacity = std::fmax(lifetime, 0.0f) * (1.0f / robj_update::kFadeFrames);
+        if (geomRigidMesh* g = RenderRecord()) g->m_maxOpacity = opacity;
+    }
 }
 
 void reactive_object::RestTest() {

@@ -7,6 +7,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
+#include "src/effect/entity_highlight.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/mission/mission_flags.h"
@@ -81,6 +82,8 @@ void reactive_object::ReleaseAttachments() {
     ReleaseBreakKinds();
     if (param != nullptr) ReleaseReactiveObjectKind(kind, request_mode, (flags & kObjHoldsSounds) != 0 ? 1 : 0);
     flags &= ~kObjHoldsSounds;
+    // An outline requested on the object is its own module and goes with it.
+    delete RemoveModuleByName(kEntityHighlightModuleName);
     Entity::ReleaseAttachments();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
 #include "src/action/act_arms_dispose.h"
+#include "src/effect/entity_module.h"
 #include "src/file/file_kelth_coli.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
@@ -247,6 +248,9 @@ bool IsChaseExemptKind(const reactive_object* o) {
 reactive_object::~reactive_object() {
     if (flags2 & kObj2ModeTwoListed)
         if (CActArmsDispose* arms = GetArmsDispose()) arms->RemoveModeTwoObject(this);
+    // The water a glass object carries is the object's own module: it goes with it.
+    delete RemoveModuleByName(kReactiveGlassWaterModuleName);
+    partner = nullptr;
     RemoveStaticCollision();
 }
 
@@ -292,30 +296,10 @@ void reactive_object::AddStaticCollision() {
     const bool lowClass = param != nullptr && param->object_class == robj_static::kLowClass;
     const int32_t allowTall = lowClass ? 0 : 1;
     if (CActArmsDispose* arms = GetArmsDispose()) arms->AddFixedObject(this);
-    if (volumes <= 0 && RenderRecord() != nullptr) {
-        // The render record knows the drawn pose exactly.
-        AddModelBoxStaticCollision();
-        return;
-    }
     if (volumes <= 0) {
-        // The model's bounding box at the drawn pose; a low-class object is cut down to 0.77 high, its
-        // bottom kept.
-        CMesh* mesh = GetReactiveObjectMesh(kind);
-        if (mesh == nullptr || mesh->model == nullptr) return;
-        const float* b = mesh->model->bounds[0];
-        const float* h = mesh->model->bounds[1];
-        ct::vec4 centre{b[0], b[1], b[2], 0.0f};
-        ct::vec4 half{h[0], h[1], h[2], 0.0f};
-        if (lowClass && 2.0f * half.y > robj_static::kLowClassHeight) {
-            const float cut = 2.0f * half.y - robj_static::kLowClassHeight;
-            half.y = robj_static::kLowClassHeight * 0.5f;
-            centre.y -= cut * 0.5f;
-        }
-        EntityVec4 p;
-        GetPosition(&p);
-        auto* part = new StaticCollisionPart;
-        BuildStaticCollisionPart(part, centre, half, draw_rotation, ct::vec4{p.x, p.y, p.z, 0.0f}, useAlt, allowTall);
-        collision_parts.push_back(part);
+        // The model's box at the drawn pose, from the render record that draws it (every object with a
+        // model has one once set up); without one there is no model to stand for.
+        AddModelBoxStaticCollision();
         return;
     }
     for (int32_t i = 0; i < volumes; ++i) {

@@ -12,6 +12,7 @@
 #include "src/fighter/fighter_objects.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
@@ -29,6 +30,34 @@ public:
     void SetMovesetHook(int32_t set) override { movesetHookValue = set; }
     int32_t movesetHookValue = -1;
 };
+
+// An object that records the spray calls its holder makes.
+class SprayRecorder : public reactive_object {
+public:
+    int32_t IsSpraying() override { return spraying; }
+    int32_t StartSpray() override {
+        const int32_t was = spraying;
+        spraying = 1;
+        ++starts;
+        return was;
+    }
+    void StopSpray() override { spraying = 0; }
+    void UpdateNozzle(const float hand[4][4]) override {
+        std::memcpy(nozzle, hand, sizeof nozzle);
+        ++nozzleUpdates;
+    }
+    int32_t spraying = 0, starts = 0, nozzleUpdates = 0;
+    float nozzle[4][4] = {};
+};
+
+reactive_object* MakeSprayRecorder(const uint8_t key[16], const EntityVec4& position, const float*, int32_t mode,
+                                   int32_t, int32_t, int32_t) {
+    auto* o = new SprayRecorder();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    o->creationMode = mode;
+    return o;
+}
 
 class BodyObjects : public ::testing::Test {
 protected:
@@ -402,6 +431,86 @@ TEST_F(BodyObjects, TheThrowWindowThrowsTheHeldObjectAlongTheRecordsDirection) {
 }
 
 
+TEST_F(BodyObjects, AnObjectOfAKindRowLeavesFromItsLastClearPoseAtTheKindsThrowSpeed) {
+    ArmsParameter row{};
+    row.throw_speed = 108;  // km/h: 0.5 m a frame, halved by the record's speed of 50
+    row.durability = -1;
+    row.charges = -1;
+    reactive_object* o = Spawn("THROWN", 1);
+    o->param = &row;
+    o->params.power = 12.0f;
+    fighter->HoldObject(o, 1, 1);
+    ASSERT_EQ(fighter->m_arms.GetObjectInHand(1), o);
+    // The hand's last clear pose, where the throw starts from.
+    fighter->m_arms.m_lastFreePosition[1][0] = 4.0f;
+    fighter->m_arms.m_lastFreePosition[1][2] = -2.0f;
+    fighter->bodyMotion.throwRecord = {0, 90, 50, 1};
+    fighter->bodyMotion.properties = 1u << 7;
+    fighter->UpdateMotionControl();
+    ASSERT_EQ(o->throws, 1);
+    EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
+    EXPECT_NEAR(o->throwVelocity[0], 0.25f, 1e-4f);
+    EXPECT_NEAR(o->throwVelocity[1], 0.0f, 1e-4f);
+    EXPECT_NEAR(o->throwVelocity[2], 0.0f, 1e-4f);
+    EXPECT_EQ(o->throw_arg, uint32_t(int32_t(fighter->GetAttackPower(12.0f))));
+    EntityVec4 p;
+    o->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, 4.0f);
+    EXPECT_FLOAT_EQ(p.z, -2.0f);
+    EXPECT_EQ(o->ownerSlot, 2);
+    EXPECT_TRUE(arms->IsReleasedObject(o));
+    o->param = nullptr;
+}
+
+TEST_F(BodyObjects, WhileChasingTheThrowOfAKindRowObjectArcsAtTheLockedOnTarget) {
+    FighterSpawnRecord r = fighter_test::Record();
+    r.slot = 3;
+    Holder* target = new Holder(r, fighters);
+    target->OnSetup();
+    fighters->aliveMask |= SlotBit(3);
+    ASSERT_EQ(fighters->GetFighter(3), target);
+    target->SetPosition(EntityVec4{0, 0, 10, 0});
+    ArmsParameter row{};
+    row.throw_speed = 108;
+    row.durability = -1;
+    row.charges = -1;
+    reactive_object* o = Spawn("THROWN", 1);
+    o->param = &row;
+    o->params.power = 12.0f;
+    fighter->HoldObject(o, 1, 1);
+    fighter->chaseFlags |= 1u << 31;
+    fighter->lockOnSlot = 3;
+    fighter->bodyMotion.throwRecord = {0, 0, 50, 1};
+    fighter->bodyMotion.properties = 1u << 7;
+    fighter->UpdateMotionControl();
+    ASSERT_EQ(o->throws, 1);
+    EXPECT_NEAR(o->throwVelocity[0], 0.0f, 1e-4f);
+    EXPECT_GT(o->throwVelocity[2], 0.0f) << "toward the target";
+    EXPECT_GT(o->throwVelocity[1], 0.0f) << "an arc that falls onto the target, not a straight line";
+    fighter->chaseFlags &= ~(1u << 31);
+    o->param = nullptr;
+}
+
+TEST_F(BodyObjects, ASwungObjectRecordsItsLastClearPoseOnlyWhileTheAttackWindowRuns) {
+    ArmsParameter row{};
+    row.durability = -1;
+    row.charges = -1;
+    reactive_object* o = Spawn("SWUNG", 1, 3.0f, 1.0f);
+    o->param = &row;
+    fighter->HoldObject(o, 1, 1);
+    ASSERT_EQ(fighter->m_arms.GetObjectInHand(1), o);
+    for (float& v : fighter->m_arms.m_lastFreePosition[1]) v = 9.0f;
+    fighter->attackOverrideActive = 0;
+    fighter->UpdateObjectInteraction();
+    EXPECT_EQ(fighter->m_arms.m_lastFreePosition[1][0], 9.0f) << "no swing, no sweep";
+    fighter->attackOverrideActive = 1;  // the attack window is open
+    fighter->UpdateObjectInteraction();
+    EXPECT_FLOAT_EQ(fighter->m_arms.m_lastFreePosition[1][0], 3.0f) << "clear of the world: the pose is kept";
+    EXPECT_FLOAT_EQ(fighter->m_arms.m_lastFreePosition[1][2], 1.0f);
+    fighter->attackOverrideActive = 0;
+    o->param = nullptr;
+}
+
 TEST_F(BodyObjects, AnAimedFirearmFiresOnlyInItsFiringMotionsAndFrames) {
     struct Case {
         int32_t motion;
@@ -412,21 +521,28 @@ TEST_F(BodyObjects, AnAimedFirearmFiresOnlyInItsFiringMotionsAndFrames) {
         {4152, 20, 1, true}, {4153, 8, 1, true},  {4153, 8.5f, 1, false}, {4154, 8, 1, false},
         {4154, 9, 1, true},  {4152, 0, 0, false}, {100, 0, 1, false},
     };
-    reactive_object* gun = Spawn("GUN", 16);
+    g_ReactiveObjectFactory = &MakeSprayRecorder;
+    auto* gun = static_cast<SprayRecorder*>(Spawn("GUN", 16));
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
     fighter->HoldObject(gun, 1, 1);
     for (const Case& c : cases) {
         const_cast<WeaponParamRecord*>(fighter->m_arms.m_held[1])->grip = c.grip;
         fighter->bodyMotion.code = c.motion;
         fighter->bodyMotion.frame = c.frame;
         fighter->UpdateMotionControl();
-        EXPECT_EQ(gun->firing != 0, c.fires) << c.motion << " " << c.frame;
+        EXPECT_EQ(gun->spraying != 0, c.fires) << c.motion << " " << c.frame;
     }
-    // Firing starts once while it goes on.
-    gun->firingStarts = 0;
+    // The spray starts once while it goes on, and the nozzle follows the other hand's bone every frame.
+    gun->starts = 0;
+    gun->nozzleUpdates = 0;
     fighter->bodyMotion.code = 4152;
     fighter->UpdateMotionControl();
     fighter->UpdateMotionControl();
-    EXPECT_EQ(gun->firingStarts, 1);
+    EXPECT_EQ(gun->starts, 1);
+    EXPECT_EQ(gun->nozzleUpdates, 2);
+    float otherHand[4][4];
+    fighter->GetBodyBoneMatrix(45, otherHand);  // hand 0's bone: the object is in hand 1
+    EXPECT_EQ(std::memcmp(gun->nozzle, otherHand, sizeof otherHand), 0);
 }
 
 TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow) {

@@ -23,6 +23,8 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/vosk_physics/actor_shape.h"
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
 #include "engine/system/job.h"
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/scene/frame_jobs.h"
@@ -198,6 +200,49 @@ TEST_F(SpecialObjects, ABombHolderSlotWithBitSevenMeansNobody) {
     EXPECT_EQ(bomb->last_holder, 255);
     EXPECT_EQ(bomb->SetHolderSlot(4), 4);
     EXPECT_EQ(bomb->last_holder, 4);
+}
+
+// With a kind table whose bomb turns into a placed cloud: where the cloud cannot stand the bomb only goes;
+// on flat ground the cloud takes its place.
+TEST_F(SpecialObjects, ABombWhoseCloudCannotBePlacedIsDeletedWithoutOne) {
+    ArmsParameter bombRow = rop_row("WEBOMB");
+    bombRow.companion_kind = 1;
+    bombRow.bomb_timer = 1;
+    ArmsParameter cloud = rop_row("CLOUD");
+    cloud.object_class = 3;
+    cloud.effect_slots[1] = 6;  // placed on the ground
+    cloud.class_params[0] = 100;
+    cloud.class_params[1] = 50;
+    zelk_test::RopSpec spec;
+    spec.rows = {bombRow, cloud};
+    Start(spec);
+    ct::reset_world(0);
+    struct Case {
+        const char* what;
+        bool ground;
+        bool companion;
+    };
+    for (const Case c : {Case{"no ground", false, false}, Case{"flat ground", true, true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.ground) {
+            ct::quadrangle q;
+            q.normal = ct::vec4{0, 1, 0, 0};
+            q.corner[0] = ct::vec4{-5, 0, -5, 0};
+            q.corner[1] = ct::vec4{-5, 0, 5, 0};
+            q.corner[2] = ct::vec4{5, 0, 5, 0};
+            q.corner[3] = ct::vec4{5, 0, -5, 0};
+            ASSERT_NE(ct::add_quadrangle(q, 0, 64, 0), 0xFFFFFFFFu);
+        }
+        auto bomb = Make<bomb_object>(*GetReactiveObjectRow(0), EntityVec4{1, 0.1f, 1, 1});
+        bomb->kind = 0;
+        const uint64_t before = arms->GetObjectCount();
+        bomb->fuse = 0.5f;
+        bomb->Update();
+        EXPECT_EQ(bomb->burst, 1);
+        EXPECT_NE(bomb->flags & kObjDisposeRequested, 0u) << "the bomb goes either way";
+        EXPECT_EQ(arms->GetObjectCount() > before, c.companion);
+    }
+    ct::reset_world(0);
 }
 
 // ---- Sprays

@@ -9,6 +9,7 @@
 
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/held_object_entities.h"
 #include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
@@ -171,6 +172,31 @@ TEST_F(HeldObjects, PairedKindsFillBothHandsAndTheSecondPieceIsDeletedOnRelease)
     hands.Take(box, 0, 0, 0, 0);
     hands.Drop(0, 0);
     EXPECT_FALSE(Alive(box));
+}
+
+TEST_F(HeldObjects, ANunchakuBringsItsChainAndALaserPointerItsBeamUntilTheyAreLetGo) {
+    ArmsParameter laser = Row("WELASER", 1);
+    laser.object_class = kObjectClassLaserPointer;
+    RopSpec spec;
+    spec.rows = {Row("WENUNCHAKU", kWeaponTypeNunchaku), laser, Row("WEBAT", 1)};
+    Start(spec);
+    HumanArmsSlots hands;
+    hands.Take(Spawn("wenunchaku"), 3, 0, 0, 0);
+    ASSERT_NE(hands.GetObjectInHand(1), nullptr) << "the second stick";
+    ASSERT_NE(hands.m_chain, nullptr);
+    EXPECT_STREQ(hands.m_chain->GetName(), "nunchaku_chain");
+    EXPECT_EQ(hands.m_chain->request_mode, 3) << "held by a fighter that is not the player";
+    EXPECT_EQ(hands.m_laser, nullptr);
+    hands.Drop(4, 0);
+    EXPECT_EQ(hands.m_chain, nullptr) << "letting go deletes the chain";
+
+    hands.Take(Spawn("welaser"), 3, 0, 0, 0);
+    ASSERT_NE(hands.m_laser, nullptr);
+    EXPECT_STREQ(hands.m_laser->GetName(), "laser_pointer");
+    EXPECT_EQ(hands.m_chain, nullptr);
+    // Taking something else into the hand lets the pointer go, and its beam with it.
+    hands.Take(Spawn("webat"), 3, 0, 0, 0);
+    EXPECT_EQ(hands.m_laser, nullptr);
 }
 
 TEST_F(HeldObjects, BreakingOnePieceDeletesThePartner) {

@@ -6,13 +6,16 @@
 #include <memory>
 #include <vector>
 
+#include "src/effect/entity_highlight.h"
 #include "src/fighter/enemy.h"
+#include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_actor.h"
 #include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_pre_physics.h"
 #include "src/save_data/equipment_durability.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -751,7 +754,9 @@ TEST_F(ReactiveEntity, AFixedObjectWithoutVolumesStandsAsItsModelsBoxALowClassCu
         const float sphere[4] = {0, 0.6f, 0, 0.8f}, half[4] = {0.3f, 0.6f, 0.3f, 0};
         std::memcpy(mesh->model->bounds[0], sphere, sizeof sphere);
         std::memcpy(mesh->model->bounds[1], half, sizeof half);
-        o->drawObject = &draw;
+        if (o->RenderRecord() == nullptr) o->CreateRenderFromModel(mesh->model);  // the record draws the model
+        ASSERT_NE(o->RenderRecord(), nullptr);
+        o->SyncPose(0);
         o->AddStaticCollision();
         ASSERT_EQ(o->collision_parts.size(), 1u);
         EXPECT_NEAR(o->collision_parts[0]->box.half.y, c.half, 1e-6f);
@@ -762,6 +767,108 @@ TEST_F(ReactiveEntity, AFixedObjectWithoutVolumesStandsAsItsModelsBoxALowClassCu
     }
     MissionAttributeStandIn = 0xFFFFFFFFu;
     ct::reset_world(0);
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+// A module that counts its deletion.
+struct CountedModule : EntityModule {
+    explicit CountedModule(int32_t* deleted) : deleted(deleted) {}
+    ~CountedModule() override { ++*deleted; }
+    int32_t* deleted;
+};
+
+TEST_F(ReactiveEntity, TheOutlineGoesWithTheAttachmentsAndTheGlassWaterWithTheObject) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    BodyMakingObject* o = Make("webat");
+    int32_t outlineDeleted = 0, waterDeleted = 0;
+    uint8_t outlineKey[32], waterKey[32];
+    AttachEntityModule(o, outlineKey, kEntityHighlightModuleName, new CountedModule(&outlineDeleted));
+    AttachEntityModule(o, waterKey, kReactiveGlassWaterModuleName, new CountedModule(&waterDeleted));
+    o->ReleaseAttachments();
+    EXPECT_EQ(outlineDeleted, 1);
+    EXPECT_EQ(o->FindModuleByName(kEntityHighlightModuleName), nullptr);
+    EXPECT_EQ(waterDeleted, 0) << "the water stays until the object itself goes";
+    owned.erase(std::find(owned.begin(), owned.end(), o));
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(o);
+    delete o;
+    EXPECT_EQ(waterDeleted, 1);
+}
+
+TEST_F(ReactiveEntity, APartnerTornDownFirstLeavesNoDanglingLink) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    reactive_object* a = Spawn("webat");
+    reactive_object* b = Spawn("webat");
+    ASSERT_TRUE(a && b);
+    a->partner = b;
+    ASSERT_EQ(a->partner.get(), b);
+    arms->DeleteEntity(b);
+    EXPECT_EQ(a->partner.get(), nullptr) << "the link reads empty once its piece is gone";
+    a->SetPosition(EntityVec4{2, 0, 0, 1});
+    a->SyncPose(0);  // hands the pose to nobody
+    a->ReleaseAttachments();
+    EXPECT_EQ(a->partner.get(), nullptr);
+    // The other way round: the object that holds the link goes first; its piece lives on unlinked.
+    reactive_object* c = Spawn("webat");
+    reactive_object* d = Spawn("webat");
+    ASSERT_TRUE(c && d);
+    c->partner = d;
+    EXPECT_EQ(d->ReferenceCount(), 1u);
+    arms->DeleteEntity(c);
+    EXPECT_EQ(d->ReferenceCount(), 0u);
+}
+
+}  // namespace robj_entity_test
+}  // namespace
+
+namespace {
+namespace robj_entity_test {
+
+TEST_F(ReactiveEntity, BrokenPlacedObjectsCountUpToAHundredAndTheFirstProtagonistsHundredthUnlocksItsTrophy) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    reactive_object* placed = Spawn("webat");
+    reactive_object* loose = Spawn("webat");
+    ASSERT_TRUE(placed && loose);
+    placed->flags2 |= kObj2FromRecord;
+    ReactiveObjectBreakCounters::counted = 0;
+    ReactiveObjectBreakCounters::countedByFirst = 0;
+    const uint64_t trophiesBefore = g_UnlockedTrophies;
+    g_UnlockedTrophies &= ~(uint64_t(1) << 44);
+    ProtagonistStandIn = 1;
+    CountBrokenPlacedObject(loose);
+    EXPECT_EQ(ReactiveObjectBreakCounters::counted, 0) << "only objects a layout placed count";
+    CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::counted, 1);
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 0) << "another protagonist counts once";
+    ProtagonistStandIn = 0;
+    for (int i = 0; i < 98; ++i) CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 98);
+    EXPECT_EQ(g_UnlockedTrophies & (uint64_t(1) << 44), 0u);
+    CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::counted, 100);
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 99);
+    EXPECT_EQ(g_UnlockedTrophies & (uint64_t(1) << 44), 0u);
+    CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::counted, 100) << "the counter stops at 100";
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 100);
+    EXPECT_NE(g_UnlockedTrophies & (uint64_t(1) << 44), 0u) << "the step from 99 to 100 unlocks it";
+    const int32_t calls = g_TrophyUnlockCalls;
+    CountBrokenPlacedObject(placed);
+    EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 100);
+    EXPECT_EQ(g_TrophyUnlockCalls, calls) << "once";
+    g_UnlockedTrophies = trophiesBefore;
+    ReactiveObjectBreakCounters::counted = 0;
+    ReactiveObjectBreakCounters::countedByFirst = 0;
 }
 
 }  // namespace robj_entity_test

@@ -645,3 +645,127 @@ TEST_F(ReactiveRender, AFixedObjectWithoutVolumesBlocksWithItsModelsBox) {
 
 }  // namespace robj_render_test
 }  // namespace
+
+namespace {
+namespace robj_render_test {
+
+TEST_F(ReactiveRender, TakingThrowingOrWakingWithABodyLetsGoOfTheLayoutsVisibility) {
+    StartRows({rop_row("SIGN", 0)});
+    TestModel* model = Model({"root"});
+    struct Case {
+        const char* what;
+        void (*act)(reactive_object*);
+    };
+    const Case cases[] = {
+        {"taken", [](reactive_object* o) { o->TakeIntoHand(0); }},
+        {"thrown",
+         [](reactive_object* o) {
+             const float v[4] = {0, 0.1f, 0, 0}, spin[4] = {};
+             o->Throw(v, spin, 0, 0, 0, 0);
+         }},
+        {"woken with a moving body",
+         [](reactive_object* o) {
+             o->DestroyMainActor();
+             o->Activate();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reactive_object* o = Spawn("sign");
+        ASSERT_NE(o, nullptr);
+        o->CreateRenderFromModel(&model->model);
+        o->CreatePalettesFromModel(&model->model);
+        o->SyncPose(0);
+        uint8_t visible = 1, shadowVisible = 1;
+        float value = 0.0f, shadowValue = 0.0f;
+        ct::orbox box{}, shadowBox{};
+        void* slots[6] = {&visible, &value, &box, &shadowVisible, &shadowValue, &shadowBox};
+        o->SetLayoutVisibility(slots);
+        geomRigidMesh* g = o->RenderRecord();
+        ASSERT_EQ(g->m_externalVisible, &visible);
+        c.act(o);
+        for (void* slot : o->layout_visibility) EXPECT_EQ(slot, nullptr);
+        EXPECT_EQ(g->m_externalVisible, nullptr) << "the record stops reading the layout's words";
+        EXPECT_EQ(g->m_externalDepth, nullptr);
+        EXPECT_EQ(g->m_externalShadow, nullptr);
+    }
+}
+
+TEST_F(ReactiveRender, TheHeldLookMarksTheRecordAsInAHandUntilTheObjectIsLetGo) {
+    ArmsParameter bat = rop_row("BAT", 0);
+    bat.flags_b = 0x200;  // drawn in mode 8 while held, 4 lying
+    ArmsParameter lamp = rop_row("LAMP", 0);
+    lamp.flags_a = 0x8000000;  // a fade ramp
+    lamp.flags_b = 0x8000;     // kept faded
+    StartRows({bat, lamp});
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("bat");
+    ASSERT_NE(o, nullptr);
+    o->CreateRenderFromModel(&model->model);
+    geomRigidMesh* g = o->RenderRecord();
+    g->m_groundRay = 77;
+    o->TakeIntoHand(0);
+    EXPECT_NE(o->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(g->m_options & (kMeshOptFixedOpacity | kMeshOptShadowAboveCamera),
+              kMeshOptFixedOpacity | kMeshOptShadowAboveCamera);
+    EXPECT_EQ(g->m_shadowKind, 8u);
+    EXPECT_EQ(g->m_groundRay, 0u) << "a ground ray pending from the floor is forgotten";
+    o->Release(0);
+    EXPECT_EQ(o->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(g->m_options & (kMeshOptFixedOpacity | kMeshOptShadowAboveCamera), 0u);
+    EXPECT_EQ(g->m_shadowKind, 4u);
+    // A throw lets go of the look as a release does.
+    o->TakeIntoHand(0);
+    const float v[4] = {0, 0.1f, 0, 0}, spin[4] = {};
+    o->Throw(v, spin, 0, 0, 0, 0);
+    EXPECT_EQ(o->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(g->m_options & (kMeshOptFixedOpacity | kMeshOptShadowAboveCamera), 0u);
+    EXPECT_EQ(g->m_shadowKind, 4u);
+
+    // The ramp hold of a faded kind is the same bit and the same record flag.
+    reactive_object* l = Spawn("lamp");
+    ASSERT_NE(l, nullptr);
+    l->CreateRenderFromModel(&model->model);
+    geomRigidMesh* lg = l->RenderRecord();
+    l->ApplyRampHold(0);
+    EXPECT_NE(l->flags & kObjHeldLook, 0u);
+    EXPECT_NE(lg->m_options & kMeshOptFixedOpacity, 0u);
+    l->ApplyRampHold(1);
+    EXPECT_EQ(l->flags & kObjHeldLook, 0u);
+    EXPECT_EQ(lg->m_options & kMeshOptFixedOpacity, 0u);
+}
+
+TEST_F(ReactiveRender, AnObjectWhoseLifetimeRunsOutFadesItsRecordOverTheLastThirtyFrames) {
+    StartRows({rop_row("CAN", 0)});
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("can");
+    ASSERT_NE(o, nullptr);
+    o->CreateRenderFromModel(&model->model);
+    geomRigidMesh* g = o->RenderRecord();
+    o->lifetime = 16.0f;
+    o->UpdateLifetime();
+    EXPECT_NEAR(g->m_maxOpacity, 0.5f, 0.02f);
+    EXPECT_EQ(o->flags & kObjDisposeRequested, 0u);
+    o->lifetime = 0.5f;
+    o->UpdateLifetime();
+    EXPECT_EQ(g->m_maxOpacity, 0.0f);
+    EXPECT_NE(o->flags & kObjDisposeRequested, 0u);
+}
+
+TEST_F(ReactiveRender, TheLightSetReachesTheRenderRecord) {
+    StartRows({rop_row("CAN", 0)});
+    TestModel* model = Model({"root"});
+    reactive_object* o = Spawn("can");
+    ASSERT_NE(o, nullptr);
+    o->CreateRenderFromModel(&model->model);
+    geomRigidMesh* g = o->RenderRecord();
+    o->SetLightSet(0);
+    EXPECT_NE(o->flags & kObjLightSet0, 0u);
+    EXPECT_EQ(g->m_lightBank, 0u);
+    o->SetLightSet(1);
+    EXPECT_EQ(o->flags & kObjLightSet0, 0u);
+    EXPECT_EQ(g->m_lightBank, 1u);
+}
+
+}  // namespace robj_render_test
+}  // namespace

@@ -161,5 +161,31 @@ TEST_F(Proximity, HighlightOffNeedsNoModuleAndAlwaysAnswersOne) {
     EXPECT_EQ(FindEntityHighlight(&object), nullptr);
 }
 
+
+TEST_F(Proximity, TheBodyRefreshSleepsAFixedObjectNobodyIsNearAndWakesItWhenSomeoneComes) {
+    ops::ActorShape* bodies[1] = {nullptr};
+    object.body_block.bodies = bodies;
+    object.body_block.count = 1;
+    object.SetPosition(EntityVec4{0, 0, 0, 1});
+    object.flags = kObjRestricted | kObjWantsUpdates;
+    player.SetPosition(EntityVec4{10, 0, 0, 1});
+    object.RefreshBody();
+    EXPECT_NE(object.flags & kObjDormant, 0u) << "a fixed object alone goes to sleep";
+    object.RefreshBody();
+    EXPECT_NE(object.flags & kObjDormant, 0u) << "and stays asleep while nobody comes";
+    player.SetPosition(EntityVec4{1, 0, 0, 1});
+    object.RefreshBody();
+    EXPECT_EQ(object.flags & kObjDormant, 0u) << "a fighter near wakes it";
+    object.RefreshBody();
+    EXPECT_EQ(object.flags & kObjDormant, 0u) << "and keeps it awake";
+    // A held object is left as it is.
+    object.flags = kObjRestricted | kObjHeld;
+    player.SetPosition(EntityVec4{10, 0, 0, 1});
+    object.RefreshBody();
+    EXPECT_EQ(object.flags & kObjDormant, 0u);
+    object.body_block.bodies = nullptr;
+    object.body_block.count = 0;
+}
+
 }  // namespace robj_proximity_test
 }  // namespace
