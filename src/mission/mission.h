@@ -82,6 +82,7 @@ public:
 
     // The type code, under the name the game's queries read it by (the descriptor's own field).
     int32_t& m_kind = m_desc.type;
+    int32_t& m_number = m_desc.type;
     // The last value handed to the mission's parameters while no manager runs (tools and tests).
     int32_t m_param = 0;
     // Whether the mission holds the world still (set by the kinds that do).

@@ -109,3 +109,7 @@ struct WorldConditionRecord {
 };
 inline WorldConditionRecord g_WorldCondition;
 
+
+// The character chosen for player slot 0 or 1 (0 for other slots) and the model of a player slot.
+int32_t GetPlayerSlotChoice(int32_t slot);
+const char* GetPlayerModelName(int32_t slot);

@@ -223,3 +223,67 @@ void CMissionParam::Apply(SMissionDesc* d) {
 CMissionParam* GetMissionParam(const CMission* mission) {
     return mission != nullptr && mission->m_manager != nullptr ? mission->m_manager->m_param : nullptr;
 }
+
+// --------------------------------------------------------------------------- player and protagonist queries
+
+#include "src/fighter/fighter.h"
+#include "src/mission/mission_costume.h"
+#include "src/mission/mission_flags.h"
+
+const char* GetMissionDescriptorName(int32_t field) {
+    const CMission* m = GetCurrentMission();
+    if (m == nullptr || (field != 0 && field != 1)) return "";
+    const uint8_t* key = field == 0 ? m->m_desc.playerModelKey : m->m_desc.partnerModelKey;
+    const char* name = reinterpret_cast<const char*>(key + 2);
+    if (key[31] == 0) return name;
+    // All 30 name bytes are used: the name has no terminator of its own inside the key.
+    thread_local char full[31];
+    std::memcpy(full, name, 30);
+    full[30] = '\0';
+    return full;
+}
+
+void GetPlayerPosition(float* out) {
+    if (g_missionStack == nullptr) {
+        for (int i = 0; i < 4; ++i) out[i] = PlayerPositionStandIn[i];
+        return;
+    }
+    if (const Fighter* player = GetPlayerFighter()) {
+        std::memcpy(out, &player->m_position, 16);
+        return;
+    }
+    CMissionStack::GetSavedPosition(out);
+}
+
+int32_t GetPlayerFacing() {
+    if (g_missionStack == nullptr) return 0;
+    if (const Fighter* player = GetPlayerFighter()) return player->m_angle;
+    return CMissionStack::GetSavedHeading();
+}
+
+namespace {
+
+constexpr const char* kPlayerModels[8] = {"c_am_hodan",   "c_am_hodan_o",         "c_am_sekimon",   "c_am_sekimon_mohuku",
+                                          "c_am_torigai", "c_am_torigai_mohuku",  "c_am_minegawa", "c_am_minegawa_mohuku"};
+constexpr const char* kGolfPlayerModels[8] = {"c_cm_hodan",   "c_cm_hodan_o",         "c_cm_sekimon",   "c_cm_sekimon_mohuku",
+                                              "c_cm_torigai", "c_cm_torigai_mofuku",  "c_cm_minegawa", "c_cm_minegawa_mohuku"};
+
+}  // namespace
+
+int32_t GetPlayerSlotChoice(int32_t slot) {
+    const CMissionVal* val = GetMissionVal();
+    return val != nullptr && (slot == 0 || slot == 1) ? val->playerSlotChoice[slot] : 0;
+}
+
+const char* GetPlayerModelName(int32_t slot) {
+    const int32_t c0 = GetPlayerSlotChoice(0);
+    const int32_t c1 = GetPlayerSlotChoice(1);
+    const int32_t character = slot == 0 ? c0 : slot == 1 ? c1 : 0;
+    const int32_t variant = c0 == c1 ? slot : 0;
+    const int32_t entry = 2 * character + variant;
+    // The choice bytes come from the menus; one outside the four characters (or a slot past 1) would index
+    // past the list.
+    if (entry < 0 || entry >= 8) return nullptr;
+    const CMission* m = GetCurrentMission();
+    return (m != nullptr && m->m_desc.type == 221 ? kGolfPlayerModels : kPlayerModels)[entry];
+}

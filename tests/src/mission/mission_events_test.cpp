@@ -2,6 +2,7 @@
 
 #include "src/mission/mission_action_manager.h"
 #include "src/mission/mission_compare.h"
+#include "src/msg/ccc.h"
 #include "src/story/continue_screen.h"
 #include "tests/src/mission/mission_fixture.h"
 
@@ -135,6 +136,13 @@ TEST_F(MissionGame, CompareTestsAnswerWithoutTheirActions) {
     CMissionCompare& compare = *Manager().m_mainMission->m_compare;
     EXPECT_TRUE(compare.IsActionAbsent(kContinue));
     EXPECT_TRUE(compare.IsBgmReady());
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) {
+        for (int32_t state : {6, 7, 8, 0}) {
+            talk->m_dataState = state;
+            EXPECT_EQ(compare.IsTalkDataLoaded(), state == 6 || state == 7) << state;
+        }
+        talk->DestroyNow();
+    }
     EXPECT_FALSE(compare.IsTalkDataLoaded());
     EXPECT_FALSE(compare.AreAllStageAreasReady());
     EXPECT_TRUE(compare.IsStartCaptionDone());
