@@ -476,7 +476,7 @@ void CMissionManager::UpdateMission(CMission* mission) {
             mission->m_desc.weather = EnvironmentWeather();
             mission->RefreshModels();
             if (record != nullptr) record->Apply(&mission->m_desc);
-            if ((CScenarioState::TestNamedFlag(14, 1) != 0 || CScenarioState::TestNamedFlag(1693, 1) != 0) && outgoing != nullptr &&
+            if (IsEncounterStageFlagSet() && outgoing != nullptr &&
                 outgoing->stageId != CMissionStack::GetStageId())
                 command.ResetEncounterState();
             if (!inPlace) {

@@ -113,3 +113,9 @@ inline WorldConditionRecord g_WorldCondition;
 // The character chosen for player slot 0 or 1 (0 for other slots) and the model of a player slot.
 int32_t GetPlayerSlotChoice(int32_t slot);
 const char* GetPlayerModelName(int32_t slot);
+// True for 1 to 6 (the message player asks it).
+inline bool IsInRangeOneToSix(int32_t n) { return n >= 1 && n <= 6; }
+// Named scenario flag 14 or 1693 is set.
+bool IsEncounterStageFlagSet();
+// Clears named scenario flag 294 when it is set.
+void ClearFlag294();

@@ -100,6 +100,6 @@ int32_t LoadResumePoint(const CMission* mission, int32_t keepCaption) {
     if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) {
         if (keepCaption == 0) caption->Reset();
     }
-    if (CScenarioState::TestNamedFlag(294, 1) != 0) CScenarioState::SetNamedFlag(294, 0);
+    ClearFlag294();
     return r.missionType;
 }

@@ -287,3 +287,9 @@ const char* GetPlayerModelName(int32_t slot) {
     const CMission* m = GetCurrentMission();
     return (m != nullptr && m->m_desc.type == 221 ? kGolfPlayerModels : kPlayerModels)[entry];
 }
+
+bool IsEncounterStageFlagSet() { return CScenarioState::TestNamedFlag(14, 1) != 0 || CScenarioState::TestNamedFlag(1693, 1) != 0; }
+
+void ClearFlag294() {
+    if (CScenarioState::TestNamedFlag(294, 1) != 0) CScenarioState::SetNamedFlag(294, 0);
+}

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "src/fighter/name_key.h"
 #include "src/mission/mission_command.h"
+#include "src/mission/mission_costume.h"
 #include "src/mission/mission_resume.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/resume_block_writer.h"
@@ -218,6 +220,40 @@ TEST_F(MissionGame, ResettingTheGlobalsKeepsTheCameraWord) {
     EXPECT_EQ(val->handOver, 0);
     EXPECT_EQ(val->resetWord, 1);
     EXPECT_EQ(val->cameraWord, 7);
+}
+
+TEST_F(MissionGame, PlayerModelsFollowTheSlotChoicesAndRefuseChoicesOutsideTheFourCharacters) {
+    CMissionVal* val = GetMissionVal();
+    struct Case {
+        uint8_t c0, c1;
+        int32_t slot;
+        const char* model;
+    };
+    const Case cases[] = {
+        {1, 1, 0, "c_am_sekimon"}, {1, 1, 1, "c_am_sekimon_mohuku"}, {0, 2, 1, "c_am_torigai"}, {3, 0, 0, "c_am_minegawa"},
+        {4, 0, 0, nullptr},        {0, 200, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        val->playerSlotChoice[0] = c.c0;
+        val->playerSlotChoice[1] = c.c1;
+        const char* model = GetPlayerModelName(c.slot);
+        if (c.model == nullptr)
+            EXPECT_EQ(model, nullptr) << int(c.c0) << " " << int(c.c1);
+        else
+            EXPECT_STREQ(model, c.model) << int(c.c0) << " " << int(c.c1);
+    }
+    val->playerSlotChoice[0] = val->playerSlotChoice[1] = 0;
+    Manager().m_mainMission->m_desc.type = 221;
+    EXPECT_STREQ(GetPlayerModelName(0), "c_cm_hodan");
+}
+
+TEST_F(MissionGame, DescriptorNamesComeFromTheModelKeys) {
+    SMissionDesc& d = Manager().m_mainMission->m_desc;
+    MakeNameKey(d.playerModelKey, "C_CM_Hodan");
+    MakeNameKey(d.partnerModelKey, "abcdefghijklmnopqrstuvwxyz0123456789");
+    EXPECT_STREQ(GetMissionDescriptorName(0), "c_cm_hodan");
+    EXPECT_STREQ(GetMissionDescriptorName(1), "abcdefghijklmnopqrstuvwxyz0123");
+    EXPECT_STREQ(GetMissionDescriptorName(2), "");
 }
 
 }  // namespace
