@@ -18,8 +18,11 @@
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/file/file_human_model.h"
+#include "src/menu/protagonist_models.h"
 #include "src/msg/ccc.h"
 #include "src/msg/talk_state.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
@@ -112,6 +115,16 @@ void CMissionCommand::HideHud(int32_t flag) {
 
 void CMissionCommand::ResetTalkState() {
     if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->ResetRequest();
+}
+
+void CMissionCommand::ResetTalk(int32_t full) {
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (full == 0) {
+        if (talk != nullptr) talk->ResetRequest();
+        return;
+    }
+    if (GetPtcManager() != nullptr && !TestChange(kChangeWorld)) GetPtcManager()->KillGroup(0);
+    if (talk != nullptr) talk->m_dataState = 8;
 }
 
 void CMissionCommand::RestartTalk(int32_t rebuilt) {
@@ -270,14 +283,23 @@ void CMissionCommand::UnlockScenarioTrophy(int32_t scenario) { UnlockTrophy(Scen
 
 // --------------------------------------------------------------------------- player, models, placement
 
-const char* CMissionCommand::GetPartnerModelName(int32_t /*stage*/) { return "c_ck_tamsel12"; }
-
-const char* CMissionCommand::GetStagePlayerModelName(int32_t /*stage*/, int32_t protagonist) {
-    static const char* const kDefaults[4] = {"c_cm_hodan", "c_cm_sekimon", "c_cm_torigai", "c_cm_minegawa"};
-    return protagonist >= 0 && protagonist < 4 ? kDefaults[protagonist] : kDefaults[0];
+const char* CMissionCommand::GetPartnerModelName(int32_t stage) {
+    if (const char* costume = GetSpecialCostume(4)) return costume;
+    const char* model = g_pFileHumanModel != nullptr ? g_pFileHumanModel->GetModelName(6, stage) : nullptr;
+    return model != nullptr ? model : "c_ck_tamsel12";
 }
 
-int32_t CMissionCommand::GetStageProtagonist(int32_t /*stage*/) { return GetCurrentProtagonist(); }
+const char* CMissionCommand::GetStagePlayerModelName(int32_t stage, int32_t protagonist) {
+    if (const char* costume = GetSpecialCostume(protagonist)) return costume;
+    const char* model = g_pFileHumanModel != nullptr ? g_pFileHumanModel->GetModelName(5, stage) : nullptr;
+    return model != nullptr ? model : GetDefaultModelName(protagonist);
+}
+
+int32_t CMissionCommand::GetStageProtagonist(int32_t stage) {
+    const int32_t p = g_pFileHumanModel != nullptr ? g_pFileHumanModel->GetStageProtagonist(stage) : -1;
+    // Without a row the protagonist stays the current one.
+    return p >= 0 && p < 4 ? p : GetCurrentProtagonist();
+}
 
 void CMissionCommand::ResetEncounterState() {
     if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->Reset();

@@ -104,7 +104,7 @@ void CMissionCommand::LeaveWorld(const CMissionParam* record) {
 }
 
 void CMissionCommand::EnterWorld(const CMissionParam* record) {
-    ResetTalkState();
+    ResetTalk(Has(record, kChangeRebuildHigh) ? 1 : 0);
     if (Has(record, kChangeRebuildLow)) {
         FlagPlayerRebuild();
     } else {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/msg/talk_state.h"
 #include "src/mission/mission_desc.h"
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_kinds.h"
@@ -198,6 +200,30 @@ TEST_F(MissionGame, ARestartRunsTheStartSequenceOfTheRunningMissionAndAWaitHasNo
     EXPECT_EQ(mission->m_state, 8);
     for (int i = 0; i < 20; ++i) Manager().Step();
     EXPECT_EQ(mission->m_state, 8);  // waits for the stage's areas, which never come
+}
+
+TEST_F(MissionGame, AnInPlaceRestartKeepsTheWorldAndEndsRunningWithTheCountsBack) {
+    CMission* mission = Manager().m_mainMission;
+    GetMissionVal()->restartInPlace = 1;
+    g_HumansReady = 1;
+    const int32_t talkBlock = GetTalkState().blockCount;
+    ASSERT_EQ(RequestMissionRestart(), mission);
+    Manager().Step();
+    EXPECT_EQ(mission->m_state, 6);
+    EXPECT_EQ(actions->m_hudHideCount, 1);
+    EXPECT_EQ(GetTalkState().blockCount, talkBlock + 1);
+    int32_t frames = 0;
+    while (mission->m_state != eMissionRunning && frames < 20) {
+        Manager().Step();
+        ++frames;
+    }
+    EXPECT_EQ(mission->m_state, eMissionRunning);
+    EXPECT_LE(frames, 5);  // no 60-frame countdown on this path
+    EXPECT_EQ(actions->m_hudHideCount, 0);
+    EXPECT_EQ(GetTalkState().blockCount, talkBlock);
+    EXPECT_EQ(GetMissionVal()->restartInPlace, 0);
+    EXPECT_EQ(mission->m_stateFlags & (kMissionSequenceRunning | kMissionKeepsStage), 0u);
+    EXPECT_EQ(Manager().m_param->m_changes, 0u);
 }
 
 TEST(MissionWithoutManager, QueriesAnswerTheirNeutralValues) {
