@@ -1,5 +1,6 @@
 #include "src/mission/mission_command.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "src/action/action_base.h"
@@ -39,6 +40,7 @@ constexpr int32_t kScenarioParamSnow = 53;
 constexpr int32_t kScenarioParamMusic = 1;
 constexpr int32_t kDefaultDirectionKey = 0x2000;
 constexpr int32_t kControlOverrideDirection = 25;
+constexpr int32_t kTimeLimitActionId = 90;
 
 CActionStage* Stage() { return dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); }
 
@@ -123,7 +125,6 @@ void CMissionCommand::ResetTalk(int32_t full) {
         if (talk != nullptr) talk->ResetRequest();
         return;
     }
-    if (GetPtcManager() != nullptr && !TestChange(kChangeWorld)) GetPtcManager()->KillGroup(0);
     if (talk != nullptr) talk->m_dataState = 8;
 }
 
@@ -141,6 +142,24 @@ void CMissionCommand::ShowStartCaption() {
         caption->Start(g_pScenarioManager != nullptr && g_pScenarioManager->IsCurrentParam35Off() ? 1 : 5);
     else
         caption->Start(0);
+}
+
+void CMissionCommand::ShowCaptionById(int32_t captionId, int32_t mode) {
+    if (IsMissionFlagBit30() == 0) return;
+    if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->ShowById(uint32_t(captionId), mode);
+}
+
+void CMissionCommand::ShowCaptionByName(const char* text, const char* texture, int32_t mode) {
+    if (IsMissionFlagBit30() == 0 || texture == nullptr) return;
+    auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId));
+    if (caption == nullptr) return;
+    char path[260];
+    std::snprintf(path, sizeof path, "data/2d/cse/caption/%s.dds", texture);
+    caption->ShowByName(text, path, mode);
+}
+
+void CMissionCommand::KillTimeLimit() {
+    if (CActionBase* limit = GetActionById(kTimeLimitActionId)) limit->Kill();
 }
 
 // ------------------------------------------------------------------------------------------------ music
@@ -182,6 +201,33 @@ void CMissionCommand::LoadStagePrepPack() {
     if (stage == nullptr) return;
     const int32_t pack = ScenarioInt(StackedScenario(), kScenarioParamPrepPack);
     if (pack == -1) stage->RefreshAreas();
+}
+
+void CMissionCommand::LoadStageParticles(int32_t kind) {
+    if (CActionPtcMan* particles = GetPtcManager()) particles->LoadStageArchive(kind);
+}
+
+void CMissionCommand::UnloadParticles() {
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    particles->KillAll();
+    particles->UnloadBodyGroup(14);
+}
+
+void CMissionCommand::DropParticles(int32_t keepSources, int32_t keepStageGroup, int32_t instancesOnly) {
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    if (instancesOnly != 0)
+        particles->KillUngrouped();
+    else
+        particles->KillAll();
+    const bool ultimateSequence = m_mission != nullptr && m_mission->m_desc.type == 409 &&
+                                  (m_mission->m_stateFlags & kMissionSequenceRunning) != 0;
+    if (keepSources != 0 || ultimateSequence) return;
+    if (keepStageGroup != 0)
+        particles->UnloadBodiesExceptCommonAndStage();
+    else
+        particles->UnloadBodiesExceptCommon();
 }
 
 void CMissionCommand::StartSnow() {
@@ -299,6 +345,13 @@ int32_t CMissionCommand::GetStageProtagonist(int32_t stage) {
     const int32_t p = g_pFileHumanModel != nullptr ? g_pFileHumanModel->GetStageProtagonist(stage) : -1;
     // Without a row the protagonist stays the current one.
     return p >= 0 && p < 4 ? p : GetCurrentProtagonist();
+}
+
+void CMissionCommand::WarpPlayer(const float* position, int32_t heading) {
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr || position == nullptr) return;
+    std::memcpy(&player->m_position, position, 16);
+    player->m_angle = heading;
 }
 
 void CMissionCommand::ResetEncounterState() {

@@ -37,6 +37,10 @@ public:
     void ResetTalk(int32_t full);
     void RestartTalk(int32_t rebuilt);
     void ShowStartCaption();
+    // Battle missions only: the start caption shows a caption record, or a text over a caption texture.
+    void ShowCaptionById(int32_t captionId, int32_t mode);
+    void ShowCaptionByName(const char* text, const char* texture, int32_t mode);
+    void KillTimeLimit();
 
     // ---- music
     void StopBgm(int32_t frames, int32_t battleOnly, int32_t storyCheck);
@@ -48,6 +52,9 @@ public:
     void LoadStagePrepPack();
     void SetupStageForMission(int32_t stageHint);
     void SetupMissionParticles();
+    void LoadStageParticles(int32_t kind);
+    void UnloadParticles();
+    void DropParticles(int32_t keepSources, int32_t keepStageGroup, int32_t instancesOnly);
     void StartSnow();
     void StopSnow();
     void SetStageStreamingBudget(int32_t budget);
@@ -72,6 +79,7 @@ public:
     void PreloadPlayerModel();
     void FlagPlayerRebuild();
     void PlacePlayerForMission(const float* position, int32_t heading);
+    void WarpPlayer(const float* position, int32_t heading);
     void ResetBattleArea();
     void ResetEncounterState();
     void SelectProtagonistHud(const CMissionParam* record);

@@ -75,7 +75,7 @@ void CMissionCommand::SetupMissionParticles() {
     if (Has(record, kChangeWorld)) {
         if (particles != nullptr) {
             particles->KillAll();
-            if (!KeepsSourcesInSequence(m_mission)) particles->UnloadSourceGroup(-1);
+            if (!KeepsSourcesInSequence(m_mission)) particles->UnloadBodiesExceptCommon();
         }
         if (CActionStage* stage = StageAction()) stage->Unload();
         return;
@@ -85,10 +85,10 @@ void CMissionCommand::SetupMissionParticles() {
     const bool street = g_pScenarioManager != nullptr && g_pScenarioManager->IsCurrentScenarioKind1() &&
                         g_pScenarioManager->IsCurrentParam28(1) && !param35Off;
     if (street || !param35Off)
-        particles->KillGroup(0);
+        particles->KillUngrouped();
     else
         particles->KillAll();
-    if (!KeepsSourcesInSequence(m_mission)) particles->UnloadSourceGroup(1);
+    if (!KeepsSourcesInSequence(m_mission)) particles->UnloadBodiesExceptCommonAndStage();
 }
 
 void CMissionCommand::LeaveWorld(const CMissionParam* record) {
