@@ -2,6 +2,7 @@
 
 #include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/hud/start_caption.h"
 #include "src/msg/talk_state.h"
 #include "src/mission/mission_desc.h"
 #include "src/mission/mission_imp_base.h"
@@ -206,6 +207,8 @@ TEST_F(MissionGame, AnInPlaceRestartKeepsTheWorldAndEndsRunningWithTheCountsBack
     CMission* mission = Manager().m_mainMission;
     GetMissionVal()->restartInPlace = 1;
     g_HumansReady = 1;
+    // The start caption of this game has no layout to load: without it the caption counts as ready.
+    if (CActionBase* caption = GetActionById(kStartCaptionActionId)) caption->DestroyNow();
     const int32_t talkBlock = GetTalkState().blockCount;
     ASSERT_EQ(RequestMissionRestart(), mission);
     Manager().Step();
