@@ -4,7 +4,9 @@
 
 #include "src/action/screen_fade.h"
 #include "src/mission/mission_command.h"
+#include "src/msg/ccc.h"
 #include "src/msg/talk_state.h"
+#include "src/ptc/ptc_manager.h"
 #include "tests/src/mission/mission_fixture.h"
 
 namespace {
@@ -149,6 +151,71 @@ TEST_F(MissionCommands, TheWorldResetClearsTheStackTheGlobalsAndTheHudHide) {
     EXPECT_EQ(GetMissionVal()->fightMode, 0);
     EXPECT_EQ(GetMissionVal()->resetWord, 1);
     EXPECT_EQ(actions->m_hudHideCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class MissionWorldSteps : public MissionCommands {
+protected:
+    CActionPtcMan* Particles() {
+        if (GetPtcManager() == nullptr) CreateAction(kActionIdPtcMan, GetActionById(0));
+        return GetPtcManager();
+    }
+    void Flag(uint32_t changes) {
+        Manager().m_param->m_changes = changes;
+    }
+};
+
+TEST_F(MissionWorldSteps, ParticlesAreDroppedByHowMuchOfTheWorldChanges) {
+    CActionPtcMan* particles = Particles();
+    ASSERT_NE(particles, nullptr);
+    struct Case {
+        const char* what;
+        uint32_t changes;
+        int32_t type;
+        uint32_t sequence;
+        int32_t killAll, ungrouped, exceptCommon, exceptStage;
+    };
+    const Case cases[] = {
+        {"new stage", kChangeWorld, 300, 0, 1, 0, 1, 0},
+        {"new stage, ultimate battle starting", kChangeWorld, 409, kMissionSequenceRunning, 1, 0, 0, 0},
+        {"new category", kChangeAttributes, 300, 0, 0, 1, 0, 1},
+        {"nothing changed", 0, 300, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Flag(c.changes);
+        CMission* mission = Manager().m_mainMission;
+        mission->m_desc.type = c.type;
+        mission->m_stateFlags = c.sequence;
+        const int32_t killAll = particles->m_killAllCalls, ungrouped = particles->m_ungroupedKills;
+        const int32_t exceptCommon = particles->m_exceptCommonUnloads, exceptStage = particles->m_exceptCommonAndStageUnloads;
+        command->SetupMissionParticles();
+        EXPECT_EQ(particles->m_killAllCalls - killAll, c.killAll) << c.what;
+        EXPECT_EQ(particles->m_ungroupedKills - ungrouped, c.ungrouped) << c.what;
+        EXPECT_EQ(particles->m_exceptCommonUnloads - exceptCommon, c.exceptCommon) << c.what;
+        EXPECT_EQ(particles->m_exceptCommonAndStageUnloads - exceptStage, c.exceptStage) << c.what;
+    }
+    Manager().m_mainMission->m_stateFlags = 0;
+}
+
+TEST_F(MissionWorldSteps, EnteringTheWorldStoresTheIncomingProtagonistAndResetsTheTalkDataForARebuild) {
+    SMissionDesc in{};
+    in.attributes = MISSION_ATTR_ADVENTURE;
+    in.type = 300;
+    in.protagonist = 2;
+    Manager().m_param->m_incoming = in;
+    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    Flag(kChangeRebuild);
+    command->EnterWorld(Manager().m_param);
+    EXPECT_EQ(Manager().m_protagonist, 2);
+    EXPECT_EQ(GetCurrentProtagonist(), 2);
+    if (talk != nullptr) {
+        EXPECT_EQ(talk->m_dataState, 8);
+        command->RestartTalk(1);
+        EXPECT_EQ(talk->m_dataState, 7);
+    }
 }
 
 }  // namespace
