@@ -1,9 +1,12 @@
-// The mission globals record, the mission stack and the switch comparison.
+// The mission globals record, the mission stack, the switch comparison and the player queries that read them.
 #include <cstring>
 
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/fighter.h"
 #include "src/mission/mission.h"
+#include "src/mission/mission_costume.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mission_param.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
@@ -225,10 +228,6 @@ CMissionParam* GetMissionParam(const CMission* mission) {
 }
 
 // --------------------------------------------------------------------------- player and protagonist queries
-
-#include "src/fighter/fighter.h"
-#include "src/mission/mission_costume.h"
-#include "src/mission/mission_flags.h"
 
 const char* GetMissionDescriptorName(int32_t field) {
     const CMission* m = GetCurrentMission();
