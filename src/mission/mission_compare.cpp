@@ -2,6 +2,7 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_camera.h"
+#include "src/action/action_visible_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/screen_fade.h"
@@ -15,6 +16,7 @@
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
 #include "src/msg/ccc.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/sound/sound_story_phase.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -96,6 +98,23 @@ bool CMissionCompare::IsStartCaptionDone() const {
 bool CMissionCompare::IsStartCaptionReady() const {
     const auto* c = Live<CActionStartCaption>(kStartCaptionActionId);
     return c == nullptr || c->IsReady();
+}
+
+bool CMissionCompare::IsTalkDataOpen() const {
+    const auto* talk = Live<CCCC>(kCCCCActionId);
+    return talk != nullptr && talk->m_talkState[0] != 0 && talk->m_talkState[1] != 0 && talk->m_talkState[2] != 0;
+}
+
+bool CMissionCompare::IsStageParticleArchiveReleased() const {
+    CActionPtcMan* particles = GetPtcManager();
+    return particles == nullptr || particles->ReleaseStageArchive() != 0;
+}
+
+bool CMissionCompare::IsBattleReady() const {
+    if (IsMissionFlagBit30() == 0) return true;
+    if (g_HumansReady == 0) return false;
+    if (g_pActionManager == nullptr) return true;
+    return IsStageParticleArchiveReleased();
 }
 
 // ------------------------------------------------------------------------------- compare-condition table

@@ -33,6 +33,12 @@ public:
     bool AreAllStageAreasReady() const;
     bool IsStartCaptionDone() const;
     bool IsStartCaptionReady() const;
+    // The talk data's three open words are all set (false without the talk data).
+    bool IsTalkDataOpen() const;
+    // The particle manager has freed the stage archive's loader (true without the manager).
+    bool IsStageParticleArchiveReleased() const;
+    // In a battle mission: the people of the scene are ready to be shown (true outside battles).
+    bool IsBattleReady() const;
 
     CMission* GetMission() const { return m_mission; }
 

@@ -2,7 +2,9 @@
 
 #include "src/mission/mission_action_manager.h"
 #include "src/mission/mission_compare.h"
+#include "src/action/action_visible_manager.h"
 #include "src/msg/ccc.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/story/continue_screen.h"
 #include "tests/src/mission/mission_fixture.h"
 
@@ -153,6 +155,28 @@ TEST_F(MissionGame, CompareTestsAnswerWithoutTheirActions) {
     scenarios->m_groups.push_back(CScenarioManager::Group{1, 0, {s}});
     EXPECT_TRUE(compare.TestScenarioCondition5(1 << 16));
     EXPECT_FALSE(compare.TestScenarioCondition6(1 << 16));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionGame, TheBattleWaitHoldsUntilThePeopleAreReadyAndTheStageArchiveIsFreed) {
+    CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    Manager().m_mainMission->m_desc.attributes = MISSION_ATTR_ADVENTURE;
+    g_HumansReady = 0;
+    EXPECT_TRUE(compare.IsBattleReady());  // not a battle
+    Manager().m_mainMission->m_desc.attributes = MISSION_ATTR_BATTLE;
+    EXPECT_FALSE(compare.IsBattleReady());
+    g_HumansReady = 1;
+    if (GetPtcManager() == nullptr) CreateAction(kActionIdPtcMan, GetActionById(0));
+    CActionPtcMan* particles = GetPtcManager();
+    ASSERT_NE(particles, nullptr);
+    particles->LoadStageArchive(3);
+    EXPECT_FALSE(compare.IsBattleReady());
+    particles->m_stageArchiveLoaded = true;
+    EXPECT_TRUE(compare.IsBattleReady());
+    g_HumansReady = 0;
 }
 
 }  // namespace
