@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_sound_se_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/effect/weather_managers.h"
 #include "src/fighter/fighter.h"
@@ -189,9 +190,25 @@ void CMissionCommand::PlayScenarioBgm(const CMissionParam* /*record*/) {
         bgm->SetAdxName(name, 0, 0);
 }
 
-void CMissionCommand::StopMissionSound() {}
+void CMissionCommand::StopMissionSound() {
+    auto* se = dynamic_cast<CActionSoundSEManager*>(GetActionById(kSoundSEManagerActionId));
+    if (se == nullptr) return;
+    CActionSoundSEManager::StopAllSounds();
+    se->ReleaseAll();
+}
 
-void CMissionCommand::PlayMissionSound(const char* /*name*/, int32_t /*full*/) {}
+void CMissionCommand::PlayMissionSound(const char* name, int32_t full) {
+    auto* se = dynamic_cast<CActionSoundSEManager*>(GetActionById(kSoundSEManagerActionId));
+    const CMissionParam* record = Record();
+    if (se == nullptr || record == nullptr) return;
+    const SMissionDesc& in = *record->GetDesc(1);
+    // The variant of the sound set follows the story windows of the sound layer, which it reads itself.
+    if (full != 0)
+        se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, 1);
+    else if (se->m_missionCount > 0)
+        se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, 0);
+    se->SetupStage(in.attributes, in.weather, in.timeOfDay, record->TestChange(kChangeProtagonist) ? 1 : 0);
+}
 
 // ------------------------------------------------------------------------------ stage, particles, weather
 
@@ -358,8 +375,11 @@ void CMissionCommand::ResetEncounterState() {
     if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->Reset();
 }
 
+// The HUD keeps one icon set for every protagonist, so there is nothing to switch.
 void CMissionCommand::SelectProtagonistHud(const CMissionParam* /*record*/) {}
 
+// The stage's character preload loads its packs as the stage changes and keeps no readiness of its own.
 bool CMissionCommand::IsStagePreloadReady() const { return true; }
 
+// The home window has no camera of its own to settle.
 bool CMissionCommand::IsHomeWindowSettled() const { return true; }

@@ -20,6 +20,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/save_data.h"
+#include "src/sound/sound_story_phase.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 
@@ -93,7 +94,7 @@ void CMissionCommand::SetupMissionParticles() {
 
 void CMissionCommand::LeaveWorld(const CMissionParam* record) {
     PreloadPlayerModel();
-    if (OutgoingStage(record) != IncomingStage(record))
+    if (OutgoingStage(record) != IncomingStage(record) && IsStoryPhaseWindow())
         StopBgm(0, 1, 0);
     else
         StopBgm(30, 0, 0);
@@ -133,8 +134,10 @@ void CMissionCommand::StartWorld(const CMissionParam* /*record*/) {
     PlayMissionSound(nullptr, 0);
 }
 
+// The mission's character preload holds no model list of its own yet: nothing is added to it.
 void CMissionCommand::PreloadPlayerModel() {}
 
+// The fighter manager builds the player afresh from the spawn record of PlacePlayerForMission.
 void CMissionCommand::FlagPlayerRebuild() {}
 
 void CMissionCommand::PlacePlayerForMission(const float* position, int32_t heading) {
@@ -149,6 +152,7 @@ void CMissionCommand::PlacePlayerForMission(const float* position, int32_t headi
     }
 }
 
+// The battle-area wall and the wall manager are not built yet: no box is handed on.
 void CMissionCommand::ResetBattleArea() {}
 
 void CMissionCommand::ResetWorldState() {
