@@ -375,11 +375,11 @@ void CMissionCommand::ResetEncounterState() {
     if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->Reset();
 }
 
-// The HUD keeps one icon set for every protagonist, so there is nothing to switch.
+// The HUD offers no protagonist icon sets to switch yet.
 void CMissionCommand::SelectProtagonistHud(const CMissionParam* /*record*/) {}
 
-// The stage's character preload loads its packs as the stage changes and keeps no readiness of its own.
+// The stage's character preload publishes no readiness yet; the start sequence does not wait on it.
 bool CMissionCommand::IsStagePreloadReady() const { return true; }
 
-// The home window has no camera of its own to settle.
+// The home window publishes no state word yet; the start sequence does not wait on it.
 bool CMissionCommand::IsHomeWindowSettled() const { return true; }
