@@ -219,3 +219,31 @@ TEST_F(MissionWorldSteps, EnteringTheWorldStoresTheIncomingProtagonistAndResetsT
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MissionCommands, FinishingAppliesTheOutcomeRulesPopsTheReturnPointAndRequestsItsMission) {
+    CScenarioManager::Scenario s;
+    s.rules[18] = {{7, "", 1, 1}};
+    s.rules[19] = {{7, "", 2, 1}};
+    scenarios->m_groups.push_back(CScenarioManager::Group{9, 0, {s}});
+    g_missionStack->Reset();
+    CMissionStack::SetScenarioId(9u << 16);
+    CMissionStack::SetMissionType(300);
+    CMissionStack::SetStageId(14);
+    g_missionStack->Push();
+    CMissionStack::SetStageId(60);
+    const int32_t queued = CScenarioState::QueuedCount();
+    Manager().m_mainMission->Finish(true);
+    EXPECT_EQ(CScenarioState::QueuedCount(), queued + 1);  // the success rules go through the deferred queue
+    EXPECT_EQ(CMissionStack::GetStageId(), 14);
+    EXPECT_EQ(g_missionStack->Top(), -1);
+    EXPECT_EQ(Manager().m_switchState, 1);
+    EXPECT_EQ(Manager().m_requestedType, 300);
+    CScenarioState::FlushQueuedFlags();
+    EXPECT_EQ(CScenarioState::TestFlag(7, 1, 1), 1);
+    EXPECT_EQ(CScenarioState::TestFlag(7, 2, 1), 0);
+    CScenarioState::SetFlag(7, 1, false);
+}
+
+}  // namespace
