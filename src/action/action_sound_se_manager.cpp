@@ -12,6 +12,7 @@
 #include "src/action/action_soundsys_manager.h"
 #include "src/action/sound_area_managers.h"
 #include "src/action/sound_helpers.h"
+#include "src/mission/mission_costume.h"
 #include "src/mission/mission_flags.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -88,8 +89,7 @@ int32_t GetMissionSoundMode(uint32_t attributes, int32_t type) {
 uint32_t GetProtagonistSeSheet(int32_t column, int32_t protagonist) {
     if (column < 0 || column >= 4 || protagonist < 0 || protagonist >= 4) return 0;
     if (column == 0) {
-        const CMission* mission = GetCurrentMission();
-        const char* model = mission != nullptr ? mission->m_playerModel : "";
+        const char* model = GetMissionDescriptorName(0);
         const bool alternate = (protagonist == 1 && std::strcmp(model, "c_cm_sekimon_homeless") == 0) ||
                                (protagonist == 2 && std::strcmp(model, "c_cm_torigai_p") == 0) ||
                                (protagonist == 3 && (std::strcmp(model, "c_cm_minegawa_kungfua") == 0 ||

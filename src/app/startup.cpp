@@ -429,7 +429,7 @@ int32_t GameInit() {
     vqd::heap_pop_category();
 
     g_pFileManager = new CFileManager(kFileManagerRequestCount);
-    MissionManagerInit();
+    CreateMissionManager();
     ScenarioManagerInit();
 
     g_pMtRandom = new CMtRandom();
@@ -439,7 +439,7 @@ int32_t GameInit() {
     SoundVoicePoolsInit();
 
     CreateAction(0, g_pActionManager->GetById(0));
-    MissionManagerRequestFirst(-1);
+    RequestStartMission(-1);
     vqd::heap_pop_category();
     return 0;
 }
@@ -462,9 +462,8 @@ void GameTeardown() {
     if (g_pActionManager != nullptr) {
         if (CActionBase* root = g_pActionManager->GetById(0)) root->DestroyNow();
     }
-    delete g_pMissionManager;
-    g_pMissionManager = nullptr;
-    g_PendingFirstMission = -1;
+    ShutdownMissions();
+    DestroyMissionManager();
     if (g_pActionManager != nullptr) {
         g_pActionManager->DestroyAll();
         CActionManager* manager = g_pActionManager;

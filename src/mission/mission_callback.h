@@ -1,61 +1,82 @@
-// Listeners of the mission system's callback events (event 0 unload, 1 load, 7 show the loading screen,
-// 8 hide it, ...): an action registers one listener under its priority and binds its events to member
-// operations. Minimal for now: the mission system is not built; listeners are kept in registration order
-// and MissionCallbackDispatch runs an event on every listener that bound it (the mission system's side,
-// used by tests).
+// The mission events and their listeners: the mission manager posts numbered events (2 the next mission
+// was created, 3 the mission action was created, 4 the switch completed, 5-10 points of the start
+// sequence, ...) on a queue of 32, and at the end of its step every queued event reaches the registered
+// listeners with the switch record, in priority order (last to first for events 0, 5, 6 and 7).
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+class IMissionParam;
 class CMissionCallBackListener;
 
-inline std::vector<CMissionCallBackListener*>& MissionCallbackListeners() {
-    static std::vector<CMissionCallBackListener*> listeners;
-    return listeners;
-}
+constexpr int32_t kMissionEventCount = 13;
+constexpr int32_t kMissionListenerCapacity = 128;
+
+// The listeners, kept sorted by priority (equal priorities in registration order). Listeners outlive any
+// one mission manager, so the list is the program's.
+std::vector<CMissionCallBackListener*>& MissionCallbackListeners();
 
 class CMissionCallBackListener {
 public:
-    static constexpr int32_t kEventCount = 16;
+    using Handler = std::function<void(const IMissionParam*)>;
 
-    CMissionCallBackListener(int32_t priority, const char* name) : m_priority(priority), m_name(name) {
-        MissionCallbackListeners().push_back(this);
-    }
-    ~CMissionCallBackListener() {
-        auto& all = MissionCallbackListeners();
-        all.erase(std::remove(all.begin(), all.end(), this), all.end());
-    }
+    CMissionCallBackListener(int32_t priority, bool registerNow, const char* label);
+    CMissionCallBackListener(int32_t priority, const char* label) : CMissionCallBackListener(priority, true, label) {}
+    virtual ~CMissionCallBackListener();
     CMissionCallBackListener(const CMissionCallBackListener&) = delete;
     CMissionCallBackListener& operator=(const CMissionCallBackListener&) = delete;
 
+    void Bind(int32_t event, Handler handler) {
+        if (event >= 0 && event < kMissionEventCount) m_handlers[event] = std::move(handler);
+    }
     void Bind(int32_t event, std::function<void()> handler) {
-        if (event >= 0 && event < kEventCount) m_handlers[event] = std::move(handler);
+        if (!handler) return Bind(event, Handler());
+        Bind(event, Handler([h = std::move(handler)](const IMissionParam*) { h(); }));
     }
-    void Fire(int32_t event) const {
-        if (event >= 0 && event < kEventCount && m_handlers[event]) m_handlers[event]();
+    // Runs the event's handler with the switch record (events 0-12; others do nothing).
+    void Fire(int32_t event, const IMissionParam* param = nullptr) const {
+        if (event >= 0 && event < kMissionEventCount && m_handlers[event]) m_handlers[event](param);
     }
+    void Unregister();
     int32_t GetPriority() const { return m_priority; }
-    const char* GetName() const { return m_name; }
+    bool IsRegistered() const { return (m_flags & 0x80000000u) != 0; }
 
 private:
-    int32_t m_priority;
-    const char* m_name;
-    std::function<void()> m_handlers[kEventCount];
+    Handler m_handlers[kMissionEventCount];
+    int32_t m_priority = 0;
+    uint32_t m_flags = 0;  // bit 31: registered
 };
 
-// The mission system's callback state (which events are pending for the listeners). Minimal for now:
-// events run at once through MissionCallbackDispatch, so nothing is pending; the resets are counted.
+class CMissionCallBack {
+public:
+    static constexpr int32_t kRing = 33;
+    static constexpr int32_t kQueueLimit = 32;
+
+    virtual ~CMissionCallBack() = default;
+    // Queues an event; a full queue drops it.
+    void Post(int32_t event);
+    // Hands every queued event to Notify, then empties the queue.
+    virtual void Dispatch(const IMissionParam* param);
+    virtual void Notify(int32_t event, const IMissionParam* param);
+    static void AddListener(CMissionCallBackListener* listener);
+    static void RemoveListener(CMissionCallBackListener* listener);
+    int32_t Count() const { return m_count; }
+
+private:
+    int32_t m_ring[kRing] = {};
+    int32_t m_head = 0;
+    int32_t m_tail = 0;
+    int32_t m_count = 0;
+};
+
+// Posts an event on the mission manager's queue (nothing without a manager).
+void PostMissionEvent(int32_t event);
+
+// Runs an event on the listeners at once with the manager's switch record (null without a manager).
+void MissionCallbackDispatch(int32_t event);
+
+// The mission system's callback state as the first-load action resets it (the reset is counted).
 inline int32_t g_MissionCallbackStateResets = 0;
 inline void MissionCallbackStateReset() { ++g_MissionCallbackStateResets; }
-
-// Runs the event on every listener (a copy of the list: a handler may add or remove listeners).
-inline void MissionCallbackDispatch(int32_t event) {
-    const std::vector<CMissionCallBackListener*> listeners = MissionCallbackListeners();
-    for (CMissionCallBackListener* l : listeners) {
-        const auto& all = MissionCallbackListeners();
-        if (std::find(all.begin(), all.end(), l) != all.end()) l->Fire(event);
-    }
-}

@@ -14,16 +14,9 @@ inline const char* GetSavedCostumeModel(int32_t person) {
     return person >= 0 && person < 4 ? SavedCostumeModelStandIn[person] : nullptr;
 }
 
-// The girl's model name of the current mission descriptor (field 1). Minimal for now: set by tests.
-inline char MissionGirlModelStandIn[32] = {};
-
-// Model-name field 0 (the protagonist) or 1 (the girl) of the current mission descriptor; an empty text
-// when the field is empty or there is no mission.
-inline const char* GetMissionDescriptorName(int32_t field) {
-    const CMission* m = GetCurrentMission();
-    if (m == nullptr) return "";
-    return field == 0 ? m->m_playerModel : MissionGirlModelStandIn;
-}
+// The name text of the player-model key (field 0) or the partner-model key (field 1) of the active
+// mission's descriptor; the empty name for any other field or without a mission.
+const char* GetMissionDescriptorName(int32_t field);
 
 // The model of the person's current costume: the descriptor's field 0 for the mission's own protagonist,
 // null for person 4, otherwise the saved costume.

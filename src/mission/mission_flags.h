@@ -1,57 +1,48 @@
-// Bits of the active mission's attribute word, the current mission, protagonist and player position.
-// Minimal for now: there is no mission manager, so the bits answer 1 and the protagonist is 0; tests
-// may set the attribute word, the current mission and the player position the stand-in answers with.
+// The global mission queries: bits of the active mission's attribute word, the current mission, the
+// protagonist and the player position, with a few values other missions keep.
 #pragma once
 
 #include <cstdint>
 
+#include "src/mission/mission.h"
+
 #include "src/mission/mission_stack.h"
 #include "src/mission/scenario_manager.h"
 
+// Without a mission manager (tools and tests that run one subsystem alone) the queries answer these: the
+// category bits all set, the given current mission, protagonist and player position.
 inline uint32_t MissionAttributeStandIn = 0xFFFFFFFFu;
 inline float PlayerPositionStandIn[4] = {0, 0, 0, 0};
-
-inline int32_t IsMissionFlagBit27() { return int32_t((MissionAttributeStandIn >> 27) & 1); }
-inline int32_t IsMissionFlagBit29() { return int32_t((MissionAttributeStandIn >> 29) & 1); }
 inline int32_t ProtagonistStandIn = 0;
-inline int32_t GetCurrentProtagonist() { return ProtagonistStandIn; }
-// Whether a battle style (a style bit, 0x2000 the weapon style) is available. Minimal for now: the style
-// bits tests set; all are open by default.
+inline CMission* CurrentMissionStandIn = nullptr;
+inline int32_t MissionFinishingStandIn = 0;
+
+// Bits 27 (minigame), 28 (system), 29 (event), 30 (battle) and 31 (adventure) of the active mission's
+// attribute word.
+int32_t IsMissionFlagBit27();
+int32_t IsMissionFlagBit28();
+int32_t IsMissionFlagBit29();
+int32_t IsMissionFlagBit30();
+int32_t IsMissionFlagBit31();
+// Any of the adventure, battle, event and minigame bits (true without a manager).
+bool IsWorldMission();
+int32_t GetCurrentProtagonist();
+// The active mission: the next one once it has taken the stage over, else the main mission.
+CMission* GetCurrentMission();
+
+// Whether a battle style (a style bit, 0x2000 the weapon style) is available. Minimal for now (save data):
+// the style bits tests set; all are open by default.
 inline uint32_t OpenBattleStylesStandIn = 0xFFFFFFFFu;
 inline int32_t IsBattleStyleOpen(uint32_t style) { return (OpenBattleStylesStandIn & style) != 0 ? 1 : 0; }
 
-class CMission {
-public:
-    int32_t m_kind = 0;  // the mission type code
-    int32_t m_number = 0;  // the mission number
-    // Name field 0 of the mission's descriptor: the player model of the mission.
-    char m_playerModel[32] = {};
-    bool m_notFinishing = false;
-    int32_t m_state = 0;  // the mission's state number (1000: the mission runs)
-    // The mission's halt query (true while the mission holds the world still). Minimal for now: the value
-    // the mission code (or a test) sets.
-    bool m_halted = false;
-    bool IsHalted() const { return m_halted; }
-    // The last value handed to the mission's parameters.
-    int32_t m_param = 0;
-};
-inline CMission* CurrentMissionStandIn = nullptr;
-// A voice-talk mission macro is running. Minimal for now: the value callers set.
+// A voice-talk mission macro is running. Minimal for now (voice-talk mission): the value callers set.
 inline int32_t VoiceTalkMacroRunning = 0;
-inline CMission* GetCurrentMission() { return CurrentMissionStandIn; }
-// Whether the current mission is not in its state 3 (a scene may be skipped only then); true without a
-// mission. Minimal for now: the mission states are not built; the mission's m_state is compared.
-inline int32_t IsMissionNotInState3() {
-    const CMission* mission = GetCurrentMission();
-    return mission == nullptr || mission->m_state != 3 ? 1 : 0;
-}
-// Hands a value to the current mission's parameters (nothing without a current mission). Minimal for now:
-// the mission keeps the last value.
-inline void SetMissionParam(int32_t value) {
-    if (CMission* mission = GetCurrentMission()) mission->m_param = value;
-}
+// Whether the current mission is not in its state 3 (a scene may be skipped only then); true without one.
+int32_t IsMissionNotInState3();
+// Requests the mission type on the manager of the active mission (the next mission the manager reads).
+void SetMissionParam(int32_t value);
 // The global mode value kept with the mission globals, and the camera a type-403 mission prepares for the
-// end of its battle (0 none). Minimal for now: values tests set.
+// end of its battle (0 none). Minimal for now (arena missions): values tests set.
 inline int32_t MissionGlobalModeStandIn = 0;
 inline int32_t PreparedMissionCameraStandIn = 0;
 // The prepared camera id while the current mission is of type 403 and the global mode value is 10, else 0.
@@ -60,27 +51,15 @@ inline int32_t GetPreparedMissionCamera() {
     if (mission == nullptr || mission->m_kind != 403 || MissionGlobalModeStandIn != 10) return 0;
     return PreparedMissionCameraStandIn;
 }
-// 0 when the mission is in its finishing state and its end test holds, else 1. Minimal for now: the
-// mission states are not built; a mission answers its m_notFinishing, no mission answers 0.
-inline int32_t IsMissionNotFinishing(const CMission* mission) {
-    return mission != nullptr && mission->m_notFinishing ? 1 : 0;
-}
+// False (0) only while the mission runs (state 3) and no screen fade is active.
+int32_t IsMissionNotFinishing(const CMission* mission);
+// The same for the current mission.
+int32_t IsMissionNotFinishing();
 
-// 0 while the current mission runs its play state with no screen fade (camera blends may start), else 1.
-// Minimal for now: the value tests set.
-inline int32_t MissionFinishingStandIn = 0;
-inline int32_t IsMissionNotFinishing() { return MissionFinishingStandIn; }
-
-// The player's position (from the player entity, else the value kept by the mission stack).
-inline void GetPlayerPosition(float* out) {
-    for (int i = 0; i < 4; ++i) out[i] = PlayerPositionStandIn[i];
-}
+// The player's position (from the player fighter, else the mission stack's saved position).
+void GetPlayerPosition(float* out);
 // The player's 16-bit facing, found the same way.
-inline int32_t GetPlayerFacing() { return 0; }
-
-// Bits 30 and 31 of the active mission's attribute word; 1 while there is no mission manager.
-inline int32_t IsMissionFlagBit30() { return int32_t((MissionAttributeStandIn >> 30) & 1); }
-inline int32_t IsMissionFlagBit31() { return int32_t((MissionAttributeStandIn >> 31) & 1); }
+int32_t GetPlayerFacing();
 
 // Kept by the arena missions: 1 from the arena battle's closing fade until their reset or finish; no
 // gated cue plays while it is set.
@@ -90,8 +69,8 @@ inline int32_t ArenaSoundGate = 0;
 // game-data case that releases the stage SE sheets. Minimal for now: values tests set.
 inline int32_t EscapeMissionStandIn = 0;
 inline int32_t PursuitMissionStandIn = 0;
-inline int32_t IsEscapeMissionActive() { return EscapeMissionStandIn; }
-inline int32_t IsPursuitMissionActive() { return PursuitMissionStandIn; }
+int32_t IsEscapeMissionActive();
+int32_t IsPursuitMissionActive();
 // The game clock word (it changes as game time passes), whether a screen fade runs and whether the coin-locker
 // key hunt is on. Minimal for now: values tests set.
 inline int32_t GameClockWordStandIn = 0;
@@ -130,3 +109,13 @@ struct WorldConditionRecord {
 };
 inline WorldConditionRecord g_WorldCondition;
 
+
+// The character chosen for player slot 0 or 1 (0 for other slots) and the model of a player slot.
+int32_t GetPlayerSlotChoice(int32_t slot);
+const char* GetPlayerModelName(int32_t slot);
+// True for 1 to 6 (the message player asks it).
+inline bool IsInRangeOneToSix(int32_t n) { return n >= 1 && n <= 6; }
+// Named scenario flag 14 or 1693 is set.
+bool IsEncounterStageFlagSet();
+// Clears named scenario flag 294 when it is set.
+void ClearFlag294();

@@ -44,6 +44,17 @@ public:
         std::string flagName;  // the flag group this scenario starts, found by FindScenarioByFlagName
         std::map<int32_t, int32_t> ints;  // parameter (value index 0) -> value
         std::map<int32_t, std::string> texts;
+        // Flag rules by parameter kind (17 on entry, 18 on success, 19 on failure): a group by number or by
+        // name, a bit and a value.
+        struct FlagRule {
+            int32_t group = -1;
+            std::string groupName;
+            int32_t bit = -1;
+            int32_t value = 0;
+        };
+        std::map<int32_t, std::vector<FlagRule>> rules;
+        // The answers of the condition blocks by kind (5 win, 6 lose).
+        std::map<int32_t, bool> conditions;
     };
     struct Group {
         uint32_t number = 0;
@@ -109,6 +120,42 @@ public:
     bool IsCurrentParam35Off() const { return GetCurrentScenarioParamInt(35, 0) == 1; }
     bool IsCurrentScenarioKind1() const { return GetScenarioKind(m_currentScenario) == 1; }
     void StartScenario(int32_t n) { m_startedScenarios.push_back(n); }
+
+    // ---- what the mission system asks. Minimal for now (scenario data): answers from the model above.
+    bool m_dataLoaded = true;
+    bool m_sixPartsLoaded = false;
+    int32_t m_chapterRecordKind = 0;
+    int32_t m_chapterRecordValue = 0;
+    std::vector<int32_t> m_indexSelections;  // SetCurrentScenarioByIndex calls
+    std::vector<int32_t> m_kindSelections;   // SelectScenarioByKind calls
+    std::vector<int32_t> m_selections;       // SelectScenario calls
+    int32_t m_stackedPlaceApplied = 0;
+    int32_t m_stackedReentries = 0;
+    bool IsDataLoaded(int32_t /*query*/) const { return m_dataLoaded; }
+    bool AreSixPartsLoaded() const { return m_sixPartsLoaded; }
+    int32_t GetChapterRecordKind() const { return m_chapterRecordKind; }
+    int32_t GetChapterRecordValue() const { return m_chapterRecordValue; }
+    void SetCurrentScenarioByIndex(int32_t index) { m_indexSelections.push_back(index); }
+    void SelectScenarioByKind(int32_t kind) { m_kindSelections.push_back(kind); }
+    void SelectScenario(int32_t scenario) {
+        m_selections.push_back(scenario);
+        if (scenario != -1) m_currentScenario = static_cast<uint32_t>(scenario);
+    }
+    void ApplyStackedPlace() { ++m_stackedPlaceApplied; }
+    void ReenterStackedScenario() { ++m_stackedReentries; }
+    // The answer of the scenario's condition block of the kind (false when it has none).
+    bool EvaluateConditions(int32_t scenario, int32_t kind) const {
+        const Scenario* s = FindScenario(static_cast<uint32_t>(scenario));
+        if (s == nullptr) return false;
+        const auto it = s->conditions.find(kind);
+        return it != s->conditions.end() && it->second;
+    }
+    const std::vector<Scenario::FlagRule>* GetRules(int32_t scenario, int32_t kind) const {
+        const Scenario* s = FindScenario(static_cast<uint32_t>(scenario));
+        if (s == nullptr) return nullptr;
+        const auto it = s->rules.find(kind);
+        return it != s->rules.end() ? &it->second : nullptr;
+    }
 };
 
 // The one scenario manager; null until the game creates it.

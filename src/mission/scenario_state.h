@@ -116,8 +116,38 @@ public:
     // The scenario data is loaded and in its running state. Minimal for now: what a caller set.
     static bool IsReady() { return s_ready; }
     static inline bool s_ready = true;
-    // Applies the flag changes queued while change notification was off. Minimal for now: flags change at once.
-    static void FlushQueuedFlags() {}
+    // The deferred flag queue: changes applied together by FlushQueuedFlags (named slots and group bits).
+    struct QueuedFlag {
+        int32_t slot;  // a named slot, or -1 for a (group, bit) change
+        int32_t group;
+        int32_t bit;
+        int32_t value;
+    };
+    static constexpr int32_t kQueueCapacity = 256;
+    static void QueueNamedFlag(int32_t slot, int32_t value) { Queue(QueuedFlag{slot, -1, -1, value}); }
+    static void QueueFlag(int32_t group, int32_t bit, int32_t value) { Queue(QueuedFlag{-1, group, bit, value}); }
+    static int32_t QueuedCount() { return s_queued; }
+    static void FlushQueuedFlags() {
+        for (int32_t i = 0; i < s_queued; ++i) {
+            const QueuedFlag& q = s_queue[i];
+            if (q.slot >= 0)
+                SetNamedFlag(q.slot, q.value);
+            else
+                SetFlag(q.group, q.bit, q.value != 0);
+        }
+        s_queued = 0;
+    }
+    static void Queue(const QueuedFlag& q) {
+        if (s_queued < kQueueCapacity) s_queue[s_queued++] = q;
+    }
+    static inline QueuedFlag s_queue[kQueueCapacity] = {};
+    static inline int32_t s_queued = 0;
+    // The scenario the state reports as pending (-1 none) and its transient reset. Minimal for now (scenario
+    // state): the pending scenario is what its owner (or a test) stores; the resets are counted.
+    static int32_t GetPendingScenario() { return s_pendingScenario; }
+    static inline int32_t s_pendingScenario = -1;
+    static void ResetTransient() { ++s_transientResets; }
+    static inline int32_t s_transientResets = 0;
     // Scenario counters: stop and zero one; the named-counter table gives the counter of an entry.
     static constexpr int32_t kCounters = 64;
     static void ResetCounting(int32_t counter) {

@@ -22,6 +22,9 @@ public:
     static void operator delete(void* block) { ::operator delete(block); }
 
     uint8_t m_placementActive = 0;
+    // The talk data's set-up state as the missions wait on it: 6 or 7 once set up, 8 after a full reset.
+    // Minimal for now (messages): the state its owner (or a test) stores; a full reset writes 8.
+    int32_t m_dataState = 7;
     PlacementSet* m_placementSet = nullptr;  // not owned while minimal
     // A conversation is loaded; the three talk-state words ((first and second) or third non-zero: a scene
     // conversation). Minimal for now: set by whoever drives a talk.

@@ -94,6 +94,16 @@ public:
     }
     int32_t m_killedGroup = -1;
     int32_t m_groupKills = 0;
+    // The mission system's unloads between game phases. Minimal for now (the particle manager's body table
+    // is not built): each is recorded, as the group unload is.
+    void UnloadBodyGroup(int32_t group) { UnloadSourceGroup(group); }
+    void UnloadBodiesExceptCommon() { ++m_exceptCommonUnloads; }
+    void UnloadBodiesExceptCommonAndStage() { ++m_exceptCommonAndStageUnloads; }
+    // Destroys every live instance whose group is not 1-16 (the placed sets stay).
+    void KillUngrouped() { ++m_ungroupedKills; }
+    int32_t m_exceptCommonUnloads = 0;
+    int32_t m_exceptCommonAndStageUnloads = 0;
+    int32_t m_ungroupedKills = 0;
     // Bits of particle groups that may not spawn (heat actions set and clear some).
     uint32_t m_suppression = 0;
     int32_t m_killAllCalls = 0;

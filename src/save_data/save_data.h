@@ -157,6 +157,12 @@ public:
 
     uint8_t m_image[kImageSize];
     uint32_t m_playTime = 0;            // frames
+    // The game data words the mission system reads: the one-shot model-refresh request (read and cleared by
+    // the switch comparison), the chosen play level (3 offers no continue) and the offset of the resume block
+    // inside the image. Minimal for now (save data): plain words their owners (or tests) store.
+    uint8_t m_modelRefreshRequest = 0;
+    uint8_t m_chosenPlayLevel = 0;
+    uint32_t m_resumeBlockOffset = 0;
     int64_t m_fileClock = -1;           // the next written file's time stamp; -1: the system clock
     std::vector<int32_t> m_slotWrites;  // the kind of every write, in order
 
@@ -182,3 +188,10 @@ private:
 
 // The live save data; null until the save system exists.
 inline CSaveData* g_pSaveData = nullptr;
+
+// The save data's control overrides by entry (0 resets an entry). Minimal for now (save data): the values
+// are kept here; the override table that flags which entries reset is not loaded.
+inline int32_t g_ControlOverrides[32] = {};
+inline void SetControlOverride(int32_t entry, int32_t value) {
+    if (entry >= 0 && entry < 32) g_ControlOverrides[entry] = value;
+}

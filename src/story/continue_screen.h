@@ -15,4 +15,17 @@ public:
     int32_t m_slotScreenEnded = 0;  // the slot screen it opened has ended
     int32_t m_loadChosen = 0;       // and a load was chosen there
     int32_t m_chosenSlot = -1;      // the slot of the chosen row
+
+    // The mission's view of the screen. Minimal for now (story screens): the answer (-1 not yet, 0 retry,
+    // 1 a saved game was loaded, 2 give up) and the loaded game's mission value are what the screen's owner
+    // (or a test) stores; SetOpening puts the screen back to its opening state.
+    void SetOpening() {
+        m_answer = -1;
+        ++m_openings;
+    }
+    int32_t GetAnswer() const { return m_answer; }
+    int32_t GetMissionParam() const { return m_missionParam; }
+    int32_t m_answer = -1;
+    int32_t m_missionParam = 0;
+    int32_t m_openings = 0;
 };

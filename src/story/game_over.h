@@ -13,4 +13,10 @@ public:
     using CActionBase::CActionBase;
     bool IsShowing() const { return m_showing; }
     bool m_showing = false;
+    // The exit of the screen. Minimal for now (story screens): BeginExit marks it begun; the end of the exit
+    // animation is what the screen's owner (or a test) stores.
+    void BeginExit() { m_exitBegun = true; }
+    bool IsExitEnded() const { return m_exitEnded; }
+    bool m_exitBegun = false;
+    bool m_exitEnded = false;
 };

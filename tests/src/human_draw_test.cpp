@@ -434,7 +434,6 @@ protected:
         CScenarioState::SetNamedFlag(3, 0);
         CScenarioState::SetNamedFlag(624, 0);
         for (auto& s : SavedCostumeModelStandIn) s = nullptr;
-        MissionGirlModelStandIn[0] = 0;
         HumanDataTest::TearDown();
     }
     std::string Sub(const char* requested, int32_t kind) {
@@ -456,20 +455,20 @@ TEST_F(CostumeTest, ProtagonistsWearTheirCostumes) {
     EXPECT_EQ(Sub("c_am_minegawa_185", 5), "c_am_minegawa_185_kungfuA");
     SavedCostumeModelStandIn[2] = "c_cm_torigai_mofuku";
     EXPECT_EQ(Sub("c_am_torigai", 4), "c_am_torigai_mohuku");
-    std::strcpy(mission_.m_playerModel, "c_cm_hodan");  // protagonist 0 is the mission's own
+    MakeNameKey(mission_.m_desc.playerModelKey, "c_cm_hodan");  // protagonist 0 is the mission's own
     EXPECT_EQ(Sub("c_am_hodan_pee", 0), "(null)");
-    std::strcpy(mission_.m_playerModel, "c_cm_hodan_mohuku");
+    MakeNameKey(mission_.m_desc.playerModelKey, "c_cm_hodan_mohuku");
     EXPECT_EQ(Sub("c_am_hodan_pee", 0), "c_am_hodan_mohuku");
     EXPECT_EQ(Sub("c_em_passerby", 0), "(null)");  // outside the substitutable set
     EXPECT_EQ(Sub("c_am_hodan", 7), "(null)");      // other kinds are never substituted
 }
 
 TEST_F(CostumeTest, TheGirlFollowsTheMissionDescriptor) {
-    std::strcpy(MissionGirlModelStandIn, "c_ck_tamsel12_k");
+    MakeNameKey(mission_.m_desc.partnerModelKey, "c_ck_tamsel12_k");
     EXPECT_EQ(Sub("c_ak_tamsel13_nocloth", 1), "c_ak_tamsel12_k_nocloth");
     EXPECT_EQ(Sub("c_ak_tamsel13", 1), "c_ak_tamsel12_k");
     EXPECT_EQ(Sub("c_as_tamsel13_fuyu", 1), "c_as_tamsel12_k");
-    MissionGirlModelStandIn[0] = 0;  // no model named: nothing substituted
+    MakeNameKey(mission_.m_desc.partnerModelKey, "");  // no model named: nothing substituted
     EXPECT_EQ(Sub("c_ak_tamsel13", 1), "(null)");
 }
 

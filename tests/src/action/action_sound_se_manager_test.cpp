@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/fighter/name_key.h"
+
 #include <string>
 
 #include "src/mission/mission_flags.h"
@@ -40,7 +42,7 @@ TEST(SeManagerTables, ProtagonistSheetsFollowThePlayerModel) {
                           {"c_cm_torigai_p", 1, 2322},        {"c_cm_sekimon_homeless", 1, 2323},
                           {"c_cm_minegawa_kungfub", 3, 2323}, {"c_cm_minegawa_kungfua", 0, 2322}};
     for (const Case& c : cases) {
-        std::snprintf(mission.m_playerModel, sizeof mission.m_playerModel, "%s", c.model);
+        MakeNameKey(mission.m_desc.playerModelKey, c.model);
         EXPECT_EQ(GetProtagonistSeSheet(0, c.protagonist), c.want) << c.model << " " << c.protagonist;
     }
     EXPECT_EQ(GetProtagonistSeSheet(3, 2), 1213u);

@@ -108,15 +108,16 @@ TEST_F(FrameTickTest, ReadsTheMouseAndDevicesOnlyWhileActiveAndNotSizing) {
 TEST_F(FrameTickTest, EveryTickUpdatesTheFontPagesAndStepsTheMissionManager) {
     FrameTick();
     CFont font;
-    MissionManager missions;
     g_pFont = &font;
-    g_pMissionManager = &missions;
+    CreateMissionManager();
+    g_pMissionManager->m_firstRequestDone = 1;
+    ASSERT_TRUE(g_pMissionManager->RequestMission(124));
     FrameTick();
     FrameTick();
     EXPECT_EQ(font.m_pageUpdates, 2);
-    EXPECT_EQ(missions.m_steps, 2);
+    EXPECT_EQ(g_pMissionManager->m_switchState, 3);  // one switch state a tick: requested, created, entering
     g_pFont = nullptr;
-    g_pMissionManager = nullptr;
+    DestroyMissionManager();
 }
 
 TEST_F(FrameTickTest, AFocusLossOpensOneFocusPausePopupUntilItCloses) {

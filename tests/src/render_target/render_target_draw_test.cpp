@@ -175,16 +175,15 @@ TEST_F(RenderTargetDraws, TheQuizCropNeedsTheLetterboxTheQuizMissionAndItsView) 
     Build(1280, 1024);  // letterbox rows 152 and 872
     CMission mission;
     struct Case {
-        int32_t kind, number;
+        int32_t kind;
         uint32_t quizView;
         bool cropped;
     };
     const Case kCases[] = {
-        {217, 0, 1, true}, {217, 0, 0, false}, {0, 217, 1, false}, {216, 0, 1, false},
+        {217, 1, true}, {217, 0, false}, {0, 1, false}, {216, 1, false},
     };
     for (const Case& k : kCases) {
         mission.m_kind = k.kind;
-        mission.m_number = k.number;
         CurrentMissionStandIn = &mission;
         g_pRenderTarget->m_quizView = k.quizView;
         zelk_test::recording_context recording;

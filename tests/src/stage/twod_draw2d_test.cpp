@@ -154,7 +154,7 @@ TEST_F(Draw2D, ScreenSaverCountsByGameSpeedAndIsResetByTheScreenOrTheMission) {
     for (const Case& c : cases) {
         AppDisplayFlags = c.displayFlags;
         mission.m_kind = c.type;
-        mission.m_notFinishing = c.notFinishing;
+        mission.m_state = c.notFinishing ? 5 : 3;  // in its start sequence, or running without a fade
         CurrentMissionStandIn = c.withMission ? &mission : nullptr;
         manager->m_gameSpeed = c.speed;
         action->m_screenSaverCounter = 100;

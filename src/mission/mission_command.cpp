@@ -1,0 +1,385 @@
+#include "src/mission/mission_command.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "src/action/action_base.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_sound_se_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/effect/weather_managers.h"
+#include "src/fighter/fighter.h"
+#include "src/hud/start_caption.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_globals.h"
+#include "src/mission/mission_param.h"
+#include "src/mission/mission_stack.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/file/file_human_model.h"
+#include "src/menu/protagonist_models.h"
+#include "src/msg/ccc.h"
+#include "src/msg/talk_state.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_streaming_budget.h"
+
+namespace {
+
+constexpr int32_t kScenarioParamPrepPack = 22;
+constexpr int32_t kScenarioParamDirection = 32;
+constexpr int32_t kScenarioParamLabel = 33;
+constexpr int32_t kScenarioParamTrophy = 45;
+constexpr int32_t kScenarioParamSnow = 53;
+constexpr int32_t kScenarioParamMusic = 1;
+constexpr int32_t kDefaultDirectionKey = 0x2000;
+constexpr int32_t kControlOverrideDirection = 25;
+constexpr int32_t kTimeLimitActionId = 90;
+
+CActionStage* Stage() { return dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); }
+
+int32_t StackedScenario() { return int32_t(CMissionStack::GetScenarioId()); }
+
+const char* ScenarioText(int32_t scenario, int32_t kind) {
+    if (g_pScenarioManager == nullptr || scenario == -1) return nullptr;
+    return g_pScenarioManager->GetScenarioParamText(uint32_t(scenario), kind, 0);
+}
+
+int32_t ScenarioInt(int32_t scenario, int32_t kind) {
+    if (g_pScenarioManager == nullptr || scenario == -1) return -1;
+    return g_pScenarioManager->GetScenarioParamInt(uint32_t(scenario), kind, 0);
+}
+
+int32_t CurrentScenarioInt(int32_t kind) {
+    return g_pScenarioManager != nullptr ? g_pScenarioManager->GetCurrentScenarioParamInt(kind, 0) : -1;
+}
+
+}  // namespace
+
+const CMissionParam* CMissionCommand::Record() const { return GetMissionParam(m_mission); }
+
+bool CMissionCommand::TestChange(uint32_t mask) const {
+    const CMissionParam* record = Record();
+    return record != nullptr && record->TestChange(mask);
+}
+
+// ------------------------------------------------------------------------------------ mission-owned actions
+
+void CMissionCommand::RetainAction(int32_t id) {
+    if (m_mission != nullptr) m_mission->RetainAction(id);
+}
+void CMissionCommand::ReleaseAction(int32_t id) {
+    if (m_mission != nullptr) m_mission->ReleaseAction(id);
+}
+void CMissionCommand::RequestAction(int32_t id, int32_t parentId) {
+    if (m_mission != nullptr) m_mission->RequestAction(id, parentId);
+}
+
+// ------------------------------------------------------------------------------------------- screen fade
+
+void CMissionCommand::FadeScreen(int32_t direction, float frames, uint32_t colour, int32_t force) {
+    ScreenFadeSetColor(uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF), force);
+    ScreenFadeStart(int32_t(frames), direction == 1 ? 1.0f : 0.0f, kScreenFadeDefaultPriority);
+}
+
+void CMissionCommand::ForceBlackScreen() {
+    if (ScreenFadeIsBlack()) return;
+    ScreenFadeReset();
+    ScreenFadeStart(1, 1.0f, kScreenFadeDefaultPriority);
+    ScreenFadeSetAlpha(1.0f);
+}
+
+void CMissionCommand::CoverScreen(const CMissionParam* /*record*/) {
+    BlockTalk(0);
+    HideHud(1);
+    FadeScreen(1, 30.0f, 0, 0);
+}
+
+void CMissionCommand::UncoverScreen(const CMissionParam* /*record*/) {
+    HideHud(0);
+    BlockTalk(1);
+    if (CActionStage* stage = Stage()) stage->RefreshAreas();
+}
+
+// ------------------------------------------------------------------------------------------ talk and HUD
+
+void CMissionCommand::BlockTalk(int32_t flag) { AddTalkBlock(flag); }
+
+void CMissionCommand::HideHud(int32_t flag) {
+    if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(flag);
+}
+
+void CMissionCommand::ResetTalkState() {
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->ResetRequest();
+}
+
+void CMissionCommand::ResetTalk(int32_t full) {
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (full == 0) {
+        if (talk != nullptr) talk->ResetRequest();
+        return;
+    }
+    if (talk != nullptr) talk->m_dataState = 8;
+}
+
+void CMissionCommand::RestartTalk(int32_t rebuilt) {
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk == nullptr) return;
+    // A restart sets the talk data up again for the new world; a resume keeps its state.
+    if (rebuilt != 0) talk->m_dataState = 7;
+}
+
+void CMissionCommand::ShowStartCaption() {
+    auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId));
+    if (caption == nullptr) return;
+    if (IsMissionFlagBit30() != 0)
+        caption->Start(g_pScenarioManager != nullptr && g_pScenarioManager->IsCurrentParam35Off() ? 1 : 5);
+    else
+        caption->Start(0);
+}
+
+void CMissionCommand::ShowCaptionById(int32_t captionId, int32_t mode) {
+    if (IsMissionFlagBit30() == 0) return;
+    if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->ShowById(uint32_t(captionId), mode);
+}
+
+void CMissionCommand::ShowCaptionByName(const char* text, const char* texture, int32_t mode) {
+    if (IsMissionFlagBit30() == 0 || texture == nullptr) return;
+    auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId));
+    if (caption == nullptr) return;
+    char path[260];
+    std::snprintf(path, sizeof path, "data/2d/cse/caption/%s.dds", texture);
+    caption->ShowByName(text, path, mode);
+}
+
+void CMissionCommand::KillTimeLimit() {
+    if (CActionBase* limit = GetActionById(kTimeLimitActionId)) limit->Kill();
+}
+
+// ------------------------------------------------------------------------------------------------ music
+
+void CMissionCommand::StopBgm(int32_t frames, int32_t /*battleOnly*/, int32_t /*storyCheck*/) {
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId));
+    if (bgm == nullptr) return;
+    uint32_t step = g_pActionManager != nullptr ? g_pActionManager->m_gameSpeed : 1;
+    if (step == 0) step = 1;
+    bgm->StopAll(frames / int32_t(step), 0);
+}
+
+void CMissionCommand::PlayScenarioBgm(const CMissionParam* /*record*/) {
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId));
+    if (bgm == nullptr) return;
+    int32_t scenario = StackedScenario();
+    const int32_t second = CMissionStack::GetSecondScenarioId();
+    if (g_pScenarioManager != nullptr && second != 0) {
+        const int32_t kind = g_pScenarioManager->GetScenarioKind(uint32_t(scenario));
+        if (kind == 4 || kind == 11) scenario = second;
+    }
+    const char* name = ScenarioText(scenario, kScenarioParamMusic);
+    if (name == nullptr) return;
+    if (IsMissionFlagBit30() != 0)
+        bgm->PlayBattleMissionBgm(name, 0, 0);
+    else if (IsMissionFlagBit31() != 0)
+        bgm->SetAdxName(name, 0, 0);
+}
+
+void CMissionCommand::StopMissionSound() {
+    auto* se = dynamic_cast<CActionSoundSEManager*>(GetActionById(kSoundSEManagerActionId));
+    if (se == nullptr) return;
+    CActionSoundSEManager::StopAllSounds();
+    se->ReleaseAll();
+}
+
+void CMissionCommand::PlayMissionSound(const char* name, int32_t full) {
+    auto* se = dynamic_cast<CActionSoundSEManager*>(GetActionById(kSoundSEManagerActionId));
+    const CMissionParam* record = Record();
+    if (se == nullptr || record == nullptr) return;
+    const SMissionDesc& in = *record->GetDesc(1);
+    // The variant of the sound set follows the story windows of the sound layer, which it reads itself.
+    if (full != 0)
+        se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, 1);
+    else if (se->m_missionCount > 0)
+        se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, 0);
+    se->SetupStage(in.attributes, in.weather, in.timeOfDay, record->TestChange(kChangeProtagonist) ? 1 : 0);
+}
+
+// ------------------------------------------------------------------------------ stage, particles, weather
+
+void CMissionCommand::LoadStagePrepPack() {
+    if (GetMissionSpecialFlag() != 0) return;
+    CActionStage* stage = Stage();
+    if (stage == nullptr) return;
+    const int32_t pack = ScenarioInt(StackedScenario(), kScenarioParamPrepPack);
+    if (pack == -1) stage->RefreshAreas();
+}
+
+void CMissionCommand::LoadStageParticles(int32_t kind) {
+    if (CActionPtcMan* particles = GetPtcManager()) particles->LoadStageArchive(kind);
+}
+
+void CMissionCommand::UnloadParticles() {
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    particles->KillAll();
+    particles->UnloadBodyGroup(14);
+}
+
+void CMissionCommand::DropParticles(int32_t keepSources, int32_t keepStageGroup, int32_t instancesOnly) {
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    if (instancesOnly != 0)
+        particles->KillUngrouped();
+    else
+        particles->KillAll();
+    const bool ultimateSequence = m_mission != nullptr && m_mission->m_desc.type == 409 &&
+                                  (m_mission->m_stateFlags & kMissionSequenceRunning) != 0;
+    if (keepSources != 0 || ultimateSequence) return;
+    if (keepStageGroup != 0)
+        particles->UnloadBodiesExceptCommonAndStage();
+    else
+        particles->UnloadBodiesExceptCommon();
+}
+
+void CMissionCommand::StartSnow() {
+    const int32_t snow = CurrentScenarioInt(kScenarioParamSnow);
+    if (snow == 0 || snow == -1) return;
+    RequestAction(kActionIdSnowManager, 0);
+}
+
+void CMissionCommand::StopSnow() { ReleaseAction(kActionIdSnowManager); }
+
+void CMissionCommand::SetStageStreamingBudget(int32_t budget) { g_StageStreamingBudget = budget; }
+
+// ----------------------------------------------------------------------------- scenario flow and the stack
+
+void CMissionCommand::SetParam(int32_t value) { SetMissionParam(value); }
+
+int32_t CMissionCommand::PopMissionStack() {
+    if (g_missionStack != nullptr) {
+        if (g_missionStack->Top() < 0)
+            g_missionStack->Reset();
+        else
+            g_missionStack->Pop();
+    }
+    const int32_t scenario = StackedScenario();
+    if (g_pScenarioManager != nullptr && scenario != -1) g_pScenarioManager->SetCurrentScenario(scenario);
+    CMissionStack::SetScenarioId(uint32_t(scenario));
+    return scenario;
+}
+
+void CMissionCommand::ResumeStackedMission() { SetMissionParam(CMissionStack::GetMissionType()); }
+
+void CMissionCommand::PushMissionStack() {
+    CMissionVal* val = GetMissionVal();
+    if (val == nullptr || val->keepPosition == 0) {
+        if (Fighter* player = GetPlayerFighter()) {
+            float position[4];
+            std::memcpy(position, &player->m_position, sizeof position);
+            CMissionStack::SetSavedPosition(position);
+            CMissionStack::SetSavedHeading(player->m_angle);
+        }
+        if (m_mission != nullptr) CMissionStack::SetMissionType(m_mission->m_desc.type);
+    }
+    if (val != nullptr) val->keepPosition = 0;
+    if (g_missionStack != nullptr) g_missionStack->Push();
+}
+
+void CMissionCommand::ApplyStackedScenarioRules(int32_t kind, int32_t immediate) {
+    if (g_pScenarioManager == nullptr || (kind != 17 && kind != 18 && kind != 19)) return;
+    const auto* rules = g_pScenarioManager->GetRules(StackedScenario(), kind);
+    if (rules == nullptr) return;
+    for (const CScenarioManager::Scenario::FlagRule& rule : *rules) {
+        int32_t group = rule.group;
+        int32_t bit = rule.bit;
+        if (!rule.groupName.empty()) {
+            int32_t namedBit = -1;
+            CScenarioState::FindGroupByName(rule.groupName.c_str(), &group, &namedBit);
+            if (bit == -1) bit = namedBit;
+        }
+        if (group == -1 || bit == -1) continue;
+        if (immediate == 1)
+            CScenarioState::SetFlag(group, bit, rule.value != 0);
+        else
+            CScenarioState::QueueFlag(group, bit, rule.value);
+    }
+}
+
+int32_t CMissionCommand::GetDirectionKey(int32_t scenario) {
+    const char* text = ScenarioText(scenario, kScenarioParamDirection);
+    if (text == nullptr) return kDefaultDirectionKey;
+    if (std::strcmp(text, "UP") == 0) return 0x1000;
+    if (std::strcmp(text, "LEFT") == 0) return 0x4000;
+    if (std::strcmp(text, "RIGHT") == 0) return 0x8000;
+    return kDefaultDirectionKey;
+}
+
+void CMissionCommand::ApplyScenarioControls() {
+    if (!TestChange(kChangeSwitch)) return;
+    SetControlOverride(kControlOverrideDirection, 0);
+    SetControlOverride(kControlOverrideDirection, GetDirectionKey(StackedScenario()));
+}
+
+void CMissionCommand::CopyScenarioLabel(char* destination, size_t size) {
+    if (!TestChange(kChangeSwitch)) return;
+    ApplyScenarioControls();
+    if (destination == nullptr || size == 0 || GetDirectionKey(StackedScenario()) == kDefaultDirectionKey) return;
+    const char* label = ScenarioText(StackedScenario(), kScenarioParamLabel);
+    if (label == nullptr) label = "";
+    // The label is copied into the destination's own size, never beyond it.
+    const size_t n = strnlen(label, size - 1);
+    std::memcpy(destination, label, n);
+    destination[n] = '\0';
+}
+
+void CMissionCommand::UnlockTrophy(int32_t trophy) {
+    if (trophy != -1) ::UnlockTrophy(trophy);
+}
+
+void CMissionCommand::UnlockScenarioTrophy(int32_t scenario) { UnlockTrophy(ScenarioInt(scenario, kScenarioParamTrophy)); }
+
+// --------------------------------------------------------------------------- player, models, placement
+
+const char* CMissionCommand::GetPartnerModelName(int32_t stage) {
+    if (const char* costume = GetSpecialCostume(4)) return costume;
+    const char* model = g_pFileHumanModel != nullptr ? g_pFileHumanModel->GetModelName(6, stage) : nullptr;
+    return model != nullptr ? model : "c_ck_tamsel12";
+}
+
+const char* CMissionCommand::GetStagePlayerModelName(int32_t stage, int32_t protagonist) {
+    if (const char* costume = GetSpecialCostume(protagonist)) return costume;
+    const char* model = g_pFileHumanModel != nullptr ? g_pFileHumanModel->GetModelName(5, stage) : nullptr;
+    return model != nullptr ? model : GetDefaultModelName(protagonist);
+}
+
+int32_t CMissionCommand::GetStageProtagonist(int32_t stage) {
+    const int32_t p = g_pFileHumanModel != nullptr ? g_pFileHumanModel->GetStageProtagonist(stage) : -1;
+    // Without a row the protagonist stays the current one.
+    return p >= 0 && p < 4 ? p : GetCurrentProtagonist();
+}
+
+void CMissionCommand::WarpPlayer(const float* position, int32_t heading) {
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr || position == nullptr) return;
+    std::memcpy(&player->m_position, position, 16);
+    player->m_angle = heading;
+}
+
+void CMissionCommand::ResetEncounterState() {
+    if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->Reset();
+}
+
+// The HUD offers no protagonist icon sets to switch yet.
+void CMissionCommand::SelectProtagonistHud(const CMissionParam* /*record*/) {}
+
+// The stage's character preload publishes no readiness yet; the start sequence does not wait on it.
+bool CMissionCommand::IsStagePreloadReady() const { return true; }
+
+// The home window publishes no state word yet; the start sequence does not wait on it.
+bool CMissionCommand::IsHomeWindowSettled() const { return true; }

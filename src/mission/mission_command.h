@@ -1,0 +1,106 @@
+// The mission's command object: the one doorway through which mission code acts on the rest of the game
+// (its actions, the screen fade, talk and HUD counts, the mission stack and scenario flow, the player, and
+// the composite steps with which the start sequence tears one world down and builds the next).
+// Commands look up the manager action they need by id and do nothing when it is absent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CMission;
+class CMissionParam;
+
+class CMissionCommand {
+public:
+    explicit CMissionCommand(CMission* mission) : m_mission(mission) {}
+    virtual ~CMissionCommand() = default;
+
+    // ---- mission-owned actions
+    void RetainAction(int32_t id);
+    void ReleaseAction(int32_t id);
+    void RequestAction(int32_t id, int32_t parentId);
+
+    // ---- screen fade
+    // Towards alpha 1 for direction 1, towards 0 for any other; colour 0xBBGGRR in the low three bytes.
+    void FadeScreen(int32_t direction, float frames, uint32_t colour, int32_t force);
+    void ForceBlackScreen();
+    void CoverScreen(const CMissionParam* record);
+    void UncoverScreen(const CMissionParam* record);
+
+    // ---- talk, HUD
+    // 0 raises the count that blocks new talks, 1 lowers it.
+    void BlockTalk(int32_t flag);
+    // 1 raises the HUD-hide count, 0 lowers it.
+    void HideHud(int32_t flag);
+    void ResetTalkState();
+    // Full (non-zero): the talk data is reset for a new world (its state becomes 8); 0: a light reset.
+    void ResetTalk(int32_t full);
+    void RestartTalk(int32_t rebuilt);
+    void ShowStartCaption();
+    // Battle missions only: the start caption shows a caption record, or a text over a caption texture.
+    void ShowCaptionById(int32_t captionId, int32_t mode);
+    void ShowCaptionByName(const char* text, const char* texture, int32_t mode);
+    void KillTimeLimit();
+
+    // ---- music
+    void StopBgm(int32_t frames, int32_t battleOnly, int32_t storyCheck);
+    void PlayScenarioBgm(const CMissionParam* record);
+    void StopMissionSound();
+    void PlayMissionSound(const char* name, int32_t full);
+
+    // ---- stage, particles, weather
+    void LoadStagePrepPack();
+    void SetupStageForMission(int32_t stageHint);
+    void SetupMissionParticles();
+    void LoadStageParticles(int32_t kind);
+    void UnloadParticles();
+    void DropParticles(int32_t keepSources, int32_t keepStageGroup, int32_t instancesOnly);
+    void StartSnow();
+    void StopSnow();
+    void SetStageStreamingBudget(int32_t budget);
+
+    // ---- scenario flow and the mission stack
+    void SetParam(int32_t value);
+    int32_t PopMissionStack();
+    void ResumeStackedMission();
+    void PushMissionStack();
+    void ApplyStackedScenarioRules(int32_t kind, int32_t immediate);
+    static int32_t GetDirectionKey(int32_t scenario);
+    void ApplyScenarioControls();
+    // Copies the stacked scenario's label (text parameter 33) into a destination of the given size.
+    void CopyScenarioLabel(char* destination, size_t size);
+    void UnlockTrophy(int32_t trophy);
+    void UnlockScenarioTrophy(int32_t scenario);
+
+    // ---- player, models, placement
+    const char* GetPartnerModelName(int32_t stage);
+    const char* GetStagePlayerModelName(int32_t stage, int32_t protagonist);
+    int32_t GetStageProtagonist(int32_t stage);
+    void PreloadPlayerModel();
+    void FlagPlayerRebuild();
+    void PlacePlayerForMission(const float* position, int32_t heading);
+    void WarpPlayer(const float* position, int32_t heading);
+    void ResetBattleArea();
+    void ResetEncounterState();
+    void SelectProtagonistHud(const CMissionParam* record);
+
+    // ---- world switch steps of the start sequence
+    void LeaveWorld(const CMissionParam* record);
+    void EnterWorld(const CMissionParam* record);
+    void ArriveWorld(const CMissionParam* record);
+    void StartWorld(const CMissionParam* record);
+    // Returns the game world and the game data to their initial state.
+    void ResetWorldState();
+
+    // ---- waits of the start sequence that read neighbours
+    bool IsStagePreloadReady() const;
+    bool IsHomeWindowSettled() const;
+
+    CMission* GetMission() const { return m_mission; }
+
+private:
+    const CMissionParam* Record() const;
+    bool TestChange(uint32_t mask) const;
+
+    CMission* m_mission;
+};

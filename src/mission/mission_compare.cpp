@@ -1,0 +1,151 @@
+#include "src/mission/mission_compare.h"
+
+#include "src/action/action_base.h"
+#include "src/action/action_camera.h"
+#include "src/action/action_visible_manager.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/fighter/fighter.h"
+#include "src/file/loading.h"
+#include "src/hact/hact_manager.h"
+#include "src/hud/start_caption.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_param.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/scenario_manager.h"
+#include "src/msg/ccc.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/sound/sound_story_phase.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+
+namespace {
+
+template <class T>
+T* Live(int32_t id) {
+    return dynamic_cast<T*>(GetActionById(id));
+}
+
+}  // namespace
+
+bool CMissionCompare::IsActionAbsent(int32_t id) const { return GetActionById(id) == nullptr; }
+
+bool CMissionCompare::IsCameraNotInSpecialMode() const {
+    const auto* camera = Live<CActionCamera>(kCameraActionId);
+    return camera == nullptr || camera->IsNotInSpecialMode() != 0;
+}
+
+bool CMissionCompare::TestScenarioCondition(int32_t scenario, int32_t kind) const {
+    if (scenario == -1 || g_pScenarioManager == nullptr) return false;
+    return g_pScenarioManager->EvaluateConditions(scenario, kind);
+}
+
+bool CMissionCompare::IsBgmReady() const {
+    const auto* bgm = Live<CActionSoundBGMManager>(kBgmManagerActionId);
+    return bgm == nullptr || (bgm->IsAixReady() && bgm->IsAdxReady());
+}
+
+bool CMissionCompare::IsTalkDataLoaded() const {
+    const auto* talk = Live<CCCC>(kCCCCActionId);
+    return talk != nullptr && (talk->m_dataState == 6 || talk->m_dataState == 7);
+}
+
+bool CMissionCompare::IsProtagonistHudLoaded(const CMissionParam* record) const {
+    // The HUD loads its protagonist icon sets with its own layout and keeps no separate set to wait for.
+    (void)record;
+    return true;
+}
+
+bool CMissionCompare::IsFadeInactive() const { return !ScreenFadeIsActive(); }
+bool CMissionCompare::IsFadeDone() const { return ScreenFadeIsDone(); }
+
+bool CMissionCompare::TouchPlayer() const {
+    (void)GetPlayerFighter();
+    return true;
+}
+
+bool CMissionCompare::IsLoadingScreenBit28() const {
+    const auto* loading = Live<CActionLoading>(kLoadingActionId);
+    return loading != nullptr && (loading->GetLoadingFlags() & 0x10000000u) != 0;
+}
+
+bool CMissionCompare::WaitBgmChange(int32_t keepA, int32_t keepB) const {
+    auto* bgm = Live<CActionSoundBGMManager>(kBgmManagerActionId);
+    if (bgm == nullptr) return true;
+    if (IsStoryPhaseWindow() && IsMissionFlagBit30() != 0 && keepA == 0 && keepB == 0) return true;
+    // The music may change once every stream has settled.
+    return bgm->IsAixReady() && bgm->IsAdxReady();
+}
+
+bool CMissionCompare::IsStageSwitchReady(const CMissionParam* record) const {
+    const auto* stage = Live<CActionStage>(kStageActionId);
+    if (stage == nullptr || record == nullptr || record->GetDesc(0)->stageId != 0 || !record->TestChange(kChangeWorld)) return true;
+    return stage->IsStreamingIdle() != 0;
+}
+
+bool CMissionCompare::AreAllStageAreasReady() const {
+    const auto* stage = Live<CActionStage>(kStageActionId);
+    return stage != nullptr && stage->AreAllAreasReady() != 0;
+}
+
+bool CMissionCompare::IsStartCaptionDone() const {
+    const auto* c = Live<CActionStartCaption>(kStartCaptionActionId);
+    return c == nullptr || c->IsFinished();
+}
+
+bool CMissionCompare::IsStartCaptionReady() const {
+    const auto* c = Live<CActionStartCaption>(kStartCaptionActionId);
+    return c == nullptr || c->IsReady();
+}
+
+bool CMissionCompare::IsTalkDataOpen() const {
+    const auto* talk = Live<CCCC>(kCCCCActionId);
+    return talk != nullptr && talk->m_talkState[0] != 0 && talk->m_talkState[1] != 0 && talk->m_talkState[2] != 0;
+}
+
+bool CMissionCompare::IsStageParticleArchiveReleased() const {
+    CActionPtcMan* particles = GetPtcManager();
+    return particles == nullptr || particles->ReleaseStageArchive() != 0;
+}
+
+bool CMissionCompare::IsBattleReady() const {
+    if (IsMissionFlagBit30() == 0) return true;
+    if (g_HumansReady == 0) return false;
+    if (g_pActionManager == nullptr) return true;
+    return IsStageParticleArchiveReleased();
+}
+
+// ------------------------------------------------------------------------------- compare-condition table
+
+namespace {
+
+bool HeatSnapshot() {
+    if (CMissionVal* val = GetMissionVal()) val->heatActionActive = IsHActActive() ? 1 : 0;
+    return true;
+}
+
+int32_t FightMode() {
+    const CMissionVal* val = GetMissionVal();
+    return val != nullptr ? val->fightMode : 0;
+}
+
+}  // namespace
+
+bool EvaluateCompareCondition(int32_t index) {
+    if (GetCurrentMission() == nullptr) return false;
+    switch (index) {
+        case 0:
+        case 3:
+            return HeatSnapshot();
+        case 7:
+            return FightMode() == 1;
+        case 8:
+            return FightMode() == 2;
+        default:
+            // 1, 2 and 4 are false; the tutorial, ultimate-result and equipment conditions (5, 6, 9-11)
+            // read screens that answer false while absent.
+            return false;
+    }
+}

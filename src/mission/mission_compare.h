@@ -1,0 +1,51 @@
+// The mission's compare object: the tests the mission kinds and the start sequence poll each frame to wait
+// for the rest of the game, and the numbered compare conditions the scenario data can name.
+#pragma once
+
+#include <cstdint>
+
+class CMission;
+class CMissionParam;
+
+class CMissionCompare {
+public:
+    explicit CMissionCompare(CMission* mission) : m_mission(mission) {}
+    virtual ~CMissionCompare() = default;
+
+    bool IsActionAbsent(int32_t id) const;
+    bool AlwaysFalse() const { return false; }
+    bool IsCameraNotInSpecialMode() const;
+    bool TestScenarioCondition(int32_t scenario, int32_t kind) const;
+    bool TestScenarioCondition5(int32_t scenario) const { return TestScenarioCondition(scenario, 5); }
+    bool TestScenarioCondition6(int32_t scenario) const { return TestScenarioCondition(scenario, 6); }
+    bool IsBgmReady() const;
+    // The talk data (action 37) is set up (its state 6 or 7).
+    bool IsTalkDataLoaded() const;
+    bool IsTalkSetUpDone() const { return IsTalkDataLoaded(); }
+    bool IsProtagonistHudLoaded(const CMissionParam* record) const;
+    bool IsFadeInactive() const;
+    bool IsFadeDone() const;
+    bool TouchPlayer() const;
+    bool IsLoadingScreenBit28() const;
+    // Whether the music may change: Algorithms of the music wait.
+    bool WaitBgmChange(int32_t keepA, int32_t keepB) const;
+    bool IsStageSwitchReady(const CMissionParam* record) const;
+    bool AreAllStageAreasReady() const;
+    bool IsStartCaptionDone() const;
+    bool IsStartCaptionReady() const;
+    // The talk data's three open words are all set (false without the talk data).
+    bool IsTalkDataOpen() const;
+    // The particle manager has freed the stage archive's loader (true without the manager).
+    bool IsStageParticleArchiveReleased() const;
+    // In a battle mission: the people of the scene are ready to be shown (true outside battles).
+    bool IsBattleReady() const;
+
+    CMission* GetMission() const { return m_mission; }
+
+private:
+    CMission* m_mission;
+};
+
+// Calls entry index of the compare-condition table with the current mission's compare object (false
+// without a current mission or for an index outside the table).
+bool EvaluateCompareCondition(int32_t index);

@@ -1,0 +1,51 @@
+// The phase-driven mission base: a mission as a small state machine of numbered phases 0-63, each with its
+// own handler; a request takes effect at the start of the next per-frame call. Phase 0 is idle (the only
+// phase the manager waits for), 25-31 the shared continue-and-game-over sequence, 34 the kinds' retry entry.
+#pragma once
+
+#include <cstdint>
+
+#include "src/mission/mission.h"
+
+class CMissionImpBase : public CMission {
+public:
+    static constexpr int32_t kPhaseCount = 64;
+
+    explicit CMissionImpBase(const SMissionDesc* desc);
+
+    bool IsReadyToLeave() override { return m_phase == 0; }
+    bool IsReadyToEnter() override { return m_phase == 0; }
+    void Update() override { StepPhase(); }
+    void TickState1() override { StepPhase(); }
+    void TickState2() override { StepPhase(); }
+    // Phase-driven kinds raise the hand-over flag themselves in their stopping phase.
+    void EnterSubMission() override {}
+
+    // The handler of a phase (empty but for the continue-and-game-over sequence).
+    virtual void PhaseHandler(int32_t phase);
+    // Runs the handler of the phase when it is 0-63.
+    void RunPhase(int32_t phase);
+    void RequestPhase(int32_t phase) { m_requestedPhase = phase; }
+    // The chosen play level offers no continue after a defeat.
+    bool IsNoContinue() const;
+
+    int32_t m_phase = -1;
+    int32_t m_requestedPhase = -1;
+    int32_t m_retrying = 0;
+    int32_t m_scenarioId = -1;
+
+protected:
+    // The phases a kind begins its starting, stopping and running states with (the idle state begins
+    // phase 0); a kind maps the manager's notification through them.
+    void MapNotify(int32_t state, int32_t starting, int32_t stopping, int32_t running);
+
+private:
+    void StepPhase();
+    void OfferContinue();
+    void AwaitContinueAnswer();
+    void ShowGameOver();
+    void AwaitGameOverShown();
+    void AwaitGameOverExit();
+    void ReturnToTitle();
+    void ContinueFromLoadedGame();
+};

@@ -1,0 +1,180 @@
+// The mission kinds that the factory builds, with the phases each kind begins its life states with.
+// Minimal for now (the mission kinds' own phases): each kind's starting and stopping phases end at once
+// (the stopping one handing the stage over), and its running phase waits; the kinds fill them in.
+#pragma once
+
+#include <cstdint>
+
+#include "src/mission/mission_imp_base.h"
+
+// A phase-driven kind that begins its starting, stopping and running states with the given phases.
+// resetOthers: every other notification value requests phase 0.
+template <int32_t Starting, int32_t Stopping, int32_t Running, bool ResetOthers = false>
+class CMissionPhaseKind : public CMissionImpBase {
+public:
+    explicit CMissionPhaseKind(const SMissionDesc* desc) : CMissionImpBase(desc) {}
+    static constexpr int32_t kStartingPhase = Starting;
+    static constexpr int32_t kStoppingPhase = Stopping;
+    static constexpr int32_t kRunningPhase = Running;
+
+    void Notify(int32_t state) override {
+        if (ResetOthers && state != eMissionStarting && state != eMissionStopping && state != eMissionRunning) {
+            RequestPhase(0);
+            return;
+        }
+        MapNotify(state, Starting, Stopping, Running);
+    }
+    void PhaseHandler(int32_t phase) override {
+        if (phase == Starting) {
+            RequestPhase(0);
+        } else if (phase == Stopping) {
+            CMission::EnterSubMission();
+            RequestPhase(0);
+        } else {
+            CMissionImpBase::PhaseHandler(phase);
+        }
+    }
+};
+
+class CMissionMacroAdventure : public CMissionPhaseKind<1, 24, 20> {
+    using CMissionPhaseKind::CMissionPhaseKind;
+};
+class CMissionMacroBattle : public CMissionPhaseKind<1, 24, 21> {
+    using CMissionPhaseKind::CMissionPhaseKind;
+};
+class CMissionMacroEvent : public CMissionPhaseKind<1, 24, 21> {
+    using CMissionPhaseKind::CMissionPhaseKind;
+};
+class CMissionMacroHddCheck : public CMissionPhaseKind<1, 24, 21, true> {
+    using CMissionPhaseKind::CMissionPhaseKind;
+};
+class CMissionMacroChapter : public CMissionPhaseKind<52, 24, 21, true> {
+    using CMissionPhaseKind::CMissionPhaseKind;
+};
+class CMissionMacroMemcard : public CMissionPhaseKind<1, 24, 50> {
+    using CMissionPhaseKind::CMissionPhaseKind;
+};
+class CMissionMacroMiniGame : public CMissionPhaseKind<1, 56, 21> {
+    using CMissionPhaseKind::CMissionPhaseKind;
+};
+class CMissionMacroResult : public CMissionPhaseKind<57, 24, 21> {
+    using CMissionPhaseKind::CMissionPhaseKind;
+};
+class CMissionMacroStaffRoll : public CMissionPhaseKind<57, 24, 21> {
+    using CMissionPhaseKind::CMissionPhaseKind;
+};
+
+// One-shot missions start one action of their own (kNoActionId: the kind starts its actions itself).
+class CMissionMacroOneShot : public CMissionPhaseKind<59, 24, 21> {
+public:
+    CMissionMacroOneShot(const SMissionDesc* desc, int32_t actionId) : CMissionPhaseKind(desc), m_actionId(actionId) {}
+    int32_t m_actionId;
+};
+template <int32_t N>
+class CMissionMacroOneshotT : public CMissionMacroOneShot {
+public:
+    explicit CMissionMacroOneshotT(const SMissionDesc* desc) : CMissionMacroOneShot(desc, N) {}
+};
+class CMissionMacroTitle : public CMissionMacroOneshotT<63> {
+public:
+    using CMissionMacroOneshotT::CMissionMacroOneshotT;
+    void Notify(int32_t state) override { MapNotify(state, 1, 24, 21); }
+    void PhaseHandler(int32_t phase) override {
+        if (phase == 1) return RequestPhase(0);
+        CMissionMacroOneshotT::PhaseHandler(phase);
+    }
+};
+class CMissionMacroAutoInstall : public CMissionMacroOneshotT<152> {
+public:
+    using CMissionMacroOneshotT::CMissionMacroOneshotT;
+    void Notify(int32_t state) override { MapNotify(state, 59, 24, 20); }
+};
+
+// The return to the title screen: a plain mission.
+class CMissionSoftwareReset : public CMission {
+public:
+    using CMission::CMission;
+};
+
+#define ZELK_MISSION_KIND(Name, ...)                                          \
+    class Name : public __VA_ARGS__ {                                        \
+    public:                                                                  \
+        explicit Name(const SMissionDesc* desc) : __VA_ARGS__(desc) {}       \
+    };
+
+ZELK_MISSION_KIND(CMissionMacroContinueEvent, CMissionMacroEvent)
+ZELK_MISSION_KIND(CMissionMacroSystemLoad, CMissionMacroMemcard)
+ZELK_MISSION_KIND(CMissionMacroSystemSave, CMissionMacroMemcard)
+ZELK_MISSION_KIND(CMissionMacroMemcardSave, CMissionMacroMemcard)
+ZELK_MISSION_KIND(CMissionMacroMemcardLoad, CMissionMacroMemcard)
+ZELK_MISSION_KIND(CMissionMacroMemcardPachiLoad, CMissionMacroMemcardLoad)
+ZELK_MISSION_KIND(CMissionMacroAdventureChase, CMissionMacroAdventure)
+ZELK_MISSION_KIND(CMissionMacroAdventureEscape, CMissionMacroAdventureChase)
+ZELK_MISSION_KIND(CMissionMacroAdventurePursuit, CMissionMacroAdventureChase)
+ZELK_MISSION_KIND(CMissionMacroAdventureUltimate, CMissionMacroAdventureChase)
+ZELK_MISSION_KIND(CMissionMacroAdventureShowPub, CMissionMacroAdventure)
+ZELK_MISSION_KIND(CMissionMacroAdventureSurvive, CMissionMacroAdventure)
+ZELK_MISSION_KIND(CMissionMacroSurvivalBattleAdventure, CMissionMacroAdventure)
+ZELK_MISSION_KIND(CMissionMacroVoiceTalk, CMissionMacroAdventure)
+ZELK_MISSION_KIND(CMissionMacroColosseum, CMissionMacroBattle)
+ZELK_MISSION_KIND(CMissionMacroColosseumExtra, CMissionMacroBattle)
+ZELK_MISSION_KIND(CMissionMacroIF7Battle, CMissionMacroBattle)
+ZELK_MISSION_KIND(CMissionMacroMasterBattle, CMissionMacroBattle)
+ZELK_MISSION_KIND(CMissionMacroSurvivalBattle, CMissionMacroBattle)
+ZELK_MISSION_KIND(CMissionMacroTutorial, CMissionMacroBattle)
+ZELK_MISSION_KIND(CMissionMacroMini01Cabaret, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini02CabaIkusei, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini03Massage, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini04Darts, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini05Billiard, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini06Karaoke, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini07Bowling, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini08Tintiro, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini09Chohan, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini10Hanafuda, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini11Roulette, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini12Poker, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini13BlackJack, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini14Klimbo, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini15Quelbo, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini16Shogi, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini17Mahjong, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini18BattingCenter, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini19Golf, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini25Oichokabu, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini26Shooting, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini27Fishing, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini28Pachi, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini29TableTennis, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini30Bakara, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini31Shooting2, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroMini32BoatChase, CMissionMacroMiniGame)
+ZELK_MISSION_KIND(CMissionMacroOneSheet, CMissionMacroOneshotT<94>)
+ZELK_MISSION_KIND(CMissionMacroInstall, CMissionMacroOneshotT<152>)
+ZELK_MISSION_KIND(CMissionMacroNpSignIn, CMissionMacroOneshotT<188>)
+ZELK_MISSION_KIND(CMissionMacroTrophyInstall, CMissionMacroOneshotT<191>)
+ZELK_MISSION_KIND(CMissionMacroPatch, CMissionMacroOneshotT<202>)
+ZELK_MISSION_KIND(CMissionMacroKan, CMissionMacroOneshotT<240>)
+ZELK_MISSION_KIND(CMissionMacroLoadGame, CMissionMacroOneshotT<243>)
+
+#undef ZELK_MISSION_KIND
+
+class CMissionMacroUltimateBox : public CMissionMacroOneShot {
+public:
+    explicit CMissionMacroUltimateBox(const SMissionDesc* desc) : CMissionMacroOneShot(desc, kNoActionId) {}
+};
+class CMissionMacroMovieReview : public CMissionMacroOneShot {
+public:
+    explicit CMissionMacroMovieReview(const SMissionDesc* desc) : CMissionMacroOneShot(desc, kNoActionId) {}
+};
+// Kinds with one extra pointer of their own, null when built.
+class CMissionMacroUltimateBattle : public CMissionMacroBattle {
+public:
+    using CMissionMacroBattle::CMissionMacroBattle;
+    void* m_extra = nullptr;
+};
+class CMissionMacroMini32BoatChaseUltimate : public CMissionMacroMini32BoatChase {
+public:
+    using CMissionMacroMini32BoatChase::CMissionMacroMini32BoatChase;
+    void* m_extra = nullptr;
+};

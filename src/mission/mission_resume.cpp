@@ -1,0 +1,105 @@
+#include "src/mission/mission_resume.h"
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/hud/start_caption.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_stack.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/save_data/save_data.h"
+
+namespace {
+
+bool Fits(size_t size, size_t offset) { return offset <= size && size - offset >= kResumeBlockBytes; }
+
+// The current camera's position (camera slot 1 of the camera manager); false without one.
+bool CurrentCameraPosition(float* out) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera(1) : nullptr;
+    if (camera == nullptr) return false;
+    EntityVec4 p;
+    camera->GetPosition(&p);
+    std::memcpy(out, &p, 16);
+    return true;
+}
+
+bool IsResumableType(int32_t type) {
+    return type == 102 || type == 106 || type == 234 || type == 300 || type == 301 || type == 302;
+}
+
+}  // namespace
+
+void StoreResumePoint(const CMission* mission, int32_t mode) {
+    if (g_pSaveData == nullptr || mission == nullptr) return;
+    ResumeBlock r;
+    uint8_t* image = g_pSaveData->m_image;
+    const size_t offset = g_pSaveData->m_resumeBlockOffset;
+    // Keep what the block holds in the bytes this step does not write.
+    if (!ReadResumeBlock(image, CSaveData::kImageSize, offset, &r) && !Fits(CSaveData::kImageSize, offset)) return;
+    if (Fighter* player = GetPlayerFighter()) {
+        std::memcpy(r.position, &player->m_position, sizeof r.position);
+        r.heading = player->m_angle;
+    } else {
+        CMissionStack::GetSavedPosition(r.position);
+        r.heading = CMissionStack::GetSavedHeading();
+    }
+    r.stageId = CMissionStack::GetStageId();
+    r.scenarioId = int32_t(CMissionStack::GetScenarioId());
+    const int32_t type = mission->m_desc.type;
+    r.missionType = type == 234 || r.stageId == -1 ? CMissionStack::GetMissionType() : type;
+    if (mode < 0 || type == 234 || !CurrentCameraPosition(r.camera)) CMissionStack::GetSavedCamera(r.camera);
+    r.cameraValid = 1;
+    r.secondScenarioId = CMissionStack::GetSecondScenarioId();
+    r.storeMode = mode;
+    std::memset(r.pursuers, 0, sizeof r.pursuers);
+    r.pursuerCount = 0;
+    if (const auto* stalkers = dynamic_cast<const CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) {
+        r.pursuerCount = int32_t(stalkers->count < uint32_t(kResumeMaxPursuers) ? stalkers->count : uint32_t(kResumeMaxPursuers));
+        for (int32_t p = 0; p < r.pursuerCount; ++p) stalkers->GetStalkerPosition(p, r.pursuers[p]);
+    }
+    WriteResumeBlock(image, CSaveData::kImageSize, offset, r);
+}
+
+int32_t LoadResumePoint(const CMission* mission, int32_t keepCaption) {
+    if (g_pSaveData == nullptr) return 0;
+    ResumeBlock r;
+    // A block outside the record or with more than two pursuers is refused like an unknown type.
+    if (!ReadResumeBlock(g_pSaveData->m_image, CSaveData::kImageSize, g_pSaveData->m_resumeBlockOffset, &r)) return 0;
+    if (!IsResumableType(r.missionType)) return 0;
+    CMissionCommand command(const_cast<CMission*>(mission));
+    CScenarioState::ResetTransient();
+    CMissionStack::SetScenarioId(uint32_t(r.scenarioId));
+    if (r.missionType == 106) {
+        command.ApplyStackedScenarioRules(18, 0);
+        const int32_t pending = CScenarioState::GetPendingScenario();
+        CMissionStack::SetScenarioId(uint32_t(pending));
+        r.scenarioId = pending;
+        g_resumedFromSave = 0;
+    } else {
+        g_resumedFromSave = 1;
+    }
+    if (r.missionType != 300) {
+        command.ApplyStackedScenarioRules(17, 1);
+        if (g_pScenarioManager != nullptr) g_pScenarioManager->ReenterStackedScenario();
+    }
+    CMissionStack::SetSavedPlace(r.position, r.heading, r.stageId);
+    CMissionStack::SetSecondScenarioId(r.secondScenarioId);
+    if (r.cameraValid != 0) CMissionStack::SetSavedCameraPlace(r.camera);
+    if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId)))
+        for (int32_t p = 0; p < r.pursuerCount; ++p) stalkers->PlaceNearPlayer(r.pursuers[p], 0, p);
+    CMissionStack::SetMissionType(r.missionType);
+    if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) {
+        if (keepCaption == 0) caption->Reset();
+    }
+    ClearFlag294();
+    return r.missionType;
+}

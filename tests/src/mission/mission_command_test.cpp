@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/action/screen_fade.h"
+#include "src/mission/mission_command.h"
+#include "src/msg/ccc.h"
+#include "src/msg/talk_state.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/src/mission/mission_fixture.h"
+
+namespace {
+
+class MissionCommands : public MissionGame {
+protected:
+    void SetUp() override {
+        MissionGame::SetUp();
+        command = Manager().m_mainMission->m_command;
+        ASSERT_NE(command, nullptr);
+    }
+    // A scenario of the fixture's group 2 with the given texts; its id.
+    int32_t AddScenario(std::map<int32_t, std::string> texts, std::map<int32_t, int32_t> ints = {}) {
+        CScenarioManager::Scenario s;
+        s.texts = std::move(texts);
+        s.ints = std::move(ints);
+        if (scenarios->m_groups.empty()) scenarios->m_groups.push_back(CScenarioManager::Group{2, 0, {}});
+        scenarios->m_groups[0].scenarios.push_back(s);
+        return int32_t(2u << 16 | uint32_t(scenarios->m_groups[0].scenarios.size() - 1));
+    }
+    CMissionCommand* command = nullptr;
+};
+
+TEST_F(MissionCommands, FadeScreenTakesItsColourBytesAndFadesOutOnlyForDirectionOne) {
+    struct Case {
+        int32_t direction;
+        float target;
+    };
+    for (const Case& c : {Case{1, 1.0f}, Case{0, 0.0f}, Case{2, 0.0f}}) {
+        ScreenFadeReset();
+        command->FadeScreen(c.direction, 10.0f, 0x00332211u, 1);
+        EXPECT_EQ(g_ScreenFade.target, c.target) << c.direction;
+        EXPECT_EQ(g_ScreenFade.c1, 0x11);
+        EXPECT_EQ(g_ScreenFade.c2, 0x22);
+        EXPECT_EQ(g_ScreenFade.c3, 0x33);
+    }
+    // While a fade runs, a fade without force keeps the colour but starts.
+    command->FadeScreen(1, 10.0f, 0x00332211u, 1);
+    ASSERT_TRUE(ScreenFadeIsActive());
+    command->FadeScreen(1, 20.0f, 0x00FFFFFFu, 0);
+    EXPECT_EQ(g_ScreenFade.c1, 0x11);
+    EXPECT_TRUE(ScreenFadeIsActive());
+    EXPECT_EQ(g_ScreenFade.target, 1.0f);
+}
+
+TEST_F(MissionCommands, TheDirectionKeyReadsTheScenarioTextAndDefaultsToDown) {
+    struct Case {
+        const char* text;
+        int32_t key;
+    };
+    for (const Case& c : {Case{"UP", 0x1000}, Case{"LEFT", 0x4000}, Case{"RIGHT", 0x8000}, Case{"DOWN", 0x2000}, Case{"up", 0x2000}}) {
+        const int32_t id = AddScenario({{32, c.text}});
+        EXPECT_EQ(CMissionCommand::GetDirectionKey(id), c.key) << c.text;
+    }
+    EXPECT_EQ(CMissionCommand::GetDirectionKey(-1), 0x2000);
+    EXPECT_EQ(CMissionCommand::GetDirectionKey(AddScenario({})), 0x2000);
+}
+
+TEST_F(MissionCommands, TheScenarioLabelIsCopiedWithinTheDestinationOnlyAtASwitch) {
+    const int32_t id = AddScenario({{32, "UP"}, {33, "a label longer than the destination"}});
+    CMissionStack::SetScenarioId(uint32_t(id));
+    char dest[12];
+    std::memset(dest, 'x', sizeof dest);
+    command->CopyScenarioLabel(dest, 8);  // no switch flagged: nothing
+    EXPECT_EQ(dest[0], 'x');
+    Manager().m_param->AddChange(kChangeSwitch);
+    command->CopyScenarioLabel(dest, 8);
+    EXPECT_STREQ(dest, "a label");
+    EXPECT_EQ(dest[8], 'x');  // not a byte beyond the destination
+    EXPECT_EQ(g_ControlOverrides[25], 0x1000);
+}
+
+TEST_F(MissionCommands, PushingKeepsTheEntryWhenAskedAndPoppingAnEmptyStackResetsIt) {
+    g_missionStack->Reset();
+    CMissionStack::SetMissionType(77);
+    GetMissionVal()->keepPosition = 1;
+    Manager().m_mainMission->m_desc.type = 300;
+    command->PushMissionStack();
+    EXPECT_EQ(GetMissionVal()->keepPosition, 0);
+    EXPECT_EQ(g_missionStack->Entry(0)->missionType, 77);
+    command->PushMissionStack();
+    EXPECT_EQ(g_missionStack->Entry(1)->missionType, 300);
+    EXPECT_EQ(command->PopMissionStack(), -1);
+    EXPECT_EQ(g_missionStack->Top(), 0);
+    command->PopMissionStack();
+    CMissionStack::SetStageId(9);
+    command->PopMissionStack();  // empty: reset
+    EXPECT_EQ(CMissionStack::GetStageId(), -1);
+}
+
+TEST_F(MissionCommands, StackedScenarioRulesSetFlagsAtOnceOrQueueThem) {
+    CScenarioManager::Scenario s;
+    s.rules[18] = {{3, "", 4, 1}, {-1, "", 5, 1}, {6, "", 2, 1}};
+    scenarios->m_groups.push_back(CScenarioManager::Group{5, 0, {s}});
+    CMissionStack::SetScenarioId(5u << 16);
+    CScenarioState::SetFlag(3, 4, false);
+    CScenarioState::SetFlag(6, 2, false);
+    const int32_t queued = CScenarioState::QueuedCount();
+    command->ApplyStackedScenarioRules(18, 0);
+    EXPECT_EQ(CScenarioState::TestFlag(3, 4, 1), 0);
+    EXPECT_EQ(CScenarioState::QueuedCount(), queued + 2);
+    CScenarioState::FlushQueuedFlags();
+    EXPECT_EQ(CScenarioState::TestFlag(3, 4, 1), 1);
+    EXPECT_EQ(CScenarioState::TestFlag(6, 2, 1), 1);
+    CScenarioState::SetFlag(3, 4, false);
+    command->ApplyStackedScenarioRules(18, 1);
+    EXPECT_EQ(CScenarioState::TestFlag(3, 4, 1), 1);
+    CScenarioState::SetFlag(3, 4, false);
+    CScenarioState::SetFlag(6, 2, false);
+}
+
+TEST_F(MissionCommands, CoverAndUncoverRaiseAndLowerTheTalkBlockAndHudHide) {
+    const int32_t talk = GetTalkState().blockCount;
+    command->CoverScreen(Manager().m_param);
+    EXPECT_EQ(GetTalkState().blockCount, talk + 1);
+    EXPECT_EQ(actions->m_hudHideCount, 1);
+    EXPECT_EQ(g_ScreenFade.target, 1.0f);
+    command->UncoverScreen(Manager().m_param);
+    EXPECT_EQ(GetTalkState().blockCount, talk);
+    EXPECT_EQ(actions->m_hudHideCount, 0);
+}
+
+TEST_F(MissionCommands, SnowStartsOnlyForAScenarioThatAsksForIt) {
+    for (int32_t value : {0, -1, 2}) {
+        scenarios->m_currentScenario = uint32_t(AddScenario({}, {{53, value}}));
+        command->StartSnow();
+        EXPECT_EQ(GetActionById(51) != nullptr, value == 2) << value;
+        command->StopSnow();
+        EXPECT_EQ(GetActionById(51), nullptr);
+    }
+}
+
+TEST_F(MissionCommands, TheWorldResetClearsTheStackTheGlobalsAndTheHudHide) {
+    g_missionStack->Reset();
+    CMissionStack::SetStageId(4);
+    g_missionStack->Push();
+    GetMissionVal()->fightMode = 1;
+    actions->AddHudHide(1);
+    command->ResetWorldState();
+    EXPECT_EQ(g_missionStack->Top(), -1);
+    EXPECT_EQ(CMissionStack::GetStageId(), -1);
+    EXPECT_EQ(GetMissionVal()->fightMode, 0);
+    EXPECT_EQ(GetMissionVal()->resetWord, 1);
+    EXPECT_EQ(actions->m_hudHideCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class MissionWorldSteps : public MissionCommands {
+protected:
+    CActionPtcMan* Particles() {
+        if (GetPtcManager() == nullptr) CreateAction(kActionIdPtcMan, GetActionById(0));
+        return GetPtcManager();
+    }
+    void Flag(uint32_t changes) {
+        Manager().m_param->m_changes = changes;
+    }
+};
+
+TEST_F(MissionWorldSteps, ParticlesAreDroppedByHowMuchOfTheWorldChanges) {
+    CActionPtcMan* particles = Particles();
+    ASSERT_NE(particles, nullptr);
+    struct Case {
+        const char* what;
+        uint32_t changes;
+        int32_t type;
+        uint32_t sequence;
+        int32_t killAll, ungrouped, exceptCommon, exceptStage;
+    };
+    const Case cases[] = {
+        {"new stage", kChangeWorld, 300, 0, 1, 0, 1, 0},
+        {"new stage, ultimate battle starting", kChangeWorld, 409, kMissionSequenceRunning, 1, 0, 0, 0},
+        {"new category", kChangeAttributes, 300, 0, 0, 1, 0, 1},
+        {"nothing changed", 0, 300, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Flag(c.changes);
+        CMission* mission = Manager().m_mainMission;
+        mission->m_desc.type = c.type;
+        mission->m_stateFlags = c.sequence;
+        const int32_t killAll = particles->m_killAllCalls, ungrouped = particles->m_ungroupedKills;
+        const int32_t exceptCommon = particles->m_exceptCommonUnloads, exceptStage = particles->m_exceptCommonAndStageUnloads;
+        command->SetupMissionParticles();
+        EXPECT_EQ(particles->m_killAllCalls - killAll, c.killAll) << c.what;
+        EXPECT_EQ(particles->m_ungroupedKills - ungrouped, c.ungrouped) << c.what;
+        EXPECT_EQ(particles->m_exceptCommonUnloads - exceptCommon, c.exceptCommon) << c.what;
+        EXPECT_EQ(particles->m_exceptCommonAndStageUnloads - exceptStage, c.exceptStage) << c.what;
+    }
+    Manager().m_mainMission->m_stateFlags = 0;
+}
+
+TEST_F(MissionWorldSteps, EnteringTheWorldStoresTheIncomingProtagonistAndResetsTheTalkDataForARebuild) {
+    SMissionDesc in{};
+    in.attributes = MISSION_ATTR_ADVENTURE;
+    in.type = 300;
+    in.protagonist = 2;
+    Manager().m_param->m_incoming = in;
+    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    Flag(kChangeRebuild);
+    command->EnterWorld(Manager().m_param);
+    EXPECT_EQ(Manager().m_protagonist, 2);
+    EXPECT_EQ(GetCurrentProtagonist(), 2);
+    if (talk != nullptr) {
+        EXPECT_EQ(talk->m_dataState, 8);
+        command->RestartTalk(1);
+        EXPECT_EQ(talk->m_dataState, 7);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionCommands, FinishingAppliesTheOutcomeRulesPopsTheReturnPointAndRequestsItsMission) {
+    CScenarioManager::Scenario s;
+    s.rules[18] = {{7, "", 1, 1}};
+    s.rules[19] = {{7, "", 2, 1}};
+    scenarios->m_groups.push_back(CScenarioManager::Group{9, 0, {s}});
+    g_missionStack->Reset();
+    CMissionStack::SetScenarioId(9u << 16);
+    CMissionStack::SetMissionType(300);
+    CMissionStack::SetStageId(14);
+    g_missionStack->Push();
+    CMissionStack::SetStageId(60);
+    const int32_t queued = CScenarioState::QueuedCount();
+    Manager().m_mainMission->Finish(true);
+    EXPECT_EQ(CScenarioState::QueuedCount(), queued + 1);  // the success rules go through the deferred queue
+    EXPECT_EQ(CMissionStack::GetStageId(), 14);
+    EXPECT_EQ(g_missionStack->Top(), -1);
+    EXPECT_EQ(Manager().m_switchState, 1);
+    EXPECT_EQ(Manager().m_requestedType, 300);
+    CScenarioState::FlushQueuedFlags();
+    EXPECT_EQ(CScenarioState::TestFlag(7, 1, 1), 1);
+    EXPECT_EQ(CScenarioState::TestFlag(7, 2, 1), 0);
+    CScenarioState::SetFlag(7, 1, false);
+}
+
+}  // namespace

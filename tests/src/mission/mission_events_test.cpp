@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "src/mission/mission_action_manager.h"
+#include "src/mission/mission_compare.h"
+#include "src/action/action_visible_manager.h"
+#include "src/msg/ccc.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/story/continue_screen.h"
+#include "tests/src/mission/mission_fixture.h"
+
+namespace {
+
+constexpr int32_t kContinue = 62;
+
+TEST_F(MissionGame, ASharedActionLivesUntilItsLastHolderReleasesIt) {
+    CMissionActionManager shared(0);
+    EXPECT_EQ(shared.Count(), 128);
+    shared.Request(kContinue, kNoActionId);
+    CActionBase* action = GetActionById(kContinue);
+    ASSERT_NE(action, nullptr);
+    shared.Request(kContinue, kNoActionId);
+    EXPECT_EQ(GetActionById(kContinue), action);  // no second action
+    shared.Release(kContinue);
+    EXPECT_EQ(GetActionById(kContinue), action);
+    EXPECT_EQ(shared.GetRecord(shared.FindLive(kContinue))->refs, 1);
+    shared.Release(kContinue);
+    EXPECT_EQ(GetActionById(kContinue), nullptr);
+    EXPECT_EQ(shared.FindLive(kContinue), CMissionActionManager::kNone);
+    EXPECT_EQ(shared.FindFree(), 0);
+}
+
+TEST_F(MissionGame, ARetainedActionIsTakenOverByTheNextRequestWithoutASecondCount) {
+    CMissionActionManager shared;
+    shared.Request(kContinue, kNoActionId);
+    shared.Retain(kContinue);
+    shared.Request(kContinue, kNoActionId);
+    const auto* record = shared.GetRecord(shared.FindLive(kContinue));
+    EXPECT_EQ(record->refs, 2);
+    EXPECT_EQ(record->retained, 0);
+    shared.Release(kContinue);
+    EXPECT_NE(GetActionById(kContinue), nullptr);
+}
+
+TEST_F(MissionGame, AFullRecordArrayCreatesNothing) {
+    CMissionActionManager shared(1);
+    shared.Request(kContinue, kNoActionId);
+    shared.Request(69, kNoActionId);
+    EXPECT_EQ(GetActionById(69), nullptr);
+}
+
+TEST_F(MissionGame, AMissionReleasesEachOwnedEntryOnceAndRefusesRequestsWithItsListFull) {
+    CMission& mission = *Manager().m_mainMission;
+    mission.RequestAction(kContinue, kNoActionId);
+    mission.RequestAction(kContinue, kNoActionId);
+    mission.RequestAction(69, kNoActionId);
+    mission.ReleaseAllActions();
+    EXPECT_EQ(GetActionById(kContinue), nullptr);  // both references given back: no leak
+    EXPECT_EQ(GetActionById(69), nullptr);
+    for (int32_t i = 0; i < kMissionOwnedActions; ++i) EXPECT_EQ(mission.m_ownedActions[i], kNoActionId);
+
+    for (int32_t i = 0; i < kMissionOwnedActions; ++i) mission.m_ownedActions[i] = 500 + i;
+    mission.RequestAction(kContinue, kNoActionId);
+    EXPECT_EQ(GetActionById(kContinue), nullptr);  // nobody would ever release it
+    for (int32_t i = 0; i < kMissionOwnedActions; ++i) mission.m_ownedActions[i] = kNoActionId;
+
+    mission.RequestAction(kContinue, kNoActionId);
+    CMissionActionManager& shared = *Manager().m_actions;
+    shared.Request(kContinue, kNoActionId);
+    mission.ReleaseAction(kContinue);
+    mission.ReleaseAction(kContinue);  // not in the list any more: still released in the shared manager
+    EXPECT_EQ(GetActionById(kContinue), nullptr);
+}
+
+TEST(MissionEvents, ThirtyThreeEventsInAFrameDispatchTheFirstThirtyTwo) {
+    CMissionCallBack queue;
+    std::vector<int32_t> heard;
+    CMissionCallBackListener listener(0, "test");
+    for (int32_t e = 0; e < kMissionEventCount; ++e) listener.Bind(e, std::function<void()>([&, e] { heard.push_back(e); }));
+    for (int32_t i = 0; i < 33; ++i) queue.Post(i % 13);
+    EXPECT_EQ(queue.Count(), 32);
+    queue.Dispatch(nullptr);
+    ASSERT_EQ(heard.size(), 32u);
+    EXPECT_EQ(heard[31], 31 % 13);
+    EXPECT_EQ(queue.Count(), 0);
+    // The ring wraps after its last slot.
+    heard.clear();
+    for (int32_t round = 0; round < 3; ++round) {
+        for (int32_t i = 0; i < 20; ++i) queue.Post(4);
+        queue.Dispatch(nullptr);
+    }
+    EXPECT_EQ(heard.size(), 60u);
+}
+
+TEST(MissionEvents, BackwardEventsReachTheHighestPriorityFirstAndOthersTheLowest) {
+    std::vector<int32_t> order;
+    CMissionCallBackListener high(30, "high");
+    CMissionCallBackListener low(-5, "low");
+    CMissionCallBackListener mid(10, "mid");
+    CMissionCallBackListener midSecond(10, "mid2");
+    CMissionCallBackListener silent(99, false, "not registered");
+    for (CMissionCallBackListener* l : {&high, &low, &mid, &midSecond, &silent})
+        for (int32_t e : {0, 2, 4, 7})
+            l->Bind(e, std::function<void()>([&order, l, &mid, &midSecond] {
+                order.push_back(l == &mid ? 10 : l == &midSecond ? 11 : l->GetPriority());
+            }));
+    CMissionCallBack queue;
+    struct Case {
+        int32_t event;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {{0, {30, 11, 10, -5}}, {7, {30, 11, 10, -5}}, {2, {-5, 10, 11, 30}}, {4, {-5, 10, 11, 30}}};
+    for (const Case& c : cases) {
+        order.clear();
+        queue.Notify(c.event, nullptr);
+        EXPECT_EQ(order, c.expected) << c.event;
+    }
+    EXPECT_FALSE(silent.IsRegistered());
+    mid.Unregister();
+    order.clear();
+    queue.Notify(2, nullptr);
+    EXPECT_EQ(order, (std::vector<int32_t>{-5, 11, 30}));
+}
+
+TEST_F(MissionGame, CompareConditionsReadTheFightModeAndTheFalseEntries) {
+    CMissionVal* val = GetMissionVal();
+    for (int32_t mode : {0, 1, 2}) {
+        val->fightMode = mode;
+        EXPECT_EQ(EvaluateCompareCondition(7), mode == 1);
+        EXPECT_EQ(EvaluateCompareCondition(8), mode == 2);
+        for (int32_t never : {1, 2, 4, 12, -1}) EXPECT_FALSE(EvaluateCompareCondition(never));
+    }
+    val->heatActionActive = 5;
+    EXPECT_TRUE(EvaluateCompareCondition(0));
+    EXPECT_EQ(val->heatActionActive, 0);
+}
+
+TEST_F(MissionGame, CompareTestsAnswerWithoutTheirActions) {
+    CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    EXPECT_TRUE(compare.IsActionAbsent(kContinue));
+    EXPECT_TRUE(compare.IsBgmReady());
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) {
+        for (int32_t state : {6, 7, 8, 0}) {
+            talk->m_dataState = state;
+            EXPECT_EQ(compare.IsTalkDataLoaded(), state == 6 || state == 7) << state;
+        }
+        talk->DestroyNow();
+    }
+    EXPECT_FALSE(compare.IsTalkDataLoaded());
+    EXPECT_FALSE(compare.AreAllStageAreasReady());
+    EXPECT_TRUE(compare.IsStartCaptionDone());
+    EXPECT_TRUE(compare.WaitBgmChange(0, 0));
+    EXPECT_FALSE(compare.TestScenarioCondition(-1, 5));
+    CScenarioManager::Scenario s;
+    s.conditions[5] = true;
+    scenarios->m_groups.push_back(CScenarioManager::Group{1, 0, {s}});
+    EXPECT_TRUE(compare.TestScenarioCondition5(1 << 16));
+    EXPECT_FALSE(compare.TestScenarioCondition6(1 << 16));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MissionGame, TheBattleWaitHoldsUntilThePeopleAreReadyAndTheStageArchiveIsFreed) {
+    CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    Manager().m_mainMission->m_desc.attributes = MISSION_ATTR_ADVENTURE;
+    g_HumansReady = 0;
+    EXPECT_TRUE(compare.IsBattleReady());  // not a battle
+    Manager().m_mainMission->m_desc.attributes = MISSION_ATTR_BATTLE;
+    EXPECT_FALSE(compare.IsBattleReady());
+    g_HumansReady = 1;
+    if (GetPtcManager() == nullptr) CreateAction(kActionIdPtcMan, GetActionById(0));
+    CActionPtcMan* particles = GetPtcManager();
+    ASSERT_NE(particles, nullptr);
+    particles->LoadStageArchive(3);
+    EXPECT_FALSE(compare.IsBattleReady());
+    particles->m_stageArchiveLoaded = true;
+    EXPECT_TRUE(compare.IsBattleReady());
+    g_HumansReady = 0;
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// A game with an action manager, a scenario manager, the save data and a mission manager whose bootstrap
+// mission runs; the scenario fixture answers what the mission system asks of the scenario data.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "src/action/action_base.h"
+#include "src/action/action_manager.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_callback.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_param.h"
+#include "src/mission/mission_stack.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/save_data/save_data.h"
+
+class MissionGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        CreateAction(0, nullptr);
+        scenarios = new CScenarioManager();
+        g_pScenarioManager = scenarios;
+        save = new CSaveData();
+        g_pSaveData = save;
+        CreateMissionManager();
+        ASSERT_NE(g_pMissionManager, nullptr);
+    }
+    void TearDown() override {
+        ShutdownMissions();
+        DestroyMissionManager();
+        delete scenarios;
+        g_pScenarioManager = nullptr;
+        delete save;
+        g_pSaveData = nullptr;
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = nullptr;
+        CScenarioState::s_queued = 0;
+        for (uint32_t& w : CScenarioState::s_named) w = 0;
+    }
+    // Steps the manager until its switch has settled (at most n frames); the frames it took.
+    int32_t StepUntilIdle(int32_t n = 50) {
+        for (int32_t i = 1; i <= n; ++i) {
+            g_pMissionManager->Step();
+            if (g_pMissionManager->m_switchState == 0) return i;
+        }
+        return -1;
+    }
+    CMissionManager& Manager() { return *g_pMissionManager; }
+
+    CActionManager* actions = nullptr;
+    CScenarioManager* scenarios = nullptr;
+    CSaveData* save = nullptr;
+};

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "src/action/action_visible_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/hud/start_caption.h"
+#include "src/msg/talk_state.h"
+#include "src/mission/mission_desc.h"
+#include "src/mission/mission_imp_base.h"
+#include "src/mission/mission_kinds.h"
+#include "tests/src/mission/mission_fixture.h"
+
+namespace {
+
+TEST(MissionDescTable, FindsTheFirstRowOfATypeAndNothingForCodesWithoutARow) {
+    for (int32_t missing : {109, 206, -1, 0, 1001}) EXPECT_EQ(FindMissionDesc(MissionDescList, missing), nullptr) << missing;
+    const SMissionDesc* row156 = FindMissionDesc(MissionDescList, 156);
+    ASSERT_NE(row156, nullptr);
+    EXPECT_EQ(row156[-1].type, 129);
+    EXPECT_EQ(row156[1].type, 131);
+    EXPECT_EQ(FindMissionDesc(SMissionDescList{MissionDescTable, 0}, 101), nullptr);
+}
+
+TEST(MissionDescTable, EveryRowHasOneCategoryBitAndAClass) {
+    for (int32_t i = 0; i < MissionDescList.count; ++i) {
+        const SMissionDesc& row = MissionDescList.rows[i];
+        const uint32_t bits = row.attributes;
+        EXPECT_EQ(bits & (bits - 1), 0u) << row.type;
+        EXPECT_EQ(bits & 0x07FFFFFFu, 0u) << row.type;
+        CMission* mission = CreateMission(&row);
+        ASSERT_NE(mission, nullptr) << row.type;
+        EXPECT_EQ(mission->m_desc.type, row.type);
+        delete mission;
+    }
+    SMissionDesc other{};
+    for (int32_t code : {-5, 0, 109, 1001}) {
+        other.type = code;
+        EXPECT_EQ(CreateMission(&other), nullptr) << code;
+    }
+}
+
+TEST(MissionDescTable, SharedClassesTellTheirRowsApartAndExtrasStartNull) {
+    int32_t stages[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        CMission* m = CreateMission(FindMissionDesc(MissionDescList, 201 + i));
+        ASSERT_NE(dynamic_cast<CMissionMacroMini01Cabaret*>(m), nullptr);
+        stages[i] = m->m_desc.stageId;
+        delete m;
+    }
+    EXPECT_EQ(stages[0], 15);
+    EXPECT_EQ(stages[1], 16);
+    EXPECT_EQ(stages[2], 2);
+    CMission* boat = CreateMission(FindMissionDesc(MissionDescList, 299));
+    ASSERT_NE(dynamic_cast<CMissionMacroMini32BoatChaseUltimate*>(boat), nullptr);
+    EXPECT_EQ(static_cast<CMissionMacroMini32BoatChaseUltimate*>(boat)->m_extra, nullptr);
+    delete boat;
+    CMission* sheet = CreateMission(FindMissionDesc(MissionDescList, 102));
+    ASSERT_NE(dynamic_cast<CMissionMacroOneShot*>(sheet), nullptr);
+    EXPECT_EQ(static_cast<CMissionMacroOneShot*>(sheet)->m_actionId, 94);
+    delete sheet;
+    CMission* box = CreateMission(FindMissionDesc(MissionDescList, 112));
+    EXPECT_EQ(static_cast<CMissionMacroOneShot*>(box)->m_actionId, kNoActionId);
+    delete box;
+}
+
+TEST_F(MissionGame, TheBootstrapMissionRunsWithTheHandOverRaisedAndNoCategory) {
+    CMission* boot = Manager().m_mainMission;
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(boot->m_state, eMissionRunning);
+    EXPECT_EQ(boot->m_desc.type, -1);
+    EXPECT_EQ(GetMissionVal()->handOver, 1);
+    for (auto bit : {IsMissionFlagBit27, IsMissionFlagBit28, IsMissionFlagBit29, IsMissionFlagBit30, IsMissionFlagBit31})
+        EXPECT_EQ(bit(), 0);
+    EXPECT_FALSE(IsWorldMission());
+}
+
+TEST_F(MissionGame, ARequestIsAcceptedWhileIdleRefusedWhileTheSwitchRunsAndIgnoredWhileTheMainMissionStops) {
+    EXPECT_TRUE(Manager().RequestMission(124));
+    EXPECT_EQ(Manager().m_switchState, 1);
+    EXPECT_FALSE(Manager().RequestMission(104));
+    Manager().Step();
+    EXPECT_EQ(Manager().m_switchState, 2);
+    EXPECT_FALSE(Manager().RequestMission(104));
+    EXPECT_FALSE(CanRequestMission());
+    Manager().Step();
+    EXPECT_EQ(Manager().m_switchState, 3);
+    EXPECT_EQ(Manager().m_mainMission->m_state, eMissionStopping);
+    EXPECT_TRUE(Manager().RequestMission(104));  // ignored: the main mission is stopping
+    EXPECT_EQ(Manager().m_requestedType, 124);
+    EXPECT_GT(StepUntilIdle(), 0);
+    EXPECT_EQ(Manager().m_currentType, 124);
+    EXPECT_NE(dynamic_cast<CMissionSoftwareReset*>(Manager().m_mainMission), nullptr);
+}
+
+TEST_F(MissionGame, ARequestForATypeWithoutARowIsRefusedRatherThanReportedAsAccepted) {
+    EXPECT_FALSE(Manager().RequestMission(109));
+    EXPECT_EQ(Manager().m_switchState, 0);
+    EXPECT_TRUE(CanRequestMission());
+}
+
+TEST_F(MissionGame, TheFirstRequestWaitsForTheScenarioDataThenSwitchesThroughThePhasesOfBothMissions) {
+    scenarios->m_dataLoaded = false;
+    RequestStartMission(-1);
+    EXPECT_EQ(GetMissionVal()->afterResetType, 102);
+    Manager().Step();
+    Manager().Step();
+    EXPECT_EQ(Manager().m_switchState, 1);
+    EXPECT_EQ(Manager().m_firstRequestDone, 0);
+    scenarios->m_dataLoaded = true;
+    Manager().Step();
+    EXPECT_EQ(Manager().m_firstRequestDone, 1);
+    EXPECT_EQ(scenarios->m_indexSelections, std::vector<int32_t>{142});
+    ASSERT_GT(StepUntilIdle(), 0);
+    auto* check = dynamic_cast<CMissionMacroHddCheck*>(Manager().m_mainMission);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(Manager().m_currentType, 142);
+    EXPECT_EQ(check->m_state, eMissionRunning);
+    Manager().Step();
+    EXPECT_EQ(check->m_phase, CMissionMacroHddCheck::kRunningPhase);
+    // The boot chain goes on without a second wait.
+    EXPECT_TRUE(Manager().RequestMission(129));
+    ASSERT_GT(StepUntilIdle(), 0);
+    EXPECT_EQ(Manager().m_currentType, 129);
+    EXPECT_EQ(scenarios->m_indexSelections.size(), 1u);
+}
+
+TEST_F(MissionGame, ListenersHearTheSwitchEventsInOrderWithTheSwitchRecord) {
+    std::vector<int32_t> heard;
+    const IMissionParam* seen = nullptr;
+    CMissionCallBackListener listener(5, "test");
+    for (int32_t e = 0; e < kMissionEventCount; ++e)
+        listener.Bind(e, CMissionCallBackListener::Handler([&, e](const IMissionParam* p) {
+            heard.push_back(e);
+            seen = p;
+        }));
+    Manager().RequestMission(124);
+    StepUntilIdle();
+    Manager().Step();
+    EXPECT_EQ(heard, (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(seen, Manager().m_param);
+}
+
+TEST_F(MissionGame, PlayTimeGrowsByTheFrameStepAndStopsAtTheCap) {
+    struct Case {
+        uint32_t before, speed, after;
+    };
+    const Case cases[] = {
+        {0, 1, 1}, {10, 0, 11}, {10, 3, 13}, {215999939u, 5, 215999940u}, {215999940u, 1, 215999940u}, {215999941u, 1, 215999941u},
+    };
+    for (const Case& c : cases) {
+        save->m_playTime = c.before;
+        actions->m_gameSpeed = c.speed;
+        Manager().Step();
+        EXPECT_EQ(save->m_playTime, c.after) << c.before << " + " << c.speed;
+    }
+}
+
+TEST_F(MissionGame, TheGameModeHaltStopsTheWholeStep) {
+    actions->m_gameMode = 19;
+    save->m_playTime = 0;
+    Manager().RequestMission(124);
+    Manager().Step();
+    EXPECT_EQ(save->m_playTime, 0u);
+    EXPECT_EQ(Manager().m_switchState, 1);
+    OnSystemResetRequest();
+    actions->m_gameMode = 0;
+}
+
+TEST_F(MissionGame, TheSystemResetRequestsTheReturnToTitleOnlyWhileIdle) {
+    OnSystemResetRequest();
+    EXPECT_EQ(Manager().m_switchState, 1);
+    EXPECT_EQ(Manager().m_requestedType, 124);
+    Manager().m_switchState = 2;
+    Manager().m_requestedType = 0;
+    OnSystemResetRequest();
+    EXPECT_EQ(Manager().m_requestedType, 0);
+    Manager().m_switchState = 0;
+}
+
+TEST_F(MissionGame, ThePauseSituationFollowsTheMainMissionType) {
+    struct Case {
+        int32_t type, situation;
+    };
+    const Case cases[] = {{201, 5}, {204, 5}, {205, 6}, {232, 19}, {237, 25}, {299, 31}, {206, 37}, {300, 0}, {404, 1}, {104, 2}, {1000, 2}};
+    for (const Case& c : cases) {
+        Manager().m_mainMission->m_desc.type = c.type;
+        EXPECT_EQ(Manager().GetPauseSituation(), c.situation) << c.type;
+    }
+}
+
+TEST_F(MissionGame, ARestartRunsTheStartSequenceOfTheRunningMissionAndAWaitHasNoTimeout) {
+    CMission* mission = Manager().m_mainMission;
+    const float place[4] = {1, 2, 3, 0};
+    EXPECT_EQ(RequestMissionRestartAt(place, 0x4000, 7), mission);
+    EXPECT_EQ(CMissionStack::GetStageId(), 7);
+    EXPECT_EQ(mission->m_state, 5);
+    Manager().Step();  // 5: covers the screen
+    EXPECT_EQ(mission->m_state, 6);
+    EXPECT_NE(mission->m_stateFlags & kMissionSequenceRunning, 0u);
+    Manager().Step();  // 6 -> 7
+    Manager().Step();  // 7 -> 8 (no stage: nothing to wait for)
+    EXPECT_EQ(mission->m_state, 8);
+    for (int i = 0; i < 20; ++i) Manager().Step();
+    EXPECT_EQ(mission->m_state, 8);  // waits for the stage's areas, which never come
+}
+
+TEST_F(MissionGame, AnInPlaceRestartKeepsTheWorldAndEndsRunningWithTheCountsBack) {
+    CMission* mission = Manager().m_mainMission;
+    GetMissionVal()->restartInPlace = 1;
+    g_HumansReady = 1;
+    // The start caption of this game has no layout to load: without it the caption counts as ready.
+    if (CActionBase* caption = GetActionById(kStartCaptionActionId)) caption->DestroyNow();
+    const int32_t talkBlock = GetTalkState().blockCount;
+    ASSERT_EQ(RequestMissionRestart(), mission);
+    Manager().Step();
+    EXPECT_EQ(mission->m_state, 6);
+    EXPECT_EQ(actions->m_hudHideCount, 1);
+    EXPECT_EQ(GetTalkState().blockCount, talkBlock + 1);
+    int32_t frames = 0;
+    while (mission->m_state != eMissionRunning && frames < 20) {
+        Manager().Step();
+        ++frames;
+    }
+    EXPECT_EQ(mission->m_state, eMissionRunning);
+    EXPECT_LE(frames, 5);  // no 60-frame countdown on this path
+    EXPECT_EQ(actions->m_hudHideCount, 0);
+    EXPECT_EQ(GetTalkState().blockCount, talkBlock);
+    EXPECT_EQ(GetMissionVal()->restartInPlace, 0);
+    EXPECT_EQ(mission->m_stateFlags & (kMissionSequenceRunning | kMissionKeepsStage), 0u);
+    EXPECT_EQ(Manager().m_param->m_changes, 0u);
+}
+
+TEST(MissionWithoutManager, QueriesAnswerTheirNeutralValues) {
+    ASSERT_EQ(g_pMissionManager, nullptr);
+    EXPECT_EQ(RequestMissionRestart(), nullptr);
+    EXPECT_TRUE(CanRequestMission());
+    EXPECT_EQ(GetCurrentMission(), CurrentMissionStandIn);
+    EXPECT_TRUE(IsWorldMission());
+}
+
+// A kind whose factory answer is null keeps the main mission running: the switch ends at once.
+TEST_F(MissionGame, ASwitchWhoseNextMissionCannotBeBuiltLeavesTheMainMissionRunning) {
+    CMission* boot = Manager().m_mainMission;
+    SMissionDesc rows[1] = {};
+    rows[0].type = 555;  // a row the factory has no class for
+    rows[0].attributes = MISSION_ATTR_SYSTEM;
+    const SMissionDescList list{rows, 1};
+    Manager().m_descList = &list;
+    EXPECT_TRUE(Manager().RequestMission(555));
+    Manager().Step();
+    EXPECT_EQ(Manager().m_switchState, 0);
+    EXPECT_EQ(Manager().m_mainMission, boot);
+    EXPECT_EQ(boot->m_state, eMissionRunning);
+    EXPECT_TRUE(CanRequestMission());
+    Manager().m_descList = &MissionDescList;
+}
+
+}  // namespace

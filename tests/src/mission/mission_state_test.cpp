@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/fighter/name_key.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_costume.h"
+#include "src/mission/mission_resume.h"
+#include "tests/src/mission/mission_fixture.h"
+#include "tests/support/resume_block_writer.h"
+
+namespace {
+
+TEST_F(MissionGame, ResetGivesTheCurrentEntryItsResetValuesAndPopRestoresThePushedEntry) {
+    g_missionStack->Reset();
+    float p[4];
+    CMissionStack::GetSavedPosition(p);
+    EXPECT_EQ(p[0], 0.0f);
+    EXPECT_EQ(p[1], 1.0f);
+    EXPECT_EQ(CMissionStack::GetStageId(), -1);
+    EXPECT_EQ(int32_t(CMissionStack::GetScenarioId()), -1);
+    EXPECT_EQ(CMissionStack::GetMissionType(), 0);
+    g_missionStack->Pop();
+    EXPECT_EQ(CMissionStack::GetStageId(), -1);
+
+    CMissionStack::SetStageId(12);
+    CMissionStack::SetMissionType(300);
+    ASSERT_TRUE(g_missionStack->Push());
+    CMissionStack::SetStageId(40);
+    CMissionStack::SetMissionType(205);
+    g_missionStack->Pop();
+    EXPECT_EQ(CMissionStack::GetStageId(), 12);
+    EXPECT_EQ(CMissionStack::GetMissionType(), 300);
+    EXPECT_EQ(g_missionStack->Top(), -1);
+}
+
+TEST_F(MissionGame, APushOnAFullStackIsRefusedAndTheEntriesStayIntact) {
+    g_missionStack->Reset();
+    for (int16_t i = 0; i < CMissionStack::kCapacity; ++i) {
+        CMissionStack::SetStageId(i);
+        ASSERT_TRUE(g_missionStack->Push()) << i;
+    }
+    CMissionStack::SetStageId(99);
+    EXPECT_FALSE(g_missionStack->Push());
+    EXPECT_EQ(g_missionStack->Top(), CMissionStack::kCapacity - 1);
+    g_missionStack->Pop();
+    EXPECT_EQ(CMissionStack::GetStageId(), CMissionStack::kCapacity - 1);
+    g_missionStack->Drop();
+    EXPECT_EQ(CMissionStack::GetStageId(), CMissionStack::kCapacity - 1);
+    EXPECT_EQ(g_missionStack->Top(), CMissionStack::kCapacity - 3);
+}
+
+SMissionDesc Desc(uint32_t attributes, int32_t type, int32_t stage) {
+    SMissionDesc d{};
+    d.attributes = attributes;
+    d.type = type;
+    d.stageId = stage;
+    return d;
+}
+
+TEST_F(MissionGame, TheSwitchComparisonComputesTheChangeFlags) {
+    struct Case {
+        const char* what;
+        SMissionDesc out, in;
+        uint32_t set, clear;
+    };
+    SMissionDesc rain = Desc(MISSION_ATTR_ADVENTURE, 300, 3);
+    rain.weather = 1;
+    SMissionDesc night = Desc(MISSION_ATTR_ADVENTURE, 300, 3);
+    night.timeOfDay = 2;
+    const Case cases[] = {
+        {"weather only", Desc(MISSION_ATTR_ADVENTURE, 300, 3), rain, 0x80300000u, 0x44000000u},
+        {"time of day", Desc(MISSION_ATTR_ADVENTURE, 300, 3), night, 0xA4100000u, 0},
+        {"stage", Desc(MISSION_ATTR_ADVENTURE, 300, 3), Desc(MISSION_ATTR_ADVENTURE, 300, 4), 0xC4100000u, 0},
+        {"category", Desc(MISSION_ATTR_ADVENTURE, 300, 3), Desc(MISSION_ATTR_SYSTEM, 104, 3), 0x4E100000u, 0x80000000u},
+        {"same event", Desc(MISSION_ATTR_EVENT, 103, 3), Desc(MISSION_ATTR_EVENT, 1000, 3), 0x03100000u, 0x44000000u},
+        {"minigames", Desc(MISSION_ATTR_MINIGAME, 205, 3), Desc(MISSION_ATTR_MINIGAME, 205, 3), 0x44100000u, 0},
+    };
+    for (const Case& c : cases) {
+        CMissionParam param;
+        param.m_outgoing = c.out;
+        SMissionDesc in = c.in;
+        g_resumedFromSave = 0;
+        param.Apply(&in);
+        EXPECT_EQ(param.m_changes & c.set, c.set) << c.what << std::hex << " " << param.m_changes;
+        EXPECT_EQ(param.m_changes & c.clear, 0u) << c.what << std::hex << " " << param.m_changes;
+    }
+}
+
+TEST_F(MissionGame, TheSwitchComparisonKeepsTheBattleChainAndResetsTheTitleProtagonist) {
+    CMissionParam param;
+    param.m_outgoing = Desc(MISSION_ATTR_BATTLE, 401, 3);
+    SMissionDesc battle = Desc(MISSION_ATTR_BATTLE, 401, 3);
+    CScenarioState::SetNamedFlag(1718, 1);
+    param.Apply(&battle);
+    EXPECT_FALSE(param.TestChange(0x00100000u));
+    CScenarioState::SetNamedFlag(1721, 1);
+    param.Apply(&battle);
+    EXPECT_TRUE(param.TestChange(0x00100000u));
+
+    param.m_outgoing = Desc(MISSION_ATTR_ADVENTURE, 300, 3);
+    SMissionDesc title = Desc(MISSION_ATTR_SYSTEM, 104, 3);
+    title.protagonist = 2;
+    param.Apply(&title);
+    EXPECT_EQ(title.protagonist, 0);
+    EXPECT_EQ(param.GetDesc(1)->protagonist, 0);
+    g_resumedFromSave = 1;
+    param.Apply(&title);
+    EXPECT_TRUE(param.TestChange(kChangeRebuild));
+    EXPECT_EQ(g_resumedFromSave, 0);
+    param.Commit();
+    EXPECT_EQ(param.m_changes, 0u);
+    EXPECT_EQ(param.GetDesc(0)->type, 104);
+}
+
+TEST(ResumeBlock, ReadsWhatTheWriterPlacedAndRefusesBlocksOutsideTheRecordOrWithBadPursuerCounts) {
+    ResumeBlock b;
+    b.position[0] = 1.5f;
+    b.position[2] = -3.0f;
+    b.heading = 0x4000;
+    b.missionType = 300;
+    b.stageId = 12;
+    b.scenarioId = 0x2000010;
+    b.camera[1] = 7.0f;
+    b.cameraValid = 1;
+    b.secondScenarioId = 5;
+    b.pursuers[1][0] = 9.0f;
+    b.pursuerCount = 2;
+    std::vector<uint8_t> record(400, 0xEE);
+    ASSERT_TRUE(zelk_test::place_resume_block(record.data(), record.size(), 200, zelk_test::write_resume_block(b, 0xAA)));
+    ResumeBlock r;
+    ASSERT_TRUE(ReadResumeBlock(record.data(), record.size(), 200, &r));
+    EXPECT_EQ(r.position[0], 1.5f);
+    EXPECT_EQ(r.position[2], -3.0f);
+    EXPECT_EQ(r.heading, 0x4000);
+    EXPECT_EQ(r.missionType, 300);
+    EXPECT_EQ(r.scenarioId, 0x2000010);
+    EXPECT_EQ(r.camera[1], 7.0f);
+    EXPECT_EQ(r.secondScenarioId, 5);
+    EXPECT_EQ(r.pursuers[1][0], 9.0f);
+    EXPECT_EQ(r.pursuerCount, 2);
+    // The writer of the game leaves the bytes it does not own alone.
+    ASSERT_TRUE(WriteResumeBlock(record.data(), record.size(), 200, r));
+    EXPECT_EQ(record[200 + 40], 0xAA);
+    EXPECT_EQ(record[200 + 75], 0xAA);
+    EXPECT_EQ(record[199], 0xEE);
+    EXPECT_EQ(record[316], 0xEE);
+
+    struct Bad {
+        size_t offset;
+        int32_t pursuers;
+    };
+    for (const Bad& bad : {Bad{285, 0}, Bad{400, 0}, Bad{size_t(-1), 0}, Bad{0, 3}, Bad{0, -1}}) {
+        b.pursuerCount = bad.pursuers;
+        std::vector<uint8_t> rec(400, 0);
+        if (bad.offset + kResumeBlockBytes <= rec.size())
+            zelk_test::place_resume_block(rec.data(), rec.size(), bad.offset, zelk_test::write_resume_block(b));
+        ResumeBlock out;
+        out.missionType = -7;
+        EXPECT_FALSE(ReadResumeBlock(rec.data(), rec.size(), bad.offset, &out)) << bad.offset << " " << bad.pursuers;
+        EXPECT_EQ(out.missionType, -7);
+    }
+}
+
+TEST_F(MissionGame, LoadingTheResumePointRestoresTheStackOnlyForResumableTypes) {
+    save->m_resumeBlockOffset = 1000;
+    ResumeBlock b;
+    b.position[0] = 4.0f;
+    b.heading = 0x2000;
+    b.stageId = 33;
+    b.scenarioId = 0x20011;
+    b.pursuerCount = 0;
+    struct Case {
+        int32_t type, answer;
+    };
+    for (const Case& c : {Case{104, 0}, Case{0, 0}, Case{300, 300}, Case{302, 302}}) {
+        g_missionStack->Reset();
+        b.missionType = c.type;
+        zelk_test::place_resume_block(save->m_image, CSaveData::kImageSize, 1000, zelk_test::write_resume_block(b));
+        EXPECT_EQ(LoadResumePoint(Manager().m_mainMission, 0), c.answer) << c.type;
+        EXPECT_EQ(CMissionStack::GetStageId(), c.answer != 0 ? 33 : -1) << c.type;
+        if (c.answer != 0) {
+            EXPECT_EQ(CMissionStack::GetMissionType(), c.type);
+            EXPECT_EQ(g_resumedFromSave, 1);
+        }
+    }
+    // A block whose offset lies outside the game data is refused.
+    save->m_resumeBlockOffset = CSaveData::kImageSize - 100;
+    g_missionStack->Reset();
+    EXPECT_EQ(LoadResumePoint(Manager().m_mainMission, 0), 0);
+    EXPECT_EQ(CMissionStack::GetStageId(), -1);
+}
+
+TEST_F(MissionGame, StoringTheResumePointWritesTheStackWithoutAPlayer) {
+    save->m_resumeBlockOffset = 64;
+    g_missionStack->Reset();
+    CMissionStack::SetStageId(21);
+    CMissionStack::SetMissionType(300);
+    const float cam[4] = {1, 2, 3, 4};
+    CMissionStack::SetSavedCamera(cam);
+    Manager().m_mainMission->m_desc.type = 234;
+    StoreResumePoint(Manager().m_mainMission, 1);
+    ResumeBlock r;
+    ASSERT_TRUE(ReadResumeBlock(save->m_image, CSaveData::kImageSize, 64, &r));
+    EXPECT_EQ(r.stageId, 21);
+    EXPECT_EQ(r.missionType, 300);  // 234 resumes the stacked mission
+    EXPECT_EQ(r.camera[2], 3.0f);
+    EXPECT_EQ(r.cameraValid, 1);
+    EXPECT_EQ(r.storeMode, 1);
+    EXPECT_EQ(r.pursuerCount, 0);
+}
+
+TEST_F(MissionGame, ResettingTheGlobalsKeepsTheCameraWord) {
+    CMissionVal* val = GetMissionVal();
+    val->fightMode = 2;
+    val->cameraWord = 7;
+    val->handOver = 1;
+    ResetMissionVal();
+    EXPECT_EQ(val->fightMode, 0);
+    EXPECT_EQ(val->handOver, 0);
+    EXPECT_EQ(val->resetWord, 1);
+    EXPECT_EQ(val->cameraWord, 7);
+}
+
+TEST_F(MissionGame, PlayerModelsFollowTheSlotChoicesAndRefuseChoicesOutsideTheFourCharacters) {
+    CMissionVal* val = GetMissionVal();
+    struct Case {
+        uint8_t c0, c1;
+        int32_t slot;
+        const char* model;
+    };
+    const Case cases[] = {
+        {1, 1, 0, "c_am_sekimon"}, {1, 1, 1, "c_am_sekimon_mohuku"}, {0, 2, 1, "c_am_torigai"}, {3, 0, 0, "c_am_minegawa"},
+        {4, 0, 0, nullptr},        {0, 200, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        val->playerSlotChoice[0] = c.c0;
+        val->playerSlotChoice[1] = c.c1;
+        const char* model = GetPlayerModelName(c.slot);
+        if (c.model == nullptr)
+            EXPECT_EQ(model, nullptr) << int(c.c0) << " " << int(c.c1);
+        else
+            EXPECT_STREQ(model, c.model) << int(c.c0) << " " << int(c.c1);
+    }
+    val->playerSlotChoice[0] = val->playerSlotChoice[1] = 0;
+    Manager().m_mainMission->m_desc.type = 221;
+    EXPECT_STREQ(GetPlayerModelName(0), "c_cm_hodan");
+}
+
+TEST_F(MissionGame, DescriptorNamesComeFromTheModelKeys) {
+    SMissionDesc& d = Manager().m_mainMission->m_desc;
+    MakeNameKey(d.playerModelKey, "C_CM_Hodan");
+    MakeNameKey(d.partnerModelKey, "abcdefghijklmnopqrstuvwxyz0123456789");
+    EXPECT_STREQ(GetMissionDescriptorName(0), "c_cm_hodan");
+    EXPECT_STREQ(GetMissionDescriptorName(1), "abcdefghijklmnopqrstuvwxyz0123");
+    EXPECT_STREQ(GetMissionDescriptorName(2), "");
+}
+
+}  // namespace
