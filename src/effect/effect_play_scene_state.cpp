@@ -184,15 +184,42 @@ bool CEffectPlayBoat::IsActive(float t) {
         m_inside |= 1u;
     } else if ((m_inside & 1u) != 0) {
         m_inside &= ~1u;
-        if (KindInt(4) == 0)
+        if (KindInt(4) == 0) {
             if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats)))
                 boats->SetBoatActive(m_id, false, nullptr);
+        } else if (KindInt(4) == 1) {
+            ReleaseWake();
+        }
     }
     return inside;
 }
 
+void CEffectPlayBoat::ReleaseWake() {
+    if (m_wake == nullptr) return;
+    m_wake->ReleasePoint(0);
+    m_wake->ReleasePoint(1);
+    BoatWake::Destroy(m_wake);
+    m_wake = nullptr;
+}
+
+CEffectPlayBoat::~CEffectPlayBoat() {
+    BoatWake::Destroy(m_wake);
+    m_wake = nullptr;
+}
+
 int32_t CEffectPlayBoat::Update(float t, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) {
-    if (!HasKind(8) || KindInt(4) != 0) return 0;
+    if (!HasKind(8)) return 0;
+    if (KindInt(4) == 1) {
+        const vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        if (stack == nullptr) return 0;
+        if (m_wake == nullptr && BoatWake::ManagerExists()) {
+            m_wake = BoatWake::Create();
+            if (m_wake != nullptr) m_wake->Start(stack->top);
+        }
+        if (m_wake != nullptr) m_wake->Move(stack->top);
+        return 0;
+    }
+    if (KindInt(4) != 0) return 0;
     auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats));
     if (boats == nullptr) return 0;
     const vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
@@ -203,6 +230,7 @@ int32_t CEffectPlayBoat::Update(float t, const void*, const float*, int32_t, CEf
 void CEffectPlayBoat::Stop() {
     if (HasKind(8) && KindInt(4) == 0)
         if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats))) boats->UnregisterBoat(m_id);
+    if (HasKind(8) && KindInt(4) == 1) ReleaseWake();
     CEffectPlayCmn::Stop();
 }
 

@@ -8,6 +8,8 @@
 
 #include "src/effect/effect_play_cmn.h"
 
+class BoatWake;
+
 constexpr uint32_t kMovieTexParamBytes = 256;
 
 // The club-training mode the club-training minigame sets when it is made: 0 stores 2, 1 stores 1, any other
@@ -81,9 +83,13 @@ public:
     int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
                    CEffectPlayParentBase* parent, int32_t flag) override;
     void Stop() override;
+    ~CEffectPlayBoat() override;
+    const BoatWake* Wake() const { return m_wake; }
 
 private:
+    void ReleaseWake();
     uint32_t m_inside = 0;
+    BoatWake* m_wake = nullptr;  // mode 1: the wake, made on the first update
 };
 
 class CEffectPlayDummy final : public CEffectPlayBase {

@@ -188,6 +188,44 @@ TEST_F(SceneState, ABoatIsRegisteredMovesWithItsWindowAndLeavesItsSlotAtStop) {
     stack->load_identity();
 }
 
+TEST_F(SceneState, ABoatWakeFollowsTheMatrixWhileASeaExistsAndGoesWithItsWindow) {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->load_identity();
+    stack->top[12] = 5.0f;
+    BoatWake::s_localOffsets[0][0] = -1.0f;
+    BoatWake::s_localOffsets[1][0] = 1.0f;
+    Made m(effect_cmn_element(1085, 10, 20, {1}));
+    auto* boat = dynamic_cast<CEffectPlayBoat*>(m.player);
+    ASSERT_NE(boat, nullptr);
+    m.Frame(11.0f);
+    EXPECT_EQ(boat->Wake(), nullptr) << "no sea: no wakes to be had";
+    {
+        EffectSea sea;
+        g_Random15State = 0;
+        m.Frame(12.0f);
+        ASSERT_NE(boat->Wake(), nullptr);
+        const BoatWake* wake = boat->Wake();
+        EXPECT_FLOAT_EQ(wake->points[0].position[0], 4.0f);
+        EXPECT_FLOAT_EQ(wake->points[1].position[0], 6.0f);
+        EXPECT_FLOAT_EQ(wake->points[0].phase, 127.0f / 32768.0f);
+        EXPECT_FLOAT_EQ(wake->points[1].phase, 10922.0f / 32768.0f);  // 127 x 85 + 127
+        stack->top[13] = 2.0f;
+        m.Frame(13.0f);
+        EXPECT_EQ(boat->Wake(), wake) << "one wake for the window";
+        EXPECT_FLOAT_EQ(wake->points[1].position[1], 2.0f);
+        EXPECT_FALSE(m.Frame(25.0f));
+        EXPECT_EQ(boat->Wake(), nullptr) << "leaving the window releases it";
+        m.Frame(0.0f);
+        m.Frame(14.0f);
+        EXPECT_NE(boat->Wake(), nullptr) << "re-entering makes a new one";
+        m.player->Stop();
+        EXPECT_EQ(boat->Wake(), nullptr);
+    }
+    BoatWake::s_localOffsets[0][0] = BoatWake::s_localOffsets[1][0] = 0.0f;
+    stack->load_identity();
+}
+
 TEST(ClubTrainingMode, TheSetterMapsItsArgument) {
     const int32_t cases[][2] = {{0, 2}, {1, 1}, {2, 0}, {-1, 0}};
     for (const auto& c : cases) {
