@@ -142,6 +142,20 @@ TEST_F(HighlightTest, AnObjectRequestedOnceLingersAFrameThenFadesAndRepeatedRequ
     EXPECT_EQ(FindEntityHighlight(&a)->holder.Current()->held, 0);
 }
 
+TEST_F(HighlightTest, TheEntityOperationHighlightsAHumanByGroupIdAndTheNewGroupIdSwitchesItOff) {
+    Entity* human = &a;
+    EXPECT_EQ(human->GetHitTarget(11), 1);
+    ASSERT_NE(FindHighlightGroup(11), nullptr);
+    EXPECT_EQ(FindHighlightGroup(11)->preset, DefaultHighlightPreset());
+    EffectHighlightElem* e = FindEntityHighlight(&a)->holder.Current();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->held, 1);
+    EXPECT_EQ(human->GetHitTarget(kHighlightNewGroup), 1);
+    EXPECT_EQ(e->held, 0);
+    EXPECT_EQ(e->linger, 0);
+    EXPECT_EQ(object.GetHitTarget(11), 0) << "a plain entity has no outline";
+}
+
 TEST_F(HighlightTest, LayersPulseByTheirPhaseAndAGroupBelowOneStepOf255IsNotDrawn) {
     HighlightGroup pulse(1, GetHighlightPreset(2));
     float colours[3][4];
