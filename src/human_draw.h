@@ -143,8 +143,6 @@ public:
     // drawn flat into the bound target under the mask programs, the cloth after them. The caller sets the
     // target and the screen rectangle; scratch holds at most capacity section pointers a part.
     void DrawMask(const void** scratch, uint32_t capacity);
-    // Draws the cloth pieces' current positions for the mask (installed by the cloth code; none by default).
-    static inline void (*s_maskClothDraw)(CHumanDraw* draw) = nullptr;
 
     // ---- parts
     // Adds one part; null when the element table does not know the name.
