@@ -153,7 +153,7 @@ void EffectHighlightElemHuman::DrawMask() {
 }
 
 bool EffectHighlightElemHuman::IsDrawable() const {
-    return EffectHighlightElem::IsDrawable() && human != nullptr && (human->m_passFlags & 3) == 3 &&
+    return EffectHighlightElem::IsDrawable() && human != nullptr && human->IsDrawnInMainPasses() &&
            human->m_drawSkipped == 0;
 }
 

@@ -250,5 +250,21 @@ TEST_F(HighlightTest, AReactiveObjectIsOutlinedWhereItsNodesAreAndOnlyWhileItIsD
     if (EntityModule* mod = o.RemoveModuleByName(kEntityHighlightModuleName)) delete mod;
 }
 
+TEST_F(HighlightTest, AHumansOutlineNeedsTheHumanSeenInTheMainViewAndNotSkipped) {
+    ASSERT_TRUE(SetEntityHighlight(&a, Request(12)));
+    const EffectHighlightElem* e = FindEntityHighlight(&a)->holder.Current();
+    ASSERT_NE(e, nullptr);
+    struct Case {
+        uint8_t passFlags;
+        uint8_t skipped;
+        bool drawable;
+    } cases[] = {{3, 0, true}, {7, 0, true}, {1, 0, false}, {2, 0, false}, {3, 1, false}};
+    for (const Case& c : cases) {
+        a.m_passFlags = c.passFlags;
+        a.m_drawSkipped = c.skipped;
+        EXPECT_EQ(e->IsDrawable(), c.drawable) << int(c.passFlags) << "/" << int(c.skipped);
+    }
+}
+
 }  // namespace effect_highlight_test
 }  // namespace
