@@ -9,6 +9,7 @@
 #include "src/effect/effect_play_cmn.h"
 
 class BoatWake;
+class CCSEObjAll;
 
 constexpr uint32_t kMovieTexParamBytes = 256;
 
@@ -90,6 +91,20 @@ private:
     void ReleaseWake();
     uint32_t m_inside = 0;
     BoatWake* m_wake = nullptr;  // mode 1: the wake, made on the first update
+};
+
+// The club-training before/after layout, played in step with the element's window: one layout project for
+// the whole program, made on the first update and deleted when an element stops or goes.
+class CEffectPlayCabaikuBeforeAfterCse final : public CEffectPlayCmn {
+public:
+    ~CEffectPlayCabaikuBeforeAfterCse() override;
+    int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
+                   CEffectPlayParentBase* parent, int32_t flag) override;
+    void Stop() override;
+    static constexpr const char* kProject = "pjs_kyabaikusei_b_a";
+    // The animation whose length is the layout's frame count.
+    static constexpr int32_t kFrameCountAnim = 16;
+    static CCSEObjAll* Project();
 };
 
 class CEffectPlayDummy final : public CEffectPlayBase {

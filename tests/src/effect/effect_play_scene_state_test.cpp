@@ -17,6 +17,8 @@
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
+#include "src/cse/layout.h"
+#include "tests/support/cse_projects.h"
 #include "tests/support/effect_element_writer.h"
 #include "tests/support/effect_sound_block_writer.h"
 
@@ -224,6 +226,41 @@ TEST_F(SceneState, ABoatWakeFollowsTheMatrixWhileASeaExistsAndGoesWithItsWindow)
     }
     BoatWake::s_localOffsets[0][0] = BoatWake::s_localOffsets[1][0] = 0.0f;
     stack->load_identity();
+}
+
+TEST_F(SceneState, TheBeforeAfterLayoutPlaysInStepWithTheWindowAndGoesAtStop) {
+    // Object 0 of the project: its animation 16 is 60 frames long and gives the frame count.
+    zelk_test::CsbProjectSpec project;
+    project.objects.resize(1);
+    project.objects[0].nodes.resize(1);
+    project.objects[0].nodes[0].kind = kCsbNodeGroup;
+    for (uint8_t i = 0; i < 17; ++i) project.objects[0].anims.push_back({i, 0, uint16_t(i == 16 ? 60 : 5), {}});
+    zelk_test::CseProjects files({{CEffectPlayCabaikuBeforeAfterCse::kProject, project}});
+    Made m(effect_cmn_element(1087, 10, 20, {0}));
+    ASSERT_NE(dynamic_cast<CEffectPlayCabaikuBeforeAfterCse*>(m.player), nullptr);
+    m.player->Update(10.0f, nullptr, nullptr, 0, nullptr, 1);  // made; loading
+    ASSERT_NE(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
+    // The project, then its texture pack, load over a few frames.
+    for (int i = 0; i < 4 && !CEffectPlayCabaikuBeforeAfterCse::Project()->IsBuilt(); ++i) {
+        zelk_test::CseProjects::Pump();
+        m.player->Update(10.0f, nullptr, nullptr, 0, nullptr, 1);
+    }
+    ASSERT_FALSE(CEffectPlayCabaikuBeforeAfterCse::Project()->HasFailed());
+    struct Case {
+        float t;
+        bool hidden;
+        float time;  // the play position while shown
+    } cases[] = {{15.0f, false, 30.0f}, {10.0f, false, 0.0f}, {20.0f, true, 0.0f}, {5.0f, true, 0.0f}, {19.0f, false, 54.0f}};
+    for (const Case& c : cases) {
+        m.player->Update(c.t, nullptr, nullptr, 0, nullptr, 1);
+        ASSERT_TRUE(CEffectPlayCabaikuBeforeAfterCse::Project()->IsBuilt());
+        CSEObj* object = CEffectPlayCabaikuBeforeAfterCse::Project()->GetObj(0);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->IsHidden(), c.hidden) << c.t;
+        if (!c.hidden) EXPECT_FLOAT_EQ(object->m_time, c.time) << c.t;
+    }
+    m.player->Stop();
+    EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
 }
 
 TEST(ClubTrainingMode, TheSetterMapsItsArgument) {
