@@ -248,6 +248,7 @@ TEST_F(HighlightTest, AReactiveObjectIsOutlinedWhereItsNodesAreAndOnlyWhileItIsD
     g->m_visible = 1;
     EXPECT_TRUE(e->IsDrawable());
     if (EntityModule* mod = o.RemoveModuleByName(kEntityHighlightModuleName)) delete mod;
+    o.ReleaseAttachments();  // the render record and palettes go with the object's attachments
 }
 
 TEST_F(HighlightTest, AHumansOutlineNeedsTheHumanSeenInTheMainViewAndNotSkipped) {
