@@ -799,6 +799,11 @@ void Human::SetHidden(int32_t shown) {
     SetEntityHighlightMode(this, shown != 0 ? 1 : 0);
 }
 
+int32_t Human::GetHitTarget(int32_t request) {
+    SetEntityHighlightById(this, request);
+    return 1;
+}
+
 // ---- water-surface splash
 
 namespace {

@@ -452,6 +452,9 @@ public:
     // With 0 hides, with 1 shows: the entity and its renderers, the aura's parts, the held objects and the
     // highlight.
     void SetHidden(int32_t shown) override;
+    // The outline highlight by group id (INT_MAX switches it off); answers 1.
+    using Entity::GetHitTarget;
+    int32_t GetHitTarget(int32_t request) override;
     // The water-surface splash module: whether the human has one, and attaching one on a stage with water
     // (fighters the plain variant; crowd humans the crowd variant, never on stage 58).
     bool HasWaterSurfaceGenerator();

@@ -143,8 +143,6 @@ public:
     // drawn flat into the bound target under the mask programs, the cloth after them. The caller sets the
     // target and the screen rectangle; scratch holds at most capacity section pointers a part.
     void DrawMask(const void** scratch, uint32_t capacity);
-    // Draws the cloth pieces' current positions for the mask (installed by the cloth code; none by default).
-    static inline void (*s_maskClothDraw)(CHumanDraw* draw) = nullptr;
 
     // ---- parts
     // Adds one part; null when the element table does not know the name.
@@ -410,6 +408,16 @@ public:
     int32_t ApplyOverlay(int32_t slot, void* set);
     // The first part's slot loses its overlay.
     void ClearOverlay(int32_t slot);
+
+    // ---- part change (human_draw_part.cpp): a part of the person replaced by another model part
+    // The parts of the info (its first and second part, else its own name) each take the place of the draw
+    // object of their part kind, keeping its part mask (a kind the person lacks is added under the default
+    // mask). Colour -1 keeps the info's own colour word. False when no new part could be made.
+    bool ChangePart(const human_draw::CHumanInfo* info, int32_t loadSetting, int32_t colour);
+    // The same for a part known only by its name key (colour -1: colour 0).
+    bool ChangePartByKey(const uint8_t nameKey[32], int32_t loadSetting, int32_t colour);
+    // Characters 41 and 13 put on the glasses of their variant as their face part.
+    void PutOnGlasses();
 };
 
 // The human size table, by height class (the draw's height row): centimetres and three scale factors, the

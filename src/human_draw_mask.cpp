@@ -1,10 +1,41 @@
 // The silhouette a human leaves in an effect mask: flat, culled, tested against depth without writing it.
+#include <vector>
+
+#include "engine/gs/draw_packets.h"
 #include "engine/gs/transform_state.h"
 #include "engine/model/model_instance.h"
+#include "src/cloth_mesh/cloth_mesh.h"
+#include "src/cloth_obj_mesh.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
+#include "src/human_draw_pass.h"
 #include "src/mesh_human.h"
+
+namespace {
+namespace human_draw_mask {
+
+constexpr uint16_t kRestart16 = 0xFFFF;
+
+// A mesh cloth's current vertex positions as the strips its own draw shows (bone cloth moves the bones of
+// the parts, which are drawn above).
+void DrawClothPositions(CClothObjChara* object, void*) {
+    auto* cloth = dynamic_cast<CClothObjMesh*>(object);
+    cloth_mesh::Mesh* mesh = cloth != nullptr ? cloth->Mesh() : nullptr;
+    if (mesh == nullptr || mesh->nameKey[2 + 2] != 'o') return;
+    // The frame-memory draw takes 16-bit indices, one value of which is the restart.
+    if (mesh->stripVertices.empty() || mesh->stripVertices.size() >= kRestart16) return;
+    std::vector<float> positions;
+    cloth_mesh::PackStripPositions(*mesh, &positions);
+    std::vector<uint16_t> indices;
+    indices.reserve(mesh->stripIndices.size());
+    for (uint32_t i : mesh->stripIndices) indices.push_back(i == cloth_mesh::kStripRestart ? kRestart16 : uint16_t(i));
+    vqd::gs_draw_indexed_strip_up(positions.data(), uint32_t(mesh->stripVertices.size()), indices.data(),
+                                  uint32_t(indices.size()), sizeof(float) * 3);
+}
+
+}  // namespace human_draw_mask
+}  // namespace
 
 void CHumanDraw::DrawMask(const void** scratch, uint32_t capacity) {
     effect_draw::SetShadingType(7);
@@ -34,6 +65,6 @@ void CHumanDraw::DrawMask(const void** scratch, uint32_t capacity) {
         effect_draw::SetCullMode(2);
         vqd::gs_set_world_default();
         effect_draw::SetVertexProgram("vs_highlight_mask_normal0");
-        if (s_maskClothDraw != nullptr) s_maskClothDraw(this);
+        DrawCloth(0xFFFFFFFFu, human_draw_mask::DrawClothPositions, nullptr, g_HumanClothDrawOption);
     }
 }

@@ -1,5 +1,6 @@
 #include "src/effect/effect_highlight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -16,6 +17,8 @@
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_manager.h"
 #include "src/entity/entity.h"
+#include "src/entity/geom_rigid_mesh.h"
+#include "src/entity/model_meshes.h"
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/mesh_human.h"
@@ -110,6 +113,12 @@ void Rotate(float* out, const float* q, const float* v) {
     out[2] = v[2] + w * tz + (x * ty - y * tx);
 }
 
+// The render record of a reactive object (null for other entities and before the object has one).
+const geomRigidMesh* RenderRecordOf(const Entity* object) {
+    const auto* r = dynamic_cast<const reactive_object*>(object);
+    return r != nullptr ? r->RenderRecord() : nullptr;
+}
+
 const vqd::cgs_model* FirstDrawModel(const CHumanDraw* draw) {
     CHumanMesh* mesh = draw != nullptr ? draw->GetMainModel() : nullptr;
     return mesh != nullptr ? mesh->model : nullptr;
@@ -144,7 +153,7 @@ void EffectHighlightElemHuman::DrawMask() {
 }
 
 bool EffectHighlightElemHuman::IsDrawable() const {
-    return EffectHighlightElem::IsDrawable() && human != nullptr && (human->m_passFlags & 3) == 3 &&
+    return EffectHighlightElem::IsDrawable() && human != nullptr && human->IsDrawnInMainPasses() &&
            human->m_drawSkipped == 0;
 }
 
@@ -175,7 +184,24 @@ bool EffectHighlightElemReactiveObject::GetScreenRect(ScreenRect* out, const Eff
         corners[i][0] = p.x + turned[0], corners[i][1] = p.y + turned[1], corners[i][2] = p.z + turned[2];
         corners[i][3] = 1.0f;
     }
-    return ProjectBoxToScreenRect(out, corners, vp) != 0;
+    bool found = ProjectBoxToScreenRect(out, corners, vp) != 0;
+    // The parts of a model of several nodes can move away from its box: their origins count too.
+    const geomRigidMesh* g = RenderRecordOf(object);
+    const uint32_t nodes = g != nullptr && g->NodeMatrices() != nullptr ? std::min(model->node_count, g->NodeMatrixCount()) : 0;
+    if (model->node_count > 1 && nodes > 1) {
+        ScreenRect origins;
+        if (ProjectNodeOriginsToScreenRectMargin(&origins, reinterpret_cast<const EffectMatrix*>(g->NodeMatrices() + 1),
+                                                 int32_t(nodes - 1), 0.2f, vp) != 0) {
+            if (found) {
+                out->x0 = std::min(out->x0, origins.x0), out->y0 = std::min(out->y0, origins.y0);
+                out->x1 = std::max(out->x1, origins.x1), out->y1 = std::max(out->y1, origins.y1);
+            } else {
+                *out = origins;
+            }
+            found = true;
+        }
+    }
+    return found;
 }
 
 void EffectHighlightElemReactiveObject::DrawMask() {
@@ -196,16 +222,31 @@ void EffectHighlightElemReactiveObject::DrawMask() {
     effect_draw::SetCullMode(0);
     effect_draw::SetBlendPreset(0);
     effect_draw::SetDepthMode(1);
-    EffectMatrix world;
-    WorldMatrix(world);
-    vqd::gs_set_world_matrix(&world[0][0]);
-    vqd::gs_model_draw_mesh_range_rigid(model, 0, model->mesh_count);
+    if (const geomRigidMesh* g = effect_highlight_geometry::RenderRecordOf(object);
+        g != nullptr && g->CurrentMatrices() != nullptr) {
+        // The object's own node matrices, made from its base matrix when its pose was last handed over.
+        RigidModelDraw request;
+        request.model = model;
+        request.palette = g->CurrentMatrices();
+        request.paletteCount = g->NodeMatrixCount();
+        DrawRigidModel(request);
+    } else {
+        EffectMatrix world;
+        WorldMatrix(world);
+        vqd::gs_set_world_matrix(&world[0][0]);
+        vqd::gs_model_draw_mesh_range_rigid(model, 0, model->mesh_count);
+    }
     if (fadeOut > 0.0f) vqd::gs_set_screen_rect(nullptr, 7);
 }
 
 bool EffectHighlightElemReactiveObject::IsDrawable() const {
     if (!EffectHighlightElem::IsDrawable() || object == nullptr || model == nullptr) return false;
-    if (g_HighlightObjectDrawn != nullptr) return g_HighlightObjectDrawn(object);
+    // A reactive object is drawn when its render record passed this frame's visibility test (hidden
+    // objects and those culled by distance fail it); another entity when it is not hidden.
+    if (dynamic_cast<const reactive_object*>(object) != nullptr) {
+        const geomRigidMesh* g = effect_highlight_geometry::RenderRecordOf(object);
+        return g != nullptr && g->m_visible != 0;
+    }
     return (object->GetFlags() & kEntityFlagHidden) == 0;
 }
 

@@ -106,9 +106,6 @@ public:
     const vqd::cgs_model* model;
 };
 
-// Whether a highlighted object is drawn this frame; the world objects install their answer (without one an
-// object counts as drawn unless it is hidden).
-inline bool (*g_HighlightObjectDrawn)(const Entity* object) = nullptr;
 
 class HighlightGroup {
 public:

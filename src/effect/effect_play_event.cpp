@@ -152,8 +152,7 @@ bool CharaFaceBloodEventPlayer::Begin(const EffectEventParams& params) {
                                        : CHumanDraw::kFaceBloodPlainPattern;
         draw->m_faceBloodOn = 1;
     }
-    // Kind bit 0 at 12 asks for glasses; changing the face part to them waits on the human draw's part
-    // change by part name, which it does not have.
+    if ((effect_play_event_players::KindWord(params, 12) & 1) != 0) draw->PutOnGlasses();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movietex_manager.h"
+#include "src/cse/layout.h"
 #include "src/effect/effect_play_kinds.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
@@ -21,6 +22,7 @@ constexpr int32_t kMovieTexType = 4;
 constexpr int32_t kStgObjFlagType = 1042;
 constexpr int32_t kMssgType = 1068;
 constexpr int32_t kBoatType = 1085;
+constexpr int32_t kBeforeAfterType = 1087;
 constexpr int32_t kStageActionId = 7;
 constexpr int32_t kNamedFlagSlot = 825;  // the one entry of the named-flag table (selector 1)
 constexpr uint32_t kSelectorMask = 0x00FF00FFu;
@@ -184,15 +186,42 @@ bool CEffectPlayBoat::IsActive(float t) {
         m_inside |= 1u;
     } else if ((m_inside & 1u) != 0) {
         m_inside &= ~1u;
-        if (KindInt(4) == 0)
+        if (KindInt(4) == 0) {
             if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats)))
                 boats->SetBoatActive(m_id, false, nullptr);
+        } else if (KindInt(4) == 1) {
+            ReleaseWake();
+        }
     }
     return inside;
 }
 
+void CEffectPlayBoat::ReleaseWake() {
+    if (m_wake == nullptr) return;
+    m_wake->ReleasePoint(0);
+    m_wake->ReleasePoint(1);
+    BoatWake::Destroy(m_wake);
+    m_wake = nullptr;
+}
+
+CEffectPlayBoat::~CEffectPlayBoat() {
+    BoatWake::Destroy(m_wake);
+    m_wake = nullptr;
+}
+
 int32_t CEffectPlayBoat::Update(float t, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) {
-    if (!HasKind(8) || KindInt(4) != 0) return 0;
+    if (!HasKind(8)) return 0;
+    if (KindInt(4) == 1) {
+        const vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        if (stack == nullptr) return 0;
+        if (m_wake == nullptr && BoatWake::ManagerExists()) {
+            m_wake = BoatWake::Create();
+            if (m_wake != nullptr) m_wake->Start(stack->top);
+        }
+        if (m_wake != nullptr) m_wake->Move(stack->top);
+        return 0;
+    }
+    if (KindInt(4) != 0) return 0;
     auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats));
     if (boats == nullptr) return 0;
     const vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
@@ -203,6 +232,51 @@ int32_t CEffectPlayBoat::Update(float t, const void*, const float*, int32_t, CEf
 void CEffectPlayBoat::Stop() {
     if (HasKind(8) && KindInt(4) == 0)
         if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats))) boats->UnregisterBoat(m_id);
+    if (HasKind(8) && KindInt(4) == 1) ReleaseWake();
+    CEffectPlayCmn::Stop();
+}
+
+// ---- club-training before/after layout
+
+namespace {
+namespace effect_play_before_after {
+
+CCSEObjAll* g_project = nullptr;
+
+void DeleteProject() {
+    delete g_project;
+    g_project = nullptr;
+}
+
+}  // namespace effect_play_before_after
+}  // namespace
+
+CCSEObjAll* CEffectPlayCabaikuBeforeAfterCse::Project() { return effect_play_before_after::g_project; }
+
+CEffectPlayCabaikuBeforeAfterCse::~CEffectPlayCabaikuBeforeAfterCse() { effect_play_before_after::DeleteProject(); }
+
+int32_t CEffectPlayCabaikuBeforeAfterCse::Update(float t, const void*, const float*, int32_t, CEffectPlayParentBase*,
+                                                 int32_t) {
+    using effect_play_before_after::g_project;
+    if (g_project == nullptr) g_project = new (std::nothrow) CCSEObjAll(kProject, 0);
+    if (g_project == nullptr) return 0;
+    g_project->Setup(0);
+    if (!g_project->IsBuilt()) return 0;
+    CSEObj* object = g_project->GetObj(0);
+    if (object == nullptr) return 0;
+    const CSEObjectRecord* record = object->m_record;
+    const float frames = record != nullptr ? float(record->GetAnimEnd(kFrameCountAnim) - record->GetAnimStart(kFrameCountAnim)) : 0.0f;
+    object->SetHidden(0);
+    const float start = m_data.start, end = m_data.end;
+    if (start <= t && t < end)
+        object->m_time = (t - start) / (end - start) * frames;
+    else
+        object->SetHidden(1);
+    return 0;
+}
+
+void CEffectPlayCabaikuBeforeAfterCse::Stop() {
+    effect_play_before_after::DeleteProject();
     CEffectPlayCmn::Stop();
 }
 
@@ -213,4 +287,5 @@ void RegisterEffectPlaySceneState() {
     SetEffectPlayCreator(kStgObjFlagType, CreateEffectPlayOf<CEffectPlayStgObjFlag>);
     SetEffectPlayCreator(kMssgType, CreateIdentified<CEffectPlayMssg>);
     SetEffectPlayCreator(kBoatType, CreateIdentified<CEffectPlayBoat>);
+    SetEffectPlayCreator(kBeforeAfterType, CreateEffectPlayOf<CEffectPlayCabaikuBeforeAfterCse>);
 }

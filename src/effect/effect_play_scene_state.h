@@ -8,6 +8,9 @@
 
 #include "src/effect/effect_play_cmn.h"
 
+class BoatWake;
+class CCSEObjAll;
+
 constexpr uint32_t kMovieTexParamBytes = 256;
 
 // The club-training mode the club-training minigame sets when it is made: 0 stores 2, 1 stores 1, any other
@@ -81,9 +84,27 @@ public:
     int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
                    CEffectPlayParentBase* parent, int32_t flag) override;
     void Stop() override;
+    ~CEffectPlayBoat() override;
+    const BoatWake* Wake() const { return m_wake; }
 
 private:
+    void ReleaseWake();
     uint32_t m_inside = 0;
+    BoatWake* m_wake = nullptr;  // mode 1: the wake, made on the first update
+};
+
+// The club-training before/after layout, played in step with the element's window: one layout project for
+// the whole program, made on the first update and deleted when an element stops or goes.
+class CEffectPlayCabaikuBeforeAfterCse final : public CEffectPlayCmn {
+public:
+    ~CEffectPlayCabaikuBeforeAfterCse() override;
+    int32_t Update(float time, const void* model, const float* matrices, int32_t matrixCount,
+                   CEffectPlayParentBase* parent, int32_t flag) override;
+    void Stop() override;
+    static constexpr const char* kProject = "pjs_kyabaikusei_b_a";
+    // The animation whose length is the layout's frame count.
+    static constexpr int32_t kFrameCountAnim = 16;
+    static CCSEObjAll* Project();
 };
 
 class CEffectPlayDummy final : public CEffectPlayBase {

@@ -202,6 +202,9 @@ int32_t CEffectPlayTrack::Update(float t, const void* model, const float* matric
     else if (look.fadeRate > 0.0f)
         g += 1.0f / look.fadeRate;
     m_duration = g;
+    // A weapon in the swinging hand reacts for as long as the swing lasts (hand value 0 swings slot 1).
+    if (Fighter* owner = GetFighterBySlot(m_attach.bytes[1]))
+        owner->Hands()->NotifyHeldAttack(I32(p, 8) == 0 ? 1 : 0, int32_t(g));
     return 0;
 }
 

@@ -143,6 +143,7 @@ EntityVec4 Entity::GetHeadingDir7() { return Diagonal(GetAngle() + 0x8000, GetAn
 EntityVec4* Entity::GetOverheadPosition(EntityVec4* out) { return GetCentrePoint(out); }
 void Entity::OnHit(void*) {}
 Entity* Entity::GetHitTarget() { return nullptr; }
+int32_t Entity::GetHitTarget(int32_t) { return 0; }
 EntityVec4* Entity::GetExtraPoint(EntityVec4* out) { return GetCentrePoint(out); }
 void Entity::OnExtraHook(void*) {}
 

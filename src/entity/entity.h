@@ -95,6 +95,8 @@ public:
     virtual EntityVec4* GetOverheadPosition(EntityVec4* out);
     virtual void OnHit(void* info);
     virtual Entity* GetHitTarget();
+    // The outline highlight by request (a group id; INT_MAX switches it off); the base has none and answers 0.
+    virtual int32_t GetHitTarget(int32_t request);
     virtual EntityVec4* GetExtraPoint(EntityVec4* out);
     virtual void OnExtraHook(void* info);
     virtual int32_t IsGeometryVisible(int32_t cameraIndex);

@@ -17,8 +17,12 @@
 #include "src/human_draw_registry.h"
 #include "src/human_draw_skin.h"
 #include "src/human_info.h"
+#include "src/cloth_mesh/cloth_mesh.h"
 #include "src/mesh_human.h"
 #include "tests/src/mesh_fixture.h"
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/render_context.h"
+#include "tests/support/recording_context.h"
 #include "tests/support/cloth_mesh_writer.h"
 #include "tests/support/human_data_writer.h"
 
@@ -354,6 +358,53 @@ TEST_F(HumanDrawCloth, DestroyingTheDrawTakesItsSetOutOfTheClothAction) {
     delete d;
     EXPECT_EQ(action_->SetCount(), 0u);
     Frame();  // nothing left to step
+}
+
+TEST_F(HumanDrawCloth, TheMaskDrawsTheMeshClothsCurrentPositionsAfterTheParts) {
+    Human h(EntityVec4{1, 0, 2, 1}, 0, 1, "c_am_man", 0, -1);
+    CHumanDraw* d = h.GetDraw();
+    ASSERT_EQ(LoadNow(d), CHumanDraw::kReady);
+    ASSERT_NE(d->m_cloth, nullptr);
+    auto* skirt = dynamic_cast<CClothObjMesh*>(d->m_cloth->At(0));
+    ASSERT_NE(skirt, nullptr);
+    cloth_mesh::Mesh* mesh = skirt->Mesh();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_FALSE(mesh->stripVertices.empty());
+    std::vector<float> expected;
+    cloth_mesh::PackStripPositions(*mesh, &expected);
+    const void* scratch[96];
+    // The indexed strip draws of positions only (12-byte vertices) the mask recorded.
+    auto clothDraws = [&](zelk_test::recording_context& recording) {
+        std::vector<zelk_test::recorded_draw> out;
+        for (const vqd::cpacket* h : recording.packets()) {
+            if (vqd::gs_packet_kind_of(h) != vqd::kPacketDrawIndexedUp) continue;
+            const auto* p = reinterpret_cast<const vqd::cpacket_draw_indexed_up*>(h);
+            if (p->base.vertex_stride != sizeof(float) * 3) continue;
+            zelk_test::recorded_draw r{p->base.primitive_kind, p->base.vertex_stride, p->vertex_count, {}};
+            const uint8_t* v = recording.context()->data_buffer + p->vertex_offset;
+            r.vertices.assign(v, v + size_t(r.count) * r.stride);
+            out.push_back(std::move(r));
+        }
+        return out;
+    };
+    struct Case {
+        uint8_t thirdLetter;  // the cloth draw shows only meshes named with 'o' there
+        size_t draws;
+    } cases[] = {{'o', 1}, {'x', 0}};
+    for (const Case& c : cases) {
+        mesh->nameKey[4] = c.thirdLetter;
+        zelk_test::recording_context recording;
+        d->DrawMask(scratch, 96);
+        const std::vector<zelk_test::recorded_draw> cloth = clothDraws(recording);
+        ASSERT_EQ(cloth.size(), c.draws) << c.thirdLetter;
+        if (c.draws == 0) continue;
+        ASSERT_EQ(cloth[0].vertices.size(), mesh->stripVertices.size() * sizeof(float) * 3);
+        float first[3];
+        std::memcpy(first, cloth[0].vertices.data(), sizeof first);
+        EXPECT_EQ(first[0], expected[0]);
+        EXPECT_EQ(first[1], expected[1]);
+        EXPECT_EQ(first[2], expected[2]);
+    }
 }
 
 }  // namespace human_draw_cloth_test

@@ -9,7 +9,11 @@
 #include "src/action/action_manager.h"
 #include "src/effect/entity_highlight.h"
 #include "src/entity/entity.h"
+#include "src/entity/geom_rigid_mesh.h"
+#include "src/entity/model_meshes.h"
 #include "src/human.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -138,6 +142,20 @@ TEST_F(HighlightTest, AnObjectRequestedOnceLingersAFrameThenFadesAndRepeatedRequ
     EXPECT_EQ(FindEntityHighlight(&a)->holder.Current()->held, 0);
 }
 
+TEST_F(HighlightTest, TheEntityOperationHighlightsAHumanByGroupIdAndTheNewGroupIdSwitchesItOff) {
+    Entity* human = &a;
+    EXPECT_EQ(human->GetHitTarget(11), 1);
+    ASSERT_NE(FindHighlightGroup(11), nullptr);
+    EXPECT_EQ(FindHighlightGroup(11)->preset, DefaultHighlightPreset());
+    EffectHighlightElem* e = FindEntityHighlight(&a)->holder.Current();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->held, 1);
+    EXPECT_EQ(human->GetHitTarget(kHighlightNewGroup), 1);
+    EXPECT_EQ(e->held, 0);
+    EXPECT_EQ(e->linger, 0);
+    EXPECT_EQ(object.GetHitTarget(11), 0) << "a plain entity has no outline";
+}
+
 TEST_F(HighlightTest, LayersPulseByTheirPhaseAndAGroupBelowOneStepOf255IsNotDrawn) {
     HighlightGroup pulse(1, GetHighlightPreset(2));
     float colours[3][4];
@@ -196,6 +214,57 @@ TEST_F(HighlightTest, AnEdgeGroupDrawsItsOnScreenTargetsAndComposesTheLayerColou
     m->RunPass(7);
     EXPECT_TRUE(recording.draws().empty());
     EXPECT_EQ(FindHighlightGroup(6)->drawList.next_owner(), nullptr);
+}
+
+TEST_F(HighlightTest, AReactiveObjectIsOutlinedWhereItsNodesAreAndOnlyWhileItIsDrawn) {
+    robj_test::TestModel tm({"root", "arm", "tip"});
+    tm.Place(2, 0.5f, 0.0f, 0.0f);  // the tip sticks out of the box (half extents 0.25)
+    reactive_object o;
+    o.CreateRenderFromModel(&tm.model);
+    o.CreatePalettesFromModel(&tm.model);
+    o.SyncPose(0);
+    geomRigidMesh* g = o.RenderRecord();
+    ASSERT_NE(g, nullptr);
+    g->m_visible = 1;  // this frame's visibility answer
+    ASSERT_TRUE(SetEntityHighlight(&o, Request(6), HighlightTarget{nullptr, &o, &tm.model}));
+    EffectHighlightMngr* m = EffectHighlightMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    zelk_test::recording_context recording;
+    vqd::matrix4& vp = recording.context()->transform.view_projection;
+    std::memset(&vp, 0, sizeof vp);
+    vp.m[0][0] = vp.m[1][1] = vp.m[2][2] = vp.m[3][3] = 1.0f;
+    const uint32_t drawsBefore = RigidModelDrawCount();
+    m->RunPass(7);
+    const EffectHighlightElem* e = FindEntityHighlight(&o)->holder.Current();
+    ASSERT_NE(e, nullptr);
+    EXPECT_NEAR(e->rect.x0, 0.375f, 1e-6f) << "the box's left edge; the root's origin lies inside";
+    EXPECT_GE(e->rect.x1, 0.75f - 1e-6f) << "widened to the tip's origin";
+    ASSERT_EQ(RigidModelDrawCount(), drawsBefore + 1);
+    EXPECT_EQ(LastRigidModelDraw().palette, g->CurrentMatrices()) << "drawn with the object's own node matrices";
+    EXPECT_EQ(LastRigidModelDraw().paletteCount, 3u);
+    // Culled or hidden this frame: not drawn.
+    g->m_visible = 0;
+    EXPECT_FALSE(e->IsDrawable());
+    g->m_visible = 1;
+    EXPECT_TRUE(e->IsDrawable());
+    if (EntityModule* mod = o.RemoveModuleByName(kEntityHighlightModuleName)) delete mod;
+    o.ReleaseAttachments();  // the render record and palettes go with the object's attachments
+}
+
+TEST_F(HighlightTest, AHumansOutlineNeedsTheHumanSeenInTheMainViewAndNotSkipped) {
+    ASSERT_TRUE(SetEntityHighlight(&a, Request(12)));
+    const EffectHighlightElem* e = FindEntityHighlight(&a)->holder.Current();
+    ASSERT_NE(e, nullptr);
+    struct Case {
+        uint8_t passFlags;
+        uint8_t skipped;
+        bool drawable;
+    } cases[] = {{3, 0, true}, {7, 0, true}, {1, 0, false}, {2, 0, false}, {3, 1, false}};
+    for (const Case& c : cases) {
+        a.m_passFlags = c.passFlags;
+        a.m_drawSkipped = c.skipped;
+        EXPECT_EQ(e->IsDrawable(), c.drawable) << int(c.passFlags) << "/" << int(c.skipped);
+    }
 }
 
 }  // namespace effect_highlight_test

@@ -151,6 +151,20 @@ TEST(FaceBlood, WaitsForADrawThenShowsAnAllowedPatternOrThePlainOne) {
     EXPECT_EQ(untouched.m_faceBloodOn, 0);
 }
 
+TEST(FaceBlood, TheGlassesBitPutsGlassesOnOnlyWhenItIsSet) {
+    // Glasses clear the draw flags 0x30080 of a character who can wear them; the part itself needs the
+    // element table, which the human draw's own tests cover.
+    for (const uint32_t word : {0u, 1u}) {
+        CHumanDraw draw;
+        draw.m_modelKind = 41;
+        draw.m_flags = 0x30080u | 0x4u;
+        Made e(effect_cmn_element(1073, 0.0f, 10.0f, {0, 0, word}));
+        dynamic_cast<CEffectPlayEffectEventPlayer*>(e.player)->SetHumanDraw(&draw);
+        e.Frame(1.0f);
+        EXPECT_EQ(draw.m_flags, word != 0 ? 0x4u : 0x30084u) << word;
+    }
+}
+
 TEST(ShadowmapBlur, TheLaterValueHoldsUntilItEndsThenTheEarlierOneComesBack) {
     CShaderSet shaders;
     CShaderSet* saved = g_pShaderSet;

@@ -17,6 +17,8 @@
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
+#include "src/cse/layout.h"
+#include "tests/support/cse_projects.h"
 #include "tests/support/effect_element_writer.h"
 #include "tests/support/effect_sound_block_writer.h"
 
@@ -186,6 +188,79 @@ TEST_F(SceneState, ABoatIsRegisteredMovesWithItsWindowAndLeavesItsSlotAtStop) {
     for (Made* m : made) delete m;
     for (const CActionMgBcZoZorirMask::Boat& b : boats->m_boats) EXPECT_FALSE(b.used);
     stack->load_identity();
+}
+
+TEST_F(SceneState, ABoatWakeFollowsTheMatrixWhileASeaExistsAndGoesWithItsWindow) {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->load_identity();
+    stack->top[12] = 5.0f;
+    BoatWake::s_localOffsets[0][0] = -1.0f;
+    BoatWake::s_localOffsets[1][0] = 1.0f;
+    Made m(effect_cmn_element(1085, 10, 20, {1}));
+    auto* boat = dynamic_cast<CEffectPlayBoat*>(m.player);
+    ASSERT_NE(boat, nullptr);
+    m.Frame(11.0f);
+    EXPECT_EQ(boat->Wake(), nullptr) << "no sea: no wakes to be had";
+    {
+        EffectSea sea;
+        g_Random15State = 0;
+        m.Frame(12.0f);
+        ASSERT_NE(boat->Wake(), nullptr);
+        const BoatWake* wake = boat->Wake();
+        EXPECT_FLOAT_EQ(wake->points[0].position[0], 4.0f);
+        EXPECT_FLOAT_EQ(wake->points[1].position[0], 6.0f);
+        EXPECT_FLOAT_EQ(wake->points[0].phase, 127.0f / 32768.0f);
+        EXPECT_FLOAT_EQ(wake->points[1].phase, 10922.0f / 32768.0f);  // 127 x 85 + 127
+        stack->top[13] = 2.0f;
+        m.Frame(13.0f);
+        EXPECT_EQ(boat->Wake(), wake) << "one wake for the window";
+        EXPECT_FLOAT_EQ(wake->points[1].position[1], 2.0f);
+        EXPECT_FALSE(m.Frame(25.0f));
+        EXPECT_EQ(boat->Wake(), nullptr) << "leaving the window releases it";
+        m.Frame(0.0f);
+        m.Frame(14.0f);
+        EXPECT_NE(boat->Wake(), nullptr) << "re-entering makes a new one";
+        m.player->Stop();
+        EXPECT_EQ(boat->Wake(), nullptr);
+    }
+    BoatWake::s_localOffsets[0][0] = BoatWake::s_localOffsets[1][0] = 0.0f;
+    stack->load_identity();
+}
+
+TEST_F(SceneState, TheBeforeAfterLayoutPlaysInStepWithTheWindowAndGoesAtStop) {
+    // Object 0 of the project: its animation 16 is 60 frames long and gives the frame count.
+    zelk_test::CsbProjectSpec project;
+    project.objects.resize(1);
+    project.objects[0].nodes.resize(1);
+    project.objects[0].nodes[0].kind = kCsbNodeGroup;
+    for (uint8_t i = 0; i < 17; ++i) project.objects[0].anims.push_back({i, 0, uint16_t(i == 16 ? 60 : 5), {}});
+    zelk_test::CseProjects files({{CEffectPlayCabaikuBeforeAfterCse::kProject, project}});
+    Made m(effect_cmn_element(1087, 10, 20, {0}));
+    ASSERT_NE(dynamic_cast<CEffectPlayCabaikuBeforeAfterCse*>(m.player), nullptr);
+    m.player->Update(10.0f, nullptr, nullptr, 0, nullptr, 1);  // made; loading
+    ASSERT_NE(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
+    // The project, then its texture pack, load over a few frames.
+    for (int i = 0; i < 4 && !CEffectPlayCabaikuBeforeAfterCse::Project()->IsBuilt(); ++i) {
+        zelk_test::CseProjects::Pump();
+        m.player->Update(10.0f, nullptr, nullptr, 0, nullptr, 1);
+    }
+    ASSERT_FALSE(CEffectPlayCabaikuBeforeAfterCse::Project()->HasFailed());
+    struct Case {
+        float t;
+        bool hidden;
+        float time;  // the play position while shown
+    } cases[] = {{15.0f, false, 30.0f}, {10.0f, false, 0.0f}, {20.0f, true, 0.0f}, {5.0f, true, 0.0f}, {19.0f, false, 54.0f}};
+    for (const Case& c : cases) {
+        m.player->Update(c.t, nullptr, nullptr, 0, nullptr, 1);
+        ASSERT_TRUE(CEffectPlayCabaikuBeforeAfterCse::Project()->IsBuilt());
+        CSEObj* object = CEffectPlayCabaikuBeforeAfterCse::Project()->GetObj(0);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->IsHidden(), c.hidden) << c.t;
+        if (!c.hidden) EXPECT_FLOAT_EQ(object->m_time, c.time) << c.t;
+    }
+    m.player->Stop();
+    EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);
 }
 
 TEST(ClubTrainingMode, TheSetterMapsItsArgument) {

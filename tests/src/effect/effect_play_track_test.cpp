@@ -8,8 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/effect/track_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/reactive_object/reactive_effect_strategies.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/support/effect_element_writer.h"
 
 namespace {
@@ -97,6 +103,63 @@ TEST_F(TrackElement, TheSwingLastsItsWindowAndItsFade) {
     ASSERT_NE(m.track, nullptr);
     m.Frame(10.0f);
     EXPECT_FLOAT_EQ(m.track->Duration(), 30.0f + 255.0f / 25.0f + 1.0f);
+}
+
+reactive_object* MakeHeldObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4], int32_t,
+                                int32_t, int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    for (int i = 0; i < 4; ++i) o->rotation[i] = rotation[i];
+    return o;
+}
+
+TEST_F(TrackElement, TheOwnersWeaponInTheSwingingHandIsToldTheSwingsFrames) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    g_ReactiveObjectFactory = &MakeHeldObject;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    auto* fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    FighterSpawnRecord r{};
+    r.role = kRolePlayer;
+    r.baseValueA = 100;
+    auto* owner = new Fighter(r, fighters);
+    owner->OnSetup();
+    fighters->aliveMask |= SlotBit(owner->GetSlot());
+    fighters->activeMask |= SlotBit(owner->GetSlot());
+    // One weapon in each hand, each with a swing strategy that keeps the frames it was told.
+    reactive_effects::genericEffectAttacking* swings[2] = {};
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        uint32_t id = 0;
+        reactive_object* o = arms->SpawnObjectByName("PIPE", 0, 0, 0, &id);
+        ASSERT_NE(o, nullptr);
+        ASSERT_TRUE(owner->m_arms.Take(o, &o->weapon, int32_t(o->GetId()), hand, owner->GetSlot(), 0));
+        o->DeleteEffects();
+        swings[hand] = new reactive_effects::genericEffectAttacking(5, 0);
+        o->effects[0] = swings[hand];
+    }
+    struct Case {
+        uint32_t handValue;
+        int32_t toldHand;  // the held slot told
+    } cases[] = {{0, 1}, {1, 0}, {2, 0}};
+    for (const Case& c : cases) {
+        swings[0]->countdown = swings[1]->countdown = 0.0f;
+        std::vector<uint32_t> kind = {0, 0, c.handValue};
+        SourceRecord source;
+        Made m(kind, 10, 40, source);
+        ASSERT_NE(m.track, nullptr);
+        EffectAttachParams attach;
+        MakeDefaultEffectAttachParams(&attach);
+        attach.bytes[1] = uint8_t(owner->GetSlot());
+        m.track->SetAttachParams(&attach);
+        m.Frame(10.0f);
+        // 30 frames of window and 11.2 of fade, as whole frames.
+        EXPECT_FLOAT_EQ(swings[c.toldHand]->countdown, 41.0f) << c.handValue;
+        EXPECT_FLOAT_EQ(swings[1 - c.toldHand]->countdown, 0.0f) << c.handValue;
+    }
+    actions.DestroyAll();
+    g_ReactiveObjectFactory = nullptr;
+    g_pEntityManager = nullptr;
 }
 
 TEST_F(TrackElement, AParameterLookPassesItsTextureAndStopEndsTheRibbon) {
