@@ -306,7 +306,7 @@ int32_t CEffectPlayBlood::Update(float, const void*, const float*, int32_t, CEff
     if (blood->IsSlotFree(m_handle)) {
         // The element holds the leading 64 bytes of a record; the later words keep their defaults.
         BloodParam record;
-        std::memcpy(&record, m_data.kind + 4, kEffectBloodRecordBytes);
+        std::memcpy(static_cast<void*>(&record), m_data.kind + 4, kEffectBloodRecordBytes);
         m_handle = blood->Spawn(record, m);
     } else {
         blood->SetSplashMatrix(m_handle, m);

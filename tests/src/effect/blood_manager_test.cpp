@@ -140,7 +140,9 @@ TEST_F(BloodTest, ADropLivesOnlyOnFlatPlainGround) {
         d.targetSize = c.target;
         splash.LandDrop(d);
         EXPECT_EQ(d.alpha > 0.0f, c.alive) << c.name;
-        if (c.alive) EXPECT_NEAR(d.position.y, 0.035f, 1e-4f) << c.name;
+        if (c.alive) {
+            EXPECT_NEAR(d.position.y, 0.035f, 1e-4f) << c.name;
+        }
     }
     g_world = gentle;
     BloodDrop tilted;
