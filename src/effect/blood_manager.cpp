@@ -55,7 +55,12 @@ vec4 RotateX(const vec4& v, float a) {
     const float c = std::cos(a), s = std::sin(a);
     return {v.x, v.y * c - v.z * s, v.y * s + v.z * c, 0.0f};
 }
-float DegreesToRadians(float degrees) { return float(int32_t(degrees * kUnitsPerDegree)) * kRadiansPerUnit; }
+// A float as a whole number, saturating (NaN is 0): record values are not trusted to fit.
+int32_t Whole(float v) {
+    if (!(v == v)) return 0;
+    return int32_t(std::clamp(v, -2147483520.0f, 2147483520.0f));
+}
+float DegreesToRadians(float degrees) { return float(Whole(degrees * kUnitsPerDegree)) * kRadiansPerUnit; }
 
 // A frame count in the byte the drops keep: saturates instead of wrapping, so a late drop never starts early.
 uint8_t FrameByte(int64_t frames) { return uint8_t(std::clamp<int64_t>(frames, 0, 255)); }
@@ -167,9 +172,9 @@ bool BloodSplash::Init(CActBloodManager* manager, const BloodParam& record, cons
 
     for (uint32_t i = 0; i < dropCount; ++i) {
         BloodDrop& d = drops[i];
-        d.spin = int32_t(R() * 360.0f * kUnitsPerDegree);
+        d.spin = Whole(R() * 360.0f * kUnitsPerDegree);
         const float share = float(i) / float(dropCount);
-        d.startFrame = FrameByte(int64_t(share * spreadFrames) + (record.startFrame & 0xFF));
+        d.startFrame = FrameByte(int64_t(Whole(share * spreadFrames)) + (record.startFrame & 0xFF));
         d.fadeFrame = FrameByte(int64_t(d.startFrame) + (record.fadeDelay & 0xFF));
         if ((flags & kBloodFlagRandomStart) != 0) {
             d.size = record.startSize + R() * record.sizeRange;
@@ -221,7 +226,7 @@ void BloodSplash::PlaceDrop(BloodDrop& d, uint32_t i, const BloodParam& record, 
     const float cone = mode == 0 ? 360.0f : std::max(2.0f, record.spread);
     int32_t yaw = 0;
     if (mode == 0) yaw = Random15() % 360;
-    else if (mode == 1) yaw = -int32_t(cone / 2.0f) + Random15() % std::max(1, int32_t(cone));
+    else if (mode == 1) yaw = -Whole(cone / 2.0f) + Random15() % std::max(1, Whole(cone));
     const float share = float(i) / float(dropCount);
     float spreadMatrix[16];
     std::memcpy(spreadMatrix, matrix, sizeof spreadMatrix);
@@ -242,8 +247,8 @@ void BloodSplash::PlaceDrop(BloodDrop& d, uint32_t i, const BloodParam& record, 
         float pitch = 0.0f;
         if (wall) {
             const float half = cone / 2.0f;
-            const int32_t range = std::max(1, int32_t((1.0f - std::fabs(float(yaw)) / half) * cone));
-            pitch = float(-int32_t(half) + Random15() % range);
+            const int32_t range = std::max(1, Whole((1.0f - std::fabs(float(yaw)) / half) * cone));
+            pitch = float(-Whole(half) + Random15() % range);
         }
         const float u = (flags & kBloodFlagRandomDistance) != 0 ? R() : share * share;
         vec4 v = RotateX(Scale(spray, u), DegreesToRadians(pitch));
@@ -285,8 +290,8 @@ void BloodSplash::LandDrop(BloodDrop& d) const {
         d.alpha = 0.0f;
         return;
     }
-    d.pitch += int32_t(-slopeZ * kUnitsPerDegree);
-    d.tilt = int32_t(-slopeX * kUnitsPerDegree);
+    d.pitch += Whole(-slopeZ * kUnitsPerDegree);
+    d.tilt = Whole(-slopeX * kUnitsPerDegree);
     d.position.y = centre.end.y + kLift + heightOffset;
 }
 
@@ -318,7 +323,7 @@ void BloodSplash::LandDropOnWall(BloodDrop& d, const vec4& origin) const {
         }
     }
     d.pitch = 0;
-    d.tilt = int32_t(std::atan2(n.x, n.z) * 10430.378f);
+    d.tilt = Whole(std::atan2(n.x, n.z) * 10430.378f);
     d.position = Add(at, Scale(n, 0.0025f));
 }
 
@@ -345,7 +350,7 @@ void BloodSplash::Update(float dt) {
                 if (const StageFloorMotion* motion = QueryStageMovingFloor(stage, p)) {
                     d.position = Add(d.position, {motion->translation[0], motion->translation[1],
                                                   motion->translation[2], 0.0f});
-                    d.spin += int32_t(motion->angle * 10430.378f);
+                    d.spin += Whole(motion->angle * 10430.378f);
                 }
             }
         }
@@ -356,7 +361,7 @@ void BloodSplash::Update(float dt) {
         if (const StageFloorMotion* motion = QueryStageMovingFloor(stage, p)) {
             floorDisplacement = Add(floorDisplacement,
                                     {motion->translation[0], motion->translation[1], motion->translation[2], 0.0f});
-            poolSpin += int32_t(motion->angle * 10430.378f);
+            poolSpin += Whole(motion->angle * 10430.378f);
         }
     }
     age += dt;
@@ -408,7 +413,7 @@ void CActBloodManager::SpawnFromHit(const vec4& position, const vec4& direction)
     // Yaw about Y, then the hit position.
     const float matrix[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, position.x, position.y, position.z, 1};
     const vec4 d = Unit(direction);
-    const int32_t delay = int32_t((d.y + 1.0f) / 2.0f * 10.0f);
+    const int32_t delay = Whole((d.y + 1.0f) / 2.0f * 10.0f);
     const Down ground = CastDown(position, 0xFFFF);
     const bool near = ground.found && position.y - ground.end.y <= 99.0f;
     const bool stageCollision = BloodCollisionQueries().hasStageCollision();

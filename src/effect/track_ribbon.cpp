@@ -502,7 +502,7 @@ void CTrack::MapTexture() {
         acrossScroll += setup.scrollAcross;
         const bool scrolledAway = setup.mode != 2.0f ? alongScroll >= 3.0f : alongScroll >= 1.0f;
         // Without a fade (step 0, or mode 2) and without a forward scroll an ending ribbon would never go.
-        const bool neverFades = setup.scrollAlong <= 0.0f && (setup.fadeStep == 0 || setup.mode == 2.0f);
+        const bool neverFades = !(setup.scrollAlong > 0.0f) && (setup.fadeStep == 0 || setup.mode == 2.0f);
         if (scrolledAway || (neverFades && (flags & kTrackEnding) != 0 && framesSinceRelease >= kIdleEndFrames)) {
             DropOldest(output.count);
             return;
