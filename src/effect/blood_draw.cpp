@@ -53,7 +53,7 @@ const float kCornerUv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
 // Row-vector rotations (a point is p . M) composed as the matrix stack composes them: each new rotation
 // acts first on the point.
-void Multiply(float* out, const float* a, const float* b) {
+void BloodMultiply(float* out, const float* a, const float* b) {
     float r[16];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
@@ -74,7 +74,7 @@ void RotateAbout(float* m, int axis, int32_t angle) {
     } else {
         r[0] = c, r[1] = s, r[4] = -s, r[5] = c;
     }
-    Multiply(m, r, m);
+    BloodMultiply(m, r, m);
 }
 void DecalMatrix(float* m, const float* at, int32_t pitch, int32_t tilt, int32_t spin, float scale) {
     const float t[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
@@ -106,7 +106,7 @@ void WriteQuad(DecalVertex* v, const float* m, uint32_t colour) {
 }
 uint32_t White(float alpha) { return uint32_t(std::clamp(int32_t(alpha), 0, 255)) << 24 | 0xFFFFFFu; }
 
-CCameraBase* CurrentCamera() {
+CCameraBase* BloodCamera() {
     return g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
 }
 
@@ -157,7 +157,7 @@ bool IsSphereVisibleFromCamera(const float* centre, float radius, const CCameraB
 }
 
 void SetCameraViewDirConstant() {
-    const CCameraBase* camera = CurrentCamera();
+    const CCameraBase* camera = BloodCamera();
     if (camera == nullptr) return;
     const float* eye = camera->GetEye();
     const float* target = camera->GetTarget();
@@ -228,7 +228,7 @@ void BloodSplash::Draw() const {
         return;
     }
 
-    const CCameraBase* camera = CurrentCamera();
+    const CCameraBase* camera = BloodCamera();
     uint32_t shown = 0;
     bool lying = false;
     for (uint32_t i = 0; i < dropCount; ++i) {

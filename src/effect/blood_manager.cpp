@@ -21,32 +21,32 @@
 
 namespace blood_manager {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kBloodPi = 3.14159265358979f;
 constexpr float kUnitsPerDegree = 182.04445f;
-constexpr float kRadiansPerUnit = 2.0f * kPi / 65536.0f;
+constexpr float kRadiansPerUnit = 2.0f * kBloodPi / 65536.0f;
 constexpr float kLift = 0.035f;
 constexpr float kCastLength = 100.0f;
 
 using Brix::vec4;
 
-float R() { return float(Random15()) / 32767.0f; }
+float BloodRandom() { return float(Random15()) / 32767.0f; }
 
-vec4 Add(const vec4& a, const vec4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f}; }
-vec4 Sub(const vec4& a, const vec4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
-vec4 Scale(const vec4& a, float s) { return {a.x * s, a.y * s, a.z * s, 0.0f}; }
-float Dot(const vec4& a, const vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(const vec4& a) { return std::sqrt(Dot(a, a)); }
-vec4 Unit(const vec4& a) {
-    const float l = Length(a);
-    return l > 0.0f ? Scale(a, 1.0f / l) : vec4{};
+vec4 BloodAdd(const vec4& a, const vec4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f}; }
+vec4 BloodSub(const vec4& a, const vec4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
+vec4 BloodScale(const vec4& a, float s) { return {a.x * s, a.y * s, a.z * s, 0.0f}; }
+float BloodDot(const vec4& a, const vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float BloodLength(const vec4& a) { return std::sqrt(BloodDot(a, a)); }
+vec4 BloodUnit(const vec4& a) {
+    const float l = BloodLength(a);
+    return l > 0.0f ? BloodScale(a, 1.0f / l) : vec4{};
 }
 
 // p . M for a row-vector matrix (w = 1).
-vec4 Apply(const float* m, const vec4& p) {
+vec4 BloodApply(const float* m, const vec4& p) {
     return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
             p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14], 0.0f};
 }
-vec4 Origin(const float* m) { return {m[12], m[13], m[14], 0.0f}; }
+vec4 BloodOrigin(const float* m) { return {m[12], m[13], m[14], 0.0f}; }
 vec4 RotateY(const vec4& v, float a) {
     const float c = std::cos(a), s = std::sin(a);
     return {v.x * c + v.z * s, v.y, -v.x * s + v.z * c, 0.0f};
@@ -73,18 +73,18 @@ vec4 LineQuery(uint8_t* hitFlag, const vec4& from, const vec4& to, uint32_t mask
     return CheckLineCollision(hitFlag, from, to, mask, hit);
 }
 
-CActionStage* Stage() { return dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); }
+CActionStage* BloodStage() { return dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); }
 
 bool StageHasCollision() {
-    const CActionStage* stage = Stage();
+    const CActionStage* stage = BloodStage();
     return stage != nullptr && stage->m_collisionHandle != -1;
 }
 
 bool StageSegment(const vec4& from, const vec4& to, ct::hit_result* hit) {
-    const CActionStage* stage = Stage();
+    const CActionStage* stage = BloodStage();
     if (stage == nullptr || stage->m_collisionHandle == -1) return false;
-    const vec4 d = Sub(to, from);
-    const float length = Length(d);
+    const vec4 d = BloodSub(to, from);
+    const float length = BloodLength(d);
     if (!(length > 0.0f)) return false;
     ct::segment s{};
     MakeLineSegment(&s, from, to);
@@ -155,13 +155,13 @@ bool BloodSplash::Init(CActBloodManager* manager, const BloodParam& record, cons
 
     std::memcpy(matrix, m, sizeof matrix);
     offset = {record.offsetX, 0.0f, record.offsetZ, 0.0f};
-    const vec4 origin = Origin(matrix);
+    const vec4 origin = BloodOrigin(matrix);
     const float startHeight = origin.y + 2.0f;
 
     const vec4 axis = RotateY({0.0f, 0.0f, 1.0f, 0.0f}, DegreesToRadians(record.direction));
-    const vec4 spray = Scale(axis, record.distance);
-    sprayDirection = Unit(Sub(Apply(matrix, axis), origin));
-    poolPoint = mode == 1 ? Add(origin, sprayDirection) : origin;
+    const vec4 spray = BloodScale(axis, record.distance);
+    sprayDirection = BloodUnit(BloodSub(BloodApply(matrix, axis), origin));
+    poolPoint = mode == 1 ? BloodAdd(origin, sprayDirection) : origin;
 
     drops = static_cast<BloodDrop*>(vqd::heap_alloc_any_thread(sizeof(BloodDrop) * dropCount));
     if (drops == nullptr) {
@@ -172,16 +172,16 @@ bool BloodSplash::Init(CActBloodManager* manager, const BloodParam& record, cons
 
     for (uint32_t i = 0; i < dropCount; ++i) {
         BloodDrop& d = drops[i];
-        d.spin = Whole(R() * 360.0f * kUnitsPerDegree);
+        d.spin = Whole(BloodRandom() * 360.0f * kUnitsPerDegree);
         const float share = float(i) / float(dropCount);
         d.startFrame = FrameByte(int64_t(Whole(share * spreadFrames)) + (record.startFrame & 0xFF));
         d.fadeFrame = FrameByte(int64_t(d.startFrame) + (record.fadeDelay & 0xFF));
         if ((flags & kBloodFlagRandomStart) != 0) {
-            d.size = record.startSize + R() * record.sizeRange;
+            d.size = record.startSize + BloodRandom() * record.sizeRange;
             d.targetSize = record.targetSize;
         } else {
             d.size = record.startSize;
-            d.targetSize = (flags & kBloodFlagRandomTarget) != 0 ? record.targetSize - R() * record.sizeRange
+            d.targetSize = (flags & kBloodFlagRandomTarget) != 0 ? record.targetSize - BloodRandom() * record.sizeRange
                                                                   : record.targetSize;
         }
         if (d.targetSize < 0.015f) {
@@ -213,7 +213,7 @@ bool BloodSplash::Init(CActBloodManager* manager, const BloodParam& record, cons
         for (uint32_t i = 0; pool && i < dropCount; ++i) {
             const BloodDrop& d = drops[i];
             pool = d.alpha > 0.0f && d.targetSize >= 0.9f &&
-                   Length(Sub(d.position, poolPoint)) + d.targetSize * 0.5f <= 1.0f;
+                   BloodLength(BloodSub(d.position, poolPoint)) + d.targetSize * 0.5f <= 1.0f;
         }
         poolMode = pool ? 1 : 0;
     }
@@ -230,19 +230,19 @@ void BloodSplash::PlaceDrop(BloodDrop& d, uint32_t i, const BloodParam& record, 
     const float share = float(i) / float(dropCount);
     float spreadMatrix[16];
     std::memcpy(spreadMatrix, matrix, sizeof spreadMatrix);
-    const vec4 spreadOrigin = Apply(matrix, offset);
+    const vec4 spreadOrigin = BloodApply(matrix, offset);
     spreadMatrix[12] = spreadOrigin.x;
     spreadMatrix[13] = spreadOrigin.y;
     spreadMatrix[14] = spreadOrigin.z;
 
     if (mode == 2) {
-        const float r1 = R(), r2 = R();
-        const float u = (flags & kBloodFlagRandomDistance) != 0 ? R() : share * share;
-        const float length = Length(spray);
+        const float r1 = BloodRandom(), r2 = BloodRandom();
+        const float u = (flags & kBloodFlagRandomDistance) != 0 ? BloodRandom() : share * share;
+        const float length = BloodLength(spray);
         const vec4 local{(2.0f * r1 - 1.0f) * record.spread, (2.0f * r2 - 1.0f) * record.spread,
                          (2.0f * u - 1.0f) * length * 0.5f, 0.0f};
-        const vec4 boxed = Add(RotateY(local, std::atan2(spray.x, spray.z)), Scale(spray, 0.5f));
-        d.position = Apply(spreadMatrix, boxed);
+        const vec4 boxed = BloodAdd(RotateY(local, std::atan2(spray.x, spray.z)), BloodScale(spray, 0.5f));
+        d.position = BloodApply(spreadMatrix, boxed);
     } else {
         float pitch = 0.0f;
         if (wall) {
@@ -250,13 +250,13 @@ void BloodSplash::PlaceDrop(BloodDrop& d, uint32_t i, const BloodParam& record, 
             const int32_t range = std::max(1, Whole((1.0f - std::fabs(float(yaw)) / half) * cone));
             pitch = float(-Whole(half) + Random15() % range);
         }
-        const float u = (flags & kBloodFlagRandomDistance) != 0 ? R() : share * share;
-        vec4 v = RotateX(Scale(spray, u), DegreesToRadians(pitch));
+        const float u = (flags & kBloodFlagRandomDistance) != 0 ? BloodRandom() : share * share;
+        vec4 v = RotateX(BloodScale(spray, u), DegreesToRadians(pitch));
         v = RotateY(v, DegreesToRadians(float(yaw)));
-        d.position = Apply(spreadMatrix, v);
+        d.position = BloodApply(spreadMatrix, v);
     }
     if (wall) {
-        LandDropOnWall(d, Origin(matrix));
+        LandDropOnWall(d, BloodOrigin(matrix));
     } else {
         d.position.y = matrix[13] + 2.0f;
         LandDrop(d);
@@ -284,8 +284,8 @@ void BloodSplash::LandDrop(BloodDrop& d) const {
         }
         heights[k] = side.end.y;
     }
-    const float slopeX = std::atan2(heights[0] - heights[1], 2.0f * s) * 180.0f / kPi;
-    const float slopeZ = std::atan2(heights[2] - heights[3], 2.0f * s) * 180.0f / kPi;
+    const float slopeX = std::atan2(heights[0] - heights[1], 2.0f * s) * 180.0f / kBloodPi;
+    const float slopeZ = std::atan2(heights[2] - heights[3], 2.0f * s) * 180.0f / kBloodPi;
     if (std::fabs(slopeX) > 15.0f || std::fabs(slopeZ) > 15.0f) {
         d.alpha = 0.0f;
         return;
@@ -296,9 +296,9 @@ void BloodSplash::LandDrop(BloodDrop& d) const {
 }
 
 void BloodSplash::LandDropOnWall(BloodDrop& d, const vec4& origin) const {
-    const vec4 dir = Unit(Sub(d.position, origin));
+    const vec4 dir = BloodUnit(BloodSub(d.position, origin));
     ct::hit_result hit{};
-    if (!BloodCollisionQueries().stageSegment(Sub(d.position, dir), Add(d.position, Scale(dir, 2.0f)), &hit)) {
+    if (!BloodCollisionQueries().stageSegment(BloodSub(d.position, dir), BloodAdd(d.position, BloodScale(dir, 2.0f)), &hit)) {
         d.alpha = 0.0f;
         return;
     }
@@ -310,31 +310,31 @@ void BloodSplash::LandDropOnWall(BloodDrop& d, const vec4& origin) const {
         EntityVec4 p{};
         player->GetPosition(&p);
         const vec4 toPlayer{p.x - at.x, 0.0f, p.z - at.z, 0.0f};
-        if (Dot(toPlayer, {n.x, 0.0f, n.z, 0.0f}) <= 0.0f) n = Scale(n, -1.0f);
+        if (BloodDot(toPlayer, {n.x, 0.0f, n.z, 0.0f}) <= 0.0f) n = BloodScale(n, -1.0f);
     }
     const float half = d.targetSize * 0.5f;
-    const vec4 t = Scale(Unit({n.z, 0.0f, -n.x, 0.0f}), half);
-    const vec4 a = Scale(n, 0.01f);
-    const vec4 points[4] = {Add(at, t), Sub(at, t), Add(at, {0, half, 0, 0}), Sub(at, {0, half, 0, 0})};
+    const vec4 t = BloodScale(BloodUnit({n.z, 0.0f, -n.x, 0.0f}), half);
+    const vec4 a = BloodScale(n, 0.01f);
+    const vec4 points[4] = {BloodAdd(at, t), BloodSub(at, t), BloodAdd(at, {0, half, 0, 0}), BloodSub(at, {0, half, 0, 0})};
     for (const vec4& p : points) {
-        if (!BloodCollisionQueries().stageSegment(Add(p, a), Sub(p, a), nullptr)) {
+        if (!BloodCollisionQueries().stageSegment(BloodAdd(p, a), BloodSub(p, a), nullptr)) {
             d.alpha = 0.0f;
             return;
         }
     }
     d.pitch = 0;
     d.tilt = Whole(std::atan2(n.x, n.z) * 10430.378f);
-    d.position = Add(at, Scale(n, 0.0025f));
+    d.position = BloodAdd(at, BloodScale(n, 0.0025f));
 }
 
 void BloodSplash::ReLandDrop(BloodDrop& d) const {
-    const vec4 at = Apply(matrix, offset);
+    const vec4 at = BloodApply(matrix, offset);
     d.position = {at.x, at.y + 10.0f, at.z, 0.0f};
     LandDrop(d);
 }
 
 void BloodSplash::Update(float dt) {
-    const CActionStage* stage = Stage();
+    const CActionStage* stage = BloodStage();
     for (uint32_t i = 0; i < dropCount; ++i) {
         BloodDrop& d = drops[i];
         const float s = float(d.startFrame);
@@ -348,7 +348,7 @@ void BloodSplash::Update(float dt) {
             if (d.alpha > 0.0f && poolMode == 0) {
                 const float p[4] = {d.position.x, d.position.y, d.position.z, 1.0f};
                 if (const StageFloorMotion* motion = QueryStageMovingFloor(stage, p)) {
-                    d.position = Add(d.position, {motion->translation[0], motion->translation[1],
+                    d.position = BloodAdd(d.position, {motion->translation[0], motion->translation[1],
                                                   motion->translation[2], 0.0f});
                     d.spin += Whole(motion->angle * 10430.378f);
                 }
@@ -356,10 +356,10 @@ void BloodSplash::Update(float dt) {
         }
     }
     if (poolMode != 0) {
-        const vec4 at = Add(poolPoint, floorDisplacement);
+        const vec4 at = BloodAdd(poolPoint, floorDisplacement);
         const float p[4] = {at.x, at.y, at.z, 1.0f};
         if (const StageFloorMotion* motion = QueryStageMovingFloor(stage, p)) {
-            floorDisplacement = Add(floorDisplacement,
+            floorDisplacement = BloodAdd(floorDisplacement,
                                     {motion->translation[0], motion->translation[1], motion->translation[2], 0.0f});
             poolSpin += Whole(motion->angle * 10430.378f);
         }
@@ -412,7 +412,7 @@ void CActBloodManager::SpawnFromHit(const vec4& position, const vec4& direction)
     const float c = std::cos(angle), s = std::sin(angle);
     // Yaw about Y, then the hit position.
     const float matrix[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, position.x, position.y, position.z, 1};
-    const vec4 d = Unit(direction);
+    const vec4 d = BloodUnit(direction);
     const int32_t delay = Whole((d.y + 1.0f) / 2.0f * 10.0f);
     const Down ground = CastDown(position, 0xFFFF);
     const bool near = ground.found && position.y - ground.end.y <= 99.0f;
@@ -525,5 +525,5 @@ bool TestStageSegment(const vec4& from, const vec4& to, ct::hit_result* hit) {
 }
 
 bool TestStageSweep(const vec4& origin, const vec4& direction, float length, ct::hit_result* hit) {
-    return TestStageSegment(origin, Add(origin, Scale(direction, length)), hit);
+    return TestStageSegment(origin, BloodAdd(origin, BloodScale(direction, length)), hit);
 }

@@ -24,7 +24,7 @@ constexpr float kRimHalfWidth = 0.05f;
 constexpr float kRimPush = 0.07f;
 constexpr uint32_t kTrackConstantRegister = 116;
 constexpr int32_t kBuiltinTrackVertexShader = 6;
-constexpr int32_t kSceneCopyTarget = 11;
+constexpr int32_t kTrackSceneCopy = 11;
 // An ending ribbon that neither fades nor scrolls away is cleared after the time a fade step of 1 takes.
 constexpr uint32_t kIdleEndFrames = 255;
 
@@ -552,7 +552,7 @@ void CTrack::Draw(int32_t passKind) const {
     if (refraction) {
         effect_draw::SetTexture(1, distortion);
         vqd::gs_set_texture_address(distortion, 0, 0, 0);
-        CRenderTarget::SetTexture(kSceneCopyTarget, 2);
+        CRenderTarget::SetTexture(kTrackSceneCopy, 2);
     }
     const float factor = scaled ? setup.colourFactor : 1.0f;
     const float constant[4] = {refraction ? setup.refraction * 0.02f : factor, factor, refraction ? 0.0f : factor,
