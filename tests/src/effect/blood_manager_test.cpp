@@ -12,7 +12,11 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/effect/blood_draw.h"
 #include "tests/support/blood_param_writer.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 namespace blood_manager_test {
@@ -324,6 +328,79 @@ TEST_F(BloodTest, AnyFlagTripleWithItsFirstFlagSetAndTheOthersClearSuppressesBlo
     EXPECT_FALSE(IsBloodSuppressed()) << "the third flag lifts it";
     CScenarioState::SetNamedFlag(1143, 0);
     CScenarioState::SetNamedFlag(1145, 0);
+}
+
+// The decals as drawn: one quad per living, started drop, white with the drop's alpha, lying on the floor;
+// a pool is one 2 x 2 quad with the alpha of its most opaque drop.
+TEST_F(BloodTest, DropsDrawAsDecalQuadsAndAPoolAsOneQuad) {
+    zelk_test::ScopedGraphics graphics;
+    CreateEffectFileManager();
+    CEffectFileManager* files = GetEffectFileManager();
+    const std::string dds = zelk_test::small_dds(3);
+    files->StoreData(kBloodColourRow, 1, dds.data(), uint32_t(dds.size()), "blood_colour", false);
+    ASSERT_NE(files->GetResourceId(kBloodColourRow, 1), -1);
+    struct Vertex {
+        float position[3], normal[3], tangent[3];
+        uint32_t colour;
+        float uv[2];
+    };
+    static_assert(sizeof(Vertex) == kBloodDecalVertexBytes);
+
+    BloodParam record;
+    record.texture = 1;
+    record.dropCount = 4;
+    record.spreadFrames = 8;  // drops start at frames 5, 7, 9, 11
+    const int32_t slot = blood->Spawn(record, At(0, 0, 0));
+    BloodSplash* s = blood->splashes[slot];
+    EXPECT_EQ(s->poolMode, 0) << "no displacement texture: no pool";
+    for (int f = 0; f < 8; ++f) s->Update(1.0f);
+    s->drops[0].alpha = 100.0f;
+    {
+        zelk_test::recording_context recording;
+        blood->Draw();
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(draws[0].stride, kBloodDecalVertexBytes);
+        ASSERT_EQ(draws[0].count, 8u) << "the two drops started by frame 7";
+        const auto* v = reinterpret_cast<const Vertex*>(draws[0].vertices.data());
+        EXPECT_EQ(v[0].colour, 0x64FFFFFFu);
+        EXPECT_NEAR(v[0].normal[1], 1.0f, 1e-4f) << "lying on the floor";
+        EXPECT_NEAR(v[0].position[1], 0.035f, 1e-4f);
+    }
+    for (uint32_t i = 0; i < s->dropCount; ++i) s->drops[i].alpha = 0.0f;
+    {
+        zelk_test::recording_context recording;
+        s->Draw();
+        EXPECT_TRUE(recording.draws().empty()) << "every drop dead";
+    }
+    blood->Clear();
+
+    const std::string height = zelk_test::small_dds(5);
+    files->StoreData(kBloodHeightRow, 1, height.data(), uint32_t(height.size()), "blood_height", false);
+    const int32_t pool = blood->Spawn(record, At(0, 0, 0));
+    BloodSplash* p = blood->splashes[pool];
+    ASSERT_EQ(p->poolMode, 1) << "four full-size drops close together on flat ground";
+    for (int f = 0; f < 12; ++f) p->Update(1.0f);
+    for (uint32_t i = 0; i < p->dropCount; ++i) p->drops[i].alpha = 10.0f * float(i + 1);
+    p->drops[2].alpha = 250.0f;
+    {
+        zelk_test::recording_context recording;
+        p->Draw();
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+        ASSERT_FALSE(draws.empty());
+        const zelk_test::recorded_draw& quad = draws.back();
+        ASSERT_EQ(quad.stride, kBloodDecalVertexBytes);
+        ASSERT_EQ(quad.count, 4u);
+        const auto* v = reinterpret_cast<const Vertex*>(quad.vertices.data());
+        EXPECT_EQ(v[0].colour >> 24, 250u) << "the most opaque drop";
+        EXPECT_NEAR(std::fabs(v[0].position[0] - p->poolPoint.x), 1.0f, 1e-4f) << "a 2 x 2 quad";
+        EXPECT_NEAR(std::fabs(v[0].position[2] - p->poolPoint.z), 1.0f, 1e-4f);
+        size_t maps = 0;
+        for (const zelk_test::recorded_draw& d : draws) maps += d.stride == kBloodMapVertexBytes ? 1 : 0;
+        EXPECT_GE(maps, 8u) << "each started drop into the height and the colour map";
+    }
+    blood->Clear();
+    DestroyEffectFileManager();
 }
 
 }  // namespace blood_manager_test
