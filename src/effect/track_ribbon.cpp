@@ -567,14 +567,16 @@ void CTrack::Draw(int32_t passKind) const {
         SetTrackPrograms(nullptr, "ps_track");
     }
 
+    // An identity on the matrix stack is the world matrix: the ribbons are in world space.
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
-    if (stack != nullptr) {
-        stack->push();
-        stack->load_identity();
-    }
-    vqd::gs_set_world_default();
     static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    vqd::gs_set_world_matrix(kIdentity);
+    if (stack != nullptr && stack->push()) {
+        stack->load_identity();
+        vqd::gs_set_world_from_stack();
+    } else {
+        stack = nullptr;
+        vqd::gs_set_world_matrix(kIdentity);
+    }
 
     const uint32_t entries = output.count;
     output.CopyOut(g_drawVertices);
