@@ -314,6 +314,31 @@ TEST_F(TrackManagerTest, ARibbonDrawsOneStripPerVisibleSegmentInItsPassOnly) {
     GetEffectFileManager()->Release(0, 3);
 }
 
+TEST(TrackCurves, BothSplinesRunFromTheOldestToTheNewestControlEntryAndKeepALineStraight) {
+    for (uint32_t style : {0u, kTrackStyleNaturalSpline}) {
+        TrackParam p;
+        p.flags = style;
+        const float first[2][4] = {{0, 0, 0, 1}, {0, 1, 0, 1}};
+        CTrack t(2, first, MakeTrackSetup(p, 2, true));
+        for (int k = 0; k < 4; ++k) {
+            const float at[2][4] = {{float(k), 0, 0, 1}, {float(k), 1, 0, 1}};
+            t.AddPoints(at);
+        }
+        t.Update();
+        ASSERT_EQ(t.curveCount, 22u) << style;
+        ASSERT_EQ(t.output.count, 22u) << style;
+        EXPECT_NEAR(t.output.Entry(0)[0].position[0], 3.0f, 1e-4f) << style << ": entry 0 the newest";
+        EXPECT_NEAR(t.output.Entry(21)[0].position[0], 0.0f, 1e-4f) << style;
+        float previous = 4.0f;
+        for (uint32_t e = 0; e < t.output.count; ++e) {
+            const float* q = t.output.Entry(e)[0].position;
+            EXPECT_NEAR(q[1], 0.0f, 1e-4f) << style << " entry " << e;
+            EXPECT_LE(q[0], previous + 1e-4f) << style << " entry " << e;
+            previous = q[0];
+        }
+    }
+}
+
 TEST(TrackIndexLists, EachListTakesTwoNeighbouringColumnsOfEveryRow) {
     EXPECT_EQ(TrackIndexList(0)[209], 209);
     const uint16_t three[6] = {1, 2, 4, 5, 7, 8};
