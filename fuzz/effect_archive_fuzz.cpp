@@ -83,7 +83,7 @@ void LoadArchive(const std::string& bytes) {
                      uint32_t(files.GetMepDataSize(row, column)) + uint32_t(files.GetResourceId(row, column));
             if (const auto* bytes = static_cast<const uint8_t*>(files.GetData(row, column)))
                 g_sink = g_sink + bytes[0];
-            if (TrackDataTable* table = files.GetTrackData(row, column)) g_sink = g_sink + uint32_t(table->m_parsedBytes);
+            if (TrackDataTable* table = files.GetTrackData(row, column)) g_sink = g_sink + table->nameCount;
         }
     for (int32_t row = 0; row < kEffectFileRows; ++row) files.ReleaseUnkept(row);
     EffectFileManagerSlot() = nullptr;

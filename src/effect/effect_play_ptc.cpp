@@ -276,11 +276,11 @@ bool CEffectPlayBlood::IsActive(float t) { return HasKind(kEffectBloodKindBytes)
 
 int32_t CEffectPlayBlood::Update(float, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) {
     using namespace effect_play_ptc;
-    if (!HasKind(kEffectBloodKindBytes) || IsBloodDisabled()) return 0;
+    if (!HasKind(kEffectBloodKindBytes) || IsBloodSuppressed()) return 0;
     const uint8_t slot = m_attach.bytes[1];
     if (slot < kEffectNoFighterSlot)
         if (const Fighter* owner = GetFighterBySlot(slot); owner != nullptr && owner->RefusesBlood() != 0) return 0;
-    auto* blood = dynamic_cast<CActBloodManager*>(GetActionById(kActionIdBloodManager));
+    CActBloodManager* blood = GetBloodManager();
     if (blood == nullptr) return 0;
     const float* m = CurrentMatrix();
     const Brix::vec4 from{m[12], m[13], m[14], 0.0f};
@@ -303,8 +303,14 @@ int32_t CEffectPlayBlood::Update(float, const void*, const float*, int32_t, CEff
             break;
         default: break;
     }
-    if (blood->IsHandleFree(m_handle)) m_handle = blood->Create(m_data.kind + 4, m);
-    else blood->Move(m_handle, m);
+    if (blood->IsSlotFree(m_handle)) {
+        // The element holds the leading 64 bytes of a record; the later words keep their defaults.
+        BloodParam record;
+        std::memcpy(static_cast<void*>(&record), m_data.kind + 4, kEffectBloodRecordBytes);
+        m_handle = blood->Spawn(record, m);
+    } else {
+        blood->SetSplashMatrix(m_handle, m);
+    }
     return 0;
 }
 

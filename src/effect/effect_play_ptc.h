@@ -56,6 +56,7 @@ private:
 // Kind data of a blood element (after the type id): the blood description (64 bytes at 4) and the ground
 // flags at 68 (bit 4: allowed on class-1 ground, bit 5: on class-2 ground; either keeps it off class 0).
 constexpr uint32_t kEffectBloodKindBytes = 72;
+constexpr uint32_t kEffectBloodRecordBytes = 64;
 
 // The class of a ground attribute byte (0 plain, 1, 2, 3 and more: surfaces blood always takes).
 int32_t EffectBloodGroundClass(uint8_t attribute);

@@ -46,21 +46,23 @@ void Multiply(const float* a, const float* b, float* out) {
         }
 }
 
-TrackLook LookFromParams(const uint8_t* p) {
-    TrackLook look;
-    for (uint32_t i = 0; i < 8; ++i) look.colours[i] = uint8_t(uint32_t(I32(p, 124 + 4 * i)) & 0xFFu);
-    look.look[0] = F32(p, 156);
-    look.look[1] = F32(p, 160);
-    look.fadeStep = I32(p, 164);
-    look.texture = p[168] > kLastTexture ? 0 : p[168];
-    look.fadeMode = p[172];
-    look.byte176 = p[176];
-    look.fadeRate = F32(p, 180);
-    look.value184 = F32(p, 184);
+TrackParam LookFromParams(const uint8_t* p) {
+    TrackParam look;
+    for (uint32_t i = 0; i < 4; ++i) look.colourA[i] = uint8_t(uint32_t(I32(p, 124 + 4 * i)) & 0xFFu);
+    for (uint32_t i = 0; i < 4; ++i) look.colourB[i] = uint8_t(uint32_t(I32(p, 140 + 4 * i)) & 0xFFu);
+    look.spreadFirst = F32(p, 156);
+    look.spreadLast = F32(p, 160);
+    const int32_t step = I32(p, 164);
+    look.fadeStep = uint8_t(step < 0 ? 0 : step > 255 ? 255 : step);
+    look.columnA = p[168] > kLastTexture ? 0 : p[168];
+    look.mode = p[172];
+    look.byte19 = p[176];
+    look.scrollAlong = F32(p, 180);
+    look.scrollAcross = F32(p, 184);
     look.flags = uint32_t(I32(p, 188));
-    look.value192 = F32(p, 192);
-    look.byte196 = p[196];
-    look.value200 = F32(p, 200);
+    look.refraction = F32(p, 192);
+    look.columnB = p[196];
+    look.colourFactor = F32(p, 200);
     return look;
 }
 
@@ -132,15 +134,15 @@ bool CEffectPlayTrack::IsActive(float t) {
     if (tracks == nullptr) return false;
     if (t == 0.0f && m_lastTime > m_data.end) {
         // The timeline restarted: a lingering ribbon goes at once.
-        tracks->DeleteTrack(m_track);
+        tracks->KillTrack(m_track);
         m_track = -1;
         m_ended = 0;
     } else if (m_ended == 0 && m_track >= 0 && !(m_data.start <= t && t < m_data.end)) {
-        tracks->StopGrowing(m_track);
+        tracks->ReleaseTrack(m_track);
         if (t >= m_data.end) m_ended = 1;
     }
     if (m_ended != 0) {
-        if (tracks->IsGone(m_track)) {
+        if (tracks->IsTrackFree(m_track)) {
             m_track = -1;
             m_ended = 0;
             return false;
@@ -148,7 +150,7 @@ bool CEffectPlayTrack::IsActive(float t) {
     }
     if (t >= m_data.start) {
         m_moving = t != m_lastTime ? 1 : 0;
-        if (m_moving != 0 && t < m_data.end) tracks->Resume(m_track);
+        if (m_moving != 0 && t < m_data.end) tracks->FreezeTrack(m_track);
         return true;
     }
     return t <= 1.0f;
@@ -181,26 +183,25 @@ int32_t CEffectPlayTrack::Update(float t, const void* model, const float* matric
     }
     if (m_moving == 0) return 0;
     if (countedPoints && count < 2) return 0;
-    if (!tracks->IsGone(m_track) || t >= m_data.end) {
-        if (!tracks->IsGone(m_track)) tracks->SetPoints(m_track, count, points);
+    if (!tracks->IsTrackFree(m_track) || t >= m_data.end) {
+        if (!tracks->IsTrackFree(m_track)) tracks->AddPoints(m_track, uint32_t(count), points);
         return 0;
     }
     char name[kNameBytes + 1] = {};
     std::memcpy(name, m_source + 80, kNameBytes);
-    const TrackLook fromParams = LookFromParams(p);
+    const TrackParam fromParams = LookFromParams(p);
     if (countedPoints)
-        m_track = tracks->StartTrack(count, points, fromParams, uint8_t(uint32_t(I32(p, 8)) & 0xFFu), m_attach.bytes[1]);
+        m_track = tracks->CreateTrack(uint32_t(count), points, fromParams, uint8_t(uint32_t(I32(p, 8)) & 0xFFu),
+                                      m_attach.bytes[1]);
     else
-        m_track = tracks->StartTrackByName(count, points, name);
-    if (m_track >= 0) tracks->SetPoints(m_track, count, points);
-    TrackLook look = fromParams;
-    if (!countedPoints)
-        if (const TrackLook* stored = tracks->FindLook(name)) look = *stored;
+        m_track = tracks->CreateTrackByName(uint32_t(count), points, name, m_attach.bytes[1], 0, 1);
+    if (m_track >= 0) tracks->AddPoints(m_track, uint32_t(count), points);
+    const TrackParam look = countedPoints ? fromParams : tracks->FindParam(name, 1);
     float g = m_data.end - m_data.start;
-    if (look.fadeMode != 2 && look.fadeStep > 0)
+    if (look.mode != 2 && look.fadeStep > 0)
         g += 255.0f / float(look.fadeStep) + 1.0f;
-    else if (look.fadeRate > 0.0f)
-        g += 1.0f / look.fadeRate;
+    else if (look.scrollAlong > 0.0f)
+        g += 1.0f / look.scrollAlong;
     m_duration = g;
     // A weapon in the swinging hand reacts for as long as the swing lasts (hand value 0 swings slot 1).
     if (Fighter* owner = GetFighterBySlot(m_attach.bytes[1]))

@@ -1,126 +1,76 @@
-// CActTrackManager (action 45): the ribbon tracks that follow moving points (a weapon's or a fist's swing),
-// by handle (one of 32; -1 none). Minimal for now (character effects): each track keeps its last points
-// and its state (growing, stopped, fading, gone); no ribbon is built or drawn yet, and a fading track is
-// gone once the manager's update has run as many frames as its fade lasts.
+// CActTrackManager (action 45): the owner of every ribbon track, in 32 slots (-1 means none). Cut-scene
+// effect playback, reactive objects and heat actions create, feed, end and kill ribbons through it; it
+// names the ribbon styles from the track parameter file and keeps the ribbon textures resident, at most
+// eight columns per texture row.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "src/action/action_base.h"
-#include "src/action/action_manager.h"
+#include "src/effect/track_data_table.h"
+#include "src/effect/track_ribbon.h"
 
 constexpr int32_t kTrackManagerActionId = 45;
 constexpr int32_t kTrackSlots = 32;
-constexpr int32_t kTrackMaxPoints = 4;
-
-// The look of a track: two colours, two look values, the fade (a step in 1/255 per frame, or a rate when the
-// fade mode is 2), the texture and the values handed through to the ribbon.
-struct TrackLook {
-    uint8_t colours[8] = {255, 255, 255, 255, 255, 255, 255, 255};
-    float look[2] = {1.0f, 1.0f};
-    int32_t fadeStep = 25;
-    uint8_t texture = 0;
-    uint8_t fadeMode = 0;
-    uint8_t byte176 = 0;
-    float fadeRate = 0.0f;
-    float value184 = 0.0f;
-    uint32_t flags = 0;
-    float value192 = 1.0f;
-    uint8_t byte196 = 0;
-    float value200 = 1.0f;
-};
+constexpr int32_t kTrackDataRow = 6;
+constexpr int32_t kTrackTextureRows = 6;
+constexpr int32_t kTrackResidentColumns = 8;
+constexpr uint32_t kTrackPassMask = 0xC2000;  // scene passes 13, 18 and 19
+constexpr uint8_t kTrackNoColumn = 0xFF;
 
 class CActTrackManager final : public CActionBase {
 public:
-    using CActionBase::CActionBase;
-    enum State : int32_t { kFree = 0, kGrowing, kStopped, kFading };
-    struct Track {
-        State state = kFree;
-        TrackLook look;
-        char dataName[17] = {};
-        uint8_t hand = 0;
-        int32_t fighterSlot = -1;
-        int32_t pointCount = 0;
-        float points[kTrackMaxPoints][4] = {};
-        int32_t fadeFrames = 0;
-    };
+    CActTrackManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    // Destroys every ribbon and releases the ribbon texture rows.
+    ~CActTrackManager() override;
 
-    // A new growing track from the points and a look record; -1 when every slot is taken.
-    int32_t StartTrack(int32_t count, const float (*points)[4], const TrackLook& look, uint8_t hand, int32_t slot) {
-        const int32_t h = FreeSlot();
-        if (h < 0) return -1;
-        m_tracks[h] = Track{};
-        m_tracks[h].state = kGrowing;
-        m_tracks[h].look = look;
-        m_tracks[h].hand = hand;
-        m_tracks[h].fighterSlot = slot;
-        SetPoints(h, count, points);
-        ++m_starts;
-        return h;
-    }
-    // The same with the look stored under a 16-byte track-data name.
-    int32_t StartTrackByName(int32_t count, const float (*points)[4], const char* name16) {
-        TrackLook look;
-        if (const TrackLook* stored = FindLook(name16)) look = *stored;
-        const int32_t h = StartTrack(count, points, look, 0, -1);
-        if (h >= 0 && name16 != nullptr) std::memcpy(m_tracks[h].dataName, name16, 16);
-        return h;
-    }
-    // The track's points for this frame; a track that refuses them (no points) is deleted.
-    bool SetPoints(int32_t h, int32_t count, const float (*points)[4]) {
-        if (!Live(h)) return false;
-        if (count <= 0 || points == nullptr) {
-            DeleteTrack(h);
-            return false;
-        }
-        const int32_t n = count < kTrackMaxPoints ? count : kTrackMaxPoints;
-        m_tracks[h].pointCount = n;
-        std::memcpy(m_tracks[h].points, points, sizeof(float) * 4 * size_t(n));
-        ++m_pointSets;
-        return true;
-    }
-    void Resume(int32_t h) {
-        if (Live(h) && m_tracks[h].state == kStopped) m_tracks[h].state = kGrowing;
-    }
-    void StopGrowing(int32_t h) {
-        if (Live(h) && m_tracks[h].state == kGrowing) m_tracks[h].state = kStopped;
-    }
-    // Ends a track: it fades out and frees itself.
-    void EndTrack(int32_t h) {
-        if (!Live(h)) return;
-        m_tracks[h].state = kFading;
-        const TrackLook& l = m_tracks[h].look;
-        m_tracks[h].fadeFrames = l.fadeMode != 2 && l.fadeStep > 0 ? 255 / l.fadeStep + 1 : 1;
-    }
-    void DeleteTrack(int32_t h) {
-        if (h >= 0 && h < kTrackSlots) m_tracks[h] = Track{};
-    }
-    // True when the handle no longer names a track.
-    bool IsGone(int32_t h) const { return !Live(h); }
-    // The look record stored under a track-data name; null while the track-data table has none.
-    const TrackLook* FindLook(const char* /*name16*/) const { return nullptr; }
+    void PostUpdate() override;
+    void Draw() override;
+    uint32_t Query(uint32_t* out) override;
+    void CreateDrawNode() override;
 
-    void Update() override {
-        for (Track& t : m_tracks)
-            if (t.state == kFading && --t.fadeFrames <= 0) t = Track{};
-    }
+    // A ribbon from a style record; with tag 1 not 0 a ribbon of the same tags, texture column and style
+    // that ended at most 2 frames ago is revived instead. The slot, or -1.
+    int32_t CreateTrack(uint32_t n, const float (*points)[4], const TrackParam& param, uint8_t tag1, uint8_t tag2);
+    // A ribbon from the style of a 16-byte name (upper case, each 8-byte half reversed), the texture set from
+    // the fighter slot; -1 without a free slot or before the parameter file has loaded.
+    int32_t CreateTrackByName(uint32_t n, const float (*points)[4], const char* name16, int32_t fighterSlot,
+                              uint8_t tag, int32_t parity);
+    // The same for a thrown or swung object: parity 0, both spreads 1, tags 0, every sample a control entry.
+    int32_t CreateTrackForObject(uint32_t n, const float (*points)[4], const char* name16, int32_t fighterSlot);
+    // Adds the sample and rebuilds at once; a sample of another point count destroys the ribbon.
+    void AddPoints(int32_t slot, uint32_t n, const float (*points)[4]);
+    // Ends the ribbon: it scrolls and fades every frame by itself.
+    void EndTrack(int32_t slot);
+    // Lets the ribbon scroll and fade at the rebuilds its owner's samples cause.
+    void ReleaseTrack(int32_t slot);
+    void FreezeTrack(int32_t slot);
+    bool KillTrack(int32_t slot);
+    bool IsTrackFree(int32_t slot) const;
+    void KillAllTracks();
+    // The style of a name in the parameter file (even entries for parity 1, odd for 0); the default style
+    // when the file has not loaded or has no such name.
+    TrackParam FindParam(const char* name16, int32_t parity) const;
+    // Whether a fighter slot draws with the first texture set.
+    static bool UsesFirstTextureSet(int32_t fighterSlot);
 
-    const Track& TrackAt(int32_t h) const { return m_tracks[h]; }
-    int32_t m_starts = 0;
-    int32_t m_pointSets = 0;
+    TrackSetup MakeSetup(const TrackParam& param, uint32_t n, bool firstSet);
+    void RequestTextures(const TrackParam& param, bool firstSet);
+    void TouchTextures(int32_t row, uint8_t column);
+
+    CTrack* TrackAt(int32_t slot) const { return slot >= 0 && slot < kTrackSlots ? tracks[slot] : nullptr; }
+
+    CTrack* tracks[kTrackSlots] = {};
+    int32_t nextSlot = 0;
+    uint8_t textureLists[kTrackTextureRows][kTrackResidentColumns];
+    int32_t liveCount = 0;
 
 private:
-    bool Live(int32_t h) const { return h >= 0 && h < kTrackSlots && m_tracks[h].state != kFree; }
-    int32_t FreeSlot() const {
-        for (int32_t i = 0; i < kTrackSlots; ++i)
-            if (m_tracks[i].state == kFree) return i;
-        return -1;
-    }
-    Track m_tracks[kTrackSlots];
+    int32_t TakeFreeSlot();
+    int32_t Place(int32_t slot, uint32_t n, const float (*points)[4], const TrackSetup& setup, uint8_t tag1,
+                  uint8_t tag2);
+    void Destroy(int32_t slot);
 };
 
 // The live track manager, or null.
-inline CActTrackManager* GetTrackManager() {
-    return dynamic_cast<CActTrackManager*>(GetActionById(kTrackManagerActionId));
-}
+CActTrackManager* GetTrackManager();

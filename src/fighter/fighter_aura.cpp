@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/effect/blood_manager.h"
 #include "src/effect/human_aura_effect.h"
 #include "src/fighter/fighter.h"
 #include "src/human_hands.h"
@@ -218,6 +219,11 @@ void Fighter::PlayHitSpark(int32_t motion, int32_t force) {
     }
     const bool swing = (motion >= 81 && motion <= 83) || (motion >= 86 && motion <= 88) || (motion >= 91 && motion <= 93);
     if (!weaponContact && swing) attacker->PlayWeaponTrail();
+    // A weapon's contact leaves blood at the hit point, thrown along the hit.
+    if (weaponContact)
+        SpawnBloodFromHit({hitPointWorld[0], hitPointWorld[1], hitPointWorld[2], 0.0f},
+                          {hitPointWorld[0] - attacker->m_position.x, hitPointWorld[1] - attacker->m_position.y,
+                           hitPointWorld[2] - attacker->m_position.z, 0.0f});
 }
 
 void Fighter::PlayGuardSpark(const float point[4], const float direction[4]) {

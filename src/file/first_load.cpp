@@ -368,7 +368,7 @@ void CActionFirstLoad::Load() {
     HumanCommonFilesLoad();
     m_humanCommonCreated = true;
     LoadFaceHitFile();
-    SlashTrailManagerCreate();
+    EffectSlashParamTable::Create();
     SoundSetSystemState(1);
 
     // The file manager runs requests strictly in ring order: the newest slot freeing means the whole load
@@ -463,7 +463,7 @@ CFileBase* CActionFirstLoad::FindResident(const char* path) const {
 }
 
 void CActionFirstLoad::Unload() {
-    SlashTrailManagerDestroy();
+    EffectSlashParamTable::Destroy();
     MissionCallbackStateReset();
     ScreenEffectManagerDestroy();
     PauseLayoutRelease();

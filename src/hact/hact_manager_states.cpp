@@ -8,6 +8,8 @@
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/sound_helpers.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/blood_manager.h"
+#include "src/effect/track_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_base.h"
 #include "src/file/file_hact.h"
@@ -304,6 +306,8 @@ void CActionHActManager::EnterPlayState() {
         m_playData->ResetActorCloth();
         m_playData->RefreshActorDraws();
     }
+    // The heat action starts without the ribbons of the fight before it.
+    if (CActTrackManager* tracks = GetTrackManager()) tracks->KillAllTracks();
     ReleasePause();
     if (m_playData != nullptr) m_playData->Start();
 }
@@ -402,9 +406,8 @@ void CActionHActManager::EnterFinishState() {
     if (m_playData != nullptr) {
         CHActPlayData& play = *m_playData;
         m_lastCameraIndex = play.cameraIndex;
-        // Minimal for now: an actor left unplaced would reset the blood of the fight; waits on the blood
-        // manager (character effects, subsystem 27).
-        play.PlaceActorsAfter();
+        // An actor left without its final place resets the blood of the fight.
+        if (!play.PlaceActorsAfter()) ClearBlood();
         play.ReleaseRegisteredEffects();
         play.RefreshTalk();
         play.SetBystandersActive(1);

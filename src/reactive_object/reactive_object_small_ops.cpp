@@ -13,6 +13,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/effect/track_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
@@ -44,10 +45,11 @@ bool CompanionClass(int32_t c) { return c == 3 || c == 5 || c == 7; }
 }  // namespace robj_small
 }  // namespace
 
-// Ribbon tracks by handle. Minimal for now (the ribbon-track manager, action 45, has no code): there is no
-// manager, so nothing is deleted.
-bool RibbonTrackManagerExists() { return false; }
-void DeleteRibbonTrack(int32_t /*handle*/) {}
+// Ribbon tracks by handle, in the ribbon-track manager (action 45).
+bool RibbonTrackManagerExists() { return GetTrackManager() != nullptr; }
+void DeleteRibbonTrack(int32_t handle) {
+    if (CActTrackManager* tracks = GetTrackManager()) tracks->KillTrack(handle);
+}
 
 int32_t reactive_object::GetGripKind() const { return param != nullptr ? param->grip_kind : 0; }
 

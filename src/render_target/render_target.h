@@ -156,6 +156,8 @@ public:
     uint32_t m_pingPong = 0;
     uint32_t m_pingPongRequest = 0;
     uint32_t m_refractionCopy = 0;
+    // Set by the blood action while splashes exist.
+    uint32_t m_bloodFlag = 0;
 
 private:
     void CreateEntry(int32_t id);

@@ -26,6 +26,7 @@
 #include "tests/support/effect_element_writer.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/track_data_writer.h"
 
 namespace {
 namespace effect_file_manager_test {
@@ -181,7 +182,8 @@ TEST_P(EffectFiles, EachKindAnswersOnlyItsOwnGetter) {
     Make();
     dir.write("data/effect/weather/rain05.bin", std::string(80, 'r'));
     dir.write("data/effect/lens_flare/tex/lens_flare2_64.dds", zelk_test::small_dds(3));
-    dir.write("data/effect/track/track_data.bin", std::string(40, 't'));
+    const std::vector<uint8_t> trackData = zelk_test::track_data_file({{}, {}}, {{"a", true, 1, {}}});
+    dir.write("data/effect/track/track_data.bin", std::string(trackData.begin(), trackData.end()));
     manager->Request(11, 5, false, false);
     manager->Request(13, 1, false, false);
     manager->Request(6, 0, false, false);
@@ -200,7 +202,8 @@ TEST_P(EffectFiles, EachKindAnswersOnlyItsOwnGetter) {
     EXPECT_TRUE(manager->HasLoader(6, 0));
     TrackDataTable* table = manager->GetTrackData(6, 0);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->m_parsedBytes, 40u);
+    EXPECT_EQ(table->sharedCount, 2u);
+    EXPECT_EQ(table->nameCount, 1u);
     EXPECT_FALSE(manager->HasLoader(6, 0));
     EXPECT_EQ(manager->GetTrackData(6, 0), table);
     EXPECT_EQ(manager->GetTrackData(11, 5), nullptr);

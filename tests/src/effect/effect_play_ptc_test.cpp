@@ -239,30 +239,25 @@ TEST_F(BloodElement, MakesOneBloodAndMovesItWithTheElement) {
     current.top[12] = 3.0f;
     EXPECT_TRUE(e.Frame(1.0f));
     ASSERT_GE(b->Handle(), 0);
-    uint32_t first = 0;
-    std::memcpy(&first, blood->At(b->Handle()).description, 4);
-    EXPECT_EQ(first, 0xB100Du);
+    ASSERT_FALSE(blood->IsSlotFree(b->Handle()));
+    EXPECT_EQ(blood->splashes[b->Handle()]->texture, 0xB100D) << "the record's first word";
     current.top[12] = 4.0f;
     EXPECT_TRUE(e.Frame(2.0f));
-    EXPECT_EQ(blood->m_creates, 1);
-    EXPECT_EQ(blood->At(b->Handle()).moves, 1);
-    EXPECT_FLOAT_EQ(blood->At(b->Handle()).matrix[12], 4.0f);
+    EXPECT_EQ(blood->splashCount, 1);
+    EXPECT_FLOAT_EQ(blood->splashes[b->Handle()]->matrix[12], 4.0f);
 }
 
 TEST_F(BloodElement, PlainGroundRefusesBloodMeantForMarkedGroundAndTheSwitchTurnsItOff) {
     Made marked(effect_cmn_element(1003, 0.0f, 10.0f, Kind(0x10)));
     marked.Frame(1.0f);
-    EXPECT_EQ(blood->m_creates, 0);
-    g_BloodDisablingFlags[0] = 40;
-    g_BloodDisablingFlags[1] = -1;
-    CScenarioState::SetNamedFlag(40, 1);
+    EXPECT_EQ(blood->splashCount, 0);
+    CScenarioState::SetNamedFlag(1137, 1);
     Made plain(effect_cmn_element(1003, 0.0f, 10.0f, Kind(0)));
     plain.Frame(1.0f);
-    EXPECT_EQ(blood->m_creates, 0);
-    CScenarioState::SetNamedFlag(40, 0);
+    EXPECT_EQ(blood->splashCount, 0);
+    CScenarioState::SetNamedFlag(1137, 0);
     plain.Frame(2.0f);
-    EXPECT_EQ(blood->m_creates, 1);
-    g_BloodDisablingFlags[0] = -1;
+    EXPECT_EQ(blood->splashCount, 1);
 }
 
 // ---- rain and snow

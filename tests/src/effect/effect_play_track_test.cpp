@@ -11,12 +11,14 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_file_manager.h"
 #include "src/effect/track_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/reactive_object/reactive_effect_strategies.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/support/effect_element_writer.h"
+#include "tests/support/track_data_writer.h"
 
 namespace {
 namespace effect_play_track_test {
@@ -28,7 +30,8 @@ struct SourceRecord {
     float points[4][4] = {{0, 1, 0, 1}, {0, 2, 0, 1}, {0, 3, 0, 1}, {0, 4, 0, 1}};
     uint32_t count = 2;
     uint8_t pad[12] = {};
-    char name[16] = "swing_a";
+    char name[16] = {};
+    SourceRecord() { std::memcpy(name, zelk_test::track_style_key("swing_a").data(), 16); }
 };
 static_assert(sizeof(SourceRecord) == 96);
 
@@ -39,9 +42,17 @@ protected:
         g_pActionManager = &actions;
         tracks = dynamic_cast<CActTrackManager*>(CreateAction(kTrackManagerActionId, nullptr));
         ASSERT_NE(tracks, nullptr);
+        // The style file: "swing_a" (entry 0, searched by the element) fades by 17 a step.
+        CreateEffectFileManager();
+        zelk_test::track_style style;
+        style.fadeStep = 17;
+        const std::vector<uint8_t> file =
+            zelk_test::track_data_file({style}, {{"swing_a", true, 0, {}}, {"other", true, 0, {}}});
+        GetEffectFileManager()->StoreData(kTrackDataRow, 0, file.data(), uint32_t(file.size()), "track_data", false);
     }
     void TearDown() override {
         actions.DestroyAll();
+        DestroyEffectFileManager();
         g_pActionManager = saved;
     }
     struct Made {
@@ -60,6 +71,10 @@ protected:
             return true;
         }
     };
+    static void Move(SourceRecord& source, const Made& m, float y) {
+        source.points[0][1] = y;
+        m.track->SetSourceRecord(&source);
+    }
     CActionManager actions;
     CActionManager* saved = nullptr;
     CActTrackManager* tracks = nullptr;
@@ -73,26 +88,28 @@ TEST_F(TrackElement, ARibbonGrowsWhileTimeMovesAndFadesAfterItsWindowFollowingIt
     ASSERT_TRUE(m.Frame(10.0f));
     const int32_t h = m.track->Track();
     ASSERT_GE(h, 0);
-    EXPECT_EQ(tracks->TrackAt(h).state, CActTrackManager::kGrowing);
-    EXPECT_STREQ(tracks->TrackAt(h).dataName, "swing_a");
-    const int32_t fed = tracks->m_pointSets;
+    const CTrack* ribbon = tracks->TrackAt(h);
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_NE(ribbon->flags & kTrackFrozen, 0u) << "growing";
+    EXPECT_EQ(ribbon->setup.fadeStep, 17) << "the style named in the file";
+    EXPECT_EQ(ribbon->control.count, 1u);
+    Move(source, m, 3.0f);
     m.Frame(10.0f);  // the time stands still: the ribbon is not fed
-    EXPECT_EQ(tracks->m_pointSets, fed);
-    tracks->StopGrowing(h);
+    EXPECT_EQ(ribbon->control.count, 1u);
+    tracks->ReleaseTrack(h);
     m.Frame(11.0f);  // moving again inside the window: it grows on
-    EXPECT_EQ(tracks->TrackAt(h).state, CActTrackManager::kGrowing);
-    EXPECT_EQ(tracks->m_pointSets, fed + 1);
+    EXPECT_NE(ribbon->flags & kTrackFrozen, 0u);
+    EXPECT_EQ(ribbon->control.count, 2u);
     ASSERT_TRUE(m.Frame(20.0f));
     EXPECT_TRUE(m.track->Ended());
     tracks->EndTrack(h);  // the manager lets it fade
-    const int32_t sets = tracks->m_pointSets;
-    source.points[0][1] = 9.0f;
-    m.track->SetSourceRecord(&source);
+    Move(source, m, 9.0f);
     ASSERT_TRUE(m.Frame(21.0f));
-    EXPECT_EQ(tracks->m_pointSets, sets + 1) << "a fading ribbon keeps following its points";
-    EXPECT_FLOAT_EQ(tracks->TrackAt(h).points[0][1], 9.0f);
-    EXPECT_EQ(tracks->m_starts, 1);
-    while (!tracks->IsGone(h)) tracks->Update();
+    EXPECT_EQ(ribbon->control.count, 3u) << "a fading ribbon keeps following its points";
+    EXPECT_FLOAT_EQ(ribbon->control.Entry(2)[0].position[1], 9.0f);
+    EXPECT_EQ(tracks->liveCount, 1);
+    for (int i = 0; i < 1000 && !tracks->IsTrackFree(h); ++i) tracks->PostUpdate();
+    EXPECT_TRUE(tracks->IsTrackFree(h));
     EXPECT_FALSE(m.Frame(22.0f));
     EXPECT_EQ(m.track->Track(), -1);
 }
@@ -102,7 +119,7 @@ TEST_F(TrackElement, TheSwingLastsItsWindowAndItsFade) {
     Made m({0}, 10, 40, source);
     ASSERT_NE(m.track, nullptr);
     m.Frame(10.0f);
-    EXPECT_FLOAT_EQ(m.track->Duration(), 30.0f + 255.0f / 25.0f + 1.0f);
+    EXPECT_FLOAT_EQ(m.track->Duration(), 30.0f + 255.0f / 17.0f + 1.0f);
 }
 
 reactive_object* MakeHeldObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4], int32_t,
@@ -175,10 +192,10 @@ TEST_F(TrackElement, AParameterLookPassesItsTextureAndStopEndsTheRibbon) {
     m.Frame(1.0f);
     const int32_t h = m.track->Track();
     ASSERT_GE(h, 0);
-    EXPECT_EQ(tracks->TrackAt(h).look.texture, 0);
-    EXPECT_EQ(tracks->TrackAt(h).hand, 1);
+    EXPECT_EQ(tracks->TrackAt(h)->setup.columnA, 0);
+    EXPECT_EQ(tracks->TrackAt(h)->tag1, 1) << "the hand";
     m.track->Stop();
-    EXPECT_EQ(tracks->TrackAt(h).state, CActTrackManager::kFading);
+    EXPECT_NE(tracks->TrackAt(h)->flags & kTrackEnding, 0u);
 }
 
 TEST_F(TrackElement, ASourceWithoutPointsLeavesTheElementInactive) {
@@ -189,7 +206,7 @@ TEST_F(TrackElement, ASourceWithoutPointsLeavesTheElementInactive) {
     m.Frame(1.0f);
     EXPECT_TRUE(m.track->Failed());
     EXPECT_FALSE(m.track->IsActive(2.0f));
-    EXPECT_EQ(tracks->m_starts, 0);
+    EXPECT_EQ(tracks->liveCount, 0);
 }
 
 TEST_F(TrackElement, ARestartedTimelineDeletesALingeringRibbon) {
@@ -203,8 +220,10 @@ TEST_F(TrackElement, ARestartedTimelineDeletesALingeringRibbon) {
     ASSERT_TRUE(m.track->Ended());
     m.Frame(0.0f);  // the old ribbon is deleted at once and a new one starts with the window
     EXPECT_FALSE(m.track->Ended());
-    EXPECT_EQ(tracks->m_starts, 2);
-    EXPECT_EQ(tracks->TrackAt(m.track->Track()).state, CActTrackManager::kGrowing);
+    EXPECT_TRUE(tracks->IsTrackFree(h)) << "deleted at once";
+    ASSERT_GE(m.track->Track(), 0);
+    EXPECT_NE(m.track->Track(), h) << "the next slot round-robin";
+    EXPECT_NE(tracks->TrackAt(m.track->Track())->flags & kTrackFrozen, 0u);
 }
 
 }  // namespace effect_play_track_test

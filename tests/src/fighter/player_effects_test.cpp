@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/effect/blood_manager.h"
 #include "src/scene/water.h"
 #include "tests/src/fighter/player_fixture.h"
 
@@ -463,6 +464,23 @@ TEST_F(FighterHitEffects, HitSparksFollowTheKindOfHitAndSwingsStartTheAttackersT
     victim->damageFlags = 0;
     victim->PlayHitSpark(82, 1);
     EXPECT_EQ(ptc->CountLive(157310001), before);
+}
+
+TEST_F(FighterHitEffects, AWeaponContactLeavesBloodAndABareHandedHitNone) {
+    auto* blood = dynamic_cast<CActBloodManager*>(CreateAction(kActionIdBloodManager, nullptr));
+    ASSERT_NE(blood, nullptr);
+    MakePlayer();
+    Enemy* victim = Place(3, 0.0f, 1.0f);
+    victim->attackerSlot = 0;
+    for (int32_t i = 0; i < 4; ++i) victim->hitPointWorld[i] = i == 1 ? 1.0f : 0.0f;
+    victim->damageFlags = 0;
+    victim->PlayHitSpark(100, 0);
+    EXPECT_FALSE(blood->HasSplash());
+    victim->damageFlags = 4;
+    victim->PlayHitSpark(100, 0);
+    ASSERT_TRUE(blood->HasSplash()) << "the ground splashes (the stage has no collision for wall ones)";
+    const BloodSplash* s = blood->splashes[0];
+    EXPECT_FLOAT_EQ(s->matrix[13], 1.0f) << "placed at the hit point";
 }
 
 TEST_F(FighterHitEffects, GuardSparksPointAlongTheHitDirection) {

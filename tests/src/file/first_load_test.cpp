@@ -190,7 +190,7 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_NE(GetArmsParameterFile(), nullptr);  // the reactive-object layer is started
     EXPECT_EQ(g_MenuLayouts.menuBackground, 1);
     EXPECT_EQ(g_MenuLayouts.pause, 1);
-    EXPECT_EQ(g_SlashTrailManagerLive, 1);
+    EXPECT_NE(g_pEffectSlashParamTable, nullptr);
     EXPECT_EQ(g_SoundLayer.state, 1);
     EXPECT_EQ(g_MissionCallbackStateResets, resetsBefore + 1);
     ASSERT_NE(GetEffectFileManager(), nullptr);
@@ -213,7 +213,7 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_EQ(g_PlayerLoadoutLive, 0);
     EXPECT_EQ(GetArmsParameterFile(), nullptr);
     EXPECT_EQ(g_MenuLayouts.menuBackground + g_MenuLayouts.pause, 0);
-    EXPECT_EQ(g_SlashTrailManagerLive, 0);
+    EXPECT_EQ(g_pEffectSlashParamTable, nullptr);
     EXPECT_EQ(g_SoundLayer.state, 0);
     EXPECT_EQ(g_SoundLayer.managerStops, stopsBefore + 1);
     EXPECT_EQ(GetEffectFileManager(), nullptr);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "src/action/action_manager.h"
+#include "src/effect/track_manager.h"
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
@@ -137,6 +139,24 @@ TEST(HActManagerStates, UnknownChainNameGoesIdle) {
     m.UpdateFinishState();
     EXPECT_EQ(m.m_nextState, eHActIdle);
     EXPECT_EQ(m.m_flags & kHActFlagChain, 0u);
+}
+
+TEST(HActPlayStart, AHeatActionStartsWithoutTheRibbonsOfTheFightBeforeIt) {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* tracks = dynamic_cast<CActTrackManager*>(CreateAction(kTrackManagerActionId, nullptr));
+    ASSERT_NE(tracks, nullptr);
+    const float points[2][4] = {{0, 0, 0, 1}, {0, 1, 0, 1}};
+    const int32_t ribbon = tracks->CreateTrack(2, points, TrackParam{}, 0, 0);
+    ASSERT_GE(ribbon, 0);
+    {
+        StatesRig rig(1);
+        rig.manager->EnterPlayState();
+    }
+    EXPECT_TRUE(tracks->IsTrackFree(ribbon));
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 }  // namespace hactb_states_test
