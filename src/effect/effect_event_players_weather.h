@@ -5,7 +5,6 @@
 #pragma once
 
 #include "src/effect/effect_event_player.h"
-#include "src/effect/effect_play_cmn.h"
 
 // The rain filter's overrides: the filter draws with the record at the front (its eight parameter words).
 inline EffectOverrideNode g_EffectRainFilterOverrides;
@@ -19,14 +18,11 @@ inline EffectOverrideNode g_EffectSeaTopOverrides;
 // Minimal for now (weather and environment effects): Begin copies the element's parameters and links the
 // override first; the managers read the record once they are built.
 
-// The rain filter's override: an element whose data holds the eight words (after its type id) overrides the
-// filter while it runs; a shorter one overrides nothing.
+// The rain filter's override: the element's eight words (after its type id; missing words read 0, which the
+// filter refuses to draw with) override the filter while it runs.
 class EffectRainFilterEventPlayer : public EffectOverrideEventPlayer {
 public:
-    bool Begin(const EffectEventParams& p) override {
-        if (p.element == nullptr || p.element->kind == nullptr || p.element->kindSize < 4 + 32) return true;
-        return BeginOverride(p, &g_EffectRainFilterOverrides);
-    }
+    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectRainFilterOverrides); }
 };
 class EffectReflectionEventPlayer : public EffectOverrideEventPlayer {
 public:

@@ -222,8 +222,9 @@ void CActHazeManager::PostUpdate() {
 void CActHazeManager::Draw() {
     vqd::render_context* c = vqd::gs_current_render_context();
     const CEffectFileManager* files = GetEffectFileManager();
-    if (c == nullptr || m_settings.spriteCount == 0 || m_sprites == nullptr || files == nullptr) return;
-    const int32_t texture = files->GetResourceId(kHazeTextureRow, 0);
+    if (c == nullptr || m_settings.spriteCount == 0 || m_sprites == nullptr) return;
+    const int32_t texture =
+        m_textureOverride >= 0 ? m_textureOverride : (files != nullptr ? files->GetResourceId(kHazeTextureRow, 0) : -1);
     if (texture == -1) return;
     if (IsMissionFlagBit29() != 0) {
         const CCameraBase* camera = weather::CurrentCamera();

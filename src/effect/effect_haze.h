@@ -72,6 +72,7 @@ public:
     HazeSettings m_settings = {};
     int32_t m_hazeType = -1;
     int32_t m_reloadPending = 0;
+    int32_t m_textureOverride = -1;  // a texture set directly instead of the effect file's
 
 private:
     void LoadSettings();

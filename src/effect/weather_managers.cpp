@@ -465,7 +465,7 @@ CActFrontRainManager::CActFrontRainManager(int32_t id, int32_t priority, int32_t
 
 void CActFrontRainManager::CreateDrawNode() { MakeDrawNode(this, kPassMask19); }
 
-void CActFrontRainManager::PostUpdate() {
+void CActFrontRainManager::Advance(float frameStep) {
     const CCameraBase* camera = weather::CurrentCamera();
     if (camera == nullptr) return;
     m_params = kFrontRainDefaults;
@@ -478,7 +478,7 @@ void CActFrontRainManager::PostUpdate() {
         m_kind5 = 1;
     }
     const auto* talk = dynamic_cast<const CCCC*>(GetActionById(kCCCCActionId));
-    if ((talk != nullptr && talk->m_conversationLoaded != 0) || m_timeFactor != 1.0f) d = 0;
+    if ((talk != nullptr && talk->m_conversationLoaded != 0) || frameStep != 1.0f) d = 0;
     const float elevation =
         float(CalcElevationAngle16(Vec(camera->GetEye()), Vec(camera->GetTarget()))) * 360.0f / 65536.0f;
     if (d == 0 || elevation < m_params.minElevation || elevation > m_params.maxElevation) return;

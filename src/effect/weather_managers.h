@@ -201,7 +201,9 @@ extern const FrontRainParams kFrontRainDefaults;
 class CActFrontRainManager final : public CActWeatherRequestManager {
 public:
     CActFrontRainManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
-    void PostUpdate() override;
+    void PostUpdate() override { Advance(m_timeFactor); }
+    // One frame with the action's frame step (a band starts only at exactly 1).
+    void Advance(float frameStep);
     void Draw() override;
     void CreateDrawNode() override;
 
