@@ -142,8 +142,8 @@ void CActHazeManager::CreateSprites() {
         s.box[0] = 2.0f * r3 - 1.0f, s.box[1] = 2.0f * r2 - 1.0f, s.box[2] = 2.0f * r1 - 1.0f, s.box[3] = 1.0f;
         s.size = (2.0f * weather::Step() - 1.0f) * m_settings.sizeSpread + m_settings.sizeBase;
         weather::MatIdentity(s.motion);
-        weather::MatPreRotateZ16(s.motion, int32_t(weather::Step() * range * weather::kDegreesToAngle16));
-        weather::MatPreRotateY16(s.motion, int32_t(weather::Step() * range * weather::kDegreesToAngle16));
+        weather::MatPreRotateZ16(s.motion, weather::SaturatingInt(weather::Step() * range * weather::kDegreesToAngle16));
+        weather::MatPreRotateY16(s.motion, weather::SaturatingInt(weather::Step() * range * weather::kDegreesToAngle16));
         const float k = weather::Step() * range + m_settings.motionA;
         weather::MatPreScale(s.motion, k, k, k);
     }
@@ -261,7 +261,7 @@ void CActHazeManager::Draw() {
         const uint8_t bytes[4] = {uint8_t(std::clamp(m_settings.colour[0], 0, 255)),
                                   uint8_t(std::clamp(m_settings.colour[1], 0, 255)),
                                   uint8_t(std::clamp(m_settings.colour[2], 0, 255)),
-                                  uint8_t(std::clamp(int32_t(float(m_settings.alphaScale) * s.intensity), 0, 255))};
+                                  uint8_t(std::clamp(weather::SaturatingInt(float(m_settings.alphaScale) * s.intensity), 0, 255))};
         std::memcpy(&colour, bytes, 4);
         for (int k = 0; k < 4; ++k, out += kVertexBytes) {
             float p[3];

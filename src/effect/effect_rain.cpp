@@ -202,11 +202,13 @@ void CActRainManager::ResetDrop(uint32_t i) {
     d.position[0] = 2.0f * r4 - 1.0f;
     d.position[2] = m_sheltered != 0 ? r3 : 2.0f * r3 - 1.0f;
     const float spread = float(m_settings.spread);
-    const int32_t wind = std::min(int32_t(float(m_settings.windLean) * m_windStrength * weather::kDegreesToAngle16),
-                                  kMaxWindLean);
-    const int32_t lean =
-        std::min(int32_t((r1 * spread - spread / 2.0f) * weather::kDegreesToAngle16) + wind, kMaxLean);
-    const int32_t yaw = m_windYaw - int32_t((r2 * spread - spread / 2.0f) * -weather::kDegreesToAngle16);
+    const int64_t wind = std::min(
+        weather::SaturatingInt(float(m_settings.windLean) * m_windStrength * weather::kDegreesToAngle16), kMaxWindLean);
+    const int32_t lean = int32_t(std::min<int64_t>(
+        int64_t(weather::SaturatingInt((r1 * spread - spread / 2.0f) * weather::kDegreesToAngle16)) + wind, kMaxLean));
+    // Angles keep their low 16 bits only, so the yaw may wrap freely.
+    const int32_t yaw = int32_t(uint32_t(m_windYaw) -
+                                uint32_t(weather::SaturatingInt((r2 * spread - spread / 2.0f) * -weather::kDegreesToAngle16)));
     float o[16];
     weather::MatIdentity(o);
     weather::MatPreRotateZ16(o, lean);
@@ -269,7 +271,7 @@ void CActRainManager::SpawnSplash(int32_t kind, uint32_t slot, float x, float z)
     CActionPtcMan* ptc = GetPtcManager();
     m_splashTimers[kind][slot] =
         (ptc != nullptr ? ptc->GetEffectLength(kSplashIds[kind]) : 0.0f) * (1.0f / 3000.0f) * 30.0f;
-    if (ptc == nullptr) return;
+    if (ptc == nullptr || !std::isfinite(p[0] + p[1] + p[2])) return;
     const Brix::vec4 from{p[0], p[1], p[2], 0.0f};
     const Brix::vec4 to{p[0], p[1] - 100.0f, p[2], 0.0f};
     const Brix::vec4 at = CheckLineCollision(nullptr, from, to, 0xFFFF, nullptr);

@@ -192,6 +192,13 @@ bool TakeRequest(CActWeatherRequestManager& manager, void* block, uint32_t block
     return best >= 0;
 }
 
+int32_t SaturatingInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483520.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return int32_t(value);
+}
+
 float ManagerFrameTime() { return g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 0.0f; }
 
 }  // namespace weather

@@ -73,6 +73,10 @@ struct WeatherShelters {
 // slot is cleared. False when none was pending.
 bool TakeRequest(CActWeatherRequestManager& manager, void* block, uint32_t blockBytes);
 
+// A float taken to a whole number: truncated toward 0, saturated at the ends of the 32-bit range, 0 for NaN
+// (record values can be anything).
+int32_t SaturatingInt(float value);
+
 // The frame time of the action manager (its scaled delta of time group 0; 0 without a manager).
 float ManagerFrameTime();
 

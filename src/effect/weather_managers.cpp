@@ -313,7 +313,7 @@ void CActRain2Manager::DrawStreaks() {
         if (out == nullptr) return;
         for (int32_t j = 0; j < n; ++j) {
             const RainStreakDrop& d = m_drops[m_visible[first + j]];
-            const uint32_t lit = (colour & 0x00FFFFFFu) | (uint32_t(Byte(int32_t(d.alpha * 255.0f))) << 24);
+            const uint32_t lit = (colour & 0x00FFFFFFu) | (uint32_t(Byte(weather::SaturatingInt(d.alpha * 255.0f))) << 24);
             for (int k = 0; k < 5; ++k, out += 28) {
                 const float t = d.lengthFactor * float(k) / 4.0f;
                 const float p[3] = {d.position[0] + (d.tail[0] - d.position[0]) * t,
@@ -483,7 +483,7 @@ void CActFrontRainManager::Advance(float frameStep) {
         float(CalcElevationAngle16(Vec(camera->GetEye()), Vec(camera->GetTarget()))) * 360.0f / 65536.0f;
     if (d == 0 || elevation < m_params.minElevation || elevation > m_params.maxElevation) return;
     const int32_t n = weather::StepRaw();
-    const int32_t rem = d > 0 ? n % d : (d < 0 ? n % -d : 0);
+    const int32_t rem = n % d;  // n is 0-32767: never the one overflowing remainder
     m_accumulator += rem == 0 ? INFINITY : 1.0f / float(rem);
     if (!(m_accumulator > 1.0f)) return;
     m_hidden = 0;
@@ -608,6 +608,11 @@ void CActSnowManager::SpreadFlake(int32_t i) {
 void CActSnowManager::CheckFlake(int32_t i) {
     const SnowParams& p = GlobalSnowParams();
     SnowFlake& f = m_flakes[i];
+    // A flake that left the numbers (a box of non-finite size) is started again, not cast into the world.
+    if (!std::isfinite(f.position[0] + f.position[1] + f.position[2])) {
+        RespawnFlake(i);
+        return;
+    }
     const Brix::vec4 from{f.position[0], f.position[1] + 0.2f, f.position[2], 0.0f};
     uint8_t hit = 0;
     const Brix::vec4 at = CheckLineCollision(&hit, from, Vec(f.position), 1, nullptr);
@@ -731,14 +736,14 @@ void CActSnowManager::Draw() {
                     RotateAroundAxis(r, base[k], axis, a + 0x4000);
                     for (int q = 0; q < 3; ++q) corners[k][q] = b[q] + r[q] * h;
                 }
-                alpha = int32_t(f.alpha * 255.0f);
+                alpha = weather::SaturatingInt(f.alpha * 255.0f);
             } else {
                 static constexpr float kFlat[6][3] = {{1, 0, 1}, {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1}, {-1, 0, -1}};
                 for (int k = 0; k < 6; ++k)
                     weather::MatPoint(corners[k], e, f.position[0] + kFlat[k][0] * h, f.position[1],
                                       f.position[2] + kFlat[k][2] * h);
                 const float life = f.lifetime > 0.0f ? f.lifetime : 1.0f;
-                alpha = int32_t(std::clamp(1.0f - f.age[0] / life, 0.0f, 1.0f) * f.alpha * 255.0f);
+                alpha = weather::SaturatingInt(std::clamp(1.0f - f.age[0] / life, 0.0f, 1.0f) * f.alpha * 255.0f);
             }
             const uint32_t colour = Rgba(p.colour[0], p.colour[1], p.colour[2], alpha);
             for (int k = 0; k < 6; ++k, out += 24) PutVertex(out, corners[k], colour, uv[kCorner[k]][0], uv[kCorner[k]][1]);
