@@ -16,6 +16,7 @@
 #include "src/camera/camera_base.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_file_manager.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/effect/weather_common.h"
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
@@ -328,6 +329,11 @@ void CActRain2Manager::DrawStreaks() {
         }
         vqd::gs_end_line_strip();
     }
+}
+
+void DrawRain2StreaksAt(int32_t stage) {
+    auto* rain = dynamic_cast<CActRain2Manager*>(GetActionById(kActionIdRain2Manager));
+    if (rain != nullptr && rain->m_params.drawStage == stage) rain->DrawStreaks();
 }
 
 // ---- rain 3
