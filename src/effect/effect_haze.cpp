@@ -181,14 +181,13 @@ void CActHazeManager::WrapAndFade(const float* eye, const float* lookAt) {
         float& x = s.box[0];
         float& y = s.box[1];
         float& z = s.box[2];
-        bool jumped = true;
-        if (x < -1.0f) x = 1.0f;
-        else if (x > 1.0f) x = -1.0f;
-        else if (y < -1.0f) y = 1.0f;
-        else if (y > 1.0f) y = -1.0f;
-        else if (z < n) z = 1.0f;
-        else if (z > 1.0f) z = n;
-        else jumped = false;
+        bool jumped = false;
+        if (x < -1.0f) x = 1.0f, jumped = true;
+        else if (x > 1.0f) x = -1.0f, jumped = true;
+        if (y < -1.0f) y = 1.0f, jumped = true;
+        else if (y > 1.0f) y = -1.0f, jumped = true;
+        if (z < n) z = 1.0f, jumped = true;
+        else if (z > 1.0f) z = n, jumped = true;
         if (jumped) {
             s.intensity = 0.0f;
             continue;

@@ -18,6 +18,8 @@
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/weather_common.h"
+#include "src/light_manager/light_manager.h"
+#include "src/mission/mt_random.h"
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/render_target/render_target.h"
@@ -292,6 +294,8 @@ void CActRain2Manager::SetupGlare() {
     vqd::gs_write_vs_registers(vqd::gs_current_render_context(), 226, &vs[2][0], 2);
     const float ps[2][4] = {{m_params.glareA[0], m_params.glareA[1], 0, 0}, {m_params.glareB0, m_params.glareB1, 0, 0}};
     vqd::gs_write_ps_registers(vqd::gs_current_render_context(), 209, &ps[0][0], 2);
+    // The two stage lights nearest the box fill light slots 2 and 3.
+    if (CActLightManager* lights = GetLightManager()) lights->BindStageLightsAt(&m_volume.v[12]);
     CRenderTarget::SetTexture(18, 0);
     CRenderTarget::SetTexture(15, 1);
     CRenderTarget::SetTexture(3, 2);
@@ -599,7 +603,8 @@ void CActSnowManager::RespawnFlake(int32_t i) {
     vqd::gs_project_to_screen(f.position, f.screen);
     DropVelocity(f.velocity, p.windDirection, p.windSpeed, p.randomSpeed, p.fallA, p.fallB);
     f.size = weather::Step() * (p.sizeA - p.sizeB) + p.sizeB;
-    f.cell = weather::StepRaw() & 3;
+    static CMtRandom fallback;  // while the program-wide generator is not made
+    f.cell = int32_t((g_pMtRandom != nullptr ? g_pMtRandom->Next() : fallback.Next()) & 3u);
     f.lifetime = p.groundLifetime;
     f.landed = 0;
     f.alpha = 0.0f;
@@ -707,6 +712,8 @@ void CActSnowManager::Draw() {
     effect_draw::SetCullMode(2);
     effect_draw::SetShaderPair("fx_snow");
     IdentityWorld();
+    // The stage light nearest the box lights the flakes (slots 2 and 3).
+    if (CActLightManager* lights = GetLightManager()) lights->BindStageLightsAt(&m_volume.v[12]);
     float lanes[4];
     for (float& l : lanes) l = p.shaderConstant;
     vqd::gs_write_vs_registers(c, 224, lanes, 1);
