@@ -11,8 +11,10 @@
 
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/render_context.h"
+#include "src/effect/effect_event_players_weather.h"
 #include "src/effect/effect_rain_filter.h"
 #include "tests/src/effect/weather_fixture.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/weather_record_writer.h"
 
@@ -284,4 +286,56 @@ TEST(RainFilterSuppression, ThePendingCountFloorsAtZeroAndTheFadeTakesSixtyFrame
 }
 
 }  // namespace weather_rain_test
+}  // namespace
+
+namespace {
+namespace weather_rain_filter_test {
+
+using zelk_test::WeatherWord;
+
+class RainFilterTest : public weather_fixture::WeatherTest {
+protected:
+    void TearDown() override {
+        ReleaseEffectRainFilter();
+        while (PendingRainFilterSuppression() > 0) UnsuppressRainFilter();
+        GlobalRainFilterParams() = kRainFilterDefaults;
+        weather_fixture::WeatherTest::TearDown();
+    }
+    zelk_test::ScopedGraphics graphics;
+};
+
+TEST_F(RainFilterTest, SuppressionRaisedBeforeTheFilterIsCarriedIntoItAndTheOverrideIsDrawnWith) {
+    SuppressRainFilter();
+    ASSERT_TRUE(EnsureEffectRainFilter());
+    EffectRainFilter* filter = EffectRainFilter::GetInstance();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->m_suppression, 1);
+    EXPECT_EQ(PendingRainFilterSuppression(), 0);
+    EXPECT_TRUE(EnsureEffectRainFilter());
+    EXPECT_EQ(EffectRainFilter::GetInstance(), filter) << "one filter at most";
+    UnsuppressRainFilter();
+    UnsuppressRainFilter();
+    EXPECT_EQ(filter->m_suppression, 0) << "the count stops at 0";
+    // A timeline override replaces the record while it is at the front.
+    uint8_t record[32];
+    std::vector<uint32_t> w = zelk_test::DefaultRainFilterWords();
+    w[2] = WeatherWord(0.5f);
+    std::memcpy(record, w.data(), sizeof record);
+    EffectOverrideNode node;
+    node.payload = record;
+    node.LinkFront(&g_EffectRainFilterOverrides);
+    zelk_test::recording_context recording;
+    filter->RunPass(0);
+    EXPECT_FLOAT_EQ(recording.context()->ps_registers[208].v[0], 0.5f);
+    EXPECT_NEAR(recording.context()->ps_registers[209].v[0], -0.003f / std::log(0.5f), 1e-5f);
+    node.Unlink();
+    recording.clear();
+    filter->RunPass(0);
+    EXPECT_FLOAT_EQ(recording.context()->ps_registers[208].v[0], 0.994f);
+    EXPECT_FALSE(recording.packets().empty());
+    ReleaseEffectRainFilter();
+    EXPECT_EQ(EffectRainFilter::GetInstance(), nullptr);
+}
+
+}  // namespace weather_rain_filter_test
 }  // namespace

@@ -313,5 +313,44 @@ TEST_F(Volume, ALandedFlakeFadesOverItsLifetimeThenStartsAgain) {
     GlobalSnowParams() = kSnowDefaults;
 }
 
+TEST_F(Volume, AStageOwnedRainOutlivesTheTimelineStopAndTheStageRemovesIt) {
+    struct Case {
+        int32_t id;
+        void (*startFromStage)();
+        void (*startFromEffect)();
+        void (*stopFromEffect)();
+        void (*stopFromStage)();
+    };
+    const Case cases[] = {
+        {kActionIdRain2Manager, &StartRain2FromStage, &StartRain2FromEffect, &StopRain2FromEffect, &StopRain2FromStage},
+        {kActionIdFrontRainManager, &StartFrontRainFromStage, &StartFrontRainFromEffect, &StopFrontRainFromEffect,
+         &StopFrontRainFromStage},
+    };
+    for (const Case& c : cases) {
+        c.startFromEffect();
+        ASSERT_NE(GetActionById(c.id), nullptr) << c.id;
+        c.stopFromEffect();
+        EXPECT_EQ(GetActionById(c.id), nullptr) << "a timeline rain goes with its stop";
+        c.startFromStage();
+        auto* a = dynamic_cast<CActWeatherRequestManager*>(GetActionById(c.id));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->m_stay, 1);
+        c.startFromEffect();
+        EXPECT_EQ(GetActionById(c.id), a) << "one action at most";
+        c.stopFromEffect();
+        EXPECT_EQ(GetActionById(c.id), a);
+        c.stopFromStage();
+        EXPECT_EQ(GetActionById(c.id), nullptr);
+    }
+    StartSnowFromEffect();
+    StartRain3FromEffect();
+    EXPECT_NE(GetActionById(kActionIdSnowManager), nullptr);
+    EXPECT_NE(GetActionById(kActionIdRain3Manager), nullptr);
+    StopSnow();
+    StopRain3();
+    EXPECT_EQ(GetActionById(kActionIdSnowManager), nullptr);
+    EXPECT_EQ(GetActionById(kActionIdRain3Manager), nullptr);
+}
+
 }  // namespace weather_volume_test
 }  // namespace
