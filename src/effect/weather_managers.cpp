@@ -82,6 +82,13 @@ void TopFacePoint(const float* v, float* out, float* z) {
     out[3] = 1.0f;
 }
 
+// Scatters a new drop along its fall: up to 60 frames of it when slow, 15 when fast (one generator step).
+void SpreadHeight(float* position, const float* velocity) {
+    const float r = weather::Step();
+    const float k = std::nearbyint(std::fabs(velocity[1]) < 10.0f ? r * 60.0f : r * 15.0f);
+    position[1] += velocity[1] * k * weather::ManagerFrameTime();
+}
+
 uint8_t Byte(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 
 void PutVertex(uint8_t* out, const float* p, uint32_t colour, float u, float v) {
@@ -202,10 +209,7 @@ void CActRain2Manager::InitDrop(int32_t i) {
 }
 
 void CActRain2Manager::SpreadDropHeight(int32_t i) {
-    RainStreakDrop& d = m_drops[i];
-    const float r = weather::Step();
-    const float k = std::nearbyint(std::fabs(d.velocity[1]) < 10.0f ? r * 60.0f : r * 15.0f);
-    d.position[1] += d.velocity[1] * k * weather::ManagerFrameTime();
+    SpreadHeight(m_drops[i].position, m_drops[i].velocity);
 }
 
 void CActRain2Manager::RespawnDrop(int32_t i) {
@@ -353,10 +357,7 @@ CActRain3Manager::CActRain3Manager(int32_t id, int32_t priority, int32_t heapCat
     m_volume.Update(&m_params.boxSize[0]);
     for (int32_t i = 0; i < UsedDrops(); ++i) {
         InitDrop(i);
-        Rain3Drop& d = m_drops[i];
-        const float r = weather::Step();
-        d.position[1] += d.velocity[1] * std::nearbyint(std::fabs(d.velocity[1]) < 10.0f ? r * 60.0f : r * 15.0f) *
-                         weather::ManagerFrameTime();
+        SpreadHeight(m_drops[i].position, m_drops[i].velocity);
         CheckDrop(i);
     }
 }
@@ -436,9 +437,7 @@ void CActRain3Manager::PostUpdate() {
         Rain3Drop& d = m_drops[i];
         if (rebuild) {
             InitDrop(i);
-            const float r = weather::Step();
-            d.position[1] += d.velocity[1] * std::nearbyint(std::fabs(d.velocity[1]) < 10.0f ? r * 60.0f : r * 15.0f) *
-                             weather::ManagerFrameTime();
+            SpreadHeight(d.position, d.velocity);
         } else {
             for (int k = 0; k < 3; ++k) d.position[k] += d.velocity[k] * dt + m_volume.follow[k];
         }
