@@ -510,8 +510,9 @@ void CActFrontRainManager::Draw() {
     const CCameraBase* camera = weather::CurrentCamera();
     if (m_hidden != 0 || camera == nullptr) return;
     const int32_t yaw = CalcYawAngle16(Vec(camera->GetEye()), Vec(camera->GetTarget()));
-    float up[3];
-    const float axisY[3] = {0.0f, 1.0f, 0.0f};
+    // The rotation reads and writes four lanes.
+    float up[4];
+    const float axisY[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     RotateAroundAxis(up, camera->m_up, axisY, -yaw);
     const int32_t roll = vqd::math_atan2_angle16(up[0], up[1]);
     const float rs = vqd::angle16_sin(-roll), rc = vqd::angle16_cos(-roll);
@@ -722,7 +723,7 @@ void CActSnowManager::Draw() {
                                               {{0.5f, 0}, {0, 0}, {0.5f, 0.5f}, {0, 0.5f}},
                                               {{1, 0}, {0.5f, 0}, {1, 0.5f}, {0.5f, 0.5f}}};
     static constexpr int kCorner[6] = {0, 0, 1, 2, 3, 3};
-    const float axis[3] = {0.0f, 0.0f, 1.0f};
+    const float axis[4] = {0.0f, 0.0f, 1.0f, 0.0f};  // four lanes, as the rotation reads them
     for (int32_t first = 0; first < m_visibleCount; first += kBatch) {
         const int32_t n = std::min(kBatch, m_visibleCount - first);
         auto* out = static_cast<uint8_t*>(vqd::gs_begin_triangle_strip(uint32_t(n) * 6u, 24));
@@ -742,9 +743,10 @@ void CActSnowManager::Draw() {
                 const float u[2] = {len > 0.0f ? m[0] / len : 0.0f, len > 0.0f ? m[1] / len : 1.0f};
                 const int32_t a = vqd::math_atan2_angle16(u[1], u[0]);
                 const float s = len * p.stretch;
-                const float base[6][3] = {{1, 1 + s, 0}, {1, 1 + s, 0}, {-1, 1 + s, 0}, {1, -1, 0}, {-1, -1, 0}, {-1, -1, 0}};
+                const float base[6][4] = {{1, 1 + s, 0, 0},  {1, 1 + s, 0, 0}, {-1, 1 + s, 0, 0},
+                                          {1, -1, 0, 0},     {-1, -1, 0, 0},   {-1, -1, 0, 0}};
                 for (int k = 0; k < 6; ++k) {
-                    float r[3];
+                    float r[4];
                     RotateAroundAxis(r, base[k], axis, a + 0x4000);
                     for (int q = 0; q < 3; ++q) corners[k][q] = b[q] + r[q] * h;
                 }
