@@ -305,7 +305,7 @@ void StepScreenEffectHaze(int32_t type) {
         if (haze != nullptr) haze->DestroyNow();
         return;
     }
-    if (haze == nullptr) {
+    if (haze == nullptr && g_pActionManager != nullptr) {
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
         haze = dynamic_cast<CActHazeManager*>(CreateAction(kActionIdHazeManager, GetActionById(0)));
         vqd::heap_pop_category();

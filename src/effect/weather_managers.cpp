@@ -47,6 +47,8 @@ Brix::vec4 Vec(const float* p) { return Brix::vec4{p[0], p[1], p[2], 0.0f}; }
 template <class T>
 T* Ensure(int32_t id) {
     if (T* existing = dynamic_cast<T*>(GetActionById(id))) return existing;
+    // Without an action manager nothing could find the action again (nor remove it).
+    if (g_pActionManager == nullptr) return nullptr;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     T* made = dynamic_cast<T*>(CreateAction(id, GetActionById(0)));
     vqd::heap_pop_category();
