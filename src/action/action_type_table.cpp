@@ -121,13 +121,13 @@
 #include "src/wanderer/team_action.h"
 #include "src/effect/blood_manager.h"
 #include "src/effect/weather_managers.h"
+#include "src/effect/effect_rain.h"
+#include "src/effect/effect_haze.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActRainManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActHazeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -6,9 +6,10 @@
 
 #include "src/effect/effect_event_player.h"
 
-// The managers' override lists. Minimal for now (weather and environment effects): the lists exist for the
-// players; no manager applies them yet.
+// The rain filter's overrides: the filter draws with the record at the front (its eight parameter words).
 inline EffectOverrideNode g_EffectRainFilterOverrides;
+// The other managers' override lists. Minimal for now (weather and environment effects): the lists exist
+// for the players; no manager applies them yet.
 inline EffectOverrideNode g_EffectReflectionOverrides;
 inline EffectOverrideNode g_EffectStageRainLineOverrides;
 inline EffectOverrideNode g_EffectWindowRainOverrides;
@@ -16,6 +17,9 @@ inline EffectOverrideNode g_EffectSeaTopOverrides;
 
 // Minimal for now (weather and environment effects): Begin copies the element's parameters and links the
 // override first; the managers read the record once they are built.
+
+// The rain filter's override: the element's eight words (after its type id; missing words read 0, which the
+// filter refuses to draw with) override the filter while it runs.
 class EffectRainFilterEventPlayer : public EffectOverrideEventPlayer {
 public:
     bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectRainFilterOverrides); }

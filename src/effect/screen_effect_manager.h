@@ -15,11 +15,21 @@ public:
 // The size of a screen-effect kind's parameter block.
 constexpr int32_t kScreenEffectBlockSize = 48;
 
+// The second rain's streaks at a stage of the post-effect chain (0 last, 1 before the lens flare, 2 before
+// the focus blur): drawn when the rain's parameters name that stage.
+void DrawRain2StreaksAt(int32_t stage);
+
 class CScreenEffectManager {
 public:
     virtual ~CScreenEffectManager() = default;
     virtual void Update() {}
-    virtual void Draw() {}
+    // The post-effect chain. Minimal for now (waits on the screen-effect subsystem): it has no lens flare or
+    // focus blur of its own, so only the rain's three stages run, in their order.
+    virtual void Draw() {
+        DrawRain2StreaksAt(2);
+        DrawRain2StreaksAt(1);
+        DrawRain2StreaksAt(0);
+    }
     virtual void LateStep() {}
     // The colour grading over the final composite. Minimal for now: nothing is drawn.
     virtual void DrawColorGrading() {}

@@ -61,6 +61,10 @@ public:
         if (p != nullptr) p->SetMatrix(matrix);
         return p;
     }
+    // The length of effect `id` in the effect's own time units (3000 to a second). Minimal for now (waits on
+    // the particle subsystem): one length for every effect, settable.
+    float GetEffectLength(uint32_t /*id*/) const { return m_effectLength; }
+    float m_effectLength = 0.0f;
     // Stops an instance (it is released at once here).
     void Stop(CPtcInstance* instance) { DeleteInstance(instance); }
     // Releases an instance the manager made (its weak references then read null).

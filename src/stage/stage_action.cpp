@@ -10,6 +10,7 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/weather_stage.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_kelth_coli.h"
 #include "src/file/file_manager.h"
@@ -363,7 +364,7 @@ void CActionStage::OnStageLoaded() {
     for (const auto& a : streaming.areas)
         if (a) a->ActivateData();
     if (rain != nullptr) rain->StartArea(weather);
-    if (stageConfig != nullptr) stageConfig->Apply(stage::StageConfigTakers{});
+    if (stageConfig != nullptr) stageConfig->Apply(WeatherStageConfigTakers());
     meshHeightLimits[0] = -1.5f;
     meshHeightLimits[1] = -1.7f;
     if (m_stageId == ST_HAZURO) {

@@ -10,6 +10,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_stage_state.h"
 #include "src/effect/screen_effect_manager.h"
+#include "src/effect/weather_stage.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_stage_flag.h"
 #include "src/light_manager/light_manager.h"
@@ -184,7 +185,7 @@ void CActionStage::Unload() {
         rain->ClearRainSceneFlag(weather);
         rain->StopArea(weather);
     }
-    if (stageConfig != nullptr) stageConfig->Release(stage::StageConfigTakers{});
+    if (stageConfig != nullptr) stageConfig->Release(WeatherStageConfigTakers());
     if (rain != nullptr) rain->Reset();
     if (loadTest != nullptr) loadTest->Reset();
     // A reactive-object pack of the stage goes with it.

@@ -251,8 +251,8 @@ void CStageRangeCheckMan::InstallCallbacks() {
     leave[15] = &OnLeaveEffectOffRange;
     enter[16] = &CActionCameraManager::OnEnterCameraRange16;
     leave[16] = &RangeLeaveCamera16;
-    enter[17] = &EffectRainFilter::OnEnterCoveredRange;
-    leave[17] = &EffectRainFilter::OnLeaveCoveredRange;
+    enter[17] = &EffectRainFilterRange::OnEnterCoveredRange;
+    leave[17] = &EffectRainFilterRange::OnLeaveCoveredRange;
 }
 
 void CStageRangeCheckMan::FreeRanges() {

@@ -1,0 +1,145 @@
+// The heat haze: its settings files (the second half of a long file), types without a file, the sprites'
+// wrap to the opposite face and their edge fade, and the plain quads of the types above 100.
+#include "src/effect/effect_haze.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/gs/draw_packets.h"
+#include "tests/src/effect/weather_fixture.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/weather_record_writer.h"
+
+namespace {
+namespace weather_haze_test {
+
+using zelk_test::DefaultHazeWords;
+using zelk_test::HazeFile;
+using zelk_test::WeatherWord;
+
+TEST(HazeSettings, ALongFileHoldsItsRecordInTheSecondHalfAndNothingIsReadPastTheEnd) {
+    std::vector<uint32_t> words = DefaultHazeWords();
+    words[0] = 17;
+    words[13] = WeatherWord(9.0f);
+    float filler = 0.0f;
+    const uint32_t fillerWord = 0xEEEEEEEEu;
+    std::memcpy(&filler, &fillerWord, 4);
+    struct Case {
+        size_t front;
+        size_t total;  // the file cut or padded (with filler) to this length; 0 as written
+        int32_t count;
+        float extentZ;
+    };
+    // 64 bytes are the record; from 128 bytes on it starts at size / 2; a shorter file is read from 0 and
+    // only as far as it goes.
+    const Case cases[] = {{0, 0, 17, 9.0f},   {64, 0, 17, 9.0f}, {100, 200, 17, 9.0f}, {64, 100, int32_t(fillerWord), filler},
+                          {0, 8, 17, 3.0f},   {0, 2, 32, 3.0f}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = HazeFile(words, c.front);
+        if (c.total != 0) file.resize(c.total, 0xEE);
+        HazeSettings s;
+        ASSERT_TRUE(ReadHazeSettings(s, file.data(), uint32_t(file.size())));
+        EXPECT_EQ(s.spriteCount, c.count) << c.front << "/" << c.total;
+        EXPECT_EQ(std::memcmp(&s.halfExtents[2], &c.extentZ, 4), 0) << c.front << "/" << c.total;
+    }
+    HazeSettings s;
+    EXPECT_FALSE(ReadHazeSettings(s, nullptr, 64));
+}
+
+class Haze : public weather_fixture::WeatherTest {
+protected:
+    CActHazeManager* Start(int32_t type, const std::vector<uint8_t>& file) {
+        Store(kHazeSettingsRow, type, file);
+        auto* haze = Make<CActHazeManager>(kActionIdHazeManager);
+        EXPECT_NE(haze, nullptr);
+        if (haze != nullptr) haze->SetHazeType(type);
+        return haze;
+    }
+};
+
+TEST_F(Haze, NothingRunsUntilASettingsRecordOfItsTypeIsLoadedAndBadTypesKeepTheSettings) {
+    CActHazeManager* haze = Make<CActHazeManager>(kActionIdHazeManager);
+    ASSERT_NE(haze, nullptr);
+    haze->PostUpdate();
+    EXPECT_EQ(haze->m_built, 0) << "all settings zero at creation: no sprites";
+    std::vector<uint32_t> w = DefaultHazeWords();
+    w[0] = 200;
+    Store(kHazeSettingsRow, 5, zelk_test::BigEndianWords(w));
+    haze->SetHazeType(5);
+    haze->PostUpdate();
+    EXPECT_EQ(haze->m_spriteCount, kHazeMaxSprites);
+    for (int32_t type : {24, 101, 130, -3}) {
+        haze->SetHazeType(type);
+        haze->PostUpdate();
+        EXPECT_EQ(haze->m_reloadPending, 0) << type;
+        EXPECT_EQ(haze->m_settings.spriteCount, 200) << type;
+    }
+}
+
+TEST_F(Haze, ASpriteLeavingTheBoxReappearsOnTheOppositeFaceInvisibleAndFadesIn) {
+    std::vector<uint32_t> w = DefaultHazeWords();
+    w[0] = 2;
+    w[15] = 77;
+    CActHazeManager* haze = Start(0, zelk_test::BigEndianWords(w));
+    ASSERT_NE(haze, nullptr);
+    haze->PostUpdate();
+    ASSERT_EQ(haze->m_spriteCount, 2u);
+    HazeSprite& s = haze->m_sprites[0];
+    s.box[0] = 1.2f, s.box[1] = 0, s.box[2] = 0.5f;
+    haze->m_sprites[1].box[0] = 0, haze->m_sprites[1].box[1] = 0.8f, haze->m_sprites[1].box[2] = 0.5f;
+    haze->PostUpdate();
+    EXPECT_FLOAT_EQ(s.box[0], -1.0f);
+    EXPECT_EQ(s.intensity, 0.0f);
+    // Inside, a quarter unit from the top face: half faded.
+    EXPECT_NEAR(haze->m_sprites[1].intensity, 0.4f, 0.02f);
+}
+
+TEST_F(Haze, TypesAbove100DrawPlainQuadsAndTheNormalTypeGoesThroughTheShimmerTarget) {
+    std::vector<uint32_t> w = DefaultHazeWords();
+    w[0] = 3;
+    w[1] = 255;
+    CActHazeManager* haze = Start(2, zelk_test::BigEndianWords(w));
+    ASSERT_NE(haze, nullptr);
+    haze->PostUpdate();
+    for (uint32_t i = 0; i < 3; ++i) {
+        haze->m_sprites[i].box[0] = 0, haze->m_sprites[i].box[1] = 0, haze->m_sprites[i].box[2] = 0.5f;
+    }
+    haze->PostUpdate();
+    haze->m_textureOverride = 4;
+    zelk_test::recording_context recording;
+    haze->Draw();
+    auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 2u) << "the sprites into the shimmer target, then the full-screen distortion";
+    EXPECT_EQ(draws[0].kind, vqd::kPrimitiveQuads);
+    EXPECT_EQ(draws[0].count, 12u);
+    const float* uv = reinterpret_cast<const float*>(draws[0].vertices.data() + 24 + 16);
+    EXPECT_EQ(uv[0], 0.0f);
+    EXPECT_EQ(uv[1], 1.0f);
+    haze->m_hazeType = 150;
+    recording.clear();
+    haze->Draw();
+    draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 12u);
+    haze->m_textureOverride = -1;
+    recording.clear();
+    haze->Draw();
+    EXPECT_TRUE(recording.draws().empty()) << "no haze texture: nothing drawn";
+}
+
+TEST_F(Haze, TheScreenEffectMakesSetsAndRemovesTheAction) {
+    StepScreenEffectHaze(3);
+    auto* haze = dynamic_cast<CActHazeManager*>(GetActionById(kActionIdHazeManager));
+    ASSERT_NE(haze, nullptr);
+    EXPECT_EQ(haze->m_hazeType, 3);
+    StepScreenEffectHaze(4);
+    EXPECT_EQ(GetActionById(kActionIdHazeManager), haze);
+    EXPECT_EQ(haze->m_hazeType, 4);
+    StepScreenEffectHaze(-1);
+    EXPECT_EQ(GetActionById(kActionIdHazeManager), nullptr);
+}
+
+}  // namespace weather_haze_test
+}  // namespace

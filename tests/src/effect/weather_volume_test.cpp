@@ -1,0 +1,356 @@
+// The camera-volume weather: the requests (latest start wins, ties to the later one, defaults without one),
+// the one-axis wrap, the collapsed box, the drop caps, the streak batches of the second rain, the third
+// rain's particles, the front rain's chance and the snow's records, landing and flake strips.
+#include "src/effect/weather_managers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/gs/render_context.h"
+#include "src/effect/weather_common.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/src/effect/weather_fixture.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/weather_record_writer.h"
+
+namespace {
+namespace weather_volume_test {
+
+using zelk_test::WeatherRequest;
+using zelk_test::WeatherWord;
+
+std::vector<uint32_t> Words(const void* block, size_t bytes) {
+    std::vector<uint32_t> w(bytes / 4);
+    std::memcpy(w.data(), block, bytes);
+    return w;
+}
+
+class Volume : public weather_fixture::WeatherTest {
+protected:
+    static void Queue(CActWeatherRequestManager* m, const std::vector<uint32_t>& words, float start) {
+        const std::vector<uint8_t> r = WeatherRequest(words, start, start + 10.0f);
+        ASSERT_TRUE(m->AddRequest(r.data(), uint32_t(r.size())));
+    }
+};
+
+TEST_F(Volume, TheLatestStartWinsTiesGoToTheLaterRequestAndNoRequestMeansTheDefaults) {
+    auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
+    ASSERT_NE(rain, nullptr);
+    std::vector<uint32_t> base = Words(&kRain2Defaults, sizeof kRain2Defaults);
+    struct Case {
+        std::vector<float> starts;
+        int32_t winner;  // index into starts
+    };
+    const Case cases[] = {{{1, 3, 2}, 1}, {{2, 2}, 1}, {{5, 1, 5, 0}, 2}, {{4}, 0}};
+    for (const Case& c : cases) {
+        for (size_t i = 0; i < c.starts.size(); ++i) {
+            std::vector<uint32_t> w = base;
+            w[14] = uint32_t(100 + i);  // red marks the request
+            Queue(rain, w, c.starts[i]);
+        }
+        rain->PostUpdate();
+        EXPECT_EQ(rain->m_params.colour[0], 100 + c.winner) << c.starts.size();
+        EXPECT_EQ(rain->RequestCount(), 0) << "the slots are cleared";
+    }
+    rain->PostUpdate();
+    EXPECT_EQ(rain->m_params.colour[0], 20) << "a frame without a request returns to the defaults";
+    EXPECT_EQ(rain->m_params.dropCount, 400);
+    EXPECT_EQ(rain->m_params.blend, 2);
+}
+
+TEST(WeatherWrap, OnlyOneAxisWrapsAFrameAndTheTestIsInclusive) {
+    struct Case {
+        float in[3];
+        bool wrapped;
+        float out[3];
+    };
+    const Case cases[] = {
+        {{1.0f, 0, 0}, true, {-1.0f, 0, 0}},    {{-1.0f, 0, 0}, true, {1.0f, 0, 0}},
+        {{1.5f, 0, 1.5f}, true, {-0.5f, 0, 1.5f}},  // x first, z in a later frame
+        {{0.5f, 0, -1.0f}, true, {0.5f, 0, 1.0f}}, {{0.99f, 5, 0.99f}, false, {0.99f, 5, 0.99f}},
+    };
+    for (const Case& c : cases) {
+        float l[3] = {c.in[0], c.in[1], c.in[2]};
+        EXPECT_EQ(WrapOneAxis(l), c.wrapped) << c.in[0] << "," << c.in[2];
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(l[k], c.out[k]);
+    }
+    EXPECT_FLOAT_EQ(DepthAlpha(-1.0f, 255, 92), 255 * 0.003922f);
+    EXPECT_FLOAT_EQ(DepthAlpha(1.0f, 255, 92), 92 * 0.003922f);
+    EXPECT_FLOAT_EQ(DepthAlpha(7.0f, 255, 92), 92 * 0.003922f) << "depth clamped to the box";
+}
+
+TEST_F(Volume, ACollapsedBoxLeavesTheDropsAloneAndNoCameraSkipsTheFrame) {
+    auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
+    ASSERT_NE(rain, nullptr);
+    rain->PostUpdate();
+    RainStreakDrop before[4];
+    std::memcpy(before, rain->m_drops, sizeof before);
+    std::vector<uint32_t> w = Words(&kRain2Defaults, sizeof kRain2Defaults);
+    w[1] = WeatherWord(0.5f);  // one size below 1: all three collapse
+    Queue(rain, w, 0);
+    rain->PostUpdate();
+    EXPECT_TRUE(rain->m_skipDrops);
+    EXPECT_EQ(std::memcmp(before, rain->m_drops, sizeof before), 0);
+    for (float f : rain->m_drops[0].position) EXPECT_TRUE(std::isfinite(f));
+    CActionCameraManager* saved = g_pActionCameraManager;
+    g_pActionCameraManager = nullptr;
+    Queue(rain, w, 0);
+    rain->PostUpdate();
+    g_pActionCameraManager = saved;
+    EXPECT_EQ(rain->RequestCount(), 0);
+}
+
+TEST_F(Volume, DropCountsBeyondTheArraysUseTheArrays) {
+    auto* rain2 = Make<CActRain2Manager>(kActionIdRain2Manager);
+    ASSERT_NE(rain2, nullptr);
+    std::vector<uint32_t> w = Words(&kRain2Defaults, sizeof kRain2Defaults);
+    w[7] = 100000;
+    Queue(rain2, w, 0);
+    rain2->PostUpdate();
+    EXPECT_EQ(rain2->UsedDrops(), CActRain2Manager::kDrops);
+    w[7] = uint32_t(-4);
+    Queue(rain2, w, 0);
+    rain2->PostUpdate();
+    EXPECT_EQ(rain2->UsedDrops(), 0);
+    GlobalSnowParams() = kSnowDefaults;
+    GlobalSnowParams().flakeCount = 501;
+    auto* snow = Make<CActSnowManager>(kActionIdSnowManager);
+    ASSERT_NE(snow, nullptr);
+    EXPECT_EQ(snow->UsedFlakes(), CActSnowManager::kFlakes);
+    GlobalSnowParams() = kSnowDefaults;
+}
+
+TEST_F(Volume, AJumpOfTheBoxCarriesTheDropsAndSmallMovesLeaveThemInTheWorld) {
+    auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
+    ASSERT_NE(rain, nullptr);
+    rain->PostUpdate();
+    Place(0.5f, 1, 0, 0.5f, 1, 10);
+    rain->PostUpdate();
+    EXPECT_EQ(rain->m_volume.follow[0], 0.0f);
+    Place(5.5f, 1.5f, 0.5f, 5.5f, 1.5f, 10.5f);
+    rain->PostUpdate();
+    EXPECT_FLOAT_EQ(rain->m_volume.follow[0], 5.0f);
+    EXPECT_FLOAT_EQ(rain->m_volume.follow[1], 0.5f);
+    EXPECT_FLOAT_EQ(rain->m_volume.follow[2], 0.5f);
+}
+
+TEST_F(Volume, ChangingTheColourKeepsTheDropsAndChangingTheFallSpeedRebuildsThem) {
+    auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
+    ASSERT_NE(rain, nullptr);
+    rain->PostUpdate();
+    std::vector<uint32_t> w = Words(&kRain2Defaults, sizeof kRain2Defaults);
+    w[14] = 200;
+    w[19] = 3;
+    Queue(rain, w, 0);
+    const float vy = rain->m_drops[0].velocity[1];
+    rain->PostUpdate();
+    EXPECT_EQ(rain->m_drops[0].velocity[1], vy);
+    w[8] = WeatherWord(-5.0f);
+    w[9] = WeatherWord(-6.0f);
+    Queue(rain, w, 0);
+    rain->PostUpdate();
+    EXPECT_LE(rain->m_drops[0].velocity[1], -5.0f);
+    EXPECT_GE(rain->m_drops[0].velocity[1], -6.0f);
+}
+
+TEST_F(Volume, VisibleDropsAreDrawnAsFivePointStreaksInBatchesOf175) {
+    auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
+    ASSERT_NE(rain, nullptr);
+    std::vector<uint32_t> w = Words(&kRain2Defaults, sizeof kRain2Defaults);
+    w[20] = 0;  // plain vertex colour
+    Queue(rain, w, 0);
+    rain->PostUpdate();
+    Queue(rain, w, 0);
+    rain->PostUpdate();
+    // The stage's rain map decides which drops show; here every used drop does.
+    for (int32_t i = 0; i < 180; ++i) rain->m_visible[i] = i;
+    rain->m_visibleCount = 180;
+    zelk_test::recording_context recording;
+    rain->DrawStreaks();
+    const auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 875u);
+    EXPECT_EQ(draws[1].count, 25u);
+    EXPECT_EQ(draws[0].stride, 28u);
+    const RainStreakDrop& d = rain->m_drops[0];
+    for (int k = 0; k < 5; ++k) {
+        const uint8_t* v = draws[0].vertices.data() + 28 * k;
+        float p[3], param[3];
+        std::memcpy(p, v, 12);
+        std::memcpy(param, v + 12, 12);
+        const float t = d.lengthFactor * float(k) / 4.0f;
+        EXPECT_NEAR(p[1], d.position[1] + (d.tail[1] - d.position[1]) * t, 1e-4f);
+        EXPECT_FLOAT_EQ(param[1], 1.0f - 0.5f * float(k));
+        EXPECT_EQ(v[24], k == 0 || k == 4 ? 0 : 20);
+        EXPECT_EQ(v[27], k == 0 || k == 4 ? 0 : uint8_t(int32_t(d.alpha * 255.0f)));
+    }
+}
+
+TEST_F(Volume, TheThirdRainPlaysOneParticlePerDropAndSwitchingToNoneLeavesThem) {
+    auto* ptc = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(ptc, nullptr);
+    auto* rain = Make<CActRain3Manager>(kActionIdRain3Manager);
+    ASSERT_NE(rain, nullptr);
+    std::vector<uint32_t> w = Words(&kRain3Defaults, sizeof kRain3Defaults);
+    w[19] = 4;
+    Queue(rain, w, 0);
+    rain->PostUpdate();
+    EXPECT_EQ(ptc->CountLive(kRain3ParticleBase + 4), CActRain3Manager::kDrops);
+    for (int32_t kind : {10, 11, -1}) {
+        w[19] = uint32_t(kind);
+        Queue(rain, w, 0);
+        rain->PostUpdate();
+        EXPECT_EQ(ptc->CountLive(kRain3ParticleBase + 4), CActRain3Manager::kDrops) << kind;
+    }
+    rain->DestroyNow();
+    EXPECT_EQ(ptc->LiveCount(), 0u) << "each drop kills its particle";
+}
+
+TEST_F(Volume, TheFrontRainNeverTriesInSlowMotionOrWithASteepCamera) {
+    auto* front = Make<CActFrontRainManager>(kActionIdFrontRainManager);
+    ASSERT_NE(front, nullptr);
+    struct Case {
+        float step;
+        float elevationDegrees;
+        bool tries;
+    };
+    const Case cases[] = {{0.5f, 0, false}, {2.0f, 0, false}, {1.0f, 11, false}, {1.0f, -11, false}, {1.0f, 9.5f, true},
+                          {1.0f, -9.5f, true}};
+    for (const Case& c : cases) {
+        const float rad = c.elevationDegrees * 3.14159265f / 180.0f;
+        Place(0, 1, 0, 0, 1 + 10 * std::sin(rad), 10 * std::cos(rad));
+        g_Random15State = 1;
+        front->m_accumulator = 0.0f;
+        for (int i = 0; i < 200; ++i) front->Advance(c.step);
+        EXPECT_EQ(g_Random15State != 1, c.tries) << c.step << " at " << c.elevationDegrees;
+        EXPECT_EQ(front->m_hidden, 1) << "without a stage it is dry: no band shows";
+    }
+}
+
+TEST_F(Volume, TheFrontRainDrawsItsBandAsOneSixVertexStrip) {
+    auto* front = Make<CActFrontRainManager>(kActionIdFrontRainManager);
+    ASSERT_NE(front, nullptr);
+    front->m_hidden = 0;
+    front->m_x = 0.3f;
+    zelk_test::recording_context recording;
+    front->Draw();
+    const auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 6u);
+    EXPECT_EQ(draws[0].stride, 24u);
+    for (int i = 0; i < 6; ++i) {
+        const uint8_t* v = draws[0].vertices.data() + 24 * i;
+        float u = 0;
+        std::memcpy(&u, v + 16, 4);
+        const bool centre = i == 2 || i == 3;
+        EXPECT_EQ(v[15], centre ? 192 : 0) << i;
+        EXPECT_FLOAT_EQ(u, centre ? 0.0f : (i < 2 ? 0.03f : -0.03f)) << i;
+    }
+}
+
+TEST(SnowRecord, TheStageRecordIsByteSwappedAndAShortOneGivesTheDefaults) {
+    std::vector<uint32_t> w = zelk_test::DefaultSnowWords();
+    w[8] = 123;
+    w[22] = WeatherWord(4.0f);
+    const std::vector<uint8_t> record = zelk_test::BigEndianWords(w);
+    EXPECT_TRUE(SetSnowParamsFromStage(record.data(), uint32_t(record.size())));
+    EXPECT_EQ(GlobalSnowParams().flakeCount, 123);
+    EXPECT_FLOAT_EQ(GlobalSnowParams().groundLifetime, 4.0f);
+    EXPECT_FALSE(SetSnowParamsFromStage(record.data(), 91));
+    EXPECT_EQ(GlobalSnowParams().flakeCount, 300);
+    uint8_t encoded[92];
+    EncodeDefaultSnowRecord(encoded);
+    EXPECT_EQ(std::vector<uint8_t>(encoded, encoded + 92), zelk_test::BigEndianWords(zelk_test::DefaultSnowWords()));
+}
+
+TEST_F(Volume, FlakesLandOnlyWhereTheGroundTestHitsAndAreDrawnInStripsOf170) {
+    GlobalSnowParams() = kSnowDefaults;
+    GlobalSnowParams().flakeCount = 171;
+    auto* snow = Make<CActSnowManager>(kActionIdSnowManager);
+    ASSERT_NE(snow, nullptr);
+    for (int i = 0; i < 120; ++i) snow->PostUpdate();
+    for (int32_t i = 0; i < snow->UsedFlakes(); ++i) EXPECT_EQ(snow->m_flakes[i].landed, 0) << "no ground, no landing";
+    ASSERT_EQ(snow->m_visibleCount, 171);
+    snow->m_textureOverride = 5;
+    zelk_test::recording_context recording;
+    snow->Draw();
+    const auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 1020u);
+    EXPECT_EQ(draws[1].count, 6u);
+    // The first and last vertex of a flake repeat their neighbours (degenerate joins).
+    EXPECT_EQ(std::memcmp(draws[0].vertices.data(), draws[0].vertices.data() + 24, 24), 0);
+    EXPECT_EQ(std::memcmp(draws[0].vertices.data() + 96, draws[0].vertices.data() + 120, 24), 0);
+    snow->m_textureOverride = -1;
+    recording.clear();
+    snow->Draw();
+    EXPECT_TRUE(recording.draws().empty()) << "no texture yet: simulated, not drawn";
+    GlobalSnowParams() = kSnowDefaults;
+}
+
+TEST_F(Volume, ALandedFlakeFadesOverItsLifetimeThenStartsAgain) {
+    GlobalSnowParams() = kSnowDefaults;
+    GlobalSnowParams().flakeCount = 1;
+    auto* snow = Make<CActSnowManager>(kActionIdSnowManager);
+    ASSERT_NE(snow, nullptr);
+    snow->PostUpdate();
+    SnowFlake& f = snow->m_flakes[0];
+    f.landed = 1;
+    f.lifetime = 0.51f;  // just over 30 frames
+    for (float& a : f.age) a = 0.0f;
+    for (int i = 0; i < 30; ++i) snow->PostUpdate();
+    EXPECT_EQ(f.landed, 1);
+    snow->PostUpdate();
+    EXPECT_EQ(f.landed, 0) << "past its lifetime the flake starts again at the top";
+    f.landed = 1;
+    f.lifetime = NAN;
+    for (float& a : f.age) a = 0.0f;
+    snow->PostUpdate();
+    EXPECT_EQ(f.landed, 0) << "a lifetime that is not a number ends at once";
+    GlobalSnowParams() = kSnowDefaults;
+}
+
+TEST_F(Volume, AStageOwnedRainOutlivesTheTimelineStopAndTheStageRemovesIt) {
+    struct Case {
+        int32_t id;
+        void (*startFromStage)();
+        void (*startFromEffect)();
+        void (*stopFromEffect)();
+        void (*stopFromStage)();
+    };
+    const Case cases[] = {
+        {kActionIdRain2Manager, &StartRain2FromStage, &StartRain2FromEffect, &StopRain2FromEffect, &StopRain2FromStage},
+        {kActionIdFrontRainManager, &StartFrontRainFromStage, &StartFrontRainFromEffect, &StopFrontRainFromEffect,
+         &StopFrontRainFromStage},
+    };
+    for (const Case& c : cases) {
+        c.startFromEffect();
+        ASSERT_NE(GetActionById(c.id), nullptr) << c.id;
+        c.stopFromEffect();
+        EXPECT_EQ(GetActionById(c.id), nullptr) << "a timeline rain goes with its stop";
+        c.startFromStage();
+        auto* a = dynamic_cast<CActWeatherRequestManager*>(GetActionById(c.id));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->m_stay, 1);
+        c.startFromEffect();
+        EXPECT_EQ(GetActionById(c.id), a) << "one action at most";
+        c.stopFromEffect();
+        EXPECT_EQ(GetActionById(c.id), a);
+        c.stopFromStage();
+        EXPECT_EQ(GetActionById(c.id), nullptr);
+    }
+    StartSnowFromEffect();
+    StartRain3FromEffect();
+    EXPECT_NE(GetActionById(kActionIdSnowManager), nullptr);
+    EXPECT_NE(GetActionById(kActionIdRain3Manager), nullptr);
+    StopSnow();
+    StopRain3();
+    EXPECT_EQ(GetActionById(kActionIdSnowManager), nullptr);
+    EXPECT_EQ(GetActionById(kActionIdRain3Manager), nullptr);
+}
+
+}  // namespace weather_volume_test
+}  // namespace
