@@ -13,8 +13,10 @@ using zelk_test::PrglayLayoutSpec;
 using zelk_test::PrglayRecordSpec;
 
 size_t GimbGlassLive() {
-    EffectGlassMngr* m = GetGlassEffectManager(false);
-    return m != nullptr ? m->instances.size() : 0;
+    size_t n = 0;
+    if (EffectGlassMngr* m = EffectGlassMngr::GetInstance())
+        for (EffectGlassElem* e = m->glasses.next_owner(); e != nullptr; e = e->link.next_owner()) ++n;
+    return n;
 }
 
 CStagePartsGlass* GimbGlassPart(PartsWorld& world, uint16_t id, uint32_t points) {
@@ -35,10 +37,10 @@ TEST(GlassPanes, OneInstancePerPointAtItsPlacementAllRemovedWithThePart) {
         EXPECT_EQ(GimbGlassLive(), before + 3);
         for (int i = 0; i < 3; ++i) {
             ASSERT_NE(glass->m_instances[i], nullptr);
-            EXPECT_EQ(glass->m_instances[i]->mesh, mesh);
-            EXPECT_EQ(glass->m_instances[i]->matrix[3][0], float(i));  // the writer puts point i at x = i
-            EXPECT_EQ(glass->m_instances[i]->matrix[3][3], 1.0f);
-            EXPECT_EQ(glass->m_instances[i]->matrix[0][0], 1.0f);
+            EXPECT_EQ(glass->m_instances[i]->model, mesh);
+            EXPECT_EQ(glass->m_instances[i]->world[3][0], float(i));  // the writer puts point i at x = i
+            EXPECT_EQ(glass->m_instances[i]->world[3][3], 1.0f);
+            EXPECT_EQ(glass->m_instances[i]->world[0][0], 1.0f);
         }
     }
     EXPECT_EQ(GimbGlassLive(), before);
