@@ -1,6 +1,7 @@
 #include "src/stage_parts/stage_parts_effect_link.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/base/heap.h"
@@ -174,7 +175,10 @@ void CStagePartsWindowRain::Deactivate() { DestroyInstances(); }
 
 CStagePartsSearchlight::~CStagePartsSearchlight() {
     for (uint32_t i = 0; i < m_count; ++i)
-        if (m_lights[i] != nullptr) EffectSearchlightMngr::Remove(m_lights[i]);
+        if (m_lights[i] != nullptr) {
+            EffectSearchlightMngr::DestroyLight(m_lights[i]);
+            delete m_lights[i];
+        }
     delete[] m_lights;
 }
 
@@ -189,12 +193,16 @@ void CStagePartsSearchlight::SetupFromRecord(uint16_t id, StagePartRecord* recor
     }
     const uint32_t count = record != nullptr ? record->pointCount : 0;
     if (count == 0) return;
-    m_lights = new (std::nothrow) EffectSearchlightMngr::Searchlight*[count];
+    m_lights = new (std::nothrow) EffectSearchlightElem*[count];
     if (m_lights == nullptr) return;
     m_count = count;
     for (uint32_t i = 0; i < count; ++i) {
         float matrix[4][4];
         stage_parts_effect_link::PointMatrix(record, i, matrix);
-        m_lights[i] = EffectSearchlightMngr::Make(size, matrix);
+        SearchlightDesc desc;
+        desc.size = size;
+        std::memcpy(desc.axes, matrix, sizeof desc.axes);
+        std::memcpy(desc.position, matrix[3], sizeof desc.position);
+        m_lights[i] = EffectSearchlightMngr::CreateLight(desc);
     }
 }

@@ -1,6 +1,7 @@
 // Glass panes: one glass-effect instance per record point, all taken back when the part goes.
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
 #include "src/effect/effect_glass.h"
 #include "src/stage_parts/stage_parts_glass.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -11,6 +12,17 @@ using parts_test::PartsTestMesh;
 using parts_test::PartsWorld;
 using zelk_test::PrglayLayoutSpec;
 using zelk_test::PrglayRecordSpec;
+
+// The glass manager registers with the effect update manager, which needs an action manager.
+struct GimbGlassActions {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    GimbGlassActions() { g_pActionManager = &actions; }
+    ~GimbGlassActions() {
+        actions.DestroyAll();
+        g_pActionManager = saved;
+    }
+};
 
 size_t GimbGlassLive() {
     size_t n = 0;
@@ -27,6 +39,7 @@ CStagePartsGlass* GimbGlassPart(PartsWorld& world, uint16_t id, uint32_t points)
 }
 
 TEST(GlassPanes, OneInstancePerPointAtItsPlacementAllRemovedWithThePart) {
+    GimbGlassActions actions;
     const size_t before = GimbGlassLive();
     {
         PartsWorld world;
@@ -47,6 +60,7 @@ TEST(GlassPanes, OneInstancePerPointAtItsPlacementAllRemovedWithThePart) {
 }
 
 TEST(GlassPanes, NoManagerNoMeshOrNoPointsLeaveNoInstances) {
+    GimbGlassActions actions;
     const size_t before = GimbGlassLive();
     PartsWorld world;
     world.AddMesh(4, PartsTestMesh::WithMaterials({0x02}));

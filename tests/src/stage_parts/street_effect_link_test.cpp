@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/effect/effect_reflection.h"
 #include "src/effect/effect_searchlight.h"
 #include "src/effect/effect_window_rain.h"
@@ -114,21 +116,39 @@ TEST(StreetEffectLink, WindowRainRebuildsFromTheKeptRecord) {
     EXPECT_EQ(EffectWindowRain::LiveCount(), live);
 }
 
+// The lights the searchlight manager lists, oldest first.
+std::vector<EffectSearchlightElem*> StreetLights() {
+    std::vector<EffectSearchlightElem*> out;
+    if (EffectSearchlightMngr* m = EffectSearchlightMngr::GetInstance())
+        for (EffectSearchlightElem* l = m->lights.next_owner(); l != nullptr; l = l->link.next_owner())
+            out.insert(out.begin(), l);
+    return out;
+}
+
 TEST(StreetEffectLink, SearchlightsSizedByTheMeshLiveWithThePart) {
-    parts_test::PartsWorld world;
-    parts_test::PartsTestMesh* mesh = world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
-    mesh->half_[0] = 3.0f;
-    mesh->half_[1] = 4.0f;
-    mesh->half_[2] = 0.0f;
-    const int32_t before = EffectSearchlightMngr::Count();
-    PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 2, 2);
-    PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 9, 1);
-    ASSERT_EQ(EffectSearchlightMngr::Count(), before + 3);
-    EXPECT_NEAR(EffectSearchlightMngr::At(before)->size, 5.0f * 0.70710677f, 1e-5f);
-    EXPECT_FLOAT_EQ(EffectSearchlightMngr::At(before + 1)->matrix[3][0], 1.0f);
-    EXPECT_FLOAT_EQ(EffectSearchlightMngr::At(before + 2)->size, 1.0f);
-    world.DestroyAll();
-    EXPECT_EQ(EffectSearchlightMngr::Count(), before);
+    CActionManager actions;  // the manager registers with the effect update manager
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        parts_test::PartsWorld world;
+        parts_test::PartsTestMesh* mesh = world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        mesh->half_[0] = 3.0f;
+        mesh->half_[1] = 4.0f;
+        mesh->half_[2] = 0.0f;
+        ASSERT_TRUE(StreetLights().empty());
+        PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 2, 2);
+        PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 9, 1);
+        const std::vector<EffectSearchlightElem*> lights = StreetLights();
+        ASSERT_EQ(lights.size(), 3u);
+        EXPECT_NEAR(lights[0]->size, 5.0f * 0.70710677f, 1e-5f);
+        EXPECT_FLOAT_EQ(lights[1]->position[0], 1.0f);
+        EXPECT_FLOAT_EQ(lights[1]->position[3], 1.0f);
+        EXPECT_FLOAT_EQ(lights[2]->size, 1.0f);
+        world.DestroyAll();
+        EXPECT_EQ(EffectSearchlightMngr::GetInstance(), nullptr) << "the last light takes the manager with it";
+    }
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 }  // namespace
