@@ -4,6 +4,7 @@
 // (its default when the list is empty).
 #pragma once
 
+#include "src/effect/effect_discoball.h"
 #include "src/effect/effect_event_player.h"
 
 // The managers' override lists. Minimal for now (weather and environment effects): the lists exist for the
@@ -37,6 +38,5 @@ public:
 class EffectSeaDataOverriderEventPlayer : public EffectEventPlayer {};
 class EffectSeaFramePlayEventPlayer : public EffectEventPlayer {};
 class EffectGlassWaterEventPlayer : public EffectEventPlayer {};
-class EffectDiscoballOverrideEventPlayer : public EffectEventPlayer {};
 class EffectGlassWaterOverriderEventPlayer : public EffectEventPlayer {};
 class EffectWindowRainMeshEventPlayer : public EffectEventPlayer {};

@@ -13,6 +13,7 @@
 #include "src/scene/water.h"
 #include "src/stage_parts/stage_parts_effect_link.h"
 #include "tests/src/stage_parts/gima_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ std::vector<EffectSearchlightElem*> StreetLights() {
 }
 
 TEST(StreetEffectLink, SearchlightsSizedByTheMeshLiveWithThePart) {
+    zelk_test::ScopedGraphics graphics;  // the manager's noise texture
     CActionManager actions;  // the manager registers with the effect update manager
     CActionManager* saved = g_pActionManager;
     g_pActionManager = &actions;
