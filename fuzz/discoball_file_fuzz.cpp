@@ -1,11 +1,10 @@
-// Feeds arbitrary bytes as a disco ball's parameter file: the file arrives for a live ball, which reads it,
-// turns and is drawn into a recording render context with and without a scaling factor. The bytes sit in an
+// Feeds arbitrary bytes as a disco ball's parameter file: the file arrives for a live ball, which reads it and
+// turns with and without a scaling factor. The bytes sit in an
 // allocation of exactly their size: a read outside it, a leak or a crash is a finding.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
-#include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_discoball.h"
 #include "src/file/file_base.h"
@@ -31,8 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0) std::memcpy(bytes.get(), data, size);
     CActionManager actions;
     g_pActionManager = &actions;
-    static vqd::render_context context;
-    vqd::gs_set_current_render_context(&context);
     DiscoballDesc desc;
     ResetDiscoballDesc(&desc);
     if (EffectDiscoball* ball = EffectDiscoball::Create(desc)) {
@@ -46,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         delete ball;
     }
     actions.DestroyAll();
-    vqd::gs_set_current_render_context(nullptr);
     g_pActionManager = nullptr;
     return 0;
 }
