@@ -5,12 +5,12 @@
 #pragma once
 
 #include "src/effect/effect_discoball.h"
+#include "src/effect/effect_reflection.h"
 #include "src/effect/effect_event_player.h"
 
 // The managers' override lists. Minimal for now (weather and environment effects): the lists exist for the
 // players; no manager applies them yet.
 inline EffectOverrideNode g_EffectRainFilterOverrides;
-inline EffectOverrideNode g_EffectReflectionOverrides;
 inline EffectOverrideNode g_EffectStageRainLineOverrides;
 inline EffectOverrideNode g_EffectWindowRainOverrides;
 inline EffectOverrideNode g_EffectSeaTopOverrides;
@@ -20,10 +20,6 @@ inline EffectOverrideNode g_EffectSeaTopOverrides;
 class EffectRainFilterEventPlayer : public EffectOverrideEventPlayer {
 public:
     bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectRainFilterOverrides); }
-};
-class EffectReflectionEventPlayer : public EffectOverrideEventPlayer {
-public:
-    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectReflectionOverrides); }
 };
 class EffectStageRainLineEventPlayer : public EffectOverrideEventPlayer {
 public:

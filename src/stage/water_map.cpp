@@ -193,6 +193,20 @@ WaterMapRender* GetWaterMap(const WaterMapParams& params) {
     return map;
 }
 
+WaterRippleMapRender* CreateWaterRippleMapRender(const WaterMapParams& params) {
+    auto* ripple = new (std::nothrow) WaterRippleMapRender;
+    if (ripple == nullptr) return nullptr;
+    if (!ripple->AllocateRipples(params.rippleCapacity != 0 ? params.rippleCapacity : 1)) {
+        delete ripple;
+        return nullptr;
+    }
+    if (!ripple->Init(params)) {
+        ripple->Release();
+        return nullptr;
+    }
+    return ripple;
+}
+
 WaterMapRender* CreateWaterMapRenderDefault() {
     WaterMapParams params;
     InitWaterMapParams(&params);

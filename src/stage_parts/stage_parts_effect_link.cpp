@@ -116,20 +116,14 @@ void CStagePartsWaterPool::SetupFromRecord(uint16_t id, StagePartRecord* record)
 void CStagePartsWaterPool::Activate() {
     if (m_planes != nullptr || m_matrices == nullptr) return;
     stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_EFFECT);
-    m_planes = new (std::nothrow) EffectReflection::Plane[m_count];
+    m_planes = new (std::nothrow) ReflectionSurface[m_count];
     if (m_planes == nullptr) return;
-    for (uint32_t i = 0; i < m_count; ++i) {
-        m_planes[i].mesh = m_mesh;
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) m_planes[i].matrix[r][c] = m_matrices[i][r][c];
-        EffectReflection::EnterPlane(&m_planes[i]);
-    }
+    for (uint32_t i = 0; i < m_count; ++i) ReflectionSurface::Register(&m_planes[i], m_mesh, m_matrices[i]);
 }
 
 void CStagePartsWaterPool::DestroyPlanes() {
     if (m_planes == nullptr) return;
-    for (uint32_t i = 0; i < m_count; ++i) EffectReflection::LeavePlane(&m_planes[i]);
-    delete[] m_planes;
+    delete[] m_planes;  // each surface leaves the reflection's list
     m_planes = nullptr;
 }
 

@@ -89,7 +89,7 @@ public:
     IStagePartMesh* m_mesh = nullptr;
     uint32_t m_count = 0;
     float (*m_matrices)[4][4] = nullptr;
-    EffectReflection::Plane* m_planes = nullptr;
+    ReflectionSurface* m_planes = nullptr;
 };
 
 // ---- window rain

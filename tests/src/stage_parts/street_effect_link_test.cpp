@@ -72,27 +72,41 @@ TEST(StreetEffectLink, SeaLinksJoinTheirListAndLeaveWithThePart) {
     EXPECT_EQ(SeaLinks().references, refs);
 }
 
+int32_t StreetSurfaceCount() {
+    int32_t n = 0;
+    for (ReflectionSurface* s = ReflectionSurface::First(); s != nullptr; s = s->link.next_owner()) ++n;
+    return n;
+}
+
 TEST(StreetEffectLink, WaterPoolPlanesOncePerActivation) {
-    parts_test::PartsWorld world;
-    EffectReflection::Reset();
-    world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
-    auto* pool = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 2, 3);
-    ASSERT_NE(pool, nullptr);
-    pool->RunActivation();
-    pool->RunActivation();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 3);
-    EXPECT_EQ(EffectReflection::PlaneMode(), 1);
-    pool->RunDeactivation();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 0);
-    pool->RunActivation();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 3);
-    // No mesh: no pool at all.
-    auto* dry = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 9, 3);
-    dry->RunActivation();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 3);
-    world.DestroyAll();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 0);
-    EffectReflection::Reset();
+    zelk_test::ScopedGraphics graphics;  // the reflection's water maps
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        auto* pool = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 2, 3);
+        ASSERT_NE(pool, nullptr);
+        pool->RunActivation();
+        pool->RunActivation();
+        EXPECT_EQ(StreetSurfaceCount(), 3);
+        ASSERT_NE(EffectReflection::GetInstance(), nullptr);
+        EXPECT_EQ(EffectReflection::GetInstance()->requests, kReflectionRequestSurfaces);
+        pool->RunDeactivation();
+        EXPECT_EQ(StreetSurfaceCount(), 0);
+        EXPECT_EQ(EffectReflection::GetInstance(), nullptr) << "the last surface releases the manager";
+        pool->RunActivation();
+        EXPECT_EQ(StreetSurfaceCount(), 3);
+        // No mesh: no pool at all.
+        auto* dry = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 9, 3);
+        dry->RunActivation();
+        EXPECT_EQ(StreetSurfaceCount(), 3);
+        world.DestroyAll();
+        EXPECT_EQ(StreetSurfaceCount(), 0);
+    }
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 TEST(StreetEffectLink, WindowRainRebuildsFromTheKeptRecord) {
