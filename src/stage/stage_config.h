@@ -37,6 +37,9 @@ struct StageConfigTakers {
     void (*releaseSnow)() = nullptr;
 };
 
+// The effects' takers of the stage's records: the reflection takes slot 3 and is released with the stage.
+StageConfigTakers StageEffectConfigTakers();
+
 // The tag as its four bytes in memory order ("SNOW" -> 'S','N','O','W').
 uint32_t ConfigTagValue(const char* fourLetters);
 

@@ -182,6 +182,16 @@ TEST_F(DiscoTest, TheManagerGoesInTheFrameAfterItsLastBall) {
     g_pActionManager = &actions;
 }
 
+TEST_F(DiscoTest, AManagerThatGoesFirstLeavesItsBallsUnlinked) {
+    EffectDiscoball* a = Make();
+    EffectDiscoball* b = Make();
+    ASSERT_NE(b, nullptr);
+    actions.DestroyAll();  // the effect update manager releases the disco manager with the stage
+    EXPECT_EQ(EffectDiscoballMngr::GetInstance(), nullptr);
+    EXPECT_FALSE(a->link.is_linked());
+    EXPECT_FALSE(b->link.is_linked());
+}
+
 TEST(DiscoOverride, ThePlayerHoldsOneFactorFromItsBlock) {
     uint8_t block[12] = {};
     const float half = 0.5f;

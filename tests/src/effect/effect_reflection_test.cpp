@@ -10,6 +10,7 @@
 #include "src/effect/effect_play_cmn.h"
 #include "src/light_manager/light_manager.h"
 #include "src/stage/effect_update.h"
+#include "src/stage/stage_config.h"
 #include "src/stage/water_map.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/reflection_record_writer.h"
@@ -170,6 +171,26 @@ TEST_F(ReflectionTest, TheLightSumsTheDownwardStageLights) {
     EXPECT_NEAR(colour[1], w.F(10) * 2.0f, 1e-5f);
     delete lights;
     g_pLightManager = saved;
+}
+
+TEST_F(ReflectionTest, TheStageHandsItsReflectionRecordOverAndTakesItBack) {
+    zelk_test::ScopedGraphics graphics;
+    ReflectionParam asks = kReflectionParamBuiltIn;
+    asks.stageReflection = 1;
+    asks.w[1] = 0.75f;  // word 3
+    const std::vector<uint8_t> bytes = zelk_test::WriteReflectionRecord(asks);
+    const stage::StageConfigTakers takers = stage::StageEffectConfigTakers();
+    stage::StageConfigRecord record;
+    record.slot = 3;
+    record.data = bytes.data();
+    record.size = uint32_t(bytes.size());
+    takers.reflection(&record);
+    EXPECT_EQ(CurrentDefaultReflectionParam().F(3), 0.75f);
+    ASSERT_NE(EffectReflection::GetInstance(), nullptr);
+    takers.releaseReflection();
+    EXPECT_EQ(EffectReflection::GetInstance(), nullptr);
+    takers.reflection(nullptr);
+    EXPECT_EQ(CurrentDefaultReflectionParam().F(3), kReflectionParamBuiltIn.F(3)) << "no record: the built-in look";
 }
 
 TEST(ReflectionFloors, VisibleChunksAreDrawnWhateverTheRuns) {

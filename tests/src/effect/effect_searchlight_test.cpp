@@ -151,6 +151,15 @@ TEST_F(SearchlightTest, TheLastLightTakesTheManagerAndTheNextMakesANewOne) {
     EXPECT_NE(EffectSearchlightMngr::GetInstance()->noiseTexture, -1);
 }
 
+TEST_F(SearchlightTest, AManagerThatGoesFirstLeavesItsLightsUnlinked) {
+    zelk_test::ScopedGraphics graphics;
+    EffectSearchlightElem* a = Make(-10.0f, -1.0f);
+    ASSERT_NE(a, nullptr);
+    actions.DestroyAll();  // the effect update manager releases the searchlight manager with the stage
+    EXPECT_EQ(EffectSearchlightMngr::GetInstance(), nullptr);
+    EXPECT_FALSE(a->link.is_linked());
+}
+
 TEST_F(SearchlightTest, WithoutATextureOrAnUpdateManagerNoLightIsMade) {
     // No graphics: the noise texture cannot be made.
     EXPECT_EQ(Make(-10.0f, 1.0f), nullptr);
