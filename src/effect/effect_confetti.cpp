@@ -118,6 +118,14 @@ void PointThrough(float* out, const float* p, const float m[4][4]) {
 void BoneTransform(Human* human, float (*out)[4]) {
     Identity(out);
     if (human == nullptr) return;
+    if (human->m_motion != nullptr && g_HumanMotionServices.boneMatrices != nullptr) {
+        uint32_t count = 0;
+        const float (*bones)[16] = g_HumanMotionServices.boneMatrices(human->m_motion, &count);
+        if (bones != nullptr && count > uint32_t(kConfettiForceBone)) {
+            std::memcpy(out, bones[kConfettiForceBone], sizeof(float[4][4]));
+            return;
+        }
+    }
     float p[4];
     human->GetBonePosition(kConfettiForceBone, p);
     out[3][0] = p[0], out[3][1] = p[1], out[3][2] = p[2];

@@ -207,6 +207,27 @@ TEST_F(ConfettiTest, TheFrameDrawsRestingNotesFlatAndFlyingNotesBent) {
     EXPECT_EQ(recording.draws().size(), 2u) << "the shadow pass draws only the flying notes";
 }
 
+TEST_F(ConfettiTest, AGeneratorFollowsTheTurnOfItsBoneMatrix) {
+    static float bones[11][16];
+    std::memset(bones, 0, sizeof bones);
+    bones[10][1] = 1.0f, bones[10][4] = -1.0f, bones[10][10] = 1.0f, bones[10][15] = 1.0f;  // a quarter turn
+    bones[10][12] = 3.0f;
+    HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.boneMatrices = [](Motion::HumanMotion*, uint32_t* count) -> const float (*)[16] {
+        *count = 11;
+        return bones;
+    };
+    Human h;
+    h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&bones);  // only handed back to the service
+    ConfettiForceGen g;
+    EffectConfettiBanknoteMngr::RegisterForceGen(&g, &h);
+    EXPECT_EQ(g.current[0][1], 1.0f);
+    EXPECT_EQ(g.current[3][0], 3.0f);
+    EXPECT_EQ(std::memcmp(g.previous, g.current, sizeof g.current), 0);
+    h.m_motion = nullptr;
+    g_HumanMotionServices = saved;
+}
+
 TEST_F(ConfettiTest, WithoutTheManagerNoModuleIsAttached) {
     Human h;
     EXPECT_TRUE(AttachHumanConfettiForceGen(&h));
