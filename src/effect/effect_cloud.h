@@ -1,73 +1,149 @@
-// The cloud layers and the sky scattering of the weather and environment effects, and the noise texture
-// that cloud layers and procedural water maps scroll. The cloud action (56) advances and draws them.
-// Minimal for now: a cloud layer and the sky scattering draw nothing of their own; the noise texture is an
-// unfilled 128 x 128 render texture.
+// The cloud layers of the weather and environment effects: a procedural layer of clouds on a sphere of
+// planet radius plus cloud height, seen from below. A small random noise texture is scrolled and summed on
+// the graphics card, thresholded, lit from the sun and projected onto the sphere. Layers live in one
+// program-wide list ordered by height; the cloud action (56) advances and draws them. The noise texture is
+// also what the procedural water maps scroll.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "engine/gs/target_packets.h"
-#include "src/otl/link.h"
-#include "src/stage/cloud_sea.h"
+#include "src/effect/effect_sky_scatter.h"
+#include "src/effect/effect_updater.h"
+
+class EffectSolarCycle;
+class EffectScreenGrid;
+
+// The request for one noise texture.
+struct EffectCloudNoiseDesc {
+    uint32_t seed;        // 0: the fixed seed kCloudNoiseFixedSeed
+    uint32_t blurPasses;  // 256 and above count as 255
+    float blurWeight;     // weight of each edge neighbour in one smoothing pass
+    float jitter;         // amplitude of random values added after smoothing
+    float minimum, maximum;
+};
+
+constexpr uint32_t kCloudNoiseFixedSeed = 0x20080625;
+constexpr uint32_t kCloudNoiseSize = 16;
+constexpr uint32_t kCloudNoiseMaxPasses = 255;
+constexpr uint32_t kCloudCurveWidth = 64;
+constexpr uint32_t kCloudTextureFormatR8 = 0x8104DE3D;    // one byte per texel
+constexpr uint32_t kCloudTextureFormatR8G8 = 0x81081832;  // two bytes per texel
+constexpr int32_t kCloudSeedTarget = 22;
+constexpr int32_t kCloudNoiseTarget = 21;
+constexpr int32_t kCloudShadeTarget = 20;
+
+// The whole description of one layer: 48 words of 32 bits.
+struct EffectCloudParams {
+    float StartTime, TimeScale, PlanetRadius, Height;
+    float ScaleU, ScaleV, Layer2RepeatU, Layer2RepeatV;
+    float HaloParam;
+    float WindU, WindV, OffsetU, OffsetV;
+    float Layer2WindU, Layer2WindV, Layer2OffsetU, Layer2OffsetV;
+    float SunDirection[3];
+    float SunColour[3];
+    float SunIntensity, SunAlpha;
+    float AmbientColour[3];
+    float Coverage, DensityBase, DensityExponent, CurveX, CurveY;
+    float SeedScaleU, SeedScaleV, SeedWindU, SeedWindV, SeedOffsetU, SeedOffsetV;
+    uint32_t NoiseBlurPasses;
+    float NoiseBlurWeight, NoiseJitter;
+    uint32_t NoiseSeed;  // 0: drawn from the game's generator
+    float ThresholdLow, ThresholdHigh, ShadeStep, ShadeHeight;
+    uint32_t reserved;
+};
+static_assert(sizeof(EffectCloudParams) == 192);
+
+struct EffectCloudDesc {
+    int32_t id;
+    EffectCloudParams params;
+};
+
+// A block of n layer records: count, record size (always 192), then the records.
+struct EffectCloudParamTable {
+    uint32_t count;
+    uint32_t recordSize;
+    EffectCloudParams* Records() { return reinterpret_cast<EffectCloudParams*>(this + 1); }
+    const EffectCloudParams* Records() const { return reinterpret_cast<const EffectCloudParams*>(this + 1); }
+};
+static_assert(sizeof(EffectCloudParamTable) == 8);
+constexpr uint32_t kCloudParamRecordSize = 192;
 
 class EffectCloud {
 public:
-    // The noise block: seed, octaves, persistence, scale and the two noise parameters a and b.
-    struct NoiseParams {
-        int32_t seed;
-        int32_t octaves;
-        float persistence;
-        float scale;
-        float a, b;
-    };
-
-    // The noise texture's id, -1 when it could not be made.
-    static int32_t CreateNoiseTexture(const NoiseParams& /*params*/) {
-        return vqd::gs_create_render_texture(128, 128, nullptr, 0x8110ED57u, 1, "EffectCloud::CreateNoiseTexture");
-    }
-
-    // A new layer joins the front of the process-wide list (and makes sure the cloud action runs it); it
-    // leaves the list when destroyed.
-    EffectCloud() : m_link(this) {
-        m_link.insert_after(List());
-        EnsureCloudAction();
-    }
-    virtual ~EffectCloud() = default;
+    EffectCloud();
+    virtual ~EffectCloud();
     EffectCloud(const EffectCloud&) = delete;
     EffectCloud& operator=(const EffectCloud&) = delete;
 
-    virtual void Update(float /*dt*/) {}
-    virtual void Draw() {}
+    // elapsed += dt; time = elapsed x TimeScale + StartTime x 60.
+    virtual void Update(float dt);
+    // The seed, noise and shade passes into private targets, then the sphere into the current target.
+    virtual void Draw();
 
-    // The live cloud layers, newest first.
-    static EffectCloud* First() { return List().next_owner(); }
+    // Stores id and params, makes sure the cloud action exists, builds the noise texture, takes the shared
+    // screen grid, builds the curve texture and joins the list by height. False at the first failing step.
+    bool Init(const EffectCloudDesc& desc);
+    static EffectCloud* Create(const EffectCloudDesc& desc);
+    // One layer per record, each under the lowest free id; false at the first failure (empty: true).
+    static bool CreateFromTable(const EffectCloudParamTable* table);
+    // The table in a block of bytes once its count and record size fit the block, else null.
+    static const EffectCloudParamTable* CheckParamTable(const void* data, size_t size);
+
+    static int32_t CreateNoiseTexture(const EffectCloudNoiseDesc& desc);
+    // Fills out with the noise field of the desc (kCloudNoiseSize squared values); false when a buffer
+    // cannot be had. The texture holds 255 x each value truncated.
+    static bool BuildNoiseField(const EffectCloudNoiseDesc& desc, float* out);
+    // The curve texture's two bytes per texel: 255 x (1 - DensityBase^(DensityExponent x i / 63)) and
+    // 255 x q(i / 63), q the quadratic through (0, 0), (CurveX, CurveY) and (1, 1).
+    static void BuildCurve(const EffectCloudParams& params, uint8_t (*out)[2]);
+
+    void SetSun(const EffectSolarCycle& cycle);
+    static void AttenuateSun(float* out4, const float* direction4, const float* colour4);
+    void SetParams(const EffectCloudParams& params) { m_params = params; }
+    static const EffectCloudParams& GetDefaultParams();
+    static void FillDefaultDesc(EffectCloudDesc* desc);
+
+    static bool AllocParamTable(EffectCloudParamTable** table, uint32_t n);
+    static void FreeParamTable(EffectCloudParamTable** table);
+    static bool SetParamRecord(EffectCloudParamTable* table, uint32_t index, const EffectCloudParams& params);
+
+    static EffectCloud* GetByIndex(int32_t n);
+    static EffectCloud* FindById(int32_t id);
+    static int32_t GetFreeId();
+    static void DestroyAll();
+    static void UpdateAll();
+    static void DrawAll();
+    void ReleaseNoiseTexture();
+
+    void DrawSeedPass();
+    void DrawNoisePass();
+    void DrawShadePass();
+    void DrawSpherePass();
+
+    // The list in height order, highest first.
+    static EffectCloud* First();
     EffectCloud* Next() const { return m_link.next_owner(); }
 
-private:
-    static otl::link<EffectCloud>& List() {
-        static otl::link<EffectCloud> head;
-        return head;
-    }
-    otl::link<EffectCloud> m_link;
-};
+    int32_t Id() const { return m_id; }
+    float Time() const { return m_time; }
+    float Elapsed() const { return m_elapsed; }
+    const EffectCloudParams& Params() const { return m_params; }
+    int32_t NoiseTexture() const { return m_noiseTexture; }
+    int32_t CurveTexture() const { return m_curveTexture; }
+    const EffectScreenGrid* Grid() const { return m_grid; }
 
-// The sky scattering: one at a time, drawn before the cloud layers.
-class EffectSkyScatter {
-public:
-    EffectSkyScatter() {
-        Instance() = this;
-        EnsureCloudAction();
-    }
-    virtual ~EffectSkyScatter() {
-        if (Instance() == this) Instance() = nullptr;
-    }
-    EffectSkyScatter(const EffectSkyScatter&) = delete;
-    EffectSkyScatter& operator=(const EffectSkyScatter&) = delete;
+protected:
+    bool CreateCurveTexture();
+    void InsertByHeight();
 
-    virtual void Draw() {}
-
-    static EffectSkyScatter*& Instance() {
-        static EffectSkyScatter* instance = nullptr;
-        return instance;
-    }
+    int32_t m_id = 0;
+    EffectListLink<EffectCloud> m_link{this};
+    float m_time = 0.0f;
+    float m_elapsed = 0.0f;
+    EffectCloudParams m_params;
+    int32_t m_noiseTexture = -1;
+    int32_t m_curveTexture = -1;
+    EffectScreenGrid* m_grid = nullptr;
+    float m_patternOffset[4] = {};
 };

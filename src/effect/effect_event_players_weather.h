@@ -4,13 +4,14 @@
 // (its default when the list is empty).
 #pragma once
 
+#include "src/effect/effect_discoball.h"
+#include "src/effect/effect_reflection.h"
 #include "src/effect/effect_event_player.h"
 
 // The rain filter's overrides: the filter draws with the record at the front (its eight parameter words).
 inline EffectOverrideNode g_EffectRainFilterOverrides;
 // The other managers' override lists. Minimal for now (weather and environment effects): the lists exist
 // for the players; no manager applies them yet.
-inline EffectOverrideNode g_EffectReflectionOverrides;
 inline EffectOverrideNode g_EffectStageRainLineOverrides;
 inline EffectOverrideNode g_EffectWindowRainOverrides;
 inline EffectOverrideNode g_EffectSeaTopOverrides;
@@ -23,10 +24,6 @@ inline EffectOverrideNode g_EffectSeaTopOverrides;
 class EffectRainFilterEventPlayer : public EffectOverrideEventPlayer {
 public:
     bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectRainFilterOverrides); }
-};
-class EffectReflectionEventPlayer : public EffectOverrideEventPlayer {
-public:
-    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectReflectionOverrides); }
 };
 class EffectStageRainLineEventPlayer : public EffectOverrideEventPlayer {
 public:
@@ -41,6 +38,5 @@ public:
 class EffectSeaDataOverriderEventPlayer : public EffectEventPlayer {};
 class EffectSeaFramePlayEventPlayer : public EffectEventPlayer {};
 class EffectGlassWaterEventPlayer : public EffectEventPlayer {};
-class EffectDiscoballOverrideEventPlayer : public EffectEventPlayer {};
 class EffectGlassWaterOverriderEventPlayer : public EffectEventPlayer {};
 class EffectWindowRainMeshEventPlayer : public EffectEventPlayer {};

@@ -1,59 +1,80 @@
-// The glass effect of the environment effects: glass instances, each a stage mesh at a 4 x 4 placement,
-// registered with the glass effect manager, which draws the meshes' glass parts at every instance.
-// Minimal for now: the manager keeps its instances in a list that tests read; nothing is drawn. Its control
-// side can make the manager's creation fail.
+// Refracting glass: before the glass meshes are drawn the image rendered so far is copied into a work
+// target, which the glass shaders sample. The "Glass" stage gimmick makes one element per pane; the glass
+// manager owns the list, culls the panes against the view at the end of the glare pass (13) and draws the
+// visible ones there and in draw group 7 (pass 14).
 #pragma once
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
-#include <new>
-#include <vector>
+#include <cstdint>
+
+#include "src/effect/effect_screen_bounds.h"
+#include "src/effect/effect_updater.h"
+#include "src/effect/effect_vertex_format.h"
 
 class IStagePartMesh;
-struct EffectGlassInstance;
 
-class EffectGlassMngr {
+constexpr int32_t kGlassDrawGroup = 7;
+constexpr int32_t kGlassUpdateGroup = 1;
+constexpr int32_t kGlassRefractionTarget = 13;  // eRT_INDEX_WORK_S
+constexpr uint32_t kGlassNoTexture = 0x7FFF;
+
+// The vertex formats drawn as glass and the shader pair of each.
+struct GlassVertexFormat {
+    uint64_t code;
+    const char* shader;
+};
+constexpr GlassVertexFormat kGlassVertexFormats[3] = {
+    {0x418E0FC03ull, "fx_glass2"},
+    {0xEFFFFFF428E0FC03ull, "fx_glass2"},
+    {0xEFFFFFF428E01C03ull, "fx_glass"},
+};
+// The shader pair of a glass format, or null for any other format.
+const char* GlassShaderForFormat(uint64_t code);
+
+struct GlassDesc {
+    IStagePartMesh* model = nullptr;  // not owned
+    float world[4][4] = {};
+};
+
+struct EffectGlassElem {
+    uint32_t visible = 0;
+    IStagePartMesh* model = nullptr;
+    float world[4][4] = {};
+    EffectListLink<EffectGlassElem> link{this};
+
+    // The box test of one glass against a view; sets and returns the visible flag.
+    static uint32_t UpdateVisibility(EffectGlassElem* elem, const EffectMatrix& view);
+    void Draw();
+};
+
+class EffectGlassMngr : public Singleton<EffectGlassMngr>, public EffectUpdater {
 public:
-    std::vector<EffectGlassInstance*> instances;
-    // The step after the glare pass (pass 13). Minimal for now: counted.
-    void EndGlare() { ++glareEnds; }
-    uint32_t glareEnds = 0;
-    // Control side: while set, the manager counts as one that cannot be made, so no instance is created.
+    EffectGlassMngr();
+    // Unlinks every glass it still lists: the stage gimmick owns them and frees them later.
+    ~EffectGlassMngr() override;
+
+    int32_t Setup() override;
+    int32_t IsActive() override;
+    void RunPass(int32_t drawGroup) override;
+
+    static EffectGlassElem* CreateGlass(const GlassDesc& desc);
+    static bool AddGlass(EffectGlassElem* elem);
+    static void DestroyGlass(EffectGlassElem* elem);
+    // The end of the glare pass (13): visibility, then the draw.
+    static void DrawRefraction();
+    void UpdateVisibility();
+    void DrawWithTexture(int32_t texture);
+
+    int32_t anyVisible = 0;
+    EffectList<EffectGlassElem> glasses;
+    UpdaterLink drawLink{this};
+
+    // Control side: while set, the manager cannot be made.
     static inline bool s_failCreation = false;
+
+private:
+    void DrawGlasses();
+    EffectVertexFormatRef m_adapters;
 };
 
-struct EffectGlassInstance {
-    IStagePartMesh* mesh = nullptr;
-    float matrix[4][4] = {};
-};
-
-// The manager, made on first use; null when it cannot be made.
-inline EffectGlassMngr* GetGlassEffectManager(bool create) {
-    static std::unique_ptr<EffectGlassMngr> manager;
-    if (create && EffectGlassMngr::s_failCreation) return nullptr;
-    if (!manager && create) manager = std::make_unique<EffectGlassMngr>();
-    return manager.get();
-}
-
-// A new instance of the mesh at the matrix, registered with the manager; null when the manager cannot be made.
-inline EffectGlassInstance* CreateGlassInstance(IStagePartMesh* mesh, const float matrix[4][4]) {
-    EffectGlassMngr* manager = GetGlassEffectManager(true);
-    if (manager == nullptr) return nullptr;
-    auto* instance = new (std::nothrow) EffectGlassInstance;
-    if (instance == nullptr) return nullptr;
-    instance->mesh = mesh;
-    std::memcpy(instance->matrix, matrix, sizeof instance->matrix);
-    manager->instances.push_back(instance);
-    return instance;
-}
-
-// Unlinks the instance from the manager and frees it.
-inline void DestroyGlassInstance(EffectGlassInstance* instance) {
-    if (instance == nullptr) return;
-    if (EffectGlassMngr* manager = GetGlassEffectManager(false)) {
-        auto& list = manager->instances;
-        list.erase(std::remove(list.begin(), list.end(), instance), list.end());
-    }
-    delete instance;
-}
+// The bound texture as the glasses' refraction source (slot 1) and their fixed states.
+void BindRefractionTexture(int32_t texture);

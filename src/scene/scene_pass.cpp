@@ -310,7 +310,7 @@ void CSceneBase::RenderPass() {
         }
         if (CShadowMap::Exists()) CShadowMap::EndPass(m_pass);
         if (m_pass == 13) {
-            if (EffectGlassMngr* glass = GetGlassEffectManager(false)) glass->EndGlare();
+            EffectGlassMngr::DrawRefraction();
             if (auto step = g_UmbrellaGlareEndStep) step();
             if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ComposeGlare();
         } else if (m_pass == 16 || m_pass == 17) {

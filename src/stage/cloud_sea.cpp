@@ -26,21 +26,11 @@ CActEffectCloud::~CActEffectCloud() {
     if (Instance() == this) Instance() = nullptr;
 }
 
-void CActEffectCloud::Update() {
-    // A frame of several game steps advances the layers by that many frame times.
-    float dt = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 0.0f;
-    const uint32_t steps = g_pActionManager != nullptr ? g_pActionManager->m_gameSpeed : 1;
-    if (steps >= 2) dt *= float(steps);
-    for (EffectCloud* c = EffectCloud::First(); c != nullptr;) {
-        EffectCloud* next = c->Next();
-        c->Update(dt);
-        c = next;
-    }
-}
+void CActEffectCloud::Update() { EffectCloud::UpdateAll(); }
 
 void CActEffectCloud::Draw() {
-    if (EffectSkyScatter* sky = EffectSkyScatter::Instance()) sky->Draw();
-    for (EffectCloud* c = EffectCloud::First(); c != nullptr; c = c->Next()) c->Draw();
+    EffectSkyScatter::DrawInstance();
+    EffectCloud::DrawAll();
 }
 
 void CActEffectCloud::CreateDrawNode() {

@@ -364,7 +364,7 @@ void CActionStage::OnStageLoaded() {
     for (const auto& a : streaming.areas)
         if (a) a->ActivateData();
     if (rain != nullptr) rain->StartArea(weather);
-    if (stageConfig != nullptr) stageConfig->Apply(WeatherStageConfigTakers());
+    if (stageConfig != nullptr) stageConfig->Apply(stage::StageEffectConfigTakers());
     meshHeightLimits[0] = -1.5f;
     meshHeightLimits[1] = -1.7f;
     if (m_stageId == ST_HAZURO) {

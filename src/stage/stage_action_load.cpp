@@ -185,7 +185,7 @@ void CActionStage::Unload() {
         rain->ClearRainSceneFlag(weather);
         rain->StopArea(weather);
     }
-    if (stageConfig != nullptr) stageConfig->Release(WeatherStageConfigTakers());
+    if (stageConfig != nullptr) stageConfig->Release(stage::StageEffectConfigTakers());
     if (rain != nullptr) rain->Reset();
     if (loadTest != nullptr) loadTest->Reset();
     // A reactive-object pack of the stage goes with it.

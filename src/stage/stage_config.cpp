@@ -5,6 +5,8 @@
 
 #include "engine/system/debug_output.h"
 #include "platform/os/message_box.h"
+#include "src/effect/effect_reflection.h"
+#include "src/effect/weather_stage.h"
 #include "src/stage/stage_names.h"
 
 namespace stage {
@@ -133,6 +135,16 @@ bool SaveStageConfigFile(const char* root, int32_t stageId, const StageConfigSlo
                   shownName);
     plat::os::message_box(text, "StageConfig", plat::os::kMbOk);
     return ok;
+}
+
+StageConfigTakers StageEffectConfigTakers() {
+    // The weather's takers (rain filter, snow), then the reflection's.
+    StageConfigTakers takers = WeatherStageConfigTakers();
+    takers.reflection = [](const StageConfigRecord* r) {
+        SetReflectionParamFromData(r != nullptr ? r->data : nullptr, r != nullptr ? r->size : 0);
+    };
+    takers.releaseReflection = &ReleaseStageReflection;
+    return takers;
 }
 
 }  // namespace stage

@@ -37,6 +37,10 @@ struct StageConfigTakers {
     void (*releaseSnow)() = nullptr;
 };
 
+// The effects' takers of the stage's records: the rain filter (slot 4), the reflection (slot 3) and the snow
+// (slot 5), each released with the stage.
+StageConfigTakers StageEffectConfigTakers();
+
 // The tag as its four bytes in memory order ("SNOW" -> 'S','N','O','W').
 uint32_t ConfigTagValue(const char* fourLetters);
 

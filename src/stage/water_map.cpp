@@ -59,7 +59,7 @@ bool WaterMapRender::Init(const WaterMapParams& params) {
                                                  "WaterMapRender::Init");
     if (m_mapTexture == -1) return false;
     m_seed = params.seed != 0 ? params.seed : Random15();
-    const EffectCloud::NoiseParams noise{m_seed, 8, 0.25f, 0.1f, params.noiseA, params.noiseB};
+    const EffectCloudNoiseDesc noise{uint32_t(m_seed), 8, 0.25f, 0.1f, params.noiseA, params.noiseB};
     m_noiseTexture = EffectCloud::CreateNoiseTexture(noise);
     if (m_noiseTexture == -1) return false;
 
@@ -191,6 +191,20 @@ WaterMapRender* GetWaterMap(const WaterMapParams& params) {
         return nullptr;
     }
     return map;
+}
+
+WaterRippleMapRender* CreateWaterRippleMapRender(const WaterMapParams& params) {
+    auto* ripple = new (std::nothrow) WaterRippleMapRender;
+    if (ripple == nullptr) return nullptr;
+    if (!ripple->AllocateRipples(params.rippleCapacity != 0 ? params.rippleCapacity : 1)) {
+        delete ripple;
+        return nullptr;
+    }
+    if (!ripple->Init(params)) {
+        ripple->Release();
+        return nullptr;
+    }
+    return ripple;
 }
 
 WaterMapRender* CreateWaterMapRenderDefault() {

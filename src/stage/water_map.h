@@ -100,6 +100,9 @@ private:
 // The map of these parameters, shared (one more reference) or new; null when it cannot be made.
 WaterMapRender* GetWaterMap(const WaterMapParams& params);
 WaterMapRender* CreateWaterMapRenderDefault();
+// Always a new, unshared ripple map of the parameters (their ripple count gives its slots, at least one);
+// null when it cannot be made or initialised.
+WaterRippleMapRender* CreateWaterRippleMapRender(const WaterMapParams& params);
 
 class CActEffectProcedualMap : public CActionBase {
 public:

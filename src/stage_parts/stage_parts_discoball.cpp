@@ -1,25 +1,29 @@
 #include "src/stage_parts/stage_parts_discoball.h"
 
+#include "engine/model/model_instance.h"
 #include "src/effect/effect_discoball.h"
 #include "src/mission/mission_stack.h"
 #include "src/stage_parts/stage_parts_layout.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
 void CStagePartsDiscoball::SetupFromRecord(uint16_t id, StagePartRecord* record) {
-    EffectDiscoballDesc desc;
-    IStagePartMesh* mesh = FindStagePartMesh(id);
-    EffectDiscoball::FindSettingsPath(desc.settingsPath, sizeof desc.settingsPath, CMissionStack::GetStageId(), id);
+    DiscoballDesc desc;
+    ResetDiscoballDesc(&desc);
+    SetDiscoballFilePath(&desc, id);
     if (record != nullptr) GetPartPointPosition(record, desc.position, 0);
-    if (mesh != nullptr) desc.word = mesh->AttributeWord();
+    IStagePartMesh* mesh = FindStagePartMesh(id);
+    const vqd::cgs_model* model = mesh != nullptr ? mesh->Model() : nullptr;
+    if (model != nullptr && model->texture_handles != nullptr && model->texture_count > 0)
+        SetDiscoballTexture(&desc, int32_t(model->texture_handles[0]));
     m_effect = EffectDiscoball::Create(desc);
 }
 
 void CStagePartsDiscoball::Activate() {
-    if (m_effect != nullptr) m_effect->m_enabled = 1;
+    if (m_effect != nullptr) m_effect->enabled = 1;
 }
 
 void CStagePartsDiscoball::Deactivate() {
-    if (m_effect != nullptr) m_effect->m_enabled = 0;
+    if (m_effect != nullptr) m_effect->enabled = 0;
 }
 
 CStagePartsDiscoball::~CStagePartsDiscoball() {

@@ -1,6 +1,7 @@
 #include "src/stage_parts/stage_parts_effect_link.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "engine/base/heap.h"
@@ -115,20 +116,14 @@ void CStagePartsWaterPool::SetupFromRecord(uint16_t id, StagePartRecord* record)
 void CStagePartsWaterPool::Activate() {
     if (m_planes != nullptr || m_matrices == nullptr) return;
     stage_parts_effect_link::CategoryScope scope(vqd::eHEAP_CATEGORY_EFFECT);
-    m_planes = new (std::nothrow) EffectReflection::Plane[m_count];
+    m_planes = new (std::nothrow) ReflectionSurface[m_count];
     if (m_planes == nullptr) return;
-    for (uint32_t i = 0; i < m_count; ++i) {
-        m_planes[i].mesh = m_mesh;
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) m_planes[i].matrix[r][c] = m_matrices[i][r][c];
-        EffectReflection::EnterPlane(&m_planes[i]);
-    }
+    for (uint32_t i = 0; i < m_count; ++i) ReflectionSurface::Register(&m_planes[i], m_mesh, m_matrices[i]);
 }
 
 void CStagePartsWaterPool::DestroyPlanes() {
     if (m_planes == nullptr) return;
-    for (uint32_t i = 0; i < m_count; ++i) EffectReflection::LeavePlane(&m_planes[i]);
-    delete[] m_planes;
+    delete[] m_planes;  // each surface leaves the reflection's list
     m_planes = nullptr;
 }
 
@@ -174,7 +169,10 @@ void CStagePartsWindowRain::Deactivate() { DestroyInstances(); }
 
 CStagePartsSearchlight::~CStagePartsSearchlight() {
     for (uint32_t i = 0; i < m_count; ++i)
-        if (m_lights[i] != nullptr) EffectSearchlightMngr::Remove(m_lights[i]);
+        if (m_lights[i] != nullptr) {
+            EffectSearchlightMngr::DestroyLight(m_lights[i]);
+            delete m_lights[i];
+        }
     delete[] m_lights;
 }
 
@@ -189,12 +187,16 @@ void CStagePartsSearchlight::SetupFromRecord(uint16_t id, StagePartRecord* recor
     }
     const uint32_t count = record != nullptr ? record->pointCount : 0;
     if (count == 0) return;
-    m_lights = new (std::nothrow) EffectSearchlightMngr::Searchlight*[count];
+    m_lights = new (std::nothrow) EffectSearchlightElem*[count];
     if (m_lights == nullptr) return;
     m_count = count;
     for (uint32_t i = 0; i < count; ++i) {
         float matrix[4][4];
         stage_parts_effect_link::PointMatrix(record, i, matrix);
-        m_lights[i] = EffectSearchlightMngr::Make(size, matrix);
+        SearchlightDesc desc;
+        desc.size = size;
+        std::memcpy(desc.axes, matrix, sizeof desc.axes);
+        std::memcpy(desc.position, matrix[3], sizeof desc.position);
+        m_lights[i] = EffectSearchlightMngr::CreateLight(desc);
     }
 }

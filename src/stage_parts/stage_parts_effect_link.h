@@ -89,7 +89,7 @@ public:
     IStagePartMesh* m_mesh = nullptr;
     uint32_t m_count = 0;
     float (*m_matrices)[4][4] = nullptr;
-    EffectReflection::Plane* m_planes = nullptr;
+    ReflectionSurface* m_planes = nullptr;
 };
 
 // ---- window rain
@@ -118,6 +118,6 @@ public:
     // One searchlight per point, sized by the mesh's bounding radius (1.0 without a mesh).
     void SetupFromRecord(uint16_t id, StagePartRecord* record) override;
 
-    EffectSearchlightMngr::Searchlight** m_lights = nullptr;
+    EffectSearchlightElem** m_lights = nullptr;
     uint32_t m_count = 0;
 };

@@ -7,7 +7,7 @@
 
 #include "src/stage_parts/stage_parts.h"
 
-struct EffectGlassInstance;
+struct EffectGlassElem;
 
 class CStagePartsGlass : public CStageParts {
 public:
@@ -16,5 +16,5 @@ public:
 
     // One slot per point of the record; a slot may be empty.
     int32_t m_instanceCount = 0;
-    EffectGlassInstance** m_instances = nullptr;
+    EffectGlassElem** m_instances = nullptr;
 };

@@ -265,19 +265,21 @@ TEST_F(ScenePassTest, EachNodeDrawsWithTheRowsBlendModeAndMeshWordAndCullIndexZe
 TEST_F(ScenePassTest, GlarePassRunsItsStepsAroundTheNodesAndSkipsThemWhenEmpty) {
     LoggingScreenEffects effects;
     ScreenEffectManagerSlot() = &effects;
-    EffectGlassMngr* glass = GetGlassEffectManager(true);
+    // A glass without a model is never visible: its flag shows whether the end of the pass culled the panes.
+    EffectGlassElem* glass = EffectGlassMngr::CreateGlass(GlassDesc{});
     ASSERT_NE(glass, nullptr);
-    const uint32_t glassEnds = glass->glareEnds;
+    glass->visible = 7;
     g_UmbrellaGlareEndStep = [] { g_drawLog.push_back(kTagUmbrellaEnd); };
     Render(13);
     EXPECT_TRUE(g_drawLog.empty()) << "an empty glare list neither sets up nor ends the glare";
-    EXPECT_EQ(glass->glareEnds, glassEnds);
+    EXPECT_EQ(glass->visible, 7u);
 
     TaggedAction* a = Action(1);
     Node(a, nullptr, 1u << 13);
     Render(13);
     EXPECT_EQ(g_drawLog, (std::vector<int>{kTagGlareSetup, 1, kTagUmbrellaEnd, kTagGlareCompose}));
-    EXPECT_EQ(glass->glareEnds, glassEnds + 1);
+    EXPECT_EQ(glass->visible, 0u);
+    EffectGlassMngr::DestroyGlass(glass);
 
     g_drawLog.clear();
     effects.glare = 0;

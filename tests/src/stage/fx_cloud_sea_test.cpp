@@ -19,7 +19,11 @@ using Log = std::vector<std::string>;
 
 class LoggingCloud : public EffectCloud {
 public:
-    LoggingCloud(Log* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    // A layer joins the list as initialisation does, without building its textures.
+    LoggingCloud(Log* log, std::string name) : m_log(log), m_name(std::move(name)) {
+        EnsureCloudAction();
+        InsertByHeight();
+    }
     void Update(float dt) override {
         m_log->push_back("update " + m_name);
         lastDt = dt;
@@ -34,7 +38,7 @@ private:
 
 class LoggingSky : public EffectSkyScatter {
 public:
-    explicit LoggingSky(Log* log) : m_log(log) {}
+    explicit LoggingSky(Log* log) : m_log(log) { EnsureCloudAction(); }
     void Draw() override { m_log->push_back("draw sky"); }
 
 private:
@@ -88,15 +92,15 @@ TEST_F(FxCloudSeaTest, TheCloudActionAdvancesEveryLayerAndDrawsTheSkyFirst) {
     EXPECT_EQ(EnsureCloudAction(), 1);
     EXPECT_EQ(CActEffectCloud::Instance(), clouds);  // one at a time
 
-    LoggingCloud a(&log, "a"), b(&log, "b");
+    LoggingCloud a(&log, "a"), b(&log, "b");  // equal heights keep their creation order
     clouds->Update();
-    EXPECT_EQ(Take(), (Log{"update b", "update a"}));
+    EXPECT_EQ(Take(), (Log{"update a", "update b"}));
     clouds->Draw();
-    EXPECT_EQ(Take(), (Log{"draw b", "draw a"}));
+    EXPECT_EQ(Take(), (Log{"draw a", "draw b"}));
     {
         LoggingSky sky(&log);
         clouds->Draw();
-        EXPECT_EQ(Take(), (Log{"draw sky", "draw b", "draw a"}));
+        EXPECT_EQ(Take(), (Log{"draw sky", "draw a", "draw b"}));
     }
     clouds->CreateDrawNode();
     CDrawBase* node = clouds->DrawList().next_owner();

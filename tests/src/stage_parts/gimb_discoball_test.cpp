@@ -1,8 +1,14 @@
 // The disco ball: its effect made from the record and switched with the part.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "src/action/action_manager.h"
 #include "src/effect/effect_discoball.h"
 #include "src/mission/mission_stack.h"
+#include "src/stage/stage_names.h"
 #include "src/stage_parts/stage_parts_discoball.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 
@@ -12,6 +18,25 @@ using parts_test::PartsTestMesh;
 using parts_test::PartsWorld;
 using zelk_test::PrglayLayoutSpec;
 using zelk_test::PrglayRecordSpec;
+
+// The balls the disco manager lists.
+int32_t GimbDiscoLive() {
+    int32_t n = 0;
+    if (EffectDiscoballMngr* m = EffectDiscoballMngr::GetInstance())
+        for (EffectDiscoball* b = m->balls.next_owner(); b != nullptr; b = b->link.next_owner()) ++n;
+    return n;
+}
+
+// The disco manager registers with the effect update manager, which needs an action manager.
+struct GimbDiscoActions {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    GimbDiscoActions() { g_pActionManager = &actions; }
+    ~GimbDiscoActions() {
+        actions.DestroyAll();
+        g_pActionManager = saved;
+    }
+};
 
 CStagePartsDiscoball* GimbDisco(PartsWorld& world, uint16_t id, CFileStagePgl** layout = nullptr) {
     PrglayRecordSpec r = PrglayRecordSpec::Of("Discoball", id, 1);
@@ -25,7 +50,8 @@ CStagePartsDiscoball* GimbDisco(PartsWorld& world, uint16_t id, CFileStagePgl** 
 }
 
 TEST(Discoball, EffectFollowsThePartAndDiesWithIt) {
-    const int32_t live = EffectDiscoball::s_live;
+    GimbDiscoActions actions;
+    const int32_t live = GimbDiscoLive();
     {
         PartsWorld world;
         world.AddMesh(1, PartsTestMesh::WithMaterials({0x01, 0x100}));
@@ -33,31 +59,35 @@ TEST(Discoball, EffectFollowsThePartAndDiesWithIt) {
         CStagePartsDiscoball* disco = GimbDisco(world, 1, &layout);
         ASSERT_NE(disco, nullptr);
         ASSERT_NE(disco->m_effect, nullptr);
-        EXPECT_EQ(disco->m_effect->m_desc.word, 0x10101u);
-        EXPECT_EQ(disco->m_effect->m_desc.position[1], 3.5f);
-        EXPECT_EQ(EffectDiscoball::s_live, live + 1);
+        EXPECT_EQ(disco->m_effect->position[1], 3.5f);
+        EXPECT_EQ(GimbDiscoLive(), live + 1);
         // A first placement leaves the part off until its layout switches it on.
-        EXPECT_EQ(disco->m_effect->m_enabled, 0);
+        EXPECT_EQ(disco->m_effect->enabled, 0);
         layout->activeWord = 1;
         world.UpdateAll();
-        EXPECT_EQ(disco->m_effect->m_enabled, 1);
+        EXPECT_EQ(disco->m_effect->enabled, 1);
         layout->activeWord = 0;
         world.UpdateAll();
-        EXPECT_EQ(disco->m_effect->m_enabled, 0);
+        EXPECT_EQ(disco->m_effect->enabled, 0);
     }
-    EXPECT_EQ(EffectDiscoball::s_live, live);
+    EXPECT_EQ(GimbDiscoLive(), live);
 }
 
 TEST(Discoball, MissingMeshStillMakesTheEffectAndNoEffectIsHarmless) {
+    GimbDiscoActions actions;
     PartsWorld world;
     CStagePartsDiscoball* disco = GimbDisco(world, 9);
     ASSERT_NE(disco, nullptr);
     ASSERT_NE(disco->m_effect, nullptr);
-    EXPECT_EQ(disco->m_effect->m_desc.word, 0u);
+    EXPECT_EQ(disco->m_effect->spotTexture, 0) << "no model, the description's texture 0";
 
-    EffectDiscoball::s_failCreation = true;
+    // Without an effect update manager to register with, no manager and no ball.
+    delete disco->m_effect;  // the only ball: the manager may go
+    disco->m_effect = nullptr;
+    actions.actions.DestroyAll();
+    g_pActionManager = nullptr;
     CStagePartsDiscoball* none = GimbDisco(world, 9);
-    EffectDiscoball::s_failCreation = false;
+    g_pActionManager = &actions.actions;
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->m_effect, nullptr);
     none->Activate();
@@ -73,16 +103,22 @@ TEST(Discoball, SettingsPathOnlyForTheKnownBalls) {
     constexpr Case kCases[] = {{93, 1, true}, {94, 1, true}, {102, 1, true}, {2, 2, true},
                                {2, 1, false}, {93, 2, false}, {0, 1, false}};
     for (const Case& c : kCases) {
-        char path[260];
-        EffectDiscoball::FindSettingsPath(path, sizeof path, c.stage, c.record);
+        DiscoballDesc desc;
+        const int32_t saved = CMissionStack::s_stageId;
+        CMissionStack::s_stageId = c.stage;
+        EXPECT_EQ(SetDiscoballFilePath(&desc, int32_t(c.record)), c.found) << c.stage;
+        CMissionStack::s_stageId = saved;
         if (!c.found) {
-            EXPECT_STREQ(path, "") << c.stage;
+            EXPECT_STREQ(desc.path, "") << c.stage;
             continue;
         }
-        char want[260];
-        std::snprintf(want, sizeof want, "data/effect/discoball/%s%03u", stage::StageFolderName(c.stage), c.record);
-        EXPECT_STREQ(path, want);
+        std::string want = std::string("data/effect/discoball/") + stage::StageFolderName(c.stage);
+        for (char& ch : want) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        char number[8];
+        std::snprintf(number, sizeof number, "%03u", c.record);
+        EXPECT_EQ(std::string(desc.path), want + number) << "lower case, no extension";
     }
+    GimbDiscoActions actions;
     const int32_t saved = CMissionStack::s_stageId;
     CMissionStack::s_stageId = 2;
     PartsWorld world;
@@ -90,7 +126,7 @@ TEST(Discoball, SettingsPathOnlyForTheKnownBalls) {
     CMissionStack::s_stageId = saved;
     ASSERT_NE(disco, nullptr);
     ASSERT_NE(disco->m_effect, nullptr);
-    EXPECT_NE(std::string(disco->m_effect->m_desc.settingsPath).find("002"), std::string::npos);
+    EXPECT_NE(disco->m_effect->loader, nullptr) << "its parameter file is loading";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Glass panes: one glass-effect instance per record point, all taken back when the part goes.
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
 #include "src/effect/effect_glass.h"
 #include "src/stage_parts/stage_parts_glass.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -12,9 +13,22 @@ using parts_test::PartsWorld;
 using zelk_test::PrglayLayoutSpec;
 using zelk_test::PrglayRecordSpec;
 
+// The glass manager registers with the effect update manager, which needs an action manager.
+struct GimbGlassActions {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    GimbGlassActions() { g_pActionManager = &actions; }
+    ~GimbGlassActions() {
+        actions.DestroyAll();
+        g_pActionManager = saved;
+    }
+};
+
 size_t GimbGlassLive() {
-    EffectGlassMngr* m = GetGlassEffectManager(false);
-    return m != nullptr ? m->instances.size() : 0;
+    size_t n = 0;
+    if (EffectGlassMngr* m = EffectGlassMngr::GetInstance())
+        for (EffectGlassElem* e = m->glasses.next_owner(); e != nullptr; e = e->link.next_owner()) ++n;
+    return n;
 }
 
 CStagePartsGlass* GimbGlassPart(PartsWorld& world, uint16_t id, uint32_t points) {
@@ -25,6 +39,7 @@ CStagePartsGlass* GimbGlassPart(PartsWorld& world, uint16_t id, uint32_t points)
 }
 
 TEST(GlassPanes, OneInstancePerPointAtItsPlacementAllRemovedWithThePart) {
+    GimbGlassActions actions;
     const size_t before = GimbGlassLive();
     {
         PartsWorld world;
@@ -35,16 +50,17 @@ TEST(GlassPanes, OneInstancePerPointAtItsPlacementAllRemovedWithThePart) {
         EXPECT_EQ(GimbGlassLive(), before + 3);
         for (int i = 0; i < 3; ++i) {
             ASSERT_NE(glass->m_instances[i], nullptr);
-            EXPECT_EQ(glass->m_instances[i]->mesh, mesh);
-            EXPECT_EQ(glass->m_instances[i]->matrix[3][0], float(i));  // the writer puts point i at x = i
-            EXPECT_EQ(glass->m_instances[i]->matrix[3][3], 1.0f);
-            EXPECT_EQ(glass->m_instances[i]->matrix[0][0], 1.0f);
+            EXPECT_EQ(glass->m_instances[i]->model, mesh);
+            EXPECT_EQ(glass->m_instances[i]->world[3][0], float(i));  // the writer puts point i at x = i
+            EXPECT_EQ(glass->m_instances[i]->world[3][3], 1.0f);
+            EXPECT_EQ(glass->m_instances[i]->world[0][0], 1.0f);
         }
     }
     EXPECT_EQ(GimbGlassLive(), before);
 }
 
 TEST(GlassPanes, NoManagerNoMeshOrNoPointsLeaveNoInstances) {
+    GimbGlassActions actions;
     const size_t before = GimbGlassLive();
     PartsWorld world;
     world.AddMesh(4, PartsTestMesh::WithMaterials({0x02}));

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/effect/effect_reflection.h"
 #include "src/effect/effect_searchlight.h"
 #include "src/effect/effect_window_rain.h"
 #include "src/scene/water.h"
 #include "src/stage_parts/stage_parts_effect_link.h"
 #include "tests/src/stage_parts/gima_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -69,27 +72,41 @@ TEST(StreetEffectLink, SeaLinksJoinTheirListAndLeaveWithThePart) {
     EXPECT_EQ(SeaLinks().references, refs);
 }
 
+int32_t StreetSurfaceCount() {
+    int32_t n = 0;
+    for (ReflectionSurface* s = ReflectionSurface::First(); s != nullptr; s = s->link.next_owner()) ++n;
+    return n;
+}
+
 TEST(StreetEffectLink, WaterPoolPlanesOncePerActivation) {
-    parts_test::PartsWorld world;
-    EffectReflection::Reset();
-    world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
-    auto* pool = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 2, 3);
-    ASSERT_NE(pool, nullptr);
-    pool->RunActivation();
-    pool->RunActivation();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 3);
-    EXPECT_EQ(EffectReflection::PlaneMode(), 1);
-    pool->RunDeactivation();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 0);
-    pool->RunActivation();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 3);
-    // No mesh: no pool at all.
-    auto* dry = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 9, 3);
-    dry->RunActivation();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 3);
-    world.DestroyAll();
-    EXPECT_EQ(EffectReflection::PlaneCount(), 0);
-    EffectReflection::Reset();
+    zelk_test::ScopedGraphics graphics;  // the reflection's water maps
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        auto* pool = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 2, 3);
+        ASSERT_NE(pool, nullptr);
+        pool->RunActivation();
+        pool->RunActivation();
+        EXPECT_EQ(StreetSurfaceCount(), 3);
+        ASSERT_NE(EffectReflection::GetInstance(), nullptr);
+        EXPECT_EQ(EffectReflection::GetInstance()->requests, kReflectionRequestSurfaces);
+        pool->RunDeactivation();
+        EXPECT_EQ(StreetSurfaceCount(), 0);
+        EXPECT_EQ(EffectReflection::GetInstance(), nullptr) << "the last surface releases the manager";
+        pool->RunActivation();
+        EXPECT_EQ(StreetSurfaceCount(), 3);
+        // No mesh: no pool at all.
+        auto* dry = PlaceLink<CStagePartsWaterPool>(world, "WaterPool", 9, 3);
+        dry->RunActivation();
+        EXPECT_EQ(StreetSurfaceCount(), 3);
+        world.DestroyAll();
+        EXPECT_EQ(StreetSurfaceCount(), 0);
+    }
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 TEST(StreetEffectLink, WindowRainRebuildsFromTheKeptRecord) {
@@ -114,21 +131,40 @@ TEST(StreetEffectLink, WindowRainRebuildsFromTheKeptRecord) {
     EXPECT_EQ(EffectWindowRain::LiveCount(), live);
 }
 
+// The lights the searchlight manager lists, oldest first.
+std::vector<EffectSearchlightElem*> StreetLights() {
+    std::vector<EffectSearchlightElem*> out;
+    if (EffectSearchlightMngr* m = EffectSearchlightMngr::GetInstance())
+        for (EffectSearchlightElem* l = m->lights.next_owner(); l != nullptr; l = l->link.next_owner())
+            out.insert(out.begin(), l);
+    return out;
+}
+
 TEST(StreetEffectLink, SearchlightsSizedByTheMeshLiveWithThePart) {
-    parts_test::PartsWorld world;
-    parts_test::PartsTestMesh* mesh = world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
-    mesh->half_[0] = 3.0f;
-    mesh->half_[1] = 4.0f;
-    mesh->half_[2] = 0.0f;
-    const int32_t before = EffectSearchlightMngr::Count();
-    PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 2, 2);
-    PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 9, 1);
-    ASSERT_EQ(EffectSearchlightMngr::Count(), before + 3);
-    EXPECT_NEAR(EffectSearchlightMngr::At(before)->size, 5.0f * 0.70710677f, 1e-5f);
-    EXPECT_FLOAT_EQ(EffectSearchlightMngr::At(before + 1)->matrix[3][0], 1.0f);
-    EXPECT_FLOAT_EQ(EffectSearchlightMngr::At(before + 2)->size, 1.0f);
-    world.DestroyAll();
-    EXPECT_EQ(EffectSearchlightMngr::Count(), before);
+    zelk_test::ScopedGraphics graphics;  // the manager's noise texture
+    CActionManager actions;  // the manager registers with the effect update manager
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        parts_test::PartsWorld world;
+        parts_test::PartsTestMesh* mesh = world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        mesh->half_[0] = 3.0f;
+        mesh->half_[1] = 4.0f;
+        mesh->half_[2] = 0.0f;
+        ASSERT_TRUE(StreetLights().empty());
+        PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 2, 2);
+        PlaceLink<CStagePartsSearchlight>(world, "Searchlight", 9, 1);
+        const std::vector<EffectSearchlightElem*> lights = StreetLights();
+        ASSERT_EQ(lights.size(), 3u);
+        EXPECT_NEAR(lights[0]->size, 5.0f * 0.70710677f, 1e-5f);
+        EXPECT_FLOAT_EQ(lights[1]->position[0], 1.0f);
+        EXPECT_FLOAT_EQ(lights[1]->position[3], 1.0f);
+        EXPECT_FLOAT_EQ(lights[2]->size, 1.0f);
+        world.DestroyAll();
+        EXPECT_EQ(EffectSearchlightMngr::GetInstance(), nullptr) << "the last light takes the manager with it";
+    }
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 }  // namespace

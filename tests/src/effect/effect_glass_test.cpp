@@ -1,0 +1,206 @@
+#include "src/effect/effect_glass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/render_context.h"
+#include "engine/model/model_instance.h"
+#include "src/action/action_manager.h"
+#include "src/scene/culling.h"
+#include "src/stage/effect_update.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+namespace effect_glass_test {
+
+// A pane model of three materials, one section each, in the formats of the table.
+class PaneMesh : public IStagePartMesh {
+public:
+    explicit PaneMesh(float x = 0.0f) : m_x(x) {
+        std::memset(&model, 0, sizeof model);
+        std::memset(parts, 0, sizeof parts);
+        std::memset(sections, 0, sizeof sections);
+        const uint64_t formats[3] = {0x418E0FC03ull, 0xEFFFFFF428E01C03ull, 0x1234ull};
+        for (int i = 0; i < 3; ++i) {
+            std::memset(&buffers[i], 0, sizeof buffers[i]);
+            buffers[i].format = formats[i];
+            bufferTable[i] = &buffers[i];
+            sections[i].vertex_buffer = uint16_t(i);
+            sections[i].index_count = 6 + uint32_t(i);
+            parts[i].first_mesh = uint16_t(i);
+            parts[i].mesh_count = 1;
+            for (uint16_t& t : parts[i].textures) t = 0x7FFF;
+        }
+        parts[0].textures[0] = 1;
+        textures[0] = 40, textures[1] = 41;
+        model.parts = parts;
+        model.part_count = 3;
+        model.meshes = sections;
+        model.mesh_count = 3;
+        model.vertex_buffers = bufferTable;
+        model.vertex_buffer_count = 3;
+        model.texture_handles = textures;
+        model.texture_count = 2;
+    }
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float half[4]) const override {
+        centre[0] = m_x, centre[1] = 0.0f, centre[2] = -5.0f, centre[3] = 0.0f;
+        half[0] = half[1] = half[2] = 0.5f, half[3] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model); }
+
+    vqd::cgs_model model;
+    vqd::cgs_model_part parts[3];
+    vqd::cgs_model_mesh sections[3];
+    vqd::cgs_vertex_buffer buffers[3];
+    vqd::cgs_vertex_buffer* bufferTable[3];
+    uint32_t textures[2];
+
+private:
+    float m_x;
+};
+
+class GlassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = g_pActionManager;
+        g_pActionManager = &actions;
+        volume.SetPerspective(0x4000, 1.0f, 100.0f, 1.0f);
+        savedVolume = g_pCullingFOV;
+        g_pCullingFOV = &volume;
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = previous;
+        g_pCullingFOV = savedVolume;
+    }
+    static GlassDesc Desc(IStagePartMesh* mesh) {
+        GlassDesc d;
+        d.model = mesh;
+        for (int i = 0; i < 4; ++i) d.world[i][i] = 1.0f;
+        return d;
+    }
+    static void LookDownMinusZ(vqd::render_context* ctx) {
+        std::memset(&ctx->transform, 0, sizeof ctx->transform);
+        for (int i = 0; i < 4; ++i) ctx->transform.view.m[i][i] = 1.0f;
+        ctx->transform.projection.m[0][0] = ctx->transform.projection.m[1][1] = 1.0f;
+        ctx->transform.projection.m[2][2] = -1.0f;
+        ctx->transform.projection.m[2][3] = -1.0f;
+        ctx->transform.projection.m[3][2] = -0.1f;
+        ctx->transform.view_projection = ctx->transform.projection;
+    }
+    CActionManager actions;
+    CActionManager* previous = nullptr;
+    CCullingFOV volume;
+    CCullingFOV* savedVolume = nullptr;
+};
+
+TEST(GlassFormats, OnlyTheThreeGlassFormatsHaveAShader) {
+    struct Case {
+        uint64_t code;
+        const char* shader;
+    };
+    const Case cases[] = {{0x418E0FC03ull, "fx_glass2"},
+                          {0xEFFFFFF428E0FC03ull, "fx_glass2"},
+                          {0xEFFFFFF428E01C03ull, "fx_glass"},
+                          {0x418E0FC02ull, nullptr},
+                          {0, nullptr}};
+    for (const Case& c : cases) {
+        const char* got = GlassShaderForFormat(c.code);
+        if (c.shader == nullptr)
+            EXPECT_EQ(got, nullptr) << std::hex << c.code;
+        else
+            EXPECT_STREQ(got, c.shader) << std::hex << c.code;
+    }
+}
+
+TEST_F(GlassTest, VisibleGlassDrawsItsGlassSectionsAndHiddenGlassDrawsNothing) {
+    PaneMesh inView(0.0f), outOfView(50.0f);
+    EffectGlassElem* a = EffectGlassMngr::CreateGlass(Desc(&inView));
+    ASSERT_NE(a, nullptr);
+    EffectGlassMngr* m = EffectGlassMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->glasses.next_owner(), a);
+
+    zelk_test::recording_context recording;
+    LookDownMinusZ(recording.context());
+    vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
+
+    // Only a pane outside the view: no copy, no binding, no draw.
+    a->model = &outOfView;
+    record.draws = 0;
+    EffectGlassMngr::DrawRefraction();
+    EXPECT_EQ(m->anyVisible, 0);
+    EXPECT_EQ(a->visible, 0u);
+    EXPECT_EQ(record.draws, 0u);
+    EXPECT_NE(recording.context()->ps_textures[0], 40u);
+
+    a->model = &inView;
+    EffectGlassMngr::DrawRefraction();
+    EXPECT_EQ(m->anyVisible, 1);
+    EXPECT_EQ(a->visible, 1u);
+    EXPECT_EQ(record.draws, 2u) << "the third material is in no glass format";
+    EXPECT_EQ(recording.context()->ps_textures[0], 41u) << "texture entry 0 names model texture 1";
+
+    // Draw group 7 draws by the flags of the last pass 13.
+    record.draws = 0;
+    m->RunPass(kGlassDrawGroup);
+    EXPECT_EQ(record.draws, 2u);
+    EffectGlassMngr::DestroyGlass(a);
+}
+
+TEST_F(GlassTest, TheManagerLivesUntilTheUpdateAfterItsLastGlass) {
+    PaneMesh mesh;
+    EffectGlassElem* a = EffectGlassMngr::CreateGlass(Desc(&mesh));
+    ASSERT_NE(a, nullptr);
+    CActEffectUpdateManager* updates = CActEffectUpdateManager::Get();
+    ASSERT_NE(updates, nullptr);
+    updates->Update();  // set up: enters draw group 7
+    EXPECT_EQ(updates->DrawListHead(kGlassDrawGroup)->next_owner(), EffectGlassMngr::GetInstance());
+    EffectGlassMngr::DestroyGlass(a);
+    EXPECT_NE(EffectGlassMngr::GetInstance(), nullptr);
+    EffectGlassElem* b = EffectGlassMngr::CreateGlass(Desc(&mesh));  // made in between: keeps it
+    updates->PostUpdate();
+    EXPECT_NE(EffectGlassMngr::GetInstance(), nullptr);
+    EffectGlassMngr::DestroyGlass(b);
+    updates->PostUpdate();
+    EXPECT_EQ(EffectGlassMngr::GetInstance(), nullptr);
+}
+
+TEST_F(GlassTest, AManagerThatGoesFirstLeavesItsGlassesUnlinked) {
+    PaneMesh mesh;
+    EffectGlassElem* a = EffectGlassMngr::CreateGlass(Desc(&mesh));
+    EffectGlassElem* b = EffectGlassMngr::CreateGlass(Desc(&mesh));
+    ASSERT_NE(b, nullptr);
+    actions.DestroyAll();  // the effect update manager releases the glass manager with the stage
+    EXPECT_EQ(EffectGlassMngr::GetInstance(), nullptr);
+    EXPECT_FALSE(a->link.is_linked());
+    EXPECT_FALSE(b->link.is_linked());
+    EffectGlassMngr::DestroyGlass(a);  // the gimmick frees them later, safely
+    EffectGlassMngr::DestroyGlass(b);
+}
+
+TEST_F(GlassTest, NoManagerNoGlass) {
+    PaneMesh mesh;
+    g_pActionManager = nullptr;
+    EXPECT_EQ(EffectGlassMngr::CreateGlass(Desc(&mesh)), nullptr);
+    EXPECT_EQ(EffectGlassMngr::GetInstance(), nullptr);
+    g_pActionManager = &actions;
+    EffectGlassMngr::DestroyGlass(nullptr);
+    EffectGlassMngr::DrawRefraction();  // nothing without a manager
+}
+
+}  // namespace effect_glass_test
+}  // namespace

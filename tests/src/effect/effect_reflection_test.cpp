@@ -1,0 +1,210 @@
+#include "src/effect/effect_reflection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/effect/effect_play_cmn.h"
+#include "src/light_manager/light_manager.h"
+#include "src/stage/effect_update.h"
+#include "src/stage/stage_config.h"
+#include "src/stage/water_map.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/reflection_record_writer.h"
+
+namespace {
+namespace effect_reflection_test {
+
+class ReflectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = g_pActionManager;
+        g_pActionManager = &actions;
+    }
+    void TearDown() override {
+        DestroyReflection();
+        SetReflectionParamFromData(nullptr, 0);
+        actions.DestroyAll();
+        g_pActionManager = previous;
+    }
+    CActionManager actions;
+    CActionManager* previous = nullptr;
+};
+
+TEST_F(ReflectionTest, StageRecordsAreUpgradedAndAShortOrMissingBlockGivesTheBuiltInLook) {
+    ReflectionParam r = kReflectionParamBuiltIn;
+    struct Case {
+        int32_t version;
+        int32_t wantStage;
+        float want28;
+    };
+    const Case cases[] = {{0, 0, 1.0f}, {1, 1, 1.0f}, {2, 1, 7.0f}};
+    for (const Case& c : cases) {
+        r.version = c.version;
+        r.stageReflection = 1;
+        r.fixedLight = 1;
+        r.lightDirection[1] = 7.0f;
+        r.w[0] = 2.5f;  // word 2
+        const std::vector<uint8_t> bytes = zelk_test::WriteReflectionRecord(r);
+        ReflectionParam out{};
+        ASSERT_TRUE(ReadReflectionParamFromData(&out, bytes.data(), bytes.size()));
+        EXPECT_EQ(out.version, 2) << c.version;
+        EXPECT_EQ(out.stageReflection, c.wantStage) << c.version;
+        EXPECT_EQ(out.fixedLight, c.version == 2 ? 1 : 0) << c.version;
+        EXPECT_EQ(out.lightDirection[1], c.want28) << c.version;
+        EXPECT_EQ(out.F(2), 2.5f);
+    }
+    const std::vector<uint8_t> shortBlock = zelk_test::WriteReflectionRecord(r, 119);
+    SetReflectionParamFromData(shortBlock.data(), shortBlock.size());
+    EXPECT_EQ(std::memcmp(&CurrentDefaultReflectionParam(), &kReflectionParamBuiltIn, sizeof(ReflectionParam)), 0);
+    SetReflectionParamFromData(nullptr, 0);
+    EXPECT_EQ(CurrentDefaultReflectionParam().stageReflection, 0);
+    EXPECT_EQ(EffectReflection::GetInstance(), nullptr) << "the built-in record wants no floor reflection";
+}
+
+TEST_F(ReflectionTest, TheStageAndThePoolsHoldTheManagerThroughTheirBits) {
+    zelk_test::ScopedGraphics graphics;  // the water maps are render textures
+    {
+        ReflectionSurface pool;
+        const float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        ReflectionSurface::Register(&pool, nullptr, m);
+        EffectReflection* r = EffectReflection::GetInstance();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->requests, kReflectionRequestSurfaces);
+        ASSERT_NE(r->rippleMap, nullptr);
+        ASSERT_NE(r->secondMap, nullptr);
+        EXPECT_EQ(r->rippleMap->Ring().Capacity(), 64u);
+        RequestStageReflection();
+        EXPECT_EQ(r->requests, kReflectionRequestSurfaces | kReflectionRequestStage);
+    }
+    EXPECT_NE(EffectReflection::GetInstance(), nullptr) << "the stage still holds it";
+    EXPECT_EQ(EffectReflection::GetInstance()->requests, kReflectionRequestStage);
+
+    // A stage record asking for floor reflection releases it at teardown.
+    ReflectionParam asks = kReflectionParamBuiltIn;
+    asks.stageReflection = 1;
+    const std::vector<uint8_t> bytes = zelk_test::WriteReflectionRecord(asks);
+    SetReflectionParamFromData(bytes.data(), bytes.size());
+    ReleaseStageReflection();
+    EXPECT_EQ(EffectReflection::GetInstance(), nullptr);
+    SetReflectionParamFromData(bytes.data(), bytes.size());
+    EXPECT_NE(EffectReflection::GetInstance(), nullptr) << "applying the record creates it";
+    EXPECT_EQ(EffectReflection::GetInstance()->requests, kReflectionRequestStage);
+}
+
+TEST_F(ReflectionTest, TimelineRecordsOverrideWhileTheyRun) {
+    auto block = [](int32_t version, float word2) {
+        std::vector<uint8_t> b(8 + kReflectionParamBytes, 0);
+        ReflectionParam r = kReflectionParamBuiltIn;
+        r.version = version;
+        r.w[0] = word2;
+        r.fixedLight = 1;
+        r.lightDirection[0] = 5.0f;
+        std::memcpy(b.data() + 8, &r, sizeof r);
+        return b;
+    };
+    auto begin = [](EffectReflectionEventPlayer& p, std::vector<uint8_t>& b) {
+        EffectCmnData e;
+        e.kind = b.data();
+        e.kindSize = uint32_t(b.size());
+        EffectEventParams params;
+        params.element = &e;
+        return p.Begin(params);
+    };
+    std::vector<uint8_t> ignored = block(-1, 9.0f), first = block(1, 3.0f), second = block(2, 4.0f);
+    EffectReflectionEventPlayer a, b, c;
+    EXPECT_TRUE(begin(c, ignored));
+    EXPECT_EQ(GetCurrentReflectionParam(nullptr), nullptr) << "version -1 changes nothing";
+    ASSERT_TRUE(begin(a, first));
+    ReflectionParam current;
+    ASSERT_NE(GetCurrentReflectionParam(&current), nullptr);
+    EXPECT_EQ(current.F(2), 3.0f);
+    EXPECT_EQ(current.version, 2);
+    EXPECT_EQ(current.fixedLight, 0) << "version 1 is upgraded";
+    EXPECT_EQ(current.lightDirection[0], 5.0f) << "the timeline upgrade keeps word 27";
+    ASSERT_TRUE(begin(b, second));
+    GetCurrentReflectionParam(&current);
+    EXPECT_EQ(current.F(2), 4.0f) << "the one begun last is current";
+    b.End();
+    GetCurrentReflectionParam(&current);
+    EXPECT_EQ(current.F(2), 3.0f);
+    a.End();
+    EXPECT_EQ(GetCurrentReflectionParam(&current), nullptr);
+    EXPECT_EQ(current.F(2), CurrentDefaultReflectionParam().F(2));
+    std::vector<uint8_t> cut(8 + kReflectionParamBytes - 1, 0);
+    EXPECT_TRUE(begin(a, cut));
+    EXPECT_EQ(GetCurrentReflectionParam(nullptr), nullptr) << "a cut record is not read";
+}
+
+TEST_F(ReflectionTest, TheLightSumsTheDownwardStageLights) {
+    CActLightManager* saved = g_pLightManager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    g_pLightManager = lights;
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ReflectionParam w = kReflectionParamBuiltIn;
+    const float up[4] = {0, 1, 0, 0}, down[4] = {0, -0.5f, 0, 0};
+    lights->SetDirLightColor(1, 0, 0xFFFFFFFFu);
+    lights->SetDirLightColor(1, 1, 0xFFFFFFFFu);
+    lights->SetDirLightIntensity(1, 0, 2.0f);
+    lights->SetDirLightIntensity(1, 1, 2.0f);
+    lights->SetDirLightDir(1, 0, up);
+    lights->SetDirLightDir(1, 1, up);
+    float direction[4], colour[4];
+    EffectReflection::ComputeLight(w, identity, direction, colour);
+    EXPECT_EQ(colour[0], 0.0f) << "both lights point upwards";
+    EXPECT_EQ(direction[1], 1.0f);
+    EXPECT_EQ(direction[3], w.F(11));
+    lights->SetDirLightDir(1, 1, down);
+    EffectReflection::ComputeLight(w, identity, direction, colour);
+    float stored[4], unused[4];
+    lights->GetDirLightDir(1, 1, stored, unused);
+    EXPECT_NEAR(colour[0], 1.0f * w.F(10) * 2.0f * -stored[1], 1e-5f) << "weighted by how steeply it falls";
+    EXPECT_GT(colour[0], 0.0f);
+    // A fixed light takes its own direction and the first light's colour.
+    w.fixedLight = 1;
+    w.lightDirection[0] = 3.0f, w.lightDirection[1] = 0.0f, w.lightDirection[2] = 4.0f;
+    EffectReflection::ComputeLight(w, identity, direction, colour);
+    EXPECT_NEAR(direction[0], 0.6f, 1e-6f);
+    EXPECT_NEAR(colour[1], w.F(10) * 2.0f, 1e-5f);
+    delete lights;
+    g_pLightManager = saved;
+}
+
+TEST_F(ReflectionTest, TheStageHandsItsReflectionRecordOverAndTakesItBack) {
+    zelk_test::ScopedGraphics graphics;
+    ReflectionParam asks = kReflectionParamBuiltIn;
+    asks.stageReflection = 1;
+    asks.w[1] = 0.75f;  // word 3
+    const std::vector<uint8_t> bytes = zelk_test::WriteReflectionRecord(asks);
+    const stage::StageConfigTakers takers = stage::StageEffectConfigTakers();
+    stage::StageConfigRecord record;
+    record.slot = 3;
+    record.data = bytes.data();
+    record.size = uint32_t(bytes.size());
+    takers.reflection(&record);
+    EXPECT_EQ(CurrentDefaultReflectionParam().F(3), 0.75f);
+    ASSERT_NE(EffectReflection::GetInstance(), nullptr);
+    takers.releaseReflection();
+    EXPECT_EQ(EffectReflection::GetInstance(), nullptr);
+    takers.reflection(nullptr);
+    EXPECT_EQ(CurrentDefaultReflectionParam().F(3), kReflectionParamBuiltIn.F(3)) << "no record: the built-in look";
+}
+
+TEST(ReflectionFloors, VisibleChunksAreDrawnWhateverTheRuns) {
+    static std::vector<uint32_t> drawn;
+    drawn.clear();
+    std::vector<uint8_t> flags(77, 0);
+    for (uint32_t i : {0u, 31u, 40u, 76u}) flags[i] = 1;
+    StageChunkPart part;
+    part.chunkCount = uint32_t(flags.size());
+    part.visibility = flags.data();
+    part.drawChunk = [](const StageChunkPart&, uint32_t chunk) { drawn.push_back(chunk); };
+    DrawVisibleStageChunks(part);
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{0, 31, 40, 76}));
+}
+
+}  // namespace effect_reflection_test
+}  // namespace
