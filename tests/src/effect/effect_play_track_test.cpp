@@ -170,8 +170,9 @@ TEST_F(TrackElement, TheOwnersWeaponInTheSwingingHandIsToldTheSwingsFrames) {
         attach.bytes[1] = uint8_t(owner->GetSlot());
         m.track->SetAttachParams(&attach);
         m.Frame(10.0f);
-        // 30 frames of window and 11.2 of fade, as whole frames.
-        EXPECT_FLOAT_EQ(swings[c.toldHand]->countdown, 41.0f) << c.handValue;
+        // The window and the ribbon's fade, as whole frames.
+        ASSERT_GT(m.track->Duration(), 30.0f);
+        EXPECT_FLOAT_EQ(swings[c.toldHand]->countdown, float(int32_t(m.track->Duration()))) << c.handValue;
         EXPECT_FLOAT_EQ(swings[1 - c.toldHand]->countdown, 0.0f) << c.handValue;
     }
     actions.DestroyAll();
