@@ -10,6 +10,7 @@
 #include "engine/gs/texture.h"
 #include "engine/model/model_async.h"
 #include "engine/model/model_instance.h"
+#include "engine/system/lock_word.h"
 #include "engine/system/par_archive.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/file_system_fixture.h"
@@ -87,8 +88,16 @@ TEST_F(MeshLoader, BuildsTheModelAndLoadsItsTextures) {
     dir_.write("tex/skin.dds", dds(8));
     dir_.write("tex/cloth.dds", dds(12));
     const std::vector<uint8_t> data = zelk_test::gmd_build(spec("body", {"skin", "nowhere", "cloth"}));
-    ASSERT_EQ(mesh_loader_start_file(loader_, data.data(), data.size(), folder_.c_str(), 0, 0, 0, nullptr), 0);
-    EXPECT_EQ(mesh_loader_start_file(loader_, data.data(), data.size(), folder_.c_str(), 0, 0, 0, nullptr), kGsFail);
+    // While this thread holds the model lock the loader's first step (the registry look-up) waits, so the
+    // request is still running when the second one is refused; a loader that had already finished would
+    // take it.
+    uint32_t* model_lock = g_gs_context->lock(kGsLockModel);
+    spin_lock_recursive(model_lock);
+    const int32_t first = mesh_loader_start_file(loader_, data.data(), data.size(), folder_.c_str(), 0, 0, 0, nullptr);
+    const int32_t second = mesh_loader_start_file(loader_, data.data(), data.size(), folder_.c_str(), 0, 0, 0, nullptr);
+    spin_unlock_recursive(model_lock);
+    ASSERT_EQ(first, 0);
+    EXPECT_EQ(second, kGsFail);
     const int32_t id = wait();
     ASSERT_GE(id, 0);
     cgs_model* m = gs_model_from_handle(uint32_t(id) + 1);
