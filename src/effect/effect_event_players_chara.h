@@ -5,9 +5,10 @@
 
 #include "src/effect/effect_aura2_players.h"
 #include "src/effect/effect_event_player.h"
+// The body, flash and shock-wave players.
+#include "src/effect/effect_shock_wave.h"
 
 class EffectAfterImageEventPlayer : public EffectEventPlayer {};
-class EffectShockWaveEventPlayer : public EffectEventPlayer {};
 class EffectGroundPtcGenEventPlayer : public EffectEventPlayer {};
 class EffectBodyDamageEventPlayer : public EffectEventPlayer {};
 class EffectHumanFlashEventPlayer : public EffectEventPlayer {};
