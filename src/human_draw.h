@@ -410,6 +410,10 @@ public:
     int32_t ApplyOverlay(int32_t slot, void* set);
     // The first part's slot loses its overlay.
     void ClearOverlay(int32_t slot);
+
+    // ---- body effects: the model-type number (the index of the model's name in the model-type table, 41
+    // when it is not there) chooses the wetness bone layout; the model builder stores it.
+    int32_t m_modelTypeNumber = 41;
 };
 
 // The human size table, by height class (the draw's height row): centimetres and three scale factors, the
