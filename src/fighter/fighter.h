@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/effect/effect_body_shock_wave.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_spawn_record.h"
@@ -1456,6 +1457,8 @@ public:
     int32_t GetFlashHoldFrames() const { return HasSkill(46) ? 60 : 30; }
     // While state bit 22 is set, timeline flashes do not start on the fighter.
     int32_t IsFlashBlocked() const { return IsLeaving(); }
+    // The rings of a heavy blow running over the body; the holder goes with the fighter.
+    BodyShockWaveHandle bodyShockWave;
     // ---- end of body effect and flash queries ----
 
 
