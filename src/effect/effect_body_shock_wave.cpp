@@ -56,6 +56,28 @@ bool BodyShockWave::Update(float t) {
     return true;
 }
 
+void InitBodyShockWave(BodyShockWave* ring, const BodyShockWaveKind& kind, const BodyShockWaveRequest& request) {
+    ring->mode = kind.mode;
+    ring->life = kind.life;
+    ring->radius = ring->previousRadius = kind.startRadius;
+    ring->speed = kind.speed / 60.0f;
+    ring->speedDecay = kind.speedDecay;
+    ring->phase = kind.phaseStart;
+    ring->phaseEnd = kind.phaseEnd;
+    ring->width = kind.width;
+    ring->trail = kind.trail - 1.0f;
+    ring->halfBand = (kind.startBandHigh - kind.startBandLow) / 2.0f;
+    ring->halfBandEnd = (kind.endBandHigh - kind.endBandLow) / 2.0f;
+    ring->intensity = kind.startIntensity;
+    ring->intensityEnd = kind.endIntensity;
+    for (int i = 0; i < 3; ++i) ring->tint[i] = kind.startTint[i], ring->tintEnd[i] = kind.endTint[i];
+    ring->tint[3] = (kind.startBandLow + kind.startBandHigh) / 2.0f;
+    ring->tintEnd[3] = (kind.endBandLow + kind.endBandHigh) / 2.0f;
+    std::memcpy(ring->position, request.position, sizeof ring->position);
+    std::memcpy(ring->direction, request.direction, sizeof ring->direction);
+    for (int i = 0; i < 4; ++i) ring->drift[i] = kind.drift * request.direction[i];
+}
+
 // ---- handle
 
 bool BodyShockWaveHandle::Spawn(Fighter* fighter, int32_t kind, const float a[3], const float d[3], const float p[3]) {
@@ -165,26 +187,8 @@ bool EffectBodyShockWave::AddRing(const BodyShockWaveRequest& request) {
         r->link.insert_after(free);
         return false;
     }
+    InitBodyShockWave(r, *k, request);
     r->texture = texture;
-    r->mode = k->mode;
-    r->life = k->life;
-    r->radius = r->previousRadius = k->startRadius;
-    r->speed = k->speed / 60.0f;
-    r->speedDecay = k->speedDecay;
-    r->phase = k->phaseStart;
-    r->phaseEnd = k->phaseEnd;
-    r->width = k->width;
-    r->trail = k->trail - 1.0f;
-    r->halfBand = (k->startBandHigh - k->startBandLow) / 2.0f;
-    r->halfBandEnd = (k->endBandHigh - k->endBandLow) / 2.0f;
-    r->intensity = k->startIntensity;
-    r->intensityEnd = k->endIntensity;
-    for (int i = 0; i < 3; ++i) r->tint[i] = k->startTint[i], r->tintEnd[i] = k->endTint[i];
-    r->tint[3] = (k->startBandLow + k->startBandHigh) / 2.0f;
-    r->tintEnd[3] = (k->endBandLow + k->endBandHigh) / 2.0f;
-    std::memcpy(r->position, request.position, sizeof r->position);
-    std::memcpy(r->direction, request.direction, sizeof r->direction);
-    for (int i = 0; i < 4; ++i) r->drift[i] = k->drift * request.direction[i];
     r->life *= 0.8f + 0.4f * BodyRandom();
     r->speed *= 0.8f + 0.4f * BodyRandom();
     r->link.insert_after(active);

@@ -55,6 +55,9 @@ struct BodyShockWave {
     bool Update(float t);
 };
 
+// Fills a ring from a kind row and a request, before the random variation of its life and speed.
+void InitBodyShockWave(BodyShockWave* ring, const BodyShockWaveKind& kind, const BodyShockWaveRequest& request);
+
 // The fighter's handle on its holder.
 class BodyShockWaveHandle {
 public:
