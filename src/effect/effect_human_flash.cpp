@@ -1,5 +1,6 @@
 #include "src/effect/effect_human_flash.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -39,7 +40,12 @@ bool g_converted = false;
 
 uint32_t Swap(uint32_t w) { return (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24); }
 
+// A time that is not a finite number would keep the flash from ever fading in or out: it counts as 0.
+float FiniteTime(float v) { return std::isfinite(v) ? v : 0.0f; }
+
 void Upgrade(HumanFlashData* d) {
+    d->fadeIn = FiniteTime(d->fadeIn);
+    d->fadeOut = FiniteTime(d->fadeOut);
     if (d->version == 0) d->holdMode = 0, d->startCondition = 0;
     if (d->version == 1) d->startCondition = 0;
     d->version = kHumanFlashVersion;
@@ -107,6 +113,8 @@ bool EffectHumanFlash::Init(const EffectHumanFlashRequest& r) {
     human = r.human;
     draw = r.draw;
     data = r.data;
+    data.fadeIn = effect_human_flash::FiniteTime(data.fadeIn);
+    data.fadeOut = effect_human_flash::FiniteTime(data.fadeOut);
     if (data.edgeEnd - data.edgeStart < 0.001f) data.edgeEnd = data.edgeStart + 0.001f;
     EffectHumanFlashMngr* m = CreateEffectManager<EffectHumanFlashMngr>(1);
     if (m == nullptr) return false;
@@ -116,6 +124,8 @@ bool EffectHumanFlash::Init(const EffectHumanFlashRequest& r) {
 }
 
 void EffectHumanFlash::End(float a, float b) {
+    a = effect_human_flash::FiniteTime(a);
+    b = effect_human_flash::FiniteTime(b);
     if (a <= 0.0f && b <= 0.0f) {
         delete this;
         return;

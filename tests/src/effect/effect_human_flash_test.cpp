@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -130,6 +131,16 @@ TEST_F(HumanFlashTest, TimelineDataIsBroughtToVersionTwoAndTheEdgeRangeIsWidened
     ASSERT_NE(f, nullptr);
     EXPECT_FLOAT_EQ(f->data.edgeStart, 0.5f);
     EXPECT_FLOAT_EQ(f->data.edgeEnd, 0.501f);
+
+    // Times that are not finite would never let the flash fade: they count as 0, so an end deletes it.
+    const zelk_test::Bytes bad = zelk_test::EffectKindData(1076, Words(2, NAN, INFINITY, 0, 0));
+    ASSERT_TRUE(ReadHumanFlashData(bad.data(), bad.size(), &d));
+    EXPECT_EQ(d.fadeIn, 0.0f);
+    EXPECT_EQ(d.fadeOut, 0.0f);
+    EffectHumanFlash* g = StartHumanFlashByData(&human, d);
+    ASSERT_NE(g, nullptr);
+    g->End(NAN, NAN);
+    EXPECT_EQ(Flashes(), 1) << "only the first flash is left";
 }
 
 TEST_F(HumanFlashTest, ThePlayerFollowsTheTimelineAndEndsWithItsHoldForHoldModeOne) {
