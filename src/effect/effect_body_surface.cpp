@@ -158,9 +158,12 @@ uint32_t DrawBodySections(CHumanDraw* draw, const BodySectionStyle& style) {
                 effect_draw::SetTexture(uint32_t(style.textureSlot), handle);
             }
             if (style.coverage != nullptr) {
+                // One register per palette bone from 224: a palette longer than the register window cannot be
+                // fed its coverage and is not drawn.
                 uint16_t bones[kBodyMaxBones];
                 const uint32_t count = PaletteBones(m, s, bones, kBodyMaxBones);
-                float rows[kBodyMaxBones][4];
+                if (count > kBodyMaxPaletteRegisters) continue;
+                float rows[kBodyMaxPaletteRegisters][4];
                 for (uint32_t j = 0; j < count; ++j) {
                     if (bones[j] < style.coverageCount) std::memcpy(rows[j], style.coverage[bones[j]], sizeof rows[j]);
                     else std::memset(rows[j], 0, sizeof rows[j]);

@@ -17,6 +17,8 @@ struct cgs_model_part;
 
 // At most this many bones take part in a body effect; larger skeletons are refused.
 constexpr uint32_t kBodyMaxBones = 128;
+// Coverage registers a section's palette may fill (vertex registers 224-255).
+constexpr uint32_t kBodyMaxPaletteRegisters = 32;
 // Sections collected per mesh and pass.
 constexpr uint32_t kBodyMaxSections = 96;
 constexpr float kBodyEpsilon = 1.1920929e-7f;
