@@ -321,11 +321,7 @@ void EffectBodyDamageMngr::RunPass(int32_t drawList) {
         if (opaque) {
             style.coverage = s->coverage;
         } else {
-            for (uint32_t i = 0; i < s->boneCount; ++i) {
-                std::memcpy(faded[i], s->coverage[i], sizeof faded[i]);
-                const float rest = s->states[i].rest;
-                faded[i][3] = rest + (s->coverage[i][3] - rest) * a;
-            }
+            BodyFadeCoverage(s->coverage, &s->states[0].rest, sizeof(BodyBoneState), s->boneCount, a, faded);
             style.coverage = faded;
         }
         DrawBodySections(s->draw, style);

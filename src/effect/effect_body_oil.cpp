@@ -183,10 +183,7 @@ void EffectBodyOilMngr::RunPass(int32_t drawList) {
             if (opaque) {
                 style.coverage = s->coverage;
             } else {
-                for (uint32_t i = 0; i < s->boneCount; ++i) {
-                    std::memcpy(faded[i], s->coverage[i], sizeof faded[i]);
-                    faded[i][3] = s->states[i].rest + (s->coverage[i][3] - s->states[i].rest) * a;
-                }
+                BodyFadeCoverage(s->coverage, &s->states[0].rest, sizeof(BodyOilBoneState), s->boneCount, a, faded);
                 style.coverage = faded;
             }
             DrawBodySections(s->draw, style);

@@ -81,6 +81,17 @@ float BodyNormalize(float v[3], const float fallback[3]) {
     return len;
 }
 
+void BodyFadeCoverage(const float (*coverage)[4], const void* rests, size_t stride, uint32_t count, float alpha,
+                      float (*out)[4]) {
+    const auto* base = static_cast<const uint8_t*>(rests);
+    for (uint32_t i = 0; i < count; ++i) {
+        float rest;
+        std::memcpy(&rest, base + size_t(i) * stride, sizeof rest);
+        std::memcpy(out[i], coverage[i], sizeof out[i]);
+        out[i][3] = rest + (coverage[i][3] - rest) * alpha;
+    }
+}
+
 int32_t BodyAdapterFor(const BodySectionStyle& style, uint64_t format) {
     if (format == kBodyFormatA) return style.adapters[0];
     if (format == kBodyFormatB) return style.adapters[1];

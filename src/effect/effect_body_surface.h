@@ -52,6 +52,11 @@ bool BodyBoneWorldMatrix(Human* human, uint32_t bone, float out[4][4]);
 // Normalises v in place; the fallback when its length is kBodyEpsilon or less. Returns the length.
 float BodyNormalize(float v[3], const float fallback[3]);
 
+// The coverage vectors of a fading human: every threshold w moved to rest + (w - rest) x alpha. The rest of
+// bone i is read at rests + i x stride bytes.
+void BodyFadeCoverage(const float (*coverage)[4], const void* rests, size_t stride, uint32_t count, float alpha,
+                      float (*out)[4]);
+
 // The section redraw: which adapter each of the three formats uses (-1: the format is skipped), the vertex
 // shader, the coverage vectors copied per palette bone (null: none) and the texture mask (null: every
 // texture drawn). A section whose first texture index has mask byte 0 is skipped.

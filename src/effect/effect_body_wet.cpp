@@ -234,10 +234,7 @@ void EffectBodyWetMngr::RunPass(int32_t drawList) {
         if (opaque) {
             style.coverage = w->coverage;
         } else {
-            for (uint32_t i = 0; i < w->boneCount; ++i) {
-                std::memcpy(faded[i], w->coverage[i], sizeof faded[i]);
-                faded[i][3] = w->states[i].rest + (w->coverage[i][3] - w->states[i].rest) * a;
-            }
+            BodyFadeCoverage(w->coverage, &w->states[0].rest, sizeof(BodyWetBoneState), w->boneCount, a, faded);
             style.coverage = faded;
         }
         DrawBodySections(w->draw, style);

@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/effect/blood_manager.h"
 #include "src/effect/body_effect_modules.h"
+#include "src/effect/effect_body_surface.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/body_effect_writer.h"
@@ -163,6 +164,20 @@ TEST_F(BodyDamageTest, AFadingHumanIsDrawnOnlyInTheFadingGroupAndAnOpaqueOneOnly
         m->RunPass(row.group);
         EXPECT_EQ(rec.context()->ps_registers[209].v[1] == -1.0f, row.drawn) << row.alpha << " in " << row.group;
     }
+}
+
+TEST_F(BodyDamageTest, AFadingHumansThresholdsLieBetweenRestAndTheirValueByItsAlpha) {
+    ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 1, 1.0f));
+    EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
+    for (int i = 0; i < 30; ++i) s->Decay(1.0f);
+    float faded[zelk_test::BodyTestHuman::kMaxBones][4];
+    BodyFadeCoverage(s->coverage, &s->states[0].rest, sizeof(BodyBoneState), s->boneCount, 0.5f, faded);
+    for (uint32_t bone : {0u, 20u, 21u, 22u}) {
+        const float rest = s->states[bone].rest, w = s->coverage[bone][3];
+        EXPECT_FLOAT_EQ(faded[bone][3], rest + (w - rest) * 0.5f) << bone;
+        EXPECT_EQ(faded[bone][0], s->coverage[bone][0]) << "the direction is kept";
+    }
+    EXPECT_GT(s->coverage[22][3], s->states[22].rest) << "the pattern bruised bone 22";
 }
 
 TEST_F(BodyDamageTest, TheEventPlayerReadsThePatternAndStrengthWordsAndShortDataDoesNothing) {
