@@ -186,7 +186,10 @@ TEST_F(BodyOilWetTest, ALevelSoaksTheTableBonesAtOnceAndPlayersShareADrawsWetnes
     EXPECT_EQ(b->held->references, 1);
     delete a;
     delete b;  // ends: the last reference deletes the object
-    EXPECT_EQ(EffectBodyWetHumanDraw::Acquire(&draw)->references, 1) << "a new object";
+    EffectBodyWetHumanDraw* fresh = EffectBodyWetHumanDraw::Acquire(&draw);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->references, 1) << "a new object";
+    EffectBodyWetHumanDraw::Release(fresh);
 
     EffectEventParams nobody;
     nobody.element = &element;
