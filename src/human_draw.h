@@ -418,6 +418,10 @@ public:
     bool ChangePartByKey(const uint8_t nameKey[32], int32_t loadSetting, int32_t colour);
     // Characters 41 and 13 put on the glasses of their variant as their face part.
     void PutOnGlasses();
+
+    // ---- body effects: the model-type number (the index of the model's name in the model-type table, 41
+    // when it is not there) chooses the wetness bone layout; the model builder stores it.
+    int32_t m_modelTypeNumber = 41;
 };
 
 // The human size table, by height class (the draw's height row): centimetres and three scale factors, the

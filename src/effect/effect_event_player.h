@@ -26,6 +26,7 @@ struct EffectEventParams {
     const float* ownerPose = nullptr;
     int32_t ownerNodeCount = 0;
     const EffectCmnData* element = nullptr;  // the element's window and data
+    const float* secondTransform = nullptr;  // optional: three rows of four floats
 };
 
 class EffectEventPlayer {

@@ -5,10 +5,11 @@
 
 #include "src/effect/effect_aura2_players.h"
 #include "src/effect/effect_event_player.h"
+// The body, flash and shock-wave players.
+#include "src/effect/effect_body_damage.h"
+#include "src/effect/effect_body_wet.h"
+#include "src/effect/effect_human_flash.h"
+#include "src/effect/effect_shock_wave.h"
 
 class EffectAfterImageEventPlayer : public EffectEventPlayer {};
-class EffectShockWaveEventPlayer : public EffectEventPlayer {};
 class EffectGroundPtcGenEventPlayer : public EffectEventPlayer {};
-class EffectBodyDamageEventPlayer : public EffectEventPlayer {};
-class EffectHumanFlashEventPlayer : public EffectEventPlayer {};
-class EffectBodyWetEventPlayer : public EffectEventPlayer {};

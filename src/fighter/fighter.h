@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/effect/effect_body_shock_wave.h"
 #include "src/fighter/fighter_math.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/fighter_spawn_record.h"
@@ -1450,6 +1451,18 @@ public:
     int32_t PassesHActRoleTestB() const { return (hactRoleTests >> 1) & 1; }
     uint8_t hactRoleTests = 0;
     // ---- end of heat-action effect services ----
+
+    // ---- body effect and flash queries
+    // A fighter whose creation record has type (role) 4: its bruises take the second colour set and its face
+    // strikes the lighter pattern.
+    int32_t IsType4() const { return spawnRecord.role == 4 ? 1 : 0; }
+    // How long a timeline flash with hold mode 1 holds: 60 frames with skill 46, else 30.
+    int32_t GetFlashHoldFrames() const { return HasSkill(46) ? 60 : 30; }
+    // While state bit 22 is set, timeline flashes do not start on the fighter.
+    int32_t IsFlashBlocked() const { return IsLeaving(); }
+    // The rings of a heavy blow running over the body; the holder goes with the fighter.
+    BodyShockWaveHandle bodyShockWave;
+    // ---- end of body effect and flash queries ----
 
 
 private:

@@ -1,0 +1,226 @@
+#include "src/effect/effect_body_damage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/gs/render_context.h"
+#include "src/action/action_manager.h"
+#include "src/effect/blood_manager.h"
+#include "src/effect/body_effect_modules.h"
+#include "src/effect/effect_body_surface.h"
+#include "src/effect/effect_play_cmn.h"
+#include "src/wanderer/random15.h"
+#include "tests/support/body_effect_writer.h"
+#include "tests/support/body_test_human.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+namespace effect_body_damage_test {
+
+class BodyDamageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = g_pActionManager;
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        g_Random15State = 1234;
+    }
+    void TearDown() override {
+        if (EntityModule* m = body.human.RemoveModuleByName(kHumanBodyDamageName)) delete m;
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = previous;
+        g_BloodDisablingFlags[0] = -1;
+    }
+    static BodyHitInfo Hit(float strength, uint32_t attributes = 0) {
+        BodyHitInfo h;
+        h.strength = strength;
+        h.attributes = attributes;
+        return h;
+    }
+
+    zelk_test::ScopedGraphics graphics;  // the noise map's textures
+    CActionManager* manager = nullptr;
+    CActionManager* previous = nullptr;
+    zelk_test::BodyTestHuman body{72};
+};
+
+TEST_F(BodyDamageTest, OnlyStrongHitsAndFaceStrikesMakeTheStateAndWeakHitsAddToAnExistingOne) {
+    const struct {
+        float strength;
+        uint32_t attributes;
+        bool strike;
+        bool makes;
+    } rows[] = {{0.5f, 0, false, false},
+                {0.0f, BodyHitInfo::kFaceStrike, true, false},
+                {0.9f, 0, true, false},  // a strike without bit 25
+                {0.01f, BodyHitInfo::kFaceStrike, true, true},
+                {0.51f, 0, false, true}};
+    for (const auto& row : rows) {
+        if (EntityModule* m = body.human.RemoveModuleByName(kHumanBodyDamageName)) delete m;
+        const BodyHitInfo hit = Hit(row.strength, row.attributes);
+        ASSERT_TRUE(row.strike ? AddHumanBodyDamageHitFlagged(&body.human, hit)
+                               : AddHumanBodyDamageHit(&body.human, hit));
+        EXPECT_EQ(GetHumanBodyDamage(&body.human) != nullptr, row.makes) << row.strength << " " << row.strike;
+    }
+    // A weak hit now reaches the state made by the strong one.
+    EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
+    ASSERT_NE(s, nullptr);
+    const float before = s->states[0].transient;
+    ASSERT_TRUE(AddHumanBodyDamageHit(&body.human, Hit(0.3f)));
+    EXPECT_GE(s->states[0].transient, before);
+    EXPECT_GT(s->states[0].transient, 0.0f);
+}
+
+TEST_F(BodyDamageTest, TheThresholdJumpsAQuarterAtOnceThenClosesTenPercentAFrameWhileTheTransientFalls) {
+    ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 0, 0.0f));  // a state, nothing bruised
+    EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
+    ASSERT_NE(s, nullptr);
+    const BodyBoneState before = s->states[0];
+    const float w0 = s->coverage[0][3];
+    EXPECT_FLOAT_EQ(w0, before.rest);
+    s->ApplyHit(Hit(1.0f));
+    const BodyBoneState after = s->states[0];
+    ASSERT_GT(after.accumulated, before.rest) << "the bone at the hit takes it";
+    EXPECT_NEAR(s->coverage[0][3], w0 + 0.25f * (after.accumulated - w0), 1e-5f);
+    EXPECT_NEAR(after.transient, after.accumulated - after.rest, 1e-5f) << "transient = k x range";
+
+    float w = s->coverage[0][3], transient = after.transient;
+    for (int frame = 0; frame < 3; ++frame) {
+        EffectBodyDamageMngr::GetInstance()->IsActive();
+        transient = transient - 0.167f / 60.0f > 0.0f ? transient - 0.167f / 60.0f : 0.0f;
+        w = w * 0.9f + (after.accumulated + transient) * 0.1f;
+        EXPECT_NEAR(s->coverage[0][3], w, 1e-5f) << frame;
+        EXPECT_NEAR(s->states[0].transient, transient, 1e-6f);
+    }
+    for (int frame = 0; frame < 2000; ++frame) EffectBodyDamageMngr::GetInstance()->IsActive();
+    EXPECT_EQ(s->states[0].transient, 0.0f);
+    EXPECT_NEAR(s->coverage[0][3], after.accumulated, 1e-4f) << "the bruise settles at its accumulated level";
+    EXPECT_EQ(s->states[0].accumulated, after.accumulated) << "accumulated never falls";
+}
+
+TEST_F(BodyDamageTest, NearBonesTakeMoreThanFarOnesAndSuppressedBloodLeavesEverything) {
+    body.SetBonePosition(1, 3.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 0, 0.0f));
+    EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
+    s->ApplyHit(Hit(1.0f));
+    const float near0 = s->states[0].transient / s->states[0].range;
+    const float far1 = s->states[1].transient / s->states[1].range;
+    EXPECT_GT(near0, far1 * 20.0f) << "nearness 1 against 1 / 73";
+
+    g_BloodDisablingFlags[0] = 5;
+    CScenarioState::SetNamedFlag(5, 1);
+    const BodyBoneState kept = s->states[2];
+    s->ApplyHit(Hit(1.0f));
+    s->ApplyStrike(Hit(1.0f, BodyHitInfo::kFaceStrike));
+    s->ApplyIndexedPattern(0, 1.0f);
+    s->ApplyFixedPattern();
+    EXPECT_EQ(std::memcmp(&kept, &s->states[2], sizeof kept), 0);
+    CScenarioState::SetNamedFlag(5, 0);
+}
+
+TEST_F(BodyDamageTest, PatternFactorsKeepTheirRunningSumsBetweenTheBoundsWhereTheClampsAllow) {
+    ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 0, 0.0f));
+    EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
+    for (uint32_t seed : {1u, 77u, 4096u, 30000u}) {
+        for (uint32_t i = 0; i < s->boneCount; ++i) s->states[i].accumulated = s->states[i].rest;
+        g_Random15State = seed;
+        const float strength = 1.0f;
+        s->RunPattern(GetBodyDamagePattern(kPatternIndexed0), strength, 0.8f, 0.9f);
+        float sum = 0.0f;
+        int k = 1;
+        for (const BodyDamagePatternEntry* e = GetBodyDamagePattern(kPatternIndexed0); e->bone != kBodyPatternEnd;
+             ++e, ++k) {
+            const BodyBoneState& st = s->states[e->bone];
+            const float f = ((st.accumulated - st.rest) / (strength * st.range) - e->accumulatedMin) / e->accumulatedSpan;
+            if (k > 1) {
+                const float lo = std::fmin(std::fmax(0.8f * k - sum, 0.0f), 1.0f);
+                const float hi = std::fmin(std::fmax(0.9f * k - sum, 0.0f), 1.0f);
+                EXPECT_GE(f, lo - 1e-4f) << seed << " entry " << k;
+                EXPECT_LE(f, hi + 1e-4f) << seed << " entry " << k;
+            }
+            sum += f;
+        }
+    }
+}
+
+TEST_F(BodyDamageTest, AFadingHumanIsDrawnOnlyInTheFadingGroupAndAnOpaqueOneOnlyInTheOpaqueGroup) {
+    ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 0, 0.0f));
+    EffectBodyDamageMngr* m = EffectBodyDamageMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    const struct {
+        float alpha;
+        int32_t group;
+        bool drawn;
+    } rows[] = {{0.5f, 3, false}, {0.5f, 8, true}, {1.0f, 3, true}, {1.0f, 8, false}};
+    for (const auto& row : rows) {
+        body.human.m_fade = 1.0f;
+        body.human.m_alpha = row.alpha;
+        zelk_test::recording_context rec;
+        std::memset(rec.context()->ps_registers[209].v, 0, sizeof(float) * 4);
+        m->RunPass(row.group);
+        EXPECT_EQ(rec.context()->ps_registers[209].v[1] == -1.0f, row.drawn) << row.alpha << " in " << row.group;
+    }
+}
+
+TEST_F(BodyDamageTest, AFadingHumansThresholdsLieBetweenRestAndTheirValueByItsAlpha) {
+    ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 1, 1.0f));
+    EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
+    for (int i = 0; i < 30; ++i) s->Decay(1.0f);
+    float faded[zelk_test::BodyTestHuman::kMaxBones][4];
+    BodyFadeCoverage(s->coverage, &s->states[0].rest, sizeof(BodyBoneState), s->boneCount, 0.5f, faded);
+    for (uint32_t bone : {0u, 20u, 21u, 22u}) {
+        const float rest = s->states[bone].rest, w = s->coverage[bone][3];
+        EXPECT_FLOAT_EQ(faded[bone][3], rest + (w - rest) * 0.5f) << bone;
+        EXPECT_EQ(faded[bone][0], s->coverage[bone][0]) << "the direction is kept";
+    }
+    EXPECT_GT(s->coverage[22][3], s->states[22].rest) << "the pattern bruised bone 22";
+}
+
+TEST_F(BodyDamageTest, TheEventPlayerReadsThePatternAndStrengthWordsAndShortDataDoesNothing) {
+    const zelk_test::Bytes kind = zelk_test::EffectKindData(1072, {0, 2, zelk_test::FloatWord(1.0f)});
+    EffectCmnData element;
+    std::vector<uint8_t> bytes(kind);
+    element.kind = bytes.data();
+    element.kindSize = uint32_t(bytes.size());
+    EffectEventParams params;
+    params.human = &body.human;
+    params.element = &element;
+    EffectBodyDamageEventPlayer player;
+    EXPECT_TRUE(player.Begin(params));
+    EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->style, 0);
+    // Pattern 2 bruises bone 22 from 0.8 of the range and bone 21 from nothing.
+    EXPECT_GE(s->states[22].accumulated, s->states[22].rest + 0.8f * s->states[22].range - 1e-4f);
+    EXPECT_LE(s->states[21].accumulated, s->states[21].rest + 0.05f * s->states[21].range + 1e-4f);
+
+    std::vector<uint8_t> shortKind(kind.begin(), kind.begin() + 12);
+    element.kind = shortKind.data();
+    element.kindSize = uint32_t(shortKind.size());
+    const BodyBoneState kept = s->states[20];
+    EXPECT_TRUE(player.Begin(params));
+    EXPECT_EQ(std::memcmp(&kept, &s->states[20], sizeof kept), 0);
+}
+
+TEST(BodyHitInfo, DirectionAndStrengthQueries) {
+    BodyHitInfo h;
+    const float a[3] = {1, 2, 3}, b[3] = {1, 2, 5};
+    h.SetDirection(a, b);
+    EXPECT_FLOAT_EQ(h.direction[2], 1.0f);
+    h.SetDirection(a, a);
+    EXPECT_EQ(h.direction[0], 0.0f);
+    EXPECT_EQ(h.direction[2], 1.0f) << "coinciding points give (0, 0, 1)";
+    h.strength = 0.5f;
+    EXPECT_TRUE(h.HasStrength());
+    EXPECT_FALSE(h.IsStrong());
+    EXPECT_FALSE(h.IsFaceStrike());
+    h.attributes = BodyHitInfo::kFaceStrike;
+    EXPECT_TRUE(h.IsFaceStrike());
+}
+
+}  // namespace effect_body_damage_test
+}  // namespace
