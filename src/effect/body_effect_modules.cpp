@@ -100,7 +100,7 @@ HumanFlash::Effect* HumanFlash::Add(Human* human, const HumanFlashData& data, in
 
 bool AddHumanBodyDamageHit(Human* human, const BodyHitInfo& hit) {
     using namespace body_effect_modules;
-    if (human == nullptr || !hit.HasStrength() || IsBloodDisabled()) return true;
+    if (human == nullptr || !hit.HasStrength() || IsBloodSuppressed()) return true;
     EffectBodyDamage* s = GetHumanBodyDamage(human);
     if (s == nullptr) {
         if (!hit.IsStrong()) return true;
@@ -114,7 +114,7 @@ bool AddHumanBodyDamageHit(Human* human, const BodyHitInfo& hit) {
 
 bool AddHumanBodyDamageHitFlagged(Human* human, const BodyHitInfo& hit) {
     using namespace body_effect_modules;
-    if (human == nullptr || !hit.IsFaceStrike() || IsBloodDisabled()) return true;
+    if (human == nullptr || !hit.IsFaceStrike() || IsBloodSuppressed()) return true;
     HumanBodyDamage* m = EnsureDamage(human, StyleOf(human));
     if (m == nullptr) return false;
     m->element->ApplyStrike(hit);
@@ -123,7 +123,7 @@ bool AddHumanBodyDamageHitFlagged(Human* human, const BodyHitInfo& hit) {
 
 bool AddHumanBodyDamagePart(Human* human, int32_t pattern, float strength) {
     using namespace body_effect_modules;
-    if (human == nullptr || IsBloodDisabled()) return true;
+    if (human == nullptr || IsBloodSuppressed()) return true;
     HumanBodyDamage* m = EnsureDamage(human, 0);
     if (m == nullptr) return false;
     m->element->ApplyIndexedPattern(pattern, strength);
@@ -132,7 +132,7 @@ bool AddHumanBodyDamagePart(Human* human, int32_t pattern, float strength) {
 
 bool AddHumanBodyDamageRandom(Human* human) {
     using namespace body_effect_modules;
-    if (human == nullptr || IsBloodDisabled()) return true;
+    if (human == nullptr || IsBloodSuppressed()) return true;
     HumanBodyDamage* m = EnsureDamage(human, 0);
     if (m == nullptr) return false;
     m->element->ApplyFixedPattern();

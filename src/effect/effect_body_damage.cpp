@@ -57,7 +57,7 @@ float PlayerFaceScale(uint32_t bone) {
 }
 
 // Bruises are not made while blood is turned off.
-bool Suppressed() { return IsBloodDisabled(); }
+bool Suppressed() { return IsBloodSuppressed(); }
 
 }  // namespace effect_body_damage
 }  // namespace

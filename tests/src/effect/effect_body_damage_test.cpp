@@ -18,6 +18,9 @@
 #include "tests/support/recording_context.h"
 
 namespace {
+
+// The first flag of a suppression triple: set alone, it turns blood off.
+constexpr int32_t kBloodOffFlag = 1134;
 namespace effect_body_damage_test {
 
 class BodyDamageTest : public ::testing::Test {
@@ -33,7 +36,7 @@ protected:
         manager->DestroyAll();
         delete manager;
         g_pActionManager = previous;
-        g_BloodDisablingFlags[0] = -1;
+        CScenarioState::SetNamedFlag(kBloodOffFlag, 0);
     }
     static BodyHitInfo Hit(float strength, uint32_t attributes = 0) {
         BodyHitInfo h;
@@ -111,15 +114,14 @@ TEST_F(BodyDamageTest, NearBonesTakeMoreThanFarOnesAndSuppressedBloodLeavesEvery
     const float far1 = s->states[1].transient / s->states[1].range;
     EXPECT_GT(near0, far1 * 20.0f) << "nearness 1 against 1 / 73";
 
-    g_BloodDisablingFlags[0] = 5;
-    CScenarioState::SetNamedFlag(5, 1);
+    CScenarioState::SetNamedFlag(kBloodOffFlag, 1);  // blood is suppressed
     const BodyBoneState kept = s->states[2];
     s->ApplyHit(Hit(1.0f));
     s->ApplyStrike(Hit(1.0f, BodyHitInfo::kFaceStrike));
     s->ApplyIndexedPattern(0, 1.0f);
     s->ApplyFixedPattern();
     EXPECT_EQ(std::memcmp(&kept, &s->states[2], sizeof kept), 0);
-    CScenarioState::SetNamedFlag(5, 0);
+    CScenarioState::SetNamedFlag(kBloodOffFlag, 0);
 }
 
 TEST_F(BodyDamageTest, PatternFactorsKeepTheirRunningSumsBetweenTheBoundsWhereTheClampsAllow) {
