@@ -1,11 +1,14 @@
 // The per-frame passes of a reactive object around the physics step, its throw and flight: steering,
 // timers, the pose copied from the main actor, contacts and landings, rest, and the world box.
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/effect/track_manager.h"
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
@@ -361,9 +364,43 @@ void reactive_object::HomingNudge() {
 }
 
 void reactive_object::UpdateTrack() {
-    // The ribbon track manager is not built: a track is never created, so only the start request goes.
-    if (track_handle < 0 && !(flags & kObjStartTrack)) return;
-    if ((flags & kObjStartTrack) && (holder_slot != 255 || track_handle >= 0)) flags &= ~kObjStartTrack;
+    CActTrackManager* tracks = GetTrackManager();
+    const uint32_t n = tracks != nullptr && kind >= 0 ? GetReactiveObjectPointCount(kind) : 0u;
+    if (n == 0 || (track_handle < 0 && !(flags & kObjStartTrack))) return;
+    // The kind's trail points in the world (through the drawn pose when there is one), one shared buffer.
+    static thread_local std::vector<std::array<float, 4>> points;
+    points.resize(n);
+    const geomRigidMesh* record = RenderRecord();
+    for (uint32_t i = 0; i < n; ++i) {
+        float p[4] = {0, 0, 0, 1};
+        GetReactiveObjectPoint(kind, i, p);
+        if (record != nullptr) {
+            const float (&m)[4][4] = record->WorldMatrix();
+            for (int c = 0; c < 3; ++c) points[i][size_t(c)] = p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c];
+            points[i][3] = 1.0f;
+        } else {
+            for (int c = 0; c < 4; ++c) points[i][size_t(c)] = p[c];
+        }
+    }
+    const auto* samples = reinterpret_cast<const float (*)[4]>(points.data());
+    if ((flags & kObjStartTrack) && (holder_slot != 255 || track_handle >= 0)) {
+        flags &= ~kObjStartTrack;
+        if (track_handle == -2) {
+            char name[16];
+            std::memcpy(name, params.key, sizeof name);
+            track_handle = tracks->CreateTrackForObject(n, samples, name, int32_t(holder_slot));
+        } else if (track_handle == -1 || tracks->IsTrackFree(track_handle)) {
+            track_handle = -2;
+        } else {
+            tracks->EndTrack(track_handle);
+        }
+    }
+    if (track_handle >= 0) {
+        if (tracks->IsTrackFree(track_handle))
+            track_handle = -2;
+        else
+            tracks->AddPoints(track_handle, n, samples);
+    }
 }
 
 // ---- Throw.

@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
 #include "src/effect/entity_highlight.h"
+#include "src/effect/track_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/mission/mission_flags.h"
@@ -73,6 +74,9 @@ void reactive_object::ReleaseAttachments() {
         ClearGauge();
     }
     flags &= ~kObjStartTrack;
+    // A ribbon still following the object ends by itself (it scrolls and fades out).
+    if (track_handle >= 0)
+        if (CActTrackManager* tracks = GetTrackManager()) tracks->EndTrack(track_handle);
     track_handle = -2;
     DeleteEffects();
     // The collision-set instance and the parts go once; the handle is cleared with them.
