@@ -5,6 +5,8 @@
 #pragma once
 
 #include "src/effect/effect_event_player.h"
+// The glass-water players (the liquid of a cut-scene glass and its level overrider).
+#include "src/effect/effect_glass_water.h"
 
 // The managers' override lists. Minimal for now (weather and environment effects): the lists exist for the
 // players; no manager applies them yet.
@@ -36,7 +38,5 @@ public:
 // Minimal for now (weather and environment effects): Begin, End and Update keep the base behaviour.
 class EffectSeaDataOverriderEventPlayer : public EffectEventPlayer {};
 class EffectSeaFramePlayEventPlayer : public EffectEventPlayer {};
-class EffectGlassWaterEventPlayer : public EffectEventPlayer {};
 class EffectDiscoballOverrideEventPlayer : public EffectEventPlayer {};
-class EffectGlassWaterOverriderEventPlayer : public EffectEventPlayer {};
 class EffectWindowRainMeshEventPlayer : public EffectEventPlayer {};
