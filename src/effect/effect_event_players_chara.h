@@ -3,10 +3,10 @@
 // effects): the players below keep the base behaviour until their effects are built.
 #pragma once
 
+#include "src/effect/effect_after_image_player.h"
 #include "src/effect/effect_aura2_players.h"
 #include "src/effect/effect_event_player.h"
 
-class EffectAfterImageEventPlayer : public EffectEventPlayer {};
 class EffectShockWaveEventPlayer : public EffectEventPlayer {};
 class EffectGroundPtcGenEventPlayer : public EffectEventPlayer {};
 class EffectBodyDamageEventPlayer : public EffectEventPlayer {};
