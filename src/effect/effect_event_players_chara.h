@@ -5,10 +5,10 @@
 
 #include "src/effect/effect_after_image_player.h"
 #include "src/effect/effect_aura2_players.h"
+#include "src/effect/effect_ground_dust.h"
 #include "src/effect/effect_event_player.h"
 
 class EffectShockWaveEventPlayer : public EffectEventPlayer {};
-class EffectGroundPtcGenEventPlayer : public EffectEventPlayer {};
 class EffectBodyDamageEventPlayer : public EffectEventPlayer {};
 class EffectHumanFlashEventPlayer : public EffectEventPlayer {};
 class EffectBodyWetEventPlayer : public EffectEventPlayer {};

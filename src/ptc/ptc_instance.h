@@ -29,6 +29,7 @@ public:
     float m_factor = 1.0f;
     int32_t m_restarts = 0;
     int32_t m_matrixSets = 0;
+    int32_t m_startParam = 0;
 
     // What timeline elements ask of an instance they spawned. Minimal for now (waits on the particle
     // subsystem): the scale, the factor with its flag and the kind data last given are kept; an instance

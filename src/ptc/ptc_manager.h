@@ -55,6 +55,13 @@ public:
         m_live.push_back(p);
         return p;
     }
+    // Spawns and starts effect `id` with a start parameter (ground dust passes 19 while a heat action plays,
+    // else 0). Minimal for now (particles): the parameter is kept on the instance.
+    CPtcInstance* PlayWithParam(uint32_t id, int32_t startParam) {
+        CPtcInstance* p = Play(id);
+        if (p != nullptr) p->m_startParam = startParam;
+        return p;
+    }
     // Plays an effect that follows a matrix (column-major, translation in 12-14); null when no slot is free.
     CPtcInstance* PlayAttached(uint32_t id, const float matrix[16]) {
         CPtcInstance* p = Play(id);
