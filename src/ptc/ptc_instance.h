@@ -44,6 +44,11 @@ public:
         m_factorFlag = flag;
     }
     bool HasStoppedEmitting() const { return m_stoppedEmitting; }
+    // Stops emitting; the live particles die out. Minimal for now (particles): only the flag is set.
+    void StopEmitting() { m_stoppedEmitting = true; }
+    // State bits 4-11 hold the pauses and hides a holder can lift.
+    void ClearStateBits(uint32_t mask) { m_stateBits &= ~mask; }
+    uint32_t m_stateBits = 0;
     bool IsFinished() const { return m_finished; }
     float m_scale[3] = {1.0f, 1.0f, 1.0f};
     int32_t m_factorFlag = 0;

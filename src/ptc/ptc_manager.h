@@ -68,6 +68,12 @@ public:
         if (p != nullptr) p->SetMatrix(matrix);
         return p;
     }
+    // Draws one instance at once with the current light and camera state. Minimal for now (particles): the
+    // draws are counted.
+    void DrawInstanceNow(const CPtcInstance* instance) {
+        if (instance != nullptr) ++m_immediateDraws;
+    }
+    int32_t m_immediateDraws = 0;
     // Stops an instance (it is released at once here).
     void Stop(CPtcInstance* instance) { DeleteInstance(instance); }
     // Releases an instance the manager made (its weak references then read null).
