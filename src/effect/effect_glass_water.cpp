@@ -275,11 +275,15 @@ ProjectionRingPNResource* ProjectionRingPNResource::Make(uint32_t segments) {
 }
 
 uint32_t GlassWaterRingSegments(float radius, float tolerance) {
-    // The segment count divides by the radius and by the chord angle: both must be above 0 (and finite).
+    // The count divides by the radius and by the chord angle: both must be above 0 and finite, and a tiny
+    // tolerance against a large radius is held at the cap instead of overflowing.
     if (!(radius > 0.0f) || !(tolerance > 0.0f) || !std::isfinite(radius) || !std::isfinite(tolerance)) return 0;
-    const int32_t n = RingSegmentCount(radius, tolerance);
-    if (n <= 0) return 0;
-    return uint32_t(n) > glass_water::kMaxRingSegments ? glass_water::kMaxRingSegments : uint32_t(n);
+    double c = (double(radius) - double(tolerance)) / double(radius);
+    c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
+    const double angle = std::acos(c);
+    if (!(angle > 0.0)) return glass_water::kMaxRingSegments;
+    const double n = std::floor(6.283185307179586 / (2.0 * angle)) + 1.0;
+    return n < double(glass_water::kMaxRingSegments) ? uint32_t(n) : glass_water::kMaxRingSegments;
 }
 
 // ---- liquid
