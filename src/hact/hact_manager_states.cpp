@@ -8,6 +8,7 @@
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/sound_helpers.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/effect_ground_dust.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_base.h"
 #include "src/file/file_hact.h"
@@ -297,6 +298,8 @@ void CActionHActManager::UpdateSetupState() {
 // ---- State 3: play ----
 
 void CActionHActManager::EnterPlayState() {
+    // The bodies jump into the heat action's placement: their ground dust samples afresh.
+    ResetGroundPtcGens();
     m_flags &= ~((1u << 18) | (1u << 21));
     m_clockCurrent = 0.0f;
     m_clockPrevious = hact_manager_states::kClockStartFrame;
