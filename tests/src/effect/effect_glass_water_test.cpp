@@ -17,6 +17,8 @@
 #include "src/wanderer/random15.h"
 #include "tests/support/glass_water_writer.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
+#include "engine/gs/render_context.h"
 
 namespace {
 namespace effect_glass_water_test {
@@ -367,6 +369,42 @@ TEST_F(GlassWaterTest, HundredByFiftyPixelsUseTheFirstWorkTargetLargeEnough) {
         EXPECT_FLOAT_EQ(dc.used[3], 50.0f / CRenderTarget::GetHeight(g));
     }
     ResetGlassWaterTargetSizes();
+    delete l;
+}
+
+TEST_F(GlassWaterTest, CompositeConstantsMapTheRectangleOntoTheUsedCornerAndCarryTheIndex) {
+    EffectGlassWaterElem* l = CreateGlassWater(Args(0.4f));
+    ASSERT_NE(l, nullptr);
+    zelk_test::recording_context rec;
+    GlassWaterDrawContext dc;
+    dc.rect.x0 = 0.25f;
+    dc.rect.y0 = 0.25f;
+    dc.rect.x1 = 0.5f;
+    dc.rect.y1 = 0.75f;
+    dc.used[2] = 0.5f;
+    dc.used[3] = 0.25f;
+    l->SetCompositeConstants(dc);
+    const vqd::render_context* ctx = vqd::gs_current_render_context();
+    ASSERT_NE(ctx, nullptr);
+    const float* map = ctx->vs_registers[228].v;
+    EXPECT_FLOAT_EQ(map[0], 1.0f);     // u / (2 (x1 - x0))
+    EXPECT_FLOAT_EQ(map[1], -0.25f);   // -t / (2 (y1 - y0))
+    EXPECT_FLOAT_EQ(map[2], 0.5f);     // -(2 x0 - 1) sx
+    EXPECT_FLOAT_EQ(map[3], 0.125f);   // -(1 - 2 y0) sy
+    // NDC x = 2 x0 - 1 lands on u = 0, and 2 x1 - 1 on u = 0.5.
+    EXPECT_FLOAT_EQ(map[0] * (2.0f * 0.5f - 1.0f) + map[2], 0.5f);
+    const float* refraction = ctx->vs_registers[229].v;
+    EXPECT_FLOAT_EQ(refraction[0], 0.3f);
+    EXPECT_FLOAT_EQ(refraction[1], 1.0f / 1.3f - 1.0f);
+    EXPECT_FLOAT_EQ(refraction[2], std::sqrt(1.0f - 1.0f / (1.3f * 1.3f)));
+    EXPECT_FLOAT_EQ(refraction[3], 12.0f) << "no slosh: word 17";
+    EXPECT_EQ(std::memcmp(ctx->ps_registers[215].v, refraction, 16), 0);
+    EXPECT_FLOAT_EQ(ctx->ps_registers[214].v[0], 0.9f);
+    EXPECT_FLOAT_EQ(ctx->ps_registers[216].v[3], 1.0f) << "word 36";
+    // An index below 1 has no critical angle: q = 1.
+    l->param.SetF(10, 0.8f);
+    l->SetCompositeConstants(dc);
+    EXPECT_FLOAT_EQ(ctx->vs_registers[229].v[2], 1.0f);
     delete l;
 }
 
