@@ -32,6 +32,7 @@ constexpr float kEpsilon = 1.1920929e-7f;
 constexpr uint32_t kAllBones = 4095;
 constexpr uint32_t kAllSegments = 511;
 constexpr int32_t kHipBone = 4;
+constexpr int32_t kMaxPerContact = 64;
 // The standard table reaches bone 51: a skeleton needs 52 bones for it.
 constexpr uint32_t kStandardSkeletonBones = 52;
 
@@ -248,6 +249,11 @@ int32_t EffectGroundPtcGen::Emit(float* acc, int32_t dustClass, const GroundDust
     }
     const float path[3] = {earlier[0] - later[0], earlier[1] - later[1], earlier[2] - later[2]};
     float L = std::sqrt(Dot3(path, path));
+    // A path that is not a number or runs off to infinity (a broken pose) emits nothing and ends the contact.
+    if (!std::isfinite(L)) {
+        *acc = -1.0f;
+        return 0;
+    }
     EffectGroundPtcMngr* m = EffectGroundPtcMngr::GetInstance();
     if (m != nullptr && m->recentTotal > 0) L *= 1.0f / (float(m->recentTotal) * 0.020833334f + 1.0f);
     *acc = *acc < 0.0f ? (c.spacing > L ? c.spacing : L) : *acc + L;
@@ -266,11 +272,15 @@ int32_t EffectGroundPtcGen::Emit(float* acc, int32_t dustClass, const GroundDust
         forward[0] = 0, forward[1] = 0, forward[2] = 1;
     }
     CActionPtcMan* ptc = GetPtcManager();
+    // A pose that jumps far in one frame would ask for a particle every spacing along the whole jump: at
+    // most kMaxPerContact are started, the rest of the path is dropped.
+    if (*acc >= c.spacing * float(kMaxPerContact))
+        *acc = c.spacing * float(kMaxPerContact) + std::fmod(*acc, c.spacing);
     const float start = *acc;
     const float step = start > 0.0f ? c.spacing / start : 0.0f;
     float point[3] = {later[0], later[1], later[2]};
     int32_t emitted = 0;
-    while (*acc >= c.spacing) {
+    while (*acc >= c.spacing && emitted < kMaxPerContact) {
         const float r = float(Random15()) / 32767.0f;
         const float offset = (r - 0.5f) * c.spacing * 0.5f;
         const float matrix[16] = {sideAxis[0], sideAxis[1], sideAxis[2], 0.0f, up[0], up[1], up[2], 0.0f,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -148,6 +149,16 @@ TEST_F(GroundDustTest, FortyEightRecentParticlesHalveTheRateAndTheRingForgetsAft
     samples[0].point[0] = 0.1f;
     acc = -1.0f;
     EXPECT_EQ(g->Emit(&acc, 0, samples, 0), 1);
+    // A broken pose: a path of 1e15 starts at most 64 particles, one that is not a number none.
+    m->recentTotal = 0;
+    samples[0].point[0] = 1e15f;
+    acc = -1.0f;
+    EXPECT_EQ(g->Emit(&acc, 0, samples, 0), 64);
+    EXPECT_LT(acc, 0.4f);
+    samples[0].point[0] = std::nanf("");
+    acc = -1.0f;
+    EXPECT_EQ(g->Emit(&acc, 0, samples, 0), 0);
+    EXPECT_EQ(acc, -1.0f);
     m->recentTotal = 0;
     std::memset(m->ring, 0, sizeof m->ring);
     m->AddEmitted(5);
