@@ -16,6 +16,7 @@
 #include "src/effect/entity_highlight.h"
 #include "src/effect/human_aura_effect.h"
 #include "src/effect/human_particle_generators.h"
+#include "src/effect/human_particle_aura.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/translator.h"
 #include "src/fighter/name_key.h"
@@ -163,6 +164,8 @@ Human::Human(const EntityVec4& position, int32_t heading, int32_t exactPosition,
         AttachEntityModule(this, moduleKey, kHumanTalkEmotionName, talk);
         m_ownModules[0] = talk;
     }
+    // The particle aura that fighters light on six bones.
+    AttachHumanParticleAura(this);
     if (g_HumanMotionServices.createMotionModule != nullptr)
         if (EntityModule* module = g_HumanMotionServices.createMotionModule()) {
             AttachEntityModule(this, moduleKey, kHumanMotionModuleName, module);

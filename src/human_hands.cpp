@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/effect/entity_glass_water.h"
 #include "src/fighter/fighter_math.h"
 #include "src/human.h"
 #include "src/msg/placement_set.h"
@@ -140,6 +141,13 @@ reactive_object* Human::SpawnHeldObject(const char* name, int32_t hand, int32_t 
     object->flags |= kHumanHeldObjectFlag;
     HoldObject(object, hand, 1);
     if (object->params.kind == kHumanLargePropKind) m_stateFlagsB |= kHumanLargePropFlag;
+    // A glass handed to the human holds a drink of a random colour at 0.6 of its height, kept while hidden.
+    if (IsGlassWaterModel(object->params.key)) {
+        AttachEntityGlassWaterDefault(object);
+        SetEntityGlassWaterParam(object, 0.6f);
+        SetEntityGlassWaterRandomColor(object);
+        SetEntityGlassWaterHold(object, 1);
+    }
     return object;
 }
 

@@ -244,9 +244,8 @@ EntityVec4* Human::GetRootPoint(EntityVec4* out) {
 }
 
 void Human::RefreshMotionState() {
-    DisableHumanWaterfacePtcGen(this);
-    DisableHumanGroundPtcGen(this);
-    ResetHumanAura2Trail(this);
+    ResetHumanWaterfacePtcGen(this);
+    ResetHumanGroundPtcGen(this);
     RestartHumanAura2Generators(this);
 }
 

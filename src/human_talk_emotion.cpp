@@ -100,3 +100,8 @@ void HumanTalkEmotion::SetTalkProp(int32_t on) {
     if (owner != nullptr) owner->DropHeldObjects();
     if (arms != nullptr) arms->DeleteEntity(prop);
 }
+
+bool IsHumanInfoKind137(const CHumanDraw* draw) {
+    const human_draw::CHumanInfo* info = draw != nullptr ? draw->m_info : nullptr;
+    return info != nullptr && human_draw::CHumanInfo::GetKindCode(info) == 137;
+}

@@ -4,6 +4,7 @@
 
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/immediate_draw.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
@@ -66,6 +67,13 @@ bool SetVertexProgram(const char* vertexProgram) {
     const int32_t vs = FindVertexSlot(vertexProgram);
     if (vs < 0 || g_pShaderSet == nullptr) return false;
     SetIndices(g_pShaderSet->VertexShader(uint32_t(vs)), -1);
+    return true;
+}
+
+bool SetScreenCopyPixelProgram(const char* pixelProgram) {
+    const int32_t ps = FindPixelSlot(pixelProgram);
+    if (ps < 0 || g_pShaderSet == nullptr) return false;
+    SetIndices(vqd::kSys2dVertexShader, g_pShaderSet->PixelShader(uint32_t(ps)));
     return true;
 }
 

@@ -35,6 +35,10 @@ int32_t FindEffectSlot(const char* name);
 int32_t FindVertexSlot(const char* name);
 int32_t FindPixelSlot(const char* name);
 
+// The render backend's screen-copy vertex stage with the shader-set pixel program of that name; false when
+// the program is missing (the state is left as it was).
+bool SetScreenCopyPixelProgram(const char* pixelProgram);
+
 }  // namespace effect_draw
 
 // Copies the three rows of a draw-parameter record (sample offsets, then the weights InitEffectDrawParams

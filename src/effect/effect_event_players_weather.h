@@ -7,6 +7,8 @@
 #include "src/effect/effect_discoball.h"
 #include "src/effect/effect_reflection.h"
 #include "src/effect/effect_event_player.h"
+// The glass-water players (the liquid of a cut-scene glass and its level overrider).
+#include "src/effect/effect_glass_water.h"
 
 // The rain filter's overrides: the filter draws with the record at the front (its eight parameter words).
 inline EffectOverrideNode g_EffectRainFilterOverrides;
@@ -37,6 +39,4 @@ public:
 // Minimal for now (weather and environment effects): Begin, End and Update keep the base behaviour.
 class EffectSeaDataOverriderEventPlayer : public EffectEventPlayer {};
 class EffectSeaFramePlayEventPlayer : public EffectEventPlayer {};
-class EffectGlassWaterEventPlayer : public EffectEventPlayer {};
-class EffectGlassWaterOverriderEventPlayer : public EffectEventPlayer {};
 class EffectWindowRainMeshEventPlayer : public EffectEventPlayer {};

@@ -1,40 +1,86 @@
-// The laser effect manager: lasers drawn from a start to an end point for a while.
-// Minimal for now: the character effects have no code for lasers yet; requests are kept in a small fixed log
-// that tests read (the oldest request gives way once it is full).
+// The boss's laser strike: a beam that comes down from the sky onto a point of the ground and fades within
+// half a second, and a spark that flies off the point of impact, falls and shrinks. Beams and sparks are
+// drawn additively into an off-screen target, which is composited over the scene with a filter shader.
 #pragma once
 
 #include <cstdint>
 
-struct LaserRequest {
-    float duration = 0.0f;
-    float strength = 0.0f;
+#include "src/effect/effect_updater.h"
+
+class WaterMapRender;
+
+// What the caller fills: the boss fires with life 30, width 1, the end on the ground, the start 20 units
+// above it and 10 further along world z, and the normal (0, 1, 0).
+struct LaserShot {
+    float life = 0.0f;  // frames
+    float width = 0.0f;
     float start[4] = {};
     float end[4] = {};
-    float up[4] = {};
+    float normal[4] = {};
 };
 
-class EffectTovrekLaserMngr {
-public:
-    static constexpr int32_t kLogCapacity = 128;
-    static void AddLaser(const LaserRequest& request) {
-        Log& log = GetLog();
-        if (log.count == kLogCapacity) {
-            for (int32_t i = 1; i < kLogCapacity; ++i) log.entries[i - 1] = log.entries[i];
-            --log.count;
-        }
-        log.entries[log.count++] = request;
-    }
-    static int32_t RequestCount() { return GetLog().count; }
-    static const LaserRequest& Request(int32_t i) { return GetLog().entries[i < 0 ? 0 : (i >= kLogCapacity ? kLogCapacity - 1 : i)]; }
-    static void ClearRequests() { GetLog().count = 0; }
+class EffectTovrekLaserMngr;
 
-private:
-    struct Log {
-        LaserRequest entries[kLogCapacity];
-        int32_t count = 0;
-    };
-    static Log& GetLog() {
-        static Log log;
-        return log;
-    }
+struct LaserBeam {
+    float life = 0.0f;
+    float phase = 0.0f;
+    float length = 0.0f;
+    float intensity = 1.0f;
+    float width = 0.0f;
+    float ra = 0.0f, rb = 0.0f;
+    float start[4] = {};
+    float end[4] = {};
+    EffectListLink<LaserBeam> link{this};
+
+    // A beam of the shot linked into the manager (made on demand); null when either cannot be had.
+    static LaserBeam* Create(const LaserShot& shot);
+    static bool Register(LaserBeam* beam);
+    static void Destroy(LaserBeam* beam);
+    void Init(const LaserShot& shot);
+    // One frame of ageing; false once its life has run out.
+    bool Update(float dt);
+    // The beam's 8 strip vertices (28 bytes each) under the view matrix.
+    void BuildVertices(float* out, const float (*view)[4]) const;
+};
+
+struct LaserSpark {
+    float life = 0.0f;
+    float size = 0.0f;
+    float position[4] = {};
+    float previous[4] = {};
+    float velocity[4] = {};
+    float r[4] = {};
+    EffectListLink<LaserSpark> link{this};
+
+    static LaserSpark* Create(const LaserShot& shot);
+    static bool Register(LaserSpark* spark);
+    static void Destroy(LaserSpark* spark);
+    void Init(const LaserShot& shot);
+    bool Update(float dt);
+    void BuildVertices(float* out, const float (*view)[4]) const;
+};
+
+class EffectTovrekLaserMngr : public Singleton<EffectTovrekLaserMngr>, public EffectUpdater {
+public:
+    static constexpr int32_t kUpdateGroup = 1;
+    static constexpr int32_t kDrawGroup = 9;
+    static constexpr int32_t kTarget = 42;
+    static constexpr uint32_t kMaxBeams = 87;
+    static constexpr uint32_t kMaxSparks = 146;
+    static constexpr uint32_t kVertexBytes = 28;
+
+    ~EffectTovrekLaserMngr() override;
+    int32_t Setup() override;
+    int32_t IsActive() override;
+    void RunPass(int32_t drawList) override;
+
+    // One beam and one spark of the shot; always true.
+    static bool Fire(const LaserShot& shot);
+    // The beams and sparks into the bound target (nothing until the water map has been rendered once).
+    void DrawElements();
+
+    WaterMapRender* waterMap = nullptr;
+    UpdaterLink drawLink{this};
+    EffectList<LaserBeam> beams;
+    EffectList<LaserSpark> sparks;
 };

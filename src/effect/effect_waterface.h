@@ -43,3 +43,36 @@ inline void DestroyWaterfaceEffect() {
     delete EffectWaterfaceSlot();
     EffectWaterfaceSlot() = nullptr;
 }
+
+// ---- the water-surface splash particles: a generator per human, stepped by their manager (update group 2,
+// no draw groups). Minimal for now (weather and environment effects: the water-surface splashes): the
+// generator keeps its started flag and its link; nothing is sampled or emitted.
+#include "src/effect/effect_updater.h"
+
+class Human;
+
+class EffectWaterfacePtcTypes {
+public:
+    virtual ~EffectWaterfacePtcTypes() = default;
+};
+
+struct EffectWaterfacePtcGen {
+    Human* owner = nullptr;
+    int32_t started = 0;
+    EffectListLink<EffectWaterfacePtcGen> link{this};
+};
+
+class EffectWaterfacePtcMngr : public Singleton<EffectWaterfacePtcMngr>,
+                               public EffectWaterfacePtcTypes,
+                               public EffectUpdater {
+public:
+    static constexpr int32_t kUpdateGroup = 2;
+    ~EffectWaterfacePtcMngr() override {
+        while (EffectWaterfacePtcGen* g = generators.next_owner()) g->link.unlink();
+    }
+    int32_t IsActive() override { return generators.empty() ? 0 : 1; }
+    EffectList<EffectWaterfacePtcGen> generators;
+};
+
+// A generator for the human linked into the manager (made on demand); null when either cannot be had.
+EffectWaterfacePtcGen* CreateWaterfacePtcGen(Human* human);

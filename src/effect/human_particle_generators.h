@@ -1,37 +1,36 @@
-// The human's particle generator modules: the water-surface splash ("HumanWaterfacePtcGen") and the ground
-// dust ("HumanGroundPtcGen"), and the trail of the "HumanAura2Effect" aura. Minimal for now: nothing is
-// emitted or drawn; each switch-off and trail reset is recorded per human so that callers can be checked.
+// The human's particle generator modules: the water-surface splash ("HumanWaterfacePtcGen", its generator in
+// the water-surface particle manager) and the ground dust ("HumanGroundPtcGen", src/effect/effect_ground_dust.h).
+// When a human is placed directly or its motion object is swapped, both restart their sampling, so the jump
+// emits nothing.
 #pragma once
 
-#include <vector>
+#include <cstdint>
 
+#include "src/effect/effect_ground_dust.h"
+#include "src/effect/effect_waterface.h"
 #include "src/effect/entity_module.h"
 
 class Human;
 
 constexpr const char* kHumanWaterfacePtcGenName = "HumanWaterfacePtcGen";
-constexpr const char* kHumanGroundPtcGenName = "HumanGroundPtcGen";
-constexpr const char* kHumanAura2EffectName = "HumanAura2Effect";
 
-struct HumanParticleCall {
-    enum Kind : int { kWaterfaceOff, kGroundOff, kAura2TrailReset };
-    const Human* human;
-    Kind call;
-};
-
-inline std::vector<HumanParticleCall> g_HumanParticleCalls;
-
-// Switches off the emitters of the human's water-surface splash module.
-inline void DisableHumanWaterfacePtcGen(const Human* h) { g_HumanParticleCalls.push_back({h, HumanParticleCall::kWaterfaceOff}); }
-// Switches off the emitters of the human's ground dust module.
-inline void DisableHumanGroundPtcGen(const Human* h) { g_HumanParticleCalls.push_back({h, HumanParticleCall::kGroundOff}); }
-// Starts the trail of the human's second aura afresh.
-inline void ResetHumanAura2Trail(const Human* h) { g_HumanParticleCalls.push_back({h, HumanParticleCall::kAura2TrailReset}); }
-
-// The water-surface splash module of a human: the plain variant (fighters) or the crowd variant. Minimal for
-// now: it only knows its variant.
+// The water-surface splash module of a human: the plain variant (fighters) or the crowd variant, and the
+// splash generator it holds (null until one is made).
 class HumanWaterfacePtcGen : public EntityModule {
 public:
+    HumanWaterfacePtcGen() = default;
     explicit HumanWaterfacePtcGen(bool crowd) : m_crowd(crowd) {}
-    bool m_crowd;
+    ~HumanWaterfacePtcGen() override;
+    // Creates the generator into the module; true when made.
+    bool CreateGen(Human* human);
+    bool m_crowd = false;
+    EffectWaterfacePtcGen* generator = nullptr;
 };
+
+HumanWaterfacePtcGen* FindHumanWaterfacePtcGen(Entity* entity);
+// Clears the splash generator's started flag: it samples afresh on its next enabled frame.
+void ResetHumanWaterfacePtcGen(Human* human);
+// The first form answers true at once when the module exists; the second always makes a new generator,
+// deleting the one the module held. False (the module removed) when the generator cannot be made.
+bool AttachHumanWaterfacePtcGen(Human* human);
+bool AttachHumanWaterfacePtcGenNew(Human* human);

@@ -11,6 +11,10 @@
 
 constexpr const char* kHumanTalkEmotionName = "HumanTalkEmotion";
 
+class CHumanDraw;
+// True when the draw's human-info record exists and its kind code is 137.
+bool IsHumanInfoKind137(const CHumanDraw* draw);
+
 class HumanTalkEmotion : public EntityModule {
 public:
     static constexpr uint32_t kPlaying = 0x2;
@@ -29,6 +33,18 @@ public:
     void SetPlaying(int32_t stop) { flags = stop == 0 ? flags | kPlaying : flags & ~kPlaying; }
     void SetLevel(int32_t value) { level = value; }
     bool IsPlaying() const { return (flags & kPlaying) != 0; }
+
+    // The switch bits the human's face update reads: 0 channel 11 at speed 0.25, 1 an emotion is shown,
+    // 2 the channel blend instead of channel 5, 3 channel 5 left alone.
+    static constexpr uint32_t kEffect11 = 0x1;
+    static constexpr uint32_t kHold = 0x4;
+    static constexpr uint32_t kNoChannel5 = 0x8;
+    virtual void SetHold(bool on) { SetBits(kHold, on); }
+    virtual void SetNoChannel5(bool on) { SetBits(kNoChannel5, on); }
+    virtual void SetEffect11(bool on) { SetBits(kEffect11, on); }
+    virtual void SetEmotion(int32_t value) { emotion = value; }
+    // True: the emotion ends (bit 1 cleared); false: it is shown.
+    virtual void SetIdle(bool idle) { SetBits(kPlaying, !idle); }
     // Hands the prop of a kind to the owner (give) or takes it back: the swap flag exchanges the hands (and
     // turns a take of kind 3 into a give of its other model), keep leaves a taken prop in the hand. The prop
     // mask keeps which kinds are out. Nothing happens without the action manager or the arms-dispose action.
@@ -45,6 +61,7 @@ public:
     int32_t emotion = 5;
     uint32_t propMask = 0;
     otl::weak_ref<Entity> talkProp;
+    void SetBits(uint32_t bits, bool on) { flags = on ? flags | bits : flags & ~bits; }
     // The last Play call, as its callers asked for it.
     int32_t plays = 0;
     int32_t lastArgument = 0;

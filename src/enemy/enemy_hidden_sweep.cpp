@@ -62,15 +62,15 @@ int32_t StepSweepStrike(EnemyControl& c) {
     const float reach = 1.5f * float(b);
     const float p[4] = {c.homePosition[0] + Sin16(angle) * reach, c.homePosition[1],
                         c.homePosition[2] + Cos16(angle) * reach, 0.0f};
-    LaserRequest laser;
-    laser.duration = 30.0f;
-    laser.strength = 1.0f;
+    LaserShot laser;
+    laser.life = 30.0f;
+    laser.width = 1.0f;
     laser.start[0] = p[0];
     laser.start[1] = p[1] + 20.0f;
     laser.start[2] = p[2] + 10.0f;
     for (int32_t i = 0; i < 3; ++i) laser.end[i] = p[i];
-    laser.up[1] = 1.0f;
-    EffectTovrekLaserMngr::AddLaser(laser);
+    laser.normal[1] = 1.0f;
+    EffectTovrekLaserMngr::Fire(laser);
     snd_cue::PlayAtPosition(154009600, p, nullptr, 0, 18);
     Fighter* self = c.fighter;
     if (self != nullptr) {

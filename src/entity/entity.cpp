@@ -253,6 +253,12 @@ EntityModule* Entity::FindModuleByName(const char* name) {
     return node != nullptr ? node->value : nullptr;
 }
 
+int32_t Entity::ForwardToFirstModule() {
+    if (m_modules.empty()) return 1;
+    EntityModule* first = NameKeyTree<EntityModule>::cast(m_modules.begin())->value;
+    return first != nullptr ? first->ForwardQuery() : 1;
+}
+
 void Entity::AddGeometry(geometry* g) { m_geometries.push_back(&g->EntityLink()); }
 void Entity::AddRenderer(render* r) { m_renderers.push_back(&r->EntityLink()); }
 

@@ -126,6 +126,9 @@ public:
     EntityModule* RemoveModuleByName(const char* name);
     EntityModule* RemoveModule(const NameKey& key);
     EntityModule* FindModuleByName(const char* name);
+    // The answer of the first module in tree order (EntityModule::ForwardQuery); 1 without a module. The
+    // effects take a human's alpha values, and a held glass counts as shown, only while it answers non-zero.
+    virtual int32_t ForwardToFirstModule();
 
     // Links a geometry or renderer at the tail of the entity's list.
     void AddGeometry(geometry* g);

@@ -125,6 +125,11 @@ public:
     virtual bool IsHeatBoosted() const { return false; }
     virtual float GetOdometer() const { return 0.0f; }
     virtual int32_t HasSkill(int32_t /*skill*/) const { return 0; }
+    // ---- what timeline after-images and flashes ask of a fighter. Minimal for now (fighters and battle
+    // core): the style value of the fighter's record and the player's state bit are not read yet; every
+    // fighter answers 0.
+    virtual int32_t GetStyleValue() const { return 0; }
+    virtual int32_t TestPlayerStateBit() const { return 0; }
     virtual void RequestHeatAction() {}
     virtual int32_t GetBattleStyleIndex() const { return 0; }
     virtual void OnSecondWind() {}
@@ -204,6 +209,10 @@ public:
     virtual int32_t RefusesBlood() const { return 0; }
     virtual int32_t GetMapIconKind() const { return 0; }
     int32_t GetSlot() const { return slot; }
+    // The slot byte as a signed value (negative: none).
+    int32_t GetSlotIndex() const { return int32_t(int8_t(slot)); }
+    // While state bit 22 is set, timeline after-images of this fighter do not start.
+    int32_t IsAfterImageBlocked() const { return (stateFlags & kStateFlagLeaving) ? 1 : 0; }
     int32_t GetRole() const { return role; }
     int32_t GetFighterKind() const { return kind; }
     int32_t GetEntityNumber() const { return entityNumber; }

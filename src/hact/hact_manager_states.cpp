@@ -9,6 +9,7 @@
 #include "src/action/sound_helpers.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/blood_manager.h"
+#include "src/effect/effect_ground_dust.h"
 #include "src/effect/track_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_base.h"
@@ -299,6 +300,8 @@ void CActionHActManager::UpdateSetupState() {
 // ---- State 3: play ----
 
 void CActionHActManager::EnterPlayState() {
+    // The bodies jump into the heat action's placement: their ground dust samples afresh.
+    ResetGroundPtcGens();
     m_flags &= ~((1u << 18) | (1u << 21));
     m_clockCurrent = 0.0f;
     m_clockPrevious = hact_manager_states::kClockStartFrame;

@@ -29,6 +29,7 @@ public:
     float m_factor = 1.0f;
     int32_t m_restarts = 0;
     int32_t m_matrixSets = 0;
+    int32_t m_startParam = 0;
 
     // What timeline elements ask of an instance they spawned. Minimal for now (waits on the particle
     // subsystem): the scale, the factor with its flag and the kind data last given are kept; an instance
@@ -43,6 +44,11 @@ public:
         m_factorFlag = flag;
     }
     bool HasStoppedEmitting() const { return m_stoppedEmitting; }
+    // Stops emitting; the live particles die out. Minimal for now (particles): only the flag is set.
+    void StopEmitting() { m_stoppedEmitting = true; }
+    // State bits 4-11 hold the pauses and hides a holder can lift.
+    void ClearStateBits(uint32_t mask) { m_stateBits &= ~mask; }
+    uint32_t m_stateBits = 0;
     bool IsFinished() const { return m_finished; }
     float m_scale[3] = {1.0f, 1.0f, 1.0f};
     int32_t m_factorFlag = 0;

@@ -55,6 +55,13 @@ public:
         m_live.push_back(p);
         return p;
     }
+    // Spawns and starts effect `id` with a start parameter (ground dust passes 19 while a heat action plays,
+    // else 0). Minimal for now (particles): the parameter is kept on the instance.
+    CPtcInstance* PlayWithParam(uint32_t id, int32_t startParam) {
+        CPtcInstance* p = Play(id);
+        if (p != nullptr) p->m_startParam = startParam;
+        return p;
+    }
     // Plays an effect that follows a matrix (column-major, translation in 12-14); null when no slot is free.
     CPtcInstance* PlayAttached(uint32_t id, const float matrix[16]) {
         CPtcInstance* p = Play(id);
@@ -65,6 +72,12 @@ public:
     // the particle subsystem): one length for every effect, settable.
     float GetEffectLength(uint32_t /*id*/) const { return m_effectLength; }
     float m_effectLength = 0.0f;
+    // Draws one instance at once with the current light and camera state. Minimal for now (particles): the
+    // draws are counted.
+    void DrawInstanceNow(const CPtcInstance* instance) {
+        if (instance != nullptr) ++m_immediateDraws;
+    }
+    int32_t m_immediateDraws = 0;
     // Stops an instance (it is released at once here).
     void Stop(CPtcInstance* instance) { DeleteInstance(instance); }
     // Releases an instance the manager made (its weak references then read null).

@@ -277,7 +277,15 @@ TEST_F(HumanMotionOps, TheEntityPlacementIsTheMotionsOneWayOrTheOther) {
 TEST_F(HumanMotionOps, AJumpWarpsAndStopsTheMotionWhileARawMoveLeavesItsTransform) {
     const float velocity[4] = {1, 0, 1, 0};
     motion_->SetMoveVector(velocity);
-    g_HumanParticleCalls.clear();
+    // Splash and dust generators that have started sampling.
+    auto* splash = EnsureEntityModule<HumanWaterfacePtcGen>(human_, kHumanWaterfacePtcGenName);
+    auto* dust = EnsureEntityModule<HumanGroundPtcGen>(human_, kHumanGroundPtcGenName);
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(dust, nullptr);
+    splash->generator = new EffectWaterfacePtcGen;
+    dust->generator = new EffectGroundPtcGen(human_);
+    splash->generator->started = 1;
+    dust->generator->started = 1;
     motion_->stateFlags2 &= ~Motion::kHumanPlacementSet;
     human_->SetPositionEx(EntityVec4{4, 0, 4, 1}, 0, 0);
     float p[4];
@@ -286,19 +294,20 @@ TEST_F(HumanMotionOps, AJumpWarpsAndStopsTheMotionWhileARawMoveLeavesItsTransfor
     EXPECT_NE(motion_->stateFlags2 & Motion::kHumanPlacementSet, 0u) << "warped";
     EXPECT_EQ(motion_->GetMoveVector()[0], 0.0f);
     EXPECT_EQ(motion_->GetMoveVector()[2], 0.0f);
-    // Splash and dust switched off, the aura trail reset.
-    ASSERT_EQ(g_HumanParticleCalls.size(), 3u);
-    EXPECT_EQ(g_HumanParticleCalls[0].call, HumanParticleCall::kWaterfaceOff);
-    EXPECT_EQ(g_HumanParticleCalls[1].call, HumanParticleCall::kGroundOff);
-    EXPECT_EQ(g_HumanParticleCalls[2].call, HumanParticleCall::kAura2TrailReset);
-    for (const HumanParticleCall& c : g_HumanParticleCalls) EXPECT_EQ(c.human, human_);
-    g_HumanParticleCalls.clear();
+    // Splash and dust sample afresh: the jump emits nothing.
+    EXPECT_EQ(splash->generator->started, 0);
+    EXPECT_EQ(dust->generator->started, 0);
+    splash->generator->started = 1;
+    dust->generator->started = 1;
 
     human_->SetPositionRaw(EntityVec4{6, 0, 6, 1});
     motion_->GetPosition(p);
     EXPECT_TRUE(Same3(EntityVec4{6, 0, 6, 1}, p));
     EXPECT_TRUE(Same3(EntityVec4{4, 0, 4, 1}, motion_->transform.position)) << "the transform stays";
-    EXPECT_TRUE(g_HumanParticleCalls.empty());
+    EXPECT_EQ(splash->generator->started, 1) << "a raw move restarts nothing";
+    EXPECT_EQ(dust->generator->started, 1);
+    RemoveEntityModule(human_, kHumanWaterfacePtcGenName);
+    RemoveEntityModule(human_, kHumanGroundPtcGenName);
 }
 
 TEST_F(HumanMotionOps, TheRootPointIsBoneZerosWorldPosition) {

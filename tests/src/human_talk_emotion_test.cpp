@@ -139,5 +139,33 @@ TEST_F(HumanTalkEmotionProps, WithoutTheWorldObjectsActionNothingHappens) {
     EXPECT_EQ(talk.lastArgument, 1);
 }
 
+// The switch operations each own one bit of the word the face update reads; the idle switch is inverted.
+TEST(HumanTalkEmotionSwitches, EachOperationSetsAndClearsItsOwnBit) {
+    HumanTalkEmotion talk;
+    EXPECT_EQ(talk.emotion, 5);
+    struct Case {
+        void (HumanTalkEmotion::*set)(bool);
+        bool on;
+        uint32_t bit;
+    };
+    const Case cases[] = {{&HumanTalkEmotion::SetEffect11, true, 0x1}, {&HumanTalkEmotion::SetIdle, false, 0x2},
+                          {&HumanTalkEmotion::SetHold, true, 0x4}, {&HumanTalkEmotion::SetNoChannel5, true, 0x8}};
+    for (const Case& c : cases) {
+        talk.flags = 0xF0;
+        (talk.*c.set)(c.on);
+        EXPECT_EQ(talk.flags, 0xF0u | c.bit);
+        (talk.*c.set)(!c.on);
+        EXPECT_EQ(talk.flags, 0xF0u);
+    }
+    talk.SetIdle(false);
+    EXPECT_TRUE(talk.IsPlaying());
+    talk.SetEmotion(1234);
+    EXPECT_EQ(talk.emotion, 1234);
+    // Kinds outside 0-31 have no mask bit: taking one back leaves the mask alone.
+    EXPECT_EQ(HumanTalkEmotion::PropBit(32), 0u);
+    EXPECT_EQ(HumanTalkEmotion::PropBit(-1), 0u);
+    EXPECT_EQ(HumanTalkEmotion::PropBit(7), 1u << 24);
+}
+
 }  // namespace human_talk_emotion_test
 }  // namespace

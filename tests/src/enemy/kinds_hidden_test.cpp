@@ -164,7 +164,8 @@ TEST(KindsHiddenHook, DownHookStepsForwardAndStepHookPicksInsideThree) {
 TEST(KindsHiddenSweep, StrikeLineLiesBesideThePlayerLineAndCrossesHome) {
     for (uint32_t seed : {0u, 1234u, 0x7FFFu}) {
         enemy_kinds::SeedShared15(seed);
-        EffectTovrekLaserMngr::ClearRequests();
+        CActionManager actions;
+        g_pActionManager = &actions;
         KindBench b(73);
         b.enemy.m_position.x = 0.0f;
         b.enemy.m_position.z = 10.0f;  // straight along +z from the home point (no player: the origin)
@@ -179,15 +180,24 @@ TEST(KindsHiddenSweep, StrikeLineLiesBesideThePlayerLineAndCrossesHome) {
         while (enemy_hidden::StepSweepStrike(b.C()) >= -30) ++steps;
         ++steps;
         EXPECT_EQ(steps, 61);
-        ASSERT_EQ(EffectTovrekLaserMngr::RequestCount(), 61);
-        const LaserRequest& first = EffectTovrekLaserMngr::Request(0);
+        // Every step fired one beam; the manager lists them newest first.
+        std::vector<const LaserBeam*> shots;
+        ASSERT_NE(EffectTovrekLaserMngr::GetInstance(), nullptr);
+        for (const LaserBeam* beam = EffectTovrekLaserMngr::GetInstance()->beams.next_owner(); beam != nullptr;
+             beam = beam->link.next_owner())
+            shots.insert(shots.begin(), beam);
+        ASSERT_EQ(shots.size(), 61u);
+        const LaserBeam& first = *shots[0];
         EXPECT_NEAR(std::hypot(first.end[0], first.end[2]), 45.0f, 1e-3f);
         EXPECT_FLOAT_EQ(first.start[1] - first.end[1], 20.0f);
         EXPECT_FLOAT_EQ(first.start[2] - first.end[2], 10.0f);
-        EXPECT_FLOAT_EQ(first.duration, 30.0f);
-        const LaserRequest& middle = EffectTovrekLaserMngr::Request(30);  // b = 0: the home point
+        EXPECT_GE(first.life, 24.0f);  // (0.8 .. 1.2) x the shot's 30 frames
+        EXPECT_LE(first.life, 36.0f);
+        const LaserBeam& middle = *shots[30];  // b = 0: the home point
         EXPECT_NEAR(middle.end[0], 0.0f, 1e-4f);
         EXPECT_NEAR(middle.end[2], 0.0f, 1e-4f);
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
     }
 }
 

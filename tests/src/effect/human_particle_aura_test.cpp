@@ -1,0 +1,133 @@
+#include "src/effect/human_particle_aura.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/human.h"
+#include "src/ptc/ptc_manager.h"
+
+namespace {
+namespace human_particle_aura_test {
+
+// 72 bone matrices whose translation x is the bone number.
+float g_bones[72][16];
+const float (*FakeBones(Motion::HumanMotion*, uint32_t* count))[16] {
+    *count = 72;
+    return g_bones;
+}
+
+class ParticleAuraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = g_pActionManager;
+        g_pActionManager = &actions;
+        for (int b = 0; b < 72; ++b) {
+            std::memset(g_bones[b], 0, sizeof g_bones[b]);
+            g_bones[b][0] = g_bones[b][5] = g_bones[b][10] = g_bones[b][15] = 1.0f;
+            g_bones[b][12] = float(b);
+        }
+        saved = g_HumanMotionServices.boneMatrices;
+        g_HumanMotionServices.boneMatrices = &FakeBones;
+        // A bare human (the placed ones attach the module in their constructor).
+        human = new Human();
+        human->m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+        ASSERT_TRUE(AttachHumanParticleAura(human));
+        aura = FindHumanParticleAura(human);
+    }
+    void TearDown() override {
+        human->m_motion = nullptr;
+        RemoveEntityModule(human, kHumanParticleAuraName);
+        delete human;
+        g_HumanMotionServices.boneMatrices = saved;
+        actions.DestroyAll();
+        g_pActionManager = previous;
+    }
+    CActionPtcMan* Ptc() {
+        if (ptc == nullptr) ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, -1);
+        return ptc;
+    }
+    int32_t Live() const {
+        int32_t n = 0;
+        for (const auto& set : aura->links)
+            for (const PtcLink& l : set) n += l ? 1 : 0;
+        return n;
+    }
+
+    CActionManager actions;
+    CActionManager* previous = nullptr;
+    CActionPtcMan* ptc = nullptr;
+    const float (*(*saved)(Motion::HumanMotion*, uint32_t*))[16] = nullptr;
+    Human* human = nullptr;
+    HumanAuraEffect* aura = nullptr;
+    int motionStandIn = 0;
+};
+
+TEST_F(ParticleAuraTest, NothingSpawnsWithoutTheParticleManager) {
+    const int32_t ids[6] = {1, 2, 3, 4, 5, 6};
+    aura->Start(ids, 7, 1, 1, nullptr);
+    EXPECT_EQ(Live(), 0);
+}
+
+TEST_F(ParticleAuraTest, TheDefaultStartFillsOnlyStartSlotZeroAtBone11) {
+    Ptc();
+    aura->StartDefault();
+    EXPECT_EQ(Live(), 1);
+    CPtcInstance* p = aura->links[HumanAuraEffect::kStart][0].get();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_effectId, 33990001u);
+    EXPECT_EQ(p->m_matrix[12], 11.0f) << "on its bone";
+    EXPECT_FALSE(aura->HasBodyParticle());
+}
+
+TEST_F(ParticleAuraTest, BodyParticlesSitOnTheirBonesAndFollowWithTheDrawAlpha) {
+    Ptc();
+    const int32_t ids[6] = {10, -1, 12, 13, 14, 15};
+    aura->Start(ids, -1, 0, 1, nullptr);
+    EXPECT_EQ(Live(), 5);
+    const int32_t bones[6] = {11, 13, 25, 48, 26, 49};
+    for (int s : {0, 2, 3, 4, 5}) {
+        CPtcInstance* p = aura->links[HumanAuraEffect::kBody][s].get();
+        ASSERT_NE(p, nullptr) << s;
+        EXPECT_EQ(p->m_matrix[12], float(bones[s])) << s;
+        EXPECT_EQ(p->m_visible, 0);
+    }
+    // A particle that died by itself is skipped; the others move with their bones.
+    ptc->DeleteInstance(aura->links[HumanAuraEffect::kBody][2].get());
+    for (auto& b : g_bones) b[13] = 4.0f;
+    human->m_fade = 0.5f;
+    human->m_alpha = 0.5f;
+    aura->Update();
+    CPtcInstance* p = aura->links[HumanAuraEffect::kBody][0].get();
+    EXPECT_EQ(p->m_matrix[13], 4.0f);
+    EXPECT_FLOAT_EQ(p->m_factor, 0.25f);
+    aura->SetVisible(1);
+    EXPECT_EQ(p->m_visible, 1);
+}
+
+TEST_F(ParticleAuraTest, FinishFadesTheBodySoftlyOrCutsItAtOnce) {
+    Ptc();
+    const int32_t ids[6] = {1, 1, 1, 1, 1, 1};
+    for (int32_t soft : {1, 0}) {
+        aura->Start(ids, -1, 1, 0, nullptr);
+        aura->Finish(99, 1, soft, nullptr);
+        CPtcInstance* finish = aura->links[HumanAuraEffect::kFinish][0].get();
+        ASSERT_NE(finish, nullptr);
+        EXPECT_EQ(finish->m_effectId, 99u);
+        EXPECT_EQ(finish->m_matrix[12], 11.0f);
+        if (soft != 0) {
+            ASSERT_TRUE(aura->HasBodyParticle());
+            EXPECT_TRUE(aura->links[HumanAuraEffect::kBody][5]->HasStoppedEmitting());
+        } else {
+            EXPECT_FALSE(aura->HasBodyParticle()) << "killed at once";
+        }
+    }
+    aura->Cut();
+    aura->KillAll();
+    EXPECT_EQ(Live(), 0);
+    EXPECT_TRUE(ptc->m_live.empty());
+}
+
+}  // namespace human_particle_aura_test
+}  // namespace
