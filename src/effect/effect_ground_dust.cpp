@@ -14,6 +14,8 @@
 #include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/human_draw.h"
+#include "src/mesh.h"
+#include "src/mesh_human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_collision.h"
 #include "src/ptc/ptc_manager.h"

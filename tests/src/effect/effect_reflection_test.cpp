@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "src/action/action_manager.h"
@@ -29,7 +30,11 @@ protected:
         SetReflectionParamFromData(nullptr, 0);
         actions.DestroyAll();
         g_pActionManager = previous;
+        graphics.reset();  // after the reflection has given its water maps back
     }
+    // The graphics layer for a test, kept until the teardown has released what the test made.
+    void UseGraphics() { graphics.emplace(); }
+    std::optional<zelk_test::ScopedGraphics> graphics;
     CActionManager actions;
     CActionManager* previous = nullptr;
 };
@@ -66,7 +71,7 @@ TEST_F(ReflectionTest, StageRecordsAreUpgradedAndAShortOrMissingBlockGivesTheBui
 }
 
 TEST_F(ReflectionTest, TheStageAndThePoolsHoldTheManagerThroughTheirBits) {
-    zelk_test::ScopedGraphics graphics;  // the water maps are render textures
+    UseGraphics();  // the water maps are render textures
     {
         ReflectionSurface pool;
         const float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -174,7 +179,7 @@ TEST_F(ReflectionTest, TheLightSumsTheDownwardStageLights) {
 }
 
 TEST_F(ReflectionTest, TheStageHandsItsReflectionRecordOverAndTakesItBack) {
-    zelk_test::ScopedGraphics graphics;
+    UseGraphics();
     ReflectionParam asks = kReflectionParamBuiltIn;
     asks.stageReflection = 1;
     asks.w[1] = 0.75f;  // word 3

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "engine/gs/render_context.h"
@@ -67,7 +68,11 @@ protected:
         }
         actions.DestroyAll();
         g_pActionManager = previous;
+        graphics.reset();  // after the lights and their manager have given their textures back
     }
+    // The graphics layer for a test, kept until the teardown has released what the test made.
+    void UseGraphics() { graphics.emplace(); }
+    std::optional<zelk_test::ScopedGraphics> graphics;
     EffectSearchlightElem* Make(float z, float axisZ) {
         SearchlightDesc d;
         d.size = 1.0f;
@@ -92,7 +97,7 @@ protected:
 };
 
 TEST_F(SearchlightTest, ShiningLightsDrawAMaskCellAndAFlareOthersNothing) {
-    zelk_test::ScopedGraphics graphics;
+    UseGraphics();
     EffectSearchlightElem* facing = Make(-10.0f, -1.0f);
     ASSERT_NE(facing, nullptr);
     EffectSearchlightMngr* m = EffectSearchlightMngr::GetInstance();
@@ -127,7 +132,7 @@ TEST_F(SearchlightTest, ShiningLightsDrawAMaskCellAndAFlareOthersNothing) {
 }
 
 TEST_F(SearchlightTest, LightsBeyondTheGridAreNotDrawn) {
-    zelk_test::ScopedGraphics graphics;
+    UseGraphics();
     for (int i = 0; i < kSearchlightMaxLights + 1; ++i) ASSERT_NE(Make(-10.0f, -1.0f), nullptr) << i;
     zelk_test::recording_context recording;
     Camera(recording.context());
@@ -137,7 +142,7 @@ TEST_F(SearchlightTest, LightsBeyondTheGridAreNotDrawn) {
 }
 
 TEST_F(SearchlightTest, TheLastLightTakesTheManagerAndTheNextMakesANewOne) {
-    zelk_test::ScopedGraphics graphics;
+    UseGraphics();
     EffectSearchlightElem* a = Make(-10.0f, 1.0f);
     ASSERT_NE(a, nullptr);
     EffectSearchlightMngr* first = EffectSearchlightMngr::GetInstance();
@@ -152,7 +157,7 @@ TEST_F(SearchlightTest, TheLastLightTakesTheManagerAndTheNextMakesANewOne) {
 }
 
 TEST_F(SearchlightTest, AManagerThatGoesFirstLeavesItsLightsUnlinked) {
-    zelk_test::ScopedGraphics graphics;
+    UseGraphics();
     EffectSearchlightElem* a = Make(-10.0f, -1.0f);
     ASSERT_NE(a, nullptr);
     actions.DestroyAll();  // the effect update manager releases the searchlight manager with the stage
@@ -164,7 +169,7 @@ TEST_F(SearchlightTest, WithoutATextureOrAnUpdateManagerNoLightIsMade) {
     // No graphics: the noise texture cannot be made.
     EXPECT_EQ(Make(-10.0f, 1.0f), nullptr);
     EXPECT_EQ(EffectSearchlightMngr::GetInstance(), nullptr);
-    zelk_test::ScopedGraphics graphics;
+    UseGraphics();
     g_pActionManager = nullptr;
     EXPECT_EQ(Make(-10.0f, 1.0f), nullptr) << "no manager, no list to join";
     EXPECT_EQ(EffectSearchlightMngr::GetInstance(), nullptr);
