@@ -1,6 +1,7 @@
 #include "engine/gs/buffer_view.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/gs/gs_context.h"
 #include "platform/gpu/device.h"
@@ -48,7 +49,17 @@ int32_t gs_buffer_core_create(gs_gpu_buffer* b, const void* data, uint32_t count
             d.structure_byte_stride = element_size;
         }
     }
-    gpu::subresource_data init{data, 0, 0};
+    // The width is rounded up to whole words; the caller's data covers only count elements, so an odd tail
+    // is given from a zero-padded copy rather than read past the caller's buffer.
+    const uint64_t given = uint64_t(count) * (element_size != 0 ? element_size : 1);
+    std::vector<uint8_t> padded;
+    const void* initial = data;
+    if (data != nullptr && given < bytes) {
+        padded.assign(size_t(bytes), 0);
+        std::memcpy(padded.data(), data, size_t(given));
+        initial = padded.data();
+    }
+    gpu::subresource_data init{initial, 0, 0};
     gpu::buffer* made = nullptr;
     const gpu::result r = dev->create_buffer(&d, data != nullptr ? &init : nullptr, &made);
     if (gpu::failed(r)) return r;

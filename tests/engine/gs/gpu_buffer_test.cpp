@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,19 @@ TEST_F(GpuBuffers, ReleasingAVertexBufferReleasesItsIndexBuffer) {
     EXPECT_EQ(plat::gpu::control().live_objects(), before + 2);
     cgs_vertex_buffer_release(v);
     EXPECT_EQ(plat::gpu::control().live_objects(), before);
+}
+
+// Buffers are made whole words wide; an odd number of 16-bit indices is copied from the caller's data
+// without reading past it (the sanitizer build catches a read of the padding).
+TEST_F(GpuBuffers, AnOddIndexCountReadsOnlyTheCallersIndices) {
+    for (uint32_t count : {1u, 3u, 15u}) {
+        auto idx = std::make_unique<uint16_t[]>(count);
+        for (uint32_t i = 0; i < count; ++i) idx[i] = uint16_t(i);
+        cgs_index_buffer* b = cgs_index_buffer_create(count, kGsKindImmutableIndex, 0, idx.get());
+        ASSERT_NE(b, nullptr) << count;
+        EXPECT_EQ(b->size, count * 2) << count;
+        cgs_index_buffer_release(b);
+    }
 }
 
 TEST_F(GpuBuffers, ReadWriteKindsBuildTheirBuffersAndViews) {
