@@ -13,6 +13,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_pickup_queries.h"
 #include "src/hact/hact_manager.h"
+#include "src/mesh.h"
 #include "src/menu/item_give.h"
 #include "src/menu/item_name_lookup.h"
 #include "src/mission/mission_flags.h"
@@ -204,10 +205,9 @@ int32_t reactive_object::GetHitTarget(int32_t request) {
         SetEntityHighlightMode(this, 0);
         return 1;
     }
-    if (GetReactiveObjectMesh(kind) == nullptr) return 1;
-    HighlightRequest r;
-    SetHighlightPreset(&r, request == 2 ? 0 : 1);
-    SetEntityHighlight(this, r);
-    SetEntityHighlightMode(this, 1);
+    CMesh* mesh = GetReactiveObjectMesh(kind);
+    if (mesh == nullptr) return 1;
+    // The request names the object and its model; any request but 2 is the group id of a preset-1 outline.
+    SetEntityHighlightById(this, request, mesh->model);
     return 1;
 }
