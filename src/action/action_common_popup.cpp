@@ -52,15 +52,8 @@ std::vector<CActionCommonPopup*>& PopupStack() {
     return stack;
 }
 
-// The action manager takes mode requests for its next frame; a full list refuses (and says so).
 void RequestGameMode(uint32_t mode) {
-    CActionManager* m = g_pActionManager;
-    if (m == nullptr) return;
-    if (m->m_modeRequestCount >= kModeStackSize) {
-        std::fprintf(stderr, "popup: mode request list full, %u refused\n", mode);
-        return;
-    }
-    m->m_modeRequests[m->m_modeRequestCount++] = mode;
+    if (CActionManager* m = g_pActionManager) m->PushModeRequest(mode);
 }
 
 // Drops the entries whose action is no longer live (menu actions that are not popups leave this way).

@@ -1,5 +1,7 @@
 #include "src/action/action_manager.h"
 
+#include <cstdio>
+
 #include <initializer_list>
 #include <iterator>
 
@@ -206,6 +208,14 @@ int32_t CActionManager::PushClearRequest() {
     const int32_t index = m_speedRequestCount++;
     m_speedRequests[index] = kSpeedPop;
     return index;
+}
+
+void CActionManager::PushModeRequest(uint32_t mode) {
+    if (m_modeRequestCount >= kModeStackSize) {
+        std::fprintf(stderr, "action manager: mode request list full, %u refused\n", mode);
+        return;
+    }
+    m_modeRequests[m_modeRequestCount++] = mode;
 }
 
 void CActionManager::UpdateGameSpeed() {

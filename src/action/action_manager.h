@@ -87,6 +87,9 @@ public:
     // ---- game speed, modes and time scales
     int32_t PushRequest(uint32_t speed);
     int32_t PushClearRequest();
+    // A game-mode request for the next frame (a mode to push, or kModePop); a full list refuses it (and says
+    // so).
+    void PushModeRequest(uint32_t mode);
     void UpdateGameSpeed();
     void UpdateTiming();
     void UpdateGameModes();

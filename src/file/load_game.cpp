@@ -57,15 +57,9 @@ constexpr uint32_t Node(int32_t object, int32_t node) {
     return (static_cast<uint32_t>(object) << 16) | static_cast<uint32_t>(node);
 }
 
-// A mode request for the action manager's next frame; refused and reported when the list is full.
+// A mode request for the action manager's next frame.
 void PushModeRequest(uint32_t mode) {
-    CActionManager* m = g_pActionManager;
-    if (m == nullptr) return;
-    if (m->m_modeRequestCount >= kModeStackSize) {
-        std::fprintf(stderr, "CActionLoadGame: mode request list full, %u refused\n", mode);
-        return;
-    }
-    m->m_modeRequests[m->m_modeRequestCount++] = mode;
+    if (CActionManager* m = g_pActionManager) m->PushModeRequest(mode);
 }
 
 void NodePosition(CCSEObjAll* layout, uint32_t node, float* out) {
