@@ -26,6 +26,21 @@ void CSIXAXISListener::Poll() {
     SetupMasks();
 }
 
+void COwnedSIXAXISListener::Attach(CSIXAXISListener** member, uint32_t slot, uint32_t row) {
+    if (member == nullptr || *member != nullptr) return;
+    *member = new COwnedSIXAXISListener(member);
+    CActInputDeviceManager::AttachListener(slot, *member, row);
+}
+
+void COwnedSIXAXISListener::Release(CSIXAXISListener** member) {
+    if (member == nullptr || *member == nullptr) return;
+    auto* listener = static_cast<COwnedSIXAXISListener*>(*member);
+    listener->m_owner = nullptr;
+    *member = nullptr;
+    CActInputDeviceManager::DetachListener(listener);
+    delete listener;
+}
+
 void CSIXAXISListener::OnAttach() {
     m_claim.buttons = -1;
     m_claim.axes |= 0xFF;

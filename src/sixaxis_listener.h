@@ -59,6 +59,23 @@ public:
     InputClaimPair m_claim;
 };
 
+// A listener an object keeps in one of its members. The input slot deletes the listeners still attached
+// when it goes first; this one then clears its owner's member, which would otherwise delete it a second
+// time. Attach makes and attaches it into the member (nothing when the member already holds one); Release
+// detaches and deletes it (nothing when the slot already did).
+class COwnedSIXAXISListener final : public CSIXAXISListener {
+public:
+    static void Attach(CSIXAXISListener** member, uint32_t slot, uint32_t row);
+    static void Release(CSIXAXISListener** member);
+
+private:
+    explicit COwnedSIXAXISListener(CSIXAXISListener** owner) : m_owner(owner) {}
+    ~COwnedSIXAXISListener() override {
+        if (m_owner != nullptr) *m_owner = nullptr;
+    }
+    CSIXAXISListener** m_owner;
+};
+
 class Fighter;
 
 // Fighter command bits (bit i of a fighter input record's pressed and held words) from pad bits: the pad bit of

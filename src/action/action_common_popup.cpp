@@ -12,7 +12,6 @@
 #include "port/graphics_settings.h"
 #include "src/cse/font.h"
 #include "src/file/load_game.h"
-#include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/menu/pause_root.h"
 #include "src/save_data/system_data.h"
@@ -35,17 +34,6 @@ constexpr int32_t kDrawCentreX = 640;
 constexpr int32_t kDrawMessageY = 330;
 constexpr int32_t kDrawChoiceY = 420;
 constexpr int32_t kDrawTextSize = 24;
-
-// The popup's pad listener. The input slot deletes the listeners still attached when it goes first; the
-// listener then tells its popup, which would otherwise delete it a second time.
-class PopupListener final : public CSIXAXISListener {
-public:
-    explicit PopupListener(CSIXAXISListener** owner) : m_owner(owner) {}
-    ~PopupListener() override {
-        if (m_owner != nullptr) *m_owner = nullptr;
-    }
-    CSIXAXISListener** m_owner;
-};
 
 std::vector<CActionCommonPopup*>& PopupStack() {
     static std::vector<CActionCommonPopup*> stack;
@@ -212,12 +200,7 @@ CActionCommonPopup::CActionCommonPopup(int32_t id, int32_t priority, int32_t hea
 
 CActionCommonPopup::~CActionCommonPopup() {
     LetGo();
-    if (m_listener != nullptr) {
-        static_cast<PopupListener*>(m_listener)->m_owner = nullptr;
-        CActInputDeviceManager::DetachListener(m_listener);
-        delete m_listener;
-        m_listener = nullptr;
-    }
+    COwnedSIXAXISListener::Release(&m_listener);
     auto& stack = PopupStack();
     stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
     RemoveMenuAction(this);
@@ -248,10 +231,7 @@ void CActionCommonPopup::Open(int32_t kind, int32_t value, int32_t flags) {
     if (kind == 12) m_countdown = kPopupCountdownSeconds;
     m_state = kind == kPopupTextInputKind ? kStateTextInput : kStateShown;
     FormatMessage();
-    if (m_listener == nullptr) {
-        m_listener = new PopupListener(&m_listener);
-        CActInputDeviceManager::AttachListener(0, m_listener, kListenerRow);
-    }
+    COwnedSIXAXISListener::Attach(&m_listener, 0, kListenerRow);
     Hold();
     // In the store's big-picture mode a text entry asks with the store's own gamepad keyboard.
     if (kind == kPopupTextInputKind && Brix::steam_big_picture_query != nullptr && Brix::steam_big_picture_query()) {

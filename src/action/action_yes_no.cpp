@@ -1,7 +1,6 @@
 #include "src/action/action_yes_no.h"
 
 #include "port/button_assignment.h"
-#include "src/input_device_manager.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -11,35 +10,14 @@ namespace {
 constexpr int32_t kYesNoListenerRow = 7;
 constexpr int32_t kYesNoSoundCategory = 0;
 
-// The input slot deletes the listeners still attached when it goes first; the listener then tells its
-// question, which would otherwise delete it a second time.
-class YesNoListener final : public CSIXAXISListener {
-public:
-    explicit YesNoListener(CSIXAXISListener** owner) : m_owner(owner) {}
-    ~YesNoListener() override {
-        if (m_owner != nullptr) *m_owner = nullptr;
-    }
-    CSIXAXISListener** m_owner;
-};
-
 }  // namespace
 
 CActionPauseItemYesNo::CActionPauseItemYesNo(int32_t id, int32_t priority, int32_t heap, int32_t parent)
     : CActionBase(id, priority, heap, parent) {}
 
-CActionPauseItemYesNo::~CActionPauseItemYesNo() {
-    if (m_listener == nullptr) return;
-    static_cast<YesNoListener*>(m_listener)->m_owner = nullptr;
-    CActInputDeviceManager::DetachListener(m_listener);
-    delete m_listener;
-    m_listener = nullptr;
-}
+CActionPauseItemYesNo::~CActionPauseItemYesNo() { COwnedSIXAXISListener::Release(&m_listener); }
 
-void CActionPauseItemYesNo::EnsureListener() {
-    if (m_listener != nullptr) return;
-    m_listener = new YesNoListener(&m_listener);
-    CActInputDeviceManager::AttachListener(0, m_listener, kYesNoListenerRow);
-}
+void CActionPauseItemYesNo::EnsureListener() { COwnedSIXAXISListener::Attach(&m_listener, 0, kYesNoListenerRow); }
 
 bool CActionPauseItemYesNo::CancelAnswers(int32_t kind) {
     return !((kind >= 2 && kind <= 4) || (kind >= 6 && kind <= 8));
