@@ -65,6 +65,9 @@ void RemoveMenuAction(const CActionBase* action) {
     l.count = kept;
 }
 
+// The display-apply question; %i is the whole seconds left before it answers no.
+constexpr char kCountdownText[] = "この設定を使用しますか？\n%i秒で前回の設定に戻ります。";
+
 struct KindTextRow {
     int32_t kind;
     const char* text;
@@ -73,7 +76,7 @@ struct KindTextRow {
 constexpr KindTextRow kKindTexts[] = {
     {10, "初期設定に戻しますか？"},
     {11, "初期設定に戻しますか？"},
-    {12, "この設定を使用しますか？\n%i秒で前回の設定に戻ります。"},
+    {12, kCountdownText},
     {14, "初期設定に戻しますか？"},
     {15, "初期設定に戻しますか？"},
     {16, "現ゲームモードでの操作の割り当てをリセットしますか？"},
@@ -263,7 +266,7 @@ void CActionCommonPopup::FormatMessage() {
     if (m_kind == 12) {
         // Whole seconds left; the format's only conversion is the count.
         const int seconds = int(std::max(0.0f, m_countdown) + 0.999f);
-        std::snprintf(m_message, kTextCapacity, "この設定を使用しますか？\n%i秒で前回の設定に戻ります。", seconds);
+        std::snprintf(m_message, kTextCapacity, kCountdownText, seconds);
         return;
     }
     std::snprintf(m_message, kTextCapacity, "%s", text);
