@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         l.UpdateWorldCorners();
         l.volume = 0.06f * 0.06f;
         l.ringRadius = 0.03f * p.F(27);
-        g_sink = g_sink + float(GlassWaterRingSegments(l.ringRadius, 0.001f * p.F(28)));
+        g_sink = g_sink + float(RingSegmentCount(l.ringRadius, 0.001f * p.F(28)));
         for (float step : {1.0f, 2.5f, 0.25f}) {
             l.model[3][0] += step * 0.01f;
             l.Simulate(step);

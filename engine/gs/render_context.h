@@ -14,7 +14,7 @@ namespace vqd {
 
 struct cpacket;
 struct gs_depth_surface;
-struct cmm_matrix_stack;
+class cmm_matrix_stack;
 
 constexpr uint32_t kRenderContextCount = 16;
 constexpr uint32_t kWorkerSlotCount = 12;  // 0 main, 1-6 job workers, 7-11 task threads

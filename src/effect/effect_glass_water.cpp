@@ -19,7 +19,6 @@ namespace {
 namespace glass_water {
 
 constexpr float kEpsilon = 1.1920929e-7f;
-constexpr uint32_t kMaxRingSegments = 4096;
 constexpr uint32_t kHiddenFlag = 1u << 24;
 
 uint32_t FloatBits(float f) {
@@ -274,17 +273,6 @@ ProjectionRingPNResource* ProjectionRingPNResource::Make(uint32_t segments) {
     return ring;
 }
 
-uint32_t GlassWaterRingSegments(float radius, float tolerance) {
-    // The count divides by the radius and by the chord angle: both must be above 0 and finite, and a tiny
-    // tolerance against a large radius is held at the cap instead of overflowing.
-    if (!(radius > 0.0f) || !(tolerance > 0.0f) || !std::isfinite(radius) || !std::isfinite(tolerance)) return 0;
-    double c = (double(radius) - double(tolerance)) / double(radius);
-    c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
-    const double angle = std::acos(c);
-    if (!(angle > 0.0)) return glass_water::kMaxRingSegments;
-    const double n = std::floor(6.283185307179586 / (2.0 * angle)) + 1.0;
-    return n < double(glass_water::kMaxRingSegments) ? uint32_t(n) : glass_water::kMaxRingSegments;
-}
 
 // ---- liquid
 
@@ -414,7 +402,7 @@ bool EffectGlassWaterElem::CreateRing() {
             (localCorners[2][k] + localCorners[3][k] + localCorners[6][k] + localCorners[7][k]) * 0.25f +
             0.001f * param.F(24 + k);
     ringMatrix[3][3] = 1.0f;
-    const uint32_t n = GlassWaterRingSegments(r, 0.001f * param.F(28));
+    const uint32_t n = uint32_t(RingSegmentCount(r, 0.001f * param.F(28)));
     // A box without width or a tolerance of 0 gives no ring: the liquid is drawn without its surface disc.
     if (n == 0) return true;
     ring = ProjectionRingPNResource::Make(n);

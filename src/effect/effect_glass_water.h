@@ -71,8 +71,6 @@ public:
     static ProjectionRingPNResource* Make(uint32_t segments);
 };
 
-// The segments of a ring of radius r with tolerance d: none (0) unless both are above 0; at most 4096.
-uint32_t GlassWaterRingSegments(float radius, float tolerance);
 
 class EffectGlassWaterElem {
 public:

@@ -228,10 +228,15 @@ void ProjectionRingResource::Release(ProjectionRingResource* ring) {
 }
 
 int32_t RingSegmentCount(float radius, float tolerance) {
+    // The count divides by the radius and by the chord angle: both must be above 0 and finite, and a tiny
+    // tolerance against a large radius is held at the cap instead of overflowing.
+    if (!(radius > 0.0f) || !(tolerance > 0.0f) || !std::isfinite(radius) || !std::isfinite(tolerance)) return 0;
     float c = (radius - tolerance) / radius;
     c = c < -1.0f ? -1.0f : (c > 1.0f ? 1.0f : c);
     const float angle = std::atan2(std::sqrt(1.0f - c * c), c);
-    return int32_t(std::trunc(2.0f * effect_shared::kPi / (2.0f * angle))) + 1;
+    if (!(angle > 0.0f)) return kRingSegmentLimit;
+    const float n = std::trunc(2.0f * effect_shared::kPi / (2.0f * angle));
+    return n < float(kRingSegmentLimit - 1) ? int32_t(n) + 1 : kRingSegmentLimit;
 }
 
 // ---- render-target pool

@@ -67,8 +67,9 @@ public:
     ProjectionRingResource* next = nullptr;
 };
 
-// The segments a circle of radius r needs so that no chord leaves it by more than the tolerance d (both above
-// 0).
+// The segments a circle of radius r needs so that no chord leaves it by more than the tolerance d: 0 unless
+// both are above 0 and finite, at most kRingSegmentLimit.
+constexpr int32_t kRingSegmentLimit = 4096;
 int32_t RingSegmentCount(float radius, float tolerance);
 
 // Render targets the effect passes borrow; the caller keeps one use byte per target.

@@ -183,17 +183,17 @@ TEST_F(GlassWaterTest, RingOfRadius003WithToleranceOneHas13Segments) {
     EffectGlassWaterElem* l = CreateGlassWater(Args(0.4f, 1));
     ASSERT_NE(l, nullptr);
     EXPECT_NEAR(l->ringRadius, 0.03f * 0.98f, 1e-6f);
-    EXPECT_EQ(GlassWaterRingSegments(0.03f, 0.001f), 13u);
+    EXPECT_EQ(RingSegmentCount(0.03f, 0.001f), 13);
     ASSERT_NE(l->ring, nullptr);
-    EXPECT_EQ(l->ring->id.segments, GlassWaterRingSegments(l->ringRadius, 0.001f));
+    EXPECT_EQ(l->ring->id.segments, uint32_t(RingSegmentCount(l->ringRadius, 0.001f)));
     // The ring lies on the top face: its third row is the up axis, its origin the top centre less 1 mm.
     EXPECT_NEAR(l->ringMatrix[2][1], 1.0f, 1e-6f);
     EXPECT_NEAR(l->ringMatrix[3][1], 1.0f - 0.001f, 1e-6f);
     delete l;
     // Zero radius or tolerance: no segments (and no division by zero).
-    for (float r : {0.0f, -1.0f}) EXPECT_EQ(GlassWaterRingSegments(r, 0.001f), 0u);
-    EXPECT_EQ(GlassWaterRingSegments(0.03f, 0.0f), 0u);
-    EXPECT_LE(GlassWaterRingSegments(1000.0f, 1e-6f), 4096u);
+    for (float r : {0.0f, -1.0f}) EXPECT_EQ(RingSegmentCount(r, 0.001f), 0);
+    EXPECT_EQ(RingSegmentCount(0.03f, 0.0f), 0);
+    EXPECT_LE(RingSegmentCount(1000.0f, 1e-6f), 4096);
     uint8_t vertex[28];
     std::memset(vertex, 0xAA, sizeof vertex);
     const float p[3] = {1.0f, 2.0f, 3.0f};
