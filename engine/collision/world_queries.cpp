@@ -161,6 +161,14 @@ int ground_cast(hit_result* result, const vec4& point, uint32_t mask) {
         [&](int32_t claim) { primitives_ray_cast(claim, result, ray{point, kDown}, mask); }, [] {}, [] {});
 }
 
+bool point_probe(const vec4& point, uint32_t mask, vec4* hit_point, vec4* normal) {
+    hit_result result{};
+    if (ground_cast(&result, point, mask) == 0) return false;
+    if (hit_point != nullptr) *hit_point = vec4{result.point.x, result.point.y, result.point.z, 1.0f};
+    if (normal != nullptr) *normal = vec4{result.normal.x, result.normal.y, result.normal.z, 0.0f};
+    return true;
+}
+
 int ray_cast_handle(hit_result* result, const ray& r, uint32_t mask, uint32_t handle) {
     using namespace world_queries;
     return handle_query(

@@ -21,6 +21,9 @@ int sphere_overlap(hit_result* result, const sphere& s, uint32_t mask);
 int sphere_sweep(hit_result* result, const moving_sphere& s, uint32_t mask);
 // Straight down from the point; the distance is the drop to the contact.
 int ground_cast(hit_result* result, const vec4& point, uint32_t mask);
+// The collision point game code settles a point on (impact effects, landing objects): the ground straight
+// below it with that surface's normal. False, with both outputs untouched, when nothing lies below.
+bool point_probe(const vec4& point, uint32_t mask, vec4* hit_point, vec4* normal);
 
 // One handle (a set whether switched on or not, an instance, or an active primitive): 1 or 0. The
 // result's flags are cleared and its distance set to FLT_MAX first.

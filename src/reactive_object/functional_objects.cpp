@@ -42,10 +42,10 @@ constexpr int32_t kTriggerAlways = 7;
 constexpr int32_t kTriggerLanded = 8;
 
 bool DefaultGround(const float point[4], float hit[4], float normal[4]) {
-    ct::hit_result result{};
-    if (ct::ground_cast(&result, ct::vec4{point[0], point[1], point[2], 1.0f}, kGroundMask) == 0) return false;
-    hit[0] = result.point.x, hit[1] = result.point.y, hit[2] = result.point.z, hit[3] = 1.0f;
-    normal[0] = result.normal.x, normal[1] = result.normal.y, normal[2] = result.normal.z, normal[3] = 0.0f;
+    ct::vec4 at{}, up{};
+    if (!ct::point_probe(ct::vec4{point[0], point[1], point[2], 1.0f}, kGroundMask, &at, &up)) return false;
+    hit[0] = at.x, hit[1] = at.y, hit[2] = at.z, hit[3] = 1.0f;
+    normal[0] = up.x, normal[1] = up.y, normal[2] = up.z, normal[3] = 0.0f;
     return true;
 }
 SpecialGroundQuery g_ground = &DefaultGround;

@@ -8,6 +8,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "engine/collision/world_queries.h"
 #include "src/effect/track_manager.h"
 #include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
@@ -57,6 +58,7 @@ constexpr float kFlatHalfHeight = 0.06f;
 constexpr float kPushLeast2 = 0.0016f;
 constexpr float kPushLength = 0.04f;
 constexpr float kImpactCooldown = 12.0f;
+constexpr uint32_t kImpactProbeMask = 64;
 constexpr float kOutOfWorldLifetime = 120.0f;
 constexpr float kHomingPush = 4.0f;
 constexpr float kHomingNear2 = 0.04f;
@@ -324,7 +326,11 @@ void reactive_object::PlayImpactEffects() {
         snd_cue::PlayAtPosition(uint32_t(param->sound_ids[2]), at, nullptr, 0, robj_update::kImpactCueCategory);
     if (param != nullptr && param->effect_ids[3] != -1) {
         if (CActionPtcMan* ptc = GetPtcManager()) {
-            const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
+            // The particle sits on the collision point below the centre when there is one.
+            ct::vec4 ground{};
+            const bool onGround = ct::point_probe(ct::vec4{at[0], at[1], at[2], 1.0f}, robj_update::kImpactProbeMask, &ground, nullptr);
+            const float px = onGround ? ground.x : at[0], py = onGround ? ground.y : at[1], pz = onGround ? ground.z : at[2];
+            const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, px, py, pz, 1};
             if (CPtcInstance* p = ptc->Play(uint32_t(param->effect_ids[3]), this)) {
                 p->SetMatrix(m);
                 const ArmsColour colour = ArmsEffectColour(*param, 3);

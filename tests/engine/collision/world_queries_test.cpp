@@ -92,6 +92,24 @@ TEST_F(WorldQueries, EveryQueryFindsAFloorInTheWorld) {
     EXPECT_EQ(ct::ground_cast(&r, v3(1, 3, 1), 0u), 0);
 }
 
+TEST_F(WorldQueries, ThePointProbeGivesTheGroundBelowAndItsNormalOrLeavesTheOutputs) {
+    add_set(floor_block(0, 0));
+    ct::vec4 at{9, 9, 9, 9}, n{9, 9, 9, 9};
+    ASSERT_TRUE(ct::point_probe(v3(1, 3, 1), 64, &at, &n));
+    EXPECT_NEAR(at.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(at.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(at.z, 1.0f, 1e-5f);
+    EXPECT_EQ(at.w, 1.0f);
+    EXPECT_NEAR(n.y, 1.0f, 1e-5f);
+    EXPECT_EQ(n.w, 0.0f);
+    // Below the floor, or with a mask the floor lacks: no hit, outputs untouched.
+    at = n = ct::vec4{9, 9, 9, 9};
+    EXPECT_FALSE(ct::point_probe(v3(1, -3, 1), 64, &at, &n));
+    EXPECT_FALSE(ct::point_probe(v3(1, 3, 1), 0u, &at, &n));
+    EXPECT_EQ(at.y, 9.0f);
+    EXPECT_EQ(n.y, 9.0f);
+}
+
 TEST_F(WorldQueries, AHitThroughAnInstanceIsInWorldSpaceWithTheInstanceHandle) {
     const uint32_t set = add_set(wall_block(2));  // wall facing -X at x = 2
     ct::set_active(set, 0);                        // only the instance places it in the world
