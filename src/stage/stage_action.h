@@ -159,9 +159,9 @@ public:
     static constexpr int32_t kSuiteFlagSlot = 825;  // the story flag that ends the suite's bed and trigger
     // The hotel-suite trigger near `pos` (stage 54 while story flag slot 825 is clear), or null.
     const float* TestSuiteStagePoint(const float pos[4]) const;
-    // The index of the stage area whose cell holds the point, the previous one tried first; -1 when none.
-    // Minimal for now (stage world): the areas keep no cells, so no point lies in one.
-    int32_t FindCell(int32_t /*previous*/, const float /*point*/[4]) const { return -1; }
+    // The stage area whose boundary record holds the point (the objects' cell), the previous one tried
+    // first; -1 when none.
+    int32_t FindCell(int32_t previous, const float point[4]) const { return streaming.FindAreaIdAt(previous, point); }
     // The four stage-mesh height limits set when the stage has loaded.
     float meshHeightLimits[4] = {};
     // The global bytes the stage meshes read: the cut-scene hide byte, the far-shadow byte, the camera byte.
