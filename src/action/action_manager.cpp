@@ -360,7 +360,7 @@ int32_t CActionManager::GetPauseMode(int32_t type) {
         if (GetById(78) == nullptr || (home != nullptr && (home->GetAttributes() & 0x20000000u) != 0)) return 35;
     }
     if (auto* pauseRoot = dynamic_cast<CActionPauseRoot*>(GetById(104))) {
-        if (pauseRoot->GetState() == 3 || pauseRoot->GetState() == 5) return 35;
+        if (pauseRoot->GetRootState() == 3 || pauseRoot->GetRootState() == 5) return 35;
     }
     if (type == 0) {
         if (CActionBase* message = GetById(75); message != nullptr && message->GetKind() == kPauseBlocked) return 0;

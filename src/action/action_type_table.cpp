@@ -127,7 +127,6 @@
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -146,7 +145,6 @@ class CActionCorrelationDiagram final : public CActionBase { public: using CActi
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPauseRootMinigame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPopupManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };

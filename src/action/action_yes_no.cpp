@@ -13,7 +13,7 @@ constexpr int32_t kYesNoSoundCategory = 0;
 }  // namespace
 
 CActionPauseItemYesNo::CActionPauseItemYesNo(int32_t id, int32_t priority, int32_t heap, int32_t parent)
-    : CActionBase(id, priority, heap, parent) {}
+    : CActionPauseBase(id, priority, heap, parent) {}
 
 CActionPauseItemYesNo::~CActionPauseItemYesNo() { COwnedSIXAXISListener::Release(&m_listener); }
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "src/action/action_base.h"
+#include "src/action/action_pause.h"
 
 class CSIXAXISListener;
 
@@ -22,7 +22,7 @@ constexpr int32_t kYesNoCloseDeafFrames = 60;
 constexpr uint32_t kYesNoPadUp = 0x10000000u;
 constexpr uint32_t kYesNoPadDown = 0x20000000u;
 
-class CActionPauseItemYesNo : public CActionBase {
+class CActionPauseItemYesNo : public CActionPauseBase {
 public:
     enum State : int32_t { kStateIdle = 0, kStateAsking = 1, kStateClosing = 2 };
 

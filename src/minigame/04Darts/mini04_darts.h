@@ -11,4 +11,6 @@ public:
     // 0 while the game is at its normal play state.
     int32_t GetState() const { return m_state; }
     int32_t m_state = 0;
+    // Non-zero while the select-button menu may not open. Minimal for now (darts): never restricted.
+    int32_t IsPauseRestricted() const { return 0; }
 };

@@ -1,0 +1,411 @@
+#include "src/action/action_pause.h"
+
+#include <map>
+
+#include "port/button_assignment.h"
+#include "src/action/action_common_popup.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/cse/sprite.h"
+#include "src/minigame/04Darts/mini04_darts.h"
+#include "src/minigame/mahjong_hooks.h"
+#include "src/minigame/minigame_base.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_state.h"
+#include "src/pause/pause_option.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/stage/showpub_manager.h"
+
+namespace {
+namespace pause_menu {
+
+constexpr uint32_t kListenerRow = 7;
+constexpr uint32_t kSecondPlayerSlot = 8;
+constexpr uint32_t kModePop = 0x7FFFFFFD;
+constexpr uint32_t kPadUp = 0x10000000u, kPadDown = 0x20000000u, kPadLeft = 0x40000000u, kPadRight = 0x80000000u;
+constexpr uint32_t kFrameEdge = 0xFFD8D8D8u, kFrameField = 0xFF808080u;
+constexpr float kFrameInset = 2.0f;
+constexpr int32_t kOptionsEntryTopMenu = 1, kOptionsEntryControls = 6;
+constexpr int32_t kFirstMinigameAction = 251, kLastMinigameAction = 274;
+constexpr int32_t kDartsActionId = 254, kDartsMissionType = 231;
+constexpr int32_t kFirstMinigameType = 201, kLastMinigameType = 299;
+// Named flags during which the per-player settings take effect.
+constexpr int32_t kPlayerOnFlagFirst = 622, kPlayerOnFlagLast = 626;
+constexpr uint32_t kStoredWhileFree = 24;
+
+void RequestMode(uint32_t mode) {
+    if (CActionManager* m = g_pActionManager) m->PushModeRequest(mode);
+}
+bool Exists(int32_t id) { return GetActionById(id) != nullptr; }
+CActionSoundBGMManager* Bgm() { return dynamic_cast<CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId)); }
+uint32_t Pressed(CSIXAXISListener* listener, uint32_t mask) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    return pad != nullptr ? pad->pressed & mask : 0;
+}
+uint32_t Button(CSIXAXISListener* listener, int32_t index) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    return pad != nullptr ? PadTestButtons(pad, 1u << index) : 0;
+}
+bool InMinigameMission() {
+    const CMission* mission = GetCurrentMission();
+    return mission != nullptr && mission->m_desc.type >= kFirstMinigameType && mission->m_desc.type <= kLastMinigameType;
+}
+int32_t MissionType() {
+    const CMission* mission = GetCurrentMission();
+    return mission != nullptr ? mission->m_desc.type : -1;
+}
+bool PlayerSettingsApply() {
+    for (int32_t flag = kPlayerOnFlagFirst; flag <= kPlayerOnFlagLast; ++flag)
+        if (CScenarioState::TestNamedFlag(flag, 1)) return true;
+    return false;
+}
+// The menu's own input context for the minigame's key bindings: the mission's pause situation.
+int32_t MinigameBindingContext() { return g_pMissionManager != nullptr ? g_pMissionManager->GetPauseType() : 0; }
+
+std::map<const CActionBase*, uint32_t>& PauseFlagTable() {
+    static std::map<const CActionBase*, uint32_t> table;
+    return table;
+}
+
+}  // namespace pause_menu
+}  // namespace
+
+// ------------------------------------------------------------------------------------------ pause base
+
+void DrawPauseFrame(float x, float y, float width, float height, uint32_t priority) {
+    CSprite edge;
+    edge.SetUvMode(0);
+    edge.SetPosition(x, y, priority);
+    edge.SetSize(width, height);
+    edge.SetColor(pause_menu::kFrameEdge);
+    edge.Draw();
+    if (width <= 2 * pause_menu::kFrameInset || height <= 2 * pause_menu::kFrameInset) return;
+    CSprite field;
+    field.SetUvMode(0);
+    // In front of the edge: smaller priorities are drawn on top.
+    field.SetPosition(x + pause_menu::kFrameInset, y + pause_menu::kFrameInset, priority > 0 ? priority - 1 : 0);
+    field.SetSize(width - 2 * pause_menu::kFrameInset, height - 2 * pause_menu::kFrameInset);
+    field.SetColor(pause_menu::kFrameField);
+    field.Draw();
+}
+
+void CActionPauseBase::DrawFrame(float x, float y, float width, float height, uint32_t priority) {
+    DrawPauseFrame(x, y, width, height, priority);
+}
+
+PausePageStep DrivePausePage(CPauseBase* page, bool rootClosing, bool rootAgrees) {
+    if (page == nullptr) return PausePageStep::kPageClosed;
+    page->Update();
+    const int32_t result = page->GetResult();
+    if ((result == 0 || rootClosing) && page->GetState() != 0 && rootAgrees) {
+        page->Close();
+        return PausePageStep::kPageClosed;
+    }
+    return result != 0 ? PausePageStep::kRootCloses : PausePageStep::kRuns;
+}
+
+// ------------------------------------------------------------------------------------------ pause root
+
+CActionPauseRoot::CActionPauseRoot(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionCseReloadBase(id, priority, heap, parent) {
+    // The root runs while it holds the world still.
+    SetModeMask(GetModeMask() | (1u << kPauseGameMode));
+    pause_menu::RequestMode(kPauseGameMode);
+    if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->BeginPauseMuffle();
+    COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
+    for (int32_t p = 1; p <= kPauseRootPageCount; ++p)
+        if (p != kPauseOptionPage && g_PausePageMaker != nullptr) m_pages[p] = g_PausePageMaker(p);
+    m_options = new CPauseOption(pause_menu::kOptionsEntryTopMenu, 0);
+    m_pages[kPauseOptionPage] = m_options;
+}
+
+CActionPauseRoot::~CActionPauseRoot() {
+    if (m_openPage != 0 && m_pages[m_openPage] != nullptr) m_pages[m_openPage]->Close();
+    for (CPauseBase*& page : m_pages) {
+        delete page;
+        page = nullptr;
+    }
+    m_options = nullptr;
+    COwnedSIXAXISListener::Release(&m_listener);
+    if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->EndPauseMuffle();
+    pause_menu::RequestMode(pause_menu::kModePop);
+}
+
+CPauseBase* CActionPauseRoot::Page(int32_t page) const {
+    return page >= 1 && page <= kPauseRootPageCount ? m_pages[page] : nullptr;
+}
+
+bool CActionPauseRoot::OpenPage(int32_t page) {
+    CPauseBase* p = Page(page);
+    if (p == nullptr) return false;
+    if (m_openPage != 0) ClosePage();
+    p->Open();
+    m_openPage = page;
+    m_cursor = page - 1;
+    m_state = kStatePage;
+    return true;
+}
+
+void CActionPauseRoot::ClosePage() {
+    if (CPauseBase* p = Page(m_openPage)) p->Close();
+    m_openPage = 0;
+}
+
+void CActionPauseRoot::ForwardOptionAnswer(int32_t kind, int32_t answer) {
+    m_forwardedKind = kind;
+    m_forwardedAnswer = answer;
+    if (m_options != nullptr) m_options->ForwardPopupAnswer(kind, answer);
+}
+
+void CActionPauseRoot::ForwardDisplayModeChanged() {
+    if (m_options != nullptr) m_options->OnDisplayModeChanged();
+}
+
+void CActionPauseRoot::Update() {
+    // The pause button, or cancel on the root menu, ends the whole menu.
+    if (pause_menu::Pressed(m_listener, kPadStartButton) != 0) m_closeRequest = 1;
+    switch (m_state) {
+    case kStateOpening:
+        m_state = kStateMenu;
+        return;
+    case kStateTabChange:
+        m_state = kStateMenu;
+        return;
+    case kStateMenu: {
+        if (m_closeRequest != 0 || pause_menu::Button(m_listener, CancelButtonIndex) != 0) {
+            m_state = kStateClosing;
+            return;
+        }
+        if (pause_menu::Button(m_listener, ConfirmButtonIndex) != 0) {
+            OpenPage(m_cursor + 1);
+            return;
+        }
+        const uint32_t moves = pause_menu::Pressed(m_listener, pause_menu::kPadLeft | pause_menu::kPadRight |
+                                                                    pause_menu::kPadUp | pause_menu::kPadDown);
+        if (moves != 0) {
+            const int32_t step = (moves & (pause_menu::kPadLeft | pause_menu::kPadUp)) != 0 ? -1 : 1;
+            m_cursor = (m_cursor + step + kPauseRootPageCount) % kPauseRootPageCount;
+            m_state = kStateTabChange;
+        }
+        return;
+    }
+    case kStatePage: {
+        const PausePageStep step = DrivePausePage(Page(m_openPage), m_closeRequest != 0, Agrees());
+        if (step == PausePageStep::kRootCloses) {
+            m_closeRequest = 1;
+        } else if (step == PausePageStep::kPageClosed) {
+            m_openPage = 0;
+            m_state = m_closeRequest != 0 ? kStateClosing : kStateMenu;
+        }
+        return;
+    }
+    case kStateClosing:
+        if (m_openPage != 0) ClosePage();
+        Kill();
+        return;
+    default:
+        return;
+    }
+}
+
+void CActionPauseRoot::Draw() {
+    if (CPauseBase* p = Page(m_openPage)) p->Draw();
+}
+
+CActionPauseRoot* GetPauseRoot() { return dynamic_cast<CActionPauseRoot*>(GetActionById(kPauseRootId)); }
+
+void SetPauseRootBusy(int32_t value) {
+    if (CActionPauseRoot* root = GetPauseRoot()) root->m_pageBusy = value;
+}
+
+// ------------------------------------------------------------------------------- minigame pause root
+
+CActionPauseRootMinigame::CActionPauseRootMinigame(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionPauseBase(id, priority, heap, parent) {
+    SetModeMask(GetModeMask() | (1u << kPauseGameMode));
+    pause_menu::RequestMode(kPauseGameMode);
+    m_options = new CPauseOption(pause_menu::kOptionsEntryControls, 1);
+    m_options->Open();
+    m_options->SetBindingContext(pause_menu::MinigameBindingContext());
+}
+
+CActionPauseRootMinigame::~CActionPauseRootMinigame() {
+    if (m_options != nullptr) m_options->Close();
+    delete m_options;
+    pause_menu::RequestMode(pause_menu::kModePop);
+}
+
+void CActionPauseRootMinigame::Update() {
+    if (m_options != nullptr) m_options->Update();
+    if (m_closeRequest != 0 || m_options == nullptr || m_options->IsFinished() != 0) Kill();
+}
+
+void CActionPauseRootMinigame::Draw() {
+    if (m_options != nullptr) m_options->Draw();
+}
+
+// ------------------------------------------------------------------------------------ pause manager
+
+CActionPauseMan::CActionPauseMan(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionBase(id, priority, heap, parent) {
+    COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
+}
+
+CActionPauseMan::~CActionPauseMan() {
+    COwnedSIXAXISListener::Release(&m_listener);
+    COwnedSIXAXISListener::Release(&m_listener2);
+}
+
+bool CActionPauseMan::CanOpen() const {
+    if (m_pauseAllowed == 0 || m_menuBlocked != 0 || CActionPauseRoot::IsPauseLocked() != 0) return false;
+    if (pause_menu::Exists(kPauseRootId) || pause_menu::Exists(kPauseRootMinigameId) || IsPopupOpen()) return false;
+    // An action that answers "pause blocked" keeps the menu shut.
+    if (g_pActionManager != nullptr && g_pMissionManager != nullptr &&
+        g_pActionManager->GetPauseMode(g_pMissionManager->GetPauseType()) == kPauseBlocked)
+        return false;
+    return true;
+}
+
+CActionBase* CActionPauseMan::OpenPauseMenu() {
+    if (!CanOpen()) return nullptr;
+    return CreateAction(pause_menu::InMinigameMission() ? kPauseRootMinigameId : kPauseRootId, nullptr);
+}
+
+void CActionPauseMan::Update() {
+    m_layer = pause_menu::Exists(kPauseRootId) || pause_menu::Exists(kPauseRootMinigameId) ? 0 : -1;
+    const bool settings = pause_menu::PlayerSettingsApply();
+    const bool first = pause_menu::Pressed(m_listener, kPadStartButton) != 0 && (!settings || m_playerOn[0] != 0);
+    const bool second = pause_menu::Pressed(m_listener2, kPadStartButton) != 0 && (!settings || m_playerOn[1] != 0);
+    if ((first || second) && OpenPauseMenu() != nullptr) m_layer = 0;
+}
+
+void CActionPauseMan::SetMode(int32_t mode, int32_t subMode) {
+    if (mode == m_mode && subMode == m_subMode) return;
+    m_mode = mode;
+    m_subMode = subMode;
+    // The player whose turn it is drives the screen from that player's pad.
+    COwnedSIXAXISListener::Release(&m_listener);
+    COwnedSIXAXISListener::Attach(&m_listener, mode != 0 ? 0 : pause_menu::kSecondPlayerSlot, pause_menu::kListenerRow);
+}
+
+void CActionPauseMan::SetUse2PController() {
+    COwnedSIXAXISListener::Attach(&m_listener2, pause_menu::kSecondPlayerSlot, pause_menu::kListenerRow);
+}
+
+void CActionPauseMan::SetPlayerOn(int32_t player, int32_t value) {
+    if (player == 0 || player == 1) m_playerOn[player] = value;
+}
+
+int32_t PauseManagerLayer() {
+    auto* manager = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId));
+    return manager != nullptr ? manager->m_layer : -1;
+}
+
+// ------------------------------------------------------------------------------------- select pause
+
+CActionSelectPause::CActionSelectPause(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionBase(id, priority, heap, parent) {
+    COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
+    m_ready = 1;
+}
+
+CActionSelectPause::~CActionSelectPause() {
+    COwnedSIXAXISListener::Release(&m_listener);
+    COwnedSIXAXISListener::Release(&m_listener2);
+}
+
+void CActionSelectPause::OpenMenu() {
+    if (m_menuKind == 0 || m_state == kMenuUp) return;
+    // Darts keeps the menu shut at some moments of its own.
+    if (pause_menu::MissionType() == pause_menu::kDartsMissionType) {
+        auto* darts = dynamic_cast<CActionMini04Darts*>(GetActionById(pause_menu::kDartsActionId));
+        if (darts != nullptr && darts->IsPauseRestricted() != 0) return;
+    }
+    m_state = kMenuUp;
+    m_busy = 1;
+    m_cursor = 0;
+    if (auto* pub = dynamic_cast<CActionShowPubManager*>(GetActionById(kShowPubManagerActionId))) pub->RequestShowEnd();
+}
+
+void CActionSelectPause::CloseMenu() {
+    m_state = 0;
+    m_busy = 0;
+}
+
+void CActionSelectPause::Quit() {
+    if (CMission* mission = GetCurrentMission()) mission->Retire();
+    MjOnSelectPauseQuit();
+    m_quitRequest = 1;
+    CloseMenu();
+}
+
+void CActionSelectPause::Update() {
+    if (m_inputDelay > 0) {
+        --m_inputDelay;
+        return;
+    }
+    if (m_state != kMenuUp) {
+        for (int32_t id = pause_menu::kFirstMinigameAction; id <= pause_menu::kLastMinigameAction; ++id) {
+            CActionBase* action = GetActionById(id);
+            if (action == nullptr) continue;
+            auto* game = dynamic_cast<CActionMinigame*>(action);
+            if (game != nullptr && game->IsSelectMenuRequested() != 0) OpenMenu();
+            break;
+        }
+        return;
+    }
+    // The menu: continue (cursor 0) or quit (cursor 1); the cursor moves while the second word allows.
+    if (m_menuFlag != 0 && pause_menu::Pressed(m_listener, pause_menu::kPadUp | pause_menu::kPadDown) != 0)
+        m_cursor = m_cursor != 0 ? 0 : 1;
+    if (pause_menu::Button(m_listener, ConfirmButtonIndex) != 0) {
+        if (m_cursor == 1) Quit();
+        else CloseMenu();
+    } else if (pause_menu::Button(m_listener, CancelButtonIndex) != 0) {
+        CloseMenu();
+    }
+}
+
+void CActionSelectPause::SetMode(int32_t mode, int32_t subMode) {
+    // Only the pair: the mode word the games freeze on stays as it is.
+    if (mode == m_modePair[0] && subMode == m_modePair[1]) return;
+    m_modePair[0] = mode;
+    m_modePair[1] = subMode;
+    COwnedSIXAXISListener::Release(&m_listener);
+    COwnedSIXAXISListener::Attach(&m_listener, mode != 0 ? 0 : pause_menu::kSecondPlayerSlot, pause_menu::kListenerRow);
+}
+
+void CActionSelectPause::SetUse2PController() {
+    COwnedSIXAXISListener::Attach(&m_listener2, pause_menu::kSecondPlayerSlot, pause_menu::kListenerRow);
+}
+
+void CActionSelectPause::SetPlayerOn(int32_t player, int32_t value) {
+    if (player == 0 || player == 1) m_playerOn[player] = value;
+}
+
+// ------------------------------------------------------------------------------------- pause helpers
+
+void SetActionPauseFlags(CActionBase* action, uint32_t flags) {
+    if (action == nullptr) return;
+    if (auto* manager = dynamic_cast<CActionPauseMan*>(action)) {
+        const bool free = IsMissionFlagBit27() == 0 && PauseManagerLayer() == -1;
+        manager->m_pauseFlags = free ? pause_menu::kStoredWhileFree : ((flags & ~4u) | 1u);
+        return;
+    }
+    pause_menu::PauseFlagTable()[action] = flags;
+}
+
+uint32_t GetActionPauseFlags(const CActionBase* action) {
+    if (auto* manager = dynamic_cast<const CActionPauseMan*>(action)) return manager->m_pauseFlags;
+    const auto& table = pause_menu::PauseFlagTable();
+    const auto it = table.find(action);
+    return it != table.end() ? it->second : 0;
+}
+
+void SetActionPauseMenu(CActionBase* action, int32_t kind) {
+    auto* select = dynamic_cast<CActionSelectPause*>(action);
+    if (select == nullptr || IsMissionFlagBit27() == 0) return;
+    select->m_menuKind = kind;
+    select->m_menuFlag = 0;
+}

@@ -1,0 +1,23 @@
+// A page of the pause menu: the ten operations through which the pause root (and the mail notice) drive
+// it. Minimal for now (pause menu pages and map): the pages themselves are not built; the base answers as
+// a page that is open, unfinished and has nothing to report.
+#pragma once
+
+#include <cstdint>
+
+class CPauseBase {
+public:
+    virtual void DrawFrame() {}
+    virtual int32_t IsFinished() { return 0; }
+    virtual ~CPauseBase() = default;
+    virtual void Open() {}
+    virtual void Close() {}
+    virtual void Update() {}
+    virtual void Draw() {}
+    // Non-zero when the page ends the whole pause menu.
+    virtual int32_t GetResult() { return 0; }
+    // Non-zero when the page asks to be closed (back to the root menu); the root's own answer is its
+    // close request, which the pages poll.
+    virtual int32_t GetState() { return 0; }
+    virtual void Refresh() {}
+};

@@ -1,0 +1,269 @@
+#include "src/action/action_pause.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+#include "src/action/action_common_popup.h"
+#include "src/input_device_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/pause/pause_option.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/action/action_fixture.h"
+
+namespace {
+
+// A page whose result and state the test scripts; it counts what the root asks of it.
+struct ScriptedPage : CPauseBase {
+    void Open() override { ++opens; }
+    void Close() override { ++closes; }
+    void Update() override { ++updates; }
+    int32_t GetResult() override { return result; }
+    int32_t GetState() override { return state; }
+    int32_t result = 0, state = 0;
+    int opens = 0, closes = 0, updates = 0;
+};
+
+std::vector<ScriptedPage*> g_made;
+CPauseBase* MakeScriptedPage(int32_t) {
+    g_made.push_back(new ScriptedPage());
+    return g_made.back();
+}
+
+class PauseMenu : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        g_made.clear();
+        g_PausePageMaker = &MakeScriptedPage;
+        CActionPauseRoot::s_lock[0] = CActionPauseRoot::s_lock[1] = 0;
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;
+    }
+    void TearDown() override {
+        manager->DestroyAll();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        g_PausePageMaker = nullptr;
+        CActionPauseRoot::s_lock[0] = 0;
+        MissionAttributeStandIn = savedAttributes;
+        ActionManagerTest::TearDown();
+    }
+    // One game frame with these buttons pressed on pad 0.
+    void Frame(uint32_t pressed = 0) {
+        pads[0].held = pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        manager->RunFrame();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    CActionPauseRoot* Root() const { return dynamic_cast<CActionPauseRoot*>(manager->GetById(kPauseRootId)); }
+    static uint32_t Confirm() { return 1u << ConfirmButtonIndex; }
+
+    uint32_t savedAttributes = 0;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+};
+
+TEST(PausePageProtocol, AResultEndsTheRootAndAStateClosesOnlyThePageWhenTheRootAgrees) {
+    struct Case {
+        int32_t result, state;
+        bool closing, agrees;
+        PausePageStep step;
+        int closes;
+    };
+    const Case cases[] = {
+        {0, 0, false, true, PausePageStep::kRuns, 0},
+        {0, 1, false, true, PausePageStep::kPageClosed, 1},
+        {0, 1, false, false, PausePageStep::kRuns, 0},        // the root does not agree yet
+        {1, 0, false, true, PausePageStep::kRootCloses, 0},
+        {1, 1, false, true, PausePageStep::kRootCloses, 0},   // a result wins while the root is not closing
+        {1, 1, true, true, PausePageStep::kPageClosed, 1},    // ... and the page closes once it is
+        {1, 0, true, true, PausePageStep::kRootCloses, 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedPage page;
+        page.result = c.result;
+        page.state = c.state;
+        EXPECT_EQ(DrivePausePage(&page, c.closing, c.agrees), c.step) << c.result << c.state << c.closing << c.agrees;
+        EXPECT_EQ(page.updates, 1);
+        EXPECT_EQ(page.closes, c.closes);
+    }
+}
+
+TEST_F(PauseMenu, ThePauseButtonOpensTheRootWhichHoldsTheWorldUntilItCloses) {
+    auto* world = new ProbeAction(1, 0);
+    ASSERT_NE(CreateAction(kPauseManagerId, nullptr), nullptr);
+    Frame();
+    ActionLog().clear();
+    Frame(kPadStartButton);  // the manager sees the button and makes the root
+    CActionPauseRoot* root = Root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(PauseManagerLayer(), 0);
+    EXPECT_EQ(g_made.size(), size_t(kPauseRootPageCount - 1));  // the options page is the root's own
+    ASSERT_NE(dynamic_cast<CPauseOption*>(root->Page(kPauseOptionPage)), nullptr);
+    Frame();  // the root's game mode applies from this frame
+    ActionLog().clear();
+    for (int i = 0; i < 3; ++i) Frame();
+    for (const std::string& step : ActionLog()) EXPECT_NE(step, "U1");  // held still
+    EXPECT_EQ(root->GetRootState(), CActionPauseRoot::kStateMenu);
+    // A page whose state asks to close goes back to the root menu; the root stays.
+    Frame(Confirm());
+    ASSERT_EQ(root->OpenPageNumber(), 1);
+    ScriptedPage* page = g_made[0];
+    EXPECT_EQ(page->opens, 1);
+    EXPECT_EQ(root->GetRootState(), CActionPauseRoot::kStatePage);
+    page->state = 1;
+    Frame();
+    EXPECT_EQ(page->closes, 1);
+    EXPECT_EQ(root->OpenPageNumber(), 0);
+    EXPECT_EQ(root->GetRootState(), CActionPauseRoot::kStateMenu);
+    ASSERT_EQ(Root(), root);
+    // A page with a result ends the whole menu: the page closes, the root goes, the world moves again.
+    page->state = 0;
+    Frame(Confirm());
+    ASSERT_EQ(root->OpenPageNumber(), 1);
+    page->result = 1;
+    Frame();
+    page->state = 1;  // the page sees the root's close request and asks to close
+    EXPECT_EQ(root->GetState(), 1);
+    for (int i = 0; i < 4 && Root() != nullptr; ++i) Frame();
+    EXPECT_EQ(Root(), nullptr);
+    EXPECT_EQ(page->closes, 2);
+    ActionLog().clear();
+    Frame();
+    Frame();
+    EXPECT_NE(std::find(ActionLog().begin(), ActionLog().end(), "U1"), ActionLog().end());
+    EXPECT_EQ(PauseManagerLayer(), -1);
+    (void)world;
+}
+
+TEST_F(PauseMenu, ThePauseMenuStaysShutWhileNotAllowedBlockedOrLocked) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    Frame();
+    struct Case {
+        int32_t allowed, blocked, locked;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{1, 0, 1}}) {
+        pause->m_pauseAllowed = c.allowed;
+        pause->SetMenuBlocked(c.blocked);
+        CActionPauseRoot::SetPauseLock(c.locked);
+        Frame(kPadStartButton);
+        EXPECT_EQ(Root(), nullptr) << c.allowed << c.blocked << c.locked;
+    }
+    pause->m_pauseAllowed = 1;
+    pause->SetMenuBlocked(0);
+    CActionPauseRoot::SetPauseLock(0);
+    Frame(kPadStartButton);
+    EXPECT_NE(Root(), nullptr);
+    // A second press while it is open makes no second menu: the root takes it as its own close.
+    Frame();
+    Frame(kPadStartButton);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(Root(), nullptr);
+}
+
+TEST_F(PauseMenu, OptionAnswersAndTheBusyFlagReachTheLiveRoot) {
+    SetPauseRootBusy(1);  // no root: nothing
+    auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, nullptr));
+    ASSERT_NE(root, nullptr);
+    SetPauseRootBusy(1);
+    EXPECT_EQ(root->m_pageBusy, 1);
+    root->ForwardOptionAnswer(14, 1);
+    root->ForwardDisplayModeChanged();
+    auto* options = dynamic_cast<CPauseOption*>(root->Page(kPauseOptionPage));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->m_entryPage, 1);
+    EXPECT_EQ(options->m_inMinigame, 0);
+    EXPECT_EQ(options->m_lastPopupKind, 14);
+    EXPECT_EQ(options->m_lastPopupAnswer, 1);
+    EXPECT_EQ(options->m_displayModeNotices, 1);
+    // While a page is busy the root does not let it close.
+    ASSERT_TRUE(root->OpenPage(2));
+    g_made[1]->state = 1;
+    root->Update();
+    EXPECT_EQ(root->OpenPageNumber(), 2);
+    SetPauseRootBusy(0);
+    root->Update();
+    EXPECT_EQ(root->OpenPageNumber(), 0);
+}
+
+TEST_F(PauseMenu, TheMinigameRootOpensTheControlsPageAndEndsWithIt) {
+    auto* root = dynamic_cast<CActionPauseRootMinigame*>(CreateAction(kPauseRootMinigameId, nullptr));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetKind(), 2);
+    ASSERT_NE(root->m_options, nullptr);
+    EXPECT_EQ(root->m_options->m_entryPage, 6);
+    EXPECT_EQ(root->m_options->m_inMinigame, 1);
+    EXPECT_EQ(root->m_options->m_open, 1);
+    Frame();
+    EXPECT_NE(manager->GetById(kPauseRootMinigameId), nullptr);
+    root->m_options->m_finished = 1;
+    Frame();
+    Frame();
+    EXPECT_EQ(manager->GetById(kPauseRootMinigameId), nullptr);
+}
+
+TEST_F(PauseMenu, PauseFlagsFollowTheMissionAndTheMenuLayer) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    // No mission (attribute bit 27 clear) and no layer: the free value.
+    for (uint32_t flags : {0u, 2u, 6u}) {
+        SetActionPauseFlags(pause, flags);
+        EXPECT_EQ(pause->m_pauseFlags, 24u) << flags;
+    }
+    // A menu layer up, or a mission with attribute bit 27: the flags without bit 2, with bit 0.
+    pause->m_layer = 0;
+    const struct {
+        uint32_t flags, stored;
+    } withLayer[] = {{0, 1}, {2, 3}, {6, 3}, {4, 1}};
+    for (const auto& c : withLayer) {
+        SetActionPauseFlags(pause, c.flags);
+        EXPECT_EQ(pause->m_pauseFlags, c.stored) << c.flags;
+    }
+    pause->m_layer = -1;
+    MissionAttributeStandIn = 1u << 27;
+    SetActionPauseFlags(pause, 6);
+    EXPECT_EQ(pause->m_pauseFlags, 3u);
+    // Any other action keeps its word as given.
+    auto* game = new ProbeAction(260, 0);
+    SetActionPauseFlags(game, 6);
+    EXPECT_EQ(GetActionPauseFlags(game), 6u);
+}
+
+TEST_F(PauseMenu, TheSelectPauseOpensOnlyWhileAllowedAndItsModePairLeavesTheModeWordAlone) {
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->m_menuKind, 1);
+    EXPECT_EQ(select->m_menuFlag, 1);
+    select->SetMode(0, 1);
+    EXPECT_EQ(select->m_state, 0);
+    select->m_menuKind = 0;
+    select->OpenMenu();
+    EXPECT_FALSE(select->IsBusy());
+    select->m_menuKind = 1;
+    select->OpenMenu();
+    EXPECT_TRUE(select->IsBusy());
+    EXPECT_EQ(select->m_state, CActionSelectPause::kMenuUp);
+    select->CloseMenu();
+    EXPECT_FALSE(select->IsBusy());
+    // Without mission attribute bit 27 the menu kind is left as it is.
+    SetActionPauseMenu(select, 3);
+    EXPECT_EQ(select->m_menuKind, 1);
+    MissionAttributeStandIn = 1u << 27;
+    SetActionPauseMenu(select, 3);
+    EXPECT_EQ(select->m_menuKind, 3);
+    EXPECT_EQ(select->m_menuFlag, 0);
+}
+
+}  // namespace
