@@ -130,8 +130,8 @@ namespace {
 class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionResult final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionItemExchangeWindow final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
+class CActionResult final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionTutorial final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -169,7 +169,7 @@ class CActionColosseumStart final : public CActionBase { public: using CActionBa
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionCostumeChange final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionItemIconMove final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExpansion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiBlog final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -1,5 +1,6 @@
-// Base of the home menu's windows: the home menu drives each window through these operations.
-// Minimal for now: the home menu itself is not built; the base answers as the windows' defaults.
+// Base of the home menu's windows: the home menu calls Setup when the window is chosen, polls IsClosed each
+// frame, calls Cleanup once it reports 1, and asks GetResult (1: start with this window open) and CanClose
+// (the home menu closes only when every window answers 1).
 #pragma once
 
 #include <cstdint>

@@ -156,6 +156,12 @@ public:
         const auto it = s->rules.find(kind);
         return it != s->rules.end() ? &it->second : nullptr;
     }
+
+    // ---- what the home menu asks. Minimal for now (scenario data): the player positions by label are not
+    // read, so no label has a position; the return label handed over is kept.
+    std::string m_returnLabel;
+    const float* FindPlayerPositionByLabel(const char* /*label*/) const { return nullptr; }
+    void SetReturnPositionLabel(const char* label) { m_returnLabel = label != nullptr ? label : ""; }
 };
 
 // The one scenario manager; null until the game creates it.

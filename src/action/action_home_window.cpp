@@ -1,0 +1,188 @@
+#include "src/action/action_home_window.h"
+
+#include <cmath>
+
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/static_values.h"
+#include "src/camera/camera_cliff.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity.h"
+#include "src/fighter/fighter.h"
+#include "src/mission/scenario_manager.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+
+namespace {
+namespace home_menu {
+
+constexpr int32_t kRootActionId = 1;
+constexpr uint32_t kListenerRow = 7;
+constexpr uint32_t kPadUp = 0x10000000u, kPadDown = 0x20000000u;
+constexpr float kRiseFrames = 1200.0f;
+constexpr int32_t kRiseEnd = 1200, kHoldEnd = 1500, kFallEnd = 2700;
+constexpr float kNearestStart = 100000.0f;
+
+CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)); }
+int32_t CurrentStageId() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr ? stage->m_stageId : -1;
+}
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+uint32_t Button(CSIXAXISListener* listener, int32_t index) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    return pad != nullptr ? PadTestButtons(pad, 1u << index) : 0;
+}
+uint32_t Pressed(CSIXAXISListener* listener, uint32_t mask) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    return pad != nullptr ? pad->pressed & mask : 0;
+}
+const float* LabelPosition(const char* label) {
+    return g_pScenarioManager != nullptr ? g_pScenarioManager->FindPlayerPositionByLabel(label) : nullptr;
+}
+
+}  // namespace home_menu
+}  // namespace
+
+float HideoutCameraBlend(int32_t frame) {
+    if (frame < 0) return 0.0f;
+    if (frame <= home_menu::kRiseEnd) return float(frame) / home_menu::kRiseFrames;
+    if (frame <= home_menu::kHoldEnd) return 1.0f;
+    if (frame <= home_menu::kFallEnd) return float(home_menu::kFallEnd - frame) / home_menu::kRiseFrames;
+    return 0.0f;
+}
+
+const HideoutReturnPosition* FindHideoutEntry(int32_t stageId) {
+    for (const HideoutReturnPosition& e : HideoutReturnPositions)
+        if (e.stageId == stageId) return &e;
+    return nullptr;
+}
+
+int32_t ChooseHideoutReturnEntry(int32_t stageId, const float point[3], const float* (*positionOf)(const char* label)) {
+    int32_t best = 0;
+    float nearest = home_menu::kNearestStart;  // squared horizontal distance
+    for (int32_t i = 0; i < kHideoutReturnPositionCount; ++i) {
+        const HideoutReturnPosition& e = HideoutReturnPositions[i];
+        if (e.stageId != stageId || positionOf == nullptr) continue;
+        const float* at = positionOf(e.label);
+        if (at == nullptr) continue;
+        const float dx = at[0] - point[0], dz = at[2] - point[2];
+        const float d = dx * dx + dz * dz;
+        if (d <= nearest) {
+            nearest = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+CActionHomeWindow::CActionHomeWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionCseReloadBase(id, priority, heap, parent) {
+    for (int32_t i = 0; i < kWindowCount; ++i)
+        m_windows[i] = dynamic_cast<CActionHomeMenuBase*>(CreateAction(kWindowIds[i], this));
+    COwnedSIXAXISListener::Attach(&m_listener, 0, home_menu::kListenerRow);
+    m_entry = FindHideoutEntry(home_menu::CurrentStageId());
+    if (CActionCameraManager* cameras = home_menu::Cameras()) {
+        m_camera = new CCameraCoinLocker();
+        const uint32_t cameraId = cameras->AddCamera(m_camera);
+        if (cameraId == kCameraIdFailure) {
+            delete m_camera;
+            m_camera = nullptr;
+        } else {
+            m_cameraId = int32_t(cameraId);
+            StepCamera();
+            cameras->SetCurrentCamera(m_cameraId);
+        }
+    }
+}
+
+CActionHomeWindow::~CActionHomeWindow() {
+    COwnedSIXAXISListener::Release(&m_listener);
+    // The camera manager owns the camera once it is registered.
+    if (m_cameraId != -1)
+        if (CActionCameraManager* cameras = home_menu::Cameras()) cameras->RequestRemove(m_cameraId, 0, 0);
+}
+
+CActionHomeMenuBase* CActionHomeWindow::Window(int32_t i) const {
+    if (i < 0 || i >= kWindowCount || m_windows[i] == nullptr) return nullptr;
+    // A child that has gone is not asked again.
+    return GetActionById(kWindowIds[i]) == m_windows[i] ? m_windows[i] : nullptr;
+}
+
+void CActionHomeWindow::OnFirstFrame() {
+    // A window that takes over again (the movie gallery after a replay) starts open.
+    for (int32_t i = 0; i < kWindowCount; ++i)
+        if (CActionHomeMenuBase* w = Window(i); w != nullptr && w->GetResult() == 1) {
+            m_open = i;
+            m_cursor = i;
+            return;
+        }
+}
+
+bool CActionHomeWindow::OpenWindow(int32_t i) {
+    CActionHomeMenuBase* w = Window(i);
+    if (w == nullptr || m_open != -1) return false;
+    w->Setup(kSetupValues[i]);
+    m_open = i;
+    return true;
+}
+
+void CActionHomeWindow::RestoreCamera() {
+    if (m_cameraId == -1) return;
+    if (CActionCameraManager* cameras = home_menu::Cameras()) cameras->SetCurrentCamera(m_cameraId);
+}
+
+void CActionHomeWindow::StepCamera() {
+    if (m_camera == nullptr || m_entry == nullptr) return;
+    const float t = HideoutCameraBlend(m_frame);
+    const HideoutReturnPosition& e = *m_entry;
+    const float eye[4] = {home_menu::Lerp(e.startEye.x, e.endEye.x, t), home_menu::Lerp(e.startEye.y, e.endEye.y, t),
+                          home_menu::Lerp(e.startEye.z, e.endEye.z, t), 1.0f};
+    const float target[4] = {home_menu::Lerp(e.startTarget.x, e.endTarget.x, t),
+                             home_menu::Lerp(e.startTarget.y, e.endTarget.y, t),
+                             home_menu::Lerp(e.startTarget.z, e.endTarget.z, t), 1.0f};
+    m_camera->SetEye(eye);
+    m_camera->SetTarget(target);
+    m_camera->SetFovDegrees(home_menu::Lerp(e.startFov, e.endFov, t));
+}
+
+void CActionHomeWindow::Close() {
+    for (int32_t i = 0; i < kWindowCount; ++i)
+        if (CActionHomeMenuBase* w = Window(i); w != nullptr && w->CanClose() == 0) return;
+    // The return position nearest the player goes to the scenario manager for the way back.
+    if (g_pScenarioManager != nullptr) {
+        EntityVec4 p{};
+        if (Fighter* player = GetPlayerFighter()) player->GetPosition(&p);
+        const float at[3] = {p.x, p.y, p.z};
+        const int32_t entry = ChooseHideoutReturnEntry(home_menu::CurrentStageId(), at, &home_menu::LabelPosition);
+        g_pScenarioManager->SetReturnPositionLabel(HideoutReturnPositions[entry].label);
+    }
+    Kill();
+}
+
+void CActionHomeWindow::Update() {
+    StepCamera();
+    m_frame = (m_frame + 1) % kHideoutCameraCycle;
+    if (m_open != -1) {
+        CActionHomeMenuBase* w = Window(m_open);
+        if (w == nullptr || w->IsClosed() == 1) {
+            if (w != nullptr) w->Cleanup();
+            m_open = -1;
+            RestoreCamera();
+        }
+        return;
+    }
+    if (home_menu::Pressed(m_listener, home_menu::kPadUp | home_menu::kPadDown) != 0) {
+        const int32_t step = home_menu::Pressed(m_listener, home_menu::kPadUp) != 0 ? -1 : 1;
+        m_cursor = (m_cursor + step + kWindowCount) % kWindowCount;
+    }
+    if (home_menu::Button(m_listener, ConfirmButtonIndex) != 0) OpenWindow(m_cursor);
+    else if (home_menu::Button(m_listener, CancelButtonIndex) != 0) Close();
+}
+
+void OpenHomeWindow() {
+    if (GetActionById(kHomeWindowActionId) != nullptr) return;
+    CreateAction(kHomeWindowActionId, GetActionById(home_menu::kRootActionId));
+}

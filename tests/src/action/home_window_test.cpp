@@ -1,0 +1,155 @@
+#include "src/action/action_home_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+#include "src/action/static_values.h"
+#include "src/input_device_manager.h"
+#include "src/mission/scenario_manager.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/action/action_fixture.h"
+
+namespace {
+
+// A home-menu window whose answers the test scripts; it counts the home menu's calls.
+struct ScriptedWindow : CActionHomeMenuBase {
+    using CActionHomeMenuBase::CActionHomeMenuBase;
+    void Setup(int32_t mode) override {
+        ++setups;
+        lastSetup = mode;
+    }
+    int32_t IsClosed() override { return closed; }
+    void Cleanup() override { ++cleanups; }
+    int32_t GetResult() override { return result; }
+    int32_t CanClose() override { return canClose; }
+    int32_t closed = 0, result = 0, canClose = 1;
+    int setups = 0, cleanups = 0, lastSetup = -1;
+};
+
+TEST(HideoutCamera, TheSwayRisesHoldsFallsAndRests) {
+    const struct {
+        int32_t frame;
+        float blend;
+    } cases[] = {{0, 0.0f}, {600, 0.5f}, {1200, 1.0f}, {1350, 1.0f}, {1500, 1.0f}, {2100, 0.5f}, {2700, 0.0f}, {2999, 0.0f}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(HideoutCameraBlend(c.frame), c.blend) << c.frame;
+}
+
+const float* TwoLabelsOnStage5(const char* label) {
+    static const float kFront[3] = {0, 0, 0}, kBeside[3] = {10, 0, 0};
+    if (std::strcmp(label, HideoutReturnPositions[1].label) == 0) return kFront;
+    if (std::strcmp(label, HideoutReturnPositions[2].label) == 0) return kBeside;
+    return nullptr;
+}
+
+TEST(HideoutCamera, TheNearestLabelledPositionOfTheStageIsTheWayBack) {
+    ASSERT_EQ(HideoutReturnPositions[1].stageId, 5);
+    ASSERT_EQ(HideoutReturnPositions[2].stageId, 5);
+    const struct {
+        float x, y;
+        int32_t stage, entry;
+    } cases[] = {
+        {2, 50, 5, 1},    // horizontally nearest the first (height does not count)
+        {8, 0, 5, 2},
+        {5, 0, 5, 2},     // a tie goes to the later entry
+        {1000, 0, 5, 0},  // none close enough
+        {2, 0, 87, 0},    // the stage's entry has no position
+    };
+    for (const auto& c : cases) {
+        const float at[3] = {c.x, c.y, 0};
+        EXPECT_EQ(ChooseHideoutReturnEntry(c.stage, at, &TwoLabelsOnStage5), c.entry) << c.x << " " << c.stage;
+    }
+    EXPECT_EQ(FindHideoutEntry(5), &HideoutReturnPositions[1]);
+    EXPECT_EQ(FindHideoutEntry(-1), nullptr);
+}
+
+class HomeWindow : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+    }
+    void TearDown() override {
+        manager->DestroyAll();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        ActionManagerTest::TearDown();
+    }
+    // Puts a scripted window in place of home window slot i.
+    ScriptedWindow* Script(CActionHomeWindow* home, int32_t i) {
+        if (CActionBase* old = manager->GetById(CActionHomeWindow::kWindowIds[i])) old->DestroyNow();
+        auto* w = new ScriptedWindow(CActionHomeWindow::kWindowIds[i], 18, 10, kHomeWindowActionId);
+        home->m_windows[i] = w;
+        return w;
+    }
+    void Step(CActionHomeWindow* home, uint32_t pressed = 0) {
+        pads[0].held = pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        home->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+};
+
+TEST_F(HomeWindow, AChosenWindowGetsItsSetupValueAndOneCleanupWhenItCloses) {
+    OpenHomeWindow();
+    auto* home = dynamic_cast<CActionHomeWindow*>(manager->GetById(kHomeWindowActionId));
+    ASSERT_NE(home, nullptr);
+    OpenHomeWindow();  // one home menu only
+    EXPECT_EQ(manager->GetById(kHomeWindowActionId), home);
+    EXPECT_EQ(home->GetKind(), 2);
+    ScriptedWindow* save = Script(home, 0);
+    ScriptedWindow* costume = Script(home, 4);
+    Step(home, 1u << ConfirmButtonIndex);  // cursor 0: the save window, set up with 1
+    EXPECT_EQ(save->setups, 1);
+    EXPECT_EQ(save->lastSetup, 1);
+    EXPECT_EQ(home->OpenWindowIndex(), 0);
+    Step(home, 1u << ConfirmButtonIndex);  // input goes to the open window, not the menu
+    EXPECT_EQ(save->setups, 1);
+    save->closed = 1;
+    Step(home);
+    Step(home);
+    EXPECT_EQ(save->cleanups, 1);
+    EXPECT_EQ(home->OpenWindowIndex(), -1);
+    // Up from the first window wraps to the costume window, set up with 0.
+    Step(home, 0x10000000u);
+    Step(home, 1u << ConfirmButtonIndex);
+    EXPECT_EQ(costume->lastSetup, 0);
+    EXPECT_EQ(home->OpenWindowIndex(), 4);
+}
+
+TEST_F(HomeWindow, AWindowThatTakesOverStartsOpenAndOneThatMayNotCloseKeepsTheMenu) {
+    OpenHomeWindow();
+    auto* home = dynamic_cast<CActionHomeWindow*>(manager->GetById(kHomeWindowActionId));
+    ASSERT_NE(home, nullptr);
+    ScriptedWindow* movies = Script(home, 2);
+    movies->result = 1;
+    home->OnFirstFrame();
+    EXPECT_EQ(home->OpenWindowIndex(), 2);
+    EXPECT_EQ(movies->setups, 0);
+    movies->closed = 1;
+    Step(home);
+    EXPECT_EQ(home->OpenWindowIndex(), -1);
+    // Cancel closes the menu only once every window may close; the way back goes to the scenario manager.
+    CScenarioManager scenario;
+    g_pScenarioManager = &scenario;
+    movies->canClose = 0;
+    Step(home, 1u << CancelButtonIndex);
+    EXPECT_EQ(home->GetFlags() & kActionFlagKilled, 0u);
+    movies->canClose = 1;
+    Step(home, 1u << CancelButtonIndex);
+    EXPECT_NE(home->GetFlags() & kActionFlagKilled, 0u);
+    EXPECT_EQ(scenario.m_returnLabel, HideoutReturnPositions[0].label);
+    g_pScenarioManager = nullptr;
+}
+
+}  // namespace
