@@ -242,7 +242,7 @@ TEST_F(PauseQuery, ShopWithoutHomeWindowAnswers35) {
     Make(77, 37);
     EXPECT_EQ(manager->GetPauseMode(1), 35);
     auto* home = new CActionHomeWindow(78, 18, 10, kActionNoParent);
-    EXPECT_EQ(manager->GetPauseMode(1), 1);
+    EXPECT_EQ(manager->GetPauseMode(1), 2);  // the home menu's own answer: no pause menu over it
     home->m_attributes = 0x20000000;
     EXPECT_EQ(manager->GetPauseMode(1), 35);
 }
