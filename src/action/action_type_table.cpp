@@ -78,6 +78,7 @@
 #include "src/menu/pause_root.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_yes_no.h"
+#include "src/action/action_extra.h"
 #include "src/menu/select_pause.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"
@@ -181,7 +182,6 @@ class CActionIF7GaugeManager final : public CActionBase { public: using CActionB
 class CActionItemModelWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemDartsWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionExtra final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalBattleResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -26,6 +26,7 @@
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
 #include "src/action/action_common_popup.h"
+#include "src/action/action_pause.h"
 #include "src/save_data/system_data.h"
 #include "src/scene/render_target_table.h"
 #include "src/sound/movie_action.h"
@@ -466,6 +467,8 @@ void RefreshWindowSizeAfterToggle(uint32_t) {
     const Brix::display_mode& mode = get_display_info().current_mode();
     g_WindowWidth = mode.width > 800 ? static_cast<int32_t>(mode.width) : 800;
     g_WindowHeight = mode.height > 600 ? static_cast<int32_t>(mode.height) : 600;
+    // An open pause menu shows the new mode on its options page.
+    if (CActionPauseRoot* root = GetPauseRoot()) root->ForwardDisplayModeChanged();
 }
 
 void ResetWindowState() {
