@@ -13,6 +13,7 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/pause/pause_mail.h"
 #include "src/pause/pause_option.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -244,6 +245,29 @@ void CActionPauseRootMinigame::Update() {
 
 void CActionPauseRootMinigame::Draw() {
     if (m_options != nullptr) m_options->Draw();
+}
+
+// ------------------------------------------------------------------------------------- mail notice
+
+CActionMailDisplay::~CActionMailDisplay() {
+    if (m_mail != nullptr) m_mail->Close();
+    delete m_mail;
+}
+
+void CActionMailDisplay::OnFirstFrame() {
+    if (m_mail != nullptr) return;
+    m_mail = new CPauseMail();
+    m_mail->SetDirectMail(1, m_mailNumber);
+    m_mail->Open();
+}
+
+void CActionMailDisplay::Update() {
+    if (m_mail == nullptr) return;
+    if (DrivePausePage(m_mail, false, true) != PausePageStep::kRuns) Kill();
+}
+
+void CActionMailDisplay::Draw() {
+    if (m_mail != nullptr) m_mail->Draw();
 }
 
 // ------------------------------------------------------------------------------------ pause manager

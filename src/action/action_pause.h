@@ -16,12 +16,14 @@
 
 class CSIXAXISListener;
 class CPauseOption;
+class CPauseMail;
 class CCSEObjAll;
 
 constexpr int32_t kPauseManagerId = 42;
 constexpr int32_t kSelectPauseActionId = 102;
 constexpr int32_t kPauseRootId = 104;
 constexpr int32_t kPauseRootMinigameId = 105;
+constexpr int32_t kMailDisplayActionId = 175;
 constexpr uint32_t kPauseGameMode = 4;
 constexpr uint32_t kPadStartButton = 0x100;
 // The pages of the pause root: page p is shown for menu cursor p - 1.
@@ -126,6 +128,20 @@ public:
     CPauseOption* m_options = nullptr;
     int32_t m_karaokePrompt = 0;
     int32_t m_closeRequest = 0;
+};
+
+// The mail notice: one mail shown on its own through the mail page, driven as the pause root drives a page;
+// the notice ends when the page closes or ends. Whoever makes it names the mail before its first frame.
+class CActionMailDisplay final : public CActionCseReloadBase {
+public:
+    using CActionCseReloadBase::CActionCseReloadBase;
+    ~CActionMailDisplay() override;
+    void SetMailNumber(int32_t mail) { m_mailNumber = mail; }
+    void OnFirstFrame() override;
+    void Update() override;
+    void Draw() override;
+    int32_t m_mailNumber = -1;
+    CPauseMail* m_mail = nullptr;
 };
 
 // The pause manager: opens the pause menu on the pause button.

@@ -162,7 +162,6 @@ class CActionShogiEnemySelect final : public CActionBase { public: using CAction
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMailDisplay final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };

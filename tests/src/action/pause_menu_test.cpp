@@ -10,6 +10,7 @@
 #include "src/action/action_common_popup.h"
 #include "src/input_device_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/pause/pause_mail.h"
 #include "src/pause/pause_option.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/action/action_fixture.h"
@@ -264,6 +265,26 @@ TEST_F(PauseMenu, TheSelectPauseOpensOnlyWhileAllowedAndItsModePairLeavesTheMode
     SetActionPauseMenu(select, 3);
     EXPECT_EQ(select->m_menuKind, 3);
     EXPECT_EQ(select->m_menuFlag, 0);
+}
+
+TEST_F(PauseMenu, TheMailNoticeShowsItsMailThroughTheMailPageAndEndsWithIt) {
+    for (const bool byResult : {false, true}) {
+        auto* notice = dynamic_cast<CActionMailDisplay*>(CreateAction(kMailDisplayActionId, nullptr));
+        ASSERT_NE(notice, nullptr);
+        notice->SetMailNumber(12);
+        Frame();  // first frame: the page is made and opened on the mail
+        ASSERT_NE(notice->m_mail, nullptr);
+        EXPECT_EQ(notice->m_mail->m_directMode, 1);
+        EXPECT_EQ(notice->m_mail->m_directMail, 12);
+        EXPECT_EQ(notice->m_mail->m_open, 1);
+        Frame();
+        EXPECT_EQ(manager->GetById(kMailDisplayActionId), notice);
+        if (byResult) notice->m_mail->m_result = 1;
+        else notice->m_mail->m_state = 1;
+        Frame();
+        Frame();
+        EXPECT_EQ(manager->GetById(kMailDisplayActionId), nullptr) << byResult;
+    }
 }
 
 }  // namespace
