@@ -6,6 +6,7 @@
 #include "src/fighter/name_key.h"
 #include "src/file/file_human_model.h"
 #include "src/human_draw.h"
+#include "src/costume_table.h"
 #include "src/human_info.h"
 #include "src/mission/mission_costume.h"
 #include "src/mission/mission_globals.h"
@@ -14,13 +15,6 @@
 namespace {
 namespace human_draw_costume {
 
-const char* const kCostumes[5][4] = {
-    {"c_cm_hodan", "c_cm_hodan_mohuku", "c_cm_hodan_o", "c_cm_hodan_mask"},
-    {"c_cm_sekimon", "c_cm_sekimon_mohuku", "c_cm_sekimon_homeless", "c_cm_sekimon_narikin"},
-    {"c_cm_torigai", "c_cm_torigai_mofuku", "c_cm_torigai_p", "c_cm_torigai_mask"},
-    {"c_cm_minegawa", "c_cm_minegawa_mohuku", "c_cm_minegawa_kungfuA", "c_cm_minegawa_kungfuB"},
-    {"c_ck_tamsel13_fuyu", "c_ck_tamsel13", "c_ck_tamsel12_k", "c_ck_tamsel13_ex"},
-};
 const char* const kDarts[4][4] = {
     {"c_am_hodan_darts", "c_am_hodan_darts_m", "c_am_hodan_darts_o", "c_am_hodan_darts_n"},
     {"c_am_sekimon_darts", "c_am_sekimon_darts_m", "c_am_sekimon_darts_h", "c_am_sekimon_darts_n"},
@@ -107,12 +101,12 @@ const char* CHumanDraw::GetCostumeModelName(const uint8_t requested[32], const h
         if (dartsRow >= 0) {
             p = dartsRow;
             for (int32_t i = 0; i < 4; ++i) {
-                if (!SameName(kCostumes[p][i], s)) continue;
+                if (!SameName(GetCostumeTableEntry(p, i), s)) continue;
                 s = kDarts[p][i];
                 break;
             }
         } else if ((SameKey(requested, "c_am_hodan_pee") || SameKey(requested, "c_ah_minegawa")) && p < 4 &&
-                   SameName(s, kCostumes[p][0])) {
+                   SameName(s, GetCostumeTableEntry(p, 0))) {
             return nullptr;
         }
     } else if (kind == 1) {
@@ -121,7 +115,7 @@ const char* CHumanDraw::GetCostumeModelName(const uint8_t requested[32], const h
             const bool noCloth = SameKey(requested, kGirlNoCloth[col]);
             if (!noCloth && !SameKey(requested, kGirlSeparate[col])) continue;
             for (int32_t j = 0; j < 4; ++j) {
-                if (s == nullptr || std::strcmp(kCostumes[4][j], s) != 0) continue;
+                if (s == nullptr || std::strcmp(GetCostumeTableEntry(4, j), s) != 0) continue;
                 s = noCloth ? kGirlNoCloth[j] : kGirlSeparate[j];
                 break;
             }

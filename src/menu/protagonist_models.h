@@ -1,9 +1,16 @@
-// The protagonists' model names as the menus keep them: the special costume of a player slot and each
-// protagonist's default model. Minimal for now (item, shop and popup menus): the costume and model tables
-// are not built, so no special costume applies (null) and no default model is named (null).
+// The protagonists' model names as the menus keep them: each protagonist's default model (its own clothes,
+// costume 0 of the costume table) and the special costume of a player slot.
 #pragma once
 
 #include <cstdint>
 
+#include "src/costume_table.h"
+
+// Protagonists 0-3; null for anyone else.
+inline const char* GetDefaultModelName(int32_t protagonist) {
+    return protagonist >= 0 && protagonist < 4 ? GetCostumeTableEntry(protagonist, 0) : nullptr;
+}
+// The special costume of a player slot (0-6; 4 is the partner) while the story enables one. Minimal for
+// now (story state): which story state enables a special costume, and which model it is, is not given; no
+// slot has one.
 inline const char* GetSpecialCostume(int32_t /*slot*/) { return nullptr; }
-inline const char* GetDefaultModelName(int32_t /*protagonist*/) { return nullptr; }
