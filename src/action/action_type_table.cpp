@@ -79,6 +79,7 @@
 #include "src/action/action_common_popup.h"
 #include "src/action/action_yes_no.h"
 #include "src/action/action_extra.h"
+#include "src/action/action_menu_bg.h"
 #include "src/menu/select_pause.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"
@@ -136,7 +137,6 @@ class CActionResult final : public CActionHomeMenuBase { public: using CActionHo
 class CActionTutorial final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMenuBg final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionUltimateBox final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionOneSheet final : public CActionBase { public: using CActionBase::CActionBase; };

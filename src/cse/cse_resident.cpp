@@ -28,6 +28,8 @@ int32_t g_commonId = -1;
 int32_t g_protagonistId = -1;
 CCSEObjAll* g_colorLayout = nullptr;
 CCSEObjAll* g_hudIcons = nullptr;
+CCSEObjAll* g_menuBgLayout = nullptr;
+CCSEObjAll* g_pauseLayout = nullptr;
 int32_t g_hudProtagonist = -1;
 bool g_colorLayoutBuilt = false;
 
@@ -155,6 +157,26 @@ void ColorAnimLayoutRelease() {
 }
 
 CCSEObjAll* GetColorAnimLayout() { return cse_resident::g_colorLayout; }
+
+namespace {
+void CreateResident(CCSEObjAll** layout, const char* name) {
+    if (*layout != nullptr) return;
+    vqd::heap_push_category(kCseHeapCategory, 0);
+    *layout = new CCSEObjAll(name, 0);
+    vqd::heap_pop_category();
+}
+void ReleaseResident(CCSEObjAll** layout) {
+    delete *layout;
+    *layout = nullptr;
+}
+}  // namespace
+
+void MenuBgLayoutCreate() { CreateResident(&cse_resident::g_menuBgLayout, kMenuBgLayoutName); }
+void MenuBgLayoutRelease() { ReleaseResident(&cse_resident::g_menuBgLayout); }
+void PauseLayoutCreate() { CreateResident(&cse_resident::g_pauseLayout, kPauseLayoutName); }
+void PauseLayoutRelease() { ReleaseResident(&cse_resident::g_pauseLayout); }
+CCSEObjAll* GetMenuBgLayout() { return cse_resident::g_menuBgLayout; }
+CCSEObjAll* GetPauseRootLayout() { return cse_resident::g_pauseLayout; }
 
 // The colour objects are updated here, by their owner, and never drawn: each animates the colour of its
 // first node.

@@ -42,3 +42,15 @@ CCSEObjAll* GetHudIconLayout();
 void ColorAnimLayoutCreate();
 void ColorAnimLayoutRelease();
 CCSEObjAll* GetColorAnimLayout();
+
+// The menus' resident layouts, made by the boot load of the common game data and kept for the whole game:
+// the menu background "pjs_bg_menu" and the pause menu's "pjs_pause" (the pause pages use its objects 0-3).
+// Making one that exists, or releasing one that does not, does nothing.
+constexpr const char* kMenuBgLayoutName = "pjs_bg_menu";
+constexpr const char* kPauseLayoutName = "pjs_pause";
+void MenuBgLayoutCreate();
+void MenuBgLayoutRelease();
+void PauseLayoutCreate();
+void PauseLayoutRelease();
+CCSEObjAll* GetMenuBgLayout();
+CCSEObjAll* GetPauseRootLayout();

@@ -42,7 +42,6 @@
 #include "src/file/file_wdraccessory.h"
 #include "src/human_mesh_registry.h"
 #include "src/human_preload.h"
-#include "src/menu/menu_layouts.h"
 #include "src/mesh.h"
 #include "src/mesh_human.h"
 #include "src/mission/mission_callback.h"

@@ -73,12 +73,15 @@ std::string SmallPack(const std::string& member) {
     return write_par({ParMember{member, "generated for the boot run\n", 0, -1}});
 }
 
-// The layout projects the boot reads: the colour-animation layout, the loading screen's layout and the HUD's.
+// The layout projects the boot reads: the colour-animation layout, the loading screen's layout, the menus'
+// resident layouts and the HUD's.
 std::string LayoutPack() {
     CsbProjectSpec colours = simple_csb(1, 1, 60);
     colours.objects[0].anims[0].tracks.push_back(CsbTrackSpec{0, kCsbChannelRed, kCsbLinear, {{0.0f, 255.0f}, {60.0f, 128.0f}}});
     std::vector<ParMember> members = {ParMember{"pjs_color_anm.csb", write_csb(colours), 0, -1},
-                                      ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1}};
+                                      ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1},
+                                      ParMember{"pjs_bg_menu.csb", write_csb(simple_csb(1, 3, 30)), 0, -1},
+                                      ParMember{"pjs_pause.csb", write_csb(simple_csb(4, 1, 30)), 0, -1}};
     for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
     return write_par(members);
 }

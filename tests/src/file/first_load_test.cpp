@@ -34,11 +34,11 @@
 #include "src/sound/file_sound_acf.h"
 #include "src/string_tbl/file_string_tbl.h"
 #include "src/cse/cse_resident.h"
+#include "src/cse/layout.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/slash_trail.h"
 #include "src/human_mesh_registry.h"
-#include "src/menu/menu_layouts.h"
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/sound/sound_layer_state.h"
@@ -188,8 +188,10 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_NE(Grue3Physics::actor_grid(), nullptr);
     EXPECT_EQ(g_PlayerLoadoutLive, 1);
     EXPECT_NE(GetArmsParameterFile(), nullptr);  // the reactive-object layer is started
-    EXPECT_EQ(g_MenuLayouts.menuBackground, 1);
-    EXPECT_EQ(g_MenuLayouts.pause, 1);
+    ASSERT_NE(GetMenuBgLayout(), nullptr);
+    ASSERT_NE(GetPauseRootLayout(), nullptr);
+    EXPECT_STREQ(GetMenuBgLayout()->GetName(), "pjs_bg_menu");
+    EXPECT_STREQ(GetPauseRootLayout()->GetName(), "pjs_pause");
     EXPECT_NE(g_pEffectSlashParamTable, nullptr);
     EXPECT_EQ(g_SoundLayer.state, 1);
     EXPECT_EQ(g_MissionCallbackStateResets, resetsBefore + 1);
@@ -212,7 +214,8 @@ TEST_F(FirstLoad, HoldsTheResidentPiecesOfOtherSubsystemsUntilItsUnload) {
     EXPECT_EQ(Grue3Physics::actor_grid(), nullptr);
     EXPECT_EQ(g_PlayerLoadoutLive, 0);
     EXPECT_EQ(GetArmsParameterFile(), nullptr);
-    EXPECT_EQ(g_MenuLayouts.menuBackground + g_MenuLayouts.pause, 0);
+    EXPECT_EQ(GetMenuBgLayout(), nullptr);
+    EXPECT_EQ(GetPauseRootLayout(), nullptr);
     EXPECT_EQ(g_pEffectSlashParamTable, nullptr);
     EXPECT_EQ(g_SoundLayer.state, 0);
     EXPECT_EQ(g_SoundLayer.managerStops, stopsBefore + 1);
