@@ -167,7 +167,7 @@ void CMissionMacroTitle::HandOverToTitle() {
         SetFileBudget(33);
         RequestPhase(0);
     }
-    if (!IsTitleRequestPending() && !ScreenFadeIsDone()) return;
+    if (!IsTitleRequestPending() && ScreenFadeIsActive()) return;
     FrontPushClearRequest();
     SetFileBudget(33);
     if (CActionTitle* title = Title()) title->TakeOver();
