@@ -10,6 +10,7 @@
 #include "src/action/screen_fade.h"
 #include "src/file/loading.h"
 #include "src/hud/start_caption.h"
+#include "src/human_preload.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_event_replay.h"
@@ -273,11 +274,13 @@ void CMissionMacroEvent::LoadStage() {
         SetFileBudget(33);
         if (IsScripted()) LoadEventResources();
     }
+    if (g_pStageHumanPreload != nullptr) g_pStageHumanPreload->Update(1, m_desc.stageId);
     RequestPhase(6);
     if (m_waitCountdown > 0) --m_waitCountdown;
 }
 
 void CMissionMacroEvent::StartPlayers() {
+    if (!HasMovie() && m_command != nullptr && !m_command->IsStagePreloadReady()) return;
     if (IsScripted() && !IsEventResourcesReady()) return;
     if (HasMovie()) {
         const char* movie = CurrentText(kTextMovie);
