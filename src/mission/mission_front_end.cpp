@@ -10,6 +10,12 @@
 #include "src/action/action_sound_se_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/app/startup.h"
+#include "src/file/file_environment.h"
+#include "src/file/file_explanation.h"
+#include "src/file/file_human_model.h"
+#include "src/file/file_item.h"
+#include "src/file/file_pause_item.h"
+#include "src/file/file_wdraccessory.h"
 #include "src/file/install.h"
 #include "src/main/system_state.h"
 #include "src/mission/mission_command.h"
@@ -39,6 +45,7 @@ constexpr int32_t kInstallAction = 152;
 constexpr int32_t kLoadScreenAction = 243;
 constexpr int32_t kEventKanAction = 240;
 constexpr int32_t kFrontTitleType = 104;
+constexpr int32_t kBootSheetType = 114;
 
 void Fade(CMission* m, int32_t direction, float frames, uint32_t colour) {
     if (m->m_command != nullptr) m->m_command->FadeScreen(direction, frames, colour, 0);
@@ -66,6 +73,15 @@ void CentreCursorOnGameWindow() {
     win::Point centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
     if (!win::client_to_screen(window, &centre)) return;
     win::set_cursor_pos(centre.x, centre.y);
+}
+
+// The boot sheet stays up until the boot loaders the game needs from the first frame have loaded.
+bool BootLoadersReady() {
+    const CFileBase* loaders[] = {g_pFileEnvironment, g_pFileExplanation, g_pFileItem,
+                                  g_pFileHumanModel,  g_pFileWdraccessory, g_pFilePauseItem};
+    for (const CFileBase* f : loaders)
+        if (f == nullptr || !f->IsLoaded()) return false;
+    return true;
 }
 
 }  // namespace
@@ -209,6 +225,7 @@ void CMissionMacroOneSheet::PhaseHandler(int32_t phase) {
 }
 
 void CMissionMacroOneSheet::AwaitSheetEnd() {
+    if (m_desc.type == kBootSheetType && !BootLoadersReady()) return;
     const CActionOneSheet* sheet = OneSheet();
     if (sheet != nullptr && !sheet->IsDone()) return;
     if (m_command != nullptr) m_command->ApplyStackedScenarioRules(18, 0);

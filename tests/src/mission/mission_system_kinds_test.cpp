@@ -17,6 +17,7 @@
 #include "src/mission/mission_story.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/system_data.h"
+#include "src/file/file_item.h"
 #include "src/story/one_sheet.h"
 #include "src/story/title.h"
 #include "src/story/ultimate_box.h"
@@ -330,6 +331,30 @@ TEST_F(SystemMissions, OneSheetsOfTheNoticeTypesSelectTheBootEntryAndTheOthersHa
         sheet->ReleaseAllActions();
         missions.clear();
     }
+}
+
+TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
+    scenarios->m_nextTypes[scenarios->m_currentScenario] = 103;
+    auto* sheet = Build<CMissionMacroOneSheet>(114);
+    ASSERT_NE(sheet, nullptr);
+    CoverScreenNow();
+    Run(sheet, 59);
+    auto* screen = dynamic_cast<CActionOneSheet*>(GetActionById(kOneSheetActionId));
+    ASSERT_NE(screen, nullptr);
+    screen->Show();
+    CFileItem* const items = g_pFileItem;
+    g_pFileItem = nullptr;  // one boot loader is still missing
+    sheet->RequestPhase(21);
+    for (int32_t frame = 0; frame < 3; ++frame) sheet->Update();
+    EXPECT_EQ(sheet->m_phase, 21);
+    EXPECT_EQ(Manager().m_switchState, 0);
+    g_pFileItem = items;
+    if (items != nullptr && items->IsLoaded()) {
+        sheet->Update();
+        EXPECT_EQ(Manager().m_requestedType, 103);
+        ForgetRequest();
+    }
+    sheet->ReleaseAllActions();
 }
 
 TEST_F(SystemMissions, TheChallengeListReturnsToTheTitleWithoutAChoiceAndTheMovieReviewKeepsAskingForIt) {
