@@ -39,6 +39,7 @@ constexpr uint32_t kStoryBlack = 0;
 constexpr int32_t kStoryRootAction = 0;
 constexpr int32_t kStoryMissionAction = 1;
 constexpr int32_t kChapterCardAction = 66;
+constexpr int32_t kStoryStageAction = 7;
 constexpr int32_t kYesNoAction = 88;
 constexpr int32_t kContinueQuestion = 6;
 constexpr int32_t kJingleCategory = 17;
@@ -289,6 +290,7 @@ void CMissionMacroEvent::StartPlayers() {
             char name[64];
             FormatEventMovieName(name, sizeof name, movie, uint32_t(GetLanguageIndex()));
             if (CActionMovie* player = Movie()) player->Play(name, 0, 0);
+            if (CActionBase* stage = GetActionById(kStoryStageAction)) stage->SetFlag3(1);
         }
     }
     if (const char* scene = Text(Stacked(), kTextCutScene)) {
@@ -364,6 +366,7 @@ void CMissionMacroEvent::Stop() {
 void CMissionMacroEvent::FinishEvent() {
     if (m_command != nullptr) {
         if (HasMovie()) {
+            if (CActionBase* stage = GetActionById(kStoryStageAction)) stage->SetFlag3(0);
             m_command->FadeScreen(1, 1.0f, kStoryBlack, 0);
         } else {
             m_command->SetupMissionParticles();

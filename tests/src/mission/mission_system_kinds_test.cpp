@@ -9,7 +9,9 @@
 #include "platform/window/window.h"
 #include "src/action/screen_fade.h"
 #include "src/app/startup.h"
+#include "src/action/action_movie.h"
 #include "src/mission/mission_command.h"
+#include "src/msg/language_index.h"
 #include "src/mission/mission_event_replay.h"
 #include "src/mission/mission_globals.h"
 #include "src/mission/mission_kinds.h"
@@ -605,6 +607,28 @@ TEST_F(SystemMissions, AnEventWithoutMovieOrCutSceneLoadsItsStageAndPrepPackAndE
     EXPECT_EQ(ran, (std::vector<int32_t>{1, 5, 6, 18, 0}));
     EXPECT_EQ(GetActionById(61), nullptr);
     EXPECT_EQ(GetActionById(36), nullptr);
+}
+
+TEST_F(SystemMissions, AnEventMoviePlaysTheEnglishIntroInLanguage3) {
+    CScenarioManager::Scenario withMovie;
+    withMovie.texts[27] = "ci_jp";
+    AddScenario(6, {withMovie});
+    scenarios->m_currentScenario = 0x60000;
+    CMissionStack::SetScenarioId(0x60000);
+    const int language = LanguageIndexStandIn;
+    LanguageIndexStandIn = 3;
+    auto* event = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(event, nullptr);
+    event->Start();
+    EXPECT_EQ(event->m_eventFlags, kEventHasMovie);
+    event->RequestPhase(6);
+    event->Update();
+    const auto* movie = dynamic_cast<const CActionMovie*>(GetActionById(kMovieActionId));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_NE(std::strstr(movie->GetFileName(), "ci_us"), nullptr) << movie->GetFileName();
+    EXPECT_EQ(event->m_requestedPhase, 18);
+    event->ReleaseAllActions();
+    LanguageIndexStandIn = language;
 }
 
 }  // namespace
