@@ -125,6 +125,9 @@
 #include "src/effect/weather_managers.h"
 #include "src/effect/effect_rain.h"
 #include "src/effect/effect_haze.h"
+// The one-sheet screen and the extras' challenge list.
+#include "src/story/one_sheet.h"
+#include "src/story/ultimate_box.h"
 
 namespace {
 
@@ -137,9 +140,7 @@ class CActionResult final : public CActionHomeMenuBase { public: using CActionHo
 class CActionTutorial final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionUltimateBox final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionOneSheet final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionUltimateResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTurnPage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };

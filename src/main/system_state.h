@@ -102,3 +102,7 @@ inline uint32_t g_GamepadTextInputFlag = 0;
 // 1 only while the common popup (id 244) exists, answers 0 to its query, waits for its text (state 22) and
 // the store reports big-picture mode; else 0.
 void RefreshGamepadTextInputFlag();
+
+// The shell's storage state word; 4 once the storage operation has finished.
+inline int32_t g_StorageState = 0;
+inline int32_t GetStorageState() { return g_StorageState; }

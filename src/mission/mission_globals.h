@@ -1,6 +1,7 @@
 // Values kept with the mission globals that the movie code reads and sets: the special flag (non-zero
 // while the gallery's replay runs), the gallery-replay and play-all flags, and the replay queue the gallery
-// fills. Minimal for now: the replay mission is not built; the queue is kept, StartReplay marks it started
+// fills. Minimal for now: the gallery's own queue, kept until the gallery fills the event replay list
+// (src/mission/mission_event_replay.h) that the event missions step through; StartReplay marks it started
 // and sets the watched bit of every queued scene in the system data, as the replay does.
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/mission/mission_imp_base.h"
+#include "src/mission/mission_system_kinds.h"
 
 // A phase-driven kind that begins its starting, stopping and running states with the given phases.
 // resetOthers: every other notification value requests phase 0.
@@ -42,59 +43,10 @@ class CMissionMacroAdventure : public CMissionPhaseKind<1, 24, 20> {
 class CMissionMacroBattle : public CMissionPhaseKind<1, 24, 21> {
     using CMissionPhaseKind::CMissionPhaseKind;
 };
-class CMissionMacroEvent : public CMissionPhaseKind<1, 24, 21> {
-    using CMissionPhaseKind::CMissionPhaseKind;
-};
-class CMissionMacroHddCheck : public CMissionPhaseKind<1, 24, 21, true> {
-    using CMissionPhaseKind::CMissionPhaseKind;
-};
-class CMissionMacroChapter : public CMissionPhaseKind<52, 24, 21, true> {
-    using CMissionPhaseKind::CMissionPhaseKind;
-};
-class CMissionMacroMemcard : public CMissionPhaseKind<1, 24, 50> {
-    using CMissionPhaseKind::CMissionPhaseKind;
-};
 class CMissionMacroMiniGame : public CMissionPhaseKind<1, 56, 21> {
     using CMissionPhaseKind::CMissionPhaseKind;
 };
-class CMissionMacroResult : public CMissionPhaseKind<57, 24, 21> {
-    using CMissionPhaseKind::CMissionPhaseKind;
-};
-class CMissionMacroStaffRoll : public CMissionPhaseKind<57, 24, 21> {
-    using CMissionPhaseKind::CMissionPhaseKind;
-};
 
-// One-shot missions start one action of their own (kNoActionId: the kind starts its actions itself).
-class CMissionMacroOneShot : public CMissionPhaseKind<59, 24, 21> {
-public:
-    CMissionMacroOneShot(const SMissionDesc* desc, int32_t actionId) : CMissionPhaseKind(desc), m_actionId(actionId) {}
-    int32_t m_actionId;
-};
-template <int32_t N>
-class CMissionMacroOneshotT : public CMissionMacroOneShot {
-public:
-    explicit CMissionMacroOneshotT(const SMissionDesc* desc) : CMissionMacroOneShot(desc, N) {}
-};
-class CMissionMacroTitle : public CMissionMacroOneshotT<63> {
-public:
-    using CMissionMacroOneshotT::CMissionMacroOneshotT;
-    void Notify(int32_t state) override { MapNotify(state, 1, 24, 21); }
-    void PhaseHandler(int32_t phase) override {
-        if (phase == 1) return RequestPhase(0);
-        CMissionMacroOneshotT::PhaseHandler(phase);
-    }
-};
-class CMissionMacroAutoInstall : public CMissionMacroOneshotT<152> {
-public:
-    using CMissionMacroOneshotT::CMissionMacroOneshotT;
-    void Notify(int32_t state) override { MapNotify(state, 59, 24, 20); }
-};
-
-// The return to the title screen: a plain mission.
-class CMissionSoftwareReset : public CMission {
-public:
-    using CMission::CMission;
-};
 
 #define ZELK_MISSION_KIND(Name, ...)                                          \
     class Name : public __VA_ARGS__ {                                        \
@@ -102,12 +54,6 @@ public:
         explicit Name(const SMissionDesc* desc) : __VA_ARGS__(desc) {}       \
     };
 
-ZELK_MISSION_KIND(CMissionMacroContinueEvent, CMissionMacroEvent)
-ZELK_MISSION_KIND(CMissionMacroSystemLoad, CMissionMacroMemcard)
-ZELK_MISSION_KIND(CMissionMacroSystemSave, CMissionMacroMemcard)
-ZELK_MISSION_KIND(CMissionMacroMemcardSave, CMissionMacroMemcard)
-ZELK_MISSION_KIND(CMissionMacroMemcardLoad, CMissionMacroMemcard)
-ZELK_MISSION_KIND(CMissionMacroMemcardPachiLoad, CMissionMacroMemcardLoad)
 ZELK_MISSION_KIND(CMissionMacroAdventureChase, CMissionMacroAdventure)
 ZELK_MISSION_KIND(CMissionMacroAdventureEscape, CMissionMacroAdventureChase)
 ZELK_MISSION_KIND(CMissionMacroAdventurePursuit, CMissionMacroAdventureChase)
@@ -149,24 +95,9 @@ ZELK_MISSION_KIND(CMissionMacroMini29TableTennis, CMissionMacroMiniGame)
 ZELK_MISSION_KIND(CMissionMacroMini30Bakara, CMissionMacroMiniGame)
 ZELK_MISSION_KIND(CMissionMacroMini31Shooting2, CMissionMacroMiniGame)
 ZELK_MISSION_KIND(CMissionMacroMini32BoatChase, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroOneSheet, CMissionMacroOneshotT<94>)
-ZELK_MISSION_KIND(CMissionMacroInstall, CMissionMacroOneshotT<152>)
-ZELK_MISSION_KIND(CMissionMacroNpSignIn, CMissionMacroOneshotT<188>)
-ZELK_MISSION_KIND(CMissionMacroTrophyInstall, CMissionMacroOneshotT<191>)
-ZELK_MISSION_KIND(CMissionMacroPatch, CMissionMacroOneshotT<202>)
-ZELK_MISSION_KIND(CMissionMacroKan, CMissionMacroOneshotT<240>)
-ZELK_MISSION_KIND(CMissionMacroLoadGame, CMissionMacroOneshotT<243>)
 
 #undef ZELK_MISSION_KIND
 
-class CMissionMacroUltimateBox : public CMissionMacroOneShot {
-public:
-    explicit CMissionMacroUltimateBox(const SMissionDesc* desc) : CMissionMacroOneShot(desc, kNoActionId) {}
-};
-class CMissionMacroMovieReview : public CMissionMacroOneShot {
-public:
-    explicit CMissionMacroMovieReview(const SMissionDesc* desc) : CMissionMacroOneShot(desc, kNoActionId) {}
-};
 // Kinds with one extra pointer of their own, null when built.
 class CMissionMacroUltimateBattle : public CMissionMacroBattle {
 public:

@@ -38,3 +38,6 @@ void DestroyMissionVal();
 // Every word 0 except resetWord 1; cameraWord keeps its value.
 void ResetMissionVal();
 CMissionVal* GetMissionVal();
+
+// Set when a saved game has just been loaded; the adventure kinds read and clear it.
+inline int32_t g_justLoadedGame = 0;

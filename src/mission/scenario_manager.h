@@ -162,6 +162,32 @@ public:
     std::string m_returnLabel;
     const float* FindPlayerPositionByLabel(const char* /*label*/) const { return nullptr; }
     void SetReturnPositionLabel(const char* label) { m_returnLabel = label != nullptr ? label : ""; }
+    // ---- what the system and story missions ask. Minimal for now (scenario data): the next mission type,
+    // the continuation and follow-up scenarios are tables tests fill; the applying operations are recorded.
+    std::map<uint32_t, int32_t> m_nextTypes;      // scenario -> the mission type after it
+    std::map<uint32_t, int32_t> m_continuations;  // scenario -> the scenario its flag group maps to
+    std::map<uint32_t, int32_t> m_followUps;      // scenario -> the follow-up scenario of its record
+    std::vector<int32_t> m_entryDataApplied;      // ApplyEntryData calls
+    std::vector<int32_t> m_flagsApplied;          // ApplyScenarioFlags calls
+    std::vector<int32_t> m_replayFlagsPrepared;   // PrepareReplayFlags calls
+    int32_t m_overrideScenario = -1;
+    // The mission type that follows the current scenario (104, the title, when the table names none).
+    int32_t GetNextMissionType() const {
+        const auto it = m_nextTypes.find(m_currentScenario);
+        return it != m_nextTypes.end() ? it->second : 104;
+    }
+    int32_t GetContinuationScenario(int32_t scenario) const {
+        const auto it = m_continuations.find(uint32_t(scenario));
+        return it != m_continuations.end() ? it->second : -1;
+    }
+    int32_t GetFollowUpScenario(int32_t scenario) const {
+        const auto it = m_followUps.find(uint32_t(scenario));
+        return it != m_followUps.end() ? it->second : -1;
+    }
+    void ApplyEntryData(int32_t scenario) { m_entryDataApplied.push_back(scenario); }
+    void ApplyScenarioFlags(int32_t scenario) { m_flagsApplied.push_back(scenario); }
+    void PrepareReplayFlags(int32_t scenario) { m_replayFlagsPrepared.push_back(scenario); }
+    void SetOverrideScenario(int32_t scenario) { m_overrideScenario = scenario; }
 };
 
 // The one scenario manager; null until the game creates it.

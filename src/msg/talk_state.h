@@ -61,3 +61,7 @@ inline Entity* FindTalkEntityById(int32_t talkId) {
     if (talkId == 1) return FindTalkEntity();
     return TalkEntityLookupStandIn != nullptr ? TalkEntityLookupStandIn(talkId) : nullptr;
 }
+
+// The talk data's resume flag, set when a screen hands the talks back to the game. Minimal for now (talk
+// scripts): a word the talk code will read.
+inline int32_t g_TalkResumeFlag = 0;

@@ -184,6 +184,11 @@ private:
     }
     std::map<int32_t, SlotFile> m_slots[2];
     Backup m_backups[kBackupCount];
+
+public:
+    // ---- what the result mission asks. Minimal for now (save data): the lowered-retry statistic as a plain
+    // word its owner (or a test) stores.
+    int32_t m_loweredRetries = 0;
 };
 
 // The live save data; null until the save system exists.

@@ -78,7 +78,40 @@ private:
             words[i] = uint32_t(in[4 * i]) | uint32_t(in[4 * i + 1]) << 8 | uint32_t(in[4 * i + 2]) << 16 |
                        uint32_t(in[4 * i + 3]) << 24;
     }
+
+public:
+    // ---- what the system and story missions ask. Minimal for now (system data): the unlock words are the
+    // watched words above; Read and Write keep the record in memory (the system file is not written yet)
+    // and count the calls; the mirror's four request slots are plain words their writers (or tests) set.
+    // Sets bit (31 - bit) of unlock word n; nothing outside the words or for a bit above 31.
+    static void SetUnlockBit(CSystemData* data, int32_t word, int32_t bit) { SetWatchedBit(data, word, bit); }
+    // Sets (on) or clears the bits of the clear flags.
+    static void SetClearFlag(CSystemData* data, uint32_t bits, bool on) {
+        if (data == nullptr) return;
+        data->m_clearMarks = on ? uint8_t(data->m_clearMarks | bits) : uint8_t(data->m_clearMarks & ~bits);
+    }
+    static void Read(CSystemData* data) {
+        if (data != nullptr) ++data->m_reads;
+    }
+    static void Write(CSystemData* data) {
+        if (data != nullptr) ++data->m_writes;
+    }
+    int32_t m_reads = 0;
+    int32_t m_writes = 0;
 };
+
+// The system-data mirror: the copy of the system data the front end reads, with its four pending request
+// slots (slot 0 a request the title takes over). Minimal for now (system data).
+struct SystemDataMirror {
+    int32_t requests[4] = {};
+    int32_t refreshes = 0;
+};
+inline SystemDataMirror g_SystemDataMirror;
+inline void ClearSystemDataRequests() {
+    for (int32_t& r : g_SystemDataMirror.requests) r = 0;
+}
+inline void RefreshSystemDataMirror() { ++g_SystemDataMirror.refreshes; }
+inline bool IsTitleRequestPending() { return g_SystemDataMirror.requests[0] != 0; }
 
 inline CSystemData* g_pSystemData = nullptr;
 inline void CSystemData::Init(int32_t mode) {

@@ -30,6 +30,17 @@ public:
     static inline int32_t s_loadRequestPending = 0;
     static inline int32_t s_loadRequestSlot = -1;
 
+    // ---- what the title mission asks. Minimal for now (title screen): the title reports ready unless its
+    // owner (or a test) holds it back; Begin and TakeOver record that they ran, and TakeOver takes the
+    // pending request of slot 0 of the system-data mirror when there is one, else opens the menu.
+    bool IsReady() const { return !m_holdReady; }
+    void Begin() { m_begun = true; }
+    void TakeOver();
+    bool m_holdReady = false;
+    bool m_begun = false;
+    bool m_menuOpened = false;
+    bool m_requestTaken = false;
+
 private:
     void Forwarded(int32_t which, int32_t answer) {
         m_forwardedTo = which;
@@ -41,4 +52,15 @@ private:
 inline void TitleSetLoadRequest(int32_t slot) {
     CActionTitle::s_loadRequestPending = 1;
     CActionTitle::s_loadRequestSlot = slot;
+}
+
+#include "src/save_data/system_data.h"
+
+inline void CActionTitle::TakeOver() {
+    if (IsTitleRequestPending()) {
+        g_SystemDataMirror.requests[0] = 0;
+        m_requestTaken = true;
+    } else {
+        m_menuOpened = true;
+    }
 }

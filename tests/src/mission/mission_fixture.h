@@ -6,6 +6,7 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_flags.h"
@@ -43,9 +44,11 @@ protected:
         for (uint32_t& w : CScenarioState::s_named) w = 0;
     }
     // Steps the manager until its switch has settled (at most n frames); the frames it took.
+    // The screen fade advances each frame as the action manager's frame advances it.
     int32_t StepUntilIdle(int32_t n = 50) {
         for (int32_t i = 1; i <= n; ++i) {
             g_pMissionManager->Step();
+            ScreenFadeUpdate();
             if (g_pMissionManager->m_switchState == 0) return i;
         }
         return -1;

@@ -114,10 +114,11 @@ TEST_F(MissionGame, TheFirstRequestWaitsForTheScenarioDataThenSwitchesThroughThe
     ASSERT_NE(check, nullptr);
     EXPECT_EQ(Manager().m_currentType, 142);
     EXPECT_EQ(check->m_state, eMissionRunning);
-    Manager().Step();
     EXPECT_EQ(check->m_phase, CMissionMacroHddCheck::kRunningPhase);
-    // The boot chain goes on without a second wait.
-    EXPECT_TRUE(Manager().RequestMission(129));
+    // The boot chain goes on without a second wait: the pass-through hands over the scenario's next type.
+    scenarios->m_nextTypes[scenarios->m_currentScenario] = 129;
+    Manager().Step();
+    EXPECT_EQ(Manager().m_requestedType, 129);
     ASSERT_GT(StepUntilIdle(), 0);
     EXPECT_EQ(Manager().m_currentType, 129);
     EXPECT_EQ(scenarios->m_indexSelections.size(), 1u);

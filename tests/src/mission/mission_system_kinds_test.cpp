@@ -1,0 +1,634 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/window/control.h"
+#include "platform/window/input.h"
+#include "platform/window/window.h"
+#include "src/action/screen_fade.h"
+#include "src/app/startup.h"
+#include "src/action/action_movie.h"
+#include "src/mission/mission_command.h"
+#include "src/msg/language_index.h"
+#include "src/mission/mission_event_replay.h"
+#include "src/mission/mission_globals.h"
+#include "src/mission/mission_kinds.h"
+#include "src/mission/mission_resume.h"
+#include "src/mission/mission_story.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/system_data.h"
+#include "src/file/file_item.h"
+#include "src/story/one_sheet.h"
+#include "src/story/title.h"
+#include "src/story/ultimate_box.h"
+#include "tests/src/mission/mission_fixture.h"
+
+namespace {
+
+// Covers the screen at once, so that the waits for a finished fade pass.
+void CoverScreenNow() {
+    ScreenFadeReset();
+    ScreenFadeStart(1, 1.0f, -1);
+    ScreenFadeUpdate();
+    ASSERT_TRUE(ScreenFadeIsDone());
+}
+
+class SystemMissions : public MissionGame {
+protected:
+    void SetUp() override {
+        MissionGame::SetUp();
+        system = std::make_unique<CSystemData>();
+        g_pSystemData = system.get();
+        g_eventReplayList = EventReplayList{};
+        g_MissionGlobals = MissionGlobalsStandIn{};
+        g_SystemDataMirror = SystemDataMirror{};
+        g_UnlockedTrophies = 0;
+        CScenarioState::s_pendingScenario = -1;
+        CMissionStack::SetScenarioId(0);
+        GetMissionVal()->handOver = 1;
+        ScreenFadeReset();
+    }
+    void TearDown() override {
+        missions.clear();
+        g_eventReplayList = EventReplayList{};
+        g_MissionGlobals = MissionGlobalsStandIn{};
+        g_SystemDataMirror = SystemDataMirror{};
+        CScenarioState::s_pendingScenario = -1;
+        g_pSystemData = nullptr;
+        MissionGame::TearDown();
+    }
+    // A mission of the type as the manager builds it, owned by the test.
+    template <class T>
+    T* Build(int32_t type) {
+        CMission* m = CreateMission(FindMissionDesc(MissionDescList, type));
+        EXPECT_NE(m, nullptr) << type;
+        if (m == nullptr) return nullptr;
+        AttachMissionObjects(m);
+        missions.emplace_back(m);
+        T* kind = dynamic_cast<T*>(m);
+        EXPECT_NE(kind, nullptr) << type;
+        return kind;
+    }
+    // Runs the phase and then the phases it requests, until one waits (repeats itself) or reaches 0.
+    static std::vector<int32_t> Run(CMissionImpBase* m, int32_t phase, int32_t frames = 20) {
+        std::vector<int32_t> ran;
+        m->RequestPhase(phase);
+        for (int32_t i = 0; i < frames; ++i) {
+            m->Update();
+            if (ran.empty() || ran.back() != m->m_phase) ran.push_back(m->m_phase);
+            if (m->m_requestedPhase == 0 || (m->m_requestedPhase == -1 && i > 0)) break;
+        }
+        if (m->m_requestedPhase == 0) ran.push_back(0);
+        return ran;
+    }
+    // Drops the request a mission made, so that the next case starts from an idle manager.
+    void ForgetRequest() {
+        Manager().m_switchState = 0;
+        Manager().m_requestedType = -1;
+    }
+    void AddScenario(uint32_t group, std::vector<CScenarioManager::Scenario> list) {
+        CScenarioManager::Group g;
+        g.number = group;
+        g.scenarios = std::move(list);
+        scenarios->m_groups.push_back(std::move(g));
+    }
+
+    std::unique_ptr<CSystemData> system;
+    std::vector<std::unique_ptr<CMission>> missions;
+};
+
+// ------------------------------------------------------------------------------------ return to title
+
+TEST_F(SystemMissions, AResetWipesTheWorldOnceThenRequestsTheTypeAFreshStartBeginsWith) {
+    RequestStartMission(-1);  // afterResetType 102
+    ASSERT_GT(StepUntilIdle(), 0);
+    std::vector<int32_t> early;  // events 0 and 1 as they are heard
+    CMissionCallBackListener listener(9, "test");
+    listener.Bind(0, std::function<void()>([&] { early.push_back(0); }));
+    listener.Bind(1, std::function<void()>([&] { early.push_back(1); }));
+    save->m_image[100] = 7;
+    ASSERT_NE(g_missionStack, nullptr);
+    g_missionStack->Push();
+    ASSERT_TRUE(Manager().RequestMission(124));
+    // The reset requests its successor in the frame it becomes current, so the switch never rests between.
+    for (int32_t frame = 0; frame < 50 && Manager().m_currentType != 124; ++frame) {
+        Manager().Step();
+        ScreenFadeUpdate();
+    }
+    ASSERT_NE(dynamic_cast<CMissionSoftwareReset*>(Manager().m_mainMission), nullptr);
+    EXPECT_TRUE(early.empty()) << "events 0 and 1 wait for the switch away from the reset";
+    // The game data record was reset and the stack emptied; the type of a fresh start is requested.
+    EXPECT_EQ(save->m_image[100], 0);
+    EXPECT_LT(g_missionStack->Top(), 0);
+    EXPECT_EQ(Manager().m_requestedType, 102);
+    EXPECT_NE(Manager().m_switchState, 0);
+    // The second switch clears the stack and keeps the screen black, but does not wipe the world again.
+    save->m_image[100] = 9;
+    g_missionStack->Push();
+    for (int32_t frame = 0; frame < 200 && Manager().m_currentType != 102; ++frame) {
+        Manager().Step();
+        ScreenFadeUpdate();
+    }
+    EXPECT_EQ(Manager().m_currentType, 102);
+    EXPECT_EQ(save->m_image[100], 9);
+    EXPECT_LT(g_missionStack->Top(), 0);
+    EXPECT_EQ(early, (std::vector<int32_t>{0, 1}));
+}
+
+// ------------------------------------------------------------------------------ save, load and system
+
+TEST_F(SystemMissions, ASavePointChoosesTheScenarioToContinueWithFromTheEndingFlags) {
+    struct Case {
+        bool ending, completed;
+        int32_t pending;
+        std::vector<int32_t> indexSelected, kindSelected, selected;
+        uint32_t stackScenario;
+    };
+    const Case cases[] = {
+        {true, false, -1, {104}, {104}, {}, 0x10005},
+        {true, true, 0x20001, {104}, {104}, {}, 0x10005},
+        {false, true, -1, {102}, {102}, {}, 0x10005},
+        {false, false, 0x20001, {}, {}, {0x20001}, 0x20001},
+        {false, false, -1, {}, {}, {}, 0x10005},
+    };
+    for (const Case& c : cases) {
+        scenarios->m_indexSelections.clear();
+        scenarios->m_kindSelections.clear();
+        scenarios->m_selections.clear();
+        CMissionStack::SetScenarioId(0x10005);
+        CScenarioState::SetNamedFlag(1717, c.ending ? 1 : 0);
+        CScenarioState::SetNamedFlag(3, c.completed ? 1 : 0);
+        CScenarioState::s_pendingScenario = c.pending;
+        auto* save = Build<CMissionMacroMemcardSave>(105);
+        ASSERT_NE(save, nullptr);
+        save->Start();
+        EXPECT_EQ(CMissionStack::GetStageId(), -1);
+        CoverScreenNow();
+        save->RequestPhase(50);
+        save->Update();
+        EXPECT_EQ(save->m_requestedPhase, 51);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1717, 0), 1) << "the ending flag is taken and cleared";
+        save->RequestPhase(22);
+        save->Update();
+        EXPECT_EQ(save->m_requestedPhase, 0);
+        EXPECT_EQ(scenarios->m_indexSelections, c.indexSelected) << c.ending << c.completed << c.pending;
+        EXPECT_EQ(scenarios->m_kindSelections, c.kindSelected) << c.ending << c.completed << c.pending;
+        EXPECT_EQ(scenarios->m_selections, c.selected) << c.ending << c.completed << c.pending;
+        EXPECT_EQ(CMissionStack::GetScenarioId(), c.stackScenario);
+    }
+}
+
+TEST_F(SystemMissions, TheMemcardWaitKeepsWaitingWhileTheLoadScreenLivesEvenWithThePausesClear) {
+    auto* save = Build<CMissionMacroMemcardSave>(105);
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(CreateAction(243, GetActionById(0)), nullptr);
+    save->RequestPhase(21);
+    save->Update();
+    save->Update();
+    EXPECT_EQ(save->m_phase, 21);
+    EXPECT_EQ(save->m_requestedPhase, -1);
+    GetActionById(243)->DestroyNow();
+    save->Update();
+    EXPECT_EQ(save->m_requestedPhase, 22);
+}
+
+TEST_F(SystemMissions, ALoadedGameStartsTheMissionOfItsResumePointAndAnEmptyOneReturnsToTheTitle) {
+    // Without a readable resume block the load names no mission: the game goes to the title.
+    auto* load = Build<CMissionMacroMemcardPachiLoad>(133);
+    ASSERT_NE(load, nullptr);
+    save->m_resumeBlockOffset = CSaveData::kImageSize;  // outside the record
+    g_justLoadedGame = 0;
+    load->RequestPhase(50);
+    load->Update();
+    EXPECT_EQ(load->m_resumeType, 0);
+    EXPECT_EQ(g_justLoadedGame, 1);
+    EXPECT_NE(GetActionById(191), nullptr) << "the achievements of the loaded data are reported again";
+    load->RequestPhase(22);
+    load->Update();
+    EXPECT_EQ(Manager().m_requestedType, 104);
+    ForgetRequest();
+    // A resume point of an adventure starts the adventure.
+    auto* again = Build<CMissionMacroMemcardPachiLoad>(133);
+    again->m_resumeType = 300;
+    again->RequestPhase(22);
+    again->Update();
+    EXPECT_EQ(Manager().m_requestedType, 300);
+    g_justLoadedGame = 0;
+}
+
+TEST_F(SystemMissions, TheSystemSaveRequestsNoMissionUnlessTheNextTypeIsTheBootSheet) {
+    for (int32_t next : {300, 102}) {
+        scenarios->m_nextTypes[scenarios->m_currentScenario] = next;
+        scenarios->m_indexSelections.clear();
+        auto* write = Build<CMissionMacroSystemSave>(110);
+        ASSERT_NE(write, nullptr);
+        const int32_t writes = system->m_writes;
+        EXPECT_EQ(Run(write, 50), (std::vector<int32_t>{50, 21, 22, 0}));
+        EXPECT_EQ(system->m_writes, writes + 1);
+        EXPECT_EQ(Manager().m_switchState, 0) << next;
+        EXPECT_EQ(scenarios->m_indexSelections, next == 102 ? std::vector<int32_t>{102} : std::vector<int32_t>{});
+    }
+}
+
+// ------------------------------------------------------------------------------------- front end
+
+TEST_F(SystemMissions, TheTitlePutsTheCursorAtTheWindowCentreOnlyWithFocusOrForeground) {
+    namespace win = plat::window;
+    win::control().reset();
+    win::WindowClass cls;
+    cls.proc = [](win::Window w, uint32_t m, uintptr_t wp, intptr_t lp) { return win::default_window_proc(w, m, wp, lp); };
+    cls.class_name = "TITLE_CURSOR_TEST";
+    win::register_class(cls);
+    win::Window game = win::create_window(0, "TITLE_CURSOR_TEST", "", win::kWsOverlappedWindow, 100, 50, 640, 480, nullptr,
+                                          nullptr, nullptr, nullptr);
+    win::Window other = win::create_window(0, "TITLE_CURSOR_TEST", "", win::kWsOverlappedWindow, 900, 600, 200, 100, nullptr,
+                                           nullptr, nullptr, nullptr);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(other, nullptr);
+    g_MainWindow.store(game);
+    win::Rect client;
+    ASSERT_TRUE(win::get_client_rect(game, &client));
+    win::Point centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+    ASSERT_TRUE(win::client_to_screen(game, &centre));
+    struct Case {
+        bool focus, foreground, moves;
+    };
+    // Focusing a window activates it, so the foreground-only case is made by dropping the focus.
+    for (const Case c : {Case{false, false, false}, Case{true, true, true}, Case{false, true, true}}) {
+        win::set_foreground_window(c.foreground ? game : other);
+        win::set_focus(c.focus ? game : (c.foreground ? nullptr : other));
+        ASSERT_EQ(win::get_focus() == game, c.focus);
+        ASSERT_EQ(win::get_foreground_window() == game, c.foreground);
+        ASSERT_TRUE(win::set_cursor_pos(3, 4));
+        auto* title = Build<CMissionMacroTitle>(104);
+        ASSERT_NE(title, nullptr);
+        title->RequestPhase(59);
+        title->Update();
+        EXPECT_EQ(title->m_requestedPhase, 60) << c.focus << c.foreground;
+        win::Point at;
+        ASSERT_TRUE(win::get_cursor_pos(&at));
+        const win::Point expected = c.moves ? centre : win::Point{3, 4};
+        EXPECT_EQ(at.x, expected.x) << c.focus << c.foreground;
+        EXPECT_EQ(at.y, expected.y) << c.focus << c.foreground;
+        title->ReleaseAllActions();
+        missions.clear();
+    }
+    g_MainWindow.store(nullptr);
+    win::destroy_window(other);
+    win::destroy_window(game);
+    win::control().reset();
+}
+
+TEST_F(SystemMissions, TheTitleWithAPendingRequestFadesInBlackKeepsTheWorldAndLetsTheTitleTakeTheRequest) {
+    struct Case {
+        bool pending;
+        uint8_t colour;  // the fade colour's first byte
+        bool reset;
+    };
+    for (const Case c : {Case{true, 0x00, false}, Case{false, 0xFF, true}}) {
+        g_SystemDataMirror.requests[0] = c.pending ? 1 : 0;
+        save->m_image[5] = 3;
+        ScreenFadeReset();  // a running fade keeps its colour
+        auto* title = Build<CMissionMacroTitle>(104);
+        ASSERT_NE(title, nullptr);
+        title->Start();
+        EXPECT_EQ(g_ScreenFade.c1, c.colour) << c.pending;
+        EXPECT_EQ(save->m_image[5], c.reset ? 0 : 3) << c.pending;
+        CoverScreenNow();
+        title->RequestPhase(59);
+        title->Update();
+        ASSERT_EQ(title->m_requestedPhase, 60);
+        title->Update();
+        EXPECT_EQ(title->m_requestedPhase, c.pending ? 0 : -1) << "without a request the title waits for its fade";
+        auto* screen = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_TRUE(screen->m_begun);
+        EXPECT_EQ(screen->m_requestTaken, c.pending);
+        EXPECT_FALSE(IsTitleRequestPending());
+        title->ReleaseAllActions();
+        missions.clear();
+    }
+}
+
+TEST_F(SystemMissions, OneSheetsOfTheNoticeTypesSelectTheBootEntryAndTheOthersHandTheNextType) {
+    scenarios->m_nextTypes[scenarios->m_currentScenario] = 114;
+    for (int32_t type : {125, 116, 145}) {
+        scenarios->m_currentScenario = 0;
+        scenarios->m_kindSelections.clear();
+        auto* sheet = Build<CMissionMacroOneSheet>(type);
+        ASSERT_NE(sheet, nullptr);
+        CoverScreenNow();
+        EXPECT_EQ(Run(sheet, 59), (std::vector<int32_t>{59, 60, 0}));
+        auto* screen = dynamic_cast<CActionOneSheet*>(GetActionById(kOneSheetActionId));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->m_type, type);
+        EXPECT_TRUE(screen->m_shown);
+        EXPECT_EQ(Run(sheet, 21), (std::vector<int32_t>{21, 0}));
+        const bool notice = type == 125 || type == 116;
+        EXPECT_EQ(scenarios->m_kindSelections, notice ? std::vector<int32_t>{102} : std::vector<int32_t>{}) << type;
+        EXPECT_EQ(Manager().m_requestedType, notice ? -1 : 114) << type;
+        ForgetRequest();
+        sheet->ReleaseAllActions();
+        missions.clear();
+    }
+}
+
+TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
+    scenarios->m_nextTypes[scenarios->m_currentScenario] = 103;
+    auto* sheet = Build<CMissionMacroOneSheet>(114);
+    ASSERT_NE(sheet, nullptr);
+    CoverScreenNow();
+    Run(sheet, 59);
+    auto* screen = dynamic_cast<CActionOneSheet*>(GetActionById(kOneSheetActionId));
+    ASSERT_NE(screen, nullptr);
+    screen->Show();
+    CFileItem* const items = g_pFileItem;
+    g_pFileItem = nullptr;  // one boot loader is still missing
+    sheet->RequestPhase(21);
+    for (int32_t frame = 0; frame < 3; ++frame) sheet->Update();
+    EXPECT_EQ(sheet->m_phase, 21);
+    EXPECT_EQ(Manager().m_switchState, 0);
+    g_pFileItem = items;
+    if (items != nullptr && items->IsLoaded()) {
+        sheet->Update();
+        EXPECT_EQ(Manager().m_requestedType, 103);
+        ForgetRequest();
+    }
+    sheet->ReleaseAllActions();
+}
+
+TEST_F(SystemMissions, TheChallengeListReturnsToTheTitleWithoutAChoiceAndTheMovieReviewKeepsAskingForIt) {
+    auto* box = Build<CMissionMacroUltimateBox>(112);
+    ASSERT_NE(box, nullptr);
+    CoverScreenNow();
+    Run(box, 59);
+    auto* list = dynamic_cast<CActionUltimateBox*>(GetActionById(kUltimateBoxActionId));
+    ASSERT_NE(list, nullptr);
+    box->RequestPhase(21);
+    box->Update();
+    EXPECT_EQ(box->m_requestedPhase, -1) << "waits for the choice";
+    list->m_choiceMade = true;
+    list->m_choice = -1;
+    box->Update();
+    EXPECT_EQ(Manager().m_requestedType, 104);
+    ForgetRequest();
+    box->ReleaseAllActions();
+
+    auto* review = Build<CMissionMacroMovieReview>(123);
+    ASSERT_NE(review, nullptr);
+    review->RequestPhase(21);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        ForgetRequest();
+        review->Update();
+        EXPECT_EQ(review->m_phase, 21) << "the phase is not left";
+        EXPECT_EQ(Manager().m_requestedType, 104) << frame;
+    }
+    ForgetRequest();
+}
+
+TEST_F(SystemMissions, HostedScreensThatWereNeverCreatedCountAsGone) {
+    scenarios->m_nextTypes[scenarios->m_currentScenario] = 101;
+    for (int32_t type : {141, 131, 140, 128, 144}) {
+        auto* host = Build<CMissionMacroOneShot>(type);
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(Run(host, 21), (std::vector<int32_t>{21, 0})) << type;
+        EXPECT_EQ(Manager().m_requestedType, 101) << type;
+        ForgetRequest();
+    }
+}
+
+// ------------------------------------------------------------------------------ result and staff roll
+
+TEST_F(SystemMissions, TheResultUnlocksTheLevelsAchievementsAndMarksTheLevelCleared) {
+    struct Case {
+        uint8_t level;
+        int32_t lowered;
+        uint64_t trophies;
+    };
+    const Case cases[] = {{1, 0, 1u << 9}, {1, 2, 0}, {2, 0, 0}, {3, 0, 1u << 6}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        g_UnlockedTrophies = 0;
+        system->m_clearMarks = 0;
+        save->m_chosenPlayLevel = c.level;
+        save->m_loweredRetries = c.lowered;
+        auto* result = Build<CMissionMacroResult>(107);
+        ASSERT_NE(result, nullptr);
+        result->RequestPhase(21);
+        result->Update();
+        EXPECT_EQ(g_UnlockedTrophies, c.trophies) << int(c.level) << " " << c.lowered;
+        EXPECT_EQ(system->m_clearMarks, 1u << c.level) << int(c.level);
+        EXPECT_EQ(result->m_requestedPhase, 0);
+        ForgetRequest();
+    }
+    save->m_chosenPlayLevel = 0;
+}
+
+TEST_F(SystemMissions, AStaffRollFromTheReplayListLeavesTheGameDataAndTheStackAsTheyWere) {
+    AddScenario(3, {CScenarioManager::Scenario{}});
+    ASSERT_TRUE(AppendEventReplay(1, 4, 0x30000));
+    g_MissionGlobals.specialFlag = 1;
+    CMissionStack::SetScenarioId(0x10002);
+    CMissionStack::SetMissionType(300);
+    save->m_image[40] = 5;
+    const int16_t top = g_missionStack->Top();
+    auto* roll = Build<CMissionMacroStaffRoll>(108);
+    ASSERT_NE(roll, nullptr);
+    roll->Start();
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x30000u);
+    EXPECT_EQ(CSystemData::TestUnlockBit(system.get(), 1, 4), 0) << "the entry is unlocked";
+    save->m_image[40] = 6;  // what the roll's scenario changes
+    roll->RequestPhase(21);
+    roll->Update();
+    EXPECT_EQ(save->m_image[40], 5);
+    EXPECT_EQ(g_missionStack->Top(), top);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x10002u);
+    EXPECT_EQ(Manager().m_requestedType, CMissionStack::GetMissionType()) << "the stacked mission resumes";
+}
+
+// ------------------------------------------------------------------------------------- the replay list
+
+TEST(EventReplay, TheListRefusesA513thEntryAndKeepsItsIndexInsideTheEntries) {
+    g_eventReplayList = EventReplayList{};
+    SkipReplayToLast();
+    EXPECT_EQ(g_eventReplayList.currentIndex, 0u) << "an empty list has no last entry";
+    EXPECT_FALSE(AdvanceReplayIndex());
+    for (uint32_t i = 0; i < EventReplayList::kCapacity; ++i) ASSERT_TRUE(AppendEventReplay(0, 0, i));
+    EXPECT_FALSE(AppendEventReplay(0, 0, 9999));
+    EXPECT_EQ(g_eventReplayList.count, EventReplayList::kCapacity);
+    SkipReplayToLast();
+    EXPECT_EQ(g_eventReplayList.currentIndex, EventReplayList::kCapacity - 1);
+    EXPECT_EQ(GetReplayScenario(), EventReplayList::kCapacity - 1);
+    EXPECT_FALSE(AdvanceReplayIndex());
+    EXPECT_EQ(g_eventReplayList.currentIndex, EventReplayList::kCapacity - 1);
+    g_MissionGlobals.specialFlag = 1;
+    ClearEventReplayList();
+    EXPECT_EQ(g_eventReplayList.count, 0u);
+    EXPECT_EQ(GetMissionSpecialFlag(), 0u);
+    g_eventReplayList = EventReplayList{};
+}
+
+TEST(EventReplay, UnlockingAnEntrySetsItsBitOnlyInsideTheUnlockWordsAndChainsWhenTheScenarioAsks) {
+    CSystemData data;
+    g_pSystemData = &data;
+    CScenarioManager manager;
+    g_pScenarioManager = &manager;
+    CScenarioManager::Scenario chained;
+    chained.ints[39] = 1;
+    manager.m_groups.push_back(CScenarioManager::Group{2, 0, {chained, CScenarioManager::Scenario{}}});
+    g_eventReplayList = EventReplayList{};
+    ASSERT_TRUE(AppendEventReplay(3, 0, 0x20000));
+    ASSERT_TRUE(AppendEventReplay(3, 31, 0x20001));
+    ASSERT_TRUE(AppendEventReplay(200, 40, 0x20001));  // outside the words and the bits
+    UnlockReplayEntry();
+    EXPECT_EQ(data.m_watched[3], 0x80000001u) << "the entry and, through parameter 39, the next one";
+    ASSERT_TRUE(AdvanceReplayIndex());
+    ASSERT_TRUE(AdvanceReplayIndex());
+    const CSystemData before = data;
+    UnlockReplayEntry();
+    EXPECT_EQ(std::memcmp(before.m_watched, data.m_watched, sizeof data.m_watched), 0);
+    g_eventReplayList = EventReplayList{};
+    g_pScenarioManager = nullptr;
+    g_pSystemData = nullptr;
+}
+
+// ----------------------------------------------------------------------------------- chapter and events
+
+TEST(ChapterNames, TheJingleFallsBackToTheSharedChapterJingleAndTheIntroMovieFollowsTheLanguage) {
+    char path[64];
+    FormatChapterJinglePath(path, sizeof path, nullptr);
+    EXPECT_STREQ(path, "data/sound/stream/title_chapter.adx");
+    FormatChapterJinglePath(path, sizeof path, "ch02.adx");
+    EXPECT_STREQ(path, "data/sound/stream/ch02.adx");
+    char small[12];
+    FormatChapterJinglePath(small, sizeof small, "a_very_long_jingle_name.adx");
+    EXPECT_EQ(std::strlen(small), sizeof small - 1);
+    struct Case {
+        const char* movie;
+        uint32_t language;
+        const char* played;
+    };
+    for (const Case& c : {Case{"ci_jp", 3, "ci_us"}, Case{"ci_jp", 0, "ci_jp"}, Case{"op01", 3, "op01"}}) {
+        char name[16];
+        FormatEventMovieName(name, sizeof name, c.movie, c.language);
+        EXPECT_STREQ(name, c.played) << c.movie << " " << c.language;
+    }
+}
+
+TEST_F(SystemMissions, AChapterWhoseJingleCouldNotBePreparedPlaysTheCardWithoutWaitingForIt) {
+    AddScenario(2, {CScenarioManager::Scenario{}});
+    CMissionStack::SetScenarioId(0x20000);
+    CProtagonistRecord::s_blocks[0].hp = 10;
+    CProtagonistRecord::s_blocks[0].maxHp = 300;
+    auto* chapter = Build<CMissionMacroChapter>(106);
+    ASSERT_NE(chapter, nullptr);
+    chapter->Start();
+    CoverScreenNow();
+    chapter->RequestPhase(52);
+    chapter->Update();
+    EXPECT_EQ(CProtagonistRecord::s_blocks[0].hp, 300) << "the chapter begins at full health";
+    EXPECT_EQ(chapter->m_streamHandle, CMissionMacroChapter::kNoStream);  // no stream system here
+    EXPECT_EQ(chapter->m_requestedPhase, 53);
+    auto* card = dynamic_cast<CActionChapter*>(GetActionById(66));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->GetChapter(), 2);
+    chapter->Update();
+    // The card's layout does not load here, so the chapter waits for the card, not for the jingle.
+    EXPECT_EQ(chapter->m_phase, 53);
+    card->DestroyNow();
+    chapter->Update();
+    EXPECT_EQ(chapter->m_requestedPhase, 0);
+    CProtagonistRecord::ResetAll();
+}
+
+TEST_F(SystemMissions, AReplayedEventEndsTheReplayAtItsLastEntryAndGivesTheGameDataBack) {
+    AddScenario(4, {CScenarioManager::Scenario{}, CScenarioManager::Scenario{}});
+    struct Case {
+        bool skipAll;
+        uint32_t entries;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 3}}) {
+        g_eventReplayList = EventReplayList{};
+        for (uint32_t i = 0; i < c.entries; ++i) ASSERT_TRUE(AppendEventReplay(0, int32_t(i), 0x40000 + (i & 1)));
+        CMissionStack::SetScenarioId(0x10007);
+        CMissionStack::SetMissionType(300);
+        const int16_t top = g_missionStack->Top();
+        save->m_image[60] = 1;
+        StartEventReplay();
+        EXPECT_EQ(GetMissionSpecialFlag(), 1u);
+        auto* event = Build<CMissionMacroEvent>(103);
+        ASSERT_NE(event, nullptr);
+        event->Start();
+        EXPECT_EQ(g_missionStack->Top(), top + 1) << "the first entry keeps the return point";
+        save->m_image[60] = 2;
+        if (c.skipAll) SkipReplayToLast();
+        event->RequestPhase(22);
+        event->Update();
+        EXPECT_EQ(save->m_image[60], 1) << "the game data comes back from the snapshot";
+        EXPECT_EQ(g_missionStack->Top(), top);
+        EXPECT_EQ(CMissionStack::GetScenarioId(), 0x10007u);
+        EXPECT_EQ(Manager().m_requestedType, CMissionStack::GetMissionType()) << "the stacked mission resumes";
+        EXPECT_EQ(GetMissionSpecialFlag(), 0u) << "the list is cleared";
+        EXPECT_EQ(g_eventReplayList.count, 0u);
+        ForgetRequest();
+        missions.clear();
+    }
+}
+
+TEST_F(SystemMissions, AReplayWithANextEntryMovesOnToItsScenarioInsteadOfHandingTheNextType) {
+    AddScenario(4, {CScenarioManager::Scenario{}, CScenarioManager::Scenario{}});
+    ASSERT_TRUE(AppendEventReplay(0, 0, 0x40000));
+    ASSERT_TRUE(AppendEventReplay(0, 1, 0x40001));
+    StartEventReplay();
+    auto* event = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(event, nullptr);
+    event->Start();
+    scenarios->m_selections.clear();
+    event->RequestPhase(22);
+    event->Update();
+    EXPECT_EQ(g_eventReplayList.currentIndex, 1u);
+    EXPECT_EQ(scenarios->m_selections, std::vector<int32_t>{0x40001});
+    EXPECT_EQ(Manager().m_requestedType, -1);
+    EXPECT_EQ(GetMissionSpecialFlag(), 1u);
+}
+
+TEST_F(SystemMissions, AnEventWithoutMovieOrCutSceneLoadsItsStageAndPrepPackAndEndsIdle) {
+    AddScenario(5, {CScenarioManager::Scenario{}});
+    scenarios->m_currentScenario = 0x50000;
+    CMissionStack::SetScenarioId(0x50000);
+    CMissionStack::SetStageId(-1);
+    auto* event = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(event, nullptr);
+    event->Start();
+    EXPECT_EQ(event->m_eventFlags, 0u);
+    CoverScreenNow();
+    const std::vector<int32_t> ran = Run(event, 1, 40);
+    EXPECT_EQ(ran, (std::vector<int32_t>{1, 5, 6, 18, 0}));
+    EXPECT_EQ(GetActionById(61), nullptr);
+    EXPECT_EQ(GetActionById(36), nullptr);
+}
+
+TEST_F(SystemMissions, AnEventMoviePlaysTheEnglishIntroInLanguage3) {
+    CScenarioManager::Scenario withMovie;
+    withMovie.texts[27] = "ci_jp";
+    AddScenario(6, {withMovie});
+    scenarios->m_currentScenario = 0x60000;
+    CMissionStack::SetScenarioId(0x60000);
+    const int language = LanguageIndexStandIn;
+    LanguageIndexStandIn = 3;
+    auto* event = Build<CMissionMacroEvent>(103);
+    ASSERT_NE(event, nullptr);
+    event->Start();
+    EXPECT_EQ(event->m_eventFlags, kEventHasMovie);
+    event->RequestPhase(6);
+    event->Update();
+    const auto* movie = dynamic_cast<const CActionMovie*>(GetActionById(kMovieActionId));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_NE(std::strstr(movie->GetFileName(), "ci_us"), nullptr) << movie->GetFileName();
+    EXPECT_EQ(event->m_requestedPhase, 18);
+    event->ReleaseAllActions();
+    LanguageIndexStandIn = language;
+}
+
+}  // namespace
