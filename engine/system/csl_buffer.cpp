@@ -221,12 +221,14 @@ void notify_trampoline(engine_handle handle, int32_t result, uintptr_t owner_val
 
 // Ends a background load: the file closed, the waiters told, then state and phase set.
 void complete(csl_buffer* b, int32_t result) {
+    // The phase says "over" before the file is taken, so that the starter, which may still be about to
+    // store the same file, sees it and does not keep a handle closed here.
+    buffer_atomic(b->phase).store(kBufferPhaseCompleting);
     const uint32_t f = buffer_atomic(b->load_file).exchange(0);
     if (f != 0) {
         file_request_wait(f);
         file_request_close(f, nullptr, 0, (b->flags >> kBufferPriorityShift) & 7);
     }
-    buffer_atomic(b->phase).store(kBufferPhaseCompleting);
     csl_buffer_add_ref(b);
     task_group_complete(&b->waiters, result);
     if (result < 0) {
@@ -279,9 +281,16 @@ bool start_background(csl_buffer* b, const char* path) {
     if (f == 0) return false;
     // The open may already have completed (a member of a mounted archive): the handler stored the file
     // then, or the load is over and it must not be stored again.
-    const int32_t phase = buffer_atomic(b->phase).load();
+    const auto running = [b] {
+        const int32_t phase = buffer_atomic(b->phase).load();
+        return phase == kBufferPhaseOpening || phase == kBufferPhaseReading;
+    };
     uint32_t expected = 0;
-    if (phase == kBufferPhaseOpening || phase == kBufferPhaseReading) buffer_atomic(b->load_file).compare_exchange_strong(expected, f);
+    if (running() && buffer_atomic(b->load_file).compare_exchange_strong(expected, f) && !running()) {
+        // The load ended between the test and the store: its end has closed (or will close) this file.
+        expected = f;
+        buffer_atomic(b->load_file).compare_exchange_strong(expected, 0);
+    }
     return true;
 }
 
