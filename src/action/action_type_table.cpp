@@ -123,12 +123,12 @@
 #include "src/effect/weather_managers.h"
 #include "src/effect/effect_rain.h"
 #include "src/effect/effect_haze.h"
+#include "src/effect/thunder.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
 class CActionPauseMan final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionBase { public: using CActionBase::CActionBase; };
