@@ -35,6 +35,16 @@ void SetIdentity(float* m) {
 
 float Unit() { return float(Random15()) * kRandom15ToUnit; }
 
+// One drop at a random point of the segment, falling at a random speed up to 1/600 m per update (a refused
+// spawn loses it).
+void SpawnOnSegment(const float* a, const float* b, EffectStageRainLinePtclMngr& buffer, const StageRainLineParams& params) {
+    const float r1 = Unit();
+    const float r2 = Unit();
+    const float position[4] = {a[0] + r1 * (b[0] - a[0]), a[1] + r1 * (b[1] - a[1]), a[2] + r1 * (b[2] - a[2]), 1.0f};
+    const float velocity[4] = {0.0f, r2 * kStageRainBirthSpeed, 0.0f, 0.0f};
+    buffer.Spawn(position, velocity, params);
+}
+
 }  // namespace rain_line_manager
 }  // namespace
 
@@ -148,12 +158,18 @@ void EmitStageRainDrops(StageRainEmitter& e, const StageRainAnchorState* states,
     const float* a = states[e.start].anchor;
     const float* b = states[e.start + 1].anchor;
     float acc = emission * e.rate + e.accumulator;
+    // More drops than the buffer holds would all be refused: a segment of absurd length (or a NaN or
+    // infinite one) spawns at most one buffer's worth and keeps only its fraction.
+    if (!(acc < float(buffer.capacity) + 1.0f)) {
+        for (uint32_t i = 0; i < buffer.capacity; ++i) {
+            rain_line_manager::SpawnOnSegment(a, b, buffer, params);
+        }
+        const float fraction = acc - std::floor(acc);
+        e.accumulator = std::isfinite(fraction) ? fraction : 0.0f;
+        return;
+    }
     while (acc >= 1.0f) {
-        const float r1 = rain_line_manager::Unit();
-        const float r2 = rain_line_manager::Unit();
-        const float position[4] = {a[0] + r1 * (b[0] - a[0]), a[1] + r1 * (b[1] - a[1]), a[2] + r1 * (b[2] - a[2]), 1.0f};
-        const float velocity[4] = {0.0f, r2 * kStageRainBirthSpeed, 0.0f, 0.0f};
-        buffer.Spawn(position, velocity, params);
+        rain_line_manager::SpawnOnSegment(a, b, buffer, params);
         acc -= 1.0f;
     }
     e.accumulator = acc;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -279,6 +280,30 @@ TEST_F(RainLines, TheManagerRunsInThePostUpdateDrawsInTheEffectPassAndGoesWithIt
     EXPECT_EQ(updates->FirstInGroup(1), nullptr);
     ASSERT_EQ(CreateStageRainLines(0, &v), 1);
     EXPECT_NE(Manager(), nullptr);
+}
+
+TEST_F(RainLines, ASegmentOfAbsurdLengthSpawnsAtMostOneBufferPerUpdate) {
+    EffectStageRainLinePtclMngrBuff<32> buffer;
+    StageRainAnchorState states[2] = {{0, 0, {0, 0, 0, 0}}, {0, 0, {1, 0, 0, 1}}};
+    struct Case {
+        float rate;
+        float accumulator;
+    };
+    for (const Case c : {Case{INFINITY, 0.25f}, Case{NAN, 0.0f}, Case{3e38f, 0.5f}}) {
+        buffer.first = buffer.end = 0;
+        for (auto& d : buffer.slots) d.life = 0.0f;
+        StageRainEmitter e{c.rate, c.accumulator, 0};
+        EmitStageRainDrops(e, states, 1.0f, buffer, StageRainLineParams());
+        EXPECT_EQ(Live(buffer), 32u) << c.rate;
+        EXPECT_TRUE(e.accumulator >= 0.0f && e.accumulator < 1.0f) << c.rate;
+    }
+    // An ordinary segment keeps its fraction: 2.5 drops give 2 and carry 0.5.
+    buffer.first = buffer.end = 0;
+    for (auto& d : buffer.slots) d.life = 0.0f;
+    StageRainEmitter e{2.0f, 0.5f, 0};
+    EmitStageRainDrops(e, states, 1.0f, buffer, StageRainLineParams());
+    EXPECT_EQ(Live(buffer), 2u);
+    EXPECT_FLOAT_EQ(e.accumulator, 0.5f);
 }
 
 TEST_F(RainLines, ClipCodesAndTheRecordMatrix) {
