@@ -13,6 +13,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/weather_stage.h"
 #include "src/light_manager/light_manager.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/rain_writer.h"
@@ -68,6 +69,24 @@ TEST_F(RainLineParams, TheStageRecordIsReadBigEndianAndAMissingOneGivesTheBuiltI
     SetStageRainLineDefaults(record.data(), uint32_t(record.size()));
     SetStageRainLineDefaults(nullptr);
     EXPECT_EQ(Of(GetStageRainLineParams()), builtIn);
+}
+
+TEST_F(RainLineParams, TheStageConfigurationSlotOneIsTheRainLineRecord) {
+    const stage::StageConfigTakers takers = WeatherStageConfigTakers();
+    ASSERT_NE(takers.rainLines, nullptr);
+    const Values stored{0, 3, 0.02f, 0.04f, 0.7f, 2};
+    const std::string bytes = zelk_test::RainLineRecord(stored);
+    stage::StageConfigRecord record;
+    record.slot = 1;
+    record.size = uint32_t(bytes.size());
+    record.data = reinterpret_cast<const uint8_t*>(bytes.data());
+    takers.rainLines(&record);
+    EXPECT_EQ(Of(GetStageRainLineParams()), stored);
+    ASSERT_NE(takers.releaseRainLines, nullptr);
+    takers.releaseRainLines();
+    EXPECT_EQ(Of(GetStageRainLineParams()), stored) << "kept until the next stage set-up";
+    takers.rainLines(nullptr);
+    EXPECT_EQ(Of(GetStageRainLineParams()), (Values{0, 1, 0.01f, 0.03f, 0.8f, 1}));
 }
 
 TEST_F(RainLineParams, OverlappingPlayersPutTheNewestBeganInForce) {
