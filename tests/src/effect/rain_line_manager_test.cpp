@@ -282,6 +282,26 @@ TEST_F(RainLines, TheManagerRunsInThePostUpdateDrawsInTheEffectPassAndGoesWithIt
     EXPECT_NE(Manager(), nullptr);
 }
 
+TEST_F(RainLines, TheStageRainAreaMakesTheCurtainsFromItsRainFileAndTakesThemAway) {
+    RainStreakSpec spec;
+    spec.records = {Record(0, 2), Record(0, 2, 1)};
+    spec.entries = {RainAnchor(-0.5f, 0.5f, 0, 0), RainAnchor(0.5f, 0.5f, 0, 1)};
+    const std::string bytes = zelk_test::RainStreakFile(spec);
+    stage::CFileStageRain loader(nullptr, 2, 0, 0);
+    ASSERT_TRUE(loader.Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    stage::CStageRain rain(nullptr);
+    stage::CFileStageRain* files[1] = {&loader};
+    rain.SetRainFile(files, 1);
+    rain.StartArea(0);
+    ASSERT_NE(Manager(), nullptr);
+    EXPECT_EQ(Manager()->GroupCount(), 2u);
+    rain.StartArea(0);
+    EXPECT_EQ(Manager()->GroupCount(), 2u);
+    rain.StopArea(0);
+    EXPECT_EQ(Manager()->GroupCount(), 0u);
+    EXPECT_EQ(Manager()->IsActive(), 0) << "the next update lets the manager go";
+}
+
 TEST_F(RainLines, ASegmentOfAbsurdLengthSpawnsAtMostOneBufferPerUpdate) {
     EffectStageRainLinePtclMngrBuff<32> buffer;
     StageRainAnchorState states[2] = {{0, 0, {0, 0, 0, 0}}, {0, 0, {1, 0, 0, 1}}};
