@@ -60,7 +60,11 @@ TEST_F(RainLineParams, TheStageRecordIsReadBigEndianAndAMissingOneGivesTheBuiltI
     SetStageRainLineDefaults(record.data(), uint32_t(record.size()));
     EXPECT_EQ(Of(GetStageRainLineParams()), stored);
     // The second word 3F 80 00 00 is a drop rate of 1.0.
-    EXPECT_EQ(static_cast<uint8_t>(zelk_test::RainLineRecord({0, 1.0f, 0, 0, 0, 0})[4]), 0x3F);
+    const uint8_t raw[24] = {0, 0, 0, 0, 0x3F, 0x80, 0, 0};
+    SetStageRainLineDefaults(raw, sizeof raw);
+    EXPECT_EQ(GetStageRainLineParams().dropRate, 1.0f);
+    EXPECT_EQ(GetStageRainLineParams().streakScale, 0.0f);
+    SetStageRainLineDefaults(record.data(), uint32_t(record.size()));
     // Teardown keeps the last default in force; a stage without the record, or a short one, gets the built-ins.
     ClearStageRainLineDefaults();
     EXPECT_EQ(Of(GetStageRainLineParams()), stored);
