@@ -196,7 +196,7 @@ void EffectStageRainLinePtclMngr::Draw(const StageRainLineParams& params) {
     uint32_t n = 0;
     for (uint32_t i = first; i < end && i < capacity; ++i)
         if (drops[i].life > 0.0f) ++n;
-    auto* out = static_cast<uint8_t*>(vqd::gs_begin_lines(4 * n, rain_line::kVertexBytes));
+    auto* out = n != 0 ? static_cast<uint8_t*>(vqd::gs_begin_lines(4 * n, rain_line::kVertexBytes)) : nullptr;
     if (out != nullptr) {
         // The stage directional light (set 1, light 0): colour bytes in their stored order, and its direction
         // turned into view space.
