@@ -128,11 +128,11 @@
 // The one-sheet screen and the extras' challenge list.
 #include "src/story/one_sheet.h"
 #include "src/story/ultimate_box.h"
+#include "src/effect/thunder.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActThunder final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };

@@ -183,6 +183,13 @@ void CActEffectEventPlay::PostUpdate() {
                 files != nullptr && !files->Exists(kEffectFileArchiveRow, kEffectFileAlwaysColumn))
                 StartSlot(n, false);
         if (s.Has(kEffectEventActive)) {
+            if (s.Has(kEffectEventStopping) && s.Has(kEffectEventPlaying)) Cancel(n);
+            if (s.Has(kEffectEventReleaseDone) && !s.Has(kEffectEventPlaying)) {
+                s.flags &= ~kEffectEventReleaseDone;  // one release for the one request
+                Release(n);
+            }
+        }
+        if (s.Has(kEffectEventActive)) {
             if (!s.Has(kEffectEventStarted)) {
                 TryBegin(n);
             } else if (s.Has(kEffectEventPlaying) && !s.Has(kEffectEventPaused)) {
@@ -199,7 +206,7 @@ void CActEffectEventPlay::Play(int32_t n, bool autoRelease) {
 }
 
 void CActEffectEventPlay::Trigger(int32_t n) {
-    if (IsActive(n)) m_slots[n].flags |= kEffectEventPlaying;
+    if (IsActive(n)) m_slots[n].flags = (m_slots[n].flags | kEffectEventPlaying) & ~kEffectEventStopping;
 }
 
 void CActEffectEventPlay::Cancel(int32_t n) {
@@ -228,6 +235,21 @@ void CActEffectEventPlay::Resume(int32_t n) {
 }
 void CActEffectEventPlay::SetTransform(int32_t n, const float* matrix) {
     if (IsActive(n) && matrix != nullptr) std::memcpy(m_slots[n].transform, matrix, sizeof m_slots[n].transform);
+}
+
+void CActEffectEventPlay::Stop(int32_t n) {
+    if (IsActive(n)) m_slots[n].flags |= kEffectEventStopping;
+}
+
+bool CActEffectEventPlay::IsStopping(int32_t n) const { return IsActive(n) && m_slots[n].Has(kEffectEventStopping); }
+
+void CActEffectEventPlay::CheckFinished(int32_t n) {
+    if (!IsActive(n)) return;
+    if (!m_slots[n].Has(kEffectEventPlaying)) {
+        Release(n);
+        return;
+    }
+    m_slots[n].flags |= kEffectEventReleaseDone;
 }
 
 CActEffectEventPlay* GetEffectEventPlay() {

@@ -24,6 +24,8 @@ constexpr uint32_t kEffectEventStarted = 0x2;   // file loaded, end time measure
 constexpr uint32_t kEffectEventPlaying = 0x4;
 constexpr uint32_t kEffectEventAutoRelease = 0x8;
 constexpr uint32_t kEffectEventPaused = 0x10;
+constexpr uint32_t kEffectEventStopping = 0x20;     // a stop was asked: the play ends at the next update
+constexpr uint32_t kEffectEventReleaseDone = 0x40;  // released once it no longer plays
 
 struct EffectEventSlot;
 using EffectEventSmallList = TVEffectList<EffectEventSlot, 16>;
@@ -65,6 +67,13 @@ public:
     void Pause(int32_t n);
     void Resume(int32_t n);
     void SetTransform(int32_t n, const float* matrix);
+
+    // Stop requests and deferred release (the thunder's events): Stop asks an active slot to end its play at
+    // the next update and IsStopping answers while that request stands (until the slot plays again or is
+    // released); CheckFinished releases the slot once it no longer plays (at once when it does not).
+    void Stop(int32_t n);
+    bool IsStopping(int32_t n) const;
+    void CheckFinished(int32_t n);
 
     const EffectEventSlot* Slot(int32_t n) const { return Valid(n) ? &m_slots[n] : nullptr; }
     int32_t PendingRelease(int32_t n) const { return Valid(n) ? m_pendingRelease[n] : -1; }

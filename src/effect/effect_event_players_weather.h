@@ -1,5 +1,5 @@
 // The weather and environment effects' event players: overrides of the rain filter, reflection, stage rain
-// lines, window rain and sea top, and the sea-data, sea-frame, glass-water, disco-ball and window-rain-mesh
+// lines (rain_line.h), window rain and sea top, and the sea-data, sea-frame, glass-water, disco-ball and window-rain-mesh
 // players. Each overriding manager keeps the list of its active overrides and applies the one at the front
 // (its default when the list is empty).
 #pragma once
@@ -7,6 +7,7 @@
 #include "src/effect/effect_discoball.h"
 #include "src/effect/effect_reflection.h"
 #include "src/effect/effect_event_player.h"
+#include "src/effect/rain_line.h"
 // The glass-water players (the liquid of a cut-scene glass and its level overrider).
 #include "src/effect/effect_glass_water.h"
 
@@ -14,7 +15,6 @@
 inline EffectOverrideNode g_EffectRainFilterOverrides;
 // The other managers' override lists. Minimal for now (weather and environment effects): the lists exist
 // for the players; no manager applies them yet.
-inline EffectOverrideNode g_EffectStageRainLineOverrides;
 inline EffectOverrideNode g_EffectWindowRainOverrides;
 inline EffectOverrideNode g_EffectSeaTopOverrides;
 
@@ -26,10 +26,6 @@ inline EffectOverrideNode g_EffectSeaTopOverrides;
 class EffectRainFilterEventPlayer : public EffectOverrideEventPlayer {
 public:
     bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectRainFilterOverrides); }
-};
-class EffectStageRainLineEventPlayer : public EffectOverrideEventPlayer {
-public:
-    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectStageRainLineOverrides); }
 };
 class EffectWindowRainEventPlayer : public EffectOverrideEventPlayer {
 public:

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/effect/rain_line_manager.h"
 #include "src/effect/weather_common.h"
 
 namespace stage {
@@ -94,8 +95,10 @@ inline void EndRainFilter() {
     g_EffectRain.Log('X');
 }
 
-// Adds the view's streak groups under the id unless a group with that id exists; 1 when added.
+// Adds the view's streak groups under the id unless a group with that id exists (the rain curtains are made
+// from the view); 1 when added.
 inline int32_t AddStageRainLineGroup(int32_t id, const stage::StageRainView* view) {
+    CreateStageRainLines(id, view);
     for (int32_t i = 0; i < g_EffectRain.groupCount; ++i)
         if (g_EffectRain.groupIds[i] == id) return 0;
     if (g_EffectRain.groupCount >= EffectRainState::kGroups) return 0;
@@ -104,6 +107,7 @@ inline int32_t AddStageRainLineGroup(int32_t id, const stage::StageRainView* vie
     return 1;
 }
 inline void RemoveStageRainLineGroups(int32_t id) {
+    DestroyStageRainLines(id);
     int32_t n = 0;
     for (int32_t i = 0; i < g_EffectRain.groupCount; ++i) {
         if (g_EffectRain.groupIds[i] == id) continue;

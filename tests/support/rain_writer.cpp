@@ -1,6 +1,7 @@
 #include "tests/support/rain_writer.h"
 
 #include <bit>
+#include <cstring>
 
 namespace zelk_test {
 namespace {
@@ -21,6 +22,11 @@ std::string RainStreakFile(const RainStreakSpec& spec) {
         const size_t r = 16 + 96 * i;
         const RainStreakRecord& rec = spec.records[i];
         for (size_t k = 0; k < 8; ++k) RainWriterPut32(out, r + 4 * k, 0xA0000000u + uint32_t(k));  // unread words
+        if (rec.writeBox)
+            for (size_t k = 0; k < 4; ++k) {
+                RainWriterPut32(out, r + 4 * k, std::bit_cast<uint32_t>(rec.centre[k]));
+                RainWriterPut32(out, r + 16 + 4 * k, std::bit_cast<uint32_t>(rec.halfExtents[k]));
+            }
         for (size_t k = 0; k < 4; ++k) {
             RainWriterPut32(out, r + 32 + 4 * k, std::bit_cast<uint32_t>(rec.translation[k]));
             RainWriterPut32(out, r + 48 + 4 * k, std::bit_cast<uint32_t>(rec.rotation[k]));
@@ -33,6 +39,25 @@ std::string RainStreakFile(const RainStreakSpec& spec) {
     const size_t e = 16 + 96 * spec.records.size();
     for (size_t i = 0; i < spec.entries.size(); ++i)
         for (size_t k = 0; k < 4; ++k) RainWriterPut32(out, e + 16 * i + 4 * k, spec.entries[i][k]);
+    return out;
+}
+
+std::array<uint32_t, 4> RainAnchor(float x, float y, float z, float w) {
+    return {std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(w)};
+}
+
+std::string RainLineRecord(const std::array<float, 6>& values) {
+    std::string out(24, '\0');
+    for (size_t k = 0; k < 6; ++k) RainWriterPut32(out, 4 * k, std::bit_cast<uint32_t>(values[k]));
+    return out;
+}
+
+std::vector<uint8_t> RainLineElement(const std::array<float, 6>& values, int64_t bytes) {
+    std::vector<uint8_t> out(28);
+    const uint32_t type = 1081;
+    std::memcpy(out.data(), &type, 4);
+    std::memcpy(out.data() + 4, values.data(), 24);
+    if (bytes >= 0 && size_t(bytes) < out.size()) out.resize(size_t(bytes));
     return out;
 }
 
