@@ -1471,6 +1471,10 @@ public:
     int32_t IsFlashBlocked() const { return IsLeaving(); }
     // The rings of a heavy blow running over the body; the holder goes with the fighter.
     BodyShockWaveHandle bodyShockWave;
+    // The marks a landed hit leaves on the body at the hit point: the bruises of the generic hit (stronger
+    // as health runs out) and of the strike (heavier hits press less), and on a heavy hit the rings
+    // running over the body from the attacker's chest.
+    void PlayBodyHitEffects(Fighter* attacker, bool heavy, uint32_t attackAttributes);
     // ---- end of body effect and flash queries ----
 
     // ---- slash trails
