@@ -130,6 +130,10 @@ TEST_F(HumanWaterSplash, OnAStageWithWaterAHumanGetsOneSplashModuleOfItsVariant)
         auto* module = dynamic_cast<HumanWaterfacePtcGen*>(h.FindModuleByName(kHumanWaterfacePtcGenName));
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(module->m_crowd, c.crowd);
+        ASSERT_NE(module->generator, nullptr) << "the splash generator comes with the module";
+        EXPECT_EQ(module->generator->owner, &h);
+        ASSERT_NE(EffectWaterfacePtcMngr::GetInstance(), nullptr);
+        EXPECT_EQ(EffectWaterfacePtcMngr::GetInstance()->generators.next_owner(), module->generator);
         h.AttachWaterSurfaceGenerator();  // one is enough
         EXPECT_EQ(h.RemoveModuleByName(kHumanWaterfacePtcGenName), module);
         EXPECT_EQ(h.RemoveModuleByName(kHumanWaterfacePtcGenName), nullptr);
