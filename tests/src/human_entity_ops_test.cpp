@@ -37,6 +37,7 @@ TEST(HumanEntityOps, HidingHidesTheEntityItsAuraItsHeldObjectsAndItsHighlight) {
     HighlightRequest request;
     ASSERT_TRUE(SetEntityHighlight(&h, request));
     int32_t off = 0, on = 0;
+    g_HumanAuraCallsRecorded = true;
     for (const int32_t shown : {0, 1, 0}) {
         g_HumanAuraCalls.clear();
         h.SetHidden(shown);
@@ -49,6 +50,7 @@ TEST(HumanEntityOps, HidingHidesTheEntityItsAuraItsHeldObjectsAndItsHighlight) {
         EXPECT_EQ(g_HumanAuraCalls[0].value, shown);
         EXPECT_EQ(FindEntityHighlight(&h)->m_mode, shown);
     }
+    g_HumanAuraCallsRecorded = false;
     g_HumanAuraCalls.clear();
     h.hands.Drop(4, 0);
 }
