@@ -1,5 +1,5 @@
 // A landed hit marks the body: the generic hit bruises by the health lost, the strike of a face attack
-// bruises at once, and a heavy hit sends shock-wave rings over the body.
+// bruises at once, and a heavy hit sends shock-wave rings over the body until the fighter resets.
 #include <gtest/gtest.h>
 
 #include "src/action/action_manager.h"
@@ -62,7 +62,8 @@ TEST(FighterBodyHitEffects, BruisesAndRingsFollowTheHealthLostTheFaceBitAndTheHe
         if (victim.bodyShockWave.holder != nullptr)
             EXPECT_EQ(victim.bodyShockWave.holder->handle, &victim.bodyShockWave) << c.name;
         if (EntityModule* m = victim.RemoveModuleByName(kHumanBodyDamageName)) delete m;
-        victim.bodyShockWave.Clear();
+        victim.ResetForStage(0);
+        EXPECT_EQ(victim.bodyShockWave.holder, nullptr) << c.name << ": a reset ends the rings";
         victim.m_motion = own;
     }
     actions.DestroyAll();
