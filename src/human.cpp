@@ -822,10 +822,9 @@ bool StageHasWater() {
 
 void Attach(Human* human, bool crowd) {
     if (human->HasWaterSurfaceGenerator() || !human_waterface::StageHasWater()) return;
-    if (auto* module = new (std::nothrow) HumanWaterfacePtcGen(crowd)) {
-        uint8_t key[32];
-        AttachEntityModule(human, key, kHumanWaterfacePtcGenName, module);
-    }
+    // The module comes with its splash generator linked into the water-surface particle manager.
+    if (!AttachHumanWaterfacePtcGen(human)) return;
+    if (HumanWaterfacePtcGen* module = FindHumanWaterfacePtcGen(human)) module->m_crowd = crowd;
 }
 
 }  // namespace human_waterface

@@ -455,6 +455,10 @@ public:
     // The outline highlight by group id (INT_MAX switches it off); answers 1.
     using Entity::GetHitTarget;
     int32_t GetHitTarget(int32_t request) override;
+    // The two questions that together give a human the first talk prop of kind 1; no human answers them in
+    // the base.
+    virtual bool IsTalkPropQueryA() const { return false; }
+    virtual bool IsTalkPropQueryB() const { return false; }
     // The water-surface splash module: whether the human has one, and attaching one on a stage with water
     // (fighters the plain variant; crowd humans the crowd variant, never on stage 58).
     bool HasWaterSurfaceGenerator();

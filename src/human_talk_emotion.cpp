@@ -33,7 +33,9 @@ const char* Kind1Model(const Human* owner) {
         case 3: return "ACSAI0008";
         case 5: return "ACSAI0028";
         case 137: return "ACYAM0100";
-        default: return "ACQEB0101";
+        default:
+            return owner != nullptr && owner->IsTalkPropQueryA() && owner->IsTalkPropQueryB() ? "ACYAM0000"
+                                                                                            : "ACQEB0101";
     }
 }
 
@@ -72,7 +74,9 @@ void HumanTalkEmotion::Play(int32_t kind, int32_t give, int32_t swap, int32_t ke
     }
     if (swap != 0 && prop.hand != kBothHands) prop.hand = 1 - prop.hand;
     if (give != 0) {
-        if (prop.model != nullptr) owner->SpawnHeldObject(prop.model, prop.hand, 1);
+        // Hidden in the hand until the talk motion shows it.
+        if (prop.model != nullptr)
+            if (reactive_object* object = owner->SpawnHeldObject(prop.model, prop.hand, 1)) object->SetVisible(false);
         propMask |= PropBit(kind);
         return;
     }
@@ -91,7 +95,9 @@ void HumanTalkEmotion::SetTalkProp(int32_t on) {
     CActArmsDispose* arms = GetArmsDispose();
     if (on != 0) {
         if (talkProp || arms == nullptr || owner == nullptr) return;
-        talkProp.reset(owner->SpawnHeldObject(kTalkPropModel, 1, 1));
+        reactive_object* object = owner->SpawnHeldObject(kTalkPropModel, 1, 1);
+        if (object != nullptr) object->SetVisible(false);
+        talkProp.reset(object);
         return;
     }
     Entity* prop = talkProp.get();

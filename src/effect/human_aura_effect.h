@@ -1,8 +1,8 @@
-// The aura modules of a human. The particle aura ("HumanAuraEffect") and the heat aura, as the fighters drive
-// them: start an aura kind with its parameters and an option, end it, hide or show the module, refresh it, and
-// switch the heat aura of a kind on or off. Minimal for now (the particle aura of the character effects): the
-// particle module is not drawn; every call is recorded per human so that callers can be checked. The fighting
-// aura's module ("HumanAura2Effect") follows below.
+// The aura modules of a human. The particle aura ("HumanAuraEffect", src/effect/human_particle_aura.h) as
+// the fighters drive it: start an aura kind, end it, hide or show the module, refresh it, and switch it off.
+// Which particles an aura kind shows is configuration (SetParticleAuraKind): a kind without a row starts and
+// ends nothing. Observers (tests) may switch on a record of the calls. The fighting aura's module
+// ("HumanAura2Effect") follows below.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 class Human;
 
 constexpr const char* kHumanAuraEffectName = "HumanAuraEffect";
+constexpr int32_t kParticleAuraKinds = 27;
 
 struct HumanAuraCall {
     enum Kind : int32_t { kStart, kEnd, kShow, kRefresh, kHeatAura, kSwitchOff };
@@ -20,20 +21,31 @@ struct HumanAuraCall {
     int32_t option;  // the start option or the heat aura's on switch
 };
 
+// The calls made while recording is on (off by default, so a running game keeps no record).
+inline bool g_HumanAuraCallsRecorded = false;
 inline std::vector<HumanAuraCall> g_HumanAuraCalls;
 
-inline void HumanAuraStart(const Human* h, int32_t kind, int32_t option) {
-    g_HumanAuraCalls.push_back({h, HumanAuraCall::kStart, kind, option});
-}
-inline void HumanAuraEnd(const Human* h, int32_t kind) { g_HumanAuraCalls.push_back({h, HumanAuraCall::kEnd, kind, 0}); }
-inline void HumanAuraShow(const Human* h, int32_t on) { g_HumanAuraCalls.push_back({h, HumanAuraCall::kShow, on, 0}); }
-inline void HumanAuraRefresh(const Human* h) { g_HumanAuraCalls.push_back({h, HumanAuraCall::kRefresh, 0, 0}); }
-// Switches the whole module off (a knock-out in heat mode).
-inline void HumanAuraSwitchOff(const Human* h) { g_HumanAuraCalls.push_back({h, HumanAuraCall::kSwitchOff, 0, 0}); }
+// The particles of an aura kind: a body particle per bone slot, the start and the finish particle (-1 none).
+struct ParticleAuraKind {
+    int32_t bodyIds[6] = {-1, -1, -1, -1, -1, -1};
+    int32_t startId = -1;
+    int32_t finishId = -1;
+};
+// Sets (row given) or clears (null) the particles of an aura kind (0-26); others are ignored.
+void SetParticleAuraKind(int32_t kind, const ParticleAuraKind* row);
+const ParticleAuraKind* GetParticleAuraKind(int32_t kind);
+
+// Starts the kind's particles (the start particle with them), visible.
+void HumanAuraStart(Human* h, int32_t kind, int32_t option);
+// The kind's finish particle, while its body particles die out.
+void HumanAuraEnd(Human* h, int32_t kind);
+void HumanAuraShow(Human* h, int32_t on);
+// Places the live particles on their bones with the owner's draw alpha.
+void HumanAuraRefresh(Human* h);
+// Switches the whole module off (a knock-out in heat mode): every body particle goes at once.
+void HumanAuraSwitchOff(Human* h);
 // Starts (on) or stops the heat aura of an aura kind.
-inline void SetHeatAura(const Human* h, int32_t kind, int32_t on) {
-    g_HumanAuraCalls.push_back({h, HumanAuraCall::kHeatAura, kind, on});
-}
+void SetHeatAura(Human* h, int32_t kind, int32_t on);
 
 // ---- the fighting aura's module ("HumanAura2Effect"): the human's aura elements, and the generators and
 // bone caps started for it.

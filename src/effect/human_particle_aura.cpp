@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/effect/human_aura_effect.h"
 #include "src/human.h"
 #include "src/ptc/ptc_manager.h"
 
@@ -187,4 +188,78 @@ HumanAuraEffect* FindHumanParticleAura(Entity* entity) {
 
 bool AttachHumanParticleAura(Human* human) {
     return EnsureEntityModule<HumanAuraEffect>(human, kHumanParticleAuraName) != nullptr;
+}
+
+// ---- the fighters' aura calls
+
+namespace {
+namespace particle_aura_calls {
+
+ParticleAuraKind g_kinds[kParticleAuraKinds];
+bool g_kindSet[kParticleAuraKinds] = {};
+
+void Record(const Human* h, HumanAuraCall::Kind call, int32_t value, int32_t option) {
+    if (g_HumanAuraCallsRecorded) g_HumanAuraCalls.push_back({h, call, value, option});
+}
+
+// The kind's particles: all body slots with the start particle, visible; a kind without a row shows none.
+void StartKind(Human* h, int32_t kind) {
+    const ParticleAuraKind* row = GetParticleAuraKind(kind);
+    HumanAuraEffect* aura = FindHumanParticleAura(h);
+    if (row != nullptr && aura != nullptr) aura->Start(row->bodyIds, row->startId, 1, 1, nullptr);
+}
+
+// The kind's finish particle while the body particles die out.
+void EndKind(Human* h, int32_t kind) {
+    const ParticleAuraKind* row = GetParticleAuraKind(kind);
+    HumanAuraEffect* aura = FindHumanParticleAura(h);
+    if (row != nullptr && aura != nullptr) aura->Finish(row->finishId, 1, 1, nullptr);
+}
+
+}  // namespace particle_aura_calls
+}  // namespace
+
+void SetParticleAuraKind(int32_t kind, const ParticleAuraKind* row) {
+    using namespace particle_aura_calls;
+    if (kind < 0 || kind >= kParticleAuraKinds) return;
+    g_kindSet[kind] = row != nullptr;
+    g_kinds[kind] = row != nullptr ? *row : ParticleAuraKind{};
+}
+
+const ParticleAuraKind* GetParticleAuraKind(int32_t kind) {
+    using namespace particle_aura_calls;
+    return kind >= 0 && kind < kParticleAuraKinds && g_kindSet[kind] ? &g_kinds[kind] : nullptr;
+}
+
+void HumanAuraStart(Human* h, int32_t kind, int32_t option) {
+    particle_aura_calls::Record(h, HumanAuraCall::kStart, kind, option);
+    particle_aura_calls::StartKind(h, kind);
+}
+
+void HumanAuraEnd(Human* h, int32_t kind) {
+    particle_aura_calls::Record(h, HumanAuraCall::kEnd, kind, 0);
+    particle_aura_calls::EndKind(h, kind);
+}
+
+void HumanAuraShow(Human* h, int32_t on) {
+    particle_aura_calls::Record(h, HumanAuraCall::kShow, on, 0);
+    if (HumanAuraEffect* aura = FindHumanParticleAura(h)) aura->SetVisible(on != 0 ? 1 : 0);
+}
+
+void HumanAuraRefresh(Human* h) {
+    particle_aura_calls::Record(h, HumanAuraCall::kRefresh, 0, 0);
+    if (HumanAuraEffect* aura = FindHumanParticleAura(h)) aura->Update();
+}
+
+void HumanAuraSwitchOff(Human* h) {
+    particle_aura_calls::Record(h, HumanAuraCall::kSwitchOff, 0, 0);
+    if (HumanAuraEffect* aura = FindHumanParticleAura(h)) aura->Cut();
+}
+
+void SetHeatAura(Human* h, int32_t kind, int32_t on) {
+    particle_aura_calls::Record(h, HumanAuraCall::kHeatAura, kind, on);
+    if (on != 0)
+        particle_aura_calls::StartKind(h, kind);
+    else
+        particle_aura_calls::EndKind(h, kind);
 }

@@ -468,7 +468,8 @@ bool EffectSlashFile(EffectSlashTracker& tracker, EffectSlashCombo& combo, int32
     r.kind = kind;
     r.combo = EffectSlashCountCombo(combo);
     r.textureSelector = textureSelector;
-    r.track = hand == 0 ? &tracker.right : &tracker.left;
+    // Hand 0 is the left hand: its weapon follows the left weapon bone.
+    r.track = hand == 0 ? &tracker.left : &tracker.right;
     if (tip != nullptr) std::memcpy(r.tip, tip, sizeof r.tip);
     if (anchor != nullptr) std::memcpy(r.anchor, anchor, sizeof r.anchor);
     EffectSlashGenerator* g = EffectSlashMngr::AddGenerator(r);

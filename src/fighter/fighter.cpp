@@ -223,6 +223,7 @@ bool Fighter::IsShownForClass() const {
 }
 
 void Fighter::ResetForStage(int32_t /*value*/) {
+    bodyShockWave.Clear();  // no rings run on from before the reset
     SavePlacement();
     if (status != nullptr && status->hp == 0) status->hp = 1;
 }

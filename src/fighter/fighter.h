@@ -1471,7 +1471,23 @@ public:
     int32_t IsFlashBlocked() const { return IsLeaving(); }
     // The rings of a heavy blow running over the body; the holder goes with the fighter.
     BodyShockWaveHandle bodyShockWave;
+    // The marks a landed hit leaves on the body at the hit point: the bruises of the generic hit (stronger
+    // as health runs out) and of the strike (heavier hits press less), and on a heavy hit the rings
+    // running over the body from the attacker's chest.
+    void PlayBodyHitEffects(Fighter* attacker, bool heavy, uint32_t attackAttributes);
     // ---- end of body effect and flash queries ----
+
+    // ---- slash trails
+    // Files a slash of the weapon in a hand (0 or 1) toward an anchor point in the world: the player's side
+    // takes the first texture, enemies the second.
+    bool AddSlashTrail(int32_t hand, const float anchor[4]);
+    // True when the weapon is missing or leaves no trails; false without the slash module.
+    bool AddSlashTrailFor(int32_t textureSelector, int32_t hand, const reactive_object* weapon, const float anchor[4]);
+    // Keeps the slash module while a trail weapon is held and files a slash for each armed hand when the
+    // attack window opens.
+    void UpdateSlashTrails();
+    int32_t slashAttackPhase = 0;  // the attack phase the last update saw
+    // ---- end of slash trails ----
 
 
 private:

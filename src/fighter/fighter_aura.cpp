@@ -4,6 +4,7 @@
 
 #include "src/effect/blood_manager.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/effect/human_particle_aura.h"
 #include "src/fighter/fighter.h"
 #include "src/human_hands.h"
 #include "src/fighter/fighter_sounds.h"
@@ -155,6 +156,8 @@ void Fighter::UpdateEffects() {
     const float moved = percent - hudHealthPercent;
     if (moved >= 5.0f || moved <= -5.0f) hudHealthPercent = percent;
     UpdateWeaponTrails();
+    // The particle aura follows the bones with the fighter's draw alpha every frame.
+    if (HumanAuraEffect* aura = FindHumanParticleAura(this)) aura->Update();
 }
 
 void Fighter::GetBoneMatrix(int32_t bone, float out[16]) const {

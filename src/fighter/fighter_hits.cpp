@@ -2,6 +2,8 @@
 // and one reaction word; the hit step adds the damage, credits the attacker, shapes the reaction word and
 // picks a light or heavy reaction. Also the victim side of strike detection (RegisterHit).
 #include "src/fighter/fighter_hits.h"
+#include "src/effect/body_effect_modules.h"
+#include "src/effect/effect_body_damage.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_manager.h"
 
@@ -549,11 +551,52 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
         if (ReactionStrength(w) == 3 && IsInHeatMode() && (HasSkill(20) || HasSkill(21))) w = WithStrength(w, 2);
     }
     reactionWord = w;
+    PlayBodyHitEffects(attacker, ReactionStrength(w) == 3, properties);
     // 14.
     if (ReactionStrength(w) == 3)
         RunHeavyHitReaction(from, float(damage));
     else
         RunLightHitReaction(from, float(damage));
+}
+
+void Fighter::PlayBodyHitEffects(Fighter* attacker, bool heavy, uint32_t attackAttributes) {
+    constexpr int32_t kChestBone = 11;
+    const float* a = hitPointWorld;
+    BodyHitInfo hit;
+    hit.target = this;
+    for (int32_t k = 0; k < 3; ++k) hit.position[k] = a[k];
+    hit.position[3] = 1.0f;
+    float from[3] = {a[0], a[1], a[2]};
+    if (attacker != nullptr) {
+        from[0] = attacker->m_position.x;
+        from[1] = attacker->m_position.y;
+        from[2] = attacker->m_position.z;
+    }
+    hit.SetDirection(from, a);
+    // The generic hit: (1 - health / maximum health) squared.
+    const int32_t maxHp = GetMaxHealth();
+    float lost = maxHp > 0 ? 1.0f - float(GetHealth()) / float(maxHp) : 0.0f;
+    lost = lost < 0.0f ? 0.0f : lost > 1.0f ? 1.0f : lost;
+    hit.strength = lost * lost;
+    hit.attributes = 0;
+    AddHumanBodyDamageHit(this, hit);
+    // The strike: 0.5 for a heavy hit, 1 for a light one, with the attack's attribute bits.
+    BodyHitInfo strike = hit;
+    strike.strength = heavy ? 0.5f : 1.0f;
+    strike.attributes = attackAttributes;
+    AddHumanBodyDamageHitFlagged(this, strike);
+    if (!heavy) return;
+    float chest[3] = {a[0], a[1], a[2]};
+    if (attacker != nullptr) {
+        float m[16];
+        attacker->GetBoneMatrix(kChestBone, m);
+        chest[0] = m[12];
+        chest[1] = m[13];
+        chest[2] = m[14];
+    }
+    // Kind 0 for an enemy's hit.
+    const bool enemysHit = attacker != nullptr && attacker->IsEnemy() != 0;
+    bodyShockWave.Spawn(this, enemysHit ? 0 : 1, a, hit.direction, chest);
 }
 
 void Fighter::TurnTowardAttacker(Fighter* attacker, int32_t a, int32_t b) {

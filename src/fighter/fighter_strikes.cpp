@@ -6,6 +6,7 @@
 #include "engine/collision/closest_points.h"
 #include "engine/collision/polygon_collector.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/effect/human_slash_effect.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter_body.h"
@@ -113,6 +114,7 @@ bool FirstBlockedPoint(const float* from, const float* to, float* out) {
 
 void Fighter::UpdateObjectInteraction() {
     weaponContact = 0;
+    UpdateSlashTrails();
     if (GetAttackPhase() == 2 && m_arms.GetHeldMask() != 0) SweepHeldObjects();
     StrikeObjectsAndFighters();
     UpdateShooting();
@@ -123,6 +125,32 @@ void Fighter::UpdateObjectInteraction() {
         if (HasAbility(32) && (GetAttackWord() & 0x8000u))
             AddProtagonistCounter(0, fighter_strikes::kAbility32Counter, 0, kProtagonistCurrent);
     }
+}
+
+void Fighter::UpdateSlashTrails() {
+    UpdateHumanSlashEffect(this, &m_arms);
+    const int32_t phase = GetAttackPhase();
+    const bool opened = phase == 2 && slashAttackPhase != 2;
+    slashAttackPhase = phase;
+    if (!opened || GetHumanSlashEffect(this) == nullptr) return;
+    // The swing is laid out around the fighter's own position.
+    EntityVec4 p;
+    GetPosition(&p);
+    const float anchor[4] = {p.x, p.y, p.z, 1.0f};
+    for (int32_t hand : {0, 1})
+        if (m_arms.GetHeldObject(hand) != nullptr) AddSlashTrail(hand, anchor);
+}
+
+bool Fighter::AddSlashTrail(int32_t hand, const float anchor[4]) {
+    return AddSlashTrailFor(IsEnemy() ? 0 : 1, hand, m_arms.GetHeldObject(hand), anchor);
+}
+
+bool Fighter::AddSlashTrailFor(int32_t textureSelector, int32_t hand, const reactive_object* weapon,
+                               const float anchor[4]) {
+    if (weapon == nullptr || !IsSlashWeaponFlag(weapon->weapon.flags)) return true;
+    HumanSlashEffect* module = GetHumanSlashEffect(this);
+    if (module == nullptr) return false;
+    return module->AddTrail(textureSelector, hand, weapon, anchor);
 }
 
 void Fighter::SweepHeldObjects() {

@@ -22,12 +22,13 @@ class laser_pointer;
 struct WeaponParamRecord {
     uint8_t kind = 0;
     uint32_t type = 0;
-    uint32_t flags = 0;          // 0x1000000 lower hits, 0x400000 / 0x800000 guard masks
+    uint32_t flags = 0;          // 0x10 leaves slash trails, 0x1000000 lower hits, 0x400000 / 0x800000 guard masks
     int32_t dropRule = -1;       // on a hit: 0 hand 1 lets go, 1 hand 0 lets go
     uint8_t weaponAttach = 255;  // the motion's attachment byte of the weapon
     float power = 1.0f;
     float extent = 0.0f;
     uint8_t grip = 0;            // how the hand holds it (1: aimed, for firearms and launchers)
+    uint8_t slashKind = 0;       // the slash trail's kind: 1 = "A" .. 26 = "Z", 0 none
 };
 
 // Kinds held with both hands.

@@ -309,6 +309,11 @@ public:
     virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
     virtual bool IsAvailable() const { return true; }
     virtual bool IsVisible() const { return visible != 0; }
+    // Shows or hides the object: the visibility and the render record's hidden state follow.
+    void SetVisible(bool shown) {
+        visible = shown ? 1 : 0;
+        SetHidden(shown ? 1 : 0);
+    }
     // The outline of the pick-up focus: the level is the highlight request (kHighlightNone switches it off).
     virtual void SetHighlight(int32_t level) {
         highlight = level;

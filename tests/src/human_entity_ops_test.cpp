@@ -37,6 +37,7 @@ TEST(HumanEntityOps, HidingHidesTheEntityItsAuraItsHeldObjectsAndItsHighlight) {
     HighlightRequest request;
     ASSERT_TRUE(SetEntityHighlight(&h, request));
     int32_t off = 0, on = 0;
+    g_HumanAuraCallsRecorded = true;
     for (const int32_t shown : {0, 1, 0}) {
         g_HumanAuraCalls.clear();
         h.SetHidden(shown);
@@ -49,6 +50,7 @@ TEST(HumanEntityOps, HidingHidesTheEntityItsAuraItsHeldObjectsAndItsHighlight) {
         EXPECT_EQ(g_HumanAuraCalls[0].value, shown);
         EXPECT_EQ(FindEntityHighlight(&h)->m_mode, shown);
     }
+    g_HumanAuraCallsRecorded = false;
     g_HumanAuraCalls.clear();
     h.hands.Drop(4, 0);
 }
@@ -130,6 +132,10 @@ TEST_F(HumanWaterSplash, OnAStageWithWaterAHumanGetsOneSplashModuleOfItsVariant)
         auto* module = dynamic_cast<HumanWaterfacePtcGen*>(h.FindModuleByName(kHumanWaterfacePtcGenName));
         ASSERT_NE(module, nullptr);
         EXPECT_EQ(module->m_crowd, c.crowd);
+        ASSERT_NE(module->generator, nullptr) << "the splash generator comes with the module";
+        EXPECT_EQ(module->generator->owner, &h);
+        ASSERT_NE(EffectWaterfacePtcMngr::GetInstance(), nullptr);
+        EXPECT_EQ(EffectWaterfacePtcMngr::GetInstance()->generators.next_owner(), module->generator);
         h.AttachWaterSurfaceGenerator();  // one is enough
         EXPECT_EQ(h.RemoveModuleByName(kHumanWaterfacePtcGenName), module);
         EXPECT_EQ(h.RemoveModuleByName(kHumanWaterfacePtcGenName), nullptr);

@@ -76,11 +76,51 @@ TEST_F(HumanTalkEmotionProps, EachKindHandsItsModelIntoItsHand) {
         EXPECT_EQ(PropName(o), c.model) << c.kind << " " << c.infoKind;
         EXPECT_NE(o->flags & kObjHeldLook, 0u);
         EXPECT_NE(o->flags & kHumanHeldObjectFlag, 0u);
+        EXPECT_FALSE(o->IsVisible()) << "hidden until the talk motion shows it";
+        EXPECT_NE(o->GetFlags() & kEntityFlagHidden, 0u);
         EXPECT_EQ(talk.propMask, 1u << (31 - c.kind));
         human.DropHeldObjects();
     }
     human.GetDraw()->m_info = nullptr;
     EXPECT_EQ(talk.plays, int32_t(std::size(kCases)));
+}
+
+// A human that answers both talk-prop questions gets the first model for kind 1 when its info kind has
+// none of its own; one answer alone is not enough.
+class QueryingHuman : public Human {
+public:
+    bool a = false, b = false;
+    bool IsTalkPropQueryA() const override { return a; }
+    bool IsTalkPropQueryB() const override { return b; }
+};
+
+TEST_F(HumanTalkEmotionProps, BothTalkPropQueriesChooseTheFirstKindOneModel) {
+    QueryingHuman asker;
+    HumanTalkEmotion module;
+    uint8_t key[32];
+    AttachEntityModule(&asker, key, kHumanTalkEmotionName, &module);
+    human_draw::CHumanInfo info;
+    info.m_kind = 4;  // no model of its own
+    asker.GetDraw()->m_info = &info;
+    struct Case {
+        bool a, b;
+        const char* model;
+    };
+    for (const Case& c : {Case{false, false, "ACQEB0101"}, Case{true, false, "ACQEB0101"},
+                          Case{false, true, "ACQEB0101"}, Case{true, true, "ACYAM0000"}}) {
+        asker.a = c.a;
+        asker.b = c.b;
+        module.Play(1, 1, 0, 0);
+        EXPECT_EQ(PropName(asker.GetHands()->GetObjectInHand(0)), c.model) << c.a << c.b;
+        asker.DropHeldObjects();
+    }
+    info.m_kind = 3;
+    asker.a = asker.b = true;
+    module.Play(1, 1, 0, 0);
+    EXPECT_EQ(PropName(asker.GetHands()->GetObjectInHand(0)), "ACSAI0008") << "the info kind comes first";
+    asker.DropHeldObjects();
+    asker.GetDraw()->m_info = nullptr;
+    asker.RemoveModuleByName(kHumanTalkEmotionName);
 }
 
 // While named scenario flag 1067 is set the kind-1 prop is always the one model.
@@ -119,6 +159,7 @@ TEST_F(HumanTalkEmotionProps, TheTalkPropIsSpawnedOnceAndRemovedAgain) {
     reactive_object* prop = InHand(1);
     ASSERT_NE(prop, nullptr);
     EXPECT_EQ(PropName(prop), HumanTalkEmotion::kTalkPropModel);
+    EXPECT_FALSE(prop->IsVisible());
     talk.SetTalkProp(1);
     EXPECT_EQ(InHand(1), prop);
     EXPECT_EQ(InHand(0), nullptr) << "one object only";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/effect/human_aura_effect.h"
 #include "src/human.h"
 #include "src/ptc/ptc_manager.h"
 
@@ -127,6 +128,59 @@ TEST_F(ParticleAuraTest, FinishFadesTheBodySoftlyOrCutsItAtOnce) {
     aura->KillAll();
     EXPECT_EQ(Live(), 0);
     EXPECT_TRUE(ptc->m_live.empty());
+}
+
+// The fighters' aura calls reach the module: a configured kind starts its particles visible and ends with
+// its finish particle while the body dies out; hiding, the switch-off and the heat aura act on the same
+// particles; a kind without a row shows nothing; nothing is recorded unless asked for.
+TEST_F(ParticleAuraTest, TheFightersAuraCallsDriveTheParticlesOfTheConfiguredKind) {
+    Ptc();
+    ParticleAuraKind row;
+    for (int s = 0; s < 6; ++s) row.bodyIds[s] = 200 + s;
+    row.startId = 300;
+    row.finishId = 400;
+    SetParticleAuraKind(5, &row);
+    g_HumanAuraCalls.clear();
+
+    HumanAuraStart(human, 4, 0);
+    EXPECT_EQ(Live(), 0) << "kind 4 has no row";
+    HumanAuraStart(human, 5, 0);
+    EXPECT_EQ(Live(), 7) << "six body particles and the start particle";
+    CPtcInstance* body = aura->links[HumanAuraEffect::kBody][3].get();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->m_effectId, 203u);
+    EXPECT_EQ(body->m_visible, 1);
+    EXPECT_EQ(aura->links[HumanAuraEffect::kStart][0]->m_effectId, 300u);
+    HumanAuraShow(human, 0);
+    EXPECT_EQ(body->m_visible, 0);
+    HumanAuraShow(human, 1);
+    for (auto& b : g_bones) b[13] = 3.0f;
+    HumanAuraRefresh(human);
+    EXPECT_EQ(body->m_matrix[13], 3.0f) << "refreshed onto its bone";
+    HumanAuraEnd(human, 5);
+    ASSERT_NE(aura->links[HumanAuraEffect::kFinish][0].get(), nullptr);
+    EXPECT_EQ(aura->links[HumanAuraEffect::kFinish][0]->m_effectId, 400u);
+    ASSERT_TRUE(aura->HasBodyParticle());
+    EXPECT_TRUE(aura->links[HumanAuraEffect::kBody][0]->HasStoppedEmitting()) << "dies out";
+
+    SetHeatAura(human, 5, 1);
+    EXPECT_TRUE(aura->HasBodyParticle());
+    EXPECT_FALSE(aura->links[HumanAuraEffect::kBody][0]->HasStoppedEmitting()) << "started again";
+    HumanAuraSwitchOff(human);
+    EXPECT_FALSE(aura->HasBodyParticle()) << "switched off at once";
+    EXPECT_TRUE(g_HumanAuraCalls.empty()) << "no record unless asked for";
+
+    g_HumanAuraCallsRecorded = true;
+    HumanAuraShow(human, 1);
+    g_HumanAuraCallsRecorded = false;
+    ASSERT_EQ(g_HumanAuraCalls.size(), 1u);
+    EXPECT_EQ(g_HumanAuraCalls[0].call, HumanAuraCall::kShow);
+    g_HumanAuraCalls.clear();
+    SetParticleAuraKind(5, nullptr);
+    EXPECT_EQ(GetParticleAuraKind(5), nullptr);
+    SetParticleAuraKind(27, &row);
+    EXPECT_EQ(GetParticleAuraKind(27), nullptr) << "kinds 0-26 only";
+    aura->KillAll();
 }
 
 }  // namespace human_particle_aura_test

@@ -213,9 +213,9 @@ TEST_F(SlashTest, AFiledSlashMakesTheManagerAndIsDrawnAsOneStripUntilItHasBurntA
     const float tip[4] = {0, 0, 1, 1};
     const float anchor[4] = {0, 1, 0, 1};
     EffectList<EffectSlashGenerator> mine;
-    EXPECT_TRUE(EffectSlashFile(tracker, combo, 3, 0, tip, 1, anchor, &mine)) << "C has no row: nothing filed";
+    EXPECT_TRUE(EffectSlashFile(tracker, combo, 3, 1, tip, 1, anchor, &mine)) << "C has no row: nothing filed";
     EXPECT_EQ(EffectSlashMngr::GetInstance(), nullptr);
-    ASSERT_TRUE(EffectSlashFile(tracker, combo, 1, 0, tip, 1, anchor, &mine));
+    ASSERT_TRUE(EffectSlashFile(tracker, combo, 1, 1, tip, 1, anchor, &mine)) << "hand 1 swings on the right track";
     EffectSlashMngr* manager = EffectSlashMngr::GetInstance();
     ASSERT_NE(manager, nullptr) << "made by the first request";
     EXPECT_FALSE(mine.empty());

@@ -70,6 +70,7 @@ protected:
         g_playerTestCues.clear();
         g_playerTestStops.clear();
         g_HumanAuraCalls.clear();
+        g_HumanAuraCallsRecorded = true;
         MissionAttributeStandIn = kMissionBattle;
         CProtagonistRecord::ResetAll();
         for (FighterStatusRecord& b : CProtagonistRecord::s_blocks) {
@@ -110,6 +111,7 @@ protected:
         StageFlagsStandIn = 0;
         Brix::reset_pad_vibration();
         g_HumanAuraCalls.clear();
+        g_HumanAuraCallsRecorded = false;
     }
 
     // Builds the player (a Hodan) in slot 0 for protagonist p and runs its set-up.
