@@ -363,7 +363,7 @@ void CActionFirstLoad::Load() {
     CreateStageHumanPreload();
     MenuBgLayoutCreate();
     PauseLayoutCreate();
-    ScreenEffectManagerCreate();
+    CreateScreenEffectManager();
     MissionCallbackStateReset();
     HumanCommonFilesLoad();
     m_humanCommonCreated = true;
@@ -465,7 +465,7 @@ CFileBase* CActionFirstLoad::FindResident(const char* path) const {
 void CActionFirstLoad::Unload() {
     EffectSlashParamTable::Destroy();
     MissionCallbackStateReset();
-    ScreenEffectManagerDestroy();
+    DestroyScreenEffectManager();
     PauseLayoutRelease();
     MenuBgLayoutRelease();
     vqd::heap_free(m_spare[1]);
