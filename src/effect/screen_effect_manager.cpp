@@ -106,29 +106,14 @@ void ResetRecordOf(int32_t k, CScreenEffectBase* e) {
 
 uint32_t Swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 
-// Registrations already swapped in place: a block is converted once, so a second registration of the same
-// memory reads it as it is now rather than swapping it back.
-struct SwappedBlock {
-    const void* at;
-    uint32_t size;
-};
-SwappedBlock g_swapped[64];
-int32_t g_swappedCount = 0;
-
-bool AlreadySwapped(const void* at) {
-    for (int32_t i = 0; i < g_swappedCount; ++i)
-        if (g_swapped[i].at == at) return true;
+// A block already registered for some region has been converted in place: its body is what a region
+// pointer points at. The regions are cleared with the stage that owns the memory, so no stale address of a
+// released file can be mistaken for a converted block.
+bool AlreadySwapped(const CScreenEffectColorCorrect* cc, const uint8_t* body) {
+    if (cc == nullptr) return false;
+    for (const uint8_t* r : cc->regions)
+        if (r != nullptr && r == body) return true;
     return false;
-}
-
-void RememberSwapped(const void* at, uint32_t size) {
-    if (g_swappedCount < 64) {
-        g_swapped[g_swappedCount++] = {at, size};
-    } else {
-        // The oldest registration makes room; the stage that owned it is long gone by now.
-        std::memmove(&g_swapped[0], &g_swapped[1], sizeof(SwappedBlock) * 63);
-        g_swapped[63] = {at, size};
-    }
 }
 
 }  // namespace
@@ -393,7 +378,8 @@ int32_t CScreenEffectManager::SetColorCorrectData(int32_t n, void* block, uint32
     uint32_t bodyAt = 0;
     uint32_t bodyBytes = 284;
     int32_t version = 0;
-    const bool swapped = AlreadySwapped(block);
+    EnsureEffect(kScreenEffectColorCorrect);
+    const bool swapped = AlreadySwapped(ColorCorrect(), bytes + (size != 284 ? 16 : 0));
     if (size != 284) {
         if (size < 16) return -1;
         uint32_t header[4];
@@ -425,7 +411,6 @@ int32_t CScreenEffectManager::SetColorCorrectData(int32_t n, void* block, uint32
             w = Swap32(w);
             std::memcpy(body + i, &w, 4);
         }
-        RememberSwapped(block, size);
     }
     ColorCorrectParams record;
     record.Reset();
@@ -441,7 +426,6 @@ int32_t CScreenEffectManager::SetColorCorrectData(int32_t n, void* block, uint32
         stageColorCorrect = record;
         haveStageColorCorrect = 1;
     }
-    EnsureEffect(kScreenEffectColorCorrect);
     if (CScreenEffectColorCorrect* cc = ColorCorrect()) {
         cc->SetRegion(n, body);
         cc->regionBytes[n] = bodyBytes;
