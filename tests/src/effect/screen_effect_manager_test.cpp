@@ -17,6 +17,9 @@
 #include "tests/support/ccr_block_writer.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
+#include "tests/support/effect_element_writer.h"
+#include "tests/support/screen_effect_entry_writer.h"
+#include "src/effect/effect_play.h"
 
 namespace {
 
@@ -580,6 +583,43 @@ TEST_F(ScreenEffects, TheTopActionAdvancesTheEffectsOnlyOnTickingFrames) {
     actions.m_gameSpeed = 1;
     top->Update();
     EXPECT_FLOAT_EQ(manager.Effect(kScreenEffectFade)->Slot(0)->time, 1.0f);
+}
+
+// ---- timeline entries
+
+TEST_F(ScreenEffects, ATimelineEntryDrivesItsSlotWithItsCurveAndMask) {
+    zelk_test::ScreenEffectEntry entry;
+    entry.timing.fadeIn = 2;
+    ColorCorrectParams look;
+    look.Reset();
+    look.scAmount = 1.0f;
+    entry.record = zelk_test::screen_effect_record(look);
+    entry.curve = {0, 51, 102, 153, 204, 255};
+    entry.hasMask = true;
+    entry.mask.texture = 3;
+    entry.mask.scale = 900.0f;
+    const std::vector<uint8_t> bytes = zelk_test::write_effect_elements(
+        {zelk_test::effect_cmn_element(1001, 0.0f, 10.0f, {0}, zelk_test::write_screen_effect_entry(entry))});
+    CEffectPlayBase* player = CreateEffectPlay(bytes.data());
+    ASSERT_NE(player, nullptr);
+    manager.Update();
+    ASSERT_TRUE(player->IsActive(6.0f));
+    player->Update(6.0f, nullptr, nullptr, 0, nullptr, 1);
+    CScreenEffectAnimation* a = manager.Effect(kScreenEffectColorCorrect)->Slot(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->externallyDriven, 1);
+    EXPECT_EQ(a->timing.fadeIn, 2u);  // stored as 20 tenths
+    EXPECT_EQ(a->timing.curveLength, 8u);
+    // Position 6 of 0..10 reads entry trunc(0.6 x 7) = 4 of the curve.
+    EXPECT_NEAR(a->weight, 204.0f / 255.0f, 1e-6);
+    ASSERT_NE(a->mask, nullptr);
+    EXPECT_EQ(a->mask->texture, 3u);
+    EXPECT_FLOAT_EQ(a->mask->scale, 900.0f);
+    auto* cc = manager.ColorCorrect();
+    EXPECT_NEAR(cc->working.scAmount, 204.0f / 255.0f, 1e-6);
+    player->Stop();
+    EXPECT_EQ(manager.Effect(kScreenEffectColorCorrect)->Slot(0), nullptr);
+    DestroyEffectPlay(player);
 }
 
 }  // namespace
