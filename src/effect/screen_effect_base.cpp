@@ -18,7 +18,8 @@ void CScreenEffectAnimation::Evaluate(float x) {
         if (timing.curveLength == 0 || end == start || x < start || x > end) {
             weight = 0.0f;
         } else {
-            int64_t i = int64_t((x - start) / (end - start) * float(timing.curveLength - 1));
+            const float at = (x - start) / (end - start) * float(timing.curveLength - 1);
+            int64_t i = at > 0.0f ? int64_t(std::min(at, float(timing.curveLength - 1))) : 0;
             i = std::clamp<int64_t>(i, 0, int64_t(timing.curveLength) - 1);
             weight = float(curve[i]) / 255.0f;
         }
@@ -34,12 +35,14 @@ void CScreenEffectAnimation::Evaluate(float x) {
         else
             weight = 0.0f;
     }
+    if (!(weight == weight)) weight = 0.0f;  // a window read from data may hold NaN
     if (x < start)
         phase = 0.0f;
     else if (x > end)
         phase = 1.0f;
     else
         phase = end != start ? (x - start) / (end - start) : 1.0f;
+    if (!(phase == phase)) phase = 0.0f;
     evaluated = 1;
 }
 
@@ -139,13 +142,13 @@ int32_t CScreenEffectBase::RequestTimed(const ScreenEffectTiming& t, const void*
 
 int32_t CScreenEffectBase::FadeIn(const void* record, float s, float fade, int32_t hold) {
     ScreenEffectTiming t;
-    t.fadeIn = uint32_t(std::max(fade, 0.0f));
+    t.fadeIn = ScreenEffectTruncU32(fade);
     return RequestTimed(t, record, s, -1.0f, hold);
 }
 
 int32_t CScreenEffectBase::Transition(const void* record, float s, float fade) {
     ScreenEffectTiming t;
-    t.fadeIn = uint32_t(std::max(fade, 0.0f));
+    t.fadeIn = ScreenEffectTruncU32(fade);
     // The window outlasts the fade from wherever it starts; the auto-commit ends it first.
     const int32_t n = AddAnimation(t, record, s, s + float(t.fadeIn) + 100.0f);
     if (n >= 0) slots[n]->mode |= kScreenEffectAutoCommit;
@@ -206,7 +209,7 @@ void CScreenEffectBase::SetHold(int32_t n, int32_t hold) {
 void CScreenEffectBase::FadeOut(int32_t n, float frames) {
     CScreenEffectAnimation* a = Slot(n);
     if (a == nullptr) return;
-    a->timing.fadeOut = uint32_t(std::max(frames, 0.0f));
+    a->timing.fadeOut = ScreenEffectTruncU32(frames);
     a->end = float(a->timing.fadeIn) + a->start + float(a->timing.fadeOut) + 1.0f;
 }
 

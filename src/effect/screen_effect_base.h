@@ -123,13 +123,26 @@ public:
     int32_t staticLock = 0;
 };
 
+// Truncation of a float that may come from data: NaN gives 0 and values beyond the range saturate.
+inline int32_t ScreenEffectTruncI32(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return 2147483647;
+    if (v <= -2147483648.0f) return int32_t(-2147483647 - 1);
+    return int32_t(v);
+}
+inline uint32_t ScreenEffectTruncU32(float v) {
+    if (!(v > 0.0f)) return 0;  // NaN and values at or below 0
+    if (v >= 4294967040.0f) return 0xFFFFFFFFu;
+    return uint32_t(v);
+}
+
 // The shared blend of one value toward a target by a weight (integers go through float and truncate).
 inline float ScreenEffectBlend(float w, float a, float t) { return w + (a - w) * t; }
 inline int32_t ScreenEffectBlend(int32_t w, int32_t a, float t) {
-    return int32_t(float(w) + (float(a) - float(w)) * t);
+    return ScreenEffectTruncI32(float(w) + (float(a) - float(w)) * t);
 }
 inline uint32_t ScreenEffectBlend(uint32_t w, uint32_t a, float t) {
-    return uint32_t(int64_t(float(w) + (float(a) - float(w)) * t));
+    return ScreenEffectTruncU32(float(w) + (float(a) - float(w)) * t);
 }
 
 // A kind that keeps a base and a working record of one layout.

@@ -280,7 +280,7 @@ void CScreenEffectLensFlare::Draw() {
         vqd::gs_set_texture_unit(0, files->GetResourceId(kLensFlareTextureRow, t));
         for (int32_t e = 0; e < kElements; ++e) {
             if (elementTexture[e] != t) continue;
-            const uint32_t a = uint32_t(std::clamp(255.0f * elementIntensity[e] * j * u, 0.0f, 255.0f));
+            const uint32_t a = std::min(ScreenEffectTruncU32(255.0f * elementIntensity[e] * j * u), 255u);
             const uint32_t c = a << 24 | 0xFFFFFFu;
             const float x = 1.0f / 2560.0f, y = 1.0f / 1440.0f;
             const ScreenVertex v[4] = {{-x, y, 0, c, 0, 0}, {-x, -y, 0, c, 0, 1}, {x, -y, 0, c, 1, 1}, {x, y, 0, c, 1, 0}};
@@ -561,8 +561,8 @@ void CScreenEffectGradation::Draw() {
             BlendBands(r.from, r.to, t);
         }
         if ((r.flags & 0x20) != 0) {
-            r.from.colour1[0] = int32_t(float(r.from.colour1[0]) * a->weight);
-            r.from.colour2[0] = int32_t(float(r.from.colour2[0]) * a->weight);
+            r.from.colour1[0] = ScreenEffectTruncI32(float(r.from.colour1[0]) * a->weight);
+            r.from.colour2[0] = ScreenEffectTruncI32(float(r.from.colour2[0]) * a->weight);
         }
         if ((r.flags & 0x10) != 0) continue;  // the frame mode is not drawn here yet
         // Linear mode: two bands in the 1280 x 720 layout, rotated about the centre and scaled to the target.
@@ -727,7 +727,7 @@ void CScreenEffect2dDisp::Draw() {
         }
         float corners[4] = {cx - sx * 0.5f, cy - sy * 0.5f, cx + sx * 0.5f, cy + sy * 0.5f};
         if (GetScreenEffectSwitch() == 0) Brix::adjust_points(corners, 2, false);
-        const uint32_t c = uint32_t(a->weight * 255.0f) << 24 | 0xFFFFFFu;
+        const uint32_t c = std::min(ScreenEffectTruncU32(a->weight * 255.0f), 255u) << 24 | 0xFFFFFFu;
         const bool swapped = tl > tr || tt > tb;
         ScreenVertex v[4] = {{corners[0], corners[1], 0, c, tl, tt},
                              {corners[0], corners[3], r.depth, c, tl, tb},

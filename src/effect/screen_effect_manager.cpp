@@ -11,6 +11,8 @@
 #include "src/effect/effect_haze.h"
 #include "src/effect/effect_rain.h"
 #include "src/hact/hact_manager.h"
+#include "src/light_manager/light_manager.h"
+#include "engine/gs/render_context.h"
 #include "src/render_target/render_target.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_data_block.h"
@@ -474,6 +476,9 @@ ScreenGlowRecord& CurrentScreenGlowRecord() {
 
 int32_t CScreenEffectManager::ScreenGlowPassBegin() {
     ScreenGlowRecord& r = CurrentScreenGlowRecord();
+    CActLightManager* lights = GetLightManager();
+    const uint32_t slot = vqd::gs_worker_slot();
+    if (lights != nullptr && slot < kLightSlots) r.savedLighting = lights->lightSet[slot];
     const PassNodeList* list = g_pActionManager != nullptr ? &g_pActionManager->m_framePassLists[13] : nullptr;
     if (list == nullptr || list->count == 0) {
         r.active = 0;
@@ -485,6 +490,8 @@ int32_t CScreenEffectManager::ScreenGlowPassBegin() {
     r.constant = 1.0f;
     for (float& c : r.colour) c = 1.0f;
     vqd::gs_clear(1, 0xFF000000u);
+    // The glow source is drawn unlit.
+    if (lights != nullptr) lights->SetLightSet(0);
     return 1;
 }
 
@@ -492,6 +499,7 @@ void CScreenEffectManager::ScreenGlowPassEnd() {
     ScreenGlowRecord& r = CurrentScreenGlowRecord();
     for (float& c : r.colour) c = 1.0f;
     r.active = 0;
+    if (CActLightManager* lights = GetLightManager()) lights->SetLightSet(r.savedLighting);
     CRenderTarget::SetTextureAddress(kGlowSourceTarget, 0, 0, 0);
     const int32_t previous = CRenderTarget::Select(kGlowResultTarget);
     vqd::gs_set_blend_mode(3);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -91,6 +92,22 @@ TEST_F(ScreenEffects, KindsAndSlotsOutsideTheirTablesAreLeftAlone) {
         EXPECT_EQ(manager.GetWeight(kScreenEffectFade, n), 0.0f) << n;
     }
     EXPECT_NE(manager.Effect(kScreenEffectFade)->Slot(0), nullptr);  // the one real slot is untouched
+}
+
+TEST_F(ScreenEffects, FadeLengthsReadFromDataAreTruncatedWithoutOverflow) {
+    struct Case {
+        float fade;
+        uint32_t frames;
+    };
+    const Case cases[] = {{std::nanf(""), 0}, {-5.0f, 0}, {2.9f, 2}, {1e30f, 0xFFFFFFFFu}};
+    for (const Case& c : cases) {
+        const int32_t n = manager.Transition(kScreenEffectFade, &kBlack, 0.0f, c.fade);
+        ASSERT_GE(n, 0) << c.fade;
+        EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(n)->timing.fadeIn, c.frames) << c.fade;
+        manager.FadeOut(kScreenEffectFade, n, c.fade);
+        EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(n)->timing.fadeOut, c.frames) << c.fade;
+        manager.StopAll(kScreenEffectFade);
+    }
 }
 
 TEST_F(ScreenEffects, FadeInHoldsAtFullWeightAndFadeOutLetsItFallAndFree) {
