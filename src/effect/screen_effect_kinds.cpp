@@ -82,6 +82,31 @@ float ViewDistance(const float* point) {
     return ((point[0] - eye[0]) * d[0] + (point[1] - eye[1]) * d[1] + (point[2] - eye[2]) * d[2]) / len;
 }
 
+// The zoom fan of the blur: the centre and the four corners of the target (moved by the shift and scaled
+// about the centre by the strength for the zoom trail), closed on the first corner.
+void DrawZoomFan(const BlurParams& p, bool scaled, uint32_t colour) {
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    const float cx = w * p.centreU, cy = h * p.centreV;
+    const float w1 = scaled ? w + p.shiftX : w;
+    const float h1 = scaled ? h + p.shiftY : h;
+    float corners[4][2] = {{0, 0}, {0, h1}, {w1, h1}, {w1, 0}};
+    if (scaled)
+        for (auto& c : corners) {
+            c[0] = cx + (c[0] - cx) * p.strength;
+            c[1] = cy + (c[1] - cy) * p.strength;
+        }
+    static constexpr float kUv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    auto* out = static_cast<ScreenVertex*>(vqd::gs_begin_triangle_fan(6, sizeof(ScreenVertex)));
+    if (out == nullptr) return;
+    out[0] = {cx, cy, 0, colour, p.centreU, p.centreV};
+    for (int i = 0; i < 5; ++i) {
+        const int k = i % 4;
+        out[1 + i] = {corners[k][0], corners[k][1], 0, colour, kUv[k][0], kUv[k][1]};
+    }
+    vqd::gs_end_triangle_fan();
+}
+
 void DestroyAction(int32_t id) {
     if (CActionBase* a = GetActionById(id)) a->DestroyNow();
 }
@@ -192,7 +217,10 @@ void CScreenEffectBlur::Draw() {
             if (mask == nullptr || !effect_draw::SetShaderPair("fx_multiple_exposure_mask"))
                 effect_draw::SetScreenCopyPixelProgram("ps_texture");
             CRenderTarget::SetTexture(41, 0);
-            DrawFullTargetQuad(colour);
+            if (working.mode == 0)
+                DrawFullTargetQuad(colour);
+            else
+                DrawZoomFan(working, true, colour);
             break;
         case 3: {
             const float wt = CRenderTarget::GetWidth(2) > 0.0f ? CRenderTarget::GetWidth(2) : 1.0f;
@@ -216,7 +244,7 @@ void CScreenEffectBlur::Draw() {
             effect_draw::SetShaderPair(working.zMask != 0 ? "fx_dolly_blur_z_mask"
                                                           : (mask != nullptr ? "fx_dolly_blur_mask" : "fx_dolly_blur"));
             CRenderTarget::SetTexture(2, 0);
-            DrawFullTargetQuad(colour);
+            DrawZoomFan(working, false, colour);
             break;
         }
         default: break;  // mode 2 draws nothing

@@ -578,6 +578,41 @@ TEST_F(ScreenEffectDraws, AFadeDrawsItsColourWhereItsWeightIsLow) {
     }
 }
 
+TEST_F(ScreenEffectDraws, TheBlurDrawsOnlyWhatItsModeAndAlphaLetItShow) {
+    struct Case {
+        uint32_t mode, alpha;
+        float centreU, centreV;
+        uint32_t draws, vertices;
+    };
+    const Case cases[] = {
+        {0, 255, 0.5f, 0.5f, 0, 0},  // a full-alpha ghost is the frame itself: nothing
+        {0, 128, 0.5f, 0.5f, 1, 4},  // the previous frame at that alpha
+        {1, 128, 0.5f, 0.5f, 1, 6},  // the zoom trail's fan
+        {2, 128, 0.5f, 0.5f, 0, 0},
+        {4, 128, 0.0f, 0.0f, 0, 0},  // a dolly blur about no centre
+        {4, 128, 0.5f, 0.5f, 1, 6},
+    };
+    for (const Case& c : cases) {
+        BlurParams p;
+        p.mode = c.mode;
+        p.alpha = c.alpha;
+        p.centreU = c.centreU;
+        p.centreV = c.centreV;
+        manager.Start(kScreenEffectBlur, &p);
+        manager.Update();
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectBlur);
+        const auto draws = rec.draws();
+        ASSERT_EQ(draws.size(), c.draws) << c.mode << " " << c.alpha;
+        if (c.draws != 0) {
+            EXPECT_EQ(draws[0].count, c.vertices) << c.mode;
+            uint32_t colour = 0;
+            std::memcpy(&colour, draws[0].vertices.data() + 12, 4);
+            EXPECT_EQ(colour, 0x80FFFFFFu) << c.mode;
+        }
+    }
+}
+
 // ---- weather switches and the driving actions
 
 TEST_F(ScreenEffects, ARainNumberLastsUntilTheNextLateUpdate) {
