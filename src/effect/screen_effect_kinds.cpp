@@ -15,6 +15,7 @@
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/effect_haze.h"
+#include "src/effect/effect_play_screen.h"
 #include "src/effect/effect_rain.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/msg/language_index.h"
@@ -574,6 +575,63 @@ void SetBlendStyle(int32_t flags) {
     }
 }
 
+void BlendFrame(GradationFrame& x, const GradationFrame& to, float t) {
+    for (int i = 0; i < 4; ++i) x.colour[i] = ScreenEffectBlend(x.colour[i], to.colour[i], t);
+    x.ellipseWidth = ScreenEffectBlend(x.ellipseWidth, to.ellipseWidth, t);
+    x.ellipseHeight = ScreenEffectBlend(x.ellipseHeight, to.ellipseHeight, t);
+    x.offsetX = ScreenEffectBlend(x.offsetX, to.offsetX, t);
+    x.offsetY = ScreenEffectBlend(x.offsetY, to.offsetY, t);
+    x.pushX = ScreenEffectBlend(x.pushX, to.pushX, t);
+    x.pushY = ScreenEffectBlend(x.pushY, to.pushY, t);
+}
+
+// One vignette layer: an edge ring of 12 points beyond the target, a transparent inner ellipse of 12 and
+// four far corners, drawn as two strips.
+void DrawFrameLayer(const GradationFrame& f, int32_t flags, float w, float h) {
+    static constexpr float kOut[12][2] = {{-1, -1}, {-1, 0}, {-1, 0}, {-1, 1}, {0, 1},  {0, 1},
+                                          {1, 1},   {1, 0},  {1, 0},  {1, -1}, {0, -1}, {0, -1}};
+    static constexpr uint16_t kRing[26] = {0, 12, 1, 13, 2, 14, 3, 21, 4, 22, 5, 23, 6,
+                                           17, 7, 16, 8, 15, 9, 20, 10, 19, 11, 18, 0, 12};
+    static constexpr uint16_t kFar[10] = {24, 0, 25, 3, 26, 6, 27, 9, 24, 0};
+    const float k = w * 0.5f, p = h * 0.5f, l = k * f.ellipseWidth, m = p * f.ellipseHeight;
+    const float a = 0.3333f * w, b = 0.3333f * h;
+    float v[28][2] = {{-120, -120}, {-120, b},     {-120, 2 * b},     {-120, h + 120},   {a, h + 120},
+                      {2 * a, h + 120}, {w + 120, h + 120}, {w + 120, 2 * b}, {w + 120, b}, {w + 120, -120},
+                      {2 * a, -120}, {a, -120},
+                      {k - l, p - 0.65f * m}, {k - 1.2f * l, p}, {k - l, p + 0.65f * m}, {k + l, p - 0.65f * m},
+                      {k + 1.2f * l, p}, {k + l, p + 0.65f * m}, {k - 0.65f * l, p - m}, {k, p - 1.2f * m},
+                      {k + 0.65f * l, p - m}, {k - 0.65f * l, p + m}, {k, p + 1.2f * m}, {k + 0.65f * l, p + m},
+                      {-1000, -1000}, {-1000, h + 1000}, {w + 1000, h + 1000}, {w + 1000, -1000}};
+    if ((flags & 0x40) != 0) {
+        for (int i = 0; i < 12; ++i) {
+            v[i][0] += f.pushX * kOut[i][0];
+            v[i][1] += f.pushY * kOut[i][1];
+        }
+        for (int i = 0; i < 4; ++i) {
+            v[24 + i][0] += f.pushX * kOut[3 * i][0];
+            v[24 + i][1] += f.pushY * kOut[3 * i][1];
+        }
+    }
+    float dx = k * f.offsetX, dy = p * f.offsetY;
+    if ((flags & 0x80) != 0) {
+        dx += k * EffectScreenPoint[0];
+        dy += p * EffectScreenPoint[1];
+    }
+    const uint32_t solid = BandColour(f.colour, f.colour[0]);
+    const uint32_t clear = BandColour(f.colour, 0);
+    auto strip = [&](const uint16_t* index, uint32_t count) {
+        auto* out = static_cast<ScreenVertex*>(vqd::gs_begin_triangle_strip(count, sizeof(ScreenVertex)));
+        if (out == nullptr) return;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint16_t n = index[i];
+            out[i] = {v[n][0] + dx, v[n][1] + dy, 0, n >= 12 && n < 24 ? clear : solid, 0, 0};
+        }
+        vqd::gs_end_triangle_strip();
+    };
+    strip(kRing, 26);
+    strip(kFar, 10);
+}
+
 }  // namespace
 }  // namespace screen_effect_kinds
 
@@ -587,12 +645,22 @@ void CScreenEffectGradation::Draw() {
         if ((r.flags & 0x1) != 0) {
             const float t = a->HasWeightCurve() ? a->weight : a->phase;
             BlendBands(r.from, r.to, t);
+            for (GradationLayer& layer : r.layers) BlendFrame(layer.from, layer.to, t);
         }
         if ((r.flags & 0x20) != 0) {
             r.from.colour1[0] = ScreenEffectTruncI32(float(r.from.colour1[0]) * a->weight);
             r.from.colour2[0] = ScreenEffectTruncI32(float(r.from.colour2[0]) * a->weight);
+            for (GradationLayer& layer : r.layers)
+                layer.from.colour[0] = ScreenEffectTruncI32(float(layer.from.colour[0]) * a->weight);
         }
-        if ((r.flags & 0x10) != 0) continue;  // the frame mode is not drawn here yet
+        if ((r.flags & 0x10) != 0) {
+            const int32_t layers = (r.flags & 0x200) != 0 ? 3 : 1;
+            for (int32_t i = 0; i < layers; ++i) {
+                SetBlendStyle(r.layers[i].layerFlags);
+                DrawFrameLayer(r.layers[i].from, r.flags, w, h);
+            }
+            continue;
+        }
         // Linear mode: two bands in the 1280 x 720 layout, rotated about the centre and scaled to the target.
         SetBlendStyle(r.flags);
         const float s = r.from.bandStart - 640.0f;

@@ -613,6 +613,38 @@ TEST_F(ScreenEffectDraws, TheBlurDrawsOnlyWhatItsModeAndAlphaLetItShow) {
     }
 }
 
+TEST_F(ScreenEffectDraws, GradationBandsStartInvisibleAndFramesLeaveTheirCentreClear) {
+    // The reset record's bands have no alpha: nothing shows even while an animation of them runs.
+    const GradationParams rest = GradationResetDefaults();
+    ASSERT_GE(manager.RequestStatic(kScreenEffectGradation, &rest), 0);
+    manager.Update();
+    {
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectGradation);
+        const auto quads = zelk_test::immediate_quads(rec);
+        ASSERT_EQ(quads.size(), 2u);
+        for (const auto& q : quads)
+            for (uint32_t c : q.colour) EXPECT_EQ(c >> 24, 0u);
+    }
+    manager.StopAll(kScreenEffectGradation);
+    GradationParams frame;
+    frame.flags = 0x10 | 0x200;  // three vignette layers
+    ASSERT_GE(manager.RequestStatic(kScreenEffectGradation, &frame), 0);
+    manager.Update();
+    zelk_test::recording_context rec;
+    manager.DrawEffect(kScreenEffectGradation);
+    const auto draws = rec.draws();
+    ASSERT_EQ(draws.size(), 6u);
+    for (size_t i = 0; i < draws.size(); ++i) {
+        EXPECT_EQ(draws[i].count, i % 2 == 0 ? 26u : 10u) << i;
+        uint32_t first = 0, second = 0;
+        std::memcpy(&first, draws[i].vertices.data() + 12, 4);
+        std::memcpy(&second, draws[i].vertices.data() + 24 + 12, 4);
+        EXPECT_EQ(first >> 24, 128u) << i;  // the ring and the far corners take the layer colour
+        if (i % 2 == 0) EXPECT_EQ(second >> 24, 0u) << i;  // the inner ellipse is clear
+    }
+}
+
 // ---- weather switches and the driving actions
 
 TEST_F(ScreenEffects, ARainNumberLastsUntilTheNextLateUpdate) {
