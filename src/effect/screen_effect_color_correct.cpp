@@ -5,6 +5,7 @@
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/immediate_draw.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -378,6 +379,24 @@ void ColorGradingShaderName(uint32_t mask, char (&name)[32]) {
 
 // ---- drawing
 
+void ScreenMaskCoordinates(const ScreenMask& m, float w, float h, bool layoutScale, float x, float y, float& u,
+                           float& v) {
+    const float kx = layoutScale ? w / 1280.0f : 1.0f;
+    const float ky = layoutScale ? h / 1280.0f : 1.0f;
+    const float scale = m.scale > 0.0001f ? m.scale : 0.0001f;  // NaN and 0 included
+    const float sx = scale * kx > 0.0f ? scale * kx : 0.0001f;
+    const float sy = scale * ky > 0.0f ? scale * ky : 0.0001f;
+    // The angle goes through the 16-bit angle units the rest of the program turns by.
+    const float degrees = m.angle == m.angle ? std::fmod(m.angle, 360.0f) : 0.0f;
+    const uint16_t units = uint16_t(int32_t(degrees * (65536.0f / 360.0f)));
+    const float a = float(units) * (6.28318531f / 65536.0f);
+    const float px = x - w * 0.5f - m.x * kx;
+    const float py = y - h * 0.5f - m.y * ky;
+    const float c = std::cos(a), s = std::sin(a);
+    u = (px * c + py * s) / sx + 0.5f;
+    v = (-px * s + py * c) / sy + 0.5f;
+}
+
 void CScreenEffectColorCorrect::Draw() {
     CEffectFileManager* files = GetEffectFileManager();
     if (files == nullptr || !files->IsLoaded(kCcLookUpRow, 0)) {
@@ -397,8 +416,27 @@ void CScreenEffectColorCorrect::Draw() {
     const ScreenMask* m = FindAnimationMask();
     if (m != nullptr && files->IsLoaded(kCcMaskRow, int32_t(m->texture))) {
         effect_draw::SetShaderPair("fx_ccr_hls_sc_gm_gi_of_mask");
+        const int32_t value[4] = {int32_t(m->value), int32_t(m->value), int32_t(m->value), int32_t(m->value)};
+        float lanes[1][4];
+        std::memcpy(lanes, value, sizeof value);
+        effect_draw::SetEffectConstants(lanes, 1);
         vqd::gs_set_texture_unit(2, files->GetResourceId(kCcMaskRow, int32_t(m->texture)));
-        CRenderTarget::DrawFull(0xFFFFFFFFu);
+        struct MaskVertex {
+            float x, y, z;
+            uint32_t colour;
+            float u, v, mu, mv;
+        };
+        const float w = CRenderTarget::GetCurrentWidth();
+        const float h = CRenderTarget::GetCurrentHeight();
+        const float corners[4][4] = {{0, 0, 0, 0}, {0, h, 0, 1}, {w, h, 1, 1}, {w, 0, 1, 0}};
+        auto* out = static_cast<MaskVertex*>(vqd::gs_begin_quads(4, sizeof(MaskVertex)));
+        if (out == nullptr) return;
+        for (int i = 0; i < 4; ++i) {
+            MaskVertex& q = out[i];
+            q = {corners[i][0], corners[i][1], 0.0f, 0xFFFFFFFFu, corners[i][2], corners[i][3], 0.0f, 0.0f};
+            ScreenMaskCoordinates(*m, w, h, false, q.x, q.y, q.mu, q.mv);
+        }
+        vqd::gs_end_quads();
         return;
     }
     char name[32];

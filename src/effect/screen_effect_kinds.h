@@ -59,6 +59,13 @@ public:
 uint32_t ComputeColorGradingConstants(const ColorCorrectParams& p, float (&c)[16][4]);
 void ColorGradingShaderName(uint32_t mask, char (&name)[32]);
 
+// The mask texture coordinates of a screen point (x, y) of a w x h target: the inverse of the mask's
+// placement (translation, rotation by its angle, scale) applied to the point about the target centre, plus
+// 0.5. `layoutScale` is 1 for the colour grading and w / 1280 (h / 1280 vertically) for the blurs. A scale
+// at or below 0 is kept just above 0, so the inverse exists.
+void ScreenMaskCoordinates(const ScreenMask& mask, float w, float h, bool layoutScale, float x, float y, float& u,
+                           float& v);
+
 // ---- blur
 
 class CScreenEffectBlur final : public CScreenEffectKindOf<BlurParams> {

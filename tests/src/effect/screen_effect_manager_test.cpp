@@ -426,6 +426,35 @@ TEST(ColorCorrectApply, HlsDoesNotAnimateDuringAHeatActionButTheOtherGroupsDo) {
     EXPECT_FLOAT_EQ(cc.working.tone[0].gamma[0], 1.0f);  // tone groups were not selected
 }
 
+TEST(ScreenMask, CoordinatesUndoTheMasksPlacementAndStayFiniteForAZeroScale) {
+    struct Case {
+        ScreenMask mask;
+        bool layout;
+        float x, y, u, v;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 1280, 0}, false, 0, 0, 0.0f, 0.21875f},
+        {{0, 0, 0, 90, 1280, 0}, false, 0, 0, 0.21875f, 1.0f},   // a quarter turn
+        {{0, 320, 0, 0, 1280, 0}, false, 960, 360, 0.5f, 0.5f},  // the mask's centre moved right
+        {{0, 0, 0, 0, 1000, 0}, true, 640, 360, 0.5f, 0.5f},     // the target centre is the mask centre
+        {{0, 0, 0, 0, 1280, 0}, true, 1280, 360, 0.5f + 640.0f / 1280.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        float u = 0, v = 0;
+        ScreenMaskCoordinates(c.mask, 1280.0f, 720.0f, c.layout, c.x, c.y, u, v);
+        EXPECT_NEAR(u, c.u, 1e-3) << c.mask.angle << " " << c.x;
+        EXPECT_NEAR(v, c.v, 1e-3) << c.mask.angle << " " << c.x;
+    }
+    for (float scale : {0.0f, -5.0f, std::nanf("")}) {
+        ScreenMask m;
+        m.scale = scale;
+        m.angle = std::nanf("");
+        float u = 0, v = 0;
+        ScreenMaskCoordinates(m, 1280.0f, 720.0f, true, 10.0f, 10.0f, u, v);
+        EXPECT_TRUE(std::isfinite(u) && std::isfinite(v)) << scale;
+    }
+}
+
 // ---- focus blur
 
 TEST(FocusBlur, TheLayerPlanesFollowTheFocusDistance) {
