@@ -15,25 +15,26 @@ void CActNpSignIn::Update() {
 void CActNpSignIn::CreateDrawNode() { new CDrawBase(this, nullptr, 0x400, 1); }
 
 void CActScreenEffectUpDateTop::Update() {
+    // Only frames that tick advance the effects; a frozen frame keeps their look.
     CScreenEffectManager* manager = GetScreenEffectManager();
-    if (manager == nullptr || g_pActionManager == nullptr || g_pActionManager->m_gameSpeed == 0) return;
+    if (manager == nullptr || ScreenEffectFrameStep() == 0) return;
     manager->Update();
 }
 
 void CActScreenEffectUpDateTop::Draw() {
-    if (CScreenEffectManager* manager = GetScreenEffectManager()) manager->Draw();
+    if (CScreenEffectManager* manager = GetScreenEffectManager()) manager->Draw2dDisp();
 }
 
 void CActScreenEffectUpDateTop::CreateDrawNode() { new CDrawBase(this, nullptr, 0x400000, 1); }
 
 void CActScreenEffectUpDateEnd::Update() {
     CScreenEffectManager* manager = GetScreenEffectManager();
-    if (manager == nullptr || g_pActionManager == nullptr || g_pActionManager->IsDrawSkipped()) return;
-    if (CScreenEffect* effect = manager->GetCurrentEffect()) effect->EndUpdate();
+    if (manager == nullptr || ScreenEffectPacedFrame()) return;
+    manager->LateUpdateClip();
 }
 
 void CActScreenEffectUpDateEnd::LateUpdate() {
     CScreenEffectManager* manager = GetScreenEffectManager();
-    if (manager == nullptr || g_pActionManager == nullptr || g_pActionManager->IsDrawSkipped()) return;
-    manager->LateStep();
+    if (manager == nullptr || ScreenEffectPacedFrame()) return;
+    manager->LateUpdate();
 }

@@ -36,7 +36,8 @@ public:
     int32_t m_signInState = kWaiting;
 };
 
-// First action to run: the screen-effect manager's update (not while the game is stopped) and draw.
+// First action to run: the screen-effect manager's update on frames that tick, and the 2-D pictures of
+// pass 22.
 class CActScreenEffectUpDateTop final : public CActionBase {
 public:
     using CActionBase::CActionBase;
@@ -45,7 +46,8 @@ public:
     void CreateDrawNode() override;  // one node in pass 22
 };
 
-// Runs after the ordinary actions, only in frames that draw: the effect's end step and the late step.
+// Runs after the ordinary actions, only on frames that are not paced out: the clip kind's late update in its
+// update and every other kind's in its late update.
 class CActScreenEffectUpDateEnd final : public CActionBase {
 public:
     using CActionBase::CActionBase;

@@ -92,8 +92,10 @@ CActEffectIntroduction::CActEffectIntroduction(int32_t id, int32_t priority, int
     CScreenEffectManager* screen = GetScreenEffectManager();
     if (screen == nullptr) return;
     for (int32_t i = 0; i < 4; ++i) {
-        const uint32_t head[6] = {uint32_t(specs[i].fadeIn), uint32_t(specs[i].fadeOut), 0, 0, 0, 0};
-        m_requests[i] = screen->Request(specs[i].kind, head, m_blocks[i], specs[i].start, specs[i].end);
+        ScreenEffectTiming timing;
+        timing.fadeIn = uint32_t(specs[i].fadeIn);
+        timing.fadeOut = uint32_t(specs[i].fadeOut);
+        m_requests[i] = screen->Request(specs[i].kind, timing, m_blocks[i], specs[i].start, specs[i].end);
     }
 }
 

@@ -222,10 +222,17 @@ int32_t CEffectPlayScreenEffect::Update(float t, const void*, const float* matri
         }
         const uint32_t curveAt = kEffectExtraHeadBytes + paramBytes;
         const uint32_t curveBytes = head[3];
-        if (kind->curves >= 1 && (head[2] & kEffectExtraCurveFlag) != 0 && curveAt <= size) curve1 = extra + curveAt;
-        if (kind->curves >= 2 && curve1 != nullptr && (head[2] & kEffectExtraSecondCurveFlag) != 0 &&
-            curveBytes <= size - curveAt)
-            curve2 = curve1 + curveBytes;
+        // The curve follows the record and the mask follows the curve (or the record when there is no
+        // curve); each is taken only when the whole of it lies inside the element's data.
+        uint32_t maskAt = curveAt;
+        if (kind->curves >= 1 && (head[2] & kEffectExtraCurveFlag) != 0 && curveAt <= size &&
+            curveBytes <= size - curveAt) {
+            curve1 = extra + curveAt;
+            maskAt = curveAt + curveBytes;
+        }
+        if (kind->curves >= 2 && (head[2] & kEffectExtraSecondCurveFlag) != 0 && maskAt <= size &&
+            sizeof(ScreenMask) <= size - maskAt)
+            curve2 = extra + maskAt;
         head[0] /= 10;  // tenths of a frame to frames
         head[1] /= 10;
     } else if (m_data.kindSize > 4) {
@@ -235,9 +242,10 @@ int32_t CEffectPlayScreenEffect::Update(float t, const void*, const float* matri
     if (m_typeId == kColourCorrection && IsHActActive()) {
         // Adjusted on this frame's copy, so the element's own block stays as stored.
         ColorCorrectParams adapted;
-        std::memcpy(adapted.bytes, m_params, ColorCorrectParams::kBytes);
-        adapted.AdaptForHAct();
-        std::memcpy(m_params, adapted.bytes, ColorCorrectParams::kBytes);
+        std::memcpy(&adapted, m_params, ColorCorrectParams::kBytes);
+        if (CScreenEffectManager* screen = GetScreenEffectManager())
+            if (const CScreenEffectColorCorrect* cc = screen->ColorCorrect()) cc->ApplyPreset(adapted);
+        std::memcpy(m_params, &adapted, ColorCorrectParams::kBytes);
         if (SkipsOnThisStage(m_params)) return 0;
     }
     if (m_typeId == kBlur) {
@@ -260,13 +268,23 @@ int32_t CEffectPlayScreenEffect::Update(float t, const void*, const float* matri
     }
     CScreenEffectManager* manager = GetScreenEffectManager();
     if (manager == nullptr) return 0;
+    ScreenEffectTiming timing;
+    std::memcpy(&timing, head, sizeof timing);
     if (m_request == -1) {
-        m_request = manager->Request(kind->managerKind, head, m_params, m_data.start, m_data.end);
+        m_request = manager->Request(kind->managerKind, timing, m_params, m_data.start, m_data.end);
     } else {
-        manager->Refresh(kind->managerKind, m_request, head, m_params, m_data.start, m_data.end);
+        manager->UpdateRequest(kind->managerKind, m_request, timing, m_params, m_data.start, m_data.end);
     }
     if (m_request < 0) return 0;
-    if (kind->curves > 0) manager->SetCurves(kind->managerKind, m_request, curve1, curve2);
+    if (kind->curves > 0) {
+        const ScreenMask* maskAt = nullptr;
+        if (curve2 != nullptr) {
+            // The mask is copied out of the element data: the data is byte-packed, the record is not.
+            std::memcpy(&m_mask, curve2, sizeof m_mask);
+            maskAt = &m_mask;
+        }
+        manager->SetCurveAndMask(kind->managerKind, m_request, curve1, maskAt);
+    }
     manager->SetParam(kind->managerKind, m_request, t);
     return 0;
 }

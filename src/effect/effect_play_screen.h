@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/screen_effect_params.h"
 
 constexpr uint32_t kGradationParamBytes = 344;
 
@@ -48,6 +49,7 @@ private:
     int32_t m_request = -1;
     EffectAttachParams m_attach;
     uint8_t m_params[kGradationParamBytes] = {};
+    ScreenMask m_mask;  // this frame's copy of the element's mask
 };
 
 class CEffectPlayDrawFarShadow final : public CEffectPlayCmn {

@@ -362,7 +362,7 @@ void CActionFirstLoad::Load() {
     CreateStageHumanPreload();
     MenuBgLayoutCreate();
     PauseLayoutCreate();
-    ScreenEffectManagerCreate();
+    CreateScreenEffectManager();
     MissionCallbackStateReset();
     HumanCommonFilesLoad();
     m_humanCommonCreated = true;
@@ -464,7 +464,7 @@ CFileBase* CActionFirstLoad::FindResident(const char* path) const {
 void CActionFirstLoad::Unload() {
     EffectSlashParamTable::Destroy();
     MissionCallbackStateReset();
-    ScreenEffectManagerDestroy();
+    DestroyScreenEffectManager();
     PauseLayoutRelease();
     MenuBgLayoutRelease();
     vqd::heap_free(m_spare[1]);

@@ -271,7 +271,7 @@ int32_t CSceneBase::IsPassActive() {
         // Nothing to glare: the pass and its end steps are skipped.
         if (FrameCount(13) == 0) return 0;
         if (CScreenEffectManager* effects = GetScreenEffectManager())
-            if (effects->SetupGlare() == 0) return 0;
+            if (effects->ScreenGlowPassBegin() == 0) return 0;
     }
     if (m_pass == 16 || m_pass == 17) {
         const int32_t flag = ParticlesUseWaterMask(m_pass - 16);
@@ -312,7 +312,7 @@ void CSceneBase::RenderPass() {
         if (m_pass == 13) {
             EffectGlassMngr::DrawRefraction();
             if (auto step = g_UmbrellaGlareEndStep) step();
-            if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ComposeGlare();
+            if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ScreenGlowPassEnd();
         } else if (m_pass == 16 || m_pass == 17) {
             if (EffectWaterface* water = GetWaterfaceEffect()) water->MaskStep(m_pass - 16);
         }
@@ -400,8 +400,7 @@ void CSceneDraw2dDepth::Render() {
             ComposeWorkTarget();
     }
     if (crossFade && CrossFadeBlending()) g_pActionManager->DrawCrossFade();
-    if (effects != nullptr)
-        for (int32_t layer : {10, 8, 7}) effects->DrawLayer(layer);
+    if (effects != nullptr) effects->Draw2dEffects();
     CRenderTarget::Select(previous);
     if (crossFade) vqd::gs_set_viewport(nullptr);
 }

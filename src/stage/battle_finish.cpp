@@ -63,7 +63,10 @@ CActionEffectFinishBattle::CActionEffectFinishBattle(int32_t id, int32_t priorit
         std::memset(&block, 0, sizeof block);
         block.values[0] = 180;
         block.values[1] = block.values[2] = block.values[3] = 255;
-        effects->Start(kFinishBattleBlurKind, &block);
+        // The block is the leading part of the blur's record; the rest of the record stays 0.
+        uint8_t record[sizeof(BlurParams)] = {};
+        std::memcpy(record, &block, sizeof block);
+        effects->Start(kFinishBattleBlurKind, record);
     }
 }
 
@@ -71,7 +74,7 @@ CActionEffectFinishBattle::~CActionEffectFinishBattle() {
     if (m_cameraId != -1) {
         if (CActionCameraManager* cameras = battle_finish::Cameras()) cameras->RequestRemove(m_cameraId, 0, 0);
     }
-    if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetParams(kFinishBattleBlurKind);
+    if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetEffect(kFinishBattleBlurKind);
     battle_finish::SetWorldTimeScale(1.0f);
 }
 

@@ -27,7 +27,7 @@ void CActionPostEffect::Draw() {
             vqd::gs_set_depth_mode(1);
             SceneSetCullIndex(1);  // the cull table's second column
             vqd::gs_set_blend_mode(3);
-            effects->Draw();
+            effects->DrawPostEffects();
         }
     }
     if (auto* particles = dynamic_cast<CActionPtcMan*>(GetActionById(kActionIdPtcMan))) particles->RunPostPass(draw);

@@ -123,9 +123,10 @@ bool CActionStage::Load(int32_t newStageId, int32_t keepTime, int32_t newLoadArg
     if (g_pLightManager != nullptr) g_pLightManager->ResetLights();
     // A screen effect of the stage before (a blur, a flash) does not run on into this one.
     if (CScreenEffectManager* screen = GetScreenEffectManager()) {
-        screen->Reset();
-        screen->m_active = 0;
-        screen->Reset(0);
+        screen->ResetScene();
+        screen->haveStageColorCorrect = 0;
+        screen->StopAll(kScreenEffectColorCorrect);
+        if (CScreenEffectColorCorrect* cc = screen->ColorCorrect()) cc->ClearRegions();
     }
 
     const uint32_t bits = record != nullptr ? record->stageBits : 0;

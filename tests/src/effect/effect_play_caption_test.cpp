@@ -19,6 +19,7 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/screen_effect_manager.h"
+#include "tests/support/recording_screen_effects.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/support/effect_element_writer.h"
@@ -72,7 +73,7 @@ protected:
 
     CActionManager actions;
     CActionManager* savedActions = nullptr;
-    CScreenEffectManager screen;
+    zelk_test::RecordingScreenEffects screen;
     CScreenEffectManager* savedScreen = nullptr;
     CaptionFiles files;
     CEffectFileManager* savedFiles = nullptr;
@@ -93,7 +94,10 @@ TEST_F(Caption, TheActionRequestsThreeColourCorrectionsAndAGradation) {
     float half = 0;
     std::memcpy(&half, gradation + 116, 4);
     EXPECT_FLOAT_EQ(half, 0.5f);
-    EXPECT_EQ(screen.m_nextRequest[0], 3);
+    // The three corrections took the first three slots of the colour correction.
+    ASSERT_NE(screen.Effect(kScreenEffectColorCorrect), nullptr);
+    EXPECT_NE(screen.Effect(kScreenEffectColorCorrect)->Slot(2), nullptr);
+    EXPECT_EQ(screen.Effect(kScreenEffectColorCorrect)->Slot(3), nullptr);
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(caption->RequestId(i), i);
     caption->DestroyNow();
     EXPECT_EQ(screen.m_stops, 4u);

@@ -14,6 +14,8 @@
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/effect/screen_effect_manager.h"
+#include "tests/support/ccr_block_writer.h"
+#include "tests/support/recording_screen_effects.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/stage/stage_action.h"
@@ -50,7 +52,7 @@ class ScreenElement : public ::testing::Test {
 protected:
     void SetUp() override { ScreenEffectManagerSlot() = &manager; }
     void TearDown() override { ScreenEffectManagerSlot() = nullptr; }
-    CScreenEffectManager manager;
+    zelk_test::RecordingScreenEffects manager;
 };
 
 TEST_F(ScreenElement, FadeTimesInTenthsReachTheManagerAsWholeFrames) {
@@ -96,23 +98,34 @@ TEST_F(ScreenElement, CurvesArePassedWhereTheExtraDataPutsThem) {
     struct Case {
         int32_t type;
         uint32_t paramBytes, flags, curveBytes;
-        bool second, same;
+        uint32_t tailWords;
+        bool curve, mask;
     };
     const Case cases[] = {
-        {1001, 320, 3, 0, true, true},     // both flags, a first curve of 0 bytes: one address for both
-        {1001, 320, 3, 8, true, false},    // the second follows the first
-        {1005, 76, 1, 8, false, false},    // only the first
-        {1008, 16, 3, 8, false, false},    // a fade has one curve only
+        {1001, 320, 3, 0, 8, true, true},    // both flags, a curve of 0 bytes: the mask follows the record
+        {1001, 320, 3, 8, 8, true, true},    // the mask follows the curve
+        {1001, 320, 2, 8, 8, false, true},   // a mask without a curve lies right behind the record
+        {1001, 320, 3, 8, 7, true, false},   // a mask that would leave the data is not taken
+        {1005, 76, 1, 8, 8, true, false},    // only the curve
+        {1008, 16, 3, 8, 8, true, false},    // a fade has no mask
+        {1001, 320, 1, 40, 8, false, false}, // a curve longer than the data is not taken
     };
     for (const Case& c : cases) {
-        Made m(effect_cmn_element(c.type, 0.0f, 10.0f, {0}, Extra(0, 0, c.flags, c.curveBytes, c.paramBytes, 4)));
+        std::vector<uint32_t> words = Extra(0, 0, c.flags, c.curveBytes, c.paramBytes, c.tailWords);
+        const uint32_t curveWords = (c.flags & 1) != 0 ? c.curveBytes / 4 : 0;
+        const uint32_t maskWord = 6 + c.paramBytes / 4 + curveWords;
+        // The mask's value, stored big-endian like the curve words the element brings to host order.
+        if (maskWord + 5 < words.size()) words[maskWord + 5] = __builtin_bswap32(0xABCDu);
+        manager.m_curve = nullptr;
+        manager.m_hasMask = false;
+        Made m(effect_cmn_element(c.type, 0.0f, 10.0f, {0}, words));
         ASSERT_NE(m.screen(), nullptr) << c.type;
         m.Frame(1.0f);
         const auto* extra = static_cast<const uint8_t*>(m.screen()->Data().extra);
-        EXPECT_EQ(manager.m_curves[0], extra + 24 + c.paramBytes) << c.type;
-        EXPECT_EQ(manager.m_curves[1] != nullptr, c.second) << c.type;
-        if (c.second) {
-            EXPECT_EQ(manager.m_curves[0] == manager.m_curves[1], c.same) << c.type;
+        EXPECT_EQ(manager.m_curve, c.curve ? extra + 24 + c.paramBytes : nullptr) << c.type << " " << c.flags;
+        EXPECT_EQ(manager.m_hasMask, c.mask) << c.type << " " << c.flags;
+        if (c.mask) {
+            EXPECT_EQ(manager.m_mask.value, 0xABCDu) << c.type;
         }
     }
 }
@@ -243,20 +256,31 @@ TEST_F(ScreenElementInHeatAction, OwnGradingStagesSkipACorrectionThatDoesNotAskT
     for (const Case& c : cases) {
         stage->m_stageId = c.stageId;
         const uint32_t requests = manager.m_requests;
-        const uint32_t adapted = ColorCorrectParams::Adaptations();
         Made e(effect_cmn_element(1001, 0.0f, 10.0f, {0}, Correction(c.firstWord)));
         e.Frame(1.0f);
         EXPECT_EQ(manager.m_requests - requests, c.requested ? 1u : 0u) << c.stageId << " " << c.firstWord;
-        EXPECT_EQ(ColorCorrectParams::Adaptations() - adapted, 1u);
     }
-    // Outside a heat action nothing is adapted or skipped.
-    hact->m_state = eHActIdle;
-    stage->m_stageId = 34;
-    const uint32_t adapted = ColorCorrectParams::Adaptations();
-    Made e(effect_cmn_element(1001, 0.0f, 10.0f, {0}, Correction(0)));
-    e.Frame(1.0f);
-    EXPECT_EQ(ColorCorrectParams::Adaptations(), adapted);
-    EXPECT_GE(e.screen()->RequestId(), 0);
+}
+
+TEST_F(ScreenElementInHeatAction, ACorrectionNamingAPresetTakesThePresetsLookOnlyDuringTheHeatAction) {
+    // Preset 1 is region 13: a stage block whose scAmount is 0.5.
+    zelk_test::CcrBlock preset;
+    preset.params.scAmount = 0.5f;
+    std::vector<uint8_t> block = zelk_test::WriteCcrBlock(preset, 2);
+    ASSERT_EQ(manager.SetColorCorrectData(13, block.data(), uint32_t(block.size())), 0);
+    std::vector<uint32_t> words = Correction(0x200 | 0x2);  // stays on its stage; blends scAmount
+    words[6 + 2] = 0;          // scAmount 0 as stored
+    words[6 + 76] = 1;         // the preset number in the probe-blend word
+    for (bool during : {true, false}) {
+        hact->m_state = during ? eHActPlay : eHActIdle;
+        Made e(effect_cmn_element(1001, 0.0f, 10.0f, {0}, words));
+        e.Frame(1.0f);
+        ASSERT_FALSE(manager.m_lastRequest.record.empty());
+        ColorCorrectParams asked;
+        std::memcpy(&asked, manager.m_lastRequest.record.data(), sizeof asked);
+        EXPECT_FLOAT_EQ(asked.scAmount, during ? 0.5f : 0.0f) << during;
+        EXPECT_GE(e.screen()->RequestId(), 0);
+    }
 }
 
 TEST_F(ScreenElement, TheScreenPointIsTheProjectedPositionLessAHalf) {

@@ -40,14 +40,17 @@ enum StepTag {
 
 class LoggingScreenEffects : public CScreenEffectManager {
 public:
-    int32_t SetupGlare() override {
+    int32_t ScreenGlowPassBegin() override {
         g_drawLog.push_back(kTagGlareSetup);
         return glare;
     }
-    void ComposeGlare() override { g_drawLog.push_back(kTagGlareCompose); }
+    void ScreenGlowPassEnd() override { g_drawLog.push_back(kTagGlareCompose); }
     void RecordAntiAliasing() override { g_drawLog.push_back(kTagAntiAlias); }
     void RecordSharpening() override { g_drawLog.push_back(kTagSharpen); }
-    void DrawLayer(int32_t layer) override { g_drawLog.push_back(kTagLayer10 + layer - 10); }
+    // The 2-D effects in their order: pictures, gradation, fade.
+    void Draw2dEffects() override {
+        for (int32_t layer : {10, 8, 7}) g_drawLog.push_back(kTagLayer10 + layer - 10);
+    }
     int32_t glare = 1;
 };
 

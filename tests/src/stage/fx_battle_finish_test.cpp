@@ -67,17 +67,22 @@ TEST_F(FxBattleFinishTest, SlowsTheWorldUnderABlurUntilItGoes) {
     EXPECT_EQ(finish->GetState(), 0);
     EXPECT_EQ(finish->GetCameraId(), -1);
     Requested(0.5f);
-    EXPECT_EQ(effects.m_startedKind, 1);
-    FinishBattleBlurBlock want;
-    std::memset(&want, 0, sizeof want);
-    want.values[0] = 180;
-    want.values[1] = want.values[2] = want.values[3] = 255;
-    EXPECT_EQ(std::memcmp(effects.m_startedBlock, &want, sizeof want), 0);
-    EXPECT_EQ(effects.m_resetKind, -1);
+    ASSERT_NE(effects.Effect(kScreenEffectBlur), nullptr);
+    BlurParams started;
+    effects.Effect(kScreenEffectBlur)->GetParams(&started);
+    EXPECT_EQ(started.alpha, 180u);
+    EXPECT_EQ(started.blue + started.green + started.red, 3u * 255u);
+    EXPECT_EQ(started.mode, 0u);
+    EXPECT_FLOAT_EQ(started.strength, 0.0f);  // the rest of the record is 0, not the resting values
+    EXPECT_FLOAT_EQ(started.centreU, 0.0f);
 
     finish->DestroyNow();
     Requested(1.0f);
-    EXPECT_EQ(effects.m_resetKind, 1);
+    BlurParams reset;
+    effects.Effect(kScreenEffectBlur)->GetParams(&reset);
+    EXPECT_EQ(reset.alpha, 0u);  // back to the blur's resting record
+    EXPECT_EQ(reset.red, 255u);
+    EXPECT_FLOAT_EQ(reset.strength, 1.0f);
     EXPECT_EQ(cameras->GetPendingRemovals(), 0u);  // it held no camera
 }
 

@@ -641,14 +641,22 @@ TEST_F(StageActionManagerTest, CameraFollowingOffsetTracksTheCurrentCameraOrStay
 
 TEST_F(StageActionManagerTest, LoadResetsTheScreenEffectsAndUnloadDropsTheStagesParticlesAndEffectState) {
     CScreenEffectManager screen;
-    screen.m_active = 1;
+    const ColorCorrectParams look;
+    screen.RequestStatic(kScreenEffectColorCorrect, &look);
+    const FadeParams fade;
+    screen.RequestStatic(kScreenEffectFade, &fade);
+    uint8_t region[284] = {};
+    screen.SetColorCorrectData(3, region, sizeof region);
     ScreenEffectManagerSlot() = &screen;
     auto* particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
     ASSERT_NE(particles, nullptr);
     ASSERT_TRUE(stage->Load(1, 0, 0));
-    EXPECT_EQ(screen.m_resets, 2);
-    EXPECT_EQ(screen.m_lastResetValue, 0);
-    EXPECT_EQ(screen.m_active, 0);
+    // The load leaves the stage before's effects behind: no animation, no region look, no saved stage look.
+    EXPECT_EQ(screen.Effect(kScreenEffectColorCorrect)->Head(), nullptr);
+    EXPECT_EQ(screen.Effect(kScreenEffectFade)->Head(), nullptr);
+    EXPECT_EQ(screen.ColorCorrect()->regions[3], nullptr);
+    EXPECT_EQ(screen.haveStageColorCorrect, 0);
+    EXPECT_EQ(screen.ccApplied, 0);
     particles->Play(10);
     particles->Play(11);
     const int32_t effectResets = EffectStageStateResetCount();

@@ -114,7 +114,7 @@ TEST_F(ShowPubActions, DestroyingARunningShowGivesTheHudAndMusicBack) {
 
 class CountingScreenEffects : public CScreenEffectManager {
 public:
-    void Draw() override { ++draws; }
+    void DrawPostEffects() override { ++draws; }
     int draws = 0;
 };
 

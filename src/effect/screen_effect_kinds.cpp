@@ -1,0 +1,852 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/gs/gs_render.h"
+#include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/texture_description.h"
+#include "engine/gs/transform_state.h"
+#include "port/letterbox.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/effect/effect_draw_state.h"
+#include "src/effect/effect_file_manager.h"
+#include "src/effect/effect_haze.h"
+#include "src/effect/effect_play_screen.h"
+#include "src/effect/effect_rain.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/msg/language_index.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/scene_pass.h"
+
+namespace screen_effect_kinds {
+namespace {
+
+constexpr int32_t kThunderId = 54;
+constexpr int32_t kLensFlareTextureRow = 13;
+constexpr int32_t kLensFlareRow = 17;
+constexpr int32_t kPictureRow = 18;
+constexpr int32_t kMaskRow = 22;
+constexpr int32_t kSceneTarget = 40;
+constexpr float kLayoutWidth = 1280.0f;
+constexpr float kLayoutHeight = 720.0f;
+
+uint8_t g_pictureSwitch = 0;
+
+struct ScreenVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(ScreenVertex) == 24);
+
+CCameraBase* Camera() { return g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr; }
+
+void DrawScreenQuad(const ScreenVertex (&v)[4]) {
+    auto* out = static_cast<ScreenVertex*>(vqd::gs_begin_quads(4, sizeof(ScreenVertex)));
+    if (out == nullptr) return;
+    std::memcpy(out, v, sizeof v);
+    vqd::gs_end_quads();
+}
+
+void DrawFullTargetQuad(uint32_t colour) {
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    const ScreenVertex v[4] = {{0, 0, 0, colour, 0, 0},
+                               {0, h, 0, colour, 0, 1},
+                               {w, h, 0, colour, 1, 1},
+                               {w, 0, 0, colour, 1, 0}};
+    DrawScreenQuad(v);
+}
+
+uint32_t ColourWord(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return (a & 0xFFu) << 24 | (r & 0xFFu) << 16 | (g & 0xFFu) << 8 | (b & 0xFFu);
+}
+
+bool SubjectiveCamera() {
+    const CCameraBase* c = Camera();
+    return c != nullptr && c->GetKind() == kCameraKindFirstPerson;
+}
+
+float ViewDistance(const float* point) {
+    // Distance along the camera's view direction from the eye.
+    const CCameraBase* c = Camera();
+    if (c == nullptr || point == nullptr) return 0.0f;
+    const float* eye = c->GetEye();
+    const float* at = c->GetTarget();
+    float d[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
+    const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (len <= 0.0f) return 0.0f;
+    return ((point[0] - eye[0]) * d[0] + (point[1] - eye[1]) * d[1] + (point[2] - eye[2]) * d[2]) / len;
+}
+
+// The zoom fan of the blur: the centre and the four corners of the target (moved by the shift and scaled
+// about the centre by the strength for the zoom trail), closed on the first corner.
+void DrawZoomFan(const BlurParams& p, bool scaled, uint32_t colour) {
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    const float cx = w * p.centreU, cy = h * p.centreV;
+    const float w1 = scaled ? w + p.shiftX : w;
+    const float h1 = scaled ? h + p.shiftY : h;
+    float corners[4][2] = {{0, 0}, {0, h1}, {w1, h1}, {w1, 0}};
+    if (scaled)
+        for (auto& c : corners) {
+            c[0] = cx + (c[0] - cx) * p.strength;
+            c[1] = cy + (c[1] - cy) * p.strength;
+        }
+    static constexpr float kUv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    auto* out = static_cast<ScreenVertex*>(vqd::gs_begin_triangle_fan(6, sizeof(ScreenVertex)));
+    if (out == nullptr) return;
+    out[0] = {cx, cy, 0, colour, p.centreU, p.centreV};
+    for (int i = 0; i < 5; ++i) {
+        const int k = i % 4;
+        out[1 + i] = {corners[k][0], corners[k][1], 0, colour, kUv[k][0], kUv[k][1]};
+    }
+    vqd::gs_end_triangle_fan();
+}
+
+void DestroyAction(int32_t id) {
+    if (CActionBase* a = GetActionById(id)) a->DestroyNow();
+}
+
+}  // namespace
+}  // namespace screen_effect_kinds
+
+using namespace screen_effect_kinds;
+
+// ---- blur
+
+CScreenEffectBlur::CScreenEffectBlur() {
+    faceMask.scale = 800.0f;
+    subjectiveMask.scale = 1200.0f;
+    const float one = 1.0f;
+    std::memcpy(&faceMask.value, &one, 4);
+    std::memcpy(&subjectiveMask.value, &one, 4);
+}
+
+CScreenEffectAnimation* CScreenEffectBlur::NewAnimation() { return new CScreenEffectAnimationOf<BlurParams>(); }
+
+void CScreenEffectBlur::BeginFrame() { working = base; }
+
+void CScreenEffectBlur::Apply(CScreenEffectAnimation* animation) {
+    if (animation == nullptr) return;
+    const BlurParams& r = RecordOf(animation);
+    const float t = animation->weight;
+    working.alpha = ScreenEffectBlend(working.alpha, r.alpha, t);
+    working.blue = ScreenEffectBlend(working.blue, r.blue, t);
+    working.green = ScreenEffectBlend(working.green, r.green, t);
+    working.red = ScreenEffectBlend(working.red, r.red, t);
+    working.centreU = ScreenEffectBlend(working.centreU, r.centreU, t);
+    working.centreV = ScreenEffectBlend(working.centreV, r.centreV, t);
+    working.shiftX = ScreenEffectBlend(working.shiftX, r.shiftX, t);
+    working.shiftY = ScreenEffectBlend(working.shiftY, r.shiftY, t);
+    working.mode = r.mode;
+    working.strength = ScreenEffectBlend(working.strength, r.strength, t);
+    working.followCamera = r.followCamera;
+    working.projectPoint = r.projectPoint;
+    std::memcpy(working.point, r.point, sizeof working.point);
+    working.zMask = r.zMask;
+    working.zMaskA = ScreenEffectBlend(working.zMaskA, r.zMaskA, t);
+    working.zMaskB = ScreenEffectBlend(working.zMaskB, r.zMaskB, t);
+}
+
+void CScreenEffectBlur::LateUpdate() {
+    subjectiveCamera = SubjectiveCamera() ? 1 : 0;
+    if (subjectiveCamera == 0) return;
+    swing *= 0.9f;
+    const float target = 1900.0f;
+    subjectiveStrength += (target - subjectiveStrength) * 0.1f;
+    // A mask scale at or below 0 has no inverse; keep it above 0.
+    subjectiveMask.scale = std::max(subjectiveStrength, 1.0f);
+    working.alpha = working.blue = working.green = working.red = 255;
+    working.centreU = working.centreV = 0.5f;
+    working.shiftY = 0.0f;
+    working.mode = 4;
+    working.strength = swing;
+    working.followCamera = 0;
+    working.projectPoint = 0;
+}
+
+int32_t CScreenEffectBlur::IsVisible() const {
+    if (working.mode < 2 && working.alpha >= 255) return 0;
+    if ((working.mode == 3 || working.mode == 4) && working.followCamera != 0) return 1;
+    if (working.mode == 5) return 1;
+    return working.alpha != 0 ? 1 : 0;
+}
+
+const ScreenMask* CScreenEffectBlur::FindMask() const {
+    return subjectiveCamera != 0 ? &subjectiveMask : FindAnimationMask();
+}
+
+void CScreenEffectBlur::Draw() {
+    const CCameraBase* camera = Camera();
+    auto remember = [&] {
+        if (camera == nullptr) return;
+        std::memcpy(previousEye, camera->GetEye(), sizeof previousEye);
+        std::memcpy(previousLookAt, camera->GetTarget(), sizeof previousLookAt);
+    };
+    if (IsVisible() == 0) {
+        remember();
+        return;
+    }
+    if (working.mode >= 3) CRenderTarget::Copy(kSceneTarget, 2, 1, 0);
+    const ScreenMask* mask = FindMask();
+    vqd::gs_set_blend_mode(3);
+    effect_draw::SetDepthMode(3);
+    if (camera != nullptr && previousEye[0] != 0.0f && previousEye[1] != 0.0f) {
+        const float* eye = camera->GetEye();
+        const float* at = camera->GetTarget();
+        float dot = 0.0f, eyeMove = 0.0f, atMove = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            dot += (at[i] - eye[i]) * (previousLookAt[i] - previousEye[i]);
+            eyeMove += (eye[i] - previousEye[i]) * (eye[i] - previousEye[i]);
+            atMove += (at[i] - previousLookAt[i]) * (at[i] - previousLookAt[i]);
+        }
+        if (dot < 0.8f || eyeMove > 4.0f || atMove > 4.0f) {
+            std::memset(previousEye, 0, sizeof previousEye);
+            std::memset(previousLookAt, 0, sizeof previousLookAt);
+            std::memset(blurVector, 0, sizeof blurVector);
+        }
+    }
+    const uint32_t colour = ColourWord(working.alpha, working.red, working.green, working.blue);
+    switch (working.mode) {
+        case 0:
+        case 1:
+            if (mask == nullptr || !effect_draw::SetShaderPair("fx_multiple_exposure_mask"))
+                effect_draw::SetScreenCopyPixelProgram("ps_texture");
+            CRenderTarget::SetTexture(41, 0);
+            if (working.mode == 0)
+                DrawFullTargetQuad(colour);
+            else
+                DrawZoomFan(working, true, colour);
+            break;
+        case 3: {
+            const float wt = CRenderTarget::GetWidth(2) > 0.0f ? CRenderTarget::GetWidth(2) : 1.0f;
+            const float ht = CRenderTarget::GetHeight(2) > 0.0f ? CRenderTarget::GetHeight(2) : 1.0f;
+            blurVector[0] = working.shiftX / wt;
+            blurVector[1] = working.shiftY / ht;
+            if (blurVector[0] == 0.0f && blurVector[1] == 0.0f) break;
+            float row[1][4] = {{blurVector[0], blurVector[1], 0.0f, 0.0f}};
+            effect_draw::SetEffectConstants(row, 1);
+            effect_draw::SetShaderPair(working.zMask != 0 ? "fx_pan_blur_z_mask"
+                                                          : (mask != nullptr ? "fx_pan_blur_mask" : "fx_pan_blur"));
+            CRenderTarget::SetTexture(2, 0);
+            DrawFullTargetQuad(colour);
+            break;
+        }
+        case 4: {
+            if (working.centreU == 0.0f && working.centreV == 0.0f) break;
+            const float s = 0.01f * working.strength;
+            float row[1][4] = {{working.centreU, working.centreV, 0.0f, s}};
+            effect_draw::SetEffectConstants(row, 1);
+            effect_draw::SetShaderPair(working.zMask != 0 ? "fx_dolly_blur_z_mask"
+                                                          : (mask != nullptr ? "fx_dolly_blur_mask" : "fx_dolly_blur"));
+            CRenderTarget::SetTexture(2, 0);
+            DrawZoomFan(working, false, colour);
+            break;
+        }
+        default: break;  // mode 2 draws nothing
+    }
+    remember();
+}
+
+// ---- lens flare
+
+CScreenEffectLensFlare::CScreenEffectLensFlare() : CScreenEffectKindOf<SwitchParams>(SwitchParams{-1}) {}
+
+CScreenEffectLensFlare::~CScreenEffectLensFlare() {
+    if (CEffectFileManager* files = GetEffectFileManager()) {
+        files->ReleaseRow(kLensFlareTextureRow);
+        files->ReleaseRow(kLensFlareRow);
+    }
+}
+
+CScreenEffectAnimation* CScreenEffectLensFlare::NewAnimation() {
+    return new CScreenEffectAnimationOf<SwitchParams>(SwitchParams{-1});
+}
+
+void CScreenEffectLensFlare::Apply(CScreenEffectAnimation* animation) {
+    if (animation != nullptr) working = RecordOf(animation);
+}
+
+void CScreenEffectLensFlare::LateUpdate() {
+    working.number = -1;
+    loaded[0] = loaded[1] = 0;
+    loadedNumber = -1;
+    if (CEffectFileManager* files = GetEffectFileManager()) {
+        files->ReleaseRow(kLensFlareTextureRow);
+        files->ReleaseRow(kLensFlareRow);
+    }
+}
+
+void CScreenEffectLensFlare::Draw() {
+    if (working.number == -1 || loaded[0] == 0 || loaded[1] == 0) return;
+    CEffectFileManager* files = GetEffectFileManager();
+    if (files == nullptr) return;
+    for (int32_t i = 0; i < 4; ++i)
+        if (!files->IsLoaded(kLensFlareTextureRow, i)) return;
+    const CCameraBase* camera = Camera();
+    if (camera == nullptr) return;
+    const float* eye = camera->GetEye();
+    const float* at = camera->GetTarget();
+    float dir[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
+    if (dir[0] * source[0] + dir[1] * source[1] + dir[2] * source[2] < 0.0f) return;
+    float p[4] = {source[0], source[1], source[2], 1.0f};
+    float f[4] = {};
+    vqd::gs_project_to_screen(p, f);
+    if (f[0] < -1.0f || f[0] > 1.0f || f[1] < -1.0f || f[1] > 1.0f) return;
+    const float u = std::clamp(float(lastQueryCount) / 10000.0f, 0.0f, 1.0f);
+    const float j = 1.0f - std::clamp(std::sqrt(f[0] * f[0] + f[1] * f[1]) - 0.1f, 0.0f, 1.0f);
+    float rows[2][4] = {{f[0], f[1], f[2], f[3]}, {-2.0f * f[0], -2.0f * f[1], 0.0f, 0.0f}};
+    effect_draw::SetShaderPair("fx_lens_flare");
+    vqd::gs_set_blend_mode(3);
+    effect_draw::SetDepthMode(3);
+    effect_draw::SetEffectConstants(rows, 2);
+    for (int32_t t = 0; t < 4; ++t) {
+        vqd::gs_set_texture_unit(0, files->GetResourceId(kLensFlareTextureRow, t));
+        for (int32_t e = 0; e < kElements; ++e) {
+            if (elementTexture[e] != t) continue;
+            const uint32_t a = std::min(ScreenEffectTruncU32(255.0f * elementIntensity[e] * j * u), 255u);
+            const uint32_t c = a << 24 | 0xFFFFFFu;
+            const float x = 1.0f / 2560.0f, y = 1.0f / 1440.0f;
+            const ScreenVertex v[4] = {{-x, y, 0, c, 0, 0}, {-x, -y, 0, c, 0, 1}, {x, -y, 0, c, 1, 1}, {x, y, 0, c, 1, 0}};
+            DrawScreenQuad(v);
+        }
+    }
+}
+
+// ---- focus blur
+
+CScreenEffectFocusBlur::CScreenEffectFocusBlur() {
+    ownMask.scale = 1500.0f;
+    const float one = 1.0f;
+    std::memcpy(&ownMask.value, &one, 4);
+}
+
+CScreenEffectAnimation* CScreenEffectFocusBlur::NewAnimation() {
+    return new CScreenEffectAnimationOf<FocusBlurParams>();
+}
+
+void CScreenEffectFocusBlur::Apply(CScreenEffectAnimation* animation) {
+    if (animation == nullptr) return;
+    const FocusBlurParams& r = RecordOf(animation);
+    const float t = animation->weight;
+    if (driven == 0) {
+        working = r;
+        working.nearAlpha = 0;
+        working.farAlpha = 0;
+    }
+    working.blurSigma = ScreenEffectBlend(working.blurSigma, r.blurSigma, t);
+    working.nearStart = ScreenEffectBlend(working.nearStart, r.nearStart, t);
+    working.nearPower = ScreenEffectBlend(working.nearPower, r.nearPower, t);
+    working.nearAlpha = ScreenEffectBlend(working.nearAlpha, r.nearAlpha, t);
+    working.farStart = ScreenEffectBlend(working.farStart, r.farStart, t);
+    working.farPower = ScreenEffectBlend(working.farPower, r.farPower, t);
+    working.farAlpha = ScreenEffectBlend(working.farAlpha, r.farAlpha, t);
+    working.focusMode = ScreenEffectBlend(working.focusMode, r.focusMode, t);
+    for (int i = 0; i < 3; ++i) working.focusPoint[i] = ScreenEffectBlend(working.focusPoint[i], r.focusPoint[i], t);
+    working.focusNode = ScreenEffectBlend(working.focusNode, r.focusNode, t);
+    working.layerValue = ScreenEffectBlend(working.layerValue, r.layerValue, t);
+}
+
+void CScreenEffectFocusBlur::LateUpdate() {
+    subjectiveCamera = SubjectiveCamera() ? 1 : 0;
+    if (subjectiveCamera == 0) return;
+    working.blurSigma = 1.2f;
+    working.nearStart = 0.005f;
+    working.nearPower = 10.0f;
+    working.nearAlpha = 255;
+    working.farStart = 1.0f;
+    working.farPower = 10.0f;
+    working.farAlpha = 255;
+    working.focusMode = 0;
+    std::memset(working.focusPoint, 0, sizeof working.focusPoint);
+    working.layerValue = 1.0f;
+    maskScale += (1900.0f - maskScale) * 0.1f;
+    ownMask.scale = std::max(maskScale, 1.0f);
+}
+
+void CScreenEffectFocusBlur::MakeParamsAtLookAt(FocusBlurParams& record, float blurSigma, float a, float b,
+                                                float nearPower, float farPower, uint32_t nearAlpha,
+                                                uint32_t farAlpha) {
+    const CCameraBase* c = Camera();
+    const float l = c != nullptr ? ViewDistance(c->GetTarget()) / 64.0f : 0.0f;
+    record.blurSigma = blurSigma;
+    record.nearStart = l + a;
+    record.nearPower = nearPower;
+    record.nearAlpha = nearAlpha;
+    record.farStart = l - b;
+    record.farPower = farPower;
+    record.farAlpha = farAlpha;
+}
+
+void FocusBlurFactors(const FocusBlurParams& p, float focusDistance, float& c, float& b) {
+    if (p.focusMode == 0) {
+        c = p.nearStart;
+        b = p.farStart;
+        return;
+    }
+    const float d = focusDistance / 64.0f;
+    c = std::clamp(d + p.nearStart, 0.0f, 1.0f);
+    b = std::clamp(d - p.farStart, 0.0f, 1.0f);
+}
+
+void CScreenEffectFocusBlur::Draw() {
+    if (g_pActionManager != nullptr && g_pActionManager->m_gameMode == 12) return;
+    if (working.nearAlpha == 0 && working.farAlpha == 0) return;
+    const float sigma = std::max(working.blurSigma, 0.8f);
+    float w[6];
+    float sum = 0.0f;
+    for (int i = 0; i < 6; ++i) {
+        w[i] = std::exp(-float(i * i) / (2.0f * sigma * sigma));
+        sum += i == 0 ? w[i] : 2.0f * w[i];
+    }
+    for (int i = 0; i < 8; ++i) weights[i] = i < 6 ? w[i] / sum : 0.0f;
+    int32_t previous = CRenderTarget::Select(11);
+    vqd::gs_set_blend_mode(3);
+    effect_draw::SetScreenCopyPixelProgram("ps_sample");
+    CRenderTarget::SetTextureFilter(kSceneTarget, 1);
+    CRenderTarget::SetTexture(kSceneTarget, 0);
+    DrawFullTargetQuad(0xFFFFFFFFu);
+    const float(*rows)[4] = reinterpret_cast<const float(*)[4]>(weights);
+    effect_draw::SetEffectConstants(rows, 2);
+    effect_draw::SetPrograms("vs_shadowmap_blur", "ps_focus_blur_pass1");
+    CRenderTarget::Select(12);
+    CRenderTarget::SetTexture(11, 0);
+    DrawFullTargetQuad(0xFFFFFFFFu);
+    CRenderTarget::Select(14);
+    CRenderTarget::SetTexture(12, 0);
+    DrawFullTargetQuad(0xFFFFFFFFu);
+    CRenderTarget::Select(kSceneTarget);
+    CRenderTarget::SetTexture(14, 0);
+    CRenderTarget::SetTexture(3, 1);
+    if (working.focusMode == 3) {
+        DrawFullTargetQuad(0xFFFFFFFFu);
+        CRenderTarget::Select(previous);
+        return;
+    }
+    float focus = 0.0f;
+    if (working.focusMode == 1) {
+        if (const CCameraBase* c = Camera()) focus = ViewDistance(c->GetTarget());
+    } else if (working.focusMode == 2) {
+        focus = ViewDistance(working.focusPoint);
+    }
+    float c = 0.0f, b = 0.0f;
+    FocusBlurFactors(working, focus, c, b);
+    const ScreenMask* mask = subjectiveCamera != 0 ? &ownMask : FindAnimationMask();
+    CEffectFileManager* files = GetEffectFileManager();
+    const bool masked = mask != nullptr && files != nullptr && files->IsLoaded(kMaskRow, int32_t(mask->texture));
+    if (masked)
+        effect_draw::SetPrograms("vs_focus_blur_pass2_mask", "ps_focus_blur_pass2_mask");
+    else
+        effect_draw::SetPrograms("vs_focus_blur_pass2", "ps_focus_blur_pass2");
+    float layerValue;
+    std::memcpy(&layerValue, &working.layerValue, 4);
+    if (working.nearAlpha != 0) {
+        const float k = (1.0f - c) * (1.0f - c);
+        // A focus at the far end leaves no room before the plane: no power to divide.
+        const float power = k > 0.0f ? working.nearPower / k : 0.0f;
+        float row[1][4] = {{k, power, float(working.nearAlpha) / 255.0f, layerValue}};
+        effect_draw::SetEffectConstants(row, 1);
+        vqd::gs_set_blend_mode(1);
+        DrawFullTargetQuad(0xFFFFFFFFu);
+    }
+    if (working.farAlpha != 0) {
+        float row[1][4] = {{(1.0f - b) * (1.0f - b), -working.farPower, float(working.farAlpha) / 255.0f, layerValue}};
+        effect_draw::SetEffectConstants(row, 1);
+        vqd::gs_set_blend_mode(5);
+        DrawFullTargetQuad(0xFFFFFFFFu);
+    }
+    CRenderTarget::Select(previous);
+}
+
+// ---- weather switches
+
+CScreenEffectWeatherSwitch::CScreenEffectWeatherSwitch(int32_t id)
+    : CScreenEffectKindOf<SwitchParams>(SwitchParams{-1}), actionId(id) {}
+
+CScreenEffectWeatherSwitch::~CScreenEffectWeatherSwitch() { DestroyAction(actionId); }
+
+CScreenEffectAnimation* CScreenEffectWeatherSwitch::NewAnimation() {
+    return new CScreenEffectAnimationOf<SwitchParams>(SwitchParams{-1});
+}
+
+void CScreenEffectWeatherSwitch::Apply(CScreenEffectAnimation* animation) {
+    if (animation != nullptr) working = RecordOf(animation);
+}
+
+CScreenEffectRain::CScreenEffectRain() : CScreenEffectWeatherSwitch(kActionIdRainManager) {}
+
+void CScreenEffectRain::LateUpdate() {
+    working.number = -1;
+    DestroyAction(actionId);
+}
+
+void CScreenEffectRain::Draw() {
+    if (CActionBase* a = GetActionById(actionId)) a->Draw();
+}
+
+CScreenEffectHaze::CScreenEffectHaze() : CScreenEffectWeatherSwitch(kActionIdHazeManager) {
+    if (GetActionById(actionId) == nullptr) CreateAction(actionId, GetActionById(0));
+}
+
+void CScreenEffectHaze::LateUpdate() {
+    if (working.number != -1) {
+        if (GetActionById(actionId) == nullptr) CreateAction(actionId, GetActionById(0));
+        if (auto* haze = dynamic_cast<CActHazeManager*>(GetActionById(actionId))) haze->SetHazeType(working.number);
+    } else {
+        DestroyAction(actionId);
+    }
+}
+
+void CScreenEffectHaze::Draw() {
+    if (CActionBase* a = GetActionById(actionId)) a->Draw();
+}
+
+CScreenEffectThunder::CScreenEffectThunder() : CScreenEffectWeatherSwitch(kThunderId) {}
+
+void CScreenEffectThunder::LateUpdate() {
+    working.number = -1;
+    DestroyAction(actionId);
+}
+
+// ---- fade
+
+CScreenEffectFade::CScreenEffectFade() : CScreenEffectKindOf<FadeParams>(FadeParams{0, 0, 0, 0}) {}
+
+CScreenEffectAnimation* CScreenEffectFade::NewAnimation() { return new CScreenEffectAnimationOf<FadeParams>(); }
+
+void CScreenEffectFade::Draw() {
+    effect_draw::SetDepthMode(3);
+    vqd::gs_set_blend_mode(3);
+    vqd::gs_set_texture_unit(0, -1);
+    for (const CScreenEffectAnimation* a = head; a != nullptr; a = a->next) {
+        const FadeParams& r = RecordOf(a);
+        working.alpha = uint32_t(int64_t(float(working.alpha) + (float(r.alpha) - float(working.alpha)) * (1.0f - a->weight)));
+        working.blue = r.blue;
+        working.green = r.green;
+        working.red = r.red;
+        DrawFullTargetQuad(ColourWord(working.alpha, working.red, working.green, working.blue));
+    }
+}
+
+// ---- gradation
+
+GradationParams GradationResetDefaults() {
+    GradationParams p;
+    p.from.colour1[0] = p.from.colour2[0] = 0;
+    p.to.colour1[0] = p.to.colour2[0] = 0;
+    return p;
+}
+
+CScreenEffectGradation::CScreenEffectGradation() : CScreenEffectKindOf<GradationParams>(GradationResetDefaults()) {}
+
+CScreenEffectAnimation* CScreenEffectGradation::NewAnimation() {
+    return new CScreenEffectAnimationOf<GradationParams>();
+}
+
+namespace screen_effect_kinds {
+namespace {
+
+uint32_t BandColour(const int32_t (&c)[4], int32_t alpha) {
+    return ColourWord(uint32_t(std::clamp(alpha, 0, 255)), uint32_t(std::clamp(c[3], 0, 255)),
+                      uint32_t(std::clamp(c[2], 0, 255)), uint32_t(std::clamp(c[1], 0, 255)));
+}
+
+void BlendBands(GradationBands& x, const GradationBands& to, float t) {
+    for (int i = 0; i < 4; ++i) {
+        x.colour1[i] = ScreenEffectBlend(x.colour1[i], to.colour1[i], t);
+        x.colour2[i] = ScreenEffectBlend(x.colour2[i], to.colour2[i], t);
+    }
+    x.angle = ScreenEffectBlend(x.angle, to.angle, t);
+    x.bandStart = ScreenEffectBlend(x.bandStart, to.bandStart, t);
+    x.bandEnd = ScreenEffectBlend(x.bandEnd, to.bandEnd, t);
+}
+
+void SetBlendStyle(int32_t flags) {
+    if ((flags & 0x8) != 0) {
+        vqd::gs_set_blend_mode(3);
+        effect_draw::SetScreenCopyPixelProgram("ps_diffuse_modulate_alpha");
+    } else {
+        vqd::gs_set_blend_mode((flags & 0x2) != 0 ? 2 : ((flags & 0x4) != 0 ? 5 : 1));
+    }
+}
+
+void BlendFrame(GradationFrame& x, const GradationFrame& to, float t) {
+    for (int i = 0; i < 4; ++i) x.colour[i] = ScreenEffectBlend(x.colour[i], to.colour[i], t);
+    x.ellipseWidth = ScreenEffectBlend(x.ellipseWidth, to.ellipseWidth, t);
+    x.ellipseHeight = ScreenEffectBlend(x.ellipseHeight, to.ellipseHeight, t);
+    x.offsetX = ScreenEffectBlend(x.offsetX, to.offsetX, t);
+    x.offsetY = ScreenEffectBlend(x.offsetY, to.offsetY, t);
+    x.pushX = ScreenEffectBlend(x.pushX, to.pushX, t);
+    x.pushY = ScreenEffectBlend(x.pushY, to.pushY, t);
+}
+
+// One vignette layer: an edge ring of 12 points beyond the target, a transparent inner ellipse of 12 and
+// four far corners, drawn as two strips.
+void DrawFrameLayer(const GradationFrame& f, int32_t flags, float w, float h) {
+    static constexpr float kOut[12][2] = {{-1, -1}, {-1, 0}, {-1, 0}, {-1, 1}, {0, 1},  {0, 1},
+                                          {1, 1},   {1, 0},  {1, 0},  {1, -1}, {0, -1}, {0, -1}};
+    static constexpr uint16_t kRing[26] = {0, 12, 1, 13, 2, 14, 3, 21, 4, 22, 5, 23, 6,
+                                           17, 7, 16, 8, 15, 9, 20, 10, 19, 11, 18, 0, 12};
+    static constexpr uint16_t kFar[10] = {24, 0, 25, 3, 26, 6, 27, 9, 24, 0};
+    const float k = w * 0.5f, p = h * 0.5f, l = k * f.ellipseWidth, m = p * f.ellipseHeight;
+    const float a = 0.3333f * w, b = 0.3333f * h;
+    float v[28][2] = {{-120, -120}, {-120, b},     {-120, 2 * b},     {-120, h + 120},   {a, h + 120},
+                      {2 * a, h + 120}, {w + 120, h + 120}, {w + 120, 2 * b}, {w + 120, b}, {w + 120, -120},
+                      {2 * a, -120}, {a, -120},
+                      {k - l, p - 0.65f * m}, {k - 1.2f * l, p}, {k - l, p + 0.65f * m}, {k + l, p - 0.65f * m},
+                      {k + 1.2f * l, p}, {k + l, p + 0.65f * m}, {k - 0.65f * l, p - m}, {k, p - 1.2f * m},
+                      {k + 0.65f * l, p - m}, {k - 0.65f * l, p + m}, {k, p + 1.2f * m}, {k + 0.65f * l, p + m},
+                      {-1000, -1000}, {-1000, h + 1000}, {w + 1000, h + 1000}, {w + 1000, -1000}};
+    if ((flags & 0x40) != 0) {
+        for (int i = 0; i < 12; ++i) {
+            v[i][0] += f.pushX * kOut[i][0];
+            v[i][1] += f.pushY * kOut[i][1];
+        }
+        for (int i = 0; i < 4; ++i) {
+            v[24 + i][0] += f.pushX * kOut[3 * i][0];
+            v[24 + i][1] += f.pushY * kOut[3 * i][1];
+        }
+    }
+    float dx = k * f.offsetX, dy = p * f.offsetY;
+    if ((flags & 0x80) != 0) {
+        dx += k * EffectScreenPoint[0];
+        dy += p * EffectScreenPoint[1];
+    }
+    const uint32_t solid = BandColour(f.colour, f.colour[0]);
+    const uint32_t clear = BandColour(f.colour, 0);
+    auto strip = [&](const uint16_t* index, uint32_t count) {
+        auto* out = static_cast<ScreenVertex*>(vqd::gs_begin_triangle_strip(count, sizeof(ScreenVertex)));
+        if (out == nullptr) return;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint16_t n = index[i];
+            out[i] = {v[n][0] + dx, v[n][1] + dy, 0, n >= 12 && n < 24 ? clear : solid, 0, 0};
+        }
+        vqd::gs_end_triangle_strip();
+    };
+    strip(kRing, 26);
+    strip(kFar, 10);
+}
+
+}  // namespace
+}  // namespace screen_effect_kinds
+
+void CScreenEffectGradation::Draw() {
+    vqd::gs_set_blend_mode(3);
+    vqd::gs_set_texture_unit(0, -1);
+    const float w = CRenderTarget::GetCurrentWidth();
+    const float h = CRenderTarget::GetCurrentHeight();
+    for (const CScreenEffectAnimation* a = head; a != nullptr; a = a->next) {
+        GradationParams r = RecordOf(a);
+        if ((r.flags & 0x1) != 0) {
+            const float t = a->HasWeightCurve() ? a->weight : a->phase;
+            BlendBands(r.from, r.to, t);
+            for (GradationLayer& layer : r.layers) BlendFrame(layer.from, layer.to, t);
+        }
+        if ((r.flags & 0x20) != 0) {
+            r.from.colour1[0] = ScreenEffectTruncI32(float(r.from.colour1[0]) * a->weight);
+            r.from.colour2[0] = ScreenEffectTruncI32(float(r.from.colour2[0]) * a->weight);
+            for (GradationLayer& layer : r.layers)
+                layer.from.colour[0] = ScreenEffectTruncI32(float(layer.from.colour[0]) * a->weight);
+        }
+        if ((r.flags & 0x10) != 0) {
+            const int32_t layers = (r.flags & 0x200) != 0 ? 3 : 1;
+            for (int32_t i = 0; i < layers; ++i) {
+                SetBlendStyle(r.layers[i].layerFlags);
+                DrawFrameLayer(r.layers[i].from, r.flags, w, h);
+            }
+            continue;
+        }
+        // Linear mode: two bands in the 1280 x 720 layout, rotated about the centre and scaled to the target.
+        SetBlendStyle(r.flags);
+        const float s = r.from.bandStart - 640.0f;
+        const float e = 640.0f - r.from.bandEnd;
+        const uint32_t c1 = BandColour(r.from.colour1, r.from.colour1[0]);
+        const uint32_t c1e = BandColour(r.from.colour1, 0);
+        const uint32_t c2 = BandColour(r.from.colour2, r.from.colour2[0]);
+        const uint32_t c2e = BandColour(r.from.colour2, 0);
+        const float angle = r.from.angle * 3.14159265f / 180.0f;
+        const float cs = std::cos(angle), sn = std::sin(angle);
+        auto place = [&](float x, float y, uint32_t c) {
+            const float rx = x * cs - y * sn;
+            const float ry = x * sn + y * cs;
+            return ScreenVertex{rx * w / kLayoutWidth + w * 0.5f, ry * h / kLayoutHeight + h * 0.5f, 0, c, 0, 0};
+        };
+        const ScreenVertex left[4] = {place(-760, -760, c1), place(-760, 760, c1), place(s, 760, c1e), place(s, -760, c1e)};
+        const ScreenVertex right[4] = {place(e, -760, c2e), place(e, 760, c2e), place(760, 760, c2), place(760, -760, c2)};
+        DrawScreenQuad(left);
+        DrawScreenQuad(right);
+    }
+}
+
+// ---- clip
+
+CScreenEffectClip::CScreenEffectClip() = default;
+
+CScreenEffectClip::~CScreenEffectClip() {
+    working = ClipParams();
+    ApplyToCamera(false);
+}
+
+CScreenEffectAnimation* CScreenEffectClip::NewAnimation() { return new CScreenEffectAnimationOf<ClipParams>(); }
+
+void CScreenEffectClip::BeginFrame() {
+    if (head == nullptr) return;
+    working = base;
+    ApplyToCamera(false);
+}
+
+void CScreenEffectClip::Apply(CScreenEffectAnimation* animation) {
+    if (animation == nullptr) return;
+    working = RecordOf(animation);
+    ApplyToCamera(true);
+}
+
+void CScreenEffectClip::ApplyToCamera(bool rebuild) const {
+    CCameraBase* camera = Camera();
+    if (camera == nullptr) return;
+    camera->SetNearClip(working.nearClip);
+    camera->SetFarClip(working.farClip);
+    if (!rebuild) return;
+    camera->UpdateView();
+    if (g_pActionCameraManager != nullptr) g_pActionCameraManager->UpdateViewOnly(camera);
+}
+
+// ---- 2-D pictures
+
+void SetScreenEffectSwitch() { g_pictureSwitch = 1; }
+void ResetScreenEffectSwitch() { g_pictureSwitch = 0; }
+uint8_t GetScreenEffectSwitch() { return g_pictureSwitch; }
+
+CScreenEffect2dDisp::CScreenEffect2dDisp() {
+    for (int32_t& r : requested) r = -1;
+}
+
+CScreenEffect2dDisp::~CScreenEffect2dDisp() {
+    if (CEffectFileManager* files = GetEffectFileManager()) files->ReleaseRow(kPictureRow);
+}
+
+CScreenEffectAnimation* CScreenEffect2dDisp::NewAnimation() { return new CScreenEffectAnimationOf<DispParams>(); }
+
+void CScreenEffect2dDisp::LateUpdate() {
+    CEffectFileManager* files = GetEffectFileManager();
+    for (const CScreenEffectAnimation* a = head; a != nullptr; a = a->next) {
+        const int32_t column = RecordOf(a).texture;
+        if (column == -1) continue;
+        bool known = false;
+        for (int32_t r : requested) known = known || r == column;
+        if (!known) {
+            int32_t free = 0;
+            while (free < kScreenEffect2dDispRequests && requested[free] != -1) ++free;
+            // With every entry taken the picture is not asked for: nothing could ever release it.
+            if (free == kScreenEffect2dDispRequests) continue;
+            requested[free] = column;
+            ++requestedCount;
+        }
+        if (files != nullptr) files->Request(kPictureRow, column, false, false);
+    }
+    int32_t unused[kScreenEffect2dDispRequests];
+    std::memcpy(unused, requested, sizeof unused);
+    for (const CScreenEffectAnimation* a = head; a != nullptr; a = a->next)
+        for (int32_t& u : unused)
+            if (u == RecordOf(a).texture) u = -1;
+    for (int32_t i = 0; i < kScreenEffect2dDispRequests; ++i) {
+        if (unused[i] == -1) continue;
+        if (files != nullptr && files->IsLoaded(kPictureRow, unused[i])) files->Release(kPictureRow, unused[i]);
+        requested[i] = -1;
+        --requestedCount;
+    }
+}
+
+namespace screen_effect_kinds {
+namespace {
+
+// The number written from the third character of a picture name on, or -1; digits only, bounded.
+int32_t PictureNumber(const char* name) {
+    if (name == nullptr) return -1;
+    size_t n = 0;
+    while (n < 3 && name[n] != 0) ++n;
+    if (n < 3) return -1;
+    int32_t value = 0;
+    int digits = 0;
+    for (const char* c = name + 2; *c >= '0' && *c <= '9' && digits < 9; ++c, ++digits) value = value * 10 + (*c - '0');
+    return digits > 0 ? value : -1;
+}
+
+}  // namespace
+}  // namespace screen_effect_kinds
+
+void CScreenEffect2dDisp::Draw() {
+    CEffectFileManager* files = GetEffectFileManager();
+    if (files == nullptr) return;
+    vqd::gs_set_2d_screen_size(kLayoutWidth, kLayoutHeight);
+    const int32_t pass = SceneCameras.currentPass;
+    for (const CScreenEffectAnimation* a = head; a != nullptr; a = a->next) {
+        if (a->weight <= 0.0f) continue;
+        const DispParams& r = RecordOf(a);
+        if (r.texture == -1) continue;
+        const bool early = r.texture < kScreenEffect2dDispPassColumns;
+        if (early != (pass == 22)) continue;
+        if (!files->IsLoaded(kPictureRow, r.texture)) continue;
+        const int32_t texture = files->GetResourceId(kPictureRow, r.texture);
+        DispRect s = r.start;
+        if (GetLanguageIndex() == 3) {
+            const int32_t number = PictureNumber(vqd::GetTextureDescription(texture));
+            if (number >= 0 && number <= 14) {
+                s.centreX = 0.6f;
+                s.centreY = 0.17777778f;
+                s.width = 819.2f;
+                s.height = 136.53334f;
+            }
+        }
+        vqd::gs_set_texture_unit(0, texture);
+        vqd::gs_set_blend_mode(3);
+        effect_draw::SetDepthMode(3);
+        float cx = kLayoutWidth * s.centreX, cy = kLayoutHeight * s.centreY;
+        float sx = s.width * 1.25f, sy = s.height * 0.9375f;
+        float tl = s.texLeft, tt = s.texTop, tr = s.texRight, tb = s.texBottom;
+        if (r.interpolate != 0) {
+            const float t = a->phase;
+            const DispRect& e = r.end;
+            cx = ScreenEffectBlend(cx, kLayoutWidth * e.centreX, t);
+            cy = ScreenEffectBlend(cy, kLayoutHeight * e.centreY, t);
+            sx = ScreenEffectBlend(sx, e.width * 1.25f, t);
+            sy = ScreenEffectBlend(sy, e.height * 0.9375f, t);
+            tl = ScreenEffectBlend(tl, e.texLeft, t);
+            tt = ScreenEffectBlend(tt, e.texTop, t);
+            tr = ScreenEffectBlend(tr, e.texRight, t);
+            tb = ScreenEffectBlend(tb, e.texBottom, t);
+        }
+        float corners[4] = {cx - sx * 0.5f, cy - sy * 0.5f, cx + sx * 0.5f, cy + sy * 0.5f};
+        if (GetScreenEffectSwitch() == 0) Brix::adjust_points(corners, 2, false);
+        const uint32_t c = std::min(ScreenEffectTruncU32(a->weight * 255.0f), 255u) << 24 | 0xFFFFFFu;
+        const bool swapped = tl > tr || tt > tb;
+        ScreenVertex v[4] = {{corners[0], corners[1], 0, c, tl, tt},
+                             {corners[0], corners[3], r.depth, c, tl, tb},
+                             {corners[2], corners[3], 0, c, tr, tb},
+                             {corners[2], corners[1], r.depth, c, tr, tt}};
+        if (swapped) {
+            v[1].u = tr;
+            v[1].v = tt;
+            v[3].u = tl;
+            v[3].v = tb;
+        }
+        DrawScreenQuad(v);
+    }
+    vqd::gs_set_2d_screen_size(3.40282347e38f, 3.40282347e38f);
+}
+
+// ---- tone mapping
+
+CScreenEffectAnimation* CScreenEffectToneMapping::NewAnimation() {
+    return new CScreenEffectAnimationOf<ToneMappingParams>();
+}
+
+void CScreenEffectToneMapping::Apply(CScreenEffectAnimation* animation) {
+    ToneMappingParams discarded;
+    if (animation != nullptr) animation->GetParams(&discarded);
+}

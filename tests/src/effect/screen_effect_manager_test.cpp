@@ -1,0 +1,738 @@
+#include "src/effect/screen_effect_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "port/graphics_settings.h"
+#include "src/action/action_manager.h"
+#include "src/action/framework_actions.h"
+#include "src/effect/effect_file_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/scene_coverage.h"
+#include "src/scene/scene_pass.h"
+#include "src/stage/stage_action.h"
+#include "tests/support/ccr_block_writer.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/effect_element_writer.h"
+#include "tests/support/screen_effect_entry_writer.h"
+#include "src/effect/effect_play.h"
+
+namespace {
+
+// Frames that tick at the full rate unless a test says otherwise.
+class ScreenEffects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pActionManager;
+        g_pActionManager = &actions;
+        savedFps = Brix::graphics_settings::instance().get_fps_mode(false);
+        Brix::graphics_settings::instance().set_fps_mode(1, false);
+        savedMission = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;
+        ScreenEffectManagerSlot() = &manager;
+    }
+    void TearDown() override {
+        ScreenEffectManagerSlot() = nullptr;
+        actions.DestroyAll();
+        g_pActionManager = saved;
+        Brix::graphics_settings::instance().set_fps_mode(savedFps, false);
+        MissionAttributeStandIn = savedMission;
+        CoveragePercentageValue() = 0.0f;
+    }
+    CActionStage* LoadedStage() {
+        auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+        if (stage != nullptr) stage->stageStateFlags |= CActionStage::kStageLoaded;
+        return stage;
+    }
+    float FadeAlphaAfterUpdate() {
+        manager.Update();
+        return manager.GetWeight(kScreenEffectFade, 0);
+    }
+
+    CActionManager actions;
+    CActionManager* saved = nullptr;
+    int32_t savedFps = 0;
+    uint32_t savedMission = 0;
+    CScreenEffectManager manager;
+};
+
+const FadeParams kBlack;  // the animation default: opaque black
+
+TEST_F(ScreenEffects, AThirtyThirdRequestIsRefusedAndAFreedSlotIsTakenFirst) {
+    for (int32_t n = 0; n < kScreenEffectSlots; ++n)
+        ASSERT_EQ(manager.Request(kScreenEffectFade, ScreenEffectTiming(), &kBlack, 0.0f, 10.0f), n);
+    EXPECT_EQ(manager.Request(kScreenEffectFade, ScreenEffectTiming(), &kBlack, 0.0f, 10.0f), -1);
+    EXPECT_EQ(manager.RequestStatic(kScreenEffectFade, &kBlack), -1);
+    manager.StopRequest(kScreenEffectFade, 5);
+    EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(5), nullptr);
+    EXPECT_EQ(manager.Request(kScreenEffectFade, ScreenEffectTiming(), &kBlack, 0.0f, 10.0f), 5);
+}
+
+TEST_F(ScreenEffects, KindsAndSlotsOutsideTheirTablesAreLeftAlone) {
+    ASSERT_EQ(manager.Request(kScreenEffectFade, ScreenEffectTiming(), &kBlack, 0.0f, 10.0f), 0);
+    for (int32_t k : {-1, 12, 100}) {
+        EXPECT_EQ(manager.CreateEffect(k), nullptr) << k;
+        EXPECT_EQ(manager.Request(k, ScreenEffectTiming(), &kBlack, 0.0f, 1.0f), -1) << k;
+        manager.ResetEffect(k);
+        manager.StopRequest(k, 0);
+        EXPECT_EQ(manager.GetWeight(k, 0), 0.0f) << k;
+    }
+    const ScreenEffectTiming t{5, 5, 0, 0, 0};
+    for (int32_t n : {-1, 32, 1000}) {
+        manager.UpdateRequest(kScreenEffectFade, n, t, &kBlack, 0.0f, 1.0f);
+        manager.SetParam(kScreenEffectFade, n, 1.0f);
+        manager.FadeOut(kScreenEffectFade, n, 3.0f);
+        manager.SetCurveAndMask(kScreenEffectFade, n, nullptr, nullptr);
+        manager.StopRequest(kScreenEffectFade, n);
+        EXPECT_EQ(manager.GetWeight(kScreenEffectFade, n), 0.0f) << n;
+    }
+    EXPECT_NE(manager.Effect(kScreenEffectFade)->Slot(0), nullptr);  // the one real slot is untouched
+}
+
+TEST_F(ScreenEffects, FadeLengthsReadFromDataAreTruncatedWithoutOverflow) {
+    struct Case {
+        float fade;
+        uint32_t frames;
+    };
+    const Case cases[] = {{std::nanf(""), 0}, {-5.0f, 0}, {2.9f, 2}, {1e30f, 0xFFFFFFFFu}};
+    for (const Case& c : cases) {
+        const int32_t n = manager.Transition(kScreenEffectFade, &kBlack, 0.0f, c.fade);
+        ASSERT_GE(n, 0) << c.fade;
+        EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(n)->timing.fadeIn, c.frames) << c.fade;
+        manager.FadeOut(kScreenEffectFade, n, c.fade);
+        EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(n)->timing.fadeOut, c.frames) << c.fade;
+        manager.StopAll(kScreenEffectFade);
+    }
+}
+
+TEST_F(ScreenEffects, FadeInHoldsAtFullWeightAndFadeOutLetsItFallAndFree) {
+    const int32_t n = manager.FadeIn(kScreenEffectFade, &kBlack, 0.0f, 4.0f, 0);
+    ASSERT_EQ(n, 0);
+    std::vector<float> weights;
+    for (int i = 0; i < 6; ++i) weights.push_back(FadeAlphaAfterUpdate());
+    EXPECT_EQ(weights, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(manager.Effect(kScreenEffectFade)->Slot(n)->time, 4.0f);  // frozen at the fade-in's end
+    manager.FadeOut(kScreenEffectFade, n, 3.0f);
+    EXPECT_FLOAT_EQ(manager.Effect(kScreenEffectFade)->Slot(n)->end, 8.0f);
+    weights.clear();
+    for (int i = 0; i < 4; ++i) weights.push_back(FadeAlphaAfterUpdate());
+    EXPECT_FLOAT_EQ(weights[0], 1.0f);
+    EXPECT_NEAR(weights[1], 2.0f / 3.0f, 1e-6);
+    EXPECT_NEAR(weights[2], 1.0f / 3.0f, 1e-6);
+    EXPECT_FLOAT_EQ(weights[3], 0.0f);
+    manager.Update();
+    EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(n), nullptr);
+}
+
+TEST_F(ScreenEffects, ATransitionRampsAndThenBecomesTheKindsRestingLook) {
+    manager.ResetEffect(kScreenEffectClip);
+    const ClipParams to{0.5f, 200.0f};
+    const int32_t n = manager.Transition(kScreenEffectClip, &to, 0.0f, 3.0f);
+    ASSERT_EQ(n, 0);
+    EXPECT_FLOAT_EQ(manager.Effect(kScreenEffectClip)->Slot(n)->end, 103.0f);
+    manager.Update();
+    manager.Update();
+    EXPECT_NE(manager.Effect(kScreenEffectClip)->Slot(n), nullptr);
+    manager.Update();  // the counter reaches start + fade
+    EXPECT_EQ(manager.Effect(kScreenEffectClip)->Slot(n), nullptr);
+    ClipParams rest;
+    manager.Effect(kScreenEffectClip)->GetParams(&rest);
+    EXPECT_FLOAT_EQ(rest.nearClip, 0.5f);
+    EXPECT_FLOAT_EQ(rest.farClip, 200.0f);
+}
+
+TEST_F(ScreenEffects, AStaticAnimationHasFullWeightForeverAndLocksOutDrivenPositions) {
+    const int32_t driven = manager.Request(kScreenEffectFade, ScreenEffectTiming(), &kBlack, 0.0f, 10.0f);
+    const int32_t fixed = manager.RequestStatic(kScreenEffectFade, &kBlack);
+    for (int i = 0; i < 300; ++i) manager.Update();
+    EXPECT_FLOAT_EQ(manager.GetWeight(kScreenEffectFade, fixed), 1.0f);
+    manager.SetParam(kScreenEffectFade, driven, 5.0f);
+    EXPECT_FLOAT_EQ(manager.GetWeight(kScreenEffectFade, driven), 0.0f);
+    manager.StopRequest(kScreenEffectFade, fixed);
+    manager.Update();
+    manager.SetParam(kScreenEffectFade, driven, 5.0f);
+    EXPECT_FLOAT_EQ(manager.GetWeight(kScreenEffectFade, driven), 1.0f);
+}
+
+TEST(ScreenEffectAnimation, EvaluateFollowsTheFadesOrTheCurve) {
+    static const uint8_t kCurve[3] = {0, 255, 51};
+    static const uint8_t kOne[1] = {102};
+    struct Case {
+        ScreenEffectTiming timing;
+        const uint8_t* curve;
+        float start, end, x;
+        float weight;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0}, nullptr, 0, 10, 0.0f, 1.0f},       // no fade-in: full at once, no division
+        {{4, 0, 0, 0, 0}, nullptr, 0, 10, 1.0f, 0.25f},
+        {{0, 4, 0, 0, 0}, nullptr, 0, 10, 9.0f, 0.25f},
+        {{6, 6, 0, 0, 0}, nullptr, 0, 10, 5.0f, 5.0f / 6.0f},  // overlapping fades: the fade-in decides
+        {{0, 0, 0, 0, 0}, nullptr, 0, 10, 11.0f, 0.0f},
+        {{0, 0, 1, 3, 0}, kCurve, 0, 10, 5.0f, 1.0f},          // index 1 of 0..2
+        {{0, 0, 1, 3, 0}, kCurve, 0, 10, 10.0f, 0.2f},
+        {{0, 0, 1, 3, 0}, kCurve, 0, 10, 11.0f, 0.0f},         // outside the window the curve is not read
+        {{0, 0, 1, 1, 0}, kOne, 0, 10, 7.0f, 0.4f},            // a one-entry curve always reads its entry
+        {{0, 0, 1, 0, 0}, kCurve, 0, 10, 5.0f, 0.0f},          // an empty curve gives nothing
+        {{0, 0, 1, 3, 0}, kCurve, 4, 4, 4.0f, 0.0f},           // a window of no length gives nothing
+    };
+    for (const Case& c : cases) {
+        CScreenEffectAnimationOf<FadeParams> a;
+        a.SetTiming(c.timing, c.start, c.end);
+        a.SetCurveAndMask(c.curve, nullptr);
+        a.Evaluate(c.x);
+        EXPECT_NEAR(a.weight, c.weight, 1e-6) << c.x << " " << c.timing.fadeIn << " " << c.timing.curveLength;
+    }
+}
+
+TEST_F(ScreenEffects, AStopOnAFrozenFrameWaitsForTheNextTickingFrame) {
+    const int32_t n = manager.Request(kScreenEffectFade, ScreenEffectTiming(), &kBlack, 0.0f, 10.0f);
+    actions.m_gameSpeed = 0;
+    manager.StopRequest(kScreenEffectFade, n);
+    ASSERT_NE(manager.Effect(kScreenEffectFade)->Slot(n), nullptr);
+    EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(n)->stopRequested, 1);
+    actions.m_gameSpeed = 1;
+    manager.Update();
+    EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(n), nullptr);
+    // On a ticking frame the stop is at once.
+    const int32_t m = manager.Request(kScreenEffectFade, ScreenEffectTiming(), &kBlack, 0.0f, 10.0f);
+    manager.StopRequest(kScreenEffectFade, m);
+    EXPECT_EQ(manager.Effect(kScreenEffectFade)->Slot(m), nullptr);
+}
+
+TEST_F(ScreenEffects, AtTheFixedHalfRateOnlyBlurAndClipAdvanceOnTheUnpacedFrames) {
+    Brix::graphics_settings::instance().set_fps_mode(0, false);
+    ASSERT_TRUE(ScreenEffectFixedRateFrame());
+    ASSERT_FALSE(ScreenEffectPacedFrame());
+    const BlurParams blur;
+    const ClipParams clip;
+    const ScreenEffectTiming t{10, 0, 0, 0, 0};
+    for (int32_t k : {kScreenEffectBlur, kScreenEffectClip, kScreenEffectFade}) {
+        const void* record = k == kScreenEffectBlur ? static_cast<const void*>(&blur)
+                             : k == kScreenEffectClip ? static_cast<const void*>(&clip)
+                                                      : static_cast<const void*>(&kBlack);
+        ASSERT_EQ(manager.RequestTimed(k, t, record, 0.0f, 100.0f, 0), 0) << k;
+    }
+    manager.Update();
+    EXPECT_FLOAT_EQ(manager.Effect(kScreenEffectBlur)->Slot(0)->time, 1.0f);
+    EXPECT_FLOAT_EQ(manager.Effect(kScreenEffectClip)->Slot(0)->time, 1.0f);
+    EXPECT_FLOAT_EQ(manager.Effect(kScreenEffectFade)->Slot(0)->time, 0.0f);
+}
+
+TEST_F(ScreenEffects, AResetOfTheSceneKeepsColourAndFocusAnimationsAndAFullResetDoesNot) {
+    const ColorCorrectParams look;
+    const FocusBlurParams focus;
+    manager.RequestStatic(kScreenEffectColorCorrect, &look);
+    manager.RequestStatic(kScreenEffectFocusBlur, &focus);
+    manager.RequestStatic(kScreenEffectFade, &kBlack);
+    manager.ccApplied = 1;
+    manager.ResetScene();
+    EXPECT_NE(manager.Effect(kScreenEffectColorCorrect)->Head(), nullptr);
+    EXPECT_NE(manager.Effect(kScreenEffectFocusBlur)->Head(), nullptr);
+    EXPECT_EQ(manager.Effect(kScreenEffectFade)->Head(), nullptr);
+    EXPECT_EQ(manager.ccApplied, 0);
+    manager.ResetAll();
+    EXPECT_EQ(manager.Effect(kScreenEffectColorCorrect)->Head(), nullptr);
+    EXPECT_EQ(manager.Effect(kScreenEffectFocusBlur)->Head(), nullptr);
+    // The stage's look comes back once the stage is loaded.
+    const int32_t stage = 0;
+    (void)stage;
+    ASSERT_NE(LoadedStage(), nullptr);
+    manager.Update();
+    EXPECT_EQ(manager.ccApplied, 1);
+    EXPECT_EQ(manager.haveStageColorCorrect, 1);
+}
+
+// ---- the stage's colour-correction blocks
+
+TEST_F(ScreenEffects, BlocksRegisterByTheirVersionAndKeepOnlyTheWordsTheyCarry) {
+    zelk_test::CcrBlock b;
+    b.params.hlsShift = 0.25f;
+    b.params.glowScale[2] = 3.0f;
+    b.params.probeBlend = 0.5f;
+    b.params.regionFade = 30.0f;
+    b.params.coverageThreshold = 40.0f;
+    struct Case {
+        uint32_t version;
+        float glowScale, probeBlend, threshold;
+    };
+    const Case cases[] = {{0, 1.0f, 0.0f, -1.0f}, {1, 1.0f, 0.0f, -1.0f}, {2, 3.0f, 0.5f, 40.0f}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> block = zelk_test::WriteCcrBlock(b, c.version);
+        ASSERT_EQ(manager.SetColorCorrectData(0, block.data(), uint32_t(block.size())), 0) << c.version;
+        const ColorCorrectParams& saved = manager.stageColorCorrect;
+        EXPECT_EQ(saved.flags, 0xFFFFFFFFu);
+        EXPECT_FLOAT_EQ(saved.hlsShift, 0.25f) << c.version;
+        EXPECT_FLOAT_EQ(saved.glowScale[2], c.glowScale) << c.version;
+        EXPECT_FLOAT_EQ(saved.probeBlend, c.probeBlend) << c.version;
+        EXPECT_FLOAT_EQ(saved.coverageThreshold, c.threshold) << c.version;
+        EXPECT_EQ(manager.ColorCorrect()->regions[0], block.data() + (c.version == 0 ? 0 : 16));
+        manager.ColorCorrect()->ClearRegions();
+    }
+}
+
+TEST_F(ScreenEffects, ASecondRegistrationOfTheSameBlockDoesNotSwapItBack) {
+    zelk_test::CcrBlock b;
+    b.params.scAmount = 0.75f;
+    std::vector<uint8_t> block = zelk_test::WriteCcrBlock(b, 2);
+    ASSERT_EQ(manager.SetColorCorrectData(4, block.data(), uint32_t(block.size())), 0);
+    ASSERT_EQ(manager.SetColorCorrectData(4, block.data(), uint32_t(block.size())), 0);
+    ColorCorrectParams r;
+    ASSERT_TRUE(manager.ColorCorrect()->RegionRecord(4, r, 0xFFFFFFFFu));
+    EXPECT_FLOAT_EQ(r.scAmount, 0.75f);
+    EXPECT_FLOAT_EQ(r.glowSigma, 12.0f);
+}
+
+TEST_F(ScreenEffects, BadBlocksAndRegionsAreRefused) {
+    zelk_test::CcrBlock b;
+    b.headerWords[3] = 77;
+    std::vector<uint8_t> other = zelk_test::WriteCcrBlock(b, 3);
+    EXPECT_EQ(manager.SetColorCorrectData(1, other.data(), uint32_t(other.size())), 77);  // unknown version
+    std::vector<uint8_t> v2 = zelk_test::WriteCcrBlock(b, 2);
+    EXPECT_EQ(manager.SetColorCorrectData(1, v2.data(), 100), 77);  // the body would leave the block
+    EXPECT_EQ(manager.SetColorCorrectData(1, v2.data(), 8), -1);    // no room for a header
+    EXPECT_EQ(manager.SetColorCorrectData(16, v2.data(), uint32_t(v2.size())), -1);
+    EXPECT_EQ(manager.SetColorCorrectData(-1, v2.data(), uint32_t(v2.size())), -1);
+    EXPECT_EQ(manager.SetColorCorrectData(1, nullptr, 284), -1);
+    for (const uint8_t* r : manager.ColorCorrect()->regions) EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(manager.haveStageColorCorrect, 0);
+}
+
+TEST_F(ScreenEffects, CoverageAboveTheThresholdShowsBlockTwelveUntilItFallsTwentyBelow) {
+    ASSERT_NE(LoadedStage(), nullptr);
+    zelk_test::CcrBlock base;
+    std::vector<uint8_t> block0 = zelk_test::WriteCcrBlock(base, 2);
+    zelk_test::CcrBlock covered;
+    covered.params.scAmount = 0.5f;
+    covered.params.coverageThreshold = 40.0f;
+    covered.params.coverageFade = 6.0f;
+    std::vector<uint8_t> block12 = zelk_test::WriteCcrBlock(covered, 2);
+    ASSERT_EQ(manager.SetColorCorrectData(0, block0.data(), uint32_t(block0.size())), 0);
+    ASSERT_EQ(manager.SetColorCorrectData(12, block12.data(), uint32_t(block12.size())), 0);
+    CScreenEffectColorCorrect* cc = manager.ColorCorrect();
+    struct Step {
+        float coverage;
+        int32_t active;
+        float target;  // scAmount of the newest animation, -1 when none was added
+    };
+    const Step steps[] = {{41.0f, 1, 0.5f}, {30.0f, 1, -1.0f}, {21.0f, 1, -1.0f}, {19.0f, 0, 0.0f}};
+    for (const Step& s : steps) {
+        const CScreenEffectAnimation* before = cc->tail;
+        CoveragePercentageValue() = s.coverage;
+        manager.LateUpdate();
+        EXPECT_EQ(cc->IsCoverageActive(), s.active) << s.coverage;
+        if (s.target < 0.0f) {
+            EXPECT_EQ(cc->tail, before) << s.coverage;
+        } else {
+            ASSERT_NE(cc->tail, before) << s.coverage;
+            ColorCorrectParams r;
+            cc->tail->GetParams(&r);
+            EXPECT_FLOAT_EQ(r.scAmount, s.target) << s.coverage;
+            EXPECT_EQ(r.flags, CScreenEffectColorCorrect::kRegionFlags);
+            EXPECT_EQ(cc->tail->timing.fadeIn, 6u);
+            EXPECT_EQ(cc->tail->mode & kScreenEffectAutoCommit, kScreenEffectAutoCommit);
+        }
+    }
+}
+
+TEST_F(ScreenEffects, WithoutBlockZeroCoverageReturnsToTheStagesOwnLook) {
+    ASSERT_NE(LoadedStage(), nullptr);
+    zelk_test::CcrBlock covered;
+    covered.params.coverageThreshold = 40.0f;
+    std::vector<uint8_t> block12 = zelk_test::WriteCcrBlock(covered, 2);
+    ASSERT_EQ(manager.SetColorCorrectData(12, block12.data(), uint32_t(block12.size())), 0);
+    manager.haveStageColorCorrect = 1;
+    manager.stageColorCorrect.hlsShift = 0.125f;
+    CScreenEffectColorCorrect* cc = manager.ColorCorrect();
+    CoveragePercentageValue() = 90.0f;
+    manager.LateUpdate();
+    CoveragePercentageValue() = 0.0f;
+    manager.LateUpdate();
+    ASSERT_NE(cc->tail, nullptr);
+    ColorCorrectParams r;
+    cc->tail->GetParams(&r);
+    EXPECT_FLOAT_EQ(r.hlsShift, 0.125f);
+}
+
+// ---- grading
+
+TEST(ColorGrading, TheVariantDropsTheStagesThatAreNeutral) {
+    struct Case {
+        void (*edit)(ColorCorrectParams&);
+        uint32_t mask;
+        const char* shader;
+    };
+    const Case cases[] = {
+        {[](ColorCorrectParams&) {}, 0, "ps_ccr________________"},
+        {[](ColorCorrectParams& p) { p.tone[0].gamma[1] = 0.8f; }, 4, "ps_ccr________gm______"},
+        {[](ColorCorrectParams& p) { p.tone[0].gamma[1] = 1.2f; }, 0, "ps_ccr________________"},
+        {[](ColorCorrectParams& p) { p.tone[0].gain[0] = p.tone[0].gain[1] = p.tone[0].gain[2] = p.tone[0].gain[3] = 0.5f; },
+         0, "ps_ccr________________"},
+        {[](ColorCorrectParams& p) { p.tone[2].gain[1] = 0.5f; }, 2, "ps_ccr___________gi___"},
+        {[](ColorCorrectParams& p) {
+             p.scAmount = 1.0f;
+             p.tone[0].scA = 0.5f;
+             p.tone[0].gamma[1] = 0.5f;
+             p.tone[0].gain[1] = 2.0f;
+             p.tone[3].offset[2] = 0.1f;
+         },
+         31, "ps_ccr_hls_sc_gm_gi_of"},
+        {[](ColorCorrectParams& p) { p.tone[1].scB = 0.3f; }, 8, "ps_ccr_____sc_________"},
+    };
+    for (const Case& c : cases) {
+        ColorCorrectParams p;
+        p.Reset();
+        c.edit(p);
+        float k[16][4];
+        EXPECT_EQ(ComputeColorGradingConstants(p, k), c.mask) << c.shader;
+        char name[32];
+        ColorGradingShaderName(c.mask, name);
+        EXPECT_STREQ(name, c.shader);
+    }
+    ColorCorrectParams p;
+    p.Reset();
+    p.tone[0].gamma[1] = 0.8f;
+    p.tone[0].gain[0] = 0.5f;
+    p.tone[0].gain[1] = 0.5f;
+    float k[16][4];
+    ComputeColorGradingConstants(p, k);
+    EXPECT_NEAR(k[1][0], 2.4f, 1e-6);
+    EXPECT_NEAR(k[2][0], 0.25f, 1e-6);
+    char name[32];
+    ColorGradingShaderName(15, name);
+    EXPECT_STREQ(name, "ps_ccr_____sc_gm_gi_of");
+}
+
+TEST(ColorCorrectApply, HlsDoesNotAnimateDuringAHeatActionButTheOtherGroupsDo) {
+    CScreenEffectColorCorrect cc;
+    ColorCorrectParams to;
+    to.Reset();
+    to.hlsShift = 1.0f;
+    to.scAmount = 1.0f;
+    to.glowThreshold[0] = 106;
+    to.flags = 0x43;
+    CScreenEffectAnimationOf<ColorCorrectParams> a(to);
+    a.weight = 0.5f;
+    cc.Apply(&a);
+    EXPECT_FLOAT_EQ(cc.working.hlsShift, 0.5f);  // no heat action in this test
+    EXPECT_FLOAT_EQ(cc.working.scAmount, 0.5f);
+    EXPECT_EQ(cc.working.glowThreshold[0], 56);
+    EXPECT_EQ(cc.glowActive, 1);
+    EXPECT_FLOAT_EQ(cc.working.tone[0].gamma[0], 1.0f);  // tone groups were not selected
+}
+
+TEST(ScreenMask, CoordinatesUndoTheMasksPlacementAndStayFiniteForAZeroScale) {
+    struct Case {
+        ScreenMask mask;
+        bool layout;
+        float x, y, u, v;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 1280, 0}, false, 0, 0, 0.0f, 0.21875f},
+        {{0, 0, 0, 90, 1280, 0}, false, 0, 0, 0.21875f, 1.0f},   // a quarter turn
+        {{0, 320, 0, 0, 1280, 0}, false, 960, 360, 0.5f, 0.5f},  // the mask's centre moved right
+        {{0, 0, 0, 0, 1000, 0}, true, 640, 360, 0.5f, 0.5f},     // the target centre is the mask centre
+        {{0, 0, 0, 0, 1280, 0}, true, 1280, 360, 0.5f + 640.0f / 1280.0f, 0.5f},
+    };
+    for (const Case& c : cases) {
+        float u = 0, v = 0;
+        ScreenMaskCoordinates(c.mask, 1280.0f, 720.0f, c.layout, c.x, c.y, u, v);
+        EXPECT_NEAR(u, c.u, 1e-3) << c.mask.angle << " " << c.x;
+        EXPECT_NEAR(v, c.v, 1e-3) << c.mask.angle << " " << c.x;
+    }
+    for (float scale : {0.0f, -5.0f, std::nanf("")}) {
+        ScreenMask m;
+        m.scale = scale;
+        m.angle = std::nanf("");
+        float u = 0, v = 0;
+        ScreenMaskCoordinates(m, 1280.0f, 720.0f, true, 10.0f, 10.0f, u, v);
+        EXPECT_TRUE(std::isfinite(u) && std::isfinite(v)) << scale;
+    }
+}
+
+// ---- focus blur
+
+TEST(FocusBlur, TheLayerPlanesFollowTheFocusDistance) {
+    FocusBlurParams p;
+    p.focusMode = 1;
+    float c = 0.0f, b = 0.0f;
+    FocusBlurFactors(p, 32.0f, c, b);
+    EXPECT_NEAR(64.0f * c, 44.8f, 1e-4);
+    EXPECT_NEAR(64.0f * b, 29.44f, 1e-4);
+    FocusBlurFactors(p, 1000.0f, c, b);  // clamped to the far end
+    EXPECT_FLOAT_EQ(c, 1.0f);
+    EXPECT_FLOAT_EQ(b, 1.0f);
+    p.focusMode = 0;
+    FocusBlurFactors(p, 32.0f, c, b);
+    EXPECT_FLOAT_EQ(c, 0.2f);
+    EXPECT_FLOAT_EQ(b, 0.04f);
+}
+
+TEST(FocusBlur, ASelfTimedAnimationShowsItsRecordWithOpacitiesScaledByItsWeight) {
+    CScreenEffectFocusBlur focus;
+    FocusBlurParams to;
+    to.nearAlpha = 200;
+    to.farAlpha = 100;
+    to.nearStart = 0.6f;
+    CScreenEffectAnimationOf<FocusBlurParams> a(to);
+    a.weight = 0.5f;
+    focus.Apply(&a);
+    EXPECT_EQ(focus.working.nearAlpha, 100u);
+    EXPECT_EQ(focus.working.farAlpha, 50u);
+    EXPECT_FLOAT_EQ(focus.working.nearStart, 0.6f);
+}
+
+// ---- 2-D pictures and the fade
+
+class LoadedFiles : public CEffectFileManager {
+public:
+    bool IsLoaded(int32_t row, int32_t column) const override { return row == 18 && loaded.count(column) != 0; }
+    std::set<int32_t> loaded;
+};
+
+class ScreenEffectDraws : public ScreenEffects {
+protected:
+    void SetUp() override {
+        ScreenEffects::SetUp();
+        savedFiles = EffectFileManagerSlot();
+        EffectFileManagerSlot() = &files;
+        savedPass = SceneCameras.currentPass;
+    }
+    void TearDown() override {
+        SceneCameras.currentPass = savedPass;
+        EffectFileManagerSlot() = savedFiles;
+        ScreenEffects::TearDown();
+    }
+    LoadedFiles files;
+    CEffectFileManager* savedFiles = nullptr;
+    int32_t savedPass = -1;
+    zelk_test::ScopedBatchList batch;  // a 16:9 display: layout positions reach the screen unmapped
+};
+
+TEST_F(ScreenEffectDraws, LowPictureColumnsDrawInPassTwentyTwoAndHighOnesInPassTwentyOne) {
+    for (int32_t column : {3, 20}) {
+        DispParams p;
+        p.texture = column;
+        files.loaded.insert(column);
+        ASSERT_GE(manager.RequestStatic(kScreenEffect2dDisp, &p), 0);
+    }
+    manager.Update();
+    manager.LateUpdate();  // asks for the pictures
+    struct Case {
+        int32_t pass;
+        uint32_t quads;
+    };
+    for (const Case& c : {Case{22, 1}, Case{21, 1}, Case{13, 1}}) {
+        zelk_test::recording_context rec;
+        SceneCameras.currentPass = c.pass;
+        manager.Draw2dDisp();
+        const auto quads = zelk_test::immediate_quads(rec);
+        ASSERT_EQ(quads.size(), c.quads) << c.pass;
+        EXPECT_NEAR(quads[0].width(), 1600.0f, 0.5f) << c.pass;  // 1280 x 1.25
+        EXPECT_EQ(quads[0].colour[0] >> 24, 255u);
+    }
+}
+
+TEST_F(ScreenEffectDraws, PictureAlphaFollowsTheWeightAndOnlyLoadedPicturesDraw) {
+    DispParams p;
+    p.texture = 2;
+    ScreenEffectTiming t;
+    t.fadeIn = 2;
+    ASSERT_EQ(manager.RequestTimed(kScreenEffect2dDisp, t, &p, 0.0f, 100.0f, 0), 0);
+    manager.Update();  // weight 0.5
+    manager.LateUpdate();
+    SceneCameras.currentPass = 22;
+    {
+        zelk_test::recording_context rec;
+        manager.Draw2dDisp();
+        EXPECT_TRUE(zelk_test::immediate_quads(rec).empty());  // still loading
+    }
+    files.loaded.insert(2);
+    zelk_test::recording_context rec;
+    manager.Draw2dDisp();
+    const auto quads = zelk_test::immediate_quads(rec);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].colour[0] >> 24, 127u);
+}
+
+TEST_F(ScreenEffectDraws, PicturesAreRequestedWhileUsedAndAThirtyThirdIsNeverRequested) {
+    for (int32_t column = 0; column < 32; ++column) {
+        DispParams p;
+        p.texture = column;
+        ASSERT_GE(manager.Request(kScreenEffect2dDisp, ScreenEffectTiming(), &p, 0.0f, 10.0f), 0) << column;
+    }
+    manager.LateUpdate();
+    auto* disp = static_cast<CScreenEffect2dDisp*>(manager.Effect(kScreenEffect2dDisp));
+    EXPECT_EQ(disp->requestedCount, 32);
+    for (int32_t column = 0; column < 32; ++column) EXPECT_TRUE(files.Exists(18, column)) << column;
+    // Slot 31 now shows column 40: a 33rd picture while all 32 entries are in use. It is not asked for
+    // (nothing could release it) until column 31, no longer used, has given its entry back.
+    DispParams extra;
+    extra.texture = 40;
+    manager.Effect(kScreenEffect2dDisp)->Slot(31)->SetParams(&extra);
+    manager.LateUpdate();
+    EXPECT_FALSE(files.Exists(18, 40));
+    EXPECT_EQ(disp->requestedCount, 31);
+    manager.LateUpdate();
+    EXPECT_TRUE(files.Exists(18, 40));
+    EXPECT_EQ(disp->requestedCount, 32);
+    // Every picture stopped: every entry is given back.
+    manager.StopAll(kScreenEffect2dDisp);
+    manager.LateUpdate();
+    EXPECT_EQ(disp->requestedCount, 0);
+    for (int32_t r : disp->requested) EXPECT_EQ(r, -1);
+}
+
+TEST_F(ScreenEffectDraws, AFadeDrawsItsColourWhereItsWeightIsLow) {
+    manager.ResetEffect(kScreenEffectFade);
+    const FadeParams red{255, 0, 0, 255};
+    const int32_t n = manager.Request(kScreenEffectFade, ScreenEffectTiming(), &red, 0.0f, 10.0f);
+    struct Case {
+        float x;
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{11.0f, 0xFFFF0000u}, Case{5.0f, 0x00FF0000u}}) {
+        manager.Update();
+        manager.SetParam(kScreenEffectFade, n, c.x);
+        zelk_test::recording_context rec;
+        manager.Draw2dEffects();
+        const auto quads = zelk_test::immediate_quads(rec);
+        ASSERT_EQ(quads.size(), 1u) << c.x;
+        EXPECT_EQ(quads[0].colour[0], c.colour) << c.x;
+    }
+}
+
+TEST_F(ScreenEffectDraws, TheBlurDrawsOnlyWhatItsModeAndAlphaLetItShow) {
+    struct Case {
+        uint32_t mode, alpha;
+        float centreU, centreV;
+        uint32_t draws, vertices;
+    };
+    const Case cases[] = {
+        {0, 255, 0.5f, 0.5f, 0, 0},  // a full-alpha ghost is the frame itself: nothing
+        {0, 128, 0.5f, 0.5f, 1, 4},  // the previous frame at that alpha
+        {1, 128, 0.5f, 0.5f, 1, 6},  // the zoom trail's fan
+        {2, 128, 0.5f, 0.5f, 0, 0},
+        {4, 128, 0.0f, 0.0f, 0, 0},  // a dolly blur about no centre
+        {4, 128, 0.5f, 0.5f, 1, 6},
+    };
+    for (const Case& c : cases) {
+        BlurParams p;
+        p.mode = c.mode;
+        p.alpha = c.alpha;
+        p.centreU = c.centreU;
+        p.centreV = c.centreV;
+        manager.Start(kScreenEffectBlur, &p);
+        manager.Update();
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectBlur);
+        const auto draws = rec.draws();
+        ASSERT_EQ(draws.size(), c.draws) << c.mode << " " << c.alpha;
+        if (c.draws != 0) {
+            EXPECT_EQ(draws[0].count, c.vertices) << c.mode;
+            uint32_t colour = 0;
+            std::memcpy(&colour, draws[0].vertices.data() + 12, 4);
+            EXPECT_EQ(colour, 0x80FFFFFFu) << c.mode;
+        }
+    }
+}
+
+TEST_F(ScreenEffectDraws, GradationBandsStartInvisibleAndFramesLeaveTheirCentreClear) {
+    // The reset record's bands have no alpha: nothing shows even while an animation of them runs.
+    const GradationParams rest = GradationResetDefaults();
+    ASSERT_GE(manager.RequestStatic(kScreenEffectGradation, &rest), 0);
+    manager.Update();
+    {
+        zelk_test::recording_context rec;
+        manager.DrawEffect(kScreenEffectGradation);
+        const auto quads = zelk_test::immediate_quads(rec);
+        ASSERT_EQ(quads.size(), 2u);
+        for (const auto& q : quads)
+            for (uint32_t c : q.colour) EXPECT_EQ(c >> 24, 0u);
+    }
+    manager.StopAll(kScreenEffectGradation);
+    GradationParams frame;
+    frame.flags = 0x10 | 0x200;  // three vignette layers
+    ASSERT_GE(manager.RequestStatic(kScreenEffectGradation, &frame), 0);
+    manager.Update();
+    zelk_test::recording_context rec;
+    manager.DrawEffect(kScreenEffectGradation);
+    const auto draws = rec.draws();
+    ASSERT_EQ(draws.size(), 6u);
+    for (size_t i = 0; i < draws.size(); ++i) {
+        EXPECT_EQ(draws[i].count, i % 2 == 0 ? 26u : 10u) << i;
+        uint32_t first = 0, second = 0;
+        std::memcpy(&first, draws[i].vertices.data() + 12, 4);
+        std::memcpy(&second, draws[i].vertices.data() + 24 + 12, 4);
+        EXPECT_EQ(first >> 24, 128u) << i;  // the ring and the far corners take the layer colour
+        if (i % 2 == 0) EXPECT_EQ(second >> 24, 0u) << i;  // the inner ellipse is clear
+    }
+}
+
+// ---- weather switches and the driving actions
+
+TEST_F(ScreenEffects, ARainNumberLastsUntilTheNextLateUpdate) {
+    const SwitchParams rain{3};
+    manager.RequestStatic(kScreenEffectRain, &rain);
+    manager.Update();
+    auto* kind = static_cast<CScreenEffectRain*>(manager.Effect(kScreenEffectRain));
+    EXPECT_EQ(kind->working.number, 3);
+    manager.LateUpdate();
+    EXPECT_EQ(kind->working.number, -1);
+}
+
+TEST_F(ScreenEffects, TheTopActionAdvancesTheEffectsOnlyOnTickingFrames) {
+    auto* top = CreateAction(185, nullptr);
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(manager.FadeIn(kScreenEffectFade, &kBlack, 0.0f, 10.0f, 0), 0);
+    actions.m_gameSpeed = 0;
+    top->Update();
+    EXPECT_FLOAT_EQ(manager.Effect(kScreenEffectFade)->Slot(0)->time, 0.0f);
+    actions.m_gameSpeed = 1;
+    top->Update();
+    EXPECT_FLOAT_EQ(manager.Effect(kScreenEffectFade)->Slot(0)->time, 1.0f);
+}
+
+// ---- timeline entries
+
+TEST_F(ScreenEffects, ATimelineEntryDrivesItsSlotWithItsCurveAndMask) {
+    zelk_test::ScreenEffectEntry entry;
+    entry.timing.fadeIn = 2;
+    ColorCorrectParams look;
+    look.Reset();
+    look.scAmount = 1.0f;
+    entry.record = zelk_test::screen_effect_record(look);
+    entry.curve = {0, 51, 102, 153, 204, 255};
+    entry.hasMask = true;
+    entry.mask.texture = 3;
+    entry.mask.scale = 900.0f;
+    const std::vector<uint8_t> bytes = zelk_test::write_effect_elements(
+        {zelk_test::effect_cmn_element(1001, 0.0f, 10.0f, {0}, zelk_test::write_screen_effect_entry(entry))});
+    CEffectPlayBase* player = CreateEffectPlay(bytes.data());
+    ASSERT_NE(player, nullptr);
+    manager.Update();
+    ASSERT_TRUE(player->IsActive(6.0f));
+    player->Update(6.0f, nullptr, nullptr, 0, nullptr, 1);
+    CScreenEffectAnimation* a = manager.Effect(kScreenEffectColorCorrect)->Slot(0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->externallyDriven, 1);
+    EXPECT_EQ(a->timing.fadeIn, 2u);  // stored as 20 tenths
+    EXPECT_EQ(a->timing.curveLength, 8u);
+    // Position 6 of 0..10 reads entry trunc(0.6 x 7) = 4 of the curve.
+    EXPECT_NEAR(a->weight, 204.0f / 255.0f, 1e-6);
+    ASSERT_NE(a->mask, nullptr);
+    EXPECT_EQ(a->mask->texture, 3u);
+    EXPECT_FLOAT_EQ(a->mask->scale, 900.0f);
+    auto* cc = manager.ColorCorrect();
+    EXPECT_NEAR(cc->working.scAmount, 204.0f / 255.0f, 1e-6);
+    player->Stop();
+    EXPECT_EQ(manager.Effect(kScreenEffectColorCorrect)->Slot(0), nullptr);
+    DestroyEffectPlay(player);
+}
+
+}  // namespace
