@@ -37,6 +37,7 @@ public:
 };
 
 // Minimal for now (weather and environment effects): Begin, End and Update keep the base behaviour.
-class EffectSeaDataOverriderEventPlayer : public EffectEventPlayer {};
-class EffectSeaFramePlayEventPlayer : public EffectEventPlayer {};
 class EffectWindowRainMeshEventPlayer : public EffectEventPlayer {};
+
+// The sea's data-override and frame-play players.
+#include "src/effect/effect_sea_params.h"

@@ -62,10 +62,34 @@ struct EffectWaterfacePtcGen {
     EffectListLink<EffectWaterfacePtcGen> link{this};
 };
 
+// What a water face answers at a position: status 0 on the sea, 3 no status from the face (the ground
+// material decides), 4 no water here; the water plane (n, w) there; and the lift added to every splash.
+constexpr int32_t kWaterfaceOnSea = 0;
+constexpr int32_t kWaterfaceNoStatus = 3;
+constexpr int32_t kWaterfaceNoWater = 4;
+struct WaterfaceAnswer {
+    int32_t status = kWaterfaceNoStatus;
+    float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    float lift[4] = {};
+};
+
 class EffectWaterfacePtcMngr : public Singleton<EffectWaterfacePtcMngr>,
                                public EffectWaterfacePtcTypes,
                                public EffectUpdater {
 public:
+    // A water surface. All faces form one program-wide list, newest first; only the first is asked. A face
+    // leaves the list when destroyed.
+    class Waterface {
+    public:
+        Waterface() = default;
+        virtual ~Waterface() { Unlink(); }
+        Waterface(const Waterface&) = delete;
+        Waterface& operator=(const Waterface&) = delete;
+        virtual void Query(WaterfaceAnswer* out, const float* position) = 0;
+        void Unlink() { link.unlink(); }
+        otl::link<Waterface> link{this};
+    };
+
     static constexpr int32_t kUpdateGroup = 2;
     ~EffectWaterfacePtcMngr() override {
         while (EffectWaterfacePtcGen* g = generators.next_owner()) g->link.unlink();
@@ -76,3 +100,8 @@ public:
 
 // A generator for the human linked into the manager (made on demand); null when either cannot be had.
 EffectWaterfacePtcGen* CreateWaterfacePtcGen(Human* human);
+
+// Pushes a face at the front of the water-face list.
+void LinkWaterface(EffectWaterfacePtcMngr::Waterface* face);
+// The front face: the sea's while a sea exists, else the stage's (whose answer is the stage water level).
+EffectWaterfacePtcMngr::Waterface* GetFirstWaterface();

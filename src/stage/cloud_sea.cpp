@@ -74,11 +74,13 @@ void CActEffectSea::Draw() {
         // The depth by which the sorted pass places the sea among the translucent draws.
         if (m_drawNode != nullptr) {
             const int32_t camera = kScenePassTable[kSeaDepthPass].camera;
-            m_drawNode->m_cameraDepth[0] = -sea->GetViewDepth(SceneCameras.view[camera]);
+            m_drawNode->m_cameraDepth[0] =
+                -sea->GetViewDistance(reinterpret_cast<const float(*)[4]>(SceneCameras.view[camera]),
+                                      reinterpret_cast<const float(*)[4]>(SceneCameras.projection[camera]));
         }
         return;
     }
-    sea->Draw();
+    sea->RenderScene();
 }
 
 CActEffectSea* AcquireSeaAction() {
