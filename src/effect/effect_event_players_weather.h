@@ -31,13 +31,7 @@ class EffectStageRainLineEventPlayer : public EffectOverrideEventPlayer {
 public:
     bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectStageRainLineOverrides); }
 };
-class EffectWindowRainEventPlayer : public EffectOverrideEventPlayer {
-public:
-    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectWindowRainOverrides); }
-};
 
-// Minimal for now (weather and environment effects): Begin, End and Update keep the base behaviour.
-class EffectWindowRainMeshEventPlayer : public EffectEventPlayer {};
-
-// The sea's data-override and frame-play players.
+// The sea's data-override and frame-play players and the window-rain players.
 #include "src/effect/effect_sea_params.h"
+#include "src/effect/effect_window_rain.h"

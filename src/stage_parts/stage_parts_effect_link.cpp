@@ -151,7 +151,7 @@ void CStagePartsWindowRain::Activate() {
     for (uint32_t i = 0; i < count; ++i) {
         float matrix[4][4];
         stage_parts_effect_link::PointMatrix(m_record, i, matrix);
-        m_instances[i] = new (std::nothrow) EffectWindowRain(mesh, matrix);
+        m_instances[i] = EffectWindowRain::Create(mesh, matrix);
     }
 }
 
