@@ -27,7 +27,6 @@
 namespace {
 namespace window_rain {
 
-constexpr float kInv32 = 2.3283064365386963e-10f;  // 1 / 2^32
 constexpr int32_t kTargetMain = 40, kTargetWorkL = 11, kTargetWorkS = 13, kTargetNoise = 20;
 
 otl::link<EffectWindowRainEventPlayer> g_params;
@@ -105,20 +104,23 @@ int32_t EffectWindowRainResource::CreateStaticNoiseTexture() {
     return id;
 }
 
-void EffectWindowRainResource::FillDynamicNoise(uint8_t* texels, uint32_t pitch) {
+void EffectWindowRainResource::DrawStreak(uint8_t* texels, uint32_t pitch, float r1, float r2, float r3, float r4) {
     const uint32_t width = kWindowRainDynamicWidth, height = kWindowRainDynamicHeight;
-    for (uint32_t y = 0; y < height; ++y) std::memset(texels + size_t(y) * pitch, 0, width);
+    const auto x = uint32_t(std::trunc(float(width - 1) * r1));
+    const auto y0 = uint32_t(std::trunc(float(height - 1) * r2));
+    const auto n = uint32_t(std::trunc(r4 * 3.0f)) + 1;
+    // A short streak fading downwards; a streak from the last rows wraps to the top.
+    for (uint32_t i = 0; i < n; ++i)
+        texels[size_t((y0 + i) % height) * pitch + (x < width ? x : width - 1)] =
+            uint8_t(std::trunc(float(n - i) / float(n) * r3 * 255.0f));
+}
+
+void EffectWindowRainResource::FillDynamicNoise(uint8_t* texels, uint32_t pitch) {
+    for (uint32_t y = 0; y < kWindowRainDynamicHeight; ++y) std::memset(texels + size_t(y) * pitch, 0, kWindowRainDynamicWidth);
     for (int32_t s = 0; s < kWindowRainStreaks; ++s) {
         const float r1 = window_rain::Unit(), r2 = window_rain::Unit(), r3 = window_rain::Unit(),
                     r4 = window_rain::Unit();
-        const auto x = uint32_t(std::trunc(float(width - 1) * r1));
-        const auto y0 = uint32_t(std::trunc(float(height - 1) * r2));
-        const float b = r3;
-        const auto n = uint32_t(std::trunc(r4 * 3.0f)) + 1;
-        // A short streak fading downwards; a streak from the last rows wraps to the top.
-        for (uint32_t i = 0; i < n; ++i)
-            texels[size_t((y0 + i) % height) * pitch + (x < width ? x : width - 1)] =
-                uint8_t(std::trunc(float(n - i) / float(n) * b * 255.0f));
+        DrawStreak(texels, pitch, r1, r2, r3, r4);
     }
 }
 

@@ -40,6 +40,8 @@ public:
     static int32_t CreateDynamicNoiseTexture();
     // Fills a 64 x 32 level (rows `pitch` bytes apart) with the 32 streaks.
     static void FillDynamicNoise(uint8_t* texels, uint32_t pitch);
+    // One streak from four generator values in [0, 1): column, first row, brightness, length.
+    static void DrawStreak(uint8_t* texels, uint32_t pitch, float r1, float r2, float r3, float r4);
     void AdvanceTime();
     void DrawNoise(float time);
     void DrawDistortion(const WindowRainParams& params);
