@@ -44,23 +44,19 @@ inline void DestroyWaterfaceEffect() {
     EffectWaterfaceSlot() = nullptr;
 }
 
-// ---- the water-surface splash particles: a generator per human, stepped by their manager (update group 2,
-// no draw groups). Minimal for now (weather and environment effects: the water-surface splashes): the
-// generator keeps its started flag and its link; nothing is sampled or emitted.
+// ---- the water-surface splash particles: a generator per human cuts its limb segments against the water
+// surface each frame and emits splashes, ripples and sounds along the crossings; their manager (update
+// group 2) steps every generator and thins the splashes out after many were emitted recently.
 #include "src/effect/effect_updater.h"
 
 class Human;
 
-class EffectWaterfacePtcTypes {
-public:
-    virtual ~EffectWaterfacePtcTypes() = default;
-};
-
-struct EffectWaterfacePtcGen {
-    Human* owner = nullptr;
-    int32_t started = 0;
-    EffectListLink<EffectWaterfacePtcGen> link{this};
-};
+constexpr int32_t kSplashBones = 12;
+constexpr int32_t kSplashSegments = 9;
+constexpr int32_t kSplashRingFrames = 30;
+// At most this many splashes per segment and frame: a pose that jumps far in one frame keeps the rest of
+// its water line for later frames instead of flooding the particle manager.
+constexpr int32_t kSplashesPerSegmentFrame = 64;
 
 // What a water face answers at a position: status 0 on the sea, 3 no status from the face (the ground
 // material decides), 4 no water here; the water plane (n, w) there; and the lift added to every splash.
@@ -71,6 +67,74 @@ struct WaterfaceAnswer {
     int32_t status = kWaterfaceNoStatus;
     float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     float lift[4] = {};
+};
+
+// One entry of a splash table: from this speed (units per frame) on, the particle, the spacing along the
+// water line and the sound cue (-1 none).
+struct SplashEntry {
+    float minimumSpeed;
+    uint32_t particle;
+    float spacing;
+    int32_t cue;
+};
+struct SplashTable {
+    int32_t count;
+    const SplashEntry* entries;
+};
+// The splash kind of a ground material (16 → 0, 25 → 1, 27 → 2, anything else 3: no splashes), and the
+// table of a kind for a segment group (0 limbs, 1 body); null for kind 3.
+int32_t SplashKindOfMaterial(int32_t material);
+const SplashTable* SplashTableOf(int32_t kind, int32_t group);
+
+class EffectWaterfacePtcTypes {
+public:
+    virtual ~EffectWaterfacePtcTypes() = default;
+};
+
+// A point where a segment crosses the water, and when in the frame (0 previous, 1 current).
+struct SplashCrossing {
+    float point[4];
+    float time;
+};
+
+class EffectWaterfacePtcGen : public EffectWaterfacePtcTypes {
+public:
+    explicit EffectWaterfacePtcGen(Human* human = nullptr) : owner(human) {}
+    ~EffectWaterfacePtcGen() override;
+    EffectWaterfacePtcGen(const EffectWaterfacePtcGen&) = delete;
+    EffectWaterfacePtcGen& operator=(const EffectWaterfacePtcGen&) = delete;
+
+    // This frame's bone positions and their sides of the answer's plane.
+    virtual void SampleBones();
+    // The reference position (the motion's root); refreshes the ground material and the kind.
+    virtual void GetReference(float out[4]);
+    virtual bool IsEnabled();
+
+    // Reference, water answer, pending water lines and registration; false when the manager cannot be had.
+    bool Setup();
+    void Update();
+    bool FindWaterCrossing(int32_t segment, SplashCrossing out[2]) const;
+    static const SplashEntry* FindSplashEntry(const SplashTable& table, const SplashCrossing crossing[2]);
+    // Splashes along a crossing; the number emitted.
+    int32_t EmitSplashes(int32_t segment, const SplashEntry& entry, const SplashCrossing crossing[2]);
+    void SetOwnBoneTable(uint32_t* table);
+    // The ground material as the motion reports it; a seam for owners that know it otherwise.
+    void SetGroundMaterial(int32_t material);
+
+    Human* owner = nullptr;
+    int32_t started = 0;  // primed: sampled once since it was last enabled
+    const uint32_t* bones = nullptr;
+    uint8_t previousSide[kSplashBones] = {};
+    float previousPosition[kSplashBones][4] = {};
+    float waterLine[kSplashSegments] = {};
+    EffectListLink<EffectWaterfacePtcGen> link{this};
+    int32_t groundMaterial = 0;
+    int32_t kind = 3;
+    uint8_t side[kSplashBones] = {};
+    float position[kSplashBones][4] = {};
+    WaterfaceAnswer answer;
+    uint32_t segmentMask = 0;
+    uint32_t boneMask = 0;
 };
 
 class EffectWaterfacePtcMngr : public Singleton<EffectWaterfacePtcMngr>,
@@ -91,12 +155,26 @@ public:
     };
 
     static constexpr int32_t kUpdateGroup = 2;
-    ~EffectWaterfacePtcMngr() override {
-        while (EffectWaterfacePtcGen* g = generators.next_owner()) g->link.unlink();
-    }
-    int32_t IsActive() override { return generators.empty() ? 0 : 1; }
+    ~EffectWaterfacePtcMngr() override;
+    int32_t Setup() override;
+    // Advances the ring of recent splash counts, updates every generator; false with no generator left.
+    int32_t IsActive() override;
+    void AdvanceRing();
+    void AddSplashes(int32_t count);
+
     EffectList<EffectWaterfacePtcGen> generators;
+    uint32_t recentTotal = 0;
+    float fraction = 0.0f;
+    int32_t cursor = 0;
+    uint32_t ring[kSplashRingFrames] = {};
 };
+
+// The splash manager, made and registered when there is none; null when it cannot be had.
+EffectWaterfacePtcMngr* GetOrCreateWaterfacePtcMngr();
+// The bone mask of a skeleton (node names): 4095 and the shared table when every default index names its
+// bone; otherwise a table of its own for the bones found.
+uint32_t FindSplashBones(EffectWaterfacePtcGen* generator, const void* model);
+uint32_t SplashSegmentMask(uint32_t boneMask);
 
 // A generator for the human linked into the manager (made on demand); null when either cannot be had.
 EffectWaterfacePtcGen* CreateWaterfacePtcGen(Human* human);
