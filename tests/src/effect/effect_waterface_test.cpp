@@ -1,0 +1,198 @@
+#include "src/effect/effect_waterface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/scene/water.h"
+#include "src/stage/effect_update.h"
+
+namespace {
+namespace effect_waterface_test {
+
+// A generator whose twelve bones the test places: a standing body with its feet at y = feet and the rest
+// high above the water, on stage ground of a water material.
+class ScriptedGen : public EffectWaterfacePtcGen {
+public:
+    ScriptedGen() {
+        boneMask = 4095;
+        segmentMask = SplashSegmentMask(boneMask);
+        for (int i = 0; i < kSplashBones; ++i) Place(i, 0.0f, 2.0f, 0.0f);
+    }
+    void Place(int bone, float x, float y, float z) {
+        target[bone][0] = x, target[bone][1] = y, target[bone][2] = z, target[bone][3] = 1.0f;
+    }
+    void SampleBones() override {
+        for (int i = 0; i < kSplashBones; ++i) {
+            std::memcpy(position[i], target[i], sizeof target[i]);
+            side[i] = answer.plane[0] * target[i][0] + answer.plane[1] * target[i][1] +
+                                  answer.plane[2] * target[i][2] + answer.plane[3] <=
+                              0.0f
+                          ? 2
+                          : 1;
+        }
+    }
+    void GetReference(float out[4]) override {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+        SetGroundMaterial(material);
+    }
+    bool IsEnabled() override { return enabled; }
+    float target[kSplashBones][4] = {};
+    int32_t material = 16;
+    bool enabled = true;
+};
+
+class Splashes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = g_pActionManager;
+        g_pActionManager = &actions;
+        WaterState::SetWaterLevel(0.0f);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = previous;
+        WaterState::Reset();
+    }
+    CActionManager actions;
+    CActionManager* previous = nullptr;
+};
+
+TEST_F(Splashes, AStillLegInTheWaterMakesNoSplashAndResetsItsLine) {
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    EffectWaterfacePtcMngr* m = EffectWaterfacePtcMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    // The right lower leg and foot stand in knee-deep water, the knee above it.
+    g.Place(0, 0.0f, 0.3f, 0.0f);
+    g.Place(1, 0.0f, -0.2f, 0.0f);
+    g.Update();  // primes
+    EXPECT_EQ(g.started, 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        g.waterLine[0] = 0.1f;
+        g.Update();
+        EXPECT_EQ(m->recentTotal, 0u);
+        EXPECT_EQ(g.waterLine[0], -1.0f) << "the crossing is below the slowest entry";
+    }
+}
+
+TEST_F(Splashes, ALegEnteringFastSplashesWithTheStrongestEntry) {
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    EffectWaterfacePtcMngr* m = EffectWaterfacePtcMngr::GetInstance();
+    g.Place(0, 0.0f, 1.0f, 0.0f);
+    g.Place(1, 0.0f, 0.5f, 0.0f);
+    g.Update();
+    // Between two frames the foot drops through the surface while moving sideways.
+    g.Place(1, 2.0f, -0.5f, 0.0f);
+    g.Update();
+    EXPECT_GT(m->recentTotal, 0u);
+    EXPECT_GE(g.waterLine[0], 0.0f);
+    EXPECT_LT(g.waterLine[0], 0.4f) << "what is left after the last spacing";
+    // Speed table of kind 0 (material 16), limbs: table 2, whose entry from 0.4 on has the cue.
+    SplashCrossing c[2] = {{{0, 0, 0, 1}, 0.0f}, {{1, 0, 0, 1}, 1.0f}};
+    const SplashTable* limbs = SplashTableOf(0, 0);
+    ASSERT_NE(limbs, nullptr);
+    EXPECT_EQ(EffectWaterfacePtcGen::FindSplashEntry(*limbs, c)->particle, 14301720u);
+    c[1].point[0] = 0.3f;
+    EXPECT_EQ(EffectWaterfacePtcGen::FindSplashEntry(*limbs, c)->particle, 14301710u);
+    c[1].point[0] = 0.01f;
+    EXPECT_EQ(EffectWaterfacePtcGen::FindSplashEntry(*limbs, c), nullptr);
+    c[1].time = 0.0f;  // no time between the points: the strongest entry
+    EXPECT_EQ(EffectWaterfacePtcGen::FindSplashEntry(*limbs, c)->particle, 14301720u);
+}
+
+TEST_F(Splashes, KindsAndTheQuickExitOfAWholeBodyOnOneSide) {
+    struct Case {
+        int32_t material, kind;
+        const SplashTable* limbs;
+    };
+    const Case cases[] = {{16, 0, SplashTableOf(0, 0)}, {25, 1, SplashTableOf(1, 0)}, {27, 2, SplashTableOf(2, 0)},
+                          {3, 3, nullptr}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplashKindOfMaterial(c.material), c.kind) << c.material;
+        EXPECT_EQ(SplashTableOf(c.kind, 0), c.limbs);
+    }
+    EXPECT_EQ(SplashTableOf(1, 1)->entries[0].particle, 14302020u);
+    EXPECT_EQ(SplashTableOf(0, 1)->entries[0].particle, 14301710u);
+
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    EffectWaterfacePtcMngr* m = EffectWaterfacePtcMngr::GetInstance();
+    g.Update();  // every bone above the water
+    for (int i = 0; i < kSplashBones; ++i) g.Place(i, 0.0f, -3.0f, 0.0f);
+    g.Update();  // every bone below it in the next frame
+    EXPECT_EQ(m->recentTotal, 0u) << "each frame on one side by itself";
+    // Ground outside the water materials gives no splash with the stage's face.
+    ScriptedGen dry;
+    dry.material = 3;
+    ASSERT_TRUE(dry.Setup());
+    dry.Place(0, 0.0f, 1.0f, 0.0f);
+    dry.Place(1, 0.0f, 0.5f, 0.0f);
+    dry.Update();
+    dry.Place(1, 2.0f, -0.5f, 0.0f);
+    dry.waterLine[0] = 0.25f;
+    dry.Update();
+    EXPECT_EQ(m->recentTotal, 0u);
+    EXPECT_EQ(dry.waterLine[0], 0.25f) << "the water line stays";
+}
+
+TEST_F(Splashes, AJumpAcrossTheWaterIsCappedPerFrame) {
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    const SplashEntry& entry = SplashTableOf(0, 0)->entries[2];
+    const SplashCrossing far[2] = {{{0, 0, 0, 1}, 0.0f}, {{1000, 0, 0, 1}, 1.0f}};
+    g.waterLine[0] = -1.0f;
+    EXPECT_EQ(g.EmitSplashes(0, entry, far), kSplashesPerSegmentFrame);
+    EXPECT_LE(g.waterLine[0], entry.spacing * float(kSplashesPerSegmentFrame));
+    EXPECT_EQ(EffectWaterfacePtcMngr::GetInstance()->recentTotal, uint32_t(kSplashesPerSegmentFrame));
+    // The throttle shortens the next crossing: 1 + 64 / 48.
+    const SplashCrossing shortOne[2] = {{{0, 0, 0, 1}, 0.0f}, {{0.7f, 0, 0, 1}, 1.0f}};
+    g.waterLine[0] = 0.0f;
+    EXPECT_EQ(g.EmitSplashes(0, entry, shortOne), 0);
+    EXPECT_NEAR(g.waterLine[0], 0.7f / (1.0f + 64.0f / 48.0f), 1e-5f);
+}
+
+TEST_F(Splashes, TheThrottleForgetsSplashesAfterThirtyFrames) {
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    EffectWaterfacePtcMngr* m = EffectWaterfacePtcMngr::GetInstance();
+    m->Setup();
+    m->AddSplashes(10);
+    EXPECT_EQ(m->recentTotal, 10u);
+    for (int frame = 0; frame < kSplashRingFrames - 1; ++frame) m->AdvanceRing();
+    EXPECT_EQ(m->recentTotal, 10u);
+    m->AdvanceRing();
+    EXPECT_EQ(m->recentTotal, 0u);
+    // A disabled generator is unprimed: it samples afresh when shown again.
+    g.Update();
+    EXPECT_EQ(g.started, 1);
+    g.enabled = false;
+    g.Update();
+    EXPECT_EQ(g.started, 0);
+}
+
+TEST_F(Splashes, TheStageFaceAnswersTheWaterLevelUntilASeaFaceIsLinked) {
+    WaterState::SetWaterLevel(2.5f);
+    WaterfaceAnswer a;
+    const float p[4] = {0, 0, 0, 1};
+    EffectWaterfacePtcMngr::Waterface* stage = GetFirstWaterface();
+    ASSERT_NE(stage, nullptr);
+    stage->Query(&a, p);
+    EXPECT_EQ(a.plane[3], -2.5f);
+    EXPECT_EQ(a.status, kWaterfaceNoStatus);
+    struct Fixed : EffectWaterfacePtcMngr::Waterface {
+        void Query(WaterfaceAnswer* out, const float*) override { out->status = 7; }
+    };
+    {
+        Fixed face;
+        LinkWaterface(&face);
+        EXPECT_EQ(GetFirstWaterface(), &face);
+    }
+    EXPECT_EQ(GetFirstWaterface(), stage) << "a face leaves the list with itself";
+}
+
+}  // namespace effect_waterface_test
+}  // namespace
