@@ -7,7 +7,20 @@
 #include <cstring>
 #include <vector>
 
+#include <iterator>
+#include <string>
+
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_draw_state.h"
+#include "src/file/file_base.h"
+#include "src/shader_set/shader_set.h"
+#include "src/stage/water_map.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
 #include "src/effect/effect_event_player.h"
 #include "src/effect/effect_play_cmn.h"
 #include "tests/support/sea_param_writer.h"
@@ -400,4 +413,178 @@ TEST(SeaDraw, ProjectorOfACameraLookingAboveTheHorizon) {
 }
 
 }  // namespace effect_sea_test
+}  // namespace
+
+namespace {
+namespace effect_sea_render_test {
+
+using effect_sea_test::BareSea;
+
+// A water map that has rendered its texture.
+class ReadyMap : public WaterMapRender {
+public:
+    ReadyMap() {
+        m_rendered = 1;
+        m_mapTexture = 3;
+    }
+};
+
+constexpr const char* kSeaShaders[] = {
+    "fx_sea_rend_hbase",       "fx_sea_rend_hbase_ac",     "fx_sea_rend_vtxh",        "fx_sea_rend_depth",
+    "fx_sea_rend_nrm",         "fx_sea_surface",           "fx_sea_surface_ex",       "fx_sea_surface_wr",
+    "fx_sea_surface_transoff", "fx_sea_under_surface",     "fx_sea_under_surface_ex", "fx_sea_under_filter",
+    "fx_sea_rend_translation", "fx_sea_rend_translation_mesh"};
+constexpr uint16_t kFirstSeaVs = 200;
+
+class SeaRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pShaderSet;
+        g_pShaderSet = &shaders;
+        for (uint32_t i = 0; i < std::size(kSeaShaders); ++i) {
+            const int32_t slot = effect_draw::FindEffectSlot(kSeaShaders[i]);
+            ASSERT_GE(slot, 0) << kSeaShaders[i];
+            shaders.m_effects[slot] = uint64_t(kFirstSeaVs + i) | uint64_t(kFirstSeaVs + i) << 16;
+        }
+    }
+    void TearDown() override { g_pShaderSet = saved; }
+    // The shaders of the draws recorded, by name ("2d" for the backend's copy stage).
+    std::vector<std::string> DrawnShaders(const zelk_test::recording_context& r) const {
+        std::vector<std::string> out;
+        uint16_t vs = 0;
+        for (const vqd::cpacket* p : r.packets()) {
+            if (p->state_mask == 0) continue;
+            const auto* b = reinterpret_cast<const vqd::cpacket_base*>(p);
+            if ((p->state_mask & (1u << 4)) != 0) vs = b->vs_index;
+            if (vs >= kFirstSeaVs && vs < kFirstSeaVs + std::size(kSeaShaders))
+                out.push_back(kSeaShaders[vs - kFirstSeaVs]);
+            else
+                out.push_back(vs == 1 ? "2d" : "other");
+        }
+        return out;
+    }
+    // The sea ready to draw, camera set on the recording context at height h looking level along -z.
+    void Ready(BareSea& sea, float h) {
+        ASSERT_TRUE(sea.CreateGeometry());
+        sea.m_waterMap = new ReadyMap;
+        sea.m_state = kSeaStateReady;
+        const float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -h, 0, 1}};
+        // A perspective (P[3][3] = 0) with its near term; the draw flips the depth range.
+        const float projection[4][4] = {{1.5f, 0, 0, 0}, {0, 2.0f, 0, 0}, {0, 0, -1.0f, -1}, {0, 0, 0.2f, 0}};
+        vqd::gs_set_view_matrix(&view[0][0]);
+        vqd::gs_set_projection_matrix(&projection[0][0]);
+    }
+    zelk_test::ScopedGraphics graphics;
+    CShaderSet shaders;
+    CShaderSet* saved = nullptr;
+};
+
+TEST_F(SeaRender, PassesOfTheStageSeaAndOfTheMinigameSea) {
+    struct Case {
+        int32_t kind;
+        float eye;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {0, 3.0f, {"2d", "fx_sea_rend_hbase", "fx_sea_rend_vtxh", "fx_sea_rend_nrm", "fx_sea_rend_translation",
+                   "fx_sea_surface"}},
+        {1, 3.0f, {"fx_sea_rend_hbase", "fx_sea_rend_vtxh", "fx_sea_rend_nrm", "fx_sea_surface_transoff"}},
+        {0, -2.0f, {"2d", "fx_sea_rend_hbase", "fx_sea_rend_vtxh", "fx_sea_rend_nrm", "fx_sea_rend_translation",
+                    "fx_sea_under_filter", "fx_sea_under_surface"}},
+    };
+    for (const Case& c : cases) {
+        zelk_test::recording_context recording;
+        BareSea sea;
+        sea.m_kind = c.kind;
+        Ready(sea, c.eye);
+        recording.clear();
+        sea.RenderScene();
+        EXPECT_EQ(DrawnShaders(recording), c.want) << "kind " << c.kind << " eye " << c.eye;
+    }
+}
+
+TEST_F(SeaRender, NothingIsDrawnBeforeTheSeaIsReadyOrWhileHidden) {
+    zelk_test::recording_context recording;
+    BareSea sea;
+    Ready(sea, 3.0f);
+    sea.m_hidden = 1;
+    recording.clear();
+    sea.RenderScene();
+    EXPECT_TRUE(DrawnShaders(recording).empty());
+    sea.m_hidden = 0;
+    sea.m_state = kSeaStateTextures;
+    sea.RenderScene();
+    EXPECT_TRUE(DrawnShaders(recording).empty());
+    // The grid: 65 x 65 vertices joined into one strip of 8572 indices.
+    ASSERT_NE(sea.m_gridIndices, nullptr);
+    EXPECT_EQ(sea.m_gridIndices->count, kSeaGridIndices);
+    EXPECT_EQ(sea.m_grid->count, kSeaGridVertices);
+}
+
+TEST_F(SeaRender, ProfileAndAbsorptionTexturesFromTheBlock) {
+    BareSea sea;
+    ASSERT_TRUE(sea.CreateProfileTexture());
+    ASSERT_TRUE(sea.CreateAbsorptionTexture());
+    // D = ln(1/255) / ln(0.6); K = 1 / (0.29891 x 0.4^1.5 + 0.58661 x 0.5^1.5 + 0.11448 x 0.6^1.5).
+    EXPECT_NEAR(sea.m_absorptionDepth, std::log(1.0f / 255.0f) / std::log(0.6f), 1e-4f);
+    const float k = 1.0f / (0.29891f * std::pow(0.4f, 1.5f) + 0.58661f * std::pow(0.5f, 1.5f) +
+                            0.11448f * std::pow(0.6f, 1.5f));
+    EXPECT_NEAR(sea.m_brightness, k, 1e-4f);
+    // Texel 0: full alpha and full transmittance.
+    EXPECT_EQ(zelk_test::ScopedGraphics::TexelByte(sea.m_absorptionTexture, 0, 0, 4), 255u) << "blue";
+    EXPECT_EQ(zelk_test::ScopedGraphics::TexelByte(sea.m_profileTexture, 0, 0), 
+              uint8_t(std::trunc((SeaProfile1(sea.m_current, 0.0f) + SeaProfile1(sea.m_current, 1.0f / 64.0f)) * 127.5f)));
+}
+
+}  // namespace effect_sea_render_test
+}  // namespace
+
+namespace {
+namespace effect_sea_load_test {
+
+using effect_sea_test::BareSea;
+
+// A loader that has delivered the given bytes.
+class LoadedFile : public CFileBase {
+public:
+    explicit LoadedFile(std::vector<uint8_t>& bytes)
+        : CFileBase("sea", 9, kFileLoadCallerBuffer, 0, 0, false, nullptr, 0, true) {
+        loaded = true;
+        result = 1;
+        externalBuffer = true;
+        buffer = bytes.data();
+        size = uint32_t(bytes.size());
+    }
+};
+
+TEST(SeaLoad, TheFileBlockIsTakenOnceLoadedAndAShortFileKeepsTheDefaults) {
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    zelk_test::SeaParamSpec spec;
+    spec.version = 9;  // gets word 56 and 49
+    for (int i = 1; i < 62; ++i) spec.words[size_t(i)] = GetDefaultSeaParams().W(i);
+    spec.words[1] = 0.5f;
+    spec.words[56] = 7.0f;
+    struct Case {
+        uint32_t size;
+        float wantScale, wantSurface;
+    };
+    const Case cases[] = {{248, 0.5f, 1.0f}, {300, 0.5f, 1.0f}, {247, 0.8f, 1.0f}, {0, 0.8f, 1.0f}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = zelk_test::SeaParamFile(spec);
+        bytes.resize(c.size, 0xEE);
+        BareSea sea;
+        sea.m_loader = new LoadedFile(bytes);
+        sea.Update();
+        EXPECT_EQ(sea.m_loader, nullptr) << c.size;
+        EXPECT_EQ(sea.m_current.version, 11) << c.size;
+        EXPECT_FLOAT_EQ(sea.m_current.W(1), c.wantScale) << c.size;
+        EXPECT_FLOAT_EQ(sea.m_current.W(56), c.wantSurface) << c.size << ": upgraded from version 9";
+        EXPECT_EQ(sea.m_state, kSeaStateTextures) << "no graphics: the textures wait";
+    }
+    g_pActionManager = previous;
+}
+
+}  // namespace effect_sea_load_test
 }  // namespace
