@@ -1,14 +1,37 @@
-// The water-surface effect: the masks that particles draw into the 3-D work target in passes 16 and 17 and
-// the water surface that reads them. Minimal for now: one instance made with the ripple manager, which keeps
-// the flag, the mask steps and the ripple manager's notice; the flag's clear of the bound target is real.
+// The stage water seen from the camera: the part of the picture below the water line is tinted as under
+// water and, with the camera below the surface, the surface is drawn from beneath (draw group 9, confirmed
+// by a line test against water materials). It also keeps the particles' water masks of passes 16 and 17.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/gs/target_packets.h"
+#include "src/effect/effect_updater.h"
 
-class EffectWaterface {
+class WaterMapRender;
+
+constexpr int32_t kWaterfaceKeepAlive = 120;
+constexpr int32_t kWaterfaceDrawGroup = 9;
+constexpr int32_t kWaterfaceUpdateKind = 1;
+
+// The water's colour: two constant registers handed to the shaders.
+struct WaterColourRecord {
+    float rows[2][4];
+};
+inline constexpr WaterColourRecord kWaterColourRecord = {{{0.4f, 0.5f, 0.6f, 0.0f}, {0.04f, 0.05f, 0.06f, 0.0f}}};
+
+// The record of water found under a point (collision materials 16 and 27), or null.
+const WaterColourRecord* FindWaterKind(const float* point, float waterLevel);
+
+class EffectWaterface : public Singleton<EffectWaterface>, public EffectUpdater {
 public:
+    EffectWaterface();
+    ~EffectWaterface() override;
+    int32_t Setup() override;
+    // Counts the keep-alive down (the water map goes at the end) and scrolls the flow; always active.
+    int32_t IsActive() override;
+    void RunPass(int32_t group) override;
+
     // Before pass 16 (mask 0) or 17 (mask 1): a set flag clears the bound target's colour to 0; the
     // mask-drawn flag starts again.
     void SetMaskFlag(int32_t flag) {
@@ -23,32 +46,37 @@ public:
     // The ripple manager is going away.
     void OnRippleManagerDestroyed() { ++rippleNotices; }
 
+    // The band of the near rectangle under the water: 0 corners when the whole rectangle is above it.
+    static int32_t ComputeUnderwaterBand(const float (*view)[4], const float (*projection)[4], const float* plane,
+                                         float out[4][3]);
+
+    int32_t keepAlive = 0;
+    WaterMapRender* waterMap = nullptr;
+    const WaterColourRecord* waterKind = nullptr;
+    float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    float flowOffset[4] = {};
+    float drift[4] = {};
+    UpdaterLink groupLink{this};
     int32_t maskFlag = 0;
     int32_t maskDrawn = 0;
     uint32_t maskSteps[2] = {};
     uint32_t rippleNotices = 0;
+    uint32_t draws = 0;  // frames that drew the band
 };
 
-inline EffectWaterface*& EffectWaterfaceSlot() {
-    static EffectWaterface* instance = nullptr;
-    return instance;
-}
-inline EffectWaterface* GetWaterfaceEffect() { return EffectWaterfaceSlot(); }
-// Made when the ripple manager is made, unless it exists.
+// Made by the ripple manager: flow and drift drawn from the shared generator, registered with the effect
+// update manager when there is an action manager to hold it.
+EffectWaterface* CreateEffectWaterface();
+inline EffectWaterface* GetWaterfaceEffect() { return EffectWaterface::GetInstance(); }
 inline EffectWaterface* CreateWaterfaceEffect() {
-    if (EffectWaterfaceSlot() == nullptr) EffectWaterfaceSlot() = new EffectWaterface;
-    return EffectWaterfaceSlot();
+    if (EffectWaterface* existing = GetWaterfaceEffect()) return existing;
+    return CreateEffectWaterface();
 }
-inline void DestroyWaterfaceEffect() {
-    delete EffectWaterfaceSlot();
-    EffectWaterfaceSlot() = nullptr;
-}
+inline void DestroyWaterfaceEffect() { delete GetWaterfaceEffect(); }
 
 // ---- the water-surface splash particles: a generator per human cuts its limb segments against the water
 // surface each frame and emits splashes, ripples and sounds along the crossings; their manager (update
 // group 2) steps every generator and thins the splashes out after many were emitted recently.
-#include "src/effect/effect_updater.h"
-
 class Human;
 
 constexpr int32_t kSplashBones = 12;
