@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "src/action/action_manager.h"
 #include "src/scene/water.h"
 #include "src/stage/effect_update.h"
+#include "src/wanderer/random15.h"
 
 namespace {
 namespace effect_waterface_test {
@@ -195,4 +197,74 @@ TEST_F(Splashes, TheStageFaceAnswersTheWaterLevelUntilASeaFaceIsLinked) {
 }
 
 }  // namespace effect_waterface_test
+}  // namespace
+
+namespace {
+namespace effect_water_surface_test {
+
+// A camera at height h looking level along -z, with near distance 1 and half extents 1 x 1 there.
+struct Camera {
+    float view[4][4];
+    float projection[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, -1}, {0, 0, -1.0f, 0}};
+    explicit Camera(float h) {
+        const float v[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -h, 0, 1}};
+        std::memcpy(view, v, sizeof v);
+    }
+};
+
+TEST(WaterSurface, UnderwaterBandOfTheNearRectangle) {
+    const float plane[4] = {0, 1, 0, 0};
+    float band[4][3];
+    // Above the water with the whole rectangle above it: nothing.
+    EXPECT_EQ(EffectWaterface::ComputeUnderwaterBand(Camera(5.0f).view, Camera(5.0f).projection, plane, band), 0);
+    // Fully under water: the whole rectangle.
+    ASSERT_EQ(EffectWaterface::ComputeUnderwaterBand(Camera(-5.0f).view, Camera(-5.0f).projection, plane, band), 4);
+    EXPECT_FLOAT_EQ(band[0][1], -6.0f);
+    EXPECT_FLOAT_EQ(band[2][1], -4.0f);
+    // Just above the water with the lower edge below it: from the water line down to one unit below it,
+    // along the vertical edges.
+    Camera c(0.5f);
+    ASSERT_EQ(EffectWaterface::ComputeUnderwaterBand(c.view, c.projection, plane, band), 4);
+    EXPECT_FLOAT_EQ(band[0][1], 0.0f);
+    EXPECT_FLOAT_EQ(band[1][1], -1.0f);
+    EXPECT_FLOAT_EQ(band[2][1], -1.0f);
+    EXPECT_FLOAT_EQ(band[3][1], 0.0f);
+    EXPECT_FLOAT_EQ(band[0][0], -1.0f);
+    EXPECT_FLOAT_EQ(band[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(band[0][2], -1.0f) << "on the near plane";
+}
+
+TEST(WaterSurface, KeepAliveReleasesTheWaterMapAndTheFlowDrifts) {
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    const uint32_t savedRandom = g_Random15State;
+    EffectWaterface* w = CreateWaterfaceEffect();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(CreateWaterfaceEffect(), w) << "one at a time";
+    const float speed = std::sqrt(w->drift[0] * w->drift[0] + w->drift[2] * w->drift[2]);
+    EXPECT_GE(speed, 0.0016666667f * 0.999f);
+    EXPECT_LE(speed, 2.0f * 0.0016666667f * 1.001f);
+    EXPECT_EQ(w->drift[1], 0.0f);
+    EXPECT_GE(w->flowOffset[0], 0.0f);
+    EXPECT_LE(w->flowOffset[0], 1.0f);
+    w->keepAlive = 3;
+    const float x0 = w->flowOffset[0];
+    EXPECT_EQ(w->IsActive(), 1);
+    EXPECT_EQ(w->keepAlive, 2);
+    EXPECT_FLOAT_EQ(w->flowOffset[0], x0 - actions.GetScaledDeltaTime(0) * w->drift[0]);
+    w->IsActive();
+    w->IsActive();
+    EXPECT_EQ(w->keepAlive, 0);
+    // Without water under the camera (no collision world) nothing is drawn.
+    w->RunPass(kWaterfaceDrawGroup);
+    EXPECT_EQ(w->draws, 0u);
+    DestroyWaterfaceEffect();
+    EXPECT_EQ(GetWaterfaceEffect(), nullptr);
+    actions.DestroyAll();
+    g_pActionManager = previous;
+    g_Random15State = savedRandom;
+}
+
+}  // namespace effect_water_surface_test
 }  // namespace
