@@ -5,11 +5,14 @@
 namespace {
 namespace waterface_list {
 
-// The stage's water face: the plane at the stage water level; status, normal and lift stay as they were.
+// The stage's water face: the level plane at the stage water level. It answers every field, so that an
+// answer the sea gave before it went (status on the sea, a tilted plane, a lift) is not kept.
 class StageWaterface : public EffectWaterfacePtcMngr::Waterface {
 public:
     void Query(WaterfaceAnswer* out, const float*) override {
-        if (out != nullptr) out->plane[3] = -WaterState::GetWaterLevel();
+        if (out == nullptr) return;
+        *out = WaterfaceAnswer{};
+        out->plane[3] = -WaterState::GetWaterLevel();
     }
 };
 

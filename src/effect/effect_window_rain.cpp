@@ -287,7 +287,7 @@ EffectWindowRainEx* EffectWindowRainEx::Create(const vqd::cgs_model* model, cons
 bool EffectWindowRainEx::Init(float wave, int32_t boneCount, const float (*bones)[16]) {
     waveFactor = wave;
     if (boneCount <= 0) return true;
-    palette = new (std::nothrow) float[size_t(boneCount)][16];
+    palette = new (std::nothrow) float[size_t(boneCount)][16]();
     if (palette == nullptr) return false;
     paletteCount = boneCount;
     SetPalette(boneCount, bones);

@@ -93,3 +93,8 @@ CActEffectSea* AcquireSeaAction() {
     CreateAction(kSeaActionId, GetActionById(kStageActionId));
     return CActEffectSea::Instance();
 }
+
+void ReleaseSeaAction(CActEffectSea* action) {
+    if (action == nullptr || action->m_useCount <= 0) return;
+    if (--action->m_useCount == 0) action->Kill();
+}

@@ -18,6 +18,7 @@
 #include "src/effect/effect_draw_state.h"
 #include "src/file/file_base.h"
 #include "src/shader_set/shader_set.h"
+#include "src/stage/cloud_sea.h"
 #include "src/stage/water_map.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
@@ -263,6 +264,23 @@ TEST_F(SeaClock, ClockWrapsAfterFourHoursAndFollowsFramePlays) {
     EXPECT_FALSE(IsSeaFramePlayActive());
     sea.Update();
     EXPECT_FLOAT_EQ(sea.m_clock, 104.0f + step);
+}
+
+TEST_F(SeaClock, TheSeaGivesBackItsUseOfTheSeaAction) {
+    CActEffectSea* action = AcquireSeaAction();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->UseCount(), 1);
+    auto* sea = new BareSea;
+    sea->m_action = AcquireSeaAction();
+    EXPECT_EQ(sea->m_action, action);
+    EXPECT_EQ(action->UseCount(), 2);
+    sea->Release();
+    EXPECT_EQ(action->UseCount(), 1);
+    EXPECT_EQ(action->GetFlags() & kActionFlagKilled, 0u);
+    ReleaseSeaAction(action);
+    EXPECT_EQ(action->UseCount(), 0);
+    EXPECT_NE(action->GetFlags() & kActionFlagKilled, 0u) << "the last use ends the action";
+    EXPECT_EQ(AcquireSeaAction(), nullptr) << "an ending action gives no use";
 }
 
 TEST_F(SeaClock, TideMovesOnlyThePlaneTerm) {

@@ -194,6 +194,16 @@ TEST_F(Splashes, TheStageFaceAnswersTheWaterLevelUntilASeaFaceIsLinked) {
         EXPECT_EQ(GetFirstWaterface(), &face);
     }
     EXPECT_EQ(GetFirstWaterface(), stage) << "a face leaves the list with itself";
+    // An answer the sea left behind (on the sea, tilted, lifted) is not kept by the stage face.
+    a.status = kWaterfaceOnSea;
+    a.plane[0] = 0.5f;
+    a.lift[1] = 0.1f;
+    stage->Query(&a, p);
+    EXPECT_EQ(a.status, kWaterfaceNoStatus);
+    EXPECT_EQ(a.plane[0], 0.0f);
+    EXPECT_EQ(a.plane[1], 1.0f);
+    EXPECT_EQ(a.lift[1], 0.0f);
+    EXPECT_EQ(a.plane[3], -2.5f);
 }
 
 }  // namespace effect_waterface_test
