@@ -39,10 +39,14 @@ public:
         maskDrawn = 0;
         if (flag != 0) vqd::gs_clear(1, 0);
     }
-    // After pass 16 (index 0) or 17 (index 1).
+    // After pass 16 (index 0) or 17 (index 1): the mask the particles drew is applied to the picture.
     void MaskStep(int32_t index) {
-        if (index == 0 || index == 1) ++maskSteps[index];
+        if (index != 0 && index != 1) return;
+        ++maskSteps[index];
+        ApplyWaterMask(index);
     }
+    // Only while the mask-drawn flag is set: the composite of the main target through mask A (0) or B (1).
+    void ApplyWaterMask(int32_t which);
     // The ripple manager is going away.
     void OnRippleManagerDestroyed() { ++rippleNotices; }
 

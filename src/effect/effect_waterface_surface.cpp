@@ -9,6 +9,7 @@
 #include "engine/collision/hit_result.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -220,4 +221,63 @@ void EffectWaterface::RunPass(int32_t) {
                                     {eye[0] - 512.0f, level, eye[2] + 512.0f}};
         water_surface::DrawQuad(square);
     }
+}
+
+namespace {
+namespace water_mask {
+
+// Per mask: three floats and one that is not read, then three rows of four floats.
+struct MaskParams {
+    float head[4];
+    float rows[3][4];
+};
+constexpr MaskParams kMaskParams[2] = {{{0.1f, 0.1f, 0.1f, 0.0f}, {}}, {{0.1f, 0.1f, 0.1f, 0.0f}, {}}};
+constexpr int32_t kTargetWork3d = 42;
+
+struct MaskVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+}  // namespace water_mask
+}  // namespace
+
+void EffectWaterface::ApplyWaterMask(int32_t which) {
+    if (maskDrawn == 0 || (which != 0 && which != 1)) return;
+    const water_mask::MaskParams& m = water_mask::kMaskParams[which];
+    CRenderTarget::Select(water_surface::kTargetMain);
+    effect_draw::SetDepthMode(0);
+    CRenderTarget::Copy(water_surface::kTargetMain, water_surface::kTargetWorkL, 0, 0);
+    const float registers[5][4] = {{m.head[0], m.head[1], 0.0f, 0.0f},
+                                   {0.0029296875f, 0.0029296875f, m.head[2], 0.0f},
+                                   {m.rows[0][0], m.rows[0][1], m.rows[0][2], m.rows[0][3]},
+                                   {m.rows[1][0], m.rows[1][1], m.rows[1][2], 0.0f},
+                                   {m.rows[2][0], m.rows[2][1], m.rows[2][2], 0.0f}};
+    effect_draw::SetEffectConstants(registers, 5);
+    effect_draw::SetScreenCopyPixelProgram("ps_watermask");
+    const int32_t mask = CRenderTarget::GetTextureId(water_mask::kTargetWork3d);
+    const int32_t copy = CRenderTarget::GetTextureId(water_surface::kTargetWorkL);
+    if (mask >= 0) vqd::gs_set_texture_filter(mask, 0);
+    effect_draw::SetTexture(0, mask);
+    effect_draw::SetTexture(1, copy);
+    effect_draw::SetTexture(2, copy);
+    effect_draw::SetBlendPreset(3);
+    effect_draw::SetDepthMode(7);
+    effect_draw::SetCullMode(2);
+    float w = 1280.0f, h = 720.0f;
+    if (const vqd::render_context* ctx = vqd::gs_current_render_context()) {
+        if (ctx->transform.viewport_size.v[0] > 0.0f) w = ctx->transform.viewport_size.v[0];
+        if (ctx->transform.viewport_size.v[1] > 0.0f) h = ctx->transform.viewport_size.v[1];
+    }
+    const float u0 = -0.5f / w, v0 = -0.5f / h, u1 = 1.0f - 0.5f / w, v1 = 1.0f - 0.5f / h;
+    if (auto* v = static_cast<water_mask::MaskVertex*>(vqd::gs_begin_quads(4, sizeof(water_mask::MaskVertex)))) {
+        v[0] = {0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, u0, v0};
+        v[1] = {w, 0.0f, 0.0f, 0xFFFFFFFFu, u1, v0};
+        v[2] = {w, h, 0.0f, 0xFFFFFFFFu, u1, v1};
+        v[3] = {0.0f, h, 0.0f, 0xFFFFFFFFu, u0, v1};
+        vqd::gs_end_quads();
+    }
+    if (mask >= 0) vqd::gs_set_texture_filter(mask, 1);
+    maskDrawn = 0;
 }

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/scene/water.h"
 #include "src/stage/effect_update.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 namespace effect_waterface_test {
@@ -274,6 +276,30 @@ TEST(WaterSurface, KeepAliveReleasesTheWaterMapAndTheFlowDrifts) {
     actions.DestroyAll();
     g_pActionManager = previous;
     g_Random15State = savedRandom;
+}
+
+TEST(WaterSurface, AMaskDrawnInItsPassIsAppliedOnceAtTheEnd) {
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = nullptr;  // the effect exists without an update manager
+    EffectWaterface* w = CreateWaterfaceEffect();
+    ASSERT_NE(w, nullptr);
+    zelk_test::recording_context recording;
+    w->SetMaskFlag(1);
+    w->MaskStep(0);
+    EXPECT_TRUE(recording.draws().empty()) << "no particle drew into the mask";
+    w->maskDrawn = 1;
+    w->MaskStep(1);
+    const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 4u);
+    float u0;
+    std::memcpy(&u0, draws[0].vertices.data() + 16, 4);
+    EXPECT_LT(u0, 0.0f) << "half a texel outside";
+    EXPECT_EQ(w->maskDrawn, 0);
+    EXPECT_EQ(w->maskSteps[0], 1u);
+    EXPECT_EQ(w->maskSteps[1], 1u);
+    DestroyWaterfaceEffect();
+    g_pActionManager = previous;
 }
 
 }  // namespace effect_water_surface_test
