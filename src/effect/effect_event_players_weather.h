@@ -13,13 +13,8 @@
 
 // The rain filter's overrides: the filter draws with the record at the front (its eight parameter words).
 inline EffectOverrideNode g_EffectRainFilterOverrides;
-// The other managers' override lists. Minimal for now (weather and environment effects): the lists exist
-// for the players; no manager applies them yet.
-inline EffectOverrideNode g_EffectWindowRainOverrides;
+// The sea top's alpha overrides: the sea reads the record at the front.
 inline EffectOverrideNode g_EffectSeaTopOverrides;
-
-// Minimal for now (weather and environment effects): Begin copies the element's parameters and links the
-// override first; the managers read the record once they are built.
 
 // The rain filter's override: the element's eight words (after its type id; missing words read 0, which the
 // filter refuses to draw with) override the filter while it runs.
@@ -27,12 +22,7 @@ class EffectRainFilterEventPlayer : public EffectOverrideEventPlayer {
 public:
     bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectRainFilterOverrides); }
 };
-class EffectWindowRainEventPlayer : public EffectOverrideEventPlayer {
-public:
-    bool Begin(const EffectEventParams& p) override { return BeginOverride(p, &g_EffectWindowRainOverrides); }
-};
 
-// Minimal for now (weather and environment effects): Begin, End and Update keep the base behaviour.
-class EffectSeaDataOverriderEventPlayer : public EffectEventPlayer {};
-class EffectSeaFramePlayEventPlayer : public EffectEventPlayer {};
-class EffectWindowRainMeshEventPlayer : public EffectEventPlayer {};
+// The sea's data-override and frame-play players and the window-rain players.
+#include "src/effect/effect_sea_params.h"
+#include "src/effect/effect_window_rain.h"

@@ -48,16 +48,3 @@ bool Attach(Human* human, bool always) {
 
 bool AttachHumanWaterfacePtcGen(Human* human) { return waterface_module::Attach(human, false); }
 bool AttachHumanWaterfacePtcGenNew(Human* human) { return waterface_module::Attach(human, true); }
-
-EffectWaterfacePtcGen* CreateWaterfacePtcGen(Human* human) {
-    if (human == nullptr) return nullptr;
-    EffectWaterfacePtcMngr* m = CreateEffectManager<EffectWaterfacePtcMngr>(EffectWaterfacePtcMngr::kUpdateGroup);
-    if (m == nullptr) return nullptr;
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-    auto* g = new (std::nothrow) EffectWaterfacePtcGen;
-    vqd::heap_pop_category();
-    if (g == nullptr) return nullptr;
-    g->owner = human;
-    g->link.insert_after(m->generators);
-    return g;
-}

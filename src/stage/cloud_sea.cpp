@@ -74,11 +74,13 @@ void CActEffectSea::Draw() {
         // The depth by which the sorted pass places the sea among the translucent draws.
         if (m_drawNode != nullptr) {
             const int32_t camera = kScenePassTable[kSeaDepthPass].camera;
-            m_drawNode->m_cameraDepth[0] = -sea->GetViewDepth(SceneCameras.view[camera]);
+            m_drawNode->m_cameraDepth[0] =
+                -sea->GetViewDistance(reinterpret_cast<const float(*)[4]>(SceneCameras.view[camera]),
+                                      reinterpret_cast<const float(*)[4]>(SceneCameras.projection[camera]));
         }
         return;
     }
-    sea->Draw();
+    sea->RenderScene();
 }
 
 CActEffectSea* AcquireSeaAction() {
@@ -90,4 +92,9 @@ CActEffectSea* AcquireSeaAction() {
     if (g_pActionManager == nullptr) return nullptr;
     CreateAction(kSeaActionId, GetActionById(kStageActionId));
     return CActEffectSea::Instance();
+}
+
+void ReleaseSeaAction(CActEffectSea* action) {
+    if (action == nullptr || action->m_useCount <= 0) return;
+    if (--action->m_useCount == 0) action->Kill();
 }

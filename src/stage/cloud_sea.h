@@ -38,6 +38,9 @@ public:
 
 private:
     friend CActEffectSea* AcquireSeaAction();
+// Gives back a use taken with AcquireSeaAction; the last use ends the action.
+void ReleaseSeaAction(CActEffectSea* action);
+    friend void ReleaseSeaAction(CActEffectSea* action);
     int32_t m_useCount = 1;
     CDrawBase* m_drawNode = nullptr;
 };
@@ -47,3 +50,5 @@ int32_t EnsureCloudAction();
 // The sea action with one more use, made under the stage action when missing; null when it cannot be made
 // or is being destroyed (use count 0).
 CActEffectSea* AcquireSeaAction();
+// Gives back a use taken with AcquireSeaAction; the last use ends the action.
+void ReleaseSeaAction(CActEffectSea* action);

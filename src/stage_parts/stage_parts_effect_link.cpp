@@ -65,6 +65,7 @@ void CStagePartsRipple::UpdateActive() {
 StagePartsSeaLinks& SeaLinks() { return stage_parts_effect_link::g_sea; }
 
 CStagePartsSeaBottom::~CStagePartsSeaBottom() {
+    LeaveSea(&m_client);
     if (m_linked == 0) return;
     StagePartsSeaLinks& sea = SeaLinks();
     StagePartsSeaLink*& head = m_link.surface != 0 ? sea.surfaces : sea.bottoms;
@@ -89,10 +90,15 @@ void CStagePartsSeaBottom::SetupFromRecord(uint16_t id, StagePartRecord*) {
     head = &m_link;
     ++sea.references;
     m_linked = 1;
+    m_client.mesh = m_link.mesh;
+    if (m_link.surface != 0)
+        JoinSeaTop(&m_client);
+    else
+        JoinSeaFloor(&m_client);
 }
 
-void CStagePartsSeaBottom::Activate() { m_link.active = 1; }
-void CStagePartsSeaBottom::Deactivate() { m_link.active = 0; }
+void CStagePartsSeaBottom::Activate() { m_link.active = m_client.enabled = 1; }
+void CStagePartsSeaBottom::Deactivate() { m_link.active = m_client.enabled = 0; }
 
 // ---- water pools
 
@@ -151,7 +157,7 @@ void CStagePartsWindowRain::Activate() {
     for (uint32_t i = 0; i < count; ++i) {
         float matrix[4][4];
         stage_parts_effect_link::PointMatrix(m_record, i, matrix);
-        m_instances[i] = new (std::nothrow) EffectWindowRain(mesh, matrix);
+        m_instances[i] = EffectWindowRain::Create(mesh, matrix);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/effect/effect_reflection.h"
+#include "src/effect/effect_sea.h"
 #include "src/effect/effect_searchlight.h"
 #include "src/stage_parts/stage_parts.h"
 
@@ -67,6 +68,8 @@ public:
 
     StagePartsSeaLink m_link;
     int32_t m_linked = 0;
+    // The part's registration with the sea itself (drawn and measured while the part is active).
+    SeaClient m_client;
 };
 
 class CStagePartsSeaTop : public CStagePartsSeaBottom {

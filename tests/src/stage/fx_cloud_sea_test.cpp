@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,15 +46,17 @@ private:
     Log* m_log;
 };
 
+// A sea that takes its use of the sea action as its set-up does, with the default block in force.
 class LoggingSea : public EffectSea {
 public:
-    explicit LoggingSea(Log* log) : m_log(log) {}
+    explicit LoggingSea(Log* log) : m_log(log) {
+        m_current = GetDefaultSeaParams();
+        DeriveParameters();
+        m_action = AcquireSeaAction();
+    }
+    CActEffectSea* Action() const { return m_action; }
     void Update() override { m_log->push_back("update sea"); }
     void Draw() override { m_log->push_back("draw sea"); }
-    float GetViewDepth(const float* view) const override {
-        m_log->push_back("depth sea");
-        return view[14] + m_viewDepth;
-    }
 
 private:
     Log* m_log;
@@ -153,9 +156,12 @@ TEST_F(FxCloudSeaTest, TheEffectsBringTheirActions) {
     auto* sea = new LoggingSea(&log);
     ASSERT_NE(sea->Action(), nullptr);
     EXPECT_EQ(sea->Action(), CActEffectSea::Instance());
-    EXPECT_EQ(sea->Action()->UseCount(), 1);
+    CActEffectSea* action = sea->Action();
+    EXPECT_EQ(action->UseCount(), 1);
     sea->Release();
-    EXPECT_NE(CActEffectSea::Instance(), nullptr);  // the action stays with the stage
+    // The sea gives its use back: the action's last user is gone and it ends.
+    EXPECT_EQ(action->UseCount(), 0);
+    EXPECT_NE(action->GetFlags() & kActionFlagKilled, 0u);
 }
 
 TEST_F(FxCloudSeaTest, WithoutAnActionManagerNeitherActionIsMade) {
@@ -204,18 +210,26 @@ TEST_F(FxCloudSeaTest, TheSeaIsDrawnInTheSortedPassAtTheDepthOfPassOne) {
     EXPECT_TRUE(Take().empty());
 
     auto* sea = new LoggingSea(&log);
-    sea->m_viewDepth = 7.0f;
+    // Pass 1's camera: level, 3 units above the rest surface; the sort depth is minus the distance at which
+    // the lower frustum corners meet the sea, 3 x P[1][1].
     const int32_t camera = kScenePassTable[1].camera;
-    const float savedZ = SceneCameras.view[camera][14];
-    SceneCameras.view[camera][14] = 3.0f;
+    float savedView[16], savedProjection[16];
+    std::memcpy(savedView, SceneCameras.view[camera], sizeof savedView);
+    std::memcpy(savedProjection, SceneCameras.projection[camera], sizeof savedProjection);
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -3, 0, 1};
+    const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, -1, -1, 0, 0, -0.2f, 0};
+    std::memcpy(SceneCameras.view[camera], view, sizeof view);
+    std::memcpy(SceneCameras.projection[camera], projection, sizeof projection);
     action->Update();
     SceneCameras.currentPass = 1;
     action->Draw();
     SceneCameras.currentPass = 12;
     action->Draw();
-    EXPECT_EQ(Take(), (Log{"update sea", "depth sea", "draw sea"}));
-    EXPECT_EQ(node->m_cameraDepth[0], -10.0f);
-    SceneCameras.view[camera][14] = savedZ;
+    // Not ready yet (no file, no textures): the sorted pass draws nothing.
+    EXPECT_EQ(Take(), (Log{"update sea"}));
+    EXPECT_FLOAT_EQ(node->m_cameraDepth[0], -6.0f);
+    std::memcpy(SceneCameras.view[camera], savedView, sizeof savedView);
+    std::memcpy(SceneCameras.projection[camera], savedProjection, sizeof savedProjection);
     sea->Release();
     EXPECT_EQ(EffectSea::Instance(), nullptr);
 }

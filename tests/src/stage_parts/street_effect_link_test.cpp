@@ -110,25 +110,34 @@ TEST(StreetEffectLink, WaterPoolPlanesOncePerActivation) {
 }
 
 TEST(StreetEffectLink, WindowRainRebuildsFromTheKeptRecord) {
-    parts_test::PartsWorld world;
-    world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
-    const int32_t live = EffectWindowRain::LiveCount();
-    auto* rain = PlaceLink<CStagePartsWindowRain>(world, "WindowRain", 2, 2);
-    ASSERT_NE(rain, nullptr);
-    EXPECT_EQ(EffectWindowRain::LiveCount(), live);  // nothing before activation
-    rain->RunActivation();
-    rain->RunActivation();
-    EXPECT_EQ(EffectWindowRain::LiveCount(), live + 2);
-    EXPECT_FLOAT_EQ(rain->m_instances[1]->m_matrix[3][0], 1.0f);
-    rain->RunDeactivation();
-    EXPECT_EQ(EffectWindowRain::LiveCount(), live);
-    rain->RunActivation();
-    EXPECT_EQ(EffectWindowRain::LiveCount(), live + 2);
-    auto* blind = PlaceLink<CStagePartsWindowRain>(world, "WindowRain", 9, 2);
-    blind->RunActivation();
-    EXPECT_EQ(EffectWindowRain::LiveCount(), live + 2);
-    world.DestroyAll();
-    EXPECT_EQ(EffectWindowRain::LiveCount(), live);
+    zelk_test::ScopedGraphics graphics;  // the window-rain manager's noise textures
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(2, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        const int32_t live = EffectWindowRain::LiveCount();
+        auto* rain = PlaceLink<CStagePartsWindowRain>(world, "WindowRain", 2, 2);
+        ASSERT_NE(rain, nullptr);
+        EXPECT_EQ(EffectWindowRain::LiveCount(), live);  // nothing before activation
+        rain->RunActivation();
+        rain->RunActivation();
+        EXPECT_EQ(EffectWindowRain::LiveCount(), live + 2);
+        EXPECT_FLOAT_EQ(rain->m_instances[1]->m_matrix[3][0], 1.0f);
+        rain->RunDeactivation();
+        EXPECT_EQ(EffectWindowRain::LiveCount(), live);
+        rain->RunActivation();
+        EXPECT_EQ(EffectWindowRain::LiveCount(), live + 2);
+        auto* blind = PlaceLink<CStagePartsWindowRain>(world, "WindowRain", 9, 2);
+        blind->RunActivation();
+        EXPECT_EQ(EffectWindowRain::LiveCount(), live + 2);
+        world.DestroyAll();
+        EXPECT_EQ(EffectWindowRain::LiveCount(), live);
+        EXPECT_NE(EffectWindowRainMngr::Existing(), nullptr);
+    }
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 // The lights the searchlight manager lists, oldest first.

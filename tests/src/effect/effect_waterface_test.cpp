@@ -1,0 +1,306 @@
+#include "src/effect/effect_waterface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/scene/water.h"
+#include "src/stage/effect_update.h"
+#include "src/wanderer/random15.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+namespace effect_waterface_test {
+
+// A generator whose twelve bones the test places: a standing body with its feet at y = feet and the rest
+// high above the water, on stage ground of a water material.
+class ScriptedGen : public EffectWaterfacePtcGen {
+public:
+    ScriptedGen() {
+        boneMask = 4095;
+        segmentMask = SplashSegmentMask(boneMask);
+        for (int i = 0; i < kSplashBones; ++i) Place(i, 0.0f, 2.0f, 0.0f);
+    }
+    void Place(int bone, float x, float y, float z) {
+        target[bone][0] = x, target[bone][1] = y, target[bone][2] = z, target[bone][3] = 1.0f;
+    }
+    void SampleBones() override {
+        for (int i = 0; i < kSplashBones; ++i) {
+            std::memcpy(position[i], target[i], sizeof target[i]);
+            side[i] = answer.plane[0] * target[i][0] + answer.plane[1] * target[i][1] +
+                                  answer.plane[2] * target[i][2] + answer.plane[3] <=
+                              0.0f
+                          ? 2
+                          : 1;
+        }
+    }
+    void GetReference(float out[4]) override {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+        SetGroundMaterial(material);
+    }
+    bool IsEnabled() override { return enabled; }
+    float target[kSplashBones][4] = {};
+    int32_t material = 16;
+    bool enabled = true;
+};
+
+class Splashes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = g_pActionManager;
+        g_pActionManager = &actions;
+        WaterState::SetWaterLevel(0.0f);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = previous;
+        WaterState::Reset();
+    }
+    CActionManager actions;
+    CActionManager* previous = nullptr;
+};
+
+TEST_F(Splashes, AStillLegInTheWaterMakesNoSplashAndResetsItsLine) {
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    EffectWaterfacePtcMngr* m = EffectWaterfacePtcMngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    // The right lower leg and foot stand in knee-deep water, the knee above it.
+    g.Place(0, 0.0f, 0.3f, 0.0f);
+    g.Place(1, 0.0f, -0.2f, 0.0f);
+    g.Update();  // primes
+    EXPECT_EQ(g.started, 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        g.waterLine[0] = 0.1f;
+        g.Update();
+        EXPECT_EQ(m->recentTotal, 0u);
+        EXPECT_EQ(g.waterLine[0], -1.0f) << "the crossing is below the slowest entry";
+    }
+}
+
+TEST_F(Splashes, ALegEnteringFastSplashesWithTheStrongestEntry) {
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    EffectWaterfacePtcMngr* m = EffectWaterfacePtcMngr::GetInstance();
+    g.Place(0, 0.0f, 1.0f, 0.0f);
+    g.Place(1, 0.0f, 0.5f, 0.0f);
+    g.Update();
+    // Between two frames the foot drops through the surface while moving sideways.
+    g.Place(1, 2.0f, -0.5f, 0.0f);
+    g.Update();
+    EXPECT_GT(m->recentTotal, 0u);
+    EXPECT_GE(g.waterLine[0], 0.0f);
+    EXPECT_LT(g.waterLine[0], 0.4f) << "what is left after the last spacing";
+    // Speed table of kind 0 (material 16), limbs: table 2, whose entry from 0.4 on has the cue.
+    SplashCrossing c[2] = {{{0, 0, 0, 1}, 0.0f}, {{1, 0, 0, 1}, 1.0f}};
+    const SplashTable* limbs = SplashTableOf(0, 0);
+    ASSERT_NE(limbs, nullptr);
+    EXPECT_EQ(EffectWaterfacePtcGen::FindSplashEntry(*limbs, c)->particle, 14301720u);
+    c[1].point[0] = 0.3f;
+    EXPECT_EQ(EffectWaterfacePtcGen::FindSplashEntry(*limbs, c)->particle, 14301710u);
+    c[1].point[0] = 0.01f;
+    EXPECT_EQ(EffectWaterfacePtcGen::FindSplashEntry(*limbs, c), nullptr);
+    c[1].time = 0.0f;  // no time between the points: the strongest entry
+    EXPECT_EQ(EffectWaterfacePtcGen::FindSplashEntry(*limbs, c)->particle, 14301720u);
+}
+
+TEST_F(Splashes, KindsAndTheQuickExitOfAWholeBodyOnOneSide) {
+    struct Case {
+        int32_t material, kind;
+        const SplashTable* limbs;
+    };
+    const Case cases[] = {{16, 0, SplashTableOf(0, 0)}, {25, 1, SplashTableOf(1, 0)}, {27, 2, SplashTableOf(2, 0)},
+                          {3, 3, nullptr}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SplashKindOfMaterial(c.material), c.kind) << c.material;
+        EXPECT_EQ(SplashTableOf(c.kind, 0), c.limbs);
+    }
+    EXPECT_EQ(SplashTableOf(1, 1)->entries[0].particle, 14302020u);
+    EXPECT_EQ(SplashTableOf(0, 1)->entries[0].particle, 14301710u);
+
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    EffectWaterfacePtcMngr* m = EffectWaterfacePtcMngr::GetInstance();
+    g.Update();  // every bone above the water
+    for (int i = 0; i < kSplashBones; ++i) g.Place(i, 0.0f, -3.0f, 0.0f);
+    g.Update();  // every bone below it in the next frame
+    EXPECT_EQ(m->recentTotal, 0u) << "each frame on one side by itself";
+    // Ground outside the water materials gives no splash with the stage's face.
+    ScriptedGen dry;
+    dry.material = 3;
+    ASSERT_TRUE(dry.Setup());
+    dry.Place(0, 0.0f, 1.0f, 0.0f);
+    dry.Place(1, 0.0f, 0.5f, 0.0f);
+    dry.Update();
+    dry.Place(1, 2.0f, -0.5f, 0.0f);
+    dry.waterLine[0] = 0.25f;
+    dry.Update();
+    EXPECT_EQ(m->recentTotal, 0u);
+    EXPECT_EQ(dry.waterLine[0], 0.25f) << "the water line stays";
+}
+
+TEST_F(Splashes, AJumpAcrossTheWaterIsCappedPerFrame) {
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    const SplashEntry& entry = SplashTableOf(0, 0)->entries[2];
+    const SplashCrossing far[2] = {{{0, 0, 0, 1}, 0.0f}, {{1000, 0, 0, 1}, 1.0f}};
+    g.waterLine[0] = -1.0f;
+    EXPECT_EQ(g.EmitSplashes(0, entry, far), kSplashesPerSegmentFrame);
+    EXPECT_LE(g.waterLine[0], entry.spacing * float(kSplashesPerSegmentFrame));
+    EXPECT_EQ(EffectWaterfacePtcMngr::GetInstance()->recentTotal, uint32_t(kSplashesPerSegmentFrame));
+    // The throttle shortens the next crossing: 1 + 64 / 48.
+    const SplashCrossing shortOne[2] = {{{0, 0, 0, 1}, 0.0f}, {{0.7f, 0, 0, 1}, 1.0f}};
+    g.waterLine[0] = 0.0f;
+    EXPECT_EQ(g.EmitSplashes(0, entry, shortOne), 0);
+    EXPECT_NEAR(g.waterLine[0], 0.7f / (1.0f + 64.0f / 48.0f), 1e-5f);
+}
+
+TEST_F(Splashes, TheThrottleForgetsSplashesAfterThirtyFrames) {
+    ScriptedGen g;
+    ASSERT_TRUE(g.Setup());
+    EffectWaterfacePtcMngr* m = EffectWaterfacePtcMngr::GetInstance();
+    m->Setup();
+    m->AddSplashes(10);
+    EXPECT_EQ(m->recentTotal, 10u);
+    for (int frame = 0; frame < kSplashRingFrames - 1; ++frame) m->AdvanceRing();
+    EXPECT_EQ(m->recentTotal, 10u);
+    m->AdvanceRing();
+    EXPECT_EQ(m->recentTotal, 0u);
+    // A disabled generator is unprimed: it samples afresh when shown again.
+    g.Update();
+    EXPECT_EQ(g.started, 1);
+    g.enabled = false;
+    g.Update();
+    EXPECT_EQ(g.started, 0);
+}
+
+TEST_F(Splashes, TheStageFaceAnswersTheWaterLevelUntilASeaFaceIsLinked) {
+    WaterState::SetWaterLevel(2.5f);
+    WaterfaceAnswer a;
+    const float p[4] = {0, 0, 0, 1};
+    EffectWaterfacePtcMngr::Waterface* stage = GetFirstWaterface();
+    ASSERT_NE(stage, nullptr);
+    stage->Query(&a, p);
+    EXPECT_EQ(a.plane[3], -2.5f);
+    EXPECT_EQ(a.status, kWaterfaceNoStatus);
+    struct Fixed : EffectWaterfacePtcMngr::Waterface {
+        void Query(WaterfaceAnswer* out, const float*) override { out->status = 7; }
+    };
+    {
+        Fixed face;
+        LinkWaterface(&face);
+        EXPECT_EQ(GetFirstWaterface(), &face);
+    }
+    EXPECT_EQ(GetFirstWaterface(), stage) << "a face leaves the list with itself";
+    // An answer the sea left behind (on the sea, tilted, lifted) is not kept by the stage face.
+    a.status = kWaterfaceOnSea;
+    a.plane[0] = 0.5f;
+    a.lift[1] = 0.1f;
+    stage->Query(&a, p);
+    EXPECT_EQ(a.status, kWaterfaceNoStatus);
+    EXPECT_EQ(a.plane[0], 0.0f);
+    EXPECT_EQ(a.plane[1], 1.0f);
+    EXPECT_EQ(a.lift[1], 0.0f);
+    EXPECT_EQ(a.plane[3], -2.5f);
+}
+
+}  // namespace effect_waterface_test
+}  // namespace
+
+namespace {
+namespace effect_water_surface_test {
+
+// A camera at height h looking level along -z, with near distance 1 and half extents 1 x 1 there.
+struct Camera {
+    float view[4][4];
+    float projection[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, -1}, {0, 0, -1.0f, 0}};
+    explicit Camera(float h) {
+        const float v[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -h, 0, 1}};
+        std::memcpy(view, v, sizeof v);
+    }
+};
+
+TEST(WaterSurface, UnderwaterBandOfTheNearRectangle) {
+    const float plane[4] = {0, 1, 0, 0};
+    float band[4][3];
+    // Above the water with the whole rectangle above it: nothing.
+    EXPECT_EQ(EffectWaterface::ComputeUnderwaterBand(Camera(5.0f).view, Camera(5.0f).projection, plane, band), 0);
+    // Fully under water: the whole rectangle.
+    ASSERT_EQ(EffectWaterface::ComputeUnderwaterBand(Camera(-5.0f).view, Camera(-5.0f).projection, plane, band), 4);
+    EXPECT_FLOAT_EQ(band[0][1], -6.0f);
+    EXPECT_FLOAT_EQ(band[2][1], -4.0f);
+    // Just above the water with the lower edge below it: from the water line down to one unit below it,
+    // along the vertical edges.
+    Camera c(0.5f);
+    ASSERT_EQ(EffectWaterface::ComputeUnderwaterBand(c.view, c.projection, plane, band), 4);
+    EXPECT_FLOAT_EQ(band[0][1], 0.0f);
+    EXPECT_FLOAT_EQ(band[1][1], -1.0f);
+    EXPECT_FLOAT_EQ(band[2][1], -1.0f);
+    EXPECT_FLOAT_EQ(band[3][1], 0.0f);
+    EXPECT_FLOAT_EQ(band[0][0], -1.0f);
+    EXPECT_FLOAT_EQ(band[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(band[0][2], -1.0f) << "on the near plane";
+}
+
+TEST(WaterSurface, KeepAliveReleasesTheWaterMapAndTheFlowDrifts) {
+    CActionManager actions;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &actions;
+    const uint32_t savedRandom = g_Random15State;
+    EffectWaterface* w = CreateWaterfaceEffect();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(CreateWaterfaceEffect(), w) << "one at a time";
+    const float speed = std::sqrt(w->drift[0] * w->drift[0] + w->drift[2] * w->drift[2]);
+    EXPECT_GE(speed, 0.0016666667f * 0.999f);
+    EXPECT_LE(speed, 2.0f * 0.0016666667f * 1.001f);
+    EXPECT_EQ(w->drift[1], 0.0f);
+    EXPECT_GE(w->flowOffset[0], 0.0f);
+    EXPECT_LE(w->flowOffset[0], 1.0f);
+    w->keepAlive = 3;
+    const float x0 = w->flowOffset[0];
+    EXPECT_EQ(w->IsActive(), 1);
+    EXPECT_EQ(w->keepAlive, 2);
+    EXPECT_FLOAT_EQ(w->flowOffset[0], x0 - actions.GetScaledDeltaTime(0) * w->drift[0]);
+    w->IsActive();
+    w->IsActive();
+    EXPECT_EQ(w->keepAlive, 0);
+    // Without water under the camera (no collision world) nothing is drawn.
+    w->RunPass(kWaterfaceDrawGroup);
+    EXPECT_EQ(w->draws, 0u);
+    DestroyWaterfaceEffect();
+    EXPECT_EQ(GetWaterfaceEffect(), nullptr);
+    actions.DestroyAll();
+    g_pActionManager = previous;
+    g_Random15State = savedRandom;
+}
+
+TEST(WaterSurface, AMaskDrawnInItsPassIsAppliedOnceAtTheEnd) {
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = nullptr;  // the effect exists without an update manager
+    EffectWaterface* w = CreateWaterfaceEffect();
+    ASSERT_NE(w, nullptr);
+    zelk_test::recording_context recording;
+    w->SetMaskFlag(1);
+    w->MaskStep(0);
+    EXPECT_TRUE(recording.draws().empty()) << "no particle drew into the mask";
+    w->maskDrawn = 1;
+    w->MaskStep(1);
+    const std::vector<zelk_test::recorded_draw> draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 4u);
+    float u0;
+    std::memcpy(&u0, draws[0].vertices.data() + 16, 4);
+    EXPECT_LT(u0, 0.0f) << "half a texel outside";
+    EXPECT_EQ(w->maskDrawn, 0);
+    EXPECT_EQ(w->maskSteps[0], 1u);
+    EXPECT_EQ(w->maskSteps[1], 1u);
+    DestroyWaterfaceEffect();
+    g_pActionManager = previous;
+}
+
+}  // namespace effect_water_surface_test
+}  // namespace
