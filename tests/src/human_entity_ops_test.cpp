@@ -9,6 +9,7 @@
 #include "src/effect/human_aura_effect.h"
 #include "src/effect/human_particle_generators.h"
 #include "src/stage/stage_action.h"
+#include "tests/src/splash_skeleton.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "src/entity/translator.h"
 #include "src/human.h"
@@ -118,10 +119,16 @@ TEST_F(HumanWaterSplash, OnAStageWithWaterAHumanGetsOneSplashModuleOfItsVariant)
         {3, true, false, true},  {3, false, false, false}, {3, true, true, true},
         {58, true, false, true}, {58, true, true, false},  // no crowd splash on stage 58
     };
+    SplashSkeleton skeleton;
     for (const Case& c : cases) {
         stage->m_stageId = c.stageId;
         stage->stageStateFlags = c.water ? CActionStage::kWaterOn : 0;
         Human h;
+        skeleton.Give(h);
+        struct GiveBack {
+            Human& h;
+            ~GiveBack() { SplashSkeleton::Take(h); }
+        } giveBack{h};
         EXPECT_FALSE(h.HasWaterSurfaceGenerator());
         if (c.crowd)
             h.AttachCrowdWaterSurfaceGenerator();

@@ -17,6 +17,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/stage/stage_action.h"
+#include "tests/src/splash_skeleton.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/keyed_object_factory.h"
 
@@ -83,15 +84,27 @@ protected:
 };
 
 TEST_F(FighterSetupObjects, AFighterSplashesOnlyOnAStageWithWater) {
-    EXPECT_FALSE(Make(At(kRoleEnemy, 0, 0, 0))->HasWaterSurfaceGenerator()) << "no stage";
-    delete fighter;
+    // A fighter whose skeleton has the splash bones, set up as the spawn sets it up.
+    SplashSkeleton skeleton;
+    const auto make = [&] {
+        fighter = new Subject(At(kRoleEnemy, 0, 0, 0), fighters);
+        skeleton.Give(*fighter);
+        fighter->OnSetup();
+        return fighter;
+    };
+    const auto drop = [&] {
+        SplashSkeleton::Take(*fighter);
+        delete fighter;
+        fighter = nullptr;
+    };
+    EXPECT_FALSE(make()->HasWaterSurfaceGenerator()) << "no stage";
+    drop();
     auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
     for (const bool water : {false, true}) {
         stage->stageStateFlags = water ? CActionStage::kWaterOn : 0u;
-        EXPECT_EQ(Make(At(kRoleEnemy, 0, 0, 0))->HasWaterSurfaceGenerator(), water) << water;
-        delete fighter;
+        EXPECT_EQ(make()->HasWaterSurfaceGenerator(), water) << water;
+        drop();
     }
-    fighter = nullptr;
 }
 
 TEST_F(FighterSetupObjects, AStartingObjectIsSpawnedAboveTheFighterAndHeld) {

@@ -22,6 +22,7 @@
 #include "src/wanderer/walker_proximity.h"
 #include "src/wanderer/walker_spawn.h"
 #include "src/wanderer/wander_chips.h"
+#include "tests/src/splash_skeleton.h"
 #include "tests/src/wanderer/teams_fixture.h"
 #include "tests/support/keyed_object_factory.h"
 
@@ -82,6 +83,8 @@ TEST_F(WireSpawnTest, TheRainRangeIsTheStagesRangeCheck) {
 TEST_F(WireSpawnTest, WalkersSplashOnlyOnStagesWithWater) {
     WalkerSpawnWorld& world = GetWalkerSpawnWorld();
     Wanderer* w = Walker(0, 0);
+    SplashSkeleton skeleton;
+    skeleton.Give(*w);
     world.EnsureWaterSurfaceModule(w);
     EXPECT_FALSE(w->HasWaterSurfaceGenerator());  // no stage
     auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
@@ -105,6 +108,7 @@ TEST_F(WireSpawnTest, WalkersSplashOnlyOnStagesWithWater) {
         EXPECT_FALSE(w->HasWaterSurfaceGenerator());
     }
     world.RemoveWaterSurfaceModule(nullptr);
+    SplashSkeleton::Take(*w);
 }
 
 // A carried item is spawned into the walker's hands and dropped again when it is sent away.
