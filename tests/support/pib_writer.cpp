@@ -25,7 +25,7 @@ uint32_t get_be32(const std::string& b, size_t o) {
 }
 
 namespace {
-void put_f(std::string& b, size_t o, float f) { put_be32(b, o, float_bits(f)); }
+void put_bef(std::string& b, size_t o, float f) { put_be32(b, o, float_bits(f)); }
 }  // namespace
 
 std::string write_pib_emitter(const PibEmitter& e) {
@@ -37,25 +37,25 @@ std::string write_pib_emitter(const PibEmitter& e) {
     r[13] = char(e.geomKind);
     r[15] = char(e.compositeBlendIndex);
     for (int i = 0; i < 3; ++i) {
-        put_f(r, 16 + 4 * size_t(i), e.pixelParams[i]);
-        put_f(r, 28 + 4 * size_t(i), e.boxCentre[i]);
-        put_f(r, 40 + 4 * size_t(i), e.halfExtents[i]);
-        put_f(r, 96 + 4 * size_t(i), e.compositeB[i]);
+        put_bef(r, 16 + 4 * size_t(i), e.pixelParams[i]);
+        put_bef(r, 28 + 4 * size_t(i), e.boxCentre[i]);
+        put_bef(r, 40 + 4 * size_t(i), e.halfExtents[i]);
+        put_bef(r, 96 + 4 * size_t(i), e.compositeB[i]);
     }
     put_be32(r, 52, uint32_t(e.vertexCount));
     put_be32(r, 56, uint32_t(e.echoCount));
-    put_f(r, 60, e.echoAlphaBase);
-    put_f(r, 64, e.echoAlphaStep);
+    put_bef(r, 60, e.echoAlphaBase);
+    put_bef(r, 64, e.echoAlphaStep);
     put_be32(r, 68, uint32_t(e.echoInterval));
-    put_f(r, 72, e.softDepth);
+    put_bef(r, 72, e.softDepth);
     put_be32(r, 76, uint32_t(e.compositeStateIndex));
-    put_f(r, 80, e.compositeA[0]);
+    put_bef(r, 80, e.compositeA[0]);
     std::memcpy(&r[84], e.compositeColour, 4);
-    put_f(r, 88, e.compositeA[1]);
-    put_f(r, 92, e.compositeA[2]);
-    put_f(r, 108, e.compositeA[3]);
+    put_bef(r, 88, e.compositeA[1]);
+    put_bef(r, 92, e.compositeA[2]);
+    put_bef(r, 108, e.compositeA[3]);
     for (int v = 0; v < 17; ++v)
-        for (int c = 0; c < 4; ++c) put_f(r, 112 + 16 * size_t(v) + 4 * size_t(c), e.params[v][c]);
+        for (int c = 0; c < 4; ++c) put_bef(r, 112 + 16 * size_t(v) + 4 * size_t(c), e.params[v][c]);
     put_be32(r, 384, e.embeddedSizeOverride >= 0 ? uint32_t(e.embeddedSizeOverride) : uint32_t(e.embedded.size()));
     r += e.embedded;
     for (const auto& list : e.names) {
@@ -85,24 +85,24 @@ std::string write_pib(const PibBody& b) {
                                                                                   : uint32_t(b.emitters.size()));
     put_be32(r, h + 8, uint32_t(b.endTime));
     put_be32(r, h + 12, uint32_t(b.phaseOffset));
-    put_f(r, h + 16, b.speed);
-    put_f(r, h + 20, b.depthShiftDistance);
+    put_bef(r, h + 16, b.speed);
+    put_bef(r, h + 20, b.depthShiftDistance);
     put_be32(r, h + 24, uint32_t(b.lightSelector));
     std::memcpy(&r[h + 28], b.lightColour, 4);
-    put_f(r, h + 32, b.lightIntensity);
-    put_f(r, h + 36, b.lightRadius);
-    put_f(r, h + 40, b.lightTime);
+    put_bef(r, h + 32, b.lightIntensity);
+    put_bef(r, h + 36, b.lightRadius);
+    put_bef(r, h + 40, b.lightTime);
     put_be32(r, h + 44, b.headerFlags);
-    for (int i = 0; i < 16; ++i) put_f(r, h + 48 + 4 * size_t(i), b.matrix[i]);
-    for (int i = 0; i < 3; ++i) put_f(r, h + 112 + 4 * size_t(i), b.scale[i]);
-    put_f(r, h + 124, b.windSpeedMin);
-    put_f(r, h + 128, b.windSpeedMax);
+    for (int i = 0; i < 16; ++i) put_bef(r, h + 48 + 4 * size_t(i), b.matrix[i]);
+    for (int i = 0; i < 3; ++i) put_bef(r, h + 112 + 4 * size_t(i), b.scale[i]);
+    put_bef(r, h + 124, b.windSpeedMin);
+    put_bef(r, h + 128, b.windSpeedMax);
     put_be32(r, h + 132, uint32_t(b.windSpeedPeriod));
-    put_f(r, h + 136, b.windRateMin);
-    put_f(r, h + 140, b.windRateMax);
+    put_bef(r, h + 136, b.windRateMin);
+    put_bef(r, h + 140, b.windRateMax);
     put_be32(r, h + 144, uint32_t(b.windRatePeriod));
     const float six[6] = {b.delayMin, b.delayMax, b.farFadeLength, b.farFadeStart, b.nearFadeLength, b.nearFadeStart};
-    for (int i = 0; i < 6; ++i) put_f(r, h + 148 + 4 * size_t(i), six[i]);
+    for (int i = 0; i < 6; ++i) put_bef(r, h + 148 + 4 * size_t(i), six[i]);
     for (const PibEmitter& e : b.emitters) r += write_pib_emitter(e) + write_pib_source(e);
     return r;
 }

@@ -55,7 +55,7 @@ struct FakeFighter : PtcSelectContext {
 
 constexpr int32_t kSel = 155480000;
 
-CPtcSelectionTables Load(const PcdTables& t) {
+CPtcSelectionTables LoadPcd(const PcdTables& t) {
     const std::string bytes = zelk_test::write_pcd(t);
     CPtcSelectionTables tables;
     EXPECT_TRUE(tables.Load(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
@@ -95,7 +95,7 @@ TEST(PtcId, AttributeSectionColumnsAlternativesAndGround) {
     alt[34] = 77;
     t.sections[0].push_back(zelk_test::pcd_attribute_record(kSel, Columns(), alt));
     t.sections[5].push_back({kSel, 100, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5, 5, 5, 5, 5});  // also random
-    const CPtcSelectionTables tables = Load(t);
+    const CPtcSelectionTables tables = LoadPcd(t);
     FakeWorld world;
     struct Case {
         uint32_t column;
@@ -123,7 +123,7 @@ TEST(PtcId, WaterColumnAddsRippleOnlyWithSideEffectsAndPlainFighters) {
     t.sections[0].push_back(zelk_test::pcd_attribute_record(kSel, Columns()));
     t.sections[0].push_back(zelk_test::pcd_attribute_record(kSel + 1, Columns()));
     t.sections[0].push_back(zelk_test::pcd_attribute_record(kSel + 2, Columns()));
-    const CPtcSelectionTables tables = Load(t);
+    const CPtcSelectionTables tables = LoadPcd(t);
     FakeWorld world;
     world.attribute = 27u << 8;
     FakeFighter typeOne;
@@ -153,7 +153,7 @@ TEST(PtcId, FighterSections) {
     t.sections[4].push_back({kSel + 4, 400, 401});
     t.sections[6].push_back({kSel + 6, 600, 601});
     t.sections[7].push_back({kSel + 7, 701, 702, 703, 704, 705});
-    const CPtcSelectionTables tables = Load(t);
+    const CPtcSelectionTables tables = LoadPcd(t);
     FakeWorld world;
     FakeFighter f;
     f.hitClass = 2;
@@ -202,7 +202,7 @@ TEST(PtcId, FighterSections) {
 TEST(PtcId, RandomSectionWeightsArePercentages) {
     PcdTables t;
     t.sections[5].push_back({kSel + 5, 20, 30, 0, 0, 0, 0, 0, 0, 501, 502, 503, 504, 505, 506, 507, 508});
-    const CPtcSelectionTables tables = Load(t);
+    const CPtcSelectionTables tables = LoadPcd(t);
     EXPECT_EQ(tables.Word(5, 0, 1), 2000);
     EXPECT_EQ(tables.Word(5, 0, 2), 3000);
     FakeWorld world;
@@ -249,7 +249,7 @@ TEST(PtcId, SetsExpandAndArchiveNames) {
     wide.count = 12;  // outside the format: at most 8 are taken
     t.sets.push_back(wide);
     t.names = {"arena01", std::string(64, 'z')};
-    const CPtcSelectionTables tables = Load(t);
+    const CPtcSelectionTables tables = LoadPcd(t);
     int32_t out[8] = {};
     ASSERT_EQ(tables.ExpandSet(50960002, out), 3);
     EXPECT_EQ(out[1], 12);
