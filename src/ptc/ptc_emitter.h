@@ -43,6 +43,14 @@ constexpr size_t kPtcTextureNameSize = 32;
 constexpr size_t kPtcPathSize = 260;
 constexpr int32_t kPtcNoTarget = 43;
 
+// A float from data truncated to an int32: saturated at the int32 limits, 0 for NaN.
+inline int32_t PtcTruncate(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32_t>(v);
+}
+
 // The values of an emitter record's head that the source parser needs.
 struct PtcEmitValues {
     uint32_t flagWord = 0;      // the record's first word (bit 20: triangle list)
@@ -91,9 +99,9 @@ public:
     bool IsOffscreen() const { return (flags & kPtcEmitOffscreen) != 0; }
     bool IsEnabled() const { return enabled != 0; }
 
-    int32_t GetPeriod() const { return int32_t(params[0][1]); }
-    int32_t GetLoopLength() const { return int32_t(params[0][0]); }
-    int32_t GetTrailLength() const { return int32_t(params[12][3]); }
+    int32_t GetPeriod() const { return PtcTruncate(params[0][1]); }
+    int32_t GetLoopLength() const { return PtcTruncate(params[0][0]); }
+    int32_t GetTrailLength() const { return PtcTruncate(params[12][3]); }
     int32_t GetEchoCount() const { return echoCount; }
     int32_t GetEchoInterval() const { return echoCount != 0 ? echoInterval : 0; }
     const int32_t* GetTextures() const { return textures; }

@@ -156,13 +156,13 @@ void CPtcEmit::DrawEchoes(int32_t m, CPtcIns* instance, const CPtcBody* body, Pt
     };
     drawSources();
     if (echoCount <= 1) return;
-    const float d = echoInterval != 0 ? float(echoInterval)
-                                      : float(view->currentTime - view->previousTime) / float(echoCount);
+    const double d = echoInterval != 0 ? double(echoInterval)
+                                       : (double(view->currentTime) - view->previousTime) / echoCount;
     const int32_t p = GetPeriod(), q = GetLoopLength();
     for (int32_t i = 1; i < echoCount; ++i) {
         if (instance->Trails(view->bodyIndex) != nullptr && HasTrail())
             instance->UploadTrail(view->bodyIndex, i * body->emitterCount + m);
-        const int32_t t = view->currentTime - int32_t(std::lround(double(i) * d));
+        const int32_t t = PtcTruncate(double(view->currentTime) - std::round(double(i) * d));
         const int32_t counter = Counter(*this, *view, t);
         float time[4];
         TimeVector(time, params[10][0], t, q, p, counter);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "engine/collision/hit_result.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
 #include "src/ptc/ptc_file.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/random15.h"
@@ -49,7 +51,14 @@ int32_t ParticleIdFromName(const char* name) {
     return static_cast<int32_t>(letters * 10000u + static_cast<uint32_t>(ParseSaturated(p)));
 }
 
-void PtcSelectWorld::GetPosition(float out[3]) const { out[0] = out[1] = out[2] = 0.0f; }
+void PtcSelectWorld::GetPosition(float out[3]) const {
+    out[0] = out[1] = out[2] = 0.0f;
+    const vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    if (stack == nullptr || stack->top == nullptr) return;
+    out[0] = stack->top[12];
+    out[1] = stack->top[13];
+    out[2] = stack->top[14];
+}
 
 bool PtcSelectWorld::ProbeGround(const float position[3], uint32_t* attribute) const {
     const Brix::vec4 from{position[0], position[1] + 1.0f, position[2], 1.0f};

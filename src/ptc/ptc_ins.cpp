@@ -1,5 +1,6 @@
 #include "src/ptc/ptc_ins.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -8,6 +9,9 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
 #include "src/fighter/fighter_math.h"
+#include "src/hact/hact_manager.h"
+#include "src/light_manager/light_manager.h"
+#include "src/light_manager/light_records.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/render_target/render_target.h"
@@ -24,6 +28,8 @@ constexpr int32_t kCutinDefaultSide = 64;
 constexpr float kCutinFovRadians = 0.017453292f;
 constexpr float kCutinNear = 0.01f;
 constexpr float kCutinFar = 500.0f;
+constexpr uint8_t kPtcGroupHeatElement = 19;
+constexpr uint32_t kPtcLightRemoval = 2;  // removed when the intensity fade ends
 
 // The normalised quaternion of the rotation rows of a matrix.
 void RotationQuat(const float m[16], float q[4]) {
@@ -139,7 +145,9 @@ void CPtcIns::RandomizeStartDelays() {
         if (b == nullptr) continue;
         const float r = float(Random15());
         const float low = b->randomDelayMin, high = b->randomDelayMax;
-        m_startDelay[i] += int32_t((r / 32767.0f * (high - low) + low) * float(kPtcTicksPerSecond));
+        const int64_t delay = int64_t(m_startDelay[i]) +
+                              PtcTruncate((double(r) / 32767.0 * (double(high) - low) + low) * kPtcTicksPerSecond);
+        m_startDelay[i] = int32_t(delay > INT32_MAX ? INT32_MAX : (delay < INT32_MIN ? INT32_MIN : delay));
     }
 }
 
@@ -182,8 +190,9 @@ void CPtcIns::AdvanceTime(int32_t ticks) {
     if ((m_insFlags & kPtcInsFrozen) == 0) {
         for (int32_t i = 0; i < m_bodyCount; ++i) {
             m_previousLocalTime[i] = m_localTime[i];
-            const int64_t step = int64_t(double(ticks) * double(m_timeScale) * double(m_bodySpeed[i]) *
-                                         double(m_bodies[i]->speed));
+            // A speed read from data may be huge or not a number: the step saturates (NaN gives 0).
+            const int64_t step = PtcTruncate(double(ticks) * double(m_timeScale) * double(m_bodySpeed[i]) *
+                                             double(m_bodies[i]->speed));
             int64_t raw = int64_t(m_rawTime[i]) + step;
             // The raw clock runs modulo 0x7FFFFFFF in both directions.
             raw %= kRawTimeWrap;
@@ -473,4 +482,32 @@ void CPtcIns::StartCutin(int32_t width, int32_t height, float distance) {
     m_cutinProjection[11] = -1.0f;
     m_cutinProjection[14] = kCutinNear * kCutinFar / (kCutinNear - kCutinFar);
     m_insFlags |= kPtcInsCutin;
+}
+
+void CPtcIns::StartLights() {
+    if (IsHActActive() && m_group != kPtcGroupHeatElement) return;
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    for (int32_t i = 0; i < m_bodyCount; ++i) {
+        const CPtcBody* b = m_bodies[i];
+        if (!BodyLoaded(b) || (b->flags & kPtcBodyPointLight) == 0) continue;
+        SOneshotPLightDesc desc{};
+        desc.point.light.kind = kLightKindPoint;
+        std::memcpy(desc.point.light.colour, b->lightColour, 4);
+        desc.point.light.radius = b->lightRadius;
+        desc.point.light.intensity = b->lightIntensity;
+        desc.point.light.position[0] = m_world[12];
+        desc.point.light.position[1] = m_world[13];
+        desc.point.light.position[2] = m_world[14];
+        desc.point.enabled = 1;
+        desc.point.mask = kPointLightChara;
+        desc.point.plightKind = static_cast<uint32_t>(b->lightKind);
+        desc.point.animId = -1;
+        // The light decays over its time and is removed when the decay ends; a time of 0 has no decay to
+        // divide by and the light ends at once.
+        desc.fadeBRate = b->lightTime != 0.0f ? std::fabs(b->lightIntensity / b->lightTime) : 0.0f;
+        desc.fadeBTarget = 0.0f;
+        desc.lifetimeFlags = kPtcLightRemoval;
+        lights->AddPointLight(desc);
+    }
 }

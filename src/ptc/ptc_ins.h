@@ -118,6 +118,9 @@ public:
     // times, spawn history and trails, depth bias around the draw. Nothing for an unloaded or faded body.
     void DrawBody(int32_t body, PtcViewParams* view, const float stageWindDirection[3], float stageWindSpeed);
     void StartCutin(int32_t width, int32_t height, float distance);
+    // Starts the point lights of the bodies that have one (not while a heat action runs, unless the
+    // instance belongs to group 19): one-shot lights of the light manager that live on their own.
+    void StartLights();
     // The side of the square cut-in texture for a width and height.
     static int32_t CutinTextureSide(int32_t width, int32_t height);
 

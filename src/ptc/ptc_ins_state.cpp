@@ -159,7 +159,7 @@ void CPtcIns::UpdateTrails(int32_t b, const float stageWindDirection[3], float s
         const int64_t gl = (int64_t(body->phaseOffset) + m_localTime[b]) % period;
         const int32_t g = int32_t(gl < 0 ? gl + period : gl);
         const float u = 15.0f * float(g) / float(h);
-        const int32_t i = int32_t(std::ceil(u));
+        const int32_t i = PtcTruncate(std::ceil(u));
         const float o = u - std::floor(u);
         const int32_t L = t.lastPhase;
         const PtcTrail previous = t;
@@ -201,8 +201,8 @@ void CPtcIns::UpdateTrails(int32_t b, const float stageWindDirection[3], float s
                     blend(echo(k).vectors[v], t.vectors[v], previous.vectors[v], float(k) / float(echoes - 1));
         } else {
             const float w = float(m_localTime[b] - m_previousLocalTime[b]) / float(interval) + m_echoFraction[b];
-            const int32_t A = int32_t(w);
-            m_echoFraction[b] = w - float(A);
+            const int32_t A = PtcTruncate(w);
+            m_echoFraction[b] = std::isfinite(w) && std::fabs(w) < 2.0e9f ? w - float(A) : 0.0f;
             for (int32_t k = echoes - 1; k >= A + 1 && k >= 1 && A < echoes - 1; --k) echo(k) = echo(k - 1);
             for (int32_t k = A < 1 ? 1 : A; k < echoes; ++k)
                 for (int32_t v = 1; v < kPtcTrailVectors; ++v) {
@@ -252,8 +252,8 @@ void CPtcIns::DrawBody(int32_t b, PtcViewParams* view, const float stageWindDire
     CPtcBody* body = GetBody(b);
     if (view == nullptr || body == nullptr || !AreBodiesLoaded() || body->IsSuppressed()) return;
     view->bodyIndex = b;
-    view->currentTime = m_localTime[b] + body->phaseOffset;
-    view->previousTime = m_previousLocalTime[b] + body->phaseOffset;
+    view->currentTime = PtcTruncate(double(m_localTime[b]) + body->phaseOffset);
+    view->previousTime = PtcTruncate(double(m_previousLocalTime[b]) + body->phaseOffset);
     view->fade = ComputeFade(b, view->cameraPosition);
     ComputeBodyScale(b, view);
     std::memcpy(view->colour, m_insColour, sizeof view->colour);

@@ -101,14 +101,47 @@ public:
         return CPtcSelectionTables::IsTargetTypeOne(id, context);
     }
     PtcSelectWorld m_selectWorld;
+    // The loaded bodies an id stands for (its resolution, then its set's components that are loaded);
+    // their number. setId receives the set id when the id expanded to a set of other ids.
+    int32_t CollectBodies(int32_t id, CPtcBody* out[kPtcSetComponents], int32_t* setId) const {
+        *setId = -1;
+        const int32_t resolved = ResolveId(id, nullptr, true);
+        if (resolved == -1) return 0;
+        int32_t components[kPtcSetComponents];
+        const int32_t count = ExpandSet(resolved, components);
+        if (count > 0 && components[0] != resolved) *setId = resolved;
+        int32_t n = 0;
+        for (int32_t k = 0; k < count; ++k)
+            if (CPtcBody* b = FindBody(components[k])) out[n++] = b;
+        return n;
+    }
+    // Copies the raw times, start delays, body matrices and scales of the instance's set into it; nothing
+    // when no set has the instance's set id.
+    void ApplySetBlocks(CPtcIns* instance) const {
+        const PtcSetRecord* set =
+            instance != nullptr && instance->m_setId != -1 ? m_selection.FindSet(instance->m_setId) : nullptr;
+        if (set == nullptr) return;
+        instance->SetRawTimes(set->rawTimes);
+        instance->SetStartDelays(set->startDelays);
+        instance->SetBodyMatrices(set->matrices);
+        instance->SetBodyScales(set->scales);
+    }
 
     // Spawns and starts effect `id` (owned by `owner` when given); null when no slot is free.
     CPtcInstance* Play(uint32_t id, const void* owner = nullptr) {
         m_played.push_back(id);
         if (m_live.size() >= kInstanceSlots) return nullptr;
+        CPtcBody* bodies[kPtcSetComponents] = {};
+        int32_t setId = -1;
+        const int32_t n = CollectBodies(static_cast<int32_t>(id), bodies, &setId);
         RaiseEntityLifecycleCounter();
-        auto* p = new CPtcInstance(id, owner);
+        auto* p = new CPtcInstance(id, owner, bodies, n);
         m_live.push_back(p);
+        p->m_setId = setId;
+        ApplySetBlocks(p);
+        p->RandomizeStartDelays();
+        p->m_insFlags |= kPtcInsPlaying;
+        p->StartLights();
         return p;
     }
     // Spawns and starts effect `id` with a start parameter (ground dust passes 19 while a heat action plays,

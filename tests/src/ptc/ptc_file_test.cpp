@@ -12,6 +12,7 @@
 #include "src/ptc/ptc_file.h"
 #include "src/ptc/ptc_manager.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/pcd_writer.h"
 #include "tests/support/pib_writer.h"
 
 using zelk_test::PibBody;
@@ -355,4 +356,48 @@ TEST(PtcBody, TexturesSuppressionAndEmitterSlots) {
         EXPECT_EQ(body.IsSuppressed(), c.suppressed) << c.id << " " << c.bloodOff;
     }
     g_BloodOffByScenario = false;
+}
+
+TEST(PtcManagerData, PlayTakesTheLoadedBodiesOfASetAndItsBlocks) {
+    CActionPtcMan manager(kActionIdPtcMan, 20, 2, kActionNoParent);
+    PibBody b;
+    b.id = 12;
+    b.endTime = 600;
+    b.emitters = {Billboard()};
+    const std::string bytes = zelk_test::write_pib(b);
+    manager.AddSource(bytes.data(), uint32_t(bytes.size()), 1);
+    zelk_test::PcdTables t;
+    zelk_test::PcdSetRecord set;
+    set.setId = 50960002;
+    set.count = 3;
+    set.components[0] = 11;  // not loaded
+    set.components[1] = 12;
+    set.components[2] = 13;  // not loaded
+    set.rawTimes[0] = 250;
+    set.startDelays[0] = 40;
+    set.matrices[0][0] = 2.0f;
+    t.sets.push_back(set);
+    const std::string pcd = zelk_test::write_pcd(t);
+    manager.AddPcdData(pcd.data(), uint32_t(pcd.size()));
+
+    CPtcInstance* p = manager.Play(50960002);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetBodyCount(), 1);  // only the second component is loaded
+    EXPECT_EQ(p->GetBody(0), manager.FindBody(12));
+    EXPECT_EQ(manager.FindBody(12)->referenceCount, 1);
+    EXPECT_EQ(p->m_setId, 50960002);
+    EXPECT_EQ(p->GetRawTime(0), 250);
+    EXPECT_EQ(p->GetStartDelay(0), 40);
+    EXPECT_FLOAT_EQ(p->GetBodyMatrix(0)[0], 2.0f);
+    EXPECT_NE(p->m_insFlags & kPtcInsPlaying, 0u);
+    p->AdvanceTime(600);  // 250 + 600 - 40 reaches the end time
+    EXPECT_TRUE(p->IsFinished());
+    // A plain particle id plays its own body without set blocks.
+    CPtcInstance* q = manager.Play(12);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetBodyCount(), 1);
+    EXPECT_EQ(q->m_setId, -1);
+    EXPECT_EQ(q->GetRawTime(0), 0);
+    manager.KillAll();
+    EXPECT_EQ(manager.FindBody(12)->referenceCount, 0);
 }

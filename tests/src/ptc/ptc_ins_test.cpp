@@ -257,3 +257,19 @@ TEST(PtcIns, RandomStartDelaysFollowTheSharedGenerator) {
     i.ins->RandomizeStartDelays();  // r = 127
     EXPECT_EQ(i.ins->GetStartDelay(0), 5 + int32_t((127.0f / 32767.0f * 1.0f + 1.0f) * 3000.0f));
 }
+
+TEST(PtcIns, SpeedsFromDataThatAreNotNumbersStopTheClock) {
+    auto body = MakeBody(100, {});
+    body->speed = std::nanf("");
+    Instance i(body.get(), kPtcInsPlaying | kPtcInsHeld);
+    i.ins->AdvanceTime(1000);
+    EXPECT_EQ(i.ins->GetRawTime(0), 0);
+    body->speed = 1e30f;  // saturates, then wraps like any other step
+    i.ins->AdvanceTime(1000);
+    EXPECT_GE(i.ins->GetRawTime(0), 0);
+    auto e = std::make_unique<CPtcEmit>();
+    e->params[0][1] = std::nanf("");
+    e->params[12][3] = 1e20f;
+    EXPECT_EQ(e->GetPeriod(), 0);
+    EXPECT_EQ(e->GetTrailLength(), INT32_MAX);
+}
