@@ -8,7 +8,7 @@
 #include "src/ptc/ptc_id.h"
 
 namespace {
-volatile int32_t g_sink = 0;
+volatile uint32_t g_sink = 0;
 
 struct FuzzWorld : PtcSelectWorld {
     uint32_t attribute = 0;
@@ -28,19 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWorld world;
     world.attribute = size > 0 ? uint32_t(data[0]) << 8 : 0;
     PtcSelectContext context;
-    int32_t sum = 0;
+    uint32_t sum = 0;
     for (int32_t s = 0; s < 8; ++s)
         for (int32_t r = 0; r < tables.Count(s) && r < 64; ++r) {
             const int32_t id = tables.Word(s, r, 0);
-            sum += tables.ResolveId(id, &context, true, world) + tables.ResolveId(id, nullptr, false, world);
+            sum += uint32_t(tables.ResolveId(id, &context, true, world)) + uint32_t(tables.ResolveId(id, nullptr, false, world));
         }
     int32_t out[kPtcSetComponents];
     for (size_t at = 0; at + 4 <= size && at < 256; at += 4) {
         int32_t id;
         std::memcpy(&id, data + at, 4);
-        sum += tables.ExpandSet(id, out) + tables.FindSelectionIndex(int32_t(at / 4) % 10, id);
+        sum += uint32_t(tables.ExpandSet(id, out)) + uint32_t(tables.FindSelectionIndex(int32_t(at / 4) % 10, id));
     }
-    for (int32_t n = 0; n < tables.Count(9) && n < 64; ++n) sum += int32_t(std::strlen(tables.ArchiveName(n)));
+    for (int32_t n = 0; n < tables.Count(9) && n < 64; ++n) sum += uint32_t(std::strlen(tables.ArchiveName(n)));
     g_sink = g_sink + sum;
     return 0;
 }

@@ -12,7 +12,7 @@
 #include "src/ptc/ptc_ins.h"
 
 namespace {
-volatile int32_t g_sink = 0;
+volatile uint32_t g_sink = 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<CPtcBody> body(PtcLoadBody(bytes.get(), size, "data/effect/ptc/", nullptr, nullptr));
     if (body == nullptr) return 0;
     body->flags |= kPtcBodyLoaded;
-    int32_t sum = body->CountTextures() + body->GetTextureId(0) + body->echoCountMax;
+    uint32_t sum = uint32_t(body->CountTextures()) + uint32_t(body->GetTextureId(0)) + uint32_t(body->echoCountMax);
     for (int32_t i = 0; i < body->emitterCount; ++i) {
         const CPtcEmit* e = body->emitters[i];
-        sum += e->GetPeriod() + e->GetTrailLength() + e->GetEchoInterval() + e->sourceCount;
+        sum += uint32_t(e->GetPeriod()) + uint32_t(e->GetTrailLength()) + uint32_t(e->GetEchoInterval()) + e->sourceCount;
     }
     {
         // An instance over the body sizes its per-emitter records from what was read.
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PtcViewParams view;
         ins.UpdateSpawnHistory(0, view);
         ins.UpdateTrails(0, nullptr, 0.0f);
-        sum += ins.GetLocalTime(0) + ins.TrailCount(0);
+        sum += uint32_t(ins.GetLocalTime(0)) + uint32_t(ins.TrailCount(0));
     }
     g_sink = g_sink + sum;
     return 0;
