@@ -120,7 +120,9 @@ size_t CPtcEmit::Parse(const uint8_t* record, size_t size, int32_t bodyId, int32
     box[3] = std::sqrt(halfExtents[0] * halfExtents[0] + halfExtents[1] * halfExtents[1] +
                        halfExtents[2] * halfExtents[2]);
     halfExtents[3] = 0.0f;
+    // The echo count sizes the instance's trail records: a count from data is kept within 0..32.
     echoCount = HeadInt(head, 56);
+    echoCount = echoCount < 0 ? 0 : (echoCount > kPtcMaxEchoes ? kPtcMaxEchoes : echoCount);
     echoAlphaBase = HeadFloat(head, 60);
     echoAlphaStep = HeadFloat(head, 64);
     echoInterval = HeadInt(head, 68);

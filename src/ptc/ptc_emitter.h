@@ -42,6 +42,7 @@ constexpr size_t kPtcEmitFixedSize = 388;    // head, parameter vectors and the 
 constexpr size_t kPtcTextureNameSize = 32;
 constexpr size_t kPtcPathSize = 260;
 constexpr int32_t kPtcNoTarget = 43;
+constexpr int32_t kPtcMaxEchoes = 32;
 
 // A float from data truncated to an int32: saturated at the int32 limits, 0 for NaN.
 inline int32_t PtcTruncate(double v) {

@@ -12,7 +12,7 @@ constexpr size_t kRecordSize[10] = {532, 68, 28, 16, 12, 68, 12, 24, 752, 64};
 void head(std::string& out, int64_t count) {
     const size_t at = out.size();
     out.append(16, '\0');
-    put_be32(out, at, uint32_t(count));
+    pib_put_be32(out, at, uint32_t(count));
 }
 }  // namespace
 
@@ -35,21 +35,21 @@ std::string write_pcd(const PcdTables& t) {
         for (const auto& words : records) {
             const size_t at = out.size();
             out.append(kRecordSize[s], '\0');
-            for (size_t w = 0; w < words.size() && 4 * w < kRecordSize[s]; ++w) put_be32(out, at + 4 * w, uint32_t(words[w]));
+            for (size_t w = 0; w < words.size() && 4 * w < kRecordSize[s]; ++w) pib_put_be32(out, at + 4 * w, uint32_t(words[w]));
         }
     }
     head(out, t.countOverride[8] >= 0 ? t.countOverride[8] : int64_t(t.sets.size()));
     for (const PcdSetRecord& r : t.sets) {
         const size_t at = out.size();
         out.append(kRecordSize[8], '\0');
-        put_be32(out, at, uint32_t(r.setId));
-        put_be32(out, at + 4, uint32_t(r.count));
+        pib_put_be32(out, at, uint32_t(r.setId));
+        pib_put_be32(out, at + 4, uint32_t(r.count));
         for (int k = 0; k < 8; ++k) {
-            put_be32(out, at + 16 + 4 * size_t(k), uint32_t(r.components[k]));
-            put_be32(out, at + 48 + 4 * size_t(k), uint32_t(r.rawTimes[k]));
-            put_be32(out, at + 80 + 4 * size_t(k), uint32_t(r.startDelays[k]));
-            for (int e = 0; e < 16; ++e) put_be32(out, at + 112 + 64 * size_t(k) + 4 * size_t(e), float_bits(r.matrices[k][e]));
-            for (int e = 0; e < 4; ++e) put_be32(out, at + 624 + 16 * size_t(k) + 4 * size_t(e), float_bits(r.scales[k][e]));
+            pib_put_be32(out, at + 16 + 4 * size_t(k), uint32_t(r.components[k]));
+            pib_put_be32(out, at + 48 + 4 * size_t(k), uint32_t(r.rawTimes[k]));
+            pib_put_be32(out, at + 80 + 4 * size_t(k), uint32_t(r.startDelays[k]));
+            for (int e = 0; e < 16; ++e) pib_put_be32(out, at + 112 + 64 * size_t(k) + 4 * size_t(e), pib_float_bits(r.matrices[k][e]));
+            for (int e = 0; e < 4; ++e) pib_put_be32(out, at + 624 + 16 * size_t(k) + 4 * size_t(e), pib_float_bits(r.scales[k][e]));
         }
     }
     head(out, t.countOverride[9] >= 0 ? t.countOverride[9] : int64_t(t.names.size()));

@@ -5,13 +5,13 @@
 
 namespace zelk_test {
 
-uint32_t float_bits(float f) {
+uint32_t pib_float_bits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;
 }
 
-void put_be32(std::string& bytes, size_t offset, uint32_t v) {
+void pib_put_be32(std::string& bytes, size_t offset, uint32_t v) {
     if (bytes.size() < offset + 4) bytes.resize(offset + 4, '\0');
     bytes[offset] = char(v >> 24);
     bytes[offset + 1] = char(v >> 16);
@@ -19,20 +19,20 @@ void put_be32(std::string& bytes, size_t offset, uint32_t v) {
     bytes[offset + 3] = char(v);
 }
 
-uint32_t get_be32(const std::string& b, size_t o) {
+uint32_t pib_get_be32(const std::string& b, size_t o) {
     return uint32_t(uint8_t(b[o])) << 24 | uint32_t(uint8_t(b[o + 1])) << 16 | uint32_t(uint8_t(b[o + 2])) << 8 |
            uint32_t(uint8_t(b[o + 3]));
 }
 
 namespace {
-void put_bef(std::string& b, size_t o, float f) { put_be32(b, o, float_bits(f)); }
+void put_bef(std::string& b, size_t o, float f) { pib_put_be32(b, o, pib_float_bits(f)); }
 }  // namespace
 
 std::string write_pib_emitter(const PibEmitter& e) {
     std::string r(388, '\0');
-    put_be32(r, 0, e.flagWord);
-    put_be32(r, 4, uint32_t(e.shaderIndex));
-    put_be32(r, 8, uint32_t(e.stateIndex));
+    pib_put_be32(r, 0, e.flagWord);
+    pib_put_be32(r, 4, uint32_t(e.shaderIndex));
+    pib_put_be32(r, 8, uint32_t(e.stateIndex));
     r[12] = char(e.blendIndex);
     r[13] = char(e.geomKind);
     r[15] = char(e.compositeBlendIndex);
@@ -42,13 +42,13 @@ std::string write_pib_emitter(const PibEmitter& e) {
         put_bef(r, 40 + 4 * size_t(i), e.halfExtents[i]);
         put_bef(r, 96 + 4 * size_t(i), e.compositeB[i]);
     }
-    put_be32(r, 52, uint32_t(e.vertexCount));
-    put_be32(r, 56, uint32_t(e.echoCount));
+    pib_put_be32(r, 52, uint32_t(e.vertexCount));
+    pib_put_be32(r, 56, uint32_t(e.echoCount));
     put_bef(r, 60, e.echoAlphaBase);
     put_bef(r, 64, e.echoAlphaStep);
-    put_be32(r, 68, uint32_t(e.echoInterval));
+    pib_put_be32(r, 68, uint32_t(e.echoInterval));
     put_bef(r, 72, e.softDepth);
-    put_be32(r, 76, uint32_t(e.compositeStateIndex));
+    pib_put_be32(r, 76, uint32_t(e.compositeStateIndex));
     put_bef(r, 80, e.compositeA[0]);
     std::memcpy(&r[84], e.compositeColour, 4);
     put_bef(r, 88, e.compositeA[1]);
@@ -56,7 +56,7 @@ std::string write_pib_emitter(const PibEmitter& e) {
     put_bef(r, 108, e.compositeA[3]);
     for (int v = 0; v < 17; ++v)
         for (int c = 0; c < 4; ++c) put_bef(r, 112 + 16 * size_t(v) + 4 * size_t(c), e.params[v][c]);
-    put_be32(r, 384, e.embeddedSizeOverride >= 0 ? uint32_t(e.embeddedSizeOverride) : uint32_t(e.embedded.size()));
+    pib_put_be32(r, 384, e.embeddedSizeOverride >= 0 ? uint32_t(e.embeddedSizeOverride) : uint32_t(e.embedded.size()));
     r += e.embedded;
     for (const auto& list : e.names) {
         r += char(list.size());
@@ -71,36 +71,36 @@ std::string write_pib_emitter(const PibEmitter& e) {
 
 std::string write_pib_source(const PibEmitter& e) {
     std::string r;
-    put_be32(r, 0, e.instanceCountOverride != INT64_MIN ? uint32_t(e.instanceCountOverride) : uint32_t(e.instanceCount));
-    for (uint32_t w : e.geometryWords) put_be32(r, r.size(), w);
-    for (uint32_t w : e.instanceWords) put_be32(r, r.size(), w);
+    pib_put_be32(r, 0, e.instanceCountOverride != INT64_MIN ? uint32_t(e.instanceCountOverride) : uint32_t(e.instanceCount));
+    for (uint32_t w : e.geometryWords) pib_put_be32(r, r.size(), w);
+    for (uint32_t w : e.instanceWords) pib_put_be32(r, r.size(), w);
     return r;
 }
 
 std::string write_pib(const PibBody& b) {
     std::string r(192, '\0');
     const size_t h = 16;
-    put_be32(r, h, uint32_t(b.id));
-    put_be32(r, h + 4, b.emitterCountOverride >= 0 || b.emitterCountOverride < -1 ? uint32_t(b.emitterCountOverride)
+    pib_put_be32(r, h, uint32_t(b.id));
+    pib_put_be32(r, h + 4, b.emitterCountOverride >= 0 || b.emitterCountOverride < -1 ? uint32_t(b.emitterCountOverride)
                                                                                   : uint32_t(b.emitters.size()));
-    put_be32(r, h + 8, uint32_t(b.endTime));
-    put_be32(r, h + 12, uint32_t(b.phaseOffset));
+    pib_put_be32(r, h + 8, uint32_t(b.endTime));
+    pib_put_be32(r, h + 12, uint32_t(b.phaseOffset));
     put_bef(r, h + 16, b.speed);
     put_bef(r, h + 20, b.depthShiftDistance);
-    put_be32(r, h + 24, uint32_t(b.lightSelector));
+    pib_put_be32(r, h + 24, uint32_t(b.lightSelector));
     std::memcpy(&r[h + 28], b.lightColour, 4);
     put_bef(r, h + 32, b.lightIntensity);
     put_bef(r, h + 36, b.lightRadius);
     put_bef(r, h + 40, b.lightTime);
-    put_be32(r, h + 44, b.headerFlags);
+    pib_put_be32(r, h + 44, b.headerFlags);
     for (int i = 0; i < 16; ++i) put_bef(r, h + 48 + 4 * size_t(i), b.matrix[i]);
     for (int i = 0; i < 3; ++i) put_bef(r, h + 112 + 4 * size_t(i), b.scale[i]);
     put_bef(r, h + 124, b.windSpeedMin);
     put_bef(r, h + 128, b.windSpeedMax);
-    put_be32(r, h + 132, uint32_t(b.windSpeedPeriod));
+    pib_put_be32(r, h + 132, uint32_t(b.windSpeedPeriod));
     put_bef(r, h + 136, b.windRateMin);
     put_bef(r, h + 140, b.windRateMax);
-    put_be32(r, h + 144, uint32_t(b.windRatePeriod));
+    pib_put_be32(r, h + 144, uint32_t(b.windRatePeriod));
     const float six[6] = {b.delayMin, b.delayMax, b.farFadeLength, b.farFadeStart, b.nearFadeLength, b.nearFadeStart};
     for (int i = 0; i < 6; ++i) put_bef(r, h + 148 + 4 * size_t(i), six[i]);
     for (const PibEmitter& e : b.emitters) r += write_pib_emitter(e) + write_pib_source(e);

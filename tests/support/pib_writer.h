@@ -67,8 +67,8 @@ std::string write_pib_source(const PibEmitter& e);
 std::string write_pib(const PibBody& body);
 
 // Big-endian word access for tests that patch the bytes.
-void put_be32(std::string& bytes, size_t offset, uint32_t value);
-uint32_t get_be32(const std::string& bytes, size_t offset);
-uint32_t float_bits(float f);
+void pib_put_be32(std::string& bytes, size_t offset, uint32_t value);
+uint32_t pib_get_be32(const std::string& bytes, size_t offset);
+uint32_t pib_float_bits(float f);
 
 }  // namespace zelk_test

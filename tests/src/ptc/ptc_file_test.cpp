@@ -401,3 +401,19 @@ TEST(PtcManagerData, PlayTakesTheLoadedBodiesOfASetAndItsBlocks) {
     manager.KillAll();
     EXPECT_EQ(manager.FindBody(12)->referenceCount, 0);
 }
+
+TEST(PtcFile, EchoCountsFromDataStayWithinBounds) {
+    struct Case {
+        int32_t stored, kept;
+    };
+    const Case cases[] = {{3, 3}, {32, 32}, {33, 32}, {0x7FFFFFFF, 32}, {-4, 0}};
+    for (const Case& c : cases) {
+        PibEmitter e;
+        e.echoCount = c.stored;
+        const std::string r = zelk_test::write_pib_emitter(e);
+        CPtcEmit m;
+        uint8_t head[kPtcEmitHeadSize];
+        ASSERT_NE(m.Parse(reinterpret_cast<const uint8_t*>(r.data()), r.size(), 1, 0, "", head), 0u);
+        EXPECT_EQ(m.GetEchoCount(), c.kept) << c.stored;
+    }
+}
