@@ -201,8 +201,10 @@ void CPtcIns::UpdateTrails(int32_t b, const float stageWindDirection[3], float s
                     blend(echo(k).vectors[v], t.vectors[v], previous.vectors[v], float(k) / float(echoes - 1));
         } else {
             const float w = float(m_localTime[b] - m_previousLocalTime[b]) / float(interval) + m_echoFraction[b];
-            const int32_t A = PtcTruncate(w);
-            m_echoFraction[b] = std::isfinite(w) && std::fabs(w) < 2.0e9f ? w - float(A) : 0.0f;
+            // Whole intervals passed this frame, 0..echoes (a clock that went back passes none).
+            const int32_t whole = PtcTruncate(w);
+            const int32_t A = whole < 0 ? 0 : (whole > echoes ? echoes : whole);
+            m_echoFraction[b] = std::isfinite(w) && std::fabs(w) < 2.0e9f && whole >= 0 ? w - float(whole) : 0.0f;
             for (int32_t k = echoes - 1; k >= A + 1 && k >= 1 && A < echoes - 1; --k) echo(k) = echo(k - 1);
             for (int32_t k = A < 1 ? 1 : A; k < echoes; ++k)
                 for (int32_t v = 1; v < kPtcTrailVectors; ++v) {
