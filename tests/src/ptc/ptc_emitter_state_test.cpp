@@ -172,3 +172,26 @@ TEST(PtcEmitterDraw, SkipsAndOverrides) {
         ASSERT_EQ(f.times.size(), 1u);
     }
 }
+
+TEST(PtcEmitterState, EchoTrailsShiftByWholeIntervalsAndSurviveAClockThatWentBack) {
+    Fixture f(3000, kPtcEmitTrail, 3, kPtcBodyStageWind);
+    f.emitter->echoInterval = 100;
+    ASSERT_EQ(f.ins->TrailCount(0), 3);
+    const float wind[3] = {1.0f, 0.0f, 0.0f};
+    f.ins->AdvanceTime(1000);
+    f.ins->UpdateTrails(0, wind, 3000.0f);
+    f.ins->AdvanceTime(250);  // two and a half intervals
+    f.ins->UpdateTrails(0, wind, 3000.0f);
+    for (int32_t k = 0; k < 3; ++k) {
+        const PtcTrail& r = f.ins->Trails(0)[k];
+        EXPECT_FLOAT_EQ(r.vectors[0][0], r.vectors[1][0]) << k;
+        EXPECT_FLOAT_EQ(r.vectors[16][0], r.vectors[1][0]) << k;
+        EXPECT_EQ(r.lastPhase, 1250) << k;
+    }
+    // A restart moves the clock back: no interval passes and nothing overflows.
+    int32_t zero[kPtcInsBodies] = {};
+    f.ins->SetRawTimes(zero);
+    f.ins->AdvanceTime(10);
+    f.ins->UpdateTrails(0, wind, 3000.0f);
+    EXPECT_EQ(f.ins->Trails(0)[0].lastPhase, 10);
+}
