@@ -62,7 +62,7 @@ void CFileArchiveAuthUnknown::RegisterMembers(const char* memberPath) {
     if (pib) {
         if (auto* ptc = Receiver<CActionPtcMan>(kActionIdPtcMan)) {
             ptc->SetDataDirectory(memberDir);
-            ptc->AddSource(data, 2);
+            ptc->AddSource(data, got, 2);
         }
     } else if (auto* event = Receiver<CActionEvent>(kActionIdEvent)) {
         if (spd) {
@@ -159,9 +159,9 @@ void CFileArchivePtc::RegisterMembers(const char* memberPath) {
     if (auto* ptc = Receiver<CActionPtcMan>(kActionIdPtcMan)) {
         if (pib) {
             ptc->SetDataDirectory(memberDir);
-            ptc->AddSource(data, ownerKind);
+            ptc->AddSource(data, got, ownerKind);
         } else {
-            ptc->AddPcdData(data);
+            ptc->AddPcdData(data, got);
         }
     }
     vqd::heap_free(data);

@@ -1,25 +1,47 @@
-// One particle effect instance of the particle manager: its effect id, its matrix, visibility, fade factor
-// and restarts. Holders keep weak references, which read null once the manager releases the instance.
-// Minimal for now: the instance records what it is told; nothing is simulated or drawn.
+// The particle instance as the manager's callers hold it: the real instance plus what the callers read back
+// of their requests while the manager's play paths are not built (kept as recorded values).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "src/otl/trackable.h"
+#include "src/ptc/ptc_ins.h"
 
-class CPtcInstance : public otl::trackable<CPtcInstance> {
+class CPtcInstance : public CPtcIns {
 public:
-    CPtcInstance(uint32_t effectId, const void* owner) : m_effectId(effectId), m_owner(owner) {}
+    // An instance without bodies (the manager does not resolve ids to bodies yet).
+    CPtcInstance(uint32_t effectId, const void* owner)
+        : CPtcIns(nullptr, 0, static_cast<int32_t>(effectId)), m_effectId(effectId), m_owner(owner) {}
+    // Bodies resolved from the effect id.
+    CPtcInstance(uint32_t effectId, const void* owner, CPtcBody* const* bodies, int32_t bodyCount)
+        : CPtcIns(bodies, bodyCount, static_cast<int32_t>(effectId)), m_effectId(effectId), m_owner(owner) {}
+
     void SetMatrix(const float matrix[16]) {
         std::memcpy(m_matrix, matrix, sizeof m_matrix);
         ++m_matrixSets;
+        CPtcIns::SetMatrix(matrix);
     }
-    void SetVisible(int32_t on) { m_visible = on != 0 ? 1 : 0; }
-    void SetFactor(float factor) { m_factor = factor; }
-    void Restart() { ++m_restarts; }
+    void SetVisible(int32_t on) {
+        m_visible = on != 0 ? 1 : 0;
+        CPtcIns::SetVisible(on);
+    }
+    void SetFactor(float factor) {
+        m_factor = factor;
+        CPtcIns::SetFactor(factor, 1);
+    }
+    // Restarts every body clock at 0 (start delays stay).
+    void Restart() {
+        ++m_restarts;
+        int32_t zero[kPtcInsBodies] = {};
+        SetRawTimes(zero);
+        for (int32_t i = 0; i < kPtcInsBodies; ++i) m_localTime[i] = m_previousLocalTime[i] = 0;
+    }
     // The instance colour (first three components; the fourth as given).
-    void SetColour(const float colour[4]) { std::memcpy(m_colour, colour, sizeof m_colour); }
+    void SetColour(const float colour[4]) {
+        std::memcpy(m_colour, colour, sizeof m_colour);
+        std::memcpy(m_insColour, colour, sizeof m_insColour);
+    }
     float m_colour[4] = {1, 1, 1, 1};
 
     uint32_t m_effectId;
@@ -31,25 +53,27 @@ public:
     int32_t m_matrixSets = 0;
     int32_t m_startParam = 0;
 
-    // What timeline elements ask of an instance they spawned. Minimal for now (waits on the particle
-    // subsystem): the scale, the factor with its flag and the kind data last given are kept; an instance
-    // stops emitting or finishes only when its holder is told so (tests set the two flags).
     void SetScale(float x, float y, float z) {
         m_scale[0] = x;
         m_scale[1] = y;
         m_scale[2] = z;
+        CPtcIns::SetScale(x, y, z);
     }
     void SetFactor(float factor, int32_t flag) {
         m_factor = factor;
         m_factorFlag = flag;
+        CPtcIns::SetFactor(factor, flag);
     }
-    bool HasStoppedEmitting() const { return m_stoppedEmitting; }
-    // Stops emitting; the live particles die out. Minimal for now (particles): only the flag is set.
-    void StopEmitting() { m_stoppedEmitting = true; }
+    bool HasStoppedEmitting() const { return m_stoppedEmitting || IsStopping(); }
+    // Stops emitting: looping emitters no longer keep the instance alive.
+    void StopEmitting() {
+        m_stoppedEmitting = true;
+        Stop();
+    }
     // State bits 4-11 hold the pauses and hides a holder can lift.
     void ClearStateBits(uint32_t mask) { m_stateBits &= ~mask; }
     uint32_t m_stateBits = 0;
-    bool IsFinished() const { return m_finished; }
+    bool IsFinished() const { return m_finished || (m_insFlags & kPtcInsFinished) != 0; }
     float m_scale[3] = {1.0f, 1.0f, 1.0f};
     int32_t m_factorFlag = 0;
     float m_age = 0.0f;             // the age it was spawned at (emitter clocks start at 100 x age)

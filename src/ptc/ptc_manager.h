@@ -8,6 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "src/ptc/ptc_body.h"
+#include "src/ptc/ptc_file.h"
+#include "src/ptc/ptc_id.h"
 #include "src/ptc/ptc_instance.h"
 
 #include "src/entity/entity_management_method.h"
@@ -32,27 +35,113 @@ public:
         std::memcpy(m_dataDirectory, d, n);
         m_dataDirectory[n] = '\0';
     }
-    // Creates a source from a "pib" buffer in the first free slot, tagged with the owner kind.
-    void AddSource(const void* buffer, uint8_t ownerKind) {
+    // Builds a body from a "pib" member of `size` bytes into the first free slot of the body table, marked
+    // loaded and tagged with the owner kind as its group; a duplicate id or bad data adds nothing.
+    void AddSource(const void* buffer, uint32_t size, uint8_t ownerKind) {
         if (buffer == nullptr) return;
         ++m_sourcesAdded;
         m_lastOwnerKind = ownerKind;
+        CPtcBody* body = LoadBody(static_cast<const uint8_t*>(buffer), size);
+        if (body == nullptr) return;
+        for (CPtcBody*& slot : m_bodies)
+            if (slot == nullptr) {
+                body->flags |= kPtcBodyLoaded;
+                body->group = ownerKind;
+                slot = body;
+                return;
+            }
+        delete body;
     }
-    // Reads a "pcd" buffer's sections.
-    void AddPcdData(const void* buffer) {
-        if (buffer != nullptr) ++m_pcdAdded;
+    // Reads a "pcd" member's sections.
+    void AddPcdData(const void* buffer, uint32_t size) {
+        if (buffer == nullptr) return;
+        ++m_pcdAdded;
+        m_selection.Load(static_cast<const uint8_t*>(buffer), size);
     }
 
     ~CActionPtcMan() override {
-        for (CPtcInstance* p : m_live) delete p;
+        for (CPtcInstance* p : m_live) {
+            RaiseEntityLifecycleCounter();
+            delete p;
+        }
+        for (CPtcBody*& body : m_bodies) {
+            delete body;
+            body = nullptr;
+        }
+    }
+
+    // ---- particle data: the body table, the selection tables and the id rules
+    static constexpr size_t kBodySlots = 512;
+    CPtcBody* m_bodies[kBodySlots] = {};
+    CPtcSelectionTables m_selection;
+    // The body, or null; null for a body id no slot holds.
+    CPtcBody* FindBody(int32_t id) const {
+        for (CPtcBody* b : m_bodies)
+            if (b != nullptr && b->id == id) return b;
+        return nullptr;
+    }
+    // A body from "pib" member data (textures from the data folder); null for a duplicate id or bad data.
+    CPtcBody* LoadBody(const uint8_t* data, size_t size) {
+        return PtcLoadBody(
+            data, size, m_dataDirectory,
+            [](void* self, int32_t id) { return static_cast<CActionPtcMan*>(self)->FindBody(id) != nullptr; }, this);
+    }
+    bool LoadSelectionTables(const uint8_t* data, size_t size) { return m_selection.Load(data, size); }
+    int32_t ResolveId(int32_t id, const PtcSelectContext* context, bool sideEffects) const {
+        return m_selection.ResolveId(id, context, sideEffects, m_selectWorld);
+    }
+    int32_t ExpandSet(int32_t id, int32_t out[kPtcSetComponents]) const { return m_selection.ExpandSet(id, out); }
+    int32_t FindSelectionIndex(int32_t section, int32_t id) const { return m_selection.FindSelectionIndex(section, id); }
+    int32_t ResolveAttributeId(int32_t record, int32_t column, int32_t alternative, const PtcSelectContext* context,
+                               bool sideEffects) const {
+        return m_selection.ResolveAttributeId(record, column, alternative, context, sideEffects, m_selectWorld);
+    }
+    static int32_t ParticleIdFromName(const char* name) { return ::ParticleIdFromName(name); }
+    static bool IsTargetTypeOne(int32_t id, const PtcSelectContext* context) {
+        return CPtcSelectionTables::IsTargetTypeOne(id, context);
+    }
+    PtcSelectWorld m_selectWorld;
+    // The loaded bodies an id stands for (its resolution, then its set's components that are loaded);
+    // their number. setId receives the set id when the id expanded to a set of other ids.
+    int32_t CollectBodies(int32_t id, CPtcBody* out[kPtcSetComponents], int32_t* setId) const {
+        *setId = -1;
+        const int32_t resolved = ResolveId(id, nullptr, true);
+        if (resolved == -1) return 0;
+        int32_t components[kPtcSetComponents];
+        const int32_t count = ExpandSet(resolved, components);
+        if (count > 0 && components[0] != resolved) *setId = resolved;
+        int32_t n = 0;
+        for (int32_t k = 0; k < count; ++k)
+            if (CPtcBody* b = FindBody(components[k])) out[n++] = b;
+        return n;
+    }
+    // Copies the raw times, start delays, body matrices and scales of the instance's set into it; nothing
+    // when no set has the instance's set id.
+    void ApplySetBlocks(CPtcIns* instance) const {
+        const PtcSetRecord* set =
+            instance != nullptr && instance->m_setId != -1 ? m_selection.FindSet(instance->m_setId) : nullptr;
+        if (set == nullptr) return;
+        instance->SetRawTimes(set->rawTimes);
+        instance->SetStartDelays(set->startDelays);
+        instance->SetBodyMatrices(set->matrices);
+        instance->SetBodyScales(set->scales);
     }
 
     // Spawns and starts effect `id` (owned by `owner` when given); null when no slot is free.
     CPtcInstance* Play(uint32_t id, const void* owner = nullptr) {
         m_played.push_back(id);
         if (m_live.size() >= kInstanceSlots) return nullptr;
-        auto* p = new CPtcInstance(id, owner);
+        CPtcBody* bodies[kPtcSetComponents] = {};
+        int32_t setId = -1;
+        const int32_t n = CollectBodies(static_cast<int32_t>(id), bodies, &setId);
+        RaiseEntityLifecycleCounter();
+        auto* p = new CPtcInstance(id, owner, bodies, n);
         m_live.push_back(p);
+        p->m_setId = setId;
+        ApplySetBlocks(p);
+        p->RandomizeStartDelays();
+        p->m_insFlags |= kPtcInsPlaying;
+        p->StartLights();
         return p;
     }
     // Spawns and starts effect `id` with a start parameter (ground dust passes 19 while a heat action plays,
@@ -85,6 +174,7 @@ public:
         for (size_t i = 0; i < m_live.size(); ++i) {
             if (m_live[i] != instance) continue;
             m_live.erase(m_live.begin() + static_cast<std::ptrdiff_t>(i));
+            RaiseEntityLifecycleCounter();
             delete instance;
             ++m_released;
             return;
@@ -92,7 +182,10 @@ public:
     }
     // Destroys every live particle instance.
     void KillAll() {
-        for (CPtcInstance* p : m_live) delete p;
+        for (CPtcInstance* p : m_live) {
+            RaiseEntityLifecycleCounter();
+            delete p;
+        }
         m_released += int32_t(m_live.size());
         m_live.clear();
         ++m_killAllCalls;

@@ -810,7 +810,7 @@ void CStageData::RegisterParticleData() {
     if (particles == nullptr) return;
     particles->SetStageArchiveName("");
     for (const Item& item : lists[kKindPtcPib])
-        if (item.file && item.file->buffer != nullptr) particles->AddSource(item.file->buffer, 1);
+        if (item.file && item.file->buffer != nullptr) particles->AddSource(item.file->buffer, item.file->size, 1);
     for (const Item& item : lists[kKindPtcIoe])
         if (item.file && item.file->buffer != nullptr) particles->RegisterEmitterData(item.file->buffer);
 }

@@ -1,0 +1,194 @@
+// The emitter draw: the constants the particle shaders read for one emitter of one body, the textures and
+// blend state, the echo draws and the off-screen composite.
+#include <cmath>
+#include <cstring>
+
+#include "engine/gs/constant_groups.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/material_blocks.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
+#include "src/ptc/ptc_body.h"
+#include "src/ptc/ptc_emitter.h"
+#include "src/ptc/ptc_file.h"
+#include "src/ptc/ptc_ins.h"
+#include "src/render_target/render_target.h"
+
+namespace {
+
+constexpr uint32_t kRegCameraDirection = 186;
+constexpr uint32_t kRegSide = 187;
+constexpr uint32_t kRegTint = 189;
+constexpr uint32_t kRegColour = 190;
+constexpr uint32_t kRegParams = 224;
+constexpr uint32_t kRegParamTime = kRegParams + 10;  // 234
+constexpr uint32_t kRegParamFade = kRegParams + 14;  // 238
+constexpr uint32_t kRegPixel = 208;
+constexpr uint32_t kRegPixelCamera = 209;
+constexpr int32_t kOffscreenTarget = 42;
+constexpr int32_t kDepthTarget = 3;
+constexpr int32_t kSceneColourTarget = 10;
+constexpr int32_t kCompositeSceneTarget = 11;
+constexpr uint32_t kLitColourBlock[4] = {0x00010008u, 0u, 0xFFFFFFFFu, 0x00FFFFFFu};
+
+void WriteVs(uint32_t first, const float* data, uint32_t count) {
+    if (vqd::render_context* c = vqd::gs_current_render_context()) vqd::gs_write_vs_registers(c, first, data, count);
+}
+void WritePs(uint32_t first, const float* data, uint32_t count) {
+    if (vqd::render_context* c = vqd::gs_current_render_context()) vqd::gs_write_ps_registers(c, first, data, count);
+}
+
+bool RefractionRequested() { return g_pRenderTarget != nullptr && g_pRenderTarget->m_refractionCopy != 0; }
+
+// Time vector 10 at time t: (x, t mod q, t - counter x p, p when a cycle has been counted).
+void TimeVector(float out[4], float x, int32_t t, int32_t q, int32_t p, int32_t counter) {
+    out[0] = x;
+    out[1] = q > 0 ? float(t % q) : 0.0f;
+    out[2] = float(int64_t(t) - int64_t(counter) * p);
+    out[3] = counter > 0 ? float(p) : 0.0f;
+}
+
+int32_t Counter(const CPtcEmit& e, const PtcViewParams& view, int32_t t) {
+    const int32_t p = e.GetPeriod();
+    if (!e.IsLooping() || (view.flags & kPtcViewStopping) != 0 || p <= 0) return 0;
+    return t / p;
+}
+
+}  // namespace
+
+void CPtcEmit::BeginOffscreen() {
+    savedTarget = kPtcNoTarget;
+    if (!IsOffscreen()) return;
+    savedTarget = CRenderTarget::Select(kOffscreenTarget);
+    vqd::gs_clear(1, 0);
+}
+
+void CPtcEmit::Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewParams* view) {
+    if (instance == nullptr || body == nullptr || view == nullptr) return;
+    if (IsRefraction() && !RefractionRequested()) return;
+    if (view->fade <= 0.0f) return;
+    BeginOffscreen();
+
+    const int32_t p = GetPeriod(), q = GetLoopLength();
+    int32_t* counters = instance->CycleCounters(view->bodyIndex);
+    int32_t counter = 0;
+    if (IsLooping()) {
+        counter = counters != nullptr && m < body->emitterCount ? counters[m] : 0;
+        if ((view->flags & kPtcViewStopping) == 0 && p > 0) counter = view->currentTime / p;
+        if (counters != nullptr && m < body->emitterCount) counters[m] = counter;
+    }
+    TimeVector(params[10], params[10][0], view->currentTime, q, p, counter);
+    std::memcpy(params[17], view->cameraPosition, sizeof params[17]);
+    params[15][3] = float(instance->GetShaderWord());
+    params[6][0] = view->bodyScale[0];
+    params[6][1] = view->bodyScale[1];
+    params[6][2] = view->bodyScale[2];
+    params[4][3] = view->horizontalScale;
+    params[6][3] = view->verticalScale;
+    params[14][3] = view->fade;
+
+    float upload[kPtcParamVectors][4];
+    std::memcpy(upload, params, sizeof upload);
+    const float* override = (view->flags & kPtcViewInstanceOverride) ? view->instanceOverride
+                            : (view->flags & kPtcViewGlobalOverride) ? view->globalOverride
+                                                                      : nullptr;
+    if (override != nullptr) {
+        upload[10][0] = override[0] > 0.0f ? override[0] : 0.0001f;
+        upload[13][3] = override[1];
+    }
+    WriteVs(kRegParams, &upload[0][0], kPtcParamVectors);
+
+    if (flags & (kPtcEmitStageLights | kPtcEmitPixelParams)) vqd::gs_set_color_block(kLitColourBlock);
+    if (flags & kPtcEmitUpright) {
+        WriteVs(kRegSide, view->side, 1);
+        WriteVs(kRegSide + 1, view->tilt, 1);
+    }
+    if (flags & (kPtcEmitTinted | kPtcEmitTintedReset)) {
+        if (flags & kPtcEmitTintedReset) vqd::gs_set_color_block(kLitColourBlock);
+        const float a = params[7][3];
+        const float tint[4] = {a * view->lightColour[0] + 1.0f - a, a * view->lightColour[1] + 1.0f - a,
+                               a * view->lightColour[2] + 1.0f - a, 1.0f};
+        WriteVs(kRegTint, tint, 1);
+    }
+    WriteVs(kRegCameraDirection, view->cameraDirection, 1);
+
+    if (flags & kPtcEmitPixelParams) {
+        if (softDepth >= 0.0f) CRenderTarget::SetTexture(kDepthTarget, 2);
+        const float c[4] = {pixelParams[0], pixelParams[1], pixelParams[2], softDepth};
+        WritePs(kRegPixel, c, 1);
+    } else if (flags & kPtcEmitRefraction) {
+        CRenderTarget::SetTexture(kSceneColourTarget, 2);
+        if (softDepth >= 0.0f) CRenderTarget::SetTexture(kDepthTarget, 3);
+        const float c[4] = {pixelParams[0], 0.0f, 0.0f, softDepth};
+        WritePs(kRegPixel, c, 1);
+    } else if (softDepth >= 0.0f) {
+        CRenderTarget::SetTexture(kDepthTarget, 2);
+        const float c[4] = {0.0f, 0.0f, 0.0f, softDepth};
+        WritePs(kRegPixel, c, 1);
+    }
+    if (flags & kPtcEmitThirdTexture)
+        for (int r = 0; r < 3; ++r) {
+            const float row[4] = {view->cameraTransposed[0][r], view->cameraTransposed[1][r],
+                                  view->cameraTransposed[2][r], view->cameraTransposed[3][r]};
+            WritePs(kRegPixelCamera + uint32_t(r), row, 1);
+        }
+    float colour[4] = {1, 1, 1, 1};
+    if ((flags & kPtcEmitWhite) == 0) std::memcpy(colour, view->colour, sizeof colour);
+    for (int c = 0; c < 3; ++c) colour[c] *= params[8][2];
+    WriteVs(kRegColour, colour, 1);
+    vqd::gs_set_blend_mode((flags & kPtcEmitBlendMode0) ? 0 : 1);
+
+    if (embeddedTexture != -1) vqd::gs_set_texture_unit(0, embeddedTexture);
+    if (textures[0] != -1) vqd::gs_set_texture_unit(0, textures[0]);
+    if (textures[1] != -1) vqd::gs_set_texture_unit(1, textures[1]);
+    if ((flags & kPtcEmitThirdTexture) && thirdTexture != -1) vqd::gs_set_texture_unit(4, thirdTexture);
+
+    instance->UploadSpawnHistory(view->bodyIndex, m);
+    if (instance->Trails(view->bodyIndex) != nullptr && HasTrail()) instance->UploadTrail(view->bodyIndex, m);
+    DrawEchoes(m, instance, body, view);
+    Composite(instance, body, view);
+}
+
+void CPtcEmit::DrawEchoes(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewParams* view) {
+    const auto drawSources = [this] {
+        for (int32_t s = 0; s < sourceCount; ++s) sources[s]->Draw();
+    };
+    drawSources();
+    if (echoCount <= 1) return;
+    const double d = echoInterval != 0 ? double(echoInterval)
+                                       : (double(view->currentTime) - view->previousTime) / echoCount;
+    const int32_t p = GetPeriod(), q = GetLoopLength();
+    for (int32_t i = 1; i < echoCount; ++i) {
+        if (instance->Trails(view->bodyIndex) != nullptr && HasTrail())
+            instance->UploadTrail(view->bodyIndex, i * body->emitterCount + m);
+        const int32_t t = PtcTruncate(double(view->currentTime) - std::round(double(i) * d));
+        const int32_t counter = Counter(*this, *view, t);
+        float time[4];
+        TimeVector(time, params[10][0], t, q, p, counter);
+        WriteVs(kRegParamTime, time, 1);
+        float fade[4];
+        std::memcpy(fade, params[14], sizeof fade);
+        fade[3] = (echoAlphaBase + float(i) * echoAlphaStep) * view->fade;
+        WriteVs(kRegParamFade, fade, 1);
+        drawSources();
+    }
+}
+
+void CPtcEmit::Composite(CPtcIns* /*instance*/, const CPtcBody* /*body*/, const PtcViewParams* view) {
+    if (!IsOffscreen()) return;
+    if (savedTarget != kPtcNoTarget) CRenderTarget::Select(savedTarget);
+    savedTarget = kPtcNoTarget;
+    vqd::gs_set_blend_mode(3);
+    if (flags & kPtcEmitCompositeLight) {
+        WritePs(kRegPixel, compositeA, 1);
+        WritePs(kRegPixel + 1, compositeB, 1);
+        WritePs(kRegPixel + 2, view->lightDirection, 1);
+        WritePs(kRegPixel + 3, view->halfVector, 1);
+    } else {
+        WritePs(kRegPixel, compositeA, 1);
+        if (flags & kPtcEmitCompositeScene) CRenderTarget::SetTexture(kCompositeSceneTarget, 1);
+    }
+    if ((flags & kPtcEmitCompositeCamera) && compositeTexture != -1) vqd::gs_set_texture_unit(4, compositeTexture);
+    CRenderTarget::SetTexture(kOffscreenTarget, 0);
+}

@@ -1,0 +1,197 @@
+// The per-emitter state of an instance (spawn history, trails) and the emitter draw's constants, echoes
+// and skips, read back from the recording render context.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/gs/render_context.h"
+#include "src/ptc/ptc_body.h"
+#include "src/ptc/ptc_emitter.h"
+#include "src/ptc/ptc_file.h"
+#include "src/ptc/ptc_ins.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+
+// A source that records, at each draw, the time and fade registers the emitter set for it.
+struct RecordingSource : CPtcSrc {
+    std::vector<float>* times;
+    std::vector<float>* fades;
+    RecordingSource(std::vector<float>* t, std::vector<float>* f) : times(t), fades(f) {}
+    size_t Parse(const uint8_t*, size_t, const PtcEmitValues&) override { return 0; }
+    void Draw() override {
+        const vqd::render_context* c = vqd::gs_current_render_context();
+        times->push_back(c->vs_registers[234].v[2]);
+        fades->push_back(c->vs_registers[238].v[3]);
+    }
+};
+
+struct Fixture {
+    std::unique_ptr<CPtcBody> body = std::make_unique<CPtcBody>();
+    std::unique_ptr<CPtcIns> ins;
+    std::vector<float> times, fades;
+    CPtcEmit* emitter = nullptr;
+
+    explicit Fixture(int32_t period, uint32_t emitterFlags = 0, int32_t echoes = 0, uint32_t bodyFlags = 0) {
+        body->id = 5;
+        body->endTime = 1 << 30;
+        body->speed = 1.0f;
+        body->scale[0] = body->scale[1] = body->scale[2] = 1.0f;
+        body->flags = kPtcBodyLoaded | bodyFlags;
+        emitter = new CPtcEmit();
+        emitter->enabled = 1;
+        emitter->flags = emitterFlags;
+        emitter->params[0][0] = float(period);
+        emitter->params[0][1] = float(period);
+        emitter->params[8][2] = 1.0f;
+        emitter->params[12][3] = 1500.0f;
+        emitter->echoCount = echoes;
+        emitter->AddSource(new RecordingSource(&times, &fades));
+        body->AddEmitter(emitter);
+        body->echoCountMax = echoes;
+        CPtcBody* list[1] = {body.get()};
+        ins = std::make_unique<CPtcIns>(list, 1, 7);
+        ins->m_insFlags |= kPtcInsPlaying | kPtcInsHeld;
+    }
+    void Place(float x) {
+        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
+        ins->SetMatrix(m);
+    }
+    const PtcSpawnHistory& History() const { return ins->SpawnHistories(0)[0]; }
+    float SlotX(int32_t k) const { return History().vectors[2 + 2 * k][0]; }
+};
+
+}  // namespace
+
+TEST(PtcEmitterState, StillEmitterKeepsEverySlotAtItsPosition) {
+    Fixture f(3000);
+    f.Place(2.0f);
+    PtcViewParams view;
+    for (int32_t step = 0; step < 8; ++step) {
+        f.ins->AdvanceTime(700);
+        f.ins->UpdateSpawnHistory(0, view);
+        for (int32_t k = 0; k < kPtcHistorySlots; ++k) ASSERT_FLOAT_EQ(f.SlotX(k), 2.0f) << step << " " << k;
+    }
+}
+
+TEST(PtcEmitterState, SlotsBetweenSamplesFollowTheStraightPath) {
+    Fixture f(3000);
+    f.Place(0.0f);
+    f.Place(1.0f);  // filled once at 0: the move is spread over the elapsed slots
+    PtcViewParams view;
+    f.ins->AdvanceTime(4500);  // u = 15.5
+    f.ins->UpdateSpawnHistory(0, view);
+    EXPECT_EQ(f.History().slot, 16);
+    EXPECT_FLOAT_EQ(f.History().remainder, 0.5f);
+    for (int32_t k : {1, 8, 15, 16}) EXPECT_NEAR(f.SlotX(k), float(k) / 15.5f, 1e-5f) << k;
+    EXPECT_FLOAT_EQ(f.History().vectors[0][0], f.SlotX(0));
+    // The next period wraps: 6000 is u = 0 again, slot 0 becomes slot 31's copy.
+    f.ins->AdvanceTime(1500);
+    f.ins->UpdateSpawnHistory(0, view);
+    EXPECT_EQ(f.History().slot, 0);
+    EXPECT_FLOAT_EQ(f.SlotX(0), 1.0f);
+    EXPECT_NEAR(f.SlotX(31), 1.0f, 1e-5f);
+}
+
+TEST(PtcEmitterState, ZeroPeriodSkipsTheHistoryInsteadOfDividing) {
+    Fixture f(0);
+    f.Place(3.0f);
+    PtcViewParams view;
+    f.ins->AdvanceTime(100);
+    f.ins->UpdateSpawnHistory(0, view);
+    for (int32_t k = 0; k < kPtcHistorySlots; ++k) EXPECT_FLOAT_EQ(f.SlotX(k), 3.0f) << k;
+}
+
+TEST(PtcEmitterState, TrailPointsMoveWithTheWind) {
+    Fixture f(3000, kPtcEmitTrail, 0, kPtcBodyStageWind);
+    ASSERT_NE(f.ins->Trails(0), nullptr);
+    const float wind[3] = {1.0f, 0.0f, 0.0f};
+    f.ins->AdvanceTime(3000 - 1);  // just before the wrap, every age is past the last phase 0
+    f.ins->UpdateTrails(0, wind, 3000.0f);  // one unit per tick
+    const PtcTrail& t = f.ins->Trails(0)[0];
+    EXPECT_EQ(t.lastPhase, 2999);
+    // Point n is fresh: (n - o) x speed x direction with o the fraction of 15 g / h.
+    const float u = 15.0f * 2999.0f / 1500.0f;
+    const float o = u - std::floor(u);
+    for (int32_t n = 1; n < 15; ++n) EXPECT_NEAR(t.vectors[1 + n][0], float(n) - o, 1e-3f) << n;
+    EXPECT_FLOAT_EQ(t.vectors[0][0], t.vectors[1][0]);
+    EXPECT_FLOAT_EQ(t.vectors[16][0], t.vectors[1][0]);
+}
+
+TEST(PtcEmitterDraw, EchoesDrawAtEarlierTimesWithTheirAlphas) {
+    zelk_test::recording_context rec;
+    Fixture f(100000, 0, 3);
+    f.emitter->echoAlphaBase = 0.5f;
+    f.emitter->echoAlphaStep = 0.25f;
+    f.Place(0.0f);
+    f.ins->AdvanceTime(3000);
+    f.ins->AdvanceTime(300);  // the last step: 300 ticks
+    PtcViewParams view;
+    f.ins->DrawBody(0, &view, nullptr, 0.0f);
+    ASSERT_EQ(f.times.size(), 3u);
+    EXPECT_FLOAT_EQ(f.times[0], 3300.0f);
+    EXPECT_FLOAT_EQ(f.times[1], 3200.0f);  // 1/3 of the last step earlier
+    EXPECT_FLOAT_EQ(f.times[2], 3100.0f);
+    EXPECT_FLOAT_EQ(f.fades[1], 0.75f);
+    EXPECT_FLOAT_EQ(f.fades[2], 1.0f);
+    EXPECT_NE(f.ins->m_insFlags & kPtcInsDrawnNow, 0u);
+}
+
+TEST(PtcEmitterDraw, SkipsAndOverrides) {
+    zelk_test::recording_context rec;
+    {
+        Fixture f(3000, 0, 3);
+        f.body->farFadeStart = 1.0f;
+        f.body->farFadeLength = 1.0f;
+        f.Place(50.0f);  // fully faded: nothing, not even echoes
+        PtcViewParams view;
+        f.ins->DrawBody(0, &view, nullptr, 0.0f);
+        EXPECT_TRUE(f.times.empty());
+    }
+    {
+        Fixture f(3000, kPtcEmitRefraction);
+        PtcViewParams view;
+        f.ins->DrawBody(0, &view, nullptr, 0.0f);  // no refraction was requested this frame
+        EXPECT_TRUE(f.times.empty());
+    }
+    {
+        Fixture f(3000);
+        f.emitter->params[10][0] = 0.1f;
+        f.ins->SetParameterOverride(-1.0f, 7.0f);
+        PtcViewParams view;
+        f.emitter->params[8][2] = 2.0f;
+        f.ins->DrawBody(0, &view, nullptr, 0.0f);
+        const vqd::render_context* c = vqd::gs_current_render_context();
+        EXPECT_FLOAT_EQ(c->vs_registers[234].v[0], 0.0001f);  // a non-positive override becomes 0.0001
+        EXPECT_FLOAT_EQ(c->vs_registers[237].v[3], 7.0f);
+        EXPECT_FLOAT_EQ(f.emitter->params[10][0], 0.1f);    // for the upload only
+        EXPECT_FLOAT_EQ(c->vs_registers[190].v[0], 2.0f);   // instance colour 1 x brightness 2
+        EXPECT_FLOAT_EQ(c->vs_registers[190].v[3], 1.0f);   // alpha is not brightened
+        ASSERT_EQ(f.times.size(), 1u);
+    }
+}
+
+TEST(PtcEmitterState, EchoTrailsShiftByWholeIntervalsAndSurviveAClockThatWentBack) {
+    Fixture f(3000, kPtcEmitTrail, 3, kPtcBodyStageWind);
+    f.emitter->echoInterval = 100;
+    ASSERT_EQ(f.ins->TrailCount(0), 3);
+    const float wind[3] = {1.0f, 0.0f, 0.0f};
+    f.ins->AdvanceTime(1000);
+    f.ins->UpdateTrails(0, wind, 3000.0f);
+    f.ins->AdvanceTime(250);  // two and a half intervals
+    f.ins->UpdateTrails(0, wind, 3000.0f);
+    for (int32_t k = 0; k < 3; ++k) {
+        const PtcTrail& r = f.ins->Trails(0)[k];
+        EXPECT_FLOAT_EQ(r.vectors[0][0], r.vectors[1][0]) << k;
+        EXPECT_FLOAT_EQ(r.vectors[16][0], r.vectors[1][0]) << k;
+        EXPECT_EQ(r.lastPhase, 1250) << k;
+    }
+    // A restart moves the clock back: no interval passes and nothing overflows.
+    int32_t zero[kPtcInsBodies] = {};
+    f.ins->SetRawTimes(zero);
+    f.ins->AdvanceTime(10);
+    f.ins->UpdateTrails(0, wind, 3000.0f);
+    EXPECT_EQ(f.ins->Trails(0)[0].lastPhase, 10);
+}

@@ -1,0 +1,419 @@
+// Particle bodies from "pib" members: the header, the emitter records, the source records and the body
+// table the manager keeps them in.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "src/effect/blood_scenario.h"
+#include "src/ptc/ptc_body.h"
+#include "src/ptc/ptc_emitter.h"
+#include "src/ptc/ptc_file.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/pcd_writer.h"
+#include "tests/support/pib_writer.h"
+
+using zelk_test::PibBody;
+using zelk_test::PibEmitter;
+
+namespace {
+
+std::unique_ptr<CPtcBody> Load(const std::string& bytes) {
+    return std::unique_ptr<CPtcBody>(
+        PtcLoadBody(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "data/ptc/", nullptr, nullptr));
+}
+
+PibEmitter Billboard() {
+    PibEmitter e;
+    e.flagWord = 1u | (kPtcEmitBillboard << 6);
+    e.geomKind = 2;  // 20-byte vertices
+    e.vertexCount = 4;
+    e.geometryWords.assign(4 * 20 / 4, 0x3F800000u);
+    e.instanceCount = 2;
+    e.instanceWords.assign(2 * 128 / 4, 7u);
+    e.params[0][0] = 3000;
+    e.params[0][1] = 1500;
+    return e;
+}
+
+}  // namespace
+
+TEST(PtcFile, HeaderFieldsAndLightOnlyWithByte31) {
+    struct Case {
+        uint8_t byte31;
+        int32_t selector;
+        int32_t kind;
+        uint32_t flagsSet;
+        uint32_t flagsClear;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0, kPtcBodyPointLight | kPtcBodyLightOnStage102},  // defaults whatever the light bytes hold
+        {9, 1, 3, kPtcBodyPointLight, kPtcBodyLightOnStage102},
+        {9, 0, -1, kPtcBodyPointLight, kPtcBodyLightOnStage102},
+        {9, 2, -1, kPtcBodyPointLight | kPtcBodyLightOnStage102, 0},
+    };
+    for (const Case& c : cases) {
+        PibBody b;
+        b.id = 4711;
+        b.endTime = 9000;
+        b.phaseOffset = 30;
+        b.speed = 0.5f;
+        b.lightSelector = c.selector;
+        b.lightColour[0] = 10;
+        b.lightColour[3] = c.byte31;
+        b.lightIntensity = 2.0f;
+        b.lightRadius = 3.0f;
+        b.lightTime = 4.0f;
+        b.farFadeStart = 10.0f;
+        b.nearFadeLength = 2.5f;
+        b.matrix[12] = 5.0f;
+        auto body = Load(zelk_test::write_pib(b));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->id, 4711);
+        EXPECT_EQ(body->endTime, 9000);
+        EXPECT_EQ(body->phaseOffset, 30);
+        EXPECT_FLOAT_EQ(body->speed, 0.5f);
+        EXPECT_FLOAT_EQ(body->farFadeStart, 10.0f);
+        EXPECT_FLOAT_EQ(body->nearFadeLength, 2.5f);
+        EXPECT_FLOAT_EQ(body->bodyMatrix[12], 5.0f);
+        EXPECT_EQ(body->lightKind, c.kind) << int(c.byte31) << " " << c.selector;
+        EXPECT_EQ(body->flags & c.flagsSet, c.flagsSet);
+        EXPECT_EQ(body->flags & c.flagsClear, 0u);
+        EXPECT_FLOAT_EQ(body->lightIntensity, c.byte31 != 0 ? 2.0f : 0.0f);
+        EXPECT_FLOAT_EQ(body->lightTime, c.byte31 != 0 ? 4.0f : 0.0f);
+        EXPECT_EQ(body->emitterCount, 0);  // a body without emitters is still built
+    }
+}
+
+TEST(PtcFile, HeaderFlagBits) {
+    struct Case {
+        uint32_t header;
+        uint32_t body;
+    };
+    const Case cases[] = {
+        {0x1, kPtcBodyFarSort},     {0x2, kPtcBodyLatePass},     {0x4, kPtcBodyOwnWind},
+        {0x8, kPtcBodyStageWind},   {0xC, kPtcBodyOwnWind},      {0x10, kPtcBodyNeverCulled},
+        {0x20, kPtcBodyAttachedLight}, {0x40, kPtcBodyMainPass}, {0x80, kPtcBodyNearFade},
+    };
+    for (const Case& c : cases) {
+        PibBody b;
+        b.headerFlags = c.header;
+        auto body = Load(zelk_test::write_pib(b));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->flags, c.body) << std::hex << c.header;
+    }
+}
+
+TEST(PtcFile, BareEmitterRecordIs391BytesAndLengthsCountEveryName) {
+    PibEmitter e;
+    EXPECT_EQ(zelk_test::write_pib_emitter(e).size(), 391u);
+    e.embedded = std::string(10, 'x');
+    e.names[0] = {"a.dds", "b.dds", "c.dds"};  // one more than the two slots
+    e.names[2] = {"d.dds"};
+    const std::string r = zelk_test::write_pib_emitter(e);
+    ASSERT_EQ(r.size(), 388u + 10u + 3u + 32u * 4u);
+    CPtcEmit emitter;
+    uint8_t head[kPtcEmitHeadSize];
+    EXPECT_EQ(emitter.Parse(reinterpret_cast<const uint8_t*>(r.data()), r.size(), 1, 0, "", head), r.size());
+    // Cut anywhere, the record is refused instead of read past its end.
+    for (size_t cut : {size_t(0), size_t(390), size_t(397), r.size() - 1}) {
+        CPtcEmit short_;
+        EXPECT_EQ(short_.Parse(reinterpret_cast<const uint8_t*>(r.data()), cut, 1, 0, "", head), 0u) << cut;
+    }
+}
+
+TEST(PtcFile, EmitterRecordFields) {
+    PibEmitter e = Billboard();
+    e.flagWord = 0x1u | 0x4u | 0x20u | ((kPtcEmitLooping | kPtcEmitTrail | kPtcEmitOffscreen) << 6);
+    e.shaderIndex = 12;
+    e.stateIndex = 5;
+    e.blendIndex = 0xA3;
+    e.compositeBlendIndex = 7;
+    e.halfExtents[0] = 3.0f;
+    e.halfExtents[1] = 4.0f;
+    e.boxCentre[2] = -1.0f;
+    e.compositeColour[0] = 0x11;
+    e.compositeColour[3] = 0x44;
+    e.compositeA[0] = 1;
+    e.compositeA[1] = 2;
+    e.compositeA[2] = 3;
+    e.compositeA[3] = 4;
+    e.compositeB[2] = 9;
+    e.echoCount = 3;
+    e.echoInterval = 40;
+    e.params[12][3] = 600.0f;
+    e.params[10][0] = 2.0f;
+    e.params[13][3] = -1.0f;
+    const std::string r = zelk_test::write_pib_emitter(e);
+    CPtcEmit m;
+    uint8_t head[kPtcEmitHeadSize];
+    ASSERT_EQ(m.Parse(reinterpret_cast<const uint8_t*>(r.data()), r.size(), 1, 0, "", head), r.size());
+    EXPECT_EQ(m.enabled, 1);
+    EXPECT_EQ(m.shaderOptions[0], 0);
+    EXPECT_EQ(m.shaderOptions[1], 1);
+    EXPECT_EQ(m.shaderOptions[4], 1);
+    EXPECT_EQ(m.flags, kPtcEmitLooping | kPtcEmitTrail | kPtcEmitOffscreen);
+    EXPECT_TRUE(m.IsLooping());
+    EXPECT_TRUE(m.HasTrail());
+    EXPECT_FALSE(m.IsBillboard());
+    EXPECT_EQ(m.shaderIndex, 12);
+    EXPECT_EQ(m.stateIndex, 5);
+    EXPECT_EQ(m.blendIndex, 0xA3);
+    EXPECT_EQ(m.compositeBlendIndex, 7);
+    EXPECT_FLOAT_EQ(m.box[2], -1.0f);
+    EXPECT_FLOAT_EQ(m.box[3], 5.0f);  // the half extents' length
+    EXPECT_FLOAT_EQ(m.halfExtents[3], 0.0f);
+    EXPECT_EQ(m.compositeColour & 0xFFu, 0x11u);  // file byte order kept
+    EXPECT_EQ(m.compositeColour >> 24, 0x44u);
+    EXPECT_FLOAT_EQ(m.compositeA[1], 2.0f);
+    EXPECT_FLOAT_EQ(m.compositeA[3], 4.0f);
+    EXPECT_FLOAT_EQ(m.compositeB[2], 9.0f);
+    EXPECT_EQ(m.GetPeriod(), 1500);
+    EXPECT_EQ(m.GetLoopLength(), 3000);
+    EXPECT_EQ(m.GetTrailLength(), 600);
+    EXPECT_EQ(m.GetEchoInterval(), 40);
+    EXPECT_FLOAT_EQ(m.params[10][0], 2.0f);   // positive: both unchanged
+    EXPECT_FLOAT_EQ(m.params[13][3], -1.0f);
+    const PtcEmitValues v = PtcEmitValuesFromHead(head);
+    EXPECT_EQ(v.shaderIndex, 12);
+    EXPECT_EQ(v.geomKind, 2);
+    EXPECT_EQ(v.vertexCount, 4);
+    EXPECT_EQ(v.flagWord, e.flagWord);
+    EXPECT_EQ(m.embeddedTexture, -1);
+    EXPECT_EQ(m.textures[0], -1);
+}
+
+TEST(PtcFile, NonPositiveParameterTenXTakesItsDefault) {
+    struct Case {
+        float x, w, wantX;
+    };
+    const Case cases[] = {{-3.0f, 0.0f, 0.1f}, {-3.0f, 2.0f, 0.1f}, {0.0f, -1.0f, 0.0001f}, {-3.0f, -0.5f, 0.0001f}};
+    for (const Case& c : cases) {
+        PibEmitter e;
+        e.params[10][0] = c.x;
+        e.params[13][3] = c.w;
+        const std::string r = zelk_test::write_pib_emitter(e);
+        CPtcEmit m;
+        uint8_t head[kPtcEmitHeadSize];
+        ASSERT_NE(m.Parse(reinterpret_cast<const uint8_t*>(r.data()), r.size(), 1, 0, "", head), 0u);
+        EXPECT_FLOAT_EQ(m.params[10][0], c.wantX) << c.x << " " << c.w;
+        EXPECT_FLOAT_EQ(m.params[13][3], 0.0f);
+    }
+}
+
+TEST(PtcFile, InstanceRecordsKeepWordSevenInFileOrder) {
+    uint8_t in[2 * 128];
+    for (size_t i = 0; i < sizeof in; ++i) in[i] = uint8_t(i);
+    uint8_t out[sizeof in];
+    PtcConvertInstances(out, in, 2, 128);
+    for (size_t r = 0; r < 2; ++r)
+        for (size_t w = 0; w < 32; ++w) {
+            const uint8_t* a = in + r * 128 + 4 * w;
+            const uint8_t* b = out + r * 128 + 4 * w;
+            if (w == 7)
+                EXPECT_EQ(std::memcmp(a, b, 4), 0) << r;
+            else
+                EXPECT_TRUE(b[0] == a[3] && b[1] == a[2] && b[2] == a[1] && b[3] == a[0]) << r << " " << w;
+        }
+}
+
+TEST(PtcFile, BodyFlagsFromEmittersAndSourceKinds) {
+    PibBody b;
+    b.id = 77;
+    PibEmitter loop = Billboard();
+    loop.flagWord = 1u | ((kPtcEmitBillboard | kPtcEmitLooping | kPtcEmitWaterMaskA | kPtcEmitSamplesLights) << 6);
+    loop.echoCount = 2;
+    PibEmitter model = Billboard();
+    model.flagWord = 1u | ((kPtcEmitOffscreen | kPtcEmitCompositeScene | kPtcEmitTintedReset | kPtcEmitStageLights) << 6);
+    model.instanceWords.assign(2 * 144 / 4, 1u);  // model records are 144 bytes
+    model.echoCount = 5;
+    PibEmitter upright = Billboard();
+    upright.flagWord = 1u | ((kPtcEmitUpright | kPtcEmitWaterMaskB) << 6);
+    upright.geomKind = 9;  // no geometry
+    upright.geometryWords.clear();
+    b.emitters = {loop, model, upright};
+    auto body = Load(zelk_test::write_pib(b));
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->emitterCount, 3);
+    EXPECT_EQ(body->flags, kPtcBodyLoops | kPtcBodyWaterMaskA | kPtcBodySamplesLights | kPtcBodyRefracts |
+                               kPtcBodyTinted | kPtcBodyLit | kPtcBodyUpright | kPtcBodyWaterMaskB);
+    EXPECT_EQ(body->echoCountMax, 5);
+    EXPECT_NE(dynamic_cast<CPtcSrcBill*>(body->emitters[0]->GetSource(0)), nullptr);
+    EXPECT_NE(dynamic_cast<CPtcSrcModel*>(body->emitters[1]->GetSource(0)), nullptr);
+    EXPECT_NE(dynamic_cast<CPtcSrcBill*>(body->emitters[2]->GetSource(0)), nullptr);  // upright counts as billboard
+    EXPECT_EQ(body->emitters[1]->GetSource(0)->GetInstanceCount(), 2);
+}
+
+TEST(PtcFile, BadCountsAndLengthsRefuseTheBody) {
+    PibBody b;
+    b.emitters = {Billboard()};
+    const std::string good = zelk_test::write_pib(b);
+    ASSERT_NE(Load(good), nullptr);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"shorter than the header", good.substr(0, 191)});
+    cases.push_back({"cut inside the source", good.substr(0, good.size() - 1)});
+    PibBody many = b;
+    many.emitterCountOverride = 33;
+    cases.push_back({"33 emitters", zelk_test::write_pib(many)});
+    PibBody negative = b;
+    negative.emitterCountOverride = int64_t(-5);
+    cases.push_back({"negative emitter count", zelk_test::write_pib(negative)});
+    PibBody more = b;
+    more.emitterCountOverride = 2;
+    cases.push_back({"more emitters than records", zelk_test::write_pib(more)});
+    PibBody n = b;
+    n.emitters[0].instanceCountOverride = int64_t(-1);
+    cases.push_back({"negative instance count", zelk_test::write_pib(n)});
+    PibBody huge = b;
+    huge.emitters[0].instanceCountOverride = 0x7FFFFFFF;
+    cases.push_back({"instance count past the member", zelk_test::write_pib(huge)});
+    PibBody v = b;
+    v.emitters[0].vertexCount = 0x40000000;
+    cases.push_back({"vertex count past the member", zelk_test::write_pib(v)});
+    PibBody s = b;
+    s.emitters[0].embeddedSizeOverride = 0xFFFFFFF0;
+    cases.push_back({"embedded size past the member", zelk_test::write_pib(s)});
+    for (const Case& c : cases) EXPECT_EQ(Load(c.bytes), nullptr) << c.what;
+}
+
+TEST(PtcFile, SourcesBuildBuffersAndBindingWithGraphics) {
+    zelk_test::ScopedGraphics graphics;
+    PibBody b;
+    b.emitters = {Billboard()};
+    auto body = Load(zelk_test::write_pib(b));
+    ASSERT_NE(body, nullptr);
+    const CPtcSrc* src = body->emitters[0]->GetSource(0);
+    ASSERT_NE(src, nullptr);
+    EXPECT_NE(src->GetGeometryBuffer(), nullptr);
+    EXPECT_NE(src->GetInstanceBuffer(), nullptr);
+    EXPECT_EQ(src->GetInstanceCount(), 2);
+}
+
+TEST(PtcManagerData, LoadedMembersFillTheBodyTableOnceAndTheDataStaysTheCallers) {
+    CActionPtcMan manager(kActionIdPtcMan, 20, 2, kActionNoParent);
+    PibBody b;
+    b.id = 300;
+    b.emitters = {Billboard()};
+    std::string bytes = zelk_test::write_pib(b);
+    const std::string before = bytes;
+    manager.AddSource(bytes.data(), uint32_t(bytes.size()), 6);
+    EXPECT_EQ(bytes, before);  // converted in copies
+    CPtcBody* body = manager.FindBody(300);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->IsReady());
+    EXPECT_EQ(body->group, 6);
+    // A second member with the same id builds nothing.
+    manager.AddSource(bytes.data(), uint32_t(bytes.size()), 7);
+    int32_t held = 0;
+    for (CPtcBody* slot : manager.m_bodies) held += slot != nullptr ? 1 : 0;
+    EXPECT_EQ(held, 1);
+    EXPECT_EQ(manager.FindBody(300)->group, 6);
+    // A member whose length does not hold its records is not added.
+    PibBody other = b;
+    other.id = 301;
+    const std::string cut = zelk_test::write_pib(other).substr(0, 300);
+    manager.AddSource(cut.data(), uint32_t(cut.size()), 6);
+    EXPECT_EQ(manager.FindBody(301), nullptr);
+}
+
+TEST(PtcBody, TexturesSuppressionAndEmitterSlots) {
+    CPtcBody body;
+    auto* first = new CPtcEmit();
+    auto* second = new CPtcEmit();
+    second->textures[1] = 42;
+    auto* third = new CPtcEmit();
+    third->textures[0] = 43;
+    ASSERT_TRUE(body.AddEmitter(first));
+    ASSERT_TRUE(body.AddEmitter(second));
+    ASSERT_TRUE(body.AddEmitter(third));
+    EXPECT_EQ(body.GetTextureId(0), 42);  // the first emitter has none
+    EXPECT_EQ(body.GetTextureId(1), 43);
+    EXPECT_EQ(body.GetTextureId(2), -1);
+    EXPECT_EQ(body.CountTextures(), 2);
+    second->textures[1] = third->textures[0] = -1;  // not real textures: nothing to release
+    for (int32_t i = 3; i < kPtcMaxEmitters; ++i) ASSERT_TRUE(body.AddEmitter(new CPtcEmit()));
+    auto* extra = new CPtcEmit();
+    EXPECT_FALSE(body.AddEmitter(extra));
+    delete extra;
+
+    struct Case {
+        int32_t id;
+        bool bloodOff;
+        bool suppressed;
+    };
+    const Case cases[] = {{21075000, true, true}, {21075000, false, false}, {21069999, true, false},
+                          {21079999, true, true}, {21080000, true, false}};
+    for (const Case& c : cases) {
+        body.id = c.id;
+        g_BloodOffByScenario = c.bloodOff;
+        body.UpdateSuppression();
+        EXPECT_EQ(body.IsSuppressed(), c.suppressed) << c.id << " " << c.bloodOff;
+    }
+    g_BloodOffByScenario = false;
+}
+
+TEST(PtcManagerData, PlayTakesTheLoadedBodiesOfASetAndItsBlocks) {
+    CActionPtcMan manager(kActionIdPtcMan, 20, 2, kActionNoParent);
+    PibBody b;
+    b.id = 12;
+    b.endTime = 600;
+    b.emitters = {Billboard()};
+    const std::string bytes = zelk_test::write_pib(b);
+    manager.AddSource(bytes.data(), uint32_t(bytes.size()), 1);
+    zelk_test::PcdTables t;
+    zelk_test::PcdSetRecord set;
+    set.setId = 50960002;
+    set.count = 3;
+    set.components[0] = 11;  // not loaded
+    set.components[1] = 12;
+    set.components[2] = 13;  // not loaded
+    set.rawTimes[0] = 250;
+    set.startDelays[0] = 40;
+    set.matrices[0][0] = 2.0f;
+    t.sets.push_back(set);
+    const std::string pcd = zelk_test::write_pcd(t);
+    manager.AddPcdData(pcd.data(), uint32_t(pcd.size()));
+
+    CPtcInstance* p = manager.Play(50960002);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetBodyCount(), 1);  // only the second component is loaded
+    EXPECT_EQ(p->GetBody(0), manager.FindBody(12));
+    EXPECT_EQ(manager.FindBody(12)->referenceCount, 1);
+    EXPECT_EQ(p->m_setId, 50960002);
+    EXPECT_EQ(p->GetRawTime(0), 250);
+    EXPECT_EQ(p->GetStartDelay(0), 40);
+    EXPECT_FLOAT_EQ(p->GetBodyMatrix(0)[0], 2.0f);
+    EXPECT_NE(p->m_insFlags & kPtcInsPlaying, 0u);
+    p->AdvanceTime(600);  // 250 + 600 - 40 reaches the end time
+    EXPECT_TRUE(p->IsFinished());
+    // A plain particle id plays its own body without set blocks.
+    CPtcInstance* q = manager.Play(12);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetBodyCount(), 1);
+    EXPECT_EQ(q->m_setId, -1);
+    EXPECT_EQ(q->GetRawTime(0), 0);
+    manager.KillAll();
+    EXPECT_EQ(manager.FindBody(12)->referenceCount, 0);
+}
+
+TEST(PtcFile, EchoCountsFromDataStayWithinBounds) {
+    struct Case {
+        int32_t stored, kept;
+    };
+    const Case cases[] = {{3, 3}, {32, 32}, {33, 32}, {0x7FFFFFFF, 32}, {-4, 0}};
+    for (const Case& c : cases) {
+        PibEmitter e;
+        e.echoCount = c.stored;
+        const std::string r = zelk_test::write_pib_emitter(e);
+        CPtcEmit m;
+        uint8_t head[kPtcEmitHeadSize];
+        ASSERT_NE(m.Parse(reinterpret_cast<const uint8_t*>(r.data()), r.size(), 1, 0, "", head), 0u);
+        EXPECT_EQ(m.GetEchoCount(), c.kept) << c.stored;
+    }
+}
