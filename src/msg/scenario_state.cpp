@@ -6,6 +6,9 @@
 #include "engine/system/debug_output.h"
 #include "engine/base/text_encoding.h"
 #include "engine/base/utf8_check.h"
+#include "src/action/action_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/message_refresh.h"
 #include "src/save_data/achievements.h"
@@ -670,16 +673,36 @@ int32_t CScenarioState::IsTimerAtLeast(int32_t n, uint32_t units) {
     return uint64_t(s->Values()[n]) >= 2ull * units ? 1 : 0;
 }
 
+namespace scenario_state_timers {
+// Story time runs only in the world: the conversation action exists in game mode 0, a mission runs and is not
+// finishing, it is neither an event nor a minigame, and neither of the actions 87 and 88 runs.
+bool StoryTimeRuns() {
+    if (g_pActionManager == nullptr || g_pActionManager->m_gameMode != 0) return false;
+    if (GetActionById(kCCCCActionId) == nullptr) return false;
+    CMission* mission = GetCurrentMission();
+    if (mission == nullptr || IsMissionNotFinishing(mission) != 0) return false;
+    if (IsMissionFlagBit29() != 0 || IsMissionFlagBit27() != 0) return false;
+    return GetActionById(87) == nullptr && GetActionById(88) == nullptr;
+}
+bool TalkOpen() {
+    auto* cccc = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    return cccc != nullptr && cccc->m_messagePlayer != nullptr;
+}
+}  // namespace scenario_state_timers
+
 void CScenarioState::UpdateTimers(float) {
     CScenarioState* s = Live();
     if (s == nullptr) return;
     if (s->graceFrames != 0) --s->graceFrames;
+    if (!scenario_state_timers::StoryTimeRuns()) return;
+    const bool battle = IsMissionFlagBit30() != 0;
+    const bool talk = scenario_state_timers::TalkOpen();
     const ScenarioTimerEntry* timers = ScenarioRel<ScenarioTimerEntry>(s->Header()->timerTable);
-    for (uint32_t i = 0; i < uint32_t(kTimers); ++i) {
+    for (uint32_t i = 0; i < s->Header()->timerCount; ++i) {
         TimerLink& link = s->timerLinks[i];
         if (link.running == 0 || link.value == nullptr || *link.value == 0xFFFFFFFFu) continue;
-        if (i >= s->Header()->timerCount) continue;
-        (void)timers;
+        if (battle && timers[i].countInFlaggedMissions == 0) continue;
+        if (talk && timers[i].countDuringTalk == 0) continue;
         ++*link.value;
     }
 }

@@ -116,6 +116,10 @@ using namespace save_data_record;
 
 // ---- the record
 
+void CSaveData::RelinkStoryTimers(const CSaveData* loaded) {
+    if (loaded == g_pSaveData) CScenarioState::RelinkCounting();
+}
+
 void CSaveData::ResetGameData() {
     for (int32_t i = 0; i < kSections; ++i) std::memset(Section(i), 0, kSectionInfo[i].size);
     for (int32_t i = 0; i < kSections; ++i) Put32(Section(i), kSectionInfo[i].version);

@@ -152,7 +152,10 @@ public:
         if (f == nullptr || f->readResult != 0) return;
         m_playTime = f->playTime;
         if (f->image && f->image->size() == kImageSize) std::memcpy(m_image, f->image->data(), kImageSize);
+        // The story timers that were running when the slot was saved run on.
+        RelinkStoryTimers(this);
     }
+    static void RelinkStoryTimers(const CSaveData* loaded);
     uint32_t GetPlayTime() const { return m_playTime; }
     // Copies the live game data into backup n and back.
     void BackupGameData(int32_t n) {

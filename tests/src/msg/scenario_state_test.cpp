@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/scenario_state_writer.h"
@@ -120,7 +123,34 @@ TEST_F(ScenarioStateTest, QueuedOppositeChangesCancelAndAFullQueueFlushesFirst) 
     EXPECT_EQ(CScenarioState::QueuedCount(), 0);
 }
 
-TEST_F(ScenarioStateTest, TimersCountFromStartAndWaitOutTheGraceAfterRelink) {
+// A world where story time runs: the action manager with the conversation action, a running adventure.
+class ScenarioTimerTest : public ScenarioStateTest {
+protected:
+    void SetUp() override {
+        ScenarioStateTest::SetUp();
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        cccc = new CCCC(kCCCCActionId, 10, 11, kActionNoParent);
+        mission.m_state = eMissionRunning;
+        CurrentMissionStandIn = &mission;
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 1u << 31;
+    }
+    void TearDown() override {
+        MissionAttributeStandIn = savedAttributes;
+        CurrentMissionStandIn = nullptr;
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        ScenarioStateTest::TearDown();
+    }
+    CActionManager* manager = nullptr;
+    CCCC* cccc = nullptr;
+    CMission mission;
+    uint32_t savedAttributes = 0;
+};
+
+TEST_F(ScenarioTimerTest, TimersCountFromStartAndWaitOutTheGraceAfterRelink) {
     Load(BaseDesc());
     CScenarioState::StartCounting(0);
     EXPECT_EQ(CScenarioState::GetValue32(0), 1u);
@@ -143,6 +173,38 @@ TEST_F(ScenarioStateTest, TimersCountFromStartAndWaitOutTheGraceAfterRelink) {
     CScenarioState::ResetCounting(0);
     CScenarioState::UpdateTimers(1.0f);
     EXPECT_EQ(CScenarioState::GetValue32(0), 0u);
+}
+
+// Timers stand still outside story time, in battles unless the timer says otherwise, and during talks
+// unless the timer says otherwise. The conversation action's frame is what advances them.
+TEST_F(ScenarioTimerTest, TimersHoldOutsideStoryTimeAndFollowTheirOptions) {
+    ScenarioStateDesc d = BaseDesc();
+    d.timers = {{"PLAIN", 0, 0}, {"BATTLE", 1, 0}, {"TALK", 0, 1}};
+    Load(d);
+    for (int n = 0; n < 3; ++n) CScenarioState::StartCounting(n);
+    auto step = [&](uint32_t plain, uint32_t battle, uint32_t talk) {
+        cccc->Update();
+        EXPECT_EQ(CScenarioState::GetValue32(0), plain);
+        EXPECT_EQ(CScenarioState::GetValue32(1), battle);
+        EXPECT_EQ(CScenarioState::GetValue32(2), talk);
+    };
+    step(2, 2, 2);
+    MissionAttributeStandIn = 1u << 30;
+    step(2, 3, 2);
+    MissionAttributeStandIn = 1u << 29;  // an event
+    step(2, 3, 2);
+    MissionAttributeStandIn = 1u << 31;
+    CCCC::MessagePlayer player;
+    cccc->m_messagePlayer = &player;
+    step(2, 3, 3);
+    cccc->m_messagePlayer = nullptr;
+    mission.m_state = eMissionRunning + 1;
+    step(2, 3, 3);
+    mission.m_state = eMissionRunning;
+    manager->m_gameMode = 1;
+    step(2, 3, 3);
+    manager->m_gameMode = 0;
+    step(3, 4, 4);
 }
 
 TEST_F(ScenarioStateTest, TheFourthSideStoryUnlocksItsAchievementAndAllOfThemTheLast) {
