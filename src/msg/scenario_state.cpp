@@ -8,6 +8,7 @@
 #include "engine/base/utf8_check.h"
 #include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/menu/completion_record.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/message_refresh.h"
@@ -378,6 +379,14 @@ bool CScenarioState::IsNamed(uint32_t group, uint32_t bit, int32_t n) const {
 
 void CScenarioState::FlagReaction(uint32_t group, uint32_t bit, uint32_t value) {
     if (value == 0) return;
+    if (InNamedGroup(group, 1586)) {
+        static const int32_t kEntries[] = {1560, 1564, 1565, 1566, 1567, 1568, 1569, 1570, 795, 1562, 1563};
+        for (int32_t id : kEntries)
+            if (TestNamedFlag(id, 1) != 0) RecordCompletionUnlock(id);
+    }
+    if (InNamedGroup(group, 1422) && TestNamedFlag(801, 1) == 0 && IsCompletionListDone()) RecordCompletionUnlock(801);
+    if (InNamedGroup(group, 1740) && TestNamedFlag(1561, 1) == 0 && IsCompletionListDoneById(3))
+        RecordCompletionUnlock(1561);
     // Heat bonuses of the protagonist being played.
     if (g_pSaveData != nullptr) {
         CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(4);
@@ -404,22 +413,32 @@ void CScenarioState::SideStoryReaction() {
             if (LiveTest(sideStoryFirst[m] + k, sideStoryBit[m][k], 1) != 0) ++done[m];
         total += done[m];
     }
-    if (total == 4)
-        UnlockAchievement(10);
-    else if (total == 20)
-        UnlockAchievement(11);
-    else if (total == 40)
-        UnlockAchievement(12);
-    else if (total == sideStoryTotal)
-        UnlockAchievement(13);
+    if (total == 4) {
+        UnlockTrophy(10);
+    } else if (total == 20) {
+        UnlockTrophy(11);
+    } else if (total == 40) {
+        UnlockTrophy(12);
+    } else if (total == sideStoryTotal) {
+        UnlockTrophy(13);
+        const uint32_t saved = hooksEnabled;
+        hooksEnabled = 0;
+        RecordCompletionUnlock(1560);
+        hooksEnabled = saved;
+    }
+    for (int32_t m = 0; m < kSideStoryLists; ++m) {
+        // List 3 counts as complete one side story early.
+        const uint32_t needed = m == 3 && sideStoryCount[m] > 0 ? sideStoryCount[m] - 1u : sideStoryCount[m];
+        if (sideStoryCount[m] != 0 && done[m] >= needed) RecordCompletionUnlock(1556 + m);
+    }
 }
 
 void CScenarioState::CounterReaction(uint32_t n, int32_t now, int32_t before) {
     RefreshOpenMessageWindow();
     const ScenarioNamedEntry* named = ScenarioRel<ScenarioNamedEntry>(Header()->namedCounterTable);
     const uint32_t count = Header()->namedCounterCount;
-    if (count > 30 && named[30].index == n && before < 10 && now >= 10) UnlockAchievement(20);
-    if (count > 26 && named[26].index == n && before < 20 && now >= 20) UnlockAchievement(45);
+    if (count > 30 && named[30].index == n && before < 10 && now >= 10) UnlockTrophy(20);
+    if (count > 26 && named[26].index == n && before < 20 && now >= 20) UnlockTrophy(45);
 }
 
 void CScenarioState::LiveQueue(uint32_t group, uint32_t bit, uint32_t value) {

@@ -7,9 +7,12 @@
 #include "src/action/player_loadout.h"
 #include "src/file/file_item.h"
 #include "src/hud/money_board.h"
+#include "src/menu/storage_share.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/scenario_manager.h"
 #include "src/msg/message_refresh.h"
 #include "src/msg/scenario_state.h"
+#include "src/reactive_object/kind_resource.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/save_data/protagonist_record.h"
 
@@ -244,13 +247,9 @@ void InventoryEntry::TakeOne() {
 
 void InventoryEntry::SetCount(int32_t n) { count = uint16_t(Clamp(n, 0, 99)); }
 
-namespace save_data_record {
-bool StorageShared() { return CScenarioState::TestNamedFlag(2, 1) != 0 || CScenarioState::TestNamedFlag(4, 1) != 0; }
-}  // namespace save_data_record
-
 InventoryEntry* CSaveData::GetInventoryEntry(int32_t kind, uint32_t index, int32_t, int32_t protagonist) {
     const int32_t p = Protagonist(protagonist);
-    if (kind == kInventoryStorage && StorageShared())
+    if (kind == kInventoryStorage && IsStorageShared())
         return index < 800 ? reinterpret_cast<InventoryEntry*>(m_image + kInventoryAt + kStorageAt) + index : nullptr;
     if (kind == kInventoryKindList)
         return index < kKindListEntries
@@ -272,7 +271,7 @@ int32_t CSaveData::GetInventoryCapacity(int32_t kind, int32_t allProtagonists, i
         case kInventoryBag: return allProtagonists != 0 ? 80 : 20;
         case kInventoryEquip: return 6;
         case kInventoryStorage:
-            return allProtagonists != 0 || (perProtagonistStorage == 0 && StorageShared()) ? 800 : 200;
+            return allProtagonists != 0 || (perProtagonistStorage == 0 && IsStorageShared()) ? 800 : 200;
         case kInventoryKindList: return int32_t(kKindListEntries);
         default: return 0;
     }
@@ -292,7 +291,7 @@ int32_t CSaveData::GetInventoryEntryIndex(int32_t kind, const InventoryEntry* en
             if (GetInventoryEntry(kInventoryEquip, uint32_t(s), 0, p) == entry) return absolute != 0 ? s + 6 * p : s;
         return -1;
     }
-    const bool shared = kind == kInventoryStorage && StorageShared();
+    const bool shared = kind == kInventoryStorage && IsStorageShared();
     if (!shared && kStride[kind] != 0) i -= kStride[kind] * p;
     if (absolute != 0 && !shared) i += kStride[kind] * p;
     return i;
@@ -401,7 +400,16 @@ bool CSaveData::CanSwitchHeld(int32_t held) {
     const int32_t s = HeldSlot(held);
     const InventoryEntry* e = s >= 0 ? GetProtagonistEquip(s, 4) : nullptr;
     if (e != nullptr && e->durability == 0) return false;
-    // The scenario manager's weapon restrictions wait on it; without one nothing is restricted.
+    // The scenario's weapon restrictions: parameter 48 = 1 restricts everything, parameter 49 by bits (1 slot
+    // 0, 2 slot 1, 4 slot 2, 8 empty hands). Under a restriction only staying empty-handed is allowed.
+    bool restricted = false;
+    if (g_pScenarioManager != nullptr) {
+        const int32_t all = g_pScenarioManager->GetCurrentScenarioParamInt(48, 0);
+        const int32_t bits = g_pScenarioManager->GetCurrentScenarioParamInt(49, 0);
+        const int32_t bit = s == 0 ? 1 : s == 1 ? 2 : s == 2 ? 4 : held == kHeldEmpty ? 8 : 0;
+        restricted = all == 1 || (bits > 0 && (bits & bit) != 0);
+    }
+    if (restricted) return held == kHeldEmpty && GetHeldMask() == kHeldEmpty;
     if (s < 0) return true;
     return e == nullptr || e->item != 0;
 }
@@ -470,7 +478,7 @@ bool CSaveData::AreWeaponModelsReady() const {
         if (stored[0] == '\0') continue;
         uint8_t key[16];
         ModelKey(stored, key);
-        if (IsReactiveObjectResourceReady(key) != 1) return false;
+        if (IsReactiveObjectResourceReady(key) != kReactiveResourceReady) return false;
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/menu/completion_record.h"
 #include "src/msg/ccc.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
@@ -217,8 +218,12 @@ TEST_F(ScenarioStateTest, TheFourthSideStoryUnlocksItsAchievementAndAllOfThemThe
     CScenarioState::SetFlag(5, 1, 1);
     EXPECT_TRUE(Unlocked(10));
     EXPECT_FALSE(Unlocked(13));
+    EXPECT_TRUE(g_RecordedCompletionUnlocks.empty());
     CScenarioState::SetFlag(6, 1, 1);
     EXPECT_TRUE(Unlocked(13));
+    // The whole of list A and every side story are recorded as completion entries.
+    EXPECT_EQ(g_RecordedCompletionUnlocks, (std::vector<int32_t>{1560, 1556}));
+    g_RecordedCompletionUnlocks.clear();
 }
 
 TEST_F(ScenarioStateTest, NamesAreFoundInUtf8AndShiftJis) {

@@ -133,6 +133,11 @@ TEST_F(SaveDataTest, CountsAreRefusedAtTheTopAndAnEmptiedEntryIsUnequipped) {
     InventoryEntry* e = data->GetInventoryEntry(kInventoryBag, 2, 0, 0);
     data->SetInventoryEntry(e, 500, 100, 0);
     EXPECT_TRUE(data->IsItemObtained(500));
+    // An id past the obtained bits marks nothing (its bit would lie in the counters section).
+    const std::vector<uint8_t> counters(data->Section(8), data->Section(8) + kSectionInfo[8].size);
+    data->SetInventoryEntry(data->GetInventoryEntry(kInventoryBag, 5, 0, 0), 9300, 0xFFFF, 0);
+    EXPECT_FALSE(data->IsItemObtained(9300));
+    EXPECT_EQ(std::vector<uint8_t>(data->Section(8), data->Section(8) + kSectionInfo[8].size), counters);
     e->SetCount(99);
     EXPECT_FALSE(e->AddCount(1));
     EXPECT_EQ(e->count, 99);
