@@ -199,7 +199,13 @@ bool CScenarioState::Ready() const {
     return file == nullptr || (file->IsLoaded() && file->result == 1);
 }
 
-bool CScenarioState::IsReady() { return s_instance != nullptr ? s_instance->Ready() : s_ready; }
+bool CScenarioState::IsReady() {
+    if (s_instance == nullptr) return s_ready;
+    // A boot without the file at all (a data-less tool or test world) keeps the detached store.
+    const CFileScenarioState* f = s_instance->file;
+    if (f != nullptr && f->IsLoaded() && f->result != 1) return s_ready;
+    return s_instance->Ready();
+}
 
 CScenarioState* CScenarioState::Live() {
     return s_instance != nullptr && s_instance->Ready() && s_instance->Record() != nullptr ? s_instance : nullptr;

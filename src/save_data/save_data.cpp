@@ -124,6 +124,8 @@ void CSaveData::RelinkStoryTimers(const CSaveData* loaded) {
 }
 
 void CSaveData::ResetGameData() {
+    // The stores kept beside the record in the image start fresh with it.
+    std::memset(m_image + kRecordSize, 0, kImageSize - kRecordSize);
     for (int32_t i = 0; i < kSections; ++i) std::memset(Section(i), 0, kSectionInfo[i].size);
     for (int32_t i = 0; i < kSections; ++i) Put32(Section(i), kSectionInfo[i].version);
     for (int32_t k = 0; k < 4; ++k) GetProtagonistRecord(k)->SetIndex(uint8_t(k));

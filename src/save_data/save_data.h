@@ -172,11 +172,20 @@ public:
         m_playTime = m_backups[n].playTime;
     }
 
-    // Counter c of protagonist p as the counters section keeps it (the column rule applies).
-    int32_t GetCounter(int32_t protagonist, int32_t counter) const { return GetCounterFor(counter, protagonist); }
-    // Adds without clamping (callers that keep their own totals).
+    // The protagonist counters the older callers keep (4 protagonists x 16, added without clamping). Minimal
+    // for now (save data): kept beside the record, in the last bytes of the image, until those callers use the
+    // counters section through AddCounter (n, amount, flags, notice, protagonist).
+    static constexpr size_t kLegacyCounterAt = kImageSize - 512;
+    int32_t GetCounter(int32_t protagonist, int32_t counter) const {
+        int32_t v = 0;
+        if (protagonist >= 0 && protagonist < 4 && counter >= 0 && counter < 16)
+            std::memcpy(&v, m_image + kLegacyCounterAt + size_t(protagonist * 16 + counter) * 4, 4);
+        return v;
+    }
     void AddCounter(int32_t protagonist, int32_t counter, int32_t n) {
-        SetCounterFor(counter, GetCounterFor(counter, protagonist) + n, protagonist);
+        if (protagonist < 0 || protagonist >= 4 || counter < 0 || counter >= 16) return;
+        const int32_t v = GetCounter(protagonist, counter) + n;
+        std::memcpy(m_image + kLegacyCounterAt + size_t(protagonist * 16 + counter) * 4, &v, 4);
     }
     // The first empty entry of a list of the protagonist being played (-1 when full).
     int32_t FindEmptyInventorySlot(int32_t list);
