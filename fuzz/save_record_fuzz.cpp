@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_pSaveData = save;
     std::memset(save->m_image, 0, game_data::kRecordSize);
     std::memcpy(save->m_image, data, size < game_data::kRecordSize ? size : game_data::kRecordSize);
-    int32_t sink = 0;
+    uint32_t sink = 0;
     for (int32_t p = 0; p < 5; ++p) {
         for (int32_t s = 0; s < 6; ++s) {
             if (InventoryEntry* e = save->GetProtagonistEquip(s, p)) sink += e->item;
-            sink += save->GetEquipDurability(s) + save->AddEquipValue(s, 3);
+            sink += uint32_t(save->GetEquipDurability(s)) + uint32_t(save->AddEquipValue(s, 3));
         }
         if (CProtagonistRecord* r = save->GetProtagonistRecord(p)) {
             r->SetLevel(r->level);
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             r->AddMeter(-3);
             r->AddHeatBonus(r->heatBonusBits & 7);
         }
-        for (int32_t n = 0; n < 16; ++n) sink += save->GetCounterFor(n, p);
+        for (int32_t n = 0; n < 16; ++n) sink += uint32_t(save->GetCounterFor(n, p));
     }
-    sink += save->GetAccessoryBonus(sink & 3);
+    sink += uint32_t(save->GetAccessoryBonus(int32_t(sink & 3)));
     sink += save->CanSwitchHeld(save->GetHeldMask()) ? 1 : 0;
     sink += save->IsItemEquipped(uint16_t(sink)) ? 1 : 0;
     save->AddCounter(0, 100, 0x90000000u, 0, 4);

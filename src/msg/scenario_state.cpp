@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/system/debug_output.h"
 #include "engine/base/text_encoding.h"
@@ -38,27 +39,40 @@ void SwapHalf(uint8_t* p) {
 }
 // A file offset turned self-relative to the field at `at` (0 stays 0).
 void Relocate(uint8_t* base, uint32_t at) {
-    int32_t v;
+    uint32_t v;  // unsigned: an unused offset of an empty table may hold anything
     std::memcpy(&v, base + at, 4);
-    if (v != 0) v -= int32_t(at);
+    if (v != 0) v -= at;
     std::memcpy(base + at, &v, 4);
 }
 
-// Bounds checks on the big-endian image before anything is converted.
+// Bounds checks on the big-endian image before anything is converted. Every table is claimed byte by byte:
+// two tables that overlap would convert the same field twice, and a name that runs into a table could lose
+// its terminator to the conversion, so both are refused.
 struct ImageCheck {
     const uint8_t* data;
     uint32_t size;
-    // A table of `count` entries of `bytes` each at file offset `at`: inside the image and 4-aligned.
-    bool Table(uint32_t at, uint32_t count, uint32_t bytes) const {
+    std::vector<uint8_t> claimed;
+    ImageCheck(const uint8_t* d, uint32_t n) : data(d), size(n), claimed(n, 0) {}
+    // A table of `count` entries of `bytes` each at file offset `at`: inside the image, 4-aligned, apart.
+    bool Table(uint32_t at, uint32_t count, uint32_t bytes) {
         if (count == 0) return true;
         if (at == 0 || (at & 3u) != 0 || at >= size) return false;
-        return uint64_t(count) * bytes <= uint64_t(size - at);
+        if (uint64_t(count) * bytes > uint64_t(size - at)) return false;
+        const uint32_t end = at + count * bytes;
+        for (uint32_t i = at; i < end; ++i)
+            if (claimed[i]++ != 0) return false;
+        return true;
     }
-    // A NUL-terminated name at file offset `at` (0 absent is allowed).
+    // A NUL-terminated name at file offset `at` (0 absent is allowed), outside every table.
     bool Name(uint32_t at) const {
         if (at == 0) return true;
         if (at >= size) return false;
-        return std::memchr(data + at, 0, size - at) != nullptr;
+        const void* nul = std::memchr(data + at, 0, size - at);
+        if (nul == nullptr) return false;
+        const uint32_t end = uint32_t(static_cast<const uint8_t*>(nul) - data);
+        for (uint32_t i = at; i <= end; ++i)
+            if (claimed[i] != 0) return false;
+        return true;
     }
 };
 
@@ -67,11 +81,10 @@ struct ImageCheck {
 bool PrepareScenarioStateImage(uint8_t* data, uint32_t size) {
     using namespace scenario_state_file;
     if (data == nullptr || size < sizeof(ScenarioStateHeader)) return false;
-    uint32_t converted;
-    std::memcpy(&converted, data + 4, 4);
-    if (converted == 1) return true;  // prepared before: host order already
-    if (LoadBe32(data) != 1) return false;
-    const ImageCheck c{data, size};
+    // A file holds 0 in its conversion word; one that claims to be converted would skip every check.
+    if (LoadBe32(data + 4) != 0 || LoadBe32(data) != 1) return false;
+    ImageCheck c(data, size);
+    std::memset(c.claimed.data(), 1, sizeof(ScenarioStateHeader));
     const uint32_t groups = LoadBe32(data + 8), groupAt = LoadBe32(data + 12);
     const uint32_t conds = LoadBe32(data + 16), condAt = LoadBe32(data + 20);
     const uint32_t timers = LoadBe32(data + 24), timerAt = LoadBe32(data + 28);
@@ -84,13 +97,11 @@ bool PrepareScenarioStateImage(uint8_t* data, uint32_t size) {
         !c.Table(counterAt, counters, 8) || !c.Table(namedAt, named, 4) || !c.Table(namedTimerAt, namedTimers, 4) ||
         !c.Table(namedCounterAt, namedCounters, 4))
         return false;
+    // Every table first, then every name against all of them.
     for (uint32_t g = 0; g < groups; ++g) {
         const uint8_t* e = data + groupAt + 16 * g;
         const uint32_t flags = LoadBe32(e + 4) & 0xFFFFu, namesAt = LoadBe32(e + 8), first = LoadBe32(e + 12);
-        if (!c.Name(LoadBe32(e)) || uint64_t(first) + flags > scenario_record::kFlagCount) return false;
-        if (!c.Table(namesAt, flags, 4)) return false;
-        for (uint32_t f = 0; f < flags; ++f)
-            if (!c.Name(LoadBe32(data + namesAt + 4 * f))) return false;
+        if (uint64_t(first) + flags > scenario_record::kFlagCount || !c.Table(namesAt, flags, 4)) return false;
     }
     for (uint32_t i = 0; i < conds; ++i) {
         const uint8_t* e = data + condAt + 8 * i;
@@ -98,6 +109,13 @@ bool PrepareScenarioStateImage(uint8_t* data, uint32_t size) {
         if (!c.Table(termAt, terms, 4)) return false;
         for (uint32_t t = 0; t < terms; ++t)
             if (LoadBe16(data + termAt + 4 * t) >= groups) return false;
+    }
+    for (uint32_t g = 0; g < groups; ++g) {
+        const uint8_t* e = data + groupAt + 16 * g;
+        const uint32_t flags = LoadBe32(e + 4) & 0xFFFFu, namesAt = LoadBe32(e + 8);
+        if (!c.Name(LoadBe32(e))) return false;
+        for (uint32_t f = 0; f < flags; ++f)
+            if (!c.Name(LoadBe32(data + namesAt + 4 * f))) return false;
     }
     for (uint32_t i = 0; i < timers; ++i)
         if (!c.Name(LoadBe32(data + timerAt + 8 * i))) return false;

@@ -93,8 +93,8 @@ const T* ScenarioRel(const int32_t& field) {
 }
 
 // Checks a big-endian "scenario_state.bin" image whole (header, every count, offset, name and index against
-// the buffer and the record's storage) and, when it passes, converts it in place once. An image already
-// converted is accepted as it is. False, with the bytes untouched, for anything that fails a check.
+// the buffer and the record's storage) and, when it passes, converts it in place. False, with the bytes
+// untouched, for anything that fails a check, including an image whose conversion word is already set.
 bool PrepareScenarioStateImage(uint8_t* data, uint32_t size);
 
 class CScenarioState;

@@ -302,7 +302,8 @@ public:
     }
     bool HasSlotFile(int32_t kind, int32_t slot) const { return Find(kind, slot) != nullptr; }
 
-    uint8_t m_image[kImageSize];
+    // Aligned so that the record's 32-bit fields and entries can be read in place.
+    alignas(16) uint8_t m_image[kImageSize];
     uint32_t m_playTime = 0;            // frames
     // The game data words the mission system reads: the one-shot model-refresh request (read and cleared by
     // the switch comparison), the chosen play level (3 offers no continue) and the offset of the resume block

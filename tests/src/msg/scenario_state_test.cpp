@@ -295,6 +295,15 @@ TEST_F(ScenarioStateTest, DamagedImagesAreRefused) {
              while (!i.empty() && i.back() == 0) i.pop_back();
          }},
         {"short header", nullptr, [](std::vector<uint8_t>& i) { i.resize(40); }},
+        {"claims to be converted", nullptr, [](std::vector<uint8_t>& i) { i[7] = 1; }},
+        {"counter table over the group table",
+         nullptr, [](std::vector<uint8_t>& i) { put_scenario_state_word(i, 36, scenario_state_word(i, 12)); }},
+        {"a name inside a table",
+         nullptr, [](std::vector<uint8_t>& i) {
+             // The first group's name moved onto the timer table.
+             const uint32_t groups = scenario_state_word(i, 12);
+             put_scenario_state_word(i, groups, scenario_state_word(i, 28));
+         }},
     };
     for (const Case& c : cases) {
         ScenarioStateDesc d = BaseDesc();

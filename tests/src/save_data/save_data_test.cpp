@@ -80,6 +80,8 @@ TEST_F(SaveDataTest, ResetGivesEverySectionItsVersionAndTheNewGameValues) {
     EXPECT_EQ(r0->byte39, 2);
     EXPECT_EQ(data->GetProtagonistRecord(2)->maxHeat, 12000.0f);
     EXPECT_EQ(data->GetProtagonistRecord(5), nullptr);
+    // The record's words and entries are read in place: the record must start aligned.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data->m_image) % 16, 0u);
 }
 
 TEST_F(SaveDataTest, LevelsFollowTheHealthAndHeatTables) {
