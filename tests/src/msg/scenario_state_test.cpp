@@ -283,13 +283,13 @@ TEST_F(ScenarioStateTest, DamagedImagesAreRefused) {
          }},
         {"flags past the bit array", [](ScenarioStateDesc& d) { d.groups[3].firstBit = 163839; }, nullptr},
         {"too many counters",
-         [](ScenarioStateDesc& d) { d.counters.resize(513, {"C", 0, 1}); }},
-        {"too many timers", [](ScenarioStateDesc& d) { d.timers.resize(129, {"T"}); }},
-        {"named flag past its group", [](ScenarioStateDesc& d) { d.namedFlags[3] = {0, 4}; }},
-        {"named flag past the groups", [](ScenarioStateDesc& d) { d.namedFlags[3] = {99, 0}; }},
+         [](ScenarioStateDesc& d) { d.counters.resize(513, {"C", 0, 1}); }, nullptr},
+        {"too many timers", [](ScenarioStateDesc& d) { d.timers.resize(129, {"T"}); }, nullptr},
+        {"named flag past its group", [](ScenarioStateDesc& d) { d.namedFlags[3] = {0, 4}; }, nullptr},
+        {"named flag past the groups", [](ScenarioStateDesc& d) { d.namedFlags[3] = {99, 0}; }, nullptr},
         {"condition term past the groups",
          [](ScenarioStateDesc& d) { d.conditions[0][0].group = 99; }, nullptr},
-        {"named counter past the counters", [](ScenarioStateDesc& d) { d.namedCounters[0] = {3, 0}; }},
+        {"named counter past the counters", [](ScenarioStateDesc& d) { d.namedCounters[0] = {3, 0}; }, nullptr},
         {"unterminated last name",
          nullptr, [](std::vector<uint8_t>& i) {
              while (!i.empty() && i.back() == 0) i.pop_back();
