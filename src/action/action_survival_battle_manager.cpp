@@ -34,7 +34,10 @@ CActionSurvivalBattleManager::CActionSurvivalBattleManager(int32_t id, int32_t p
     using namespace survival_battle;
     savedCounter0 = Counter0();
     const bool keep = CScenarioState::TestNamedFlag(kSurvivalKeepFlag, 1) != 0;
-    if (g_pSaveData != nullptr) g_pSaveData->ResetGameData();
+    if (g_pSaveData != nullptr) {
+        g_pSaveData->BackupGameData(0);  // the run plays on fresh data; the destructor restores the real one
+        g_pSaveData->ResetGameData();
+    }
     CScenarioState::SetNamedFlag(kSurvivalRunFlag, 1);
     if (g_pSaveData != nullptr) g_pSaveData->Refresh();
     if (keep) CScenarioState::SetNamedFlag(kSurvivalKeepFlag, 1);

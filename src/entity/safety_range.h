@@ -7,6 +7,7 @@
 
 #include "src/action/listed_entity_managers.h"
 #include "src/entity/entity.h"
+#include "src/msg/search_point.h"
 
 class SeamlessEncountSafetyRange : public Entity {
 public:
@@ -42,15 +43,3 @@ public:
     SeamlessEncountSafetyRange* FindNearestRange(EntityVec4* outPoint, const EntityVec4& point);
 };
 
-class CSearchPoint : public Entity {
-public:
-    CSearchPoint() = default;
-    void SetGroup(int32_t index) { m_group = index; }
-    int32_t GetGroup() const { return m_group; }
-    virtual void OnExtra() {}
-
-    int32_t m_state = 0;
-
-private:
-    int32_t m_group = -1;
-};

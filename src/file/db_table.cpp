@@ -713,6 +713,14 @@ uint32_t DbTableFindRow(DbTable t, const char* name) {
     using namespace db_table_impl;
     return FindName(t, name, true);
 }
+const char* DbTableRowName(DbTable t, uint32_t row) {
+    using namespace db_table_impl;
+    if (t.base == nullptr || t.header == nullptr) return nullptr;
+    const DbTableHeader H = LoadHeader(t.header);
+    if (H.rowNames == 0 || row >= H.rowCount) return nullptr;
+    const uint32_t at = Load<uint32_t>(t.base + H.rowNames + 4 * uint64_t{row});
+    return at != 0 ? reinterpret_cast<const char*>(t.base + at) : nullptr;
+}
 uint32_t DbTableFindColumn(DbTable t, const char* name) {
     using namespace db_table_impl;
     return FindName(t, name, false);

@@ -159,6 +159,8 @@ uint8_t DbTableGetArrayU8(DbTable t, uint32_t row, uint32_t field, uint32_t elem
 float DbTableGetArrayFloat(DbTable t, uint32_t row, uint32_t field, uint32_t element);
 
 uint32_t DbTableFindRow(DbTable t, const char* name);
+// The name of a row; null when the table has no row names or the row is past them.
+const char* DbTableRowName(DbTable t, uint32_t row);
 uint32_t DbTableFindColumn(DbTable t, const char* name);
 const char* DbTableStringByIndex(DbTable t, uint32_t index);
 // Whether a walk over the rows visits the row.

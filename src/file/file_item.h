@@ -10,6 +10,17 @@
 class CFileItem : public CFileBase {
 public:
     CFileItem(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}
+
+    // The text of a column of an item's record, null when the item or column has none. Minimal for now (game
+    // data files and loaders): the table's records are not read; the texts are those a caller installed in
+    // TextsStandIn (row = item id, then column).
+    const char* GetText(uint32_t column, uint32_t item) const {
+        if (TextsStandIn == nullptr || item >= TextRowsStandIn || column >= kTextColumnsStandIn) return nullptr;
+        return TextsStandIn[item * kTextColumnsStandIn + column];
+    }
+    static constexpr uint32_t kTextColumnsStandIn = 48;
+    static inline const char* const* TextsStandIn = nullptr;
+    static inline uint32_t TextRowsStandIn = 0;
 };
 
 // The table the boot load creates; null until then and after its unload.

@@ -404,7 +404,10 @@ void CActionFirstLoad::FinishLoading() {
     delete m_bootPack;
     m_bootPack = nullptr;
     // The game starts from fresh game data; whatever was live is kept in backup 0.
-    if (g_pSaveData != nullptr) g_pSaveData->ResetGameData();
+    if (g_pSaveData != nullptr) {
+        g_pSaveData->BackupGameData(0);
+        g_pSaveData->ResetGameData();
+    }
     // The sound sheets and players the boot used go before the managers take over.
     ResetSoundAfterBoot();
     for (const BootActionEntry& e : BootActionTable) {

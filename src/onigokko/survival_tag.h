@@ -1,7 +1,7 @@
 // What the hunters of the survival tag game use of the game: the tag action (212) with its game state (the
-// flag word and 15 hunter entries), the search-point manager (213) that hands out hunter indices with their
-// patrol targets and search points, and the alert action (218). Minimal for now: the tag game itself is not
-// built; these objects keep what the hunters and a test write into them.
+// flag word and 15 hunter entries), the search-point manager (213, kept with the story state) that hands out
+// hunter indices with their patrol targets and search points, and the alert action (218). Minimal for now:
+// the tag game itself is not built; these objects keep what the hunters and a test write into them.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/entity/entity_management_method.h"
+#include "src/msg/search_point.h"
 
 class Entity;
 
@@ -47,33 +48,10 @@ public:
     using CActionBase::CActionBase;
     void Update() override {}
     survival_tag::CSurvivalTagManager manager;
-};
-
-class CSearchPointManager final : public EntityManagementMethod {
-public:
-    using EntityManagementMethod::EntityManagementMethod;
-    void Update() override {}
-    // A free hunter index, -1 when all are taken.
-    int32_t TakeHunterIndex() {
-        for (int32_t i = 0; i < int32_t(kSurvivalTagHunters); ++i)
-            if (!taken[i]) {
-                taken[i] = true;
-                return i;
-            }
-        return -1;
-    }
-    void GiveBackHunterIndex(int32_t index) {
-        if (index >= 0 && index < int32_t(kSurvivalTagHunters)) taken[index] = false;
-    }
-    Entity* GetPatrolTarget(int32_t index) const {
-        return index >= 0 && index < int32_t(kSurvivalTagHunters) ? patrolTargets[index] : nullptr;
-    }
-    Entity* GetSearchPoint(int32_t index) const {
-        return index >= 0 && index < int32_t(kSurvivalTagHunters) ? searchPoints[index] : nullptr;
-    }
-    bool taken[kSurvivalTagHunters] = {};
-    Entity* patrolTargets[kSurvivalTagHunters] = {};
-    Entity* searchPoints[kSurvivalTagHunters] = {};
+    // 37 x the second progress value plus the first; the search points compare a random number mod 18 with
+    // it. Minimal for now (fishing, boat chase and survival tag): the progress record is what its owner stores.
+    int32_t progress[2] = {};
+    int32_t GetPursuitValue() const { return 37 * progress[1] + progress[0]; }
 };
 
 // The hunters' alert action (218).
@@ -90,9 +68,6 @@ inline CActionSurvivalTagManager* GetSurvivalTagAction() {
 inline SurvivalTagState* GetSurvivalTagState() {
     CActionSurvivalTagManager* a = GetSurvivalTagAction();
     return a != nullptr ? &a->manager.state : nullptr;
-}
-inline CSearchPointManager* GetSearchPointManager() {
-    return dynamic_cast<CSearchPointManager*>(GetActionById(kSearchPointManagerActionId));
 }
 using TagAlertAction = CActionSurvivalTagHodan;
 inline TagAlertAction* GetTagAlertAction() { return dynamic_cast<TagAlertAction*>(GetActionById(kTagAlertActionId)); }

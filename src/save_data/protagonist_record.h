@@ -1,20 +1,63 @@
-// The protagonists' blocks of the game data as the fighters use them: one status record per protagonist
-// (health, heat, the meter, heat stocks, chase stamina), the walked distance, the protection values of the
-// equipment groups and the trophy unlocks. Minimal for now: the blocks and values are
-// plain process-wide storage that the game data (or a test) fills; the status record keeps the fighter's
-// layout until the game data image holds the blocks itself.
+// The protagonist records of the game data, and beside them the blocks the fighters still use: one status
+// record per protagonist (health, heat, the meter, heat stocks, chase stamina), the walked distance, the
+// protection values of the equipment groups and the trophy unlocks. The fighters' blocks and values are plain
+// process-wide storage until the fighter reads the game data's records.
 #pragma once
 
 #include <cstdint>
 
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
+#include "src/save_data/achievements.h"
 
 constexpr int32_t kProtagonistCurrent = 4;
 constexpr uint16_t kProtagonistMeterMax = 1000;
 
+// One protagonist's 176-byte record in the game data: health, heat, level, experience, ability points and
+// the meter. Values are stored already clamped.
 class CProtagonistRecord {
 public:
+    static constexpr uint32_t kExperienceCap = 248000;
+    static constexpr uint8_t kLevelMax = 20;
+    static constexpr float kHeatBonus = 1200.0f;
+
+    uint32_t version;
+    uint8_t index;
+    uint8_t pad5;
+    uint16_t health;
+    uint16_t maxHealth;
+    uint16_t pad10;
+    float heat;
+    float maxHeat;
+    uint32_t heatBonusBits;
+    uint8_t level;
+    uint8_t pad25[3];
+    uint32_t experience;
+    uint32_t levelExperience;
+    uint16_t meter;
+    uint8_t byte38;
+    uint8_t byte39;
+    uint8_t pad40[4];
+    uint8_t abilityPoints;
+    uint8_t rest[131];
+
+    void Reset();
+    void SetIndex(uint8_t n) { index = n; }
+    uint8_t GetLevel(int32_t /*which*/) const { return level; }
+    void SetLevel(int32_t level);
+    void SetMaxLevel();
+    void AddPoints(uint32_t amount);
+    uint32_t GetExperience() const { return experience; }
+    uint32_t GetLevelExperience() const { return levelExperience; }
+    int32_t AddAbilityPoints(int32_t amount);
+    int32_t GetAbilityPoints() const { return abilityPoints; }
+    int32_t AddMeter(int32_t amount);
+    bool CanAddMeter(int32_t direction, int32_t amount) const;
+    void ClearMeter() { meter = 0; }
+    float GetMeterRatio() const { return float(meter) / 1000.0f; }
+    void AddHeatBonus(uint32_t bit);
+
+    // ---- the fighters' status blocks, kept apart until the fighter reads the game data's records
     // The block of protagonist n (0-3, 4 the current one); null for any other n.
     static FighterStatusRecord* Get(int32_t n) {
         if (n == kProtagonistCurrent) n = GetCurrentProtagonist();
@@ -33,9 +76,11 @@ public:
     static void ResetAll() {
         for (FighterStatusRecord& b : s_blocks) b = FighterStatusRecord{};
     }
-
     static inline FighterStatusRecord s_blocks[4] = {};
 };
+static_assert(sizeof(CProtagonistRecord) == 176);
+
+inline uint32_t GetExperienceCap() { return CProtagonistRecord::kExperienceCap; }
 
 // The walked distance of the game data (total distance walked or run).
 inline float g_WalkedDistance = 0.0f;
@@ -57,11 +102,12 @@ inline void AddProtagonistCounter(int32_t counter, int32_t amount, uint32_t /*fl
     g_ProtagonistCounters[protagonist][counter] += amount;
 }
 
-// Unlocks trophy n. Minimal for now: the store is not told; the unlocks are kept as bits and counted.
+// Unlocks trophy n (0-46): kept as a bit and counted here, and handed to the achievements object.
 inline uint64_t g_UnlockedTrophies = 0;
 inline int32_t g_TrophyUnlockCalls = 0;
 inline void UnlockTrophy(int32_t n) {
-    if (n < 0 || n >= 64) return;
+    if (n < 0 || n >= kAchievementCount) return;
     g_UnlockedTrophies |= uint64_t(1) << n;
     ++g_TrophyUnlockCalls;
+    UnlockAchievement(n);
 }

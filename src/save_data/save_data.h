@@ -12,6 +12,80 @@
 #include <memory>
 #include <vector>
 
+class CProtagonistRecord;
+class CSaveData;
+
+// Where the game data record's parts sit (offsets from the record's start; little-endian fields).
+namespace game_data {
+constexpr uint32_t kRecordSize = 121456;
+constexpr uint32_t kFormatVersion = 3;
+constexpr int32_t kSections = 46;
+constexpr uint32_t kSectionTableBias = 368;  // the section table sits this far before the record
+struct SectionInfo {
+    uint32_t offset;
+    uint32_t size;
+    uint32_t version;
+};
+extern const SectionInfo kSectionInfo[kSections];
+// General section.
+constexpr uint32_t kPlayTimeAt = 8;
+constexpr uint32_t kDifficultyAt = 20;
+constexpr uint32_t kStartDifficultyAt = 21;
+// Protagonist records.
+constexpr uint32_t kProtagonistAt = 22464;
+constexpr uint32_t kProtagonistBytes = 176;
+// Inventory section and its parts (offsets from the section's start).
+constexpr uint32_t kInventoryAt = 23168;
+constexpr uint32_t kBagAt = 4;
+constexpr uint32_t kBagEntries = 80;
+constexpr uint32_t kEmptySlotEntry = 80;
+constexpr uint32_t kStorageAt = 652;
+constexpr uint32_t kKindListAt = 7052;
+constexpr uint32_t kKindListEntries = 250;
+constexpr uint32_t kEquipSlotsAt = 9052;
+constexpr uint32_t kHeldMaskAt = 9148;
+constexpr uint32_t kEquipModeAt = 9152;
+constexpr uint32_t kObtainedBitsAt = 9160;
+constexpr uint32_t kObtainedIds = 9216;
+// Counters section.
+constexpr uint32_t kCountersAt = 33480;
+constexpr uint32_t kSingleSwitchAt = 4;
+constexpr uint32_t kCounterValuesAt = 8;
+constexpr uint32_t kRecordValuesAt = 264;
+constexpr int32_t kCounterKinds = 16;
+constexpr int32_t kRecordValueCount = 40;
+constexpr int32_t kRecordValueMax = 999999999;
+// Completion record tallies (offsets from section 11's start).
+constexpr uint32_t kCompletionAt = 39492;
+constexpr uint32_t kCollisionTallyAt = 261;
+constexpr uint32_t kFlaggedObjectTallyAt = 262;
+constexpr uint32_t kFighterEventTallyAt = 263;
+constexpr uint32_t kChipIncomeTallyAt = 738;
+constexpr uint32_t kFlaggedObjectFirstTallyAt = 740;
+}  // namespace game_data
+
+// One inventory entry: item id (0 empty), durability (0xFFFF unbreakable, else 0-10,000), a second value
+// (above 0xFFFD fixed, else 0-10,000) and the count (0-99).
+struct InventoryEntry {
+    uint16_t item;
+    uint16_t durability;
+    uint16_t value;
+    uint16_t count;
+
+    // Refused (false) when the count is already 99 or more and amount is positive; a count reaching 0 clears
+    // the entry and lets the save data unequip what pointed at it.
+    bool AddCount(int32_t amount);
+    void TakeOne();
+    // Stores the count within 0-99.
+    void SetCount(int32_t n);
+};
+static_assert(sizeof(InventoryEntry) == 8);
+
+// Inventory list kinds.
+enum : int32_t { kInventoryBag = 0, kInventoryEquip = 1, kInventoryStorage = 2, kInventoryKindList = 3 };
+// Held masks.
+enum : int32_t { kHeldSlot0 = 0x4000, kHeldSlot1 = 0x1000, kHeldSlot2 = 0x8000, kHeldEmpty = 0x2000 };
+
 class CSaveData {
 public:
     static constexpr size_t kImageSize = 126112;
@@ -27,7 +101,11 @@ public:
         std::shared_ptr<std::vector<uint8_t>> image;
     };
 
-    CSaveData() { std::memset(m_image, 0, sizeof(m_image)); }
+    CSaveData() {
+        std::memset(m_image, 0, sizeof(m_image));
+        for (int32_t i = 0; i < game_data::kSections; ++i)
+            m_sectionTable[i] = int32_t(game_data::kSectionInfo[i].offset + game_data::kSectionTableBias);
+    }
 
     // Prepares where the slot files live before the first read or write. Minimal for now: the slot files
     // are kept in memory, so there is nothing to prepare.
@@ -74,7 +152,10 @@ public:
         if (f == nullptr || f->readResult != 0) return;
         m_playTime = f->playTime;
         if (f->image && f->image->size() == kImageSize) std::memcpy(m_image, f->image->data(), kImageSize);
+        // The story timers that were running when the slot was saved run on.
+        RelinkStoryTimers(this);
     }
+    static void RelinkStoryTimers(const CSaveData* loaded);
     uint32_t GetPlayTime() const { return m_playTime; }
     // Copies the live game data into backup n and back.
     void BackupGameData(int32_t n) {
@@ -91,46 +172,38 @@ public:
         m_playTime = m_backups[n].playTime;
     }
 
-    // Protagonist counters and the inventory lists. Minimal for now: they live in the last 512 bytes of the
-    // image (so backups carry them): 4 protagonists x 16 counters, then inventory list 0 of 48 entries
-    // (item id, count, notice flag).
-    static constexpr size_t kCounterAt = kImageSize - 512;
-    static constexpr int32_t kCountersPerProtagonist = 16;
-    static constexpr size_t kInventoryAt = kCounterAt + 4 * kCountersPerProtagonist * 4;
-    static constexpr int32_t kInventorySlots = 48;
+    // The protagonist counters the older callers keep (4 protagonists x 16, added without clamping). Minimal
+    // for now (save data): kept beside the record, in the last bytes of the image, until those callers use the
+    // counters section through AddCounter (n, amount, flags, notice, protagonist).
+    static constexpr size_t kLegacyCounterAt = kImageSize - 512;
     int32_t GetCounter(int32_t protagonist, int32_t counter) const {
         int32_t v = 0;
-        if (CounterOk(protagonist, counter)) std::memcpy(&v, m_image + CounterOffset(protagonist, counter), 4);
+        if (protagonist >= 0 && protagonist < 4 && counter >= 0 && counter < 16)
+            std::memcpy(&v, m_image + kLegacyCounterAt + size_t(protagonist * 16 + counter) * 4, 4);
         return v;
     }
     void AddCounter(int32_t protagonist, int32_t counter, int32_t n) {
-        if (!CounterOk(protagonist, counter)) return;
+        if (protagonist < 0 || protagonist >= 4 || counter < 0 || counter >= 16) return;
         const int32_t v = GetCounter(protagonist, counter) + n;
-        std::memcpy(m_image + CounterOffset(protagonist, counter), &v, 4);
+        std::memcpy(m_image + kLegacyCounterAt + size_t(protagonist * 16 + counter) * 4, &v, 4);
     }
-    // The first empty slot of inventory list 0 (-1 when full), an item put into a slot, and a slot's item
-    // (0 empty).
-    int32_t FindEmptyInventorySlot(int32_t list) const {
-        for (int32_t i = 0; list == 0 && i < kInventorySlots; ++i)
-            if (GetInventoryItem(list, i) == 0) return i;
-        return -1;
+    // The first empty entry of a list of the protagonist being played (-1 when full).
+    int32_t FindEmptyInventorySlot(int32_t list);
+    // Puts an item into entry `slot` of a list: durability a, second value b, the count (1-99).
+    void AddInventoryItem(int32_t list, int32_t slot, uint16_t item, uint16_t a, uint16_t b, int32_t count,
+                          int32_t protagonist);
+    // The older form: an unbreakable item with the count; the notice flag is the menus' business.
+    void AddInventoryItem(int32_t list, int32_t slot, uint16_t item, uint8_t count, uint8_t /*notice*/) {
+        AddInventoryItem(list, slot, item, 0xFFFF, 0xFFFF, count, 4);
     }
-    void AddInventoryItem(int32_t list, int32_t slot, uint16_t item, uint8_t count, uint8_t notice) {
-        if (list != 0 || slot < 0 || slot >= kInventorySlots) return;
-        uint8_t* e = m_image + kInventoryAt + size_t(slot) * 4;
-        std::memcpy(e, &item, 2);
-        e[2] = count;
-        e[3] = notice;
+    // The item of an entry of a list of the protagonist being played (0 empty).
+    uint16_t GetInventoryItem(int32_t list, int32_t slot) {
+        const InventoryEntry* e = GetInventoryEntry(list, uint32_t(slot), 0, 4);
+        return e != nullptr ? e->item : 0;
     }
-    uint16_t GetInventoryItem(int32_t list, int32_t slot) const {
-        if (list != 0 || slot < 0 || slot >= kInventorySlots) return 0;
-        uint16_t item;
-        std::memcpy(&item, m_image + kInventoryAt + size_t(slot) * 4, 2);
-        return item;
-    }
-    // Bit n of the game data's bit array (the coin lockers use bit 50 x bank + locker index). Minimal for now:
-    // 1,024 bits in the 128 bytes before the counters; bits outside the array read 0 and are not written.
-    static constexpr size_t kBitArrayAt = kCounterAt - 128;
+    // Bit n of a bit array some callers keep (the coin lockers use bit 50 x bank + locker index). Minimal for
+    // now (item, shop and popup menus): 1,024 bits outside the game data record; bits outside read 0.
+    static constexpr size_t kBitArrayAt = kImageSize - 256;
     static constexpr int32_t kBitArrayBits = 1024;
     int32_t TestBit(int32_t n) const {
         if (n < 0 || n >= kBitArrayBits) return 0;
@@ -141,13 +214,87 @@ public:
         uint8_t& b = m_image[kBitArrayAt + size_t(n / 8)];
         b = on != 0 ? uint8_t(b | (1u << (n % 8))) : uint8_t(b & ~(1u << (n % 8)));
     }
-    // Keeps the real game data in backup 0 and starts fresh data; RestoreGameData(0) brings it back.
-    void ResetGameData() {
-        BackupGameData(0);
-        std::memset(m_image, 0, kImageSize);
-    }
+    // Puts the game data record into its new-game state, section by section.
+    void ResetGameData();
     // Brings derived state up to date with the game data. Minimal for now: nothing is derived.
     void Refresh() {}
+
+    // ---- the game data record (the first kRecordSize bytes of the image)
+    uint8_t* Record() { return m_image; }
+    const uint8_t* Record() const { return m_image; }
+    // Section i through the section table (null outside 0-45).
+    uint8_t* Section(int32_t i) {
+        if (i < 0 || i >= game_data::kSections) return nullptr;
+        return m_image + (m_sectionTable[i] - int32_t(game_data::kSectionTableBias));
+    }
+    int32_t m_sectionTable[game_data::kSections] = {};
+
+    // Protagonist records: 0-3, 4 the one being played; null otherwise.
+    CProtagonistRecord* GetProtagonistRecord(int32_t protagonist);
+
+    // Inventory and equipment.
+    InventoryEntry* GetInventoryEntry(int32_t kind, uint32_t index, int32_t ignoreMode, int32_t protagonist);
+    int32_t GetInventoryCapacity(int32_t kind, int32_t allProtagonists, int32_t perProtagonistStorage);
+    int32_t GetInventoryEntryIndex(int32_t kind, const InventoryEntry* entry, int32_t absolute, int32_t protagonist);
+    InventoryEntry* GetProtagonistEquip(int32_t slot, int32_t protagonist);
+    InventoryEntry* GetEquipEntryUnmapped(int32_t slot) { return GetProtagonistEquip(slot, 4); }
+    bool IsEquipSlotUnmapped(int32_t) const { return EquipMode() == 25; }
+    void SetEquipSlot(int32_t slot, const InventoryEntry* entry, int32_t protagonist);
+    void ClearEquipSlot(int32_t slot, int32_t protagonist) { SetEquipSlot(slot, Bag(game_data::kEmptySlotEntry), protagonist); }
+    bool IsItemEquipped(uint16_t itemId);
+    void FlagEquippedItems(int32_t count, const uint16_t* ids, int32_t* flags);
+    bool IsEquippedEntry(const InventoryEntry* entry);
+    void ConsumeEquippedItem(uint16_t itemId);
+    int32_t GetEquipDurability(int32_t slot);
+    int32_t GetEquipValue(int32_t slot);
+    int32_t AddEquipDurability(int32_t slot, int32_t amount);
+    int32_t AddEquipValue(int32_t slot, int32_t amount);
+    void SetEquipDurability(int32_t slot, int32_t value);
+    void SetEquipValue(int32_t slot, int32_t value);
+    const char* GetEquipModelName(int32_t slot);
+    bool IsEquipSlotFilled(int32_t slot);
+    bool CanHoldSlot(int32_t held);
+    int32_t GetHeldMask() const { return ReadS32(game_data::kInventoryAt + game_data::kHeldMaskAt); }
+    bool CanSwitchHeld(int32_t held);
+    void SwitchHeld(int32_t held);
+    void SetEquipMode(int32_t mode, int32_t held);
+    void SetInventoryEntry(InventoryEntry* entry, uint16_t itemId, uint16_t durability, uint16_t value);
+    void OnInventoryEntryChanged(const InventoryEntry* entry);
+    void RefreshWeaponModels();
+    bool AreWeaponModelsReady() const;
+    int32_t GetAccessoryBonus(int32_t stat);
+    bool IsItemObtained(uint32_t itemId) const;
+    InventoryEntry* Bag(uint32_t n) {
+        return reinterpret_cast<InventoryEntry*>(m_image + game_data::kInventoryAt + game_data::kBagAt) + n;
+    }
+    // The names of the models requested for the three hand items (the whole reactive-object key fits).
+    char m_weaponModels[3][17] = {};
+
+    // Counters, money and record values.
+    int32_t AddCounter(int32_t n, int32_t amount, uint32_t flags, int32_t noticeArg, int32_t protagonist);
+    int32_t GetCounter(int32_t n) const { return GetCounterFor(n, 4); }
+    int32_t GetCounterFor(int32_t n, int32_t protagonist) const;
+    int32_t SetCounterFor(int32_t n, int32_t value, int32_t protagonist);
+    static int32_t GetCounterCap(int32_t n);
+    void ResetCounter(int32_t n);
+    void MergeCounters();
+    void SetStartMoney();
+    int32_t AddRecordValue(int32_t index, uint32_t amount);
+    void ClearRecordValue(int32_t index);
+    int32_t GetRecordValue(int32_t index) const;
+    int32_t CountPlayerCollision();
+    int32_t CountFlaggedObject();
+    int32_t CountFighterEvent();
+    int32_t CountFlaggedObjectFirst();
+    int32_t CounterColumn(int32_t protagonist) const;
+
+    int32_t ReadS32(uint32_t at) const {
+        int32_t v;
+        std::memcpy(&v, m_image + at, 4);
+        return v;
+    }
+    void WriteS32(uint32_t at, int32_t v) { std::memcpy(m_image + at, &v, 4); }
+    int32_t EquipMode() const { return ReadS32(game_data::kInventoryAt + game_data::kEquipModeAt); }
 
     // ---- control side
     void PutSlotFile(int32_t kind, int32_t slot, const SlotFile& file) {
@@ -155,7 +302,8 @@ public:
     }
     bool HasSlotFile(int32_t kind, int32_t slot) const { return Find(kind, slot) != nullptr; }
 
-    uint8_t m_image[kImageSize];
+    // Aligned so that the record's 32-bit fields and entries can be read in place.
+    alignas(16) uint8_t m_image[kImageSize];
     uint32_t m_playTime = 0;            // frames
     // The game data words the mission system reads: the one-shot model-refresh request (read and cleared by
     // the switch comparison), the chosen play level (3 offers no continue) and the offset of the resume block
@@ -172,8 +320,6 @@ private:
         uint32_t playTime = 0;
         bool kept = false;
     };
-    static bool CounterOk(int32_t p, int32_t c) { return p >= 0 && p < 4 && c >= 0 && c < kCountersPerProtagonist; }
-    static size_t CounterOffset(int32_t p, int32_t c) { return kCounterAt + size_t(p * kCountersPerProtagonist + c) * 4; }
     static bool ValidSlot(int32_t kind, int32_t slot) {
         return (kind == 0 || kind == 1) && slot >= 1 && slot < kSlotLimit;
     }
@@ -190,6 +336,12 @@ public:
     // word its owner (or a test) stores.
     int32_t m_loweredRetries = 0;
 };
+
+bool IsEntryBroken(const InventoryEntry* entry);
+// The bag entry of equipment slot 0-5 of a protagonist (4 the one being played); null outside.
+inline InventoryEntry* GetProtagonistEquipEntry(CSaveData* data, int32_t slot, int32_t protagonist) {
+    return data != nullptr ? data->GetProtagonistEquip(slot, protagonist) : nullptr;
+}
 
 // The live save data; null until the save system exists.
 inline CSaveData* g_pSaveData = nullptr;

@@ -95,7 +95,7 @@ TEST_F(SafetyRangeTest, PlacedRangesReadCornersThroughTheirOffset) {
 TEST(SearchPoint, StartsWithoutGroup) {
     CSearchPoint p;
     EXPECT_EQ(p.GetGroup(), -1);
-    EXPECT_EQ(p.m_state, 0);
+    EXPECT_EQ(p.taken, 0);
     p.SetGroup(3);
     EXPECT_EQ(p.GetGroup(), 3);
 }

@@ -191,7 +191,7 @@ TEST_F(StoryTagTest, FreezeHoldsWhileTheGameFreezesAndEndsWithoutTheGame) {
 
 TEST_F(StoryTagTest, ACatchIsCelebratedOncePerReportForThisHunterOnly) {
     auto* points = new CSearchPointManager(kSearchPointManagerActionId, 20, 2, kActionNoParent);
-    points->taken[0] = true;  // another hunter holds index 0
+    points->searchers[0].inUse = 1;  // another hunter holds index 0
     auto* h = static_cast<AIChip_TagHunter*>(CreateAIChipTagHunter());
     h->Begin();
     ASSERT_EQ(h->m_hunterIndex, 1);
@@ -217,7 +217,7 @@ TEST_F(StoryTagTest, ACatchIsCelebratedOncePerReportForThisHunterOnly) {
     EXPECT_EQ(tag->manager.state.hunters[1].caught, 0);
     slot = h;
     AIChipRunner::ReleaseTree(&slot);
-    EXPECT_FALSE(points->taken[1]);
+    EXPECT_EQ(points->searchers[1].inUse, 0u);
     EXPECT_EQ(tag->manager.state.hunters[1].walker, nullptr);
     EXPECT_EQ(hunter.m_statusWord & kTagHunterWalkerFlag, 0u);
 }

@@ -1,0 +1,37 @@
+// Feeds arbitrary bytes to the game data record as a loaded save would hold them (padded or cut to the
+// record's size): every operation that follows an index stored in the record (equipment slots, the held
+// slot, protagonist records, counters) runs over it. A read or write outside the record is a finding.
+#include <cstdint>
+#include <cstring>
+
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static CSaveData* save = new CSaveData();
+    g_pSaveData = save;
+    std::memset(save->m_image, 0, game_data::kRecordSize);
+    std::memcpy(save->m_image, data, size < game_data::kRecordSize ? size : game_data::kRecordSize);
+    uint32_t sink = 0;
+    for (int32_t p = 0; p < 5; ++p) {
+        for (int32_t s = 0; s < 6; ++s) {
+            if (InventoryEntry* e = save->GetProtagonistEquip(s, p)) sink += e->item;
+            sink += uint32_t(save->GetEquipDurability(s)) + uint32_t(save->AddEquipValue(s, 3));
+        }
+        if (CProtagonistRecord* r = save->GetProtagonistRecord(p)) {
+            r->SetLevel(r->level);
+            r->AddPoints(5);
+            r->AddMeter(-3);
+            r->AddHeatBonus(r->heatBonusBits & 7);
+        }
+        for (int32_t n = 0; n < 16; ++n) sink += uint32_t(save->GetCounterFor(n, p));
+    }
+    sink += uint32_t(save->GetAccessoryBonus(int32_t(sink & 3)));
+    sink += save->CanSwitchHeld(save->GetHeldMask()) ? 1 : 0;
+    sink += save->IsItemEquipped(uint16_t(sink)) ? 1 : 0;
+    save->AddCounter(0, 100, 0x90000000u, 0, 4);
+    save->MergeCounters();
+    save->RefreshWeaponModels();
+    (void)sink;
+    return 0;
+}

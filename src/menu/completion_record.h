@@ -1,0 +1,19 @@
+// The pause menu's completion lists as the story state reaches them: recording a completion entry and asking
+// whether a completion list is done. Minimal for now (pause menu pages and map): the entries recorded are
+// kept in order and the lists answer what their owner (or a test) stores.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+inline std::vector<int32_t> g_RecordedCompletionUnlocks;
+// Sets the entry's scenario flag and system-data bits; here the id is only kept.
+inline void RecordCompletionUnlock(int32_t id) { g_RecordedCompletionUnlocks.push_back(id); }
+
+// Whether the completion list in completion-file slot 10 is complete, and the same for list n.
+inline bool CompletionListDoneStandIn = false;
+inline bool CompletionListDoneByIdStandIn[16] = {};
+inline bool IsCompletionListDone() { return CompletionListDoneStandIn; }
+inline bool IsCompletionListDoneById(int32_t list) {
+    return list >= 0 && list < 16 ? CompletionListDoneByIdStandIn[list] : false;
+}

@@ -1,0 +1,652 @@
+#include "src/save_data/save_data.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "src/action/player_loadout.h"
+#include "src/file/file_item.h"
+#include "src/hud/money_board.h"
+#include "src/menu/storage_share.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/scenario_manager.h"
+#include "src/msg/message_refresh.h"
+#include "src/msg/scenario_state.h"
+#include "src/reactive_object/kind_resource.h"
+#include "src/reactive_object/reactive_object_manager.h"
+#include "src/save_data/protagonist_record.h"
+
+namespace game_data {
+
+const SectionInfo kSectionInfo[kSections] = {
+    {4, 148, 1},         {152, 22036, 2},     {22192, 272, 1},     {22464, 176, 1},     {22640, 176, 1},
+    {22816, 176, 1},     {22992, 176, 1},     {23168, 10312, 1},   {33480, 424, 2},     {33904, 1284, 2},
+    {35188, 4304, 3},    {39492, 868, 1},     {40360, 8340, 2},    {48700, 4112, 4},    {52812, 724, 1},
+    {53536, 1032, 1},    {54568, 1512, 1},    {56080, 1896, 1},    {57976, 1044, 1},    {59020, 1140, 3},
+    {60160, 1048, 1},    {61208, 1116, 1},    {62324, 1044, 1},    {63368, 1036, 1},    {64404, 1052, 1},
+    {65456, 1040, 1},    {66496, 1032, 1},    {67528, 1036, 1},    {68564, 1036, 1},    {69600, 1028, 1},
+    {70628, 1024, 1},    {71652, 1028, 1},    {72680, 1044, 2},    {73724, 28, 1},      {73752, 1092, 1},
+    {74844, 1032, 1},    {75876, 792, 1},     {76668, 1032, 1},    {77700, 1024, 1},    {78724, 772, 1},
+    {79496, 28, 1},      {79524, 1036, 1},    {80560, 328, 4},     {80888, 3676, 3},    {84564, 4112, 4},
+    {88676, 32772, 2},
+};
+
+}  // namespace game_data
+
+namespace save_data_record {
+
+using namespace game_data;
+
+void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+int32_t Clamp(int64_t v, int64_t lo, int64_t hi) { return int32_t(v < lo ? lo : v > hi ? hi : v); }
+int32_t Protagonist(int32_t p) { return p == 4 ? GetCurrentProtagonist() : p; }
+
+// Sections 13 and 44: the arena record block's starting values.
+void ResetArenaBlock(uint8_t* s) {
+    s[3976] = 2;
+    std::memset(s + 3992, 5, 50);
+}
+
+void ResetMinigames(CSaveData& d) {
+    uint8_t* cabaret = d.Section(16);
+    for (uint32_t i = 0; i < 10; ++i) {
+        uint8_t* e = cabaret + 8 + 72 * i;
+        Put16(e, 0x2800);
+        Put16(e + 40, 0xFF00);
+        Put32(e + 64, 0x00FF0000u);
+    }
+    uint8_t* training = d.Section(17);
+    Put16(training + 1888, 1);
+    for (uint32_t g = 0; g < 4; ++g) {
+        for (uint32_t at : {106u, 112u, 114u, 119u, 124u}) training[at + 192 * g] = 255;
+        Put16(training + 116 + 192 * g, 0xFFFF);
+        Put16(training + 121 + 192 * g, 0xFFFF);
+    }
+    for (uint32_t at : {946u, 1098u, 1250u, 1402u, 1554u, 1706u, 1858u, 817u}) training[at] = 255;
+    Put32(d.Section(19) + 232, 0xFFFFFFFFu);
+    static const uint8_t kSongs[10] = {7, 5, 8, 6, 1, 4, 2, 0, 9, 10};
+    static const uint16_t kScores[10] = {970, 950, 930, 900, 880, 850, 820, 800, 760, 720};
+    uint8_t* karaoke = d.Section(21);
+    for (uint32_t i = 0; i < 10; ++i) {
+        karaoke[48 + 4 * i] = uint8_t(18 + i);
+        karaoke[49 + 4 * i] = kSongs[i];
+        Put16(karaoke + 50 + 4 * i, kScores[i]);
+    }
+    uint8_t* mahjong = d.Section(32);
+    for (uint32_t at : {4u, 7u, 8u, 9u, 10u}) mahjong[at] = 1;
+    for (uint32_t at : {52u, 56u, 60u, 64u}) Put32(mahjong + at, 29);
+    for (uint32_t list = 0; list < 4; ++list)
+        for (uint32_t j = 0; j < 30; ++j) {
+            mahjong[68 + 60 * list + 2 * j] = uint8_t(j);
+            mahjong[69 + 60 * list + 2 * j] = 0;
+        }
+    for (uint32_t list = 1; list < 4; ++list) mahjong[68 + 60 * list + 58] = uint8_t(29 + list);
+    uint8_t* golf = d.Section(34);
+    Put32(golf + 8, 99);
+    Put32(golf + 40, 0xFFFFFFFFu);
+}
+
+// Health and heat by level: value 0 the level-1 maximum, value n the increase for reaching level n + 1.
+const uint16_t kHealthRows[4][21] = {
+    {1000, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 0},
+    {500, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 0},
+    {750, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 0},
+    {440, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 40, 0},
+};
+uint16_t HeatRow(uint32_t p, uint32_t n) {
+    static const uint8_t kLevels[4][8] = {
+        {4, 8, 12, 16, 20}, {2, 6, 10, 14, 18}, {10, 20}, {2, 5, 8, 11, 14, 17, 20}};
+    if (n == 0) return p == 2 ? 12000 : 8000;
+    for (uint8_t level : kLevels[p])
+        if (level != 0 && level == n + 1) return 1200;
+    return 0;
+}
+
+const int32_t kCounterCaps[kCounterKinds] = {999999999, 99999999,  99999999,  99999999, 99999999, 99999000,
+                                             99999999,  999999999, 999999999, 99999999, 99999999, 99999999,
+                                             99999999,  99999999,  99999999,  99999999};
+const int32_t kStartMoney[4][4] = {
+    {60000, 100000, 30000, 60000}, {40000, 60000, 15000, 40000}, {20000, 30000, 10000, 25000}, {10000, 20000, 1000, 10000}};
+
+const char* ItemText(uint32_t column, uint16_t item) {
+    return g_pFileItem != nullptr ? g_pFileItem->GetText(column, item) : nullptr;
+}
+
+}  // namespace save_data_record
+
+using namespace save_data_record;
+
+// ---- the record
+
+void CSaveData::RelinkStoryTimers(const CSaveData* loaded) {
+    if (loaded == g_pSaveData) CScenarioState::RelinkCounting();
+}
+
+void CSaveData::ResetGameData() {
+    // The stores kept beside the record in the image start fresh with it.
+    std::memset(m_image + kRecordSize, 0, kImageSize - kRecordSize);
+    for (int32_t i = 0; i < kSections; ++i) std::memset(Section(i), 0, kSectionInfo[i].size);
+    for (int32_t i = 0; i < kSections; ++i) Put32(Section(i), kSectionInfo[i].version);
+    for (int32_t k = 0; k < 4; ++k) GetProtagonistRecord(k)->SetIndex(uint8_t(k));
+    m_image[kDifficultyAt] = 1;
+    m_image[kStartDifficultyAt] = 1;
+    if (CScenarioState* state = CScenarioState::Get(); state != nullptr && CScenarioState::IsReady() &&
+                                                      state->Record() == m_image)
+        state->Reset();
+    for (int32_t k = 0; k < 4; ++k) GetProtagonistRecord(k)->Reset();
+    // Inventory: the empty-slot entry, every slot pointing at it, empty hands.
+    *Bag(kEmptySlotEntry) = InventoryEntry{0, 255, 0, 1};
+    for (int32_t k = 0; k < 4; ++k)
+        for (int32_t s = 0; s < 6; ++s) SetEquipSlot(s, Bag(kEmptySlotEntry), k);
+    WriteS32(kInventoryAt + kHeldMaskAt, kHeldEmpty);
+    WriteS32(kInventoryAt + kEquipModeAt, 25);
+    // Counters: the normal starting money.
+    for (int32_t c = 0; c < 4; ++c) WriteS32(kCountersAt + kCounterValuesAt + 4 * c, kStartMoney[1][c]);
+    ResetArenaBlock(Section(13));
+    ResetMinigames(*this);
+    ResetArenaBlock(Section(44));
+    std::memset(Section(45) + 4, 0, 2048);
+}
+
+CProtagonistRecord* CSaveData::GetProtagonistRecord(int32_t protagonist) {
+    const int32_t p = Protagonist(protagonist);
+    if (p < 0 || p > 3) return nullptr;
+    return reinterpret_cast<CProtagonistRecord*>(m_image + kProtagonistAt + kProtagonistBytes * uint32_t(p));
+}
+
+// ---- protagonist records
+
+void CProtagonistRecord::Reset() {
+    if (index >= 4) index = uint8_t(GetCurrentProtagonist() & 3);
+    health = maxHealth = kHealthRows[index][0];
+    heat = 0.0f;
+    heatBonusBits = 0;
+    maxHeat = float(HeatRow(index, 0));
+    level = 1;
+    experience = levelExperience = 0;
+    meter = 0;
+    byte38 = 0;
+    byte39 = index == 0 ? 2 : 0;
+    abilityPoints = 0;
+}
+
+void CProtagonistRecord::SetLevel(int32_t n) {
+    n = n < 1 ? 1 : n > kLevelMax ? kLevelMax : n;
+    level = uint8_t(n);
+    const uint32_t p = index & 3u;
+    float heatMax = float(HeatRow(p, 0));
+    uint16_t healthMax = kHealthRows[p][0];
+    for (int32_t l = 2; l <= n; ++l) {
+        heatMax += float(HeatRow(p, uint32_t(l - 1)));
+        healthMax = uint16_t(healthMax + kHealthRows[p][l - 1]);
+    }
+    for (uint32_t b = 0; b < 5; ++b)
+        if ((heatBonusBits >> b) & 1u) heatMax += kHeatBonus;
+    maxHeat = heatMax;
+    if (heat > maxHeat) heat = maxHeat;
+    if (healthMax > maxHealth)
+        health = uint16_t(health + (healthMax - maxHealth));
+    else
+        health = healthMax;
+    maxHealth = healthMax;
+    if (index == 0) byte39 = 2;
+    // The fighter re-reads its limits on its own when the record changes; it has no status flag to raise yet.
+}
+
+void CProtagonistRecord::SetMaxLevel() {
+    SetLevel(kLevelMax);
+    heat = maxHeat;
+}
+
+void CProtagonistRecord::AddPoints(uint32_t amount) {
+    if (CScenarioState::TestNamedFlag(5, 1) != 0 || CScenarioState::TestNamedFlag(627, 1) != 0) return;
+    experience = uint32_t(Clamp(int64_t(experience) + amount, 0, kExperienceCap));
+    levelExperience = uint32_t(Clamp(int64_t(levelExperience) + amount, 0, kExperienceCap));
+}
+
+int32_t CProtagonistRecord::AddAbilityPoints(int32_t amount) {
+    abilityPoints = uint8_t(Clamp(int64_t(abilityPoints) + amount, 0, 99));
+    return abilityPoints;
+}
+
+int32_t CProtagonistRecord::AddMeter(int32_t amount) {
+    meter = uint16_t(Clamp(int64_t(meter) + amount, 0, 1000));
+    return meter;
+}
+
+bool CProtagonistRecord::CanAddMeter(int32_t direction, int32_t amount) const {
+    const int64_t v = int64_t(meter) + amount;
+    if (direction > 0 && v >= 1000) return false;
+    if (direction < 0 && v <= 0) return false;
+    return true;
+}
+
+void CProtagonistRecord::AddHeatBonus(uint32_t bit) {
+    if (bit >= 5 || ((heatBonusBits >> bit) & 1u) != 0) return;
+    maxHeat += kHeatBonus;
+    heatBonusBits |= 1u << bit;
+}
+
+// ---- inventory
+
+bool InventoryEntry::AddCount(int32_t amount) {
+    if (count >= 99 && amount > 0) return false;
+    count = uint16_t(Clamp(int64_t(count) + amount, 0, 99));
+    if (count == 0) {
+        *this = InventoryEntry{};
+        if (g_pSaveData != nullptr) g_pSaveData->OnInventoryEntryChanged(this);
+    }
+    return true;
+}
+
+void InventoryEntry::TakeOne() {
+    if (count <= 1)
+        *this = InventoryEntry{};
+    else
+        --count;
+}
+
+void InventoryEntry::SetCount(int32_t n) { count = uint16_t(Clamp(n, 0, 99)); }
+
+InventoryEntry* CSaveData::GetInventoryEntry(int32_t kind, uint32_t index, int32_t, int32_t protagonist) {
+    const int32_t p = Protagonist(protagonist);
+    if (kind == kInventoryStorage && IsStorageShared())
+        return index < 800 ? reinterpret_cast<InventoryEntry*>(m_image + kInventoryAt + kStorageAt) + index : nullptr;
+    if (kind == kInventoryKindList)
+        return index < kKindListEntries
+                   ? reinterpret_cast<InventoryEntry*>(m_image + kInventoryAt + kKindListAt) + index
+                   : nullptr;
+    static const uint32_t kCapacity[3] = {20, 6, 200};
+    if (kind < 0 || kind > 2 || p < 0 || p > 3) return nullptr;
+    const uint64_t at = uint64_t(index) + uint64_t(kCapacity[kind]) * uint32_t(p);
+    if (at >= uint64_t(kCapacity[kind]) * uint32_t(p + 1)) return nullptr;
+    if (kind == kInventoryBag) return Bag(uint32_t(at));
+    if (kind == kInventoryStorage) return reinterpret_cast<InventoryEntry*>(m_image + kInventoryAt + kStorageAt) + at;
+    // An equipment slot names its bag entry; a loaded record's index is trusted only within the bag.
+    const int32_t bag = ReadS32(kInventoryAt + kEquipSlotsAt + 4 * uint32_t(at));
+    return bag >= 0 && bag <= int32_t(kEmptySlotEntry) ? Bag(uint32_t(bag)) : nullptr;
+}
+
+int32_t CSaveData::GetInventoryCapacity(int32_t kind, int32_t allProtagonists, int32_t perProtagonistStorage) {
+    switch (kind) {
+        case kInventoryBag: return allProtagonists != 0 ? 80 : 20;
+        case kInventoryEquip: return 6;
+        case kInventoryStorage:
+            return allProtagonists != 0 || (perProtagonistStorage == 0 && IsStorageShared()) ? 800 : 200;
+        case kInventoryKindList: return int32_t(kKindListEntries);
+        default: return 0;
+    }
+}
+
+int32_t CSaveData::GetInventoryEntryIndex(int32_t kind, const InventoryEntry* entry, int32_t absolute,
+                                          int32_t protagonist) {
+    const int32_t p = Protagonist(protagonist);
+    if (entry == nullptr || p < 0 || p > 3) return -1;
+    static const uint32_t kLists[4] = {kBagAt, kBagAt, kStorageAt, kKindListAt};
+    static const int32_t kStride[4] = {20, 6, 200, 0};
+    if (kind < 0 || kind > 3) return -1;
+    const InventoryEntry* base = reinterpret_cast<const InventoryEntry*>(m_image + kInventoryAt + kLists[kind]);
+    int32_t i = int32_t(entry - base);
+    if (kind == kInventoryEquip) {
+        for (int32_t s = 0; s < 6; ++s)
+            if (GetInventoryEntry(kInventoryEquip, uint32_t(s), 0, p) == entry) return absolute != 0 ? s + 6 * p : s;
+        return -1;
+    }
+    const bool shared = kind == kInventoryStorage && IsStorageShared();
+    if (!shared && kStride[kind] != 0) i -= kStride[kind] * p;
+    if (absolute != 0 && !shared) i += kStride[kind] * p;
+    return i;
+}
+
+InventoryEntry* CSaveData::GetProtagonistEquip(int32_t slot, int32_t protagonist) {
+    if (slot < 0 || slot > 5) return nullptr;
+    return GetInventoryEntry(kInventoryEquip, uint32_t(slot), 0, protagonist);
+}
+
+void CSaveData::SetEquipSlot(int32_t slot, const InventoryEntry* entry, int32_t protagonist) {
+    const int32_t p = Protagonist(protagonist);
+    if (entry == nullptr || entry < Bag(0) || entry > Bag(kEmptySlotEntry) || slot < 0 || slot > 5 || p < 0 || p > 3)
+        return;
+    WriteS32(kInventoryAt + kEquipSlotsAt + 4 * uint32_t(slot + 6 * p), int32_t(entry - Bag(0)));
+    RefreshWeaponModels();
+}
+
+bool CSaveData::IsItemEquipped(uint16_t itemId) {
+    if (itemId == 0) return false;
+    for (int32_t s = 0; s < 6; ++s) {
+        const InventoryEntry* e = GetProtagonistEquip(s, 4);
+        if (e != nullptr && e->item == itemId) return true;
+    }
+    return false;
+}
+
+void CSaveData::FlagEquippedItems(int32_t count, const uint16_t* ids, int32_t* flags) {
+    for (int32_t i = 0; ids != nullptr && flags != nullptr && i < count; ++i)
+        if (IsItemEquipped(ids[i])) flags[i] = 1;
+}
+
+bool CSaveData::IsEquippedEntry(const InventoryEntry* entry) {
+    for (int32_t s = 0; entry != nullptr && s < 6; ++s)
+        if (GetProtagonistEquip(s, 4) == entry) return true;
+    return false;
+}
+
+void CSaveData::ConsumeEquippedItem(uint16_t itemId) {
+    if (itemId == 0) return;
+    for (int32_t s = 0; s < 6; ++s) {
+        InventoryEntry* e = GetProtagonistEquip(s, 4);
+        if (e != nullptr && e->item == itemId) {
+            e->AddCount(-1);
+            return;
+        }
+    }
+}
+
+int32_t CSaveData::GetEquipDurability(int32_t slot) {
+    const InventoryEntry* e = GetProtagonistEquip(slot, 4);
+    return e != nullptr ? e->durability : 0;
+}
+int32_t CSaveData::GetEquipValue(int32_t slot) {
+    const InventoryEntry* e = GetProtagonistEquip(slot, 4);
+    return e != nullptr ? e->value : 0;
+}
+int32_t CSaveData::AddEquipDurability(int32_t slot, int32_t amount) {
+    InventoryEntry* e = GetProtagonistEquip(slot, 4);
+    if (e == nullptr) return 0;
+    if (e->durability != 0xFFFF) e->durability = uint16_t(Clamp(int64_t(e->durability) + amount, 0, 10000));
+    return e->durability;
+}
+int32_t CSaveData::AddEquipValue(int32_t slot, int32_t amount) {
+    InventoryEntry* e = GetProtagonistEquip(slot, 4);
+    if (e == nullptr) return 0;
+    if (e->value <= 0xFFFD) e->value = uint16_t(Clamp(int64_t(e->value) + amount, 0, 10000));
+    return e->value;
+}
+void CSaveData::SetEquipDurability(int32_t slot, int32_t v) {
+    InventoryEntry* e = GetProtagonistEquip(slot, 4);
+    if (e != nullptr && e->durability != 0xFFFF) e->durability = uint16_t(v);
+}
+void CSaveData::SetEquipValue(int32_t slot, int32_t v) {
+    InventoryEntry* e = GetProtagonistEquip(slot, 4);
+    if (e != nullptr && e->value <= 0xFFFD) e->value = uint16_t(v);
+}
+
+const char* CSaveData::GetEquipModelName(int32_t slot) {
+    const InventoryEntry* e = GetProtagonistEquip(slot, 4);
+    const char* name = e != nullptr ? ItemText(28, e->item) : nullptr;
+    return name != nullptr ? name : "";
+}
+
+bool CSaveData::IsEquipSlotFilled(int32_t slot) {
+    const InventoryEntry* e = GetProtagonistEquip(slot, 4);
+    return e == nullptr || e->item != 0;
+}
+
+bool IsEntryBroken(const InventoryEntry* entry) { return entry != nullptr && entry->durability == 0; }
+
+namespace save_data_record {
+int32_t HeldSlot(int32_t held) {
+    return held == kHeldSlot0 ? 0 : held == kHeldSlot1 ? 1 : held == kHeldSlot2 ? 2 : -1;
+}
+}  // namespace save_data_record
+
+bool CSaveData::CanHoldSlot(int32_t held) {
+    const int32_t s = HeldSlot(held);
+    if (s < 0) return true;
+    const InventoryEntry* e = GetProtagonistEquip(s, 4);
+    return e == nullptr || e->item != 0;
+}
+
+bool CSaveData::CanSwitchHeld(int32_t held) {
+    const int32_t s = HeldSlot(held);
+    const InventoryEntry* e = s >= 0 ? GetProtagonistEquip(s, 4) : nullptr;
+    if (e != nullptr && e->durability == 0) return false;
+    // The scenario's weapon restrictions: parameter 48 = 1 restricts everything, parameter 49 by bits (1 slot
+    // 0, 2 slot 1, 4 slot 2, 8 empty hands). Under a restriction only staying empty-handed is allowed.
+    bool restricted = false;
+    if (g_pScenarioManager != nullptr) {
+        const int32_t all = g_pScenarioManager->GetCurrentScenarioParamInt(48, 0);
+        const int32_t bits = g_pScenarioManager->GetCurrentScenarioParamInt(49, 0);
+        const int32_t bit = s == 0 ? 1 : s == 1 ? 2 : s == 2 ? 4 : held == kHeldEmpty ? 8 : 0;
+        restricted = all == 1 || (bits > 0 && (bits & bit) != 0);
+    }
+    if (restricted) return held == kHeldEmpty && GetHeldMask() == kHeldEmpty;
+    if (s < 0) return true;
+    return e == nullptr || e->item != 0;
+}
+
+void CSaveData::SwitchHeld(int32_t held) {
+    if (!CanSwitchHeld(held)) return;
+    WriteS32(kInventoryAt + kHeldMaskAt, held);
+}
+
+void CSaveData::SetEquipMode(int32_t mode, int32_t held) {
+    if (held != 0) WriteS32(kInventoryAt + kHeldMaskAt, held);
+    WriteS32(kInventoryAt + kEquipModeAt, mode);
+}
+
+void CSaveData::SetInventoryEntry(InventoryEntry* entry, uint16_t itemId, uint16_t durability, uint16_t value) {
+    if (entry == nullptr) return;
+    if (itemId < kObtainedIds) m_image[kInventoryAt + kObtainedBitsAt + itemId / 8] |= uint8_t(1u << (itemId % 8));
+    *entry = InventoryEntry{itemId, durability, value, 1};
+    OnInventoryEntryChanged(entry);
+}
+
+bool CSaveData::IsItemObtained(uint32_t itemId) const {
+    if (itemId >= kObtainedIds) return false;
+    return (m_image[kInventoryAt + kObtainedBitsAt + itemId / 8] >> (itemId % 8)) & 1u;
+}
+
+void CSaveData::OnInventoryEntryChanged(const InventoryEntry* entry) {
+    if (entry == nullptr || entry < Bag(0) || entry >= Bag(kBagEntries)) return;
+    for (int32_t s = 0; s < 6; ++s) {
+        const InventoryEntry* e = GetProtagonistEquip(s, 4);
+        if (e != nullptr && e != Bag(kEmptySlotEntry) && e->item == 0) UnequipPlayerItem(s, 0);
+    }
+}
+
+namespace save_data_record {
+void ModelKey(const char* name, uint8_t (&key)[16]) {
+    std::memset(key, 0, sizeof(key));
+    for (size_t i = 0; i < sizeof(key) && name[i] != '\0'; ++i) key[i] = uint8_t(std::toupper(uint8_t(name[i])));
+}
+}  // namespace save_data_record
+
+void CSaveData::RefreshWeaponModels() {
+    for (int32_t s = 0; s < 3; ++s) {
+        const char* name = GetEquipModelName(s);
+        char* stored = m_weaponModels[s];
+        uint8_t key[16];
+        if (name[0] != '\0' && std::strncmp(name, stored, 16) != 0) {
+            if (stored[0] != '\0') {
+                ModelKey(stored, key);
+                ReleaseReactiveObjectResource(key, 0, 0);
+            }
+            std::strncpy(stored, name, 16);
+            stored[16] = '\0';
+            ModelKey(stored, key);
+            RequestReactiveObjectResource(key, 0);
+        } else if (name[0] == '\0' && stored[0] != '\0') {
+            ModelKey(stored, key);
+            ReleaseReactiveObjectResource(key, 0, 0);
+            stored[0] = '\0';
+        }
+    }
+}
+
+bool CSaveData::AreWeaponModelsReady() const {
+    for (const char* stored : m_weaponModels) {
+        if (stored[0] == '\0') continue;
+        uint8_t key[16];
+        ModelKey(stored, key);
+        if (IsReactiveObjectResourceReady(key) != kReactiveResourceReady) return false;
+    }
+    return true;
+}
+
+int32_t CSaveData::GetAccessoryBonus(int32_t stat) {
+    if (stat < 0 || stat > 4 || g_pFileItem == nullptr) return 0;
+    uint16_t items[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        const InventoryEntry* e = GetProtagonistEquip(3 + i, 4);
+        items[i] = e != nullptr ? e->item : 0;
+    }
+    auto number = [](const char* text) { return text != nullptr ? int32_t(std::strtol(text, nullptr, 10)) : 0; };
+    auto text = [](const char* t) { return t != nullptr ? t : ""; };
+    int32_t total = 0;
+    for (uint16_t item : items) total += number(ItemText(uint32_t(31 + stat), item));
+    for (int32_t x = 0; x < 3; ++x) {
+        const char* second = ItemText(37, items[x]);
+        const char* first = second != nullptr && ItemText(36, items[x]) != nullptr ? ItemText(36, items[x]) : "ABC";
+        second = text(second);
+        const int32_t a = (x + 1) % 3, b = (x + 2) % 3;
+        for (int32_t order = 0; order < 2; ++order) {
+            const int32_t one = order == 0 ? a : b, other = order == 0 ? b : a;
+            if (std::strcmp(first, text(ItemText(0, items[one]))) == 0 &&
+                std::strcmp(second, text(ItemText(0, items[other]))) == 0)
+                total += number(ItemText(uint32_t(38 + stat), items[x]));
+        }
+    }
+    return total;
+}
+
+int32_t CSaveData::FindEmptyInventorySlot(int32_t list) {
+    const int32_t capacity = GetInventoryCapacity(list, 0, 0);
+    for (int32_t i = 0; list != kInventoryEquip && i < capacity; ++i) {
+        const InventoryEntry* e = GetInventoryEntry(list, uint32_t(i), 0, 4);
+        if (e != nullptr && e->item == 0) return i;
+    }
+    return -1;
+}
+
+void CSaveData::AddInventoryItem(int32_t list, int32_t slot, uint16_t item, uint16_t a, uint16_t b, int32_t count,
+                                 int32_t protagonist) {
+    if (list == kInventoryEquip || slot < 0 || item == 0) return;
+    InventoryEntry* e = GetInventoryEntry(list, uint32_t(slot), 0, protagonist);
+    if (e == nullptr) return;
+    SetInventoryEntry(e, item, a, b);
+    e->SetCount(count);
+}
+
+// ---- counters
+
+int32_t CSaveData::CounterColumn(int32_t protagonist) const {
+    if (m_image[kCountersAt + kSingleSwitchAt] == 1) return 0;
+    return Protagonist(protagonist);
+}
+
+int32_t CSaveData::GetCounterFor(int32_t n, int32_t protagonist) const {
+    const int32_t c = CounterColumn(protagonist);
+    if (n < 0 || n >= kCounterKinds || c < 0 || c > 3) return 0;
+    return ReadS32(kCountersAt + kCounterValuesAt + 16 * uint32_t(n) + 4 * uint32_t(c));
+}
+
+int32_t CSaveData::SetCounterFor(int32_t n, int32_t value, int32_t protagonist) {
+    const int32_t c = CounterColumn(protagonist);
+    if (n < 0 || n >= kCounterKinds || c < 0 || c > 3) return -1;
+    WriteS32(kCountersAt + kCounterValuesAt + 16 * uint32_t(n) + 4 * uint32_t(c), value);
+    return c;
+}
+
+int32_t CSaveData::GetCounterCap(int32_t n) { return n >= 0 && n < kCounterKinds ? kCounterCaps[n] : 0; }
+
+int32_t CSaveData::AddCounter(int32_t n, int32_t amount, uint32_t flags, int32_t noticeArg, int32_t protagonist) {
+    if (n < 0 || n >= kCounterKinds) return 0;
+    if ((flags & 0x80000000u) == 0)
+        NotifyMoneyBoard(n, amount, (flags & 0x40000000u) == 0 ? 1 : 0, noticeArg, (flags & 0x20000000u) != 0 ? 1 : 0);
+    // The sum is taken in 64 bits, so a large amount on a large counter cannot wrap before the clamp.
+    int64_t sum = int64_t(GetCounterFor(n, protagonist)) + amount;
+    const int32_t value = sum < 1 ? 0 : Clamp(sum, 0, kCounterCaps[n]);
+    SetCounterFor(n, value, protagonist);
+    if ((flags & 0x10000000u) != 0 && amount > 0) {
+        if (n == 0 && GetCurrentProtagonist() == 1) {
+            const int32_t income = Clamp(int64_t(GetCounterFor(8, protagonist)) + amount, 0, kCounterCaps[8]);
+            SetCounterFor(8, income, protagonist);
+            if (income >= 1000000) UnlockTrophy(41);
+        } else if (n == 1) {
+            SetCounterFor(9, Clamp(int64_t(GetCounterFor(9, protagonist)) + amount, 0, kCounterCaps[9]), protagonist);
+            if (GetCurrentProtagonist() == 3) {
+                uint16_t tally;
+                uint8_t* at = m_image + kCompletionAt + kChipIncomeTallyAt;
+                std::memcpy(&tally, at, 2);
+                // The tally saturates instead of wrapping back below the trophy's threshold.
+                tally = uint16_t(Clamp(int64_t(tally) + amount, 0, 0xFFFF));
+                std::memcpy(at, &tally, 2);
+                if (tally >= 3000) UnlockTrophy(43);
+            }
+        }
+    }
+    // Every change asks the open message window to refresh; money also checks its trophy.
+    RefreshOpenMessageWindow();
+    if (n == 0 && GetCounterFor(0, protagonist) >= 10000000) UnlockTrophy(38);
+    return value;
+}
+
+void CSaveData::ResetCounter(int32_t n) {
+    if (n < 0 || n >= kCounterKinds) return;
+    const int32_t columns = m_image[kCountersAt + kSingleSwitchAt] == 1 ? 1 : 4;
+    for (int32_t c = 0; c < columns; ++c) WriteS32(kCountersAt + kCounterValuesAt + 16 * uint32_t(n) + 4 * uint32_t(c), 0);
+}
+
+void CSaveData::MergeCounters() {
+    uint8_t& single = m_image[kCountersAt + kSingleSwitchAt];
+    if (single != 1) {
+        for (int32_t n = 0; n < kCounterKinds; ++n) {
+            const uint32_t at = kCountersAt + kCounterValuesAt + 16 * uint32_t(n);
+            int32_t v = ReadS32(at);
+            for (uint32_t c = 1; c < 4; ++c) v = Clamp(int64_t(v) + ReadS32(at + 4 * c), 0, kCounterCaps[n]);
+            WriteS32(at, v);
+        }
+        single = 1;
+        const int32_t money = Clamp(GetCounterFor(0, 4), 0, kCounterCaps[0]);
+        SetCounterFor(0, money, 4);
+        if (money >= 10000000) UnlockTrophy(38);
+    }
+    single = 1;
+}
+
+void CSaveData::SetStartMoney() {
+    const uint8_t difficulty = m_image[kDifficultyAt];
+    const int32_t row = difficulty <= 3 ? difficulty : 1;
+    for (uint32_t c = 0; c < 4; ++c) WriteS32(kCountersAt + kCounterValuesAt + 4 * c, kStartMoney[row][c]);
+}
+
+int32_t CSaveData::AddRecordValue(int32_t index, uint32_t amount) {
+    if (index < 0 || index >= kRecordValueCount) return 0;
+    const uint32_t at = kCountersAt + kRecordValuesAt + 4 * uint32_t(index);
+    const int32_t v = Clamp(int64_t(ReadS32(at)) + int64_t(amount), 0, kRecordValueMax);
+    WriteS32(at, v);
+    return v;
+}
+
+void CSaveData::ClearRecordValue(int32_t index) {
+    if (index >= 0 && index < kRecordValueCount) WriteS32(kCountersAt + kRecordValuesAt + 4 * uint32_t(index), 0);
+}
+
+int32_t CSaveData::GetRecordValue(int32_t index) const {
+    return index >= 0 && index < kRecordValueCount ? ReadS32(kCountersAt + kRecordValuesAt + 4 * uint32_t(index)) : 0;
+}
+
+namespace save_data_record {
+int32_t Tally(uint8_t* at) {
+    if (*at < 100) ++*at;
+    return *at;
+}
+}  // namespace save_data_record
+
+int32_t CSaveData::CountPlayerCollision() {
+    uint8_t* at = m_image + kCompletionAt + kCollisionTallyAt;
+    if (*at >= 100) return *at;
+    if (Tally(at) == 100) UnlockTrophy(40);
+    return *at;
+}
+int32_t CSaveData::CountFlaggedObject() { return Tally(m_image + kCompletionAt + kFlaggedObjectTallyAt); }
+int32_t CSaveData::CountFighterEvent() { return Tally(m_image + kCompletionAt + kFighterEventTallyAt); }
+int32_t CSaveData::CountFlaggedObjectFirst() {
+    if (GetCurrentProtagonist() != 0) return m_image[kCompletionAt + kFlaggedObjectFirstTallyAt];
+    uint8_t* at = m_image + kCompletionAt + kFlaggedObjectFirstTallyAt;
+    if (*at >= 100) return *at;
+    if (Tally(at) == 100) UnlockTrophy(44);
+    return *at;
+}

@@ -1,0 +1,331 @@
+#include "src/msg/scenario_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/menu/completion_record.h"
+#include "src/msg/ccc.h"
+#include "src/save_data/achievements.h"
+#include "src/save_data/save_data.h"
+#include "tests/support/scenario_state_writer.h"
+
+namespace {
+
+using zelk_test::ScenarioStateDesc;
+
+// "SUB_A01_" and the Shift-JIS word the side-story completion flags end with.
+std::string SideStoryFlag(char list, int n) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "SUB_%c%02d_\x8A\xAE\x97\xB9", list, n);
+    return name;
+}
+
+// Group 0 holds ordinary flags; group 1 opens side-story list A, groups 2-6 are its five side stories, group
+// 7 closes it. Named flag 0 is (0, 0); named flags 52/53 bound list A; the other lists are empty.
+ScenarioStateDesc BaseDesc() {
+    ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START", "F_ONE", "F_TWO", "F_THREE"}});
+    d.groups.push_back({"SUB_A_BEGIN", {"X"}});
+    for (int k = 1; k <= 5; ++k) d.groups.push_back({"SUB_A" + std::to_string(k), {"STEP", SideStoryFlag('A', k)}});
+    d.groups.push_back({"SUB_A_END", {"X"}});
+    d.namedFlags.assign(60, {0, 0});
+    d.namedFlags[1] = {0, 1};
+    d.namedFlags[52] = {1, 0};
+    d.namedFlags[53] = {7, 0};
+    d.conditions = {{{0, 1, 1}, {0, 2, 0}}, {}};
+    d.timers = {{"T0"}, {"T1"}};
+    d.counters = {{"C_PLAIN", -100, 100}, {"C_MIN", 5, 50}, {"C_MAX", -10, -3}};
+    d.namedCounters = {{1, 0}};
+    return d;
+}
+
+class ScenarioStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pSaveData;
+        save = std::make_unique<CSaveData>();
+        g_pSaveData = save.get();
+        g_pAchievements = new CAchievements();
+    }
+    void TearDown() override {
+        CScenarioState::Destroy();
+        g_pSaveData = saved;
+        delete g_pAchievements;
+        g_pAchievements = nullptr;
+    }
+    CScenarioState* Load(const ScenarioStateDesc& d) {
+        image = zelk_test::write_scenario_state(d);
+        return CScenarioState::CreateFromImage(image.data(), uint32_t(image.size()));
+    }
+    bool Unlocked(int n) const { return (g_pAchievements->unlocked >> n) & 1u; }
+
+    CSaveData* saved = nullptr;
+    std::unique_ptr<CSaveData> save;
+    std::vector<uint8_t> image;
+};
+
+TEST_F(ScenarioStateTest, ResetAppliesCounterLimitsAndSetsNamedFlagZero) {
+    ASSERT_NE(Load(BaseDesc()), nullptr);
+    ASSERT_TRUE(CScenarioState::IsReady());
+    EXPECT_EQ(CScenarioState::GetCounter(0), 0);
+    EXPECT_EQ(CScenarioState::GetCounter(1), 5);
+    EXPECT_EQ(CScenarioState::GetCounter(2), -3);
+    EXPECT_EQ(CScenarioState::TestFlag(0, 0, 1), 1);
+    // The flag lives in the game data record: bit 0 of the word at 156.
+    EXPECT_EQ(save->m_image[156] & 1, 1);
+    CScenarioState::AddCounter(1, 1000);
+    EXPECT_EQ(CScenarioState::GetCounter(1), 50);
+    CScenarioState::AddCounter(0, -1000);
+    EXPECT_EQ(CScenarioState::GetCounter(0), -100);
+    EXPECT_EQ(CScenarioState::GetNamedCounter(0), 50);
+    EXPECT_EQ(CScenarioState::IsCounterAtLeast(1, 50), 1);
+}
+
+TEST_F(ScenarioStateTest, ConditionsFollowTheirTerms) {
+    Load(BaseDesc());
+    EXPECT_EQ(CScenarioState::GetCondition(0), 0);
+    EXPECT_EQ(CScenarioState::GetCondition(1), 1);  // an empty condition holds
+    CScenarioState::SetFlag(0, 1, 1);
+    EXPECT_EQ(CScenarioState::GetCondition(0), 1);
+    CScenarioState::SetFlag(0, 2, 1);
+    EXPECT_EQ(CScenarioState::GetCondition(0), 0);
+}
+
+TEST_F(ScenarioStateTest, QueuedOppositeChangesCancelAndAFullQueueFlushesFirst) {
+    ScenarioStateDesc d = BaseDesc();
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("Q" + std::to_string(i));
+    d.groups.push_back({"MANY", many});
+    Load(d);
+    const int32_t g = 8;
+    CScenarioState::QueueFlag(g, 0, 1);
+    CScenarioState::QueueFlag(g, 0, 0);
+    EXPECT_EQ(CScenarioState::QueuedCount(), 0);
+    EXPECT_EQ(CScenarioState::TestFlag(g, 0, 0), 1);
+    CScenarioState::QueueFlag(g, 0, 1);
+    CScenarioState::QueueFlag(g, 0, 1);
+    EXPECT_EQ(CScenarioState::QueuedCount(), 1);
+    CScenarioState::QueueFlag(0, 0, 1);  // already set: nothing to queue
+    EXPECT_EQ(CScenarioState::QueuedCount(), 1);
+    for (int b = 1; b < 31; ++b) CScenarioState::QueueFlag(g, b, 1);
+    EXPECT_EQ(CScenarioState::QueuedCount(), 31);
+    EXPECT_EQ(CScenarioState::TestFlag(g, 0, 1), 0);
+    CScenarioState::QueueFlag(g, 31, 1);
+    EXPECT_EQ(CScenarioState::QueuedCount(), 1);
+    for (int b = 0; b < 31; ++b) EXPECT_EQ(CScenarioState::TestFlag(g, b, 1), 1) << b;
+    EXPECT_EQ(CScenarioState::TestFlag(g, 31, 1), 0);
+    EXPECT_EQ(CScenarioState::IsGroupQueued(g), 1);
+    CScenarioState::RemoveQueuedGroup(g);
+    EXPECT_EQ(CScenarioState::QueuedCount(), 0);
+}
+
+// A world where story time runs: the action manager with the conversation action, a running adventure.
+class ScenarioTimerTest : public ScenarioStateTest {
+protected:
+    void SetUp() override {
+        ScenarioStateTest::SetUp();
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        cccc = new CCCC(kCCCCActionId, 10, 11, kActionNoParent);
+        mission.m_state = eMissionRunning;
+        CurrentMissionStandIn = &mission;
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 1u << 31;
+    }
+    void TearDown() override {
+        MissionAttributeStandIn = savedAttributes;
+        CurrentMissionStandIn = nullptr;
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        ScenarioStateTest::TearDown();
+    }
+    CActionManager* manager = nullptr;
+    CCCC* cccc = nullptr;
+    CMission mission;
+    uint32_t savedAttributes = 0;
+};
+
+TEST_F(ScenarioTimerTest, TimersCountFromStartAndWaitOutTheGraceAfterRelink) {
+    Load(BaseDesc());
+    CScenarioState::StartCounting(0);
+    EXPECT_EQ(CScenarioState::GetValue32(0), 1u);
+    CScenarioState::StartCounting(0);
+    EXPECT_EQ(CScenarioState::GetValue32(0), 1u);
+    for (int i = 0; i < 9; ++i) CScenarioState::UpdateTimers(1.0f);
+    EXPECT_EQ(CScenarioState::GetValue32(0), 10u);
+    EXPECT_EQ(CScenarioState::IsTimerAtLeast(0, 5), 1);
+    EXPECT_EQ(CScenarioState::IsTimerAtLeast(0, 6), 0);
+    CScenarioState::RelinkCounting();
+    EXPECT_EQ(CScenarioState::GetValue32(0), 11u);
+    for (int i = 0; i < 179; ++i) CScenarioState::UpdateTimers(1.0f);
+    EXPECT_EQ(CScenarioState::IsTimerAtLeast(0, 0), 0);
+    CScenarioState::UpdateTimers(1.0f);
+    EXPECT_EQ(CScenarioState::IsTimerAtLeast(0, 5), 1);
+    CScenarioState::InvalidateCounting(1);
+    CScenarioState::UpdateTimers(1.0f);
+    EXPECT_EQ(CScenarioState::GetValue32(1), 0xFFFFFFFFu);
+    EXPECT_EQ(CScenarioState::IsTimerAtLeast(1, 1000000), 1);
+    CScenarioState::ResetCounting(0);
+    CScenarioState::UpdateTimers(1.0f);
+    EXPECT_EQ(CScenarioState::GetValue32(0), 0u);
+}
+
+// Timers stand still outside story time, in battles unless the timer says otherwise, and during talks
+// unless the timer says otherwise. The conversation action's frame is what advances them.
+TEST_F(ScenarioTimerTest, TimersHoldOutsideStoryTimeAndFollowTheirOptions) {
+    ScenarioStateDesc d = BaseDesc();
+    d.timers = {{"PLAIN", 0, 0}, {"BATTLE", 1, 0}, {"TALK", 0, 1}};
+    Load(d);
+    for (int n = 0; n < 3; ++n) CScenarioState::StartCounting(n);
+    auto step = [&](uint32_t plain, uint32_t battle, uint32_t talk) {
+        cccc->Update();
+        EXPECT_EQ(CScenarioState::GetValue32(0), plain);
+        EXPECT_EQ(CScenarioState::GetValue32(1), battle);
+        EXPECT_EQ(CScenarioState::GetValue32(2), talk);
+    };
+    step(2, 2, 2);
+    MissionAttributeStandIn = 1u << 30;
+    step(2, 3, 2);
+    MissionAttributeStandIn = 1u << 29;  // an event
+    step(2, 3, 2);
+    MissionAttributeStandIn = 1u << 31;
+    CCCC::MessagePlayer player;
+    cccc->m_messagePlayer = &player;
+    step(2, 3, 3);
+    cccc->m_messagePlayer = nullptr;
+    mission.m_state = eMissionRunning + 1;
+    step(2, 3, 3);
+    mission.m_state = eMissionRunning;
+    manager->m_gameMode = 1;
+    step(2, 3, 3);
+    manager->m_gameMode = 0;
+    step(3, 4, 4);
+}
+
+TEST_F(ScenarioStateTest, TheFourthSideStoryUnlocksItsAchievementAndAllOfThemTheLast) {
+    CScenarioState* s = Load(BaseDesc());
+    EXPECT_EQ(s->sideStoryTotal, 5u);
+    EXPECT_EQ(s->sideStoryCount[0], 5);
+    EXPECT_EQ(s->sideStoryBit[0][0], 1);
+    for (int k = 0; k < 3; ++k) CScenarioState::SetFlag(2 + k, 1, 1);
+    EXPECT_FALSE(Unlocked(10));
+    CScenarioState::SetFlag(5, 1, 1);
+    EXPECT_TRUE(Unlocked(10));
+    EXPECT_FALSE(Unlocked(13));
+    EXPECT_TRUE(g_RecordedCompletionUnlocks.empty());
+    CScenarioState::SetFlag(6, 1, 1);
+    EXPECT_TRUE(Unlocked(13));
+    // The whole of list A and every side story are recorded as completion entries.
+    EXPECT_EQ(g_RecordedCompletionUnlocks, (std::vector<int32_t>{1560, 1556}));
+    g_RecordedCompletionUnlocks.clear();
+}
+
+TEST_F(ScenarioStateTest, NamesAreFoundInUtf8AndShiftJis) {
+    Load(BaseDesc());
+    int32_t g = -1, b = -1;
+    ASSERT_TRUE(CScenarioState::FindFlagByName(SideStoryFlag('A', 3).c_str(), &g, &b));
+    EXPECT_EQ(g, 4);
+    EXPECT_EQ(b, 1);
+    g = b = -1;
+    ASSERT_TRUE(CScenarioState::FindFlagByName("SUB_A03_\xE5\xAE\x8C\xE4\xBA\x86", &g, &b));  // UTF-8
+    EXPECT_EQ(g, 4);
+    EXPECT_EQ(b, 1);
+    EXPECT_FALSE(CScenarioState::FindFlagByName("NO_SUCH_FLAG", &g, &b));
+    EXPECT_EQ(g, 0);
+    EXPECT_EQ(b, 0);
+    // A name that names nothing is not set, although flag (0, 0) is.
+    EXPECT_EQ(CScenarioState::IsFlagSetByName("NO_SUCH_FLAG"), 0);
+    EXPECT_EQ(CScenarioState::IsFlagSetByName("START"), 1);
+    EXPECT_EQ(CScenarioState::FindGroupIndexByName("SUB_A_END"), 7);
+    EXPECT_EQ(CScenarioState::FindBitByName(0, "F_TWO"), 2);
+    EXPECT_EQ(CScenarioState::FindBitByName(0, "STEP"), -1);
+    EXPECT_EQ(CScenarioState::FindCounterByName("C_MAX"), 2);
+    EXPECT_EQ(CScenarioState::FindCounterByName("C_NONE"), -1);
+}
+
+TEST_F(ScenarioStateTest, TheAlternateRecordTakesEveryReadAndWrite) {
+    CScenarioState* s = Load(BaseDesc());
+    std::vector<uint8_t> other(game_data::kRecordSize, 0);
+    s->SetAlternateRecord(other.data());
+    s->useAlternate = 1;
+    EXPECT_EQ(CScenarioState::TestFlag(0, 0, 1), 0);
+    CScenarioState::SetFlag(0, 3, 1);
+    EXPECT_EQ(other[156] & 8, 8);
+    s->useAlternate = 0;
+    EXPECT_EQ(CScenarioState::TestFlag(0, 3, 1), 0);
+}
+
+// Every damaged image is refused whole: the state is not ready and the bytes stay as they were.
+TEST_F(ScenarioStateTest, DamagedImagesAreRefused) {
+    using zelk_test::put_scenario_state_word;
+    using zelk_test::scenario_state_word;
+    // Each case damages the description before writing, or the written bytes.
+    struct Case {
+        const char* what;
+        void (*desc)(ScenarioStateDesc&);
+        void (*bytes)(std::vector<uint8_t>&);
+    };
+    const Case cases[] = {
+        {"version 2", [](ScenarioStateDesc& d) { d.version = 2; }, nullptr},
+        {"group count past the image",
+         nullptr, [](std::vector<uint8_t>& i) { put_scenario_state_word(i, 8, 0x10000000u); }},
+        {"group table past the end",
+         nullptr, [](std::vector<uint8_t>& i) { put_scenario_state_word(i, 12, uint32_t(i.size())); }},
+        {"group table misaligned",
+         nullptr, [](std::vector<uint8_t>& i) {
+             put_scenario_state_word(i, 12, scenario_state_word(i, 12) + 2);
+         }},
+        {"flags past the bit array", [](ScenarioStateDesc& d) { d.groups[3].firstBit = 163839; }, nullptr},
+        {"too many counters",
+         [](ScenarioStateDesc& d) { d.counters.resize(513, {"C", 0, 1}); }, nullptr},
+        {"too many timers", [](ScenarioStateDesc& d) { d.timers.resize(129, {"T"}); }, nullptr},
+        {"named flag past its group", [](ScenarioStateDesc& d) { d.namedFlags[3] = {0, 4}; }, nullptr},
+        {"named flag past the groups", [](ScenarioStateDesc& d) { d.namedFlags[3] = {99, 0}; }, nullptr},
+        {"condition term past the groups",
+         [](ScenarioStateDesc& d) { d.conditions[0][0].group = 99; }, nullptr},
+        {"named counter past the counters", [](ScenarioStateDesc& d) { d.namedCounters[0] = {3, 0}; }, nullptr},
+        {"unterminated last name",
+         nullptr, [](std::vector<uint8_t>& i) {
+             while (!i.empty() && i.back() == 0) i.pop_back();
+         }},
+        {"short header", nullptr, [](std::vector<uint8_t>& i) { i.resize(40); }},
+        {"claims to be converted", nullptr, [](std::vector<uint8_t>& i) { i[7] = 1; }},
+        {"counter table over the group table",
+         nullptr, [](std::vector<uint8_t>& i) { put_scenario_state_word(i, 36, scenario_state_word(i, 12)); }},
+        {"a name inside a table",
+         nullptr, [](std::vector<uint8_t>& i) {
+             // The first group's name moved onto the timer table.
+             const uint32_t groups = scenario_state_word(i, 12);
+             put_scenario_state_word(i, groups, scenario_state_word(i, 28));
+         }},
+    };
+    for (const Case& c : cases) {
+        ScenarioStateDesc d = BaseDesc();
+        if (c.desc != nullptr) c.desc(d);
+        std::vector<uint8_t> bytes = zelk_test::write_scenario_state(d);
+        if (c.bytes != nullptr) c.bytes(bytes);
+        const std::vector<uint8_t> before = bytes;
+        EXPECT_FALSE(PrepareScenarioStateImage(bytes.data(), uint32_t(bytes.size()))) << c.what;
+        EXPECT_EQ(bytes, before) << c.what;
+        image = before;
+        CScenarioState::CreateFromImage(image.data(), uint32_t(image.size()));
+        EXPECT_FALSE(CScenarioState::IsReady()) << c.what;
+        CScenarioState::Destroy();
+    }
+}
+
+// Without a prepared state object the detached store keeps working, as tools and older callers use it.
+TEST_F(ScenarioStateTest, WithoutAStateTheDetachedStoreAnswers) {
+    CScenarioState::s_flags[3] = 0;
+    CScenarioState::SetFlag(3, 4, 1);
+    EXPECT_EQ(CScenarioState::TestFlag(3, 4, 1), 1);
+    CScenarioState::s_flags[3] = 0;
+}
+
+}  // namespace

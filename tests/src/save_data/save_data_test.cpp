@@ -1,0 +1,320 @@
+#include "src/save_data/save_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "src/file/file_item.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/game_data.h"
+#include "src/save_data/protagonist_record.h"
+#include "tests/support/save_record_writer.h"
+
+namespace {
+
+using namespace game_data;
+
+uint32_t Word(const CSaveData& d, uint32_t at) {
+    uint32_t v;
+    std::memcpy(&v, d.m_image + at, 4);
+    return v;
+}
+
+class SaveDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pSaveData;
+        savedProtagonist = ProtagonistStandIn;
+        data = std::make_unique<CSaveData>();
+        g_pSaveData = data.get();
+        ProtagonistStandIn = 0;
+        data->ResetGameData();
+    }
+    void TearDown() override {
+        g_pSaveData = saved;
+        ProtagonistStandIn = savedProtagonist;
+        std::memset(CScenarioState::s_named, 0, sizeof(CScenarioState::s_named));
+        g_UnlockedTrophies = 0;
+    }
+    void Load(const zelk_test::SaveRecordDesc& desc) {
+        const std::vector<uint8_t> r = zelk_test::write_save_record(desc);
+        std::memcpy(data->m_image, r.data(), r.size());
+    }
+    bool Trophy(int n) const { return (g_UnlockedTrophies >> n) & 1u; }
+
+    CSaveData* saved = nullptr;
+    int32_t savedProtagonist = 0;
+    std::unique_ptr<CSaveData> data;
+};
+
+TEST_F(SaveDataTest, ResetGivesEverySectionItsVersionAndTheNewGameValues) {
+    data->m_image[0] = 3;
+    data->m_image[22188] = 0xAB;  // the gap between sections 1 and 2 is no section's
+    data->ResetGameData();
+    EXPECT_EQ(Word(*data, 0), 3u);
+    EXPECT_EQ(data->m_image[22188], 0xAB);
+    for (int i = 0; i < kSections; ++i) EXPECT_EQ(Word(*data, kSectionInfo[i].offset), kSectionInfo[i].version) << i;
+    EXPECT_EQ(kSectionInfo[45].offset + kSectionInfo[45].size, 121448u);
+    EXPECT_EQ(data->m_sectionTable[1], 520);
+    EXPECT_EQ(data->m_sectionTable[43], 81256);
+    EXPECT_EQ(data->m_image[kDifficultyAt], 1);
+    EXPECT_EQ(data->m_image[kStartDifficultyAt], 1);
+    const int32_t money[4] = {40000, 60000, 15000, 40000};
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(data->GetCounterFor(0, p), money[p]);
+    // Sections 15 and 31 hold only their version.
+    for (int s : {15, 31})
+        for (uint32_t b = 4; b < kSectionInfo[s].size; ++b) ASSERT_EQ(data->Section(s)[b], 0) << s;
+    EXPECT_EQ(data->Section(13)[3976], 2);
+    EXPECT_EQ(data->Section(44)[4041], 5);
+    EXPECT_EQ(data->Section(21)[49], 7);  // first karaoke ranking song
+    // Every equipment slot is empty, hands are empty, nothing is equipped.
+    for (int p = 0; p < 4; ++p)
+        for (int s = 0; s < 6; ++s) EXPECT_EQ(data->GetProtagonistEquip(s, p), data->Bag(kEmptySlotEntry));
+    EXPECT_EQ(data->GetHeldMask(), kHeldEmpty);
+    EXPECT_FALSE(data->IsItemEquipped(0));
+    const CProtagonistRecord* r0 = data->GetProtagonistRecord(0);
+    EXPECT_EQ(r0->health, 1000);
+    EXPECT_EQ(r0->byte39, 2);
+    EXPECT_EQ(data->GetProtagonistRecord(2)->maxHeat, 12000.0f);
+    EXPECT_EQ(data->GetProtagonistRecord(5), nullptr);
+    // The record's words and entries are read in place: the record must start aligned.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data->m_image) % 16, 0u);
+}
+
+TEST_F(SaveDataTest, LevelsFollowTheHealthAndHeatTables) {
+    CProtagonistRecord* r = data->GetProtagonistRecord(0);
+    r->SetLevel(3);
+    EXPECT_EQ(r->maxHealth, 1050);
+    EXPECT_EQ(r->health, 1050);
+    EXPECT_EQ(r->maxHeat, 8000.0f);
+    r->SetLevel(4);
+    EXPECT_EQ(r->maxHeat, 9200.0f);
+    r->health = 10;
+    r->SetLevel(2);  // lowering sets health to the new maximum
+    EXPECT_EQ(r->health, 1025);
+    r->health = 10;
+    r->SetLevel(2);  // the same level refills
+    EXPECT_EQ(r->health, 1025);
+    r->SetLevel(0);
+    EXPECT_EQ(r->level, 1);
+    r->SetLevel(25);
+    EXPECT_EQ(r->level, 20);
+    CProtagonistRecord* r2 = data->GetProtagonistRecord(2);
+    r2->AddHeatBonus(0);
+    r2->AddHeatBonus(3);
+    r2->AddHeatBonus(3);
+    EXPECT_EQ(r2->maxHeat, 14400.0f);
+    r2->SetLevel(1);
+    EXPECT_EQ(r2->maxHeat, 14400.0f);
+}
+
+TEST_F(SaveDataTest, ExperienceAndMeterStayInTheirRanges) {
+    CProtagonistRecord* r = data->GetProtagonistRecord(4);
+    r->experience = 245000;
+    r->AddPoints(10000);
+    EXPECT_EQ(r->GetExperience(), 248000u);
+    EXPECT_EQ(r->GetLevelExperience(), 10000u);
+    CScenarioState::SetNamedFlag(627, 1);
+    r->AddPoints(5);
+    EXPECT_EQ(r->GetLevelExperience(), 10000u);
+    r->meter = 30;
+    EXPECT_EQ(r->AddMeter(-50), 0);
+    r->meter = 800;
+    EXPECT_EQ(r->AddMeter(500), 1000);
+    EXPECT_FALSE(r->CanAddMeter(1, 0));
+    EXPECT_EQ(r->AddAbilityPoints(150), 99);
+}
+
+TEST_F(SaveDataTest, CountsAreRefusedAtTheTopAndAnEmptiedEntryIsUnequipped) {
+    CGameData loadout;
+    CGameData* savedLoadout = GameDataSlot();
+    GameDataSlot() = &loadout;
+    InventoryEntry* e = data->GetInventoryEntry(kInventoryBag, 2, 0, 0);
+    data->SetInventoryEntry(e, 500, 100, 0);
+    EXPECT_TRUE(data->IsItemObtained(500));
+    // An id past the obtained bits marks nothing (its bit would lie in the counters section).
+    const std::vector<uint8_t> counters(data->Section(8), data->Section(8) + kSectionInfo[8].size);
+    data->SetInventoryEntry(data->GetInventoryEntry(kInventoryBag, 5, 0, 0), 9300, 0xFFFF, 0);
+    EXPECT_FALSE(data->IsItemObtained(9300));
+    EXPECT_EQ(std::vector<uint8_t>(data->Section(8), data->Section(8) + kSectionInfo[8].size), counters);
+    e->SetCount(99);
+    EXPECT_FALSE(e->AddCount(1));
+    EXPECT_EQ(e->count, 99);
+    e->SetCount(3);
+    data->SetEquipSlot(1, e, 0);
+    loadout.m_equip[0][1].item = 500;
+    EXPECT_TRUE(data->IsItemEquipped(500));
+    EXPECT_TRUE(e->AddCount(-5));
+    EXPECT_EQ(e->item, 0);
+    EXPECT_EQ(e->count, 0);
+    EXPECT_EQ(loadout.m_equip[0][1].item, 0);  // the player's slot was unequipped
+    e->SetCount(300);
+    EXPECT_EQ(e->count, 99);
+    GameDataSlot() = savedLoadout;
+}
+
+TEST_F(SaveDataTest, ListIndexesAreCheckedPerProtagonist) {
+    InventoryEntry* storage0 = data->GetInventoryEntry(kInventoryStorage, 0, 0, 0);
+    EXPECT_EQ(data->GetInventoryEntry(kInventoryStorage, 150, 0, 3) - storage0, 750);
+    EXPECT_EQ(data->GetInventoryEntry(kInventoryStorage, 500, 0, 1), nullptr);
+    EXPECT_EQ(data->GetInventoryEntry(kInventoryBag, 20, 0, 0), nullptr);
+    EXPECT_EQ(data->GetInventoryEntry(kInventoryKindList, 0xFFFF, 0, 0), nullptr);
+    EXPECT_EQ(data->GetInventoryEntry(7, 0, 0, 0), nullptr);
+    CScenarioState::SetNamedFlag(2, 1);  // shared storage
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(data->GetInventoryEntry(kInventoryStorage, 500, 0, p) - storage0, 500);
+    EXPECT_EQ(data->GetInventoryCapacity(kInventoryStorage, 0, 0), 800);
+    EXPECT_EQ(data->GetInventoryEntryIndex(kInventoryStorage, storage0 + 500, 1, 3), 500);
+    CScenarioState::SetNamedFlag(2, 0);
+    EXPECT_EQ(data->GetInventoryEntryIndex(kInventoryStorage, storage0 + 750, 0, 3), 150);
+    EXPECT_EQ(data->GetInventoryEntryIndex(kInventoryStorage, storage0 + 750, 1, 3), 750);
+}
+
+// A loaded record's slot index is used only within the bag.
+TEST_F(SaveDataTest, ALoadedSlotOutsideTheBagGivesNoEntry) {
+    zelk_test::SaveRecordDesc d;
+    d.bag = {{3, 700, 0xFFFF, 0, 1}};
+    d.slots = {{0, 0, 3}, {0, 1, 81}, {0, 2, -1}, {0, 3, 100000}};
+    Load(d);
+    ASSERT_NE(data->GetProtagonistEquip(0, 0), nullptr);
+    EXPECT_EQ(data->GetProtagonistEquip(0, 0)->item, 700);
+    EXPECT_EQ(data->GetProtagonistEquip(1, 0), nullptr);
+    EXPECT_EQ(data->GetProtagonistEquip(2, 0), nullptr);
+    EXPECT_EQ(data->GetProtagonistEquip(3, 0), nullptr);
+    EXPECT_TRUE(data->IsItemEquipped(700));
+    EXPECT_EQ(data->AddEquipDurability(0, -50), 0xFFFF);  // unbreakable
+    EXPECT_TRUE(data->IsEquipSlotFilled(1));              // no entry counts as filled
+    // A setter refuses an entry outside the bag.
+    InventoryEntry outside{};
+    data->SetEquipSlot(4, &outside, 0);
+    EXPECT_EQ(data->GetProtagonistEquip(4, 0), data->Bag(kEmptySlotEntry));
+}
+
+TEST_F(SaveDataTest, DurabilityAndHeldSwitches) {
+    InventoryEntry* e = data->GetInventoryEntry(kInventoryBag, 0, 0, 0);
+    data->SetInventoryEntry(e, 42, 9990, 5);
+    data->SetEquipSlot(0, e, 0);
+    EXPECT_EQ(data->AddEquipDurability(0, 50), 10000);
+    EXPECT_TRUE(data->CanSwitchHeld(kHeldSlot0));
+    EXPECT_FALSE(data->CanSwitchHeld(kHeldSlot1));  // the slot holds the empty entry
+    data->SetEquipDurability(0, 0);
+    EXPECT_TRUE(IsEntryBroken(e));
+    EXPECT_FALSE(data->CanSwitchHeld(kHeldSlot0));
+    data->SwitchHeld(kHeldSlot0);
+    EXPECT_EQ(data->GetHeldMask(), kHeldEmpty);
+    EXPECT_TRUE(data->CanSwitchHeld(kHeldEmpty));
+}
+
+TEST_F(SaveDataTest, AccessoriesThatNameEachOtherAddTheirSetBonus) {
+    // Items 1, 2, 3 name each other: 1's partners are 2 then 3, 2's are 1 then 3; 3 names none.
+    std::vector<const char*> texts(4 * CFileItem::kTextColumnsStandIn, nullptr);
+    auto put = [&](uint32_t item, uint32_t column, const char* t) { texts[item * CFileItem::kTextColumnsStandIn + column] = t; };
+    const char* names[4] = {"", "RING", "BAND", "PIN"};
+    for (uint32_t i = 1; i < 4; ++i) {
+        put(i, 0, names[i]);
+        put(i, 31, "10");
+        put(i, 38, "100");
+    }
+    put(1, 36, "BAND");
+    put(1, 37, "PIN");
+    put(2, 36, "RING");
+    put(2, 37, "PIN");
+    CFileItem::TextsStandIn = texts.data();
+    CFileItem::TextRowsStandIn = 4;
+    CFileItem* savedItems = g_pFileItem;
+    alignas(CFileItem) static unsigned char storage[sizeof(CFileItem)];
+    g_pFileItem = reinterpret_cast<CFileItem*>(storage);  // GetText reads only the installed texts
+    for (int s = 0; s < 3; ++s) {
+        InventoryEntry* e = data->GetInventoryEntry(kInventoryBag, uint32_t(s), 0, 0);
+        data->SetInventoryEntry(e, uint16_t(s + 1), 0xFFFF, 0xFFFF);
+        data->SetEquipSlot(3 + s, e, 0);
+    }
+    EXPECT_EQ(data->GetAccessoryBonus(0), 30 + 200);
+    put(2, 37, "PIN ");  // one byte off: no bonus for item 2
+    EXPECT_EQ(data->GetAccessoryBonus(0), 30 + 100);
+    g_pFileItem = savedItems;
+    CFileItem::TextsStandIn = nullptr;
+    CFileItem::TextRowsStandIn = 0;
+}
+
+TEST_F(SaveDataTest, CountersClampToTheirCapsAndFollowTheColumnRule) {
+    struct Case {
+        int32_t counter, start, amount;
+        uint32_t flags;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {0, 300, -500, 0, 0},
+        {0, 300, 2000000000, 0, 999999999},
+        {0, 999000000, 2000000000, 0, 999999999},  // wraps in 32 bits
+        {5, 99998995, 10, 0, 99999000},
+        {3, 5, -4, 0x80000000u, 1},
+        {-1, 0, 5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        data->SetCounterFor(c.counter, c.start, 0);
+        EXPECT_EQ(data->AddCounter(c.counter, c.amount, c.flags, 0, 0), c.expected) << c.counter << " " << c.amount;
+        if (c.counter >= 0) EXPECT_EQ(data->GetCounterFor(c.counter, 0), c.expected);
+    }
+    EXPECT_TRUE(Trophy(38));
+    data->m_image[kCountersAt + kSingleSwitchAt] = 1;
+    data->SetCounterFor(0, 0, 0);
+    data->AddCounter(0, 100, 0, 0, 2);
+    EXPECT_EQ(data->GetCounterFor(0, 0), 100);
+    data->ResetCounter(0);
+    data->m_image[kCountersAt + kSingleSwitchAt] = 0;
+    EXPECT_EQ(data->GetCounterFor(0, 0), 0);
+    EXPECT_EQ(data->GetCounterFor(0, 2), 15000);
+}
+
+TEST_F(SaveDataTest, IncomeTotalsNeedTheIncomeFlagAndAPositiveAmount) {
+    ProtagonistStandIn = 1;
+    data->AddCounter(0, 500, 0, 0, 4);
+    EXPECT_EQ(data->GetCounterFor(8, 4), 0);
+    data->AddCounter(0, -100, 0x10000000u, 0, 4);
+    EXPECT_EQ(data->GetCounterFor(8, 4), 0);
+    data->AddCounter(0, 1000000, 0x10000000u, 0, 4);
+    EXPECT_EQ(data->GetCounterFor(8, 4), 1000000);
+    EXPECT_TRUE(Trophy(41));
+    ProtagonistStandIn = 3;
+    data->AddCounter(1, 65000, 0x10000000u, 0, 4);
+    data->AddCounter(1, 65000, 0x10000000u, 0, 4);
+    uint16_t tally;
+    std::memcpy(&tally, data->m_image + kCompletionAt + kChipIncomeTallyAt, 2);
+    EXPECT_EQ(tally, 0xFFFF);  // saturates
+    EXPECT_TRUE(Trophy(43));
+    EXPECT_EQ(data->GetCounterFor(9, 4), 130000);
+}
+
+TEST_F(SaveDataTest, MergingAddsTheColumnsIntoColumnZero) {
+    data->SetCounterFor(0, 999999000, 1);
+    data->MergeCounters();
+    EXPECT_EQ(data->m_image[kCountersAt + kSingleSwitchAt], 1);
+    EXPECT_EQ(data->GetCounterFor(0, 3), 999999999);
+    EXPECT_TRUE(Trophy(38));
+    data->MergeCounters();
+    EXPECT_EQ(data->GetCounterFor(0, 0), 999999999);
+}
+
+TEST_F(SaveDataTest, RecordValuesAndTalliesStopAtTheirLimits) {
+    data->AddRecordValue(3, 999999990);
+    EXPECT_EQ(data->AddRecordValue(3, 20), 999999999);
+    EXPECT_EQ(data->AddRecordValue(40, 5), 0);
+    EXPECT_EQ(data->GetRecordValue(40), 0);
+    data->ClearRecordValue(3);
+    EXPECT_EQ(data->GetRecordValue(3), 0);
+    for (int i = 0; i < 99; ++i) data->CountPlayerCollision();
+    EXPECT_FALSE(Trophy(40));
+    EXPECT_EQ(data->CountPlayerCollision(), 100);
+    EXPECT_TRUE(Trophy(40));
+    g_UnlockedTrophies = 0;
+    EXPECT_EQ(data->CountPlayerCollision(), 100);
+    EXPECT_FALSE(Trophy(40));
+    data->m_image[kDifficultyAt] = 3;
+    data->SetStartMoney();
+    EXPECT_EQ(data->GetCounterFor(0, 2), 1000);
+}
+
+}  // namespace
