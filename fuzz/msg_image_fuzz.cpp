@@ -41,12 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const SMsgTalk* talk = e->Talk(t);
             if (talk == nullptr) continue;
             Inside(talk, sizeof *talk, buffer, size);
-            if (const SMsgTalkAttr* a = talk->Attrs()) Inside(a, sizeof *a * talk->attrCount, buffer, size);
+            if (const SMsgTalkAttr* a = talk->Attrs(); a != nullptr && talk->attrCount != 0) Inside(a, sizeof *a * talk->attrCount, buffer, size);
             for (int32_t s = 0; s < talk->stepCount; ++s) {
                 const SMsgStep* step = talk->Step(s);
+                if (step == nullptr) break;
                 Inside(step, sizeof *step, buffer, size);
                 if (const char* text = step->Text()) sum += std::strlen(text);
-                if (const SMsgInstr* ev = step->Events()) Inside(ev, sizeof *ev * step->eventCount, buffer, size);
+                if (const SMsgInstr* ev = step->Events(); ev != nullptr && step->eventCount != 0) Inside(ev, sizeof *ev * step->eventCount, buffer, size);
             }
         }
     }

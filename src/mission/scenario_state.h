@@ -165,6 +165,30 @@ public:
     static inline NamedGroup s_groupNames[kNamedGroups] = {};
     static inline char s_counterNames[kNamedGroups][kNameBytes] = {};
 
+    // ---- counters and running timers the message scripts change. Minimal for now (scenario state): plain
+    // values, counters clamped to 16 bits, timers counted by whoever advances them.
+    static constexpr int32_t kTimers = 128;
+    static void SetCounter(int32_t counter, int32_t value) {
+        if (counter >= 0 && counter < kCounters) s_counters[counter] = int32_t(uint16_t(value));
+    }
+    static void AddCounter(int32_t counter, int32_t amount) {
+        if (counter >= 0 && counter < kCounters) s_counters[counter] = int32_t(uint16_t(s_counters[counter] + amount));
+    }
+    static void StartCounting(int32_t timer) {
+        if (timer >= 0 && timer < kTimers) s_timerRunning[timer] = 1;
+    }
+    static void InvalidateCounting(int32_t timer) {
+        if (timer >= 0 && timer < kTimers) s_timerValues[timer] = -1, s_timerRunning[timer] = 0;
+    }
+    static void ClearCounting(int32_t timer) {
+        if (timer >= 0 && timer < kTimers) s_timerValues[timer] = 0, s_timerRunning[timer] = 0;
+    }
+    static void AddValue32(int32_t timer, uint16_t amount) {
+        if (timer >= 0 && timer < kTimers) s_timerValues[timer] += amount;
+    }
+    static inline int32_t s_timerValues[kTimers] = {};
+    static inline uint8_t s_timerRunning[kTimers] = {};
+
     static inline uint32_t s_flags[kGroups] = {};
     // Word n of the scenario-state table (0 outside it). Minimal for now: the table is not loaded; its words
     // are whatever was stored in s_tableWords.

@@ -99,7 +99,10 @@ void ConvertPayload(uint8_t* attr, int32_t code) {
 // from every other record (so nothing is converted twice), every text terminated inside it.
 class Checker {
 public:
-    Checker(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size), claimed_(size, 0) {}
+    // `claimed` marks the bytes already taken by records, from `base` on (an image inside a larger file
+    // shares the file's marks).
+    Checker(const uint8_t* bytes, size_t size, std::vector<uint8_t>& claimed, size_t base)
+        : bytes_(bytes), size_(size), claimed_(claimed), base_(base) {}
 
     bool Image() {
         if (size_ < sizeof(SMsgHeader) || !Claim(0, sizeof(SMsgHeader))) return Fail("no header");
@@ -138,12 +141,13 @@ private:
     }
     // `count` records of `width` bytes at `offset` (0: absent).
     bool Array(uint32_t offset, uint32_t count, uint32_t width) {
-        if (offset == 0 || count == 0) return true;
+        if (offset == 0) return true;
+        if (count == 0) return offset <= size_;
         if (offset % 4 != 0 || offset >= size_ || uint64_t(count) * width > size_ - offset) return false;
         return Claim(offset, size_t(count) * width);
     }
     bool Claim(size_t at, size_t n) {
-        for (size_t i = at; i < at + n; ++i) {
+        for (size_t i = base_ + at; i < base_ + at + n; ++i) {
             if (claimed_[i] != 0) return false;
             claimed_[i] = 1;
         }
@@ -159,7 +163,8 @@ private:
 
     const uint8_t* bytes_;
     size_t size_;
-    std::vector<uint8_t> claimed_;
+    std::vector<uint8_t>& claimed_;
+    size_t base_;
 };
 
 // The conversion of a checked image.
@@ -263,10 +268,27 @@ bool ConvertMsgImage(void* image, size_t size, bool fresh) {
         vqd::debug_print("ConvertMsgImage: the file's converted bit is set; image refused\n");
         return false;
     }
-    Checker check(base, size);
+    std::vector<uint8_t> claimed(size, 0);
+    Checker check(base, size, claimed, 0);
     if (!check.Image()) return false;
     Convert(base);
     return true;
+}
+
+bool CheckEmbeddedMsgImage(const uint8_t* file, size_t fileSize, size_t at, std::vector<uint8_t>& claimed) {
+    using namespace msg_image;
+    if (file == nullptr || at >= fileSize || claimed.size() != fileSize) return false;
+    if ((file[at] & 1u) != 0) {
+        vqd::debug_print("ConvertMsgImage: the file's converted bit is set; image refused\n");
+        return false;
+    }
+    Checker check(file + at, fileSize - at, claimed, at);
+    return check.Image();
+}
+
+void ConvertCheckedMsgImage(void* image) {
+    auto* base = static_cast<uint8_t*>(image);
+    if (base != nullptr && (base[0] & 1u) == 0) msg_image::Convert(base);
 }
 
 void ClearMsgTalkFlags(void* image, size_t size, int32_t alsoField7) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "src/file/file_base.h"
 
@@ -149,6 +150,11 @@ void SetMsgTalkField(SMsgTalk* talk, int32_t n, int32_t value);
 // result is false. An image already converted (or null) is left as it is; the result says whether it is
 // usable. `fresh` marks an image straight from a file, whose converted bit must be clear.
 bool ConvertMsgImage(void* image, size_t size, bool fresh = false);
+// For files that embed images: checks the image at byte `at` of the file (its offsets relative to its own
+// start, within the file's end), marking its records in `claimed` (one mark per file byte) so that no two
+// records of the file overlap; then ConvertCheckedMsgImage converts an image that passed (once).
+bool CheckEmbeddedMsgImage(const uint8_t* file, size_t fileSize, size_t at, std::vector<uint8_t>& claimed);
+void ConvertCheckedMsgImage(void* image);
 // Converts when needed, then clears talk field 17 of every talk, and field 7 of every talk whose field 6 is
 // set when `alsoField7` is non-zero.
 void ClearMsgTalkFlags(void* image, size_t size, int32_t alsoField7);
