@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
+#include "src/file/file_manager.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
 #include "src/mission/scenario_state.h"
@@ -21,13 +24,25 @@
 #include "src/save_data/save_data.h"
 #include "src/story/action_message.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/file_system_fixture.h"
 #include "tests/support/msg_script_writer.h"
+#include "tests/support/temp_dir.h"
 
 namespace msg_test {
 
-class MsgWorld : public ::testing::Test {
+class MsgWorld : public zelk_test::FileSystemTest {
 protected:
     void SetUp() override {
+        FileSystemTest::SetUp();
+        files = new CFileManager(64);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+        // The player opens its script by its data path: run from the folder that holds "data".
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedCwd = cwd;
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
         g_pActionManager = &manager;
         g_pSaveData = &save;
         vqd::library_context* c = vqd::g_library_context;
@@ -54,25 +69,31 @@ protected:
         g_pSaveData = nullptr;
         g_pFont = nullptr;
         CScenarioState::s_queued = 0;
+        EXPECT_EQ(chdir(savedCwd.c_str()), 0);
+        delete files;
+        g_pFileManager = nullptr;
+        FileSystemTest::TearDown();
     }
 
-    // A player of talk 0 of the image, made the current player, its file delivered.
+    // Writes the script of a uid where the game reads it.
+    void WriteScript(uint32_t uid, const std::string& bytes) {
+        char path[256];
+        BuildMsgScriptPath(path, sizeof path, uid);
+        dir.write(path, bytes);
+    }
+    // A player of one talk of the image, made the current player; its script is loaded in its first frames.
     CMsgPlay* Start(const zelk_test::MsgImageSpec& spec, uint32_t uid = 0x123, uint16_t talk = 0) {
-        images.push_back(std::make_unique<std::string>(zelk_test::write_msg_image(spec)));
+        WriteScript(uid, zelk_test::write_msg_image(spec));
+        return StartUid(uid, talk);
+    }
+    CMsgPlay* StartUid(uint32_t uid, uint16_t talk = 0) {
         auto* p = new CMsgPlay(uid, talk);
         conversation->m_currentPlayer = p;
-        Frame();  // state 0 → 1, the loader made
-        Deliver(p, *images.back());
         return p;
     }
-    static void Deliver(CMsgPlay* p, std::string& bytes) {
-        ASSERT_NE(p->loader, nullptr);
-        p->loader->buffer = bytes.data();
-        p->loader->externalBuffer = true;
-        CFileBase::OnLoadComplete(p->loader, uint32_t(bytes.size()), 1, 0);
-    }
-    // One frame: input, then the conversation action's update and draw.
+    // One frame: the file manager, input, then the conversation action's update and draw.
     void Frame() {
+        files->Update();
         g_pInputDeviceManager->PreUpdate();
         g_pInputDeviceManager->PostUpdate();
         conversation->Update();
@@ -102,7 +123,9 @@ protected:
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CCCC* conversation = nullptr;
     CActionMessage* window = nullptr;
-    std::vector<std::unique_ptr<std::string>> images;
+    CFileManager* files = nullptr;
+    zelk_test::TempDir dir;
+    std::string savedCwd;
 };
 
 }  // namespace msg_test
