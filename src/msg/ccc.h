@@ -145,12 +145,8 @@ public:
     int32_t m_talkStarts = 0;
     int32_t m_talkEnds = 0;
     // The talk-event dispatcher (a handler per code; code 1 the system events). Minimal for now (talk
-    // events): the events are recorded in order, the last 16 kept.
-    void DispatchTalkEvent(CMsgPlay* player, SMsgInstr* event) {
-        (void)player;
-        m_talkEvents[m_talkEventCount % 16] = event;
-        ++m_talkEventCount;
-    }
+    // events): code 60 opens the money input; every event is recorded in order, the last 16 kept.
+    void DispatchTalkEvent(CMsgPlay* player, SMsgInstr* event);
     SMsgInstr* m_talkEvents[16] = {};
     int32_t m_talkEventCount = 0;
     // The talk voice. Minimal for now (talk voices): started and stopped by path; it plays until stopped.

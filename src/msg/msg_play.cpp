@@ -15,6 +15,7 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_snitch.h"
+#include "src/msg/talk_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -139,6 +140,7 @@ CMsgPlay::~CMsgPlay() {
         c->OnTalkEnd();
         if (c->m_currentPlayer == this) c->m_currentPlayer = nullptr;
     }
+    if (GetTalkState().msgPlay == this) GetTalkState().msgPlay = nullptr;
     COwnedSIXAXISListener::Release(&m_listener);
     delete snitchLoader;
     delete loader;
@@ -846,6 +848,8 @@ void CCCC::Update() {
         }
     }
     if (m_choice != nullptr) m_choice->Update();
+    // The rest of the game sees the running player through the talk state.
+    GetTalkState().msgPlay = m_currentPlayer;
 }
 
 void CCCC::Draw() {
