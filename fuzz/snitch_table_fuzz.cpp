@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!image->Converted()) std::abort();
             for (int32_t m = 0; m < image->msgCount; ++m) {
                 const SMsgEntry* msg = image->Message(m);
+                if (msg == nullptr) break;
                 Inside(msg, sizeof *msg, buffer, size);
                 for (int32_t t = 0; t < msg->talkCount; ++t)
                     if (const SMsgTalk* talk = msg->Talk(t)) Inside(talk, sizeof *talk, buffer, size);

@@ -841,6 +841,7 @@ int32_t CMsgPlayEncount::WaitScene() {
 void CCCC::Update() {
     if (m_currentPlayer != nullptr) {
         m_currentPlayer->Update();
+        if (m_currentPlayer->state != 7) m_currentPlayer->RunQueuedEvents();
         if (m_currentPlayer != nullptr && m_currentPlayer->state == 7) {
             CMsgPlay* done = m_currentPlayer;
             m_currentPlayer = nullptr;

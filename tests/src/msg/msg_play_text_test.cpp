@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "src/cse/sprite.h"
 #include "src/msg/game_language.h"
 #include "src/msg/language_index.h"
 #include "tests/src/msg/msg_fixture.h"
@@ -104,6 +105,69 @@ TEST_F(MsgText, OtherLanguagesWrapToTheWindowWidth) {
     LanguageIndexStandIn = 0;
     PrepareStepText(&player, out, sizeof out, longText.c_str(), 0, nullptr);
     EXPECT_EQ(std::strstr(out, "\r\n"), nullptr) << "Japanese texts are not wrapped";
+}
+
+}  // namespace
+
+namespace {
+
+class MsgSettings : public msg_test::MsgWorld {
+protected:
+    void Apply(uint8_t code, uint8_t a = 0, uint8_t t = 0, uint16_t x = 0, uint32_t z = 0) {
+        SMsgInstr e{};
+        e.kind = 2;
+        e.code = code;
+        e.a = a;
+        e.t = t;
+        e.x = x;
+        e.z = z;
+        player.RunPresentation(&e);
+    }
+    CMsgPlay player;
+};
+
+TEST_F(MsgSettings, PresentationSettingsChangeTheStepsLook) {
+    Apply(0, 9);
+    EXPECT_EQ(player.revealPause, 9.0f);
+    float half = 0.5f;
+    uint32_t bits;
+    std::memcpy(&bits, &half, 4);
+    Apply(1, 0, 0, 0, bits);
+    EXPECT_EQ(player.speed, 0.5f);
+    Apply(3, 255, 0, 0, 0xFF112233u);
+    EXPECT_EQ(player.textColour, 0xFF332211u) << "first and third bytes exchanged";
+    Apply(4, 1);
+    EXPECT_EQ(player.savedColour, 0xFF332211u);
+    EXPECT_EQ(player.textColour, GetUiColor(1));
+    Apply(5);
+    EXPECT_EQ(player.textColour, 0xFF332211u);
+    Apply(12, 2);
+    EXPECT_EQ(player.textLayout, 2);
+    CScenarioState::SetCounter(7, -3);
+    Apply(19, 0, 0, 7);
+    EXPECT_STREQ(conversation->paramTexts[0], "-3");
+    SetRecordValue(2, 1234567);
+    Apply(14, 2, 5);
+    EXPECT_NE(conversation->paramTexts[5][0], '\0');
+    Apply(14, 50, 5);  // record 50 does not exist: the text stays
+    Apply(14, 2, 9);   // parameter text 9 does not exist
+    SetRecordValue(2, 0);
+}
+
+TEST_F(MsgSettings, HeldBackEventsGoToTheConversationActionOnce) {
+    SMsgInstr events[2] = {};
+    events[0].kind = 3;
+    events[0].code = 34;
+    events[1].kind = 3;
+    events[1].code = 1;
+    events[1].z = 90;  // deferred: waits for the reader
+    player.eventQueue[0] = &events[0];
+    player.eventQueue[3] = &events[1];
+    const int32_t before = conversation->m_talkEventCount;
+    EXPECT_EQ(player.RunQueuedEvents(), 1);
+    EXPECT_EQ(conversation->m_talkEventCount, before + 1);
+    EXPECT_EQ(player.pendingEvent, &events[1]);
+    EXPECT_EQ(player.RunQueuedEvents(), 0);
 }
 
 }  // namespace
