@@ -104,6 +104,7 @@ public:
     // slots, the eight 64-byte parameter texts the "%s" of a step shows, and the situation masks that the
     // wanderer conversations recompute before each evaluation (time of day, weather, mission mode).
     CMsgPlay* m_currentPlayer = nullptr;
+    CMsgPlay* m_publishedPlayer = nullptr;
     uint16_t resultSlots[3] = {};
     static constexpr int32_t kParamTexts = 8;
     static constexpr int32_t kParamTextBytes = 64;

@@ -849,8 +849,12 @@ void CCCC::Update() {
         }
     }
     if (m_choice != nullptr) m_choice->Update();
-    // The rest of the game sees the running player through the talk state.
-    GetTalkState().msgPlay = m_currentPlayer;
+    // The rest of the game sees the running player through the talk state (a change of player is
+    // published; a player set there by others is left alone).
+    if (m_currentPlayer != m_publishedPlayer) {
+        GetTalkState().msgPlay = m_currentPlayer;
+        m_publishedPlayer = m_currentPlayer;
+    }
 }
 
 void CCCC::Draw() {
