@@ -11,6 +11,7 @@
 #include "src/cse/sprite.h"
 #include "src/hud/money_board.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/motion_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_choice.h"
@@ -37,6 +38,7 @@ constexpr uint32_t kUidFlagBClear = 0xEE0506;
 constexpr uint32_t kUidSkipsStep1 = 0xEE0655;
 constexpr uint32_t kUidVoiceNoSkip = 0x10204D2;
 constexpr uint32_t kGameModeEvent = 15;
+constexpr int32_t kMotionManagerActionId = 4;
 constexpr float kSkipLock = 6.0f;
 constexpr float kCloseDelay = 8.0f;
 constexpr int32_t kEndWaitLimit = 900;
@@ -251,6 +253,9 @@ int32_t CMsgPlay::WaitScene() {
     const bool placed = c == nullptr || c->m_participantsReady != 0;
     const bool sounds = c == nullptr || c->m_talkSoundsLoaded != 0 || stateFrames >= 300;
     if (!fadeOk || !placed || !sounds) return 0;
+    // The motion manager has no motion loads pending.
+    if (const auto* motions = dynamic_cast<const MotionManager*>(GetActionById(msg_play::kMotionManagerActionId)); motions != nullptr && !motions->IsIdle())
+        return 0;
     ChangeState(8);
     return 1;
 }
