@@ -114,6 +114,8 @@
 #include "src/stage/stage_draw_action.h"
 #include "src/story/tenkei_select.h"
 #include "src/story/action_message.h"
+#include "src/minigame/minigame_bet.h"
+#include "src/msg/msg_money_input.h"
 #include "src/minigame/if7_action.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/colosseum/ft_btl_manager.h"
@@ -154,7 +156,6 @@ class CActionColosseumTagInfo final : public CActionBase { public: using CAction
 class CActionTougijyoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMsgTelop final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMinigameBet final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -242,23 +243,6 @@ class CActionFT_LearnHactSelect final : public CActionBase { public: using CActi
 class CActionFT_BTLCse final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumExtra final : public CActionBase { public: using CActionBase::CActionBase; };
 
-// The money-input message action takes its blocks from the game heap itself, tagged with its source,
-// under a second push of "MSG" (the conversation-data action does the same in src/msg/ccc.h).
-class CMsgMoneyInput final : public CActionBase {
-public:
-    using CActionBase::CActionBase;
-    static void* operator new(size_t size) { return Allocate(size); }
-    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-    static void operator delete(void* block) { ::operator delete(block); }
-
-private:
-    static void* Allocate(size_t size) noexcept {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
-        void* block = vqd::heap_alloc_tagged(size, "src/msg/msg_money_input", __LINE__);
-        vqd::heap_pop_category();
-        return block;
-    }
-};
 
 // ---- the factory: push the category, allocate, construct, pop
 template <class T, int32_t Priority, int32_t Category>

@@ -196,7 +196,7 @@ void AdvTalkModule::SyncPlayer() {
 }
 
 void AdvTalkModule::PassPhoneEvent(CMsgPlay* player, uint32_t value) {
-    if (player == nullptr || (player->m_state != 4 && player->m_state != 5)) return;
+    if (player == nullptr || (player->state != 4 && player->state != 5)) return;
     switch (value) {
         case 0x30000:
         case 0x30023:

@@ -11,6 +11,12 @@
 #include "src/msg/scenario_state.h"
 
 class PlacementSet;
+class CMsgPlay;
+class CMsgChoice;
+struct SMsgChoiceRequest;
+struct SMsgInstr;
+struct SMsgTalk;
+struct SMsgHeader;
 
 constexpr int32_t kCCCCActionId = 37;
 
@@ -88,6 +94,85 @@ public:
     }
     bool IsPaused() const { return m_pauseCount > 0; }
     int32_t m_pauseCount = 0;
+
+    // ---- message players, choices and talk results
+    // Each frame the conversation action drives its current player (destroying it once it has finished)
+    // and its choice window, and draws them.
+    ~CCCC() override;
+    void Update() override;
+    void Draw() override;
+    // The speaker the talk camera is told at each step. Minimal for now (talk camera): stored.
+    int32_t m_cameraSpeaker = 0;
+    // The running message player (not owned here while the talk side is minimal), the three 16-bit result
+    // slots, the eight 64-byte parameter texts the "%s" of a step shows, and the situation masks that the
+    // wanderer conversations recompute before each evaluation (time of day, weather, mission mode).
+    CMsgPlay* m_currentPlayer = nullptr;
+    CMsgPlay* m_publishedPlayer = nullptr;
+    uint16_t resultSlots[3] = {};
+    static constexpr int32_t kParamTexts = 8;
+    static constexpr int32_t kParamTextBytes = 64;
+    char paramTexts[kParamTexts][kParamTextBytes] = {};
+    uint8_t m_timeMask = 15;
+    uint8_t m_weatherMask = 7;
+    uint8_t m_modeMask = 31;
+    // The open choice window (owned) and the request index of the option under its cursor when it closed.
+    CMsgChoice* m_choice = nullptr;
+    int32_t choiceResult = -1;
+    // Opens a plain choice window from the request (closing one that is open); null when it cannot.
+    CMsgChoice* OpenChoice(const SMsgChoiceRequest& request);
+    // Records the last choice result and destroys the window.
+    void CloseChoice();
+    // Set by system event 2: the talk does not wait for the screen fade.
+    int32_t fadeBlock = 0;
+    // The talk kind of the running player (1 conversation, 2 encounter, 3 smoking, 4 phone, 5 radio,
+    // 6 sentence). Minimal for now (conversation action): whoever opens the talk stores it.
+    int32_t m_talkKind = 1;
+    // The side of a phone or radio talk (the phone player's pending side, else its side). Minimal for now
+    // (phone player): stored by whoever opens the call.
+    int32_t m_phoneSide = 0;
+    // Participants placed and their humans ready, talk sounds loaded. Minimal for now (conversation action):
+    // the values whoever drives the talk stores.
+    int32_t m_participantsReady = 1;
+    int32_t m_talkSoundsLoaded = 1;
+    // Name n of the conversation data's name table. Minimal for now (conversation data): a table whoever
+    // loads the data fills.
+    static constexpr int32_t kTalkNames = 64;
+    const char* m_talkNames[kTalkNames] = {};
+    const char* GetTalkName(int32_t n) const { return n >= 0 && n < kTalkNames ? m_talkNames[n] : nullptr; }
+    // The talk-start hook and the talk-end notice of the talk side. Minimal for now (talk requests): counted.
+    void OnTalkStart(SMsgTalk* talk) {
+        m_startedTalk = talk;
+        ++m_talkStarts;
+    }
+    void OnTalkEnd() { ++m_talkEnds; }
+    SMsgTalk* m_startedTalk = nullptr;
+    int32_t m_talkStarts = 0;
+    int32_t m_talkEnds = 0;
+    // The talk-event dispatcher (a handler per code; code 1 the system events). Minimal for now (talk
+    // events): code 60 opens the money input; every event is recorded in order, the last 16 kept.
+    void DispatchTalkEvent(CMsgPlay* player, SMsgInstr* event);
+    SMsgInstr* m_talkEvents[16] = {};
+    int32_t m_talkEventCount = 0;
+    // The talk voice. Minimal for now (talk voices): started and stopped by path; it plays until stopped.
+    void StartTalkVoice(const char* path) {
+        m_voicePlaying = path != nullptr && path[0] != '\0' ? 1 : 0;
+        m_voiceDone = m_voicePlaying != 0 ? 0 : 1;
+    }
+    void StopTalkVoice() {
+        m_voicePlaying = 0;
+        m_voiceDone = 1;
+    }
+    int32_t m_voicePlaying = 0;
+    int32_t m_voiceDone = 1;
+    // Which talks of an image apply now (four talk indices, 255 = none). Minimal for now (wanderer
+    // conversations): the first four talks of message 0, none once m_noTalkApplies is set.
+    void ChooseTalks(const SMsgHeader* image, uint8_t out[4]) const;
+    int32_t m_noTalkApplies = 0;
+    // The last shop visit's result: its state and the (at most 64) item ids it recorded. Minimal for now
+    // (shop windows): stored by whoever runs the shop.
+    int32_t m_shopState = 0;
+    int32_t m_shopItemCount = 0;
+    uint16_t m_shopItems[64] = {};
 
 private:
     static void* Allocate(size_t size) noexcept {

@@ -1,31 +1,18 @@
 // The talk state that the action manager keeps for the message layer: the current talk id, the talk
-// block count, the talk camera's pending flag, the talk cool-down and the message player's two end flags.
-// Minimal for now: the message player and talk scripts are not built; these are plain values that the
-// talk code (or a test) sets and reads.
+// block count, the talk camera's pending flag, the talk cool-down, the message player's two end flags and
+// the running message player. Minimal for now (talk requests): plain values that the talk code (or a test)
+// sets and reads.
 #pragma once
 
 #include <cstdint>
 
+#include "src/msg/msg_play.h"
 #include "src/msg/talk_partner.h"
 
 class Entity;
 
 struct TalkCameraState {
     uint8_t pending = 0;
-};
-
-// The running message player: its two display flags (1 shown). Minimal for now: plain flags; the
-// second one is the one SetSuspended writes.
-class CMsgPlay {
-public:
-    virtual ~CMsgPlay() = default;
-    void SetSuspended(uint8_t value) { m_displayFlags[1] = value; }
-    // The two notifications the talk modules send while the state is 4 or 5 (the phone player ends its call
-    // step on the first). Minimal for now: they do nothing.
-    virtual void NotifyFirst(int32_t value) { (void)value; }
-    virtual void NotifySecond(int32_t value) { (void)value; }
-    uint8_t m_displayFlags[2] = {1, 1};
-    int32_t m_state = 0;
 };
 
 struct TalkState {

@@ -111,3 +111,11 @@ inline void UnlockTrophy(int32_t n) {
     ++g_TrophyUnlockCalls;
     UnlockAchievement(n);
 }
+
+// The level of the protagonist being played by one of its level kinds. Minimal for now (protagonist
+// records): one level per protagonist that the game data (or a test) stores; the kind is not told apart.
+inline uint8_t g_ProtagonistLevels[4] = {};
+inline uint8_t GetLevel(int32_t /*kind*/) {
+    const int32_t n = GetCurrentProtagonist();
+    return n >= 0 && n < 4 ? g_ProtagonistLevels[n] : 0;
+}

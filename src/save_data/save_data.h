@@ -344,6 +344,23 @@ inline InventoryEntry* GetProtagonistEquipEntry(CSaveData* data, int32_t slot, i
 }
 
 // The live save data; null until the save system exists.
+// ---- record values and stored names the message scripts read. Minimal for now (game data): forty plain
+// record values kept within 0..999,999,999 when added to, and three stored names.
+constexpr int32_t kSaveRecordValues = 40;
+inline int32_t g_SaveRecordValues[kSaveRecordValues] = {};
+inline int32_t GetRecordValue(int32_t n) { return n >= 0 && n < kSaveRecordValues ? g_SaveRecordValues[n] : 0; }
+inline void SetRecordValue(int32_t n, int32_t v) {
+    if (n >= 0 && n < kSaveRecordValues) g_SaveRecordValues[n] = v;
+}
+inline void AddRecordValue(int32_t n, int32_t amount) {
+    if (n < 0 || n >= kSaveRecordValues) return;
+    int64_t v = int64_t(g_SaveRecordValues[n]) + amount;
+    v = v < 0 ? 0 : v > 999999999 ? 999999999 : v;
+    g_SaveRecordValues[n] = int32_t(v);
+}
+inline char g_StoredNames[3][32] = {};
+inline const char* GetStoredName(int32_t n) { return n >= 0 && n < 3 ? g_StoredNames[n] : ""; }
+
 inline CSaveData* g_pSaveData = nullptr;
 
 // The save data's control overrides by entry (0 resets an entry). Minimal for now (save data): the values

@@ -40,7 +40,7 @@ CActionDrawBigPicture::CActionDrawBigPicture(int32_t id, int32_t priority, int32
     : CActionBase(id, priority, heapCategory, parentId) {
     m_modeMask = kBigPictureModeMask;
     if (CMsgPlay* play = GetTalkState().msgPlay) {
-        play->m_displayFlags[0] = 0;
+        play->active = 0;
         play->SetSuspended(0);
     }
     m_listener = new CSIXAXISListener();
@@ -53,7 +53,7 @@ CActionDrawBigPicture::~CActionDrawBigPicture() {
     delete m_listener;
     m_listener = nullptr;
     if (CMsgPlay* play = GetTalkState().msgPlay) {
-        play->m_displayFlags[0] = 1;
+        play->active = 1;
         play->SetSuspended(1);
     }
 }

@@ -394,7 +394,7 @@ TEST_F(TalkModuleTest, PhoneEventsReachTheMessagePlayerInItsCallStates) {
     };
     for (const Case& c : cases) {
         RecordingPlayer player;
-        player.m_state = c.state;
+        player.state = c.state;
         AdvTalkModule::PassPhoneEvent(&player, c.value);
         EXPECT_EQ(player.calls, c.want) << c.state << " " << std::hex << c.value;
     }
@@ -408,7 +408,7 @@ TEST_F(TalkModuleTest, PhoneEventsReachTheMessagePlayerInItsCallStates) {
     talk->Attach(&person, human, module.get());
     talk->noChipSwitch = 1;
     RecordingPlayer player;
-    player.m_state = 4;
+    player.state = 4;
     GetTalkState().msgPlay = &player;
     Motion::ListEntry window{};
     window.has_payload = true;

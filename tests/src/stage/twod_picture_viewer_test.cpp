@@ -107,8 +107,8 @@ TEST_F(PictureViewer, FadesInZoomsScrollsWithinItsBoundsAndZoomsBackToTheFirstVi
     ASSERT_NE(v, nullptr);
     EXPECT_STREQ(v->GetLoader()->path, "data/2d/picture/news_a.dds");
     EXPECT_EQ(v->GetModeMask(), kBigPictureModeMask);
-    EXPECT_EQ(msgPlay.m_displayFlags[0], 0);  // the message display is suspended
-    EXPECT_EQ(msgPlay.m_displayFlags[1], 0);
+    EXPECT_EQ(msgPlay.active, 0);  // the message display is suspended
+    EXPECT_EQ(msgPlay.visible, 0);
     ASSERT_GE(v->GetLoader()->texture, 0);
 
     // At speed 1 the fade steps by 8 and takes 32 frames; cancel is ignored meanwhile.
@@ -173,8 +173,8 @@ TEST_F(PictureViewer, FadesInZoomsScrollsWithinItsBoundsAndZoomsBackToTheFirstVi
     Frames(v, 31);
     EXPECT_FALSE(Exists());
     manager->RunFrame();  // the deferred deletion
-    EXPECT_EQ(msgPlay.m_displayFlags[0], 1);
-    EXPECT_EQ(msgPlay.m_displayFlags[1], 1);
+    EXPECT_EQ(msgPlay.active, 1);
+    EXPECT_EQ(msgPlay.visible, 1);
 }
 
 TEST_F(PictureViewer, FadeStepFollowsTheGameSpeedAndTheFitScaleTheHeight) {
@@ -210,15 +210,15 @@ TEST_F(PictureViewer, APictureThatFailsToLoadEndsTheViewerAndRestoresTheMessages
         SCOPED_TRACE(std::string(name).substr(0, 20));
         CActionDrawBigPicture* v = Open(name);
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(msgPlay.m_displayFlags[1], 0);
+        EXPECT_EQ(msgPlay.visible, 0);
         Frame(v, Confirm());
         v->Draw();
         EXPECT_TRUE(zelk_test::batched_quads().empty());  // never drawn
         EXPECT_EQ(v->m_state & kBigPictureZoomingIn, 0u);  // no input taken
         EXPECT_FALSE(Exists());
         manager->RunFrame();
-        EXPECT_EQ(msgPlay.m_displayFlags[0], 1);
-        EXPECT_EQ(msgPlay.m_displayFlags[1], 1);
+        EXPECT_EQ(msgPlay.active, 1);
+        EXPECT_EQ(msgPlay.visible, 1);
     }
 }
 

@@ -1,0 +1,115 @@
+// Choice windows: up to 32 options in a framed list over the talk window; the player moves a cursor and
+// confirms, cancels or runs out of time, and the chosen option is reported through a callback. The
+// conversation action keeps at most one open.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class CSIXAXISListener;
+struct SMsgEntry;
+
+constexpr int32_t kMsgChoiceOptions = 32;
+constexpr int32_t kMsgChoiceVisibleRows = 8;
+constexpr uint32_t kMsgChoiceCueMove = 0x10001;
+constexpr uint32_t kMsgChoiceCueSet = 0x10000;
+constexpr uint32_t kMsgChoiceCueConfirm = 0x10003;
+// Pad buttons of the list (up, down) and of the picture grid (left, right).
+constexpr uint32_t kMsgChoiceUp = 0x11000;
+constexpr uint32_t kMsgChoiceDown = 0x22000;
+
+struct SMsgChoiceOption {
+    const char* text;
+    const char* description;
+    uint16_t flagGroup;  // 65535: no flag test
+    uint16_t flagBit;
+    int32_t expected;    // shared by the flag and the condition test
+    int32_t condition;   // -1: no condition test
+    int32_t colour;      // -1: the default colour
+};
+
+using MsgChoiceCallback = void (*)(int32_t index, int32_t timedOut, void* user);
+
+struct SMsgChoiceRequest {
+    SMsgChoiceOption options[kMsgChoiceOptions];
+    int32_t count;
+    float timeLimit;  // frames at 60 per second; 0 none
+    int32_t shuffle;
+    int32_t cancelMode;  // 0 nothing, 1 the first option, 2 the last
+    MsgChoiceCallback callback;
+    void* user;
+    int32_t bindToTalk;
+    int32_t hidePlayer;
+    int32_t closeOnResult;
+    int32_t initialCursor;
+    // The choice message the player built the request from (kept for the option-result steps).
+    const SMsgEntry* choiceMessage;
+};
+
+void InitChoiceRequest(SMsgChoiceRequest* request);
+// The story-condition test of the options. Minimal for now (conversation data): conditions a test stores.
+inline int32_t g_MsgConditionValues[64] = {};
+inline int32_t GetCondition(int32_t index) { return index >= 0 && index < 64 ? g_MsgConditionValues[index] : 0; }
+
+// The number of choice windows alive.
+inline std::atomic<int32_t> g_MsgChoiceOpenCount{0};
+
+class CMsgChoice {
+public:
+    explicit CMsgChoice(const SMsgChoiceRequest& request);
+    virtual ~CMsgChoice();  // 0
+    CMsgChoice(const CMsgChoice&) = delete;
+    CMsgChoice& operator=(const CMsgChoice&) = delete;
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block);
+
+    virtual void Update();                 // 1
+    virtual void DrawList();               // 2
+    virtual void SetShown(int32_t shown);  // 3
+    virtual void EnableInput(int32_t) {}   // 4
+    virtual int32_t ResetScroll() { return 0; }  // 5
+    virtual int32_t MoveCursor();          // 6: 0 when the cancel was pressed
+    virtual int32_t HeldPrev();            // 7
+    virtual int32_t HeldNext();            // 8
+    virtual int32_t PressedPrev();         // 9
+    virtual int32_t PressedNext();         // 10
+    virtual void Close() { m_closing = 1; }  // 11
+    virtual int32_t IsClosing() { return 0; }  // 12
+
+    void SetCursor(int32_t cursor, int32_t firstRow);
+    // The request index of the option under the cursor (-1 when none).
+    int32_t CursorRequestIndex() const;
+
+    SMsgChoiceRequest m_request;
+    const SMsgChoiceOption* m_shown[kMsgChoiceOptions] = {};
+    int32_t m_shownIndex[kMsgChoiceOptions] = {};
+    int32_t m_shownCount = 0;
+    int32_t m_cursor = -1;
+    int32_t m_firstRow = 0;
+    int32_t m_visibleRows = kMsgChoiceVisibleRows;
+    float m_timeStep = 1.0f;
+    float m_elapsed = 0.0f;
+    float m_limit = 0.0f;  // in the action manager's frames
+    int32_t m_isShown = 0;
+    int32_t m_timedOut = 0;
+    int32_t m_done = 0;
+    int32_t m_closing = 0;
+    int32_t m_mouseConfirm = 0;
+    int32_t m_cancelled = 0;
+    // The select window: its position, size and row layout (rows relative to the window).
+    float m_windowX = 640.0f, m_windowY = 315.0f, m_windowW = 350.0f, m_windowH = 0.0f;
+    float m_rowY[kMsgChoiceOptions] = {};
+    int32_t m_arrowAbove = 0, m_arrowBelow = 0;
+    int32_t m_lastCue = 0;
+    int32_t m_movedByInput = 0;
+
+protected:
+    void LayOutRows();
+    uint32_t Pressed(uint32_t mask) const;
+    uint32_t Repeated(uint32_t mask) const;
+    CSIXAXISListener* m_listener = nullptr;
+};
+
+// Show operation of an open choice window (script opcode 23).
+void SetMsgChoiceShown(CMsgChoice* choice, int32_t shown);

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/menu/item_queries.h"
+#include "src/mission/mission_flags.h"
+#include "src/save_data/protagonist_record.h"
+#include "tests/src/msg/msg_fixture.h"
+
+namespace {
+
+using msg_test::MsgWorld;
+
+SMsgInstr Instr(uint8_t code, uint16_t x = 0, uint16_t y = 0, uint8_t a = 0, uint8_t t = 0, uint8_t f = 0, uint32_t z = 0) {
+    SMsgInstr in{};
+    in.kind = 1;
+    in.code = code;
+    in.x = x;
+    in.y = y;
+    in.a = a;
+    in.t = t;
+    in.f = f;
+    in.z = z;
+    return in;
+}
+
+uint32_t FloatBits(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    return u;
+}
+
+class MsgInterp : public MsgWorld {
+protected:
+    void SetUp() override {
+        MsgWorld::SetUp();
+        ProtagonistStandIn = 0;
+    }
+    void TearDown() override {
+        std::memset(g_ItemLists, 0, sizeof g_ItemLists);
+        CProtagonistRecord::ResetAll();
+        g_GameTimeOfDay = 1;
+        g_GameWeather = 0;
+        MsgWorld::TearDown();
+    }
+    // The step the instruction proposes on a fresh step.
+    uint8_t Proposed(SMsgInstr in) {
+        player.nextStep = kMsgNoStep;
+        RunMsgInstruction(&player, &in);
+        return player.nextStep;
+    }
+    CMsgPlay player;
+};
+
+TEST_F(MsgInterp, TheFirstProposalOfAStepWinsAndOperand255ProposesNothing) {
+    SMsgInstr jump7 = Instr(4, 0, 0, 7), jump9 = Instr(4, 0, 0, 9), none = Instr(7, 1, 2, 1, 255, 255);
+    player.nextStep = kMsgNoStep;
+    RunMsgInstruction(&player, &none);
+    EXPECT_EQ(player.nextStep, kMsgNoStep);
+    RunMsgInstruction(&player, &jump7);
+    RunMsgInstruction(&player, &jump9);
+    EXPECT_EQ(player.nextStep, 7);
+    EXPECT_EQ(Proposed(Instr(3)), kMsgEndStep);
+}
+
+TEST_F(MsgInterp, ComparesCountersUnsignedAndArithmeticIsSixteenBit) {
+    CScenarioState::SetCounter(5, -1);  // 65535
+    EXPECT_EQ(Proposed(Instr(15, 5, 10, 0, 3)), 3) << "65535 > 10";
+    EXPECT_EQ(Proposed(Instr(15, 5, 10, 5, 3)), kMsgNoStep) << "relation 5 continues";
+    CScenarioState::SetCounter(6, 4);
+    SMsgInstr down = Instr(14, 6, 65535);
+    RunMsgInstruction(&player, &down);
+    EXPECT_EQ(CScenarioState::GetCounter(6), 3);
+    SMsgInstr far = Instr(13, 600, 9);  // counter index past the table
+    RunMsgInstruction(&player, &far);
+    SMsgInstr timer = Instr(12, 200, 5);  // timer past 128
+    RunMsgInstruction(&player, &timer);
+    SMsgInstr add = Instr(12, 3, 65535);
+    CScenarioState::s_timerValues[3] = 1;
+    RunMsgInstruction(&player, &add);
+    EXPECT_EQ(CScenarioState::s_timerValues[3], 65536);
+}
+
+TEST_F(MsgInterp, QueuesToggledFlags) {
+    CScenarioState::SetFlag(2, 3, true);
+    SMsgInstr toggleSet = Instr(5, 2, 3, 2), toggleClear = Instr(5, 2, 4, 2);
+    RunMsgInstruction(&player, &toggleSet);
+    RunMsgInstruction(&player, &toggleClear);
+    ASSERT_EQ(CScenarioState::QueuedCount(), 2);
+    EXPECT_EQ(CScenarioState::s_queue[0].value, 0);
+    EXPECT_EQ(CScenarioState::s_queue[1].value, 1);
+    SMsgInstr flush = Instr(6);
+    RunMsgInstruction(&player, &flush);
+    EXPECT_EQ(CScenarioState::TestFlag(2, 3, 0), 1);
+    EXPECT_EQ(CScenarioState::TestFlag(2, 4, 1), 1);
+}
+
+TEST_F(MsgInterp, ProtagonistBranchAndRandomSteps) {
+    const std::string bytes = zelk_test::write_msg_image(zelk_test::one_talk_image(
+        {{"a", -1, {}}, {"b", -1, {}}, {"c", -1, {}}, {"d", -1, {}}, {"e", -1, {}}}));
+    std::string image = bytes;
+    ASSERT_TRUE(ConvertMsgImage(image.data(), image.size(), true));
+    player.talk = reinterpret_cast<SMsgHeader*>(image.data())->Message(0)->Talk(0);
+    player.stepIndex = 2;
+    ProtagonistStandIn = 3;
+    EXPECT_EQ(Proposed(Instr(33)), kMsgEndStep) << "2 + 1 + 3 >= 5 steps";
+    EXPECT_EQ(player.resumeStep, kMsgEndStep);
+    ProtagonistStandIn = 1;
+    player.stepIndex = 0;
+    EXPECT_EQ(Proposed(Instr(33)), 2);
+    player.talk = nullptr;
+
+    g_Random15State = 77;
+    EXPECT_EQ(Proposed(Instr(34, 0, 0, 6, 6)), 6) << "a = t";
+    EXPECT_NE(g_Random15State, 77u) << "the generator advanced";
+    EXPECT_EQ(Proposed(Instr(34, 0, 0, 6, 2)), 6) << "t below a: no division by zero, the low end";
+    for (int i = 0; i < 20; ++i) {
+        const uint8_t s = Proposed(Instr(34, 0, 0, 3, 5));
+        EXPECT_GE(s, 3);
+        EXPECT_LE(s, 5);
+    }
+}
+
+TEST_F(MsgInterp, WorldTimeWeatherAndLevelTests) {
+    struct Case {
+        int time, weather;
+        SMsgInstr in;
+        uint8_t want;
+    };
+    const Case cases[] = {
+        {2, 0, Instr(40, 0, 0, 4, 10, 11), 10},
+        {2, 0, Instr(40, 0, 0, 3, 10, 11), 11},
+        {7, 0, Instr(40, 0, 0, 0, 10, 11), 10},  // time past 3 takes t
+        {1, 1, Instr(41, 0, 0, 2, 10, 11), 10},
+        {1, 2, Instr(41, 0, 0, 1, 10, 11), 11},
+        {1, 0, Instr(42, 5, 0, 20, 21, 0, 1), 21},  // relation 5: t
+        {1, 0, Instr(42, 2, 0, 20, 21, 0, 0), 20},  // level 0 == 0
+    };
+    for (const Case& c : cases) {
+        g_GameTimeOfDay = c.time;
+        g_GameWeather = c.weather;
+        EXPECT_EQ(Proposed(c.in), c.want) << int(c.in.code) << " " << c.time << " " << int(c.in.a);
+    }
+}
+
+TEST_F(MsgInterp, PaysAndConsumesOnlyWhenItsOwnProposalIsTaken) {
+    save.AddCounter(0, 0, 500);
+    SMsgInstr pay = Instr(24, 0, 1, 1, 4, 5, 300);  // money >= 300: t, pay
+    player.nextStep = kMsgNoStep;
+    RunMsgInstruction(&player, &pay);
+    EXPECT_EQ(player.nextStep, 4);
+    EXPECT_EQ(save.GetCounter(0, 0), 200);
+    SMsgInstr again = Instr(24, 0, 3, 1, 6, 7, 100);  // passes again but the step already has a proposal
+    RunMsgInstruction(&player, &again);
+    EXPECT_EQ(player.nextStep, 4);
+    EXPECT_EQ(save.GetCounter(0, 0), 200) << "a second passing test neither jumps nor pays";
+
+    g_ItemLists[0][0] = {42, 3, 0};
+    EXPECT_EQ(Proposed(Instr(25, 42, 4, 1, 8, 9)), 9) << "fewer than asked";
+    EXPECT_EQ(Proposed(Instr(25, 42, 2, 1, 8, 9)), 8);
+    EXPECT_EQ(CountInventoryItem(0, 42), 1);
+}
+
+TEST_F(MsgInterp, RefusesOperandsPastTheirTablesAndZeroMaximumHealth) {
+    conversation->resultSlots[2] = 7;
+    EXPECT_EQ(Proposed(Instr(29, 7, 0, 12, 2)), 12);
+    EXPECT_EQ(Proposed(Instr(29, 0, 0, 12, 3)), kMsgNoStep) << "result slot 3 does not exist";
+    FighterStatusRecord* r = CProtagonistRecord::Get(0);
+    r->hp = 50;
+    r->maxHp = 0;
+    EXPECT_EQ(Proposed(Instr(30, 0, 0, 13, 14, 0, FloatBits(50.0f))), 13) << "no maximum: full health";
+    r->maxHp = 200;
+    EXPECT_EQ(Proposed(Instr(30, 0, 0, 13, 14, 0, FloatBits(50.0f))), 14) << "25 % < 50";
+    EXPECT_EQ(Proposed(Instr(36, 0, 0, 45, 1, 2, 0)), 2) << "record 45 does not exist";
+}
+
+TEST_F(MsgInterp, DoesNothingWithoutTheConversationAction) {
+    manager.DestroyAll();
+    conversation = nullptr;
+    EXPECT_EQ(Proposed(Instr(4, 0, 0, 3)), kMsgNoStep);
+}
+
+}  // namespace

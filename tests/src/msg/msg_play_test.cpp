@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "src/msg/msg_choice.h"
+#include "src/util/letterbox_request.h"
+#include "tests/src/msg/msg_fixture.h"
+
+namespace {
+
+using msg_test::MsgWorld;
+using zelk_test::MsgEventSpec;
+using zelk_test::MsgImageSpec;
+using zelk_test::MsgStepSpec;
+
+MsgEventSpec Script(uint8_t code, uint8_t a = 0, uint8_t t = 0, uint8_t f = 0, uint16_t x = 0, uint16_t y = 0) {
+    MsgEventSpec e;
+    e.kind = 1;
+    e.code = code;
+    e.a = a;
+    e.t = t;
+    e.f = f;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+MsgEventSpec Setting(uint8_t code, uint8_t a = 0, uint16_t x = 0, uint16_t y = 0) {
+    MsgEventSpec e = Script(code, a, 0, 0, x, y);
+    e.kind = 2;
+    return e;
+}
+
+class MsgPlayer : public MsgWorld {
+protected:
+    // Frames with a confirm press every few frames until the player has finished; the step indices seen.
+    std::vector<int32_t> ReadThrough(CMsgPlay* p, int32_t limit = 400) {
+        std::vector<int32_t> steps;
+        for (int32_t i = 0; i < limit && !Finished(p); ++i) {
+            if (p->state == 6 && (steps.empty() || steps.back() != p->stepIndex)) steps.push_back(p->stepIndex);
+            if (p->state == 6 && p->revealed >= p->total && i % 3 == 0) Confirm();
+            else Frame();
+        }
+        return steps;
+    }
+};
+
+TEST_F(MsgPlayer, PlaysEveryStepInOrderAndEnds) {
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"one", -1, {}}, {"two", -1, {}}, {"three", -1, {}}}));
+    EXPECT_EQ(ReadThrough(p), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_TRUE(Finished(p));
+    EXPECT_EQ(conversation->m_talkEnds, 1);
+    EXPECT_EQ(window->IsOpen(), 0) << "the talk window is reset at the end";
+}
+
+TEST_F(MsgPlayer, AStepProposingTheEndEndsTheTalkAfterIt) {
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"one", -1, {Script(3)}}, {"two", -1, {}}}));
+    EXPECT_EQ(ReadThrough(p), (std::vector<int32_t>{0}));
+    EXPECT_TRUE(Finished(p));
+}
+
+TEST_F(MsgPlayer, SkipsStepOneForItsUid) {
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"a", -1, {}}, {"b", -1, {}}, {"c", -1, {}}}), 0xEE0655);
+    EXPECT_EQ(ReadThrough(p), (std::vector<int32_t>{0, 2}));
+}
+
+TEST_F(MsgPlayer, AFailedLoadAMissingTalkOrARefusedImageEndsThePlayer) {
+    CMsgPlay* p = StartUid(0x55);  // no file
+    for (int i = 0; i < 10 && !Finished(p); ++i) Frame();
+    EXPECT_TRUE(Finished(p)) << "a load that did not deliver ends the talk";
+
+    CMsgPlay* q = Start(zelk_test::one_talk_image({{"a", -1, {}}}), 0x56, 3);
+    for (int i = 0; i < 10 && !Finished(q); ++i) Frame();
+    EXPECT_TRUE(Finished(q)) << "talk 3 of a message with one talk";
+    EXPECT_EQ(conversation->m_talkStarts, 0);
+
+    std::string bad = zelk_test::write_msg_image(zelk_test::one_talk_image({{"a", -1, {}}}));
+    bad[zelk_test::kMsgOffsetAt + 3] = char(0xF1);  // the message offset past the end
+    WriteScript(0x57, bad);
+    CMsgPlay* r = StartUid(0x57);
+    for (int i = 0; i < 10 && !Finished(r); ++i) Frame();
+    EXPECT_TRUE(Finished(r)) << "a refused image has no talk";
+}
+
+TEST_F(MsgPlayer, AChoiceOnATextStepOpensAfterTheReaderConfirmsAndItsResultPicksTheStep) {
+    MsgImageSpec spec = zelk_test::one_talk_image({{"Which?", -1, {Script(16, 0, 0, 1, 0, 7)}},
+                                                   {"never", -1, {}},
+                                                   {"took A", -1, {Script(3)}},
+                                                   {"took B", -1, {Script(3)}}});
+    zelk_test::MsgEntrySpec choice;
+    choice.id = 7;
+    choice.kind = 1;
+    choice.talks.resize(2);
+    choice.talks[0].steps = {{"A", -1, {Script(17, 2)}}};
+    choice.talks[1].steps = {{"B", -1, {Script(17, 3)}}};
+    spec.messages.push_back(choice);
+    CMsgPlay* p = Start(spec);
+    ASSERT_TRUE(RunUntil(p, 6));
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_NE(p->pendingChoice, nullptr);
+    EXPECT_EQ(conversation->m_choice, nullptr) << "not before the confirm";
+    Confirm();
+    ASSERT_NE(conversation->m_choice, nullptr);
+    EXPECT_EQ(g_MsgChoiceOpenCount.load(), 1);
+    EXPECT_EQ(p->active, 0) << "the choice takes the talk over";
+    EXPECT_STREQ(conversation->m_choice->m_shown[1]->text, "B");
+    Press(kMsgChoiceDown);  // cursor to A (from none)
+    Press(kMsgChoiceDown);  // to B
+    Confirm();
+    Frame();
+    EXPECT_EQ(conversation->m_choice, nullptr);
+    EXPECT_EQ(conversation->choiceResult, 1);
+    EXPECT_EQ(p->active, 1);
+    EXPECT_EQ(p->nextStep, 3);
+    EXPECT_EQ(ReadThrough(p), (std::vector<int32_t>{0, 3})) << "the reader leaves the choice step for the chosen one";
+    EXPECT_EQ(g_MsgChoiceOpenCount.load(), 0);
+}
+
+TEST_F(MsgPlayer, AChoiceOnAStepWithoutTextOpensAtOnce) {
+    MsgImageSpec spec = zelk_test::one_talk_image({{"", 0, {Script(16, 0, 0, 1, 0, 9)}}});
+    zelk_test::MsgEntrySpec choice;
+    choice.id = 9;
+    choice.kind = 1;
+    choice.talks.resize(1);
+    choice.talks[0].steps = {{"only", -1, {}}};
+    spec.messages.push_back(choice);
+    CMsgPlay* p = Start(spec);
+    ASSERT_TRUE(RunUntil(p, 6));
+    Frame();
+    EXPECT_NE(conversation->m_choice, nullptr);
+}
+
+TEST_F(MsgPlayer, AWholeTextStyleShowsEverythingAndHoldsTheEndTest) {
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"hello there", -1, {Setting(8, 2)}}, {"next", -1, {}}}));
+    ASSERT_TRUE(RunUntil(p, 6));
+    EXPECT_EQ(p->windowStyle, 2);
+    EXPECT_EQ(p->revealed, p->total);
+    EXPECT_GT(p->skipLock, 0.0f);
+    Confirm();
+    EXPECT_EQ(p->stepIndex, 0) << "the first 6.0 units ignore the end test";
+    for (int i = 0; i < 12; ++i) Frame();
+    Confirm();
+    EXPECT_EQ(p->stepIndex, 1);
+}
+
+TEST_F(MsgPlayer, RevealsTypesAndDrawsTheVisiblePart) {
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"abcdefgh", -1, {}}}), 0x20221);
+    ASSERT_TRUE(RunUntil(p, 6));
+    EXPECT_TRUE(Brix::is_letterbox_requested()) << "a letterbox uid";
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_GT(p->revealed, 0.0f);
+    EXPECT_LT(p->revealed, p->total);
+    const int32_t shown = int32_t(p->revealed);
+    EXPECT_EQ(std::string(font.m_lastText), std::string("abcdefgh").substr(0, size_t(shown)));
+    EXPECT_GT(p->typingSounds, 0);
+    Confirm();  // skips the reveal
+    EXPECT_EQ(p->revealed, p->total);
+    Frame();
+    EXPECT_STREQ(font.m_lastText, "abcdefgh");
+    Brix::clear_letterbox_request();
+}
+
+TEST_F(MsgPlayer, AutomaticPlayInEventModeAdvancesAfterTheCloseDelay) {
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"a", -1, {}}, {"b", -1, {}}}));
+    ASSERT_TRUE(RunUntil(p, 6));
+    manager.m_gameMode = 15;  // the mode became 15 after binding
+    p->autoPlay = 1;
+    bool delayed = false;
+    for (int i = 0; i < 400 && p->stepIndex == 0; ++i) {
+        Frame();
+        delayed = delayed || p->closeDelay > 0.0f;
+    }
+    EXPECT_TRUE(delayed);
+    EXPECT_EQ(p->stepIndex, 1) << "no input needed";
+    manager.m_gameMode = 0;
+}
+
+TEST_F(MsgPlayer, ASpeakerWithoutANameHidesTheNamePlateAndResetsTheTypingSound) {
+    conversation->m_talkNames[3] = "Kaz";
+    MsgEventSpec named = Setting(7, 10, 3, 4);
+    named.t = 20;
+    named.f = 30;
+    named.z = 5;
+    MsgEventSpec nobody = Setting(7, 0, 65535, 0);
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"hi", -1, {named}}, {"bye", -1, {nobody}}}));
+    ASSERT_TRUE(RunUntil(p, 6));
+    EXPECT_STREQ(p->namePlate, "Kaz");
+    EXPECT_EQ(p->typingCue, GetTypingCueTable()[4]);
+    EXPECT_EQ(p->textColour, 0xFF1E140Au);
+    EXPECT_EQ(p->speakerId, 5);
+    EXPECT_EQ(window->m_namePlate, 1);
+    for (int i = 0; i < 10; ++i) Frame();
+    Confirm();
+    ASSERT_TRUE(RunUntil(p, 6));
+    EXPECT_EQ(p->stepIndex, 1);
+    EXPECT_EQ(p->namePlate, nullptr);
+    EXPECT_EQ(p->typingCue, kMsgCueTypingDefault);
+    EXPECT_EQ(window->m_namePlate, 0);
+}
+
+TEST_F(MsgPlayer, QueuedFlagsFlushAtTheEndUnlessHeld) {
+    CMsgPlay* p = Start(zelk_test::one_talk_image({{"x", -1, {Script(5, 1, 0, 0, 4, 9)}}}));
+    ReadThrough(p);
+    EXPECT_EQ(CScenarioState::TestFlag(4, 9, 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MsgPlayer, EncounterLinesLoadFromTheirOwnFiles) {
+    char path[256];
+    BuildEncountScriptPath(path, sizeof path, 3, 12, 0x400);
+    dir.write(path, zelk_test::write_msg_image(zelk_test::one_talk_image({{"hey", -1, {}}})));
+    auto* p = new CMsgPlayEncount(3, 12, 0x400, 0);
+    conversation->m_currentPlayer = p;
+    ASSERT_TRUE(RunUntil(p, 6));
+    EXPECT_FALSE(Finished(p));
+    EXPECT_GT(p->cameraRequests, 0);
+    EXPECT_STREQ(p->currentStep->Text(), "hey");
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "src/msg/msg_snitch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/src/msg/msg_fixture.h"
+
+namespace {
+
+using msg_test::MsgWorld;
+using zelk_test::SnitchEntrySpec;
+
+SnitchEntrySpec Line(const char* text, uint16_t group = 1, uint16_t bit = 0) {
+    SnitchEntrySpec e;
+    e.text = text;
+    e.group = group;
+    e.bit = bit;
+    e.image = zelk_test::one_talk_image({{"t", -1, {}}});
+    return e;
+}
+
+SMsgInstr Gossip(uint8_t pass, uint8_t fail) {
+    SMsgInstr in{};
+    in.kind = 1;
+    in.code = 43;
+    in.a = pass;
+    in.t = fail;
+    return in;
+}
+
+class MsgSnitch : public MsgWorld {
+protected:
+    // Converts the table into `bytes` and binds it to the player, drawing from `row`.
+    void Bind(const std::vector<std::vector<SnitchEntrySpec>>& rows, int32_t row) {
+        bytes = zelk_test::write_snitch_table(rows);
+        ASSERT_TRUE(ConvertSnitchTable(bytes.data(), bytes.size()));
+        player.snitchTable = bytes.data();
+        player.snitchRow = row;
+    }
+    uint8_t Run() {
+        SMsgInstr in = Gossip(20, 21);
+        player.nextStep = kMsgNoStep;
+        RunMsgInstruction(&player, &in);
+        return player.nextStep;
+    }
+    CMsgPlay player;
+    std::string bytes;
+};
+
+TEST_F(MsgSnitch, ConvertsRowsEntriesTextsAndEmbeddedScripts) {
+    SnitchEntrySpec noImage = Line("none");
+    noImage.hasImage = false;
+    Bind({{Line("first", 3, 7), noImage}, {Line("second")}}, 0);
+    const auto* table = reinterpret_cast<const SSnitchTable*>(bytes.data());
+    ASSERT_EQ(table->rowCount, 2u);
+    const SSnitchRow* row = table->Row(0);
+    ASSERT_EQ(row->entryCount, 2u);
+    EXPECT_STREQ(row->Entries()[0].Text(), "first");
+    EXPECT_EQ(row->Entries()[0].group, 3);
+    EXPECT_EQ(row->Entries()[0].bit, 7);
+    ASSERT_NE(row->Entries()[0].Image(), nullptr);
+    EXPECT_TRUE(row->Entries()[0].Image()->Converted());
+    EXPECT_STREQ(row->Entries()[0].Image()->Message(0)->Talk(0)->Step(0)->Text(), "t");
+    EXPECT_EQ(row->Entries()[1].Image(), nullptr);
+    EXPECT_EQ(table->Row(2), nullptr);
+}
+
+TEST_F(MsgSnitch, RefusesTablesWithOffsetsPastTheEndUntouched) {
+    const std::string good = zelk_test::write_snitch_table({{Line("a")}});
+    auto put32 = [](std::string& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (24 - 8 * i));
+    };
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"row offset", 4, 0x7FFFFFF0u},
+        {"row count", 0, 1000},
+        {"entry count", 8, 0x10000000u},
+        {"entry offset", 12, uint32_t(good.size())},
+        {"text offset", 16 + 8, uint32_t(good.size() + 4)},
+        {"image offset", 16 + 12, uint32_t(good.size() - 4)},
+        {"image over the entries", 16 + 12, 16},
+    };
+    for (const Case& c : cases) {
+        std::string b = good;
+        put32(b, c.at, c.value);
+        const std::string before = b;
+        EXPECT_FALSE(ConvertSnitchTable(b.data(), b.size())) << c.what;
+        EXPECT_EQ(b, before) << c.what;
+    }
+    std::string shortFile = good.substr(0, 6);
+    EXPECT_FALSE(ConvertSnitchTable(shortFile.data(), shortFile.size()));
+}
+
+TEST_F(MsgSnitch, DrawsALineThatPassesEveryTestIntoParameterTextZero) {
+    SnitchEntrySpec noImage = Line("never: no script");
+    noImage.hasImage = false;
+    SnitchEntrySpec flagged = Line("never: flag set", 2, 5);
+    CScenarioState::SetFlag(2, 5, true);
+    SnitchEntrySpec night = Line("never: night only");
+    night.image.messages[0].timeMask = 1;
+    conversation->m_timeMask = 2;  // day
+    Bind({{noImage, flagged, night, Line("told")}}, 0);
+    std::strcpy(conversation->paramTexts[0], "old");
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(Run(), 20);
+        EXPECT_STREQ(conversation->paramTexts[0], "told");
+    }
+}
+
+TEST_F(MsgSnitch, NoLineTakesTheFailBranchAndKeepsTheParameterText) {
+    conversation->m_noTalkApplies = 1;
+    Bind({{Line("a"), Line("b")}}, 0);
+    std::strcpy(conversation->paramTexts[0], "old");
+    EXPECT_EQ(Run(), 21);
+    EXPECT_STREQ(conversation->paramTexts[0], "old");
+    conversation->m_noTalkApplies = 0;
+    player.snitchRow = 1;  // past the one row
+    EXPECT_EQ(Run(), 21);
+    player.snitchTable = nullptr;
+    player.snitchRow = 0;
+    EXPECT_EQ(Run(), 21);
+}
+
+TEST_F(MsgSnitch, TheLoadedTableGoesToThePlayerThatAskedForIt) {
+    dir.write("data/wdr_en/snitch.bin", zelk_test::write_snitch_table({{Line("x")}}));
+    CMsgPlay other;
+    conversation->m_currentPlayer = &other;
+    LoadSnitchTable(&player, 0);
+    ASSERT_NE(player.snitchLoader, nullptr);
+    for (int i = 0; i < 20 && player.snitchTable == nullptr; ++i) files->Update();
+    EXPECT_NE(player.snitchTable, nullptr);
+    EXPECT_EQ(other.snitchTable, nullptr);
+    conversation->m_currentPlayer = nullptr;
+}
+
+}  // namespace
