@@ -24,8 +24,6 @@ constexpr int32_t kCCCCActionId = 37;
 class CCCC final : public CActionBase {
 public:
     using CActionBase::CActionBase;
-    // The frame step: the story timers advance here.
-    void Update() override { CScenarioState::UpdateTimers(1.0f); }
     static void* operator new(size_t size) { return Allocate(size); }
     static void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
     static void operator delete(void* block) { ::operator delete(block); }

@@ -844,6 +844,8 @@ int32_t CMsgPlayEncount::WaitScene() {
 // ---- the conversation action's share: it drives its current player and its choice window
 
 void CCCC::Update() {
+    // The frame step: the story timers advance here.
+    CScenarioState::UpdateTimers(1.0f);
     if (m_currentPlayer != nullptr) {
         m_currentPlayer->Update();
         if (m_currentPlayer->state != 7) m_currentPlayer->RunQueuedEvents();

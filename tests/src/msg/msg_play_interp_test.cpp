@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <cstring>
 
 #include "src/menu/item_queries.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
+#include "tests/support/scenario_state_writer.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -75,10 +80,20 @@ TEST_F(MsgInterp, ComparesCountersUnsignedAndArithmeticIsSixteenBit) {
     RunMsgInstruction(&player, &far);
     SMsgInstr timer = Instr(12, 200, 5);  // timer past 128
     RunMsgInstruction(&player, &timer);
+    // The timers live in a loaded story state.
+    auto save = std::make_unique<CSaveData>();
+    CSaveData* savedData = g_pSaveData;
+    g_pSaveData = save.get();
+    zelk_test::ScenarioStateDesc desc;
+    desc.timers = {{"T0"}, {"T1"}, {"T2"}, {"T3"}};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(desc);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
     SMsgInstr add = Instr(12, 3, 65535);
-    CScenarioState::s_timerValues[3] = 1;
+    CScenarioState::SetValue32(3, 1);
     RunMsgInstruction(&player, &add);
-    EXPECT_EQ(CScenarioState::s_timerValues[3], 65536);
+    EXPECT_EQ(CScenarioState::GetValue32(3), 65536u);
+    CScenarioState::Destroy();
+    g_pSaveData = savedData;
 }
 
 TEST_F(MsgInterp, QueuesToggledFlags) {
