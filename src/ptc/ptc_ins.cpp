@@ -15,6 +15,8 @@
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/render_target/render_target.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -24,6 +26,8 @@ constexpr int64_t kRawTimeWrap = 0x7FFFFFFF;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr int32_t kCutinMaxSide = 512;
 constexpr int32_t kCutinDefaultSide = 64;
+// The stage on which only bodies marked for it start their lights.
+constexpr int32_t kPtcLightlessStage = 102;
 
 constexpr float kCutinFovRadians = 0.017453292f;
 constexpr float kCutinNear = 0.01f;
@@ -276,6 +280,7 @@ bool CPtcIns::IsFarSorted() const {
 
 void CPtcIns::Refresh(bool entity) {
     FillSpawnHistory();
+    MoveAttachedLights();
     if (entity) {
         m_position = EntityVec4{m_world[12], m_world[13], m_world[14], 1.0f};
         float z = m_world[10];
@@ -484,13 +489,35 @@ void CPtcIns::StartCutin(int32_t width, int32_t height, float distance) {
     m_insFlags |= kPtcInsCutin;
 }
 
+void CPtcIns::MoveAttachedLights() {
+    if ((m_insFlags & kPtcInsAttachedLights) == 0) return;
+    for (FlashHandle& link : m_lightLinks)
+        if (EffectFlash* flash = link.Get()) {
+            flash->position[0] = m_world[12];
+            flash->position[1] = m_world[13];
+            flash->position[2] = m_world[14];
+        }
+}
+
 void CPtcIns::StartLights() {
     if (IsHActActive() && m_group != kPtcGroupHeatElement) return;
     CActLightManager* lights = GetLightManager();
-    if (lights == nullptr) return;
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    const bool lightlessStage = stage != nullptr && stage->m_stageId == kPtcLightlessStage;
     for (int32_t i = 0; i < m_bodyCount; ++i) {
         const CPtcBody* b = m_bodies[i];
         if (!BodyLoaded(b) || (b->flags & kPtcBodyPointLight) == 0) continue;
+        // On the one stage without particle lights only the bodies marked for it light (and none after
+        // the first that is not).
+        if ((b->flags & kPtcBodyLightOnStage102) == 0 && lightlessStage) return;
+        if ((b->flags & kPtcBodyAttachedLight) != 0) {
+            const float position[3] = {m_world[12], m_world[13], m_world[14]};
+            const float fadeRate = b->lightTime != 0.0f ? b->lightIntensity / b->lightTime : 0.0f;
+            AddLightElementFlash(&m_lightLinks[i], b->lightIntensity, fadeRate, b->lightRadius, position, b->lightColour);
+            m_insFlags |= kPtcInsAttachedLights;
+            continue;
+        }
+        if (lights == nullptr) continue;
         SOneshotPLightDesc desc{};
         desc.point.light.kind = kLightKindPoint;
         std::memcpy(desc.point.light.colour, b->lightColour, 4);

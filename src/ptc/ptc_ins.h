@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "src/effect/effect_flash.h"
 #include "src/entity/entity.h"
 
 class CPtcBody;
@@ -121,6 +122,10 @@ public:
     // Starts the point lights of the bodies that have one (not while a heat action runs, unless the
     // instance belongs to group 19): one-shot lights of the light manager that live on their own.
     void StartLights();
+    // With attached lights: every light still tied to a body's link moves to the world translation.
+    void MoveAttachedLights();
+    // A body's link to its attached flash light (empty when it has none).
+    const FlashHandle& LightLink(int32_t body) const { return m_lightLinks[body >= 0 && body < kPtcInsBodies ? body : 0]; }
     // The side of the square cut-in texture for a width and height.
     static int32_t CutinTextureSide(int32_t width, int32_t height);
 
@@ -230,6 +235,7 @@ protected:
     float m_insScale[4] = {1, 1, 1, 1};
     CPtcBody* m_bodies[kPtcInsBodies] = {};
     int32_t m_bodyCount = 0;
+    FlashHandle m_lightLinks[kPtcInsBodies];
     PtcSpawnHistory* m_spawnHistories[kPtcInsBodies] = {};
     PtcSpawnHistory* m_cameraSpawnHistories[kPtcInsBodies] = {};
     PtcTrail* m_trails[kPtcInsBodies] = {};

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_ins.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -272,4 +276,44 @@ TEST(PtcIns, SpeedsFromDataThatAreNotNumbersStopTheClock) {
     e->params[12][3] = 1e20f;
     EXPECT_EQ(e->GetPeriod(), 0);
     EXPECT_EQ(e->GetTrailLength(), INT32_MAX);
+}
+
+TEST(PtcIns, AnAttachedLightIsAFlashThatFollowsTheInstanceAndStageOneHundredTwoKeepsItsLightsOff) {
+    CActionManager manager;
+    CActionManager* previous = g_pActionManager;
+    g_pActionManager = &manager;
+    auto body = MakeBody(100);
+    body->flags |= kPtcBodyPointLight | kPtcBodyAttachedLight;
+    body->lightIntensity = 2.0f;
+    body->lightTime = 20.0f;
+    body->lightRadius = 3.0f;
+    const uint8_t colour[4] = {255, 0, 0, 255};
+    std::memcpy(body->lightColour, colour, 4);
+    {
+        Instance i(body.get());
+        i.ins->SetPosition(EntityVec4{1.0f, 2.0f, 3.0f, 1.0f});
+        i.ins->StartLights();
+        EffectFlash* flash = i.ins->LightLink(0).Get();
+        ASSERT_NE(flash, nullptr);
+        EXPECT_NE(i.ins->m_insFlags & kPtcInsAttachedLights, 0u);
+        EXPECT_FLOAT_EQ(flash->life, 20.0f);  // the decay |intensity / time| runs out over the light time
+        EXPECT_FLOAT_EQ(flash->size, 3.0f);
+        EXPECT_FLOAT_EQ(flash->position[1], 2.0f);
+        i.ins->SetPosition(EntityVec4{5.0f, 6.0f, 7.0f, 1.0f});
+        EXPECT_FLOAT_EQ(flash->position[0], 5.0f);
+        EXPECT_FLOAT_EQ(flash->position[2], 7.0f);
+    }
+    // On stage 102 a body not marked for it lights nothing.
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = 102;
+    {
+        Instance i(body.get());
+        i.ins->StartLights();
+        EXPECT_EQ(i.ins->LightLink(0).Get(), nullptr);
+        body->flags |= kPtcBodyLightOnStage102;
+        i.ins->StartLights();
+        EXPECT_NE(i.ins->LightLink(0).Get(), nullptr);
+    }
+    manager.DestroyAll();
+    g_pActionManager = previous;
 }
