@@ -344,24 +344,34 @@ inline InventoryEntry* GetProtagonistEquipEntry(CSaveData* data, int32_t slot, i
 }
 
 // The live save data; null until the save system exists.
-// ---- record values and stored names the message scripts read. Minimal for now (game data): forty plain
-// record values kept within 0..999,999,999 when added to, and three stored names.
+inline CSaveData* g_pSaveData = nullptr;
+
+// ---- record values and stored names the message scripts read: the game data's forty record values
+// (0..999,999,999) while the save data exists, else a plain store of the same values (tools and tests
+// without save data), and three stored names.
 constexpr int32_t kSaveRecordValues = 40;
 inline int32_t g_SaveRecordValues[kSaveRecordValues] = {};
-inline int32_t GetRecordValue(int32_t n) { return n >= 0 && n < kSaveRecordValues ? g_SaveRecordValues[n] : 0; }
+inline int32_t GetRecordValue(int32_t n) {
+    if (n < 0 || n >= kSaveRecordValues) return 0;
+    return g_pSaveData != nullptr ? g_pSaveData->GetRecordValue(n) : g_SaveRecordValues[n];
+}
 inline void SetRecordValue(int32_t n, int32_t v) {
-    if (n >= 0 && n < kSaveRecordValues) g_SaveRecordValues[n] = v;
+    if (n < 0 || n >= kSaveRecordValues) return;
+    v = v < 0 ? 0 : v > game_data::kRecordValueMax ? game_data::kRecordValueMax : v;
+    if (g_pSaveData == nullptr) {
+        g_SaveRecordValues[n] = v;
+        return;
+    }
+    g_pSaveData->ClearRecordValue(n);
+    if (v > 0) g_pSaveData->AddRecordValue(n, uint32_t(v));
 }
 inline void AddRecordValue(int32_t n, int32_t amount) {
     if (n < 0 || n >= kSaveRecordValues) return;
-    int64_t v = int64_t(g_SaveRecordValues[n]) + amount;
-    v = v < 0 ? 0 : v > 999999999 ? 999999999 : v;
-    g_SaveRecordValues[n] = int32_t(v);
+    const int64_t v = int64_t(GetRecordValue(n)) + amount;
+    SetRecordValue(n, int32_t(v < 0 ? 0 : v > game_data::kRecordValueMax ? game_data::kRecordValueMax : v));
 }
 inline char g_StoredNames[3][32] = {};
 inline const char* GetStoredName(int32_t n) { return n >= 0 && n < 3 ? g_StoredNames[n] : ""; }
-
-inline CSaveData* g_pSaveData = nullptr;
 
 // The save data's control overrides by entry (0 resets an entry). Minimal for now (save data): the values
 // are kept here; the override table that flags which entries reset is not loaded.

@@ -318,3 +318,18 @@ TEST_F(SaveDataTest, RecordValuesAndTalliesStopAtTheirLimits) {
 }
 
 }  // namespace
+
+TEST(SaveRecordValues, TheScriptsRecordValuesAreTheGameDatasWhileItExists) {
+    auto save = std::make_unique<CSaveData>();
+    CSaveData* previous = g_pSaveData;
+    g_pSaveData = save.get();
+    SetRecordValue(3, 1200);
+    EXPECT_EQ(save->GetRecordValue(3), 1200);
+    AddRecordValue(3, -5000);  // never below 0
+    EXPECT_EQ(GetRecordValue(3), 0);
+    AddRecordValue(3, 2000000000);
+    AddRecordValue(3, 2000000000);  // never above 999,999,999
+    EXPECT_EQ(save->GetRecordValue(3), 999999999);
+    EXPECT_EQ(GetRecordValue(40), 0);  // outside the forty
+    g_pSaveData = previous;
+}
