@@ -50,7 +50,9 @@ protected:
             files.StoreData(kEffectFileMepRow, n, event.data(), uint32_t(event.size()), "thunder", false);
     }
     void TearDown() override {
+        // The event action and thunder go with every action; the range checks were the stage's and go with it.
         manager->DestroyAll();
+        ranges = nullptr;
         EffectFileManagerSlot() = nullptr;
         g_Random15State = savedRandom;
         RangesFixture::TearDown();

@@ -224,8 +224,9 @@ TEST_F(SaveDataTest, AccessoriesThatNameEachOtherAddTheirSetBonus) {
     CFileItem::TextsStandIn = texts.data();
     CFileItem::TextRowsStandIn = 4;
     CFileItem* savedItems = g_pFileItem;
-    alignas(CFileItem) static unsigned char storage[sizeof(CFileItem)];
-    g_pFileItem = reinterpret_cast<CFileItem*>(storage);  // GetText reads only the installed texts
+    // An item table that never loads: GetText reads only the installed texts.
+    CFileItem items("", 2, 0);
+    g_pFileItem = &items;
     for (int s = 0; s < 3; ++s) {
         InventoryEntry* e = data->GetInventoryEntry(kInventoryBag, uint32_t(s), 0, 0);
         data->SetInventoryEntry(e, uint16_t(s + 1), 0xFFFF, 0xFFFF);
