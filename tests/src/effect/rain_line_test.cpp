@@ -275,6 +275,9 @@ class RainDraw : public RainDrops {
 protected:
     void SetUp() override {
         RainDrops::SetUp();
+        // The light manager makes its light-animation action through the action manager, which owns it.
+        savedActions = g_pActionManager;
+        g_pActionManager = &actions;
         savedLights = g_pLightManager;
         lights = std::make_unique<CActLightManager>(kLightManagerActionId, 27, 2, kActionNoParent);
         g_pLightManager = lights.get();
@@ -288,7 +291,9 @@ protected:
     }
     void TearDown() override {
         g_pLightManager = savedLights;
-        lights.reset();
+        lights.release();  // the action manager deletes it with its animation action
+        actions.DestroyAll();
+        g_pActionManager = savedActions;
         RainDrops::TearDown();
     }
     void SetLight(std::array<uint8_t, 4> bytes, float intensity, std::array<float, 3> dir) {
@@ -312,6 +317,8 @@ protected:
         return out;
     }
     std::unique_ptr<CActLightManager> lights;
+    CActionManager actions;
+    CActionManager* savedActions = nullptr;
     CActLightManager* savedLights = nullptr;
 };
 
