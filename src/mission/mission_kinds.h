@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/mission/mission_adventure.h"
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_system_kinds.h"
 
@@ -37,9 +38,6 @@ public:
     }
 };
 
-class CMissionMacroAdventure : public CMissionPhaseKind<1, 24, 20> {
-    using CMissionPhaseKind::CMissionPhaseKind;
-};
 class CMissionMacroBattle : public CMissionPhaseKind<1, 24, 21> {
     using CMissionPhaseKind::CMissionPhaseKind;
 };

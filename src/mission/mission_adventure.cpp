@@ -1,0 +1,516 @@
+#include "src/mission/mission_adventure.h"
+
+#include "src/action/action_base.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
+#include "src/hact/hact_manager.h"
+#include "src/menu/action_ability.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_compare.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_param.h"
+#include "src/mission/mission_resume.h"
+#include "src/mission/mission_stack.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/story/continue_screen.h"
+#include "src/story/game_over.h"
+
+namespace {
+
+constexpr int32_t kAdvCameraActionId = 2;
+constexpr int32_t kAdvMapActionId = 70;
+constexpr int32_t kAdvHideoutSelectActionId = 176;
+constexpr int32_t kAdvPhoneActionId = 173;
+constexpr int32_t kAdvChaseActionId = 189;
+constexpr int32_t kAdvSoundGayaActionId = 124;
+constexpr int32_t kAdvSoundReloadPackActionId = 153;
+constexpr int32_t kAdvSoundTalkPackActionId = 184;
+constexpr int32_t kAdventureTitleScenario = 104;
+
+// Named flag slots the adventure reads and clears.
+constexpr int32_t kAdvFlagEnded = 10;
+constexpr int32_t kAdvFlagCleared = 12;
+constexpr int32_t kAdvFlagMusicFromStack = 771;
+constexpr int32_t kAdvClearedOnTakeOver[] = {293, 294, 12, 10, 297};
+
+CMissionVal& AdventureGlobals() {
+    static CMissionVal detached;
+    CMissionVal* val = GetMissionVal();
+    return val != nullptr ? *val : detached;
+}
+
+void AdventureHudHide(int32_t raise) {
+    if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
+}
+
+// Sets the flags of the scenario's rules of the kind at once.
+void ApplyScenarioRuleNow(int32_t scenario, int32_t kind) {
+    if (g_pScenarioManager == nullptr || scenario == -1) return;
+    const auto* rules = g_pScenarioManager->GetRules(scenario, kind);
+    if (rules == nullptr) return;
+    for (const CScenarioManager::Scenario::FlagRule& rule : *rules) {
+        int32_t group = rule.group;
+        int32_t bit = rule.bit;
+        if (!rule.groupName.empty()) {
+            int32_t namedBit = -1;
+            CScenarioState::FindGroupByName(rule.groupName.c_str(), &group, &namedBit);
+            if (bit == -1) bit = namedBit;
+        }
+        if (group != -1 && bit != -1) CScenarioState::SetFlag(group, bit, rule.value != 0);
+    }
+}
+
+uint32_t AdventureCurrentScenario() { return g_pScenarioManager != nullptr ? g_pScenarioManager->m_currentScenario : 0; }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------- queries
+
+int32_t CMissionMacroAdventure::ParamInt(int32_t kind) {
+    return g_pScenarioManager != nullptr ? g_pScenarioManager->GetCurrentScenarioParamInt(kind, 0) : -1;
+}
+
+bool CMissionMacroAdventure::HasRule(int32_t kind) {
+    if (g_pScenarioManager == nullptr) return false;
+    const auto* rules = g_pScenarioManager->GetRules(static_cast<int32_t>(AdventureCurrentScenario()), kind);
+    return rules != nullptr && !rules->empty() && rules->front().group != 0 && rules->front().group != -1;
+}
+
+bool CMissionMacroAdventure::IsEscapeOrPursuit() const {
+    return IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0;
+}
+
+bool CMissionMacroAdventure::IsAdventureAttribute() const { return (m_desc.attributes & MISSION_ATTR_ADVENTURE) != 0; }
+
+bool CMissionMacroAdventure::TestChange(uint32_t mask) const {
+    const CMissionParam* record = GetMissionParam(this);
+    return record != nullptr && record->TestChange(mask);
+}
+
+bool CMissionMacroAdventure::IsPlainReload() const {
+    return !TestChange(kChangeAttributes) && !TestChange(kChangeWorld) && ParamInt(35) == 1 && m_retrying == 0;
+}
+
+int32_t CMissionMacroAdventure::GetBgmScenarioId() {
+    if (CScenarioState::TestNamedFlag(kAdvFlagMusicFromStack, 1) != 0) return static_cast<int32_t>(CMissionStack::GetScenarioId());
+    const uint32_t stacked = CMissionStack::GetScenarioId();
+    if (g_pScenarioManager != nullptr) {
+        const int32_t kind = g_pScenarioManager->GetScenarioKind(stacked);
+        if ((kind == 4 || kind == 11) && CMissionStack::GetSecondScenarioId() != 0) return CMissionStack::GetSecondScenarioId();
+    }
+    return static_cast<int32_t>(stacked);
+}
+
+// ---------------------------------------------------------------------------------- start and notify
+
+void CMissionMacroAdventure::Start() {
+    CMissionVal& g = AdventureGlobals();
+    m_startedFromLoad = g_resumedFromSave;
+    m_restartWord = g.scenarioRestart;
+    if (ParamInt(28) == 2 && m_command != nullptr) m_command->PushMissionStack();
+    if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && m_command != nullptr) m_command->FadeScreen(1, 60.0f, 0, 0);
+    if (g.loadedGame == 0) AdventureHudHide(1);
+    RetainAction(kPauseManagerId);
+    RetainAction(kSelectPauseActionId);
+    RetainAction(kAdvCameraActionId);
+    RetainAction(kAdvMapActionId);
+    g.continueCount = 0;
+    g.cameraWord = 0;
+}
+
+void CMissionMacroAdventure::Notify(int32_t state) { MapNotify(state, kStartingPhase, kStoppingPhase, kRunningPhase); }
+
+void CMissionMacroAdventure::PhaseHandler(int32_t phase) {
+    switch (phase) {
+        case 1: Settings(); break;
+        case 4: TakeOverStage(); break;
+        case 5: StageRequested(); break;
+        case 6: Characters(); break;
+        case 7: PlacePlayer(); break;
+        case 12: Music(); break;
+        case 13: GiveControl(); break;
+        case 14: EndTransition(); break;
+        case 20: EnterRunning(); break;
+        case 21:
+            if (!CheckClearFlag()) CheckEndFlag();
+            break;
+        case 24: StopStage(); break;
+        case 31:
+            AdventureGlobals().loadedGame = 1;
+            CMissionImpBase::PhaseHandler(31);
+            break;
+        case 32: GameOverScreen(); break;
+        case 33: AwaitGameOverExitToTitle(); break;
+        case 34: Retry(); break;
+        case 35: RestartAfterRetry(); break;
+        case 38: CoverForDefeat(); break;
+        case 39: AwaitDefeatCover(); break;
+        case 40: LoadFromContinue(); break;
+        default: CMissionImpBase::PhaseHandler(phase); break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------- kind steps
+
+void CMissionMacroAdventure::StoreResumeData() {
+    if (HasRule(38) && m_restartWord == 0 && g_justLoadedGame == 0) {
+        if (IsAdventureAttribute() && !IsEscapeOrPursuit()) StoreResumePoint(this, 0);
+        if (g_pSaveData != nullptr) g_pSaveData->BackupGameData(0);
+    }
+    g_justLoadedGame = 0;
+}
+
+void CMissionMacroAdventure::RequestFieldActions() {
+    RequestAction(kAdvHideoutSelectActionId, kNoActionId);
+    RequestAction(kSelectPauseActionId, kNoActionId);
+    RequestAction(kPauseManagerId, kNoActionId);
+}
+
+void CMissionMacroAdventure::ReleaseFieldActions() {
+    ReleaseAction(kAdvHideoutSelectActionId);
+    ReleaseAction(kSelectPauseActionId);
+    ReleaseAction(kPauseManagerId);
+}
+
+bool CMissionMacroAdventure::CheckClearFlag() {
+    if (ParamInt(28) != 2 || CScenarioState::TestNamedFlag(kAdvFlagCleared, 1) == 0) return false;
+    if (m_command != nullptr) {
+        m_command->ApplyStackedScenarioRules(18, 0);
+        m_command->PopMissionStack();
+    }
+    ApplyScenarioRuleNow(m_resumeScenarioId, 42);
+    if (m_command != nullptr) m_command->ResumeStackedMission();
+    RequestPhase(0);
+    OnKindEnd();
+    return true;
+}
+
+void CMissionMacroAdventure::CheckEndFlag() {
+    if (!HasRule(38) || CScenarioState::TestNamedFlag(kAdvFlagEnded, 1) == 0) return;
+    if (ParamInt(28) == 2 && HasRule(41)) {
+        if (m_command != nullptr) {
+            m_command->ApplyStackedScenarioRules(19, 0);
+            m_command->PopMissionStack();
+        }
+        ApplyScenarioRuleNow(m_resumeScenarioId, 43);
+        OnKindEnd();
+        if (m_command != nullptr) m_command->ResumeStackedMission();
+        RequestPhase(0);
+        return;
+    }
+    AdventureHudHide(1);
+    if (m_command != nullptr) m_command->BlockTalk(0);
+    RequestPhase(38);
+}
+
+// ------------------------------------------------------------------------------------- starting state
+
+void CMissionMacroAdventure::Settings() {
+    CMissionVal& g = AdventureGlobals();
+    if (m_startedFromLoad == 0 && g.hideoutReturn == 0 && m_restartWord == 0) {
+        m_openingMode = ParamInt(40);
+        m_openingHeatAction = -1;
+        const char* name = g_pScenarioManager != nullptr ? g_pScenarioManager->GetCurrentParamText(37) : nullptr;
+        if (CActionHActManager* hact = GetHActManager(); hact != nullptr && name != nullptr && name[0] != '\0')
+            m_openingHeatAction = hact->GetArchiveNoByName(name);
+    }
+    const CMissionParam* record = GetMissionParam(this);
+    if (ParamInt(28) == 0 && !TestChange(kChangeAttributes) && !TestChange(kChangeRebuildLow) && record != nullptr &&
+        (record->GetDesc(0)->type == 301 || record->GetDesc(0)->type == 302) && m_command != nullptr) {
+        float position[4];
+        CMissionStack::GetSavedPosition(position);
+        m_command->WarpPlayer(position, CMissionStack::GetSavedHeading());
+    }
+    StoreResumeData();
+    m_restartWord = 0;
+    if (g.loadedGame == 0 && m_command != nullptr) m_command->BlockTalk(0);
+    g.loadedGame = 0;
+    m_resumeScenarioId = static_cast<int32_t>(CMissionStack::GetScenarioId());
+    if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
+    RequestPhase(4);
+    if (g.handOver != 0) TakeOverStage();
+}
+
+void CMissionMacroAdventure::TakeOverStage() {
+    CMissionVal& g = AdventureGlobals();
+    if (m_retrying == 0 && g.handOver == 0) return;
+    CMissionParam* record = GetMissionParam(this);
+    const bool fromEscape = record != nullptr && record->GetDesc(0)->type == 301 && record->GetDesc(1)->type == 300;
+    if ((TestChange(kChangePendingModel) || fromEscape) && m_command != nullptr) {
+        float position[4];
+        CMissionStack::GetSavedPosition(position);
+        m_command->WarpPlayer(position, CMissionStack::GetSavedHeading());
+    }
+    if (record != nullptr) record->m_changes &= ~kChangePendingModel;
+    for (int32_t slot : kAdvClearedOnTakeOver) CScenarioState::SetNamedFlag(slot, 0);
+    RequestKindActions();
+    if (ParamInt(34) == 1 || TestChange(kChangeProtagonist)) {
+        if (m_command != nullptr) m_command->ResetEncounterState();
+    }
+    if (m_command != nullptr) {
+        if (m_retrying == 0) m_command->PreloadPlayerModel();
+        m_command->SetupStageForMission(record != nullptr ? record->GetDesc(1)->stageId : m_desc.stageId);
+        if (m_openingMode == 0 || IsPlainReload())
+            m_command->RestartTalk(0);
+        else if (!IsQuickStart())
+            m_command->RestartTalk(m_retrying != 0 ? 1 : (TestChange(kChangeRebuildHigh) ? 1 : 0));
+    }
+    if (m_retrying == 0) RequestAction(kAdvCameraActionId, kNoActionId);
+    RequestPhase(5);
+}
+
+void CMissionMacroAdventure::StageRequested() {
+    if (m_compare == nullptr || !m_compare->AreAllStageAreasReady()) return;
+    if (m_retrying == 0) OnStageRequested();
+    RequestPhase(6);
+}
+
+void CMissionMacroAdventure::Characters() {
+    if (m_command != nullptr && !m_command->IsStagePreloadReady()) return;
+    if (m_command != nullptr) {
+        if (m_openingMode != 0) m_command->ForceBlackScreen();
+        if (m_retrying == 0 && g_pScenarioManager != nullptr)
+            m_command->PlayMissionSound(g_pScenarioManager->GetScenarioParamText(uint32_t(GetBgmScenarioId()), 2, 0), 1);
+    }
+    RequestKindMotion();
+    RequestPhase(7);
+}
+
+void CMissionMacroAdventure::PlacePlayer() {
+    if (m_compare == nullptr || !m_compare->IsStartCaptionReady() || !IsKindLoaded()) return;
+    if (m_command != nullptr) {
+        if (m_openingMode != 0) m_command->ForceBlackScreen();
+        if (m_retrying == 0) {
+            m_command->PlacePlayerForMission(nullptr, 0);
+            RequestAction(kAdvMapActionId, kNoActionId);
+        }
+    }
+    OnPlayerPlaced();
+    RequestPhase(12);
+}
+
+void CMissionMacroAdventure::Music() {
+    if (m_compare == nullptr) return;
+    if (!m_compare->IsTalkDataLoaded() && !IsQuickStart()) return;
+    if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && !m_compare->IsFadeDone()) return;
+    if (!m_compare->WaitBgmChange(0, 0)) return;
+    if (m_command != nullptr) {
+        m_command->SelectProtagonistHud(GetMissionParam(this));
+        if (AdventureGlobals().hideoutReturn == 0 && !IsEscapeOrPursuit()) m_command->ShowStartCaption();
+    }
+    if (m_retrying == 0 && !IsEscapeOrPursuit()) {
+        RequestAction(kAdvSoundGayaActionId, kNoActionId);
+        RequestAction(kAdvSoundReloadPackActionId, kNoActionId);
+        RequestAction(kAdvSoundTalkPackActionId, kNoActionId);
+    }
+    RequestPhase(13);
+}
+
+void CMissionMacroAdventure::GiveControl() {
+    if (m_compare == nullptr || !m_compare->IsBattleReady() || !m_compare->IsBgmReady()) return;
+    OnControlGiven();
+    if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    if (AdventureGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);
+    if (m_openingMode != 0) {
+        if (m_command != nullptr) m_command->BlockTalk(1);
+    } else if (CActionHActManager* hact = GetHActManager(); hact != nullptr && m_openingHeatAction != -1 &&
+                                                            hact->CanAcceptRequest() && g_pScenarioManager != nullptr) {
+        float position[4];
+        CMissionStack::GetSavedPosition(position);
+        hact->RequestByName(g_pScenarioManager->GetScenarioParamText(uint32_t(m_resumeScenarioId), 37, 0), position,
+                            CMissionStack::GetSavedHeading());
+    }
+    if (m_retrying == 0) {
+        if (IsAdventureAttribute() && !IsEscapeOrPursuit()) RequestAction(kAdvPhoneActionId, kNoActionId);
+        RequestFieldActions();
+    }
+    OnOpeningDone();
+    m_startedFromLoad = 0;
+    RequestPhase(14);
+}
+
+void CMissionMacroAdventure::EndTransition() {
+    CMissionVal& g = AdventureGlobals();
+    if (m_openingMode == 0) {
+        if (CActionHActManager* hact = GetHActManager(); hact != nullptr && hact->IsActiveOrReserved()) {
+            if (!hact->IsPlaying()) return;
+            if (m_openingUncovered == 0) {
+                m_openingUncovered = 1;
+                if (m_command != nullptr) {
+                    m_command->BlockTalk(1);
+                    m_command->FadeScreen(0, 1.0f, 0, 0);
+                }
+            }
+        }
+    }
+    if (m_compare == nullptr) return;
+    if (!m_compare->IsStartCaptionDone() && g.hideoutReturn == 0 && !m_compare->IsTalkDataOpen()) return;
+    if (!IsKindReady() || !m_compare->IsActionAbsent(kAdvPhoneActionId)) return;
+    if (g.hideoutReturn == 0 && !m_compare->IsFadeInactive()) return;
+    AdventureHudHide(0);
+    g.hideoutReturn = 0;
+    g.keepPosition = 0;
+    OnTransitionEnd();
+    if (m_retrying == 0) {
+        OnStarted();
+        RequestPhase(0);
+    } else {
+        Notify(eMissionRunning);
+        m_state = eMissionRunning;
+    }
+}
+
+// -------------------------------------------------------------------------------------- running state
+
+void CMissionMacroAdventure::EnterRunning() {
+    if (m_openingMode != 0) {
+        RequestPhase(21);
+        if (!CheckClearFlag()) CheckEndFlag();
+        return;
+    }
+    if (CActionHActManager* hact = GetHActManager(); hact != nullptr && hact->IsPlaying()) return;
+    m_openingMode = -1;
+    RequestPhase(21);
+}
+
+// ------------------------------------------------------------------------------------- stopping state
+
+void CMissionMacroAdventure::StopStage() {
+    if (!CMission::IsStageReady()) return;
+    AdventureGlobals().handOver = 1;
+    Shutdown();
+}
+
+void CMissionMacroAdventure::Shutdown() {
+    StopChase();
+    if (m_command != nullptr) {
+        m_command->StopMissionSound();
+        m_command->StopBgm(60, TestChange(kChangeType) ? 1 : 0, 0);
+        if (!IsPlainReload()) m_command->ResetTalk(TestChange(kChangeRebuildHigh) ? 1 : 0);
+    }
+    ReleaseKindActions();
+    if (m_command != nullptr) m_command->FlagPlayerRebuild();
+    ReleaseFieldActions();
+    if (IsAdventureAttribute() && !IsEscapeOrPursuit()) ReleaseAction(kAdvPhoneActionId);
+    if (m_command != nullptr) m_command->SetupMissionParticles();
+    ReleaseKindMotion();
+    OnShutdown();
+    ReleaseAction(kAdvCameraActionId);
+    if (!IsEscapeOrPursuit()) {
+        ReleaseAction(kAdvSoundGayaActionId);
+        ReleaseAction(kAdvSoundReloadPackActionId);
+        ReleaseAction(kAdvSoundTalkPackActionId);
+    }
+    AdventureGlobals().continueCount = 0;
+    RequestPhase(0);
+}
+
+// ------------------------------------------------------------------------------ defeat, game over, retry
+
+void CMissionMacroAdventure::CoverForDefeat() {
+    if (m_command != nullptr) m_command->FadeScreen(1, 60.0f, 0, 0);
+    RequestPhase(39);
+}
+
+void CMissionMacroAdventure::AwaitDefeatCover() {
+    if (!ScreenFadeIsDone()) return;
+    if (m_command != nullptr) m_command->StopBgm(60, 1, 0);
+    RequestPhase(IsNoContinue() ? 27 : 25);
+}
+
+void CMissionMacroAdventure::GameOverScreen() {
+    auto* gameOver = dynamic_cast<CActionGameOver*>(GetActionById(kGameOverActionId));
+    if (gameOver == nullptr) {
+        if (m_compare != nullptr && !m_compare->WaitBgmChange(1, 0)) return;
+        RequestAction(kGameOverActionId, kNoActionId);
+        if (auto* screen = dynamic_cast<CActionContinue*>(GetActionById(kContinueActionId))) screen->SetOpening();
+        m_noContinue = IsNoContinue() ? 1 : 0;
+        return;
+    }
+    if (m_noContinue == 0) {
+        auto* screen = dynamic_cast<CActionContinue*>(GetActionById(kContinueActionId));
+        const int32_t answer = screen != nullptr ? screen->GetAnswer() : -1;
+        if (answer == 0) {
+            RequestPhase(34);
+            return;
+        }
+        if (answer == 1) {
+            if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
+            if (m_command != nullptr) m_command->FadeScreen(1, 30.0f, 0, 0);
+            if (auto* ability = dynamic_cast<CActionAbility*>(GetActionById(kAbilityActionId))) ability->m_showing = 0;
+            RequestPhase(40);
+            return;
+        }
+        if (answer != 2 || !gameOver->IsShowing()) return;
+        ReleaseAction(kContinueActionId);
+    }
+    if (!gameOver->IsShowing()) return;
+    gameOver->BeginExit();
+    RequestPhase(33);
+}
+
+void CMissionMacroAdventure::AwaitGameOverExitToTitle() {
+    // An absent game-over screen counts as ended.
+    const auto* gameOver = dynamic_cast<const CActionGameOver*>(GetActionById(kGameOverActionId));
+    if (gameOver != nullptr && !gameOver->IsExitEnded()) return;
+    if (m_command != nullptr) m_command->FadeScreen(1, 1.0f, 0, 0);
+    AdventureHudHide(0);
+    if (g_pScenarioManager != nullptr) {
+        g_pScenarioManager->SetCurrentScenarioByIndex(kAdventureTitleScenario);
+        g_pScenarioManager->SelectScenarioByKind(kAdventureTitleScenario);
+    }
+    RequestPhase(0);
+}
+
+void CMissionMacroAdventure::Retry() {
+    if (m_command != nullptr) {
+        m_command->FadeScreen(1, 30.0f, 0, 0);
+        m_command->StopBgm(30, 0, 0);
+    }
+    RequestPhase(35);
+    AdventureHudHide(0);
+    if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
+}
+
+void CMissionMacroAdventure::RestartAfterRetry() {
+    if (!ScreenFadeIsDone()) return;
+    ReleaseAction(kGameOverActionId);
+    ReleaseAction(kContinueActionId);
+    if (g_pSaveData != nullptr) g_pSaveData->RestoreGameData(0);
+    StopKindEvent();
+    ReleaseAction(kAdvChaseActionId);
+    CMissionStack::SetScenarioId(static_cast<uint32_t>(m_resumeScenarioId));
+    if (m_command != nullptr) m_command->ResetTalk(1);
+    if (!HasRule(38) || !IsAdventureAttribute() || IsEscapeOrPursuit()) {
+        ApplyScenarioRuleNow(m_resumeScenarioId, 0);
+    } else if (g_pSaveData != nullptr && m_command != nullptr) {
+        ResumeBlock block;
+        if (ReadResumeBlock(g_pSaveData->m_image, sizeof g_pSaveData->m_image, g_pSaveData->m_resumeBlockOffset, &block))
+            m_command->WarpPlayer(block.position, block.heading);
+    }
+    if (m_command != nullptr) {
+        m_command->DropParticles(1, 0, 0);
+        m_command->BlockTalk(1);
+    }
+    m_retrying = 1;
+    if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    if (m_command != nullptr) m_command->KillTimeLimit();
+    Notify(eMissionStarting);
+    m_state = eMissionStarting;
+}
+
+void CMissionMacroAdventure::LoadFromContinue() {
+    if (!ScreenFadeIsDone()) return;
+    AdventureHudHide(0);
+    if (m_command != nullptr) m_command->BlockTalk(1);
+    if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    if (const auto* screen = dynamic_cast<const CActionContinue*>(GetActionById(kContinueActionId)))
+        SetMissionParam(screen->GetMissionParam());
+    ReleaseAction(kContinueActionId);
+    ReleaseAction(kGameOverActionId);
+    RequestPhase(0);
+}

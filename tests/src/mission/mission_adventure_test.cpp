@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
+#include "src/mission/mission_adventure.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_kinds.h"
+#include "src/mission/mission_stack.h"
+#include "tests/src/mission/mission_fixture.h"
+
+namespace {
+
+class AdventureGame : public MissionGame {
+protected:
+    void SetUp() override {
+        MissionGame::SetUp();
+        desc.type = 300;
+        desc.attributes = MISSION_ATTR_ADVENTURE;
+        mission = new CMissionMacroAdventure(&desc);
+        AttachMissionObjects(mission);
+    }
+    void TearDown() override {
+        delete mission;
+        MissionGame::TearDown();
+    }
+    // Makes the given scenario the current one; its id.
+    int32_t UseScenario(const CScenarioManager::Scenario& s) {
+        scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {s}});
+        const int32_t id = int32_t(7u << 16);
+        scenarios->m_currentScenario = uint32_t(id);
+        return id;
+    }
+    void Frames(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            mission->Update();
+            ScreenFadeUpdate();
+        }
+    }
+    SMissionDesc desc{};
+    CMissionMacroAdventure* mission = nullptr;
+};
+
+TEST_F(AdventureGame, AnEndFlagWithoutTheEndRuleDoesNothing) {
+    UseScenario({});
+    CScenarioState::SetNamedFlag(10, 1);
+    mission->RequestPhase(21);
+    Frames(3);
+    EXPECT_EQ(mission->m_phase, 21);
+    EXPECT_EQ(actions->m_hudHideCount, 0);
+}
+
+TEST_F(AdventureGame, ADefeatCoversTheScreenAndOffersAContinueUnlessThePlayLevelForbidsIt) {
+    struct Case {
+        uint8_t playLevel;
+        int32_t next;
+    };
+    for (const Case c : {Case{3, 27}, Case{2, 25}, Case{0, 25}}) {
+        CScenarioManager::Scenario s;
+        s.rules[38] = {{5, "", 1, 1}};
+        scenarios->m_groups.clear();
+        UseScenario(s);
+        save->m_chosenPlayLevel = c.playLevel;
+        CScenarioState::SetNamedFlag(10, 1);
+        actions->m_hudHideCount = 0;
+        mission->RequestPhase(21);
+        Frames(2);
+        EXPECT_EQ(mission->m_phase, 38) << int(c.playLevel);
+        EXPECT_EQ(actions->m_hudHideCount, 1);
+        int32_t framesIn39 = 0;
+        for (int32_t i = 0; i < 80 && (mission->m_phase == 38 || mission->m_phase == 39); ++i) {
+            Frames(1);
+            if (mission->m_phase == 39) ++framesIn39;
+        }
+        EXPECT_EQ(mission->m_phase, c.next) << int(c.playLevel);
+        if (c.playLevel == 3) EXPECT_GT(framesIn39, 30) << "waits for the 60-frame cover";
+        mission->m_phase = 0;
+        mission->m_requestedPhase = -1;
+    }
+}
+
+TEST_F(AdventureGame, AnEndWithTheLeaveRuleAppliesTheFailureRulesAndHandsTheStackedMissionOn) {
+    CScenarioManager::Scenario s;
+    s.ints[28] = 2;
+    s.rules[38] = {{5, "", 1, 1}};
+    s.rules[41] = {{5, "", 2, 1}};
+    s.rules[43] = {{6, "", 3, 1}};
+    const int32_t id = UseScenario(s);
+    mission->m_resumeScenarioId = id;
+    CMissionStack::SetMissionType(300);
+    CMissionStack::SetScenarioId(uint32_t(id));
+    ASSERT_NE(g_missionStack, nullptr);
+    ASSERT_TRUE(g_missionStack->Push());
+    CMissionStack::SetMissionType(401);
+    CScenarioState::SetNamedFlag(10, 1);
+    mission->RequestPhase(21);
+    Frames(2);
+    EXPECT_EQ(mission->m_phase, 0);
+    EXPECT_EQ(CScenarioState::TestFlag(6, 3, 1), 1);
+    EXPECT_EQ(Manager().m_requestedType, 300);
+}
+
+TEST_F(AdventureGame, AClearFlagEndsTheMissionOnlyWhenItLeavesTheStack) {
+    for (const int32_t leaves : {0, 2}) {
+        CScenarioManager::Scenario s;
+        s.ints[28] = leaves;
+        s.rules[42] = {{4, "", 9, 1}};
+        scenarios->m_groups.clear();
+        const int32_t id = UseScenario(s);
+        mission->m_resumeScenarioId = id;
+        CMissionStack::SetScenarioId(uint32_t(id));
+        CScenarioState::SetFlag(4, 9, 0);
+        CScenarioState::SetNamedFlag(12, 1);
+        mission->m_phase = 21;
+        EXPECT_EQ(mission->CheckClearFlag(), leaves == 2);
+        EXPECT_EQ(CScenarioState::TestFlag(4, 9, 1), leaves == 2 ? 1 : 0);
+        EXPECT_EQ(mission->m_requestedPhase, leaves == 2 ? 0 : -1);
+        mission->m_requestedPhase = -1;
+    }
+}
+
+TEST_F(AdventureGame, TheFieldActionsAreTheHideoutSelectionAndTheTwoPauseActions) {
+    mission->RequestFieldActions();
+    for (int32_t id : {176, kSelectPauseActionId, kPauseManagerId}) EXPECT_NE(GetActionById(id), nullptr) << id;
+    mission->ReleaseFieldActions();
+    for (int32_t id : {176, kSelectPauseActionId, kPauseManagerId}) EXPECT_EQ(GetActionById(id), nullptr) << id;
+}
+
+TEST_F(AdventureGame, ARetryRestoresTheSnapshotAndStartsAgainWithRetryingSet) {
+    UseScenario({});
+    save->m_image[40] = 7;
+    save->BackupGameData(0);
+    save->m_image[40] = 9;
+    mission->m_resumeScenarioId = int32_t(7u << 16);
+    mission->RequestPhase(34);
+    Frames(1);
+    EXPECT_EQ(mission->m_phase, 34);
+    for (int32_t i = 0; i < 60 && mission->m_state != eMissionStarting; ++i) Frames(1);
+    EXPECT_EQ(save->m_image[40], 7);
+    EXPECT_EQ(mission->m_retrying, 1);
+    EXPECT_EQ(mission->m_state, eMissionStarting);
+    EXPECT_EQ(mission->m_requestedPhase, 1);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 7u << 16);
+}
+
+TEST_F(AdventureGame, StartCoversTheScreenUnlessItReloadsInPlaceAndRetainsTheFieldActions) {
+    CScenarioManager::Scenario s;
+    s.ints[35] = 1;
+    UseScenario(s);
+    mission->Start();
+    EXPECT_EQ(actions->m_hudHideCount, 1);
+    g_resumedFromSave = 1;
+    CMissionMacroAdventure loaded(&desc);
+    AttachMissionObjects(&loaded);
+    loaded.Start();
+    EXPECT_EQ(loaded.m_startedFromLoad, 1);
+    EXPECT_EQ(actions->m_hudHideCount, 2);
+    g_resumedFromSave = 0;
+}
+
+}  // namespace
