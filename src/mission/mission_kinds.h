@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/mission/mission_adventure.h"
+#include "src/mission/mission_battle.h"
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_system_kinds.h"
 
@@ -38,9 +39,6 @@ public:
     }
 };
 
-class CMissionMacroBattle : public CMissionPhaseKind<1, 24, 21> {
-    using CMissionPhaseKind::CMissionPhaseKind;
-};
 class CMissionMacroMiniGame : public CMissionPhaseKind<1, 56, 21> {
     using CMissionPhaseKind::CMissionPhaseKind;
 };

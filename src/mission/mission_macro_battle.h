@@ -1,14 +1,4 @@
-// The macro-battle mission (a street fight set in one place). Minimal for now: only its restart step is
-// here, which binds the world objects lying in the stage's spawn ranges so that removing one respawns the
-// range's objects; the mission itself does not exist yet.
+// The battle mission lives in mission_battle.h; this name is kept for the stage code that restarts it.
 #pragma once
 
-#include "src/action/act_arms_dispose.h"
-#include "src/action/action_manager.h"
-
-class CMissionMacroBattle {
-public:
-    static void Restart() {
-        if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->BindStageSpawnRanges();
-    }
-};
+#include "src/mission/mission_battle.h"

@@ -18,6 +18,7 @@
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/sound/sound_story_phase.h"

@@ -1,0 +1,65 @@
+// The battle mission: a street or story fight as a game mode of its own. It watches the fight's win and
+// lose conditions and then hands the next mission on (a win) or runs the defeat, continue, retry and
+// game-over flow. The arena, tutorial and special battles build on it.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/mission/mission_imp_base.h"
+
+class CMissionMacroBattle : public CMissionImpBase {
+public:
+    static constexpr int32_t kStartingPhase = 1;
+    static constexpr int32_t kStoppingPhase = 24;
+    static constexpr int32_t kRunningPhase = 21;
+
+    explicit CMissionMacroBattle(const SMissionDesc* desc) : CMissionImpBase(desc) {}
+
+    // Binds the world objects lying in the stage's spawn ranges, so that removing one respawns the range's
+    // objects.
+    static void Restart() {
+        if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->BindStageSpawnRanges();
+    }
+
+    void Start() override;
+    void Notify(int32_t state) override;
+    int32_t IsFightActive() override { return m_fightBegun; }
+    void PhaseHandler(int32_t phase) override;
+
+    // ---- the kind operations
+    virtual bool IsKindReady() { return true; }
+    virtual void OnWinEffect() {}
+    virtual void OnLoseEffect() {}
+    virtual int32_t GetWinNextPhase() { return 22; }
+    virtual int32_t GetLoseNextPhase();
+    virtual void Shutdown();
+    virtual bool CountsRetry() { return true; }
+    virtual void OnBattleStart();
+    virtual void FinishWin();
+
+    int32_t m_fightBegun = 0;
+    int32_t m_inFieldFight = 0;
+    int32_t m_openingHeatMode = 0;
+    int32_t m_battleOpening = -1;
+    int32_t m_motionPack = 5;
+    int32_t m_encounterKind = 0;
+    int32_t m_openingUncovered = 0;
+    int16_t m_savedHealth = 1;
+
+protected:
+    void Settings();
+    void Running();
+    void WatchLoss();
+    void Win();
+    void AwaitWinEffect();
+    void Lose();
+    void AwaitLoseEffect();
+    void StopStage();
+    // Parameter 28 is 1, parameter 35 is 1 and the scenario record's kind is 1: the fight starts where the
+    // player stands.
+    static bool IsInFieldTest();
+    int32_t ScenarioInt(int32_t kind) const;
+    bool FinishEffectSettled() const;
+};
