@@ -311,7 +311,9 @@ void CMissionMacroAdventure::Music() {
 }
 
 void CMissionMacroAdventure::GiveControl() {
-    if (m_compare == nullptr || !m_compare->IsBattleReady() || !m_compare->IsBgmReady()) return;
+    if (m_compare == nullptr || !m_compare->IsBattleReady() || !m_compare->IsProtagonistHudLoaded(GetMissionParam(this)) ||
+        !m_compare->IsBgmReady())
+        return;
     OnControlGiven();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (AdventureGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);

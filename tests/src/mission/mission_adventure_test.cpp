@@ -157,4 +157,25 @@ TEST_F(AdventureGame, StartCoversTheScreenUnlessItReloadsInPlaceAndRetainsTheFie
     g_resumedFromSave = 0;
 }
 
+TEST_F(AdventureGame, TheEndOfTheTransitionGoesStraightToRunningOnlyAfterARetry) {
+    for (const int32_t retrying : {0, 1}) {
+        UseScenario({});
+        ASSERT_NE(GetMissionVal(), nullptr);
+        GetMissionVal()->hideoutReturn = 1;
+        GetMissionVal()->keepPosition = 1;
+        actions->m_hudHideCount = 1;
+        mission->m_state = eMissionStarting;
+        mission->m_retrying = retrying;
+        mission->RequestPhase(14);
+        mission->Update();
+        EXPECT_EQ(actions->m_hudHideCount, 0) << retrying;
+        EXPECT_EQ(GetMissionVal()->hideoutReturn, 0);
+        EXPECT_EQ(GetMissionVal()->keepPosition, 0);
+        EXPECT_EQ(mission->m_state, retrying != 0 ? eMissionRunning : eMissionStarting);
+        EXPECT_EQ(mission->m_requestedPhase, retrying != 0 ? 20 : 0);
+        EXPECT_EQ(mission->m_retrying, retrying) << "an adventure never clears its retry";
+        scenarios->m_groups.clear();
+    }
+}
+
 }  // namespace
