@@ -177,8 +177,10 @@ TEST_F(SaveSlotTest, OnlyOneWholeRecordOfTheCurrentFormatIsApplied) {
 TEST_F(SaveSlotTest, TimestampsComeFromTheStorage) {
     ps::control().set_file_clock(1000);
     ASSERT_EQ(data->WriteSlot(1, 2), 0);
+    EXPECT_EQ(data->GetSlotTimestamp(1, 2), 1000);
+    ps::control().set_file_clock(2000);
     ASSERT_EQ(data->WriteSlot(1, 2), 0);
-    EXPECT_EQ(data->GetSlotTimestamp(1, 2), 1001);
+    EXPECT_EQ(data->GetSlotTimestamp(1, 2), 2000);
     EXPECT_EQ(data->GetSlotTimestamp(0, 2), -1);
     data->DeleteSlot(1, 2);
     EXPECT_EQ(data->GetSlotTimestamp(1, 2), -1);
