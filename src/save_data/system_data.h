@@ -82,7 +82,48 @@ public:
     static int32_t Write(CSystemData* data);
     int32_t m_reads = 0;
     int32_t m_writes = 0;
+
+    // ---- milestone flags, completion and minigame bits, the title mode
+    int32_t TestMilestoneFlags(uint32_t mask) const { return (Milestones() & mask) != 0 ? 1 : 0; }
+    void SetMilestoneFlags(uint32_t mask, bool on) {
+        const uint32_t v = on ? Milestones() | mask : Milestones() & ~mask;
+        m_milestones = v;
+        m_clearMarks = uint8_t(v & 0xFF);
+    }
+    // Any of the four clear flags (one per starting difficulty).
+    int32_t HasClearFlags() const { return TestMilestoneFlags(0xF); }
+    int32_t TestCompletionBit(int32_t n) const {
+        return n >= 0 && n <= 31 && (m_completionBits & (1u << (31 - n))) != 0 ? 1 : 0;
+    }
+    void SetCompletionBit(int32_t n) {
+        if (n >= 0 && n <= 31) m_completionBits |= 1u << (31 - n);
+    }
+    int32_t IsMovieBitClear(int32_t word, int32_t n) const { return TestUnlockBit(this, word, n); }
+    void SetMovieBit(int32_t word, int32_t n) { SetWatchedBit(this, word, n); }
+    // Minigame ids 969-978 own bits 0-9; any other id changes nothing.
+    void SetMinigameCompletionBit(int32_t id) {
+        if (id >= 969 && id <= 978) m_minigameBits |= 1u << (id - 969);
+    }
+    uint32_t MinigameCompletionBits() const { return m_minigameBits; }
+    int32_t SetTitleMode(int32_t m) {
+        m_titleMode = m == 0 || m == 1 ? 1 : 2;
+        return 0;
+    }
+    int32_t m_titleMode = 0;  // not saved
+
+private:
+    uint32_t Milestones() const { return (m_milestones & ~0xFFu) | m_clearMarks; }
 };
+
+// The 512 transient bits the title screen fills and the menus test; never saved.
+inline uint32_t g_SystemBits[16] = {};
+inline int32_t TestSystemBit(int32_t n) { return n >= 0 && n < 512 && (g_SystemBits[n / 32] >> (n % 32) & 1u) != 0 ? 1 : 0; }
+inline void SetSystemBit(int32_t n) {
+    if (n >= 0 && n < 512) g_SystemBits[n / 32] |= 1u << (n % 32);
+}
+inline void ClearSystemBits() {
+    for (uint32_t& w : g_SystemBits) w = 0;
+}
 
 // The system-data mirror: the copy of the system data the front end reads, with its four pending request
 // slots (slot 0 a request the title takes over). Minimal for now (system data).

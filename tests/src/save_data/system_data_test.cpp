@@ -148,3 +148,49 @@ TEST_F(SystemDataTest, DefaultsAndTheResetFollowTheLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SystemDataBits, MinigameCompletionMilestonesAndTransientBits) {
+    CSystemData data;
+    for (int32_t id : {968, 979, -1}) data.SetMinigameCompletionBit(id);
+    EXPECT_EQ(data.MinigameCompletionBits(), 0u);
+    data.SetMinigameCompletionBit(969);
+    data.SetMinigameCompletionBit(978);
+    EXPECT_EQ(data.MinigameCompletionBits(), 0x201u);
+
+    EXPECT_EQ(data.HasClearFlags(), 0);
+    data.SetMilestoneFlags(0x20004, true);
+    EXPECT_EQ(data.HasClearFlags(), 1);
+    EXPECT_EQ(data.TestMilestoneFlags(0x20000), 1);
+    data.SetMilestoneFlags(0x4, false);
+    EXPECT_EQ(data.HasClearFlags(), 0);
+    EXPECT_EQ(data.TestMilestoneFlags(0x20000), 1);
+
+    data.SetCompletionBit(22);
+    EXPECT_EQ(data.TestCompletionBit(22), 1);
+    EXPECT_EQ(data.TestCompletionBit(21), 0);
+    std::vector<uint8_t> image(CSystemData::kImageSize);
+    data.WriteImage(image.data());
+    EXPECT_EQ(image[660 + 1], 0x02);  // bit 31 - 22 of the little-endian word
+    CSystemData back;
+    ASSERT_TRUE(back.ReadImage(image.data(), image.size()));
+    EXPECT_EQ(back.MinigameCompletionBits(), 0x201u);
+    EXPECT_EQ(back.TestMilestoneFlags(0x20000), 1);
+
+    EXPECT_EQ(data.SetTitleMode(0), 0);
+    EXPECT_EQ(data.m_titleMode, 1);
+    data.SetTitleMode(7);
+    EXPECT_EQ(data.m_titleMode, 2);
+
+    ClearSystemBits();
+    SetSystemBit(33);
+    SetSystemBit(512);
+    EXPECT_EQ(TestSystemBit(33), 1);
+    EXPECT_EQ(g_SystemBits[1], 2u);
+    EXPECT_EQ(TestSystemBit(512), 0);
+    ClearSystemBits();
+    EXPECT_EQ(TestSystemBit(33), 0);
+}
+
+}  // namespace
