@@ -55,6 +55,9 @@ struct State {
     String folder;  // empty: the default
     bool storage_full = false;
     bool stats_fail = false;
+    int32_t short_read = -1;   // >= 0: reads return at most this many bytes
+    int64_t file_clock = -1;   // >= 0: the time stamp the next written file gets (then one more)
+    Map<String, int64_t> stamps;
     // run state
     bool running = false;
     bool controller_init = false;
@@ -358,6 +361,7 @@ int32_t RemoteStorage::file_read(const char* name, void* data, int32_t size) con
     std::lock_guard<std::mutex> lock(s.mu);
     std::ifstream in(remote_path(s, name), std::ios::binary);
     if (!in) return 0;
+    if (s.short_read >= 0 && size > s.short_read) size = s.short_read;
     in.read(static_cast<char*>(data), size);
     return static_cast<int32_t>(in.gcount());
 }
@@ -368,7 +372,12 @@ bool RemoteStorage::file_write(const char* name, const void* data, int32_t size)
     std::lock_guard<std::mutex> lock(s.mu);
     if (s.storage_full) return false;
     const std::string path = remote_path(s, name);
-    return !path.empty() && write_whole(path, data, static_cast<size_t>(size));
+    if (path.empty() || !write_whole(path, data, static_cast<size_t>(size))) return false;
+    if (s.file_clock >= 0)
+        s.stamps[name] = s.file_clock++;
+    else
+        s.stamps.erase(name);
+    return true;
 }
 
 bool RemoteStorage::file_delete(const char* name) {
@@ -376,6 +385,7 @@ bool RemoteStorage::file_delete(const char* name) {
     State& s = settled();
     std::lock_guard<std::mutex> lock(s.mu);
     std::error_code ec;
+    s.stamps.erase(name);
     return std::filesystem::remove(remote_path(s, name), ec);
 }
 
@@ -385,6 +395,7 @@ int64_t RemoteStorage::file_timestamp(const char* name) const {
     std::lock_guard<std::mutex> lock(s.mu);
     struct stat st {};
     if (::stat(remote_path(s, name).c_str(), &st) != 0) return 0;
+    if (const auto it = s.stamps.find(name); it != s.stamps.end()) return it->second;
     return static_cast<int64_t>(st.st_mtime);
 }
 
@@ -495,6 +506,9 @@ void StoreControl::reset() {
     s.folder.clear();
     s.storage_full = false;
     s.stats_fail = false;
+    s.short_read = -1;
+    s.file_clock = -1;
+    s.stamps.clear();
     s.logged_on = true;
     s.user_id = 0x0110000100000001ull;
     s.app_id = 1000;
@@ -577,6 +591,18 @@ void StoreControl::set_remote_storage_full(bool full) {
     State& s = settled();
     std::lock_guard<std::mutex> lock(s.mu);
     s.storage_full = full;
+}
+
+void StoreControl::set_short_read(int32_t bytes) {
+    State& s = settled();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.short_read = bytes;
+}
+
+void StoreControl::set_file_clock(int64_t next) {
+    State& s = settled();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.file_clock = next;
 }
 
 void StoreControl::fail_stats_request(bool fail) {

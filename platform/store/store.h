@@ -143,6 +143,10 @@ public:
     std::string achievements_path() const;
     void set_remote_storage_full(bool full);
     void fail_stats_request(bool fail);  // the stats arrive with kResultFail
+    // Reads return at most this many bytes (-1: whole reads again).
+    void set_short_read(int32_t bytes);
+    // Written files get this time stamp and each later one a second more (-1: the file's own time).
+    void set_file_clock(int64_t next);
     void set_achievement_attribute(const std::string& name, const std::string& key, const std::string& value);
     // The user closes the gamepad text entry.
     void dismiss_gamepad_text_input(bool submitted, const std::string& text);

@@ -1,6 +1,7 @@
 #include "src/save_data/save_data.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,8 @@
 #include "src/reactive_object/kind_resource.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/save_data/protagonist_record.h"
+#include "src/save_data/system_data.h"
+#include "platform/store/store.h"
 
 namespace game_data {
 
@@ -116,6 +119,112 @@ const char* ItemText(uint32_t column, uint16_t item) {
 }  // namespace save_data_record
 
 using namespace save_data_record;
+
+// ---- save-slot files
+
+namespace {
+constexpr size_t kSlotNameChars = 48;
+// The named flag whose group holds the one-play flags a load clears.
+constexpr int32_t kLoadClearedFlag = 597;
+
+bool SlotInRange(int32_t slot) { return slot >= 0 && slot < CSaveData::kSlotLimit; }
+uint32_t ReadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+bool CompanionFileName(int32_t slot, char* out, size_t size) {
+    return SlotInRange(slot) && std::snprintf(out, size, "ScenarioStateString%d.bin", slot) > 0;
+}
+}  // namespace
+
+void CSaveData::InitStorage() {}
+
+bool CSaveData::SlotFileName(int32_t kind, int32_t slot, char* out, size_t size) {
+    if (!SlotInRange(slot) || out == nullptr || size == 0) return false;
+    const int n = std::snprintf(out, size, "savegame%d.%s", slot, kind == 0 ? "sav" : "clr");
+    return n > 0 && size_t(n) < size;
+}
+
+int32_t CSaveData::WriteSlot(int32_t kind, int32_t slot) {
+    m_slotWrites.push_back(kind);
+    // The range comes first, and the old file is not deleted beforehand: a write that fails keeps it.
+    char name[kSlotNameChars];
+    if (!SlotFileName(kind, slot, name, sizeof(name))) return -1;
+    plat::store::RemoteStorage* storage = plat::store::remote_storage();
+    if (storage == nullptr) return -1;
+    const bool replacing = storage->file_exists(name);
+    Put32(m_image, kFormatVersion);
+    Put32(m_image + kPlayTimeAt, m_playTime);
+    if (!storage->file_write(name, m_image, int32_t(kRecordSize))) return -1;
+    // The slot's companion file belonged to the save just replaced.
+    char companion[kSlotNameChars];
+    if (replacing && CompanionFileName(slot, companion, sizeof(companion)) && storage->file_exists(companion))
+        storage->file_delete(companion);
+    CSystemData::Write(g_pSystemData);
+    return 0;
+}
+
+void CSaveData::DeleteSlot(int32_t kind, int32_t slot) {
+    char name[kSlotNameChars];
+    plat::store::RemoteStorage* storage = plat::store::remote_storage();
+    if (storage == nullptr || !SlotFileName(kind, slot, name, sizeof(name))) return;
+    if (storage->file_exists(name)) storage->file_delete(name);
+    char companion[kSlotNameChars];
+    if (kind == 0 && CompanionFileName(slot, companion, sizeof(companion)) && storage->file_exists(companion))
+        storage->file_delete(companion);
+}
+
+int32_t CSaveData::ReadSlotFile(int32_t kind, int32_t /*flag*/, int32_t slot) const {
+    char name[kSlotNameChars];
+    const plat::store::RemoteStorage* storage = plat::store::remote_storage();
+    if (storage == nullptr || !SlotFileName(kind, slot, name, sizeof(name)) || !storage->file_exists(name))
+        return -1;
+    const int32_t size = storage->file_size(name);
+    if (size <= 0 || size > int32_t(kRecordSize)) return -2;
+    // Never more than one record is read, whatever the file claims.
+    std::vector<uint8_t> scratch(kRecordSize);
+    return storage->file_read(name, scratch.data(), size) == size && size == int32_t(kRecordSize) ? 0 : -2;
+}
+
+int64_t CSaveData::GetSlotTimestamp(int32_t kind, int32_t slot) const {
+    char name[kSlotNameChars];
+    const plat::store::RemoteStorage* storage = plat::store::remote_storage();
+    if (storage == nullptr || !SlotFileName(kind, slot, name, sizeof(name)) || !storage->file_exists(name))
+        return -1;
+    return storage->file_timestamp(name);
+}
+
+int32_t CSaveData::LoadSlot(int32_t kind, int32_t /*flag*/, int32_t slot) {
+    char name[kSlotNameChars];
+    const plat::store::RemoteStorage* storage = plat::store::remote_storage();
+    if (storage == nullptr || !SlotFileName(kind, slot, name, sizeof(name)) || !storage->file_exists(name))
+        return -1;
+    s_saveFileSeen = true;
+    // Only a file that holds exactly one record of the current format is applied; anything else leaves the
+    // game data as it was and is reported as a failure.
+    if (storage->file_size(name) != int32_t(kRecordSize)) return -1;
+    std::vector<uint8_t> buffer(kRecordSize);
+    if (storage->file_read(name, buffer.data(), int32_t(kRecordSize)) != int32_t(kRecordSize)) return -1;
+    if (ReadU32(buffer.data()) != kFormatVersion) return -1;
+    std::memcpy(m_image, buffer.data(), kRecordSize);
+    m_playTime = ReadU32(m_image + kPlayTimeAt);
+    AfterLoad();
+    return 0;
+}
+
+void CSaveData::AfterLoad() {
+    RefreshWeaponModels();
+    // The one-play flags of the load-cleared group start clear in every loaded game.
+    if (CScenarioState* state = CScenarioState::Get(); state != nullptr && CScenarioState::IsReady()) {
+        const ScenarioFlagRef ref = CScenarioState::GetNamedFlag(kLoadClearedFlag);
+        if (const ScenarioGroupEntry* group = ref.group >= 0 ? state->Group(uint32_t(ref.group)) : nullptr)
+            for (uint32_t bit = 0; bit < group->flagCount; ++bit) CScenarioState::SetFlag(ref.group, int32_t(bit), 0);
+    }
+    // The story timers that were running when the slot was saved run on.
+    RelinkStoryTimers(this);
+}
 
 // ---- the record
 

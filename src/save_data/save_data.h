@@ -1,7 +1,5 @@
-// The save-data object: the game data record and the rest of what a save holds, 126,112 bytes as the save
-// files and input recordings carry it. Minimal for now: the object is its byte image, copied out and back
-// whole through the two image operations; the slot files of the two kinds ("sav" 0 and "clr" 1) are kept
-// in memory, with a control side (PutSlotFile, the file clock) that tests drive.
+// The save-data object: the game data record and the rest of what a save holds, 126,112 bytes as the input
+// recordings carry it; the save-slot files hold the game data record alone, in the remote storage.
 #pragma once
 
 #include <cstddef>
@@ -92,25 +90,14 @@ public:
     static constexpr int32_t kSlotLimit = 100;  // slot numbers at or above it have no file
     static constexpr int32_t kBackupCount = 4;
 
-    // One slot file as the stand-in keeps it: its time stamp, the play time it holds (frames), the result a
-    // read of it gives (0 read, another negative value a damaged or unreadable file) and its image.
-    struct SlotFile {
-        int64_t timestamp = 0;
-        uint32_t playTime = 0;
-        int32_t readResult = 0;
-        std::shared_ptr<std::vector<uint8_t>> image;
-    };
-
     CSaveData() {
         std::memset(m_image, 0, sizeof(m_image));
         for (int32_t i = 0; i < game_data::kSections; ++i)
             m_sectionTable[i] = int32_t(game_data::kSectionInfo[i].offset + game_data::kSectionTableBias);
     }
 
-    // Prepares where the slot files live before the first read or write. Minimal for now: the slot files
-    // are kept in memory, so there is nothing to prepare.
-    static void InitStorage() {}
-
+    // Takes the remote storage the slot files live in (none while the store is not running).
+    static void InitStorage();
     // Writes the object's image (kImageSize bytes).
     void WriteImage(void* out) const { std::memcpy(out, m_image, kImageSize); }
     // Takes an image written by WriteImage; false (and nothing changed) for any other size.
@@ -121,40 +108,27 @@ public:
     }
     void CopyFrom(const CSaveData& other) { std::memcpy(m_image, other.m_image, kImageSize); }
 
-    // Writes the live game data into the slot file of a kind (0 or 1); every write's kind is also kept in
-    // order. Slot numbers outside 1-99 write no file.
-    void WriteSlot(int32_t kind, int32_t slot) {
-        m_slotWrites.push_back(kind);
-        if (!ValidSlot(kind, slot)) return;
-        SlotFile f;
-        f.timestamp = m_fileClock >= 0 ? m_fileClock++ : static_cast<int64_t>(std::time(nullptr));
-        f.playTime = m_playTime;
-        f.image = std::make_shared<std::vector<uint8_t>>(m_image, m_image + kImageSize);
-        m_slots[kind][slot] = f;
-    }
-    void DeleteSlot(int32_t kind, int32_t slot) {
-        if (ValidSlot(kind, slot)) m_slots[kind].erase(slot);
-    }
-    // 0 when the slot file was read, -1 when the slot is out of range or its file is missing, the file's
-    // own failure otherwise.
-    int32_t ReadSlotFile(int32_t kind, int32_t /*flag*/, int32_t slot) const {
-        const SlotFile* f = Find(kind, slot);
-        return f == nullptr ? -1 : f->readResult;
-    }
-    // The slot file's time stamp in seconds, -1 when there is none.
-    int64_t GetSlotTimestamp(int32_t kind, int32_t slot) const {
-        const SlotFile* f = Find(kind, slot);
-        return f == nullptr ? -1 : f->timestamp;
-    }
-    // Loads a readable slot into the live game data (nothing otherwise).
-    void LoadSlot(int32_t kind, int32_t /*flag*/, int32_t slot) {
-        const SlotFile* f = Find(kind, slot);
-        if (f == nullptr || f->readResult != 0) return;
-        m_playTime = f->playTime;
-        if (f->image && f->image->size() == kImageSize) std::memcpy(m_image, f->image->data(), kImageSize);
-        // The story timers that were running when the slot was saved run on.
-        RelinkStoryTimers(this);
-    }
+    // ---- save-slot files in the remote storage: "savegame<slot>.sav" (kind 0) or ".clr" (any other kind),
+    // slots 0-99, each exactly one game data record.
+    // Forms the slot file's name; false for a slot outside 0-99.
+    static bool SlotFileName(int32_t kind, int32_t slot, char* out, size_t size);
+    // Writes the live game data (format word 3) as the slot file, then the system data. The old file is
+    // replaced by the write itself, so a failed write keeps it. 0, or -1 when nothing was written.
+    int32_t WriteSlot(int32_t kind, int32_t slot);
+    // Deletes the slot file; for kind 0 also the slot's companion "ScenarioStateString<slot>.bin".
+    void DeleteSlot(int32_t kind, int32_t slot);
+    // Probes the slot file without applying it: 0 when it holds one whole record, -1 when the slot is out of
+    // range or the file is missing, -2 when its size is not one record or the read was short.
+    int32_t ReadSlotFile(int32_t kind, int32_t flag, int32_t slot) const;
+    // The slot file's time stamp in seconds, -1 when the slot is out of range or the file is missing.
+    int64_t GetSlotTimestamp(int32_t kind, int32_t slot) const;
+    // Applies a slot file that ReadSlotFile accepts (format word 3) and runs the post-load steps: 0. Anything
+    // else leaves the game data as it was and runs nothing: -1.
+    int32_t LoadSlot(int32_t kind, int32_t flag, int32_t slot);
+    // The steps every successful load runs on the loaded record.
+    void AfterLoad();
+    // Raised the first time a slot file is found since start-up (the title screen offers to continue).
+    static inline bool s_saveFileSeen = false;
     static void RelinkStoryTimers(const CSaveData* loaded);
     uint32_t GetPlayTime() const { return m_playTime; }
     // Copies the live game data into backup n and back.
@@ -296,12 +270,6 @@ public:
     void WriteS32(uint32_t at, int32_t v) { std::memcpy(m_image + at, &v, 4); }
     int32_t EquipMode() const { return ReadS32(game_data::kInventoryAt + game_data::kEquipModeAt); }
 
-    // ---- control side
-    void PutSlotFile(int32_t kind, int32_t slot, const SlotFile& file) {
-        if (ValidSlot(kind, slot)) m_slots[kind][slot] = file;
-    }
-    bool HasSlotFile(int32_t kind, int32_t slot) const { return Find(kind, slot) != nullptr; }
-
     // Aligned so that the record's 32-bit fields and entries can be read in place.
     alignas(16) uint8_t m_image[kImageSize];
     uint32_t m_playTime = 0;            // frames
@@ -311,7 +279,6 @@ public:
     uint8_t m_modelRefreshRequest = 0;
     uint8_t m_chosenPlayLevel = 0;
     uint32_t m_resumeBlockOffset = 0;
-    int64_t m_fileClock = -1;           // the next written file's time stamp; -1: the system clock
     std::vector<int32_t> m_slotWrites;  // the kind of every write, in order
 
 private:
@@ -320,15 +287,6 @@ private:
         uint32_t playTime = 0;
         bool kept = false;
     };
-    static bool ValidSlot(int32_t kind, int32_t slot) {
-        return (kind == 0 || kind == 1) && slot >= 1 && slot < kSlotLimit;
-    }
-    const SlotFile* Find(int32_t kind, int32_t slot) const {
-        if (!ValidSlot(kind, slot)) return nullptr;
-        const auto it = m_slots[kind].find(slot);
-        return it != m_slots[kind].end() ? &it->second : nullptr;
-    }
-    std::map<int32_t, SlotFile> m_slots[2];
     Backup m_backups[kBackupCount];
 
 public:

@@ -1,7 +1,7 @@
-// The system data of the save: the option bytes the player sets, whether the game was cleared, and the
-// movie gallery's viewed words (one per scenario group of kind 4) and watched words (one per chapter), in
-// both of which bit 31 - n stands for item n. Minimal for now: the record is kept in memory and written to
-// and read from an image of the system file's size (our own layout, little-endian).
+// The system data: what belongs to the player rather than to one play-through. The option bytes, the
+// milestone flags of finished play-throughs, the gallery's viewed words (one per scenario group of kind 4)
+// and movie watched words, in both of which bit 31 - n stands for item n. It lives in one file of the remote
+// storage, 131,072 bytes, little-endian, read at start-up and rewritten after every save.
 #pragma once
 
 #include <cstddef>
@@ -17,9 +17,12 @@ class CSystemData {
 public:
     static constexpr size_t kImageSize = 0x20000;
 
-    // Resets the live system data at boot. Minimal for now: the record goes back to its defaults (all
-    // zero); the mode word is kept for when the system data has more than one way to start.
-    static void Init(int32_t mode);
+    // Puts the live system data to its defaults and, when `read` is non-zero, reads the file over them.
+    static void Init(int32_t read);
+    // The defaults of a fresh system file (the camera inversions depend on the language).
+    void SetDefaults();
+    // The options page's reset: the volumes, 9, 17 and 25-42 stay.
+    void ResetOptions();
 
     // The option byte n, or 0 without system data or outside the options.
     static uint8_t GetOption(const CSystemData* data, int32_t n) {
@@ -42,47 +45,27 @@ public:
         return &data->m_viewed[n];
     }
 
-    // The image of the system file: options at 0, the clear mark at 64, the viewed words at 128, the
-    // watched words after them; the rest zero.
-    void WriteImage(uint8_t* out) const {
-        std::memset(out, 0, kImageSize);
-        std::memcpy(out, m_options, sizeof m_options);
-        out[64] = m_clearMarks;
-        PutWords(out + kViewedOffset, m_viewed, kSystemViewedWords);
-        PutWords(out + kWatchedOffset, m_watched, kSystemWatchedWords);
-    }
-    // False (nothing changed) for any other size.
-    bool ReadImage(const uint8_t* image, size_t size) {
-        if (image == nullptr || size != kImageSize) return false;
-        std::memcpy(m_options, image, sizeof m_options);
-        m_clearMarks = image[64];
-        GetWords(image + kViewedOffset, m_viewed, kSystemViewedWords);
-        GetWords(image + kWatchedOffset, m_watched, kSystemWatchedWords);
-        return true;
-    }
+    // The system file's image (kImageSize bytes).
+    void WriteImage(uint8_t* out) const;
+    // Takes a system file's image: false (nothing changed) unless it is kImageSize bytes with the format
+    // word. Every option read is clamped to its range.
+    bool ReadImage(const uint8_t* image, size_t size);
 
     uint8_t m_options[kSystemOptionCount] = {};
     uint8_t m_clearMarks = 0;
     uint32_t m_viewed[kSystemViewedWords] = {};
     uint32_t m_watched[kSystemWatchedWords] = {};
 
-private:
-    static constexpr size_t kViewedOffset = 128;
-    static constexpr size_t kWatchedOffset = kViewedOffset + 4 * kSystemViewedWords;
-    static void PutWords(uint8_t* out, const uint32_t* words, int32_t n) {
-        for (int32_t i = 0; i < n; ++i)
-            for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
-    }
-    static void GetWords(const uint8_t* in, uint32_t* words, int32_t n) {
-        for (int32_t i = 0; i < n; ++i)
-            words[i] = uint32_t(in[4 * i]) | uint32_t(in[4 * i + 1]) << 8 | uint32_t(in[4 * i + 2]) << 16 |
-                       uint32_t(in[4 * i + 3]) << 24;
-    }
+    uint32_t m_milestones = 0;       // the clear flags are its low four bits
+    uint32_t m_completionBits = 0;   // bit 31 - n for completion unlock n
+    uint32_t m_minigameBits = 0;     // bit k for minigame id 969 + k
+    uint8_t m_titleOpened[8] = {};
+    uint8_t m_challenges[35][8] = {};
+    uint32_t m_unusedFlagWord = 0;
 
 public:
-    // ---- what the system and story missions ask. Minimal for now (system data): the unlock words are the
-    // watched words above; Read and Write keep the record in memory (the system file is not written yet)
-    // and count the calls; the mirror's four request slots are plain words their writers (or tests) set.
+    // ---- what the system and story missions ask: the unlock words are the watched words above; Read and
+    // Write also count their calls.
     // Sets bit (31 - bit) of unlock word n; nothing outside the words or for a bit above 31.
     static void SetUnlockBit(CSystemData* data, int32_t word, int32_t bit) { SetWatchedBit(data, word, bit); }
     // Sets (on) or clears the bits of the clear flags.
@@ -90,15 +73,57 @@ public:
         if (data == nullptr) return;
         data->m_clearMarks = on ? uint8_t(data->m_clearMarks | bits) : uint8_t(data->m_clearMarks & ~bits);
     }
-    static void Read(CSystemData* data) {
-        if (data != nullptr) ++data->m_reads;
-    }
-    static void Write(CSystemData* data) {
-        if (data != nullptr) ++data->m_writes;
-    }
+    // Reads the system file over the record. A missing, mis-sized or foreign file (the last announced by a
+    // box) is replaced by the record as it stands, and read again; after a bounded number of rounds the
+    // record in memory is kept. 0.
+    static int32_t Read(CSystemData* data);
+    // Writes the record as the system file, replacing the old one only through a whole write: 0, or -1
+    // after the box "game data save failed." (the old file kept).
+    static int32_t Write(CSystemData* data);
     int32_t m_reads = 0;
     int32_t m_writes = 0;
+
+    // ---- milestone flags, completion and minigame bits, the title mode
+    int32_t TestMilestoneFlags(uint32_t mask) const { return (Milestones() & mask) != 0 ? 1 : 0; }
+    void SetMilestoneFlags(uint32_t mask, bool on) {
+        const uint32_t v = on ? Milestones() | mask : Milestones() & ~mask;
+        m_milestones = v;
+        m_clearMarks = uint8_t(v & 0xFF);
+    }
+    // Any of the four clear flags (one per starting difficulty).
+    int32_t HasClearFlags() const { return TestMilestoneFlags(0xF); }
+    int32_t TestCompletionBit(int32_t n) const {
+        return n >= 0 && n <= 31 && (m_completionBits & (1u << (31 - n))) != 0 ? 1 : 0;
+    }
+    void SetCompletionBit(int32_t n) {
+        if (n >= 0 && n <= 31) m_completionBits |= 1u << (31 - n);
+    }
+    int32_t IsMovieBitClear(int32_t word, int32_t n) const { return TestUnlockBit(this, word, n); }
+    void SetMovieBit(int32_t word, int32_t n) { SetWatchedBit(this, word, n); }
+    // Minigame ids 969-978 own bits 0-9; any other id changes nothing.
+    void SetMinigameCompletionBit(int32_t id) {
+        if (id >= 969 && id <= 978) m_minigameBits |= 1u << (id - 969);
+    }
+    uint32_t MinigameCompletionBits() const { return m_minigameBits; }
+    int32_t SetTitleMode(int32_t m) {
+        m_titleMode = m == 0 || m == 1 ? 1 : 2;
+        return 0;
+    }
+    int32_t m_titleMode = 0;  // not saved
+
+private:
+    uint32_t Milestones() const { return (m_milestones & ~0xFFu) | m_clearMarks; }
 };
+
+// The 512 transient bits the title screen fills and the menus test; never saved.
+inline uint32_t g_SystemBits[16] = {};
+inline int32_t TestSystemBit(int32_t n) { return n >= 0 && n < 512 && (g_SystemBits[n / 32] >> (n % 32) & 1u) != 0 ? 1 : 0; }
+inline void SetSystemBit(int32_t n) {
+    if (n >= 0 && n < 512) g_SystemBits[n / 32] |= 1u << (n % 32);
+}
+inline void ClearSystemBits() {
+    for (uint32_t& w : g_SystemBits) w = 0;
+}
 
 // The system-data mirror: the copy of the system data the front end reads, with its four pending request
 // slots (slot 0 a request the title takes over). Minimal for now (system data).
@@ -114,7 +139,6 @@ inline void RefreshSystemDataMirror() { ++g_SystemDataMirror.refreshes; }
 inline bool IsTitleRequestPending() { return g_SystemDataMirror.requests[0] != 0; }
 
 inline CSystemData* g_pSystemData = nullptr;
-inline void CSystemData::Init(int32_t mode) {
-    (void)mode;
-    if (g_pSystemData != nullptr) *g_pSystemData = CSystemData();
-}
+// The system file's name in the remote storage, which keeps plain names without folders.
+constexpr const char* kSystemFileName = "system.sys";
+constexpr uint32_t kSystemFormatWord = 0x0C020000u;

@@ -160,7 +160,7 @@ TEST_F(FirstLoad, StartsFromDefaultSystemDataAndFreshGameData) {
     g_pSaveData = &save;
     CActionFirstLoad* boot = Boot();
     ASSERT_NE(boot, nullptr);
-    EXPECT_EQ(system.m_options[3], 0);  // reset when the boot load is made
+    EXPECT_EQ(system.m_options[3], 100);  // back to its default when the boot load is made
     EXPECT_EQ(save.TestBit(5), 1);      // the game data stays until the load has finished
     Pump();
     boot->Update();

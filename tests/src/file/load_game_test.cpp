@@ -26,6 +26,9 @@
 #include "engine/model/material_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/save_record_writer.h"
+#include "tests/support/temp_dir.h"
+#include "platform/store/store.h"
 
 namespace {
 
@@ -51,6 +54,9 @@ zelk_test::CsbProjectSpec SlotScreenLayout() {
 class LoadGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        plat::store::control().reset();
+        plat::store::control().set_folder(storeDir.path());
+        plat::store::init();
         g_pActionManager = &manager;
         g_pSaveData = &save;
         ClearSubmittedSpriteCommands();
@@ -77,13 +83,18 @@ protected:
         CurrentMissionStandIn = nullptr;
         CActionTitle::s_loadRequestPending = 0;
         CActionTitle::s_loadRequestSlot = -1;
+        plat::store::shutdown();
+        plat::store::control().reset();
     }
     void PutSave(int32_t slot, int64_t stamp, uint32_t playTime = 0, int32_t kind = 0, int32_t readResult = 0) {
-        CSaveData::SlotFile f;
-        f.timestamp = stamp;
-        f.playTime = playTime;
-        f.readResult = readResult;
-        save.PutSlotFile(kind, slot, f);
+        // A slot file the load list can read holds one whole record; an unreadable one is cut short.
+        std::vector<uint8_t> record = zelk_test::write_save_record({});
+        std::memcpy(record.data() + 8, &playTime, 4);
+        if (readResult != 0) record.resize(record.size() - 1);
+        char name[32];
+        ASSERT_TRUE(CSaveData::SlotFileName(kind, slot, name, sizeof(name)));
+        plat::store::control().set_file_clock(stamp);
+        ASSERT_TRUE(plat::store::remote_storage()->file_write(name, record.data(), int32_t(record.size())));
     }
     CActionLoadGame* Open(int32_t mode, int32_t fromContinue = 0, int32_t fileKind = 0) {
         screen = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
@@ -122,6 +133,7 @@ protected:
     }
     static uint32_t Cancel() { return 1u << CancelButtonIndex; }
 
+    zelk_test::TempDir storeDir;
     CActionManager manager;
     CSaveData save;
     CFont font;
@@ -225,7 +237,7 @@ TEST_F(LoadGameTest, DeleteKeepsTheScreenStateRescansAndStepsBack) {
     EXPECT_TRUE(screen->IsInputEnabled());
     Frame();
 
-    EXPECT_FALSE(save.HasSlotFile(0, 9));
+    EXPECT_EQ(save.GetSlotTimestamp(0, 9), -1);
     EXPECT_EQ(screen->GetSaveCount(), 8);
     EXPECT_EQ(screen->GetRowCount(), 8);
     EXPECT_EQ(screen->GetCursor(), 7);
@@ -292,7 +304,7 @@ TEST_F(LoadGameTest, ALoadFadesToBlackBeforeTheScreenCloses) {
 TEST_F(LoadGameTest, SaveModeWritesTheFirstFreeSlotOverwritesOnYesAndReportsAFullCard) {
     PutSave(1, 10);
     PutSave(3, 20);
-    save.m_fileClock = 500;
+    plat::store::control().set_file_clock(500);
     auto* deco = dynamic_cast<CActionMenuDecoManager*>(CreateAction(kMenuDecoManagerActionId, nullptr));
     auto* map = dynamic_cast<CActionMapManager*>(CreateAction(kActionMapManagerId, nullptr));
     ASSERT_NE(deco, nullptr);
@@ -307,7 +319,7 @@ TEST_F(LoadGameTest, SaveModeWritesTheFirstFreeSlotOverwritesOnYesAndReportsAFul
     EXPECT_TRUE(Gone());
     EXPECT_EQ(deco->GetMode(), 3);  // the decoration it replaced comes back
     EXPECT_EQ(map->GetRefreshCount(), 1);  // the end of a save refreshes the map
-    ASSERT_TRUE(save.HasSlotFile(0, 2));
+    ASSERT_EQ(save.ReadSlotFile(0, 0, 2), 0);
     EXPECT_EQ(save.GetSlotTimestamp(0, 2), 500);
 
     // Overwrite: the row under the cursor (row 1 is the newest save, slot 2 now), only after a yes.

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/store/store.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
+#include "tests/support/save_record_writer.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace ps = plat::store;
+
+class SaveSlotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ps::control().reset();
+        ps::control().set_folder(dir.path());
+        ps::init();
+        savedData = g_pSaveData;
+        savedSystem = g_pSystemData;
+        data = std::make_unique<CSaveData>();
+        g_pSaveData = data.get();
+        g_pSystemData = &system;
+        data->ResetGameData();
+    }
+    void TearDown() override {
+        g_pSaveData = savedData;
+        g_pSystemData = savedSystem;
+        ps::shutdown();
+        ps::control().reset();
+    }
+    static void Put(const char* name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(ps::remote_storage()->file_write(name, bytes.data(), int32_t(bytes.size())));
+    }
+    static bool Exists(const char* name) { return ps::remote_storage()->file_exists(name); }
+    static std::vector<uint8_t> Get(const char* name) {
+        std::vector<uint8_t> bytes(size_t(ps::remote_storage()->file_size(name)));
+        if (!bytes.empty()) ps::remote_storage()->file_read(name, bytes.data(), int32_t(bytes.size()));
+        return bytes;
+    }
+    static uint32_t SlotWord(const std::vector<uint8_t>& bytes, size_t at) {
+        uint32_t v = 0;
+        if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    }
+
+    zelk_test::TempDir dir;
+    CSystemData system;
+    CSaveData* savedData = nullptr;
+    CSystemData* savedSystem = nullptr;
+    std::unique_ptr<CSaveData> data;
+};
+
+TEST_F(SaveSlotTest, SlotFilesAreNamedByKindAndSlot) {
+    struct Case {
+        int32_t kind, slot;
+        const char* name;  // null: refused
+    };
+    for (const Case& c : {Case{0, 0, "savegame0.sav"}, Case{1, 17, "savegame17.clr"}, Case{5, 99, "savegame99.clr"},
+                          Case{0, 100, nullptr}, Case{1, -1, nullptr}}) {
+        char name[32] = {};
+        EXPECT_EQ(CSaveData::SlotFileName(c.kind, c.slot, name, sizeof(name)), c.name != nullptr) << c.slot;
+        if (c.name != nullptr) EXPECT_STREQ(name, c.name);
+    }
+}
+
+TEST_F(SaveSlotTest, AWrittenSlotLoadsBackWithItsPlayTimeAndWritesTheSystemData) {
+    data->m_playTime = 123456;
+    data->Record()[0] = 0;  // the write stores the format word itself
+    data->Record()[500] = 0x5A;
+    ASSERT_EQ(data->WriteSlot(0, 5), 0);
+    EXPECT_EQ(system.m_writes, 1);
+    const std::vector<uint8_t> file = Get("savegame5.sav");
+    ASSERT_EQ(file.size(), size_t(game_data::kRecordSize));
+    EXPECT_EQ(SlotWord(file, 0), 3u);
+    EXPECT_EQ(SlotWord(file, game_data::kPlayTimeAt), 123456u);
+    EXPECT_EQ(data->ReadSlotFile(0, 0, 5), 0);
+    EXPECT_EQ(data->ReadSlotFile(1, 0, 5), -1);  // the other kind has no file
+
+    CSaveData other;
+    other.ResetGameData();
+    CSaveData::s_saveFileSeen = false;
+    EXPECT_EQ(other.LoadSlot(0, 0, 5), 0);
+    EXPECT_TRUE(CSaveData::s_saveFileSeen);
+    EXPECT_EQ(other.m_playTime, 123456u);
+    EXPECT_EQ(other.Record()[500], 0x5A);
+    EXPECT_EQ(std::memcmp(other.Record(), file.data(), file.size()), 0);
+}
+
+TEST_F(SaveSlotTest, OutOfRangeSlotsAreRefusedBeforeAnythingIsDeleted) {
+    // Files of those names can only come from elsewhere; nothing here may touch them.
+    const std::vector<uint8_t> record = zelk_test::write_save_record({});
+    Put("savegame100.sav", record);
+    Put("ScenarioStateString100.bin", {1, 2, 3});
+    EXPECT_EQ(data->WriteSlot(0, 100), -1);
+    EXPECT_EQ(data->ReadSlotFile(0, 0, 100), -1);
+    EXPECT_EQ(data->LoadSlot(0, 0, 100), -1);
+    EXPECT_EQ(data->GetSlotTimestamp(0, 100), -1);
+    data->DeleteSlot(0, 100);
+    EXPECT_TRUE(Exists("savegame100.sav"));
+    EXPECT_TRUE(Exists("ScenarioStateString100.bin"));
+    EXPECT_EQ(data->WriteSlot(1, -1), -1);
+    EXPECT_EQ(system.m_writes, 0);
+}
+
+TEST_F(SaveSlotTest, AFailedWriteKeepsTheOldFileAndItsCompanion) {
+    data->Record()[500] = 1;
+    ASSERT_EQ(data->WriteSlot(0, 3), 0);
+    Put("ScenarioStateString3.bin", {7});
+    data->Record()[500] = 2;
+    ps::control().set_remote_storage_full(true);
+    EXPECT_EQ(data->WriteSlot(0, 3), -1);
+    EXPECT_EQ(system.m_writes, 1);  // only the first write went on to the system data
+    ps::control().set_remote_storage_full(false);
+    const std::vector<uint8_t> file = Get("savegame3.sav");
+    ASSERT_EQ(file.size(), size_t(game_data::kRecordSize));
+    EXPECT_EQ(file[500], 1);
+    EXPECT_TRUE(Exists("ScenarioStateString3.bin"));
+}
+
+TEST_F(SaveSlotTest, TheCompanionFileGoesWithTheSaveItBelongsTo) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        bool overwrite;  // else delete
+        bool companionGone;
+    };
+    for (const Case& c : {Case{"sav overwritten", 0, true, true}, Case{"clr overwritten", 1, true, true},
+                          Case{"sav deleted", 0, false, true}, Case{"clr deleted", 1, false, false}}) {
+        ASSERT_EQ(data->WriteSlot(c.kind, 8), 0) << c.what;
+        Put("ScenarioStateString8.bin", {7});
+        if (c.overwrite)
+            ASSERT_EQ(data->WriteSlot(c.kind, 8), 0) << c.what;
+        else
+            data->DeleteSlot(c.kind, 8);
+        EXPECT_EQ(!Exists("ScenarioStateString8.bin"), c.companionGone) << c.what;
+        EXPECT_EQ(data->ReadSlotFile(c.kind, 0, 8), c.overwrite ? 0 : -1) << c.what;
+        data->DeleteSlot(c.kind, 8);
+        ps::remote_storage()->file_delete("ScenarioStateString8.bin");
+    }
+}
+
+TEST_F(SaveSlotTest, OnlyOneWholeRecordOfTheCurrentFormatIsApplied) {
+    struct Case {
+        const char* what;
+        int32_t size;
+        uint32_t format;
+        int32_t shortRead;  // -1: whole reads
+        int32_t probe;      // what ReadSlotFile answers
+    };
+    const int32_t whole = int32_t(game_data::kRecordSize);
+    for (const Case& c : {Case{"one byte short", whole - 1, 3, -1, -2}, Case{"one byte long", whole + 1, 3, -1, -2},
+                          Case{"empty", 0, 3, -1, -2}, Case{"older format", whole, 2, -1, 0},
+                          Case{"short read", whole, 3, 1000, -2}}) {
+        zelk_test::SaveRecordDesc desc;
+        desc.formatVersion = c.format;
+        std::vector<uint8_t> bytes = zelk_test::write_save_record(desc);
+        bytes.resize(size_t(c.size), 0x77);
+        if (!bytes.empty()) bytes[500] = 0x42;
+        Put("savegame4.sav", bytes);
+        ps::control().set_short_read(c.shortRead);
+        data->m_playTime = 99;
+        data->Record()[500] = 0;
+        EXPECT_EQ(data->ReadSlotFile(0, 0, 4), c.probe) << c.what;
+        EXPECT_EQ(data->LoadSlot(0, 0, 4), -1) << c.what;
+        EXPECT_EQ(data->Record()[500], 0) << c.what;  // the record stays as it was
+        EXPECT_EQ(data->m_playTime, 99u) << c.what;
+        ps::control().set_short_read(-1);
+    }
+}
+
+TEST_F(SaveSlotTest, TimestampsComeFromTheStorage) {
+    ps::control().set_file_clock(1000);
+    ASSERT_EQ(data->WriteSlot(1, 2), 0);
+    EXPECT_EQ(data->GetSlotTimestamp(1, 2), 1000);
+    ps::control().set_file_clock(2000);
+    ASSERT_EQ(data->WriteSlot(1, 2), 0);
+    EXPECT_EQ(data->GetSlotTimestamp(1, 2), 2000);
+    EXPECT_EQ(data->GetSlotTimestamp(0, 2), -1);
+    data->DeleteSlot(1, 2);
+    EXPECT_EQ(data->GetSlotTimestamp(1, 2), -1);
+}
+
+}  // namespace
