@@ -1,0 +1,156 @@
+#include "src/ptc/ptc_manager.h"
+
+#include <cstdio>
+
+#include "engine/base/heap_category.h"
+#include "src/file/file_archive_kinds.h"
+#include "src/file/file_base.h"
+
+void CActionPtcMan::LoadArchive(int32_t slot, const char* path, uint32_t heapCategory, bool asynchronous) {
+    if (slot < 0 || slot >= kArchiveSlots || path == nullptr) return;
+    DropArchive(slot);
+    auto* archive = new CFileArchivePtc(uint8_t(slot), path, heapCategory, nullptr, kFileLoadAlloc);
+    if (!asynchronous) archive->WaitLoaded();
+    m_archives[slot] = archive;
+}
+
+void CActionPtcMan::DropArchive(int32_t slot) {
+    if (slot < 0 || slot >= kArchiveSlots) return;
+    delete m_archives[slot];
+    m_archives[slot] = nullptr;
+}
+
+void CActionPtcMan::DropAllArchives() {
+    for (int32_t slot = 0; slot < kArchiveSlots; ++slot) DropArchive(slot);
+}
+
+int32_t CActionPtcMan::LoadAreaArchives(const char* list) {
+    if (list == nullptr) return 0;
+    char taken[kAreaArchiveCount][4] = {};
+    int32_t count = 0;
+    int32_t i = 0;
+    while (count < kAreaArchiveCount) {
+        // Three code characters, then a separator; a shorter code (the text ends inside it) ends the list
+        // instead of reading past the text.
+        if (list[i] == '\0' || list[i + 1] == '\0' || list[i + 2] == '\0') break;
+        const char code[4] = {list[i], list[i + 1], list[i + 2], '\0'};
+        bool seen = false;
+        for (int32_t k = 0; k < count; ++k) seen = seen || std::memcmp(taken[k], code, 3) == 0;
+        if (!seen) {
+            std::memcpy(taken[count], code, 4);
+            char path[vqd::kPathChars];
+            std::snprintf(path, sizeof path, "data/effect/ptc_arc/%s.par", code);
+            LoadArchive(kAreaArchiveFirst + count, path, vqd::eHEAP_CATEGORY_EFFECT, true);
+            ++count;
+        }
+        i += 3;
+        if (list[i] != ',') break;
+        ++i;
+    }
+    return i;
+}
+
+int32_t CActionPtcMan::ReleaseAreaArchives() {
+    for (int32_t slot = kAreaArchiveFirst; slot < kAreaArchiveFirst + kAreaArchiveCount; ++slot) {
+        CFileArchivePtc* archive = m_archives[slot];
+        if (archive == nullptr) continue;
+        if (!archive->IsLoaded()) return 0;
+        DropArchive(slot);
+    }
+    return 1;
+}
+
+void CActionPtcMan::KillWhere(bool (*doomed)(const CPtcInstance&, int32_t), int32_t group) {
+    KillIf([&](const CPtcInstance& p) { return doomed(p, group); });
+}
+
+void CActionPtcMan::UnloadBodiesWhere(bool (*doomed)(const CPtcBody&, int32_t), int32_t group) {
+    // A body still counted by live instances would be freed under them: those instances go first.
+    KillIf([&](const CPtcInstance& p) {
+        for (int32_t k = 0; k < p.GetBodyCount(); ++k)
+            if (const CPtcBody* b = p.GetBody(k); b != nullptr && doomed(*b, group)) return true;
+        return false;
+    });
+    for (CPtcBody*& body : m_bodies)
+        if (body != nullptr && doomed(*body, group)) {
+            delete body;
+            body = nullptr;
+        }
+}
+
+bool CActionPtcMan::PutBody(CPtcBody* body) {
+    if (body == nullptr) return false;
+    for (CPtcBody*& slot : m_bodies)
+        if (slot == nullptr) {
+            slot = body;
+            return true;
+        }
+    return false;
+}
+
+void CActionPtcMan::RemoveBodyAt(int32_t index) {
+    if (index < 0 || index >= int32_t(kBodySlots)) return;
+    CPtcBody* body = m_bodies[index];
+    if (body == nullptr) return;
+    RemoveBody(body);
+}
+
+void CActionPtcMan::RemoveBody(CPtcBody* body) {
+    if (body == nullptr) return;
+    bool held = false;
+    for (CPtcBody*& slot : m_bodies)
+        if (slot == body) {
+            slot = nullptr;
+            held = true;
+        }
+    if (!held) return;
+    // Instances that still draw the body are stopped before it goes.
+    KillIf([body](const CPtcInstance& p) {
+        for (int32_t k = 0; k < p.GetBodyCount(); ++k)
+            if (p.GetBody(k) == body) return true;
+        return false;
+    });
+    delete body;
+}
+
+void CActionPtcMan::DeferBodyDestroy(CPtcBody* body) {
+    if (body == nullptr) return;
+    for (CPtcBody*& slot : m_deferred)
+        if (slot == nullptr) {
+            slot = body;
+            return;
+        }
+}
+
+void CActionPtcMan::SweepDeferred() {
+    for (CPtcBody*& body : m_deferred)
+        if (body != nullptr && body->IsReady() && body->referenceCount <= 0) {
+            delete body;
+            body = nullptr;
+        }
+}
+
+uint8_t CActionPtcMan::RegisterOwner(const void* owner) {
+    const uint8_t found = FindOwner(owner);
+    if (found != kNoOwnerGroup || owner == nullptr) return found;
+    for (int32_t i = 0; i < kOwnerSlots; ++i)
+        if (m_owners[i] == nullptr) {
+            m_owners[i] = owner;
+            return uint8_t(i + 1);
+        }
+    return kNoOwnerGroup;
+}
+
+uint8_t CActionPtcMan::FindOwner(const void* owner) const {
+    if (owner == nullptr) return kNoOwnerGroup;
+    for (int32_t i = 0; i < kOwnerSlots; ++i)
+        if (m_owners[i] == owner) return uint8_t(i + 1);
+    return kNoOwnerGroup;
+}
+
+void CActionPtcMan::ReleaseOwner(const void* owner) {
+    const uint8_t g = FindOwner(owner);
+    if (g == kNoOwnerGroup) return;
+    KillGroup(g);
+    m_owners[g - 1] = nullptr;
+}
