@@ -5,6 +5,8 @@
 #include "engine/base/heap_category.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/file/file_base.h"
+#include "src/ptc/ptc_placed_set.h"
+#include "src/wanderer/random15.h"
 
 void CActionPtcMan::LoadArchive(int32_t slot, const char* path, uint32_t heapCategory, bool asynchronous) {
     if (slot < 0 || slot >= kArchiveSlots || path == nullptr) return;
@@ -153,4 +155,36 @@ void CActionPtcMan::ReleaseOwner(const void* owner) {
     if (g == kNoOwnerGroup) return;
     KillGroup(g);
     m_owners[g - 1] = nullptr;
+}
+
+bool CActionPtcMan::PlayPlacedSet(uint8_t* data, size_t size) {
+    uint32_t count = 0, flags = 0;
+    if (!PtcPreparePlacedSet(data, size, &count, &flags)) return false;
+    if ((flags & kPtcPlacedSetPlaysNothing) != 0) return true;
+    for (uint32_t r = 0; r < count; ++r) {
+        const PtcPlacedRecord record = PtcPlacedSetRecord(data, r);
+        CPtcInstance* p = Play(record.effectId);
+        if (p == nullptr) continue;
+        p->SetMatrix(record.matrix);
+        p->m_group = RegisterOwner(data);
+        bool loops = false;
+        int32_t longest = 0;
+        for (int32_t k = 0; k < p->GetBodyCount(); ++k)
+            if (const CPtcBody* b = p->GetBody(k)) {
+                loops = loops || (b->flags & kPtcBodyLoops) != 0;
+                longest = b->endTime > longest ? b->endTime : longest;
+            }
+        if (!p->AreBodiesLoaded()) longest = 0;
+        if (!loops && record.repeatPause > 0.0f) {
+            p->m_insFlags |= kPtcInsRepeat;
+            p->m_extraEndTime = int32_t(3000.0f * record.repeatPause);
+        }
+        const float r15 = float(Random15());
+        const int32_t raw = int32_t(r15 / 32767.0f * float(int64_t(longest) + p->m_extraEndTime));
+        p->StartAtRawTime(raw);
+        p->m_insFlags |= kPtcInsPlaying;
+    }
+    const uint8_t group = FindOwner(data);
+    if (group != kNoOwnerGroup) SetGroupHidden(0, group);
+    return true;
 }

@@ -289,6 +289,11 @@ public:
     // Kills the owner's group and frees its entry; nothing for an owner not in the table.
     void ReleaseOwner(const void* owner);
 
+    // Plays the looping effects of the stage's placed-set data (converted in place once), each under the
+    // data's owner group with a random start phase; the group is then hidden until the stage shows it.
+    // Data too short for the records it counts plays nothing (false).
+    bool PlayPlacedSet(uint8_t* data, size_t size);
+
     // ---- hidden and frozen groups (groups 0-29 can be hidden; bit g + 2 of the flag word)
     uint32_t m_flagWord = 0;
     void SetGroupHidden(int32_t show, int32_t group) {
