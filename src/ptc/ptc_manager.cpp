@@ -5,7 +5,11 @@
 #include "engine/base/heap_category.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/file/file_base.h"
+#include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
 #include "src/ptc/ptc_placed_set.h"
+#include "src/render_target/render_target.h"
+#include "src/util/math_helper.h"
 #include "src/wanderer/random15.h"
 
 void CActionPtcMan::LoadArchive(int32_t slot, const char* path, uint32_t heapCategory, bool asynchronous) {
@@ -187,4 +191,73 @@ bool CActionPtcMan::PlayPlacedSet(uint8_t* data, size_t size) {
     const uint8_t group = FindOwner(data);
     if (group != kNoOwnerGroup) SetGroupHidden(0, group);
     return true;
+}
+
+int32_t CActionPtcMan::AdvanceClock(float frameSeconds, float speed) {
+    // Under a heat action a slowed manager runs twice as fast, so that the heat action's half speed leaves
+    // the effects at full rate.
+    if (IsHActActive() && speed != 1.0f) speed *= 2.0f;
+    m_tickRemainder += frameSeconds * 3000.0f * speed;
+    const float whole = m_tickRemainder >= 0.0f ? float(int64_t(m_tickRemainder)) : 0.0f;
+    m_frameTicks = int32_t(whole);
+    m_tickRemainder -= whole;
+    return m_frameTicks;
+}
+
+void CActionPtcMan::Update() {
+    SweepDeferred();
+    const float frameSeconds = g_pActionManager != nullptr ? g_pActionManager->m_frameLength : 1.0f / 60.0f;
+    AdvanceClock(frameSeconds, GetTimeFactor());
+
+    const uint32_t mode = g_pActionManager != nullptr ? g_pActionManager->m_gameMode : 0;
+    const bool onlyKeepRunning = mode == 3 || mode == 4;
+    bool refracts = false;
+    for (size_t i = 0; i < m_live.size();) {
+        CPtcInstance* p = m_live[i];
+        if (onlyKeepRunning && (p->m_insFlags & kPtcInsUpdatesInPause) == 0) {
+            ++i;
+            continue;
+        }
+        if ((p->m_insFlags & kPtcInsFinished) != 0) {
+            m_live.erase(m_live.begin() + std::ptrdiff_t(i));
+            RaiseEntityLifecycleCounter();
+            delete p;
+            ++m_released;
+            continue;
+        }
+        p->AdvanceTime(m_frameTicks);
+        refracts = refracts || p->HasRefractionBody();
+        ++i;
+    }
+    if (refracts && g_pRenderTarget != nullptr) g_pRenderTarget->m_refractionCopy = 1;
+}
+
+void CActionPtcMan::BuildDrawList() {
+    Brix::keyed_pair pairs[kInstanceSlots];
+    int32_t n = 0;
+    const auto& c = m_view.camera;
+    for (size_t i = 0; i < m_live.size() && n < int32_t(kInstanceSlots); ++i) {
+        const CPtcInstance* p = m_live[i];
+        if (!IsGroupShown(p)) continue;
+        if ((p->m_insFlags & (kPtcInsCutin | kPtcInsUpdatesInPause)) == (kPtcInsCutin | kPtcInsUpdatesInPause)) continue;
+        const float* w = p->GetWorldMatrix();
+        const float depth = w[12] * c[0][2] + w[13] * c[1][2] + w[14] * c[2][2] + c[3][2];
+        pairs[n++] = Brix::keyed_pair{uint32_t(i), depth};
+    }
+    SortByKey(pairs, n);
+    for (int32_t k = 0; k < n; ++k) m_drawList[k] = m_live[pairs[k].id];
+    m_drawCount = n;
+}
+
+void CActionPtcMan::DrawOpaquePass() {
+    m_view.fade = 1.0f;
+    if (m_overrideSet) {
+        m_view.globalOverride[0] = m_overridePair[0];
+        m_view.globalOverride[1] = m_overridePair[1];
+        m_view.flags |= kPtcViewGlobalOverride;
+        m_overrideSet = false;
+    } else {
+        m_view.flags &= ~kPtcViewGlobalOverride;
+    }
+    BuildDrawList();
 }

@@ -23,15 +23,49 @@ class CActionPtcMan final : public EntityManagementMethod {
 public:
     using EntityManagementMethod::EntityManagementMethod;
     static constexpr size_t kBodySlots = 512;
-    // The post pass: draws the post-pass particle groups when draw is 1, then empties the frame's post-pass
-    // list. Minimal for now: counts the passes that drew and those that only emptied the list.
-    void RunPostPass(int32_t draw) { ++(draw == 1 ? m_postPassDraws : m_postPassEmpties); }
+    static constexpr size_t kInstanceSlots = 384;
+    // ---- the frame: clocks of the live instances, the draw list shared by the passes
+    // Advances every live instance by this frame's ticks (1/3000 s, the fraction carried), destroys the
+    // finished ones and asks for the scene copy when one refracts.
+    void Update() override;
+    // Adds a frame of `frameSeconds` at `speed` to the tick remainder; the whole ticks are this frame's.
+    int32_t AdvanceClock(float frameSeconds, float speed);
+    float m_tickRemainder = 0.0f;
+    int32_t m_frameTicks = 0;
+    // The live instances of this frame whose group is shown and which the update does not draw itself, by
+    // ascending view depth; rebuilt by the opaque pass and emptied by the late pass.
+    void BuildDrawList();
+    void ClearDrawList() { m_drawCount = 0; }
+    CPtcInstance* m_drawList[kInstanceSlots] = {};
+    int32_t m_drawCount = 0;
+    PtcViewParams m_view;
+    const PtcViewParams& GetViewParams() const { return m_view; }
+    // The first particle pass: the frame's body needs, the view record's fade and override, the draw list.
+    void DrawOpaquePass();
+    // The late pass of the post effect: draws only when the flag is non-zero, and always empties the list.
+    // Minimal for now (particle pass draws): nothing is drawn yet; the drawing calls are counted.
+    void DrawLatePass(int32_t flag) {
+        ++(flag != 0 ? m_postPassDraws : m_postPassEmpties);
+        ClearDrawList();
+    }
+    void RunPostPass(int32_t draw) { DrawLatePass(draw); }
     int32_t m_postPassDraws = 0;
     int32_t m_postPassEmpties = 0;
-    // Whether a live instance draws into water mask A (0) or B (1), read before passes 16 and 17. Minimal
-    // for now: bit n of m_waterMasks answers for mask n.
-    int32_t UsesWaterMask(int32_t mask) const { return mask >= 0 && mask < 2 ? int32_t((m_waterMasks >> mask) & 1) : 0; }
-    uint32_t m_waterMasks = 0;
+    void SetViewOverride(float first, float second) { SetOverridePair(first, second); }
+    // Whether a live instance draws into water mask A (0) or B (1), read before passes 16 and 17.
+    bool AnyWaterMaskA() const {
+        for (const CPtcInstance* p : m_live)
+            if (p->HasWaterMaskA()) return true;
+        return false;
+    }
+    bool AnyWaterMaskB() const {
+        for (const CPtcInstance* p : m_live)
+            if (p->HasWaterMaskB()) return true;
+        return false;
+    }
+    int32_t UsesWaterMask(int32_t mask) const {
+        return mask == 0 ? int32_t(AnyWaterMaskA()) : mask == 1 ? int32_t(AnyWaterMaskB()) : 0;
+    }
     void SetDataDirectory(const char* directory) {
         const char* d = directory != nullptr ? directory : "";
         const size_t n = strnlen(d, sizeof m_dataDirectory - 1);
@@ -382,7 +416,6 @@ public:
         return n;
     }
 
-    static constexpr size_t kInstanceSlots = 384;
     std::vector<CPtcInstance*> m_live;
     std::vector<uint32_t> m_played;
     int32_t m_released = 0;
