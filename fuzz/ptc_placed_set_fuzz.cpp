@@ -25,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int pass = 0; pass < 2; ++pass) g_sink = g_sink + (man->PlayPlacedSet(bytes.get(), size) ? 1u : 0u);
     g_sink = g_sink + uint32_t(man->LiveCount());
     man->KillAll();
+    man->m_played.clear();  // the record of played ids would otherwise grow with every input
     return 0;
 }
