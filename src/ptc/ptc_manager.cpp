@@ -181,10 +181,13 @@ bool CActionPtcMan::PlayPlacedSet(uint8_t* data, size_t size) {
         if (!p->AreBodiesLoaded()) longest = 0;
         if (!loops && record.repeatPause > 0.0f) {
             p->m_insFlags |= kPtcInsRepeat;
-            p->m_extraEndTime = int32_t(3000.0f * record.repeatPause);
+            // A pause from the data too long for the tick clock is held at its longest, not wrapped.
+            const float extra = 3000.0f * record.repeatPause;
+            p->m_extraEndTime = extra < 2147483520.0f ? int32_t(extra) : 2147483520;
         }
         const float r15 = float(Random15());
-        const int32_t raw = int32_t(r15 / 32767.0f * float(int64_t(longest) + p->m_extraEndTime));
+        const float phase = r15 / 32767.0f * float(int64_t(longest) + p->m_extraEndTime);
+        const int32_t raw = phase < 2147483520.0f ? int32_t(phase) : 2147483520;
         p->StartAtRawTime(raw);
         p->m_insFlags |= kPtcInsPlaying;
     }

@@ -136,6 +136,18 @@ TEST_F(PlacedSetTest, StartPhaseFollowsTheSharedGenerator) {
     EXPECT_NE(raws[0], raws[2]);
 }
 
+TEST_F(PlacedSetTest, APauseTooLongForTheClockIsHeldAtItsLongest) {
+    AddBody(11, 600, false);
+    PlacedSet set;
+    set.entries = {Entry(11, 1.0e12f, 0.0f)};
+    std::vector<uint8_t> data = zelk_test::write_placed_set(set);
+    g_Random15State = 20000;
+    ASSERT_TRUE(man->PlayPlacedSet(data.data(), data.size()));
+    CPtcInstance* p = man->m_live.back();
+    EXPECT_EQ(p->m_extraEndTime, 2147483520);
+    EXPECT_GE(p->GetRawTime(0), 0);
+}
+
 TEST_F(PlacedSetTest, PlayNothingFlagRegistersNoOwner) {
     AddBody(11, 600, false);
     PlacedSet set;
