@@ -30,6 +30,17 @@ public:
         m_factor = factor;
         CPtcIns::SetFactor(factor, 1);
     }
+    // Puts every body clock at a raw time: a body whose start delay has passed gets the local time after its
+    // delay; the previous local times follow, so the first update sees no step.
+    void StartAtRawTime(int32_t raw) {
+        int32_t raws[kPtcInsBodies];
+        for (int32_t& r : raws) r = raw;
+        SetRawTimes(raws);
+        for (int32_t i = 0; i < m_bodyCount; ++i) {
+            if (raw >= m_startDelay[i]) m_localTime[i] = raw - m_startDelay[i];
+            m_previousLocalTime[i] = m_localTime[i];
+        }
+    }
     // Restarts every body clock at 0 (start delays stay).
     void Restart() {
         ++m_restarts;

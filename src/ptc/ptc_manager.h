@@ -17,18 +17,55 @@
 
 constexpr int32_t kActionIdPtcMan = 35;
 
+class CFileArchivePtc;
+
 class CActionPtcMan final : public EntityManagementMethod {
 public:
     using EntityManagementMethod::EntityManagementMethod;
-    // The post pass: draws the post-pass particle groups when draw is 1, then empties the frame's post-pass
-    // list. Minimal for now: counts the passes that drew and those that only emptied the list.
-    void RunPostPass(int32_t draw) { ++(draw == 1 ? m_postPassDraws : m_postPassEmpties); }
+    static constexpr size_t kBodySlots = 512;
+    static constexpr size_t kInstanceSlots = 384;
+    // ---- the frame: clocks of the live instances, the draw list shared by the passes
+    // Advances every live instance by this frame's ticks (1/3000 s, the fraction carried), destroys the
+    // finished ones and asks for the scene copy when one refracts.
+    void Update() override;
+    // Adds a frame of `frameSeconds` at `speed` to the tick remainder; the whole ticks are this frame's.
+    int32_t AdvanceClock(float frameSeconds, float speed);
+    float m_tickRemainder = 0.0f;
+    int32_t m_frameTicks = 0;
+    // The live instances of this frame whose group is shown and which the update does not draw itself, by
+    // ascending view depth; rebuilt by the opaque pass and emptied by the late pass.
+    void BuildDrawList();
+    void ClearDrawList() { m_drawCount = 0; }
+    CPtcInstance* m_drawList[kInstanceSlots] = {};
+    int32_t m_drawCount = 0;
+    PtcViewParams m_view;
+    const PtcViewParams& GetViewParams() const { return m_view; }
+    // The first particle pass: the frame's body needs, the view record's fade and override, the draw list.
+    void DrawOpaquePass();
+    // The late pass of the post effect: draws only when the flag is non-zero, and always empties the list.
+    // Minimal for now (particle pass draws): nothing is drawn yet; the drawing calls are counted.
+    void DrawLatePass(int32_t flag) {
+        ++(flag != 0 ? m_postPassDraws : m_postPassEmpties);
+        ClearDrawList();
+    }
+    void RunPostPass(int32_t draw) { DrawLatePass(draw); }
     int32_t m_postPassDraws = 0;
     int32_t m_postPassEmpties = 0;
-    // Whether a live instance draws into water mask A (0) or B (1), read before passes 16 and 17. Minimal
-    // for now: bit n of m_waterMasks answers for mask n.
-    int32_t UsesWaterMask(int32_t mask) const { return mask >= 0 && mask < 2 ? int32_t((m_waterMasks >> mask) & 1) : 0; }
-    uint32_t m_waterMasks = 0;
+    void SetViewOverride(float first, float second) { SetOverridePair(first, second); }
+    // Whether a live instance draws into water mask A (0) or B (1), read before passes 16 and 17.
+    bool AnyWaterMaskA() const {
+        for (const CPtcInstance* p : m_live)
+            if (p->HasWaterMaskA()) return true;
+        return false;
+    }
+    bool AnyWaterMaskB() const {
+        for (const CPtcInstance* p : m_live)
+            if (p->HasWaterMaskB()) return true;
+        return false;
+    }
+    int32_t UsesWaterMask(int32_t mask) const {
+        return mask == 0 ? int32_t(AnyWaterMaskA()) : mask == 1 ? int32_t(AnyWaterMaskB()) : 0;
+    }
     void SetDataDirectory(const char* directory) {
         const char* d = directory != nullptr ? directory : "";
         const size_t n = strnlen(d, sizeof m_dataDirectory - 1);
@@ -60,18 +97,55 @@ public:
     }
 
     ~CActionPtcMan() override {
+        DropAllArchives();
         for (CPtcInstance* p : m_live) {
             RaiseEntityLifecycleCounter();
             delete p;
         }
+        m_live.clear();
         for (CPtcBody*& body : m_bodies) {
+            delete body;
+            body = nullptr;
+        }
+        for (CPtcBody*& body : m_deferred) {
             delete body;
             body = nullptr;
         }
     }
 
+    // ---- archives: slot 0 common, 3-12 area archives, 14 stage archive
+    static constexpr int32_t kArchiveSlots = 16;
+    static constexpr int32_t kAreaArchiveFirst = 3;
+    static constexpr int32_t kAreaArchiveCount = 10;
+    CFileArchivePtc* m_archives[kArchiveSlots] = {};
+    // Loads the area archives a comma-separated list of three-character codes names into slots 3-12 (a
+    // repeated code is loaded once, at most ten); the index of the separator after the last code read, 0 for
+    // a null or empty list. A code shorter than three characters ends the list.
+    int32_t LoadAreaArchives(const char* list);
+    // 1 once every area archive has loaded (their loaders are then freed), 0 while one still loads.
+    int32_t ReleaseAreaArchives();
+    // Replaces the loader of a slot by one for `path`; a slot outside 0-15 or a null path loads nothing.
+    void LoadArchive(int32_t slot, const char* path, uint32_t heapCategory, bool asynchronous);
+    void DropArchive(int32_t slot);
+    void DropAllArchives();
+
+    // ---- body table upkeep
+    // Bodies of a group, all but the common ones (group 0), all but common and stage data (0, 1), or all.
+    // Live instances that use a body to be destroyed are killed first, so that none draws a freed body.
+    void UnloadBodiesWhere(bool (*doomed)(const CPtcBody&, int32_t), int32_t group);
+    void UnloadAllBodies() {
+        UnloadBodiesWhere([](const CPtcBody&, int32_t) { return true; }, 0);
+    }
+    // Puts a body in the first free entry; false when the table is full.
+    bool PutBody(CPtcBody* body);
+    void RemoveBodyAt(int32_t index);
+    void RemoveBody(CPtcBody* body);
+    // Bodies waiting to be destroyed until their own file has finished loading.
+    CPtcBody* m_deferred[kBodySlots] = {};
+    void DeferBodyDestroy(CPtcBody* body);
+    void SweepDeferred();
+
     // ---- particle data: the body table, the selection tables and the id rules
-    static constexpr size_t kBodySlots = 512;
     CPtcBody* m_bodies[kBodySlots] = {};
     CPtcSelectionTables m_selection;
     // The body, or null; null for a body id no slot holds.
@@ -131,6 +205,7 @@ public:
     CPtcInstance* Play(uint32_t id, const void* owner = nullptr) {
         m_played.push_back(id);
         if (m_live.size() >= kInstanceSlots) return nullptr;
+        m_live.reserve(kInstanceSlots);
         CPtcBody* bodies[kPtcSetComponents] = {};
         int32_t setId = -1;
         const int32_t n = CollectBodies(static_cast<int32_t>(id), bodies, &setId);
@@ -180,7 +255,7 @@ public:
             return;
         }
     }
-    // Destroys every live particle instance.
+    // Destroys every live particle instance and empties the owner table.
     void KillAll() {
         for (CPtcInstance* p : m_live) {
             RaiseEntityLifecycleCounter();
@@ -188,29 +263,106 @@ public:
         }
         m_released += int32_t(m_live.size());
         m_live.clear();
+        for (const void*& owner : m_owners) owner = nullptr;
         ++m_killAllCalls;
     }
-    // Destroys every loaded particle source of a group. Minimal for now: sources are only counted, so the
-    // group asked for is kept.
+    // Destroys every live instance `doomed` picks (given the group argument).
+    void KillWhere(bool (*doomed)(const CPtcInstance&, int32_t), int32_t group);
+    template <class Doomed>
+    void KillIf(Doomed doomed) {
+        for (size_t i = 0; i < m_live.size();) {
+            CPtcInstance* p = m_live[i];
+            if (!doomed(static_cast<const CPtcInstance&>(*p))) {
+                ++i;
+                continue;
+            }
+            m_live.erase(m_live.begin() + static_cast<std::ptrdiff_t>(i));
+            RaiseEntityLifecycleCounter();
+            delete p;
+            ++m_released;
+        }
+    }
+    // Destroys every loaded body of a group (instances that use one are killed first).
     void UnloadSourceGroup(int32_t group) {
         m_unloadedGroup = group;
         ++m_groupUnloads;
+        UnloadBodiesWhere([](const CPtcBody& b, int32_t g) { return b.group == g; }, group);
     }
-    // Destroys the live instances of a particle group. Minimal for now: instances keep no group, so the group
-    // asked for is recorded and counted.
+    // Destroys the live instances of a particle group.
     void KillGroup(int32_t group) {
         m_killedGroup = group;
         ++m_groupKills;
+        KillWhere([](const CPtcInstance& p, int32_t g) { return p.m_group == g; }, group);
     }
     int32_t m_killedGroup = -1;
     int32_t m_groupKills = 0;
-    // The mission system's unloads between game phases. Minimal for now (the particle manager's body table
-    // is not built): each is recorded, as the group unload is.
+    // The mission system's unloads between game phases.
     void UnloadBodyGroup(int32_t group) { UnloadSourceGroup(group); }
-    void UnloadBodiesExceptCommon() { ++m_exceptCommonUnloads; }
-    void UnloadBodiesExceptCommonAndStage() { ++m_exceptCommonAndStageUnloads; }
+    void UnloadBodiesExceptCommon() {
+        ++m_exceptCommonUnloads;
+        UnloadBodiesWhere([](const CPtcBody& b, int32_t) { return b.group != 0; }, 0);
+    }
+    void UnloadBodiesExceptCommonAndStage() {
+        ++m_exceptCommonAndStageUnloads;
+        UnloadBodiesWhere([](const CPtcBody& b, int32_t) { return b.group > 1; }, 0);
+    }
     // Destroys every live instance whose group is not 1-16 (the placed sets stay).
-    void KillUngrouped() { ++m_ungroupedKills; }
+    void KillUngrouped() {
+        ++m_ungroupedKills;
+        KillWhere([](const CPtcInstance& p, int32_t) { return p.m_group < 1 || p.m_group > 16; }, 0);
+    }
+
+    // ---- owners of placed particle sets: the owner at index i gives its instances group i + 1
+    static constexpr int32_t kOwnerSlots = 16;
+    static constexpr uint8_t kNoOwnerGroup = 255;
+    const void* m_owners[kOwnerSlots] = {};
+    // The owner's group, adding it in the first free entry when absent; 255 when the table is full.
+    uint8_t RegisterOwner(const void* owner);
+    // The owner's group; 255 when absent.
+    uint8_t FindOwner(const void* owner) const;
+    // Kills the owner's group and frees its entry; nothing for an owner not in the table.
+    void ReleaseOwner(const void* owner);
+
+    // Plays the looping effects of the stage's placed-set data (converted in place once), each under the
+    // data's owner group with a random start phase; the group is then hidden until the stage shows it.
+    // Data too short for the records it counts plays nothing (false).
+    bool PlayPlacedSet(uint8_t* data, size_t size);
+
+    // ---- hidden and frozen groups (groups 0-29 can be hidden; bit g + 2 of the flag word)
+    uint32_t m_flagWord = 0;
+    void SetGroupHidden(int32_t show, int32_t group) {
+        if (group < 0 || group >= 30) return;
+        const uint32_t bit = 1u << (group + 2);
+        m_flagWord = show != 0 ? (m_flagWord & ~bit) : (m_flagWord | bit);
+    }
+    void SetOwnerHidden(int32_t show, const void* owner) {
+        const uint8_t g = FindOwner(owner);
+        if (g != kNoOwnerGroup) SetGroupHidden(show, g);
+    }
+    void SetAllOwnersHidden(int32_t show) {
+        for (int32_t i = 0; i < kOwnerSlots; ++i)
+            if (m_owners[i] != nullptr) SetGroupHidden(show, i + 1);
+    }
+    bool IsGroupShown(const CPtcIns* instance) const {
+        if (instance == nullptr) return false;
+        const int32_t g = instance->m_group;
+        return g >= 30 || (m_flagWord & (1u << (g + 2))) == 0;
+    }
+    void SetGroupFrozen(int32_t flag, int32_t group) {
+        for (CPtcInstance* p : m_live)
+            if (p->m_group == group) p->m_insFlags = flag != 0 ? (p->m_insFlags | kPtcInsFrozen) : (p->m_insFlags & ~kPtcInsFrozen);
+    }
+    void SetAllFrozen(int32_t flag) {
+        for (CPtcInstance* p : m_live)
+            p->m_insFlags = flag != 0 ? (p->m_insFlags | kPtcInsFrozen) : (p->m_insFlags & ~kPtcInsFrozen);
+    }
+    // The n-th live instance (in table order) spawned with the id; null when there are fewer.
+    CPtcInstance* FindInstanceById(uint32_t id, int32_t n) const {
+        for (CPtcInstance* p : m_live)
+            if (p->m_effectId == id && n-- == 0) return p;
+        return nullptr;
+    }
+    int32_t CountInstancesById(uint32_t id) const { return CountLive(id); }
     int32_t m_exceptCommonUnloads = 0;
     int32_t m_exceptCommonAndStageUnloads = 0;
     int32_t m_ungroupedKills = 0;
@@ -264,7 +416,6 @@ public:
         return n;
     }
 
-    static constexpr size_t kInstanceSlots = 512;
     std::vector<CPtcInstance*> m_live;
     std::vector<uint32_t> m_played;
     int32_t m_released = 0;

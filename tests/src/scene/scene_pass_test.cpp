@@ -17,6 +17,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/water.h"
+#include "tests/support/pib_writer.h"
 
 namespace {
 
@@ -347,7 +348,15 @@ TEST_F(ScenePassTest, WaterMaskPassesHandTheParticlesMaskFlagToTheWaterSurfaceAn
     EffectWaterface* water = CreateWaterfaceEffect();
     auto* particles = new CActionPtcMan(kActionIdPtcMan, 10, 2, kActionNoParent);
     ASSERT_EQ(GetPtcManager(), particles);
-    particles->m_waterMasks = 2;  // only mask B is in use
+    {  // only mask B is in use: one live instance of a body whose emitter draws into it
+        zelk_test::PibBody body;
+        body.id = 5;
+        body.emitters.emplace_back();
+        body.emitters[0].flagWord |= kPtcEmitWaterMaskB << 6;
+        const std::string bytes = zelk_test::write_pib(body);
+        particles->AddSource(bytes.data(), uint32_t(bytes.size()), 0);
+        ASSERT_NE(particles->Play(5), nullptr);
+    }
     TaggedAction* a = Action(1);
     Node(a, nullptr, (1u << 16) | (1u << 17));
     struct Case {
