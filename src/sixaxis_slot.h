@@ -28,6 +28,23 @@ struct PadButtonState : vqd::PadState {
 // buttons below 4096.
 uint32_t PadTestButtons(const PadButtonState* state, uint32_t mask);
 
+// The menu directions of a pad word (directional pad or left stick).
+constexpr uint32_t kPadMenuUp = 0x10000000u;
+constexpr uint32_t kPadMenuDown = 0x20000000u;
+constexpr uint32_t kPadMenuLeft = 0x40000000u;
+constexpr uint32_t kPadMenuRight = 0x80000000u;
+
+// What a menu's listener reads this frame: the buttons of mask pressed now, and PadTestButtons of one
+// button by index; 0 without a listener or an input state.
+inline uint32_t ListenerPressed(CSIXAXISListener* listener, uint32_t mask) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    return pad != nullptr ? pad->pressed & mask : 0;
+}
+inline uint32_t ListenerButton(CSIXAXISListener* listener, int32_t index) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    return pad != nullptr ? PadTestButtons(pad, 1u << index) : 0;
+}
+
 class CInputDeviceSlot {
 public:
     CInputDeviceSlot() = default;

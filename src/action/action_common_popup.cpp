@@ -27,8 +27,6 @@ constexpr int32_t kPauseRootActionId = 104;
 constexpr int32_t kOptionSwappedLayout = 24;  // option byte: the input system's button-layout flag
 constexpr int32_t kOptionBindingMode = 15;    // option byte: the game mode whose bindings a reset clears
 constexpr int32_t kPushFlagBlocking = 0x2;
-constexpr uint32_t kPadUp = 0x10000000u;
-constexpr uint32_t kPadDown = 0x20000000u;
 // Where the popup's lines are drawn (layout units) and how large.
 constexpr int32_t kDrawCentreX = 640;
 constexpr int32_t kDrawMessageY = 330;
@@ -340,7 +338,7 @@ void CActionCommonPopup::Update() {
             Answer(IsQuestion(m_kind) ? m_cursorYes : 1);
         else if (PadTestButtons(pad, 1u << CancelButtonIndex) != 0)
             Answer(0);
-        else if (IsQuestion(m_kind) && (pad->pressed & (kPadUp | kPadDown)) != 0)
+        else if (IsQuestion(m_kind) && (pad->pressed & (kPadMenuUp | kPadMenuDown)) != 0)
             m_cursorYes = m_cursorYes != 0 ? 0 : 1;
         return;
     }

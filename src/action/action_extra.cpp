@@ -14,17 +14,7 @@ namespace extras {
 
 constexpr uint32_t kListenerRow = 7;
 constexpr uint32_t kHeapCategory2D = 10;
-constexpr uint32_t kPadUp = 0x10000000u, kPadDown = 0x20000000u, kPadLeft = 0x40000000u, kPadRight = 0x80000000u;
 constexpr int32_t kLeft = 160, kTop = 120, kLinePitch = 36, kTextSize = 24, kPageY = 600;
-
-uint32_t Button(CSIXAXISListener* listener, int32_t index) {
-    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
-    return pad != nullptr ? PadTestButtons(pad, 1u << index) : 0;
-}
-uint32_t Pressed(CSIXAXISListener* listener, uint32_t mask) {
-    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
-    return pad != nullptr ? pad->pressed & mask : 0;
-}
 
 }  // namespace extras
 }  // namespace
@@ -48,27 +38,27 @@ uint32_t CActionExtra::Rows() const {
 void CActionExtra::Update() {
     const uint32_t rows = Rows();
     if (m_page < 0) {
-        if (extras::Button(m_listener, CancelButtonIndex) != 0) {
+        if (ListenerButton(m_listener, CancelButtonIndex) != 0) {
             Kill();
             return;
         }
         if (rows == 0) return;
-        const uint32_t moves = extras::Pressed(m_listener, extras::kPadUp | extras::kPadDown);
+        const uint32_t moves = ListenerPressed(m_listener, kPadMenuUp | kPadMenuDown);
         if (moves != 0) {
-            const int32_t step = (moves & extras::kPadUp) != 0 ? -1 : 1;
+            const int32_t step = (moves & kPadMenuUp) != 0 ? -1 : 1;
             m_cursor = (m_cursor + step + int32_t(rows)) % int32_t(rows);
         }
-        if (extras::Button(m_listener, ConfirmButtonIndex) != 0 && m_table->GetPageCount(uint32_t(m_cursor)) > 0) m_page = 0;
+        if (ListenerButton(m_listener, ConfirmButtonIndex) != 0 && m_table->GetPageCount(uint32_t(m_cursor)) > 0) m_page = 0;
         return;
     }
     const int32_t pages = int32_t(m_table->GetPageCount(uint32_t(m_cursor)));
-    if (extras::Button(m_listener, CancelButtonIndex) != 0 || pages == 0) {
+    if (ListenerButton(m_listener, CancelButtonIndex) != 0 || pages == 0) {
         m_page = -1;
         return;
     }
-    if (extras::Pressed(m_listener, extras::kPadLeft) != 0 && m_page > 0) --m_page;
-    if (extras::Pressed(m_listener, extras::kPadRight | extras::kPadDown) != 0 && m_page + 1 < pages) ++m_page;
-    if (extras::Button(m_listener, ConfirmButtonIndex) != 0 && m_page + 1 < pages) ++m_page;
+    if (ListenerPressed(m_listener, kPadMenuLeft) != 0 && m_page > 0) --m_page;
+    if (ListenerPressed(m_listener, kPadMenuRight | kPadMenuDown) != 0 && m_page + 1 < pages) ++m_page;
+    if (ListenerButton(m_listener, ConfirmButtonIndex) != 0 && m_page + 1 < pages) ++m_page;
 }
 
 void CActionExtra::Draw() {

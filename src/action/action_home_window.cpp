@@ -20,7 +20,6 @@ namespace home_menu {
 
 constexpr int32_t kRootActionId = 1;
 constexpr uint32_t kListenerRow = 7;
-constexpr uint32_t kPadUp = 0x10000000u, kPadDown = 0x20000000u;
 constexpr float kRiseFrames = 1200.0f;
 constexpr int32_t kRiseEnd = 1200, kHoldEnd = 1500, kFallEnd = 2700;
 constexpr float kNearestStart = 100000.0f;
@@ -31,14 +30,6 @@ int32_t CurrentStageId() {
     return stage != nullptr ? stage->m_stageId : -1;
 }
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-uint32_t Button(CSIXAXISListener* listener, int32_t index) {
-    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
-    return pad != nullptr ? PadTestButtons(pad, 1u << index) : 0;
-}
-uint32_t Pressed(CSIXAXISListener* listener, uint32_t mask) {
-    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
-    return pad != nullptr ? pad->pressed & mask : 0;
-}
 const float* LabelPosition(const char* label) {
     return g_pScenarioManager != nullptr ? g_pScenarioManager->FindPlayerPositionByLabel(label) : nullptr;
 }
@@ -174,12 +165,12 @@ void CActionHomeWindow::Update() {
         }
         return;
     }
-    if (home_menu::Pressed(m_listener, home_menu::kPadUp | home_menu::kPadDown) != 0) {
-        const int32_t step = home_menu::Pressed(m_listener, home_menu::kPadUp) != 0 ? -1 : 1;
+    if (ListenerPressed(m_listener, kPadMenuUp | kPadMenuDown) != 0) {
+        const int32_t step = ListenerPressed(m_listener, kPadMenuUp) != 0 ? -1 : 1;
         m_cursor = (m_cursor + step + kWindowCount) % kWindowCount;
     }
-    if (home_menu::Button(m_listener, ConfirmButtonIndex) != 0) OpenWindow(m_cursor);
-    else if (home_menu::Button(m_listener, CancelButtonIndex) != 0) Close();
+    if (ListenerButton(m_listener, ConfirmButtonIndex) != 0) OpenWindow(m_cursor);
+    else if (ListenerButton(m_listener, CancelButtonIndex) != 0) Close();
 }
 
 void OpenHomeWindow() {

@@ -25,7 +25,6 @@ namespace pause_menu {
 constexpr uint32_t kListenerRow = 7;
 constexpr uint32_t kSecondPlayerSlot = 8;
 constexpr uint32_t kModePop = 0x7FFFFFFD;
-constexpr uint32_t kPadUp = 0x10000000u, kPadDown = 0x20000000u, kPadLeft = 0x40000000u, kPadRight = 0x80000000u;
 constexpr uint32_t kFrameEdge = 0xFFD8D8D8u, kFrameField = 0xFF808080u;
 constexpr float kFrameInset = 2.0f;
 constexpr int32_t kOptionsEntryTopMenu = 1, kOptionsEntryControls = 6;
@@ -41,14 +40,6 @@ void RequestMode(uint32_t mode) {
 }
 bool Exists(int32_t id) { return GetActionById(id) != nullptr; }
 CActionSoundBGMManager* Bgm() { return dynamic_cast<CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId)); }
-uint32_t Pressed(CSIXAXISListener* listener, uint32_t mask) {
-    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
-    return pad != nullptr ? pad->pressed & mask : 0;
-}
-uint32_t Button(CSIXAXISListener* listener, int32_t index) {
-    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
-    return pad != nullptr ? PadTestButtons(pad, 1u << index) : 0;
-}
 bool InMinigameMission() {
     const CMission* mission = GetCurrentMission();
     return mission != nullptr && mission->m_desc.type >= kFirstMinigameType && mission->m_desc.type <= kLastMinigameType;
@@ -166,7 +157,7 @@ void CActionPauseRoot::ForwardDisplayModeChanged() {
 
 void CActionPauseRoot::Update() {
     // The pause button, or cancel on the root menu, ends the whole menu.
-    if (pause_menu::Pressed(m_listener, kPadStartButton) != 0) m_closeRequest = 1;
+    if (ListenerPressed(m_listener, kPadStartButton) != 0) m_closeRequest = 1;
     switch (m_state) {
     case kStateOpening:
         m_state = kStateMenu;
@@ -175,18 +166,17 @@ void CActionPauseRoot::Update() {
         m_state = kStateMenu;
         return;
     case kStateMenu: {
-        if (m_closeRequest != 0 || pause_menu::Button(m_listener, CancelButtonIndex) != 0) {
+        if (m_closeRequest != 0 || ListenerButton(m_listener, CancelButtonIndex) != 0) {
             m_state = kStateClosing;
             return;
         }
-        if (pause_menu::Button(m_listener, ConfirmButtonIndex) != 0) {
+        if (ListenerButton(m_listener, ConfirmButtonIndex) != 0) {
             OpenPage(m_cursor + 1);
             return;
         }
-        const uint32_t moves = pause_menu::Pressed(m_listener, pause_menu::kPadLeft | pause_menu::kPadRight |
-                                                                    pause_menu::kPadUp | pause_menu::kPadDown);
+        const uint32_t moves = ListenerPressed(m_listener, kPadMenuLeft | kPadMenuRight | kPadMenuUp | kPadMenuDown);
         if (moves != 0) {
-            const int32_t step = (moves & (pause_menu::kPadLeft | pause_menu::kPadUp)) != 0 ? -1 : 1;
+            const int32_t step = (moves & (kPadMenuLeft | kPadMenuUp)) != 0 ? -1 : 1;
             m_cursor = (m_cursor + step + kPauseRootPageCount) % kPauseRootPageCount;
             m_state = kStateTabChange;
         }
@@ -300,8 +290,8 @@ CActionBase* CActionPauseMan::OpenPauseMenu() {
 void CActionPauseMan::Update() {
     m_layer = pause_menu::Exists(kPauseRootId) || pause_menu::Exists(kPauseRootMinigameId) ? 0 : -1;
     const bool settings = pause_menu::PlayerSettingsApply();
-    const bool first = pause_menu::Pressed(m_listener, kPadStartButton) != 0 && (!settings || m_playerOn[0] != 0);
-    const bool second = pause_menu::Pressed(m_listener2, kPadStartButton) != 0 && (!settings || m_playerOn[1] != 0);
+    const bool first = ListenerPressed(m_listener, kPadStartButton) != 0 && (!settings || m_playerOn[0] != 0);
+    const bool second = ListenerPressed(m_listener2, kPadStartButton) != 0 && (!settings || m_playerOn[1] != 0);
     if ((first || second) && OpenPauseMenu() != nullptr) m_layer = 0;
 }
 
@@ -381,12 +371,12 @@ void CActionSelectPause::Update() {
         return;
     }
     // The menu: continue (cursor 0) or quit (cursor 1); the cursor moves while the second word allows.
-    if (m_menuFlag != 0 && pause_menu::Pressed(m_listener, pause_menu::kPadUp | pause_menu::kPadDown) != 0)
+    if (m_menuFlag != 0 && ListenerPressed(m_listener, kPadMenuUp | kPadMenuDown) != 0)
         m_cursor = m_cursor != 0 ? 0 : 1;
-    if (pause_menu::Button(m_listener, ConfirmButtonIndex) != 0) {
+    if (ListenerButton(m_listener, ConfirmButtonIndex) != 0) {
         if (m_cursor == 1) Quit();
         else CloseMenu();
-    } else if (pause_menu::Button(m_listener, CancelButtonIndex) != 0) {
+    } else if (ListenerButton(m_listener, CancelButtonIndex) != 0) {
         CloseMenu();
     }
 }
