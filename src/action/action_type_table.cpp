@@ -130,6 +130,8 @@
 // The one-sheet screen and the extras' challenge list.
 #include "src/story/one_sheet.h"
 #include "src/story/ultimate_box.h"
+#include "src/story/ultimate_result.h"
+#include "src/minigame/minigame_base.h"
 #include "src/effect/thunder.h"
 
 namespace {
@@ -143,7 +145,6 @@ class CActionTutorial final : public CActionBase { public: using CActionBase::CA
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionUltimateResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTurnPage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -195,33 +196,33 @@ class CActionGolfGearSelect final : public CActionBase { public: using CActionBa
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPlaygoPopup final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini01Cabaret final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini02CabaIkusei final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini03Massage final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini05Billiard final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini06Karaoke final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini07Bowling final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini08Tintiro final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini09Chohan final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini10Hanafuda final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini11Roulette final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini12Poker final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini13BlackJack final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini14Klimbo_selector final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini15Quelbo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini16Shogi final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini17Mahjong final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini18BattingCenter final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini19Golf final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini20Ramen final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini25Oichokabu final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini26Shooting final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini27Fishing final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini28Pachi final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini29TableTennis final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini30Bakara final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini31Shooting2 final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini32BoatChase final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionMini01Cabaret final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini02CabaIkusei final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini03Massage final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini05Billiard final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini06Karaoke final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini07Bowling final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini09Chohan final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini10Hanafuda final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini11Roulette final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini12Poker final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini13BlackJack final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini14Klimbo_selector final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini15Quelbo final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini16Shogi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini17Mahjong final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini18BattingCenter final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini19Golf final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini20Ramen final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini25Oichokabu final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini26Shooting final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini27Fishing final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini28Pachi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini29TableTennis final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini30Bakara final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini31Shooting2 final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
+class CActionMini32BoatChase final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionFighterTrainingBase final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFighterTrainingMain final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_FarmMenu final : public CActionBase { public: using CActionBase::CActionBase; };

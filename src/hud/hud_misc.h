@@ -64,9 +64,13 @@ class CActionSpecialCounter final : public CActionBase {
 public:
     using CActionBase::CActionBase;
 };
+// The gauge timer (action 163). Minimal for now (HUD): its flag word, which a timed minigame's mission
+// clears before it finishes.
 class CActionGaugeTimer final : public CActionBase {
 public:
     using CActionBase::CActionBase;
+    void ClearFlagWord() { m_flagWord = 0; }
+    uint32_t m_flagWord = 0;
 };
 class CActionOnedariGauge final : public CActionBase {
 public:

@@ -1,5 +1,5 @@
-// The common base of the minigame actions (ids 251-274). Minimal for now (minigame framework): only the
-// question the select-button pause asks the running game.
+// The common base of the minigame actions (ids 251-279). Minimal for now (minigame framework): only the
+// questions the select-button pause and the minigame mission ask the running game.
 #pragma once
 
 #include <cstdint>
@@ -11,4 +11,6 @@ public:
     using CActionBase::CActionBase;
     // Non-zero when the game asks for the select-button menu this frame.
     virtual int32_t IsSelectMenuRequested() { return 0; }
+    // The game has loaded what it needs and can take control (its mission waits for it).
+    virtual bool IsReady() { return true; }
 };

@@ -8,6 +8,7 @@
 #include "src/mission/mission_adventure.h"
 #include "src/mission/mission_battle.h"
 #include "src/mission/mission_imp_base.h"
+#include "src/mission/mission_minigame.h"
 #include "src/mission/mission_system_kinds.h"
 
 // A phase-driven kind that begins its starting, stopping and running states with the given phases.
@@ -39,10 +40,6 @@ public:
     }
 };
 
-class CMissionMacroMiniGame : public CMissionPhaseKind<1, 56, 21> {
-    using CMissionPhaseKind::CMissionPhaseKind;
-};
-
 
 #define ZELK_MISSION_KIND(Name, ...)                                          \
     class Name : public __VA_ARGS__ {                                        \
@@ -64,44 +61,12 @@ ZELK_MISSION_KIND(CMissionMacroIF7Battle, CMissionMacroBattle)
 ZELK_MISSION_KIND(CMissionMacroMasterBattle, CMissionMacroBattle)
 ZELK_MISSION_KIND(CMissionMacroSurvivalBattle, CMissionMacroBattle)
 ZELK_MISSION_KIND(CMissionMacroTutorial, CMissionMacroBattle)
-ZELK_MISSION_KIND(CMissionMacroMini01Cabaret, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini02CabaIkusei, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini03Massage, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini04Darts, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini05Billiard, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini06Karaoke, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini07Bowling, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini08Tintiro, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini09Chohan, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini10Hanafuda, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini11Roulette, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini12Poker, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini13BlackJack, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini14Klimbo, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini15Quelbo, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini16Shogi, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini17Mahjong, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini18BattingCenter, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini19Golf, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini25Oichokabu, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini26Shooting, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini27Fishing, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini28Pachi, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini29TableTennis, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini30Bakara, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini31Shooting2, CMissionMacroMiniGame)
-ZELK_MISSION_KIND(CMissionMacroMini32BoatChase, CMissionMacroMiniGame)
 
 #undef ZELK_MISSION_KIND
 
-// Kinds with one extra pointer of their own, null when built.
+// A kind with one extra pointer of its own, null when built.
 class CMissionMacroUltimateBattle : public CMissionMacroBattle {
 public:
     using CMissionMacroBattle::CMissionMacroBattle;
-    void* m_extra = nullptr;
-};
-class CMissionMacroMini32BoatChaseUltimate : public CMissionMacroMini32BoatChase {
-public:
-    using CMissionMacroMini32BoatChase::CMissionMacroMini32BoatChase;
     void* m_extra = nullptr;
 };

@@ -24,6 +24,9 @@ public:
         ++m_openings;
     }
     int32_t GetAnswer() const { return m_answer; }
+    // A retry was chosen with the play level lowered.
+    bool IsLoweredLevelChosen() const { return m_loweredLevel != 0; }
+    int32_t m_loweredLevel = 0;
     int32_t GetMissionParam() const { return m_missionParam; }
     int32_t m_answer = -1;
     int32_t m_missionParam = 0;

@@ -8,7 +8,11 @@
 class CActionCabaikuManager {
 public:
     bool IsTimeDisplayOn() const { return m_timeDisplayOn; }
+    void SetTimeDisplayOn() { m_timeDisplayOn = true; }
+    // Starts the time panel's layout.
+    void StartTimeLayout() { ++m_timeLayoutStarts; }
     bool m_timeDisplayOn = false;
+    int32_t m_timeLayoutStarts = 0;
 };
 inline CActionCabaikuManager* g_pCabaikuManager = nullptr;
 

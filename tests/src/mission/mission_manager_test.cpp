@@ -51,7 +51,8 @@ TEST(MissionDescTable, SharedClassesTellTheirRowsApartAndExtrasStartNull) {
     EXPECT_EQ(stages[2], 2);
     CMission* boat = CreateMission(FindMissionDesc(MissionDescList, 299));
     ASSERT_NE(dynamic_cast<CMissionMacroMini32BoatChaseUltimate*>(boat), nullptr);
-    EXPECT_EQ(static_cast<CMissionMacroMini32BoatChaseUltimate*>(boat)->m_extra, nullptr);
+    EXPECT_EQ(static_cast<CMissionMacroMini32BoatChaseUltimate*>(boat)->endCountdown, 0);
+    EXPECT_EQ(static_cast<CMissionMacroMini32BoatChaseUltimate*>(boat)->succeeded, 0);
     delete boat;
     CMission* sheet = CreateMission(FindMissionDesc(MissionDescList, 102));
     ASSERT_NE(dynamic_cast<CMissionMacroOneShot*>(sheet), nullptr);

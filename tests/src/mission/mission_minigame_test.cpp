@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/hud/hud_misc.h"
+#include "src/map/action_map_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
+#include "src/msg/ccc.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_kinds.h"
+#include "src/mission/mission_minigame.h"
+#include "src/mission/mission_stack.h"
+#include "src/save_data/system_data.h"
+#include "src/story/continue_screen.h"
+#include "src/story/ultimate_result.h"
+#include "tests/src/mission/mission_fixture.h"
+
+namespace {
+
+class MinigameGame : public MissionGame {
+protected:
+    void SetUp() override {
+        MissionGame::SetUp();
+        CMissionStack::SetStageId(-1);
+        CreateAction(kCCCCActionId, nullptr);
+        if (CMissionVal* val = GetMissionVal()) val->handOver = 1;
+        ScreenFadeReset();
+    }
+    void TearDown() override {
+        mission.reset();
+        CMissionStack::SetStageId(0);
+        MissionGame::TearDown();
+    }
+    // The factory's mission of the type, started as the manager starts a mission.
+    CMissionMacroMiniGame* Begin(int32_t type) {
+        desc = SMissionDesc{};
+        desc.type = type;
+        mission.reset(CreateMission(&desc));
+        auto* game = dynamic_cast<CMissionMacroMiniGame*>(mission.get());
+        if (game == nullptr) return nullptr;
+        AttachMissionObjects(game);
+        game->m_manager = g_pMissionManager;
+        game->Start();
+        game->Notify(eMissionStarting);
+        return game;
+    }
+    // Runs frames until the mission reaches the phase (at most n); whether it did.
+    bool RunUntil(CMissionMacroMiniGame* game, int32_t phase, int32_t n = 400) {
+        for (int32_t i = 0; i < n; ++i) {
+            game->Update();
+            ScreenFadeUpdate();
+            if (game->m_phase == phase) return true;
+        }
+        return false;
+    }
+    static bool Holds(const CMission* m, int32_t id) {
+        for (int32_t i = 0; i < kMissionOwnedActions; ++i)
+            if (m->m_ownedActions[i] == id) return true;
+        return false;
+    }
+    SMissionDesc desc{};
+    std::unique_ptr<CMission> mission;
+};
+
+TEST_F(MinigameGame, OnlyTheGamesThatFadeInThemselvesSkipTheMissionsFadeIn) {
+    struct Case {
+        int32_t type;
+        bool fadesItself;
+    };
+    for (const Case c : {Case{201, true}, Case{202, true}, Case{203, false}, Case{208, true}, Case{211, true},
+                         Case{221, true}, Case{209, false}, Case{238, false}}) {
+        CMissionMacroMiniGame* game = Begin(c.type);
+        ASSERT_NE(game, nullptr) << c.type;
+        ASSERT_TRUE(RunUntil(game, 54)) << c.type;  // phase 54 ran: the minigame action is ready at once
+        ASSERT_EQ(game->m_requestedPhase, 14) << c.type;
+        // The start covered the screen; only the mission's own fade-in uncovers it.
+        for (int32_t i = 0; i < 61; ++i) ScreenFadeUpdate();
+        EXPECT_EQ(g_ScreenFade.alpha < 0.5f, !c.fadesItself) << c.type;
+        EXPECT_NE(GetActionById(game->GetActionId()), nullptr) << c.type;
+        mission.reset();
+        actions->DestroyAll();
+        CreateAction(0, nullptr);
+        CreateAction(kCCCCActionId, nullptr);
+        ScreenFadeReset();
+    }
+}
+
+TEST_F(MinigameGame, TheStartingSequenceRunsThroughItsPhasesAndHandsControlToTheGame) {
+    CMissionMacroMiniGame* game = Begin(210);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetActionId(), 258);
+    std::vector<int32_t> seen;
+    for (int32_t i = 0; i < 400 && !(game->m_phase == 0 && !seen.empty()); ++i) {
+        game->Update();
+        ScreenFadeUpdate();
+        if (seen.empty() || seen.back() != game->m_phase) seen.push_back(game->m_phase);
+    }
+    // With the stage handed over, phase 1 runs phase 55 at once and that runs phase 4's handler.
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 5, 6, 54, 14, 0}));
+    EXPECT_EQ(GetMissionVal()->scenarioRestart, 1);
+    EXPECT_EQ(actions->m_hudHideCount, 0) << "the HUD comes back when control is given";
+}
+
+TEST_F(MinigameGame, AGameWithParticlesWaitsUntilTheyAreLoaded) {
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(particles, nullptr);
+    CMissionMacroMiniGame* game = Begin(230);  // darts: particle kind 2
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(RunUntil(game, 5));
+    EXPECT_EQ(particles->m_stageArchive, 2);
+    EXPECT_FALSE(RunUntil(game, 6, 100)) << "waits for the archive";
+    particles->m_stageArchiveLoaded = true;
+    EXPECT_TRUE(RunUntil(game, 6, 5));
+}
+
+TEST_F(MinigameGame, LeavingTheClubGamesForTheCabaretKeepsTheMapGroupsHidden) {
+    auto* map = dynamic_cast<CActionMapManager*>(CreateAction(kActionMapManagerId, nullptr));
+    ASSERT_NE(map, nullptr);
+    CActionCabaikuManager club;
+    g_pCabaikuManager = &club;
+    for (int32_t type : {204, 208}) {
+        for (const int32_t incoming : {124, 300}) {
+            CMissionMacroMiniGame* game = Begin(type);
+            ASSERT_NE(game, nullptr);
+            ASSERT_TRUE(RunUntil(game, 5)) << type;
+            EXPECT_TRUE(map->IsIconGroupHidden(35)) << type;
+            EXPECT_TRUE(map->IsIconGroupHidden(86)) << type;
+            g_pMissionManager->m_requestedType = incoming;
+            game->RunPhase(24);
+            EXPECT_EQ(map->IsIconGroupHidden(79), incoming == 124) << type << " to " << incoming;
+        }
+    }
+    EXPECT_TRUE(club.IsTimeDisplayOn());
+    EXPECT_EQ(club.m_timeLayoutStarts, 1) << "the time panel starts once";
+    g_pCabaikuManager = nullptr;
+}
+
+TEST_F(MinigameGame, StoppingReleasesTheGameAndTheBowlingKeepsItsMusic) {
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(CreateAction(kBgmManagerActionId, nullptr));
+    ASSERT_NE(bgm, nullptr);
+    CMissionMacroMiniGame* game = Begin(209);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(bgm->m_bowlingHold, 1);
+    ASSERT_TRUE(RunUntil(game, 54));
+    game->Update();
+    ASSERT_NE(GetActionById(257), nullptr);
+    game->Notify(eMissionStopping);
+    ASSERT_TRUE(RunUntil(game, 0, 5));
+    EXPECT_FALSE(Holds(game, 257)) << "the game action is released";
+    EXPECT_FALSE(Holds(game, kPauseManagerId));
+    EXPECT_EQ(GetMissionVal()->handOver, 1);
+}
+
+TEST_F(MinigameGame, TheTimedGamesClearTheGaugeTimerBeforeTheyFinish) {
+    auto* timer = dynamic_cast<CActionGaugeTimer*>(CreateAction(163, nullptr));
+    ASSERT_NE(timer, nullptr);
+    for (int32_t type : {212, 218, 213}) {
+        timer->m_flagWord = 0x5;
+        CMissionMacroMiniGame* game = Begin(type);
+        ASSERT_NE(game, nullptr);
+        game->Finish(true);
+        EXPECT_EQ(timer->m_flagWord == 0, type != 213) << type;
+    }
+}
+
+TEST_F(MinigameGame, AFailedBoatChaseWithItsContinueOffersItOrTheGameOver) {
+    struct Case {
+        int32_t flag;
+        uint8_t playLevel;
+        int32_t next;
+    };
+    for (const Case c : {Case{1, 0, 25}, Case{1, 3, 27}, Case{0, 0, -1}}) {
+        CScenarioState::SetNamedFlag(912, c.flag);
+        save->m_chosenPlayLevel = c.playLevel;
+        CMissionMacroMiniGame* game = Begin(238);
+        ASSERT_NE(game, nullptr);
+        GetMissionVal()->continueCount = 4;
+        EXPECT_EQ(GetMissionVal()->continueCount, 4);
+        game->m_requestedPhase = -1;
+        game->Finish(false);
+        EXPECT_EQ(game->m_requestedPhase, c.next) << c.flag << " " << int(c.playLevel);
+    }
+    CScenarioState::SetNamedFlag(912, 0);
+}
+
+TEST_F(MinigameGame, ARetriedBoatChaseRunsTheStartAgainAndEntersRunningFromPhase14) {
+    CMissionMacroMiniGame* game = Begin(238);
+    ASSERT_NE(game, nullptr);
+    GetPtcManager() != nullptr ? void(GetPtcManager()->m_stageArchiveLoaded = true) : void();
+    game->m_retrying = 1;
+    game->RequestPhase(34);
+    game->Update();
+    game->Update();
+    EXPECT_EQ(game->m_state, eMissionStarting);
+    bool sawPhase1 = false;
+    for (int32_t i = 0; i < 400 && game->m_state != eMissionRunning; ++i) {
+        if (CActionPtcMan* p = GetPtcManager()) p->m_stageArchiveLoaded = true;
+        game->Update();
+        ScreenFadeUpdate();
+        sawPhase1 = sawPhase1 || game->m_phase == 1;
+    }
+    EXPECT_TRUE(sawPhase1) << "the whole start runs again";
+    EXPECT_EQ(game->m_state, eMissionRunning) << "enters running straight from phase 14";
+    EXPECT_EQ(game->m_retrying, 0);
+    EXPECT_FALSE(Holds(game, kPauseManagerId)) << "a retry requests no pause actions";
+}
+
+TEST_F(MinigameGame, AFailedUltimateBoatChaseFinishesUnsuccessfulAfterSixtyFramesWithAThirtyFrameFade) {
+    CMissionMacroMiniGame* game = Begin(299);
+    auto* ultimate = dynamic_cast<CMissionMacroMini32BoatChaseUltimate*>(game);
+    ASSERT_NE(ultimate, nullptr);
+    EXPECT_EQ(ultimate->endCountdown, 0);
+    EXPECT_EQ(ultimate->succeeded, 0);
+    ASSERT_TRUE(RunUntil(game, 5));
+    EXPECT_EQ(g_SystemDataMirror.requests[2], -1);
+    auto* screen = dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
+    ASSERT_NE(screen, nullptr);
+    ultimate->OnControlGiven();
+    EXPECT_TRUE(screen->IsTimerRunning());
+    ultimate->Finish(false);
+    EXPECT_FALSE(screen->IsTimerRunning());
+    game->Update();  // 38
+    EXPECT_TRUE(screen->m_failureRequested);
+    game->Update();  // 39 waits
+    EXPECT_EQ(game->m_phase, 39);
+    screen->m_failureShown = true;
+    game->Update();
+    EXPECT_EQ(ultimate->endCountdown, 60);
+    ScreenFadeReset();
+    int32_t frames = 0;
+    float alphaAt30 = -1;
+    while (game->m_requestedPhase != 0 && frames < 100) {
+        game->Update();
+        ScreenFadeUpdate();
+        ++frames;
+        if (frames == 30) alphaAt30 = g_ScreenFade.alpha;
+    }
+    EXPECT_EQ(frames, 61) << "60 frames of countdown, then the finish";
+    EXPECT_GT(alphaAt30, 0.9f) << "the 30-frame fade starts with 60 frames left";
+    EXPECT_EQ(ultimate->succeeded, 0);
+    g_SystemDataMirror.requests[2] = 0;
+}
+
+TEST_F(MinigameGame, AWonUltimateBoatChaseShowsSuccessAndWaitsThreeSeconds) {
+    CMissionMacroMiniGame* game = Begin(299);
+    auto* ultimate = dynamic_cast<CMissionMacroMini32BoatChaseUltimate*>(game);
+    ASSERT_NE(ultimate, nullptr);
+    ASSERT_TRUE(RunUntil(game, 5));
+    auto* screen = dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
+    ASSERT_NE(screen, nullptr);
+    ultimate->Finish(true);
+    EXPECT_EQ(g_SystemDataMirror.requests[2], 0);
+    screen->m_successShown = true;
+    game->Update();  // 36
+    game->Update();  // 37
+    game->Update();  // 57
+    EXPECT_TRUE(screen->m_finishPlayed);
+    EXPECT_EQ(ultimate->endCountdown, 180);
+    EXPECT_EQ(ultimate->succeeded, 1);
+}
+
+}  // namespace
