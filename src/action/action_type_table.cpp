@@ -131,6 +131,7 @@
 #include "src/story/one_sheet.h"
 #include "src/story/ultimate_box.h"
 #include "src/story/ultimate_result.h"
+#include "src/story/tutorial.h"
 #include "src/minigame/minigame_base.h"
 #include "src/effect/thunder.h"
 
@@ -141,7 +142,6 @@ class CActionMap final : public CActionBase { public: using CActionBase::CAction
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionResult final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
-class CActionTutorial final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -242,7 +242,6 @@ class CActionFT_DiscripleInfo final : public CActionBase { public: using CAction
 class CActionFT_Comment final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_LearnHactSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_BTLCse final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumExtra final : public CActionBase { public: using CActionBase::CActionBase; };
 
 
 // ---- the factory: push the category, allocate, construct, pop

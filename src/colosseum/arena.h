@@ -7,12 +7,14 @@
 #include <cstring>
 
 #include "src/file/enemy_dispose_record.h"
+#include "src/mission/arena_globals.h"
 
 constexpr uint32_t kArenaSlots = 8;
 constexpr uint32_t kArenaParamRowBytes = 20;  // five byte columns, 4 bytes apart
 
 inline int32_t ArenaModeFlag = 0;
-inline int32_t ArenaTournamentKind = 0;
+// The tournament kind is the arena globals' (one word for every reader).
+inline int32_t& ArenaTournamentKind = g_ArenaGlobals.arenaKind;
 inline uint8_t ArenaParamTable[kArenaSlots][kArenaParamRowBytes] = {};
 inline char ArenaCurrentItemName[16] = {};
 inline uint8_t ArenaSlotModelKeys[kArenaSlots][32] = {};

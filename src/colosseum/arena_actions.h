@@ -25,3 +25,16 @@ public:
     void Refresh() { ++m_refreshes; }
     int32_t m_refreshes = 0;
 };
+
+// The extra arena fight's manager (action 311). Minimal for now (arena): it keeps what its mission tells it.
+constexpr int32_t kColosseumExtraActionId = 311;
+class CActionColosseumExtra final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    void OnFightRunning() { m_running = true; }
+    void OnFightWon() { m_won = true; }
+    void ShowResult() { m_resultShown = true; }
+    bool m_running = false;
+    bool m_won = false;
+    bool m_resultShown = false;
+};

@@ -1,8 +1,9 @@
-// The current arena tournament kind, set when an arena tournament starts. Minimal for now: the global and
-// its setter.
+// The current arena tournament kind, set when an arena tournament starts: the arena globals' word.
 #pragma once
 
 #include <cstdint>
 
-inline int32_t g_ArenaTournamentKind = 0;
+#include "src/mission/arena_globals.h"
+
+inline int32_t& g_ArenaTournamentKind = g_ArenaGlobals.arenaKind;
 inline void SetArenaTournamentKind(int32_t kind) { g_ArenaTournamentKind = kind; }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "src/mission/arena_globals.h"
+
 #include "src/mission/mission.h"
 
 #include "src/mission/mission_stack.h"
@@ -79,8 +81,6 @@ inline int32_t ScreenFadeStandIn = 0;
 inline int32_t IsScreenFadeRunning() { return ScreenFadeStandIn; }
 inline int32_t CoinLockerHuntStandIn = 0;
 inline int32_t IsCoinLockerHuntActive() { return CoinLockerHuntStandIn; }
-inline int32_t BattleMissionCounterStandIn = 0;
-inline int32_t GetBattleMissionCounter() { return BattleMissionCounterStandIn; }
 // Whether the current scenario is an encounter scenario: of kind 1, its parameter 35 is 1 and its parameter 28
 // is 1, 0 or 2.
 inline int32_t CheckCharaGameDataFlags() {

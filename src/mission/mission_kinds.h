@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/mission/mission_adventure.h"
+#include "src/mission/mission_arena.h"
 #include "src/mission/mission_battle.h"
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_minigame.h"
@@ -55,12 +56,9 @@ ZELK_MISSION_KIND(CMissionMacroAdventureShowPub, CMissionMacroAdventure)
 ZELK_MISSION_KIND(CMissionMacroAdventureSurvive, CMissionMacroAdventure)
 ZELK_MISSION_KIND(CMissionMacroSurvivalBattleAdventure, CMissionMacroAdventure)
 ZELK_MISSION_KIND(CMissionMacroVoiceTalk, CMissionMacroAdventure)
-ZELK_MISSION_KIND(CMissionMacroColosseum, CMissionMacroBattle)
-ZELK_MISSION_KIND(CMissionMacroColosseumExtra, CMissionMacroBattle)
 ZELK_MISSION_KIND(CMissionMacroIF7Battle, CMissionMacroBattle)
 ZELK_MISSION_KIND(CMissionMacroMasterBattle, CMissionMacroBattle)
 ZELK_MISSION_KIND(CMissionMacroSurvivalBattle, CMissionMacroBattle)
-ZELK_MISSION_KIND(CMissionMacroTutorial, CMissionMacroBattle)
 
 #undef ZELK_MISSION_KIND
 

@@ -13,6 +13,7 @@
 #include "src/human_preload.h"
 #include "src/mission/mission_callback.h"
 #include "src/mission/mission_command.h"
+#include "src/mission/mission_compare.h"
 #include "src/mission/mission_event_replay.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_globals.h"

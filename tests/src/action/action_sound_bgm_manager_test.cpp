@@ -417,13 +417,13 @@ TEST_F(BgmManagerTest, ArenaMusicFollowsTheTournamentKindAndTheBattleCounter) {
     CScenarioState::SetNamedFlag(307, 1);
     for (const Case& c : cases) {
         SetArenaTournamentKind(c.kind);
-        BattleMissionCounterStandIn = c.counter;
+        g_ArenaGlobals.arenaRound = c.counter;
         bgm->PrepareEncounterBgm(nullptr, 0);
         EXPECT_STREQ(bgm->m_adx.name, c.music) << c.kind << " " << c.counter;
     }
     CScenarioState::SetNamedFlag(307, 0);
     SetArenaTournamentKind(0);
-    BattleMissionCounterStandIn = 0;
+    g_ArenaGlobals.arenaRound = 0;
     bgm->m_battleKind = 2;
     bgm->PrepareEncounterBgm(nullptr, 0);
     EXPECT_STREQ(bgm->m_adx.name, "btlbgm_team.adx");

@@ -284,7 +284,7 @@ TEST_F(SuperstarTest, SpectatorsThrowVolleysIntoTheRing) {
 
 TEST_F(SuperstarTest, TheSpecialArenaModeRunsItsIntroBeforeStart) {
     ArenaModeFlag = 1;
-    BattleMissionCounterStandIn = 1;
+    g_ArenaGlobals.arenaRound = 1;
     ArenaTypeStandIn = 0;  // 1 + 2 = 3: the special mode
     rating = std::make_unique<CActionSuperstar>(kSuperstarActionId, 8, 2, kActionNoParent);
     EXPECT_EQ(rating->introCountdown, 60);
@@ -292,7 +292,7 @@ TEST_F(SuperstarTest, TheSpecialArenaModeRunsItsIntroBeforeStart) {
     EXPECT_FLOAT_EQ(rating->excitement, 0.0f);
     Frames(1);
     EXPECT_FLOAT_EQ(rating->excitement, 1.0f);
-    BattleMissionCounterStandIn = 0;
+    g_ArenaGlobals.arenaRound = 0;
 }
 
 TEST_F(SuperstarTest, TheRingPushMovesFightersOffTheFloorOrInTheEdgeMotionsOutward) {

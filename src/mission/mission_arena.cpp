@@ -1,0 +1,369 @@
+#include "src/mission/mission_arena.h"
+
+#include "src/action/action_base.h"
+#include "src/action/action_superstar.h"
+#include "src/action/action_yes_no.h"
+#include "src/action/screen_fade.h"
+#include "src/colosseum/arena_actions.h"
+#include "src/colosseum/ft_btl_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/human_preload.h"
+#include "src/mission/arena_globals.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_compare.h"
+#include "src/mission/mission_stack.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/scenario_manager.h"
+#include "src/mission/scenario_state.h"
+#include "src/story/tutorial.h"
+
+namespace {
+
+constexpr int32_t kArenaManagerActionId = 228;
+constexpr int32_t kArenaCseTexActionId = 208;
+constexpr int32_t kFtBattleManagerActionId = 309;
+constexpr int32_t kAllStarResultActionId = 225;
+constexpr int32_t kTutorialRetryActionId = 227;
+// The scenario flag an abandoned extra or arena run sets ("extra_interrupted").
+constexpr const char kExtraInterruptedFlag[] = "\xE3\x82\xA8\xE3\x82\xAF\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xA9_"
+                                               "\xE4\xB8\xAD\xE6\x96\xAD";
+constexpr int32_t kArenaFinishClearedFlags[] = {307, 837, 838, 839, 1614, 1615, 1616};
+constexpr int32_t kExtraFightFlag = 1459;
+constexpr int32_t kTutorialFlag = 638;
+
+CMissionVal& ArenaMissionGlobals() {
+    static CMissionVal detached;
+    CMissionVal* val = GetMissionVal();
+    return val != nullptr ? *val : detached;
+}
+
+bool ArenaKind13To28(int32_t kind) { return kind >= 13 && kind <= 28; }
+
+void SetPlayerHealth(int32_t health) {
+    Fighter* player = GetPlayerFighter();
+    if (player == nullptr || player->status == nullptr) return;
+    if (health > player->GetMaxHealth()) health = player->GetMaxHealth();
+    if (health < 0) health = 0;
+    player->status->hp = static_cast<uint16_t>(health);
+}
+
+void RestorePlayerHealth() {
+    if (Fighter* player = GetPlayerFighter()) SetPlayerHealth(player->GetMaxHealth());
+}
+
+bool AnyNamedFlag(int32_t first, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (CScenarioState::TestNamedFlag(first + i, 1) != 0) return true;
+    return false;
+}
+
+void ClearNamedFlags(int32_t first, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) CScenarioState::SetNamedFlag(first + i, 0);
+}
+
+void DestroyActionById(int32_t id) {
+    if (CActionBase* action = GetActionById(id)) action->Kill();
+}
+
+// Clears the round words, the entries, the stage and the finish words (the tournament kind and flags are
+// ClearArenaTournament's).
+void ClearArenaRoundWords() {
+    ArenaGlobals& a = g_ArenaGlobals;
+    a.arenaRound = 0;
+    for (int32_t& e : a.arenaRoundEntries) e = 0;
+    a.arenaStage = -1;
+    a.arenaNamesSet = 0;
+    a.arenaHeatFinish = 0;
+    a.arenaHeatFinishAck = 0;
+}
+
+}  // namespace
+
+// The extra fight's character preload: the model names of its opponents, content of the game's data (empty
+// names are skipped).
+const char* g_ExtraFightPreloadNames[23] = {};
+
+// ---------------------------------------------------------------------------------------- arena fight
+
+void CMissionMacroColosseum::Start() {
+    CMissionMacroBattle::Start();
+    startRound = g_ArenaGlobals.arenaRound;
+    RetainAction(kArenaManagerActionId);
+}
+
+void CMissionMacroColosseum::OnBattleStart() {
+    if (g_ArenaGlobals.arenaRound != 0) return;
+    g_ArenaGlobals.arenaRoundEntries[4] = 0;
+    if (m_command != nullptr) m_command->PushMissionStack();
+}
+
+void CMissionMacroColosseum::Finish(bool /*success*/) {
+    SetScenarioFlagByName(kExtraInterruptedFlag, 1);
+    CScenarioState::SetNamedFlag(307, 0);
+    ClearArenaTournament();
+    ResetArenaRounds();
+    CMission::Finish(false);
+    for (int32_t slot : kArenaFinishClearedFlags) CScenarioState::SetNamedFlag(slot, 0);
+}
+
+void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
+    switch (phase) {
+        case 22:
+            if (m_command != nullptr) m_command->ApplyStackedScenarioRules(18, 0);
+            FinishWin();
+            break;
+        case 44: ShowTournamentResult(); break;
+        case 45: AwaitTournamentResult(); break;
+        case 46: LeaveAfterResult(); break;
+        default: CMissionMacroBattle::PhaseHandler(phase); break;
+    }
+}
+
+void CMissionMacroColosseum::EndTournament() {
+    ClearArenaTournament();
+    ClearArenaRoundWords();
+    if (m_command != nullptr) {
+        m_command->PopMissionStack();
+        m_command->ResumeStackedMission();
+    }
+}
+
+void CMissionMacroColosseum::FinishWin() {
+    if (!IsFinalArenaRound()) {
+        if (Fighter* player = GetPlayerFighter(); player != nullptr && player->status != nullptr)
+            SetPlayerHealth(player->GetHealth() + player->GetMaxHealth() * 30 / 100);
+        AdvanceArenaRound();
+        if (m_command != nullptr && g_pScenarioManager != nullptr) m_command->SetParam(g_pScenarioManager->GetNextMissionType());
+        RequestPhase(0);
+        return;
+    }
+    const int32_t kind = g_ArenaGlobals.arenaKind;
+    if (kind == 30 || kind == 31) {
+        RequestPhase(44);
+    } else {
+        EndTournament();
+        RequestPhase(0);
+    }
+    RestorePlayerHealth();
+}
+
+int32_t CMissionMacroColosseum::GetLoseNextPhase() {
+    const int32_t kind = g_ArenaGlobals.arenaKind;
+    if (kind == 30 || kind == 31) {
+        g_ArenaGlobals.arenaFinalLoss = 1;
+        return 44;
+    }
+    EndTournament();
+    if (!ArenaKind13To28(kind)) SetPlayerHealth(1);
+    if (m_command != nullptr) m_command->FadeScreen(1, 1.0f, 0, 0);
+    return 0;
+}
+
+void CMissionMacroColosseum::ShowTournamentResult() {
+    if (m_command != nullptr) m_command->FadeScreen(1, 30.0f, 0, 0);
+    CScenarioState::FlushQueuedFlags();
+    RequestAction(kAllStarResultActionId, kNoActionId);
+    RequestPhase(45);
+    if (m_command != nullptr) m_command->StopBgm(30, 1, 1);
+}
+
+void CMissionMacroColosseum::AwaitTournamentResult() {
+    if (GetActionById(kAllStarResultActionId) == nullptr) RequestPhase(46);
+}
+
+void CMissionMacroColosseum::LeaveAfterResult() {
+    if (g_ArenaGlobals.arenaFinalLoss != 0) {
+        g_ArenaGlobals.arenaKind = 0;
+        SetPlayerHealth(1);
+    }
+    EndTournament();
+    RequestPhase(0);
+}
+
+void CMissionMacroColosseum::OnOutcome(int32_t won) {
+    if (auto* superstar = dynamic_cast<CActionSuperstar*>(GetActionById(kSuperstarActionId))) superstar->End(won);
+    if (auto* training = dynamic_cast<CActionFT_BTLManager*>(GetActionById(kFtBattleManagerActionId))) training->EndDisplay();
+    DestroyActionById(kColosseumSEActionId);
+}
+
+void CMissionMacroColosseum::Shutdown() {
+    ReleaseAction(kArenaCseTexActionId);
+    ReleaseAction(kFtBattleManagerActionId);
+    if (m_command != nullptr) m_command->DropParticles(0, 1, 0);
+    CMissionMacroBattle::Shutdown();
+    g_ArenaGlobals.arenaHeatFinishAck = 0;
+}
+
+// ----------------------------------------------------------------------------------------- extra fight
+
+CMissionMacroColosseumExtra::CMissionMacroColosseumExtra(const SMissionDesc* desc) : CMissionMacroBattle(desc) {
+    g_ArenaGlobals.extraFightActive = 1;
+    CScenarioState::SetNamedFlag(kExtraFightFlag, 1);
+}
+
+CMissionMacroColosseumExtra::~CMissionMacroColosseumExtra() {
+    delete preload;
+    preload = nullptr;
+    CScenarioState::SetNamedFlag(kExtraFightFlag, 0);
+    ClearNamedFlags(1255, 8);
+    ClearNamedFlags(1460, 8);
+    g_ArenaGlobals.extraFightActive = 0;
+}
+
+bool CMissionMacroColosseumExtra::FirstGroupSet() { return AnyNamedFlag(1255, 4) || AnyNamedFlag(1037, 4); }
+bool CMissionMacroColosseumExtra::SecondGroupSet() { return AnyNamedFlag(1259, 4) || AnyNamedFlag(1041, 4); }
+
+bool CMissionMacroColosseumExtra::IsKindReady() { return preload == nullptr || preload->IsReady() != 0; }
+
+void CMissionMacroColosseumExtra::PhaseHandler(int32_t phase) {
+    switch (phase) {
+        case 4:
+            if (FirstGroupSet()) {
+                RequestAction(kColosseumExtraActionId, kNoActionId);
+                if (preload == nullptr) {
+                    preload = new CHumanPreload();
+                    for (const char* name : g_ExtraFightPreloadNames) {
+                        if (name == nullptr || name[0] == '\0') continue;
+                        uint8_t key[32] = {};
+                        for (size_t i = 0; i < sizeof key - 1 && name[i] != '\0'; ++i) key[i] = uint8_t(name[i]);
+                        CHumanPreload::AddByName(preload, key);
+                    }
+                }
+            }
+            if (SecondGroupSet()) RequestAction(kColosseumExtraActionId, kNoActionId);
+            CMissionMacroBattle::PhaseHandler(4);
+            break;
+        case 21: {
+            auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId));
+            if (extra != nullptr && fightToldRunning == 0) {
+                fightToldRunning = 1;
+                extra->OnFightRunning();
+            }
+            if (extra != nullptr && m_compare != nullptr && m_compare->TestScenarioCondition5(m_scenarioId)) extra->OnFightWon();
+            CMissionMacroBattle::PhaseHandler(21);
+            break;
+        }
+        case 44:
+        case 45: break;  // the extra-fight action ends the mission through Finish
+        case 46:
+            if (m_command != nullptr) {
+                m_command->PopMissionStack();
+                m_command->ResumeStackedMission();
+            }
+            RequestPhase(0);
+            break;
+        default: CMissionMacroBattle::PhaseHandler(phase); break;
+    }
+}
+
+void CMissionMacroColosseumExtra::Finish(bool success) {
+    if (success) {
+        if (m_command != nullptr) m_command->ApplyStackedScenarioRules(18, 0);
+        CScenarioState::QueueNamedFlag(834, 1);
+        if (g_pScenarioManager != nullptr) g_pScenarioManager->SelectScenario(CScenarioState::GetPendingScenario());
+        return;
+    }
+    if (m_command != nullptr) m_command->ApplyStackedScenarioRules(19, 0);
+    SetScenarioFlagByName(kExtraInterruptedFlag, 1);
+    RequestPhase(46);
+}
+
+int32_t CMissionMacroColosseumExtra::GetWinNextPhase() {
+    if (FirstGroupSet()) return 0;
+    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->ShowResult();
+    resultShown = 1;
+    return 44;
+}
+
+int32_t CMissionMacroColosseumExtra::GetLoseNextPhase() {
+    if (!FirstGroupSet()) {
+        if (m_command != nullptr) {
+            m_command->FadeScreen(1, 1.0f, 0, 0);
+            m_command->PopMissionStack();
+            m_command->ResumeStackedMission();
+        }
+        SetPlayerHealth(1);
+        return 0;
+    }
+    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->ShowResult();
+    resultShown = 1;
+    SetPlayerHealth(1);
+    return 44;
+}
+
+void CMissionMacroColosseumExtra::Shutdown() {
+    if (FirstGroupSet()) ReleaseAction(kColosseumExtraActionId);
+    if (SecondGroupSet()) ReleaseAction(kColosseumExtraActionId);
+    CMissionMacroBattle::Shutdown();
+}
+
+// -------------------------------------------------------------------------------------------- tutorial
+
+void CMissionMacroTutorial::StopLessonCounter() {
+    if (const auto* tutorial = dynamic_cast<const CActionTutorial*>(GetActionById(kTutorialActionId)))
+        CScenarioState::ClearCounting(tutorial->GetScenarioCounter());
+}
+
+int32_t CMissionMacroTutorial::GetWinNextPhase() {
+    const auto* tutorial = dynamic_cast<const CActionTutorial*>(GetActionById(kTutorialActionId));
+    if (tutorial == nullptr || tutorial->ArePagesFinished()) return 22;
+    if (m_command != nullptr) {
+        m_command->FadeScreen(1, 60.0f, 0, 0);
+        m_command->StopBgm(60, 1, 1);
+    }
+    return 44;
+}
+
+void CMissionMacroTutorial::PhaseHandler(int32_t phase) {
+    switch (phase) {
+        case 4:
+            retryDelay = 60;
+            retryAnswer = 0;
+            CScenarioState::SetNamedFlag(kTutorialFlag, 1);
+            RequestAction(kTutorialActionId, kNoActionId);
+            CMissionMacroBattle::PhaseHandler(4);
+            break;
+        case 44:
+            if (retryDelay > 0) --retryDelay;
+            if (retryDelay != 0) return;
+            retryOffered = 1;
+            ReleaseAction(kTutorialActionId);
+            RequestAction(kTutorialRetryActionId, kNoActionId);
+            if (auto* question = dynamic_cast<CActionTutorialRetryYesNo*>(GetActionById(kTutorialRetryActionId)))
+                question->Ask(0, &retryAnswer);
+            RequestPhase(45);
+            break;
+        case 45:
+            if (GetActionById(kTutorialRetryActionId) != nullptr || !ScreenFadeIsDone()) return;
+            RequestPhase(46);
+            break;
+        case 46:
+            if (retryAnswer != 0) {
+                RequestPhase(22);
+                return;
+            }
+            if (m_command != nullptr) m_command->HideHud(1);
+            CScenarioState::FlushQueuedFlags();
+            if (m_command != nullptr) m_command->ResetTalk(1);
+            RequestPhase(35);
+            break;
+        case 34:
+            ReleaseAction(kTutorialActionId);
+            CMissionMacroBattle::PhaseHandler(34);
+            break;
+        default: CMissionMacroBattle::PhaseHandler(phase); break;
+    }
+}
+
+bool CMissionMacroTutorial::CountsRetry() {
+    const bool offered = retryOffered != 0;
+    if (auto* tutorial = dynamic_cast<CActionTutorial*>(GetActionById(kTutorialActionId))) tutorial->ResetPages();
+    retryOffered = 0;
+    return !offered;
+}
+
+void CMissionMacroTutorial::Shutdown() {
+    ReleaseAction(kTutorialActionId);
+    CScenarioState::SetNamedFlag(kTutorialFlag, 0);
+    CMissionMacroBattle::Shutdown();
+}
