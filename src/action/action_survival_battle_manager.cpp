@@ -88,3 +88,8 @@ float CActionSurvivalBattleManager::GetResultRank() const {
 }
 
 void CActionSurvivalBattleManager::LowerSetupFlag() { CScenarioState::SetNamedFlag(kSurvivalRunFlag, 0); }
+
+void CActionSurvivalBattleManager::BeginStretch() {
+    if (CScenarioState::TestNamedFlag(kSurvivalRunFlag, 1) == 0) CScenarioState::SetNamedFlag(kSurvivalRunFlag, 1);
+    fightFlag = 0;
+}

@@ -28,8 +28,19 @@ public:
     float GetResultRank() const;
     static void LowerSetupFlag();
 
+    // The mission's notices: a fight of the run starts; the run was abandoned.
+    void OnFightStart() {
+        fightFlag = 1;
+        ++fightsStarted;
+    }
+    void OnAbandoned() { abandoned = 1; }
+    // A free stretch of the run begins: the run flag is raised when it is clear and the fight flag lowered.
+    void BeginStretch();
     int32_t battleWon = 0;
-    int32_t defeated = 0;
+    int32_t defeated = 0;  // the run is over (a fight was lost)
+    int32_t abandoned = 0;
+    int32_t fightFlag = 0;
+    int32_t fightsStarted = 0;
     int32_t keepNothing = 0;
     int32_t savedCounter0 = 0;
     int32_t seeded = 0;  // SetCounter0 has put the saved value into the run's data

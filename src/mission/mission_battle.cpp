@@ -1,6 +1,11 @@
 #include "src/mission/mission_battle.h"
 
 #include "src/action/action_pause.h"
+#include "src/action/action_survival_battle_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/story/continue_screen.h"
+#include "src/story/game_over.h"
 #include "src/action/screen_fade.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_command.h"
@@ -22,6 +27,10 @@ constexpr int32_t kBattleItemActionId = 73;
 constexpr int32_t kBattleSnowActionId = 51;
 constexpr int32_t kBattleSurvivalManagerActionId = 217;
 constexpr int32_t kBattleFlagSurvival = 772;
+constexpr int32_t kBattleSurvivalResultActionId = 222;
+// The scenario flag an abandoned run sets ("extra_interrupted").
+constexpr const char kBattleExtraInterruptedFlag[] = "\xE3\x82\xA8\xE3\x82\xAF\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xA9_"
+                                                     "\xE4\xB8\xAD\xE6\x96\xAD";
 
 CMissionVal& BattleGlobals() {
     static CMissionVal detached;
@@ -101,6 +110,19 @@ void CMissionMacroBattle::PhaseHandler(int32_t phase) {
         case 37: AwaitWinEffect(); break;
         case 38: Lose(); break;
         case 39: AwaitLoseEffect(); break;
+        case 30:
+            if (IsSurvivalRun()) {
+                if (m_command != nullptr) m_command->FadeScreen(1, 1.0f, 0, 0);
+                RequestPhase(44);
+            } else {
+                CMissionImpBase::PhaseHandler(30);
+            }
+            break;
+        case 34: RetryCover(); break;
+        case 35: RetryRestart(); break;
+        case 44: ShowSurvivalResult(); break;
+        case 45: AwaitSurvivalResult(); break;
+        case 46: EndSurvivalRun(); break;
         default: CMissionImpBase::PhaseHandler(phase); break;
     }
 }
@@ -238,6 +260,8 @@ int32_t CMissionMacroBattle::GetLoseNextPhase() {
         }
         return 25;
     }
+    if (auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kBattleSurvivalManagerActionId)))
+        survival->defeated = 1;
     return 27;
 }
 
@@ -267,5 +291,85 @@ void CMissionMacroBattle::Shutdown() {
     ReleaseAction(kBattleItemActionId);
     ReleaseAction(kBattleCameraActionId);
     BattleGlobals().continueCount = 0;
+    RequestPhase(0);
+}
+
+// ------------------------------------------------------------------------------ finish, switch, retry
+
+void CMissionMacroBattle::Finish(bool success) {
+    if (!IsSurvivalRun()) {
+        CMission::Finish(true);
+        return;
+    }
+    (void)success;
+    if (auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kBattleSurvivalManagerActionId)))
+        survival->OnAbandoned();
+    RunPhase(46);
+    SetScenarioFlagByName(kBattleExtraInterruptedFlag, 1);
+}
+
+void CMissionMacroBattle::OnSwitchRequested() {
+    const snd_stream::SystemState& streams = snd_stream::State();
+    if (streams.currentConfig == 0 || streams.state != 8) return;
+    if (m_command != nullptr) m_command->StopBgm(60, 0, 0);
+    snd_stream::StopAll(60);
+}
+
+void CMissionMacroBattle::RetryCover() {
+    if (m_command != nullptr) {
+        m_command->FadeScreen(1, 30.0f, 0, 0);
+        m_command->StopBgm(30, 0, 0);
+    }
+    RequestPhase(35);
+}
+
+void CMissionMacroBattle::RetryRestart() {
+    if (!ScreenFadeIsDone()) return;
+    BattleHudHide(0);
+    BattleGlobals().battleWordA = 0;
+    ReleaseAction(kContinueActionId);
+    ReleaseAction(kGameOverActionId);
+    ReleaseAction(kFinishBattleActionId);
+    // In the field the player stays where the fight began; elsewhere the world is rebuilt.
+    if (IsInFieldTest()) {
+        CScenarioState::SetNamedFlag(9, 1);
+    } else if (CMissionParam* record = GetMissionParam(this)) {
+        record->AddChange(kChangeRebuild);
+    }
+    CScenarioState::FlushQueuedFlags();
+    if (g_pSaveData != nullptr) g_pSaveData->RestoreGameData(1);
+    CMissionStack::SetScenarioId(static_cast<uint32_t>(m_scenarioId));
+    if (m_command != nullptr) {
+        m_command->FlagPlayerRebuild();
+        m_command->DropParticles(1, 0, 0);
+    }
+    BattleHudHide(1);
+    m_retrying = 1;
+    m_fightBegun = 0;
+    if (m_command != nullptr) m_command->KillTimeLimit();
+    CScenarioState::SetNamedFlag(1601, 1);
+    Notify(eMissionStarting);
+    m_state = eMissionStarting;
+}
+
+void CMissionMacroBattle::ShowSurvivalResult() {
+    if (m_command != nullptr) m_command->FadeScreen(1, 30.0f, 0, 0);
+    RequestAction(kBattleSurvivalResultActionId, kNoActionId);
+    RequestPhase(45);
+}
+
+void CMissionMacroBattle::AwaitSurvivalResult() {
+    if (GetActionById(kBattleSurvivalResultActionId) == nullptr) RequestPhase(46);
+}
+
+void CMissionMacroBattle::EndSurvivalRun() {
+    if (!IsSurvivalRun()) return;
+    if (m_command != nullptr) {
+        m_command->PopMissionStack();
+        m_command->PopMissionStack();
+    }
+    ReleaseAction(kBattleSurvivalManagerActionId);
+    if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->Reset();
+    if (m_command != nullptr) m_command->ResumeStackedMission();
     RequestPhase(0);
 }

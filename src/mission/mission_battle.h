@@ -24,6 +24,8 @@ public:
     }
 
     void Start() override;
+    void Finish(bool success) override;
+    void OnSwitchRequested() override;
     void Notify(int32_t state) override;
     int32_t IsFightActive() override { return m_fightBegun; }
     void PhaseHandler(int32_t phase) override;
@@ -57,6 +59,12 @@ protected:
     void Lose();
     void AwaitLoseEffect();
     void StopStage();
+    // Retry from the continue screen, and the end of a survival run.
+    void RetryCover();
+    void RetryRestart();
+    void ShowSurvivalResult();
+    void AwaitSurvivalResult();
+    void EndSurvivalRun();
     // Parameter 28 is 1, parameter 35 is 1 and the scenario record's kind is 1: the fight starts where the
     // player stands.
     static bool IsInFieldTest();

@@ -38,7 +38,9 @@ inline uint32_t OpenBattleStylesStandIn = 0xFFFFFFFFu;
 inline int32_t IsBattleStyleOpen(uint32_t style) { return (OpenBattleStylesStandIn & style) != 0 ? 1 : 0; }
 
 // A voice-talk mission macro is running. Minimal for now (voice-talk mission): the value callers set.
-inline int32_t VoiceTalkMacroRunning = 0;
+// 1 exactly while a voice-talk adventure exists: every character wears its special face.
+inline int32_t g_voiceTalkActive = 0;
+inline int32_t& VoiceTalkMacroRunning = g_voiceTalkActive;
 // Whether the current mission is not in its state 3 (a scene may be skipped only then); true without one.
 int32_t IsMissionNotInState3();
 // Requests the mission type on the manager of the active mission (the next mission the manager reads).

@@ -10,6 +10,7 @@
 #include "src/mission/mission_battle.h"
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_minigame.h"
+#include "src/mission/mission_special.h"
 #include "src/mission/mission_system_kinds.h"
 
 // A phase-driven kind that begins its starting, stopping and running states with the given phases.
@@ -54,17 +55,6 @@ ZELK_MISSION_KIND(CMissionMacroAdventurePursuit, CMissionMacroAdventureChase)
 ZELK_MISSION_KIND(CMissionMacroAdventureUltimate, CMissionMacroAdventureChase)
 ZELK_MISSION_KIND(CMissionMacroAdventureShowPub, CMissionMacroAdventure)
 ZELK_MISSION_KIND(CMissionMacroAdventureSurvive, CMissionMacroAdventure)
-ZELK_MISSION_KIND(CMissionMacroSurvivalBattleAdventure, CMissionMacroAdventure)
-ZELK_MISSION_KIND(CMissionMacroVoiceTalk, CMissionMacroAdventure)
-ZELK_MISSION_KIND(CMissionMacroIF7Battle, CMissionMacroBattle)
-ZELK_MISSION_KIND(CMissionMacroMasterBattle, CMissionMacroBattle)
-ZELK_MISSION_KIND(CMissionMacroSurvivalBattle, CMissionMacroBattle)
 
 #undef ZELK_MISSION_KIND
 
-// A kind with one extra pointer of its own, null when built.
-class CMissionMacroUltimateBattle : public CMissionMacroBattle {
-public:
-    using CMissionMacroBattle::CMissionMacroBattle;
-    void* m_extra = nullptr;
-};

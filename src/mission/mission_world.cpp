@@ -13,6 +13,7 @@
 #include "src/human_preload.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_command.h"
+#include "src/mission/mission_special.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_param.h"
 #include "src/mission/mission_stack.h"
@@ -164,4 +165,5 @@ void CMissionCommand::ResetWorldState() {
     if (g_pActionManager != nullptr) g_pActionManager->ResetHudHide();
     if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Reset();
     if (CActionBase* explanation = GetActionById(150)) explanation->DestroyNow();
+    ResetUltimateFights();
 }

@@ -19,6 +19,9 @@ public:
         ++m_received;
     }
 
+    // The current layout has finished its animation.
+    bool IsIdle() const { return m_idle; }
+    bool m_idle = true;
     int32_t m_lastA = 0;
     int32_t m_lastB = 0;
     int32_t m_received = 0;

@@ -19,6 +19,11 @@ public:
     // The story counter the lesson counts (-1 none).
     int32_t GetScenarioCounter() const { return m_scenarioCounter; }
     void OnMasterFightLost() { m_lost = true; }
+    // A master's fight was won: one fight fewer remains (never below 0).
+    void OnMasterFightWon() {
+        if (m_remainingFights > 0) --m_remainingFights;
+    }
+    uint8_t m_remainingFights = 0;
 
     bool m_pagesFinished = false;
     int32_t m_pageResets = 0;

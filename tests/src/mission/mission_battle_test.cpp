@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_battle.h"
 #include "src/mission/mission_command.h"
@@ -123,6 +124,57 @@ TEST_F(BattleGame, AWinHandsTheScenariosNextMissionOn) {
     RunWhileIn({21, 36, 37, 22});
     EXPECT_EQ(mission->m_phase, 0);
     EXPECT_EQ(Manager().m_requestedType, 300);
+}
+
+TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheStackTwice) {
+    CScenarioManager::Scenario s;
+    s.conditions[6] = true;
+    UseFight(s);
+    mission->m_manager = g_pMissionManager;
+    mission->RequestAction(217, kNoActionId);
+    auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(217));
+    ASSERT_NE(survival, nullptr);
+    CScenarioState::SetNamedFlag(772, 1);  // the manager sets the run's data up first
+    save->m_chosenPlayLevel = 0;
+    mission->m_phase = -1;
+    mission->RequestPhase(21);
+    RunWhileIn({21, 38, 39});
+    EXPECT_EQ(mission->m_phase, 27) << "a survival loss always goes to the game over";
+    EXPECT_EQ(survival->defeated, 1);
+    ASSERT_NE(g_missionStack, nullptr);
+    g_missionStack->Push();
+    g_missionStack->Push();
+    g_missionStack->Push();
+    const int32_t depth = g_missionStack->Top();
+    mission->RunPhase(30);
+    EXPECT_EQ(mission->m_requestedPhase, 44) << "the run's result instead of the title";
+    mission->Update();
+    EXPECT_NE(GetActionById(222), nullptr);
+    actions->DestroyAction(GetActionById(222));
+    RunWhileIn({44, 45});
+    EXPECT_EQ(mission->m_phase, 46);
+    EXPECT_EQ(g_missionStack->Top(), depth - 2);
+    EXPECT_EQ(mission->m_requestedPhase, 0);
+    CScenarioState::SetNamedFlag(772, 0);
+}
+
+TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
+    CScenarioManager::Scenario s;
+    const int32_t id = UseFight(s);
+    save->BackupGameData(1);
+    save->m_image[100] = 0x5A;
+    mission->m_fightBegun = 1;
+    mission->RequestPhase(34);
+    mission->Update();
+    for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
+    mission->Update();
+    EXPECT_EQ(mission->m_state, eMissionStarting);
+    EXPECT_EQ(mission->m_retrying, 1);
+    EXPECT_EQ(mission->m_fightBegun, 0);
+    EXPECT_EQ(save->m_image[100], 0) << "the game data of the fight's start";
+    EXPECT_EQ(CMissionStack::GetScenarioId(), uint32_t(id));
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1601, 1), 1);
+    CScenarioState::SetNamedFlag(1601, 0);
 }
 
 }  // namespace

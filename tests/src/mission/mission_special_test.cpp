@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/action/action_survival_battle_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/minigame/if7_action.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_kinds.h"
+#include "src/mission/mission_special.h"
+#include "src/mission/mission_stack.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/story/ultimate_result.h"
+#include "tests/src/mission/mission_fixture.h"
+
+namespace {
+
+class SpecialGame : public MissionGame {
+protected:
+    void TearDown() override {
+        mission.reset();
+        ResetUltimateFights();
+        MissionGame::TearDown();
+    }
+    template <typename T>
+    T* Make(int32_t type) {
+        desc = SMissionDesc{};
+        desc.type = type;
+        mission.reset(CreateMission(&desc));
+        T* m = dynamic_cast<T*>(mission.get());
+        if (m != nullptr) {
+            AttachMissionObjects(m);
+            m->m_manager = g_pMissionManager;
+        }
+        return m;
+    }
+    SMissionDesc desc{};
+    std::unique_ptr<CMission> mission;
+};
+
+TEST_F(SpecialGame, AnIF7FightGivesTheProtagonistHisOwnHealthHeatAndMeterBackWonOrLost) {
+    CProtagonistRecord* record = save->GetProtagonistRecord(4);
+    ASSERT_NE(record, nullptr);
+    record->health = 320;
+    record->maxHealth = 600;
+    record->heat = 45.0f;
+    record->maxHeat = 300.0f;
+    record->heatBonusBits = 0x15;
+    record->meter = 777;
+    auto* fight = Make<CMissionMacroIF7Battle>(412);
+    ASSERT_NE(fight, nullptr);
+    GetMissionVal()->handOver = 1;
+    fight->RunPhase(2);
+    ASSERT_NE(fight->if7Action, nullptr);
+    EXPECT_TRUE(fight->if7Action->m_effects);
+    EXPECT_EQ(record->health, 1400);
+    EXPECT_EQ(record->maxHealth, 1400);
+    EXPECT_EQ(record->meter, 0);
+    record->health = 3;
+    record->heat = 0.0f;
+    EXPECT_EQ(fight->GetLoseNextPhase(), 22) << "a loss ends like a win";
+    fight->RunPhase(22);
+    EXPECT_EQ(fight->m_requestedPhase, 0);
+    fight->Shutdown();
+    EXPECT_EQ(record->health, 320);
+    EXPECT_EQ(record->maxHealth, 600);
+    EXPECT_EQ(record->heat, 45.0f);
+    EXPECT_EQ(record->maxHeat, 300.0f);
+    EXPECT_EQ(record->heatBonusBits, 0x15u);
+    EXPECT_EQ(record->meter, 777);
+    EXPECT_EQ(fight->if7Action, nullptr);
+}
+
+TEST_F(SpecialGame, TheIF7StartDelayRunsDownOnlyWithoutAFadeInPhase13AndOnEveryFrameOf17) {
+    auto* fight = Make<CMissionMacroIF7Battle>(412);
+    ASSERT_NE(fight, nullptr);
+    ScreenFadeReset();
+    ScreenFadeStart(30, 1.0f, kScreenFadeDefaultPriority);
+    fight->RunPhase(13);
+    EXPECT_EQ(fight->startDelay, 60);
+    ScreenFadeReset();
+    fight->RunPhase(13);
+    EXPECT_EQ(fight->startDelay, 59);
+    ScreenFadeStart(30, 1.0f, kScreenFadeDefaultPriority);
+    fight->RunPhase(17);
+    EXPECT_EQ(fight->startDelay, 58);
+    ScreenFadeReset();
+}
+
+TEST_F(SpecialGame, AFiveFightUltimateChallengeHandsOnFourTimesAndThenReturns) {
+    SetUltimateFightCount(5);
+    g_missionStack->Reset();
+    const int16_t before = g_missionStack->Top();
+    int32_t handedOn = 0;
+    for (int32_t fight = 0; fight < 5; ++fight) {
+        auto* m = Make<CMissionMacroUltimateBattle>(409);
+        ASSERT_NE(m, nullptr);
+        m->Start();
+        EXPECT_EQ(g_missionStack->Top(), before + 1) << "only the first fight pushes, fight " << fight;
+        Manager().m_requestedType = -1;
+        EXPECT_EQ(m->GetWinNextPhase(), 22);
+        m->RunPhase(22);
+        if (fight < 4) {
+            EXPECT_EQ(m->m_requestedPhase, 0);
+            ++handedOn;
+        } else {
+            EXPECT_TRUE(dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId)) == nullptr ||
+                        m->m_requestedPhase == -1)
+                << "the last fight waits for the result screen";
+            if (CActionBase* screen = GetActionById(kUltimateResultActionId)) actions->DestroyAction(screen);
+            m->m_requestedPhase = -1;
+            m->RunPhase(22);
+            EXPECT_EQ(m->m_requestedPhase, 0);
+        }
+    }
+    EXPECT_EQ(handedOn, 4);
+    EXPECT_EQ(ultimateFightIndex, 4);
+    EXPECT_EQ(g_missionStack->Top(), before) << "the last fight pops what the first pushed";
+}
+
+TEST_F(SpecialGame, ASurvivalWinAsksWhetherToFinishUnlessItWasTheBoss) {
+    auto* fight = Make<CMissionMacroSurvivalBattle>(413);
+    ASSERT_NE(fight, nullptr);
+    EXPECT_EQ(fight->bossFlagGroup, -1);
+    EXPECT_FALSE(fight->IsBossFight()) << "an unknown boss group tests false";
+    EXPECT_EQ(fight->GetWinNextPhase(), 47);
+    fight->bossFlagGroup = 3;
+    fight->bossFlagBit = 5;
+    CScenarioState::SetFlag(3, 5, true);
+    EXPECT_EQ(fight->GetWinNextPhase(), 44);
+    CScenarioState::SetFlag(3, 5, false);
+    for (const int32_t answer : {0, 1}) {
+        fight->finishAnswer = answer;
+        fight->RunPhase(43);
+        EXPECT_EQ(fight->m_requestedPhase, answer != 0 ? 22 : 44) << answer;
+    }
+}
+
+TEST_F(SpecialGame, TheVoiceTalkAdventureHoldsTheSpecialFacesWhileItExists) {
+    EXPECT_EQ(g_voiceTalkActive, 0);
+    auto* talk = Make<CMissionMacroVoiceTalk>(307);
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(g_voiceTalkActive, 1);
+    EXPECT_EQ(VoiceTalkMacroRunning, 1);
+    mission.reset();
+    EXPECT_EQ(g_voiceTalkActive, 0);
+}
+
+}  // namespace
