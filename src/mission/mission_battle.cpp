@@ -1,6 +1,8 @@
 #include "src/mission/mission_battle.h"
 
 #include "src/action/action_pause.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/hud/start_caption.h"
 #include "src/action/action_survival_battle_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -28,6 +30,9 @@ constexpr int32_t kBattleSnowActionId = 51;
 constexpr int32_t kBattleSurvivalManagerActionId = 217;
 constexpr int32_t kBattleFlagSurvival = 772;
 constexpr int32_t kBattleSurvivalResultActionId = 222;
+constexpr int32_t kBattleSuperstarActionId = 197;
+constexpr int32_t kBattleArenaManagerActionId = 228;
+constexpr int32_t kBattleSpecialCounterActionId = 93;
 // The scenario flag an abandoned run sets ("extra_interrupted").
 constexpr const char kBattleExtraInterruptedFlag[] = "\xE3\x82\xA8\xE3\x82\xAF\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xA9_"
                                                      "\xE4\xB8\xAD\xE6\x96\xAD";
@@ -275,6 +280,10 @@ void CMissionMacroBattle::Shutdown() {
     CScenarioState::SetNamedFlag(1601, 0);
     ReleaseAction(kBattleSnowActionId);
     if (IsSurvivalRun()) ReleaseAction(kBattleSurvivalManagerActionId);
+    if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);
+    if (GetActionById(kBattleArenaManagerActionId) != nullptr) ReleaseAction(kBattleArenaManagerActionId);
+    ReleaseAction(kBattleSpecialCounterActionId);
+    if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Hide();
     if (m_command != nullptr) {
         m_command->StopMissionSound();
         m_command->StopBgm(60, 0, 0);
@@ -288,6 +297,7 @@ void CMissionMacroBattle::Shutdown() {
     ReleaseAction(kPauseManagerId);
     if (m_command != nullptr) m_command->SetupMissionParticles();
     if ((m_desc.attributes & MISSION_ATTR_BATTLE) == 0) ReleaseAction(kBattleEnemyGaugeActionId);
+    if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
     ReleaseAction(kBattleItemActionId);
     ReleaseAction(kBattleCameraActionId);
     BattleGlobals().continueCount = 0;
