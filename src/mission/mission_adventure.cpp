@@ -496,6 +496,7 @@ void CMissionMacroAdventure::RestartAfterRetry() {
     }
     if (m_command != nullptr) {
         m_command->DropParticles(1, 0, 0);
+        m_command->ApplyStageLights();
         m_command->BlockTalk(1);
     }
     m_retrying = 1;

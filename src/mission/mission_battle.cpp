@@ -278,6 +278,7 @@ void CMissionMacroBattle::StopStage() {
 
 void CMissionMacroBattle::Shutdown() {
     CScenarioState::SetNamedFlag(1601, 0);
+    if (m_command != nullptr) m_command->DeleteConfetti();
     ReleaseAction(kBattleSnowActionId);
     if (IsSurvivalRun()) ReleaseAction(kBattleSurvivalManagerActionId);
     if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);
@@ -352,6 +353,7 @@ void CMissionMacroBattle::RetryRestart() {
     if (m_command != nullptr) {
         m_command->FlagPlayerRebuild();
         m_command->DropParticles(1, 0, 0);
+        m_command->ApplyStageLights();
     }
     BattleHudHide(1);
     m_retrying = 1;

@@ -28,6 +28,12 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
+#include "src/effect/effect_confetti.h"
+#include "src/file/loading.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_table.h"
+#include "src/light_manager/light_manager.h"
+#include "src/motion/motion_manager.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_streaming_budget.h"
 
@@ -38,6 +44,9 @@ constexpr int32_t kScenarioParamDirection = 32;
 constexpr int32_t kScenarioParamLabel = 33;
 constexpr int32_t kScenarioParamTrophy = 45;
 constexpr int32_t kScenarioParamSnow = 53;
+constexpr int32_t kScenarioParamConfetti = 55;
+constexpr int32_t kScenarioParamLights = 14;
+constexpr int32_t kMissionMotionActionId = 4;
 constexpr int32_t kScenarioParamMusic = 1;
 constexpr int32_t kDefaultDirectionKey = 0x2000;
 constexpr int32_t kControlOverrideDirection = 25;
@@ -254,6 +263,52 @@ void CMissionCommand::StartSnow() {
 }
 
 void CMissionCommand::StopSnow() { ReleaseAction(kActionIdSnowManager); }
+
+void CMissionCommand::CreateConfetti() {
+    const int32_t confetti = CurrentScenarioInt(kScenarioParamConfetti);
+    if (confetti == 0 || confetti == -1 || EffectConfettiBanknoteMngr::GetInstance() != nullptr) return;
+    EffectConfettiBanknoteMngr::Create();
+}
+
+void CMissionCommand::DeleteConfetti() {
+    if (EffectConfettiBanknoteMngr::GetInstance() != nullptr) EffectConfettiBanknoteMngr::DestroyInstance();
+}
+
+void CMissionCommand::ApplyStageLights() {
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId))) stage->RefreshAreas();
+    const int32_t lights = CurrentScenarioInt(kScenarioParamLights);
+    CActLightManager* manager = GetLightManager();
+    if (lights == -1 || manager == nullptr) return;
+    const int32_t set = int32_t(uint32_t(lights) >> 16);
+    manager->SwitchLightFiles(set, set, 1);
+    manager->LoadLightFiles(lights & 0xFFFF);
+}
+
+void CMissionCommand::SetStageEventPlayback(int32_t countDown) {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr) return;
+    if (countDown != 0)
+        stage->CountDownRestore();
+    else
+        stage->ReleaseEventFile();
+}
+
+void CMissionCommand::ShowLoadingScreen(int32_t on) { ::ShowLoadingScreen(on != 0); }
+
+void CMissionCommand::RequestHeatArchive(int32_t archive) {
+    if (archive == -1) return;
+    CActionHActManager* hact = GetHActManager();
+    if (hact != nullptr && hact->GetResources() != nullptr) hact->GetResources()->RequestArchive(archive);
+}
+
+void CMissionCommand::RequestMotionArchive(int32_t archive, int32_t now) {
+    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMissionMotionActionId)))
+        motion->RequestArchive(archive, now != 0, now != 0);
+}
+
+void CMissionCommand::ReleaseMotionArchive(int32_t archive) {
+    if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMissionMotionActionId))) motion->ReleaseArchive(archive);
+}
 
 void CMissionCommand::SetStageStreamingBudget(int32_t budget) { g_StageStreamingBudget = budget; }
 

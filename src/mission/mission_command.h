@@ -57,6 +57,16 @@ public:
     void DropParticles(int32_t keepSources, int32_t keepStageGroup, int32_t instancesOnly);
     void StartSnow();
     void StopSnow();
+    // The confetti and banknote shower, when the current scenario's parameter 55 asks for it (and none runs).
+    void CreateConfetti();
+    void DeleteConfetti();
+    // The stage's areas refreshed and the lights of the current scenario's parameter 14 (high 16 bits the
+    // light set, low 16 bits the light file) switched in; -1 keeps the lights.
+    void ApplyStageLights();
+    // Non-zero: the stage counts its event-file restore down; 0: it releases the event file.
+    void SetStageEventPlayback(int32_t countDown);
+    // The loading screen shown (and the file budget raised) or hidden.
+    void ShowLoadingScreen(int32_t on);
     void SetStageStreamingBudget(int32_t budget);
 
     // ---- scenario flow and the mission stack
@@ -91,6 +101,11 @@ public:
     void StartWorld(const CMissionParam* record);
     // Returns the game world and the game data to their initial state.
     void ResetWorldState();
+
+    // ---- heat-action and motion archives
+    void RequestHeatArchive(int32_t archive);
+    void RequestMotionArchive(int32_t archive, int32_t now);
+    void ReleaseMotionArchive(int32_t archive);
 
     // ---- waits of the start sequence that read neighbours
     bool IsStagePreloadReady() const;

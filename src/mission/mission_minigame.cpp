@@ -299,6 +299,7 @@ void CMissionMacroMini32BoatChase::PhaseHandler(int32_t phase) {
 
 void CMissionMacroMini32BoatChase::RetryLeave() {
     MiniHudHide(m_command, 1);
+    if (m_command != nullptr) m_command->ApplyStageLights();
     ReleaseAction(kMiniBoatChaseActionId);
     RequestPhase(35);
 }

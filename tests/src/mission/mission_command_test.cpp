@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/effect/effect_confetti.h"
+#include "src/light_manager/light_manager.h"
+
 #include <cstring>
 
 #include "src/action/screen_fade.h"
@@ -244,6 +247,32 @@ TEST_F(MissionCommands, FinishingAppliesTheOutcomeRulesPopsTheReturnPointAndRequ
     EXPECT_EQ(CScenarioState::TestFlag(7, 1, 1), 1);
     EXPECT_EQ(CScenarioState::TestFlag(7, 2, 1), 0);
     CScenarioState::SetFlag(7, 1, false);
+}
+
+TEST_F(MissionCommands, ConfettiComesOnlyForAScenarioThatAsksForItAndOnlyOnce) {
+    for (int32_t value : {0, -1, 1}) {
+        scenarios->m_currentScenario = uint32_t(AddScenario({}, {{55, value}}));
+        command->CreateConfetti();
+        EffectConfettiBanknoteMngr* first = EffectConfettiBanknoteMngr::GetInstance();
+        EXPECT_EQ(first != nullptr, value == 1) << value;
+        command->CreateConfetti();
+        EXPECT_EQ(EffectConfettiBanknoteMngr::GetInstance(), first) << "no second shower";
+        command->DeleteConfetti();
+        EXPECT_EQ(EffectConfettiBanknoteMngr::GetInstance(), nullptr);
+    }
+}
+
+TEST_F(MissionCommands, StageLightsTakeTheSetAndFileOfTheScenariosLightWord) {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    lights->lightFilesRequested = -7;
+    scenarios->m_currentScenario = uint32_t(AddScenario({}, {{14, -1}}));
+    command->ApplyStageLights();
+    EXPECT_EQ(lights->lightFilesRequested, -7) << "-1 keeps the lights";
+    scenarios->m_currentScenario = uint32_t(AddScenario({}, {{14, (3 << 16) | 12}}));
+    command->ApplyStageLights();
+    EXPECT_EQ(lights->lightFilesRequested, 12);
 }
 
 }  // namespace
