@@ -10,6 +10,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/mission/mission_val.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_texture.h"
 #include "src/hud/hud_layouts.h"
@@ -19,6 +20,12 @@ namespace {
 namespace start_caption {
 
 constexpr float kCaptionTextPriority = 0x4000;
+
+// The battle missions wait for the caption to have been shown before they hand control over (a caption
+// whose layout could not be read counts as shown, so the fight does not wait for ever).
+void MarkShown() {
+    if (CMissionVal* val = GetMissionVal()) val->battleWordE = 1;
+}
 constexpr const char* kChapterTextureFormat = "data/2d/cse/caption/chapter%02d.dds";
 
 CFileTexture* LoadCaptionTexture(const char* path) {
@@ -152,6 +159,7 @@ void CActionStartCaption::Update() {
             vqd::debug_print("start caption: layout %s could not be read\n", kHudCaptionLayout);
             Close();
             m_state = kDone;
+            start_caption::MarkShown();
             return;
         }
         if (!HudLayoutReady(m_layout) || !start_caption::TextureSettled(m_texture)) return;
@@ -164,6 +172,7 @@ void CActionStartCaption::Update() {
         if (o == nullptr || o->IsFinished()) {
             if (o != nullptr) o->SetHidden(1);
             m_state = kDone;
+            start_caption::MarkShown();
         }
     }
 }

@@ -106,8 +106,43 @@ void CMissionMacroColosseum::Finish(bool /*success*/) {
     for (int32_t slot : kArenaFinishClearedFlags) CScenarioState::SetNamedFlag(slot, 0);
 }
 
+int32_t CMissionMacroColosseum::GetBattleStage(int32_t /*scenario*/) { return GetArenaStage(); }
+
+const char* CMissionMacroColosseum::GetCaptionLayout(int32_t /*scenario*/) { return "2d_mn_col_black"; }
+
+int32_t CMissionMacroColosseum::GetCaptionSubId(int32_t /*scenario*/) {
+    return int32_t((uint32_t(g_ArenaGlobals.arenaRound) & 0xFFu) | 0xFF00u);
+}
+
+void CMissionMacroColosseum::ShowBattleCaption(int32_t scenario) {
+    if (m_command != nullptr)
+        m_command->ShowCaptionByName(GetCaptionLayout(scenario), GetCaptionSubLayout(scenario), GetCaptionSubId(scenario));
+}
+
 void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
     switch (phase) {
+        case 2: {
+            CMissionMacroBattle::PhaseHandler(2);
+            const int32_t kind = g_ArenaGlobals.arenaKind;
+            if (ArenaKind13To28(kind)) RequestAction(kFtBattleManagerActionId, kNoActionId);
+            if (CActionBase* sound = GetActionById(kColosseumSEActionId)) {
+                sound->Kill();
+            } else if (!ArenaKind13To28(kind)) {
+                CreateAction(kColosseumSEActionId, nullptr);
+            }
+            break;
+        }
+        case 21:
+            CMissionMacroBattle::PhaseHandler(21);
+            DestroyActionById(kTougijyoCaptionActionId);
+            if (g_ArenaGlobals.arenaHeatFinish != 0) {
+                EndTournament();
+                RequestPhase(0);
+                RestorePlayerHealth();
+                DestroyActionById(kColosseumSEActionId);
+                DestroyActionById(kTougijyoCaptionActionId);
+            }
+            break;
         case 22:
             if (m_command != nullptr) m_command->ApplyStackedScenarioRules(18, 0);
             FinishWin();

@@ -24,6 +24,13 @@ public:
     void Shutdown() override;
     void OnBattleStart() override;
     void FinishWin() override;
+    int32_t GetBattleStage(int32_t scenario) override;
+    const char* GetCaptionLayout(int32_t scenario) override;
+    const char* GetCaptionSubLayout(int32_t /*scenario*/) override { return nullptr; }
+    int32_t GetCaptionSubId(int32_t scenario) override;
+    void ShowBattleCaption(int32_t scenario) override;
+    void OnFieldActionsRequested() override {}
+    void OnFieldShutdown() override {}
 
     int32_t startRound = 0;  // the round when the mission started
 

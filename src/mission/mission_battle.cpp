@@ -1,6 +1,11 @@
 #include "src/mission/mission_battle.h"
 
 #include "src/action/action_pause.h"
+#include "src/save_data/save_data.h"
+#include "src/human_preload.h"
+#include "src/hact/hact_manager.h"
+#include "src/file/file_manager.h"
+#include "src/action/action_superstar.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/hud/start_caption.h"
 #include "src/action/action_survival_battle_manager.h"
@@ -31,6 +36,10 @@ constexpr int32_t kBattleSurvivalManagerActionId = 217;
 constexpr int32_t kBattleFlagSurvival = 772;
 constexpr int32_t kBattleSurvivalResultActionId = 222;
 constexpr int32_t kBattleSuperstarActionId = 197;
+constexpr int32_t kBattleAreaWallActionId = 166;
+// A heat action of this id as the opening counts as already played.
+constexpr int32_t kBattleOpeningPlayedHeatAction = 6400;
+constexpr uint32_t kBattleLoadBudgetMs = 33;
 constexpr int32_t kBattleArenaManagerActionId = 228;
 constexpr int32_t kBattleSpecialCounterActionId = 93;
 // The scenario flag an abandoned run sets ("extra_interrupted").
@@ -104,6 +113,22 @@ void CMissionMacroBattle::Notify(int32_t state) { MapNotify(state, kStartingPhas
 void CMissionMacroBattle::PhaseHandler(int32_t phase) {
     switch (phase) {
         case 1: Settings(); break;
+        case 2: SetUp(); break;
+        case 3: AwaitEncounter(); break;
+        case 4: StageAndTalk(); break;
+        case 5: AwaitStageAreas(); break;
+        case 6: MusicAndField(); break;
+        case 7: PlayerSetUp(); break;
+        case 8: FieldFight(); break;
+        case 9: FieldSetUp(); break;
+        case 10: BattleArea(); break;
+        case 11: PlaceGroup(); break;
+        case 12: ActionsAndCamera(); break;
+        case 13: FightCamera(); break;
+        case 15: StartInField(); break;
+        case 16: UncoverAndGo(); break;
+        case 17: HandOver(); break;
+        case 19: AwaitTalkStart(); break;
         case 21: Running(); break;
         case 22:
             BattleGlobals().resetWord = 1;
@@ -132,7 +157,64 @@ void CMissionMacroBattle::PhaseHandler(int32_t phase) {
     }
 }
 
-// The fight's staging phases are not built yet: once the settings are read the starting state ends.
+// ---------------------------------------------------------------------------------- kind operations
+
+const char* CMissionMacroBattle::ScenarioText(int32_t scenario, int32_t kind) {
+    return g_pScenarioManager != nullptr ? g_pScenarioManager->GetScenarioParamText(uint32_t(scenario), kind, 0) : nullptr;
+}
+
+void CMissionMacroBattle::StartAmbience() {
+    if (m_command != nullptr) m_command->PlayMissionSound(ScenarioText(m_scenarioId, 2), 1);
+}
+
+int32_t CMissionMacroBattle::GetBattleStage(int32_t scenario) {
+    int32_t stage = BattleCurrentInt(28) == 2 ? CMissionStack::GetStageId()
+                                              : (g_pScenarioManager != nullptr
+                                                     ? g_pScenarioManager->GetScenarioParamInt(uint32_t(scenario), 11, 0)
+                                                     : -1);
+    if (stage == -1) stage = m_desc.stageId;
+    return stage;
+}
+
+int32_t CMissionMacroBattle::GetCaptionSubId(int32_t /*scenario*/) {
+    return g_pScenarioManager != nullptr ? g_pScenarioManager->GetScenarioParamInt(uint32_t(m_scenarioId), 7, 1) : -1;
+}
+
+int32_t CMissionMacroBattle::GetCaptionId(int32_t scenario) {
+    return g_pScenarioManager != nullptr ? g_pScenarioManager->GetScenarioParamInt(uint32_t(scenario), 7, 0) : -1;
+}
+
+int32_t CMissionMacroBattle::GetOpeningHeatAction(int32_t scenario) {
+    const char* name = GetOpeningHeatActionName(scenario);
+    const CActionHActManager* hact = GetHActManager();
+    if (hact == nullptr || name == nullptr || name[0] == '\0') return -1;
+    return hact->GetArchiveNoByName(name);
+}
+
+void CMissionMacroBattle::ShowBattleCaption(int32_t scenario) {
+    if ((m_desc.attributes & MISSION_ATTR_BATTLE) == 0 || m_command == nullptr) return;
+    m_command->ShowCaptionById(GetCaptionId(scenario), GetCaptionSubId(scenario));
+}
+
+// ------------------------------------------------------------------------------------- starting state
+
+void CMissionMacroBattle::OpeningUncover() {
+    if (m_openingUncovered != 0 || m_battleOpening != 0) return;
+    const CActionHActManager* hact = GetHActManager();
+    if (hact == nullptr || !hact->IsPlaying()) return;
+    m_openingUncovered = 1;
+    if (m_command != nullptr) m_command->FadeScreen(0, 1.0f, 0, 0);
+}
+
+void CMissionMacroBattle::RequestOpeningHeatAction() {
+    m_battleOpening = BattleCurrentInt(40);
+    CActionHActManager* hact = GetHActManager();
+    if (hact == nullptr || g_pScenarioManager == nullptr) return;
+    float position[4];
+    CMissionStack::GetSavedPosition(position);
+    hact->RequestByName(g_pScenarioManager->GetCurrentParamText(37), position, CMissionStack::GetSavedHeading());
+}
+
 void CMissionMacroBattle::Settings() {
     CMissionVal& g = BattleGlobals();
     m_motionPack = IsInFieldTest() ? 25 : 5;
@@ -142,14 +224,223 @@ void CMissionMacroBattle::Settings() {
     m_battleOpening = ScenarioInt(40);
     m_openingUncovered = 0;
     if (m_retrying != 0 && m_battleOpening == 0) m_battleOpening = -1;
-    m_openingHeatMode = m_battleOpening == -1 ? 0 : 1;
+    if (m_battleOpening == -1) {
+        m_openingHeatMode = 0;
+    } else {
+        m_openingHeatMode = GetOpeningHeatAction(m_scenarioId) == kBattleOpeningPlayedHeatAction ? 2 : 1;
+        if (m_battleOpening == 0 && m_retrying == 0) {
+            if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
+            if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kBattleLoadBudgetMs;
+        }
+    }
     m_inFieldFight = IsInFieldTest() ? 1 : 0;
     m_encounterKind = ScenarioInt(52);
     if (m_encounterKind == 1) m_inFieldFight = 1;
     g.battleWordC = 0;
-    if (Fighter* player = GetPlayerFighter()) m_savedHealth = static_cast<int16_t>(player->GetHealth());
+    if (m_battleOpening != 0 && (BattleCurrentInt(35) != 1 || m_retrying != 0) && g_pActionManager != nullptr)
+        g_pActionManager->PushRequest(0);
     if (m_command != nullptr) m_command->BlockTalk(0);
-    RequestPhase(0);
+    RequestPhase(2);
+    if (g.handOver != 0) SetUp();
+}
+
+void CMissionMacroBattle::SetUp() {
+    CMissionVal& g = BattleGlobals();
+    if (m_retrying == 0 && g.handOver == 0) return;
+    if (Fighter* player = GetPlayerFighter()) m_savedHealth = static_cast<int16_t>(player->GetHealth());
+    if (g_pSaveData != nullptr) g_pSaveData->BackupGameData(1);
+    if (BattleCurrentInt(35) != 1 && m_command != nullptr) m_command->ShowLoadingScreen(1);
+    if (m_retrying == 0 && m_command != nullptr) {
+        m_command->PreloadPlayerModel();
+        RequestAction(kBattleCameraActionId, kNoActionId);
+    }
+    const char* camera = ScenarioText(m_scenarioId, 4);
+    g.resetWord = camera != nullptr ? 1 : 0;
+    if (IsSurvivalRun()) {
+        RequestAction(kBattleSurvivalManagerActionId, kNoActionId);
+        if (auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kBattleSurvivalManagerActionId)))
+            survival->OnFightStart();
+    }
+    RequestPhase(3);
+}
+
+void CMissionMacroBattle::AwaitEncounter() {
+    if (m_compare == nullptr || !m_compare->IsSeManagerReady()) return;
+    if (m_openingHeatMode != 0 && m_battleOpening == 0 &&
+        !m_compare->IsHeatArchiveReady(1, GetOpeningHeatAction(m_scenarioId)))
+        return;
+    if (m_retrying == 0) {
+        ShowBattleCaption(m_scenarioId);
+        StartAmbience();
+    }
+    if (m_battleOpening == 0) {
+        if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+        if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = 1;
+        RequestOpeningHeatAction();
+        OpeningUncover();
+    }
+    RequestPhase(4);
+}
+
+void CMissionMacroBattle::StageAndTalk() {
+    const CMissionParam* record = GetMissionParam(this);
+    if (m_command != nullptr) {
+        if (m_retrying != 0) {
+            if (BattleCurrentInt(28) != 1) m_command->RestartTalk(1);
+        } else {
+            m_command->SetupStageForMission(record != nullptr ? record->GetDesc(1)->stageId : m_desc.stageId);
+            if (m_battleOpening != 0) {
+                m_command->RestartTalk(record != nullptr && record->TestChange(kChangeRebuildHigh) ? 1 : 0);
+            } else {
+                m_command->SetStageEventPlayback(0);
+                m_command->RestartTalk(0);
+                OpeningUncover();
+            }
+        }
+    }
+    RequestPhase(5);
+}
+
+void CMissionMacroBattle::AwaitStageAreas() {
+    OpeningUncover();
+    if (m_compare == nullptr || !m_compare->AreAllStageAreasReady()) return;
+    if (BattleCurrentInt(35) != 1 && g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kBattleLoadBudgetMs;
+    if (m_battleOpening != 0 && g_pStageHumanPreload != nullptr) g_pStageHumanPreload->Update(1, CMissionStack::GetStageId());
+    RequestPhase(6);
+}
+
+void CMissionMacroBattle::MusicAndField() {
+    if (!IsKindReady() || m_compare == nullptr) return;
+    if (m_command != nullptr && !m_command->IsStagePreloadReady()) return;
+    if (!m_compare->WaitBgmChange(0, m_retrying)) return;
+    m_fightBegun = 1;
+    const CMissionParam* record = GetMissionParam(this);
+    if (m_retrying == 0 && m_command != nullptr) {
+        m_command->StartSnow();
+        m_command->CreateConfetti();
+        if (!m_compare->IsMotionArchiveLoaded(m_motionPack) && record != nullptr && record->TestChange(kChangeAttributes))
+            m_command->RequestMotionArchive(m_motionPack, 0);
+    }
+    RequestPhase(m_retrying != 0 && m_encounterKind == 1 ? 7 : 10);
+}
+
+void CMissionMacroBattle::BattleArea() {
+    if (m_inFieldFight != 0 && GetActionById(kBattleAreaWallActionId) != nullptr) {
+        if (m_encounterKind == 1)
+            RequestPhase(m_retrying != 0 ? 8 : 7);
+        else
+            RequestPhase(11);
+        return;
+    }
+    RequestPhase(7);
+}
+
+void CMissionMacroBattle::PlaceGroup() { RequestPhase(7); }
+
+void CMissionMacroBattle::PlayerSetUp() {
+    if (m_compare == nullptr || !m_compare->AreMotionArchivesLoaded() || !m_compare->IsStartCaptionReady() ||
+        !m_compare->AreSeCuesLoaded() || !m_compare->IsBgmReady())
+        return;
+    if (BattleCurrentInt(35) != 1 && g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = 1;
+    const bool streetField = BattleCurrentInt(28) == 0 && BattleCurrentInt(35) == 1 && g_pScenarioManager != nullptr &&
+                             g_pScenarioManager->IsCurrentScenarioKind1() && m_encounterKind != 1;
+    if (streetField) {
+        if (m_command != nullptr) m_command->PlacePlayerForMission(nullptr, 0);
+        RequestPhase(9);
+    } else if (IsInFieldTest() || m_encounterKind == 1) {
+        float position[4];
+        CMissionStack::GetSavedPosition(position);
+        if (m_command != nullptr) m_command->PlacePlayerForMission(position, CMissionStack::GetSavedHeading());
+        RequestPhase(m_retrying != 0 ? 9 : 8);
+    } else {
+        if (m_command != nullptr) m_command->PlacePlayerForMission(nullptr, 0);
+        RequestPhase(9);
+    }
+}
+
+void CMissionMacroBattle::FieldFight() { RequestPhase(m_retrying != 0 ? 16 : 9); }
+
+void CMissionMacroBattle::FieldSetUp() {
+    if (IsInFieldTest() && m_command != nullptr) m_command->ShowStartCaption();
+    RequestPhase(12);
+}
+
+void CMissionMacroBattle::ActionsAndCamera() {
+    if (m_compare == nullptr || !m_compare->IsBattleReady() || !m_compare->IsTalkDataLoaded()) return;
+    if (BattleCurrentInt(35) != 1 && !m_compare->IsFadeDone()) return;
+    if (m_command != nullptr) {
+        m_command->SelectProtagonistHud(GetMissionParam(this));
+        if (BattleCurrentInt(35) != 1) m_command->ShowLoadingScreen(0);
+    }
+    if (m_retrying == 0) {
+        OnFieldActionsRequested();
+        RequestAction(kBattleMapActionId, kNoActionId);
+        RequestAction(kPauseManagerId, kNoActionId);
+        RequestAction(kSelectPauseActionId, kNoActionId);
+        RequestAction(kBattleItemActionId, kNoActionId);
+        RequestAction(kBattleEnemyGaugeActionId, kNoActionId);
+    }
+    if (m_openingHeatMode != 0 && m_battleOpening == 1) {
+        PrepareOpening();
+        RequestOpeningHeatAction();
+    }
+    if (m_battleOpening != 0 && (BattleCurrentInt(35) != 1 || m_retrying != 0) && g_pActionManager != nullptr)
+        g_pActionManager->PushClearRequest();
+    if (m_battleOpening == 0 && m_command != nullptr) m_command->SetStageEventPlayback(1);
+    RequestPhase(19);
+}
+
+void CMissionMacroBattle::AwaitTalkStart() {
+    if (m_compare == nullptr || !m_compare->IsTalkDataLoaded()) return;
+    RequestPhase(m_retrying != 0 && m_encounterKind == 1 ? 10 : 16);
+}
+
+void CMissionMacroBattle::UncoverAndGo() {
+    if (m_compare == nullptr || !m_compare->IsPreBattleCameraDone() || !m_compare->IsStartCaptionReady() ||
+        !m_compare->IsProtagonistHudLoaded(GetMissionParam(this)))
+        return;
+    if (m_command != nullptr) {
+        if (!(m_inFieldFight != 0 && m_encounterKind == 0)) m_command->ResetBattleArea();
+        BattleGlobals().battleWordB = 1;
+        m_command->FadeScreen(0, 60.0f, 0, 0);
+        if (m_openingHeatMode == 0 && !IsInFieldTest()) m_command->ShowStartCaption();
+    } else {
+        BattleGlobals().battleWordB = 1;
+    }
+    RequestPhase(IsInFieldTest() ? 15 : 13);
+}
+
+void CMissionMacroBattle::StartInField() { RequestPhase(13); }
+
+void CMissionMacroBattle::FightCamera() {
+    if (m_compare == nullptr || !m_compare->IsFadeInactive() || !m_compare->AreMotionArchivesLoaded()) return;
+    RequestPhase(17);
+}
+
+void CMissionMacroBattle::HandOver() {
+    CMissionVal& g = BattleGlobals();
+    if (m_openingHeatMode == 0) {
+        if (m_compare == nullptr || !m_compare->IsCameraNotInSpecialMode() || !m_compare->AreSeCuesLoaded() ||
+            !m_compare->AreReactiveMeshesLoaded() || g.battleWordE == 0)
+            return;
+    } else if (IsHActActive()) {
+        return;
+    }
+    g.battleWordB = 0;
+    if (m_command != nullptr) {
+        m_command->BlockTalk(1);
+        m_command->HideHud(0);
+    }
+    if (m_retrying != 0) {
+        if (CMissionParam* record = GetMissionParam(this)) record->Commit();
+        Notify(eMissionRunning);
+        m_state = eMissionRunning;
+    } else {
+        RequestPhase(0);
+    }
+    m_retrying = 0;
+    g.cameraWord = 0;
+    if (auto* superstar = dynamic_cast<CActionSuperstar*>(GetActionById(kBattleSuperstarActionId))) superstar->Start();
 }
 
 void CMissionMacroBattle::Running() {

@@ -40,6 +40,21 @@ public:
     virtual bool CountsRetry() { return true; }
     virtual void OnBattleStart();
     virtual void FinishWin();
+    virtual void StartAmbience();
+    virtual void PrepareOpening() {}
+    virtual int32_t GetEncounterVariant() { return 0; }
+    virtual int32_t GetBattleStage(int32_t scenario);
+    virtual const char* GetEncounterName(int32_t scenario) { return ScenarioText(scenario, 3); }
+    virtual const char* GetPreBattleCamera(int32_t scenario) { return ScenarioText(scenario, 4); }
+    virtual const char* GetCaptionLayout(int32_t scenario) { return ScenarioText(scenario, 7); }
+    virtual const char* GetCaptionSubLayout(int32_t scenario) { return ScenarioText(scenario, 8); }
+    virtual int32_t GetCaptionSubId(int32_t scenario);
+    virtual int32_t GetCaptionId(int32_t scenario);
+    virtual const char* GetOpeningHeatActionName(int32_t scenario) { return ScenarioText(scenario, 37); }
+    virtual int32_t GetOpeningHeatAction(int32_t scenario);
+    virtual void ShowBattleCaption(int32_t scenario);
+    virtual void OnFieldActionsRequested() {}
+    virtual void OnFieldShutdown() {}
 
     int32_t m_fightBegun = 0;
     int32_t m_inFieldFight = 0;
@@ -52,6 +67,26 @@ public:
 
 protected:
     void Settings();
+    // The staging of the starting state.
+    void SetUp();              // 2
+    void AwaitEncounter();     // 3
+    void StageAndTalk();       // 4
+    void AwaitStageAreas();    // 5
+    void MusicAndField();      // 6
+    void BattleArea();         // 10
+    void PlaceGroup();         // 11
+    void PlayerSetUp();        // 7
+    void FieldFight();         // 8
+    void FieldSetUp();         // 9
+    void ActionsAndCamera();   // 12
+    void AwaitTalkStart();     // 19
+    void UncoverAndGo();       // 16
+    void StartInField();       // 15
+    void FightCamera();        // 13
+    void HandOver();           // 17
+    // The two steps many staging phases run first.
+    void OpeningUncover();
+    void RequestOpeningHeatAction();
     void Running();
     void WatchLoss();
     void Win();
@@ -69,5 +104,6 @@ protected:
     // player stands.
     static bool IsInFieldTest();
     int32_t ScenarioInt(int32_t kind) const;
+    static const char* ScenarioText(int32_t scenario, int32_t kind);
     bool FinishEffectSettled() const;
 };

@@ -5,6 +5,11 @@
 #include "src/action/action_visible_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_sound_se_manager.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/hact/hact_table.h"
+#include "src/motion/motion_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/action/screen_fade.h"
 #include "src/fighter/fighter.h"
 #include "src/file/loading.h"
@@ -22,6 +27,10 @@
 #include "src/stage/stage_draw_nodes.h"
 
 namespace {
+
+constexpr int32_t kCompareBattleCamMotionActionId = 154;
+constexpr int32_t kCompareSeManagerActionId = 126;
+constexpr int32_t kCompareMotionManagerActionId = 4;
 
 template <class T>
 T* Live(int32_t id) {
@@ -148,4 +157,39 @@ bool EvaluateCompareCondition(int32_t index) {
             // read screens that answer false while absent.
             return false;
     }
+}
+
+bool CMissionCompare::IsPreBattleCameraDone() const {
+    if (Live<CActionCamera>(kCameraActionId) == nullptr) return true;
+    const auto* motion = Live<CActionPreBtlCamMotion>(kCompareBattleCamMotionActionId);
+    return motion == nullptr || motion->IsFinished() != 0;
+}
+
+bool CMissionCompare::IsSeManagerReady() const {
+    const auto* se = Live<CActionSoundSEManager>(kCompareSeManagerActionId);
+    return se == nullptr || se->IsReady();
+}
+
+bool CMissionCompare::IsMotionArchiveLoaded(int32_t archive) const {
+    const auto* motion = Live<MotionManager>(kCompareMotionManagerActionId);
+    return motion != nullptr && motion->GetArchiveState(archive) == Motion::kArchiveResident;
+}
+
+bool CMissionCompare::AreMotionArchivesLoaded() const {
+    const auto* motion = Live<MotionManager>(kCompareMotionManagerActionId);
+    if (motion == nullptr) return false;
+    for (int32_t n = 0; n < 32; ++n) {
+        const int32_t state = motion->GetArchiveState(n);
+        if (state == Motion::kArchiveQueued || state == Motion::kArchiveLoading || state == Motion::kArchiveScanning) return false;
+    }
+    return true;
+}
+
+bool CMissionCompare::AreReactiveMeshesLoaded() const { return g_RObjMeshesLoading == 0; }
+
+bool CMissionCompare::IsHeatArchiveReady(int32_t check, int32_t archive) const {
+    if (check == 0) return true;
+    const CActionHActManager* hact = GetHActManager();
+    if (hact == nullptr || hact->GetResources() == nullptr) return true;
+    return hact->GetResources()->IsArchiveLoaded(archive) != 0;
 }

@@ -39,6 +39,19 @@ public:
     bool IsStageParticleArchiveReleased() const;
     // In a battle mission: the people of the scene are ready to be shown (true outside battles).
     bool IsBattleReady() const;
+    // The pre-battle motion camera (action 154) has played its motion (true without the camera action or it).
+    bool IsPreBattleCameraDone() const;
+    // The sound-effect manager's sheets are ready (true without the manager); its cues have loaded.
+    bool IsSeManagerReady() const;
+    bool AreSeCuesLoaded() const { return IsSeManagerReady(); }
+    // The motion manager's archive is resident / none of its archives is still on its way in (false without
+    // the motion manager).
+    bool IsMotionArchiveLoaded(int32_t archive) const;
+    bool AreMotionArchivesLoaded() const;
+    // No reactive-object mesh file is still loading.
+    bool AreReactiveMeshesLoaded() const;
+    // check 0: true; else the heat-action manager holds the archive (true without the manager).
+    bool IsHeatArchiveReady(int32_t check, int32_t archive) const;
 
     CMission* GetMission() const { return m_mission; }
 

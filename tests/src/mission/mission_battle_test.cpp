@@ -3,6 +3,7 @@
 #include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_battle.h"
+#include "src/msg/ccc.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_stack.h"
@@ -175,6 +176,85 @@ TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
     EXPECT_EQ(CMissionStack::GetScenarioId(), uint32_t(id));
     EXPECT_EQ(CScenarioState::TestNamedFlag(1601, 1), 1);
     CScenarioState::SetNamedFlag(1601, 0);
+}
+
+TEST_F(BattleGame, TheStagingPhasesFollowTheFormOfTheFightAndTheRetry) {
+    struct Case {
+        int32_t phase;
+        int32_t retrying;
+        int32_t encounterKind;
+        int32_t inField;
+        int32_t next;
+    };
+    CreateAction(kCCCCActionId, nullptr);
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->m_dataState = 7;
+    CreateAction(4, nullptr);  // the motion manager: no archive on its way in
+    const Case cases[] = {
+        {6, 0, 0, 0, 10}, {6, 1, 1, 1, 7}, {6, 1, 0, 0, 10},   // music and field set-up
+        {10, 0, 0, 0, 7}, {10, 0, 1, 1, 7},                   // no battle-area wall: straight on
+        {8, 0, 0, 1, 9}, {8, 1, 1, 1, 16},                    // the field fight
+        {9, 0, 0, 0, 12},                                     // field set-up
+        {19, 0, 0, 0, 16}, {19, 1, 1, 1, 10}, {19, 1, 0, 0, 16},
+        {15, 0, 0, 1, 13},
+    };
+    UseFight({});
+    for (const Case& c : cases) {
+        mission->m_retrying = c.retrying;
+        mission->m_encounterKind = c.encounterKind;
+        mission->m_inFieldFight = c.inField;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(c.phase);
+        EXPECT_EQ(mission->m_requestedPhase, c.next) << "phase " << c.phase << " retrying " << c.retrying << " kind "
+                                                     << c.encounterKind;
+    }
+    mission->m_retrying = 0;
+    mission->m_fightBegun = 0;
+    mission->RunPhase(6);
+    EXPECT_EQ(mission->m_fightBegun, 1) << "the fight music starts the fight";
+}
+
+TEST_F(BattleGame, TheHandOverWaitsForTheCaptionAndGoesStraightToRunningAfterARetry) {
+    UseFight({});
+    CMissionVal* g = GetMissionVal();
+    ASSERT_NE(g, nullptr);
+    for (const int32_t retrying : {0, 1}) {
+        mission->m_openingHeatMode = 0;
+        mission->m_retrying = retrying;
+        mission->m_state = eMissionStarting;
+        g->battleWordE = 0;
+        g->battleWordB = 1;
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(17);
+        EXPECT_EQ(mission->m_requestedPhase, -1) << "the start caption has not been shown";
+        g->battleWordE = 1;
+        mission->RunPhase(17);
+        EXPECT_EQ(g->battleWordB, 0);
+        EXPECT_EQ(mission->m_retrying, 0);
+        if (retrying != 0) {
+            EXPECT_EQ(mission->m_state, eMissionRunning);
+            EXPECT_EQ(mission->m_requestedPhase, 21);
+        } else {
+            EXPECT_EQ(mission->m_requestedPhase, 0);
+        }
+    }
+}
+
+TEST_F(BattleGame, SettingsOpenWithTheHeatActionOnlyWhenTheScenarioNamesOne) {
+    struct Case {
+        int32_t opening;
+        int32_t retrying;
+        int32_t battleOpening;
+        int32_t heatMode;
+    };
+    for (const Case c : {Case{-1, 0, -1, 0}, Case{0, 0, 0, 1}, Case{0, 1, -1, 0}, Case{1, 0, 1, 1}}) {
+        CScenarioManager::Scenario s;
+        s.ints[40] = c.opening;
+        UseFight(s);
+        mission->m_retrying = c.retrying;
+        mission->RunPhase(1);
+        EXPECT_EQ(mission->m_battleOpening, c.battleOpening) << c.opening << " " << c.retrying;
+        EXPECT_EQ(mission->m_openingHeatMode, c.heatMode) << c.opening << " " << c.retrying;
+    }
 }
 
 }  // namespace
