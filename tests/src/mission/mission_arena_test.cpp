@@ -223,4 +223,26 @@ TEST_F(ArenaGame, TheExtraFightLivesAsLongAsItsMission) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(1256, 1), 0);
 }
 
+TEST_F(ArenaGame, AnArenaFightTakesTheArenaStageAndEndsTheTournamentWhenTheDecidingHeatActionPlayed) {
+    auto* arena = Make<CMissionMacroColosseum>(403);
+    ASSERT_NE(arena, nullptr);
+    StartArenaRounds(5);
+    AdvanceArenaRound();
+    AdvanceArenaRound();
+    SetArenaStage(44);
+    EXPECT_EQ(arena->GetBattleStage(0), 44);
+    EXPECT_EQ(arena->GetCaptionSubId(0), 0xFF02);
+    status.hp = 40;
+    arena->RunPhase(21);
+    EXPECT_EQ(g_ArenaGlobals.arenaRound, 2) << "no heat finish: the fight goes on";
+    g_ArenaGlobals.arenaHeatFinish = 1;
+    g_ArenaGlobals.arenaHeatFinishAck = 1;
+    arena->RunPhase(21);
+    EXPECT_EQ(arena->m_requestedPhase, 0);
+    EXPECT_EQ(g_ArenaGlobals.arenaRound, 0);
+    EXPECT_EQ(g_ArenaGlobals.arenaStage, -1);
+    EXPECT_EQ(g_ArenaGlobals.arenaHeatFinish, 0);
+    EXPECT_EQ(status.hp, 500);
+}
+
 }  // namespace
