@@ -25,6 +25,7 @@
 #include "src/save_data/system_data.h"
 #include "src/story/continue_screen.h"
 #include "src/story/ultimate_result.h"
+#include "src/msg/talk_state.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ void CMissionMacroMiniGame::AwaitCharacters() {
     if (m_command != nullptr && !m_command->IsStagePreloadReady()) return;
     if (!SeManagerReady() || !BgmManagerReady()) return;
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    g_TalkResumeFlag = 1;
     RequestAction(GetActionId(), kNoActionId);
     RequestPhase(54);
 }

@@ -15,6 +15,7 @@
 #include "src/mission/mission_resume.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_system_kinds.h"
+#include "src/map/action_map_manager.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
@@ -197,6 +198,7 @@ void CMissionMacroMemcardLoad::Phase22() {
 void CMissionMacroMemcardPachiLoad::LoadGame() {
     RefreshFontFace();
     g_justLoadedGame = 1;
+    CountCompletedCategories();
     RequestAction(kTrophyInstallAction, kRootAction);
 }
 
