@@ -72,6 +72,9 @@
 #include "src/hud/press_notice.h"
 #include "src/hud/street_name_range.h"
 #include "src/menu/action_item.h"
+#include "src/menu/item_exchange.h"
+#include "src/menu/item_get_window.h"
+#include "src/menu/item_window.h"
 #include "src/story/survival_caption.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/menu/home_window.h"
@@ -137,7 +140,6 @@ namespace {
 // ---- stand-ins for classes still to come
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionItemExchangeWindow final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionResult final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionTutorial final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -148,7 +150,6 @@ class CActionTurnPage final : public CActionBase { public: using CActionBase::CA
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionItemWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPopupManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -163,7 +164,6 @@ class CActionTaxiMap final : public CActionBase { public: using CActionBase::CAc
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionItemGetWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };

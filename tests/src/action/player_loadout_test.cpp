@@ -5,6 +5,7 @@
 #include "tests/support/fighter_slots.h"
 
 #include "src/fighter/fighter.h"
+#include "src/item_inventory.h"
 #include "src/save_data/game_data.h"
 
 namespace {
@@ -87,12 +88,12 @@ TEST_F(LoadoutTest, StylesNeedAnUnbrokenWeapon) {
 
 TEST_F(LoadoutTest, PreviewRestoresBothSlotsWhateverTheStat) {
     EquipEntry a{2, 0, 0, 0}, b{4, 0, 0, 0}, old{1, 0, 0, 0};
-    SetInventorySlot(1, 0, &old);
+    SetLoadoutInventorySlot(1, 0, &old);
     EXPECT_EQ(PreviewLoadoutStat(0, 0, 1, nullptr, nullptr), kLoadoutUnusable);
     EXPECT_EQ(PreviewLoadoutStat(0, 0, 1, &a, &b), GetItemName28Value(2));
     EXPECT_EQ(PreviewLoadoutStat(8, 0, 1, &a, nullptr), kLoadoutUnusable);  // slot 1 stays empty
-    EXPECT_EQ(GetInventorySlot(1, 0, 0), &old);
-    EXPECT_EQ(GetInventorySlot(1, 1, 0), nullptr);
+    EXPECT_EQ(GetLoadoutInventorySlot(1, 0, 0), &old);
+    EXPECT_EQ(GetLoadoutInventorySlot(1, 1, 0), nullptr);
     EXPECT_EQ(GetLoadoutStat(13), 0);
     EXPECT_EQ(GetLoadoutStat(7), 3);
     EXPECT_EQ(GetLoadoutStat(10), 0);
