@@ -9,6 +9,7 @@
 #include "src/item_inventory.h"
 #include "src/menu/item_exchange.h"
 #include "src/menu/item_get_window.h"
+#include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
 #include "src/msg/talk_item_windows.h"
 #include "src/save_data/save_data.h"
@@ -135,7 +136,9 @@ void CActionItemWindow::SelectHeld(InventoryEntry* record) {
 
 void CActionItemWindow::ShowItemPreview(uint16_t item) {
     previewItem = item;
-    if (GetActionById(kEquipCheckActionId) == nullptr) CreateAction(kEquipCheckActionId, this);
+    auto* preview = dynamic_cast<CActionEquipCheck*>(GetActionById(kEquipCheckActionId));
+    if (preview == nullptr) preview = dynamic_cast<CActionEquipCheck*>(CreateAction(kEquipCheckActionId, this));
+    if (preview != nullptr) preview->ShowItem(item);
 }
 
 void CActionItemWindow::Move(int32_t dx, int32_t dy) {

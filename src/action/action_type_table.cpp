@@ -74,6 +74,8 @@
 #include "src/menu/action_item.h"
 #include "src/menu/item_exchange.h"
 #include "src/menu/item_get_window.h"
+#include "src/menu/item_model_window.h"
+#include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
 #include "src/story/survival_caption.h"
 #include "src/colosseum/arena_actions.h"
@@ -172,16 +174,12 @@ class CActionHitman final : public CActionBase { public: using CActionBase::CAct
 class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
-class CActionItemIconMove final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionItemExpansion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTenkeiBlog final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionItemModelWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionItemDartsWindow final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalBattleResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -193,7 +191,6 @@ class CActionDelusion final : public CActionBase { public: using CActionBase::CA
 class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPlaygoPopup final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini01Cabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini02CabaIkusei final : public CActionBase { public: using CActionBase::CActionBase; };

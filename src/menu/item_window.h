@@ -10,7 +10,6 @@
 struct InventoryEntry;
 
 constexpr int32_t kItemWindowActionId = 103;
-constexpr int32_t kEquipCheckActionId = 239;
 
 class CActionItemWindow final : public CActionBase {
 public:

@@ -9,6 +9,7 @@
 #include "src/menu/action_item.h"
 #include "src/menu/item_exchange.h"
 #include "src/menu/item_get_window.h"
+#include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/talk_item_windows.h"
@@ -220,6 +221,13 @@ TEST_F(ItemWindows, ConfirmPicksAnEquippableItemThenEquipsItWhereItFits) {
     EXPECT_EQ(w->iconMoveTo, 4);
     EXPECT_EQ(w->iconsChanged, 1);
     EXPECT_EQ(g_pSaveData->GetProtagonistEquip(4, 0), ring);
+    w->ShowItemPreview(kSword);
+    auto* preview = dynamic_cast<CActionEquipCheck*>(GetActionById(kEquipCheckActionId));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->m_item, kSword);
+    w->ShowItemPreview(kRing);
+    EXPECT_EQ(GetActionById(kEquipCheckActionId), preview) << "one preview, re-aimed";
+    EXPECT_EQ(preview->m_item, kRing);
 }
 
 TEST_F(ItemWindows, TheExchangeWindowOpensOnceUnderTheRootAndHidesTheTalkWhileOpen) {
