@@ -14,6 +14,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_item_windows.h"
 #include "src/reactive_object/file_arms_parameter.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -39,9 +40,8 @@ bool NamedFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 const ArmsParameter* WeaponRecord(uint16_t item) {
     const char* name = GetItemText(kItemColWeaponRecord, item);
     if (name == nullptr || name[0] == '\0') return nullptr;
-    uint8_t key[16] = {};
-    for (size_t i = 0; i < sizeof key && name[i] != '\0'; ++i)
-        key[i] = uint8_t(name[i] >= 'a' && name[i] <= 'z' ? name[i] - 32 : name[i]);
+    uint8_t key[16];
+    MakeUpperNameKey16(name, key);
     return GetReactiveObjectParamRow(key);
 }
 
