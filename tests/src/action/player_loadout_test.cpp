@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fighter_slots.h"
+#include "tests/support/item_table_texts.h"
 
 #include "src/fighter/fighter.h"
 #include "src/item_inventory.h"
@@ -84,6 +85,22 @@ TEST_F(LoadoutTest, StylesNeedAnUnbrokenWeapon) {
     data.m_blockedStyles = kStyleSlot1;
     EXPECT_EQ(CanSelectBattleStyle(kStyleSlot1), 0);
     EXPECT_EQ(IsStyleWeaponPresent(0x1234), 1);
+}
+
+TEST_F(LoadoutTest, SlotNamesAndValuesComeFromTheItemTable) {
+    zelk_test::ItemTableTexts items(64);
+    items.Set(40, 28, "WERING");
+    items.Set(40, 31, "25");
+    items.Set(41, 31, "7");
+    GetPlayerEquipEntry(3, 4)->item = 40;
+    GetPlayerEquipEntry(4, 4)->item = 41;
+    GetPlayerEquipEntry(1, 4)->item = 41;
+    EXPECT_STREQ(GetEquipItemName(3), "WERING");
+    EXPECT_STREQ(GetEquipItemName(4), "") << "no weapon-record name";
+    EXPECT_STREQ(GetEquipItemName(5), "") << "an empty slot";
+    EXPECT_EQ(GetEquipSlotValue(3), 25) << "an accessory's column-31 value";
+    EXPECT_EQ(GetEquipSlotValue(4), 7);
+    EXPECT_EQ(GetEquipSlotValue(1), 0) << "a weapon without a weapon record has no power";
 }
 
 TEST_F(LoadoutTest, PreviewRestoresBothSlotsWhateverTheStat) {
