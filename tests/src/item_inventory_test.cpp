@@ -13,7 +13,10 @@
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_item_windows.h"
 #include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
+#include "platform/store/store.h"
 #include "tests/support/item_table_texts.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 namespace item_inventory_test {
@@ -304,18 +307,31 @@ TEST_F(ItemInventory, SavedCostumeIndexPastTheTableIsResetToTheDefault) {
     EXPECT_EQ(GetSavedCostumeModel(-1), nullptr);
 }
 
-TEST_F(ItemInventory, InventorySurvivesASaveImageRoundTrip) {
-    ChangeItemCount(kBread, 2, 0, 0, 0);
-    ChangeItemCount(kPearl, 1, 0, 0, 0);
-    std::vector<uint8_t> image(CSaveData::kImageSize);
-    g_pSaveData->WriteImage(image.data());
-    CSaveData loaded;
-    ASSERT_TRUE(loaded.ReadImage(image.data(), image.size()));
-    CSaveData* live = g_pSaveData;
-    g_pSaveData = &loaded;
+TEST_F(ItemInventory, ABoughtItemAndTheMoneyPaidSurviveASaveSlotRoundTrip) {
+    zelk_test::TempDir dir;
+    plat::store::control().reset();
+    plat::store::control().set_folder(dir.path());
+    plat::store::init();
+    CSystemData system;
+    CSystemData* savedSystem = g_pSystemData;
+    g_pSystemData = &system;
+    // A purchase: the price leaves the money counter, the goods arrive in the bag and the valuables list.
+    const int32_t money = g_pSaveData->GetCounter(0);
+    ASSERT_GE(money, 3000);
+    g_pSaveData->AddCounter(0, -3000, 0, 0, 4);
+    ASSERT_EQ(ChangeItemCount(kBread, 2, 0, 0, 0), 1);
+    ASSERT_EQ(ChangeItemCount(kPearl, 1, 0, 0, 0), 1);
+    ASSERT_EQ(g_pSaveData->WriteSlot(0, 3), 0);
+    g_pSaveData->ResetGameData();
+    EXPECT_EQ(CountItemHeld(kBread), 0);
+    ASSERT_EQ(g_pSaveData->LoadSlot(0, 0, 3), 0);
+    EXPECT_EQ(g_pSaveData->GetCounter(0), money - 3000);
     EXPECT_EQ(CountItemInList(kInventoryBag, kBread), 2);
     EXPECT_EQ(CountItemInList(kInventoryKindList, kPearl), 1);
-    g_pSaveData = live;
+    EXPECT_TRUE(g_pSaveData->IsItemObtained(kBread));
+    g_pSystemData = savedSystem;
+    plat::store::shutdown();
+    plat::store::control().reset();
 }
 
 }  // namespace item_inventory_test
