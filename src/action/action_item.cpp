@@ -12,12 +12,16 @@
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
 #include "src/msg/talk_item_windows.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "port/button_assignment.h"
 #include "src/save_data/save_data.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
 namespace {
 constexpr int32_t kItemWindowCueCategory = 0;
 constexpr int32_t kExchangeParentActionId = 1;
+constexpr uint32_t kItemWindowListenerRow = 7;
 
 void PlayItemCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kItemWindowCueCategory); }
 }  // namespace
@@ -189,8 +193,33 @@ void CActionItemWindow::Cancel() {
     PlayItemCue(kItemCueCancel);
 }
 
+CActionItemWindow::CActionItemWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionBase(id, priority, heap, parent) {
+    COwnedSIXAXISListener::Attach(&listener, 0, kItemWindowListenerRow);
+}
+
+CActionItemWindow::~CActionItemWindow() { COwnedSIXAXISListener::Release(&listener); }
+
 void CActionItemWindow::Update() {
-    if (closing != 0) Kill();
+    if (closing != 0) {
+        Kill();
+        return;
+    }
+    if (focus == 0) return;
+    const uint32_t moves = ListenerPressed(listener, kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight);
+    if ((moves & kPadMenuLeft) != 0)
+        Move(-1, 0);
+    else if ((moves & kPadMenuRight) != 0)
+        Move(1, 0);
+    else if ((moves & kPadMenuUp) != 0)
+        Move(0, -1);
+    else if ((moves & kPadMenuDown) != 0)
+        Move(0, 1);
+    if (focus == 0) return;
+    if (ListenerButton(listener, ConfirmButtonIndex) != 0)
+        Confirm();
+    else if (ListenerButton(listener, CancelButtonIndex) != 0)
+        Cancel();
 }
 
 // ---- item-get window

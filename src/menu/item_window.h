@@ -8,6 +8,7 @@
 #include "src/action/action_base.h"
 
 struct InventoryEntry;
+class CSIXAXISListener;
 
 constexpr int32_t kItemWindowActionId = 103;
 
@@ -29,7 +30,9 @@ public:
     static constexpr uint32_t kExitRight = 0x80000000;
     static constexpr int32_t kStateFocused = 29;
 
-    using CActionBase::CActionBase;
+    CActionItemWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent);
+    ~CActionItemWindow() override;
+    // While it has focus the window reads its pad: directions move the cursor, confirm and cancel act.
     void Update() override;
 
     // Mode 0: pause mode, its own "pjs_pause_item" layout with root layout objects 0 and 3 shown.
@@ -66,4 +69,5 @@ public:
     uint32_t shownRootObjects = 0;  // bit per root layout object shown
     uint16_t previewItem = 0;
     int32_t lastCue = 0;
+    CSIXAXISListener* listener = nullptr;
 };

@@ -10,6 +10,8 @@
 #include "src/input_device_manager.h"
 #include "src/item_inventory.h"
 #include "src/menu/item_small_windows.h"
+#include "src/menu/item_window.h"
+#include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/item_table_texts.h"
@@ -142,6 +144,29 @@ TEST_F(ItemModelWindows, AnIconMoveEndsAtItsTargetAndSaysSo) {
     EXPECT_TRUE(m->IsDone());
     EXPECT_FLOAT_EQ(m->Position().x, 110.0f);
     EXPECT_FLOAT_EQ(m->Position().y, 220.0f);
+}
+
+TEST_F(ItemModelWindows, TheBagWindowReadsItsPadOnlyWhileFocused) {
+    zelk_test::ItemTableTexts items(64);
+    items.Item(50, "木刀", "手");
+    InventoryEntry* sword = AddInventoryItem(kInventoryBag, 1, 50, 0, 0, 1, 4);
+    auto* w = Make<CActionItemWindow>(kItemWindowActionId);
+    ASSERT_NE(w, nullptr);
+    Step(w, kPadMenuRight);
+    EXPECT_EQ(w->column, 0) << "no focus, no input";
+    w->FocusCell(0, 0, nullptr);
+    Step(w, kPadMenuRight);
+    EXPECT_EQ(w->column, 1);
+    EXPECT_EQ(w->lastCue, int32_t(kItemCueCursor));
+    Step(w, 1u << ConfirmButtonIndex);
+    EXPECT_EQ(w->modeFlags, CActionItemWindow::kModeEquipPick);
+    EXPECT_EQ(w->held, sword);
+    Step(w, 1u << CancelButtonIndex);
+    EXPECT_EQ(w->modeFlags, 0u);
+    w->column = 4;
+    Step(w, kPadMenuRight);
+    EXPECT_EQ(w->exitFlags, CActionItemWindow::kExitRight);
+    EXPECT_EQ(w->focus, 0);
 }
 
 }  // namespace item_model_window_test
