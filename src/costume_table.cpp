@@ -1,5 +1,7 @@
 #include "src/costume_table.h"
 
+#include "src/save_data/save_data.h"
+
 namespace {
 
 const char* const kCostumeTable[kCostumePersons][kCostumesPerPerson] = {
@@ -15,4 +17,26 @@ const char* const kCostumeTable[kCostumePersons][kCostumesPerPerson] = {
 const char* GetCostumeTableEntry(int32_t person, int32_t costume) {
     if (person < 0 || person >= kCostumePersons || costume < 0 || costume >= kCostumesPerPerson) return nullptr;
     return kCostumeTable[person][costume];
+}
+
+namespace {
+uint8_t* CostumeChoice(int32_t person) {
+    if (g_pSaveData == nullptr || person < 0 || person >= 4) return nullptr;
+    uint8_t* section = g_pSaveData->Section(kCostumeChoiceSection);
+    return section != nullptr ? section + kCostumeChoiceAt + uint32_t(person) : nullptr;
+}
+}  // namespace
+
+const char* GetSavedCostumeModel(int32_t person) {
+    uint8_t* choice = CostumeChoice(person);
+    if (choice == nullptr || *choice == kCostumeDefault) return nullptr;
+    if (*choice >= kCostumesPerPerson) {
+        *choice = kCostumeDefault;
+        return nullptr;
+    }
+    return GetCostumeTableEntry(person, *choice);
+}
+
+void SetSavedCostume(int32_t person, uint8_t index) {
+    if (uint8_t* choice = CostumeChoice(person)) *choice = index;
 }

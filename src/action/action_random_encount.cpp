@@ -1,3 +1,4 @@
+#include "src/item_inventory.h"
 #include "src/action/action_random_encount.h"
 
 #include <algorithm>
@@ -576,7 +577,8 @@ void CActionRandomEncount::PrepareReward(uint32_t kind) {
 void CActionRandomEncount::GrantReward() {
     if (rewardKind == 1 && g_pSaveData != nullptr)
         g_pSaveData->AddCounter(GetCurrentProtagonist(), random_encount::kMoneyCounter, reward.money);
-    // Items go to the item menus' give operation, which is not offered yet.
+    if (rewardKind >= 2 && rewardKind <= 5 && reward.itemId != 0)
+        ChangeItemCount(uint16_t(reward.itemId), int32_t(reward.itemCount), 0, reward.notice, 0);
     rewardKind = 0;
     std::memset(&reward, 0, sizeof reward);
 }

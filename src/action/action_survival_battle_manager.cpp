@@ -1,3 +1,4 @@
+#include "src/item_inventory.h"
 #include "src/action/action_survival_battle_manager.h"
 
 #include "src/action/action_manager.h"
@@ -20,9 +21,8 @@ int32_t Counter0() {
 }
 
 void GiveStartItem(uint16_t item) {
-    if (g_pSaveData == nullptr) return;
-    const int32_t slot = g_pSaveData->FindEmptyInventorySlot(0);
-    if (slot >= 0) g_pSaveData->AddInventoryItem(0, slot, item, kStartItemCount, 1);
+    // A start weapon arrives with its weapon record's full durability and ammunition.
+    AddInventoryItem(kInventoryBag, FindEmptyInventorySlot(kInventoryBag, 4), item, 0, 0, kStartItemCount, 4);
 }
 
 }  // namespace survival_battle

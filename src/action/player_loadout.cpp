@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "src/fighter/fighter.h"
+#include "src/item_inventory.h"
 #include "src/save_data/game_data.h"
+#include "src/save_data/save_data.h"
 
 namespace {
 
@@ -62,7 +64,8 @@ int32_t GetEquipCounter(int32_t slot) {
 
 const char* GetEquipItemName(int32_t slot) {
     const EquipEntry* e = Current(slot);
-    return e != nullptr && e->item != 0 ? GetItemColumn28Name(e->item) : "";
+    const char* name = e != nullptr && e->item != 0 ? GetItemText(kItemColWeaponRecord, e->item) : nullptr;
+    return name != nullptr ? name : "";
 }
 
 int32_t GetEquipDurability(int32_t slot) {
@@ -89,14 +92,14 @@ EquipEntry* GetStyleWeaponEntry(uint32_t style, int32_t protagonist) {
 EquipEntry* GetEquipStoreEntry(int32_t slot) {
     // The protagonist's item store counts six slots per earlier protagonist.
     if (slot < 0 || slot >= 6) return nullptr;
-    return GetInventorySlot(0, GetCurrentProtagonist() * 6 + slot, 0);
+    return GetLoadoutInventorySlot(0, GetCurrentProtagonist() * 6 + slot, 0);
 }
 
 int32_t GetEquipSlotValue(int32_t slot) {
     const EquipEntry* e = Current(slot);
     if (e == nullptr) return 0;
     if (IsWeaponSlot(slot)) return GetItemName28Value(e->item);
-    if (IsAccessorySlot(slot)) return GetItemColumn31Value(e->item);
+    if (IsAccessorySlot(slot)) return GetItemStat(e->item, 0);
     return 0;
 }
 
@@ -165,17 +168,17 @@ void SetPlayerBattleStyle(uint32_t style) {
 }
 
 int32_t GetWeaponSlotStat(int32_t list, int32_t slot) {
-    const EquipEntry* e = GetInventorySlot(list, slot, 0);
+    const EquipEntry* e = GetLoadoutInventorySlot(list, slot, 0);
     return e != nullptr && e->item != 0 ? GetItemName28Value(e->item) : kLoadoutUnusable;
 }
 
 int32_t GetSlotZeroStat(int32_t list, int32_t slot) {
-    const EquipEntry* e = GetInventorySlot(list, slot, 0);
+    const EquipEntry* e = GetLoadoutInventorySlot(list, slot, 0);
     return e != nullptr && e->item != 0 ? 0 : kLoadoutUnusable;
 }
 
 int32_t GetSlotConstStat(int32_t list, int32_t slot) {
-    const EquipEntry* e = GetInventorySlot(list, slot, 0);
+    const EquipEntry* e = GetLoadoutInventorySlot(list, slot, 0);
     return e != nullptr && e->item != 0 ? 3 : kLoadoutUnusable;
 }
 
@@ -192,13 +195,13 @@ int32_t GetLoadoutStat(int32_t stat) {
 
 int32_t PreviewLoadoutStat(int32_t stat, int32_t slotA, int32_t slotB, EquipEntry* entryA, EquipEntry* entryB) {
     if (entryA == nullptr && entryB == nullptr) return kLoadoutUnusable;
-    EquipEntry* oldA = GetInventorySlot(1, slotA, 0);
-    EquipEntry* oldB = GetInventorySlot(1, slotB, 0);
-    if (entryA != nullptr) SetInventorySlot(1, slotA, entryA);
-    if (entryB != nullptr) SetInventorySlot(1, slotB, entryB);
+    EquipEntry* oldA = GetLoadoutInventorySlot(1, slotA, 0);
+    EquipEntry* oldB = GetLoadoutInventorySlot(1, slotB, 0);
+    if (entryA != nullptr) SetLoadoutInventorySlot(1, slotA, entryA);
+    if (entryB != nullptr) SetLoadoutInventorySlot(1, slotB, entryB);
     const int32_t value = GetLoadoutStat(stat);
-    SetInventorySlot(1, slotA, oldA);
-    SetInventorySlot(1, slotB, oldB);
+    SetLoadoutInventorySlot(1, slotA, oldA);
+    SetLoadoutInventorySlot(1, slotB, oldB);
     return value;
 }
 
@@ -218,8 +221,11 @@ int32_t EquipPlayerItem(int32_t slot, const EquipEntry* entry, int32_t flag) {
 }
 
 void UnequipPlayerItem(int32_t slot, int32_t flag) {
+    if (slot < 0 || slot >= 6) return;
+    // The saved equipment slot goes back to the empty entry.
+    if (g_pSaveData != nullptr) g_pSaveData->ClearEquipSlot(slot, 4);
     CGameData* data = GetGameData();
-    if (data == nullptr || slot < 0 || slot >= 6) return;
+    if (data == nullptr) return;
     if (IsAccessorySlot(slot) || IsCurrentStyleSlot(slot)) RemovePart(slot);
     data->StoreEquip(slot, nullptr, flag);
 }

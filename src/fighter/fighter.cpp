@@ -19,6 +19,7 @@
 #include "src/camera/camera_first_person.h"
 #include "src/camera/camera_manager.h"
 #include "src/file/file_item.h"
+#include "src/item_inventory.h"
 #include "src/fighter/grab_table.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"

@@ -25,14 +25,3 @@ public:
 
 // The table the boot load creates; null until then and after its unload.
 inline CFileItem* g_pFileItem = nullptr;
-
-// The model name of an item's world object (its drop object), or null for ids outside the table or items
-// without one. Minimal for now: waits on the item table's columns (subsystem 30), so the names a caller stored
-// in ItemModelNamesStandIn (index = item id) answer.
-inline const char* const* ItemModelNamesStandIn = nullptr;
-inline uint32_t ItemModelCountStandIn = 0;
-inline const char* GetItemModelName(uint32_t item) {
-    if (ItemModelNamesStandIn == nullptr || item >= ItemModelCountStandIn) return nullptr;
-    const char* name = ItemModelNamesStandIn[item];
-    return name != nullptr && name[0] != '\0' ? name : nullptr;
-}

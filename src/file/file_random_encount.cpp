@@ -306,7 +306,6 @@ EncounterRewardCell CFileRandomEncount::DrawRewardCell(uint32_t grid, uint32_t r
     if (item == kRandomEncountNoItem) return out;
     out.hasItem = true;
     out.itemId = item;
-    if (ItemColumn28NamesStandIn != nullptr && item < ItemColumn28CountStandIn)
-        out.itemText = ItemColumn28NamesStandIn[item];
+    out.itemText = GetItemText(kItemColWeaponRecord, item);
     return out;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/matrix_affine.h"
+#include "src/menu/action_item.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/action/player_loadout.h"
@@ -228,8 +229,9 @@ void CHActPlayData::PrepareActorWeapons() {
             for (int32_t hand = 1; hand >= 0; --hand)
                 if (reactive_object* o = hands->GetObjectInHand(hand); o != nullptr && (o->flags & kHActPropKeepAwake) == 0)
                     hiddenObjects.push_back(o->GetId());
-        // Minimal for now: a stance-1 fighter would set the item action's bit 19; waits on the item action
-        // (item menus, subsystem 34).
+        if (f->GetHActStance() == 1)
+            if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId)))
+                item->m_flags |= CActionItem::kFlagHeatActionHud;
         if (reactive_object* linked = f->GetCarriedObject()) TrackEntity(linked->GetId());
     }
 }

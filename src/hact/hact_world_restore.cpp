@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/menu/action_item.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/hud/gauge.h"
 #include "src/action/action_manager.h"
@@ -215,4 +216,5 @@ void CHActPlayData::ShowHud() {
     if ((flags & kHActEntryEnemyGaugesOff) != 0)
         if (CActionEnemyGauge* g = CActionEnemyGauge::Live()) g->SetOn(1);
     if (CActArmsDispose* arms = GetArmsDispose()) arms->suppressFlags &= ~kHActArmsPanelOff;
+    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_flags &= ~CActionItem::kFlagHeatActionHud;
 }

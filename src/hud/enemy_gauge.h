@@ -18,7 +18,6 @@ constexpr int32_t kBattleGaugeWeapon = 1;
 constexpr int32_t kBattleGaugeLockOn = 3;
 constexpr int32_t kBattleGaugeNamedEnemy = 4;
 constexpr int32_t kBattleGaugeAlly = 5;
-constexpr int32_t kItemActionId = 73;
 // An ally's health gauge is posted with this as its extra value.
 constexpr int32_t kAllyGaugeScale = 100;
 

@@ -1,18 +1,12 @@
 // The costume services of the missions and the save data: the model names a mission descriptor gives for
 // the protagonist and the girl, the costume each protagonist wears, and whether the human model data file
-// is loaded. Minimal for now: values tests and callers set.
+// is loaded.
 #pragma once
 
 #include <cstdint>
 
+#include "src/costume_table.h"
 #include "src/mission/mission_flags.h"
-
-// The costume each protagonist (0-3) wears as chosen in the save data, null while the costume feature is
-// closed. Minimal for now: set by whoever owns the choice.
-inline const char* SavedCostumeModelStandIn[4] = {nullptr, nullptr, nullptr, nullptr};
-inline const char* GetSavedCostumeModel(int32_t person) {
-    return person >= 0 && person < 4 ? SavedCostumeModelStandIn[person] : nullptr;
-}
 
 // The name text of the player-model key (field 0) or the partner-model key (field 1) of the active
 // mission's descriptor; the empty name for any other field or without a mission.

@@ -103,7 +103,7 @@ void Run(CMsgPlay* p, CCCC* c, SMsgInstr* in) {
     }
     case 25: {
         const int32_t list = ItemHasAttr16(uint16_t(x)) != 0 ? 3 : 0;
-        if (CountInventoryItem(list, uint16_t(x)) < y) {
+        if (CountItemInList(list, uint16_t(x)) < y) {
             p->Propose(in->f);
             break;
         }
@@ -111,9 +111,9 @@ void Run(CMsgPlay* p, CCCC* c, SMsgInstr* in) {
         p->Propose(in->t);
         if (!accepted || in->a == 0) break;
         for (int32_t i = 0; i < y; ++i) {
-            const int32_t slot = FindInventoryItem(list, uint16_t(x), 4);
-            if (slot < 0) break;
-            RemoveInventoryItem(list, slot, 0, 0);
+            InventoryEntry* slot = FindInventoryItem(list, uint16_t(x), 4);
+            if (slot == nullptr) break;
+            RemoveInventoryItem(slot, 0, 0);
         }
         break;
     }

@@ -174,7 +174,7 @@ void reactive_object::UpdateTouchPickup() {
         for (char& c : name)
             if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         const uint16_t item = FindItemByName28(name);
-        if (item == kItemIdNone || GiveItemWithMessage(item) == 0) return;
+        if (item == kItemIdNone || GiveItemWithMessage(item, player->GetId()) == 0) return;
     } else if (ChaseMission()) {
         float root[4] = {};
         player->GetRootPosition(root);

@@ -90,7 +90,8 @@ inline EquipEntry* GetProtagonistEquipEntry(int32_t slot, int32_t protagonist) {
     return data != nullptr ? data->GetEquipEntry(slot, protagonist) : nullptr;
 }
 
-inline EquipEntry* GetInventorySlot(int32_t list, int32_t slot, int32_t /*variant*/) {
+// The loadout's own view of the inventory lists (list 1: the equipment the stat preview swaps).
+inline EquipEntry* GetLoadoutInventorySlot(int32_t list, int32_t slot, int32_t /*variant*/) {
     CGameData* data = GetGameData();
     if (data == nullptr || list < 0 || list >= CGameData::kInventoryLists || slot < 0 ||
         slot >= CGameData::kInventorySlots)
@@ -98,7 +99,7 @@ inline EquipEntry* GetInventorySlot(int32_t list, int32_t slot, int32_t /*varian
     return data->m_inventory[list][slot];
 }
 
-inline void SetInventorySlot(int32_t list, int32_t slot, EquipEntry* entry) {
+inline void SetLoadoutInventorySlot(int32_t list, int32_t slot, EquipEntry* entry) {
     CGameData* data = GetGameData();
     if (data == nullptr || list < 0 || list >= CGameData::kInventoryLists || slot < 0 ||
         slot >= CGameData::kInventorySlots)
@@ -106,8 +107,3 @@ inline void SetInventorySlot(int32_t list, int32_t slot, EquipEntry* entry) {
     data->m_inventory[list][slot] = entry;
 }
 
-// The item table's values: the weapon value named by column 28, the accessory value of column 31, the
-// column-28 name. Minimal for now: derived from the item id.
-inline int32_t GetItemName28Value(uint16_t item) { return int32_t(item) * 10; }
-inline int32_t GetItemColumn31Value(uint16_t item) { return int32_t(item) * 100; }
-inline const char* GetItemColumn28Name(uint16_t /*item*/) { return ""; }

@@ -8,6 +8,7 @@
 #include "src/action/player_loadout.h"
 #include "src/file/file_item.h"
 #include "src/hud/money_board.h"
+#include "src/menu/action_item.h"
 #include "src/menu/storage_share.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
@@ -528,6 +529,7 @@ bool CSaveData::CanSwitchHeld(int32_t held) {
 void CSaveData::SwitchHeld(int32_t held) {
     if (!CanSwitchHeld(held)) return;
     WriteS32(kInventoryAt + kHeldMaskAt, held);
+    ShowHeldItemIcon(held);
 }
 
 void CSaveData::SetEquipMode(int32_t mode, int32_t held) {

@@ -1,3 +1,4 @@
+#include "src/save_data/save_data.h"
 #include "src/human_draw.h"
 #include "src/file/file_human_model.h"
 #include "src/action/action_manager.h"
@@ -427,13 +428,16 @@ protected:
         CurrentMissionStandIn = &mission_;
         CScenarioState::SetNamedFlag(3, 1);
         ProtagonistStandIn = 0;
+        savedData_ = g_pSaveData;
+        g_pSaveData = &save_;
+        for (int32_t p = 0; p < 4; ++p) SetSavedCostume(p, kCostumeDefault);
     }
     void TearDown() override {
+        g_pSaveData = savedData_;
         g_pFileHumanModel = nullptr;
         CurrentMissionStandIn = nullptr;
         CScenarioState::SetNamedFlag(3, 0);
         CScenarioState::SetNamedFlag(624, 0);
-        for (auto& s : SavedCostumeModelStandIn) s = nullptr;
         HumanDataTest::TearDown();
     }
     std::string Sub(const char* requested, int32_t kind) {
@@ -444,16 +448,18 @@ protected:
     }
     CMission mission_;
     CFileHumanModel modelFile_{nullptr, 2, kFileLoadAlloc};
+    CSaveData save_;
+    CSaveData* savedData_ = nullptr;
 };
 
 TEST_F(CostumeTest, ProtagonistsWearTheirCostumes) {
-    SavedCostumeModelStandIn[1] = "c_cm_sekimon_homeless";
+    SetSavedCostume(1, 2);  // c_cm_sekimon_homeless
     EXPECT_EQ(Sub("c_am_sekimon", 3), "c_am_sekimon_homeless");
     EXPECT_EQ(Sub("c_cm_sekimon", 3), "c_cm_sekimon_homeless");
     EXPECT_EQ(Sub("c_am_sekimon_darts", 3), "c_am_sekimon_darts_h");
-    SavedCostumeModelStandIn[3] = "c_cm_minegawa_kungfuA";
+    SetSavedCostume(3, 2);  // c_cm_minegawa_kungfuA
     EXPECT_EQ(Sub("c_am_minegawa_185", 5), "c_am_minegawa_185_kungfuA");
-    SavedCostumeModelStandIn[2] = "c_cm_torigai_mofuku";
+    SetSavedCostume(2, 1);  // c_cm_torigai_mofuku
     EXPECT_EQ(Sub("c_am_torigai", 4), "c_am_torigai_mohuku");
     MakeNameKey(mission_.m_desc.playerModelKey, "c_cm_hodan");  // protagonist 0 is the mission's own
     EXPECT_EQ(Sub("c_am_hodan_pee", 0), "(null)");
@@ -473,7 +479,7 @@ TEST_F(CostumeTest, TheGirlFollowsTheMissionDescriptor) {
 }
 
 TEST_F(CostumeTest, BlockedWhileAStoryFlagOrTheSpecialFlagIsSet) {
-    SavedCostumeModelStandIn[1] = "c_cm_sekimon_homeless";
+    SetSavedCostume(1, 2);  // c_cm_sekimon_homeless
     CScenarioState::SetNamedFlag(624, 1);
     EXPECT_EQ(Sub("c_am_sekimon", 3), "(null)");
     CScenarioState::SetNamedFlag(624, 0);

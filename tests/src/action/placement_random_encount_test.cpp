@@ -16,6 +16,8 @@
 #include "src/mission/scenario_state.h"
 #include "src/save_data/game_data.h"
 #include "src/stage/stage_action.h"
+#include "src/item_inventory.h"
+#include "tests/support/item_table_texts.h"
 #include "tests/support/random_encount_writer.h"
 
 #include "src/msg/encounter_talks.h"
@@ -329,6 +331,33 @@ TEST_F(StreetEncounters, WithoutALeaderNoGroupIsMadeAndAreaBytesFallBack) {
                           Case{encount->GetAreaBattleByte2(), 14}, Case{encount->GetAreaAttackers(), 13},
                           Case{encount->GetAreaBattleByte10(), 15}})
         EXPECT_EQ(c.got, c.want);
+}
+
+TEST_F(StreetEncounters, AnItemRewardGoesIntoTheBagAndMoneyToTheCounter) {
+    constexpr int32_t kRewardMoneyCounter = 1;  // the protagonist counter that holds money
+    zelk_test::ItemTableTexts items(64);
+    items.Item(40, "薬", "");
+    ProtagonistStandIn = 0;
+    const int32_t money = g_pSaveData->GetCounter(0, kRewardMoneyCounter);
+    struct Case {
+        uint32_t kind;
+        uint16_t item;
+        int32_t amount;
+        int32_t bagCount, moneyGain;
+    };
+    const Case cases[] = {{2, 40, 0, 1, 0}, {5, 40, 0, 2, 0}, {1, 0, 500, 2, 500}};
+    for (const Case& c : cases) {
+        encount->rewardKind = c.kind;
+        encount->reward = {};
+        encount->reward.money = c.amount;
+        encount->reward.itemCount = c.item != 0 ? 1 : 0;
+        encount->reward.notice = 1;
+        encount->reward.itemId = c.item;
+        encount->GrantReward();
+        EXPECT_EQ(CountItemInList(kInventoryBag, 40), c.bagCount) << c.kind;
+        EXPECT_EQ(g_pSaveData->GetCounter(0, kRewardMoneyCounter) - money, c.moneyGain) << c.kind;
+        EXPECT_EQ(encount->rewardKind, 0u) << "the prepared reward is cleared";
+    }
 }
 
 TEST_F(StreetEncounters, EveryFifthBattleStartRequestsARefresh) {

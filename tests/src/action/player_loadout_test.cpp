@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fighter_slots.h"
+#include "tests/support/item_table_texts.h"
 
 #include "src/fighter/fighter.h"
+#include "src/item_inventory.h"
 #include "src/save_data/game_data.h"
 
 namespace {
@@ -85,14 +87,30 @@ TEST_F(LoadoutTest, StylesNeedAnUnbrokenWeapon) {
     EXPECT_EQ(IsStyleWeaponPresent(0x1234), 1);
 }
 
+TEST_F(LoadoutTest, SlotNamesAndValuesComeFromTheItemTable) {
+    zelk_test::ItemTableTexts items(64);
+    items.Set(40, 28, "WERING");
+    items.Set(40, 31, "25");
+    items.Set(41, 31, "7");
+    GetPlayerEquipEntry(3, 4)->item = 40;
+    GetPlayerEquipEntry(4, 4)->item = 41;
+    GetPlayerEquipEntry(1, 4)->item = 41;
+    EXPECT_STREQ(GetEquipItemName(3), "WERING");
+    EXPECT_STREQ(GetEquipItemName(4), "") << "no weapon-record name";
+    EXPECT_STREQ(GetEquipItemName(5), "") << "an empty slot";
+    EXPECT_EQ(GetEquipSlotValue(3), 25) << "an accessory's column-31 value";
+    EXPECT_EQ(GetEquipSlotValue(4), 7);
+    EXPECT_EQ(GetEquipSlotValue(1), 0) << "a weapon without a weapon record has no power";
+}
+
 TEST_F(LoadoutTest, PreviewRestoresBothSlotsWhateverTheStat) {
     EquipEntry a{2, 0, 0, 0}, b{4, 0, 0, 0}, old{1, 0, 0, 0};
-    SetInventorySlot(1, 0, &old);
+    SetLoadoutInventorySlot(1, 0, &old);
     EXPECT_EQ(PreviewLoadoutStat(0, 0, 1, nullptr, nullptr), kLoadoutUnusable);
     EXPECT_EQ(PreviewLoadoutStat(0, 0, 1, &a, &b), GetItemName28Value(2));
     EXPECT_EQ(PreviewLoadoutStat(8, 0, 1, &a, nullptr), kLoadoutUnusable);  // slot 1 stays empty
-    EXPECT_EQ(GetInventorySlot(1, 0, 0), &old);
-    EXPECT_EQ(GetInventorySlot(1, 1, 0), nullptr);
+    EXPECT_EQ(GetLoadoutInventorySlot(1, 0, 0), &old);
+    EXPECT_EQ(GetLoadoutInventorySlot(1, 1, 0), nullptr);
     EXPECT_EQ(GetLoadoutStat(13), 0);
     EXPECT_EQ(GetLoadoutStat(7), 3);
     EXPECT_EQ(GetLoadoutStat(10), 0);

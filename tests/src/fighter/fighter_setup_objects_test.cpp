@@ -19,6 +19,7 @@
 #include "src/stage/stage_action.h"
 #include "tests/src/splash_skeleton.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/item_table_texts.h"
 #include "tests/support/keyed_object_factory.h"
 
 namespace {
@@ -52,8 +53,6 @@ protected:
         actions.DestroyAll();
         g_ReactiveObjectFactory = nullptr;
         g_pActionManager = nullptr;
-        ItemModelNamesStandIn = nullptr;
-        ItemModelCountStandIn = 0;
         SetMovesetResolver(nullptr);
     }
     void MakeArms() { arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent); }
@@ -157,9 +156,9 @@ TEST_F(FighterSetupObjects, WithoutAWorldWeaponsActionTheHandsStayEmpty) {
 
 TEST_F(FighterSetupObjects, AKnockedOutFighterDropsTheModelOfItsDropItem) {
     MakeArms();
-    static const char* const kModels[] = {nullptr, "ACDROP01", ""};
-    ItemModelNamesStandIn = kModels;
-    ItemModelCountStandIn = 3;
+    zelk_test::ItemTableTexts items(3);
+    items.Set(1, 28, "ACDROP01");
+    items.Set(2, 28, "");
     struct Case {
         uint16_t item;
         uint32_t objects;

@@ -14,6 +14,7 @@
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bin_table_writer.h"
+#include "tests/support/item_table_texts.h"
 
 namespace {
 
@@ -90,13 +91,12 @@ TEST_P(CategoryTables, SkillRowsNameTheirOwnCategory) {
 }
 
 TEST_P(CategoryTables, ArmsRowsFindTheirItemsAndIndexTheirCategories) {
-    const char* const names[] = {"sword", "knife"};
-    ItemColumn28NamesStandIn = names;
-    ItemColumn28CountStandIn = 2;
+    std::unique_ptr<zelk_test::ItemTableTexts> items = std::make_unique<zelk_test::ItemTableTexts>(2);
+    items->Set(0, 28, "sword");
+    items->Set(1, 28, "knife");
     auto t = Load<CFileCompleteArms>(
         write_bin_table(bin_text_grid({{"A", "x", "knife"}, {"B", "y", "club"}, {"A", "z", "sword"}}, 3), 3, big()), 2u, 1u);
-    ItemColumn28NamesStandIn = nullptr;
-    ItemColumn28CountStandIn = 0;
+    items.reset();
     ASSERT_NE(t->table, nullptr);
     EXPECT_EQ(t->GetItemId(0), 1);
     EXPECT_EQ(t->GetItemId(1), kItemIdNone);  // no item of that name

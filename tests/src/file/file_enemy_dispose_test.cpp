@@ -1,3 +1,4 @@
+#include "src/action/static_values.h"
 #include "src/file/file_enemy_dispose.h"
 
 #include <gtest/gtest.h>
@@ -471,7 +472,12 @@ TEST_F(EnemyDisposeBuild, ArenaBoutsPlaceTheFightersOnTheRing) {
     d.BuildArenaBattle(0, 0);
     EXPECT_EQ(d.count, 2u);
     EXPECT_STREQ(d.GetRecord(0)->item_name, "knuckle");
-    EXPECT_STREQ(ItemWindowLastTextStandIn, "item text");
+    // Without the item action the name display waits for it.
+    EXPECT_STREQ(PendingItemWindowRequest.name, "item text");
+    EXPECT_NE(g_ItemStateWord & kItemStateRequestPending, 0u);
+    EXPECT_EQ(PendingItemWindowRequest.values[0], 0xFFFF);
+    PendingItemWindowRequest.Reset();
+    g_ItemStateWord = 0;
     EXPECT_EQ(d.GetRecord(1)->kind_flags & 80u, 80u);
     ItemEntriesStandIn = nullptr;
     ItemEntryNamesStandIn = nullptr;

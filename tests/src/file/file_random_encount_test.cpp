@@ -12,6 +12,7 @@
 #include "src/mission/mt_random.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
+#include "tests/support/item_table_texts.h"
 #include "tests/support/random_encount_writer.h"
 
 namespace {
@@ -248,8 +249,8 @@ TEST_F(EncounterTable, RewardCellsReadColumnOfTheDrawAndClampOutside) {
     for (uint32_t i = 0; i < 20; ++i) s.grids[2].push_back(0xABCD0000u | (3 + i % 2));
     ASSERT_TRUE(Load(s));
     const char* names[] = {"n0", "n1", "n2", "potion", "bandage"};
-    ItemColumn28NamesStandIn = names;
-    ItemColumn28CountStandIn = 5;
+    zelk_test::ItemTableTexts items(5);
+    for (uint32_t i = 0; i < 5; ++i) items.Set(i, 28, names[i]);
     std::mt19937 twin = Twin();
     for (int i = 0; i < 20; ++i) {
         const uint32_t column = (twin() % 100) % 10;
@@ -266,8 +267,6 @@ TEST_F(EncounterTable, RewardCellsReadColumnOfTheDrawAndClampOutside) {
     }
     EXPECT_FALSE(file.DrawRewardCell(3, 0).hasItem);  // an absent grid
     EXPECT_EQ(file.DrawRewardCell(5, 0).money, 0u);
-    ItemColumn28NamesStandIn = nullptr;
-    ItemColumn28CountStandIn = 0;
 }
 
 // Damaged tables: every one is refused as a whole and the look-ups answer their neutral values.

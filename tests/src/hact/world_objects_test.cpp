@@ -11,6 +11,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/file/file_hact.h"
 #include "src/human.h"
+#include "src/menu/action_item.h"
 #include "src/hact/hact_play_data.h"
 #include "src/action/player_loadout.h"
 #include "src/reactive_object/arms_slots.h"
@@ -232,6 +233,25 @@ TEST_F(WorldObjects, ActorsPutTheirWeaponsAwayAndThePlayerGetsItsStyleBack) {
         fighters->playerSlot = -1;
     }
     GameDataSlot() = nullptr;
+}
+
+// A heat-action stance-1 actor raises the item action's heat-action bit; showing the HUD again clears it.
+TEST_F(WorldObjects, AStanceOneActorMarksTheItemActionUntilTheHudReturns) {
+    auto* item = new CActionItem(kItemActionId, 18, 10, kActionNoParent);
+    for (int32_t stance : {0, 1}) {
+        Fighter* f = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRoleEnemy);
+        slots[0].fighterSlot = 0;
+        f->hactStance = stance;
+        item->m_flags = 0;
+        Build(0, 0);
+        play->PrepareActorWeapons();
+        EXPECT_EQ(item->m_flags & CActionItem::kFlagHeatActionHud, stance == 1 ? CActionItem::kFlagHeatActionHud : 0u);
+        play->ShowHud();
+        EXPECT_EQ(item->m_flags & CActionItem::kFlagHeatActionHud, 0u);
+        delete play;
+        play = nullptr;
+        delete f;
+    }
 }
 
 // The second wanderer group's row flag leaves the manager a word to switch the wanderers back on after the

@@ -42,7 +42,6 @@ protected:
         ProtagonistStandIn = 0;
     }
     void TearDown() override {
-        std::memset(g_ItemLists, 0, sizeof g_ItemLists);
         CProtagonistRecord::ResetAll();
         g_GameTimeOfDay = 1;
         g_GameWeather = 0;
@@ -170,10 +169,10 @@ TEST_F(MsgInterp, PaysAndConsumesOnlyWhenItsOwnProposalIsTaken) {
     EXPECT_EQ(player.nextStep, 4);
     EXPECT_EQ(save.GetCounter(0, 0), 200) << "a second passing test neither jumps nor pays";
 
-    g_ItemLists[0][0] = {42, 3, 0};
+    ASSERT_NE(AddInventoryItem(0, 0, 42, 0, 0, 3, 4), nullptr);
     EXPECT_EQ(Proposed(Instr(25, 42, 4, 1, 8, 9)), 9) << "fewer than asked";
     EXPECT_EQ(Proposed(Instr(25, 42, 2, 1, 8, 9)), 8);
-    EXPECT_EQ(CountInventoryItem(0, 42), 1);
+    EXPECT_EQ(CountItemInList(0, 42), 1);
 }
 
 TEST_F(MsgInterp, RefusesOperandsPastTheirTablesAndZeroMaximumHealth) {

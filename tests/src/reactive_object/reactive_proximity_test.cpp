@@ -10,9 +10,11 @@
 #include "src/menu/item_give.h"
 #include "src/menu/item_name_lookup.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/msg_popup.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "tests/support/item_table_texts.h"
 #include "tests/support/fighter_slots.h"
 
 namespace {
@@ -34,9 +36,7 @@ protected:
         MissionAttributeStandIn = 0xFFFFFFFFu;
         EscapeMissionStandIn = 0;
         g_ArmsTrackedEntitiesStandIn.clear();
-        g_ItemBagStandIn = ItemBagStandIn{};
-        ItemColumn28NamesStandIn = nullptr;
-        ItemColumn28CountStandIn = 0;
+        g_MsgPopupStandIn = MsgPopupStandIn{};
         ct::reset_world(0);
     }
     void Chase() {
@@ -136,21 +136,22 @@ TEST_F(Proximity, InFreeRoamAFullBagLeavesTheObjectAndSaysSo) {
     row.object_class = 9;
     for (int32_t& e : row.effect_ids) e = -1;
     object.param = &row;
-    const char* names[] = {"potion"};
-    ItemColumn28NamesStandIn = names;
-    ItemColumn28CountStandIn = 1;
+    zelk_test::ItemTableTexts items(8);
+    items.Item(5, "Potion", "", "potion");
+    g_MsgPopupStandIn.talkManagerExists = 1;
+    for (int32_t i = 0; i < 20; ++i) ASSERT_NE(AddInventoryItem(0, i, 7, 0, 0, 1, 4), nullptr);
     player.SetPosition(EntityVec4{0, 0, 0, 1});
     object.SetPosition(EntityVec4{0.3f, 0.5f, 0, 1});
-    g_ItemBagStandIn.capacity = 0;
     object.UpdateTouchPickup();
     object.UpdateTouchPickup();
     EXPECT_EQ(object.lifetime, 0.0f);
-    ASSERT_EQ(g_ItemBagStandIn.messages.size(), 2u) << "the message shows each frame the player touches it";
-    EXPECT_EQ(g_ItemBagStandIn.messages[0], "持ち物がいっぱいです");
-    g_ItemBagStandIn.capacity = 1;
+    ASSERT_EQ(g_MsgPopupStandIn.shown.size(), 2u) << "the message shows each frame the player touches it";
+    EXPECT_EQ(g_MsgPopupStandIn.shown[0], "持ち物がいっぱいです");
+    RemoveInventoryItem(GetInventorySlot(0, 12, 4), 1, 0);
     object.UpdateTouchPickup();
     EXPECT_EQ(object.lifetime, 1.0f) << "collected: it fades out";
-    EXPECT_EQ(g_ItemBagStandIn.items.size(), 1u);
+    EXPECT_EQ(GetInventorySlot(0, 12, 4)->item, 5);
+    EXPECT_EQ(g_MsgPopupStandIn.shown.back(), "Potionを手に入れた");
 }
 
 TEST_F(Proximity, HighlightOffNeedsNoModuleAndAlwaysAnswersOne) {

@@ -1,0 +1,319 @@
+// The item HUD action, the bag window of the pause item page, the item-get window and the item exchange
+// window.
+#include "src/menu/action_item.h"
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/action/static_values.h"
+#include "src/item_inventory.h"
+#include "src/menu/item_exchange.h"
+#include "src/menu/item_get_window.h"
+#include "src/menu/item_small_windows.h"
+#include "src/menu/item_window.h"
+#include "src/msg/talk_item_windows.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "port/button_assignment.h"
+#include "src/save_data/save_data.h"
+#include "src/snd_sys_cue/snd_cue.h"
+
+namespace {
+constexpr int32_t kItemWindowCueCategory = 0;
+constexpr int32_t kExchangeParentActionId = 1;
+constexpr uint32_t kItemWindowListenerRow = 7;
+
+void PlayItemCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kItemWindowCueCategory); }
+}  // namespace
+
+// ---- item action
+
+void RequestItemWindowText(const char* name, int32_t v0, int32_t v1, int32_t v2, int32_t v3) {
+    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) {
+        item->ShowText(name, v0, v1, v2, v3);
+        return;
+    }
+    ItemWindowRequest& parked = PendingItemWindowRequest;
+    parked.Reset();
+    std::strncpy(parked.name, name != nullptr ? name : "", sizeof parked.name - 1);
+    parked.values[0] = v0;
+    parked.values[1] = v1;
+    parked.values[2] = v2;
+    parked.values[3] = v3;
+    g_ItemStateWord |= kItemStateRequestPending;
+}
+
+void ShowHeldItemIcon(int32_t heldMask) {
+    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) {
+        item->SetHeldIcon(heldMask);
+        return;
+    }
+    g_PendingHeldMask = heldMask;
+    g_ItemStateWord |= kItemStateHeldIconPending;
+}
+
+int32_t CActionItem::HeldIconOf(int32_t heldMask) {
+    switch (heldMask) {
+        case 0x4000: return 1;
+        case 0x8000: return 0;
+        case 0x1000: return 2;
+        default: return 3;
+    }
+}
+
+void CActionItem::SetHeldIcon(int32_t heldMask) { m_heldIcon = HeldIconOf(heldMask); }
+
+void CActionItem::SetDirectionStyle(int32_t key) {
+    if (key == 0x1000 || key == 0x4000 || key == 0x8000) m_directionStyle = key;
+}
+
+void CActionItem::ShowText(const char* name, int32_t v0, int32_t v1, int32_t v2, int32_t v3) {
+    m_shown.Reset();
+    std::strncpy(m_shown.name, name != nullptr ? name : "", sizeof m_shown.name - 1);
+    m_shown.values[0] = v0;
+    m_shown.values[1] = v1;
+    m_shown.values[2] = v2;
+    m_shown.values[3] = v3;
+}
+
+void CActionItem::Update() {
+    if ((g_ItemStateWord & kItemStateRequestPending) != 0) {
+        const ItemWindowRequest& parked = PendingItemWindowRequest;
+        ShowText(parked.name, parked.values[0], parked.values[1], parked.values[2], parked.values[3]);
+        PendingItemWindowRequest.Reset();
+        g_ItemStateWord &= ~kItemStateRequestPending;
+    }
+    if ((g_ItemStateWord & kItemStateHeldIconPending) != 0) {
+        SetHeldIcon(g_PendingHeldMask);
+        g_ItemStateWord &= ~kItemStateHeldIconPending;
+    }
+    if ((m_flags & kFlagReapplyEquipment) != 0) {
+        m_flags &= ~kFlagReapplyEquipment;
+        if (g_pSaveData != nullptr) SetHeldIcon(g_pSaveData->GetHeldMask());
+        m_iconsChanged = 1;
+    }
+}
+
+// ---- bag window
+
+void CActionItemWindow::SetMode(int32_t m) {
+    mode = m;
+    if (m == 0) {
+        layoutName = "pjs_pause_item";
+        shownRootObjects = (1u << 0) | (1u << 3);
+    }
+}
+
+void CActionItemWindow::FocusCell(int32_t c, int32_t r, InventoryEntry* record) {
+    state = kStateFocused;
+    focus = 1;
+    column = c < 0 ? 0 : c >= kColumns ? kColumns - 1 : c;
+    row = r < 0 ? 0 : r >= kRows ? kRows - 1 : r;
+    if (record == nullptr) {
+        modeFlags &= ~kModeMask;
+        return;
+    }
+    modeFlags = (modeFlags & ~kModeMask) | (record->item != 0 ? kModeItemCell : kModeEmptyCell);
+    held = record;
+    const int32_t index = GetInventorySlotIndex(kInventoryBag, record, 0);
+    heldBagIndex = index >= 0 && index < kCells ? index : -1;
+}
+
+InventoryEntry* CActionItemWindow::GetCursorRecord() const {
+    const int32_t cell = row * kColumns + column;
+    if (listBase >= kValuablesBase) return GetInventorySlot(kInventoryKindList, listBase - kValuablesBase + cell, 4);
+    return GetInventorySlot(kInventoryBag, cell, 4);
+}
+
+void CActionItemWindow::SelectHeld(InventoryEntry* record) {
+    held = record;
+    for (int32_t cell = 0; record != nullptr && cell < kCells; ++cell) {
+        const int32_t list = listBase >= kValuablesBase ? kInventoryKindList : kInventoryBag;
+        const int32_t first = listBase >= kValuablesBase ? listBase - kValuablesBase : 0;
+        if (GetInventorySlot(list, first + cell, 4) == record) {
+            column = cell % kColumns;
+            row = cell / kColumns;
+            return;
+        }
+    }
+}
+
+void CActionItemWindow::ShowItemPreview(uint16_t item) {
+    previewItem = item;
+    auto* preview = dynamic_cast<CActionEquipCheck*>(GetActionById(kEquipCheckActionId));
+    if (preview == nullptr) preview = dynamic_cast<CActionEquipCheck*>(CreateAction(kEquipCheckActionId, this));
+    if (preview != nullptr) preview->ShowItem(item);
+}
+
+void CActionItemWindow::Move(int32_t dx, int32_t dy) {
+    if (focus == 0) return;
+    const int32_t c = column + dx, r = row + dy;
+    if (c < 0 || c >= kColumns) {
+        exitFlags |= c < 0 ? kExitLeft : kExitRight;
+        focus = 0;
+        return;
+    }
+    column = c;
+    row = r < 0 ? kRows - 1 : r >= kRows ? 0 : r;
+    lastCue = int32_t(kItemCueCursor);
+    PlayItemCue(kItemCueCursor);
+}
+
+void CActionItemWindow::Confirm() {
+    if (focus == 0) return;
+    InventoryEntry* record = GetCursorRecord();
+    const int32_t cell = row * kColumns + column;
+    if ((modeFlags & (kModeEmptyCell | kModeItemCell)) != 0 && targetSlot >= 0 && record != nullptr &&
+        record->item != 0) {
+        // Equip (or exchange with) the chosen slot when the item fits it.
+        const bool fits = targetSlot <= 2 ? IsWeaponItem(record->item)
+                          : targetSlot == 3 ? IsBodyArmourItem(record->item)
+                                            : IsAccessoryItem(record->item);
+        if (!fits || IsEquipmentLocked()) return;
+        if (g_pSaveData != nullptr) g_pSaveData->SetEquipSlot(targetSlot, record, 4);
+        exchangeDone = 1;
+        iconMoveFrom = cell;
+        iconMoveTo = targetSlot;
+        iconsChanged = 1;
+        modeFlags &= ~kModeMask;
+        PlayItemCue(kItemCueDecide);
+        return;
+    }
+    if (listBase < kValuablesBase && record != nullptr && IsEquippableItem(record->item)) {
+        modeFlags = (modeFlags & ~kModeMask) | kModeEquipPick;
+        held = record;
+        heldBagIndex = cell;
+        PlayItemCue(kItemCueDecide);
+    }
+}
+
+void CActionItemWindow::Cancel() {
+    if (focus == 0 || (modeFlags & kModeMask) == 0) return;
+    modeFlags &= ~kModeMask;
+    PlayItemCue(kItemCueCancel);
+}
+
+CActionItemWindow::CActionItemWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent)
+    : CActionBase(id, priority, heap, parent) {
+    COwnedSIXAXISListener::Attach(&listener, 0, kItemWindowListenerRow);
+}
+
+CActionItemWindow::~CActionItemWindow() { COwnedSIXAXISListener::Release(&listener); }
+
+void CActionItemWindow::Update() {
+    if (closing != 0) {
+        Kill();
+        return;
+    }
+    if (focus == 0) return;
+    const uint32_t moves = ListenerPressed(listener, kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight);
+    if ((moves & kPadMenuLeft) != 0)
+        Move(-1, 0);
+    else if ((moves & kPadMenuRight) != 0)
+        Move(1, 0);
+    else if ((moves & kPadMenuUp) != 0)
+        Move(0, -1);
+    else if ((moves & kPadMenuDown) != 0)
+        Move(0, 1);
+    if (focus == 0) return;
+    if (ListenerButton(listener, ConfirmButtonIndex) != 0)
+        Confirm();
+    else if (ListenerButton(listener, CancelButtonIndex) != 0)
+        Cancel();
+}
+
+// ---- item-get window
+
+void CActionItemGetWindow::Open(uint16_t item, int32_t value1, int32_t value2, int32_t value3) {
+    m_item = item;
+    m_count = item == kItemIdMoney ? value1 : item == kItemIdPoints ? value2 : item == kItemIdCounter4 ? value3 : value1;
+    const char* name = GetItemName(item);
+    std::strncpy(m_text, name != nullptr ? name : "", sizeof m_text - 1);
+    m_open = true;
+    m_closing = false;
+}
+
+void CActionItemGetWindow::OpenWithCaption(uint16_t item, const char* caption) {
+    Open(item, 1, 0, 0);
+    const char* name = GetItemName(item);
+    if (name == nullptr) name = "";
+    if (caption == nullptr) caption = "%s";
+    // The name replaces the first "%s"; the caption is never used as a format.
+    const char* at = std::strstr(caption, "%s");
+    size_t n = 0;
+    auto put = [&](const char* from, size_t count) {
+        for (size_t i = 0; i < count && from[i] != '\0' && n + 1 < sizeof m_text; ++i) m_text[n++] = from[i];
+    };
+    if (at == nullptr) {
+        put(caption, std::strlen(caption));
+    } else {
+        put(caption, size_t(at - caption));
+        put(name, std::strlen(name));
+        put(at + 2, std::strlen(at + 2));
+    }
+    m_text[n] = '\0';
+}
+
+void CActionItemGetWindow::Close() {
+    if (m_closing) return;
+    m_closing = true;
+    m_closeFrames = kClosingFrames;
+}
+
+void CActionItemGetWindow::Update() {
+    m_layoutReady = true;
+    if (m_closing && --m_closeFrames <= 0) Kill();
+}
+
+// ---- item exchange window
+
+CActionItemExchangeWindow::~CActionItemExchangeWindow() {
+    if (m_fromTalk != 0 && g_TalkItemWindows.talkWindowHidden > 0) --g_TalkItemWindows.talkWindowHidden;
+}
+
+void CActionItemExchangeWindow::Open(int32_t fromTalk) {
+    if (m_state != kClosed && m_state != kClosing) return;
+    if (fromTalk != 0 && m_fromTalk == 0) ++g_TalkItemWindows.talkWindowHidden;
+    m_fromTalk = fromTalk != 0 ? 1 : 0;
+    m_state = kOpening;
+}
+
+void CActionItemExchangeWindow::Close() {
+    if (m_state == kClosed || m_state == kClosing) return;
+    m_state = kClosing;
+    m_closeFrames = kClosingFrames;
+    PlayItemCue(kItemCueCancel);
+}
+
+void CActionItemExchangeWindow::Setup(int32_t /*mode*/) { Open(0); }
+
+void CActionItemExchangeWindow::Cleanup() { m_state = kClosed; }
+
+void CActionItemExchangeWindow::ForwardInput(int32_t id, void* /*object*/, int32_t /*value*/) {
+    m_lastInput = id;
+    if (id == 0) Close();
+}
+
+void CActionItemExchangeWindow::Update() {
+    switch (m_state) {
+        case kOpening: m_state = kOpen; break;
+        case kClosing:
+            if (--m_closeFrames > 0) break;
+            m_state = kClosed;
+            if (m_fromTalk != 0) {
+                if (g_TalkItemWindows.talkWindowHidden > 0) --g_TalkItemWindows.talkWindowHidden;
+                m_fromTalk = 0;
+                Kill();
+            }
+            break;
+        default: break;
+    }
+}
+
+void OpenItemExchangeWindow() {
+    auto* window = dynamic_cast<CActionItemExchangeWindow*>(GetActionById(kItemExchangeActionId));
+    if (window == nullptr)
+        window = dynamic_cast<CActionItemExchangeWindow*>(
+            CreateAction(kItemExchangeActionId, GetActionById(kExchangeParentActionId)));
+    if (window != nullptr) window->Open(1);
+}

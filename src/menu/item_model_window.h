@@ -1,0 +1,54 @@
+// The item model window (action 214): a 3-D model the player turns with the directions; confirm or cancel
+// closes it. It shows a carving model by number, the catch model of a fish kind, or the model of a fish or
+// crane-prize item id; after its closing animation it removes itself.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+
+class CSIXAXISListener;
+
+constexpr int32_t kItemModelWindowActionId = 214;
+
+class CActionItemModelWindow final : public CActionBase {
+public:
+    enum State : int32_t { kIdle = 0, kLoading = 1, kShown = 4, kClosing = 5 };
+    static constexpr int32_t kFishKinds = 18;
+    static constexpr int32_t kCranePrizes = 23;
+    static constexpr int32_t kClosingFrames = 20;
+    static constexpr int32_t kTurnStep = 0x200;  // 16-bit angle units per frame a direction is held
+    static constexpr int32_t kCloseAnimation = 2;
+    static constexpr uint32_t kCloseAnimationFlags = 0x44;
+
+    CActionItemModelWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent);
+    ~CActionItemModelWindow() override;
+    void Update() override;
+
+    // Carving models 985-989 (callers pass (n, 0, 1)); false for any other number.
+    bool SetModel(int32_t model, int32_t value, int32_t flag);
+    // The catch model of fish kind 0-17 (the treasure case and junk included); flag 1 marks a requested catch.
+    bool ShowFish(int32_t kind, int32_t value, int32_t flag);
+    // The model of one of the fish or crane-prize item ids; false (nothing shown) for any other id.
+    bool ShowItem(int32_t itemId);
+    static bool KnowsItem(int32_t itemId);
+    void Close();
+
+    static const char* CarvingModelName(int32_t model);
+    // The fish kind of a fish item id, or -1.
+    static int32_t FishKindOfItem(int32_t itemId);
+    static bool IsCranePrizeItem(int32_t itemId);
+
+    int32_t m_state = kIdle;
+    const char* m_modelName = nullptr;
+    int32_t m_model = 0;
+    int32_t m_fishKind = -1;
+    int32_t m_itemId = 0;
+    int32_t m_requestedCatch = 0;
+    int32_t m_yaw = 0, m_pitch = 0;  // 16-bit angles
+    int32_t m_closeFrames = 0;
+    int32_t m_animation = -1;  // the closing animation started on layout object 0
+    uint32_t m_animationFlags = 0;
+    uint32_t m_lastCue = 0;
+    CSIXAXISListener* m_listener = nullptr;
+};

@@ -1,0 +1,73 @@
+// The bag window (action 103) of the pause menu's item page: a 5 x 4 grid of cells over the carried list
+// (list base 0) or the valuables (list base 80 or more), which the item page drives through its public
+// fields while the window has focus.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+
+struct InventoryEntry;
+class CSIXAXISListener;
+
+constexpr int32_t kItemWindowActionId = 103;
+
+class CActionItemWindow final : public CActionBase {
+public:
+    static constexpr int32_t kColumns = 5;
+    static constexpr int32_t kRows = 4;
+    static constexpr int32_t kCells = kColumns * kRows;
+    static constexpr int32_t kValuablesBase = 80;
+    // Mode flags.
+    static constexpr uint32_t kModeRearrange = 0x2000000;
+    static constexpr uint32_t kModeEmptyCell = 0x8000000;
+    static constexpr uint32_t kModeItemCell = 0x10000000;
+    static constexpr uint32_t kModeEquipPick = 0x20000000;
+    static constexpr uint32_t kModeRearrangeHeld = 0x40000000;
+    static constexpr uint32_t kModeMask = 0x7A000000 | 0x1000000;
+    // Exit flags (a separate word: 0x40000000 here is not the mode bit of the same value).
+    static constexpr uint32_t kExitLeft = 0x40000000;
+    static constexpr uint32_t kExitRight = 0x80000000;
+    static constexpr int32_t kStateFocused = 29;
+
+    CActionItemWindow(int32_t id, int32_t priority, int32_t heap, int32_t parent);
+    ~CActionItemWindow() override;
+    // While it has focus the window reads its pad: directions move the cursor, confirm and cancel act.
+    void Update() override;
+
+    // Mode 0: pause mode, its own "pjs_pause_item" layout with root layout objects 0 and 3 shown.
+    void SetMode(int32_t mode);
+    void FocusCell(int32_t column, int32_t row, InventoryEntry* record);
+    void SelectHeld(InventoryEntry* record);
+    InventoryEntry* GetCursorRecord() const;
+    void BeginClose() { closing = 1; }
+    // Makes the equipment preview show the item.
+    void ShowItemPreview(uint16_t item);
+    // The pad steps the item page hands on while the window has focus: a direction (-1/+1 in x or y), confirm,
+    // cancel, and the request to close the pause menu.
+    void Move(int32_t dx, int32_t dy);
+    void Confirm();
+    void Cancel();
+    void RequestClose() { closeRequest = 1; }
+
+    int32_t listBase = 0;
+    int32_t column = 0, row = 0;
+    int32_t focus = 0;
+    int32_t closeRequest = 0;
+    int32_t iconsChanged = 0;
+    int32_t exchangeDone = 0;
+    int32_t iconMoveFrom = -1, iconMoveTo = -1;
+    InventoryEntry* held = nullptr;
+    int32_t heldBagIndex = -1;
+    int32_t targetSlot = -1;
+    uint32_t modeFlags = 0;
+    uint32_t exitFlags = 0;
+    int32_t state = 0;
+    int32_t mode = -1;
+    int32_t closing = 0;
+    const char* layoutName = nullptr;
+    uint32_t shownRootObjects = 0;  // bit per root layout object shown
+    uint16_t previewItem = 0;
+    int32_t lastCue = 0;
+    CSIXAXISListener* listener = nullptr;
+};
