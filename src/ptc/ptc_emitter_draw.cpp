@@ -14,6 +14,9 @@
 #include "src/ptc/ptc_file.h"
 #include "src/ptc/ptc_ins.h"
 #include "src/render_target/render_target.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/scene/culling.h"
 
 namespace {
 
@@ -56,6 +59,15 @@ int32_t Counter(const CPtcEmit& e, const PtcViewParams& view, int32_t t) {
 }
 
 }  // namespace
+
+bool CPtcEmit::IsBoxVisible(const float world[16]) const {
+    const auto* cameras = dynamic_cast<const CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    const CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (g_pCullingFOV == nullptr || camera == nullptr || world == nullptr) return true;
+    float depth = 0.0f;
+    return g_pCullingFOV->IsOrientedBoxVisible(&depth, box, halfExtents, reinterpret_cast<const float(*)[4]>(world),
+                                              reinterpret_cast<const float(*)[4]>(camera->m_view)) != 0;
+}
 
 void CPtcEmit::BeginOffscreen() {
     savedTarget = kPtcNoTarget;

@@ -9,6 +9,7 @@
 #include "src/file/file_archive_kinds.h"
 #include "src/ptc/ptc_manager.h"
 #include "tests/support/pib_writer.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct PtcManagerTest : ::testing::Test {
 };
 
 TEST_F(PtcManagerTest, SpawnWithEveryLiveSlotTakenReturnsNullAndChangesNothing) {
+    zelk_test::add_ptc_bodies(*man, {7});
     for (size_t i = 0; i < CActionPtcMan::kInstanceSlots; ++i) ASSERT_NE(man->Play(7), nullptr) << i;
     EXPECT_EQ(man->LiveCount(), 384u);
     EXPECT_EQ(man->Play(7), nullptr);
@@ -72,6 +74,7 @@ TEST_F(PtcManagerTest, AreaListLoadsEachCodeOnceIntoConsecutiveSlots) {
 
 TEST_F(PtcManagerTest, OwnerTableGivesGroupsOneToSixteenThen255) {
     int owners[17];
+    zelk_test::add_ptc_bodies(*man, {1});
     for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(man->RegisterOwner(&owners[i]), i + 1);
     EXPECT_EQ(man->RegisterOwner(&owners[3]), 4);  // already present
     EXPECT_EQ(man->RegisterOwner(&owners[16]), 255);
@@ -83,7 +86,7 @@ TEST_F(PtcManagerTest, OwnerTableGivesGroupsOneToSixteenThen255) {
     other->m_group = 6;
     man->ReleaseOwner(&owners[4]);
     EXPECT_EQ(man->LiveCount(), 1u);
-    EXPECT_EQ(man->m_live[0], other);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 0), other);
     EXPECT_EQ(man->FindOwner(&owners[4]), 255);
     EXPECT_EQ(man->RegisterOwner(&owners[16]), 5);  // the freed entry is reused
 
@@ -94,17 +97,19 @@ TEST_F(PtcManagerTest, OwnerTableGivesGroupsOneToSixteenThen255) {
 
 TEST_F(PtcManagerTest, KillUngroupedKeepsOnlyPlacedSetGroups) {
     const uint8_t groups[] = {0, 1, 16, 17, 18, 19, 21, 255};
+    for (uint8_t g : groups) zelk_test::add_ptc_bodies(*man, {g});
     for (uint8_t g : groups) man->Play(g)->m_group = g;
     man->KillUngrouped();
     ASSERT_EQ(man->LiveCount(), 2u);
-    EXPECT_EQ(man->m_live[0]->m_group, 1);
-    EXPECT_EQ(man->m_live[1]->m_group, 16);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 0)->m_group, 1);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 1)->m_group, 16);
     man->KillGroup(16);
     ASSERT_EQ(man->LiveCount(), 1u);
-    EXPECT_EQ(man->m_live[0]->m_group, 1);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 0)->m_group, 1);
 }
 
 TEST_F(PtcManagerTest, HiddenGroupsLeaveGroupsFromThirtyAlone) {
+    zelk_test::add_ptc_bodies(*man, {1});
     CPtcInstance* p = man->Play(1);
     struct Case {
         uint8_t group;
@@ -143,7 +148,7 @@ TEST_F(PtcManagerTest, UnloadingBodiesKillsTheInstancesThatUseThemFirst) {
     man->UnloadBodiesExceptCommon();
     EXPECT_EQ(man->FindBody(200), nullptr);
     ASSERT_EQ(man->LiveCount(), 1u);
-    EXPECT_EQ(man->m_live[0], common);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 0), common);
     (void)stage;
 
     CPtcBody* body = man->FindBody(100);
@@ -153,6 +158,7 @@ TEST_F(PtcManagerTest, UnloadingBodiesKillsTheInstancesThatUseThemFirst) {
 }
 
 TEST_F(PtcManagerTest, FrozenFlagAndLookupsById) {
+    zelk_test::add_ptc_bodies(*man, {8, 9});
     CPtcInstance* a = man->Play(9);
     CPtcInstance* b = man->Play(8);
     CPtcInstance* c = man->Play(9);
