@@ -128,8 +128,13 @@ void CPtcIns::DrawPass(PtcPass pass, PtcViewParams* view) {
             if (m_bodies[b]->flags & (kPtcBodyOwnWind | kPtcBodyStageWind)) UpdateTrails(b, nullptr, 0.0f);
     }
     if ((m_insFlags & (kPtcInsHidden | kPtcInsFinished)) != 0) return finish();
+    // The entity node leaves late instances to the late draw, which draws only those; the late draw still
+    // keeps every instance's drawn-this-frame answer for the next frame.
     if (pass == PtcPass::Entity && IsLate()) return finish();
-    if (late && !IsLate()) return finish();
+    if (late && !IsLate()) {
+        m_insFlags = (m_insFlags & ~kPtcInsDrawnLast) | ((m_insFlags & kPtcInsDrawnNow) != 0 ? kPtcInsDrawnLast : 0u);
+        return finish();
+    }
 
     BeginCutinBracket(main);
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();

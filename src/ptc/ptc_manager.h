@@ -423,8 +423,9 @@ public:
         std::memcpy(m_stageArchiveName, n, len);
         m_stageArchiveName[len] = '\0';
     }
-    // Emitter data of a stage-data block ("PTCIOE"): registered (at most 16 at once; false when full or
-    // absent), removed, and switched on or off. Minimal for now (stage world): the manager keeps the table only.
+    // The placed-set data a stage-data block ("PTCIOE") has handed over: registered (at most 16 at once;
+    // false when full or absent), removed, and switched on or off with its block. The sets themselves play
+    // under their owner groups (PlayPlacedSet, SetOwnerHidden, ReleaseOwner).
     bool RegisterEmitterData(const void* data) {
         if (data == nullptr) return false;
         for (EmitterData& e : m_emitters)

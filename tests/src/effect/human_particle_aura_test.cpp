@@ -8,6 +8,7 @@
 #include "src/effect/human_aura_effect.h"
 #include "src/human.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 namespace human_particle_aura_test {
@@ -127,7 +128,7 @@ TEST_F(ParticleAuraTest, FinishFadesTheBodySoftlyOrCutsItAtOnce) {
     aura->Cut();
     aura->KillAll();
     EXPECT_EQ(Live(), 0);
-    EXPECT_TRUE(ptc->m_live.empty());
+    EXPECT_TRUE((ptc->LiveCount() == 0));
 }
 
 // The fighters' aura calls reach the module: a configured kind starts its particles visible and ends with

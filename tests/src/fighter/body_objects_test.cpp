@@ -16,6 +16,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/keyed_object_factory.h"
 
@@ -369,7 +370,7 @@ TEST_F(BodyObjects, AHitEffectAtAPointPlaysTheEffectThereAndTheCueUnlessEitherIs
         ASSERT_EQ(g_pointCues.size(), c.cue != 0 ? 1u : 0u);
         if (c.effect != 0) {
             EXPECT_EQ(ptc->m_played[0], c.effect);
-            const CPtcInstance* p = ptc->m_live.back();
+            const CPtcInstance* p = zelk_test::last_live_ptc(*ptc);
             EXPECT_FLOAT_EQ(p->m_matrix[12], 1.0f);
             EXPECT_FLOAT_EQ(p->m_matrix[13], 2.5f);
             EXPECT_FLOAT_EQ(p->m_matrix[14], -3.0f);

@@ -28,6 +28,7 @@
 #include "engine/collision/collision_world.h"
 #include "engine/model/model_instance.h"
 #include "src/mesh.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 namespace robj_entity_test {
@@ -310,7 +311,7 @@ protected:
         ReactiveEntity::SetUp();
         ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
     }
-    size_t Live() const { return ptc->m_live.size(); }
+    size_t Live() const { return ptc->LiveCount(); }
     CActionPtcMan* ptc = nullptr;
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
 };

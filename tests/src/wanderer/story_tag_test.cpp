@@ -13,6 +13,7 @@
 #include "src/wanderer/tag_chips.h"
 #include "src/wanderer/team_action.h"
 #include "src/wanderer/wander_variants.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -158,9 +159,9 @@ TEST_F(StoryTagTest, TheHeadSignFollowsTheHeadAndLeavesWithItsChip) {
     ASSERT_NE(instance, nullptr);
     EXPECT_FLOAT_EQ(instance->m_matrix[12], 3.0f);
     EXPECT_FLOAT_EQ(instance->m_matrix[14], 4.0f);
-    const size_t live = ptc->m_live.size();
+    const size_t live = ptc->LiveCount();
     AIChipRunner::ReleaseTree(&slot);
-    EXPECT_EQ(ptc->m_live.size(), live - 1);  // the sign did not stay behind
+    EXPECT_EQ(ptc->LiveCount(), live - 1);  // the sign did not stay behind
 
     // An index outside the table shows no sign and the chip ends.
     sign = static_cast<AIChip_TagHeadSign*>(CreateAIChipTagHeadSign());
