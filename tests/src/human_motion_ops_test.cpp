@@ -178,6 +178,7 @@ TEST_F(HumanMotionOps, AnUprightParticleFacesTheStacksForwardAxisLaidFlat) {
     CActionManager manager;
     g_pActionManager = &manager;
     auto* particles = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*particles, {77});
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
     ASSERT_NE(stack, nullptr);
     ASSERT_TRUE(stack->push());

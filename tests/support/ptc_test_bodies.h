@@ -7,6 +7,7 @@
 
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/support/pcd_writer.h"
 #include "tests/support/pib_writer.h"
 
 namespace zelk_test {
@@ -26,6 +27,19 @@ inline void add_ptc_bodies(CActionPtcMan& man, std::initializer_list<int32_t> id
         const std::string bytes = write_pib(body);
         man.AddBody(bytes.data(), uint32_t(bytes.size()), group);
     }
+}
+
+// Selection ids that resolve to themselves whatever the context (a hit-class record whose every column
+// names the id), with a loaded body under each: for tests of callers that play selection ids.
+inline void add_ptc_selection_bodies(CActionPtcMan& man, std::initializer_list<int32_t> ids) {
+    PcdTables t;
+    for (int32_t id : ids) {
+        std::vector<int32_t> record(17, id);
+        t.sections[1].push_back(record);
+    }
+    const std::string pcd = write_pcd(t);
+    man.AddPcdData(pcd.data(), uint32_t(pcd.size()));
+    for (int32_t id : ids) add_ptc_bodies(man, {id});
 }
 
 // The n-th live instance in table order (null when there are fewer), and the last one.

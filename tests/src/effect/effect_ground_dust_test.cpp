@@ -26,6 +26,7 @@ protected:
         previous = g_pActionManager;
         g_pActionManager = &actions;
         ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, -1);
+        zelk_test::add_ptc_selection_bodies(*ptc, {156260001, 156260010, 156260020});
         g_Random15State = 3;
     }
     void TearDown() override {

@@ -47,7 +47,10 @@ protected:
         g_pActionManager = previous;
     }
     CActionPtcMan* Ptc() {
-        if (ptc == nullptr) ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, -1);
+        if (ptc == nullptr) {
+            ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, -1);
+            zelk_test::add_ptc_bodies(*ptc, {33990001, 1, 2, 3, 4, 5, 6, 10, 12, 13, 14, 15, 99, 200, 201, 202, 203, 204, 205, 300, 400});
+        }
         return ptc;
     }
     int32_t Live() const {

@@ -357,6 +357,7 @@ int32_t RecordPointCue(uint32_t cue, int32_t, const float*) {
 
 TEST_F(BodyObjects, AHitEffectAtAPointPlaysTheEffectThereAndTheCueUnlessEitherIsZero) {
     auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {100360005});
     const FighterSoundSink before = SetFighterSoundSink(&RecordPointCue);
     struct Case {
         uint32_t effect, cue;

@@ -130,7 +130,7 @@ TEST(PtcDrawPass, ManagerLoopsDrawTheSortedListAndTheLateLoopEmptiesIt) {
     g_pActionManager = actions;
     auto* man = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
     actions->RunPendingFirstFrames();
-    man->CreateDrawNode();
+    if (man->m_passNodes[0] == nullptr) man->CreateDrawNode();  // the first frame makes them
     for (CDrawBase* node : man->m_passNodes) ASSERT_NE(node, nullptr);
     EXPECT_EQ(man->m_passNodes[0]->GetPassMask(), 0x400u);
     EXPECT_EQ(man->m_passNodes[1]->GetPassMask(), 0x10000u);
@@ -145,6 +145,9 @@ TEST(PtcDrawPass, ManagerLoopsDrawTheSortedListAndTheLateLoopEmptiesIt) {
     ASSERT_NE(far, nullptr);
     const float farther[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
     far->SetMatrix(farther);
+    // Without a camera the view record keeps its camera: the identity sorts by world z.
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) man->m_view.camera[r][k] = r == k ? 1.0f : 0.0f;
     man->m_passNodes[0]->Draw();  // the opaque node runs the first particle pass
     ASSERT_EQ(man->m_drawCount, 2);
     EXPECT_EQ(man->m_drawList[0], near);

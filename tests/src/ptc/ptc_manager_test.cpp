@@ -8,6 +8,7 @@
 #include "src/action/action_base.h"
 #include "src/colosseum/arena.h"
 #include "src/file/file_archive_kinds.h"
+#include "src/ptc/ptc_body_file.h"
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "engine/gs/matrix_stack_heap.h"
@@ -228,6 +229,8 @@ TEST_F(PtcManagerTest, StageArchiveTakesSlotFourteenByStageIndex) {
     }
     // Released only once loaded; its bodies go with UnloadStageParticles.
     man->LoadStageArchive(2);
+    ASSERT_NE(man->m_archives[CActionPtcMan::kStageArchiveSlot], nullptr);
+    man->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = false;  // its file still on its way
     EXPECT_EQ(man->ReleaseStageArchive(), 0);
     man->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = true;
     EXPECT_EQ(man->ReleaseStageArchive(), 1);
@@ -264,7 +267,7 @@ TEST_F(PtcManagerTest, BattleArchivesComeFromTheArenaTableAndTheNameTable) {
         {"name beyond the table", 1, 2, 0, ""},
         {"kind 4: three names", 4, 0, 3, "ccc,ddd,ddd"},
         {"kind 5: empty and beyond left out", 5, 1, 2, "aaa,ccc"},
-        {"counter beyond the battle table", 4, 63, 0, "aaa"},
+        {"counter + 3 beyond the battle table", 4, 63, 9, "aaa"},
     };
     std::memset(ArenaBattleArchiveBytes, 0, sizeof ArenaBattleArchiveBytes);
     ArenaBattleArchiveBytes[0] = 2;
@@ -464,6 +467,24 @@ TEST_F(PtcManagerTest, GroundEffectTakesTheAttributesColumnFromTheRowsRecord) {
             EXPECT_EQ(p->m_effectId, uint32_t(c.played));
         }
     }
+}
+
+
+TEST_F(PtcManagerTest, ADeferredBodyWaitsForItsOwnFileBeforeItIsDestroyed) {
+    auto* body = new CPtcBody();
+    body->id = 600;
+    body->LoadFile("data/effect/ptc/none.pib");
+    ASSERT_NE(body->file, nullptr);
+    body->file->loaded = false;  // its file still on its way
+    EXPECT_FALSE(body->IsReady());
+    EXPECT_EQ(body->GetFileData(), nullptr);
+    man->DeferBodyDestroy(body);
+    man->SweepDeferred();
+    EXPECT_EQ(man->m_deferred[0], body);  // still loading
+    body->file->loaded = true;
+    EXPECT_TRUE(body->IsReady());
+    man->SweepDeferred();
+    EXPECT_EQ(man->m_deferred[0], nullptr);
 }
 
 }  // namespace

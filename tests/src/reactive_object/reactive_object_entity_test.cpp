@@ -310,6 +310,7 @@ protected:
     void SetUp() override {
         ReactiveEntity::SetUp();
         ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {33, 50, 61, 70, 71, 80, 81, 90});
     }
     size_t Live() const { return ptc->LiveCount(); }
     CActionPtcMan* ptc = nullptr;

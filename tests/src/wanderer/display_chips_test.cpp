@@ -25,6 +25,7 @@ protected:
         AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
         freeAtStart = AIChipPool::FreeCount();
         ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {3, 4, 5});
         EndMapIconFrame();
         AIChipRunner::SetCurrentOwner(&owner);
     }

@@ -148,6 +148,7 @@ TEST_F(StoryTagTest, TheSafetyCheckEndsAfter600StepsInOnePlace) {
 
 TEST_F(StoryTagTest, TheHeadSignFollowsTheHeadAndLeavesWithItsChip) {
     auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {8, 9});
     HunterAt(3, 0, 4);
     auto* sign = static_cast<AIChip_TagHeadSign*>(CreateAIChipTagHeadSign());
     sign->Begin(0);
