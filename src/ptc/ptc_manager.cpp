@@ -839,7 +839,7 @@ void CActionPtcMan::DrawInstanceImmediate(CPtcIns* instance) {
     }
     const bool hidden = (instance->m_insFlags & kPtcInsHidden) != 0;
     instance->SetVisible(1);
-    for (int32_t b = 0; b < instance->GetBodyCount(); ++b) instance->ComputeFade(b, view.cameraPosition);
+    instance->ComputeFades(view.cameraPosition);
     instance->DrawEntity(&view);
     instance->SetVisible(hidden ? 0 : 1);
 }

@@ -165,4 +165,20 @@ TEST(PtcDrawPass, ManagerLoopsDrawTheSortedListAndTheLateLoopEmptiesIt) {
     g_pActionManager = saved;
 }
 
+
+TEST(PtcDrawPass, AnImmediateDrawShowsAHiddenInstanceForItsEntityDrawOnly) {
+    zelk_test::recording_context rec;
+    auto* man = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    PassFixture f(0, kPtcInsHidden);
+    man->DrawInstanceImmediate(f.ins.get());
+    EXPECT_EQ(f.log, Labels{"normal"});
+    EXPECT_NE(f.ins->m_insFlags & kPtcInsHidden, 0u);  // hidden again
+    f.ins->SetVisible(1);
+    f.log.clear();
+    man->DrawInstanceImmediate(f.ins.get());
+    EXPECT_EQ(f.log, Labels{"normal"});
+    EXPECT_EQ(f.ins->m_insFlags & kPtcInsHidden, 0u);
+    delete man;
+}
+
 }  // namespace
