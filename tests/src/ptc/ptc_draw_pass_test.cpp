@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_context.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
@@ -179,6 +180,51 @@ TEST(PtcDrawPass, AnImmediateDrawShowsAHiddenInstanceForItsEntityDrawOnly) {
     EXPECT_EQ(f.log, Labels{"normal"});
     EXPECT_EQ(f.ins->m_insFlags & kPtcInsHidden, 0u);
     delete man;
+}
+
+
+TEST(PtcPlacement, AnElementPlacesOnceAndThenFollowsItsParentAsItsFlagsSay) {
+    vqd::gs_create_matrix_stacks(16);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    const float base[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    // The parent moved to (10, 0, 0) and turned half a turn about Y.
+    const float parent[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 10, 0, 0, 1};
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        float placed[3];    // after PlaceFromRecord under the base matrix
+        float followed[3];  // after FollowParent under the parent matrix
+        float zAxisZ;       // third row's z after following
+    };
+    const Case cases[] = {
+        {"rotation only", 0x2, {1.5f, 2, 3}, {1.5f, 2, 3}, -1.0f},
+        {"position", 0x1, {1.5f, 2, 3}, {10.5f, 0, 0}, 1.0f},
+        {"position turned", 0x1 | 0x2 | 0x8, {1.5f, 2, 3}, {9.5f, 0, 0}, -1.0f},
+        {"negated offset", 0x400, {1.5f, 2, 3}, {9.5f, 0, 0}, 1.0f},
+        {"along the parent's Z", 0x400 | 0x200 | 0x2, {1.5f, 2, 3}, {10, 0, -4}, -1.0f},
+        {"fixed height", 0x1 | 0x800, {1.5f, 7, 3}, {10.5f, 7, 0}, 1.0f},
+    };
+    for (const Case& c : cases) {
+        PassFixture f(0, 0);
+        PtcEffectElement e;
+        e.flags = c.flags;
+        e.offset[0] = 0.5f;
+        e.distance = 4.0f;
+        e.height = 7.0f;
+        stack->load(base);
+        f.ins->PlaceFromRecord(e);
+        const float* w = f.ins->GetWorldMatrix();
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(w[12 + k], c.placed[k]) << c.name << " placed " << k;
+        EXPECT_NE(f.ins->m_insFlags & kPtcInsSkipAdvance, 0u) << c.name;
+        stack->load(parent);
+        f.ins->FollowParent(e);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(w[12 + k], c.followed[k]) << c.name << " followed " << k;
+        EXPECT_FLOAT_EQ(w[10], c.zAxisZ) << c.name;
+        EXPECT_EQ(f.ins->m_insFlags & kPtcInsSkipAdvance, 0u) << c.name;
+    }
+    stack->load_identity();
+    vqd::gs_destroy_matrix_stacks();
 }
 
 }  // namespace
