@@ -20,6 +20,7 @@
 #include "src/ptc/ptc_ins.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/render_target/render_target.h"
+#include "src/stage/stage_wind.h"
 #include "src/util/collision_query.h"
 
 namespace {
@@ -124,8 +125,12 @@ void CPtcIns::DrawPass(PtcPass pass, PtcViewParams* view) {
     if (main) {
         // Hidden and finished instances keep their histories and trails moving, so they show no jump later.
         for (int32_t b = 0; b < m_bodyCount; ++b) UpdateSpawnHistory(b, *view);
+        // Stage-wind trails follow the stage's wind: its direction and its strength at the effect.
+        const float* windDirection = g_pStageWind != nullptr ? g_pStageWind->GetDirection() : nullptr;
+        const float at[3] = {m_world[12], m_world[13], m_world[14]};
+        const float windStrength = g_pStageWind != nullptr ? g_pStageWind->power.GetSwayAt(at) : 0.0f;
         for (int32_t b = 0; b < m_bodyCount; ++b)
-            if (m_bodies[b]->flags & (kPtcBodyOwnWind | kPtcBodyStageWind)) UpdateTrails(b, nullptr, 0.0f);
+            if (m_bodies[b]->flags & (kPtcBodyOwnWind | kPtcBodyStageWind)) UpdateTrails(b, windDirection, windStrength);
     }
     if ((m_insFlags & (kPtcInsHidden | kPtcInsFinished)) != 0) return finish();
     // The entity node leaves late instances to the late draw, which draws only those; the late draw still
