@@ -323,7 +323,7 @@ CPtcInstance* CActionPtcMan::Start(CPtcInstance* p) {
 }
 
 CPtcInstance* CActionPtcMan::PlayFor(uint32_t id, const PtcSelectContext* context, const void* owner) {
-    m_played.push_back(id);
+    NotePlayed(id);
     CPtcInstance* p = Spawn(int32_t(id), context, owner);
     if (p == nullptr) return nullptr;
     p->TakeStackMatrix();
@@ -331,7 +331,7 @@ CPtcInstance* CActionPtcMan::PlayFor(uint32_t id, const PtcSelectContext* contex
 }
 
 CPtcInstance* CActionPtcMan::PlayWithMatrixFor(uint32_t id, const float matrix[16], const PtcSelectContext* context) {
-    m_played.push_back(id);
+    NotePlayed(id);
     CPtcInstance* p = Spawn(int32_t(id), context);
     if (p == nullptr) return nullptr;
     if (matrix != nullptr) p->SetMatrix(matrix);
@@ -339,7 +339,7 @@ CPtcInstance* CActionPtcMan::PlayWithMatrixFor(uint32_t id, const float matrix[1
 }
 
 CPtcInstance* CActionPtcMan::PlayCutin(uint32_t id, int32_t width, int32_t height, float distance, int32_t keepRunning) {
-    m_played.push_back(id);
+    NotePlayed(id);
     CPtcInstance* p = Spawn(int32_t(id), nullptr);
     if (p == nullptr) return nullptr;
     p->StartCutin(width, height, distance);
@@ -358,7 +358,7 @@ void StartBodiesAt(CPtcInstance* p, int64_t raw) {
 
 CPtcInstance* CActionPtcMan::PlayFromEffectRecord(float t, const PtcEffectElement& element,
                                                   const PtcSelectContext* context) {
-    m_played.push_back(uint32_t(element.effectId));
+    NotePlayed(uint32_t(element.effectId));
     CPtcInstance* p = Spawn(element.effectId, context);
     if (p == nullptr) return nullptr;
     p->PlaceFromRecord(element);
@@ -467,7 +467,7 @@ bool CActionPtcMan::IsAnyBodyLooping(int32_t id) const {
 CPtcInstance* CActionPtcMan::CreateEntityFromPayload(const uint8_t* payload, size_t size) {
     PtcRecordedEntity e;
     if (!PtcReadRecordedEntity(payload, size, &e)) return nullptr;
-    m_played.push_back(uint32_t(e.effectId));
+    NotePlayed(uint32_t(e.effectId));
     CPtcInstance* p = Spawn(e.effectId, nullptr);
     if (p == nullptr) return nullptr;
     p->TakeStackMatrix();
@@ -593,7 +593,7 @@ bool CActionPtcMan::PlayPlacedSet(uint8_t* data, size_t size) {
     if ((flags & kPtcPlacedSetPlaysNothing) != 0) return true;
     for (uint32_t r = 0; r < count; ++r) {
         const PtcPlacedRecord record = PtcPlacedSetRecord(data, r);
-        m_played.push_back(record.effectId);
+        NotePlayed(record.effectId);
         CPtcInstance* p = Spawn(int32_t(record.effectId), nullptr);
         if (p == nullptr) continue;
         p->SetMatrix(record.matrix);
@@ -847,4 +847,10 @@ void CActionPtcMan::DrawInstanceImmediate(CPtcIns* instance) {
 void PtcRunPassLoop(void (CActionPtcMan::*loop)()) {
     if (g_pActionManager == nullptr) return;
     if (CActionPtcMan* manager = GetPtcManager()) (manager->*loop)();
+}
+
+void CActionPtcMan::NotePlayed(uint32_t id) {
+    // Only the recent requests are kept: the record would otherwise grow for as long as the game runs.
+    if (m_played.size() >= kPlayedKept) m_played.erase(m_played.begin(), m_played.begin() + kPlayedKept / 2);
+    m_played.push_back(id);
 }

@@ -456,8 +456,10 @@ public:
 
     CPtcInstance* m_liveTable[kInstanceSlots] = {};
     int32_t m_liveCount = 0;
-    // Every id a caller asked to play, in order (kept for the callers' holders that read it back).
+    // The ids callers asked to play, in order (the most recent 2048 to 4096 of them).
+    static constexpr size_t kPlayedKept = 4096;
     std::vector<uint32_t> m_played;
+    void NotePlayed(uint32_t id);
     int32_t m_released = 0;
 
     char m_dataDirectory[260] = {};

@@ -487,4 +487,12 @@ TEST_F(PtcManagerTest, ADeferredBodyWaitsForItsOwnFileBeforeItIsDestroyed) {
     EXPECT_EQ(man->m_deferred[0], nullptr);
 }
 
+
+TEST_F(PtcManagerTest, TheRecordOfPlayedIdsKeepsOnlyTheRecentOnes) {
+    for (uint32_t i = 0; i < 3 * CActionPtcMan::kPlayedKept; ++i) man->Play(i);  // nothing loaded: all null
+    EXPECT_LE(man->m_played.size(), CActionPtcMan::kPlayedKept);
+    EXPECT_GE(man->m_played.size(), CActionPtcMan::kPlayedKept / 2);
+    EXPECT_EQ(man->m_played.back(), 3 * CActionPtcMan::kPlayedKept - 1);
+}
+
 }  // namespace
