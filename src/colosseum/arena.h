@@ -25,6 +25,11 @@ inline bool IsArenaKind13To28() { return ArenaModeFlag != 0 && ArenaTournamentKi
 // True while the arena mode flag is set and the tournament kind is 4 or 5.
 inline bool IsArenaKind4Or5() { return ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5); }
 
+// The arena's per-battle byte table (indexed by the battle counter; each byte picks a particle archive
+// name) and its current mode index (162-166 in the modes that have one, else 0).
+inline uint8_t ArenaBattleArchiveBytes[64] = {};
+inline int32_t ArenaArchiveModeIndex = 0;
+
 // The current tournament's three rule numbers (0-6; -1 no rule) and the arena health threshold word.
 struct ArenaRules {
     int32_t ruleNumbers[3] = {-1, -1, -1};

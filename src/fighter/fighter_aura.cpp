@@ -10,6 +10,7 @@
 #include "src/fighter/fighter_sounds.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 
 namespace {
@@ -190,7 +191,7 @@ void Fighter::PlayWeaponTrail() {
     CActionPtcMan* ptc = GetPtcManager();
     if (ptc == nullptr) return;
     if (CPtcInstance* running = weaponTrails[which].get()) ptc->DeleteInstance(running);
-    weaponTrails[which].reset(ptc->Play(fighter_aura::kTrailEffect, this));
+    weaponTrails[which].reset(PlayForFighter(ptc, fighter_aura::kTrailEffect, this));
     UpdateWeaponTrails();
 }
 
@@ -214,7 +215,7 @@ void Fighter::PlayHitSpark(int32_t motion, int32_t force) {
     if (CActionPtcMan* ptc = GetPtcManager()) {
         const float direction[4] = {hitPointWorld[0] - attacker->m_position.x, hitPointWorld[1] - attacker->m_position.y,
                                     hitPointWorld[2] - attacker->m_position.z, 0.0f};
-        if (CPtcInstance* p = ptc->Play(effect, this)) {
+        if (CPtcInstance* p = PlayForFighter(ptc, effect, this)) {
             float m[16];
             fighter_aura::MatrixAlong(hitPointWorld, direction, m);
             p->SetMatrix(m);
@@ -232,7 +233,7 @@ void Fighter::PlayHitSpark(int32_t motion, int32_t force) {
 void Fighter::PlayGuardSpark(const float point[4], const float direction[4]) {
     CActionPtcMan* ptc = GetPtcManager();
     if (ptc == nullptr || point == nullptr || direction == nullptr) return;
-    if (CPtcInstance* p = ptc->Play(fighter_aura::kGuardSparkEffect, this)) {
+    if (CPtcInstance* p = PlayForFighter(ptc, fighter_aura::kGuardSparkEffect, this)) {
         float m[16];
         fighter_aura::MatrixAlong(point, direction, m);
         p->SetMatrix(m);

@@ -19,6 +19,7 @@
 #include "src/mission/mission_manager.h"
 #include "src/motion/fighter_motion.h"
 #include "src/motion/file_motion_property.h"
+#include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
@@ -123,7 +124,7 @@ void Fighter::PlayHitEffectAt(const float point[4], uint32_t effect, uint32_t cu
     if (point == nullptr) return;
     if (effect != 0) {
         if (CActionPtcMan* ptc = GetPtcManager()) {
-            if (CPtcInstance* p = ptc->Play(effect, this)) {
+            if (CPtcInstance* p = PlayForFighter(ptc, effect, this)) {
                 const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, point[0], point[1], point[2], 1};
                 p->SetMatrix(m);
             }

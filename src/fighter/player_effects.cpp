@@ -12,6 +12,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/water.h"
 #include "src/stage/stage_state.h"
@@ -97,7 +98,7 @@ void Player::BeginFrame() {
 
 void Player::StartOverlayEffect() {
     player_effects::Release(overlayEffect);
-    if (CActionPtcMan* m = GetPtcManager()) overlayEffect.reset(m->Play(player_effects::kOverlayParticle, this));
+    if (CActionPtcMan* m = GetPtcManager()) overlayEffect.reset(PlayForFighter(m, player_effects::kOverlayParticle, this));
     stateFlags |= 1u << 8;
     if (CPtcInstance* p = overlayEffect.get()) {
         stateFlags &= ~(1u << 8);
@@ -119,7 +120,7 @@ void Player::StartTimedEffect(int32_t n) {
     if (n < 0 || n >= kPlayerTimedEffects) return;
     ReleaseTimedEffect(n);
     if (CActionPtcMan* m = GetPtcManager()) {
-        CPtcInstance* p = m->Play(player_effects::kTimed[n].particle, this);
+        CPtcInstance* p = PlayForFighter(m, player_effects::kTimed[n].particle, this);
         timedEffects[n].reset(p);
         FollowBone(p, player_effects::kTimed[n].spawnBone, 0, nullptr);
     }
@@ -148,7 +149,7 @@ void Player::ShowTimedEffects(int32_t on) {
 void Player::SpawnAuraEffects() {
     CActionPtcMan* m = GetPtcManager();
     if (m == nullptr || auraKind >= 2) return;  // only the two aura sets exist
-    for (int32_t i = 0; i < kPlayerAuraEffects; ++i) auraEffects[i].reset(m->Play(player_effects::kAuraParticles[auraKind], this));
+    for (int32_t i = 0; i < kPlayerAuraEffects; ++i) auraEffects[i].reset(PlayForFighter(m, player_effects::kAuraParticles[auraKind], this));
 }
 
 void Player::ReleaseAuraEffects() {

@@ -3,12 +3,32 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/base/heap_category.h"
 #include "src/effect/blood_scenario.h"
+#include "src/ptc/ptc_body_file.h"
 #include "src/ptc/ptc_emitter.h"
 
 CPtcBody::CPtcBody() = default;
 
-CPtcBody::~CPtcBody() { DeleteEmitters(); }
+CPtcBody::~CPtcBody() {
+    ReleaseFile();
+    DeleteEmitters();
+}
+
+bool CPtcBody::IsReady() const { return (flags & kPtcBodyLoaded) != 0 || (file != nullptr && file->IsLoaded()); }
+
+void CPtcBody::LoadFile(const char* path) {
+    ReleaseFile();
+    if (path == nullptr) return;
+    file = new CFilePtc(path, vqd::eHEAP_CATEGORY_EFFECT, kFileLoadAlloc);
+}
+
+void CPtcBody::ReleaseFile() {
+    delete file;
+    file = nullptr;
+}
+
+const void* CPtcBody::GetFileData() const { return file != nullptr ? file->buffer : nullptr; }
 
 bool CPtcBody::AddEmitter(CPtcEmit* emitter) {
     if (emitter == nullptr || emitterCount >= kPtcMaxEmitters) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CPtcEmit;
+class CFilePtc;
 
 // Body flags.
 constexpr uint32_t kPtcBodyLoops = 0x1;
@@ -46,7 +47,15 @@ public:
     void DeleteEmitters();
     // Clears the light fields, the emitter pointers (without deleting them) and the wind; flags stay.
     void Reset();
-    bool IsReady() const { return (flags & kPtcBodyLoaded) != 0; }
+    // Loaded, or its own file has finished loading.
+    bool IsReady() const;
+    // Creates the owned particle file's loader for the path (heap category "EFFECT", mode 0); an earlier one
+    // is deleted first.
+    void LoadFile(const char* path);
+    void ReleaseFile();
+    // The owned file's data, or null.
+    const void* GetFileData() const;
+    CFilePtc* file = nullptr;
     // The n-th texture handle of the emitters' first name list that is not -1, or -1; and their number.
     int32_t GetTextureId(int32_t n) const;
     int32_t CountTextures() const;

@@ -110,6 +110,9 @@ public:
     const float* GetBox() const { return box; }
     CPtcSrc* GetSource(int32_t i) const { return i >= 0 && i < sourceCount ? sources[i] : nullptr; }
 
+    // Whether the emitter's box, under the current world matrix (the matrix-stack top; `world` without a
+    // stack) and the current view matrix, passes the view-volume and occlusion tests.
+    bool IsBoxVisible(const float world[16]) const;
     // With the off-screen flag: remembers the current target, selects target 42 and clears its colour.
     void BeginOffscreen();
     // The emitter draw (emitter m of the body, view record of the frame and body).

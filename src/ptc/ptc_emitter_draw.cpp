@@ -14,6 +14,8 @@
 #include "src/ptc/ptc_file.h"
 #include "src/ptc/ptc_ins.h"
 #include "src/render_target/render_target.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "src/effect/effect_screen_bounds.h"
 
 namespace {
 
@@ -56,6 +58,16 @@ int32_t Counter(const CPtcEmit& e, const PtcViewParams& view, int32_t t) {
 }
 
 }  // namespace
+
+bool CPtcEmit::IsBoxVisible(const float world[16]) const {
+    // The box under the world matrix the body draw has put on the stack and the current view matrix.
+    const vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    const float* model = stack != nullptr && stack->top != nullptr ? stack->top : world;
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    if (model == nullptr || c == nullptr) return true;
+    return IsBoxVisibleInView(nullptr, box, halfExtents, *reinterpret_cast<const EffectMatrix*>(model),
+                              c->transform.view.m) != 0;
+}
 
 void CPtcEmit::BeginOffscreen() {
     savedTarget = kPtcNoTarget;

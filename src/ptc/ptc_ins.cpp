@@ -71,6 +71,12 @@ bool BodyLoaded(const CPtcBody* b) { return b != nullptr && (b->flags & kPtcBody
 }  // namespace
 
 CPtcIns::CPtcIns(CPtcBody* const* bodies, int32_t bodyCount, int32_t effectId) {
+    auto* g = new CPtcInsGeometry(this);
+    if (m_flags & kEntityFlagHidden) g->m_hidden = 1;
+    AddGeometry(g);
+    auto* r = new CPtcInsRender(this, g);
+    AddRenderer(r);
+    r->Register();
     for (int32_t i = 0; i < kPtcInsBodies; ++i) {
         m_bodySpeed[i] = 1.0f;
         std::memcpy(m_bodyMatrix[i], kIdentity, sizeof kIdentity);
@@ -119,6 +125,8 @@ CPtcIns::CPtcIns(CPtcBody* const* bodies, int32_t bodyCount, int32_t effectId) {
 }
 
 CPtcIns::~CPtcIns() {
+    DestroyRenderers();
+    DestroyGeometries();
     for (int32_t i = 0; i < kPtcInsBodies; ++i) {
         delete[] m_trails[i];
         delete[] m_spawnHistories[i];

@@ -10,6 +10,9 @@
 
 #include "src/effect/effect_flash.h"
 #include "src/entity/entity.h"
+#include "src/entity/geometry.h"
+#include "src/entity/render.h"
+#include "src/ptc/ptc_effect_element.h"
 
 class CPtcBody;
 class CRenderTexture;
@@ -93,10 +96,65 @@ constexpr uint32_t kPtcViewInstanceOverride = 0x1;
 constexpr uint32_t kPtcViewGlobalOverride = 0x2;
 constexpr uint32_t kPtcViewStopping = 0x4;
 
+// The draw places of an instance and the emitter class each draws.
+enum class PtcPass : uint8_t { Main, Entity, WaterMaskA, WaterMaskB, Glare, Refraction, Late };
+enum class PtcEmitClass : uint8_t { Normal, WaterMaskA, WaterMaskB, Glare, Refraction };
+// The emitter class of an emitter's flags.
+PtcEmitClass PtcClassOf(uint32_t emitterFlags);
+
+constexpr uint32_t kPtcInsRenderPassMask = 4096;  // pass 12
+
 class CPtcIns : public Entity {
 public:
+    // The instance's visibility node: hidden with its group; it gives the instance's draw nodes their sort
+    // depth (far for far-sorted instances, else the view-space z of the entity position).
+    class CPtcInsGeometry : public geometry {
+    public:
+        explicit CPtcInsGeometry(CPtcIns* instance) : m_instance(instance) {}
+        int32_t IsVisible(int32_t cameraIndex) override;
+        CPtcIns* m_instance;
+    };
+    // The instance's entity draw node in the sorted pass 12.
+    class CPtcInsRender : public render {
+    public:
+        CPtcInsRender(CPtcIns* instance, geometry* g) : render(g), m_instance(instance) {}
+        void Register() override;
+        void DrawBody() override;
+        CPtcIns* m_instance;
+    };
+    // An entity draw node that draws only while the cut-in view filter is off or names its tag.
+    class CPtcInsRenderCutin : public CPtcInsRender {
+    public:
+        CPtcInsRenderCutin(CPtcIns* instance, geometry* g, uint32_t tag) : CPtcInsRender(instance, g), m_viewTag(tag) {}
+        void DrawBody() override;
+        uint32_t m_viewTag;
+    };
+
     CPtcIns(CPtcBody* const* bodies, int32_t bodyCount, int32_t effectId);
     ~CPtcIns() override;
+
+    // ---- the pass draws (each takes the manager's view record)
+    void DrawMain(PtcViewParams* view) { DrawPass(PtcPass::Main, view); }
+    void DrawEntity(PtcViewParams* view) { DrawPass(PtcPass::Entity, view); }
+    void DrawWaterMaskA(PtcViewParams* view) { DrawPass(PtcPass::WaterMaskA, view); }
+    void DrawWaterMaskB(PtcViewParams* view) { DrawPass(PtcPass::WaterMaskB, view); }
+    void DrawGlare(PtcViewParams* view) { DrawPass(PtcPass::Glare, view); }
+    void DrawRefraction(PtcViewParams* view) { DrawPass(PtcPass::Refraction, view); }
+    void DrawLate(PtcViewParams* view) { DrawPass(PtcPass::Late, view); }
+    void DrawPass(PtcPass pass, PtcViewParams* view);
+    // Late: drawn at the end of post-processing (forced, or decided by the bodies unless forbidden).
+    bool IsLate() const;
+    // Draws the emitters of one class of one body (nothing for a suppressed body); true when one was drawn.
+    bool DrawBodyClass(int32_t body, PtcEmitClass emitClass, PtcViewParams* view);
+    // Replaces the entity draw nodes by one that draws only for the cut-in view tag.
+    void AddCutinRenderNode(uint32_t viewTag);
+    // Stores each body's fade for the view record's camera position.
+    void ComputeFades(const float cameraPosition[3]);
+    float GetFade(int32_t body) const { return ValidBody(body) ? m_fade[body] : 0.0f; }
+    // Placement from an effect-file particle element when it starts (the current matrix is the stack top),
+    // and each frame after for an instance that follows a moving parent (the parent matrix on the stack).
+    void PlaceFromRecord(const PtcEffectElement& element);
+    void FollowParent(const PtcEffectElement& element);
 
     // ---- called by the particle manager
     void AdvanceTime(int32_t ticks);
@@ -218,12 +276,21 @@ public:
     float m_timeScale = 1.0f;
     int32_t m_shaderWord = 0;
     float m_rememberedGroundHeight = 0.0f;
+    bool m_hasGroundHeight = false;
 
 protected:
     static bool ValidBody(int32_t i) { return i >= 0 && i < kPtcInsBodies; }
     // Spawn histories, lights and entity placement after a transform change; `entity` is false for
     // SetPosition, which sets the entity position itself.
     void Refresh(bool entity);
+    // The cut-in bracket around a pass draw: the cut-in texture and camera selected (cleared when asked),
+    // then the previous target and camera back.
+    void BeginCutinBracket(bool clear);
+    void EndCutinBracket();
+    float m_savedView[16] = {};
+    float m_savedProjection[16] = {};
+    // The ground under a point (a segment from 0.1 above down by 10, mask 8); false without a hit.
+    static bool GroundBelow(const float position[3], float hit[3]);
 
     int32_t m_effectIdValue = -1;
     int32_t m_localTime[kPtcInsBodies] = {};

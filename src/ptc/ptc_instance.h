@@ -1,5 +1,5 @@
-// The particle instance as the manager's callers hold it: the real instance plus what the callers read back
-// of their requests while the manager's play paths are not built (kept as recorded values).
+// The particle instance as the manager's callers hold it: the real instance plus the request values its
+// holders read back (the id they asked for, their owner, the matrix, factor and colour they last set).
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,9 @@
 
 class CPtcInstance : public CPtcIns {
 public:
-    // An instance without bodies (the manager does not resolve ids to bodies yet).
-    CPtcInstance(uint32_t effectId, const void* owner)
-        : CPtcIns(nullptr, 0, static_cast<int32_t>(effectId)), m_effectId(effectId), m_owner(owner) {}
-    // Bodies resolved from the effect id.
-    CPtcInstance(uint32_t effectId, const void* owner, CPtcBody* const* bodies, int32_t bodyCount)
-        : CPtcIns(bodies, bodyCount, static_cast<int32_t>(effectId)), m_effectId(effectId), m_owner(owner) {}
+    // Bodies resolved from the requested id (`resolvedId` is the id they were resolved to).
+    CPtcInstance(uint32_t effectId, const void* owner, CPtcBody* const* bodies, int32_t bodyCount, int32_t resolvedId)
+        : CPtcIns(bodies, bodyCount, resolvedId), m_effectId(effectId), m_owner(owner) {}
 
     void SetMatrix(const float matrix[16]) {
         std::memcpy(m_matrix, matrix, sizeof m_matrix);
@@ -33,6 +30,7 @@ public:
     // Puts every body clock at a raw time: a body whose start delay has passed gets the local time after its
     // delay; the previous local times follow, so the first update sees no step.
     void StartAtRawTime(int32_t raw) {
+        if (raw < 0) raw = 0;
         int32_t raws[kPtcInsBodies];
         for (int32_t& r : raws) r = raw;
         SetRawTimes(raws);

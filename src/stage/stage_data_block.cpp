@@ -812,21 +812,33 @@ void CStageData::RegisterParticleData() {
     for (const Item& item : lists[kKindPtcPib])
         if (item.file && item.file->buffer != nullptr) particles->AddSource(item.file->buffer, item.file->size, 1);
     for (const Item& item : lists[kKindPtcIoe])
-        if (item.file && item.file->buffer != nullptr) particles->RegisterEmitterData(item.file->buffer);
+        if (item.file && item.file->buffer != nullptr) {
+            particles->RegisterEmitterData(item.file->buffer);
+            // The placed sets play hidden under the data's owner group; a restart plays them afresh.
+            particles->ReleaseOwner(item.file->buffer);
+            particles->PlayPlacedSet(static_cast<uint8_t*>(item.file->buffer), item.file->size);
+            particles->SetOwnerHidden(shown == 1 ? 1 : 0, item.file->buffer);
+        }
 }
 
 void CStageData::UnregisterParticleData() {
     CActionPtcMan* particles = GetPtcManager();
     if (particles == nullptr) return;
     for (const Item& item : lists[kKindPtcIoe])
-        if (item.file && item.file->buffer != nullptr) particles->UnregisterEmitterData(item.file->buffer);
+        if (item.file && item.file->buffer != nullptr) {
+            particles->UnregisterEmitterData(item.file->buffer);
+            particles->ReleaseOwner(item.file->buffer);
+        }
 }
 
 void CStageData::SetParticleDataActive(bool on) {
     CActionPtcMan* particles = GetPtcManager();
     if (particles == nullptr) return;
     for (const Item& item : lists[kKindPtcIoe])
-        if (item.file && item.file->buffer != nullptr) particles->SetEmitterDataActive(item.file->buffer, on);
+        if (item.file && item.file->buffer != nullptr) {
+            particles->SetEmitterDataActive(item.file->buffer, on);
+            particles->SetOwnerHidden(on ? 1 : 0, item.file->buffer);
+        }
 }
 
 void CStageData::ApplyShown() {

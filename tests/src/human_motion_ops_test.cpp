@@ -16,6 +16,7 @@
 #include "src/motion/human_motion_services.h"
 #include "src/motion/look_solver.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "tests/src/camera/camera_fixture.h"
@@ -177,6 +178,7 @@ TEST_F(HumanMotionOps, AnUprightParticleFacesTheStacksForwardAxisLaidFlat) {
     CActionManager manager;
     g_pActionManager = &manager;
     auto* particles = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*particles, {77});
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
     ASSERT_NE(stack, nullptr);
     ASSERT_TRUE(stack->push());
@@ -194,8 +196,8 @@ TEST_F(HumanMotionOps, AnUprightParticleFacesTheStacksForwardAxisLaidFlat) {
         const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, k.forward[0], k.forward[1], k.forward[2], 0, 3, 4, 5, 1};
         stack->load(m);
         human_->EmitParticleUpright(77, 0);
-        ASSERT_FALSE(particles->m_live.empty());
-        const CPtcInstance* p = particles->m_live.back();
+        ASSERT_FALSE((particles->LiveCount() == 0));
+        const CPtcInstance* p = zelk_test::last_live_ptc(*particles);
         EXPECT_EQ(p->m_effectId, 77u);
         EXPECT_EQ(p->m_owner, human_);
         const float* r = p->m_matrix;

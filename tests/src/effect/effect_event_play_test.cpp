@@ -16,6 +16,8 @@
 #include "src/effect/effect_play_cmn.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/water_plane.h"
+#include "src/file/file_archive_kinds.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/effect_element_writer.h"
 
@@ -229,18 +231,20 @@ TEST_F(EffectEvents, TheAlwaysColumnStartsOnceItsArchiveIsGone) {
 TEST_F(EffectEvents, TheHeartColumnsWaitForTheStageParticleArchive) {
     auto* particles = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
     Store(25, EventFile(25.0f, 5.0f));
+    zelk_test::add_ptc_bodies(*particles, {123}, CActionPtcMan::kStageArchiveSlot);
     play->Play(25, true);
-    EXPECT_EQ(particles->m_stageArchive, kEffectEventHeartArchive);
+    ASSERT_NE(particles->m_archives[CActionPtcMan::kStageArchiveSlot], nullptr);
+    EXPECT_NE(std::string(particles->m_archives[CActionPtcMan::kStageArchiveSlot]->path).find("ptc_arc/qqm.par"),
+              std::string::npos);
+    particles->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = false;  // its file still on its way
     EXPECT_FALSE(play->IsStarted(25)) << "the archive still loads";
-    Frame();
-    EXPECT_FALSE(play->IsStarted(25));
-    particles->m_stageArchiveLoaded = true;
+    particles->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = true;
     Frame();
     EXPECT_TRUE(play->IsStarted(25));
-    EXPECT_EQ(particles->m_stageArchive, -1) << "its loader freed";
+    EXPECT_EQ(particles->m_archives[CActionPtcMan::kStageArchiveSlot], nullptr) << "its loader freed";
     play->Release(25);
     Frame();
-    EXPECT_EQ(particles->m_stageSourceDrops, 1);
+    EXPECT_EQ(particles->FindBody(123), nullptr) << "the stage archive's bodies dropped";
 }
 
 TEST_F(EffectEvents, EndingTheActionReleasesEveryEventFile) {

@@ -14,6 +14,7 @@
 #include "src/human.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/support/ground_dust_skeleton_writer.h"
 
 namespace {
@@ -25,6 +26,7 @@ protected:
         previous = g_pActionManager;
         g_pActionManager = &actions;
         ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, -1);
+        zelk_test::add_ptc_selection_bodies(*ptc, {156260001, 156260010, 156260020});
         g_Random15State = 3;
     }
     void TearDown() override {
@@ -143,7 +145,7 @@ TEST_F(GroundDustTest, FortyEightRecentParticlesHalveTheRateAndTheRingForgetsAft
     m->recentTotal = 48;
     acc = -1.0f;
     EXPECT_EQ(g->Emit(&acc, 0, samples, 19), 2) << "half the path counts";
-    EXPECT_EQ(ptc->m_live.back()->m_startParam, 19);
+    EXPECT_EQ(zelk_test::last_live_ptc(*ptc)->m_startParam, 19);
     // A new contact shorter than the spacing still emits one.
     m->recentTotal = 0;
     samples[0].point[0] = 0.1f;

@@ -21,6 +21,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "tests/support/effect_element_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 namespace effect_play_ptc_test {
@@ -92,6 +93,7 @@ protected:
     void SetUp() override {
         Actions::SetUp();
         ptc = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+        if (ptc != nullptr) zelk_test::add_ptc_bodies(*ptc, {9, 44, 700, 121680000, 128439999, 128440000, 121679999});
         ASSERT_NE(ptc, nullptr);
     }
     CActionPtcMan* ptc = nullptr;

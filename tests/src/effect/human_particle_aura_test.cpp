@@ -8,6 +8,7 @@
 #include "src/effect/human_aura_effect.h"
 #include "src/human.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 namespace human_particle_aura_test {
@@ -46,7 +47,10 @@ protected:
         g_pActionManager = previous;
     }
     CActionPtcMan* Ptc() {
-        if (ptc == nullptr) ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, -1);
+        if (ptc == nullptr) {
+            ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, -1);
+            zelk_test::add_ptc_bodies(*ptc, {33990001, 1, 2, 3, 4, 5, 6, 10, 12, 13, 14, 15, 99, 200, 201, 202, 203, 204, 205, 300, 400});
+        }
         return ptc;
     }
     int32_t Live() const {
@@ -127,7 +131,7 @@ TEST_F(ParticleAuraTest, FinishFadesTheBodySoftlyOrCutsItAtOnce) {
     aura->Cut();
     aura->KillAll();
     EXPECT_EQ(Live(), 0);
-    EXPECT_TRUE(ptc->m_live.empty());
+    EXPECT_TRUE((ptc->LiveCount() == 0));
 }
 
 // The fighters' aura calls reach the module: a configured kind starts its particles visible and ends with

@@ -15,6 +15,7 @@
 #include "tests/src/effect/weather_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/weather_record_writer.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 namespace weather_volume_test {
@@ -191,6 +192,8 @@ TEST_F(Volume, VisibleDropsAreDrawnAsFivePointStreaksInBatchesOf175) {
 
 TEST_F(Volume, TheThirdRainPlaysOneParticlePerDropAndSwitchingToNoneLeavesThem) {
     auto* ptc = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(ptc, nullptr);
+    for (int32_t k = 0; k < 8; ++k) zelk_test::add_ptc_bodies(*ptc, {int32_t(kRain3ParticleBase) + k});
     ASSERT_NE(ptc, nullptr);
     auto* rain = Make<CActRain3Manager>(kActionIdRain3Manager);
     ASSERT_NE(rain, nullptr);

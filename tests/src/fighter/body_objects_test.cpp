@@ -16,6 +16,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/keyed_object_factory.h"
 
@@ -356,6 +357,7 @@ int32_t RecordPointCue(uint32_t cue, int32_t, const float*) {
 
 TEST_F(BodyObjects, AHitEffectAtAPointPlaysTheEffectThereAndTheCueUnlessEitherIsZero) {
     auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {100360005});
     const FighterSoundSink before = SetFighterSoundSink(&RecordPointCue);
     struct Case {
         uint32_t effect, cue;
@@ -369,7 +371,7 @@ TEST_F(BodyObjects, AHitEffectAtAPointPlaysTheEffectThereAndTheCueUnlessEitherIs
         ASSERT_EQ(g_pointCues.size(), c.cue != 0 ? 1u : 0u);
         if (c.effect != 0) {
             EXPECT_EQ(ptc->m_played[0], c.effect);
-            const CPtcInstance* p = ptc->m_live.back();
+            const CPtcInstance* p = zelk_test::last_live_ptc(*ptc);
             EXPECT_FLOAT_EQ(p->m_matrix[12], 1.0f);
             EXPECT_FLOAT_EQ(p->m_matrix[13], 2.5f);
             EXPECT_FLOAT_EQ(p->m_matrix[14], -3.0f);

@@ -2,6 +2,7 @@
 
 #include "src/effect/blood_manager.h"
 #include "src/scene/water.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/src/fighter/player_fixture.h"
 
 namespace {
@@ -489,12 +490,12 @@ TEST_F(FighterHitEffects, GuardSparksPointAlongTheHitDirection) {
     const float direction[4] = {0, 0, -3, 0};
     p->PlayGuardSpark(point, direction);
     ASSERT_EQ(ptc->CountLive(19240005), 1);
-    const CPtcInstance* spark = ptc->m_live.back();
+    const CPtcInstance* spark = zelk_test::last_live_ptc(*ptc);
     EXPECT_FLOAT_EQ(spark->m_matrix[10], -1.0f);
     EXPECT_FLOAT_EQ(spark->m_matrix[12], 1.0f);
     const float straightUp[4] = {0, 2, 0, 0};  // parallel to the helper's usual up vector
     p->PlayGuardSpark(point, straightUp);
-    EXPECT_FLOAT_EQ(ptc->m_live.back()->m_matrix[9], 1.0f);
+    EXPECT_FLOAT_EQ(zelk_test::last_live_ptc(*ptc)->m_matrix[9], 1.0f);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "src/save_data/game_data.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/stage_state.h"
@@ -60,6 +61,10 @@ protected:
         actions = new CActionManager();
         g_pActionManager = actions;
         ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+        // Bodies for the effects the player and fighter steps play.
+        zelk_test::add_ptc_bodies(*ptc, {34080007, 34080010, 34580002, 35880005, 7020001, 7020006, 7020008, 19240005,
+                                         47320010});
+        zelk_test::add_ptc_selection_bodies(*ptc, {157310005, 157310001, 157300008});
         effectFiles = new CEffectFileManager();
         EffectFileManagerSlot() = effectFiles;
         RenewEvents();

@@ -6,6 +6,7 @@
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/story/continue_screen.h"
+#include "src/file/file_archive_kinds.h"
 #include "tests/src/mission/mission_fixture.h"
 
 namespace {
@@ -173,8 +174,10 @@ TEST_F(MissionGame, TheBattleWaitHoldsUntilThePeopleAreReadyAndTheStageArchiveIs
     CActionPtcMan* particles = GetPtcManager();
     ASSERT_NE(particles, nullptr);
     particles->LoadStageArchive(3);
+    ASSERT_NE(particles->m_archives[CActionPtcMan::kStageArchiveSlot], nullptr);
+    particles->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = false;  // its file still on its way
     EXPECT_FALSE(compare.IsBattleReady());
-    particles->m_stageArchiveLoaded = true;
+    particles->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = true;
     EXPECT_TRUE(compare.IsBattleReady());
     g_HumansReady = 0;
 }

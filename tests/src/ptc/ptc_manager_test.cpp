@@ -6,9 +6,16 @@
 #include <string>
 
 #include "src/action/action_base.h"
+#include "src/colosseum/arena.h"
 #include "src/file/file_archive_kinds.h"
+#include "src/ptc/ptc_body_file.h"
+#include "src/mission/mission_flags.h"
+#include "src/reactive_object/file_arms_parameter.h"
+#include "engine/gs/matrix_stack_heap.h"
 #include "src/ptc/ptc_manager.h"
+#include "tests/support/pcd_writer.h"
 #include "tests/support/pib_writer.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -28,6 +35,7 @@ struct PtcManagerTest : ::testing::Test {
 };
 
 TEST_F(PtcManagerTest, SpawnWithEveryLiveSlotTakenReturnsNullAndChangesNothing) {
+    zelk_test::add_ptc_bodies(*man, {7});
     for (size_t i = 0; i < CActionPtcMan::kInstanceSlots; ++i) ASSERT_NE(man->Play(7), nullptr) << i;
     EXPECT_EQ(man->LiveCount(), 384u);
     EXPECT_EQ(man->Play(7), nullptr);
@@ -72,6 +80,7 @@ TEST_F(PtcManagerTest, AreaListLoadsEachCodeOnceIntoConsecutiveSlots) {
 
 TEST_F(PtcManagerTest, OwnerTableGivesGroupsOneToSixteenThen255) {
     int owners[17];
+    zelk_test::add_ptc_bodies(*man, {1});
     for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(man->RegisterOwner(&owners[i]), i + 1);
     EXPECT_EQ(man->RegisterOwner(&owners[3]), 4);  // already present
     EXPECT_EQ(man->RegisterOwner(&owners[16]), 255);
@@ -83,7 +92,7 @@ TEST_F(PtcManagerTest, OwnerTableGivesGroupsOneToSixteenThen255) {
     other->m_group = 6;
     man->ReleaseOwner(&owners[4]);
     EXPECT_EQ(man->LiveCount(), 1u);
-    EXPECT_EQ(man->m_live[0], other);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 0), other);
     EXPECT_EQ(man->FindOwner(&owners[4]), 255);
     EXPECT_EQ(man->RegisterOwner(&owners[16]), 5);  // the freed entry is reused
 
@@ -94,17 +103,19 @@ TEST_F(PtcManagerTest, OwnerTableGivesGroupsOneToSixteenThen255) {
 
 TEST_F(PtcManagerTest, KillUngroupedKeepsOnlyPlacedSetGroups) {
     const uint8_t groups[] = {0, 1, 16, 17, 18, 19, 21, 255};
+    for (uint8_t g : groups) zelk_test::add_ptc_bodies(*man, {g});
     for (uint8_t g : groups) man->Play(g)->m_group = g;
     man->KillUngrouped();
     ASSERT_EQ(man->LiveCount(), 2u);
-    EXPECT_EQ(man->m_live[0]->m_group, 1);
-    EXPECT_EQ(man->m_live[1]->m_group, 16);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 0)->m_group, 1);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 1)->m_group, 16);
     man->KillGroup(16);
     ASSERT_EQ(man->LiveCount(), 1u);
-    EXPECT_EQ(man->m_live[0]->m_group, 1);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 0)->m_group, 1);
 }
 
 TEST_F(PtcManagerTest, HiddenGroupsLeaveGroupsFromThirtyAlone) {
+    zelk_test::add_ptc_bodies(*man, {1});
     CPtcInstance* p = man->Play(1);
     struct Case {
         uint8_t group;
@@ -143,7 +154,7 @@ TEST_F(PtcManagerTest, UnloadingBodiesKillsTheInstancesThatUseThemFirst) {
     man->UnloadBodiesExceptCommon();
     EXPECT_EQ(man->FindBody(200), nullptr);
     ASSERT_EQ(man->LiveCount(), 1u);
-    EXPECT_EQ(man->m_live[0], common);
+    EXPECT_EQ(zelk_test::live_ptc(*man, 0), common);
     (void)stage;
 
     CPtcBody* body = man->FindBody(100);
@@ -153,6 +164,7 @@ TEST_F(PtcManagerTest, UnloadingBodiesKillsTheInstancesThatUseThemFirst) {
 }
 
 TEST_F(PtcManagerTest, FrozenFlagAndLookupsById) {
+    zelk_test::add_ptc_bodies(*man, {8, 9});
     CPtcInstance* a = man->Play(9);
     CPtcInstance* b = man->Play(8);
     CPtcInstance* c = man->Play(9);
@@ -166,6 +178,321 @@ TEST_F(PtcManagerTest, FrozenFlagAndLookupsById) {
     EXPECT_EQ(man->FindInstanceById(9, 1), c);
     EXPECT_EQ(man->FindInstanceById(9, 2), nullptr);
     EXPECT_EQ(man->CountInstancesById(9), 2);
+}
+
+
+TEST_F(PtcManagerTest, SpawnNeedsALoadedBodyAndKeepsTheRequestedAndResolvedIds) {
+    EXPECT_EQ(man->Play(70), nullptr);  // nothing loaded under the id
+    EXPECT_EQ(man->LiveCount(), 0u);
+    zelk_test::add_ptc_bodies(*man, {70});
+    man->FindBody(70)->flags &= ~kPtcBodyLoaded;
+    EXPECT_EQ(man->Play(70), nullptr);  // present but not loaded
+    man->FindBody(70)->flags |= kPtcBodyLoaded;
+    CPtcInstance* p = man->Play(70);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_requestedId, -1);
+    EXPECT_EQ(p->m_setId, -1);
+    EXPECT_STREQ(p->GetName(), "CPtcIns");
+    EXPECT_NE(p->m_insFlags & kPtcInsPlaying, 0u);
+    // A spawn is stopped until a play starts it.
+    CPtcInstance* q = man->Spawn(70, nullptr);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->m_insFlags & kPtcInsPlaying, 0u);
+}
+
+TEST_F(PtcManagerTest, CommonArchiveLoadsAtConstructionAndItsLoaderGoesOnTheFirstFrame) {
+    ASSERT_NE(man->m_archives[CActionPtcMan::kCommonArchiveSlot], nullptr);
+    EXPECT_NE(std::string(man->m_archives[0]->path).find("data/effect/ptc_arc/cmn.par"), std::string::npos);
+    EXPECT_EQ(man->m_archives[0]->ownerKind, 0);
+    man->OnFirstFrame();
+    EXPECT_EQ(man->m_archives[0], nullptr);
+}
+
+TEST_F(PtcManagerTest, StageArchiveTakesSlotFourteenByStageIndex) {
+    struct Case {
+        int32_t index;
+        const char* file;  // null: nothing loaded
+    };
+    const Case cases[] = {{0, "qqa.par"}, {3, "qqc.par"}, {6, "qqh.par"}, {15, "qsmu.par"}, {16, nullptr}, {-1, nullptr}};
+    for (const Case& c : cases) {
+        man->DropArchive(CActionPtcMan::kStageArchiveSlot);
+        man->LoadStageArchive(c.index);
+        CFileArchivePtc* a = man->m_archives[CActionPtcMan::kStageArchiveSlot];
+        if (c.file == nullptr) {
+            EXPECT_EQ(a, nullptr) << c.index;
+            continue;
+        }
+        ASSERT_NE(a, nullptr) << c.index;
+        EXPECT_NE(std::string(a->path).find(std::string("data/effect/ptc_arc/") + c.file), std::string::npos)
+            << c.index << ": " << a->path;
+        EXPECT_EQ(a->ownerKind, 14);
+    }
+    // Released only once loaded; its bodies go with UnloadStageParticles.
+    man->LoadStageArchive(2);
+    ASSERT_NE(man->m_archives[CActionPtcMan::kStageArchiveSlot], nullptr);
+    man->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = false;  // its file still on its way
+    EXPECT_EQ(man->ReleaseStageArchive(), 0);
+    man->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = true;
+    EXPECT_EQ(man->ReleaseStageArchive(), 1);
+    EXPECT_EQ(man->m_archives[CActionPtcMan::kStageArchiveSlot], nullptr);
+    EXPECT_EQ(man->ReleaseStageArchive(), 1);
+    AddBody(500, 14);
+    AddBody(501, 4);
+    CPtcInstance* stagePlay = man->Play(500);
+    ASSERT_NE(stagePlay, nullptr);
+    man->LoadStageArchive(2);
+    man->UnloadStageParticles();
+    EXPECT_EQ(man->FindBody(500), nullptr);
+    EXPECT_NE(man->FindBody(501), nullptr);
+    EXPECT_EQ(man->CountInstancesById(500), 0);
+    EXPECT_EQ(man->m_archives[CActionPtcMan::kStageArchiveSlot], nullptr);
+}
+
+TEST_F(PtcManagerTest, BattleArchivesComeFromTheArenaTableAndTheNameTable) {
+    zelk_test::PcdTables t;
+    t.names = {"aaa", "", "ccc", "ddd"};
+    const std::string pcd = zelk_test::write_pcd(t);
+    man->AddPcdData(pcd.data(), uint32_t(pcd.size()));
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t counter;
+        int32_t modeIndex;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"kinds 13-28", 20, 0, 0, "smu"},
+        {"plain battle", 1, 0, 0, "ccc"},
+        {"empty name", 1, 1, 0, ""},
+        {"name beyond the table", 1, 2, 0, ""},
+        {"kind 4: three names", 4, 0, 3, "ccc,ddd,ddd"},
+        {"kind 5: empty and beyond left out", 5, 1, 2, "aaa,ccc"},
+        {"counter + 3 beyond the battle table", 4, 63, 9, "aaa"},
+    };
+    std::memset(ArenaBattleArchiveBytes, 0, sizeof ArenaBattleArchiveBytes);
+    ArenaBattleArchiveBytes[0] = 2;
+    ArenaBattleArchiveBytes[1] = 1;
+    ArenaBattleArchiveBytes[2] = 9;
+    ArenaBattleArchiveBytes[3] = 3;
+    ArenaBattleArchiveBytes[4] = 0;
+    ArenaModeFlag = 1;
+    for (const Case& c : cases) {
+        ArenaTournamentKind = c.kind;
+        BattleMissionCounterStandIn = c.counter;
+        ArenaArchiveModeIndex = c.modeIndex;
+        char list[256];
+        man->BattleArchiveList(list, sizeof list);
+        EXPECT_STREQ(list, c.list) << c.name;
+    }
+    ArenaTournamentKind = 1;
+    BattleMissionCounterStandIn = 0;
+    EXPECT_EQ(man->LoadBattleArchives(), 3);
+    ASSERT_NE(man->m_archives[3], nullptr);
+    EXPECT_NE(std::string(man->m_archives[3]->path).find("ptc_arc/ccc.par"), std::string::npos);
+    ArenaModeFlag = 0;
+    ArenaTournamentKind = 0;
+    ArenaArchiveModeIndex = 0;
+    std::memset(ArenaBattleArchiveBytes, 0, sizeof ArenaBattleArchiveBytes);
+}
+
+TEST_F(PtcManagerTest, DurationLoadedAndLoopingQueriesFollowTheResolvedBodies) {
+    zelk_test::add_ptc_bodies(*man, {80}, 0, true, 900);
+    zelk_test::add_ptc_bodies(*man, {81}, 0, false, 1200);
+    zelk_test::PcdTables t;
+    zelk_test::PcdSetRecord set;
+    set.setId = 50960010;
+    set.count = 2;
+    set.components[0] = 80;
+    set.components[1] = 81;
+    t.sets.push_back(set);
+    zelk_test::PcdSetRecord partial = set;
+    partial.setId = 50960011;
+    partial.components[1] = 82;  // absent
+    t.sets.push_back(partial);
+    const std::string pcd = zelk_test::write_pcd(t);
+    man->AddPcdData(pcd.data(), uint32_t(pcd.size()));
+    struct Case {
+        int32_t id;
+        int32_t duration;
+        bool loaded, looping;
+    };
+    const Case cases[] = {{80, 900, true, true},        {81, 1200, true, false},    {82, 0, false, false},
+                          {50960010, 1200, true, true}, {50960011, 900, false, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(man->GetDuration(c.id), c.duration) << c.id;
+        EXPECT_EQ(man->IsLoaded(c.id), c.loaded) << c.id;
+        EXPECT_EQ(man->IsAnyBodyLooping(c.id), c.looping) << c.id;
+    }
+    EXPECT_FLOAT_EQ(man->GetEffectLength(81), 1200.0f);
+    EXPECT_EQ(man->LiveCount(), 0u);  // the queries spawn nothing
+}
+
+TEST_F(PtcManagerTest, CutinsAreNeverCulledInGroupTwentyOne) {
+    zelk_test::add_ptc_bodies(*man, {90});
+    for (int32_t keep : {0, 1}) {
+        CPtcInstance* p = man->PlayCutin(90, 300, 100, 5.0f, keep);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_group, kPtcGroupCutin);
+        EXPECT_NE(p->m_insFlags & (kPtcInsPlaying | kPtcInsCutin | kPtcInsNeverCulled), 0u);
+        EXPECT_EQ((p->m_insFlags & kPtcInsUpdatesInPause) != 0, keep != 0);
+        ASSERT_NE(p->GetCutinTexture(), nullptr);
+    }
+}
+
+TEST_F(PtcManagerTest, EffectElementsStartAtTheirTimeWithTheirFlags) {
+    zelk_test::add_ptc_bodies(*man, {95}, 0, false, 1 << 20);
+    struct Case {
+        uint32_t elementFlags;
+        uint32_t set, clear;
+    };
+    const Case cases[] = {
+        {0x20 | 0x40, kPtcInsForceFar, kPtcInsNeverFar},
+        {0x40, kPtcInsNeverFar, kPtcInsForceFar},
+        {0x80 | 0x100, kPtcInsForceLate, kPtcInsNeverLate},
+        {0x100, kPtcInsNeverLate, kPtcInsForceLate},
+        {0x4000, kPtcInsNeverCulled, 0},
+        {0x10, kPtcInsOverride, 0},
+    };
+    for (const Case& c : cases) {
+        PtcEffectElement e;
+        e.effectId = 95;
+        e.flags = c.elementFlags;
+        e.overridePair[0] = 0.5f;
+        CPtcInstance* p = man->PlayFromEffectRecord(2.5f, e, nullptr);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->m_insFlags & c.set, c.set) << c.elementFlags;
+        EXPECT_EQ(p->m_insFlags & c.clear, 0u) << c.elementFlags;
+        EXPECT_NE(p->m_insFlags & kPtcInsHeld, 0u);
+        EXPECT_NE(p->m_insFlags & kPtcInsSkipAdvance, 0u);
+        EXPECT_EQ(p->m_group, kPtcGroupEffectElement);
+        EXPECT_EQ(p->GetRawTime(0), 250);  // 2.5 x 100 ticks
+        EXPECT_EQ(p->GetLocalTime(0), 250);
+        EXPECT_EQ(p->GetPreviousLocalTime(0), 250);
+    }
+    PtcEffectElement missing;
+    missing.effectId = 96;
+    EXPECT_EQ(man->PlayFromEffectRecord(0.0f, missing, nullptr), nullptr);
+}
+
+TEST_F(PtcManagerTest, RecordedEntitiesPlayInGroupEighteenAndBadOffsetsPlayNothing) {
+    zelk_test::add_ptc_bodies(*man, {97});
+    // Head: position, angle, offsets (from their own fields) to the id at 24 and the offset block at 28.
+    std::vector<uint8_t> payload(40, 0);
+    const float pos[3] = {1.0f, 2.0f, 3.0f};
+    std::memcpy(payload.data(), pos, 12);
+    const int32_t angle = 0x14000, idOffset = 24 - 16, blockOffset = 28 - 20, id = 97;
+    std::memcpy(payload.data() + 12, &angle, 4);
+    std::memcpy(payload.data() + 16, &idOffset, 4);
+    std::memcpy(payload.data() + 20, &blockOffset, 4);
+    std::memcpy(payload.data() + 24, &id, 4);
+    const float offset[3] = {0.5f, 0.0f, 0.0f};
+    std::memcpy(payload.data() + 28, offset, 12);
+    CPtcInstance* p = man->CreateEntityFromPayload(payload.data(), payload.size());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->m_group, kPtcGroupEntityReplay);
+    EXPECT_FLOAT_EQ(p->GetWorldMatrix()[12], 1.5f);  // offset + position
+    EXPECT_FLOAT_EQ(p->GetWorldMatrix()[13], 2.0f);
+    EXPECT_EQ(p->GetAngle(), 0x4000);
+    const struct {
+        const char* name;
+        size_t at;
+        int32_t value;
+    } bad[] = {{"id past the end", 16, 100}, {"block runs past the end", 20, 20}, {"before the payload", 16, -17}};
+    for (const auto& b : bad) {
+        std::vector<uint8_t> broken = payload;
+        std::memcpy(broken.data() + b.at, &b.value, 4);
+        EXPECT_EQ(man->CreateEntityFromPayload(broken.data(), broken.size()), nullptr) << b.name;
+    }
+    EXPECT_EQ(man->CreateEntityFromPayload(payload.data(), 23), nullptr);
+    EXPECT_EQ(man->DeleteAllEntities(), 1);
+    EXPECT_EQ(man->LiveCount(), 0u);
+}
+
+TEST_F(PtcManagerTest, DefaultHitSitsAtThePositionTurnedToTheDirection) {
+    vqd::gs_create_matrix_stacks(16);
+    zelk_test::add_ptc_bodies(*man, {kPtcDefaultHitId, 4321});
+    const float at[3] = {1.0f, 2.0f, 3.0f};
+    struct Case {
+        const char* name;
+        float direction[3];
+        float zAxis[3];  // the matrix's third row
+    };
+    const Case cases[] = {{"zero direction keeps the unrotated matrix", {0, 0, 0}, {0, 0, 1}},
+                          {"along +x", {2, 0, 0}, {1, 0, 0}},
+                          {"along +z", {0, 0, 1}, {0, 0, 1}}};
+    for (const Case& c : cases) {
+        CPtcInstance* p = man->PlayDefaultHit(at, c.direction, nullptr);
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->m_effectId, uint32_t(kPtcDefaultHitId));
+        const float* w = p->GetWorldMatrix();
+        EXPECT_FLOAT_EQ(w[12], 1.0f) << c.name;
+        EXPECT_FLOAT_EQ(w[13], 2.0f) << c.name;
+        EXPECT_FLOAT_EQ(w[14], 3.0f) << c.name;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(w[8 + k], c.zAxis[k], 1e-5f) << c.name << " " << k;
+    }
+    // The stack is back where it was.
+    EXPECT_FLOAT_EQ(vqd::gs_current_matrix_stack()->top[12], 0.0f);
+    ArmsParameter own{};
+    own.flags_a = 0x8000 | 0x100000;
+    own.effect_ids[0] = 4321;
+    CPtcInstance* q = man->PlayDefaultHit(at, nullptr, &own);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->m_effectId, 4321u);
+    own.flags_a = 0x8000;
+    EXPECT_EQ(man->PlayDefaultHit(at, nullptr, &own)->m_effectId, uint32_t(kPtcDefaultHitId));
+    vqd::gs_destroy_matrix_stacks();
+}
+
+TEST_F(PtcManagerTest, GroundEffectTakesTheAttributesColumnFromTheRowsRecord) {
+    zelk_test::add_ptc_bodies(*man, {77, 78});
+    zelk_test::PcdTables t;
+    std::vector<int32_t> row0(66, -1), row1(66, -1);
+    row0[5] = 77;
+    row1[5] = 78;
+    t.sections[0].push_back(zelk_test::pcd_attribute_record(155480001, row0));
+    t.sections[0].push_back(zelk_test::pcd_attribute_record(155480002, row1));
+    const std::string pcd = zelk_test::write_pcd(t);
+    man->AddPcdData(pcd.data(), uint32_t(pcd.size()));
+    struct Case {
+        uint32_t attribute;
+        int32_t row;
+        int32_t played;  // -1: nothing
+    };
+    for (const Case c : {Case{0x0500, 0, 77}, Case{0x0500, 1, 78}, Case{0x0600, 0, -1}}) {
+        CPtcInstance* p = man->PlayGroundEffect(c.attribute, c.row);
+        if (c.played < 0) {
+            EXPECT_EQ(p, nullptr) << c.attribute;
+        } else {
+            ASSERT_NE(p, nullptr) << c.attribute << " row " << c.row;
+            EXPECT_EQ(p->m_effectId, uint32_t(c.played));
+        }
+    }
+}
+
+
+TEST_F(PtcManagerTest, ADeferredBodyWaitsForItsOwnFileBeforeItIsDestroyed) {
+    auto* body = new CPtcBody();
+    body->id = 600;
+    body->LoadFile("data/effect/ptc/none.pib");
+    ASSERT_NE(body->file, nullptr);
+    body->file->loaded = false;  // its file still on its way
+    EXPECT_FALSE(body->IsReady());
+    EXPECT_EQ(body->GetFileData(), nullptr);
+    man->DeferBodyDestroy(body);
+    man->SweepDeferred();
+    EXPECT_EQ(man->m_deferred[0], body);  // still loading
+    body->file->loaded = true;
+    EXPECT_TRUE(body->IsReady());
+    man->SweepDeferred();
+    EXPECT_EQ(man->m_deferred[0], nullptr);
+}
+
+
+TEST_F(PtcManagerTest, TheRecordOfPlayedIdsKeepsOnlyTheRecentOnes) {
+    for (uint32_t i = 0; i < 3 * CActionPtcMan::kPlayedKept; ++i) man->Play(i);  // nothing loaded: all null
+    EXPECT_LE(man->m_played.size(), CActionPtcMan::kPlayedKept);
+    EXPECT_GE(man->m_played.size(), CActionPtcMan::kPlayedKept / 2);
+    EXPECT_EQ(man->m_played.back(), 3 * CActionPtcMan::kPlayedKept - 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "src/ptc/ptc_placed_set.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/pib_writer.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/support/placed_set_writer.h"
 
 using zelk_test::PlacedSet;
@@ -129,7 +130,7 @@ TEST_F(PlacedSetTest, StartPhaseFollowsTheSharedGenerator) {
         std::vector<uint8_t> data = zelk_test::write_placed_set(set);
         g_Random15State = seed;
         ASSERT_TRUE(man->PlayPlacedSet(data.data(), data.size()));
-        raws.push_back(man->m_live.back()->GetRawTime(0));
+        raws.push_back(zelk_test::last_live_ptc(*man)->GetRawTime(0));
         man->KillAll();
     }
     EXPECT_EQ(raws[0], raws[1]);
@@ -143,7 +144,7 @@ TEST_F(PlacedSetTest, APauseTooLongForTheClockIsHeldAtItsLongest) {
     std::vector<uint8_t> data = zelk_test::write_placed_set(set);
     g_Random15State = 20000;
     ASSERT_TRUE(man->PlayPlacedSet(data.data(), data.size()));
-    CPtcInstance* p = man->m_live.back();
+    CPtcInstance* p = zelk_test::last_live_ptc(*man);
     EXPECT_EQ(p->m_extraEndTime, 2147483520);
     EXPECT_GE(p->GetRawTime(0), 0);
 }
@@ -165,7 +166,7 @@ TEST_F(PlacedSetTest, SeventeenthOwnerGets255AndAfterKillAllTheNextSetIsGroupOne
     set.entries = {Entry(11, 0, 0)};
     std::vector<std::vector<uint8_t>> sets(17, zelk_test::write_placed_set(set));
     for (auto& d : sets) ASSERT_TRUE(man->PlayPlacedSet(d.data(), d.size()));
-    CPtcInstance* last = man->m_live.back();
+    CPtcInstance* last = zelk_test::last_live_ptc(*man);
     EXPECT_EQ(last->m_group, 255);
     EXPECT_TRUE(man->IsGroupShown(last));
     man->KillUngrouped();
@@ -173,7 +174,7 @@ TEST_F(PlacedSetTest, SeventeenthOwnerGets255AndAfterKillAllTheNextSetIsGroupOne
     man->KillAll();
     std::vector<uint8_t> fresh = zelk_test::write_placed_set(set);
     ASSERT_TRUE(man->PlayPlacedSet(fresh.data(), fresh.size()));
-    EXPECT_EQ(man->m_live.back()->m_group, 1);
+    EXPECT_EQ(zelk_test::last_live_ptc(*man)->m_group, 1);
 }
 
 }  // namespace

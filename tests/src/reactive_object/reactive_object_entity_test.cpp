@@ -28,6 +28,7 @@
 #include "engine/collision/collision_world.h"
 #include "engine/model/model_instance.h"
 #include "src/mesh.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 namespace robj_entity_test {
@@ -309,8 +310,9 @@ protected:
     void SetUp() override {
         ReactiveEntity::SetUp();
         ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {33, 50, 61, 70, 71, 80, 81, 90});
     }
-    size_t Live() const { return ptc->m_live.size(); }
+    size_t Live() const { return ptc->LiveCount(); }
     CActionPtcMan* ptc = nullptr;
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
 };

@@ -9,6 +9,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_heat_floor.h"
 #include "tests/src/stage_parts/parts_fixture.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ struct GimbHeatFloorWorld {
         stage = new CActionStage(7, 2, 2, kActionNoParent);
         stage->stageStateFlags |= CActionStage::kStageLoaded;
         particles = static_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+        zelk_test::add_ptc_bodies(*particles, {int32_t(kHeatFloorFirstEffect), int32_t(kHeatFloorFirstEffect + 1),
+                                               int32_t(kHeatFloorFirstEffect + 2)});
         world.AddMesh(5, PartsTestMesh::WithMaterials({0x01, 0x02, 0x20}));
         PrglayLayoutSpec spec;
         spec.records.push_back(PrglayRecordSpec::Of("HeatFloor", 5, 1));

@@ -16,6 +16,7 @@
 #include "tests/src/action/action_fixture.h"
 #include "tests/src/stage_parts/pop_fixture.h"
 #include "tests/support/stage_flag_writer.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ protected:
         ActionManagerTest::SetUp();
         pop_test::ResetTraffic();
         particles = new CActionPtcMan(kActionIdPtcMan, 0, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*particles, {int32_t(kStreetCarHeadlightEffect)});
         mesh = PartsTestMesh::WithMaterials({0x11});
         kind.Setup(mesh.get(), nullptr, 1, nullptr, nullptr);
         car.AssignKind(&kind);

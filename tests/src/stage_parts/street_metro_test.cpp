@@ -10,6 +10,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/stage_parts/stage_parts_metro.h"
 #include "tests/src/stage_parts/gima_fixture.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ TEST_F(StreetMetroPlaced, RainFilterFollowsTheFirstTrainsDistance) {
 
 TEST_F(StreetMetroPlaced, CarsCarryParticlesThatDieWithThePart) {
     auto* particles = static_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    zelk_test::add_ptc_bodies(*particles, {int32_t(kMetroCarEffect)});
     ASSERT_NE(particles, nullptr);
     CStagePartsMetroGeometry* g = Place(2)->GetGeometry();
     g->Update();

@@ -12,6 +12,7 @@
 #include "src/wanderer/idle_body.h"
 #include "src/wanderer/react_common.h"
 #include "src/wanderer/story_chip_start.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/src/wanderer/idle_pose_fixture.h"
 
@@ -24,6 +25,7 @@ protected:
         AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
         freeAtStart = AIChipPool::FreeCount();
         ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {3, 4, 5});
         EndMapIconFrame();
         AIChipRunner::SetCurrentOwner(&owner);
     }
@@ -102,9 +104,9 @@ TEST_F(DisplayChips, TheHeadSignFloatsAboveTheHeadAndHidesDuringATalk) {
     cccc->m_messagePlayer = nullptr;
     Step();
     EXPECT_EQ(instance->m_visible, 1);
-    const size_t live = ptc->m_live.size();
+    const size_t live = ptc->LiveCount();
     AIChipRunner::ReleaseTree(&slot);
-    EXPECT_EQ(ptc->m_live.size(), live - 1);  // the sign leaves with its chip
+    EXPECT_EQ(ptc->LiveCount(), live - 1);  // the sign leaves with its chip
 }
 
 TEST_F(DisplayChips, HeadSignsOfTheTableAndOutsideIt) {
@@ -127,14 +129,14 @@ TEST_F(DisplayChips, HeadSignsOfTheTableAndOutsideIt) {
 
 TEST_F(DisplayChips, ASignSetUpAgainReplacesTheOldParticle) {
     auto* sign = static_cast<AIChip_DispHeadSign*>(CreateAIChipDispHeadSign());
-    const size_t before = ptc->m_live.size();
+    const size_t before = ptc->LiveCount();
     sign->Begin(0);
     sign->Begin(2);
-    EXPECT_EQ(ptc->m_live.size(), before + 1);
+    EXPECT_EQ(ptc->LiveCount(), before + 1);
     ASSERT_NE(sign->m_sign.get(), nullptr);
     EXPECT_EQ(sign->m_sign.get()->m_effectId, 4u);
     sign->Begin(7);  // outside the table: no sign at all
-    EXPECT_EQ(ptc->m_live.size(), before);
+    EXPECT_EQ(ptc->LiveCount(), before);
     delete sign;
 }
 

@@ -13,6 +13,7 @@
 #include "src/wanderer/tag_chips.h"
 #include "src/wanderer/team_action.h"
 #include "src/wanderer/wander_variants.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -147,6 +148,7 @@ TEST_F(StoryTagTest, TheSafetyCheckEndsAfter600StepsInOnePlace) {
 
 TEST_F(StoryTagTest, TheHeadSignFollowsTheHeadAndLeavesWithItsChip) {
     auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {8, 9});
     HunterAt(3, 0, 4);
     auto* sign = static_cast<AIChip_TagHeadSign*>(CreateAIChipTagHeadSign());
     sign->Begin(0);
@@ -158,9 +160,9 @@ TEST_F(StoryTagTest, TheHeadSignFollowsTheHeadAndLeavesWithItsChip) {
     ASSERT_NE(instance, nullptr);
     EXPECT_FLOAT_EQ(instance->m_matrix[12], 3.0f);
     EXPECT_FLOAT_EQ(instance->m_matrix[14], 4.0f);
-    const size_t live = ptc->m_live.size();
+    const size_t live = ptc->LiveCount();
     AIChipRunner::ReleaseTree(&slot);
-    EXPECT_EQ(ptc->m_live.size(), live - 1);  // the sign did not stay behind
+    EXPECT_EQ(ptc->LiveCount(), live - 1);  // the sign did not stay behind
 
     // An index outside the table shows no sign and the chip ends.
     sign = static_cast<AIChip_TagHeadSign*>(CreateAIChipTagHeadSign());
