@@ -6,6 +6,7 @@
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_sound_se_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/file/file_archive_kinds.h"
 #include "src/file/file_manager.h"
 #include "src/file/loading.h"
 #include "src/hact/hact_manager.h"
@@ -82,8 +83,12 @@ bool CMissionMacroMiniGame::FadesInItself(int32_t type) {
 }
 
 bool CMissionMacroMiniGame::ParticlesLoaded() const {
+    // Every archive the particle manager was asked for has loaded (a slot whose loader is gone is done).
     const CActionPtcMan* particles = GetPtcManager();
-    return particles == nullptr || particles->m_stageArchive < 0 || particles->m_stageArchiveLoaded;
+    if (particles == nullptr) return true;
+    for (const CFileArchivePtc* archive : particles->m_archives)
+        if (archive != nullptr && !archive->IsLoaded()) return false;
+    return true;
 }
 
 bool CMissionMacroMiniGame::IsKindReady() { return GetParticleKind() < 0 || ParticlesLoaded(); }

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/file/file_archive_kinds.h"
 #include "src/hud/hud_misc.h"
 #include "src/map/action_map_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
@@ -109,9 +110,11 @@ TEST_F(MinigameGame, AGameWithParticlesWaitsUntilTheyAreLoaded) {
     CMissionMacroMiniGame* game = Begin(230);  // darts: particle kind 2
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(RunUntil(game, 5));
-    EXPECT_EQ(particles->m_stageArchive, 2);
+    CFileArchivePtc* archive = particles->m_archives[CActionPtcMan::kStageArchiveSlot];
+    ASSERT_NE(archive, nullptr) << "the darts' stage archive was asked for";
+    archive->loaded = false;  // its file still on its way
     EXPECT_FALSE(RunUntil(game, 6, 100)) << "waits for the archive";
-    particles->m_stageArchiveLoaded = true;
+    archive->loaded = true;
     EXPECT_TRUE(RunUntil(game, 6, 5));
 }
 
@@ -188,7 +191,6 @@ TEST_F(MinigameGame, AFailedBoatChaseWithItsContinueOffersItOrTheGameOver) {
 TEST_F(MinigameGame, ARetriedBoatChaseRunsTheStartAgainAndEntersRunningFromPhase14) {
     CMissionMacroMiniGame* game = Begin(238);
     ASSERT_NE(game, nullptr);
-    GetPtcManager() != nullptr ? void(GetPtcManager()->m_stageArchiveLoaded = true) : void();
     game->m_retrying = 1;
     game->RequestPhase(34);
     game->Update();
@@ -196,7 +198,6 @@ TEST_F(MinigameGame, ARetriedBoatChaseRunsTheStartAgainAndEntersRunningFromPhase
     EXPECT_EQ(game->m_state, eMissionStarting);
     bool sawPhase1 = false;
     for (int32_t i = 0; i < 400 && game->m_state != eMissionRunning; ++i) {
-        if (CActionPtcMan* p = GetPtcManager()) p->m_stageArchiveLoaded = true;
         game->Update();
         ScreenFadeUpdate();
         sawPhase1 = sawPhase1 || game->m_phase == 1;

@@ -278,14 +278,14 @@ TEST_F(PtcManagerTest, BattleArchivesComeFromTheArenaTableAndTheNameTable) {
     ArenaModeFlag = 1;
     for (const Case& c : cases) {
         ArenaTournamentKind = c.kind;
-        BattleMissionCounterStandIn = c.counter;
+        g_ArenaGlobals.arenaRound = c.counter;
         ArenaArchiveModeIndex = c.modeIndex;
         char list[256];
         man->BattleArchiveList(list, sizeof list);
         EXPECT_STREQ(list, c.list) << c.name;
     }
     ArenaTournamentKind = 1;
-    BattleMissionCounterStandIn = 0;
+    g_ArenaGlobals.arenaRound = 0;
     EXPECT_EQ(man->LoadBattleArchives(), 3);
     ASSERT_NE(man->m_archives[3], nullptr);
     EXPECT_NE(std::string(man->m_archives[3]->path).find("ptc_arc/ccc.par"), std::string::npos);
