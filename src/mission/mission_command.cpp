@@ -126,14 +126,14 @@ void CMissionCommand::ResetTalk(int32_t full) {
         if (talk != nullptr) talk->ResetRequest();
         return;
     }
-    if (talk != nullptr) talk->m_dataState = 8;
+    if (talk != nullptr) talk->state = 8;
 }
 
 void CMissionCommand::RestartTalk(int32_t rebuilt) {
     auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
     if (talk == nullptr) return;
     // A restart sets the talk data up again for the new world; a resume keeps its state.
-    if (rebuilt != 0) talk->m_dataState = 7;
+    if (rebuilt != 0) talk->state = 7;
 }
 
 void CMissionCommand::ShowStartCaption() {

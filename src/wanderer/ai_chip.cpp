@@ -207,6 +207,16 @@ void AIChipPool::Free(void* block) {
     ++g_chipPool.freeCount;
 }
 
+bool AIChipPool::Release() {
+    if (g_chipPool.base == nullptr || g_chipPool.freeCount != g_chipPool.count) return false;
+    vqd::mem_free(g_chipPool.base);
+    g_chipPool.base = nullptr;
+    g_chipPool.head = nullptr;
+    g_chipPool.count = 0;
+    g_chipPool.freeCount = 0;
+    return true;
+}
+
 uint32_t AIChipPool::Capacity() { return g_chipPool.count; }
 uint32_t AIChipPool::FreeCount() { return g_chipPool.freeCount; }
 

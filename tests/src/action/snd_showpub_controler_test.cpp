@@ -170,7 +170,7 @@ TEST_F(ShowPubTest, TheHalfWayTalkComesOncePerDance) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(1704, 1), 1);  // protagonist 0
     ASSERT_TRUE(RunTo(kShowPubFinishPlaying));
     EXPECT_EQ(talk->m_talkRequests, 1);
-    EXPECT_EQ(talk->m_lastTalk.speaker, CSndShowPubControler::IdleEntity(0, 2));
+    EXPECT_EQ(uint32_t(talk->m_lastTalk.speaker), CSndShowPubControler::IdleEntity(0, 2));
     EXPECT_EQ(talk->m_lastTalk.variant, 2);
     EXPECT_EQ(talk->m_lastTalk.number, 16);
 }
@@ -188,7 +188,7 @@ TEST_F(ShowPubTest, AnIdleShowWaitsForTheFreeCameraAndTheFadeThenTalks) {
     ASSERT_TRUE(RunTo(kShowPubPlaying));
     g_ScreenFade = ScreenFadeState{};
     EXPECT_EQ(LastSwitch(), show->m_fixedCamera);
-    EXPECT_EQ(talk->m_lastTalk.speaker, CSndShowPubControler::IdleEntity(0, kind));
+    EXPECT_EQ(uint32_t(talk->m_lastTalk.speaker), CSndShowPubControler::IdleEntity(0, kind));
     EXPECT_EQ(talk->m_lastTalk.variant, 1);
     EXPECT_EQ(talk->m_lastTalk.number, 16);
     auto* fixed = dynamic_cast<CCameraFixed*>(cameras->FindCamera(show->m_fixedCamera));

@@ -212,9 +212,9 @@ TEST_F(MissionWorldSteps, EnteringTheWorldStoresTheIncomingProtagonistAndResetsT
     EXPECT_EQ(Manager().m_protagonist, 2);
     EXPECT_EQ(GetCurrentProtagonist(), 2);
     if (talk != nullptr) {
-        EXPECT_EQ(talk->m_dataState, 8);
+        EXPECT_EQ(talk->state, 8);
         command->RestartTalk(1);
-        EXPECT_EQ(talk->m_dataState, 7);
+        EXPECT_EQ(talk->state, 7);
     }
 }
 
