@@ -1,6 +1,9 @@
 // The talk side of the conversation action: requests, the opening of a talk record, the set-up phases, the
 // per-frame driving, cancelling, ending and the teardown of everything the talk side holds.
+#include <cmath>
 #include <cstring>
+
+#include "engine/base/angle.h"
 
 #include "src/action/action_manager.h"
 #include "src/entity/entity.h"
@@ -26,6 +29,24 @@ int32_t AttrS32(const SMsgTalkAttr& a, int32_t at) {
     int32_t v;
     std::memcpy(&v, a.payload + at, 4);
     return v;
+}
+int32_t AttrU16(const SMsgTalkAttr& a, int32_t at) {
+    uint16_t v;
+    std::memcpy(&v, a.payload + at, 2);
+    return v;
+}
+// Point n of the image's point table (16-byte records {x, y, z, fourth value}); false when out of range.
+bool ImagePoint(const SMsgHeader* image, int32_t n, float out[3], int32_t* fourth) {
+    if (image == nullptr || n < 0 || n >= image->tableCount) return false;
+    const auto* table = MsgOffsetTarget<const uint8_t>(image->tableOffset);
+    if (table == nullptr) return false;
+    std::memcpy(out, table + 16 * n, 12);
+    std::memcpy(fourth, table + 16 * n + 12, 4);
+    return true;
+}
+void Place(Entity* e, const float p[3], int32_t heading) {
+    e->SetPosition(EntityVec4{p[0], p[1], p[2], 1.0f});
+    e->SetAngle(heading & 0xFFFF);
 }
 }  // namespace ccc_talk
 }  // namespace
@@ -226,22 +247,79 @@ void CCCC::RunPhase2() {
 }
 
 void CCCC::RunPhase3() {
+    Entity* player = FindTalkEntity(0);
+    Entity* speaker = FindTalkEntity(talkSpeaker);
+    const int32_t approach = talkRecord != nullptr ? talkRecord->fields[2] >> 3 & 3 : 0;
+    if (talkPartner == 0 && player != nullptr && speaker != nullptr && approach == 2) {
+        // The player steps to the speaker: onto the line between them, 1.2 from the speaker, facing it.
+        EntityVec4 pp{}, sp{};
+        player->GetPosition(&pp);
+        speaker->GetPosition(&sp);
+        float ex = pp.x - sp.x, ez = pp.z - sp.z;
+        const float len = std::sqrt(ex * ex + ez * ez);
+        if (len > 0.0f) {
+            ex /= len;
+            ez /= len;
+        } else {
+            ez = 1.0f;
+        }
+        const int32_t toPlayer = int32_t(std::lround(std::atan2(ex, ez) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
+        const float point[3] = {sp.x + 1.2f * ex, sp.y, sp.z + 1.2f * ez};
+        ccc_talk::Place(player, point, toPlayer - 0x8000);
+        if ((uint32_t(talkSpeaker) >> 24) == 0) speaker->SetAngle(toPlayer);
+        participantsPlaced = 1;
+    }
+    for (TalkCallback& cb : placeCallbacks) {
+        if (cb.function != nullptr) cb.function(this, player, speaker);
+        cb.function = nullptr;
+    }
     ClearTalkParticipants();
-    if (talkPartner == 0 && FindTalkEntity(0) != nullptr && FindTalkEntity(talkSpeaker) != nullptr) {
+    if (talkPartner == 0 && player != nullptr && speaker != nullptr) {
         TalkTargetSpec spec;
         spec.targetId = talkSpeaker;
         SetParticipantTarget(talkPartner, &spec);
         spec.targetId = talkPartner;
         SetParticipantTarget(talkSpeaker, &spec);
     }
-    for (TalkCallback& cb : placeCallbacks) {
-        if (cb.function != nullptr) cb.function(this, FindTalkEntity(0), FindTalkEntity(talkSpeaker));
-        cb.function = nullptr;
+    const SMsgHeader* image = NodeImage(talkEntry);
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
+        if (attrs[i].code != 37) continue;
+        Entity* e = FindTalkEntity(ccc_talk::AttrS32(attrs[i], 0));
+        float point[3];
+        int32_t heading;
+        if (e == nullptr || !ccc_talk::ImagePoint(image, ccc_talk::AttrU16(attrs[i], 4), point, &heading)) continue;
+        ccc_talk::Place(e, point, heading);
+        AddTalkParticipant(ccc_talk::AttrS32(attrs[i], 0));
+        participantsPlaced = 1;
     }
     talkPhase = 4;
 }
 
 void CCCC::RunPhase4() {
+    const SMsgHeader* image = NodeImage(talkEntry);
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    const int32_t n = attrs != nullptr ? talkRecord->attrCount : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (attrs[i].code != 38) continue;
+        // The point and its flags are in the entry that follows; the last entry has none.
+        if (i + 1 >= n) break;
+        const int32_t idA = ccc_talk::AttrS32(attrs[i], 0), idB = ccc_talk::AttrS32(attrs[i], 4);
+        Entity* a = FindTalkEntity(idA);
+        Entity* b = FindTalkEntity(idB);
+        float point[3];
+        int32_t fourth;
+        if (a == nullptr || b == nullptr || !ccc_talk::ImagePoint(image, ccc_talk::AttrU16(attrs[i + 1], 0), point, &fourth)) continue;
+        EntityVec4 bp{};
+        b->GetPosition(&bp);
+        const int32_t bh = b->GetAngle();
+        const float sn = vqd::angle16_sin(bh), cs = vqd::angle16_cos(bh);
+        const float placed[3] = {bp.x + point[0] * cs + point[2] * sn, bp.y + point[1], bp.z - point[0] * sn + point[2] * cs};
+        ccc_talk::Place(a, placed, fourth + bh);
+        AddTalkParticipant(idA);
+        AddTalkParticipant(idB);
+        participantsPlaced = 1;
+    }
     for (TalkCallback& cb : sceneCallbacks) {
         if (cb.function != nullptr) cb.function(this, FindTalkEntity(0), FindTalkEntity(talkSpeaker));
         cb.function = nullptr;
@@ -252,6 +330,38 @@ void CCCC::RunPhase4() {
 void CCCC::RunPhase5() {
     CreateTalkCamera();
     talkHandOver = 0;
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    const int32_t n = attrs != nullptr ? talkRecord->attrCount : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const SMsgTalkAttr& a = attrs[i];
+        if (a.code == 35) {
+            const int32_t id = ccc_talk::AttrS32(a, 0);
+            int32_t target = id != 0 ? talkPartner : talkSpeaker;
+            if (a.payload[5] != 0) {
+                // The explicit target is the first word of the following entry; the last entry has none.
+                if (i + 1 >= n) continue;
+                target = attrs[i + 1].code;
+            } else {
+                Entity* own = FindTalkEntity(id);
+                for (int32_t k = 0; k < participantCount; ++k)
+                    if (FindTalkEntity(participants[k].entityId) != own) {
+                        target = participants[k].entityId;
+                        break;
+                    }
+            }
+            TalkTargetSpec spec;
+            spec.targetId = target;
+            spec.turnMode = a.payload[4];
+            spec.lookOn = spec.turnMode != 5 ? 1 : 0;
+            spec.blendKind = cameraKind == 1 ? 1 : 3;
+            SetParticipantTarget(id, &spec);
+        } else if (a.code == 48) {
+            const int32_t id = ccc_talk::AttrS32(a, 0);
+            RemoveTalkParticipant(id);
+            for (int32_t k = 0; k < participantCount; ++k)
+                if (participants[k].targetId == id) participants[k].targetId = -1;
+        }
+    }
     talkContextSet = NodeImage(talkEntry);
     talkContextSpeaker = talkSpeaker;
     ApplyTalkEffects(talkRecord, 0);

@@ -335,7 +335,7 @@ void SetTalkLevel(CCCC& c, int32_t level) {
 void ClearEncountTalkFlags(CCCC& c) {
     talk_trigger::ForEachEncountList(c, [](SCCCEncountList& list) {
         for (uint32_t k = 0; k < list.messageCount; ++k)
-            if (SMsgHeader* image = list.Message(k)) ClearMsgTalkFlags(image, 0, 0);
+            if (SMsgHeader* image = list.Message(k)) ClearMsgTalkFlags(image, sizeof(SMsgHeader), 0);
     });
 }
 

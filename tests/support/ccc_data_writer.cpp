@@ -127,7 +127,21 @@ std::string write_pac_placement(const std::vector<PlacementRecordSpec>& records)
         const PlacementRecordSpec& r = records[i];
         put_be32(s, at + 16 * i, r.id);
         if (r.hasImage) put_be32(s, at + 16 * i + 4, uint32_t(Append(s, write_msg_image(r.image))));
-        if (!r.params.empty()) put_be32(s, at + 16 * i + 8, uint32_t(Append(s, r.params)));
+        if (r.group) {
+            const size_t block = Reserve(s, 24 + 4 * r.members.size());
+            s[block + 16] = char(r.chance);
+            s[block + 17] = char(r.drop);
+            put_be16(s, block + 18, uint16_t(r.members.size()));
+            put_be32(s, block + 20, uint32_t(block + 24));
+            for (size_t k = 0; k < r.members.size(); ++k) put_be32(s, block + 24 + 4 * k, r.members[k]);
+            put_be32(s, at + 16 * i + 8, uint32_t(block));
+        } else if (r.lender != 0) {
+            const size_t block = Reserve(s, 20);
+            put_be32(s, block + 16, r.lender);
+            put_be32(s, at + 16 * i + 8, uint32_t(block));
+        } else if (!r.params.empty()) {
+            put_be32(s, at + 16 * i + 8, uint32_t(Append(s, r.params)));
+        }
     }
     return s;
 }

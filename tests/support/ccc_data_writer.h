@@ -45,6 +45,13 @@ struct PlacementRecordSpec {
     bool hasImage = false;
     MsgImageSpec image;
     std::string params;  // empty: no block
+    // A group (kind 10) or random-encounter (kind 12) record: its block holds the chance (byte 16), the drop
+    // share (byte 17), the member count (u16 at 18) and the offset of the member table (u32 record indices).
+    bool group = false;
+    uint8_t chance = 100, drop = 0;
+    std::vector<uint32_t> members;
+    // A borrowing record (kinds 8 and 9): the placement id of the kind-7 record whose talk it uses (u32 at 16).
+    uint32_t lender = 0;
 };
 std::string write_pac_placement(const std::vector<PlacementRecordSpec>& records);
 
