@@ -17,6 +17,13 @@ void FilePart(const char* name, char* out, size_t capacity) {
     std::snprintf(out, capacity, "%s", slash != nullptr ? slash + 1 : name);
     if (char* dot = std::strrchr(out, '.')) *dot = '\0';
 }
+// The list the voice preload player held before the talk's list was registered (one talk path at a time).
+stream_preloadlist* g_previousVoiceList = nullptr;
+void VoiceArchiveName(const char* name, char* out, size_t capacity) {
+    char part[128];
+    FilePart(name, part, sizeof part);
+    std::snprintf(out, capacity, "VOICEADV:%s", part);
+}
 }  // namespace ccc_voice
 }  // namespace
 
@@ -31,13 +38,25 @@ void CCCC::StartTalkVoices(int32_t mode, const char* name) {
         voicesPrepared = 1;
         return;
     }
-    if (voiceList == nullptr) voiceList = new (std::nothrow) stream_preloadlist();
+    if (voiceList == nullptr) {
+        voiceList = new (std::nothrow) stream_preloadlist();
+        if (voiceList != nullptr) {
+            GetStreamPreloadPlayers().Voice().SwapList(voiceList, &ccc_voice::g_previousVoiceList);
+            voiceListHandle = 1;
+        }
+    }
     voicesPrepared = 1;
 }
 
 void CCCC::StopTalkVoices() {
     if (voicesPrepared == 0) return;
     if (IsVoiceGameMode()) g_pActionManager->PushModeRequest(kModePop);
+    if (voiceList != nullptr && voiceListHandle != 0) {
+        CSndVoicePreloadPlayer& player = GetStreamPreloadPlayers().Voice();
+        player.StopPorts();
+        player.SwapList(ccc_voice::g_previousVoiceList != nullptr ? ccc_voice::g_previousVoiceList : &player.OwnList(), nullptr);
+        ccc_voice::g_previousVoiceList = nullptr;
+    }
     delete voiceList;
     voiceMode = 0;
     voiceList = nullptr;
@@ -73,13 +92,24 @@ void CCCC::ApplyVoiceAttribute(const SMsgHeader* image, int32_t stringNumber) {
 
 bool CCCC::IsTalkVoiceReady(const char*, int32_t, int32_t) { return voicesPrepared != 0; }
 void CCCC::PlayTalkVoice(const char* name) {
-    if (voiceMode == 1 && name != nullptr && std::strcmp(name, voiceCurrent) != 0) {
-        std::snprintf(voiceCurrent, sizeof voiceCurrent, "%s", name);
-        voiceChanged = 1;
+    if (name == nullptr || voicesPrepared == 0) return;
+    if (voiceMode == 1) {
+        if (std::strcmp(name, voiceCurrent) != 0) {
+            std::snprintf(voiceCurrent, sizeof voiceCurrent, "%s", name);
+            voiceChanged = 1;
+        }
+        return;
     }
+    if (voiceList == nullptr) return;
+    char stream[260];
+    ccc_voice::VoiceArchiveName(name, stream, sizeof stream);
+    voiceStream = int32_t(GetStreamPreloadPlayers().Voice().PlayEntryByName(stream, 0, 100));
 }
-bool CCCC::IsTalkVoiceBusy() const { return false; }
+bool CCCC::IsTalkVoiceBusy() const { return voiceMode == 0 && voiceStream > 0; }
 bool CCCC::HasTalkVoiceChanged() const { return voiceChanged != 0; }
 bool CCCC::IsTalkVoiceAudible() const { return false; }
-void CCCC::StopTalkVoice(int32_t) { voiceChanged = 0; }
+void CCCC::StopTalkVoice(int32_t) {
+    voiceChanged = 0;
+    if (voiceMode == 0) voiceStream = -1;
+}
 bool CCCC::AreTalkCuesLoaded() const { return true; }

@@ -362,3 +362,8 @@ const char* GetAiPopupLine(const CCCC& c, uint32_t row, int32_t kind, int32_t li
     const uint32_t k = line < 0 ? uint32_t(Random15()) % cell->lineCount : uint32_t(line);
     return cell->Line(0, k);
 }
+
+int32_t RunTalkTriggerScan(int32_t mayStartByButton) {
+    CCCC* c = GetCCCC();
+    return c != nullptr ? TalkTriggerScan(*c, mayStartByButton) : 0;
+}

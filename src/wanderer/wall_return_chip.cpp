@@ -57,7 +57,7 @@ void AIChip_WallReturn::BeginFromData(const char* hexId) {
 }
 
 void AIChip_WallReturn::SetTarget(Entity* entity) {
-    m_wall = entity;
+    m_wall.reset(entity);
     m_frames = 0;
 }
 

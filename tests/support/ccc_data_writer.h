@@ -63,7 +63,7 @@ std::string write_complete_shopeat(const std::vector<FoodsShopSpec>& shops);
 std::string write_complete_armsshop(const std::vector<uint16_t>& groups, const std::vector<uint16_t>& items);
 
 // Big-endian helpers for parameter blocks.
-void put_be32(std::string& s, size_t at, uint32_t v);
-void put_be16(std::string& s, size_t at, uint16_t v);
+void ccc_put_be32(std::string& s, size_t at, uint32_t v);
+void ccc_put_be16(std::string& s, size_t at, uint16_t v);
 
 }  // namespace zelk_test

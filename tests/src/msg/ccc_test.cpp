@@ -7,7 +7,9 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
+#include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/mission/mission_flags.h"
 #include "src/stage/stage_action.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
@@ -312,8 +314,8 @@ TEST(TalkTurning, TurnTowardTakesTheShorterWay) {
     const Case cases[] = {
         {0x0100, 0xFF00, 2560, 0xF700},  // through 0, never near 0x8000
         {0xFF00, 0x0100, 2560, 0x0900},
-        {0x1000, 0x1800, 2560, 0x1A00},
-        {0x1000, 0x1400, 2560, 0x1400},  // less than a step left: arrive
+        {0x1000, 0x3000, 2560, 0x1A00},
+        {0x1000, 0x1800, 2560, 0x1800},  // less than a step left: arrive
         {0x2000, 0x2000, 2560, 0x2000},
     };
     for (const Case& c : cases) EXPECT_EQ(TurnToward(c.from, c.to, c.step), c.result) << std::hex << c.from << " " << c.to;
@@ -336,7 +338,11 @@ TEST_F(ConversationAction, AFacingTurnSettlesOnArrivalOrAtOnceWithSnappedHeading
         conversation->SetParticipantTarget(0x401, &spec);
         TalkParticipant* p = conversation->FindTalkParticipant(0x401);
         ASSERT_NE(p, nullptr);
-        if (blend != 3) p->turnMode = 1;  // step the heading here (the turn chip is the wanderers')
+        if (blend != 3) {
+            EXPECT_EQ(p->turnMode, 6);  // a person turns with a turn chip
+            p->turnMode = 1;            // step the heading here instead
+            conversation->RecomputeFacing(*p);
+        }
         int frames = 0;
         while (p->settled == 0 && frames < 200) {
             conversation->UpdateTalkParticipants();

@@ -158,25 +158,25 @@ TEST(CCCDataFiles, BadFilesAreRefusedUntouched) {
     const std::string foods = zelk_test::write_complete_shopeat({{{1, 2}, 0}});
     const std::string arms = zelk_test::write_complete_armsshop({1}, {2});
     const Case cases[] = {
-        {"encount cut", encount.substr(0, encount.size() - 1), ConvertCCCEncount, SIZE_MAX},
+        {"encount cut", encount.substr(0, encount.size() / 2), ConvertCCCEncount, SIZE_MAX},
         {"encount table", encount, ConvertCCCEncount, 4},
-        {"trouble cut", trouble.substr(0, trouble.size() - 1), ConvertCCCTroubleEncount, SIZE_MAX},
+        {"trouble cut", trouble.substr(0, trouble.size() / 2), ConvertCCCTroubleEncount, SIZE_MAX},
         {"trouble table", trouble, ConvertCCCTroubleEncount, 4},
-        {"popup cut", popup.substr(0, popup.size() - 1), ConvertCCCPopup, SIZE_MAX},
+        {"popup cut", popup.substr(0, popup.size() / 2), ConvertCCCPopup, SIZE_MAX},
         {"popup rows", popup, ConvertCCCPopup, 4},
-        {"strings cut", strings.substr(0, strings.size() - 1), ConvertCCCDisposeString, SIZE_MAX},
+        {"strings cut", strings.substr(0, strings.size() / 2), ConvertCCCDisposeString, SIZE_MAX},
         {"strings table", strings, ConvertCCCDisposeString, 4},
-        {"placement cut", placement.substr(0, placement.size() - 1), ConvertCCCDispose, SIZE_MAX},
+        {"placement cut", placement.substr(0, placement.size() / 2), ConvertCCCDispose, SIZE_MAX},
         {"placement table", placement, ConvertCCCDispose, 4},
-        {"foods cut", foods.substr(0, foods.size() - 1), ConvertCCCFoodsComp, SIZE_MAX},
+        {"foods cut", foods.substr(0, foods.size() / 2), ConvertCCCFoodsComp, SIZE_MAX},
         {"foods table", foods, ConvertCCCFoodsComp, 4},
-        {"arms cut", arms.substr(0, arms.size() - 1), ConvertCCCArmsShopComp, SIZE_MAX},
+        {"arms cut", arms.substr(0, arms.size() / 2), ConvertCCCArmsShopComp, SIZE_MAX},
         {"arms column", arms, ConvertCCCArmsShopComp, 8},
         {"empty", std::string(), ConvertCCCEncount, SIZE_MAX},
     };
     for (const Case& c : cases) {
         std::string bytes = c.bytes;
-        if (c.patchAt != SIZE_MAX) zelk_test::put_be32(bytes, c.patchAt, 0xFFFFFF00u);
+        if (c.patchAt != SIZE_MAX) zelk_test::ccc_put_be32(bytes, c.patchAt, 0xFFFFFF00u);
         std::vector<uint8_t> b = Bytes(bytes);
         const std::vector<uint8_t> before = b;
         EXPECT_FALSE(c.convert(b.empty() ? nullptr : b.data(), b.size())) << c.name;

@@ -89,3 +89,16 @@ TEST_F(WallReturnTest, AChipDestroyedBeforeItsWalkLeavesTheWalkNoLinkBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WallReturnTest, ThePoolIsKeptWhileAChipStillHoldsABlock) {
+    AIChip_WallReturn* chip = Make();
+    const uint32_t capacity = AIChipPool::Capacity();
+    EXPECT_FALSE(AIChipPool::Release());
+    EXPECT_EQ(AIChipPool::Capacity(), capacity);
+    EXPECT_TRUE(AIChipPool::Contains(chip));
+    delete chip;
+}
+
+}  // namespace
