@@ -75,8 +75,10 @@ CCCC::CCCC(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
         AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
         ownsChipPool = 1;
     }
-    CreateAction(kCCCCFirstChildAction, this);
+    // The id array holds one action per id: an action of the table that already lives is left as it is.
+    if (GetActionById(kCCCCFirstChildAction) == nullptr) CreateAction(kCCCCFirstChildAction, this);
     for (const CCCCChildEntry& e : kCCCCChildTable) {
+        if (GetActionById(e.actionId) != nullptr) continue;
         CActionBase* child = CreateAction(e.actionId, this);
         if (child != nullptr && e.suspend != 0) child->SetSuspended(1, 0);
     }

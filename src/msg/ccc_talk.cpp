@@ -6,6 +6,8 @@
 #include "engine/base/angle.h"
 
 #include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/util/letterbox_request.h"
 #include "src/entity/entity.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
@@ -48,6 +50,10 @@ void Place(Entity* e, const float p[3], int32_t heading) {
     e->SetPosition(EntityVec4{p[0], p[1], p[2], 1.0f});
     e->SetAngle(heading & 0xFFFF);
 }
+bool HeatActionActive() {
+    auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
+    return hact != nullptr && hact->IsActive();
+}
 }  // namespace ccc_talk
 }  // namespace
 
@@ -57,7 +63,7 @@ bool CCCC::CanStartTalkAnyState() const {
     return talkBlockCount <= 0 && talkCooldown <= 0.0f && CScenarioState::QueuedCount() == 0 && talkDbDirty == 0;
 }
 
-bool CCCC::CanStartTalk() const { return state == kCCCCStateReady && CanStartTalkAnyState(); }
+bool CCCC::CanStartTalk() const { return state == kCCCCStateReady && CanStartTalkAnyState() && !ccc_talk::HeatActionActive(); }
 
 void CCCC::ResetRequest() {
     ++m_requestResets;
@@ -409,6 +415,10 @@ void CCCC::DriveTalk() {
         switchCooldown = 10;
     }
     if (pauseRequestA != 0 && ++pauseHoldFrames > ccc_talk::kPauseHoldLimit) ReleasePauseA();
+    if (requestValue == 1 && talkPlayer != nullptr && talkPlayer->state >= 6 && ccc_talk::HeatActionActive()) {
+        ccc_talk::PopRequest();
+        requestValue = 0;
+    }
     if (soundSysTimer > 0.0f) {
         down(soundSysTimer);
         if (soundSysTimer <= 0.0f) SetSoundSysSwitch(1, 0.0f, 0);
@@ -419,7 +429,10 @@ void CCCC::DriveTalk() {
         UpdateTalkPhase();
         talkPlayer->Update();
         if (talkPlayer != nullptr && talkPlayer->state != 7) talkPlayer->RunQueuedEvents();
-        if (talkPlayer != nullptr && talkPlayer->state == 7) EndTalk();
+        if (talkPlayer != nullptr && talkPlayer->state == 7) {
+            Brix::clear_letterbox_request();
+            EndTalk();
+        }
         if (cancelRequest != -1 && talkPlayer != nullptr) CancelTalk(cancelRequest);
     }
     if (talkPlayer == nullptr && pendingSpeaker != -1) {
@@ -441,6 +454,7 @@ void CCCC::CancelTalk(int32_t speaker) {
 }
 
 void CCCC::EndTalk() {
+    Brix::clear_letterbox_request();
     StopTalkVoices();
     ClearTalkParticipants();
     if (Entity* speaker = FindTalkEntity(talkSpeaker); speaker != nullptr && talkSpeaker != 0) speaker->SetFlags(speaker->GetFlags() & ~ccc_talk::kInTalkFlag);
@@ -475,7 +489,11 @@ void CCCC::EndTalkUnlessSentence() {
 }
 
 void CCCC::TearDownTalk() {
-    if (GetTalkResultFlagC() != 0) ClearTalkResultFlagB();
+    if (GetTalkResultFlagC() != 0) {
+        Brix::clear_letterbox_request();
+        ClearTalkResultFlagB();
+        ClearTalkResultFlagC();
+    }
     for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
     ClearTalkParticipants();
     CloseShop();
@@ -531,7 +549,9 @@ void CCCC::SetTalkAvailable(int32_t speaker, uint16_t talkIndex, int32_t availab
     }
 }
 
-bool CCCC::IsTalkBusy() const { return talkPlayer != nullptr || pauseRequestA != 0 || pauseRequestB != 0; }
+bool CCCC::IsTalkBusy() const {
+    return talkPlayer != nullptr || ccc_talk::HeatActionActive() || pauseRequestA != 0 || pauseRequestB != 0;
+}
 
 bool CCCC::IsTalkOptionFree() const { return talkPlayer == nullptr || talkOption != 0 || GetActionById(143) != nullptr; }
 

@@ -14,6 +14,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "tests/support/stream_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
         g_pActionManager = &manager;
         g_pScenarioManager = &scenarios;
         cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
-        talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+        talk = zelk_test::BareConversation(CreateAction(kCCCCActionId, nullptr));
         ASSERT_NE(cameras, nullptr);
         ASSERT_NE(talk, nullptr);
         snd_stream::Start(snd_stream::kConfigNormal);
