@@ -48,8 +48,10 @@ void Walk(uint8_t* buffer) {
             ConvertCheckedMsgImage(image);  // checked whole with the file
             for (int32_t m = 0; m < image->msgCount; ++m) {
                 const SMsgEntry* entry = image->Message(m);
+                if (entry == nullptr) break;  // no message table
                 Inside(entry, sizeof *entry);
-                for (int32_t t = 0; t < entry->talkCount; ++t) Inside(entry->Talk(t), sizeof(SMsgTalk));
+                for (int32_t t = 0; t < entry->talkCount; ++t)
+                    if (const SMsgTalk* talk = entry->Talk(t)) Inside(talk, sizeof *talk);
             }
         }
         if (r->Params() != nullptr) Inside(r->Params(), DisposeParamBytes(d, g_size, r));

@@ -36,7 +36,6 @@ class Checker {
 public:
     Checker(const uint8_t* b, size_t size, const char* name) : m_b(b), m_size(size), m_claimed(size, 0), m_name(name) {}
     bool Claim(uint64_t at, uint64_t n, uint32_t align = 4) {
-        if (n == 0) return true;
         if (at % align != 0 || at > m_size || n > m_size - at) return false;
         for (uint64_t i = at; i < at + n; ++i) {
             if (m_claimed[i] != 0) return false;
@@ -44,7 +43,22 @@ public:
         }
         return true;
     }
-    bool String(uint32_t at) const { return at != 0 && at < m_size && std::memchr(m_b + at, 0, m_size - at) != nullptr; }
+    // A text needs its terminator inside the file; once every record has claimed its bytes, Texts checks
+    // that no text runs through a record (the conversion would rewrite it).
+    bool String(uint32_t at) {
+        if (at == 0 || at >= m_size || std::memchr(m_b + at, 0, m_size - at) == nullptr) return false;
+        m_strings.push_back(at);
+        return true;
+    }
+    bool Texts() const {
+        for (uint32_t at : m_strings) {
+            for (uint32_t i = at; i < m_size; ++i) {
+                if (m_claimed[i] != 0) return false;
+                if (m_b[i] == 0) break;
+            }
+        }
+        return true;
+    }
     bool Image(uint32_t at) {
         for (uint32_t seen : m_images)
             if (seen == at) return true;  // two entries may share one script
@@ -60,6 +74,7 @@ public:
     size_t m_size;
     std::vector<uint8_t> m_claimed;
     std::vector<uint32_t> m_images;
+    std::vector<uint32_t> m_strings;
     const char* m_name;
 };
 
@@ -193,7 +208,7 @@ bool CheckPopup(const uint8_t* b, size_t size) {
             }
         }
     }
-    return true;
+    return c.Texts() || c.Fail("line text");
 }
 
 void ConvertPopup(uint8_t* b) {
@@ -228,7 +243,7 @@ bool CheckDisposeString(const uint8_t* b, size_t size) {
     if (count != 0 && (at == 0 || !c.Claim(at, uint64_t(count) * 4))) return c.Fail("string table");
     for (uint32_t i = 0; i < count; ++i)
         if (const uint32_t text = Be32(b + at + 4 * i); text != 0 && !c.String(text)) return c.Fail("string");
-    return true;
+    return c.Texts() || c.Fail("string");
 }
 
 void ConvertDisposeString(uint8_t* b) {

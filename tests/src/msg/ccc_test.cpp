@@ -2,6 +2,7 @@
 // participants and the voices.
 #include <memory>
 
+#include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/msg/file_ccc.h"
@@ -70,6 +71,51 @@ protected:
     CActionStage* stage = nullptr;
     std::vector<std::unique_ptr<Human>> humans;
 };
+
+// A child manager that records the placement changes it is asked to apply.
+struct RecordedSlot {
+    int32_t id, slot, reset;
+};
+std::vector<RecordedSlot> g_recordedSlots;
+class RecordingManager final : public EntityManagementMethod {
+public:
+    using EntityManagementMethod::EntityManagementMethod;
+    void SyncAll(int32_t reset) override { g_recordedSlots.push_back({GetId(), 35, reset}); }
+    void SyncDeletions(int32_t reset) override { g_recordedSlots.push_back({GetId(), 36, reset}); }
+};
+
+TEST_F(ConversationAction, PlacementChangesGoToEveryChildManagerLastToFirstWithItsResetFlag) {
+    // The children are replaced by recording managers of the same ids.
+    while (CActionBase* child = conversation->GetFirstChild()) child->DestroyNow();
+    for (const CCCCChildEntry& e : kCCCCChildTable) new RecordingManager(e.actionId, 10, 2, kCCCCActionId);
+    g_recordedSlots.clear();
+    conversation->ApplyPlacementChanges();
+    ASSERT_EQ(g_recordedSlots.size(), size_t(kCCCCChildCount));
+    EXPECT_EQ(g_recordedSlots.front().id, 120);  // the last entry first
+    EXPECT_EQ(g_recordedSlots.back().id, 112);
+    for (size_t i = 0; i < g_recordedSlots.size(); ++i) {
+        const CCCCChildEntry& e = kCCCCChildTable[kCCCCChildCount - 1 - int32_t(i)];
+        EXPECT_EQ(g_recordedSlots[i].slot, 35);
+        EXPECT_EQ(g_recordedSlots[i].reset, e.reset) << e.actionId;
+    }
+    EXPECT_EQ(g_recordedSlots[kCCCCChildCount - 1 - 5].reset, 0);  // action 30 keeps its people where they are
+    g_recordedSlots.clear();
+    conversation->ApplyPlacementRemovals();
+    ASSERT_EQ(g_recordedSlots.size(), size_t(kCCCCChildCount));
+    EXPECT_EQ(g_recordedSlots[0].slot, 36);
+    g_recordedSlots.clear();
+    conversation->ApplyPlacementChanges30();
+    ASSERT_EQ(g_recordedSlots.size(), 1u);
+    EXPECT_EQ(g_recordedSlots[0].id, 30);
+    // Ending an area that keeps its people asks for the removals and closes the area.
+    g_recordedSlots.clear();
+    conversation->talksEnabled = 1;
+    conversation->EndArea(1);
+    EXPECT_EQ(g_recordedSlots.size(), size_t(kCCCCChildCount));
+    EXPECT_EQ(conversation->talksEnabled, 0u);
+    EXPECT_EQ(conversation->state, kCCCCStateClosed);
+    EXPECT_NE(conversation->switchTrigger & 4u, 0u);
+}
 
 TEST_F(ConversationAction, AnOpenShopOrChoiceWindowRefusesThePause) {
     EXPECT_EQ(conversation->GetKind(), kPauseNoOpinion);
