@@ -76,9 +76,9 @@ CCCC::CCCC(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
         ownsChipPool = 1;
     }
     // The id array holds one action per id: an action of the table that already lives is left as it is.
-    if (GetActionById(kCCCCFirstChildAction) == nullptr) CreateAction(kCCCCFirstChildAction, this);
+    if (s_createChildManagers && GetActionById(kCCCCFirstChildAction) == nullptr) CreateAction(kCCCCFirstChildAction, this);
     for (const CCCCChildEntry& e : kCCCCChildTable) {
-        if (GetActionById(e.actionId) != nullptr) continue;
+        if (!s_createChildManagers || GetActionById(e.actionId) != nullptr) continue;
         CActionBase* child = CreateAction(e.actionId, this);
         if (child != nullptr && e.suspend != 0) child->SetSuspended(1, 0);
     }

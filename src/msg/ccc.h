@@ -133,6 +133,10 @@ public:
     void Draw() override;
     void CreateDrawNode() override;
 
+    // Construction makes the game's child managers (action 39 and the child table); a partial world that
+    // makes its own managers turns this off around the construction.
+    static inline bool s_createChildManagers = true;
+
     // ---- areas and the conversation data
     void StartArea(uint32_t value);
     void RestartArea();

@@ -6,6 +6,7 @@
 #include "engine/base/angle.h"
 
 #include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/util/letterbox_request.h"
 #include "src/entity/entity.h"
@@ -49,6 +50,13 @@ bool ImagePoint(const SMsgHeader* image, int32_t n, float out[3], int32_t* fourt
 void Place(Entity* e, const float p[3], int32_t heading) {
     e->SetPosition(EntityVec4{p[0], p[1], p[2], 1.0f});
     e->SetAngle(heading & 0xFFFF);
+}
+// The BGM manager's talk mode (its talk ducking).
+void BgmTalkMode(bool on) {
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(GetActionById(127));
+    if (bgm == nullptr) return;
+    if (on) bgm->BeginTalkDuck();
+    else bgm->EndTalkDuck();
 }
 bool HeatActionActive() {
     auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
@@ -221,6 +229,7 @@ void CCCC::RunPhase1() {
 }
 
 void CCCC::RunPhase2() {
+    ccc_talk::BgmTalkMode(true);
     ++hudHideCount;
     const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
     for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
@@ -479,6 +488,7 @@ void CCCC::EndTalk() {
     hideMarkers = 1;
     if (soundSysFlag != 0) SetSoundSysSwitch(0, 8.0f, 1);
     talkOption = 0;
+    ccc_talk::BgmTalkMode(false);
     talkCooldown = 1.0f;
     autoTalkDelay = encounterDelay = 60.0f;
     if (hudHideCount > 0) --hudHideCount;
@@ -534,6 +544,7 @@ void CCCC::OpenSmokingTalk() {
     talkPlayer = player;
     promptIndex = -1;
     talkPhase = 7;
+    ccc_talk::BgmTalkMode(true);
     ClearTalkParticipants();
     if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
     ++hudHideCount;

@@ -55,7 +55,7 @@ protected:
         g_pActionManager = &manager;
         g_pScenarioManager = &scenarios;
         cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
-        talk = zelk_test::BareConversation(CreateAction(kCCCCActionId, nullptr));
+        talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
         ASSERT_NE(cameras, nullptr);
         ASSERT_NE(talk, nullptr);
         snd_stream::Start(snd_stream::kConfigNormal);

@@ -264,7 +264,7 @@ protected:
         manager_ = new CActionManager();
         g_pActionManager = manager_;
         new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
-        auto* cccc = zelk_test::BareConversation(new CCCC(kCCCCActionId, 10, 11, kActionNoParent));
+        auto* cccc = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
         cccc->m_placementActive = 1;
         cccc->m_placementSet = &set;
         bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);

@@ -181,7 +181,7 @@ TEST_F(CameraAction, TheHintStaysAwayWhileSomethingElseHoldsTheScreen) {
     for (const Case& c : cases) {
         CActionBase* made = nullptr;
         if (c.holder == kTalk) {
-            auto* talk = zelk_test::BareConversation(CreateAction(kCCCCActionId, nullptr));
+            auto* talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
             talk->m_busyWord = 1;
             made = talk;
         } else if (c.holder == kMessage) {
@@ -207,7 +207,7 @@ TEST_F(CameraAction, TheHintStaysAwayWhileSomethingElseHoldsTheScreen) {
         if (made != nullptr) made->DestroyNow();
     }
     // An idle talk player and message window hold nothing.
-    zelk_test::BareConversation(CreateAction(kCCCCActionId, nullptr));
+    zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
     CreateAction(kMessageActionId, nullptr);
     action->m_hintLevel = 0.0f;
     action->Update();

@@ -169,7 +169,7 @@ TEST_F(FreeCamera, AimZoomNarrowsByTenDegreesAndRestoresTheFieldOfViewExactly) {
     cameras->SwitchNow(firstPerson->GetCameraId(), 0);
     firstPerson->SetFovDegrees(50.0f);
     const float before = firstPerson->GetFov();
-    auto* talk = zelk_test::BareConversation(CreateAction(kCCCCActionId, nullptr));
+    auto* talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(talk, nullptr);
     talk->m_lookZoomRequest = 1;
     for (int i = 0; i < 200; ++i) firstPerson->Update();
@@ -226,7 +226,7 @@ TEST_F(FreeCamera, AimTurnsTowardTheTargetAndAnswersByItsWindow) {
         target->SetNameAndRegister(c.name);
         target->SetIdFromValue(c.id);
         target->SetPosition(EntityVec4{at.x, at.y, at.z, 0.0f});
-        auto* talk = zelk_test::BareConversation(CreateAction(kCCCCActionId, nullptr));
+        auto* talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
         ASSERT_NE(talk, nullptr);
         talk->m_lookTargetId = c.id;
         talk->m_lookZoomRequest = 1;

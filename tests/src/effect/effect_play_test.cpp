@@ -389,7 +389,7 @@ TEST_F(EffectPlay, AReducedRateElementRenewsTheCutSceneRequestEachFrame) {
 }
 
 TEST_F(EffectPlay, ARefusedTalkIsAskedOnceMoreFromTheSecondTable) {
-    auto* talk = zelk_test::BareConversation(new CCCC(kCCCCActionId, 0, 0, kActionNoParent));
+    auto* talk = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 0, 0, kActionNoParent); });
     Made m(effect_cmn_element(1004, 0, 10, {12, 34}));
     // Without talk data the request on the first table is refused, and the second is asked at once.
     m.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);

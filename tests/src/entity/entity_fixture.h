@@ -61,7 +61,7 @@ protected:
         manager = new CActionManager();
         g_pActionManager = manager;
         registryAction = new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
-        cccc = zelk_test::BareConversation(new CCCC(kCCCCActionId, 10, 11, kActionNoParent));
+        cccc = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
         cccc->m_placementActive = 1;
         cccc->m_placementSet = &set;
     }

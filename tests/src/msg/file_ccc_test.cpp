@@ -182,6 +182,16 @@ TEST(CCCDataFiles, BadFilesAreRefusedUntouched) {
         EXPECT_FALSE(c.convert(b.empty() ? nullptr : b.data(), b.size())) << c.name;
         EXPECT_EQ(b, before) << c.name;
     }
+    // A text that runs through a record would change as the record is converted.
+    std::string throughHeader = zelk_test::write_dispose_string({"a"});
+    zelk_test::ccc_put_be32(throughHeader, 8, 2);  // the string starts inside the header
+    std::vector<uint8_t> t = Bytes(throughHeader);
+    EXPECT_FALSE(ConvertCCCDisposeString(t.data(), t.size()));
+    // An empty list whose message table lies past the end is refused too.
+    std::string emptyList = zelk_test::write_pac_encount({{{true, {}}}}, {});
+    zelk_test::ccc_put_be32(emptyList, 12 + 8 + 4, 0x4000);
+    std::vector<uint8_t> e = Bytes(emptyList);
+    EXPECT_FALSE(ConvertCCCEncount(e.data(), e.size()));
     // Two lists claiming the same message table overlap.
     std::string overlap = zelk_test::write_pac_encount({{{true, {TalkImage(1)}}, {true, {TalkImage(2)}}}}, {});
     const size_t listAt = 12 + 8;  // the list table follows the header and the one category

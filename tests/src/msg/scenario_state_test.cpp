@@ -132,7 +132,7 @@ protected:
         ScenarioStateTest::SetUp();
         manager = new CActionManager();
         g_pActionManager = manager;
-        cccc = zelk_test::BareConversation(new CCCC(kCCCCActionId, 10, 11, kActionNoParent));
+        cccc = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
         mission.m_state = eMissionRunning;
         CurrentMissionStandIn = &mission;
         savedAttributes = MissionAttributeStandIn;

@@ -5,6 +5,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_play_script.h"
+#include "src/msg/wanderer_talk_db.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/support/ccc_data_writer.h"
 
@@ -126,6 +127,32 @@ TEST_F(TalkTriggerWorld, FourHundredTwentyIdleUnitsInFreeRoamStartTheSmokingTalk
     // Outside free roam the count never grows.
     MissionAttributeStandIn = 0x40000000u;
     for (int i = 0; i < 500; ++i) ASSERT_EQ(CheckIdleTalk(*conversation, false, 1.0f), 0);
+}
+
+TEST_F(TalkTriggerWorld, SettingAnEncounterMessageCopesWithEmptyCategoriesAndLists) {
+    // No category at all, then a category whose only list has no messages: the indices wrap to 0.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) LoadEncounters({});
+        else LoadEncounters({{{false, {}}}});
+        WandererTalkEntry entry;
+        entry.SetModeMask(0);
+        const EncountVariant v{9, 7, 500};
+        conversation->talkDbDirty = 0;
+        SetEncountMessage(*conversation, &entry, 1, &v);
+        EXPECT_EQ(entry.ModeMask(), 3) << round;
+        EXPECT_EQ(entry.TalkKind(), 0);
+        EXPECT_TRUE(entry.IsEncounterMember());
+        EXPECT_EQ(entry.image, nullptr);
+        EXPECT_EQ(conversation->talkDbDirty, 1u);
+        SetEncountMessage(*conversation, &entry, 0, nullptr);
+        EXPECT_EQ(entry.ModeMask(), 0);
+    }
+    // With messages, the variant's message becomes the entry's talk image.
+    LoadEncounters({{{true, {Message(), Message()}}}});
+    WandererTalkEntry entry;
+    const EncountVariant v{0, 0, 3};  // message 3 wraps to 1
+    SetEncountMessage(*conversation, &entry, 1, &v);
+    EXPECT_EQ(entry.image, conversation->encountData->Category(0)->List(0)->Message(1));
 }
 
 TEST(AiPopupKinds, AiChipKindsMapToPopupKinds) {
