@@ -84,6 +84,11 @@ void ChipRelease(AIChip* chip, bool rest) {
         if (chip->m_children != nullptr) ChipReleaseSlot(&chip->m_children);
         chip->m_follow = nullptr;
         if (!chip->HasFlag(kAIChipSkipExit)) chip->Exit();
+        // A parent that outlives its released child must not keep pointing at it.
+        if (chip->m_handle != nullptr) {
+            if (chip->m_handle->chip == chip) chip->m_handle->chip = nullptr;
+            chip->m_handle = nullptr;
+        }
         AIChip* next = chip->m_next;
         chip->m_next = nullptr;
         delete chip;

@@ -20,6 +20,11 @@ protected:
         for (const auto& q : body.queued) n += q.motion == kWallReturnEndMotion && !q.idle ? 1 : 0;
         return n;
     }
+    // Ends the walk the chip queued (it never ran) and forgets the pending chips.
+    static void DropWalk(AIChip* walk) {
+        if (walk != nullptr) walk->Exit();
+        AIChipRunner::DropPending();
+    }
     ReactTestHuman target;
 };
 
@@ -55,7 +60,7 @@ TEST_F(WallReturnTest, TheWalkGoesToTheGoalAndTheChipGivesUpAfterNinetyFrames) {
         EXPECT_EQ(chip->Update(), kAIChipDone);
         EXPECT_EQ(Queued95(), 1u);
         delete chip;
-        AIChipRunner::DropPending();
+        DropWalk(walk);
     }
     body.rayHits = false;
 }
@@ -71,8 +76,9 @@ TEST_F(WallReturnTest, AReportedEndStopsTheWaitAndAMissingMotionLeavesMinusOne) 
         EXPECT_EQ(Queued95(), missing ? 0u : 1u);
         if (missing) EXPECT_EQ(chip->m_endResult, -1);
         else EXPECT_NE(chip->m_endResult, -1);
+        AIChip* walk = chip->m_walk.chip;
         delete chip;
-        AIChipRunner::DropPending();
+        DropWalk(walk);
     }
     body.missingMotion = -1;
 }
@@ -85,7 +91,7 @@ TEST_F(WallReturnTest, AChipDestroyedBeforeItsWalkLeavesTheWalkNoLinkBack) {
     EXPECT_EQ(walk->m_handle, &chip->m_walk);
     delete chip;
     EXPECT_EQ(walk->m_handle, nullptr);
-    AIChipRunner::DropPending();  // the walk goes later, reporting to nobody
+    DropWalk(walk);  // the walk goes later, reporting to nobody
 }
 
 }  // namespace
