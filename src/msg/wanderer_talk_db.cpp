@@ -569,7 +569,9 @@ void SetAllDisabled(CCCC& c, bool disable) {
                 if (e->Id() == ids[k]) e->flags = disable ? uint8_t(e->flags | 2) : uint8_t(e->flags & ~2);
         }
     }
-    c.talkDbDirty = 1;
+    // The re-evaluation refreshes the mission-mode level and runs the talk pass; the condition pass waits for
+    // the next change that marks the database.
+    c.missionModeLevel = ComputeMissionModeLevel();
     ReevaluateTalkDb(c);
 }
 }  // namespace talk_db

@@ -223,6 +223,34 @@ TEST_F(ConversationAction, GroupsExpandWithoutFollowingCyclesOrIndicesPastTheEnd
     EXPECT_EQ(borrowing->image->Message(0)->Talk(1)->fields[3] & 3, 1);
 }
 
+TEST_F(ConversationAction, DisablingWandererTalksRulesTheWaitingPeopleOutUntilTheyAreEnabledAgain) {
+    zelk_test::PlacementRecordSpec waiting;
+    waiting.id = 0x00000201;
+    waiting.hasImage = true;
+    waiting.image = Talks(1);
+    waiting.image.messages[0].field1 = 1;  // talk kind 1: waits in list 0 for a talk whose attributes hold
+    zelk_test::MsgAttrSpec unset;           // story flag (1, 1) must be set, and is not
+    unset.code = 3;
+    unset.payload[1] = 1;
+    unset.payload[3] = 1;
+    unset.payload[7] = 1;
+    waiting.image.messages[0].talks[0].attrs = {unset};
+    WritePlacement({waiting});
+    BringUp();
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x201);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->TalkKind(), 1);
+    EXPECT_EQ(e->List(0), 0u);
+    EXPECT_EQ(e->List(1), 10u);
+    DisableAllWandererTalks(*conversation);
+    EXPECT_TRUE(e->Disabled());
+    EXPECT_FALSE(IsEntryAvailable(*conversation, e));
+    EnableAllWandererTalks(*conversation);
+    EXPECT_FALSE(e->Disabled());
+    EXPECT_EQ(e->List(0), 0u);
+    EXPECT_EQ(e->List(1), 10u);
+}
+
 TEST_F(ConversationAction, TheMissionModeLevelPassesOverLevelZeroTalksUnderAnEscape) {
     struct Case {
         int32_t escape;
