@@ -135,14 +135,15 @@ void CMissionCommand::ResetTalk(int32_t full) {
         if (talk != nullptr) talk->ResetRequest();
         return;
     }
-    if (talk != nullptr) talk->m_dataState = 8;
+    if (talk != nullptr) talk->StopArea();
 }
 
 void CMissionCommand::RestartTalk(int32_t rebuilt) {
     auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
     if (talk == nullptr) return;
-    // A restart sets the talk data up again for the new world; a resume keeps its state.
-    if (rebuilt != 0) talk->m_dataState = 7;
+    // A restart sets the talk data up again for the new world; a resume keeps its area (and starts one that
+    // was never started or has been stopped).
+    if (rebuilt != 0 || talk->areaActive == 0) talk->StartArea(IsMissionFlagBit31() != 0 ? 1 : 0);
 }
 
 void CMissionCommand::ShowStartCaption() {

@@ -58,7 +58,7 @@ bool CMissionCompare::IsBgmReady() const {
 
 bool CMissionCompare::IsTalkDataLoaded() const {
     const auto* talk = Live<CCCC>(kCCCCActionId);
-    return talk != nullptr && (talk->m_dataState == 6 || talk->m_dataState == 7);
+    return talk != nullptr && (talk->state == 6 || talk->state == 7);
 }
 
 bool CMissionCompare::IsProtagonistHudLoaded(const CMissionParam* record) const {

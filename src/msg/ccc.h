@@ -1,5 +1,9 @@
-// CCCC: the conversation-data action (id 37). It holds the placement-active flag, which missions set
-// when they start, and the current area's placement set. Minimal for now: the two fields only.
+// CCCC: the conversation action (id 37). It loads the conversation data of the current language and the
+// wanderer placement of the current stage, builds the wanderer conversation database from it, decides each
+// frame which wanderer talk may start, and runs the one talk of the game: its request, its seven set-up
+// phases, its participants and talk camera, its voices and its end. Other code reaches it through the
+// action manager's id array (entry 37) or the free functions at the end of this header, which do nothing
+// (or answer 0) while it does not exist.
 #pragma once
 
 #include <cstddef>
@@ -11,108 +15,337 @@
 #include "src/msg/scenario_state.h"
 
 class PlacementSet;
+class CCCC;
 class CMsgPlay;
 class CMsgChoice;
+class CMsgPopup;
+class CMsgShopBase;
+class CMsgCamera;
+class CFileArchiveBase;
+class CFileArchiveHead;
+class CFileCCCEncount;
+class CFileCCCTroubleEncount;
+class CFileCCCPopup;
+class CFileCCCDisposeString;
+class CFileCCCDispose;
+class CFileCCCFoodsComp;
+class CFileCCCArmsShopComp;
+class CSIXAXISListener;
+class WandererTalkDb;
+class Entity;
+class Human;
+struct WandererTalkEntry;
 struct SMsgChoiceRequest;
 struct SMsgInstr;
 struct SMsgTalk;
 struct SMsgHeader;
+struct SCCCEncount;
+struct SCCCTroubleEncount;
+struct SCCCPopup;
+struct SCCCDisposeString;
+struct SCCCDispose;
+struct SCCCDisposeRecord;
+class stream_preloadlist;
 
 constexpr int32_t kCCCCActionId = 37;
+constexpr int32_t kCCCCPriority = 10;
+constexpr uint32_t kCCCCActionFlags = 0x45000;
+
+// Load states of the conversation action.
+constexpr int32_t kCCCCStateIdle = 0;
+constexpr int32_t kCCCCStateWaitPlacement = 1;
+constexpr int32_t kCCCCStateBuildFirst = 2;
+constexpr int32_t kCCCCStateBuildLast = 5;
+constexpr int32_t kCCCCStateBuilt = 6;
+constexpr int32_t kCCCCStateReady = 7;
+constexpr int32_t kCCCCStateClosed = 8;
+
+// The child actions the conversation action creates at construction (all suspended at once) and whose
+// entity managers apply the database's placement changes.
+struct CCCCChildEntry {
+    int32_t actionId;
+    uint8_t suspend;
+    uint8_t reset;
+};
+constexpr int32_t kCCCCChildCount = 19;
+extern const CCCCChildEntry kCCCCChildTable[kCCCCChildCount];
+constexpr int32_t kCCCCFirstChildAction = 39;
+
+// One talk participant: the person, how it turns and where it looks.
+struct TalkParticipant {
+    int32_t entityId = 0;
+    int32_t settled = 0;
+    float elapsed = 0.0f;
+    int32_t heading = 0;
+    float lookPoint[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    float drawLookPoint[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    int32_t drawLookOn = 0;
+    // The target specification (copied over from targetPoint to blendKind).
+    float targetPoint[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    int32_t targetId = -1;  // -1 none, -2 targetPoint
+    int32_t turnMode = 0;
+    uint8_t chipStyle = 1;
+    uint8_t lookOn = 1;
+    uint8_t refreshFacing = 1;
+    int32_t blendKind = 1;
+};
+struct TalkTargetSpec {
+    float point[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    int32_t targetId = -1;
+    int32_t turnMode = 0;
+    uint8_t chipStyle = 1;
+    uint8_t lookOn = 1;
+    uint8_t refreshFacing = 1;
+    int32_t blendKind = 1;
+};
+constexpr int32_t kTalkParticipantSlots = 32;
+constexpr int32_t kTalkParticipantLimit = 31;
+constexpr int32_t kTalkPopupSlots = 16;
+constexpr int32_t kTalkCueLimit = 16;
+
+// Talk kinds of the running player.
+constexpr int32_t kTalkKindNone = 0;
+constexpr int32_t kTalkKindConversation = 1;
+constexpr int32_t kTalkKindEncount = 2;
+constexpr int32_t kTalkKindSmoking = 3;
+constexpr int32_t kTalkKindPhone = 4;
+constexpr int32_t kTalkKindRadio = 5;
+constexpr int32_t kTalkKindSentence = 6;
+
+// A delegate of the talk-area callback lists: called with (player, speaker).
+struct TalkCallback {
+    void (*function)(CCCC* owner, Entity* player, Entity* speaker) = nullptr;
+};
+constexpr int32_t kTalkCallbackSlots = 4;
 
 // Takes its blocks from the game heap itself, tagged with its source, under a second push of "MSG".
 class CCCC final : public CActionBase {
 public:
-    using CActionBase::CActionBase;
+    CCCC(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CCCC() override;
     static void* operator new(size_t size) { return Allocate(size); }
     static void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
     static void operator delete(void* block) { ::operator delete(block); }
 
-    uint8_t m_placementActive = 0;
-    // The talk data's set-up state as the missions wait on it: 6 or 7 once set up, 8 after a full reset.
-    // Minimal for now (messages): the state its owner (or a test) stores; a full reset writes 8.
-    int32_t m_dataState = 7;
-    PlacementSet* m_placementSet = nullptr;  // not owned while minimal
-    // A conversation is loaded; the three talk-state words ((first and second) or third non-zero: a scene
-    // conversation). Minimal for now: set by whoever drives a talk.
-    uint8_t m_conversationLoaded = 0;
-    uint32_t m_talkState[3] = {};
-    // The wanderer conversation's state word (-1 none, 3 talking) and the entity id of the talk partner.
-    // Minimal for now: set by whoever drives a talk.
-    int32_t m_conversationState = -1;
-    uint32_t m_partnerId = 0;
-    // Non-zero while the conversation data is busy; interests neither spawn nor recruit then. Minimal for now:
-    // set by whoever drives it.
-    int32_t m_busyWord = 0;
-    // The street-population test: the first area flag is set, or the area data is present while the area state
-    // is 2. Minimal for now: the area fields are not loaded yet, so every area may be populated.
-    bool AllowsStreetPopulation() const { return true; }
-    // Non-zero while the talk player is busy (the conversation data is in use).
-    int32_t IsBusy() const { return m_busyWord != 0 ? 1 : 0; }
-    // The first-person look target a mission sets: the entity to aim at, a zoom request (non-zero: zoom in
-    // and aim) and the answer the first-person camera writes (1 once the target is centred). Minimal for
-    // now: set by the mission that asks for the aim.
-    uint32_t m_lookTargetId = 0;
-    int32_t m_lookZoomRequest = 0;
-    int32_t m_lookOnTarget = 0;
-
-    // The message player of the current conversation (null when none); writing 1 to its wait signal lets
-    // a script that waits for it go on. Minimal for now: tests set the player.
-    struct MessagePlayer {
-        int32_t waitSignal = 0;
-    };
-    MessagePlayer* m_messagePlayer = nullptr;
-    // Starts a talk (or keeps it pending). Minimal for now: the requests are kept, the last one in full.
-    struct TalkRequest {
-        uint32_t speaker;
-        int32_t variant;
-        int32_t number;
-        uint32_t partner;
-        int32_t flag;
-    };
-    // Non-zero when the talk started; 0 when it was refused or kept pending (bit n of m_refusedTables
-    // refuses talk table n).
-    int32_t RequestTalk(uint32_t speaker, int32_t variant, int32_t number, uint32_t partner, int32_t flag) {
-        m_lastTalk = TalkRequest{speaker, variant, number, partner, flag};
-        ++m_talkRequests;
-        return number >= 0 && number < 32 && (m_refusedTables >> number & 1u) != 0 ? 0 : 1;
-    }
-    // Clears the pending request before a new one.
-    void ResetRequest() { ++m_requestResets; }
-    uint32_t m_refusedTables = 0;
-    int32_t m_requestResets = 0;
-    TalkRequest m_lastTalk = {};
-    int32_t m_talkRequests = 0;
-
-    // Holds the wanderer conversations while a screen covers the game (the save window): raised by 1,
-    // lowered by 0, paused while positive. Minimal for now: the count only; nothing reads it yet.
-    void SetPaused(int32_t on) {
-        if (on != 0) ++m_pauseCount;
-        else if (m_pauseCount > 0) --m_pauseCount;
-    }
-    bool IsPaused() const { return m_pauseCount > 0; }
-    int32_t m_pauseCount = 0;
-
-    // ---- message players, choices and talk results
-    // Each frame the conversation action drives its current player (destroying it once it has finished)
-    // and its choice window, and draws them.
-    ~CCCC() override;
+    // 2 (pause refused) while a shop or choice window is open, else no opinion.
+    int32_t GetKind() override;
     void Update() override;
     void Draw() override;
-    // The speaker the talk camera is told at each step. Minimal for now (talk camera): stored.
-    int32_t m_cameraSpeaker = 0;
-    // The running message player (not owned here while the talk side is minimal), the three 16-bit result
-    // slots, the eight 64-byte parameter texts the "%s" of a step shows, and the situation masks that the
-    // wanderer conversations recompute before each evaluation (time of day, weather, mission mode).
-    CMsgPlay* m_currentPlayer = nullptr;
-    CMsgPlay* m_publishedPlayer = nullptr;
-    uint16_t resultSlots[3] = {};
-    static constexpr int32_t kParamTexts = 8;
-    static constexpr int32_t kParamTextBytes = 64;
-    char paramTexts[kParamTexts][kParamTextBytes] = {};
-    uint8_t m_timeMask = 15;
-    uint8_t m_weatherMask = 7;
-    uint8_t m_modeMask = 31;
+    void CreateDrawNode() override;
+
+    // Construction makes the game's child managers (action 39 and the child table); a partial world that
+    // makes its own managers turns this off around the construction.
+    static inline bool s_createChildManagers = true;
+
+    // ---- areas and the conversation data
+    void StartArea(uint32_t value);
+    void RestartArea();
+    void StopArea();
+    void EndArea(int32_t keep);
+    void ResetTalkState();
+    // Slots 35 and 36 of the child managers, last to first, with each entry's reset flag.
+    void ApplyPlacementChanges();
+    void ApplyPlacementChanges30();
+    void ApplyPlacementRemovals();
+    bool IsNearTalkPending() const { return nearTalkChecked != 0 && nearTalkPending != 0; }
+    // The placement loader's data hook hands its image here (size bytes): false when it is refused.
+    bool TakePlacement(void* image, size_t size);
+    // The data hooks of the shared files store their converted images.
+    void StoreEncount(SCCCEncount* data) { encountData = data; }
+    void StoreTrouble(SCCCTroubleEncount* data) { troubleData = data; }
+    void StorePopups(SCCCPopup* data) { popupData = data; }
+    void StoreDisposeStrings(SCCCDisposeString* data) { disposeStringData = data; }
+    // Frees the database (clearing talksEnabled).
+    void FreeTalkDb();
+
+    CSIXAXISListener* padListener = nullptr;  // input slot 0, priority row 7
+    CFileArchiveBase* commonPack = nullptr;
+    CFileArchiveHead* wdrPack = nullptr;
+    CFileCCCEncount* encountFile = nullptr;
+    SCCCEncount* encountData = nullptr;
+    CFileCCCTroubleEncount* troubleFile = nullptr;
+    SCCCTroubleEncount* troubleData = nullptr;
+    CFileCCCPopup* popupFile = nullptr;
+    SCCCPopup* popupData = nullptr;
+    CFileCCCDisposeString* disposeStringFile = nullptr;
+    SCCCDisposeString* disposeStringData = nullptr;
+    CFileCCCDispose* placementFile = nullptr;
+    SCCCDispose* placementData = nullptr;
+    size_t placementSize = 0;
+    uint32_t talkDbReady = 0;
+    WandererTalkDb* talkDb = nullptr;
+    uint32_t areaActive = 0;
+    uint32_t talksEnabled = 0;
+    uint32_t talkDbDirty = 0;
+    uint32_t nearTalkChecked = 0;
+    uint32_t nearTalkPending = 0;
+    int32_t state = kCCCCStateIdle;
+    uint32_t areaArgument = 0;
+    int32_t promptIndex = -1;
+    int32_t offeredSpeaker = -1;
+    uint32_t offeredLookAt = 0;
+    uint32_t offeredVisible = 0;
+    int32_t autoTalkSpeaker = 0;
+    float autoTalkTime = 0.0f;
+    float playerStateTimes[3] = {};
+    float idleTime = 0.0f;
+    CFileCCCFoodsComp* eatCompletionFile = nullptr;
+    CFileCCCArmsShopComp* armsCompletionFile = nullptr;
+    // The database's condition masks (time of day, weather, mission mode): -1 allows everything.
+    int32_t timeMask = -1;
+    int32_t weatherMask = -1;
+    int32_t modeMask = -1;
+    // The mission-mode level talks must reach (1 under escape and pursuit missions).
+    int32_t missionModeLevel = 0;
+    // The talk trigger's latches (a prompt-only talk applied at once ran a battle, scene or heat event).
+    int32_t battleLatch = 0;
+    int32_t sceneLatch = 0;
+    int32_t heatLatch = 0;
+    // The stand pose name a refreshed wanderer pose points at.
+    char idlePoseName[8] = "Idle";
+    // The AI-chip placeholder pool is owned here: the action frees it after its children.
+    int32_t ownsChipPool = 0;
+
+    // ---- talk requests and the talk state machine
+    int32_t RequestTalk(int32_t speaker, uint16_t talkIndex, int32_t listIndex, int32_t partner, int32_t posePlayer);
+    int32_t OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIndex, SMsgTalk* talk, int32_t partner);
+    bool CanStartTalk() const;
+    bool CanStartTalkAnyState() const;
+    void CancelTalk(int32_t speaker);
+    void EndTalk();
+    void EndTalkUnlessSentence();
+    void OpenSentenceTalk(const void* sentence);
+    void OpenSmokingTalk();
+    void UpdateTalkPhase();
+    bool HasTalk(int32_t speaker, uint16_t talkIndex, int32_t listIndex, int32_t partner) const;
+    void SetTalkAvailable(int32_t speaker, uint16_t talkIndex, int32_t available);
+    bool IsTalkBusy() const;
+    bool IsTalkOptionFree() const;
+    void RequestPauseA();
+    void RequestPauseB();
+    void ReleasePauseA();
+    void ReleasePauseB();
+    void TearDownTalk();
+    int32_t GetTalkSpeakerId() const { return talkSpeaker != 0 ? talkSpeaker : talkContextSpeaker; }
+    SMsgHeader* GetTalkImage() const { return talkContextSet; }
+    // The message image of a talk-list node (null when it has none).
+    static SMsgHeader* NodeImage(const WandererTalkEntry* node);
+    // Applies a talk's step effects (prompt-only talks), the queued flags flushed when asked.
+    void ApplyTalkEffects(SMsgTalk* talk, int32_t flush);
+    void SetSoundSysSwitch(int32_t value, float time, int32_t force);
+    // The per-frame driving of the talk side in load state 7.
+    void DriveTalk();
+
+    int32_t talkKind = kTalkKindNone;
+    CMsgPlay* talkPlayer = nullptr;
+    int32_t talkPhase = 0;
+    WandererTalkEntry* talkEntry = nullptr;
+    int32_t talkSpeaker = 0;
+    SMsgTalk* talkRecord = nullptr;
+    int32_t talkPartner = 0;
+    int32_t participantsPlaced = 0;
+    int32_t cameraFlags = 0;
+    int32_t playerWasFree = 0;
+    int32_t pathGroupRefresh = 1;
+    int32_t callbackMode = 0;
+    int32_t phoneAllowed = 0;
+    int32_t hideWanderers = 0;
+    int32_t hideMarkers = 1;
+    int32_t soundSysFlag = 1;
+    float soundSysTimer = 0.0f;
+    int32_t talkOption = 0;
+    int32_t externalPlayerStance = 0;
+    int32_t stancePause = 0;
+    int32_t talkLockSpeaker = 0;
+    float talkCooldown = 0.0f;
+    float autoTalkDelay = 0.0f;
+    float encounterDelay = 0.0f;
+    int32_t cancelRequest = -1;
+    int32_t pendingSpeaker = -1;
+    int32_t pendingPartner = -1;
+    uint16_t pendingTalk = 0xFFFF;
+    int32_t cameraPreset = -1;
+    int32_t requestValue = 0;
+    int32_t pauseRequestA = 0;
+    int32_t pauseRequestB = 0;
+    uint32_t pauseHoldFrames = 0;
+    TalkCallback placeCallbacks[kTalkCallbackSlots] = {};
+    TalkCallback sceneCallbacks[kTalkCallbackSlots] = {};
+    int32_t talkHandOver = 0;
+    SMsgHeader* talkContextSet = nullptr;
+    int32_t talkContextSpeaker = 0;
+    int32_t cameraKind = 0;
+    // The last request, for inspection, and how many were made.
+    struct TalkRequest {
+        int32_t speaker;
+        int32_t variant;  // talk index
+        int32_t number;   // list index
+        int32_t partner;
+        int32_t flag;     // pose the player
+    };
+    TalkRequest m_lastTalk = {};
+    int32_t m_talkRequests = 0;
+    // Clears the pending request before a new one.
+    void ResetRequest();
+    int32_t m_requestResets = 0;
+
+    // ---- participants and the talk camera
+    TalkParticipant* AddTalkParticipant(int32_t id);
+    TalkParticipant* FindTalkParticipant(int32_t id);
+    bool IsTalkParticipant(int32_t id) const;
+    void RemoveTalkParticipant(int32_t id);
+    void ClearTalkParticipants();
+    void SetParticipantTarget(int32_t id, const TalkTargetSpec* spec);
+    void SetParticipantLook(int32_t id, int32_t drawLookOn, const float point[4]);
+    void RetargetParticipants(int32_t blendKind);
+    void UpdateTalkParticipants();
+    bool AreParticipantsSettled() const;
+    void RecomputeFacing(TalkParticipant& p);
+    void CreateTalkCamera();
+    void RemoveTalkCamera();
+
+    TalkParticipant participants[kTalkParticipantSlots] = {};
+    int32_t participantCount = 0;
+    int32_t talkCameraId = -1;
+    float savedCameraTarget[4] = {};
+    float savedCameraEye[4] = {};
+    int32_t savedCameraFov = 8192;
+    int32_t cameraRemoveMode = 0;
+
+    // ---- talk voices
+    void StartTalkVoices(int32_t mode, const char* name);
+    void StopTalkVoices();
+    void AddTalkVoice(const char* name);
+    bool IsTalkVoiceReady(const char* name, int32_t a, int32_t b);
+    void PlayTalkVoice(const char* name);
+    bool IsTalkVoiceBusy() const;
+    bool HasTalkVoiceChanged() const;
+    bool IsTalkVoiceAudible() const;
+    void StopTalkVoice(int32_t fadeFrames);
+    bool AreTalkCuesLoaded() const;
+    // Attribute 52 of a talk: the voice file named by string n of the speaker's image.
+    void ApplyVoiceAttribute(const SMsgHeader* image, int32_t stringNumber);
+
+    int32_t voiceMode = 0;
+    stream_preloadlist* voiceList = nullptr;
+    int32_t voiceListHandle = 0;
+    int32_t voiceListCount = 0;
+    int32_t voiceStream = -1;
+    int32_t voicesPrepared = 0;
+    uint32_t talkCueCount = 0;
+    uint32_t talkCues[kTalkCueLimit] = {};
+    // The voice file the cue-sheet path plays now (its position changes when another starts).
+    char voiceCurrent[64] = {};
+    int32_t voiceChanged = 0;
+
+    // ---- what the talk side's services keep (popups, choices, shops, switches, HUD counters)
+    CMsgPopup* popups[kTalkPopupSlots] = {};
+    CMsgShopBase* shopWindow = nullptr;
+    CMsgShopBase* eatProduction = nullptr;
+    uint32_t switchTrigger = 0;
+    int32_t switchCooldown = 0;
+    int32_t talkBlockCount = 0;
+    int32_t hudHideCount = 0;
     // The open choice window (owned) and the request index of the option under its cursor when it closed.
     CMsgChoice* m_choice = nullptr;
     int32_t choiceResult = -1;
@@ -120,29 +353,77 @@ public:
     CMsgChoice* OpenChoice(const SMsgChoiceRequest& request);
     // Records the last choice result and destroys the window.
     void CloseChoice();
+    // Service operations the talk side calls (popups, choices, shops, entity switches, the prompt).
+    void UpdateServices();
+    void DrawServices();
+    void CloseShop();
+    void DestroyAllPopups();
+    void RefreshPopups();
+    void ApplyEntitySwitches();
+    void ScanDetectorTargets();
+    void UpdateTalkPrompt();
+
+    // ---- kept for the callers of other areas
+    uint8_t m_placementActive = 0;
+    PlacementSet* m_placementSet = nullptr;  // not owned
+    // A conversation is loaded; the three talk-state words ((first and second) or third non-zero: a scene
+    // conversation).
+    uint8_t m_conversationLoaded = 0;
+    uint32_t m_talkState[3] = {};
+    // The wanderer conversation's state word (-1 none, 3 talking) and the entity id of the talk partner.
+    int32_t m_conversationState = -1;
+    uint32_t m_partnerId = 0;
+    // Non-zero while the conversation data is busy; interests neither spawn nor recruit then.
+    int32_t m_busyWord = 0;
+    // The street-population test: the first area flag is set, or the area data is present while the area state
+    // is 2. Minimal for now (stage areas): every area may be populated.
+    bool AllowsStreetPopulation() const { return true; }
+    // Non-zero while the talk player is busy (the conversation data is in use).
+    int32_t IsBusy() const { return m_busyWord != 0 ? 1 : 0; }
+    // The first-person look target a mission sets: the entity to aim at, a zoom request (non-zero: zoom in
+    // and aim) and the answer the first-person camera writes (1 once the target is centred).
+    uint32_t m_lookTargetId = 0;
+    int32_t m_lookZoomRequest = 0;
+    int32_t m_lookOnTarget = 0;
+    // The message player's wait signal as the wanderer and show scripts see it.
+    struct MessagePlayer {
+        int32_t waitSignal = 0;
+    };
+    MessagePlayer* m_messagePlayer = nullptr;
+    // Holds the wanderer conversations while a screen covers the game (the save window): raised by 1,
+    // lowered by 0, paused while positive.
+    void SetPaused(int32_t on) {
+        if (on != 0) ++m_pauseCount;
+        else if (m_pauseCount > 0) --m_pauseCount;
+    }
+    bool IsPaused() const { return m_pauseCount > 0; }
+    int32_t m_pauseCount = 0;
+    // The speaker the talk camera is told at each step.
+    int32_t m_cameraSpeaker = 0;
+    CMsgPlay* m_publishedPlayer = nullptr;
+    // The three 16-bit result slots and the eight 64-byte parameter texts the "%s" of a step shows.
+    uint16_t resultSlots[3] = {};
+    static constexpr int32_t kParamTexts = 8;
+    static constexpr int32_t kParamTextBytes = 64;
+    char paramTexts[kParamTexts][kParamTextBytes] = {};
     // Set by system event 2: the talk does not wait for the screen fade.
     int32_t fadeBlock = 0;
-    // The talk kind of the running player (1 conversation, 2 encounter, 3 smoking, 4 phone, 5 radio,
-    // 6 sentence). Minimal for now (conversation action): whoever opens the talk stores it.
-    int32_t m_talkKind = 1;
     // The side of a phone or radio talk (the phone player's pending side, else its side). Minimal for now
     // (phone player): stored by whoever opens the call.
     int32_t m_phoneSide = 0;
-    // Participants placed and their humans ready, talk sounds loaded. Minimal for now (conversation action):
-    // the values whoever drives the talk stores.
+    // Participants placed and their humans ready, talk sounds loaded.
     int32_t m_participantsReady = 1;
     int32_t m_talkSoundsLoaded = 1;
-    // Name n of the conversation data's name table. Minimal for now (conversation data): a table whoever
-    // loads the data fills.
+    // Name n of the conversation data's name table.
     static constexpr int32_t kTalkNames = 64;
     const char* m_talkNames[kTalkNames] = {};
     const char* GetTalkName(int32_t n) const { return n >= 0 && n < kTalkNames ? m_talkNames[n] : nullptr; }
-    // The talk-start hook and the talk-end notice of the talk side. Minimal for now (talk requests): counted.
+    // The talk-start hook and the talk-end notice of the talk side.
     void OnTalkStart(SMsgTalk* talk) {
         m_startedTalk = talk;
         ++m_talkStarts;
     }
-    void OnTalkEnd() { ++m_talkEnds; }
+    void OnTalkEnd();
     SMsgTalk* m_startedTalk = nullptr;
     int32_t m_talkStarts = 0;
     int32_t m_talkEnds = 0;
@@ -151,7 +432,7 @@ public:
     void DispatchTalkEvent(CMsgPlay* player, SMsgInstr* event);
     SMsgInstr* m_talkEvents[16] = {};
     int32_t m_talkEventCount = 0;
-    // The talk voice. Minimal for now (talk voices): started and stopped by path; it plays until stopped.
+    // The message player's voice: started and stopped by path; it plays until stopped.
     void StartTalkVoice(const char* path) {
         m_voicePlaying = path != nullptr && path[0] != '\0' ? 1 : 0;
         m_voiceDone = m_voicePlaying != 0 ? 0 : 1;
@@ -162,8 +443,7 @@ public:
     }
     int32_t m_voicePlaying = 0;
     int32_t m_voiceDone = 1;
-    // Which talks of an image apply now (four talk indices, 255 = none). Minimal for now (wanderer
-    // conversations): the first four talks of message 0, none once m_noTalkApplies is set.
+    // Which talks of an image apply now (four talk indices, 255 = none), chosen as the database chooses.
     void ChooseTalks(const SMsgHeader* image, uint8_t out[4]) const;
     int32_t m_noTalkApplies = 0;
     // The last shop visit's result: its state and the (at most 64) item ids it recorded. Minimal for now
@@ -172,6 +452,8 @@ public:
     int32_t m_shopItemCount = 0;
     uint16_t m_shopItems[64] = {};
 
+    // ---- the services' own members (popups, choices, shop windows, cameras, phone) go below this line
+
 private:
     static void* Allocate(size_t size) noexcept {
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
@@ -179,4 +461,28 @@ private:
         vqd::heap_pop_category();
         return block;
     }
+    void RunPhase1();
+    void RunPhase2();
+    void RunPhase3();
+    void RunPhase4();
+    void RunPhase5();
+    void RunPhase6();
+    void RunBuildStep();
 };
+
+// The conversation action, or null.
+CCCC* GetCCCC();
+// Slot 35 (apply pending placement changes) or 36 (apply removals) of a child entity manager.
+void CallChildManagerSlot(int32_t actionId, int32_t slot, int32_t reset);
+// Talk id 0 the player, 1 the speaker of the running talk, else an entity id; null when absent.
+Entity* FindTalkEntity(int32_t id);
+// Sets talkDbDirty on the conversation action (after item, money, counter and flag changes).
+void MarkMsgWindowDirty();
+void EndTalkUnlessSentenceGlobal();
+void AddCurrentTalkParticipant(int32_t id);
+void RemoveCurrentTalkParticipant(int32_t id);
+bool IsCurrentTalkParticipant(int32_t id);
+// The action manager runs in game mode 15 (voiced talk).
+bool IsVoiceGameMode();
+// 16-bit angles: one step of at most `step` toward `target`, the shorter way round.
+uint16_t TurnToward(uint16_t current, uint16_t target, uint16_t step);

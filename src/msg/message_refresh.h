@@ -1,4 +1,7 @@
-// Asks the open message window, if any, to redraw its text. Minimal for now: there is no window.
+// Asks the conversation action to re-evaluate its talks and refresh the open message window's counters:
+// called after item, money, counter and story-flag changes (and when the time of day or weather changes).
 #pragma once
 
-inline void RefreshOpenMessageWindow() {}
+void MarkMsgWindowDirty();
+
+inline void RefreshOpenMessageWindow() { MarkMsgWindowDirty(); }

@@ -87,7 +87,7 @@ void MsgHeapFree(void* block) { ::operator delete(block); }
 CCCC* GetMsgConversation() { return dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)); }
 CMsgPlay* GetCurrentMsgPlay() {
     CCCC* c = GetMsgConversation();
-    return c != nullptr ? c->m_currentPlayer : nullptr;
+    return c != nullptr ? c->talkPlayer : nullptr;
 }
 
 bool IsLetterboxMsgUid(uint32_t uid) {
@@ -140,7 +140,7 @@ CMsgPlay::~CMsgPlay() {
     if (holdFlagsA == 0 && holdFlagsB == 0) CScenarioState::FlushQueuedFlags();
     if (c != nullptr) {
         c->OnTalkEnd();
-        if (c->m_currentPlayer == this) c->m_currentPlayer = nullptr;
+        if (c->talkPlayer == this) c->talkPlayer = nullptr;
     }
     if (GetTalkState().msgPlay == this) GetTalkState().msgPlay = nullptr;
     COwnedSIXAXISListener::Release(&m_listener);
@@ -235,7 +235,7 @@ int32_t CMsgPlay::BindTalk(int32_t next) {
 
 int32_t CMsgPlay::WaitReady() {
     CCCC* c = GetMsgConversation();
-    const bool conversationReady = c == nullptr || (c->m_dataState == 7 && c->m_participantsReady != 0);
+    const bool conversationReady = c == nullptr || (c->state == 7 && c->m_participantsReady != 0);
     const bool snitchReady = snitchLoader == nullptr || snitchTable != nullptr || snitchLoader->result == 0;
     if (!conversationReady || !snitchReady || stateCalls < 2) return 0;
     ChangeState(8);
@@ -841,43 +841,3 @@ int32_t CMsgPlayEncount::WaitScene() {
     return CMsgPlay::WaitScene();
 }
 
-// ---- the conversation action's share: it drives its current player and its choice window
-
-void CCCC::Update() {
-    // The frame step: the story timers advance here.
-    CScenarioState::UpdateTimers(1.0f);
-    if (m_currentPlayer != nullptr) {
-        m_currentPlayer->Update();
-        if (m_currentPlayer->state != 7) m_currentPlayer->RunQueuedEvents();
-        if (m_currentPlayer != nullptr && m_currentPlayer->state == 7) {
-            CMsgPlay* done = m_currentPlayer;
-            m_currentPlayer = nullptr;
-            delete done;
-        }
-    }
-    if (m_choice != nullptr) m_choice->Update();
-    // The rest of the game sees the running player through the talk state (a change of player is
-    // published; a player set there by others is left alone).
-    if (m_currentPlayer != m_publishedPlayer) {
-        GetTalkState().msgPlay = m_currentPlayer;
-        m_publishedPlayer = m_currentPlayer;
-    }
-}
-
-void CCCC::Draw() {
-    if (m_currentPlayer != nullptr) m_currentPlayer->DrawFrame();
-    if (m_choice != nullptr) m_choice->DrawList();
-}
-
-CCCC::~CCCC() {
-    CloseChoice();
-    delete m_currentPlayer;
-    m_currentPlayer = nullptr;
-}
-
-void CCCC::ChooseTalks(const SMsgHeader* image, uint8_t out[4]) const {
-    for (int32_t i = 0; i < 4; ++i) out[i] = 255;
-    const SMsgEntry* first = image != nullptr ? image->Message(0) : nullptr;
-    if (first == nullptr || m_noTalkApplies != 0) return;
-    for (int32_t i = 0; i < 4 && i < first->talkCount; ++i) out[i] = uint8_t(i);
-}

@@ -238,7 +238,7 @@ int32_t PrepareStepText(CMsgPlay* player, char* out, size_t capacity, const char
     default: break;
     }
     CCCC* c = GetMsgConversation();
-    if (c != nullptr && (c->m_talkKind == 4 || c->m_talkKind == 5) && c->m_currentPlayer != nullptr &&
+    if (c != nullptr && (c->talkKind == 4 || c->talkKind == 5) && c->talkPlayer != nullptr &&
         ((c->m_phoneSide == 1 && player->wideStep13 == 0) || player->wideStep12 != 0))
         width = 1060;
     if (CActionMessage* w = msg_text::Window()) w->ResetTextColour();

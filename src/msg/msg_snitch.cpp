@@ -150,7 +150,7 @@ const char* DrawSnitchLine(CMsgPlay* player) {
         const uint8_t time = first != nullptr ? first->TimeMask() : image->TimeMask();
         const uint8_t weather = first != nullptr ? first->WeatherMask() : image->WeatherMask();
         const uint8_t mode = first != nullptr ? first->ModeMask() : image->ModeMask();
-        if ((time & c->m_timeMask) == 0 || (weather & c->m_weatherMask) == 0 || (mode & c->m_modeMask) == 0) continue;
+        if ((time & c->timeMask) == 0 || (weather & c->weatherMask) == 0 || (mode & c->modeMask) == 0) continue;
         if (CScenarioState::TestFlag(e.group, e.bit, 0) == 0) continue;
         candidates[count++] = int32_t(j);
     }

@@ -84,6 +84,11 @@ void ChipRelease(AIChip* chip, bool rest) {
         if (chip->m_children != nullptr) ChipReleaseSlot(&chip->m_children);
         chip->m_follow = nullptr;
         if (!chip->HasFlag(kAIChipSkipExit)) chip->Exit();
+        // A parent that outlives its released child must not keep pointing at it.
+        if (chip->m_handle != nullptr) {
+            if (chip->m_handle->chip == chip) chip->m_handle->chip = nullptr;
+            chip->m_handle = nullptr;
+        }
         AIChip* next = chip->m_next;
         chip->m_next = nullptr;
         delete chip;
@@ -205,6 +210,16 @@ void AIChipPool::Free(void* block) {
     std::memcpy(block, &g_chipPool.head, sizeof(void*));
     g_chipPool.head = block;
     ++g_chipPool.freeCount;
+}
+
+bool AIChipPool::Release() {
+    if (g_chipPool.base == nullptr || g_chipPool.freeCount != g_chipPool.count) return false;
+    vqd::mem_free(g_chipPool.base);
+    g_chipPool.base = nullptr;
+    g_chipPool.head = nullptr;
+    g_chipPool.count = 0;
+    g_chipPool.freeCount = 0;
+    return true;
 }
 
 uint32_t AIChipPool::Capacity() { return g_chipPool.count; }

@@ -112,6 +112,9 @@ public:
     static uint32_t Capacity();
     static uint32_t FreeCount();
     static bool Contains(const void* block);
+    // Gives the storage back once every block has come home; a pool with blocks still out is kept (its
+    // holders would otherwise write into freed storage). True when the storage was freed.
+    static bool Release();
 };
 
 // Steps chip trees and holds the protocol's globals.

@@ -42,10 +42,7 @@ enum WalkUpState : uint32_t {
     kWalkUpRest = 256,
     kWalkUpResting = 262,
 };
-constexpr uint32_t kWallReturnWalking = 71;
 constexpr uint32_t kWaitActionWaiting = 81;
-constexpr float kWallReturnLift = 0.2f;
-constexpr float kWallReturnPull = 0.1f;
 constexpr int32_t kWanderStandMotion = 95;
 
 bool WanderVariantHidden(const Entity* entity) {
@@ -287,48 +284,6 @@ int32_t AIChip_WalkUp::Update() {
     }
 }
 
-// ---- AIChip_WallReturn
-
-void AIChip_WallReturn::BeginFromData(const char* hexId) {
-    const uint32_t id = hexId != nullptr ? ParseHexId(hexId) : 0;
-    Begin(id != 0 && g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr);
-}
-
-int32_t AIChip_WallReturn::Update() {
-    Human* owner = m_owner;
-    if (owner == nullptr || m_wall == nullptr) return kAIChipDone;  // nothing to step off
-    ReactBody& body = GetReactBody();
-    if (State() == kAIChipStateBegin) {
-        const float turn = float(m_wall->GetAngle() & 0xFFFF) * (6.28318531f / 65536.0f);
-        const EntityVec4 f{std::sin(turn) * kWallReturnStep, 0, std::cos(turn) * kWallReturnStep, 0};
-        const EntityVec4 p = ReactPositionOf(owner), w = ReactPositionOf(m_wall);
-        EntityVec4 target{p.x + f.x + (w.x - p.x) * kWallReturnPull, p.y + (w.y - p.y) * kWallReturnPull,
-                          p.z + f.z + (w.z - p.z) * kWallReturnPull, 1};
-        const EntityVec4 from{p.x, p.y + kWallReturnLift, p.z, 1};
-        const EntityVec4 to{target.x, target.y + kWallReturnLift, target.z, 1};
-        if (body.RayHits(from, to, 0xFFFFFFFFu)) target = EntityVec4{w.x + f.x, w.y, w.z + f.z, 1};
-        if (auto* aim = static_cast<AIChip_AimAtPos*>(CreateAIChipAimAtPos())) {
-            AimParams params;
-            params.target[0] = target.x;
-            params.target[1] = target.y;
-            params.target[2] = target.z;
-            params.arrivalRadius = 0.1f;
-            params.sightDistance = 10.0f;
-            params.pathGroup = kDefaultPathGroupId;
-            params.speed = 1.2f;
-            params.shortcuts = 1;
-            params.noFinalLineTest = 0;
-            aim->BeginDefault(params, nullptr);
-            ReactStartChild(aim, &m_walk);
-        }
-        SetState(kWallReturnWalking);
-        return kAIChipRunning;
-    }
-    if (m_walk.chip != nullptr && m_walk.result <= kAIChipDelayed && ++m_steps < kWallReturnLimit) return kAIChipRunning;
-    if (body.HasMotion(owner, kWanderStandMotion)) m_motionCommand = body.QueueMotion(owner, kWanderStandMotion, false);
-    return kAIChipDone;
-}
-
 // ---- AIChip_WaitAction
 
 int32_t AIChip_WaitAction::Update() {
@@ -350,5 +305,4 @@ AIChip* CreateAIChipWanderingPartsMot() {
     return CreateAIChipOfKind<AIChip_WanderingPartsMot>(AIChip_WanderingPartsMot::kKind);
 }
 AIChip* CreateAIChipWalkUp() { return CreateAIChipOfKind<AIChip_WalkUp>(AIChip_WalkUp::kKind); }
-AIChip* CreateAIChipWallReturn() { return CreateAIChipOfKind<AIChip_WallReturn>(AIChip_WallReturn::kKind); }
 AIChip* CreateAIChipWaitAction() { return CreateAIChipOfKind<AIChip_WaitAction>(AIChip_WaitAction::kKind); }

@@ -9,10 +9,10 @@
 #include "src/entity/entity.h"
 #include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/wall_return_chip.h"
 #include "src/wanderer/navigator.h"
 
 constexpr uint16_t kAIChipKindWalkUp = 54;
-constexpr uint16_t kAIChipKindWallReturn = 44;
 constexpr uint16_t kAIChipKindWaitAction = 163;
 constexpr uint16_t kAIChipKindWanderingPartsMot = 164;
 constexpr uint16_t kAIChipKindWanderingBoozerChip = 165;
@@ -22,8 +22,6 @@ constexpr float kPartsMotSideDry = 0.65f;
 constexpr float kPartsMotSideRain = 1.0f;
 constexpr float kWalkUpReach = 1.0f;
 constexpr float kWalkUpDegreesToAngle = 182.04445f;
-constexpr float kWallReturnStep = 2.5f;
-constexpr int32_t kWallReturnLimit = 90;
 
 // The drunk's action chip that runs beside its walk (mode 0, no target). Null: the drunk walks without it.
 using WanderChipMaker = AIChip* (*)();
@@ -93,21 +91,6 @@ private:
     void StartTrace(Entity* player);
 };
 
-class AIChip_WallReturn : public AIChip {
-public:
-    static constexpr uint16_t kKind = kAIChipKindWallReturn;
-    void Begin(Entity* wall) {
-        m_wall = wall;
-        m_steps = 0;
-    }
-    // The data command's form: the wall named by a hexadecimal entity id.
-    void BeginFromData(const char* hexId);
-    int32_t Update() override;
-
-    Entity* m_wall = nullptr;
-    AIChipHandle m_walk;
-    int32_t m_steps = 0;
-};
 
 class AIChip_WaitAction : public AIChip {
 public:
@@ -127,5 +110,4 @@ public:
 AIChip* CreateAIChipWanderingBoozer();
 AIChip* CreateAIChipWanderingPartsMot();
 AIChip* CreateAIChipWalkUp();
-AIChip* CreateAIChipWallReturn();
 AIChip* CreateAIChipWaitAction();

@@ -1,5 +1,7 @@
 #include "tests/support/boot_data_tree.h"
 
+#include "tests/support/hact_csv_writer.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -292,6 +294,15 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     files.emplace_back("data/2d/sprite/2d_cf_Brix_letterbox02.dds", small_dds(2));
     files.emplace_back("data/auth/subtitle.par", SmallPack("about.txt"));
     files.emplace_back("data/hact/subtitle.par", SmallPack("about.txt"));
+    // The heat-action table of the heat-action manager the conversation action makes: one heat action.
+    {
+        HActCsvSpec table;
+        HActCsvEntry entry;
+        entry.name = "h0";
+        entry.kind = 0;
+        table.entries.push_back(entry);
+        files.emplace_back("data/hact/hact_csv.bin", write_hact_table(table));
+    }
     // The story windows name no scenario flags: none of them opens.
     files.emplace_back("data/snda2/story_window.ini", "[StoryWindow]\n");
     CharacterFiles(files);

@@ -14,6 +14,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "tests/support/stream_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ protected:
         g_pActionManager = &manager;
         g_pScenarioManager = &scenarios;
         cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
-        talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+        talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
         ASSERT_NE(cameras, nullptr);
         ASSERT_NE(talk, nullptr);
         snd_stream::Start(snd_stream::kConfigNormal);
@@ -170,7 +171,7 @@ TEST_F(ShowPubTest, TheHalfWayTalkComesOncePerDance) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(1704, 1), 1);  // protagonist 0
     ASSERT_TRUE(RunTo(kShowPubFinishPlaying));
     EXPECT_EQ(talk->m_talkRequests, 1);
-    EXPECT_EQ(talk->m_lastTalk.speaker, CSndShowPubControler::IdleEntity(0, 2));
+    EXPECT_EQ(uint32_t(talk->m_lastTalk.speaker), CSndShowPubControler::IdleEntity(0, 2));
     EXPECT_EQ(talk->m_lastTalk.variant, 2);
     EXPECT_EQ(talk->m_lastTalk.number, 16);
 }
@@ -188,7 +189,7 @@ TEST_F(ShowPubTest, AnIdleShowWaitsForTheFreeCameraAndTheFadeThenTalks) {
     ASSERT_TRUE(RunTo(kShowPubPlaying));
     g_ScreenFade = ScreenFadeState{};
     EXPECT_EQ(LastSwitch(), show->m_fixedCamera);
-    EXPECT_EQ(talk->m_lastTalk.speaker, CSndShowPubControler::IdleEntity(0, kind));
+    EXPECT_EQ(uint32_t(talk->m_lastTalk.speaker), CSndShowPubControler::IdleEntity(0, kind));
     EXPECT_EQ(talk->m_lastTalk.variant, 1);
     EXPECT_EQ(talk->m_lastTalk.number, 16);
     auto* fixed = dynamic_cast<CCameraFixed*>(cameras->FindCamera(show->m_fixedCamera));

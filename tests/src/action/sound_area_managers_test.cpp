@@ -16,6 +16,7 @@
 #include "src/sound/sound_cue.h"
 #include "tests/support/sound_core_fixture.h"
 #include "tests/src/entity/entity_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ protected:
         manager_ = new CActionManager();
         g_pActionManager = manager_;
         new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
-        auto* cccc = new CCCC(kCCCCActionId, 10, 11, kActionNoParent);
+        auto* cccc = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
         cccc->m_placementActive = 1;
         cccc->m_placementSet = &set;
         bgm = new CActionSoundBGMManager(kBgmManagerActionId, 20, 2, kActionNoParent);

@@ -20,6 +20,7 @@
 #include "src/story/action_message.h"
 #include "src/input_device_manager.h"
 #include "tests/src/camera/camera_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ TEST_F(CameraAction, TheHintStaysAwayWhileSomethingElseHoldsTheScreen) {
     for (const Case& c : cases) {
         CActionBase* made = nullptr;
         if (c.holder == kTalk) {
-            auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+            auto* talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
             talk->m_busyWord = 1;
             made = talk;
         } else if (c.holder == kMessage) {
@@ -206,7 +207,7 @@ TEST_F(CameraAction, TheHintStaysAwayWhileSomethingElseHoldsTheScreen) {
         if (made != nullptr) made->DestroyNow();
     }
     // An idle talk player and message window hold nothing.
-    CreateAction(kCCCCActionId, nullptr);
+    zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
     CreateAction(kMessageActionId, nullptr);
     action->m_hintLevel = 0.0f;
     action->Update();

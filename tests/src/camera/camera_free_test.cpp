@@ -15,6 +15,7 @@
 #include "src/msg/ccc.h"
 #include "src/save_data/system_data.h"
 #include "tests/src/camera/camera_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ TEST_F(FreeCamera, AimZoomNarrowsByTenDegreesAndRestoresTheFieldOfViewExactly) {
     cameras->SwitchNow(firstPerson->GetCameraId(), 0);
     firstPerson->SetFovDegrees(50.0f);
     const float before = firstPerson->GetFov();
-    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    auto* talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(talk, nullptr);
     talk->m_lookZoomRequest = 1;
     for (int i = 0; i < 200; ++i) firstPerson->Update();
@@ -225,7 +226,7 @@ TEST_F(FreeCamera, AimTurnsTowardTheTargetAndAnswersByItsWindow) {
         target->SetNameAndRegister(c.name);
         target->SetIdFromValue(c.id);
         target->SetPosition(EntityVec4{at.x, at.y, at.z, 0.0f});
-        auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+        auto* talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
         ASSERT_NE(talk, nullptr);
         talk->m_lookTargetId = c.id;
         talk->m_lookZoomRequest = 1;

@@ -27,6 +27,7 @@
 #include "src/scene/water_plane.h"
 #include "src/stage/stage_wind.h"
 #include "tests/support/effect_element_writer.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 namespace effect_play_test {
@@ -388,18 +389,15 @@ TEST_F(EffectPlay, AReducedRateElementRenewsTheCutSceneRequestEachFrame) {
 }
 
 TEST_F(EffectPlay, ARefusedTalkIsAskedOnceMoreFromTheSecondTable) {
-    auto* talk = new CCCC(kCCCCActionId, 0, 0, kActionNoParent);
+    auto* talk = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 0, 0, kActionNoParent); });
     Made m(effect_cmn_element(1004, 0, 10, {12, 34}));
+    // Without talk data the request on the first table is refused, and the second is asked at once.
     m.player->Update(1.0f, nullptr, nullptr, 0, nullptr, 1);
-    EXPECT_EQ(talk->m_talkRequests, 1);
+    EXPECT_EQ(talk->m_talkRequests, 2);
     EXPECT_EQ(talk->m_requestResets, 1);
-    EXPECT_EQ(talk->m_lastTalk.number, 16);
-    EXPECT_EQ(talk->m_lastTalk.speaker, 12u);
-    EXPECT_EQ(talk->m_lastTalk.partner, 34u);
-    talk->m_refusedTables = 1u << 16;
-    m.player->Update(2.0f, nullptr, nullptr, 0, nullptr, 1);
-    EXPECT_EQ(talk->m_talkRequests, 3);
     EXPECT_EQ(talk->m_lastTalk.number, 17);
+    EXPECT_EQ(talk->m_lastTalk.speaker, 12);
+    EXPECT_EQ(talk->m_lastTalk.partner, 34);
 }
 
 TEST_F(EffectPlay, OnlyAParticleWhoseSourceStillLoadsIsNotReady) {

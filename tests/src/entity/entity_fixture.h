@@ -14,6 +14,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/msg/ccc.h"
 #include "src/msg/placement_set.h"
+#include "tests/support/bare_conversation.h"
 
 // A placement record whose header (id, payload offset) is followed by its payload bytes.
 struct TestRecord {
@@ -60,7 +61,7 @@ protected:
         manager = new CActionManager();
         g_pActionManager = manager;
         registryAction = new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
-        cccc = new CCCC(kCCCCActionId, 10, 11, kActionNoParent);
+        cccc = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
         cccc->m_placementActive = 1;
         cccc->m_placementSet = &set;
     }

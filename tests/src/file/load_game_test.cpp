@@ -29,6 +29,7 @@
 #include "tests/support/save_record_writer.h"
 #include "tests/support/temp_dir.h"
 #include "platform/store/store.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -425,7 +426,7 @@ TEST_F(LoadGameTest, TheSaveWindowOpensTheSaveScreenWithItsRequest) {
 TEST_F(LoadGameTest, SavingWithTheHudHiddenHoldsOneHideUntilTheWindowCloses) {
     auto* window = dynamic_cast<CActionMemcardWindow*>(CreateAction(kMemcardWindowActionId, nullptr));
     ASSERT_NE(window, nullptr);
-    auto* conversation = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    auto* conversation = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(conversation, nullptr);
     const int32_t before = manager.m_hudHideCount;
     window->Setup(2);
@@ -454,7 +455,7 @@ TEST_F(LoadGameTest, TheSaveWindowResumesNoConversationItDidNotPause) {
     auto* window = dynamic_cast<CActionMemcardWindow*>(CreateAction(kMemcardWindowActionId, nullptr));
     ASSERT_NE(window, nullptr);
     window->Setup(1);  // a load: the conversations go on
-    auto* conversation = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    auto* conversation = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(conversation, nullptr);
     conversation->SetPaused(1);  // held by someone else
     window->PostUpdate();

@@ -215,9 +215,12 @@ TEST_F(MissionWorldSteps, EnteringTheWorldStoresTheIncomingProtagonistAndResetsT
     EXPECT_EQ(Manager().m_protagonist, 2);
     EXPECT_EQ(GetCurrentProtagonist(), 2);
     if (talk != nullptr) {
-        EXPECT_EQ(talk->m_dataState, 8);
+        EXPECT_EQ(talk->state, 8);
+        EXPECT_EQ(talk->areaActive, 0u);
+        // The rebuilt world's area starts again (built at once when its stage has no placement file).
         command->RestartTalk(1);
-        EXPECT_EQ(talk->m_dataState, 7);
+        EXPECT_EQ(talk->areaActive, 1u);
+        EXPECT_TRUE(talk->state == kCCCCStateWaitPlacement || talk->state == kCCCCStateBuilt) << talk->state;
     }
 }
 

@@ -141,7 +141,7 @@ TEST_F(MissionGame, CompareTestsAnswerWithoutTheirActions) {
     EXPECT_TRUE(compare.IsBgmReady());
     if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) {
         for (int32_t state : {6, 7, 8, 0}) {
-            talk->m_dataState = state;
+            talk->state = state;
             EXPECT_EQ(compare.IsTalkDataLoaded(), state == 6 || state == 7) << state;
         }
         talk->DestroyNow();

@@ -4,6 +4,7 @@
 #include "src/action/screen_fade.h"
 #include "src/hud/start_caption.h"
 #include "src/msg/talk_state.h"
+#include "src/msg/ccc.h"
 #include "src/mission/mission_desc.h"
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_kinds.h"
@@ -211,6 +212,8 @@ TEST_F(MissionGame, AnInPlaceRestartKeepsTheWorldAndEndsRunningWithTheCountsBack
     g_HumansReady = 1;
     // The start caption of this game has no layout to load: without it the caption counts as ready.
     if (CActionBase* caption = GetActionById(kStartCaptionActionId)) caption->DestroyNow();
+    // The world's conversation area is up, as the mission's first start left it.
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->StartArea(1);
     const int32_t talkBlock = GetTalkState().blockCount;
     ASSERT_EQ(RequestMissionRestart(), mission);
     Manager().Step();

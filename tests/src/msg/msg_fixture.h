@@ -53,6 +53,7 @@ protected:
         conversation = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
         window = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
         ASSERT_NE(conversation, nullptr);
+        conversation->state = kCCCCStateReady;  // the area is up: talks run
         ASSERT_NE(window, nullptr);
         std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
         std::memset(CScenarioState::s_counters, 0, sizeof CScenarioState::s_counters);
@@ -88,7 +89,7 @@ protected:
     }
     CMsgPlay* StartUid(uint32_t uid, uint16_t talk = 0) {
         auto* p = new CMsgPlay(uid, talk);
-        conversation->m_currentPlayer = p;
+        conversation->talkPlayer = p;
         return p;
     }
     // One frame: the file manager, input, then the conversation action's update and draw.
@@ -110,12 +111,12 @@ protected:
     // Frames until the player is in the state (or gone); false after `limit` frames.
     bool RunUntil(CMsgPlay* p, int32_t wanted, int32_t limit = 600) {
         for (int32_t i = 0; i < limit; ++i) {
-            if (conversation->m_currentPlayer != p || p->state == wanted) return true;
+            if (conversation->talkPlayer != p || p->state == wanted) return true;
             Frame();
         }
         return false;
     }
-    bool Finished(const CMsgPlay* p) const { return conversation->m_currentPlayer != p; }
+    bool Finished(const CMsgPlay* p) const { return conversation->talkPlayer != p; }
 
     CActionManager manager;
     CSaveData save;

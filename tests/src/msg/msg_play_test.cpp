@@ -213,7 +213,7 @@ TEST_F(MsgPlayer, EncounterLinesLoadFromTheirOwnFiles) {
     BuildEncountScriptPath(path, sizeof path, 3, 12, 0x400);
     dir.write(path, zelk_test::write_msg_image(zelk_test::one_talk_image({{"hey", -1, {}}})));
     auto* p = new CMsgPlayEncount(3, 12, 0x400, 0);
-    conversation->m_currentPlayer = p;
+    conversation->talkPlayer = p;
     ASSERT_TRUE(RunUntil(p, 6));
     EXPECT_FALSE(Finished(p));
     EXPECT_GT(p->cameraRequests, 0);

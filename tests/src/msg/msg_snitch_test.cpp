@@ -104,7 +104,7 @@ TEST_F(MsgSnitch, DrawsALineThatPassesEveryTestIntoParameterTextZero) {
     CScenarioState::SetFlag(2, 5, true);
     SnitchEntrySpec night = Line("never: night only");
     night.image.messages[0].timeMask = 1;
-    conversation->m_timeMask = 2;  // day
+    conversation->timeMask = 2;  // day
     Bind({{noImage, flagged, night, Line("told")}}, 0);
     std::strcpy(conversation->paramTexts[0], "old");
     for (int i = 0; i < 8; ++i) {
@@ -130,13 +130,13 @@ TEST_F(MsgSnitch, NoLineTakesTheFailBranchAndKeepsTheParameterText) {
 TEST_F(MsgSnitch, TheLoadedTableGoesToThePlayerThatAskedForIt) {
     dir.write("data/wdr_en/snitch.bin", zelk_test::write_snitch_table({{Line("x")}}));
     CMsgPlay other;
-    conversation->m_currentPlayer = &other;
+    conversation->talkPlayer = &other;
     LoadSnitchTable(&player, 0);
     ASSERT_NE(player.snitchLoader, nullptr);
     for (int i = 0; i < 20 && player.snitchTable == nullptr; ++i) files->Update();
     EXPECT_NE(player.snitchTable, nullptr);
     EXPECT_EQ(other.snitchTable, nullptr);
-    conversation->m_currentPlayer = nullptr;
+    conversation->talkPlayer = nullptr;
 }
 
 }  // namespace

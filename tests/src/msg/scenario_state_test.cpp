@@ -13,6 +13,7 @@
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/scenario_state_writer.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ protected:
         ScenarioStateTest::SetUp();
         manager = new CActionManager();
         g_pActionManager = manager;
-        cccc = new CCCC(kCCCCActionId, 10, 11, kActionNoParent);
+        cccc = zelk_test::BareConversation([&] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
         mission.m_state = eMissionRunning;
         CurrentMissionStandIn = &mission;
         savedAttributes = MissionAttributeStandIn;

@@ -14,6 +14,7 @@
 #include "src/wanderer/walk_entity_trace.h"
 #include "tests/src/wanderer/react_body_fixture.h"
 #include "tests/src/wanderer/teams_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(TeamsCoupleTest, LeadersSayTheirAmbientLineOnARareDraw) {
 
 // The bumping leader walks its placement group in the walk handle and gives the walk up while a talk plays.
 TEST_F(TeamsCoupleTest, TheBumpingLeaderWalksUntilATalkPlays) {
-    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    auto* talk = zelk_test::BareConversation([&] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(talk, nullptr);
     Wanderer* lw = Walker(0, 0);
     auto* leader = Chip<AIChip_ButukariLeader>(lw, CreateAIChipButukariLeader);

@@ -176,7 +176,7 @@ TEST_F(WanderVariantTest, TheWallReturnStepsOffTheWallOrStraightOutWhenTheWayIsB
     // Without a wall the chip ends at once; a wall named by id in data is looked up.
     auto* none = static_cast<AIChip_WallReturn*>(CreateAIChip(44));
     none->BeginFromData("0");
-    EXPECT_EQ(none->m_wall, nullptr);
+    EXPECT_EQ(none->m_wall.get(), nullptr);
     Start(none);
     Step();
     EXPECT_EQ(Root(), nullptr);

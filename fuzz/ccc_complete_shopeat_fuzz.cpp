@@ -1,0 +1,49 @@
+// Reads arbitrary bytes as an eat-shop completion file: any read outside the buffer is a finding, and so is a refused file that
+// was changed, or an accepted one whose records or texts do not lie inside the bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/system/debug_output.h"
+#include "src/msg/file_ccc.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    vqd::debug_set_enabled(0);
+    return 0;
+}
+
+namespace {
+const uint8_t* g_base = nullptr;
+size_t g_size = 0;
+void Inside(const void* p, size_t n) {
+    const auto* q = static_cast<const uint8_t*>(p);
+    if (q < g_base || q > g_base + g_size || n > size_t(g_base + g_size - q)) std::abort();
+}
+void Walk(uint8_t* buffer);
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(size != 0 ? size : 1));
+    if (size != 0) std::memcpy(buffer, data, size);
+    g_base = buffer;
+    g_size = size;
+    if (!ConvertCCCFoodsComp(buffer, size)) {
+        if (size != 0 && std::memcmp(buffer, data, size) != 0) std::abort();
+    } else {
+        Walk(buffer);
+    }
+    std::free(buffer);
+    return 0;
+}
+
+namespace {
+void Walk(uint8_t* buffer) {
+    const auto* f = reinterpret_cast<const SCCCFoodsComp*>(buffer);
+    for (uint32_t i = 0; i < f->shopCount; ++i) {
+        const SCCCFoodsShop* s = f->Shop(i);
+        Inside(s, sizeof *s);
+        if (s->dishCount != 0) Inside(s->Dishes(), size_t(s->dishCount) * 2);
+    }
+}
+}  // namespace

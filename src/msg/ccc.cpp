@@ -1,0 +1,331 @@
+#include "src/msg/ccc.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/entity/entity_management_method.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/file/file_archive.h"
+#include "src/mission/scenario_manager.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/language_index.h"
+#include "src/msg/msg_choice.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/talk_state.h"
+#include "src/msg/talk_trigger.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "src/scene/draw_node.h"
+#include "src/sixaxis_listener.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/ai_chip.h"
+
+const CCCCChildEntry kCCCCChildTable[kCCCCChildCount] = {
+    {112, 1, 0}, {3, 1, 0},   {32, 1, 1},  {28, 1, 0},  {29, 1, 0},  {30, 1, 0},  {31, 1, 1},
+    {35, 1, 1},  {159, 1, 1}, {160, 1, 1}, {174, 1, 1}, {161, 1, 1}, {166, 1, 1}, {167, 1, 1},
+    {119, 1, 1}, {34, 1, 1},  {213, 1, 1}, {40, 1, 1},  {120, 1, 1}};
+
+namespace {
+namespace ccc_core {
+// The draw node of the conversation action: drawing goes through the base's call to the action's Draw.
+class CDrawCCC final : public CDrawBase {
+public:
+    explicit CDrawCCC(CActionBase* owner) : CDrawBase(owner, nullptr, 0x400000, 1) {}
+};
+}  // namespace ccc_core
+}  // namespace
+
+CCCC* GetCCCC() { return dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)); }
+
+// Calls slot 35 (apply pending changes) or 36 (apply removals) of a child entity manager.
+void CallChildManagerSlot(int32_t actionId, int32_t slot, int32_t reset) {
+    auto* manager = dynamic_cast<EntityManagementMethod*>(GetActionById(actionId));
+    if (manager == nullptr) return;
+    if (slot == 35) manager->SyncAll(reset);
+    else manager->SyncDeletions(reset);
+}
+
+CCCC::CCCC(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    m_flags |= kCCCCActionFlags;
+    char path[vqd::kPathChars], mount[vqd::kPathChars];
+    const char* lang = GetLanguageSuffix();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    std::snprintf(path, sizeof path, "data/wdr_par%s/common.par", lang);
+    std::snprintf(mount, sizeof mount, "data/wdr%s/common", lang);
+    commonPack = new (std::nothrow) CFileArchiveBase(path, vqd::eHEAP_CATEGORY_MSG, mount, kFileLoadAllocFlagged);
+    std::snprintf(path, sizeof path, "data/wdr_par%s/wdr.par", lang);
+    std::snprintf(mount, sizeof mount, "data/wdr%s", lang);
+    wdrPack = new (std::nothrow) CFileArchiveHead(path, vqd::eHEAP_CATEGORY_MSG, mount, kFileLoadAllocFlagged);
+    std::snprintf(path, sizeof path, "data/wdr%s/common/pac_encount.bin", lang);
+    encountFile = new (std::nothrow) CFileCCCEncount(path, this);
+    std::snprintf(path, sizeof path, "data/wdr%s/common/trouble_encount.bin", lang);
+    troubleFile = new (std::nothrow) CFileCCCTroubleEncount(path, this);
+    std::snprintf(path, sizeof path, "data/wdr%s/common/ai_popup.bin", lang);
+    popupFile = new (std::nothrow) CFileCCCPopup(path, this);
+    std::snprintf(path, sizeof path, "data/wdr%s/common/dispose_string.bin", lang);
+    disposeStringFile = new (std::nothrow) CFileCCCDisposeString(path, this);
+    eatCompletionFile = new (std::nothrow) CFileCCCFoodsComp("data/pause/complete_shopeat.bin", this);
+    armsCompletionFile = new (std::nothrow) CFileCCCArmsShopComp("data/pause/complete_armsshop.bin", this);
+    vqd::heap_pop_category();
+    ResetTalkState();
+    COwnedSIXAXISListener::Attach(&padListener, 0, 7);
+    if (AIChipPool::Capacity() == 0) {
+        AIChipPool::Init(kAIChipPoolBlocks, kAIChipPoolName);
+        ownsChipPool = 1;
+    }
+    // The id array holds one action per id: an action of the table that already lives is left as it is.
+    if (s_createChildManagers && GetActionById(kCCCCFirstChildAction) == nullptr) CreateAction(kCCCCFirstChildAction, this);
+    for (const CCCCChildEntry& e : kCCCCChildTable) {
+        if (!s_createChildManagers || GetActionById(e.actionId) != nullptr) continue;
+        CActionBase* child = CreateAction(e.actionId, this);
+        if (child != nullptr && e.suspend != 0) child->SetSuspended(1, 0);
+    }
+}
+
+CCCC::~CCCC() {
+    TearDownTalk();
+    FreeTalkDb();
+    delete placementFile;
+    placementFile = nullptr;
+    placementData = nullptr;
+    state = kCCCCStateClosed;
+    COwnedSIXAXISListener::Release(&padListener);
+    CloseChoice();
+    delete armsCompletionFile;
+    delete eatCompletionFile;
+    delete disposeStringFile;
+    delete popupFile;
+    delete troubleFile;
+    delete encountFile;
+    delete wdrPack;
+    delete commonPack;
+    // The children hold chips in the placeholder pool: they go first, then the pool.
+    while (CActionBase* child = GetFirstChild()) child->DestroyNow();
+    if (ownsChipPool != 0) AIChipPool::Release();
+}
+
+int32_t CCCC::GetKind() { return shopWindow != nullptr || m_choice != nullptr ? kPauseBlocked : kPauseNoOpinion; }
+
+void CCCC::CreateDrawNode() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    new (std::nothrow) ccc_core::CDrawCCC(this);
+    vqd::heap_pop_category();
+}
+
+void CCCC::ResetTalkState() {
+    state = kCCCCStateIdle;
+    areaArgument = 0;
+    nearTalkChecked = 0;
+    nearTalkPending = 0;
+    promptIndex = -1;
+    offeredSpeaker = -1;
+    offeredLookAt = offeredVisible = 0;
+    autoTalkSpeaker = 0;
+    autoTalkTime = 0.0f;
+    talkHandOver = 0;
+    cameraRemoveMode = 0;
+    ReleasePauseA();
+    ReleasePauseB();
+    ClearTalkParticipants();
+    timeMask = weatherMask = modeMask = -1;
+    ClearEncountTalkFlags(*this);
+}
+
+void CCCC::FreeTalkDb() {
+    delete talkDb;
+    talkDb = nullptr;
+    talksEnabled = 0;
+}
+
+bool CCCC::TakePlacement(void* image, size_t size) {
+    auto* data = static_cast<SCCCDispose*>(image);
+    FreeTalkDb();
+    placementData = data;
+    placementSize = size;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    talkDb = new (std::nothrow) WandererTalkDb(data->recordCount);
+    vqd::heap_pop_category();
+    if (talkDb == nullptr || talkDb->entryCount != data->recordCount) {
+        FreeTalkDb();
+        placementData = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void CCCC::StartArea(uint32_t value) {
+    ResetTalkState();
+    areaArgument = value;
+    delete placementFile;
+    placementFile = nullptr;
+    placementData = nullptr;
+    talkDbReady = 0;
+    FreeTalkDb();
+    char path[vqd::kPathChars];
+    if (BuildPlacementPath(path, sizeof path, GetCurrentStageId())) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+        placementFile = new (std::nothrow) CFileCCCDispose(path, this);
+        vqd::heap_pop_category();
+    }
+    if (placementFile != nullptr) {
+        state = kCCCCStateWaitPlacement;
+    } else {
+        state = kCCCCStateBuilt;
+        nearTalkChecked = 1;
+    }
+    areaActive = 1;
+}
+
+void CCCC::RestartArea() {
+    ResetTalkState();
+    if (talkDb != nullptr && talkDbReady != 0) {
+        for (uint32_t i = 0; i < talkDb->entryCount; ++i)
+            if (SMsgHeader* image = talkDb->entries[i].image) ClearMsgTalkFlags(image, sizeof(SMsgHeader), 0);
+    }
+    // While the file still loads or the database is being built, the build runs on from the file.
+    state = placementFile != nullptr && talkDbReady == 0 ? kCCCCStateWaitPlacement : kCCCCStateBuilt;
+    if (state == kCCCCStateBuilt) RefreshWandererPoses(*this);
+    talkDbDirty = 1;
+}
+
+void CCCC::StopArea() {
+    areaActive = 0;
+    TearDownTalk();
+    FreeTalkDb();
+    delete placementFile;  // a load still pending is cancelled with its loader
+    placementFile = nullptr;
+    placementData = nullptr;
+    talkDbReady = 0;
+    state = kCCCCStateClosed;
+}
+
+void CCCC::EndArea(int32_t keep) {
+    TearDownTalk();
+    CScenarioManager* sm = g_pScenarioManager;
+    if (sm != nullptr && sm->IsCurrentParam28(0) && !sm->IsCurrentParam35Off() && sm->IsCurrentScenarioKind1()) {
+        talkDbDirty = 1;
+        ReevaluateTalkDb(*this);
+        ApplyPlacementChanges();
+        talksEnabled = 0;
+    } else if (keep != 0 && talkKind != kTalkKindEncount) {
+        talkDbDirty = 1;
+        ReevaluateTalkDb(*this);
+        ApplyPlacementRemovals();
+        talksEnabled = 0;
+    }
+    switchTrigger |= 4;
+    state = kCCCCStateClosed;
+}
+
+void CCCC::ApplyPlacementChanges() {
+    for (int32_t i = kCCCCChildCount - 1; i >= 0; --i) CallChildManagerSlot(kCCCCChildTable[i].actionId, 35, kCCCCChildTable[i].reset);
+}
+
+void CCCC::ApplyPlacementChanges30() {
+    for (const CCCCChildEntry& e : kCCCCChildTable)
+        if (e.actionId == 30) CallChildManagerSlot(30, 35, e.reset);
+}
+
+void CCCC::ApplyPlacementRemovals() {
+    for (int32_t i = kCCCCChildCount - 1; i >= 0; --i) CallChildManagerSlot(kCCCCChildTable[i].actionId, 36, kCCCCChildTable[i].reset);
+}
+
+void CCCC::RunBuildStep() {
+    TalkDbBuildStep(*this, state - kCCCCStateBuildFirst + 1);
+    if (state == kCCCCStateBuildLast) talkDbReady = 1;
+    ++state;
+}
+
+void CCCC::Update() {
+    CScenarioState::UpdateTimers(1.0f);
+    switch (state) {
+    case kCCCCStateWaitPlacement:
+        if (placementFile == nullptr) {
+            state = kCCCCStateBuilt;
+            nearTalkChecked = 1;
+            nearTalkPending = 0;
+        } else if (placementFile->loaded) {
+            if (placementFile->result == 1 && talkDb != nullptr) state = talkDbReady != 0 ? kCCCCStateBuilt : kCCCCStateBuildFirst;
+            else {
+                // A refused or missing file: the area has no wanderer talks.
+                state = kCCCCStateBuilt;
+                nearTalkChecked = 1;
+            }
+        }
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5: RunBuildStep(); break;
+    case kCCCCStateBuilt:
+        if (talksEnabled != 0) {
+            talkDbDirty = 1;
+            state = kCCCCStateReady;
+        }
+        break;
+    case kCCCCStateReady: DriveTalk(); break;
+    default: break;
+    }
+    // The message player runs whichever state the data is in (a scene may play one before the area is up).
+    if (state != kCCCCStateReady && talkPlayer != nullptr) {
+        talkPlayer->Update();
+        if (talkPlayer != nullptr && talkPlayer->state != 7) talkPlayer->RunQueuedEvents();
+        if (talkPlayer != nullptr && talkPlayer->state == 7) EndTalk();
+    }
+    if (state != kCCCCStateReady && m_choice != nullptr) m_choice->Update();
+    if (talkPlayer != m_publishedPlayer) {
+        GetTalkState().msgPlay = talkPlayer;
+        m_publishedPlayer = talkPlayer;
+    }
+}
+
+void CCCC::Draw() {
+    if (state == kCCCCStateReady) DrawServices();
+    if (talkPlayer != nullptr) talkPlayer->DrawFrame();
+    if (m_choice != nullptr) m_choice->DrawList();
+}
+
+void CCCC::OnTalkEnd() {
+    ++m_talkEnds;
+    switchTrigger |= 1;
+    if (IsNearTalkPending()) nearTalkPending = 0;
+}
+
+void CCCC::ChooseTalks(const SMsgHeader* image, uint8_t out[4]) const {
+    for (int32_t i = 0; i < 4; ++i) out[i] = kTalkNoSlot;
+    if (image == nullptr || m_noTalkApplies != 0) return;
+    WandererTalkEntry probe;
+    probe.image = const_cast<SMsgHeader*>(image);
+    if (ChooseEntryTalks(*const_cast<CCCC*>(this), &probe))
+        for (int32_t i = 0; i < 4; ++i) out[i] = probe.talkSlots[i];
+}
+
+void MarkMsgWindowDirty() {
+    if (CCCC* c = GetCCCC()) c->talkDbDirty = 1;
+}
+
+Entity* FindTalkEntity(int32_t id) {
+    if (id == 0) return GetPlayerFighter();
+    if (id == 1) {
+        CCCC* c = GetCCCC();
+        const int32_t speaker = c != nullptr ? c->GetTalkSpeakerId() : 0;
+        return speaker != 0 && g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(speaker)) : nullptr;
+    }
+    return g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
+}
+
+void EndTalkUnlessSentenceGlobal() {
+    if (CCCC* c = GetCCCC()) c->EndTalkUnlessSentence();
+}
+void AddCurrentTalkParticipant(int32_t id) {
+    if (CCCC* c = GetCCCC(); c != nullptr && c->talkPlayer != nullptr) c->AddTalkParticipant(id);
+}
+void RemoveCurrentTalkParticipant(int32_t id) {
+    if (CCCC* c = GetCCCC(); c != nullptr && c->talkPlayer != nullptr) c->RemoveTalkParticipant(id);
+}
+bool IsCurrentTalkParticipant(int32_t id) {
+    CCCC* c = GetCCCC();
+    return c != nullptr && c->IsTalkParticipant(id);
+}

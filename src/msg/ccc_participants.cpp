@@ -1,0 +1,217 @@
+// The participants of a talk: who takes part, whom each turns to and where each looks, and the talk camera.
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/angle.h"
+#include "src/entity/entity.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+
+namespace {
+namespace ccc_participants {
+constexpr uint32_t kInTalkFlag = 1u << 23;
+constexpr uint16_t kTurnStep = 2560;
+
+bool AllowedKind(int32_t id) {
+    const uint32_t kind = uint32_t(id) >> 24;
+    return kind == 0 || kind == 6 || kind == 0x36;
+}
+
+int32_t AngleTo(const EntityVec4& from, const float to[3]) {
+    const float dx = to[0] - from.x, dz = to[2] - from.z;
+    return int32_t(std::lround(std::atan2(dx, dz) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
+}
+}  // namespace ccc_participants
+}  // namespace
+
+uint16_t TurnToward(uint16_t current, uint16_t target, uint16_t step) {
+    if (current == target) return current;
+    const int32_t diff = int32_t(current) - int32_t(target);
+    const int32_t d = std::abs(diff) < 0x8000 ? int32_t(target) - int32_t(current) : int32_t(current) - int32_t(target);
+    if (step == 0 || d / int32_t(step) == 0) return target;
+    return d > 0 ? uint16_t(current + step) : uint16_t(current - step);
+}
+
+TalkParticipant* CCCC::FindTalkParticipant(int32_t id) {
+    Entity* entity = FindTalkEntity(id);
+    for (int32_t i = 0; i < participantCount; ++i) {
+        if (participants[i].entityId == id) return &participants[i];
+        if (entity != nullptr && FindTalkEntity(participants[i].entityId) == entity) return &participants[i];
+    }
+    return nullptr;
+}
+
+bool CCCC::IsTalkParticipant(int32_t id) const {
+    for (int32_t i = 0; i < participantCount; ++i)
+        if (participants[i].entityId == id) return true;
+    return false;
+}
+
+TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
+    Entity* entity = FindTalkEntity(id);
+    // Talk ids 0 and 1 stand for the player and the speaker; other ids carry their kind in the top byte.
+    if (entity == nullptr || (id > 1 && !ccc_participants::AllowedKind(id))) return nullptr;
+    if (TalkParticipant* existing = FindTalkParticipant(id)) return existing;
+    if (participantCount >= kTalkParticipantLimit) return nullptr;
+    entity->SetFlags(entity->GetFlags() | ccc_participants::kInTalkFlag);
+    TalkParticipant& p = participants[participantCount++];
+    p = TalkParticipant{};
+    p.entityId = id;
+    return &p;
+}
+
+void CCCC::RemoveTalkParticipant(int32_t id) {
+    for (int32_t i = 0; i < participantCount; ++i) {
+        if (participants[i].entityId != id) continue;
+        if (Entity* entity = FindTalkEntity(id)) entity->SetFlags(entity->GetFlags() & ~ccc_participants::kInTalkFlag);
+        for (int32_t k = i; k + 1 < participantCount; ++k) participants[k] = participants[k + 1];
+        --participantCount;
+        participants[participantCount] = TalkParticipant{};
+        participants[participantCount].entityId = 0;
+        return;
+    }
+}
+
+void CCCC::ClearTalkParticipants() {
+    participantCount = 0;
+    for (TalkParticipant& p : participants) std::memset(static_cast<void*>(&p), 0, sizeof p);
+}
+
+void CCCC::RecomputeFacing(TalkParticipant& p) {
+    Entity* entity = FindTalkEntity(p.entityId);
+    if (entity == nullptr) return;
+    EntityVec4 at{};
+    entity->GetPosition(&at);
+    if (p.targetId == -2) {
+        if (p.turnMode != 6) p.heading = ccc_participants::AngleTo(at, p.targetPoint);
+        std::memcpy(p.lookPoint, p.targetPoint, sizeof p.lookPoint);
+        return;
+    }
+    Entity* target = FindTalkEntity(p.targetId);
+    if (target == nullptr) return;
+    EntityVec4 tp{};
+    target->GetPosition(&tp);
+    const float t[3] = {tp.x, tp.y, tp.z};
+    if (p.turnMode != 6) p.heading = ccc_participants::AngleTo(at, t);
+    p.lookPoint[0] = tp.x;
+    p.lookPoint[1] = tp.y + 0.1f;
+    p.lookPoint[2] = tp.z;
+    p.lookPoint[3] = 0.0f;
+}
+
+void CCCC::SetParticipantTarget(int32_t id, const TalkTargetSpec* spec) {
+    TalkParticipant* p = AddTalkParticipant(id);
+    if (p == nullptr || spec == nullptr) return;
+    std::memcpy(p->targetPoint, spec->point, sizeof p->targetPoint);
+    p->targetId = spec->targetId;
+    p->turnMode = spec->turnMode;
+    p->chipStyle = spec->chipStyle;
+    p->lookOn = spec->lookOn;
+    p->refreshFacing = spec->refreshFacing;
+    p->blendKind = spec->blendKind;
+    Entity* entity = FindTalkEntity(id);
+    if (entity == nullptr) return;
+    if (p->targetId != -1) RecomputeFacing(*p);
+    else {
+        p->turnMode = 5;
+        p->lookOn = 0;
+    }
+    if (p->turnMode == 0) {
+        p->turnMode = 5;
+        p->chipStyle = 1;
+        p->lookOn = 0;
+        const uint32_t kind = uint32_t(id) >> 24, targetKind = uint32_t(p->targetId) >> 24;
+        if (p->targetId >= 0 && FindTalkEntity(p->targetId) != nullptr && kind == 0 && (targetKind == 0 || targetKind == 6)) {
+            p->turnMode = 1;
+            p->lookOn = targetKind == 0 ? 1 : 0;
+        }
+    } else {
+        p->chipStyle = 0;
+    }
+    if (p->turnMode == 1 && p->blendKind != 3 && (uint32_t(id) >> 24) == 0) {
+        p->turnMode = 6;
+        p->heading = entity->GetAngle() & 0xFFFF;
+    }
+    if (id == 0 && playerWasFree != 0 && p->turnMode == 6) p->turnMode = 3;
+    if (p->turnMode != 3) p->refreshFacing = 0;
+    p->settled = 0;
+    p->elapsed = 0.0f;
+}
+
+void CCCC::SetParticipantLook(int32_t id, int32_t on, const float point[4]) {
+    TalkParticipant* p = AddTalkParticipant(id);
+    if (p == nullptr) return;
+    p->drawLookOn = on;
+    std::memcpy(p->drawLookPoint, point, sizeof p->drawLookPoint);
+}
+
+void CCCC::RetargetParticipants(int32_t blendKind) {
+    for (int32_t i = 0; i < participantCount; ++i) {
+        TalkParticipant& p = participants[i];
+        TalkTargetSpec spec;
+        std::memcpy(spec.point, p.targetPoint, sizeof spec.point);
+        spec.targetId = p.targetId;
+        spec.turnMode = blendKind == 3 && p.turnMode == 6 ? 1 : p.turnMode;
+        spec.chipStyle = p.chipStyle;
+        spec.lookOn = p.lookOn;
+        spec.refreshFacing = p.refreshFacing;
+        spec.blendKind = blendKind;
+        SetParticipantTarget(p.entityId, &spec);
+    }
+}
+
+bool CCCC::AreParticipantsSettled() const {
+    for (int32_t i = 0; i < participantCount; ++i)
+        if (participants[i].settled == 0) return false;
+    return true;
+}
+
+void CCCC::UpdateTalkParticipants() {
+    const float step = GetTimeFactor() > 0.0f ? GetTimeFactor() : 1.0f;
+    for (int32_t i = 0; i < participantCount; ++i) {
+        TalkParticipant& p = participants[i];
+        Entity* entity = FindTalkEntity(p.entityId);
+        if (entity == nullptr || p.targetId == -1) {
+            p.settled = 1;
+            continue;
+        }
+        if (p.refreshFacing != 0) RecomputeFacing(p);
+        if (p.settled != 0) continue;
+        p.elapsed += step;
+        const uint16_t current = uint16_t(entity->GetAngle());
+        if (p.elapsed > 120.0f) {
+            p.settled = 1;
+            if (p.turnMode == 1 || p.turnMode == 2) entity->SetAngle(p.heading);
+            continue;
+        }
+        switch (p.turnMode) {
+        case 5: p.settled = 1; break;
+        case 1:
+        case 2:
+            if (p.blendKind == 3) {
+                entity->SetAngle(p.heading);
+                p.settled = 1;
+            } else {
+                const uint16_t next = TurnToward(current, uint16_t(p.heading), ccc_participants::kTurnStep);
+                entity->SetAngle(next);
+                if (next == uint16_t(p.heading)) p.settled = 1;
+            }
+            break;
+        case 3:
+            if (p.elapsed > 30.0f || p.blendKind == 3) p.settled = 1;
+            break;
+        case 6:
+            // The turn chip turns the person; the heading follows it.
+            p.heading = current;
+            if (p.elapsed >= 0.5f) p.settled = 1;
+            break;
+        default: break;
+        }
+    }
+}
+
+void CCCC::CreateTalkCamera() {
+    // The talk camera itself is the message cameras' (built with them); only its id is kept here.
+}
+
+void CCCC::RemoveTalkCamera() { talkCameraId = -1; }

@@ -1,0 +1,593 @@
+// The talk side of the conversation action: requests, the opening of a talk record, the set-up phases, the
+// per-frame driving, cancelling, ending and the teardown of everything the talk side holds.
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/angle.h"
+
+#include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/util/letterbox_request.h"
+#include "src/entity/entity.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/msg_choice.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/scenario_state.h"
+#include "src/msg/talk_trigger.h"
+#include "src/msg/wanderer_talk_db.h"
+
+namespace {
+namespace ccc_talk {
+constexpr uint32_t kInTalkFlag = 1u << 23;
+constexpr uint32_t kPauseHoldLimit = 18;
+
+int32_t PushRequest() { return g_pActionManager != nullptr ? g_pActionManager->PushRequest(0) : 0; }
+void PopRequest() {
+    if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+}
+int32_t AttrS32(const SMsgTalkAttr& a, int32_t at) {
+    int32_t v;
+    std::memcpy(&v, a.payload + at, 4);
+    return v;
+}
+int32_t AttrU16(const SMsgTalkAttr& a, int32_t at) {
+    uint16_t v;
+    std::memcpy(&v, a.payload + at, 2);
+    return v;
+}
+// Point n of the image's point table (16-byte records {x, y, z, fourth value}); false when out of range.
+bool ImagePoint(const SMsgHeader* image, int32_t n, float out[3], int32_t* fourth) {
+    if (image == nullptr || n < 0 || n >= image->tableCount) return false;
+    const auto* table = MsgOffsetTarget<const uint8_t>(image->tableOffset);
+    if (table == nullptr) return false;
+    std::memcpy(out, table + 16 * n, 12);
+    std::memcpy(fourth, table + 16 * n + 12, 4);
+    return true;
+}
+void Place(Entity* e, const float p[3], int32_t heading) {
+    e->SetPosition(EntityVec4{p[0], p[1], p[2], 1.0f});
+    e->SetAngle(heading & 0xFFFF);
+}
+// The BGM manager's talk mode (its talk ducking).
+void BgmTalkMode(bool on) {
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(GetActionById(127));
+    if (bgm == nullptr) return;
+    if (on) bgm->BeginTalkDuck();
+    else bgm->EndTalkDuck();
+}
+bool HeatActionActive() {
+    auto* hact = dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction));
+    return hact != nullptr && hact->IsActive();
+}
+}  // namespace ccc_talk
+}  // namespace
+
+SMsgHeader* CCCC::NodeImage(const WandererTalkEntry* node) { return node != nullptr ? node->image : nullptr; }
+
+bool CCCC::CanStartTalkAnyState() const {
+    return talkBlockCount <= 0 && talkCooldown <= 0.0f && CScenarioState::QueuedCount() == 0 && talkDbDirty == 0;
+}
+
+bool CCCC::CanStartTalk() const { return state == kCCCCStateReady && CanStartTalkAnyState() && !ccc_talk::HeatActionActive(); }
+
+void CCCC::ResetRequest() {
+    ++m_requestResets;
+    pendingSpeaker = pendingPartner = -1;
+    pendingTalk = 0xFFFF;
+}
+
+bool CCCC::HasTalk(int32_t speaker, uint16_t talkIndex, int32_t listIndex, int32_t partner) const {
+    if (talkDbReady == 0 || talkDb == nullptr || talkDbDirty != 0) return false;
+    if (switchCooldown != 0 && IsMissionFlagBit27() == 0) return false;
+    if (FindTalkEntity(speaker) == nullptr || FindTalkEntity(partner) == nullptr) return false;
+    for (WandererTalkEntry* e : talkDb->Snapshot(uint32_t(listIndex))) {
+        if (int32_t(e->Id()) != speaker) continue;
+        const SMsgEntry* first = e->image != nullptr ? e->image->Message(0) : nullptr;
+        return first != nullptr && talkIndex < first->talkCount;
+    }
+    return false;
+}
+
+int32_t CCCC::RequestTalk(int32_t speaker, uint16_t talkIndex, int32_t listIndex, int32_t partner, int32_t posePlayer) {
+    m_lastTalk = TalkRequest{speaker, talkIndex, listIndex, partner, posePlayer};
+    ++m_talkRequests;
+    bool allowed = talkDbReady != 0 && talkDb != nullptr && talksEnabled != 0 && talkDbDirty == 0;
+    if (IsMissionFlagBit27() == 0) allowed = allowed && switchCooldown == 0;
+    allowed = allowed && FindTalkEntity(speaker) != nullptr && FindTalkEntity(partner) != nullptr;
+    if (talkPlayer != nullptr) allowed = allowed && talkPlayer->state > 1;
+    externalPlayerStance = posePlayer == 0 ? 1 : 0;
+    if (!allowed) {
+        pendingSpeaker = speaker;
+        pendingPartner = partner;
+        pendingTalk = talkIndex;
+        return 0;
+    }
+    // The record is found and checked before the running talk is ended: a request that then fails leaves
+    // the running talk alone.
+    WandererTalkEntry* node = nullptr;
+    for (WandererTalkEntry* e : talkDb->Snapshot(uint32_t(listIndex)))
+        if (int32_t(e->Id()) == speaker) {
+            node = e;
+            break;
+        }
+    const SMsgEntry* first = node != nullptr && node->image != nullptr ? node->image->Message(0) : nullptr;
+    if (first == nullptr || talkIndex >= first->talkCount) return 0;
+    if (talkPlayer != nullptr) EndTalk();
+    pendingSpeaker = pendingPartner = -1;
+    pendingTalk = 0xFFFF;
+    return OpenTalk(node, speaker, talkIndex, first->Talk(talkIndex), partner);
+}
+
+int32_t CCCC::OpenTalk(WandererTalkEntry* node, int32_t speaker, uint16_t talkIndex, SMsgTalk* talk, int32_t partner) {
+    if (talk == nullptr) return 0;
+    if (IsMissionFlagBit31() != 0 && talkLockSpeaker != 0 && talkLockSpeaker != speaker) return 0;
+    const SMsgTalkAttr* attrs = talk->Attrs();
+    for (int32_t i = 0; attrs != nullptr && i < talk->attrCount; ++i)
+        if (attrs[i].code == 57) talkIndex = attrs[i].payload[0];
+    const int32_t kind = talk->fields[0] & 15;
+    const bool encounterNode = node != nullptr && node->IsEncounterMember();
+    switch (kind) {
+    case 1:
+    case 2:
+        // Speech popups belong to the popup service; while a near talk is pending they are refused.
+        return 0;
+    case 3:
+        if (IsMissionFlagBit31() != 0 && talkLockSpeaker != 0 && node != nullptr && int32_t(node->Id()) != talkLockSpeaker) return 0;
+        talkContextSet = NodeImage(node);
+        talkContextSpeaker = speaker;
+        ApplyTalkEffects(talk, 1);
+        talkContextSet = nullptr;
+        talkContextSpeaker = 0;
+        return 0;
+    case 0:
+    case 4:
+    case 6:
+    case 7: break;
+    default: return 0;
+    }
+    Entity* speakerEntity = FindTalkEntity(speaker);
+    if (speakerEntity == nullptr) return 0;
+    speakerEntity->SetFlags(speakerEntity->GetFlags() | ccc_talk::kInTalkFlag);
+    if (pauseRequestA != 0) ReleasePauseA();
+    CMsgPlay* player = nullptr;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    if (encounterNode) {
+        talkKind = kTalkKindEncount;
+        player = new CMsgPlayEncount(0, 0, uint32_t(speaker), talkIndex);
+    } else {
+        talkKind = kind == 6 ? kTalkKindPhone : kind == 7 ? kTalkKindRadio : kTalkKindConversation;
+        player = new CMsgPlay(uint32_t(speaker), talkIndex);
+    }
+    vqd::heap_pop_category();
+    if (player == nullptr) {
+        talkKind = kTalkKindNone;
+        return 0;
+    }
+    talkPlayer = player;
+    talkPhase = 1;
+    talkEntry = node;
+    talkSpeaker = speaker;
+    talkRecord = talk;
+    talkPartner = partner;
+    participantsPlaced = 0;
+    if ((IsMissionFlagBit31() == 0 && IsMissionFlagBit30() == 0) || GetActionById(143) != nullptr) {
+        RunPhase2();
+        RunPhase3();
+        RunPhase4();
+        RunPhase5();
+        talkPhase = 7;
+    } else {
+        RunPhase1();
+    }
+    return 1;
+}
+
+void CCCC::ApplyTalkEffects(SMsgTalk* talk, int32_t flush) {
+    if (talk == nullptr) return;
+    if ((talk->fields[3] & 0x08) != 0) talk->fields[3] |= 0x10;  // apply-marks-shown sets shown
+    if (flush != 0) CScenarioState::FlushQueuedFlags();
+}
+
+void CCCC::UpdateTalkPhase() {
+    switch (talkPhase) {
+    case 1: RunPhase1(); break;
+    case 2: RunPhase2(); break;
+    case 3: RunPhase3(); break;
+    case 4: RunPhase4(); break;
+    case 5: RunPhase5(); break;
+    case 6: RunPhase6(); break;
+    case 7: UpdateTalkParticipants(); break;
+    default: break;
+    }
+}
+
+void CCCC::RunPhase1() {
+    phoneAllowed = 0;
+    int32_t pushPause = 1;
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    const int32_t approach = talkRecord != nullptr ? talkRecord->fields[2] >> 3 & 3 : 0;
+    if (approach == 0) {
+        cameraKind = 0;
+        for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
+            if (attrs[i].code == 42) cameraKind = ccc_talk::AttrS32(attrs[i], 0);
+            if (attrs[i].code == 56) phoneAllowed = 1;
+        }
+        pushPause = cameraKind != 1 ? 1 : 0;
+    }
+    if (soundSysFlag != 0) {
+        soundSysFlag = 0;
+        soundSysTimer = 0.0f;
+    }
+    if (pushPause != 0) {
+        ccc_talk::PushRequest();
+        stancePause = 1;
+    }
+    talkPhase = 2;
+}
+
+void CCCC::RunPhase2() {
+    ccc_talk::BgmTalkMode(true);
+    ++hudHideCount;
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
+        const SMsgTalkAttr& a = attrs[i];
+        const int32_t sub = ccc_talk::AttrS32(a, 0);
+        switch (a.code) {
+        case 47:
+            if (sub == 0) {
+                talkLockSpeaker = talkSpeaker;
+                callbackMode = 1;
+            } else if (sub == 1) {
+                talkLockSpeaker = 0;
+                callbackMode = 2;
+            } else if (sub == 3) {
+                hideWanderers = 1;
+            } else if (sub == 4) {
+                hideMarkers = 0;
+            }
+            break;
+        case 50:
+            if (requestValue == 0) ccc_talk::PushRequest();
+            requestValue = a.payload[0] + 1;
+            break;
+        case 52: ApplyVoiceAttribute(NodeImage(talkEntry), ccc_talk::AttrS32(a, 4)); break;
+        case 58: cameraPreset = ccc_talk::AttrS32(a, 0); break;
+        default: break;
+        }
+    }
+    talkPhase = 3;
+}
+
+void CCCC::RunPhase3() {
+    Entity* player = FindTalkEntity(0);
+    Entity* speaker = FindTalkEntity(talkSpeaker);
+    const int32_t approach = talkRecord != nullptr ? talkRecord->fields[2] >> 3 & 3 : 0;
+    if (talkPartner == 0 && player != nullptr && speaker != nullptr && approach == 2) {
+        // The player steps to the speaker: onto the line between them, 1.2 from the speaker, facing it.
+        EntityVec4 pp{}, sp{};
+        player->GetPosition(&pp);
+        speaker->GetPosition(&sp);
+        float ex = pp.x - sp.x, ez = pp.z - sp.z;
+        const float len = std::sqrt(ex * ex + ez * ez);
+        if (len > 0.0f) {
+            ex /= len;
+            ez /= len;
+        } else {
+            ez = 1.0f;
+        }
+        const int32_t toPlayer = int32_t(std::lround(std::atan2(ex, ez) * 65536.0 / (2.0 * 3.14159265358979323846))) & 0xFFFF;
+        const float point[3] = {sp.x + 1.2f * ex, sp.y, sp.z + 1.2f * ez};
+        ccc_talk::Place(player, point, toPlayer - 0x8000);
+        if ((uint32_t(talkSpeaker) >> 24) == 0) speaker->SetAngle(toPlayer);
+        participantsPlaced = 1;
+    }
+    for (TalkCallback& cb : placeCallbacks) {
+        if (cb.function != nullptr) cb.function(this, player, speaker);
+        cb.function = nullptr;
+    }
+    ClearTalkParticipants();
+    if (talkPartner == 0 && player != nullptr && speaker != nullptr) {
+        TalkTargetSpec spec;
+        spec.targetId = talkSpeaker;
+        SetParticipantTarget(talkPartner, &spec);
+        spec.targetId = talkPartner;
+        SetParticipantTarget(talkSpeaker, &spec);
+    }
+    const SMsgHeader* image = NodeImage(talkEntry);
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    for (int32_t i = 0; attrs != nullptr && i < talkRecord->attrCount; ++i) {
+        if (attrs[i].code != 37) continue;
+        Entity* e = FindTalkEntity(ccc_talk::AttrS32(attrs[i], 0));
+        float point[3];
+        int32_t heading;
+        if (e == nullptr || !ccc_talk::ImagePoint(image, ccc_talk::AttrU16(attrs[i], 4), point, &heading)) continue;
+        ccc_talk::Place(e, point, heading);
+        AddTalkParticipant(ccc_talk::AttrS32(attrs[i], 0));
+        participantsPlaced = 1;
+    }
+    talkPhase = 4;
+}
+
+void CCCC::RunPhase4() {
+    const SMsgHeader* image = NodeImage(talkEntry);
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    const int32_t n = attrs != nullptr ? talkRecord->attrCount : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (attrs[i].code != 38) continue;
+        // The point and its flags are in the entry that follows; the last entry has none.
+        if (i + 1 >= n) break;
+        const int32_t idA = ccc_talk::AttrS32(attrs[i], 0), idB = ccc_talk::AttrS32(attrs[i], 4);
+        Entity* a = FindTalkEntity(idA);
+        Entity* b = FindTalkEntity(idB);
+        float point[3];
+        int32_t fourth;
+        if (a == nullptr || b == nullptr || !ccc_talk::ImagePoint(image, ccc_talk::AttrU16(attrs[i + 1], 0), point, &fourth)) continue;
+        EntityVec4 bp{};
+        b->GetPosition(&bp);
+        const int32_t bh = b->GetAngle();
+        const float sn = vqd::angle16_sin(bh), cs = vqd::angle16_cos(bh);
+        const float placed[3] = {bp.x + point[0] * cs + point[2] * sn, bp.y + point[1], bp.z - point[0] * sn + point[2] * cs};
+        ccc_talk::Place(a, placed, fourth + bh);
+        AddTalkParticipant(idA);
+        AddTalkParticipant(idB);
+        participantsPlaced = 1;
+    }
+    for (TalkCallback& cb : sceneCallbacks) {
+        if (cb.function != nullptr) cb.function(this, FindTalkEntity(0), FindTalkEntity(talkSpeaker));
+        cb.function = nullptr;
+    }
+    talkPhase = 5;
+}
+
+void CCCC::RunPhase5() {
+    CreateTalkCamera();
+    talkHandOver = 0;
+    const SMsgTalkAttr* attrs = talkRecord != nullptr ? talkRecord->Attrs() : nullptr;
+    const int32_t n = attrs != nullptr ? talkRecord->attrCount : 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const SMsgTalkAttr& a = attrs[i];
+        if (a.code == 35) {
+            const int32_t id = ccc_talk::AttrS32(a, 0);
+            int32_t target = id != 0 ? talkPartner : talkSpeaker;
+            if (a.payload[5] != 0) {
+                // The explicit target is the first word of the following entry; the last entry has none.
+                if (i + 1 >= n) continue;
+                target = attrs[i + 1].code;
+            } else {
+                Entity* own = FindTalkEntity(id);
+                for (int32_t k = 0; k < participantCount; ++k)
+                    if (FindTalkEntity(participants[k].entityId) != own) {
+                        target = participants[k].entityId;
+                        break;
+                    }
+            }
+            TalkTargetSpec spec;
+            spec.targetId = target;
+            spec.turnMode = a.payload[4];
+            spec.lookOn = spec.turnMode != 5 ? 1 : 0;
+            spec.blendKind = cameraKind == 1 ? 1 : 3;
+            SetParticipantTarget(id, &spec);
+        } else if (a.code == 48) {
+            const int32_t id = ccc_talk::AttrS32(a, 0);
+            RemoveTalkParticipant(id);
+            for (int32_t k = 0; k < participantCount; ++k)
+                if (participants[k].targetId == id) participants[k].targetId = -1;
+        }
+    }
+    talkContextSet = NodeImage(talkEntry);
+    talkContextSpeaker = talkSpeaker;
+    ApplyTalkEffects(talkRecord, 0);
+    talkContextSet = nullptr;
+    talkContextSpeaker = 0;
+    const SMsgHeader* image = NodeImage(talkEntry);
+    const SMsgEntry* first = image != nullptr ? image->Message(0) : nullptr;
+    cameraFlags = first != nullptr ? first->kindBits >> 5 : image != nullptr ? image->modeBits >> 5 : 0;
+    if (participantsPlaced != 0) RetargetParticipants(3);
+    else
+        for (int32_t i = 0; i < participantCount; ++i) RecomputeFacing(participants[i]);
+    talkPhase = 6;
+}
+
+void CCCC::RunPhase6() {
+    if (talkPlayer == nullptr || talkPlayer->state <= 1) return;
+    UpdateTalkParticipants();
+    SetSoundSysSwitch(1, 0.0f, 0);
+    if (stancePause != 0) {
+        ccc_talk::PopRequest();
+        stancePause = 0;
+    }
+    ReleasePauseA();
+    talkPhase = 7;
+}
+
+void CCCC::SetSoundSysSwitch(int32_t value, float time, int32_t force) {
+    if (force == 0 && value == 1 && soundSysFlag == 0 && soundSysTimer > 0.0f) return;
+    if (force == 0 && value == soundSysFlag) return;
+    soundSysFlag = value;
+    soundSysTimer = time;
+}
+
+void CCCC::DriveTalk() {
+    const float dt = GetTimeFactor() > 0.0f ? GetTimeFactor() : 1.0f;
+    auto down = [dt](float& v) { v = v > dt ? v - dt : 0.0f; };
+    down(talkCooldown);
+    down(autoTalkDelay);
+    down(encounterDelay);
+    if (switchCooldown > 0) --switchCooldown;
+    ReevaluateTalkDb(*this);
+    if (switchTrigger != 0) {
+        ApplyEntitySwitches();
+        switchTrigger = 0;
+        switchCooldown = 10;
+    }
+    if (pauseRequestA != 0 && ++pauseHoldFrames > ccc_talk::kPauseHoldLimit) ReleasePauseA();
+    if (requestValue == 1 && talkPlayer != nullptr && talkPlayer->state >= 6 && ccc_talk::HeatActionActive()) {
+        ccc_talk::PopRequest();
+        requestValue = 0;
+    }
+    if (soundSysTimer > 0.0f) {
+        down(soundSysTimer);
+        if (soundSysTimer <= 0.0f) SetSoundSysSwitch(1, 0.0f, 0);
+    }
+    UpdateServices();
+    if (m_choice != nullptr) m_choice->Update();
+    if (talkPlayer != nullptr) {
+        UpdateTalkPhase();
+        talkPlayer->Update();
+        if (talkPlayer != nullptr && talkPlayer->state != 7) talkPlayer->RunQueuedEvents();
+        if (talkPlayer != nullptr && talkPlayer->state == 7) {
+            Brix::clear_letterbox_request();
+            EndTalk();
+        }
+        if (cancelRequest != -1 && talkPlayer != nullptr) CancelTalk(cancelRequest);
+    }
+    if (talkPlayer == nullptr && pendingSpeaker != -1) {
+        const int32_t speaker = pendingSpeaker, partner = pendingPartner;
+        const uint16_t index = pendingTalk;
+        if (RequestTalk(speaker, index, 16, partner, 1) == 0) RequestTalk(speaker, index, 17, partner, 1);
+    }
+    UpdateTalkPrompt();
+}
+
+void CCCC::CancelTalk(int32_t speaker) {
+    if (talkPlayer == nullptr) return;
+    if (talkPlayer->uid == uint32_t(speaker)) {
+        if (talkPlayer->state > 1) EndTalk();
+        else cancelRequest = speaker;
+    } else {
+        cancelRequest = -1;
+    }
+}
+
+void CCCC::EndTalk() {
+    Brix::clear_letterbox_request();
+    StopTalkVoices();
+    ClearTalkParticipants();
+    if (Entity* speaker = FindTalkEntity(talkSpeaker); speaker != nullptr && talkSpeaker != 0) speaker->SetFlags(speaker->GetFlags() & ~ccc_talk::kInTalkFlag);
+    if (talkPlayer != nullptr) {
+        CMsgPlay* done = talkPlayer;
+        talkPlayer = nullptr;
+        delete done;
+    }
+    talkKind = kTalkKindNone;
+    cameraPreset = -1;
+    talkPhase = 0;
+    if (stancePause != 0) {
+        ccc_talk::PopRequest();
+        stancePause = 0;
+    }
+    cancelRequest = -1;
+    talkEntry = nullptr;
+    talkSpeaker = 0;
+    talkRecord = nullptr;
+    talkPartner = participantsPlaced = cameraFlags = playerWasFree = callbackMode = phoneAllowed = hideWanderers = 0;
+    pathGroupRefresh = 1;
+    hideMarkers = 1;
+    if (soundSysFlag != 0) SetSoundSysSwitch(0, 8.0f, 1);
+    talkOption = 0;
+    ccc_talk::BgmTalkMode(false);
+    talkCooldown = 1.0f;
+    autoTalkDelay = encounterDelay = 60.0f;
+    if (hudHideCount > 0) --hudHideCount;
+}
+
+void CCCC::EndTalkUnlessSentence() {
+    if (talkPlayer != nullptr && talkKind != kTalkKindSentence) EndTalk();
+}
+
+void CCCC::TearDownTalk() {
+    if (GetTalkResultFlagC() != 0) {
+        Brix::clear_letterbox_request();
+        ClearTalkResultFlagB();
+        ClearTalkResultFlagC();
+    }
+    for (int32_t n = participantCount; n > 0 && participantCount > 0; --n) RemoveTalkParticipant(participants[0].entityId);
+    ClearTalkParticipants();
+    CloseShop();
+    if (m_choice != nullptr) CloseChoice();
+    choiceResult = -1;
+    talkContextSet = nullptr;
+    talkContextSpeaker = 0;
+    DestroyAllPopups();
+    StopTalkVoices();
+    RemoveTalkCamera();
+    if (talkPlayer != nullptr) EndTalk();
+    if (requestValue != 0) {
+        ccc_talk::PopRequest();
+        requestValue = 0;
+    }
+    promptIndex = offeredSpeaker = -1;
+    offeredLookAt = offeredVisible = 0;
+    autoTalkSpeaker = 0;
+    autoTalkTime = 0.0f;
+    ReleasePauseA();
+    ReleasePauseB();
+    SetSoundSysSwitch(1, 0.0f, 1);
+}
+
+void CCCC::OpenSentenceTalk(const void*) {
+    if (talkDbReady == 0 || talkDb == nullptr || talksEnabled == 0 || talkDbDirty != 0) return;
+    if (switchCooldown != 0 && IsMissionFlagBit27() == 0) return;
+    // The sentence player waits on the phone and sentence players, which are not built here.
+}
+
+void CCCC::OpenSmokingTalk() {
+    if (talkPlayer != nullptr) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    CMsgPlay* player = new CMsgPlay(0, 0);
+    vqd::heap_pop_category();
+    if (player == nullptr) return;
+    talkKind = kTalkKindSmoking;
+    talkPlayer = player;
+    promptIndex = -1;
+    talkPhase = 7;
+    ccc_talk::BgmTalkMode(true);
+    ClearTalkParticipants();
+    if (FindTalkEntity(0) != nullptr) AddTalkParticipant(0);
+    ++hudHideCount;
+}
+
+void CCCC::SetTalkAvailable(int32_t speaker, uint16_t talkIndex, int32_t available) {
+    WandererTalkEntry* e = FindTalkEntryById(talkDb, uint32_t(speaker));
+    SMsgEntry* first = e != nullptr && e->image != nullptr ? e->image->Message(0) : nullptr;
+    if (first == nullptr) return;
+    for (int32_t t = 0; t < first->talkCount; ++t) {
+        if (talkIndex != 0xFFFF && t != talkIndex) continue;
+        if (SMsgTalk* talk = first->Talk(t)) SetMsgTalkField(talk, 17, available != 0 ? 0 : 1);
+    }
+}
+
+bool CCCC::IsTalkBusy() const {
+    return talkPlayer != nullptr || ccc_talk::HeatActionActive() || pauseRequestA != 0 || pauseRequestB != 0;
+}
+
+bool CCCC::IsTalkOptionFree() const { return talkPlayer == nullptr || talkOption != 0 || GetActionById(143) != nullptr; }
+
+void CCCC::RequestPauseA() {
+    if (pauseRequestA != 0) return;
+    ccc_talk::PushRequest();
+    pauseRequestA = 1;
+    pauseHoldFrames = 0;
+}
+
+void CCCC::RequestPauseB() {
+    if (pauseRequestB != 0) return;
+    ccc_talk::PushRequest();
+    pauseRequestB = 1;
+}
+
+void CCCC::ReleasePauseA() {
+    if (pauseRequestA == 0) return;
+    ccc_talk::PopRequest();
+    pauseRequestA = 0;
+    pauseHoldFrames = 0;
+}
+
+void CCCC::ReleasePauseB() {
+    if (pauseRequestB == 0) return;
+    ccc_talk::PopRequest();
+    pauseRequestB = 0;
+}

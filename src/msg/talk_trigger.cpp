@@ -1,0 +1,369 @@
+#include "src/msg/talk_trigger.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/base/angle.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/fighter.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/msg_play_script.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace talk_trigger {
+
+float Dir(int32_t heading, int32_t axis) { return axis == 0 ? vqd::angle16_sin(heading) : vqd::angle16_cos(heading); }
+
+// The 36 placement ids the scan never offers (their talks are started by their own scenes).
+constexpr uint32_t kSkippedIds[] = {
+    0x1EE04CA, 0x1EE04EE, 0x1EE04FE, 0x1EE0505, 0x1EE0583, 0x1EE0584, 0x1EE0585, 0x1EE0586, 0x1EE0587,
+    0x1EE0588, 0x1EE0589, 0x1EE058A, 0x1EE058C, 0x1EE058D, 0x1EE067F, 0x1EE0680, 0x1EE0317, 0x1EE0419,
+    0x1EE041A, 0x1EE041B, 0x1EE041C, 0x1EE041D, 0x1EE041E, 0x1EE042F, 0x1EE0430, 0x1EE047D, 0x1EE0484,
+    0x1EE04C9, 0x1EE058B, 0x1EE067A, 0x1EE067C, 0x1EE067D, 0x1EE067E, 0xEE01DC,  0x1EE0581, 0x1EE0582};
+static_assert(sizeof kSkippedIds / sizeof kSkippedIds[0] == 36);
+
+bool Skipped(uint32_t id) {
+    for (uint32_t s : kSkippedIds)
+        if (s == id) return true;
+    return false;
+}
+
+bool Candidate(const WandererTalkEntry* e) {
+    const uint32_t k = e->RecordKind();
+    return (k == 0 || k == 1 || k == 5 || k == 6) && e->image != nullptr;
+}
+
+bool Testable(const SMsgTalk* t, int32_t level) {
+    return t != nullptr && (t->fields[3] & 0x10) == 0 && (t->fields[0] & 15) != 4 && (t->fields[3] & 3) >= level;
+}
+
+}  // namespace talk_trigger
+}  // namespace
+
+int32_t TestTriggerArea(SMsgTalk* talk, const float rel[3], int32_t heading, float distanceSq, float distanceLimit,
+                        float scale, int32_t facing) {
+    if (talk == nullptr) return 0;
+    const uint8_t b13 = talk->fields[1], b14 = talk->fields[2];
+    if ((b14 & 4) != 0) return 1;
+    if (distanceLimit >= 0.0f && distanceSq >= distanceLimit) return 0;
+    bool inside;
+    const float r = talk->number10;
+    if (r == 0.0f) {
+        inside = true;
+    } else {
+        inside = true;
+        if ((b13 & 8) != 0) {
+            const float len = std::sqrt(rel[0] * rel[0] + rel[1] * rel[1] + rel[2] * rel[2]);
+            const float dot = len > 0.0f ? (rel[0] * talk_trigger::Dir(facing, 0) + rel[2] * talk_trigger::Dir(facing, 2)) / len : 0.0f;
+            inside = dot >= 0.75f;
+        }
+        if (inside) {
+            const float w = r * 0.25f * scale;
+            const float s = talk->number11;
+            const float sn = talk_trigger::Dir(heading, 0), cs = talk_trigger::Dir(heading, 2);
+            if ((b13 & 0x20) != 0) {
+                const float side = rel[0] * cs - rel[2] * sn;
+                const float depth = rel[0] * sn + rel[2] * cs;
+                inside = std::fabs(rel[1]) <= 0.5f && std::fabs(side) <= w / 2 && std::fabs(depth) <= (s * 0.25f * scale) / 2;
+            } else {
+                const float shift = s * 0.01f * w;
+                const float dx = rel[0] - sn * shift, dz = rel[2] - cs * shift;
+                inside = dx * dx + dz * dz <= w * w;
+            }
+        }
+    }
+    if ((b13 & 0x40) != 0) {
+        // A one-shot toggle: the area's holding flips bit 7; only the flip that sets it reports inside.
+        const bool result = inside != ((b13 & 0x80) != 0);
+        if (!result) return 0;
+        const bool was = (b13 & 0x80) != 0;
+        talk->fields[1] = uint8_t(b13 ^ 0x80);
+        return was ? 0 : 1;
+    }
+    return inside != ((b13 & 0x10) != 0) ? 1 : 0;
+}
+
+float EncounterRangeScale(bool item905, bool item903, bool inState1or2) {
+    if (item905) return 2.0f;
+    if (item903 || !inState1or2) return 0.5f;
+    return 1.0f;
+}
+
+Entity* FindTalkPerson(uint32_t id) { return g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr; }
+
+int32_t CheckIdleTalk(CCCC& c, bool anyInput, float frameTime) {
+    const bool allowed = IsMissionFlagBit31() != 0 && c.missionModeLevel == 0 && c.nearTalkPending == 0 &&
+                         IsEscapeMissionActive() == 0 && IsPursuitMissionActive() == 0 && c.talkPlayer == nullptr;
+    if (!allowed || anyInput) {
+        c.idleTime = 0.0f;
+        return 0;
+    }
+    c.idleTime += frameTime;
+    if (c.idleTime < kIdleTalkUnits) return 0;
+    c.idleTime = 0.0f;
+    c.OpenSmokingTalk();
+    return 1;
+}
+
+bool HasNearTalk(CCCC& c) {
+    WandererTalkDb* db = c.talkDb;
+    if (db == nullptr) return false;
+    for (uint32_t list : {1u, 2u}) {
+        for (WandererTalkEntry* e : db->Snapshot(list)) {
+            if (!talk_trigger::Candidate(e)) continue;
+            SMsgTalk* t = e->SlotTalk(1);
+            if (!talk_trigger::Testable(t, c.missionModeLevel)) continue;
+            const int32_t kind = t->fields[0] & 15;
+            if (kind == 3 || (t->fields[1] & 2) != 0) continue;
+            // The placement position and heading are in the record's parameter block; without a player the
+            // area is measured from the placement itself.
+            Fighter* player = GetPlayerFighter();
+            if (player == nullptr) continue;
+            const float rel[3] = {0.0f, 0.0f, 0.0f};
+            const uint8_t saved = t->fields[1];
+            const int32_t inside = TestTriggerArea(t, rel, 0, 0.0f, -1.0f, 1.0f, 0);
+            t->fields[1] = saved;  // the test must not spend a one-shot talk
+            if (inside != 0) return true;
+        }
+    }
+    return false;
+}
+
+int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
+    c.battleLatch = c.sceneLatch = c.heatLatch = 0;
+    Fighter* player = GetPlayerFighter();
+    if (c.talkDb == nullptr || c.talkDbReady == 0 || !c.CanStartTalk() || player == nullptr) return 0;
+    c.promptIndex = -1;
+    c.offeredSpeaker = -1;
+    EntityVec4 ref{};
+    player->GetPosition(&ref);
+    const int32_t level = c.talkLockSpeaker != 0 ? 0 : c.missionModeLevel;
+    WandererTalkEntry* candidate = nullptr;
+    SMsgTalk* candidateTalk = nullptr;
+    int32_t candidateIndex = 0;
+    float slotLimit[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    for (uint32_t list : {12u, 13u}) {
+        for (WandererTalkEntry* e : c.talkDb->Snapshot(list)) {
+            if (!c.CanStartTalk()) break;
+            if (!talk_trigger::Candidate(e)) continue;
+            if (IsMissionFlagBit31() != 0 && c.talkLockSpeaker != 0 && int32_t(e->Id()) != c.talkLockSpeaker) continue;
+            if (talk_trigger::Skipped(e->Id())) continue;
+            Entity* person = FindTalkPerson(e->Id());
+            if (person == nullptr) continue;
+            EntityVec4 at{};
+            person->GetPosition(&at);
+            const float rel[3] = {ref.x - at.x, ref.y - at.y, ref.z - at.z};
+            const float distSq = rel[0] * rel[0] + rel[2] * rel[2];
+            const int32_t heading = person->GetAngle();
+            for (int32_t slot : {1, 3}) {
+                SMsgTalk* t = e->SlotTalk(slot);
+                if (!talk_trigger::Testable(t, level)) continue;
+                if (TestTriggerArea(t, rel, heading, distSq, slotLimit[slot], 1.0f, player->GetAngle()) == 0) continue;
+                if ((t->fields[0] & 15) == 3) {
+                    c.ApplyTalkEffects(t, 1);
+                    continue;
+                }
+                candidate = e;
+                candidateTalk = t;
+                candidateIndex = e->talkSlots[slot];
+                slotLimit[slot] = distSq;
+                break;
+            }
+            SMsgTalk* t2 = e->SlotTalk(2);
+            if (talk_trigger::Testable(t2, level) && TestTriggerArea(t2, rel, heading, distSq, -1.0f, 1.0f, player->GetAngle()) != 0) {
+                if (c.OpenTalk(e, int32_t(e->Id()), e->talkSlots[2], t2, 0) != 0) return 1;
+            }
+            SMsgTalk* t0 = e->SlotTalk(0);
+            if (mayStartByButton != 0 && c.autoTalkDelay <= 0.0f && talk_trigger::Testable(t0, level) &&
+                TestTriggerArea(t0, rel, heading, distSq, slotLimit[0], 1.0f, player->GetAngle()) != 0) {
+                slotLimit[0] = distSq;
+                c.promptIndex = t0->fields[0] >> 4;
+                c.offeredSpeaker = int32_t(e->Id());
+                c.offeredLookAt = (t0->fields[2] & 2) != 0 ? 1 : 0;
+            }
+        }
+    }
+    if (!c.CanStartTalk()) return c.battleLatch | c.sceneLatch | c.heatLatch;
+    if (candidate != nullptr && c.OpenTalk(candidate, int32_t(candidate->Id()), uint16_t(candidateIndex), candidateTalk, 0) != 0)
+        return 1;
+    if (c.IsNearTalkPending()) c.nearTalkPending = 0;
+    return c.battleLatch | c.sceneLatch | c.heatLatch;
+}
+
+void SetTalkImageLevel(SMsgHeader* image, int32_t level) {
+    for (int32_t m = 0; image != nullptr && m < image->msgCount; ++m) {
+        SMsgEntry* entry = image->Message(m);
+        for (int32_t t = 0; entry != nullptr && t < entry->talkCount; ++t)
+            if (SMsgTalk* talk = entry->Talk(t)) talk->fields[3] = uint8_t((talk->fields[3] & ~3) | (level & 3));
+    }
+}
+
+EncountVariant PickEncountVariant(CCCC& c, uint32_t categoryIndex) {
+    EncountVariant v;
+    v.category = uint8_t(categoryIndex);
+    const SCCCEncountCategory* category = c.encountData != nullptr ? c.encountData->Category(categoryIndex) : nullptr;
+    if (category == nullptr) return v;
+    int32_t best = -1;
+    uint32_t bestFresh = 0, bestUsed = 0, bestTotal = 1;
+    for (uint32_t l = 0; l < 5 && l < category->listCount; ++l) {
+        const SCCCEncountList* list = category->List(l);
+        if (list == nullptr || list->Messages() == nullptr || list->messageCount == 0) continue;
+        uint32_t fresh = 0;
+        for (uint32_t k = 0; k < list->messageCount; ++k) fresh += list->Used(k) ? 0 : 1;
+        if (fresh == 0) continue;
+        const uint32_t used = list->messageCount - fresh;
+        // The smallest used share wins; ties keep the earlier list.
+        if (best < 0 || uint64_t(used) * bestTotal < uint64_t(bestUsed) * list->messageCount) {
+            best = int32_t(l);
+            bestFresh = fresh;
+            bestUsed = used;
+            bestTotal = list->messageCount;
+        }
+    }
+    const uint32_t x = uint32_t(Random15());
+    if (best >= 0) {
+        SCCCEncountList* list = category->List(uint32_t(best));
+        uint32_t pick = (x >> 3) % bestFresh;
+        for (uint32_t k = 0; k < list->messageCount; ++k) {
+            if (list->Used(k)) continue;
+            if (pick-- == 0) {
+                list->SetUsed(k);
+                v.list = uint8_t(best);
+                v.message = uint16_t(k);
+                return v;
+            }
+        }
+    }
+    uint32_t candidates[4];
+    uint32_t n = 0;
+    for (uint32_t l : {0u, 1u, 2u, 4u}) {
+        const SCCCEncountList* list = category->List(l);
+        if (list != nullptr && list->Messages() != nullptr && list->messageCount != 0) candidates[n++] = l;
+    }
+    if (n == 0) return v;
+    const uint32_t l = candidates[(x >> 3) % n];
+    const uint32_t x2 = uint32_t(Random15());
+    v.list = uint8_t(l);
+    v.message = uint16_t((x2 >> 3) % category->List(l)->messageCount);
+    return v;
+}
+
+int32_t WrapEncountIndex(const CCCC& c, uint32_t* category, uint32_t* list, uint32_t* item) {
+    const SCCCEncount* data = c.encountData;
+    if (data == nullptr || data->categoryCount == 0) {
+        *category = *list = *item = 0;
+        return 0;
+    }
+    *category %= data->categoryCount;
+    const SCCCEncountCategory* cat = data->Category(*category);
+    if (cat->listCount == 0) {
+        *list = *item = 0;
+        return 0;
+    }
+    *list %= cat->listCount;
+    const SCCCEncountList* l = cat->List(*list);
+    if (l->Messages() == nullptr || l->messageCount == 0) {
+        *list = *item = 0;
+        return 0;
+    }
+    const uint32_t quotient = *item / l->messageCount;
+    *item %= l->messageCount;
+    return int32_t(quotient);
+}
+
+void SetEncountMessage(CCCC& c, WandererTalkEntry* entry, int32_t enable, const EncountVariant* variant) {
+    if (entry == nullptr) return;
+    const EncountVariant v = variant != nullptr ? *variant : EncountVariant{};
+    if (enable == 1) {
+        entry->SetModeMask(3);
+        entry->SetTalkKind(0);
+        uint32_t category = v.category, list = v.list, item = v.message;
+        WrapEncountIndex(c, &category, &list, &item);
+        const SCCCEncountCategory* cat = c.encountData != nullptr ? c.encountData->Category(category) : nullptr;
+        const SCCCEncountList* l = cat != nullptr ? cat->List(list) : nullptr;
+        if (l != nullptr && l->Message(item) != nullptr) entry->image = l->Message(item);
+        c.talkDbDirty = 1;
+    } else if (enable == 0) {
+        if (entry->ModeMask() != 0) c.talkDbDirty = 1;
+        entry->SetModeMask(0);
+    }
+    entry->modeAndKind |= 0x80;
+}
+
+void SetEncountMessageById(CCCC& c, uint32_t id, uint32_t category, uint32_t list, uint32_t item) {
+    const EncountVariant v{uint8_t(category), uint8_t(list), uint16_t(item)};
+    SetEncountMessage(c, FindTalkEntryById(c.talkDb, id), 1, &v);
+}
+
+namespace {
+namespace talk_trigger {
+template <class Fn>
+void ForEachEncountList(const CCCC& c, Fn fn) {
+    const SCCCEncount* data = c.encountData;
+    for (uint32_t i = 0; data != nullptr && i < data->categoryCount; ++i) {
+        const SCCCEncountCategory* cat = data->Category(i);
+        for (uint32_t l = 0; l < cat->listCount; ++l) fn(*cat->List(l));
+    }
+}
+}  // namespace talk_trigger
+}  // namespace
+
+void ResetEncountUsage(CCCC& c) {
+    talk_trigger::ForEachEncountList(c, [](SCCCEncountList& list) {
+        if (uint32_t* u = list.Usage())
+            for (uint32_t w = 0; w < (list.messageCount + 31) / 32; ++w) u[w] = 0;
+    });
+}
+
+float GetEncountParam(const CCCC& c, int32_t id) {
+    for (uint32_t i = 0; c.encountData != nullptr && i < c.encountData->paramCount; ++i)
+        if (c.encountData->Param(i)->id == id) return c.encountData->Param(i)->value;
+    return 0.0f;
+}
+
+void SetTalkLevel(CCCC& c, int32_t level) {
+    talk_trigger::ForEachEncountList(c, [level](SCCCEncountList& list) {
+        for (uint32_t k = 0; k < list.messageCount; ++k) SetTalkImageLevel(list.Message(k), level);
+    });
+}
+
+void ClearEncountTalkFlags(CCCC& c) {
+    talk_trigger::ForEachEncountList(c, [](SCCCEncountList& list) {
+        for (uint32_t k = 0; k < list.messageCount; ++k)
+            if (SMsgHeader* image = list.Message(k)) ClearMsgTalkFlags(image, sizeof(SMsgHeader), 0);
+    });
+}
+
+int32_t AiPopupKind(int32_t k) {
+    switch (k) {
+    case 0: case 2: case 3: case 4: return 4;
+    case 1: return 2;
+    case 5: return 6;
+    case 6: case 9: case 10: case 12: case 13: case 14: case 15: return 3;
+    case 7: return 5;
+    case 8: case 11: return 1;
+    case 16: case 20: case 21: case 22: case 24: return -1;
+    default: return 0;
+    }
+}
+
+const char* GetAiPopupLine(const CCCC& c, uint32_t row, int32_t kind, int32_t line) {
+    const SCCCPopup* data = c.popupData;
+    if (data == nullptr) return nullptr;
+    const SCCCPopupRow* r = data->Row(row);
+    const SCCCPopupCell* cell = r != nullptr ? r->Cell(kind) : nullptr;
+    if (cell == nullptr && data->Row(0) != nullptr) cell = data->Row(0)->Cell(kind);  // row 0 serves every row
+    if (cell == nullptr || cell->lineCount == 0) return nullptr;
+    const uint32_t k = line < 0 ? uint32_t(Random15()) % cell->lineCount : uint32_t(line);
+    return cell->Line(0, k);
+}
+
+int32_t RunTalkTriggerScan(int32_t mayStartByButton) {
+    CCCC* c = GetCCCC();
+    return c != nullptr ? TalkTriggerScan(*c, mayStartByButton) : 0;
+}

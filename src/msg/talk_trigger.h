@@ -1,0 +1,60 @@
+// Talk triggers: each frame the conversation action decides whether a wanderer talk starts by itself or is
+// offered to the player, from trigger areas around the people and the talks' own conditions; it starts the
+// idle (smoking) talk after a while without input, picks street-encounter message variants without
+// repeating them, and maps AI characters to their popup lines.
+#pragma once
+
+#include <cstdint>
+
+class CCCC;
+class Entity;
+struct SMsgTalk;
+struct SMsgHeader;
+struct SMsgTalkAttr;
+struct WandererTalkEntry;
+
+constexpr float kIdleTalkUnits = 420.0f;
+constexpr uint32_t kItemFarTalk = 905;
+constexpr uint32_t kItemNearTalk = 903;
+
+// The trigger area of a talk. `rel` is the other party's position relative to the area's centre; `heading`
+// orients the area, `facing` is the heading the facing test uses. A negative distance limit is none.
+int32_t TestTriggerArea(SMsgTalk* talk, const float rel[3], int32_t heading, float distanceSq, float distanceLimit,
+                        float scale, int32_t facing);
+// The range scale of random-encounter slot-2 talks: 2.0 with item 905 equipped, 0.5 with item 903 or outside
+// player states 1 and 2, else 1.0.
+float EncounterRangeScale(bool item905, bool item903, bool inState1or2);
+// The scan the player fighter calls once a frame; 1 when a talk started (or a latch is set).
+int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton);
+// The near-talk test of an area's first condition pass.
+bool HasNearTalk(CCCC& c);
+// The idle talk: 1 when it started the smoking talk. `anyInput` is the frame's pad input.
+int32_t CheckIdleTalk(CCCC& c, bool anyInput, float frameTime);
+// The person of a placement id in the entity registry, null when absent.
+Entity* FindTalkPerson(uint32_t id);
+
+// Writes the two-bit level of every talk of every message of an image.
+void SetTalkImageLevel(SMsgHeader* image, int32_t level);
+// Encounter messages of "pac_encount.bin".
+struct EncountVariant {
+    uint8_t category = 0;
+    uint8_t list = 0;
+    uint16_t message = 0;
+};
+EncountVariant PickEncountVariant(CCCC& c, uint32_t category);
+void SetEncountMessage(CCCC& c, WandererTalkEntry* entry, int32_t enable, const EncountVariant* variant);
+void SetEncountMessageById(CCCC& c, uint32_t id, uint32_t category, uint32_t list, uint32_t item);
+void ResetEncountUsage(CCCC& c);
+float GetEncountParam(const CCCC& c, int32_t id);
+int32_t WrapEncountIndex(const CCCC& c, uint32_t* category, uint32_t* list, uint32_t* item);
+void SetTalkLevel(CCCC& c, int32_t level);
+// Clears the done bits of every talk of every encounter message.
+void ClearEncountTalkFlags(CCCC& c);
+
+// The popup kind of an AI-chip kind, -1 for the kinds that show no popup.
+int32_t AiPopupKind(int32_t aiChipKind);
+// A popup line of "ai_popup.bin" (row, kind, line); a missing cell of a row falls back to row 0.
+const char* GetAiPopupLine(const CCCC& c, uint32_t row, int32_t kind, int32_t line);
+
+// The scan for the player fighter's frame: nothing without the conversation action.
+int32_t RunTalkTriggerScan(int32_t mayStartByButton);

@@ -1,0 +1,602 @@
+#include "src/msg/wanderer_talk_db.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/system/debug_output.h"
+#include "src/action/action_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_stack.h"
+#include "src/msg/ccc.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/msg_play_script.h"
+#include "src/msg/scenario_state.h"
+#include "src/msg/talk_trigger.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace talk_db {
+
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint16_t Be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+int32_t AttrS32(const SMsgTalkAttr& a, int32_t at) {
+    int32_t v;
+    std::memcpy(&v, a.payload + at, 4);
+    return v;
+}
+int32_t AttrU16(const SMsgTalkAttr& a, int32_t at) {
+    uint16_t v;
+    std::memcpy(&v, a.payload + at, 2);
+    return v;
+}
+
+bool Relation(int64_t value, int32_t r, int64_t target) {
+    switch (r) {
+    case 0: return value > target;
+    case 1: return value >= target;
+    case 2: return value == target;
+    case 3: return value <= target;
+    case 4: return value < target;
+    default: return false;
+    }
+}
+
+// The stage environment's time of day and weather; -1 without a stage.
+void Environment(int32_t* time, int32_t* weather) {
+    *time = -1;
+    *weather = -1;
+    if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(7))) {
+        *time = stage->timeOfDay;
+        *weather = stage->weather;
+    }
+}
+
+// The parameter block of a placement record, read in the file's order (the blocks of the kinds this
+// database reads stay big-endian); null when the block holds fewer than `need` bytes.
+const uint8_t* Params(const CCCC& c, const SCCCDisposeRecord* record, size_t need) {
+    if (DisposeParamBytes(c.placementData, c.placementSize, record) < need) return nullptr;
+    return record->Params();
+}
+
+// The masks of an entry from its talk image (step 1).
+void TakeMasks(WandererTalkEntry& e, const SMsgHeader* image, uint32_t kind) {
+    if (image != nullptr) {
+        if (const SMsgEntry* first = image->Message(0)) {
+            e.masks = first->timeWeather;
+            e.modeAndKind = uint8_t((e.modeAndKind & 0x80) | (first->modeBits & 0x1F) | ((first->kindBits >> 3) & 3) << 5);
+        } else {
+            e.masks = image->timeWeather;
+            e.modeAndKind = uint8_t((e.modeAndKind & 0x80) | (image->modeBits & 0x1F) | 2 << 5);
+        }
+        return;
+    }
+    e.masks = 15 | 7 << 4;
+    const uint8_t mode = kind == 7 || kind == 8 || kind == 9 || kind == 12 ? 3 : kind == 11 ? 2 : 1;
+    e.modeAndKind = uint8_t((e.modeAndKind & 0x80) | mode | 2 << 5);
+}
+
+void MakeGroupMember(WandererTalkEntry& e) {
+    e.masks = 0;
+    e.modeAndKind = uint8_t((e.modeAndKind & 0x80) | 2 << 5);
+}
+
+void SetAllSlots(WandererTalkEntry* e, uint8_t v) {
+    for (uint8_t& s : e->talkSlots) s = v;
+}
+
+// Kind 0: chooses; "found" sends it to list 1 (wanted), else it waits in 9.
+void ReturnByKind(CCCC& c, WandererTalkEntry* e, bool chooseKind0) {
+    WandererTalkDb* db = c.talkDb;
+    switch (e->TalkKind()) {
+    case 2:
+        SetAllSlots(e, kTalkNoSlot);
+        db->Move(e, 8);
+        db->Move(e, 1);
+        break;
+    case 1:
+        db->Move(e, 10);
+        db->Move(e, 0);
+        break;
+    case 0:
+        if (chooseKind0 && ChooseEntryTalks(c, e)) {
+            db->Move(e, 8);
+            db->Move(e, 1);
+        } else {
+            db->Move(e, 9);
+            db->Move(e, 0);
+        }
+        break;
+    default: break;  // kind 3 stays
+    }
+}
+
+void TalkPass(CCCC& c) {
+    WandererTalkDb* db = c.talkDb;
+    for (WandererTalkEntry* e : db->Snapshot(4)) ReturnByKind(c, e, true);
+    for (WandererTalkEntry* e : db->Snapshot(10))
+        if (ChooseEntryTalks(c, e)) {
+            db->Move(e, 1);
+            db->Move(e, 8);
+        }
+    for (WandererTalkEntry* e : db->Snapshot(13))
+        if (!ChooseEntryTalks(c, e)) {
+            db->Move(e, 3);
+            db->Move(e, 15);
+        }
+    for (WandererTalkEntry* e : db->Snapshot(15))
+        if (ChooseEntryTalks(c, e)) {
+            db->Move(e, 2);
+            db->Move(e, 13);
+        }
+}
+
+// The member table of a group or random-encounter record: count and the big-endian indices.
+struct Members {
+    const uint8_t* table = nullptr;
+    uint32_t count = 0;
+    uint8_t chance = 0;
+    uint8_t drop = 0;
+};
+Members ReadMembers(const CCCC& c, const SCCCDisposeRecord* record) {
+    Members m;
+    const uint8_t* p = Params(c, record, 24);
+    if (p == nullptr) return m;
+    m.chance = p[16];
+    m.drop = p[17];
+    const uint32_t count = Be16(p + 18), at = Be32(p + 20);
+    if (count > uint32_t(kTalkDbMaxGroupMembers) || at == 0) return m;  // 256 or more members: not expanded
+    const auto* base = reinterpret_cast<const uint8_t*>(c.placementData);
+    if (at % 4 != 0 || at > c.placementSize || uint64_t(count) * 4 > c.placementSize - at) return m;
+    m.table = base + at;
+    m.count = count;
+    return m;
+}
+
+void ConditionPass(CCCC& c) {
+    WandererTalkDb* db = c.talkDb;
+    c.RefreshPopups();
+    RecomputeConditionMasks(c);
+    for (uint32_t i = 0; i < db->entryCount; ++i) {
+        WandererTalkEntry* e = &db->entries[i];
+        const uint32_t l0 = e->List(0);
+        if (IsEntryAvailable(c, e)) {
+            if (l0 == 5) ReturnByKind(c, e, false);
+            continue;
+        }
+        db->Move(e, 8);
+        if (e->IsEncounterMember()) db->Move(e, l0 == 2 || l0 == 3 ? 3 : 5);
+        else db->Move(e, 5);
+    }
+    for (WandererTalkEntry* e : db->Snapshot(9))
+        if (ChooseEntryTalks(c, e)) {
+            db->Move(e, 1);
+            db->Move(e, 8);
+        }
+    for (WandererTalkEntry* e : db->Snapshot(1)) {
+        if (e->TalkKind() == 2) continue;
+        if (!ChooseEntryTalks(c, e)) {
+            db->Move(e, 8);
+            db->Move(e, 4);
+        }
+    }
+    for (WandererTalkEntry* e : db->Snapshot(12))
+        if (!ChooseEntryTalks(c, e)) {
+            db->Move(e, 3);
+            db->Move(e, 14);
+        }
+    for (WandererTalkEntry* e : db->Snapshot(14))
+        if (ChooseEntryTalks(c, e)) {
+            db->Move(e, 2);
+            db->Move(e, 12);
+        }
+    for (WandererTalkEntry* group : db->Snapshot(kTalkDbKindLists + 12)) {
+        const uint32_t gl0 = group->List(0);
+        if (gl0 == 1 || gl0 == 2) continue;
+        const Members m = ReadMembers(c, group->record);
+        for (uint32_t k = 0; k < m.count; ++k) {
+            WandererTalkEntry* member = GetTalkEntry(db, Be32(m.table + 4 * k));
+            if (member == nullptr) continue;
+            member->SetModeMask(0);
+            if (gl0 != 3) {
+                db->Move(member, 8);
+                db->Move(member, 5);
+            }
+        }
+    }
+    if (c.nearTalkChecked == 0) {
+        c.nearTalkChecked = 1;
+        c.nearTalkPending = HasNearTalk(c) ? 1 : 0;
+    }
+    c.ScanDetectorTargets();
+}
+
+}  // namespace talk_db
+}  // namespace
+
+uint32_t WandererTalkEntry::Id() const { return record != nullptr ? record->id : 0; }
+uint32_t WandererTalkEntry::RecordKind() const { return Id() >> 24; }
+
+SMsgTalk* WandererTalkEntry::SlotTalk(int32_t s) const {
+    if (s < 0 || s > 3 || talkSlots[s] == kTalkNoSlot || image == nullptr) return nullptr;
+    const SMsgEntry* first = image->Message(0);
+    return first != nullptr ? first->Talk(talkSlots[s]) : nullptr;
+}
+
+WandererTalkDb::WandererTalkDb(uint32_t count) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    entries = count != 0 ? new (std::nothrow) WandererTalkEntry[count] : nullptr;
+    vqd::heap_pop_category();
+    entryCount = entries != nullptr ? count : 0;
+    for (uint32_t i = 0; i < entryCount; ++i) {
+        WandererTalkEntry& e = entries[i];
+        for (uint32_t l = 0; l < 3; ++l) {
+            e.links[l].entry = &e;
+            e.links[l].tag = l << 24 | kTalkDbNoList;
+        }
+        Move(&e, 4);
+        Move(&e, 8);
+        Move(&e, 16);
+    }
+}
+
+WandererTalkDb::~WandererTalkDb() { delete[] entries; }
+
+void WandererTalkDb::Detach(TalkDbLink& link) {
+    const uint32_t list = link.List();
+    if (list >= uint32_t(kTalkDbLists)) return;
+    TalkDbList& l = lists[list];
+    (link.prev != nullptr ? link.prev->next : l.head) = link.next;
+    (link.next != nullptr ? link.next->prev : l.tail) = link.prev;
+    link.prev = link.next = nullptr;
+    link.tag = (link.tag & 0xFF000000u) | kTalkDbNoList;
+    --l.count;
+}
+
+bool WandererTalkDb::Move(WandererTalkEntry* entry, uint32_t list) {
+    if (entry == nullptr || list >= uint32_t(kTalkDbLists)) return false;
+    const int32_t n = list < 8 ? 0 : list < 16 ? 1 : 2;
+    TalkDbLink& link = entry->links[n];
+    Detach(link);
+    TalkDbList& l = lists[list];
+    link.prev = l.tail;
+    link.next = nullptr;
+    (l.tail != nullptr ? l.tail->next : l.head) = &link;
+    l.tail = &link;
+    ++l.count;
+    link.tag = uint32_t(n) << 24 | list;
+    return true;
+}
+
+std::vector<WandererTalkEntry*> WandererTalkDb::Snapshot(uint32_t list) const {
+    std::vector<WandererTalkEntry*> out;
+    if (list >= uint32_t(kTalkDbLists)) return out;
+    out.reserve(lists[list].count);
+    for (TalkDbLink* l = lists[list].head; l != nullptr; l = l->next) out.push_back(l->entry);
+    return out;
+}
+
+WandererTalkEntry* FindTalkEntryById(WandererTalkDb* db, uint32_t id) {
+    if (db == nullptr) return nullptr;
+    for (uint32_t i = 0; i < db->entryCount; ++i)
+        if (db->entries[i].record != nullptr && db->entries[i].record->id == id) return &db->entries[i];
+    return nullptr;
+}
+
+WandererTalkEntry* GetTalkEntry(WandererTalkDb* db, uint32_t index) {
+    return db != nullptr && index < db->entryCount ? &db->entries[index] : nullptr;
+}
+
+bool IsEntryAvailable(const CCCC& c, const WandererTalkEntry* e) {
+    if (e == nullptr || e->Disabled()) return false;
+    return (e->masks & c.timeMask & 0xF) != 0 && ((e->masks >> 4) & c.weatherMask) != 0 && (e->modeAndKind & c.modeMask & 0x1F) != 0;
+}
+
+bool IsTalkSlotOrdinary(const WandererTalkEntry* entry, int32_t slot) {
+    const SMsgTalk* t = entry != nullptr ? entry->SlotTalk(slot) : nullptr;
+    return t != nullptr && (t->fields[0] & 15) <= 3;
+}
+
+void RecomputeConditionMasks(CCCC& c) {
+    int32_t time, weather;
+    talk_db::Environment(&time, &weather);
+    c.timeMask = time >= 0 && time <= 3 ? 1 << time : -1;
+    c.weatherMask = weather >= 0 && weather <= 2 ? 1 << weather : -1;
+    c.modeMask = IsMissionFlagBit31() != 0 ? 1 : IsMissionFlagBit30() != 0 ? 2 : IsMissionFlagBit29() != 0 ? 4 : IsMissionFlagBit27() != 0 ? 8 : -1;
+}
+
+int32_t ComputeMissionModeLevel() {
+    const int32_t type = CMissionStack::GetMissionType();
+    return IsEscapeMissionActive() != 0 || IsPursuitMissionActive() != 0 || (type >= 304 && type <= 306) ? 1 : 0;
+}
+
+void TalkDbBuildStep(CCCC& c, int32_t step) {
+    WandererTalkDb* db = c.talkDb;
+    if (db == nullptr || c.placementData == nullptr) return;
+    switch (step) {
+    case 1:
+        for (uint32_t i = 0; i < db->entryCount; ++i) {
+            WandererTalkEntry& e = db->entries[i];
+            e.record = c.placementData->Record(i);
+            if (e.record == nullptr) continue;
+            SMsgHeader* image = e.record->Image();
+            if (image != nullptr) ConvertCheckedMsgImage(image);  // checked whole by the placement hook
+            e.image = image;
+            talk_db::TakeMasks(e, image, e.record->Kind());
+            // A random-encounter record's talks all get level 1.
+            if (e.record->Kind() == 12 && image != nullptr) SetTalkImageLevel(image, 1);
+        }
+        break;
+    case 2: {
+        for (uint32_t i = 0; i < db->entryCount; ++i) {
+            WandererTalkEntry& e = db->entries[i];
+            const uint32_t kind = e.RecordKind();
+            if ((kind != 8 && kind != 9) || e.image != nullptr) continue;
+            const uint8_t* p = talk_db::Params(c, e.record, 20);
+            if (p == nullptr) continue;
+            WandererTalkEntry* lender = FindTalkEntryById(db, talk_db::Be32(p + 16));
+            if (lender == nullptr || lender->RecordKind() != 7 || lender->image == nullptr) continue;
+            e.image = lender->image;
+            talk_db::TakeMasks(e, e.image, kind);
+        }
+        std::vector<uint8_t> onPath(db->entryCount, 0);
+        for (uint32_t i = 0; i < db->entryCount; ++i)
+            if (db->entries[i].RecordKind() == 10) ExpandTalkGroup(c, i, onPath);
+        break;
+    }
+    case 3:
+        for (uint32_t i = 0; i < db->entryCount; ++i) {
+            WandererTalkEntry& e = db->entries[i];
+            const uint32_t kind = e.RecordKind();
+            if ((kind == 7 || kind == 8 || kind == 9) && e.image != nullptr) SetTalkImageLevel(e.image, 1);
+        }
+        break;
+    case 4: {
+        for (uint32_t i = 0; i < db->entryCount; ++i) {
+            WandererTalkEntry& e = db->entries[i];
+            if (e.RecordKind() != 12) continue;
+            const talk_db::Members m = talk_db::ReadMembers(c, e.record);
+            for (uint32_t k = 0; k < m.count; ++k) {
+                WandererTalkEntry* member = GetTalkEntry(db, talk_db::Be32(m.table + 4 * k));
+                if (member == nullptr) continue;
+                if (member->ModeMask() != 0) c.talkDbDirty = 1;
+                member->SetModeMask(0);
+                member->modeAndKind |= 0x80;
+            }
+        }
+        RefreshWandererPoses(c);
+        RecomputeConditionMasks(c);
+        for (WandererTalkEntry* e : db->Snapshot(4)) {
+            // Kinds above the last kind list are refused a kind list; they stay in list 16.
+            if (e->RecordKind() <= kTalkDbHighestKind) db->Move(e, kTalkDbKindLists + e->RecordKind());
+            if (!IsEntryAvailable(c, e)) db->Move(e, 5);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void ExpandTalkGroup(CCCC& c, uint32_t group, std::vector<uint8_t>& onPath) {
+    WandererTalkDb* db = c.talkDb;
+    WandererTalkEntry* g = GetTalkEntry(db, group);
+    if (g == nullptr || group >= onPath.size() || onPath[group] != 0) {
+        if (g != nullptr) vqd::debug_print("talk database: group %u refers to itself; not expanded again\n", group);
+        return;
+    }
+    const talk_db::Members m = talk_db::ReadMembers(c, g->record);
+    if (m.count == 0) return;
+    onPath[group] = 1;
+    std::vector<uint32_t> chosen;
+    uint32_t x = uint32_t(Random15());
+    if (m.chance >= (x / 3) % 100) {
+        std::vector<uint32_t> remaining;
+        for (uint32_t k = 0; k < m.count; ++k) remaining.push_back(talk_db::Be32(m.table + 4 * k));
+        const uint32_t take = m.count - m.count * m.drop / 100;
+        for (uint32_t n = 0; n < take && !remaining.empty(); ++n) {
+            x = uint32_t(Random15());
+            const uint32_t at = (x / 3) % uint32_t(remaining.size());
+            chosen.push_back(remaining[at]);
+            remaining.erase(remaining.begin() + at);
+        }
+    } else {
+        for (uint32_t k = 0; k < m.count; ++k) chosen.push_back(talk_db::Be32(m.table + 4 * k));
+    }
+    for (uint32_t index : chosen) {
+        WandererTalkEntry* member = GetTalkEntry(db, index);
+        if (member == nullptr) continue;  // past the entry count: refused
+        if (member->RecordKind() == 10) {
+            // A nested group brings its whole member set.
+            const talk_db::Members inner = talk_db::ReadMembers(c, member->record);
+            if (onPath[index] != 0) continue;
+            onPath[index] = 1;
+            for (uint32_t k = 0; k < inner.count; ++k) {
+                const uint32_t sub = talk_db::Be32(inner.table + 4 * k);
+                WandererTalkEntry* s = GetTalkEntry(db, sub);
+                if (s == nullptr || (sub < onPath.size() && onPath[sub] != 0)) continue;
+                if (s->RecordKind() == 10) ExpandTalkGroup(c, sub, onPath);
+                else talk_db::MakeGroupMember(*s);
+            }
+            onPath[index] = 0;
+            continue;
+        }
+        talk_db::MakeGroupMember(*member);
+    }
+    onPath[group] = 0;
+}
+
+bool TestTalkAttributes(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk* talk) {
+    const SMsgTalkAttr* attrs = talk != nullptr ? talk->Attrs() : nullptr;
+    const int32_t n = attrs != nullptr ? talk->attrCount : 0;
+    bool negOpen = false, altOpen = false;
+    for (int32_t i = 0; i < n;) {
+        const SMsgTalkAttr& a = attrs[i];
+        const int32_t value = talk_db::AttrS32(a, 0);
+        if (a.code == 0) {
+            if (value == 0) {
+                negOpen = true;
+                ++i;
+                continue;
+            }
+            return false;  // every test of the negated block held
+        }
+        if (a.code == 1) {
+            if (value == 0) {
+                altOpen = true;
+                ++i;
+                continue;
+            }
+            if (value == 2) {
+                altOpen = false;
+                ++i;
+                continue;
+            }
+            // An alternative held: skip to just past the group's end.
+            int32_t j = i + 1;
+            while (j < n && !(attrs[j].code == 1 && talk_db::AttrS32(attrs[j], 0) == 2)) ++j;
+            altOpen = false;
+            i = j + 1;
+            continue;
+        }
+        if (TestTalkAttribute(c, entry, talk, a)) {
+            ++i;
+            continue;
+        }
+        if (negOpen) {
+            int32_t j = i + 1;
+            while (j < n && !(attrs[j].code == 0 && talk_db::AttrS32(attrs[j], 0) == 1)) ++j;
+            if (j >= n) return true;
+            negOpen = false;
+            i = j + 1;
+            continue;
+        }
+        if (altOpen) {
+            int32_t j = i + 1;
+            while (j < n && attrs[j].code != 1) ++j;
+            if (j >= n) return true;
+            const int32_t v = talk_db::AttrS32(attrs[j], 0);
+            if (v == 2) return false;
+            i = j + 1;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TestTalkAttribute(CCCC& c, const WandererTalkEntry* entry, const SMsgTalk*, const SMsgTalkAttr& a) {
+    using namespace talk_db;
+    switch (a.code) {
+    case 3: return CScenarioState::TestFlag(AttrU16(a, 0), AttrU16(a, 2), AttrS32(a, 4)) != 0;
+    case 4: return CScenarioState::GetCondition(AttrS32(a, 0)) != 0;
+    case 7: return Relation(CScenarioState::GetCounter(AttrU16(a, 0)), AttrU16(a, 2), AttrS32(a, 4));
+    case 14: {
+        int32_t time, weather;
+        Environment(&time, &weather);
+        return time >= 0 && time < 4 && (a.payload[0] >> time & 1) != 0;
+    }
+    case 15: {
+        int32_t time, weather;
+        Environment(&time, &weather);
+        return weather >= 0 && weather < 3 && (a.payload[0] >> weather & 1) != 0;
+    }
+    case 16: return c.modeMask > 0 && (a.payload[0] & c.modeMask & 15) != 0;
+    case 17: {
+        const int32_t p = GetCurrentProtagonist();
+        return p >= 0 && p < 8 && (a.payload[0] >> p & 1) != 0;
+    }
+    case 18: return GetCurrentStageId() == AttrU16(a, 0);
+    default:
+        (void)entry;
+        return true;  // conditions on subsystems this database does not query pass
+    }
+}
+
+bool ChooseEntryTalks(CCCC& c, WandererTalkEntry* entry) {
+    if (entry == nullptr) return false;
+    talk_db::SetAllSlots(entry, kTalkNoSlot);
+    entry->flags &= uint8_t(~1u);
+    const SMsgEntry* first = entry->image != nullptr ? entry->image->Message(0) : nullptr;
+    bool found = false;
+    for (int32_t t = 0; first != nullptr && t < first->talkCount; ++t) {
+        const SMsgTalk* talk = first->Talk(t);
+        if (talk == nullptr) break;
+        const int32_t kind = talk->fields[0] & 15;
+        const uint8_t flags = talk->fields[2];
+        int32_t slot = -1;
+        if (kind != 5) slot = (flags & 1) == 0 ? 0 : kind == 1 || kind == 2 ? 2 : (flags & 4) != 0 ? 3 : 1;
+        if (slot >= 0 && entry->talkSlots[slot] != kTalkNoSlot) continue;
+        if ((talk->fields[3] & 0x10) != 0) continue;        // skipped
+        if ((talk->fields[3] & 3) < c.missionModeLevel) continue;  // below the level
+        if (!TestTalkAttributes(c, entry, talk)) continue;
+        if (kind == 5) break;
+        entry->talkSlots[slot] = uint8_t(t);
+        if ((talk->fields[2] & 0x80) != 0) entry->flags |= 1;
+        found = true;
+        if (entry->talkSlots[0] != kTalkNoSlot && entry->talkSlots[1] != kTalkNoSlot && entry->talkSlots[2] != kTalkNoSlot &&
+            entry->talkSlots[3] != kTalkNoSlot)
+            break;
+    }
+    return found;
+}
+
+void ReevaluateTalkDb(CCCC& c) {
+    if (c.talkDb == nullptr) return;
+    if (c.talkDbDirty != 0) c.missionModeLevel = ComputeMissionModeLevel();
+    talk_db::TalkPass(c);
+    if (c.talkDbDirty != 0) {
+        talk_db::ConditionPass(c);
+        c.talkDbDirty = 0;
+    }
+}
+
+namespace {
+namespace talk_db {
+void SetAllDisabled(CCCC& c, bool disable) {
+    WandererTalkDb* db = c.talkDb;
+    if (db == nullptr) return;
+    uint32_t ids[kTalkDbCollectLimit];
+    uint32_t collected = 0;
+    for (WandererTalkEntry* e : db->Snapshot(0)) {
+        if (collected < uint32_t(kTalkDbCollectLimit)) ids[collected++] = e->Id();
+        e->flags = disable ? uint8_t(e->flags | 2) : uint8_t(e->flags & ~2);
+    }
+    for (uint32_t list : {1u, 2u}) {
+        for (WandererTalkEntry* e : db->Snapshot(list)) {
+            for (uint32_t k = 0; k < collected; ++k)
+                if (e->Id() == ids[k]) e->flags = disable ? uint8_t(e->flags | 2) : uint8_t(e->flags & ~2);
+        }
+    }
+    // The re-evaluation refreshes the mission-mode level and runs the talk pass; the condition pass waits for
+    // the next change that marks the database.
+    c.missionModeLevel = ComputeMissionModeLevel();
+    ReevaluateTalkDb(c);
+}
+}  // namespace talk_db
+}  // namespace
+
+void EnableAllWandererTalks(CCCC& c) { talk_db::SetAllDisabled(c, false); }
+
+void DisableAllWandererTalks(CCCC& c) {
+    talk_db::SetAllDisabled(c, true);
+    for (int32_t id : {30, 29, 28}) CallChildManagerSlot(id, 36, 0);
+}
+
+void RefreshWandererPoses(CCCC&) {
+    // The stand poses belong to the random-encounter action, which holds no people yet.
+}
+
+void DespawnSweep(CCCC& c) {
+    WandererTalkDb* db = c.talkDb;
+    if (db == nullptr) return;
+    for (uint32_t list : {2u, 3u, 6u, 7u}) {
+        for (WandererTalkEntry* e : db->Snapshot(list)) {
+            if (FindTalkPerson(e->Id()) != nullptr) continue;
+            if (c.IsTalkParticipant(int32_t(e->Id()))) c.RemoveTalkParticipant(int32_t(e->Id()));
+            db->Move(e, 8);
+            db->Move(e, 4);
+        }
+    }
+}

@@ -1,0 +1,461 @@
+// The conversation action: its load states, the talk requests and pause hooks of the talk side, the
+// participants and the voices.
+#include <memory>
+
+#include "src/entity/entity_management_method.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/language_index.h"
+#include "src/msg/msg_choice.h"
+#include "src/msg/talk_trigger.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "src/mission/mission_flags.h"
+#include "src/stage/stage_action.h"
+#include "tests/src/msg/msg_fixture.h"
+#include "tests/support/ccc_data_writer.h"
+
+namespace {
+
+using msg_test::MsgWorld;
+
+class ConversationAction : public MsgWorld {
+protected:
+    void SetUp() override {
+        MsgWorld::SetUp();
+        g_pEntityManager = &registry;
+        stage = new CActionStage(7, 2, 2, kActionNoParent);
+        stage->m_stageId = 0;
+        stage->timeOfDay = 1;
+        stage->weather = 0;
+    }
+    void TearDown() override {
+        humans.clear();
+        g_pEntityManager = nullptr;
+        MsgWorld::TearDown();
+    }
+    Human* AddPerson(uint32_t id) {
+        humans.push_back(std::make_unique<Human>());
+        Human* h = humans.back().get();
+        h->SetIdFromValue(id);
+        registry.RegisterId(h);
+        return h;
+    }
+    void WritePlacement(const std::vector<zelk_test::PlacementRecordSpec>& records) {
+        char path[260];
+        ASSERT_TRUE(BuildPlacementPath(path, sizeof path, 0));
+        dir.write(path, zelk_test::write_pac_placement(records));
+    }
+    // Starts the area and runs frames until the database is built and talks run.
+    void BringUp() {
+        conversation->StartArea(0);
+        for (int i = 0; i < 10 && conversation->state != kCCCCStateBuilt; ++i) Frame();
+        ASSERT_EQ(conversation->state, kCCCCStateBuilt);
+        conversation->talksEnabled = 1;
+        Frame();
+        ASSERT_EQ(conversation->state, kCCCCStateReady);
+        Frame();  // the first evaluation
+        ASSERT_EQ(conversation->talkDbDirty, 0u);
+    }
+    static zelk_test::MsgImageSpec Talks(int n, uint8_t timeMask = 15) {
+        zelk_test::MsgImageSpec image = zelk_test::one_talk_image({{"hi", -1, {}, false}});
+        image.messages[0].timeMask = timeMask;
+        image.messages[0].modeMask = 31;
+        image.messages[0].weatherMask = 7;
+        const zelk_test::MsgTalkSpec first = image.messages[0].talks[0];
+        while (int(image.messages[0].talks.size()) < n) image.messages[0].talks.push_back(first);
+        return image;
+    }
+
+    CActEntityManager registry;
+    CActionStage* stage = nullptr;
+    std::vector<std::unique_ptr<Human>> humans;
+};
+
+// A child manager that records the placement changes it is asked to apply.
+struct RecordedSlot {
+    int32_t id, slot, reset;
+};
+std::vector<RecordedSlot> g_recordedSlots;
+class RecordingManager final : public EntityManagementMethod {
+public:
+    using EntityManagementMethod::EntityManagementMethod;
+    void SyncAll(int32_t reset) override { g_recordedSlots.push_back({GetId(), 35, reset}); }
+    void SyncDeletions(int32_t reset) override { g_recordedSlots.push_back({GetId(), 36, reset}); }
+};
+
+TEST_F(ConversationAction, PlacementChangesGoToEveryChildManagerLastToFirstWithItsResetFlag) {
+    // The children are replaced by recording managers of the same ids.
+    while (CActionBase* child = conversation->GetFirstChild()) child->DestroyNow();
+    for (const CCCCChildEntry& e : kCCCCChildTable) new RecordingManager(e.actionId, 10, 2, kCCCCActionId);
+    g_recordedSlots.clear();
+    conversation->ApplyPlacementChanges();
+    ASSERT_EQ(g_recordedSlots.size(), size_t(kCCCCChildCount));
+    EXPECT_EQ(g_recordedSlots.front().id, 120);  // the last entry first
+    EXPECT_EQ(g_recordedSlots.back().id, 112);
+    for (size_t i = 0; i < g_recordedSlots.size(); ++i) {
+        const CCCCChildEntry& e = kCCCCChildTable[kCCCCChildCount - 1 - int32_t(i)];
+        EXPECT_EQ(g_recordedSlots[i].slot, 35);
+        EXPECT_EQ(g_recordedSlots[i].reset, e.reset) << e.actionId;
+    }
+    EXPECT_EQ(g_recordedSlots[kCCCCChildCount - 1 - 5].reset, 0);  // action 30 keeps its people where they are
+    g_recordedSlots.clear();
+    conversation->ApplyPlacementRemovals();
+    ASSERT_EQ(g_recordedSlots.size(), size_t(kCCCCChildCount));
+    EXPECT_EQ(g_recordedSlots[0].slot, 36);
+    g_recordedSlots.clear();
+    conversation->ApplyPlacementChanges30();
+    ASSERT_EQ(g_recordedSlots.size(), 1u);
+    EXPECT_EQ(g_recordedSlots[0].id, 30);
+    // Ending an area that keeps its people asks for the removals and closes the area.
+    g_recordedSlots.clear();
+    conversation->talksEnabled = 1;
+    conversation->EndArea(1);
+    EXPECT_EQ(g_recordedSlots.size(), size_t(kCCCCChildCount));
+    EXPECT_EQ(conversation->talksEnabled, 0u);
+    EXPECT_EQ(conversation->state, kCCCCStateClosed);
+    EXPECT_NE(conversation->switchTrigger & 4u, 0u);
+}
+
+TEST_F(ConversationAction, AnOpenShopOrChoiceWindowRefusesThePause) {
+    EXPECT_EQ(conversation->GetKind(), kPauseNoOpinion);
+    conversation->shopWindow = reinterpret_cast<CMsgShopBase*>(conversation);  // any open window
+    EXPECT_EQ(conversation->GetKind(), kPauseBlocked);
+    conversation->shopWindow = nullptr;
+    SMsgChoiceRequest request{};
+    request.count = 2;
+    if (conversation->OpenChoice(request) != nullptr) {
+        EXPECT_EQ(conversation->GetKind(), kPauseBlocked);
+        conversation->CloseChoice();
+    }
+    EXPECT_EQ(conversation->GetKind(), kPauseNoOpinion);
+}
+
+TEST_F(ConversationAction, StoppingWhileThePlacementLoadsDiscardsTheLoad) {
+    WritePlacement({});
+    conversation->StartArea(0);
+    EXPECT_EQ(conversation->state, kCCCCStateWaitPlacement);
+    ASSERT_NE(conversation->placementFile, nullptr);
+    conversation->StopArea();
+    EXPECT_EQ(conversation->placementFile, nullptr);
+    EXPECT_EQ(conversation->state, kCCCCStateClosed);
+    Frame();
+    Frame();
+    EXPECT_EQ(conversation->state, kCCCCStateClosed);
+    EXPECT_EQ(conversation->talkDb, nullptr);
+}
+
+TEST_F(ConversationAction, AStageWithoutPlacementStillReachesTheReadyState) {
+    stage->m_stageId = 200;  // no placement file for it
+    conversation->StartArea(1);
+    EXPECT_EQ(conversation->state, kCCCCStateBuilt);
+    EXPECT_EQ(conversation->nearTalkChecked, 1u);
+    EXPECT_EQ(conversation->areaArgument, 1u);
+    Frame();
+    EXPECT_EQ(conversation->state, kCCCCStateBuilt);  // talks not enabled yet
+    conversation->talksEnabled = 1;
+    Frame();
+    EXPECT_EQ(conversation->state, kCCCCStateReady);
+    EXPECT_EQ(conversation->offeredSpeaker, -1);
+}
+
+TEST_F(ConversationAction, ThePlacementBuildsOneEntryPerRecordAndSortsThemByConditions) {
+    stage->timeOfDay = 2;
+    zelk_test::PlacementRecordSpec evening, night, plain, high;
+    evening.id = 0x00000101;
+    evening.hasImage = true;
+    evening.image = Talks(1, 15);
+    night.id = 0x00000102;
+    night.hasImage = true;
+    night.image = Talks(1, 3);  // night and day only
+    plain.id = 0x05000103;      // no talk: every time of day, kind 2
+    high.id = 0x40000104;       // a kind above the kind lists
+    WritePlacement({evening, night, plain, high});
+    BringUp();
+    WandererTalkDb* db = conversation->talkDb;
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->entryCount, 4u);
+    EXPECT_EQ(conversation->timeMask, 4);
+    WandererTalkEntry* n = FindTalkEntryById(db, 0x102);
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(IsEntryAvailable(*conversation, n));
+    EXPECT_EQ(n->List(0), 5u);
+    WandererTalkEntry* e = FindTalkEntryById(db, 0x101);
+    EXPECT_TRUE(IsEntryAvailable(*conversation, e));
+    EXPECT_NE(e->List(0), 5u);
+    EXPECT_EQ(e->List(2), kTalkDbKindLists + 0);
+    EXPECT_EQ(FindTalkEntryById(db, 0x05000103)->List(2), kTalkDbKindLists + 5);
+    EXPECT_EQ(FindTalkEntryById(db, 0x05000103)->TalkKind(), 2);
+    // A kind with no kind list keeps its link in the first one.
+    EXPECT_EQ(FindTalkEntryById(db, 0x40000104)->List(2), kTalkDbKindLists);
+    EXPECT_EQ(conversation->talkDbReady, 1u);
+}
+
+TEST_F(ConversationAction, GroupsExpandWithoutFollowingCyclesOrIndicesPastTheEnd) {
+    // Records 0 and 1 are groups naming each other (and themselves); record 2 a plain member; index 9 does
+    // not exist. A borrowing record (kind 8) speaks with the kind-7 talk it names.
+    zelk_test::PlacementRecordSpec a, b, member, lender, borrower;
+    a.id = 0x0A000001;
+    a.group = true;
+    a.members = {1, 0, 2, 9};
+    b.id = 0x0A000002;
+    b.group = true;
+    b.members = {0, 2};
+    member.id = 0x00000003;
+    member.hasImage = true;
+    member.image = Talks(1);
+    lender.id = 0x07000004;
+    lender.hasImage = true;
+    lender.image = Talks(2);
+    borrower.id = 0x08000005;
+    borrower.lender = 0x07000004;
+    WritePlacement({a, b, member, lender, borrower});
+    BringUp();
+    WandererTalkDb* db = conversation->talkDb;
+    ASSERT_NE(db, nullptr);
+    WandererTalkEntry* m = GetTalkEntry(db, 2);
+    EXPECT_EQ(m->masks, 0);  // a group member: no masks, talk kind 2
+    EXPECT_EQ(m->TalkKind(), 2);
+    WandererTalkEntry* borrowing = FindTalkEntryById(db, 0x08000005);
+    ASSERT_NE(borrowing->image, nullptr);
+    EXPECT_EQ(borrowing->image, FindTalkEntryById(db, 0x07000004)->image);
+    // Kind 7, 8 and 9 talks get level 1.
+    EXPECT_EQ(borrowing->image->Message(0)->Talk(1)->fields[3] & 3, 1);
+}
+
+TEST_F(ConversationAction, DisablingWandererTalksRulesTheWaitingPeopleOutUntilTheyAreEnabledAgain) {
+    zelk_test::PlacementRecordSpec waiting;
+    waiting.id = 0x00000201;
+    waiting.hasImage = true;
+    waiting.image = Talks(1);
+    waiting.image.messages[0].field1 = 1;  // talk kind 1: waits in list 0 for a talk whose attributes hold
+    zelk_test::MsgAttrSpec unset;           // story flag (1, 1) must be set, and is not
+    unset.code = 3;
+    unset.payload[1] = 1;
+    unset.payload[3] = 1;
+    unset.payload[7] = 1;
+    waiting.image.messages[0].talks[0].attrs = {unset};
+    WritePlacement({waiting});
+    BringUp();
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x201);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->TalkKind(), 1);
+    EXPECT_EQ(e->List(0), 0u);
+    EXPECT_EQ(e->List(1), 10u);
+    DisableAllWandererTalks(*conversation);
+    EXPECT_TRUE(e->Disabled());
+    EXPECT_FALSE(IsEntryAvailable(*conversation, e));
+    EnableAllWandererTalks(*conversation);
+    EXPECT_FALSE(e->Disabled());
+    EXPECT_EQ(e->List(0), 0u);
+    EXPECT_EQ(e->List(1), 10u);
+}
+
+TEST_F(ConversationAction, TheMissionModeLevelPassesOverLevelZeroTalksUnderAnEscape) {
+    struct Case {
+        int32_t escape;
+        int32_t level;
+        bool chosen;
+    };
+    const Case cases[] = {{0, 0, true}, {1, 0, false}, {1, 1, true}, {0, 1, true}};
+    for (const Case& c : cases) {
+        EscapeMissionStandIn = c.escape;
+        zelk_test::MsgImageSpec image = Talks(1);
+        WandererTalkEntry entry;
+        std::vector<uint8_t> bytes;
+        const std::string s = zelk_test::write_msg_image(image);
+        bytes.assign(s.begin(), s.end());
+        ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+        entry.image = reinterpret_cast<SMsgHeader*>(bytes.data());
+        SetTalkImageLevel(entry.image, c.level);
+        conversation->missionModeLevel = ComputeMissionModeLevel();
+        EXPECT_EQ(ChooseEntryTalks(*conversation, &entry), c.chosen) << c.escape << " " << c.level;
+    }
+    EscapeMissionStandIn = 0;
+}
+
+TEST_F(ConversationAction, AnAcceptedRequestThatFindsNoTalkLeavesTheRunningTalkAlone) {
+    zelk_test::PlacementRecordSpec person;
+    person.id = 0x00000101;
+    person.hasImage = true;
+    person.image = Talks(2);
+    WritePlacement({person});
+    AddPerson(0x101);
+    AddPerson(0x202);
+    BringUp();
+    WriteScript(0x101, zelk_test::write_msg_image(Talks(2)));
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+    ASSERT_NE(e, nullptr);
+    conversation->talkDb->Move(e, 16);
+    ASSERT_EQ(conversation->RequestTalk(0x101, 0, 16, 0x202, 1), 1);
+    CMsgPlay* running = conversation->talkPlayer;
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(conversation->talkSpeaker, 0x101);
+    for (int i = 0; i < 20 && running->state <= 1; ++i) Frame();
+    ASSERT_GT(running->state, 1);
+    // Talk index 5 is past the talk count; speaker 0x202 is in no list: both fail and change nothing.
+    EXPECT_EQ(conversation->RequestTalk(0x101, 5, 16, 0x202, 1), 0);
+    EXPECT_EQ(conversation->RequestTalk(0x202, 0, 16, 0x101, 1), 0);
+    EXPECT_EQ(conversation->talkPlayer, running);
+    EXPECT_EQ(conversation->talkSpeaker, 0x101);
+    EXPECT_EQ(conversation->pendingSpeaker, -1);
+}
+
+TEST_F(ConversationAction, ARefusedRequestIsKeptPendingAndALaterOneReplacesIt) {
+    AddPerson(0x00000101);
+    AddPerson(0x00000202);
+    // Talks are not enabled: both requests are refused and kept, the second replacing the first.
+    EXPECT_EQ(conversation->RequestTalk(0x101, 2, 16, 0x202, 1), 0);
+    EXPECT_EQ(conversation->RequestTalk(0x202, 5, 17, 0x101, 1), 0);
+    EXPECT_EQ(conversation->pendingSpeaker, 0x202);
+    EXPECT_EQ(conversation->pendingPartner, 0x101);
+    EXPECT_EQ(conversation->pendingTalk, 5);
+    EXPECT_EQ(conversation->talkPlayer, nullptr);
+    // The pending request is asked again each frame (lists 16, then 17) and stays until it is found.
+    const int32_t before = conversation->m_talkRequests;
+    Frame();
+    EXPECT_EQ(conversation->m_talkRequests, before + 2);
+    EXPECT_EQ(conversation->m_lastTalk.number, 17);
+    EXPECT_EQ(conversation->pendingSpeaker, 0x202);
+}
+
+TEST_F(ConversationAction, PauseHookAIsReleasedOnTheNineteenthReadyFrame) {
+    conversation->RequestPauseA();
+    EXPECT_EQ(conversation->pauseRequestA, 1);
+    conversation->RequestPauseA();  // held: neither a second push nor a restart
+    for (int i = 0; i < 18; ++i) {
+        Frame();
+        ASSERT_EQ(conversation->pauseRequestA, 1) << i;
+    }
+    EXPECT_EQ(conversation->pauseHoldFrames, 18u);
+    Frame();
+    EXPECT_EQ(conversation->pauseRequestA, 0);
+    EXPECT_EQ(conversation->pauseHoldFrames, 0u);
+    // In another load state the hook stays.
+    conversation->state = kCCCCStateBuilt;
+    conversation->RequestPauseA();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(conversation->pauseRequestA, 1);
+    conversation->TearDownTalk();
+    EXPECT_EQ(conversation->pauseRequestA, 0);
+}
+
+TEST_F(ConversationAction, TearingDownWithNoTalkStillClosesWindowsAndWithdrawsTheOffer) {
+    SMsgChoiceRequest request{};
+    request.count = 2;
+    conversation->OpenChoice(request);
+    conversation->promptIndex = 3;
+    conversation->offeredSpeaker = 0x101;
+    conversation->offeredLookAt = conversation->offeredVisible = 1;
+    conversation->RequestPauseA();
+    conversation->RequestPauseB();
+    conversation->talkHandOver = 1;
+    conversation->TearDownTalk();
+    EXPECT_EQ(conversation->m_choice, nullptr);
+    EXPECT_EQ(conversation->choiceResult, -1);
+    EXPECT_EQ(conversation->promptIndex, -1);
+    EXPECT_EQ(conversation->offeredSpeaker, -1);
+    EXPECT_EQ(conversation->offeredLookAt, 0u);
+    EXPECT_EQ(conversation->offeredVisible, 0u);
+    EXPECT_EQ(conversation->pauseRequestA, 0);
+    EXPECT_EQ(conversation->pauseRequestB, 0);
+    EXPECT_EQ(conversation->talkHandOver, 1);  // left as it is
+    EXPECT_EQ(conversation->soundSysFlag, 1);
+}
+
+TEST_F(ConversationAction, ParticipantsStopAtThirtyOneAndOneEntityIsOneParticipant) {
+    for (uint32_t i = 0; i < 32; ++i) AddPerson(0x00000300u + i);
+    for (uint32_t i = 0; i < 31; ++i) ASSERT_NE(conversation->AddTalkParticipant(int32_t(0x300 + i)), nullptr) << i;
+    EXPECT_EQ(conversation->participantCount, 31);
+    EXPECT_EQ(conversation->AddTalkParticipant(0x31F), nullptr);
+    EXPECT_EQ(conversation->participantCount, 31);
+    // The same id again is the same record.
+    EXPECT_EQ(conversation->AddTalkParticipant(0x300), &conversation->participants[0]);
+    conversation->RemoveTalkParticipant(0x300);
+    EXPECT_EQ(conversation->participantCount, 30);
+    EXPECT_EQ(conversation->participants[0].entityId, 0x301);
+    EXPECT_FALSE(conversation->IsTalkParticipant(0x300));
+    // A kind other than 0, 6 or 54 is refused.
+    AddPerson(0x07000001);
+    conversation->ClearTalkParticipants();
+    EXPECT_EQ(conversation->AddTalkParticipant(0x07000001), nullptr);
+}
+
+TEST(TalkTurning, TurnTowardTakesTheShorterWay) {
+    struct Case {
+        uint16_t from, to, step, result;
+    };
+    const Case cases[] = {
+        {0x0100, 0xFF00, 2560, 0xF700},  // through 0, never near 0x8000
+        {0xFF00, 0x0100, 2560, 0x0900},
+        {0x1000, 0x3000, 2560, 0x1A00},
+        {0x1000, 0x1800, 2560, 0x1800},  // less than a step left: arrive
+        {0x2000, 0x2000, 2560, 0x2000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TurnToward(c.from, c.to, c.step), c.result) << std::hex << c.from << " " << c.to;
+}
+
+TEST_F(ConversationAction, AFacingTurnSettlesOnArrivalOrAtOnceWithSnappedHeadings) {
+    Human* a = AddPerson(0x00000401);
+    Human* b = AddPerson(0x00000402);
+    a->SetPositionRaw({0.0f, 0.0f, 0.0f, 1.0f});
+    b->SetPositionRaw({0.0f, 0.0f, -5.0f, 1.0f});  // behind: heading 0x8000
+    a->SetAngle(0);
+    for (int32_t blend : {1, 3}) {
+        conversation->ClearTalkParticipants();
+        a->SetAngle(0);
+        TalkTargetSpec spec;
+        spec.targetId = 0x402;
+        spec.turnMode = 1;
+        spec.blendKind = blend;
+        spec.refreshFacing = 0;
+        conversation->SetParticipantTarget(0x401, &spec);
+        TalkParticipant* p = conversation->FindTalkParticipant(0x401);
+        ASSERT_NE(p, nullptr);
+        if (blend != 3) {
+            EXPECT_EQ(p->turnMode, 6);  // a person turns with a turn chip
+            p->turnMode = 1;            // step the heading here instead
+            conversation->RecomputeFacing(*p);
+        }
+        int frames = 0;
+        while (p->settled == 0 && frames < 200) {
+            conversation->UpdateTalkParticipants();
+            ++frames;
+        }
+        EXPECT_EQ(a->GetAngle() & 0xFFFF, 0x8000) << blend;
+        EXPECT_EQ(frames, blend == 3 ? 1 : 13) << blend;
+    }
+}
+
+TEST_F(ConversationAction, TwoVoiceAttributesQueueTheVoiceModeOnceAndPopItOnce) {
+    zelk_test::MsgImageSpec image = Talks(1);
+    image.names = {"set_a/line01", "set_b/FaceMotion"};
+    const std::string s = zelk_test::write_msg_image(image);
+    std::vector<uint8_t> bytes(s.begin(), s.end());
+    ASSERT_TRUE(ConvertMsgImage(bytes.data(), bytes.size(), true));
+    const auto* h = reinterpret_cast<const SMsgHeader*>(bytes.data());
+    const int32_t requests = manager.m_modeRequestCount;
+    conversation->ApplyVoiceAttribute(h, 0);
+    conversation->ApplyVoiceAttribute(h, 1);
+    EXPECT_EQ(manager.m_modeRequestCount, requests + 1);
+    EXPECT_EQ(conversation->voiceMode, 1);
+    EXPECT_EQ(conversation->voicesPrepared, 1);
+    // Not in mode 15: nothing is popped.
+    conversation->StopTalkVoices();
+    EXPECT_EQ(manager.m_modeRequestCount, requests + 1);
+    EXPECT_EQ(conversation->voicesPrepared, 0);
+    // The stream path keeps a preload list; a facial motion has no voice file.
+    conversation->StartTalkVoices(0, "bgm");
+    conversation->AddTalkVoice("ADV/line01");
+    conversation->AddTalkVoice("ADV/line01");
+    conversation->AddTalkVoice("ADV/FaceMotion");
+    EXPECT_EQ(conversation->voiceListCount, 1);
+    manager.m_gameMode = 15;
+    const int32_t before = manager.m_modeRequestCount;
+    conversation->StopTalkVoices();
+    EXPECT_EQ(manager.m_modeRequestCount, before + 1);
+    EXPECT_EQ(conversation->voiceList, nullptr);
+    manager.m_gameMode = 0;
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+#include "src/msg/talk_trigger.h"
+
+#include <vector>
+
+#include "src/mission/mission_flags.h"
+#include "src/msg/file_ccc.h"
+#include "src/msg/msg_play_script.h"
+#include "src/msg/wanderer_talk_db.h"
+#include "tests/src/msg/msg_fixture.h"
+#include "tests/support/ccc_data_writer.h"
+
+namespace {
+
+SMsgTalk AreaTalk(uint8_t range, uint8_t second, uint8_t byte13, uint8_t byte14 = 1) {
+    SMsgTalk t{};
+    t.number10 = range;
+    t.number11 = second;
+    t.fields[1] = byte13;
+    t.fields[2] = byte14;
+    return t;
+}
+
+TEST(TalkTriggerArea, CirclesBoxesAndTheInvertedArea) {
+    struct Case {
+        const char* name;
+        uint8_t range, second, byte13;
+        float x, z;
+        int32_t inside;
+    };
+    // Range 8: a circle of radius 2 around the centre; a box 2 wide and (second 4) 1 deep.
+    const Case cases[] = {
+        {"circle in", 8, 0, 0, 0.0f, 1.9f, 1},
+        {"circle out", 8, 0, 0, 0.0f, 2.1f, 0},
+        {"circle moved forward", 8, 50, 0, 0.0f, 2.9f, 1},  // the centre moves 1 ahead
+        {"box in", 8, 4, 0x20, 0.9f, 0.4f, 1},
+        {"box too deep", 8, 4, 0x20, 0.0f, 0.6f, 0},
+        {"box too wide", 8, 4, 0x20, 1.1f, 0.0f, 0},
+        {"inverted inside", 8, 0, 0x10, 0.0f, 1.0f, 0},
+        {"inverted outside", 8, 0, 0x10, 0.0f, 3.0f, 1},
+        {"range 0", 0, 0, 0, 50.0f, 50.0f, 1},
+    };
+    for (const Case& c : cases) {
+        SMsgTalk t = AreaTalk(c.range, c.second, c.byte13);
+        const float rel[3] = {c.x, 0.0f, c.z};
+        EXPECT_EQ(TestTriggerArea(&t, rel, 0, c.x * c.x + c.z * c.z, -1.0f, 1.0f, 0), c.inside) << c.name;
+    }
+    // Always inside, and the distance limit.
+    SMsgTalk always = AreaTalk(8, 0, 0, 4);
+    const float far[3] = {0.0f, 0.0f, 30.0f};
+    EXPECT_EQ(TestTriggerArea(&always, far, 0, 900.0f, 1.0f, 1.0f, 0), 1);
+    SMsgTalk near = AreaTalk(8, 0, 0);
+    const float one[3] = {0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(TestTriggerArea(&near, one, 0, 1.0f, 1.0f, 1.0f, 0), 0);  // not nearer than the last holder
+    // A larger scale (item 905) reaches twice as far.
+    const float three[3] = {0.0f, 0.0f, 3.0f};
+    EXPECT_EQ(TestTriggerArea(&near, three, 0, 9.0f, -1.0f, 1.0f, 0), 0);
+    EXPECT_EQ(TestTriggerArea(&near, three, 0, 9.0f, -1.0f, EncounterRangeScale(true, false, true), 0), 1);
+    EXPECT_FLOAT_EQ(EncounterRangeScale(false, true, true), 0.5f);
+    EXPECT_FLOAT_EQ(EncounterRangeScale(false, false, false), 0.5f);
+    EXPECT_FLOAT_EQ(EncounterRangeScale(false, false, true), 1.0f);
+}
+
+TEST(TalkTriggerArea, AOneShotTalkTriggersOnceUntilTheAreaIsLeft) {
+    SMsgTalk t = AreaTalk(8, 0, 0x40);
+    const float in[3] = {0.0f, 0.0f, 1.0f}, out[3] = {0.0f, 0.0f, 5.0f};
+    const float* path[] = {in, in, in, out, out, in, in};
+    const int32_t expected[] = {1, 0, 0, 0, 0, 1, 0};
+    for (size_t i = 0; i < 7; ++i) {
+        const float d = path[i][2] * path[i][2];
+        EXPECT_EQ(TestTriggerArea(&t, path[i], 0, d, -1.0f, 1.0f, 0), expected[i]) << i;
+    }
+}
+
+class TalkTriggerWorld : public msg_test::MsgWorld {
+protected:
+    void TearDown() override {
+        MissionAttributeStandIn = 0xFFFFFFFFu;
+        MsgWorld::TearDown();
+    }
+    void LoadEncounters(const std::vector<std::vector<zelk_test::EncountListSpec>>& categories) {
+        const std::string s = zelk_test::write_pac_encount(categories, {{7, 2.5f}});
+        bytes.assign(s.begin(), s.end());
+        ASSERT_TRUE(ConvertCCCEncount(bytes.data(), bytes.size()));
+        conversation->StoreEncount(reinterpret_cast<SCCCEncount*>(bytes.data()));
+    }
+    std::vector<uint8_t> bytes;
+};
+
+zelk_test::MsgImageSpec Message() { return zelk_test::one_talk_image({{"hey", -1, {}, false}}); }
+
+TEST_F(TalkTriggerWorld, EncounterVariantsRunThroughEveryMessageThenRepeatWithoutResetting) {
+    LoadEncounters({{{true, {Message(), Message()}}, {true, {Message()}}}});
+    std::vector<int> seen(3, 0);
+    for (int i = 0; i < 3; ++i) {
+        const EncountVariant v = PickEncountVariant(*conversation, 0);
+        ++seen[v.list == 0 ? v.message : 2];
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 1, 1}));  // each message once
+    const SCCCEncountList* l0 = conversation->encountData->Category(0)->List(0);
+    EXPECT_TRUE(l0->Used(0) && l0->Used(1));
+    for (int i = 0; i < 10; ++i) {
+        const EncountVariant v = PickEncountVariant(*conversation, 0);
+        EXPECT_LT(v.list, 2);
+    }
+    EXPECT_TRUE(l0->Used(0) && l0->Used(1));  // repeats leave the usage bits as they are
+    ResetEncountUsage(*conversation);
+    EXPECT_FALSE(l0->Used(0) || l0->Used(1));
+    EXPECT_FLOAT_EQ(GetEncountParam(*conversation, 7), 2.5f);
+    EXPECT_FLOAT_EQ(GetEncountParam(*conversation, 8), 0.0f);
+    uint32_t c = 3, l = 5, m = 7;
+    EXPECT_EQ(WrapEncountIndex(*conversation, &c, &l, &m), 7);  // list 1 holds one message
+    EXPECT_EQ(c, 0u);
+    EXPECT_EQ(l, 1u);
+    EXPECT_EQ(m, 0u);
+}
+
+TEST_F(TalkTriggerWorld, FourHundredTwentyIdleUnitsInFreeRoamStartTheSmokingTalk) {
+    MissionAttributeStandIn = 0x80000000u;  // free roam
+    for (int i = 0; i < 419; ++i) ASSERT_EQ(CheckIdleTalk(*conversation, false, 1.0f), 0) << i;
+    EXPECT_EQ(CheckIdleTalk(*conversation, true, 1.0f), 0);  // input restarts the count
+    EXPECT_FLOAT_EQ(conversation->idleTime, 0.0f);
+    for (int i = 0; i < 419; ++i) ASSERT_EQ(CheckIdleTalk(*conversation, false, 1.0f), 0);
+    EXPECT_EQ(CheckIdleTalk(*conversation, false, 1.0f), 1);
+    EXPECT_EQ(conversation->talkKind, kTalkKindSmoking);
+    EXPECT_NE(conversation->talkPlayer, nullptr);
+    conversation->EndTalk();
+    // Outside free roam the count never grows.
+    MissionAttributeStandIn = 0x40000000u;
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(CheckIdleTalk(*conversation, false, 1.0f), 0);
+}
+
+TEST_F(TalkTriggerWorld, SettingAnEncounterMessageCopesWithEmptyCategoriesAndLists) {
+    // No category at all, then a category whose only list has no messages: the indices wrap to 0.
+    for (int round = 0; round < 2; ++round) {
+        if (round == 0) LoadEncounters({});
+        else LoadEncounters({{{false, {}}}});
+        WandererTalkEntry entry;
+        entry.SetModeMask(0);
+        const EncountVariant v{9, 7, 500};
+        conversation->talkDbDirty = 0;
+        SetEncountMessage(*conversation, &entry, 1, &v);
+        EXPECT_EQ(entry.ModeMask(), 3) << round;
+        EXPECT_EQ(entry.TalkKind(), 0);
+        EXPECT_TRUE(entry.IsEncounterMember());
+        EXPECT_EQ(entry.image, nullptr);
+        EXPECT_EQ(conversation->talkDbDirty, 1u);
+        SetEncountMessage(*conversation, &entry, 0, nullptr);
+        EXPECT_EQ(entry.ModeMask(), 0);
+    }
+    // With messages, the variant's message becomes the entry's talk image.
+    LoadEncounters({{{true, {Message(), Message()}}}});
+    WandererTalkEntry entry;
+    const EncountVariant v{0, 0, 3};  // message 3 wraps to 1
+    SetEncountMessage(*conversation, &entry, 1, &v);
+    EXPECT_EQ(entry.image, conversation->encountData->Category(0)->List(0)->Message(1));
+}
+
+TEST(AiPopupKinds, AiChipKindsMapToPopupKinds) {
+    const int32_t expected[25] = {4, 2, 4, 4, 4, 6, 3, 5, 1, 3, 3, 1, 3, 3, 3, 3, -1, 0, 0, 0, -1, -1, -1, 0, -1};
+    for (int32_t k = 0; k < 25; ++k) EXPECT_EQ(AiPopupKind(k), expected[k]) << k;
+}
+
+}  // namespace
