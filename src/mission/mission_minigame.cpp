@@ -83,11 +83,14 @@ bool CMissionMacroMiniGame::FadesInItself(int32_t type) {
 }
 
 bool CMissionMacroMiniGame::ParticlesLoaded() const {
-    // Every archive the particle manager was asked for has loaded (a slot whose loader is gone is done).
+    // Every area and stage archive the particle manager was asked for has loaded (a slot whose loader is
+    // gone is done; the common archive is the boot's).
     const CActionPtcMan* particles = GetPtcManager();
     if (particles == nullptr) return true;
-    for (const CFileArchivePtc* archive : particles->m_archives)
+    for (int32_t slot = CActionPtcMan::kAreaArchiveFirst; slot <= CActionPtcMan::kStageArchiveSlot; ++slot) {
+        const CFileArchivePtc* archive = particles->m_archives[slot];
         if (archive != nullptr && !archive->IsLoaded()) return false;
+    }
     return true;
 }
 

@@ -188,8 +188,7 @@ TEST_F(ArenaGame, TheTutorialsRetryQuestionDecidesBetweenAWinAndTheBattleRetry) 
         ASSERT_NE(question, nullptr);
         tutorial->retryAnswer = answer;
         tutorial->ReleaseAction(227);
-        actions->DestroyAll();
-        CreateAction(0, nullptr);
+        if (CActionBase* still = GetActionById(227)) actions->DestroyAction(still);
         for (int32_t i = 0; i < 70 && tutorial->m_phase != 46; ++i) {
             tutorial->Update();
             ScreenFadeUpdate();

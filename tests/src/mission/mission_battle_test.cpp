@@ -187,7 +187,7 @@ TEST_F(BattleGame, TheStagingPhasesFollowTheFormOfTheFightAndTheRetry) {
         int32_t next;
     };
     CreateAction(kCCCCActionId, nullptr);
-    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->m_dataState = 7;
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->state = kCCCCStateReady;
     CreateAction(4, nullptr);  // the motion manager: no archive on its way in
     const Case cases[] = {
         {6, 0, 0, 0, 10}, {6, 1, 1, 1, 7}, {6, 1, 0, 0, 10},   // music and field set-up

@@ -191,6 +191,7 @@ TEST_F(MinigameGame, AFailedBoatChaseWithItsContinueOffersItOrTheGameOver) {
 TEST_F(MinigameGame, ARetriedBoatChaseRunsTheStartAgainAndEntersRunningFromPhase14) {
     CMissionMacroMiniGame* game = Begin(238);
     ASSERT_NE(game, nullptr);
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->state = kCCCCStateReady;
     game->m_retrying = 1;
     game->RequestPhase(34);
     game->Update();
@@ -198,6 +199,8 @@ TEST_F(MinigameGame, ARetriedBoatChaseRunsTheStartAgainAndEntersRunningFromPhase
     EXPECT_EQ(game->m_state, eMissionStarting);
     bool sawPhase1 = false;
     for (int32_t i = 0; i < 400 && game->m_state != eMissionRunning; ++i) {
+        if (CActionPtcMan* p = GetPtcManager(); p != nullptr && p->m_archives[CActionPtcMan::kStageArchiveSlot] != nullptr)
+            p->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = true;  // the test's file is there at once
         game->Update();
         ScreenFadeUpdate();
         sawPhase1 = sawPhase1 || game->m_phase == 1;
