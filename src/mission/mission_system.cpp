@@ -312,7 +312,7 @@ void CMissionMacroStaffRoll::Start() {
     if (GetMissionSpecialFlag() != 0) {
         if (m_command != nullptr) m_command->PushMissionStack();
         UnlockReplayEntry();
-        if (g_pSaveData != nullptr) g_pSaveData->BackupGameData(kSnapshotBuffer);
+        if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(kSnapshotBuffer);
         CMissionStack::SetScenarioId(GetReplayScenario());
     }
     if (m_command != nullptr) m_command->FadeScreen(1, 60.0f, kBlack, 0);
@@ -329,7 +329,7 @@ void CMissionMacroStaffRoll::PhaseHandler(int32_t phase) {
         case 21:
             if (ActionExists(kStaffRollAction)) return;
             if (GetMissionSpecialFlag() != 0) {
-                if (g_pSaveData != nullptr) g_pSaveData->RestoreGameData(kSnapshotBuffer);
+                if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(kSnapshotBuffer);
                 if (m_command != nullptr) {
                     m_command->PopMissionStack();
                     m_command->ResumeStackedMission();

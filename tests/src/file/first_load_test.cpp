@@ -155,7 +155,7 @@ TEST_F(FirstLoad, StartsFromDefaultSystemDataAndFreshGameData) {
     CSystemData system;
     system.m_options[3] = 7;
     CSaveData save;
-    save.SetBit(5, 1);
+    save.SetFlagBit(5, 1, true);
     g_pSystemData = &system;
     g_pSaveData = &save;
     CActionFirstLoad* boot = Boot();
@@ -166,8 +166,8 @@ TEST_F(FirstLoad, StartsFromDefaultSystemDataAndFreshGameData) {
     boot->Update();
     EXPECT_FALSE(boot->IsFinishPending());
     EXPECT_EQ(save.TestBit(5), 0);  // fresh game data...
-    save.RestoreGameData(0);
-    EXPECT_EQ(save.TestBit(5), 1);  // ...with what was live kept in backup 0
+    save.RestoreSnapshot(0);
+    EXPECT_EQ(save.TestBit(5), 1);  // ...with what was live kept in snapshot 0
     manager.DestroyAll();
     g_pSystemData = nullptr;
     g_pSaveData = nullptr;
