@@ -104,7 +104,7 @@ void CMissionSoftwareReset::OnNextMissionCreated() {
 }
 
 void CMissionSoftwareReset::OnSwitchDone() {
-    ClearSystemDataRequests();
+    ClearHandOverRecords();
     if (m_command != nullptr) {
         m_command->ResetWorldState();
         m_command->SetParam(m_returnType);
@@ -214,8 +214,8 @@ void CMissionMacroSystemLoad::Phase50() {
 void CMissionMacroSystemLoad::PhaseHandler(int32_t phase) {
     if (phase != 21) return CMissionMacroMemcard::PhaseHandler(phase);
     if (TestSystemStateFlags(kPauseBits) != 0 || ActionExists(kTrophyInstallAction)) return;
-    RefreshSystemDataMirror();
-    ClearSystemDataRequests();
+    RefreshSettingsSnapshot();
+    ClearHandOverRecords();
     RefreshFontFace();
     PushClearRequest();
     RequestPhase(22);

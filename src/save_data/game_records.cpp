@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "src/minigame/shooting_record.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
@@ -146,7 +147,9 @@ bool GrRecordIndex(int32_t i) { return Grg_snapshot != nullptr && i >= 0 && i < 
 
 void CreateSettingsSnapshot() {
     if (Grg_snapshot != nullptr) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     Grg_snapshot = new GrSettingsSnapshot();
+    vqd::heap_pop_category();
     std::memset(Grg_snapshot, 0, sizeof *Grg_snapshot);
     GrLiveSettings(Grg_snapshot->copy);
 }

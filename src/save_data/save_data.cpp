@@ -6,7 +6,10 @@
 #include <cstring>
 
 #include "src/action/player_loadout.h"
+#include "src/action/action_manager.h"
 #include "src/file/file_item.h"
+#include "src/menu/action_ability.h"
+#include "src/sound/gallery_unlocks.h"
 #include "src/hud/money_board.h"
 #include "src/menu/storage_share.h"
 #include "src/mission/mission_flags.h"
@@ -202,6 +205,13 @@ int32_t CSaveData::WriteSlot(int32_t kind, int32_t slot) {
     plat::store::RemoteStorage* storage = plat::store::remote_storage();
     if (storage == nullptr) return -1;
     const bool replacing = storage->file_exists(name);
+    RecordGalleryUnlocks();
+    // A level-up notice still on screen hands the rest of its award to the protagonist being played.
+    if (auto* ability = dynamic_cast<CActionAbility*>(GetActionById(kAbilityActionId))) {
+        if (ability->m_pointsAwarded < 3)
+            if (CProtagonistRecord* r = GetProtagonistRecord(4)) r->AddAbilityPoints(3 - ability->m_pointsAwarded);
+        ability->m_pointsAwarded = 3;
+    }
     Put32(m_image, kFormatVersion);
     Put32(m_image + kPlayTimeAt, m_playTime);
     if (!storage->file_write(name, m_image, int32_t(kRecordSize))) return -1;

@@ -16,12 +16,12 @@
 
 namespace {
 
-uint32_t Word(const uint8_t* p) {
+uint32_t RecWord(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
-void PutWord(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void RecPutWord(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 class GameRecordsTest : public ::testing::Test {
 protected:
@@ -46,9 +46,9 @@ protected:
 
 TEST_F(GameRecordsTest, FlagSetBitsAreMostSignificantFirstAndOwnedByOneProtagonist) {
     data->SetFlagBit(33, 1, true);
-    EXPECT_EQ(Word(data->Section(14) + 516 + 4), 1u << 30);  // bit 33: bit 30 of the second word
+    EXPECT_EQ(RecWord(data->Section(14) + 516 + 4), 1u << 30);  // bit 33: bit 30 of the second word
     data->SetFlagBit(0, 1, true);
-    EXPECT_EQ(Word(data->Section(14) + 516), 0x80000000u);
+    EXPECT_EQ(RecWord(data->Section(14) + 516), 0x80000000u);
     EXPECT_EQ(data->TestBit(33), 1);
     data->SetFlagBit(33, 1, false);
     EXPECT_EQ(data->TestBit(33), 0);
@@ -112,8 +112,8 @@ TEST_F(GameRecordsTest, AFullMailListTakesNoMoreAndALoadedCountIsBounded) {
     data->AddProtagonistValue(999, 0);
     EXPECT_EQ(data->GetMailCount(), 256);
     EXPECT_EQ(data->FindProtagonistValue(999), 0u);
-    EXPECT_EQ(Word(data->Section(12) + 8212), 0u);  // the zero bytes after the counts are untouched
-    PutWord(data->Section(12) + countAt, 0xFFFFFFF0u);
+    EXPECT_EQ(RecWord(data->Section(12) + 8212), 0u);  // the zero bytes after the counts are untouched
+    RecPutWord(data->Section(12) + countAt, 0xFFFFFFF0u);
     EXPECT_EQ(data->GetMailCount(), 256);
     EXPECT_EQ(data->FindProtagonistValue(12345), 0u);  // searches stop at the last row
     data->ChangeMailFlags(256, 1, true);
@@ -142,7 +142,7 @@ TEST_F(GameRecordsTest, SmallStateCostumesNamesAndCategories) {
 
     uint8_t* c = data->Section(11);
     SetCategoryCompleted(c, 1);
-    EXPECT_EQ(Word(c + 744), 0x40000000u);
+    EXPECT_EQ(RecWord(c + 744), 0x40000000u);
     EXPECT_EQ(IsCategoryCompleted(c, 1), 1);
     EXPECT_EQ(IsCategoryCompleted(c, 0), 0);
 }
@@ -216,10 +216,10 @@ TEST_F(GameRecordsTest, FighterTrainingRatingFameAndDecline) {
     EXPECT_EQ(GetTrainingWord(t, 4, 13), 2147483647);
     EXPECT_EQ(GetTrainingByte(t, 3, 269), 0);
     EXPECT_EQ(CountSkillBits(t, 2), 2);  // 0x11000000
-    EXPECT_EQ(Word(t + 1608 + 16), 10u);
+    EXPECT_EQ(RecWord(t + 1608 + 16), 10u);
 
     // Word 17 above 50: the rating is capped, then shifted by 300 a step.
-    auto set = [&](int32_t d, int32_t j, int32_t v) { PutWord(t + 312 * d + 4 * j, uint32_t(v)); };
+    auto set = [&](int32_t d, int32_t j, int32_t v) { RecPutWord(t + 312 * d + 4 * j, uint32_t(v)); };
     for (int32_t j : {2, 3, 4, 6, 8, 16, 19, 20}) set(1, j, 0);
     set(1, 15, 2000);  // (3 x 2,000) x 50 = 300,000 ...
     set(1, 17, 60);    // ... - 50 x 60 = 297,000
@@ -248,8 +248,8 @@ TEST_F(GameRecordsTest, FighterTrainingRatingFameAndDecline) {
 
     // Fame: earnings / 10,000, facilities, opponents beaten, losses.
     AddEarnings(t, 250000, 2);
-    PutWord(t + 1568, 1);
-    PutWord(t + 1568 + 32, 2);
+    RecPutWord(t + 1568, 1);
+    RecPutWord(t + 1568 + 32, 2);
     EXPECT_EQ(ComputeFame(t), 25 + 300 + 800 + 50 * 1 - 20 * 1);
     EXPECT_EQ(GetFameClass(t), 1);
 
@@ -264,7 +264,7 @@ TEST_F(GameRecordsTest, FighterTrainingRatingFameAndDecline) {
     EXPECT_EQ(GetTrainingWord(t, 0, 6), 0);
     for (int32_t i = 0; i < 10; ++i) NextDisciple(t);
     EXPECT_EQ(GetCurrentDisciple(t), 4);
-    PutWord(t + 4, 9);  // a loaded current disciple outside 0-4 reaches no record
+    RecPutWord(t + 4, 9);  // a loaded current disciple outside 0-4 reaches no record
     SetTrainingStat(t, 2, 1);
     EXPECT_EQ(GetTrainingWord(t, 5, 2), 0);
 }
@@ -274,7 +274,7 @@ TEST_F(GameRecordsTest, ChaseRecordsRankByStrictlyBetterTimes) {
     data->Record()[game_data::kDifficultyAt] = 2;
     EXPECT_EQ(data->GetChaseRecordTime("nobody", 0), 359999);
     EXPECT_STREQ(reinterpret_cast<const char*>(s + 36 + 112 * 3), "empty");
-    EXPECT_EQ(Word(s + 36 + 64 + 12 * 2 + 4), 55u * 60);  // record 0, difficulty 2, rank 1
+    EXPECT_EQ(RecWord(s + 36 + 64 + 12 * 2 + 4), 55u * 60);  // record 0, difficulty 2, rank 1
 
     g_ChaseNewBest = 0;
     EXPECT_EQ(data->RecordChaseTime("mine", 1000), 0);  // takes the first free record
@@ -312,11 +312,11 @@ TEST_F(GameRecordsTest, DartsRatingAndHistory) {
     EXPECT_EQ(GetDartsRating(s), 13);
     EXPECT_EQ(GetDartsRatingClass(s), 5);
     for (int32_t i = 0; i < 40; ++i) PushDartsGame(s, 1);
-    EXPECT_EQ(Word(s + 220), 30u);
+    EXPECT_EQ(RecWord(s + 220), 30u);
     const float huge = 1e30f;
     std::memcpy(s + 228, &huge, 4);
     EXPECT_EQ(GetDartsRating(s), 18);
-    PutWord(s + 220, 0x7FFFFFFF);  // a loaded count past the history
+    RecPutWord(s + 220, 0x7FFFFFFF);  // a loaded count past the history
     EXPECT_EQ(GetDartsRating(s), 18);
     UpdateDartsAverage(s, 0, 126.0f);
     EXPECT_FLOAT_EQ(GetDartsAverage(s, 0), 96.0f);
@@ -350,7 +350,7 @@ TEST_F(GameRecordsTest, KaraokeQuizAndRankingRecords) {
     EXPECT_EQ(k[48 + 4], 17);
     EXPECT_EQ(RecordKaraokeResult(k, 5, 1, 10), -1);
     EXPECT_EQ(RecordKaraokeResult(k, 11, 1, 999), -1);
-    EXPECT_EQ(Word(k + 4 + 12), (1000u << 20) | (1000u << 8) | 1u);
+    EXPECT_EQ(RecWord(k + 4 + 12), (1000u << 20) | (1000u << 8) | 1u);
     char title[8], rank[8];
     const char* labels[6] = {"S", "A", "B", "C", "D", "-"};
     std::memcpy(g_KaraokeRankLabels, labels, sizeof labels);
@@ -373,7 +373,7 @@ TEST_F(GameRecordsTest, KaraokeQuizAndRankingRecords) {
     EXPECT_EQ(GetRankingA(r, 5), 359999999u);
     EXPECT_EQ(GetRankingA(r, 13), 0u);
     EXPECT_EQ(GetRankingA(r, 16), 0u);
-    EXPECT_EQ(Word(r + 64), 1u);
+    EXPECT_EQ(RecWord(r + 64), 1u);
     EXPECT_EQ(GetBattingTarget(3), 3500);
     EXPECT_EQ(GetBattingTarget(4), 0);
 }
@@ -456,9 +456,9 @@ TEST_F(GameRecordsTest, CarryOverKeepsTheFinishedPlayThroughsProgress) {
     hero->meter = 700;
     data->AddRecordValue(0, 1234);
     uint8_t* tallies = data->Section(9);
-    PutWord(tallies + 4, 7);
-    PutWord(tallies + 8, 4);
-    PutWord(tallies + 28, 2);
+    RecPutWord(tallies + 4, 7);
+    RecPutWord(tallies + 8, 4);
+    RecPutWord(tallies + 28, 2);
     data->GetInventoryEntry(kInventoryKindList, 3, 0, 0)->item = 55;
     SetCategoryCompleted(data->Section(11), 4);
     data->Section(17)[790] = 9;
@@ -470,9 +470,9 @@ TEST_F(GameRecordsTest, CarryOverKeepsTheFinishedPlayThroughsProgress) {
     EXPECT_EQ(hero->heat, 0.0f);
     EXPECT_EQ(hero->meter, 0);
     EXPECT_EQ(data->GetRecordValue(0), 0);
-    EXPECT_EQ(Word(tallies + 4), 7u);
-    EXPECT_EQ(Word(tallies + 8), 0u);
-    EXPECT_EQ(Word(tallies + 28), 0u);
+    EXPECT_EQ(RecWord(tallies + 4), 7u);
+    EXPECT_EQ(RecWord(tallies + 8), 0u);
+    EXPECT_EQ(RecWord(tallies + 28), 0u);
     EXPECT_EQ(data->GetInventoryEntry(kInventoryKindList, 3, 0, 0)->item, 0);
     EXPECT_EQ(IsCategoryCompleted(data->Section(11), 4), 1);
     EXPECT_EQ(data->Section(17)[790], 9);
@@ -481,11 +481,11 @@ TEST_F(GameRecordsTest, CarryOverKeepsTheFinishedPlayThroughsProgress) {
 
     hero->health = 1;
     uint8_t* small = data->Section(10);
-    PutWord(small + 76, 3);
+    RecPutWord(small + 76, 3);
     data->PreparePremiumAdventure(true);
     EXPECT_EQ(hero->health, hero->maxHealth);
     EXPECT_EQ(data->Record()[game_data::kDifficultyAt], 1);
-    EXPECT_EQ(Word(small + 76), 0u);
+    EXPECT_EQ(RecWord(small + 76), 0u);
     EXPECT_EQ(GetCostumeChoice(small, 4), 255);
 }
 
