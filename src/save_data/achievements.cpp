@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/heap.h"
+#include "engine/system/debug_output.h"
 #include "src/app_info.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/system_data.h"
@@ -66,7 +67,7 @@ CSteamAchievements::~CSteamAchievements() {
 
 void CSteamAchievements::Report(const char* line) {
     CopyCut(m_report, sizeof m_report, line);
-    std::fputs(m_report, stderr);
+    vqd::debug_print("%s", m_report);
 }
 
 bool CSteamAchievements::IsAchieved(int32_t n) const {

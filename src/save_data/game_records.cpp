@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "engine/base/heap.h"
+#include "engine/system/debug_output.h"
 #include "src/minigame/shooting_record.h"
 #include "src/mission/mission_flags.h"
+#include "src/onigokko/chase_event.h"
 #include "src/msg/scenario_state.h"
 #include "src/pause/completion_counts.h"
 #include "src/save_data/save_data.h"
@@ -535,14 +537,14 @@ int32_t RecordChaseTime(uint8_t* s, int32_t difficulty, const char* name, int32_
             wasEmpty = true;
         }
     if (record == nullptr) {
-        std::fputs("これ以上チェイスのデータを登録できません!\n", stderr);
+        vqd::debug_printf_utf8("これ以上チェイスのデータを登録できません!\n");
         return -1;
     }
     int32_t rank = 0;
     while (rank < 3 && GrGet32(GrTime(record, difficulty, rank)) <= time) ++rank;
     if (rank == 3) return -1;
     if (rank == 0) {
-        g_ChaseNewBest = 1;
+        if (CActionChase* chase = GetChaseAction()) chase->newBest = 1;
         for (const ChaseFormationReward& reward : g_ChaseFormationRewards) {
             if (reward.formation == nullptr || reward.flagName == nullptr || std::strcmp(reward.formation, name) != 0)
                 continue;

@@ -133,6 +133,7 @@ int32_t GetTally(const uint8_t* section, int32_t i);
 int32_t GetClearReward(int32_t difficulty, int32_t easyContinues);
 int32_t GetChaseRecordTime(const uint8_t* section, int32_t difficulty, const char* name, int32_t rank);
 // Enters a time for the difficulty; the rank it took (0-2), or -1 when it beat none or no record was free.
+// A new best marks the running chase and sets the story flag of a built-in formation.
 int32_t RecordChaseTime(uint8_t* section, int32_t difficulty, const char* name, int32_t time);
 // The built-in formation names and the story flag that a new best time of each sets (texts of the game:
 // empty until the game's texts set them).
@@ -141,8 +142,6 @@ struct ChaseFormationReward {
     const char* flagName;
 };
 inline ChaseFormationReward g_ChaseFormationRewards[4] = {};
-// Set to 1 when a new best time is entered; the running chase reads and clears it.
-inline int32_t g_ChaseNewBest = 0;
 
 // ---- section 19: darts
 int32_t GetDartsBest(const uint8_t* section);

@@ -7,6 +7,7 @@
 
 #include "src/action/player_loadout.h"
 #include "src/action/action_manager.h"
+#include "src/file/file_ability.h"
 #include "src/file/file_item.h"
 #include "src/menu/action_ability.h"
 #include "src/sound/gallery_unlocks.h"
@@ -280,8 +281,30 @@ void CSaveData::AfterLoad() {
             for (uint32_t bit = 0; bit < group->flagCount; ++bit) CScenarioState::SetFlag(ref.group, int32_t(bit), 0);
     }
     ApplyDefaultDressColours(Section(17));
+    GuaranteeAbilityPoints();
     // The story timers that were running when the slot was saved run on.
     RelinkStoryTimers(this);
+}
+
+void CSaveData::GuaranteeAbilityPoints() {
+    CFileAbility* table = g_pFileAbility;
+    if (table == nullptr) return;
+    const int32_t selected = table->current;
+    for (int32_t p = 0; p < 4; ++p) {
+        CProtagonistRecord* r = GetProtagonistRecord(p);
+        if (r == nullptr || r->level <= 1) continue;
+        // The price of every ability not learned yet: kind k costs k points.
+        table->SetProtagonist(p);
+        int64_t price = 0;
+        for (uint32_t kind = 1; kind <= 4; ++kind)
+            for (uint32_t j = 0, n = table->GetListCount(kind); j < n; ++j)
+                if (table->TestCondition7At(kind, j) == 0) price += kind;
+        // Each level above 1 earns 3 points, 57 up to level 20.
+        const int64_t toCome = 57 - 3 * (int64_t(r->level) - 1);
+        const int64_t points = r->abilityPoints;
+        if (points + toCome < price) r->AddAbilityPoints(int32_t(price - points - toCome > 99 ? 99 : price - points - toCome));
+    }
+    table->SetProtagonist(selected);
 }
 
 // ---- the record

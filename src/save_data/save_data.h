@@ -128,6 +128,9 @@ public:
     int32_t LoadSlot(int32_t kind, int32_t flag, int32_t slot);
     // The steps every successful load runs on the loaded record.
     void AfterLoad();
+    // Tops up the unspent ability points of protagonists above level 1 so that every ability not learned
+    // yet can still be bought with the points the remaining levels bring.
+    void GuaranteeAbilityPoints();
     // Raised the first time a slot file is found since start-up (the title screen offers to continue).
     static inline bool s_saveFileSeen = false;
     static void RelinkStoryTimers(const CSaveData* loaded);

@@ -7,11 +7,14 @@
 #include "platform/store/store.h"
 #include "src/mission/mission_flags.h"
 #include "src/string_tbl/text_tables.h"
+#include "src/minigame/shooting_record.h"
 #include "src/pause/completion_counts.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
+#include "src/msg/scenario_state.h"
+#include "tests/support/scenario_state_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -269,6 +272,27 @@ TEST_F(GameRecordsTest, FighterTrainingRatingFameAndDecline) {
     EXPECT_EQ(GetTrainingWord(t, 5, 2), 0);
 }
 
+TEST_F(GameRecordsTest, OverallScoreAddsClassesAndTheTwoCompletions) {
+    uint8_t* t = data->Section(43);
+    auto set = [&](int32_t d, int32_t j, int32_t v) { RecPutWord(t + 312 * d + 4 * j, uint32_t(v)); };
+    const int32_t ratings[5] = {500, 501, 1800, 1801, 0};  // classes 0, 1, 2, 3, 0
+    for (int32_t d = 0; d < 5; ++d) set(d, 66, ratings[d]);
+    RecPutWord(t + 1604, 9001);  // fame class 5
+    EXPECT_EQ(ComputeOverallScore(t), 1200 + 1800 + 2500 + 4000 + 1200 + 4000);
+    EXPECT_EQ(GetScoreClass(t), 2);
+    for (int32_t o = 0; o < 15; ++o) set(o % 5, 36 + o, 1);
+    for (uint32_t i = 0; i < 9; ++i) RecPutWord(t + 1568 + 4 * i, 2);
+    EXPECT_EQ(ComputeOverallScore(t), 14700 + 3000 + 3000);
+    EXPECT_EQ(GetScoreClass(t), 3);
+
+    // The shooting galleries bring their sections up to date before their counts are read.
+    const int32_t updates = g_ShootingRecordUpdates;
+    RecPutWord(data->Section(36) + 788, 4);
+    EXPECT_EQ(GetGalleryCountA(), 4u);
+    EXPECT_EQ(g_ShootingRecordUpdates, updates + 1);
+    EXPECT_FALSE(HasGalleryCountB());
+}
+
 TEST_F(GameRecordsTest, ChaseRecordsRankByStrictlyBetterTimes) {
     uint8_t* s = data->Section(9);
     data->Record()[game_data::kDifficultyAt] = 2;
@@ -276,14 +300,10 @@ TEST_F(GameRecordsTest, ChaseRecordsRankByStrictlyBetterTimes) {
     EXPECT_STREQ(reinterpret_cast<const char*>(s + 36 + 112 * 3), "empty");
     EXPECT_EQ(RecWord(s + 36 + 64 + 12 * 2 + 4), 55u * 60);  // record 0, difficulty 2, rank 1
 
-    g_ChaseNewBest = 0;
     EXPECT_EQ(data->RecordChaseTime("mine", 1000), 0);  // takes the first free record
-    EXPECT_EQ(g_ChaseNewBest, 1);
     EXPECT_EQ(data->GetChaseRecordTime("mine", 0), 1000);
     EXPECT_EQ(data->GetChaseRecordTime("mine", 1), 359999);
-    g_ChaseNewBest = 0;
     EXPECT_EQ(data->RecordChaseTime("mine", 1000), 1);  // equal to the best: the next rank
-    EXPECT_EQ(g_ChaseNewBest, 0);
     EXPECT_EQ(data->RecordChaseTime("mine", 900), 0);
     EXPECT_EQ(data->GetChaseRecordTime("mine", 1), 1000);
     EXPECT_EQ(data->GetChaseRecordTime("mine", 2), 1000);
@@ -487,6 +507,48 @@ TEST_F(GameRecordsTest, CarryOverKeepsTheFinishedPlayThroughsProgress) {
     EXPECT_EQ(data->Record()[game_data::kDifficultyAt], 1);
     EXPECT_EQ(RecWord(small + 76), 0u);
     EXPECT_EQ(GetCostumeChoice(small, 4), 255);
+}
+
+TEST_F(GameRecordsTest, CarryOverTakesTheListedFlagsFromTheFinishedPlayThrough) {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START", "KEPT", "DROPPED", "EIGHT"}});
+    d.groups.push_back({"CARRIED", {"X", "Y", "Z"}});
+    d.groups.push_back({"SPARE", {"S"}});
+    d.groups.push_back({"SEALED", {"VACT_\x95\x95\x88\xF3\x97p_1420", "OTHER"}});
+    d.namedFlags.assign(1700, {2, 0});  // unlisted names point at a flag nobody sets
+    d.namedFlags[0] = {0, 0};
+    d.namedFlags[753] = {0, 1};
+    d.namedFlags[8] = {0, 3};
+    d.namedFlags[1677] = {1, 0};  // one of the groups carried whole
+    d.counters = {{"C0", 0, 100}, {"C1", 0, 100}};
+    d.namedCounters = {{0, 0}, {1, 0}};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    ASSERT_TRUE(CScenarioState::IsReady());
+    data->ResetGameData();
+    for (auto [g, b] : {std::pair{0, 1}, {0, 2}, {1, 1}, {3, 0}, {3, 1}}) CScenarioState::SetFlag(g, b, 1);
+    CScenarioState::SetFlag(0, 0, 0);
+    CScenarioState::SetCounter(1, 42);
+    CScenarioState::SetCounter(0, 7);
+
+    data->CarryOverForNewGame();
+    struct Case {
+        int32_t group, bit, expect;
+    };
+    const Case cases[] = {
+        {0, 0, 0},  // named flag 0 keeps its value
+        {0, 1, 1},  // named flag 753
+        {0, 2, 0},  // not listed: starts over
+        {0, 3, 1},  // named flag 8 is set
+        {1, 1, 1},  // a group carried whole
+        {3, 0, 1},  // found by its name
+        {3, 1, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CScenarioState::TestFlag(c.group, c.bit, 1), c.expect) << c.group << "/" << c.bit;
+    EXPECT_EQ(CScenarioState::GetCounter(1), 42);
+    EXPECT_EQ(CScenarioState::GetCounter(0), 0);
+    EXPECT_EQ(CScenarioState::Get()->useAlternate, 0u);
+    CScenarioState::Destroy();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/store/store.h"
 #include "src/save_data/save_data.h"
+#include "src/sound/gallery_unlocks.h"
 #include "src/save_data/system_data.h"
 #include "tests/support/save_record_writer.h"
 #include "tests/support/temp_dir.h"
@@ -75,8 +76,10 @@ TEST_F(SaveSlotTest, AWrittenSlotLoadsBackWithItsPlayTimeAndWritesTheSystemData)
     data->Record()[500] = 0x5A;
     // Dress colours already set, so that the load's filling of unset ones leaves the record as written.
     ApplyDefaultDressColours(data->Section(17));
+    const int32_t galleryRecords = g_GalleryUnlockRecords;
     ASSERT_EQ(data->WriteSlot(0, 5), 0);
     EXPECT_EQ(system.m_writes, 1);
+    EXPECT_EQ(g_GalleryUnlockRecords, galleryRecords + 1);
     const std::vector<uint8_t> file = Get("savegame5.sav");
     ASSERT_EQ(file.size(), size_t(game_data::kRecordSize));
     EXPECT_EQ(SlotWord(file, 0), 3u);
