@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/system/debug_output.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static CSaveData* save = new CSaveData();
+    static CSaveData* save = [] {
+        vqd::debug_set_enabled(0);  // a full chase record reports on every input
+        return new CSaveData();
+    }();
     g_pSaveData = save;
     std::memset(save->m_image, 0, game_data::kRecordSize);
     std::memcpy(save->m_image, data, size < game_data::kRecordSize ? size : game_data::kRecordSize);

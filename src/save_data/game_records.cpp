@@ -8,6 +8,7 @@
 #include "engine/base/heap.h"
 #include "engine/system/debug_output.h"
 #include "src/minigame/shooting_record.h"
+#include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/onigokko/chase_event.h"
 #include "src/msg/scenario_state.h"
@@ -544,7 +545,10 @@ int32_t RecordChaseTime(uint8_t* s, int32_t difficulty, const char* name, int32_
     while (rank < 3 && GrGet32(GrTime(record, difficulty, rank)) <= time) ++rank;
     if (rank == 3) return -1;
     if (rank == 0) {
-        if (CActionChase* chase = GetChaseAction()) chase->newBest = 1;
+        // The action of the chase id is always the chase action (the type table makes it so); a dynamic
+        // cast here would pull the whole chase into every program that links the save data.
+        if (CActionBase* chase = g_pActionManager != nullptr ? g_pActionManager->GetById(kChaseActionId) : nullptr)
+            static_cast<CActionChase*>(chase)->newBest = 1;
         for (const ChaseFormationReward& reward : g_ChaseFormationRewards) {
             if (reward.formation == nullptr || reward.flagName == nullptr || std::strcmp(reward.formation, name) != 0)
                 continue;
