@@ -65,9 +65,10 @@ CSteamAchievements::~CSteamAchievements() {
     ps::unregister_callback(&m_achievementStored);
 }
 
-void CSteamAchievements::Report(const char* line) {
+void CSteamAchievements::Report(const char* line, bool failure) {
     CopyCut(m_report, sizeof m_report, line);
-    vqd::debug_print("%s", m_report);
+    // The debug output carries what could not be done; the store's confirmations are only kept.
+    if (failure) vqd::debug_print("%s", m_report);
 }
 
 bool CSteamAchievements::IsAchieved(int32_t n) const {
@@ -104,7 +105,7 @@ void CSteamAchievements::OnStatsReceived(const void* data, size_t size) {
     if (received.result != ps::kResultOk) {
         char line[64];
         std::snprintf(line, sizeof line, "RequestStats - failed, %d\n", received.result);
-        Report(line);
+        Report(line, true);
         return;
     }
     Report("Received stats and achievements from Steam\n");
@@ -131,7 +132,7 @@ void CSteamAchievements::OnStatsStored(const void* data, size_t size) {
     }
     char line[64];
     std::snprintf(line, sizeof line, "StatsStored - failed, %d\n", stored.result);
-    Report(line);
+    Report(line, true);
 }
 
 void CSteamAchievements::OnAchievementStored(const void* data, size_t size) {

@@ -108,11 +108,11 @@ public:
 
     bool IsInitialised() const { return m_initialised; }
     const STrophyRecord* Record(int32_t n) const { return n >= 0 && n < m_count ? &m_records[n] : nullptr; }
-    // The last line written to the debug output.
+    // The last report: a failure also goes to the debug output.
     const char* LastReport() const { return m_report; }
 
 private:
-    void Report(const char* line);
+    void Report(const char* line, bool failure = false);
 
     uint64_t m_appId = 0;
     STrophyRecord* m_records = nullptr;

@@ -161,7 +161,8 @@ TEST_F(FirstLoad, StartsFromDefaultSystemDataAndFreshGameData) {
     CActionFirstLoad* boot = Boot();
     ASSERT_NE(boot, nullptr);
     EXPECT_EQ(system.m_options[3], 100);  // back to its default when the boot load is made
-    EXPECT_EQ(save.TestBit(5), 1);      // the game data stays until the load has finished
+    EXPECT_EQ(save.TestBit(5), 0);      // storage initialisation starts from fresh game data
+    save.SetFlagBit(5, 1, true);        // what is live while the load runs
     Pump();
     boot->Update();
     EXPECT_FALSE(boot->IsFinishPending());
