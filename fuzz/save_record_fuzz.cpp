@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the game data record as a loaded save would hold them (padded or cut to the
+// Feeds arbitrary bytes to the game data record as a loaded save would hold them (repeated or cut to the
 // record's size): every operation that follows an index stored in the record (equipment slots, the held
 // slot, protagonist records, counters, mail counts, record names, histories and current disciples) runs
 // over it. A read or write outside the record is a finding.
@@ -16,8 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return new CSaveData();
     }();
     g_pSaveData = save;
+    // The input is repeated over the whole record, so that a short input reaches every section.
     std::memset(save->m_image, 0, game_data::kRecordSize);
-    std::memcpy(save->m_image, data, size < game_data::kRecordSize ? size : game_data::kRecordSize);
+    for (size_t at = 0; size != 0 && at < game_data::kRecordSize; at += size)
+        std::memcpy(save->m_image + at, data, size < game_data::kRecordSize - at ? size : game_data::kRecordSize - at);
     uint32_t sink = 0;
     for (int32_t p = 0; p < 5; ++p) {
         for (int32_t s = 0; s < 6; ++s) {
