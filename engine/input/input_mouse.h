@@ -107,6 +107,10 @@ public:
     uint8_t m_mouseLook = 0;
     uint8_t m_rectValid = 0;
     float m_moveScale = 1.0f;
+    // The two byte values the options page edits (options 21 and 22 follow them) and the switch that
+    // option 20 turns on.
+    uint8_t m_optionValues[2] = {50, 50};
+    uint8_t m_optionSwitch = 1;
     float m_moveLeft = 0, m_moveRight = 0, m_moveUp = 0, m_moveDown = 0;
     float m_wheelUp = 0, m_wheelDown = 0;
     int32_t m_buttons[kMouseButtonCount] = {};

@@ -35,7 +35,7 @@ CActionSurvivalBattleManager::CActionSurvivalBattleManager(int32_t id, int32_t p
     savedCounter0 = Counter0();
     const bool keep = CScenarioState::TestNamedFlag(kSurvivalKeepFlag, 1) != 0;
     if (g_pSaveData != nullptr) {
-        g_pSaveData->BackupGameData(0);  // the run plays on fresh data; the destructor restores the real one
+        g_pSaveData->TakeSnapshot(0);  // the run plays on fresh data; the destructor restores the real one
         g_pSaveData->ResetGameData();
     }
     CScenarioState::SetNamedFlag(kSurvivalRunFlag, 1);
@@ -54,7 +54,7 @@ CActionSurvivalBattleManager::~CActionSurvivalBattleManager() {
     // restored data already holds the saved value).
     const int32_t end = Counter0();
     const int32_t earned = seeded != 0 ? (end > savedCounter0 ? end - savedCounter0 : 0) : end;
-    if (g_pSaveData != nullptr) g_pSaveData->RestoreGameData(0);
+    if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(0);
     if (auto* encount = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encount->Reset();
     if (keepNothing == 0 && earned > 0 && g_pSaveData != nullptr) {
         g_pSaveData->Refresh();

@@ -65,6 +65,7 @@
 #include "src/otl/delegate_store.h"
 #include "src/motion/human_motion_services.h"
 #include "src/save_data/achievements.h"
+#include "src/save_data/game_records.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/shadow_map.h"
 #include "src/shader_set/shader_set.h"
@@ -348,6 +349,7 @@ int32_t AppInit() {
     g_AppInfoImpl.Initialize(0, 0, 0, 0);
     SetAppInfo(&g_AppInfoImpl);
     AchievementsInit();
+    CreateSettingsSnapshot();
     return 0;
 }
 
@@ -498,6 +500,7 @@ void AppTeardown() {
     // The platform's stand-ins still allocate on this thread while the engine comes down.
     vqd::heap_push_category(kCategoryInstance, 0);
     AchievementsEnd();
+    DestroySettingsSnapshot();
     BootLogoRelease();
     SetAppInfo(nullptr);
     g_AppInfoImpl.ClearTitleCode();

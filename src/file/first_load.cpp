@@ -403,9 +403,9 @@ void CActionFirstLoad::FinishLoading() {
     }
     delete m_bootPack;
     m_bootPack = nullptr;
-    // The game starts from fresh game data; whatever was live is kept in backup 0.
+    // The game starts from fresh game data; whatever was live is kept in snapshot 0.
     if (g_pSaveData != nullptr) {
-        g_pSaveData->BackupGameData(0);
+        g_pSaveData->TakeSnapshot(0);
         g_pSaveData->ResetGameData();
     }
     // The sound sheets and players the boot used go before the managers take over.

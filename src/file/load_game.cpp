@@ -137,9 +137,9 @@ void CActionLoadGame::Begin(int32_t mode, int32_t decoration, int32_t fadeOnClos
 void CActionLoadGame::Rescan() {
     // Scanning loads every slot into the live game data: keep the live data aside meanwhile.
     if (CSaveData* save = g_pSaveData) {
-        save->BackupGameData(2);
+        save->TakeSnapshot(2);
         ScanSlots();
-        save->RestoreGameData(2);
+        save->RestoreSnapshot(2);
     } else {
         ScanSlots();
     }

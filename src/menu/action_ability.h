@@ -14,4 +14,6 @@ public:
     using CActionBase::CActionBase;
     bool IsShowing() const { return m_showing != 0; }
     int32_t m_showing = 0;
+    // How many of the three ability points of its award the notice has handed out (a save hands out the rest).
+    int32_t m_pointsAwarded = 3;
 };

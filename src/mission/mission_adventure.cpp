@@ -159,7 +159,7 @@ void CMissionMacroAdventure::PhaseHandler(int32_t phase) {
 void CMissionMacroAdventure::StoreResumeData() {
     if (HasRule(38) && m_restartWord == 0 && g_justLoadedGame == 0) {
         if (IsAdventureAttribute() && !IsEscapeOrPursuit()) StoreResumePoint(this, 0);
-        if (g_pSaveData != nullptr) g_pSaveData->BackupGameData(0);
+        if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(0);
     }
     g_justLoadedGame = 0;
 }
@@ -482,7 +482,7 @@ void CMissionMacroAdventure::RestartAfterRetry() {
     if (!ScreenFadeIsDone()) return;
     ReleaseAction(kGameOverActionId);
     ReleaseAction(kContinueActionId);
-    if (g_pSaveData != nullptr) g_pSaveData->RestoreGameData(0);
+    if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(0);
     StopKindEvent();
     ReleaseAction(kAdvChaseActionId);
     CMissionStack::SetScenarioId(static_cast<uint32_t>(m_resumeScenarioId));

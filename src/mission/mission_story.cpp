@@ -399,13 +399,13 @@ void CMissionMacroEvent::PrepareReplayEntry() {
     if (!Replaying()) {
         if (CurrentInt(kParamReplayMode) == 2) {
             if (m_command != nullptr) m_command->PushMissionStack();
-            if (g_pSaveData != nullptr) g_pSaveData->BackupGameData(kSnapshot);
+            if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(kSnapshot);
         }
         return;
     }
     if (g_eventReplayList.currentIndex == 0) {
         if (m_command != nullptr) m_command->PushMissionStack();
-        if (g_pSaveData != nullptr) g_pSaveData->BackupGameData(kSnapshot);
+        if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(kSnapshot);
         CScenarioState::ResetTransient();
     }
     UnlockReplayEntry();
@@ -430,7 +430,7 @@ bool CMissionMacroEvent::AdvanceReplay() {
 
 void CMissionMacroEvent::EndReplay() {
     g_eventReplayList.returnFlag = 0;
-    if (g_pSaveData != nullptr) g_pSaveData->RestoreGameData(kSnapshot);
+    if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(kSnapshot);
     if (m_command != nullptr) {
         m_command->PopMissionStack();
         m_command->ResumeStackedMission();

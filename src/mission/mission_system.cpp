@@ -105,7 +105,7 @@ void CMissionSoftwareReset::OnNextMissionCreated() {
 }
 
 void CMissionSoftwareReset::OnSwitchDone() {
-    ClearSystemDataRequests();
+    ClearHandOverRecords();
     if (m_command != nullptr) {
         m_command->ResetWorldState();
         m_command->SetParam(m_returnType);
@@ -216,8 +216,8 @@ void CMissionMacroSystemLoad::Phase50() {
 void CMissionMacroSystemLoad::PhaseHandler(int32_t phase) {
     if (phase != 21) return CMissionMacroMemcard::PhaseHandler(phase);
     if (TestSystemStateFlags(kPauseBits) != 0 || ActionExists(kTrophyInstallAction)) return;
-    RefreshSystemDataMirror();
-    ClearSystemDataRequests();
+    RefreshSettingsSnapshot();
+    ClearHandOverRecords();
     RefreshFontFace();
     PushClearRequest();
     RequestPhase(22);
@@ -314,7 +314,7 @@ void CMissionMacroStaffRoll::Start() {
     if (GetMissionSpecialFlag() != 0) {
         if (m_command != nullptr) m_command->PushMissionStack();
         UnlockReplayEntry();
-        if (g_pSaveData != nullptr) g_pSaveData->BackupGameData(kSnapshotBuffer);
+        if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(kSnapshotBuffer);
         CMissionStack::SetScenarioId(GetReplayScenario());
     }
     if (m_command != nullptr) m_command->FadeScreen(1, 60.0f, kBlack, 0);
@@ -331,7 +331,7 @@ void CMissionMacroStaffRoll::PhaseHandler(int32_t phase) {
         case 21:
             if (ActionExists(kStaffRollAction)) return;
             if (GetMissionSpecialFlag() != 0) {
-                if (g_pSaveData != nullptr) g_pSaveData->RestoreGameData(kSnapshotBuffer);
+                if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(kSnapshotBuffer);
                 if (m_command != nullptr) {
                     m_command->PopMissionStack();
                     m_command->ResumeStackedMission();

@@ -281,6 +281,8 @@ public:
     // Minimal for now: plain fields the chase events (or a test) set.
     int32_t chaseKind = 0;
     bool gaugeModeSuitable = true;
+    // Set when the chase's time entered its formation record as the new best.
+    uint8_t newBest = 0;
 };
 
 inline CActionChase* GetChaseAction() {

@@ -82,7 +82,7 @@ inline CGameData* GetGameData() { return GameDataSlot(); }
 inline void CountPasserbyKnockDown() {
     CGameData* data = GetGameData();
     if (data == nullptr || data->m_passerbyKnockDowns >= 100) return;
-    if (++data->m_passerbyKnockDowns == 100) UnlockAchievement(40);
+    if (++data->m_passerbyKnockDowns == 100) UnlockTrophy(40);
 }
 
 inline EquipEntry* GetProtagonistEquipEntry(int32_t slot, int32_t protagonist) {

@@ -102,16 +102,6 @@ inline void AddProtagonistCounter(int32_t counter, int32_t amount, uint32_t /*fl
     g_ProtagonistCounters[protagonist][counter] += amount;
 }
 
-// Unlocks trophy n (0-46): kept as a bit and counted here, and handed to the achievements object.
-inline uint64_t g_UnlockedTrophies = 0;
-inline int32_t g_TrophyUnlockCalls = 0;
-inline void UnlockTrophy(int32_t n) {
-    if (n < 0 || n >= kAchievementCount) return;
-    g_UnlockedTrophies |= uint64_t(1) << n;
-    ++g_TrophyUnlockCalls;
-    UnlockAchievement(n);
-}
-
 // The level of the protagonist being played by one of its level kinds. Minimal for now (protagonist
 // records): one level per protagonist that the game data (or a test) stores; the kind is not told apart.
 inline uint8_t g_ProtagonistLevels[4] = {};

@@ -6,7 +6,11 @@
 #include <cstring>
 
 #include "src/action/player_loadout.h"
+#include "src/action/action_manager.h"
+#include "src/file/file_ability.h"
 #include "src/file/file_item.h"
+#include "src/menu/action_ability.h"
+#include "src/sound/gallery_unlocks.h"
 #include "src/hud/money_board.h"
 #include "src/menu/action_item.h"
 #include "src/menu/storage_share.h"
@@ -140,7 +144,54 @@ bool CompanionFileName(int32_t slot, char* out, size_t size) {
 }
 }  // namespace
 
-void CSaveData::InitStorage() {}
+void CSaveData::InitStorage() {
+    CSaveData* d = g_pSaveData;
+    if (d == nullptr) return;
+    for (int32_t i = 0; i < kSections; ++i) d->m_sectionTable[i] = int32_t(kSectionInfo[i].offset + kSectionTableBias);
+    d->ResetGameData();
+    d->TakeSnapshot(1);
+    d->TakeSnapshot(0);
+}
+
+// ---- snapshots
+
+void CSaveData::TakeSnapshot(int32_t area) {
+    if (area < 0 || area >= kSnapshotAreas) return;
+    Snapshot& s = m_snapshots[area];
+    // Each area is storage of its own: nothing else (such as the boot logo's images) lives in it.
+    if (!s.image) s.image = std::make_unique<uint8_t[]>(kImageSize);
+    std::memcpy(s.image.get(), m_image, kImageSize);
+    s.playTime = m_playTime;
+}
+
+void CSaveData::RestoreSnapshot(int32_t area) {
+    if (area < 0 || area >= kSnapshotAreas || !m_snapshots[area].image) return;
+    std::memcpy(m_image, m_snapshots[area].image.get(), kImageSize);
+    m_playTime = m_snapshots[area].playTime;
+    RelinkStoryTimers(this);
+}
+
+void CSaveData::RestoreSection(int32_t area, int32_t section) {
+    if (area < 0 || area >= kSnapshotAreas || !m_snapshots[area].image || section < 0 || section >= kSections) return;
+    const uint32_t at = kSectionInfo[section].offset;
+    std::memcpy(m_image + at, m_snapshots[area].image.get() + at, kSectionInfo[section].size);
+    if (section == 0) m_playTime = m_snapshots[area].playTime;
+    if (section == 1) RelinkStoryTimers(this);
+}
+
+uint8_t* CSaveData::SnapshotRecord(int32_t area) {
+    return area >= 0 && area < kSnapshotAreas ? m_snapshots[area].image.get() : nullptr;
+}
+
+int32_t CSaveData::GetCurrentProtagonistMaxHealth() {
+    const CProtagonistRecord* r = GetProtagonistRecord(4);
+    return r != nullptr ? r->maxHealth : 0;
+}
+
+int32_t CSaveData::GetCurrentProtagonistMaxHeat() {
+    const CProtagonistRecord* r = GetProtagonistRecord(4);
+    return r != nullptr ? int32_t(r->maxHeat) : 0;
+}
 
 bool CSaveData::SlotFileName(int32_t kind, int32_t slot, char* out, size_t size) {
     if (!SlotInRange(slot) || out == nullptr || size == 0) return false;
@@ -156,6 +207,13 @@ int32_t CSaveData::WriteSlot(int32_t kind, int32_t slot) {
     plat::store::RemoteStorage* storage = plat::store::remote_storage();
     if (storage == nullptr) return -1;
     const bool replacing = storage->file_exists(name);
+    RecordGalleryUnlocks();
+    // A level-up notice still on screen hands the rest of its award to the protagonist being played.
+    if (auto* ability = dynamic_cast<CActionAbility*>(GetActionById(kAbilityActionId))) {
+        if (ability->m_pointsAwarded < 3)
+            if (CProtagonistRecord* r = GetProtagonistRecord(4)) r->AddAbilityPoints(3 - ability->m_pointsAwarded);
+        ability->m_pointsAwarded = 3;
+    }
     Put32(m_image, kFormatVersion);
     Put32(m_image + kPlayTimeAt, m_playTime);
     if (!storage->file_write(name, m_image, int32_t(kRecordSize))) return -1;
@@ -223,8 +281,31 @@ void CSaveData::AfterLoad() {
         if (const ScenarioGroupEntry* group = ref.group >= 0 ? state->Group(uint32_t(ref.group)) : nullptr)
             for (uint32_t bit = 0; bit < group->flagCount; ++bit) CScenarioState::SetFlag(ref.group, int32_t(bit), 0);
     }
+    ApplyDefaultDressColours(Section(17));
+    GuaranteeAbilityPoints();
     // The story timers that were running when the slot was saved run on.
     RelinkStoryTimers(this);
+}
+
+void CSaveData::GuaranteeAbilityPoints() {
+    CFileAbility* table = g_pFileAbility;
+    if (table == nullptr) return;
+    const int32_t selected = table->current;
+    for (int32_t p = 0; p < 4; ++p) {
+        CProtagonistRecord* r = GetProtagonistRecord(p);
+        if (r == nullptr || r->level <= 1) continue;
+        // The price of every ability not learned yet: kind k costs k points.
+        table->SetProtagonist(p);
+        int64_t price = 0;
+        for (uint32_t kind = 1; kind <= 4; ++kind)
+            for (uint32_t j = 0, n = table->GetListCount(kind); j < n; ++j)
+                if (table->TestCondition7At(kind, j) == 0) price += kind;
+        // Each level above 1 earns 3 points, 57 up to level 20.
+        const int64_t toCome = 57 - 3 * (int64_t(r->level) - 1);
+        const int64_t points = r->abilityPoints;
+        if (points + toCome < price) r->AddAbilityPoints(int32_t(price - points - toCome > 99 ? 99 : price - points - toCome));
+    }
+    table->SetProtagonist(selected);
 }
 
 // ---- the record
@@ -254,7 +335,11 @@ void CSaveData::ResetGameData() {
     // Counters: the normal starting money.
     for (int32_t c = 0; c < 4; ++c) WriteS32(kCountersAt + kCounterValuesAt + 4 * c, kStartMoney[1][c]);
     ResetArenaBlock(Section(13));
+    ResetChaseRecords(Section(9));
+    std::memset(Section(10) + small_state::kCostumeAt, 255, small_state::kCostumeSlots);
     ResetMinigames(*this);
+    ResetRankingRecords(Section(42));
+    ResetTrainingRecord(Section(43));
     ResetArenaBlock(Section(44));
     std::memset(Section(45) + 4, 0, 2048);
 }
@@ -760,4 +845,132 @@ int32_t CSaveData::CountFlaggedObjectFirst() {
     if (*at >= 100) return *at;
     if (Tally(at) == 100) UnlockTrophy(44);
     return *at;
+}
+
+// ---- carry-over into a new play-through and free play after the story
+
+namespace save_data_carry {
+
+// The flag names the carry-over looks up (code-page-932 bytes).
+#define ZELK_SEALED(n) "VACT_\x95\x95\x88\xF3\x97p_" n
+const char* const kSealedFlags[] = {
+    ZELK_SEALED("1415"), ZELK_SEALED("1420"), ZELK_SEALED("1440"), ZELK_SEALED("1445"), ZELK_SEALED("1450"),
+    ZELK_SEALED("1455"), ZELK_SEALED("1465"), ZELK_SEALED("1550"), ZELK_SEALED("1630"), ZELK_SEALED("2000"),
+    ZELK_SEALED("2650"), ZELK_SEALED("2680"), ZELK_SEALED("2690"),
+};
+#undef ZELK_SEALED
+#define ZELK_PREMIUM(time) "COMMON_\x83v\x83\x8C\x83~\x83" "A\x83\x80\x83" "A\x83h\x83x\x83\x93\x83`\x83\x83\x81[" time
+const char* const kPremiumFlags[3] = {ZELK_PREMIUM("\x92\x8B"), ZELK_PREMIUM("\x96\xE9"), ZELK_PREMIUM("\x97[")};
+#undef ZELK_PREMIUM
+// The named flags whose whole groups carry over, in order.
+constexpr int32_t kCarriedGroups[] = {1415, 1412, 1413, 1414, 1677, 1674, 1675, 1676, 1681, 1680,
+                                      1678, 1679, 1685, 1682, 1683, 1684, 1687, 1686, 1550};
+constexpr uint32_t kCompletedCategoriesAt = 744;
+constexpr uint32_t kTrainingBytesAt = 784, kTrainingBytes = 32, kTrainingByteAt = 818;
+
+// Sets a flag in the live record when it is set in the previous play-through (snapshot area 1).
+void CarryFlag(CScenarioState* state, uint8_t* previous, int32_t group, int32_t bit) {
+    state->SetAlternateRecord(previous);
+    state->useAlternate = 1;
+    const bool set = CScenarioState::TestFlag(group, bit, 1) != 0;
+    state->useAlternate = 0;
+    if (set) CScenarioState::SetFlag(group, bit, 1);
+}
+void CarryNamed(CScenarioState* state, uint8_t* previous, int32_t n) {
+    const ScenarioFlagRef ref = CScenarioState::GetNamedFlag(n);
+    if (ref.group >= 0) CarryFlag(state, previous, ref.group, ref.bit);
+}
+void CarryGroupOf(CScenarioState* state, uint8_t* previous, int32_t n) {
+    const ScenarioFlagRef ref = CScenarioState::GetNamedFlag(n);
+    const ScenarioGroupEntry* group = ref.group >= 0 ? state->Group(uint32_t(ref.group)) : nullptr;
+    if (group == nullptr) return;
+    for (uint32_t bit = 0; bit < group->flagCount; ++bit) CarryFlag(state, previous, ref.group, int32_t(bit));
+}
+void SetByName(const char* name, int32_t value) {
+    int32_t group = 0, bit = 0;
+    if (CScenarioState::FindFlagByName(name, &group, &bit)) CScenarioState::SetFlag(group, bit, value);
+}
+// The live scenario state over the live record, or null (nothing is carried without it).
+CScenarioState* LiveState() {
+    CScenarioState* state = CScenarioState::Get();
+    return state != nullptr && CScenarioState::IsReady() ? state : nullptr;
+}
+void CopyTrainingBytes(uint8_t* live, const uint8_t* previous) {
+    std::memcpy(live + kTrainingBytesAt, previous + kTrainingBytesAt, kTrainingBytes);
+    live[kTrainingByteAt] = previous[kTrainingByteAt];
+}
+// Full health, no heat and an empty meter.
+void Refill(CProtagonistRecord* r) {
+    r->health = r->maxHealth;
+    r->heat = 0.0f;
+    r->meter = 0;
+}
+
+}  // namespace save_data_carry
+
+void CSaveData::CarryOverForNewGame() {
+    using namespace save_data_carry;
+    CScenarioState::FlushQueuedFlags();
+    TakeSnapshot(1);
+    uint8_t* previous = SnapshotRecord(1);
+    const int32_t counter = CScenarioState::GetNamedCounter(1);
+    const int32_t flag0 = CScenarioState::TestNamedFlag(0, 1);
+    ResetGameData();
+    if (CScenarioState* state = LiveState(); state != nullptr && state->Record() != m_image) state->Reset();
+    CScenarioState::AddNamedCounter(1, counter - CScenarioState::GetNamedCounter(1));
+    m_playTime = m_snapshots[1].playTime;
+    std::memcpy(m_image + kPlayTimeAt, previous + kPlayTimeAt, 4);
+    for (int32_t k = 3; k <= 6; ++k) {
+        RestoreSection(1, k);
+        Refill(GetProtagonistRecord(k - 3));
+    }
+    RestoreSection(1, 8);
+    WriteS32(kCountersAt + kRecordValuesAt, 0);
+    RestoreSection(1, 9);
+    WriteS32(kSectionInfo[9].offset + chase_records::kContinuesAt, 0);
+    WriteS32(kSectionInfo[9].offset + chase_records::kEasyContinuesAt, 0);
+    RestoreSection(1, 7);
+    std::memset(m_image + kInventoryAt + kKindListAt, 0, kKindListEntries * sizeof(InventoryEntry));
+    CScenarioState::SetNamedFlag(8, 1);
+    std::memcpy(Section(11) + kCompletedCategoriesAt, previous + kSectionInfo[11].offset + kCompletedCategoriesAt, 4);
+    CopyTrainingBytes(Section(17), previous + kSectionInfo[17].offset);
+    if (CScenarioState* state = LiveState()) {
+        for (int32_t n = 753; n <= 762; ++n) CarryNamed(state, previous, n);
+        for (const char* name : kSealedFlags) {
+            int32_t group = 0, bit = 0;
+            if (CScenarioState::FindFlagByName(name, &group, &bit)) CarryFlag(state, previous, group, bit);
+        }
+        for (int32_t n : kCarriedGroups) CarryGroupOf(state, previous, n);
+    }
+    CScenarioState::SetNamedFlag(0, flag0);
+    for (int32_t n : {1, 2, 13}) CScenarioState::SetNamedFlag(n, 1);
+}
+
+void CSaveData::PreparePremiumAdventure(bool keepExtras) {
+    using namespace save_data_carry;
+    CScenarioState::FlushQueuedFlags();
+    TakeSnapshot(1);
+    uint8_t* previous = SnapshotRecord(1);
+    const int32_t flag0 = CScenarioState::TestNamedFlag(0, 1);
+    for (int32_t k = 0; k < 4; ++k) Refill(GetProtagonistRecord(k));
+    m_image[kDifficultyAt] = 1;
+    m_image[kStartDifficultyAt] = 1;
+    for (int32_t n : {3, 1, 13, 8}) CScenarioState::SetNamedFlag(n, 1);
+    for (const char* name : kPremiumFlags) SetByName(name, 0);
+    if (int32_t group = 0, bit = 0; CScenarioState::FindFlagByName(kPremiumFlags[0], &group, &bit))
+        CScenarioState::QueueFlag(group, bit, 1);
+    if (!keepExtras) {
+        CopyTrainingBytes(Section(17), previous + kSectionInfo[17].offset);
+        if (CScenarioState* state = LiveState()) {
+            for (int32_t n = 753; n <= 762; ++n) CarryNamed(state, previous, n);
+            CarryNamed(state, previous, 888);
+            CarryNamed(state, previous, 650);
+        }
+        CScenarioState::SetNamedFlag(0, flag0);
+    }
+    MergeCounters();
+    uint8_t* small = Section(10);
+    for (int32_t slot = 0; slot < 4; ++slot) SetCostumeChoice(small, slot, 255);
+    WriteS32(kSectionInfo[10].offset + small_state::kPeriodAt, 0);
+    SetCostumeChoice(small, 4, 255);
 }

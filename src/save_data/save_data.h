@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "src/save_data/game_records.h"
+
 class CProtagonistRecord;
 class CSaveData;
 
@@ -88,7 +90,6 @@ class CSaveData {
 public:
     static constexpr size_t kImageSize = 126112;
     static constexpr int32_t kSlotLimit = 100;  // slot numbers at or above it have no file
-    static constexpr int32_t kBackupCount = 4;
 
     CSaveData() {
         std::memset(m_image, 0, sizeof(m_image));
@@ -127,24 +128,32 @@ public:
     int32_t LoadSlot(int32_t kind, int32_t flag, int32_t slot);
     // The steps every successful load runs on the loaded record.
     void AfterLoad();
+    // Tops up the unspent ability points of protagonists above level 1 so that every ability not learned
+    // yet can still be bought with the points the remaining levels bring.
+    void GuaranteeAbilityPoints();
     // Raised the first time a slot file is found since start-up (the title screen offers to continue).
     static inline bool s_saveFileSeen = false;
     static void RelinkStoryTimers(const CSaveData* loaded);
     uint32_t GetPlayTime() const { return m_playTime; }
-    // Copies the live game data into backup n and back.
-    void BackupGameData(int32_t n) {
-        if (n < 0 || n >= kBackupCount) return;
-        Backup& b = m_backups[n];
-        if (!b.image) b.image = std::make_unique<uint8_t[]>(kImageSize);
-        std::memcpy(b.image.get(), m_image, kImageSize);
-        b.playTime = m_playTime;
-        b.kept = true;
-    }
-    void RestoreGameData(int32_t n) {
-        if (n < 0 || n >= kBackupCount || !m_backups[n].kept) return;
-        std::memcpy(m_image, m_backups[n].image.get(), kImageSize);
-        m_playTime = m_backups[n].playTime;
-    }
+    // ---- snapshots: three full copies of the image (0 the mission's retry point, 1 the previous
+    // play-through, 2 the live data kept aside while the load list reads each slot)
+    static constexpr int32_t kSnapshotAreas = 3;
+    void TakeSnapshot(int32_t area);
+    // Copies the area back over the whole image (nothing for an area never taken), then relinks the story
+    // timers.
+    void RestoreSnapshot(int32_t area);
+    // Copies one section (0-45) back from the area; after section 1 the story timers are relinked.
+    void RestoreSection(int32_t area, int32_t section);
+    // The game data of a snapshot area (null for an area never taken).
+    uint8_t* SnapshotRecord(int32_t area);
+    // The storage-wide delete of the mission layer's delete step: there is nothing to delete. 0.
+    static int32_t DeleteStorage() { return 0; }
+    int32_t GetCurrentProtagonistMaxHealth();
+    int32_t GetCurrentProtagonistMaxHeat();
+    // Prepares a new play-through from a loaded clear-data record.
+    void CarryOverForNewGame();
+    // Prepares free play after the story from a loaded clear-data record.
+    void PreparePremiumAdventure(bool keepExtras);
 
     // The protagonist counters the older callers keep (4 protagonists x 16, added without clamping). Minimal
     // for now (save data): kept beside the record, in the last bytes of the image, until those callers use the
@@ -175,19 +184,65 @@ public:
         const InventoryEntry* e = GetInventoryEntry(list, uint32_t(slot), 0, 4);
         return e != nullptr ? e->item : 0;
     }
-    // Bit n of a bit array some callers keep (the coin lockers use bit 50 x bank + locker index). Minimal for
-    // now (item, shop and popup menus): 1,024 bits outside the game data record; bits outside read 0.
-    static constexpr size_t kBitArrayAt = kImageSize - 256;
-    static constexpr int32_t kBitArrayBits = 1024;
-    int32_t TestBit(int32_t n) const {
-        if (n < 0 || n >= kBitArrayBits) return 0;
-        return (m_image[kBitArrayAt + size_t(n / 8)] >> (n % 8)) & 1;
-    }
-    void SetBit(int32_t n, int32_t on) {
-        if (n < 0 || n >= kBitArrayBits) return;
-        uint8_t& b = m_image[kBitArrayAt + size_t(n / 8)];
-        b = on != 0 ? uint8_t(b | (1u << (n % 8))) : uint8_t(b & ~(1u << (n % 8)));
-    }
+    // ---- flag sets (section 14): 1,024 bits per protagonist and a shared set, bit n most significant first
+    // A bit of the protagonist sets: of protagonist 0-3, or of any of the four for 4.
+    int32_t TestProtagonistFlag(int32_t n, int32_t protagonist) const;
+    // A bit of the shared set (the coin lockers keep bit 50 x bank + locker there).
+    int32_t TestBit(int32_t n) const;
+    // which 0: the set of the protagonist being played (set only while no protagonist holds the bit);
+    // which 1: the shared set. Other values and bits outside 0-1,023 change nothing.
+    void SetFlagBit(int32_t n, int32_t which, bool value);
+
+    // ---- mail lists (section 12) of the protagonist being played
+    static constexpr int32_t kMailRows = 256;
+    static constexpr uint32_t kSharedMail = 0x02000000u;
+    // Appends a mail (a shared one to protagonists 0, 1 and 3); nothing when the list holds it or is full.
+    void AddProtagonistValue(uint32_t id, uint32_t flags);
+    uint32_t FindProtagonistValue(uint32_t id) const;
+    int32_t GetMailCount() const;
+    uint32_t GetMailId(int32_t row) const;
+    uint32_t GetMailFlags(int32_t row) const;
+    void ChangeMailFlags(int32_t row, uint32_t bits, bool set);
+    void ChangeMailFlagsById(uint32_t id, uint32_t bits, bool set);
+
+    // ---- arena record blocks (section 13, or 44 while protagonist 2 is played)
+    uint8_t* GetArenaBlock(int32_t protagonist);
+    void AddArenaTypeCountA(int32_t t);
+    int32_t GetArenaTypeCountA(int32_t t);
+    void AddArenaTypeCountB(int32_t t);
+    int32_t GetArenaTypeCountB(int32_t t);
+    void AddArenaFighterCountA(int32_t t, int32_t f);
+    int32_t GetArenaFighterCountA(int32_t t, int32_t f);
+    void AddArenaFighterCountB(int32_t t, int32_t f);
+    int32_t GetArenaFighterCountB(int32_t t, int32_t f);
+    void AddArenaEntryCountA(int32_t t, int32_t e);
+    int32_t GetArenaEntryCountA(int32_t t, int32_t e);
+    void AddArenaEntryCountB(int32_t t, int32_t e);
+    int32_t GetArenaEntryCountB(int32_t t, int32_t e);
+    uint32_t TestArenaFighterFlags(int32_t f, uint32_t mask);
+    void SetArenaFighterFlags(int32_t f, uint32_t mask, bool on);
+    uint32_t TestArenaEntryFlags(int32_t e, uint32_t mask);
+    void SetArenaEntryFlags(int32_t e, uint32_t mask, bool on);
+    void AddArenaRunCount();
+    int32_t GetArenaRunCount();
+    int32_t GetArenaBestRunCount();
+    void SetArenaRunSwitch(int32_t v);
+    int32_t GetArenaRunSwitch();
+    void SetArenaLatch();
+    int32_t GetArenaLatch();
+    void SetArenaLastPicked(int32_t f);
+    int32_t GetArenaLastPicked();
+    void AddArenaPickCount();
+    int32_t GetArenaPickCount();
+    void AddArenaWaitCount(int32_t f);
+    int32_t GetArenaWaitCount(int32_t f);
+    void ClearArenaWaitCount(int32_t f);
+
+    // ---- records that need the game data around their section
+    // The chase record time for the current difficulty; 359,999 when no record has the name.
+    int32_t GetChaseRecordTime(const char* name, int32_t rank);
+    int32_t RecordChaseTime(const char* name, int32_t time);
+
     // Puts the game data record into its new-game state, section by section.
     void ResetGameData();
     // Brings derived state up to date with the game data. Minimal for now: nothing is derived.
@@ -282,12 +337,11 @@ public:
     std::vector<int32_t> m_slotWrites;  // the kind of every write, in order
 
 private:
-    struct Backup {
+    struct Snapshot {
         std::unique_ptr<uint8_t[]> image;
         uint32_t playTime = 0;
-        bool kept = false;
     };
-    Backup m_backups[kBackupCount];
+    Snapshot m_snapshots[kSnapshotAreas];
 
 public:
     // ---- what the result mission asks. Minimal for now (save data): the lowered-retry statistic as a plain
@@ -304,9 +358,9 @@ inline InventoryEntry* GetProtagonistEquipEntry(CSaveData* data, int32_t slot, i
 // The live save data; null until the save system exists.
 inline CSaveData* g_pSaveData = nullptr;
 
-// ---- record values and stored names the message scripts read: the game data's forty record values
+// ---- record values the message scripts read: the game data's forty record values
 // (0..999,999,999) while the save data exists, else a plain store of the same values (tools and tests
-// without save data), and three stored names.
+// without save data).
 constexpr int32_t kSaveRecordValues = 40;
 inline int32_t g_SaveRecordValues[kSaveRecordValues] = {};
 inline int32_t GetRecordValue(int32_t n) {
@@ -328,9 +382,6 @@ inline void AddRecordValue(int32_t n, int32_t amount) {
     const int64_t v = int64_t(GetRecordValue(n)) + amount;
     SetRecordValue(n, int32_t(v < 0 ? 0 : v > game_data::kRecordValueMax ? game_data::kRecordValueMax : v));
 }
-inline char g_StoredNames[3][32] = {};
-inline const char* GetStoredName(int32_t n) { return n >= 0 && n < 3 ? g_StoredNames[n] : ""; }
-
 // The save data's control overrides by entry (0 resets an entry). Minimal for now (save data): the values
 // are kept here; the override table that flags which entries reset is not loaded.
 inline int32_t g_ControlOverrides[32] = {};

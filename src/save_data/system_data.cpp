@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "platform/os/message_box.h"
+#include "src/cse/font.h"
 #include "platform/store/store.h"
 #include "src/msg/language_index.h"
 
@@ -42,6 +45,18 @@ uint32_t GetU32(const uint8_t* p) {
 }
 // Bytes 1, 2, 10 and 11: the camera inversions, off in every language but the first three.
 uint8_t DefaultInversion() { return GetLanguageIndex() == 3 ? 0 : 1; }
+// Options 21 and 22 follow the mouse device's two values.
+void TakeMouseValues(uint8_t* options) {
+    if (const InputMouse* mouse = g_pInputMouse.load()) {
+        options[21] = mouse->m_optionValues[0];
+        options[22] = mouse->m_optionValues[1];
+    }
+}
+void SetKeyboardRepeat(int32_t value) {
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->SetRepeatParam(value);
+}
+// The device kind the input layer reports for a pad under pad kinds 0-3.
+constexpr int32_t kPadKindDevices[4] = {2, 5, 3, 6};
 }  // namespace system_file
 
 }  // namespace
@@ -52,6 +67,24 @@ void CSystemData::SetDefaults() {
     for (int32_t n : {0, 5, 8, 20, 23}) m_options[n] = 1;
     for (int32_t n : {3, 4, 7, 13, 14}) m_options[n] = 100;
     for (int32_t n : {1, 2, 10, 11}) m_options[n] = DefaultInversion();
+    TakeMouseValues(m_options);
+}
+
+int32_t CSystemData::ApplyOptions() {
+    using namespace system_file;
+    TakeMouseValues(m_options);
+    if (InputMouse* mouse = g_pInputMouse.load()) mouse->m_optionSwitch = m_options[20] == 1 ? 1 : 0;
+    SetKeyboardRepeat(m_options[24]);
+    return m_options[20] == 1 ? 1 : 0;
+}
+
+void CSystemData::ApplyPadKind() const {
+    using namespace system_file;
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    if (keyboard == nullptr) return;
+    const uint8_t kind = m_options[19] < 4 ? m_options[19] : 0;
+    keyboard->m_automaticGlyph = kind == 0 ? 1 : 0;
+    keyboard->m_forcedGlyph = kPadKindDevices[kind];
 }
 
 void CSystemData::ResetOptions() {
@@ -61,12 +94,16 @@ void CSystemData::ResetOptions() {
     for (int32_t n : {6, 12, 15, 16, 18, 19, 24}) m_options[n] = 0;
     m_options[7] = 100;
     m_options[21] = m_options[22] = 50;
+    if (GetLanguageIndex() == 0 && g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
+    SetKeyboardRepeat(m_options[24]);
 }
 
 void CSystemData::Init(int32_t read) {
     if (g_pSystemData == nullptr) return;
     g_pSystemData->SetDefaults();
+    system_file::SetKeyboardRepeat(0);
     if (read != 0) Read(g_pSystemData);
+    g_pSystemData->ApplyPadKind();
 }
 
 void CSystemData::WriteImage(uint8_t* out) const {
@@ -115,7 +152,10 @@ int32_t CSystemData::Read(CSystemData* data) {
     for (int32_t round = 0; round < kReadRounds; ++round) {
         if (storage->file_exists(kSystemFileName) && storage->file_size(kSystemFileName) == int32_t(kImageSize) &&
             storage->file_read(kSystemFileName, buffer.data(), int32_t(kImageSize)) == int32_t(kImageSize)) {
-            if (data->ReadImage(buffer.data(), buffer.size())) return 0;
+            if (data->ReadImage(buffer.data(), buffer.size())) {
+                data->ApplyOptions();
+                return 0;
+            }
             plat::os::SystemMessageBoxA(nullptr, "system data ???????????\n?????????????",
                                         "system data ???????????\n?????????????", plat::os::kMbOk);
         }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "src/save_data/game_records.h"
+
 constexpr int32_t kSystemOptionCount = 64;
 constexpr int32_t kSystemOptionGameCursor = 23;  // set: the game's own cursor instead of the arrow
 constexpr int32_t kSystemViewedWords = 64;
@@ -23,6 +25,10 @@ public:
     void SetDefaults();
     // The options page's reset: the volumes, 9, 17 and 25-42 stay.
     void ResetOptions();
+    // Pushes the options to their users (mouse, keyboard repeat): 1 when option 20 is 1.
+    int32_t ApplyOptions();
+    // Hands option 19 to the input layer as its pad kind.
+    void ApplyPadKind() const;
 
     // The option byte n, or 0 without system data or outside the options.
     static uint8_t GetOption(const CSystemData* data, int32_t n) {
@@ -125,18 +131,8 @@ inline void ClearSystemBits() {
     for (uint32_t& w : g_SystemBits) w = 0;
 }
 
-// The system-data mirror: the copy of the system data the front end reads, with its four pending request
-// slots (slot 0 a request the title takes over). Minimal for now (system data).
-struct SystemDataMirror {
-    int32_t requests[4] = {};
-    int32_t refreshes = 0;
-};
-inline SystemDataMirror g_SystemDataMirror;
-inline void ClearSystemDataRequests() {
-    for (int32_t& r : g_SystemDataMirror.requests) r = 0;
-}
-inline void RefreshSystemDataMirror() { ++g_SystemDataMirror.refreshes; }
-inline bool IsTitleRequestPending() { return g_SystemDataMirror.requests[0] != 0; }
+// Hand-over record 0 is a request that the title screen takes over.
+inline bool IsTitleRequestPending() { return IsHandOverRecordValid(0) != 0; }
 
 inline CSystemData* g_pSystemData = nullptr;
 // The system file's name in the remote storage, which keeps plain names without folders.

@@ -58,7 +58,7 @@ inline void TitleSetLoadRequest(int32_t slot) {
 
 inline void CActionTitle::TakeOver() {
     if (IsTitleRequestPending()) {
-        g_SystemDataMirror.requests[0] = 0;
+        TakeHandOverRecord(0, nullptr);
         m_requestTaken = true;
     } else {
         m_menuOpened = true;

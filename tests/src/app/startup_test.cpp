@@ -218,7 +218,7 @@ TEST_F(StartupRun, WholeRunStopsCleanlyAfterTheHeadlessFrames) {
         if (plat::window::control().frames_presented() < 12) return 108;
         // The game's managers and the input objects are gone again; the sound system ran and was released.
         if (g_pActionManager != nullptr || g_pFileManager != nullptr || g_pMissionManager != nullptr ||
-            g_pInputDeviceManager != nullptr || g_pInputKeyboard.load() != nullptr || g_pAchievements != nullptr)
+            g_pInputDeviceManager != nullptr || g_pInputKeyboard.load() != nullptr || g_pSteamAchievements != nullptr)
             return 109;
         if (!g_SoundSystem.released || g_SoundSystem.started || g_SoundSystem.shutdowns != 1) return 110;
         // The input settings were written below the two folder names and closed with their version.

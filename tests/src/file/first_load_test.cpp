@@ -155,19 +155,20 @@ TEST_F(FirstLoad, StartsFromDefaultSystemDataAndFreshGameData) {
     CSystemData system;
     system.m_options[3] = 7;
     CSaveData save;
-    save.SetBit(5, 1);
+    save.SetFlagBit(5, 1, true);
     g_pSystemData = &system;
     g_pSaveData = &save;
     CActionFirstLoad* boot = Boot();
     ASSERT_NE(boot, nullptr);
     EXPECT_EQ(system.m_options[3], 100);  // back to its default when the boot load is made
-    EXPECT_EQ(save.TestBit(5), 1);      // the game data stays until the load has finished
+    EXPECT_EQ(save.TestBit(5), 0);      // storage initialisation starts from fresh game data
+    save.SetFlagBit(5, 1, true);        // what is live while the load runs
     Pump();
     boot->Update();
     EXPECT_FALSE(boot->IsFinishPending());
     EXPECT_EQ(save.TestBit(5), 0);  // fresh game data...
-    save.RestoreGameData(0);
-    EXPECT_EQ(save.TestBit(5), 1);  // ...with what was live kept in backup 0
+    save.RestoreSnapshot(0);
+    EXPECT_EQ(save.TestBit(5), 1);  // ...with what was live kept in snapshot 0
     manager.DestroyAll();
     g_pSystemData = nullptr;
     g_pSaveData = nullptr;

@@ -128,7 +128,7 @@ TEST_F(AdventureGame, TheFieldActionsAreTheHideoutSelectionAndTheTwoPauseActions
 TEST_F(AdventureGame, ARetryRestoresTheSnapshotAndStartsAgainWithRetryingSet) {
     UseScenario({});
     save->m_image[40] = 7;
-    save->BackupGameData(0);
+    save->TakeSnapshot(0);
     save->m_image[40] = 9;
     mission->m_resumeScenarioId = int32_t(7u << 16);
     mission->RequestPhase(34);

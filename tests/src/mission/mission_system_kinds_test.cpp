@@ -43,7 +43,8 @@ protected:
         g_pSystemData = system.get();
         g_eventReplayList = EventReplayList{};
         g_MissionGlobals = MissionGlobalsStandIn{};
-        g_SystemDataMirror = SystemDataMirror{};
+        DestroySettingsSnapshot();
+        CreateSettingsSnapshot();
         g_UnlockedTrophies = 0;
         CScenarioState::s_pendingScenario = -1;
         CMissionStack::SetScenarioId(0);
@@ -54,7 +55,7 @@ protected:
         missions.clear();
         g_eventReplayList = EventReplayList{};
         g_MissionGlobals = MissionGlobalsStandIn{};
-        g_SystemDataMirror = SystemDataMirror{};
+        DestroySettingsSnapshot();
         CScenarioState::s_pendingScenario = -1;
         g_pSystemData = nullptr;
         MissionGame::TearDown();
@@ -288,7 +289,9 @@ TEST_F(SystemMissions, TheTitleWithAPendingRequestFadesInBlackKeepsTheWorldAndLe
         bool reset;
     };
     for (const Case c : {Case{true, 0x00, false}, Case{false, 0xFF, true}}) {
-        g_SystemDataMirror.requests[0] = c.pending ? 1 : 0;
+        ClearHandOverRecords();
+        const uint8_t request[kHandOverRecordBytes] = {};
+        if (c.pending) PutHandOverRecord(0, request);
         save->m_image[5] = 3;
         ScreenFadeReset();  // a running fade keeps its colour
         auto* title = Build<CMissionMacroTitle>(104);

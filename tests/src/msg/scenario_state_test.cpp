@@ -51,19 +51,17 @@ protected:
         saved = g_pSaveData;
         save = std::make_unique<CSaveData>();
         g_pSaveData = save.get();
-        g_pAchievements = new CAchievements();
+        g_UnlockedTrophies = 0;
     }
     void TearDown() override {
         CScenarioState::Destroy();
         g_pSaveData = saved;
-        delete g_pAchievements;
-        g_pAchievements = nullptr;
     }
     CScenarioState* Load(const ScenarioStateDesc& d) {
         image = zelk_test::write_scenario_state(d);
         return CScenarioState::CreateFromImage(image.data(), uint32_t(image.size()));
     }
-    bool Unlocked(int n) const { return (g_pAchievements->unlocked >> n) & 1u; }
+    bool Unlocked(int n) const { return (g_UnlockedTrophies >> n) & 1u; }
 
     CSaveData* saved = nullptr;
     std::unique_ptr<CSaveData> save;

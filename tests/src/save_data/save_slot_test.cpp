@@ -7,6 +7,7 @@
 
 #include "platform/store/store.h"
 #include "src/save_data/save_data.h"
+#include "src/sound/gallery_unlocks.h"
 #include "src/save_data/system_data.h"
 #include "tests/support/save_record_writer.h"
 #include "tests/support/temp_dir.h"
@@ -73,8 +74,12 @@ TEST_F(SaveSlotTest, AWrittenSlotLoadsBackWithItsPlayTimeAndWritesTheSystemData)
     data->m_playTime = 123456;
     data->Record()[0] = 0;  // the write stores the format word itself
     data->Record()[500] = 0x5A;
+    // Dress colours already set, so that the load's filling of unset ones leaves the record as written.
+    ApplyDefaultDressColours(data->Section(17));
+    const int32_t galleryRecords = g_GalleryUnlockRecords;
     ASSERT_EQ(data->WriteSlot(0, 5), 0);
     EXPECT_EQ(system.m_writes, 1);
+    EXPECT_EQ(g_GalleryUnlockRecords, galleryRecords + 1);
     const std::vector<uint8_t> file = Get("savegame5.sav");
     ASSERT_EQ(file.size(), size_t(game_data::kRecordSize));
     EXPECT_EQ(SlotWord(file, 0), 3u);
@@ -90,6 +95,31 @@ TEST_F(SaveSlotTest, AWrittenSlotLoadsBackWithItsPlayTimeAndWritesTheSystemData)
     EXPECT_EQ(other.m_playTime, 123456u);
     EXPECT_EQ(other.Record()[500], 0x5A);
     EXPECT_EQ(std::memcmp(other.Record(), file.data(), file.size()), 0);
+}
+
+TEST_F(SaveSlotTest, ALoadFillsTheUnsetDressColoursOnly) {
+    uint8_t* training = data->Section(17);
+    const uint16_t kept[4] = {1, 2, 3, 4};
+    std::memcpy(training + 192 * 3 + 8, kept, 8);  // hostess 3, slot 0: set by the player
+    ASSERT_EQ(data->WriteSlot(0, 6), 0);
+    CSaveData other;
+    other.ResetGameData();
+    ASSERT_EQ(other.LoadSlot(0, 0, 6), 0);
+    const uint8_t* loaded = other.Section(17);
+    struct Case {
+        uint32_t hostess, slot;
+        uint16_t expect[4];
+    };
+    const Case cases[] = {
+        {0, 0, {1622, 6673, 2085, 16684}}, {3, 0, {1, 2, 3, 4}},        {2, 2, {0, 0, 0, 11678}},
+        {3, 2, {0, 0, 0, 16684}},          {3, 6, {1019, 7507, 1584, 16684}}, {1, 7, {1204, 13847, 2502, 16684}},
+        {3, 10, {1853, 1668, 2919, 16684}}, {0, 8, {0, 0, 0, 0}},          {3, 9, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        uint16_t v[4];
+        std::memcpy(v, loaded + 192 * c.hostess + 8 + 8 * c.slot, 8);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(v[k], c.expect[k]) << c.hostess << "/" << c.slot << "/" << k;
+    }
 }
 
 TEST_F(SaveSlotTest, OutOfRangeSlotsAreRefusedBeforeAnythingIsDeleted) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "platform/os/message_box.h"
 #include "platform/store/store.h"
 #include "src/msg/language_index.h"
@@ -191,6 +194,59 @@ TEST(SystemDataBits, MinigameCompletionMilestonesAndTransientBits) {
     EXPECT_EQ(TestSystemBit(512), 0);
     ClearSystemBits();
     EXPECT_EQ(TestSystemBit(33), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SystemDataTest, OptionsReachTheMouseKeyboardAndPadKind) {
+    InputMouse* savedMouse = g_pInputMouse.load();
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    CSystemData* savedData = g_pSystemData;
+    auto mouse = std::make_unique<InputMouse>();
+    auto keyboard = std::make_unique<InputKeyboard>(0);
+    g_pInputMouse.store(mouse.get());
+    g_pInputKeyboard.store(keyboard.get());
+    mouse->m_optionValues[0] = 31;
+    mouse->m_optionValues[1] = 72;
+
+    zelk_test::SystemFileDesc desc;
+    desc.options = {{19, 2}, {20, 0}, {24, 1}, {21, 5}, {22, 6}};
+    Put(zelk_test::write_system_file(desc));
+    CSystemData data;
+    g_pSystemData = &data;
+    CSystemData::Init(1);
+    // The mouse values win over the file's; the switch and the repeat follow the options.
+    EXPECT_EQ(data.m_options[21], 31);
+    EXPECT_EQ(data.m_options[22], 72);
+    EXPECT_EQ(mouse->m_optionSwitch, 0);
+    EXPECT_EQ(keyboard->m_swappedDefaults, 1);
+    EXPECT_EQ(keyboard->m_automaticGlyph, 0);
+    EXPECT_EQ(keyboard->m_forcedGlyph, 3);
+    EXPECT_EQ(data.ApplyOptions(), 0);
+    data.m_options[20] = 1;
+    EXPECT_EQ(data.ApplyOptions(), 1);
+    EXPECT_EQ(mouse->m_optionSwitch, 1);
+
+    struct Case {
+        uint8_t option;
+        uint8_t automatic;
+        int32_t device;
+    };
+    for (const Case& c : {Case{0, 1, 2}, Case{1, 0, 5}, Case{3, 0, 6}, Case{200, 1, 2}}) {
+        data.m_options[19] = c.option;
+        data.ApplyPadKind();
+        EXPECT_EQ(keyboard->m_automaticGlyph, c.automatic) << int(c.option);
+        EXPECT_EQ(keyboard->m_forcedGlyph, c.device) << int(c.option);
+    }
+    data.ResetOptions();
+    EXPECT_EQ(data.m_options[21], 50);
+    EXPECT_EQ(keyboard->m_swappedDefaults, 0);
+
+    g_pSystemData = savedData;
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 }  // namespace

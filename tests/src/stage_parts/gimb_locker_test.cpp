@@ -239,7 +239,7 @@ TEST(CoinLockerKeyHunt, KeysShowFromTheGameDataAndTheKeyPointTurnsWithTheLocker)
     auto save = std::make_unique<CSaveData>();
     CSaveData* saved = g_pSaveData;
     g_pSaveData = save.get();
-    save->SetBit(50 + 1, 1);  // bank 1, locker 1
+    save->SetFlagBit(50 + 1, 1, true);  // bank 1, locker 1
     PartsWorld world;
     world.AddMesh(504, GimbLockerMeshMade());
     PrglayRecordSpec r = PrglayRecordSpec::Of("CoinLocker", 504, 2);

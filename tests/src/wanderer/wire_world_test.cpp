@@ -173,23 +173,22 @@ TEST(WireWorldTest, ReactionsShowChatterCountKnockDownsAndReadTheSharedMode) {
     EXPECT_EQ(g_PasserbyChatterRequests - chatter, 1);
 
     CGameData data;
-    CAchievements achievements;
     CGameData* savedData = GameDataSlot();
-    CAchievements* savedAchievements = g_pAchievements;
+    const uint64_t savedTrophies = g_UnlockedTrophies;
     GameDataSlot() = &data;
-    g_pAchievements = &achievements;
+    g_UnlockedTrophies = 0;
     data.m_passerbyKnockDowns = 98;
     body.CountKnockDown();
-    EXPECT_EQ(achievements.unlocked, 0u);
+    EXPECT_EQ(g_UnlockedTrophies, 0u);
     body.CountKnockDown();
     EXPECT_EQ(data.m_passerbyKnockDowns, 100);
-    EXPECT_EQ(achievements.unlocked, uint64_t(1) << 40);
+    EXPECT_EQ(g_UnlockedTrophies, uint64_t(1) << 40);
     body.CountKnockDown();
     EXPECT_EQ(data.m_passerbyKnockDowns, 100);
     GameDataSlot() = nullptr;
     body.CountKnockDown();  // no game data: nothing counted, no crash
     GameDataSlot() = savedData;
-    g_pAchievements = savedAchievements;
+    g_UnlockedTrophies = savedTrophies;
 
     const uint32_t mode = SharedModeWord;
     SharedModeWord = 1;
