@@ -248,7 +248,7 @@ void CMissionMacroBattle::SetUp() {
     CMissionVal& g = BattleGlobals();
     if (m_retrying == 0 && g.handOver == 0) return;
     if (Fighter* player = GetPlayerFighter()) m_savedHealth = static_cast<int16_t>(player->GetHealth());
-    if (g_pSaveData != nullptr) g_pSaveData->BackupGameData(1);
+    if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(1);
     if (BattleCurrentInt(35) != 1 && m_command != nullptr) m_command->ShowLoadingScreen(1);
     if (m_retrying == 0 && m_command != nullptr) {
         m_command->PreloadPlayerModel();
@@ -639,7 +639,7 @@ void CMissionMacroBattle::RetryRestart() {
         record->AddChange(kChangeRebuild);
     }
     CScenarioState::FlushQueuedFlags();
-    if (g_pSaveData != nullptr) g_pSaveData->RestoreGameData(1);
+    if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(1);
     CMissionStack::SetScenarioId(static_cast<uint32_t>(m_scenarioId));
     if (m_command != nullptr) {
         m_command->FlagPlayerRebuild();

@@ -1,5 +1,7 @@
 #include "src/mission/mission_minigame.h"
 
+#include <cstring>
+
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -23,6 +25,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
 #include "src/story/continue_screen.h"
 #include "src/story/ultimate_result.h"
@@ -37,8 +40,9 @@ constexpr uint32_t kMiniTalkSwitchFlag = 0x40000000u;
 constexpr uint32_t kMiniLoadBudgetMs = 33;
 // The boat chase offers its own continue while this named flag is set.
 constexpr int32_t kMiniBoatContinueFlag = 912;
-// The ultimate challenge's outcome word: request slot 2 of the system-data mirror.
-constexpr int32_t kMiniOutcomeSlot = 2;
+// The ultimate challenge's outcome: hand-over record 2 (the chapter record), its fourth word.
+constexpr int32_t kMiniOutcomeRecord = 2;
+constexpr uint32_t kMiniOutcomeWordAt = 12;
 
 CMissionVal& MiniGlobals() {
     static CMissionVal detached;
@@ -71,7 +75,14 @@ CActionUltimateResult* UltimateScreen() {
     return dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
 }
 
-void SetUltimateOutcomeWord(int32_t value) { g_SystemDataMirror.requests[kMiniOutcomeSlot] = value; }
+void SetUltimateOutcomeWord(int32_t value) {
+    uint8_t record[kHandOverRecordBytes] = {};
+    if (const void* kept = GetHandOverRecord(kMiniOutcomeRecord)) std::memcpy(record, kept, sizeof record);
+    const uint32_t valid = 1;
+    std::memcpy(record, &valid, 4);
+    std::memcpy(record + kMiniOutcomeWordAt, &value, 4);
+    PutHandOverRecord(kMiniOutcomeRecord, record);
+}
 
 }  // namespace
 

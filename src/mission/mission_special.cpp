@@ -303,7 +303,7 @@ void CMissionMacroSurvivalBattleAdventure::Start() {
 }
 
 void CMissionMacroSurvivalBattleAdventure::StoreResumeData() {
-    if (SurvivalManager() == nullptr && g_pSaveData != nullptr) g_pSaveData->BackupGameData(0);
+    if (SurvivalManager() == nullptr && g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(0);
     RequestAction(kSpecialSurvivalManagerActionId, kNoActionId);
     if (CActionSurvivalBattleManager* survival = SurvivalManager()) survival->BeginStretch();
     SpecialGlobals().scenarioRestart = 1;

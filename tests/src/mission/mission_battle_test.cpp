@@ -162,7 +162,7 @@ TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheS
 TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
     CScenarioManager::Scenario s;
     const int32_t id = UseFight(s);
-    save->BackupGameData(1);
+    save->TakeSnapshot(1);
     save->m_image[100] = 0x5A;
     mission->m_fightBegun = 1;
     mission->RequestPhase(34);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "src/action/action_sound_bgm_manager.h"
@@ -12,6 +13,7 @@
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_minigame.h"
 #include "src/mission/mission_stack.h"
+#include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
 #include "src/story/continue_screen.h"
 #include "src/story/ultimate_result.h"
@@ -19,17 +21,28 @@
 
 namespace {
 
+// The ultimate challenge's outcome word as the chapter record keeps it.
+int32_t UltimateOutcome() {
+    const auto* record = static_cast<const uint8_t*>(GetHandOverRecord(2));
+    if (record == nullptr) return 0x7FFFFFFF;
+    int32_t value = 0;
+    std::memcpy(&value, record + 12, 4);
+    return value;
+}
+
 class MinigameGame : public MissionGame {
 protected:
     void SetUp() override {
         MissionGame::SetUp();
         CMissionStack::SetStageId(-1);
+        CreateSettingsSnapshot();  // it carries the chapter record
         CreateAction(kCCCCActionId, nullptr);
         if (CMissionVal* val = GetMissionVal()) val->handOver = 1;
         ScreenFadeReset();
     }
     void TearDown() override {
         mission.reset();
+        DestroySettingsSnapshot();
         CMissionStack::SetStageId(0);
         MissionGame::TearDown();
     }
@@ -218,7 +231,7 @@ TEST_F(MinigameGame, AFailedUltimateBoatChaseFinishesUnsuccessfulAfterSixtyFrame
     EXPECT_EQ(ultimate->endCountdown, 0);
     EXPECT_EQ(ultimate->succeeded, 0);
     ASSERT_TRUE(RunUntil(game, 5));
-    EXPECT_EQ(g_SystemDataMirror.requests[2], -1);
+    EXPECT_EQ(UltimateOutcome(), -1);
     auto* screen = dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
     ASSERT_NE(screen, nullptr);
     ultimate->OnControlGiven();
@@ -244,7 +257,7 @@ TEST_F(MinigameGame, AFailedUltimateBoatChaseFinishesUnsuccessfulAfterSixtyFrame
     EXPECT_EQ(frames, 61) << "60 frames of countdown, then the finish";
     EXPECT_GT(alphaAt30, 0.9f) << "the 30-frame fade starts with 60 frames left";
     EXPECT_EQ(ultimate->succeeded, 0);
-    g_SystemDataMirror.requests[2] = 0;
+    ClearHandOverRecords();
 }
 
 TEST_F(MinigameGame, AWonUltimateBoatChaseShowsSuccessAndWaitsThreeSeconds) {
@@ -255,7 +268,7 @@ TEST_F(MinigameGame, AWonUltimateBoatChaseShowsSuccessAndWaitsThreeSeconds) {
     auto* screen = dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
     ASSERT_NE(screen, nullptr);
     ultimate->Finish(true);
-    EXPECT_EQ(g_SystemDataMirror.requests[2], 0);
+    EXPECT_EQ(UltimateOutcome(), 0);
     screen->m_successShown = true;
     game->Update();  // 36
     game->Update();  // 37
