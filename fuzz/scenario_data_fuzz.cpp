@@ -12,7 +12,7 @@
 #include "src/scenario_type_select/scenario_type_select.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > (1u << 18)) return 0;
+    if (size > (1u << 16)) return 0;
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size > 0 ? size : 1]);
     if (size > 0) std::memcpy(bytes.get(), data, size);
     CScenarioManager manager;

@@ -169,6 +169,9 @@ bool CFileScenarioData::Convert(uint8_t* data, uint32_t bytes) {
     if (!CheckImage(c, bytes)) return false;
     c.Apply(data);
     header = reinterpret_cast<const ScenarioDataHeader*>(data);
+    uint64_t total = 0;
+    for (uint32_t n = 0; n < header->groupCount; ++n) total += GetGroup(n)->entryCount;
+    entryTotal = total > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(total);
     return true;
 }
 

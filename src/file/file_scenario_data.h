@@ -87,6 +87,8 @@ public:
     bool IsConverted() const { return header != nullptr; }
     uint32_t GetGroupCount() const { return header != nullptr ? header->groupCount : 0; }
     uint32_t GetScenarioCount() const { return header != nullptr ? header->scenarioCount : 0; }
+    // The entries of all groups together (what a list of the file's scenarios can hold at most).
+    uint32_t GetEntryTotal() const { return entryTotal; }
     const ScenarioGroup* GetGroup(uint32_t n) const;
     // The group of that number, or null.
     const ScenarioGroup* FindGroup(uint32_t number) const;
@@ -96,6 +98,7 @@ public:
     bool IsTriggerGroup(uint32_t flagGroup) const;
 
     const ScenarioDataHeader* header = nullptr;
+    uint32_t entryTotal = 0;
 };
 
 // One item of a converted parameter or condition list: a negative word opens it (its kind is the word without

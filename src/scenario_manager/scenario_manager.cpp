@@ -651,7 +651,7 @@ int32_t CScenarioManager::NextMissionType() {
     if (be == nullptr || be->TriggerName() != nullptr) b = uint32_t(CScenarioState::FindQueuedScenarioTrigger());
     // Every step moves along the chain; a chain that loops back on itself ends after as many steps as there
     // are scenarios.
-    for (uint32_t steps = 0; steps <= ScenarioData()->GetScenarioCount() + 1; ++steps) {
+    for (uint64_t steps = 0; steps <= uint64_t{ScenarioData()->GetEntryTotal()}; ++steps) {
         be = FindScenario(b);
         if (be == nullptr) return kTitleMissionType;
         m_override = int32_t(b);

@@ -29,7 +29,8 @@ CScenarioTypeSelect::CScenarioTypeSelect(uint32_t groupKindMask, uint32_t scenar
     if (data == nullptr) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     m_groupCapacity = data->GetGroupCount();
-    m_scenarioCapacity = data->GetScenarioCount();
+    // Room for the header's scenario count, but never more than the file's entries could fill.
+    m_scenarioCapacity = data->GetScenarioCount() < data->GetEntryTotal() ? data->GetScenarioCount() : data->GetEntryTotal();
     m_groups = m_groupCapacity != 0 ? new (std::nothrow) GroupItem[m_groupCapacity]() : nullptr;
     m_scenarios = m_scenarioCapacity != 0 ? new (std::nothrow) ScenarioItem[m_scenarioCapacity]() : nullptr;
     vqd::heap_pop_category();

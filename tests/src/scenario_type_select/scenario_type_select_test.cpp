@@ -106,6 +106,11 @@ TEST_F(ScenarioTypeSelectTest, ListingStopsAtTheHeaderScenarioCount) {
     CScenarioTypeSelect select(0x00200000, 0x40000000, 0);
     EXPECT_EQ(select.ScenarioItemCount(), 2u);
     EXPECT_EQ(select.GetScenarioCount(0), 2u);
+    // A header asking for far more room than the file holds gets room for the file's entries only.
+    s.scenarioCount = 0xFFFFFFFFu;
+    Scenarios(s);
+    CScenarioTypeSelect all(0x00200000, 0x40000000, 0);
+    EXPECT_EQ(all.ScenarioItemCount(), 3u);
 }
 
 }  // namespace
