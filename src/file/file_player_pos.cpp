@@ -33,9 +33,14 @@ bool CFilePlayerPos::Convert(uint8_t* data, uint32_t bytes) {
     if (count != 0 && (table < kPlayerPosHeaderBytes || table % 4 != 0 ||
                        uint64_t{table} + uint64_t{count} * kPlayerPosEntryBytes > bytes))
         return false;
+    // A name lies, terminator included, outside the header and the table, whose words the conversion rewrites.
+    const uint64_t tableEnd = count != 0 ? table + uint64_t{count} * kPlayerPosEntryBytes : 0;
     for (uint32_t n = 0; n < count; ++n) {
         const uint32_t name = Be32At(data, table + uint64_t{n} * kPlayerPosEntryBytes);
-        if (name != 0 && (name >= bytes || std::memchr(data + name, 0, bytes - name) == nullptr)) return false;
+        if (name == 0) continue;
+        if (name < kPlayerPosHeaderBytes || name >= bytes || (name >= table && name < tableEnd)) return false;
+        const uint64_t limit = name < table ? table : bytes;
+        if (std::memchr(data + name, 0, size_t(limit - name)) == nullptr) return false;
     }
     for (uint64_t w = 0; w < kPlayerPosHeaderBytes / 4; ++w) Put32(data, w * 4, Be32At(data, w * 4));
     if (count != 0) Put32(data, 0, table);  // the table's offset stays a file offset (the header is at 0)

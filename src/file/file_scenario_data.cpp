@@ -43,9 +43,23 @@ public:
         if (count == 0) return true;
         return offset >= kScenarioHeaderBytes && offset % 4 == 0 && uint64_t{offset} + count * width <= size_;
     }
-    // A string at a file offset, terminated inside the file; 0 is none.
-    bool String(uint32_t offset) const {
-        return offset == 0 || (offset < size_ && std::memchr(bytes_ + offset, 0, size_ - offset) != nullptr);
+    // A string at a file offset, terminated inside the file; 0 is none. It is checked once more when every
+    // record and list is known (StringsApart).
+    bool String(uint32_t offset) {
+        if (offset == 0) return true;
+        if (offset >= size_ || std::memchr(bytes_ + offset, 0, size_ - offset) == nullptr) return false;
+        strings_.push_back(offset);
+        return true;
+    }
+    // No string may share a byte with a word that the conversion rewrites, or it would lose its terminator.
+    bool StringsApart() const {
+        for (uint32_t offset : strings_) {
+            const auto* end = static_cast<const uint8_t*>(std::memchr(bytes_ + offset, 0, size_ - offset));
+            const uint64_t last = uint64_t(end - bytes_);
+            for (uint64_t w = offset / 4; w <= last / 4; ++w)
+                if (w < marks_.size() && marks_[w] != kUntouched) return false;
+        }
+        return true;
     }
     // A record of `words` words at byte `at`; bit i of offsetMask marks word i as a file offset.
     bool Record(uint64_t at, uint32_t words, uint32_t offsetMask) {
@@ -54,7 +68,7 @@ public:
         return true;
     }
     // A field at byte `at` holding the offset of a string.
-    bool StringField(uint64_t at) const { return String(Word(at)); }
+    bool StringField(uint64_t at) { return String(Word(at)); }
     // A field at byte `at` holding the offset of `count` records of `width` bytes.
     bool ArrayField(uint64_t at, uint64_t count, uint32_t width) const { return Array(Word(at), count, width); }
     // A parameter or condition list of `count` words at a file offset.
@@ -95,6 +109,7 @@ private:
     const uint8_t* bytes_;
     uint32_t size_;
     std::vector<uint8_t> marks_;
+    std::vector<uint32_t> strings_;
 };
 
 bool CheckEntry(Checker& c, uint64_t at) {
@@ -166,7 +181,7 @@ bool CFileScenarioData::Convert(uint8_t* data, uint32_t bytes) {
     if (header != nullptr) return true;
     if (data == nullptr) return false;
     Checker c(data, bytes);
-    if (!CheckImage(c, bytes)) return false;
+    if (!CheckImage(c, bytes) || !c.StringsApart()) return false;
     c.Apply(data);
     header = reinterpret_cast<const ScenarioDataHeader*>(data);
     uint64_t total = 0;

@@ -118,7 +118,7 @@ bool CScenarioManager::IsFileLoaded(int n) const {
     return n >= 0 && n < kFileSlots && files[n] != nullptr && files[n]->IsLoaded() && files[n]->result == 1;
 }
 
-bool CScenarioManager::AreFilesReady() {
+bool CScenarioManager::AreFilesReady() const {
     for (int n = 0; n < kFileSlots; ++n) {
         if ((m_readyMask >> n) & 1u) continue;
         if (files[n] != nullptr && !IsFileLoaded(n)) return false;

@@ -59,7 +59,7 @@ public:
     CFileBase* GetLoadedFile(int n);
     bool IsFileLoaded(int n) const;
     // Every slot empty or loaded with result 1 (remembered per slot once true).
-    bool AreFilesReady();
+    bool AreFilesReady() const;
     // The loaders of slots 0-5, owned (null: no file).
     CFileBase* files[kFileSlots] = {};
     CFileBase* ready_files[kDataFiles] = {};
@@ -218,8 +218,11 @@ public:
     std::vector<int32_t> m_selections;       // SelectScenario calls
     int32_t m_stackedPlaceApplied = 0;
     int32_t m_stackedReentries = 0;
-    bool IsDataLoaded(int32_t /*query*/) const { return m_dataLoaded; }
-    bool AreSixPartsLoaded() const { return m_sixPartsLoaded; }
+    // Whether file n has loaded, and whether all six slots are ready; answered from the files once the
+    // manager has requested them.
+    bool IsDataLoaded(int32_t n) const { return RequestedFiles() ? IsFileLoaded(n) : m_dataLoaded; }
+    bool AreSixPartsLoaded() const { return RequestedFiles() ? AreFilesReady() : m_sixPartsLoaded; }
+    bool RequestedFiles() const { return files[0] != nullptr; }
     int32_t GetChapterRecordKind() const { return m_chapterRecordKind; }
     int32_t GetChapterRecordValue() const { return m_chapterRecordValue; }
     void SetCurrentScenarioByIndex(int32_t index) { m_indexSelections.push_back(index); }
@@ -277,7 +280,7 @@ private:
 
     int32_t m_override = -1;
     int32_t m_applying = 0;
-    uint32_t m_readyMask = 0;
+    mutable uint32_t m_readyMask = 0;  // remembers slots found ready
 };
 
 // The special start the game keeps beside the manager (0, 150, 151 or 103; see NextMissionType).

@@ -138,6 +138,7 @@ TEST_F(ScenarioTables, ScenarioDataWithAnythingOutsideTheFileIsRefused) {
         {"entry name past the file", e0 + 4, uint32_t(good.size())},
         {"condition list past the file", e1 + 40, uint32_t(good.size() - 4)},
         {"condition list inside an entry", e1 + 40, uint32_t(e0)},
+        {"group name inside an entry", g0, uint32_t(e0 + 8)},  // its terminator would be rewritten
     };
     for (const Case& c : cases) {
         std::string bad = good;
@@ -215,6 +216,8 @@ TEST_F(ScenarioTables, PlayerPositionsWithACountOrNameOutsideTheFileAreRefused) 
         {"table inside the header", 0, 4},
         {"table misaligned", 0, 18},
         {"name past the file", 16, uint32_t(good.size())},
+        {"name inside the table", 16, 20},  // its terminator would be rewritten
+        {"name inside the header", 16, 8},
     };
     for (const Case& c : cases) {
         std::string bad = good;
@@ -239,6 +242,10 @@ TEST_F(ScenarioTables, CaptionCodeTextsThatDoNotEndInsideTheFileReadAsNone) {
     // A string found inside the file resolves to that place.
     const int32_t distance = int32_t(c->Action()[3] << 1) >> 1;
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(&c->Action()[3]) + distance, reinterpret_cast<const uint8_t*>(t->table) + 8);
+    // A label whose bytes lie in the record array would lose its terminator to the conversion: refused.
+    std::string bytes = zelk_test::write_captions({r});
+    zelk_test::put_be32_at(bytes, 16 + 28, 16 + 8);
+    EXPECT_EQ(Load<CFileCaption>(bytes, 2u, 1u, 0)->table, nullptr);
 }
 
 }  // namespace

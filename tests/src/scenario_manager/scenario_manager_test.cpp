@@ -48,9 +48,16 @@ TEST_F(ScenarioManagerQueries, ScenariosAreFoundOnlyInsideTheirGroup) {
     ScenarioFileSpec s;
     s.groups = {Group(0x0200, 2, {Entry(0, 102), Entry(1, 103)})};
     s.groups[0].end = 0x10;  // the group claims more ids than it holds
+    EXPECT_TRUE(manager->IsDataLoaded(0));  // nothing requested: the model answers
     Scenarios(s);
     EXPECT_NE(manager->GetLoadedFile(0), nullptr);
     EXPECT_TRUE(manager->AreFilesReady());
+    EXPECT_TRUE(manager->IsDataLoaded(0));
+    EXPECT_TRUE(manager->AreSixPartsLoaded());
+    manager->files[0]->result = 0;  // a failed load
+    EXPECT_FALSE(manager->IsDataLoaded(0));
+    EXPECT_EQ(manager->FindScenario(0x02000001), nullptr);
+    manager->files[0]->result = 1;
     EXPECT_NE(manager->FindScenario(0x02000001), nullptr);
     EXPECT_EQ(manager->FindScenario(0x0200FFFF), nullptr);
     EXPECT_EQ(manager->FindScenario(0x02000005), nullptr);  // below the end but past the entries
