@@ -272,7 +272,7 @@ void CStageHumanPreload::Update(int32_t enabled, int32_t newStage) {
         const char* scenarioName = nullptr;
         if (bit29 && g_pScenarioManager != nullptr) {
             const char* t =
-                g_pScenarioManager->GetScenarioParamText(g_pScenarioManager->m_currentScenario, kScenarioPackText, 0);
+                g_pScenarioManager->GetScenarioParamText(g_pScenarioManager->GetCurrentScenario(), kScenarioPackText, 0);
             if (t != nullptr && t[0] != 0) scenarioName = t;
         }
         if (scenarioName != nullptr || newStage == kClubStage) {

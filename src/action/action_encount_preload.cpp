@@ -22,7 +22,7 @@ constexpr int32_t kStringCameraScene = 4;
 
 const char* ScenarioText(int32_t parameter) {
     const CScenarioManager* m = g_pScenarioManager;
-    return m != nullptr ? m->GetScenarioParamText(m->m_currentScenario, parameter, 0) : nullptr;
+    return m != nullptr ? m->GetScenarioParamText(m->GetCurrentScenario(), parameter, 0) : nullptr;
 }
 bool NamedScene(const char* scene) { return scene != nullptr && std::strcmp(scene, "rnd") != 0; }
 

@@ -37,7 +37,7 @@ void TurnToStop(CSignalBase& s) {
 
 bool IsSignalScene() {
     if (IsMissionFlagBit29() == 0 || g_pScenarioManager == nullptr) return false;
-    const char* text = g_pScenarioManager->GetScenarioParamText(g_pScenarioManager->m_currentScenario, 12, 0);
+    const char* text = g_pScenarioManager->GetScenarioParamText(g_pScenarioManager->GetCurrentScenario(), 12, 0);
     uint8_t a[32], b[32];
     MakeNameKey(a, text != nullptr ? text : "");
     MakeNameKey(b, kSignalSceneName);

@@ -93,8 +93,17 @@ void CFileCaption::OnLoaded(uint32_t, int32_t, uint32_t) {
             if (!check.Array(Be32(r + field), Be32(r + field + 4), 4, &code) || !Inside(code, pool))
                 return refuse("code outside the pool in record", i);
         }
-        for (uint32_t field : {16u, 20u, 28u})
-            if (!check.String(Be32(r + field))) return refuse("unterminated string in record", i);
+        for (uint32_t field : {16u, 20u, 28u}) {
+            const uint32_t at = Be32(r + field);
+            if (!check.String(at)) return refuse("unterminated string in record", i);
+            // A string sharing bytes with the words the conversion rewrites would lose its terminator.
+            if (at == 0) continue;
+            const auto* end = static_cast<const uint8_t*>(std::memchr(bytes + at, 0, size - at));
+            const Range text{at, uint64_t(end - bytes) + 1};
+            for (const Range& words : {Range{0, kCaptionHeaderBytes}, recordRange, pool})
+                if (words.begin != words.end && text.begin < words.end && words.begin < text.end)
+                    return refuse("string over the header, records or code in record", i);
+        }
     }
 
     SwapWords(bytes, kCaptionHeaderBytes / 4);

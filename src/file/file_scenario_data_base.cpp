@@ -1,5 +1,7 @@
 #include "src/file/file_scenario_data_base.h"
 
+#include <cstring>
+
 #include "engine/system/debug_output.h"
 
 namespace {
@@ -31,6 +33,11 @@ const TextCode* FindTextCode(uint32_t code, uint32_t argCount) {
 }  // namespace scenario_code
 }  // namespace
 
+int32_t CFileScenarioDataBase::FindTextArgument(uint32_t code, uint32_t argCount) {
+    const scenario_code::TextCode* t = scenario_code::FindTextCode(code, argCount);
+    return t != nullptr ? int32_t(t->stringArg) : -1;
+}
+
 bool CFileScenarioDataBase::LinkTextCodes(uint32_t* words, uint32_t count) {
     using namespace scenario_code;
     if (count == 0) return true;
@@ -50,13 +57,17 @@ bool CFileScenarioDataBase::LinkTextCodes(uint32_t* words, uint32_t count) {
         if (const TextCode* t = FindTextCode(code, args)) {
             uint32_t& arg = words[i + 1 + t->stringArg];
             const uint32_t target = arg & ~kScenarioControlBit;
-            if (target < size) {
+            if (target == 0) {
+                // No string.
+            } else if (target < size && std::memchr(begin + target, 0, size - target) != nullptr) {
                 const int64_t from = reinterpret_cast<const uint8_t*>(&arg) - begin;
                 const int64_t distance = int64_t{target} - from;
                 arg = (arg & kScenarioControlBit) | (static_cast<uint32_t>(distance) & ~kScenarioControlBit);
             } else {
-                vqd::debug_print("%s: control code %u names a string at %u, past the file's %u bytes\n", path, code,
-                                 target, size);
+                // A string that does not end inside the file is dropped, so that no reader runs past it.
+                vqd::debug_print("%s: control code %u names a string at %u that does not end inside the file's %u bytes\n",
+                                 path, code, target, size);
+                arg &= kScenarioControlBit;
             }
         }
         i += 1 + args;

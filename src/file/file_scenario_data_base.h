@@ -14,9 +14,13 @@ class CFileScenarioDataBase : public CFileBase {
 public:
     using CFileBase::CFileBase;
 
+    // Which argument (0-based) of a control code with argCount arguments holds a string, or -1 when none does.
+    static int32_t FindTextArgument(uint32_t code, uint32_t argCount);
+
 protected:
     // Rewrites, in code already in host order, the file offsets of the strings that control codes carry into
-    // distances from their argument words. The words must lie inside the loaded buffer; a string offset that
-    // points outside it is left as it is and reported. False when the code does not lie in the buffer.
+    // distances from their argument words. The words must lie inside the loaded buffer; a string that does not
+    // end inside it is dropped (its argument reads as none) and reported; offset 0 stays none. False when the
+    // code does not lie in the buffer.
     bool LinkTextCodes(uint32_t* words, uint32_t count);
 };

@@ -64,7 +64,7 @@ void ApplyScenarioRuleNow(int32_t scenario, int32_t kind) {
     }
 }
 
-uint32_t AdventureCurrentScenario() { return g_pScenarioManager != nullptr ? g_pScenarioManager->m_currentScenario : 0; }
+uint32_t AdventureCurrentScenario() { return g_pScenarioManager != nullptr ? g_pScenarioManager->GetCurrentScenario() : 0; }
 
 }  // namespace
 

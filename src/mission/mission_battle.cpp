@@ -62,7 +62,7 @@ int32_t BattleCurrentInt(int32_t kind) {
 
 bool BattleHasRule(int32_t kind) {
     if (g_pScenarioManager == nullptr) return false;
-    const auto* rules = g_pScenarioManager->GetRules(static_cast<int32_t>(g_pScenarioManager->m_currentScenario), kind);
+    const auto* rules = g_pScenarioManager->GetRules(static_cast<int32_t>(g_pScenarioManager->GetCurrentScenario()), kind);
     return rules != nullptr && !rules->empty() && rules->front().group != 0 && rules->front().group != -1;
 }
 

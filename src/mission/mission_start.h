@@ -5,5 +5,8 @@
 #include "src/mission/scenario_manager.h"
 
 inline void ScenarioManagerInit() {
-    if (g_pScenarioManager == nullptr) g_pScenarioManager = new CScenarioManager();
+    if (g_pScenarioManager == nullptr) {
+        g_pScenarioManager = new CScenarioManager();
+        g_pScenarioManager->RequestFiles();
+    }
 }

@@ -197,7 +197,7 @@ void CMissionMacroChapter::Stop() {
 // ---------------------------------------------------------------------------------------------- events
 
 void CMissionMacroEvent::Start() {
-    const int32_t current = g_pScenarioManager != nullptr ? int32_t(g_pScenarioManager->m_currentScenario) : -1;
+    const int32_t current = g_pScenarioManager != nullptr ? int32_t(g_pScenarioManager->GetCurrentScenario()) : -1;
     m_eventFlags = 0;
     if (Text(current, kTextCutScene) != nullptr) m_eventFlags |= kEventHasCutScene;
     if (Text(current, kTextMovie) != nullptr) m_eventFlags |= kEventHasMovie;

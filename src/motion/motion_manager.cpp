@@ -314,7 +314,7 @@ void MotionManager::SetMotionGroup(int32_t id, int32_t group, bool on) {
 
 bool MotionManager::IsBattleFreeScenario() {
     const CScenarioManager* s = g_pScenarioManager;
-    return s != nullptr && s->IsCurrentParam28(1) && s->IsCurrentParam35Off() && s->IsCurrentScenarioKind1();
+    return s != nullptr && s->IsCurrentParam28(1) && !s->IsCurrentParam35Off() && s->IsCurrentScenarioKind1();
 }
 
 void MotionManager::RequestModeArchives(int32_t mode) {

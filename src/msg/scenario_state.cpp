@@ -370,6 +370,8 @@ void CScenarioState::LiveSet(uint32_t group, uint32_t bit, uint32_t value) {
         RefreshStep();
         FlagReaction(group, bit, value);
     }
+    if (value != 0 && notifyEnabled != 0 && g_pScenarioManager != nullptr)
+        g_pScenarioManager->OnFlagSet(int32_t(group), int32_t(bit));
 }
 
 void CScenarioState::EvaluateConditions() {
@@ -421,6 +423,7 @@ void CScenarioState::FlagReaction(uint32_t group, uint32_t bit, uint32_t value) 
                 if (TestNamedFlag(kBonusFlags[who] + i, 1) != 0) record->AddHeatBonus(uint32_t(i));
         if (IsNamed(group, bit, 4)) g_pSaveData->MergeCounters();
     }
+    if (g_pScenarioManager != nullptr) g_pScenarioManager->OnPeriodFlagChanged(int32_t(group), int32_t(bit));
     for (int32_t m = 0; m < kSideStoryLists; ++m)
         if (sideStoryCount[m] != 0 && group >= sideStoryFirst[m] && group <= sideStoryLast[m] &&
             bit == sideStoryBit[m][group - sideStoryFirst[m]]) {
@@ -557,8 +560,13 @@ int32_t CScenarioState::IsGroupQueued(int32_t group) {
 }
 
 int32_t CScenarioState::FindQueuedScenarioTrigger() {
-    // The scenario manager, which answers which scenario entry a flag triggers, has no code yet (it is the
-    // next package's); no pending change triggers one until then.
+    CScenarioState* s = Live();
+    if (s == nullptr || g_pScenarioManager == nullptr) return -1;
+    for (uint32_t i = 0; i < s->queueCount; ++i) {
+        if (s->queue[i].value == 0) continue;
+        const int32_t id = g_pScenarioManager->FindScenarioByFlag(int32_t(s->queue[i].group), int32_t(s->queue[i].bit), 1);
+        if (id != -1) return id;
+    }
     return -1;
 }
 

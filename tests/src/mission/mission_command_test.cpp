@@ -180,14 +180,22 @@ TEST_F(MissionWorldSteps, ParticlesAreDroppedByHowMuchOfTheWorldChanges) {
         int32_t type;
         uint32_t sequence;
         int32_t killAll, ungrouped, exceptCommon, exceptStage;
+        int32_t param35 = -1;  // parameter 35 of the current scenario (-1: absent)
     };
     const Case cases[] = {
         {"new stage", kChangeWorld, 300, 0, 1, 0, 1, 0},
         {"new stage, ultimate battle starting", kChangeWorld, 409, kMissionSequenceRunning, 1, 0, 0, 0},
-        {"new category", kChangeAttributes, 300, 0, 0, 1, 0, 1},
+        {"new category, the stage needs no preload", kChangeAttributes, 300, 0, 0, 1, 0, 1, 1},
+        {"new category, the stage needs its preload", kChangeAttributes, 300, 0, 1, 0, 0, 1},
         {"nothing changed", 0, 300, 0, 0, 0, 0, 0},
     };
+    CScenarioManager::Group group;
+    group.scenarios.resize(1);
+    scenarios->m_groups.push_back(group);
+    scenarios->m_currentScenario = 0;
     for (const Case& c : cases) {
+        scenarios->m_groups.back().scenarios[0].ints.clear();
+        if (c.param35 != -1) scenarios->m_groups.back().scenarios[0].ints[35] = c.param35;
         Flag(c.changes);
         CMission* mission = Manager().m_mainMission;
         mission->m_desc.type = c.type;

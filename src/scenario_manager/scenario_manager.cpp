@@ -1,0 +1,816 @@
+#include "src/scenario_manager/scenario_manager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "src/file/file_caption.h"
+#include "src/file/file_player_pos.h"
+#include "src/file/file_random_encount.h"
+#include "src/file/file_scenario_data.h"
+#include "src/file/file_ultimate.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_globals.h"
+#include "src/mission/mission_stack.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/scenario_manager.h"
+#include "src/msg/language_index.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
+
+namespace {
+namespace scenario_manager {
+
+constexpr int32_t kFlagCondition = 16;
+constexpr int32_t kOperator = 51;
+constexpr uint32_t kSpecialScenarioA = 0x0200000A;
+constexpr uint32_t kSpecialScenarioB = 0x0200000B;
+// Named flags 15-18: the four periods of the story, exactly one of them set.
+constexpr int32_t kFirstPeriodFlag = 15;
+constexpr int32_t kPeriodFlags = 4;
+// Section 10 of the game data: the period index at offset 76.
+constexpr uint32_t kPeriodIndexAt = 76;
+// The four named flags whose (group, bit), as a scenario's flag pair, starts mission type 401 while named
+// flag 2 is set.
+constexpr int32_t kEscapeStartFlags[4] = {3, 6, 7, 8};
+
+bool IsSide(int32_t category) { return category == 4 || category == 11; }
+
+// A flag condition item: group, bit, expected value, optionally a flag name (found by name then).
+bool TestCondition(const ScenarioListItem& item) {
+    if (item.count < 3) return false;
+    if (const char* name = ScenarioItemText(item, 3)) return CScenarioState::IsFlagSetByName(name) == item.args[2];
+    if (item.args[0] == -1 || item.args[1] == -1) return true;
+    return CScenarioState::TestFlag(item.args[0], item.args[1], item.args[2]) != 0;
+}
+
+// The list with one condition, equal to (group, bit, value), counted as true; false when the list does not
+// hold such a condition.
+bool HoldsWithCondition(const int32_t* words, uint32_t count, int32_t group, int32_t bit, int32_t value) {
+    bool found = false, result = true, ok = count != 0;
+    int32_t op = 0;
+    bool pending = true;
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(words, count, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(words, count, pos, &item)) {
+        if (item.kind == kOperator) {
+            op = item.count > 0 ? item.args[0] : 0;
+            pending = true;
+            continue;
+        }
+        if (item.kind != kFlagCondition || !pending) return false;
+        bool v;
+        int32_t g = item.count > 0 ? item.args[0] : -1, b = item.count > 1 ? item.args[1] : -1;
+        if (const char* name = ScenarioItemText(item, 3)) CScenarioState::FindFlagByName(name, &g, &b);
+        if (g == group && b == bit && item.count > 2 && item.args[2] == value) {
+            found = true;
+            v = true;
+        } else {
+            v = TestCondition(item);
+        }
+        result = op == 1 ? (result || v) : op == 2 ? (result != v) : (result && v);
+        pending = false;
+    }
+    return ok && found && result;
+}
+
+}  // namespace scenario_manager
+}  // namespace
+
+using namespace scenario_manager;
+
+CScenarioManager::~CScenarioManager() {
+    for (CFileBase*& f : files) {
+        delete f;
+        f = nullptr;
+    }
+}
+
+void CScenarioManager::RequestFiles() {
+    char path[256];
+    const char* suffix = GetLanguageSuffix();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto at = [&](const char* name) {
+        std::snprintf(path, sizeof(path), "data/scenario%s/%s", suffix, name);
+        return path;
+    };
+    if (files[0] == nullptr) files[0] = new CFileScenarioData(at("scenario.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
+    if (files[1] == nullptr) files[1] = new CFileRandomEncount(at("random_battle.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
+    if (files[2] == nullptr) files[2] = new CFileCaption(at("caption.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
+    if (files[3] == nullptr) files[3] = new CFilePlayerPos(at("player_pos.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
+    if (files[4] == nullptr) files[4] = new CFileUltimate(at("ultimate.bin"), vqd::eHEAP_CATEGORY_INSTANCE, kFileLoadAllocFlagged, 0);
+    vqd::heap_pop_category();
+    m_override = -1;
+}
+
+// ---- files
+
+CFileBase* CScenarioManager::GetLoadedFile(int n) {
+    if (n < 0 || n >= kDataFiles) return nullptr;
+    if (ready_files[n] != nullptr) return ready_files[n];
+    return IsFileLoaded(n) ? files[n] : nullptr;
+}
+
+bool CScenarioManager::IsFileLoaded(int n) const {
+    return n >= 0 && n < kFileSlots && files[n] != nullptr && files[n]->IsLoaded() && files[n]->result == 1;
+}
+
+bool CScenarioManager::AreFilesReady() const {
+    for (int n = 0; n < kFileSlots; ++n) {
+        if ((m_readyMask >> n) & 1u) continue;
+        if (files[n] != nullptr && !IsFileLoaded(n)) return false;
+        m_readyMask |= 1u << n;
+    }
+    return true;
+}
+
+const CFileScenarioData* CScenarioManager::ScenarioData() const {
+    if (!IsFileLoaded(0)) return nullptr;
+    const auto* data = dynamic_cast<const CFileScenarioData*>(files[0]);
+    return data != nullptr && data->IsConverted() ? data : nullptr;
+}
+const CFileCaption* CScenarioManager::Captions() const {
+    return IsFileLoaded(2) ? dynamic_cast<const CFileCaption*>(files[2]) : nullptr;
+}
+const CFilePlayerPos* CScenarioManager::PlayerPositions() const {
+    return IsFileLoaded(3) ? dynamic_cast<const CFilePlayerPos*>(files[3]) : nullptr;
+}
+
+// ---- queries
+
+uint32_t CScenarioManager::GetCurrentScenario() const {
+    if (!HasScenarioData()) return m_currentScenario;
+    return m_override != -1 ? uint32_t(m_override) : CMissionStack::GetScenarioId();
+}
+
+const ScenarioEntry* CScenarioManager::FindScenario(uint32_t id) const {
+    const CFileScenarioData* data = ScenarioData();
+    return data != nullptr ? data->FindEntry(id) : nullptr;
+}
+
+int32_t CScenarioManager::GetScenarioKind(uint32_t id) const {
+    if (!HasScenarioData()) {
+        const Scenario* s = FindModelScenario(id);
+        return s != nullptr ? s->kind : 0;
+    }
+    const ScenarioEntry* e = FindScenario(id);
+    return e != nullptr ? e->kind : 0;
+}
+
+int32_t CScenarioManager::GetMissionType(uint32_t id) const {
+    const ScenarioEntry* e = FindScenario(id);
+    return e != nullptr ? e->missionType : 0;
+}
+
+const char* CScenarioManager::GetTriggerFlagName(uint32_t id) const {
+    const ScenarioEntry* e = FindScenario(id);
+    return e != nullptr ? e->TriggerName() : nullptr;
+}
+
+int32_t CScenarioManager::IsLastOfGroup(uint32_t id) const {
+    const CFileScenarioData* data = ScenarioData();
+    const ScenarioGroup* g = data != nullptr && id != kNoScenario ? data->FindGroup(id >> 16) : nullptr;
+    return g != nullptr && (id & 0xFFFFu) + 1 == g->end ? 1 : 0;
+}
+
+int32_t CScenarioManager::IsAtGroupEndWithReturn() const {
+    return IsLastOfGroup(CMissionStack::GetScenarioId()) != 0 && CMissionStack::GetSecondScenarioId() != 0 ? 1 : 0;
+}
+
+uint32_t CScenarioManager::GetEffectiveScenario() const {
+    const uint32_t stack = CMissionStack::GetScenarioId();
+    const int32_t back = CMissionStack::GetSecondScenarioId();
+    return IsSideCategory(stack) != 0 && back != 0 ? uint32_t(back) : stack;
+}
+
+int32_t CScenarioManager::IsSideCategory(uint32_t id) const {
+    const ScenarioEntry* e = FindScenario(id);
+    return e != nullptr && IsSide(e->category) ? 1 : 0;
+}
+
+const CaptionRecord* CScenarioManager::GetCaption(int32_t index) const {
+    const CFileCaption* c = Captions();
+    return c != nullptr && index >= 0 ? c->GetRecord(uint32_t(index)) : nullptr;
+}
+
+int32_t CScenarioManager::FindPlayerPos(const char* name) const {
+    const CFilePlayerPos* p = PlayerPositions();
+    return p != nullptr ? p->FindByName(name) : -1;
+}
+
+const PlayerPosEntry* CScenarioManager::GetPlayerPos(int32_t index) const {
+    const CFilePlayerPos* p = PlayerPositions();
+    return p != nullptr ? p->GetEntry(index) : nullptr;
+}
+
+const PlayerPosEntry* CScenarioManager::GetPlayerPosByName(const char* name) const { return GetPlayerPos(FindPlayerPos(name)); }
+
+int32_t CScenarioManager::GetScenarioParam(ScenarioParamItem* out, int32_t capacity, uint32_t id, int32_t kind) const {
+    const ScenarioEntry* e = FindScenario(id);
+    if (e == nullptr) return 0;
+    int32_t n = 0;
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(e->Params(), e->paramCount, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(e->Params(), e->paramCount, pos, &item)) {
+        if (item.kind != kind) continue;
+        if (out != nullptr && n < capacity) out[n] = ScenarioParamItem{item.kind, item.args, item.count};
+        if (out != nullptr && n >= capacity) break;
+        ++n;
+    }
+    return n;
+}
+
+int32_t CScenarioManager::GetScenarioParamArg(uint32_t id, int32_t kind, int32_t n) const {
+    if (!HasScenarioData()) {
+        const Scenario* s = FindModelScenario(id);
+        if (s == nullptr || n != 0) return -1;
+        const auto it = s->ints.find(kind);
+        return it != s->ints.end() ? it->second : -1;
+    }
+    ScenarioParamItem item;
+    if (n < 0 || GetScenarioParam(&item, 1, id, kind) == 0 || uint32_t(n) >= item.count) return -1;
+    return item.args[n];
+}
+
+const char* CScenarioManager::GetScenarioParamText(uint32_t id, int32_t kind, int32_t n) const {
+    if (!HasScenarioData()) {
+        const Scenario* s = FindModelScenario(id);
+        if (s == nullptr || n != 0) return nullptr;
+        const auto it = s->texts.find(kind);
+        return it != s->texts.end() ? it->second.c_str() : nullptr;
+    }
+    ScenarioParamItem p;
+    if (n < 0 || GetScenarioParam(&p, 1, id, kind) == 0) return nullptr;
+    // Only the arguments the table converts as strings (by kind and argument count) are texts.
+    return ScenarioItemText(ScenarioListItem{p.kind, p.args, p.count}, uint32_t(n));
+}
+
+int32_t CScenarioManager::GetStackParam22() const { return GetScenarioParamArg(CMissionStack::GetScenarioId(), 22, 0); }
+
+bool CScenarioManager::IsCurrentParam28(int32_t value) const {
+    const int32_t v = GetCurrentParamArg(28, 0);
+    return (v == -1 ? 0 : v) == value;
+}
+
+bool CScenarioManager::HasCurrentParam38() const {
+    const uint32_t v = uint32_t(GetCurrentParamArg(38, 0));
+    return v >= 1 && v <= 0xFFFFFFFEu;
+}
+bool CScenarioManager::HasCurrentParam41() const {
+    const uint32_t v = uint32_t(GetCurrentParamArg(41, 0));
+    return v >= 1 && v <= 0xFFFFFFFEu;
+}
+
+bool CScenarioManager::TestCurrentParam49(int32_t flagValue) const {
+    const int32_t bits = GetCurrentParamArg(49, 0);
+    if (bits == -1) return false;
+    int32_t bit;
+    switch (flagValue) {
+    case 0x4000: bit = 0; break;
+    case 0x1000: bit = 1; break;
+    case 0x8000: bit = 2; break;
+    case 0x2000: bit = 3; break;
+    default: return false;
+    }
+    return ((uint32_t(bits) >> bit) & 1u) != 0;
+}
+
+int32_t CScenarioManager::CombineMissionValues(uint32_t id, int32_t kind) const {
+    const ScenarioEntry* e = FindScenario(id);
+    int32_t result = 0, op = -1;
+    bool any = false;
+    ScenarioListItem item;
+    for (uint32_t pos = e != nullptr ? NextScenarioListItem(e->Params(), e->paramCount, 0, &item) : 0; e != nullptr && item.kind >= 0;
+         pos = NextScenarioListItem(e->Params(), e->paramCount, pos, &item)) {
+        if (!any) {
+            if (item.kind != kind) continue;
+            result = GetMissionValue(item.count > 0 ? item.args[0] : -1);
+            any = true;
+            continue;
+        }
+        // After the first value: an operator, then a value of the kind, in turn.
+        if (op == -1) {
+            if (item.kind != kOperator) break;
+            op = item.count > 0 ? item.args[0] : 0;
+            continue;
+        }
+        if (item.kind != kind) break;
+        const int32_t v = GetMissionValue(item.count > 0 ? item.args[0] : -1);
+        result = op == 1 ? (result | v) : op == 2 ? (result ^ v) : (result & v);
+        op = -1;
+    }
+    if (!any) return GetMissionValue(kind == 5 ? 2 : 4);
+    return result;
+}
+
+int32_t CScenarioManager::FindScenarioByMissionType(int32_t type) const {
+    const CFileScenarioData* data = ScenarioData();
+    for (uint32_t n = 0; data != nullptr && n < data->GetGroupCount(); ++n) {
+        const ScenarioGroup* g = data->GetGroup(n);
+        for (uint32_t e = 0; e < g->entryCount; ++e)
+            if (g->Entries()[e].missionType == type) return int32_t(((g->number & 0xFFFFu) << 16) | (g->first + e));
+    }
+    return -1;
+}
+
+int32_t CScenarioManager::FindScenarioByFlag(int32_t group, int32_t bit, int32_t value) const {
+    const CFileScenarioData* data = ScenarioData();
+    if (data == nullptr || group < 0 || !data->IsTriggerGroup(uint32_t(group))) return -1;
+    int32_t found = -1, matches = 0;
+    for (uint32_t n = 0; n < data->GetGroupCount(); ++n) {
+        const ScenarioGroup* g = data->GetGroup(n);
+        for (uint32_t e = 0; e < g->entryCount; ++e) {
+            const ScenarioEntry& s = g->Entries()[e];
+            if (!HoldsWithCondition(s.Conditions(), s.conditionCount, group, bit, value)) continue;
+            found = int32_t(((g->number & 0xFFFFu) << 16) | (g->first + e));
+            ++matches;
+        }
+    }
+    return matches == 1 ? found : -1;
+}
+
+int32_t CScenarioManager::FindScenarioByFlagName(const char* name) const {
+    if (!HasScenarioData()) {
+        if (name == nullptr) return -1;
+        for (const Group& g : m_groups)
+            for (size_t k = 0; k < g.scenarios.size(); ++k)
+                if (g.scenarios[k].flagName == name) return static_cast<int32_t>(g.number << 16 | k);
+        return -1;
+    }
+    int32_t group = -1, bit = -1;
+    if (name == nullptr || !CScenarioState::FindFlagByName(name, &group, &bit)) return -1;
+    return FindScenarioByFlag(group, bit, 1);
+}
+
+int32_t CScenarioManager::FindTriggeredScenario(uint32_t id) const { return FindScenarioByFlagName(GetTriggerFlagName(id)); }
+
+int32_t CScenarioManager::GetMissionTypeByFlagName(const char* name) const {
+    const int32_t id = FindScenarioByFlagName(name);
+    return id != -1 ? GetMissionType(uint32_t(id)) : 0;
+}
+
+int32_t CScenarioManager::IsScenarioAvailable(uint32_t id) const {
+    const ScenarioEntry* e = FindScenario(id);
+    if (e == nullptr || e->TriggerName() == nullptr) return 1;
+    const int32_t over = GetScenarioParamArg(id, 47, 0);
+    if (over == 2) return 0;
+    if (over == 1) return 1;
+    return EvaluateConditionList(e->Conditions(), e->conditionCount) ? 1 : 0;
+}
+
+bool CScenarioManager::EvaluateConditionList(const int32_t* words, uint32_t count) {
+    if (words == nullptr || count == 0) return false;
+    bool result = true, pending = true;
+    int32_t op = 0;
+    bool any = false;
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(words, count, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(words, count, pos, &item)) {
+        if (item.kind == kOperator) {
+            op = item.count > 0 ? item.args[0] : 0;
+            pending = true;
+            continue;
+        }
+        // A condition must follow an operator (or open the list); anything else breaks the list.
+        if (item.kind != kFlagCondition || !pending) return false;
+        const bool v = TestCondition(item);
+        result = op == 1 ? (result || v) : op == 2 ? (result != v) : (result && v);
+        pending = false;
+        any = true;
+    }
+    return any && result;
+}
+
+int32_t CScenarioManager::FindCaption() const {
+    const CFileCaption* c = Captions();
+    for (uint32_t n = 0; c != nullptr && n < c->GetCount(); ++n) {
+        const CaptionRecord* r = c->GetRecord(n);
+        if (EvaluateConditionList(reinterpret_cast<const int32_t*>(r->Condition()), r->condition_count)) return int32_t(n);
+    }
+    return -1;
+}
+
+// ---- changes
+
+void CScenarioManager::SetCurrentScenario(int32_t id) {
+    m_override = id;
+    m_currentScenario = uint32_t(id);
+}
+
+void CScenarioManager::StartSelected(uint32_t id) {
+    m_override = int32_t(id);
+    const ScenarioEntry* e = FindScenario(id);
+    if (e == nullptr) return;
+    int32_t type = e->missionType;
+    if (CScenarioState::TestNamedFlag(2, 1) != 0)
+        for (int32_t n : kEscapeStartFlags) {
+            const ScenarioFlagRef f = CScenarioState::GetNamedFlag(n);
+            if (f.group >= 0 && f.group == e->flagGroup && f.bit == e->flagBit) type = 401;
+        }
+    SetMissionParam(type);
+}
+
+void CScenarioManager::SelectScenario(int32_t id) {
+    m_selections.push_back(id);
+    if (!HasScenarioData()) {
+        if (id != -1) m_currentScenario = uint32_t(id);
+        return;
+    }
+    if (FindScenario(uint32_t(id)) != nullptr) StartSelected(uint32_t(id));
+}
+
+void CScenarioManager::SelectScenarioByNamedFlag(int32_t n) {
+    const ScenarioFlagRef f = CScenarioState::GetNamedFlag(n);
+    if (f.group >= 0) SelectScenarioByFlag(f.group, f.bit);
+}
+
+void CScenarioManager::SelectScenarioByFlag(int32_t group, int32_t bit) {
+    const int32_t id = FindScenarioByFlag(group, bit, 1);
+    if (id != -1) SelectScenario(id);
+}
+
+void CScenarioManager::SetCurrentScenarioByMissionType(int32_t type) {
+    CMissionStack::SetScenarioId(uint32_t(FindScenarioByMissionType(type)));
+}
+
+void CScenarioManager::StartFromFirstScenario(int32_t value) {
+    const CFileScenarioData* data = ScenarioData();
+    for (uint32_t n = 0; data != nullptr && n < data->GetGroupCount(); ++n) {
+        const ScenarioGroup* g = data->GetGroup(n);
+        if (g->kind != 0 && g->kind != 2) continue;
+        for (uint32_t e = 0; e < g->entryCount; ++e) {
+            if (g->Entries()[e].missionType != kFirstMissionType) continue;
+            if (g_missionStack != nullptr) g_missionStack->Reset();
+            if (g_missionVal != nullptr) g_missionVal->afterResetType = kFirstMissionType;
+            CMissionStack::SetMissionType(kFirstMissionType);
+            CMissionStack::SetScenarioId(((g->number & 0xFFFFu) << 16) | (g->first + e));
+            SetMissionParam(value);
+            m_override = -1;
+            return;
+        }
+    }
+}
+
+void CScenarioManager::ApplyFlagItem(const int32_t* args, uint32_t count, bool immediate, int32_t valueOverride) const {
+    if (count < 3) return;
+    int32_t group = args[0], bit = args[1];
+    const ScenarioListItem item{17, args, count};
+    if (const char* name = ScenarioItemText(item, 3)) {
+        if (!CScenarioState::FindFlagByName(name, &group, &bit)) return;
+    }
+    if (group == -1 || bit == -1) return;
+    const int32_t value = valueOverride != -2 ? valueOverride : args[2];
+    if (immediate) CScenarioState::SetFlag(group, bit, value);
+    else CScenarioState::QueueFlag(group, bit, value);
+}
+
+void CScenarioManager::ApplyFlagItems(uint32_t id, int32_t kind, bool immediate, int32_t valueOverride) const {
+    const ScenarioEntry* e = FindScenario(id);
+    if (e == nullptr) return;
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(e->Params(), e->paramCount, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(e->Params(), e->paramCount, pos, &item))
+        if (item.kind == kind) ApplyFlagItem(item.args, item.count, immediate, valueOverride);
+}
+
+void CScenarioManager::ApplyFlagParams(uint32_t id, int32_t kind, bool immediate) { ApplyFlagItems(id, kind, immediate); }
+
+void CScenarioManager::ApplyCurrentFlagParams(int32_t kind, bool immediate) {
+    if (kind == 17 || kind == 18 || kind == 19) ApplyFlagItems(CMissionStack::GetScenarioId(), kind, immediate);
+}
+
+void CScenarioManager::SetKind23Flags(uint32_t id, int32_t value) { ApplyFlagItems(id, 23, true, value); }
+
+void CScenarioManager::RetriggerConditions(uint32_t id) {
+    const ScenarioEntry* e = FindScenario(id);
+    if (e == nullptr) return;
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(e->Conditions(), e->conditionCount, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(e->Conditions(), e->conditionCount, pos, &item)) {
+        if (item.kind != kFlagCondition || item.count < 3) continue;
+        ApplyFlagItem(item.args, item.count, true, item.args[2] != 0 ? 0 : 1);
+        ApplyFlagItem(item.args, item.count, false, item.args[2]);
+    }
+}
+
+void CScenarioManager::ApplyItemParams(uint32_t id) {
+    const ScenarioEntry* e = FindScenario(id);
+    if (e == nullptr || g_pSaveData == nullptr) return;
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(e->Params(), e->paramCount, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(e->Params(), e->paramCount, pos, &item)) {
+        if ((item.kind != 15 && item.kind != 57) || item.count < 3) continue;
+        const uint16_t itemId = uint16_t(item.args[0]);
+        const bool give = item.args[1] != 0;
+        const int32_t who = item.args[2];
+        if (who < 0 || who > 4) continue;
+        // 4 means each of the four protagonists here, not the one being played.
+        for (int32_t p = who == 4 ? 0 : who; p <= (who == 4 ? 3 : who); ++p) {
+            const int32_t capacity = g_pSaveData->GetInventoryCapacity(kInventoryBag, 0, 0);
+            for (int32_t slot = 0; slot < capacity; ++slot) {
+                InventoryEntry* entry = g_pSaveData->GetInventoryEntry(kInventoryBag, uint32_t(slot), 0, p);
+                if (entry == nullptr) continue;
+                if (give && entry->item == 0) {
+                    g_pSaveData->AddInventoryItem(kInventoryBag, slot, itemId, 0xFFFF, 0xFFFF, 1, p);
+                    break;
+                }
+                if (!give && entry->item == itemId) {
+                    g_pSaveData->SetInventoryEntry(entry, 0, 0, 0);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void CScenarioManager::ApplyStartParams(uint32_t id) {
+    CProtagonistRecord* r = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(4) : nullptr;
+    if (r == nullptr || FindScenario(id) == nullptr) return;
+    const int32_t factor = GetScenarioParamArg(id, 24, 0);
+    if (factor != -1) {
+        const int64_t health = int64_t{r->health} + int64_t{r->maxHealth} * factor;
+        r->health = uint16_t(health < 0 ? 0 : health > r->maxHealth ? r->maxHealth : health);
+    }
+    if (GetScenarioParam(nullptr, 0, id, 25) != 0 && GetScenarioParamArg(id, 25, 0) != -1) r->heat = 0.0f;
+    if (GetScenarioParam(nullptr, 0, id, 26) != 0 && GetScenarioParamArg(id, 26, 0) != -1) r->meter = 0;
+}
+
+void CScenarioManager::EnterScenario(uint32_t id) {
+    CMissionStack::SetScenarioId(id);
+    ApplyFlagItems(id, kFlagCondition, true);
+    ApplyFlagItems(CMissionStack::GetScenarioId(), 17, true);
+}
+
+void CScenarioManager::ReplayScenario(uint32_t id) {
+    EnterScenario(id);
+    ApplyFlagItems(id, 56, true);
+    ApplyItemParams(id);
+    ApplyFlagItems(CMissionStack::GetScenarioId(), 18, true);
+}
+
+void CScenarioManager::ApplyScenarioStart(uint32_t id) {
+    const CFileScenarioData* data = ScenarioData();
+    if (data == nullptr || id == kNoScenario) return;
+    m_applying = 1;
+    for (uint32_t n = 0; n < data->GetGroupCount(); ++n) {
+        const ScenarioGroup* g = data->GetGroup(n);
+        const uint32_t base = (g->number & 0xFFFFu) << 16;
+        if (base > id || uint32_t(g->kind) != (id >> 24)) continue;
+        for (uint32_t e = 0; e < g->entryCount; ++e) {
+            const uint32_t c = base | (g->first + e);
+            if (c < id) ReplayScenario(c);
+        }
+    }
+    m_applying = 0;
+    CMissionStack::SetScenarioId(id);
+}
+
+void CScenarioManager::AdvanceTo(uint32_t from, uint32_t to) {
+    const CFileScenarioData* data = ScenarioData();
+    const ScenarioGroup* g = data != nullptr && from != kNoScenario ? data->FindGroup(from >> 16) : nullptr;
+    if (g == nullptr) return;
+    const uint32_t base = (g->number & 0xFFFFu) << 16;
+    for (uint32_t e = 0; e < g->entryCount; ++e) {
+        const uint32_t c = base | (g->first + e);
+        if (c < from) continue;
+        if (c == to) {
+            EnterScenario(to);
+            return;
+        }
+        if (c < to) ReplayScenario(c);
+    }
+}
+
+int32_t CScenarioManager::JumpToScenario(const char* groupName, const char* scenarioName) {
+    const CFileScenarioData* data = ScenarioData();
+    if (data == nullptr || groupName == nullptr) return kTitleMissionType;
+    uint32_t found = data->GetGroupCount();
+    for (uint32_t n = 0; n < data->GetGroupCount(); ++n) {
+        const char* name = data->GetGroup(n)->Name();
+        if (name != nullptr && std::strcmp(name, groupName) == 0) {
+            found = n;
+            break;
+        }
+    }
+    if (found == data->GetGroupCount()) return kTitleMissionType;
+    const ScenarioGroup* target = data->GetGroup(found);
+    uint32_t b = 0;
+    for (uint32_t e = 0; scenarioName != nullptr && e < target->entryCount; ++e) {
+        const char* name = target->Entries()[e].Name();
+        if (name != nullptr && std::strcmp(name, scenarioName) == 0) {
+            b = ((target->number & 0xFFFFu) << 16) | (target->first + e);
+            break;
+        }
+    }
+    const ScenarioEntry* be = FindScenario(b);
+    const int32_t category = be != nullptr ? be->category : -1;
+    for (uint32_t n = 0; n <= found; ++n) {
+        const ScenarioGroup* g = data->GetGroup(n);
+        if (g->kind != category) continue;
+        const uint32_t base = (g->number & 0xFFFFu) << 16;
+        if (g->kind == 5 || g->kind == 6) {
+            for (uint32_t e = 0; e < g->entryCount; ++e)
+                if ((base | (g->first + e)) == b) EnterScenario(b);
+            continue;
+        }
+        m_applying = 1;
+        for (uint32_t e = 0; e < g->entryCount; ++e) {
+            const uint32_t c = base | (g->first + e);
+            if (c < b) {
+                ReplayScenario(c);
+                continue;
+            }
+            EnterScenario(c);
+            if (c > b) {
+                ApplyFlagItems(c, 56, true);
+                ApplyItemParams(c);
+            }
+            break;
+        }
+        m_applying = 0;
+    }
+    m_override = int32_t(b);
+    CMissionStack::SetScenarioId(b);
+    return int32_t(b);
+}
+
+int32_t CScenarioManager::ModelNextMissionType() const {
+    const auto it = m_nextTypes.find(m_currentScenario);
+    return it != m_nextTypes.end() ? it->second : kTitleMissionType;
+}
+
+int32_t CScenarioManager::NextMissionType() {
+    const uint32_t a = CMissionStack::GetScenarioId();
+    if (a == kNoScenario || !HasScenarioData()) return kTitleMissionType;
+    const ScenarioEntry* ae = FindScenario(a);
+    uint32_t b = ae != nullptr ? uint32_t(ae->nextId) : kNoScenario;
+    const ScenarioEntry* be = FindScenario(b);
+    if (be == nullptr || be->TriggerName() != nullptr) b = uint32_t(CScenarioState::FindQueuedScenarioTrigger());
+    // Every step moves along the chain; a chain that loops back on itself ends after as many steps as there
+    // are scenarios.
+    for (uint64_t steps = 0; steps <= uint64_t{ScenarioData()->GetEntryTotal()}; ++steps) {
+        be = FindScenario(b);
+        if (be == nullptr) return kTitleMissionType;
+        m_override = int32_t(b);
+        if (be->TriggerName() != nullptr) return be->missionType;
+        const int32_t e = be->missionType;
+        if (g_ScenarioSpecialStart == 150) {
+            g_ScenarioSpecialStart = 151;
+            m_override = int32_t(kSpecialScenarioA);
+            CMissionStack::SetScenarioId(kSpecialScenarioA);
+            return 151;
+        }
+        if (g_ScenarioSpecialStart == 151) {
+            g_ScenarioSpecialStart = 103;
+            m_override = int32_t(kSpecialScenarioB);
+            CMissionStack::SetScenarioId(kSpecialScenarioB);
+            return 103;
+        }
+        if (g_ScenarioSpecialStart == 103) {
+            g_ScenarioSpecialStart = 0;
+        } else if (e == 103) {
+            g_ScenarioSpecialStart = 150;
+            m_override = int32_t(kSpecialScenarioA);
+            CMissionStack::SetScenarioId(kSpecialScenarioA);
+            return 150;
+        }
+        const int language = GetLanguageIndex();
+        if (((e == 145 || e == 146) && language != 0) || (e == 147 && language == 3)) {
+            b = uint32_t(be->nextId);
+            continue;
+        }
+        CMissionStack::SetScenarioId(b);
+        return e;
+    }
+    return kTitleMissionType;
+}
+
+void CScenarioManager::SetPlayerStart(int32_t n) {
+    MissionStartPlace& start = g_MissionStartPlace;
+    if (n == 1) {
+        float p[4] = {0, 0, 0, 0};
+        GetPlayerPosition(p);
+        start = MissionStartPlace{};
+        for (int i = 0; i < 3; ++i) start.position[i] = p[i];
+        start.valid = 1;
+        return;
+    }
+    const PlayerPosEntry* e = GetPlayerPos(n);
+    if (e == nullptr) return;
+    start = MissionStartPlace{};
+    for (int i = 0; i < 3; ++i) start.position[i] = e->position[i];
+    start.valueA = e->valueA;
+    start.valueB = e->valueB;
+    if (e->useSecond != 0) {
+        for (int i = 0; i < 3; ++i) start.second[i] = e->second[i];
+        start.hasSecond = 1;
+    }
+    start.valid = 1;
+}
+
+void CScenarioManager::PlacePlayerStart(int32_t n) {
+    SetPlayerStart(n);
+    RequestMissionRelocate();
+}
+
+int32_t CScenarioManager::ApplyPlayerStartParam(uint32_t id, int32_t kind) {
+    if (kind != 0 && kind != 42 && kind != 43) return 0;
+    const int32_t n = GetScenarioParamArg(id, kind, 0);
+    if (n == -1) return 0;
+    SetPlayerStart(n);
+    return 1;
+}
+
+void CScenarioManager::SetPeriodFlags(int32_t n) {
+    if (!CScenarioState::IsReady()) return;
+    for (int32_t i = 0; i < kPeriodFlags; ++i) {
+        const ScenarioFlagRef f = CScenarioState::GetNamedFlag(kFirstPeriodFlag + i);
+        if (f.group >= 0 && CScenarioState::TestFlag(f.group, f.bit, i == n ? 1 : 0) == 0)
+            CScenarioState::SetFlag(f.group, f.bit, i == n ? 1 : 0);
+    }
+}
+
+void CScenarioManager::OnPeriodFlagChanged(int32_t group, int32_t bit) {
+    for (int32_t i = 0; i < kPeriodFlags; ++i) {
+        const ScenarioFlagRef f = CScenarioState::GetNamedFlag(kFirstPeriodFlag + i);
+        if (f.group < 0 || f.group != group || f.bit != bit) continue;
+        if (uint8_t* section = g_pSaveData != nullptr ? g_pSaveData->Section(10) : nullptr) {
+            const uint32_t index = uint32_t(i);
+            std::memcpy(section + kPeriodIndexAt, &index, 4);
+        }
+        SetPeriodFlags(i);
+        return;
+    }
+}
+
+void CScenarioManager::OnFlagSet(int32_t group, int32_t bit) {
+    if (m_applying != 0 || !HasScenarioData()) return;
+    const uint32_t previous = CMissionStack::GetScenarioId();
+    const int32_t a = FindScenarioByFlag(group, bit, 1);
+    if (a != -1) {
+        CMissionStack::SetScenarioId(uint32_t(a));
+        m_override = -1;
+    }
+    const ScenarioEntry* e = a != -1 ? FindScenario(uint32_t(a)) : nullptr;
+    if (e == nullptr || !IsSide(e->category)) {
+        if (GetMissionSpecialFlag() != 0) CMissionStack::SetSecondScenarioId(0);
+        else if (CMissionStack::GetSecondScenarioId() == 0 && (e != nullptr ? e->missionType : 0) != 108)
+            CMissionStack::SetSecondScenarioId(int32_t(previous));
+    }
+}
+
+void CScenarioManager::GoToNextScenario() {
+    if (IsMissionFlagBit29() != 0 && GetCurrentMission() != nullptr) return;
+    const ScenarioEntry* e = FindScenario(CMissionStack::GetScenarioId());
+    m_override = e != nullptr ? e->nextId : -1;
+    RequestMissionCommand(11);
+}
+
+void CScenarioManager::GoToScenario(uint32_t id) {
+    if (IsMissionFlagBit29() != 0 && GetCurrentMission() != nullptr) return;
+    m_override = int32_t(id);
+    RequestMissionCommand(11);
+}
+
+void CScenarioManager::RequestMissionCommand12() { RequestMissionCommand(12); }
+
+void CScenarioManager::ApplyCaptionFlags(int32_t index) {
+    const CaptionRecord* r = GetCaption(index);
+    if (r == nullptr) return;
+    const auto* words = reinterpret_cast<const int32_t*>(r->Action());
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(words, r->action_count, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(words, r->action_count, pos, &item))
+        if (item.kind == 17) ApplyFlagItem(item.args, item.count, true, -2);
+}
+
+uint32_t ScenarioDataGroupCount(const CFileBase* file) {
+    const CScenarioManager* m = g_pScenarioManager;
+    if (file == nullptr || m == nullptr) return 0;
+    if (const CFileScenarioData* data = m->ScenarioData()) return data->GetGroupCount();
+    return uint32_t(m->m_groups.size());
+}
+
+bool ScenarioDataGroup(const CFileBase* file, uint32_t n, uint32_t* count, int32_t* kind, uint32_t* number) {
+    if (n >= ScenarioDataGroupCount(file)) return false;
+    uint32_t c = 0, num = 0;
+    int32_t k = 0;
+    if (const CFileScenarioData* data = g_pScenarioManager->ScenarioData()) {
+        const ScenarioGroup* g = data->GetGroup(n);
+        c = g->entryCount;
+        k = g->kind;
+        num = g->number & 0xFFFFu;
+    } else {
+        const CScenarioManager::Group& g = g_pScenarioManager->m_groups[n];
+        c = uint32_t(g.scenarios.size());
+        k = g.kind;
+        num = g.number;
+    }
+    if (count != nullptr) *count = c;
+    if (kind != nullptr) *kind = k;
+    if (number != nullptr) *number = num;
+    return true;
+}

@@ -1,0 +1,296 @@
+// CScenarioManager: the data-driven story sequencer. It holds the scenario folder's tables (scenario.bin,
+// random_battle.bin, caption.bin, player_pos.bin, ultimate.bin), answers which scenario is current, what it
+// starts and what its parameters are, which scenario a story flag triggers, and moves the story forward by
+// applying the flag and item changes that scenarios stand for. A scenario id is (group number << 16) | entry
+// index, -1 for none; the current scenario is the manager's override when set, else the mission stack's.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CFileBase;
+class CFileCaption;
+class CFilePlayerPos;
+class CFileScenarioData;
+struct CaptionRecord;
+struct PlayerPosEntry;
+struct ScenarioEntry;
+struct ScenarioGroup;
+
+// The current record of a scenario data file and the bounds of the file image it lies in, so that a reader
+// can check the record's self-relative offsets before following them.
+struct ScenarioRecordView {
+    const uint8_t* record = nullptr;  // kScenarioRecordBytes bytes
+    const uint8_t* fileBegin = nullptr;
+    const uint8_t* fileEnd = nullptr;
+};
+constexpr uint32_t kScenarioRecordBytes = 64;
+
+constexpr uint32_t kNoScenario = 0xFFFFFFFFu;
+// The mission type the manager answers when there is nothing to start: the title.
+constexpr int32_t kTitleMissionType = 104;
+constexpr int32_t kFirstMissionType = 102;
+
+// One parameter item handed out by GetScenarioParam: its kind and its arguments in the loaded file.
+struct ScenarioParamItem {
+    int32_t kind;
+    const int32_t* args;
+    uint32_t count;
+};
+
+class CScenarioManager {
+public:
+    static constexpr int kDataFiles = 8;
+    static constexpr int kFileSlots = 6;  // scenario, random battle, caption, player positions, ultimate, empty
+
+    // An empty manager; the game's one manager also requests its files (RequestFiles).
+    CScenarioManager() = default;
+    virtual ~CScenarioManager();
+    CScenarioManager(const CScenarioManager&) = delete;
+    CScenarioManager& operator=(const CScenarioManager&) = delete;
+    // Requests the five files from "data/scenario%s/" under the game heap's category.
+    void RequestFiles();
+
+    // ---- files
+    // The loader of slot n when it finished with result 1, else null (a file a caller has marked ready in
+    // ready_files answers first).
+    CFileBase* GetLoadedFile(int n);
+    bool IsFileLoaded(int n) const;
+    // Every slot empty or loaded with result 1 (remembered per slot once true).
+    bool AreFilesReady() const;
+    // The loaders of slots 0-5, owned (null: no file).
+    CFileBase* files[kFileSlots] = {};
+    CFileBase* ready_files[kDataFiles] = {};
+
+    // ---- queries (every one gives its absent answer while scenario.bin is not loaded)
+    const ScenarioEntry* FindScenario(uint32_t id) const;
+    int32_t GetScenarioKind(uint32_t id) const;
+    int32_t GetMissionType(uint32_t id) const;
+    const char* GetTriggerFlagName(uint32_t id) const;
+    int32_t IsLastOfGroup(uint32_t id) const;
+    int32_t IsAtGroupEndWithReturn() const;
+    uint32_t GetEffectiveScenario() const;
+    int32_t IsSideCategory(uint32_t id) const;
+    const CaptionRecord* GetCaption(int32_t index) const;
+    int32_t FindPlayerPos(const char* name) const;
+    const PlayerPosEntry* GetPlayerPos(int32_t index) const;
+    const PlayerPosEntry* GetPlayerPosByName(const char* name) const;
+    // Fills at most `capacity` items of that kind; returns how many were filled.
+    int32_t GetScenarioParam(ScenarioParamItem* out, int32_t capacity, uint32_t id, int32_t kind) const;
+    int32_t GetScenarioParamArg(uint32_t id, int32_t kind, int32_t n) const;
+    const char* GetScenarioParamText(uint32_t id, int32_t kind, int32_t n) const;
+    int32_t GetCurrentParamArg(int32_t kind, int32_t n) const { return GetScenarioParamArg(GetCurrentScenario(), kind, n); }
+    const char* GetCurrentParamText(int32_t kind) const { return GetScenarioParamText(GetCurrentScenario(), kind, 0); }
+    // The older names of the two argument queries.
+    int32_t GetScenarioParamInt(uint32_t id, int32_t kind, int32_t n) const { return GetScenarioParamArg(id, kind, n); }
+    int32_t GetCurrentScenarioParamInt(int32_t kind, int32_t n) const { return GetCurrentParamArg(kind, n); }
+    int32_t GetStackParam22() const;
+    bool IsCurrentParam28(int32_t value) const;
+    // Kind 35 of the current scenario is absent or not 1 (1: the stage needs no preload).
+    bool IsCurrentParam35Off() const { return GetCurrentParamArg(35, 0) != 1; }
+    bool IsCurrentScenarioKind1() const { return GetScenarioKind(GetCurrentScenario()) == 1; }
+    bool HasCurrentParam38() const;
+    bool HasCurrentParam41() const;
+    bool IsCurrentParam48On() const { return GetCurrentParamArg(48, 0) == 1; }
+    bool TestCurrentParam49(int32_t flagValue) const;
+    // The mission values selected by the items of kind 5 or 6, joined by the operators between them.
+    int32_t CombineMissionValues(uint32_t id, int32_t kind) const;
+    int32_t FindScenarioByMissionType(int32_t type) const;
+    int32_t FindScenarioByFlag(int32_t group, int32_t bit, int32_t value) const;
+    int32_t FindScenarioByFlagName(const char* name) const;
+    int32_t FindTriggeredScenario(uint32_t id) const;
+    int32_t GetMissionTypeByFlagName(const char* name) const;
+    int32_t IsScenarioAvailable(uint32_t id) const;
+    int32_t FindCaption() const;
+    // Whether a list of flag conditions and operators holds (an empty or broken list does not).
+    static bool EvaluateConditionList(const int32_t* words, uint32_t count);
+    uint32_t GetCurrentScenario() const;
+    int32_t GetOverride() const { return m_override; }
+
+    // ---- changes
+    void SetCurrentScenario(int32_t id);
+    void SelectScenario(int32_t id);
+    void SelectScenarioByNamedFlag(int32_t n);
+    void SelectScenarioByFlag(int32_t group, int32_t bit);
+    void SetCurrentScenarioByMissionType(int32_t type);
+    // Sends the game back to the first scenario: the first entry of mission type 102 in the groups of kind 0 or
+    // 2 becomes the stack's scenario, and the mission layer is asked for `value` (the title asks 104).
+    void StartFromFirstScenario(int32_t value);
+    void ApplyFlagParams(uint32_t id, int32_t kind, bool immediate);
+    void ApplyCurrentFlagParams(int32_t kind, bool immediate);
+    void SetKind23Flags(uint32_t id, int32_t value);
+    void RetriggerConditions(uint32_t id);
+    void ApplyItemParams(uint32_t id);
+    void ApplyStartParams(uint32_t id);
+    void ApplyScenarioStart(uint32_t id);
+    void AdvanceTo(uint32_t from, uint32_t to);
+    int32_t JumpToScenario(const char* groupName, const char* scenarioName);
+    int32_t NextMissionType();
+    // The older name: the mission type that follows (the title when nothing follows).
+    int32_t GetNextMissionType() { return HasScenarioData() ? NextMissionType() : ModelNextMissionType(); }
+    void SetPlayerStart(int32_t n);
+    void PlacePlayerStart(int32_t n);
+    int32_t ApplyPlayerStartParam(uint32_t id, int32_t kind);
+    void SetPeriodFlags(int32_t n);
+    void OnPeriodFlagChanged(int32_t group, int32_t bit);
+    void OnFlagSet(int32_t group, int32_t bit);
+    void GoToNextScenario();
+    void GoToScenario(uint32_t id);
+    void RequestMissionCommand12();
+    void ApplyCaptionFlags(int32_t index);
+    void SetOverrideScenario(int32_t id) { m_override = id; }
+
+    // ---- the current record of data file n; false when the file is not loaded.
+    // Minimal for now (data files whose records nothing reads yet): answers the record a caller handed to
+    // m_standInRecords, if any.
+    bool GetCurrentRecord(int n, ScenarioRecordView* out) const {
+        if (n < 0 || n >= kDataFiles || out == nullptr || m_standInRecords[n].record == nullptr) return false;
+        *out = m_standInRecords[n];
+        return true;
+    }
+    ScenarioRecordView m_standInRecords[kDataFiles] = {};
+
+    bool HasScenarioData() const { return ScenarioData() != nullptr; }
+    const CFileScenarioData* ScenarioData() const;
+
+    // ---- scenarios and their parameters. Minimal for now (the callers of the other subsystems that still ask in this form): without a
+    // loaded scenario.bin the shared queries answer from a model that tests fill
+    // (m_groups); ids are group number << 16 | index within the group.
+    struct Scenario {
+        int32_t kind = 0;  // 2 = movie scenario
+        bool open = false;
+        uint32_t word2 = 0;
+        std::string flagName;  // the flag group this scenario starts, found by FindScenarioByFlagName
+        std::map<int32_t, int32_t> ints;  // parameter (value index 0) -> value
+        std::map<int32_t, std::string> texts;
+        // Flag rules by parameter kind (17 on entry, 18 on success, 19 on failure): a group by number or by
+        // name, a bit and a value.
+        struct FlagRule {
+            int32_t group = -1;
+            std::string groupName;
+            int32_t bit = -1;
+            int32_t value = 0;
+        };
+        std::map<int32_t, std::vector<FlagRule>> rules;
+        // The answers of the condition blocks by kind (5 win, 6 lose).
+        std::map<int32_t, bool> conditions;
+    };
+    struct Group {
+        uint32_t number = 0;
+        int32_t kind = 0;
+        std::vector<Scenario> scenarios;
+    };
+    std::vector<Group> m_groups;
+    uint32_t m_currentScenario = 0;
+    int32_t m_bulkFlag = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_completions;  // CompleteUpTo calls, in order
+    std::vector<int32_t> m_startedScenarios;
+    std::vector<std::pair<std::string, std::string>> m_advances;
+
+    const Scenario* FindModelScenario(uint32_t id) const {
+        for (const Group& g : m_groups)
+            if (g.number == (id >> 16)) return (id & 0xFFFF) < g.scenarios.size() ? &g.scenarios[id & 0xFFFF] : nullptr;
+        return nullptr;
+    }
+    uint32_t GetScenarioWord2(uint32_t id) const {
+        const Scenario* s = FindModelScenario(id);
+        return s != nullptr ? s->word2 : 0;
+    }
+    int32_t IsScenarioOpen(uint32_t id) const {
+        const Scenario* s = FindModelScenario(id);
+        return s != nullptr && s->open ? 1 : 0;
+    }
+    void AdvanceToScenario(const char* chapter, const char* scenario) {
+        m_advances.emplace_back(chapter != nullptr ? chapter : "", scenario != nullptr ? scenario : "");
+    }
+    void CompleteUpTo(uint32_t from, uint32_t to) { m_completions.emplace_back(from, to); }
+    void StartScenario(int32_t n) { m_startedScenarios.push_back(n); }
+
+    // ---- what the mission system asks. Minimal for now (scenario data): answers from the model above.
+    bool m_dataLoaded = true;
+    bool m_sixPartsLoaded = false;
+    int32_t m_chapterRecordKind = 0;
+    int32_t m_chapterRecordValue = 0;
+    std::vector<int32_t> m_indexSelections;  // SetCurrentScenarioByIndex calls
+    std::vector<int32_t> m_kindSelections;   // SelectScenarioByKind calls
+    std::vector<int32_t> m_selections;       // SelectScenario calls
+    int32_t m_stackedPlaceApplied = 0;
+    int32_t m_stackedReentries = 0;
+    // Whether file n has loaded, and whether all six slots are ready; answered from the files once the
+    // manager has requested them.
+    bool IsDataLoaded(int32_t n) const { return RequestedFiles() ? IsFileLoaded(n) : m_dataLoaded; }
+    bool AreSixPartsLoaded() const { return RequestedFiles() ? AreFilesReady() : m_sixPartsLoaded; }
+    bool RequestedFiles() const { return files[0] != nullptr; }
+    int32_t GetChapterRecordKind() const { return m_chapterRecordKind; }
+    int32_t GetChapterRecordValue() const { return m_chapterRecordValue; }
+    void SetCurrentScenarioByIndex(int32_t index) { m_indexSelections.push_back(index); }
+    void SelectScenarioByKind(int32_t kind) { m_kindSelections.push_back(kind); }
+    void ApplyStackedPlace() { ++m_stackedPlaceApplied; }
+    void ReenterStackedScenario() { ++m_stackedReentries; }
+    // The answer of the scenario's condition block of the kind (false when it has none).
+    bool EvaluateConditions(int32_t scenario, int32_t kind) const {
+        const Scenario* s = FindModelScenario(static_cast<uint32_t>(scenario));
+        if (s == nullptr) return false;
+        const auto it = s->conditions.find(kind);
+        return it != s->conditions.end() && it->second;
+    }
+    const std::vector<Scenario::FlagRule>* GetRules(int32_t scenario, int32_t kind) const {
+        const Scenario* s = FindModelScenario(static_cast<uint32_t>(scenario));
+        if (s == nullptr) return nullptr;
+        const auto it = s->rules.find(kind);
+        return it != s->rules.end() ? &it->second : nullptr;
+    }
+
+    // ---- what the home menu asks. Minimal for now (scenario data): the player positions by label are not
+    // read, so no label has a position; the return label handed over is kept.
+    std::string m_returnLabel;
+    const float* FindPlayerPositionByLabel(const char* /*label*/) const { return nullptr; }
+    void SetReturnPositionLabel(const char* label) { m_returnLabel = label != nullptr ? label : ""; }
+    // ---- what the system and story missions ask. Minimal for now (scenario data): the next mission type,
+    // the continuation and follow-up scenarios are tables tests fill; the applying operations are recorded.
+    std::map<uint32_t, int32_t> m_nextTypes;      // scenario -> the mission type after it
+    std::map<uint32_t, int32_t> m_continuations;  // scenario -> the scenario its flag group maps to
+    std::map<uint32_t, int32_t> m_followUps;      // scenario -> the follow-up scenario of its record
+    std::vector<int32_t> m_entryDataApplied;      // ApplyEntryData calls
+    std::vector<int32_t> m_flagsApplied;          // ApplyScenarioFlags calls
+    std::vector<int32_t> m_replayFlagsPrepared;   // PrepareReplayFlags calls
+    int32_t GetContinuationScenario(int32_t scenario) const {
+        const auto it = m_continuations.find(uint32_t(scenario));
+        return it != m_continuations.end() ? it->second : -1;
+    }
+    int32_t GetFollowUpScenario(int32_t scenario) const {
+        const auto it = m_followUps.find(uint32_t(scenario));
+        return it != m_followUps.end() ? it->second : -1;
+    }
+    void ApplyEntryData(int32_t scenario) { m_entryDataApplied.push_back(scenario); }
+    void ApplyScenarioFlags(int32_t scenario) { m_flagsApplied.push_back(scenario); }
+    void PrepareReplayFlags(int32_t scenario) { m_replayFlagsPrepared.push_back(scenario); }
+
+private:
+    void ApplyFlagItem(const int32_t* args, uint32_t count, bool immediate, int32_t valueOverride) const;
+    void ApplyFlagItems(uint32_t id, int32_t kind, bool immediate, int32_t valueOverride = -2) const;
+    void EnterScenario(uint32_t id);
+    void ReplayScenario(uint32_t id);
+    void StartSelected(uint32_t id);
+    int32_t ModelNextMissionType() const;
+    const CFileCaption* Captions() const;
+    const CFilePlayerPos* PlayerPositions() const;
+
+    int32_t m_override = -1;
+    int32_t m_applying = 0;
+    mutable uint32_t m_readyMask = 0;  // remembers slots found ready
+};
+
+// The special start the game keeps beside the manager (0, 150, 151 or 103; see NextMissionType).
+inline int32_t g_ScenarioSpecialStart = 0;
+
+// The one scenario manager; null until the game creates it.
+inline CScenarioManager* g_pScenarioManager = nullptr;
+
+// ---- the scenario data file (the manager's loaded file 0): its scenario groups. Every query answers 0 or
+// false unless the file has loaded; without the loaded table they answer from the manager's model.
+uint32_t ScenarioDataGroupCount(const CFileBase* file);
+// Group entry n: its scenario count, kind and group number.
+bool ScenarioDataGroup(const CFileBase* file, uint32_t n, uint32_t* count, int32_t* kind, uint32_t* number);

@@ -1,0 +1,519 @@
+#include "src/scenario_manager/scenario_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/save_data/protagonist_record.h"
+#include "src/file/file_caption.h"
+#include "tests/src/scenario_manager/scenario_fixture.h"
+#include "tests/support/story_table_writer.h"
+
+namespace {
+
+using scenario_test::Entry;
+using scenario_test::Group;
+using zelk_test::scenario_item;
+using zelk_test::scenario_list;
+using zelk_test::ScenarioEntrySpec;
+using zelk_test::ScenarioFileSpec;
+
+class ScenarioManagerQueries : public scenario_test::ScenarioManagerTest {};
+
+// A battle entry whose condition list holds flag (7, bit) = 1.
+ScenarioEntrySpec TriggeredBy(int32_t bit, int32_t missionType, const char* trigger = "F_FIGHT") {
+    ScenarioEntrySpec e = Entry(1, missionType);
+    e.trigger = trigger;
+    e.conditions = scenario_item(16, {7, bit, 1});
+    return e;
+}
+
+TEST_F(ScenarioManagerQueries, EveryQueryGivesItsAbsentAnswerWithoutTheScenarioTable) {
+    CMissionStack::SetScenarioId(0x02000000);
+    EXPECT_FALSE(manager->AreFilesReady() && manager->HasScenarioData());
+    EXPECT_EQ(manager->FindScenario(0x02000000), nullptr);
+    EXPECT_EQ(manager->GetMissionType(0x02000000), 0);
+    EXPECT_EQ(manager->GetTriggerFlagName(0x02000000), nullptr);
+    EXPECT_EQ(manager->FindScenarioByFlag(7, 3, 1), -1);
+    EXPECT_EQ(manager->FindScenarioByMissionType(102), -1);
+    EXPECT_EQ(manager->NextMissionType(), kTitleMissionType);
+    EXPECT_EQ(manager->GetPlayerPos(0), nullptr);
+    EXPECT_EQ(manager->FindPlayerPos("gate"), -1);
+    EXPECT_EQ(manager->GetCaption(0), nullptr);
+    EXPECT_EQ(manager->FindCaption(), -1);
+    EXPECT_EQ(manager->GetLoadedFile(0), nullptr);
+}
+
+TEST_F(ScenarioManagerQueries, ScenariosAreFoundOnlyInsideTheirGroup) {
+    ScenarioFileSpec s;
+    s.groups = {Group(0x0200, 2, {Entry(0, 102), Entry(1, 103)})};
+    s.groups[0].end = 0x10;  // the group claims more ids than it holds
+    EXPECT_TRUE(manager->IsDataLoaded(0));  // nothing requested: the model answers
+    Scenarios(s);
+    EXPECT_NE(manager->GetLoadedFile(0), nullptr);
+    EXPECT_TRUE(manager->AreFilesReady());
+    EXPECT_TRUE(manager->IsDataLoaded(0));
+    EXPECT_TRUE(manager->AreSixPartsLoaded());
+    manager->files[0]->result = 0;  // a failed load
+    EXPECT_FALSE(manager->IsDataLoaded(0));
+    EXPECT_EQ(manager->FindScenario(0x02000001), nullptr);
+    manager->files[0]->result = 1;
+    EXPECT_NE(manager->FindScenario(0x02000001), nullptr);
+    EXPECT_EQ(manager->FindScenario(0x0200FFFF), nullptr);
+    EXPECT_EQ(manager->FindScenario(0x02000005), nullptr);  // below the end but past the entries
+    EXPECT_EQ(manager->FindScenario(kNoScenario), nullptr);
+    EXPECT_EQ(manager->GetScenarioKind(0x02000001), 1);
+    EXPECT_EQ(manager->FindScenarioByMissionType(103), 0x02000001);
+    EXPECT_EQ(manager->FindScenarioByMissionType(999), -1);
+}
+
+TEST_F(ScenarioManagerQueries, AFlagTriggersTheOneScenarioWhoseConditionsNameIt) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec both = Entry(1, 110);
+    both.conditions = scenario_list({scenario_item(16, {7, 5, 1}), scenario_item(51, {0}), scenario_item(16, {7, 6, 1})});
+    ScenarioEntrySpec named = Entry(1, 111);
+    named.conditions = scenario_item(16, {0, 0, 1, "F7_1"});
+    s.groups = {Group(0x0200, 2, {TriggeredBy(3, 103), TriggeredBy(4, 104), TriggeredBy(4, 105), both, named})};
+    s.triggerGroups = {7};
+    Scenarios(s);
+    struct Case {
+        int32_t group, bit, value, want;
+    };
+    const Case cases[] = {
+        {7, 3, 1, 0x02000000},
+        {7, 4, 1, -1},  // two scenarios name it
+        {7, 3, 0, -1},  // no condition expects 0
+        {6, 3, 1, -1},  // not a trigger group
+        {7, 5, 1, -1},  // the other term of the AND is clear
+        {7, 1, 1, 0x02000004},  // named in the condition
+    };
+    for (const Case& c : cases) EXPECT_EQ(manager->FindScenarioByFlag(c.group, c.bit, c.value), c.want) << c.bit;
+    CScenarioState::SetFlag(7, 6, 1);
+    EXPECT_EQ(manager->FindScenarioByFlag(7, 5, 1), 0x02000003);
+    EXPECT_EQ(manager->FindScenarioByFlagName("F_FIGHT"), 0x02000000);
+    EXPECT_EQ(manager->GetMissionTypeByFlagName("F_FIGHT"), 103);
+    EXPECT_EQ(manager->FindTriggeredScenario(0x02000000), 0x02000000);
+}
+
+TEST_F(ScenarioManagerQueries, ConditionListsCombineInOrderAndFailWhenBroken) {
+    CScenarioState::SetFlag(1, 1, 1);
+    struct Case {
+        const char* what;
+        std::vector<zelk_test::ScenarioWord> list;
+        bool want;
+    };
+    const Case cases[] = {
+        {"single true", scenario_item(16, {1, 1, 1}), true},
+        {"single false", scenario_item(16, {1, 2, 1}), false},
+        {"or", scenario_list({scenario_item(16, {1, 2, 1}), scenario_item(51, {1}), scenario_item(16, {1, 1, 1})}), true},
+        {"xor of two trues", scenario_list({scenario_item(16, {1, 1, 1}), scenario_item(51, {2}), scenario_item(16, {1, 2, 0})}), false},
+        {"found by name", scenario_item(16, {0, 0, 1, "G1_1"}), true},
+        {"name that names no flag", scenario_item(16, {1, 1, 1, "NO_FLAG"}), false},
+        {"two conditions without an operator", scenario_list({scenario_item(16, {1, 1, 1}), scenario_item(16, {1, 1, 1})}), false},
+        {"another kind", scenario_list({scenario_item(16, {1, 1, 1}), scenario_item(51, {0}), scenario_item(17, {1, 1, 1})}), false},
+        {"empty", {}, false},
+    };
+    for (const Case& c : cases) {
+        ScenarioFileSpec s;
+        ScenarioEntrySpec e = Entry(0, 110);
+        e.trigger = "G1_1";
+        e.conditions = c.list;
+        s.groups = {Group(0x0200, 2, {e})};
+        Scenarios(s);
+        EXPECT_EQ(manager->IsScenarioAvailable(0x02000000), c.want ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(ScenarioManagerQueries, AvailabilityOverrideWinsOverTheConditions) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec always = TriggeredBy(2, 110), never = TriggeredBy(2, 111), plain = Entry(0, 112);
+    always.params = scenario_item(47, {1});
+    never.params = scenario_item(47, {2});
+    CScenarioState::SetFlag(7, 2, 1);
+    s.groups = {Group(0x0200, 2, {always, never, plain})};
+    Scenarios(s);
+    EXPECT_EQ(manager->IsScenarioAvailable(0x02000000), 1);
+    EXPECT_EQ(manager->IsScenarioAvailable(0x02000001), 0);
+    EXPECT_EQ(manager->IsScenarioAvailable(0x02000002), 1);  // no trigger name
+    EXPECT_EQ(manager->IsScenarioAvailable(0x02000009), 1);  // absent
+}
+
+TEST_F(ScenarioManagerQueries, ParametersOfTheCurrentScenarioAnswerTheMissionQueries) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec plain = Entry(1, 110), rich = Entry(1, 111);
+    rich.params = scenario_list({scenario_item(28, {2}), scenario_item(35, {1}), scenario_item(38, {5}),
+                                 scenario_item(41, {-1}), scenario_item(48, {1}), scenario_item(49, {0x5}),
+                                 scenario_item(12, {"title_12"}), scenario_item(22, {77}), scenario_item(28, {9})});
+    s.groups = {Group(0x0200, 2, {plain, rich})};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x02000000);
+    EXPECT_TRUE(manager->IsCurrentParam28(0));  // no kind 28 reads as 0
+    EXPECT_TRUE(manager->IsCurrentParam35Off());
+    EXPECT_FALSE(manager->HasCurrentParam38());
+    EXPECT_TRUE(manager->IsCurrentScenarioKind1());
+    EXPECT_EQ(manager->GetCurrentParamText(12), nullptr);
+    manager->SetCurrentScenario(0x02000001);  // the override comes first
+    EXPECT_EQ(manager->GetCurrentScenario(), 0x02000001u);
+    EXPECT_TRUE(manager->IsCurrentParam28(2));
+    EXPECT_FALSE(manager->IsCurrentParam35Off());
+    EXPECT_TRUE(manager->HasCurrentParam38());
+    EXPECT_FALSE(manager->HasCurrentParam41());
+    EXPECT_TRUE(manager->IsCurrentParam48On());
+    EXPECT_TRUE(manager->TestCurrentParam49(0x4000));
+    EXPECT_FALSE(manager->TestCurrentParam49(0x1000));
+    EXPECT_TRUE(manager->TestCurrentParam49(0x8000));
+    EXPECT_FALSE(manager->TestCurrentParam49(0x3000));
+    EXPECT_STREQ(manager->GetCurrentParamText(12), "title_12");
+    EXPECT_EQ(manager->GetCurrentParamArg(22, 0), 77);
+    EXPECT_EQ(manager->GetCurrentParamArg(22, 1), -1);
+    EXPECT_EQ(manager->GetStackParam22(), -1);  // the stack's scenario has none
+    ScenarioParamItem items[4];
+    EXPECT_EQ(manager->GetScenarioParam(items, 4, 0x02000001, 28), 2);
+    EXPECT_EQ(items[1].args[0], 9);
+    EXPECT_EQ(manager->GetScenarioParam(items, 1, 0x02000001, 28), 1);  // stops at the caller's room
+    manager->SetCurrentScenario(-1);
+    EXPECT_EQ(manager->GetCurrentScenario(), 0x02000000u);
+}
+
+TEST_F(ScenarioManagerQueries, LastOfGroupAndTheReturnScenario) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec side = Entry(0, 110);
+    side.category = 4;
+    s.groups = {Group(0x0200, 2, {Entry(0, 102), side})};
+    Scenarios(s);
+    EXPECT_EQ(manager->IsLastOfGroup(0x02000001), 1);
+    EXPECT_EQ(manager->IsLastOfGroup(0x02000000), 0);
+    CMissionStack::SetScenarioId(0x02000001);
+    EXPECT_EQ(manager->IsAtGroupEndWithReturn(), 0);
+    EXPECT_EQ(manager->GetEffectiveScenario(), 0x02000001u);
+    CMissionStack::SetSecondScenarioId(0x02000000);
+    EXPECT_EQ(manager->IsAtGroupEndWithReturn(), 1);
+    EXPECT_EQ(manager->GetEffectiveScenario(), 0x02000000u);
+    EXPECT_EQ(manager->IsSideCategory(0x02000001), 1);
+}
+
+TEST_F(ScenarioManagerQueries, MissionValuesCombineByTheOperatorsBetweenThem) {
+    for (int32_t n = 0; n < 16; ++n) g_MissionValueTable[n] = 0;
+    g_MissionValueTable[1] = 0x6;
+    g_MissionValueTable[2] = 0x3;
+    g_MissionValueTable[3] = 0x9;
+    g_MissionValueTable[4] = 0x40;
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(1, 110);
+    // 6 AND 3 = 2, OR 9 = 11; the kind-28 item breaks the run, so the last kind-5 item is not read.
+    e.params = scenario_list({scenario_item(5, {1}), scenario_item(51, {0}), scenario_item(5, {2}), scenario_item(51, {1}),
+                              scenario_item(5, {3}), scenario_item(28, {1}), scenario_item(51, {2}), scenario_item(5, {4})});
+    ScenarioEntrySpec x = Entry(1, 111);
+    x.params = scenario_list({scenario_item(6, {1}), scenario_item(51, {2}), scenario_item(6, {2})});
+    s.groups = {Group(0x0200, 2, {e, x})};
+    Scenarios(s);
+    EXPECT_EQ(manager->CombineMissionValues(0x02000000, 5), 11);
+    EXPECT_EQ(manager->CombineMissionValues(0x02000001, 6), 5);
+    EXPECT_EQ(manager->CombineMissionValues(0x02000001, 5), 0x3);  // none of the kind: mission value 2
+    EXPECT_EQ(manager->CombineMissionValues(0x02000000, 6), 0x40);  // mission value 4
+    for (int32_t n = 0; n < 16; ++n) g_MissionValueTable[n] = 0;
+}
+
+class ScenarioManagerChain : public scenario_test::ScenarioManagerTest {};
+
+TEST_F(ScenarioManagerChain, MissionType103RunsTheSpecialStartOnce) {
+    ScenarioFileSpec s;
+    std::vector<ScenarioEntrySpec> entries;
+    for (int32_t i = 0; i < 13; ++i) entries.push_back(Entry(0, 200 + i, 0x02000000 + i + 1));
+    entries[0].missionType = 102;
+    entries[1].missionType = 103;
+    entries[11].next = 0x0200000C;
+    entries[12].missionType = 120;
+    s.groups = {Group(0x0200, 2, entries)};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x02000000);
+    struct Step {
+        int32_t answer;
+        uint32_t stack;
+    };
+    const Step steps[] = {{150, 0x0200000A}, {151, 0x0200000A}, {103, 0x0200000B}, {120, 0x0200000C}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(manager->NextMissionType(), step.answer);
+        EXPECT_EQ(CMissionStack::GetScenarioId(), step.stack) << step.answer;
+    }
+    EXPECT_EQ(g_ScenarioSpecialStart, 0);
+    CMissionStack::SetScenarioId(0x0200000C);  // the last entry: nothing follows
+    EXPECT_EQ(manager->NextMissionType(), kTitleMissionType);
+}
+
+TEST_F(ScenarioManagerChain, LanguageOnlyMissionsAreSkippedElsewhere) {
+    ScenarioFileSpec s;
+    s.groups = {Group(0x0200, 2, {Entry(0, 102, 0x02000001), Entry(0, 145, 0x02000002), Entry(0, 146, 0x02000003),
+                                  Entry(0, 147, 0x02000004), Entry(0, 130)})};
+    Scenarios(s);
+    struct Case {
+        int language;
+        int32_t answer;
+    };
+    const Case cases[] = {{0, 145}, {1, 147}, {2, 147}, {3, 130}};
+    for (const Case& c : cases) {
+        SetLanguageIndex(c.language);
+        CMissionStack::SetScenarioId(0x02000000);
+        EXPECT_EQ(manager->NextMissionType(), c.answer) << c.language;
+    }
+}
+
+TEST_F(ScenarioManagerChain, ATriggeredNextScenarioIsAskedOfTheQueuedFlags) {
+    ScenarioFileSpec s;
+    s.groups = {Group(0x0200, 2, {Entry(0, 102, 0x02000001), TriggeredBy(3, 140)})};
+    s.triggerGroups = {7};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x02000000);
+    // The next entry waits for its trigger flag, and no queued change triggers anything: the title.
+    EXPECT_EQ(manager->NextMissionType(), kTitleMissionType);
+    EXPECT_EQ(CScenarioState::FindQueuedScenarioTrigger(), -1);
+    // Once a queued change triggers it, the loop stops there with the override on it.
+    CScenarioState::QueueFlag(7, 3, 1);
+    EXPECT_EQ(CScenarioState::FindQueuedScenarioTrigger(), 0x02000001);
+    EXPECT_EQ(manager->NextMissionType(), 140);
+    EXPECT_EQ(manager->GetOverride(), 0x02000001);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000000u);
+}
+
+class ScenarioManagerChanges : public scenario_test::ScenarioManagerTest {};
+
+TEST_F(ScenarioManagerChanges, SettingATriggerFlagMovesTheStackToItsScenario) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec side = TriggeredBy(4, 150);
+    side.category = 11;
+    s.groups = {Group(0x0200, 2, {Entry(0, 102), TriggeredBy(3, 140), side})};
+    s.triggerGroups = {7};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x02000000);
+    manager->SetCurrentScenario(0x02000000);
+    CScenarioState::SetFlag(7, 3, 1);  // the story state tells the manager
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);
+    EXPECT_EQ(manager->GetOverride(), -1);
+    EXPECT_EQ(CMissionStack::GetSecondScenarioId(), 0x02000000);  // the return id: the stack's previous scenario
+    CScenarioState::SetFlag(7, 4, 1);  // a side scenario keeps the return id
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000002u);
+    EXPECT_EQ(CMissionStack::GetSecondScenarioId(), 0x02000000);
+    CScenarioState::SetFlag(7, 3, 0);  // a cleared flag triggers nothing
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000002u);
+}
+
+TEST_F(ScenarioManagerChanges, ThePeriodFlagsStayExclusiveAndSetThePeriodIndex) {
+    CScenarioState::SetFlag(8, 0, 1);
+    CScenarioState::SetFlag(8, 2, 1);  // the story state's reaction clears the other three
+    EXPECT_EQ(Flag(8, 0), 0);
+    EXPECT_EQ(Flag(8, 2), 1);
+    uint32_t index = 0;
+    std::memcpy(&index, g_pSaveData->Section(10) + 76, 4);
+    EXPECT_EQ(index, 2u);
+    manager->SetPeriodFlags(3);
+    EXPECT_EQ(Flag(8, 2), 0);
+    EXPECT_EQ(Flag(8, 3), 1);
+    std::memcpy(&index, g_pSaveData->Section(10) + 76, 4);
+    EXPECT_EQ(index, 3u);
+}
+
+TEST_F(ScenarioManagerChanges, FlagItemsApplyAtOnceOrQueued) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(0, 110);
+    e.params = scenario_list({scenario_item(17, {2, 1, 1}),
+                              scenario_item(18, {0, 0, 1, "G2_5"}), scenario_item(23, {3, 3, 0}),
+                              scenario_item(18, {0, 0, 1, "NO_SUCH_FLAG"})});
+    s.groups = {Group(0x0200, 2, {e})};
+    Scenarios(s);
+    manager->ApplyFlagParams(0x02000000, 17, true);
+    EXPECT_EQ(Flag(2, 1), 1);
+    manager->ApplyFlagParams(0x02000000, 18, false);
+    EXPECT_EQ(Flag(2, 5), 0);  // queued by its name
+    CScenarioState::FlushQueuedFlags();
+    EXPECT_EQ(Flag(2, 5), 1);
+    EXPECT_EQ(Flag(0, 0), 0);  // a name that is not found sets nothing
+    manager->SetKind23Flags(0x02000000, 1);  // the caller's value replaces the item's
+    EXPECT_EQ(Flag(3, 3), 1);
+}
+
+TEST_F(ScenarioManagerChanges, ReplayingAGroupAppliesTheScenariosBefore) {
+    ScenarioFileSpec s;
+    std::vector<ScenarioEntrySpec> entries(4, Entry(0, 110));
+    for (int32_t i = 0; i < 4; ++i) {
+        entries[i].params =
+            scenario_list({scenario_item(16, {4, i, 1}), scenario_item(56, {5, i, 1}), scenario_item(18, {6, i, 1})});
+    }
+    s.groups = {Group(0x0200, 2, entries), Group(0x0300, 3, {entries[0]})};
+    Scenarios(s);
+    manager->ApplyScenarioStart(0x02000002);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000002u);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Flag(4, i), i < 2 ? 1 : 0) << i;  // kind 16 set as flags
+        EXPECT_EQ(Flag(5, i), i < 2 ? 1 : 0) << i;  // kind 56
+    }
+    // Kind 18 comes from the stack's scenario, the one just entered.
+    EXPECT_EQ(Flag(6, 0), 1);
+    EXPECT_EQ(Flag(6, 1), 1);
+    EXPECT_EQ(Flag(6, 2), 0);
+    manager->AdvanceTo(0x02000002, 0x02000003);
+    EXPECT_EQ(Flag(5, 2), 1);  // replayed
+    EXPECT_EQ(Flag(4, 3), 1);  // entered
+    EXPECT_EQ(Flag(5, 3), 0);  // entered only
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000003u);
+}
+
+TEST_F(ScenarioManagerChanges, JumpingByNamesReplaysUpToTheNamedScenario) {
+    ScenarioFileSpec s;
+    std::vector<ScenarioEntrySpec> entries(3, Entry(0, 110));
+    for (int32_t i = 0; i < 3; ++i) {
+        entries[i].name = "S" + std::to_string(i);
+        entries[i].category = 2;
+        entries[i].params = scenario_item(16, {4, i, 1});
+    }
+    s.groups = {Group(0x0200, 2, entries, "CHAPTER")};
+    Scenarios(s);
+    EXPECT_EQ(manager->JumpToScenario("NO_GROUP", "S1"), kTitleMissionType);
+    EXPECT_EQ(manager->JumpToScenario("CHAPTER", "S1"), 0x02000001);
+    EXPECT_EQ(Flag(4, 0), 1);
+    EXPECT_EQ(Flag(4, 1), 1);
+    EXPECT_EQ(Flag(4, 2), 0);
+    EXPECT_EQ(manager->GetOverride(), 0x02000001);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);
+}
+
+TEST_F(ScenarioManagerChanges, RetriggeringSetsTheOppositeAndQueuesTheExpectedValue) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(0, 110);
+    e.conditions = scenario_list({scenario_item(16, {3, 1, 1}), scenario_item(51, {0}), scenario_item(16, {3, 2, 0})});
+    s.groups = {Group(0x0200, 2, {e})};
+    Scenarios(s);
+    CScenarioState::SetFlag(3, 1, 1);
+    manager->RetriggerConditions(0x02000000);
+    EXPECT_EQ(Flag(3, 1), 0);
+    EXPECT_EQ(Flag(3, 2), 1);
+    CScenarioState::FlushQueuedFlags();
+    EXPECT_EQ(Flag(3, 1), 1);
+    EXPECT_EQ(Flag(3, 2), 0);
+}
+
+TEST_F(ScenarioManagerChanges, ItemItemsGiveToOneOrAllFourAndTake) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec give = Entry(0, 110), take = Entry(0, 111);
+    give.params = scenario_list({scenario_item(15, {300, 1, 4}), scenario_item(57, {301, 1, 2}), scenario_item(15, {302, 1, 9})});
+    take.params = scenario_item(57, {300, 0, 1});
+    s.groups = {Group(0x0200, 2, {give, take})};
+    Scenarios(s);
+    auto count = [this](int32_t protagonist, uint16_t item) {
+        int32_t n = 0;
+        for (uint32_t i = 0; i < 20; ++i)
+            if (const InventoryEntry* e = g_pSaveData->GetInventoryEntry(kInventoryBag, i, 0, protagonist); e != nullptr && e->item == item) ++n;
+        return n;
+    };
+    manager->ApplyItemParams(0x02000000);
+    for (int32_t p = 0; p < 4; ++p) {
+        EXPECT_EQ(count(p, 300), 1) << p;
+        EXPECT_EQ(count(p, 301), p == 2 ? 1 : 0) << p;
+        EXPECT_EQ(count(p, 302), 0) << p;  // protagonist 9 is no one
+    }
+    manager->ApplyItemParams(0x02000001);
+    EXPECT_EQ(count(1, 300), 0);
+    EXPECT_EQ(count(0, 300), 1);
+}
+
+TEST_F(ScenarioManagerChanges, StartParamsRefillHealthAndClearHeatAndMeter) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(0, 110);
+    e.params = scenario_list({scenario_item(24, {1}), scenario_item(25, {0}), scenario_item(26, {0})});
+    s.groups = {Group(0x0200, 2, {e, Entry(0, 111)})};
+    Scenarios(s);
+    CProtagonistRecord* r = g_pSaveData->GetProtagonistRecord(4);
+    ASSERT_NE(r, nullptr);
+    r->maxHealth = 1000;
+    r->health = 300;
+    r->heat = 50.0f;
+    r->meter = 400;
+    manager->ApplyStartParams(0x02000001);  // nothing to apply
+    EXPECT_EQ(r->health, 300);
+    manager->ApplyStartParams(0x02000000);
+    EXPECT_EQ(r->health, 1000);  // capped at the maximum
+    EXPECT_EQ(r->heat, 0.0f);
+    EXPECT_EQ(r->meter, 0);
+}
+
+TEST_F(ScenarioManagerChanges, PlayerStartComesFromTheNamedPositions) {
+    zelk_test::PlayerPosSpec a;
+    a.name = "gate";
+    a.position[0] = 5.0f;
+    a.valueA = 3;
+    a.second[2] = 8.0f;
+    a.useSecond = 1;
+    PlayerPositions({a, a});
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(0, 110);
+    e.params = scenario_item(42, {0, "gate"});
+    s.groups = {Group(0x0200, 2, {e, Entry(0, 111)})};
+    Scenarios(s);
+    EXPECT_EQ(manager->GetPlayerPosByName("GATE"), manager->GetPlayerPos(0));
+    g_MissionStartPlace = MissionStartPlace{};
+    EXPECT_EQ(manager->ApplyPlayerStartParam(0x02000001, 0), 0);
+    EXPECT_EQ(g_MissionStartPlace.valid, 0);
+    EXPECT_EQ(manager->ApplyPlayerStartParam(0x02000000, 42), 1);
+    EXPECT_EQ(g_MissionStartPlace.valid, 1);
+    EXPECT_FLOAT_EQ(g_MissionStartPlace.position[0], 5.0f);
+    EXPECT_EQ(g_MissionStartPlace.valueA, 3u);
+    EXPECT_EQ(g_MissionStartPlace.hasSecond, 1);
+    EXPECT_FLOAT_EQ(g_MissionStartPlace.second[2], 8.0f);
+    g_MissionStartPlace = MissionStartPlace{};
+    manager->SetPlayerStart(7);  // no such entry
+    EXPECT_EQ(g_MissionStartPlace.valid, 0);
+    const int32_t before = g_MissionRelocateRequests;
+    manager->PlacePlayerStart(1);  // where the player stands
+    EXPECT_EQ(g_MissionStartPlace.valid, 1);
+    EXPECT_EQ(g_MissionRelocateRequests, before + 1);
+}
+
+TEST_F(ScenarioManagerChanges, TheTitleGoesBackToTheFirstScenario) {
+    ScenarioFileSpec s;
+    s.groups = {Group(0x0500, 5, {Entry(0, 102)}), Group(0x0200, 2, {Entry(0, 140), Entry(0, 102)})};
+    Scenarios(s);
+    manager->SetCurrentScenario(0x02000000);
+    manager->StartFromFirstScenario(kTitleMissionType);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);  // kind 5 groups are passed over
+    EXPECT_EQ(CMissionStack::GetMissionType(), kFirstMissionType);
+    EXPECT_EQ(manager->GetOverride(), -1);
+}
+
+TEST_F(ScenarioManagerChanges, GoingToTheNextScenarioAsksForMissionCommand11) {
+    ScenarioFileSpec s;
+    s.groups = {Group(0x0200, 2, {Entry(0, 102, 0x02000001), Entry(0, 103)})};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x02000000);
+    manager->GoToNextScenario();
+    EXPECT_EQ(manager->GetOverride(), 0x02000001);
+    manager->GoToScenario(0x02000000);
+    EXPECT_EQ(manager->GetOverride(), 0x02000000);
+    manager->RequestMissionCommand12();
+    EXPECT_EQ(g_MissionCommandRequests, (std::vector<int32_t>{11, 11, 12}));
+}
+
+TEST_F(ScenarioManagerChanges, TheFirstCaptionWhoseConditionHoldsIsFoundAndItsFlagsApplied) {
+    zelk_test::CaptionRecordSpec closed, open;
+    closed.condition = {0x80000010u, 1, 4, 1};  // flag (1, 4) set: it is not
+    open.condition = {0x80000010u, 1, 4, 0};
+    open.action = {0x80000011u, 2, 6, 1, 0x80000012u, 2, 7, 1};  // kind 17 applies, kind 18 does not
+    const std::string bytes = zelk_test::write_captions({closed, open});
+    std::vector<uint8_t> image(bytes.begin(), bytes.end());
+    auto* captions = new CFileCaption("caption.bin", 2u, 1u, 0);
+    captions->externalBuffer = true;
+    captions->buffer = image.data();
+    captions->size = uint32_t(image.size());
+    captions->result = 1;
+    captions->OnLoaded(captions->size, 1, 0);
+    manager->files[2] = captions;
+    ASSERT_EQ(captions->GetCount(), 2u);
+    EXPECT_EQ(manager->FindCaption(), 1);
+    EXPECT_NE(manager->GetCaption(1), nullptr);
+    EXPECT_EQ(manager->GetCaption(2), nullptr);
+    manager->ApplyCaptionFlags(1);
+    EXPECT_EQ(Flag(2, 6), 1);
+    EXPECT_EQ(Flag(2, 7), 0);
+    CScenarioState::SetFlag(1, 4, 1);
+    EXPECT_EQ(manager->FindCaption(), 0);
+}
+
+}  // namespace
