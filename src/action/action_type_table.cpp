@@ -57,6 +57,7 @@
 #include "src/file/db_registry.h"
 #include "src/file/first_load.h"
 #include "src/file/install.h"
+#include "src/action/action_popup_manager.h"
 #include "src/file/loading.h"
 #include "src/file/resident_managers.h"
 #include "src/hact/hact_counter.h"
@@ -149,7 +150,6 @@ class CActionCorrelationDiagram final : public CActionBase { public: using CActi
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPopupManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -194,7 +194,6 @@ class CActionDelusionCtrl final : public CActionBase { public: using CActionBase
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionEquipCheck final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionPlaygoPopup final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini01Cabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini02CabaIkusei final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini03Massage final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -17,6 +17,9 @@ struct SMsgChoiceRequest;
 struct SMsgInstr;
 struct SMsgTalk;
 struct SMsgHeader;
+class CMsgPopup;
+class CMsgCamera;
+struct PopupRequest;
 
 constexpr int32_t kCCCCActionId = 37;
 
@@ -171,6 +174,109 @@ public:
     int32_t m_shopState = 0;
     int32_t m_shopItemCount = 0;
     uint16_t m_shopItems[64] = {};
+
+    // ==== CCCC services: popups, shop requests and results, gifts, story-flag suspension, entity switches,
+    // the state the talk events and system events keep on the conversation action ====
+    static constexpr int32_t kPopupSlots = 16;
+    static constexpr int32_t kNoticeLimit = 5;
+    struct PopupSlot {
+        CMsgPopup* popup = nullptr;
+        int32_t word = 0;
+    };
+    PopupSlot popupSlots[kPopupSlots] = {};
+    // Opens a balloon (kind 0) or a notice (kind 1); null when refused or no slot is free.
+    CMsgPopup* OpenPopup(const PopupRequest* request, int32_t force);
+    void ClosePopup(CMsgPopup* popup);
+    void CloseAllPopups();
+    int32_t CountOpenPopups() const;
+    void StartClosingPopups();
+    void StartClosingNotices();
+    // A notice of one text with the callers' duration (0.1 s a byte plus 2), as the talk side shows them.
+    CMsgPopup* ShowPopupText(const char* text, int32_t speakerId, int32_t force);
+    // Per frame from the update and draw, and when the action goes.
+    void UpdateServices();
+    void DrawServices();
+    void ReleaseServices();
+
+    // The shop window (its kinds 0-11). The windows themselves are the shop family's; minimal for now
+    // (shop windows): a request is kept as the open window until CloseShop.
+    int32_t shopKind = 0;
+    int32_t shopNumber = 0;
+    int32_t shopOpen = 0;
+    int32_t shopOpens = 0;
+    void (*shopLoadedHook)() = nullptr;
+    int32_t lastTotal = 0;
+    // Opens shop window `kind` with `number`; 1 when a window is open afterwards (the open one is kept).
+    int32_t OpenShop(int32_t kind, int32_t number);
+    void CloseShop();
+    uint16_t pendingGifts[16] = {};
+    void OpenPendingGift();
+    void AddShopResult(uint16_t item);
+    bool ShopResultHas(int16_t value) const;
+    void ResetShopResult();
+    void PayShopMoney();
+    int32_t eatProductionOpen = 0;
+    void OpenEatProduction(int32_t fadeFromBlack);
+
+    int32_t flagSuspended = 0;
+    void SuspendStoryFlag();
+    void RestoreStoryFlag();
+
+    struct EntitySwitch {
+        uint8_t applied;
+        uint8_t mask;
+        int32_t id;
+        uint8_t option;
+    };
+    uint32_t switchCount = 0;
+    EntitySwitch switches[8] = {};
+    uint8_t switchTrigger = 0;
+    int32_t switchCooldown = 0;
+    // Each applied switch goes to this hook of the entity managers (id -1: the whole lists); none installed
+    // while the managers do not take them.
+    static inline void (*s_applyEntitySwitch)(int32_t id, int32_t option) = nullptr;
+    void AddEntitySwitch(int32_t bit, int32_t id, int32_t option);
+    void ApplyEntitySwitches();
+
+    int32_t hudHideCount = 0;
+    void AddHudHide(int32_t raise);
+
+    // Set by system events: the talk hands over to the game at its end, the camera's removal mode, the path
+    // block covering the camera's eye.
+    int32_t talkHandOver = 0;
+    int32_t cameraRemoveMode = 0;
+    int32_t pathBlockCamera = 0;
+    // Set by talk events.
+    float talkFadeLevel = 0.0f;
+    float talkFadeFrames = 0.0f;
+    int32_t pathGroupRefresh = 0;
+    int32_t talkOption = 0;
+    int32_t playerWasFree = 0;
+    float talkCooldown = 0.0f;
+    int32_t talkCueCount = 0;
+    uint32_t talkCues[16] = {};
+    uint32_t hiddenCount = 0;
+    int32_t hiddenIds[8] = {};
+    uint8_t hiddenStates[8] = {};
+    int32_t cameraPreset = -1;
+    // The talk image and speaker a caller sets around the talk events it runs itself.
+    SMsgHeader* talkContextSet = nullptr;
+    int32_t talkContextSpeaker = 0;
+    int32_t talkSpeaker = 0;
+    SMsgHeader* GetTalkImage() const;
+    int32_t GetTalkIndex() const;
+    int32_t GetTalkSpeakerId() const { return talkSpeaker != 0 ? talkSpeaker : talkContextSpeaker; }
+    // The talk camera while a talk has one (the talk side creates and removes it).
+    CMsgCamera* talkCamera = nullptr;
+    CMsgCamera* GetTalkCamera() const { return talkCamera; }
+    // The talk participants by talk id. Minimal for now (talk participants): the ids in order of joining.
+    static constexpr int32_t kServiceParticipants = 32;
+    int32_t m_serviceParticipantCount = 0;
+    int32_t m_serviceParticipants[kServiceParticipants] = {};
+    void AddTalkParticipant(int32_t id);
+    void RemoveTalkParticipant(int32_t id);
+    int32_t FindTalkParticipant(int32_t id) const;
+    // ==== end of CCCC services ====
 
 private:
     static void* Allocate(size_t size) noexcept {

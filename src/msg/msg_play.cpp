@@ -853,9 +853,11 @@ void CCCC::Update() {
             CMsgPlay* done = m_currentPlayer;
             m_currentPlayer = nullptr;
             delete done;
+            RestoreStoryFlag();
         }
     }
     if (m_choice != nullptr) m_choice->Update();
+    UpdateServices();
     // The rest of the game sees the running player through the talk state (a change of player is
     // published; a player set there by others is left alone).
     if (m_currentPlayer != m_publishedPlayer) {
@@ -867,9 +869,11 @@ void CCCC::Update() {
 void CCCC::Draw() {
     if (m_currentPlayer != nullptr) m_currentPlayer->DrawFrame();
     if (m_choice != nullptr) m_choice->DrawList();
+    DrawServices();
 }
 
 CCCC::~CCCC() {
+    ReleaseServices();
     CloseChoice();
     delete m_currentPlayer;
     m_currentPlayer = nullptr;

@@ -1,0 +1,285 @@
+// The conversation action's services beside the running talk: its popups, the shop window request and the
+// purchase record, the pending gift windows, the suspension of one story flag, the deferred entity
+// switches and the talk participants' list.
+#include <algorithm>
+#include <cstring>
+
+#include "src/file/file_item.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_popup.h"
+#include "src/save_data/save_data.h"
+
+namespace {
+constexpr int32_t kSuspendedNamedFlag = 847;
+constexpr int32_t kShopKinds = 12;
+constexpr int32_t kShopSend = 6;
+constexpr int32_t kShopThrow = 5;
+constexpr uint16_t kNoItem = 1179;
+constexpr int32_t kItemSlotColumn = 25;
+constexpr int32_t kStorageList = 2;
+constexpr uint32_t kMoneyCounterFlags = 0x10000000u;
+
+bool HasStorageSpace() {
+    if (g_pSaveData == nullptr) return false;
+    const int32_t n = g_pSaveData->GetInventoryCapacity(kStorageList, 0, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        const InventoryEntry* e = g_pSaveData->GetInventoryEntry(kStorageList, uint32_t(i), 0, 4);
+        if (e != nullptr && e->item == 0) return true;
+    }
+    return false;
+}
+
+bool HasSlotKind(uint16_t item) {
+    if (item == kNoItem || g_pFileItem == nullptr) return false;
+    const char* t = g_pFileItem->GetText(kItemSlotColumn, item);
+    return t != nullptr && t[0] != '\0';
+}
+}  // namespace
+
+// ---- popups
+
+CMsgPopup* CCCC::OpenPopup(const PopupRequest* request, int32_t force) {
+    if (request == nullptr) return nullptr;
+    if (request->speakerId != -1 && force == 0)
+        for (const PopupSlot& s : popupSlots)
+            if (s.popup != nullptr && s.popup->request.speakerId == request->speakerId) return nullptr;
+    // A full table refuses before anything is evicted.
+    bool anyFree = false;
+    for (const PopupSlot& s : popupSlots) anyFree = anyFree || s.popup == nullptr;
+    if (!anyFree) return nullptr;
+    if (request->kind == 1 && CountOpenPopups() >= kNoticeLimit) {
+        int32_t oldest = -1;
+        for (int32_t i = 0; i < kPopupSlots; ++i)
+            if (popupSlots[i].popup != nullptr && popupSlots[i].popup->IsNotice() &&
+                (oldest < 0 || popupSlots[i].popup->age > popupSlots[oldest].popup->age))
+                oldest = i;
+        if (oldest >= 0) {
+            delete popupSlots[oldest].popup;
+            popupSlots[oldest].popup = nullptr;
+        }
+    }
+    for (PopupSlot& s : popupSlots) {
+        if (s.popup != nullptr) continue;
+        if (request->kind == 0) s.popup = new CMsgPopup(*request);
+        else if (request->kind == 1) s.popup = new CMsgPopupNotice(*request);
+        else return nullptr;
+        s.word = 0;
+        return s.popup;
+    }
+    return nullptr;
+}
+
+void CCCC::ClosePopup(CMsgPopup* popup) {
+    if (popup == nullptr) return;
+    for (PopupSlot& s : popupSlots)
+        if (s.popup == popup) {
+            s.popup = nullptr;
+            delete popup;
+            return;
+        }
+}
+
+void CCCC::CloseAllPopups() {
+    for (PopupSlot& s : popupSlots) {
+        CMsgPopup* p = s.popup;
+        if (p == nullptr) continue;
+        s.popup = nullptr;
+        if (p->request.onClosed != nullptr) p->request.onClosed(p->request.userData);
+        delete p;
+    }
+}
+
+int32_t CCCC::CountOpenPopups() const {
+    int32_t n = 0;
+    for (const PopupSlot& s : popupSlots)
+        if (s.popup != nullptr && s.popup->IsNotice()) ++n;
+    return n;
+}
+
+void CCCC::StartClosingPopups() {
+    for (PopupSlot& s : popupSlots)
+        if (s.popup != nullptr) s.popup->StartClosing();
+}
+
+void CCCC::StartClosingNotices() {
+    for (PopupSlot& s : popupSlots)
+        if (s.popup != nullptr && s.popup->IsNotice()) s.popup->StartClosing();
+}
+
+CMsgPopup* CCCC::ShowPopupText(const char* text, int32_t speakerId, int32_t force) {
+    if (text == nullptr) return nullptr;
+    PopupRequest r;
+    r.kind = speakerId == -1 ? 1 : 0;
+    r.text = text;
+    r.duration = 0.1f * float(std::strlen(text)) + 2.0f;
+    r.speakerId = speakerId;
+    r.fontSize = speakerId == -1 ? 28 : 24;
+    return OpenPopup(&r, force);
+}
+
+void CCCC::UpdateServices() {
+    const float target = m_currentPlayer != nullptr ? 0.0f : 1.0f;
+    for (PopupSlot& s : popupSlots) {
+        CMsgPopup* p = s.popup;
+        if (p == nullptr) continue;
+        if (p->alpha < target) p->alpha = std::min(target, p->alpha + 1.0f / 30.0f);
+        else if (p->alpha > target) p->alpha = std::max(target, p->alpha - 1.0f / 30.0f);
+        p->Update();
+        if (p->IsFinished() && s.popup == p) {
+            s.popup = nullptr;
+            delete p;
+        }
+    }
+    if (shopOpen == 0) OpenPendingGift();
+    if (switchTrigger != 0) {
+        ApplyEntitySwitches();
+        switchTrigger = 0;
+        switchCooldown = 10;
+    } else if (switchCooldown > 0) {
+        --switchCooldown;
+    }
+}
+
+void CCCC::DrawServices() {
+    for (PopupSlot& s : popupSlots)
+        if (s.popup != nullptr) s.popup->Draw();
+}
+
+void CCCC::ReleaseServices() {
+    for (PopupSlot& s : popupSlots) {
+        delete s.popup;
+        s.popup = nullptr;
+    }
+}
+
+// ---- shop windows and their result
+
+int32_t CCCC::OpenShop(int32_t kind, int32_t number) {
+    if (shopOpen != 0) return 1;
+    if (kind < 0 || kind >= kShopKinds) return 0;
+    shopKind = kind;
+    shopNumber = number;
+    shopOpen = 1;
+    shopLoadedHook = nullptr;
+    ++shopOpens;
+    return 1;
+}
+
+void CCCC::CloseShop() {
+    shopOpen = 0;
+    shopLoadedHook = nullptr;
+}
+
+void CCCC::OpenPendingGift() {
+    for (uint16_t& gift : pendingGifts) {
+        if (gift == 0) continue;
+        const uint16_t item = gift;
+        gift = 0;
+        OpenShop(!HasSlotKind(item) && HasStorageSpace() ? kShopSend : kShopThrow, item);
+        return;
+    }
+}
+
+void CCCC::AddShopResult(uint16_t item) {
+    if (m_shopItemCount >= 0 && m_shopItemCount < 64) m_shopItems[m_shopItemCount++] = item;
+}
+
+bool CCCC::ShopResultHas(int16_t value) const {
+    if (value == -1) return m_shopState == 2;
+    if (value == -2) return m_shopState == 3;
+    for (int32_t i = 0; i < m_shopItemCount && i < 64; ++i)
+        if (m_shopItems[i] == uint16_t(value)) return true;
+    return false;
+}
+
+void CCCC::ResetShopResult() {
+    m_shopState = 0;
+    m_shopItemCount = 0;
+    std::memset(m_shopItems, 0, sizeof m_shopItems);
+    lastTotal = 0;
+}
+
+void CCCC::PayShopMoney() {
+    if (g_pSaveData != nullptr) g_pSaveData->AddCounter(0, -lastTotal, kMoneyCounterFlags, 0, 4);
+}
+
+void CCCC::OpenEatProduction(int32_t) {
+    // The eating production is the shop family's; minimal for now (eating scenes): the request is kept.
+    eatProductionOpen = 1;
+}
+
+// ---- story-flag suspension
+
+void CCCC::SuspendStoryFlag() {
+    if (flagSuspended == 0 && CScenarioState::TestNamedFlag(kSuspendedNamedFlag, 1) != 0) {
+        CScenarioState::SetNamedFlag(kSuspendedNamedFlag, 0);
+        flagSuspended = 1;
+    }
+}
+
+void CCCC::RestoreStoryFlag() {
+    if (flagSuspended != 0) {
+        CScenarioState::SetNamedFlag(kSuspendedNamedFlag, 1);
+        flagSuspended = 0;
+    }
+}
+
+// ---- entity switches
+
+void CCCC::AddEntitySwitch(int32_t bit, int32_t id, int32_t option) {
+    if (switchCount >= 8 || bit < 0 || bit > 7) return;
+    switches[switchCount++] = EntitySwitch{0, uint8_t(1u << bit), id, uint8_t(option)};
+}
+
+void CCCC::ApplyEntitySwitches() {
+    bool pending = false;
+    for (uint32_t i = 0; i < switchCount && i < 8; ++i) {
+        EntitySwitch& e = switches[i];
+        if (e.applied != 0) continue;
+        if ((e.mask & switchTrigger) == 0) {
+            pending = true;
+            continue;
+        }
+        if (s_applyEntitySwitch != nullptr) s_applyEntitySwitch(e.id, e.option);
+        e.applied = 1;
+    }
+    if (!pending) {
+        switchCount = 0;
+        std::memset(switches, 0, sizeof switches);
+    }
+}
+
+// ---- HUD
+
+void CCCC::AddHudHide(int32_t raise) { hudHideCount += raise != 0 ? 1 : -1; }
+
+// ---- talk image and participants
+
+SMsgHeader* CCCC::GetTalkImage() const {
+    if (talkContextSet != nullptr) return talkContextSet;
+    return m_currentPlayer != nullptr ? m_currentPlayer->image : nullptr;
+}
+
+int32_t CCCC::GetTalkIndex() const {
+    if (m_currentPlayer == nullptr || m_currentPlayer->image == nullptr || m_currentPlayer->talk == nullptr) return 0;
+    return m_currentPlayer->talkIndex;
+}
+
+void CCCC::AddTalkParticipant(int32_t id) {
+    if (FindTalkParticipant(id) >= 0 || m_serviceParticipantCount >= kServiceParticipants) return;
+    m_serviceParticipants[m_serviceParticipantCount++] = id;
+}
+
+void CCCC::RemoveTalkParticipant(int32_t id) {
+    const int32_t i = FindTalkParticipant(id);
+    if (i < 0) return;
+    for (int32_t k = i; k + 1 < m_serviceParticipantCount; ++k) m_serviceParticipants[k] = m_serviceParticipants[k + 1];
+    --m_serviceParticipantCount;
+}
+
+int32_t CCCC::FindTalkParticipant(int32_t id) const {
+    for (int32_t i = 0; i < m_serviceParticipantCount && i < kServiceParticipants; ++i)
+        if (m_serviceParticipants[i] == id) return i;
+    return -1;
+}
