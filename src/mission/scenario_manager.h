@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFileBase;
@@ -188,6 +189,26 @@ public:
     void ApplyScenarioFlags(int32_t scenario) { m_flagsApplied.push_back(scenario); }
     void PrepareReplayFlags(int32_t scenario) { m_replayFlagsPrepared.push_back(scenario); }
     void SetOverrideScenario(int32_t scenario) { m_overrideScenario = scenario; }
+
+    // ---- what the talk events ask. Minimal for now (scenario manager): the scenario a story flag triggers
+    // is a table tests fill; the requests are recorded.
+    std::map<std::pair<int32_t, int32_t>, int32_t> m_flagScenarios;  // (group, bit) -> scenario
+    std::vector<int32_t> m_goneTo;           // GoToScenario calls
+    std::vector<int32_t> m_playerStarts;     // SetPlayerStart calls
+    std::vector<int32_t> m_placedStarts;     // PlacePlayerStart calls
+    int32_t m_missionCommand12 = 0;          // RequestMissionCommand12 calls
+    int32_t FindScenarioByFlag(int32_t group, int32_t bit, int32_t /*value*/) const {
+        const auto it = m_flagScenarios.find({group, bit});
+        return it != m_flagScenarios.end() ? it->second : -1;
+    }
+    const char* GetTriggerFlagName(int32_t id) const {
+        const Scenario* sc = FindScenario(static_cast<uint32_t>(id));
+        return sc != nullptr ? sc->flagName.c_str() : nullptr;
+    }
+    void GoToScenario(int32_t id) { m_goneTo.push_back(id); }
+    void RequestMissionCommand12() { ++m_missionCommand12; }
+    void SetPlayerStart(int32_t n) { m_playerStarts.push_back(n); }
+    void PlacePlayerStart(int32_t n) { m_placedStarts.push_back(n); }
 };
 
 // The one scenario manager; null until the game creates it.

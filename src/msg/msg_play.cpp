@@ -1,4 +1,5 @@
 #include "src/msg/msg_play.h"
+#include "src/msg/talk_event.h"
 
 #include <cstdio>
 #include <cstring>
@@ -129,6 +130,7 @@ CMsgPlay::CMsgPlay(uint32_t uidArg, uint16_t talkIndexArg) : uid(uidArg), talkIn
 }
 
 CMsgPlay::~CMsgPlay() {
+    if (talk != nullptr) ReleaseTalkEvents(talk);
     for (int32_t id : msg_play::kTalkScreens)
         if (CActionBase* a = GetActionById(id)) a->DestroyNow();
     SetMouth(this, 0);
@@ -227,6 +229,7 @@ int32_t CMsgPlay::BindTalk(int32_t next) {
     if (talk == nullptr) return 7;
     CCCC* c = GetMsgConversation();
     if (c != nullptr) c->OnTalkStart(talk);
+    PrepareTalkEvents(talk);
     eventMode = msg_play::GameMode() == msg_play::kGameModeEvent ? 1 : 0;
     if (eventMode != 0) autoShown = autoPlay = 1;
     SetUpStep();
