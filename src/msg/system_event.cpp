@@ -10,6 +10,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
+#include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_play_tel.h"
@@ -48,12 +49,7 @@ void SysSetParamText(CCCC* c, int32_t n, const char* text) {
     std::snprintf(c->paramTexts[n], CCCC::kParamTextBytes, "%s", text != nullptr ? text : "");
 }
 
-const char* SysDbText(int32_t row, int32_t column) {
-    // The db-table texts come with the string table; while it gives none the option stays empty.
-    (void)row;
-    (void)column;
-    return "";
-}
+const char* SysDbText(int32_t row, int32_t column) { return GetDbTable14Text(uint32_t(row), uint32_t(column)); }
 
 bool SysNamed(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 
@@ -291,6 +287,7 @@ int32_t RunSystemEvent(int32_t z) {
             for (int32_t n = 0; n < 3; ++n) player->SetOptionText(n, GetCabaikuGirlName(uint32_t(n)));
         break;
     case 114: CScenarioState::SetNamedFlag(1268, 1); break;
+    case 128: SysSetParamText(c, 0, SysDbText(1, SysNamed(1723) ? 127 : 126)); break;
     case 127: UnlockTrophy(17); break;
     case 115: EvaluateCollection(c); break;
     case 116: SysOpenOnce(kLearnHactSelectActionId); break;
