@@ -521,7 +521,8 @@ bool GetTalkImagePoint(const SMsgHeader* image, uint32_t n, float out[4]) {
 }
 
 Entity* ResolveTalkEntity(int32_t id) {
-    if (id == 0) return GetPlayerFighter();
+    if (id == 0)
+        if (Fighter* player = GetPlayerFighter()) return player;
     if (id == 1) {
         const int32_t speaker = GetCurrentTalkSpeaker();
         if (speaker != 0 && speaker != 1)
