@@ -20,6 +20,7 @@ struct SMsgHeader;
 class CMsgPopup;
 class CMsgCamera;
 struct PopupRequest;
+struct SentenceRequest;
 
 constexpr int32_t kCCCCActionId = 37;
 
@@ -276,6 +277,12 @@ public:
     void AddTalkParticipant(int32_t id);
     void RemoveTalkParticipant(int32_t id);
     int32_t FindTalkParticipant(int32_t id) const;
+    // A balloon for a talk record of the popup kinds: kind 1 shows its steps one after the other, kind 2 one
+    // line of its first step (drawn at random, or by protagonist). Null when refused.
+    CMsgPopup* OpenTalkPopup(SMsgTalk* talk, int32_t kind, int32_t speakerId);
+    // Opens the sentence or the smoking player as the running talk (refused while a talk runs).
+    CMsgPlay* OpenSentenceTalk(const SentenceRequest& request);
+    CMsgPlay* OpenSmokingTalk();
     // ==== end of CCCC services ====
 
 private:

@@ -7,7 +7,10 @@
 #include "src/file/file_item.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
+#include "src/msg/msg_play_tel.h"
 #include "src/msg/msg_popup.h"
+#include "src/mission/mission_flags.h"
+#include "src/wanderer/random15.h"
 #include "src/save_data/save_data.h"
 
 namespace {
@@ -282,4 +285,107 @@ int32_t CCCC::FindTalkParticipant(int32_t id) const {
     for (int32_t i = 0; i < m_serviceParticipantCount && i < kServiceParticipants; ++i)
         if (m_serviceParticipants[i] == id) return i;
     return -1;
+}
+
+// ---- talk popups and the players without a script file
+
+namespace {
+constexpr int32_t kAttrPopupStyle = 29;
+constexpr int32_t kAttrPopupTiming = 30;
+constexpr int32_t kTalkShownField = 16;
+constexpr int32_t kTalkShowingField = 17;
+
+// The popup's end: unless the talk is marked as shown for good, it may show again.
+void ResetTalkShown(void* user) {
+    auto* talk = static_cast<SMsgTalk*>(user);
+    if (talk != nullptr && GetMsgTalkField(talk, kTalkShownField) == 0) SetMsgTalkField(talk, kTalkShowingField, 0);
+}
+
+int32_t CountStepEvents(const SMsgTalk* talk) {
+    int32_t n = 0;
+    for (int32_t s = 0; s < talk->stepCount; ++s)
+        if (const SMsgStep* step = talk->Step(s)) n += step->eventCount;
+    return n;
+}
+}  // namespace
+
+CMsgPopup* CCCC::OpenTalkPopup(SMsgTalk* talk, int32_t kind, int32_t speakerId) {
+    const SMsgStep* first = talk != nullptr ? talk->Step(0) : nullptr;
+    if (first == nullptr || first->Text() == nullptr || (kind != 1 && kind != 2)) return nullptr;
+    PopupRequest r;
+    r.kind = 0;
+    r.speakerId = speakerId;
+    r.fontSize = 24;
+    r.maxDistance = (float(talk->number11) * 0.01f + 1.0f) * (float(talk->number10) * 0.25f * 1.5f);
+    bool byProtagonist = false;
+    const SMsgTalkAttr* attrs = talk->Attrs();
+    for (int32_t i = 0; attrs != nullptr && i < talk->attrCount; ++i) {
+        const SMsgTalkAttr& a = attrs[i];
+        if (a.code == kAttrPopupStyle) {
+            r.windowStyle = a.payload[0];
+            r.styleExtra = a.payload[1];
+            r.tailFlag = a.payload[2];
+        } else if (a.code == kAttrPopupTiming) {
+            r.appearTime = float(a.payload[1]) / 60.0f;
+            r.closeTime = float(a.payload[2]) / 60.0f * 4.0f;
+            r.tailFlag = a.payload[0];
+            r.windowStyle = a.payload[3];
+            byProtagonist = a.payload[6] != 0;
+        }
+    }
+    r.onClosed = &ResetTalkShown;
+    r.userData = talk;
+    const char* text = first->Text();
+    char block[kPopupTextBytes];
+    if (kind == 1) {
+        // Each step's text, one after the other: gathered step by step rather than read on from step 0's
+        // text, which need not be followed by the others in the image.
+        size_t used = 0;
+        int32_t texts = 0;
+        for (int32_t s = 0; s < talk->stepCount; ++s) {
+            const SMsgStep* step = talk->Step(s);
+            const char* t = step != nullptr && step->Text() != nullptr ? step->Text() : "";
+            const size_t n = strnlen(t, sizeof block - 1);
+            if (used + n + 1 > sizeof block) break;
+            std::memcpy(block + used, t, n);
+            block[used + n] = '\0';
+            used += n + 1;
+            ++texts;
+        }
+        r.text = block;
+        r.textCount = std::max(1, texts);
+        r.duration = talk->stepCount == 1 ? 0.1f * float(std::strlen(text)) + 2.0f : 0.1f;
+        r.events = first->Events();
+        r.eventCount = CountStepEvents(talk);
+    } else {
+        const int32_t steps = std::max<int32_t>(1, talk->stepCount);
+        const int32_t line = byProtagonist ? GetCurrentProtagonist() % steps : (Random15() / 3) % steps;
+        // The line is the line-th of the zero-terminated strings in step 0's text, within its stored length.
+        const char* end = text + first->textLength;
+        const char* p = text;
+        for (int32_t i = 0; i < line && p < end; ++i) p += strnlen(p, size_t(end - p)) + 1;
+        if (p >= end) p = text;
+        r.text = p;
+        r.textCount = 1;
+        r.duration = 0.1f * float(strnlen(p, size_t(end - p))) + 2.0f;
+        const SMsgStep* source = byProtagonist ? first : talk->Step(line);
+        if (source == nullptr) source = first;
+        r.events = source->Events();
+        r.eventCount = source->eventCount;
+    }
+    return OpenPopup(&r, 0);
+}
+
+CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
+    if (m_currentPlayer != nullptr) return nullptr;
+    m_currentPlayer = new CMsgPlaySentence(request);
+    m_talkKind = 6;
+    return m_currentPlayer;
+}
+
+CMsgPlay* CCCC::OpenSmokingTalk() {
+    if (m_currentPlayer != nullptr) return nullptr;
+    m_currentPlayer = new CMsgPlaySmoking();
+    m_talkKind = 3;
+    return m_currentPlayer;
 }

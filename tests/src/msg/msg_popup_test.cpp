@@ -249,3 +249,69 @@ TEST_F(MsgPopupTest, ThePopupManagerHandsOutTheNearestFreeAnchorAndNothingWhenAl
 }
 
 }  // namespace
+
+namespace {
+
+class TalkPopupTest : public MsgPopupTest {
+protected:
+    SMsgTalk* Bind(const zelk_test::MsgImageSpec& spec) {
+        const std::string bytes = zelk_test::write_msg_image(spec);
+        buffer.assign(bytes.begin(), bytes.end());
+        EXPECT_TRUE(ConvertMsgImage(buffer.data(), buffer.size(), true));
+        return reinterpret_cast<SMsgHeader*>(buffer.data())->Message(0)->Talk(0);
+    }
+    std::vector<uint8_t> buffer;
+};
+
+TEST_F(TalkPopupTest, AStepwiseTalkShowsEveryStepAndItsEventsAndMayShowAgainWhenDone) {
+    zelk_test::MsgEventSpec flag;
+    flag.kind = 1;
+    flag.code = 5;
+    zelk_test::MsgImageSpec spec =
+        zelk_test::one_talk_image({{"first", -1, {flag}}, {"second", -1, {flag, flag}}, {"third", -1, {}}});
+    spec.messages[0].talks[0].number10 = 8;  // 8 x 0.25 x 1.5 = 3 m
+    spec.messages[0].talks[0].number11 = 50;  // x 1.5
+    spec.messages[0].talks[0].fields[17] = 1;
+    SMsgTalk* talk = Bind(spec);
+    CMsgPopup* p = conversation->OpenTalkPopup(talk, 1, 5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->request.textCount, 3);
+    EXPECT_FLOAT_EQ(p->request.duration, 0.1f);
+    EXPECT_EQ(p->request.eventCount, 3);
+    EXPECT_FLOAT_EQ(p->request.maxDistance, 4.5f);
+    EXPECT_STREQ(p->currentText, "first");
+    EXPECT_EQ(GetMsgTalkField(talk, 17), 1);
+    conversation->CloseAllPopups();  // runs the popup's end
+    EXPECT_EQ(GetMsgTalkField(talk, 17), 0);
+}
+
+TEST_F(TalkPopupTest, ALineTalkPicksItsLineByProtagonistOrAtRandom) {
+    const char lines[] = "zero\0one\0two";
+    zelk_test::MsgImageSpec spec =
+        zelk_test::one_talk_image({{std::string(lines, sizeof lines), int32_t(sizeof lines), {}}, {"b"}, {"c"}});
+    zelk_test::MsgAttrSpec timing;
+    timing.code = 30;
+    timing.payload[1] = 30;  // appear 0.5 s
+    timing.payload[6] = 1;   // by protagonist
+    spec.messages[0].talks[0].attrs.push_back(timing);
+    SMsgTalk* talk = Bind(spec);
+    const int32_t saved = ProtagonistStandIn;
+    ProtagonistStandIn = 2;
+    CMsgPopup* p = conversation->OpenTalkPopup(talk, 2, 7);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->currentText, "two");
+    EXPECT_FLOAT_EQ(p->request.duration, 0.1f * 3 + 2.0f);
+    EXPECT_FLOAT_EQ(p->request.appearTime, 0.5f);
+    conversation->CloseAllPopups();
+    // At random: (x / 3) mod 3 with the next 15-bit value.
+    talk->Attrs()[0].payload[6] = 0;
+    g_Random15State = 0;
+    const int32_t x = (0 * 85 + 127) & 0x7FFF;
+    p = conversation->OpenTalkPopup(talk, 2, 7);
+    ASSERT_NE(p, nullptr);
+    const char* expected[3] = {"zero", "one", "two"};
+    EXPECT_STREQ(p->currentText, expected[(x / 3) % 3]);
+    ProtagonistStandIn = saved;
+}
+
+}  // namespace
