@@ -461,12 +461,15 @@ void CMsgCamera::PlayClip() {
     CamTurnY(sample.eye, h);
     CamTurnY(sample.target, h);
     CamTurnY(sample.up, h);
+    // A clip's values are data: an eye or target that is not finite falls back to the rest pose below, an up
+    // vector or field of view that is not finite is not taken.
     CamCopy(m_eye, sample.eye);
     CamCopy(m_target, sample.target);
-    CamCopy(m_up, sample.up);
-    SetFov(sample.field_of_view);
+    if (CamFinite(sample.up) && CamLen(sample.up) > 0.0f) CamCopy(m_up, sample.up);
+    if (std::isfinite(sample.field_of_view) && std::fabs(sample.field_of_view) < 6.3f) SetFov(sample.field_of_view);
     float rate = 60.0f;
     if (playingClip->entry != nullptr) std::memcpy(&rate, playingClip->entry, 4);
+    if (!std::isfinite(rate) || rate < 0.0f) rate = 60.0f;
     const float delta = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
     clipTime += delta * rate / 60.0f;
     if (clipTime > float(playingClip->key_count() - 1)) StopMotionClip();
