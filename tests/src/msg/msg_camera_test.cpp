@@ -225,6 +225,28 @@ TEST_F(MsgCameraTest, AClipReachesTheCameraThatLoadedItAndPlaysInEitherByteOrder
     EXPECT_EQ(cam.playingClip, nullptr);
 }
 
+TEST_F(MsgCameraTest, AClipWhoseValuesAreNotNumbersKeepsTheCameraUsable) {
+    zelk_test::cmt_spec spec;
+    zelk_test::cmt_path path;
+    path.flags = zelk_test::kCmtFlagLookAt;
+    path.rate = std::nanf("");
+    const float nan = std::nanf("");
+    const float e[3] = {nan, 2, 3}, t[3] = {1, 2, -3};
+    path.keys.push_back(zelk_test::cmt_look_at_key(e, nan, t, 0));
+    path.keys.push_back(zelk_test::cmt_look_at_key(e, nan, t, 0));
+    spec.paths.push_back(path);
+    std::vector<uint8_t> bytes = zelk_test::cmt_build(spec);
+    CMsgCamera cam;
+    const float fov = cam.GetFov();
+    cam.TakeMotionData(bytes.data(), uint32_t(bytes.size()));
+    ASSERT_NE(cam.motionClip, nullptr);
+    cam.SelectMotionClip(0);
+    for (int32_t i = 0; i < 4; ++i) cam.Update();
+    EXPECT_FLOAT_EQ(cam.GetFov(), fov);
+    EXPECT_TRUE(std::isfinite(cam.m_eye[0]));
+    EXPECT_EQ(cam.playingClip, nullptr);  // the rate falls back to 60: the two keys are played through
+}
+
 TEST_F(MsgCameraTest, TheRollTurnsTheUpVector) {
     CMsgCamera cam;
     SetTalkCameraRoll(&cam, 0x4000);
