@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/os/message_box.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/fighter/fighter.h"
@@ -82,8 +83,15 @@ void EmptySlot(int32_t list, int32_t slot) {
 
 // ---- codes
 
-void Code0(SMsgInstr*) {
-    // The script author's debugging box: there is no system message box to show it in.
+void Code0(SMsgInstr* e) {
+    // The script author's box: name x with the talk's place in the caption.
+    CCCC* c = GetTalkConversation();
+    if (c == nullptr || c->m_currentPlayer == nullptr) return;
+    const char* text = GetTalkImageName(GetCurrentTalkImage(), e->x);
+    char caption[64];
+    std::snprintf(caption, sizeof caption, "uid:%08x sheet:%d page:%d", uint32_t(c->GetTalkSpeakerId()),
+                  c->GetTalkIndex(), c->m_currentPlayer->stepIndex);
+    plat::os::SystemMessageBoxA(nullptr, text != nullptr ? text : "", caption, plat::os::kMbOk);
 }
 
 void Code1(SMsgInstr* e) { RunSystemEvent(int32_t(e->z)); }
