@@ -330,15 +330,16 @@ int32_t CMsgPlaySentence::WaitLoaded() {
 
 int32_t CMsgPlaySentence::BindTalk(int32_t next) {
     if (request.text == nullptr) return 7;
+    std::snprintf(textCopy, sizeof textCopy, "%s", request.text);
     char visible[kMsgTextBytes];
-    StripTags(visible, sizeof visible, request.text);
-    const uint16_t length = uint16_t(CountChars(request.text));
+    StripTags(visible, sizeof visible, textCopy);
+    const uint16_t length = uint16_t(CountChars(textCopy));
     const uint16_t at = uint16_t(CountChars(visible));
     SMsgInstr events[2] = {};
     int32_t n = 0;
     if (request.choiceCount != 0) events[n++] = SMsgInstr{1, 16, 0, 0, 0, 1, at, 0, 0, 0};
     events[n++] = SMsgInstr{1, 1, 0, 0, 0, 0, at, uint16_t(request.choiceCount != 0 ? 4 : 0), 0, 0};
-    memory.Build(request.text, length, events, n);
+    memory.Build(textCopy, length, events, n);
     image = &memory.header;
     talk = &memory.talk;
     built = 1;

@@ -130,7 +130,8 @@ struct MsgOneStepImage {
     SMsgTalk talk;
     SMsgStep step;
     SMsgInstr events[2];
-    // Builds it over the text with the events given; the text must outlive the image.
+    // Builds it over the text with the events given; the text must lie in the same object as the image (its
+    // offsets are self-relative 32-bit values).
     void Build(const char* text, uint16_t length, const SMsgInstr* source, int32_t count);
 };
 
@@ -148,6 +149,8 @@ public:
 
     SentenceRequest request;
     MsgOneStepImage memory = {};
+    // The text is copied beside the image: a self-relative offset reaches only within the object.
+    char textCopy[kMsgTextBytes] = {};
     int32_t built = 0;
 };
 

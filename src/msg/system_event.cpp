@@ -258,6 +258,36 @@ int32_t RunSystemEvent(int32_t z) {
         SysOpenOnce(kTaxiMapActionId);
         break;
     case 43: SysOpenOnce(kOnedariGaugeActionId); break;
+    // Screens opened by id; what each screen does once open is its own.
+    case 51:
+    case 58:
+    case 59:
+    case 61: CreateAction(130, SysActionOne()); break;
+    case 52: CreateAction(135, SysActionOne()); break;
+    case 53: CreateAction(132, SysActionOne()); break;
+    case 55: CreateAction(134, SysActionOne()); break;
+    case 60: CreateAction(196, SysActionOne()); break;
+    case 62: CreateAction(133, SysActionOne()); break;
+    case 63:
+    case 64: CreateAction(216, SysActionOne()); break;
+    case 66: CreateAction(148, SysActionOne()); break;
+    case 67: CreateAction(149, SysActionOne()); break;
+    case 70: CreateAction(183, SysActionOne()); break;
+    case 91: SysOpenOnce(150); break;
+    case 98: CreateAction(292, SysActionOne()); break;
+    case 100: CreateAction(236, SysActionOne()); break;
+    case 101: CreateAction(237, SysActionOne()); break;
+    case 103:
+    case 104:
+    case 105:
+    case 106:
+    case 107:
+    case 130:
+    case 131:
+    case 132:
+    case 133:
+    case 134: CreateAction(305, SysActionOne()); break;
+    case 108: CreateAction(306, SysActionOne()); break;
     case 68: DartsCardChoice(c); break;
     case 73:
     case 74:

@@ -181,6 +181,9 @@ TEST_F(MsgPlayTelTest, ASentenceWithTwoChoicesOpensThemOnceTheWindowIsOpenAndSto
     EXPECT_EQ(window->m_commandCounts[eMessagePageEndOn], 0);
     conversation->m_choice->m_request.callback(1, 0, nullptr);
     EXPECT_EQ(result, 1);
+    conversation->CloseChoice();
+    conversation->m_currentPlayer = nullptr;
+    delete p;
     // Without a text the player ends at once.
     SentenceRequest none;
     auto* q = new CMsgPlaySentence(none);
