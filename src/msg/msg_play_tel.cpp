@@ -141,7 +141,12 @@ int32_t CMsgPlayTelBase::EndModeHook() {
 }
 
 int32_t CMsgPlayTelBase::NextStep() {
-    if (pendingSide != -1) std::snprintf(keptText, sizeof keptText, "%s", text);
+    if (pendingSide != -1) {
+        // A longer step text is cut to what the kept text holds.
+        const size_t n = strnlen(text, sizeof keptText - 1);
+        std::memcpy(keptText, text, n);
+        keptText[n] = '\0';
+    }
     if (callMode == 2) StopRing();
     if (IsRingStep()) {
         ++ringSteps;

@@ -74,7 +74,7 @@ TEST_F(MsgPlayTelTest, ARingStepWaitsNineHundredFramesOrItsEndValue) {
     };
     for (const Case& c : cases) {
         manager.m_gameSpeed = c.speed;
-        CMsgPlayTel* p = Call({MsgStepSpec{"ring", -1, {EndCondition(11, c.value, 0)}}, MsgStepSpec{"hello"}}, 0);
+        CMsgPlayTel* p = Call({MsgStepSpec{"ring", -1, {EndCondition(11, c.value, 0)}}, MsgStepSpec{"hello", -1, {}}}, 0);
         ASSERT_TRUE(RunUntil(p, 6));
         EXPECT_EQ(p->ringStarted, 1);
         const int32_t n = FramesOnStep(p);
@@ -87,7 +87,7 @@ TEST_F(MsgPlayTelTest, ARingStepWaitsNineHundredFramesOrItsEndValue) {
 }
 
 TEST_F(MsgPlayTelTest, RingingRepeatsEveryHundredEightyFramesUntilAnswered) {
-    CMsgPlayTel* p = Call({MsgStepSpec{"ring", -1, {EndCondition(11, 0, 4)}}, MsgStepSpec{"hello"}}, 0);
+    CMsgPlayTel* p = Call({MsgStepSpec{"ring", -1, {EndCondition(11, 0, 4)}}, MsgStepSpec{"hello", -1, {}}}, 0);
     ASSERT_TRUE(RunUntil(p, 6));
     EXPECT_EQ(p->ringPlays, 1);
     EXPECT_EQ(icon->m_animPlays[0], 1);
@@ -103,7 +103,7 @@ TEST_F(MsgPlayTelTest, RingingRepeatsEveryHundredEightyFramesUntilAnswered) {
 }
 
 TEST_F(MsgPlayTelTest, CallModesConnectAtOnceOrPlayTheToneWithoutTheIcon) {
-    CMsgPlayTel* connected = Call({MsgStepSpec{"ring", -1, {EndCondition(11, 0, 0)}}, MsgStepSpec{"x"}}, 1, 0);
+    CMsgPlayTel* connected = Call({MsgStepSpec{"ring", -1, {EndCondition(11, 0, 0)}}, MsgStepSpec{"x", -1, {}}}, 1, 0);
     EXPECT_EQ(connected->twoWindows, 1);
     EXPECT_EQ(connected->side, 1);
     EXPECT_EQ(connected->rightOpened, 1);
@@ -113,7 +113,7 @@ TEST_F(MsgPlayTelTest, CallModesConnectAtOnceOrPlayTheToneWithoutTheIcon) {
     conversation->m_currentPlayer = nullptr;
     delete connected;
     const int32_t anim3 = icon->m_animPlays[3];
-    CMsgPlayTel* tone = Call({MsgStepSpec{"ring", -1, {EndCondition(11, 30, 4)}}, MsgStepSpec{"x"}}, 2);
+    CMsgPlayTel* tone = Call({MsgStepSpec{"ring", -1, {EndCondition(11, 30, 4)}}, MsgStepSpec{"x", -1, {}}}, 2);
     ASSERT_TRUE(RunUntil(tone, 6));
     EXPECT_EQ(tone->ringPlays, 1);
     EXPECT_EQ(icon->m_animPlays[0], 0);
@@ -125,7 +125,7 @@ TEST_F(MsgPlayTelTest, CallModesConnectAtOnceOrPlayTheToneWithoutTheIcon) {
 }
 
 TEST_F(MsgPlayTelTest, ASideSwitchWaitsForTheStepEndAndKeepsTheOldText) {
-    CMsgPlayTel* p = Call({MsgStepSpec{"left words", -1, {SystemEvent(12, 0)}}, MsgStepSpec{"right words"}}, 1, 1);
+    CMsgPlayTel* p = Call({MsgStepSpec{"left words", -1, {SystemEvent(12, 0)}}, MsgStepSpec{"right words", -1, {}}}, 1, 1);
     ASSERT_TRUE(RunUntil(p, 6));
     EXPECT_EQ(p->side, 0);
     for (int32_t i = 0; i < 3 && p->pendingSide == -1; ++i) Frame();
@@ -144,7 +144,7 @@ TEST_F(MsgPlayTelTest, ASideSwitchWaitsForTheStepEndAndKeepsTheOldText) {
 }
 
 TEST_F(MsgPlayTelTest, CallerPicturesLoadOncePerIdStopAtSixteenAndIgnoreUnknownIds) {
-    CMsgPlayTel* p = Call({MsgStepSpec{"x"}}, 1);
+    CMsgPlayTel* p = Call({MsgStepSpec{"x", -1, {}}}, 1);
     EXPECT_EQ(p->pictureCount, 2);  // "off" and the caller's
     EXPECT_EQ(p->pictures[0].id, uint32_t(kCallerPictureOff));
     p->LoadCallerPicture(3);

@@ -288,7 +288,7 @@ TEST_F(TalkPopupTest, AStepwiseTalkShowsEveryStepAndItsEventsAndMayShowAgainWhen
 TEST_F(TalkPopupTest, ALineTalkPicksItsLineByProtagonistOrAtRandom) {
     const char lines[] = "zero\0one\0two";
     zelk_test::MsgImageSpec spec =
-        zelk_test::one_talk_image({{std::string(lines, sizeof lines), int32_t(sizeof lines), {}}, {"b"}, {"c"}});
+        zelk_test::one_talk_image({{std::string(lines, sizeof lines), int32_t(sizeof lines), {}}, {"b", -1, {}}, {"c", -1, {}}});
     zelk_test::MsgAttrSpec timing;
     timing.code = 30;
     timing.payload[1] = 30;  // appear 0.5 s
