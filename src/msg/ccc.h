@@ -21,6 +21,7 @@ class CMsgPopup;
 class CMsgCamera;
 struct PopupRequest;
 struct SentenceRequest;
+class CFileBase;
 
 constexpr int32_t kCCCCActionId = 37;
 
@@ -212,6 +213,10 @@ public:
     void CloseShop();
     uint16_t pendingGifts[16] = {};
     void OpenPendingGift();
+    // Shop data files parked until the talk ends: a file takes the first free of two slots (both taken:
+    // both are destroyed first); null destroys both.
+    CFileBase* shopFiles[2] = {};
+    void KeepShopFile(CFileBase* file);
     void AddShopResult(uint16_t item);
     bool ShopResultHas(int16_t value) const;
     void ResetShopResult();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "src/file/file_base.h"
 #include "src/file/file_item.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
@@ -150,6 +151,7 @@ void CCCC::DrawServices() {
 }
 
 void CCCC::ReleaseServices() {
+    KeepShopFile(nullptr);
     for (PopupSlot& s : popupSlots) {
         delete s.popup;
         s.popup = nullptr;
@@ -182,6 +184,21 @@ void CCCC::OpenPendingGift() {
         OpenShop(!HasSlotKind(item) && HasStorageSpace() ? kShopSend : kShopThrow, item);
         return;
     }
+}
+
+void CCCC::KeepShopFile(CFileBase* file) {
+    if (file != nullptr) {
+        for (CFileBase*& slot : shopFiles)
+            if (slot == nullptr) {
+                slot = file;
+                return;
+            }
+    }
+    for (CFileBase*& slot : shopFiles) {
+        delete slot;
+        slot = nullptr;
+    }
+    shopFiles[0] = file;
 }
 
 void CCCC::AddShopResult(uint16_t item) {

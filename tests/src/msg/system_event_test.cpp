@@ -160,6 +160,22 @@ TEST_F(SystemEventTest, OneTimeScreensOpenOnceAndShopRowsKeepAnOpenWindow) {
     EXPECT_EQ(conversation->m_shopState, 0);
 }
 
+TEST_F(SystemEventTest, ParkedShopFilesFillTwoSlotsAndAThirdReplacesBoth) {
+    auto file = [] { return new CFileBase("data/none.bin", 11, 0, 0); };
+    CFileBase* a = file();
+    CFileBase* b = file();
+    conversation->KeepShopFile(a);
+    conversation->KeepShopFile(b);
+    EXPECT_EQ(conversation->shopFiles[0], a);
+    EXPECT_EQ(conversation->shopFiles[1], b);
+    CFileBase* c = file();
+    conversation->KeepShopFile(c);  // a and b are destroyed
+    EXPECT_EQ(conversation->shopFiles[0], c);
+    EXPECT_EQ(conversation->shopFiles[1], nullptr);
+    conversation->KeepShopFile(nullptr);
+    EXPECT_EQ(conversation->shopFiles[0], nullptr);
+}
+
 TEST_F(SystemEventTest, TheStoryFlagSuspensionClearsAndRestoresFlag847Once) {
     CScenarioState::SetNamedFlag(847, 1);
     RunSystemEvent(125);
