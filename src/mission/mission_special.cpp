@@ -17,6 +17,7 @@
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/msg/ccc.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/story/survival_caption.h"
@@ -57,8 +58,10 @@ CActionUltimateResult* UltimateResultScreen() {
     return dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
 }
 
+// While the tutorial runs, every popup of the conversation action is closed.
 void CloseTutorialPopups() {
     if (GetActionById(kTutorialActionId) == nullptr) return;
+    if (CCCC* talk = GetCCCC()) talk->CloseAllPopups();
 }
 
 }  // namespace

@@ -32,6 +32,16 @@ public:
     void StopSound() { ++m_soundStops; }
     int32_t m_soundStops = 0;
     int32_t GetBusyWord() const { return m_busy; }
+    // The phone icon's animations (0 the icon appears, 2 it rings, 3 it is answered). Minimal for now (the
+    // phone icon's layout is the 2-D toolkit's): each play is counted, nothing while the icon is suppressed.
+    void PlayAnim0() { PlayAnim(0); }
+    void PlayAnim2() { PlayAnim(2); }
+    void PlayAnim3() { PlayAnim(3); }
+    void PlayAnim(int32_t n) {
+        if (m_iconSuppressed == 0 && n >= 0 && n < 4) ++m_animPlays[n];
+    }
+    int32_t m_iconSuppressed = 0;
+    int32_t m_animPlays[4] = {};
 
     struct Point {
         float xyzw[4];

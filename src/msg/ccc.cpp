@@ -307,6 +307,8 @@ void MarkMsgWindowDirty() {
 }
 
 Entity* FindTalkEntity(int32_t id) {
+    // A world of its own (tools, tests) may install its talk-id lookup.
+    if (TalkEntityLookupStandIn != nullptr && id != 1) return TalkEntityLookupStandIn(id);
     if (id == 0) return GetPlayerFighter();
     if (id == 1) {
         CCCC* c = GetCCCC();

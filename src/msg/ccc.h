@@ -46,6 +46,11 @@ struct SCCCDisposeString;
 struct SCCCDispose;
 struct SCCCDisposeRecord;
 class stream_preloadlist;
+class CMsgPopup;
+class CMsgCamera;
+struct PopupRequest;
+struct SentenceRequest;
+class CFileBase;
 
 constexpr int32_t kCCCCActionId = 37;
 constexpr int32_t kCCCCPriority = 10;
@@ -214,7 +219,6 @@ public:
     void CancelTalk(int32_t speaker);
     void EndTalk();
     void EndTalkUnlessSentence();
-    void OpenSentenceTalk(const void* sentence);
     void OpenSmokingTalk();
     void UpdateTalkPhase();
     bool HasTalk(int32_t speaker, uint16_t talkIndex, int32_t listIndex, int32_t partner) const;
@@ -227,7 +231,8 @@ public:
     void ReleasePauseB();
     void TearDownTalk();
     int32_t GetTalkSpeakerId() const { return talkSpeaker != 0 ? talkSpeaker : talkContextSpeaker; }
-    SMsgHeader* GetTalkImage() const { return talkContextSet; }
+    // The talk image a caller set around the talk events it runs itself, else the running player's.
+    SMsgHeader* GetTalkImage() const;
     // The message image of a talk-list node (null when it has none).
     static SMsgHeader* NodeImage(const WandererTalkEntry* node);
     // Applies a talk's step effects (prompt-only talks), the queued flags flushed when asked.
@@ -339,13 +344,9 @@ public:
     int32_t voiceChanged = 0;
 
     // ---- what the talk side's services keep (popups, choices, shops, switches, HUD counters)
-    CMsgPopup* popups[kTalkPopupSlots] = {};
     CMsgShopBase* shopWindow = nullptr;
     CMsgShopBase* eatProduction = nullptr;
-    uint32_t switchTrigger = 0;
-    int32_t switchCooldown = 0;
     int32_t talkBlockCount = 0;
-    int32_t hudHideCount = 0;
     // The open choice window (owned) and the request index of the option under its cursor when it closed.
     CMsgChoice* m_choice = nullptr;
     int32_t choiceResult = -1;
@@ -354,12 +355,8 @@ public:
     // Records the last choice result and destroys the window.
     void CloseChoice();
     // Service operations the talk side calls (popups, choices, shops, entity switches, the prompt).
-    void UpdateServices();
-    void DrawServices();
-    void CloseShop();
     void DestroyAllPopups();
     void RefreshPopups();
-    void ApplyEntitySwitches();
     void ScanDetectorTargets();
     void UpdateTalkPrompt();
 
@@ -453,6 +450,95 @@ public:
     uint16_t m_shopItems[64] = {};
 
     // ---- the services' own members (popups, choices, shop windows, cameras, phone) go below this line
+    // ==== CCCC services: popups, shop requests and results, gifts, story-flag suspension, entity switches,
+    // the state the talk events and system events keep on the conversation action ====
+    static constexpr int32_t kPopupSlots = 16;
+    static constexpr int32_t kNoticeLimit = 5;
+    struct PopupSlot {
+        CMsgPopup* popup = nullptr;
+        int32_t word = 0;
+    };
+    PopupSlot popupSlots[kPopupSlots] = {};
+    // Opens a balloon (kind 0) or a notice (kind 1); null when refused or no slot is free.
+    CMsgPopup* OpenPopup(const PopupRequest* request, int32_t force);
+    void ClosePopup(CMsgPopup* popup);
+    void CloseAllPopups();
+    int32_t CountOpenPopups() const;
+    void StartClosingPopups();
+    void StartClosingNotices();
+    // A notice of one text with the callers' duration (0.1 s a byte plus 2), as the talk side shows them.
+    CMsgPopup* ShowPopupText(const char* text, int32_t speakerId, int32_t force);
+    // Per frame from the update and draw, and when the action goes.
+    void UpdateServices();
+    void DrawServices();
+    void ReleaseServices();
+
+    // The shop window (its kinds 0-11). The windows themselves are the shop family's; minimal for now
+    // (shop windows): a request is kept as the open window until CloseShop.
+    int32_t shopKind = 0;
+    int32_t shopNumber = 0;
+    int32_t shopOpen = 0;
+    int32_t shopOpens = 0;
+    void (*shopLoadedHook)() = nullptr;
+    int32_t lastTotal = 0;
+    // Opens shop window `kind` with `number`; 1 when a window is open afterwards (the open one is kept).
+    int32_t OpenShop(int32_t kind, int32_t number);
+    void CloseShop();
+    uint16_t pendingGifts[16] = {};
+    void OpenPendingGift();
+    // Shop data files parked until the talk ends: a file takes the first free of two slots (both taken:
+    // both are destroyed first); null destroys both.
+    CFileBase* shopFiles[2] = {};
+    void KeepShopFile(CFileBase* file);
+    void AddShopResult(uint16_t item);
+    bool ShopResultHas(int16_t value) const;
+    void ResetShopResult();
+    void PayShopMoney();
+    int32_t eatProductionOpen = 0;
+    void OpenEatProduction(int32_t fadeFromBlack);
+
+    int32_t flagSuspended = 0;
+    void SuspendStoryFlag();
+    void RestoreStoryFlag();
+
+    struct EntitySwitch {
+        uint8_t applied;
+        uint8_t mask;
+        int32_t id;
+        uint8_t option;
+    };
+    uint32_t switchCount = 0;
+    EntitySwitch switches[8] = {};
+    uint8_t switchTrigger = 0;
+    int32_t switchCooldown = 0;
+    // Each applied switch goes to this hook of the entity managers (id -1: the whole lists); none installed
+    // while the managers do not take them.
+    static inline void (*s_applyEntitySwitch)(int32_t id, int32_t option) = nullptr;
+    void AddEntitySwitch(int32_t bit, int32_t id, int32_t option);
+    void ApplyEntitySwitches();
+
+    int32_t hudHideCount = 0;
+    void AddHudHide(int32_t raise);
+
+    // Set by system events: the talk hands over to the game at its end, the camera's removal mode, the path
+    // block covering the camera's eye.
+    int32_t pathBlockCamera = 0;
+    // Set by talk events.
+    float talkFadeLevel = 0.0f;
+    float talkFadeFrames = 0.0f;
+    uint32_t hiddenCount = 0;
+    int32_t hiddenIds[8] = {};
+    uint8_t hiddenStates[8] = {};
+    int32_t GetTalkIndex() const;
+    // The talk camera while a talk has one (the talk side creates and removes it).
+    CMsgCamera* talkCamera = nullptr;
+    CMsgCamera* GetTalkCamera() const { return talkCamera; }
+    // A balloon for a talk record of the popup kinds: kind 1 shows its steps one after the other, kind 2 one
+    // line of its first step (drawn at random, or by protagonist). Null when refused.
+    CMsgPopup* OpenTalkPopup(SMsgTalk* talk, int32_t kind, int32_t speakerId);
+    // Opens the sentence player as the running talk (refused while a talk runs).
+    CMsgPlay* OpenSentenceTalk(const SentenceRequest& request);
+    // ==== end of CCCC services ====
 
 private:
     static void* Allocate(size_t size) noexcept {

@@ -15,6 +15,7 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_play.h"
+#include "src/msg/msg_play_tel.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
@@ -528,16 +529,10 @@ void CCCC::TearDownTalk() {
     SetSoundSysSwitch(1, 0.0f, 1);
 }
 
-void CCCC::OpenSentenceTalk(const void*) {
-    if (talkDbReady == 0 || talkDb == nullptr || talksEnabled == 0 || talkDbDirty != 0) return;
-    if (switchCooldown != 0 && IsMissionFlagBit27() == 0) return;
-    // The sentence player waits on the phone and sentence players, which are not built here.
-}
-
 void CCCC::OpenSmokingTalk() {
     if (talkPlayer != nullptr) return;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
-    CMsgPlay* player = new CMsgPlay(0, 0);
+    CMsgPlay* player = new CMsgPlaySmoking();
     vqd::heap_pop_category();
     if (player == nullptr) return;
     talkKind = kTalkKindSmoking;

@@ -73,14 +73,3 @@ void CMsgMoneyInput::Update() {
     bet->Close();
     Kill();
 }
-
-void CCCC::DispatchTalkEvent(CMsgPlay*, SMsgInstr* event) {
-    if (event == nullptr) return;
-    m_talkEvents[m_talkEventCount % 16] = event;
-    ++m_talkEventCount;
-    constexpr uint8_t kMoneyInputEvent = 60;
-    if (event->code == kMoneyInputEvent) {
-        if (auto* input = dynamic_cast<CMsgMoneyInput*>(CreateAction(kMsgMoneyInputActionId, GetActionById(1))))
-            input->Setup(event->a, int32_t(event->z));
-    }
-}

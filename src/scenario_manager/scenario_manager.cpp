@@ -318,6 +318,10 @@ int32_t CScenarioManager::FindScenarioByMissionType(int32_t type) const {
 
 int32_t CScenarioManager::FindScenarioByFlag(int32_t group, int32_t bit, int32_t value) const {
     const CFileScenarioData* data = ScenarioData();
+    if (data == nullptr && !HasScenarioData()) {
+        const auto it = m_flagScenarios.find({group, bit});
+        return value == 1 && it != m_flagScenarios.end() ? it->second : -1;
+    }
     if (data == nullptr || group < 0 || !data->IsTriggerGroup(uint32_t(group))) return -1;
     int32_t found = -1, matches = 0;
     for (uint32_t n = 0; n < data->GetGroupCount(); ++n) {

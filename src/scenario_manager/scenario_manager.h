@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFileBase;
@@ -183,6 +184,8 @@ public:
         std::vector<Scenario> scenarios;
     };
     std::vector<Group> m_groups;
+    // The scenario a story flag (group, bit) leads to, for FindScenarioByFlag without scenario.bin.
+    std::map<std::pair<int32_t, int32_t>, int32_t> m_flagScenarios;
     uint32_t m_currentScenario = 0;
     int32_t m_bulkFlag = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_completions;  // CompleteUpTo calls, in order

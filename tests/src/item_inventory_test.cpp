@@ -1,6 +1,9 @@
 #include "src/item_inventory.h"
 
 #include <gtest/gtest.h>
+#include <vector>
+#include <string>
+#include "tests/support/bare_conversation.h"
 
 #include <cstring>
 #include <memory>
@@ -38,7 +41,6 @@ protected:
         items->Set(kBread, 17, "GY");
         items->Set(kPearl, 17, "Y");
         g_TalkItemWindows = TalkItemWindowsStandIn{};
-        g_MsgPopupStandIn = MsgPopupStandIn{};
     }
     void TearDown() override {
         if (manager != nullptr) {
@@ -50,7 +52,6 @@ protected:
         std::memset(CScenarioState::s_named, 0, sizeof(CScenarioState::s_named));
         ProtagonistStandIn = savedProtagonist;
         g_TalkItemWindows = TalkItemWindowsStandIn{};
-        g_MsgPopupStandIn = MsgPopupStandIn{};
     }
     void FillBag(uint16_t item) {
         for (int32_t i = 0; i < 20; ++i) ASSERT_NE(AddInventoryItem(kInventoryBag, i, item, 0, 0, 1, 4), nullptr);
@@ -230,15 +231,21 @@ TEST_F(ItemInventory, AFullBagReturnsZeroAndTheConversationOffersRoom) {
 }
 
 TEST_F(ItemInventory, GiveItemWithMessageTellsTheEntity) {
-    g_MsgPopupStandIn.talkManagerExists = 1;
+    manager = new CActionManager();
+    g_pActionManager = manager;
+    CreateAction(0, nullptr);
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
     EXPECT_EQ(GiveItemWithMessage(kBread, 77), 1);
     EXPECT_EQ(Bag(0)->item, kBread);
     FillBag(kSword);
-    EXPECT_EQ(GiveItemWithMessage(kBread, 77), 0);
-    ASSERT_EQ(g_MsgPopupStandIn.shown.size(), 2u);
-    EXPECT_EQ(g_MsgPopupStandIn.shown[0], "パンを手に入れた");
-    EXPECT_EQ(g_MsgPopupStandIn.shown[1], "持ち物がいっぱいです");
-    EXPECT_EQ(g_MsgPopupStandIn.entities[0], 77u);
+    EXPECT_EQ(GiveItemWithMessage(kBread, 78), 0);
+    std::vector<std::string> shown;
+    for (const CCCC::PopupSlot& slot : talk->popupSlots)
+        if (slot.popup != nullptr) shown.emplace_back(slot.popup->textBuffer);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "パンを手に入れた");
+    EXPECT_EQ(shown[1], "持ち物がいっぱいです");
 }
 
 TEST_F(ItemInventory, ItemListsGatherOccupiedSlotsByFilterInSourceOrder) {

@@ -1,0 +1,388 @@
+// The conversation action's services beside the running talk: its popups, the shop window request and the
+// purchase record, the pending gift windows, the suspension of one story flag, the deferred entity
+// switches and the talk participants' list.
+#include <algorithm>
+#include <cstring>
+
+#include "src/file/file_base.h"
+#include "src/file/file_item.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_play_tel.h"
+#include "src/msg/msg_popup.h"
+#include "src/mission/mission_flags.h"
+#include "src/wanderer/random15.h"
+#include "src/save_data/save_data.h"
+
+namespace {
+constexpr int32_t kSuspendedNamedFlag = 847;
+constexpr int32_t kShopKinds = 12;
+constexpr int32_t kShopSend = 6;
+constexpr int32_t kShopThrow = 5;
+constexpr uint16_t kNoItem = 1179;
+constexpr int32_t kItemSlotColumn = 25;
+constexpr int32_t kStorageList = 2;
+constexpr uint32_t kMoneyCounterFlags = 0x10000000u;
+
+bool HasStorageSpace() {
+    if (g_pSaveData == nullptr) return false;
+    const int32_t n = g_pSaveData->GetInventoryCapacity(kStorageList, 0, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        const InventoryEntry* e = g_pSaveData->GetInventoryEntry(kStorageList, uint32_t(i), 0, 4);
+        if (e != nullptr && e->item == 0) return true;
+    }
+    return false;
+}
+
+bool HasSlotKind(uint16_t item) {
+    if (item == kNoItem || g_pFileItem == nullptr) return false;
+    const char* t = g_pFileItem->GetText(kItemSlotColumn, item);
+    return t != nullptr && t[0] != '\0';
+}
+}  // namespace
+
+// ---- popups
+
+CMsgPopup* CCCC::OpenPopup(const PopupRequest* request, int32_t force) {
+    if (request == nullptr) return nullptr;
+    if (request->speakerId != -1 && force == 0)
+        for (const PopupSlot& s : popupSlots)
+            if (s.popup != nullptr && s.popup->request.speakerId == request->speakerId) return nullptr;
+    // A full table refuses before anything is evicted.
+    bool anyFree = false;
+    for (const PopupSlot& s : popupSlots) anyFree = anyFree || s.popup == nullptr;
+    if (!anyFree) return nullptr;
+    if (request->kind == 1 && CountOpenPopups() >= kNoticeLimit) {
+        int32_t oldest = -1;
+        for (int32_t i = 0; i < kPopupSlots; ++i)
+            if (popupSlots[i].popup != nullptr && popupSlots[i].popup->IsNotice() &&
+                (oldest < 0 || popupSlots[i].popup->age > popupSlots[oldest].popup->age))
+                oldest = i;
+        if (oldest >= 0) {
+            delete popupSlots[oldest].popup;
+            popupSlots[oldest].popup = nullptr;
+        }
+    }
+    for (PopupSlot& s : popupSlots) {
+        if (s.popup != nullptr) continue;
+        if (request->kind == 0) s.popup = new CMsgPopup(*request);
+        else if (request->kind == 1) s.popup = new CMsgPopupNotice(*request);
+        else return nullptr;
+        s.word = 0;
+        return s.popup;
+    }
+    return nullptr;
+}
+
+void CCCC::ClosePopup(CMsgPopup* popup) {
+    if (popup == nullptr) return;
+    for (PopupSlot& s : popupSlots)
+        if (s.popup == popup) {
+            s.popup = nullptr;
+            delete popup;
+            return;
+        }
+}
+
+void CCCC::CloseAllPopups() {
+    for (PopupSlot& s : popupSlots) {
+        CMsgPopup* p = s.popup;
+        if (p == nullptr) continue;
+        s.popup = nullptr;
+        if (p->request.onClosed != nullptr) p->request.onClosed(p->request.userData);
+        delete p;
+    }
+}
+
+int32_t CCCC::CountOpenPopups() const {
+    int32_t n = 0;
+    for (const PopupSlot& s : popupSlots)
+        if (s.popup != nullptr && s.popup->IsNotice()) ++n;
+    return n;
+}
+
+void CCCC::StartClosingPopups() {
+    for (PopupSlot& s : popupSlots)
+        if (s.popup != nullptr) s.popup->StartClosing();
+}
+
+void CCCC::StartClosingNotices() {
+    for (PopupSlot& s : popupSlots)
+        if (s.popup != nullptr && s.popup->IsNotice()) s.popup->StartClosing();
+}
+
+CMsgPopup* CCCC::ShowPopupText(const char* text, int32_t speakerId, int32_t force) {
+    if (text == nullptr) return nullptr;
+    PopupRequest r;
+    r.kind = speakerId == -1 ? 1 : 0;
+    r.text = text;
+    r.duration = 0.1f * float(std::strlen(text)) + 2.0f;
+    r.speakerId = speakerId;
+    r.fontSize = speakerId == -1 ? 28 : 24;
+    return OpenPopup(&r, force);
+}
+
+void CCCC::UpdateServices() {
+    const float target = talkPlayer != nullptr ? 0.0f : 1.0f;
+    for (PopupSlot& s : popupSlots) {
+        CMsgPopup* p = s.popup;
+        if (p == nullptr) continue;
+        if (p->alpha < target) p->alpha = std::min(target, p->alpha + 1.0f / 30.0f);
+        else if (p->alpha > target) p->alpha = std::max(target, p->alpha - 1.0f / 30.0f);
+        p->Update();
+        if (p->IsFinished() && s.popup == p) {
+            s.popup = nullptr;
+            delete p;
+        }
+    }
+    if (shopOpen == 0) OpenPendingGift();
+    if (switchTrigger != 0) {
+        ApplyEntitySwitches();
+        switchTrigger = 0;
+        switchCooldown = 10;
+    } else if (switchCooldown > 0) {
+        --switchCooldown;
+    }
+}
+
+void CCCC::DrawServices() {
+    for (PopupSlot& s : popupSlots)
+        if (s.popup != nullptr) s.popup->Draw();
+}
+
+void CCCC::ReleaseServices() {
+    KeepShopFile(nullptr);
+    for (PopupSlot& s : popupSlots) {
+        delete s.popup;
+        s.popup = nullptr;
+    }
+}
+
+// ---- shop windows and their result
+
+int32_t CCCC::OpenShop(int32_t kind, int32_t number) {
+    if (shopOpen != 0) return 1;
+    if (kind < 0 || kind >= kShopKinds) return 0;
+    shopKind = kind;
+    shopNumber = number;
+    shopOpen = 1;
+    shopLoadedHook = nullptr;
+    ++shopOpens;
+    return 1;
+}
+
+void CCCC::CloseShop() {
+    shopOpen = 0;
+    shopLoadedHook = nullptr;
+}
+
+void CCCC::OpenPendingGift() {
+    for (uint16_t& gift : pendingGifts) {
+        if (gift == 0) continue;
+        const uint16_t item = gift;
+        gift = 0;
+        OpenShop(!HasSlotKind(item) && HasStorageSpace() ? kShopSend : kShopThrow, item);
+        return;
+    }
+}
+
+void CCCC::KeepShopFile(CFileBase* file) {
+    if (file != nullptr) {
+        for (CFileBase*& slot : shopFiles)
+            if (slot == nullptr) {
+                slot = file;
+                return;
+            }
+    }
+    for (CFileBase*& slot : shopFiles) {
+        delete slot;
+        slot = nullptr;
+    }
+    shopFiles[0] = file;
+}
+
+void CCCC::AddShopResult(uint16_t item) {
+    if (m_shopItemCount >= 0 && m_shopItemCount < 64) m_shopItems[m_shopItemCount++] = item;
+}
+
+bool CCCC::ShopResultHas(int16_t value) const {
+    if (value == -1) return m_shopState == 2;
+    if (value == -2) return m_shopState == 3;
+    for (int32_t i = 0; i < m_shopItemCount && i < 64; ++i)
+        if (m_shopItems[i] == uint16_t(value)) return true;
+    return false;
+}
+
+void CCCC::ResetShopResult() {
+    m_shopState = 0;
+    m_shopItemCount = 0;
+    std::memset(m_shopItems, 0, sizeof m_shopItems);
+    lastTotal = 0;
+}
+
+void CCCC::PayShopMoney() {
+    if (g_pSaveData != nullptr) g_pSaveData->AddCounter(0, -lastTotal, kMoneyCounterFlags, 0, 4);
+}
+
+void CCCC::OpenEatProduction(int32_t) {
+    // The eating production is the shop family's; minimal for now (eating scenes): the request is kept.
+    eatProductionOpen = 1;
+}
+
+// ---- story-flag suspension
+
+void CCCC::SuspendStoryFlag() {
+    if (flagSuspended == 0 && CScenarioState::TestNamedFlag(kSuspendedNamedFlag, 1) != 0) {
+        CScenarioState::SetNamedFlag(kSuspendedNamedFlag, 0);
+        flagSuspended = 1;
+    }
+}
+
+void CCCC::RestoreStoryFlag() {
+    if (flagSuspended != 0) {
+        CScenarioState::SetNamedFlag(kSuspendedNamedFlag, 1);
+        flagSuspended = 0;
+    }
+}
+
+// ---- entity switches
+
+void CCCC::AddEntitySwitch(int32_t bit, int32_t id, int32_t option) {
+    if (switchCount >= 8 || bit < 0 || bit > 7) return;
+    switches[switchCount++] = EntitySwitch{0, uint8_t(1u << bit), id, uint8_t(option)};
+}
+
+void CCCC::ApplyEntitySwitches() {
+    bool pending = false;
+    for (uint32_t i = 0; i < switchCount && i < 8; ++i) {
+        EntitySwitch& e = switches[i];
+        if (e.applied != 0) continue;
+        if ((e.mask & switchTrigger) == 0) {
+            pending = true;
+            continue;
+        }
+        if (s_applyEntitySwitch != nullptr) s_applyEntitySwitch(e.id, e.option);
+        e.applied = 1;
+    }
+    if (!pending) {
+        switchCount = 0;
+        std::memset(switches, 0, sizeof switches);
+    }
+}
+
+// ---- HUD
+
+void CCCC::AddHudHide(int32_t raise) { hudHideCount += raise != 0 ? 1 : -1; }
+
+// ---- talk image and participants
+
+SMsgHeader* CCCC::GetTalkImage() const {
+    if (talkContextSet != nullptr) return talkContextSet;
+    return talkPlayer != nullptr ? talkPlayer->image : nullptr;
+}
+
+int32_t CCCC::GetTalkIndex() const {
+    if (talkPlayer == nullptr || talkPlayer->image == nullptr || talkPlayer->talk == nullptr) return 0;
+    return talkPlayer->talkIndex;
+}
+
+
+// ---- talk popups and the players without a script file
+
+namespace {
+constexpr int32_t kAttrPopupStyle = 29;
+constexpr int32_t kAttrPopupTiming = 30;
+constexpr int32_t kTalkShownField = 16;
+constexpr int32_t kTalkShowingField = 17;
+
+// The popup's end: unless the talk is marked as shown for good, it may show again.
+void ResetTalkShown(void* user) {
+    auto* talk = static_cast<SMsgTalk*>(user);
+    if (talk != nullptr && GetMsgTalkField(talk, kTalkShownField) == 0) SetMsgTalkField(talk, kTalkShowingField, 0);
+}
+
+int32_t CountStepEvents(const SMsgTalk* talk) {
+    int32_t n = 0;
+    for (int32_t s = 0; s < talk->stepCount; ++s)
+        if (const SMsgStep* step = talk->Step(s)) n += step->eventCount;
+    return n;
+}
+}  // namespace
+
+CMsgPopup* CCCC::OpenTalkPopup(SMsgTalk* talk, int32_t kind, int32_t speakerId) {
+    const SMsgStep* first = talk != nullptr ? talk->Step(0) : nullptr;
+    if (first == nullptr || first->Text() == nullptr || (kind != 1 && kind != 2)) return nullptr;
+    PopupRequest r;
+    r.kind = 0;
+    r.speakerId = speakerId;
+    r.fontSize = 24;
+    r.maxDistance = (float(talk->number11) * 0.01f + 1.0f) * (float(talk->number10) * 0.25f * 1.5f);
+    bool byProtagonist = false;
+    const SMsgTalkAttr* attrs = talk->Attrs();
+    for (int32_t i = 0; attrs != nullptr && i < talk->attrCount; ++i) {
+        const SMsgTalkAttr& a = attrs[i];
+        if (a.code == kAttrPopupStyle) {
+            r.windowStyle = a.payload[0];
+            r.styleExtra = a.payload[1];
+            r.tailFlag = a.payload[2];
+        } else if (a.code == kAttrPopupTiming) {
+            r.appearTime = float(a.payload[1]) / 60.0f;
+            r.closeTime = float(a.payload[2]) / 60.0f * 4.0f;
+            r.tailFlag = a.payload[0];
+            r.windowStyle = a.payload[3];
+            byProtagonist = a.payload[6] != 0;
+        }
+    }
+    r.onClosed = &ResetTalkShown;
+    r.userData = talk;
+    const char* text = first->Text();
+    char block[kPopupTextBytes];
+    if (kind == 1) {
+        // Each step's text, one after the other: gathered step by step rather than read on from step 0's
+        // text, which need not be followed by the others in the image.
+        size_t used = 0;
+        int32_t texts = 0;
+        for (int32_t s = 0; s < talk->stepCount; ++s) {
+            const SMsgStep* step = talk->Step(s);
+            const char* t = step != nullptr && step->Text() != nullptr ? step->Text() : "";
+            const size_t n = strnlen(t, sizeof block - 1);
+            if (used + n + 1 > sizeof block) break;
+            std::memcpy(block + used, t, n);
+            block[used + n] = '\0';
+            used += n + 1;
+            ++texts;
+        }
+        r.text = block;
+        r.textCount = std::max(1, texts);
+        r.duration = talk->stepCount == 1 ? 0.1f * float(std::strlen(text)) + 2.0f : 0.1f;
+        r.events = first->Events();
+        r.eventCount = CountStepEvents(talk);
+    } else {
+        const int32_t steps = std::max<int32_t>(1, talk->stepCount);
+        const int32_t line = byProtagonist ? GetCurrentProtagonist() % steps : (Random15() / 3) % steps;
+        // The line is the line-th of the zero-terminated strings in step 0's text, within its stored length.
+        const char* end = text + first->textLength;
+        const char* p = text;
+        for (int32_t i = 0; i < line && p < end; ++i) p += strnlen(p, size_t(end - p)) + 1;
+        if (p >= end) p = text;
+        r.text = p;
+        r.textCount = 1;
+        r.duration = 0.1f * float(strnlen(p, size_t(end - p))) + 2.0f;
+        const SMsgStep* source = byProtagonist ? first : talk->Step(line);
+        if (source == nullptr) source = first;
+        r.events = source->Events();
+        r.eventCount = source->eventCount;
+    }
+    return OpenPopup(&r, 0);
+}
+
+CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
+    if (talkPlayer != nullptr) return nullptr;
+    if (switchCooldown != 0 && IsMissionFlagBit27() == 0) return nullptr;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_MSG, 0);
+    talkPlayer = new CMsgPlaySentence(request);
+    vqd::heap_pop_category();
+    talkKind = kTalkKindSentence;
+    return talkPlayer;
+}
+

@@ -1,0 +1,331 @@
+// System events: talk event 1's sub-codes.
+#include "src/msg/system_event.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/action/action_popup_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/language_index.h"
+#include "src/msg/msg_choice.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_play_tel.h"
+#include "src/msg/scenario_state.h"
+#include "src/msg/talk_event.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
+#include "src/msg/msg_camera.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+constexpr int32_t kDartsOptions = 11;
+constexpr int32_t kOnedariGaugeActionId = 200;
+constexpr int32_t kHomeWindowActionId = 78;
+constexpr int32_t kTaxiMapActionId = 147;
+constexpr int32_t kItemModelWindowActionId = 214;
+constexpr int32_t kDelusionActionId = 232;
+constexpr int32_t kPointCardActionId = 179;
+constexpr int32_t kLearnHactSelectActionId = 308;
+constexpr int32_t kGiftItemFirst = 280;
+constexpr int32_t kGiftCounterNamed = 26;
+constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
+
+CActionBase* SysRoot() { return GetActionById(0); }
+CActionBase* SysActionOne() { return GetActionById(1); }
+
+// Opens an action under action 1 (or the root) only when none with that id exists.
+CActionBase* SysOpenOnce(int32_t id, bool underRoot = false) {
+    if (CActionBase* a = GetActionById(id)) return a;
+    return CreateAction(id, underRoot ? SysRoot() : SysActionOne());
+}
+
+void SysSetParamText(CCCC* c, int32_t n, const char* text) {
+    if (c == nullptr || n < 0 || n >= CCCC::kParamTexts) return;
+    std::snprintf(c->paramTexts[n], CCCC::kParamTextBytes, "%s", text != nullptr ? text : "");
+}
+
+const char* SysDbText(int32_t row, int32_t column) { return GetDbTable14Text(uint32_t(row), uint32_t(column)); }
+
+bool SysNamed(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
+
+void SysRunWithA(uint8_t code, uint8_t a) {
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = code;
+    e.a = a;
+    DispatchTalkEvent(&e);
+}
+
+void DartsCardChoice(CCCC* c) {
+    static const char* const kPictures[kDartsOptions] = {
+        "2d_cf_picture_batsu.dds", "dartscard01.dds", "dartscard02.dds", "dartscard03.dds",
+        "dartscard04.dds",         "dartscard05.dds", "dartscard06.dds", "dartscard07.dds",
+        "dartscard08.dds",         "dartscard09.dds", "dartscard10.dds"};
+    SMsgChoiceRequest r;
+    InitChoiceRequest(&r);
+    for (int32_t i = 0; i < kDartsOptions; ++i) {
+        r.options[i].text = "";
+        r.options[i].description = kPictures[i];
+    }
+    r.count = kDartsOptions;
+    r.cancelMode = 1;
+    r.callback = &OnDartsCardChoice;
+    r.user = &g_LastDartsCardChoice;
+    r.initialCursor = std::clamp(g_LastDartsCardChoice, 0, kDartsOptions - 1);
+    c->OpenChoice(r);
+}
+
+void HostessChoice(CCCC* c) {
+    const char* texts[5] = {};
+    int32_t outcomes[5] = {};
+    const int32_t n = BuildHostessOptions(texts, outcomes);
+    SMsgChoiceRequest r;
+    InitChoiceRequest(&r);
+    for (int32_t i = 0; i < n; ++i) r.options[i].text = texts[i];
+    r.count = n;
+    r.cancelMode = 2;
+    r.callback = &OnHostessChoice;
+    c->OpenChoice(r);
+}
+
+void RandomGift() {
+    const int32_t x = Random15();
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = 39;
+    e.a = 1;
+    e.t = 1;
+    e.f = 1;
+    e.x = uint16_t(kGiftItemFirst + x % 5);
+    DispatchTalkEvent(&e);
+    CScenarioState::AddNamedCounter(kGiftCounterNamed, 1);
+}
+
+void EvaluateCollection(CCCC* c) {
+    static const int32_t kSide[4] = {3, 0, 1, 2};
+    const int32_t p = std::clamp(GetCurrentProtagonist(), 0, 3);
+    const int32_t m = kSide[p];
+    const ScenarioFlagRef gb = CScenarioState::GetNamedFlag(1298);
+    const ScenarioFlagRef l2 = CScenarioState::GetNamedFlag(1278);
+    const ScenarioFlagRef g3 = CScenarioState::GetNamedFlag(1299);
+    int32_t d = 0;
+    for (int32_t i = 0; i < 3; ++i) d += CScenarioState::TestFlag(gb.group, gb.bit + i, 1) != 0 ? 1 : 0;
+    int32_t l = 0;
+    for (int32_t i = 0; i < 10; ++i)
+        if (CScenarioState::TestFlag(l2.group, l2.bit + 1 + 2 * i, 1) != 0) {
+            l = i;
+            break;
+        }
+    int32_t k = 0, fresh = 0;
+    for (int32_t j = 0; j < 10; ++j) {
+        const int32_t b = g3.bit + 10 * m + j;
+        if (CScenarioState::TestFlag(g3.group, b, 1) != 0) {
+            ++k;
+        } else if (j == l) {
+            fresh = 1;
+            if (d > 0) CScenarioState::QueueFlag(g3.group, b, 1);
+        }
+    }
+    static const int32_t kPrize[10] = {1, 2, 3, 2, 1, 2, 3, 2, 1, 2};
+    c->resultSlots[0] = uint16_t(2 * d + fresh);
+    c->resultSlots[1] = uint16_t(fresh == 1 && d > 0 ? k : 0);
+    c->resultSlots[2] = uint16_t(c->resultSlots[1] != 0 && k < 10 ? kPrize[k] : 0);
+}
+
+void RecordCollectionStep(CCCC* c) {
+    static const int32_t kSide[4] = {3, 0, 1, 2};
+    const int32_t m = kSide[std::clamp(GetCurrentProtagonist(), 0, 3)];
+    const ScenarioFlagRef g = CScenarioState::GetNamedFlag(1304 + m);
+    const ScenarioFlagRef b = CScenarioState::GetNamedFlag(1304 + c->resultSlots[1]);
+    if (g.group >= 0 && b.bit >= 0) CScenarioState::SetFlag(g.group, b.bit, 1);
+}
+
+void OpenRewardWindow(CCCC* c) {
+    CScenarioState* state = CScenarioState::Get();
+    const uint32_t hooks = state != nullptr ? state->hooksEnabled : 0;
+    if (state != nullptr) state->hooksEnabled = 0;
+    const ScenarioFlagRef f = CScenarioState::GetNamedFlag(1075);
+    const int32_t g = f.group;
+    for (int32_t bit = 25; bit <= 40; ++bit) CScenarioState::SetFlag(g, bit, 0);
+    const bool second = SysNamed(1);
+    for (int32_t bit = 25; bit <= 40; ++bit) {
+        const int32_t transient = bit - 25;
+        const bool on = bit <= 32 || second ? TestSystemBit(transient) != 0 : false;
+        CScenarioState::SetFlag(g, bit, on ? 1 : 0);
+    }
+    if (state != nullptr && hooks != 0) state->hooksEnabled = hooks;
+    const int32_t p = GetCurrentProtagonist();
+    const bool shared = SysNamed(2) || SysNamed(4);
+    bool found = false;
+    for (int32_t k = 1; k <= 40 && !found; ++k) {
+        if (CScenarioState::TestFlag(g, k, 1) == 0) continue;
+        found = shared || (k != 5 && k != 20) || (k == 5 && p == 0) || (k == 20 && p == 2);
+    }
+    if (found) {
+        c->OpenShop(11, 0);
+    } else {
+        c->ResetShopResult();
+        c->m_shopState = 3;
+    }
+}
+}  // namespace
+
+int32_t BuildHostessOptions(const char* texts[5], int32_t outcomes[5]) {
+    const int32_t p = GetCurrentProtagonist();
+    int32_t n = 0;
+    auto add = [&](const char* text, int32_t outcome) {
+        texts[n] = text;
+        outcomes[n] = outcome;
+        ++n;
+    };
+    if (p == 0 && SysNamed(236)) add(GetCabaikuGirlName(0), 108);
+    if (p == 0 && SysNamed(254)) add(GetCabaikuGirlName(1), 109);
+    if (p == 3 && SysNamed(272)) add(GetCabaikuGirlName(2), 110);
+    if (!((p == 0 && (SysNamed(239) || SysNamed(257))) || (p == 3 && SysNamed(275)))) add(SysDbText(1, 106), 111);
+    add(SysDbText(1, 107), 112);
+    return n;
+}
+
+void OnDartsCardChoice(int32_t index, int32_t, void* user) {
+    if (user != nullptr) *static_cast<int32_t*>(user) = index;
+    // Choosing a card starts a new darts history.
+    if (index != 0) ++g_DartsHistoryClears;
+}
+
+void OnHostessChoice(int32_t index, int32_t, void*) {
+    const char* texts[5] = {};
+    int32_t outcomes[5] = {};
+    const int32_t n = BuildHostessOptions(texts, outcomes);
+    if (index < 0 || index >= n) return;
+    CScenarioState::SetNamedFlag(outcomes[index], 1);
+    if (CMsgPlay* p = GetCurrentMsgPlay()) p->ProposeRelative(1);
+}
+
+int32_t IsDeferredSystemEvent(int32_t z) { return z == 68 || z == 90 || z == 116 ? 1 : 0; }
+
+int32_t RunSystemEvent(int32_t z) {
+    if (g_pActionManager == nullptr) return 0;
+    CCCC* c = GetMsgConversation();
+    if (c == nullptr) return 0;
+    if (uint32_t(z) >= kSystemEventCount) return 1;
+    CMsgPlay* player = c->talkPlayer;
+    switch (z) {
+    case 0: SysRunWithA(9, 3); break;
+    case 1:
+        c->talkHandOver = 1;
+        if (CMsgCamera* cam = c->GetTalkCamera()) cam->refreshParticipants = 0;
+        break;
+    case 2: c->fadeBlock = 1; break;
+    case 4: c->cameraRemoveMode = 1; break;
+    case 5: RefreshTalkPathBlock(); break;
+    case 6:
+    case 7:
+        c->pathBlockCamera = z == 6 ? 1 : 0;
+        RefreshTalkPathBlock();
+        break;
+    case 11:
+        if (player != nullptr && c->talkKind == 4)
+            if (auto* tel = dynamic_cast<CMsgPlayTel*>(player)) tel->StartRinging();
+        break;
+    case 12:
+    case 13:
+        if (player != nullptr && (c->talkKind == 4 || c->talkKind == 5))
+            if (auto* tel = dynamic_cast<CMsgPlayTelBase*>(player)) tel->pendingSide = z == 12 ? 1 : 0;
+        break;
+    case 14:
+        if (g_pSaveData != nullptr)
+            if (CProtagonistRecord* r = g_pSaveData->GetProtagonistRecord(4)) r->ClearMeter();
+        break;
+    case 16: c->OpenShop(7, 1); break;
+    case 17: c->OpenShop(7, 0); break;
+    case 18: c->OpenShop(8, 0); break;
+    case 19: c->OpenShop(8, 1); break;
+    case 20: c->OpenShop(9, 0); break;
+    case 21: c->PayShopMoney(); break;
+    case 22: c->OpenEatProduction(0); break;
+    case 129: c->OpenEatProduction(1); break;
+    case 23: c->ResetShopResult(); break;
+    case 25: SysRunWithA(9, 3); break;
+    case 26: break;
+    case 35: SysOpenOnce(kHomeWindowActionId); break;
+    case 38:
+        CScenarioState::SetCounter(CScenarioState::GetNamedCounter(10), 0);
+        SysOpenOnce(kTaxiMapActionId);
+        break;
+    case 43: SysOpenOnce(kOnedariGaugeActionId); break;
+    // Screens opened by id; what each screen does once open is its own.
+    case 51:
+    case 58:
+    case 59:
+    case 61: CreateAction(130, SysActionOne()); break;
+    case 52: CreateAction(135, SysActionOne()); break;
+    case 53: CreateAction(132, SysActionOne()); break;
+    case 55: CreateAction(134, SysActionOne()); break;
+    case 60: CreateAction(196, SysActionOne()); break;
+    case 62: CreateAction(133, SysActionOne()); break;
+    case 63:
+    case 64: CreateAction(216, SysActionOne()); break;
+    case 66: CreateAction(148, SysActionOne()); break;
+    case 67: CreateAction(149, SysActionOne()); break;
+    case 70: CreateAction(183, SysActionOne()); break;
+    case 91: SysOpenOnce(150); break;
+    case 98: CreateAction(292, SysActionOne()); break;
+    case 100: CreateAction(236, SysActionOne()); break;
+    case 101: CreateAction(237, SysActionOne()); break;
+    case 103:
+    case 104:
+    case 105:
+    case 106:
+    case 107:
+    case 130:
+    case 131:
+    case 132:
+    case 133:
+    case 134: CreateAction(305, SysActionOne()); break;
+    case 108: CreateAction(306, SysActionOne()); break;
+    case 68: DartsCardChoice(c); break;
+    case 73:
+    case 74:
+    case 87:
+    case 88:
+    case 89: {
+        const char* name = z >= 87 ? GetCabaikuGirlName(uint32_t(z - 87)) : nullptr;
+        SysSetParamText(c, 0, name != nullptr && name[0] != '\0' ? name : kDefaultHostess);
+        break;
+    }
+    case 83: SysOpenOnce(kItemModelWindowActionId, true); break;
+    case 84:
+        for (int32_t n = 0; n < 4; ++n) CScenarioState::SetNamedFlag(1608 + n, TestSystemBit(23 + n));
+        break;
+    case 86: SysOpenOnce(kDelusionActionId, true); break;
+    case 90: HostessChoice(c); break;
+    case 95: RandomGift(); break;
+    case 96: c->OpenShop(10, 0); break;
+    case 97: SysOpenOnce(kPointCardActionId, true); break;
+    case 109:
+    case 135:
+        c->OpenShop(4, z == 109 ? 0x480001 : 0x4E0000);
+        break;
+    case 110: OpenRewardWindow(c); break;
+    case 111:
+        if (player != nullptr)
+            for (int32_t n = 0; n < 3; ++n) player->SetOptionText(n, GetCabaikuGirlName(uint32_t(n)));
+        break;
+    case 114: CScenarioState::SetNamedFlag(1268, 1); break;
+    case 128: SysSetParamText(c, 0, SysDbText(1, SysNamed(1723) ? 127 : 126)); break;
+    case 127: UnlockTrophy(17); break;
+    case 115: EvaluateCollection(c); break;
+    case 116: SysOpenOnce(kLearnHactSelectActionId); break;
+    case 117: RecordCollectionStep(c); break;
+    case 125: c->SuspendStoryFlag(); break;
+    case 126: c->RestoreStoryFlag(); break;
+    case 136: SysOpenOnce(kPlaygoPopupActionId); break;
+    default: break;
+    }
+    return 1;
+}

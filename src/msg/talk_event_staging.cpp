@@ -1,0 +1,502 @@
+// The talk events that stage a talk scene: participants, gestures and talk motions, walks, turns and looks,
+// visibility, held props, the talk camera and its focus, lights and talk cues.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/entity/entity.h"
+#include "src/file/gesture_names.h"
+#include "src/light_manager/light_manager.h"
+#include "src/motion/talk_module.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_camera.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_play_tel.h"
+#include "src/msg/talk_event.h"
+#include "src/snd_sys_cue/snd_cue.h"
+
+namespace {
+constexpr int32_t kUnknownGesture = 95;
+constexpr int32_t kWalkCommand = 53;
+constexpr int32_t kHiddenListCapacity = 8;
+constexpr float kDegreesToAngle16 = 182.04445f;
+constexpr float kAngle16ToRadians = 6.28318530718f / 65536.0f;
+
+bool StagePlayerRuns() {
+    CCCC* c = GetTalkConversation();
+    return c != nullptr && c->talkPlayer != nullptr;
+}
+
+void StageAddParticipant(int32_t id) {
+    if (!StagePlayerRuns()) return;
+    GetTalkConversation()->AddTalkParticipant(id);
+}
+
+void StageRemoveParticipant(int32_t id) {
+    if (!StagePlayerRuns()) return;
+    GetTalkConversation()->RemoveTalkParticipant(id);
+}
+
+TalkModule* TalkModuleOf(Entity* e) { return static_cast<TalkModule*>(FindEntityModule(e, kTalkModuleName)); }
+
+void StageTurnY(float v[3], float radians) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float x = v[0] * c + v[2] * s;
+    const float z = -v[0] * s + v[2] * c;
+    v[0] = x;
+    v[2] = z;
+}
+
+void StageTurnX(float v[3], float radians) {
+    const float c = std::cos(radians), s = std::sin(radians);
+    const float y = v[1] * c - v[2] * s;
+    const float z = v[1] * s + v[2] * c;
+    v[1] = y;
+    v[2] = z;
+}
+
+void StagePosition(Entity* e, float out[4]) {
+    EntityVec4 p{};
+    e->GetPosition(&p);
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+    out[3] = 0.0f;
+}
+
+void StageSendCommand(Entity* e, int32_t command, const TalkCommandBlock& block) {
+    g_TalkLastCommand.calls += 1;
+    g_TalkLastCommand.command = command;
+    g_TalkLastCommand.block = block;
+    e->TranslatorCommand(command, &block);
+}
+
+// ---- codes
+
+void Code6(SMsgInstr* e) {
+    if (ResolveTalkEntity(int32_t(e->z)) == nullptr) return;
+    if (e->a == 0) StageAddParticipant(int32_t(e->z));
+    else if (e->a == 1) StageRemoveParticipant(int32_t(e->z));
+}
+
+void Code10(SMsgInstr* e) {
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    const char* name = GetTalkImageName(GetCurrentTalkImage(), e->x);
+    if (who == nullptr || GetCurrentTalkImage() == nullptr) return;
+    StageAddParticipant(int32_t(e->z));
+    int32_t g = FindGestureByName(name);
+    if (g < 0) g = kUnknownGesture;
+    const int32_t blend = e->t == 1 ? 1 : (e->t == 2 ? 6 : 0);
+    g_TalkStagingRecord.gesture = g;
+    g_TalkStagingRecord.gestureBlend = blend;
+    g_TalkStagingRecord.gestureQueued = e->a == 1 ? 1 : 0;
+    TalkModule* m = TalkModuleOf(who);
+    if (m == nullptr) return;
+    if (e->a == 0) m->PlayGesture(g, blend);
+    else if (e->a == 1) m->PlayKey(g, blend);
+}
+
+void Code11(SMsgInstr* e) {
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    TalkModule* m = TalkModuleOf(who);
+    const char* name = GetTalkImageName(GetCurrentTalkImage(), e->x);
+    if (who == nullptr || m == nullptr || name == nullptr) return;
+    StageAddParticipant(int32_t(e->z));
+    FormatTalkMotionName(g_TalkStagingRecord.motionName, sizeof g_TalkStagingRecord.motionName, name);
+    m->PlayBankMotion(-1, 0, 0);
+}
+
+void Code12(SMsgInstr* e) {
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    SMsgHeader* image = GetCurrentTalkImage();
+    if (who == nullptr || image == nullptr) return;
+    StageAddParticipant(int32_t(e->z));
+    float point[4] = {};
+    GetTalkImagePoint(image, e->y, point);
+    TalkCommandBlock block{};
+    if (e->x == 0 || e->x == 17) {
+        uint32_t index = 0;
+        std::memcpy(&index, &point[0], 4);
+        const char* name = GetTalkImageName(image, index);
+        std::memcpy(block.bytes + 32, &name, sizeof name);
+    } else if (e->x != 9) {
+        std::memcpy(block.bytes, point, 16);
+    }
+    StageSendCommand(who, e->x, block);
+}
+
+void Code14And15(SMsgInstr* e) {
+    SMsgInstr* ext = FindFollowingEvent(e);
+    if (ext == nullptr) return;
+    ext->SetDone(true);
+    int32_t targetId = 0;
+    std::memcpy(&targetId, &e->x, 4);
+    Entity* mover = ResolveTalkEntity(int32_t(e->z));
+    Entity* target = ResolveTalkEntity(targetId);
+    if (mover == nullptr || target == nullptr) return;
+    StageAddParticipant(int32_t(e->z));
+    float b[4], m[4];
+    StagePosition(target, b);
+    StagePosition(mover, m);
+    const float h = float(target->GetAngle()) * kAngle16ToRadians;
+    float d[3] = {0.0f, 0.0f, 0.0f};
+    if (e->t == 0) {
+        d[0] = m[0] - b[0];
+        d[1] = m[1] - b[1];
+        d[2] = m[2] - b[2];
+        const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (len > 0.0f)
+            for (float& v : d) v /= len;
+    } else {
+        d[2] = e->t == 1 ? 1.0f : -1.0f;
+        StageTurnY(d, h);
+    }
+    const float k = float(e->f) / 50.0f;
+    const float destination[3] = {b[0] + d[0] * k, b[1] + d[1] * k, b[2] + d[2] * k};
+    int32_t extV = 0;
+    std::memcpy(&extV, &ext->x, 4);
+    if (extV == -1) {
+        std::memcpy(&ext->x, &e->x, 4);
+        extV = targetId;
+    }
+    TalkCommandBlock block{};
+    std::memcpy(block.bytes, destination, 12);
+    const int32_t extZ = int32_t(ext->z);
+    std::memcpy(block.bytes + 12, &extZ, 4);
+    if (e->code == 14) {
+        const int32_t pace = ext->a + 1;
+        std::memcpy(block.bytes + 16, &pace, 4);
+    } else {
+        const float pace = float(ext->t) / 40.0f;
+        std::memcpy(block.bytes + 16, &pace, 4);
+        g_TalkLastCommand.pair[0] = float(ext->a) / 40.0f;
+        g_TalkLastCommand.pair[1] = float(ext->f) / 40.0f;
+        const float* pair = g_TalkLastCommand.pair;
+        std::memcpy(block.bytes + 88, &pair, sizeof pair);
+    }
+    std::memcpy(block.bytes + 20, &extV, 4);
+    const int32_t a = e->a;
+    std::memcpy(block.bytes + 24, &a, 4);
+    StageSendCommand(mover, kWalkCommand, block);
+}
+
+void Code17(SMsgInstr* e) {
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    if (who == nullptr) return;
+    if (e->t == 0) {
+        who->SetHidden(e->a != 0 ? 1 : 0);
+    } else if (e->t == 1) {
+        CCCC* c = GetTalkConversation();
+        if (c == nullptr || c->hiddenCount >= uint32_t(kHiddenListCapacity)) return;
+        c->hiddenIds[c->hiddenCount] = int32_t(e->z);
+        c->hiddenStates[c->hiddenCount] = e->a;
+        ++c->hiddenCount;
+    }
+}
+
+void Code22(SMsgInstr* e) {
+    if (int32_t(e->z) == -1) {
+        ++g_TalkParticipantCalls.flushes;
+        CCCC* c = GetTalkConversation();
+        if (c == nullptr) return;
+        for (const TalkParticipant& p : c->participants)
+            if (p.entityId != 0)
+                if (TalkModule* m = TalkModuleOf(ResolveTalkEntity(p.entityId))) m->Flush();
+        return;
+    }
+    if (TalkModule* m = TalkModuleOf(ResolveTalkEntity(int32_t(e->z)))) m->Flush();
+}
+
+void Code23(SMsgInstr* e) {
+    if (ResolveTalkEntity(int32_t(e->z)) == nullptr) return;
+    TalkTargetSpec spec;
+    spec.point[2] = 1.0f;
+    spec.targetId = e->x;
+    spec.turnMode = uint8_t(e->a >> 4);
+    spec.chipStyle = 1;
+    spec.lookOn = spec.turnMode != 5 ? 1 : 0;
+    spec.refreshFacing = e->f;
+    spec.blendKind = uint8_t(e->a & 15);
+    SetParticipantTarget(int32_t(e->z), spec);
+}
+
+// The direction grid of code 24 (x, y, z).
+constexpr float kLookGrid[9][3] = {{1, 1, 1.2f},  {0, 1, 1.2f},  {-1, 1, 1.2f}, {1, 0, 1.2f},  {0, 0, 1.2f},
+                                   {-1, 0, 1.2f}, {1, -1, 1.2f}, {0, -1, 1.2f}, {-1, -1, 1.2f}};
+
+void Code24(SMsgInstr* e) {
+    CCCC* c = GetTalkConversation();
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    if (c == nullptr || who == nullptr) return;
+    const bool wasParticipant = c->IsTalkParticipant(int32_t(e->z));
+    StageAddParticipant(int32_t(e->z));
+    auto aim = [&](int32_t t, bool turnByHeading, float out[4]) {
+        float d[3] = {kLookGrid[t][0], kLookGrid[t][1], kLookGrid[t][2]};
+        if (turnByHeading) StageTurnY(d, float(who->GetAngle()) * kAngle16ToRadians);
+        StageTurnY(d, float(int16_t(e->x)) * kDegreesToAngle16 * kAngle16ToRadians);
+        StageTurnX(d, float(int16_t(e->y)) * kDegreesToAngle16 * kAngle16ToRadians);
+        float p[4];
+        StagePosition(who, p);
+        out[0] = p[0] + d[0];
+        out[1] = p[1] + 0.1f + d[1];
+        out[2] = p[2] + d[2];
+        out[3] = 0.0f;
+    };
+    TalkTargetSpec spec;
+    spec.chipStyle = 1;
+    spec.refreshFacing = 1;
+    spec.blendKind = 1;
+    if (e->a == 1 && e->t <= 9 && wasParticipant) {
+        aim(e->t == 9 ? 4 : e->t, e->t != 9, spec.point);
+        spec.targetId = -2;
+        spec.turnMode = 1;
+        spec.lookOn = 1;
+        SetParticipantTarget(int32_t(e->z), spec);
+    } else if (e->a == 3) {
+        if (e->t == 4 && e->x == 0 && e->y == 0) {
+            ++g_TalkStagingRecord.lookReleases;
+            spec.point[2] = 1.0f;
+            spec.targetId = -1;
+            spec.turnMode = 5;
+            spec.lookOn = 0;
+            SetParticipantTarget(int32_t(e->z), spec);
+        } else if (e->t == 9) {
+            ++g_TalkStagingRecord.lookEngages;
+        } else if (e->t < 9) {
+            aim(e->t, true, spec.point);
+            spec.targetId = -2;
+            spec.turnMode = 3;
+            spec.lookOn = 1;
+            SetParticipantTarget(int32_t(e->z), spec);
+        }
+    } else if (e->a == 4 && e->t < 9) {
+        float point[4];
+        aim(e->t, true, point);
+        SetParticipantLook(int32_t(e->z), 1, point);
+    }
+}
+
+void Code26And27(SMsgInstr* e) {
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    if (who == nullptr) return;
+    StageAddParticipant(int32_t(e->z));
+    auto* emotion = static_cast<HumanTalkEmotion*>(FindEntityModule(who, kHumanTalkEmotionName));
+    if (emotion == nullptr) return;
+    if (e->code == 26) emotion->SetEmotion(e->x);
+    else emotion->SetBits(HumanTalkEmotion::kPlaying, e->a != 0);
+}
+
+CMsgCamera* EnsureTalkCamera(bool* wasCurrent) {
+    CCCC* c = GetTalkConversation();
+    if (c == nullptr) return nullptr;
+    if (wasCurrent != nullptr) *wasCurrent = c->talkCamera != nullptr;
+    if (c->talkCamera == nullptr && s_CreateTalkCamera != nullptr) c->talkCamera = s_CreateTalkCamera();
+    return c->talkCamera;
+}
+
+void Code29(SMsgInstr* e) {
+    CCCC* c = GetTalkConversation();
+    SMsgHeader* image = GetCurrentTalkImage();
+    if (c == nullptr || image == nullptr) return;
+    if (e->a == 1) {
+        ++g_TalkStagingRecord.cameraRemovals;
+        return;
+    }
+    if (CMsgCamera* cam = EnsureTalkCamera(nullptr)) cam->Start(e->a, GetTalkImageName(image, e->x), 0);
+}
+
+void Code30(SMsgInstr* e) {
+    bool wasCurrent = false;
+    CMsgCamera* cam = EnsureTalkCamera(&wasCurrent);
+    if (cam == nullptr) return;
+    if (!wasCurrent) cam->Start(0, "", 0);
+    SMsgHeader* image = GetCurrentTalkImage();
+    if (image == nullptr) return;
+    if (e->a == 0) {
+        cam->ClearKeys();
+        return;
+    }
+    if (e->a != 1 && e->a != 2) return;
+    float eye[4] = {}, target[4] = {};
+    GetTalkImagePoint(image, e->x, eye);
+    GetTalkImagePoint(image, e->y, target);
+    uint32_t fov = 0;
+    std::memcpy(&fov, &eye[3], 4);
+    eye[3] = target[3] = 0.0f;
+    CCCC* c = GetTalkConversation();
+    Entity* partner = ResolveTalkEntity(1);
+    if (c != nullptr && c->cameraPreset == -1 && e->a == 2 && partner != nullptr && partner->HasPlacementRecord()) {
+        float base[4];
+        StagePosition(partner, base);
+        const float h = float(partner->GetAngle()) * kAngle16ToRadians;
+        StageTurnY(eye, h);
+        StageTurnY(target, h);
+        for (int32_t i = 0; i < 3; ++i) {
+            eye[i] += base[i];
+            target[i] += base[i];
+        }
+    }
+    cam->AddKey(e->t, e->ZFloat(), eye, target, uint16_t(fov));
+}
+
+void Code31To33(SMsgInstr* e) {
+    CCCC* c = GetTalkConversation();
+    CMsgCamera* cam = c != nullptr ? c->GetTalkCamera() : nullptr;
+    if (cam == nullptr) return;
+    if (e->code == 31) {
+        if (GetCurrentTalkImage() != nullptr) SetTalkCameraRoll(cam, e->x);
+    } else if (e->code == 32) {
+        cam->refreshParticipants = e->a;
+    } else if (e->a == 255) {
+        cam->StopMotionClip();
+    } else {
+        cam->SelectMotionClip(e->a);
+    }
+}
+
+void Code34And35(SMsgInstr* e) {
+    SMsgHeader* image = GetCurrentTalkImage();
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    if (who == nullptr || image == nullptr) return;
+    float base[4] = {};
+    if (e->code == 34) {
+        if (!GetTalkImagePoint(image, e->x, base)) return;
+        int32_t heading = 0;
+        std::memcpy(&heading, &base[3], 4);
+        base[3] = 0.0f;
+        PlaceTalkEntity(who, base, uint16_t(heading), e->f >> 4, e->f & 15, 0);
+    } else {
+        Entity* anchor = ResolveTalkEntity(e->x);
+        if (anchor == nullptr) return;
+        float offset[4] = {};
+        const uint32_t n = uint32_t(e->a) << 8 | e->t;
+        if (!GetTalkImagePoint(image, n, offset)) return;
+        StagePosition(anchor, base);
+        int32_t w = 0;
+        std::memcpy(&w, &offset[3], 4);
+        const int32_t h = anchor->GetAngle();
+        StageTurnY(offset, float(h) * kAngle16ToRadians);
+        for (int32_t i = 0; i < 3; ++i) base[i] += offset[i];
+        PlaceTalkEntity(who, base, uint16_t(h + w), e->f >> 4, e->f & 15, 0);
+    }
+    if (StagePlayerRuns()) RefreshTalkPathBlock();
+}
+
+void Code44(SMsgInstr* e) {
+    CActLightManager* l = GetLightManager();
+    if (l == nullptr) return;
+    switch (e->t) {
+    case 0: l->SwitchLightFiles(e->x, -1, 1); break;
+    case 2: l->LoadLightFiles(e->x); break;
+    case 3: l->SwitchLightFiles(-1, e->x, 1); break;
+    default: break;
+    }
+}
+
+void Code45(SMsgInstr* e) {
+    CCCC* c = GetTalkConversation();
+    if (CMsgCamera* cam = c != nullptr ? c->GetTalkCamera() : nullptr) cam->SetFocus(e->a, e->t, float(e->x));
+}
+
+void Code48(SMsgInstr* e) {
+    if (ResolveTalkEntity(e->x) != nullptr) snd_cue::Play(e->z, nullptr, 16, 18);
+}
+
+}  // namespace
+
+void FormatTalkMotionName(char* out, size_t capacity, const char* name) {
+    if (out == nullptr || capacity == 0) return;
+    if (name == nullptr) name = "";
+    if (std::strncmp(name, "ADV/", 4) == 0) std::snprintf(out, capacity, "%s", name);
+    else std::snprintf(out, capacity, "ADV/%s", name);
+}
+
+void SetTalkCameraRoll(CMsgCamera* camera, int32_t angle) {
+    if (camera == nullptr) return;
+    const float r = float(uint16_t(angle)) * kAngle16ToRadians;
+    camera->m_up[0] = -std::sin(r);
+    camera->m_up[1] = std::cos(r);
+    camera->m_up[2] = 0.0f;
+    camera->m_up[3] = 0.0f;
+}
+
+void TalkEventStaging(SMsgInstr* e) {
+    switch (e->code) {
+    case 6: Code6(e); break;
+    case 10: Code10(e); break;
+    case 11: Code11(e); break;
+    case 12: Code12(e); break;
+    case 13: StageAddParticipant(int32_t(e->z)); break;
+    case 14:
+    case 15: Code14And15(e); break;
+    case 17: Code17(e); break;
+    case 22: Code22(e); break;
+    case 23: Code23(e); break;
+    case 24: Code24(e); break;
+    case 26:
+    case 27: Code26And27(e); break;
+    case 29: Code29(e); break;
+    case 30: Code30(e); break;
+    case 31:
+    case 32:
+    case 33: Code31To33(e); break;
+    case 34:
+    case 35: Code34And35(e); break;
+    case 44: Code44(e); break;
+    case 45: Code45(e); break;
+    case 48: Code48(e); break;
+    default: break;
+    }
+}
+
+void SetParticipantTarget(int32_t id, const TalkTargetSpec& spec) {
+    ++g_TalkParticipantCalls.targetCalls;
+    g_TalkParticipantCalls.targetId = id;
+    g_TalkParticipantCalls.target = spec;
+    if (CCCC* c = GetTalkConversation()) c->SetParticipantTarget(id, &spec);
+}
+
+void SetParticipantLook(int32_t id, int32_t on, const float point[4]) {
+    ++g_TalkParticipantCalls.lookCalls;
+    g_TalkParticipantCalls.targetId = id;
+    std::memcpy(g_TalkParticipantCalls.lookPoint, point, 16);
+    if (CCCC* c = GetTalkConversation()) c->SetParticipantLook(id, on, point);
+}
+
+void PlaceTalkEntity(Entity* entity, const float position[4], int32_t heading, int32_t, int32_t, int32_t) {
+    ++g_TalkParticipantCalls.placeCalls;
+    std::memcpy(g_TalkParticipantCalls.placePosition, position, 16);
+    g_TalkParticipantCalls.placeHeading = heading;
+    if (entity == nullptr) return;
+    entity->SetPosition(EntityVec4{position[0], position[1], position[2], 0.0f});
+    entity->SetAngle(heading);
+}
+
+void RefreshTalkPathBlock() { ++g_TalkParticipantCalls.pathBlockRefreshes; }
+
+SMsgInstr* FindFollowingEvent(const SMsgInstr* event) {
+    const SMsgHeader* image = GetCurrentTalkImage();
+    if (image == nullptr || event == nullptr) return nullptr;
+    for (uint32_t m = 0; m < image->msgCount; ++m) {
+        const SMsgEntry* entry = image->Message(int32_t(m));
+        SMsgTalk* talks = entry != nullptr ? entry->Talks() : nullptr;
+        if (talks == nullptr) continue;
+        for (uint32_t t = 0; t < entry->talkCount; ++t)
+            for (uint32_t s = 0; s < talks[t].stepCount; ++s) {
+                SMsgStep* step = talks[t].Step(int32_t(s));
+                SMsgInstr* events = step != nullptr ? step->Events() : nullptr;
+                if (events == nullptr || event < events || event >= events + step->eventCount) continue;
+                const SMsgInstr* next = event + 1;
+                return next < events + step->eventCount ? const_cast<SMsgInstr*>(next) : nullptr;
+            }
+    }
+    return nullptr;
+}
+
+void TalkEventPhonePicture(int32_t picture) {
+    CCCC* c = GetTalkConversation();
+    if (c == nullptr || c->talkPlayer == nullptr || (c->talkKind != 4 && c->talkKind != 5)) return;
+    if (auto* tel = dynamic_cast<CMsgPlayTelBase*>(c->talkPlayer)) tel->LoadCallerPicture(picture);
+}

@@ -1,0 +1,317 @@
+// Popups: their timing in ticks, the fade-out and close wait, the events of their texts, the notice rows,
+// the conversation action's slots (speaker collisions, the five-notice eviction, a full table) and what a
+// popup draws.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/action_popup_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/msg_popup.h"
+#include "tests/src/msg/msg_fixture.h"
+#include "tests/support/drawn_quads.h"
+
+namespace {
+
+class MsgPopupTest : public msg_test::MsgWorld {
+protected:
+    void SetUp() override {
+        MsgWorld::SetUp();
+        popups = dynamic_cast<CActionPopupManager*>(CreateAction(kPopupManagerActionId, nullptr));
+        ASSERT_NE(popups, nullptr);
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;
+    }
+    void TearDown() override {
+        MissionAttributeStandIn = savedAttributes;
+        MsgWorld::TearDown();
+    }
+    uint32_t savedAttributes = 0;
+    static PopupRequest Notice(const char* text) {
+        PopupRequest r;
+        r.kind = 1;
+        r.text = text;
+        r.duration = 0.1f * float(std::strlen(text)) + 2.0f;
+        r.fontSize = 28;
+        return r;
+    }
+    // Updates until the popup begins its fade-out; the number of updates it took (-1 past the limit).
+    static int32_t UpdatesUntilFading(CMsgPopup* p, int32_t limit = 2000) {
+        for (int32_t i = 1; i <= limit; ++i) {
+            p->Update();
+            if (p->endingFlag != 0) return i;
+        }
+        return -1;
+    }
+    CActionPopupManager* popups = nullptr;
+};
+
+TEST_F(MsgPopupTest, TextStaysItsDurationInTicksAndNoticesRunOutTwiceAsFast) {
+    struct Case {
+        int32_t kind;
+        int32_t fps;
+        int32_t updates;
+    } cases[] = {
+        {0, 60, 180},  // 3 s = 90 ticks at half a tick a frame
+        {1, 60, 90},
+        {0, 30, 90},
+        {1, 30, 45},
+    };
+    for (const Case& c : cases) {
+        manager.m_framesPerSecond = c.fps;
+        PopupRequest r = Notice("0123456789");
+        r.kind = c.kind;
+        CMsgPopup* p = conversation->OpenPopup(&r, 0);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->textTicks, 90.0f);
+        EXPECT_EQ(UpdatesUntilFading(p), c.updates) << "kind " << c.kind << " at " << c.fps;
+        conversation->ClosePopup(p);
+    }
+}
+
+int g_closedCalls = 0;
+void CountClosed(void* user) {
+    ++g_closedCalls;
+    *static_cast<int*>(user) += 1;
+}
+
+TEST_F(MsgPopupTest, FadeOutThenCloseWaitThenCallbackAndRemoval) {
+    int user = 0;
+    g_closedCalls = 0;
+    PopupRequest r = Notice("abc");
+    r.kind = 0;
+    r.textCount = 1;
+    r.duration = 1.0f;  // 30 ticks, 60 frames
+    r.onClosed = CountClosed;
+    r.userData = &user;
+    CMsgPopup* p = conversation->OpenPopup(&r, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(UpdatesUntilFading(p), 60);
+    // 30 ticks of fade, then closeTime x 60 = 60 ticks of quiet wait: 60 + 120 frames at 60 per second.
+    int32_t frames = 0;
+    while (conversation->popupSlots[0].popup != nullptr && frames < 1000) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 180);
+    EXPECT_EQ(user, 1);
+    EXPECT_EQ(g_closedCalls, 1);
+}
+
+TEST_F(MsgPopupTest, SeveralTextsFollowEachOtherAndAnEndEventSetsTheirTime) {
+    const char texts[] = "ab\0cdef\0";
+    SMsgInstr events[3] = {};
+    events[0] = SMsgInstr{1, 1, 0, 0, 0, 0, 0, 0, 0, 0};   // end of text 0
+    events[1] = SMsgInstr{1, 1, 0, 10, 0, 0, 0, 45, 0, 0};  // text 1 stays 45 x 60 / 30 ticks
+    PopupRequest r = Notice(texts);
+    r.kind = 0;
+    r.textCount = 2;
+    r.duration = 0.1f;
+    r.events = events;
+    r.eventCount = 2;
+    CMsgPopup* p = conversation->OpenPopup(&r, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->currentText, "ab");
+    EXPECT_FLOAT_EQ(p->textTicks, (2 * 0.1f + 2.0f) * 30.0f);
+    while (p->textIndex == 0) p->Update();
+    EXPECT_STREQ(p->currentText, "cdef");
+    EXPECT_FLOAT_EQ(p->textTicks, 90.0f);
+    EXPECT_EQ(p->endingFlag, 0);
+}
+
+TEST_F(MsgPopupTest, AnOverlongTextBlockIsCutToTheBuffer) {
+    std::string longText(3000, 'x');
+    PopupRequest r = Notice(longText.c_str());
+    CMsgPopup* p = conversation->OpenPopup(&r, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::strlen(p->currentText), size_t(kPopupTextBytes - 1));
+    EXPECT_EQ(p->request.textCount, 1);
+}
+
+TEST_F(MsgPopupTest, SpeakerPopupsCollideUnlessForcedAndNoticesNever) {
+    PopupRequest balloon = Notice("hi");
+    balloon.kind = 0;
+    balloon.speakerId = 7;
+    ASSERT_NE(conversation->OpenPopup(&balloon, 0), nullptr);
+    EXPECT_EQ(conversation->OpenPopup(&balloon, 0), nullptr);
+    EXPECT_NE(conversation->OpenPopup(&balloon, 1), nullptr);
+    PopupRequest n = Notice("n");
+    EXPECT_NE(conversation->OpenPopup(&n, 0), nullptr);
+    EXPECT_NE(conversation->OpenPopup(&n, 0), nullptr);
+    PopupRequest other = n;
+    other.kind = 2;
+    EXPECT_EQ(conversation->OpenPopup(&other, 0), nullptr);
+}
+
+TEST_F(MsgPopupTest, ASixthNoticeEvictsTheOldestAndAFullTableRefuses) {
+    PopupRequest n = Notice("n");
+    CMsgPopup* opened[5] = {};
+    for (int32_t i = 0; i < 5; ++i) {
+        opened[i] = conversation->OpenPopup(&n, 0);
+        ASSERT_NE(opened[i], nullptr);
+        for (int32_t k = 0; k <= i; ++k) opened[k]->Update();  // the first one opened is the oldest
+    }
+    EXPECT_EQ(conversation->CountOpenPopups(), 5);
+    CMsgPopup* sixth = conversation->OpenPopup(&n, 0);
+    ASSERT_NE(sixth, nullptr);
+    EXPECT_EQ(conversation->CountOpenPopups(), 5);
+    // The one that had five updates went; the sixth took its slot.
+    EXPECT_EQ(conversation->popupSlots[0].popup, sixth);
+    EXPECT_EQ(sixth->age, 0);
+    for (int32_t i = 1; i < 5; ++i) EXPECT_EQ(conversation->popupSlots[i].popup->age, 5 - i);
+    // Balloons fill the remaining slots; then nothing opens, not even a notice.
+    PopupRequest b = Notice("b");
+    b.kind = 0;
+    int32_t balloons = 0;
+    while (conversation->OpenPopup(&b, 0) != nullptr) ++balloons;
+    EXPECT_EQ(balloons, CCCC::kPopupSlots - 5);
+    EXPECT_EQ(conversation->OpenPopup(&b, 0), nullptr);
+    EXPECT_EQ(conversation->OpenPopup(&n, 0), nullptr);
+}
+
+TEST_F(MsgPopupTest, NoticeRowsAlternateBelowAndAboveTheCentre) {
+    PopupRequest n = Notice("row");
+    CMsgPopupNotice* rows[3] = {};
+    for (auto& r : rows) r = dynamic_cast<CMsgPopupNotice*>(conversation->OpenPopup(&n, 0));
+    ASSERT_NE(rows[2], nullptr);
+    const float centreY = (720.0f - rows[0]->windowSize[1]) * 0.5f;
+    const float expected[3] = {centreY, centreY + 72.0f, centreY - 72.0f};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i]->rowIndex, i);
+        EXPECT_FLOAT_EQ(rows[i]->rowPosition[0], (1280.0f - rows[i]->windowSize[0]) * 0.5f);
+        EXPECT_FLOAT_EQ(rows[i]->rowPosition[1], expected[i]);
+    }
+    // A freed row is taken again by the next notice.
+    conversation->ClosePopup(rows[1]);
+    auto* again = dynamic_cast<CMsgPopupNotice*>(conversation->OpenPopup(&n, 0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->rowIndex, 1);
+}
+
+TEST_F(MsgPopupTest, ANoticeDrawsItsWindowAtItsRowOnceGrownAndNothingWithoutAnAnchor) {
+    zelk_test::ScopedBatchList batch;
+    PopupRequest n = Notice("drawn");
+    auto* p = dynamic_cast<CMsgPopupNotice*>(conversation->OpenPopup(&n, 0));
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->anchorIndex, kPopupNoAnchor);
+    for (int32_t i = 0; i < 40; ++i) p->Update();  // 0.6 s appear: 18 ticks, grown after 36 frames
+    p->Draw();
+    EXPECT_FLOAT_EQ(p->drawnRect[0], p->rowPosition[0]);
+    EXPECT_FLOAT_EQ(p->drawnRect[1], p->rowPosition[1]);
+    EXPECT_FLOAT_EQ(p->drawnRect[2], p->windowSize[0]);
+    EXPECT_FLOAT_EQ(p->drawnAlpha, 1.0f);
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_FALSE(quads.empty());
+    // The five anchors are all the popup manager has: a sixth window draws nothing.
+    for (int32_t i = 0; i < 4; ++i) conversation->OpenPopup(&n, 0);
+    PopupRequest b = n;
+    b.kind = 0;
+    CMsgPopup* extra = conversation->OpenPopup(&b, 0);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->anchorIndex, kPopupNoAnchor);
+    for (int32_t i = 0; i < 40; ++i) extra->Update();
+    extra->Draw();
+    EXPECT_FLOAT_EQ(extra->drawnAlpha, 0.0f);
+    // A closed popup gives its anchor back.
+    const int32_t anchor = p->anchorIndex;
+    conversation->ClosePopup(p);
+    EXPECT_EQ(popups->IsAnchorTaken(anchor), 0);
+}
+
+TEST_F(MsgPopupTest, PopupsFadeTowardZeroWhileATalkRunsAndBack) {
+    PopupRequest n = Notice("fade");
+    n.duration = 100.0f;
+    CMsgPopup* p = conversation->OpenPopup(&n, 0);
+    ASSERT_NE(p, nullptr);
+    CMsgPlay* talk = StartUid(0x777);
+    for (int32_t i = 0; i < 15; ++i) conversation->UpdateServices();
+    EXPECT_NEAR(p->alpha, 0.5f, 1e-4f);
+    conversation->talkPlayer = nullptr;
+    delete talk;
+    for (int32_t i = 0; i < 40; ++i) conversation->UpdateServices();
+    EXPECT_FLOAT_EQ(p->alpha, 1.0f);
+}
+
+TEST_F(MsgPopupTest, ThePopupManagerHandsOutTheNearestFreeAnchorAndNothingWhenAllAreTaken) {
+    CActionPopupManager& m = *popups;
+    float at[2] = {};
+    EXPECT_EQ(m.TakeAnchor(770.0f, 500.0f, at), 3);  // (768, 512)
+    EXPECT_FLOAT_EQ(at[0], 768.0f);
+    EXPECT_EQ(m.TakeAnchor(770.0f, 500.0f, at), 1);  // (768, 64) is the next nearest of what is free
+    m.TakeAnchor(0, 0, at);
+    m.TakeAnchor(0, 0, at);
+    m.TakeAnchor(0, 0, at);
+    EXPECT_EQ(m.TakeAnchor(0, 0, at), -1);
+    m.ReleaseAnchor(3);
+    EXPECT_EQ(m.TakeAnchor(0, 0, at), 3);
+}
+
+}  // namespace
+
+namespace {
+
+class TalkPopupTest : public MsgPopupTest {
+protected:
+    SMsgTalk* Bind(const zelk_test::MsgImageSpec& spec) {
+        const std::string bytes = zelk_test::write_msg_image(spec);
+        buffer.assign(bytes.begin(), bytes.end());
+        EXPECT_TRUE(ConvertMsgImage(buffer.data(), buffer.size(), true));
+        return reinterpret_cast<SMsgHeader*>(buffer.data())->Message(0)->Talk(0);
+    }
+    std::vector<uint8_t> buffer;
+};
+
+TEST_F(TalkPopupTest, AStepwiseTalkShowsEveryStepAndItsEventsAndMayShowAgainWhenDone) {
+    zelk_test::MsgEventSpec flag;
+    flag.kind = 1;
+    flag.code = 5;
+    zelk_test::MsgImageSpec spec =
+        zelk_test::one_talk_image({{"first", -1, {flag}}, {"second", -1, {flag, flag}}, {"third", -1, {}}});
+    spec.messages[0].talks[0].number10 = 8;  // 8 x 0.25 x 1.5 = 3 m
+    spec.messages[0].talks[0].number11 = 50;  // x 1.5
+    spec.messages[0].talks[0].fields[17] = 1;
+    SMsgTalk* talk = Bind(spec);
+    CMsgPopup* p = conversation->OpenTalkPopup(talk, 1, 5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->request.textCount, 3);
+    EXPECT_FLOAT_EQ(p->request.duration, 0.1f);
+    EXPECT_EQ(p->request.eventCount, 3);
+    EXPECT_FLOAT_EQ(p->request.maxDistance, 4.5f);
+    EXPECT_STREQ(p->currentText, "first");
+    EXPECT_EQ(GetMsgTalkField(talk, 17), 1);
+    conversation->CloseAllPopups();  // runs the popup's end
+    EXPECT_EQ(GetMsgTalkField(talk, 17), 0);
+}
+
+TEST_F(TalkPopupTest, ALineTalkPicksItsLineByProtagonistOrAtRandom) {
+    const char lines[] = "zero\0one\0two";
+    zelk_test::MsgImageSpec spec =
+        zelk_test::one_talk_image({{std::string(lines, sizeof lines), int32_t(sizeof lines), {}}, {"b", -1, {}}, {"c", -1, {}}});
+    zelk_test::MsgAttrSpec timing;
+    timing.code = 30;
+    timing.payload[1] = 30;  // appear 0.5 s
+    timing.payload[6] = 1;   // by protagonist
+    spec.messages[0].talks[0].attrs.push_back(timing);
+    SMsgTalk* talk = Bind(spec);
+    const int32_t saved = ProtagonistStandIn;
+    ProtagonistStandIn = 2;
+    CMsgPopup* p = conversation->OpenTalkPopup(talk, 2, 7);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->currentText, "two");
+    EXPECT_FLOAT_EQ(p->request.duration, 0.1f * 3 + 2.0f);
+    EXPECT_FLOAT_EQ(p->request.appearTime, 0.5f);
+    conversation->CloseAllPopups();
+    // At random: (x / 3) mod 3 with the next 15-bit value.
+    talk->Attrs()[0].payload[6] = 0;
+    g_Random15State = 0;
+    const int32_t x = (0 * 85 + 127) & 0x7FFF;
+    p = conversation->OpenTalkPopup(talk, 2, 7);
+    ASSERT_NE(p, nullptr);
+    const char* expected[3] = {"zero", "one", "two"};
+    EXPECT_STREQ(p->currentText, expected[(x / 3) % 3]);
+    ProtagonistStandIn = saved;
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// System events: the range and the missing conversation action, the hostess and darts-card choices, the
+// collection tally, the reward window without an open bit, one-time screens and the shop rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/mission/mission_flags.h"
+#include "src/msg/msg_choice.h"
+#include "src/msg/system_event.h"
+#include "src/save_data/system_data.h"
+#include "tests/src/msg/msg_fixture.h"
+
+namespace {
+
+class SystemEventTest : public msg_test::MsgWorld {
+protected:
+    void SetUp() override {
+        MsgWorld::SetUp();
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        savedProtagonist = ProtagonistStandIn;
+    }
+    void TearDown() override {
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        ProtagonistStandIn = savedProtagonist;
+        MsgWorld::TearDown();
+    }
+    int32_t savedProtagonist = 0;
+};
+
+TEST_F(SystemEventTest, OutOfRangeAndEmptyEventsAnswerOneAndChangeNothing) {
+    for (int32_t z : {137, -1, 30, 56, 200}) {
+        EXPECT_EQ(RunSystemEvent(z), 1) << z;
+        EXPECT_EQ(conversation->fadeBlock, 0);
+        EXPECT_EQ(conversation->shopOpen, 0);
+        EXPECT_EQ(conversation->m_choice, nullptr);
+    }
+    EXPECT_EQ(RunSystemEvent(2), 1);
+    EXPECT_EQ(conversation->fadeBlock, 1);
+    manager.DestroyAll();
+    conversation = nullptr;
+    EXPECT_EQ(RunSystemEvent(2), 0);
+}
+
+TEST_F(SystemEventTest, TheHostessChoiceOffersWhatTheFlagsAllowAndSetsTheOutcomeChosen) {
+    struct Case {
+        int32_t protagonist;
+        std::vector<int32_t> flags;
+        int32_t options;
+        int32_t pick;
+        int32_t outcome;
+    } cases[] = {
+        {1, {}, 2, 0, 111},
+        {2, {}, 2, 1, 112},
+        {0, {236, 254, 239}, 3, 2, 112},
+        {0, {236}, 3, 1, 111},
+        {3, {272, 275}, 2, 0, 110},
+    };
+    for (const Case& c : cases) {
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        ProtagonistStandIn = c.protagonist;
+        for (int32_t f : c.flags) CScenarioState::SetNamedFlag(f, 1);
+        conversation->CloseChoice();
+        EXPECT_EQ(RunSystemEvent(90), 1);
+        ASSERT_NE(conversation->m_choice, nullptr);
+        EXPECT_EQ(conversation->m_choice->m_request.count, c.options) << c.protagonist;
+        EXPECT_EQ(conversation->m_choice->m_request.cancelMode, 2);
+        OnHostessChoice(c.pick, 0, nullptr);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(c.outcome, 1), 1) << c.protagonist << " pick " << c.pick;
+    }
+}
+
+TEST_F(SystemEventTest, TheDartsCardChoiceStartsOnTheLastCardClampedAndStoresTheChoice) {
+    struct Case {
+        int32_t last, cursor;
+    } cases[] = {{25, 10}, {-3, 0}, {4, 4}};
+    for (const Case& c : cases) {
+        conversation->CloseChoice();
+        g_LastDartsCardChoice = c.last;
+        RunSystemEvent(68);
+        ASSERT_NE(conversation->m_choice, nullptr);
+        EXPECT_EQ(conversation->m_choice->m_request.initialCursor, c.cursor) << c.last;
+        EXPECT_EQ(conversation->m_choice->m_request.count, 11);
+        EXPECT_EQ(conversation->m_choice->m_request.cancelMode, 1);
+    }
+    const int32_t clears = g_DartsHistoryClears;
+    OnDartsCardChoice(7, 0, &g_LastDartsCardChoice);
+    EXPECT_EQ(g_LastDartsCardChoice, 7);
+    EXPECT_EQ(g_DartsHistoryClears, clears + 1);
+    OnDartsCardChoice(0, 0, &g_LastDartsCardChoice);
+    EXPECT_EQ(g_DartsHistoryClears, clears + 1);
+    EXPECT_TRUE(IsDeferredSystemEvent(68) && IsDeferredSystemEvent(90) && IsDeferredSystemEvent(116));
+    EXPECT_FALSE(IsDeferredSystemEvent(69));
+}
+
+TEST_F(SystemEventTest, TheCollectionTallyFillsTheResultSlots) {
+    ProtagonistStandIn = 1;  // m = 0
+    CScenarioState::s_namedPairs[1298] = ScenarioFlagRef{30, 0};
+    CScenarioState::s_namedPairs[1278] = ScenarioFlagRef{31, 0};
+    CScenarioState::s_namedPairs[1299] = ScenarioFlagRef{32, 0};
+    // All ten prizes held, two of the three flags set: (2d, 0, 0).
+    for (int32_t j = 0; j < 10; ++j) CScenarioState::SetFlag(32, j, 1);
+    CScenarioState::SetFlag(30, 0, 1);
+    CScenarioState::SetFlag(30, 2, 1);
+    RunSystemEvent(115);
+    EXPECT_EQ(conversation->resultSlots[0], 4);
+    EXPECT_EQ(conversation->resultSlots[1], 0);
+    EXPECT_EQ(conversation->resultSlots[2], 0);
+    // None held and d = 0: (1, 0, 0) and nothing queued.
+    for (int32_t j = 0; j < 10; ++j) CScenarioState::SetFlag(32, j, 0);
+    CScenarioState::SetFlag(30, 0, 0);
+    CScenarioState::SetFlag(30, 2, 0);
+    CScenarioState::s_queued = 0;
+    RunSystemEvent(115);
+    EXPECT_EQ(conversation->resultSlots[0], 1);
+    EXPECT_EQ(conversation->resultSlots[1], 0);
+    EXPECT_EQ(conversation->resultSlots[2], 0);
+    EXPECT_EQ(CScenarioState::s_queued, 0);
+    // Three held, d = 1, the fresh one is the first named by list 1278 (i = 2): (3, 3, 2) and one queued.
+    for (int32_t j : {0, 1, 5}) CScenarioState::SetFlag(32, j, 1);
+    CScenarioState::SetFlag(31, 1 + 2 * 2, 1);
+    CScenarioState::SetFlag(30, 1, 1);
+    RunSystemEvent(115);
+    EXPECT_EQ(conversation->resultSlots[0], 3);
+    EXPECT_EQ(conversation->resultSlots[1], 3);
+    EXPECT_EQ(conversation->resultSlots[2], 2);
+    EXPECT_EQ(CScenarioState::s_queued, 1);
+    for (int32_t n : {1298, 1278, 1299}) CScenarioState::s_namedPairs[n] = ScenarioFlagRef{};
+}
+
+TEST_F(SystemEventTest, TheRewardWindowWithoutAnOpenBitOpensNothingAndEndsTheShopPhase) {
+    CScenarioState::s_namedPairs[1075] = ScenarioFlagRef{33, 0};
+    std::memset(g_SystemBits, 0, sizeof g_SystemBits);
+    ProtagonistStandIn = 1;
+    conversation->m_shopState = 2;
+    RunSystemEvent(110);
+    EXPECT_EQ(conversation->shopOpen, 0);
+    EXPECT_EQ(conversation->m_shopState, 3);
+    g_SystemBits[0] = 1u << 3;  // bit 28 of the group
+    RunSystemEvent(110);
+    EXPECT_EQ(conversation->shopOpen, 1);
+    EXPECT_EQ(conversation->shopKind, 11);
+    std::memset(g_SystemBits, 0, sizeof g_SystemBits);
+    CScenarioState::s_namedPairs[1075] = ScenarioFlagRef{};
+}
+
+TEST_F(SystemEventTest, OneTimeScreensOpenOnceAndShopRowsKeepAnOpenWindow) {
+    RunSystemEvent(43);
+    CActionBase* first = GetActionById(200);
+    ASSERT_NE(first, nullptr);
+    RunSystemEvent(43);
+    EXPECT_EQ(GetActionById(200), first);
+    RunSystemEvent(16);
+    EXPECT_EQ(conversation->shopKind, 7);
+    EXPECT_EQ(conversation->shopNumber, 1);
+    RunSystemEvent(20);  // a shop is open: the request changes nothing
+    EXPECT_EQ(conversation->shopKind, 7);
+    conversation->lastTotal = 300;
+    RunSystemEvent(23);
+    EXPECT_EQ(conversation->lastTotal, 0);
+    EXPECT_EQ(conversation->m_shopState, 0);
+}
+
+TEST_F(SystemEventTest, ParkedShopFilesFillTwoSlotsAndAThirdReplacesBoth) {
+    auto file = [] { return new CFileBase("data/none.bin", 11, 0, 0); };
+    CFileBase* a = file();
+    CFileBase* b = file();
+    conversation->KeepShopFile(a);
+    conversation->KeepShopFile(b);
+    EXPECT_EQ(conversation->shopFiles[0], a);
+    EXPECT_EQ(conversation->shopFiles[1], b);
+    CFileBase* c = file();
+    conversation->KeepShopFile(c);  // a and b are destroyed
+    EXPECT_EQ(conversation->shopFiles[0], c);
+    EXPECT_EQ(conversation->shopFiles[1], nullptr);
+    conversation->KeepShopFile(nullptr);
+    EXPECT_EQ(conversation->shopFiles[0], nullptr);
+}
+
+TEST_F(SystemEventTest, TheStoryFlagSuspensionClearsAndRestoresFlag847Once) {
+    CScenarioState::SetNamedFlag(847, 1);
+    RunSystemEvent(125);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(847, 1), 0);
+    EXPECT_EQ(conversation->flagSuspended, 1);
+    CScenarioState::SetNamedFlag(847, 1);
+    RunSystemEvent(125);  // already suspended: the flag stays as it is
+    EXPECT_EQ(CScenarioState::TestNamedFlag(847, 1), 1);
+    CScenarioState::SetNamedFlag(847, 0);
+    RunSystemEvent(126);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(847, 1), 1);
+    EXPECT_EQ(conversation->flagSuspended, 0);
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+// Talk events: the handler table and its bounds, preparing and releasing a talk (the preselected scenario
+// and mission command 12), applying a talk at once, items, health, the status flags, and the staging codes
+// (walk extensions, looks, talk motions, gestures, the hidden list).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/screen_fade.h"
+#include "src/entity/entity.h"
+#include "src/file/gesture_names.h"
+#include "src/mission/scenario_manager.h"
+#include "src/msg/talk_event.h"
+#include "src/msg/talk_state.h"
+#include "src/mission/mission_flags.h"
+#include "tests/src/msg/msg_fixture.h"
+
+namespace {
+
+using zelk_test::MsgEventSpec;
+using zelk_test::MsgImageSpec;
+using zelk_test::MsgStepSpec;
+
+MsgEventSpec Talk3(uint8_t code, uint8_t a = 0, uint16_t x = 0, uint16_t y = 0, uint32_t z = 0) {
+    MsgEventSpec e;
+    e.kind = 3;
+    e.code = code;
+    e.a = a;
+    e.x = x;
+    e.y = y;
+    e.z = z;
+    return e;
+}
+
+MsgEventSpec FlagSet(uint16_t group, uint16_t bit, uint8_t value = 1) {
+    MsgEventSpec e;
+    e.kind = 1;
+    e.code = 5;
+    e.a = value;
+    e.x = group;
+    e.y = bit;
+    return e;
+}
+
+class TalkEventTest : public msg_test::MsgWorld {
+protected:
+    void SetUp() override {
+        MsgWorld::SetUp();
+        g_pScenarioManager = &scenarios;
+        g_TalkEvents = TalkEventGlobals{};
+        g_TalkStagingRecord = TalkStagingRecord{};
+        g_TalkParticipantCalls = TalkParticipantCalls{};
+        g_TalkLastCommand = TalkCommandRecord{};
+        TalkEntityLookupStandIn = &Lookup;
+        s_entities.clear();
+    }
+    void TearDown() override {
+        conversation->talkContextSet = nullptr;
+        TalkEntityLookupStandIn = nullptr;
+        g_pScenarioManager = nullptr;
+        s_entities.clear();
+        // The fade codes start the screen fade; later tests expect a quiet screen.
+        ScreenFadeReset();
+        ScreenFadeSetPriority(kScreenFadeDefaultPriority);
+        MsgWorld::TearDown();
+    }
+    static Entity* Lookup(int32_t id) {
+        for (auto& [n, e] : s_entities)
+            if (n == id) return e;
+        return nullptr;
+    }
+    // Makes the image the talk context and answers its first talk.
+    SMsgTalk* Bind(const MsgImageSpec& spec) {
+        const std::string bytes = zelk_test::write_msg_image(spec);
+        buffer.assign(bytes.begin(), bytes.end());
+        EXPECT_TRUE(ConvertMsgImage(buffer.data(), buffer.size(), true));
+        auto* image = reinterpret_cast<SMsgHeader*>(buffer.data());
+        conversation->talkContextSet = image;
+        return image->Message(0)->Talk(0);
+    }
+    SMsgInstr* Event(SMsgTalk* talk, int32_t step, int32_t i) { return &talk->Step(step)->Events()[i]; }
+
+    CScenarioManager scenarios;
+    std::vector<uint8_t> buffer;
+    static inline std::vector<std::pair<int32_t, Entity*>> s_entities;
+};
+
+TEST_F(TalkEventTest, TheTableHasAHandlerForEveryCodeAndLargerCodesDoNothing) {
+    for (int32_t code = 0; code < kTalkEventCodes; ++code) EXPECT_NE(TalkEventHandlers[code], nullptr) << code;
+    SMsgInstr e{};
+    e.kind = 3;
+    for (int32_t code : {84, 200, 255}) {
+        e.code = uint8_t(code);
+        conversation->DispatchTalkEvent(nullptr, &e);  // no handler past the table: nothing runs
+    }
+    e.code = 1;
+    e.z = 2;  // system event 2 through code 1
+    conversation->DispatchTalkEvent(nullptr, &e);
+    EXPECT_EQ(conversation->fadeBlock, 1);
+}
+
+int32_t CountRequests(int32_t n) {
+    int32_t count = 0;
+    for (int32_t r : g_MissionCommandRequests) count += r == n ? 1 : 0;
+    return count;
+}
+
+TEST_F(TalkEventTest, PreparingPreselectsTheOneScenarioTheFlagsLeadToAndReleaseAsksForCommand12) {
+    scenarios.m_flagScenarios[{3, 4}] = 0x10002;
+    scenarios.m_flagScenarios[{3, 5}] = 0x10003;
+    struct Case {
+        const char* name;
+        std::vector<MsgEventSpec> events;
+        int32_t goneTo;       // -1: no scenario sent
+        int32_t command12;
+    } cases[] = {
+        {"one scenario", {FlagSet(3, 4)}, 0x10002, 1},
+        {"the same twice", {FlagSet(3, 4), FlagSet(3, 4)}, 0x10002, 1},
+        {"two scenarios", {FlagSet(3, 4), FlagSet(3, 5)}, -1, 0},
+        {"a cleared flag does not count", {FlagSet(3, 4, 0)}, -1, 0},
+        {"a battle ending at 403", {FlagSet(3, 4), Talk3(3, 0, 403)}, -1, 0},
+        {"system event 39 after it", {FlagSet(3, 4), Talk3(3, 0, 1), Talk3(1, 0, 0, 0, 39)}, -1, 0},
+        {"a later battle overrides 39", {FlagSet(3, 4), Talk3(1, 0, 0, 0, 39), Talk3(58, 0, 1)}, 0x10002, 1},
+    };
+    for (const Case& c : cases) {
+        g_MissionCommandRequests.clear();
+        scenarios.SetOverrideScenario(-1);
+        SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, c.events}}));
+        PrepareTalkEvents(talk);
+        EXPECT_EQ(CountRequests(11), c.goneTo == -1 ? 0 : 1) << c.name;
+        if (c.goneTo != -1) EXPECT_EQ(scenarios.GetOverride(), c.goneTo) << c.name;
+        ReleaseTalkEvents(talk);
+        EXPECT_EQ(CountRequests(12), c.command12) << c.name;
+        EXPECT_EQ(g_TalkEvents.scenarioPreselected, 0);
+    }
+}
+
+TEST_F(TalkEventTest, ABattleOrSceneDuringThePreselectedTalkTakesItsScene) {
+    scenarios.m_flagScenarios[{3, 4}] = 0x10002;
+    g_MissionCommandRequests.clear();
+    const int32_t relocations = g_MissionRelocateRequests;
+    SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {FlagSet(3, 4), Talk3(4, 0, 0, 7)}}}));
+    PrepareTalkEvents(talk);
+    ASSERT_EQ(g_TalkEvents.scenarioPreselected, 1);
+    DispatchTalkEvent(Event(talk, 0, 1));
+    EXPECT_EQ(g_TalkEvents.sceneTaken, 1);
+    EXPECT_EQ(g_MissionRelocateRequests - relocations, 1) << "player start 7 placed";
+    ReleaseTalkEvents(talk);
+    EXPECT_EQ(CountRequests(12), 0);
+    // Code 4 and code 5 with y = 0xFFFF do nothing.
+    SMsgInstr none{};
+    none.kind = 3;
+    none.y = 0xFFFF;
+    for (uint8_t code : {uint8_t(4), uint8_t(5)}) {
+        none.code = code;
+        DispatchTalkEvent(&none);
+    }
+    EXPECT_EQ(g_MissionRelocateRequests - relocations, 1);
+    EXPECT_EQ(GetActionById(38), nullptr);
+}
+
+TEST_F(TalkEventTest, ApplyingATalkFlushesItsFlagsUnlessItLeadsIntoABattleOrScene) {
+    struct Case {
+        MsgEventSpec last;
+        bool flushed;
+    } cases[] = {
+        {Talk3(82, 1), true},
+        {Talk3(3, 0, 1), false},
+        {Talk3(4, 0, 0, 0xFFFF), false},
+        {Talk3(5, 0, 0, 0xFFFF), false},
+        {Talk3(58, 0, 3), false},
+        {Talk3(58, 0, 7), true},
+    };
+    for (const Case& c : cases) {
+        CScenarioState::s_queued = 0;
+        SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {FlagSet(2, 9), c.last}}}));
+        ApplyStepEffects(talk, 1);
+        EXPECT_EQ(CScenarioState::s_queued == 0, c.flushed) << int(c.last.code) << " x " << c.last.x;
+        ReleaseTalkEvents(talk);
+    }
+}
+
+TEST_F(TalkEventTest, ItemsAreTakenUnitByUnitAndAFullBagParksGiftsWhileAShopIsOpen) {
+    SMsgInstr give{};
+    give.kind = 3;
+    give.code = 39;
+    give.x = 500;
+    give.a = 3;
+    DispatchTalkEvent(&give);
+    int32_t held = 0;
+    for (int32_t i = 0; i < 20; ++i) held += save.GetInventoryItem(0, i) == 500 ? 1 : 0;
+    EXPECT_EQ(held, 3);
+    give.a = uint8_t(int8_t(-2));
+    DispatchTalkEvent(&give);
+    held = 0;
+    for (int32_t i = 0; i < 20; ++i) held += save.GetInventoryItem(0, i) == 500 ? 1 : 0;
+    EXPECT_EQ(held, 1);
+    EXPECT_NE(std::strstr(g_TalkNoticeText, "\xE5\xA4\xB1"), nullptr);  // the "lost" text
+    // Fill the bag, open a shop: every further gift waits, the seventeenth is dropped.
+    give.a = 19;
+    DispatchTalkEvent(&give);
+    conversation->OpenShop(0, 1);
+    give.x = 600;
+    give.a = 17;
+    DispatchTalkEvent(&give);
+    int32_t waiting = 0;
+    for (uint16_t g : conversation->pendingGifts) waiting += g == 600 ? 1 : 0;
+    EXPECT_EQ(waiting, 16);
+    // Without a shop the send or throw window opens for the item.
+    conversation->CloseShop();
+    std::memset(conversation->pendingGifts, 0, sizeof conversation->pendingGifts);
+    give.a = 1;
+    DispatchTalkEvent(&give);
+    EXPECT_EQ(conversation->shopOpen, 1);
+    EXPECT_TRUE(conversation->shopKind == 5 || conversation->shopKind == 6);
+    EXPECT_EQ(conversation->shopNumber, 600);
+}
+
+TEST_F(TalkEventTest, TheHealthChangeKeepsOneHealthAndDrawsItsSpreadAroundThePercentage) {
+    struct Case {
+        int32_t health, maxHealth, p, s, random, change;
+    } cases[] = {
+        {1000, 1000, -100, 0, 0, -999},   // full health, -100 %: 1 left
+        {1000, 1000, -50, 0, 0, -500},
+        {400, 1000, 30, 0, 0, 300},
+        {1000, 1000, -100, 10, 0, -999},  // -110 clamps to -100
+        {1000, 1000, 0, 10, 19, 90},      // 0 + 19 - 10 = 9 %... of 1000
+        {1000, 1000, 200, 0, 0, 1000},    // the percentage clamps to 100
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TalkHealthChange(c.health, c.maxHealth, c.p, c.s, c.random), c.change)
+            << c.p << " " << c.s << " " << c.random;
+    // The drawn percentage spans p - s to p + s - 1.
+    for (int32_t r : {0, 7, 19, 20, 32767}) {
+        const int32_t change = TalkHealthChange(1000000, 1000, 50, 10, r);
+        EXPECT_GE(change, 400);
+        EXPECT_LE(change, 590);
+    }
+}
+
+TEST_F(TalkEventTest, TheStatusFlagsFollowTheRowsAndLeaveTheHooksAsTheyWere) {
+    CScenarioState::s_namedPairs[1612] = ScenarioFlagRef{20, 0};
+    CScenarioState::SetFlag(20, 3, 1);
+    CScenarioState::SetFlag(20, 9, 1);
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = 81;
+    e.a = 0;
+    MissionAttributeStandIn = 0;
+    ProtagonistStandIn = 0;
+    CScenarioState::SetNamedFlag(147, 1);
+    DispatchTalkEvent(&e);
+    // Protagonist 0, column 0: bit 9 (named flag 147 set) stays, bit 3 (protagonist 1) goes; bit 2 needs flag 3.
+    EXPECT_EQ(CScenarioState::TestFlag(20, 9, 1), 1);
+    EXPECT_EQ(CScenarioState::TestFlag(20, 3, 1), 0);
+    EXPECT_EQ(CScenarioState::TestFlag(20, 2, 1), 0);
+    e.a = 9;  // past the table's columns: every bit is only cleared
+    DispatchTalkEvent(&e);
+    EXPECT_EQ(CScenarioState::TestFlag(20, 9, 1), 0);
+    CScenarioState::s_namedPairs[1612] = ScenarioFlagRef{};
+    CScenarioState::SetNamedFlag(147, 0);
+}
+
+TEST_F(TalkEventTest, AWalkMarksItsExtensionDoneEvenWhenNothingResolvesAndNeedsOne) {
+    MsgEventSpec walk = Talk3(14, 2, 0, 0, 77);
+    walk.wide = true;
+    walk.wideValue = 78;
+    MsgEventSpec ext = Talk3(0, 4);
+    ext.t = 20;
+    ext.wide = true;
+    ext.wideValue = 0xFFFFFFFFu;
+    SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {walk, ext}}, MsgStepSpec{"y", -1, {walk}}}));
+    SMsgInstr* w = Event(talk, 0, 0);
+    DispatchTalkEvent(w);
+    EXPECT_TRUE(Event(talk, 0, 1)->Done());
+    EXPECT_EQ(g_TalkLastCommand.calls, 0);
+    // With both entities: the mover walks f / 50 toward the target's facing side, the extension's -1 takes
+    // the target's id.
+    Entity mover, target;
+    mover.SetPosition(EntityVec4{5, 0, 0, 0});
+    target.SetPosition(EntityVec4{1, 0, 0, 0});
+    s_entities = {{77, &mover}, {78, &target}};
+    w->t = 0;
+    w->f = 100;
+    Event(talk, 0, 1)->SetDone(false);
+    DispatchTalkEvent(w);
+    ASSERT_EQ(g_TalkLastCommand.calls, 1);
+    EXPECT_EQ(g_TalkLastCommand.command, 53);
+    float destination[3];
+    std::memcpy(destination, g_TalkLastCommand.block.bytes, 12);
+    EXPECT_FLOAT_EQ(destination[0], 3.0f);
+    int32_t face = 0, pace = 0;
+    std::memcpy(&pace, g_TalkLastCommand.block.bytes + 16, 4);
+    std::memcpy(&face, g_TalkLastCommand.block.bytes + 20, 4);
+    EXPECT_EQ(pace, 5);
+    EXPECT_EQ(face, 78);
+    // The last event of a step has no extension: nothing happens.
+    DispatchTalkEvent(Event(talk, 1, 0));
+    EXPECT_EQ(g_TalkLastCommand.calls, 1);
+}
+
+TEST_F(TalkEventTest, LooksReleaseOrEngageAndTargetsCarryTheirTurnModes) {
+    Entity human;
+    s_entities = {{9, &human}};
+    StartUid(0x42);
+    struct Case {
+        uint8_t a, t;
+        int32_t releases, engages, targets, targetId, turnMode;
+    } cases[] = {
+        {3, 4, 1, 0, 1, -1, 5},
+        {3, 9, 0, 1, 0, 0, 0},
+        {3, 2, 0, 0, 1, -2, 3},
+        {1, 2, 0, 0, 1, -2, 1},  // z is a participant by now
+        {7, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_TalkStagingRecord = TalkStagingRecord{};
+        g_TalkParticipantCalls = TalkParticipantCalls{};
+        SMsgInstr e{};
+        e.kind = 3;
+        e.code = 24;
+        e.a = c.a;
+        e.t = c.t;
+        e.z = 9;
+        DispatchTalkEvent(&e);
+        EXPECT_EQ(g_TalkStagingRecord.lookReleases, c.releases) << int(c.a) << "/" << int(c.t);
+        EXPECT_EQ(g_TalkStagingRecord.lookEngages, c.engages) << int(c.a) << "/" << int(c.t);
+        EXPECT_EQ(g_TalkParticipantCalls.targetCalls, c.targets) << int(c.a) << "/" << int(c.t);
+        if (c.targets != 0) {
+            EXPECT_EQ(g_TalkParticipantCalls.target.targetId, c.targetId);
+            EXPECT_EQ(g_TalkParticipantCalls.target.turnMode, c.turnMode);
+        }
+    }
+    EXPECT_TRUE(conversation->IsTalkParticipant(9));
+}
+
+TEST_F(TalkEventTest, TalkMotionNamesGetTheirPrefixOnceAndUnknownGesturesPlay95) {
+    char out[96];
+    FormatTalkMotionName(out, sizeof out, "ADV/nod");
+    EXPECT_STREQ(out, "ADV/nod");
+    FormatTalkMotionName(out, sizeof out, "nod");
+    EXPECT_STREQ(out, "ADV/nod");
+    char small[8];
+    FormatTalkMotionName(small, sizeof small, "a_very_long_motion");
+    EXPECT_EQ(std::strlen(small), 7u);
+    Entity human;
+    s_entities = {{9, &human}};
+    MsgImageSpec spec = zelk_test::one_talk_image({MsgStepSpec{"x", -1, {}}});
+    spec.names = {"bow", "wave"};
+    Bind(spec);
+    g_GestureNamesStandIn[0] = {"wave", 12};
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = 10;
+    e.z = 9;
+    e.x = 0;
+    DispatchTalkEvent(&e);
+    EXPECT_EQ(g_TalkStagingRecord.gesture, 95);
+    e.x = 1;
+    e.t = 2;
+    DispatchTalkEvent(&e);
+    EXPECT_EQ(g_TalkStagingRecord.gesture, 12);
+    EXPECT_EQ(g_TalkStagingRecord.gestureBlend, 6);
+    g_GestureNamesStandIn[0] = {};
+}
+
+TEST_F(TalkEventTest, TheHiddenListKeepsEightEntriesAndFadesClampToOneFrame) {
+    Entity human;
+    s_entities = {{9, &human}};
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = 17;
+    e.t = 1;
+    e.z = 9;
+    for (int32_t i = 0; i < 9; ++i) DispatchTalkEvent(&e);
+    EXPECT_EQ(conversation->hiddenCount, 8u);
+    SMsgInstr fade{};
+    fade.kind = 3;
+    fade.code = 37;
+    fade.z = 0;
+    DispatchTalkEvent(&fade);
+    EXPECT_FLOAT_EQ(conversation->talkFadeFrames, 1.0f);
+    EXPECT_FLOAT_EQ(conversation->talkFadeLevel, 0.0f);
+    fade.code = 36;
+    const float frames = 12.7f;
+    std::memcpy(&fade.z, &frames, 4);
+    DispatchTalkEvent(&fade);
+    EXPECT_FLOAT_EQ(conversation->talkFadeFrames, 12.0f);
+    EXPECT_FLOAT_EQ(conversation->talkFadeLevel, 1.0f);
+}
+
+TEST_F(TalkEventTest, ShopCodesOpenTheirKindsWithPackedNumbers) {
+    struct Case {
+        uint8_t code, a, t, f;
+        uint16_t x;
+        int32_t kind, number;
+    } cases[] = {
+        {54, 7, 0, 0, 12, 0, 12},
+        {54, 2, 0, 0, 3, 2, 3},
+        {55, 1, 0, 0, 5, 3, 0x10005},
+        {56, 1, 2, 3, 0, 4, 0x10203},
+    };
+    for (const Case& c : cases) {
+        conversation->CloseShop();
+        SMsgInstr e{};
+        e.kind = 3;
+        e.code = c.code;
+        e.a = c.a;
+        e.t = c.t;
+        e.f = c.f;
+        e.x = c.x;
+        DispatchTalkEvent(&e);
+        EXPECT_EQ(conversation->shopKind, c.kind) << int(c.code);
+        EXPECT_EQ(conversation->shopNumber, c.number) << int(c.code);
+    }
+}
+
+}  // namespace
