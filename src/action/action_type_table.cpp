@@ -131,12 +131,14 @@
 #include "src/story/one_sheet.h"
 #include "src/story/ultimate_box.h"
 #include "src/effect/thunder.h"
+// The shop layout of the shop windows.
+#include "src/action/action_shop.h"
+#include "src/minigame/18BattingCenter/mini18_batting_center.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionItemExchangeWindow final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionResult final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionTutorial final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -211,7 +213,6 @@ class CActionMini14Klimbo_selector final : public CActionBase { public: using CA
 class CActionMini15Quelbo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini16Shogi final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini17Mahjong final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini18BattingCenter final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini19Golf final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini20Ramen final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini25Oichokabu final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -64,3 +64,12 @@ public:
 private:
     int32_t m_count = 0;
 };
+// The durability of the item's column-28 weapon record (0xFFFF unbreakable). Minimal for now (item, shop
+// and popup menus): the weapon records are not read; the values a caller stored in ItemDurabilityStandIn
+// (index = item id) answer, 0xFFFF for the rest.
+inline const uint16_t* ItemDurabilityStandIn = nullptr;
+inline uint32_t ItemDurabilityCountStandIn = 0;
+inline uint16_t GetItemDurability(uint16_t item) {
+    return ItemDurabilityStandIn != nullptr && item < ItemDurabilityCountStandIn ? ItemDurabilityStandIn[item]
+                                                                                  : uint16_t(0xFFFF);
+}

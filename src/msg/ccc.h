@@ -13,6 +13,8 @@
 class PlacementSet;
 class CMsgPlay;
 class CMsgChoice;
+class CMsgShopBase;
+class CFileBase;
 struct SMsgChoiceRequest;
 struct SMsgInstr;
 struct SMsgTalk;
@@ -171,6 +173,22 @@ public:
     int32_t m_shopState = 0;
     int32_t m_shopItemCount = 0;
     uint16_t m_shopItems[64] = {};
+    // ---- the shop window: at most one open, its kind (0-11), the two data files parked until the shop
+    // closes (or the talk ends), and the last transaction's total. m_shopState is the shop phase (2 while a
+    // list runs, 1 after a transaction, 3 after a final message); m_shopItems the purchase list.
+    CMsgShopBase* shopWindow = nullptr;
+    int32_t shopKind = 0;
+    CFileBase* shopFiles[2] = {};
+    int32_t lastTotal = 0;
+    CMsgShopBase* OpenShop(int32_t kind, int32_t shopNumber);
+    void CloseShop();
+    void KeepShopFile(CFileBase* file);
+    void AddShopResult(uint16_t item);
+    bool ShopResultHas(int16_t value) const;
+    void ResetShopResult();
+    void PayShopMoney();
+    void UpdateShopWindow();
+    void DrawShopWindow();
 
 private:
     static void* Allocate(size_t size) noexcept {

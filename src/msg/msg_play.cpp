@@ -856,6 +856,7 @@ void CCCC::Update() {
         }
     }
     if (m_choice != nullptr) m_choice->Update();
+    UpdateShopWindow();
     // The rest of the game sees the running player through the talk state (a change of player is
     // published; a player set there by others is left alone).
     if (m_currentPlayer != m_publishedPlayer) {
@@ -867,10 +868,13 @@ void CCCC::Update() {
 void CCCC::Draw() {
     if (m_currentPlayer != nullptr) m_currentPlayer->DrawFrame();
     if (m_choice != nullptr) m_choice->DrawList();
+    DrawShopWindow();
 }
 
 CCCC::~CCCC() {
     CloseChoice();
+    CloseShop();
+    KeepShopFile(nullptr);
     delete m_currentPlayer;
     m_currentPlayer = nullptr;
 }

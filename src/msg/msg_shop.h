@@ -12,6 +12,7 @@ class CFileBase;
 class CFilePauseItem;
 class CActionShop;
 class CCCC;
+class CSIXAXISListener;
 struct InventoryEntry;
 
 // Shop flags (CMsgShopBase::shopFlags).
@@ -99,6 +100,9 @@ struct ShopRow {
     const char* unitText;
     const void* record;
     uint16_t order;  // 1-based order of first choice; 0 = not chosen
+    // The inventory slot a held item's row stands for (its index in the row kind's list), or null / -1.
+    InventoryEntry* slotRef;
+    int32_t slotIndex;
 };
 
 class CMsgShopBase {
@@ -218,6 +222,11 @@ public:
     static bool IsSpecialRow(const ShopRow& row) {
         return row.itemId == kShopLeaveItem || row.itemId == kShopCheckoutItem;
     }
+    // A loader of the item's icon (the leave and checkout rows have their own pictures); null when the item
+    // has no icon file.
+    CFilePauseItem* CreateItemIcon(uint16_t item);
+    // Hands a loader to the icon manager (which deletes it once loaded) and clears the pointer.
+    static void HandIconBack(CFilePauseItem*& loader);
     // Allocates `count` zeroed rows for BuildRows (the previous rows are freed).
     ShopRow* AllocateRows(int32_t count);
     void FreeRows();
@@ -266,6 +275,10 @@ public:
     int32_t mouseOverPlus = 0;
     // The first word of the loaded file (the shop kind); 14 selects other mouse columns. -1 without a file.
     int32_t fileKind = -1;
+    // Set by state 13 once every icon has settled: the conversation deletes the window after its update.
+    int32_t readyToClose = 0;
+    // The window's pad listener (owned).
+    CSIXAXISListener* listener = nullptr;
 
 protected:
     void Navigate();
