@@ -339,7 +339,9 @@ void CMsgShopBase::StateClose() {
 }
 
 bool CMsgShopBase::AreIconsSettled() {
-    auto settled = [](const CFilePauseItem* l) { return l == nullptr || (l->loaded && l->result == 1); };
+    // A load that ended (delivered or failed) has settled; waiting for success would hold a window whose
+    // icon file is missing open for ever.
+    auto settled = [](const CFilePauseItem* l) { return l == nullptr || l->loaded; };
     for (const CFilePauseItem* l : bagIcons)
         if (!settled(l)) return false;
     for (const CFilePauseItem* l : equipIcons)

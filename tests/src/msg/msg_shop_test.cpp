@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -424,7 +425,24 @@ TEST_F(ShopWindowTest, AFoodPurchaseKeepsTheWindowInItsSceneUntilTheSceneEnds) {
     EXPECT_EQ(updates, 3);
 }
 
-TEST_F(ShopWindowTest, ScrollingByOneRowReusesNineIconsAndAFreePriceIsDrawnFree) {
+TEST_F(ShopWindowTest, APriceOfZeroIsDrawnFree) {
+    // Kind 21: a leave row and prices.
+    CMsgShopBase* w = OpenShopList(ShopSpec(21, {Goods(1010, 0), Goods(1011, 250)}));
+    ASSERT_NE(w, nullptr);
+    CActionShop* layout = Layout();
+    ASSERT_NE(layout, nullptr);
+    std::vector<std::string> printed;
+    for (int32_t first : {0, 1}) {
+        w->firstVisible = first;
+        font.m_prints = 0;
+        w->DrawRows(layout, 0);
+        for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.push_back(font.m_recent[i].text);
+    }
+    EXPECT_NE(std::find(printed.begin(), printed.end(), std::string("無料")), printed.end());
+    EXPECT_TRUE(layout->IsRowShown(0));  // first visible 1: the free row is an item row
+}
+
+TEST_F(ShopWindowTest, ScrollingByOneRowReusesNineIcons) {
     std::vector<const char*> paths(1200, nullptr);
     std::vector<std::string> names;
     for (int i = 0; i < 20; ++i) names.push_back("data/pause/item/icon" + std::to_string(i) + ".dds");
@@ -452,13 +470,6 @@ TEST_F(ShopWindowTest, ScrollingByOneRowReusesNineIconsAndAFreePriceIsDrawnFree)
         for (CFilePauseItem* old : before)
             if (now != nullptr && now == old) ++reused;
     EXPECT_EQ(reused, 9);
-    // The price column: "無料" for the free row.
-    bool freeDrawn = false;
-    font.m_prints = 0;
-    w->Draw();
-    for (const CFont::PrintRecord& r : font.m_recent)
-        if (std::strcmp(r.text, "無料") == 0) freeDrawn = true;
-    EXPECT_TRUE(freeDrawn);
     CFileItem::IconPathsStandIn = nullptr;
     CFileItem::IconPathCountStandIn = 0;
 }
