@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case ShopFileKind::Bar: {
             const uint32_t bytes = RecordBytes(kind);
             if (U32(buffer, kKindAt) >= kShopKinds) std::abort();
-            Texts(buffer, kLeaveNameAt, 9);
+            // Restaurants and bars keep 4 unconverted bytes where a shop has its last text.
+            Texts(buffer, kLeaveNameAt, kind == ShopFileKind::Shop ? 9 : 8);
             if (kind != ShopFileKind::Shop) TextInside(buffer + kSeatMotionAt);
             if (kind == ShopFileKind::Bar) TextInside(buffer + kPouringTextAt);
             const uint32_t count = U16(buffer, kGoodsCountAt);

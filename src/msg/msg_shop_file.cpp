@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
@@ -46,8 +48,10 @@ public:
         if (off == 0) return true;
         if (off < 0 || uint32_t(off) >= m_size) return false;
         if (bytes == 0) {
-            if (std::memchr(m_data + off, 0, m_size - uint32_t(off)) == nullptr) return false;
-        } else if (!Fits(uint32_t(off), bytes)) {
+            // Texts are checked for their terminator once every field has been swapped: a text may share
+            // bytes with a swapped field.
+            m_texts.push_back(uint32_t(off));
+        } else if (uint32_t(off) < m_minArray || !Fits(uint32_t(off), bytes)) {
             return false;
         }
         if (target != nullptr) *target = uint32_t(off);
@@ -60,6 +64,13 @@ public:
             if (!Offset(first + 4 * i, 0)) return false;
         return true;
     }
+    // Arrays of swapped fields must lie past the header, so that no field is swapped twice.
+    void SetHeaderEnd(uint32_t bytes) { m_minArray = bytes; }
+    bool TextsTerminated() const {
+        for (uint32_t off : m_texts)
+            if (std::memchr(m_data + off, 0, m_size - off) == nullptr) return false;
+        return true;
+    }
     bool StoryCounter(uint32_t at) const {
         const uint16_t c = Native16(at);
         return c == 0xFFFF || c < shop_file::kStoryCounters;
@@ -68,6 +79,8 @@ public:
 private:
     uint8_t* m_data;
     uint32_t m_size;
+    uint32_t m_minArray = 0;
+    std::vector<uint32_t> m_texts;
 };
 
 bool ConvertGoodsFile(ShopFileKind kind, ShopImageConverter& c, uint32_t size) {
@@ -76,6 +89,7 @@ bool ConvertGoodsFile(ShopFileKind kind, ShopImageConverter& c, uint32_t size) {
                             : kind == ShopFileKind::Restaurant ? kRestaurantHeaderBytes
                                                                : kBarHeaderBytes;
     if (size < header) return false;
+    c.SetHeaderEnd(header);
     c.Swap32(kKindAt);
     for (uint32_t at : {kSalesCounterAt, 6u, kGoodsCountAt, 10u}) c.Swap16(at);
     if (c.Native32(kKindAt) >= kShopKinds) return false;
@@ -123,6 +137,7 @@ bool ConvertGoodsFile(ShopFileKind kind, ShopImageConverter& c, uint32_t size) {
 bool ConvertSaleFile(ShopImageConverter& c, uint32_t size) {
     using namespace shop_file;
     if (size < kSaleHeaderBytes) return false;
+    c.SetHeaderEnd(kSaleHeaderBytes);
     c.Swap32(0);
     c.Swap16(kSaleSalesCounterAt);
     c.Swap16(kSaleCountAt);
@@ -143,6 +158,7 @@ bool ConvertItemList(ShopFileKind kind, ShopImageConverter& c, uint32_t size) {
     using namespace shop_file;
     const bool present = kind == ShopFileKind::Present;
     if (size < (present ? kPresentHeaderBytes : kListHeaderBytes)) return false;
+    c.SetHeaderEnd(present ? kPresentHeaderBytes : kListHeaderBytes);
     c.Swap16(kListCountAt);
     const uint32_t count = c.Native16(kListCountAt);
     uint32_t items = 0;
@@ -177,11 +193,11 @@ bool Convert(ShopFileKind kind, uint8_t* data, uint32_t size) {
     switch (kind) {
         case ShopFileKind::Shop:
         case ShopFileKind::Restaurant:
-        case ShopFileKind::Bar: return ConvertGoodsFile(kind, c, size);
-        case ShopFileKind::Sale: return ConvertSaleFile(c, size);
+        case ShopFileKind::Bar: return ConvertGoodsFile(kind, c, size) && c.TextsTerminated();
+        case ShopFileKind::Sale: return ConvertSaleFile(c, size) && c.TextsTerminated();
         case ShopFileKind::Present:
-        case ShopFileKind::ItemList: return ConvertItemList(kind, c, size);
-        case ShopFileKind::Judge: return size >= kJudgeHeaderBytes && c.Texts(0, kJudgeTexts);
+        case ShopFileKind::ItemList: return ConvertItemList(kind, c, size) && c.TextsTerminated();
+        case ShopFileKind::Judge: return size >= kJudgeHeaderBytes && c.Texts(0, kJudgeTexts) && c.TextsTerminated();
     }
     return false;
 }

@@ -103,6 +103,7 @@ TEST(ShopFile, BadCountsOffsetsTextsAndCountersAreRefused) {
         {"shop kind 35", 0, [](std::vector<uint8_t>& b) { put_shop_be32(b, 0, 35); }},
         {"goods count past the end", 0, [](std::vector<uint8_t>& b) { put_shop_be16(b, 8, 400); }},
         {"goods offset past the end", 1, [](std::vector<uint8_t>& b) { put_shop_be32(b, 12, uint32_t(b.size())); }},
+        {"goods overlapping the header", 0, [](std::vector<uint8_t>& b) { put_shop_be32(b, 12, 4); }},
         {"negative goods offset", 2, [](std::vector<uint8_t>& b) { put_shop_be32(b, 12, 0xFFFFFFF0u); }},
         {"header text past the end", 0, [](std::vector<uint8_t>& b) { put_shop_be32(b, 16, uint32_t(b.size()) + 8); }},
         {"text not terminated", 0, [](std::vector<uint8_t>& b) { b.back() = 'x'; }},
