@@ -496,9 +496,11 @@ void CMsgShopBase::AdjustQuantity() {
         Cue(kShopCueCount);
         RebuildTotals();
     }
-    if (normalCount > normalBefore) {
+    // A row takes its place in the order with its first unit and gives it up with its last one; more or
+    // fewer units of a row already chosen keep its place (its items are recorded by that place).
+    if (normalCount > normalBefore && row->order == 0) {
         row->order = uint16_t(GetMaxOrder() + 1);
-    } else if (normalCount < normalBefore) {
+    } else if (normalCount < normalBefore && row->count == 0 && row->order != 0) {
         for (int32_t i = 0; i < rowCount; ++i)
             if (rows[i].order > row->order) --rows[i].order;
         row->order = 0;
@@ -516,10 +518,9 @@ void CMsgShopBase::OnConfirmRow(int32_t previousNormalCount) {
     ShopRow* row = CursorRow();
     if (row == nullptr) return;
     const bool special = IsSpecialRow(*row);
-    bool noSpace = false, noMoney = false, quickChoice = false;
+    bool noSpace = false, noMoney = false;
     int32_t stockLimit = kShopMaxQuantity, alreadyOwned = 0, cannotUse = 0;
     if (!special && normalCount == 0 && kindListCount == 0 && row->count == 0) {
-        quickChoice = true;
         if ((shopFlags & eSHOP_FLAG_SINGLE) != 0) ClearOtherRows(row);
         const int32_t limit = GetMaxQuantity(row, 0, &stockLimit, &alreadyOwned, &cannotUse);
         if (limit == 0) {
@@ -575,11 +576,14 @@ void CMsgShopBase::OnConfirmRow(int32_t previousNormalCount) {
         next = BeginConfirm();
         refused = next == 5;
     }
-    if (refused && quickChoice && (shopFlags & eSHOP_FLAG_QUANTITY) == 0) {
+    // Without quantity mode a refusal undoes the choice: every row, so that the counts stay consistent.
+    if (refused && (shopFlags & eSHOP_FLAG_QUANTITY) == 0) {
+        for (int32_t i = 0; i < rowCount; ++i) {
+            rows[i].count = 0;
+            rows[i].order = 0;
+        }
         ResetTotal();
         normalCount = kindListCount = 0;
-        row->count = 0;
-        row->order = 0;
         ResetFoodGauges(0);
     }
     choice = 0;

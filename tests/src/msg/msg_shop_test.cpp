@@ -302,6 +302,13 @@ TEST_F(ShopWindowTest, ARowThatDropsToZeroGivesUpItsOrder) {
     EXPECT_EQ(w->rows[1].order, 1);
     EXPECT_EQ(w->rows[2].order, 2);
     EXPECT_EQ(w->rows[3].order, 3);
+    // A second unit, and one taken back, keep a row's place: its items are recorded by it.
+    CursorTo(2);
+    ShopFrame(kShopPadRight);
+    ShopFrame();
+    ShopFrame(kShopPadLeft);
+    EXPECT_EQ(w->rows[2].count, 1);
+    EXPECT_EQ(w->rows[2].order, 2);
     CursorTo(1);
     ShopFrame(kShopPadLeft);
     EXPECT_EQ(w->rows[1].order, 0);
