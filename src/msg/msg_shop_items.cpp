@@ -229,10 +229,8 @@ void IncomingRow(ShopRow& r, uint16_t item) {
     r.rowKind = kShopRowSpecial;
 }
 void ShowShopNotice(const char* format, const char* name) {
-    if (CCCC* c = ItemConversation()) {
-        std::snprintf(c->paramTexts[7], sizeof c->paramTexts[7], format, name != nullptr ? name : "");
-        ++g_ShopNoticeCount;
-    }
+    std::snprintf(g_ShopNoticeText, sizeof g_ShopNoticeText, format, name != nullptr ? name : "");
+    ++g_ShopNoticeCount;
 }
 }  // namespace
 

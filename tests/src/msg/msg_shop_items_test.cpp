@@ -132,7 +132,7 @@ TEST_F(ItemWindowTest, SendingABagStackPutsTheIncomingItemInItsPlace) {
     EXPECT_EQ(Bag(0)->item, kIncoming);
     EXPECT_EQ(Storage(0)->item, kHeld);
     EXPECT_EQ(g_ShopNoticeCount, 1);
-    EXPECT_NE(std::string(conversation->paramTexts[7]).find("Stone"), std::string::npos);
+    EXPECT_NE(std::string(g_ShopNoticeText).find("Stone"), std::string::npos);
 }
 
 TEST_F(ItemWindowTest, SendingTheIncomingItemStoresItAndLeavesTheBag) {
