@@ -9,6 +9,7 @@
 #include "src/msg/msg_shop_windows.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/msg/msg_shop_fixture.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/msg_shop_file_writer.h"
 
 namespace {
@@ -241,6 +242,40 @@ TEST_F(ItemWindowTest, JunkIsAppraisedIntoItsFamilyAndPaidIntoCounterSix) {
     EXPECT_EQ(std::string(w->message), "Worth " + std::to_string(want) + ".");
     EXPECT_EQ(CountHeld(kInventoryBag, 282), 1);  // one unit per piece, slot by slot
     EXPECT_EQ(Storage(0)->item, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemWindowTest, TheListDrawsItsScrollBarExceptInTheDirectPresentWindow) {
+    zelk_test::ScopedBatchList batch;
+    SetItemText(97, 17, "Y");
+    SetItemText(97, 12, "10");
+    PutBag(0, 97, 1);
+    struct Case {
+        int32_t kind, argument;
+        const char* file;
+        bool present;
+        bool wantBar;
+    };
+    const Case cases[] = {{3, 6, "sale0006.bin", false, true}, {4, int32_t('Y') << 16, "present.bin", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.present)
+            WriteList(c.file, true);
+        else
+            WriteSale(6);
+        CMsgShopBase* w = conversation->OpenShop(c.kind, c.argument);
+        ASSERT_TRUE(RunToState(5));
+        batch.clear();
+        w->Draw();
+        int32_t barQuads = 0;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.priority == uint16_t(kShopDrawOrder + 1)) ++barQuads;
+        EXPECT_EQ(barQuads > 0, c.wantBar);
+        conversation->CloseShop();
+    }
 }
 
 }  // namespace
