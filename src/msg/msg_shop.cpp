@@ -101,7 +101,7 @@ void CMsgShopBase::HandIconBack(CFilePauseItem*& loader) {
     loader = nullptr;
 }
 
-void* CMsgShopBase::operator new(size_t size) { return MsgHeapAlloc(size); }
+void* CMsgShopBase::operator new(size_t size) noexcept { return MsgHeapAlloc(size); }
 void CMsgShopBase::operator delete(void* block) { MsgHeapFree(block); }
 
 CMsgShopBase::CMsgShopBase(int32_t number) : shopNumber(number) {

@@ -112,7 +112,7 @@ public:
     CMsgShopBase(const CMsgShopBase&) = delete;
     CMsgShopBase& operator=(const CMsgShopBase&) = delete;
     // Windows live in the "MSG" heap category.
-    static void* operator new(size_t size);
+    static void* operator new(size_t size) noexcept;
     static void operator delete(void* block);
 
     // ---- the state handlers of states 0-13, in order
