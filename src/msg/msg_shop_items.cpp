@@ -2,6 +2,7 @@
 // bag, the present window and the junk appraiser.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/action/action_shop.h"
@@ -142,7 +143,7 @@ int32_t CMsgSale::BuildRows() {
         float factor;
         InventoryEntry* entry;
     };
-    static thread_local Held held[kHeldRowCapacity];
+    std::vector<Held> held(kHeldRowCapacity);
     int32_t n = 0;
     for (int32_t list : {kInventoryBag, kInventoryStorage})
         for (int32_t slot = 0; slot < ListCapacity(list); ++slot) {
@@ -326,7 +327,7 @@ int32_t CMsgThrow::BuildRows() {
         int32_t list, slot;
         InventoryEntry* entry;
     };
-    static thread_local Aside aside[kHeldRowCapacity];
+    std::vector<Aside> aside(kHeldRowCapacity);
     int32_t asideCount = 0;
     int32_t n = 1;
     for (int32_t list : {kInventoryBag, kInventoryStorage})
@@ -537,7 +538,7 @@ int32_t CMsgJudgeGarbage::BuildRows() {
         uint16_t item;
         int32_t list;
     };
-    static thread_local Junk junk[kHeldRowCapacity];
+    std::vector<Junk> junk(kHeldRowCapacity);
     int32_t n = 0;
     for (int32_t list : {kInventoryBag, kInventoryStorage})
         for (int32_t slot = 0; slot < ListCapacity(list) && n < kHeldRowCapacity; ++slot) {
