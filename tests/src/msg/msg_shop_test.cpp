@@ -7,6 +7,7 @@
 
 #include "platform/store/store.h"
 #include "src/cse/font.h"
+#include "src/cse/sprite.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_shop.h"
 #include "src/msg/msg_shop_windows.h"
@@ -163,6 +164,26 @@ TEST_F(ShopWindowTest, ARecordSoldOutOrBehindAClearFlagIsNotListedAndNothingList
     ConfirmShop();
     EXPECT_TRUE(RunToState(-1));
     EXPECT_EQ(conversation->m_shopState, 3);
+}
+
+TEST_F(ShopWindowTest, ABuyShopOpenedWithAFullBagOnlySaysSoUnlessItSellsValuables) {
+    SetItemText(311, 16, "V");  // a valuable goes to the item-kind list, not the bag
+    LeaveBagFree(0);
+    struct Case {
+        uint16_t item;
+        int32_t wantState;
+    };
+    for (const Case& c : {Case{310, 12}, Case{311, 5}}) {
+        SCOPED_TRACE(c.item);
+        WriteData(kShopPath, zelk_test::write_shop_goods_file(ShopSpec(0, {Goods(c.item, 10)})));
+        CMsgShopBase* w = conversation->OpenShop(0, 1);
+        ASSERT_TRUE(RunToState(c.wantState));
+        if (c.wantState == 12) {
+            EXPECT_STREQ(w->message, "BAG_FULL");
+            EXPECT_EQ(w->messageColour, int32_t(GetUiColor(6)));
+        }
+        conversation->CloseShop();
+    }
 }
 
 TEST_F(ShopWindowTest, TheCursorWrapsOnPressStopsWhenHeldAndPagesAfterThreeSeconds) {
