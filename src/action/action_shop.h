@@ -67,6 +67,7 @@ public:
     void SetDetailItem(uint16_t item) { m_detailItem = item; }
     uint16_t GetDetailItem() const { return m_detailItem; }
     void SetDetailKind(int32_t handItem) { m_detailHandItem = handItem; }
+    int32_t GetDetailKind() const { return m_detailHandItem; }
     void SetRowShown(int32_t i, bool shown) {
         if (i >= 0 && i < kRows) m_rowShown[i] = shown;
     }
@@ -74,6 +75,7 @@ public:
     void SetRowSign(int32_t i, int32_t sign) {
         if (i >= 0 && i < kRows) m_rowSign[i] = sign;
     }
+    int32_t GetRowSign(int32_t i) const { return i >= 0 && i < kRows ? m_rowSign[i] : 0; }
     // Bag icon i is shown as equipped in slot j (0-5); -1 none.
     void SetEquippedSlot(int32_t bagIcon, int32_t slot) {
         if (bagIcon >= 0 && bagIcon < 20) m_equippedSlot[bagIcon] = slot;

@@ -186,6 +186,32 @@ TEST_F(ShopWindowTest, ABuyShopOpenedWithAFullBagOnlySaysSoUnlessItSellsValuable
     }
 }
 
+TEST_F(ShopWindowTest, TheDetailFollowsTheCursorAndFoodRowsSignDishesHadBefore) {
+    g_ShopEatingSceneOps.isDishEaten = [](uint16_t item) -> int32_t { return item == 991 ? 1 : 0; };
+    SetItemText(990, 25, "手");  // a hand item: the layout's other detail view
+    // Kind 7: a food shop with leave and checkout rows.
+    WriteData("data/wdr_en/shop/restaurant0001.bin",
+              zelk_test::write_shop_goods_file(ShopSpec(7, {Goods(990, 10), Goods(991, 10)}, 1)));
+    CMsgShopBase* w = conversation->OpenShop(1, 1);
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rowCount, 4);
+    CActionShop* layout = Layout();
+    ASSERT_NE(layout, nullptr);
+    struct Case {
+        int32_t cursor;
+        int32_t wantDetailKind;  // of the row the detail shows
+    };
+    // The leave row shows the first goods row, the checkout row the last one.
+    for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{2, 0}, Case{3, 0}}) {
+        CursorTo(c.cursor);
+        EXPECT_EQ(layout->GetDetailKind(), c.wantDetailKind) << c.cursor;
+    }
+    EXPECT_EQ(w->rows[2].eatenBefore, 1);
+    EXPECT_EQ(layout->GetRowSign(2), 1);
+    EXPECT_EQ(layout->GetRowSign(1), 0);
+    EXPECT_EQ(layout->GetRowSign(5), 0);  // past the last row
+}
+
 TEST_F(ShopWindowTest, TheCursorWrapsOnPressStopsWhenHeldAndPagesAfterThreeSeconds) {
     std::vector<ShopGoodsSpec> goods;
     for (uint16_t i = 0; i < 40; ++i) goods.push_back(Goods(uint16_t(400 + i), 1));
