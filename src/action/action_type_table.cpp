@@ -140,12 +140,14 @@
 #include "src/story/tutorial.h"
 #include "src/minigame/minigame_base.h"
 #include "src/effect/thunder.h"
+// The shop layout of the shop windows.
+#include "src/action/action_shop.h"
+#include "src/minigame/18BattingCenter/mini18_batting_center.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionShop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionResult final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -208,7 +210,6 @@ class CActionMini14Klimbo_selector final : public CActionMinigame { public: usin
 class CActionMini15Quelbo final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini16Shogi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini17Mahjong final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini18BattingCenter final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini19Golf final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini20Ramen final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini25Oichokabu final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };

@@ -1,7 +1,9 @@
 // The item table ("data/boot/item.bin"): names, descriptions, icons and stats of the items by id.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "src/file/file_base.h"
 
@@ -18,6 +20,16 @@ public:
         if (TextsStandIn == nullptr || item >= TextRowsStandIn || column >= kTextColumnsStandIn) return nullptr;
         return TextsStandIn[item * kTextColumnsStandIn + column];
     }
+    // Writes the path of an item's icon picture; 0 when the item has none. Minimal for now (game data files
+    // and loaders): the paths are those a caller installed in IconPathsStandIn (index = item id).
+    static int32_t FormatIconPath(char* out, size_t size, uint16_t item) {
+        if (out == nullptr || size == 0 || IconPathsStandIn == nullptr || item >= IconPathCountStandIn) return 0;
+        const char* p = IconPathsStandIn[item];
+        if (p == nullptr || p[0] == '\0') return 0;
+        return std::snprintf(out, size, "%s", p) > 0 ? 1 : 0;
+    }
+    static inline const char* const* IconPathsStandIn = nullptr;
+    static inline uint32_t IconPathCountStandIn = 0;
     static constexpr uint32_t kTextColumnsStandIn = 48;
     static inline const char* const* TextsStandIn = nullptr;
     static inline uint32_t TextRowsStandIn = 0;

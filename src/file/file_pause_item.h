@@ -11,6 +11,22 @@ class CFilePauseItem : public CFileBase {
 public:
     CFilePauseItem(const char* path, uint32_t heapCategory, uint32_t loadMode)
         : CFileBase(path, heapCategory, loadMode, 0) {}
+
+    // Draws the icon centred on (x, y) with the side and draw order, in the icon's colour. Minimal for now
+    // (game data files and loaders): no texture is made, so each draw is recorded.
+    struct IconDraw {
+        float x, y, side;
+        int32_t order;
+        uint32_t colour;
+    };
+    void DrawIcon(float x, float y, float side, int32_t order) {
+        lastDraw = IconDraw{x, y, side, order, colour};
+        ++draws;
+    }
+    void SetColour(uint32_t argb) { colour = argb; }
+    uint32_t colour = 0xFFFFFFFFu;
+    IconDraw lastDraw = {};
+    int32_t draws = 0;
 };
 
 // The default item picture the boot load creates; null until then and after its unload.

@@ -85,6 +85,9 @@ CCCC::CCCC(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
 }
 
 CCCC::~CCCC() {
+    ReleaseServices();
+    CloseShop();
+    KeepShopFile(nullptr);
     TearDownTalk();
     FreeTalkDb();
     delete placementFile;
@@ -275,6 +278,8 @@ void CCCC::Update() {
         if (talkPlayer != nullptr && talkPlayer->state == 7) EndTalk();
     }
     if (state != kCCCCStateReady && m_choice != nullptr) m_choice->Update();
+    if (state != kCCCCStateReady) UpdateServices();
+    UpdateShopWindow();
     if (talkPlayer != m_publishedPlayer) {
         GetTalkState().msgPlay = talkPlayer;
         m_publishedPlayer = talkPlayer;
@@ -282,9 +287,10 @@ void CCCC::Update() {
 }
 
 void CCCC::Draw() {
-    if (state == kCCCCStateReady) DrawServices();
+    DrawServices();
     if (talkPlayer != nullptr) talkPlayer->DrawFrame();
     if (m_choice != nullptr) m_choice->DrawList();
+    DrawShopWindow();
 }
 
 void CCCC::OnTalkEnd() {

@@ -35,6 +35,7 @@ class WandererTalkDb;
 class Entity;
 class Human;
 struct WandererTalkEntry;
+class CFileBase;
 struct SMsgChoiceRequest;
 struct SMsgInstr;
 struct SMsgTalk;
@@ -46,11 +47,8 @@ struct SCCCDisposeString;
 struct SCCCDispose;
 struct SCCCDisposeRecord;
 class stream_preloadlist;
-class CMsgPopup;
-class CMsgCamera;
 struct PopupRequest;
 struct SentenceRequest;
-class CFileBase;
 
 constexpr int32_t kCCCCActionId = 37;
 constexpr int32_t kCCCCPriority = 10;
@@ -344,7 +342,6 @@ public:
     int32_t voiceChanged = 0;
 
     // ---- what the talk side's services keep (popups, choices, shops, switches, HUD counters)
-    CMsgShopBase* shopWindow = nullptr;
     CMsgShopBase* eatProduction = nullptr;
     int32_t talkBlockCount = 0;
     // The open choice window (owned) and the request index of the option under its cursor when it closed.
@@ -448,6 +445,23 @@ public:
     int32_t m_shopState = 0;
     int32_t m_shopItemCount = 0;
     uint16_t m_shopItems[64] = {};
+    // ---- the shop window: at most one open, its kind (0-11), the two data files parked until the shop
+    // closes (or the talk ends), and the last transaction's total. m_shopState is the shop phase (2 while a
+    // list runs, 1 after a transaction, 3 after a final message); m_shopItems the purchase list.
+    CMsgShopBase* shopWindow = nullptr;
+    int32_t shopKind = 0;
+    int32_t shopNumber = 0;
+    CFileBase* shopFiles[2] = {};
+    int32_t lastTotal = 0;
+    CMsgShopBase* OpenShop(int32_t kind, int32_t shopNumber);
+    void CloseShop();
+    void KeepShopFile(CFileBase* file);
+    void AddShopResult(uint16_t item);
+    bool ShopResultHas(int16_t value) const;
+    void ResetShopResult();
+    void PayShopMoney();
+    void UpdateShopWindow();
+    void DrawShopWindow();
 
     // ---- the services' own members (popups, choices, shop windows, cameras, phone) go below this line
     // ==== CCCC services: popups, shop requests and results, gifts, story-flag suspension, entity switches,
@@ -473,27 +487,9 @@ public:
     void DrawServices();
     void ReleaseServices();
 
-    // The shop window (its kinds 0-11). The windows themselves are the shop family's; minimal for now
-    // (shop windows): a request is kept as the open window until CloseShop.
-    int32_t shopKind = 0;
-    int32_t shopNumber = 0;
-    int32_t shopOpen = 0;
-    int32_t shopOpens = 0;
-    void (*shopLoadedHook)() = nullptr;
-    int32_t lastTotal = 0;
-    // Opens shop window `kind` with `number`; 1 when a window is open afterwards (the open one is kept).
-    int32_t OpenShop(int32_t kind, int32_t number);
-    void CloseShop();
+    // Gifts waiting for the bag to have room (the shop windows' operations are above).
     uint16_t pendingGifts[16] = {};
     void OpenPendingGift();
-    // Shop data files parked until the talk ends: a file takes the first free of two slots (both taken:
-    // both are destroyed first); null destroys both.
-    CFileBase* shopFiles[2] = {};
-    void KeepShopFile(CFileBase* file);
-    void AddShopResult(uint16_t item);
-    bool ShopResultHas(int16_t value) const;
-    void ResetShopResult();
-    void PayShopMoney();
     int32_t eatProductionOpen = 0;
     void OpenEatProduction(int32_t fadeFromBlack);
 

@@ -135,7 +135,7 @@ void CCCC::UpdateServices() {
             delete p;
         }
     }
-    if (shopOpen == 0) OpenPendingGift();
+    if (shopWindow == nullptr) OpenPendingGift();
     if (switchTrigger != 0) {
         ApplyEntitySwitches();
         switchTrigger = 0;
@@ -160,22 +160,6 @@ void CCCC::ReleaseServices() {
 
 // ---- shop windows and their result
 
-int32_t CCCC::OpenShop(int32_t kind, int32_t number) {
-    if (shopOpen != 0) return 1;
-    if (kind < 0 || kind >= kShopKinds) return 0;
-    shopKind = kind;
-    shopNumber = number;
-    shopOpen = 1;
-    shopLoadedHook = nullptr;
-    ++shopOpens;
-    return 1;
-}
-
-void CCCC::CloseShop() {
-    shopOpen = 0;
-    shopLoadedHook = nullptr;
-}
-
 void CCCC::OpenPendingGift() {
     for (uint16_t& gift : pendingGifts) {
         if (gift == 0) continue;
@@ -184,44 +168,6 @@ void CCCC::OpenPendingGift() {
         OpenShop(!HasSlotKind(item) && HasStorageSpace() ? kShopSend : kShopThrow, item);
         return;
     }
-}
-
-void CCCC::KeepShopFile(CFileBase* file) {
-    if (file != nullptr) {
-        for (CFileBase*& slot : shopFiles)
-            if (slot == nullptr) {
-                slot = file;
-                return;
-            }
-    }
-    for (CFileBase*& slot : shopFiles) {
-        delete slot;
-        slot = nullptr;
-    }
-    shopFiles[0] = file;
-}
-
-void CCCC::AddShopResult(uint16_t item) {
-    if (m_shopItemCount >= 0 && m_shopItemCount < 64) m_shopItems[m_shopItemCount++] = item;
-}
-
-bool CCCC::ShopResultHas(int16_t value) const {
-    if (value == -1) return m_shopState == 2;
-    if (value == -2) return m_shopState == 3;
-    for (int32_t i = 0; i < m_shopItemCount && i < 64; ++i)
-        if (m_shopItems[i] == uint16_t(value)) return true;
-    return false;
-}
-
-void CCCC::ResetShopResult() {
-    m_shopState = 0;
-    m_shopItemCount = 0;
-    std::memset(m_shopItems, 0, sizeof m_shopItems);
-    lastTotal = 0;
-}
-
-void CCCC::PayShopMoney() {
-    if (g_pSaveData != nullptr) g_pSaveData->AddCounter(0, -lastTotal, kMoneyCounterFlags, 0, 4);
 }
 
 void CCCC::OpenEatProduction(int32_t) {

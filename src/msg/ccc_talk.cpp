@@ -464,6 +464,8 @@ void CCCC::CancelTalk(int32_t speaker) {
 }
 
 void CCCC::EndTalk() {
+    // A story flag a talk suspended comes back with the talk's end.
+    RestoreStoryFlag();
     Brix::clear_letterbox_request();
     StopTalkVoices();
     ClearTalkParticipants();

@@ -227,7 +227,7 @@ void Code39(SMsgInstr* e) {
                 const int32_t slot = g_pSaveData->FindEmptyInventorySlot(kInventoryBag);
                 if (slot >= 0) g_pSaveData->AddInventoryItem(kInventoryBag, slot, item, 0xFFFF, 0xFFFF, 1, 4);
             } else if (c != nullptr) {
-                if (c->shopOpen != 0) {
+                if (c->shopWindow != nullptr) {
                     for (uint16_t& gift : c->pendingGifts)
                         if (gift == 0) {
                             gift = item;

@@ -85,6 +85,8 @@ public:
     int32_t m_textOriginX = 200, m_textOriginY = 560;
     int32_t m_secondOriginX = 200, m_secondOriginY = 470;
     int32_t m_nameX = 190, m_nameY = 520;
+    // The choice arrow the talk's choices show beside the window; the shop windows clear it.
+    int32_t m_choiceArrow = 0;
 
 private:
     void Place(int32_t x, int32_t y, uint32_t colour) {

@@ -76,6 +76,7 @@ namespace {
 
 TEST_F(ListedManagersTest, StalkersGetAWalkChipToANewStalkerPosition) {
     auto* mgr = new CActStalkerPosManager(160, 11, 2, kActionNoParent);
+    AIChipRunner::LastCreated() = nullptr;  // what earlier tests' chips left behind
     // Without a stalker manager the position is only placed.
     AddRecord(0x10000001, ePlacementCreatePending, PayloadWriter().place(1, 0, 0, 0).bytes);
     mgr->Update();

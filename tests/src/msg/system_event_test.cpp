@@ -31,7 +31,7 @@ TEST_F(SystemEventTest, OutOfRangeAndEmptyEventsAnswerOneAndChangeNothing) {
     for (int32_t z : {137, -1, 30, 56, 200}) {
         EXPECT_EQ(RunSystemEvent(z), 1) << z;
         EXPECT_EQ(conversation->fadeBlock, 0);
-        EXPECT_EQ(conversation->shopOpen, 0);
+        EXPECT_EQ(conversation->shopWindow, nullptr);
         EXPECT_EQ(conversation->m_choice, nullptr);
     }
     EXPECT_EQ(RunSystemEvent(2), 1);
@@ -133,11 +133,11 @@ TEST_F(SystemEventTest, TheRewardWindowWithoutAnOpenBitOpensNothingAndEndsTheSho
     ProtagonistStandIn = 1;
     conversation->m_shopState = 2;
     RunSystemEvent(110);
-    EXPECT_EQ(conversation->shopOpen, 0);
+    EXPECT_EQ(conversation->shopWindow, nullptr);
     EXPECT_EQ(conversation->m_shopState, 3);
     g_SystemBits[0] = 1u << 3;  // bit 28 of the group
     RunSystemEvent(110);
-    EXPECT_EQ(conversation->shopOpen, 1);
+    EXPECT_NE(conversation->shopWindow, nullptr);
     EXPECT_EQ(conversation->shopKind, 11);
     std::memset(g_SystemBits, 0, sizeof g_SystemBits);
     CScenarioState::s_namedPairs[1075] = ScenarioFlagRef{};

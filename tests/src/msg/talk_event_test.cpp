@@ -212,7 +212,7 @@ TEST_F(TalkEventTest, ItemsAreTakenUnitByUnitAndAFullBagParksGiftsWhileAShopIsOp
     std::memset(conversation->pendingGifts, 0, sizeof conversation->pendingGifts);
     give.a = 1;
     DispatchTalkEvent(&give);
-    EXPECT_EQ(conversation->shopOpen, 1);
+    EXPECT_NE(conversation->shopWindow, nullptr);
     EXPECT_TRUE(conversation->shopKind == 5 || conversation->shopKind == 6);
     EXPECT_EQ(conversation->shopNumber, 600);
 }

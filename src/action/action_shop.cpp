@@ -1,0 +1,73 @@
+#include "src/action/action_shop.h"
+
+#include "src/cse/font.h"
+
+namespace {
+// The layout's anchors (1280 x 720 units): the first list row, the row pitch and the columns.
+constexpr float kShopRowTop = 136.0f;
+constexpr float kShopRowPitch = 46.0f;
+constexpr float kShopIconColumn = 200.0f;
+constexpr float kShopNameColumn = 240.0f;
+constexpr float kShopPriceColumn = 760.0f;
+constexpr float kShopCountColumn = 980.0f;
+constexpr float kShopOwnedColumn = 1100.0f;
+constexpr float kShopCursorIconX = 120.0f;
+constexpr float kShopCursorIconY = 560.0f;
+constexpr float kShopBagIconX = 120.0f;
+constexpr float kShopBagIconY = 620.0f;
+constexpr float kShopBagIconPitch = 52.0f;
+constexpr float kShopDescriptionX = 200.0f;
+constexpr float kShopDescriptionY = 560.0f;
+constexpr float kShopYesX = 421.0f;
+constexpr float kShopNoX = 600.0f;
+constexpr float kShopYesNoY = 600.0f;
+constexpr ShopLayoutRect kShopScrollBar = {1160.0f, 136.0f, 16.0f, 7.0f * 46.0f};
+
+void PlaceShopFont(float x, float y) {
+    if (g_pFont == nullptr) return;
+    g_pFont->m_x = int32_t(x);
+    g_pFont->m_y = int32_t(y);
+}
+}  // namespace
+
+void CActionShop::Update() {
+    if (m_closing) {
+        if (m_closeFrames < kCloseFrames && ++m_closeFrames >= kCloseFrames) Kill();
+        return;
+    }
+    if (m_openFrames < kOpenFrames) ++m_openFrames;
+}
+
+void CActionShop::Close() {
+    if (m_closing) return;
+    m_closing = true;
+    m_closeFrames = 0;
+    m_confirmShown = false;
+}
+
+ShopLayoutPoint CActionShop::RowPoint(int32_t i, float column) const {
+    return {column + m_offsetA.x, kShopRowTop + float(i) * kShopRowPitch + m_offsetA.y};
+}
+
+ShopLayoutRect CActionShop::GetScrollBarRect() const {
+    ShopLayoutRect r = kShopScrollBar;
+    r.x += m_offsetA.x;
+    r.y += m_offsetA.y;
+    return r;
+}
+ShopLayoutPoint CActionShop::GetRowIconPos(int32_t i) const { return RowPoint(i, kShopIconColumn); }
+ShopLayoutPoint CActionShop::GetNamePos(int32_t i) const { return RowPoint(i, kShopNameColumn); }
+ShopLayoutPoint CActionShop::GetPricePos(int32_t i) const { return RowPoint(i, kShopPriceColumn); }
+ShopLayoutPoint CActionShop::GetCountPos(int32_t i) const { return RowPoint(i, kShopCountColumn); }
+ShopLayoutPoint CActionShop::GetOwnedPos(int32_t i) const { return RowPoint(i, kShopOwnedColumn); }
+ShopLayoutPoint CActionShop::GetCursorIconPos() const {
+    return {kShopCursorIconX + m_offsetB.x, kShopCursorIconY + m_offsetB.y};
+}
+ShopLayoutPoint CActionShop::GetBagIconPos(int32_t i) const {
+    return {kShopBagIconX + float(i) * kShopBagIconPitch + m_offsetB.x, kShopBagIconY + m_offsetB.y};
+}
+void CActionShop::PlaceDescription() const {
+    PlaceShopFont(kShopDescriptionX + m_offsetB.x, kShopDescriptionY + m_offsetB.y);
+}
+void CActionShop::PlaceYes() const { PlaceShopFont(kShopYesX + m_offsetB.x, kShopYesNoY + m_offsetB.y); }
+void CActionShop::PlaceNo() const { PlaceShopFont(kShopNoX + m_offsetB.x, kShopYesNoY + m_offsetB.y); }

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include "src/item_inventory.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/menu/item_queries.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_shop_windows.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/msg/msg_shop_fixture.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/msg_shop_file_writer.h"
+
+namespace {
+
+class ItemWindowTest : public msg_test::ShopWorld {
+protected:
+    void WriteSale(int32_t number) {
+        zelk_test::SaleFileSpec s;
+        s.texts = {"LEAVE", "LEAVE_DESC", "CHECKOUT", "CHECKOUT_DESC", "NOTHING_TO_SELL", "PICK", "SELL %s?"};
+        char path[64];
+        std::snprintf(path, sizeof path, "data/wdr_en/common/shop/sale%04d.bin", number);
+        WriteData(path, zelk_test::write_sale_file(s));
+    }
+    void WriteList(const char* name, bool present) {
+        zelk_test::ItemListFileSpec s;
+        s.present = present;
+        if (present)
+            s.texts = {"LEAVE", "LEAVE_DESC", "CHECKOUT", "CHECKOUT_DESC", "NOTHING_TO_GIVE", "WHICH", "GIVE?"};
+        else
+            s.texts = {"LEAVE", "LEAVE_DESC", "CHECKOUT", "CHECKOUT_DESC", "INTRO", "SURE?", ""};
+        WriteData(std::string("data/wdr_en/common/shop/") + name, zelk_test::write_item_list_file(s));
+    }
+    // Runs the open window to its question and answers yes.
+    void ChooseRowAndAgree(int32_t row) {
+        CursorTo(row);
+        ConfirmShop();
+        if (Shop()->state == 5) ConfirmShop();
+        ASSERT_EQ(Shop()->state, 8);
+        Shop()->choice = 1;
+        ConfirmShop();
+    }
+    int32_t CountHeld(int32_t list, uint16_t item) {
+        int32_t n = 0;
+        for (uint32_t i = 0; i < uint32_t(save.GetInventoryCapacity(list, 0, 0)); ++i) {
+            const InventoryEntry* e = save.GetInventoryEntry(list, i, 0, 4);
+            if (e != nullptr && e->item == item) n += e->count;
+        }
+        return n;
+    }
+};
+
+TEST_F(ItemWindowTest, TwoStacksMakeOneSaleRowAndSellingSixEmptiesTheFirst) {
+    NameItem(50, "Herb");
+    SetItemText(50, 12, "100");
+    PutBag(0, 50, 3);
+    PutBag(1, 50, 5);
+    WriteSale(2);
+    CMsgShopBase* w = conversation->OpenShop(3, 2);
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rowCount, 3);
+    EXPECT_EQ(w->rows[1].owned, 8);
+    EXPECT_EQ(w->rows[1].price, 100);
+    CursorTo(1);
+    for (int32_t i = 0; i < 6; ++i) {
+        ShopFrame(kShopPadRight);
+        ShopFrame();  // released between presses
+    }
+    EXPECT_EQ(w->rows[1].count, 6);
+    ChooseRowAndAgree(1);
+    EXPECT_EQ(Bag(0)->item, 0);
+    EXPECT_EQ(Bag(1)->count, 2);
+    EXPECT_EQ(Money(), 10000 + 600);
+}
+
+TEST_F(ItemWindowTest, SaleModesFilterAndWornOrBrokenWeaponsSellForLess) {
+    const uint16_t kSword = 60, kHerb = 61, kProtected = 62;
+    SetItemText(kSword, 25, "手");
+    SetItemText(kSword, 12, "1000");
+    SetItemText(kHerb, 12, "10");
+    SetItemText(kProtected, 14, "1");
+    g_ShopRecordDurability = [](uint16_t item) -> int32_t { return item == kSword ? 100 : 0xFFFF; };
+    save.AddInventoryItem(0, 0, kSword, 1000, 0xFFFF, 1, 4);  // full: ten times the record's 100
+    save.AddInventoryItem(0, 1, kSword, 500, 0xFFFF, 1, 4);   // worn
+    save.AddInventoryItem(0, 2, kSword, 0, 0xFFFF, 1, 4);     // broken
+    PutBag(3, kHerb, 1);
+    PutBag(4, kProtected, 1);
+    struct Case {
+        int32_t mode;
+        std::vector<int32_t> prices;  // of the item rows, in order
+    };
+    const Case cases[] = {{0, {10}}, {1, {1000, 500, 100}}, {7, {1000, 500, 100, 10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WriteSale(4);
+        CMsgShopBase* w = conversation->OpenShop(3, int32_t(c.mode << 16 | 4));
+        ASSERT_TRUE(RunToState(5));
+        ASSERT_EQ(w->rowCount, int32_t(c.prices.size()) + 2);
+        for (size_t i = 0; i < c.prices.size(); ++i) EXPECT_EQ(w->rows[i + 1].price, c.prices[i]) << i;
+        conversation->CloseShop();
+    }
+    g_ShopRecordDurability = GetItemDurability;
+}
+
+TEST_F(ItemWindowTest, NothingToSellShowsTheTextAndCloses) {
+    WriteSale(5);
+    CMsgShopBase* w = conversation->OpenShop(3, 5);
+    ASSERT_TRUE(RunToState(12));
+    EXPECT_STREQ(w->message, "NOTHING_TO_SELL");
+    ConfirmShop();
+    EXPECT_TRUE(RunToState(-1));
+}
+
+TEST_F(ItemWindowTest, SendingABagStackPutsTheIncomingItemInItsPlace) {
+    const uint16_t kIncoming = 70, kHeld = 71;
+    NameItem(kHeld, "Stone");
+    LeaveBagFree(0, kHeld);
+    WriteList("send.bin", false);
+    g_ShopNoticeCount = 0;
+    CMsgShopBase* w = conversation->OpenShop(6, kIncoming);
+    EXPECT_EQ(conversation->resultSlots[0], 1);
+    ASSERT_TRUE(RunToState(2));
+    EXPECT_STREQ(w->message, "INTRO");
+    ConfirmShop();
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rowCount, 21);  // the incoming item and the twenty bag stacks
+    ChooseRowAndAgree(1);
+    EXPECT_EQ(Bag(0)->item, kIncoming);
+    EXPECT_EQ(Storage(0)->item, kHeld);
+    EXPECT_EQ(g_ShopNoticeCount, 1);
+    EXPECT_NE(std::string(g_ShopNoticeText).find("Stone"), std::string::npos);
+}
+
+TEST_F(ItemWindowTest, SendingTheIncomingItemStoresItAndLeavesTheBag) {
+    LeaveBagFree(0, 72);
+    WriteList("send.bin", false);
+    CMsgShopBase* w = conversation->OpenShop(6, 73);
+    ASSERT_TRUE(RunToState(2));
+    ConfirmShop();
+    ASSERT_TRUE(RunToState(5));
+    ChooseRowAndAgree(0);
+    EXPECT_EQ(Storage(0)->item, 73);
+    EXPECT_EQ(CountHeld(kInventoryBag, 72), 20);
+    EXPECT_EQ(w->state, 10);
+}
+
+TEST_F(ItemWindowTest, ThrowingAStackRemovesItAllAndTheIncomingItemTakesTheSlot) {
+    const uint16_t kIncoming = 80, kHeld = 81;
+    LeaveBagFree(0, 82);
+    PutBag(0, kHeld, 5);
+    for (int32_t s = 0; s < 200; ++s) PutStorage(s, 83, 1);
+    WriteList("throw.bin", false);
+    CMsgShopBase* w = conversation->OpenShop(5, kIncoming);
+    ASSERT_TRUE(RunToState(2));
+    ConfirmShop();
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rows[1].itemId, kHeld);
+    ChooseRowAndAgree(1);
+    EXPECT_EQ(Bag(0)->item, kIncoming);
+    EXPECT_EQ(Bag(0)->count, 1);
+    EXPECT_EQ(CountHeld(kInventoryBag, kHeld), 0);
+}
+
+TEST_F(ItemWindowTest, KeptItemsAreGreyedUnlessTheIncomingKeptItemIsAlreadyHeld) {
+    const uint16_t kKept = 90;
+    SetItemText(kKept, 15, "1");
+    LeaveBagFree(0, kKept);  // only kept items held
+    for (int32_t s = 0; s < 200; ++s) PutStorage(s, uint16_t(91 + s % 2), 1);
+    for (int32_t s = 0; s < 200; ++s) SetItemText(uint16_t(91 + s % 2), 15, "1");
+    WriteList("throw.bin", false);
+    CMsgShopBase* w = conversation->OpenShop(5, kKept);
+    ASSERT_TRUE(RunToState(2));
+    EXPECT_EQ(w->rows[0].greyed, 0);  // duplicated: it may be thrown
+    EXPECT_GT(w->rowCount, 1);
+    for (int32_t i = 1; i < w->rowCount; ++i) EXPECT_EQ(w->rows[i].greyed, 0) << i;
+}
+
+TEST_F(ItemWindowTest, UsingAnItemOfLetterHConsumesOneUnitAndReportsIt) {
+    const uint16_t kDrink = 95, kOther = 96;
+    SetItemText(kDrink, 17, "AH");
+    SetItemText(kOther, 17, "N");
+    PutBag(0, kOther, 1);
+    PutBag(1, kDrink, 3);
+    WriteList("present.bin", true);
+    CMsgShopBase* w = conversation->OpenShop(4, int32_t('H') << 16 | 1);
+    ASSERT_TRUE(RunToState(2));
+    EXPECT_STREQ(w->message, "WHICH");
+    ConfirmShop();
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rowCount, 1);
+    ChooseRowAndAgree(0);
+    EXPECT_EQ(Bag(1)->count, 2);
+    EXPECT_EQ(conversation->m_shopItemCount, 1);
+    EXPECT_EQ(conversation->m_shopItems[0], kDrink);
+}
+
+TEST_F(ItemWindowTest, ThePresentWindowsFixedUsesReplaceTheirTextsOnceLoaded) {
+    WriteList("present.bin", true);
+    CMsgShopBase* w = conversation->OpenShop(4, int32_t('N') << 16);
+    w->onLoaded = &SetItemPlacementTexts;
+    ASSERT_TRUE(RunToState(12));  // nothing of letter N is held
+    EXPECT_STREQ(w->message, "置けそうな物は持っていない。");
+}
+
+TEST_F(ItemWindowTest, JunkIsAppraisedIntoItsFamilyAndPaidIntoCounterSix) {
+    SetItemText(282, 17, "G");
+    for (uint16_t r = 291; r <= 293; ++r) SetItemText(r, 12, std::to_string(r));
+    PutBag(0, 282, 2);
+    PutBag(1, 282, 1);
+    PutStorage(0, 282, 1);
+    zelk_test::JudgeFileSpec judge;
+    judge.texts = {"LEAVE", "LEAVE_DESC", "CHECKOUT", "CHECKOUT_DESC", "NO_JUNK", "%d pieces?", "Worth %d."};
+    WriteData("data/wdr_en/common/shop/judge.bin", zelk_test::write_judge_file(judge));
+    save.SetCounterFor(6, 0, 4);
+    g_Random15State = 1;
+    CMsgShopBase* w = conversation->OpenShop(10, 0);
+    ASSERT_TRUE(RunToState(5));
+    ASSERT_EQ(w->rowCount, 5);  // leave, three slots, checkout
+    CursorTo(1);
+    ConfirmShop();
+    EXPECT_EQ(w->cursor, 4);  // everything chosen, the cursor on the checkout row
+    EXPECT_EQ(w->normalCount, 3);
+    ConfirmShop();
+    ASSERT_EQ(w->state, 8);
+    w->choice = 1;
+    ConfirmShop();
+    ASSERT_EQ(w->state, 9);
+    // The draws follow the shared generator from state 1.
+    uint32_t state = 1;
+    int32_t want = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        state = (state * 85u + 127u) & 0x7FFFu;
+        want += 291 + int32_t(state % 3u);
+    }
+    EXPECT_EQ(save.GetCounter(6), want);
+    EXPECT_EQ(w->totalPrice, want);
+    EXPECT_EQ(std::string(w->message), "Worth " + std::to_string(want) + ".");
+    EXPECT_EQ(CountHeld(kInventoryBag, 282), 1);  // one unit per piece, slot by slot
+    EXPECT_EQ(Storage(0)->item, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemWindowTest, TheListDrawsItsScrollBarExceptInTheDirectPresentWindow) {
+    zelk_test::ScopedBatchList batch;
+    SetItemText(97, 17, "Y");
+    SetItemText(97, 12, "10");
+    PutBag(0, 97, 1);
+    struct Case {
+        int32_t kind, argument;
+        const char* file;
+        bool present;
+        bool wantBar;
+    };
+    const Case cases[] = {{3, 6, "sale0006.bin", false, true}, {4, int32_t('Y') << 16, "present.bin", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        if (c.present)
+            WriteList(c.file, true);
+        else
+            WriteSale(6);
+        CMsgShopBase* w = conversation->OpenShop(c.kind, c.argument);
+        ASSERT_TRUE(RunToState(5));
+        batch.clear();
+        w->Draw();
+        int32_t barQuads = 0;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.priority == uint16_t(kShopDrawOrder + 1)) ++barQuads;
+        EXPECT_EQ(barQuads > 0, c.wantBar);
+        conversation->CloseShop();
+    }
+}
+
+}  // namespace
