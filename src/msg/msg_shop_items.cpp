@@ -238,6 +238,12 @@ void IncomingRow(ShopRow& r, uint16_t item) {
 void ShowShopNotice(const char* format, const char* name) {
     std::snprintf(g_ShopNoticeText, sizeof g_ShopNoticeText, format, name != nullptr ? name : "");
     ++g_ShopNoticeCount;
+    // The talk side shows it as one of its notices.
+    if (CCCC* c = ItemConversation()) c->ShowPopupText(g_ShopNoticeText, -1, 0);
+}
+// Confirming the send or throw intro closes the notices still showing.
+void CloseShopNotices() {
+    if (CCCC* c = ItemConversation()) c->StartClosingNotices();
 }
 }  // namespace
 
@@ -310,7 +316,7 @@ void CMsgSend::TransferItems() {
 void CMsgSend::OnLeave() {
     if (CCCC* c = ItemConversation()) c->resultSlots[0] = 0;
 }
-void CMsgSend::OnIntroConfirmed() {}
+void CMsgSend::OnIntroConfirmed() { CloseShopNotices(); }
 void CMsgSend::ShowNothingSelected() { ShowFileText(kListIntro); }
 const char* CMsgSend::GetConfirmQuestion(CActionShop*) { return FileText(kListQuestion); }
 
@@ -421,7 +427,7 @@ void CMsgThrow::OnLeave() {
     if (ref.group >= 0) CScenarioState::RemoveQueuedGroup(ref.group);
     if (CCCC* c = ItemConversation()) c->resultSlots[0] = 0;
 }
-void CMsgThrow::OnIntroConfirmed() {}
+void CMsgThrow::OnIntroConfirmed() { CloseShopNotices(); }
 void CMsgThrow::ShowNothingSelected() { ShowFileText(kListIntro); }
 const char* CMsgThrow::GetConfirmQuestion(CActionShop*) { return FileText(kListQuestion); }
 

@@ -132,6 +132,7 @@ TEST_F(ItemWindowTest, SendingABagStackPutsTheIncomingItemInItsPlace) {
     EXPECT_EQ(Storage(0)->item, kHeld);
     EXPECT_EQ(g_ShopNoticeCount, 1);
     EXPECT_NE(std::string(g_ShopNoticeText).find("Stone"), std::string::npos);
+    EXPECT_EQ(conversation->CountOpenPopups(), 1) << "the talk side shows the notice";
 }
 
 TEST_F(ItemWindowTest, SendingTheIncomingItemStoresItAndLeavesTheBag) {
