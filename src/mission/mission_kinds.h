@@ -10,7 +10,7 @@
 #include "src/mission/mission_battle.h"
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_minigame.h"
-#include "src/mission/mission_special.h"
+#include "src/mission/mission_side_kinds.h"
 #include "src/mission/mission_system_kinds.h"
 
 // A phase-driven kind that begins its starting, stopping and running states with the given phases.

@@ -13,7 +13,7 @@
 #include "src/human_preload.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_command.h"
-#include "src/mission/mission_special.h"
+#include "src/mission/mission_side_kinds.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_param.h"
 #include "src/mission/mission_stack.h"

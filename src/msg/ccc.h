@@ -83,7 +83,7 @@ struct TalkParticipant {
     float lookPoint[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     float drawLookPoint[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     int32_t drawLookOn = 0;
-    // The target specification (copied over from targetPoint to blendKind).
+    // The target as the caller gave it (copied over from targetPoint to blendKind).
     float targetPoint[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     int32_t targetId = -1;  // -1 none, -2 targetPoint
     int32_t turnMode = 0;

@@ -66,7 +66,7 @@ protected:
         g_ScenarioSpecialStart = 0;
         SetLanguageIndex(3);
     }
-    // Hands the manager a scenario.bin made from the spec, as its loader would after a load with result 1.
+    // Hands the manager a scenario.bin made from the description, as its loader would after a load with result 1.
     void Scenarios(const zelk_test::ScenarioFileSpec& spec) {
         const std::string bytes = zelk_test::write_scenario_data(spec);
         scenarioImage.assign(bytes.begin(), bytes.end());

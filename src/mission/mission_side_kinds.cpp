@@ -1,4 +1,4 @@
-#include "src/mission/mission_special.h"
+#include "src/mission/mission_side_kinds.h"
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"

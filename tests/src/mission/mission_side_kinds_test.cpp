@@ -8,7 +8,7 @@
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_kinds.h"
-#include "src/mission/mission_special.h"
+#include "src/mission/mission_side_kinds.h"
 #include "src/mission/mission_stack.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/story/ultimate_result.h"
