@@ -37,12 +37,6 @@ constexpr int32_t kAdvFlagCleared = 12;
 constexpr int32_t kAdvFlagMusicFromStack = 771;
 constexpr int32_t kAdvClearedOnTakeOver[] = {293, 294, 12, 10, 297};
 
-CMissionVal& AdventureGlobals() {
-    static CMissionVal detached;
-    CMissionVal* val = GetMissionVal();
-    return val != nullptr ? *val : detached;
-}
-
 void AdventureHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
 }
@@ -108,7 +102,7 @@ int32_t CMissionMacroAdventure::GetBgmScenarioId() {
 // ---------------------------------------------------------------------------------- start and notify
 
 void CMissionMacroAdventure::Start() {
-    CMissionVal& g = AdventureGlobals();
+    CMissionVal& g = MissionGlobals();
     m_startedFromLoad = g_resumedFromSave;
     m_restartWord = g.scenarioRestart;
     if (ParamInt(28) == 2 && m_command != nullptr) m_command->PushMissionStack();
@@ -140,7 +134,7 @@ void CMissionMacroAdventure::PhaseHandler(int32_t phase) {
             break;
         case 24: StopStage(); break;
         case 31:
-            AdventureGlobals().loadedGame = 1;
+            MissionGlobals().loadedGame = 1;
             CMissionImpBase::PhaseHandler(31);
             break;
         case 32: GameOverScreen(); break;
@@ -210,7 +204,7 @@ void CMissionMacroAdventure::CheckEndFlag() {
 // ------------------------------------------------------------------------------------- starting state
 
 void CMissionMacroAdventure::Settings() {
-    CMissionVal& g = AdventureGlobals();
+    CMissionVal& g = MissionGlobals();
     if (m_startedFromLoad == 0 && g.hideoutReturn == 0 && m_restartWord == 0) {
         m_openingMode = ParamInt(40);
         m_openingHeatAction = -1;
@@ -236,7 +230,7 @@ void CMissionMacroAdventure::Settings() {
 }
 
 void CMissionMacroAdventure::TakeOverStage() {
-    CMissionVal& g = AdventureGlobals();
+    CMissionVal& g = MissionGlobals();
     if (m_retrying == 0 && g.handOver == 0) return;
     CMissionParam* record = GetMissionParam(this);
     const bool fromEscape = record != nullptr && record->GetDesc(0)->type == 301 && record->GetDesc(1)->type == 300;
@@ -300,7 +294,7 @@ void CMissionMacroAdventure::Music() {
     if (!m_compare->WaitBgmChange(0, 0)) return;
     if (m_command != nullptr) {
         m_command->SelectProtagonistHud(GetMissionParam(this));
-        if (AdventureGlobals().hideoutReturn == 0 && !IsEscapeOrPursuit()) m_command->ShowStartCaption();
+        if (MissionGlobals().hideoutReturn == 0 && !IsEscapeOrPursuit()) m_command->ShowStartCaption();
     }
     if (m_retrying == 0 && !IsEscapeOrPursuit()) {
         RequestAction(kAdvSoundGayaActionId, kNoActionId);
@@ -316,7 +310,7 @@ void CMissionMacroAdventure::GiveControl() {
         return;
     OnControlGiven();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
-    if (AdventureGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);
+    if (MissionGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);
     if (m_openingMode != 0) {
         if (m_command != nullptr) m_command->BlockTalk(1);
     } else if (CActionHActManager* hact = GetHActManager(); hact != nullptr && m_openingHeatAction != -1 &&
@@ -336,7 +330,7 @@ void CMissionMacroAdventure::GiveControl() {
 }
 
 void CMissionMacroAdventure::EndTransition() {
-    CMissionVal& g = AdventureGlobals();
+    CMissionVal& g = MissionGlobals();
     if (m_openingMode == 0) {
         if (CActionHActManager* hact = GetHActManager(); hact != nullptr && hact->IsActiveOrReserved()) {
             if (!hact->IsPlaying()) return;
@@ -383,7 +377,7 @@ void CMissionMacroAdventure::EnterRunning() {
 
 void CMissionMacroAdventure::StopStage() {
     if (!CMission::IsStageReady()) return;
-    AdventureGlobals().handOver = 1;
+    MissionGlobals().handOver = 1;
     Shutdown();
 }
 
@@ -407,7 +401,7 @@ void CMissionMacroAdventure::Shutdown() {
         ReleaseAction(kAdvSoundReloadPackActionId);
         ReleaseAction(kAdvSoundTalkPackActionId);
     }
-    AdventureGlobals().continueCount = 0;
+    MissionGlobals().continueCount = 0;
     RequestPhase(0);
 }
 

@@ -10,6 +10,7 @@
 #include "src/human_preload.h"
 #include "src/mission/arena_globals.h"
 #include "src/mission/mission_command.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
@@ -24,18 +25,9 @@ constexpr int32_t kArenaCseTexActionId = 208;
 constexpr int32_t kFtBattleManagerActionId = 309;
 constexpr int32_t kAllStarResultActionId = 225;
 constexpr int32_t kTutorialRetryActionId = 227;
-// The scenario flag an abandoned extra or arena run sets ("extra_interrupted").
-constexpr const char kExtraInterruptedFlag[] = "\xE3\x82\xA8\xE3\x82\xAF\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xA9_"
-                                               "\xE4\xB8\xAD\xE6\x96\xAD";
 constexpr int32_t kArenaFinishClearedFlags[] = {307, 837, 838, 839, 1614, 1615, 1616};
 constexpr int32_t kExtraFightFlag = 1459;
 constexpr int32_t kTutorialFlag = 638;
-
-CMissionVal& ArenaMissionGlobals() {
-    static CMissionVal detached;
-    CMissionVal* val = GetMissionVal();
-    return val != nullptr ? *val : detached;
-}
 
 bool ArenaKind13To28(int32_t kind) { return kind >= 13 && kind <= 28; }
 
@@ -98,7 +90,7 @@ void CMissionMacroColosseum::OnBattleStart() {
 }
 
 void CMissionMacroColosseum::Finish(bool /*success*/) {
-    SetScenarioFlagByName(kExtraInterruptedFlag, 1);
+    SetScenarioFlagByName(kExtraInterruptedFlagName, 1);
     CScenarioState::SetNamedFlag(307, 0);
     ClearArenaTournament();
     ResetArenaRounds();
@@ -299,7 +291,7 @@ void CMissionMacroColosseumExtra::Finish(bool success) {
         return;
     }
     if (m_command != nullptr) m_command->ApplyStackedScenarioRules(19, 0);
-    SetScenarioFlagByName(kExtraInterruptedFlag, 1);
+    SetScenarioFlagByName(kExtraInterruptedFlagName, 1);
     RequestPhase(46);
 }
 

@@ -42,15 +42,6 @@ constexpr int32_t kBattleOpeningPlayedHeatAction = 6400;
 constexpr uint32_t kBattleLoadBudgetMs = 33;
 constexpr int32_t kBattleArenaManagerActionId = 228;
 constexpr int32_t kBattleSpecialCounterActionId = 93;
-// The scenario flag an abandoned run sets ("extra_interrupted").
-constexpr const char kBattleExtraInterruptedFlag[] = "\xE3\x82\xA8\xE3\x82\xAF\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xA9_"
-                                                     "\xE4\xB8\xAD\xE6\x96\xAD";
-
-CMissionVal& BattleGlobals() {
-    static CMissionVal detached;
-    CMissionVal* val = GetMissionVal();
-    return val != nullptr ? *val : detached;
-}
 
 void BattleHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
@@ -82,7 +73,7 @@ int32_t CMissionMacroBattle::ScenarioInt(int32_t kind) const {
 bool CMissionMacroBattle::FinishEffectSettled() const {
     auto* effect = dynamic_cast<CActionEffectFinishBattle*>(GetActionById(kFinishBattleActionId));
     if (effect != nullptr && !effect->IsFinished()) return false;
-    const CMissionVal& g = BattleGlobals();
+    const CMissionVal& g = MissionGlobals();
     return g.heatActionActive == 0 || g.battleWordD != 0;
 }
 
@@ -93,7 +84,7 @@ void CMissionMacroBattle::OnBattleStart() {
 void CMissionMacroBattle::Start() {
     OnBattleStart();
     if (BattleCurrentInt(35) != 1 && m_command != nullptr) m_command->FadeScreen(1, 60.0f, 0, 0);
-    BattleGlobals().continueCount = 0;
+    MissionGlobals().continueCount = 0;
     BattleHudHide(1);
     m_fightBegun = 0;
     for (int32_t id : {kPauseManagerId, kSelectPauseActionId, kBattleCameraActionId, kBattleMapActionId,
@@ -131,7 +122,7 @@ void CMissionMacroBattle::PhaseHandler(int32_t phase) {
         case 19: AwaitTalkStart(); break;
         case 21: Running(); break;
         case 22:
-            BattleGlobals().resetWord = 1;
+            MissionGlobals().resetWord = 1;
             FinishWin();
             break;
         case 23: WatchLoss(); break;
@@ -216,7 +207,7 @@ void CMissionMacroBattle::RequestOpeningHeatAction() {
 }
 
 void CMissionMacroBattle::Settings() {
-    CMissionVal& g = BattleGlobals();
+    CMissionVal& g = MissionGlobals();
     m_motionPack = IsInFieldTest() ? 25 : 5;
     g.heatActionActive = 0;
     g.battleWordD = 0;
@@ -245,7 +236,7 @@ void CMissionMacroBattle::Settings() {
 }
 
 void CMissionMacroBattle::SetUp() {
-    CMissionVal& g = BattleGlobals();
+    CMissionVal& g = MissionGlobals();
     if (m_retrying == 0 && g.handOver == 0) return;
     if (Fighter* player = GetPlayerFighter()) m_savedHealth = static_cast<int16_t>(player->GetHealth());
     if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(1);
@@ -401,11 +392,11 @@ void CMissionMacroBattle::UncoverAndGo() {
         return;
     if (m_command != nullptr) {
         if (!(m_inFieldFight != 0 && m_encounterKind == 0)) m_command->ResetBattleArea();
-        BattleGlobals().battleWordB = 1;
+        MissionGlobals().battleWordB = 1;
         m_command->FadeScreen(0, 60.0f, 0, 0);
         if (m_openingHeatMode == 0 && !IsInFieldTest()) m_command->ShowStartCaption();
     } else {
-        BattleGlobals().battleWordB = 1;
+        MissionGlobals().battleWordB = 1;
     }
     RequestPhase(IsInFieldTest() ? 15 : 13);
 }
@@ -418,7 +409,7 @@ void CMissionMacroBattle::FightCamera() {
 }
 
 void CMissionMacroBattle::HandOver() {
-    CMissionVal& g = BattleGlobals();
+    CMissionVal& g = MissionGlobals();
     if (m_openingHeatMode == 0) {
         if (m_compare == nullptr || !m_compare->IsCameraNotInSpecialMode() || !m_compare->AreSeCuesLoaded() ||
             !m_compare->AreReactiveMeshesLoaded() || g.battleWordE == 0)
@@ -444,20 +435,20 @@ void CMissionMacroBattle::HandOver() {
 }
 
 void CMissionMacroBattle::Running() {
-    BattleGlobals().battleWordE = 0;
+    MissionGlobals().battleWordE = 0;
     if (m_compare == nullptr) return;
     if (m_compare->TestScenarioCondition5(m_scenarioId)) {
-        BattleGlobals().battleWordA = 1;
+        MissionGlobals().battleWordA = 1;
         RequestPhase(36);
     } else if (m_compare->TestScenarioCondition6(m_scenarioId)) {
-        BattleGlobals().battleWordA = 1;
+        MissionGlobals().battleWordA = 1;
         RequestPhase(38);
     }
 }
 
 void CMissionMacroBattle::WatchLoss() {
     if (m_compare != nullptr && m_compare->TestScenarioCondition6(m_scenarioId)) {
-        BattleGlobals().battleWordA = 1;
+        MissionGlobals().battleWordA = 1;
         RequestPhase(38);
     }
 }
@@ -473,7 +464,7 @@ void CMissionMacroBattle::Win() {
 
 void CMissionMacroBattle::AwaitWinEffect() {
     if (!FinishEffectSettled()) return;
-    CMissionVal& g = BattleGlobals();
+    CMissionVal& g = MissionGlobals();
     g.heatActionActive = 0;
     g.battleWordD = 0;
     const int32_t next = GetWinNextPhase();
@@ -488,7 +479,7 @@ void CMissionMacroBattle::FinishWin() {
     if (BattleCurrentInt(28) == 0) {
         if (ScenarioInt(10) == 0) {
             ReleaseAction(kFinishBattleActionId);
-            BattleGlobals().battleWordA = 0;
+            MissionGlobals().battleWordA = 0;
             RequestPhase(23);
         } else {
             if (m_command != nullptr && g_pScenarioManager != nullptr) m_command->SetParam(g_pScenarioManager->GetNextMissionType());
@@ -537,7 +528,7 @@ int32_t CMissionMacroBattle::GetLoseNextPhase() {
                 m_command->ResumeStackedMission();
             }
             Fighter* player = GetPlayerFighter();
-            if (BattleGlobals().fightMode != 2 && player != nullptr && player->status != nullptr) {
+            if (MissionGlobals().fightMode != 2 && player != nullptr && player->status != nullptr) {
                 int32_t health = player->GetHealth();
                 switch (ScenarioInt(46)) {
                     case 0: health = 1; break;
@@ -563,7 +554,7 @@ int32_t CMissionMacroBattle::GetLoseNextPhase() {
 
 void CMissionMacroBattle::StopStage() {
     if (!CMission::IsStageReady()) return;
-    BattleGlobals().handOver = 1;
+    MissionGlobals().handOver = 1;
     Shutdown();
 }
 
@@ -584,7 +575,7 @@ void CMissionMacroBattle::Shutdown() {
         m_command->FlagPlayerRebuild();
     }
     ReleaseAction(kFinishBattleActionId);
-    BattleGlobals().battleWordA = 0;
+    MissionGlobals().battleWordA = 0;
     ReleaseAction(kSelectPauseActionId);
     ReleaseAction(kPauseManagerId);
     if (m_command != nullptr) m_command->SetupMissionParticles();
@@ -592,7 +583,7 @@ void CMissionMacroBattle::Shutdown() {
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
     ReleaseAction(kBattleItemActionId);
     ReleaseAction(kBattleCameraActionId);
-    BattleGlobals().continueCount = 0;
+    MissionGlobals().continueCount = 0;
     RequestPhase(0);
 }
 
@@ -607,7 +598,7 @@ void CMissionMacroBattle::Finish(bool success) {
     if (auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kBattleSurvivalManagerActionId)))
         survival->OnAbandoned();
     RunPhase(46);
-    SetScenarioFlagByName(kBattleExtraInterruptedFlag, 1);
+    SetScenarioFlagByName(kExtraInterruptedFlagName, 1);
 }
 
 void CMissionMacroBattle::OnSwitchRequested() {
@@ -628,7 +619,7 @@ void CMissionMacroBattle::RetryCover() {
 void CMissionMacroBattle::RetryRestart() {
     if (!ScreenFadeIsDone()) return;
     BattleHudHide(0);
-    BattleGlobals().battleWordA = 0;
+    MissionGlobals().battleWordA = 0;
     ReleaseAction(kContinueActionId);
     ReleaseAction(kGameOverActionId);
     ReleaseAction(kFinishBattleActionId);

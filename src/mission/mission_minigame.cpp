@@ -44,12 +44,6 @@ constexpr int32_t kMiniBoatContinueFlag = 912;
 constexpr int32_t kMiniOutcomeRecord = 2;
 constexpr uint32_t kMiniOutcomeWordAt = 12;
 
-CMissionVal& MiniGlobals() {
-    static CMissionVal detached;
-    CMissionVal* val = GetMissionVal();
-    return val != nullptr ? *val : detached;
-}
-
 void MiniHudHide(CMissionCommand* command, int32_t raise) {
     if (command != nullptr) command->HideHud(raise);
 }
@@ -138,7 +132,7 @@ void CMissionMacroMiniGame::PhaseHandler(int32_t phase) {
 
 void CMissionMacroMiniGame::Prepare() {
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
-    CMissionVal& g = MiniGlobals();
+    CMissionVal& g = MissionGlobals();
     g.scenarioRestart = 1;
     m_scenarioId = static_cast<int32_t>(CMissionStack::GetScenarioId());
     OnPrepare(fieldStageId);
@@ -147,7 +141,7 @@ void CMissionMacroMiniGame::Prepare() {
 }
 
 void CMissionMacroMiniGame::HandOverStage() {
-    if (m_retrying == 0 && MiniGlobals().handOver == 0) return;
+    if (m_retrying == 0 && MissionGlobals().handOver == 0) return;
     ShowLoadingScreen(true);
     LoadKindResources();
     if (m_retrying == 0) {
@@ -220,7 +214,7 @@ void CMissionMacroMiniGame::GiveControl() {
 
 void CMissionMacroMiniGame::Stop() {
     if (!IsStageReady()) return;
-    MiniGlobals().handOver = 1;
+    MissionGlobals().handOver = 1;
     CountCompletedCategories();
     ReleaseAction(kPauseManagerId);
     if (m_command != nullptr) {
@@ -291,7 +285,7 @@ template class CMissionMiniTimedKind<267>;
 
 void CMissionMacroMini32BoatChase::Start() {
     CMissionMacroMiniGame::Start();
-    MiniGlobals().continueCount = 0;
+    MissionGlobals().continueCount = 0;
 }
 
 void CMissionMacroMini32BoatChase::Finish(bool success) {
@@ -306,7 +300,7 @@ void CMissionMacroMini32BoatChase::Finish(bool success) {
         RequestPhase(IsNoContinue() ? 27 : 25);
         return;
     }
-    MiniGlobals().continueCount = 0;
+    MissionGlobals().continueCount = 0;
     CMissionMacroMiniGame::Finish(true);
 }
 

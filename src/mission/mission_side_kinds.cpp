@@ -34,15 +34,6 @@ constexpr int32_t kSpecialSurvivalCaptionActionId = 220;
 constexpr int32_t kSpecialFinishQuestionActionId = 221;
 constexpr int32_t kSpecialCurrentProtagonist = 4;
 constexpr uint32_t kSpecialWhite = 0xFFFFFFu;
-// The scenario flag an abandoned run sets ("extra_interrupted").
-constexpr const char kSpecialInterruptedFlag[] = "\xE3\x82\xA8\xE3\x82\xAF\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xA9_"
-                                                 "\xE4\xB8\xAD\xE6\x96\xAD";
-
-CMissionVal& SpecialGlobals() {
-    static CMissionVal detached;
-    CMissionVal* val = GetMissionVal();
-    return val != nullptr ? *val : detached;
-}
 
 CProtagonistRecord* CurrentProtagonistRecord() {
     return g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(kSpecialCurrentProtagonist) : nullptr;
@@ -87,7 +78,7 @@ void CMissionMacroIF7Battle::OnBattleStart() {
 void CMissionMacroIF7Battle::EnterSideGame() {
     if (HeatActionActive()) return;
     if (m_command != nullptr) m_command->FadeScreen(1, 1.0f, kSpecialWhite, 1);
-    if (m_retrying == 0 && SpecialGlobals().handOver == 0) return;
+    if (m_retrying == 0 && MissionGlobals().handOver == 0) return;
     CMissionMacroBattle::PhaseHandler(2);
     RequestAction(kIF7ActionId, kNoActionId);
     if7Action = dynamic_cast<CActionIF7*>(GetActionById(kIF7ActionId));
@@ -118,7 +109,7 @@ void CMissionMacroIF7Battle::HandOverWhenFinished() {
     if (!if7Action->IsStarted()) {
         const bool settled = m_openingHeatMode == 0
                                  ? m_compare != nullptr && m_compare->IsCameraNotInSpecialMode() &&
-                                       SpecialGlobals().battleWordE != 0
+                                       MissionGlobals().battleWordE != 0
                                  : !HeatActionActive();
         if (settled) if7Action->Start();
         return;
@@ -197,7 +188,7 @@ void CMissionMacroIF7Battle::Shutdown() {
 void CMissionMacroMasterBattle::PhaseHandler(int32_t phase) {
     switch (phase) {
         case 4:
-            if (m_retrying == 0 && SpecialGlobals().handOver == 0) return;
+            if (m_retrying == 0 && MissionGlobals().handOver == 0) return;
             RequestAction(kTutorialActionId, kNoActionId);
             CMissionMacroBattle::PhaseHandler(4);
             break;
@@ -244,7 +235,7 @@ void CMissionMacroSurvivalBattle::OnWinEffect() {
 void CMissionMacroSurvivalBattle::PhaseHandler(int32_t phase) {
     switch (phase) {
         case 2:
-            if (SpecialGlobals().handOver == 0) return;
+            if (MissionGlobals().handOver == 0) return;
             CMissionMacroBattle::PhaseHandler(2);
             if (CActionSurvivalBattleManager* survival = SurvivalManager()) survival->OnFightStart();
             break;
@@ -309,14 +300,14 @@ void CMissionMacroSurvivalBattleAdventure::StoreResumeData() {
     if (SurvivalManager() == nullptr && g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(0);
     RequestAction(kSpecialSurvivalManagerActionId, kNoActionId);
     if (CActionSurvivalBattleManager* survival = SurvivalManager()) survival->BeginStretch();
-    SpecialGlobals().scenarioRestart = 1;
+    MissionGlobals().scenarioRestart = 1;
 }
 
 void CMissionMacroSurvivalBattleAdventure::Finish(bool /*success*/) {
     if (CActionSurvivalBattleManager* survival = SurvivalManager()) survival->OnAbandoned();
     ReleaseAction(kSpecialSurvivalManagerActionId);
     CMission::Finish(false);
-    SetScenarioFlagByName(kSpecialInterruptedFlag, 1);
+    SetScenarioFlagByName(kExtraInterruptedFlagName, 1);
 }
 
 void CMissionMacroSurvivalBattleAdventure::Shutdown() {
@@ -341,7 +332,7 @@ void CMissionMacroUltimateBattle::PhaseHandler(int32_t phase) {
         case 17: {
             if (m_compare == nullptr || !m_compare->IsCameraNotInSpecialMode()) return;
             if (auto* superstar = dynamic_cast<CActionSuperstar*>(GetActionById(kSuperstarActionId))) superstar->Start();
-            SpecialGlobals().battleWordB = 0;
+            MissionGlobals().battleWordB = 0;
             if (m_command != nullptr) {
                 m_command->BlockTalk(1);
                 m_command->HideHud(0);

@@ -42,6 +42,11 @@ void ResetMissionVal() {
 
 CMissionVal* GetMissionVal() { return g_missionVal; }
 
+CMissionVal& MissionGlobals() {
+    static CMissionVal detached;
+    return g_missionVal != nullptr ? *g_missionVal : detached;
+}
+
 // -------------------------------------------------------------------------------------------- mission stack
 
 namespace {

@@ -38,6 +38,8 @@ void DestroyMissionVal();
 // Every word 0 except resetWord 1; cameraWord keeps its value.
 void ResetMissionVal();
 CMissionVal* GetMissionVal();
+// The mission globals, or a detached record (read and written harmlessly) while they do not exist.
+CMissionVal& MissionGlobals();
 
 // Set when a saved game has just been loaded; the adventure kinds read and clear it.
 inline int32_t g_justLoadedGame = 0;

@@ -16,7 +16,7 @@
 
 namespace {
 
-class SpecialGame : public MissionGame {
+class SideKindGame : public MissionGame {
 protected:
     void TearDown() override {
         mission.reset();
@@ -39,7 +39,7 @@ protected:
     std::unique_ptr<CMission> mission;
 };
 
-TEST_F(SpecialGame, AnIF7FightGivesTheProtagonistHisOwnHealthHeatAndMeterBackWonOrLost) {
+TEST_F(SideKindGame, AnIF7FightGivesTheProtagonistHisOwnHealthHeatAndMeterBackWonOrLost) {
     CProtagonistRecord* record = save->GetProtagonistRecord(4);
     ASSERT_NE(record, nullptr);
     record->health = 320;
@@ -72,7 +72,7 @@ TEST_F(SpecialGame, AnIF7FightGivesTheProtagonistHisOwnHealthHeatAndMeterBackWon
     EXPECT_EQ(fight->if7Action, nullptr);
 }
 
-TEST_F(SpecialGame, TheIF7StartDelayRunsDownOnlyWithoutAFadeInPhase13AndOnEveryFrameOf17) {
+TEST_F(SideKindGame, TheIF7StartDelayRunsDownOnlyWithoutAFadeInPhase13AndOnEveryFrameOf17) {
     auto* fight = Make<CMissionMacroIF7Battle>(412);
     ASSERT_NE(fight, nullptr);
     ScreenFadeReset();
@@ -88,7 +88,7 @@ TEST_F(SpecialGame, TheIF7StartDelayRunsDownOnlyWithoutAFadeInPhase13AndOnEveryF
     ScreenFadeReset();
 }
 
-TEST_F(SpecialGame, AFiveFightUltimateChallengeHandsOnFourTimesAndThenReturns) {
+TEST_F(SideKindGame, AFiveFightUltimateChallengeHandsOnFourTimesAndThenReturns) {
     SetUltimateFightCount(5);
     g_missionStack->Reset();
     const int16_t before = g_missionStack->Top();
@@ -119,7 +119,7 @@ TEST_F(SpecialGame, AFiveFightUltimateChallengeHandsOnFourTimesAndThenReturns) {
     EXPECT_EQ(g_missionStack->Top(), before) << "the last fight pops what the first pushed";
 }
 
-TEST_F(SpecialGame, ASurvivalWinAsksWhetherToFinishUnlessItWasTheBoss) {
+TEST_F(SideKindGame, ASurvivalWinAsksWhetherToFinishUnlessItWasTheBoss) {
     auto* fight = Make<CMissionMacroSurvivalBattle>(413);
     ASSERT_NE(fight, nullptr);
     EXPECT_EQ(fight->bossFlagGroup, -1);
@@ -137,7 +137,7 @@ TEST_F(SpecialGame, ASurvivalWinAsksWhetherToFinishUnlessItWasTheBoss) {
     }
 }
 
-TEST_F(SpecialGame, TheVoiceTalkAdventureHoldsTheSpecialFacesWhileItExists) {
+TEST_F(SideKindGame, TheVoiceTalkAdventureHoldsTheSpecialFacesWhileItExists) {
     EXPECT_EQ(g_voiceTalkActive, 0);
     auto* talk = Make<CMissionMacroVoiceTalk>(307);
     ASSERT_NE(talk, nullptr);
