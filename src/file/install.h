@@ -67,6 +67,8 @@ public:
 
     void SetTotal(int32_t n) { m_total = n; }
     void AddProgress(int32_t delta);
+    // The completion value starts again from 0.
+    void ResetValue() { m_progress = 0; }
     bool IsReady() const;
     void Show();
     void Hide() { m_visible = false; }

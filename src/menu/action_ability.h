@@ -13,6 +13,8 @@ class CActionAbility : public CActionBase {
 public:
     using CActionBase::CActionBase;
     bool IsShowing() const { return m_showing != 0; }
+    // Back to idle with nothing shown.
+    void Reset() { m_showing = 0; }
     int32_t m_showing = 0;
     // How many of the three ability points of its award the notice has handed out (a save hands out the rest).
     int32_t m_pointsAwarded = 3;

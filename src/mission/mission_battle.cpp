@@ -198,6 +198,7 @@ void CMissionMacroBattle::OpeningUncover() {
 }
 
 void CMissionMacroBattle::RequestOpeningHeatAction() {
+    if (m_command != nullptr) m_command->SetCameraMode(3);
     m_battleOpening = BattleCurrentInt(40);
     CActionHActManager* hact = GetHActManager();
     if (hact == nullptr || g_pScenarioManager == nullptr) return;
@@ -242,8 +243,11 @@ void CMissionMacroBattle::SetUp() {
     if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(1);
     if (BattleCurrentInt(35) != 1 && m_command != nullptr) m_command->ShowLoadingScreen(1);
     if (m_retrying == 0 && m_command != nullptr) {
+        m_command->PlacePlacementSet(GetEncounterName(m_scenarioId), GetEncounterVariant());
         m_command->PreloadPlayerModel();
         RequestAction(kBattleCameraActionId, kNoActionId);
+        m_command->LoadScenarioParticles();
+        m_command->SetSoundCategory();
     }
     const char* camera = ScenarioText(m_scenarioId, 4);
     g.resetWord = camera != nullptr ? 1 : 0;
@@ -306,6 +310,16 @@ void CMissionMacroBattle::MusicAndField() {
     if (!m_compare->WaitBgmChange(0, m_retrying)) return;
     m_fightBegun = 1;
     const CMissionParam* record = GetMissionParam(this);
+    if (m_command != nullptr) {
+        CActionStartCaption* caption = FindStartCaption();
+        auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+        int32_t resume = 0;
+        if (caption != nullptr && caption->Records().FindById(uint32_t(GetCaptionId(m_scenarioId))) != nullptr)
+            resume = 1;
+        else if (encounters != nullptr && encounters->IsKind4())
+            resume = 2;
+        m_command->PlayBgmStream(ScenarioText(m_scenarioId, 1), 1, m_retrying, resume);
+    }
     if (m_retrying == 0 && m_command != nullptr) {
         m_command->StartSnow();
         m_command->CreateConfetti();
@@ -352,8 +366,18 @@ void CMissionMacroBattle::PlayerSetUp() {
 void CMissionMacroBattle::FieldFight() { RequestPhase(m_retrying != 0 ? 16 : 9); }
 
 void CMissionMacroBattle::FieldSetUp() {
-    if (IsInFieldTest() && m_command != nullptr) m_command->ShowStartCaption();
+    if (m_command != nullptr) {
+        m_command->SetBattleStyleFromScenario();
+        if (IsInFieldTest()) {
+            m_command->PlayCameraMotion(GetPreBattleCamera(m_scenarioId));
+            m_command->RestoreStageCamera(0, 1);
+            m_command->SetCameraMode(1);
+            m_command->ShowStartCaption();
+            m_command->ResumeFieldBgm();
+        }
+    }
     RequestPhase(12);
+    if (m_command != nullptr) m_command->ResetFreeCamera();
 }
 
 void CMissionMacroBattle::ActionsAndCamera() {
@@ -362,6 +386,10 @@ void CMissionMacroBattle::ActionsAndCamera() {
     if (m_command != nullptr) {
         m_command->SelectProtagonistHud(GetMissionParam(this));
         if (BattleCurrentInt(35) != 1) m_command->ShowLoadingScreen(0);
+        if (!IsInFieldTest()) {
+            m_command->PlayCameraMotion(GetPreBattleCamera(m_scenarioId));
+            m_command->ResumeFieldBgm();
+        }
     }
     if (m_retrying == 0) {
         OnFieldActionsRequested();
@@ -371,7 +399,11 @@ void CMissionMacroBattle::ActionsAndCamera() {
         RequestAction(kBattleItemActionId, kNoActionId);
         RequestAction(kBattleEnemyGaugeActionId, kNoActionId);
     }
-    if (m_openingHeatMode != 0 && m_battleOpening == 1) {
+    if (m_openingHeatMode == 0) {
+        if (!IsInFieldTest() && m_command != nullptr)
+            m_command->RestoreStageCamera(GetPreBattleCamera(m_scenarioId) == nullptr ? 1 : 0,
+                                          BattleCurrentInt(35) == 1 ? 1 : 0);
+    } else if (m_battleOpening == 1) {
         PrepareOpening();
         RequestOpeningHeatAction();
     }
@@ -394,7 +426,10 @@ void CMissionMacroBattle::UncoverAndGo() {
         if (!(m_inFieldFight != 0 && m_encounterKind == 0)) m_command->ResetBattleArea();
         MissionGlobals().battleWordB = 1;
         m_command->FadeScreen(0, 60.0f, 0, 0);
-        if (m_openingHeatMode == 0 && !IsInFieldTest()) m_command->ShowStartCaption();
+        if (m_openingHeatMode == 0 && !IsInFieldTest()) {
+            m_command->SetCameraMode(1);
+            m_command->ShowStartCaption();
+        }
     } else {
         MissionGlobals().battleWordB = 1;
     }
@@ -560,12 +595,16 @@ void CMissionMacroBattle::StopStage() {
 
 void CMissionMacroBattle::Shutdown() {
     CScenarioState::SetNamedFlag(1601, 0);
-    if (m_command != nullptr) m_command->DeleteConfetti();
+    if (m_command != nullptr) {
+        m_command->DeleteConfetti();
+        m_command->ClearArmsDisposeHold();
+    }
     ReleaseAction(kBattleSnowActionId);
     if (IsSurvivalRun()) ReleaseAction(kBattleSurvivalManagerActionId);
     if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);
     if (GetActionById(kBattleArenaManagerActionId) != nullptr) ReleaseAction(kBattleArenaManagerActionId);
     ReleaseAction(kBattleSpecialCounterActionId);
+    if (m_command != nullptr) m_command->ResetPlacements();
     if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Hide();
     if (m_command != nullptr) {
         m_command->StopMissionSound();
@@ -578,11 +617,17 @@ void CMissionMacroBattle::Shutdown() {
     MissionGlobals().battleWordA = 0;
     ReleaseAction(kSelectPauseActionId);
     ReleaseAction(kPauseManagerId);
-    if (m_command != nullptr) m_command->SetupMissionParticles();
+    if (m_command != nullptr) {
+        m_command->SetupMissionParticles();
+        m_command->ReleaseHumanEventEffects();
+    }
     if ((m_desc.attributes & MISSION_ATTR_BATTLE) == 0) ReleaseAction(kBattleEnemyGaugeActionId);
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
     ReleaseAction(kBattleItemActionId);
-    ReleaseAction(kBattleCameraActionId);
+    if (m_command != nullptr)
+        m_command->EndPreBattleCamera();
+    else
+        ReleaseAction(kBattleCameraActionId);
     MissionGlobals().continueCount = 0;
     RequestPhase(0);
 }

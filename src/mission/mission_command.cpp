@@ -3,7 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_base.h"
+#include "src/action/action_camera.h"
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_event.h"
+#include "src/action/player_loadout.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_manager.h"
+#include "src/file/install.h"
+#include "src/menu/action_ability.h"
+#include "src/menu/action_item.h"
+#include "src/sound/sound_story_phase.h"
+#include "src/stage/human_event_effect.h"
+#include "src/story/chapter_record.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
@@ -51,6 +64,18 @@ constexpr int32_t kScenarioParamMusic = 1;
 constexpr int32_t kDefaultDirectionKey = 0x2000;
 constexpr int32_t kControlOverrideDirection = 25;
 constexpr int32_t kTimeLimitActionId = 90;
+constexpr int32_t kScenarioParamParticles = 20;
+constexpr int32_t kInstallProgressActionId = 230;
+constexpr uint32_t kArmsDisposeHold = 0x2u;
+constexpr uint32_t kEventEndingFlag = 0x4u;
+
+CActionSoundBGMManager* Bgm() { return dynamic_cast<CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId)); }
+CActionCamera* CameraAction() { return dynamic_cast<CActionCamera*>(GetActionById(kCameraActionId)); }
+CActionEvent* EventAction() { return dynamic_cast<CActionEvent*>(GetActionById(kActionIdEvent)); }
+CActArmsDispose* ArmsDispose() { return dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId)); }
+CActionDisposeManager* DisposeManager() {
+    return dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+}
 
 CActionStage* Stage() { return dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); }
 
@@ -175,12 +200,18 @@ void CMissionCommand::KillTimeLimit() {
 
 // ------------------------------------------------------------------------------------------------ music
 
-void CMissionCommand::StopBgm(int32_t frames, int32_t /*battleOnly*/, int32_t /*storyCheck*/) {
-    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(GetActionById(kBgmManagerActionId));
+void CMissionCommand::StopBgm(int32_t frames, int32_t battleOnly, int32_t storyCheck) {
+    CActionSoundBGMManager* bgm = Bgm();
     if (bgm == nullptr) return;
     uint32_t step = g_pActionManager != nullptr ? g_pActionManager->m_gameSpeed : 1;
     if (step == 0) step = 1;
-    bgm->StopAll(frames / int32_t(step), 0);
+    const int32_t fade = frames / int32_t(step);
+    // Inside the story's music windows the field music runs on and only the fight music ends.
+    const bool storyHolds = storyCheck != 0 && (IsStoryPhaseWindow() || IsSoundStoryBgmHold());
+    if (battleOnly == 0 && !storyHolds)
+        bgm->StopAll(fade, 0);
+    else
+        bgm->StopBattleBgm(fade);
 }
 
 void CMissionCommand::PlayScenarioBgm(const CMissionParam* /*record*/) {
@@ -220,6 +251,75 @@ void CMissionCommand::PlayMissionSound(const char* name, int32_t full) {
     se->SetupStage(in.attributes, in.weather, in.timeOfDay, record->TestChange(kChangeProtagonist) ? 1 : 0);
 }
 
+void CMissionCommand::PlayBgmStream(const char* name, int32_t direct, int32_t keep, int32_t resume) {
+    CActionSoundBGMManager* bgm = Bgm();
+    if (bgm == nullptr) return;
+    const bool battle = IsMissionFlagBit30() != 0;
+    if (direct == 0) {
+        if (battle) {
+            bgm->PlayBattleMissionBgm(name, keep, resume);
+        } else if (IsMissionFlagBit31() != 0 && name != nullptr && bgm->m_lock == 0) {
+            bgm->SetAdxName(name, 0, 0);
+            bgm->PlayAdxSlot(0, 0, -1, 0);
+        }
+        return;
+    }
+    if (battle) {
+        if (!(IsStoryPhaseWindow() && keep == 0)) bgm->PlayBattleMissionBgm(name, keep, resume);
+    } else {
+        // Adventure and event missions hold the fight music until the fight starts it.
+        bgm->PlayBattleBgmChecked(name);
+    }
+}
+
+void CMissionCommand::ResumeFieldBgm() {
+    CActionSoundBGMManager* bgm = Bgm();
+    if (bgm == nullptr || bgm->m_lock != 0) return;
+    bgm->StartAreaStreams(nullptr, 0);
+}
+
+void CMissionCommand::PlayMissionSoundPlain(const char* name) {
+    auto* se = dynamic_cast<CActionSoundSEManager*>(GetActionById(kSoundSEManagerActionId));
+    const CMissionParam* record = Record();
+    if (se == nullptr || record == nullptr) return;
+    const SMissionDesc& in = *record->GetDesc(1);
+    se->SetupMission(name, in.attributes, in.type, in.weather, in.timeOfDay, 1);
+    se->SetupStage(in.attributes, in.weather, in.timeOfDay, record->TestChange(kChangeProtagonist) ? 1 : 0);
+}
+
+void CMissionCommand::SetSoundCategory() {
+    auto* se = dynamic_cast<CActionSoundSEManager*>(GetActionById(kSoundSEManagerActionId));
+    const CMissionParam* record = Record();
+    if (se == nullptr || record == nullptr) return;
+    const SMissionDesc& in = *record->GetDesc(1);
+    se->EndMission(in.attributes, in.type);
+}
+
+// ----------------------------------------------------------------------------------------------- cameras
+
+void CMissionCommand::EndPreBattleCamera() {
+    if (CActionCamera* camera = CameraAction()) camera->EndPreBattleCameras();
+    ReleaseAction(kCameraActionId);
+}
+
+void CMissionCommand::RestoreStageCamera(int32_t keepAim, int32_t skip) {
+    if (CActionCamera* camera = CameraAction()) camera->RestoreSavedCamera(keepAim, skip);
+    else CMissionStack::s_hasSavedCamera = 0;
+}
+
+void CMissionCommand::ResetFreeCamera() {
+    if (g_pActionCameraManager == nullptr) return;
+    if (auto* free = dynamic_cast<CCameraFree*>(g_pActionCameraManager->FindFreeCamera())) free->PlaceAtHeading(0, 0);
+}
+
+void CMissionCommand::PlayCameraMotion(const char* name) {
+    if (CActionCamera* camera = CameraAction()) camera->StartPreBattleCamera(name);
+}
+
+void CMissionCommand::SetCameraMode(int32_t mode) {
+    if (CActionCamera* camera = CameraAction()) camera->SetMode(mode);
+}
+
 // ------------------------------------------------------------------------------ stage, particles, weather
 
 void CMissionCommand::LoadStagePrepPack() {
@@ -232,6 +332,16 @@ void CMissionCommand::LoadStagePrepPack() {
 
 void CMissionCommand::LoadStageParticles(int32_t kind) {
     if (CActionPtcMan* particles = GetPtcManager()) particles->LoadStageArchive(kind);
+}
+
+void CMissionCommand::LoadScenarioParticles() {
+    CActionPtcMan* particles = GetPtcManager();
+    const char* list = ScenarioText(StackedScenario(), kScenarioParamParticles);
+    if (particles != nullptr && list != nullptr) particles->LoadAreaArchives(list);
+}
+
+void CMissionCommand::LoadBattleParticles() {
+    if (CActionPtcMan* particles = GetPtcManager()) particles->LoadBattleArchives();
 }
 
 void CMissionCommand::UnloadParticles() {
@@ -394,6 +504,15 @@ void CMissionCommand::CopyScenarioLabel(char* destination, size_t size) {
     destination[n] = '\0';
 }
 
+void CMissionCommand::SetBattleStyleFromScenario() {
+    const int32_t key = GetDirectionKey(StackedScenario());
+    if (key == kDefaultDirectionKey) return;
+    auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId));
+    if (item == nullptr) return;
+    item->SetDirectionStyle(key);
+    if (GetChapterRecordKind() != 0) SetPlayerBattleStyle(uint32_t(key));
+}
+
 void CMissionCommand::UnlockTrophy(int32_t trophy) {
     if (trophy != -1) ::UnlockTrophy(trophy);
 }
@@ -427,8 +546,69 @@ void CMissionCommand::WarpPlayer(const float* position, int32_t heading) {
     player->m_angle = heading;
 }
 
+void CMissionCommand::WarpPlayerToScenario(int32_t scenario) {
+    if (GetPlayerFighter() == nullptr) return;
+    if (g_pScenarioManager != nullptr && scenario != -1) g_pScenarioManager->SetPlayerStart(scenario);
+    float position[4];
+    CMissionStack::GetSavedPosition(position);
+    WarpPlayer(position, CMissionStack::GetSavedHeading());
+}
+
+void CMissionCommand::ResetPlacements() {
+    if (CActionDisposeManager* dispose = DisposeManager()) dispose->Unload();
+}
+
+void CMissionCommand::PlacePlacementSet(const char* name, int32_t mode) {
+    CActionDisposeManager* dispose = DisposeManager();
+    if (dispose == nullptr || name == nullptr) return;
+    // The variant picks among the set's members once it is in; the load itself is the same for each.
+    (void)mode;
+    dispose->LoadDisposition(name, 0);
+}
+
+void CMissionCommand::SetArmsDisposeHold() {
+    if (CActArmsDispose* arms = ArmsDispose()) arms->suppressFlags |= kArmsDisposeHold;
+}
+
+void CMissionCommand::ClearArmsDisposeHold() {
+    if (CActArmsDispose* arms = ArmsDispose()) arms->suppressFlags &= ~kArmsDisposeHold;
+}
+
 void CMissionCommand::ResetEncounterState() {
     if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->Reset();
+}
+
+// ------------------------------------------------------------------ cut-scenes, install display, screens
+
+void CMissionCommand::ReleaseHumanEventEffects() {
+    if (auto* effects = dynamic_cast<CActionEffectHumanEventMan*>(GetActionById(kHumanEventEffectActionId)))
+        effects->ReleaseEventData(0);
+}
+
+void CMissionCommand::SetEventName(const char* name, uint32_t flags) {
+    CActionEvent* event = EventAction();
+    if (event == nullptr) return;
+    // The name field of a mission record is 16 bytes and need not end in a terminator.
+    const size_t n = name != nullptr ? strnlen(name, 16) : 0;
+    std::memset(event->name, 0, sizeof event->name);
+    if (n > 0) std::memcpy(event->name, name, n);
+    event->startFlags = flags;
+}
+
+void CMissionCommand::FlagEventEnding() {
+    if (CActionEvent* event = EventAction()) event->startFlags |= kEventEndingFlag;
+}
+
+void CMissionCommand::SetEventHold(int32_t value) {
+    if (CActionEvent* event = EventAction()) event->hold = value;
+}
+
+void CMissionCommand::ResetInstallDisplay() {
+    if (auto* install = dynamic_cast<CActionInstallProgress*>(GetActionById(kInstallProgressActionId))) install->ResetValue();
+}
+
+void CMissionCommand::ResetAbilityScreen() {
+    if (auto* ability = dynamic_cast<CActionAbility*>(GetActionById(kAbilityActionId))) ability->Reset();
 }
 
 // The HUD offers no protagonist icon sets to switch yet.

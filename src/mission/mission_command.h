@@ -47,12 +47,32 @@ public:
     void PlayScenarioBgm(const CMissionParam* record);
     void StopMissionSound();
     void PlayMissionSound(const char* name, int32_t full);
+    // The music of a scenario: direct 0 starts it as the mission's own music (the battle mission's long
+    // battle music, an adventure's stream); direct non-zero as fight music (in a battle mission not while a
+    // story-phase window runs and keep is 0).
+    void PlayBgmStream(const char* name, int32_t direct, int32_t keep, int32_t resume);
+    void ResumeFieldBgm();
+    // As PlayMissionSound with full set, without the battle state and with variant 1.
+    void PlayMissionSoundPlain(const char* name);
+    // The SE manager changes its place mode to the incoming mission's (nothing when it is unchanged).
+    void SetSoundCategory();
+
+    // ---- cameras
+    void EndPreBattleCamera();
+    void RestoreStageCamera(int32_t keepAim, int32_t skip);
+    void ResetFreeCamera();
+    // A null name only ends the pre-battle cameras; "rnd" starts the placement-driven camera.
+    void PlayCameraMotion(const char* name);
+    void SetCameraMode(int32_t mode);
 
     // ---- stage, particles, weather
     void LoadStagePrepPack();
     void SetupStageForMission(int32_t stageHint);
     void SetupMissionParticles();
     void LoadStageParticles(int32_t kind);
+    // The area archives named by the stacked scenario's text parameter 20.
+    void LoadScenarioParticles();
+    void LoadBattleParticles();
     void UnloadParticles();
     void DropParticles(int32_t keepSources, int32_t keepStageGroup, int32_t instancesOnly);
     void StartSnow();
@@ -79,6 +99,8 @@ public:
     void ApplyScenarioControls();
     // Copies the stacked scenario's label (text parameter 33) into a destination of the given size.
     void CopyScenarioLabel(char* destination, size_t size);
+    // The item action takes the stacked scenario's direction key as its style (nothing for "DOWN").
+    void SetBattleStyleFromScenario();
     void UnlockTrophy(int32_t trophy);
     void UnlockScenarioTrophy(int32_t scenario);
 
@@ -90,6 +112,13 @@ public:
     void FlagPlayerRebuild();
     void PlacePlayerForMission(const float* position, int32_t heading);
     void WarpPlayer(const float* position, int32_t heading);
+    // The scenario's start placement applied, then the player put at the stack's saved place.
+    void WarpPlayerToScenario(int32_t scenario);
+    void ResetPlacements();
+    void PlacePlacementSet(const char* name, int32_t mode);
+    // Bit 2 of the weapons-in-the-world action: its objects hold still.
+    void SetArmsDisposeHold();
+    void ClearArmsDisposeHold();
     void ResetBattleArea();
     void ResetEncounterState();
     void SelectProtagonistHud(const CMissionParam* record);
@@ -106,6 +135,14 @@ public:
     void RequestHeatArchive(int32_t archive);
     void RequestMotionArchive(int32_t archive, int32_t now);
     void ReleaseMotionArchive(int32_t archive);
+
+    // ---- cut-scenes, install display, screens
+    void ReleaseHumanEventEffects();
+    void SetEventName(const char* name, uint32_t flags);
+    void FlagEventEnding();
+    void SetEventHold(int32_t value);
+    void ResetInstallDisplay();
+    void ResetAbilityScreen();
 
     // ---- waits of the start sequence that read neighbours
     bool IsStagePreloadReady() const;

@@ -5,7 +5,11 @@
 
 #include <cstring>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_event.h"
 #include "src/action/screen_fade.h"
+#include "src/menu/action_item.h"
+#include "src/mission/mission_stack.h"
 #include "src/mission/mission_command.h"
 #include "src/msg/ccc.h"
 #include "src/msg/talk_state.h"
@@ -284,6 +288,60 @@ TEST_F(MissionCommands, StageLightsTakeTheSetAndFileOfTheScenariosLightWord) {
     scenarios->m_currentScenario = uint32_t(AddScenario({}, {{14, (3 << 16) | 12}}));
     command->ApplyStageLights();
     EXPECT_EQ(lights->lightFilesRequested, 12);
+}
+
+TEST_F(MissionCommands, TheScenarioParticlesAreTheAreaArchivesOfTheStackedScenariosList) {
+    auto* particles = GetPtcManager();
+    if (particles == nullptr) particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(particles, nullptr);
+    CMissionStack::SetScenarioId(uint32_t(AddScenario({})));
+    command->LoadScenarioParticles();
+    EXPECT_EQ(particles->m_archives[3], nullptr) << "no list, nothing loads";
+    CMissionStack::SetScenarioId(uint32_t(AddScenario({{20, "ab1,cd2"}})));
+    command->LoadScenarioParticles();
+    EXPECT_NE(particles->m_archives[3], nullptr);
+    EXPECT_NE(particles->m_archives[4], nullptr);
+    EXPECT_EQ(particles->m_archives[5], nullptr);
+    particles->DropAllArchives();
+}
+
+TEST_F(MissionCommands, TheBattleStyleFollowsTheStackedScenariosDirectionButNotDown) {
+    auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId));
+    if (item == nullptr) item = dynamic_cast<CActionItem*>(CreateAction(kItemActionId, nullptr));
+    ASSERT_NE(item, nullptr);
+    item->m_directionStyle = 0;
+    CMissionStack::SetScenarioId(uint32_t(AddScenario({{32, "LEFT"}})));
+    command->SetBattleStyleFromScenario();
+    EXPECT_EQ(item->m_directionStyle, 0x4000);
+    CMissionStack::SetScenarioId(uint32_t(AddScenario({{32, "DOWN"}})));
+    command->SetBattleStyleFromScenario();
+    EXPECT_EQ(item->m_directionStyle, 0x4000) << "down keeps the style";
+}
+
+TEST_F(MissionCommands, TheArmsHoldAndTheCutSceneWordsAreSetAndClearedAlone) {
+    auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
+    if (arms == nullptr) arms = dynamic_cast<CActArmsDispose*>(CreateAction(kArmsDisposeActionId, nullptr));
+    ASSERT_NE(arms, nullptr);
+    arms->suppressFlags = 1;
+    command->SetArmsDisposeHold();
+    EXPECT_EQ(arms->suppressFlags, 3u);
+    command->ClearArmsDisposeHold();
+    EXPECT_EQ(arms->suppressFlags, 1u);
+
+    auto* event = dynamic_cast<CActionEvent*>(GetActionById(kActionIdEvent));
+    if (event == nullptr) event = dynamic_cast<CActionEvent*>(CreateAction(kActionIdEvent, nullptr));
+    ASSERT_NE(event, nullptr);
+    // A record's name field is 16 bytes with no room for a terminator.
+    const char name[17] = "ev_0123456789abc";
+    char record[20];
+    std::memcpy(record, name, 16);
+    std::memset(record + 16, 'X', 4);
+    command->SetEventName(record, 0x10);
+    EXPECT_STREQ(event->name, "ev_0123456789abc");
+    command->FlagEventEnding();
+    EXPECT_EQ(event->startFlags, 0x14u);
+    command->SetEventHold(7);
+    EXPECT_EQ(event->hold, 7);
 }
 
 }  // namespace
