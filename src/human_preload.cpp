@@ -244,6 +244,12 @@ bool CStageHumanPreload::IsClubStageActive() {
     return GetCurrentStageId() == kClubStage && GetActionManagerClubState() == 2;
 }
 
+bool CStageHumanPreload::IsDone() const {
+    for (uint32_t i = 0; i < kSlotCount; ++i)
+        if (packs[i] != nullptr && !packs[i]->IsLoaded()) return false;
+    return true;
+}
+
 void CStageHumanPreload::FollowMission() {
     const CMission* mission = GetCurrentMission();
     const int32_t state = mission != nullptr ? mission->m_state : 0;

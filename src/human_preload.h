@@ -77,6 +77,8 @@ public:
     static bool IsClubStageActive();
 
     CFileHumanPackASync* Pack(uint32_t slot) const { return slot < kSlotCount ? packs[slot] : nullptr; }
+    // True once every pack it asked for has loaded (a failed pack counts as done: its load has ended).
+    bool IsDone() const;
     int32_t GetStage() const { return stage; }
     const uint8_t* NamedKey() const { return namedKey; }
     // The member the last walker choice returned (null when none).

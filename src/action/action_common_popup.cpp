@@ -17,6 +17,7 @@
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/scenario_manager/scenario_manager.h"
 #include "src/story/title.h"
 
 namespace {
@@ -405,6 +406,11 @@ void CActionCommonPopup::RunClosingCall() {
     case 18:
         // Only the focus pause's own popup ends the focus pause.
         if (g_PopupShellCalls.focusPopupClosed != nullptr) g_PopupShellCalls.focusPopupClosed();
+        return;
+    case 19:
+        // Back to the title without saving: the scenario manager starts over from the first scenario and
+        // asks for the title mission.
+        if (answer == 1 && g_pScenarioManager != nullptr) g_pScenarioManager->StartFromFirstScenario(kTitleMissionType);
         return;
     case 20:
         if (answer == 1 && g_PopupShellCalls.quitGame != nullptr) g_PopupShellCalls.quitGame();

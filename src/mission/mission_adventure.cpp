@@ -259,7 +259,11 @@ void CMissionMacroAdventure::TakeOverStage() {
 
 void CMissionMacroAdventure::StageRequested() {
     if (m_compare == nullptr || !m_compare->AreAllStageAreasReady()) return;
-    if (m_retrying == 0) OnStageRequested();
+    if (m_command != nullptr) m_command->ResetFreeCamera();
+    if (m_retrying == 0) {
+        if (m_command != nullptr) m_command->SetSoundCategory();
+        OnStageRequested();
+    }
     RequestPhase(6);
 }
 
@@ -269,6 +273,8 @@ void CMissionMacroAdventure::Characters() {
         if (m_openingMode != 0) m_command->ForceBlackScreen();
         if (m_retrying == 0 && g_pScenarioManager != nullptr)
             m_command->PlayMissionSound(g_pScenarioManager->GetScenarioParamText(uint32_t(GetBgmScenarioId()), 2, 0), 1);
+        m_command->PlayCameraMotion(nullptr);
+        if (TestChange(kChangeRebuildLow)) m_command->RestoreStageCamera(0, 0);
     }
     RequestKindMotion();
     RequestPhase(7);
@@ -282,6 +288,9 @@ void CMissionMacroAdventure::PlacePlayer() {
             m_command->PlacePlayerForMission(nullptr, 0);
             RequestAction(kAdvMapActionId, kNoActionId);
         }
+        if (!TestChange(kChangeRebuildLow) && (ParamInt(35) != 1 || m_retrying != 0 || m_startedFromLoad != 0))
+            m_command->RestoreStageCamera(1, 0);
+        m_command->SetCameraMode(0);
     }
     OnPlayerPlaced();
     RequestPhase(12);
@@ -295,6 +304,8 @@ void CMissionMacroAdventure::Music() {
     if (m_command != nullptr) {
         m_command->SelectProtagonistHud(GetMissionParam(this));
         if (MissionGlobals().hideoutReturn == 0 && !IsEscapeOrPursuit()) m_command->ShowStartCaption();
+        if (g_pScenarioManager != nullptr)
+            m_command->PlayBgmStream(g_pScenarioManager->GetScenarioParamText(uint32_t(GetBgmScenarioId()), 1, 0), 1, 0, 0);
     }
     if (m_retrying == 0 && !IsEscapeOrPursuit()) {
         RequestAction(kAdvSoundGayaActionId, kNoActionId);
@@ -311,6 +322,7 @@ void CMissionMacroAdventure::GiveControl() {
     OnControlGiven();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (MissionGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);
+    if (m_command != nullptr) m_command->ResumeFieldBgm();
     if (m_openingMode != 0) {
         if (m_command != nullptr) m_command->BlockTalk(1);
     } else if (CActionHActManager* hact = GetHActManager(); hact != nullptr && m_openingHeatAction != -1 &&
@@ -395,7 +407,10 @@ void CMissionMacroAdventure::Shutdown() {
     if (m_command != nullptr) m_command->SetupMissionParticles();
     ReleaseKindMotion();
     OnShutdown();
-    ReleaseAction(kAdvCameraActionId);
+    if (m_command != nullptr)
+        m_command->EndPreBattleCamera();
+    else
+        ReleaseAction(kAdvCameraActionId);
     if (!IsEscapeOrPursuit()) {
         ReleaseAction(kAdvSoundGayaActionId);
         ReleaseAction(kAdvSoundReloadPackActionId);
@@ -483,6 +498,7 @@ void CMissionMacroAdventure::RestartAfterRetry() {
     if (m_command != nullptr) m_command->ResetTalk(1);
     if (!HasRule(38) || !IsAdventureAttribute() || IsEscapeOrPursuit()) {
         ApplyScenarioRuleNow(m_resumeScenarioId, 0);
+        if (m_command != nullptr) m_command->WarpPlayerToScenario(m_resumeScenarioId);
     } else if (g_pSaveData != nullptr && m_command != nullptr) {
         ResumeBlock block;
         if (ReadResumeBlock(g_pSaveData->m_image, sizeof g_pSaveData->m_image, g_pSaveData->m_resumeBlockOffset, &block))

@@ -115,6 +115,7 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
     switch (phase) {
         case 2: {
             CMissionMacroBattle::PhaseHandler(2);
+            if (m_command != nullptr) m_command->LoadBattleParticles();
             const int32_t kind = g_ArenaGlobals.arenaKind;
             if (ArenaKind13To28(kind)) RequestAction(kFtBattleManagerActionId, kNoActionId);
             if (CActionBase* sound = GetActionById(kColosseumSEActionId)) {
@@ -144,6 +145,10 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
         case 46: LeaveAfterResult(); break;
         default: CMissionMacroBattle::PhaseHandler(phase); break;
     }
+}
+
+void CMissionMacroColosseum::StartAmbience() {
+    if (m_command != nullptr) m_command->PlayMissionSoundPlain(ScenarioText(m_scenarioId, 2));
 }
 
 void CMissionMacroColosseum::EndTournament() {

@@ -28,6 +28,8 @@ public:
     const char* GetCaptionLayout(int32_t scenario) override;
     const char* GetCaptionSubLayout(int32_t /*scenario*/) override { return nullptr; }
     int32_t GetCaptionSubId(int32_t scenario) override;
+    // The arena's crowd: the plain sound set of the scenario's text parameter 2.
+    void StartAmbience() override;
     void ShowBattleCaption(int32_t scenario) override;
     void OnFieldActionsRequested() override {}
     void OnFieldShutdown() override {}

@@ -25,6 +25,7 @@
 #include "src/effect/weather_managers.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/start_caption.h"
+#include "src/human_preload.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_globals.h"
@@ -614,8 +615,9 @@ void CMissionCommand::ResetAbilityScreen() {
 // The HUD offers no protagonist icon sets to switch yet.
 void CMissionCommand::SelectProtagonistHud(const CMissionParam* /*record*/) {}
 
-// The stage's character preload publishes no readiness yet; the start sequence does not wait on it.
-bool CMissionCommand::IsStagePreloadReady() const { return true; }
+bool CMissionCommand::IsStagePreloadReady() const {
+    return g_pStageHumanPreload == nullptr || g_pStageHumanPreload->IsDone();
+}
 
 // The home window publishes no state word yet; the start sequence does not wait on it.
 bool CMissionCommand::IsHomeWindowSettled() const { return true; }

@@ -132,6 +132,7 @@ void CMissionMacroTitle::Start() {
         m_fadeColour = kFrontWhite;
     }
     Fade(this, 1, 30.0f, m_fadeColour);
+    if (m_command != nullptr) m_command->SetSoundCategory();
 }
 
 void CMissionMacroTitle::ResetWorld() {

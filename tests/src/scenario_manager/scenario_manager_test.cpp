@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "src/action/action_common_popup.h"
+#include "src/action/action_manager.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/file/file_caption.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
@@ -476,6 +478,27 @@ TEST_F(ScenarioManagerChanges, TheTitleGoesBackToTheFirstScenario) {
     EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);  // kind 5 groups are passed over
     EXPECT_EQ(CMissionStack::GetMissionType(), kFirstMissionType);
     EXPECT_EQ(manager->GetOverride(), -1);
+}
+
+TEST_F(ScenarioManagerChanges, ReturningToTheTitleFromThePauseStartsOverOnlyOnYes) {
+    ScenarioFileSpec s;
+    s.groups = {Group(0x0200, 2, {Entry(0, 140), Entry(0, 102)})};
+    Scenarios(s);
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    for (int32_t answer : {0, 1}) {
+        CMissionStack::SetScenarioId(0x02000000);
+        auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 1));
+        ASSERT_NE(popup, nullptr);
+        popup->Open(19, 1, 0);
+        popup->Answer(answer);
+        for (int i = 0; i < 3; ++i) popup->Update();
+        actions.FlushDestroyQueue();
+        EXPECT_EQ(CMissionStack::GetScenarioId(), answer == 1 ? 0x02000001u : 0x02000000u) << answer;
+    }
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 TEST_F(ScenarioManagerChanges, GoingToTheNextScenarioAsksForMissionCommand11) {
