@@ -648,7 +648,7 @@ void CActionDisposeManager::SpawnFromGroupAndGrow(int32_t group) {
 }
 
 void CActionDisposeManager::Update() {
-    if (IsMissionFlagBit31() != 0 && CurrentMissionStandIn != nullptr) return;
+    if (IsMissionFlagBit31() != 0) return;
     if (IsHActActive() || reinforceActive == 0) return;
     using dispose_manager::kReinforcePeriod;
     using dispose_manager::kReinforceWindow;

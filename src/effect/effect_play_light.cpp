@@ -57,7 +57,8 @@ uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (b & 0x
 
 // The stage's areas are all in, or the mission has none to wait for.
 bool AreasReady() {
-    if (CurrentMissionStandIn != nullptr && CurrentMissionStandIn->m_kind == kMissionWithoutAreas) return true;
+    const CMission* mission = GetCurrentMission();
+    if (mission != nullptr && mission->m_kind == kMissionWithoutAreas) return true;
     const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
     return stage != nullptr && stage->AreAllAreasReady() != 0;
 }

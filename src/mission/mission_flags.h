@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "src/action/screen_fade.h"
 #include "src/mission/arena_globals.h"
 
 #include "src/mission/mission.h"
@@ -78,12 +79,12 @@ inline int32_t EscapeMissionStandIn = 0;
 inline int32_t PursuitMissionStandIn = 0;
 int32_t IsEscapeMissionActive();
 int32_t IsPursuitMissionActive();
-// The game clock word (it changes as game time passes), whether a screen fade runs and whether the coin-locker
-// key hunt is on. Minimal for now: values tests set.
+// The game clock word (it changes as game time passes) and whether the coin-locker key hunt is on.
+// Minimal for now: values tests set.
 inline int32_t GameClockWordStandIn = 0;
 inline int32_t GetGameClockWord() { return GameClockWordStandIn; }
-inline int32_t ScreenFadeStandIn = 0;
-inline int32_t IsScreenFadeRunning() { return ScreenFadeStandIn; }
+// Whether the full-screen fade is running.
+inline int32_t IsScreenFadeRunning() { return ScreenFadeIsActive() ? 1 : 0; }
 inline int32_t CoinLockerHuntStandIn = 0;
 inline int32_t IsCoinLockerHuntActive() { return CoinLockerHuntStandIn; }
 // Whether the current scenario is an encounter scenario: of kind 1, its parameter 35 is 1 and its parameter 28

@@ -526,9 +526,9 @@ TEST(FighterSounds, SoundsWaitForTheFadeAndOnlyTheProtagonistsStepsSound) {
     SetFighterSoundSink(&RecordCue, &IgnoreStop);
     FootstepFighter f;
     EXPECT_GE(f.PlaySound(0x20009u), 0);
-    ScreenFadeStandIn = 1;
+    ScreenFadeStart(30, 1.0f, kScreenFadeDefaultPriority);
     EXPECT_EQ(f.PlaySound(0x2000Au), -1) << "nothing plays during a screen fade";
-    ScreenFadeStandIn = 0;
+    ScreenFadeReset();
     f.PlayFootstep(3u << 8);
     EXPECT_EQ(g_cues.size(), 1u) << "another fighter's step is its own human's";
     f.protagonist = 1;
