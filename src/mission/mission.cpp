@@ -690,6 +690,14 @@ int32_t IsMissionFlagBit30() { return AttributeBit(30); }
 int32_t IsMissionFlagBit31() { return AttributeBit(31); }
 bool IsWorldMission() { return (ActiveAttributes() & MISSION_ATTR_WORLD) != 0; }
 
+CMission* RequestMissionRelocate() {
+    CMission* mission = GetCurrentMission();
+    if (mission == nullptr) return nullptr;
+    mission->m_stateFlags |= kMissionSequenceRunning;
+    mission->m_state = 5;
+    return mission;
+}
+
 CMission* GetCurrentMission() {
     return g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : CurrentMissionStandIn;
 }

@@ -15,10 +15,10 @@ inline void RequestMissionCommand(int32_t n) { g_MissionCommandRequests.push_bac
 // Value n of the current mission's value table. Minimal for now (mission value table): the values callers set.
 inline int32_t g_MissionValueTable[16] = {};
 inline int32_t GetMissionValue(int32_t n) { return n >= 0 && n < 16 ? g_MissionValueTable[n] : 0; }
-// The current mission is asked to move the player to the mission start. Minimal for now (mission relocation):
-// counted for its reader.
-inline int32_t g_MissionRelocateRequests = 0;
-inline void RequestMissionRelocate() { ++g_MissionRelocateRequests; }
+// The current mission is asked to move the player to the mission start: it runs its start sequence again
+// from state 5 (its request bit set). The mission, or null without one.
+class CMission;
+CMission* RequestMissionRelocate();
 // The mission start the scenario manager fills from player_pos.bin or the player's place.
 // Minimal for now (mission start record): kept here for the mission that reads it.
 struct MissionStartPlace {

@@ -10,6 +10,7 @@
 #include "src/action/screen_fade.h"
 #include "src/entity/entity.h"
 #include "src/file/gesture_names.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/msg/talk_event.h"
 #include "src/msg/talk_state.h"
@@ -139,13 +140,17 @@ TEST_F(TalkEventTest, PreparingPreselectsTheOneScenarioTheFlagsLeadToAndReleaseA
 TEST_F(TalkEventTest, ABattleOrSceneDuringThePreselectedTalkTakesItsScene) {
     scenarios.m_flagScenarios[{3, 4}] = 0x10002;
     g_MissionCommandRequests.clear();
-    const int32_t relocations = g_MissionRelocateRequests;
+    CMission mission;
+    mission.m_state = eMissionRunning;
+    CMission* saved = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
     SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, {FlagSet(3, 4), Talk3(4, 0, 0, 7)}}}));
     PrepareTalkEvents(talk);
     ASSERT_EQ(g_TalkEvents.scenarioPreselected, 1);
     DispatchTalkEvent(Event(talk, 0, 1));
     EXPECT_EQ(g_TalkEvents.sceneTaken, 1);
-    EXPECT_EQ(g_MissionRelocateRequests - relocations, 1) << "player start 7 placed";
+    EXPECT_EQ(mission.m_state, 5) << "player start 7 placed: the mission starts again there";
+    mission.m_state = eMissionRunning;
     ReleaseTalkEvents(talk);
     EXPECT_EQ(CountRequests(12), 0);
     // Code 4 and code 5 with y = 0xFFFF do nothing.
@@ -156,7 +161,8 @@ TEST_F(TalkEventTest, ABattleOrSceneDuringThePreselectedTalkTakesItsScene) {
         none.code = code;
         DispatchTalkEvent(&none);
     }
-    EXPECT_EQ(g_MissionRelocateRequests - relocations, 1);
+    EXPECT_EQ(mission.m_state, eMissionRunning);
+    CurrentMissionStandIn = saved;
     EXPECT_EQ(GetActionById(38), nullptr);
 }
 

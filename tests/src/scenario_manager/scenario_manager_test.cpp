@@ -6,6 +6,7 @@
 
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/file/file_caption.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
@@ -463,10 +464,15 @@ TEST_F(ScenarioManagerChanges, PlayerStartComesFromTheNamedPositions) {
     g_MissionStartPlace = MissionStartPlace{};
     manager->SetPlayerStart(7);  // no such entry
     EXPECT_EQ(g_MissionStartPlace.valid, 0);
-    const int32_t before = g_MissionRelocateRequests;
+    CMission mission;
+    mission.m_state = eMissionRunning;
+    CMission* saved = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
     manager->PlacePlayerStart(1);  // where the player stands
+    CurrentMissionStandIn = saved;
     EXPECT_EQ(g_MissionStartPlace.valid, 1);
-    EXPECT_EQ(g_MissionRelocateRequests, before + 1);
+    EXPECT_EQ(mission.m_state, 5) << "the mission runs its start sequence again";
+    EXPECT_NE(mission.m_stateFlags & kMissionSequenceRunning, 0u);
 }
 
 TEST_F(ScenarioManagerChanges, TheTitleGoesBackToTheFirstScenario) {
