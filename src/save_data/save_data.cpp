@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/file/file_ability.h"
 #include "src/file/file_item.h"
+#include "src/item_inventory.h"
 #include "src/menu/action_ability.h"
 #include "src/sound/gallery_unlocks.h"
 #include "src/hud/money_board.h"
@@ -959,6 +960,15 @@ void CSaveData::PreparePremiumAdventure(bool keepExtras) {
     for (const char* name : kPremiumFlags) SetByName(name, 0);
     if (int32_t group = 0, bit = 0; CScenarioState::FindFlagByName(kPremiumFlags[0], &group, &bit))
         CScenarioState::QueueFlag(group, bit, 1);
+    // The scenario the queued day flag triggers becomes current without running the flag reactions a
+    // second time; the mission stack takes its id.
+    if (const int32_t scenario = CScenarioState::FindQueuedScenarioTrigger(); scenario != -1 && g_pScenarioManager != nullptr) {
+        CScenarioState* live = LiveState();
+        if (live != nullptr) live->hooksEnabled = 0;
+        g_pScenarioManager->ApplyScenarioStart(uint32_t(scenario));
+        if (live != nullptr) live->hooksEnabled = 1;
+        CMissionStack::SetScenarioId(uint32_t(scenario));
+    }
     if (!keepExtras) {
         CopyTrainingBytes(Section(17), previous + kSectionInfo[17].offset);
         if (CScenarioState* state = LiveState()) {
@@ -969,8 +979,10 @@ void CSaveData::PreparePremiumAdventure(bool keepExtras) {
         CScenarioState::SetNamedFlag(0, flag0);
     }
     MergeCounters();
+    RestoreItemStock();
     uint8_t* small = Section(10);
     for (int32_t slot = 0; slot < 4; ++slot) SetCostumeChoice(small, slot, 255);
     WriteS32(kSectionInfo[10].offset + small_state::kPeriodAt, 0);
     SetCostumeChoice(small, 4, 255);
+    if (g_pScenarioManager != nullptr && g_pScenarioManager->AreFilesReady()) g_pScenarioManager->SetPeriodFlags(0);
 }

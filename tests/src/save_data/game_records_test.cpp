@@ -509,6 +509,28 @@ TEST_F(GameRecordsTest, CarryOverKeepsTheFinishedPlayThroughsProgress) {
     EXPECT_EQ(GetCostumeChoice(small, 4), 255);
 }
 
+TEST_F(GameRecordsTest, FreePlayStartsAtTheScenarioTheDayFlagTriggers) {
+#define PREMIUM(time) "COMMON_\x83v\x83\x8C\x83~\x83" "A\x83\x80\x83" "A\x83h\x83x\x83\x93\x83`\x83\x83\x81[" time
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M"}});
+    d.groups.push_back({"COMMON", {PREMIUM("\x92\x8B"), PREMIUM("\x96\xE9"), PREMIUM("\x97[")}});
+#undef PREMIUM
+    d.namedFlags.assign(20, {0, 13});
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    ASSERT_TRUE(CScenarioState::IsReady());
+    data->ResetGameData();
+    CScenarioManager scenarios;
+    scenarios.m_flagScenarios[{1, 0}] = 0x02000003;
+    CScenarioManager* saved = g_pScenarioManager;
+    g_pScenarioManager = &scenarios;
+    CMissionStack::SetScenarioId(0x02000000);
+    data->PreparePremiumAdventure(true);
+    g_pScenarioManager = saved;
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000003u) << "the day flag's scenario is the current one";
+    EXPECT_EQ(CScenarioState::Get()->hooksEnabled, 1u);
+}
+
 TEST_F(GameRecordsTest, CarryOverTakesTheListedFlagsFromTheFinishedPlayThrough) {
     zelk_test::ScenarioStateDesc d;
     d.groups.push_back({"MAIN", {"START", "KEPT", "DROPPED", "EIGHT"}});
