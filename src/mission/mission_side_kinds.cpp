@@ -9,6 +9,8 @@
 #include "src/action/screen_fade.h"
 #include "src/file/file_face.h"
 #include "src/hact/hact_manager.h"
+#include "src/item_inventory.h"
+#include "src/menu/item_get_window.h"
 #include "src/minigame/if7_action.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_compare.h"
@@ -31,6 +33,9 @@ constexpr int32_t kSpecialSurvivalFlag = 772;
 constexpr int32_t kSpecialFinishEffectActionId = 118;
 constexpr int32_t kSpecialSurvivalManagerActionId = 217;
 constexpr int32_t kSpecialSurvivalCaptionActionId = 220;
+// The reward when no survival manager picks one, and how long the reward window stays up.
+constexpr uint16_t kNoManagerRewardItem = 19;
+constexpr int32_t kRewardFrames = 120;
 constexpr int32_t kSpecialFinishQuestionActionId = 221;
 constexpr int32_t kSpecialCurrentProtagonist = 4;
 constexpr uint32_t kSpecialWhite = 0xFFFFFFu;
@@ -258,6 +263,33 @@ void CMissionMacroSurvivalBattle::PhaseHandler(int32_t phase) {
         case 43: RequestPhase(finishAnswer != 0 ? 22 : 44); break;
         case 46:
             if (m_compare != nullptr && m_compare->IsFadeDone()) RequestPhase(22);
+            break;
+        case 47: {
+            RequestAction(kItemGetWindowActionId, kNoActionId);
+            auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+            const uint16_t item = SurvivalManager() != nullptr ? CActionSurvivalBattleManager::DrawRewardItem() : kNoManagerRewardItem;
+            AddInventoryItem(0, FindEmptyInventorySlot(0), item, 0xFFFF, 0xFFFF, 1, 4);
+            if (window != nullptr) window->Open(item, 0, 0, 0);
+            rewardCountdown = kRewardFrames;
+            RequestPhase(48);
+            break;
+        }
+        case 48:
+            if (auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId))) {
+                if (!window->IsLayoutReady() || rewardClosed != 0) return;
+                if (rewardCountdown > 0) --rewardCountdown;
+                if (rewardCountdown == 0) {
+                    rewardClosed = 1;
+                    window->Close();
+                }
+                return;
+            }
+            if (m_command != nullptr) {
+                m_command->StopBgm(30, 1, 0);
+                m_command->FadeScreen(1, 60.0f, 0, 0);
+            }
+            rewardCountdown = kRewardFrames;
+            RequestPhase(49);
             break;
         case 49:
             if (rewardCountdown > 0) --rewardCountdown;

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "src/action/action_survival_battle_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/item_inventory.h"
+#include "src/menu/item_get_window.h"
 #include "src/fighter/fighter.h"
 #include "src/minigame/if7_action.h"
 #include "src/mission/mission_command.h"
@@ -135,6 +138,29 @@ TEST_F(SideKindGame, ASurvivalWinAsksWhetherToFinishUnlessItWasTheBoss) {
         fight->RunPhase(43);
         EXPECT_EQ(fight->m_requestedPhase, answer != 0 ? 22 : 44) << answer;
     }
+}
+
+TEST_F(SideKindGame, ASurvivalRewardIsGivenShownForTwoSecondsAndThenTheScreenFades) {
+    auto* fight = Make<CMissionMacroSurvivalBattle>(413);
+    ASSERT_NE(fight, nullptr);
+    const int32_t before = CountItemInList(0, 19);
+    fight->RunPhase(47);
+    auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->m_item, 19) << "without a survival manager the reward is item 19";
+    EXPECT_EQ(CountItemInList(0, 19), before + 1);
+    EXPECT_EQ(fight->m_requestedPhase, 48);
+    fight->RunPhase(48);
+    EXPECT_EQ(fight->rewardCountdown, 120) << "the countdown waits for the window's layout";
+    window->m_layoutReady = true;
+    for (int i = 0; i < 120; ++i) fight->RunPhase(48);
+    EXPECT_EQ(fight->rewardClosed, 1);
+    EXPECT_TRUE(window->m_closing);
+    window->DestroyNow();
+    ScreenFadeReset();
+    fight->RunPhase(48);
+    EXPECT_EQ(fight->m_requestedPhase, 49);
+    EXPECT_EQ(g_ScreenFade.target, 1.0f) << "the screen fades out once the window is gone";
 }
 
 TEST_F(SideKindGame, TheVoiceTalkAdventureHoldsTheSpecialFacesWhileItExists) {
