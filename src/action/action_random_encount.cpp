@@ -92,6 +92,27 @@ void CActionRandomEncount::Reset() {
     m_kind = 0;
 }
 
+void CActionRandomEncount::RememberFlagForTalk(int32_t talkId) {
+    flagToSet = 0;
+    if (GetCurrentProtagonist() != 2) return;
+    const uint32_t rows = std::min(g_EncounterFlagRowCount, kEncounterFlagRows);
+    for (uint32_t i = 0; i < rows; ++i) {
+        const EncounterFlagRow& row = g_EncounterFlagRows[i];
+        if (row.talkId != talkId || CScenarioState::GetNamedCounter(row.namedCounter) < 100) continue;
+        flagToSet = uint32_t(row.namedFlag);
+        return;
+    }
+}
+
+void CActionRandomEncount::SetRememberedFlag() {
+    if (flagPending != 0 || flagToSet == 0) return;
+    CScenarioState* state = CScenarioState::Get();
+    const uint32_t hooks = state != nullptr ? state->hooksEnabled : 0;
+    if (state != nullptr) state->hooksEnabled = 0;
+    CScenarioState::SetNamedFlag(int32_t(flagToSet), 1);
+    if (state != nullptr) state->hooksEnabled = hooks;
+}
+
 int32_t CActionRandomEncount::CurrentArea() {
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
     return stage != nullptr ? stage->GetAreaId() : 0;

@@ -75,6 +75,17 @@ struct EncounterEnemyEntry {
     uint16_t hp;  // 0 keeps the default
 };
 
+// A row of the table the remembered flag is chosen from: the talk, the named counter that must have reached
+// 100 and the named flag it earns. The rows are configuration (33 at most); none are built in.
+struct EncounterFlagRow {
+    int32_t talkId;
+    int32_t namedCounter;
+    int32_t namedFlag;
+};
+constexpr uint32_t kEncounterFlagRows = 33;
+inline EncounterFlagRow g_EncounterFlagRows[kEncounterFlagRows] = {};
+inline uint32_t g_EncounterFlagRowCount = 0;
+
 class CActionRandomEncount : public CActionBase {
 public:
     static constexpr uint32_t kBattleBits = (1u << 30) | (1u << 29) | (1u << 28) | (1u << 26);
@@ -113,6 +124,11 @@ public:
     uint8_t GetAreaAttackers() const { return AreaByte(2, 2); }
     uint8_t GetAreaBattleByte10() const { return AreaByte(4, 30); }
     void Reset();
+    // The named flag a talk of the second protagonist earns once its counter reached 100 (rows of
+    // g_EncounterFlagRows), remembered for after the fight; 0 when none.
+    void RememberFlagForTalk(int32_t talkId);
+    // Sets the remembered named flag (without the scenario's change reactions) unless setting is held.
+    void SetRememberedFlag();
 
     // The steps of setting an area up, open for their callers and tests.
     uint32_t ChooseActivePoints(int32_t area, uint32_t count) const;

@@ -367,6 +367,7 @@ void CMissionMacroBattle::FieldFight() { RequestPhase(m_retrying != 0 ? 16 : 9);
 
 void CMissionMacroBattle::FieldSetUp() {
     if (m_command != nullptr) {
+        if (IsInFieldTest()) m_command->ResetRandomEncounters(m_retrying);
         m_command->SetBattleStyleFromScenario();
         if (IsInFieldTest()) {
             m_command->PlayCameraMotion(GetPreBattleCamera(m_scenarioId));

@@ -555,6 +555,11 @@ void CMissionCommand::WarpPlayerToScenario(int32_t scenario) {
     WarpPlayer(position, CMissionStack::GetSavedHeading());
 }
 
+void CMissionCommand::ResetRandomEncounters(int32_t /*finishFighter*/) {
+    if (auto* encounters = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) encounters->SetRememberedFlag();
+    CScenarioState::SetNamedFlag(9, 1);
+}
+
 void CMissionCommand::ResetPlacements() {
     if (CActionDisposeManager* dispose = DisposeManager()) dispose->Unload();
 }

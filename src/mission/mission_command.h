@@ -115,6 +115,8 @@ public:
     // The scenario's start placement applied, then the player put at the stack's saved place.
     void WarpPlayerToScenario(int32_t scenario);
     void ResetPlacements();
+    // After a street fight: the encounter's remembered flag is set and named flag 9 marks the fight over.
+    void ResetRandomEncounters(int32_t finishFighter);
     void PlacePlacementSet(const char* name, int32_t mode);
     // Bit 2 of the weapons-in-the-world action: its objects hold still.
     void SetArmsDisposeHold();

@@ -360,6 +360,39 @@ TEST_F(StreetEncounters, AnItemRewardGoesIntoTheBagAndMoneyToTheCounter) {
     }
 }
 
+TEST_F(StreetEncounters, TheRememberedFlagIsSetAfterTheFightUnlessSettingIsHeld) {
+    encount->flagToSet = 40;
+    encount->flagPending = 1;
+    encount->SetRememberedFlag();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(40, 1), 0) << "held";
+    encount->flagPending = 0;
+    encount->SetRememberedFlag();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(40, 1), 1);
+    encount->flagToSet = 0;
+    CScenarioState::SetNamedFlag(40, 0);
+    encount->SetRememberedFlag();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(40, 1), 0) << "flag 0 is none";
+    // Only the second protagonist's talks remember a flag, and only from a counter at 100.
+    g_EncounterFlagRows[0] = {77, 3, 41};
+    g_EncounterFlagRowCount = 1;
+    encount->flagToSet = 9;
+    encount->RememberFlagForTalk(77);
+    EXPECT_EQ(encount->flagToSet, 0u) << "the first protagonist";
+    ProtagonistStandIn = 2;
+    const int32_t savedCounter = CScenarioState::s_namedCounters[3];
+    CScenarioState::s_namedCounters[3] = 99;
+    encount->RememberFlagForTalk(77);
+    EXPECT_EQ(encount->flagToSet, 0u) << "the counter has not reached 100";
+    CScenarioState::s_namedCounters[3] = 100;
+    encount->RememberFlagForTalk(78);
+    EXPECT_EQ(encount->flagToSet, 0u) << "another talk";
+    encount->RememberFlagForTalk(77);
+    EXPECT_EQ(encount->flagToSet, 41u);
+    CScenarioState::s_namedCounters[3] = savedCounter;
+    ProtagonistStandIn = 0;
+    g_EncounterFlagRowCount = 0;
+}
+
 TEST_F(StreetEncounters, EveryFifthBattleStartRequestsARefresh) {
     encount->PostUpdate();
     for (int i = 0; i < 4; ++i) encount->CountBattleStart();
