@@ -1,6 +1,7 @@
 #include "src/mission/mission_adventure.h"
 
 #include "src/action/action_base.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
@@ -407,6 +408,7 @@ void CMissionMacroAdventure::Shutdown() {
     if (m_command != nullptr) m_command->SetupMissionParticles();
     ReleaseKindMotion();
     OnShutdown();
+    if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
     if (m_command != nullptr)
         m_command->EndPreBattleCamera();
     else

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "src/effect/screen_effect_manager.h"
 #include "src/action/action_base.h"
 #include "src/action/action_camera.h"
 #include "src/action/action_event.h"
@@ -377,7 +378,11 @@ void CMissionMacroEvent::FinishEvent() {
     ReleaseAction(kMovieActionId);
     ReleaseAction(kActionIdEvent);
     if (m_command != nullptr) m_command->ResetTalk(IsScripted() ? 0 : (SwitchFlag(this, kSwitchTalkRestart) ? 1 : 0));
-    if (auto* camera = dynamic_cast<CActionCamera*>(GetActionById(kCameraActionId))) camera->EndPreBattleCameras();
+    if (m_command != nullptr)
+        m_command->EndPreBattleCamera();
+    else if (auto* camera = dynamic_cast<CActionCamera*>(GetActionById(kCameraActionId)))
+        camera->EndPreBattleCameras();
+    if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
     RequestPhase(0);
 }
 

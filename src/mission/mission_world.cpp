@@ -25,6 +25,8 @@
 #include "src/sound/sound_story_phase.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_range_check.h"
+#include "src/effect/screen_effect_manager.h"
 
 namespace {
 
@@ -68,8 +70,14 @@ void CMissionCommand::SetupStageForMission(int32_t stageHint) {
     }
     const bool fromEscape = record != nullptr && record->GetDesc(0)->type == 301 && Has(record, kChangeType);
     const bool arena = m_mission != nullptr && m_mission->m_desc.type == 403;
-    if ((Has(record, kChangeAttributes) || arena || CScenarioState::TestNamedFlag(5, 1) != 0 || fromEscape) && stage != nullptr)
-        stage->RefreshAreas();
+    if ((Has(record, kChangeAttributes) || arena || CScenarioState::TestNamedFlag(5, 1) != 0 || fromEscape) && stage != nullptr) {
+        if (g_pScenarioManager != nullptr && g_pScenarioManager->IsCurrentParam35Off())
+            ApplyStageLights();
+        else
+            stage->RefreshAreas();
+    }
+    if (stage::CStageRangeCheckMan* ranges = stage::GetStageRangeCheckMan()) ranges->ReleaseSlotCallbacks(0, 0, 1);
+    if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetScene();
 }
 
 void CMissionCommand::SetupMissionParticles() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/effect/effect_confetti.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/light_manager/light_manager.h"
 
 #include <cstring>
@@ -213,6 +214,18 @@ TEST_F(MissionWorldSteps, ParticlesAreDroppedByHowMuchOfTheWorldChanges) {
         EXPECT_EQ(particles->m_exceptCommonAndStageUnloads - exceptStage, c.exceptStage) << c.what;
     }
     Manager().m_mainMission->m_stateFlags = 0;
+}
+
+TEST_F(MissionWorldSteps, TheStageStepResetsTheScreenEffectsOfTheOldScene) {
+    const bool made = GetScreenEffectManager() == nullptr;
+    if (made) CreateScreenEffectManager();
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    ASSERT_NE(effects, nullptr);
+    effects->ccApplied = 1;
+    Flag(0);
+    command->SetupStageForMission(-1);
+    EXPECT_EQ(effects->ccApplied, 0) << "the new stage applies its colour correction again";
+    if (made) DestroyScreenEffectManager();
 }
 
 TEST_F(MissionWorldSteps, EnteringTheWorldStoresTheIncomingProtagonistAndResetsTheTalkDataForARebuild) {
