@@ -106,6 +106,8 @@ private:
     std::vector<std::pair<void (*)(void*), void*>> m_clearedHooks;
 };
 
+constexpr int32_t kBattleAreaWallActionId = 166;
+
 class CActBattleAreaLimitWall final : public EntityManagementMethod {
 public:
     CActBattleAreaLimitWall(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);

@@ -68,7 +68,6 @@ void CopyBounded(char* out, size_t size, const char* in) {
 
 CActionBase* Action(int32_t id) { return g_pActionManager != nullptr ? g_pActionManager->GetById(id) : nullptr; }
 
-constexpr int32_t kBattleAreaWallActionId = 166;
 constexpr int32_t kArenaCaptionActionId = 205;
 
 // A scenario battle in a walled area: scenario kind 1 with parameters 28 and 35 at 1, and a wanderer path
@@ -766,7 +765,7 @@ void CActionHActManager::UpdateIdleState() {
 
 bool CActionHActManager::GetBattleArea(HActAreaBox* out) const {
     // The battle-area wall action's box, once its area is set (an unset area has an infinite radius).
-    if (auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(hact_manager::Action(hact_manager::kBattleAreaWallActionId))) {
+    if (auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(hact_manager::Action(kBattleAreaWallActionId))) {
         const EntityVec4& centre = wall->AreaCentre();
         if (!std::isfinite(centre.w)) return false;
         if (out != nullptr) {

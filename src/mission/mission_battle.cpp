@@ -1,5 +1,6 @@
 #include "src/mission/mission_battle.h"
 
+#include "src/entity/wall.h"
 #include "src/action/action_pause.h"
 #include "src/save_data/save_data.h"
 #include "src/human_preload.h"
@@ -36,7 +37,6 @@ constexpr int32_t kBattleSurvivalManagerActionId = 217;
 constexpr int32_t kBattleFlagSurvival = 772;
 constexpr int32_t kBattleSurvivalResultActionId = 222;
 constexpr int32_t kBattleSuperstarActionId = 197;
-constexpr int32_t kBattleAreaWallActionId = 166;
 // A heat action of this id as the opening counts as already played.
 constexpr int32_t kBattleOpeningPlayedHeatAction = 6400;
 constexpr uint32_t kBattleLoadBudgetMs = 33;

@@ -2,11 +2,13 @@
 // one's, and the world reset of the return to the title.
 #include <cstring>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_visible_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/entity/wall.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/hud/start_caption.h"
@@ -135,12 +137,37 @@ void CMissionCommand::ArriveWorld(const CMissionParam* record) {
     (void)record;
 }
 
+namespace {
+
+// The box a battle is fenced in: the battle-area wall's when there is one, else a box without bounds.
+void BattleBox(float centre[4], float halfExtents[4]) {
+    constexpr float kUnbounded = 3.4028235e38f;
+    for (int i = 0; i < 4; ++i) centre[i] = halfExtents[i] = 0.0f;
+    for (int i = 0; i < 3; ++i) halfExtents[i] = kUnbounded;
+    if (const auto* wall = dynamic_cast<const CActBattleAreaLimitWall*>(GetActionById(kBattleAreaWallActionId))) {
+        std::memcpy(centre, &wall->AreaCentre(), 16);
+        std::memcpy(halfExtents, &wall->AreaHalfExtents(), 16);
+    }
+}
+
+void GiveArmsTheBattleBox() {
+    auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
+    if (arms == nullptr) return;
+    float centre[4], halfExtents[4];
+    BattleBox(centre, halfExtents);
+    arms->SetActiveBox(centre, halfExtents);
+}
+
+}  // namespace
+
 void CMissionCommand::StartWorld(const CMissionParam* /*record*/) {
     if (IsMissionFlagBit30() == 0) {
         if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Start(0);
     }
     ScreenFadeSetColor(0, 0, 0, 0);
     ScreenFadeStart(30, 0.0f, kScreenFadeDefaultPriority);
+    ResumeFieldBgm();
+    if (IsMissionFlagBit30() != 0) GiveArmsTheBattleBox();
     PlayMissionSound(nullptr, 0);
 }
 
@@ -162,8 +189,12 @@ void CMissionCommand::PlacePlayerForMission(const float* position, int32_t headi
     }
 }
 
-// The battle-area wall and the wall manager are not built yet: no box is handed on.
-void CMissionCommand::ResetBattleArea() {}
+
+// The heat-action manager reads the wall's box itself; the weapons in the world are fenced with it.
+void CMissionCommand::ResetBattleArea() {
+    if (auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(GetActionById(kBattleAreaWallActionId))) wall->SetAreaFromFixedWalls();
+    GiveArmsTheBattleBox();
+}
 
 void CMissionCommand::ResetWorldState() {
     if (g_pSaveData != nullptr) g_pSaveData->ResetGameData();

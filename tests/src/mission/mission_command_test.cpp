@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/entity/wall.h"
 #include "src/action/action_event.h"
 #include "src/action/screen_fade.h"
 #include "src/menu/action_item.h"
@@ -214,6 +215,23 @@ TEST_F(MissionWorldSteps, ParticlesAreDroppedByHowMuchOfTheWorldChanges) {
         EXPECT_EQ(particles->m_exceptCommonAndStageUnloads - exceptStage, c.exceptStage) << c.what;
     }
     Manager().m_mainMission->m_stateFlags = 0;
+}
+
+TEST_F(MissionWorldSteps, TheWeaponsAreFencedInTheBattleWallsBoxOrNotAtAll) {
+    auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
+    if (arms == nullptr) arms = dynamic_cast<CActArmsDispose*>(CreateAction(kArmsDisposeActionId, nullptr));
+    ASSERT_NE(arms, nullptr);
+    if (CActionBase* wall = GetActionById(kBattleAreaWallActionId)) wall->DestroyNow();
+    command->ResetBattleArea();
+    EXPECT_GT(arms->activeBoxHalfExtents[0], 1e30f) << "no wall: an unbounded box";
+    // With the wall the box is the wall's: move its box and see the weapons follow.
+    arms->activeBoxHalfExtents[0] = 1.0f;
+    auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(CreateAction(kBattleAreaWallActionId, nullptr));
+    ASSERT_NE(wall, nullptr);
+    command->ResetBattleArea();
+    EXPECT_EQ(arms->activeBoxHalfExtents[0], wall->AreaHalfExtents().x);
+    EXPECT_EQ(arms->activeBoxCentre[2], wall->AreaCentre().z);
+    wall->DestroyNow();
 }
 
 TEST_F(MissionWorldSteps, TheStageStepResetsTheScreenEffectsOfTheOldScene) {
