@@ -7,6 +7,7 @@
 #include "engine/system/debug_output.h"
 #include "engine/base/text_encoding.h"
 #include "engine/base/utf8_check.h"
+#include "src/effect/screen_effect_kinds.h"
 #include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/menu/completion_record.h"
@@ -364,7 +365,13 @@ void CScenarioState::LiveSet(uint32_t group, uint32_t bit, uint32_t value) {
     const uint32_t before = words[i / 32];
     words[i / 32] = value != 0 ? before | (1u << (i % 32)) : before & ~(1u << (i % 32));
     if (words[i / 32] == before) return;
-    if (group == 326 && (bit == 27 || bit == 28)) s_talkSignal = 1;
+    // The two raw groups the file's table fixes: a talk signal, or the picture switch of the screen effects.
+    if (group == 326 && (bit == 27 || bit == 28))
+        s_talkSignal = 1;
+    else if (group == 334 && bit == 182)
+        SetScreenEffectSwitch();
+    else
+        ResetScreenEffectSwitch();
     if (notifyEnabled != 0) EvaluateConditions();
     if (hooksEnabled != 0) {
         RefreshStep();

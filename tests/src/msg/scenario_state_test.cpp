@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/effect/screen_effect_kinds.h"
 #include "src/mission/mission_flags.h"
 #include "src/menu/completion_record.h"
 #include "src/msg/ccc.h"
@@ -83,6 +84,23 @@ TEST_F(ScenarioStateTest, ResetAppliesCounterLimitsAndSetsNamedFlagZero) {
     EXPECT_EQ(CScenarioState::GetCounter(0), -100);
     EXPECT_EQ(CScenarioState::GetNamedCounter(0), 50);
     EXPECT_EQ(CScenarioState::IsCounterAtLeast(1, 50), 1);
+}
+
+TEST_F(ScenarioStateTest, OnlyGroup334Bit182TurnsThePictureSwitchOnAndAnyOtherChangeTurnsItOff) {
+    ScenarioStateDesc d = BaseDesc();
+    while (d.groups.size() < 334) d.groups.push_back({"G" + std::to_string(d.groups.size()), {"A"}});
+    d.groups.push_back({"PICTURE", std::vector<std::string>(183, "")});
+    for (int b = 0; b < 183; ++b) d.groups.back().flags[size_t(b)] = "P" + std::to_string(b);
+    ASSERT_NE(Load(d), nullptr);
+    ResetScreenEffectSwitch();
+    CScenarioState::SetFlag(334, 181, 1);
+    EXPECT_EQ(GetScreenEffectSwitch(), 0);
+    CScenarioState::SetFlag(334, 182, 1);
+    EXPECT_EQ(GetScreenEffectSwitch(), 1);
+    CScenarioState::SetFlag(334, 182, 1);
+    EXPECT_EQ(GetScreenEffectSwitch(), 1) << "no change, no step";
+    CScenarioState::SetFlag(0, 2, 1);
+    EXPECT_EQ(GetScreenEffectSwitch(), 0);
 }
 
 TEST_F(ScenarioStateTest, ConditionsFollowTheirTerms) {
