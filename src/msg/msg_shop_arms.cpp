@@ -397,6 +397,7 @@ int32_t CMsgBlacksmith::BeginConfirm() {
         message = nullptr;
         row->price = selected->fee;
         totalPrice = selected->fee;
+        if (CActionShop* layout = Layout()) layout->ShowConfirm();
         return 8;
     }
     Cue(kShopCueRefuse);
@@ -576,9 +577,11 @@ void CMsgArmsRecovery::StateBrowse() {
             normalCount = 0;
             return;
         }
+        // The recovery's own cue, then the question of the base without its accept cue.
         Cue(kShopCuePurchase);
         choice = 1;
-        SetState(BeginConfirm());
+        if (CActionShop* layout = Layout()) layout->ShowConfirm();
+        SetState(8);
         return;
     }
     if (CancelPressed() || (ConfirmPressed() && row != nullptr)) {

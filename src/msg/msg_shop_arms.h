@@ -138,8 +138,14 @@ public:
     int32_t tabRowCounts[kArmsShopCategoryLimit] = {};
     const SArmsShopEntry* selected = nullptr;
     IconSlot icons[kBlacksmithIcons];  // 0 base item, 1 product, 2-5 materials
+    // The last cue the blacksmith's own steps played (tabs, confirmation), 0 before any.
+    int32_t lastCue = 0;
 
 private:
+    void Cue(uint32_t cue) {
+        lastCue = int32_t(cue);
+        CMsgShopBase::Cue(cue);
+    }
     void ResetWantedIcons();
     void CreatePresentation();
     void DrawPanels(const ShopRow& row);

@@ -10,11 +10,12 @@
 #include "src/cse/sprite.h"
 #include "src/file/file_item.h"
 #include "src/menu/completion_record.h"
-#include "src/menu/item_kinds.h"
+#include "src/item_inventory.h"
 #include "src/msg/msg_shop_arms.h"
 #include "src/msg/msg_shop_craft_production.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/src/msg/msg_fixture.h"
+#include "tests/src/msg/msg_shop_fixture.h"
 #include "tests/support/arms_shop_writer.h"
 
 namespace {
@@ -23,96 +24,74 @@ using zelk_test::ArmsShopCategorySpec;
 using zelk_test::ArmsShopEntrySpec;
 using zelk_test::ArmsShopSpec;
 
-class ArmsShops : public msg_test::MsgWorld {
+class ArmsShops : public msg_test::ShopWorld {
 protected:
     void SetUp() override {
-        MsgWorld::SetUp();
-        texts.assign(1200 * CFileItem::kTextColumnsStandIn, nullptr);
-        CFileItem::TextsStandIn = texts.data();
-        CFileItem::TextRowsStandIn = 1200;
-        g_pFileItem = &itemTable;
-        ClearInventory();
-        save.SetCounterFor(0, 10000, 4);
+        ShopWorld::SetUp();
         g_ItemGetWindowRequests = 0;
         g_LastItemGetWindowRequest = {};
         savedFade = g_ScreenFade;
     }
     void TearDown() override {
-        shop.reset();
-        ClearInventory();
-        g_pFileItem = nullptr;
-        CFileItem::TextsStandIn = nullptr;
-        CFileItem::TextRowsStandIn = 0;
         g_RecordedCompletionUnlocks.clear();
         g_UnlockedTrophies = 0;
         g_ScreenFade = savedFade;
-        MsgWorld::TearDown();
+        ShopWorld::TearDown();
     }
-    static void ClearInventory() {
-        std::memset(g_ItemLists, 0, sizeof g_ItemLists);
-        for (auto& list : g_ItemSlotWear)
-            for (ItemSlotWearStandIn& w : list) w = ItemSlotWearStandIn{};
-        for (EquippedSlotStandIn& e : g_EquippedSlots) e = EquippedSlotStandIn{};
-        std::memset(g_ItemAttr16, 0, sizeof g_ItemAttr16);
-        std::memset(g_WeaponRecordsStandIn, 0, sizeof g_WeaponRecordsStandIn);
-    }
-    void Text(uint16_t item, uint32_t column, const char* text) {
-        texts[item * CFileItem::kTextColumnsStandIn + column] = text;
-    }
+    void ClearInventory() { save.ResetGameData(); }
+    void Text(uint16_t item, uint32_t column, const char* text) { SetItemText(item, column, text); }
     void Item(uint16_t item, const char* name, const char* kind = nullptr) {
         Text(item, 1, name);
         Text(item, 10, name);
         if (kind != nullptr) Text(item, 25, kind);
     }
-    static void Hold(int32_t list, int32_t slot, uint16_t item, uint8_t count = 1) {
-        g_ItemLists[list][slot].item = item;
-        g_ItemLists[list][slot].count = count;
+    void Hold(int32_t list, int32_t slot, uint16_t item, uint8_t count = 1) {
+        save.AddInventoryItem(list, slot, item, 0xFFFF, 0xFFFF, count, 4);
     }
-    static void Kept(int32_t n, uint16_t item) { g_ItemAttr16[n] = item; }
+    InventoryEntry* Entry(int32_t list, int32_t slot) { return save.GetInventoryEntry(list, uint32_t(slot), 0, 4); }
+    void Wear(int32_t list, int32_t slot, uint16_t durability, uint16_t ammo) {
+        Entry(list, slot)->durability = durability;
+        Entry(list, slot)->value = ammo;
+    }
+    // A kept material (item column 16), such as a recipe document.
+    void Kept(uint16_t item) { Text(item, 16, "1"); }
+    // The equipment slot wearing an entry, -1 when none.
+    int32_t EquipSlotOf(const InventoryEntry* e) {
+        for (int32_t j = 0; j < 6; ++j)
+            if (e != nullptr && save.GetProtagonistEquip(j, 4) == e) return j;
+        return -1;
+    }
+    int32_t SlotOf(int32_t list, uint16_t item) {
+        InventoryEntry* e = FindInventoryItem(list, item, 4);
+        return e != nullptr ? GetInventorySlotIndex(list, e, 0) : -1;
+    }
     void WriteCatalogue(int32_t variant, const ArmsShopSpec& spec) {
         char path[256];
         FormatArmsShopPath(path, sizeof path, variant);
         dir.write(path, zelk_test::write_arms_shop_file(spec));
     }
-    // One frame of the window: files, input, then its update and draw.
-    void ShopFrame(uint32_t pressed = 0) {
+    bool RunUntil(int32_t state, int32_t limit = 200) { return RunToState(state, limit); }
+    void Press(uint32_t mask) {
         // A press right after another needs the button up in between.
-        if (pressed != 0 && pads[0].previous != 0) InputFrame(0);
-        pads[0].held = pads[0].pressed = pressed;
-        files->Update();
-        g_pInputDeviceManager->PreUpdate();
-        g_pInputDeviceManager->PostUpdate();
-        shop->Update();
-        shop->Draw();
-        pads[0].held = pads[0].pressed = 0;
-        pads[0].previous = pressed;
-    }
-    void InputFrame(uint32_t pressed) {
-        pads[0].held = pads[0].pressed = pressed;
-        g_pInputDeviceManager->PreUpdate();
-        g_pInputDeviceManager->PostUpdate();
-        pads[0].held = pads[0].pressed = 0;
-        pads[0].previous = pressed;
+        if (pads[0].previous != 0) ShopFrame();
+        ShopFrame(mask);
     }
     uint32_t ConfirmMask() const { return 1u << ConfirmButtonIndex; }
     uint32_t CancelMask() const { return 1u << CancelButtonIndex; }
-    bool RunUntil(int32_t state, int32_t limit = 120) {
-        for (int32_t i = 0; i < limit; ++i) {
-            if (shop->state == state) return true;
-            ShopFrame();
-        }
-        return shop->state == state;
+    // The window the conversation opens for a shop kind.
+    template <class T>
+    T* Open(int32_t kind, int32_t argument) {
+        conversation->CloseShop();
+        conversation->OpenShop(kind, argument);
+        return dynamic_cast<T*>(Shop());
     }
-    CMsgBlacksmith* OpenBlacksmith(int32_t variant) {
-        auto* b = dynamic_cast<CMsgBlacksmith*>(CreateArmsShopWindow(kShopKindBlacksmith, variant));
-        shop.reset(b);
-        return b;
+    CMsgBlacksmith* OpenBlacksmith(int32_t variant) { return Open<CMsgBlacksmith>(kShopKindBlacksmith, variant); }
+    // Puts the cursor on a row as the list's navigation does.
+    void Select(int32_t row) {
+        Shop()->cursor = row;
+        Shop()->OnCursorMoved();
     }
-    int32_t Money() const { return save.GetCounterFor(0, 4); }
 
-    std::vector<const char*> texts;
-    CFileItem itemTable{"item.bin", 0, 2};
-    std::unique_ptr<CMsgShopBase> shop;
     ScreenFadeState savedFade{};
 };
 
@@ -142,9 +121,9 @@ TEST_F(ArmsShops, OffersEntriesWhoseKeptMaterialsAreHeldAndGreysWhatCannotBeMade
     Hold(0, 1, 210);
     Hold(3, 0, 955);
     Hold(3, 1, 956);
-    Kept(0, 955);
-    Kept(1, 956);
-    Kept(2, 957);
+    Kept(955);
+    Kept(956);
+    Kept(957);
     WriteCatalogue(1, Catalogue());
     OpenBlacksmith(1);
     ASSERT_TRUE(RunUntil(5));
@@ -153,22 +132,22 @@ TEST_F(ArmsShops, OffersEntriesWhoseKeptMaterialsAreHeldAndGreysWhatCannotBeMade
         int32_t greyed;
     };
     const Row expected[] = {{301, 0}, {302, 1}, {304, 1}, {305, 1}};
-    ASSERT_EQ(shop->rowCount, 4);
+    ASSERT_EQ(Shop()->rowCount, 4);
+    Select(0);
     for (int32_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(shop->rows[i].itemId, expected[i].item) << i;
-        EXPECT_EQ(shop->rows[i].greyed, expected[i].greyed) << i;
-        EXPECT_EQ(shop->rows[i].price, i == 0 ? 500 : 0) << "the fee is set once the row is selected";
+        EXPECT_EQ(Shop()->rows[i].itemId, expected[i].item) << i;
+        EXPECT_EQ(Shop()->rows[i].greyed, expected[i].greyed) << i;
+        EXPECT_EQ(Shop()->rows[i].price, i == 0 ? 500 : 0) << "the fee is set once the row is selected";
     }
-    EXPECT_EQ(shop->rows[0].rowKind, 0);
-    EXPECT_EQ(shop->rows[0].slotIndex, 0);
-    EXPECT_EQ(shop->rows[1].slotIndex, -1) << "a base item held nowhere is recorded as not found";
+    EXPECT_EQ(Shop()->rows[0].rowKind, 0);
+    EXPECT_EQ(Shop()->rows[0].slotIndex, 0);
+    EXPECT_EQ(Shop()->rows[1].slotIndex, -1) << "a base item held nowhere is recorded as not found";
     // The flag-gated entry appears once its flag is set.
     CScenarioState::SetFlag(40, 3, 1);
-    shop.reset();
     OpenBlacksmith(1);
     ASSERT_TRUE(RunUntil(5));
-    EXPECT_EQ(shop->rowCount, 5);
-    EXPECT_EQ(shop->rows[4].itemId, 306);
+    EXPECT_EQ(Shop()->rowCount, 5);
+    EXPECT_EQ(Shop()->rows[4].itemId, 306);
 }
 
 TEST_F(ArmsShops, ConfirmingTellsWhatIsMissingOrAsksTheQuestion) {
@@ -177,9 +156,9 @@ TEST_F(ArmsShops, ConfirmingTellsWhatIsMissingOrAsksTheQuestion) {
     Hold(0, 1, 210);
     Hold(3, 0, 955);
     Hold(3, 1, 956);
-    Kept(0, 955);
-    Kept(1, 956);
-    Kept(2, 957);
+    Kept(955);
+    Kept(956);
+    Kept(957);
     WriteCatalogue(0, Catalogue());
     auto* b = OpenBlacksmith(0);
     ASSERT_TRUE(RunUntil(5));
@@ -195,9 +174,8 @@ TEST_F(ArmsShops, ConfirmingTellsWhatIsMissingOrAsksTheQuestion) {
         {0, 8, nullptr},              // everything there: the question
     };
     for (const Case& c : cases) {
-        b->cursor = c.row;
-        b->OnCursorMoved();
-        ShopFrame(ConfirmMask());
+        Select(c.row);
+        Press(ConfirmMask());
         EXPECT_EQ(b->state, c.state) << c.row;
         if (c.message != nullptr) {
             EXPECT_STREQ(b->message, c.message) << c.row;
@@ -225,35 +203,35 @@ TEST_F(ArmsShops, CraftingReplacesTheBaseItemKeepsDocumentsAndReequipsWhereThePr
     for (const Case& c : cases) {
         ClearInventory();
         g_ItemGetWindowRequests = 0;
-        save.SetCounterFor(0, 10000, 4);
+        SetMoney(10000);
         Item(200, "base", "手");
         Item(220, "material", nullptr);
         Item(301, "product", c.productKind);
-        g_WeaponRecordsStandIn[0] = {301, 50, 12};
         Hold(0, 0, 150);
         Hold(0, 3, 200);
         Hold(2, 0, 220, 2);
         Hold(3, 0, 955);
-        Kept(0, 955);
-        if (c.equipSlot >= 0) EquipInventorySlot(c.equipSlot, 0, 3);
+        Kept(955);
+        if (c.equipSlot >= 0) save.SetEquipSlot(c.equipSlot, Entry(0, 3), 4);
         ArmsShopSpec spec;
         spec.texts[5] = "make %s?";
         spec.categories.push_back({"other", {{301, {200, 220, 955}, 1500}}});
         WriteCatalogue(1, spec);
         auto* b = OpenBlacksmith(1);
         ASSERT_TRUE(RunUntil(5));
-        ShopFrame(ConfirmMask());
+        Select(0);
+        Press(ConfirmMask());
         ASSERT_EQ(b->state, 8);
-        ShopFrame(ConfirmMask());
+        Press(ConfirmMask());
         EXPECT_EQ(b->transactionDone, 1);
         EXPECT_EQ(Money(), 8500);
-        EXPECT_EQ(FindInventoryItem(0, 200, 4), -1) << "the base item is gone";
-        EXPECT_EQ(FindInventoryItem(0, 301, 4), 1) << "the product takes the first empty slot of the base's list";
-        EXPECT_EQ(g_ItemLists[2][0].count, 1) << "one further material consumed";
+        EXPECT_EQ(FindInventoryItem(0, 200, 4), nullptr) << "the base item is gone";
+        EXPECT_EQ(SlotOf(0, 301), 1) << "the product takes the first empty slot of the base's list";
+        EXPECT_EQ(Entry(2, 0)->count, 1) << "one further material consumed";
         EXPECT_EQ(HasInventoryItem(3, 955), 1) << "a kept document is never consumed";
-        EXPECT_EQ(FindEquipSlotOfInventorySlot(0, 1), c.expectedSlot) << c.productKind << c.equipSlot;
-        if (std::strcmp(c.productKind, "手") == 0) EXPECT_EQ(g_ItemSlotWear[0][1].durability, 500);
-        ASSERT_TRUE(RunUntil(11));
+        EXPECT_EQ(EquipSlotOf(Entry(0, 1)), c.expectedSlot) << c.productKind << c.equipSlot;
+        ASSERT_TRUE(RunUntil(10));
+        ShopFrame();
         ASSERT_NE(b->presentation, nullptr);
         EXPECT_EQ(b->presentation->kind, kProductionCraftedWeapon);
         EXPECT_EQ(b->presentation->item, 200);
@@ -278,13 +256,15 @@ TEST_F(ArmsShops, ABaseItemOnlyInTheKindListRefusesTheCraftingAndEmptiesNothing)
     ASSERT_TRUE(RunUntil(5));
     ASSERT_EQ(b->rowCount, 1);
     EXPECT_EQ(b->rows[0].slotIndex, -1);
-    ShopFrame(ConfirmMask());
+    EXPECT_EQ(b->rows[0].slotRef, nullptr);
+    Select(0);
+    Press(ConfirmMask());
     EXPECT_EQ(b->state, 5);
     EXPECT_STREQ(b->message, "materials missing");
     // Even handed the transfer directly, the window replaces nothing it did not find.
     b->TransferItems();
-    EXPECT_EQ(g_ItemLists[0][0].item, 150);
-    EXPECT_EQ(g_ItemLists[3][2].item, 200);
+    EXPECT_EQ(Entry(0, 0)->item, 150);
+    EXPECT_EQ(Entry(3, 2)->item, 200);
     EXPECT_EQ(Money(), 10000);
 }
 
@@ -293,13 +273,13 @@ TEST_F(ArmsShops, NothingToMakeShowsTheFileTextAndCloses) {
     ArmsShopSpec spec;
     spec.texts[3] = "nothing to make";
     spec.categories.push_back({"other", {{301, {200, 957}, 10}}});
-    Kept(0, 957);
+    Kept(957);
     WriteCatalogue(0, spec);
     auto* b = OpenBlacksmith(0);
     ASSERT_TRUE(RunUntil(12));
     EXPECT_STREQ(b->message, "nothing to make");
     EXPECT_EQ(uint32_t(b->messageColour), GetUiColor(6));
-    ShopFrame(ConfirmMask());
+    Press(ConfirmMask());
     ASSERT_TRUE(RunUntil(13));
     EXPECT_EQ(b->presentation, nullptr);
     EXPECT_EQ(g_ItemGetWindowRequests, 0);
@@ -314,12 +294,13 @@ TEST_F(ArmsShops, TabsFollowTheButtonsWithinTheCategories) {
     WriteCatalogue(0, spec);
     auto* b = OpenBlacksmith(0);
     ASSERT_TRUE(RunUntil(5));
+    Select(0);
     struct Step {
         uint32_t mask;
         int32_t tab, firstTab, cursor;
     };
     const Step steps[] = {
-        {kShopTabPrevMask & 0x40, 0, 0, 0},   // already first: nothing
+        {kShopTabPrevMask & 0x40, 0, 0, 0},  // already first: nothing
         {kShopTabNextMask & 0x80, 1, 0, 0},
         {kShopTabNextMask & 0x80, 2, 0, 0},
         {kShopTabNextMask & 0x80, 3, 1, -1},  // the strip follows; an empty tab has no cursor
@@ -330,7 +311,7 @@ TEST_F(ArmsShops, TabsFollowTheButtonsWithinTheCategories) {
     for (const Step& s : steps) {
         b->lastCue = 0;
         const int32_t before = b->tab;
-        ShopFrame(s.mask);
+        Press(s.mask);
         EXPECT_EQ(b->tab, s.tab);
         EXPECT_EQ(b->firstTab, s.firstTab);
         EXPECT_EQ(b->cursor, s.cursor);
@@ -339,14 +320,18 @@ TEST_F(ArmsShops, TabsFollowTheButtonsWithinTheCategories) {
     }
 }
 
-TEST_F(ArmsShops, ACatalogueThatFailsItsChecksKeepsTheWindowWaiting) {
+TEST_F(ArmsShops, ACatalogueThatFailsItsChecksEndsTheWindowUnread) {
     ArmsShopSpec spec;
     spec.categories.resize(11);
     WriteCatalogue(0, spec);
     auto* b = OpenBlacksmith(0);
-    for (int i = 0; i < 30; ++i) ShopFrame();
-    EXPECT_EQ(b->state, 1);
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 30 && Shop() == b && b->state < 2; ++i) ShopFrame();
+    ASSERT_EQ(Shop(), b);
+    EXPECT_EQ(b->state, 13);
     EXPECT_EQ(b->fileData, nullptr);
+    EXPECT_EQ(b->rowCount, 0);
+    EXPECT_TRUE(RunUntil(-1)) << "the conversation deletes the window";
 }
 
 TEST_F(ArmsShops, TheRecoveryListsWeaponsNeedingServiceAndRestoresThem) {
@@ -356,17 +341,15 @@ TEST_F(ArmsShops, TheRecoveryListsWeaponsNeedingServiceAndRestoresThem) {
     Item(403, "cloth", "胴");
     Text(400, 12, "300");
     Text(402, 11, "901");
-    g_WeaponRecordsStandIn[0] = {400, 20, 0};
-    g_WeaponRecordsStandIn[1] = {401, 20, 0};
-    g_WeaponRecordsStandIn[2] = {402, 30, 15};
+    // Without weapon records every weapon is whole at 0xFFFF and holds 0xFFFF rounds.
     Hold(0, 0, 400);
-    g_ItemSlotWear[0][0] = {120, 0xFFFF};
+    Wear(0, 0, 120, 0xFFFF);
     Hold(0, 1, 401);
-    g_ItemSlotWear[0][1] = {200, 0xFFFF};
+    Wear(0, 1, 0xFFFF, 0xFFFF);
     Hold(2, 5, 402);
-    g_ItemSlotWear[2][5] = {100, 3};
+    Wear(2, 5, 100, 3);
     Hold(0, 2, 403);
-    g_ItemSlotWear[0][2] = {5, 0xFFFF};
+    Wear(0, 2, 5, 0xFFFF);
     struct Case {
         int32_t variant;
         uint16_t item;
@@ -374,30 +357,28 @@ TEST_F(ArmsShops, TheRecoveryListsWeaponsNeedingServiceAndRestoresThem) {
     };
     {
         // Money short: the recovery's own text, and the list stays open.
-        save.SetCounterFor(0, 100, 4);
-        auto* r = dynamic_cast<CMsgArmsRecovery*>(CreateArmsShopWindow(kShopKindArmsRecovery, 0));
-        shop.reset(r);
+        SetMoney(100);
+        auto* r = Open<CMsgArmsRecovery>(kShopKindArmsRecovery, 0);
         ASSERT_TRUE(RunUntil(5));
-        r->cursor = 1;
-        ShopFrame(ConfirmMask());
+        Select(1);
+        Press(ConfirmMask());
         EXPECT_EQ(r->state, 5);
         EXPECT_STREQ(r->message, GetMsgShopText(kShopTextRecoveryMoneyShort));
         EXPECT_EQ(r->totalPrice, 0);
         // Cancel goes to the leave row first, then leaves without a presentation.
-        ShopFrame(CancelMask());
+        Press(CancelMask());
         EXPECT_EQ(r->cursor, 0);
-        ShopFrame(CancelMask());
+        Press(CancelMask());
         EXPECT_EQ(r->state, 10);
         ASSERT_TRUE(RunUntil(13));
         EXPECT_EQ(r->presentation, nullptr);
         EXPECT_EQ(g_ItemGetWindowRequests, 0);
         EXPECT_EQ(Money(), 100);
-        save.SetCounterFor(0, 10000, 4);
+        SetMoney(10000);
     }
     for (const Case& c : {Case{0, 400, 300}, Case{1, 402, 450}}) {
-        auto* r = dynamic_cast<CMsgArmsRecovery*>(CreateArmsShopWindow(kShopKindArmsRecovery, c.variant));
+        auto* r = Open<CMsgArmsRecovery>(kShopKindArmsRecovery, c.variant);
         ASSERT_NE(r, nullptr);
-        shop.reset(r);
         ASSERT_TRUE(RunUntil(5));
         const int32_t expectedRows = c.variant == 0 ? 3 : 2;  // the leave row, then 400 and 402 / 402
         ASSERT_EQ(r->rowCount, expectedRows);
@@ -405,20 +386,20 @@ TEST_F(ArmsShops, TheRecoveryListsWeaponsNeedingServiceAndRestoresThem) {
         const int32_t row = c.variant == 0 ? 1 : 1;
         EXPECT_EQ(r->rows[row].itemId, c.item);
         EXPECT_EQ(r->rows[row].price, c.price);
-        r->cursor = row;
-        ShopFrame(ConfirmMask());
+        Select(row);
+        Press(ConfirmMask());
         ASSERT_EQ(r->state, 8);
-        ShopFrame(ConfirmMask());
+        Press(ConfirmMask());
         ASSERT_TRUE(RunUntil(13, 60 * 12));
         EXPECT_EQ(g_LastItemGetWindowRequest.item, c.item);
         EXPECT_STREQ(g_LastItemGetWindowRequest.caption, c.variant == 0 ? "%sが直った" : "%sの弾を補充した");
     }
-    EXPECT_EQ(g_ItemSlotWear[0][0].durability, 200);
-    EXPECT_EQ(g_ItemSlotWear[2][5].ammo, 15);
+    EXPECT_EQ(Entry(0, 0)->durability, 0xFFFF);
+    EXPECT_EQ(Entry(2, 5)->durability, 100) << "reloading leaves the wear";
+    EXPECT_EQ(Entry(2, 5)->value, 0xFFFF);
     EXPECT_EQ(Money(), 10000 - 300 - 450);
     // Nothing left to service.
-    auto* r = new CMsgArmsRecovery(1);
-    shop.reset(r);
+    auto* r = Open<CMsgArmsRecovery>(kShopKindArmsRecovery, 1);
     ASSERT_TRUE(RunUntil(12));
     EXPECT_STREQ(r->message, GetMsgShopText(kShopTextNoReload));
 }
@@ -431,16 +412,14 @@ TEST_F(ArmsShops, RecipesOpenTheirPagesAndCancelReturnsToTheList) {
     Item(957, "recipe c");
     Hold(3, 0, 955);
     Hold(3, 4, 957);
-    auto* r = dynamic_cast<CMsgArmsRecipe*>(CreateArmsShopWindow(kShopKindArmsRecipe, 0));
+    auto* r = Open<CMsgArmsRecipe>(kShopKindArmsRecipe, 0);
     ASSERT_NE(r, nullptr);
-    shop.reset(r);
     EXPECT_EQ(CreateArmsShopWindow(10, 0), nullptr);
     ASSERT_TRUE(RunUntil(5));
     ASSERT_EQ(r->rowCount, 3);
     EXPECT_EQ(r->rows[1].itemId, 955);
     EXPECT_EQ(r->rows[2].itemId, 957);
-    r->cursor = 1;
-    r->OnCursorMoved();
+    Select(1);
     EXPECT_EQ(std::string(r->description), std::string("first line\n") + GetMsgShopText(kShopTextRecipeRead));
     struct Step {
         uint32_t mask;
@@ -459,6 +438,7 @@ TEST_F(ArmsShops, RecipesOpenTheirPagesAndCancelReturnsToTheList) {
         return false;
     };
     for (const Step& s : steps) {
+        ShopFrame();  // the button up, so the press below is a new one
         std::memset(font.m_recent, 0, sizeof font.m_recent);
         ShopFrame(s.mask);
         EXPECT_EQ(r->state, s.state);
@@ -471,12 +451,11 @@ TEST_F(ArmsShops, RecipesOpenTheirPagesAndCancelReturnsToTheList) {
         EXPECT_EQ(printedNow("<Sign:27>"), s.page == 1);
     }
     // A document without pages opens nothing; cancel still returns.
-    r->cursor = 2;
-    r->OnCursorMoved();
-    ShopFrame(ConfirmMask());
+    Select(2);
+    Press(ConfirmMask());
     EXPECT_EQ(r->state, 7);
     EXPECT_EQ(r->page, 0);
-    ShopFrame(CancelMask());
+    Press(CancelMask());
     EXPECT_EQ(r->state, 5);
 }
 
@@ -505,8 +484,7 @@ TEST_F(ArmsShops, TheScreenDrawsRowColoursValuesAndTheEmptyTabText) {
             }
         return false;
     };
-    b->cursor = 1;
-    b->OnCursorMoved();
+    Select(1);
     font.m_prints = 0;
     ShopFrame();
     uint32_t colour = 0;
@@ -514,7 +492,7 @@ TEST_F(ArmsShops, TheScreenDrawsRowColoursValuesAndTheEmptyTabText) {
     EXPECT_EQ(colour, 0xFF007F7Fu) << "a greyed row under the cursor";
     ASSERT_TRUE(printed("same", &colour));
     EXPECT_EQ(colour, 0xFFFFFFFFu);
-    ShopFrame(kShopTabNextMask & 0x80);
+    Press(kShopTabNextMask & 0x80);
     ShopFrame();
     EXPECT_STREQ(font.m_lastText, GetMsgShopText(kShopTextNothingToMake));
     EXPECT_EQ(b->selected, nullptr) << "no entry, so neither panels nor the fee line";
@@ -555,8 +533,15 @@ TEST(CraftPresentation, FlightsHoldTheirEndPoseOnceTheirTimeIsUp) {
 TEST_F(ArmsShops, ConfirmInThePresentationsFirstFramesSkipsTheFirstFlight) {
     Item(301, "product", "手");
     CMsgBlacksmithProduction p(kProductionCraftedGoods, 200, 301);
+    const auto input = [&](uint32_t pressed) {
+        pads[0].held = pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        pads[0].previous = pressed;
+    };
     const auto frame = [&](uint32_t pressed) {
-        if (pressed != 0 && pads[0].previous != 0) InputFrame(0);
+        if (pressed != 0 && pads[0].previous != 0) input(0);
         pads[0].held = pads[0].pressed = pressed;
         g_pInputDeviceManager->PreUpdate();
         g_pInputDeviceManager->PostUpdate();
