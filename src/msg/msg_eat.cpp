@@ -25,6 +25,8 @@
 #include "src/msg/msg_eat_record.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_shop_craft_production.h"
+#include "src/msg/msg_shop_file.h"
+#include "src/msg/msg_shop_windows.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
@@ -372,6 +374,7 @@ void CMsgShopEatBase::GrantExperience() {
     } else {
         std::snprintf(g_LastExperienceNotice, sizeof g_LastExperienceNotice, "経験値 %d ", total);
     }
+    if (CCCC* c = GetMsgConversation()) c->ShowPopupText(g_LastExperienceNotice, -1, 0);
     if (g_pSaveData != nullptr) {
         uint8_t* meal = g_pSaveData->Section(msg_eat::kLastMealSection);
         std::memcpy(meal + msg_eat::kLastMealIdsAt, eatenIds, sizeof eatenIds);
@@ -665,6 +668,7 @@ void CMsgShopDrink::Draw() {
 // ---------------------------------------------------------------- production
 
 CMsgShopEatProduction::CMsgShopEatProduction(int32_t fadeFromBlack) {
+    RefreshEatSceneSources();
     fileData = g_EatSceneSources[0] != nullptr ? g_EatSceneSources[0] : g_EatSceneSources[1];
     if (fileData == nullptr) {
         phase = 2;
@@ -697,4 +701,102 @@ void CMsgShopEatProduction::Update() {
         scene = nullptr;
         phase = 2;
     }
+}
+
+// ---------------------------------------------------------------- the shop files' side
+
+namespace {
+namespace msg_eat_files {
+EatSceneSource g_fromFiles[2];
+
+EatSceneSource::Camera ReadCamera(const uint8_t* image, uint32_t at) {
+    EatSceneSource::Camera c{};
+    for (int32_t i = 0; i < 3; ++i) {
+        c.eye[i] = shop_file::F32(image, at + 4 * uint32_t(i));
+        c.lookAt[i] = shop_file::F32(image, at + 12 + 4 * uint32_t(i));
+    }
+    c.fovDegrees = shop_file::F32(image, at + 24);
+    return c;
+}
+}  // namespace msg_eat_files
+}  // namespace
+
+bool ReadEatSceneSource(const uint8_t* image, bool bar, EatSceneSource* out) {
+    using namespace shop_file;
+    if (image == nullptr || out == nullptr) return false;
+    *out = EatSceneSource{};
+    out->shopKind = int32_t(U32(image, kKindAt));
+    out->seatMotionName = Text(image, kSeatMotionAt);
+    out->seatDuringScene = image[kSeatDuringSceneAt];
+    out->seatAfterScene = image[kSeatAfterSceneAt];
+    for (int32_t i = 0; i < 3; ++i) out->seatPosition[i] = F32(image, kSeatPositionAt + 4 * uint32_t(i));
+    out->seatHeading = int32_t(U32(image, kSeatHeadingAt));
+    out->cameraA = msg_eat_files::ReadCamera(image, kCameraAAt);
+    out->cameraB = msg_eat_files::ReadCamera(image, kCameraBAt);
+    if (bar) {
+        out->pouringText = Text(image, kPouringTextAt);
+        out->typingCueIndex = int32_t(U32(image, kPouringSoundAt));
+    }
+    const uint32_t recordBytes = bar ? kBarRecordBytes : kRestaurantRecordBytes;
+    const uint32_t count = U16(image, kGoodsCountAt);
+    // The scene looks up at most kGoods records; a longer list keeps its first ones.
+    for (uint32_t i = 0; i < count && out->goodsCount < EatSceneSource::kGoods; ++i) {
+        const uint8_t* r = GoodsRecord(image, recordBytes, i);
+        if (r == nullptr) break;
+        EatSceneSource::Goods& g = out->goods[out->goodsCount++];
+        g.item = U16(r, kRecItemAt);
+        g.sceneFlagGroup = U16(r, kRecEatenGroupAt);
+        g.sceneFlagBit = U16(r, kRecEatenBitAt);
+        if (bar) {
+            g.secondFlagGroup = U16(r, kRecSecondGroupAt);
+            g.secondFlagBit = U16(r, kRecSecondBitAt);
+            for (int32_t k = 0; k < kDrinkTexts; ++k)
+                g.lines[k] = reinterpret_cast<const char*>(Target(r + kRecDrinkTextsAt + 4 * uint32_t(k)));
+        }
+    }
+    return true;
+}
+
+void RefreshEatSceneSources() {
+    CCCC* c = GetMsgConversation();
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        auto* file = c != nullptr ? dynamic_cast<CFileMsgShopBase*>(c->shopFiles[slot]) : nullptr;
+        const uint8_t* image = file != nullptr ? file->Image() : nullptr;
+        const bool eating = file != nullptr && (file->Kind() == ShopFileKind::Restaurant || file->Kind() == ShopFileKind::Bar);
+        EatSceneSource& own = msg_eat_files::g_fromFiles[slot];
+        if (eating && image != nullptr && ReadEatSceneSource(image, file->Kind() == ShopFileKind::Bar, &own)) {
+            g_EatSceneSources[slot] = &own;
+        } else if (g_EatSceneSources[slot] == &own) {
+            // The parked file is gone: its texts went with it.
+            g_EatSceneSources[slot] = nullptr;
+        }
+    }
+}
+
+namespace {
+namespace msg_eat_ops {
+void* Create(int32_t drink, int32_t halve, int32_t fade) {
+    RefreshEatSceneSources();
+    CMsgShopEatBase* scene = nullptr;
+    if (drink != 0) scene = new (std::nothrow) CMsgShopDrink(halve, fade);
+    else scene = new (std::nothrow) CMsgShopEat(halve, fade);
+    return scene;
+}
+CMsgShopEatBase* Scene(void* s) { return static_cast<CMsgShopEatBase*>(s); }
+void Update(void* s) {
+    if (s != nullptr) Scene(s)->Update();
+}
+int32_t IsFinished(void* s) { return s == nullptr || Scene(s)->IsFinished() ? 1 : 0; }
+int32_t IsShowing(void* s) { return s != nullptr && Scene(s)->IsShowing() ? 1 : 0; }
+void Draw(void* s) {
+    if (s != nullptr) Scene(s)->Draw();
+}
+void Destroy(void* s) { delete Scene(s); }
+}  // namespace msg_eat_ops
+}  // namespace
+
+void InstallShopEatingScenes() {
+    g_ShopEatingSceneOps = ShopEatingSceneOps{&IsDishEaten,          &msg_eat_ops::Create, &msg_eat_ops::Update,
+                                              &msg_eat_ops::IsFinished, &msg_eat_ops::IsShowing, &msg_eat_ops::Draw,
+                                              &msg_eat_ops::Destroy};
 }

@@ -27,7 +27,7 @@ inline int32_t g_AdventurePlaceStandIn = 0;
 inline int32_t GetAdventurePlaceValue() { return g_AdventurePlaceStandIn; }
 
 // What a scene reads of the restaurant or bar file that sold the first bought item and of that item's goods
-// record. Minimal for now (shop data files): the shop files' loader fills it; a test may set it.
+// record, taken from the shop files the conversation keeps parked.
 struct EatSceneSource {
     int32_t shopKind = 0;  // 12: a bar
     const char* seatMotionName = nullptr;
@@ -63,9 +63,15 @@ struct EatSceneSource {
 };
 // The two shop-file slots of the conversation (the second is searched first); null when empty.
 inline const EatSceneSource* g_EatSceneSources[2] = {};
+// Reads a converted restaurant (bar false) or bar image; false for a null image.
+bool ReadEatSceneSource(const uint8_t* image, bool bar, EatSceneSource* out);
+// Fills the slots from the restaurant and bar files the conversation keeps parked; a slot whose parked file
+// is gone is emptied, a slot set by anyone else is left alone.
+void RefreshEatSceneSources();
+// Registers the eating and drinking scenes as the ones the restaurant and bar windows start.
+void InstallShopEatingScenes();
 
-// The last experience notice the eating scenes showed ("経験値 %d "). Minimal for now (talk notices): kept
-// here until the notice popup takes texts.
+// The last experience notice the eating scenes showed ("経験値 %d "); it is shown as a notice popup.
 extern char g_LastExperienceNotice[64];
 
 class CMsgShopEatCamera final : public CCameraBase {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "src/menu/completion_record.h"
+#include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
@@ -32,15 +33,16 @@ void SetBit(int32_t b) {
 }  // namespace
 
 const SEatShopTable* GetEatShopTable() {
-    const SEatShopTable* t = GetMsgConversation() != nullptr ? g_EatShopData : nullptr;
-    return t != nullptr && (t->shopCount == 0 || t->Shops() != nullptr) ? t : nullptr;
+    CCCC* c = GetMsgConversation();
+    const SEatShopTable* t = c != nullptr && c->eatCompletionFile != nullptr ? c->eatCompletionFile->Data() : nullptr;
+    return t != nullptr && (t->shopCount == 0 || t->Shop(0) != nullptr) ? t : nullptr;
 }
 
 int32_t IsDishEaten(uint16_t item) {
     const SEatShopTable* t = GetEatShopTable();
     if (t == nullptr) return 0;
     for (int32_t s = 0; s < t->shopCount; ++s) {
-        const SEatShopRecord& shop = t->Shops()[s];
+        const SEatShopRecord& shop = *t->Shop(uint32_t(s));
         const uint16_t* dishes = shop.Dishes();
         for (int32_t k = 0; dishes != nullptr && k < shop.dishCount; ++k)
             if (dishes[k] == item && eat_record::TestBit(shop.firstBit + k)) return 1;
@@ -51,7 +53,7 @@ int32_t IsDishEaten(uint16_t item) {
 int32_t IsShopDishEaten(int32_t shop, int32_t dish) {
     const SEatShopTable* t = GetEatShopTable();
     if (t == nullptr || shop < 0 || shop >= t->shopCount || dish < 0) return 0;
-    return eat_record::TestBit(t->Shops()[shop].firstBit + dish) ? 1 : 0;
+    return eat_record::TestBit(t->Shop(uint32_t(shop))->firstBit + dish) ? 1 : 0;
 }
 
 void RecordDishEaten(uint16_t item) {
@@ -60,7 +62,7 @@ void RecordDishEaten(uint16_t item) {
     int32_t eatenTotal = 0, dishTotal = 0, shopsEaten = 0;
     bool shopFirst = false;
     for (int32_t s = 0; s < t->shopCount; ++s) {
-        const SEatShopRecord& shop = t->Shops()[s];
+        const SEatShopRecord& shop = *t->Shop(uint32_t(s));
         const uint16_t* dishes = shop.Dishes();
         int32_t shopEaten = 0;
         bool newInShop = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "src/menu/completion_record.h"
+#include "src/msg/ccc.h"
 #include "src/item_inventory.h"
 #include "src/msg/msg_play.h"
 #include "src/save_data/protagonist_record.h"
@@ -15,7 +16,7 @@ constexpr int32_t kCompletionSection = 11;
 
 // The entries the record can hold: the list's count, cut at the bits the completion record has room for.
 int32_t EntryCount(const SCraftListTable* t) {
-    return t->count < kCraftListEntryLimit ? int32_t(t->count) : kCraftListEntryLimit;
+    return t->entryCount < kCraftListEntryLimit ? int32_t(t->entryCount) : kCraftListEntryLimit;
 }
 uint8_t* Bits() {
     return g_pSaveData != nullptr ? g_pSaveData->Section(kCompletionSection) + kCraftedBitsAt : nullptr;
@@ -41,8 +42,9 @@ int32_t KindOf(const SCraftListTable* t, int32_t i) { return IsWeaponItem(t->Ite
 }  // namespace
 
 const SCraftListTable* GetCraftListTable() {
-    const SCraftListTable* t = GetMsgConversation() != nullptr ? g_CraftListData : nullptr;
-    return t != nullptr && (t->count == 0 || (t->Groups() != nullptr && t->Items() != nullptr)) ? t : nullptr;
+    CCCC* c = GetMsgConversation();
+    const SCraftListTable* t = c != nullptr && c->armsCompletionFile != nullptr ? c->armsCompletionFile->Data() : nullptr;
+    return t != nullptr && (t->entryCount == 0 || (t->Groups() != nullptr && t->Items() != nullptr)) ? t : nullptr;
 }
 
 int32_t GetCraftListCount(int32_t kind) {

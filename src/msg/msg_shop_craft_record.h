@@ -6,18 +6,11 @@
 
 #include <cstdint>
 
-#include "src/msg/msg_play_script.h"
+#include "src/msg/file_ccc.h"
 
-// The crafting list as loaded (offsets self-relative): N entries, a weapon group (0-9) and an item id each.
-struct SCraftListTable {
-    uint16_t count;
-    uint16_t unused2;
-    int32_t groupOffset;
-    int32_t itemOffset;
-
-    const uint16_t* Groups() const { return MsgOffsetTarget<const uint16_t>(groupOffset); }
-    const uint16_t* Items() const { return MsgOffsetTarget<const uint16_t>(itemOffset); }
-};
+// The crafting list as its loader leaves it (offsets self-relative): N entries, a weapon group (0-9) and an
+// item id each.
+using SCraftListTable = SCCCArmsShopComp;
 
 constexpr int32_t kCraftListEntryLimit = 520;  // the crafted bits the completion record has room for
 constexpr int32_t kCraftWeaponGroups = 10;
@@ -25,12 +18,8 @@ constexpr uint32_t kCraftedBitsAt = 196;       // offset in the completion recor
 constexpr int32_t kCraftTrophy = 23;
 constexpr int32_t kCraftCompletionEntry = 800;
 
-// The loaded crafting list the conversation data holds ("data/pause/complete_armsshop.bin"), set by its loader
-// once converted and cleared when it is freed. Minimal for now (conversation data files): whoever loads the
-// file (or a test) stores it here.
-inline const SCraftListTable* g_CraftListData = nullptr;
-
-// The list, null when the conversation action or its file is missing.
+// The list the conversation action loaded ("data/pause/complete_armsshop.bin"), null when the conversation
+// action, its file or the file's data is missing.
 const SCraftListTable* GetCraftListTable();
 // Kind 0: entries whose item is a weapon; kind 1: every other entry.
 int32_t GetCraftListCount(int32_t kind);

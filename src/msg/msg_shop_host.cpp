@@ -4,6 +4,7 @@
 
 #include "src/file/file_base.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_eat.h"
 #include "src/msg/msg_shop.h"
 #include "src/msg/msg_shop_arms.h"
 #include "src/msg/msg_shop_windows.h"
@@ -85,6 +86,14 @@ void CCCC::PayShopMoney() {
 }
 
 void CCCC::UpdateShopWindow() {
+    if (eatProduction != nullptr) {
+        eatProduction->Update();
+        if (eatProduction->phase == 2) {
+            delete eatProduction;
+            eatProduction = nullptr;
+            eatProductionOpen = 0;
+        }
+    }
     if (shopWindow == nullptr) return;
     shopWindow->frameStep = 1.0f;
     shopWindow->Update();
@@ -92,5 +101,6 @@ void CCCC::UpdateShopWindow() {
 }
 
 void CCCC::DrawShopWindow() {
+    if (eatProduction != nullptr && eatProduction->scene != nullptr) eatProduction->scene->Draw();
     if (shopWindow != nullptr) shopWindow->Draw();
 }

@@ -6,55 +6,18 @@
 
 #include "src/file/file_item.h"
 #include "src/menu/completion_record.h"
+#include "src/msg/ccc.h"
 #include "src/msg/msg_eat_record.h"
 #include "src/msg/msg_shop_craft_record.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/src/msg/msg_fixture.h"
+#include "tests/support/ccc_data_writer.h"
 
 namespace {
-
-// A converted list block: a header followed by its arrays, offsets counted from each offset field.
-struct CraftList {
-    std::vector<uint8_t> bytes;
-    CraftList(const std::vector<uint16_t>& groups, const std::vector<uint16_t>& items) : bytes(12 + 4 * items.size()) {
-        const uint16_t n = uint16_t(items.size());
-        std::memcpy(bytes.data(), &n, 2);
-        const int32_t groupsRel = 12 - 4, itemsRel = int32_t(12 + 2 * items.size()) - 8;
-        std::memcpy(bytes.data() + 4, &groupsRel, 4);
-        std::memcpy(bytes.data() + 8, &itemsRel, 4);
-        std::memcpy(bytes.data() + 12, groups.data(), 2 * groups.size());
-        std::memcpy(bytes.data() + 12 + 2 * items.size(), items.data(), 2 * items.size());
-    }
-    const SCraftListTable* Table() const { return reinterpret_cast<const SCraftListTable*>(bytes.data()); }
-};
 
 struct EatShop {
     std::vector<uint16_t> dishes;
     uint16_t firstBit;
-};
-struct EatList {
-    alignas(4) std::vector<uint8_t> bytes;
-    explicit EatList(const std::vector<EatShop>& shops) {
-        size_t dishBytes = 0;
-        for (const EatShop& s : shops) dishBytes += 2 * s.dishes.size();
-        bytes.assign(8 + 16 * shops.size() + dishBytes, 0);
-        const uint16_t n = uint16_t(shops.size());
-        std::memcpy(bytes.data(), &n, 2);
-        const int32_t shopsRel = 8 - 4;
-        std::memcpy(bytes.data() + 4, &shopsRel, 4);
-        size_t dishAt = 8 + 16 * shops.size();
-        for (size_t i = 0; i < shops.size(); ++i) {
-            uint8_t* rec = bytes.data() + 8 + 16 * i;
-            const uint16_t k = uint16_t(shops[i].dishes.size());
-            std::memcpy(rec, &k, 2);
-            const int32_t rel = int32_t(dishAt) - int32_t(8 + 16 * i + 4);
-            std::memcpy(rec + 4, &rel, 4);
-            std::memcpy(rec + 12, &shops[i].firstBit, 2);
-            std::memcpy(bytes.data() + dishAt, shops[i].dishes.data(), 2 * k);
-            dishAt += 2 * k;
-        }
-    }
-    const SEatShopTable* Table() const { return reinterpret_cast<const SEatShopTable*>(bytes.data()); }
 };
 
 class CompletionLists : public msg_test::MsgWorld {
@@ -69,8 +32,6 @@ protected:
         g_UnlockedTrophies = 0;
     }
     void TearDown() override {
-        g_CraftListData = nullptr;
-        g_EatShopData = nullptr;
         g_pFileItem = nullptr;
         g_RecordedCompletionUnlocks.clear();
         g_UnlockedTrophies = 0;
@@ -85,6 +46,26 @@ protected:
         return n;
     }
     bool Trophy(int32_t n) const { return (g_UnlockedTrophies >> n & 1u) != 0; }
+    // The conversation's completion loaders read the lists written where the game keeps them.
+    template <class File>
+    void Reload(File*& file, const char* path) {
+        delete file;
+        file = new File(path, conversation);
+        for (int32_t i = 0; i < 100 && !file->loaded; ++i) files->Update();
+        ASSERT_TRUE(file->loaded);
+    }
+    void LoadCraftList(const std::vector<uint16_t>& groups, const std::vector<uint16_t>& items) {
+        dir.write(kCraftPath, zelk_test::write_complete_armsshop(groups, items));
+        Reload(conversation->armsCompletionFile, kCraftPath);
+    }
+    void LoadEatList(const std::vector<EatShop>& shops) {
+        std::vector<zelk_test::FoodsShopSpec> specs;
+        for (const EatShop& e : shops) specs.push_back({e.dishes, e.firstBit});
+        dir.write(kEatPath, zelk_test::write_complete_shopeat(specs));
+        Reload(conversation->eatCompletionFile, kEatPath);
+    }
+    static constexpr const char* kCraftPath = "data/pause/complete_armsshop.bin";
+    static constexpr const char* kEatPath = "data/pause/complete_shopeat.bin";
 
     std::vector<const char*> texts;
     CFileItem itemTable{"item.bin", 0, 2};
@@ -92,8 +73,7 @@ protected:
 
 TEST_F(CompletionLists, CraftKindsCountAndIndexTheirOwnEntries) {
     for (uint16_t w : {100, 102, 104}) MakeWeapon(w);
-    const CraftList list({0, 1, 2, 3, 4}, {100, 500, 102, 501, 104});
-    g_CraftListData = list.Table();
+    LoadCraftList({0, 1, 2, 3, 4}, {100, 500, 102, 501, 104});
     EXPECT_EQ(GetCraftListCount(0), 3);
     EXPECT_EQ(GetCraftListCount(1), 2);
     EXPECT_EQ(GetCraftListIndex(1, 1), 3);
@@ -108,7 +88,8 @@ TEST_F(CompletionLists, CraftKindsCountAndIndexTheirOwnEntries) {
     EXPECT_EQ(CountCraftedItems(0), 0);
     // Bit 3 of the first word of the crafted bits, least significant first.
     EXPECT_EQ(save.Record()[39688] & 0x08, 0x08);
-    g_CraftListData = nullptr;
+    delete conversation->armsCompletionFile;
+    conversation->armsCompletionFile = nullptr;
     EXPECT_EQ(GetCraftListCount(1), 0);
     EXPECT_EQ(IsCraftedItem(1, 1), 0);
 }
@@ -125,8 +106,7 @@ TEST_F(CompletionLists, CraftingTheLastWeaponGroupUnlocksTheTrophyAndEverythingC
     MakeWeapon(103);
     groups.push_back(0);
     items.push_back(600);
-    const CraftList list(groups, items);
-    g_CraftListData = list.Table();
+    LoadCraftList(groups, items);
     for (uint16_t g = 0; g < 9; ++g) RecordItemCrafted(uint16_t(100 + g));
     EXPECT_EQ(CountCraftedItems(0), 10) << "item 103 is listed twice: both entries are flagged";
     EXPECT_FALSE(Trophy(kCraftTrophy));
@@ -147,14 +127,12 @@ TEST_F(CompletionLists, CraftGroupsOutsideTheTenAndListsPastTheRecordAreHeldIn) 
     // Nine groups seen, the tenth only through an entry numbered 12: no trophy.
     std::vector<uint16_t> groups = {0, 1, 2, 3, 4, 5, 6, 7, 8, 12}, items;
     for (uint16_t i = 0; i < 10; ++i) items.push_back(uint16_t(100 + i));
-    const CraftList list(groups, items);
-    g_CraftListData = list.Table();
+    LoadCraftList(groups, items);
     for (uint16_t i = 0; i < 10; ++i) RecordItemCrafted(uint16_t(100 + i));
     EXPECT_FALSE(Trophy(kCraftTrophy));
     // A list longer than the record's 520 bits: entries past them are neither flagged nor counted.
     std::vector<uint16_t> longGroups(600, 0), longItems(600, 900);
-    const CraftList longList(longGroups, longItems);
-    g_CraftListData = longList.Table();
+    LoadCraftList(longGroups, longItems);
     std::memset(save.Record() + 39688, 0, 80);
     g_RecordedCompletionUnlocks.clear();
     const uint8_t after = save.Record()[39688 + 66];
@@ -165,8 +143,7 @@ TEST_F(CompletionLists, CraftGroupsOutsideTheTenAndListsPastTheRecordAreHeldIn) 
 }
 
 TEST_F(CompletionLists, DishesAreFoundAndRecordedInEveryShopThatListsThem) {
-    const EatList list({{{10, 11, 12}, 0}, {{20, 11}, 40}, {{30}, 100}});
-    g_EatShopData = list.Table();
+    LoadEatList({{{10, 11, 12}, 0}, {{20, 11}, 40}, {{30}, 100}});
     EXPECT_EQ(IsDishEaten(11), 0);
     RecordDishEaten(11);
     EXPECT_EQ(IsDishEaten(11), 1);
@@ -179,15 +156,15 @@ TEST_F(CompletionLists, DishesAreFoundAndRecordedInEveryShopThatListsThem) {
     std::memcpy(&word1, save.Record() + 39624 + 4, 4);
     EXPECT_EQ(word1, 1u << 9);
     EXPECT_EQ(save.Record()[39624] & 0x02, 0x02);
-    g_EatShopData = nullptr;
+    delete conversation->eatCompletionFile;
+    conversation->eatCompletionFile = nullptr;
     EXPECT_EQ(IsDishEaten(11), 0);
     RecordDishEaten(10);
     EXPECT_EQ(save.Record()[39624] & 0x01, 0);
 }
 
 TEST_F(CompletionLists, TheEatTrophyComesWithTheLastShopsFirstDish) {
-    const EatList list({{{10, 11}, 0}, {{20, 21}, 2}, {{30}, 4}});
-    g_EatShopData = list.Table();
+    LoadEatList({{{10, 11}, 0}, {{20, 21}, 2}, {{30}, 4}});
     RecordDishEaten(10);
     RecordDishEaten(20);
     EXPECT_FALSE(Trophy(kEatTrophy));
@@ -205,15 +182,13 @@ TEST_F(CompletionLists, TheEatTrophyComesWithTheLastShopsFirstDish) {
 }
 
 TEST_F(CompletionLists, EatBitsPastTheRecordAndAnEmptyListAreHeldIn) {
-    const EatList empty({});
-    g_EatShopData = empty.Table();
+    LoadEatList({});
     RecordDishEaten(5);
     RecordDishEaten(5);
     EXPECT_EQ(Completions(kEatCompletionEntry), 2);
     EXPECT_FALSE(Trophy(kEatTrophy));
     // A shop whose bits would run into the crafted bits: the dish at bit 512 is never set.
-    const EatList past({{{7, 8}, 511}});
-    g_EatShopData = past.Table();
+    LoadEatList({{{7, 8}, 511}});
     const uint8_t crafted = save.Record()[39688];
     RecordDishEaten(8);
     EXPECT_EQ(save.Record()[39688], crafted);

@@ -31,7 +31,6 @@ protected:
     }
     void TearDown() override {
         g_EatSceneSources[0] = g_EatSceneSources[1] = nullptr;
-        g_EatShopData = nullptr;
         g_pFileItem = nullptr;
         CFileItem::TextsStandIn = nullptr;
         CFileItem::TextRowsStandIn = 0;
