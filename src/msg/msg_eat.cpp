@@ -709,11 +709,12 @@ namespace {
 namespace msg_eat_files {
 EatSceneSource g_fromFiles[2];
 
+// A camera block: its look-at point, its eye, its field of view.
 EatSceneSource::Camera ReadCamera(const uint8_t* image, uint32_t at) {
     EatSceneSource::Camera c{};
     for (int32_t i = 0; i < 3; ++i) {
-        c.eye[i] = shop_file::F32(image, at + 4 * uint32_t(i));
-        c.lookAt[i] = shop_file::F32(image, at + 12 + 4 * uint32_t(i));
+        c.lookAt[i] = shop_file::F32(image, at + 4 * uint32_t(i));
+        c.eye[i] = shop_file::F32(image, at + 12 + 4 * uint32_t(i));
     }
     c.fovDegrees = shop_file::F32(image, at + 24);
     return c;

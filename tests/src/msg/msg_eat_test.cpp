@@ -12,9 +12,13 @@
 #include "src/menu/completion_record.h"
 #include "src/msg/msg_eat.h"
 #include "src/msg/msg_eat_record.h"
+#include "src/msg/msg_popup.h"
+#include "src/msg/msg_shop_file.h"
 #include "src/msg/msg_shop_craft_production.h"
+#include "src/msg/system_event.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/src/msg/msg_fixture.h"
+#include "tests/support/msg_shop_file_writer.h"
 
 namespace {
 
@@ -267,3 +271,92 @@ TEST_F(EatScenes, BarLinesTypeInCompleteOnConfirmAndANoLineBarGoesStraightToTheD
 }
 
 }  // namespace
+
+namespace {
+namespace eat_files_test {
+
+// A bar file written where the bar window reads it, loaded and parked in the conversation as the window
+// leaves it.
+zelk_test::ShopGoodsFileSpec BarSpec() {
+    zelk_test::ShopGoodsFileSpec spec;
+    spec.kind = 2;
+    spec.shopKind = 12;
+    spec.seatMotion = "e_sitcnt_00";
+    spec.seatDuringScene = 1;
+    spec.seatPosition = {1.0f, 2.0f, 3.0f};
+    spec.seatHeading = 0x4000;
+    spec.cameras = {1, 2, 3, 4, 5, 6, 35, 7, 8, 9, 10, 11, 12, 0};
+    spec.pouringText = "pouring";
+    spec.pouringSound = 4;
+    zelk_test::ShopGoodsSpec drink;
+    drink.item = 600;
+    drink.eatenGroup = 30;
+    drink.eatenBit = 2;
+    drink.secondGroup = 31;
+    drink.secondBit = 5;
+    drink.drinkTexts = {"first line", "second", "", "", "", ""};
+    spec.goods = {drink};
+    return spec;
+}
+
+}  // namespace eat_files_test
+}  // namespace
+
+TEST_F(EatScenes, AParkedBarFileFeedsTheSceneAndGoesWithTheFile) {
+    auto* file = new CFileMsgShopBar(3);
+    const std::vector<uint8_t> bytes = zelk_test::write_shop_goods_file(eat_files_test::BarSpec());
+    dir.write(file->path, std::string(bytes.begin(), bytes.end()));
+    for (int i = 0; i < 100 && !file->loaded; ++i) files->Update();
+    ASSERT_NE(file->Image(), nullptr);
+    ASSERT_EQ(conversation->shopFiles[0], file) << "the loader parks itself";
+    RefreshEatSceneSources();
+    const EatSceneSource* s = g_EatSceneSources[0];
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->shopKind, 12);
+    EXPECT_STREQ(s->seatMotionName, "e_sitcnt_00");
+    EXPECT_EQ(s->seatDuringScene, 1);
+    EXPECT_FLOAT_EQ(s->seatPosition[2], 3.0f);
+    EXPECT_EQ(s->seatHeading, 0x4000);
+    // Each camera block holds its look-at point first, then its eye and its field of view.
+    EXPECT_FLOAT_EQ(s->cameraA.lookAt[0], 1.0f);
+    EXPECT_FLOAT_EQ(s->cameraA.eye[0], 4.0f);
+    EXPECT_FLOAT_EQ(s->cameraA.fovDegrees, 35.0f);
+    EXPECT_FLOAT_EQ(s->cameraB.eye[2], 12.0f);
+    EXPECT_STREQ(s->pouringText, "pouring");
+    EXPECT_EQ(s->typingCueIndex, 4);
+    const EatSceneSource::Goods* g = s->Find(600);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->sceneFlagGroup, 30);
+    EXPECT_EQ(g->secondFlagBit, 5);
+    EXPECT_STREQ(g->lines[0], "first line");
+    EXPECT_EQ(g->lines[2], nullptr);
+    // Once the parked files are dropped the slot empties rather than point into the freed image.
+    conversation->KeepShopFile(nullptr);
+    RefreshEatSceneSources();
+    EXPECT_EQ(g_EatSceneSources[0], nullptr);
+}
+
+TEST_F(EatScenes, TheTalkEventRunsTheProductionAndTheMealShowsItsExperience) {
+    Dish(500, "10");
+    Bought({500});
+    EatSceneSource restaurant;
+    restaurant.goods[0].item = 500;
+    restaurant.goodsCount = 1;
+    g_EatSceneSources[0] = &restaurant;
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    RunSystemEvent(22);
+    ASSERT_NE(conversation->eatProduction, nullptr);
+    EXPECT_EQ(conversation->eatProductionOpen, 1);
+    bool noticeShown = false;
+    for (int i = 0; i < 60 * 30 && conversation->eatProduction != nullptr; ++i) {
+        InputFrame(0);
+        ScreenFadeUpdate();
+        Frame();
+        for (const auto& slot : conversation->popupSlots)
+            if (slot.popup != nullptr && slot.popup->IsNotice()) noticeShown = true;
+    }
+    EXPECT_EQ(conversation->eatProduction, nullptr) << "the conversation ends the production with its scene";
+    EXPECT_EQ(conversation->eatProductionOpen, 0);
+    EXPECT_TRUE(noticeShown);
+    EXPECT_EQ(std::strncmp(g_LastExperienceNotice, "経験値 ", std::strlen("経験値 ")), 0);
+}
