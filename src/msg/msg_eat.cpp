@@ -438,7 +438,6 @@ void CMsgShopEat::Update() {
     case 4: {
         const uint16_t item = TakeNextItem();
         if (item != 0) {
-            if (GetActionById(kItemGetWindowActionId) == nullptr) CreateAction(kItemGetWindowActionId, nullptr);
             OpenItemGetWindow(item, "%s");
             comment = nullptr;
             state = 5;

@@ -7,6 +7,7 @@
 #include "src/action/listed_entity_managers.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
+#include "src/menu/item_get_window.h"
 #include "src/msg/msg_shop_arms.h"
 #include "src/msg/msg_shop_craft_record.h"
 #include "src/sixaxis_slot.h"
@@ -91,8 +92,17 @@ void CMsgBlacksmithProduction::PlaceCamera(int32_t flight, float seconds) {
     }
 }
 
+void OpenItemGetWindow(uint16_t item, const char* caption) {
+    g_LastItemGetWindowRequest = ItemGetWindowRequest{item, caption != nullptr ? caption : ""};
+    ++g_ItemGetWindowRequests;
+    auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+    if (window == nullptr) window = dynamic_cast<CActionItemGetWindow*>(CreateAction(kItemGetWindowActionId, nullptr));
+    if (window == nullptr) return;
+    if (caption == nullptr || caption[0] == '\0') window->Open(item, 1, 0, 0);
+    else window->OpenWithCaption(item, caption);
+}
+
 void CMsgBlacksmithProduction::OpenResultWindow() {
-    if (GetActionById(kItemGetWindowActionId) == nullptr) CreateAction(kItemGetWindowActionId, nullptr);
     if (kind == kProductionRepaired) OpenItemGetWindow(product, GetMsgShopText(kShopTextRepaired));
     else if (kind == kProductionReloaded) OpenItemGetWindow(product, GetMsgShopText(kShopTextReloaded));
     else OpenItemGetWindow(product, nullptr);

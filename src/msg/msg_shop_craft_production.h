@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/camera/camera_base.h"
+#include "src/menu/item_get_window.h"
 #include "src/sixaxis_listener.h"
 
 enum : int32_t {
@@ -16,7 +17,6 @@ enum : int32_t {
 };
 constexpr int32_t kProductionFinished = 3;
 constexpr uint32_t kProductionCue = 0x4A00000;
-constexpr int32_t kItemGetWindowActionId = 162;
 
 // A point of a flight: eye and target at a fraction of the flight (clamped to 0-1, so a flight's end pose
 // holds once its time is up).
@@ -65,16 +65,14 @@ private:
     uint32_t m_soundHandle = 0;
 };
 
-// The item-get window's requests: the item it was opened for and the caption format ("%s" = the item
-// name; empty for the plain window). Minimal for now (item, shop and popup menus): the window action is a
-// placeholder, so the requests are kept here.
+// The item-get window's requests of the blacksmith and eating scenes: the item it was last opened for and the
+// caption format ("%s" = the item name; empty for the plain window), and how many were made.
 struct ItemGetWindowRequest {
     uint16_t item;
     const char* caption;
 };
 inline ItemGetWindowRequest g_LastItemGetWindowRequest = {};
 inline int32_t g_ItemGetWindowRequests = 0;
-inline void OpenItemGetWindow(uint16_t item, const char* caption) {
-    g_LastItemGetWindowRequest = ItemGetWindowRequest{item, caption != nullptr ? caption : ""};
-    ++g_ItemGetWindowRequests;
-}
+// Opens the item-get window (made when absent) on the item: the plain window for a null or empty caption,
+// else the caption with the item's name in its "%s".
+void OpenItemGetWindow(uint16_t item, const char* caption);

@@ -557,10 +557,17 @@ TEST_F(ArmsShops, ConfirmInThePresentationsFirstFramesSkipsTheFirstFlight) {
     EXPECT_EQ(g_ItemGetWindowRequests, 1);
     EXPECT_EQ(g_LastItemGetWindowRequest.item, 301);
     EXPECT_STREQ(g_LastItemGetWindowRequest.caption, "");
+    auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+    ASSERT_NE(window, nullptr) << "the item-get window shows the product";
+    EXPECT_EQ(window->m_item, 301);
+    EXPECT_STREQ(window->m_text, "product");
     frame(0);
     EXPECT_EQ(p.state, 2);
     frame(ConfirmMask());
     EXPECT_EQ(p.state, kProductionFinished);
+    // A caption puts the item's name in its place.
+    OpenItemGetWindow(301, "%s made");
+    EXPECT_STREQ(window->m_text, "product made");
 }
 
 }  // namespace
