@@ -41,10 +41,10 @@ int32_t HeldOverBagAndStorage(uint16_t item) {
     return CountItemInList(kInventoryBag, item) + CountItemInList(kInventoryStorage, item);
 }
 
-// The shop screen on the page of the window (9 blacksmith, 2 arms recovery, 3 recipe reading).
-void OpenShopScreen(int32_t page, int32_t counter) {
+// The shop screen on the page of the window (9 blacksmith, told its variant; 2 arms recovery; 3 recipe reading).
+void OpenShopScreen(int32_t page, int32_t variant) {
     if (GetActionById(kShopLayoutActionId) == nullptr) CreateAction(kShopLayoutActionId, GetActionById(0));
-    if (auto* layout = dynamic_cast<CActionShop*>(GetActionById(kShopLayoutActionId))) layout->SetMode(page, counter);
+    if (auto* layout = dynamic_cast<CActionShop*>(GetActionById(kShopLayoutActionId))) layout->SetMode(page, variant);
 }
 bool ShopScreenReady() {
     auto* layout = dynamic_cast<CActionShop*>(GetActionById(kShopLayoutActionId));
@@ -157,6 +157,7 @@ CMsgBlacksmith::~CMsgBlacksmith() {
 void CMsgBlacksmith::StateCreateFile() {
     char path[256];
     FormatArmsShopPath(path, sizeof path, variant);
+    // The conversation keeps the loader with its parked shop files and frees it with them.
     dataFile = new (std::nothrow) CFileMsgArmsShop(path);
     SetState(1);
 }
@@ -453,7 +454,7 @@ const char* CMsgBlacksmith::GetConfirmQuestion(CActionShop*) {
     return file != nullptr ? file->Text(5) : nullptr;
 }
 
-void CMsgBlacksmith::OpenLayout() { shop_arms::OpenShopScreen(kShopPageBlacksmith, currencyCounter); }
+void CMsgBlacksmith::OpenLayout() { shop_arms::OpenShopScreen(kShopPageBlacksmith, variant); }
 bool CMsgBlacksmith::IsLayoutReady() { return shop_arms::ShopScreenReady(); }
 
 bool CMsgBlacksmith::AreIconsSettled() {
@@ -616,7 +617,7 @@ const char* CMsgArmsRecovery::GetConfirmQuestion(CActionShop*) {
     return m_question;
 }
 
-void CMsgArmsRecovery::OpenLayout() { shop_arms::OpenShopScreen(kShopPageArmsRecovery, currencyCounter); }
+void CMsgArmsRecovery::OpenLayout() { shop_arms::OpenShopScreen(kShopPageArmsRecovery, 0); }
 bool CMsgArmsRecovery::IsLayoutReady() { return shop_arms::ShopScreenReady(); }
 
 void CMsgArmsRecovery::CreatePresentation() {
@@ -764,5 +765,5 @@ void CMsgArmsRecipe::StateCustom7() {
     }
 }
 
-void CMsgArmsRecipe::OpenLayout() { shop_arms::OpenShopScreen(kShopPageArmsRecipe, currencyCounter); }
+void CMsgArmsRecipe::OpenLayout() { shop_arms::OpenShopScreen(kShopPageArmsRecipe, 0); }
 bool CMsgArmsRecipe::IsLayoutReady() { return shop_arms::ShopScreenReady(); }

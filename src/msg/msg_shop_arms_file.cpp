@@ -117,7 +117,8 @@ bool ConvertArmsShopFile(void* data, size_t size) {
     return true;
 }
 
-CFileMsgArmsShop::CFileMsgArmsShop(const char* pathArg) : CFileBase(pathArg, vqd::eHEAP_CATEGORY_MSG, 1, 0) {}
+// The shop-file kind only names the base's own conversion, which this loader replaces.
+CFileMsgArmsShop::CFileMsgArmsShop(const char* pathArg) : CFileMsgShopBase(pathArg, ShopFileKind::Shop) {}
 
 void CFileMsgArmsShop::OnLoaded(uint32_t, int32_t, uint32_t) {
     if (result != 1 || buffer == nullptr || converted) return;

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "src/file/file_base.h"
 #include "src/msg/msg_play_script.h"
+#include "src/msg/msg_shop_file.h"
 
 constexpr int32_t kArmsShopCategoryLimit = 10;
 constexpr int32_t kArmsShopMaterialLimit = 4;
@@ -68,9 +68,9 @@ static_assert(sizeof(SArmsShopHeader) == 36);
 // the bytes untouched, when it fails.
 bool ConvertArmsShopFile(void* data, size_t size);
 
-// The catalogue loader: the bytes are converted when they arrive; a catalogue that fails the checks is
-// reported as a failed load, so its window keeps waiting instead of reading it.
-class CFileMsgArmsShop : public CFileBase {
+// The catalogue loader, a shop window's data file parked with the conversation like the others: the bytes are
+// converted when they arrive; a catalogue that fails the checks is reported as a failed load and never read.
+class CFileMsgArmsShop : public CFileMsgShopBase {
 public:
     explicit CFileMsgArmsShop(const char* path);
     void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;

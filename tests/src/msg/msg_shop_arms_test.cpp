@@ -142,6 +142,7 @@ TEST_F(ArmsShops, OffersEntriesWhoseKeptMaterialsAreHeldAndGreysWhatCannotBeMade
     EXPECT_EQ(Shop()->rows[0].rowKind, 0);
     EXPECT_EQ(Shop()->rows[0].slotIndex, 0);
     EXPECT_EQ(Shop()->rows[1].slotIndex, -1) << "a base item held nowhere is recorded as not found";
+    EXPECT_EQ(conversation->shopFiles[0], Shop()->dataFile) << "the catalogue is parked with the conversation";
     // The flag-gated entry appears once its flag is set.
     CScenarioState::SetFlag(40, 3, 1);
     OpenBlacksmith(1);
