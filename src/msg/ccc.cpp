@@ -12,6 +12,7 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
+#include "src/msg/msg_eat.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/talk_state.h"
 #include "src/msg/talk_trigger.h"
@@ -68,6 +69,8 @@ CCCC::CCCC(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     disposeStringFile = new (std::nothrow) CFileCCCDisposeString(path, this);
     eatCompletionFile = new (std::nothrow) CFileCCCFoodsComp("data/pause/complete_shopeat.bin", this);
     armsCompletionFile = new (std::nothrow) CFileCCCArmsShopComp("data/pause/complete_armsshop.bin", this);
+    // The restaurant and bar windows start this system's eating and drinking scenes.
+    InstallShopEatingScenes();
     vqd::heap_pop_category();
     ResetTalkState();
     COwnedSIXAXISListener::Attach(&padListener, 0, 7);

@@ -16,6 +16,7 @@
 
 class PlacementSet;
 class CCCC;
+class CMsgShopEatProduction;
 class CMsgPlay;
 class CMsgChoice;
 class CMsgPopup;
@@ -342,7 +343,8 @@ public:
     int32_t voiceChanged = 0;
 
     // ---- what the talk side's services keep (popups, choices, shops, switches, HUD counters)
-    CMsgShopBase* eatProduction = nullptr;
+    // The eating production a talk event started (owned); it runs until its scene has finished.
+    CMsgShopEatProduction* eatProduction = nullptr;
     int32_t talkBlockCount = 0;
     // The open choice window (owned) and the request index of the option under its cursor when it closed.
     CMsgChoice* m_choice = nullptr;

@@ -3,10 +3,12 @@
 // switches and the talk participants' list.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "src/file/file_base.h"
 #include "src/file/file_item.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_eat.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/msg_play_tel.h"
 #include "src/msg/msg_popup.h"
@@ -151,6 +153,9 @@ void CCCC::DrawServices() {
 }
 
 void CCCC::ReleaseServices() {
+    delete eatProduction;
+    eatProduction = nullptr;
+    eatProductionOpen = 0;
     KeepShopFile(nullptr);
     for (PopupSlot& s : popupSlots) {
         delete s.popup;
@@ -170,9 +175,9 @@ void CCCC::OpenPendingGift() {
     }
 }
 
-void CCCC::OpenEatProduction(int32_t) {
-    // The eating production is the shop family's; minimal for now (eating scenes): the request is kept.
-    eatProductionOpen = 1;
+void CCCC::OpenEatProduction(int32_t fadeFromBlack) {
+    if (eatProduction == nullptr) eatProduction = new (std::nothrow) CMsgShopEatProduction(fadeFromBlack);
+    eatProductionOpen = eatProduction != nullptr ? 1 : 0;
 }
 
 // ---- story-flag suspension

@@ -4,7 +4,9 @@
 
 #include "src/file/file_base.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_eat.h"
 #include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_arms.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/save_data/save_data.h"
 
@@ -14,11 +16,15 @@ template <class T>
 CMsgShopBase* MakeShop(int32_t shopNumber) {
     return new T(shopNumber);
 }
+template <int32_t Kind>
+CMsgShopBase* MakeArmsShop(int32_t argument) {
+    return CreateArmsShopWindow(Kind, argument);
+}
 // Window kinds 0-11; the blacksmith and arms windows (7-9) are made by their own code.
 constexpr ShopMaker kShopMakers[12] = {
     &MakeShop<CMsgShopNormal>, &MakeShop<CMsgShopRestaurant>, &MakeShop<CMsgShopBar>, &MakeShop<CMsgSale>,
-    &MakeShop<CMsgPresent>,    &MakeShop<CMsgThrow>,          &MakeShop<CMsgSend>,    nullptr,
-    nullptr,                   nullptr,                       &MakeShop<CMsgJudgeGarbage>, &MakeShop<CMsgReward>,
+    &MakeShop<CMsgPresent>,    &MakeShop<CMsgThrow>,          &MakeShop<CMsgSend>,    &MakeArmsShop<7>,
+    &MakeArmsShop<8>,          &MakeArmsShop<9>,              &MakeShop<CMsgJudgeGarbage>, &MakeShop<CMsgReward>,
 };
 constexpr int32_t kShopResultCapacity = 64;
 }  // namespace
@@ -80,6 +86,14 @@ void CCCC::PayShopMoney() {
 }
 
 void CCCC::UpdateShopWindow() {
+    if (eatProduction != nullptr) {
+        eatProduction->Update();
+        if (eatProduction->phase == 2) {
+            delete eatProduction;
+            eatProduction = nullptr;
+            eatProductionOpen = 0;
+        }
+    }
     if (shopWindow == nullptr) return;
     shopWindow->frameStep = 1.0f;
     shopWindow->Update();
@@ -87,5 +101,6 @@ void CCCC::UpdateShopWindow() {
 }
 
 void CCCC::DrawShopWindow() {
+    if (eatProduction != nullptr && eatProduction->scene != nullptr) eatProduction->scene->Draw();
     if (shopWindow != nullptr) shopWindow->Draw();
 }

@@ -10,11 +10,14 @@
 #include "src/cse/sprite.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_shop.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/msg_shop_windows.h"
+#include "src/save_data/achievements.h"
 #include "src/save_data/system_data.h"
 #include "tests/src/msg/msg_fixture.h"
 #include "tests/src/msg/msg_shop_fixture.h"
 #include "tests/support/msg_shop_file_writer.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 

@@ -152,9 +152,10 @@ TEST_F(SystemEventTest, OneTimeScreensOpenOnceAndShopRowsKeepAnOpenWindow) {
     RunSystemEvent(16);
     EXPECT_EQ(conversation->shopKind, 7);
     EXPECT_EQ(conversation->shopNumber, 1);
-    // The blacksmith's kind has no window here yet, so the next request is taken (an open window would keep
-    // it: the shop tests cover that).
-    EXPECT_EQ(conversation->shopWindow, nullptr);
+    ASSERT_NE(conversation->shopWindow, nullptr);
+    RunSystemEvent(20);  // a shop is open: the request changes nothing
+    EXPECT_EQ(conversation->shopKind, 7);
+    conversation->CloseShop();
     conversation->lastTotal = 300;
     RunSystemEvent(23);
     EXPECT_EQ(conversation->lastTotal, 0);
