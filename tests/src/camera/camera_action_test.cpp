@@ -17,7 +17,7 @@
 #include "tests/support/hud_actions.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/msg/ccc.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 #include "src/input_device_manager.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/bare_conversation.h"
