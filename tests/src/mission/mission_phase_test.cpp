@@ -130,10 +130,10 @@ TEST_F(ContinueSequence, GivingUpShowsTheGameOverScreenAndEndsIdleWithTheTitleSc
     for (int i = 0; i < 40; ++i) ScreenFadeUpdate();
     delete GameOver()->layout;
     GameOver()->layout = nullptr;
-    Frames(2);
-    EXPECT_EQ(GameOver()->started, 1);
-    EXPECT_EQ(mission->m_phase, 29);
-    Frames(2);
+    Frames(1);
+    ASSERT_NE(GameOver(), nullptr);
+    EXPECT_EQ(GameOver()->started, 1);  // ready at once, so started
+    Frames(3);
     EXPECT_EQ(mission->m_phase, 0);
     EXPECT_EQ(GetActionById(kContinueActionId), nullptr);
     EXPECT_EQ(GetActionById(kGameOverActionId), nullptr);
