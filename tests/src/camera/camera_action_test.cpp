@@ -186,7 +186,7 @@ TEST_F(CameraAction, TheHintStaysAwayWhileSomethingElseHoldsTheScreen) {
             made = talk;
         } else if (c.holder == kMessage) {
             auto* msg = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
-            msg->m_busy = 1;
+            msg->Control(eMessageOpen);  // held open
             made = msg;
         } else if (c.holder == kCrane) {
             auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
