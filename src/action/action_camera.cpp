@@ -26,7 +26,7 @@
 #include "src/hud/start_caption.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/msg/ccc.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 
 namespace {
 namespace action_camera {

@@ -8,7 +8,7 @@
 #include "src/camera/pre_battle_camera.h"
 #include "src/action/action_common_popup.h"
 #include "src/mission/mission_flags.h"
-#include "src/save_data/load_game.h"
+#include "src/file/load_game.h"
 
 const int32_t kSystemDialogKinds[kSystemDialogRowCount] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 

@@ -150,6 +150,8 @@ public:
     int32_t m_nextAnim = -1;  // queued animation index, -1 none
     uint32_t m_nextOptions = 0;
     float m_time = 0.0f;
+    // How far the time has run on while the animation stands at its end (m_time stays at the end frame).
+    float m_timePastEnd = 0.0f;
     float m_speed = 1.0f;
     uint16_t m_priority = kCseDefaultPriority;  // added to each node's own priority
     int32_t m_order = 0;                        // the frame's play states are drawn in this order

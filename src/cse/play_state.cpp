@@ -85,6 +85,7 @@ int32_t CSEPlayState::SetAnim(int32_t anim, uint32_t options) {
     if ((options & kCseAnimKeepTime) == 0) m_time = static_cast<float>(m_record->GetAnimStart(index));
     m_nextAnim = -1;
     m_nextOptions = 0;
+    m_timePastEnd = 0.0f;
     m_flags = (m_flags & ~kCseAtEnd) | kCsePlaying | kCseRunPaused;
     m_active = true;
     return 0;
@@ -124,6 +125,7 @@ void CSEPlayState::Advance() {
         SetAnim(next, options | kCseAnimRawIndex);
         m_animOptions = options;
     } else {
+        m_timePastEnd += m_time - end;
         m_time = end;
         m_flags |= kCseAtEnd;
     }

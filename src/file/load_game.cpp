@@ -26,7 +26,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/story/continue_screen.h"
+#include "src/action/action_continue.h"
 #include "src/story/title.h"
 
 namespace {
@@ -253,7 +253,7 @@ void CActionLoadGame::HandleInput(CSpriteCommand& prompt) {
             Kill();
         } else if (m_fromContinue != 0) {
             if (auto* continueScreen = dynamic_cast<CActionContinue*>(GetActionById(kContinueActionId)))
-                continueScreen->m_chosenSlot = GetCursorSlot();
+                continueScreen->loadSlot = GetCursorSlot();
             Kill();
         }
         m_finished = 1;
@@ -487,8 +487,9 @@ void CActionLoadGame::ResumeWorld() {
 void CActionLoadGame::NotifyContinue() {
     if (m_fromContinue == 0) return;
     if (auto* continueScreen = dynamic_cast<CActionContinue*>(GetActionById(kContinueActionId))) {
-        continueScreen->m_slotScreenEnded = 1;
-        continueScreen->m_loadChosen = m_loadChosen;
+        continueScreen->loadChosen = 0;
+        continueScreen->loadClosed = 1;
+        continueScreen->loadConfirmed = m_loadChosen != 0 ? 1 : 0;
     }
 }
 

@@ -1,4 +1,5 @@
-// The save and load slot screen (action 243) and the home-menu save window (action 79).
+// The save and load slot screen (action 243) and the home-menu save window (action 79). Begun from the
+// continue screen, the slot screen reports the chosen slot to it and, when it goes, whether one was chosen.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +82,10 @@ public:
     bool IsInputEnabled() const { return m_inputEnabled != 0; }
     bool IsClosing() const { return m_closing != 0; }
     bool IsFinished() const { return m_finished != 0; }
+    // A slot was chosen (confirmed) on the screen.
+    bool IsChosen() const { return m_loadChosen != 0; }
+    // The save slot of the chosen row (-1 on the new-save row or with no rows).
+    int32_t GetChosenSlot() const { return GetCursorSlot(); }
     bool IsShown() const { return m_shown != 0; }
     bool IsWorldPaused() const { return m_worldPaused != 0; }
     bool IsFromContinue() const { return m_fromContinue != 0; }

@@ -7,7 +7,7 @@
 #include "src/cse/layout.h"
 #include "src/hud/hud_layouts.h"
 #include "src/menu/action_item.h"
-#include "src/story/game_over.h"
+#include "src/action/action_continue.h"
 
 namespace {
 namespace enemy_gauge {

@@ -17,8 +17,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/save_data.h"
-#include "src/story/continue_screen.h"
-#include "src/story/game_over.h"
+#include "src/action/action_continue.h"
 
 namespace {
 
@@ -440,7 +439,7 @@ void CMissionMacroAdventure::GameOverScreen() {
     if (gameOver == nullptr) {
         if (m_compare != nullptr && !m_compare->WaitBgmChange(1, 0)) return;
         RequestAction(kGameOverActionId, kNoActionId);
-        if (auto* screen = dynamic_cast<CActionContinue*>(GetActionById(kContinueActionId))) screen->SetOpening();
+        ShowContinueMenu();
         m_noContinue = IsNoContinue() ? 1 : 0;
         return;
     }
@@ -458,18 +457,18 @@ void CMissionMacroAdventure::GameOverScreen() {
             RequestPhase(40);
             return;
         }
-        if (answer != 2 || !gameOver->IsShowing()) return;
+        if (answer != 2) return;
         ReleaseAction(kContinueActionId);
     }
-    if (!gameOver->IsShowing()) return;
-    gameOver->BeginExit();
+    if (!gameOver->PrepareReady()) return;
+    gameOver->Start();
     RequestPhase(33);
 }
 
 void CMissionMacroAdventure::AwaitGameOverExitToTitle() {
     // An absent game-over screen counts as ended.
     const auto* gameOver = dynamic_cast<const CActionGameOver*>(GetActionById(kGameOverActionId));
-    if (gameOver != nullptr && !gameOver->IsExitEnded()) return;
+    if (gameOver != nullptr && !gameOver->IsFinished()) return;
     if (m_command != nullptr) m_command->FadeScreen(1, 1.0f, 0, 0);
     AdventureHudHide(0);
     if (g_pScenarioManager != nullptr) {
@@ -524,7 +523,7 @@ void CMissionMacroAdventure::LoadFromContinue() {
     if (m_command != nullptr) m_command->BlockTalk(1);
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (const auto* screen = dynamic_cast<const CActionContinue*>(GetActionById(kContinueActionId)))
-        SetMissionParam(screen->GetMissionParam());
+        SetMissionParam(screen->restartValue);
     ReleaseAction(kContinueActionId);
     ReleaseAction(kGameOverActionId);
     RequestPhase(0);

@@ -10,8 +10,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/save_data/save_data.h"
-#include "src/story/continue_screen.h"
-#include "src/story/game_over.h"
+#include "src/action/action_continue.h"
 
 namespace {
 
@@ -72,7 +71,7 @@ void CMissionImpBase::PhaseHandler(int32_t phase) {
 void CMissionImpBase::OfferContinue() {
     AddHudHideCount(1);
     RequestAction(kContinueActionId, kNoActionId);
-    if (auto* screen = dynamic_cast<CActionContinue*>(GetActionById(kContinueActionId))) screen->SetOpening();
+    ShowContinueMenu();
     RequestPhase(26);
 }
 
@@ -110,15 +109,15 @@ void CMissionImpBase::ShowGameOver() {
 
 void CMissionImpBase::AwaitGameOverShown() {
     auto* screen = dynamic_cast<CActionGameOver*>(GetActionById(kGameOverActionId));
-    if (!ScreenFadeIsDone() || screen == nullptr || !screen->IsShowing()) return;
-    screen->BeginExit();
+    if (!ScreenFadeIsDone() || screen == nullptr || !screen->PrepareReady()) return;
+    screen->Start();
     RequestPhase(29);
 }
 
 void CMissionImpBase::AwaitGameOverExit() {
     // An absent game-over screen counts as ended: the sequence goes on to the title.
     const auto* screen = dynamic_cast<const CActionGameOver*>(GetActionById(kGameOverActionId));
-    if (screen != nullptr && !screen->IsExitEnded()) return;
+    if (screen != nullptr && !screen->IsFinished()) return;
     ReleaseAction(kContinueActionId);
     ReleaseAction(kGameOverActionId);
     RunPhase(30);
@@ -138,7 +137,7 @@ void CMissionImpBase::ContinueFromLoadedGame() {
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     ResetEncounters();
     if (const auto* screen = dynamic_cast<const CActionContinue*>(GetActionById(kContinueActionId)))
-        SetMissionParam(screen->GetMissionParam());
+        SetMissionParam(screen->restartValue);
     ReleaseAction(kContinueActionId);
     ReleaseAction(kGameOverActionId);
     RequestPhase(0);

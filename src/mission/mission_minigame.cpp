@@ -27,7 +27,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
-#include "src/story/continue_screen.h"
+#include "src/action/action_continue.h"
 #include "src/story/ultimate_result.h"
 #include "src/msg/talk_state.h"
 

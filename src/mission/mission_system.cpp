@@ -2,6 +2,7 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_message.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/file/file_manager.h"
@@ -106,6 +107,7 @@ void CMissionSoftwareReset::OnNextMissionCreated() {
 
 void CMissionSoftwareReset::OnSwitchDone() {
     ClearHandOverRecords();
+    if (auto* talkWindow = dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId))) talkWindow->Reset();
     if (m_command != nullptr) {
         m_command->ResetWorldState();
         m_command->SetParam(m_returnType);

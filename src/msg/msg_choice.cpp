@@ -14,7 +14,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -234,7 +234,7 @@ void CMsgChoice::DrawList() {
     const SMsgChoiceOption* under = m_cursor >= 0 && m_cursor < m_shownCount ? m_shown[m_cursor] : nullptr;
     if (under != nullptr && under->description != nullptr) {
         g_pFont->ResetDrawState();
-        if (auto* window = dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId))) window->PlaceMainText(0xFFFFFFFFu);
+        if (auto* window = dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId))) window->SetupTextFont(0xFFFFFFFFu);
         g_pFont->DrawText(under->description);
     }
 }

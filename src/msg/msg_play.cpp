@@ -21,7 +21,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 #include "src/util/letterbox_request.h"
 #include "src/util/number_text.h"
 

@@ -15,7 +15,7 @@
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 
 namespace {
 CActionMessage* TelWindow() { return dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId)); }
@@ -229,12 +229,12 @@ void CMsgPlayTelBase::Draw() {
     }
     if (g_pFont == nullptr) return;
     if (drawnLeft != nullptr) {
-        w->PlaceMainText(leftColour != -1 ? uint32_t(leftColour) : 0xFFFFFFFFu);
+        w->SetupTextFont(leftColour != -1 ? uint32_t(leftColour) : 0xFFFFFFFFu);
         g_pFont->m_alpha = drawnLeftAlpha;
         g_pFont->Printf("%s", drawnLeft);
     }
     if (drawnRight != nullptr) {
-        w->PlaceSecondText(0xFFFFFFFFu);
+        w->SetupSubTextFont(0xFFFFFFFFu);
         g_pFont->m_alpha = drawnRightAlpha;
         g_pFont->Printf("%s", drawnRight);
     }

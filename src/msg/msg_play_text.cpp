@@ -19,7 +19,7 @@
 #include "src/msg/talk_state.h"
 #include "src/save_data/save_data.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 #include "src/string_tbl/text_tables.h"
 
 namespace {
@@ -241,7 +241,6 @@ int32_t PrepareStepText(CMsgPlay* player, char* out, size_t capacity, const char
     if (c != nullptr && (c->talkKind == 4 || c->talkKind == 5) && c->talkPlayer != nullptr &&
         ((c->m_phoneSide == 1 && player->wideStep13 == 0) || player->wideStep12 != 0))
         width = 1060;
-    if (CActionMessage* w = msg_text::Window()) w->ResetTextColour();
     if (g_pFont != nullptr) {
         g_pFont->WordWrap(out, formatted, width, "\r\n", int32_t(capacity));
     } else {
@@ -335,10 +334,9 @@ void DrawTalkText(CMsgPlay* player, const char* name, const char* visibleText, c
                   int32_t alpha) {
     CActionMessage* w = msg_text::Window();
     if (g_pFont == nullptr) return;
-    if (w != nullptr) w->SetTextColour(colour, alpha);
     if (visibleText != nullptr && fullText != nullptr) {
         g_pFont->ResetDrawState();
-        if (w != nullptr) w->PlaceMainText(colour);
+        if (w != nullptr && w->SetupTextFont(colour) != 0) g_pFont->m_alpha = alpha;
         const int32_t originX = g_pFont->m_x, originY = g_pFont->m_y;
         int32_t x = originX, y = originY;
         if (player->textLayout != 255) {
@@ -360,7 +358,7 @@ void DrawTalkText(CMsgPlay* player, const char* name, const char* visibleText, c
     }
     if (name != nullptr && player->windowStyle != 0) {
         g_pFont->ResetDrawState();
-        if (w != nullptr) w->PlaceName(0xFFFFFFFFu);
+        if (w != nullptr) w->SetupNameFont(0xFFFFFFFFu);
         g_pFont->DrawText(SubstituteSpeakerName(player, name));
     }
     g_pFont->m_colour = 0xFFFFFFFFu;

@@ -26,7 +26,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
 
@@ -325,7 +325,7 @@ void CMsgShopBase::StateFinalMessage() {
     const bool confirm = s != nullptr && s->GetRepeat(1u << b, 30, 2) != 0;
     if (!confirm && !mouseHeld) return;
     if (CCCC* c = Conversation()) c->m_shopState = 3;
-    if (secondMessage != nullptr) TalkWindowCommand(eMessageSecondBoxDown);
+    if (secondMessage != nullptr) TalkWindowCommand(eMessageNameCountDown);
     TalkWindowCommand(eMessagePageEndOff);
     if (talkWindowWasOpen == 0) TalkWindowCommand(eMessageClose);
     if (CActionMessage* w = TalkWindow()) w->m_choiceArrow = 0;

@@ -12,7 +12,7 @@
 #include "src/msg/msg_shop.h"
 #include "src/msg/msg_shop_inventory.h"
 #include "src/save_data/save_data.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 #include "src/util/number_text.h"
 
 namespace {
@@ -78,12 +78,12 @@ void CMsgShopBase::DrawMessage() {
     if ((state != 2 && state != 12) || message == nullptr || g_pFont == nullptr) return;
     CActionMessage* window = dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId));
     const uint32_t colour = messageColour == -1 ? 0xFFFFFFFFu : uint32_t(messageColour);
-    if (window != nullptr) window->PlaceMainText(colour);
+    if (window != nullptr) window->SetupTextFont(colour);
     g_pFont->m_colour = colour;
     g_pFont->m_z = float(drawOrder);
     PrintWrapped(message, kShopMessageWrap);
     if (secondMessage != nullptr) {
-        if (window != nullptr) window->PlaceSecondText(colour);
+        if (window != nullptr) window->SetupSubTextFont(colour);
         g_pFont->m_colour = colour;
         g_pFont->m_z = float(drawOrder);
         g_pFont->Printf("%s", secondMessage);

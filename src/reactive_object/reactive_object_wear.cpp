@@ -19,7 +19,7 @@
 #include "src/vosk_physics/actor_shape.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/story/game_over.h"
+#include "src/action/action_continue.h"
 
 namespace {
 namespace robj_wear {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "src/msg/language_index.h"
-#include "src/string_tbl/string_pointer_table.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 
@@ -16,27 +16,25 @@ char s_commaBuffer[16];
 
 bool IsMoney(int32_t kind) { return kind == 0 || kind == 5; }
 
-const char* Word(eStringPointer entry) {
-    const char* word = StringPointerTable[entry];
-    return word != nullptr ? word : "";
-}
+// A unit text as the text tables hold it now (built in, or the string table's).
+const char* Word(const char* word) { return word != nullptr ? word : ""; }
 
 // The unit of the Japanese style.
 const char* JapaneseUnit(int32_t kind) {
-    if (IsMoney(kind)) return Word(eStrPtrYen);
-    if (kind == 1 || kind == 9) return Word(eStrPtrCounterSheets);
-    if (kind == 11) return Word(eStrPtrCounterShots);
-    return Word(eStrPtrPoint1);
+    if (IsMoney(kind)) return Word(YenUnitText);
+    if (kind == 1 || kind == 9) return Word(PieceUnitText);
+    if (kind == 11) return Word(ShotUnitText);
+    return Word(PointUnitText1);
 }
 
 // The unit of the western style; null for the number alone.
 const char* WesternUnit(int32_t kind) {
     switch (kind) {
-    case 1: case 9: return Word(eStrPtrCounterSheets);
-    case 2: case 10: return Word(eStrPtrPoint2);
-    case 3: return Word(eStrPtrPoint3);
-    case 4: case 6: return Word(eStrPtrPoint1);
-    case 11: return Word(eStrPtrCounterShots);
+    case 1: case 9: return Word(PieceUnitText);
+    case 2: case 10: return Word(PointUnitText2);
+    case 3: return Word(PointUnitText3);
+    case 4: case 6: return Word(PointUnitText1);
+    case 11: return Word(ShotUnitText);
     default: return nullptr;
     }
 }
@@ -81,8 +79,8 @@ int FormatLargeNumberJapanese(char* buffer, size_t size, int32_t amount, int32_t
     uint32_t n = Magnitude(amount);
     uint32_t b = n % kTenThousand;
     const char* unit = JapaneseUnit(kind);
-    const char* man = Word(eStrPtrTenThousand);
-    const char* oku = Word(eStrPtrHundredMillion);
+    const char* man = Word(TenThousandUnitText);
+    const char* oku = Word(HundredMillionUnitText);
     const char* group = padded ? "%04u" : "%u";
     char format[32];
 

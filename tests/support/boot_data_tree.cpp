@@ -25,6 +25,7 @@
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/stage_flag_writer.h"
 #include "tests/support/street_name_writer.h"
+#include "tests/support/string_tbl_writer.h"
 
 namespace zelk_test {
 namespace {
@@ -56,6 +57,10 @@ std::string StoryTable(const std::string& stem) {
     return write_bin_table(columns, 3);
 }
 
+// The string table: one table of one text, which the program reads and keeps but binds nothing of (it binds
+// only the full set of tables).
+std::string StringTable() { return write_string_table({{std::string("generated for the boot run")}}); }
+
 // The enemy-name table: the name count, the first list's count (big-endian), then 7-byte names.
 std::string EnemyNames() {
     const char* const names[] = {"Foe_a", "Foe_b", "Foe_c"};
@@ -83,7 +88,8 @@ std::string LayoutPack() {
     std::vector<ParMember> members = {ParMember{"pjs_color_anm.csb", write_csb(colours), 0, -1},
                                       ParMember{"pjs_loading.csb", write_csb(simple_csb(1, 2, 30)), 0, -1},
                                       ParMember{"pjs_bg_menu.csb", write_csb(simple_csb(1, 3, 30)), 0, -1},
-                                      ParMember{"pjs_pause.csb", write_csb(simple_csb(4, 1, 30)), 0, -1}};
+                                      ParMember{"pjs_pause.csb", write_csb(simple_csb(4, 1, 30)), 0, -1},
+                                      ParMember{"pjs_window_talk.csb", write_csb(simple_csb(7, 4, 10)), 0, -1}};
     for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
     return write_par(members);
 }
@@ -251,7 +257,8 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     std::vector<std::pair<std::string, std::string>> files;
 
     std::vector<ParMember> bootMembers;
-    for (const std::string& name : boot_pack_tables()) bootMembers.push_back(ParMember{name, StoryTable(name), 0, -1});
+    for (const std::string& name : boot_pack_tables())
+        bootMembers.push_back(ParMember{name, name == "string_tbl.bin" ? StringTable() : StoryTable(name), 0, -1});
     // The pause-item picture: a file of its own kind the boot load only holds.
     bootMembers.push_back(ParMember{"default.dds", std::string("DDS ") + std::string(124, '\0'), 0, -1});
     const std::string bootPack = write_par(bootMembers);

@@ -10,7 +10,7 @@
 #include "src/camera/pre_battle_camera.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_common_popup.h"
-#include "src/save_data/load_game.h"
+#include "src/file/load_game.h"
 
 namespace {
 

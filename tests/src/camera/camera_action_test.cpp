@@ -17,7 +17,7 @@
 #include "tests/support/hud_actions.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/msg/ccc.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 #include "src/input_device_manager.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/support/bare_conversation.h"
@@ -186,7 +186,7 @@ TEST_F(CameraAction, TheHintStaysAwayWhileSomethingElseHoldsTheScreen) {
             made = talk;
         } else if (c.holder == kMessage) {
             auto* msg = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
-            msg->m_busy = 1;
+            msg->Control(eMessageOpen);  // held open
             made = msg;
         } else if (c.holder == kCrane) {
             auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));

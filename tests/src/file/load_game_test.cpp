@@ -21,7 +21,7 @@
 #include "src/mesh.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/talk_result.h"
-#include "src/story/continue_screen.h"
+#include "src/action/action_continue.h"
 #include "src/story/title.h"
 #include "engine/model/material_state.h"
 #include "src/save_data/save_data.h"
@@ -259,9 +259,10 @@ TEST_F(LoadGameTest, DeleteKeepsTheScreenStateRescansAndStepsBack) {
     Frame();
     EXPECT_TRUE(screen->IsFinished());
     EXPECT_TRUE(Gone());
-    EXPECT_EQ(continueScreen->m_slotScreenEnded, 1);
-    EXPECT_EQ(continueScreen->m_loadChosen, 0);
-    EXPECT_EQ(continueScreen->m_chosenSlot, cursorSlot);
+    EXPECT_EQ(continueScreen->loadClosed, 1);
+    EXPECT_EQ(continueScreen->loadConfirmed, 0);
+    EXPECT_EQ(continueScreen->loadChosen, 0);
+    EXPECT_EQ(continueScreen->loadSlot, cursorSlot);
     // The screen's pause, the hold of the two popups it opened (answered here without closing them) and
     // the screen's own pop.
     ASSERT_EQ(manager.m_modeRequestCount, 4);

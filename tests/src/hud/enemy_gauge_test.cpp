@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/menu/action_item.h"
-#include "src/story/game_over.h"
+#include "src/action/action_continue.h"
 #include "tests/src/hud/hud_fixture.h"
 
 namespace {
@@ -67,7 +67,7 @@ TEST_F(HudEnemyGauge, PanelsShowTheirTextUnlessTheGameOverScreenShows) {
     EXPECT_FALSE(Drawn(gauge).empty());
     auto* gameOver = Create<CActionGameOver>(kGameOverActionId);
     ASSERT_NE(gameOver, nullptr);
-    gameOver->m_showing = true;
+    gameOver->started = 1;  // showing: started, and its layout has not played to its end
     EXPECT_TRUE(Drawn(gauge).empty());
 }
 

@@ -8,7 +8,7 @@
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_stack.h"
 #include "src/stage/battle_finish.h"
-#include "src/story/continue_screen.h"
+#include "src/action/action_continue.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/fighter_slots.h"
 

@@ -5,7 +5,7 @@
 #include "src/action/action_visible_manager.h"
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
-#include "src/story/continue_screen.h"
+#include "src/action/action_continue.h"
 #include "src/file/file_archive_kinds.h"
 #include "tests/src/mission/mission_fixture.h"
 

@@ -15,7 +15,7 @@
 #include "src/mission/mission_stack.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
-#include "src/story/continue_screen.h"
+#include "src/action/action_continue.h"
 #include "src/story/ultimate_result.h"
 #include "tests/src/mission/mission_fixture.h"
 

@@ -5,8 +5,7 @@
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_imp_base.h"
 #include "src/mission/mission_kinds.h"
-#include "src/story/continue_screen.h"
-#include "src/story/game_over.h"
+#include "src/action/action_continue.h"
 #include "tests/src/mission/mission_fixture.h"
 
 namespace {
@@ -106,7 +105,8 @@ TEST_F(ContinueSequence, ARetryLeavesRetryingSetAndEntersTheRetryPhase) {
     EXPECT_EQ(actions->m_hudHideCount, 1);
     Frames(3);
     EXPECT_EQ(mission->m_phase, 26);  // waits for an answer
-    Screen()->m_answer = 0;
+    Screen()->finished = 1;
+    Screen()->cursor = eContinueRetry;
     Frames(2);
     EXPECT_EQ(mission->m_retrying, 1);
     EXPECT_EQ(mission->m_phase, 34);
@@ -115,22 +115,25 @@ TEST_F(ContinueSequence, ARetryLeavesRetryingSetAndEntersTheRetryPhase) {
 TEST_F(ContinueSequence, GivingUpShowsTheGameOverScreenAndEndsIdleWithTheTitleScenario) {
     mission->RequestPhase(25);
     Frames(2);
-    Screen()->m_answer = 2;
+    Screen()->finished = 1;
+    Screen()->cursor = eContinueQuit;
     Frames(1);
     EXPECT_EQ(actions->m_hudHideCount, 0);
     Frames(1);
     EXPECT_EQ(mission->m_phase, 27);
     EXPECT_EQ(actions->m_hudHideCount, 1);
     ASSERT_NE(GameOver(), nullptr);
-    GameOver()->m_showing = true;
+    // The game-over layout is not part of this test's data: the screen has nothing to play and is ready at
+    // once, and finished as soon as it has started.
+    Frames(2);
+    EXPECT_EQ(mission->m_phase, 28);  // waits for the fade
     for (int i = 0; i < 40; ++i) ScreenFadeUpdate();
-    Frames(2);
-    EXPECT_TRUE(GameOver()->m_exitBegun);
-    EXPECT_EQ(mission->m_phase, 29);
+    delete GameOver()->layout;
+    GameOver()->layout = nullptr;
+    Frames(1);
+    ASSERT_NE(GameOver(), nullptr);
+    EXPECT_EQ(GameOver()->started, 1);  // ready at once, so started
     Frames(3);
-    EXPECT_EQ(mission->m_phase, 29);  // the exit animation runs
-    GameOver()->m_exitEnded = true;
-    Frames(2);
     EXPECT_EQ(mission->m_phase, 0);
     EXPECT_EQ(GetActionById(kContinueActionId), nullptr);
     EXPECT_EQ(GetActionById(kGameOverActionId), nullptr);
@@ -142,8 +145,9 @@ TEST_F(ContinueSequence, GivingUpShowsTheGameOverScreenAndEndsIdleWithTheTitleSc
 TEST_F(ContinueSequence, ALoadedGameHandsItsMissionToTheManagerAndEndsIdle) {
     mission->RequestPhase(25);
     Frames(2);
-    Screen()->m_answer = 1;
-    Screen()->m_missionParam = 300;
+    Screen()->finished = 1;
+    Screen()->cursor = eContinueLoadAndRetry;
+    Screen()->restartValue = 300;
     Frames(2);
     EXPECT_EQ(mission->m_phase, 31);
     Frames(2);

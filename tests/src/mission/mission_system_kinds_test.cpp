@@ -7,6 +7,7 @@
 #include "platform/window/control.h"
 #include "platform/window/input.h"
 #include "platform/window/window.h"
+#include "src/action/action_message.h"
 #include "src/action/screen_fade.h"
 #include "src/app/startup.h"
 #include "src/action/action_movie.h"
@@ -112,6 +113,10 @@ TEST_F(SystemMissions, AResetWipesTheWorldOnceThenRequestsTheTypeAFreshStartBegi
     save->m_image[100] = 7;
     ASSERT_NE(g_missionStack, nullptr);
     g_missionStack->Push();
+    auto* talkWindow = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
+    ASSERT_NE(talkWindow, nullptr);
+    talkWindow->SetStyle(3);
+    talkWindow->Control(eMessageOpen);
     ASSERT_TRUE(Manager().RequestMission(124));
     // The reset requests its successor in the frame it becomes current, so the switch never rests between.
     for (int32_t frame = 0; frame < 50 && Manager().m_currentType != 124; ++frame) {
@@ -136,6 +141,9 @@ TEST_F(SystemMissions, AResetWipesTheWorldOnceThenRequestsTheTypeAFreshStartBegi
     EXPECT_EQ(save->m_image[100], 9);
     EXPECT_LT(g_missionStack->Top(), 0);
     EXPECT_EQ(early, (std::vector<int32_t>{0, 1}));
+    // The talk window was reset with the world: closed, in the standard style.
+    EXPECT_EQ(talkWindow->openCount, 0);
+    EXPECT_EQ(talkWindow->GetStyle(), 0);
 }
 
 // ------------------------------------------------------------------------------ save, load and system

@@ -22,7 +22,7 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/save_data/save_data.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/file_system_fixture.h"
 #include "tests/support/msg_script_writer.h"

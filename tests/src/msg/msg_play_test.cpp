@@ -188,14 +188,14 @@ TEST_F(MsgPlayer, ASpeakerWithoutANameHidesTheNamePlateAndResetsTheTypingSound) 
     EXPECT_EQ(p->typingCue, GetTypingCueTable()[4]);
     EXPECT_EQ(p->textColour, 0xFF1E140Au);
     EXPECT_EQ(p->speakerId, 5);
-    EXPECT_EQ(window->m_namePlate, 1);
+    EXPECT_GT(window->nameCount, 0);  // the plate is asked for
     for (int i = 0; i < 10; ++i) Frame();
     Confirm();
     ASSERT_TRUE(RunUntil(p, 6));
     EXPECT_EQ(p->stepIndex, 1);
     EXPECT_EQ(p->namePlate, nullptr);
     EXPECT_EQ(p->typingCue, kMsgCueTypingDefault);
-    EXPECT_EQ(window->m_namePlate, 0);
+    EXPECT_EQ(window->nameCount, 0);
 }
 
 TEST_F(MsgPlayer, QueuedFlagsFlushAtTheEndUnlessHeld) {

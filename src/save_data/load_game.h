@@ -1,4 +1,0 @@
-// The load-game screen (id 243) lives with the boot and resident screens.
-#pragma once
-
-#include "src/file/load_game.h"

@@ -1,0 +1,243 @@
+#include "src/string_tbl/file_string_tbl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/string_tbl/string_tbl_binding.h"
+#include "src/string_tbl/text_catalogue.h"
+#include "src/string_tbl/text_tables.h"
+#include "src/util/number_text.h"
+#include "tests/src/file/table_fixture.h"
+#include "tests/support/string_tbl_writer.h"
+
+namespace {
+
+using zelk_test::StringTableDamage;
+using zelk_test::StringTableTexts;
+using zelk_test::write_string_table;
+
+std::string TextOf(uint32_t t, uint32_t s) { return "t" + std::to_string(t) + "s" + std::to_string(s); }
+
+// A file of `count` tables that holds every string the binding reads: "t<table>s<string>", followed by the
+// conversions its readers pass arguments for.
+StringTableTexts FullTexts(uint32_t count = kStringTableCount) {
+    StringTableTexts tables(count);
+    for (const TextDirectBinding& b : TextDirectBindings()) {
+        if (b.fileTable >= count) continue;
+        auto& table = tables[b.fileTable];
+        if (table.size() <= b.string) table.resize(b.string + 1u);
+        table[b.string] = TextOf(b.fileTable, b.string) + (b.conversions ? std::string(" ") + b.conversions : "");
+    }
+    return tables;
+}
+
+uint32_t Word(const CFileBase& f, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, static_cast<const uint8_t*>(f.buffer) + at, 4);
+    return v;
+}
+
+// Every element of every text table, as it stood before the test (the binding writes program-wide tables).
+class StringTable : public table_test::Tables {
+protected:
+    void SetUp() override {
+        Tables::SetUp();
+        for (const TextTableInfo& t : TextTableCatalogue()) saved_.emplace_back(t.elements, t.elements + t.count);
+        savedEmpty_ = EmptyText;
+    }
+    void TearDown() override {
+        loader_.reset();
+        size_t i = 0;
+        for (const TextTableInfo& t : TextTableCatalogue()) std::copy(saved_[i].begin(), saved_[i].end(), t.elements), ++i;
+        EmptyText = savedEmpty_;
+        Tables::TearDown();
+    }
+    CFileStringTbl& LoadTexts(const std::string& bytes) {
+        loader_ = Load<CFileStringTbl>(bytes, 2u, 1u);
+        return *loader_;
+    }
+    // Whether every element of the binding list still holds what it held before the test.
+    bool AllBuiltIn() const {
+        size_t i = 0;
+        for (const TextTableInfo& t : TextTableCatalogue()) {
+            if (!std::equal(saved_[i].begin(), saved_[i].end(), t.elements)) return false;
+            ++i;
+        }
+        return true;
+    }
+    std::unique_ptr<CFileStringTbl> loader_;
+    std::vector<std::vector<const char*>> saved_;
+    const char* savedEmpty_ = nullptr;
+};
+
+TEST_F(StringTable, CatalogueHoldsEveryTableAndBindingOnce) {
+    EXPECT_EQ(TextTableCatalogue().size(), 850u);
+    std::set<int32_t> fileTables;
+    for (const TextTableInfo& t : TextTableCatalogue())
+        if (t.fileTable >= 0) fileTables.insert(t.fileTable);
+    EXPECT_EQ(fileTables.size(), 837u);
+    EXPECT_EQ(fileTables.count(0), 0u);
+    EXPECT_EQ(fileTables.count(202), 0u);
+    EXPECT_EQ(*fileTables.rbegin(), 855);
+    size_t fromEmpty = 0;
+    for (const TextCopyBinding& c : TextCopyBindings()) fromEmpty += c.source == &EmptyText;
+    EXPECT_EQ(TextDirectBindings().size(), 3210u);
+    EXPECT_EQ(TextCopyBindings().size() - fromEmpty, 96u);
+    EXPECT_EQ(fromEmpty, 25u);
+    std::set<const char**> elements;
+    for (const TextDirectBinding& b : TextDirectBindings()) elements.insert(b.element);
+    for (const TextCopyBinding& c : TextCopyBindings()) elements.insert(c.element);
+    EXPECT_EQ(elements.size(), 3331u);
+    // Copies start out showing their source's built-in text.
+    EXPECT_EQ(TitleMenuTexts[3], PremiumAdventureTitleText);
+    EXPECT_EQ(ProtagonistNameTexts[2], TorigaiNameText);
+    EXPECT_EQ(MahjongCallTexts[0], EmptyText);
+    EXPECT_EQ(PokerActionHelpTexts[0], nullptr);
+}
+
+TEST_F(StringTable, FullFileIsConvertedBoundAndReleased) {
+    CFileStringTbl& f = LoadTexts(write_string_table(FullTexts()));
+    ASSERT_EQ(f.result, 1);
+    EXPECT_EQ(Word(f, 0), 856u);
+    EXPECT_EQ(Word(f, 4), 8u - 4u);  // the directory follows the header
+    EXPECT_STREQ(YesNoTexts[0], "t1s0");
+    EXPECT_STREQ(PremiumAdventureTitleText, "t206s0");
+    EXPECT_EQ(TitleMenuTexts[3], PremiumAdventureTitleText);
+    EXPECT_STREQ(ProtagonistNameTexts[2], "t501s0");
+    EXPECT_STREQ(ItemNameTexts[0], "");
+    EXPECT_STREQ(ItemNameTexts[1177], "t252s1177");
+    EXPECT_STREQ(BattleResultValueFormatTexts[1], "t95s1 %1.1f");
+    EXPECT_EQ(MahjongCallTexts[0], EmptyText);
+    EXPECT_EQ(PokerActionHelpTexts[0], nullptr);
+    // The unit words of the amount texts follow the tables.
+    EXPECT_STREQ(YenUnitText, "t11s0");
+
+    loader_.reset();
+    for (const TextDirectBinding& b : TextDirectBindings()) ASSERT_EQ(*b.element, StringTableReleasedText);
+    for (const TextCopyBinding& c : TextCopyBindings()) ASSERT_EQ(*c.element, StringTableReleasedText);
+    EXPECT_STREQ(MahjongCallTexts[0], "string_tbl released!");
+    EXPECT_STREQ(EmptyText, "");
+    EXPECT_EQ(PokerActionHelpTexts[0], nullptr);
+    EXPECT_EQ(BoundStringTableImage(), nullptr);
+}
+
+TEST_F(StringTable, OtherTableCountsAreConvertedButNotBound) {
+    for (const uint32_t count : {0u, 855u, 857u}) {
+        SCOPED_TRACE(count);
+        CFileStringTbl& f = LoadTexts(write_string_table(FullTexts(count)));
+        ASSERT_EQ(f.result, 1);
+        EXPECT_EQ(Word(f, 0), count);
+        EXPECT_EQ(Word(f, 4), count > 0 ? 4u : 0u);
+        EXPECT_TRUE(AllBuiltIn());
+        loader_.reset();
+        EXPECT_TRUE(AllBuiltIn());
+    }
+}
+
+TEST_F(StringTable, MalformedFilesAreTreatedAsFailedReads) {
+    const struct Case {
+        const char* what;
+        StringTableDamage damage;
+    } cases[] = {
+        {"string offset past the end", {.badStringOffsetTable = 1}},
+        {"array offset past the end", {.badArrayOffsetTable = 252}},
+        {"directory offset past the end", {.badDirectoryOffset = true}},
+        {"last string unterminated", {.unterminatedLastString = true}},
+        {"file cut short", {.cutBytes = 3}},
+        {"more tables than the directory holds", {.tableCountOverride = 0x10000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFileStringTbl& f = LoadTexts(write_string_table(FullTexts(), c.damage));
+        EXPECT_EQ(f.result, 0);
+        EXPECT_TRUE(f.loaded);
+        EXPECT_TRUE(AllBuiltIn());
+        loader_.reset();
+        EXPECT_TRUE(AllBuiltIn());
+    }
+    for (const size_t length : {0u, 3u, 7u}) {
+        SCOPED_TRACE(length);
+        EXPECT_EQ(LoadTexts(std::string(length, '\0')).result, 0);
+        EXPECT_TRUE(AllBuiltIn());
+    }
+}
+
+TEST_F(StringTable, OverlappingFieldsAreRefused) {
+    // Table 0's string-offset array is the header itself.
+    std::string bytes = write_string_table({{std::string("a")}});
+    bytes[8 + 4 + 3] = 0;  // array offset 0 ...
+    bytes[8 + 7] = 1;      // ... but one string claimed
+    std::vector<uint8_t> image(bytes.begin(), bytes.end());
+    EXPECT_FALSE(FixUpStringTableImage(image.data(), uint32_t(image.size())));
+    std::string overlap = write_string_table({{std::string("a")}, {std::string("b")}});
+    // Table 1's array is table 0's.
+    std::memcpy(overlap.data() + 8 + 12, overlap.data() + 8 + 4, 4);
+    std::vector<uint8_t> image2(overlap.begin(), overlap.end());
+    EXPECT_FALSE(FixUpStringTableImage(image2.data(), uint32_t(image2.size())));
+}
+
+TEST_F(StringTable, MissingOrMismatchedTextsKeepTheirBuiltInText) {
+    StringTableTexts tables = FullTexts();
+    tables[9][0] = "%s times";             // TimesCountFormatText is printed with an int
+    tables[10][0] = "%2d%% times";          // the same conversions, and a literal percent sign
+    tables[1][1].reset();                   // YesNoTexts[1]: absent string
+    tables[58].clear();                     // ArenaWeaponNameTexts: empty table
+    tables[223][0] = "100%";                // a lone percent sign at the end is no conversion
+    const char* times = TimesCountFormatText;
+    const char* no = YesNoTexts[1];
+    const char* weapon = ArenaWeaponNameTexts[4];
+    CFileStringTbl& f = LoadTexts(write_string_table(tables));
+    ASSERT_EQ(f.result, 1);
+    EXPECT_EQ(TimesCountFormatText, times);
+    EXPECT_STREQ(TimesCountPaddedFormatText, "%2d%% times");
+    EXPECT_EQ(YesNoTexts[1], no);
+    EXPECT_STREQ(YesNoTexts[0], "t1s0");
+    EXPECT_EQ(ArenaWeaponNameTexts[4], weapon);
+    EXPECT_STREQ(OkText, "100%");
+    // A zero string offset stays zero through the conversion.
+    const uint8_t* entry = static_cast<const uint8_t*>(f.buffer) + 8 + 8;
+    int32_t arrayRel;
+    std::memcpy(&arrayRel, entry + 4, 4);
+    int32_t second;
+    std::memcpy(&second, entry + 4 + arrayRel + 4, 4);
+    EXPECT_EQ(second, 0);
+}
+
+TEST_F(StringTable, LoaderGoneBeforeItsReadBindsNothing) {
+    const std::string path = dir.write("pending.bin", write_string_table(FullTexts()));
+    {
+        CFileStringTbl pending(path.c_str(), 2u, 1u);
+    }
+    Pump();
+    EXPECT_TRUE(AllBuiltIn());
+    auto missing = LoadMissing<CFileStringTbl>(2u, 1u);
+    EXPECT_EQ(missing->result, 0);
+    EXPECT_TRUE(AllBuiltIn());
+}
+
+TEST(TextConversions, ListsEachConversionAsWritten) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"%d %5d", "%d %5d"},
+        {"<Color:10>%-10s and %1.1f%%", "%-10s %1.1f"},
+        {"%03d/%03d", "%03d %03d"},
+        {"100%", ""},
+        {"%%d", ""},
+        {"%c%c%c", "%c %c %c"},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        ListTextConversions(c.text, out, sizeof out);
+        EXPECT_STREQ(out, c.expected) << (c.text ? c.text : "null");
+    }
+}
+
+}  // namespace
