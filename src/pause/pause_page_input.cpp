@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/sixaxis_slot.h"
 
@@ -14,7 +15,17 @@ PauseInput ReadPauseInput(CSIXAXISListener* listener) {
     in.repeat = pad->GetRepeat(directions, kPauseRepeatDelay, kPauseRepeatInterval) & ~pad->pressed;
     in.confirm = ListenerButton(listener, ConfirmButtonIndex) != 0;
     in.cancel = ListenerButton(listener, CancelButtonIndex) != 0;
+    if (const InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && mouse->m_pointerMode.load() != 0) {
+        in.mouse = true;
+        in.wheel = mouse->WheelUp() != 0.0f ? -1 : (mouse->WheelDown() != 0.0f ? 1 : 0);
+    }
     return in;
+}
+
+bool PauseHoverRow(int32_t top, int32_t left, int32_t width, int32_t height, int32_t gap, int32_t count, int32_t* index) {
+    InputMouse* mouse = g_pInputMouse.load();
+    if (mouse == nullptr || mouse->m_pointerMode.load() == 0) return false;
+    return mouse->HitTestList(top, left, width, height, gap, count, index);
 }
 
 void PauseListStepUp(int32_t* cursor, int32_t* top, int32_t count, int32_t rows) {

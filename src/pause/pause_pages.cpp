@@ -1,12 +1,14 @@
 #include "src/pause/pause_pages.h"
 
 #include "src/pause/pause_mail.h"
+#include "src/pause/pause_substory.h"
 #include "src/pause/pause_tips.h"
 
 CPauseBase* MakePausePage(int32_t page) {
     switch (page) {
     case kPausePageMail: return new CPauseMail();
     case kPausePageTips: return new CPauseTips();
+    case kPausePageSubstory: return new CPauseSubstory();
     default: return nullptr;
     }
 }
