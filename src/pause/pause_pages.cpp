@@ -1,11 +1,13 @@
 #include "src/pause/pause_pages.h"
 
+#include "src/pause/pause_item.h"
 #include "src/pause/pause_mail.h"
 #include "src/pause/pause_substory.h"
 #include "src/pause/pause_tips.h"
 
 CPauseBase* MakePausePage(int32_t page) {
     switch (page) {
+    case kPausePageItems: return new CPauseItem();
     case kPausePageMail: return new CPauseMail();
     case kPausePageTips: return new CPauseTips();
     case kPausePageSubstory: return new CPauseSubstory();
