@@ -1,0 +1,112 @@
+#include "src/pause/pause_map.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/action/action_manager.h"
+#include "src/map/action_map.h"
+#include "src/map/action_map_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/action/action_fixture.h"
+
+namespace {
+
+class MapPage : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;
+        map = dynamic_cast<CActionMap*>(CreateAction(kActionMapId, nullptr));
+        maps = dynamic_cast<CActionMapManager*>(CreateAction(kActionMapManagerId, nullptr));
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(maps, nullptr);
+    }
+    void TearDown() override {
+        page.reset();
+        MissionAttributeStandIn = savedAttributes;
+        ActionManagerTest::TearDown();
+    }
+    void Make(int32_t mapCount) {
+        maps->m_mapCount = mapCount;
+        page = std::make_unique<CPauseMap>();
+        page->Open();
+    }
+    static PauseInput Press(uint32_t bits) {
+        PauseInput in;
+        in.pressed = bits;
+        return in;
+    }
+    static PauseInput Confirm() {
+        PauseInput in;
+        in.confirm = true;
+        return in;
+    }
+
+    uint32_t savedAttributes = 0;
+    CActionMap* map = nullptr;
+    CActionMapManager* maps = nullptr;
+    std::unique_ptr<CPauseMap> page;
+};
+
+TEST_F(MapPage, ASingleMapOffersZoomOnlyAndItsSelectionButtonsDoNothing) {
+    Make(1);
+    EXPECT_EQ(page->m_view, CPauseMap::kOverview);
+    EXPECT_FALSE(page->CanSelectMap());
+    page->HandleInput(Press(0x4));
+    EXPECT_EQ(page->m_view, CPauseMap::kOverview);
+    EXPECT_EQ(maps->m_selecting, 0);
+    EXPECT_EQ(page->HelpLine(), PauseText(PauseTextId::kMapZoomHelp));
+    page->HandleInput(Confirm());
+    EXPECT_EQ(page->m_view, CPauseMap::kZoomed) << "zoom in";
+    page->HandleInput(Press(0x40));
+    EXPECT_EQ(page->m_view, CPauseMap::kOverview) << "zoom out";
+}
+
+TEST_F(MapPage, TheMapChoiceTakesEffectOnlyOnceTheCursorIsReady) {
+    Make(3);
+    page->HandleInput(Press(0x80));
+    ASSERT_EQ(page->m_view, CPauseMap::kSelecting);
+    EXPECT_EQ(maps->m_selecting, 1);
+    maps->m_cursorMap = 2;
+    maps->m_cursorReady = 0;
+    page->HandleInput(Confirm());
+    EXPECT_EQ(maps->GetCurrentMap(), 2);
+    page->HandleInput(Confirm());
+    EXPECT_EQ(page->m_view, CPauseMap::kSelecting) << "input while waiting only waits";
+    maps->m_cursorReady = 1;
+    page->HandleInput(PauseInput{});
+    EXPECT_EQ(page->m_view, CPauseMap::kOverview);
+    EXPECT_EQ(maps->m_selecting, 0);
+}
+
+TEST_F(MapPage, UnderMissionBit30NeitherShopModeNorMapSelectionIsOffered) {
+    MissionAttributeStandIn = 1u << 30;
+    Make(3);
+    page->HandleInput(Press(CPauseMap::kTriangle));
+    EXPECT_EQ(page->m_shopMode, 0);
+    page->HandleInput(Press(0x4));
+    EXPECT_EQ(page->m_view, CPauseMap::kOverview);
+    page->HandleInput(Confirm());
+    EXPECT_EQ(page->HelpLine(), PauseText(PauseTextId::kMapZoomOutHelp));
+}
+
+TEST_F(MapPage, CancelInShopModeLeavesTheMapRecentredWithoutAHighlight) {
+    Make(1);
+    page->m_shops.entries = 3;
+    page->HandleInput(Press(CPauseMap::kTriangle));
+    ASSERT_EQ(page->m_shopMode, 1);
+    page->HandleInput(Press(kPadMenuDown));
+    EXPECT_EQ(map->shopKind, 13);
+    EXPECT_EQ(map->shopEntry, 1);
+    PauseInput cancel;
+    cancel.cancel = true;
+    page->HandleInput(cancel);
+    EXPECT_EQ(map->shopKind, -1);
+    EXPECT_EQ(map->viewMode, 2);
+    EXPECT_EQ(page->GetState(), 1);
+}
+
+}  // namespace
