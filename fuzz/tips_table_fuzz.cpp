@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> buffer(data, data + size);  // exactly the input's size, so ASan sees any overrun
     void* table = buffer.empty() ? nullptr : buffer.data();
     TipsCatalog catalog;
-    catalog.Build(BinaryTablePrepare(table, uint32_t(size)) ? table : nullptr);
+    catalog.Build(BinaryTablePrepare(table, uint32_t(size)) ? table : nullptr, uint32_t(size));
     if (catalog.GetListedCount() > catalog.GetCategoryCount()) __builtin_trap();
     size_t sum = 0;
     const int32_t categories = catalog.GetCategoryCount() < 256 ? catalog.GetCategoryCount() : 256;

@@ -1,8 +1,10 @@
 #include "src/file/file_tips.h"
 
+#include "engine/system/debug_output.h"
+
 namespace {
 namespace tips_table {
-constexpr uint32_t kColCategory = 0, kColDescription = 1, kColCondition = 3;
+constexpr uint32_t kColCategory = 0, kColDescription = 1, kColCondition = 3, kColumns = 5;
 }  // namespace tips_table
 }  // namespace
 
@@ -11,12 +13,16 @@ void TipsCatalog::Clear() {
     m_categories.clear();
 }
 
-void TipsCatalog::Build(const void* table) {
+void TipsCatalog::Build(const void* table, uint32_t size) {
     using namespace tips_table;
     Clear();
     if (table == nullptr) return;
-    m_table = table;
     const uint32_t rows = BinaryTableRowCount(table);
+    if (BinaryTableColumnCount(table) < kColumns || rows > size) {
+        vqd::debug_print("CFileTips: table refused (%u columns, %u rows in %u bytes)\n", BinaryTableColumnCount(table), rows, size);
+        return;
+    }
+    m_table = table;
     for (uint32_t row = 0; row < rows; ++row) {
         const char* name = BinaryTableGetCell(table, kColCategory, row);
         if (name != nullptr && name[0] != '\0') {
@@ -67,4 +73,4 @@ int32_t TipsCatalog::GetTipRow(int32_t category, int32_t tip) const {
 
 CFileTips::CFileTips(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileCSV(path, heapCategory, loadMode) {}
 
-void CFileTips::OnLoaded(uint32_t, int32_t, uint32_t) { catalog.Build(PrepareTable()); }
+void CFileTips::OnLoaded(uint32_t loadedSize, int32_t, uint32_t) { catalog.Build(PrepareTable(), loadedSize); }

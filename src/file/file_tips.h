@@ -12,8 +12,9 @@
 
 class TipsCatalog {
 public:
-    // Groups the rows of a prepared table (null: no categories).
-    void Build(const void* table);
+    // Groups the rows of a prepared table of the given byte size. A table without the five columns, or with
+    // more rows than it has bytes (its rows could hold no cells), gives no categories; so does null.
+    void Build(const void* table, uint32_t size);
     void Clear();
     // Categories shown on the page: every one but the last; none for an empty table.
     int32_t GetListedCount() const { return m_categories.empty() ? 0 : int32_t(m_categories.size()) - 1; }

@@ -111,6 +111,9 @@ void CPauseItem::Update() {
         HandleBagEvents();
         return;
     }
+    int32_t words[4];
+    GuideWords(words);
+    SubmitPauseGuide(words[0], words[1], words[2], words[3]);
     HandlePanelInput(ReadPauseInput(m_listener));
     if (bag != nullptr && bag->focus == 0) {
         const InventoryEntry* r = SlotRecord(CursorSlot());

@@ -190,7 +190,10 @@ void CPauseMail::SetupLayout() {
 }
 
 void CPauseMail::Update() {
-    if (IsReady()) RunFrame(ReadPauseInput(m_listener));
+    if (IsReady()) {
+        RunFrame(ReadPauseInput(m_listener));
+        SubmitGuide();
+    }
     if (CActionPauseRoot* root = GetPauseRoot(); root != nullptr && root->GetState() != 0) m_finished = 1;
 }
 
@@ -320,6 +323,13 @@ void CPauseMail::ReaderInput(const PauseInput& in) {
     else if (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown)) m_contents.Scroll(1);
 }
 
+void CPauseMail::SubmitGuide() const {
+    bool decide = false;
+    if (m_state >= kEnterGroups && m_state <= kLeave) decide = m_select.GetGroupCount() > 0;
+    else if (m_state >= kEnterMails && m_state <= kLeaveDirect) decide = m_select.MailCount() > 0;
+    SubmitPauseGuide(decide ? 22 : 0, 15);
+}
+
 void CPauseMail::PrintAt(int32_t object, uint32_t node, const char* text) const {
     CSEObj* o = Obj(object);
     if (o == nullptr || g_pFont == nullptr || text == nullptr) return;
@@ -366,14 +376,42 @@ void CPauseMail::Draw() {
     case kRead:
     case kCloseMail: {
         PrintAt(2, 17, PauseText(PauseTextId::kMailInboxGroup));
-        if (m_openMail < 0) break;
+        CSEObj* reader = Obj(2);
+        if (m_openMail < 0 || reader == nullptr) break;
+        float at[4][2] = {};
+        for (int32_t i = 0; i < 4; ++i) reader->AttachNodePosition(mail_page::NodeId(2, 20 + uint32_t(i)), at[i], 1);
+        reader->Evaluate();
+        const bool senderShown = m_contents.HeaderLineVisible(1);
+        const float height = senderShown ? at[3][1] - at[2][1] : at[1][1] - at[0][1];
+        if (height > 0.0f) m_contents.m_lineHeight = height;
+        const float line = m_contents.m_lineHeight;
         uint32_t textNode = 20;
         if (m_contents.HeaderLineVisible(0)) PrintAt(2, textNode++, m_mailFile->GetSubject(m_openMail));
-        if (m_contents.HeaderLineVisible(1)) PrintAt(2, textNode++, m_mailFile->GetSender(m_openMail));
+        if (senderShown) PrintAt(2, textNode++, m_mailFile->GetSender(m_openMail));
+        // The body starts at node 22 under the sender (a line higher once the subject has gone), else at 20.
+        float firstY = senderShown ? at[2][1] - (m_contents.HeaderLineVisible(0) ? 0.0f : line) : at[0][1];
         const int32_t first = m_contents.FirstBodyLine();
-        for (int32_t i = 0; i < m_contents.VisibleBodyLines() && textNode <= 23; ++i)
-            PrintAt(2, textNode++, m_mailFile->GetLine(m_openMail, uint32_t(first + i)));
-        if (m_contents.EndVisible()) PrintAt(2, 23, PauseText(PauseTextId::kMailEnd));
+        for (int32_t i = 0; i < m_contents.VisibleBodyLines(); ++i) {
+            reader->SetupFontFromNode(mail_page::NodeId(2, 22), 0);
+            g_pFont->m_y = int32_t(firstY + float(i) * line);
+            g_pFont->Printf("%s", m_mailFile->GetLine(m_openMail, uint32_t(first + i)));
+        }
+        if (m_pictureTexture != nullptr && m_pictureTexture->IsLoaded() && m_pictureTexture->texture >= 0 &&
+            m_contents.PictureVisible()) {
+            float picture[2] = {};
+            reader->AttachNodePosition(mail_page::NodeId(2, 26), picture, 1);
+            reader->Evaluate();
+            m_pictureSprite->SetTextureHandle(m_pictureTexture->texture);
+            m_pictureSprite->SetPosition(picture[0], at[0][1] + m_contents.PictureOffset(), mail_page::kRowPriority);
+            m_pictureSprite->SetSize(CPauseMailContents::kPicture, CPauseMailContents::kPicture);
+            m_pictureSprite->SetAlpha(uint8_t(m_contents.PictureAlpha() * 255.0f));
+            m_pictureSprite->Draw();
+        }
+        if (m_contents.EndVisible()) {
+            reader->SetupFontFromNode(mail_page::NodeId(2, 20), 0);
+            g_pFont->m_y = int32_t(at[0][1] + float(m_contents.EndRow()) * line);
+            g_pFont->Printf("%s", PauseText(PauseTextId::kMailEnd));
+        }
         break;
     }
     default: break;

@@ -48,6 +48,8 @@ public:
     // Replaces the mail loader Open made (the page owns it either way).
     void UseMailFile(CFileMail* file);
     bool IsReady();
+    // The button guide of the current state: decide where a list has something to choose, always back.
+    void SubmitGuide() const;
 
     int32_t m_state = kIdle;
     int32_t m_nextState = kNoState;

@@ -114,7 +114,37 @@ void CPauseMap::Update() {
         }
         return;
     }
+    int32_t words[4];
+    GuideWords(words);
+    SubmitPauseGuide(words[0], words[1], words[2], words[3]);
     HandleInput(ReadPauseInput(m_listener));
+}
+
+void CPauseMap::GuideWords(int32_t words[4]) const {
+    for (int32_t i = 0; i < 4; ++i) words[i] = 0;
+    words[1] = 15;
+    const bool bit30 = IsMissionFlagBit30() != 0;
+    const CActionMapManager* m = Manager();
+    if (m_view == kZoomed) {
+        if (m_shopMode == 0) {
+            if (!bit30 && m_shops.GetEntryCount() > 0) words[3] = 37;
+            words[2] = 25;
+        } else if (m_shopTouched == 0) {
+            words[0] = 22;
+        }
+    } else if (m_view == kOverview) {
+        if (m_shopMode != 0) {
+            words[0] = m_shopFocused != 0 ? 25 : 24;
+        } else {
+            if (m != nullptr && m->GetMapCount() > 0) words[0] = 24;
+            if (!bit30) {
+                if (CanSelectMap()) words[2] = 67;
+                if (!m_shops.IsHidden()) words[3] = 37;
+            }
+        }
+    } else {
+        words[0] = 22;
+    }
 }
 
 void CPauseMap::ApplyHighlight() {

@@ -36,6 +36,8 @@ public:
     // The help line for the current situation (null: none).
     const char* HelpLine() const;
     bool CanSelectMap() const;
+    // The button guide words of the current view (back always last).
+    void GuideWords(int32_t words[4]) const;
 
     int32_t m_view = kOverview;
     uint32_t m_flags = 0;

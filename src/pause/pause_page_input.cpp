@@ -4,6 +4,7 @@
 
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
+#include "src/cse/sprite.h"
 #include "src/sixaxis_slot.h"
 
 PauseInput ReadPauseInput(CSIXAXISListener* listener) {
@@ -26,6 +27,15 @@ bool PauseHoverRow(int32_t top, int32_t left, int32_t width, int32_t height, int
     InputMouse* mouse = g_pInputMouse.load();
     if (mouse == nullptr || mouse->m_pointerMode.load() == 0) return false;
     return mouse->HitTestList(top, left, width, height, gap, count, index);
+}
+
+void SubmitPauseGuide(int32_t confirm, int32_t cancel, int32_t third, int32_t fourth) {
+    CSpriteCommand guide;
+    guide.SetParam(0, confirm);
+    guide.SetParam(1, cancel);
+    guide.SetParam(2, third);
+    guide.SetParam(3, fourth);
+    guide.Submit();
 }
 
 void PauseListStepUp(int32_t* cursor, int32_t* top, int32_t count, int32_t rows) {

@@ -26,6 +26,10 @@ PauseInput ReadPauseInput(CSIXAXISListener* listener);
 // count rows: true when the hovered row changed, writing it to index.
 bool PauseHoverRow(int32_t top, int32_t left, int32_t width, int32_t height, int32_t gap, int32_t count, int32_t* index);
 
+// Submits the page's button guide for this frame: the guide-text numbers of the confirm, cancel, third and
+// fourth face buttons (0 none).
+void SubmitPauseGuide(int32_t confirm, int32_t cancel, int32_t third = 0, int32_t fourth = 0);
+
 // List steps with wrap that keep the cursor among the visible rows (rows per page) of a list of count.
 void PauseListStepUp(int32_t* cursor, int32_t* top, int32_t count, int32_t rows);
 void PauseListStepDown(int32_t* cursor, int32_t* top, int32_t count, int32_t rows);

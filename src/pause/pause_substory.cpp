@@ -216,6 +216,7 @@ void CPauseSubstory::Update() {
         if (m_layout == nullptr || m_layout->Setup(1) == 0) return;
         SetupLayout();
     }
+    SubmitPauseGuide(0, 15);
     SetPauseRootBusy(0);
     if (CActionPauseRoot* root = GetPauseRoot(); root != nullptr && root->GetState() != 0 && m_closing == 0) {
         m_finished = 1;

@@ -218,6 +218,7 @@ void CPauseTips::Update() {
     }
     PlaceRows();
     if (m_closing != 0) return;
+    SubmitGuide();
     HandleInput(ReadPauseInput(m_listener));
     for (int32_t i = 0; i < kRows; ++i) {
         Play(m_rows[0][i], m_categoryTop + i == m_category ? 2 : 1, tips_page::kStopFlag);
@@ -225,6 +226,8 @@ void CPauseTips::Update() {
     }
     UpdateBadges();
 }
+
+void CPauseTips::SubmitGuide() const { SubmitPauseGuide(m_focus != kDetail ? 22 : 0, 15); }
 
 void CPauseTips::HandleInput(const PauseInput& in) {
     using namespace tips_page;

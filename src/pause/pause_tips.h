@@ -36,6 +36,8 @@ public:
 
     // One frame of input in the current focus (also steps the transitions between the focuses).
     void HandleInput(const PauseInput& in);
+    // Back always; decide in the two lists.
+    void SubmitGuide() const;
     // The loader, for a caller that already holds the table (the page otherwise loads it at Open).
     void UseTips(CFileTips* tips) { m_tips = tips; m_ownsTips = false; }
     const CFileTips* Tips() const { return m_tips; }

@@ -40,7 +40,7 @@ protected:
     void Load(const std::vector<std::vector<std::string>>& rows) {
         image = TipsImage(rows, GetParam());
         ASSERT_TRUE(BinaryTablePrepare(image.data(), uint32_t(image.size())));
-        catalog.Build(image.data());
+        catalog.Build(image.data(), uint32_t(image.size()));
     }
     std::string image;
     TipsCatalog catalog;
@@ -75,12 +75,28 @@ TEST_P(TipsTable, ACategoryWhoseTipsAreAllLockedHasNoTipAndAnEmptyTableNoCategor
     EXPECT_EQ(catalog.GetListedCount(), 1);
     EXPECT_EQ(catalog.GetTipCount(0), 0);
     TipsCatalog empty;
-    empty.Build(nullptr);
+    empty.Build(nullptr, 0);
     EXPECT_EQ(empty.GetListedCount(), 0);
     std::string none = TipsImage({}, GetParam());
     ASSERT_TRUE(BinaryTablePrepare(none.data(), uint32_t(none.size())));
-    empty.Build(none.data());
+    empty.Build(none.data(), uint32_t(none.size()));
     EXPECT_EQ(empty.GetListedCount(), 0) << "no category, not minus one";
+}
+
+// A header may claim any number of rows: a table whose rows could hold no cells, or that lacks the five
+// columns, is refused rather than walked.
+TEST_P(TipsTable, ATableClaimingMoreRowsThanBytesOrFewerColumnsIsRefused) {
+    auto columns = bin_text_grid({{"A", "d", "t", "", "x"}, {"End", "", "t", "", "x"}}, 5);
+    std::string huge = zelk_test::write_bin_table({}, 0x41000000u, GetParam());
+    if (BinaryTablePrepare(huge.data(), uint32_t(huge.size()))) {
+        catalog.Build(huge.data(), uint32_t(huge.size()));
+        EXPECT_EQ(catalog.GetCategoryCount(), 0);
+    }
+    columns.resize(4);
+    std::string narrow = zelk_test::write_bin_table(columns, 2, GetParam());
+    ASSERT_TRUE(BinaryTablePrepare(narrow.data(), uint32_t(narrow.size())));
+    catalog.Build(narrow.data(), uint32_t(narrow.size()));
+    EXPECT_EQ(catalog.GetCategoryCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, TipsTable, ::testing::Bool());

@@ -109,4 +109,30 @@ TEST_F(MapPage, CancelInShopModeLeavesTheMapRecentredWithoutAHighlight) {
     EXPECT_EQ(page->GetState(), 1);
 }
 
+TEST_F(MapPage, TheGuideFollowsTheViewAndWhatTheMapsAllow) {
+    struct Case {
+        const char* what;
+        int32_t maps;
+        bool bit30;
+        int32_t view;
+        int32_t words[4];
+    };
+    const Case cases[] = {
+        {"overview, several maps", 3, false, CPauseMap::kOverview, {24, 15, 67, 37}},
+        {"overview, one map", 1, false, CPauseMap::kOverview, {24, 15, 0, 37}},
+        {"overview under bit 30", 3, true, CPauseMap::kOverview, {24, 15, 0, 0}},
+        {"zoomed", 1, false, CPauseMap::kZoomed, {0, 15, 25, 0}},
+        {"selecting", 3, false, CPauseMap::kSelecting, {22, 15, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        MissionAttributeStandIn = c.bit30 ? 1u << 30 : 0;
+        Make(c.maps);
+        page->m_view = c.view;
+        page->m_shops.entries = c.what[0] == 'z' ? 0 : 2;
+        int32_t words[4];
+        page->GuideWords(words);
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(words[i], c.words[i]) << c.what << " word " << i;
+    }
+}
+
 }  // namespace

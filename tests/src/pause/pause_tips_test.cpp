@@ -9,6 +9,7 @@
 #include "src/file/file_tips.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
+#include "src/cse/sprite.h"
 #include "src/pause/pause_sound.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
@@ -50,7 +51,7 @@ protected:
         image = zelk_test::write_bin_table(columns, uint32_t(cells.size()));
         ASSERT_TRUE(BinaryTablePrepare(image.data(), uint32_t(image.size())));
         tipsFile = std::make_unique<CFileTips>("");
-        tipsFile->catalog.Build(image.data());
+        tipsFile->catalog.Build(image.data(), uint32_t(image.size()));
         page = std::make_unique<CPauseTips>();
         page->UseTips(tipsFile.get());
     }
@@ -159,6 +160,26 @@ TEST_F(TipsPage, ReadFlagsAreKeptOnlyBelowTheirStoredCount) {
     EXPECT_FALSE(IsTipRead(count - 1));
     SetTipRead(count - 1);
     EXPECT_TRUE(IsTipRead(count - 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TipsPage, TheGuideOffersDecideInTheListsAndOnlyBackInTheDetail) {
+    Build({2});
+    ClearSubmittedSpriteCommands();
+    page->SubmitGuide();
+    Enter();
+    Enter();
+    page->SubmitGuide();
+    const auto& guides = GetSubmittedSpriteCommands();
+    ASSERT_EQ(guides.size(), 2u);
+    EXPECT_EQ(guides[0].words[0], 22);
+    EXPECT_EQ(guides[0].words[1], 15);
+    EXPECT_EQ(guides[1].words[0], 0);
+    EXPECT_EQ(guides[1].words[1], 15);
+    ClearSubmittedSpriteCommands();
 }
 
 }  // namespace
