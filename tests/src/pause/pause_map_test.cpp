@@ -8,6 +8,7 @@
 #include "src/map/action_map.h"
 #include "src/map/action_map_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/pause/pause_texts.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/action/action_fixture.h"
 
@@ -23,9 +24,15 @@ protected:
         maps = dynamic_cast<CActionMapManager*>(CreateAction(kActionMapManagerId, nullptr));
         ASSERT_NE(map, nullptr);
         ASSERT_NE(maps, nullptr);
+        // The help lines the string table gives, told apart by the test's own texts.
+        g_PauseTexts[int32_t(PauseTextId::kMapZoomHelp)] = "zoom";
+        g_PauseTexts[int32_t(PauseTextId::kMapZoomAndSelectHelp)] = "zoom and select";
+        g_PauseTexts[int32_t(PauseTextId::kMapZoomOutHelp)] = "zoom out";
     }
     void TearDown() override {
         page.reset();
+        for (PauseTextId id : {PauseTextId::kMapZoomHelp, PauseTextId::kMapZoomAndSelectHelp, PauseTextId::kMapZoomOutHelp})
+            g_PauseTexts[int32_t(id)] = nullptr;
         MissionAttributeStandIn = savedAttributes;
         ActionManagerTest::TearDown();
     }
@@ -58,7 +65,7 @@ TEST_F(MapPage, ASingleMapOffersZoomOnlyAndItsSelectionButtonsDoNothing) {
     page->HandleInput(Press(0x4));
     EXPECT_EQ(page->m_view, CPauseMap::kOverview);
     EXPECT_EQ(maps->m_selecting, 0);
-    EXPECT_EQ(page->HelpLine(), PauseText(PauseTextId::kMapZoomHelp));
+    EXPECT_STREQ(page->HelpLine(), "zoom");
     page->HandleInput(Confirm());
     EXPECT_EQ(page->m_view, CPauseMap::kZoomed) << "zoom in";
     page->HandleInput(Press(0x40));
@@ -67,6 +74,7 @@ TEST_F(MapPage, ASingleMapOffersZoomOnlyAndItsSelectionButtonsDoNothing) {
 
 TEST_F(MapPage, TheMapChoiceTakesEffectOnlyOnceTheCursorIsReady) {
     Make(3);
+    EXPECT_STREQ(page->HelpLine(), "zoom and select");
     page->HandleInput(Press(0x80));
     ASSERT_EQ(page->m_view, CPauseMap::kSelecting);
     EXPECT_EQ(maps->m_selecting, 1);
@@ -90,7 +98,7 @@ TEST_F(MapPage, UnderMissionBit30NeitherShopModeNorMapSelectionIsOffered) {
     page->HandleInput(Press(0x4));
     EXPECT_EQ(page->m_view, CPauseMap::kOverview);
     page->HandleInput(Confirm());
-    EXPECT_EQ(page->HelpLine(), PauseText(PauseTextId::kMapZoomOutHelp));
+    EXPECT_STREQ(page->HelpLine(), "zoom out");
 }
 
 TEST_F(MapPage, CancelInShopModeLeavesTheMapRecentredWithoutAHighlight) {
