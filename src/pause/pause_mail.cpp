@@ -254,6 +254,11 @@ void CPauseMail::RunFrame(const PauseInput& in) {
 
 void CPauseMail::GroupInput(const PauseInput& in) {
     const bool hasMails = m_select.GetGroupCount() > 0 && m_select.MailCount() > 0;
+    if (in.mouse) {
+        int32_t row = m_select.m_groupRow;
+        if (PauseHoverRow(192, 385, 500, 35, 1, m_select.VisibleGroups(), &row)) m_select.SetGroupRow(row);
+        if (in.wheel != 0) m_select.ScrollGroups(in.wheel);
+    }
     if (hasMails && (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown))) m_select.MoveGroupCursor(1);
     else if (hasMails && (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp))) m_select.MoveGroupCursor(-1);
     if (in.confirm && hasMails) {
@@ -274,6 +279,11 @@ void CPauseMail::GroupInput(const PauseInput& in) {
 
 void CPauseMail::MailInput(const PauseInput& in) {
     const bool hasMails = m_select.MailCount() > 0;
+    if (in.mouse) {
+        int32_t row = m_select.m_mailRow;
+        if (PauseHoverRow(192, 385, 500, 65, 3, m_select.VisibleMails(), &row)) m_select.SetMailRow(row);
+        if (in.wheel != 0) m_select.ScrollMails(in.wheel);
+    }
     if (hasMails && (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown))) m_select.MoveMailCursor(1);
     else if (hasMails && (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp))) m_select.MoveMailCursor(-1);
     if (hasMails && in.Pressed(mail_page::kFaceButton4)) m_select.CycleOrder();
@@ -314,6 +324,10 @@ void CPauseMail::OpenMail() {
 }
 
 void CPauseMail::ReaderInput(const PauseInput& in) {
+    if (in.mouse && in.wheel != 0) {
+        m_contents.Scroll(in.wheel);
+        return;
+    }
     if (in.cancel) {
         PlayPauseCue(kPauseCueCancel);
         m_nextState = kCloseMail;

@@ -249,6 +249,13 @@ void CPauseTips::CategoryInput(const PauseInput& in) {
         return;
     }
     const int32_t listed = m_tips != nullptr ? m_tips->catalog.GetListedCount() : 0;
+    if (in.mouse) {
+        int32_t row = m_category - m_categoryTop;
+        if (PauseHoverRow(120, 214, 256, 40, 4, kRows, &row) && m_categoryTop + row < listed) {
+            m_category = m_categoryTop + row;
+            PlayPauseCue(kPauseCueCursor);
+        }
+    }
     if (in.cancel) {
         PlayPauseCue(kPauseCueCancel);
         StartClosing();
@@ -290,6 +297,19 @@ void CPauseTips::TipInput(const PauseInput& in) {
         m_tip = m_tipTop = 0;
         m_focus = kCategories;
         return;
+    }
+    if (in.mouse) {
+        int32_t row = m_tip - m_tipTop;
+        if (PauseHoverRow(120, 505, 585, 40, 4, kRows, &row) && m_tipTop + row < n) {
+            m_tip = m_tipTop + row;
+            PlayPauseCue(kPauseCueCursor);
+        }
+        // The wheel scrolls the list by one row, the cursor with it.
+        if ((in.wheel > 0 && m_tipTop + kRows < n) || (in.wheel < 0 && m_tipTop > 0)) {
+            m_tipTop += in.wheel;
+            m_tip += in.wheel;
+            PlayPauseCue(kPauseCueCursor);
+        }
     }
     if (in.cancel) {
         Play(Obj(3), 2, tips_page::kStopFlag);

@@ -183,3 +183,24 @@ TEST_F(TipsPage, TheGuideOffersDecideInTheListsAndOnlyBackInTheDetail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TipsPage, TheWheelScrollsTheTipListWithItsCursorWithinTheList) {
+    Build({10});
+    Enter();
+    ASSERT_EQ(page->m_focus, CPauseTips::kTips);
+    PauseInput wheel;
+    wheel.mouse = true;
+    wheel.wheel = -1;
+    page->HandleInput(wheel);
+    EXPECT_EQ(page->m_tipTop, 0) << "nothing above the first row";
+    wheel.wheel = 1;
+    page->HandleInput(wheel);
+    page->HandleInput(wheel);
+    page->HandleInput(wheel);
+    EXPECT_EQ(page->m_tipTop, 2) << "ten tips, eight rows: two rows to scroll";
+    EXPECT_EQ(page->m_tip, 2);
+}
+
+}  // namespace
