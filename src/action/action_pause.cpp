@@ -15,6 +15,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/pause/pause_mail.h"
 #include "src/pause/pause_option.h"
+#include "src/pause/pause_pages.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/stage/showpub_manager.h"
@@ -108,7 +109,8 @@ CActionPauseRoot::CActionPauseRoot(int32_t id, int32_t priority, int32_t heap, i
     if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->BeginPauseMuffle();
     COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
     for (int32_t p = 1; p <= kPauseRootPageCount; ++p)
-        if (p != kPauseOptionPage && g_PausePageMaker != nullptr) m_pages[p] = g_PausePageMaker(p);
+        // The pause pages' own maker unless another is installed.
+        if (p != kPauseOptionPage) m_pages[p] = g_PausePageMaker != nullptr ? g_PausePageMaker(p) : MakePausePage(p);
     m_options = new CPauseOption(pause_menu::kOptionsEntryTopMenu, 0);
     m_pages[kPauseOptionPage] = m_options;
 }

@@ -42,6 +42,7 @@
 #include "src/entity/safety_range.h"
 #include "src/entity/wall.h"
 #include "src/action/action_dispose_manager.h"
+#include "src/map/action_map.h"
 #include "src/map/action_map_manager.h"
 #include "src/menu/menu_deco_manager.h"
 #include "src/action/action_continue.h"
@@ -147,7 +148,6 @@
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionResult final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -22,6 +22,45 @@ public:
     }
     static constexpr int32_t kIconGroups = 128;
 
+    // ---- the pause map page's calls. Minimal for now (the map screens): the maps of the district are a
+    // count and a current index; the map-selection cursor is ready at once and points where it was set.
+    void SetTarget(void* target, int32_t value) {
+        m_target = target;
+        m_targetValue = value;
+    }
+    void Open() { ++m_opens; }
+    int32_t GetMapCount() const { return m_mapCount; }
+    int32_t GetCurrentMap() const { return m_currentMap; }
+    void SelectMap(int32_t map) {
+        if (map >= 0 && map < m_mapCount) m_currentMap = map;
+    }
+    void SetPauseView(int32_t value) { m_pauseView = value; }
+    void Reset() { m_pauseView = 0; }
+    // The name of the first place of a kind under the cursor, null when none.
+    const char* GetPlaceName(int32_t kind) const {
+        for (const auto& p : m_places)
+            if (p.kind == kind && p.name != nullptr) return p.name;
+        return nullptr;
+    }
+    struct Place {
+        int32_t kind;
+        const char* name;
+    };
+    static constexpr int32_t kPlaceSlots = 8;
+    Place m_places[kPlaceSlots] = {};
+    void* m_target = nullptr;
+    int32_t m_targetValue = 0;
+    int32_t m_opens = 0;
+    int32_t m_mapCount = 1;
+    int32_t m_currentMap = 0;
+    int32_t m_pauseView = 0;
+    int32_t m_modeFlag = 0;
+    int32_t m_selecting = 0;
+    // The map-selection cursor.
+    int32_t m_cursorMap = 0;
+    int32_t m_cursorOpen = 0;
+    int32_t m_cursorReady = 1;
+
 private:
     void SetClubGroupsHidden(bool hidden) {
         for (int32_t group : {35, 36, 0, 79, 84, 86}) {

@@ -1,6 +1,6 @@
 // A page of the pause menu: the ten operations through which the pause root (and the mail notice) drive
-// it. Minimal for now (pause menu pages and map): the pages themselves are not built; the base answers as
-// a page that is open, unfinished and has nothing to report.
+// it. The base answers as a page that is open, unfinished and has nothing to report; the pages (items,
+// mail, map, side stories, tips, options) override what they need.
 #pragma once
 
 #include <cstdint>

@@ -268,6 +268,7 @@ TEST_F(PauseMenu, TheSelectPauseOpensOnlyWhileAllowedAndItsModePairLeavesTheMode
 }
 
 TEST_F(PauseMenu, TheMailNoticeShowsItsMailThroughTheMailPageAndEndsWithIt) {
+    // The page's result (ready and finished) implies its state (finished): both end the notice.
     for (const bool byResult : {false, true}) {
         auto* notice = dynamic_cast<CActionMailDisplay*>(CreateAction(kMailDisplayActionId, nullptr));
         ASSERT_NE(notice, nullptr);
@@ -279,8 +280,7 @@ TEST_F(PauseMenu, TheMailNoticeShowsItsMailThroughTheMailPageAndEndsWithIt) {
         EXPECT_EQ(notice->m_mail->m_open, 1);
         Frame();
         EXPECT_EQ(manager->GetById(kMailDisplayActionId), notice);
-        if (byResult) notice->m_mail->m_result = 1;
-        else notice->m_mail->m_state = 1;
+        notice->m_mail->m_finished = 1;
         Frame();
         Frame();
         EXPECT_EQ(manager->GetById(kMailDisplayActionId), nullptr) << byResult;

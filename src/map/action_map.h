@@ -1,0 +1,58 @@
+// The map screen (action 70) as the pause map page drives it: its view mode, the view centre and zoom, the
+// scroll, the highlighted place kind and the shop highlight. Minimal for now (the map screens): the map is
+// not drawn; the screen keeps what it is told, and its scroll limits are fields its owner sets.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+
+constexpr int32_t kActionMapId = 70;
+
+class CActionMap final : public CActionBase {
+public:
+    using CActionBase::CActionBase;
+    // 0 keep, 1 centre on a point, 2 centre, 3 centre on the current target.
+    void SetViewMode(int32_t mode) { viewMode = mode; }
+    void SetViewCentre(float x, float z) {
+        centreX = x;
+        centreZ = z;
+    }
+    // Whether the view can scroll further left, right, up or down (0-3).
+    bool CanScroll(int32_t edge) const { return edge >= 0 && edge < 4 && scrollLimits[edge] == 0; }
+    // Accelerated scroll along x and z by values in -1..1.
+    void Scroll(float x, float z) {
+        scrollX += x;
+        scrollZ += z;
+    }
+    void ResetView() {
+        viewMode = 2;
+        zoomFraction = 0.0f;
+    }
+    void FocusPlace(int32_t category, int32_t entry) {
+        focusCategory = category;
+        focusEntry = entry;
+    }
+    // -1 none, 0, 13 or 252.
+    void SetHighlightKind(int32_t kind) { highlightKind = kind; }
+    void SetShopHighlight(int32_t category, int32_t kind, int32_t entry) {
+        shopCategory = category;
+        shopKind = kind;
+        shopEntry = entry;
+    }
+    void ClearShopHighlight() { SetShopHighlight(-1, -1, -1); }
+    void SetCursor(float x, float y, float zoom) {
+        cursorX = x;
+        cursorY = y;
+        zoomFraction = zoom;
+    }
+
+    int32_t viewMode = 0;
+    float centreX = 0.0f, centreZ = 0.0f;
+    int32_t scrollLimits[4] = {};
+    float scrollX = 0.0f, scrollZ = 0.0f;
+    int32_t focusCategory = -1, focusEntry = -1;
+    int32_t highlightKind = -1;
+    int32_t shopCategory = -1, shopKind = -1, shopEntry = -1;
+    float cursorX = 0.0f, cursorY = 0.0f, zoomFraction = 0.0f;
+};

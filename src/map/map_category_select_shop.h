@@ -1,0 +1,37 @@
+// The shop-category list of the map page: entries, the first visible row, the selection and whether it is
+// shown. Minimal for now (the map screens): the entries are a count its owner sets; nothing is drawn.
+#pragma once
+
+#include <cstdint>
+
+class CMapCategorySelectShop {
+public:
+    static constexpr int32_t kRows = 7;
+    void Open() { open = 1; }
+    void Close() { open = 0; }
+    void Show() { hidden = 0; }
+    void Hide() { hidden = 1; }
+    bool IsHidden() const { return hidden != 0; }
+    int32_t GetEntryCount() const { return entries; }
+    int32_t GetFirstVisibleRow() const { return top; }
+    // One row up or down with wrap, keeping the selection visible.
+    void Move(int32_t step) {
+        if (entries <= 0) return;
+        selected = (selected + step + entries) % entries;
+        if (selected < top) top = selected;
+        if (selected >= top + kRows) top = selected - kRows + 1;
+    }
+    void Page(int32_t step) {
+        for (int32_t i = 0; i < kRows; ++i) Move(step);
+    }
+    void SelectRow(int32_t row) {
+        if (top + row < entries) selected = top + row;
+    }
+    int32_t GetSelectedCategory() const { return selected; }
+    int32_t GetSelectedEntry() const { return selected; }
+    int32_t entries = 0;
+    int32_t top = 0;
+    int32_t selected = 0;
+    int32_t hidden = 0;
+    int32_t open = 0;
+};

@@ -1,0 +1,433 @@
+#include "src/pause/pause_mail.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/heap.h"
+#include "src/action/action_pause.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/file/file_mail.h"
+#include "src/file/file_manager.h"
+#include "src/file/file_texture.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/language_index.h"
+#include "src/msg/message_refresh.h"
+#include "src/pause/pause_sound.h"
+#include "src/pause/pause_texts.h"
+#include "src/save_data/save_data.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+
+namespace {
+namespace mail_page {
+
+constexpr int32_t kListenerRow = 7;
+constexpr uint32_t kInboxBudgetMs = 16, kListBudgetMs = 1;
+constexpr int32_t kInstanceHeap = 2;
+constexpr uint32_t kFaceButton4 = 0x8;
+constexpr uint32_t kRowPriority = 0xB000;
+constexpr int32_t kAltPagesMobile = 1;
+constexpr const char* kPhoneSkins[4] = {"2d_cf_keitai", "2d_cf_keitai_sekimon", "2d_cf_keitai_torigai",
+                                        "2d_cf_keitai_minegawa"};
+
+uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
+
+void SetBudget(uint32_t ms) {
+    if (CFileManager* files = g_pFileManager) {
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        files->m_frameBudgetMs = ms;
+    }
+}
+
+bool FontPagesLoaded() { return g_pFont == nullptr || g_pFont->IsPageSetLoaded(1) != 0; }
+
+void Animate(CSEObj* o, int32_t anim) {
+    if (o != nullptr) o->SetAnim(anim, 0);
+}
+
+}  // namespace mail_page
+}  // namespace
+
+bool FormatMailPicturePath(char* out, uint32_t size, const char* name) {
+    if (out == nullptr || size == 0) return false;
+    out[0] = '\0';
+    if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr ||
+        std::strstr(name, "..") != nullptr)
+        return false;
+    const int n = std::snprintf(out, size, "data/2d/cse/mail/%s.dds", name);
+    if (n < 0 || uint32_t(n) >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+CPauseMail::CPauseMail() : m_pictureSprite(new CSprite()) {
+    COwnedSIXAXISListener::Attach(&m_listener, 0, mail_page::kListenerRow);
+}
+
+CPauseMail::~CPauseMail() {
+    SetPauseRootBusy(0);
+    mail_page::SetBudget(mail_page::kListBudgetMs);
+    Close();
+    delete m_pictureTexture;
+    m_pictureTexture = nullptr;
+    delete m_pictureSprite;
+    COwnedSIXAXISListener::Release(&m_listener);
+}
+
+void CPauseMail::UseMailFile(CFileMail* file) {
+    delete m_mailFile;
+    m_mailFile = file;
+}
+
+void CPauseMail::Open() {
+    vqd::heap_push_category(mail_page::kInstanceHeap, 0);
+    if (m_layout == nullptr) m_layout = new CCSEObjAll("pjs_pause_keitai", 0);
+    if (m_mailFile == nullptr) {
+        char path[128];
+        std::snprintf(path, sizeof path, "data/scenario%s/mail.bin", GetLanguageSuffix());
+        m_mailFile = new CFileMail(path);
+    }
+    vqd::heap_pop_category();
+    if (m_phoneTexture == nullptr) {
+        const int32_t p = GetCurrentProtagonist();
+        char path[160];
+        std::snprintf(path, sizeof path, "data/2d/tex_common%s/keitai_pict/%s.dds", GetLanguageSuffix(),
+                      mail_page::kPhoneSkins[p >= 0 && p < 4 ? p : 0]);
+        m_phoneTexture = new CFileTexture(path, mail_page::kInstanceHeap, 7, true, 0, 0, 0, false);
+    }
+    m_finished = 0;
+    m_loadBits = 0;
+    m_open = 1;
+    if (g_pFont != nullptr) g_pFont->LoadAltPages(mail_page::kAltPagesMobile);
+    SetPauseRootBusy(1);
+    if (m_directMode == 0) mail_page::SetBudget(mail_page::kInboxBudgetMs);
+    m_nextState = kStart;
+}
+
+void CPauseMail::DestroyRows() {
+    for (CSEObj** set : {m_mailRowUnread, m_mailRowRead})
+        for (int32_t i = 0; i < 4; ++i) {
+            delete set[i];
+            set[i] = nullptr;
+        }
+    for (CSEObj** set : {m_groupRowAllRead, m_groupRowUnread})
+        for (int32_t i = 0; i < 8; ++i) {
+            delete set[i];
+            set[i] = nullptr;
+        }
+}
+
+void CPauseMail::Close() {
+    if (g_pFont != nullptr && (m_loadBits & kFontReady) != 0) g_pFont->ReleaseAltPages();
+    m_select.Clear();
+    m_select.m_mailFile = nullptr;
+    delete m_mailFile;
+    m_mailFile = nullptr;
+    DestroyRows();
+    delete m_phoneTexture;
+    m_phoneTexture = nullptr;
+    delete m_layout;
+    m_layout = nullptr;
+    m_loadBits = 0;
+    m_open = 0;
+}
+
+bool CPauseMail::FileReady() const { return m_mailFile != nullptr && m_mailFile->IsReady(); }
+
+bool CPauseMail::IsReady() {
+    if (m_mailFile != nullptr && m_mailFile->IsLoaded()) m_loadBits |= kFileReady;
+    if (mail_page::FontPagesLoaded()) m_loadBits |= kFontReady;
+    if (m_layout != nullptr && (m_loadBits & kLayoutReady) == 0 && (m_phoneTexture == nullptr || m_phoneTexture->IsLoaded()) &&
+        m_layout->Setup(1) != 0) {
+        SetupLayout();
+        m_loadBits |= kLayoutReady;
+    }
+    return (m_loadBits & (kLayoutReady | kFileReady | kFontReady)) == (kLayoutReady | kFileReady | kFontReady);
+}
+
+int32_t CPauseMail::IsFinished() {
+    const bool pictureLoading = m_pictureTexture != nullptr && !m_pictureTexture->IsLoaded();
+    return IsReady() && !pictureLoading ? 1 : 0;
+}
+
+CSEObj* CPauseMail::Obj(int32_t n) const { return m_layout != nullptr && m_layout->IsBuilt() ? m_layout->GetObj(n) : nullptr; }
+
+void CPauseMail::SetupLayout() {
+    const int32_t texture = m_phoneTexture != nullptr ? m_phoneTexture->texture : -1;
+    for (int32_t n = 0; n < 10; ++n)
+        if (CSEObj* o = m_layout->GetObj(n)) {
+            o->SetTextureOverride(texture);
+            o->SetHidden(0);
+            o->Stop();
+        }
+    // The gap between the reader's first lines: the sender line sits further from the body than the lines do.
+    if (CSEObj* reader = m_layout->GetObj(2)) {
+        float y[3][2] = {};
+        for (int32_t i = 0; i < 3; ++i) reader->AttachNodePosition(mail_page::NodeId(2, 21 + uint32_t(i)), y[i], 1);
+        reader->Evaluate();
+        m_contents.m_pictureGap = (y[1][1] - y[0][1]) - (y[2][1] - y[1][1]);
+    }
+    if (m_directMode != 0) return;
+    auto make = [&](CSEObj** set, int32_t count, int32_t object) {
+        for (int32_t i = 0; i < count; ++i) {
+            set[i] = new CSEObj(m_layout->GetSlot(), object, 1);
+            set[i]->m_priority = uint16_t(mail_page::kRowPriority);
+            set[i]->SetTextureOverride(texture);
+        }
+    };
+    make(m_mailRowUnread, 4, 5);
+    make(m_mailRowRead, 4, 6);
+    make(m_groupRowAllRead, 8, 7);
+    make(m_groupRowUnread, 8, 8);
+    for (int32_t n = 5; n <= 8; ++n)
+        if (CSEObj* o = m_layout->GetObj(n)) o->SetHidden(1);
+}
+
+void CPauseMail::Update() {
+    if (IsReady()) {
+        RunFrame(ReadPauseInput(m_listener));
+        SubmitGuide();
+    }
+    if (CActionPauseRoot* root = GetPauseRoot(); root != nullptr && root->GetState() != 0) m_finished = 1;
+}
+
+void CPauseMail::Leave() {
+    MarkMsgWindowDirty();
+    m_finished = 1;
+    m_nextState = kIdle;
+}
+
+void CPauseMail::RunFrame(const PauseInput& in) {
+    if (m_nextState != kNoState) {
+        m_state = m_nextState;
+        m_nextState = kNoState;
+    }
+    switch (m_state) {
+    case kStart:
+        SetPauseRootBusy(0);
+        if (m_directMode == 0) mail_page::SetBudget(mail_page::kListBudgetMs);
+        m_select.Reset(FileReady() ? m_mailFile : nullptr);
+        m_nextState = m_directMode != 0 ? kOpenMail : kEnterGroups;
+        break;
+    case kEnterGroups:
+        m_select.Rebuild();
+        mail_page::Animate(Obj(0), 0);
+        mail_page::Animate(Obj(9), 0);
+        m_nextState = kGroups;
+        break;
+    case kGroups: GroupInput(in); break;
+    case kLeave:
+    case kLeaveDirect:
+        mail_page::Animate(Obj(0), 2);
+        mail_page::Animate(Obj(m_state == kLeave ? 9 : 1), 2);
+        Leave();
+        break;
+    case kEnterMails:
+        m_select.Rebuild();
+        mail_page::Animate(Obj(0), 0);
+        mail_page::Animate(Obj(1), 0);
+        m_nextState = kMails;
+        break;
+    case kMails: MailInput(in); break;
+    case kOpenMail: OpenMail(); break;
+    case kRead: ReaderInput(in); break;
+    case kCloseMail:
+        if (m_pictureTexture != nullptr) {
+            if (!m_pictureTexture->IsLoaded() || (m_mailFile != nullptr && !m_mailFile->IsLoaded())) break;
+            SetPauseRootBusy(0);
+            delete m_pictureTexture;
+            m_pictureTexture = nullptr;
+        }
+        mail_page::Animate(Obj(2), 2);
+        m_openMail = -1;
+        m_nextState = m_directMode != 0 ? kLeaveDirect : kEnterMails;
+        break;
+    default: break;
+    }
+}
+
+void CPauseMail::GroupInput(const PauseInput& in) {
+    const bool hasMails = m_select.GetGroupCount() > 0 && m_select.MailCount() > 0;
+    if (in.mouse) {
+        int32_t row = m_select.m_groupRow;
+        if (PauseHoverRow(192, 385, 500, 35, 1, m_select.VisibleGroups(), &row)) m_select.SetGroupRow(row);
+        if (in.wheel != 0) m_select.ScrollGroups(in.wheel);
+    }
+    if (hasMails && (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown))) m_select.MoveGroupCursor(1);
+    else if (hasMails && (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp))) m_select.MoveGroupCursor(-1);
+    if (in.confirm && hasMails) {
+        if (CSEObj* cursor = Obj(9)) {
+            cursor->SetAnim(4, 0);
+            cursor->SetNextAnim(2, 0);
+        }
+        PlayPauseCue(kPauseCueDecide);
+        m_select.ResetOrder();
+        m_nextState = kEnterMails;
+        return;
+    }
+    if (in.cancel) {
+        PlayPauseCue(kPauseCueCancel);
+        m_nextState = kLeave;
+    }
+}
+
+void CPauseMail::MailInput(const PauseInput& in) {
+    const bool hasMails = m_select.MailCount() > 0;
+    if (in.mouse) {
+        int32_t row = m_select.m_mailRow;
+        if (PauseHoverRow(192, 385, 500, 65, 3, m_select.VisibleMails(), &row)) m_select.SetMailRow(row);
+        if (in.wheel != 0) m_select.ScrollMails(in.wheel);
+    }
+    if (hasMails && (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown))) m_select.MoveMailCursor(1);
+    else if (hasMails && (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp))) m_select.MoveMailCursor(-1);
+    if (hasMails && in.Pressed(mail_page::kFaceButton4)) m_select.CycleOrder();
+    if (in.confirm && hasMails) {
+        mail_page::Animate(Obj(1), 4);
+        PlayPauseCue(kPauseCueDecide);
+        m_nextState = kOpenMail;
+        return;
+    }
+    if (in.cancel) {
+        mail_page::Animate(Obj(1), 2);
+        m_select.ResetMailCursor();
+        PlayPauseCue(kPauseCueCancel);
+        m_nextState = kEnterGroups;
+    }
+}
+
+void CPauseMail::OpenMail() {
+    m_nextState = kRead;
+    if (!FileReady()) return;
+    const int32_t mail = m_directMode != 0 ? m_directMail : m_select.MailAt(m_select.ChosenPosition());
+    // A number outside the file (a stale notice or log entry) opens nothing.
+    if (!m_mailFile->table.IsMail(mail)) return;
+    m_openMail = mail;
+    SetMailReadFlags(m_mailFile, mail, kMailLogRead);
+    if (g_pSaveData != nullptr) g_pSaveData->ChangeMailFlagsById(uint32_t(mail), kMailLogNew, false);
+    const bool picture = m_mailFile->table.HasPicture(mail);
+    char path[160];
+    if (picture && m_pictureTexture == nullptr &&
+        FormatMailPicturePath(path, sizeof path, m_mailFile->GetPictureName(mail))) {
+        SetPauseRootBusy(1);
+        vqd::heap_push_category(mail_page::kInstanceHeap, 0);
+        m_pictureTexture = new CFileTexture(path, mail_page::kInstanceHeap, 7, true, 0, 0, 0, false);
+        vqd::heap_pop_category();
+    }
+    m_contents.Start(int32_t(m_mailFile->GetLineCount(mail)), picture);
+    mail_page::Animate(Obj(2), 0);
+}
+
+void CPauseMail::ReaderInput(const PauseInput& in) {
+    if (in.mouse && in.wheel != 0) {
+        m_contents.Scroll(in.wheel);
+        return;
+    }
+    if (in.cancel) {
+        PlayPauseCue(kPauseCueCancel);
+        m_nextState = kCloseMail;
+        return;
+    }
+    if (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp)) m_contents.Scroll(-1);
+    else if (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown)) m_contents.Scroll(1);
+}
+
+void CPauseMail::SubmitGuide() const {
+    bool decide = false;
+    if (m_state >= kEnterGroups && m_state <= kLeave) decide = m_select.GetGroupCount() > 0;
+    else if (m_state >= kEnterMails && m_state <= kLeaveDirect) decide = m_select.MailCount() > 0;
+    SubmitPauseGuide(decide ? 22 : 0, 15);
+}
+
+void CPauseMail::PrintAt(int32_t object, uint32_t node, const char* text) const {
+    CSEObj* o = Obj(object);
+    if (o == nullptr || g_pFont == nullptr || text == nullptr) return;
+    o->SetupFontFromNode(mail_page::NodeId(object, node), 0);
+    g_pFont->Printf("%s", text);
+}
+
+void CPauseMail::Draw() {
+    if (!IsReady() || g_pFont == nullptr) return;
+    switch (m_state) {
+    case kEnterGroups:
+    case kGroups:
+    case kLeave:
+        PrintAt(0, 37, PauseText(PauseTextId::kMailInbox));
+        if (m_select.GetGroupCount() == 0) {
+            PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
+            break;
+        }
+        for (int32_t i = 0; i < m_select.VisibleGroups(); ++i)
+            PrintAt(0, 46 + uint32_t(i), m_select.GroupName(m_select.m_groupTop + i));
+        break;
+    case kEnterMails:
+    case kMails:
+    case kLeaveDirect: {
+        PrintAt(0, 15, PauseText(PauseTextId::kMailInbox));
+        char counter[32];
+        std::snprintf(counter, sizeof counter, "%03d/%03d", m_select.UnreadCount(), m_select.MailCount());
+        PrintAt(0, 17, counter);
+        const PauseTextId orders[3] = {PauseTextId::kMailOrderArrival, PauseTextId::kMailOrderUnread,
+                                       PauseTextId::kMailOrderSender};
+        PrintAt(0, 16, PauseText(orders[std::clamp(m_select.m_orderMode, 0, 2)]));
+        if (m_select.MailCount() == 0) {
+            PrintAt(0, 32, PauseText(PauseTextId::kMailNone));
+            break;
+        }
+        for (int32_t i = 0; i < m_select.VisibleMails(); ++i) {
+            const int32_t mail = m_select.MailAt(m_select.m_mailTop + i);
+            PrintAt(0, 22 + uint32_t(i), m_mailFile->GetSubject(mail));
+            PrintAt(0, 26 + uint32_t(i), m_mailFile->GetSender(mail));
+        }
+        break;
+    }
+    case kOpenMail:
+    case kRead:
+    case kCloseMail: {
+        PrintAt(2, 17, PauseText(PauseTextId::kMailInboxGroup));
+        CSEObj* reader = Obj(2);
+        if (m_openMail < 0 || reader == nullptr) break;
+        float at[4][2] = {};
+        for (int32_t i = 0; i < 4; ++i) reader->AttachNodePosition(mail_page::NodeId(2, 20 + uint32_t(i)), at[i], 1);
+        reader->Evaluate();
+        const bool senderShown = m_contents.HeaderLineVisible(1);
+        const float height = senderShown ? at[3][1] - at[2][1] : at[1][1] - at[0][1];
+        if (height > 0.0f) m_contents.m_lineHeight = height;
+        const float line = m_contents.m_lineHeight;
+        uint32_t textNode = 20;
+        if (m_contents.HeaderLineVisible(0)) PrintAt(2, textNode++, m_mailFile->GetSubject(m_openMail));
+        if (senderShown) PrintAt(2, textNode++, m_mailFile->GetSender(m_openMail));
+        // The body starts at node 22 under the sender (a line higher once the subject has gone), else at 20.
+        float firstY = senderShown ? at[2][1] - (m_contents.HeaderLineVisible(0) ? 0.0f : line) : at[0][1];
+        const int32_t first = m_contents.FirstBodyLine();
+        for (int32_t i = 0; i < m_contents.VisibleBodyLines(); ++i) {
+            reader->SetupFontFromNode(mail_page::NodeId(2, 22), 0);
+            g_pFont->m_y = int32_t(firstY + float(i) * line);
+            g_pFont->Printf("%s", m_mailFile->GetLine(m_openMail, uint32_t(first + i)));
+        }
+        if (m_pictureTexture != nullptr && m_pictureTexture->IsLoaded() && m_pictureTexture->texture >= 0 &&
+            m_contents.PictureVisible()) {
+            float picture[2] = {};
+            reader->AttachNodePosition(mail_page::NodeId(2, 26), picture, 1);
+            reader->Evaluate();
+            m_pictureSprite->SetTextureHandle(m_pictureTexture->texture);
+            m_pictureSprite->SetPosition(picture[0], at[0][1] + m_contents.PictureOffset(), mail_page::kRowPriority);
+            m_pictureSprite->SetSize(CPauseMailContents::kPicture, CPauseMailContents::kPicture);
+            m_pictureSprite->SetAlpha(uint8_t(m_contents.PictureAlpha() * 255.0f));
+            m_pictureSprite->Draw();
+        }
+        if (m_contents.EndVisible()) {
+            reader->SetupFontFromNode(mail_page::NodeId(2, 20), 0);
+            g_pFont->m_y = int32_t(at[0][1] + float(m_contents.EndRow()) * line);
+            g_pFont->Printf("%s", PauseText(PauseTextId::kMailEnd));
+        }
+        break;
+    }
+    default: break;
+    }
+}

@@ -1,0 +1,263 @@
+#include "src/pause/pause_substory.h"
+
+#include <cstdio>
+
+#include "src/action/action_pause.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/file/file_explanation_substory.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/pause/pause_sound.h"
+#include "src/pause/pause_texts.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+
+namespace {
+namespace substory_page {
+constexpr int32_t kListenerRow = 7;
+constexpr int32_t kOpenFrames = 30;
+constexpr uint32_t kRowNode = 44, kTitleNode = 3, kStatusNode = 4;
+constexpr int32_t kRowTop = 196, kRowLeft = 330, kRowWidth = 610, kRowHeight = 37, kRowGap = 3;
+uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 | node; }
+}  // namespace substory_page
+}  // namespace
+
+CPauseSubstory::CPauseSubstory() {
+    COwnedSIXAXISListener::Attach(&m_listener, 0, substory_page::kListenerRow);
+    if (CFileSubstory* t = Table()) t->BuildLists();
+    ReadTabFlags();
+}
+
+CPauseSubstory::~CPauseSubstory() {
+    Close();
+    COwnedSIXAXISListener::Release(&m_listener);
+}
+
+CFileSubstory* CPauseSubstory::Table() const { return m_table != nullptr ? m_table : g_pFileSubstory; }
+
+void CPauseSubstory::ReadTabFlags() {
+    bool any = false;
+    for (int32_t t = 0; t < kTabs; ++t) {
+        m_tabEnabled[t] = CScenarioState::TestNamedFlag(kTabFlag[t], 1) != 0 ? 1 : 0;
+        any = any || m_tabEnabled[t] != 0;
+    }
+    if (!any)
+        for (int32_t& e : m_tabEnabled) e = 1;
+}
+
+int32_t CPauseSubstory::EnabledTabs() const {
+    int32_t n = 0;
+    for (int32_t e : m_tabEnabled) n += e != 0 ? 1 : 0;
+    return n;
+}
+
+void CPauseSubstory::Open() {
+    static constexpr int32_t kFirstTab[4] = {3, 0, 1, 2};
+    const int32_t p = GetCurrentProtagonist();
+    m_tab = p >= 0 && p < 4 ? kFirstTab[p] : 0;
+    // The first tab shown is an enabled one.
+    for (int32_t i = 0; i < kTabs && m_tabEnabled[m_tab] == 0; ++i) m_tab = (m_tab + 1) % kTabs;
+    m_cursor = m_top = 0;
+    m_closing = m_finished = 0;
+    m_frames = 0;
+    if (m_layout == nullptr) m_layout = new CCSEObjAll("pjs_pause_substory", 1);
+    m_layoutReady = false;
+    SetPauseRootBusy(1);
+}
+
+void CPauseSubstory::Close() {
+    for (CSEObj*& b : m_badges) {
+        delete b;
+        b = nullptr;
+    }
+    for (CSEObj*& r : m_rows) {
+        delete r;
+        r = nullptr;
+    }
+    delete m_layout;
+    m_layout = nullptr;
+    m_layoutReady = false;
+}
+
+CSEObj* CPauseSubstory::Obj(int32_t n) const { return m_layoutReady ? m_layout->GetObj(n) : nullptr; }
+
+int32_t CPauseSubstory::ListCount() const {
+    const CFileSubstory* t = Table();
+    return t != nullptr ? int32_t(t->GetListCount(uint32_t(kTabGroup[m_tab]))) : 0;
+}
+
+bool CPauseSubstory::IsTabComplete(int32_t tab) const {
+    const CFileSubstory* t = Table();
+    if (t == nullptr || tab < 0 || tab >= kTabs) return false;
+    const uint32_t g = uint32_t(kTabGroup[tab]);
+    const int64_t total = int64_t(t->GetTotalCount(g)) - (g == 0 ? 1 : 0);
+    return int64_t(t->GetCompletedCount(g)) >= total;
+}
+
+bool CPauseSubstory::IsAllComplete() const {
+    const CFileSubstory* t = Table();
+    return t != nullptr && t->GetCompletedCount(kSubstoryAllCategories) == t->GetTotalCount(kSubstoryAllCategories);
+}
+
+void CPauseSubstory::FormatTabCount(char* out, uint32_t size) const {
+    const CFileSubstory* t = Table();
+    const uint32_t g = uint32_t(kTabGroup[m_tab]);
+    std::snprintf(out, size, PauseText(PauseTextId::kSubstoryCounts) , t != nullptr ? int(t->GetCompletedCount(g)) : 0,
+                  t != nullptr ? int(t->GetListCount(g)) : 0);
+}
+
+void CPauseSubstory::FormatAllCount(char* out, uint32_t size) const {
+    const CFileSubstory* t = Table();
+    std::snprintf(out, size, PauseText(PauseTextId::kSubstoryCounts),
+                  t != nullptr ? int(t->GetCompletedCount(kSubstoryAllCategories)) : 0,
+                  t != nullptr ? int(t->GetListCount(kSubstoryAllCategories)) : 0);
+}
+
+void CPauseSubstory::StepTab(int32_t step) {
+    if (EnabledTabs() == 0) return;
+    int32_t tab = m_tab;
+    do tab = (tab + step + kTabs) % kTabs;
+    while (m_tabEnabled[tab] == 0);
+    if (tab == m_tab) return;
+    m_tab = tab;
+    m_cursor = m_top = 0;
+    PlayPauseCue(kPauseCueCursor);
+    if (CSEObj* arrows = Obj(3)) {
+        arrows->SetAnim(step < 0 ? 2 : 3, 0);
+        arrows->SetNextAnim(1, 0);
+    }
+    m_changed = 1;
+}
+
+void CPauseSubstory::HandleInput(const PauseInput& in) {
+    const int32_t count = ListCount();
+    if (in.mouse) {
+        // The wheel scrolls only a list longer than the page, wrapping at both ends; the cursor keeps its row.
+        if (in.wheel != 0 && count > kRows) {
+            const int32_t row = m_cursor - m_top;
+            if (in.wheel < 0) m_top = m_top > 0 ? m_top - 1 : count - kRows;
+            else m_top = m_top < count - kRows ? m_top + 1 : 0;
+            m_cursor = m_top + row;
+            PlayPauseCue(kPauseCueCursor);
+            m_changed = 1;
+        }
+        int32_t hovered = m_cursor - m_top;
+        if (PauseHoverRow(substory_page::kRowTop, substory_page::kRowLeft, substory_page::kRowWidth, substory_page::kRowHeight,
+                          substory_page::kRowGap, kRows, &hovered) &&
+            m_top + hovered < count) {
+            m_cursor = m_top + hovered;
+            PlayPauseCue(kPauseCueCursor);
+            m_changed = 1;
+        }
+    }
+    if (in.cancel) {
+        PlayPauseCue(kPauseCueCancel);
+        StartClosing();
+        return;
+    }
+    if (count > 0 && (in.Pressed(kPadMenuUp) || in.Repeated(kPadMenuUp))) {
+        if (m_cursor == 0) {
+            if (!in.Pressed(kPadMenuUp)) return;  // a held repeat stops on the first row
+            m_cursor = count - 1;
+            m_top = count - kRows > 0 ? count - kRows : 0;
+        } else {
+            --m_cursor;
+            if (m_cursor < m_top) m_top = m_cursor;
+        }
+        PlayPauseCue(kPauseCueCursor);
+        m_changed = 1;
+    } else if (count > 0 && (in.Pressed(kPadMenuDown) || in.Repeated(kPadMenuDown))) {
+        if (m_cursor >= count - 1) {
+            if (!in.Pressed(kPadMenuDown)) return;
+            m_cursor = m_top = 0;
+        } else {
+            ++m_cursor;
+            if (m_cursor >= m_top + kRows) m_top = m_cursor - (kRows - 1);
+        }
+        PlayPauseCue(kPauseCueCursor);
+        m_changed = 1;
+    } else if (in.Pressed(kPadMenuLeft) || (in.Repeated(kPadMenuLeft) && m_tab != 0)) {
+        StepTab(-1);
+    } else if (in.Pressed(kPadMenuRight) || (in.Repeated(kPadMenuRight) && m_tab != kTabs - 1)) {
+        StepTab(1);
+    }
+}
+
+void CPauseSubstory::StartClosing() {
+    m_closing = 1;
+    if (CSEObj* o = Obj(0)) o->SetAnim(2, 0);
+    for (CSEObj* r : m_rows)
+        if (r != nullptr) r->SetAnim(3, 4);
+}
+
+void CPauseSubstory::SetupLayout() {
+    for (int32_t n = 0; n < m_layout->GetObjCount(); ++n)
+        if (CSEObj* o = m_layout->GetObj(n)) o->m_priority = 0xB000;
+    for (CSEObj*& r : m_rows) r = new CSEObj(m_layout->GetSlot(), 2, 1);
+    for (CSEObj*& b : m_badges) {
+        b = new CSEObj(m_layout->GetSlot(), 5, 1);
+        b->SetHidden(1);
+    }
+    if (CSEObj* o = m_layout->GetObj(5)) o->SetHidden(1);
+    if (CSEObj* o = m_layout->GetObj(2)) o->SetHidden(1);
+    m_layoutReady = true;
+}
+
+void CPauseSubstory::Update() {
+    m_changed = 0;
+    const CFileSubstory* t = Table();
+    if (t == nullptr || !t->IsLoaded()) return;
+    if (m_frames <= substory_page::kOpenFrames) {
+        ++m_frames;
+        return;
+    }
+    if (!m_layoutReady) {
+        if (m_layout == nullptr || m_layout->Setup(1) == 0) return;
+        SetupLayout();
+    }
+    SubmitPauseGuide(0, 15);
+    SetPauseRootBusy(0);
+    if (CActionPauseRoot* root = GetPauseRoot(); root != nullptr && root->GetState() != 0 && m_closing == 0) {
+        m_finished = 1;
+        StartClosing();
+        return;
+    }
+    if (m_closing != 0) return;
+    HandleInput(ReadPauseInput(m_listener));
+    const int32_t count = ListCount();
+    for (int32_t i = 0; i < kRows; ++i) {
+        CSEObj* r = m_rows[i];
+        if (r == nullptr || r->m_animId == 3) continue;
+        const int32_t story = m_top + i;
+        const bool under = story == m_cursor;
+        int32_t anim = 1;
+        if (story < count) anim = t->IsEntryCompleted(uint32_t(story), uint32_t(kTabGroup[m_tab])) != 0 ? (under ? 5 : 4) : (under ? 2 : 1);
+        if (r->m_animId != anim) r->SetAnim(anim, 4);
+    }
+    if (m_badges[0] != nullptr) m_badges[0]->SetHidden(IsTabComplete(m_tab) ? 0 : 1);
+    if (m_badges[1] != nullptr) m_badges[1]->SetHidden(IsAllComplete() ? 0 : 1);
+}
+
+void CPauseSubstory::Draw() {
+    const CFileSubstory* t = Table();
+    CSEObj* frame = Obj(0);
+    if (t == nullptr || !t->IsLoaded() || frame == nullptr || g_pFont == nullptr) return;
+    frame->SetupFontFromNode(substory_page::NodeId(0, 54), 0);
+    g_pFont->Printf("%s", PauseText(PauseTextId::kSubstoryHeading));
+    char text[32];
+    FormatAllCount(text, sizeof text);
+    frame->SetupFontFromNode(substory_page::NodeId(0, 56), 0);
+    g_pFont->Printf("%s", text);
+    FormatTabCount(text, sizeof text);
+    frame->SetupFontFromNode(substory_page::NodeId(0, 57), 0);
+    g_pFont->Printf("%s", text);
+    const uint32_t g = uint32_t(kTabGroup[m_tab]);
+    for (int32_t i = 0; i < kRows; ++i) {
+        if (m_rows[i] == nullptr || m_top + i >= ListCount()) continue;
+        m_rows[i]->SetupFontFromNode(substory_page::NodeId(2, substory_page::kTitleNode), 0);
+        g_pFont->Printf("%s", t->GetEntryTitle(uint32_t(m_top + i), g));
+        m_rows[i]->SetupFontFromNode(substory_page::NodeId(2, substory_page::kStatusNode), 0);
+        g_pFont->Printf("%s", t->GetEntryStatus(uint32_t(m_top + i), g));
+    }
+}

@@ -1,0 +1,115 @@
+#include "src/file/file_mail.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "tests/support/mail_file_writer.h"
+
+namespace {
+
+using zelk_test::MailFileWriter;
+using zelk_test::MailSpec;
+
+TEST(MailTable, ReadsEveryFieldOfEveryMail) {
+    MailSpec a;
+    a.sender = "Kaito";
+    a.subject = "Meet me";
+    a.lines = {"first line", "second line"};
+    a.picture = "pic01";
+    a.flagGroup = 3;
+    a.flagBit = 7;
+    a.senderIndex = 2;
+    a.groupName = "Friends";
+    a.groupOrder = "5";
+    MailSpec b;
+    b.sender = nullptr;
+    const auto image = MailFileWriter().Senders(3).Mail(a).Mail(b).Build();
+    MailTable t;
+    ASSERT_TRUE(t.Parse(image.data(), uint32_t(image.size())));
+    EXPECT_EQ(t.GetMailCount(), 2u);
+    EXPECT_EQ(t.GetSenderCount(), 3u);
+    EXPECT_STREQ(t.GetSender(0), "Kaito");
+    EXPECT_STREQ(t.GetSubject(0), "Meet me");
+    EXPECT_EQ(t.GetLineCount(0), 2u);
+    EXPECT_STREQ(t.GetLine(0, 1), "second line");
+    EXPECT_STREQ(t.GetLine(0, 2), "") << "past the lines";
+    EXPECT_TRUE(t.HasPicture(0));
+    EXPECT_STREQ(t.GetPictureName(0), "pic01");
+    uint32_t g = 0, bit = 0;
+    EXPECT_TRUE(t.GetReadFlag(0, &g, &bit));
+    EXPECT_EQ(g, 3u);
+    EXPECT_EQ(bit, 7u);
+    EXPECT_EQ(t.GetSenderIndex(0), 2u);
+    EXPECT_STREQ(t.GetGroupName(0), "Friends");
+    EXPECT_STREQ(t.GetGroupOrder(0), "5");
+    // The second mail has no sender, no picture, no group and no flag.
+    EXPECT_STREQ(t.GetSender(1), "");
+    EXPECT_FALSE(t.HasPicture(1));
+    EXPECT_FALSE(t.HasGroupName(1));
+    EXPECT_FALSE(t.GetReadFlag(1, &g, &bit));
+    // Numbers that are not mails answer empty texts.
+    EXPECT_STREQ(t.GetSubject(2), "");
+    EXPECT_STREQ(t.GetSubject(-1), "");
+    EXPECT_EQ(t.GetLineCount(-1), 0u);
+}
+
+// Every offset and count read from the file is checked against the buffer; a bad image is refused whole.
+TEST(MailTable, RefusesImagesWhoseOffsetsCountsOrSendersDoNotFit) {
+    MailSpec one;
+    one.lines = {"a", "b"};
+    const auto good = MailFileWriter().Mail(one).Build();
+    auto unterminated = good;
+    unterminated.back() = 'x';  // the last text (the subject or a line) loses its terminator
+    std::vector<uint8_t> tableOutside = good;
+    tableOutside[3] = 0xF0;  // mail table offset past the end
+    std::vector<uint8_t> textOutside = good;
+    textOutside[16 + 3] = 0xFF;  // sender offset 255, past the end of this small file
+    textOutside[16 + 2] = 0xFF;
+    MailSpec badSender = one;
+    badSender.senderIndex = 1;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"empty", {}, false},
+        {"short header", std::vector<uint8_t>(15, 0), false},
+        {"no mails", MailFileWriter().Build(), true},
+        {"good", good, true},
+        {"unterminated text", unterminated, false},
+        {"table outside", tableOutside, false},
+        {"text outside", textOutside, false},
+        {"count past the records", MailFileWriter().Mail(one).MailCount(2).Build(), false},
+        {"huge count", MailFileWriter().Mail(one).MailCount(0xFFFFFFFFu).Build(), false},
+        {"line table past the end", MailFileWriter().Mail(one).LineCount(0, 0x40000000u).Build(), false},
+        {"lines without a table", MailFileWriter().Mail(MailSpec{}).LineCount(0, 1).Build(), false},
+        {"sender index at the count", MailFileWriter().Senders(1).Mail(badSender).Build(), false},
+    };
+    for (const Case& c : cases) {
+        MailTable t;
+        ASSERT_TRUE(t.Parse(good.data(), uint32_t(good.size())));  // a table already read is replaced
+        EXPECT_EQ(t.Parse(c.image.empty() ? nullptr : c.image.data(), uint32_t(c.image.size())), c.ok) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(t.GetMailCount(), 0u) << c.what;
+            EXPECT_STREQ(t.GetSubject(0), "") << c.what;
+        }
+    }
+}
+
+TEST(MailTable, AHostessPlaceholderSenderShowsTheNameThePlayerGaveHer) {
+    g_MailHostessPlaceholders[1] = "<hostess-b>";
+    CabaikuGirlChosenNames[1] = "Yuna";
+    EXPECT_STREQ(MailHostessName("<hostess-b>"), "Yuna");
+    EXPECT_STREQ(MailHostessName("<hostess-a>"), "<hostess-a>") << "an unset placeholder matches nothing";
+    EXPECT_STREQ(MailHostessName("Kaito"), "Kaito");
+    CabaikuGirlChosenNames[1] = nullptr;
+    EXPECT_STREQ(MailHostessName("<hostess-b>"), CabaikuGirlDefaultNames[1]) << "no chosen name: her built-in one";
+    g_MailHostessPlaceholders[1] = nullptr;
+}
+
+}  // namespace
