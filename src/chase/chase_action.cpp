@@ -94,14 +94,6 @@ namespace chase_action_impl {
 }  // namespace chase_action_impl
 }  // namespace
 
-void SpringFloat::Step() {
-    velocity += (target - current) * stiffness;
-    velocity -= velocity * damping;
-    if (std::fabs(velocity) < 3.761582e-37f) velocity = 0.0f;
-    current += velocity;
-    if (std::fabs(target - current) < 1.0f / 65536.0f) current = target;
-}
-
 const char* ChaserTypeFileName(int32_t difficulty) {
     static constexpr const char* kNames[4] = {"chaser_type_easy.bin", "chaser_type_normal.bin", "chaser_type_hard.bin",
                                               "chaser_type_superhard.bin"};
@@ -150,6 +142,7 @@ CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, i
     : CActionBase(id, priority, heapCategory, parentId) {
     using namespace chase_action_impl;
     guideEnabled = true;
+    for (int32_t s = 0; s < 32; ++s) vitalitySprings[s].stiffness = gapSprings[s].stiffness = kChaseSpringStiffness;
     for (const auto& range : kClearedRanges)
         for (int32_t s = range[0]; s <= range[1]; ++s) CScenarioState::SetNamedFlag(s, 0);
     SetChaseNamedCounter(kLapCounter, 0);
@@ -336,7 +329,7 @@ void CActionChase::StepGapSprings() {
         if (f == nullptr) continue;
         SpringFloat& spring = gapSprings[s];
         spring.target = std::fabs(f->GetPathDistance());
-        spring.Step();
+        spring.Step(0.0f);
         float ratio = spring.current / gapLimit;
         ratio = ratio < 0.0f ? 0.0f : ratio > 1.0f ? 1.0f : ratio;
         markerRatios[s] = ratio;

@@ -16,6 +16,7 @@
 #include "src/file/file_chaser_type.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_lines.h"
+#include "src/fighter/spring_float.h"
 
 
 constexpr int32_t kChaseActionId = 189;
@@ -275,16 +276,7 @@ constexpr uint32_t kChaseOptionFinisher = 1u << 6;
 constexpr uint8_t kChaseNoSlot = 255;
 constexpr uint32_t kChaseRingMax = 8;
 constexpr int32_t kChaseNamedCheckpoint0 = 1112;
-
-// A damped spring (stiffness 0.2, damping 0.5) that the HUD values follow.
-struct SpringFloat {
-    float current = 0.0f;
-    float target = 0.0f;
-    float velocity = 0.0f;
-    float stiffness = 0.2f;
-    float damping = 0.5f;
-    void Step();
-};
+constexpr float kChaseSpringStiffness = 0.2f;
 
 // The route guide of the chase. Minimal for now: the guide's route and drawing come with the chase guide
 // (subsystem 36, the guide); the action writes its inputs and the route calls answer that a route was kept.
