@@ -151,9 +151,12 @@ CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, i
     ApplyRow();
 
     // The chase timer counts up to the chase limit; it waits paused until the run starts.
+    // The children live in the action tree; without one there is no timer.
     timer = dynamic_cast<CActionTimer*>(GetActionById(kPlayTimerActionId));
-    if (timer == nullptr) timer = dynamic_cast<CActionTimer*>(CreateAction(kPlayTimerActionId, this));
-    if (GetActionById(kChaseHodanActionId) == nullptr) CreateAction(kChaseHodanActionId, this);
+    if (timer == nullptr && g_pActionManager != nullptr)
+        timer = dynamic_cast<CActionTimer*>(CreateAction(kPlayTimerActionId, this));
+    if (GetActionById(kChaseHodanActionId) == nullptr && g_pActionManager != nullptr)
+        CreateAction(kChaseHodanActionId, this);
     if (timer != nullptr) {
         timer->m_limit = kTimerChaseLimit;
         timer->Start();
