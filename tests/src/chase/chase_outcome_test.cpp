@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/chase/chase_project_manager.h"
+#include "src/chase/chase_mission_sequence.h"
 #include "src/chase/chaser_type_file.h"
 #include "src/hud/hud_timer.h"
 #include "src/onigokko/chase_event.h"
@@ -216,6 +217,33 @@ TEST_F(ChaseOutcome, TheRunStartsTwoFramesAfterStartRun) {
     EXPECT_EQ(player->IsInChaseIntro(), 0);
     ASSERT_NE(chase->timer, nullptr);
     EXPECT_EQ(chase->timer->m_limit, kTimerChaseLimit);
+}
+
+}  // namespace
+
+namespace {
+
+class ChaseMissionSteps : public chase_test::ChaseWorldTest {};
+
+TEST_F(ChaseMissionSteps, LoadThenBeginThenStartTheRun248FramesLater) {
+    Place<Player>(0, kRolePlayer);
+    CChaseMissionSequence sequence;
+    int frames = 0;
+    while (!sequence.StepLoad(chase) && frames < 20) ++frames;
+    ASSERT_LT(frames, 20);
+    EXPECT_GE(frames, 4);  // pack, files, the build delay, built, ready
+    EXPECT_NE(chase->stateByte & kChaseStateLoading, 0);
+    EXPECT_NE(chase->stateByte & kChaseStateProject, 0);
+    EXPECT_TRUE(chase->GetProjectManager()->IsBuilt());
+    sequence.Begin(chase);
+    EXPECT_NE(chase->stateByte & kChaseStateActive, 0);
+    EXPECT_NE(chase->stateByte & kChaseStatePlaced, 0);
+    for (int i = 0; i < kChaseRunDelayFrames - 1; ++i) sequence.StepRun(chase);
+    EXPECT_EQ(chase->introCountdown, 0);
+    sequence.StepRun(chase);
+    EXPECT_EQ(chase->introCountdown, 2);
+    sequence.Stop(chase);
+    EXPECT_EQ(chase->stateByte & kChaseStateActive, 0);
 }
 
 }  // namespace
