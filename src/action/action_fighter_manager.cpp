@@ -691,6 +691,8 @@ void CActionFighterManager::PostUpdate() {
     if (Fighter* p = GetPlayer()) p->UpdateState();
     each(&Fighter::RegenerateHealth);
     if (managerFlags & kManagerLesson) JudgeLesson();
+    // The chase counts laps and tests its outcome once every fighter has moved.
+    if (CActionChase* chase = GetChaseAction()) chase->PostFighterUpdate();
     if (managerFlags & kManagerFirstFrame)
         managerFlags &= ~kManagerFirstFrame;
     else

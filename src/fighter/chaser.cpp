@@ -106,7 +106,7 @@ void Chaser::OnSetup() {
         hact->SetNameSlot(model, chaser_impl::kHActModelSlot);
     }
     chaser_impl::HighlightOn(this);
-    if (GetChaserType() != kChaserTutorialType) projectRecord = CChaseProjectManager::FindChaserRecord(entityNumber);
+    if (GetChaserType() != kChaserTutorialType) projectRecord = ChaseFindChaserRecord(entityNumber);
     // In the chase scenes of battle events 12 and 13 the chaser wears its chase face.
     if (manager != nullptr && (manager->battleEventIndex == 12 || manager->battleEventIndex == 13))
         if (auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModuleByName(kHumanTalkEmotionName)))

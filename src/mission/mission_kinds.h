@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/mission/mission_adventure.h"
+#include "src/mission/mission_adventure_chase.h"
 #include "src/mission/mission_arena.h"
 #include "src/mission/mission_battle.h"
 #include "src/mission/mission_imp_base.h"
@@ -49,7 +50,6 @@ public:
         explicit Name(const SMissionDesc* desc) : __VA_ARGS__(desc) {}       \
     };
 
-ZELK_MISSION_KIND(CMissionMacroAdventureChase, CMissionMacroAdventure)
 ZELK_MISSION_KIND(CMissionMacroAdventureEscape, CMissionMacroAdventureChase)
 ZELK_MISSION_KIND(CMissionMacroAdventurePursuit, CMissionMacroAdventureChase)
 ZELK_MISSION_KIND(CMissionMacroAdventureUltimate, CMissionMacroAdventureChase)

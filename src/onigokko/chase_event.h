@@ -1,9 +1,9 @@
 // What the fighters use of the chase events: the chase-event action (189) with its chaser-type table,
 // flags, saved gauge and shared chaser record; the chase HUD's 30 markers; the chase path entities, their
 // nodes and edges; the chase controllers (IChaserControl) and their factory; the project's chaser records.
-// Minimal for now: the chase events themselves are not built. The HUD keeps its markers, the path answers
-// nearest nodes and routes over its node graph, and the controller factory is a hook the chase events (or a
-// test) install.
+// Minimal for now: the chase controllers, the fighters' path and the HUD come with the chase routing and
+// HUD (subsystem 36). The HUD keeps its markers, the path answers nearest nodes and routes over its node
+// graph, and the controller factory is a hook the chase controllers (or a test) install.
 #pragma once
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "src/file/file_chaser_type.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_lines.h"
+#include "src/fighter/spring_float.h"
 
 
 constexpr int32_t kChaseActionId = 189;
@@ -248,20 +249,113 @@ private:
 
 // ---- the chase-event action
 
+class CActionTimer;
+class CCameraRolling;
+class CChaseProjectManager;
+class CChaserManager;
+class CFileArchive;
+class CFileChaseString;
+class CFileChaserType;
+struct ChaseChaserRecord;
+
+// State bits of the chase-event action.
+constexpr uint8_t kChaseStateLoading = 0x01;
+constexpr uint8_t kChaseStatePlaced = kChaseStateRunning;  // chasers placed, fighters held for the intro
+constexpr uint8_t kChaseStateRun = 0x04;
+constexpr uint8_t kChaseStateDecided = kChaseStateEnding;
+constexpr uint8_t kChaseStateActive = 0x10;
+constexpr uint8_t kChaseStateProject = 0x20;
+constexpr uint8_t kChaseStateHold = 0x40;
+// Option bits of the chase row (the action's flag word).
+constexpr uint32_t kChaseOptionFirstInput = 1u << 0;
+constexpr uint32_t kChaseOptionGapFails = 1u << 2;
+constexpr uint32_t kChaseOptionLaps = 1u << 4;
+constexpr uint32_t kChaseOptionTimed = 1u << 5;
+constexpr uint32_t kChaseOptionFinisher = 1u << 6;
+
+constexpr uint8_t kChaseNoSlot = 255;
+constexpr uint32_t kChaseRingMax = 8;
+constexpr int32_t kChaseNamedCheckpoint0 = 1112;
+constexpr float kChaseSpringStiffness = 0.2f;
+
+// The route guide of the chase. Minimal for now: the guide's route and drawing come with the chase guide
+// (subsystem 36, the guide); the action writes its inputs and the route calls answer that a route was kept.
+struct CChaseGuide {
+    bool enabled = false;
+    bool shown = false;
+    float intensityTarget = 0.0f;
+    float intensity = 0.0f;
+    float player[4] = {};
+    float goal[4] = {};
+    float closeness = 0.0f;
+    bool IsReady() const { return true; }
+    bool UpdateRoute(uint32_t /*goalNodeId*/, bool /*strict*/) { return true; }
+    bool SetRoute(uint32_t /*goalNodeId*/) { return true; }
+    void Update() { intensity += (intensityTarget - intensity) * 0.1f; }
+};
+
+// The process-wide values a chase keeps for the one that follows it.
+struct ChaseCarryOver {
+    int32_t vitality = 0;
+    int32_t maxVitality = 0;
+    bool heldFinisher = false;  // the last pursuer's heat interface still held id 31050
+};
+inline ChaseCarryOver g_ChaseCarryOver;
+
 class CActionChase final : public CActionBase {
 public:
-    using CActionBase::CActionBase;
+    CActionChase(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionChase() override;
+
+    void Update() override;
+    void Draw() override;
+
+    // ---- the mission's start-up sequence
+    bool IsPackReady() const;
+    void BeginLoad();
+    bool IsChaserTypeLoaded() const;
+    bool IsStringLoaded() const;
+    void OnProjectReady();
+    void BeginChase();
+    void PlaceChasers();
+    void StartRun();
+    void EndChase();
+
+    // ---- other callers
+    // After the fighters moved: laps, the outcome test, the knock-out slot, the project's sections.
+    void PostFighterUpdate();
+    void UpdateCheckpoints();
+    void DecideOutcome();
+    void RecordTime();
+    bool IsRankedRun() const;
+    bool IsTimedRankedRun() const { return IsRankedRun() && (flags & kChaseOptionTimed) != 0; }
+    bool TestSceneFlags() const;
+    // The time-record name of the row, "" without a row or a cell.
+    const char* GetRecordName();
+    void ReportNearestPoint(const float* position, int32_t id, int32_t value);
+    void ReportNearestDistance(const float* position, int32_t value);
+    void PlayChaserLine(Fighter* fighter, int32_t line);
+    void PlayRandomVoiceLine(Fighter* fighter, uint32_t kind);
+    void SetHoldFlag(int32_t value);
+    uint32_t GetGoalNodeId() const { return goalNodeId; }
+    void RefreshGoalNode();
+    void RemoveIntroCamera();
+    CChaseProjectManager* GetProjectManager() const { return projectManager; }
+    CFileChaseString* GetStringFile() const { return stringFile; }
 
     bool IsHoldMode() const { return holdMode; }
     bool IsHudActive() const { return hudActive; }
     void SetThrowPromptShown(bool shown) { throwPromptShown = shown; }
-    void FlipGuide() { guideToggle = !guideToggle; }
+    void FlipGuide() {
+        guideToggle = !guideToggle;
+        guideEnabled = !guideEnabled;
+    }
     ChaseHud* GetHud() { return &hud; }
     // The chase path id of a runner's slot (0 for a slot outside the table).
     uint32_t GetRunnerPath(int32_t slot) const { return slot >= 0 && slot < 32 ? runnerPaths[slot] : 0; }
 
     ChaserTypeTable chaserTypes;
-    uint32_t flags = 0;
+    uint32_t flags = 0;  // the option bits of the row
     uint8_t stateByte = 0;
     uint16_t savedGauge = 0;
     uint16_t savedGaugeMax = 0;
@@ -272,17 +366,65 @@ public:
     bool throwPromptShown = false;
     ChaseHud hud;
     uint32_t runnerPaths[32] = {};
-    // The chase's mode flag (set by the chase events for the escape runs) and its presenter's end flag.
-    // Minimal for now: plain fields the chase events (or a test) set, and the heat actions read and raise.
+    // The escape runs' mode flag and the presenter's end flag that the heat actions raise.
     bool modeFlag = false;
     bool presenterEnded = false;
     void SetPresenterEndFlag() { presenterEnded = true; }
-    // The chase's kind (2: the runner flees the player) and whether its game mode lets the distance gauge show.
-    // Minimal for now: plain fields the chase events (or a test) set.
+    // The chase mode (1 pursuit, 2 escape) and whether the game mode lets the distance gauge show.
     int32_t chaseKind = 0;
     bool gaugeModeSuitable = true;
     // Set when the chase's time entered its formation record as the new best.
     uint8_t newBest = 0;
+
+    // ---- the row and the run
+    int32_t row = -1;
+    const char* title = "";
+    const char* introCameraName = "";
+    int32_t introYaw = 0;
+    int32_t introParameter = 0;
+    int32_t lapTarget = 0;
+    int32_t ringSize = 1;
+    int32_t checkpoint = 0;
+    int32_t laps = 0;
+    int32_t bestLaps = 0;
+    float gapLimit = 50.0f;
+    SpringFloat vitalitySprings[32];
+    SpringFloat gapSprings[32];
+    float markerRatios[32] = {};
+    uint8_t targetSlot = kChaseNoSlot;
+    uint8_t knockOutSlot = kChaseNoSlot;
+    uint8_t introCountdown = 0;
+    int32_t introCameraId = -1;
+    CCameraRolling* introCamera = nullptr;
+    int32_t timerFlash = 0;
+    CChaserManager* chaserManager = nullptr;
+    CFileArchive* pack = nullptr;
+    CFileChaserType* chaserTypeFile = nullptr;
+    CFileChaseString* stringFile = nullptr;
+    CChaseProjectManager* projectManager = nullptr;
+    CChaseGuide guide;
+    bool guideEnabled = true;
+    int32_t routeState = 0;
+    int32_t settleCounter = 0;
+    uint32_t goalNodeId = 0;
+    float nearestDistance[2] = {10000.0f, 10000.0f};
+    int32_t nearestId = 0x7FFFFFFF;
+    int32_t reportedValue[2] = {};
+    bool notRanked = true;
+    bool timerShown = false;
+    bool cameraRequest = true;
+    bool extraMode = false;
+    uint32_t hudShownElements = 0;
+    const char* hudTexts[2] = {nullptr, nullptr};
+    char recordName[64] = {};
+    CActionTimer* timer = nullptr;
+
+private:
+    void ApplyRow();
+    void StepGuide();
+    void StepGapSprings();
+    void ShowHudElement(uint32_t bit, bool show);
+    bool HasFighterManagerLock() const;
 };
 
 inline CActionChase* GetChaseAction() {
@@ -300,23 +442,19 @@ inline bool IsChaseInputBlocked() { return ChaseInputBlockedStandIn; }
 inline bool ChaseHeatForbiddenStandIn = false;
 inline bool IsChaseHeatActionForbidden() { return ChaseHeatForbiddenStandIn; }
 
-// The chase project's chaser records (record kind 8). Minimal for now: records the chase events (or a
-// test) file.
-struct ChaseProjectChaserRecord {
-    int32_t id = 0;
-};
-class CChaseProjectManager {
-public:
-    static ChaseProjectChaserRecord* FindChaserRecord(int32_t id) {
-        for (ChaseProjectChaserRecord* r : Records())
-            if (r != nullptr && r->id == id) return r;
-        return nullptr;
-    }
-    static std::vector<ChaseProjectChaserRecord*>& Records() {
-        static std::vector<ChaseProjectChaserRecord*> records;
-        return records;
-    }
-};
+// The chaser record of the running chase's project whose id word equals the id, or null.
+ChaseChaserRecord* ChaseFindChaserRecord(int32_t id);
+
+// The chase scene-flag tests by the fighter manager's scene kind (9: slots 928-929, 6: slots 930-932), and
+// the same or scene kinds 12 and 15.
+bool TestChaseSceneFlags();
+bool TestChaseSceneFlagsOrMode();
+// Sets or clears the flag of scene 99 of the current stage (nothing when the stage has none).
+void SetChaseSceneFlag(int32_t value);
+// The fighter manager's scene kind.
+int32_t ChaseSceneKind();
+// Sets a named scenario counter slot.
+void SetChaseNamedCounter(int32_t n, int32_t value);
 
 // Non-zero when the segment between the two positions, both raised by height, is blocked by collision of
 // the mask (the fighters' line query, which tests may script).

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/file/file_chase.h"
+#include "src/onigokko/chase_event.h"
+#include "tests/src/file/table_fixture.h"
+#include "tests/support/bin_table_writer.h"
+
+namespace {
+
+using zelk_test::bin_conditions;
+using zelk_test::bin_term;
+
+// The chase action reads its row of the chase base table when it is made.
+class ChaseActionRow : public table_test::TablesBothOrders {
+protected:
+    void TearDown() override {
+        delete g_pFileChaseBase;
+        g_pFileChaseBase = nullptr;
+        TablesBothOrders::TearDown();
+    }
+    void LoadBase(const std::vector<std::string>& row) {
+        auto columns = zelk_test::bin_text_grid({row}, 20);
+        columns[0] = bin_conditions({{bin_term(0, table_test::kAlways, false)}});
+        columns[14] = bin_conditions({{bin_term(4, 1, true)}});
+        const std::string path = dir.write("chase_base.bin", zelk_test::write_bin_table(columns, 1, big()));
+        g_pFileChaseBase = new CFileChaseBase(path.c_str(), 2u, 1u);
+        Pump();
+    }
+};
+
+TEST_P(ChaseActionRow, ReadsModeOptionsAndAGapLimitOfZeroAsFifty) {
+    LoadBase({"", "追う", "free_camera", "90", "3", "Title", "x", "", "2", "4", "", "", "x", "0", "", "x", "rec_",
+              "tail", "", "x"});
+    auto chase = std::make_unique<CActionChase>(kChaseActionId, 22, 2, kActionNoParent);
+    EXPECT_EQ(chase->row, 0);
+    EXPECT_EQ(chase->chaseKind, 1);
+    EXPECT_EQ(chase->gapLimit, 50.0f);
+    EXPECT_EQ(chase->lapTarget, 2);
+    EXPECT_EQ(chase->ringSize, 4);
+    EXPECT_EQ(chase->flags, (1u << 1) | (1u << 2) | (1u << 3) | (1u << 5));
+    EXPECT_STREQ(chase->GetRecordName(), "rec_tail");
+    // The ranking condition is read every frame; while it fails the run is not ranked.
+    chase->Update();
+    EXPECT_FALSE(chase->IsRankedRun());
+    Flag(4, 1, true);
+    chase->Update();
+    EXPECT_TRUE(chase->IsRankedRun());
+}
+
+TEST_P(ChaseActionRow, WithoutARowTheChaseRunsPlainAndUnranked) {
+    auto chase = std::make_unique<CActionChase>(kChaseActionId, 22, 2, kActionNoParent);
+    EXPECT_EQ(chase->row, kChaseNoRow);
+    EXPECT_EQ(chase->chaseKind, 0);
+    EXPECT_EQ(chase->flags, 0u);
+    EXPECT_STREQ(chase->GetRecordName(), "");
+    chase->Update();
+    EXPECT_FALSE(chase->IsRankedRun());
+    chase->EndChase();  // before BeginChase: nothing
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1062, 1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrder, ChaseActionRow, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BigEndian" : "Native"; });
+
+}  // namespace

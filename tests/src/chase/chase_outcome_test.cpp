@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/chase/chase_project_manager.h"
+#include "src/chase/chase_mission_sequence.h"
+#include "src/chase/chaser_type_file.h"
+#include "src/hud/hud_timer.h"
+#include "src/onigokko/chase_event.h"
+#include "tests/src/fighter/chase_fixture.h"
+
+namespace {
+
+// A chaser that notes the start gaps it is given.
+class GapProbe final : public Fighter {
+public:
+    using Fighter::Fighter;
+    void RepositionOnPath(float distance) override { gaps.push_back(distance); }
+    std::vector<float> gaps;
+};
+
+class ChaseOutcome : public chase_test::ChaseWorldTest {
+protected:
+    void SetUp() override {
+        ChaseWorldTest::SetUp();
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+    }
+    void TearDown() override {
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        ChaseWorldTest::TearDown();
+    }
+    static bool Named(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
+    static void Set(int32_t slot) { CScenarioState::SetNamedFlag(slot, 1); }
+    void Laps(int32_t ring, int32_t target) {
+        chase->flags |= kChaseOptionLaps;
+        chase->ringSize = ring;
+        chase->lapTarget = target;
+        chase->stateByte |= kChaseStateActive;
+    }
+    // The runner reaches a checkpoint; the fighter manager's frame end runs the chase's test.
+    void Pass(int32_t position) {
+        Set(kChaseNamedCheckpoint0 + position);
+        fm->PostUpdate();
+    }
+};
+
+TEST_F(ChaseOutcome, TwoLapsOfAFourPointRingWinTheRace) {
+    Laps(4, 2);
+    for (int32_t p : {1, 2, 3, 0, 1, 2, 3}) Pass(p);
+    EXPECT_EQ(chase->laps, 1);
+    EXPECT_FALSE(Named(293));
+    Pass(0);
+    EXPECT_EQ(chase->laps, 2);
+    EXPECT_EQ(chase->bestLaps, 2);
+    EXPECT_TRUE(Named(293));
+    EXPECT_TRUE(Named(302));
+    EXPECT_FALSE(Named(301));  // taken by the win
+    EXPECT_NE(chase->stateByte & kChaseStateDecided, 0);
+    EXPECT_EQ(chase->stateByte & kChaseStateActive, 0);  // the chase ended
+}
+
+TEST_F(ChaseOutcome, SteppingBackFromTheStartLosesALapAndStrayFlagsAreCleared) {
+    Laps(4, 2);
+    for (int32_t p : {1, 2, 3, 0}) Pass(p);
+    ASSERT_EQ(chase->laps, 1);
+    Pass(3);  // back over the line
+    EXPECT_EQ(chase->laps, 0);
+    EXPECT_EQ(chase->checkpoint, 3);
+    EXPECT_EQ(chase->bestLaps, 1);
+    Set(kChaseNamedCheckpoint0 + 6);
+    fm->PostUpdate();
+    EXPECT_FALSE(Named(kChaseNamedCheckpoint0 + 6));
+    EXPECT_TRUE(Named(kChaseNamedCheckpoint0 + 3));  // the current position stays
+
+    chase->lapTarget = 0;  // no target: nothing advances, the others are still cleared
+    Pass(0);
+    EXPECT_EQ(chase->checkpoint, 3);
+    EXPECT_FALSE(Named(kChaseNamedCheckpoint0 + 0));
+}
+
+TEST_F(ChaseOutcome, ARingSizeOutsideOneToEightIsClamped) {
+    for (int32_t ring : {0, -3, 12}) {
+        Laps(ring, 1);
+        chase->checkpoint = 0;
+        chase->laps = 0;
+        Pass(1);
+        if (ring > 8) EXPECT_EQ(chase->checkpoint, 1) << ring;
+        else EXPECT_EQ(chase->checkpoint, 0) << ring;  // a ring of one: every pass is a lap
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        chase->stateByte = 0;
+    }
+}
+
+TEST_F(ChaseOutcome, RulesInTheirOrder) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> set;
+        std::vector<int32_t> want;
+        bool finished;
+    };
+    const Case cases[] = {
+        {"suspend request", {1237, 303}, {1238}, false},
+        {"story loss", {303, 305}, {294, 304}, true},
+        {"end request", {926}, {294, 927}, true},
+        {"suspended", {1238, 303}, {1238, 303}, false},
+    };
+    for (const Case& c : cases) {
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        chase->stateByte = kChaseStateActive;
+        for (int32_t s : c.set) Set(s);
+        fm->PostUpdate();
+        for (int32_t s : c.want) EXPECT_TRUE(Named(s)) << c.what << " " << s;
+        EXPECT_EQ((chase->stateByte & kChaseStateDecided) != 0, c.finished) << c.what;
+    }
+}
+
+TEST_F(ChaseOutcome, AKnockOutWinsAndTheSlotIsResetEveryFrame) {
+    Place<Player>(0, kRolePlayer);
+    Place<GapProbe>(1, kRoleChaser);
+    chase->stateByte = kChaseStateActive;
+    chase->knockOutSlot = 1;
+    fm->PostUpdate();
+    EXPECT_TRUE(Named(293));
+    EXPECT_TRUE(Named(299));
+    EXPECT_EQ(chase->knockOutSlot, kChaseNoSlot);
+}
+
+TEST_F(ChaseOutcome, EndChaseBeforeBeginChaseOrTwiceDoesNothing) {
+    Player* player = Place<Player>(0, kRolePlayer);
+    player->pathDistance = 20.0f;
+    chase->EndChase();
+    EXPECT_FALSE(Named(1060));
+    chase->BeginChase();
+    player->pathDistance = 20.0f;  // the distance the run left
+    chase->EndChase();
+    EXPECT_TRUE(Named(1060));
+    CScenarioState::SetNamedFlag(1060, 0);
+    chase->EndChase();
+    EXPECT_FALSE(Named(1060));
+    // Once ended by the mission, the outcome test no longer runs.
+    Set(303);
+    fm->PostUpdate();
+    EXPECT_FALSE(Named(294));
+}
+
+TEST_F(ChaseOutcome, TheEndGapClassCarriesIntoTheNextChase) {
+    struct Case {
+        float gap;
+        int32_t slot;
+        float next;
+    };
+    const Case cases[] = {{-10.5f, 1060, 12.0f}, {10.0f, 1061, 8.0f}, {5.0f, 1062, 5.0f}};
+    for (const Case& c : cases) {
+        Player* player = Place<Player>(0, kRolePlayer);
+        GapProbe* runner = Place<GapProbe>(1, kRoleChaser);
+        chase->BeginChase();
+        player->pathDistance = c.gap;  // the distance the run left
+        chase->EndChase();
+        EXPECT_TRUE(Named(c.slot)) << c.gap;
+        // The next chase does not clear the class, and a scene of kind 13 starts its pursuers from it.
+        chase->DestroyNow();
+        chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+        EXPECT_TRUE(Named(c.slot)) << c.gap;
+        fm->battleEventIndex = 13;
+        chase->BeginChase();
+        ASSERT_EQ(runner->gaps.size(), 1u);
+        EXPECT_EQ(runner->gaps[0], c.next);
+        fm->battleEventIndex = 0;
+        chase->EndChase();
+        fm->RequestRemoval(0);
+        fm->RequestRemoval(1);
+        fm->RemoveFighters();
+    }
+}
+
+TEST_F(ChaseOutcome, TheChaserTypeFileFollowsTheDifficulty) {
+    struct Case {
+        int32_t difficulty;
+        const char* want;
+    };
+    const Case cases[] = {{0, "chaser_type_easy.bin"}, {1, "chaser_type_normal.bin"}, {3, "chaser_type_superhard.bin"},
+                          {5, "chaser_type_normal.bin"}, {-1, "chaser_type_normal.bin"}};
+    for (const Case& c : cases) EXPECT_STREQ(ChaserTypeFileName(c.difficulty), c.want) << c.difficulty;
+}
+
+TEST_F(ChaseOutcome, SceneFlagsByTheSceneKind) {
+    struct Case {
+        int32_t kind;
+        int32_t slot;
+        bool want;
+        bool wantOrMode;
+    };
+    const Case cases[] = {{9, 928, true, true}, {9, 930, false, false}, {6, 932, true, true},
+                          {12, 0, false, true}, {15, 0, false, true}, {3, 928, false, false}};
+    for (const Case& c : cases) {
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        fm->battleEventIndex = c.kind;
+        if (c.slot != 0) Set(c.slot);
+        EXPECT_EQ(TestChaseSceneFlags(), c.want) << c.kind << " " << c.slot;
+        EXPECT_EQ(TestChaseSceneFlagsOrMode(), c.wantOrMode) << c.kind << " " << c.slot;
+    }
+    fm->battleEventIndex = 0;
+}
+
+TEST_F(ChaseOutcome, TheRunStartsTwoFramesAfterStartRun) {
+    Player* player = Place<Player>(0, kRolePlayer);
+    chase->BeginChase();
+    chase->PlaceChasers();
+    EXPECT_EQ(player->IsInChaseIntro(), 1);
+    chase->StartRun();
+    chase->Update();
+    EXPECT_EQ(chase->stateByte & kChaseStateRun, 0);
+    chase->Update();
+    EXPECT_NE(chase->stateByte & kChaseStateRun, 0);
+    EXPECT_EQ(player->IsInChaseIntro(), 0);
+    ASSERT_NE(chase->timer, nullptr);
+    EXPECT_EQ(chase->timer->m_limit, kTimerChaseLimit);
+}
+
+}  // namespace
+
+namespace {
+
+class ChaseMissionSteps : public chase_test::ChaseWorldTest {};
+
+TEST_F(ChaseMissionSteps, LoadThenBeginThenStartTheRun248FramesLater) {
+    Place<Player>(0, kRolePlayer);
+    CChaseMissionSequence sequence;
+    int frames = 0;
+    while (!sequence.StepLoad(chase) && frames < 20) ++frames;
+    ASSERT_LT(frames, 20);
+    EXPECT_GE(frames, 4);  // pack, files, the build delay, built, ready
+    EXPECT_NE(chase->stateByte & kChaseStateLoading, 0);
+    EXPECT_NE(chase->stateByte & kChaseStateProject, 0);
+    EXPECT_TRUE(chase->GetProjectManager()->IsBuilt());
+    sequence.Begin(chase);
+    EXPECT_NE(chase->stateByte & kChaseStateActive, 0);
+    EXPECT_NE(chase->stateByte & kChaseStatePlaced, 0);
+    for (int i = 0; i < kChaseRunDelayFrames - 1; ++i) sequence.StepRun(chase);
+    EXPECT_EQ(chase->introCountdown, 0);
+    sequence.StepRun(chase);
+    EXPECT_EQ(chase->introCountdown, 2);
+    sequence.Stop(chase);
+    EXPECT_EQ(chase->stateByte & kChaseStateActive, 0);
+}
+
+}  // namespace

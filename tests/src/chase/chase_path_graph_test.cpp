@@ -1,0 +1,183 @@
+#include "src/chase/chase_path_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "src/chase/chase_path_queries.h"
+#include "src/chase/chase_project_manager.h"
+#include "src/wanderer/random15.h"
+#include "tests/support/chase_section_writer.h"
+
+namespace {
+
+using zelk_test::ChaseSectionWriter;
+
+// A path section over an image the test holds, built with its own pool.
+class PathSection {
+public:
+    explicit PathSection(const ChaseSectionWriter& w) : image(w.Build(false)), section("t_path.bin") {
+        EXPECT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+        section.header = image.data();
+        section.Build(&pool);
+    }
+    ~PathSection() {
+        section.Release(&pool);
+        section.header = nullptr;
+    }
+    std::vector<CChasePathNode*> Nodes() const {
+        std::vector<CChasePathNode*> out;
+        PathGroup* g = section.GetGroup();
+        for (PathLink* l = g->m_nodes.First(); l != nullptr; l = g->m_nodes.Next(l))
+            out.push_back(static_cast<CChasePathNode*>(l->owner));
+        return out;
+    }
+    std::vector<CChasePathEdge*> Edges() const {
+        std::vector<CChasePathEdge*> out;
+        PathGroup* g = section.GetGroup();
+        for (PathLink* l = g->m_edges.First(); l != nullptr; l = g->m_edges.Next(l))
+            out.push_back(static_cast<CChasePathEdge*>(l->owner));
+        return out;
+    }
+    std::vector<uint8_t> image;
+    ChaseEntityNumberPool pool;
+    CFileChaseProjectPath section;
+};
+
+TEST(ChasePathGraph, OneWayChainsListSuccessorsAndLetOnlyKindFourBack) {
+    for (uint32_t flags : {0u, 1u}) {
+        ChaseSectionWriter w;
+        w.PathDefinition(9, flags, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 10, 1}).PathPoint(3, {0, 0, 20, 1});
+        PathSection s(w);
+        ASSERT_NE(s.section.GetGroup(), nullptr);
+        EXPECT_EQ(s.section.GetGroup()->GetId(), 0x07000009u);
+        const auto nodes = s.Nodes();
+        const auto edges = s.Edges();
+        ASSERT_EQ(nodes.size(), 3u);
+        ASSERT_EQ(edges.size(), 2u);
+        EXPECT_EQ(nodes[0]->GetId(), 0x08000001u);
+        EXPECT_EQ(edges[1]->GetId(), 0x09000002u);  // numbered after its first end
+        const bool oneWay = flags == 0;
+        for (CChasePathEdge* e : edges) {
+            EXPECT_EQ(e->forwardMask, 7);
+            EXPECT_EQ(e->backwardMask, oneWay ? 4 : 7);
+            EXPECT_NE(e->GetFlags() & kChaseEdgeBuiltFlag, 0u);
+        }
+        EXPECT_EQ(nodes[0]->successorCount, oneWay ? 1u : 0u);
+        EXPECT_EQ(nodes[0]->HasSuccessor(nodes[1]), oneWay);
+        EXPECT_EQ(nodes[2]->successorCount, 0u);
+        EntityVec4 mid{};
+        edges[0]->GetPosition(&mid);
+        EXPECT_EQ(mid.z, 5.0f);  // at the midpoint
+    }
+}
+
+TEST(ChasePathGraph, LoopsCloseOntoTheirPointOrTheFirstAndFreePointsStayOutOfTheChain) {
+    struct Case {
+        uint32_t loopId;
+        size_t edges;
+        uint32_t closesOnto;  // record id of the loop edge's end 1, 0 none
+    };
+    const Case cases[] = {{0, 2, 0}, {2, 3, 2}, {77, 3, 1}, {3, 2, 0}};
+    for (const Case& c : cases) {
+        ChaseSectionWriter w;
+        w.PathDefinition(1, 0, c.loopId)
+            .PathPoint(1, {0, 0, 0, 1})
+            .FreePathPoint(50, {40, 0, 0, 1})
+            .PathPoint(2, {0, 0, 10, 1})
+            .PathPoint(3, {0, 0, 20, 1})
+            .Area(99, {1000, 0, 1000, 0}, {1, 1, 1, 0});  // holds no point: no automatic edges
+        PathSection s(w);
+        const auto edges = s.Edges();
+        ASSERT_EQ(edges.size(), c.edges) << c.loopId;
+        EXPECT_EQ(s.Nodes().size(), 4u);
+        if (c.closesOnto != 0) {
+            EXPECT_EQ(edges.back()->GetEndNode(0)->GetId(), 0x08000003u);
+            EXPECT_EQ(edges.back()->GetEndNode(1)->GetId(), 0x08000000u | c.closesOnto);
+        }
+        for (CChasePathEdge* e : edges)
+            EXPECT_NE(e->GetEndNode(0)->GetId() & 0xFFFFFFu, 50u) << "free points are not chained";
+    }
+}
+
+TEST(ChasePathGraph, AutomaticEdgesJoinAreaPointsWithoutAShortRouteOrAPointInTheWay) {
+    // Two chains side by side, two-way: a-b-c along z at x 0 (c far ahead), and d alone at x 6.
+    ChaseSectionWriter w;
+    w.PathDefinition(1, 1, 0)
+        .PathPoint(1, {0, 0, 0, 0.5f})
+        .PathPoint(2, {0, 0, 10, 0.5f})
+        .PathPoint(3, {0, 0, 20, 0.5f})
+        .FreePathPoint(4, {6, 0, 10, 0.5f})
+        .FreePathPoint(5, {100, 0, 100, 0.5f})
+        .Area(9, {0, 0, 10, 0}, {10, 5, 15, 0});
+    PathSection s(w);
+    const auto edges = s.Edges();
+    // Chained 1-2, 2-3; automatic 2-4 (nearest), then 3-4 and 1-4 (equally far: the later pair goes first);
+    // 1-3 runs through 2 (and costs 1.0 of the straight line): no edge; 5 lies outside the area.
+    ASSERT_EQ(edges.size(), 5u);
+    std::vector<std::pair<uint32_t, uint32_t>> automatic;
+    for (CChasePathEdge* e : edges)
+        if ((e->GetId() & 0xFFFFFFu) >= kChasePooledIdBase)
+            automatic.push_back({e->GetEndNode(0)->GetId() & 0xFF, e->GetEndNode(1)->GetId() & 0xFF});
+    const std::vector<std::pair<uint32_t, uint32_t>> want = {{2, 4}, {3, 4}, {1, 4}};
+    EXPECT_EQ(automatic, want);
+    EXPECT_EQ(s.pool.InUse(), 3u);
+    s.section.Release(&s.pool);
+    EXPECT_EQ(s.pool.InUse(), 0u);  // the pooled numbers go back
+    EXPECT_EQ(s.section.GetGroup(), nullptr);
+}
+
+TEST(ChasePathGraph, ACandidateNearTheLineKeepsThePairApart) {
+    ChaseSectionWriter w;  // 1 and 3 see each other, but 2 stands within twice its radius of the line
+    w.PathDefinition(1, 1, 0)
+        .FreePathPoint(1, {0, 0, 0, 0.5f})
+        .FreePathPoint(2, {0.9f, 0, 10, 0.5f})
+        .FreePathPoint(3, {0, 0, 20, 0.5f});
+    PathSection s(w);
+    for (CChasePathEdge* e : s.Edges()) {
+        const uint32_t a = e->GetEndNode(0)->GetId() & 0xFF, b = e->GetEndNode(1)->GetId() & 0xFF;
+        EXPECT_FALSE((a == 1 && b == 3) || (a == 3 && b == 1));
+    }
+    EXPECT_EQ(s.Edges().size(), 2u);
+}
+
+TEST(ChasePathGraph, RouteCostFollowsEdgesBothWays) {
+    ChaseSectionWriter w;
+    w.PathDefinition(1, 0, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 3, 1}).PathPoint(3, {4, 0, 3, 1});
+    w.FreePathPoint(4, {50, 0, 50, 1}).Area(99, {1000, 0, 1000, 0}, {1, 1, 1, 0});
+    PathSection s(w);
+    const auto nodes = s.Nodes();
+    float cost = -1;
+    EXPECT_EQ(ChasePathCost(&cost, nodes[2], nodes[0]), 1);  // against the one-way direction
+    EXPECT_FLOAT_EQ(cost, 7.0f);
+    EXPECT_EQ(ChasePathCost(&cost, nodes[0], nodes[3]), 0);
+    EXPECT_EQ(cost, 0.0f);
+}
+
+TEST(ChasePathGraph, StartNodesComeFromTheCandidates) {
+    ChaseSectionWriter none;
+    none.PathDefinition(1, 0, 0).PathPoint(1, {});
+    PathSection empty(none);
+    g_Random15State = 1234;
+    EXPECT_EQ(empty.section.GetRandomStartNodeId(), 0u);
+    EXPECT_EQ(g_Random15State, 1234u);  // not advanced
+    EXPECT_EQ(empty.section.GetFirstStartNodeId(), 0u);
+
+    ChaseSectionWriter w;
+    w.PathDefinition(1, 0, 0).PathPoint(1, {}).PathPoint(2, {}, 1).FreePathPoint(3, {}, 1);
+    PathSection s(w);
+    EXPECT_EQ(s.section.GetFirstStartNodeId(), 2u);
+    g_Random15State = 0;  // next value 127: odd picks the second candidate
+    EXPECT_EQ(s.section.GetRandomStartNodeId(), 3u);
+}
+
+TEST(ChasePathGraph, WithoutADefinitionNothingIsBuilt) {
+    ChaseSectionWriter w;
+    w.PathPoint(1, {}, 1);
+    PathSection s(w);
+    EXPECT_EQ(s.section.GetGroup(), nullptr);
+    EXPECT_EQ(s.section.GetFirstStartNodeId(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "src/chase/chase_section_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
+#include "src/wanderer/random15.h"
+#include "tests/support/chase_section_writer.h"
+
+namespace {
+
+using zelk_test::ChaseSectionWriter;
+
+template <typename T>
+class Held {
+public:
+    explicit Held(const ChaseSectionWriter& w) : image(w.Build(true)), section("held.bin") {
+        EXPECT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+        section.header = image.data();
+    }
+    ~Held() { section.header = nullptr; }
+    std::vector<uint8_t> image;
+    T section;
+};
+
+TEST(ChaseChaserSection, TheCreationRecordTakesTheChaserFields) {
+    ChaseSectionWriter w;
+    w.Chaser(0x1234, {1, 2, 3, 0}, "display_name_16c", "c_am_runner", 172, 5, 9, 0xABCD8001, 0x36000001,
+             "a longer second name");
+    Held<CFileChaseProjectChaser> h(w);
+    const auto* r = reinterpret_cast<const ChaseChaserRecord*>(h.section.GetRecord(0));
+    ASSERT_NE(r, nullptr);
+    const FighterSpawnRecord c = MakeChaserCreationRecord(*r);
+    EXPECT_EQ(std::string(c.displayName), "display_name_16c");  // all 16 bytes, ended
+    uint8_t key[32];
+    MakeNameKey(key, "c_am_runner");
+    EXPECT_EQ(std::memcmp(c.modelKey, key, 32), 0);
+    EXPECT_EQ(std::string(c.subName), "a longe");
+    EXPECT_EQ(c.baseValueA, 1000);
+    EXPECT_EQ(c.baseValueB, 0);
+    EXPECT_EQ(c.height, 172);
+    EXPECT_EQ(c.role, kRoleChaser);
+    EXPECT_EQ(c.kind, 'K');
+    EXPECT_EQ(c.byte97, 9);
+    EXPECT_EQ(c.heading, 0x8001);
+    EXPECT_EQ(c.headingClass, 5);
+    EXPECT_EQ(c.position[2], 3.0f);
+    EXPECT_EQ(uint32_t(c.entityNumber), 0x36001234u);
+    EXPECT_EQ(c.startHp, 1000);
+    EXPECT_STREQ(c.eventMotionName, "eMID_NONE");
+}
+
+TEST(ChaseChaserSection, AnswersEntityIdsBySlotAndReleasesNothingWithoutAManager) {
+    ChaseSectionWriter w;
+    w.Chaser(1, {}, "a", "m", 0, 0, 0, 0, 0x36000077, "n").Chaser(2, {}, "b", "m", 0, 0, 0, 0, 0x36000088, "n");
+    Held<CFileChaseProjectChaser> h(w);
+    h.section.GetRecord(1)->word3 = 4;
+    EXPECT_EQ(h.section.GetChaserEntityId(4), 0x36000088u);
+    EXPECT_EQ(h.section.GetChaserEntityId(3), 0u);
+    EXPECT_EQ(h.section.IsReady(), 0);  // the fighter of slot 4 is missing
+    h.section.GetRecord(1)->word3 = -1;
+    EXPECT_EQ(h.section.IsReady(), 1);  // a chaser that found no slot is not waited for
+}
+
+TEST(ChaseChaserSection, ARandomLineOfAKindNoRecordHasLeavesTheGeneratorAlone) {
+    ChaseSectionWriter w;
+    w.VoiceLine(1, 3, 7).VoiceLine(2, 4, 7);
+    Held<CFileChaseProjectChaser> h(w);
+    g_Random15State = 99;
+    h.section.PlayRandomVoiceLine(nullptr, 8);
+    EXPECT_EQ(g_Random15State, 99u);
+}
+
+TEST(ChaseShutterSection, WallsStandOnTheRecordFacingBothWays) {
+    struct Case {
+        float halfWidth, yaw;
+    };
+    const Case cases[] = {{2.0f, 0.0f}, {1.5f, 90.0f}, {0.0f, 30.0f}};
+    for (const Case& c : cases) {
+        ChaseSectionWriter w;
+        w.Shutter(1, {10, 1, 20, 0}, c.halfWidth, c.yaw);
+        Held<CFileChaseProjectShutter> h(w);
+        float q[2][5][4];
+        ChaseShutterQuadrangles(*reinterpret_cast<const ChaseShutterRecord*>(h.section.GetRecord(0)), q);
+        const float t = c.yaw * 3.14159265358979f / 180.0f;
+        EXPECT_NEAR(q[0][0][0], std::cos(t), 1e-5f);
+        EXPECT_NEAR(q[0][0][2], -std::sin(t), 1e-5f);
+        EXPECT_NEAR(q[1][0][0], -std::cos(t), 1e-5f);
+        // Quadrangle 0 runs A, B, B', A'; quadrangle 1 A', B', B, A.
+        EXPECT_NEAR(q[0][1][0], 10 + c.halfWidth * std::sin(t), 1e-4f);
+        EXPECT_NEAR(q[0][1][2], 20 + c.halfWidth * std::cos(t), 1e-4f);
+        EXPECT_NEAR(q[0][3][1], 1 + kChaseShutterHeight, 1e-5f);
+        EXPECT_NEAR(q[1][1][1], 1 + kChaseShutterHeight, 1e-5f);
+        EXPECT_NEAR(q[1][4][0], q[0][1][0], 1e-5f);
+        // The first corner carries the plane distance.
+        const float d = q[0][0][0] * q[0][1][0] + q[0][0][2] * q[0][1][2];
+        EXPECT_NEAR(q[0][1][3], d, 1e-3f);
+        if (c.halfWidth == 0.0f) EXPECT_NEAR(q[0][1][0], q[0][2][0], 1e-6f);  // zero area
+    }
+}
+
+TEST(ChaseShutterSection, PlaceAddsTwoWallsAndReleaseTakesThemAway) {
+    ChaseSectionWriter w;
+    w.Shutter(1, {0, 0, 0, 0}, 2.0f, 0.0f);
+    ct::reset_world(0);
+    Held<CFileChaseProjectShutter> h(w);
+    h.section.Place(nullptr);
+    uint32_t active = 0, inactive = 0, free = 0;
+    ct::primitive_counts(&active, &inactive, &free);
+    EXPECT_EQ(active, 2u);
+    const auto* r = reinterpret_cast<const ChaseShutterRecord*>(h.section.GetRecord(0));
+    EXPECT_NE(r->handles[0], 0u);
+    EXPECT_NE(r->handles[1], 0u);
+    h.section.Release(nullptr);
+    EXPECT_EQ(r->handles[0], 0u);
+    EXPECT_EQ(r->handles[1], 0u);
+    ct::primitive_counts(&active, &inactive, &free);
+    EXPECT_EQ(active, 0u);
+    h.section.Release(nullptr);  // a second release does nothing
+}
+
+}  // namespace
