@@ -32,7 +32,7 @@
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/stage/stage_action.h"
-#include "src/story/action_message.h"
+#include "src/action/action_message.h"
 #include "src/util/number_text.h"
 #include "src/wanderer/random15.h"
 

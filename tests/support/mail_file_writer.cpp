@@ -3,6 +3,7 @@
 namespace zelk_test {
 
 namespace {
+namespace mail_file_writer_io {
 
 void PutBe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     out[at] = uint8_t(v >> 24);
@@ -19,9 +20,11 @@ uint32_t AppendText(std::vector<uint8_t>& out, const char* text) {
     return at;
 }
 
+}  // namespace mail_file_writer_io
 }  // namespace
 
 std::vector<uint8_t> MailFileWriter::Build() const {
+    using namespace mail_file_writer_io;
     const uint32_t table = 16;
     std::vector<uint8_t> out(table + 40 * mails_.size(), 0);
     PutBe32(out, 0, table);
