@@ -20,7 +20,7 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/system_data.h"
 #include "src/file/file_item.h"
-#include "src/story/one_sheet.h"
+#include "src/action/action_one_sheet.h"
 #include "src/story/title.h"
 #include "src/story/ultimate_box.h"
 #include "tests/src/mission/mission_fixture.h"
@@ -326,8 +326,8 @@ TEST_F(SystemMissions, OneSheetsOfTheNoticeTypesSelectTheBootEntryAndTheOthersHa
         EXPECT_EQ(Run(sheet, 59), (std::vector<int32_t>{59, 60, 0}));
         auto* screen = dynamic_cast<CActionOneSheet*>(GetActionById(kOneSheetActionId));
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->m_type, type);
-        EXPECT_TRUE(screen->m_shown);
+        EXPECT_EQ(screen->GetNotice(), FindOneSheetNotice(type));
+        EXPECT_TRUE(screen->IsShown());
         EXPECT_EQ(Run(sheet, 21), (std::vector<int32_t>{21, 0}));
         const bool notice = type == 125 || type == 116;
         EXPECT_EQ(scenarios->m_kindSelections, notice ? std::vector<int32_t>{102} : std::vector<int32_t>{}) << type;
@@ -346,7 +346,7 @@ TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
     Run(sheet, 59);
     auto* screen = dynamic_cast<CActionOneSheet*>(GetActionById(kOneSheetActionId));
     ASSERT_NE(screen, nullptr);
-    screen->Show();
+    screen->Open();
     CFileItem* const items = g_pFileItem;
     g_pFileItem = nullptr;  // one boot loader is still missing
     sheet->RequestPhase(21);
