@@ -36,5 +36,5 @@ struct TitleStateSlot {
     }
     // The state that runs on this step or the next: a pending switch counts once its wait is over.
     bool Is(State state) const { return pending != 0 ? wait == 0 && next == state : current == state; }
-    bool IsIdle() const { return pending == 0 && current == nullptr; }
+    bool IsIdle() const { return Is(nullptr); }
 };

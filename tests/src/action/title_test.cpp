@@ -26,6 +26,9 @@
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/stream_fixture.h"
+#include "platform/store/store.h"
+#include "src/save_data/achievements.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/title_layouts.h"
 
 namespace {
@@ -368,6 +371,204 @@ TEST_F(SpecialGamesTest, WithoutAClearedGameTheKaraokeListHoldsOnlyTheFirstSongA
     SetSystemBit(17);
     SpecialGamesMenu all(0);
     EXPECT_EQ(all.GetListSize(kSpecialGamesKaraokeList), 3);
+}
+
+
+// ---- the title layout
+
+class TitleLayoutTest : public TitleTest {
+protected:
+    CTitleCse* Built() {
+        layout = std::make_unique<CTitleCse>();
+        for (int i = 0; i < 5 && !layout->IsReady(); ++i) {
+            zelk_test::CseProjects::Pump();
+            layout->Update();
+        }
+        EXPECT_TRUE(layout->IsReady());
+        EXPECT_TRUE(layout->IsSlotIdle());
+        return layout.get();
+    }
+    std::unique_ptr<CTitleCse> layout;
+};
+
+TEST_F(TitleLayoutTest, MenuRowsUseTheTemplatesAndFrameOfTheirCount) {
+    struct Case {
+        int32_t n, plate, cursor, frame;
+    };
+    // Node r of object o lies at x = 1000 o + 10 r, y = 5 r; a one-row menu sits on node 2 of object 8.
+    for (const Case c : {Case{6, 11, 14, 18}, Case{10, 13, 22, 21}, Case{7, 12, 15, 6}, Case{8, 13, 16, 9},
+                         Case{1, 11, 14, 8}}) {
+        CTitleCse* l = Built();
+        ASSERT_NE(l, nullptr);
+        l->BuildMenu(c.n, c.n - 1, 0);
+        ASSERT_EQ(l->GetPlateCount(), c.n);
+        ASSERT_EQ(l->GetCursorCount(), c.n);
+        l->Draw();
+        for (int32_t r = 0; r < c.n; ++r) {
+            EXPECT_EQ(l->GetPlate(r)->GetIndex(), c.plate) << c.n;
+            const int32_t node = c.n == 1 ? 2 : r + 1;
+            EXPECT_FLOAT_EQ(l->GetPlate(r)->m_x, 1000.0f * float(c.frame) + 10.0f * float(node)) << c.n << " row " << r;
+            EXPECT_FLOAT_EQ(l->GetPlate(r)->m_y, 5.0f * float(node)) << c.n << " row " << r;
+        }
+        EXPECT_EQ(l->GetCursorObj(0)->GetIndex(), c.cursor) << c.n;
+        // The selected cursor sits on its row.
+        EXPECT_FLOAT_EQ(l->GetCursorObj(c.n - 1)->m_x, l->GetPlate(c.n - 1)->m_x) << c.n;
+        layout.reset();
+        Frames(1);
+    }
+}
+
+TEST_F(TitleLayoutTest, CaptionsAndHelpArePrintedAsPlainText) {
+    CTitleCse* l = Built();
+    ASSERT_NE(l, nullptr);
+    l->BuildMenu(2, 0, 0);
+    l->AddCaption("100%d %s", 0xFF00FF00u);
+    l->AddCaption(nullptr, 0xFFFFFFFFu);  // a caption without text is skipped
+    l->SetHelpText("50%n");
+    font.m_lastText[0] = '\0';
+    l->Draw();
+    EXPECT_STREQ(font.m_lastText, "50%n");
+    l->SetHelpText(nullptr);
+    l->Draw();
+    EXPECT_STREQ(font.m_lastText, "100%d %s");
+    // The caption's colour keeps its own RGB and takes the plate's alpha.
+    EXPECT_EQ(font.m_colour & 0x00FFFFFFu, 0x0000FF00u);
+    l->ClearMenu();
+    EXPECT_EQ(l->GetPlateCount(), 0);
+    EXPECT_EQ(l->GetCaptionCount(), 0);
+    EXPECT_EQ(l->GetHelpText(), nullptr);
+}
+
+TEST_F(TitleLayoutTest, RestartingThePromptAfterTheLogoEndedShowsItAtOnce) {
+    CTitleCse* l = Built();
+    ASSERT_NE(l, nullptr);
+    l->ShowLogoAtOnce();
+    EXPECT_FALSE(l->IsPressStartLooping());
+    l->RestartPressStart();
+    l->Update();
+    CSEPlayState* prompt = l->GetLogoLayout()->GetObj(1);
+    EXPECT_EQ(prompt->m_animId, 1);
+    EXPECT_EQ(prompt->m_nextAnim, prompt->m_record->FindAnim(2));
+}
+
+// ---- the special-games menu's flow
+
+class SpecialGamesFlow : public TitleTest {
+protected:
+    void SetUp() override {
+        TitleTest::SetUp();
+        plat::store::control().reset();
+        plat::store::control().set_folder(storeDir.path());
+        plat::store::init();
+        CreateSteamAchievements();
+        plat::store::run_callbacks();
+    }
+    void TearDown() override {
+        menu.reset();
+        DestroySteamAchievements();
+        plat::store::shutdown();
+        plat::store::control().reset();
+        TitleTest::TearDown();
+    }
+    void MenuFrame(uint32_t pressed = 0) {
+        pads[0].held = pressed;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        ScreenFadeUpdate();
+        zelk_test::CseProjects::Pump();
+        menu->Update();
+        zelk_test::CseProjects::Frames(1);
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    bool MenuUntil(void (SpecialGamesMenu::*s)(), int n = 100) {
+        for (int i = 0; i < n && !menu->InState(s); ++i) MenuFrame();
+        return menu->InState(s);
+    }
+    void Open(int32_t value = 0) {
+        menu = std::make_unique<SpecialGamesMenu>(value);
+        menu->Start();
+    }
+    zelk_test::TempDir storeDir;
+    std::unique_ptr<SpecialGamesMenu> menu;
+};
+
+TEST_F(SpecialGamesFlow, ALockedGameIgnoresConfirmAndCancelStepsBackThroughTheCharacterChoices) {
+    system.m_clearMarks = 1;
+    UnlockTrophy(VersusGameTrophy(0));  // billiards only
+    ASSERT_TRUE(IsTrophyAchieved(29));
+    Open();
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::TopListInput));
+    MenuFrame(Confirm());  // the versus list
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::VersusInput));
+    EXPECT_EQ(menu->GetVisibleRowCount(), 4);
+    EXPECT_EQ(menu->GetLayoutPart()->GetRowCaption(0).colour, 0xFFFFFFFFu);
+    EXPECT_NE(menu->GetLayoutPart()->GetRowCaption(1).colour, 0xFFFFFFFFu) << "darts is locked: grey";
+    MenuFrame(kDown);
+    EXPECT_EQ(menu->GetRow(0), 1);
+    MenuFrame(Confirm());  // darts: no trophy, nothing happens
+    MenuFrame();
+    EXPECT_TRUE(menu->InState(&SpecialGamesMenu::VersusInput));
+    MenuFrame(kUp);
+    MenuFrame(Confirm());
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput1P));
+    MenuFrame(kDown);
+    EXPECT_EQ(menu->GetCharacter(0), 1);
+    MenuFrame(Confirm());
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput2P));
+    MenuFrame(Cancel());  // player 2 back to player 1
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput1P));
+    EXPECT_EQ(menu->GetCharacter(0), 1) << "player 1 keeps the character";
+    MenuFrame(Cancel());  // player 1 back to the versus list
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::VersusInput));
+    MenuFrame(Confirm());
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput1P));
+    MenuFrame(Confirm());
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput2P));
+    MenuFrame(kUp);  // a fresh press at 0 wraps to 3
+    MenuFrame(Confirm());
+    MenuFrame();
+    ASSERT_EQ(menu->IsFinished(), 1);
+    EXPECT_EQ(menu->GetResult(), 622);
+    EXPECT_EQ(MissionVersusCharacters()[0], 0) << "a new versus choice starts both characters at 0";
+    EXPECT_EQ(MissionVersusCharacters()[1], 3);
+    const auto* record = static_cast<const uint32_t*>(GetHandOverRecord(3));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record[1], 0u);
+    EXPECT_EQ(record[2], 0u);
+}
+
+TEST_F(SpecialGamesFlow, AHandOverRecordOutsideTheListsIsNotRestored) {
+    system.m_clearMarks = 1;
+    struct Case {
+        uint32_t list, row;
+        bool restored;
+    };
+    for (const Case c : {Case{1, 1, true}, Case{1, 2, false}, Case{2, 0, false}, Case{0, 3, true}, Case{0, 0xFFFFFFFFu, false}}) {
+        uint32_t record[kHandOverRecordBytes / 4] = {};
+        record[1] = c.list;
+        record[2] = c.row;
+        PutHandOverRecord(3, record);
+        Open();
+        ASSERT_TRUE(MenuUntil(c.restored ? (c.list == 1 ? &SpecialGamesMenu::KaraokeInput : &SpecialGamesMenu::VersusInput)
+                                         : &SpecialGamesMenu::TopListInput))
+            << c.list << " " << c.row;
+        if (c.restored) EXPECT_EQ(menu->GetRow(int32_t(c.list)), int32_t(c.row));
+        EXPECT_EQ(IsHandOverRecordValid(3), 0);
+        menu.reset();
+        ScreenFadeReset();
+    }
+}
+
+TEST_F(SpecialGamesFlow, CancelFromTheTopListFinishesWithNoResult) {
+    Open();
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::TopListInput));
+    MenuFrame(Cancel());
+    for (int i = 0; i < 10 && menu->IsFinished() == 0; ++i) MenuFrame();
+    EXPECT_EQ(menu->IsFinished(), 1);
+    EXPECT_EQ(menu->GetResult(), -1);
+    EXPECT_EQ(menu->GetLayoutPart()->m_visible, 0);
+    EXPECT_EQ(IsHandOverRecordValid(3), 0);
 }
 
 }  // namespace title_test
