@@ -29,6 +29,7 @@
 #include "platform/store/store.h"
 #include "src/save_data/achievements.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/scenario_state_writer.h"
 #include "tests/support/title_layouts.h"
 
 namespace {
@@ -569,6 +570,29 @@ TEST_F(SpecialGamesFlow, CancelFromTheTopListFinishesWithNoResult) {
     EXPECT_EQ(menu->GetResult(), -1);
     EXPECT_EQ(menu->GetLayoutPart()->m_visible, 0);
     EXPECT_EQ(IsHandOverRecordValid(3), 0);
+}
+
+
+// The unlocks a cleared game carries over: bonus bits raise their named flags, and the all-clear bit is read
+// from the milestone word (the word at offset 4 of the system file), not from another word.
+TEST_F(TitleTest, TitleUnlocksRaiseTheNamedFlagsOfTheBonusBitsAndTheAllClearBit) {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"UNLOCKS", {"NONE", "ALL_CLEAR", "FLAG8", "BONUS0", "BONUS5"}});
+    d.namedFlags.assign(1600, {0, 0});
+    d.namedFlags[1587] = {0, 1};
+    d.namedFlags[1586] = {0, 2};
+    d.namedFlags[1556] = {0, 3};
+    d.namedFlags[796] = {0, 4};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    system.SetCompletionBit(0);
+    system.SetMilestoneFlags(0x20000, true);
+    CActionTitle::ApplyTitleUnlocks();
+    EXPECT_EQ(CScenarioState::TestFlag(0, 1, 1), 1) << "the all-clear bit";
+    EXPECT_EQ(CScenarioState::TestFlag(0, 2, 1), 0) << "flag 8 is not set";
+    EXPECT_EQ(CScenarioState::TestFlag(0, 3, 1), 1) << "bonus bit 0";
+    EXPECT_EQ(CScenarioState::TestFlag(0, 4, 1), 0) << "bonus bit 5 is not set";
+    CScenarioState::Destroy();
 }
 
 }  // namespace title_test
