@@ -13,6 +13,7 @@
 #include "src/action/action_special_games.h"
 #include "src/action/action_title_cse.h"
 #include "src/action/screen_fade.h"
+#include "src/file/load_game.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/input_device_manager.h"
@@ -593,6 +594,34 @@ TEST_F(TitleTest, TitleUnlocksRaiseTheNamedFlagsOfTheBonusBitsAndTheAllClearBit)
     EXPECT_EQ(CScenarioState::TestFlag(0, 3, 1), 1) << "bonus bit 0";
     EXPECT_EQ(CScenarioState::TestFlag(0, 4, 1), 0) << "bonus bit 5 is not set";
     CScenarioState::Destroy();
+}
+
+
+TEST_F(TitleTest, ALoadScreenClosedFromThePremiumSubMenuReturnsToIt) {
+    system.m_clearMarks = 1;
+    Reopen(3);  // the premium adventure
+    ASSERT_NE(Make(), nullptr);
+    title->StartFlow();
+    ASSERT_TRUE(RunUntil(&CActionTitle::PremiumMenu, 10));
+    Frame();
+    EXPECT_EQ(title->GetLayout()->GetSubItemCount(), 2);
+    Frame(Confirm());  // choice 0: from cleared data, through the load screen
+    ASSERT_TRUE(RunUntil(&CActionTitle::WaitLoadScreen, 20));
+    EXPECT_EQ(title->GetLoadMode(), 1);
+    EXPECT_EQ(title->GetLayout()->GetSubItemCount(), 0) << "the sub-menu gives way to the load screen";
+    auto* load = dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
+    ASSERT_NE(load, nullptr);
+    load->DestroyNow();  // closed without a choice
+    ASSERT_TRUE(RunUntil(&CActionTitle::PremiumMenu, 20));
+    EXPECT_EQ(title->GetLayout()->GetSubItemCount(), 2);
+    EXPECT_EQ(title->GetLoadMode(), 0);
+    EXPECT_FALSE(title->InState(&CActionTitle::BuildMenu));
+    // Cancel leaves the sub-menu for the main menu.
+    Frame();
+    Frame(Cancel());
+    ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 20));
+    EXPECT_EQ(title->GetLayout()->GetSubItemCount(), 0);
+    EXPECT_EQ(title->GetLayout()->GetPlateCount(), 10);
 }
 
 }  // namespace title_test
