@@ -18,6 +18,7 @@
 #include "src/cse/layout.h"
 #include "src/input_device_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/render_target/render_target.h"
 #include "src/mission/title_services.h"
 #include "src/msg/language_index.h"
 #include "src/save_data/game_records.h"
@@ -167,6 +168,10 @@ TEST_F(TitleTest, ACleredGameOffersTenEntriesAndItsOwnMusic) {
         EXPECT_EQ(TestSystemBit(26), c.cleared ? 1 : 0);
         EXPECT_EQ(TestSystemBit(23), 0);
         EXPECT_EQ(system.m_titleOpened[7], 1);
+        // The title clears its target to black before its layout draws.
+        CRenderTarget::ClearColour(0);
+        title->Draw();
+        EXPECT_EQ(CRenderTarget::GetLastClearColour(), 0xFF000000u);
         title->DestroyNow();
         title = nullptr;
         Frames(2);
