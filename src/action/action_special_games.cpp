@@ -53,24 +53,10 @@ uint32_t Grey() { return GetUiColor(2); }
 void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kCueCategory); }
 bool Cleared() { return CSystemData::HasClearMarks(g_pSystemData); }
 
-bool NodePos(CSEPlayState* s, uint32_t node, float* at) {
-    if (s == nullptr) return false;
-    at[0] = at[1] = -1.0e30f;
-    s->AttachNodePosition(node, at, 1);
-    s->Evaluate();
-    return at[0] != -1.0e30f;
-}
-uint32_t NodeAlpha(CSEPlayState* s, uint32_t node) {
-    if (s == nullptr) return 0;
-    CSENodeState st{};
-    s->AttachNodeState(node, &st, 1);
-    s->Evaluate();
-    return st.alpha;
-}
 void PlaceAt(CSEPlayState* target, CSEPlayState* from, uint32_t node) {
     auto* o = dynamic_cast<CSEObj*>(target);
     float at[2];
-    if (o == nullptr || !NodePos(from, node, at)) return;
+    if (o == nullptr || !TitleNodePosition(from, node, at)) return;
     o->SetTransform(at[0], at[1], 1.0f, 1.0f);
     o->ApplyTransform();
 }
@@ -220,23 +206,23 @@ void SpecialGamesLayout::Draw() {
         font->m_alpha = static_cast<int32_t>(alpha);
         font->Printf("%s", text);
     };
-    const uint32_t topAlpha = special_games::NodeAlpha(top, 0x50000);
+    const uint32_t topAlpha = TitleNodeAlpha(top, 0x50000);
     print(top, 0x50011, title_text::SpecialGamesTitleText, special_games::kWhite, topAlpha, special_games::kMenuTextPriority);
     for (int32_t i = 0; i < 2; ++i)
         print(top, 0x5000E + static_cast<uint32_t>(i), m_topCaptions[i].text, m_topCaptions[i].colour, topAlpha,
               special_games::kMenuTextPriority);
-    const uint32_t rowAlpha = special_games::NodeAlpha(rows, 0x30000);
+    const uint32_t rowAlpha = TitleNodeAlpha(rows, 0x30000);
     for (int32_t i = 0; i < m_rowCaptionCount && i < special_games::kMaxVisibleRows; ++i)
         print(rows, 0x30026 + static_cast<uint32_t>(i), m_rowCaptions[i].text, m_rowCaptions[i].colour, rowAlpha,
               special_games::kMenuTextPriority);
     print(rows, 0x3001B, m_heading, special_games::kWhite, 255, special_games::kMenuTextPriority);
     if (m_rowCaptionCount > 0) {
         float a[2], b[2];
-        if (special_games::NodePos(rows, 0x30023, a) && special_games::NodePos(rows, 0x30024, b))
+        if (TitleNodePosition(rows, 0x30023, a) && TitleNodePosition(rows, 0x30024, b))
             DrawSpriteBox(a[0], a[1], b[0], b[1], 0x8000, 0, m_rowCaptionCount, m_rowCaptionCount,
                           static_cast<float>(rowAlpha) / 255.0f);
     }
-    const uint32_t charAlpha = special_games::NodeAlpha(chars, 0x60000);
+    const uint32_t charAlpha = TitleNodeAlpha(chars, 0x60000);
     print(chars, 0x60015, m_charTitle, special_games::kWhite, charAlpha, special_games::kCharTextPriority);
     for (int32_t i = 0; i < m_charNameCount && i < special_games::kCharacters; ++i)
         print(chars, 0x60010 + static_cast<uint32_t>(i), m_charNames[i].text, m_charNames[i].colour, charAlpha,

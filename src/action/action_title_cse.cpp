@@ -40,25 +40,6 @@ constexpr int32_t kSubCaptionNodes[5][4] = {{}, {21}, {15, 16}, {20, 21, 22}, {2
 
 uint32_t Key(int32_t object, int32_t node) { return static_cast<uint32_t>(object) << 16 | static_cast<uint32_t>(node); }
 
-// The evaluated screen position of a node of a play state; false when it has none.
-bool NodePosition(CSEPlayState* s, uint32_t node, float* at) {
-    if (s == nullptr) return false;
-    at[0] = at[1] = -1.0e30f;
-    s->AttachNodePosition(node, at, 1);
-    s->Evaluate();
-    return at[0] != -1.0e30f;
-}
-
-// The alpha byte of a node's evaluated state (0 when it has none).
-uint32_t NodeAlpha(CSEPlayState* s, uint32_t node) {
-    if (s == nullptr) return 0;
-    CSENodeState st{};
-    st.alpha = 0;
-    s->AttachNodeState(node, &st, 1);
-    s->Evaluate();
-    return st.alpha;
-}
-
 void Place(CSEObj* o, const float* at) {
     o->SetTransform(at[0], at[1], 1.0f, 1.0f);
     o->ApplyTransform();
@@ -66,6 +47,22 @@ void Place(CSEObj* o, const float* at) {
 
 }  // namespace title_cse
 }  // namespace
+
+bool TitleNodePosition(CSEPlayState* s, uint32_t node, float* at) {
+    if (s == nullptr) return false;
+    at[0] = at[1] = -1.0e30f;
+    s->AttachNodePosition(node, at, 1);
+    s->Evaluate();
+    return at[0] != -1.0e30f;
+}
+
+uint32_t TitleNodeAlpha(CSEPlayState* s, uint32_t node) {
+    if (s == nullptr) return 0;
+    CSENodeState st{};
+    s->AttachNodeState(node, &st, 1);
+    s->Evaluate();
+    return st.alpha;
+}
 
 void TitlePlayObj(CSEPlayState* s, int32_t anim, uint32_t options) {
     if (s == nullptr) return;
@@ -356,20 +353,20 @@ void CTitleCse::Draw() {
         float rows[kTitleMenuCapacity][2] = {};
         bool placed[kTitleMenuCapacity] = {};
         for (int32_t r = 0; r < n; ++r) {
-            placed[r] = NodePosition(frame, TitleMenuRowNode(n, r + 1), rows[r]);
+            placed[r] = TitleNodePosition(frame, TitleMenuRowNode(n, r + 1), rows[r]);
             if (placed[r]) Place(m_plates[r], rows[r]);
         }
         if (CSEObj* c = GetCursorObj(m_cursor)) {
             const int32_t cn = m_cursorCount;
             float at[2];
-            if (NodePosition(SelectObj(cn == 1 ? 8 : TitleMenuFrameObject(cn)), TitleMenuRowNode(cn, m_cursor + 1), at))
+            if (TitleNodePosition(SelectObj(cn == 1 ? 8 : TitleMenuFrameObject(cn)), TitleMenuRowNode(cn, m_cursor + 1), at))
                 Place(c, at);
         }
         CSEPlayState* sub = SelectObj(kSubMenuFrame);
         const int32_t s = m_subItemCount;
         for (int32_t i = 0; i < s && s <= kTitleSubMenuRows; ++i) {
             float at[2];
-            if (NodePosition(sub, Key(kSubMenuFrame, kSubRowNodes[s][i]), at)) Place(m_subItems[i], at);
+            if (TitleNodePosition(sub, Key(kSubMenuFrame, kSubRowNodes[s][i]), at)) Place(m_subItems[i], at);
         }
 
         CFont* font = g_pFont;
@@ -378,7 +375,7 @@ void CTitleCse::Draw() {
             for (int32_t r = 0; r < n && r < m_captionCount; ++r) {
                 if (m_captions[r].text == nullptr || !placed[r]) continue;
                 font->ResetDrawState();
-                const uint32_t alpha = NodeAlpha(m_plates[r], alphaNode);
+                const uint32_t alpha = TitleNodeAlpha(m_plates[r], alphaNode);
                 font->m_x = static_cast<int32_t>(rows[r][0]);
                 font->m_y = static_cast<int32_t>(rows[r][1]);
                 font->m_align = kCaptionAlign;
@@ -390,7 +387,7 @@ void CTitleCse::Draw() {
                 font->Printf("%s", m_captions[r].text);
             }
             auto* subFrame = dynamic_cast<CSEObj*>(sub);
-            const uint32_t subAlpha = NodeAlpha(sub, kSubAlphaNode);
+            const uint32_t subAlpha = TitleNodeAlpha(sub, kSubAlphaNode);
             if (m_heading != nullptr && subFrame != nullptr) {
                 font->m_z = kTextPriority;
                 subFrame->SetupFontFromNode(kHeadingNode, 0);

@@ -138,3 +138,7 @@ void TitleOpenObj(CSEPlayState* s);
 void TitleCloseObj(CSEPlayState* s);
 // Clears the hold bit, shows the state and plays an animation with the options.
 void TitlePlayObj(CSEPlayState* s, int32_t anim, uint32_t options);
+// The evaluated screen position of a node of a play state (false when it has none), and the alpha byte of
+// its evaluated state (0 when it has none).
+bool TitleNodePosition(CSEPlayState* s, uint32_t node, float* at);
+uint32_t TitleNodeAlpha(CSEPlayState* s, uint32_t node);
