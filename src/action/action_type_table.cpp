@@ -135,7 +135,7 @@
 #include "src/effect/effect_rain.h"
 #include "src/effect/effect_haze.h"
 // The one-sheet screen and the extras' challenge list.
-#include "src/story/one_sheet.h"
+#include "src/action/action_one_sheet.h"
 #include "src/story/ultimate_box.h"
 #include "src/story/ultimate_result.h"
 #include "src/story/tutorial.h"

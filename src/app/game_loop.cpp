@@ -38,6 +38,7 @@
 #include "src/mission/mission_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/action/action_title.h"
 #include "src/sound/movie_action.h"
 #include "src/sound/sound_system.h"
 #include "src/util/pad_vibration.h"
@@ -300,6 +301,10 @@ int32_t FrameTick() {
 }
 
 void PauseForFocusLoss(uint8_t pause) {
+    // The title's press-start prompt and its music are left running: the title neither pauses nor resumes.
+    if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) {
+        if (title->IsPressStartShowing() || title->IsMusicStarted()) return;
+    }
     vqd::heap_push_category(kHeapCategorySoundId, 0);
     SoundSetSystemPause(pause != 0);
     vqd::heap_pop_category();

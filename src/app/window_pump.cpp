@@ -27,6 +27,7 @@
 #include "src/app/startup.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_pause.h"
+#include "src/action/action_title.h"
 #include "src/save_data/system_data.h"
 #include "src/scene/render_target_table.h"
 #include "src/sound/movie_action.h"
@@ -469,6 +470,8 @@ void RefreshWindowSizeAfterToggle(uint32_t) {
     g_WindowHeight = mode.height > 600 ? static_cast<int32_t>(mode.height) : 600;
     // An open pause menu shows the new mode on its options page.
     if (CActionPauseRoot* root = GetPauseRoot()) root->ForwardDisplayModeChanged();
+    // So does the title's options page.
+    if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) title->ForwardRefreshDisplayModes();
 }
 
 void ResetWindowState() {

@@ -81,6 +81,14 @@ public:
         return index >= 0 && index < kFirstLoadPackCount ? m_packs[index] : nullptr;
     }
     const std::vector<CFileBase*>& LanguageExtras() const { return m_languageExtras; }
+    // Hands the preloaded notice picture of a slot over to the caller, who then owns it; the slot is
+    // empty afterwards. Null for an empty slot or one outside 0-5.
+    CFileTexture* TakePicture(int32_t slot) {
+        if (slot < 0 || slot >= kFirstLoadPictureCount) return nullptr;
+        CFileTexture* p = m_pictures[slot];
+        m_pictures[slot] = nullptr;
+        return p;
+    }
 
 private:
     // Counts what the finished load brought and prints one line when common data is missing.

@@ -26,7 +26,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/system_data.h"
-#include "src/story/one_sheet.h"
+#include "src/action/action_one_sheet.h"
 #include "src/story/title.h"
 #include "src/story/ultimate_box.h"
 
@@ -203,14 +203,14 @@ void CMissionMacroOneSheet::PhaseHandler(int32_t phase) {
             if (!ScreenFadeIsDone() || !HandOver()) return;
             RequestAction(kOneSheetActionId, kFrontRootAction);
             if (m_command != nullptr) m_command->ApplyStackedScenarioRules(17, 1);
-            if (CActionOneSheet* sheet = OneSheet()) sheet->Setup(m_desc.type);
+            if (CActionOneSheet* sheet = OneSheet()) sheet->Start(m_desc.type);
             RequestPhase(60);
             break;
         case 60: {
             const CActionOneSheet* sheet = OneSheet();
-            if (sheet != nullptr && !sheet->IsPictureLoaded()) return;
+            if (sheet != nullptr && !sheet->IsReadyToShow()) return;
             Fade(this, 0, 60.0f, kFrontWhite);
-            if (CActionOneSheet* s = OneSheet()) s->Show();
+            if (CActionOneSheet* s = OneSheet()) s->Open();
             RequestPhase(0);
             break;
         }
@@ -218,7 +218,7 @@ void CMissionMacroOneSheet::PhaseHandler(int32_t phase) {
         case 24:
             if (!ScreenFadeIsDone() || !IsStageReady()) return;
             RaiseHandOver();
-            if (CActionOneSheet* sheet = OneSheet()) sheet->Release();
+            if (CActionOneSheet* sheet = OneSheet()) sheet->Hide();
             RequestPhase(0);
             break;
         default: CMissionImpBase::PhaseHandler(phase); break;
@@ -228,7 +228,7 @@ void CMissionMacroOneSheet::PhaseHandler(int32_t phase) {
 void CMissionMacroOneSheet::AwaitSheetEnd() {
     if (m_desc.type == kBootSheetType && !BootLoadersReady()) return;
     const CActionOneSheet* sheet = OneSheet();
-    if (sheet != nullptr && !sheet->IsDone()) return;
+    if (sheet != nullptr && !sheet->IsDismissed()) return;
     if (m_command != nullptr) m_command->ApplyStackedScenarioRules(18, 0);
     if (m_desc.type == 116 || m_desc.type == 125) {
         if (g_pScenarioManager != nullptr) {

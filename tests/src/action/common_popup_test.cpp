@@ -16,6 +16,7 @@
 #include "port/graphics_settings.h"
 #include "src/menu/pause_root.h"
 #include "src/sixaxis_slot.h"
+#include "src/pause/pause_option.h"
 #include "src/story/title.h"
 
 namespace {
@@ -209,15 +210,25 @@ TEST_F(CommonPopupTest, OptionAnswersGoToTheTitleBeforeThePauseRoot) {
     }
     auto* title = dynamic_cast<CActionTitle*>(CreateAction(kTitleActionId, nullptr));
     ASSERT_NE(title, nullptr);
+    // Without an open options page the title's forwarders drop the answers; the root hears none either.
     root->m_forwardedKind = -1;
+    {
+        CActionCommonPopup* p = Push();
+        p->Open(12, 1, 0);
+        p->Answer(1);
+        Close(p);
+        EXPECT_EQ(root->m_forwardedKind, -1);
+    }
+    title->OpenOptions();  // the options entry opens the title's page
+    ASSERT_NE(title->GetOptionsPage(), nullptr);
     for (const Case& c : cases) {
         manager.m_modeRequestCount = 0;
         CActionCommonPopup* p = Push();
         p->Open(c.kind, 1, 0);
         p->Answer(0);
         Close(p);
-        EXPECT_EQ(title->m_forwardedTo, c.forwarder) << c.kind;
-        EXPECT_EQ(title->m_forwardedAnswer, 0) << c.kind;
+        EXPECT_EQ(title->GetOptionsPage()->m_lastPopupKind, c.kind) << c.forwarder;
+        EXPECT_EQ(title->GetOptionsPage()->m_lastPopupAnswer, 0) << c.kind;
     }
     EXPECT_EQ(root->m_forwardedKind, -1);
     CActionCommonPopup* quit = Push(kCommonPopupId, nullptr, 2);

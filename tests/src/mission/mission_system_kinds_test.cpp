@@ -21,10 +21,12 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/system_data.h"
 #include "src/file/file_item.h"
-#include "src/story/one_sheet.h"
+#include "src/action/action_one_sheet.h"
 #include "src/story/title.h"
 #include "src/story/ultimate_box.h"
 #include "tests/src/mission/mission_fixture.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/title_layouts.h"
 
 namespace {
 
@@ -60,6 +62,17 @@ protected:
         CScenarioState::s_pendingScenario = -1;
         g_pSystemData = nullptr;
         MissionGame::TearDown();
+    }
+    // The title screen up with its layouts built, before the title mission looks for it (the layouts'
+    // projects must be mounted).
+    CActionTitle* MakeReadyTitle() {
+        auto* screen = dynamic_cast<CActionTitle*>(CreateAction(kTitleActionId, nullptr));
+        for (int i = 0; i < 3 && screen != nullptr && !screen->IsReady(); ++i) {
+            zelk_test::CseProjects::Pump();
+            screen->Update();
+        }
+        EXPECT_TRUE(screen != nullptr && screen->IsReady());
+        return screen;
     }
     // A mission of the type as the manager builds it, owned by the test.
     template <class T>
@@ -261,6 +274,7 @@ TEST_F(SystemMissions, TheTitlePutsTheCursorAtTheWindowCentreOnlyWithFocusOrFore
     ASSERT_TRUE(win::get_client_rect(game, &client));
     win::Point centre{(client.left + client.right) / 2, (client.top + client.bottom) / 2};
     ASSERT_TRUE(win::client_to_screen(game, &centre));
+    zelk_test::CseProjects projects{zelk_test::TitleLayoutProjects()};
     struct Case {
         bool focus, foreground, moves;
     };
@@ -271,6 +285,8 @@ TEST_F(SystemMissions, TheTitlePutsTheCursorAtTheWindowCentreOnlyWithFocusOrFore
         ASSERT_EQ(win::get_focus() == game, c.focus);
         ASSERT_EQ(win::get_foreground_window() == game, c.foreground);
         ASSERT_TRUE(win::set_cursor_pos(3, 4));
+        CActionTitle* screen = MakeReadyTitle();
+        ASSERT_NE(screen, nullptr);
         auto* title = Build<CMissionMacroTitle>(104);
         ASSERT_NE(title, nullptr);
         title->RequestPhase(59);
@@ -282,6 +298,7 @@ TEST_F(SystemMissions, TheTitlePutsTheCursorAtTheWindowCentreOnlyWithFocusOrFore
         EXPECT_EQ(at.x, expected.x) << c.focus << c.foreground;
         EXPECT_EQ(at.y, expected.y) << c.focus << c.foreground;
         title->ReleaseAllActions();
+        screen->DestroyNow();
         missions.clear();
     }
     g_MainWindow.store(nullptr);
@@ -291,6 +308,7 @@ TEST_F(SystemMissions, TheTitlePutsTheCursorAtTheWindowCentreOnlyWithFocusOrFore
 }
 
 TEST_F(SystemMissions, TheTitleWithAPendingRequestFadesInBlackKeepsTheWorldAndLetsTheTitleTakeTheRequest) {
+    zelk_test::CseProjects projects{zelk_test::TitleLayoutProjects()};
     struct Case {
         bool pending;
         uint8_t colour;  // the fade colour's first byte
@@ -307,18 +325,22 @@ TEST_F(SystemMissions, TheTitleWithAPendingRequestFadesInBlackKeepsTheWorldAndLe
         title->Start();
         EXPECT_EQ(g_ScreenFade.c1, c.colour) << c.pending;
         EXPECT_EQ(save->m_image[5], c.reset ? 0 : 3) << c.pending;
+        // The title screen is up, its layouts built, before the mission looks for it.
+        CActionTitle* screen = MakeReadyTitle();
+        ASSERT_NE(screen, nullptr);
         CoverScreenNow();
         title->RequestPhase(59);
         title->Update();
         ASSERT_EQ(title->m_requestedPhase, 60);
         title->Update();
         EXPECT_EQ(title->m_requestedPhase, c.pending ? 0 : -1) << "without a request the title waits for its fade";
-        auto* screen = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId));
-        ASSERT_NE(screen, nullptr);
-        EXPECT_TRUE(screen->m_begun);
-        EXPECT_EQ(screen->m_requestTaken, c.pending);
+        ASSERT_EQ(GetActionById(kTitleActionId), screen);
+        // With a request the title took it and reopened the recorded entry (new game); without one its flow
+        // waits for the fade.
+        EXPECT_EQ(screen->InState(&CActionTitle::DifficultySetup), c.pending);
         EXPECT_FALSE(IsTitleRequestPending());
         title->ReleaseAllActions();
+        screen->DestroyNow();
         missions.clear();
     }
 }
@@ -334,8 +356,8 @@ TEST_F(SystemMissions, OneSheetsOfTheNoticeTypesSelectTheBootEntryAndTheOthersHa
         EXPECT_EQ(Run(sheet, 59), (std::vector<int32_t>{59, 60, 0}));
         auto* screen = dynamic_cast<CActionOneSheet*>(GetActionById(kOneSheetActionId));
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->m_type, type);
-        EXPECT_TRUE(screen->m_shown);
+        EXPECT_EQ(screen->GetNotice(), FindOneSheetNotice(type));
+        EXPECT_TRUE(screen->IsShown());
         EXPECT_EQ(Run(sheet, 21), (std::vector<int32_t>{21, 0}));
         const bool notice = type == 125 || type == 116;
         EXPECT_EQ(scenarios->m_kindSelections, notice ? std::vector<int32_t>{102} : std::vector<int32_t>{}) << type;
@@ -354,7 +376,7 @@ TEST_F(SystemMissions, TheBootSheetStaysUpUntilTheBootLoadersHaveLoaded) {
     Run(sheet, 59);
     auto* screen = dynamic_cast<CActionOneSheet*>(GetActionById(kOneSheetActionId));
     ASSERT_NE(screen, nullptr);
-    screen->Show();
+    screen->Open();
     CFileItem* const items = g_pFileItem;
     g_pFileItem = nullptr;  // one boot loader is still missing
     sheet->RequestPhase(21);

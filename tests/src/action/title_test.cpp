@@ -1,0 +1,633 @@
+#include "src/action/action_title.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "port/button_assignment.h"
+#include "src/action/action_common_popup.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_special_games.h"
+#include "src/action/action_title_cse.h"
+#include "src/action/screen_fade.h"
+#include "src/file/load_game.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/input_device_manager.h"
+#include "src/mission/mission_flags.h"
+#include "src/render_target/render_target.h"
+#include "src/mission/title_services.h"
+#include "src/msg/language_index.h"
+#include "src/save_data/game_records.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
+#include "src/scenario_manager/scenario_manager.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/stream_fixture.h"
+#include "platform/store/store.h"
+#include "src/save_data/achievements.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/scenario_state_writer.h"
+#include "tests/support/title_layouts.h"
+
+namespace {
+namespace title_test {
+
+constexpr uint32_t kUp = 0x10000000u;
+constexpr uint32_t kDown = 0x20000000u;
+constexpr uint32_t kStart = 0x100;
+
+class TitleTest : public zelk_test::StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        AddStream("data/snda2/stream/title_clr.adx", 0);
+        AddStream("data/snda2/stream/title_def.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+        projects = std::make_unique<zelk_test::CseProjects>(zelk_test::TitleLayoutProjects());
+        g_pActionManager = &manager;
+        g_pSystemData = &system;
+        g_pSaveData = &save;
+        g_pScenarioManager = &scenarios;
+        DestroySettingsSnapshot();
+        CreateSettingsSnapshot();
+        ScreenFadeReset();
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        g_pFont = &font;
+        CSaveData::s_saveFileSeen = false;
+        CActionTitle::s_loadRequestPending = 0;
+        CActionTitle::s_loadRequestSlot = kTitleNoLoadSlot;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+        DestroySettingsSnapshot();
+        ScreenFadeReset();
+        g_pActionManager = nullptr;
+        g_pSystemData = nullptr;
+        g_pSaveData = nullptr;
+        g_pScenarioManager = nullptr;
+        g_pFont = nullptr;
+        g_PopupShellCalls = PopupShellCalls{};
+        ClearSystemBits();
+        CActionTitle::s_loadRequestPending = 0;
+        CActionTitle::s_loadRequestSlot = kTitleNoLoadSlot;
+        projects.reset();
+        StreamTest::TearDown();
+    }
+    CActionTitle* Make() {
+        title = dynamic_cast<CActionTitle*>(CreateAction(kTitleActionId, nullptr));
+        EXPECT_NE(title, nullptr);
+        for (int i = 0; i < 5 && title != nullptr && !title->IsReady(); ++i) Frame();
+        EXPECT_TRUE(title != nullptr && title->IsReady());
+        return title;
+    }
+    // One frame with the buttons newly pressed (and held).
+    void Frame(uint32_t pressed = 0, uint32_t held = 0) {
+        pads[0].held = pressed | held;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        ScreenFadeUpdate();
+        zelk_test::CseProjects::Pump();
+        StreamFrames(1);
+        if (title != nullptr) title->Update();
+        // The platform sign-in step ends on its first update.
+        if (CActionBase* signIn = GetActionById(188)) signIn->Update();
+        manager.FlushDestroyQueue();
+        zelk_test::CseProjects::Frames(1);
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    // Runs frames until the main slot is in the state (at most n frames).
+    bool RunUntil(CActionTitle::State s, int n = 400) {
+        for (int i = 0; i < n; ++i) {
+            if (title->InState(s)) return true;
+            Frame();
+        }
+        return title->InState(s);
+    }
+    // The press-start prompt looping: the logo and the prompt's first animation have run.
+    void ToLoopingPrompt() {
+        title->StartFlow();
+        for (int i = 0; i < 60 && !title->IsPressStartShowing(); ++i) Frame();
+        ASSERT_TRUE(title->IsPressStartShowing());
+    }
+    static uint32_t Confirm() { return 1u << ConfirmButtonIndex; }
+    static uint32_t Cancel() { return 1u << CancelButtonIndex; }
+    void Reopen(int32_t cursor) {
+        uint32_t record[kHandOverRecordBytes / 4] = {};
+        record[1] = static_cast<uint32_t>(cursor);
+        PutHandOverRecord(0, record);
+    }
+
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    CActionManager manager;
+    CSystemData system;
+    CSaveData save;
+    CScenarioManager scenarios;
+    CFont font;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionTitle* title = nullptr;
+};
+
+TEST_F(TitleTest, ACleredGameOffersTenEntriesAndItsOwnMusic) {
+    struct Case {
+        bool cleared;
+        std::vector<int32_t> entries;
+        const char* music;
+        const char* other;
+    };
+    const Case cases[] = {{true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, "data/sound/stream/title_clr.adx", "data/sound/stream/title_def.adx"},
+                          {false, {0, 1, 6, 7, 8, 9}, "data/sound/stream/title_def.adx", "data/sound/stream/title_clr.adx"}};
+    for (const Case& c : cases) {
+        system.m_clearMarks = c.cleared ? 1 : 0;
+        std::memset(system.m_titleOpened, 0, sizeof system.m_titleOpened);
+        ASSERT_NE(Make(), nullptr);
+        std::vector<int32_t> entries;
+        for (int32_t i = 0; i < title->GetEntryCount(); ++i) entries.push_back(title->GetEntry(i));
+        EXPECT_EQ(entries, c.entries) << c.cleared;
+        EXPECT_NE(title->GetMusic(), kTitleMusicNone);
+        EXPECT_EQ(snd_stream::FindByName(c.music), title->GetMusic()) << c.cleared;
+        EXPECT_NE(snd_stream::FindByName(c.other), title->GetMusic()) << c.cleared;
+        // Session bits: 0-7 always, 8-22 and 26 with a cleared game.
+        EXPECT_EQ(TestSystemBit(7), 1);
+        EXPECT_EQ(TestSystemBit(8), c.cleared ? 1 : 0);
+        EXPECT_EQ(TestSystemBit(26), c.cleared ? 1 : 0);
+        EXPECT_EQ(TestSystemBit(23), 0);
+        EXPECT_EQ(system.m_titleOpened[7], 1);
+        // The title clears its target to black before its layout draws.
+        CRenderTarget::ClearColour(0);
+        title->Draw();
+        EXPECT_EQ(CRenderTarget::GetLastClearColour(), 0xFF000000u);
+        title->DestroyNow();
+        title = nullptr;
+        Frames(2);
+    }
+}
+
+TEST_F(TitleTest, LeftAloneThePressStartScreenStartsTheDemoAfterAWhiteFade) {
+    ASSERT_NE(Make(), nullptr);
+    ToLoopingPrompt();
+    // A held button keeps the idle counter at 0.
+    Frames(100);
+    EXPECT_GT(title->GetIdleFrames(), 0u);
+    Frame(0, 0x4);
+    EXPECT_EQ(title->GetIdleFrames(), 0u);
+    int frames = 0;
+    for (; frames < kTitleIdleFrames + 10 && title->InState(&CActionTitle::PressStart); ++frames) Frame();
+    EXPECT_EQ(frames, kTitleIdleFrames + 1) << "the update that finds the counter at 2,820 starts the fade";
+    EXPECT_TRUE(title->InState(&CActionTitle::FadeOut) || title->InState(&CActionTitle::WaitFadeOpaque));
+    EXPECT_EQ(title->GetFadeFrames(), 120);
+    EXPECT_EQ(title->GetFadeColour(), 0xFFFFFFFFu);
+    EXPECT_TRUE(snd_stream::IsStopping(title->GetMusic()));
+    EXPECT_TRUE(scenarios.m_kindSelections.empty());
+    ASSERT_TRUE(RunUntil(nullptr, 200));
+    EXPECT_EQ(scenarios.m_kindSelections, std::vector<int32_t>{102});
+    EXPECT_EQ(scenarios.m_indexSelections, std::vector<int32_t>{102});
+    EXPECT_EQ(g_ScreenFade.c1, 0xFF);
+}
+
+TEST_F(TitleTest, StartIsTakenOnlyFromTheLoopingPromptAndFadesTheMusicOverHalfASecond) {
+    ASSERT_NE(Make(), nullptr);
+    title->StartFlow();
+    Frame(kStart);  // the logo still plays: ignored
+    EXPECT_TRUE(title->InState(&CActionTitle::PressStart));
+    EXPECT_EQ(GetActionById(188), nullptr);
+    for (int i = 0; i < 60 && !title->IsPressStartShowing(); ++i) Frame();
+    ASSERT_TRUE(title->IsPressStartShowing());
+    EXPECT_EQ(title->GetKind(), 32);
+    Frame(kStart);
+    EXPECT_TRUE(title->InState(&CActionTitle::WaitSignIn));
+    EXPECT_TRUE(snd_stream::IsStopping(title->GetMusic()));
+    EXPECT_TRUE(title->SideInState(nullptr));
+    // The sign-in step ends by itself; the menu follows once the prompt's decide animation has ended.
+    ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+    EXPECT_EQ(title->GetLayout()->GetPlateCount(), 6);
+    EXPECT_EQ(title->GetLayout()->GetButtonGuide(), 1u);
+    EXPECT_EQ(title->GetKind(), 37);
+}
+
+TEST_F(TitleTest, MenuMovementWrapsOnAFreshPressAndStopsOnARepeat) {
+    system.m_clearMarks = 1;
+    ASSERT_NE(Make(), nullptr);
+    ToLoopingPrompt();
+    Frame(kStart);
+    ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 100));
+    ASSERT_EQ(title->GetCursor(), 0);
+    Frame(kUp);  // a fresh press at the top wraps
+    EXPECT_EQ(title->GetCursor(), 9);
+    EXPECT_EQ(title->GetLayout()->GetCursor(), 9);
+    Frame(kDown);
+    EXPECT_EQ(title->GetCursor(), 0);
+    Frame(kDown);
+    Frame(kDown);
+    EXPECT_EQ(title->GetCursor(), 2);
+    for (int i = 0; i < 60; ++i) Frame(0, kUp);  // held: repeats every 2 frames after 30
+    EXPECT_EQ(title->GetCursor(), 0) << "an auto-repeat stops at the top";
+}
+
+TEST_F(TitleTest, AReopenedTitlePlaysNoMusicAndGoesStraightToTheRecordedEntry) {
+    system.m_clearMarks = 1;
+    Reopen(6);  // the special games
+    ASSERT_NE(Make(), nullptr);
+    EXPECT_EQ(title->GetMusic(), kTitleMusicNone);
+    title->BeginIntro();
+    title->StartFlow();
+    EXPECT_FALSE(IsTitleResumeRequested());
+    EXPECT_EQ(title->GetCursor(), 6);
+    EXPECT_TRUE(title->InState(&CActionTitle::SpecialGamesEntry));
+    EXPECT_NE(GetActionById(86), nullptr);
+
+    // A cursor word outside the menu reopens the first entry rather than reading past the list.
+    title->DestroyNow();
+    title = nullptr;
+    Frames(2);
+    system.m_clearMarks = 0;
+    Reopen(99);
+    ASSERT_NE(Make(), nullptr);
+    title->StartFlow();
+    EXPECT_EQ(title->GetCursor(), 0);
+    EXPECT_TRUE(title->InState(&CActionTitle::DifficultySetup));
+}
+
+TEST_F(TitleTest, TheDifficultyListDependsOnTheEntryAndTheHardClear) {
+    struct Case {
+        int32_t cursor;  // menu row of a cleared game: 0 new game, 2 new game from cleared data
+        bool hardCleared;
+        std::vector<int32_t> ids;
+        int32_t cursorIndex;
+    };
+    const Case cases[] = {{0, false, {0, 1, 2}, 1}, {0, true, {0, 1, 2, 3}, 1}, {2, false, {1, 2}, 0}, {2, true, {1, 2, 3}, 0}};
+    for (const Case& c : cases) {
+        system.m_clearMarks = c.hardCleared ? 1 | 4 : 1;
+        Reopen(c.cursor);
+        ASSERT_NE(Make(), nullptr);
+        title->StartFlow();
+        if (c.cursor == 2) {
+            // Entry 2 asks for a difficulty once its cleared-data file has loaded; here it goes straight on.
+            title->DifficultySetup();
+        } else {
+            Frame();
+        }
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < title->GetDifficultyCount(); ++i) ids.push_back(title->GetDifficulty(i));
+        EXPECT_EQ(ids, c.ids) << c.cursor << c.hardCleared;
+        EXPECT_EQ(title->GetDifficultyCursor(), c.cursorIndex);
+        EXPECT_EQ(title->GetDifficulty(title->GetDifficultyCursor()), 1) << "the cursor starts on normal";
+        EXPECT_EQ(title->GetLayout()->GetSubItemCount(), int32_t(c.ids.size()));
+        title->DestroyNow();
+        title = nullptr;
+        Frames(2);
+    }
+}
+
+TEST_F(TitleTest, TheDifficultyListsMouseRowsAreCentred) {
+    struct Case {
+        int32_t n, top, gap;
+    };
+    for (const Case c : {Case{3, 236, 24}, Case{4, 228, 16}, Case{2, 260, 48}}) {
+        int32_t top = 0, gap = 0;
+        TitleDifficultyRows(c.n, &top, &gap);
+        EXPECT_EQ(top, c.top) << c.n;
+        EXPECT_EQ(gap, c.gap) << c.n;
+    }
+}
+
+TEST_F(TitleTest, ANewGameWritesTheDifficultyAndAddsTheBonusItemsInOrder) {
+    save.ResetGameData();
+    ASSERT_EQ(save.FindEmptyInventorySlot(0), 0);
+    Reopen(0);
+    ASSERT_NE(Make(), nullptr);
+    title->StartFlow();
+    Frame();
+    ASSERT_TRUE(title->InState(&CActionTitle::DifficultySelect));
+    Frame(kDown);  // hard
+    Frame(Confirm());
+    EXPECT_EQ(save.m_image[game_data::kDifficultyAt], 2);
+    EXPECT_EQ(save.m_image[game_data::kStartDifficultyAt], 2);
+    EXPECT_EQ(title->GetFadeFrames(), 30);
+    EXPECT_EQ(title->GetAfterFade(), &CActionTitle::BonusItems);
+    // Not the one-sheet language: the game starts once the bonus items are in.
+    SetLanguageIndex(0);
+    ASSERT_TRUE(RunUntil(&CActionTitle::BonusItems, 200));
+    EXPECT_EQ(GetMenuActionList().count, 0);
+    ASSERT_TRUE(RunUntil(&CActionTitle::StartGame, 200));
+    SetLanguageIndex(3);
+    EXPECT_EQ(save.GetInventoryItem(0, 0), 928);
+    EXPECT_EQ(save.GetInventoryItem(0, 1), 863);
+    EXPECT_EQ(save.GetInventoryItem(0, 2), 15);
+    EXPECT_EQ(save.GetInventoryItem(0, 3), 15);
+    // Notices 8 and 9 open popups; 10 and 11 open none.
+    EXPECT_EQ(GetMenuActionList().count, 2);
+}
+
+TEST_F(TitleTest, ALoadTheLoadScreenRequestedIsClearedAndTheSlotGoesBackTo41) {
+    ASSERT_NE(Make(), nullptr);
+    RequestTitleLoad(5);
+    EXPECT_EQ(CActionTitle::s_loadRequestSlot, 5);
+    title->BeginIntro();
+    EXPECT_TRUE(title->InState(&CActionTitle::LoadSlot));
+    // Nothing resumable in slot 5: back to the menu, the request gone.
+    ASSERT_TRUE(RunUntil(&CActionTitle::ReturnFromLoad, 40));
+    EXPECT_EQ(CActionTitle::s_loadRequestPending, 0);
+    EXPECT_EQ(CActionTitle::s_loadRequestSlot, kTitleNoLoadSlot);
+}
+
+TEST_F(TitleTest, WithoutAnOptionsPageTheForwardersDoNothingAndOnlyYesQuits) {
+    ASSERT_NE(Make(), nullptr);
+    title->ForwardKeepDisplay(1);
+    title->ForwardRefreshDisplayModes();
+    EXPECT_EQ(title->GetOptionsPage(), nullptr);
+    static int quits = 0;
+    quits = 0;
+    g_PopupShellCalls.quitGame = [] { ++quits; };
+    ConfirmQuit(title, 0);
+    EXPECT_EQ(quits, 0);
+    ConfirmQuit(nullptr, 1);
+    EXPECT_EQ(quits, 1);
+}
+
+// ---- the special-games menu
+
+class SpecialGamesTest : public TitleTest {};
+
+TEST_F(SpecialGamesTest, WithoutAClearedGameTheKaraokeListHoldsOnlyTheFirstSongAndItIsLocked) {
+    SpecialGamesMenu menu(0);
+    EXPECT_EQ(menu.GetListSize(kSpecialGamesKaraokeList), 1);
+    EXPECT_EQ(menu.GetListEntry(kSpecialGamesKaraokeList, 0).id, 1015u);
+    EXPECT_FALSE(IsKaraokeSongPlayable(0, 0));
+    EXPECT_TRUE(IsKaraokeSongPlayable(0, 1)) << "a menu made with a value plays the first song";
+    SetSystemBit(16);
+    EXPECT_TRUE(IsKaraokeSongPlayable(0, 0));
+    system.m_clearMarks = 1;
+    SpecialGamesMenu cleared(0);
+    EXPECT_EQ(cleared.GetListSize(kSpecialGamesKaraokeList), 2);
+    SetSystemBit(17);
+    SpecialGamesMenu all(0);
+    EXPECT_EQ(all.GetListSize(kSpecialGamesKaraokeList), 3);
+}
+
+
+// ---- the title layout
+
+class TitleLayoutTest : public TitleTest {
+protected:
+    CTitleCse* Built() {
+        layout = std::make_unique<CTitleCse>();
+        for (int i = 0; i < 5 && !layout->IsReady(); ++i) {
+            zelk_test::CseProjects::Pump();
+            layout->Update();
+        }
+        EXPECT_TRUE(layout->IsReady());
+        EXPECT_TRUE(layout->IsSlotIdle());
+        return layout.get();
+    }
+    std::unique_ptr<CTitleCse> layout;
+};
+
+TEST_F(TitleLayoutTest, MenuRowsUseTheTemplatesAndFrameOfTheirCount) {
+    struct Case {
+        int32_t n, plate, cursor, frame;
+    };
+    // Node r of object o lies at x = 1000 o + 10 r, y = 5 r; a one-row menu sits on node 2 of object 8.
+    for (const Case c : {Case{6, 11, 14, 18}, Case{10, 13, 22, 21}, Case{7, 12, 15, 6}, Case{8, 13, 16, 9},
+                         Case{1, 11, 14, 8}}) {
+        CTitleCse* l = Built();
+        ASSERT_NE(l, nullptr);
+        l->BuildMenu(c.n, c.n - 1, 0);
+        ASSERT_EQ(l->GetPlateCount(), c.n);
+        ASSERT_EQ(l->GetCursorCount(), c.n);
+        l->Draw();
+        for (int32_t r = 0; r < c.n; ++r) {
+            EXPECT_EQ(l->GetPlate(r)->GetIndex(), c.plate) << c.n;
+            const int32_t node = c.n == 1 ? 2 : r + 1;
+            EXPECT_FLOAT_EQ(l->GetPlate(r)->m_x, 1000.0f * float(c.frame) + 10.0f * float(node)) << c.n << " row " << r;
+            EXPECT_FLOAT_EQ(l->GetPlate(r)->m_y, 5.0f * float(node)) << c.n << " row " << r;
+        }
+        EXPECT_EQ(l->GetCursorObj(0)->GetIndex(), c.cursor) << c.n;
+        // The selected cursor sits on its row.
+        EXPECT_FLOAT_EQ(l->GetCursorObj(c.n - 1)->m_x, l->GetPlate(c.n - 1)->m_x) << c.n;
+        layout.reset();
+        Frames(1);
+    }
+}
+
+TEST_F(TitleLayoutTest, CaptionsAndHelpArePrintedAsPlainText) {
+    CTitleCse* l = Built();
+    ASSERT_NE(l, nullptr);
+    l->BuildMenu(2, 0, 0);
+    l->AddCaption("100%d %s", 0xFF00FF00u);
+    l->AddCaption(nullptr, 0xFFFFFFFFu);  // a caption without text is skipped
+    l->SetHelpText("50%n");
+    font.m_lastText[0] = '\0';
+    l->Draw();
+    EXPECT_STREQ(font.m_lastText, "50%n");
+    l->SetHelpText(nullptr);
+    l->Draw();
+    EXPECT_STREQ(font.m_lastText, "100%d %s");
+    // The caption's colour keeps its own RGB and takes the plate's alpha.
+    EXPECT_EQ(font.m_colour & 0x00FFFFFFu, 0x0000FF00u);
+    l->ClearMenu();
+    EXPECT_EQ(l->GetPlateCount(), 0);
+    EXPECT_EQ(l->GetCaptionCount(), 0);
+    EXPECT_EQ(l->GetHelpText(), nullptr);
+}
+
+TEST_F(TitleLayoutTest, RestartingThePromptAfterTheLogoEndedShowsItAtOnce) {
+    CTitleCse* l = Built();
+    ASSERT_NE(l, nullptr);
+    l->ShowLogoAtOnce();
+    EXPECT_FALSE(l->IsPressStartLooping());
+    l->RestartPressStart();
+    l->Update();
+    CSEPlayState* prompt = l->GetLogoLayout()->GetObj(1);
+    EXPECT_EQ(prompt->m_animId, 1);
+    EXPECT_EQ(prompt->m_nextAnim, prompt->m_record->FindAnim(2));
+}
+
+// ---- the special-games menu's flow
+
+class SpecialGamesFlow : public TitleTest {
+protected:
+    void SetUp() override {
+        TitleTest::SetUp();
+        plat::store::control().reset();
+        plat::store::control().set_folder(storeDir.path());
+        plat::store::init();
+        CreateSteamAchievements();
+        plat::store::run_callbacks();
+    }
+    void TearDown() override {
+        menu.reset();
+        DestroySteamAchievements();
+        plat::store::shutdown();
+        plat::store::control().reset();
+        TitleTest::TearDown();
+    }
+    void MenuFrame(uint32_t pressed = 0) {
+        pads[0].held = pressed;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        ScreenFadeUpdate();
+        zelk_test::CseProjects::Pump();
+        menu->Update();
+        zelk_test::CseProjects::Frames(1);
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    bool MenuUntil(void (SpecialGamesMenu::*s)(), int n = 100) {
+        for (int i = 0; i < n && !menu->InState(s); ++i) MenuFrame();
+        return menu->InState(s);
+    }
+    void Open(int32_t value = 0) {
+        menu = std::make_unique<SpecialGamesMenu>(value);
+        menu->Start();
+    }
+    zelk_test::TempDir storeDir;
+    std::unique_ptr<SpecialGamesMenu> menu;
+};
+
+TEST_F(SpecialGamesFlow, ALockedGameIgnoresConfirmAndCancelStepsBackThroughTheCharacterChoices) {
+    system.m_clearMarks = 1;
+    UnlockTrophy(VersusGameTrophy(0));  // billiards only
+    ASSERT_TRUE(IsTrophyAchieved(29));
+    Open();
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::TopListInput));
+    MenuFrame(Confirm());  // the versus list
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::VersusInput));
+    EXPECT_EQ(menu->GetVisibleRowCount(), 4);
+    EXPECT_EQ(menu->GetLayoutPart()->GetRowCaption(0).colour, 0xFFFFFFFFu);
+    EXPECT_NE(menu->GetLayoutPart()->GetRowCaption(1).colour, 0xFFFFFFFFu) << "darts is locked: grey";
+    MenuFrame(kDown);
+    EXPECT_EQ(menu->GetRow(0), 1);
+    MenuFrame(Confirm());  // darts: no trophy, nothing happens
+    MenuFrame();
+    EXPECT_TRUE(menu->InState(&SpecialGamesMenu::VersusInput));
+    MenuFrame(kUp);
+    MenuFrame(Confirm());
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput1P));
+    MenuFrame(kDown);
+    EXPECT_EQ(menu->GetCharacter(0), 1);
+    MenuFrame(Confirm());
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput2P));
+    MenuFrame(Cancel());  // player 2 back to player 1
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput1P));
+    EXPECT_EQ(menu->GetCharacter(0), 1) << "player 1 keeps the character";
+    MenuFrame(Cancel());  // player 1 back to the versus list
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::VersusInput));
+    MenuFrame(Confirm());
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput1P));
+    MenuFrame(Confirm());
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::CharInput2P));
+    MenuFrame(kUp);  // a fresh press at 0 wraps to 3
+    MenuFrame(Confirm());
+    MenuFrame();
+    ASSERT_EQ(menu->IsFinished(), 1);
+    EXPECT_EQ(menu->GetResult(), 622);
+    EXPECT_EQ(MissionVersusCharacters()[0], 0) << "a new versus choice starts both characters at 0";
+    EXPECT_EQ(MissionVersusCharacters()[1], 3);
+    const auto* record = static_cast<const uint32_t*>(GetHandOverRecord(3));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record[1], 0u);
+    EXPECT_EQ(record[2], 0u);
+}
+
+TEST_F(SpecialGamesFlow, AHandOverRecordOutsideTheListsIsNotRestored) {
+    system.m_clearMarks = 1;
+    struct Case {
+        uint32_t list, row;
+        bool restored;
+    };
+    for (const Case c : {Case{1, 1, true}, Case{1, 2, false}, Case{2, 0, false}, Case{0, 3, true}, Case{0, 0xFFFFFFFFu, false}}) {
+        uint32_t record[kHandOverRecordBytes / 4] = {};
+        record[1] = c.list;
+        record[2] = c.row;
+        PutHandOverRecord(3, record);
+        Open();
+        ASSERT_TRUE(MenuUntil(c.restored ? (c.list == 1 ? &SpecialGamesMenu::KaraokeInput : &SpecialGamesMenu::VersusInput)
+                                         : &SpecialGamesMenu::TopListInput))
+            << c.list << " " << c.row;
+        if (c.restored) EXPECT_EQ(menu->GetRow(int32_t(c.list)), int32_t(c.row));
+        EXPECT_EQ(IsHandOverRecordValid(3), 0);
+        menu.reset();
+        ScreenFadeReset();
+    }
+}
+
+TEST_F(SpecialGamesFlow, CancelFromTheTopListFinishesWithNoResult) {
+    Open();
+    ASSERT_TRUE(MenuUntil(&SpecialGamesMenu::TopListInput));
+    MenuFrame(Cancel());
+    for (int i = 0; i < 10 && menu->IsFinished() == 0; ++i) MenuFrame();
+    EXPECT_EQ(menu->IsFinished(), 1);
+    EXPECT_EQ(menu->GetResult(), -1);
+    EXPECT_EQ(menu->GetLayoutPart()->m_visible, 0);
+    EXPECT_EQ(IsHandOverRecordValid(3), 0);
+}
+
+
+// The unlocks a cleared game carries over: bonus bits raise their named flags, and the all-clear bit is read
+// from the milestone word (the word at offset 4 of the system file), not from another word.
+TEST_F(TitleTest, TitleUnlocksRaiseTheNamedFlagsOfTheBonusBitsAndTheAllClearBit) {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"UNLOCKS", {"NONE", "ALL_CLEAR", "FLAG8", "BONUS0", "BONUS5"}});
+    d.namedFlags.assign(1600, {0, 0});
+    d.namedFlags[1587] = {0, 1};
+    d.namedFlags[1586] = {0, 2};
+    d.namedFlags[1556] = {0, 3};
+    d.namedFlags[796] = {0, 4};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    system.SetCompletionBit(0);
+    system.SetMilestoneFlags(0x20000, true);
+    CActionTitle::ApplyTitleUnlocks();
+    EXPECT_EQ(CScenarioState::TestFlag(0, 1, 1), 1) << "the all-clear bit";
+    EXPECT_EQ(CScenarioState::TestFlag(0, 2, 1), 0) << "flag 8 is not set";
+    EXPECT_EQ(CScenarioState::TestFlag(0, 3, 1), 1) << "bonus bit 0";
+    EXPECT_EQ(CScenarioState::TestFlag(0, 4, 1), 0) << "bonus bit 5 is not set";
+    CScenarioState::Destroy();
+}
+
+
+TEST_F(TitleTest, ALoadScreenClosedFromThePremiumSubMenuReturnsToIt) {
+    system.m_clearMarks = 1;
+    Reopen(3);  // the premium adventure
+    ASSERT_NE(Make(), nullptr);
+    title->StartFlow();
+    ASSERT_TRUE(RunUntil(&CActionTitle::PremiumMenu, 10));
+    Frame();
+    EXPECT_EQ(title->GetLayout()->GetSubItemCount(), 2);
+    Frame(Confirm());  // choice 0: from cleared data, through the load screen
+    ASSERT_TRUE(RunUntil(&CActionTitle::WaitLoadScreen, 20));
+    EXPECT_EQ(title->GetLoadMode(), 1);
+    EXPECT_EQ(title->GetLayout()->GetSubItemCount(), 0) << "the sub-menu gives way to the load screen";
+    auto* load = dynamic_cast<CActionLoadGame*>(GetActionById(kLoadGameActionId));
+    ASSERT_NE(load, nullptr);
+    load->DestroyNow();  // closed without a choice
+    ASSERT_TRUE(RunUntil(&CActionTitle::PremiumMenu, 20));
+    EXPECT_EQ(title->GetLayout()->GetSubItemCount(), 2);
+    EXPECT_EQ(title->GetLoadMode(), 0);
+    EXPECT_FALSE(title->InState(&CActionTitle::BuildMenu));
+    // Cancel leaves the sub-menu for the main menu.
+    Frame();
+    Frame(Cancel());
+    ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 20));
+    EXPECT_EQ(title->GetLayout()->GetSubItemCount(), 0);
+    EXPECT_EQ(title->GetLayout()->GetPlateCount(), 10);
+}
+
+}  // namespace title_test
+}  // namespace
