@@ -143,6 +143,7 @@
 // The shop layout of the shop windows.
 #include "src/action/action_shop.h"
 #include "src/minigame/18BattingCenter/mini18_batting_center.h"
+#include "src/action/action_turn_page.h"
 
 namespace {
 
@@ -152,7 +153,6 @@ class CActionResult final : public CActionHomeMenuBase { public: using CActionHo
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTurnPage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
