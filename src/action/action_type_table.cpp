@@ -144,6 +144,7 @@
 #include "src/action/action_shop.h"
 #include "src/minigame/18BattingCenter/mini18_batting_center.h"
 #include "src/action/action_turn_page.h"
+#include "src/action/action_revelation.h"
 
 namespace {
 
@@ -177,7 +178,6 @@ class CActionHitman final : public CActionBase { public: using CActionBase::CAct
 class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
-class CActionTenkeiBlog final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
