@@ -7,7 +7,9 @@ const char* CFileTenkeiBlog::TenkeiBlogCell(const void* table, uint32_t column, 
 }
 
 uint32_t CFileTenkeiBlog::CountTenkeiBlogRows(const void* table) {
-    const uint32_t rows = table != nullptr ? BinaryTableRowCount(table) : 0;
+    uint32_t rows = table != nullptr ? BinaryTableRowCount(table) : 0;
+    // The table holds a dozen revelations; a row count from a damaged file is not walked for minutes.
+    if (rows > kTenkeiBlogMaxRows) rows = kTenkeiBlogMaxRows;
     uint32_t n = 0;
     for (uint32_t row = 0; row < rows; ++row) n += BinaryTableTestCondition(table, 3, row, 0) != 0 ? 1 : 0;
     return n;

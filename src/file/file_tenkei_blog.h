@@ -8,6 +8,9 @@
 
 #include "src/file/file_complete.h"
 
+// The most rows the unlocked count walks.
+constexpr uint32_t kTenkeiBlogMaxRows = 256;
+
 class CFileTenkeiBlog : public CFileComplete {
 public:
     CFileTenkeiBlog(const char* path, uint32_t heapCategory, uint32_t loadMode)

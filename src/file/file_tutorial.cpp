@@ -12,9 +12,10 @@ bool TutorialRefuse(char* error, size_t errorSize, const char* why, uint32_t whi
     return false;
 }
 
-// A text at file offset `at` must start inside the file and end with a zero before its end.
-bool TutorialTextInside(const uint8_t* bytes, size_t size, uint32_t at) {
-    return at < size && std::memchr(bytes + at, 0, size - at) != nullptr;
+// A text at file offset `at` must lie after the records (whose words the conversion rewrites) and end with a
+// zero before the end of the file.
+bool TutorialTextInside(const uint8_t* bytes, size_t size, size_t recordsEnd, uint32_t at) {
+    return at >= recordsEnd && at < size && std::memchr(bytes + at, 0, size - at) != nullptr;
 }
 
 }  // namespace
@@ -24,12 +25,13 @@ bool ConvertTutorialTable(uint8_t* bytes, size_t size, char* error, size_t error
     const uint32_t count = TutorialBe32(bytes + 8);
     if (uint64_t{count} > (size - kTutorialHeaderBytes) / kTutorialRecordBytes)
         return TutorialRefuse(error, errorSize, "record count beyond the file:", count);
+    const size_t recordsEnd = kTutorialHeaderBytes + size_t{kTutorialRecordBytes} * count;
     // Check every text first, so a refused file is refused before anything is changed.
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* r = bytes + kTutorialHeaderBytes + size_t{kTutorialRecordBytes} * i;
         for (uint32_t field : {24u, 40u}) {
             const uint32_t at = TutorialBe32(r + field);
-            if (at != 0 && !TutorialTextInside(bytes, size, at)) return TutorialRefuse(error, errorSize, "text outside the file in record", i);
+            if (at != 0 && !TutorialTextInside(bytes, size, recordsEnd, at)) return TutorialRefuse(error, errorSize, "text outside the file in record", i);
         }
     }
     const size_t words = (kTutorialHeaderBytes + size_t{kTutorialRecordBytes} * count) / 4;

@@ -68,6 +68,8 @@ TEST_F(TutorialUltimateTables, BadTutorialTablesAreRefusedLikeAFailedRead) {
         {"huge count", zelk_test::write_tutorial_table({a}, {.count = 0x4000000})},
         {"text offset past the end", zelk_test::write_tutorial_table({a}, {.badTextOffset = 100000})},
         {"text without its zero", zelk_test::write_tutorial_table({a}, {.unterminatedLast = true})},
+        // A text inside the records would change under the conversion.
+        {"text inside the records", zelk_test::write_tutorial_table({a}, {.badTextOffset = 20})},
         {"short header", std::string(12, '\0')},
     };
     for (const Case& c : cases) {
