@@ -55,7 +55,6 @@ public:
     void SetActiveDevice(int32_t kind);
     int32_t GetActiveDevice() const;
     void SetContext(int32_t context);
-    int32_t GetContext() const { return m_context; }
     void BeginPadAssign(int32_t player);
     void EndPadAssign();
     void BeginCapture(int32_t argument);

@@ -58,7 +58,7 @@ CActionTurnPage::CActionTurnPage(int32_t id, int32_t priority, int32_t heapCateg
     m_padListener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, m_padListener, turn_page::kListenerRow);
     if (InputKeyboard* k = turn_page::Keyboard()) {
-        m_savedKeyMapContext = k->GetContext();
+        m_savedKeyMapContext = k->m_context;
         k->SetContext(turn_page::kKeyMapContext);
     }
 }
