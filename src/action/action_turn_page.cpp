@@ -137,8 +137,10 @@ void CActionTurnPage::LoadSlot(uint32_t page) {
 bool CActionTurnPage::IsLoaded() const {
     if (!m_setUp) return false;
     for (uint32_t i = 0; i < m_slotCount; ++i) {
+        // A page that failed to load has arrived all the same: it draws as a plain page, and the set can be
+        // turned past it.
         const CFileTexture* f = m_pageSlots[i];
-        if (f != nullptr && (!f->IsLoaded() || f->result == 0)) return false;
+        if (f != nullptr && !f->IsLoaded()) return false;
     }
     return m_buttonPicture == nullptr || (m_buttonPicture->IsLoaded() && m_buttonPicture->result != 0);
 }

@@ -153,7 +153,8 @@ void CActionUltimateBox::ProcessResult(int32_t g, int32_t i, int32_t v) {
     }
     if (IsUltimateRewardDue()) UnlockTrophy(kUltimateRewardTrophy);
     char name[64];
-    if (FormatUltimateFlagName(name, sizeof name, g, i, false)) QueueUltimateNamedFlag(name, 0);
+    // The flag the start set (with its "_1" for the final group) is cleared again.
+    if (FormatUltimateFlagName(name, sizeof name, g, i, true)) QueueUltimateNamedFlag(name, 0);
     Anim(m_main, 2, 1);
     Anim(m_main, 7, 1);
     const int32_t newRank = rank == kUltimateRankFailed ? 0 : rank;

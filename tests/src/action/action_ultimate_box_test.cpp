@@ -2,6 +2,7 @@
 // wraps on fresh presses and stops on held ones, and a started challenge puts its hand-over record.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "port/button_assignment.h"
@@ -118,6 +119,32 @@ TEST_F(UltimateBoxTest, TheChallengeGridOfAGroupWithSevenUnlockedHasTwoRowsInIts
     box->Select(0, 3);
     box->ChallengeList(&down);  // column 3 has one row
     EXPECT_EQ(box->Index(), 3);
+}
+
+}  // namespace
+
+#include "src/msg/scenario_state.h"
+
+namespace {
+
+TEST_F(UltimateBoxTest, AFinalGroupChallengeSetsAndClearsTheFlagWithItsSuffix) {
+    auto& entry = CScenarioState::s_groupNames[0];
+    const auto saved = entry;
+    std::snprintf(entry.name, sizeof entry.name, "%s", "ULTIMATE_究極闘技2_1");
+    entry.group = 9;
+    entry.bit = 3;
+    CScenarioState::DiscardQueuedFlags();
+    box->Select(4, 1);
+    box->StartChallenge();
+    ASSERT_EQ(CScenarioState::s_queued, 1);
+    EXPECT_EQ(CScenarioState::s_queue[0].group, 9);
+    EXPECT_EQ(CScenarioState::s_queue[0].value, 1);
+    box->ProcessResult(4, 1, -1);
+    ASSERT_EQ(CScenarioState::s_queued, 2);
+    EXPECT_EQ(CScenarioState::s_queue[1].group, 9);
+    EXPECT_EQ(CScenarioState::s_queue[1].value, 0);
+    CScenarioState::DiscardQueuedFlags();
+    entry = saved;
 }
 
 }  // namespace
