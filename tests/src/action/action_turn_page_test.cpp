@@ -125,6 +125,8 @@ TEST_F(TurnPageTest, ThreePagesOrFewerNeverRefillAndMoreRefillOneTurnAhead) {
     EXPECT_EQ(five->SlotPage(0), 0);
     Finish(five);
     EXPECT_EQ(five->PageIndex(), 1u);
+    // The textures go before the graphics layer does.
+    manager_->DestroyAll();
 }
 
 TEST_F(TurnPageTest, TheEndsRefuseAndRequestsDuringATurnQueueTheLatest) {
@@ -159,6 +161,8 @@ TEST_F(TurnPageTest, TheEndsRefuseAndRequestsDuringATurnQueueTheLatest) {
     v->TurnForward();  // last page
     EXPECT_EQ(v->TurnDir(), 0);
     EXPECT_EQ(v->PageIndex(), 3u);
+    // The textures go before the graphics layer does.
+    manager_->DestroyAll();
 }
 
 TEST_F(TurnPageTest, TheCurlStaysFiniteAtRestAndWhileTurning) {
@@ -181,6 +185,8 @@ TEST_F(TurnPageTest, TheCurlStaysFiniteAtRestAndWhileTurning) {
         v->Update();
     }
     EXPECT_EQ(v->PageIndex(), 1u);
+    // The textures go before the graphics layer does.
+    manager_->DestroyAll();
 }
 
 TEST_F(TurnPageTest, AtRestThePageUnderAndTheFrontAreDrawnOverTheWholePage) {
@@ -207,6 +213,8 @@ TEST_F(TurnPageTest, AtRestThePageUnderAndTheFrontAreDrawnOverTheWholePage) {
     EXPECT_FLOAT_EQ(q[1].right(), 1152.0f);
     EXPECT_FLOAT_EQ(q[1].uv[0], 0.0f);
     EXPECT_FLOAT_EQ(q[1].uv[2], 1.0f);
+    // The textures go before the graphics layer does.
+    manager_->DestroyAll();
 }
 
 }  // namespace
