@@ -332,13 +332,11 @@ void CMissionMacroColosseumExtra::Shutdown() {
 // -------------------------------------------------------------------------------------------- tutorial
 
 void CMissionMacroTutorial::StopLessonCounter() {
-    if (const auto* tutorial = dynamic_cast<const CActionTutorial*>(GetActionById(kTutorialActionId)))
-        CScenarioState::ClearCounting(tutorial->GetScenarioCounter());
+    StopTutorialTimer();
 }
 
 int32_t CMissionMacroTutorial::GetWinNextPhase() {
-    const auto* tutorial = dynamic_cast<const CActionTutorial*>(GetActionById(kTutorialActionId));
-    if (tutorial == nullptr || tutorial->ArePagesFinished()) return 22;
+    if (FindTutorialWindow() == nullptr || CheckTutorialDone(1) != 0) return 22;
     if (m_command != nullptr) {
         m_command->FadeScreen(1, 60.0f, 0, 0);
         m_command->StopBgm(60, 1, 1);
@@ -389,7 +387,7 @@ void CMissionMacroTutorial::PhaseHandler(int32_t phase) {
 
 bool CMissionMacroTutorial::CountsRetry() {
     const bool offered = retryOffered != 0;
-    if (auto* tutorial = dynamic_cast<CActionTutorial*>(GetActionById(kTutorialActionId))) tutorial->ResetPages();
+    ResetTutorial();
     retryOffered = 0;
     return !offered;
 }

@@ -206,12 +206,11 @@ void CMissionMacroMasterBattle::PhaseHandler(int32_t phase) {
 }
 
 void CMissionMacroMasterBattle::OnWinEffect() {
-    if (auto* tutorial = dynamic_cast<CActionTutorial*>(GetActionById(kTutorialActionId))) tutorial->OnMasterFightWon();
+    // A won master fight is one count step of the shown tutorial task.
+    AdvanceTutorialWindow();
 }
 
-void CMissionMacroMasterBattle::OnLoseEffect() {
-    if (auto* tutorial = dynamic_cast<CActionTutorial*>(GetActionById(kTutorialActionId))) tutorial->OnMasterFightLost();
-}
+void CMissionMacroMasterBattle::OnLoseEffect() {}
 
 void CMissionMacroMasterBattle::Shutdown() {
     ReleaseAction(kTutorialActionId);

@@ -1,5 +1,7 @@
 #include "src/msg/scenario_state.h"
 
+#include "src/action/action_tutorial.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -379,6 +381,8 @@ void CScenarioState::LiveSet(uint32_t group, uint32_t bit, uint32_t value) {
     }
     if (value != 0 && notifyEnabled != 0 && g_pScenarioManager != nullptr)
         g_pScenarioManager->OnFlagSet(int32_t(group), int32_t(bit));
+    // A newly set flag may start a tutorial task.
+    if (value != 0 && notifyEnabled != 0) NotifyTutorialFlagSet(int32_t(group), int32_t(bit));
 }
 
 void CScenarioState::EvaluateConditions() {
@@ -521,6 +525,7 @@ void CScenarioState::SetFlag(int32_t group, int32_t bit, int32_t value) {
     const uint32_t before = s_flags[group];
     s_flags[group] = value != 0 ? s_flags[group] | 1u << bit : s_flags[group] & ~(1u << bit);
     if (s_flags[group] != before && s_onFlagChange != nullptr) s_onFlagChange();
+    if (s_flags[group] != before && value != 0) NotifyTutorialFlagSet(group, bit);
 }
 
 void CScenarioState::QueueFlag(int32_t group, int32_t bit, int32_t value) {

@@ -32,6 +32,7 @@
 #include "src/util/number_text.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
+#include "src/action/action_revelation.h"
 
 namespace {
 constexpr int32_t kGaugeViewActionId = 164;
@@ -376,7 +377,11 @@ void Code68(SMsgInstr* e) {
     if (a == nullptr) CreateAction(kChaseSelectActionId, GetActionById(0));
 }
 
-void Code70(SMsgInstr*) { CreateAction(kTenkeiBlogActionId, TalkActionOne()); }
+// A revelation opens for its first showing of the instruction's row.
+void Code70(SMsgInstr* instr) {
+    auto* blog = dynamic_cast<CActionTenkeiBlog*>(CreateAction(kTenkeiBlogActionId, TalkActionOne()));
+    if (blog != nullptr && instr != nullptr) blog->Open(0, instr->a);
+}
 void Code71(SMsgInstr*) { CreateAction(kChaseExplanationActionId, TalkActionOne()); }
 
 void Code73(SMsgInstr*) {

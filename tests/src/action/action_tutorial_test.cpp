@@ -1,0 +1,187 @@
+// The tutorial window: triggers and the open delay with its notice, count steps and their points, the
+// bonus records, time-outs, and the functions other subsystems ask.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/action/action_tutorial.h"
+#include "src/file/file_tutorial.h"
+#include "src/hact/hact_manager.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/language_index.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
+#include "src/story/tutorial_window.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/tutorial_ultimate_writer.h"
+
+namespace {
+
+zelk_test::CsbProjectSpec TutorialLayout(int objects) {
+    zelk_test::CsbProjectSpec p;
+    p.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
+    for (int o = 0; o < objects; ++o) {
+        p.objects.push_back(zelk_test::csb_tree({1}));
+        for (uint8_t a : {0, 1, 3}) p.objects.back().anims.push_back(zelk_test::CsbAnimSpec{a, 0, 2, {}});
+    }
+    return p;
+}
+
+class TutorialTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pSaveData = &save;
+        mission.m_state = eMissionRunning;
+        CurrentMissionStandIn = &mission;
+        g_FighterStatesClear = false;
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+        CScenarioState::s_exists = true;
+        CScenarioState::DiscardQueuedFlags();
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        for (uint32_t m : mounts_) vqd::archive_unmount(m);
+        CurrentMissionStandIn = nullptr;
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        g_FighterStatesClear = true;
+        std::memset(CScenarioState::s_flags, 0, sizeof CScenarioState::s_flags);
+    }
+    // Writes the table as the language's tutorial file, makes the window and runs it until it is ready.
+    CActionTutorial* Open(const std::vector<zelk_test::TutorialRow>& rows) {
+        packs_.push_back(zelk_test::write_par({zelk_test::ParMember{"tutorial.bin", zelk_test::write_tutorial_table(rows), 0, -1}}));
+        const std::string folder = std::string("data/scenario") + GetLanguageSuffix();
+        for (uint32_t m : mounts_) vqd::archive_unmount(m);
+        mounts_.clear();
+        mounts_.push_back(vqd::archive_mount(folder.c_str(), packs_.back().data(), packs_.back().size(), 0, vqd::kArchiveOnMemory));
+        auto* w = dynamic_cast<CActionTutorial*>(CreateAction(kTutorialActionId, nullptr));
+        EXPECT_NE(w, nullptr);
+        for (int i = 0; i < 20 && w != nullptr && !w->IsReady(); ++i) Frame(w);
+        EXPECT_TRUE(w != nullptr && w->IsReady());
+        return w;
+    }
+    void Frame(CActionTutorial* w) {
+        zelk_test::CseProjects::Pump();
+        w->PostUpdate();
+        zelk_test::CseProjects::Frames(1);
+    }
+    // Frames until the window shows a record (at most n).
+    int Until(CActionTutorial* w, int n, bool (*done)(CActionTutorial*)) {
+        int frames = 0;
+        while (frames < n && !done(w)) {
+            Frame(w);
+            ++frames;
+        }
+        return frames;
+    }
+    uint32_t Points() { return save.GetProtagonistRecord(4)->GetExperience(); }
+
+    std::deque<std::string> packs_;
+    std::vector<uint32_t> mounts_;
+    CActionManager manager;
+    CSaveData save;
+    CMission mission;
+    zelk_test::CseProjects projects{{{"pjs_tutorial", TutorialLayout(5)}, {"pjs_tutorial_bg", TutorialLayout(1)}}};
+};
+
+zelk_test::TutorialRow Task(int32_t trigger, int32_t delay, int32_t count, int32_t points) {
+    zelk_test::TutorialRow r;
+    r.triggerGroup = 5;
+    r.triggerBit = trigger;
+    r.finishGroup = 6;
+    r.finishBit = trigger;
+    r.mainText = "main";
+    r.requiredCount = count;
+    r.countText = count != 0 ? "left %d" : "";
+    r.points = points;
+    r.openDelay = delay;
+    return r;
+}
+
+TEST_F(TutorialTest, TheNoticeLeadsTheOpeningByFortyStepsOrShowsAtOnceForShortDelays) {
+    struct Case {
+        int32_t delay;
+        int noticeAfter, openAfter;
+    };
+    // The notice shows on the step after the first 40 of a 100-step delay; the window on the step after the
+    // delay has run out.
+    for (const Case& c : {Case{100, 41, 100}, Case{20, 0, 20}}) {
+        CScenarioState::SetFlag(5, 0, 0);
+        CActionTutorial* w = Open({Task(0, c.delay, 1, 0)});
+        ASSERT_NE(w, nullptr);
+        CScenarioState::SetFlag(5, 0, 1);  // the scenario state reports the new flag
+        EXPECT_EQ(w->PendingRecord(), 0);
+        int frames = 0;
+        while (frames < 200 && w->NoticeShown() == 0) {
+            Frame(w);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.noticeAfter) << c.delay;
+        EXPECT_EQ(w->NoticeCues(), 1);
+        frames += Until(w, 200, [](CActionTutorial* t) { return t->IsShowing(); });
+        EXPECT_EQ(frames, c.openAfter + 1) << c.delay;  // the frame after the delay has run out opens it
+        EXPECT_EQ(IsTutorialShowing(), true);
+        w->DestroyNow();
+    }
+}
+
+TEST_F(TutorialTest, CountStepsCompleteTheTaskOnceAndPayItsPointsOnce) {
+    CActionTutorial* w = Open({Task(1, 0, 3, 500)});
+    CScenarioState::SetFlag(5, 1, 1);
+    Until(w, 10, [](CActionTutorial* t) { return t->IsShowing(); });
+    ASSERT_TRUE(w->IsShowing());
+    EXPECT_EQ(GetTutorialTextCount(), 2);
+    int32_t record = -1, required = 0;
+    GetTutorialRecord(&record, &required);
+    EXPECT_EQ(record, 0);
+    EXPECT_EQ(required, 3);
+    const uint32_t before = Points();
+    for (int i = 0; i < 2; ++i) AdvanceTutorial();
+    EXPECT_EQ(CanFinishTutorial(), 0);
+    AdvanceTutorial();
+    EXPECT_EQ(w->CountCues(), 3);
+    EXPECT_EQ(CanFinishTutorial(), 1);
+    EXPECT_EQ(Points() - before, 500u);
+    // A fourth report plays nothing and pays nothing more.
+    AdvanceTutorial();
+    EXPECT_EQ(w->CountCues(), 3);
+    EXPECT_EQ(Points() - before, 500u);
+    CloseTutorial();
+    Until(w, 20, [](CActionTutorial* t) { return t->State() == 0; });
+    EXPECT_EQ(w->CurrentRecord(), -1);
+    EXPECT_EQ(CScenarioState::TestFlag(6, 1, 1), 1);  // the finish flag
+}
+
+TEST_F(TutorialTest, FinishingRecordThreeWithTheFightersClearAddsTheBonusRecord) {
+    std::vector<zelk_test::TutorialRow> rows;
+    for (int32_t n = 0; n < 5; ++n) rows.push_back(Task(n, 0, 1, 100 * (n + 1)));
+    CActionTutorial* w = Open(rows);
+    g_FighterStatesClear = true;
+    CScenarioState::SetFlag(5, 3, 1);
+    Until(w, 10, [](CActionTutorial* t) { return t->IsShowing(); });
+    const uint32_t before = Points();
+    AdvanceTutorial();
+    EXPECT_EQ(Points() - before, 400u + 500u);
+    EXPECT_EQ(IsTutorialSucceeded(), 1);  // the bonus credit, without a result value
+}
+
+TEST_F(TutorialTest, WithoutAWindowTheFunctionsAnswerTheirDefaults) {
+    EXPECT_EQ(TutorialAllowsHud(), 1);
+    EXPECT_EQ(IsTutorialSucceeded(), 1);
+    EXPECT_EQ(CheckTutorialDone(1), 0);
+    EXPECT_EQ(CanFinishTutorial(), 0);
+    EXPECT_EQ(GetTutorialTextCount(), 0);
+    int32_t record = 77;
+    GetTutorialRecord(&record, nullptr);
+    EXPECT_EQ(record, 77);
+    NotifyTutorialFlagSet(5, 0);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The ultimate challenge box: a returned result is rated and stored, the reward comes once, the group list
+// wraps on fresh presses and stops on held ones, and a started challenge puts its hand-over record.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_ultimate.h"
+#include "src/action/action_ultimate_box.h"
+#include "src/file/file_ultimate.h"
+#include "src/menu/completion_record.h"
+#include "src/save_data/achievements.h"
+#include "src/save_data/game_records.h"
+#include "src/save_data/system_data.h"
+#include "src/sixaxis_slot.h"
+
+namespace {
+
+class UltimateBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pSystemData = &system;
+        CreateSettingsSnapshot();
+        ClearHandOverRecords();
+        g_TrophyUnlockCalls = 0;
+        g_RecordedCompletionUnlocks.clear();
+        box = dynamic_cast<CActionUltimateBox*>(CreateAction(kUltimateBoxActionId, nullptr));
+        ASSERT_NE(box, nullptr);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        ClearHandOverRecords();
+        DestroySettingsSnapshot();
+        g_pSystemData = nullptr;
+        g_pActionManager = nullptr;
+    }
+    static PadButtonState Fresh(uint32_t bit) {
+        PadButtonState p{};
+        p.pressed = bit;
+        p.frames[__builtin_ctz(bit)] = 1;
+        return p;
+    }
+    static PadButtonState Held(uint32_t bit) {
+        PadButtonState p{};
+        p.frames[__builtin_ctz(bit)] = 30;
+        return p;
+    }
+    CActionManager manager;
+    CSystemData system;
+    CActionUltimateBox* box = nullptr;
+};
+
+TEST_F(UltimateBoxTest, WithoutTheTableAFirstAttemptStoresFailedAndALaterOneChangesNothing) {
+    box->ProcessResult(1, 0, 1234);
+    EXPECT_EQ(GetUltimateRank(1, 0), kUltimateRankFailedStored);
+    EXPECT_TRUE(box->Recorded());
+    EXPECT_EQ(box->NextState(), 7);
+    StoreUltimateResult(1, 1, 3, true, 50);
+    box->ProcessResult(1, 1, 10);
+    EXPECT_EQ(GetUltimateRank(1, 1), 3);
+    EXPECT_EQ(GetUltimateBest(1, 1), 50);
+    EXPECT_FALSE(box->Recorded());
+    EXPECT_FALSE(box->RankImproved());
+}
+
+TEST_F(UltimateBoxTest, TheAllClearRewardComesOnceAndAnnouncesNoUnlock) {
+    for (int32_t g = 0; g < kUltimateGroups; ++g)
+        for (int32_t i = 0; i < UltimateGroupCount(g); ++i) StoreUltimateResult(g, i, 2, true, 1);
+    // Every challenge cleared and the all-clear bit still clear: the next return grants the reward.
+    box->ProcessResult(4, 4, 1);
+    EXPECT_TRUE(box->Reward());
+    EXPECT_FALSE(box->UnlockAnnounced());
+    EXPECT_EQ(g_TrophyUnlockCalls, 1);
+    ASSERT_EQ(g_RecordedCompletionUnlocks.size(), 1u);
+    EXPECT_EQ(g_RecordedCompletionUnlocks[0], kUltimateCompletionId);
+    EXPECT_TRUE(IsUltimateAllClearSet());
+    box->ProcessResult(4, 4, 1);
+    EXPECT_FALSE(box->Reward());
+    EXPECT_EQ(g_RecordedCompletionUnlocks.size(), 1u);
+}
+
+TEST_F(UltimateBoxTest, TheGroupListWrapsOnAFreshPressAndStopsAtTheEndWhenHeld) {
+    // Nothing cleared: four open groups.
+    const PadButtonState downFresh = Fresh(kPadMenuDown), downHeld = Held(kPadMenuDown), upFresh = Fresh(kPadMenuUp);
+    box->Select(3, 2);
+    box->GroupList(&downHeld);
+    EXPECT_EQ(box->Group(), 3);
+    box->GroupList(&downFresh);
+    EXPECT_EQ(box->Group(), 0);
+    EXPECT_EQ(box->Index(), 0);
+    box->GroupList(&upFresh);
+    EXPECT_EQ(box->Group(), 3);
+    const PadButtonState cancel = Fresh(1u << CancelButtonIndex);
+    box->GroupList(&cancel);
+    EXPECT_EQ(box->NextState(), 24);
+}
+
+TEST_F(UltimateBoxTest, AStartedChallengePutsItsHandOverRecordAndReportsNoScenarioAsACancel) {
+    box->Select(4, 1);
+    box->StartChallenge();
+    EXPECT_TRUE(box->IsChoiceMade());
+    EXPECT_EQ(box->GetChosenMission(), -1);
+    EXPECT_EQ(GetUltimateChallengeGroup(), 4);
+    EXPECT_EQ(GetUltimateChallengeIndex(), 1);
+}
+
+TEST_F(UltimateBoxTest, TheChallengeGridOfAGroupWithSevenUnlockedHasTwoRowsInItsFirstColumns) {
+    for (int32_t i = 0; i < 6; ++i) StoreUltimateResult(0, i, 2, true, 1);  // 7 unlocked
+    ASSERT_EQ(CountUnlockedUltimateChallenges(0), 7);
+    box->Select(0, 1);
+    const PadButtonState down = Fresh(kPadMenuDown), right = Fresh(kPadMenuRight);
+    box->ChallengeList(&down);
+    EXPECT_EQ(box->Index(), 6);
+    box->ChallengeList(&right);  // the second row has two columns
+    EXPECT_EQ(box->Index(), 5);
+    box->Select(0, 3);
+    box->ChallengeList(&down);  // column 3 has one row
+    EXPECT_EQ(box->Index(), 3);
+}
+
+}  // namespace
+
+#include "src/msg/scenario_state.h"
+
+namespace {
+
+TEST_F(UltimateBoxTest, AFinalGroupChallengeSetsAndClearsTheFlagWithItsSuffix) {
+    auto& entry = CScenarioState::s_groupNames[0];
+    const auto saved = entry;
+    std::snprintf(entry.name, sizeof entry.name, "%s", "ULTIMATE_究極闘技2_1");
+    entry.group = 9;
+    entry.bit = 3;
+    CScenarioState::DiscardQueuedFlags();
+    box->Select(4, 1);
+    box->StartChallenge();
+    ASSERT_EQ(CScenarioState::s_queued, 1);
+    EXPECT_EQ(CScenarioState::s_queue[0].group, 9);
+    EXPECT_EQ(CScenarioState::s_queue[0].value, 1);
+    box->ProcessResult(4, 1, -1);
+    ASSERT_EQ(CScenarioState::s_queued, 2);
+    EXPECT_EQ(CScenarioState::s_queue[1].group, 9);
+    EXPECT_EQ(CScenarioState::s_queue[1].value, 0);
+    CScenarioState::DiscardQueuedFlags();
+    entry = saved;
+}
+
+}  // namespace
