@@ -7,23 +7,16 @@
 #include <cstring>
 
 #include "src/file/enemy_dispose_record.h"
+#include "src/colosseum/arena_state.h"
 #include "src/mission/arena_globals.h"
 
 constexpr uint32_t kArenaSlots = 8;
-constexpr uint32_t kArenaParamRowBytes = 20;  // five byte columns, 4 bytes apart
 
-inline int32_t ArenaModeFlag = 0;
-// The tournament kind is the arena globals' (one word for every reader).
-inline int32_t& ArenaTournamentKind = g_ArenaGlobals.arenaKind;
-inline uint8_t ArenaParamTable[kArenaSlots][kArenaParamRowBytes] = {};
-inline char ArenaCurrentItemName[16] = {};
+// Older names of the arena state (see arena_state.h).
+inline int32_t& ArenaModeFlag = ArenaModeActive;
+inline char (&ArenaCurrentItemName)[kArenaWeaponNameBytes] = ArenaWeaponName;
 inline uint8_t ArenaSlotModelKeys[kArenaSlots][32] = {};
 inline uint8_t ArenaStateByte = 0;
-
-// True while the arena mode flag is set and the tournament kind is 13-28.
-inline bool IsArenaKind13To28() { return ArenaModeFlag != 0 && ArenaTournamentKind >= 13 && ArenaTournamentKind <= 28; }
-// True while the arena mode flag is set and the tournament kind is 4 or 5.
-inline bool IsArenaKind4Or5() { return ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5); }
 
 // The arena's per-battle byte table (indexed by the battle counter; each byte picks a particle archive
 // name) and its current mode index (162-166 in the modes that have one, else 0).
