@@ -1,12 +1,14 @@
-// What the arena and fighter training give an arena bout: the tournament kind, the parameter rows, the
-// trained fighter and the opponents of a slot, the training opponent's strength.
-// Minimal for now: every value is what a caller stored; the fighters are filled with fixed values.
+// What the arena gives an arena bout under the names the bout's builders use: the arena state, the fighters of
+// a slot (built from the arena records), and what fighter training and the match flow add. Minimal for now
+// (fighter training, the arena match flow): the slot model keys, the battle archive bytes, the rules and the
+// training opponent's strength are what a caller stored.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "src/file/enemy_dispose_record.h"
+#include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
 #include "src/mission/arena_globals.h"
 
@@ -42,7 +44,9 @@ inline TrainingOpponent ComputeTrainingOpponent(int32_t slot, int32_t /*flag*/) 
     return ArenaTrainingOpponentStandIn;
 }
 
-// Fills a record with the slot's entrant: -1 the player's trained fighter (side 3), 0 or 1 an opponent.
-inline void FillArenaFighterRecord(EnemyDisposeRecord* record, int32_t /*slot*/, int32_t entrant) {
-    record->side = entrant < 0 ? 3 : 4;
+// Fills a record with the slot's entrant: -1 the player's side (the tag partner in the tag kinds, else the
+// trained disciple), 0 or 1 an opponent.
+inline void FillArenaFighterRecord(EnemyDisposeRecord* record, int32_t slot, int32_t entrant) {
+    if (entrant < 0 && !IsArenaKind4Or5()) BuildDiscipleEntry(record);
+    else BuildArenaFighterEntry(record, slot, entrant);
 }

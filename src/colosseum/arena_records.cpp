@@ -3,7 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/action/action_fighter_manager.h"
+#include "src/colosseum/arena_preview.h"
 #include "src/colosseum/fighter_training.h"
+#include "src/fighter/fighter_kind_table.h"
+#include "src/fighter/name_key.h"
+#include "src/file/enemy_dispose_record.h"
+#include "src/motion/motion_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
@@ -367,4 +373,130 @@ void EndArenaMatch() {
     for (int32_t n = 1307; n <= 1321; ++n) CScenarioState::SetNamedFlag(n, 0);
     for (int32_t n : {1093, 1092, 1091, 823}) CScenarioState::SetNamedFlag(n, 0);
     ArenaModeActive = 0;
+}
+
+// ---- encounter entries
+
+namespace {
+
+struct PartnerStyle {
+    int32_t fighter;
+    int32_t kind;
+    const char* motionSet;
+};
+constexpr PartnerStyle kPartnerStyles[5] = {{45, 163, "e_btlst_MIN_01"},
+                                            {46, 164, "e_btlst_VRNS_02"},
+                                            {47, 162, "e_btlst_GAI_02"},
+                                            {48, 165, "e_btlst_KICKB_01"},
+                                            {49, 166, "e_btlst_SMO_01"}};
+
+void CopyName(char* out, size_t size, const char* text) {
+    size_t n = 0;
+    for (; text != nullptr && text[n] != '\0' && n + 1 < size; ++n) out[n] = text[n];
+    std::memset(out + n, 0, size - n);
+}
+
+// Step 2: the values of the fighter-kind row.
+void FillFromKind(EnemyDisposeRecord* e, int32_t kind) {
+    const FighterKindEntry* row = GetFighterKindEntry(uint32_t(kind));
+    if (row == nullptr) row = GetFighterKindEntry(1);
+    e->fighter_kind = uint8_t(kind);
+    CopyName(e->name, sizeof e->name, row->displayName);
+    MakeNameKey(e->model_key, row->modelName);
+    e->hp = row->baseValueA;
+    e->kind_flags |= row->baseFlags;
+    e->voice = row->classValue;
+    e->power = uint8_t(kind == 39 || kind == 132 ? row->level * 2 : row->level);
+}
+
+void ScalePower(EnemyDisposeRecord* e, float factor) { e->power = uint8_t(int32_t(float(e->power) * factor)); }
+
+bool IsTrainedKind(int32_t kind) { return kind >= 162 && kind <= 166; }
+
+void GiveWeapon(EnemyDisposeRecord* e, int32_t kind) {
+    int32_t item = 0;
+    if (ArenaTournamentKind == 0 || ArenaTournamentKind == 6) {
+        switch (kind) {
+            case 91: item = 3000; break;
+            case 95: item = 3001; break;
+            case 100: item = 3002; break;
+            case 109: item = 3003; break;
+            case 121: item = 3004; break;
+            case 123: item = 3006; break;
+            case 142: item = 9007; break;
+            default: break;
+        }
+    }
+    if (kind == 135) item = 3015;
+    if (item != 0) FormatArenaWeaponItem(e->item_name, sizeof e->item_name, item);
+}
+
+}  // namespace
+
+void BuildArenaFighterEntry(EnemyDisposeRecord* entry, int32_t round, int32_t side) {
+    if (entry == nullptr || round < 0 || round > 2 || GetFighterManager() == nullptr) return;
+    const bool tag = ArenaModeActive != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5);
+    if (tag && side < 0) {
+        int32_t kind = 1;
+        const char* motion = nullptr;
+        for (const PartnerStyle& s : kPartnerStyles)
+            if (s.fighter == ArenaTagPartner) {
+                ComputeTrainedFighterStats(s.fighter - 45, false);
+                kind = s.kind;
+                motion = s.motionSet;
+            }
+        FillFromKind(entry, kind);
+        entry->side = 3;
+        CopyName(entry->init_motion, sizeof entry->init_motion, motion);
+        const uint16_t max = kind == 34 ? 1000 : IsTrainedKind(kind) ? ArenaTrainedBlock.hp : entry->hp;
+        entry->hp = max;
+        if (ArenaPartnerCarriedHp != 0xFFFF) {
+            const uint32_t recovered = ArenaPartnerCarriedHp + uint32_t(0.3f * float(max));
+            entry->half170 = uint16_t(ArenaPartnerRecoverySwitch != 0 && recovered < max ? recovered : max);
+        }
+        ScalePower(entry, ArenaTrainedBlock.speedFactor);
+        return;
+    }
+    const int32_t s = tag && side == 1 ? 1 : 0;
+    const int32_t kind = ArenaOpponentKinds[s][round];
+    FillFromKind(entry, kind);
+    entry->side = 4;
+    MotionManager* mm = MotionManager::Get();
+    const int32_t set = ArenaOpponentMotionSets[s][round];
+    CopyName(entry->init_motion, sizeof entry->init_motion, mm != nullptr && set >= 0 ? mm->GetBankEntry(set) : nullptr);
+    if (ArenaModeActive != 0 && ArenaTournamentKind >= 13 && ArenaTournamentKind <= 28) {
+        entry->hp = ArenaOpponentHp[round];
+    } else {
+        if (ArenaTournamentKind == 0) entry->hp = uint16_t(entry->hp + 800);
+        const int32_t fighter = tag ? 0 : GetRoundOpponent(round);
+        if (!tag && fighter >= 45 && fighter <= 49) {
+            ComputeTrainedFighterStats(fighter - 45, false);
+            if (IsTrainedKind(kind)) {
+                entry->hp = uint16_t(ArenaTrainedBlock.hp + (ArenaTournamentKind == 0 ? 800 : 0));
+                ScalePower(entry, ArenaTrainedBlock.speedFactor);
+            }
+        }
+    }
+    GiveWeapon(entry, kind);
+}
+
+void BuildDiscipleEntry(EnemyDisposeRecord* entry) {
+    if (entry == nullptr) return;
+    int32_t kind = 163;
+    const char* motion = "e_btlst_VRNS_02";
+    for (int32_t i = 0; i < 5; ++i)
+        if (CScenarioState::TestNamedFlag(880 + i, 1) != 0) {
+            static constexpr int32_t kStyleOrder[5] = {163, 164, 162, 165, 166};
+            for (const PartnerStyle& s : kPartnerStyles)
+                if (s.kind == kStyleOrder[i]) motion = s.motionSet;
+            kind = kStyleOrder[i];
+            break;
+        }
+    FillFromKind(entry, kind);
+    entry->side = 3;
+    CopyName(entry->init_motion, sizeof entry->init_motion, motion);
+    const TrainingStats& live = GetFighterTrainingState().live;
+    entry->hp = live.maxHp;
+    entry->half170 = live.hp;
+    ScalePower(entry, ArenaTrainedBlock.speedFactor);
 }

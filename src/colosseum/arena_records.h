@@ -95,3 +95,13 @@ void DecayDiscipleStats();
 
 // ---- end of a match
 void EndArenaMatch();
+
+// ---- encounter entries
+// The game data's partner-recovery switch (a carried partner gets back 30 % of its maximum HP).
+inline int32_t ArenaPartnerRecoverySwitch = 0;
+// Fills a 176-byte placement entry for round 0-2: side 0 or 1 the opponent (or that member of the round's
+// pair), side -1 in the tag kinds the player's tag partner. Nothing for a round above 2 or without the
+// fighter manager.
+void BuildArenaFighterEntry(EnemyDisposeRecord* entry, int32_t round, int32_t side);
+// Fills the entry of the trained disciple from the live training block.
+void BuildDiscipleEntry(EnemyDisposeRecord* entry);

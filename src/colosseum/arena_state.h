@@ -31,6 +31,8 @@ inline uint8_t ArenaTrainedThresholds[2] = {70, 70};
 inline uint8_t ArenaOpponentKinds[2][kArenaRounds] = {};
 inline int32_t ArenaOpponentMotionSets[2][kArenaRounds] = {};
 inline char ArenaWeaponName[kArenaWeaponNameBytes] = {};
+// The opponents' HP of rounds 0-2 in the fighter-training kinds (fighter training sets them).
+inline uint16_t ArenaOpponentHp[kArenaRounds] = {};
 inline int32_t ArenaCliffCameraId = 0;
 
 // ---- queries

@@ -5,6 +5,7 @@
 #include "src/action/action_yes_no.h"
 #include "src/action/screen_fade.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human_preload.h"
@@ -81,6 +82,7 @@ void CMissionMacroColosseum::Start() {
     CMissionMacroBattle::Start();
     startRound = g_ArenaGlobals.arenaRound;
     RetainAction(kArenaManagerActionId);
+    RunArenaKindHooks();  // the arena's per-kind hooks at the match's set-up
 }
 
 void CMissionMacroColosseum::OnBattleStart() {

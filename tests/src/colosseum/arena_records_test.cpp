@@ -180,3 +180,58 @@ TEST_F(ArenaTest, SkillConditionsReadPercentagesOfTheThresholds) {
 }
 
 }  // namespace
+
+#include "src/file/enemy_dispose_record.h"
+#include "src/fighter/fighter_kind_table.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+TEST_F(ArenaTest, EncounterEntriesTakeTheRoundsKindsAndThePartnersCarriedHp) {
+    EnemyDisposeRecord e{};
+    BuildArenaFighterEntry(&e, 0, 0);  // no fighter manager: nothing written
+    EXPECT_EQ(e.fighter_kind, 0);
+    zelk_test::TestFighterSlots slots;
+    slots.Manager();
+    ArenaModeActive = 1;
+    ArenaTournamentKind = 0;
+    ArenaOpponentKinds[0][1] = 100;
+    const uint8_t ids[3] = {3, 4, 5};
+    SetArenaOpponents(ids);
+    e = {};
+    BuildArenaFighterEntry(&e, 1, 0);
+    EXPECT_EQ(e.fighter_kind, 100);
+    EXPECT_EQ(e.side, 4);
+    EXPECT_EQ(e.hp, GetFighterKindEntry(100)->baseValueA + 800);  // title match: 800 more
+    EXPECT_STREQ(e.item_name, "3002");                           // armed kind in the title match
+    EnemyDisposeRecord untouched{};
+    BuildArenaFighterEntry(&untouched, 3, 0);
+    EXPECT_EQ(untouched.side, 0);
+
+    // The tag partner: trained HP, and a carried HP that recovers 30 % only with the switch on.
+    ArenaTournamentKind = 4;
+    const uint8_t savedPartner = ArenaTagPartner;
+    FighterTrainingState& t = GetFighterTrainingState();
+    const FighterTrainingState saved = t;
+    t.records[2].hp = 1000;
+    ArenaTagPartner = 47;
+    ArenaPartnerCarriedHp = 500;
+    ArenaPartnerRecoverySwitch = 1;
+    e = {};
+    BuildArenaFighterEntry(&e, 0, -1);
+    EXPECT_EQ(e.fighter_kind, 162);
+    EXPECT_EQ(e.side, 3);
+    EXPECT_STREQ(e.init_motion, "e_btlst_GAI_02");
+    EXPECT_EQ(e.hp, 1000);
+    EXPECT_EQ(e.half170, 800);
+    ArenaPartnerCarriedHp = 900;  // 900 + 300 passes the maximum
+    BuildArenaFighterEntry(&e, 0, -1);
+    EXPECT_EQ(e.half170, 1000);
+    ArenaPartnerRecoverySwitch = 0;
+    ArenaPartnerCarriedHp = 0xFFFF;
+    ArenaTagPartner = savedPartner;
+    ArenaOpponentKinds[0][1] = 0;
+    t = saved;
+}
+
+}  // namespace
