@@ -161,6 +161,11 @@ void CMissionMacroColosseum::FinishWin() {
     if (!IsFinalArenaRound()) {
         if (Fighter* player = GetPlayerFighter(); player != nullptr && player->status != nullptr)
             SetPlayerHealth(player->GetHealth() + player->GetMaxHealth() * 30 / 100);
+        // ---- the tag partner's HP carries into the next round (0 when the partner is gone)
+        int32_t partnerHp = 0;
+        for (int32_t slot = 0; slot < 32; ++slot)
+            if (Fighter* f = GetFighterBySlot(slot); f != nullptr && f->role == 3 && f->status != nullptr) partnerHp = f->GetHealth();
+        SetArenaPartnerCarriedHp(partnerHp);
         AdvanceArenaRound();
         if (m_command != nullptr && g_pScenarioManager != nullptr) m_command->SetParam(g_pScenarioManager->GetNextMissionType());
         RequestPhase(0);
