@@ -6,14 +6,18 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "src/cse/sprite.h"
+#include "src/fighter/fighter.h"
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_tougijyo.h"
+#include "src/render_target/render_target.h"
 
 namespace {
 
 constexpr float kPreviewZ = -100.0f;
 constexpr int32_t kPreviewFov = 128;
+constexpr int32_t kPreviewTarget = 12;
 constexpr int32_t kPreviewMinSpin = 64;
 constexpr int32_t kPreviewSpinSlowdown = 128;
 constexpr uint32_t kPreviewHeldLeft = 0x40000000u, kPreviewHeldRight = 0x80000000u;
@@ -143,4 +147,26 @@ void ArenaFighterPreview::ChooseMotionColumn(uint32_t column, int32_t fighter, u
     *outRow = uint32_t(fighter);
     if (CountArenaWinsVs(fighter) + CountArenaLossesVs(fighter) == 0) *outRow = kTougijyoPlaceholderRow;
     else if (IsArenaVeteranFighter(fighter)) *outColumn = column + 3;
+}
+
+void ArenaFighterPreview::Draw(bool pair) {
+    if (fighterA < 0 || GetFighterBySlot(fighterA) == nullptr) return;
+    ++fadeFrames;
+    const int32_t previous = CRenderTarget::Select(kPreviewTarget);
+    CRenderTarget::Select(previous);
+    DrawComposite(GetArenaFighterState(rowA, pair));
+}
+
+void ArenaFighterPreview::DrawComposite(int32_t state) {
+    CSprite quad;
+    quad.Reset();
+    quad.SetRenderTexture(kPreviewTarget);
+    quad.SetUvMode(0);
+    quad.SetPosition(180.0f, 100.0f, 0x9000);
+    quad.SetSize(235.0f, 492.0f);
+    quad.SetUv(0.0f, 0.0f, 1.0f, 1.0f);
+    const int32_t alpha = fadeFrames * 32 > 255 ? 255 : fadeFrames * 32;
+    quad.SetColor(uint32_t(alpha) << 24 | 0xFFFFFFu);
+    compositeParam = state == 1 ? 1 : 0;
+    quad.Draw();
 }

@@ -37,6 +37,12 @@ public:
     // One frame of turning: held left / right turn the figure(s) by the spin step; the spin then slows to 64.
     // Answers the new spin speed.
     int32_t Update(bool pair, uint32_t held);
+    // From the owner's draw node: counts the fade, films into render target 12 and composites it as a quad
+    // on the left of the screen. Nothing while figure A is not a fighter yet.
+    void Draw(bool pair);
+    // The composite quad of render target 12 (corners (180, 100) to (415, 592)), fading in over eight frames;
+    // the fought look when the figure's state is 1.
+    void DrawComposite(int32_t state);
     // Removes both figures and the light.
     void Remove();
     // The motion-set column for a row: the placeholder row 64 when never fought, three columns on for a veteran.
@@ -55,4 +61,5 @@ public:
     uint16_t headingA = 0, headingB = 0;  // the figures' turn, applied to their motions
     float yA = 0.0f;                      // figure A's height-based y, where the draw places it
     bool testSlotB = false;
+    int32_t compositeParam = 0;  // the material parameter of the last composite: 1 the fought look
 };

@@ -111,6 +111,10 @@ void CActionColosseumSelect::Update() {
     Step(in);
 }
 
+void CActionColosseumSelect::Draw() {
+    if (m_state == kFighterDetail) m_preview.Draw(TagKind(ArenaTournamentKind));
+}
+
 void CActionColosseumSelect::Step(const ArenaSelectInput& in) {
     if (!m_ended) {
         // A direction lock holds until that direction is released.

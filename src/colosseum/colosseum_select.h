@@ -47,6 +47,8 @@ public:
 
     int32_t GetKind() override { return 2; }  // pause blocked
     void Update() override;
+    // The fighter detail's turning figure (the entrant, or in the tag kinds the pair).
+    void Draw() override;
 
     // One frame of the state machine, then the frame count (up to 11).
     void Step(const ArenaSelectInput& in);

@@ -268,3 +268,31 @@ TEST(ArenaPreview, TheSpinSlowsToASteadyTurn) {
 }
 
 }  // namespace
+
+#include "tests/support/drawn_quads.h"
+
+namespace {
+
+TEST(ArenaPreview, TheCompositeFadesInOnTheLeftOfTheScreen) {
+    zelk_test::ScopedBatchList list;
+    ArenaFighterPreview p(nullptr, 1024);
+    p.Draw(false);  // no figure yet: nothing drawn
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
+    for (const int32_t frames : {3, 8, 20}) {
+        vqd::gs_reset_batch_list();
+        p.fadeFrames = frames;
+        p.DrawComposite(frames == 3 ? 1 : 0);
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+        ASSERT_EQ(quads.size(), 1u);
+        const zelk_test::DrawnQuad& q = quads[0];
+        EXPECT_FLOAT_EQ(q.left(), 180.0f);
+        EXPECT_FLOAT_EQ(q.top(), 100.0f);
+        EXPECT_FLOAT_EQ(q.right(), 415.0f);
+        EXPECT_FLOAT_EQ(q.bottom(), 592.0f);
+        EXPECT_FLOAT_EQ(q.uv[2], 1.0f);
+        EXPECT_EQ(q.colour[0] >> 24, uint32_t(frames * 32 > 255 ? 255 : frames * 32)) << frames;
+        EXPECT_EQ(p.compositeParam, frames == 3 ? 1 : 0);
+    }
+}
+
+}  // namespace
