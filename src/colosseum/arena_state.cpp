@@ -14,6 +14,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scenario_manager/scenario_manager.h"
+#include "src/stage_parts/stage_parts_heat_floor.h"
 #include "src/util/text_convert.h"
 #include "src/wanderer/random15.h"
 
@@ -186,7 +187,9 @@ void StartArenaMatch() {
 }
 
 namespace {
-void ArenaHeatFloorHook() {}
+void ArenaHeatFloorHook() {
+    if (CStagePartsHeatFloorGeometry* floor = GetActiveHeatFloor()) floor->ResetHeat();
+}
 void ArenaCliffHook() { ArenaCliffCameraId = 0; }
 }  // namespace
 
@@ -249,4 +252,3 @@ void ChooseNextTitleChallenger() {
     save.SetArenaLastPicked(challenger);
 }
 
-void UpdateArenaCliffFalls() {}

@@ -78,8 +78,6 @@ void StartArenaMatch();
 void RunArenaKindHooks();
 // Picks the next title challenger into the record.
 void ChooseNextTitleChallenger();
-// Per frame of a cliff match: fighters that fall off the edge are caught, filmed or eliminated.
-void UpdateArenaCliffFalls();
 
 // The class table of the title challenge (the five special fighters at class 2).
 int32_t GetTitleChallengerClass(int32_t fighter);
