@@ -159,14 +159,14 @@ int32_t GetArenaRoundPrizeClass(int32_t round) {
 
 int32_t FindArenaTagPair(int32_t fighter) {
     for (int32_t p = 0; p < kArenaTagPairs; ++p)
-        if (kArenaTagPairs_[p][0] == fighter || kArenaTagPairs_[p][1] == fighter) return p;
+        if (kArenaTagPairTable[p][0] == fighter || kArenaTagPairTable[p][1] == fighter) return p;
     return 0;
 }
 
 bool GetArenaTagPairMembers(int32_t pair, int32_t* first, int32_t* second) {
     const bool ok = PairOk(pair);
-    *first = ok ? kArenaTagPairs_[pair][0] : 0;
-    *second = ok ? kArenaTagPairs_[pair][1] : 0;
+    *first = ok ? kArenaTagPairTable[pair][0] : 0;
+    *second = ok ? kArenaTagPairTable[pair][1] : 0;
     return ok;
 }
 
@@ -268,7 +268,7 @@ int32_t GetArenaFighterState(int32_t id, bool tag) {
     }
     int32_t pair = -1;
     for (int32_t p = 0; p < kArenaTagPairs && pair < 0; ++p)
-        if (kArenaTagPairs_[p][0] == id || kArenaTagPairs_[p][1] == id) pair = p;
+        if (kArenaTagPairTable[p][0] == id || kArenaTagPairTable[p][1] == id) pair = p;
     if (pair < 0) return 3;
     if (CountArenaTagWinsVs(pair) != 0) return 0;
     if (CountArenaTagLossesVs(pair) != 0) return 1;
@@ -279,7 +279,7 @@ int32_t GetArenaFaceCellIndex(int32_t id, bool lockCheck, bool forceTagRule) {
     if (lockCheck) {
         if (id >= 50 || forceTagRule) {
             for (int32_t p = 0; p < kArenaTagPairs; ++p)
-                if (kArenaTagPairs_[p][0] == id || kArenaTagPairs_[p][1] == id) {
+                if (kArenaTagPairTable[p][0] == id || kArenaTagPairTable[p][1] == id) {
                     if (!IsArenaTagPairOpen(p)) return kArenaLockedFaceCell;
                     break;
                 }

@@ -16,7 +16,7 @@ constexpr uint32_t kArenaFameTop = 300000;
 // Point multipliers by fame level, in tenths.
 inline constexpr uint32_t kArenaFameMultipliers[kArenaFameLevels] = {10, 11, 12, 13, 14, 15, 16, 17, 18, 20};
 inline constexpr uint32_t kArenaFameThresholds[9] = {10000, 25000, 45000, 70000, 100000, 135000, 175000, 230000, 300000};
-inline constexpr uint8_t kArenaTagPairs_[kArenaTagPairs][2] = {
+inline constexpr uint8_t kArenaTagPairTable[kArenaTagPairs][2] = {
     {0, 1},   {2, 4},   {3, 19},  {5, 16},  {50, 51}, {11, 35}, {8, 10},  {23, 22}, {20, 40}, {34, 32},
     {27, 63}, {28, 25}, {12, 52}, {53, 54}, {26, 37}, {36, 44}, {55, 56}, {57, 58}, {59, 60}, {61, 62}};
 constexpr int32_t kArenaLockedFaceCell = 70;
