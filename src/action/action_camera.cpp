@@ -22,6 +22,7 @@
 #include "src/scene/draw_node.h"
 #include "src/camera/camera_area_ranges.h"
 #include "src/action/act_arms_dispose.h"
+#include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/hud/start_caption.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
@@ -155,6 +156,8 @@ CActionCamera::CActionCamera(int32_t id, int32_t priority, int32_t heapCategory,
     m_skipGlyph.SetTextureHandle(m_skipGlyphCode);
     m_skipGlyph.SetSize(28.0f, 28.0f);
     m_skipGlyph.SetUvMode(10);
+    // The arena's per-kind hooks (heat floor, cliff) run when a match's camera is made.
+    RunArenaKindHooks();
 
     if (g_pActionCameraManager != nullptr) {
         vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);

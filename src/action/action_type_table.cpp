@@ -81,6 +81,7 @@
 #include "src/menu/item_window.h"
 #include "src/story/survival_caption.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/colosseum_select.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
 #include "src/action/action_common_popup.h"
@@ -161,7 +162,6 @@ class CActionTougijyoInfomation final : public CActionBase { public: using CActi
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoResult final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMsgTelop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };

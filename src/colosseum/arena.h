@@ -1,29 +1,24 @@
-// What the arena and fighter training give an arena bout: the tournament kind, the parameter rows, the
-// trained fighter and the opponents of a slot, the training opponent's strength.
-// Minimal for now: every value is what a caller stored; the fighters are filled with fixed values.
+// What the arena gives an arena bout under the names the bout's builders use: the arena state, the fighters of
+// a slot (built from the arena records), and what fighter training and the match flow add. Minimal for now
+// (fighter training, the arena match flow): the slot model keys, the battle archive bytes, the rules and the
+// training opponent's strength are what a caller stored.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "src/file/enemy_dispose_record.h"
+#include "src/colosseum/arena_records.h"
+#include "src/colosseum/arena_state.h"
 #include "src/mission/arena_globals.h"
 
 constexpr uint32_t kArenaSlots = 8;
-constexpr uint32_t kArenaParamRowBytes = 20;  // five byte columns, 4 bytes apart
 
-inline int32_t ArenaModeFlag = 0;
-// The tournament kind is the arena globals' (one word for every reader).
-inline int32_t& ArenaTournamentKind = g_ArenaGlobals.arenaKind;
-inline uint8_t ArenaParamTable[kArenaSlots][kArenaParamRowBytes] = {};
-inline char ArenaCurrentItemName[16] = {};
+// Older names of the arena state (see arena_state.h).
+inline int32_t& ArenaModeFlag = ArenaModeActive;
+inline char (&ArenaCurrentItemName)[kArenaWeaponNameBytes] = ArenaWeaponName;
 inline uint8_t ArenaSlotModelKeys[kArenaSlots][32] = {};
 inline uint8_t ArenaStateByte = 0;
-
-// True while the arena mode flag is set and the tournament kind is 13-28.
-inline bool IsArenaKind13To28() { return ArenaModeFlag != 0 && ArenaTournamentKind >= 13 && ArenaTournamentKind <= 28; }
-// True while the arena mode flag is set and the tournament kind is 4 or 5.
-inline bool IsArenaKind4Or5() { return ArenaModeFlag != 0 && (ArenaTournamentKind == 4 || ArenaTournamentKind == 5); }
 
 // The arena's per-battle byte table (indexed by the battle counter; each byte picks a particle archive
 // name) and its current mode index (162-166 in the modes that have one, else 0).
@@ -49,7 +44,9 @@ inline TrainingOpponent ComputeTrainingOpponent(int32_t slot, int32_t /*flag*/) 
     return ArenaTrainingOpponentStandIn;
 }
 
-// Fills a record with the slot's entrant: -1 the player's trained fighter (side 3), 0 or 1 an opponent.
-inline void FillArenaFighterRecord(EnemyDisposeRecord* record, int32_t /*slot*/, int32_t entrant) {
-    record->side = entrant < 0 ? 3 : 4;
+// Fills a record with the slot's entrant: -1 the player's side (the tag partner in the tag kinds, else the
+// trained disciple), 0 or 1 an opponent.
+inline void FillArenaFighterRecord(EnemyDisposeRecord* record, int32_t slot, int32_t entrant) {
+    if (entrant < 0 && !IsArenaKind4Or5()) BuildDiscipleEntry(record);
+    else BuildArenaFighterEntry(record, slot, entrant);
 }

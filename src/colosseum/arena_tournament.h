@@ -1,9 +1,8 @@
-// The current arena tournament kind, set when an arena tournament starts: the arena globals' word.
+// The current arena tournament kind under its older name: the arena state's word.
 #pragma once
 
 #include <cstdint>
 
-#include "src/mission/arena_globals.h"
+#include "src/colosseum/arena_state.h"
 
-inline int32_t& g_ArenaTournamentKind = g_ArenaGlobals.arenaKind;
-inline void SetArenaTournamentKind(int32_t kind) { g_ArenaTournamentKind = kind; }
+inline int32_t& g_ArenaTournamentKind = ArenaTournamentKind;

@@ -15,3 +15,32 @@ inline FighterTrainingRecord& GetFighterTrainingRecord() {
     static FighterTrainingRecord record;
     return record;
 }
+
+// What fighter training keeps that the arena reads: the live training block, the five training records
+// (5 = the current one) and the pending-match flag the arena start clears. Minimal for now (fighter
+// training): the values are what a caller stored.
+struct TrainingStats {
+    uint8_t a = 0, b = 0, c = 0;
+    uint8_t condition = 0, second = 0;
+    uint16_t maxHp = 0, hp = 0;
+    uint8_t kindEntries[16] = {};  // per fighter-training kind (kind - 13)
+};
+struct FighterTrainingState {
+    static constexpr int32_t kDisciples = 5;
+    TrainingStats live;
+    TrainingStats records[kDisciples];
+    int32_t current = 0;  // the current disciple 0-4
+    int32_t pendingMatch = 0;
+    int32_t decaySteps = 0;
+};
+inline FighterTrainingState& GetFighterTrainingState() {
+    static FighterTrainingState state;
+    return state;
+}
+// Disciple 0-4, or 5 for the current one; null outside.
+inline TrainingStats* GetTrainingRecord(int32_t disciple) {
+    FighterTrainingState& s = GetFighterTrainingState();
+    if (disciple == 5) disciple = s.current;
+    return disciple >= 0 && disciple < FighterTrainingState::kDisciples ? &s.records[disciple] : nullptr;
+}
+inline void DecayTrainingRecords() { ++GetFighterTrainingState().decaySteps; }

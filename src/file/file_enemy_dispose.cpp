@@ -309,13 +309,13 @@ void CFileEnemyDispose::BuildArenaBattle(int32_t slot, int32_t tagMatch) {
     header.recordSize = kDisposeRecordBytes;
     std::memcpy(header.ai, kDefaultAi, sizeof header.ai);
     // A slot outside the parameter table keeps the default chances.
-    if (slot >= 0 && uint32_t(slot) < kArenaSlots) {
-        const uint8_t* row = ArenaParamTable[slot];
-        header.ai[0] = header.ai[7] = row[0];
-        header.ai[1] = header.ai[8] = row[4];
-        header.ai[2] = header.ai[9] = row[8];
-        header.ai[10] = header.ai[11] = row[12];
-        header.ai[5] = row[16];
+    // Slots 0-2 are the rounds' opponents and 3 the tag partner.
+    if (slot >= 0 && slot < 4) {
+        header.ai[0] = header.ai[7] = GetArenaOpponentParam(0, slot);
+        header.ai[1] = header.ai[8] = GetArenaOpponentParam(1, slot);
+        header.ai[2] = header.ai[9] = GetArenaOpponentParam(2, slot);
+        header.ai[10] = header.ai[11] = GetArenaOpponentParam(3, slot);
+        header.ai[5] = GetArenaOpponentParam(4, slot);
     }
 
     if (tagMatch != 0) {

@@ -7,7 +7,7 @@
 
 struct ArenaGlobals {
     static constexpr int32_t kRoundEntries = 5;
-    int32_t arenaKind = 0;   // the tournament kind of the running tournament
+    int32_t arenaKind = 13;  // the tournament kind of the running tournament (13 in a fresh process)
     int32_t arenaRound = 0;  // the current round, from 0
     int32_t arenaRoundEntries[kRoundEntries] = {};
     int32_t arenaFinalLoss = 0;  // a round of a kind-30 or -31 tournament was lost
@@ -16,6 +16,9 @@ struct ArenaGlobals {
     int32_t arenaHeatFinishAck = 0;
     int32_t extraFightActive = 0;  // 1 while an extra-fight mission exists
     int32_t arenaStage = -1;       // overrides the mission stack's stage for arena fights; -1 none
+    // ---- what the arena start hands over: the three opponents and the mission parameter
+    int32_t arenaOpponents[3] = {};
+    int32_t arenaMissionParam = 0;
 };
 inline ArenaGlobals g_ArenaGlobals;
 
@@ -48,3 +51,9 @@ bool IsFinalArenaRound();
 void ResetArenaRounds();
 // Clears the 13 tournament flags, the tournament kind and the fifth entry.
 void ClearArenaTournament();
+
+// ---- the arena start's hand-over (opponent i of rounds 0-2; others ignored, and the mission parameter)
+inline void SetArenaMissionOpponent(int32_t i, int32_t fighter) {
+    if (i >= 0 && i < 3) g_ArenaGlobals.arenaOpponents[i] = fighter;
+}
+inline void SetArenaMissionParam(int32_t value) { g_ArenaGlobals.arenaMissionParam = value; }

@@ -5,6 +5,7 @@
 #include "src/action/action_yes_no.h"
 #include "src/action/screen_fade.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human_preload.h"
@@ -81,6 +82,7 @@ void CMissionMacroColosseum::Start() {
     CMissionMacroBattle::Start();
     startRound = g_ArenaGlobals.arenaRound;
     RetainAction(kArenaManagerActionId);
+    RunArenaKindHooks();  // the arena's per-kind hooks at the match's set-up
 }
 
 void CMissionMacroColosseum::OnBattleStart() {
@@ -164,6 +166,11 @@ void CMissionMacroColosseum::FinishWin() {
     if (!IsFinalArenaRound()) {
         if (Fighter* player = GetPlayerFighter(); player != nullptr && player->status != nullptr)
             SetPlayerHealth(player->GetHealth() + player->GetMaxHealth() * 30 / 100);
+        // ---- the tag partner's HP carries into the next round (0 when the partner is gone)
+        int32_t partnerHp = 0;
+        for (int32_t slot = 0; slot < 32; ++slot)
+            if (Fighter* f = GetFighterBySlot(slot); f != nullptr && f->role == 3 && f->status != nullptr) partnerHp = f->GetHealth();
+        SetArenaPartnerCarriedHp(partnerHp);
         AdvanceArenaRound();
         if (m_command != nullptr && g_pScenarioManager != nullptr) m_command->SetParam(g_pScenarioManager->GetNextMissionType());
         RequestPhase(0);

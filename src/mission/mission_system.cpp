@@ -4,6 +4,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_message.h"
 #include "src/action/screen_fade.h"
+#include "src/colosseum/arena_state.h"
 #include "src/cse/font.h"
 #include "src/file/file_manager.h"
 #include "src/file/load_game.h"
@@ -89,6 +90,7 @@ CMissionSoftwareReset::CMissionSoftwareReset(const SMissionDesc* desc) : CMissio
     m_listener = std::make_unique<CMissionCallBackListener>(0, true, "CMissionSoftwareReset::CMissionSoftwareReset");
     m_listener->Bind(2, std::function<void()>([this] { OnNextMissionCreated(); }));
     m_listener->Bind(4, std::function<void()>([this] { OnSwitchDone(); }));
+    ArenaModeActive = 0;  // a software reset leaves arena mode
 }
 
 CMissionSoftwareReset::~CMissionSoftwareReset() {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/colosseum/arena_state.h"
 #include "src/entity/entity.h"
 #include "src/menu/item_queries.h"
 #include "src/action/player_loadout.h"
@@ -202,6 +203,7 @@ void Run(CMsgPlay* p, CCCC* c, SMsgInstr* in) {
         break;
     }
     case 43: p->Propose(DrawSnitchLine(p) != nullptr ? in->a : in->t); break;
+    case 54: StartArenaMatch(); break;  // the arena start: the match the selection screen set up
     default: break;
     }
 }

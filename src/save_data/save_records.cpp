@@ -254,7 +254,8 @@ int32_t CSaveData::GetArenaLastPicked() { return GetArenaBlock(4)[SrkLastPickedA
 void CSaveData::AddArenaPickCount() { ++GetArenaBlock(4)[SrkPickCountAt]; }
 int32_t CSaveData::GetArenaPickCount() { return GetArenaBlock(4)[SrkPickCountAt]; }
 void CSaveData::AddArenaWaitCount(int32_t f) {
-    if (SrFighterOk(f)) ++GetArenaBlock(4)[SrkWaitCountAt + uint32_t(f)];
+    // The count saturates: a wrap to 0 would drop a long-waiting fighter's weight.
+    if (SrFighterOk(f) && GetArenaBlock(4)[SrkWaitCountAt + uint32_t(f)] < 255) ++GetArenaBlock(4)[SrkWaitCountAt + uint32_t(f)];
 }
 int32_t CSaveData::GetArenaWaitCount(int32_t f) { return SrFighterOk(f) ? GetArenaBlock(4)[SrkWaitCountAt + uint32_t(f)] : 0; }
 void CSaveData::ClearArenaWaitCount(int32_t f) {

@@ -439,11 +439,9 @@ TEST_F(EnemyDisposeBuild, JoinedCharactersAndTheVoiceLimit) {
 }
 
 TEST_F(EnemyDisposeBuild, ArenaBoutsPlaceTheFightersOnTheRing) {
-    ArenaParamTable[3][0] = 40;
-    ArenaParamTable[3][4] = 41;
-    ArenaParamTable[3][8] = 42;
-    ArenaParamTable[3][12] = 43;
-    ArenaParamTable[3][16] = 44;
+    uint8_t savedParams[5][4];
+    std::memcpy(savedParams, ArenaOpponentParams, sizeof savedParams);
+    for (int32_t k = 0; k < 5; ++k) ArenaOpponentParams[k][3] = uint8_t(40 + k);  // the partner's entry
     CFileEnemyDispose d(nullptr, 2, 0, 1, kFileLoadAlloc, 0);
     d.BuildArenaBattle(3, 0);
     ASSERT_EQ(d.count, 2u);
@@ -488,7 +486,7 @@ TEST_F(EnemyDisposeBuild, ArenaBoutsPlaceTheFightersOnTheRing) {
     EXPECT_EQ(d.GetRecord(0)->position[0], -20.0f);
     EXPECT_EQ(d.GetRecord(2)->side, 3);
     EXPECT_EQ(d.GetRecord(2)->entity_id, 0x36000004u);
-    std::memset(ArenaParamTable, 0, sizeof ArenaParamTable);
+    std::memcpy(ArenaOpponentParams, savedParams, sizeof savedParams);
     std::memset(ArenaCurrentItemName, 0, sizeof ArenaCurrentItemName);
 }
 

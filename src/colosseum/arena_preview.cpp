@@ -1,0 +1,172 @@
+#include "src/colosseum/arena_preview.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "src/action/action_fighter_manager.h"
+#include "src/colosseum/arena_records.h"
+#include "src/colosseum/arena_state.h"
+#include "src/cse/sprite.h"
+#include "src/fighter/fighter.h"
+#include "src/fighter/fighter_kind_table.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_tougijyo.h"
+#include "src/render_target/render_target.h"
+
+namespace {
+
+constexpr float kPreviewZ = -100.0f;
+constexpr int32_t kPreviewFov = 128;
+constexpr int32_t kPreviewTarget = 12;
+constexpr int32_t kPreviewMinSpin = 64;
+constexpr int32_t kPreviewSpinSlowdown = 128;
+constexpr uint32_t kPreviewHeldLeft = 0x40000000u, kPreviewHeldRight = 0x80000000u;
+constexpr char kPreviewNoName[] = "\x96\xBC\x96\xB3\x82\xB5";  // "no name" in Shift-JIS
+
+}  // namespace
+
+void FormatArenaWeaponItem(char* out, size_t size, int32_t number) {
+    if (out == nullptr || size == 0) return;
+    std::snprintf(out, size, "%s%04d", ArenaWeaponItemPrefix != nullptr ? ArenaWeaponItemPrefix : "", number);
+}
+
+int32_t GetArenaPreviewWeapon(int32_t kind) {
+    switch (kind) {
+        case 91: return 3000;
+        case 95: return 3001;
+        case 100: return 3002;
+        case 109: return 3003;
+        case 121: return 3004;
+        case 123: return 3006;
+        case 142: return 9007;
+        default: return 0;
+    }
+}
+
+float ArenaPreviewY(uint32_t height) { return -(float(height < 185 ? 185 : height) * 0.5f / 100.0f); }
+
+FighterSpawnRecord BuildArenaPreviewRecord(const CFileTougijyo* table, int32_t row, bool second, bool facing) {
+    FighterSpawnRecord r{};
+    r.flags = 0x10000000u;
+    std::memcpy(r.displayName, kPreviewNoName, sizeof kPreviewNoName);
+    MakeNameKey(r.modelKey, "c_em_default");
+    r.word80 = 300;
+    r.baseValueA = 0;
+    r.baseFlags = 0;
+    r.baseValueB = 100;
+    r.role = 5;
+    r.level = 10;
+    r.kind = 1;
+    r.byte97 = 255;
+    std::strncpy(r.eventMotionName, "eMID_NONE", sizeof r.eventMotionName - 1);
+    r.entityNumber = -1;
+    const char* name = table != nullptr && row >= 0 ? table->GetCell(0, uint32_t(row)) : nullptr;
+    const int32_t found = FindArenaFighterKindByName(name);
+    const int32_t kind = found >= 0 ? found : 1;
+    r.kind = uint8_t(kind);
+    uint32_t height = 185;
+    if (const FighterKindEntry* e = GetFighterKindEntry(uint32_t(kind))) {
+        MakeNameKey(r.modelKey, e->modelName);
+        height = e->height;
+    }
+    r.height = uint16_t(height);
+    std::memset(r.subName, 0, sizeof r.subName);
+    r.word80 = 300;
+    if (const int32_t weapon = GetArenaPreviewWeapon(kind); weapon != 0) {
+        // The weapon name field is 10 bytes (through the word after it): the name is cut to fit.
+        char item[10];
+        FormatArenaWeaponItem(item, sizeof item, weapon);
+        std::memcpy(reinterpret_cast<char*>(&r) + offsetof(FighterSpawnRecord, subName), item, sizeof item);
+    }
+    r.position[0] = 0.0f;
+    r.position[1] = ArenaPreviewY(height);
+    r.position[2] = second ? kPreviewZ + 0.1f : kPreviewZ;
+    r.position[3] = 1.0f;
+    r.heading = !facing ? 0x1000 : second ? 0xC000 : 0x4000;
+    return r;
+}
+
+ArenaFighterPreview::ArenaFighterPreview(const CFileTougijyo* t, int32_t step) : table(t), spinStep(step) {}
+
+ArenaFighterPreview::~ArenaFighterPreview() { Remove(); }
+
+void ArenaFighterPreview::Remove() {
+    CActionFighterManager* m = GetFighterManager();
+    for (int32_t* slot : {&fighterA, &fighterB}) {
+        if (*slot >= 0 && m != nullptr) m->RequestRemoval(*slot);
+        *slot = -1;
+    }
+    lightId = 0;
+}
+
+void ArenaFighterPreview::Spawn(int32_t row, bool second, bool facing) {
+    const int32_t taken = testSlotB ? fighterB : (second ? fighterB : fighterA);
+    if (taken >= 0) return;
+    (second ? rowB : rowA) = row;
+    const FighterSpawnRecord r = BuildArenaPreviewRecord(table, row, second, facing);
+    fov = kPreviewFov;
+    nearPlane = -r.position[2] - 3.0f;
+    farPlane = 3.0f - r.position[2];
+    const int32_t slot = RequestFighter(r);
+    if (second) {
+        fighterB = slot;
+        headingB = r.heading;
+    } else {
+        fighterA = slot;
+        headingA = r.heading;
+        yA = r.position[1];
+        fadeFrames = 0;
+    }
+}
+
+int32_t ArenaFighterPreview::Update(bool pair, uint32_t held) {
+    auto steer = [&](uint16_t& heading) {
+        if ((held & kPreviewHeldLeft) != 0) {
+            heading = uint16_t(heading - spinStep);
+            spinSign = 0;
+            spinSpeed = spinStep;
+        } else if ((held & kPreviewHeldRight) != 0) {
+            heading = uint16_t(heading + spinStep);
+            spinSign = 1;
+            spinSpeed = spinStep;
+        }
+    };
+    steer(headingA);
+    const int32_t spin = spinSign != 0 ? spinSpeed : -spinSpeed;
+    headingA = uint16_t(headingA + spin);
+    if (pair) {
+        steer(headingB);
+        headingB = uint16_t(headingB + spin);
+    }
+    spinSpeed = spinSpeed - kPreviewSpinSlowdown > kPreviewMinSpin ? spinSpeed - kPreviewSpinSlowdown : kPreviewMinSpin;
+    return spinSpeed;
+}
+
+void ArenaFighterPreview::ChooseMotionColumn(uint32_t column, int32_t fighter, uint32_t* outColumn, uint32_t* outRow) const {
+    *outColumn = column;
+    *outRow = uint32_t(fighter);
+    if (CountArenaWinsVs(fighter) + CountArenaLossesVs(fighter) == 0) *outRow = kTougijyoPlaceholderRow;
+    else if (IsArenaVeteranFighter(fighter)) *outColumn = column + 3;
+}
+
+void ArenaFighterPreview::Draw(bool pair) {
+    if (fighterA < 0 || GetFighterBySlot(fighterA) == nullptr) return;
+    ++fadeFrames;
+    const int32_t previous = CRenderTarget::Select(kPreviewTarget);
+    CRenderTarget::Select(previous);
+    DrawComposite(GetArenaFighterState(rowA, pair));
+}
+
+void ArenaFighterPreview::DrawComposite(int32_t state) {
+    CSprite quad;
+    quad.Reset();
+    quad.SetRenderTexture(kPreviewTarget);
+    quad.SetUvMode(0);
+    quad.SetPosition(180.0f, 100.0f, 0x9000);
+    quad.SetSize(235.0f, 492.0f);
+    quad.SetUv(0.0f, 0.0f, 1.0f, 1.0f);
+    const int32_t alpha = fadeFrames * 32 > 255 ? 255 : fadeFrames * 32;
+    quad.SetColor(uint32_t(alpha) << 24 | 0xFFFFFFu);
+    compositeParam = state == 1 ? 1 : 0;
+    quad.Draw();
+}

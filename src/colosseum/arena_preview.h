@@ -1,0 +1,65 @@
+// The turning figure of an arena fighter: a display-only fighter built from a row of the arena fighter table,
+// placed far in front of the origin and turned by the player's left and right; up and down play its two
+// poses. The selection screen keeps one inside it (spin step 2048), the information screens one of their own
+// (spin step 1024).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "src/fighter/fighter_spawn_record.h"
+
+class CFileTougijyo;
+
+// The weapon items' name prefix from the item tables; the item name is the prefix and four digits.
+inline const char* ArenaWeaponItemPrefix = "";
+// The name of weapon item `number`, cut to size (always terminated).
+void FormatArenaWeaponItem(char* out, size_t size, int32_t number);
+// The weapon item number a fighter kind carries in the preview; 0 none.
+int32_t GetArenaPreviewWeapon(int32_t kind);
+
+// The creation record of a preview figure: the kind found by the row's name (kind 1 when none), its model
+// and height, the weapon of the seven armed kinds, placed at z -100 (figure B 0.1 nearer).
+FighterSpawnRecord BuildArenaPreviewRecord(const CFileTougijyo* table, int32_t row, bool second, bool facing);
+// The figure's height above ground: y = -(max(height, 185) / 200).
+float ArenaPreviewY(uint32_t height);
+
+class ArenaFighterPreview {
+public:
+    explicit ArenaFighterPreview(const CFileTougijyo* table, int32_t spinStep = 1024);
+    ~ArenaFighterPreview();
+    ArenaFighterPreview(const ArenaFighterPreview&) = delete;
+    ArenaFighterPreview& operator=(const ArenaFighterPreview&) = delete;
+
+    // Builds figure A (second false) or B from the row once per preview; nothing while its slot is taken.
+    // With testSlotB the slot of B is tested for either figure (the selection screen's tag kinds).
+    void Spawn(int32_t row, bool second, bool facing);
+    // One frame of turning: held left / right turn the figure(s) by the spin step; the spin then slows to 64.
+    // Answers the new spin speed.
+    int32_t Update(bool pair, uint32_t held);
+    // From the owner's draw node: counts the fade, films into render target 12 and composites it as a quad
+    // on the left of the screen. Nothing while figure A is not a fighter yet.
+    void Draw(bool pair);
+    // The composite quad of render target 12 (corners (180, 100) to (415, 592)), fading in over eight frames;
+    // the fought look when the figure's state is 1.
+    void DrawComposite(int32_t state);
+    // Removes both figures and the light.
+    void Remove();
+    // The motion-set column for a row: the placeholder row 64 when never fought, three columns on for a veteran.
+    void ChooseMotionColumn(uint32_t column, int32_t fighter, uint32_t* outColumn, uint32_t* outRow) const;
+
+    const CFileTougijyo* table = nullptr;
+    int32_t spinStep = 1024;
+    int32_t fighterA = -1, fighterB = -1;
+    int32_t lightId = 0;
+    int32_t fov = 0;
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    uint8_t spinSign = 0;
+    int32_t spinSpeed = 0;
+    int32_t rowA = 0, rowB = 0;
+    int32_t fadeFrames = 0;
+    uint16_t headingA = 0, headingB = 0;  // the figures' turn, applied to their motions
+    float yA = 0.0f;                      // figure A's height-based y, where the draw places it
+    bool testSlotB = false;
+    int32_t compositeParam = 0;  // the material parameter of the last composite: 1 the fought look
+};

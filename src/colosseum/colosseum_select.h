@@ -1,0 +1,106 @@
+// The arena selection screen (action 135): the player picks a tournament category, looks at the bracket and
+// at each entrant as a turning figure, picks a tag partner or a weapon when the kind asks for one, and
+// confirms; the bracket of the chosen kind is then written into the arena state and the screen ends. Backing
+// out ends it with arena mode off. The conversation action's answer word says which (0 confirmed, 1 backed out).
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+#include "src/colosseum/arena_preview.h"
+
+class CFileTougijyo;
+class CFileTougijyoTag;
+class CFileTougijyoTournament;
+class CFileTexture;
+class CSIXAXISListener;
+
+constexpr int32_t kColosseumSelectActionId = 135;
+constexpr int32_t kArenaBracketPlaces = 7;
+constexpr int32_t kArenaConfirmEntry = 7;
+
+// What one frame of input asks of the screen: fresh presses and repeats of the directions (bits 28 up,
+// 29 down, 30 left, 31 right) and the decide and cancel buttons.
+struct ArenaSelectInput {
+    uint32_t pressed = 0;
+    uint32_t repeat = 0;
+    bool decide = false;
+    bool cancel = false;
+};
+
+class CActionColosseumSelect final : public CActionBase {
+public:
+    enum State : int32_t {
+        kLoading = 0,
+        kCategories = 1,
+        kBracketList = 2,
+        kBracketConfirm = 3,
+        kTitleConfirm = 4,
+        kFighterDetail = 5,
+        kPartnerList = 6,
+        kPartnerConfirm = 7,
+        kWeaponChoice = 8,
+    };
+
+    CActionColosseumSelect(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionColosseumSelect() override;
+
+    int32_t GetKind() override { return 2; }  // pause blocked
+    void Update() override;
+    // The fighter detail's turning figure (the entrant, or in the tag kinds the pair).
+    void Draw() override;
+
+    // One frame of the state machine, then the frame count (up to 11).
+    void Step(const ArenaSelectInput& in);
+
+    // ---- bracket generation (the tables are the screen's own unless a caller set them)
+    void GenerateBracket(int32_t category);
+    void GenerateTitleBracket();
+    void FillOpponentParams();
+
+    // ---- the tables, created at construction; tests may put loaded ones in their place
+    CFileTougijyo* m_fighters = nullptr;
+    CFileTougijyoTournament* m_tournaments = nullptr;
+    CFileTougijyoTag* m_tags = nullptr;
+    CFileTexture* m_faces = nullptr;
+    bool m_ownsTables = true;
+
+    int32_t m_state = kLoading;
+    int32_t m_category = 0;
+    int32_t m_entry = 0;
+    int32_t m_confirmYes = 0;
+    int32_t m_frameCount = 0;
+    bool m_lockUp = false, m_lockDown = false, m_lockLeft = false, m_lockRight = false;
+    int32_t m_bracket[kArenaBracketPlaces] = {};
+    int32_t m_partners[5] = {};
+    int32_t m_partnerCount = 0;
+    int32_t m_partnerCursor = 0;
+    int32_t m_weapons[5] = {};
+    int32_t m_weaponCount = 0;
+    int32_t m_weaponCursor = 0;
+    int32_t m_blinkFrames = 0;  // the weapon window's decision blink, counting down
+    bool m_ended = false;
+    uint32_t m_lastCue = 0;
+    int32_t m_cueCount = 0;
+    ArenaFighterPreview m_preview;
+
+private:
+    void PlayCue(uint32_t cue);
+    void Finish(int32_t answer);
+    bool CanAct() const { return m_frameCount > 10; }
+    void AcceptInput() { m_frameCount = 0; }
+    bool CategorySelectable(int32_t category) const;
+    void StepLoading();
+    void StepCategories(const ArenaSelectInput& in);
+    void StepBracketList(const ArenaSelectInput& in);
+    void StepConfirm(const ArenaSelectInput& in, bool title);
+    void StepDetail(const ArenaSelectInput& in);
+    void StepPartnerList(const ArenaSelectInput& in);
+    void StepPartnerConfirm(const ArenaSelectInput& in);
+    void StepWeaponChoice(const ArenaSelectInput& in);
+    void LeaveDetail();
+    void SetOpponentKindAndMotion(int32_t fighter, int32_t round, int32_t side, bool veteranColumn);
+    int32_t EntrantClass(int32_t id) const;
+
+    CSIXAXISListener* m_listener = nullptr;
+};

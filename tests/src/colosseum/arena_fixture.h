@@ -1,0 +1,59 @@
+// A saved game and a protagonist for the arena tests, the arena state put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "src/colosseum/arena_records.h"
+#include "src/colosseum/arena_state.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
+
+class ArenaTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedData = g_pSaveData;
+        savedProtagonist = ProtagonistStandIn;
+        data = std::make_unique<CSaveData>();
+        data->ResetGameData();
+        g_pSaveData = data.get();
+        ProtagonistStandIn = 1;
+        std::memcpy(savedParams, ArenaOpponentParams, sizeof savedParams);
+        savedKind = ArenaTournamentKind;
+        savedMode = ArenaModeActive;
+        savedRandom = g_Random15State;
+    }
+    void TearDown() override {
+        g_pSaveData = savedData;
+        ProtagonistStandIn = savedProtagonist;
+        std::memcpy(ArenaOpponentParams, savedParams, sizeof savedParams);
+        ArenaTournamentKind = savedKind;
+        ArenaModeActive = savedMode;
+        g_Random15State = savedRandom;
+        for (int32_t n : touchedFlags) CScenarioState::SetNamedFlag(n, 0);
+    }
+    void Flag(int32_t n, int32_t v = 1) {
+        CScenarioState::SetNamedFlag(n, v);
+        touchedFlags.push_back(n);
+    }
+    // Wins (or losses) against a fighter in a kind, for protagonist p's copy.
+    void Record(int32_t p, uint32_t base, int32_t kind, int32_t fighter, uint16_t v, uint32_t rowBytes = 100) {
+        ArenaRecordWrite(p, base + rowBytes * uint32_t(kind) + 2 * uint32_t(fighter), 2, v);
+    }
+    static constexpr uint32_t kWinsAt = 256, kLossesAt = 1556, kTagWinsAt = 2936, kTagLossesAt = 3456, kChampionshipsAt = 30;
+    void WinAllKinds(int32_t p) {
+        for (int32_t k = 1; k < 13; ++k) ArenaRecordWrite(p, kChampionshipsAt + 2 * uint32_t(k), 2, 1);
+    }
+
+    std::unique_ptr<CSaveData> data;
+    CSaveData* savedData = nullptr;
+    int32_t savedProtagonist = 0;
+    uint8_t savedParams[5][4] = {};
+    int32_t savedKind = 0, savedMode = 0;
+    uint32_t savedRandom = 0;
+    std::vector<int32_t> touchedFlags;
+};

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include "src/colosseum/fighter_training.h"
+#include "tests/src/colosseum/arena_fixture.h"
+
+namespace {
+
+TEST(ArenaFame, LevelsFloorsAndNextThresholds) {
+    struct Case {
+        uint32_t points;
+        int32_t level;
+        uint32_t floor, next;
+    };
+    for (const Case c : {Case{0, 0, 0, 10000}, Case{9999, 0, 0, 10000}, Case{10000, 1, 10000, 25000}, Case{229999, 7, 175000, 230000},
+                         Case{299999, 8, 230000, 300000}, Case{300000, 9, 300000, 300000}, Case{0xFFFFFFFFu, 9, 300000, 300000}}) {
+        EXPECT_EQ(GetFameLevel(c.points), c.level) << c.points;
+        EXPECT_EQ(GetFameLevelFloor(c.points), c.floor) << c.points;
+        EXPECT_EQ(GetNextFameThreshold(c.points), c.next) << c.points;
+    }
+    EXPECT_EQ(kArenaFameMultipliers[8], 18u);
+    EXPECT_EQ(kArenaFameMultipliers[9], 20u);
+}
+
+TEST(ArenaPairs, PairLookupAndPartnerKinds) {
+    struct Case {
+        int32_t fighter, pair;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{19, 2}, Case{63, 10}, Case{44, 15}, Case{62, 19}, Case{6, 0}, Case{99, 0}})
+        EXPECT_EQ(FindArenaTagPair(c.fighter), c.pair) << c.fighter;
+    const uint8_t saved = ArenaTagPartner;
+    const int32_t kinds[6][2] = {{45, 163}, {46, 164}, {47, 162}, {48, 165}, {49, 166}, {44, 0}};
+    for (const auto& k : kinds) {
+        ArenaTagPartner = uint8_t(k[0]);
+        EXPECT_EQ(GetArenaPartnerKind(), k[1]) << k[0];
+    }
+    ArenaTagPartner = saved;
+    int32_t a = -1, b = -1;
+    EXPECT_FALSE(GetArenaTagPairMembers(20, &a, &b));
+    EXPECT_EQ(a + b, 0);
+}
+
+TEST_F(ArenaTest, SumsRunOverTheThirteenKindsAndStopAtTheRecordEdges) {
+    CountArenaWin(0, 7);
+    CountArenaWin(12, 7);
+    CountArenaWin(13, 7);   // no kind 13
+    CountArenaWin(3, 50);   // no singles record for 50
+    CountArenaLoss(5, 7);
+    CountArenaTagWin(4, 19);
+    CountArenaTagLoss(4, 20);
+    EXPECT_EQ(CountArenaWinsVs(7), 2);
+    EXPECT_EQ(CountArenaLossesVs(7), 1);
+    EXPECT_EQ(CountArenaWinsVs(50), 0);
+    EXPECT_EQ(CountArenaTagWinsVs(19), 1);
+    EXPECT_EQ(CountArenaTagLossesVs(20), 0);
+    EXPECT_TRUE(HasArenaFought(5, 7));
+    EXPECT_FALSE(HasArenaFought(6, 7));
+    EXPECT_FALSE(HasArenaFought(13, 7));
+    // The other protagonist family keeps its own copy.
+    ProtagonistStandIn = 2;
+    EXPECT_EQ(CountArenaWinsVs(7), 0);
+    ProtagonistStandIn = 3;
+    EXPECT_EQ(CountArenaWinsVs(7), 2);
+}
+
+TEST_F(ArenaTest, CountersStopAtTheirCaps) {
+    Record(4, 4, 0, 3, 9998, 0);  // entries of kind 3
+    CountArenaEntry(3);
+    CountArenaEntry(3);
+    EXPECT_EQ(GetArenaEntries(3), 9999);
+    ArenaRecordWrite(4, 3978, 2, 998);
+    CountTitleDefence();
+    CountTitleDefence();
+    EXPECT_EQ(GetTitleDefences(), 999);
+    EXPECT_EQ(GetBestTitleDefences(), 999);
+}
+
+TEST_F(ArenaTest, VeteransNeedTenWinsOverBothRecords) {
+    Record(2, kWinsAt, 0, 32, 5);
+    Record(0, kWinsAt, 7, 32, 4);
+    EXPECT_FALSE(IsArenaVeteranFighter(32));
+    Record(0, kWinsAt, 8, 32, 1);
+    EXPECT_TRUE(IsArenaVeteranFighter(32));
+    Record(2, kWinsAt, 0, 31, 50);
+    EXPECT_FALSE(IsArenaVeteranFighter(31));
+}
+
+TEST_F(ArenaTest, RostersFollowTheKindTable) {
+    struct Case {
+        int32_t kind, fighter, pair;
+        bool in;
+    };
+    for (const Case c : {Case{1, 2, 20, true}, Case{1, 7, 20, false}, Case{1, 0, 20, false}, Case{1, 32, 20, false},
+                         Case{1, 47, 20, false}, Case{6, 43, 20, true}, Case{6, 42, 20, false}, Case{12, 38, 20, false},
+                         Case{12, 44, 20, true}, Case{4, 50, 9, true}, Case{4, 50, 10, false}, Case{4, 50, 0, false},
+                         Case{5, 50, 19, true}, Case{5, 50, 7, false}, Case{0, 45, 20, true}, Case{0, 46, 20, false},
+                         Case{13, 2, 20, false}, Case{3, 99, 20, false}})
+        EXPECT_EQ(IsFighterInKindRoster(c.kind, c.fighter, c.pair), c.in) << c.kind << "/" << c.fighter << "/" << c.pair;
+    Flag(1151);
+    EXPECT_TRUE(IsFighterInKindRoster(1, 47, 20));
+    Record(2, kLossesAt, 0, 0, 1);
+    EXPECT_TRUE(IsFighterInKindRoster(1, 0, 20));
+    ProtagonistStandIn = 0;
+    EXPECT_FALSE(IsFighterInKindRoster(0, 45, 20));
+}
+
+TEST_F(ArenaTest, FighterStatesAndFaceCells) {
+    EXPECT_EQ(GetArenaFighterState(7, false), 2);   // weapon-tournament fighter, never fought
+    EXPECT_EQ(GetArenaFighterState(46, false), 3);  // needs flag 1150 everywhere
+    CountArenaLoss(6, 7);
+    EXPECT_EQ(GetArenaFighterState(7, false), 1);
+    CountArenaWin(6, 7);
+    EXPECT_EQ(GetArenaFighterState(7, false), 0);
+    EXPECT_EQ(GetArenaFighterState(99, true), 3);  // in no pair
+    EXPECT_EQ(GetArenaFighterState(0, true), 3);   // pair 0 is locked
+    EXPECT_EQ(GetArenaFighterState(63, true), 2);
+
+    struct Case {
+        int32_t id;
+        bool lock, tagRule;
+        int32_t cell;
+    };
+    for (const Case c : {Case{46, true, false, 70}, Case{46, false, false, 46}, Case{7, true, false, 7}, Case{50, false, false, 55},
+                         Case{63, true, false, 68}, Case{1, true, true, 70}, Case{0, true, false, 70}, Case{12, true, false, 12}, Case{200, false, false, 70}})
+        EXPECT_EQ(GetArenaFaceCellIndex(c.id, c.lock, c.tagRule), c.cell) << c.id;
+    const ArenaFaceRect locked = GetArenaFaceCell(46, true, false);
+    EXPECT_FLOAT_EQ(locked.left, 6 * 0.125f);  // cell 70: column 6, row 8
+    EXPECT_FLOAT_EQ(locked.right, 7 * 0.125f);
+    EXPECT_FLOAT_EQ(locked.top, 8.0f / 9.0f);
+    EXPECT_FLOAT_EQ(locked.bottom, 1.0f);
+}
+
+TEST_F(ArenaTest, TrainedFighterStatsFollowTheFactors) {
+    FighterTrainingState& t = GetFighterTrainingState();
+    const FighterTrainingState saved = t;
+    ArenaTrainedBlock = {};
+    t.records[1] = {};
+    t.records[1].a = 60;
+    t.records[1].b = 40;
+    t.records[1].c = 20;
+    t.records[1].hp = 900;
+    // Not live: k = 5, t = 1.0.
+    ComputeTrainedFighterStats(1, false);
+    EXPECT_EQ(ArenaOpponentParams[1][3], 38);  // 0.5*60 + 0.2*40
+    EXPECT_EQ(ArenaOpponentParams[2][3], 24);  // 0.3*60 + 0.3*20
+    EXPECT_EQ(ArenaOpponentParams[3][3], 16);  // 0.2*40 + 0.4*20
+    EXPECT_EQ(ArenaOpponentParams[4][3], 24);  // 0.5*40 + 0.2*20
+    EXPECT_EQ(ArenaOpponentParams[0][3], 70);  // the threshold stays
+    EXPECT_FLOAT_EQ(ArenaTrainedBlock.speedFactor, 0.92f);
+    EXPECT_EQ(ArenaTrainedBlock.hp, 900);
+    // Live, condition 30 (k 1, factor 0.5), trait 8 outside a training kind: v stays 1.
+    t.live = t.records[1];
+    t.live.condition = 30;
+    ArenaTrainedBlock.traits[0] = 8;
+    ArenaTournamentKind = 4;
+    ComputeTrainedFighterStats(1, true);
+    EXPECT_EQ(ArenaOpponentParams[1][3], 19);
+    // Above every threshold: speed 1.2 and 99 everywhere.
+    t.live.a = t.live.b = t.live.c = 90;
+    ComputeTrainedFighterStats(1, true);
+    EXPECT_EQ(ArenaOpponentParams[1][3], 99);
+    EXPECT_FLOAT_EQ(ArenaTrainedBlock.speedFactor, 1.2f);
+    ArenaTrainedBlock = {};
+    t = saved;
+}
+
+TEST_F(ArenaTest, SkillConditionsReadPercentagesOfTheThresholds) {
+    FighterTrainingState& t = GetFighterTrainingState();
+    const TrainingStats saved = t.live;
+    t.live.a = 70;   // 100 %
+    t.live.b = 28;   // 40 %
+    t.live.c = 250;  // 357 %, clamped to 255
+    struct Case {
+        int32_t n;
+        bool holds;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{6, true}, Case{8, true}, Case{9, false}, Case{39, true}, Case{48, false},
+                         Case{3, false}, Case{57, false}, Case{-1, false}})
+        EXPECT_EQ(EvalDiscipleSkillCondition(c.n), c.holds) << c.n;
+    t.live = saved;
+}
+
+}  // namespace
+
+#include "src/file/enemy_dispose_record.h"
+#include "src/fighter/fighter_kind_table.h"
+#include "tests/support/fighter_slots.h"
+
+namespace {
+
+TEST_F(ArenaTest, EncounterEntriesTakeTheRoundsKindsAndThePartnersCarriedHp) {
+    EnemyDisposeRecord e{};
+    BuildArenaFighterEntry(&e, 0, 0);  // no fighter manager: nothing written
+    EXPECT_EQ(e.fighter_kind, 0);
+    zelk_test::TestFighterSlots slots;
+    slots.Manager();
+    ArenaModeActive = 1;
+    ArenaTournamentKind = 0;
+    ArenaOpponentKinds[0][1] = 100;
+    const uint8_t ids[3] = {3, 4, 5};
+    SetArenaOpponents(ids);
+    e = {};
+    BuildArenaFighterEntry(&e, 1, 0);
+    EXPECT_EQ(e.fighter_kind, 100);
+    EXPECT_EQ(e.side, 4);
+    EXPECT_EQ(e.hp, GetFighterKindEntry(100)->baseValueA + 800);  // title match: 800 more
+    EXPECT_STREQ(e.item_name, "3002");                           // armed kind in the title match
+    EnemyDisposeRecord untouched{};
+    BuildArenaFighterEntry(&untouched, 3, 0);
+    EXPECT_EQ(untouched.side, 0);
+
+    // The tag partner: trained HP, and a carried HP that recovers 30 % only with the switch on.
+    ArenaTournamentKind = 4;
+    const uint8_t savedPartner = ArenaTagPartner;
+    FighterTrainingState& t = GetFighterTrainingState();
+    const FighterTrainingState saved = t;
+    t.records[2].hp = 1000;
+    ArenaTagPartner = 47;
+    ArenaPartnerCarriedHp = 500;
+    ArenaPartnerRecoverySwitch = 1;
+    e = {};
+    BuildArenaFighterEntry(&e, 0, -1);
+    EXPECT_EQ(e.fighter_kind, 162);
+    EXPECT_EQ(e.side, 3);
+    EXPECT_STREQ(e.init_motion, "e_btlst_GAI_02");
+    EXPECT_EQ(e.hp, 1000);
+    EXPECT_EQ(e.half170, 800);
+    ArenaPartnerCarriedHp = 900;  // 900 + 300 passes the maximum
+    BuildArenaFighterEntry(&e, 0, -1);
+    EXPECT_EQ(e.half170, 1000);
+    ArenaPartnerRecoverySwitch = 0;
+    ArenaPartnerCarriedHp = 0xFFFF;
+    ArenaTagPartner = savedPartner;
+    ArenaOpponentKinds[0][1] = 0;
+    t = saved;
+}
+
+}  // namespace

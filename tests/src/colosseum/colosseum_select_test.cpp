@@ -1,0 +1,298 @@
+#include "src/colosseum/colosseum_select.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "src/colosseum/arena_preview.h"
+#include "src/file/file_tougijyo.h"
+#include "tests/src/colosseum/arena_fixture.h"
+#include "tests/support/tougijyo_writer.h"
+
+namespace {
+
+using zelk_test::ArenaCell;
+
+constexpr uint32_t kUp = 0x10000000u, kDown = 0x20000000u, kLeft = 0x40000000u, kRight = 0x80000000u;
+
+// Hands a table's bytes to a loader as the file manager would deliver them.
+void Deliver(CFileTougijyoTable& t, std::string& bytes) {
+    t.externalBuffer = true;
+    t.buffer = bytes.data();
+    t.size = uint32_t(bytes.size());
+    t.result = 1;
+    t.loaded = true;
+    t.OnLoaded(t.size, 1, 0);
+}
+
+class ArenaSelect : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        screen = std::make_unique<CActionColosseumSelect>(kColosseumSelectActionId, 18, 0, -1);
+        fighterBytes = zelk_test::write_tougijyo(fighterCells);
+        tagBytes = zelk_test::write_tougijyo_tag(tagCells, false);
+        Deliver(*screen->m_fighters, fighterBytes);
+        Deliver(*screen->m_tags, tagBytes);
+    }
+    void TearDown() override {
+        screen.reset();
+        ArenaTest::TearDown();
+    }
+    // Frames without input until decide and cancel are accepted again.
+    void Settle() {
+        for (int32_t i = 0; i < 11; ++i) screen->Step({});
+    }
+    void Press(uint32_t dir) {
+        screen->Step({dir, 0, false, false});
+        screen->Step({});  // released: the locks clear
+    }
+
+    std::vector<ArenaCell> fighterCells = {
+        // Fighter 7: columns 2-4, 28 and 8; fighter 32 also has its veteran columns 5-7 and 29.
+        {7, 2, "11"}, {7, 3, "12"}, {7, 4, "13"}, {7, 28, "14"}, {7, 8, "15"},
+        {32, 2, "21"}, {32, 3, "22"}, {32, 4, "23"}, {32, 28, "250"}, {32, 8, "25"},
+        {32, 5, "31"}, {32, 6, "32"}, {32, 7, "33"}, {32, 29, "34"}};
+    std::vector<ArenaCell> tagCells = {{9, 3, "41"}, {9, 4, "42"}, {9, 5, "43"}, {9, 10, "44"}, {9, 9, "45"}};
+    std::string fighterBytes, tagBytes;
+    std::unique_ptr<CActionColosseumSelect> screen;
+};
+
+TEST_F(ArenaSelect, ConstructionTurnsArenaModeOnAndCancelTurnsItOff) {
+    EXPECT_EQ(ArenaModeActive, 1);
+    EXPECT_EQ(screen->m_state, CActionColosseumSelect::kLoading);
+    screen->Step({});
+    EXPECT_EQ(screen->m_state, CActionColosseumSelect::kLoading);  // the other tables and the atlas are missing
+    screen->m_state = CActionColosseumSelect::kCategories;
+    screen->Step({0, 0, false, true});
+    EXPECT_TRUE(screen->m_ended);
+    EXPECT_EQ(ArenaModeActive, 0);
+    EXPECT_EQ(screen->m_lastCue, 0x10000u);
+}
+
+TEST_F(ArenaSelect, TheCategoryGridWrapsAndLocksAtItsEdges) {
+    struct Case {
+        int32_t from;
+        uint32_t dir;
+        int32_t to;
+        bool locked;
+    };
+    for (const Case c : {Case{0, kUp, 6, true}, Case{1, kUp, 7, false}, Case{6, kDown, 0, true}, Case{12, kDown, 6, false},
+                         Case{11, kRight, 12, true}, Case{12, kRight, 7, false}, Case{7, kLeft, 12, false}, Case{12, kLeft, 11, false},
+                         Case{5, kRight, 6, true}, Case{1, kLeft, 0, true}, Case{8, kLeft, 7, true}, Case{3, kDown, 10, true}}) {
+        screen->m_state = CActionColosseumSelect::kCategories;
+        screen->m_category = c.from;
+        screen->Step({});
+        screen->Step({c.dir, 0, false, false});
+        EXPECT_EQ(screen->m_category, c.to) << c.from;
+        // Held on: a locked direction does not move again until released.
+        screen->Step({0, c.dir, false, false});
+        if (c.locked) EXPECT_EQ(screen->m_category, c.to) << c.from;
+        else EXPECT_NE(screen->m_category, c.to) << c.from;
+    }
+}
+
+TEST_F(ArenaSelect, DecideNeedsElevenFramesAfterTheLastAcceptedPress) {
+    screen->m_state = CActionColosseumSelect::kCategories;
+    screen->m_category = 6;
+    screen->Step({0, 0, true, false});  // frame count 1 after construction
+    EXPECT_EQ(screen->m_state, CActionColosseumSelect::kCategories);
+    Settle();
+    screen->Step({0, 0, true, false});
+    EXPECT_EQ(screen->m_state, CActionColosseumSelect::kBracketConfirm);
+    EXPECT_EQ(screen->m_entry, kArenaConfirmEntry);
+    EXPECT_EQ(ArenaTournamentKind, 6);
+    // A locked category only plays the cancel cue and restarts the count.
+    screen->m_state = CActionColosseumSelect::kCategories;
+    screen->m_category = 1;
+    Settle();
+    screen->Step({0, 0, true, false});
+    EXPECT_EQ(screen->m_state, CActionColosseumSelect::kCategories);
+    EXPECT_EQ(screen->m_lastCue, 0x10000u);
+    EXPECT_EQ(screen->m_frameCount, 1);
+}
+
+TEST_F(ArenaSelect, AWeaponBracketDrawsSevenDistinctEntrantsPoorestFirst) {
+    g_Random15State = 4321;
+    screen->GenerateBracket(6);
+    const std::set<int32_t> members = {7, 15, 24, 31, 33, 38, 43};
+    EXPECT_EQ(std::set<int32_t>(screen->m_bracket, screen->m_bracket + 7), members);
+    std::set<int32_t> opponents(ArenaOpponents, ArenaOpponents + 3);
+    EXPECT_EQ(opponents.size(), 3u);
+    for (int32_t id : opponents) EXPECT_EQ(members.count(id), 1u);
+    EXPECT_GE(ArenaRoundPrizeClass[0], ArenaRoundPrizeClass[1]);
+    EXPECT_GE(ArenaRoundPrizeClass[1], ArenaRoundPrizeClass[2]);
+}
+
+TEST_F(ArenaSelect, WithoutCandidatesEveryPlaceAndOpponentIsZero) {
+    ProtagonistStandIn = 0;  // the title kind has no roster for the first protagonist
+    for (int32_t& p : screen->m_bracket) p = 9;
+    screen->GenerateBracket(0);
+    for (int32_t p : screen->m_bracket) EXPECT_EQ(p, 0);
+    for (uint8_t o : ArenaOpponents) EXPECT_EQ(o, 0);
+    EXPECT_EQ(ArenaRoundPrizeClass[0], 0);
+}
+
+TEST_F(ArenaSelect, TheTitleMatchMeetsTheChallengerThriceWithItsParametersRaised) {
+    data->SetArenaLastPicked(32);
+    screen->GenerateTitleBracket();
+    screen->FillOpponentParams();
+    for (int32_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(ArenaOpponents[r], 32);
+        EXPECT_EQ(ArenaRoundPrizeClass[r], 2);  // special fighter: class 2 whether veteran or not
+        EXPECT_EQ(ArenaOpponentParams[0][r], 31);
+        EXPECT_EQ(ArenaOpponentParams[3][r], 255);  // 250 + 10 saturates
+        EXPECT_EQ(ArenaOpponentParams[4][r], 25);   // the fifth as read
+    }
+    // As a veteran it reads the veteran columns.
+    Record(2, kWinsAt, 3, 32, 10);
+    screen->FillOpponentParams();
+    EXPECT_EQ(ArenaOpponentParams[0][0], 41);
+    EXPECT_EQ(ArenaOpponentParams[3][0], 44);
+    // In a generated bracket the same fighter is class 5 until it is a veteran.
+}
+
+TEST_F(ArenaSelect, OpponentParametersComeFromTheRowsAndAbsentCellsLeaveThem) {
+    ArenaTournamentKind = 6;
+    const uint8_t ids[3] = {7, 8, 200};  // fighter 8 has no cells; 200 is no fighter
+    SetArenaOpponents(ids);
+    for (int32_t k = 0; k < 5; ++k)
+        for (int32_t r = 0; r < 3; ++r) ArenaOpponentParams[k][r] = 99;
+    screen->FillOpponentParams();
+    const uint8_t first[5] = {11, 12, 13, 14, 15};
+    for (int32_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(ArenaOpponentParams[k][0], first[k]) << k;
+        EXPECT_EQ(ArenaOpponentParams[k][1], 99) << k;
+        EXPECT_EQ(ArenaOpponentParams[k][2], 99) << k;
+    }
+    ArenaTournamentKind = 4;
+    const uint8_t pairs[3] = {9, 9, 25};
+    SetArenaOpponents(pairs);
+    screen->FillOpponentParams();
+    const uint8_t tag[5] = {41, 42, 43, 44, 45};
+    for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(ArenaOpponentParams[k][1], tag[k]) << k;
+    EXPECT_EQ(ArenaOpponentParams[0][2], 99);
+}
+
+TEST_F(ArenaSelect, ATagConfirmLeadsToThePartnerListAndThePartnerIsStored) {
+    Flag(1150);
+    Flag(1152);
+    ArenaModeActive = 1;
+    screen->m_state = CActionColosseumSelect::kCategories;
+    screen->m_category = 4;
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kBracketConfirm);
+    Press(kLeft);
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerList);
+    EXPECT_EQ(screen->m_partnerCount, 2);
+    Press(kDown);
+    EXPECT_EQ(screen->m_partnerCursor, 1);
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kPartnerConfirm);
+    Press(kLeft);
+    Settle();
+    screen->Step({0, 0, true, false});
+    EXPECT_TRUE(screen->m_ended);
+    EXPECT_EQ(ArenaTagPartner, 48);
+    ArenaTagPartner = 45;
+}
+
+TEST_F(ArenaSelect, TheWeaponChoiceStoresItsItemAfterTheBlink) {
+    ArenaTournamentKind = 6;
+    screen->m_state = CActionColosseumSelect::kBracketConfirm;
+    screen->m_confirmYes = 1;
+    Settle();
+    screen->Step({0, 0, true, false});
+    ASSERT_EQ(screen->m_state, CActionColosseumSelect::kWeaponChoice);
+    EXPECT_EQ(screen->m_weaponCount, 3);  // not the first protagonist: kinds 0, 2, 3
+    Press(kDown);
+    Settle();
+    screen->Step({0, 0, true, false});
+    for (int32_t i = 0; i < 29; ++i) screen->Step({});
+    EXPECT_FALSE(screen->m_ended);
+    screen->Step({});
+    EXPECT_TRUE(screen->m_ended);
+    EXPECT_STREQ(ArenaWeaponName, "3013");
+    SetArenaWeaponName(nullptr);
+}
+
+TEST(ArenaPreview, FiguresStandByTheirHeightAndFaceByTheView) {
+    struct Case {
+        uint32_t height;
+        float y;
+    };
+    for (const Case c : {Case{205, -1.025f}, Case{170, -0.925f}, Case{185, -0.925f}, Case{230, -1.15f}})
+        EXPECT_FLOAT_EQ(ArenaPreviewY(c.height), c.y) << c.height;
+    // A row whose name matches no kind gives kind 1 and no weapon.
+    const FighterSpawnRecord a = BuildArenaPreviewRecord(nullptr, 3, false, false);
+    EXPECT_EQ(a.kind, 1);
+    EXPECT_EQ(a.subName[0], '\0');
+    EXPECT_EQ(a.heading, 0x1000);
+    EXPECT_FLOAT_EQ(a.position[2], -100.0f);
+    EXPECT_EQ(a.flags, 0x10000000u);
+    const FighterSpawnRecord b = BuildArenaPreviewRecord(nullptr, 3, true, true);
+    EXPECT_EQ(b.heading, 0xC000);
+    EXPECT_FLOAT_EQ(b.position[2], -99.9f);
+    EXPECT_EQ(BuildArenaPreviewRecord(nullptr, 3, false, true).heading, 0x4000);
+    EXPECT_EQ(GetArenaPreviewWeapon(100), 3002);
+    EXPECT_EQ(GetArenaPreviewWeapon(142), 9007);
+    EXPECT_EQ(GetArenaPreviewWeapon(101), 0);
+    char item[10];
+    ArenaWeaponItemPrefix = "LONG_PREFIX_";
+    FormatArenaWeaponItem(item, sizeof item, 3002);
+    EXPECT_STREQ(item, "LONG_PREF");  // cut to the record's 10-byte field
+    ArenaWeaponItemPrefix = "";
+}
+
+TEST(ArenaPreview, TheSpinSlowsToASteadyTurn) {
+    for (const int32_t step : {2048, 1024}) {
+        ArenaFighterPreview p(nullptr, step);
+        EXPECT_EQ(p.Update(false, kRight), step - 128);
+        EXPECT_EQ(p.spinSign, 1);
+        int32_t spin = 0;
+        for (int32_t i = 0; i < 40; ++i) spin = p.Update(false, 0);
+        EXPECT_EQ(spin, 64);
+        const uint16_t before = p.headingA;
+        p.Update(false, 0);
+        EXPECT_EQ(uint16_t(p.headingA - before), 64);
+        p.Update(true, kLeft);
+        EXPECT_EQ(p.spinSign, 0);
+    }
+}
+
+}  // namespace
+
+#include "tests/support/drawn_quads.h"
+
+namespace {
+
+TEST(ArenaPreview, TheCompositeFadesInOnTheLeftOfTheScreen) {
+    zelk_test::ScopedBatchList list;
+    ArenaFighterPreview p(nullptr, 1024);
+    p.Draw(false);  // no figure yet: nothing drawn
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
+    for (const int32_t frames : {3, 8, 20}) {
+        vqd::gs_reset_batch_list();
+        p.fadeFrames = frames;
+        p.DrawComposite(frames == 3 ? 1 : 0);
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+        ASSERT_EQ(quads.size(), 1u);
+        const zelk_test::DrawnQuad& q = quads[0];
+        EXPECT_FLOAT_EQ(q.left(), 180.0f);
+        EXPECT_FLOAT_EQ(q.top(), 100.0f);
+        EXPECT_FLOAT_EQ(q.right(), 415.0f);
+        EXPECT_FLOAT_EQ(q.bottom(), 592.0f);
+        EXPECT_FLOAT_EQ(q.uv[2], 1.0f);
+        EXPECT_EQ(q.colour[0] >> 24, uint32_t(frames * 32 > 255 ? 255 : frames * 32)) << frames;
+        EXPECT_EQ(p.compositeParam, frames == 3 ? 1 : 0);
+    }
+}
+
+}  // namespace
