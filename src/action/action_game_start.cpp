@@ -278,7 +278,7 @@ void CActionTitle::OpenPremiumSubMenu() {
 }
 
 void CActionTitle::AfterLoadScreen() {
-    if (m_loadScreen != nullptr && m_loadScreen->IsLoadChosen()) {
+    if (m_loadScreen != nullptr && m_loadScreen->IsChosen()) {
         if (m_reopen != 0) {
             m_reopen = 0;
             m_layout->OpenMenuPanels();

@@ -1,6 +1,5 @@
-// The text tables the title screen and its special-games menu show. Their texts come from the string
-// table; the built-in texts are not kept here, so an element stays null (nothing printed) until the string
-// table binds it. Minimal for now (string table: these tables are not declared with the others yet).
+// The text tables the title screen and its special-games menu show, under the screens' own namespace: the
+// string table's tables (bound from the file, or their built-in texts).
 #pragma once
 
 #include <cstdint>
@@ -9,24 +8,24 @@
 
 namespace title_text {
 
-inline const char* TitleMenuTexts[10] = {};
-inline const char* TitleMenuHelpTexts[10] = {};
-inline const char* DifficultyNameTexts[4] = {};
-inline const char* DifficultyHelpTexts[4] = {};
-inline const char* DifficultySelectTitleText = nullptr;
-inline const char* PremiumStartChoiceTexts[2] = {};
-inline const char* PremiumStartChoiceHelpTexts[2] = {};
-inline const char* PremiumAdventureTitleText = nullptr;
-inline const char* SpecialGameMenuTexts[2] = {};
-inline const char* SpecialGameMenuHelpTexts[2] = {};
-inline const char* SpecialGameNoItemText = nullptr;
-inline const char* SpecialGamesTitleText = nullptr;
-inline const char* VersusGameNameTexts[5] = {};
-inline const char* VersusGameHelpTexts[5] = {};
-inline const char* SpecialKaraokeSongTexts[3] = {};
-inline const char* SpecialKaraokeSongHelpTexts[3] = {};
-inline const char* VersusCharacterSelectTitleTexts[2] = {};
-inline const char* VersusCharacterSelectHelpTexts[2] = {};
+using ::TitleMenuTexts;
+using ::TitleMenuHelpTexts;
+using ::DifficultyNameTexts;
+using ::DifficultyHelpTexts;
+using ::DifficultySelectTitleText;
+using ::PremiumStartChoiceTexts;
+using ::PremiumStartChoiceHelpTexts;
+using ::PremiumAdventureTitleText;
+using ::SpecialGameMenuTexts;
+using ::SpecialGameMenuHelpTexts;
+using ::SpecialGameNoItemText;
+using ::SpecialGamesTitleText;
+using ::VersusGameNameTexts;
+using ::VersusGameHelpTexts;
+using ::SpecialKaraokeSongTexts;
+using ::SpecialKaraokeSongHelpTexts;
+using ::VersusCharacterSelectTitleTexts;
+using ::VersusCharacterSelectHelpTexts;
 
 // Element n of a table of N texts, null outside it.
 template <int32_t N>

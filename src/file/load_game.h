@@ -95,10 +95,6 @@ public:
     uint32_t GetLastCue() const { return m_lastCue; }
     int32_t GetCueCount() const { return m_cueCount; }
     CCSEObjAll* GetLayout() const { return m_layout; }
-    // Whether the player confirmed a slot to load, and that slot (the title reads both once the screen has
-    // finished).
-    bool IsLoadChosen() const { return m_loadChosen != 0; }
-    int32_t GetChosenSlot() const { return GetCursorSlot(); }
 
     // Kept for callers that only ask whether and how the screen was begun.
     bool m_begun = false;

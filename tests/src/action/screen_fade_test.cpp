@@ -22,6 +22,11 @@ protected:
         ActionManagerTest::SetUp();
         ScreenFadeReset();
     }
+    // A fade left running would hold back whatever waits for the screen in later tests.
+    void TearDown() override {
+        ScreenFadeReset();
+        ActionManagerTest::TearDown();
+    }
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) ScreenFadeUpdate();
     }
