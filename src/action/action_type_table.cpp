@@ -161,7 +161,6 @@ class CActionColosseumHumanInfo final : public CActionBase { public: using CActi
 class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumSelect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMsgTelop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
