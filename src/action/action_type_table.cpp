@@ -93,6 +93,7 @@
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_picture.h"
+#include "src/action/action_explanation.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/load_game.h"
 #include "src/light_manager/light_manager.h"
@@ -167,7 +168,6 @@ class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
