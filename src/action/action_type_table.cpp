@@ -78,7 +78,7 @@
 #include "src/menu/item_model_window.h"
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
-#include "src/story/survival_caption.h"
+#include "src/action/action_survival_caption.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -94,6 +94,8 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_picture.h"
 #include "src/action/action_explanation.h"
+#include "src/action/action_staff_roll.h"
+#include "src/action/action_survival_battle_result.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/load_game.h"
 #include "src/light_manager/light_manager.h"
@@ -152,7 +154,6 @@ class CActionMap final : public CActionBase { public: using CActionBase::CAction
 class CActionResult final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTurnPage final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -183,7 +184,6 @@ class CActionTougijyoCseTex final : public CActionBase { public: using CActionBa
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSurvivalBattleResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarResult final : public CActionBase { public: using CActionBase::CActionBase; };
