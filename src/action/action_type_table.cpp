@@ -94,6 +94,7 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_picture.h"
 #include "src/action/action_explanation.h"
+#include "src/action/action_result.h"
 #include "src/action/action_staff_roll.h"
 #include "src/action/action_survival_battle_result.h"
 #include "src/ptc/ptc_manager.h"
@@ -151,7 +152,6 @@ namespace {
 
 // ---- stand-ins for classes still to come
 class CActionMap final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionResult final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTurnPage final : public CActionBase { public: using CActionBase::CActionBase; };
