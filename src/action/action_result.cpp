@@ -136,7 +136,7 @@ void CActionResult::Setup(int32_t mode) {
     const GameDataStats& stats = g_GameDataStats;
     const uint32_t values[kResultRows] = {
         g_pSaveData != nullptr ? g_pSaveData->GetDifficulty() : 0u,
-        stats.difficultyChanges,
+        g_pSaveData != nullptr ? uint32_t(g_pSaveData->m_loweredRetries) : 0u,
         stats.continues,
         stats.knockDowns,
         stats.weaponsBroken,
@@ -487,7 +487,7 @@ void CActionResult::Draw() {
             char text[260];
             if (picture != nullptr) {
                 const uint8_t d = g_pSaveData != nullptr ? g_pSaveData->GetDifficulty() : 0;
-                const uint32_t index = d == 1 && g_GameDataStats.difficultyChanges > 0 ? 0 : (d < 4 ? d : 0);
+                const uint32_t index = d == 1 && g_pSaveData != nullptr && g_pSaveData->m_loweredRetries > 0 ? 0 : (d < 4 ? d : 0);
                 const uint32_t amount = kRewardAmounts[index];
                 char number[64];
                 // The western amount in full, where the template takes the number.

@@ -165,7 +165,7 @@ TEST_F(ResultTest, FullCompletionPulsesAndTheMoodRowHidesWithoutItsFlag) {
 }
 
 TEST_F(ResultTest, RowsReadTheGameAndCountUpAfterThirtyFrames) {
-    g_GameDataStats.difficultyChanges = 2;
+    save.m_loweredRetries = 2;
     g_GameDataStats.distance = 1234.9f;
     g_GameDataStats.knockDowns = 0;
     CActionResult* r = Make();
@@ -216,7 +216,7 @@ TEST_F(ResultTest, TheGameResultGrantsTheClearBonusByDifficultyAndEndsItself) {
     SetDifficulty(save, 1);
     CSystemData::SetClearFlag(&system, 1, true);  // a clear on record: no post-clear notice
     for (const Case& c : kCases) {
-        g_GameDataStats.difficultyChanges = c.changes;
+        save.m_loweredRetries = int32_t(c.changes);
         const int32_t before = save.GetCounter(0);
         const int32_t gallery = g_GalleryUnlockRecords;
         OpenGameResult();

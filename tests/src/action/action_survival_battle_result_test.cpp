@@ -27,7 +27,7 @@ namespace {
 
 // Object 0 a backdrop, object 1 the panel with the title, label and value text nodes (29-43); the panel's
 // closing animation (id 2) lasts two frames.
-zelk_test::CsbProjectSpec ResultLayout() {
+zelk_test::CsbProjectSpec SurvivalPanelLayout() {
     zelk_test::CsbProjectSpec p;
     p.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
     p.objects.push_back(zelk_test::csb_tree({1}));
@@ -99,7 +99,7 @@ protected:
         }
         return n;
     }
-    zelk_test::CseProjects projects{{{kSurvivalResultLayout, ResultLayout()}}};
+    zelk_test::CseProjects projects{{{kSurvivalResultLayout, SurvivalPanelLayout()}}};
     CActionManager manager;
     CSaveData save;
     CMtRandom random;
