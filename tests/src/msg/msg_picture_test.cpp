@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
@@ -181,8 +182,17 @@ TEST_F(MsgPictureTest, TheDestructorFreesTheIdSlotWithoutKillingItself) {
 
 class MsgPictureDrawTest : public MsgPictureTest {
 protected:
-    int32_t Texture(uint32_t w, uint32_t h) { return vqd::gs_create_texture_2d(w, h, kTestFormat, 1, nullptr, 0, 0, "pic"); }
+    void TearDown() override {
+        MsgPictureTest::TearDown();
+        for (int32_t t : textures) vqd::gs_release_texture(t);
+    }
+    int32_t Texture(uint32_t w, uint32_t h) {
+        const int32_t t = vqd::gs_create_texture_2d(w, h, kTestFormat, 1, nullptr, 0, 0, "pic");
+        if (t >= 0) textures.push_back(t);
+        return t;
+    }
     zelk_test::ScopedGraphics graphics;
+    std::vector<int32_t> textures;
 };
 
 TEST_F(MsgPictureDrawTest, TallPicturesAreScaledTo612HighExceptFullScreen) {
