@@ -285,7 +285,7 @@ bool letterbox_needed() {
         answer = true;
     for (int32_t id : kBarActionIds) answer = answer || action_exists(id);
     if (auto* picture = static_cast<CActionMsgPicture*>(GetActionById(kActionMsgPicture)))
-        answer = answer || picture->GetState() == kMsgPictureWideMode;
+        answer = answer || picture->IsFullScreen();
     st.active = IsMissionFlagBit27() != 0 ? 0 : uint8_t(answer);
     return answer;
 }

@@ -60,8 +60,6 @@ constexpr int32_t kIm2dDefaultLayer = 0;
 constexpr int32_t kBarsNone = 0, kBarsLeftRight = 1, kBarsAboveBelow = 2;
 // The flags-word bit of the loading screen under which a mission's attribute bit 30 asks for the bars.
 constexpr uint32_t kLoadingBarsFlag = 0x20000000;
-// The message picture's mode that shows it in 16:9.
-constexpr int32_t kMsgPictureWideMode = 6;
 constexpr int32_t kActionMsgPicture = 137;
 constexpr int32_t kActionShowPubManager = 121;
 constexpr int32_t kActionLoading = 65;

@@ -19,7 +19,7 @@
 #include "src/scene/scene_pass.h"
 #include "src/human_draw_skin.h"
 #include "src/stage/post_effect.h"
-#include "src/story/survival_caption.h"
+#include "src/action/action_survival_caption.h"
 
 CActionManager* g_pActionManager = nullptr;
 
@@ -127,8 +127,13 @@ CActionBase* CActionManager::GetById(int32_t id) const {
     return m_idTable[id];
 }
 
-void CActionManager::SendSurvivalCaption(int32_t a, int32_t b) {
-    if (auto* caption = dynamic_cast<CActionSurvivalCaption*>(GetById(kSurvivalCaptionActionId))) caption->Receive(a, b);
+void CActionManager::SendSurvivalCaption(int32_t kind, int32_t frames) {
+    if (auto* caption = dynamic_cast<CActionSurvivalCaption*>(GetById(kSurvivalCaptionActionId))) caption->SetCaption(kind, frames);
+}
+
+int32_t CActionManager::IsSurvivalCaptionDone() {
+    const auto* caption = dynamic_cast<const CActionSurvivalCaption*>(GetById(kSurvivalCaptionActionId));
+    return caption == nullptr || caption->IsDone() ? 1 : 0;
 }
 
 void CActionManager::Register(CActionBase* action) {

@@ -81,8 +81,10 @@ public:
     void DestroyAll();
     CActionBase* GetById(int32_t id) const;
     CActionBase* FirstInUpdateList() const { return m_updateList.next_owner(); }
-    // Forwards two values to the survival caption (action 220) when it lives.
-    void SendSurvivalCaption(int32_t a, int32_t b);
+    // Selects a caption and its hold time on the survival caption (action 220) when it lives; done is 1 when
+    // no caption action lives, none is selected or the selected one has stopped playing.
+    void SendSurvivalCaption(int32_t kind, int32_t frames);
+    int32_t IsSurvivalCaptionDone();
 
     // ---- game speed, modes and time scales
     int32_t PushRequest(uint32_t speed);

@@ -79,7 +79,7 @@
 #include "src/menu/item_model_window.h"
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
-#include "src/story/survival_caption.h"
+#include "src/action/action_survival_caption.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/colosseum/colosseum_select.h"
 #include "src/menu/home_window.h"
@@ -95,6 +95,10 @@
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_picture.h"
+#include "src/action/action_explanation.h"
+#include "src/action/action_result.h"
+#include "src/action/action_staff_roll.h"
+#include "src/action/action_survival_battle_result.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/file/load_game.h"
 #include "src/light_manager/light_manager.h"
@@ -151,10 +155,8 @@
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionResult final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionStaffroll final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -162,14 +164,12 @@ class CActionTougijyoInfomation final : public CActionBase { public: using CActi
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoResult final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMsgTelop final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMissionExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -184,7 +184,6 @@ class CActionTougijyoCseTex final : public CActionBase { public: using CActionBa
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSurvivalBattleResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarResult final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -18,6 +18,7 @@
 #include "engine/system/facade.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_staff_roll.h"
 #include "src/action/screen_fade.h"
 #include "src/app/message_ring.h"
 #include "src/app/run_summary.h"
@@ -305,6 +306,8 @@ void PauseForFocusLoss(uint8_t pause) {
     if (auto* title = dynamic_cast<CActionTitle*>(GetActionById(kTitleActionId))) {
         if (title->IsPressStartShowing() || title->IsMusicStarted()) return;
     }
+    // The credits hold their scroll while the application is paused.
+    if (auto* roll = dynamic_cast<CActionStaffroll*>(GetActionById(kStaffrollActionId))) roll->SetPaused(pause != 0 ? 1 : 0);
     vqd::heap_push_category(kHeapCategorySoundId, 0);
     SoundSetSystemPause(pause != 0);
     vqd::heap_pop_category();

@@ -25,7 +25,6 @@ namespace {
 namespace effect_play_subtitles {
 
 constexpr int32_t kSubtitlesType = 20;
-constexpr int32_t kMsgPictureActionId = 137;
 constexpr int32_t kEnglishLanguage = 3;
 constexpr int32_t kKoreanLanguage = 2;
 constexpr float kPictureFade = 30.0f;
@@ -207,7 +206,7 @@ CEffectPlaySubtitles::~CEffectPlaySubtitles() {
 void CEffectPlaySubtitles::KillPictures() {
     for (otl::weak_ref<CActionMsgPicture>& ref : m_linePictures)
         if (CActionMsgPicture* picture = ref.get()) {
-            picture->Reset();
+            picture->HideAll();
             picture->Kill();
             ref.reset(nullptr);
         }
@@ -261,10 +260,10 @@ bool CEffectPlaySubtitles::Setup(const uint8_t* block, uint32_t size) {
         auto* picture = dynamic_cast<CActionMsgPicture*>(CreateAction(kMsgPictureActionId, nullptr));
         if (picture != nullptr) {
             const char* name = tag + std::strlen(kPictureTag);
-            picture->SetPicture(name);
-            picture->SetFadeTime(kPictureFade);
-            picture->SetMode(IsTimeCard(name) ? kPictureModeTimeCard : kPictureModeNormal);
-            picture->SetHidden(1);
+            picture->Show(name);
+            picture->SetFadeFrames(kPictureFade);
+            picture->SetPlacement(IsTimeCard(name) ? kPictureModeTimeCard : kPictureModeNormal);
+            picture->SetHold(1);
             m_linePictures[size_t(i)].reset(picture);
         }
         if (m_pictureCount < 0xFF) ++m_pictureCount;
@@ -353,7 +352,7 @@ int32_t CEffectPlaySubtitles::Update(float t, const void*, const float*, int32_t
                 if ((line.flags & kSubtitlePictureLoaded) != 0 && (line.flags & kSubtitlePictureOnScreen) == 0 &&
                     !ScreenFadeIsActive()) {
                     line.flags |= kSubtitlePictureOnScreen;
-                    if (picture != nullptr) picture->SetHidden(0);
+                    if (picture != nullptr) picture->SetHold(0);
                 }
             } else {
                 line.flags = (line.flags | kSubtitleShown) & ~kSubtitleShownClear;
@@ -364,13 +363,13 @@ int32_t CEffectPlaySubtitles::Update(float t, const void*, const float*, int32_t
         } else if (picLine) {
             if ((line.flags & kSubtitlePictureOnScreen) != 0) {
                 line.flags &= ~kSubtitlePictureOnScreen;
-                if (picture != nullptr) picture->Reset();
+                if (picture != nullptr) picture->HideAll();
             }
         } else {
             line.flags &= ~kSubtitleShown;
         }
         if (picLine && (line.flags & kSubtitlePictureLoaded) == 0) {
-            if (picture != nullptr && picture->IsPictureLoaded())
+            if (picture != nullptr && picture->IsCurrentLoaded())
                 line.flags |= kSubtitlePictureLoaded;
             else
                 loading = true;

@@ -29,7 +29,7 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/sound/sound_story_phase.h"
 #include "src/hud/start_caption.h"
-#include "src/story/survival_caption.h"
+#include "src/action/action_survival_caption.h"
 
 namespace {
 namespace hact_template {

@@ -22,7 +22,7 @@
 #include "src/msg/ccc.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
-#include "src/story/survival_caption.h"
+#include "src/action/action_survival_caption.h"
 #include "src/story/tutorial.h"
 #include "src/story/ultimate_result.h"
 
@@ -248,8 +248,9 @@ void CMissionMacroSurvivalBattle::PhaseHandler(int32_t phase) {
             CMissionMacroBattle::PhaseHandler(19);
             break;
         case 41: {
-            const auto* caption = dynamic_cast<const CActionSurvivalCaption*>(GetActionById(kSpecialSurvivalCaptionActionId));
-            if ((caption != nullptr && !caption->IsIdle()) || m_compare == nullptr || !m_compare->IsFadeDone()) return;
+            if (g_pActionManager == nullptr || g_pActionManager->IsSurvivalCaptionDone() == 0 || m_compare == nullptr ||
+                !m_compare->IsFadeDone())
+                return;
             RequestAction(kSpecialFinishQuestionActionId, kNoActionId);
             if (auto* question = dynamic_cast<CActionSurvivalBattleFinishYesNo*>(GetActionById(kSpecialFinishQuestionActionId)))
                 question->BindAnswer(&finishAnswer);

@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "src/action/action_result.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_message.h"
@@ -281,7 +282,7 @@ void CMissionMacroResult::PhaseHandler(int32_t phase) {
     switch (phase) {
         case 57:
             if (!ScreenFadeIsDone() || !HandOver()) return;
-            if (!ActionExists(kResultAction)) CreateAction(kResultAction, GetActionById(kMissionAction));
+            OpenGameResult();  // the game result, unless a result screen (or the records view) lives
             if (m_command != nullptr) {
                 m_command->FadeScreen(0, 60.0f, kBlack, 0);
                 m_command->RestartTalk(0);

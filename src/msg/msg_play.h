@@ -74,6 +74,13 @@ public:
     // n = 8: the next state. The old state's exit may replace the target.
     void ChangeState(int32_t n);
     void SetSuspended(int32_t value);
+    // Shows (1) or hides (0) the message text, as screens that freeze a talk do; the reveal pause and the skip
+    // lock start over.
+    void SetTextShown(int32_t value) {
+        visible = value;
+        revealPause = 0.0f;
+        skipLock = 0.0f;
+    }
     // Hands the held-back events to the conversation action; 1 when any ran.
     int32_t RunQueuedEvents();
     void SetOptionText(int32_t n, const char* text);

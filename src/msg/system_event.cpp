@@ -21,6 +21,9 @@
 #include "src/save_data/system_data.h"
 #include "src/msg/msg_camera.h"
 #include "src/wanderer/random15.h"
+#include "src/action/action_explanation.h"
+#include "src/action/action_survival_caption.h"
+#include "src/snd_sys_cue/snd_cue.h"
 
 namespace {
 constexpr int32_t kDartsOptions = 11;
@@ -273,7 +276,17 @@ int32_t RunSystemEvent(int32_t z) {
     case 66: CreateAction(148, SysActionOne()); break;
     case 67: CreateAction(149, SysActionOne()); break;
     case 70: CreateAction(183, SysActionOne()); break;
-    case 91: SysOpenOnce(150); break;
+    case 78:
+    case 79:
+    case 80:
+        // The survival captions a talk can call up, each after its sound.
+        if (GetActionById(kSurvivalCaptionActionId) != nullptr && g_pActionManager != nullptr) {
+            snd_cue::Play(0x30005, nullptr, 0, 18);
+            g_pActionManager->SendSurvivalCaption(z == 78 ? 1 : (z == 79 ? 3 : 2), 30);
+        }
+        break;
+    case 91: AdvanceMissionExplanation(0); break;
+    case 92: FinishMissionExplanation(); break;
     case 98: CreateAction(292, SysActionOne()); break;
     case 100: CreateAction(236, SysActionOne()); break;
     case 101: CreateAction(237, SysActionOne()); break;

@@ -39,7 +39,6 @@ constexpr int32_t kGaugeViewActionId = 164;
 constexpr int32_t kEncountPreloadActionId = 171;
 constexpr int32_t kStageWarpActionId = 38;
 constexpr int32_t kMemcardWindowActionId = 79;
-constexpr int32_t kMsgPictureActionId = 137;
 constexpr int32_t kChaseSelectActionId = 195;
 constexpr int32_t kTenkeiBlogActionId = 203;
 constexpr int32_t kChaseExplanationActionId = 206;
@@ -345,10 +344,11 @@ void Code59(SMsgInstr* e) {
         if (name == nullptr) return;
         auto* p = dynamic_cast<CActionMsgPicture*>(TalkOpenUnder1(kMsgPictureActionId));
         if (p == nullptr) return;
-        p->SetPicture(name);
-        const float frames = TalkZFloat(e) * 60.0f;
-        p->SetFadeTime(frames < 1.0f ? 0.0f : frames);
-        p->m_state = e->t;
+        p->Show(name);
+        p->SetFadeFrames(TalkZFloat(e) * 60.0f);
+        p->SetPlacement(e->t);
+    } else if (auto* p = dynamic_cast<CActionMsgPicture*>(GetActionById(kMsgPictureActionId))) {
+        p->HideAll();
     }
 }
 

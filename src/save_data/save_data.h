@@ -135,6 +135,8 @@ public:
     static inline bool s_saveFileSeen = false;
     static void RelinkStoryTimers(const CSaveData* loaded);
     uint32_t GetPlayTime() const { return m_playTime; }
+    // The current difficulty byte of the game data (0-3).
+    uint8_t GetDifficulty() const { return m_image[game_data::kDifficultyAt]; }
     // ---- snapshots: three full copies of the image (0 the mission's retry point, 1 the previous
     // play-through, 2 the live data kept aside while the load list reads each slot)
     static constexpr int32_t kSnapshotAreas = 3;

@@ -315,8 +315,8 @@ TEST_F(LetterboxDecision, ActionsAndFlagsDecide) {
         {"loading with the bars bit",
          [](LetterboxDecision* t) { t->make<CActionLoading>(65)->SetRequested(true, 0); }, true},
         {"message picture in another mode",
-         [](LetterboxDecision* t) { t->make<CActionMsgPicture>(137)->m_state = 5; }, false},
-        {"message picture in 16:9", [](LetterboxDecision* t) { t->make<CActionMsgPicture>(137)->m_state = 6; },
+         [](LetterboxDecision* t) { t->make<CActionMsgPicture>(137)->SetPlacement(5); }, false},
+        {"message picture in 16:9", [](LetterboxDecision* t) { t->make<CActionMsgPicture>(137)->SetPlacement(6); },
          true},
     };
     for (const Case& c : cases) {

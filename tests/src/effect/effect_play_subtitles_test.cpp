@@ -17,6 +17,7 @@
 #include "src/cse/font.h"
 #include "src/msg/caption_lookup.h"
 #include "src/msg/language_index.h"
+#include "src/file/file_texture.h"
 #include "src/msg/msg_picture.h"
 #include "src/save_data/system_data.h"
 #include "tests/src/file/file_fixture.h"
@@ -203,22 +204,29 @@ TEST_F(Subtitles, EachPictureLineHasItsOwnScreenWhichTheElementDestroys) {
     ASSERT_NE(photo, nullptr);
     EXPECT_NE(card, photo);
     EXPECT_EQ(m->PictureOf(2), nullptr);
-    EXPECT_STREQ(card->m_picture, "2d_mn_time_year01");
-    EXPECT_EQ(card->m_mode, 5);
-    EXPECT_EQ(photo->m_mode, 2);
-    EXPECT_FLOAT_EQ(photo->m_fadeTime, 30.0f);
-    EXPECT_TRUE(card->m_hidden && photo->m_hidden);
+    ASSERT_NE(card->GetLoader(0), nullptr);
+    EXPECT_STREQ(card->GetLoader(0)->path, "data/2d/picture/2d_mn_time_year01.dds");
+    EXPECT_EQ(card->GetPlacement(0), 5);
+    EXPECT_EQ(photo->GetPlacement(0), 2);
+    EXPECT_FLOAT_EQ(photo->GetFadeStep(0), 255.0f / 30.0f);
+    EXPECT_TRUE(card->GetHold(0) != 0 && photo->GetHold(0) != 0);
 
-    photo->m_pictureLoaded = false;
+    CFileTexture* photoFile = photo->GetLoader(0);
+    ASSERT_NE(photoFile, nullptr);
     EXPECT_EQ(m.Update(5.0f), 1);  // a picture still loading holds the element
-    photo->m_pictureLoaded = true;
+    // The requests end (no such files here); the pictures then count as delivered.
+    for (CFileTexture* f : {photoFile, card->GetLoader(0)}) {
+        f->CancelLoad();
+        f->WaitLoaded();
+        f->result = 1;
+    }
     EXPECT_EQ(m.Update(5.0f), 0);
     m.Update(6.0f);
-    EXPECT_FALSE(card->m_hidden);  // loaded, then put on screen in its window
-    EXPECT_TRUE(photo->m_hidden);
+    EXPECT_EQ(card->GetHold(0), 0);  // loaded, then put on screen in its window
+    EXPECT_NE(photo->GetHold(0), 0);
     m.Update(25.0f);
-    EXPECT_TRUE(card->m_hidden);
-    EXPECT_FALSE(photo->m_hidden);
+    EXPECT_NE(card->GetFadeFlags(0) & kMsgPictureFadingOut, 0u);  // its window over: the card fades out
+    EXPECT_EQ(photo->GetHold(0), 0);
 
     m.Destroy();
     actions.FlushDestroyQueue();

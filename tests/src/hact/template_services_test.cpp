@@ -20,7 +20,7 @@
 #include "src/onigokko/chase_event.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/hud/start_caption.h"
-#include "src/story/survival_caption.h"
+#include "src/action/action_survival_caption.h"
 #include "tests/src/hact/hacta_fixture.h"
 #include "tests/support/enemy_dispose_writer.h"
 #include "tests/support/hact_effect_def_writer.h"
@@ -267,13 +267,12 @@ TEST_F(TemplateServices, EscapeEndNeedsTheChaseModeAndTheSurvivalCaption) {
     auto* caption = Create<CActionSurvivalCaption>(kSurvivalCaptionActionId);
     ASSERT_NE(caption, nullptr);
     Once(Spec(47));  // mode flag clear
-    EXPECT_EQ(caption->m_received, 0);
+    EXPECT_EQ(caption->GetCaptionKind(), kSurvivalCaptionNone);
     EXPECT_FALSE(chase->presenterEnded);
     chase->modeFlag = true;
     Once(Spec(47));
-    EXPECT_EQ(caption->m_received, 1);
-    EXPECT_EQ(caption->m_lastA, 2);
-    EXPECT_EQ(caption->m_lastB, 40);
+    EXPECT_EQ(caption->GetCaptionKind(), 2);
+    EXPECT_EQ(caption->GetHoldFrames(), 40);
     EXPECT_TRUE(chase->presenterEnded);
 }
 

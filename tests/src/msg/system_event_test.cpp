@@ -7,6 +7,8 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/system_event.h"
+#include "src/action/action_explanation.h"
+#include "src/action/action_survival_caption.h"
 #include "src/save_data/system_data.h"
 #include "tests/src/msg/msg_fixture.h"
 
@@ -190,6 +192,37 @@ TEST_F(SystemEventTest, TheStoryFlagSuspensionClearsAndRestoresFlag847Once) {
     RunSystemEvent(126);
     EXPECT_EQ(CScenarioState::TestNamedFlag(847, 1), 1);
     EXPECT_EQ(conversation->flagSuspended, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SystemEventTest, TalkEventsCallUpSurvivalCaptionsAndTheEscapePlan) {
+    struct Case {
+        int32_t z;
+        int32_t kind;
+    };
+    constexpr Case kCases[] = {{78, 1}, {79, 3}, {80, 2}};
+    RunSystemEvent(78);  // no caption action: nothing
+    auto* caption = dynamic_cast<CActionSurvivalCaption*>(CreateAction(kSurvivalCaptionActionId, nullptr));
+    ASSERT_NE(caption, nullptr);
+    for (const Case& c : kCases) {
+        RunSystemEvent(c.z);
+        EXPECT_EQ(caption->GetCaptionKind(), c.kind) << c.z;
+        EXPECT_EQ(caption->GetHoldFrames(), 30) << c.z;
+    }
+    caption->DestroyNow();
+
+    RunSystemEvent(91);
+    auto* plan = dynamic_cast<CActionMissionExplanation*>(GetActionById(kMissionExplanationActionId));
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(plan->GetPage(), 0);
+    RunSystemEvent(91);
+    EXPECT_EQ(plan->GetPage(), 1);
+    RunSystemEvent(92);
+    EXPECT_EQ(plan->GetState(), CActionMissionExplanation::kEnd);
+    plan->DestroyNow();
 }
 
 }  // namespace
