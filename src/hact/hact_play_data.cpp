@@ -369,9 +369,8 @@ void CHActPlayData::ApplyArmsAttachment(const uint8_t* node) {
     reactive_object* object = hands != nullptr ? hands->GetObjectInHand(hand) : nullptr;
     vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
     if (object == nullptr || stack == nullptr || stack->top == nullptr) return;
-    // The held object's frame in the world: where the hands put it, turned by its heading. Minimal for now:
-    // the kind's grip transform waits on the reactive objects' parameters (subsystem 25), so the object's
-    // own placement stands for the grip point.
+    // The held object's frame in the world: where the hands put it, turned by its heading. How a kind's
+    // grip would move that frame is not described, so the object's own placement stands for the grip point.
     EntityVec4 at;
     object->GetPosition(&at);
     const float angle = float(object->GetAngle() & 0xFFFF) * (6.2831853f / 65536.0f);
