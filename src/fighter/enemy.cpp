@@ -16,6 +16,8 @@
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
 #include "src/fighter/enemy_points.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
 #include "src/fighter/npc_gauge.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/hact/hact_manager.h"
@@ -394,8 +396,13 @@ void Enemy::CreditDefeat() {
         if (p->HasAbility(44)) x *= 1.2;
         if (p->HasAbility(45)) x *= 1.5;
     }
-    ledger.points += int64_t(std::lround(x));
+    const int64_t points = int64_t(std::lround(x));
+    ledger.points += points;
     ++ledger.credits;
+    // The current protagonist's record takes the points (its cap and the blocking story flags are its own).
+    if (g_pSaveData != nullptr && points > 0)
+        if (CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(kProtagonistCurrent))
+            record->AddPoints(uint32_t(points));
 }
 
 // ---- Per-frame steps ----

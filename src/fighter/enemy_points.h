@@ -1,6 +1,7 @@
 // What an enemy's defeat gives the current protagonist, and the camera facts the out-of-view placement reads.
-// Minimal for now: the protagonist's record (defeated-enemies counter, points) and the mission manager's
-// points-scaling word wait on the game data and the missions (subsystem 30); this ledger stands in for them.
+// The points also go to the current protagonist's record while the save data exists. The ledger keeps the
+// defeated-enemies count (the protagonist record has no field for it) and the points-scaling word, which
+// the mission manager does not keep.
 #pragma once
 
 #include <cstdint>

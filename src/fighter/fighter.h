@@ -125,9 +125,8 @@ public:
     virtual bool IsHeatBoosted() const { return false; }
     virtual float GetOdometer() const { return 0.0f; }
     virtual int32_t HasSkill(int32_t /*skill*/) const { return 0; }
-    // ---- what timeline after-images and flashes ask of a fighter. Minimal for now (fighters and battle
-    // core): the style value of the fighter's record and the player's state bit are not read yet; every
-    // fighter answers 0.
+    // ---- what timeline after-images and flashes ask of a fighter. No description says which record byte
+    // is the style value or which player state bit is meant, so every fighter answers 0.
     virtual int32_t GetStyleValue() const { return 0; }
     virtual int32_t TestPlayerStateBit() const { return 0; }
     virtual void RequestHeatAction() {}
@@ -144,9 +143,8 @@ public:
     virtual void RecordHeatAction(int32_t /*entry*/) {}
     virtual int32_t WasHeatActionUsed(int32_t /*entry*/) const { return 0; }
     virtual void SpareHook() {}
-    // Marks a hand of the held-object record for a refresh and re-binds the held objects. Minimal for now:
-    // the refreshes are counted; the record's refresh and binding wait on the held-object step of the
-    // reactive objects (subsystem 25).
+    // Marks a hand of the held-object record for a refresh and re-binds the held objects. The hands record
+    // describes no refresh mark or re-binding step, so the refreshes are only counted.
     virtual void RefreshHand0() { ++handRefreshes[0]; }
     virtual void RefreshHand1() { ++handRefreshes[1]; }
     uint32_t handRefreshes[2] = {};

@@ -183,8 +183,8 @@ public:
         return event >= 0 && event < 64 && (tutorialEventMask >> (63 - event)) & 1 ? 1 : 0;
     }
 
-    // Held objects (the held-object record's kinds; 0 empty hand). Minimal for now: the grip state and the
-    // state word of a held object wait on the reactive objects (subsystem 25); kept here until then.
+    // Held objects (the held-object record's kinds; 0 empty hand), filled from the hands record whenever what
+    // is held changes. No description says which object field is the grip state, so it stays 0 unless set.
     struct HeldView {
         int32_t kind = 0;        // 0: nothing in that hand
         int32_t paramKind = 0;   // the object's parameter kind

@@ -327,8 +327,8 @@ bool IsHActActive();
 bool IsHActPlaying();
 // Whether the playing heat action shows its button prompt.
 bool IsHActPromptShown();
-// The phase of the playing heat action, which effect elements mask by. Minimal for now (heat actions): the
-// play keeps no phases yet, so every heat action is in phase 0.
+// The phase of the playing heat action, which effect elements mask by. No description says how a heat
+// action counts its phases, so every heat action is in phase 0.
 inline int32_t GetHActPhase() { return 0; }
 // The played bit of entry n of the live manager; false without one or for an index outside the table.
 bool IsHActPlayedBit(int32_t n);

@@ -465,8 +465,8 @@ void CActionHActManager::EnterFinishState() {
     });
     m_leader = -1;
     if ((m_flags & kHActFlagKind7Ended) != 0) {
-        // The kind-7 clean-up: the player turns about when the mission is in its state 3. Minimal for now:
-        // restoring the collision of the stage part the mission names waits on the missions (subsystem 30).
+        // The kind-7 clean-up: the player turns about when the mission is in its state 3. No description says
+        // which stage part the mission names for its collision to be restored, so none is.
         m_flags &= ~kHActFlagKind7Ended;
         const CMission* mission = GetCurrentMission();
         if (Fighter* player = GetPlayerFighter(); player != nullptr && mission != nullptr && mission->m_state == 3)
@@ -481,10 +481,11 @@ void CActionHActManager::EnterFinishState() {
     }
     if (m_seamlessExit == 0) RefreshFighters();
     ReleaseCamera();
-    // Minimal for now: the completion unlock a script flag can ask for waits on the missions (subsystem 30)
-    // and clearing the ground-dust emitters on the character effects (subsystem 27). The humans'
-    // end-of-heat-action hook is not described, so none runs.
+    // The completion unlock that a script flag can ask for is left out: no description names the script
+    // table's flag or its condition. The humans' end-of-heat-action hook is not described, so none runs.
     ReleaseSheetList();
+    // The bodies are back at their own placements: their ground dust samples afresh.
+    ResetGroundPtcGens();
     CHActPlayData::RestoreParticles();
 }
 
@@ -504,8 +505,8 @@ void CActionHActManager::UpdateFinishState() {
     m_tutorial.Release();
     if (m_keepPause == 0) ReleasePause();
     m_keepPause = 0;
-    // Minimal for now: a follow-up number would go to the conversation action, whose timing value becomes
-    // 60; waits on the conversation action (messages and talk scripts, subsystem 31).
+    // A follow-up number would post one of the conversation action's two end requests and set its timing
+    // value to 60; the conversation action keeps neither, so the number is only cleared.
     m_followUpValue = 0;
     m_noSkip = 0;
     m_nextState = eHActIdle;

@@ -19,6 +19,7 @@
 #include "src/util/collision_query.h"
 #include "src/human.h"
 #include "src/human_draw.h"
+#include "src/msg/ccc.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
@@ -368,9 +369,8 @@ void CHActPlayData::ApplyArmsAttachment(const uint8_t* node) {
     reactive_object* object = hands != nullptr ? hands->GetObjectInHand(hand) : nullptr;
     vqd::cmm_matrix_stack* stack = HActThreadMatrixStack();
     if (object == nullptr || stack == nullptr || stack->top == nullptr) return;
-    // The held object's frame in the world: where the hands put it, turned by its heading. Minimal for now:
-    // the kind's grip transform waits on the reactive objects' parameters (subsystem 25), so the object's
-    // own placement stands for the grip point.
+    // The held object's frame in the world: where the hands put it, turned by its heading. How a kind's
+    // grip would move that frame is not described, so the object's own placement stands for the grip point.
     EntityVec4 at;
     object->GetPosition(&at);
     const float angle = float(object->GetAngle() & 0xFFFF) * (6.2831853f / 65536.0f);
@@ -518,13 +518,14 @@ void CHActPlayData::Start() {
 }
 
 void CHActPlayData::Update() {
-    // Minimal for now: the current mission's mode word (set to 1 every frame) waits on the missions
-    // (subsystem 30).
+    // The running mission's mode word would be set to 1 here; the missions keep no such word and nothing
+    // reads it, so it is left out.
     HoldBystanders();
     HoldFightersByRow();
     KeepAreaObjectsHidden();
-    // Minimal for now: without row flag 25 the talk action's popups would close here; waits on the talk
-    // action and its popups (messages and talk scripts, subsystem 31).
+    // The talk action's popups close unless the row keeps them.
+    if (m_entry == nullptr || (m_entry->flags & kHActEntryKeepPopups) == 0)
+        if (CCCC* talk = GetCCCC()) talk->CloseAllPopups();
     // The continue screen ends the heat action: the clock jumps to the end of the selected camera.
     if (GetActionById(hact_play_data::kHActContinueActionId) != nullptr) {
         RequestClockJump(GetCurrentStepValue());

@@ -177,8 +177,13 @@ void CHActPlayData::UseRangeObject() {
         reactive_object* object = hact_world_objects::PropById(slot.range->GetLinkedObjectId());
         if (object == nullptr) return;
         object->SetPosition(object->ReferencePoint());
-        // Minimal for now: the object that belongs with it (its partner), whose restriction is refreshed and
-        // which is hidden for the heat action, waits on the reactive objects (subsystem 25).
+        // The object that belongs with it (its partner) has its restriction refreshed and is hidden for the
+        // heat action.
+        if (reactive_object* partner = object->partner.get()) {
+            partner->RefreshRestrictFlag();
+            const uint32_t id = partner->GetId();
+            if (std::find(hiddenObjects.begin(), hiddenObjects.end(), id) == hiddenObjects.end()) hiddenObjects.push_back(id);
+        }
         return;
     }
 }

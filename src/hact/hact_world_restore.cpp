@@ -47,8 +47,8 @@ void ForEachRegistered(CActionHActManager* manager, Fn&& fn) {
 }  // namespace hact_world
 }  // namespace
 
-// Minimal for now: waits on the talk action (window, redraw flag, button guides; messages and talk scripts,
-// subsystem 31).
+// The talk action's per-frame talk update, window reset and button-guide rebuild would run here; the
+// conversation action offers none of them, so the talk is not refreshed.
 void CHActPlayData::RefreshTalk() {}
 
 namespace {

@@ -1,6 +1,5 @@
 // The reactive objects' per-polygon tests of a shape description: whether a cylinder or convex-mesh
 // description placed by a matrix touches one triangle or quadrangle (non-zero at the first touching face).
-// Minimal for now: the reactive objects are not built; these bodies are complete for the physics helpers.
 #pragma once
 
 #include <cstdint>

@@ -357,8 +357,8 @@ public:
         ++stateResets;
     }
     int32_t worldPlacements = 0, stateResets = 0, lastStateReset = -1;
-    // Plays the object's break at a point: its sound and fragments. Minimal for now: the call and the point
-    // are recorded.
+    // Plays the object's break at a point: its sound and fragments, then the kind's broken forms take its
+    // place (the one for the holder's hand kept as its broken form). The call and the point are kept for the callers that ask.
     virtual void PlayBreak(const float* point) {
         ++breaksPlayed;
         if (point != nullptr)
@@ -367,8 +367,7 @@ public:
         reactive_object* replacement = SpawnBrokenForms();
         if (replacement != nullptr) brokenForm = replacement;
     }
-    // The object that takes a broken object's place, or null when the kind has none. Minimal for now: the
-    // object a caller (or a test) set.
+    // The object that takes a broken object's place (set by the break), or null when the kind has none.
     virtual reactive_object* GetBrokenForm() const { return brokenForm; }
     reactive_object* brokenForm = nullptr;
     int32_t breaksPlayed = 0;

@@ -1,5 +1,5 @@
-// What the reactive objects do just before the physics step: keep the collision world's bounds.
-// Minimal for now: the reactive objects are not built; only their world-bounds record is kept.
+// What the reactive objects do just before the physics step: keep the collision world's bounds, which the
+// objects' update reads to fade out an object that left the world's box.
 #pragma once
 
 #include <cstdint>

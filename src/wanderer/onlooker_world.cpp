@@ -102,7 +102,7 @@ bool OnlookerWorld::DangerousObjectNear(const EntityVec4& position) {
     return false;
 }
 bool OnlookerWorld::HeatActionActive() { return IsHActActive(); }
-int32_t OnlookerWorld::Difficulty() { return SPWallDifficultyLevel(); }
+int32_t OnlookerWorld::Difficulty() { return SPWallDifficulty(); }
 
 bool OnlookerWorld::SphereOverlaps(const EntityVec4& centre, float radius, uint32_t mask) {
     ct::sphere s{};

@@ -14,7 +14,9 @@
 #include "src/motion/motion_collision.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
+#include "src/msg/ccc.h"
 #include "src/msg/passerby_chatter.h"
+#include "src/msg/talk_state.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/save_data/game_data.h"
 #include "src/util/collision_query.h"
@@ -276,10 +278,17 @@ Entity* ReactBody::ArmsHolder(Entity* object, bool* listed) {
     }
     return nullptr;
 }
-// Minimal for now: the conversations and their talk scripts are not built, so no conversation runs and
-// nobody takes part in one.
-bool ReactBody::ConversationActive() { return false; }
-bool ReactBody::TalkParticipant(Human*) { return false; }
+// A conversation runs while the talk state holds a message player.
+bool ReactBody::ConversationActive() { return GetTalkState().msgPlay != nullptr; }
+// The human is a participant of the running conversation under its entity id, or as the player (talk id 0)
+// or the speaker (talk id 1).
+bool ReactBody::TalkParticipant(Human* human) {
+    if (human == nullptr) return false;
+    if (IsCurrentTalkParticipant(int32_t(human->GetId()))) return true;
+    for (int32_t talkId : {0, 1})
+        if (FindTalkEntity(talkId) == human && IsCurrentTalkParticipant(talkId)) return true;
+    return false;
+}
 bool ReactBody::InCutArea(Human* human) {
     CActWandererPathGroupManager* manager = GetPathGroupManager();
     if (human == nullptr || manager == nullptr || manager->m_areaWallTestsOff != 0) return false;

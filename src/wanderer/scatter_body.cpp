@@ -13,6 +13,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
 #include "src/msg/ambient_voice.h"
+#include "src/msg/ccc.h"
 #include "src/msg/talk_state.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
@@ -42,8 +43,11 @@ bool StreetChipBody::InView(Human* human) {
     return paths != nullptr && paths->IsInGeneratorView(p);
 }
 bool StreetChipBody::ConversationRunning() { return GetTalkState().msgPlay != nullptr; }
-// Minimal for now: the conversations are not built, so no talk mode is known.
-int32_t StreetChipBody::ConversationKind() { return 0; }
+// The running conversation's kind (3: the smoker's calling conversation); 0 while none runs.
+int32_t StreetChipBody::ConversationKind() {
+    const CCCC* c = ConversationRunning() ? GetCCCC() : nullptr;
+    return c != nullptr ? c->talkKind : 0;
+}
 bool StreetChipBody::MaySearch() { return GetActionById(kScatterTalkDataActionId) != nullptr && !ConversationRunning(); }
 // The same reading as the onlookers' own motion: the name at +24 looked up in the motion set.
 int32_t StreetChipBody::PlacedMotion(Human* human) { return GetOnlookerWorld().OwnMotionId(human); }

@@ -7,6 +7,7 @@
 
 #include "engine/base/angle.h"
 #include "src/entity/entity_registry.h"
+#include "src/enemy/enemy_difficulty.h"
 #include "src/entity/wall.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
@@ -21,6 +22,7 @@ int32_t& SPWallDifficultyLevel() {
     static int32_t level = 0;
     return level;
 }
+int32_t SPWallDifficulty() { return g_pSaveData != nullptr ? GetGameDifficulty() : SPWallDifficultyLevel(); }
 
 int32_t SPWallEquipGate() {
     if (g_SPWallEquipCountdown > 0) {
@@ -178,7 +180,7 @@ void TeamSPWall::DeleteWalls() {
 }
 
 void TeamSPWall::BuildWalls() {
-    const float pull = SPWallDifficultyLevel() == 0 ? kSPWallPull : 0.0f;
+    const float pull = SPWallDifficulty() == 0 ? kSPWallPull : 0.0f;
     CActWallManager* manager = GetWallManager();
     auto pulled = [&](const TeamObserverBase* o) {
         const EntityVec4 s = static_cast<const CommuSPWall*>(o)->m_standingPoint;

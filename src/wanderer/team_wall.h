@@ -100,6 +100,7 @@ extern int32_t g_SPWallHeatFlag;
 extern int32_t g_SPWallEquipCountdown;
 // Whether the next ring member is equipped.
 int32_t SPWallEquipGate();
-// The difficulty level the ring's wall pull depends on (0 = easiest pulls the walls in). Minimal for now: a
-// settable value until the game data record (missions and save data) publishes its difficulty byte.
+// The difficulty level the ring's wall pull depends on (0 = easiest pulls the walls in): the game data's
+// difficulty byte while the save data exists, else the settable level below (tools and tests).
+int32_t SPWallDifficulty();
 int32_t& SPWallDifficultyLevel();

@@ -95,8 +95,11 @@ int32_t WalkerSpawnRow(int32_t weather, int32_t timeOfDay) {
 // --- the default world -------------------------------------------------------------------------------------
 
 bool WalkerSpawnWorld::ScreenFadeFinished() { return !ScreenFadeIsActive() || ScreenFadeIsClear(); }
-// Minimal for now: the conversation data keeps no camera entry yet; a loaded conversation stands for it.
-bool WalkerSpawnWorld::TalkCameraPresent() { return SpawnConversation() != nullptr; }
+// The running talk's camera entry.
+bool WalkerSpawnWorld::TalkCameraPresent() {
+    const CCCC* c = SpawnConversation();
+    return c != nullptr && c->GetTalkCamera() != nullptr;
+}
 bool WalkerSpawnWorld::TalkRunning() {
     CCCC* c = SpawnConversation();
     return c != nullptr && (c->m_talkState[0] != 0 || c->m_talkState[1] != 0 || c->m_talkState[2] != 0);
@@ -115,11 +118,9 @@ int32_t WalkerSpawnWorld::LaneCount(PathEdge* edge, const EntityVec4& point) {
 int32_t WalkerSpawnWorld::HumanInfoKind(Human* h) {
     return h != nullptr && h->m_info != nullptr ? human_draw::CHumanInfo::GetKindCode(h->m_info) : -1;
 }
-Entity* WalkerSpawnWorld::TalkEntity(int32_t id) {
-    if (id == 0) return GetPlayerFighter();
-    return nullptr;  // minimal for now: the conversation names no talk partner yet
-}
-// Minimal for now: the humans keep no umbrella choice by human-info kind yet, so nobody is given one.
+// Talk id 0 the player, 1 the speaker of the running talk.
+Entity* WalkerSpawnWorld::TalkEntity(int32_t id) { return FindTalkEntity(id); }
+// No description says which umbrella a human-info kind is given, so nobody is given one.
 int32_t WalkerSpawnWorld::GiveUmbrella(Human*) { return 0; }
 // A carried item goes into whichever hand the hands record chooses.
 void WalkerSpawnWorld::SpawnHeldObject(Human* h, const char* modelName) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "src/hud/enemy_gauge.h"
 #include "tests/support/hud_actions.h"
@@ -17,6 +18,8 @@
 #include "src/human_hands.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
 #include "tests/src/fighter/enemy_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -85,6 +88,29 @@ TEST(EnemySetup, KindInputModeControlAndFlags) {
     EXPECT_FLOAT_EQ(easyThug.takenScale, 1.5f);
     EXPECT_EQ(easyThug.GetControl()->easyMode, 1);
     g_gameDifficultyStandIn = saved;
+}
+
+TEST(EnemySetup, TheSaveDataDifficultyByteHoldsOverTheStandIn) {
+    // With the save data present its difficulty byte decides: 0 makes a thug easy even when the stand-in
+    // says normal, and 1 keeps it normal when the stand-in says easy.
+    struct Case {
+        uint8_t standIn, saveByte;
+        float takenScale;
+    } cases[] = {{1, 0, 1.5f}, {0, 1, 1.0f}};
+    const uint8_t saved = g_gameDifficultyStandIn;
+    for (const Case& c : cases) {
+        auto save = std::make_unique<CSaveData>();
+        save->Record()[game_data::kDifficultyAt] = c.saveByte;
+        g_pSaveData = save.get();
+        g_gameDifficultyStandIn = c.standIn;
+        EXPECT_EQ(GetGameDifficulty(), c.saveByte);
+        Enemy thug(Rec(4));
+        thug.OnSetup();
+        EXPECT_FLOAT_EQ(thug.takenScale, c.takenScale) << int(c.saveByte);
+        g_pSaveData = nullptr;
+    }
+    g_gameDifficultyStandIn = saved;
+    EXPECT_EQ(GetGameDifficulty(), saved);
 }
 
 TEST(EnemySetup, KindFifteenCarriesAWallUntilDetached) {
@@ -242,6 +268,28 @@ TEST(EnemyDefeat, PointsScaleByAbilitiesAndTheMission) {
     e.CreditDefeat();
     ledger.pointsScaling = 0;
     EXPECT_EQ(ledger.points - before, 9);  // 101 x 0.05 x 1.8 = 9.09
+}
+
+TEST(EnemyDefeat, TheCurrentProtagonistRecordTakesThePoints) {
+    zelk_test::TestFighterSlots slots;
+    Fighter player(Rec(0, kRolePlayer));
+    player.OnSetup();
+    slots.SetPlayer(&player, 0);
+    auto save = std::make_unique<CSaveData>();
+    g_pSaveData = save.get();
+    CProtagonistRecord* record = save->GetProtagonistRecord(kProtagonistCurrent);
+    ASSERT_NE(record, nullptr);
+    const uint32_t experience = record->GetExperience();
+    Enemy e(Rec(4));
+    e.OnSetup();
+    e.stepValue = 101;
+    e.CreditDefeat();
+    EXPECT_EQ(record->GetExperience() - experience, 101u);
+    // The record's own cap holds.
+    e.stepValue = 30000;
+    for (int i = 0; i < 9; ++i) e.CreditDefeat();
+    EXPECT_EQ(record->GetExperience(), CProtagonistRecord::kExperienceCap);
+    g_pSaveData = nullptr;
 }
 
 TEST(EnemyTables, HeatActionsUsedAreBoundedToTheTable) {

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/file/file_hact.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_popup.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_tev_writer.h"
 
@@ -53,9 +56,11 @@ struct PlayRig {
     CHActPlayData* play = nullptr;
 
     // Actor names fill the first slots of the row (selector 0).
-    PlayRig(const std::vector<std::string>& actors, const TevSpec& tev, std::vector<zelk_test::HActCsvEffect> fx = {}) {
+    PlayRig(const std::vector<std::string>& actors, const TevSpec& tev, std::vector<zelk_test::HActCsvEffect> fx = {},
+            uint32_t rowFlags = 0) {
         zelk_test::HActCsvSpec spec;
         zelk_test::HActCsvEntry e;
+        e.flags = rowFlags;
         e.name = "row";
         e.archiveNo = 77;
         for (const std::string& a : actors) {
@@ -365,6 +370,32 @@ TEST(HActPlayData, ArmsEffectReachesItsNodesArmsSet) {
     EXPECT_EQ(g_armsSet, set);
     EXPECT_EQ(g_armsFrames, 2);  // frames 3 and 4
     RegisterHActEffectType(24, nullptr);
+}
+
+TEST(HActPlayData, EachFrameClosesTheTalkPopupsUnlessTheRowKeepsThem) {
+    for (uint32_t rowFlags : {0u, kHActEntryKeepPopups}) {
+        CActionManager actions;
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = &actions;
+        CCCC* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+        ASSERT_NE(talk, nullptr);
+        int32_t closed = 0;
+        PopupRequest r;
+        r.text = "hello";
+        r.onClosed = [](void* user) { ++*static_cast<int32_t*>(user); };
+        r.userData = &closed;
+        talk->popupSlots[0].popup = new CMsgPopup(r);
+        {
+            PlayRig rig({}, zelk_test::TevSpec{}, {}, rowFlags);
+            rig.play->Update();
+        }
+        const bool kept = rowFlags != 0;
+        EXPECT_EQ(closed, kept ? 0 : 1) << rowFlags;
+        EXPECT_EQ(talk->popupSlots[0].popup != nullptr, kept) << rowFlags;
+        talk->CloseAllPopups();
+        actions.DestroyAll();
+        g_pActionManager = saved;
+    }
 }
 
 }  // namespace hactb_play_data_arms_test

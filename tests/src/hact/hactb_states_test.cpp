@@ -5,11 +5,13 @@
 #include <string>
 
 #include "src/action/action_manager.h"
+#include "src/effect/effect_ground_dust.h"
 #include "src/effect/track_manager.h"
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/human.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
 
@@ -103,6 +105,27 @@ TEST(HActManagerStates, EmptyHeatActionPlaysThroughAndReleasesItsArchive) {
     rig.RunUntilNext(eHActFinish);
     EXPECT_EQ(m.m_nextState, eHActIdle);
     EXPECT_EQ(m.m_flags & kHActFlagPaused, 0u);
+}
+
+TEST(HActManagerStates, TheFinishMakesTheGroundDustSampleAfresh) {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    Human human;
+    auto* dust = new EffectGroundPtcGen(&human);
+    ASSERT_TRUE(RegisterGroundPtcGen(dust));
+    {
+        StatesRig rig(2);
+        CActionHActManager& m = *rig.manager;
+        m.m_entryIndex = 0;
+        m.EnterLoadState();
+        dust->started = 1;
+        m.EnterFinishState();
+        EXPECT_EQ(dust->started, 0);
+    }
+    delete dust;
+    actions.DestroyAll();
+    g_pActionManager = saved;
 }
 
 TEST(HActManagerStates, CachedKindsKeepTheirArchive) {

@@ -2,6 +2,7 @@
 // fighters are marked and props hidden and faded; every other prop is parked; all is put back afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "src/human.h"
 #include "src/menu/action_item.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_range.h"
 #include "src/action/player_loadout.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/kind_key.h"
@@ -233,6 +235,43 @@ TEST_F(WorldObjects, ActorsPutTheirWeaponsAwayAndThePlayerGetsItsStyleBack) {
         fighters->playerSlot = -1;
     }
     GameDataSlot() = nullptr;
+}
+
+// With the range-object row the player's kind-14 range names an object: it goes to its reference point and
+// the object paired with it has its restriction refreshed and is hidden for the heat action; without the row
+// nothing moves.
+TEST_F(WorldObjects, TheRangeObjectsPartnerIsRefreshedAndHidden) {
+    Fighter* player = Spawn(0, 0.0f, 0.0f, 0.0f, 4, kRolePlayer);
+    slots[0].fighterSlot = 0;
+    HActRangeBody body{};
+    body.extents[0] = body.extents[1] = body.extents[2] = 1.0f;
+    body.kindMask = 1u << (31 - kHActRangeObjectKind);
+    CHActRange range(nullptr, &body);
+    ASSERT_EQ(range.GetKind(), kHActRangeObjectKind);
+    slots[0].range = &range;
+    for (uint32_t rowFlags : {kHActEntryReactiveRange14, 0u}) {
+        SCOPED_TRACE(rowFlags);
+        reactive_object* object = Prop(4.0f, 4.0f);
+        reactive_object* partner = Prop(6.0f, 6.0f);
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(partner, nullptr);
+        range.SetLinkedObject(object);
+        object->partner = partner;
+        MissionAttributeStandIn = 0;  // no mission keeps it fixed: the refresh clears the flag
+        partner->flags |= kObjRestricted;
+        delete play;
+        play = nullptr;
+        Build(rowFlags);
+        play->UseRangeObject();
+        const bool used = rowFlags != 0;
+        EXPECT_EQ((partner->flags & kObjRestricted) == 0, used);
+        const auto& hidden = play->hiddenObjects;
+        EXPECT_EQ(std::find(hidden.begin(), hidden.end(), partner->GetId()) != hidden.end(), used);
+        EXPECT_EQ(std::count(hidden.begin(), hidden.end(), partner->GetId()), used ? 1 : 0);
+    }
+    slots[0].range = nullptr;
+    delete player;
+    fighters->playerSlot = -1;
 }
 
 // A heat-action stance-1 actor raises the item action's heat-action bit; showing the HUD again clears it.

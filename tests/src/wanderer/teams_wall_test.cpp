@@ -8,6 +8,7 @@
 
 #include "engine/collision/collision_world.h"
 #include "src/entity/wall.h"
+#include "src/save_data/save_data.h"
 #include "src/human.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/random15.h"
@@ -119,8 +120,23 @@ TEST_F(TeamsWallTest, TheInnerRowIsClosedByWallsPulledTowardTheCentre) {
     TeamSPWall* ring = Ring(54);
     ring->SetUpRing(2, 1.2f, -1);
     StandOnRing(ring);
-    for (int difficulty : {0, 1}) {
-        SPWallDifficultyLevel() = difficulty;
+    // The game data's difficulty byte holds over the settable level while the save data exists.
+    struct Case {
+        int32_t level, saveByte;  // saveByte -1: no save data
+        int difficulty;
+    } cases[] = {{0, -1, 0}, {1, -1, 1}, {1, 0, 0}, {0, 2, 2}};
+    for (const Case& c : cases) {
+        const int difficulty = c.difficulty;
+        SPWallDifficultyLevel() = c.level;
+        std::unique_ptr<CSaveData> save;
+        if (c.saveByte >= 0) {
+            save = std::make_unique<CSaveData>();
+            save->Record()[game_data::kDifficultyAt] = uint8_t(c.saveByte);
+            g_pSaveData = save.get();
+        }
+        struct SaveScope {
+            ~SaveScope() { g_pSaveData = nullptr; }
+        } scope;
         teams->Update();
         ASSERT_EQ(ring->WallCount(), 27) << difficulty;
         EXPECT_EQ(walls->List(0).count(), 26u);

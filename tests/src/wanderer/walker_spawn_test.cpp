@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/msg/ccc.h"
+#include "src/msg/talk_state.h"
+#include "src/wanderer/react_body.h"
+#include "src/wanderer/scatter_body.h"
+#include "src/human.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip_kinds.h"
@@ -513,4 +519,71 @@ TEST_F(WalkerSpawnTest, StartupWaitsForTheScreenFade) {
     EXPECT_EQ(wanderers->m_startPopulated, 0);
 }
 
+}  // namespace
+
+namespace {
+namespace walker_spawn_default_world_test {
+
+// The default world asks the conversation action: its talk camera for the start-up population and its
+// talk ids for the entities a pair turns to.
+TEST(WalkerSpawnDefaultWorld, TheTalkCameraAndTalkEntitiesComeFromTheConversation) {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    WalkerSpawnWorld world;
+    EXPECT_FALSE(world.TalkCameraPresent()) << "no conversation action";
+    CCCC* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    EXPECT_FALSE(world.TalkCameraPresent()) << "a conversation without its camera";
+    alignas(16) static uint8_t cameraStandIn[16];
+    talk->talkCamera = reinterpret_cast<CMsgCamera*>(cameraStandIn);
+    EXPECT_TRUE(world.TalkCameraPresent());
+    talk->talkCamera = nullptr;
+
+    static Entity named;
+    TalkEntityLookupStandIn = [](int32_t id) -> Entity* { return id == 7 ? &named : nullptr; };
+    EXPECT_EQ(world.TalkEntity(7), &named);
+    EXPECT_EQ(world.TalkEntity(8), nullptr);
+    TalkEntityLookupStandIn = nullptr;
+    actions.DestroyAll();
+    g_pActionManager = saved;
+}
+
+// The street characters' default body asks the talk state whether a conversation runs and the conversation
+// action who takes part: by entity id, or under a talk id (the player's here).
+TEST(WalkerSpawnDefaultWorld, TheConversationAndItsParticipantsComeFromTheTalkState) {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    ReactBody body;
+    EXPECT_FALSE(body.ConversationActive());
+    alignas(16) static uint8_t playerStandIn[16];
+    CCCC* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    talk->talkKind = kTalkKindSmoking;
+    StreetChipBody street;
+    EXPECT_EQ(street.ConversationKind(), 0) << "no conversation runs";
+    GetTalkState().msgPlay = reinterpret_cast<CMsgPlay*>(playerStandIn);
+    EXPECT_TRUE(body.ConversationActive());
+    EXPECT_EQ(street.ConversationKind(), kTalkKindSmoking);
+    GetTalkState().msgPlay = nullptr;
+    talk->talkKind = kTalkKindNone;
+    static Human member, player, other;
+    member.SetIdFromValue(0x0A000201u);
+    other.SetIdFromValue(0x0A000202u);
+    TalkEntityLookupStandIn = [](int32_t id) -> Entity* { return id == 0 ? &player : nullptr; };
+    talk->participants[0].entityId = int32_t(member.GetId());
+    talk->participants[1].entityId = 0;  // the player takes part under its talk id
+    talk->participantCount = 2;
+    EXPECT_TRUE(body.TalkParticipant(&member));
+    EXPECT_TRUE(body.TalkParticipant(&player));
+    EXPECT_FALSE(body.TalkParticipant(&other));
+    EXPECT_FALSE(body.TalkParticipant(nullptr));
+    talk->participantCount = 0;
+    TalkEntityLookupStandIn = nullptr;
+    actions.DestroyAll();
+    g_pActionManager = saved;
+}
+
+}  // namespace walker_spawn_default_world_test
 }  // namespace
