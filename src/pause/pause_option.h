@@ -15,11 +15,14 @@
 #include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
+#include "port/button_assignment.h"
 #include "src/cse/font.h"
 #include "src/msg/language_index.h"
 #include "src/pause/pause_base.h"
 #include "src/pause/pause_option_rows.h"
 #include "src/save_data/system_data.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
 #include "src/snd_sys_adx2/sound_core.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
@@ -42,11 +45,13 @@ public:
         : m_entryPage(entryPage), m_inMinigame(inMinigame), m_underPauseRoot(underPauseRoot),
           m_inputDelay(inMinigame != 0 ? pause_option::kMinigameInputDelay : 0) {}
     ~CPauseOption() override {
+        COwnedSIXAXISListener::Release(&m_padListener);
         if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
     }
 
     void Open() override {
         m_open = 1;
+        COwnedSIXAXISListener::Attach(&m_padListener, 0, kListenerRow);
         std::memcpy(m_backup, Block(), sizeof m_backup);
         m_flags |= pause_option::kFlagShown | pause_option::kFlagInPauseMenu;
         m_page = pause_option::kPageTopMenu;
@@ -66,7 +71,23 @@ public:
         if (kind == pause_option::kPopupAudioDefaults) OnAudioDefaults(answer);
         if (kind == m_requestedPopup) m_requestedPopup = -1;
     }
-    void SetInput(const OptionInput& input) { m_input = input; }
+    // A frame's input given by the owner in place of the listener's (the next Update uses it once).
+    void SetInput(const OptionInput& input) {
+        m_input = input;
+        m_inputGiven = 1;
+    }
+    // The listener's state this frame.
+    OptionInput ReadListener() {
+        OptionInput in;
+        const PadButtonState* pad = m_padListener != nullptr ? m_padListener->GetInputState() : nullptr;
+        if (pad == nullptr) return in;
+        in.triggered = PadTestButtons(pad, ~0u);
+        in.pressed = pad->pressed;
+        in.repeating = pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
+        in.confirm = 1u << (ConfirmButtonIndex & 31);
+        in.cancel = 1u << (CancelButtonIndex & 31);
+        return in;
+    }
 
     void Update() override {
         using namespace pause_option;
@@ -77,8 +98,9 @@ public:
             m_skipFrame = 0;
             return;
         }
-        const OptionInput in = m_input;
+        const OptionInput in = m_inputGiven != 0 ? m_input : ReadListener();
         m_input = OptionInput();
+        m_inputGiven = 0;
         if (m_page == kPageTopMenu)
             HandleTopMenu(in);
         else if (m_editing != 0)
@@ -275,8 +297,11 @@ public:
     uint8_t m_backup[pause_option::kOptionBlockSize] = {};
     uint8_t m_ownBlock[pause_option::kOptionBlockSize] = {};
     OptionInput m_input;
+    int32_t m_inputGiven = 0;
+    CSIXAXISListener* m_padListener = nullptr;  // input slot 0
 
 private:
+    static constexpr uint32_t kListenerRow = 7;
     void SetCounts(int32_t fixedRows, int32_t scrollRows) {
         m_fixedRows = fixedRows;
         m_scrollRows = scrollRows;
