@@ -101,6 +101,7 @@ public:
         const OptionInput in = m_inputGiven != 0 ? m_input : ReadListener();
         m_input = OptionInput();
         m_inputGiven = 0;
+        if (HandleSliderMouse(g_pInputMouse.load()) != 0) return;
         if (m_page == kPageTopMenu)
             HandleTopMenu(in);
         else if (m_editing != 0)
@@ -261,6 +262,39 @@ public:
         snd_cue::Core().volumes.stream[1] = float(block[14]) / 100.0f;
     }
 
+    // A slider knob dragged with the mouse (left button) while its row is edited; 1 when the drag took the
+    // frame. A drag on the audio page reaches the volumes at once, as the arrows do.
+    int32_t HandleSliderMouse(InputMouse* mouse) {
+        using namespace pause_option;
+        if (mouse == nullptr || !mouse->IsCursorUsable()) return 0;
+        const int32_t held = mouse->GetButtonHeld(0);
+        if (held == 0 && m_dragging == 0) m_mouseReleased = 1;
+        const OptionRowDesc* d = m_editing != 0 ? RowDesc(CursorRow()) : nullptr;
+        const int32_t slider = d != nullptr && d->valueKind == 2 ? SliderOf(d->target) : -1;
+        if (slider < 0) return 0;
+        const int32_t r = int32_t(m_cursor);
+        uint8_t* block = Block();
+        if (m_dragging == 0) {
+            const int32_t knobLeft = int32_t(899.0f - KnobFrame(slider, block[d->target]) / 16.0f * 179.0f) - 6;
+            if (held == 0 || m_mouseReleased == 0 || !mouse->IsCursorInRect(40 * r + 127, knobLeft, 15, 23)) return 0;
+            m_dragging = 1;
+            m_mouseReleased = 0;
+        }
+        if (mouse->IsCursorInRect(40 * r + 127, 700, 219, 23)) {
+            block[d->target] = uint8_t(SliderValueFromX(slider, mouse->Cursor().x));
+            if (m_page == kPageAudio) ApplyVolumes();
+            RefreshArrows();
+            if (held == 0) {
+                m_dragging = 0;
+                m_mouseReleased = 1;
+            }
+        } else {
+            m_dragging = 0;
+            m_mouseReleased = 0;
+        }
+        return 1;
+    }
+
     // The option block being edited: the system data's, or the page's own while there is none.
     uint8_t* Block() { return g_pSystemData != nullptr ? g_pSystemData->m_options : m_ownBlock; }
 
@@ -298,6 +332,8 @@ public:
     uint8_t m_ownBlock[pause_option::kOptionBlockSize] = {};
     OptionInput m_input;
     int32_t m_inputGiven = 0;
+    int32_t m_dragging = 0;
+    int32_t m_mouseReleased = 1;
     CSIXAXISListener* m_padListener = nullptr;  // input slot 0
 
 private:
@@ -401,6 +437,7 @@ private:
         m_flags |= kFlagLeaveEdit;
     }
 
+public:
     // The value arrows of the cursor row: none at an end of its range (both when the range is one value).
     void RefreshArrows() {
         const OptionRowDesc* d = RowDesc(CursorRow());

@@ -83,4 +83,37 @@ inline int32_t GameplayRowList(int32_t language, int32_t* out) {
     return n;
 }
 
+// The slider of a row from what it edits (bytes of the option block; the two graphics sliders are setting
+// codes 39 and 41 of the display pages): -1 for a row without one.
+inline int32_t SliderOf(int32_t target) {
+    switch (target) {
+    case 7: return 0;
+    case 21: return 1;
+    case 22: return 2;
+    case 13: return 3;
+    case 3: return 4;
+    case 4: return 5;
+    case 14: return 6;
+    default: return -1;
+    }
+}
+
+// The value a slider of the option block takes at layout x: the brightness in steps of 10 (0-200), the
+// others 0-100.
+inline int32_t SliderValueFromX(int32_t slider, int32_t x) {
+    float a = (float(x) - 720.0f) / 179.0f;
+    a = a < 0.0f ? 0.0f : a > 1.0f ? 1.0f : a;
+    if (slider == 0) {
+        const int32_t d = int32_t(a * 200.0f);
+        return d % 10 > 4 ? d - d % 10 + 10 : d - d % 10;
+    }
+    return int32_t(a * 100.0f);
+}
+
+// The knob's frame for a value: 0 at the right end of the track, 16 at the left.
+inline float KnobFrame(int32_t slider, int32_t value) {
+    if (slider == 0) return float(200 - value) / 20.0f * 1.6f;
+    return 16.0f - float(value) * 0.16f;
+}
+
 }  // namespace pause_option

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/input/input_mouse.h"
 #include "platform/os/message_box.h"
 #include "platform/store/store.h"
 #include "src/msg/language_index.h"
@@ -207,6 +208,51 @@ TEST_F(PauseOptionPage, TheDefaultsButtonAsksForTheGameplayPopup) {
     Frame(page, kButtonDefaults);
     EXPECT_EQ(page.m_requestedPopup, kPopupGameplayDefaults);
     EXPECT_EQ(page.m_lastCue, kCueDecide);
+}
+
+TEST(PauseOptionSlider, ValuesFromTheTrackClampAndBrightnessSnapsToTens) {
+    struct Case {
+        int32_t slider, x, value;
+    };
+    for (const Case& c : {Case{0, 600, 0}, Case{0, 720, 0}, Case{0, 728, 10}, Case{0, 724, 0}, Case{0, 2000, 200},
+                          Case{1, 809, 49}, Case{1, 899, 100}, Case{5, 700, 0}})
+        EXPECT_EQ(SliderValueFromX(c.slider, c.x), c.value) << c.slider << " " << c.x;
+    EXPECT_FLOAT_EQ(KnobFrame(0, 200), 0.0f);
+    EXPECT_FLOAT_EQ(KnobFrame(0, 0), 16.0f);
+    EXPECT_FLOAT_EQ(KnobFrame(4, 50), 8.0f);
+    EXPECT_EQ(SliderOf(24), -1);
+}
+
+TEST_F(PauseOptionPage, DraggingTheKnobFollowsTheCursorWithinTheTrack) {
+    InputMouse* savedMouse = g_pInputMouse.load();
+    auto* savedMode = g_InputShellView.display_mode;
+    auto mouse = std::make_unique<InputMouse>();
+    g_pInputMouse.store(mouse.get());
+    g_InputShellView.display_mode = [] { return int32_t(0); };
+
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 3);
+    Frame(page, kConfirm);  // master volume, slot 0: knob at value 100 sits at the track's right end
+    const int32_t y = 127 + 5;
+    struct Step {
+        int32_t x, held, value, dragging;
+    };
+    // Left of the track's values clamps to 0; a release inside the track ends the drag with the value there;
+    // the cursor leaving the track ends it where it was.
+    for (const Step& s : {Step{895, 1, 97, 1}, Step{710, 1, 0, 1}, Step{760, 1, 22, 1}, Step{600, 1, 22, 0},
+                          Step{895, 1, 22, 0}, Step{895, 0, 22, 0}, Step{762, 1, 23, 1}, Step{918, 0, 100, 0}}) {
+        mouse->m_cursorX = s.x;
+        mouse->m_cursorY = y;
+        mouse->m_buttons[0] = s.held;
+        Frame(page, 0);
+        EXPECT_EQ(data.m_options[13], s.value) << s.x;
+        EXPECT_EQ(page.m_dragging, s.dragging) << s.x;
+    }
+    EXPECT_FLOAT_EQ(g_MasterVolumeFactor, 1.0f);  // the audio page's drag is heard at once
+    EXPECT_EQ(page.m_editing, 1);
+
+    g_InputShellView.display_mode = savedMode;
+    g_pInputMouse.store(savedMouse);
 }
 
 }  // namespace
