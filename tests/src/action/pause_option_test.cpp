@@ -8,6 +8,7 @@
 #include "engine/input/input_mouse.h"
 #include "platform/os/message_box.h"
 #include "platform/store/store.h"
+#include "src/cse/font.h"
 #include "src/msg/language_index.h"
 #include "src/snd_sys_adx2/sound_core.h"
 #include "tests/support/temp_dir.h"
@@ -94,6 +95,8 @@ TEST_F(PauseOptionPage, LeavingAnUnchangedPageWritesNothingAndAChangedOneWritesO
 TEST_F(PauseOptionPage, CancelInTheFirst45FramesOfAMinigamePauseDoesNothing) {
     CPauseOption page(kPageControls, 1);
     page.Open();
+    EXPECT_EQ(page.m_fixedRows, 2);  // an entry page takes the counts of its page, as when chosen from the menu
+    EXPECT_EQ(page.m_scrollRows, 7);
     for (int32_t f = 0; f < kMinigameInputDelay - 1; ++f) Frame(page, kCancel);
     EXPECT_EQ(page.m_page, kPageControls);
     Frame(page, kCancel);
@@ -208,6 +211,29 @@ TEST_F(PauseOptionPage, TheDefaultsButtonAsksForTheGameplayPopup) {
     Frame(page, kButtonDefaults);
     EXPECT_EQ(page.m_requestedPopup, kPopupGameplayDefaults);
     EXPECT_EQ(page.m_lastCue, kCueDecide);
+}
+
+TEST_F(PauseOptionPage, TheFontFollowsTheFontRowNotTheNinthVisibleRow) {
+    CFont font;
+    g_pFont = &font;
+    // The font starts as face 1; a font byte of 2 must not reach it from another row's edit.
+    struct Case {
+        int language;
+        uint8_t fontByte;
+        int32_t variant;  // after editing visible row 8 up by one
+    };
+    for (const Case& c : {Case{3, 2, 1}, Case{1, 2, 1}, Case{0, 1, 2}}) {
+        g_LanguageIndex = c.language;
+        data.m_options[8] = c.fontByte;
+        CPauseOption page(kPageTopMenu, 0);
+        Enter(page, 2);
+        MoveTo(page, 8);
+        Frame(page, kConfirm);
+        Frame(page, kButtonRight);
+        Frame(page, kConfirm);
+        EXPECT_EQ(font.GetFaceVariant(), c.variant) << c.language;
+    }
+    g_pFont = nullptr;
 }
 
 TEST(PauseOptionSlider, ValuesFromTheTrackClampAndBrightnessSnapsToTens) {
