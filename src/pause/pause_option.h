@@ -3,9 +3,8 @@
 // one input path; the top menu, gameplay and audio pages edit the option block of the system data in place,
 // and leaving a page applies and saves the block only when it differs from the copy taken at the opening.
 //
-// The layout, the calibration picture, the display, advanced graphics and controls pages, the load screen
-// and the popups' own actions are minimal for now (pause menu pages and map): the display and controls pages
-// list no rows, and the popups the page raises are kept as the requested kind for the owner to open.
+// The layout, the calibration picture, the display, advanced graphics and controls pages and the load screen
+// are minimal for now (pause menu pages and map): the display and controls pages list no rows.
 #pragma once
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
+#include "src/action/action_common_popup.h"
 #include "src/cse/font.h"
 #include "src/msg/language_index.h"
 #include "src/pause/pause_base.h"
@@ -346,7 +346,13 @@ private:
         m_lastCue = cue;
         snd_cue::Play(cue, nullptr, 0, 0);
     }
-    void RequestPopup(int32_t kind) { m_requestedPopup = kind; }
+    // Opens a common popup of the kind; its answer comes back through the owner (ForwardPopupAnswer).
+    void RequestPopup(int32_t kind) {
+        m_requestedPopup = kind;
+        if (g_pActionManager == nullptr) return;
+        if (auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 0)))
+            popup->Open(kind, 0, 0);
+    }
 
     // Up and down as on every list: a press moves (wrapping nowhere), a held repeat stops at the ends.
     void Navigate(const OptionInput& in) {
