@@ -1,32 +1,458 @@
-// The options page of the pause menu, made by the pause root (top menu as entry page) and by the minigame
-// pause root (controls page, in-minigame flag set). Minimal for now (pause menu pages and map): the page
-// keeps what it is given (entry page, in-minigame flag, key-binding context, the popup answers and
-// display-mode notices forwarded to it) and finishes when told to.
+// The options screen. One object serves the pause root (top menu as entry page), the title screen and the
+// minigame pause root (controls page, in-minigame flag set). Its pages share one row list, one cursor and
+// one input path; the top menu, gameplay and audio pages edit the option block of the system data in place,
+// and leaving a page applies and saves the block only when it differs from the copy taken at the opening.
+//
+// The layout, the calibration picture, the display, advanced graphics and controls pages and the load screen
+// are minimal for now (pause menu pages and map): the display and controls pages list no rows.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "port/button_assignment.h"
+#include "src/action/action_common_popup.h"
+#include "src/cse/font.h"
+#include "src/msg/language_index.h"
 #include "src/pause/pause_base.h"
+#include "src/pause/pause_option_rows.h"
+#include "src/save_data/system_data.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "src/snd_sys_cue/snd_cue.h"
+
+// What the page's listener saw this frame: each mask already ANDed with the enabled buttons, the confirm
+// and cancel bits as the button-assignment table gives them (the second pad's state ORed in).
+struct OptionInput {
+    uint32_t triggered = 0;
+    uint32_t pressed = 0;
+    uint32_t repeating = 0;  // the pad repeat query (delay 30, interval 2), which includes the first press
+    uint32_t confirm = 0;
+    uint32_t cancel = 0;
+    int32_t wheel = 0;       // +1 turned up, -1 turned down
+    int32_t fromSecondPad = 0;
+};
 
 class CPauseOption : public CPauseBase {
 public:
-    CPauseOption(int32_t entryPage, int32_t inMinigame) : m_entryPage(entryPage), m_inMinigame(inMinigame) {}
-    void Open() override { m_open = 1; }
+    // underPauseRoot: the top menu lists load, title and desktop (not on the title screen).
+    CPauseOption(int32_t entryPage, int32_t inMinigame, int32_t underPauseRoot = 1)
+        : m_entryPage(entryPage), m_inMinigame(inMinigame), m_underPauseRoot(underPauseRoot),
+          m_inputDelay(inMinigame != 0 ? pause_option::kMinigameInputDelay : 0) {}
+    ~CPauseOption() override {
+        COwnedSIXAXISListener::Release(&m_padListener);
+        if ((m_flags & pause_option::kFlagInPauseMenu) != 0) ApplyOptionBlock();
+    }
+
+    void Open() override {
+        m_open = 1;
+        COwnedSIXAXISListener::Attach(&m_padListener, 0, kListenerRow);
+        std::memcpy(m_backup, Block(), sizeof m_backup);
+        m_flags |= pause_option::kFlagShown | pause_option::kFlagInPauseMenu;
+        m_page = pause_option::kPageTopMenu;
+        SetPage(m_entryPage);
+    }
     void Close() override { m_open = 0; }
     int32_t IsFinished() override { return m_finished; }
+    int32_t GetResult() override { return m_finished; }
+    int32_t GetState() override { return m_finished; }
     void SetBindingContext(int32_t gameMode) { m_bindingContext = gameMode; }
     void OnDisplayModeChanged() { ++m_displayModeNotices; }
+    // The answers of the popups this page raised, handed on by its owner.
     void ForwardPopupAnswer(int32_t kind, int32_t answer) {
         m_lastPopupKind = kind;
         m_lastPopupAnswer = answer;
+        if (kind == pause_option::kPopupGameplayDefaults) OnGameplayDefaults(answer);
+        if (kind == pause_option::kPopupAudioDefaults) OnAudioDefaults(answer);
+        if (kind == m_requestedPopup) m_requestedPopup = -1;
     }
+    // A frame's input given by the owner in place of the listener's (the next Update uses it once).
+    void SetInput(const OptionInput& input) {
+        m_input = input;
+        m_inputGiven = 1;
+    }
+    // The listener's state this frame.
+    OptionInput ReadListener() {
+        OptionInput in;
+        const PadButtonState* pad = m_padListener != nullptr ? m_padListener->GetInputState() : nullptr;
+        if (pad == nullptr) return in;
+        in.triggered = PadTestButtons(pad, ~0u);
+        in.pressed = pad->pressed;
+        in.repeating = pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
+        in.confirm = 1u << (ConfirmButtonIndex & 31);
+        in.cancel = 1u << (CancelButtonIndex & 31);
+        return in;
+    }
+
+    void Update() override {
+        using namespace pause_option;
+        if (m_open == 0) return;
+        if (m_inputDelay > 0) --m_inputDelay;
+        if (m_finished != 0) return;
+        if (m_skipFrame != 0) {
+            m_skipFrame = 0;
+            return;
+        }
+        const OptionInput in = m_inputGiven != 0 ? m_input : ReadListener();
+        m_input = OptionInput();
+        m_inputGiven = 0;
+        if (HandleSliderMouse(g_pInputMouse.load()) != 0) return;
+        if (m_page == kPageTopMenu)
+            HandleTopMenu(in);
+        else if (m_editing != 0)
+            HandleEdit(in);
+        else
+            HandleRows(in);
+        if (m_skipFrame == 0) RefreshArrows();
+    }
+
+    // ---- the page and its rows
+    void SetPage(int32_t page) {
+        using namespace pause_option;
+        if (page < kPageTopMenu || page > kPageControls) return;
+        if (m_page == kPageTopMenu && page != kPageTopMenu) {
+            m_savedTopCursor = m_cursor;
+            m_cursor = 0;
+        } else if (page == kPageTopMenu) {
+            m_cursor = m_savedTopCursor;
+        }
+        m_page = page;
+        m_scroll = 0;
+        m_extraRows = 0;
+        m_rowCount = 0;
+        m_topMenuMode = page == kPageTopMenu ? 1 : 0;
+        switch (page) {
+        case kPageTopMenu: BuildTopMenuRows(); break;
+        case kPageGameplay:
+            std::memcpy(m_backup, Block(), sizeof m_backup);
+            BuildGameplayRows();
+            break;
+        case kPageAudio: BuildAudioRows(); break;
+        case kPageDisplay: SetCounts(9, 0); break;
+        case kPageAdvanced: SetCounts(0, 9); break;
+        case kPageControls: SetCounts(2, 7); break;
+        }
+        m_skipFrame = 1;
+    }
+    void BuildTopMenuRows() {
+        const int32_t n = m_underPauseRoot != 0 ? 7 : 4;
+        for (int32_t r = 0; r < n; ++r) m_rows[m_rowCount++] = r;
+        SetCounts(n, 0);
+    }
+    void BuildGameplayRows() {
+        m_rowCount = pause_option::GameplayRowList(GetLanguageIndex(), m_rows);
+        SetCounts(0, 9);
+    }
+    void BuildAudioRows() {
+        for (int32_t r = 0; r < 4; ++r) m_rows[m_rowCount++] = r;
+        SetCounts(9, 0);
+    }
+
+    const OptionRowDesc* RowDesc(int32_t visibleIndex) const {
+        using namespace pause_option;
+        if (visibleIndex < 0 || visibleIndex >= m_rowCount) return nullptr;
+        const int32_t id = m_rows[visibleIndex];
+        switch (m_page) {
+        case kPageTopMenu: return &kTopMenuRows[id];
+        case kPageGameplay: return &kGameplayRows[id];
+        case kPageAudio: return &kAudioRows[id];
+        default: return nullptr;
+        }
+    }
+    // The list index of the cursor's row.
+    int32_t CursorRow() const {
+        const int32_t c = int32_t(m_cursor);
+        return c < m_fixedRows ? c : c + m_scroll;
+    }
+    int32_t TotalRows() const { return m_rowCount + m_extraRows; }
+    int32_t VisibleRows() const { return std::min(m_fixedRows + m_scrollRows, TotalRows()); }
+
+    void CursorUp() {
+        const int32_t c = int32_t(m_cursor);
+        if (c != 0 && c != m_fixedRows)
+            --m_cursor;
+        else if (m_scroll > 0)
+            --m_scroll;
+        else if (c != 0)
+            --m_cursor;
+        PlayCue(pause_option::kCueCursor);
+    }
+    void CursorDown() {
+        const int32_t last = VisibleRows() - 1;
+        if (int32_t(m_cursor) >= last) {
+            if (m_scroll + VisibleRows() >= TotalRows()) return;
+            ++m_scroll;
+        } else {
+            ++m_cursor;
+        }
+        PlayCue(pause_option::kCueCursor);
+    }
+
+    // Steps the cursor row's byte by one step, never past its range (a step that would jump over an end
+    // stops at it).
+    void StepValue(int32_t up) {
+        using namespace pause_option;
+        const OptionRowDesc* d = RowDesc(CursorRow());
+        if (d == nullptr || d->target < 0 || d->target >= kOptionBlockSize) return;
+        uint8_t* block = Block();
+        const uint32_t v = block[d->target];
+        int32_t next = int32_t(v);
+        if (up != 0 && v < uint32_t(d->max))
+            next = std::min(int32_t(v) + d->stepUp, d->max);
+        else if (up == 0 && v > uint32_t(d->min))
+            next = std::max(int32_t(v) + d->stepDown, d->min);
+        else
+            return;
+        PlayCue(kCueCursor);
+        block[d->target] = uint8_t(next);
+        if (m_page == kPageGameplay && m_rows[CursorRow()] == kGameplayIconRow && g_pSystemData != nullptr)
+            g_pSystemData->ApplyPadKind();
+        if (m_page == kPageAudio) ApplyVolumes();
+    }
+
+    // Applies and saves the option block when it differs from the copy taken at the opening; an unchanged
+    // block writes nothing. Nothing on the top menu.
+    void ApplyOptionBlock() {
+        if (m_page == pause_option::kPageTopMenu) return;
+        uint8_t* block = Block();
+        if (std::memcmp(block, m_backup, sizeof m_backup) == 0) return;
+        ApplyVolumes();
+        if (InputDeviceStatus* device = g_pInputDeviceStatus) {
+            device->SetMouseSensitivity(block[22]);
+            device->SetControllerSensitivity(block[21]);
+        }
+        if (InputMouse* mouse = g_pInputMouse.load()) {
+            mouse->m_optionValues[0] = uint8_t(std::min<int32_t>(block[21], 100));
+            mouse->m_optionValues[1] = uint8_t(std::min<int32_t>(block[22], 100));
+            mouse->m_optionSwitch = block[20] == 1 ? 1 : 0;
+        }
+        if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->SetRepeatParam(block[24]);
+        if (g_pSystemData != nullptr) CSystemData::Write(g_pSystemData);
+        ++m_blockWrites;
+        m_flags &= ~pause_option::kFlagInPauseMenu;
+        std::memcpy(m_backup, block, sizeof m_backup);
+    }
+
+    // Popup 14's answer: the option block's defaults (the volumes stay), then the system data is written.
+    void OnGameplayDefaults(int32_t answer) {
+        if (answer != 1 || g_pSystemData == nullptr) return;
+        g_pSystemData->ResetOptions();
+        CSystemData::Write(g_pSystemData);
+    }
+    // Popup 15's answer: the four volumes go back to 100, then the system data is written; the volume
+    // scalars follow when the page is left.
+    void OnAudioDefaults(int32_t answer) {
+        if (answer != 1) return;
+        uint8_t* block = Block();
+        for (int32_t n : {3, 4, 13, 14}) block[n] = 100;
+        if (g_pSystemData != nullptr) CSystemData::Write(g_pSystemData);
+    }
+
+    // The four volume scalars from bytes 13 (master), 3 (BGM), 4 (effects) and 14 (cut-scenes).
+    void ApplyVolumes() {
+        const uint8_t* block = Block();
+        g_MasterVolumeFactor = float(block[13]) / 100.0f;
+        snd_cue::Core().volumes.stream[0] = float(block[3]) / 100.0f;
+        snd_cue::Core().volumes.se = float(block[4]) / 100.0f;
+        snd_cue::Core().volumes.stream[1] = float(block[14]) / 100.0f;
+    }
+
+    // A slider knob dragged with the mouse (left button) while its row is edited; 1 when the drag took the
+    // frame. A drag on the audio page reaches the volumes at once, as the arrows do.
+    int32_t HandleSliderMouse(InputMouse* mouse) {
+        using namespace pause_option;
+        if (mouse == nullptr || !mouse->IsCursorUsable()) return 0;
+        const int32_t held = mouse->GetButtonHeld(0);
+        if (held == 0 && m_dragging == 0) m_mouseReleased = 1;
+        const OptionRowDesc* d = m_editing != 0 ? RowDesc(CursorRow()) : nullptr;
+        const int32_t slider = d != nullptr && d->valueKind == 2 ? SliderOf(d->target) : -1;
+        if (slider < 0) return 0;
+        const int32_t r = int32_t(m_cursor);
+        uint8_t* block = Block();
+        if (m_dragging == 0) {
+            const int32_t knobLeft = int32_t(899.0f - KnobFrame(slider, block[d->target]) / 16.0f * 179.0f) - 6;
+            if (held == 0 || m_mouseReleased == 0 || !mouse->IsCursorInRect(40 * r + 127, knobLeft, 15, 23)) return 0;
+            m_dragging = 1;
+            m_mouseReleased = 0;
+        }
+        if (mouse->IsCursorInRect(40 * r + 127, 700, 219, 23)) {
+            block[d->target] = uint8_t(SliderValueFromX(slider, mouse->Cursor().x));
+            if (m_page == kPageAudio) ApplyVolumes();
+            RefreshArrows();
+            if (held == 0) {
+                m_dragging = 0;
+                m_mouseReleased = 1;
+            }
+        } else {
+            m_dragging = 0;
+            m_mouseReleased = 0;
+        }
+        return 1;
+    }
+
+    // The option block being edited: the system data's, or the page's own while there is none.
+    uint8_t* Block() { return g_pSystemData != nullptr ? g_pSystemData->m_options : m_ownBlock; }
 
     int32_t m_entryPage;
     int32_t m_inMinigame;
+    int32_t m_underPauseRoot;
     int32_t m_open = 0;
     int32_t m_finished = 0;
     int32_t m_bindingContext = -1;
     int32_t m_displayModeNotices = 0;
     int32_t m_lastPopupKind = -1;
     int32_t m_lastPopupAnswer = -1;
+
+    uint32_t m_flags = 0;
+    int32_t m_page = pause_option::kPageTopMenu;
+    uint32_t m_cursor = 0;
+    uint32_t m_savedTopCursor = 0;
+    int32_t m_scroll = 0;
+    int32_t m_extraRows = 0;
+    int32_t m_fixedRows = 0;
+    int32_t m_scrollRows = 0;
+    int32_t m_rows[32] = {};
+    int32_t m_rowCount = 0;
+    int32_t m_editing = 0;
+    int32_t m_topMenuMode = 0;
+    int32_t m_skipFrame = 0;
+    int32_t m_inputDelay;
+    int32_t m_cancelFromSecondPad = 0;
+    int32_t m_requestedPopup = -1;  // the popup the page asks its owner to open
+    int32_t m_leftArrowShown = 0;
+    int32_t m_rightArrowShown = 0;
+    uint32_t m_lastCue = 0;
+    int32_t m_blockWrites = 0;
+    uint8_t m_backup[pause_option::kOptionBlockSize] = {};
+    uint8_t m_ownBlock[pause_option::kOptionBlockSize] = {};
+    OptionInput m_input;
+    int32_t m_inputGiven = 0;
+    int32_t m_dragging = 0;
+    int32_t m_mouseReleased = 1;
+    CSIXAXISListener* m_padListener = nullptr;  // input slot 0
+
+private:
+    static constexpr uint32_t kListenerRow = 7;
+    void SetCounts(int32_t fixedRows, int32_t scrollRows) {
+        m_fixedRows = fixedRows;
+        m_scrollRows = scrollRows;
+    }
+    void PlayCue(uint32_t cue) {
+        m_lastCue = cue;
+        snd_cue::Play(cue, nullptr, 0, 0);
+    }
+    // Opens a common popup of the kind; its answer comes back through the owner (ForwardPopupAnswer).
+    void RequestPopup(int32_t kind) {
+        m_requestedPopup = kind;
+        if (g_pActionManager == nullptr) return;
+        if (auto* popup = dynamic_cast<CActionCommonPopup*>(PushMenuAction(kCommonPopupId, nullptr, 0)))
+            popup->Open(kind, 0, 0);
+    }
+
+    // Up and down as on every list: a press moves (wrapping nowhere), a held repeat stops at the ends.
+    void Navigate(const OptionInput& in) {
+        using namespace pause_option;
+        if ((in.pressed & kButtonUp) != 0)
+            CursorUp();
+        else if ((in.repeating & kButtonUp) != 0) {
+            if (m_cursor != 0 || m_scroll != 0) CursorUp();
+        } else if ((in.pressed & kButtonDown) != 0)
+            CursorDown();
+        else if ((in.repeating & kButtonDown) != 0) {
+            if (CursorRow() < TotalRows() - 1 && m_scroll + VisibleRows() < TotalRows()) CursorDown();
+        }
+    }
+
+    void HandleTopMenu(const OptionInput& in) {
+        using namespace pause_option;
+        Navigate(in);
+        if ((in.triggered & in.confirm) != 0) {
+            PlayCue(kCueDecide);
+            const int32_t row = CursorRow();
+            if (row >= 0 && row < 4)
+                SetPage(kTopMenuPages[row]);
+            else if (row == 5)
+                RequestPopup(19);
+            else if (row == 6)
+                RequestPopup(20);
+            return;
+        }
+        if ((in.triggered & in.cancel) != 0 && m_inputDelay < 1) {
+            PlayCue(kCueCancel);
+            ApplyOptionBlock();
+            m_finished = 1;
+        }
+    }
+
+    void HandleRows(const OptionInput& in) {
+        using namespace pause_option;
+        Navigate(in);
+        if ((in.triggered & in.confirm) != 0) {
+            if (CursorRow() == 0 && m_inMinigame != 0) return;
+            if (RowDesc(CursorRow()) == nullptr) return;
+            m_editing = 1;
+            PlayCue(kCueDecide);
+            m_flags |= kFlagEnterEdit;
+            return;
+        }
+        if ((in.triggered & in.cancel) != 0) {
+            if (m_inputDelay >= 1) return;
+            m_cancelFromSecondPad = in.fromSecondPad;
+            PlayCue(kCueCancel);
+            ApplyOptionBlock();
+            SetPage(kPageTopMenu);
+            return;
+        }
+        if ((in.triggered & kButtonDefaults) != 0) {
+            if (m_page == kPageGameplay) RequestPopup(kPopupGameplayDefaults);
+            if (m_page == kPageAudio) RequestPopup(kPopupAudioDefaults);
+            if (m_requestedPopup >= 0) PlayCue(kCueDecide);
+        }
+    }
+
+    void HandleEdit(const OptionInput& in) {
+        using namespace pause_option;
+        if ((in.repeating & kButtonLeft) != 0 || in.wheel < 0)
+            StepValue(0);
+        else if ((in.repeating & kButtonRight) != 0 || in.wheel > 0)
+            StepValue(1);
+        const bool confirm = (in.triggered & in.confirm) != 0;
+        const bool cancel = (in.triggered & in.cancel) != 0;
+        if (!confirm && !cancel) return;
+        const OptionRowDesc* d = RowDesc(CursorRow());
+        if (cancel) {
+            if (d != nullptr && d->target >= 0 && d->target < kOptionBlockSize) Block()[d->target] = m_backup[d->target];
+            if (m_page == kPageAudio) ApplyVolumes();
+            PlayCue(kCueCancel);
+        } else {
+            PlayCue(kCueDecide);
+        }
+        if (m_page == kPageGameplay) {
+            InputKeyboard* keyboard = g_pInputKeyboard.load();
+            if (keyboard != nullptr && keyboard->m_swappedDefaults != Block()[24]) RequestPopup(kPopupButtonLayout);
+            if (keyboard != nullptr) keyboard->SetRepeatParam(Block()[24]);
+            // The font follows its own row, wherever the language puts it in the list.
+            if (m_rows[CursorRow()] == kGameplayFontRow && g_pFont != nullptr) g_pFont->UpdateFaceVariant(Block()[8]);
+        }
+        m_editing = 0;
+        m_flags |= kFlagLeaveEdit;
+    }
+
+public:
+    // The value arrows of the cursor row: none at an end of its range (both when the range is one value).
+    void RefreshArrows() {
+        const OptionRowDesc* d = RowDesc(CursorRow());
+        if (d == nullptr || d->valueKind == 0 || d->target < 0 || d->target >= pause_option::kOptionBlockSize) {
+            m_leftArrowShown = m_rightArrowShown = 0;
+            return;
+        }
+        const int32_t v = Block()[d->target];
+        m_leftArrowShown = v > d->min ? 1 : 0;
+        m_rightArrowShown = v < d->max ? 1 : 0;
+    }
 };

@@ -26,13 +26,14 @@ constexpr size_t kMinigamesAt = 796;
 // A read that keeps failing is answered by writing the record and reading again this many times at most.
 constexpr int32_t kReadRounds = 3;
 
-// The range each option may hold; a file's value outside it is clamped.
+// The range each option may hold; a file's value outside it is clamped (the controls page indexes its game-mode
+// and device lists with bytes 15 and 16).
 struct OptionRange {
     uint8_t low, high;
 };
 constexpr OptionRange kOptionRanges[kOptions] = {
     {0, 1},   {0, 1}, {0, 1}, {0, 100}, {0, 100}, {0, 1}, {0, 1}, {0, 200}, {0, 2},  {0, 255}, {0, 1},
-    {0, 1},   {0, 1}, {0, 100}, {0, 100}, {0, 255}, {0, 255}, {0, 255}, {0, 1}, {0, 3}, {0, 1}, {0, 100},
+    {0, 1},   {0, 1}, {0, 100}, {0, 100}, {0, 30}, {0, 1}, {0, 255}, {0, 1}, {0, 3}, {0, 1}, {0, 100},
     {0, 100}, {0, 1}, {0, 1}, {0, 2}, {0, 2}, {0, 10}, {0, 1}, {0, 1}, {0, 2}, {0, 4}, {0, 1}, {0, 1},
     {0, 2},   {0, 4}, {0, 2}, {0, 3}, {0, 2}, {50, 200}, {0, 1}, {0, 100}, {0, 1},
 };

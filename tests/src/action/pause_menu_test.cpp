@@ -199,6 +199,23 @@ TEST_F(PauseMenu, OptionAnswersAndTheBusyFlagReachTheLiveRoot) {
     EXPECT_EQ(root->OpenPageNumber(), 0);
 }
 
+TEST_F(PauseMenu, TheOptionsPageAsksForItsDefaultsPopup) {
+    auto* root = dynamic_cast<CActionPauseRoot*>(CreateAction(kPauseRootId, nullptr));
+    ASSERT_NE(root, nullptr);
+    auto* options = dynamic_cast<CPauseOption*>(root->Page(kPauseOptionPage));
+    ASSERT_NE(options, nullptr);
+    options->Open();
+    options->Update();
+    options->SetPage(pause_option::kPageAudio);
+    options->Update();
+    OptionInput in;
+    in.triggered = in.pressed = pause_option::kButtonDefaults;
+    options->SetInput(in);
+    options->Update();
+    EXPECT_EQ(options->m_requestedPopup, pause_option::kPopupAudioDefaults);
+    if (CActionCommonPopup* popup = GetTopPopup()) EXPECT_EQ(popup->m_kind, pause_option::kPopupAudioDefaults);
+}
+
 TEST_F(PauseMenu, TheMinigameRootOpensTheControlsPageAndEndsWithIt) {
     auto* root = dynamic_cast<CActionPauseRootMinigame*>(CreateAction(kPauseRootMinigameId, nullptr));
     ASSERT_NE(root, nullptr);

@@ -52,7 +52,7 @@ TEST_F(SystemDataTest, AStoredFileIsReadBackWithItsOptionsClampedToTheirRanges) 
     desc.milestones = 0x20003;
     desc.galleryWords = {0x80000000u, 0x40000000u};
     desc.movieWords = {0, 0x1u};
-    desc.options = {{3, 55}, {19, 9}, {7, 250}, {39, 10}, {41, 100}};
+    desc.options = {{3, 55}, {19, 9}, {7, 250}, {39, 10}, {41, 100}, {15, 31}, {16, 2}};
     Put(zelk_test::write_system_file(desc));
     CSystemData data;
     data.SetDefaults();
@@ -65,7 +65,8 @@ TEST_F(SystemDataTest, AStoredFileIsReadBackWithItsOptionsClampedToTheirRanges) 
         int32_t option;
         uint8_t value;
     };
-    for (const Case& c : {Case{3, 55}, Case{19, 3}, Case{7, 200}, Case{39, 50}, Case{41, 100}, Case{0, 0}})
+    for (const Case& c : {Case{3, 55}, Case{19, 3}, Case{7, 200}, Case{39, 50}, Case{41, 100}, Case{0, 0},
+                        Case{15, 30}, Case{16, 1}})
         EXPECT_EQ(data.m_options[c.option], c.value) << c.option;
     EXPECT_EQ(ps::remote_storage()->file_size(kSystemFileName), int32_t(CSystemData::kImageSize));  // untouched
 }

@@ -1,0 +1,119 @@
+// The row tables of the options screen: one constant descriptor per row, and the values that tell the
+// pages apart (page kinds, menu cues, the row lists the gameplay page shows per language).
+#pragma once
+
+#include <cstdint>
+
+// One row of a page: its range, the two steps, what it edits (a byte of the option block on the gameplay,
+// audio and controls pages, a graphics setting code on the display pages) and how its value is shown.
+struct OptionRowDesc {
+    int32_t min;
+    int32_t max;
+    int32_t stepDown;
+    int32_t stepUp;
+    int32_t target;
+    int32_t valueKind;  // 1 a text choice, 2 a number (a slider row), 0 none
+};
+
+namespace pause_option {
+
+constexpr int32_t kPageTopMenu = 1;
+constexpr int32_t kPageGameplay = 2;
+constexpr int32_t kPageAudio = 3;
+constexpr int32_t kPageDisplay = 4;
+constexpr int32_t kPageAdvanced = 5;
+constexpr int32_t kPageControls = 6;
+
+constexpr int32_t kOptionBlockSize = 43;
+constexpr int32_t kVisibleSlots = 9;
+constexpr int32_t kMinigameInputDelay = 45;
+
+constexpr uint32_t kCueCancel = 0x10000;
+constexpr uint32_t kCueCursor = 0x10001;
+constexpr uint32_t kCueDecide = 0x10003;
+
+constexpr uint32_t kButtonUp = 0x10000000u;
+constexpr uint32_t kButtonDown = 0x20000000u;
+constexpr uint32_t kButtonLeft = 0x40000000u;
+constexpr uint32_t kButtonRight = 0x80000000u;
+constexpr uint32_t kButtonDefaults = 8;
+
+// Flag bits of the page.
+constexpr uint32_t kFlagShown = 1u << 31;
+constexpr uint32_t kFlagEnterEdit = 1u << 29;
+constexpr uint32_t kFlagLeaveEdit = 1u << 28;
+constexpr uint32_t kFlagInPauseMenu = 1u << 27;
+
+// Popups the pages raise.
+constexpr int32_t kPopupGameplayDefaults = 14;
+constexpr int32_t kPopupAudioDefaults = 15;
+constexpr int32_t kPopupButtonLayout = 25;
+
+constexpr OptionRowDesc kTopMenuRows[7] = {
+    {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0},
+    {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0}, {0, 0, -1, 1, 0, 0},
+};
+// The top menu rows that open pages (rows 4-6, load, title and desktop, exist only under the pause root).
+constexpr int32_t kTopMenuPages[4] = {kPageDisplay, kPageControls, kPageGameplay, kPageAudio};
+
+constexpr int32_t kGameplayFontRow = 8;
+constexpr int32_t kGameplayKaraokeRow = 9;
+constexpr int32_t kGameplayIconRow = 11;
+constexpr OptionRowDesc kGameplayRows[17] = {
+    {0, 1, -1, 1, 1, 1},     {0, 1, -1, 1, 2, 1},    {0, 1, -1, 1, 10, 1},   {0, 1, -1, 1, 11, 1},
+    {0, 1, -1, 1, 6, 1},     {0, 1, -1, 1, 5, 1},    {0, 1, -1, 1, 0, 1},    {0, 200, -10, 10, 7, 2},
+    {1, 2, -1, 1, 8, 1},     {0, 1, -1, 1, 12, 1},   {0, 1, -1, 1, 18, 1},   {0, 3, -1, 1, 19, 1},
+    {0, 1, -1, 1, 20, 1},    {0, 100, -1, 1, 21, 2}, {0, 100, -1, 1, 22, 2}, {0, 1, -1, 1, 23, 1},
+    {0, 1, -1, 1, 24, 1},
+};
+
+// Master, BGM, effects, cut-scene.
+constexpr OptionRowDesc kAudioRows[4] = {
+    {0, 100, -1, 1, 13, 2}, {0, 100, -1, 1, 3, 2}, {0, 100, -1, 1, 4, 2}, {0, 100, -1, 1, 14, 2},
+};
+
+// The gameplay rows listed in a language: rows 0-7, the font row (language 0) or the karaoke row
+// (language 3), then rows 10-15. Returns the count written to `out` (room for 15).
+inline int32_t GameplayRowList(int32_t language, int32_t* out) {
+    int32_t n = 0;
+    for (int32_t r = 0; r <= 7; ++r) out[n++] = r;
+    if (language == 0) out[n++] = kGameplayFontRow;
+    if (language == 3) out[n++] = kGameplayKaraokeRow;
+    for (int32_t r = 10; r <= 15; ++r) out[n++] = r;
+    return n;
+}
+
+// The slider of a row from what it edits (bytes of the option block; the two graphics sliders are setting
+// codes 39 and 41 of the display pages): -1 for a row without one.
+inline int32_t SliderOf(int32_t target) {
+    switch (target) {
+    case 7: return 0;
+    case 21: return 1;
+    case 22: return 2;
+    case 13: return 3;
+    case 3: return 4;
+    case 4: return 5;
+    case 14: return 6;
+    default: return -1;
+    }
+}
+
+// The value a slider of the option block takes at layout x: the brightness in steps of 10 (0-200), the
+// others 0-100.
+inline int32_t SliderValueFromX(int32_t slider, int32_t x) {
+    float a = (float(x) - 720.0f) / 179.0f;
+    a = a < 0.0f ? 0.0f : a > 1.0f ? 1.0f : a;
+    if (slider == 0) {
+        const int32_t d = int32_t(a * 200.0f);
+        return d % 10 > 4 ? d - d % 10 + 10 : d - d % 10;
+    }
+    return int32_t(a * 100.0f);
+}
+
+// The knob's frame for a value: 0 at the right end of the track, 16 at the left.
+inline float KnobFrame(int32_t slider, int32_t value) {
+    if (slider == 0) return float(200 - value) / 20.0f * 1.6f;
+    return 16.0f - float(value) * 0.16f;
+}
+
+}  // namespace pause_option

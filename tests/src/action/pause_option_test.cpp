@@ -1,0 +1,284 @@
+#include "src/pause/pause_option.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/input/input_mouse.h"
+#include "platform/os/message_box.h"
+#include "platform/store/store.h"
+#include "src/cse/font.h"
+#include "src/msg/language_index.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace ps = plat::store;
+using namespace pause_option;
+
+constexpr uint32_t kConfirm = 1u << 13;
+constexpr uint32_t kCancel = 1u << 14;
+
+class PauseOptionPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ps::control().reset();
+        ps::control().set_folder(dir.path());
+        ps::init();
+        plat::os::message_box_control().clear();
+        savedLanguage = g_LanguageIndex;
+        g_LanguageIndex = 0;
+        data.SetDefaults();
+        g_pSystemData = &data;
+    }
+    void TearDown() override {
+        g_pSystemData = nullptr;
+        g_LanguageIndex = savedLanguage;
+        ps::shutdown();
+        ps::control().reset();
+    }
+    // One frame with the given buttons triggered, pressed and repeating.
+    static void Frame(CPauseOption& page, uint32_t buttons, uint32_t repeating = 0) {
+        OptionInput in;
+        in.triggered = in.pressed = buttons;
+        in.repeating = repeating | (buttons & (kButtonLeft | kButtonRight));
+        in.confirm = kConfirm;
+        in.cancel = kCancel;
+        page.SetInput(in);
+        page.Update();
+    }
+    // Opens on the top menu and enters a page from its row (0 display, 1 controls, 2 gameplay, 3 audio).
+    static void Enter(CPauseOption& page, uint32_t topRow) {
+        page.Open();
+        Frame(page, 0);  // the page change's skipped frame
+        page.m_cursor = topRow;
+        Frame(page, kConfirm);
+        Frame(page, 0);
+    }
+    static void MoveTo(CPauseOption& page, int32_t visibleRow) {
+        while (int32_t(page.m_cursor) < visibleRow) page.CursorDown();
+    }
+
+    zelk_test::TempDir dir;
+    CSystemData data;
+    int savedLanguage = 0;
+};
+
+TEST_F(PauseOptionPage, LeavingAnUnchangedPageWritesNothingAndAChangedOneWritesOnce) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    ASSERT_EQ(page.m_page, kPageGameplay);
+    Frame(page, kCancel);
+    EXPECT_EQ(page.m_page, kPageTopMenu);
+    EXPECT_EQ(data.m_writes, 0);
+
+    Frame(page, 0);
+    page.m_cursor = 2;
+    Frame(page, kConfirm);
+    Frame(page, 0);
+    MoveTo(page, 5);  // subtitles, on by default
+    Frame(page, kConfirm);
+    Frame(page, kButtonLeft);
+    Frame(page, kConfirm);
+    EXPECT_EQ(data.m_options[5], 0);
+    Frame(page, kCancel);
+    EXPECT_EQ(data.m_writes, 1);
+    EXPECT_EQ(page.m_flags & kFlagInPauseMenu, 0u);
+    Frame(page, 0);
+    Frame(page, kCancel);  // leaving from the top menu: the block is as saved
+    EXPECT_EQ(page.m_finished, 1);
+    EXPECT_EQ(data.m_writes, 1);
+}
+
+TEST_F(PauseOptionPage, CancelInTheFirst45FramesOfAMinigamePauseDoesNothing) {
+    CPauseOption page(kPageControls, 1);
+    page.Open();
+    EXPECT_EQ(page.m_fixedRows, 2);  // an entry page takes the counts of its page, as when chosen from the menu
+    EXPECT_EQ(page.m_scrollRows, 7);
+    for (int32_t f = 0; f < kMinigameInputDelay - 1; ++f) Frame(page, kCancel);
+    EXPECT_EQ(page.m_page, kPageControls);
+    Frame(page, kCancel);
+    EXPECT_EQ(page.m_page, kPageTopMenu);
+    EXPECT_EQ(page.m_lastCue, kCueCancel);
+}
+
+TEST_F(PauseOptionPage, CancellingAnEditRestoresTheBackedUpByteAfterSeveralSteps) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    MoveTo(page, 7);  // brightness
+    Frame(page, kConfirm);
+    for (int32_t n = 0; n < 3; ++n) Frame(page, kButtonRight);
+    EXPECT_EQ(data.m_options[7], 130);
+    Frame(page, kCancel);
+    EXPECT_EQ(data.m_options[7], 100);
+    EXPECT_EQ(page.m_editing, 0);
+    EXPECT_EQ(page.m_lastCue, kCueCancel);
+}
+
+TEST_F(PauseOptionPage, StepsStopAtTheRangeEndsAndTheArrowsFollow) {
+    struct Case {
+        uint8_t start;
+        uint32_t button;
+        uint8_t after;
+        int32_t left, right;
+    };
+    const Case cases[] = {
+        {195, kButtonRight, 200, 1, 0},  // a step that would pass the maximum stops at it
+        {5, kButtonLeft, 0, 0, 1},       // and one below the minimum does not wrap the byte
+        {200, kButtonRight, 200, 1, 0},  // at the end: no step, no cue
+        {100, kButtonLeft, 90, 1, 1},
+    };
+    for (const Case& c : cases) {
+        CPauseOption page(kPageTopMenu, 0);
+        Enter(page, 2);
+        MoveTo(page, 7);
+        data.m_options[7] = c.start;
+        Frame(page, kConfirm);
+        page.m_lastCue = 0;
+        Frame(page, c.button);
+        EXPECT_EQ(data.m_options[7], c.after) << int(c.start);
+        EXPECT_EQ(page.m_lastCue, c.start == c.after ? 0u : kCueCursor) << int(c.start);
+        EXPECT_EQ(page.m_leftArrowShown, c.left) << int(c.start);
+        EXPECT_EQ(page.m_rightArrowShown, c.right) << int(c.start);
+    }
+}
+
+TEST_F(PauseOptionPage, TheGameplayListFollowsTheLanguage) {
+    struct Case {
+        int language;
+        int32_t rows;
+        int32_t ninth;  // the row id at visible index 8
+    };
+    for (const Case& c : {Case{0, 15, kGameplayFontRow}, Case{1, 14, 10}, Case{2, 14, 10}, Case{3, 15, kGameplayKaraokeRow}}) {
+        g_LanguageIndex = c.language;
+        CPauseOption page(kPageTopMenu, 0);
+        Enter(page, 2);
+        EXPECT_EQ(page.m_rowCount, c.rows) << c.language;
+        EXPECT_EQ(page.m_rows[8], c.ninth) << c.language;
+        EXPECT_EQ(page.VisibleRows(), 9);
+    }
+}
+
+TEST_F(PauseOptionPage, CursorStopsAtTheEndsOfAScrolledList) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    page.m_lastCue = 0;
+    Frame(page, kButtonUp);  // top row, no scroll: the cue plays, nothing moves
+    EXPECT_EQ(page.m_cursor, 0u);
+    EXPECT_EQ(page.m_lastCue, kCueCursor);
+    for (int32_t n = 0; n < 20; ++n) Frame(page, kButtonDown);
+    EXPECT_EQ(page.m_cursor, 8u);
+    EXPECT_EQ(page.m_scroll, 15 - 9);
+    EXPECT_EQ(page.CursorRow(), 14);
+    page.m_lastCue = 0;
+    Frame(page, kButtonDown);
+    EXPECT_EQ(page.m_lastCue, 0u);
+    EXPECT_EQ(page.m_scroll, 6);
+    Frame(page, kButtonUp);  // from the last slot the cursor moves, not the list
+    EXPECT_EQ(page.m_cursor, 7u);
+}
+
+TEST_F(PauseOptionPage, AudioStepsReachTheVolumesAtOnceAndDefaultsTouchOnlyTheirOwnBytes) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 3);
+    ASSERT_EQ(page.m_page, kPageAudio);
+    ASSERT_EQ(page.m_rowCount, 4);
+    MoveTo(page, 2);  // effects
+    Frame(page, kConfirm);
+    Frame(page, kButtonLeft);
+    EXPECT_EQ(data.m_options[4], 99);
+    EXPECT_FLOAT_EQ(snd_cue::Core().volumes.se, 0.99f);
+    Frame(page, kConfirm);
+
+    data.m_options[7] = 50;
+    page.ForwardPopupAnswer(kPopupAudioDefaults, 1);
+    EXPECT_EQ(data.m_options[4], 100);
+    EXPECT_EQ(data.m_options[7], 50);
+    data.m_options[3] = 20;
+    page.ForwardPopupAnswer(kPopupGameplayDefaults, 0);  // no: nothing changes
+    EXPECT_EQ(data.m_options[7], 50);
+    page.ForwardPopupAnswer(kPopupGameplayDefaults, 1);
+    EXPECT_EQ(data.m_options[7], 100);
+    EXPECT_EQ(data.m_options[3], 20);
+    EXPECT_EQ(data.m_writes, 2);
+}
+
+TEST_F(PauseOptionPage, TheDefaultsButtonAsksForTheGameplayPopup) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 2);
+    Frame(page, kButtonDefaults);
+    EXPECT_EQ(page.m_requestedPopup, kPopupGameplayDefaults);
+    EXPECT_EQ(page.m_lastCue, kCueDecide);
+}
+
+TEST_F(PauseOptionPage, TheFontFollowsTheFontRowNotTheNinthVisibleRow) {
+    CFont font;
+    g_pFont = &font;
+    // The font starts as face 1; a font byte of 2 must not reach it from another row's edit.
+    struct Case {
+        int language;
+        uint8_t fontByte;
+        int32_t variant;  // after editing visible row 8 up by one
+    };
+    for (const Case& c : {Case{3, 2, 1}, Case{1, 2, 1}, Case{0, 1, 2}}) {
+        g_LanguageIndex = c.language;
+        data.m_options[8] = c.fontByte;
+        CPauseOption page(kPageTopMenu, 0);
+        Enter(page, 2);
+        MoveTo(page, 8);
+        Frame(page, kConfirm);
+        Frame(page, kButtonRight);
+        Frame(page, kConfirm);
+        EXPECT_EQ(font.GetFaceVariant(), c.variant) << c.language;
+    }
+    g_pFont = nullptr;
+}
+
+TEST(PauseOptionSlider, ValuesFromTheTrackClampAndBrightnessSnapsToTens) {
+    struct Case {
+        int32_t slider, x, value;
+    };
+    for (const Case& c : {Case{0, 600, 0}, Case{0, 720, 0}, Case{0, 728, 10}, Case{0, 724, 0}, Case{0, 2000, 200},
+                          Case{1, 809, 49}, Case{1, 899, 100}, Case{5, 700, 0}})
+        EXPECT_EQ(SliderValueFromX(c.slider, c.x), c.value) << c.slider << " " << c.x;
+    EXPECT_FLOAT_EQ(KnobFrame(0, 200), 0.0f);
+    EXPECT_FLOAT_EQ(KnobFrame(0, 0), 16.0f);
+    EXPECT_FLOAT_EQ(KnobFrame(4, 50), 8.0f);
+    EXPECT_EQ(SliderOf(24), -1);
+}
+
+TEST_F(PauseOptionPage, DraggingTheKnobFollowsTheCursorWithinTheTrack) {
+    InputMouse* savedMouse = g_pInputMouse.load();
+    auto* savedMode = g_InputShellView.display_mode;
+    auto mouse = std::make_unique<InputMouse>();
+    g_pInputMouse.store(mouse.get());
+    g_InputShellView.display_mode = [] { return int32_t(0); };
+
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 3);
+    Frame(page, kConfirm);  // master volume, slot 0: knob at value 100 sits at the track's right end
+    const int32_t y = 127 + 5;
+    struct Step {
+        int32_t x, held, value, dragging;
+    };
+    // Left of the track's values clamps to 0; a release inside the track ends the drag with the value there;
+    // the cursor leaving the track ends it where it was.
+    for (const Step& s : {Step{895, 1, 97, 1}, Step{710, 1, 0, 1}, Step{760, 1, 22, 1}, Step{600, 1, 22, 0},
+                          Step{895, 1, 22, 0}, Step{895, 0, 22, 0}, Step{762, 1, 23, 1}, Step{918, 0, 100, 0}}) {
+        mouse->m_cursorX = s.x;
+        mouse->m_cursorY = y;
+        mouse->m_buttons[0] = s.held;
+        Frame(page, 0);
+        EXPECT_EQ(data.m_options[13], s.value) << s.x;
+        EXPECT_EQ(page.m_dragging, s.dragging) << s.x;
+    }
+    EXPECT_FLOAT_EQ(g_MasterVolumeFactor, 1.0f);  // the audio page's drag is heard at once
+    EXPECT_EQ(page.m_editing, 1);
+
+    g_InputShellView.display_mode = savedMode;
+    g_pInputMouse.store(savedMouse);
+}
+
+}  // namespace
