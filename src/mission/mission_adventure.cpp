@@ -490,9 +490,11 @@ void CMissionMacroAdventure::Retry() {
 
 void CMissionMacroAdventure::RestartAfterRetry() {
     if (!ScreenFadeIsDone()) return;
+    const bool easy = TookEasyRetry();
     ReleaseAction(kGameOverActionId);
     ReleaseAction(kContinueActionId);
     if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(0);
+    if (easy) ApplyEasyRetry();
     StopKindEvent();
     ReleaseAction(kAdvChaseActionId);
     CMissionStack::SetScenarioId(static_cast<uint32_t>(m_resumeScenarioId));

@@ -665,6 +665,7 @@ void CMissionMacroBattle::RetryRestart() {
     if (!ScreenFadeIsDone()) return;
     BattleHudHide(0);
     MissionGlobals().battleWordA = 0;
+    const bool easy = TookEasyRetry();
     ReleaseAction(kContinueActionId);
     ReleaseAction(kGameOverActionId);
     ReleaseAction(kFinishBattleActionId);
@@ -677,6 +678,7 @@ void CMissionMacroBattle::RetryRestart() {
     CScenarioState::FlushQueuedFlags();
     if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(1);
     CMissionStack::SetScenarioId(static_cast<uint32_t>(m_scenarioId));
+    if (easy) ApplyEasyRetry();
     if (m_command != nullptr) {
         m_command->FlagPlayerRebuild();
         m_command->DropParticles(1, 0, 0);

@@ -41,6 +41,18 @@ void CMissionImpBase::RunPhase(int32_t phase) {
     if (phase >= 0 && phase < kPhaseCount) PhaseHandler(phase);
 }
 
+bool CMissionImpBase::TookEasyRetry() {
+    const auto* screen = dynamic_cast<const CActionContinue*>(GetActionById(kContinueActionId));
+    return screen != nullptr && screen->easyChosen != 0;
+}
+
+void CMissionImpBase::ApplyEasyRetry() {
+    constexpr int32_t kMaxDifficultyChanges = 9999;
+    if (g_pSaveData == nullptr) return;
+    g_pSaveData->Record()[game_data::kDifficultyAt] = 0;
+    if (g_pSaveData->m_loweredRetries < kMaxDifficultyChanges) ++g_pSaveData->m_loweredRetries;
+}
+
 bool CMissionImpBase::IsNoContinue() const {
     return g_pSaveData != nullptr && g_pSaveData->m_chosenPlayLevel == kNoContinuePlayLevel;
 }

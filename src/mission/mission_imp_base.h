@@ -35,6 +35,11 @@ public:
     int32_t m_scenarioId = -1;
 
 protected:
+    // Whether the player took the continue screen's easy retry (read before the screen is released).
+    static bool TookEasyRetry();
+    // After an easy retry the game runs on the easy difficulty, and the change is counted (up to 9,999).
+    static void ApplyEasyRetry();
+
     // The phases a kind begins its starting, stopping and running states with (the idle state begins
     // phase 0); a kind maps the manager's notification through them.
     void MapNotify(int32_t state, int32_t starting, int32_t stopping, int32_t running);

@@ -178,6 +178,29 @@ TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
     CScenarioState::SetNamedFlag(1601, 0);
 }
 
+TEST_F(BattleGame, AnEasyRetryRunsOnEasyAndCountsTheChangeOnlyWhenTheEasyAnswerWasGiven) {
+    CScenarioManager::Scenario s;
+    UseFight(s);
+    for (const int32_t easy : {0, 1}) {
+        save->m_image[game_data::kDifficultyAt] = 2;
+        save->TakeSnapshot(1);
+        save->m_loweredRetries = 4;
+        auto* screen = dynamic_cast<CActionContinue*>(CreateAction(kContinueActionId, nullptr));
+        ASSERT_NE(screen, nullptr);
+        screen->easyChosen = easy;
+        mission->RequestPhase(34);
+        mission->Update();
+        for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
+        mission->Update();
+        EXPECT_EQ(save->m_image[game_data::kDifficultyAt], easy != 0 ? 0 : 2) << easy;
+        EXPECT_EQ(save->m_loweredRetries, easy != 0 ? 5 : 4) << easy;
+        if (CActionBase* left = GetActionById(kContinueActionId)) left->DestroyNow();
+        mission->m_retrying = 0;
+        mission->m_state = eMissionRunning;
+    }
+    CScenarioState::SetNamedFlag(1601, 0);
+}
+
 TEST_F(BattleGame, TheStagingPhasesFollowTheFormOfTheFightAndTheRetry) {
     struct Case {
         int32_t phase;
