@@ -529,6 +529,7 @@ TEST_F(GameRecordsTest, FreePlayStartsAtTheScenarioTheDayFlagTriggers) {
     g_pScenarioManager = saved;
     EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000003u) << "the day flag's scenario is the current one";
     EXPECT_EQ(CScenarioState::Get()->hooksEnabled, 1u);
+    CScenarioState::Destroy();  // the state reads the image this test owns
 }
 
 TEST_F(GameRecordsTest, CarryOverTakesTheListedFlagsFromTheFinishedPlayThrough) {
