@@ -154,7 +154,10 @@ TEST_F(SystemMissions, AResetWipesTheWorldOnceThenRequestsTheTypeAFreshStartBegi
     EXPECT_EQ(save->m_image[100], 9);
     EXPECT_LT(g_missionStack->Top(), 0);
     EXPECT_EQ(early, (std::vector<int32_t>{0, 1}));
-    // The talk window was reset with the world: closed, in the standard style.
+    // The talk window was reset with the world: closed, in the standard style. It is one of the boot actions
+    // the boot load drops and makes again on a reset, so it is looked up afresh.
+    talkWindow = dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId));
+    ASSERT_NE(talkWindow, nullptr);
     EXPECT_EQ(talkWindow->openCount, 0);
     EXPECT_EQ(talkWindow->GetStyle(), 0);
 }
