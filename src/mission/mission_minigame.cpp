@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/action/action_ultimate.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -41,8 +42,6 @@ constexpr uint32_t kMiniLoadBudgetMs = 33;
 // The boat chase offers its own continue while this named flag is set.
 constexpr int32_t kMiniBoatContinueFlag = 912;
 // The ultimate challenge's outcome: hand-over record 2 (the chapter record), its fourth word.
-constexpr int32_t kMiniOutcomeRecord = 2;
-constexpr uint32_t kMiniOutcomeWordAt = 12;
 
 void MiniHudHide(CMissionCommand* command, int32_t raise) {
     if (command != nullptr) command->HideHud(raise);
@@ -69,14 +68,8 @@ CActionUltimateResult* UltimateScreen() {
     return dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
 }
 
-void SetUltimateOutcomeWord(int32_t value) {
-    uint8_t record[kHandOverRecordBytes] = {};
-    if (const void* kept = GetHandOverRecord(kMiniOutcomeRecord)) std::memcpy(record, kept, sizeof record);
-    const uint32_t valid = 1;
-    std::memcpy(record, &valid, 4);
-    std::memcpy(record + kMiniOutcomeWordAt, &value, 4);
-    PutHandOverRecord(kMiniOutcomeRecord, record);
-}
+// The running challenge's result value (-1 failed); nothing when no challenge runs.
+void SetUltimateOutcomeWord(int32_t value) { SetUltimateResultValue(value); }
 
 }  // namespace
 

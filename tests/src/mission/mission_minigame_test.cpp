@@ -17,17 +17,15 @@
 #include "src/save_data/system_data.h"
 #include "src/action/action_continue.h"
 #include "src/story/ultimate_result.h"
+#include "src/action/action_ultimate.h"
 #include "tests/src/mission/mission_fixture.h"
 
 namespace {
 
-// The ultimate challenge's outcome word as the chapter record keeps it.
+// The running ultimate challenge's result value as its hand-over record keeps it.
 int32_t UltimateOutcome() {
-    const auto* record = static_cast<const uint8_t*>(GetHandOverRecord(2));
-    if (record == nullptr) return 0x7FFFFFFF;
-    int32_t value = 0;
-    std::memcpy(&value, record + 12, 4);
-    return value;
+    const auto* record = static_cast<const UltimateHandOver*>(GetHandOverRecord(kUltimateHandOverRecord));
+    return record != nullptr && record->started != 0 ? record->value : 0x7FFFFFFF;
 }
 
 class MinigameGame : public MissionGame {
@@ -225,6 +223,7 @@ TEST_F(MinigameGame, ARetriedBoatChaseRunsTheStartAgainAndEntersRunningFromPhase
 }
 
 TEST_F(MinigameGame, AFailedUltimateBoatChaseFinishesUnsuccessfulAfterSixtyFramesWithAThirtyFrameFade) {
+    PutUltimateHandOver(0, 0);  // a challenge runs
     CMissionMacroMiniGame* game = Begin(299);
     auto* ultimate = dynamic_cast<CMissionMacroMini32BoatChaseUltimate*>(game);
     ASSERT_NE(ultimate, nullptr);
@@ -261,6 +260,7 @@ TEST_F(MinigameGame, AFailedUltimateBoatChaseFinishesUnsuccessfulAfterSixtyFrame
 }
 
 TEST_F(MinigameGame, AWonUltimateBoatChaseShowsSuccessAndWaitsThreeSeconds) {
+    PutUltimateHandOver(0, 0);  // a challenge runs
     CMissionMacroMiniGame* game = Begin(299);
     auto* ultimate = dynamic_cast<CMissionMacroMini32BoatChaseUltimate*>(game);
     ASSERT_NE(ultimate, nullptr);
