@@ -12,7 +12,7 @@
 #include "src/action/action_menu_bg.h"
 #include "src/action/action_movie_window.h"
 #include "src/action/action_one_sheet.h"
-#include "src/action/action_special_games.h"
+#include "src/action/action_title_games.h"
 #include "src/action/action_title_cse.h"
 #include "src/action/action_title_texts.h"
 #include "src/action/gallery_scene_list.h"

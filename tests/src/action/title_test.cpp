@@ -10,7 +10,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
-#include "src/action/action_special_games.h"
+#include "src/action/action_title_games.h"
 #include "src/action/action_title_cse.h"
 #include "src/action/screen_fade.h"
 #include "src/file/load_game.h"

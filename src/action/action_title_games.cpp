@@ -1,4 +1,4 @@
-#include "src/action/action_special_games.h"
+#include "src/action/action_title_games.h"
 
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
