@@ -11,6 +11,20 @@ function(zelk_unity target)
   endif()
 endfunction()
 
+# zelk_area_join(NAME <folder>...)
+# Adds more folders to an area declared with zelk_area: their *.cpp to its library and tests/<folder>/*.cpp
+# to its test program (a folder of its own without the build cost of another area).
+function(zelk_area_join name)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    target_sources(${name} PRIVATE ${srcs})
+    if(TARGET test_${name})
+      file(GLOB tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
+      target_sources(test_${name} PRIVATE ${tests})
+    endif()
+  endforeach()
+endfunction()
+
 # zelk_area(NAME DIR <folder> [DEPS <targets>...])
 # Declares an area's static library from <folder>/*.cpp and, when tests exist, its test executable
 # test_<NAME> from tests/<folder>/*.cpp. An area without sources yet is an INTERFACE library so that
