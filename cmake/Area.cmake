@@ -25,15 +25,21 @@ function(zelk_area_join name)
   endforeach()
 endfunction()
 
-# zelk_area(NAME DIR <folder> [DEPS <targets>...])
-# Declares an area's static library from <folder>/*.cpp and, when tests exist, its test executable
-# test_<NAME> from tests/<folder>/*.cpp. An area without sources yet is an INTERFACE library so that
-# areas above it can already name it.
+# zelk_area(NAME DIR <folder> [MORE <folders>...] [DEPS <targets>...])
+# Declares an area's static library from <folder>/*.cpp (and the MORE folders' *.cpp) and, when tests exist,
+# its test executable test_<NAME> from the same folders under tests/. An area without sources yet is an
+# INTERFACE library so that areas above it can already name it.
 set_property(GLOBAL PROPERTY ZELK_AREAS "")
 
 function(zelk_area name)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${A_DIR}/*.cpp")
+  cmake_parse_arguments(A "" "DIR" "MORE;DEPS" ${ARGN})
+  set(srcs "")
+  set(test_globs "")
+  foreach(dir IN ITEMS ${A_DIR} ${A_MORE})
+    file(GLOB dir_srcs CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND srcs ${dir_srcs})
+    list(APPEND test_globs "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     zelk_unity(${name})
@@ -47,7 +53,7 @@ function(zelk_area name)
   set_property(GLOBAL APPEND PROPERTY ZELK_AREAS ${name})
 
   if(ZELK_TESTS)
-    file(GLOB tests CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${A_DIR}/*.cpp")
+    file(GLOB tests CONFIGURE_DEPENDS ${test_globs})
     if(tests)
       add_executable(test_${name} ${tests})
       zelk_unity(test_${name})
