@@ -123,9 +123,11 @@ CActArmsDispose::CActArmsDispose(int32_t id, int32_t priority, int32_t heapCateg
     activeBoxCentre[3] = INFINITY;
     for (int32_t& id2 : releasedObjectIds) id2 = -1;
     for (uint32_t i = 0; i < kRemainsPoolNodes; ++i) RemainsPushBack(remainsFree, int32_t(i));
+    InstallArmsDisposeHitServices(this);
 }
 
 CActArmsDispose::~CActArmsDispose() {
+    RemoveArmsDisposeHitServices(this);
     awakeObjects.clear();
     effectObjects.clear();
     while (objectCount > 0) DestroyAt(objectCount - 1);

@@ -154,6 +154,11 @@ public:
     void Enlist(reactive_object* object) { AddToAwake(object); }
     uint32_t holderMask = 0;
     int32_t battleFlag = 0;  // set by the battle mission
+    // The fighters whose strikes broke an object, one bit per slot.
+    uint32_t breakerMask = 0;
+    // The awake objects in update order (what fighters' strikes and catches look through).
+    uint32_t GetAwakeObjectCount() const { return uint32_t(awakeObjects.size()); }
+    reactive_object* GetAwakeObject(uint32_t i) const { return i < awakeObjects.size() ? awakeObjects[i] : nullptr; }
     // The objects fixed in place by static collision of their own boxes.
     void AddFixedObject(reactive_object* object) {
         if (std::find(fixedObjects.begin(), fixedObjects.end(), object) == fixedObjects.end()) fixedObjects.push_back(object);
@@ -225,3 +230,7 @@ private:
 
 // The live weapons-in-the-world manager, or null.
 CActArmsDispose* GetArmsDispose();
+// The fighters' hit-object services answered by a weapons-in-the-world manager (installed while it lives;
+// removing it clears them only when it is the one installed).
+void InstallArmsDisposeHitServices(CActArmsDispose* owner);
+void RemoveArmsDisposeHitServices(CActArmsDispose* owner);

@@ -69,9 +69,8 @@ struct HitObjectView {
     float radius = 0.0f;
 };
 
-// The weapons-in-the-world services hit resolution uses. Minimal for now: the objects' durability, kicks
-// and strikes wait on the reactive objects (subsystem 25); these are hooks that code (or a test) installs,
-// and without them no object exists.
+// The weapons-in-the-world services hit resolution uses: the weapons-in-the-world manager installs them
+// while it lives (a test may install its own); without them no object exists.
 struct HitObjectServices {
     int32_t (*find)(uint32_t id, HitObjectView* out) = nullptr;
     // The object is told it hit a fighter (slot).

@@ -224,6 +224,7 @@ public:
         ++kicks;
         for (int i = 0; i < 3; ++i) kickVelocity[i] = velocity[i];
         flags |= 1u << 4;
+        struckFighters = 0;
     }
     // Stops the object where it is (a kick or a throw in flight ends). Minimal for now: the flight flag goes.
     virtual void Stop() {
@@ -449,6 +450,10 @@ public:
     int32_t silent = 0;  // flagged silent: a launcher of it does not fire during its shot window
     float thrownPower = 0.0f;
     int32_t thrownHeavy = 0;
+    // Fighters (one bit per slot) this object struck in its current flight, and fighters whose strikes
+    // reached it.
+    uint32_t struckFighters = 0;
+    uint32_t strikerFighters = 0;
     float throwVelocity[3] = {};
     int32_t targetParts = 0;
     int32_t strikingParts = 0;

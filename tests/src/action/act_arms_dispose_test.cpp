@@ -14,9 +14,11 @@
 #include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/frame_jobs.h"
@@ -568,6 +570,72 @@ TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeap
     rating->Update();
     EXPECT_EQ(weapons[0]->lifetime, 60.0f) << "nine lie again: the oldest goes";
     CurrentMissionStandIn = nullptr;
+}
+
+TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
+    ArmsParameter bottleRow{}, crateRow{};
+    bottleRow.durability = 1;
+    bottleRow.flags_a = 1u << 15;  // breakable
+    crateRow.durability = -1;
+    crateRow.flags_a = 1u << 21;   // kickable
+    crateRow.object_class = 6;
+    reactive_object* bottle = Spawn("BOTTLE", 1, 0, 0);
+    reactive_object* crate = Spawn("CRATE", 0, 0, 2);
+    ASSERT_NE(bottle, nullptr);
+    ASSERT_NE(crate, nullptr);
+    bottle->param = &bottleRow;
+    bottle->durability = 10;
+    bottle->params.kind = 3;
+    crate->param = &crateRow;
+    ASSERT_TRUE(arms->IsAwake(bottle));
+
+    uint32_t ids[8];
+    ASSERT_EQ(ListHitObjects(ids, 8), 2);
+    EXPECT_EQ(ids[0], bottle->GetId());
+    EXPECT_EQ(ids[1], crate->GetId());
+    EXPECT_EQ(ListHitObjects(ids, 1), 1) << "the capacity bounds the list";
+
+    HitObjectView v;
+    ASSERT_TRUE(FindHitObject(bottle->GetId(), &v));
+    EXPECT_EQ(v.kind, 3);
+    EXPECT_EQ(v.breakable, 1);
+    EXPECT_EQ(v.kickable, 0);
+    EXPECT_EQ(v.moving, 0);
+    EXPECT_EQ(v.point[0], 1.0f);
+    ASSERT_TRUE(FindHitObject(crate->GetId(), &v));
+    EXPECT_EQ(v.kickable, 1);
+    EXPECT_EQ(v.paramType, 6);
+    EXPECT_EQ(v.durabilityParam, -1);
+    EXPECT_FALSE(FindHitObject(0x12345678u, &v));
+
+    // A strike that wears the bottle out breaks it and names the striker; a kick sends the crate off.
+    StrikeHitObject(bottle->GetId(), -10, nullptr, 0.0f, 0.0f, 2);
+    EXPECT_NE(bottle->flags & kObjBroken, 0u);
+    EXPECT_EQ(arms->breakerMask, 1u << 2);
+    EXPECT_EQ(bottle->strikerFighters, 1u << 2);
+    const float dir[3] = {0.0f, 0.0f, 1.0f};
+    StrikeHitObject(crate->GetId(), 0, dir, 54.0f, 0.3f, 1);
+    EXPECT_EQ(crate->kicks, 1);
+    EXPECT_FLOAT_EQ(crate->kickVelocity[2], 0.25f);
+    EXPECT_FLOAT_EQ(crate->kickVelocity[1], 0.3f);
+    EXPECT_EQ(crate->ownerSlot, 1);
+    ASSERT_TRUE(FindHitObject(crate->GetId(), &v));
+    EXPECT_EQ(v.moving, 1);
+
+    // A flying object remembers whom it struck until its next flight.
+    NotifyHitObjectStruck(crate->GetId(), 4);
+    ASSERT_TRUE(FindHitObject(crate->GetId(), &v));
+    EXPECT_EQ(v.struckMask, 1u << 4);
+    crate->Kick(dir);
+    ASSERT_TRUE(FindHitObject(crate->GetId(), &v));
+    EXPECT_EQ(v.struckMask, 0u);
+
+    // Without the manager no object exists for the fighters.
+    const uint32_t id = crate->GetId();
+    actions.DestroyAll();
+    arms = nullptr;
+    EXPECT_FALSE(FindHitObject(id, &v));
+    EXPECT_EQ(ListHitObjects(ids, 8), 0);
 }
 
 }  // namespace arms_test
