@@ -157,6 +157,8 @@ void CreateSettingsSnapshot() {
     GrLiveSettings(Grg_snapshot->copy);
 }
 
+bool HasSettingsSnapshot() { return Grg_snapshot != nullptr; }
+
 void DestroySettingsSnapshot() {
     delete Grg_snapshot;
     Grg_snapshot = nullptr;

@@ -52,6 +52,7 @@ constexpr uint32_t kHandOverRecordBytes = 28;
 constexpr int32_t kHandOverRecords = 4;
 void CreateSettingsSnapshot();
 void DestroySettingsSnapshot();
+bool HasSettingsSnapshot();
 void RefreshSettingsSnapshot();
 void ClearHandOverRecords();
 bool HaveSettingsChanged();

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/story/chapter_record.h"
+
 class CFileBase;
 class CFileCaption;
 class CFilePlayerPos;
@@ -214,8 +216,6 @@ public:
     // ---- what the mission system asks. Minimal for now (scenario data): answers from the model above.
     bool m_dataLoaded = true;
     bool m_sixPartsLoaded = false;
-    int32_t m_chapterRecordKind = 0;
-    int32_t m_chapterRecordValue = 0;
     std::vector<int32_t> m_indexSelections;  // SetCurrentScenarioByIndex calls
     std::vector<int32_t> m_kindSelections;   // SelectScenarioByKind calls
     std::vector<int32_t> m_selections;       // SelectScenario calls
@@ -226,8 +226,8 @@ public:
     bool IsDataLoaded(int32_t n) const { return RequestedFiles() ? IsFileLoaded(n) : m_dataLoaded; }
     bool AreSixPartsLoaded() const { return RequestedFiles() ? AreFilesReady() : m_sixPartsLoaded; }
     bool RequestedFiles() const { return files[0] != nullptr; }
-    int32_t GetChapterRecordKind() const { return m_chapterRecordKind; }
-    int32_t GetChapterRecordValue() const { return m_chapterRecordValue; }
+    int32_t GetChapterRecordKind() const { return ::GetChapterRecordKind(); }
+    int32_t GetChapterRecordValue() const { return ::GetChapterRecordValue(); }
     void SetCurrentScenarioByIndex(int32_t index) { m_indexSelections.push_back(index); }
     void SelectScenarioByKind(int32_t kind) { m_kindSelections.push_back(kind); }
     void ApplyStackedPlace() { ++m_stackedPlaceApplied; }

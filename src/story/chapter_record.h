@@ -1,15 +1,11 @@
-// The chapter record of the scenario globals that the battle lessons read: its kind and value name the
-// lesson a battle teaches. Minimal for now: the story screens (subsystem 33) have no code; the record is a
-// pair that the story code (or a test) sets.
+// The chapter record of the scenario globals: hand-over record 2, which the challenge box fills for a running
+// ultimate challenge. Its kind is the record's group byte (255 while no challenge runs) and its value the
+// challenge's index (0 while none runs): the battle lessons, the chase missions and the story weapon read them.
 #pragma once
 
 #include <cstdint>
 
-struct ChapterRecordStandIn {
-    int32_t kind = 0;
-    int32_t value = 0;
-};
-inline ChapterRecordStandIn g_ChapterRecord;
+#include "src/action/action_ultimate.h"
 
-inline int32_t GetChapterRecordKind() { return g_ChapterRecord.kind; }
-inline int32_t GetChapterRecordValue() { return g_ChapterRecord.value; }
+inline int32_t GetChapterRecordKind() { return GetUltimateChallengeGroup(); }
+inline int32_t GetChapterRecordValue() { return GetUltimateChallengeIndex(); }

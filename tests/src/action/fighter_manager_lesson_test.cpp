@@ -12,6 +12,7 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/stage_state.h"
 #include "src/story/chapter_record.h"
+#include "tests/support/challenge_record.h"
 #include "tests/src/fighter/fighter_fixture.h"
 
 namespace {
@@ -37,7 +38,7 @@ protected:
         mission.m_state = 1000;  // the mission runs
         CurrentMissionStandIn = &mission;
         g_BattleResult = CBattleResult{};
-        g_ChapterRecord = ChapterRecordStandIn{};
+        challenge.Clear();
         CScenarioState::SetNamedFlag(5, 0);
         player = Place<Pupil>(0, kRolePlayer);
     }
@@ -45,7 +46,7 @@ protected:
         m.reset();
         CurrentMissionStandIn = nullptr;
         g_BattleResult = CBattleResult{};
-        g_ChapterRecord = ChapterRecordStandIn{};
+        challenge.Clear();
         CScenarioState::SetNamedFlag(5, 0);
     }
     template <class T = Fighter>
@@ -62,11 +63,12 @@ protected:
         return f;
     }
     void StartLesson(int32_t kind, int32_t value) {
-        g_ChapterRecord = ChapterRecordStandIn{kind, value};
+        challenge.Set(kind, value);
         CScenarioState::SetNamedFlag(5, 1);
         m->UpdateLessonMode();
     }
 
+    ScopedChallengeRecord challenge;
     std::unique_ptr<CActionFighterManager> m;
     CMission mission;
     Pupil* player = nullptr;
@@ -180,7 +182,7 @@ TEST_F(Lesson, TheFirstChaptersHealTheOpponentsAndEndAKnockedDownPlayer) {
     StartLesson(0, 7);
     m->UpdateLessonMode();
     EXPECT_EQ(enemy->GetHealth(), 52);
-    g_ChapterRecord.value = 6;
+    challenge.Set(0, 6);
     player->state = kStateDown;
     player->reactionWord = 0xF000;
     m->UpdateLessonMode();

@@ -23,6 +23,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
 #include "src/story/chapter_record.h"
+#include "tests/support/challenge_record.h"
 #include "src/reactive_object/reactive_static_collision.h"
 #include "src/reactive_object/reactive_object_layout.h"
 #include "engine/collision/collision_world.h"
@@ -647,8 +648,7 @@ TEST_F(ReactiveEntity, KnockingOverTheStoryWeaponDuringItsChaseSetsTheStoryFlag)
     Start(spec);
     MakeUpperNameKey16("WEPOLE", g_StoryKnockWeaponKindKey);
     auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
-    g_ChapterRecord.kind = 3;
-    g_ChapterRecord.value = 0;
+    ScopedChallengeRecord challenge(3, 0);
     CScenarioState::SetNamedFlag(5, 1);
     const float s = std::sqrt(0.5f);
     struct Case {
@@ -675,7 +675,6 @@ TEST_F(ReactiveEntity, KnockingOverTheStoryWeaponDuringItsChaseSetsTheStoryFlag)
     }
     CScenarioState::SetNamedFlag(5, 0);
     CScenarioState::SetNamedFlag(1407, 0);
-    g_ChapterRecord = ChapterRecordStandIn{};
     std::memset(g_StoryKnockWeaponKindKey, 0, 16);
 }
 
