@@ -163,6 +163,10 @@ public:
     uint8_t lastRetiredEnemySlot = 255;
     EnemyManager* enemyManager = nullptr;
     uint32_t lessonCounter = 0;
+    // What the ultimate challenges count (their overlay reads them as the challenge's value and counter
+    // panel): the first and the second challenge counter, and the group mask.
+    uint32_t challengeCounters[2] = {};
+    uint32_t challengeGroupMask = 0;
     uint32_t lessonLastHealth = 0;
     uint32_t lessonDamageTotal = 0;
     uint32_t impactPairs[4][2] = {};

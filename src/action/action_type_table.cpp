@@ -142,7 +142,7 @@
 // The one-sheet screen and the extras' challenge list.
 #include "src/action/action_one_sheet.h"
 #include "src/story/ultimate_box.h"
-#include "src/story/ultimate_result.h"
+#include "src/action/action_ultimate_result.h"
 #include "src/story/tutorial.h"
 #include "src/minigame/minigame_base.h"
 #include "src/effect/thunder.h"

@@ -29,7 +29,7 @@
 #include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
 #include "src/action/action_continue.h"
-#include "src/story/ultimate_result.h"
+#include "src/action/action_ultimate_result.h"
 #include "src/msg/talk_state.h"
 
 namespace {
@@ -331,11 +331,11 @@ void CMissionMacroMini32BoatChaseUltimate::LoadKindResources() {
 }
 
 void CMissionMacroMini32BoatChaseUltimate::OnControlGiven() {
-    if (CActionUltimateResult* screen = UltimateScreen()) screen->StartTimer();
+    StartUltimateClock();
 }
 
 void CMissionMacroMini32BoatChaseUltimate::Finish(bool success) {
-    if (CActionUltimateResult* screen = UltimateScreen()) screen->StopTimer();
+    StopUltimateClock();
     if (!success) {
         RequestPhase(38);
         return;
@@ -348,34 +348,34 @@ void CMissionMacroMini32BoatChaseUltimate::PhaseHandler(int32_t phase) {
     CActionUltimateResult* screen = UltimateScreen();
     switch (phase) {
         case 21:
-            if (screen == nullptr || !screen->IsTimeUp()) return;
+            if (screen == nullptr || !IsUltimateTimeUp()) return;
             if (CActionBase* game = GetActionById(GetActionId())) game->SetSuspended(1, 1);
-            screen->StopTimer();
+            StopUltimateClock();
             RequestPhase(38);
             break;
         case 36:
             succeeded = 1;
-            if (screen != nullptr) screen->ShowSuccess();
+            SucceedUltimateChallenge();
             RequestPhase(37);
             break;
         case 37:
-            if (screen != nullptr && !screen->IsSuccessShown()) return;
+            if (screen != nullptr && !IsUltimateSuccessDone()) return;
             RequestPhase(57);
             break;
         case 38:
             succeeded = 0;
-            if (screen != nullptr) screen->ShowFailure();
+            FailUltimateChallenge();
             RequestPhase(39);
             break;
         case 39:
-            if (screen != nullptr && !screen->IsFailureShown()) return;
+            if (screen != nullptr && !IsUltimateFailureDone()) return;
             SetUltimateOutcomeWord(-1);
             endCountdown = 60;
             RequestPhase(58);
             break;
         case 57:
             endCountdown = 180;
-            if (screen != nullptr) screen->PlayFinish();
+            FinishUltimateChallenge();
             RequestPhase(58);
             break;
         case 58:

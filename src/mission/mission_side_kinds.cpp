@@ -24,7 +24,7 @@
 #include "src/save_data/save_data.h"
 #include "src/action/action_survival_caption.h"
 #include "src/story/tutorial.h"
-#include "src/story/ultimate_result.h"
+#include "src/action/action_ultimate_result.h"
 
 namespace {
 
@@ -49,10 +49,6 @@ CActionSurvivalBattleManager* SurvivalManager() {
 }
 
 bool HeatActionActive() { return IsHActActive(); }
-
-CActionUltimateResult* UltimateResultScreen() {
-    return dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
-}
 
 // While the tutorial runs, every popup of the conversation action is closed.
 void CloseTutorialPopups() {
@@ -369,7 +365,7 @@ void CMissionMacroUltimateBattle::PhaseHandler(int32_t phase) {
                 m_command->BlockTalk(1);
                 m_command->HideHud(0);
             }
-            if (CActionUltimateResult* screen = UltimateResultScreen()) screen->StartTimer();
+            StartUltimateClock();
             RequestPhase(0);
             break;
         }
@@ -392,24 +388,21 @@ void CMissionMacroUltimateBattle::PhaseHandler(int32_t phase) {
 }
 
 void CMissionMacroUltimateBattle::OnWinEffect() {
-    CActionUltimateResult* screen = UltimateResultScreen();
-    if (screen != nullptr) screen->StopTimer();
+    StopUltimateClock();
     if (!IsLastFight()) return;
-    if (screen != nullptr) screen->ShowSuccess();
+    SucceedUltimateChallenge();
     CloseTutorialPopups();
 }
 
 void CMissionMacroUltimateBattle::OnLoseEffect() {
     CloseTutorialPopups();
-    if (CActionUltimateResult* screen = UltimateResultScreen()) {
-        screen->ShowFailure();
-        screen->StopTimer();
-    }
+    FailUltimateChallenge();
+    StopUltimateClock();
 }
 
 int32_t CMissionMacroUltimateBattle::GetWinNextPhase() {
     if (IsLastFight()) {
-        if (CActionUltimateResult* screen = UltimateResultScreen()) screen->PlayFinish();
+        FinishUltimateChallenge();
     }
     return 22;
 }

@@ -16,7 +16,7 @@
 #include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
 #include "src/action/action_continue.h"
-#include "src/story/ultimate_result.h"
+#include "src/action/action_ultimate_result.h"
 #include "src/action/action_ultimate.h"
 #include "tests/src/mission/mission_fixture.h"
 
@@ -234,14 +234,15 @@ TEST_F(MinigameGame, AFailedUltimateBoatChaseFinishesUnsuccessfulAfterSixtyFrame
     auto* screen = dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
     ASSERT_NE(screen, nullptr);
     ultimate->OnControlGiven();
-    EXPECT_TRUE(screen->IsTimerRunning());
+    EXPECT_EQ(screen->state & kUltimateClockRunning, 0u) << "without the challenge table the clock does not start";
+    screen->state |= kUltimateClockRunning;
     ultimate->Finish(false);
-    EXPECT_FALSE(screen->IsTimerRunning());
+    EXPECT_EQ(screen->state & kUltimateClockRunning, 0u);
     game->Update();  // 38
-    EXPECT_TRUE(screen->m_failureRequested);
-    game->Update();  // 39 waits
+    EXPECT_NE(screen->state & kUltimateFailed, 0u);
+    game->Update();  // 39 waits for the failure banner
     EXPECT_EQ(game->m_phase, 39);
-    screen->m_failureShown = true;
+    screen->state &= ~kUltimateFailurePlaying;  // the banner has played
     game->Update();
     EXPECT_EQ(ultimate->endCountdown, 60);
     ScreenFadeReset();
@@ -269,11 +270,14 @@ TEST_F(MinigameGame, AWonUltimateBoatChaseShowsSuccessAndWaitsThreeSeconds) {
     ASSERT_NE(screen, nullptr);
     ultimate->Finish(true);
     EXPECT_EQ(UltimateOutcome(), 0);
-    screen->m_successShown = true;
     game->Update();  // 36
+    EXPECT_NE(screen->state & kUltimateSucceeded, 0u);
+    game->Update();  // 37 waits for the success banner
+    EXPECT_EQ(game->m_phase, 37);
+    screen->state &= ~kUltimateSuccessPlaying;  // the banner has played
     game->Update();  // 37
     game->Update();  // 57
-    EXPECT_TRUE(screen->m_finishPlayed);
+    EXPECT_NE(screen->state & kUltimateCloseRequested, 0u);
     EXPECT_EQ(ultimate->endCountdown, 180);
     EXPECT_EQ(ultimate->succeeded, 1);
 }

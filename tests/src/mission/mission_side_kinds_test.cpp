@@ -14,7 +14,7 @@
 #include "src/mission/mission_side_kinds.h"
 #include "src/mission/mission_stack.h"
 #include "src/save_data/protagonist_record.h"
-#include "src/story/ultimate_result.h"
+#include "src/action/action_ultimate_result.h"
 #include "tests/src/mission/mission_fixture.h"
 
 namespace {
