@@ -2,6 +2,7 @@
 
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/scene/draw_node.h"
 
 CActionBase::CActionBase(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
@@ -25,6 +26,7 @@ CActionBase::CActionBase(int32_t id, int32_t priority, int32_t heapCategory, int
 }
 
 CActionBase::~CActionBase() {
+    ForgetActionPauseFlags(this);
     for (CDrawBase* node = m_drawList.next_owner(); node != nullptr;) {
         CDrawBase* next = node->OwnerLink().next_owner();
         delete node;

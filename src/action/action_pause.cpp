@@ -58,8 +58,9 @@ bool PlayerSettingsApply() {
 int32_t MinigameBindingContext() { return g_pMissionManager != nullptr ? g_pMissionManager->GetPauseType() : 0; }
 
 std::map<const CActionBase*, uint32_t>& PauseFlagTable() {
-    static std::map<const CActionBase*, uint32_t> table;
-    return table;
+    // Never destroyed: actions that outlive static destruction still leave the table on their way out.
+    static auto* table = new std::map<const CActionBase*, uint32_t>();
+    return *table;
 }
 
 }  // namespace pause_menu
@@ -410,6 +411,11 @@ void SetActionPauseFlags(CActionBase* action, uint32_t flags) {
         return;
     }
     pause_menu::PauseFlagTable()[action] = flags;
+}
+
+void ForgetActionPauseFlags(const CActionBase* action) {
+    auto& table = pause_menu::PauseFlagTable();
+    if (!table.empty()) table.erase(action);
 }
 
 uint32_t GetActionPauseFlags(const CActionBase* action) {

@@ -216,6 +216,9 @@ private:
 // bit 27 and no menu layer is up, else the flags without bit 2 and with bit 0; any other action's word is
 // kept as given in a small table.
 void SetActionPauseFlags(CActionBase* action, uint32_t flags);
+// Drops an action's stored pause flags (its destructor does, so a later action at the same address starts
+// without them).
+void ForgetActionPauseFlags(const CActionBase* action);
 uint32_t GetActionPauseFlags(const CActionBase* action);
 // The select pause's menu kind, set (and its cursor word cleared) only in missions with attribute bit 27.
 void SetActionPauseMenu(CActionBase* action, int32_t kind);

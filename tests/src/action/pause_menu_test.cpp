@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -257,6 +259,18 @@ TEST_F(PauseMenu, PauseFlagsFollowTheMissionAndTheMenuLayer) {
     auto* game = new ProbeAction(260, 0);
     SetActionPauseFlags(game, 6);
     EXPECT_EQ(GetActionPauseFlags(game), 6u);
+    // A destroyed action takes its word with it: a later action in the same storage starts without one.
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = nullptr;  // unregistered probes
+    alignas(ProbeAction) unsigned char storage[sizeof(ProbeAction)];
+    auto* first = new (storage) ProbeAction(261, 0);
+    SetActionPauseFlags(first, 6);
+    EXPECT_EQ(GetActionPauseFlags(first), 6u);
+    first->~ProbeAction();
+    auto* second = new (storage) ProbeAction(261, 0);
+    EXPECT_EQ(GetActionPauseFlags(second), 0u);
+    second->~ProbeAction();
+    g_pActionManager = saved;
 }
 
 TEST_F(PauseMenu, TheSelectPauseOpensOnlyWhileAllowedAndItsModePairLeavesTheModeWordAlone) {
