@@ -124,7 +124,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_deferred_mesh.h"
 #include "src/stage/stage_draw_action.h"
-#include "src/story/tenkei_select.h"
+#include "src/action/action_tenkei_select.h"
 #include "src/action/action_message.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/msg_money_input.h"

@@ -5,7 +5,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_template_effects_defs.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/story/tenkei_select.h"
+#include "src/action/action_tenkei_select.h"
 
 CActionHActQuiz::CActionHActQuiz(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {}
@@ -47,19 +47,20 @@ void CActionHActQuiz::Update() {
         // Widened so that a hostile time limit cannot overflow; the screen clamps to at least one frame.
         const int64_t frames = static_cast<int64_t>(fps) * timeLimit;
         const int32_t clamped = frames > INT32_MAX ? INT32_MAX : frames < 0 ? 0 : static_cast<int32_t>(frames);
-        TenkeiSelectReset();
-        TenkeiSelectSetQuestion(question);
-        TenkeiSelectStartTimer(clamped);
-        for (int32_t i = 0; i < 3; ++i) TenkeiSelectSetAnswer(i, answers[i]);
+        // The question names the options' pictures; the answers are their caption labels.
+        RevelationSelectReset();
+        RevelationSelectLoadPictures(question);
+        RevelationSelectStart(static_cast<float>(clamped));
+        for (uint32_t i = 0; i < 3; ++i) RevelationSelectSetOptionLabel(i, answers[i]);
         uint32_t handle = snd_cue::kNoHandle;
         soundHandle = snd_cue::Play(kHActCueQuizQuestion, &handle, 0, kHActCueCategory) != 0 ? handle : 0;
         nextState = kWait;
         return;
     }
     case kWait:
-        if (TenkeiSelectIsAnswered() || TenkeiSelectIsTimedOut()) {
+        if (RevelationSelectIsFinished() != 0 || RevelationSelectIsOver() != 0) {
             // When the time ran out, the answer under the cursor counts all the same.
-            correct = TenkeiSelectGetAnswer() == correctAnswer ? 1 : 0;
+            correct = RevelationSelectGetChoice() == correctAnswer ? 1 : 0;
             nextState = kFinish;
         }
         return;
@@ -69,7 +70,7 @@ void CActionHActQuiz::Update() {
             m->SetConditionFlags(static_cast<uint32_t>(r[0]), static_cast<uint32_t>(r[1]));
             m->ReleasePause();
         }
-        TenkeiSelectReset();
+        RevelationSelectReset();
         if (soundHandle != 0) snd_cue::Stop(soundHandle, 0);
         soundHandle = 0;
         nextState = kIdle;

@@ -7,7 +7,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_prompt.h"
 #include "src/hact/hact_quiz.h"
-#include "src/story/tenkei_select.h"
+#include "src/action/action_tenkei_select.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "tests/src/hact/hactd_input_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -92,8 +92,8 @@ TEST_F(HactdWithManager, TheQuizPausesAndWritesTheOutcomeMasks) {
         EXPECT_TRUE(m_manager->IsPaused());
         q->Update();
         q->Update();
-        screen->m_state = kTenkeiSelectAnsweredState;
-        screen->m_answer = c.answer;
+        screen->state = kTenkeiSelectFinished;
+        screen->cursor = c.answer;
         q->Update();
         EXPECT_TRUE(m_manager->IsPaused());
         q->Update();

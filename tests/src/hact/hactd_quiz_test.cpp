@@ -7,7 +7,8 @@
 #include "src/action/action_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_template_effects_defs.h"
-#include "src/story/tenkei_select.h"
+#include "src/action/action_tenkei_select.h"
+#include "src/file/file_texture.h"
 
 namespace {
 
@@ -69,18 +70,22 @@ TEST_F(HactdQuiz, ShowsTheQuestionWithTheTimeInFramesAndWaitsForTheScreen) {
         q->Update();  // idle: takes the request
         EXPECT_EQ(q->nextState, CActionHActQuiz::kShow);
         q->Update();  // show
-        EXPECT_EQ(screen->m_question, "Which way?");
-        EXPECT_EQ(screen->m_answers[0], "left");
-        EXPECT_EQ(screen->m_answers[2], "back");
-        EXPECT_EQ(screen->m_timer, c.wantFrames) << c.fps << " " << c.seconds;
+        // The question names the three pictures; the answers are their caption labels.
+        ASSERT_NE(screen->OptionPicture(2), nullptr);
+        EXPECT_NE(std::string(screen->OptionPicture(2)->path).find("2d_cf_tenkei_Which way?"), std::string::npos);
+        EXPECT_STREQ(screen->OptionLabel(0), "left");
+        EXPECT_STREQ(screen->OptionLabel(2), "back");
+        EXPECT_EQ(screen->duration, float(c.wantFrames)) << c.fps << " " << c.seconds;
+        EXPECT_EQ(screen->requestedState, kTenkeiSelectWaiting);
         q->Update();  // waits: neither answered nor timed out
         q->Update();
         EXPECT_EQ(q->state, CActionHActQuiz::kWait);
-        screen->m_state = kTenkeiSelectAnsweredState;
-        screen->m_answer = 1;
+        screen->state = kTenkeiSelectFinished;
+        screen->cursor = 1;
         EXPECT_EQ(RunUntilKilled(q), 2);
         EXPECT_EQ(q->correct, 1u);
-        EXPECT_GE(screen->m_resets, 2);  // at the show and at the finish
+        EXPECT_EQ(screen->state, kTenkeiSelectIdle) << "reset at the finish";
+        EXPECT_EQ(screen->OptionPicture(0), nullptr);
         screen->DestroyNow();
         q->DestroyNow();
     }
@@ -121,8 +126,8 @@ TEST_F(HactdQuiz, TimeOutCountsTheAnswerUnderTheCursorAndNoScreenMeansAnswerZero
         q->Update();
         q->Update();
         if (screen != nullptr) {
-            screen->m_answer = c.cursor;
-            screen->m_timedOut = true;
+            screen->cursor = c.cursor;
+            screen->elapsed = screen->duration;  // the time is up
         }
         // Each state change waits for the next update: at least four updates in all.
         EXPECT_EQ(RunUntilKilled(q), 2);
