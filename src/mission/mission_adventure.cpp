@@ -4,6 +4,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/action_tenkei_select.h"
 #include "src/action/screen_fade.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/action_ability.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int32_t kAdvCameraActionId = 2;
 constexpr int32_t kAdvMapActionId = 70;
-constexpr int32_t kAdvHideoutSelectActionId = 176;
 constexpr int32_t kAdvPhoneActionId = 173;
 constexpr int32_t kAdvChaseActionId = 189;
 constexpr int32_t kAdvSoundGayaActionId = 124;
@@ -159,13 +159,13 @@ void CMissionMacroAdventure::StoreResumeData() {
 }
 
 void CMissionMacroAdventure::RequestFieldActions() {
-    RequestAction(kAdvHideoutSelectActionId, kNoActionId);
+    RequestAction(kTenkeiSelectActionId, kNoActionId);
     RequestAction(kSelectPauseActionId, kNoActionId);
     RequestAction(kPauseManagerId, kNoActionId);
 }
 
 void CMissionMacroAdventure::ReleaseFieldActions() {
-    ReleaseAction(kAdvHideoutSelectActionId);
+    ReleaseAction(kTenkeiSelectActionId);
     ReleaseAction(kSelectPauseActionId);
     ReleaseAction(kPauseManagerId);
 }
