@@ -3,13 +3,15 @@
 // one input path; the top menu, gameplay and audio pages edit the option block of the system data in place,
 // and leaving a page applies and saves the block only when it differs from the copy taken at the opening.
 //
-// The layout, the calibration picture, the display, advanced graphics and controls pages and the load screen
-// are minimal for now (pause menu pages and map): the display and controls pages list no rows.
+// The display and advanced graphics pages edit the graphics settings (pending, applied and saved copies;
+// pause_option_display.cpp). The layout, the calibration picture, the drawing of the pages, the controls page
+// and the load screen are minimal for now (pause menu pages and map): the controls page lists no rows.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
@@ -62,13 +64,18 @@ public:
     int32_t GetResult() override { return m_finished; }
     int32_t GetState() override { return m_finished; }
     void SetBindingContext(int32_t gameMode) { m_bindingContext = gameMode; }
-    void OnDisplayModeChanged() { ++m_displayModeNotices; }
+    // The shell changed the display mode itself (a resized window, a toggled mode): the lists follow.
+    void OnDisplayModeChanged();
     // The answers of the popups this page raised, handed on by its owner.
     void ForwardPopupAnswer(int32_t kind, int32_t answer) {
         m_lastPopupKind = kind;
         m_lastPopupAnswer = answer;
         if (kind == pause_option::kPopupGameplayDefaults) OnGameplayDefaults(answer);
         if (kind == pause_option::kPopupAudioDefaults) OnAudioDefaults(answer);
+        if (kind == pause_option::kPopupKeepDisplay) OnKeepDisplaySettings(answer);
+        if (kind == pause_option::kPopupDiscardDisplay) OnDiscardDisplayChanges(answer);
+        if (kind == pause_option::kPopupDisplayDefaults) OnDisplayDefaults(answer);
+        if (kind == pause_option::kPopupAdvancedDefaults) OnAdvancedDefaults(answer);
         if (kind == m_requestedPopup) m_requestedPopup = -1;
     }
     // A frame's input given by the owner in place of the listener's (the next Update uses it once).
@@ -115,6 +122,7 @@ public:
     void SetPage(int32_t page) {
         using namespace pause_option;
         if (page < kPageTopMenu || page > kPageControls) return;
+        const bool fromTopMenu = m_page == kPageTopMenu;
         if (m_page == kPageTopMenu && page != kPageTopMenu) {
             m_savedTopCursor = m_cursor;
             m_cursor = 0;
@@ -133,8 +141,15 @@ public:
             BuildGameplayRows();
             break;
         case kPageAudio: BuildAudioRows(); break;
-        case kPageDisplay: SetCounts(9, 0); break;
-        case kPageAdvanced: SetCounts(0, 9); break;
+        case kPageDisplay:
+            if (fromTopMenu) PendingFromApplied();
+            BuildDisplayRows();
+            SetCounts(9, 0);
+            break;
+        case kPageAdvanced:
+            BuildAdvancedRows();
+            SetCounts(0, 9);
+            break;
         case kPageControls: SetCounts(2, 7); break;
         }
         m_skipFrame = 1;
@@ -161,6 +176,8 @@ public:
         case kPageTopMenu: return &kTopMenuRows[id];
         case kPageGameplay: return &kGameplayRows[id];
         case kPageAudio: return &kAudioRows[id];
+        case kPageDisplay: return id < 8 ? &kDisplayRows[id] : nullptr;
+        case kPageAdvanced: return id < 10 ? &kAdvancedRows[id] : nullptr;
         default: return nullptr;
         }
     }
@@ -336,6 +353,42 @@ public:
     int32_t m_mouseReleased = 1;
     CSIXAXISListener* m_padListener = nullptr;  // input slot 0
 
+    // ---- the display and advanced graphics pages
+    void BuildDisplayRows();
+    void BuildAdvancedRows();
+    void StepDisplayValue(int32_t row, int32_t up);
+    void StepAdvancedValue(int32_t row, int32_t up);
+    // The arrow flags of a row: at its minimum, at its maximum.
+    void GetDisplayRowLimits(int32_t row, int32_t* atMin, int32_t* atMax) const;
+    void GetAdvancedRowLimits(int32_t row, int32_t* atMin, int32_t* atMax) const;
+    void BuildResolutionList();
+    uint32_t FindResolutionIndex() const;
+    uint32_t FindRefreshIndex();
+    // The refresh rates of the output's full-screen modes of the selected size, in mode-list order.
+    void FillRefreshList(uint32_t output);
+    void ApplyDisplaySettings();
+    void CommitAdvancedSettings();
+    void SaveDisplaySettings();
+    void OnKeepDisplaySettings(int32_t answer);
+    void OnDiscardDisplayChanges(int32_t answer);
+    void OnDisplayDefaults(int32_t answer);
+    void OnAdvancedDefaults(int32_t answer);
+    // The end of an edit on the display pages: confirm commits the chosen resolution and refresh rate to
+    // the pending settings; cancel puts the row's pending setting back.
+    void EndDisplayEdit(bool confirm);
+    float GetSelectedRefreshRate() const;
+    void PendingFromApplied();
+    // Rebuilds the resolution list and the refresh list of an output and selects from the pending settings.
+    void RefreshDisplayLists(uint32_t output);
+    struct SizePair {
+        uint32_t first = 0, second = 0;
+    };
+    std::vector<SizePair> m_resolutions;
+    uint32_t m_selectedResolution = 0;
+    std::vector<SizePair> m_refreshRates;
+    uint32_t m_selectedRefresh = 0;
+    int32_t m_displayChangesPending = 0;
+
 private:
     static constexpr uint32_t kListenerRow = 7;
     void SetCounts(int32_t fixedRows, int32_t scrollRows) {
@@ -393,6 +446,11 @@ private:
         using namespace pause_option;
         Navigate(in);
         if ((in.triggered & in.confirm) != 0) {
+            if (m_page == kPageDisplay && m_rows[CursorRow()] == kDisplayAdvancedRow) {
+                PlayCue(kCueDecide);
+                SetPage(kPageAdvanced);
+                return;
+            }
             if (CursorRow() == 0 && m_inMinigame != 0) return;
             if (RowDesc(CursorRow()) == nullptr) return;
             m_editing = 1;
@@ -402,8 +460,19 @@ private:
         }
         if ((in.triggered & in.cancel) != 0) {
             if (m_inputDelay >= 1) return;
+            if (m_page == kPageAdvanced) {
+                PlayCue(kCueCancel);
+                CommitAdvancedSettings();
+                SaveDisplaySettings();
+                SetPage(kPageDisplay);
+                return;
+            }
             m_cancelFromSecondPad = in.fromSecondPad;
             PlayCue(kCueCancel);
+            if (m_page == kPageDisplay && m_displayChangesPending != 0) {
+                RequestPopup(kPopupDiscardDisplay);
+                return;
+            }
             ApplyOptionBlock();
             SetPage(kPageTopMenu);
             return;
@@ -411,19 +480,39 @@ private:
         if ((in.triggered & kButtonDefaults) != 0) {
             if (m_page == kPageGameplay) RequestPopup(kPopupGameplayDefaults);
             if (m_page == kPageAudio) RequestPopup(kPopupAudioDefaults);
+            if (m_page == kPageDisplay) RequestPopup(kPopupDisplayDefaults);
+            if (m_page == kPageAdvanced) RequestPopup(kPopupAdvancedDefaults);
             if (m_requestedPopup >= 0) PlayCue(kCueDecide);
+        } else if ((in.triggered & kButtonApply) != 0 && m_page == kPageDisplay) {
+            ApplyDisplaySettings();
+            RequestPopup(kPopupKeepDisplay);
         }
     }
 
     void HandleEdit(const OptionInput& in) {
         using namespace pause_option;
-        if ((in.repeating & kButtonLeft) != 0 || in.wheel < 0)
-            StepValue(0);
-        else if ((in.repeating & kButtonRight) != 0 || in.wheel > 0)
-            StepValue(1);
+        const bool graphics = m_page == kPageDisplay || m_page == kPageAdvanced;
+        const int32_t step = (in.repeating & kButtonLeft) != 0 || in.wheel < 0 ? 0
+                             : (in.repeating & kButtonRight) != 0 || in.wheel > 0 ? 1
+                                                                                   : -1;
+        if (step >= 0) {
+            if (m_page == kPageDisplay)
+                StepDisplayValue(CursorRow(), step);
+            else if (m_page == kPageAdvanced)
+                StepAdvancedValue(CursorRow(), step);
+            else
+                StepValue(step);
+        }
         const bool confirm = (in.triggered & in.confirm) != 0;
         const bool cancel = (in.triggered & in.cancel) != 0;
         if (!confirm && !cancel) return;
+        if (graphics) {
+            PlayCue(cancel ? kCueCancel : kCueDecide);
+            EndDisplayEdit(!cancel);
+            m_editing = 0;
+            m_flags |= kFlagLeaveEdit;
+            return;
+        }
         const OptionRowDesc* d = RowDesc(CursorRow());
         if (cancel) {
             if (d != nullptr && d->target >= 0 && d->target < kOptionBlockSize) Block()[d->target] = m_backup[d->target];
@@ -446,6 +535,16 @@ private:
 public:
     // The value arrows of the cursor row: none at an end of its range (both when the range is one value).
     void RefreshArrows() {
+        if (m_page == pause_option::kPageDisplay || m_page == pause_option::kPageAdvanced) {
+            int32_t atMin = 1, atMax = 1;
+            if (m_page == pause_option::kPageDisplay)
+                GetDisplayRowLimits(CursorRow(), &atMin, &atMax);
+            else
+                GetAdvancedRowLimits(CursorRow(), &atMin, &atMax);
+            m_leftArrowShown = atMin != 0 ? 0 : 1;
+            m_rightArrowShown = atMax != 0 ? 0 : 1;
+            return;
+        }
         const OptionRowDesc* d = RowDesc(CursorRow());
         if (d == nullptr || d->valueKind == 0 || d->target < 0 || d->target >= pause_option::kOptionBlockSize) {
             m_leftArrowShown = m_rightArrowShown = 0;

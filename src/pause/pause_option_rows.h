@@ -116,4 +116,25 @@ inline float KnobFrame(int32_t slider, int32_t value) {
     return 16.0f - float(value) * 0.16f;
 }
 
+// The display page's rows (setting codes 25-32: output, display mode, resolution, refresh rate, vertical sync,
+// frame-rate limit, quality preset, the advanced page) and the advanced graphics rows (codes 33-42: letterbox
+// artwork, texture quality, texture filtering, shadow quality, level-of-detail distance, anti-aliasing,
+// render scale, sharpening, sharpening level, ambient occlusion). The ranges of rows whose lists come from
+// the display (output, resolution, refresh) and of the capability rows are decided when stepping.
+constexpr int32_t kDisplayAdvancedRow = 7;
+constexpr OptionRowDesc kDisplayRows[8] = {
+    {0, 0, -1, 1, 25, 1}, {0, 2, -1, 1, 26, 1}, {0, 0, -1, 1, 27, 1}, {0, 0, -1, 1, 28, 1},
+    {0, 1, -1, 1, 29, 1}, {0, 2, -1, 1, 30, 1}, {0, 4, -1, 1, 31, 1}, {0, 1, -1, 1, 32, 0},
+};
+constexpr OptionRowDesc kAdvancedRows[10] = {
+    {0, 1, -1, 1, 33, 1}, {0, 2, -1, 1, 34, 1},    {0, 4, -1, 1, 35, 1}, {0, 3, -1, 1, 36, 1},  {0, 3, -1, 1, 37, 1},
+    {0, 2, -1, 1, 38, 1}, {50, 200, -1, 1, 39, 2}, {0, 1, -1, 1, 40, 1}, {0, 100, -1, 1, 41, 2}, {0, 1, -1, 1, 42, 1},
+};
+// Popups of the display pages.
+constexpr int32_t kPopupDisplayDefaults = 10;
+constexpr int32_t kPopupAdvancedDefaults = 11;
+constexpr int32_t kPopupKeepDisplay = 12;
+constexpr int32_t kPopupDiscardDisplay = 23;
+constexpr uint32_t kButtonApply = 4;
+
 }  // namespace pause_option

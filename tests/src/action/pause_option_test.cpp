@@ -5,9 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/gs/display_manager.h"
 #include "engine/input/input_mouse.h"
 #include "platform/os/message_box.h"
 #include "platform/store/store.h"
+#include "port/graphics_settings.h"
 #include "src/cse/font.h"
 #include "src/msg/language_index.h"
 #include "src/snd_sys_adx2/sound_core.h"
@@ -281,4 +283,138 @@ TEST_F(PauseOptionPage, DraggingTheKnobFollowsTheCursorWithinTheTrack) {
     g_pInputMouse.store(savedMouse);
 }
 
+}  // namespace
+
+namespace {
+namespace pause_option_display_test {
+
+using Brix::display_mode;
+
+// One adapter with one output: full-screen 1920x1080 at 60 and 59.94 Hz and 1280x720 at 60 Hz, window sizes
+// 1280x720 and 1600x900, and one borderless size.
+class PauseOptionDisplay : public PauseOptionPage {
+protected:
+    void SetUp() override {
+        PauseOptionPage::SetUp();
+        Brix::display_info& info = get_display_info();
+        info.adapters.clear();
+        Brix::display_adapter adapter;
+        Brix::display_output output;
+        const display_mode full[] = {{1920, 1080, 60, 1, 0, 0, 0}, {1920, 1080, 59940, 1000, 0, 0, 0}, {1280, 720, 60, 1, 0, 0, 0}};
+        for (const display_mode& m : full) output.fullscreen.push_back(m);
+        output.windowed.push_back({1280, 720, 60, 1, 1, 0, 0});
+        output.windowed.push_back({1600, 900, 60, 1, 1, 0, 0});
+        output.borderless.push_back({1920, 1080, 60, 1, 2, 0, 0});
+        adapter.outputs.push_back(output);
+        info.adapters.push_back(adapter);
+        info.current_mode() = {1920, 1080, 60, 1, 0, 0, 0};
+        Brix::graphics_settings& g = *Brix::get_graphics_settings();
+        g.applied = g.pending = g.backup = Brix::default_settings_record();
+        g.applied[Brix::kWindowMode] = g.pending[Brix::kWindowMode] = Brix::kFullScreen;
+        g.set_resolution(1920, 1080, false);
+        g.set_refresh_rate_num(59940, false);
+        g.set_refresh_rate_denom(1000, false);
+        g.pending_from_applied();
+        savedCas = Brix::cas_available;
+        Brix::cas_available = 0;
+    }
+    void TearDown() override {
+        Brix::cas_available = savedCas;
+        Brix::graphics_settings& g = *Brix::get_graphics_settings();
+        g.applied = g.pending = g.backup = Brix::default_settings_record();
+        get_display_info().adapters.clear();
+        PauseOptionPage::TearDown();
+    }
+    static Brix::graphics_settings& G() { return *Brix::get_graphics_settings(); }
+    uint8_t savedCas = 0;
+};
+
+TEST_F(PauseOptionDisplay, TheListsSelectTheCurrentSizeAndTheExactRefreshRate) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 0);
+    ASSERT_EQ(page.m_page, kPageDisplay);
+    EXPECT_EQ(page.m_rowCount, 8);
+    ASSERT_EQ(page.m_resolutions.size(), 2u);
+    EXPECT_EQ(page.m_resolutions[page.m_selectedResolution].first, 1920u);
+    ASSERT_EQ(page.m_refreshRates.size(), 2u);
+    EXPECT_FLOAT_EQ(page.GetSelectedRefreshRate(), 59.94f) << "59940/1000 picks its own entry";
+    // Borderless always takes the first size; windowed looks for the window size, else the nearest.
+    G().pending[Brix::kWindowMode] = Brix::kBorderless;
+    page.BuildResolutionList();
+    EXPECT_EQ(page.FindResolutionIndex(), 0u);
+    G().pending[Brix::kWindowMode] = Brix::kWindowed;
+    G().pending[Brix::kWindowWidth] = 1600;
+    G().pending[Brix::kWindowHeight] = 900;
+    page.BuildResolutionList();
+    EXPECT_EQ(page.FindResolutionIndex(), 1u);
+    G().pending[Brix::kWindowWidth] = 1440;  // 160 x 90 from both sizes: the later one of a tie wins
+    G().pending[Brix::kWindowHeight] = 810;
+    EXPECT_EQ(page.FindResolutionIndex(), 1u);
+    // An output without modes of the size gets the desktop rate before a selection is made.
+    page.m_refreshRates.clear();
+    EXPECT_EQ(page.FindRefreshIndex(), 0u);
+    ASSERT_EQ(page.m_refreshRates.size(), 1u);
+    EXPECT_EQ(page.m_refreshRates[0].first, 60u);
+}
+
+TEST_F(PauseOptionDisplay, ACancelledModeEditLeavesTheListAndTheApplyKeepsOrReverts) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 0);
+    MoveTo(page, 1);  // display mode
+    Frame(page, kConfirm);
+    Frame(page, kButtonRight);
+    EXPECT_EQ(G().get_window_mode(true), Brix::kWindowed);
+    EXPECT_EQ(page.m_displayChangesPending, 1);
+    Frame(page, kCancel);
+    EXPECT_EQ(G().get_window_mode(true), Brix::kFullScreen) << "the pending key goes back to the applied one";
+    EXPECT_EQ(page.m_resolutions.size(), 2u);
+    // A pending change: leaving asks first; the apply button applies and asks to keep.
+    Frame(page, kCancel);
+    EXPECT_EQ(page.m_requestedPopup, kPopupDiscardDisplay);
+    EXPECT_EQ(page.m_page, kPageDisplay);
+    page.ForwardPopupAnswer(kPopupDiscardDisplay, 0);
+    MoveTo(page, 4);  // vertical sync, on by default
+    Frame(page, kConfirm);
+    Frame(page, kButtonLeft);
+    Frame(page, kConfirm);
+    EXPECT_FALSE(G().is_v_sync_on(true));
+    EXPECT_TRUE(G().is_v_sync_on(false));
+    Frame(page, kButtonApply);
+    EXPECT_FALSE(G().is_v_sync_on(false)) << "applied";
+    EXPECT_EQ(page.m_displayChangesPending, 0);
+    EXPECT_EQ(page.m_requestedPopup, kPopupKeepDisplay);
+    page.ForwardPopupAnswer(kPopupKeepDisplay, 0);  // not kept: the saved settings come back
+    EXPECT_TRUE(G().is_v_sync_on(false));
+    EXPECT_TRUE(G().is_v_sync_on(true));
+}
+
+TEST_F(PauseOptionDisplay, AdvancedStepsMakeThePresetCustomAndRespectTheDevice) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 0);
+    MoveTo(page, kDisplayAdvancedRow);
+    Frame(page, kConfirm);
+    Frame(page, 0);
+    ASSERT_EQ(page.m_page, kPageAdvanced);
+    EXPECT_EQ(page.m_rowCount, 10);
+    // Anti-aliasing stops at FXAA without CMAA.
+    MoveTo(page, 5);
+    G().pending[Brix::kAntiAliasingType] = 1;
+    int32_t atMin = 0, atMax = 0;
+    page.GetAdvancedRowLimits(5, &atMin, &atMax);
+    EXPECT_EQ(atMax, 1);
+    // Sharpening is locked without the device's support; its level stays editable.
+    page.GetAdvancedRowLimits(7, &atMin, &atMax);
+    EXPECT_EQ(atMin, 1);
+    EXPECT_EQ(atMax, 1);
+    const int32_t level = G().get_cas_sharpening_level(true);
+    page.StepAdvancedValue(8, 1);
+    EXPECT_EQ(G().get_cas_sharpening_level(true), level + 1);
+    EXPECT_EQ(G().get_graphics_quality_level(false), 4) << "any advanced change is a custom preset";
+    EXPECT_NE(G().get_cas_sharpening_level(false), level + 1) << "not applied before the page is left";
+    Frame(page, kCancel);
+    EXPECT_EQ(page.m_page, kPageDisplay);
+    EXPECT_EQ(G().get_cas_sharpening_level(false), level + 1);
+}
+
+}  // namespace pause_option_display_test
 }  // namespace
