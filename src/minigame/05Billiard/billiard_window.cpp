@@ -408,7 +408,7 @@ void CBilliardWindowSet::SetMessage(mng_billiard::CBilliardInputBase* input, int
     w->fontSize = fontSize;
     w->widthMargin = widthMargin;
     w->heightMargin = heightMargin;
-    w->depth = depth == -1 ? mng_billiard::kBilliardPlainDepth : static_cast<int16_t>(depth);
+    w->depth = depth == -1 ? mng_billiard::kBilliardPlainDepth : static_cast<uint16_t>(depth);
     w->delayPhase = 0;
     w->delayOver = 0;
 }

@@ -20,7 +20,7 @@ constexpr uint32_t kBilliardCueOpen = 0x10000;  // also cancel
 constexpr uint32_t kBilliardCueCursor = 0x10001;
 constexpr uint32_t kBilliardCueDecide = 0x10003;
 constexpr int32_t kBilliardTextBytes = 256;
-constexpr int16_t kBilliardPlainDepth = 20480;
+constexpr uint16_t kBilliardPlainDepth = 20480;
 
 // The frames a fixed duration lasts at the action manager's frame step (1 when the step is 0).
 int32_t BilliardScaledFrames(int32_t frames);
@@ -62,7 +62,7 @@ public:
     int32_t fontSize = 32;
     int32_t widthMargin = 80;
     int32_t heightMargin = 48;
-    int16_t depth = kBilliardPlainDepth;
+    uint16_t depth = kBilliardPlainDepth;
 };
 
 class CBilliardTaskSystemMsgWindow final : public CBilliardTaskMsgWindow {
