@@ -29,6 +29,19 @@ void CBilliardTaskMatch::Play() {
     m_idle = 1;
 }
 
+void CBilliardTaskResult::Start(const BilliardResultStart& start) {
+    ResetHandlers();
+    m_idle = 0;
+    m_start = start;
+    ++m_starts;
+    Bind(kBindDraw10, &CBilliardTaskResult::DrawResult);
+    SetState(&CBilliardTaskResult::Present);
+}
+
+void CBilliardTaskResult::Present() {
+    ResetHandlers();
+}
+
 void CBilliardTaskCamera::SetView(const float lookAt[4], const float eye[4], const float up[4]) {
     for (int i = 0; i < 4; ++i) {
         m_lookAt[i] = lookAt[i];

@@ -88,15 +88,14 @@ struct BilliardResultStart {
     BilliardMatchOutcome outcome;
 };
 
-// Minimal for now (billiards result task): shows nothing and answers at once; the continue flag says
-// whether another game was chosen.
+// Minimal for now (billiards result task): the result is on screen (its scene-pass-10 handler bound) for
+// one frame, then the task is idle; the continue flag says whether another game was chosen.
 class CBilliardTaskResult final : public CBilliardTask<CBilliardTaskResult> {
 public:
     CBilliardTaskResult() : CBilliardTask(kTaskResult, 3) {}
-    void Start(const BilliardResultStart& start) {
-        m_start = start;
-        ++m_starts;
-    }
+    void Start(const BilliardResultStart& start);
+    void Present();
+    void DrawResult() {}
     BilliardResultStart m_start{};
     int32_t m_starts = 0;
     int32_t m_continue = 0;
