@@ -11,6 +11,7 @@
 #include "src/camera/camera_base.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/mission/mission.h"
@@ -175,12 +176,8 @@ CBilliardTaskMain::CBilliardTaskMain() : CBilliardTask(kTaskMain, 5) {
     AddGameTask(tutorial);
     AddGameTask(new CBilliardTaskInputUpdater);
     if (g_pActionManager != nullptr && g_pActionManager->PushRequest(1) >= 0) pushedSpeed = 1;
-    // The reward planes are hidden with the reward presentation's scene pieces (none shown yet).
-    if (billiard_main::Flag(103)) {
-        billiard_main::SetFlag(104, 0);
-        billiard_main::SetFlag(105, 1);
-        billiard_main::SetFlag(106, 0);
-    }
+    ShowRewardPlane(0);
+    SetHostessBilliardResult(0);
     SetState(&CBilliardTaskMain::Begin);
 }
 
@@ -220,10 +217,15 @@ CBilliardTaskMain::~CBilliardTaskMain() {
 void CBilliardTaskMain::Update() {
     CBilliardTask::Update();
     if (CBilliardCSEManager* screens = billiard_main::Screens()) screens->Update();
-    // The particle placement that follows the view comes with the table's presentation.
+    UpdateBilliardViewEffects(match != nullptr ? match->GetViewFlag() : 0);
 }
 
 void CBilliardTaskMain::InvokeHandler(int32_t binding) {
+    if (binding == kBindDraw10) {
+        if (CActLightManager* lights = GetLightManager()) lights->AlignLightToCamera();
+        CBilliardTask::InvokeHandler(binding);
+        return;
+    }
     if (binding == kBindDraw22) {
         CBilliardTask::InvokeHandler(binding);
         if (CBilliardCSEManager* screens = billiard_main::Screens()) screens->Draw();
@@ -328,6 +330,8 @@ void CBilliardTaskMain::ResetForMenus() {
     scene->m_tasks->ResetAll();
     ResetHandlers();
     m_idle = 0;
+    if (const char* model = GetBilliardHostessModelName(scene->m_opponent))
+        if (CActionHActManager* hact = GetHActManager()) hact->SetNameSlot(model, 1);
     decideByLag = 1;
     firstPlayer = 0;
     twoPadsAnswer = 0;
@@ -380,8 +384,9 @@ void CBilliardTaskMain::GreetingDone() {
         visitFlags |= billiard_main::kVisitGreeted;
         scene->m_matchSettings.twoPads = twoPadsAnswer;
     }
-    // Pads are assigned once a visit: after another game the players keep them.
-    SetState(IsBilliardTwoPlayer() && first ? &CBilliardTaskMain::AssignPads : &CBilliardTaskMain::ChooseMode);
+    // After another game chosen on the result the players keep their pads.
+    const bool another = result != nullptr && result->m_continue != 0;
+    SetState(IsBilliardTwoPlayer() && !another ? &CBilliardTaskMain::AssignPads : &CBilliardTaskMain::ChooseMode);
 }
 
 void CBilliardTaskMain::AssignPads() {
@@ -763,11 +768,7 @@ void CBilliardTaskMain::ShowResult() {
         result->Start(start);
     }
     if (!IsBilliardTwoPlayer() && outcome.noWinner == 0 && s.isCpu[winner] == 0 && s.versus != 0) {
-        if (Flag(103)) {
-            SetFlag(104, 1);
-            SetFlag(105, 0);
-            SetFlag(106, 0);
-        }
+        SetHostessBilliardResult(1);
         if (s.ruleSet == 0) CScenarioState::AddNamedCounter(12, 1);
         SetBilliardRecordBit(s.character[1], s.ruleSet);
     }
@@ -823,6 +824,20 @@ void SetActiveBilliardPad(int32_t) {}
 void RestoreBilliardPauseModes() {
     if (IsBilliardTwoPlayer()) mng_billiard::billiard_main::SetPauseModes(1, 0);
 }
+
+void SetHostessBilliardResult(int32_t won) {
+    using namespace mng_billiard::billiard_main;
+    if (!Flag(103)) return;
+    SetFlag(104, won != 0 ? 1 : 0);
+    SetFlag(105, won != 0 ? 0 : 1);
+    SetFlag(106, 0);
+}
+
+void ShowRewardPlane(int32_t) {}
+
+void UpdateBilliardViewEffects(int32_t) {}
+
+const char* GetBilliardHostessModelName(int32_t) { return nullptr; }
 
 void PopBilliardTalkMode() {
     CBilliardScene* scene = GetCurrentBilliardScene();

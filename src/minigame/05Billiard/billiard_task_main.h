@@ -157,3 +157,13 @@ void SetActiveBilliardPad(int32_t player);
 void RestoreBilliardPauseModes();
 // Pops the game mode a pre-game scene pushed (scene flag bit 0).
 void PopBilliardTalkMode();
+// In a hostess visit (named flag 103): flag 104 = won, 105 = not won, 106 cleared; nothing otherwise.
+void SetHostessBilliardResult(int32_t won);
+// Shows reward plane n (1-3) and hides the others; 0 hides all. Minimal for now (billiards entities).
+void ShowRewardPlane(int32_t n);
+// Places the scene's two particle effects in front of the camera and shows the one of the view. Minimal
+// for now (billiards camera).
+void UpdateBilliardViewEffects(int32_t viewFlag);
+// The figure model of a club hostess opponent (1-10), null for others. Minimal for now (cabaret
+// minigames): the hostess models come with the club's records.
+const char* GetBilliardHostessModelName(int32_t opponent);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
@@ -198,6 +200,40 @@ TEST_F(BilliardMain, TheTutorialQuestionFollowsTheStoryAndTheRecord) {
         for (int f = 0; f < 3; ++f) Frame();
         EXPECT_EQ(main->IsInState(&CBilliardTaskMain::TutorialQuestion), c.asks) << c.what;
         if (!c.asks) EXPECT_EQ(scene->m_matchSettings.tutorial, c.tutorial) << c.what;
+        delete action;
+        action = nullptr;
+    }
+}
+
+TEST_F(BilliardMain, AWinAgainstTheCpuIsRecordedOnlyForOpponentsBelowTwenty) {
+    struct Case {
+        uint8_t opponent;
+        int32_t winner;
+        bool recorded;
+    };
+    constexpr Case kCases[] = {{5, 0, true}, {19, 0, true}, {20, 0, false}, {5, 1, false}};
+    for (const Case& c : kCases) {
+        for (int32_t n : kHallFlags) Flag(n, 0);
+        Flag(103);
+        std::memset(data->Record() + kBilliardRecordAt, 0, kBilliardRecordBytes);
+        data->Record()[kBilliardRecordAt + kBilliardRecordVisitedAt] = 1;
+        Start();
+        Frame();
+        BilliardMatchSettings& s = scene->m_matchSettings;
+        s.versus = 1;
+        s.isCpu[1] = 1;
+        s.character[1] = c.opponent;
+        s.ruleSet = 1;
+        scene->visitStats[c.winner].wins = 1;
+        main->match->m_outcome = {0, c.winner, 61, 0};
+        main->SetState(&CBilliardTaskMain::ShowResult);
+        Frame();
+        EXPECT_EQ(main->result->m_start.seriesOver, 1) << "one win is past a wins target of 0";
+        EXPECT_EQ(main->result->m_start.outcome.finalValue, 61);
+        const uint8_t want = c.recorded ? 0x2 : 0;
+        if (c.opponent < 20) EXPECT_EQ(data->Record()[kBilliardRecordAt + 4 + c.opponent], want) << int(c.opponent);
+        EXPECT_EQ(IsSet(104), c.winner == 0) << "the human won the hostess visit";
+        EXPECT_EQ(IsSet(105), c.winner != 0);
         delete action;
         action = nullptr;
     }
