@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
+#include "src/msg/ccc.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "tests/support/bare_conversation.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -26,6 +31,8 @@ protected:
         BilliardHallTest::TearDown();
     }
     void Frame() {
+        // The conversation action's own frame would take in the flags the hall changed.
+        if (readyTalk != nullptr) readyTalk->talkDbDirty = 0;
         action->Update();
         action->PostUpdate();
         action->LateUpdate();
@@ -42,6 +49,7 @@ protected:
     CActionMini05Billiard* action = nullptr;
     CBilliardTaskMain* main = nullptr;
     CBilliardScene* scene = nullptr;
+    CCCC* readyTalk = nullptr;
 };
 
 TEST(BilliardRectCursor, MovesWrapWithinRowsAndColumns) {
@@ -247,6 +255,72 @@ TEST_F(BilliardMain, AHostessVisitStartsAsNotWon) {
     EXPECT_FALSE(IsSet(104));
     EXPECT_TRUE(IsSet(105));
     EXPECT_FALSE(IsSet(106));
+}
+
+}  // namespace
+
+namespace {
+
+// The hall with a live story state (every named flag its own flag, named counter 0 the talk answer) and a
+// conversation action that takes talk requests, so that the questions can be answered.
+class BilliardTalks : public BilliardMain {
+protected:
+    void SetUp() override {
+        BilliardMain::SetUp();
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "BILLIARD";
+        for (int i = 0; i < 1400; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1400; ++i) d.namedFlags.push_back({0, i});
+        d.counters = {{"ANSWER", 0, 100}};
+        d.namedCounters = {{0, 0}};
+        image = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+        talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+        talk->state = kCCCCStateReady;
+        readyTalk = talk;
+    }
+    void TearDown() override {
+        BilliardMain::TearDown();
+        delete talk;
+        CScenarioState::Destroy();
+    }
+    std::vector<uint8_t> image;
+    CCCC* talk = nullptr;
+};
+
+TEST_F(BilliardTalks, TwoPadsWithOnlyOneConnectedAsksTheGreetingAgain) {
+    Flag(622);  // two-player play
+    Start();
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::GreetingAnswer), 0);
+    EXPECT_EQ(talk->m_lastTalk.variant, mng_billiard::kTalkGreeting);
+    EXPECT_EQ(talk->m_lastTalk.speaker, mng_billiard::kBilliardTalkSpeaker);
+    CScenarioState::SetCounter(0, 2);  // "each player has a pad"
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::PadWarningDone, 5), 0) << "no second pad is connected";
+    EXPECT_EQ(talk->m_lastTalk.variant, mng_billiard::kTalkPadPrompt);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::GreetingAnswer, 5), 0) << "the greeting is asked again";
+    CScenarioState::SetCounter(0, 1);  // one pad
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitOnly, 5), 0) << "one pad to assign";
+    EXPECT_EQ(scene->m_matchSettings.twoPads, 0);
+}
+
+TEST_F(BilliardTalks, TheRuleSetOfAHostessVisitIsAskedByTalk) {
+    Flag(103);
+    Start();
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleTalkAnswer), 0);
+    EXPECT_EQ(talk->m_lastTalk.variant, mng_billiard::kTalkRuleSet);
+    EXPECT_EQ(talk->m_lastTalk.number, mng_billiard::kBilliardTalkSet);
+    CScenarioState::SetCounter(0, 4);  // the fourth answer: four-ball
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::FourBallAnswer, 10), 0);
+    EXPECT_EQ(scene->m_matchSettings.ruleSet, 3);
+    EXPECT_EQ(talk->m_lastTalk.variant, mng_billiard::kTalkFourBall);
+    CScenarioState::SetCounter(0, 1);
+    Frame();
+    Frame();
+    EXPECT_EQ(scene->m_matchSettings.fourBallAid[0], 1);
+    EXPECT_EQ(scene->m_matchSettings.fourBallAid[1], 1);
 }
 
 }  // namespace
