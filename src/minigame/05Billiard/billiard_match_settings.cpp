@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/minigame/05Billiard/billiard_files.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
 
 namespace {
 namespace billiard_settings {
@@ -74,4 +75,9 @@ const mng_billiard::CBilliardCpuParameters* GetCpuParameters(const BilliardMatch
     if (file == nullptr || !file->IsLoaded()) return nullptr;
     const mng_billiard::CBilliardCpuParameters* record = file->GetRecord(s->character[p & 1]);
     return record != nullptr ? record : &billiard_settings::kDefaultCpu;
+}
+
+const mng_billiard::CBilliardCpuParameters* GetCpuParameters(const BilliardMatchSettings* s, int32_t p) {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return GetCpuParameters(s, p, scene != nullptr ? scene->m_cpuFile : nullptr);
 }

@@ -65,3 +65,5 @@ bool IsGenericCpu(const BilliardMatchSettings* s, int32_t p);
 // a number outside the file's records answers the fixed default record.
 const mng_billiard::CBilliardCpuParameters* GetCpuParameters(const BilliardMatchSettings* s, int32_t p,
                                                              const CFileBilliardCpu* file);
+// The same from the current scene's CPU file.
+const mng_billiard::CBilliardCpuParameters* GetCpuParameters(const BilliardMatchSettings* s, int32_t p);

@@ -31,6 +31,10 @@ TEST_F(BilliardScene, IsTheCurrentSceneWhileItLivesAndClearsTheVisitFlagWhatever
         EXPECT_STREQ(scene.m_cpuFile->path, "data/minigame/billiard/cpu.bin");
         // No file manager here: every read fails, and a failed read still counts as loaded.
         EXPECT_TRUE(scene.IsLoaded());
+        // An unreadable CPU table answers the fixed defaults, never a record past its end.
+        const mng_billiard::CBilliardCpuParameters* cpu = GetCpuParameters(&scene.m_matchSettings, 1);
+        ASSERT_NE(cpu, nullptr);
+        EXPECT_EQ(cpu->successRate, 0.0f);
         EXPECT_TRUE(IsSet(427)) << "the flag stays while the visit runs";
     }
     EXPECT_EQ(GetCurrentBilliardScene(), nullptr);

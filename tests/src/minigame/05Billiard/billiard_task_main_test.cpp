@@ -27,7 +27,7 @@ protected:
         scene = action->GetScene();
     }
     void TearDown() override {
-        delete action;
+        if (action != nullptr) action->DestroyNow();
         BilliardHallTest::TearDown();
     }
     void Frame() {
@@ -161,7 +161,7 @@ TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsCleared
     EXPECT_EQ(main->match->m_ruleSet, 2u) << "eight-ball";
     EXPECT_EQ(main->table->m_previewRack, 2);
     EXPECT_EQ(data->Record()[kBilliardRecordAt + 4 + 14], 1u << (2 + 4)) << "started, not won";
-    delete action;
+    if (action != nullptr) action->DestroyNow();
     action = nullptr;
     EXPECT_FALSE(IsSet(424));
 }
@@ -208,7 +208,7 @@ TEST_F(BilliardMain, TheTutorialQuestionFollowsTheStoryAndTheRecord) {
         for (int f = 0; f < 3; ++f) Frame();
         EXPECT_EQ(main->IsInState(&CBilliardTaskMain::TutorialQuestion), c.asks) << c.what;
         if (!c.asks) EXPECT_EQ(scene->m_matchSettings.tutorial, c.tutorial) << c.what;
-        delete action;
+        if (action != nullptr) action->DestroyNow();
         action = nullptr;
     }
 }
@@ -242,7 +242,7 @@ TEST_F(BilliardMain, AWinAgainstTheCpuIsRecordedOnlyForOpponentsBelowTwenty) {
         if (c.opponent < 20) EXPECT_EQ(data->Record()[kBilliardRecordAt + 4 + c.opponent], want) << int(c.opponent);
         EXPECT_EQ(IsSet(104), c.winner == 0) << "the human won the hostess visit";
         EXPECT_EQ(IsSet(105), c.winner != 0);
-        delete action;
+        if (action != nullptr) action->DestroyNow();
         action = nullptr;
     }
 }
@@ -283,8 +283,9 @@ protected:
         readyTalk = talk;
     }
     void TearDown() override {
+        readyTalk = nullptr;
+        if (talk != nullptr) talk->DestroyNow();
         BilliardMain::TearDown();
-        delete talk;
         CScenarioState::Destroy();
     }
     std::vector<uint8_t> image;

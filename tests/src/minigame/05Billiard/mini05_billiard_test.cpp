@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/hact/hact_manager.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/render_target/render_target.h"
@@ -23,7 +24,7 @@ protected:
         return action;
     }
     void TearDown() override {
-        delete action;
+        if (action != nullptr) action->DestroyNow();
         BilliardHallTest::TearDown();
     }
     CActionMini05Billiard* action = nullptr;
@@ -57,7 +58,7 @@ TEST_F(BilliardAction, TheFactoryBuildsTheSceneAndTheMainTaskWithItsGameTasks) {
     EXPECT_TRUE(action->IsReady());
     EXPECT_TRUE(action->IsTableIdle());
     EXPECT_FALSE(action->IsRewardPresenting());
-    delete action;
+    if (action != nullptr) action->DestroyNow();
     action = nullptr;
     EXPECT_EQ(GetCurrentBilliardScene(), nullptr);
 }
@@ -70,7 +71,7 @@ TEST_F(BilliardAction, ThePingPongRequestIsGivenBackAsItWas) {
         targets.m_pingPongRequest = before;
         ASSERT_NE(Create(), nullptr);
         EXPECT_EQ(targets.m_pingPongRequest, 1u) << "ping-pong rendering on while the hall is visited";
-        delete action;
+        if (action != nullptr) action->DestroyNow();
         action = nullptr;
         EXPECT_EQ(targets.m_pingPongRequest, before);
     }
@@ -94,6 +95,13 @@ TEST_F(BilliardAction, PauseAnswers) {
     EXPECT_EQ(action->GetKind(), kPauseNoOpinion) << "a blocking task lets the pause system decide";
     probe->m_blocking = false;
     tasks->Remove(probe);
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(hact, nullptr);
+    EXPECT_EQ(action->GetKind(), kPauseBlocked) << "no heat action plays over the result";
+    hact->m_state = eHActPlay;
+    EXPECT_EQ(action->GetKind(), kPauseNoOpinion) << "a heat action plays";
+    hact->DestroyNow();
+    EXPECT_EQ(GetActionById(kHActManagerAction), nullptr);
     main->result->ResetHandlers();
     EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
 }
