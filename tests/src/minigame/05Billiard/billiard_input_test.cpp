@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
+#include "src/input_device_manager.h"
 
 namespace {
 
@@ -111,6 +114,69 @@ TEST(BilliardInputPad, WithoutAnInputSystemThePadIsSilentAndDisconnected) {
     EXPECT_EQ(pad.GetButtons(), 0u);
     EXPECT_FALSE(pad.IsConnected());
     EXPECT_EQ(pad.IsDecided(~0u), 0u);
+}
+
+}  // namespace
+
+
+namespace {
+
+// A live input device manager over a pad-state table the test writes.
+class BilliardPadSlots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = m_pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+    }
+    void TearDown() override {
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+    }
+    void Poll() {
+        g_pInputDeviceManager->PreUpdate();
+        g_pInputDeviceManager->PostUpdate();
+    }
+    vqd::PadState m_pads[vqd::kPadStateCount] = {};
+};
+
+TEST_F(BilliardPadSlots, ThePadReadsItsSlotThroughItsOwnListener) {
+    mng_billiard::CBilliardInputPad pad(0);
+    ASSERT_NE(pad.listener, nullptr);
+    EXPECT_EQ(pad.listener->m_slot, g_pInputDeviceManager->GetSlot(0));
+    m_pads[0].held = 0x5;
+    m_pads[0].pressed = 0x5;
+    m_pads[0].left_x = 0.5f;
+    m_pads[0].right_y = -0.25f;
+    m_pads[0].device_index = -1;
+    Poll();
+    pad.Update();
+    EXPECT_EQ(pad.listener->m_row, 6) << "moved from row 7 to row 6";
+    EXPECT_EQ(pad.GetButtons(), 0x5u);
+    EXPECT_EQ(pad.IsPressed(0x4), 0x4u);
+    EXPECT_FLOAT_EQ(pad.GetLeftX(), 0.5f);
+    EXPECT_FLOAT_EQ(pad.GetRightY(), -0.25f);
+    EXPECT_FALSE(pad.IsConnected()) << "no device feeds the slot";
+    m_pads[0].device_index = 2;
+    Poll();
+    EXPECT_TRUE(pad.IsConnected());
+    m_pads[0].held = 0;
+    m_pads[0].pressed = 0;
+    Poll();
+    pad.Update();
+    EXPECT_EQ(pad.GetButtons(), 0u);
+    EXPECT_EQ(pad.released, 0x5u);
+}
+
+TEST_F(BilliardPadSlots, ThePadOutlivesOrFollowsItsSlotSafely) {
+    auto* pad = new mng_billiard::CBilliardInputPad(8);
+    EXPECT_NE(pad->listener, nullptr);
+    delete pad;  // detaches its listener from the slot
+    for (int32_t row = 0; row < kInputListenerRows; ++row)
+        EXPECT_EQ(g_pInputDeviceManager->GetSlot(8)->RowCount(row), 0) << row;
 }
 
 }  // namespace
