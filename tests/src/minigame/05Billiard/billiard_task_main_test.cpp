@@ -120,6 +120,25 @@ TEST_F(BilliardMain, AChallengeGameAlonePlaysNineBallToTheEndAndFinishesTheMissi
     EXPECT_TRUE(IsSet(1394));
 }
 
+TEST_F(BilliardMain, NothingButTheMainTaskRunsUntilTheSceneHasLoaded) {
+    Flag(103);
+    Start();
+    scene->m_cpuFile->loaded = false;  // still on its way
+    scene->m_tutorialInputs[0]->loaded = false;
+    for (int f = 0; f < 5; ++f) Frame();
+    EXPECT_FALSE(action->IsReady());
+    EXPECT_TRUE(main->IsInState(&CBilliardTaskMain::WaitLoad));
+    for (uint64_t i = 0; i < scene->m_tasks->Count(); ++i)
+        if (scene->m_tasks->At(i) != main) EXPECT_EQ(scene->m_tasks->At(i)->m_suspendCount, 1) << i;
+    EXPECT_FALSE(IsSet(569));
+    scene->m_cpuFile->loaded = true;
+    EXPECT_TRUE(action->IsReady()) << "the tutorial inputs are not waited for";
+    Frame();
+    EXPECT_TRUE(IsSet(569)) << "the visit is prepared in the frame the scene is ready";
+    EXPECT_TRUE(main->IsInState(&CBilliardTaskMain::NewSeries));
+    scene->m_tutorialInputs[0]->loaded = true;
+}
+
 TEST_F(BilliardMain, TheFifthOpponentItemIsAGameAloneOnNineBallWithoutTheRuleMenu) {
     Start();  // free play
     ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
