@@ -129,7 +129,9 @@ TEST_F(BilliardMain, NothingButTheMainTaskRunsUntilTheSceneHasLoaded) {
     EXPECT_FALSE(action->IsReady());
     EXPECT_TRUE(main->IsInState(&CBilliardTaskMain::WaitLoad));
     for (uint64_t i = 0; i < scene->m_tasks->Count(); ++i)
-        if (scene->m_tasks->At(i) != main) EXPECT_EQ(scene->m_tasks->At(i)->m_suspendCount, 1) << i;
+        if (scene->m_tasks->At(i) != main) {
+            EXPECT_EQ(scene->m_tasks->At(i)->m_suspendCount, 1) << i;
+        }
     EXPECT_FALSE(IsSet(569));
     scene->m_cpuFile->loaded = true;
     EXPECT_TRUE(action->IsReady()) << "the tutorial inputs are not waited for";
@@ -226,7 +228,9 @@ TEST_F(BilliardMain, TheTutorialQuestionFollowsTheStoryAndTheRecord) {
         main->SetState(&CBilliardTaskMain::TutorialQuestion);
         for (int f = 0; f < 3; ++f) Frame();
         EXPECT_EQ(main->IsInState(&CBilliardTaskMain::TutorialQuestion), c.asks) << c.what;
-        if (!c.asks) EXPECT_EQ(scene->m_matchSettings.tutorial, c.tutorial) << c.what;
+        if (!c.asks) {
+            EXPECT_EQ(scene->m_matchSettings.tutorial, c.tutorial) << c.what;
+        }
         if (action != nullptr) action->DestroyNow();
         action = nullptr;
     }
@@ -258,7 +262,9 @@ TEST_F(BilliardMain, AWinAgainstTheCpuIsRecordedOnlyForOpponentsBelowTwenty) {
         EXPECT_EQ(main->result->m_start.seriesOver, 1) << "one win is past a wins target of 0";
         EXPECT_EQ(main->result->m_start.outcome.finalValue, 61);
         const uint8_t want = c.recorded ? 0x2 : 0;
-        if (c.opponent < 20) EXPECT_EQ(data->Record()[kBilliardRecordAt + 4 + c.opponent], want) << int(c.opponent);
+        if (c.opponent < 20) {
+            EXPECT_EQ(data->Record()[kBilliardRecordAt + 4 + c.opponent], want) << int(c.opponent);
+        }
         EXPECT_EQ(IsSet(104), c.winner == 0) << "the human won the hostess visit";
         EXPECT_EQ(IsSet(105), c.winner != 0);
         if (action != nullptr) action->DestroyNow();
