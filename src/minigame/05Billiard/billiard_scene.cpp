@@ -176,6 +176,8 @@ bool CBilliardScene::IsLoaded() const {
     return true;
 }
 
+// Minimal for now (billiards sound): the opponent's voice is chosen here; the voice object, its cue sheets
+// and its cue table come with the sound sets.
 void CBilliardScene::SetOpponent(int32_t opponent, int32_t) {
     m_opponent = opponent;
     if (m_sounds == nullptr) return;
