@@ -86,7 +86,14 @@ TEST_F(BilliardMain, AChallengeGameAlonePlaysNineBallToTheEndAndFinishesTheMissi
     Flag(1393);
     Start();
     EXPECT_EQ(action->GetKind(), kPauseBlocked);
+    scene->lagCount = 3;
+    scene->lastWinner = 1;
+    scene->visitStats[1].wins = 2;
     Frame();  // Begin, WaitLoad and PrepareVisit run in one frame
+    Frame();  // a new series of games starts
+    EXPECT_EQ(scene->lagCount, 0);
+    EXPECT_EQ(scene->lastWinner, 0);
+    EXPECT_EQ(scene->visitStats[1].wins, 0);
     EXPECT_TRUE(IsSet(569));
     EXPECT_TRUE(IsSet(1394));
     EXPECT_FALSE(IsSet(1393));

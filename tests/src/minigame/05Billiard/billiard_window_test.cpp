@@ -219,15 +219,14 @@ TEST(BilliardMsgWindow, PlainTextStaysUntilClosedAndIsCutAt255Bytes) {
     EXPECT_TRUE(w.set.IsTextIdle());
 }
 
-TEST(BilliardMsgWindow, TheOneLineWindowIsBusyUntilItsLeaveAnimationEnds) {
+TEST(BilliardMsgWindow, WithoutTheScreensTheOneLineWindowClosesInOneStep) {
     Windows w;
     w.set.ShowText(&w.input, 1, "Break!");
     w.Frame();
     mng_billiard::CBilliardTaskMsgWindow* window = w.set.GetWindow(1);
     EXPECT_EQ(window->open, 1);
     w.set.CloseText();
-    // Without the scene's screens the window has nothing to wait for; the leave test itself is the screen's
-    // play state, which the test holds here by hand.
+    // Without the scene's screens there is no leave animation to wait for (the scene test holds one).
     EXPECT_TRUE(window->IsInState(&mng_billiard::CBilliardTaskMsgWindow::Closing));
     w.Frame();
     EXPECT_TRUE(w.set.IsTextIdle());
