@@ -405,14 +405,14 @@ void CBilliardTaskMain::AssignPads() {
 namespace {
 namespace billiard_main {
 
-bool StartAssign(int32_t paramA, int32_t paramB, int32_t slot, CBilliardTaskMain* self) {
+// Asks the pad prompt with its two talk parameters and starts assigning the pad of player slot `slot`.
+bool StartAssign(int32_t paramA, int32_t paramB, int32_t slot) {
     CCCC* talk = GetCCCC();
     if (talk == nullptr || !talk->CanStartTalk()) return false;
     SetTalkParamA(paramA);
     SetTalkParamB(paramB);
     talk->RequestTalk(kBilliardTalkSpeaker, kTalkPadPrompt, kBilliardTalkSet, kBilliardTalkSpeaker, 0);
     if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->ResetKeySlot(slot);
-    (void)self;
     return true;
 }
 
@@ -425,7 +425,7 @@ bool AssignmentDone() {
 }  // namespace
 
 void CBilliardTaskMain::AssignFirstOfTwo() {
-    if (billiard_main::StartAssign(1, 0, 0, this)) SetState(&CBilliardTaskMain::WaitFirstOfTwo);
+    if (billiard_main::StartAssign(1, 0, 0)) SetState(&CBilliardTaskMain::WaitFirstOfTwo);
 }
 
 void CBilliardTaskMain::WaitFirstOfTwo() {
@@ -433,7 +433,7 @@ void CBilliardTaskMain::WaitFirstOfTwo() {
 }
 
 void CBilliardTaskMain::AssignSecond() {
-    if (billiard_main::StartAssign(0, 1, 1, this)) SetState(&CBilliardTaskMain::WaitSecond);
+    if (billiard_main::StartAssign(0, 1, 1)) SetState(&CBilliardTaskMain::WaitSecond);
 }
 
 void CBilliardTaskMain::WaitSecond() {
@@ -444,7 +444,7 @@ void CBilliardTaskMain::WaitSecond() {
 }
 
 void CBilliardTaskMain::AssignOnly() {
-    if (billiard_main::StartAssign(1, 0, 0, this)) SetState(&CBilliardTaskMain::WaitOnly);
+    if (billiard_main::StartAssign(1, 0, 0)) SetState(&CBilliardTaskMain::WaitOnly);
 }
 
 void CBilliardTaskMain::WaitOnly() { WaitSecond(); }
