@@ -91,6 +91,7 @@
 #include "src/menu/select_pause.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"
+#include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
@@ -196,7 +197,6 @@ class CActionGolfScore final : public CActionBase { public: using CActionBase::C
 class CActionMini01Cabaret final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini02CabaIkusei final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini03Massage final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini05Billiard final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini06Karaoke final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini07Bowling final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };

@@ -1,0 +1,60 @@
+// The visit's context and opponent from the named story flags.
+#include "src/minigame/05Billiard/billiard_context.h"
+
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+
+namespace {
+namespace billiard_context {
+
+bool Flag(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
+
+// The opponent ids of the ten club hostesses.
+constexpr int32_t kHostessOpponents[10] = {5, 7, 6, 1, 2, 3, 4, 9, 8, 10};
+// Story opponent flags in the order they are tested, with the opponent each gives.
+struct StoryOpponent {
+    int32_t slot;
+    int32_t opponent;
+};
+constexpr StoryOpponent kStoryOpponents[] = {{426, 12}, {425, 13}, {424, 14}, {423, 15},
+                                             {1247, 1}, {1248, 4}, {1249, 2}, {1250, 3}};
+
+}  // namespace billiard_context
+}  // namespace
+
+int32_t GetBilliardPlayContext() {
+    using billiard_context::Flag;
+    if (Flag(622)) return kBilliardTwoPlayer;
+    for (int32_t slot = 1247; slot <= 1250; ++slot)
+        if (Flag(slot)) return kBilliardStoryMatch;
+    if (Flag(103)) return kBilliardHostess;
+    if (Flag(1361)) return kBilliardChallengeA;
+    if (Flag(1362)) return kBilliardChallengeB;
+    return kBilliardFreePlay;
+}
+
+bool IsBilliardTwoPlayer() { return GetBilliardPlayContext() == kBilliardTwoPlayer; }
+
+// Minimal for now (cabaret minigames): no companion hostess comes along until the club's records exist.
+int32_t GetBilliardCompanionHostess() { return -1; }
+
+int32_t SelectBilliardOpponent() {
+    const int32_t context = GetBilliardPlayContext();
+    if (context == kBilliardTwoPlayer) return 0;
+    if (context == kBilliardChallengeA) return 15;
+    const int32_t hostess = GetBilliardCompanionHostess();
+    if (hostess >= 0 && hostess < 10) return billiard_context::kHostessOpponents[hostess];
+    for (const auto& s : billiard_context::kStoryOpponents)
+        if (billiard_context::Flag(s.slot)) return s.opponent;
+    return 0;
+}
+
+uint8_t* GetBilliardRecord() {
+    return g_pSaveData != nullptr ? g_pSaveData->Record() + kBilliardRecordAt : nullptr;
+}
+
+void SetBilliardRecordBit(int32_t opponent, int32_t bit) {
+    uint8_t* record = GetBilliardRecord();
+    if (record == nullptr || opponent < 0 || opponent >= kBilliardRecordOpponents || bit < 0 || bit > 7) return;
+    record[kBilliardRecordOpponentsAt + uint32_t(opponent)] |= uint8_t(1u << bit);
+}

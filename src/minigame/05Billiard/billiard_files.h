@@ -1,0 +1,79 @@
+// The data files of the billiards hall: the CPU opponents ("cpu.bin"), the voice cue tables
+// ("se_table.bin") and the recorded tutorial inputs ("tutorial%02d.inp"). Each is a loader over the file
+// manager; the scene creates them asynchronously and waits for the first two.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "src/file/file_base.h"
+
+namespace mng_billiard {
+
+// One CPU opponent of "cpu.bin" (a 96-byte big-endian record), as the CPU player reads it.
+struct CBilliardCpuParameters {
+    char nameKey[16];  // zero-terminated text key of the display name
+    uint8_t lagSkill, breakStyle, pickStyle, objectCushions;
+    uint8_t unused14[2];
+    uint8_t caromCueCushions, useCaroms;
+    uint8_t unused18[2];
+    uint8_t useKisses, useCombinations, scratchCushions, limitPower, moneyBallByOthers, missAfter;
+    float successRate, moneyBallSuccessRate;
+    float aimErrorMin, aimErrorMax, extraAimErrorMin, extraAimErrorMax;
+    float powerScale, caromPowerSpread, longShotLength, longShotFactor;
+    uint8_t unused48[8];
+    float cushionFactors[4];  // for 1, 2, 3, 4 or more cushions
+};
+static_assert(sizeof(CBilliardCpuParameters) == 96);
+
+constexpr uint32_t kBilliardCpuHeaderBytes = 16;
+constexpr uint32_t kBilliardCpuRecordBytes = 96;
+
+// Reads a "cpu.bin" image: false (and nothing stored) when the header is short or the record count does
+// not fit the bytes.
+bool ParseBilliardCpu(const uint8_t* data, size_t size, std::vector<CBilliardCpuParameters>* records,
+                      uint32_t* headerWord3);
+
+}  // namespace mng_billiard
+
+constexpr const char* kBilliardCpuPath = "data/minigame/billiard/cpu.bin";
+constexpr const char* kBilliardSETablePath = "data/minigame/billiard/se_table.bin";
+constexpr const char* kBilliardTutorialInputFormat = "data/minigame/billiard/tutorial%02d.inp";
+
+class CFileBilliardCpu : public CFileBase {
+public:
+    explicit CFileBilliardCpu(const char* path = kBilliardCpuPath, uint32_t heap = 1, uint32_t mode = 0)
+        : CFileBase(path, heap, mode, 0) {}
+    void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
+    bool IsLoaded() const override { return CFileBase::IsLoaded(); }
+
+    // Record i; null while the file is not loaded or for a number outside its records.
+    const mng_billiard::CBilliardCpuParameters* GetRecord(int32_t i) const;
+    uint32_t RecordCount() const { return static_cast<uint32_t>(m_records.size()); }
+    // False when the file arrived but was refused (or could not be read).
+    bool IsValid() const { return m_valid; }
+    uint32_t m_headerWord3 = 0;
+
+private:
+    std::vector<mng_billiard::CBilliardCpuParameters> m_records;
+    bool m_valid = false;
+};
+
+// Minimal for now (billiards sound): the voice tables are read by the sound sets that use them; the loader
+// keeps the file's bytes.
+class CFileBilliardSETable : public CFileBase {
+public:
+    explicit CFileBilliardSETable(const char* path = kBilliardSETablePath, uint32_t heap = 1, uint32_t mode = 0)
+        : CFileBase(path, heap, mode, 0) {}
+    bool IsLoaded() const override { return CFileBase::IsLoaded(); }
+};
+
+// Minimal for now (billiards tutorial input): the runs are read by the tutorial input playback; the loader
+// keeps the file's bytes.
+class CFileBilliardInput : public CFileBase {
+public:
+    explicit CFileBilliardInput(const char* path, uint32_t heap = 1, uint32_t mode = 0)
+        : CFileBase(path, heap, mode, 0) {}
+    bool IsLoaded() const override { return CFileBase::IsLoaded(); }
+};

@@ -1,0 +1,55 @@
+// The input updater and the least bodies of the game tasks the main task drives.
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
+
+#include "src/minigame/05Billiard/billiard_scene.h"
+
+namespace mng_billiard {
+
+void CBilliardTaskInputUpdater::Update() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    for (CBilliardInputPad* pad : scene->m_pads)
+        if (pad != nullptr) pad->Update();
+}
+
+void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t firstPlayer) {
+    ResetHandlers();
+    m_idle = 0;
+    m_ruleSet = ruleSet;
+    m_decideByLag = decideByLag;
+    m_firstPlayer = firstPlayer;
+    ++m_starts;
+    SetState(&CBilliardTaskMatch::Play);
+}
+
+// Minimal for now (billiards match): the game is over without a winner.
+void CBilliardTaskMatch::Play() {
+    m_outcome = BilliardMatchOutcome{};
+    Unbind(kBindState);
+    m_idle = 1;
+}
+
+void CBilliardTaskResult::Start(const BilliardResultStart& start) {
+    ResetHandlers();
+    m_idle = 0;
+    m_start = start;
+    ++m_starts;
+    Bind(kBindDraw10, &CBilliardTaskResult::DrawResult);
+    SetState(&CBilliardTaskResult::Present);
+}
+
+void CBilliardTaskResult::Present() {
+    ResetHandlers();
+}
+
+void CBilliardTaskCamera::SetView(const float lookAt[4], const float eye[4], const float up[4]) {
+    for (int i = 0; i < 4; ++i) {
+        m_lookAt[i] = lookAt[i];
+        m_eye[i] = eye[i];
+        m_up[i] = up[i];
+    }
+}
+
+void CBilliardTaskCamera::Start(int32_t, int32_t, int32_t, int32_t) { ++m_starts; }
+
+}  // namespace mng_billiard

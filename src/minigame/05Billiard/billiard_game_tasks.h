@@ -1,0 +1,152 @@
+// The game tasks the main task creates for a visit, with their ids and precedences. The input updater is
+// complete; the others keep the operations the main task and the action call, with the least body, until
+// the table, the match, the CPU player and the other game tasks are built on this framework.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/05Billiard/billiard_task.h"
+
+class CBilliardScene;
+
+namespace mng_billiard {
+
+constexpr int32_t kTaskInputUpdater = 101;
+constexpr int32_t kTaskMain = 10001;
+constexpr int32_t kTaskCpu = 10101;
+constexpr int32_t kTaskMatch = 10102;
+constexpr int32_t kTaskReward = 10103;
+constexpr int32_t kTaskTable = 10105;
+constexpr int32_t kTaskReplay = 10106;
+constexpr int32_t kTaskCSEMatch = 10202;
+constexpr int32_t kTaskBallGuide = 10203;
+constexpr int32_t kTaskResult = 10301;
+constexpr int32_t kTaskLive = 11001;
+constexpr int32_t kTaskPlayVoice = 11002;
+constexpr int32_t kTaskInput = 11003;
+constexpr int32_t kTaskTutorial = 20001;
+constexpr int32_t kTaskCamera = 50001;
+constexpr int32_t kTaskRule = 70001;
+
+// Refreshes the scene's two pad inputs once a frame, before the game tasks (precedence 5).
+class CBilliardTaskInputUpdater final : public CBilliardTask<CBilliardTaskInputUpdater> {
+public:
+    CBilliardTaskInputUpdater() : CBilliardTask(kTaskInputUpdater, 5) {}
+    void Update() override;
+};
+
+// Minimal for now (billiards table task): resting, no shot running, the rack it was asked to show.
+class CBilliardTaskTable final : public CBilliardTask<CBilliardTaskTable> {
+public:
+    CBilliardTaskTable() : CBilliardTask(kTaskTable, 3) {}
+    bool IsResting() const { return true; }
+    void PreviewRack(int32_t ruleSet) { m_previewRack = ruleSet; }
+    int32_t m_previewRack = -1;
+    float m_currentBallPosition[4] = {};
+    float m_aimHeading = 0.0f;
+};
+
+// Minimal for now (billiards CPU player).
+class CBilliardTaskCpu final : public CBilliardTask<CBilliardTaskCpu> {
+public:
+    explicit CBilliardTaskCpu(CBilliardTaskTable* table) : CBilliardTask(kTaskCpu, 3), m_table(table) {}
+    CBilliardTaskTable* m_table;
+};
+
+// How a game ended.
+struct BilliardMatchOutcome {
+    int32_t noWinner = 1;
+    int32_t winner = 0;
+    int32_t finalValue = 0;
+    int32_t reason = 0;
+};
+
+// Minimal for now (billiards match): a started game ends at its next step without a winner.
+class CBilliardTaskMatch final : public CBilliardTask<CBilliardTaskMatch> {
+public:
+    CBilliardTaskMatch(CBilliardTaskTable* table, CBilliardTaskCpu* cpu)
+        : CBilliardTask(kTaskMatch, 3), m_table(table), m_cpu(cpu) {}
+    void Start(uint32_t ruleSet, int32_t decideByLag, int32_t firstPlayer);
+    void Play();
+    int32_t GetViewFlag() const { return 0; }
+    // Whether the challenge of story context 1 (index 0) or 2 (index 1) was met.
+    int32_t GetChallengeFlag(int32_t) const { return 0; }
+
+    CBilliardTaskTable* m_table;
+    CBilliardTaskCpu* m_cpu;
+    uint32_t m_ruleSet = 0;
+    int32_t m_decideByLag = 0;
+    int32_t m_firstPlayer = 0;
+    int32_t m_starts = 0;
+    BilliardMatchOutcome m_outcome;
+};
+
+struct BilliardResultStart {
+    float ballPosition[4];
+    float heading;
+    int32_t seriesOver;
+    BilliardMatchOutcome outcome;
+};
+
+// Minimal for now (billiards result task): the result is on screen (its scene-pass-10 handler bound) for
+// one frame, then the task is idle; the continue flag says whether another game was chosen.
+class CBilliardTaskResult final : public CBilliardTask<CBilliardTaskResult> {
+public:
+    CBilliardTaskResult() : CBilliardTask(kTaskResult, 3) {}
+    void Start(const BilliardResultStart& start);
+    void Present();
+    void DrawResult() {}
+    BilliardResultStart m_start{};
+    int32_t m_starts = 0;
+    int32_t m_continue = 0;
+};
+
+// Minimal for now (billiards reward task).
+class CBilliardTaskReward final : public CBilliardTask<CBilliardTaskReward> {
+public:
+    explicit CBilliardTaskReward(CBilliardTaskTable* table) : CBilliardTask(kTaskReward, 3), m_table(table) {}
+    bool IsPresenting() const { return false; }
+    CBilliardTaskTable* m_table;
+};
+
+// Minimal for now (billiards camera): keeps the view it was last given and started with.
+class CBilliardTaskCamera final : public CBilliardTask<CBilliardTaskCamera> {
+public:
+    CBilliardTaskCamera() : CBilliardTask(kTaskCamera, 1) {}
+    void SetView(const float lookAt[4], const float eye[4], const float up[4]);
+    void Start(int32_t a, int32_t b, int32_t c, int32_t d);
+    float m_lookAt[4] = {}, m_eye[4] = {}, m_up[4] = {};
+    int32_t m_starts = 0;
+};
+
+// Minimal for now (billiards rule explanation): closes at once.
+class CBilliardTaskRule final : public CBilliardTask<CBilliardTaskRule> {
+public:
+    CBilliardTaskRule() : CBilliardTask(kTaskRule, 3) {}
+    void Start(int32_t player, int32_t fourBall) {
+        m_player = player;
+        m_fourBall = fourBall;
+        ++m_starts;
+    }
+    int32_t m_player = 0, m_fourBall = 0, m_starts = 0;
+};
+
+// Minimal for now (billiards live view, voice queue, tutorial input and tutorial tasks).
+class CBilliardTaskLive final : public CBilliardTask<CBilliardTaskLive> {
+public:
+    CBilliardTaskLive() : CBilliardTask(kTaskLive, 3) {}
+};
+class CBilliardTaskPlayVoice final : public CBilliardTask<CBilliardTaskPlayVoice> {
+public:
+    CBilliardTaskPlayVoice() : CBilliardTask(kTaskPlayVoice, 3) {}
+};
+class CBilliardTaskInput final : public CBilliardTask<CBilliardTaskInput> {
+public:
+    CBilliardTaskInput() : CBilliardTask(kTaskInput, 3) {}
+};
+class CBilliardTaskTutorial final : public CBilliardTask<CBilliardTaskTutorial> {
+public:
+    CBilliardTaskTutorial() : CBilliardTask(kTaskTutorial, 3) {}
+};
+
+}  // namespace mng_billiard

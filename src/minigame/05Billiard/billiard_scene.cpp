@@ -1,0 +1,190 @@
+// Building and tearing down the billiards scene, in the order its members depend on each other.
+#include "src/minigame/05Billiard/billiard_scene.h"
+
+#include <cstdio>
+
+#include "engine/base/heap_category.h"
+#include "src/action/action_manager.h"
+#include "src/minigame/05Billiard/billiard_context.h"
+#include "src/motion/motion_manager.h"
+#include "src/msg/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/snd_sys_port/sheet_slots.h"
+
+namespace {
+namespace billiard_scene {
+
+CBilliardScene* g_current = nullptr;
+
+// The voice set of each opponent id 0-19.
+constexpr int32_t kVoiceSetOfOpponent[20] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 13, 14, 12, 16, 11, 17, 18, 19};
+// The two cue sheets of each voice set (0 none).
+constexpr uint32_t kVoiceSheets[20][2] = {
+    {0, 0},    {1207, 1442}, {1376, 1443}, {1372, 1441}, {1200, 1444}, {0, 0},   {0, 0},
+    {0, 0},    {0, 0},       {0, 0},       {1375, 0},    {721, 0},     {722, 0}, {723, 0},
+    {724, 0},  {725, 0},     {726, 0},     {727, 0},     {728, 0},     {729, 0},
+};
+// The free-play opponents whose sheets the free-mode manager holds, in loading order.
+constexpr int32_t kFreePlayOpponents[4] = {15, 14, 13, 12};
+constexpr int32_t kFreeModeSheetCapacity = 8;
+
+CActionPtcMan* ParticleManager() { return GetPtcManager(); }
+
+}  // namespace billiard_scene
+}  // namespace
+
+namespace mng_billiard {
+
+int32_t BilliardVoiceSetOfOpponent(int32_t opponent) {
+    return opponent >= 0 && opponent < 20 ? billiard_scene::kVoiceSetOfOpponent[opponent] : 0;
+}
+
+uint32_t BilliardVoiceSheet(int32_t voiceSet, int32_t which) {
+    if (voiceSet < 0 || voiceSet >= 20 || which < 0 || which > 1) return 0;
+    return billiard_scene::kVoiceSheets[voiceSet][which];
+}
+
+void CBilliardTableManager::SetTable(int32_t kind) {
+    SetScenarioFlagByName(kBilliardPocketTableFlag, kind == 0 ? 1 : 0);
+    SetScenarioFlagByName(kBilliardCaromTableFlag, kind == 1 ? 1 : 0);
+    m_model = CBilliardModel{};
+    m_model.kind = kind;
+}
+
+int32_t CFreeModeCuesheetManager::ListSheets(uint32_t* out, int32_t capacity) {
+    int32_t n = 0;
+    for (int32_t which = 0; which < 2; ++which)
+        for (int32_t opponent : billiard_scene::kFreePlayOpponents) {
+            const uint32_t sheet = BilliardVoiceSheet(BilliardVoiceSetOfOpponent(opponent), which);
+            if (sheet != 0 && n < capacity) out[n++] = sheet;
+        }
+    return n;
+}
+
+CFreeModeCuesheetManager::CFreeModeCuesheetManager() {
+    uint32_t sheets[billiard_scene::kFreeModeSheetCapacity];
+    const int32_t n = ListSheets(sheets, billiard_scene::kFreeModeSheetCapacity);
+    for (int32_t i = 0; i < n; ++i) snd_cue::LoadSheet(sheets[i], nullptr, 0, 0);
+}
+
+CFreeModeCuesheetManager::~CFreeModeCuesheetManager() {
+    uint32_t sheets[billiard_scene::kFreeModeSheetCapacity];
+    const int32_t n = ListSheets(sheets, billiard_scene::kFreeModeSheetCapacity);
+    for (int32_t i = 0; i < n; ++i) snd_cue::ReleaseSheet(sheets[i], 0, 0);
+}
+
+bool CFreeModeCuesheetManager::IsLoaded() const {
+    uint32_t sheets[billiard_scene::kFreeModeSheetCapacity];
+    const int32_t n = ListSheets(sheets, billiard_scene::kFreeModeSheetCapacity);
+    for (int32_t i = 0; i < n; ++i)
+        if (snd_cue::IsSheetReady(sheets[i]) == 0) return false;
+    return true;
+}
+
+}  // namespace mng_billiard
+
+CBilliardScene* GetCurrentBilliardScene() { return billiard_scene::g_current; }
+
+CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
+    using namespace mng_billiard;
+    m_random.Seed(1);
+    InitMatchSettings(&m_matchSettings);
+    billiard_scene::g_current = this;
+    m_random.Seed(g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0);
+    m_tasks = new CBilliardTaskList;
+    m_pads[0] = new CBilliardInputPad(0);
+    m_pads[1] = new CBilliardInputPad(8);
+    m_nullInput = new CBilliardInputNull;
+    m_recordedInput = new CBilliardInput;
+    m_tableManager = new CBilliardTableManager;
+    m_sounds = new CBilliardSoundSets;
+    if (GetBilliardPlayContext() == kBilliardFreePlay) m_freeModeSheets = new CFreeModeCuesheetManager;
+    SetOpponent(opponent, 1);
+    for (CBilliardWindowSet*& set : m_windowSets) set = new CBilliardWindowSet(m_tasks);
+    // The camera, the layout projects, the pocket-choice model and the entities come with the hall's
+    // presentation; the screens object answers for the three projects until then.
+    m_screens = new CBilliardCSEManager;
+    if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kBilliardMotionArchive, false, false);
+    m_matchSettings.character[1] = static_cast<uint8_t>(opponent);
+    m_cpuFile = new CFileBilliardCpu(kBilliardCpuPath, 1, 0);
+    m_seTable = new CFileBilliardSETable(kBilliardSETablePath, 1, 0);
+    for (int32_t i = 0; i < 2; ++i) {
+        char path[vqd::kPathChars];
+        std::snprintf(path, sizeof path, kBilliardTutorialInputFormat, i);
+        m_tutorialInputs[i] = new CFileBilliardInput(path, 1, 0);
+    }
+    if (CActionPtcMan* particles = billiard_scene::ParticleManager()) {
+        const uint32_t effects[2] = {kBilliardParticleA, kBilliardParticleB};
+        for (int32_t i = 0; i < 2; ++i) {
+            CPtcInstance* instance = particles->Play(effects[i]);
+            m_particles[i].reset(instance);
+            if (instance != nullptr) instance->SetVisible(false);
+        }
+    }
+}
+
+CBilliardScene::~CBilliardScene() {
+    delete m_freeModeSheets;
+    m_freeModeSheets = nullptr;
+    // The hall's visit flag is cleared however the visit ends (a scene torn down before it loaded too).
+    CScenarioState::SetNamedFlag(kBilliardSceneClearedFlag, 0);
+    if (CActionPtcMan* particles = billiard_scene::ParticleManager()) {
+        for (PtcLink& link : m_particles) {
+            if (CPtcInstance* instance = link.get()) particles->Kill(instance);
+            link.reset(nullptr);
+        }
+    }
+    for (CFileBilliardInput*& input : m_tutorialInputs) {
+        delete input;
+        input = nullptr;
+    }
+    delete m_seTable;
+    m_seTable = nullptr;
+    delete m_cpuFile;
+    m_cpuFile = nullptr;
+    if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kBilliardMotionArchive);
+    delete m_screens;
+    m_screens = nullptr;
+    for (int32_t i = 2; i >= 0; --i) {
+        delete m_windowSets[i];
+        m_windowSets[i] = nullptr;
+    }
+    delete m_sounds;
+    m_sounds = nullptr;
+    delete m_tableManager;
+    m_tableManager = nullptr;
+    delete m_recordedInput;
+    delete m_nullInput;
+    delete m_pads[1];
+    delete m_pads[0];
+    m_recordedInput = nullptr;
+    m_nullInput = nullptr;
+    m_pads[0] = m_pads[1] = nullptr;
+    m_tasks->DeleteAll();
+    delete m_tasks;
+    m_tasks = nullptr;
+    billiard_scene::g_current = nullptr;
+}
+
+bool CBilliardScene::IsLoaded() const {
+    if (m_screens != nullptr && !m_screens->AreProjectsReady()) return false;
+    if (m_sounds != nullptr && !m_sounds->AreLoaded()) return false;
+    if (const Motion::ResourceManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle()) return false;
+    if (m_cpuFile == nullptr || !m_cpuFile->IsLoaded()) return false;
+    if (m_seTable == nullptr || !m_seTable->IsLoaded()) return false;
+    if (m_freeModeSheets != nullptr && !m_freeModeSheets->IsLoaded()) return false;
+    return true;
+}
+
+// Minimal for now (billiards sound): the opponent's voice is chosen here; the voice object, its cue sheets
+// and its cue table come with the sound sets.
+void CBilliardScene::SetOpponent(int32_t opponent, int32_t) {
+    m_opponent = opponent;
+    if (m_sounds == nullptr) return;
+    m_sounds->m_opponentIsPlayer = IsBilliardTwoPlayer() ? 1 : 0;
+    m_sounds->m_opponentVoiceSet = mng_billiard::BilliardVoiceSetOfOpponent(opponent);
+}
+
+// Minimal for now (billiards entities): the player's and the opponent's figures come with the hall's
+// entities.
+void CBilliardScene::CreateHumans() {}

@@ -1,0 +1,109 @@
+// CBilliardScene: everything one visit to the billiards hall holds (task list and window sets, inputs,
+// data files, the table manager, the random generator and the match settings), reached by every billiards
+// task through the current-scene pointer. The billiards action creates it and destroys it.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/05Billiard/billiard_files.h"
+#include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_match_settings.h"
+#include "src/minigame/05Billiard/billiard_standins.h"
+#include "src/minigame/05Billiard/billiard_task.h"
+#include "src/minigame/05Billiard/billiard_window.h"
+#include "src/mission/mt_random.h"
+#include "src/ptc/ptc_instance.h"
+
+class CCameraBase;
+
+namespace mng_billiard {
+
+// The table model of a table kind (0 the pocket table, 1 the carom table) and the two story flags that
+// tell the hall which table stands.
+class CBilliardTableManager {
+public:
+    CBilliardTableManager() { SetTable(0); }
+    virtual ~CBilliardTableManager() = default;
+    void SetTable(int32_t kind);
+    int32_t GetTableKind() const { return m_model.kind; }
+
+    CBilliardModel m_model;
+};
+
+// The cue sheets of the four free-play opponents, held for the whole visit in free play.
+class CFreeModeCuesheetManager {
+public:
+    CFreeModeCuesheetManager();
+    virtual ~CFreeModeCuesheetManager();
+    bool IsLoaded() const;
+    // The sheets held, first sheets before second sheets; 0 entries skipped.
+    static int32_t ListSheets(uint32_t* out, int32_t capacity);
+};
+
+// The voice set of opponent id 0-19 (0 outside), and the two cue sheets of a voice set (0 none).
+int32_t BilliardVoiceSetOfOpponent(int32_t opponent);
+uint32_t BilliardVoiceSheet(int32_t voiceSet, int32_t which);
+
+}  // namespace mng_billiard
+
+constexpr int32_t kBilliardRuleSets = 4;
+
+// The running statistics of a player since the per-game block was cleared. Minimal for now (billiards
+// match): the wins that the main task compares with the wins target.
+struct BilliardPlayerStats {
+    int32_t wins = 0;
+};
+
+// Scene flags.
+constexpr uint8_t kBilliardSceneTalkModePushed = 0x1;  // a pre-game scene pushed a game mode to pop
+constexpr uint8_t kBilliardSceneFirstVisit = 0x4;
+
+constexpr int32_t kBilliardSceneClearedFlag = 427;
+constexpr const char* kBilliardPocketTableFlag = "STID_MG_BILLIARD_BAR_SCN000";
+constexpr const char* kBilliardCaromTableFlag = "STID_MG_BILLIARD_BAR_SCN001";
+constexpr uint32_t kBilliardParticleA = 112340004u;
+constexpr uint32_t kBilliardParticleB = 112340007u;
+constexpr int32_t kBilliardMotionArchive = 13;
+
+class CBilliardScene {
+public:
+    explicit CBilliardScene(int32_t opponent);
+    ~CBilliardScene();
+    CBilliardScene(const CBilliardScene&) = delete;
+    CBilliardScene& operator=(const CBilliardScene&) = delete;
+
+    // Every screen project, sound set, data file and the motion archive have finished loading (the tutorial
+    // inputs are not waited for).
+    bool IsLoaded() const;
+    // Changes the opponent (and its voice); load 0 binds the new voice's cue table at once.
+    void SetOpponent(int32_t opponent, int32_t load);
+    // Creates the two figures of the visit.
+    void CreateHumans();
+
+    int32_t m_opponent;
+    uint8_t m_sceneFlags = 0;
+    int32_t m_ambientStream = -1;
+    CFileBilliardCpu* m_cpuFile = nullptr;
+    CFileBilliardSETable* m_seTable = nullptr;
+    CFileBilliardInput* m_tutorialInputs[2] = {};
+    CBilliardWindowSet* m_windowSets[3] = {};  // the message channel, then the table's two help windows
+    CBilliardTaskList* m_tasks = nullptr;
+    mng_billiard::CBilliardInputPad* m_pads[2] = {};
+    mng_billiard::CBilliardInputNull* m_nullInput = nullptr;
+    mng_billiard::CBilliardInput* m_recordedInput = nullptr;
+    mng_billiard::CBilliardTableManager* m_tableManager = nullptr;
+    mng_billiard::CBilliardCSEManager* m_screens = nullptr;
+    mng_billiard::CBilliardSoundSets* m_sounds = nullptr;
+    mng_billiard::CFreeModeCuesheetManager* m_freeModeSheets = nullptr;
+    CCameraBase* m_camera = nullptr;
+    int32_t m_cameraId = 0;
+    PtcLink m_particles[2];
+    CMtRandom m_random;
+    BilliardMatchSettings m_matchSettings;
+    int32_t lagCount = 0;
+    int32_t lastWinner = 0;
+    BilliardPlayerStats visitStats[2];
+};
+
+// The scene of the running visit; null outside one.
+CBilliardScene* GetCurrentBilliardScene();

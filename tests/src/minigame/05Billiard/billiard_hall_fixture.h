@@ -1,0 +1,42 @@
+// A saved game, an action manager and the story flags for the billiards tests; the flags a test sets are
+// cleared again afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+
+class BilliardHallTest : public ::testing::Test {
+public:
+    // Every named flag the hall reads or writes.
+    static constexpr int32_t kHallFlags[] = {2,   3,   14,  103, 104, 105,  106,  420,  421,  422,  423,  424, 425,
+                                             426, 427, 428, 569, 601, 622, 1247, 1248, 1249, 1250, 1361, 1362, 1393, 1394};
+
+protected:
+    void SetUp() override {
+        savedData = g_pSaveData;
+        data = std::make_unique<CSaveData>();
+        data->ResetGameData();
+        g_pSaveData = data.get();
+        savedManager = g_pActionManager;
+        g_pActionManager = &manager;
+        for (int32_t n : kHallFlags) CScenarioState::SetNamedFlag(n, 0);
+    }
+    void TearDown() override {
+        for (int32_t n : kHallFlags) CScenarioState::SetNamedFlag(n, 0);
+        g_pActionManager = savedManager;
+        g_pSaveData = savedData;
+    }
+    static void Flag(int32_t n, int32_t v = 1) { CScenarioState::SetNamedFlag(n, v); }
+    static bool IsSet(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
+
+    CActionManager manager;
+    std::unique_ptr<CSaveData> data;
+    CSaveData* savedData = nullptr;
+    CActionManager* savedManager = nullptr;
+};

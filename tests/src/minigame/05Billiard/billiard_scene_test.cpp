@@ -1,0 +1,141 @@
+#include "src/minigame/05Billiard/billiard_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/minigame/05Billiard/billiard_context.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+
+namespace {
+
+using BilliardScene = BilliardHallTest;
+
+TEST_F(BilliardScene, IsTheCurrentSceneWhileItLivesAndClearsTheVisitFlagWhateverHappened) {
+    Flag(103);  // a hostess visit: no free-play sheets to wait for
+    Flag(427);
+    {
+        CBilliardScene scene(7);
+        EXPECT_EQ(GetCurrentBilliardScene(), &scene);
+        EXPECT_EQ(scene.m_opponent, 7);
+        EXPECT_EQ(scene.m_matchSettings.character[1], 7);
+        EXPECT_EQ(scene.m_matchSettings.versus, 1);
+        EXPECT_EQ(scene.m_ambientStream, -1);
+        EXPECT_EQ(scene.m_freeModeSheets, nullptr);
+        EXPECT_EQ(scene.m_tasks->Count(), 9u) << "three window sets of three windows";
+        EXPECT_EQ(scene.m_pads[0]->padIndex, 0);
+        EXPECT_EQ(scene.m_pads[1]->padIndex, 8);
+        EXPECT_STREQ(scene.m_tutorialInputs[0]->path, "data/minigame/billiard/tutorial00.inp");
+        EXPECT_STREQ(scene.m_tutorialInputs[1]->path, "data/minigame/billiard/tutorial01.inp");
+        EXPECT_STREQ(scene.m_cpuFile->path, "data/minigame/billiard/cpu.bin");
+        // No file manager here: every read fails, and a failed read still counts as loaded.
+        EXPECT_TRUE(scene.IsLoaded());
+        // An unreadable CPU table answers the fixed defaults, never a record past its end.
+        const mng_billiard::CBilliardCpuParameters* cpu = GetCpuParameters(&scene.m_matchSettings, 1);
+        ASSERT_NE(cpu, nullptr);
+        EXPECT_EQ(cpu->successRate, 0.0f);
+        EXPECT_TRUE(IsSet(427)) << "the flag stays while the visit runs";
+    }
+    EXPECT_EQ(GetCurrentBilliardScene(), nullptr);
+    EXPECT_FALSE(IsSet(427));
+    {
+        CBilliardScene scene(0);  // torn down at once, before anything loaded
+    }
+    EXPECT_FALSE(IsSet(427));
+}
+
+TEST_F(BilliardScene, FreePlayHoldsTheFourOpponentsSheetsOtherVisitsDoNot) {
+    uint32_t sheets[8];
+    const int32_t n = mng_billiard::CFreeModeCuesheetManager::ListSheets(sheets, 8);
+    EXPECT_EQ(std::vector<uint32_t>(sheets, sheets + n), (std::vector<uint32_t>{726, 722, 724, 723}));
+    CBilliardScene scene(0);
+    ASSERT_NE(scene.m_freeModeSheets, nullptr) << "free play";
+    EXPECT_TRUE(scene.m_freeModeSheets->IsLoaded()) << "sheets the sound system does not know count as ready";
+
+}
+
+TEST_F(BilliardScene, TheOneLineMessageStaysBusyUntilItsScreenHasLeft) {
+    Flag(103);
+    CBilliardScene scene(0);
+    CBilliardWindowSet* set = scene.m_windowSets[0];
+    mng_billiard::CBilliardInput input;
+    mng_billiard::CBilliardCSEManager::CHitokotoWindow& screen = scene.m_screens->m_hitokoto;
+    set->ShowText(&input, 1, "Nice cut");
+    EXPECT_FALSE(screen.m_hidden);
+    EXPECT_EQ(screen.m_animation, 0);
+    EXPECT_STREQ(screen.m_text, "Nice cut");
+    set->CloseText();
+    EXPECT_EQ(screen.m_animation, 2) << "the leave animation";
+    screen.m_playState &= ~mng_billiard::kBilliardScreenEnded;  // still leaving
+    for (int f = 0; f < 5; ++f) {
+        scene.m_tasks->PostUpdate();
+        EXPECT_FALSE(set->IsTextIdle()) << f;
+    }
+    screen.m_playState |= mng_billiard::kBilliardScreenEnded;
+    scene.m_tasks->PostUpdate();
+    EXPECT_TRUE(set->IsTextIdle());
+}
+
+TEST_F(BilliardScene, VoiceSetsAndSheetsByOpponent) {
+    struct Case {
+        int32_t opponent, voiceSet;
+        uint32_t first, second;
+    };
+    constexpr Case kCases[] = {{0, 0, 0, 0},        {1, 1, 1207, 1442}, {4, 4, 1200, 1444}, {10, 10, 1375, 0},
+                               {11, 15, 725, 0},     {12, 13, 723, 0},   {15, 16, 726, 0},   {19, 19, 729, 0},
+                               {20, 0, 0, 0},        {-1, 0, 0, 0}};
+    for (const Case& c : kCases) {
+        const int32_t set = mng_billiard::BilliardVoiceSetOfOpponent(c.opponent);
+        EXPECT_EQ(set, c.voiceSet) << c.opponent;
+        EXPECT_EQ(mng_billiard::BilliardVoiceSheet(set, 0), c.first) << c.opponent;
+        EXPECT_EQ(mng_billiard::BilliardVoiceSheet(set, 1), c.second) << c.opponent;
+    }
+}
+
+TEST_F(BilliardScene, TheTableManagerShowsOneTableFlag) {
+    mng_billiard::CBilliardTableManager tables;
+    EXPECT_EQ(tables.GetTableKind(), 0);
+    tables.SetTable(1);
+    EXPECT_EQ(tables.GetTableKind(), 1);
+}
+
+TEST(BilliardContext, PlayContextAndOpponentFromTheStoryFlags) {
+    struct Case {
+        std::vector<int32_t> flags;
+        int32_t context, opponent;
+    };
+    const Case kCases[] = {
+        {{}, 0, 0},
+        {{622, 426}, 6, 0},
+        {{1248}, 4, 4},
+        {{1361}, 1, 15},
+        {{1362, 424}, 2, 14},
+        {{103, 1250}, 4, 3},
+        {{103}, 3, 0},
+        {{425, 423}, 0, 13},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);
+        for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 1);
+        EXPECT_EQ(GetBilliardPlayContext(), c.context) << c.flags.size();
+        EXPECT_EQ(IsBilliardTwoPlayer(), c.context == 6);
+        EXPECT_EQ(SelectBilliardOpponent(), c.opponent) << c.context;
+    }
+    for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);
+}
+
+TEST_F(BilliardScene, RecordBitsOnlyForOpponentsZeroToNineteen) {
+    uint8_t* record = GetBilliardRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record, data->Record() + 60160);
+    uint8_t before[kBilliardRecordBytes];
+    std::memcpy(before, record, sizeof before);
+    SetBilliardRecordBit(20, 1);
+    SetBilliardRecordBit(-1, 1);
+    EXPECT_EQ(std::memcmp(before, record, sizeof before), 0);
+    SetBilliardRecordBit(19, 6);
+    EXPECT_EQ(record[4 + 19], 0x40);
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+#include "src/minigame/05Billiard/billiard_task_main.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/mini05_billiard.h"
+#include "src/msg/ccc.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "tests/support/bare_conversation.h"
+#include "tests/support/scenario_state_writer.h"
+
+namespace {
+
+using mng_billiard::CBilliardTaskMain;
+
+class BilliardMain : public BilliardHallTest {
+protected:
+    void Start() {
+        action = dynamic_cast<CActionMini05Billiard*>(CreateAction(kBilliardActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        main = action->GetMainTask();
+        scene = action->GetScene();
+    }
+    void TearDown() override {
+        if (action != nullptr) action->DestroyNow();
+        BilliardHallTest::TearDown();
+    }
+    void Frame() {
+        // The conversation action's own frame would take in the flags the hall changed.
+        if (readyTalk != nullptr) readyTalk->talkDbDirty = 0;
+        action->Update();
+        action->PostUpdate();
+        action->LateUpdate();
+    }
+    // Frames until the main task is in the state (at most n); -1 when it never gets there.
+    int RunUntil(CBilliardTaskMain::Handler state, int n = 400) {
+        for (int f = 1; f <= n; ++f) {
+            Frame();
+            if (main->IsInState(state)) return f;
+        }
+        return -1;
+    }
+
+    CActionMini05Billiard* action = nullptr;
+    CBilliardTaskMain* main = nullptr;
+    CBilliardScene* scene = nullptr;
+    CCCC* readyTalk = nullptr;
+};
+
+TEST(BilliardRectCursor, MovesWrapWithinRowsAndColumns) {
+    struct Case {
+        int32_t count, columns, from;
+        char move;
+        int32_t to;
+    };
+    constexpr Case kCases[] = {
+        {4, 2, 0, 'L', 1}, {4, 2, 1, 'R', 0}, {4, 2, 2, 'U', 0}, {4, 2, 0, 'U', 2}, {4, 2, 3, 'D', 1},
+        {5, 5, 0, 'L', 4}, {5, 5, 4, 'R', 0}, {5, 5, 2, 'U', 2}, {5, 2, 4, 'R', 4}, {5, 2, 4, 'L', 4},
+        {5, 2, 1, 'U', 3}, {5, 2, 0, 'U', 4}, {5, 2, 4, 'D', 0}, {5, 2, 3, 'D', 1},
+    };
+    for (const Case& c : kCases) {
+        mng_billiard::CBilliardRectCursor cursor;
+        cursor.position = c.from;
+        cursor.SetLayout(c.count, c.columns);
+        switch (c.move) {
+            case 'L': cursor.MoveLeft(); break;
+            case 'R': cursor.MoveRight(); break;
+            case 'U': cursor.MoveUp(); break;
+            default: cursor.MoveDown(); break;
+        }
+        EXPECT_EQ(cursor.position, c.to) << c.count << "x" << c.columns << " " << c.from << c.move;
+    }
+    mng_billiard::CBilliardRectCursor cursor;
+    cursor.position = 9;
+    cursor.SetLayout(4, 2);
+    EXPECT_EQ(cursor.position, 3) << "a position past the items becomes the last";
+}
+
+TEST_F(BilliardMain, AChallengeGameAlonePlaysNineBallToTheEndAndFinishesTheMission) {
+    Flag(1362);  // context 2: a game alone
+    Flag(1393);
+    Start();
+    EXPECT_EQ(action->GetKind(), kPauseBlocked);
+    scene->lagCount = 3;
+    scene->lastWinner = 1;
+    scene->visitStats[1].wins = 2;
+    Frame();  // Begin, WaitLoad and PrepareVisit run in one frame
+    Frame();  // a new series of games starts
+    EXPECT_EQ(scene->lagCount, 0);
+    EXPECT_EQ(scene->lastWinner, 0);
+    EXPECT_EQ(scene->visitStats[1].wins, 0);
+    EXPECT_TRUE(IsSet(569));
+    EXPECT_TRUE(IsSet(1394));
+    EXPECT_FALSE(IsSet(1393));
+    EXPECT_EQ(data->Record()[kBilliardRecordAt + kBilliardRecordVisitedAt], 1);
+    EXPECT_NE(scene->m_sceneFlags & kBilliardSceneFirstVisit, 0);
+    EXPECT_EQ(main->table->m_previewRack, 0) << "the nine-ball rack is shown";
+    EXPECT_EQ(main->camera->m_starts, 1);
+    for (uint64_t i = 0; i < scene->m_tasks->Count(); ++i)
+        EXPECT_EQ(scene->m_tasks->At(i)->m_suspendCount, 0) << "every task runs again once the scene has loaded";
+
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::PreStartWait), 0);
+    EXPECT_EQ(scene->m_matchSettings.versus, 0);
+    EXPECT_EQ(scene->m_matchSettings.ruleSet, 0);
+    EXPECT_EQ(scene->m_matchSettings.tutorial, 1) << "the first visit switches the tutorial on by itself";
+    EXPECT_EQ(data->Record()[kBilliardRecordAt + kBilliardRecordTutorialAt], 1);
+    EXPECT_EQ(main->noPause, 0);
+    EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
+    EXPECT_EQ(main->m_waitTimer, 60u) << "a first game alone waits a second";
+
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitMatch), 60);
+    EXPECT_TRUE(IsSet(601));
+    EXPECT_EQ(main->match->m_starts, 1);
+    EXPECT_EQ(main->match->m_ruleSet, 0u);
+    EXPECT_EQ(main->match->m_decideByLag, 1);
+    EXPECT_EQ(main->decideByLag, 0);
+    const int end = RunUntil(nullptr, 20);
+    ASSERT_GT(end, 0) << "the visit ends";
+    EXPECT_EQ(main->result->m_starts, 1);
+    EXPECT_EQ(main->result->m_start.seriesOver, 0) << "no winner";
+    EXPECT_FALSE(IsSet(1393)) << "the challenge was not met";
+    EXPECT_TRUE(IsSet(1394));
+}
+
+TEST_F(BilliardMain, NothingButTheMainTaskRunsUntilTheSceneHasLoaded) {
+    Flag(103);
+    Start();
+    scene->m_cpuFile->loaded = false;  // still on its way
+    scene->m_tutorialInputs[0]->loaded = false;
+    for (int f = 0; f < 5; ++f) Frame();
+    EXPECT_FALSE(action->IsReady());
+    EXPECT_TRUE(main->IsInState(&CBilliardTaskMain::WaitLoad));
+    for (uint64_t i = 0; i < scene->m_tasks->Count(); ++i)
+        if (scene->m_tasks->At(i) != main) {
+            EXPECT_EQ(scene->m_tasks->At(i)->m_suspendCount, 1) << i;
+        }
+    EXPECT_FALSE(IsSet(569));
+    scene->m_cpuFile->loaded = true;
+    EXPECT_TRUE(action->IsReady()) << "the tutorial inputs are not waited for";
+    Frame();
+    EXPECT_TRUE(IsSet(569)) << "the visit is prepared in the frame the scene is ready";
+    EXPECT_TRUE(main->IsInState(&CBilliardTaskMain::NewSeries));
+    scene->m_tutorialInputs[0]->loaded = true;
+}
+
+TEST_F(BilliardMain, TheFifthOpponentItemIsAGameAloneOnNineBallWithoutTheRuleMenu) {
+    Start();  // free play
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
+    EXPECT_EQ(action->GetKind(), kPauseBlocked) << "no pause while choosing";
+    EXPECT_EQ(main->opponentCursor.count, 5);
+    EXPECT_EQ(main->ruleCursor.count, 4);
+    EXPECT_TRUE(scene->m_screens->m_panelShown);
+    Flag(423);
+    main->opponentCursor.position = 4;
+    main->SetState(&CBilliardTaskMain::OpponentChosen);
+    int ruleMenuFrames = 0;
+    for (int f = 0; f < 200 && !main->IsInState(&CBilliardTaskMain::WaitMatch); ++f) {
+        Frame();
+        ruleMenuFrames += main->IsInState(&CBilliardTaskMain::RuleMenu) ? 1 : 0;
+    }
+    EXPECT_TRUE(main->IsInState(&CBilliardTaskMain::WaitMatch));
+    EXPECT_EQ(ruleMenuFrames, 0);
+    EXPECT_TRUE(IsSet(428));
+    EXPECT_FALSE(IsSet(423));
+    EXPECT_EQ(scene->m_matchSettings.versus, 0);
+    EXPECT_EQ(scene->m_matchSettings.ruleSet, 0);
+    EXPECT_FALSE(scene->m_screens->m_panelShown);
+}
+
+TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsClearedAtTheEnd) {
+    Start();
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
+    main->opponentCursor.position = 1;  // opponent 14
+    main->SetState(&CBilliardTaskMain::OpponentChosen);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleMenu), 0);
+    EXPECT_EQ(scene->m_opponent, 14);
+    EXPECT_EQ(scene->m_matchSettings.character[1], 14);
+    EXPECT_EQ(scene->m_matchSettings.isCpu[1], 1);
+    EXPECT_TRUE(IsSet(424));
+    EXPECT_EQ(action->GetKind(), kPauseBlocked);
+    main->ruleCursor.position = 2;
+    main->SetState(&CBilliardTaskMain::CloseMenu);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitMatch), 0);
+    EXPECT_EQ(main->match->m_ruleSet, 2u) << "eight-ball";
+    EXPECT_EQ(main->table->m_previewRack, 2);
+    EXPECT_EQ(data->Record()[kBilliardRecordAt + 4 + 14], 1u << (2 + 4)) << "started, not won";
+    if (action != nullptr) action->DestroyNow();
+    action = nullptr;
+    EXPECT_FALSE(IsSet(424));
+}
+
+TEST_F(BilliardMain, TheRulesScreenReturnsToTheMenuThatOpenedItWithItsCursors) {
+    Start();
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu), 0);
+    main->opponentCursor.position = 2;
+    main->ruleCursor.position = 3;
+    main->savedState = main->GetBinding(mng_billiard::kBindState);
+    main->SetState(&CBilliardTaskMain::Rules);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu, 10), 0);
+    EXPECT_EQ(main->rule->m_starts, 1);
+    EXPECT_EQ(main->rule->m_fourBall, 1) << "an opponent and four-ball under the cursors";
+    EXPECT_EQ(main->opponentCursor.position, 2);
+    EXPECT_EQ(main->ruleCursor.position, 3);
+}
+
+TEST_F(BilliardMain, TheTutorialQuestionFollowsTheStoryAndTheRecord) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> flags;
+        uint8_t autoDone;
+        uint32_t visitFlags;
+        uint8_t tutorial;
+        bool asks;  // the tutorial talk would be asked (the test has no talks: the task waits)
+    };
+    const Case kCases[] = {
+        {"story flag 2 keeps it off", {2, 1362}, 0, 0, 0, false},
+        {"story flag 3 keeps it off", {3, 1248}, 0, 0, 0, false},
+        {"switched on once by itself", {1362}, 0, 0, 1, false},
+        {"not by itself in two-player play", {622}, 0, 0, 0, true},
+        {"the context allows the question", {1362}, 1, 0, 0, true},
+        {"asked once a visit", {1248}, 1, 0x2, 0, false},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : kHallFlags) Flag(n, 0);
+        for (int32_t n : c.flags) Flag(n);
+        data->Record()[kBilliardRecordAt + kBilliardRecordTutorialAt] = c.autoDone;
+        Start();
+        main->ruleCursor.position = 0;
+        main->visitFlags = c.visitFlags;
+        main->SetState(&CBilliardTaskMain::TutorialQuestion);
+        for (int f = 0; f < 3; ++f) Frame();
+        EXPECT_EQ(main->IsInState(&CBilliardTaskMain::TutorialQuestion), c.asks) << c.what;
+        if (!c.asks) {
+            EXPECT_EQ(scene->m_matchSettings.tutorial, c.tutorial) << c.what;
+        }
+        if (action != nullptr) action->DestroyNow();
+        action = nullptr;
+    }
+}
+
+TEST_F(BilliardMain, AWinAgainstTheCpuIsRecordedOnlyForOpponentsBelowTwenty) {
+    struct Case {
+        uint8_t opponent;
+        int32_t winner;
+        bool recorded;
+    };
+    constexpr Case kCases[] = {{5, 0, true}, {19, 0, true}, {20, 0, false}, {5, 1, false}};
+    for (const Case& c : kCases) {
+        for (int32_t n : kHallFlags) Flag(n, 0);
+        Flag(103);
+        std::memset(data->Record() + kBilliardRecordAt, 0, kBilliardRecordBytes);
+        data->Record()[kBilliardRecordAt + kBilliardRecordVisitedAt] = 1;
+        Start();
+        Frame();
+        BilliardMatchSettings& s = scene->m_matchSettings;
+        s.versus = 1;
+        s.isCpu[1] = 1;
+        s.character[1] = c.opponent;
+        s.ruleSet = 1;
+        scene->visitStats[c.winner].wins = 1;
+        main->match->m_outcome = {0, c.winner, 61, 0};
+        main->SetState(&CBilliardTaskMain::ShowResult);
+        Frame();
+        EXPECT_EQ(main->result->m_start.seriesOver, 1) << "one win is past a wins target of 0";
+        EXPECT_EQ(main->result->m_start.outcome.finalValue, 61);
+        const uint8_t want = c.recorded ? 0x2 : 0;
+        if (c.opponent < 20) {
+            EXPECT_EQ(data->Record()[kBilliardRecordAt + 4 + c.opponent], want) << int(c.opponent);
+        }
+        EXPECT_EQ(IsSet(104), c.winner == 0) << "the human won the hostess visit";
+        EXPECT_EQ(IsSet(105), c.winner != 0);
+        if (action != nullptr) action->DestroyNow();
+        action = nullptr;
+    }
+}
+
+TEST_F(BilliardMain, AHostessVisitStartsAsNotWon) {
+    Flag(103);
+    Flag(104);
+    Flag(106);
+    Start();
+    EXPECT_FALSE(IsSet(104));
+    EXPECT_TRUE(IsSet(105));
+    EXPECT_FALSE(IsSet(106));
+}
+
+}  // namespace
+
+namespace {
+
+// The hall with a live story state (every named flag its own flag, named counter 0 the talk answer) and a
+// conversation action that takes talk requests, so that the questions can be answered.
+class BilliardTalks : public BilliardMain {
+protected:
+    void SetUp() override {
+        BilliardMain::SetUp();
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "BILLIARD";
+        for (int i = 0; i < 1400; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1400; ++i) d.namedFlags.push_back({0, i});
+        d.counters = {{"ANSWER", 0, 100}};
+        d.namedCounters = {{0, 0}};
+        image = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+        talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+        talk->state = kCCCCStateReady;
+        readyTalk = talk;
+    }
+    void TearDown() override {
+        readyTalk = nullptr;
+        if (talk != nullptr) talk->DestroyNow();
+        BilliardMain::TearDown();
+        CScenarioState::Destroy();
+    }
+    std::vector<uint8_t> image;
+    CCCC* talk = nullptr;
+};
+
+TEST_F(BilliardTalks, TwoPadsWithOnlyOneConnectedAsksTheGreetingAgain) {
+    Flag(622);  // two-player play
+    Start();
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::GreetingAnswer), 0);
+    EXPECT_EQ(talk->m_lastTalk.variant, mng_billiard::kTalkGreeting);
+    EXPECT_EQ(talk->m_lastTalk.speaker, mng_billiard::kBilliardTalkSpeaker);
+    CScenarioState::SetCounter(0, 2);  // "each player has a pad"
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::PadWarningDone, 5), 0) << "no second pad is connected";
+    EXPECT_EQ(talk->m_lastTalk.variant, mng_billiard::kTalkPadPrompt);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::GreetingAnswer, 5), 0) << "the greeting is asked again";
+    CScenarioState::SetCounter(0, 1);  // one pad
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitOnly, 5), 0) << "one pad to assign";
+    EXPECT_EQ(scene->m_matchSettings.twoPads, 0);
+}
+
+TEST_F(BilliardTalks, TheRuleSetOfAHostessVisitIsAskedByTalk) {
+    Flag(103);
+    Start();
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::RuleTalkAnswer), 0);
+    EXPECT_EQ(talk->m_lastTalk.variant, mng_billiard::kTalkRuleSet);
+    EXPECT_EQ(talk->m_lastTalk.number, mng_billiard::kBilliardTalkSet);
+    CScenarioState::SetCounter(0, 4);  // the fourth answer: four-ball
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::FourBallAnswer, 10), 0);
+    EXPECT_EQ(scene->m_matchSettings.ruleSet, 3);
+    EXPECT_EQ(talk->m_lastTalk.variant, mng_billiard::kTalkFourBall);
+    CScenarioState::SetCounter(0, 1);
+    Frame();
+    Frame();
+    EXPECT_EQ(scene->m_matchSettings.fourBallAid[0], 1);
+    EXPECT_EQ(scene->m_matchSettings.fourBallAid[1], 1);
+}
+
+}  // namespace
