@@ -22,7 +22,7 @@ constexpr uint32_t kMwMoneyLabelNode = 0x70007, kMwMoneyAmountNode = 0x70008, kM
 constexpr int32_t kMwOutAnim = 2;
 constexpr uint32_t kMwOutAnimFlags = 4;
 constexpr float kMwRankLabelDepth = 45056.0f;
-constexpr float kMwRollStep = 1.0f / 60.0f;
+constexpr float kMwRollFrames = 60.0f;  // one second
 constexpr int32_t kMwOpponentRows = 15;
 constexpr int32_t kMwOpponentRowBase = 13;
 
@@ -165,10 +165,14 @@ void CActionFT_MoneyWindow::StepRoll() {
     m_target = GetDojoFunds();
     if (m_target != m_start && m_rolling == 0) {
         m_rollTime = 0.0f;
+        m_rollFrames = 0;
         m_rolling = 1;
     }
     if (m_rollTime < 1.0f) {
-        m_rollTime += kMwRollStep;
+        // Counted in whole frames: sixty additions of 1/60 would stop just short of 1 and leave the amount one
+        // short for a frame.
+        ++m_rollFrames;
+        m_rollTime = float(m_rollFrames) / kMwRollFrames;
     } else {
         m_rollTime = 1.0f;
         m_rolling = 0;

@@ -86,6 +86,7 @@ public:
     uint32_t m_target = 0;
     uint32_t m_start = 0;
     float m_rollTime = 1.0f;
+    int32_t m_rollFrames = 0;  // frames into the running roll
     int32_t m_rolling = 0;
 };
 
