@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/gs/texture_handle.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_manager.h"
@@ -224,9 +226,15 @@ void CActionFighterTrainingMain::Step(const FtInput& in) {
         case kFtStateFarmUpdate: StepFarmUpdate(); break;
         case kFtStateEnd: StepEnd(); break;
         case kFtStateScheduleExec: StepScheduleExec(); break;
-        case kFtStateFarmState: StepFarmState(in); break;
+        case kFtStateFarmState:
+            RefreshMouseClick();
+            StepFarmState(in);
+            break;
         case kFtStateMasterComment:
-        case kFtStateSelfComment: StepComment(in); break;
+        case kFtStateSelfComment:
+            RefreshMouseClick();
+            StepComment(in);
+            break;
         default: break;
     }
 }
@@ -397,6 +405,12 @@ void CActionFighterTrainingMain::StepScheduleExec() {
     EnterState(kFtStateEnd);
     const int32_t special = GetFarmSaveBlock().GetSpecialScheduleKind();
     if (special >= kFarmSpecialMatchA && special <= kFarmSpecialTournament) StartMatch();
+}
+
+void CActionFighterTrainingMain::RefreshMouseClick() {
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    InputMouse* mouse = keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
+    if (mouse != nullptr) mouse->UpdateClickCommand();
 }
 
 void CActionFighterTrainingMain::StepFarmState(const FtInput& in) {

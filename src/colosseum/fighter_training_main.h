@@ -135,6 +135,7 @@ private:
     void StepFarmState(const FtInput& in);
     void StepComment(const FtInput& in);
     void StopStreams();
+    void RefreshMouseClick();
     bool AnyLoadFailed() const;
 };
 

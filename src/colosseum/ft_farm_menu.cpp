@@ -1,5 +1,7 @@
 #include "src/colosseum/ft_farm_menu.h"
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/colosseum/fighter_training_main.h"
 #include "src/colosseum/ft_message_window.h"
 #include "src/cse/font.h"
@@ -26,6 +28,13 @@ enum : int32_t { kFmAnimChosen = 1, kFmAnimOut = 2, kFmAnimOther = 3, kFmAnimDec
 
 constexpr const char* kFmDefaultLabels[kFtFarmMenuItems] = {"練習メニュー設定", "道場主のコメント", "門下生のコメント", "スキル・必殺技設定",
                                                          "道場状況確認", "施設強化", "やめる"};
+
+
+// The mouse, while the keyboard and mouse are the active device; null otherwise.
+InputMouse* FmMouseInUse() {
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
+}
 
 }  // namespace ft_farm_menu
 }  // namespace
@@ -120,6 +129,20 @@ void CActionFT_FarmMenu::Step(const FtInput& in) {
     if (m_inputDelay > 0) {
         --m_inputDelay;
         return;
+    }
+    if (InputMouse* mouse = FmMouseInUse()) {
+        // Rows 0-5 are a list; "quit" sits apart on the right.
+        if (mouse->IsCursorInRect(112, 92, 274, 324)) {
+            int32_t hovered = m_choice;
+            if (mouse->HitTestList(112, 92, 274, 48, 7, 6, &hovered) && hovered != m_choice && hovered >= 0 && hovered < kFtFarmMenuQuit) {
+                m_choice = hovered;
+                PlayCue(kFmCueCursor);
+            }
+        } else if (mouse->IsCursorInRect(468, 92, 274, 48) && m_choice != kFtFarmMenuQuit) {
+            m_choice = kFtFarmMenuQuit;
+            PlayCue(kFmCueCursor);
+        }
+        mouse->UpdateClickCommand();
     }
     const bool downRepeat = (in.repeat & kPadMenuDown) != 0 && (in.pressed & kPadMenuDown) == 0;
     const bool upRepeat = (in.repeat & kPadMenuUp) != 0 && (in.pressed & kPadMenuUp) == 0;

@@ -14,7 +14,9 @@
 #include "src/file/file_archive.h"
 #include "src/msg/language_index.h"
 #include "src/sixaxis_slot.h"
+#include "src/util/number_text.h"
 #include "src/wanderer/random15.h"
+#include "src/cse/layout.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/ikusei_table_writer.h"
 
@@ -584,6 +586,65 @@ TEST_F(FtMain, SpecialUnlocksByByteAndFlag) {
         main->DestroyNow();
         if (c.flag != 0) Flag(c.flag, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- drawing, read back from the font's print records
+
+class FtDraw : public FtMessages {
+protected:
+    void SetUp() override {
+        FtMessages::SetUp();
+        savedFont = g_pFont;
+        g_pFont = &font;
+        savedLanguage = g_LanguageIndex;
+        g_LanguageIndex = 0;
+    }
+    void TearDown() override {
+        g_pFont = savedFont;
+        g_LanguageIndex = savedLanguage;
+        FtMessages::TearDown();
+    }
+    CFont font;
+    CFont* savedFont = nullptr;
+    int savedLanguage = 0;
+    CSEObj panel{-1, 0, 1}, second{-1, 0, 1};
+};
+
+TEST_F(FtDraw, TheMessageWindowDrawsItsTextOnlyWhileShown) {
+    window->m_textPanel = &panel;
+    window->SetMessage(5, -1, -1);
+    window->Draw();  // hidden
+    EXPECT_EQ(font.m_prints, 0);
+    window->ApplyStateMask(FtStateMask(kFtStateFarmMenu));
+    window->Draw();
+    EXPECT_EQ(font.m_prints, 1);
+    EXPECT_STREQ(font.m_lastText, "help5");
+    window->SetMessage(0, -1, -1);
+    window->Draw();
+    EXPECT_EQ(font.m_prints, 1);
+    window->m_textPanel = nullptr;
+}
+
+TEST_F(FtDraw, TheMoneyWindowDrawsItsLabelsAndTheShownAmount) {
+    data->SetCounterFor(kFtDojoFundsCounter, 12345, 4);
+    CActionFT_MoneyWindow money(kFtMoneyWindowActionId, 8, 2, kActionNoParent);
+    money.m_moneyPanel = &panel;
+    money.m_rankPanel = &second;
+    money.ApplyStateMask(FtStateMask(kFtStateSchedule));
+    money.Draw();
+    ASSERT_EQ(font.m_prints, 3);
+    char amount[64];
+    FormatLargeNumber(amount, sizeof amount, 12345, kAmountMoney, false);
+    EXPECT_STREQ(font.m_recent[0].text, "道場資金");
+    EXPECT_STREQ(font.m_recent[1].text, amount);
+    EXPECT_STREQ(font.m_lastText, "道場ランク");
+    money.ApplyStateMask(FtStateMask(kFtStateRegularMenu));  // not one of its states
+    money.Draw();
+    EXPECT_EQ(font.m_prints, 3);
 }
 
 }  // namespace
