@@ -10,6 +10,7 @@
 #include "src/action/action_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/colosseum/arena.h"
+#include "src/colosseum/fighter_training.h"
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/colosseum/ft_farm_menu.h"
 #include "src/colosseum/ft_message_window.h"
@@ -127,6 +128,7 @@ CActionFighterTrainingMain::CActionFighterTrainingMain(int32_t id, int32_t prior
     }
     m_masterPortrait = new CFileTexture(kFtmMasterPortraitPath, 1, 7, true, 0, 0, 0, false);
     CheckSpecialUnlocks();
+    SyncTrainingRecords();
 }
 
 CActionFighterTrainingMain::~CActionFighterTrainingMain() {
@@ -447,6 +449,7 @@ void CActionFighterTrainingMain::StartMatch() {
     m_specialMove = block.GetWord(d, kFdEquippedSpecialMove);
     const int32_t disciple = m_discipleIndex;
     CActionFighterTrainingBase::StartMatch();
+    SyncTrainingRecords();
     if (d >= 0) ComputeTrainedFighterStats(disciple, true);
 }
 

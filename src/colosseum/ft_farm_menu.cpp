@@ -19,7 +19,6 @@ constexpr uint32_t kFmActiveMask = 0x20000000;   // state 2
 constexpr uint32_t kFmCueCancel = 0x10000, kFmCueCursor = 0x10001, kFmCueDecide = 0x10003;
 constexpr int32_t kFmSoundCategory = 18;
 constexpr int32_t kFmFrame0Obj = 0, kFmFrame1Obj = 1, kFmRowObj = 3, kFmAnchorObj = 4;
-constexpr uint32_t kFmAlwaysUpdate = 0x2;
 constexpr uint32_t kFmLabelNode = 10;
 constexpr float kFmLabelDepth = 45056.0f;
 constexpr uint32_t kFmDimmedColour = 0x80808080u;
@@ -84,7 +83,6 @@ void CActionFT_FarmMenu::BindLayouts(CCSEObjAll* const* layouts) {
     m_anchors = frame->GetObj(kFmAnchorObj);
     CSEObj* source = frame->GetObj(kFmRowObj);
     if (source == nullptr) return;
-    source->m_flags |= kFmAlwaysUpdate;
     source->SetHidden(1);
     float positions[kFtFarmMenuItems][2] = {};
     if (m_anchors != nullptr) {

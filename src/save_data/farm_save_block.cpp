@@ -132,6 +132,48 @@ void FarmSaveBlock::SetMorale(int32_t d, int32_t value) {
 int32_t FarmSaveBlock::CountLearnedSkills(int32_t d) const { return FsbBits(uint32_t(GetWord(d, kFdSkillMask))); }
 int32_t FarmSaveBlock::CountLearnedSpecialMoves(int32_t d) const { return FsbBits(uint32_t(GetWord(d, kFdSpecialMoveMask))); }
 
+int32_t FarmSaveBlock::GetEquippedSkill(int32_t d, int32_t slot) const {
+    if (slot < 0 || slot > 2) return kFarmEmptySlot;
+    const int32_t v = GetWord(d, kFdEquippedSkill0 + slot);
+    return v >= 0 && v <= 9 ? v : kFarmEmptySlot;
+}
+
+int32_t FarmSaveBlock::GetEquippedSpecialMove(int32_t d) const {
+    const int32_t v = GetWord(d, kFdEquippedSpecialMove);
+    return v >= 0 && v <= 9 ? v : kFarmEmptySlot;
+}
+
+bool FarmSaveBlock::HasEquippedSkill(int32_t d, int32_t skill) const {
+    if (skill < 0 || skill > 9) return false;
+    for (int32_t slot = 0; slot < 3; ++slot)
+        if (GetEquippedSkill(d, slot) == skill) return true;
+    return false;
+}
+
+bool FarmSaveBlock::TestSkillBit(int32_t d, int32_t skill) const {
+    return skill >= 0 && skill <= 9 && (uint32_t(GetWord(d, kFdSkillMask)) & (0x80000000u >> skill)) != 0;
+}
+
+void FarmSaveBlock::SetSkillBit(int32_t d, int32_t skill) {
+    if (skill >= 0 && skill <= 9) SetWord(d, kFdSkillMask, int32_t(uint32_t(GetWord(d, kFdSkillMask)) | (0x80000000u >> skill)));
+}
+
+void FarmSaveBlock::RecordWin(int32_t d, int32_t row) {
+    if (ResolveDisciple(d) >= 0) AddWin(m_block, row, ResolveDisciple(d));
+}
+void FarmSaveBlock::RecordLoss(int32_t d, int32_t row) {
+    if (ResolveDisciple(d) >= 0) AddLoss(m_block, row, ResolveDisciple(d));
+}
+void FarmSaveBlock::AddPrizeMoney(int32_t d, int32_t amount) {
+    if (ResolveDisciple(d) >= 0) AddEarnings(m_block, amount, ResolveDisciple(d));
+}
+void FarmSaveBlock::AddSparringSuccess(int32_t d) {
+    if (ResolveDisciple(d) >= 0) CountTrainingTallyC(m_block, ResolveDisciple(d));
+}
+void FarmSaveBlock::AdvanceCurrentDisciple() {
+    if (m_block != nullptr) NextDisciple(m_block);
+}
+
 int32_t FarmSaveBlock::ComputeFarmRating() { return m_block != nullptr ? ComputeFame(m_block) : 0; }
 int32_t FarmSaveBlock::ComputeDojoScore() { return m_block != nullptr ? ComputeOverallScore(m_block) : 0; }
 int32_t FarmSaveBlock::GetFarmRank() const { return GetFameClass(m_block); }

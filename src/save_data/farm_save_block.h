@@ -119,6 +119,21 @@ public:
     int32_t CountLearnedSkills(int32_t d) const;
     int32_t CountLearnedSpecialMoves(int32_t d) const;
 
+    // An equipped skill (slot 0-2) or the special move: 0-9, or kFarmEmptySlot for any other stored word.
+    int32_t GetEquippedSkill(int32_t d, int32_t slot) const;
+    int32_t GetEquippedSpecialMove(int32_t d) const;
+    bool HasEquippedSkill(int32_t d, int32_t skill) const;
+    // Skill k is bit 31 - k of SkillMask.
+    bool TestSkillBit(int32_t d, int32_t skill) const;
+    void SetSkillBit(int32_t d, int32_t skill);
+    // Match records (Wins and OpponentWins[kind - 13] capped at 99,999 and 9,999; likewise the losses), prize
+    // money, the sparring tally and the move to the next disciple (capped at 4).
+    void RecordWin(int32_t d, int32_t row);
+    void RecordLoss(int32_t d, int32_t row);
+    void AddPrizeMoney(int32_t d, int32_t amount);
+    void AddSparringSuccess(int32_t d);
+    void AdvanceCurrentDisciple();
+
     // Recomputes and stores FarmRating / DojoScore.
     int32_t ComputeFarmRating();
     int32_t ComputeDojoScore();

@@ -93,6 +93,64 @@ TEST_F(FarmBlock, HpMaxStaysWithinOneAndItsCap) {
     }
 }
 
+TEST_F(FarmBlock, StrayEquippedWordsReadAsEmpty) {
+    FarmSaveBlock b = Block();
+    const struct {
+        int32_t stored, read;
+    } cases[] = {{0, 0}, {9, 9}, {10, kFarmEmptySlot}, {-1, kFarmEmptySlot}, {kFarmEmptySlot, kFarmEmptySlot}, {1000, kFarmEmptySlot}};
+    for (const auto& c : cases) {
+        b.SetWord(1, kFdEquippedSkill0 + 2, c.stored);
+        b.SetWord(1, kFdEquippedSpecialMove, c.stored);
+        EXPECT_EQ(b.GetEquippedSkill(1, 2), c.read) << c.stored;
+        EXPECT_EQ(b.GetEquippedSpecialMove(1), c.read) << c.stored;
+        EXPECT_EQ(b.HasEquippedSkill(1, c.stored), c.read == c.stored && c.read != kFarmEmptySlot) << c.stored;
+    }
+    EXPECT_EQ(b.GetEquippedSkill(1, 3), kFarmEmptySlot);
+}
+
+TEST_F(FarmBlock, SkillBitsRecordsAndTheNextDisciple) {
+    FarmSaveBlock b = Block();
+    b.SetWord(3, kFdSkillMask, 0);
+    b.SetSkillBit(3, 0);
+    b.SetSkillBit(3, 9);
+    b.SetSkillBit(3, 10);  // no such skill
+    EXPECT_EQ(uint32_t(b.GetWord(3, kFdSkillMask)), 0x80400000u);
+    EXPECT_TRUE(b.TestSkillBit(3, 9));
+    EXPECT_FALSE(b.TestSkillBit(3, 1));
+    b.SetWord(3, kFdWins, 99999);
+    b.SetWord(3, kFdOpponentWins0 + 4, 9998);
+    b.RecordWin(3, 4);
+    b.RecordWin(3, 4);
+    EXPECT_EQ(b.GetWord(3, kFdWins), 99999);
+    EXPECT_EQ(b.GetWord(3, kFdOpponentWins0 + 4), 9999);
+    b.RecordLoss(3, 20);  // outside the fifteen kinds: the total only
+    EXPECT_EQ(b.GetWord(3, kFdLosses), 1);
+    b.AddPrizeMoney(3, 1500);
+    EXPECT_EQ(b.GetWord(3, kFdPrizeMoney), 1500);
+    b.SetCurrentDisciple(3);
+    b.AdvanceCurrentDisciple();
+    b.AdvanceCurrentDisciple();
+    EXPECT_EQ(b.GetCurrentDisciple(), 4);
+}
+
+TEST_F(FarmBlock, TheArenasRecordsFollowTheBlock) {
+    FarmSaveBlock b = Block();
+    b.SetCurrentDisciple(2);
+    b.SetWord(4, kFdStatA, 61);
+    b.SetWord(4, kFdMorale, 33);
+    b.SetWord(4, kFdHpMax, 777);
+    b.SetWord(4, kFdOpponentWins0 + 2, 3);
+    SyncTrainingRecords();
+    const TrainingStats* r = GetTrainingRecord(4);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->a, 61);
+    EXPECT_EQ(r->second, 33);
+    EXPECT_EQ(r->maxHp, 777);
+    EXPECT_EQ(r->kindEntries[2], 1);
+    EXPECT_EQ(r->kindEntries[3], 0);
+    EXPECT_EQ(GetTrainingRecord(5), &GetFighterTrainingState().records[2]);
+}
+
 // ---- comment conditions and tables
 
 TEST(CommentCondition, HoldsByTheCellsRule) {
