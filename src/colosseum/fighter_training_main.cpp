@@ -6,7 +6,9 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "engine/system/debug_output.h"
+#include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
 #include "src/scene/draw_node.h"
 #include "src/colosseum/arena.h"
@@ -90,7 +92,7 @@ bool FtmTableFailed(const CFileTougijyoTable* t) { return t != nullptr && t->IsL
 // A stream that never started has nothing to wait for.
 bool FtmStreamPlaying(int32_t handle) { return handle < 0 || snd_stream::IsPlaying(uint32_t(handle)); }
 bool FtmStreamActive(int32_t handle) { return handle >= 0 && snd_stream::IsActive(uint32_t(handle)); }
-int32_t FtmFrameStep() { return g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved() ? 2 : 1; }
+int32_t FtmFrameStep() { return FrameDoubleStep != 0 ? 2 : 1; }
 
 }  // namespace fighter_training_main
 }  // namespace

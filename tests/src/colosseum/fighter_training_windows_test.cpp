@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_frame_double_step.h"
 #include "src/colosseum/fighter_training_main.h"
 #include "src/colosseum/ft_comment.h"
 #include "src/colosseum/ft_dojo_screens.h"
@@ -491,6 +492,25 @@ TEST_F(FtMain, AFailedLoadLeavesThroughTheEndStateInsteadOfWaiting) {
         Flush();
     }
     EXPECT_EQ(GetFighterTrainingMain(), nullptr);
+}
+
+TEST_F(FtMain, TheEndStateWaitsMoreThanThirtyFramesAtEitherStep) {
+    Block().SetWord(0, kFdTurnsUsed, 9);
+    for (uint8_t step : {uint8_t(0), uint8_t(1)}) {
+        CActionFighterTrainingMain* main = Make();
+        main->m_loadFailed = 1;
+        main->EnterState(kFtStateEnd);
+        FrameDoubleStep = step;
+        int32_t frames = 0;
+        while (GetFighterTrainingMain() != nullptr && frames < 100) {
+            main->Step({});
+            Flush();
+            ++frames;
+        }
+        FrameDoubleStep = 0;
+        // The frame that ends the mode sees more than 30 frames' time behind it.
+        EXPECT_EQ(frames, step != 0 ? 17 : 32);
+    }
 }
 
 TEST_F(FtMain, TheMenuDecisionChoosesTheNextState) {
