@@ -172,22 +172,22 @@ TEST_F(FtMessages, OneFailedTableKeepsTheWindowUnloaded) {
     EXPECT_EQ(Text(), nullptr);
 }
 
-class FtTextPrint : public DojoTest {
-protected:
-    void SetUp() override {
-        DojoTest::SetUp();
-        savedFont = g_pFont;
-        g_pFont = &font;
-        savedLanguage = g_LanguageIndex;
-    }
-    void TearDown() override {
+// The font the prints go to, and the language, for one test.
+struct ScopedFont {
+    ScopedFont() : savedFont(g_pFont), savedLanguage(g_LanguageIndex) { g_pFont = &font; }
+    ~ScopedFont() {
         g_pFont = savedFont;
         g_LanguageIndex = savedLanguage;
-        DojoTest::TearDown();
     }
     CFont font;
-    CFont* savedFont = nullptr;
-    int savedLanguage = 0;
+    CFont* savedFont;
+    int savedLanguage;
+};
+
+class FtTextPrint : public DojoTest {
+protected:
+    ScopedFont scoped;
+    CFont& font = scoped.font;
 };
 
 TEST_F(FtTextPrint, TableTextsAreNeverTakenAsFormats) {
@@ -618,19 +618,10 @@ class FtDraw : public FtMessages {
 protected:
     void SetUp() override {
         FtMessages::SetUp();
-        savedFont = g_pFont;
-        g_pFont = &font;
-        savedLanguage = g_LanguageIndex;
         g_LanguageIndex = 0;
     }
-    void TearDown() override {
-        g_pFont = savedFont;
-        g_LanguageIndex = savedLanguage;
-        FtMessages::TearDown();
-    }
-    CFont font;
-    CFont* savedFont = nullptr;
-    int savedLanguage = 0;
+    ScopedFont scoped;
+    CFont& font = scoped.font;
     CSEObj panel{-1, 0, 1}, second{-1, 0, 1};
 };
 
