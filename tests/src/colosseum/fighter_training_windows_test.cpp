@@ -659,3 +659,96 @@ TEST_F(FtDraw, TheMoneyWindowDrawsItsLabelsAndTheShownAmount) {
 }
 
 }  // namespace
+
+#include "src/file/file_texture.h"
+#include "tests/support/cse_projects.h"
+
+namespace {
+
+// ---- loading: the mode leaves state 0 only once everything it needs has arrived
+
+class FtLoad : public DojoTest {
+protected:
+    static std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> Projects() {
+        std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> out;
+        for (const char* name : {"pjs_t_ikusei", "pjs_t_ikusei_icon", "pjs_t_ikusei_training", "pjs_t_ikusei_status",
+                                 "pjs_t_ikusei_status_dojo", "pjs_t_ikusei_skill_set", "pjs_t_ikusei_shisetukyouka"})
+            out.push_back({name, zelk_test::simple_csb(21)});
+        return out;
+    }
+    // Stands in for the files the test has no tree for: the pack, the portraits and the message tables.
+    void DeliverStartFiles(CActionFighterTrainingMain& main) {
+        for (CFileBase* f : {static_cast<CFileBase*>(main.m_paramPack), static_cast<CFileBase*>(main.m_masterPortrait)}) {
+            f->loaded = true;
+            f->result = 1;
+        }
+        for (CFileTexture* t : main.m_disciplePortraits) {
+            t->loaded = true;
+            t->result = 1;
+        }
+        auto* message = main.Child<CActionFT_MessageWindow>(kFtMessageWindowActionId);
+        CFileTougijyoTable* tables[6] = {message->m_help, message->m_rmenu, message->m_smenu, message->m_skill, message->m_specialMove, message->m_tournament};
+        for (int32_t i = 0; i < 6; ++i) {
+            tables[i]->table = nullptr;
+            DeliverTable(*tables[i], messageBytes);
+        }
+    }
+    void DeliverDiscipleTables(CActionFighterTrainingMain& main) {
+        ASSERT_NE(main.m_fighterTable, nullptr);
+        ASSERT_NE(main.m_masterComments, nullptr);
+        ASSERT_NE(main.m_selfComments, nullptr);
+        DeliverTable(*main.m_fighterTable, fighterBytes);
+        DeliverTable(*main.m_masterComments, commentBytes[0]);
+        DeliverTable(*main.m_selfComments, commentBytes[1]);
+    }
+    zelk_test::CseProjects projects{Projects()};
+    std::string messageBytes = zelk_test::write_ikusei_table({{"help1"}, {"help2"}}, 1);
+    std::string fighterBytes = zelk_test::write_ikusei_fighter({{"100", "1", "2", "3", "4", "n", "k"}});
+    std::string commentBytes[2] = {zelk_test::write_ikusei_comment({{"m", {}}}), zelk_test::write_ikusei_comment({{"s", {}}})};
+};
+
+TEST_F(FtLoad, TheModeReachesTheMenuOnceEverythingHasArrived) {
+    Block().SetCurrentDisciple(2);
+    Block().SetWord(0, kFdTurnsUsed, 9);
+    auto* main = dynamic_cast<CActionFighterTrainingMain*>(CreateAction(kFighterTrainingMainActionId, nullptr));
+    ASSERT_NE(main, nullptr);
+    zelk_test::CseProjects::Pump();
+    DeliverStartFiles(*main);
+    main->Step({});
+    // The pack is in: the disciple's own tables are asked for by its file code.
+    EXPECT_EQ(main->m_tablesRequested, 1);
+    EXPECT_STREQ(main->m_masterComments->path, "data/ikusei/ikusei_param/03_nib_master_comment.bin");
+    EXPECT_STREQ(main->m_selfComments->path, "data/ikusei/ikusei_param/03_nib_self_comment.bin");
+    EXPECT_EQ(main->GetState(), kFtStateLoad);
+    zelk_test::CseProjects::Pump();
+    DeliverDiscipleTables(*main);
+    for (int32_t f = 0; f < 5 && main->GetState() == kFtStateLoad; ++f) main->Step({});
+    ASSERT_EQ(main->GetState(), kFtStateIntro);
+    EXPECT_EQ(main->m_loadFailed, 0);
+    // The children have their layout objects.
+    auto* message = main->Child<CActionFT_MessageWindow>(kFtMessageWindowActionId);
+    EXPECT_NE(message->m_textPanel, nullptr);
+    EXPECT_NE(main->Child<CActionFT_Comment>(kFtCommentActionId)->m_panel, nullptr);
+    EXPECT_NE(main->Child<CActionFT_FarmMenu>(kFtFarmMenuActionId)->m_rows[6], nullptr);
+    main->Step({});
+    EXPECT_EQ(main->GetState(), kFtStateFarmMenu);
+    EXPECT_STREQ(message->GetText(), "help1");
+    EXPECT_FALSE(message->IsHidden());
+    EXPECT_TRUE(main->Child<CActionFT_FarmMenu>(kFtFarmMenuActionId)->IsActive());
+}
+
+TEST_F(FtLoad, ARefusedCommentTableEndsTheModeInsteadOfWaiting) {
+    Block().SetWord(0, kFdTurnsUsed, 9);
+    auto* main = dynamic_cast<CActionFighterTrainingMain*>(CreateAction(kFighterTrainingMainActionId, nullptr));
+    zelk_test::CseProjects::Pump();
+    DeliverStartFiles(*main);
+    main->Step({});
+    zelk_test::CseProjects::Pump();
+    commentBytes[1] = commentBytes[1].substr(0, 30);
+    DeliverDiscipleTables(*main);
+    main->Step({});
+    EXPECT_EQ(main->GetState(), kFtStateEnd);
+    EXPECT_EQ(main->m_loadFailed, 1);
+}
+
+}  // namespace
