@@ -737,6 +737,35 @@ TEST_F(FtLoad, TheModeReachesTheMenuOnceEverythingHasArrived) {
     EXPECT_TRUE(main->Child<CActionFT_FarmMenu>(kFtFarmMenuActionId)->IsActive());
 }
 
+TEST_F(FtLoad, TheMenuAndTheCommentDrawTheirTexts) {
+    Block().SetWord(0, kFdTurnsUsed, 9);
+    auto* main = dynamic_cast<CActionFighterTrainingMain*>(CreateAction(kFighterTrainingMainActionId, nullptr));
+    zelk_test::CseProjects::Pump();
+    DeliverStartFiles(*main);
+    main->Step({});
+    zelk_test::CseProjects::Pump();
+    DeliverDiscipleTables(*main);
+    for (int32_t f = 0; f < 5 && main->GetState() != kFtStateFarmMenu; ++f) main->Step({});
+    ASSERT_EQ(main->GetState(), kFtStateFarmMenu);
+    ScopedFont scoped;
+    g_LanguageIndex = 0;
+    auto* menu = main->Child<CActionFT_FarmMenu>(kFtFarmMenuActionId);
+    menu->Draw();
+    ASSERT_EQ(scoped.font.m_prints, kFtFarmMenuItems);
+    EXPECT_STREQ(scoped.font.m_lastText, "やめる");
+    // Outside the menu state every row but the chosen one is dimmed.
+    main->EnterState(kFtStateMasterComment);
+    menu->Draw();
+    EXPECT_EQ(scoped.font.m_colour, 0x80808080u);
+    auto* comment = main->Child<CActionFT_Comment>(kFtCommentActionId);
+    comment->Draw();
+    EXPECT_STREQ(scoped.font.m_lastText, "m");
+    main->EnterState(kFtStateFarmMenu);
+    const int32_t prints = scoped.font.m_prints;
+    comment->Draw();  // hidden again
+    EXPECT_EQ(scoped.font.m_prints, prints);
+}
+
 TEST_F(FtLoad, ARefusedCommentTableEndsTheModeInsteadOfWaiting) {
     Block().SetWord(0, kFdTurnsUsed, 9);
     auto* main = dynamic_cast<CActionFighterTrainingMain*>(CreateAction(kFighterTrainingMainActionId, nullptr));
