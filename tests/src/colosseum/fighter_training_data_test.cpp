@@ -6,6 +6,7 @@
 
 #include "src/colosseum/fighter_training_base.h"
 #include "src/colosseum/ikusei_tables.h"
+#include "src/msg/caption_lookup.h"
 #include "src/save_data/game_records.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/ikusei_table_writer.h"
@@ -371,6 +372,22 @@ TEST_F(MatchHandOver, OpponentNamesAreCutToTheArenasField) {
     EXPECT_EQ(std::string(ArenaOpponentNames[0]), std::string(31, 'N'));
     EXPECT_STREQ(ArenaOpponentNames[1], "Short");
     EXPECT_STREQ(ArenaOpponentNames[2], "");
+}
+
+TEST_F(MatchHandOver, OpponentKeysAreLookedUpAsCaptionsOfGroupSeventeen) {
+    CActionFighterTrainingBase* base = Make();
+    for (int32_t i = 0; i < 3; ++i) CActionFighterTrainingBase::CopyName(base->m_opponentKeys[i], ("key" + std::to_string(i)).c_str());
+    ArenaOpponentKinds[0][2] = 55;
+    const int32_t before = g_LastStrTbl4Query.count;
+    base->StartMatch();
+    EXPECT_EQ(g_LastStrTbl4Query.count, before + 3);
+    EXPECT_EQ(g_LastStrTbl4Query.kind, 17);
+    EXPECT_STREQ(g_LastStrTbl4Query.key, "key2");
+    // No caption is known here: the slot names no character (0).
+    EXPECT_EQ(ArenaOpponentKinds[0][2], 0);
+    SetArenaOpponentCharacter(0, "caption", 3, 0);  // slots above 2 are ignored
+    SetArenaOpponentCharacter(0, "", 1, 0);
+    EXPECT_EQ(ArenaOpponentKinds[0][1], 0);
 }
 
 TEST_F(MatchHandOver, TheActionIsGoneAfterTheNextFrameStarts) {
