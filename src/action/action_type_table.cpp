@@ -132,6 +132,11 @@
 #include "src/minigame/if7_action.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/colosseum/ft_btl_manager.h"
+#include "src/colosseum/fighter_training_main.h"
+#include "src/colosseum/ft_comment.h"
+#include "src/colosseum/ft_dojo_screens.h"
+#include "src/colosseum/ft_farm_menu.h"
+#include "src/colosseum/ft_message_window.h"
 #include "src/stage/stage_warp.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/interest_manager.h"
@@ -219,23 +224,8 @@ class CActionMini29TableTennis final : public CActionMinigame { public: using CA
 class CActionMini30Bakara final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini31Shooting2 final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini32BoatChase final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionFighterTrainingBase final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFighterTrainingMain final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_FarmMenu final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_FarmStateWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_HumanWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_MessageWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_MoneyWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_RegularMenu final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_ResultMenu final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_Schedule final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_SkillWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_SpecialMenu final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_ScheduleExecWindow final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_FarmUpdate final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_PersonalInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_DiscripleInfo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_Comment final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_LearnHactSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionFT_BTLCse final : public CActionBase { public: using CActionBase::CActionBase; };
 

@@ -50,3 +50,12 @@ inline void FillArenaFighterRecord(EnemyDisposeRecord* record, int32_t slot, int
     if (entrant < 0 && !IsArenaKind4Or5()) BuildDiscipleEntry(record);
     else BuildArenaFighterEntry(record, slot, entrant);
 }
+
+// ---- what fighter training hands the arena beside the arena state: the disciple's special move (0x7FFFFFFF
+// none) and each training opponent's display name (at most 31 bytes and a terminating zero).
+constexpr uint32_t kArenaOpponentNameBytes = 32;
+inline int32_t ArenaDiscipleSpecialMove = 0x7FFFFFFF;
+inline char ArenaOpponentNames[kArenaRounds][kArenaOpponentNameBytes] = {};
+// Stores for opponent slot 0-2 the fighter kind whose caption (string table 4, group 17) equals the given
+// Shift-JIS caption; 0 when none or the caption is empty. Slots above 2 are ignored.
+void SetArenaOpponentCharacter(int32_t unused, const char* caption, int32_t slot, int32_t side);

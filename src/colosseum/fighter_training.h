@@ -16,9 +16,10 @@ inline FighterTrainingRecord& GetFighterTrainingRecord() {
     return record;
 }
 
-// What fighter training keeps that the arena reads: the live training block, the five training records
-// (5 = the current one) and the pending-match flag the arena start clears. Minimal for now (fighter
-// training): the values are what a caller stored.
+// What fighter training keeps that the arena reads: the live training block (the disciple of the running
+// training match, written by the match hand-over), the five training records (5 = the current one; copies of
+// the save block's disciples, refreshed by SyncTrainingRecords) and the pending-match flag the arena start
+// clears.
 struct TrainingStats {
     uint8_t a = 0, b = 0, c = 0;
     uint8_t condition = 0, second = 0;
@@ -43,4 +44,7 @@ inline TrainingStats* GetTrainingRecord(int32_t disciple) {
     if (disciple == 5) disciple = s.current;
     return disciple >= 0 && disciple < FighterTrainingState::kDisciples ? &s.records[disciple] : nullptr;
 }
+// Copies the save block's five disciples (abilities, condition, morale, vitality and the kinds won) and the
+// current disciple into the records; nothing without save data.
+void SyncTrainingRecords();
 inline void DecayTrainingRecords() { ++GetFighterTrainingState().decaySteps; }
