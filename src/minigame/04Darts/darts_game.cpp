@@ -9,6 +9,7 @@
 #include "engine/input/input_keyboard.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
 #include "src/menu/item_small_windows.h"
 #include "src/minigame/02CabaIkusei/cabaiku_hostess.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
@@ -27,6 +28,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/darts_records.h"
+#include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/msg/msg_play.h"
 #include "src/string_tbl/text_tables.h"
@@ -40,6 +42,7 @@ constexpr uint32_t kPadRulePictures = 0x100;  // pad bit 8
 constexpr uint32_t kPadScoreDetail = 0x10;    // pad bit 4
 constexpr uint32_t kPadPageBack = 0x40000000u;
 constexpr uint32_t kPadPageForward = 0x80000000u;
+constexpr uint32_t kSecondPadSlot = 8;
 
 // Throwing figure kinds of protagonists 0-3 (and their alternate dress), heat-action figure kinds likewise.
 constexpr int32_t kThrowFigureKinds[4] = {10, 12, 13, 14};
@@ -131,7 +134,7 @@ GameSequence::~GameSequence() {
     }
     if (g_pInputDeviceStatus != nullptr && m_twoPlayer != 0) g_pInputDeviceStatus->m_twoPlayerMode = 0;
     if (m_scoreboard != nullptr) m_scoreboard->StopAnimation();
-    delete m_ownListener;
+    COwnedSIXAXISListener::Release(&m_ownListener);
 }
 
 void GameSequence::ChooseGame() {
@@ -447,6 +450,11 @@ void GameSequence::Step() {
             m_state = 6;
         } else {
             const int32_t pads = g_pInputDeviceStatus != nullptr ? g_pInputDeviceStatus->m_connectedDeviceCount : 0;
+            if (pads >= 2) {
+                // The second person reads the second pad through the game's own listener.
+                COwnedSIXAXISListener::Attach(&m_ownListener, kSecondPadSlot, kDartsListenerRow);
+                if (m_ownListener != nullptr) m_listeners[1] = m_ownListener;
+            }
             m_state = pads < 2 ? 8 : 2;
         }
         break;
@@ -545,6 +553,8 @@ void GameSequence::Step() {
         const DartsFigure* figure = m_hactFigure[m_player];
         const int32_t row = HactRowOfFigure(figure != nullptr ? figure->GetKind() : -1);
         m_hactPending[m_player] = 0;
+        if (CActionHActManager* hact = GetHActManager(); hact != nullptr && m_twoPlayer != 0)
+            hact->SetPlayOption(m_player == 1 && m_listeners[1] == m_ownListener && m_ownListener != nullptr ? 8 : 0);
         for (DartsFigure* f : m_throwFigure)
             if (f != nullptr) f->SetVisible(0);
         DeleteChild();

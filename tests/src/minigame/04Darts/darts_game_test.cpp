@@ -1,0 +1,173 @@
+#include "src/minigame/04Darts/darts_game.h"
+
+#include <gtest/gtest.h>
+
+#include "src/action/action_manager.h"
+#include "src/minigame/04Darts/darts_child_sequences.h"
+#include "src/minigame/04Darts/darts_cse_common.h"
+#include "src/minigame/04Darts/darts_led.h"
+#include "src/minigame/04Darts/darts_manager.h"
+#include "src/minigame/04Darts/darts_menu.h"
+#include "src/minigame/04Darts/mini04_darts.h"
+#include "src/msg/scenario_state.h"
+#include "src/wanderer/random15.h"
+#include "tests/support/cse_projects.h"
+
+using namespace MGDarts;
+
+namespace {
+
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> DartsProjects() {
+    return {{"pjs_mg_darts_01", zelk_test::simple_csb(27)},     {"pjs_mg_darts_cricket", zelk_test::simple_csb(36)},
+            {"pjs_mg_darts_countup", zelk_test::simple_csb(24)}, {"pjs_mg_net_ranking", zelk_test::simple_csb(3)},
+            {"pjs_mg_darts_anm", zelk_test::simple_csb(29)},     {"pjs_mg_darts_gohoubi", zelk_test::simple_csb(4)}};
+}
+
+// A heat-action scene the heat-action manager refuses: it never starts.
+class RefusedScene final : public HactSequence {
+public:
+    RefusedScene() : HactSequence(0, 0) {}
+    void Update() override {}
+};
+
+class DartsGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_Random15State = 0;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_pActionManager = nullptr;
+    }
+    // Manager frames until its game reaches a state (or the frame budget runs out).
+    static bool RunUntil(DartsManager& darts, GameSequence& game, int32_t state, int32_t frames = 2000) {
+        for (int32_t i = 0; i < frames; ++i) {
+            if (game.GetState() == state) return true;
+            zelk_test::CseProjects::Pump();
+            darts.Update();
+            zelk_test::CseProjects::Frames(1);
+        }
+        return game.GetState() == state;
+    }
+    CActionManager manager;
+    zelk_test::CseProjects projects{DartsProjects()};
+};
+
+}  // namespace
+
+TEST_F(DartsGame, TheCpuAimsThrowsAndScoresThroughTheStateMachine) {
+    DartsManager darts;
+    darts.m_gameType = kGameCountUp;
+    darts.m_solo = 0;
+    darts.m_opponent = 2;
+    delete darts.m_sequence;
+    auto* made = new GameSequence(&darts, kNextLeave);
+    darts.m_sequence = made;
+    GameSequence& game = *made;
+    ASSERT_TRUE(RunUntil(darts, game, 29)) << game.GetState();  // screens set up, title shown, the player aims
+    EXPECT_EQ(game.m_players, 2);
+    EXPECT_EQ(game.m_innings, 3);
+    // The CPU's turn.
+    game.m_player = 1;
+    game.SetState(30);
+    ASSERT_TRUE(RunUntil(darts, game, 31, 2));
+    ASSERT_TRUE(RunUntil(darts, game, 33, 60 + 86 + 2));
+    ASSERT_TRUE(RunUntil(darts, game, 34, 80));
+    EXPECT_EQ(game.m_darts[1][0].m_stuck, 1);
+    EXPECT_EQ(darts.m_scoreboard->m_dartKind, 0);  // the scoreboard showed a count-up dart
+    EXPECT_EQ(game.m_scores[1], game.m_throws[1][0][0].number * game.m_throws[1][0][0].multiplier);
+    ASSERT_TRUE(RunUntil(darts, game, 30, 2));  // the next CPU dart
+    EXPECT_EQ(game.m_dart, 1);
+}
+
+TEST_F(DartsGame, TheGameEndHoldIsSkippedOnlyAgainstTheCpu) {
+    struct Case {
+        const char* what;
+        int32_t solo, twoPlayer;
+        int32_t next;
+    };
+    const Case cases[] = {{"alone", 1, 0, 44}, {"against the CPU", 0, 0, 45}, {"two players", 0, 1, 44}};
+    for (const Case& c : cases) {
+        DartsManager darts;
+        darts.m_solo = c.solo;
+        darts.m_opponent = c.solo != 0 ? -1 : 1;
+        GameSequence game(&darts, kNextLeave);
+        game.m_twoPlayer = c.twoPlayer;
+        game.SetState(43);
+        game.Step();
+        EXPECT_EQ(game.GetState(), c.next) << c.what;
+    }
+}
+
+TEST_F(DartsGame, ARefusedHeatActionSceneIsGivenUpAfterItsTimeout) {
+    DartsManager darts;
+    GameSequence game(&darts, kNextLeave);
+    game.m_child = new RefusedScene();
+    game.m_hactTimer = 0;
+    game.SetState(22);
+    for (int32_t i = 0; i < kHactStartTimeout; ++i) game.Step();
+    EXPECT_EQ(game.GetState(), 22);
+    game.Step();
+    EXPECT_EQ(game.GetState(), 23);
+    EXPECT_EQ(game.m_child, nullptr);
+}
+
+TEST_F(DartsGame, TheActionMakesItsManagerAndAsksTheCurrentSequence) {
+    auto* action = dynamic_cast<CActionMini04Darts*>(CreateAction(kMini04DartsActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetKind(), kPauseNoOpinion);  // no manager yet
+    action->PostUpdate();
+    ASSERT_NE(action->GetManager(), nullptr);
+    // No story flag: the menu comes first and the first-visit flag is set.
+    EXPECT_NE(dynamic_cast<MenuSequence*>(action->GetManager()->GetSequence()), nullptr);
+    EXPECT_EQ(action->GetKind(), kPauseBlocked);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1002, 1), 1);
+    action->DestroyNow();
+}
+
+TEST_F(DartsGame, AStoryGameStartsAtOnceAndLeavingEndsTheMinigameInTheSameFrame) {
+    CScenarioState::SetNamedFlag(1358, 1);
+    auto* action = dynamic_cast<CActionMini04Darts*>(CreateAction(kMini04DartsActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    action->PostUpdate();
+    auto* game = dynamic_cast<GameSequence*>(action->GetManager()->GetSequence());
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->m_gameType, kGameZeroOne);
+    EXPECT_EQ(game->StartScore(), 701);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), 1);
+    EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
+    // The award cut-in state hides the letterbox bars; the frame's state follows.
+    game->SetState(40);
+    game->m_child = new AwardSequence(0, 0);
+    zelk_test::CseProjects::Pump();
+    for (int32_t i = 0; i < 3 && action->GetManager()->m_commonScreen->IsReady() == 0; ++i) {
+        zelk_test::CseProjects::Pump();
+        action->GetManager()->m_commonScreen->Update();
+    }
+    game->m_finished = 0;
+    EXPECT_TRUE(action->HidesLetterbox());
+    game->m_finished = 1;  // leave: next code 0
+    action->PostUpdate();
+    EXPECT_EQ(action->GetManager()->GetSequence(), nullptr);
+    EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
+    EXPECT_FALSE(action->HidesLetterbox());
+    action->DestroyNow();
+}
+
+TEST_F(DartsGame, RulePicturesAreChosenByRuleIndex) {
+    struct Case {
+        int32_t game, variant;
+        bool full;
+        int32_t rule;
+    };
+    const Case cases[] = {{0, 0, false, 0}, {1, 0, false, 1}, {1, 1, false, 2}, {1, 2, false, 3},
+                          {2, 0, false, 4}, {3, 0, false, 5}, {4, 0, false, 6}};
+    for (const Case& c : cases) {
+        RuleSequence rules(c.game, c.variant, c.full);
+        EXPECT_EQ(rules.GetRuleIndex(), c.rule) << c.game << "/" << c.variant;
+    }
+    EXPECT_STREQ(kDartsRulePictures[6].prefix, "data/2d/picture/rule_dasrt_countup_");
+}
