@@ -7,8 +7,10 @@
 #include "engine/system/debug_output.h"
 #include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/hact/hact_manager.h"
 #include "src/menu/item_small_windows.h"
 #include "src/minigame/02CabaIkusei/cabaiku_hostess.h"
@@ -80,6 +82,20 @@ int32_t HactRowOfFigure(int32_t kind) {
 
 void FadeScreenOut(int32_t frames) { CMissionCommand(nullptr).FadeScreen(1, float(frames), 0, 0); }
 
+// Which players the pause screen and the select-button pause screen listen to.
+void SetPausePlayers(int32_t first, int32_t second) {
+    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetMode(first, second);
+    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
+        select->SetMode(first, second);
+}
+
+// Both pause screens take a second player's pad.
+void UseSecondPausePad() {
+    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetUse2PController();
+    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
+        select->SetUse2PController();
+}
+
 }  // namespace
 
 // ---- construction
@@ -114,6 +130,7 @@ GameSequence::GameSequence(DartsManager* manager, int32_t nextCode) : m_owner(ma
                 d.m_mesh = p == 0 ? m_owner->m_dartMeshFirst
                                   : (m_hactIndex == kNoHact ? m_owner->m_dartMeshPlain : m_owner->m_dartMeshOpponent);
         }
+    if (m_twoPlayer != 0) UseSecondPausePad();
     for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
     if (m_scoreboard != nullptr) m_scoreboard->StopAnimation();
 }
@@ -127,6 +144,7 @@ GameSequence::~GameSequence() {
         delete m_hactFigure[p];
         delete m_throwFigure[p];
     }
+    if (m_twoPlayer != 0) SetPausePlayers(1, 0);
     for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
     if (InputKeyboard* keyboard = g_pInputKeyboard.load()) {
         keyboard->m_playerPadState[0] = keyboard->m_playerPadState[1] = -1;
@@ -341,6 +359,7 @@ void GameSequence::BeginHumanThrow() {
         m_aimPoint[i] += centre[i] - m_swayCentre[i];
         m_swayCentre[i] = centre[i];
     }
+    if (const InputMouse* mouse = g_pInputMouse.load()) m_lastMouseY = mouse->m_cursorY;
 }
 
 void GameSequence::BeginCpuThrow() {
@@ -358,10 +377,27 @@ void GameSequence::BeginCpuThrow() {
     ChooseCpuThrow(&m_cpuTarget[0], &m_cpuTarget[1]);
 }
 
+bool GameSequence::UsesMouse() const {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    if (keyboard == nullptr || g_pInputMouse.load() == nullptr) return false;
+    return (keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse && m_twoPlayer == 0) ||
+           keyboard->m_playerDeviceKind[m_player == 1 ? 1 : 0] == kInputDeviceKeyboardMouse;
+}
+
 void GameSequence::UpdateAim() {
     const PadButtonState* pad = m_listeners[m_player] != nullptr ? m_listeners[m_player]->GetInputState() : nullptr;
-    // The stick offset (y negated: up on the stick is up on the board); no pad rests at the sway centre.
-    const float offset[2] = {pad != nullptr ? pad->left_x : 0.0f, pad != nullptr ? -pad->left_y : 0.0f};
+    // The stick offset, or the mouse over the 1280 x 720 screen (y negated: up is up on the board); a device
+    // without axes rests at the sway centre.
+    float offset[2] = {pad != nullptr ? pad->left_x : 0.0f, pad != nullptr ? -pad->left_y : 0.0f};
+    if (UsesMouse()) {
+        const InputMouse* mouse = g_pInputMouse.load();
+        if (mouse->GetButtonHeld(0) == 0 && m_gestureStarted == 0 && m_releaseTimer == 0) {
+            m_mouse[0] = (float(mouse->m_cursorX) - 640.0f) / 640.0f;
+            m_mouse[1] = (float(mouse->m_cursorY) - 360.0f) / 360.0f;
+        }
+        offset[0] = m_mouse[0];
+        offset[1] = -m_mouse[1];
+    }
     float target[2];
     for (int32_t i = 0; i < 2; ++i) {
         const float c = m_swayCentre[i];
@@ -380,14 +416,24 @@ void GameSequence::UpdateAim() {
 bool GameSequence::DetectThrow() {
     const PadButtonState* pad = m_listeners[m_player] != nullptr ? m_listeners[m_player]->GetInputState() : nullptr;
     for (int32_t i = 0; i < 5; ++i) m_pull[i] = m_pull[i + 1];
-    m_pull[5] = pad != nullptr ? pad->right_y : 0.0f;
+    const InputMouse* mouse = UsesMouse() ? g_pInputMouse.load() : nullptr;
+    const bool dragging = mouse != nullptr && mouse->GetButtonHeld(0) != 0;
+    if (dragging) {
+        // Moving the mouse up while the button is held raises the pull.
+        m_pullAccumulator -= float(mouse->m_cursorY - m_lastMouseY) / 360.0f;
+        m_pull[5] = m_pullAccumulator;
+    } else {
+        m_pullAccumulator = 0.0f;
+        m_pull[5] = pad != nullptr ? pad->right_y : 0.0f;
+    }
+    if (mouse != nullptr) m_lastMouseY = mouse->m_cursorY;
     DartsFigure* figure = m_throwFigure[m_player];
     if (m_releaseTimer > 0) {
         ++m_releaseTimer;
         return m_releaseTimer >= kHumanLaunchWait[m_powerLevel];
     }
     if (m_gestureStarted == 0) {
-        if (m_pull[5] > 0.5f) {
+        if (m_pull[5] > 0.5f || dragging) {
             m_gestureStarted = 1;
             m_throwStarted = 1;
             if (figure != nullptr) figure->PlayMotion(5);
@@ -641,7 +687,10 @@ void GameSequence::Step() {
         }
         PlayCue(0x277002D);
         m_cameraEffectOn = m_player == 0 ? 1 : 0;
-        if (m_twoPlayer != 0 && m_screen != nullptr) m_screen->ShowThrowPrompt(m_player);
+        if (m_twoPlayer != 0) {
+            SetPausePlayers(m_player == 0 ? 1 : 0, m_player == 1 ? 1 : 0);
+            if (m_screen != nullptr) m_screen->ShowThrowPrompt(m_player);
+        }
         m_state = human ? 28 : 30;
         break;
     }
@@ -829,6 +878,7 @@ void GameSequence::Step() {
             if (m_common != nullptr) m_common->PlayPopup(m_gameType == kGameBullHunter ? 5 : m_gameWon != 0 ? 3 : 6, 0);
         } else {
             UpdateStandings();
+            if (m_twoPlayer != 0 && m_listeners[1] == m_ownListener && m_ownListener != nullptr) SetPausePlayers(1, 1);
             if (m_twoPlayer != 0 && m_common != nullptr) {
                 if (m_standing == 2)
                     m_common->PlayPopup(12, 0);

@@ -104,6 +104,7 @@ public:
     int32_t m_gestureStarted = 0;
     int32_t m_releaseTimer = 0;
     int32_t m_hactTimer = 0;
+    int32_t m_lastMouseY = 0;
 
 private:
     void ChooseGame();
@@ -112,6 +113,7 @@ private:
     void CreateGameScreen();
     void SetupScreens();
     void ShowHint();
+    bool UsesMouse() const;
     void EaseAim(const float to[2]);
     void SetCameraMode(int32_t mode);
     bool Confirm() const;

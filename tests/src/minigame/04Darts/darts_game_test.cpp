@@ -10,6 +10,8 @@
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/msg/scenario_state.h"
+#include "src/sixaxis_slot.h"
+#include <cmath>
 #include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
 
@@ -170,4 +172,69 @@ TEST_F(DartsGame, RulePicturesAreChosenByRuleIndex) {
         EXPECT_EQ(rules.GetRuleIndex(), c.rule) << c.game << "/" << c.variant;
     }
     EXPECT_STREQ(kDartsRulePictures[6].prefix, "data/2d/picture/rule_dasrt_countup_");
+}
+
+TEST_F(DartsGame, ThePullGestureSetsThePowerAndItsWaitBeforeTheLaunch) {
+    struct Case {
+        float peak;
+        int32_t level;
+        int32_t wait;
+        float drop;  // how far below the aim point the dart lands
+    };
+    const Case cases[] = {{0.55f, 0, 26, 0.1f}, {0.8f, 1, 20, 0.0f}, {0.95f, 2, 14, -1.0f}};
+    for (const Case& c : cases) {
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        CSIXAXISSlot slot;
+        CSIXAXISListener listener;
+        listener.m_slot = &slot;
+        game.m_listeners[0] = game.m_listeners[1] = &listener;
+        game.m_player = 0;
+        game.SetState(28);
+        game.Step();
+        ASSERT_EQ(game.GetState(), 29);
+        const float samples[] = {c.peak, c.peak, 0.0f};
+        for (float v : samples) {
+            slot.m_state.right_y = v;
+            game.Step();
+        }
+        EXPECT_EQ(game.m_powerLevel, c.level) << c.peak;
+        for (int32_t k = 1; k < c.wait - 1; ++k) game.Step();
+        EXPECT_EQ(game.GetState(), 29) << c.peak;
+        game.Step();
+        EXPECT_EQ(game.GetState(), 32) << c.peak;
+        const float aim[2] = {game.m_aimPoint[0], game.m_aimPoint[1]};
+        game.Step();  // the launch
+        EXPECT_EQ(game.GetState(), 33);
+        if (c.drop >= 0.0f) {
+            EXPECT_FLOAT_EQ(game.m_landing[0], aim[0]) << c.peak;
+            EXPECT_FLOAT_EQ(game.m_landing[1], aim[1] - c.drop) << c.peak;
+        } else {
+            EXPECT_NEAR(std::hypot(game.m_landing[0] - aim[0], game.m_landing[1] - aim[1]), 0.05f, 1e-4f);
+        }
+        EXPECT_EQ(game.CurrentDart().m_flying, 1);
+        EXPECT_EQ(game.CurrentDart().m_flightFrames, kFlightFrames[c.level]);
+        listener.m_slot = nullptr;
+    }
+}
+
+TEST_F(DartsGame, AGestureThatFallsBackWithoutAFlickIsCancelled) {
+    DartsManager darts;
+    GameSequence game(&darts, kNextLeave);
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    game.m_listeners[0] = &listener;
+    game.SetState(28);
+    game.Step();
+    slot.m_state.right_y = 0.7f;
+    game.Step();
+    EXPECT_EQ(game.m_gestureStarted, 1);
+    EXPECT_EQ(game.ThrowFigure(0)->GetMotion(), 5);
+    slot.m_state.right_y = 0.3f;  // the older 0.7 keeps the gesture alive until it leaves the samples
+    for (int32_t i = 0; i < 6; ++i) game.Step();
+    EXPECT_EQ(game.m_gestureStarted, 0);
+    EXPECT_EQ(game.ThrowFigure(0)->GetMotion(), 10);
+    EXPECT_EQ(game.GetState(), 29);
+    listener.m_slot = nullptr;
 }
