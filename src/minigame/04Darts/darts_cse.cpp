@@ -388,6 +388,51 @@ void MGDartsCse::ShowFixed2(CSEObj* obj, float value, const uint32_t* nodes, int
     }
 }
 
+void MGDartsCse::ShowFixed2Split(CSEObj* obj, float value, const uint32_t* const* rows, const uint32_t* separators,
+                                 int32_t rowCount, int32_t places) {
+    if (obj == nullptr || rows == nullptr) return;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        SetNodesHidden(obj, rows[r], places, 1);
+        if (separators != nullptr) SetNodeHidden(obj, separators[r], 1);
+    }
+    int32_t digits[10];
+    const int32_t n = DigitsOfScaled(value, 2, digits);
+    const int32_t row = n <= 4 ? 0 : 1;
+    if (row >= rowCount) return;
+    if (separators != nullptr) SetNodeHidden(obj, separators[row], 0);
+    for (int32_t i = 0; i < n && i < places; ++i) {
+        SetNodeHidden(obj, rows[row][i], 0);
+        SetNodeFrame(obj, rows[row][i], digits[i]);
+    }
+}
+
+void MGDartsCse::ShowDecimal(CSEObj* obj, float value, const DecimalNodes& nodes) {
+    if (obj == nullptr) return;
+    const int32_t whole = value < 0.0f ? 0 : int32_t(value);
+    if (whole >= 100) {
+        SetNodesHidden(obj, nodes.two, 2, 1);
+        SetNodeHidden(obj, nodes.shortSeparator, 1);
+        SetNodeHidden(obj, nodes.longSeparator, 0);
+        ShowNumber3(obj, whole, nodes.three);
+    } else {
+        SetNodesHidden(obj, nodes.three, 3, 1);
+        SetNodeHidden(obj, nodes.longSeparator, 1);
+        SetNodeHidden(obj, nodes.shortSeparator, 0);
+        ShowNumber2(obj, whole, nodes.two[0], nodes.two[1]);
+    }
+    const float fraction = value < 0.0f ? 0.0f : value - float(whole);
+    ShowNumber2Padded(obj, int32_t(fraction * 100.0f), nodes.fraction[0], nodes.fraction[1]);
+}
+
+void MGDartsCse::ShowUnitDecimal(CSEObj* obj, float value, uint32_t ones, const uint32_t fraction[2]) {
+    if (obj == nullptr) return;
+    const float v = value >= 100.0f ? 9.999f : value < 0.0f ? 0.0f : value;
+    const int32_t whole = int32_t(v);
+    SetNodeHidden(obj, ones, 0);
+    SetNodeFrame(obj, ones, whole % 10);
+    ShowNumber2Padded(obj, int32_t((v - float(whole)) * 100.0f), fraction[0], fraction[1]);
+}
+
 void MGDartsCse::ShowSegment(CSEObj* obj, int32_t multiplier, int32_t number, const SegmentNodes& nodes) {
     if (obj == nullptr) return;
     SetNodeHidden(obj, nodes.bull, 1);

@@ -160,6 +160,22 @@ public:
     static void ShowNumber1or2(CSEObj* obj, int32_t value, uint32_t tens, uint32_t ones, uint32_t single);
     static void ShowDigits(CSEObj* obj, int32_t value, const uint32_t* nodes, int32_t count);
     static void ShowFixed2(CSEObj* obj, float value, const uint32_t* nodes, int32_t count);
+    // value x 100 (at least three digits) on row 0 when it has at most four digits, on row 1 with five, with
+    // that row's separator; rows hold `places` nodes each, least significant first.
+    static void ShowFixed2Split(CSEObj* obj, float value, const uint32_t* const* rows, const uint32_t* separators,
+                                int32_t rowCount, int32_t places);
+    // Three integer places and the long separator from 100 up, else two places and the short one; then two
+    // truncated decimals, both always shown.
+    struct DecimalNodes {
+        uint32_t three[3];
+        uint32_t two[2];
+        uint32_t shortSeparator;
+        uint32_t longSeparator;
+        uint32_t fraction[2];
+    };
+    static void ShowDecimal(CSEObj* obj, float value, const DecimalNodes& nodes);
+    // One integer place and two decimals; 100 and above shows 9.99.
+    static void ShowUnitDecimal(CSEObj* obj, float value, uint32_t ones, const uint32_t fraction[2]);
     static int32_t CountDigits(int32_t value, int32_t* digits);
     static int32_t DigitsOfScaled(float value, int32_t places, int32_t* digits);
     // Where a dart hit: the bull node alone for 25 or 50; else the single, double or triple set (label,

@@ -27,6 +27,7 @@ public:
     void SetMenuPromptHidden(int32_t /*hidden*/) {}
     void DrawMenuPrompts() {}
     void ShowGameTitle(int32_t /*gameType*/, int32_t /*variant*/, int32_t /*kind*/, int32_t /*solo*/) {}
+    void ShowInningBanner(int32_t /*inning*/, int32_t /*final*/) {}
     void PlayPopup(int32_t popup, int32_t /*kind*/) { m_lastPopup = popup; }
     bool IsPopupFinished(int32_t /*popup*/) const { return true; }
     void HidePopup(int32_t /*popup*/) {}

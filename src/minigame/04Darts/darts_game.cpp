@@ -227,13 +227,15 @@ void GameSequence::ChooseStoryOpponent() {
 }
 
 void GameSequence::CreateFigures() {
-    int32_t who = GetCurrentProtagonist();
+    // The protagonist being played, or in the two-player mode each person's character choice.
+    int32_t who = m_twoPlayer != 0 ? GetPlayerSlotChoice(0) : GetCurrentProtagonist();
     if (who < 0 || who > 3) who = 0;
     m_hactFigure[0] = new DartsFigure(who);
     m_throwFigure[0] = new DartsFigure(kThrowFigureKinds[who]);
     if (m_twoPlayer != 0) {
         // The second person: the same character as the first takes the alternate dress.
-        const int32_t second = (who + 1) % 4;
+        int32_t second = GetPlayerSlotChoice(1);
+        if (second < 0 || second > 3) second = 0;
         const bool same = second == who;
         m_hactFigure[1] = new DartsFigure(same ? kHactFigureAltKinds[second] : second);
         m_throwFigure[1] = new DartsFigure(same ? kThrowFigureAltKinds[second] : kThrowFigureKinds[second]);
@@ -558,6 +560,7 @@ void GameSequence::Step() {
         break;
     case 14: {
         const int32_t explained = kRuleExplainedFlags[DartsRuleIndex(m_gameType, m_cricketVariant)];
+        SetActionPauseFlags(GetActionById(kPauseManagerId), 2);
         if (explained >= 0) CScenarioState::SetNamedFlag(explained, 1);
         m_state = 16;
         break;
@@ -599,6 +602,7 @@ void GameSequence::Step() {
         const DartsFigure* figure = m_hactFigure[m_player];
         const int32_t row = HactRowOfFigure(figure != nullptr ? figure->GetKind() : -1);
         m_hactPending[m_player] = 0;
+        if (m_twoPlayer != 0) SetPausePlayers(m_player == 0 ? 1 : 0, m_player == 1 ? 1 : 0);
         if (CActionHActManager* hact = GetHActManager(); hact != nullptr && m_twoPlayer != 0)
             hact->SetPlayOption(m_player == 1 && m_listeners[1] == m_ownListener && m_ownListener != nullptr ? 8 : 0);
         for (DartsFigure* f : m_throwFigure)
@@ -666,7 +670,10 @@ void GameSequence::Step() {
             }
         }
         const bool last = m_inning == m_innings - 1;
-        if (m_common != nullptr) m_common->PlayPopup(11, 0);
+        if (m_common != nullptr) {
+            m_common->ShowInningBanner(m_inning + 1, last ? 1 : 0);
+            m_common->PlayPopup(11, 0);
+        }
         PlayCue(last ? 0x277001D : 0x277001E);
         for (DartsFigure* f : m_throwFigure)
             if (f != nullptr) f->SetVisible(0);

@@ -11,10 +11,10 @@ using namespace MGDarts;
 
 namespace {
 
-// Object 0 carries digit and anchor nodes 1-8, objects 1 and 2 the award name and count rows.
+// Object 0 carries digit and anchor nodes 1-11, objects 1 and 2 the award name and count rows.
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> DartsScreenProjects() {
     zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(0);  // its texture, no objects
-    spec.objects.push_back(zelk_test::csb_tree({1, 2, 3, 4, 5, 6, 7, 8}));
+    spec.objects.push_back(zelk_test::csb_tree({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     spec.objects.push_back(zelk_test::csb_tree({1, 2, 3, 4}));
     spec.objects.push_back(zelk_test::csb_tree({1}));
     return {{"pjs_mg_darts_01", spec}};
@@ -189,4 +189,50 @@ TEST_F(DartsCse, TheTextPassFollowsTheDisplayModeAndHoldsAnimationsInModesThreeA
     manager.m_gameMode = 0;
     screen.DrawTexts();
     EXPECT_EQ(screen.GetObj(0)->m_flags & kCseHeld, 0u);
+}
+
+TEST_F(DartsCse, DecimalsSwitchBetweenTheShortAndTheLongForm) {
+    TestScreen screen(1);
+    Ready(screen);
+    CSEObj* obj = screen.GetObj(0);
+    const MGDartsCse::DecimalNodes nodes = {
+        {Node(0, 1), Node(0, 2), Node(0, 3)}, {Node(0, 4), Node(0, 5)}, Node(0, 6), Node(0, 7), {Node(0, 8), Node(0, 9)}};
+    MGDartsCse::ShowDecimal(obj, 123.45f, nodes);
+    EXPECT_FALSE(Hidden(obj, Node(0, 7)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 6)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 4)));
+    EXPECT_EQ(Frame(obj, Node(0, 1)), 1);
+    EXPECT_EQ(Frame(obj, Node(0, 3)), 3);
+    EXPECT_EQ(Frame(obj, Node(0, 8)), 4);
+    MGDartsCse::ShowDecimal(obj, 7.5f, nodes);
+    EXPECT_TRUE(Hidden(obj, Node(0, 7)));
+    EXPECT_FALSE(Hidden(obj, Node(0, 6)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 1)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 4)));  // the tens place of 7
+    EXPECT_EQ(Frame(obj, Node(0, 5)), 7);
+    EXPECT_EQ(Frame(obj, Node(0, 8)), 5);
+    EXPECT_EQ(Frame(obj, Node(0, 9)), 0);
+}
+
+TEST_F(DartsCse, SegmentsShowTheBullAloneOrTheRingOfTheMultiplier) {
+    TestScreen screen(1);
+    Ready(screen);
+    CSEObj* obj = screen.GetObj(0);
+    const MGDartsCse::SegmentNodes nodes = {
+        Node(0, 1), {{Node(0, 2), Node(0, 3), Node(0, 4)}, {Node(0, 5), Node(0, 6), Node(0, 7)}, {Node(0, 8), Node(0, 9), Node(0, 10)}}};
+    MGDartsCse::ShowSegment(obj, 3, 20, nodes);
+    EXPECT_FALSE(Hidden(obj, Node(0, 8)));
+    EXPECT_EQ(Frame(obj, Node(0, 9)), 2);
+    EXPECT_EQ(Frame(obj, Node(0, 10)), 0);
+    EXPECT_TRUE(Hidden(obj, Node(0, 1)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 2)));
+    MGDartsCse::ShowSegment(obj, 1, 7, nodes);
+    EXPECT_EQ(Frame(obj, Node(0, 3)), 7);
+    EXPECT_TRUE(Hidden(obj, Node(0, 4)));  // one place for 1-9
+    EXPECT_TRUE(Hidden(obj, Node(0, 8)));
+    MGDartsCse::ShowSegment(obj, 1, 25, nodes);
+    EXPECT_FALSE(Hidden(obj, Node(0, 1)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 2)));
+    MGDartsCse::ShowSegment(obj, 0, 5, nodes);
+    for (uint32_t n = 1; n <= 10; ++n) EXPECT_TRUE(Hidden(obj, Node(0, n))) << n;
 }
