@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "engine/base/matrix_affine.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/transform_state.h"
 #include "engine/model/matrix_stack.h"
@@ -28,33 +29,22 @@ DartsMatrix DartsMatrix::Translation(float x, float y, float z) {
 }
 
 DartsMatrix DartsMatrix::RotationX(int32_t angle) {
-    const float s = vqd::angle16_sin(angle), c = vqd::angle16_cos(angle);
-    DartsMatrix r = Identity();
-    r.m[5] = c;
-    r.m[6] = s;
-    r.m[9] = -s;
-    r.m[10] = c;
+    const DartsMatrix identity = Identity();
+    DartsMatrix r;
+    vqd::MatrixRotateX16(r.Rows(), identity.Rows(), angle);
     return r;
 }
 
 DartsMatrix DartsMatrix::RotationY(int32_t angle) {
-    const float s = vqd::angle16_sin(angle), c = vqd::angle16_cos(angle);
-    DartsMatrix r = Identity();
-    r.m[0] = c;
-    r.m[2] = -s;
-    r.m[8] = s;
-    r.m[10] = c;
+    const DartsMatrix identity = Identity();
+    DartsMatrix r;
+    vqd::MatrixRotateY16(r.Rows(), identity.Rows(), angle);
     return r;
 }
 
 DartsMatrix DartsMatrix::Then(const DartsMatrix& b) const {
-    DartsMatrix r{};
-    for (int32_t i = 0; i < 4; ++i)
-        for (int32_t j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int32_t k = 0; k < 4; ++k) sum += m[i * 4 + k] * b.m[k * 4 + j];
-            r.m[i * 4 + j] = sum;
-        }
+    DartsMatrix r;
+    vqd::MulMatrixAffine(r.Rows(), Rows(), b.Rows());
     return r;
 }
 

@@ -18,15 +18,18 @@ constexpr int32_t kQuiverAmplitude = 1536;
 constexpr int32_t kQuiverStep = 20480;
 constexpr float kDartTipOffset = 0.05f;
 
-// Row-major 4x4 matrices with row vectors (the translation in the last row).
+// Row-major 4x4 affine matrices with row vectors (the translation in the last row), over the engine's
+// affine helpers.
 struct DartsMatrix {
     float m[16];
     static DartsMatrix Identity();
     static DartsMatrix Translation(float x, float y, float z);
     static DartsMatrix RotationX(int32_t angle);
     static DartsMatrix RotationY(int32_t angle);
-    // this then b (a point is moved by this first).
+    // this then b (a point is moved by this first); both affine.
     DartsMatrix Then(const DartsMatrix& b) const;
+    float (*Rows())[4] { return reinterpret_cast<float (*)[4]>(m); }
+    const float (*Rows() const)[4] { return reinterpret_cast<const float (*)[4]>(m); }
     void Transform(const float in[4], float out[4]) const;
     DartsMatrix Inverse() const;  // of a rigid matrix (rotation and translation)
 };

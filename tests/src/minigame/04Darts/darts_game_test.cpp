@@ -238,3 +238,34 @@ TEST_F(DartsGame, AGestureThatFallsBackWithoutAFlickIsCancelled) {
     EXPECT_EQ(game.GetState(), 29);
     listener.m_slot = nullptr;
 }
+
+TEST(DartsFlight, ADartFliesItsArcLandsOnceAndQuiversToRest) {
+    DartsDart dart;
+    dart.Reset();
+    dart.PickUp(nullptr);
+    const float target[4] = {1.0f, 0.0f, -2.0f, 1.0f};
+    dart.Launch(target, 1);  // medium: 20 frames
+    ASSERT_EQ(dart.m_flightFrames, 20);
+    EXPECT_FLOAT_EQ(dart.m_start[1], -kDartTipOffset);  // behind the hand along its y axis
+    float peak = -1.0f;
+    int32_t landed = 0;
+    for (int32_t frame = 0; frame <= 40; ++frame) {
+        dart.Update();
+        if (frame == 10) peak = dart.m_position[1];
+        landed += dart.m_landedNow;
+        if (frame == 20) {
+            // The last flight frame reaches the target.
+            EXPECT_NEAR(dart.m_position[0], 1.0f, 1e-5f);
+            EXPECT_NEAR(dart.m_position[2], -2.0f, 1e-5f);
+        }
+    }
+    // Half-way the arc stands h squared times the coefficient above the line.
+    EXPECT_NEAR(peak, -kDartTipOffset + (0.0f + kDartTipOffset) * 0.5f + kArcHeight * 100.0f, 1e-5f);
+    EXPECT_EQ(landed, 1);
+    EXPECT_EQ(dart.m_stuck, 1);
+    EXPECT_EQ(dart.m_flying, 0);
+    // Long after landing the quiver has died out: the dart holds still.
+    DartsMatrix before = dart.m_world;
+    dart.Update();
+    for (int32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(dart.m_world.m[i], before.m[i]) << i;
+}
