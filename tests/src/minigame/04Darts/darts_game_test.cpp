@@ -9,6 +9,7 @@
 #include "src/minigame/04Darts/darts_manager.h"
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
+#include "port/button_assignment.h"
 #include "src/msg/scenario_state.h"
 #include "src/sixaxis_slot.h"
 #include <cmath>
@@ -268,4 +269,62 @@ TEST(DartsFlight, ADartFliesItsArcLandsOnceAndQuiversToRest) {
     DartsMatrix before = dart.m_world;
     dart.Update();
     for (int32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(dart.m_world.m[i], before.m[i]) << i;
+}
+
+TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
+    DartsManager darts;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    CSIXAXISListener* own = darts.m_listener;
+    darts.m_listener = &listener;
+    auto press = [&](uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    };
+    const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
+    const uint32_t cancel = 1u << (CancelButtonIndex & 31);
+    {
+        MenuSequence menu(&darts);
+        press(0);
+        menu.Update();
+        EXPECT_EQ(menu.m_state, 2);
+        EXPECT_EQ(menu.m_cursor, 1);  // against opponent 0
+        struct Step {
+            uint32_t bits;
+            int32_t cursor;
+        };
+        const Step steps[] = {{kPadMenuLeft, 0}, {kPadMenuLeft, 3}, {kPadMenuRight, 0}, {kPadMenuRight, 1}};
+        for (const Step& s : steps) {
+            press(s.bits);
+            menu.Update();
+            EXPECT_EQ(menu.m_cursor, s.cursor);
+        }
+        press(cancel);  // cancel on the first choice does nothing
+        menu.Update();
+        EXPECT_EQ(menu.m_state, 2);
+        press(kPadMenuRight);
+        menu.Update();  // opponent 1
+        press(confirm);
+        menu.Update();
+        EXPECT_EQ(menu.m_players, 2);
+        EXPECT_EQ(menu.m_state, 3);
+        press(0);
+        menu.Update();  // the game choice, on "01"
+        press(kPadMenuRight);
+        menu.Update();
+        press(kPadMenuRight);
+        menu.Update();  // count-up
+        press(confirm);
+        menu.Update();
+        EXPECT_EQ(menu.m_state, 9);
+        menu.Update();
+        EXPECT_EQ(menu.IsFinished(), 1);
+        EXPECT_EQ(menu.GetNextSequence(), kNextGame);
+    }
+    EXPECT_EQ(darts.m_gameType, kGameCountUp);
+    EXPECT_EQ(darts.m_solo, 0);
+    EXPECT_EQ(darts.m_opponent, 1);
+    listener.m_slot = nullptr;
+    darts.m_listener = own;
 }
