@@ -15,6 +15,10 @@
 #include <cmath>
 #include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/recording_context.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 
 using namespace MGDarts;
 
@@ -327,4 +331,59 @@ TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
     EXPECT_EQ(darts.m_opponent, 1);
     listener.m_slot = nullptr;
     darts.m_listener = own;
+}
+
+namespace {
+
+// A stage mesh that notes each part it is asked to draw and the world matrix on the stack at that moment.
+class NotingMesh final : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return 2; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t part) override {
+        parts.push_back(part);
+        const vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+        worlds.emplace_back(stack->top, stack->top + 16);
+    }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float half[4]) const override {
+        for (int i = 0; i < 4; ++i) centre[i] = half[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    std::vector<uint32_t> parts;
+    std::vector<std::vector<float>> worlds;
+};
+
+}  // namespace
+
+TEST_F(DartsGame, TheGameDrawsEachShownDartsMeshAtItsWorldMatrix) {
+    bool ownStacks = false;
+    if (vqd::gs_current_matrix_stack() == nullptr) {
+        ASSERT_EQ(vqd::gs_create_matrix_stacks(16), 0);
+        ownStacks = true;
+    }
+    {
+        zelk_test::recording_context rc;
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        NotingMesh mesh;
+        DartsDart& thrown = game.m_darts[0][0];
+        thrown.m_mesh = &mesh;
+        thrown.PickUp(nullptr);
+        const float target[4] = {0.5f, 1.5f, -2.0f, 1.0f};
+        thrown.Launch(target, 2);
+        for (int32_t i = 0; i < 30; ++i) thrown.Update();
+        game.m_darts[1][2].m_mesh = &mesh;  // not shown: never drawn
+        const uint32_t depth = vqd::gs_current_matrix_stack()->depth;
+        game.Draw3D();
+        EXPECT_EQ(mesh.parts, (std::vector<uint32_t>{0, 1}));
+        ASSERT_EQ(mesh.worlds.size(), 2u);
+        for (int32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(mesh.worlds[0][i], thrown.m_world.m[i]) << i;
+        EXPECT_EQ(vqd::gs_current_matrix_stack()->depth, depth);
+    }
+    if (ownStacks) vqd::gs_destroy_matrix_stacks();
 }
