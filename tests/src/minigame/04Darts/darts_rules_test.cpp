@@ -351,3 +351,42 @@ TEST_F(DartsRules, CpuPowerLevelsFollowTheOpponentsChances) {
     EXPECT_NEAR(levels[0] / 2000.0, 0.65, 0.05);
     EXPECT_NEAR(levels[2] / 2000.0, 0.15, 0.04);
 }
+
+TEST_F(DartsRules, TheResultWritesTheStoryFlagsOfAStoryGame) {
+    struct Case {
+        const char* what;
+        int32_t storyFlag;  // 1357 the story count-up, 1358 the story "01"
+        int32_t gameType;
+        int32_t score, won, finishInning, standing, storyResult;
+        int32_t passed;     // 1393 set and 1394 clear, or the reverse
+        int32_t resultFlag; // 104, 105 or 106 with the story result, 0 without
+    };
+    const Case cases[] = {
+        {"count-up 250", 1357, kGameCountUp, 250, 0, -1, 0, 0, 1, 0},
+        {"count-up 249", 1357, kGameCountUp, 249, 0, -1, 0, 0, 0, 0},
+        {"01 in six innings", 1358, kGameZeroOne, 0, 1, 5, 0, 0, 1, 0},
+        {"01 in seven innings", 1358, kGameZeroOne, 0, 1, 6, 0, 0, 0, 0},
+        {"01 not finished", 1358, kGameZeroOne, 40, 0, -1, 0, 0, 0, 0},
+        {"won against an opponent", 0, kGameZeroOne, 0, 1, 3, 0, 1, -1, 104},
+        {"lost against an opponent", 0, kGameZeroOne, 0, 1, 3, 1, 1, -1, 105},
+        {"level", 0, kGameCountUp, 0, 0, -1, 2, 1, -1, 106},
+    };
+    for (const Case& c : cases) {
+        for (int32_t n : {1357, 1358, 1389, 1393, 1394, 104, 105, 106}) CScenarioState::SetNamedFlag(n, 0);
+        if (c.storyFlag != 0) CScenarioState::SetNamedFlag(c.storyFlag, 1);
+        CScenarioState::SetNamedFlag(105, 1);  // set while the story game runs
+        rules.SetupGame(c.gameType, 2, 0, c.storyResult != 0 ? 0 : 1, c.storyResult != 0 ? 7 : -1);
+        rules.m_scores[0] = c.score;
+        rules.m_gameWon = c.won;
+        rules.m_finishInning = c.finishInning;
+        rules.m_standing = c.standing;
+        rules.m_storyResult = c.storyResult;
+        rules.RecordGameEnd();
+        if (c.passed >= 0) {
+            EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.passed) << c.what;
+            EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), 1 - c.passed) << c.what;
+        }
+        for (int32_t n : {104, 105, 106}) EXPECT_EQ(CScenarioState::TestNamedFlag(n, 1), n == c.resultFlag ? 1 : 0) << c.what << " " << n;
+    }
+    for (int32_t n : {1357, 1358, 1393, 1394, 104, 105, 106}) CScenarioState::SetNamedFlag(n, 0);
+}
