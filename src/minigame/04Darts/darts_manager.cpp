@@ -169,9 +169,19 @@ void DartsManager::Draw3D() {
     CActLightManager* lights = GetLightManager();
     const uint32_t ambient = lights != nullptr ? lights->GetAmbientColor(1) : 0;
     if (lights != nullptr) {
+        // The stage lights nearest the view.
+        float view[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+        if (camera != nullptr) {
+            EntityVec4 eye;
+            camera->GetPosition(&eye);
+            view[0] = eye.x;
+            view[1] = eye.y;
+            view[2] = eye.z;
+        }
         lights->SetAmbientColor(1, 0xFFFFFFFFu);
         lights->BindStageDirLight();
-        lights->BindStageLightsAt(m_aimPoint);
+        lights->BindStageLightsAt(view);
     }
     if (m_sequence != nullptr) m_sequence->Draw3D();
     if (lights != nullptr) lights->SetAmbientColor(1, ambient);
