@@ -1,0 +1,48 @@
+// The sequences a game runs inside itself (the award cut-in, a heat action) and the award detection that
+// follows a player's third dart. Minimal for now (darts awards and heat actions): no award is found, a
+// cut-in ends at once and a heat action starts and ends at once.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/04Darts/darts_sequence.h"
+
+namespace MGDarts {
+
+class DartsGameRules;
+
+// The award kind of the turn just thrown (-1 none).
+inline int32_t DetectAward(const DartsGameRules& /*game*/) { return -1; }
+
+class AwardSequence : public Sequence {
+public:
+    AwardSequence(int32_t award, uint32_t hitCue) : m_award(award), m_hitCue(hitCue) {}
+    void Update() override { m_finished = 1; }
+    void Draw3D() override {}
+    int32_t IsFinished() override { return m_finished; }
+    int32_t GetNextSequence() override { return kNextSelect; }
+    int32_t GetPauseMode() override { return kPauseBlocked; }
+    int32_t m_award;
+    uint32_t m_hitCue;
+    int32_t m_finished = 0;
+};
+
+class HactSequence : public Sequence {
+public:
+    HactSequence(int32_t player, int32_t row) : m_player(player), m_row(row) {}
+    void Update() override {
+        m_started = 1;
+        m_finished = 1;
+    }
+    void Draw3D() override {}
+    int32_t IsFinished() override { return m_finished; }
+    int32_t GetNextSequence() override { return kNextSelect; }
+    int32_t GetPauseMode() override { return kPauseNoOpinion; }
+    virtual int32_t IsStarted() { return m_started; }
+    int32_t m_player;
+    int32_t m_row;
+    int32_t m_started = 0;
+    int32_t m_finished = 0;
+};
+
+}  // namespace MGDarts

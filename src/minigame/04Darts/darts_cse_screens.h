@@ -1,0 +1,56 @@
+// The game screens of each game kind and the prize-roulette screen. Minimal for now (darts game screens):
+// each loads its layout project and hides it when built; the operations the game calls keep the base's
+// empty bodies.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/04Darts/darts_cse.h"
+
+namespace MGDarts {
+
+template <int32_t kProject, int32_t kObjects>
+class MGDartsCseGameScreen : public MGDartsCse {
+public:
+    explicit MGDartsCseGameScreen(int32_t solo) : MGDartsCse(kProject, solo) {}
+    void OnLayoutReady() override { MGDartsCse::Suspend(); }
+    int32_t GetObjectCount() override { return kObjects; }
+    void ShowGameBoard() override { m_displayMode = 1; }
+    void ShowTurnBoard() override { m_displayMode = 1; }
+    void ShowTurnChange(int32_t /*player*/) override { m_displayMode = 2; }
+    void ShowResult(const DartsGameResult& /*result*/) override { m_displayMode = 3; }
+    void ClearResult() override { m_displayMode = 0; }
+};
+
+class MGDartsCse01 final : public MGDartsCseGameScreen<0, 27> {
+public:
+    using MGDartsCseGameScreen::MGDartsCseGameScreen;
+};
+class MGDartsCseCricket final : public MGDartsCseGameScreen<1, 36> {
+public:
+    using MGDartsCseGameScreen::MGDartsCseGameScreen;
+};
+class MGDartsCseCountUp final : public MGDartsCseGameScreen<2, 24> {
+public:
+    using MGDartsCseGameScreen::MGDartsCseGameScreen;
+};
+class MGDartsCseBullHunter final : public MGDartsCseGameScreen<4, 3> {
+public:
+    using MGDartsCseGameScreen::MGDartsCseGameScreen;
+};
+
+class MGDartsCseRoulette final : public CCSEObjAll {
+public:
+    MGDartsCseRoulette() : CCSEObjAll("pjs_mg_darts_gohoubi", 0) {}
+    void Update() {
+        if (!m_ready && Setup(0) != 0) m_ready = true;
+    }
+    bool IsReady() const { return m_ready; }
+    bool IsSettled() const { return m_ready || HasFailed(); }
+    void DrawLabels() {}
+
+private:
+    bool m_ready = false;
+};
+
+}  // namespace MGDarts

@@ -1,0 +1,128 @@
+// One game of darts: the set-up talks, the screens and title, each throw of a person or the CPU, the turn
+// and inning changes, the award cut-ins, the game end, the result, the darts card, the prize and the
+// play-again question, as a state machine stepped once a frame on the rules of DartsGameRules.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/04Darts/darts_dart.h"
+#include "src/minigame/04Darts/darts_rules.h"
+#include "src/minigame/04Darts/darts_sequence.h"
+
+class CSIXAXISListener;
+class CCCC;
+
+namespace MGDarts {
+
+class DartsManager;
+class DartsFigure;
+class MGDartsCamera;
+class MGDartsCseRoulette;
+class RuleSequence;
+
+constexpr int32_t kDartsTalkPartner = 0x1EE0466;
+constexpr int32_t kTalkHostActionId = 37;
+constexpr int32_t kDartsCardActionId = 215;
+constexpr int32_t kBartenderFigure = 21;
+// A heat-action scene that has not started after this many frames is given up.
+constexpr int32_t kHactStartTimeout = 300;
+constexpr int32_t kRuleMessages[7] = {0x18306DF, 0x18306E0, 0x18300A6, 0x18300A7, 0x18306DE, 0x1830121, 0x1830122};
+constexpr int32_t kRuleExplainedFlags[7] = {619, 620, 1474, 1475, 621, -1, 1551};
+
+// Throw constants.
+constexpr float kSwayRadius = 0.08f;
+constexpr float kAimReach = 0.22f;
+constexpr float kAimEase = 0.1f;
+constexpr int32_t kHumanLaunchWait[3] = {26, 20, 14};
+constexpr int32_t kCpuAimFrames = 60;
+constexpr int32_t kCpuLaunchWait[3] = {86, 54, 36};
+constexpr uint32_t kLaunchCues[3] = {0x2770002, 0x2770000, 0x2770001};
+constexpr uint32_t kHitCues[3] = {0x2770005, 0x2770003, 0x2770004};
+
+class GameSequence : public Sequence, public DartsGameRules {
+public:
+    // nextCode is the code the game finishes with unless the play-again answer changes it.
+    GameSequence(DartsManager* manager, int32_t nextCode);
+    ~GameSequence() override;
+
+    void Update() override;
+    void Draw3D() override;
+    void Draw2D() override;
+    int32_t IsFinished() override { return m_finished; }
+    int32_t GetNextSequence() override { return m_next; }
+    int32_t IsPauseRestricted() override { return m_state == 60 || m_state == 61 ? 1 : 0; }
+    int32_t GetPauseMode() override { return kPauseNoOpinion; }
+    bool HidesLetterbox() override { return m_state == 40; }
+
+    // ---- one dart (the throw model)
+    void BeginHumanThrow();
+    void BeginCpuThrow();
+    void UpdateAim();
+    // True once the throw is released and its wait is over.
+    bool DetectThrow();
+    void LaunchDart();
+    DartsThrow ClassifyLanding(const float point[2]) const;
+
+    int32_t GetState() const { return m_state; }
+    void SetState(int32_t state) { m_state = state; }
+    DartsDart& CurrentDart() { return m_darts[m_player][m_dart < 0 ? 0 : m_dart > 2 ? 2 : m_dart]; }
+    DartsFigure* ThrowFigure(int32_t player) const { return m_throwFigure[player]; }
+
+    // One step of the state machine (Update runs it and then the per-frame tail).
+    void Step();
+    void FrameTail();
+
+    DartsManager* m_owner = nullptr;
+    Sequence* m_child = nullptr;
+    int32_t m_finished = 0;
+    int32_t m_next = 0;
+    int32_t m_started = 1;
+    int32_t m_state = 15;
+    int32_t m_timer = 0;
+    int32_t m_throwStarted = 0;
+    int32_t m_flightTimer = 0;
+    int32_t m_dartFlying = 0;
+    DartsDart m_darts[2][3];
+    DartsFigure* m_hactFigure[2] = {};
+    DartsFigure* m_throwFigure[2] = {};
+    CCCC* m_talkHost = nullptr;
+    MGDartsCseRoulette* m_roulette = nullptr;
+    MGDartsCamera* m_camera = nullptr;
+    CSIXAXISListener* m_listeners[2] = {};
+    CSIXAXISListener* m_ownListener = nullptr;
+    int32_t m_screenHidden = 0;
+    int32_t m_cameraEffectOn = 0;
+    int32_t m_viewCooldown = 0;
+    int32_t m_inRuleView = 0;
+    int32_t m_rouletteMode = 0;
+    int32_t m_rouletteAngle = 0;
+    int32_t m_rouletteSpeed = 0;
+    int32_t m_rouletteSpin = 0;
+    float m_mouse[2] = {};
+    float m_pull[6] = {};
+    float m_pullAccumulator = 0.0f;
+    int32_t m_gestureStarted = 0;
+    int32_t m_releaseTimer = 0;
+    int32_t m_hactTimer = 0;
+    int32_t m_lastMouseY = 0;
+
+private:
+    void ChooseGame();
+    void ChooseStoryOpponent();
+    void CreateFigures();
+    void CreateGameScreen();
+    void SetupScreens();
+    void ShowHint();
+    bool UsesMouse() const;
+    void EaseAim(const float to[2]);
+    void SetCameraMode(int32_t mode);
+    bool Confirm() const;
+    bool Cancel() const;
+    uint32_t Pressed(int32_t player, uint32_t mask) const;
+    bool TalkRunning() const;
+    bool RequestTalk(int32_t message, int32_t variant);
+    void DeleteChild();
+    int32_t m_talkRequested = 0;
+};
+
+}  // namespace MGDarts

@@ -1,0 +1,58 @@
+// The darts sound object: cues, turn, result and award voices, the voice sheets of the opponent and the
+// bar's ambience. Minimal for now (darts sound): the requests are kept in a short log and nothing plays.
+#pragma once
+
+#include <cstdint>
+
+namespace MGDarts {
+
+class MGDartsSound {
+public:
+    enum Op : int32_t { kCue, kVoice, kResultVoice, kAwardVoice, kSetupVoices, kStopAmbience };
+    struct Request {
+        int32_t op;
+        int32_t a, b, c, d, e;
+    };
+    static constexpr int32_t kLog = 64;
+
+    void PlayCue(uint32_t cue) { Log({kCue, int32_t(cue), 0, 0, 0, 0}); }
+    void PlayVoice(int32_t kind, int32_t side, int32_t opponent, int32_t twoPlayer) {
+        Log({kVoice, kind, side, opponent, twoPlayer, 0});
+    }
+    void PlayResultVoice(int32_t kind, int32_t player, int32_t solo, int32_t twoPlayer, int32_t opponent) {
+        Log({kResultVoice, kind, player, solo, twoPlayer, opponent});
+    }
+    void PlayAwardVoice(int32_t player, int32_t award, int32_t solo, int32_t twoPlayer, int32_t opponent) {
+        Log({kAwardVoice, player, award, solo, twoPlayer, opponent});
+    }
+    void SetupVoices(int32_t opponent, int32_t twoPlayer) { Log({kSetupVoices, opponent, twoPlayer, 0, 0, 0}); }
+    bool AreVoicesReady() const { return true; }
+    void StopAmbience(int32_t fadeFrames) { Log({kStopAmbience, fadeFrames, 0, 0, 0, 0}); }
+
+    // The log of requests, oldest first (the oldest are dropped once it is full).
+    int32_t LogCount() const { return m_count; }
+    const Request& LogAt(int32_t i) const { return m_log[(m_first + i) % kLog]; }
+    void ClearLog() { m_first = m_count = 0; }
+    // How many requests of one kind (with first argument a, or any when a is -1) the log holds.
+    int32_t Count(int32_t op, int32_t a = -1) const {
+        int32_t n = 0;
+        for (int32_t i = 0; i < m_count; ++i)
+            if (LogAt(i).op == op && (a == -1 || LogAt(i).a == a)) ++n;
+        return n;
+    }
+
+private:
+    void Log(const Request& r) {
+        if (m_count < kLog) {
+            m_log[(m_first + m_count++) % kLog] = r;
+        } else {
+            m_log[m_first] = r;
+            m_first = (m_first + 1) % kLog;
+        }
+    }
+    Request m_log[kLog] = {};
+    int32_t m_first = 0;
+    int32_t m_count = 0;
+};
+
+}  // namespace MGDarts

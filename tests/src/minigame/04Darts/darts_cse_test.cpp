@@ -1,0 +1,238 @@
+#include "src/minigame/04Darts/darts_cse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/action/action_manager.h"
+#include "tests/support/cse_projects.h"
+
+using namespace MGDarts;
+
+namespace {
+
+// Object 0 carries digit and anchor nodes 1-11, objects 1 and 2 the award name and count rows.
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> DartsScreenProjects() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(0);  // its texture, no objects
+    spec.objects.push_back(zelk_test::csb_tree({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    spec.objects.push_back(zelk_test::csb_tree({1, 2, 3, 4}));
+    spec.objects.push_back(zelk_test::csb_tree({1}));
+    return {{"pjs_mg_darts_01", spec}};
+}
+
+uint32_t Node(uint32_t object, uint32_t number) { return CseNodeId(object, 0, number); }
+
+// A screen whose award list has two rows per player.
+class TestScreen final : public MGDartsCse {
+public:
+    explicit TestScreen(int32_t solo) : MGDartsCse(0, solo) {}
+    ~TestScreen() override {
+        if (m_ready != 0) ClearAwardList();
+    }
+    void OnLayoutReady() override {
+        ++readyCalls;
+        BuildAwardList();
+    }
+    int32_t GetObjectCount() override { return 3; }
+    int32_t GetAwardAnchorObject() override { return 0; }
+    int32_t GetAwardNameObject() override { return 1; }
+    int32_t GetAwardCountObject() override { return 2; }
+    int32_t GetAwardRowCount() override { return 2; }
+    int32_t GetAwardNameNodes(const uint32_t** out) override {
+        static const uint32_t kNames[4] = {Node(1, 1), Node(1, 2), Node(1, 3), Node(1, 4)};
+        *out = kNames;
+        return 4;
+    }
+    uint32_t GetAwardCountNode() override { return Node(2, 1); }
+    void DrawGameText() override { drawn += "game "; }
+    void DrawResultText() override { drawn += "result "; }
+    void DrawOverlayText() override { drawn += "overlay "; }
+    void SetMode(int32_t mode) { m_displayMode = mode; }
+    int32_t readyCalls = 0;
+    std::string drawn;
+};
+
+class DartsCse : public ::testing::Test {
+protected:
+    void SetUp() override { g_pActionManager = &manager; }
+    void TearDown() override { g_pActionManager = nullptr; }
+    // Loads and builds the screen.
+    void Ready(TestScreen& screen) {
+        for (int32_t i = 0; i < 5 && screen.IsReady() == 0; ++i) {
+            zelk_test::CseProjects::Pump();
+            screen.Update();
+        }
+        ASSERT_EQ(screen.IsReady(), 1);
+    }
+    static bool Hidden(CSEObj* obj, uint32_t node) {
+        const CSENodeRecord* r = obj->FindNode(node);
+        return r != nullptr && (r->flags & kCseNodeForcedHidden) != 0;
+    }
+    static int32_t Frame(CSEObj* obj, uint32_t node) {
+        const CSENodeRecord* r = obj->FindNode(node);
+        return r != nullptr && (r->flags & kCseNodeFrozen) != 0 ? int32_t(r->frame) : -1;
+    }
+    CActionManager manager;
+    zelk_test::CseProjects projects{DartsScreenProjects()};
+};
+
+}  // namespace
+
+TEST_F(DartsCse, TwoPlaceNumbersClampAndHideTheLeadingPlace) {
+    TestScreen screen(1);
+    Ready(screen);
+    CSEObj* obj = screen.GetObj(0);
+    struct Case {
+        int32_t value;
+        bool tensShown;
+        int32_t tens, ones;
+    };
+    const Case cases[] = {{123, true, 9, 9}, {-5, false, -1, 0}, {7, false, -1, 7}, {42, true, 4, 2}, {10, true, 1, 0}};
+    for (const Case& c : cases) {
+        MGDartsCse::ShowNumber2(obj, c.value, Node(0, 1), Node(0, 2));
+        EXPECT_EQ(!Hidden(obj, Node(0, 1)), c.tensShown) << c.value;
+        if (c.tensShown) {
+            EXPECT_EQ(Frame(obj, Node(0, 1)), c.tens) << c.value;
+        }
+        EXPECT_FALSE(Hidden(obj, Node(0, 2))) << c.value;
+        EXPECT_EQ(Frame(obj, Node(0, 2)), c.ones) << c.value;
+    }
+}
+
+TEST_F(DartsCse, DigitRowsShowAtLeastOneDigitAndFixedPointAtLeastThree) {
+    TestScreen screen(1);
+    Ready(screen);
+    CSEObj* obj = screen.GetObj(0);
+    const uint32_t nodes[4] = {Node(0, 1), Node(0, 2), Node(0, 3), Node(0, 4)};
+    MGDartsCse::ShowDigits(obj, 0, nodes, 4);
+    EXPECT_EQ(Frame(obj, nodes[0]), 0);
+    EXPECT_TRUE(Hidden(obj, nodes[1]));
+    MGDartsCse::ShowDigits(obj, 305, nodes, 4);  // least significant first
+    EXPECT_EQ(Frame(obj, nodes[0]), 5);
+    EXPECT_EQ(Frame(obj, nodes[1]), 0);
+    EXPECT_EQ(Frame(obj, nodes[2]), 3);
+    EXPECT_TRUE(Hidden(obj, nodes[3]));
+    struct Case {
+        float value;
+        int32_t digits[3];
+    };
+    const Case cases[] = {{0.0f, {0, 0, 0}}, {0.5f, {0, 5, 0}}, {12.345f, {5, 3, 2}}};
+    for (const Case& c : cases) {
+        MGDartsCse::ShowFixed2(obj, c.value, nodes, 4);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Frame(obj, nodes[i]), c.digits[i]) << c.value << " place " << i;
+    }
+    EXPECT_FALSE(Hidden(obj, nodes[3]));  // 12.345 -> 1235 has four digits
+}
+
+TEST_F(DartsCse, NamesStartAsPlayersAndLongNamesAreCut) {
+    TestScreen screen(0);
+    EXPECT_STREQ(screen.GetPlayerName(0), "PLAYER 1");
+    EXPECT_STREQ(screen.GetPlayerName(1), "PLAYER 2");
+    const std::string longName(40, 'A');
+    screen.SetPlayerName(1, longName.c_str());
+    EXPECT_EQ(std::string(screen.GetPlayerName(1)), std::string(31, 'A'));
+    EXPECT_STREQ(screen.GetPlayerName(0), "PLAYER 1");  // the neighbouring field is untouched
+}
+
+TEST_F(DartsCse, AScreenGoneBeforeItsLayoutLoadedNeverSetsItselfUp) {
+    auto* screen = new TestScreen(0);
+    screen->Update();  // nothing loaded yet
+    EXPECT_EQ(screen->readyCalls, 0);
+    EXPECT_EQ(screen->GetAwardRows(0)->nameRows.count, 0);
+    delete screen;
+}
+
+TEST_F(DartsCse, TheAwardListShowsEarnedAwardsInOrderUpToTheRowCount) {
+    TestScreen screen(0);
+    Ready(screen);
+    EXPECT_EQ(screen.readyCalls, 1);
+    const DartsCsePlayerAwards* first = screen.GetAwardRows(0);
+    const DartsCsePlayerAwards* second = screen.GetAwardRows(1);
+    ASSERT_EQ(first->nameRows.count, 2);
+    ASSERT_EQ(second->nameRows.count, 2);
+    EXPECT_EQ(first->nameRows.items[0].obj, screen.GetObj(1));  // the first row is the layout's own object
+    EXPECT_EQ(first->nameRows.items[0].owned, 0u);
+    EXPECT_EQ(second->nameRows.items[0].owned, 1u);  // every other row is a clone
+    DartsGameResult result;
+    result.awards[0][1] = 2;
+    result.awards[0][3] = 1;
+    result.awards[0][2] = 0;
+    result.awards[0][7] = 4;  // a third earned award has no row left
+    screen.ShowAwardList(result);
+    CSEObj* row0 = first->nameRows.items[0].obj;
+    CSEObj* row1 = first->nameRows.items[1].obj;
+    EXPECT_FALSE(row0->IsHidden());
+    EXPECT_FALSE(Hidden(row0, Node(1, 2)));  // award 1 at position 1 of the node list
+    EXPECT_TRUE(Hidden(row0, Node(1, 1)));
+    EXPECT_FALSE(Hidden(row1, Node(1, 4)));  // award 3
+    EXPECT_EQ(Frame(first->countRows.items[0].obj, Node(2, 1)), 2);
+    EXPECT_EQ(Frame(first->countRows.items[1].obj, Node(2, 1)), 1);
+    EXPECT_TRUE(second->nameRows.items[0].obj->IsHidden());  // player 2 earned nothing
+}
+
+TEST_F(DartsCse, TheTextPassFollowsTheDisplayModeAndHoldsAnimationsInModesThreeAndFour) {
+    TestScreen screen(1);
+    screen.SetMode(1);
+    screen.DrawTexts();
+    EXPECT_EQ(screen.drawn, "");  // nothing before the layout is set up
+    Ready(screen);
+    screen.GetObj(0)->SetHidden(0);
+    screen.DrawTexts();
+    screen.SetMode(3);
+    screen.DrawTexts();
+    screen.SetMode(0);
+    screen.DrawTexts();
+    EXPECT_EQ(screen.drawn, "game overlay result overlay overlay ");
+    manager.m_gameMode = 3;
+    screen.DrawTexts();
+    EXPECT_NE(screen.GetObj(0)->m_flags & kCseHeld, 0u);
+    manager.m_gameMode = 0;
+    screen.DrawTexts();
+    EXPECT_EQ(screen.GetObj(0)->m_flags & kCseHeld, 0u);
+}
+
+TEST_F(DartsCse, DecimalsSwitchBetweenTheShortAndTheLongForm) {
+    TestScreen screen(1);
+    Ready(screen);
+    CSEObj* obj = screen.GetObj(0);
+    const MGDartsCse::DecimalNodes nodes = {
+        {Node(0, 1), Node(0, 2), Node(0, 3)}, {Node(0, 4), Node(0, 5)}, Node(0, 6), Node(0, 7), {Node(0, 8), Node(0, 9)}};
+    MGDartsCse::ShowDecimal(obj, 123.45f, nodes);
+    EXPECT_FALSE(Hidden(obj, Node(0, 7)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 6)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 4)));
+    EXPECT_EQ(Frame(obj, Node(0, 1)), 1);
+    EXPECT_EQ(Frame(obj, Node(0, 3)), 3);
+    EXPECT_EQ(Frame(obj, Node(0, 8)), 4);
+    MGDartsCse::ShowDecimal(obj, 7.5f, nodes);
+    EXPECT_TRUE(Hidden(obj, Node(0, 7)));
+    EXPECT_FALSE(Hidden(obj, Node(0, 6)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 1)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 4)));  // the tens place of 7
+    EXPECT_EQ(Frame(obj, Node(0, 5)), 7);
+    EXPECT_EQ(Frame(obj, Node(0, 8)), 5);
+    EXPECT_EQ(Frame(obj, Node(0, 9)), 0);
+}
+
+TEST_F(DartsCse, SegmentsShowTheBullAloneOrTheRingOfTheMultiplier) {
+    TestScreen screen(1);
+    Ready(screen);
+    CSEObj* obj = screen.GetObj(0);
+    const MGDartsCse::SegmentNodes nodes = {
+        Node(0, 1), {{Node(0, 2), Node(0, 3), Node(0, 4)}, {Node(0, 5), Node(0, 6), Node(0, 7)}, {Node(0, 8), Node(0, 9), Node(0, 10)}}};
+    MGDartsCse::ShowSegment(obj, 3, 20, nodes);
+    EXPECT_FALSE(Hidden(obj, Node(0, 8)));
+    EXPECT_EQ(Frame(obj, Node(0, 9)), 2);
+    EXPECT_EQ(Frame(obj, Node(0, 10)), 0);
+    EXPECT_TRUE(Hidden(obj, Node(0, 1)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 2)));
+    MGDartsCse::ShowSegment(obj, 1, 7, nodes);
+    EXPECT_EQ(Frame(obj, Node(0, 3)), 7);
+    EXPECT_TRUE(Hidden(obj, Node(0, 4)));  // one place for 1-9
+    EXPECT_TRUE(Hidden(obj, Node(0, 8)));
+    MGDartsCse::ShowSegment(obj, 1, 25, nodes);
+    EXPECT_FALSE(Hidden(obj, Node(0, 1)));
+    EXPECT_TRUE(Hidden(obj, Node(0, 2)));
+    MGDartsCse::ShowSegment(obj, 0, 5, nodes);
+    for (uint32_t n = 1; n <= 10; ++n) EXPECT_TRUE(Hidden(obj, Node(0, n))) << n;
+}

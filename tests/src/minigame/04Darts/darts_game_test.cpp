@@ -1,0 +1,389 @@
+#include "src/minigame/04Darts/darts_game.h"
+
+#include <gtest/gtest.h>
+
+#include "src/action/action_manager.h"
+#include "src/minigame/04Darts/darts_child_sequences.h"
+#include "src/minigame/04Darts/darts_cse_common.h"
+#include "src/minigame/04Darts/darts_led.h"
+#include "src/minigame/04Darts/darts_manager.h"
+#include "src/minigame/04Darts/darts_menu.h"
+#include "src/minigame/04Darts/mini04_darts.h"
+#include "port/button_assignment.h"
+#include "src/msg/scenario_state.h"
+#include "src/sixaxis_slot.h"
+#include <cmath>
+#include "src/wanderer/random15.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/recording_context.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+using namespace MGDarts;
+
+namespace {
+
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> DartsProjects() {
+    return {{"pjs_mg_darts_01", zelk_test::simple_csb(27)},     {"pjs_mg_darts_cricket", zelk_test::simple_csb(36)},
+            {"pjs_mg_darts_countup", zelk_test::simple_csb(24)}, {"pjs_mg_net_ranking", zelk_test::simple_csb(3)},
+            {"pjs_mg_darts_anm", zelk_test::simple_csb(29)},     {"pjs_mg_darts_gohoubi", zelk_test::simple_csb(4)}};
+}
+
+// A heat-action scene the heat-action manager refuses: it never starts.
+class RefusedScene final : public HactSequence {
+public:
+    RefusedScene() : HactSequence(0, 0) {}
+    void Update() override {}
+};
+
+class DartsGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_Random15State = 0;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_pActionManager = nullptr;
+    }
+    // Manager frames until its game reaches a state (or the frame budget runs out).
+    static bool RunUntil(DartsManager& darts, GameSequence& game, int32_t state, int32_t frames = 2000) {
+        for (int32_t i = 0; i < frames; ++i) {
+            if (game.GetState() == state) return true;
+            zelk_test::CseProjects::Pump();
+            darts.Update();
+            zelk_test::CseProjects::Frames(1);
+        }
+        return game.GetState() == state;
+    }
+    CActionManager manager;
+    zelk_test::CseProjects projects{DartsProjects()};
+};
+
+}  // namespace
+
+TEST_F(DartsGame, TheCpuAimsThrowsAndScoresThroughTheStateMachine) {
+    DartsManager darts;
+    darts.m_gameType = kGameCountUp;
+    darts.m_solo = 0;
+    darts.m_opponent = 2;
+    delete darts.m_sequence;
+    auto* made = new GameSequence(&darts, kNextLeave);
+    darts.m_sequence = made;
+    GameSequence& game = *made;
+    ASSERT_TRUE(RunUntil(darts, game, 29)) << game.GetState();  // screens set up, title shown, the player aims
+    EXPECT_EQ(game.m_players, 2);
+    EXPECT_EQ(game.m_innings, 3);
+    // The CPU's turn.
+    game.m_player = 1;
+    game.SetState(30);
+    ASSERT_TRUE(RunUntil(darts, game, 31, 2));
+    ASSERT_TRUE(RunUntil(darts, game, 33, 60 + 86 + 2));
+    ASSERT_TRUE(RunUntil(darts, game, 34, 80));
+    EXPECT_EQ(game.m_darts[1][0].m_stuck, 1);
+    EXPECT_EQ(darts.m_scoreboard->m_dartKind, 0);  // the scoreboard showed a count-up dart
+    EXPECT_EQ(game.m_scores[1], game.m_throws[1][0][0].number * game.m_throws[1][0][0].multiplier);
+    ASSERT_TRUE(RunUntil(darts, game, 30, 2));  // the next CPU dart
+    EXPECT_EQ(game.m_dart, 1);
+}
+
+TEST_F(DartsGame, TheGameEndHoldIsSkippedOnlyAgainstTheCpu) {
+    struct Case {
+        const char* what;
+        int32_t solo, twoPlayer;
+        int32_t next;
+    };
+    const Case cases[] = {{"alone", 1, 0, 44}, {"against the CPU", 0, 0, 45}, {"two players", 0, 1, 44}};
+    for (const Case& c : cases) {
+        DartsManager darts;
+        darts.m_solo = c.solo;
+        darts.m_opponent = c.solo != 0 ? -1 : 1;
+        GameSequence game(&darts, kNextLeave);
+        game.m_twoPlayer = c.twoPlayer;
+        game.SetState(43);
+        game.Step();
+        EXPECT_EQ(game.GetState(), c.next) << c.what;
+    }
+}
+
+TEST_F(DartsGame, ARefusedHeatActionSceneIsGivenUpAfterItsTimeout) {
+    DartsManager darts;
+    GameSequence game(&darts, kNextLeave);
+    game.m_child = new RefusedScene();
+    game.m_hactTimer = 0;
+    game.SetState(22);
+    for (int32_t i = 0; i < kHactStartTimeout; ++i) game.Step();
+    EXPECT_EQ(game.GetState(), 22);
+    game.Step();
+    EXPECT_EQ(game.GetState(), 23);
+    EXPECT_EQ(game.m_child, nullptr);
+}
+
+TEST_F(DartsGame, TheActionMakesItsManagerAndAsksTheCurrentSequence) {
+    auto* action = dynamic_cast<CActionMini04Darts*>(CreateAction(kMini04DartsActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetKind(), kPauseNoOpinion);  // no manager yet
+    action->PostUpdate();
+    ASSERT_NE(action->GetManager(), nullptr);
+    // No story flag: the menu comes first and the first-visit flag is set.
+    EXPECT_NE(dynamic_cast<MenuSequence*>(action->GetManager()->GetSequence()), nullptr);
+    EXPECT_EQ(action->GetKind(), kPauseBlocked);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1002, 1), 1);
+    action->DestroyNow();
+}
+
+TEST_F(DartsGame, AStoryGameStartsAtOnceAndLeavingEndsTheMinigameInTheSameFrame) {
+    CScenarioState::SetNamedFlag(1358, 1);
+    auto* action = dynamic_cast<CActionMini04Darts*>(CreateAction(kMini04DartsActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    action->PostUpdate();
+    auto* game = dynamic_cast<GameSequence*>(action->GetManager()->GetSequence());
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->m_gameType, kGameZeroOne);
+    EXPECT_EQ(game->StartScore(), 701);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), 1);
+    EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
+    // The award cut-in state hides the letterbox bars; the frame's state follows.
+    game->SetState(40);
+    game->m_child = new AwardSequence(0, 0);
+    zelk_test::CseProjects::Pump();
+    for (int32_t i = 0; i < 3 && action->GetManager()->m_commonScreen->IsReady() == 0; ++i) {
+        zelk_test::CseProjects::Pump();
+        action->GetManager()->m_commonScreen->Update();
+    }
+    game->m_finished = 0;
+    EXPECT_TRUE(action->HidesLetterbox());
+    game->m_finished = 1;  // leave: next code 0
+    action->PostUpdate();
+    EXPECT_EQ(action->GetManager()->GetSequence(), nullptr);
+    EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
+    EXPECT_FALSE(action->HidesLetterbox());
+    action->DestroyNow();
+}
+
+TEST_F(DartsGame, RulePicturesAreChosenByRuleIndex) {
+    struct Case {
+        int32_t game, variant;
+        bool full;
+        int32_t rule;
+    };
+    const Case cases[] = {{0, 0, false, 0}, {1, 0, false, 1}, {1, 1, false, 2}, {1, 2, false, 3},
+                          {2, 0, false, 4}, {3, 0, false, 5}, {4, 0, false, 6}};
+    for (const Case& c : cases) {
+        RuleSequence rules(c.game, c.variant, c.full);
+        EXPECT_EQ(rules.GetRuleIndex(), c.rule) << c.game << "/" << c.variant;
+    }
+    EXPECT_STREQ(kDartsRulePictures[6].prefix, "data/2d/picture/rule_dasrt_countup_");
+}
+
+TEST_F(DartsGame, ThePullGestureSetsThePowerAndItsWaitBeforeTheLaunch) {
+    struct Case {
+        float peak;
+        int32_t level;
+        int32_t wait;
+        float drop;  // how far below the aim point the dart lands
+    };
+    const Case cases[] = {{0.55f, 0, 26, 0.1f}, {0.8f, 1, 20, 0.0f}, {0.95f, 2, 14, -1.0f}};
+    for (const Case& c : cases) {
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        CSIXAXISSlot slot;
+        CSIXAXISListener listener;
+        listener.m_slot = &slot;
+        game.m_listeners[0] = game.m_listeners[1] = &listener;
+        game.m_player = 0;
+        game.SetState(28);
+        game.Step();
+        ASSERT_EQ(game.GetState(), 29);
+        const float samples[] = {c.peak, c.peak, 0.0f};
+        for (float v : samples) {
+            slot.m_state.right_y = v;
+            game.Step();
+        }
+        EXPECT_EQ(game.m_powerLevel, c.level) << c.peak;
+        for (int32_t k = 1; k < c.wait - 1; ++k) game.Step();
+        EXPECT_EQ(game.GetState(), 29) << c.peak;
+        game.Step();
+        EXPECT_EQ(game.GetState(), 32) << c.peak;
+        const float aim[2] = {game.m_aimPoint[0], game.m_aimPoint[1]};
+        game.Step();  // the launch
+        EXPECT_EQ(game.GetState(), 33);
+        if (c.drop >= 0.0f) {
+            EXPECT_FLOAT_EQ(game.m_landing[0], aim[0]) << c.peak;
+            EXPECT_FLOAT_EQ(game.m_landing[1], aim[1] - c.drop) << c.peak;
+        } else {
+            EXPECT_NEAR(std::hypot(game.m_landing[0] - aim[0], game.m_landing[1] - aim[1]), 0.05f, 1e-4f);
+        }
+        EXPECT_EQ(game.CurrentDart().m_flying, 1);
+        EXPECT_EQ(game.CurrentDart().m_flightFrames, kFlightFrames[c.level]);
+        listener.m_slot = nullptr;
+    }
+}
+
+TEST_F(DartsGame, AGestureThatFallsBackWithoutAFlickIsCancelled) {
+    DartsManager darts;
+    GameSequence game(&darts, kNextLeave);
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    game.m_listeners[0] = &listener;
+    game.SetState(28);
+    game.Step();
+    slot.m_state.right_y = 0.7f;
+    game.Step();
+    EXPECT_EQ(game.m_gestureStarted, 1);
+    EXPECT_EQ(game.ThrowFigure(0)->GetMotion(), 5);
+    slot.m_state.right_y = 0.3f;  // the older 0.7 keeps the gesture alive until it leaves the samples
+    for (int32_t i = 0; i < 6; ++i) game.Step();
+    EXPECT_EQ(game.m_gestureStarted, 0);
+    EXPECT_EQ(game.ThrowFigure(0)->GetMotion(), 10);
+    EXPECT_EQ(game.GetState(), 29);
+    listener.m_slot = nullptr;
+}
+
+TEST(DartsFlight, ADartFliesItsArcLandsOnceAndQuiversToRest) {
+    DartsDart dart;
+    dart.Reset();
+    dart.PickUp(nullptr);
+    const float target[4] = {1.0f, 0.0f, -2.0f, 1.0f};
+    dart.Launch(target, 1);  // medium: 20 frames
+    ASSERT_EQ(dart.m_flightFrames, 20);
+    EXPECT_FLOAT_EQ(dart.m_start[1], -kDartTipOffset);  // behind the hand along its y axis
+    float peak = -1.0f;
+    int32_t landed = 0;
+    for (int32_t frame = 0; frame <= 40; ++frame) {
+        dart.Update();
+        if (frame == 10) peak = dart.m_position[1];
+        landed += dart.m_landedNow;
+        if (frame == 20) {
+            // The last flight frame reaches the target.
+            EXPECT_NEAR(dart.m_position[0], 1.0f, 1e-5f);
+            EXPECT_NEAR(dart.m_position[2], -2.0f, 1e-5f);
+        }
+    }
+    // Half-way the arc stands h squared times the coefficient above the line.
+    EXPECT_NEAR(peak, -kDartTipOffset + (0.0f + kDartTipOffset) * 0.5f + kArcHeight * 100.0f, 1e-5f);
+    EXPECT_EQ(landed, 1);
+    EXPECT_EQ(dart.m_stuck, 1);
+    EXPECT_EQ(dart.m_flying, 0);
+    // Long after landing the quiver has died out: the dart holds still.
+    DartsMatrix before = dart.m_world;
+    dart.Update();
+    for (int32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(dart.m_world.m[i], before.m[i]) << i;
+}
+
+TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
+    DartsManager darts;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    CSIXAXISListener* own = darts.m_listener;
+    darts.m_listener = &listener;
+    auto press = [&](uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    };
+    const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
+    const uint32_t cancel = 1u << (CancelButtonIndex & 31);
+    {
+        MenuSequence menu(&darts);
+        press(0);
+        menu.Update();
+        EXPECT_EQ(menu.m_state, 2);
+        EXPECT_EQ(menu.m_cursor, 1);  // against opponent 0
+        struct Step {
+            uint32_t bits;
+            int32_t cursor;
+        };
+        const Step steps[] = {{kPadMenuLeft, 0}, {kPadMenuLeft, 3}, {kPadMenuRight, 0}, {kPadMenuRight, 1}};
+        for (const Step& s : steps) {
+            press(s.bits);
+            menu.Update();
+            EXPECT_EQ(menu.m_cursor, s.cursor);
+        }
+        press(cancel);  // cancel on the first choice does nothing
+        menu.Update();
+        EXPECT_EQ(menu.m_state, 2);
+        press(kPadMenuRight);
+        menu.Update();  // opponent 1
+        press(confirm);
+        menu.Update();
+        EXPECT_EQ(menu.m_players, 2);
+        EXPECT_EQ(menu.m_state, 3);
+        press(0);
+        menu.Update();  // the game choice, on "01"
+        press(kPadMenuRight);
+        menu.Update();
+        press(kPadMenuRight);
+        menu.Update();  // count-up
+        press(confirm);
+        menu.Update();
+        EXPECT_EQ(menu.m_state, 9);
+        menu.Update();
+        EXPECT_EQ(menu.IsFinished(), 1);
+        EXPECT_EQ(menu.GetNextSequence(), kNextGame);
+    }
+    EXPECT_EQ(darts.m_gameType, kGameCountUp);
+    EXPECT_EQ(darts.m_solo, 0);
+    EXPECT_EQ(darts.m_opponent, 1);
+    listener.m_slot = nullptr;
+    darts.m_listener = own;
+}
+
+namespace {
+
+// A stage mesh that notes each part it is asked to draw and the world matrix on the stack at that moment.
+class NotingMesh final : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return 2; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t part) override {
+        parts.push_back(part);
+        const vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+        worlds.emplace_back(stack->top, stack->top + 16);
+    }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float half[4]) const override {
+        for (int i = 0; i < 4; ++i) centre[i] = half[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    std::vector<uint32_t> parts;
+    std::vector<std::vector<float>> worlds;
+};
+
+}  // namespace
+
+TEST_F(DartsGame, TheGameDrawsEachShownDartsMeshAtItsWorldMatrix) {
+    bool ownStacks = false;
+    if (vqd::gs_current_matrix_stack() == nullptr) {
+        ASSERT_EQ(vqd::gs_create_matrix_stacks(16), 0);
+        ownStacks = true;
+    }
+    {
+        zelk_test::recording_context rc;
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        NotingMesh mesh;
+        DartsDart& thrown = game.m_darts[0][0];
+        thrown.m_mesh = &mesh;
+        thrown.PickUp(nullptr);
+        const float target[4] = {0.5f, 1.5f, -2.0f, 1.0f};
+        thrown.Launch(target, 2);
+        for (int32_t i = 0; i < 30; ++i) thrown.Update();
+        game.m_darts[1][2].m_mesh = &mesh;  // not shown: never drawn
+        const uint32_t depth = vqd::gs_current_matrix_stack()->depth;
+        game.Draw3D();
+        EXPECT_EQ(mesh.parts, (std::vector<uint32_t>{0, 1}));
+        ASSERT_EQ(mesh.worlds.size(), 2u);
+        for (int32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(mesh.worlds[0][i], thrown.m_world.m[i]) << i;
+        EXPECT_EQ(vqd::gs_current_matrix_stack()->depth, depth);
+    }
+    if (ownStacks) vqd::gs_destroy_matrix_stacks();
+}
