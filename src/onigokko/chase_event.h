@@ -12,6 +12,7 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/chase/chase_guide.h"
 #include "src/entity/entity.h"
 #include "src/file/file_chaser_type.h"
 #include "src/fighter/fighter.h"
@@ -277,22 +278,6 @@ constexpr uint8_t kChaseNoSlot = 255;
 constexpr uint32_t kChaseRingMax = 8;
 constexpr int32_t kChaseNamedCheckpoint0 = 1112;
 constexpr float kChaseSpringStiffness = 0.2f;
-
-// The route guide of the chase. Minimal for now: the guide's route and drawing come with the chase guide
-// (subsystem 36, the guide); the action writes its inputs and the route calls answer that a route was kept.
-struct CChaseGuide {
-    bool enabled = false;
-    bool shown = false;
-    float intensityTarget = 0.0f;
-    float intensity = 0.0f;
-    float player[4] = {};
-    float goal[4] = {};
-    float closeness = 0.0f;
-    bool IsReady() const { return true; }
-    bool UpdateRoute(uint32_t /*goalNodeId*/, bool /*strict*/) { return true; }
-    bool SetRoute(uint32_t /*goalNodeId*/) { return true; }
-    void Update() { intensity += (intensityTarget - intensity) * 0.1f; }
-};
 
 // The process-wide values a chase keeps for the one that follows it.
 struct ChaseCarryOver {
