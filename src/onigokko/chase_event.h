@@ -13,6 +13,7 @@
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/chase/chase_guide.h"
+#include "src/chase/chase_hud.h"
 #include "src/entity/entity.h"
 #include "src/file/file_chaser_type.h"
 #include "src/fighter/fighter.h"
@@ -201,53 +202,6 @@ inline IChaserControl* CreateChaserControl(int32_t type, Fighter* owner, uint32_
                                                   : nullptr;
 }
 
-// ---- HUD
-
-class ChaseHud {
-public:
-    struct Marker {
-        bool taken = false;
-        bool shown = false;
-        float level = 0.0f;
-        bool still = false;
-        int32_t mode = 0;  // the display mode the marker is shown in
-    };
-    int32_t AllocMarker() {
-        for (uint32_t i = 0; i < kChaseMarkers; ++i)
-            if (!markers[i].taken) {
-                markers[i] = Marker{};
-                markers[i].taken = true;
-                return int32_t(i);
-            }
-        return -1;
-    }
-    void ShowMarker(int32_t m) { if (Valid(m)) markers[m].shown = true; }
-    void SetMarkerMode(int32_t m, int32_t mode) { if (Valid(m)) markers[m].mode = mode; }
-    void HideMarker(int32_t m) { if (Valid(m)) markers[m].shown = false; }
-    void FreeMarker(int32_t m) { if (Valid(m)) markers[m] = Marker{}; }
-    // The level goes to the marker, or (self) to the HUD's own gauge.
-    void SetMarkerLevel(int32_t m, float level, bool self, bool still) {
-        ++levelPosts;
-        if (self) {
-            ownLevel = level;
-            ownStill = still;
-        } else if (Valid(m)) {
-            markers[m].level = level;
-            markers[m].still = still;
-        }
-    }
-    bool IsReady() const { return ready; }
-
-    Marker markers[kChaseMarkers];
-    float ownLevel = 0.0f;
-    bool ownStill = false;
-    bool ready = true;
-    int32_t levelPosts = 0;
-
-private:
-    static bool Valid(int32_t m) { return m >= 0 && m < int32_t(kChaseMarkers); }
-};
-
 // ---- the chase-event action
 
 class CActionTimer;
@@ -401,6 +355,14 @@ public:
     bool extraMode = false;
     uint32_t hudShownElements = 0;
     const char* hudTexts[2] = {nullptr, nullptr};
+    // The chase gauges (0 the player's, 1 the target's) and whether the intro elements were shown.
+    class CChaseGauge* gauges[2] = {nullptr, nullptr};
+    bool introShown = false;
+    void CreateHud();
+    void DestroyHud();
+    void DrawHud();
+    void DrawGauges();
+    void DrawFinishLines();
     char recordName[64] = {};
     CActionTimer* timer = nullptr;
 
