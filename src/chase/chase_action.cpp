@@ -417,6 +417,7 @@ void CActionChase::Update() {
     // 10. The ranking condition, read every frame.
     CFileChaseBase* table = g_pFileChaseBase;
     notRanked = !(table != nullptr && table->TestColumn14(row) != 0);
+    hud.Update();
 }
 
 

@@ -128,3 +128,21 @@ TEST_F(ChaseHudDraw, ADecidedChaseTakesTheIntroElementsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChaseHudDraw, AChaseHitFlashesTheGaugeAtThePlayerBadge) {
+    BuildPath(3);
+    Player* p = Place<Player>(0, kRolePlayer);
+    p->EnterChaseMode(kPathId, true);
+    p->status->chaseStamina = p->status->chaseStaminaMax = 5000;
+    p->damageFlags = 1;
+    p->pendingDamage = 10;
+    p->ApplyDamage();
+    EXPECT_LT(p->GetChaseStamina(), 5000);
+    EXPECT_FALSE(chase->hud.GetObject(7)->IsHidden());
+    EXPECT_EQ(chase->hud.GetObject(chase->hud.GetPlayerObject())->m_animId, 5);
+    EXPECT_EQ(chase->hud.GetObject(8)->m_animId, 7);
+}
+
+}  // namespace
