@@ -18,11 +18,13 @@
 #include "src/hud/hud_timer.h"
 #include "src/msg/ccc.h"
 #include "src/onigokko/chase_event.h"
+#include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
 
 namespace {
 namespace chase_hud_draw_impl {
 
+constexpr uint32_t kChaseDrawPasses = 0x441400;  // passes 10, 12, 18 and 22
 constexpr int32_t kHudPass = 22;
 constexpr int32_t kGroundPass = 18;
 constexpr int32_t kSceneRace = 28;
@@ -88,6 +90,8 @@ void CActionChase::DestroyHud() {
     }
     hud.Destroy();
 }
+
+void CActionChase::CreateDrawNode() { new CDrawBase(this, nullptr, chase_hud_draw_impl::kChaseDrawPasses, 1); }
 
 void CActionChase::Draw() {
     using namespace chase_hud_draw_impl;

@@ -1,9 +1,10 @@
 // What the fighters use of the chase events: the chase-event action (189) with its chaser-type table,
-// flags, saved gauge and shared chaser record; the chase HUD's 30 markers; the chase path entities, their
-// nodes and edges; the chase controllers (IChaserControl) and their factory; the project's chaser records.
-// Minimal for now: the chase controllers, the fighters' path and the HUD come with the chase routing and
-// HUD (subsystem 36). The HUD keeps its markers, the path answers nearest nodes and routes over its node
-// graph, and the controller factory is a hook the chase controllers (or a test) install.
+// flags, saved gauge and shared chaser record; the chase HUD (its 30 badges) and guide; the chase path
+// entities, their nodes and edges; the chase controllers (IChaserControl) and their factory; the project's
+// chaser records.
+// Minimal for now: the chase controllers and the fighters' path come with the chase routing (subsystem 36).
+// The path answers nearest nodes and routes over its node graph, and the controller factory is a hook the
+// chase controllers (or a test) install.
 #pragma once
 
 #include <cmath>
@@ -248,6 +249,8 @@ public:
 
     void Update() override;
     void Draw() override;
+    // Drawn in the scene passes 10, 12, 18 and 22.
+    void CreateDrawNode() override;
 
     // ---- the mission's start-up sequence
     bool IsPackReady() const;

@@ -6,6 +6,7 @@
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/hud/hud_timer.h"
+#include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
 #include "tests/src/fighter/chase_fixture.h"
 #include "tests/support/chase_hud_layout.h"
@@ -143,6 +144,17 @@ TEST_F(ChaseHudDraw, AChaseHitFlashesTheGaugeAtThePlayerBadge) {
     EXPECT_FALSE(chase->hud.GetObject(7)->IsHidden());
     EXPECT_EQ(chase->hud.GetObject(chase->hud.GetPlayerObject())->m_animId, 5);
     EXPECT_EQ(chase->hud.GetObject(8)->m_animId, 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChaseHudDraw, TheChaseDrawsInTheHudGroundAndEffectPasses) {
+    chase->CreateDrawNode();
+    CDrawBase* node = chase->DrawList().next_owner();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetPassMask(), 0x441400u);
 }
 
 }  // namespace
