@@ -16,6 +16,7 @@
 #include "src/action/action_signal_manager.h"
 #include "src/action/action_superstar.h"
 #include "src/onigokko/chase_event.h"
+#include "src/chase/chase_screens.h"
 #include "src/action/action_movie_window.h"
 #include "src/action/action_sound_gaya_manager.h"
 #include "src/action/action_sound_se_manager.h"
@@ -181,11 +182,8 @@ class CActionMgBcGame final : public CActionBase { public: using CActionBase::CA
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
-class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };

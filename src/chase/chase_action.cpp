@@ -11,6 +11,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_rolling.h"
 #include "src/chase/chase_project_manager.h"
+#include "src/chase/chase_screens.h"
 #include "src/chase/chase_string.h"
 #include "src/chase/chaser_manager.h"
 #include "src/chase/chaser_type_file.h"
@@ -156,13 +157,15 @@ CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, i
     if (timer == nullptr && g_pActionManager != nullptr)
         timer = dynamic_cast<CActionTimer*>(CreateAction(kPlayTimerActionId, this));
     if (GetActionById(kChaseHodanActionId) == nullptr && g_pActionManager != nullptr)
-        CreateAction(kChaseHodanActionId, this);
+        if (auto* hodan = dynamic_cast<CActionChaseHodan*>(CreateAction(kChaseHodanActionId, this)))
+            hodan->escapeFlag = chaseKind == 2 ? 1 : 0;
     if (timer != nullptr) {
         timer->m_limit = kTimerChaseLimit;
         timer->Start();
         timer->Pause();
         timer->m_keepCount = false;
     }
+    CreateHud();
     pack = new (std::nothrow) CFileArchive(kChaseParPath, vqd::eHEAP_CATEGORY_INSTANCE, kChaseMountPath, 2);
     projectManager = new (std::nothrow) CChaseProjectManager();
     // On the district stage the scenes 25 and 105 stay off during a chase.
@@ -213,6 +216,7 @@ CActionChase::~CActionChase() {
     chaserTypeFile = nullptr;
     delete pack;
     pack = nullptr;
+    DestroyHud();
 }
 
 bool CActionChase::IsPackReady() const {
@@ -321,7 +325,13 @@ bool CActionChase::HasFighterManagerLock() const {
 }
 
 void CActionChase::ShowHudElement(uint32_t bit, bool show) {
+    const bool was = (hudShownElements & bit) != 0;
     hudShownElements = show ? hudShownElements | bit : hudShownElements & ~bit;
+    if (was == show) return;
+    if (show)
+        hud.RequestShow(bit, false);
+    else
+        hud.RequestHide(bit, false);
 }
 
 void CActionChase::StepGapSprings() {
@@ -336,7 +346,7 @@ void CActionChase::StepGapSprings() {
         float ratio = spring.current / gapLimit;
         ratio = ratio < 0.0f ? 0.0f : ratio > 1.0f ? 1.0f : ratio;
         markerRatios[s] = ratio;
-        if (f->markerIndex >= 0) hud.SetMarkerLevel(f->markerIndex, ratio, false, false);
+        if (f->markerIndex >= 0) hud.SetBadgePosition(ratio, f->markerIndex);
     }
 }
 
@@ -407,11 +417,9 @@ void CActionChase::Update() {
     // 10. The ranking condition, read every frame.
     CFileChaseBase* table = g_pFileChaseBase;
     notRanked = !(table != nullptr && table->TestColumn14(row) != 0);
+    hud.Update();
 }
 
-void CActionChase::Draw() {
-    if (projectManager != nullptr) projectManager->DrawAll();
-}
 
 bool CActionChase::IsRankedRun() const {
     const uint32_t mode = g_pActionManager != nullptr ? g_pActionManager->m_gameMode : 0;

@@ -181,6 +181,12 @@ bool ChaseCorridorBlockedByObject(const PathNode* /*a*/, const PathNode* /*b*/, 
     return false;
 }
 
+bool ChaseNodeTouchingObject(const PathNode* /*node*/, int32_t /*includeFlagged*/) {
+    // Minimal for now: the reactive objects (subsystem 25) have no sphere gathering of their objects yet, so no
+    // object touches a node.
+    return false;
+}
+
 void CFileChaseProjectPath::Build(ChaseEntityNumberPool* pool) {
     using namespace chase_graph_impl;
     if (builtOnce) return;

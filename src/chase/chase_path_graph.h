@@ -80,3 +80,5 @@ bool IsChaseStartCandidate(const ChaseRecordHeader* record);
 bool IsInsideChaseArea(const float* position, const ChaseAreaRecord& area);
 // True when an object stands in the corridor between two nodes (radius the larger node radius).
 bool ChaseCorridorBlockedByObject(const PathNode* a, const PathNode* b, int32_t includeFlagged);
+// True when the node's sphere (its position and radius) touches an object.
+bool ChaseNodeTouchingObject(const PathNode* node, int32_t includeFlagged);

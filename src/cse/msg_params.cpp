@@ -60,6 +60,10 @@ vqd::packed_string FormatMsgParams(const char* text, const MsgParamList& list) {
 
 const char* FormatFrameTime(uint32_t frames) {
     static char buffer[32];
+    // Two minute digits hold no more than the timer's limit; anything longer shows as the limit rather than
+    // as a wrapped, wrong time.
+    constexpr uint32_t kLongestTime = 359999;
+    if (frames > kLongestTime) frames = kLongestTime;
     const uint32_t m = TimerMinutes(frames), s = TimerSeconds(frames), h = TimerHundredths(frames, 0xFFFFFFFFu);
     std::snprintf(buffer, sizeof buffer, " %u%u:%u%u:%u%u ", m / 10 % 10, m % 10, s / 10, s % 10, h / 10, h % 10);
     return buffer;

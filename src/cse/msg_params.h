@@ -53,7 +53,8 @@ constexpr uint32_t TimerMinutes(uint32_t frames) { return frames / 3600; }
 constexpr uint32_t TimerSeconds(uint32_t frames) { return frames / 60 % 60; }
 // Hundredths of the second while below the limit (unsigned), else 99.
 constexpr uint32_t TimerHundredths(uint32_t frames, uint32_t limit) { return frames < limit ? frames % 60 * 100 / 60 : 99; }
-// " %d%d:%d%d:%d%d ": the tens and units of the minutes, seconds and hundredths (99 for 0xFFFFFFFF), in a
+// " %d%d:%d%d:%d%d ": the tens and units of the minutes, seconds and hundredths of a time of at most
+// 359,999 frames (longer times read as 359,999), in a
 // shared static buffer.
 const char* FormatFrameTime(uint32_t frames);
 constexpr int32_t HoursMinutesToSeconds(int32_t a, int32_t b) { return a * 3600 + b * 60; }

@@ -162,7 +162,7 @@ void Fighter::EnterChaseMode(uint32_t pathId, bool pursuer) {
     pathDistance = 0.0f;
     if (pursuer) {
         chaseFlags |= fighter_chase::kPursuer;
-        markerIndex = int8_t(chase != nullptr ? chase->GetHud()->AllocMarker() : -1);
+        markerIndex = int8_t(chase != nullptr ? chase->GetHud()->AllocBadge() : -1);
     } else {
         chaseFlags &= ~fighter_chase::kPursuer;
     }
@@ -183,8 +183,8 @@ void Fighter::LeaveChaseMode() {
     if (m_motion != nullptr) m_motion->SetCollisionParam(savedCollision);
     CActionChase* chase = GetChaseAction();
     if (markerIndex != -1 && chase != nullptr) {
-        chase->GetHud()->HideMarker(markerIndex);
-        chase->GetHud()->FreeMarker(markerIndex);
+        chase->GetHud()->HideBadge(markerIndex);
+        chase->GetHud()->FreeBadge(markerIndex);
         markerIndex = -1;
     }
     chaseTarget = kNoSlot;
@@ -306,14 +306,14 @@ void Fighter::UpdateChaseMarker() {
             const bool on = control->IsReactingAndEnabled() != 0;
             if (on && !IsChaseMarkerShown()) {
                 chaseFlags |= fighter_chase::kMarkerShown;
-                hud->ShowMarker(markerIndex);
+                hud->ShowBadge(markerIndex);
             } else if (!on && IsChaseMarkerShown()) {
                 chaseFlags &= ~fighter_chase::kMarkerShown;
-                hud->HideMarker(markerIndex);
+                hud->HideBadge(markerIndex);
             }
         } else if (!IsChaseMarkerShown()) {
             chaseFlags |= fighter_chase::kMarkerShown;
-            hud->ShowMarker(markerIndex);
+            hud->ShowBadge(markerIndex);
         }
     }
     float level = 0.0f;
@@ -329,7 +329,7 @@ void Fighter::UpdateChaseMarker() {
     } else {
         return;
     }
-    hud->SetMarkerLevel(markerIndex, level, self, still);
+    hud->SetBadgeValue(markerIndex, level, self, still ? 1 : 0);
 }
 
 void Fighter::UseChaseStamina() {

@@ -9,6 +9,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
+#include "src/onigokko/chase_event.h"
 
 namespace {
 namespace fighter_damage {
@@ -260,6 +261,12 @@ void Fighter::ApplyDamage() {
             int32_t(s.chaseStamina) * 2 <= int32_t(s.chaseStaminaMax))
             d /= 4;
         s.chaseStamina = uint16_t(s.chaseStamina - (d < s.chaseStamina ? d : s.chaseStamina));
+        // A hit of either chase kind flashes the chase HUD's gauge.
+        if ((damageFlags & ((1u << 0) | (1u << 3))) != 0)
+            if (CActionChase* chase = GetChaseAction()) {
+                chase->GetHud()->RequestShow(kChaseHudDamage, true);
+                chase->GetHud()->ShowDamageFlash();
+            }
     }
     if ((IsDead() && s.hp > 0) || (!IsDead() && s.hp == 0)) {
         s.hp = 1;

@@ -33,6 +33,7 @@
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 #include "src/action/action_revelation.h"
+#include "src/chase/chase_screens.h"
 
 namespace {
 constexpr int32_t kGaugeViewActionId = 164;
@@ -374,7 +375,8 @@ void Code68(SMsgInstr* e) {
         if (a != nullptr) a->Kill();
         return;
     }
-    if (a == nullptr) CreateAction(kChaseSelectActionId, GetActionById(0));
+    if (a == nullptr) a = CreateAction(kChaseSelectActionId, GetActionById(0));
+    if (auto* panel = dynamic_cast<CActionChaseSelect*>(a)) panel->SetNamePrefix(name);
 }
 
 // A revelation opens for its first showing of the instruction's row.
@@ -382,7 +384,10 @@ void Code70(SMsgInstr* instr) {
     auto* blog = dynamic_cast<CActionTenkeiBlog*>(CreateAction(kTenkeiBlogActionId, TalkActionOne()));
     if (blog != nullptr && instr != nullptr) blog->Open(0, instr->a);
 }
-void Code71(SMsgInstr*) { CreateAction(kChaseExplanationActionId, TalkActionOne()); }
+void Code71(SMsgInstr* instr) {
+    auto* explanation = dynamic_cast<CActionChaseExplanation*>(CreateAction(kChaseExplanationActionId, TalkActionOne()));
+    if (explanation != nullptr && instr != nullptr) explanation->SetTalkId(uint32_t(instr->z));
+}
 
 void Code73(SMsgInstr*) {
     if (auto* s = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) s->StartStalking();

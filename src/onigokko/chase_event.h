@@ -1,9 +1,10 @@
 // What the fighters use of the chase events: the chase-event action (189) with its chaser-type table,
-// flags, saved gauge and shared chaser record; the chase HUD's 30 markers; the chase path entities, their
-// nodes and edges; the chase controllers (IChaserControl) and their factory; the project's chaser records.
-// Minimal for now: the chase controllers, the fighters' path and the HUD come with the chase routing and
-// HUD (subsystem 36). The HUD keeps its markers, the path answers nearest nodes and routes over its node
-// graph, and the controller factory is a hook the chase controllers (or a test) install.
+// flags, saved gauge and shared chaser record; the chase HUD (its 30 badges) and guide; the chase path
+// entities, their nodes and edges; the chase controllers (IChaserControl) and their factory; the project's
+// chaser records.
+// Minimal for now: the chase controllers and the fighters' path come with the chase routing (subsystem 36).
+// The path answers nearest nodes and routes over its node graph, and the controller factory is a hook the
+// chase controllers (or a test) install.
 #pragma once
 
 #include <cmath>
@@ -12,6 +13,8 @@
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/chase/chase_guide.h"
+#include "src/chase/chase_hud.h"
 #include "src/entity/entity.h"
 #include "src/file/file_chaser_type.h"
 #include "src/fighter/fighter.h"
@@ -200,53 +203,6 @@ inline IChaserControl* CreateChaserControl(int32_t type, Fighter* owner, uint32_
                                                   : nullptr;
 }
 
-// ---- HUD
-
-class ChaseHud {
-public:
-    struct Marker {
-        bool taken = false;
-        bool shown = false;
-        float level = 0.0f;
-        bool still = false;
-        int32_t mode = 0;  // the display mode the marker is shown in
-    };
-    int32_t AllocMarker() {
-        for (uint32_t i = 0; i < kChaseMarkers; ++i)
-            if (!markers[i].taken) {
-                markers[i] = Marker{};
-                markers[i].taken = true;
-                return int32_t(i);
-            }
-        return -1;
-    }
-    void ShowMarker(int32_t m) { if (Valid(m)) markers[m].shown = true; }
-    void SetMarkerMode(int32_t m, int32_t mode) { if (Valid(m)) markers[m].mode = mode; }
-    void HideMarker(int32_t m) { if (Valid(m)) markers[m].shown = false; }
-    void FreeMarker(int32_t m) { if (Valid(m)) markers[m] = Marker{}; }
-    // The level goes to the marker, or (self) to the HUD's own gauge.
-    void SetMarkerLevel(int32_t m, float level, bool self, bool still) {
-        ++levelPosts;
-        if (self) {
-            ownLevel = level;
-            ownStill = still;
-        } else if (Valid(m)) {
-            markers[m].level = level;
-            markers[m].still = still;
-        }
-    }
-    bool IsReady() const { return ready; }
-
-    Marker markers[kChaseMarkers];
-    float ownLevel = 0.0f;
-    bool ownStill = false;
-    bool ready = true;
-    int32_t levelPosts = 0;
-
-private:
-    static bool Valid(int32_t m) { return m >= 0 && m < int32_t(kChaseMarkers); }
-};
-
 // ---- the chase-event action
 
 class CActionTimer;
@@ -278,22 +234,6 @@ constexpr uint32_t kChaseRingMax = 8;
 constexpr int32_t kChaseNamedCheckpoint0 = 1112;
 constexpr float kChaseSpringStiffness = 0.2f;
 
-// The route guide of the chase. Minimal for now: the guide's route and drawing come with the chase guide
-// (subsystem 36, the guide); the action writes its inputs and the route calls answer that a route was kept.
-struct CChaseGuide {
-    bool enabled = false;
-    bool shown = false;
-    float intensityTarget = 0.0f;
-    float intensity = 0.0f;
-    float player[4] = {};
-    float goal[4] = {};
-    float closeness = 0.0f;
-    bool IsReady() const { return true; }
-    bool UpdateRoute(uint32_t /*goalNodeId*/, bool /*strict*/) { return true; }
-    bool SetRoute(uint32_t /*goalNodeId*/) { return true; }
-    void Update() { intensity += (intensityTarget - intensity) * 0.1f; }
-};
-
 // The process-wide values a chase keeps for the one that follows it.
 struct ChaseCarryOver {
     int32_t vitality = 0;
@@ -309,6 +249,8 @@ public:
 
     void Update() override;
     void Draw() override;
+    // Drawn in the scene passes 10, 12, 18 and 22.
+    void CreateDrawNode() override;
 
     // ---- the mission's start-up sequence
     bool IsPackReady() const;
@@ -416,6 +358,14 @@ public:
     bool extraMode = false;
     uint32_t hudShownElements = 0;
     const char* hudTexts[2] = {nullptr, nullptr};
+    // The chase gauges (0 the player's, 1 the target's) and whether the intro elements were shown.
+    class CChaseGauge* gauges[2] = {nullptr, nullptr};
+    bool introShown = false;
+    void CreateHud();
+    void DestroyHud();
+    void DrawHud();
+    void DrawGauges();
+    void DrawFinishLines();
     char recordName[64] = {};
     CActionTimer* timer = nullptr;
 

@@ -165,18 +165,20 @@ bool WalkBody::ChaseMayShowGauge() {
 }
 int32_t WalkBody::ChaseGaugeAlloc() {
     CActionChase* chase = GetChaseAction();
-    return chase != nullptr ? chase->GetHud()->AllocMarker() : -1;
+    return chase != nullptr ? chase->GetHud()->AllocBadge() : -1;
 }
 void WalkBody::ChaseGaugeFree(int32_t slot) {
-    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->FreeMarker(slot);
+    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->FreeBadge(slot);
 }
 void WalkBody::ChaseGaugeHide(int32_t slot) {
-    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->HideMarker(slot);
+    if (CActionChase* chase = GetChaseAction()) chase->GetHud()->HideBadge(slot);
 }
 void WalkBody::ChaseGaugeSend(int32_t slot, float value, bool idle, int32_t mode) {
     if (CActionChase* chase = GetChaseAction()) {
-        chase->GetHud()->ShowMarker(slot);
-        chase->GetHud()->SetMarkerMode(slot, mode);
-        chase->GetHud()->SetMarkerLevel(slot, value, false, idle);
+        ChaseHud* hud = chase->GetHud();
+        // Shown once: showing again would restart the badge's entrance every frame.
+        if (!hud->IsBadgeShown(slot)) hud->ShowBadge(slot);
+        hud->SetBadgeMode(slot, mode);
+        hud->SetBadgeValue(slot, value, false, idle ? 1 : 0);
     }
 }

@@ -146,6 +146,20 @@ ChaseSectionWriter& ChaseSectionWriter::PathLink(uint32_t id, uint32_t end0, uin
     Put16(r, 46, mask1);
     return *this;
 }
+ChaseSectionWriter& ChaseSectionWriter::WalkerSetting(uint32_t id, ChaseVec at, uint32_t seed, uint32_t flags,
+                                                      uint32_t entityId) {
+    Record& r = Start(4, id, at, 12);
+    Put32(r, 32, seed);
+    Put32(r, 36, flags);
+    Put32(r, 40, entityId);
+    return *this;
+}
+ChaseSectionWriter& ChaseSectionWriter::Walker(uint32_t id, ChaseVec at, const std::string& name) {
+    Record& r = Start(6, id, at, 36);
+    PutText(r, 32, name, 32);
+    Put32(r, 64, 0);
+    return *this;
+}
 ChaseSectionWriter& ChaseSectionWriter::Bare(uint32_t type, uint32_t id) {
     Start(type, id, {}, 0);
     return *this;

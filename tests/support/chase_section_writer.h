@@ -38,6 +38,8 @@ public:
     ChaseSectionWriter& Name(const std::string& text);
     ChaseSectionWriter& PathLink(uint32_t id, uint32_t end0, uint32_t end1, uint32_t attributes, uint16_t mask0,
                                  uint16_t mask1);
+    ChaseSectionWriter& WalkerSetting(uint32_t id, ChaseVec at, uint32_t seed, uint32_t flags, uint32_t entityId = 0);
+    ChaseSectionWriter& Walker(uint32_t id, ChaseVec at, const std::string& name);
     // A record of any type with only the header.
     ChaseSectionWriter& Bare(uint32_t type, uint32_t id);
     // A zero entry in the offset table (no record).

@@ -21,7 +21,9 @@
 #include "src/wanderer/ai_chip_follow.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/chase_hud_layout.h"
 #include "tests/support/chaser_type_writer.h"
+#include "tests/support/cse_projects.h"
 
 namespace chase_test {
 
@@ -97,7 +99,11 @@ protected:
         fm = std::make_unique<CActionFighterManager>(kFighterManagerActionId, 14, 2, kActionNoParent);
         g_pActionManager = saved;
         StageLoadedStandIn = true;
+        layouts = std::make_unique<zelk_test::CseProjects>(zelk_test::ChaseHudProjects());
         chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+        zelk_test::CseProjects::Pump();
+        ASSERT_TRUE(chase->hud.IsReady());  // the HUD's layout is set up
+        layouts.reset();                     // and stays so; the world's loads run as before
         zelk_test::ChaserTypeRowSpec protagonist, runner;
         protagonist.maxGauge = 900;
         protagonist.useMode1 = 1;
@@ -130,6 +136,7 @@ protected:
         edges.clear();
         path.reset();
         EntityWorldTest::TearDown();
+        layouts.reset();
     }
 
     // A fighter of class T (owned by the manager) in a slot, set up and live.
@@ -171,6 +178,7 @@ protected:
     uint32_t NodeId(int i) const { return nodes[size_t(i)]->GetId(); }
 
     std::unique_ptr<CActionFighterManager> fm;
+    std::unique_ptr<zelk_test::CseProjects> layouts;
     CActionChase* chase = nullptr;
     std::unique_ptr<ChasePath> path;
     std::vector<std::unique_ptr<ChasePathNode>> nodes;

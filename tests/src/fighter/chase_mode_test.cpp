@@ -27,15 +27,15 @@ TEST_F(ChaseModeTest, EnteringTwiceKeepsTheFirstPathParametersAndMarker) {
     EXPECT_TRUE(p->IsPursuer());
     EXPECT_EQ(p->markerIndex, 0);
     EXPECT_EQ(p->GetChaseParams()->GetMaxGauge(), 900);
-    EXPECT_TRUE(chase->hud.markers[0].taken);
-    EXPECT_FALSE(chase->hud.markers[1].taken);
+    EXPECT_TRUE(chase->hud.badges[0].inUse);
+    EXPECT_FALSE(chase->hud.badges[1].inUse);
 
     p->requestedState = kStateRun;
     p->LeaveChaseMode();
     EXPECT_FALSE(p->IsChasing());
     EXPECT_EQ(p->GetRequestedState(), kStateNeutral);
     EXPECT_EQ(p->markerIndex, -1);
-    EXPECT_FALSE(chase->hud.markers[0].taken);
+    EXPECT_FALSE(chase->hud.badges[0].inUse);
     EXPECT_EQ(p->GetChaseTarget(), 255);
     p->requestedState = kStateRun;
     p->LeaveChaseMode();  // not chasing: nothing, not even the return to neutral
@@ -216,32 +216,32 @@ TEST_F(ChaseModeTest, MarkerLevelsFollowTheRunAndAFullHudLeavesTheOwnGauge) {
     for (const Case& c : kCases) {
         p->state = c.state;
         p->neutralMode = c.mode;
-        chase->hud.markers[0].level = -1.0f;
-        const int32_t posts = chase->hud.levelPosts;
+        chase->hud.badges[0].value = -1.0f;
+        const int32_t posts = chase->hud.valuePosts;
         p->UpdateChaseMarker();
-        EXPECT_EQ(chase->hud.levelPosts - posts, c.posted ? 1 : 0) << c.state << " " << c.mode;
+        EXPECT_EQ(chase->hud.valuePosts - posts, c.posted ? 1 : 0) << c.state << " " << c.mode;
         if (c.posted) {
-            EXPECT_FLOAT_EQ(chase->hud.markers[0].level, c.level) << c.state << " " << c.mode;
-            EXPECT_EQ(chase->hud.markers[0].still, c.still) << c.state << " " << c.mode;
+            EXPECT_FLOAT_EQ(chase->hud.badges[0].value, c.level) << c.state << " " << c.mode;
+            EXPECT_EQ(chase->hud.badges[0].side, c.still ? 1 : 0) << c.state << " " << c.mode;
         }
     }
     EXPECT_TRUE(p->IsChaseMarkerShown());  // shown once without a controller
-    EXPECT_TRUE(chase->hud.markers[0].shown);
+    EXPECT_TRUE(chase->hud.badges[0].shown);
 
     // All thirty markers taken: the next pursuer has none and reports through the HUD's own gauge.
-    for (uint32_t i = 1; i < kChaseMarkers; ++i) chase->hud.markers[i].taken = true;
+    for (uint32_t i = 1; i < kChaseMarkers; ++i) chase->hud.badges[i].inUse = 1;
     fighter_test::Probe* e = Place<fighter_test::Probe>(1, kRoleEnemy, 0, 0, 4);
     e->EnterChaseMode(0, true);
     EXPECT_EQ(e->markerIndex, -1);
     e->state = 0;
     e->neutralMode = 7;
     e->UpdateChaseMarker();
-    EXPECT_FLOAT_EQ(chase->hud.ownLevel, 0.5f);
+    EXPECT_FLOAT_EQ(chase->hud.playerValue, 0.5f);
     // No HUD update while it is not active.
     chase->hudActive = false;
-    const int32_t posts = chase->hud.levelPosts;
+    const int32_t posts = chase->hud.valuePosts;
     e->UpdateChaseMarker();
-    EXPECT_EQ(chase->hud.levelPosts, posts);
+    EXPECT_EQ(chase->hud.valuePosts, posts);
 }
 
 // The chase inputs of a pad-driven player: tackle or shove, the side dodge window and the protection bits.

@@ -295,13 +295,13 @@ TEST_F(ChaseServicesTest, KindGaugeTestAndModeComeFromTheChaseAndHeatManagers) {
     const int32_t slot = real.ChaseGaugeAlloc();
     ASSERT_GE(slot, 0);
     real.ChaseGaugeSend(slot, 0.3f, false, 255);
-    const ChaseHud::Marker& m = chase->GetHud()->markers[slot];
+    const ChaseHud::Badge& m = chase->GetHud()->badges[slot];
     EXPECT_TRUE(m.shown);
-    EXPECT_FLOAT_EQ(m.level, 0.3f);
+    EXPECT_FLOAT_EQ(m.value, 0.3f);
     EXPECT_EQ(m.mode, 255);
     real.ChaseGaugeSend(slot, 0.0f, true, 1);
     EXPECT_EQ(m.mode, 1);
-    EXPECT_TRUE(m.still);
+    EXPECT_EQ(m.side, 1);
     real.ChaseGaugeFree(slot);
 }
 
