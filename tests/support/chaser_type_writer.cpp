@@ -1,5 +1,9 @@
 #include "tests/support/chaser_type_writer.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 namespace zelk_test {
 namespace {
 namespace chaser_type_writer {
