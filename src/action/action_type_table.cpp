@@ -81,6 +81,7 @@
 #include "src/menu/item_window.h"
 #include "src/action/action_survival_caption.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_match.h"
 #include "src/colosseum/colosseum_select.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -173,7 +174,6 @@ class CActionShogiPresent final : public CActionBase { public: using CActionBase
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -188,7 +188,6 @@ class CActionSurvivalOnigokkoResult final : public CActionBase { public: using C
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };

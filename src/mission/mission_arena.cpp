@@ -5,6 +5,7 @@
 #include "src/action/action_yes_no.h"
 #include "src/action/screen_fade.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/fighter/fighter.h"
@@ -82,6 +83,8 @@ void CMissionMacroColosseum::Start() {
     CMissionMacroBattle::Start();
     startRound = g_ArenaGlobals.arenaRound;
     RetainAction(kArenaManagerActionId);
+    // ---- the arena manager holds the announcer's cue sheet for the match
+    if (auto* manager = dynamic_cast<CActionColosseumManager*>(GetActionById(kArenaManagerActionId))) manager->LoadArenaSheet();
     RunArenaKindHooks();  // the arena's per-kind hooks at the match's set-up
 }
 
@@ -98,6 +101,12 @@ void CMissionMacroColosseum::Finish(bool /*success*/) {
     ResetArenaRounds();
     CMission::Finish(false);
     for (int32_t slot : kArenaFinishClearedFlags) CScenarioState::SetNamedFlag(slot, 0);
+}
+
+// ---- the opening waits for the announcer's sheets of the round
+bool CMissionMacroColosseum::IsKindReady() {
+    const auto* sound = dynamic_cast<const CActionColosseumSE*>(GetActionById(kColosseumSEActionId));
+    return sound == nullptr || sound->AreSheetsReady();
 }
 
 int32_t CMissionMacroColosseum::GetBattleStage(int32_t /*scenario*/) { return GetArenaStage(); }
@@ -125,6 +134,12 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
             } else if (!ArenaKind13To28(kind)) {
                 CreateAction(kColosseumSEActionId, nullptr);
             }
+            // ---- the announcer's sheets and the versus caption of the round
+            if (auto* sound = dynamic_cast<CActionColosseumSE*>(GetActionById(kColosseumSEActionId)))
+                sound->LoadSheets(g_ArenaGlobals.arenaRound);
+            if (GetActionById(kTougijyoCaptionActionId) == nullptr)
+                if (auto* caption = dynamic_cast<CActionTougijyoCaption*>(CreateAction(kTougijyoCaptionActionId, GetActionById(0))))
+                    caption->Setup(g_ArenaGlobals.arenaRound);
             break;
         }
         case 21:
@@ -276,9 +291,9 @@ void CMissionMacroColosseumExtra::PhaseHandler(int32_t phase) {
             auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId));
             if (extra != nullptr && fightToldRunning == 0) {
                 fightToldRunning = 1;
-                extra->OnFightRunning();
+                extra->Start();
             }
-            if (extra != nullptr && m_compare != nullptr && m_compare->TestScenarioCondition5(m_scenarioId)) extra->OnFightWon();
+            if (extra != nullptr && m_compare != nullptr && m_compare->TestScenarioCondition5(m_scenarioId)) extra->OnCleared();
             CMissionMacroBattle::PhaseHandler(21);
             break;
         }
@@ -309,7 +324,7 @@ void CMissionMacroColosseumExtra::Finish(bool success) {
 
 int32_t CMissionMacroColosseumExtra::GetWinNextPhase() {
     if (FirstGroupSet()) return 0;
-    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->ShowResult();
+    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->PauseTimer();
     resultShown = 1;
     return 44;
 }
@@ -324,7 +339,7 @@ int32_t CMissionMacroColosseumExtra::GetLoseNextPhase() {
         SetPlayerHealth(1);
         return 0;
     }
-    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->ShowResult();
+    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->PauseTimer();
     resultShown = 1;
     SetPlayerHealth(1);
     return 44;
