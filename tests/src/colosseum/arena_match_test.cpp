@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/text_encoding.h"
 #include "src/action/action_manager.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/colosseum/arena_rating_hud.h"
