@@ -82,6 +82,7 @@
 #include "src/action/action_survival_caption.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/colosseum/arena_match.h"
+#include "src/colosseum/arena_result.h"
 #include "src/colosseum/colosseum_select.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -164,7 +165,6 @@ class CActionMinigameCabaret final : public CActionBase { public: using CActionB
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
