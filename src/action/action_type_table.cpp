@@ -81,6 +81,7 @@
 #include "src/menu/item_window.h"
 #include "src/action/action_survival_caption.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_allstar.h"
 #include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_result.h"
 #include "src/colosseum/colosseum_select.h"
@@ -183,10 +184,8 @@ class CActionChaseExplanation final : public CActionBase { public: using CAction
 class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoAllStarResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };

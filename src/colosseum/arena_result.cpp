@@ -70,7 +70,7 @@ CActionTougijyoResult::CActionTougijyoResult(int32_t id, int32_t priority, int32
     fighters = new CFileTougijyo("data/pause/tougijyo/tougijyo.bin", 2, 2);
     tags = new CFileTougijyoTag("data/pause/tougijyo/tougijyo_tag.bin", 2, 2);
     faces = new CFileTexture("data/pause/tougijyo/face.dds", 1, 7, true, 0, 0, 0, false);
-    if (CCCC* c = GetMsgConversation()) c->m_participantsReady = 0;
+    if (CCCC* c = GetMsgConversation()) c->arenaTalkEnable = 0;
     displayedPoints = startPoints = GetArenaFame();
 }
 
@@ -83,7 +83,7 @@ CActionTougijyoResult::~CActionTougijyoResult() {
     delete fighters;
     delete tags;
     delete faces;
-    if (CCCC* c = GetMsgConversation()) c->m_participantsReady = 1;
+    if (CCCC* c = GetMsgConversation()) c->arenaTalkEnable = 1;
     EndArenaMatch();
 }
 

@@ -5,6 +5,8 @@
 #include "src/action/action_yes_no.h"
 #include "src/action/screen_fade.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_allstar.h"
+#include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_btl_manager.h"
@@ -82,6 +84,8 @@ const char* g_ExtraFightPreloadNames[23] = {};
 void CMissionMacroColosseum::Start() {
     CMissionMacroBattle::Start();
     startRound = g_ArenaGlobals.arenaRound;
+    // ---- a new all-star tournament starts with no round outcome handed on
+    if (startRound == 0) ClearArenaAllStarOutcome();
     RetainAction(kArenaManagerActionId);
     // ---- the arena manager holds the announcer's cue sheet for the match
     if (auto* manager = dynamic_cast<CActionColosseumManager*>(GetActionById(kArenaManagerActionId))) manager->LoadArenaSheet();
@@ -236,6 +240,15 @@ void CMissionMacroColosseum::LeaveAfterResult() {
 
 void CMissionMacroColosseum::OnOutcome(int32_t won) {
     if (auto* superstar = dynamic_cast<CActionSuperstar*>(GetActionById(kSuperstarActionId))) superstar->End(won);
+    // ---- an all-star round's outcome and popularity go to the tournament's result screen
+    if (IsArenaAllStar()) {
+        const int32_t round = g_ArenaGlobals.arenaRound;
+        if (round >= 0 && round < 3) ArenaAllStarRoundWon[round] = won;
+        if (auto* superstar = dynamic_cast<CActionSuperstar*>(GetActionById(kSuperstarActionId))) {
+            const int32_t points = ArenaAllStarPopularity + superstar->GetFinalScore(false);
+            ArenaAllStarPopularity = int16_t(points > 32767 ? 32767 : (points < 0 ? 0 : points));
+        }
+    }
     if (auto* training = dynamic_cast<CActionFT_BTLManager*>(GetActionById(kFtBattleManagerActionId))) training->EndDisplay();
     DestroyActionById(kColosseumSEActionId);
 }
