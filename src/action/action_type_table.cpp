@@ -82,6 +82,7 @@
 #include "src/action/action_survival_caption.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/colosseum/arena_allstar.h"
+#include "src/colosseum/arena_info.h"
 #include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_result.h"
 #include "src/colosseum/colosseum_select.h"
@@ -164,8 +165,6 @@ class CActionCorrelationDiagram final : public CActionBase { public: using CActi
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };

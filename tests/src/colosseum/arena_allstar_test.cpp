@@ -14,15 +14,6 @@
 
 namespace {
 
-void DeliverTable(CFileTougijyoTable& t, std::string& bytes) {
-    t.externalBuffer = true;
-    t.buffer = bytes.data();
-    t.size = uint32_t(bytes.size());
-    t.result = 1;
-    t.loaded = true;
-    t.OnLoaded(t.size, 1, 0);
-}
-
 class AllStar : public ArenaTest {
 protected:
     void SetUp() override {
@@ -42,8 +33,8 @@ protected:
     }
     template <class T>
     void Deliver(T* screen) {
-        DeliverTable(*screen->allStarTable, allBytes);
-        DeliverTable(*screen->allStarTagTable, tagBytes);
+        DeliverArenaTable(*screen->allStarTable, allBytes);
+        DeliverArenaTable(*screen->allStarTagTable, tagBytes);
     }
     CActionTougijyoAllStarTournament* Entry(int32_t variant) {
         auto* e = dynamic_cast<CActionTougijyoAllStarTournament*>(CreateAction(kTougijyoAllStarEntryActionId, nullptr));

@@ -16,15 +16,6 @@
 
 namespace {
 
-void Deliver(CFileTougijyoTable& t, std::string& bytes) {
-    t.externalBuffer = true;
-    t.buffer = bytes.data();
-    t.size = uint32_t(bytes.size());
-    t.result = 1;
-    t.loaded = true;
-    t.OnLoaded(t.size, 1, 0);
-}
-
 class ArenaResult : public ArenaTest {
 protected:
     void SetUp() override {
@@ -51,9 +42,9 @@ protected:
     CActionTougijyoResult* Open() {
         auto* r = dynamic_cast<CActionTougijyoResult*>(CreateAction(kTougijyoResultActionId, nullptr));
         EXPECT_NE(r, nullptr);
-        Deliver(*r->tournaments, tournamentBytes);
-        Deliver(*r->fighters, emptyBytes);
-        Deliver(*r->tags, tagBytes);
+        DeliverArenaTable(*r->tournaments, tournamentBytes);
+        DeliverArenaTable(*r->fighters, emptyBytes);
+        DeliverArenaTable(*r->tags, tagBytes);
         r->SettleOutcome();
         r->state = 1;
         return r;
