@@ -85,6 +85,8 @@
 #include "src/colosseum/arena_info.h"
 #include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_result.h"
+#include "src/colosseum/arena_rules.h"
+#include "src/colosseum/arena_star_point.h"
 #include "src/colosseum/colosseum_select.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -164,7 +166,6 @@ class CActionCoinLockerPellun final : public CActionBase { public: using CAction
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -176,7 +177,6 @@ class CActionMgBcGame final : public CActionBase { public: using CActionBase::CA
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };

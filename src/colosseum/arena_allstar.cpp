@@ -109,6 +109,11 @@ void FormatArenaText(char* out, uint32_t size, const char* format, const char* t
 
 // ------------------------------------------------------------------------------------------ entry screen
 
+void OpenArenaAllStarEntry(int32_t variant) {
+    if (auto* entry = dynamic_cast<CActionTougijyoAllStarTournament*>(CreateAction(kTougijyoAllStarEntryActionId, GetActionById(1))))
+        entry->variant = variant;
+}
+
 CActionTougijyoAllStarTournament::CActionTougijyoAllStarTournament(int32_t id, int32_t priority, int32_t heapCategory,
                                                                    int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {

@@ -44,6 +44,9 @@ int32_t AllStarPrize(int32_t kind, int32_t opponent);
 // not give and never writes past size.
 void FormatArenaText(char* out, uint32_t size, const char* format, const char* text, int32_t number);
 
+// The message script's entry command: the screen under the mission action, the tag variant with 1.
+void OpenArenaAllStarEntry(int32_t variant);
+
 struct AllStarInput {
     bool up = false, down = false, left = false, right = false;
     bool confirm = false, cancel = false;
