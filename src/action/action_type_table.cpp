@@ -82,6 +82,7 @@
 #include "src/action/action_survival_caption.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/colosseum/arena_allstar.h"
+#include "src/colosseum/arena_cse_tex.h"
 #include "src/colosseum/arena_info.h"
 #include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_result.h"
@@ -180,7 +181,6 @@ class CActionChaseSelect final : public CActionBase { public: using CActionBase:
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };

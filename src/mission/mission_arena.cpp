@@ -6,6 +6,7 @@
 #include "src/action/screen_fade.h"
 #include "src/colosseum/arena_actions.h"
 #include "src/colosseum/arena_allstar.h"
+#include "src/colosseum/arena_cse_tex.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_state.h"
@@ -144,6 +145,13 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
             if (GetActionById(kTougijyoCaptionActionId) == nullptr)
                 if (auto* caption = dynamic_cast<CActionTougijyoCaption*>(CreateAction(kTougijyoCaptionActionId, GetActionById(0))))
                     caption->Setup(g_ArenaGlobals.arenaRound);
+            // ---- the stage screens show the tournament and round; the disco balls light for the final
+            if (GetActionById(kArenaCseTexActionId) == nullptr)
+                if (auto* screens = dynamic_cast<CActionTougijyoCseTex*>(CreateAction(kArenaCseTexActionId, nullptr))) {
+                    screens->SetRound(g_ArenaGlobals.arenaRound);
+                    screens->SetDiscoBall();
+                    screens->SetTournament(kind);
+                }
             break;
         }
         case 21:
@@ -240,6 +248,8 @@ void CMissionMacroColosseum::LeaveAfterResult() {
 
 void CMissionMacroColosseum::OnOutcome(int32_t won) {
     if (auto* superstar = dynamic_cast<CActionSuperstar*>(GetActionById(kSuperstarActionId))) superstar->End(won);
+    // ---- the disco balls go dark once the match is decided
+    if (auto* screens = dynamic_cast<CActionTougijyoCseTex*>(GetActionById(kArenaCseTexActionId))) screens->DisableDiscoBall();
     // ---- an all-star round's outcome and popularity go to the tournament's result screen
     if (IsArenaAllStar()) {
         const int32_t round = g_ArenaGlobals.arenaRound;
