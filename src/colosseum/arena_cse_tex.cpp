@@ -4,7 +4,7 @@
 
 #include "port/letterbox.h"
 #include "src/action/action_manager.h"
-#include "src/app_info.h"
+#include "src/msg/language_index.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
 #include "src/cse/font.h"
@@ -143,5 +143,5 @@ bool CActionTougijyoCseTex::CaptionShown(int32_t language) const {
 }
 
 void CActionTougijyoCseTex::DrawCaption() {
-    if (g_pFont != nullptr && CaptionShown(GetLanguageId())) g_pFont->DrawCaption(caption, 255, 36, 40, 0);
+    if (g_pFont != nullptr && CaptionShown(GetLanguageIndex())) g_pFont->DrawCaption(caption, 255, 36, 40, 0);
 }

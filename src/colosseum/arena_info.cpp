@@ -182,6 +182,10 @@ void CArenaInfoScreen::Step(const ArenaInfoInput& in) {
             const int32_t next = MoveArenaGridCursor(selection, Columns(), Count(), in.fired);
             if (next != selection) {
                 selection = next;
+                if (CSEObj* cursor = CursorObject()) {
+                    cursor->Restart(0);
+                    cursor->m_time = arena_info::kCursorFrame;
+                }
                 Cue(arena_info::kInfoCueCursor);
             }
             PlaceCursor();

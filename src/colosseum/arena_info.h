@@ -78,6 +78,8 @@ protected:
     virtual void CloseDetail() = 0;
     virtual int32_t SelectionState() const = 0;
     virtual bool PairPreview() const = 0;
+    // The cursor object, restarted at frame 10 on every move.
+    virtual CSEObj* CursorObject() const = 0;
 
     void Cue(uint32_t cue);
     void Hide(CSEObj* o);
@@ -114,6 +116,7 @@ protected:
     void CloseDetail() override;
     int32_t SelectionState() const override;
     bool PairPreview() const override { return false; }
+    CSEObj* CursorObject() const override { return objects[23]; }
 };
 
 class CActionColosseumTagInfo final : public CArenaInfoScreen {
@@ -146,4 +149,5 @@ protected:
     void CloseDetail() override;
     int32_t SelectionState() const override;
     bool PairPreview() const override { return true; }
+    CSEObj* CursorObject() const override { return objects[25]; }
 };

@@ -6,11 +6,14 @@
 #include "engine/gs/texture_handle.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/msg/language_index.h"
+#include "src/colosseum/arena_info.h"
 #include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
 #include "src/cse/font.h"
 #include "src/string_tbl/text_tables.h"
+#include "src/util/number_text.h"
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/file/file_tougijyo.h"
@@ -51,6 +54,19 @@ constexpr int32_t kCounterByLevel[10] = {10, 12, 14, 16, 18, 20, 23, 26, 30, 40}
 bool ResultFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 bool RegularKind(int32_t kind) { return kind >= 0 && kind < kArenaRecordKinds; }
 int32_t Clamp999(int32_t v) { return v < 0 ? 0 : (v > 999 ? 999 : v); }
+
+constexpr const char* kMultiplierTexts[10] = {"1.0", "1.1", "1.2", "1.3", "1.4", "1.5", "1.6", "1.7", "1.8", "2.0"};
+
+// Points as the result prints them: "%s pt" with western digit grouping in language 3, else "%dpt".
+void FormatPoints(char* out, size_t size, int32_t points) {
+    if (GetLanguageIndex() == 3) {
+        char number[16];
+        FormatLargeNumberWestern(number, sizeof number, points, 7, false);  // a kind without a unit word
+        std::snprintf(out, size, "%s pt", number);
+    } else {
+        std::snprintf(out, size, "%dpt", points);
+    }
+}
 
 void PrintAtNode(CSEObj* object, uint32_t node, const char* text) {
     if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
@@ -454,19 +470,41 @@ void CActionTougijyoResult::Draw() {
         const uint32_t row = uint32_t(GetRoundOpponent(i));
         arena_result::PrintAtNode(panel, uint32_t(139 + i), TagTournament() ? tags->GetCell(0, row) : fighters->GetCell(0, row));
     }
+    arena_result::PrintAtNode(panel, 143, FormatArenaRecordLine(71, matches, wins, losses, -1, 999).c_str());
     if (matches != 0) {
         std::snprintf(text, sizeof text, "%d%%", int32_t(double(wins) / double(matches) * 100.0));
         arena_result::PrintAtNode(panel, 144, text);
     }
+    arena_result::PrintAtNode(panel, 146, "戦闘評価");
+    int64_t total = 0;
     for (int32_t i = 0; i < rowsRevealed && i < rowCount; ++i) {
-        std::snprintf(text, sizeof text, "%dpt", rows[i].points);
+        const TougijyoResultRow& row = rows[i];
+        switch (row.kind) {
+            case 0:
+                if (outcome == 3 || titleWon) std::snprintf(text, sizeof text, "優　勝");
+                else std::snprintf(text, sizeof text, "%d勝%d敗", outcome, 1);
+                break;
+            case 1: std::snprintf(text, sizeof text, "ヒートアクション×%d", row.count); break;
+            case 2: std::snprintf(text, sizeof text, "パーフェクト勝利×%d", row.count); break;
+            case 3: std::snprintf(text, sizeof text, "限界状態での勝利×%d", row.count); break;
+            case 4: std::snprintf(text, sizeof text, "惨敗"); break;
+            default: std::snprintf(text, sizeof text, "完全敗北"); break;
+        }
+        arena_result::PrintAtNode(panel, uint32_t(147 + i), text);
+        arena_result::FormatPoints(text, sizeof text, row.points);
         arena_result::PrintAtNode(panel, uint32_t(154 + i), text);
+        total += row.points;
     }
-    std::snprintf(text, sizeof text, "%dpt", ComputeDelta());
+    arena_result::PrintAtNode(panel, 153, total < 0 ? "名声レベルペナルティ" : "名声レベルボーナス");
+    std::snprintf(text, sizeof text, "x%s", arena_result::kMultiplierTexts[startLevel]);
+    arena_result::PrintAtNode(panel, 160, text);
+    arena_result::FormatPoints(text, sizeof text, ComputeDelta());
     arena_result::PrintAtNode(panel, 161, text);
-    if (startLevel == 9) std::snprintf(text, sizeof text, "0pt");
-    else std::snprintf(text, sizeof text, "%dpt", int32_t(GetNextFameThreshold(displayedPoints) - displayedPoints));
+    arena_result::PrintAtNode(panel, 163, GetCurrentProtagonist() == 0 ? ArenaTopTitleText : ArenaTitleNameTexts[displayedLevel]);
+    if (startLevel == 9) std::snprintf(text, sizeof text, "%s", GetLanguageIndex() == 3 ? "0 pt" : "0pt");
+    else arena_result::FormatPoints(text, sizeof text, int32_t(GetNextFameThreshold(displayedPoints) - displayedPoints));
     arena_result::PrintAtNode(panel, 164, text);
+    arena_result::PrintAtNode(objects[1], 2, "<Action:Button_Cross,UI>");
     for (int32_t i = 0; i < 10; ++i) panel->SetNodeTime(uint32_t(166 + i), i <= displayedLevel ? 1.0f : 0.0f);
     if (objects[2] != nullptr) objects[2]->m_time = GaugePercent();
 }

@@ -13,7 +13,9 @@
 #include "src/file/file_texture.h"
 #include "src/hud/hud_timer.h"
 #include "tests/src/colosseum/arena_fixture.h"
+#include "src/cse/font.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/tougijyo_writer.h"
 
 namespace {
 
@@ -324,6 +326,47 @@ TEST_F(ArenaMatch, TheKillCounterShowsItsDigitsAndHidesInPause) {
     EXPECT_EQ(hud->timer->m_state, CActionTimer::kStopped);
     EXPECT_EQ(CScenarioState::TestNamedFlag(979, 1), 1);
     touchedFlags.push_back(979);
+}
+
+}  // namespace
+
+namespace {
+
+// The texts the font printed last (at most eight), oldest first.
+std::vector<std::string> RecentPrints(const CFont& font) {
+    std::vector<std::string> out;
+    const int32_t n = font.m_prints < 8 ? font.m_prints : 8;
+    for (int32_t i = font.m_prints - n; i < font.m_prints; ++i) out.emplace_back(font.m_recent[i % 8].text);
+    return out;
+}
+
+TEST_F(ArenaMatch, CaptionTextsPrintTableCellsAsTextNeverAsFormats) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    CFont font;
+    g_pFont = &font;
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    zelk_test::CseProjects::Pump();
+    std::string single = zelk_test::write_tougijyo({{1, 0, "Opp %s%n"}, {1, 1, "Title %d"}});
+    std::string tag = zelk_test::write_tougijyo_tag({{1, 0, "Team %x"}, {1, 1, "Tag title"}}, false);
+    DeliverArenaTable(*caption->singleTable, single);
+    DeliverArenaTable(*caption->tagTable, tag);
+    caption->Update();
+    ASSERT_TRUE(caption->IsLayoutBuilt());
+    ArenaCaptionGameTexts[43] = "Presenter %s";  // protagonist 1: the second set
+    caption->ShowOpponentSide(1, true);
+    caption->tag = 1;
+    font.m_prints = 0;
+    caption->Draw();
+    EXPECT_EQ(RecentPrints(font), (std::vector<std::string>{"Presenter %s", "", "Tag title", "Team %x"}));
+    caption->tag = 0;
+    font.m_prints = 0;
+    caption->Draw();
+    EXPECT_EQ(font.m_prints, 2 + 5 + 2 + 5);
+    const std::vector<std::string> last = RecentPrints(font);
+    EXPECT_EQ(last[1], "Title %d");
+    EXPECT_EQ(last[2], "Opp %s%n");
+    ArenaCaptionGameTexts[43] = nullptr;
+    g_pFont = nullptr;
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "src/pause/completion_counts.h"
 #include "src/pause/completion_unlock.h"
 #include "tests/src/colosseum/arena_fixture.h"
+#include "src/cse/font.h"
+#include "src/msg/language_index.h"
+#include "tests/support/cse_projects.h"
 #include "tests/support/tougijyo_writer.h"
 
 namespace {
@@ -198,6 +201,51 @@ TEST_F(ArenaResult, AllChampionshipsRecordTheCompletionUnlock) {
     Open();
     EXPECT_EQ(g_CompletionUnlocks.lastItem, 799);
     g_CompletionCategoryCounts[2].done = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArenaResult, TheScreenPrintsTheEvaluationWithTheStartLevelsMultiplier) {
+    zelk_test::CseProjects projects({{"pjs_mg_tougijyou_result", zelk_test::simple_csb(6, 3, 4)}});
+    CFont font;
+    g_pFont = &font;
+    const int savedLanguage = g_LanguageIndex;
+    g_LanguageIndex = 0;
+    SetArenaFame(20000);
+    Flag(839);
+    auto* r = dynamic_cast<CActionTougijyoResult*>(CreateAction(kTougijyoResultActionId, nullptr));
+    zelk_test::CseProjects::Pump();
+    DeliverArenaTable(*r->tournaments, tournamentBytes);
+    DeliverArenaTable(*r->fighters, emptyBytes);
+    DeliverArenaTable(*r->tags, tagBytes);
+    r->faces->loaded = true;
+    r->faces->result = 1;
+    r->Step(false);
+    ASSERT_EQ(r->state, 1);
+    for (int32_t i = 0; i < 40; ++i) r->Step(false);
+    ASSERT_EQ(r->rowsRevealed, 1);
+    font.m_prints = 0;
+    r->Draw();
+    std::vector<std::string> last;
+    for (int32_t i = font.m_prints - 8; i < font.m_prints; ++i) last.emplace_back(font.m_recent[i % 8].text);
+    // ... row 0's label and points, the bonus heading, the multiplier, the delta, the title, the points
+    // still needed and the prompt.
+    EXPECT_EQ(last[0], "優　勝");
+    EXPECT_EQ(last[1], "3000pt");
+    EXPECT_EQ(last[3], "x1.1");
+    EXPECT_EQ(last[4], "3300pt");
+    EXPECT_EQ(last[6], "5000pt");  // 25000 - 20000
+    EXPECT_EQ(last[7], "<Action:Button_Cross,UI>");
+    g_LanguageIndex = 3;  // the western points
+    font.m_prints = 0;
+    r->Draw();
+    last.clear();
+    for (int32_t i = font.m_prints - 8; i < font.m_prints; ++i) last.emplace_back(font.m_recent[i % 8].text);
+    EXPECT_EQ(last[1], "3,000 pt");
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
 }
 
 }  // namespace
