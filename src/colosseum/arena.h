@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "src/file/enemy_dispose_record.h"
+#include "src/colosseum/arena_caption.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
 #include "src/mission/arena_globals.h"
@@ -18,7 +19,8 @@ constexpr uint32_t kArenaSlots = 8;
 inline int32_t& ArenaModeFlag = ArenaModeActive;
 inline char (&ArenaCurrentItemName)[kArenaWeaponNameBytes] = ArenaWeaponName;
 inline uint8_t ArenaSlotModelKeys[kArenaSlots][32] = {};
-inline uint8_t ArenaStateByte = 0;
+// The caption sequencer's step under the name the enemy placement uses (it sets it back to 0).
+inline uint8_t& ArenaStateByte = ArenaCaptionStep;
 
 // The arena's per-battle byte table (indexed by the battle counter; each byte picks a particle archive
 // name) and its current mode index (162-166 in the modes that have one, else 0).

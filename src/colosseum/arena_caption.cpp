@@ -204,13 +204,18 @@ void CActionTougijyoCaption::LoadOpponentFlag() {
 bool CActionTougijyoCaption::PicturesReady() {
     if (picturesBound != 0) return true;
     const bool tagMatch = IsArenaKind4Or5();
+    // The all-star kinds load no opponent picture: the caption does not wait for one.
+    const bool allStar = IsArenaAllStar();
     const CFileTexture* single[] = {opponentPicture, opponentFlag, homeFlag, playerPicture};
     const CFileTexture* pair[] = {partnerPicture, opponentTagPicture1, opponentTagPicture2, playerPicture};
+    const bool wantedSingle[4] = {!allStar, true, true, true};
+    const bool wantedPair[4] = {true, !allStar, !allStar, true};
     const CFileTexture* const* need = tagMatch ? pair : single;
+    const bool* wanted = tagMatch ? wantedPair : wantedSingle;
     for (int32_t i = 0; i < 4; ++i)
-        if (!arena_caption::PictureLoaded(need[i])) return false;
+        if (wanted[i] && !arena_caption::PictureLoaded(need[i])) return false;
     for (int32_t i = 0; i < 4; ++i)
-        if (need[i]->texture == -1) return false;
+        if (wanted[i] && need[i]->texture == -1) return false;
     picturesBound = 1;
     const CFileTexture* fighters[] = {playerPicture, tagMatch ? partnerPicture : opponentPicture,
                                       tagMatch ? opponentTagPicture1 : nullptr, tagMatch ? opponentTagPicture2 : nullptr};

@@ -370,3 +370,43 @@ TEST_F(ArenaMatch, CaptionTextsPrintTableCellsAsTextNeverAsFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArenaMatch, AnAllStarCaptionBindsWithoutAnOpponentPictureAndPlaysItsOutro) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    ArenaTournamentKind = 30;
+    const uint8_t ids[3] = {2, 0, 1};
+    SetArenaOpponents(ids);
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    caption->Setup(0);
+    EXPECT_EQ(caption->opponentPicture, nullptr);
+    zelk_test::CseProjects::Pump();
+    std::string single = zelk_test::write_tougijyo({});
+    std::string tag = zelk_test::write_tougijyo_tag({});
+    std::string all = zelk_test::write_tougijyo_all({{2, 6, "USA"}});
+    std::string allTag = zelk_test::write_tougijyo_tag_all({});
+    DeliverArenaTable(*caption->singleTable, single);
+    DeliverArenaTable(*caption->tagTable, tag);
+    DeliverArenaTable(*caption->allStarTable, all);
+    DeliverArenaTable(*caption->allStarTagTable, allTag);
+    caption->Update();
+    ASSERT_NE(caption->opponentFlag, nullptr);
+    EXPECT_NE(std::strstr(caption->opponentFlag->path, "2d_mn_flag_movie_usa.dds"), nullptr) << caption->opponentFlag->path;
+    for (CFileTexture* p : {caption->playerPicture, caption->opponentFlag, caption->homeFlag}) {
+        p->loaded = true;
+        p->result = 1;
+        p->texture = 3;
+    }
+    caption->Update();
+    EXPECT_EQ(caption->picturesBound, 1);
+    caption->StartOutro();
+    EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kOutroPlaying);
+    for (int32_t i = 0; i < 40 && caption->outroState != CActionTougijyoCaption::kExitPlaying; ++i) {
+        caption->Update();
+        zelk_test::CseProjects::Frames(1);
+    }
+    EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kExitPlaying);
+}
+
+}  // namespace
