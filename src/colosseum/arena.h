@@ -1,7 +1,8 @@
 // What the arena gives an arena bout under the names the bout's builders use: the arena state, the fighters of
 // a slot (built from the arena records), and what fighter training and the match flow add. Minimal for now
-// (fighter training, the arena match flow): the slot model keys, the battle archive bytes, the rules and the
-// training opponent's strength are what a caller stored.
+// (fighter training): the training opponent's strength is what a caller stored. The slot model keys, the
+// battle archive bytes and the rules are values of the arena state that the bout's builders read and no arena
+// screen sets; they stay what a caller stored.
 #pragma once
 
 #include <cstdint>
