@@ -150,9 +150,9 @@ void CArenaInfoScreen::DrawFace(int32_t id, bool tagRule, const float* at, float
     s.SetUvMode(85);
     s.SetUv(r.left, r.top, r.right, r.bottom);
     s.SetTextureHandle(faces->texture);
-    // Fought-but-unbeaten and never-fought faces are dimmed; beaten and locked ones keep the sprite colour.
-    if (state == 1) s.SetColor(0xFFA0A0A0u);
-    if (state == 2) s.SetColor(0xFF606060u);
+    // Fought-but-unbeaten and never-fought faces take the shared colours; beaten and locked ones keep the
+    // sprite colour.
+    if (state == 1 || state == 2) s.SetColor(ArenaFaceStateColours[state - 1]);
     s.Draw();
 }
 

@@ -34,6 +34,10 @@ int32_t MoveArenaGridCursor(int32_t selection, int32_t columns, int32_t count, u
 // capped at `cap`) and "ratio" ("%3d") when given (ratio < 0 leaves it out).
 std::string FormatArenaRecordLine(int32_t column, int32_t matches, int32_t wins, int32_t losses, int32_t ratio, int32_t cap);
 
+// The two shared sprite colours of the shader set that the grids give fought-but-unbeaten (first) and
+// never-fought (second) faces; the shader set does not keep them yet, so both stay the default white.
+inline uint32_t ArenaFaceStateColours[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+
 struct ArenaInfoInput {
     uint32_t fired = 0;   // directions that fired this frame (press or repeat)
     uint32_t held = 0;    // directions held (the figure turns)

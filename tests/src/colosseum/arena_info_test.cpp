@@ -11,6 +11,7 @@
 #include "src/string_tbl/str_tbl_text.h"
 #include "tests/src/colosseum/arena_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/tougijyo_writer.h"
 
 namespace {
@@ -141,6 +142,35 @@ TEST_F(ArenaInfo, WithoutItsTablesAScreenStaysLoading) {
     zelk_test::CseProjects::Pump();
     for (int32_t i = 0; i < 5; ++i) s->Step(Cancel());
     EXPECT_EQ(s->page, CArenaInfoScreen::kLoading);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArenaInfo, TheGridDrawsEveryFaceWithItsCellAndTheSelectedOneLarge) {
+    zelk_test::ScopedBatchList batch;
+    auto* s = Open<CActionColosseumHumanInfo>(kColosseumHumanInfoActionId);
+    s->faces->texture = 3;
+    Record(1, kWinsAt, 2, 7, 1);  // fighter 7 beaten: its own cell; the others locked: the hidden face
+    s->selection = 7;
+    batch.clear();
+    s->Draw();
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 51u);
+    // Fighter i's face in its grid place (the hidden face while it is locked), then the selection at 128.
+    int32_t locked = 0;
+    for (int32_t i = 0; i < 50; ++i) {
+        const ArenaFaceRect cell = GetArenaFaceCell(i, true, false);
+        EXPECT_EQ(quads[size_t(i)].texture, 3);
+        EXPECT_FLOAT_EQ(quads[size_t(i)].uv[0], cell.left) << i;
+        EXPECT_FLOAT_EQ(quads[size_t(i)].uv[1], cell.top) << i;
+        locked += GetArenaFighterState(i, false) == 3 ? 1 : 0;
+        if (GetArenaFighterState(i, false) == 3) EXPECT_FLOAT_EQ(cell.left, 0.75f) << i;  // cell 70
+    }
+    EXPECT_GT(locked, 0);
+    EXPECT_FLOAT_EQ(quads[50].uv[0], 0.875f);  // cell 7
+    EXPECT_GT(quads[50].width(), quads[7].width() * 1.5f);
 }
 
 }  // namespace
