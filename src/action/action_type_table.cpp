@@ -82,6 +82,13 @@
 #include "src/menu/item_window.h"
 #include "src/action/action_survival_caption.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_allstar.h"
+#include "src/colosseum/arena_cse_tex.h"
+#include "src/colosseum/arena_info.h"
+#include "src/colosseum/arena_match.h"
+#include "src/colosseum/arena_result.h"
+#include "src/colosseum/arena_rules.h"
+#include "src/colosseum/arena_star_point.h"
 #include "src/colosseum/colosseum_select.h"
 #include "src/menu/home_window.h"
 #include "src/menu/pause_root.h"
@@ -167,10 +174,6 @@ class CActionCoinLockerPellun final : public CActionBase { public: using CAction
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -180,19 +183,13 @@ class CActionShogiPresent final : public CActionBase { public: using CActionBase
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
-class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionTougijyoAllStarResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionColosseumManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -25,6 +25,7 @@
 #include "src/app/startup.h"
 #include "src/app/window_pump.h"
 #include "src/action/action_camera.h"
+#include "src/colosseum/arena_result.h"
 #include "src/cse/font.h"
 #include "src/file/file_manager.h"
 #include "src/file/first_load.h"
@@ -327,6 +328,8 @@ void PauseForFocusLoss(uint8_t pause) {
                 g_pActionManager != nullptr ? g_pActionManager->GetById(kBgmManagerActionId) : nullptr))
             bgm->Resume();
     }
+    // ---- the arena result's gauge-roll sound pauses and resumes with the focus
+    if (auto* result = dynamic_cast<CActionTougijyoResult*>(GetActionById(kTougijyoResultActionId))) result->PauseRollSound(pause != 0);
 }
 
 bool IsPauseOnFocusLossAllowed(uint8_t record) {

@@ -1,13 +1,15 @@
 // What the arena gives an arena bout under the names the bout's builders use: the arena state, the fighters of
 // a slot (built from the arena records), and what fighter training and the match flow add. Minimal for now
-// (fighter training, the arena match flow): the slot model keys, the battle archive bytes, the rules and the
-// training opponent's strength are what a caller stored.
+// (fighter training): the training opponent's strength is what a caller stored. The slot model keys, the
+// battle archive bytes and the rules are values of the arena state that the bout's builders read and no arena
+// screen sets; they stay what a caller stored.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
 #include "src/file/enemy_dispose_record.h"
+#include "src/colosseum/arena_caption.h"
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
 #include "src/mission/arena_globals.h"
@@ -18,7 +20,8 @@ constexpr uint32_t kArenaSlots = 8;
 inline int32_t& ArenaModeFlag = ArenaModeActive;
 inline char (&ArenaCurrentItemName)[kArenaWeaponNameBytes] = ArenaWeaponName;
 inline uint8_t ArenaSlotModelKeys[kArenaSlots][32] = {};
-inline uint8_t ArenaStateByte = 0;
+// The caption sequencer's step under the name the enemy placement uses (it sets it back to 0).
+inline uint8_t& ArenaStateByte = ArenaCaptionStep;
 
 // The arena's per-battle byte table (indexed by the battle counter; each byte picks a particle archive
 // name) and its current mode index (162-166 in the modes that have one, else 0).

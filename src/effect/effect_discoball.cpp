@@ -153,10 +153,23 @@ void RemoveDiscoballFactor(DiscoballFactor* factor) {
     if (factor != nullptr) factor->link.unlink();
 }
 
+DiscoballFactor* CreateDiscoballOverride(float intensity) {
+    uint32_t bits;
+    std::memcpy(&bits, &intensity, sizeof bits);
+    return AddDiscoballFactor(uint64_t(bits) << 32 | 1u);
+}
+
+void ReleaseDiscoballOverride(DiscoballFactor* record) {
+    if (record == nullptr) return;
+    RemoveDiscoballFactor(record);
+    delete record;
+}
+
 float DiscoballFactorProduct(bool* any) {
     float product = 1.0f;
     bool found = false;
     for (DiscoballFactor* f = effect_disco::Factors().next_owner(); f != nullptr; f = f->link.next_owner()) {
+        if (f->active == 0) continue;
         product *= f->factor;
         found = true;
     }

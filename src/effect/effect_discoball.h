@@ -61,6 +61,8 @@ struct DiscoballFactor {
     uint32_t word = 0;
     float factor = 1.0f;
     EffectListLink<DiscoballFactor> link{this};
+    // An override record counts while active; clearing it leaves the record listed but without effect.
+    int32_t active = 1;
 };
 
 void ResetDiscoballDesc(DiscoballDesc* desc);
@@ -77,7 +79,11 @@ void SetDiscoballTexture(DiscoballDesc* desc, int32_t modelTexture);
 DiscoballFactor* AddDiscoballFactor(uint64_t value);
 DiscoballFactor* AddDiscoballUnitFactor();
 void RemoveDiscoballFactor(DiscoballFactor* factor);
-// The product of the listed factors; 1 without any.
+// An override record of the arena screens: active, with the intensity as its factor; releasing it unlinks
+// and frees it (null does nothing).
+DiscoballFactor* CreateDiscoballOverride(float intensity);
+void ReleaseDiscoballOverride(DiscoballFactor* record);
+// The product of the listed active factors; 1 without any.
 float DiscoballFactorProduct(bool* any);
 
 void DiscoballSwitchOff();

@@ -369,7 +369,7 @@ class ArenaSoundStep final : public HActEffectSimple<33, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
-        if (auto* se = dynamic_cast<CActionColosseumSE*>(GetActionById(kColosseumSEActionId))) se->Step();
+        if (auto* se = dynamic_cast<CActionColosseumSE*>(GetActionById(kColosseumSEActionId))) se->AnnounceStep();
     }
 };
 
@@ -377,8 +377,7 @@ class ArenaCaption final : public HActEffectSimple<34, 1> {
 public:
     using HActEffectSimple::HActEffectSimple;
     void Apply() override {
-        if (auto* caption = dynamic_cast<CActionTougijyoCaption*>(GetActionById(kTougijyoCaptionActionId)))
-            caption->Refresh();
+        StepArenaCaption();
     }
 };
 

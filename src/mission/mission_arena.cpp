@@ -5,6 +5,10 @@
 #include "src/action/action_yes_no.h"
 #include "src/action/screen_fade.h"
 #include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_allstar.h"
+#include "src/colosseum/arena_cse_tex.h"
+#include "src/colosseum/arena_records.h"
+#include "src/colosseum/arena_match.h"
 #include "src/colosseum/arena_state.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/fighter/fighter.h"
@@ -81,7 +85,11 @@ const char* g_ExtraFightPreloadNames[23] = {};
 void CMissionMacroColosseum::Start() {
     CMissionMacroBattle::Start();
     startRound = g_ArenaGlobals.arenaRound;
+    // ---- a new all-star tournament starts with no round outcome handed on
+    if (startRound == 0) ClearArenaAllStarOutcome();
     RetainAction(kArenaManagerActionId);
+    // ---- the arena manager holds the announcer's cue sheet for the match
+    if (auto* manager = dynamic_cast<CActionColosseumManager*>(GetActionById(kArenaManagerActionId))) manager->LoadArenaSheet();
     RunArenaKindHooks();  // the arena's per-kind hooks at the match's set-up
 }
 
@@ -98,6 +106,12 @@ void CMissionMacroColosseum::Finish(bool /*success*/) {
     ResetArenaRounds();
     CMission::Finish(false);
     for (int32_t slot : kArenaFinishClearedFlags) CScenarioState::SetNamedFlag(slot, 0);
+}
+
+// ---- the opening waits for the announcer's sheets of the round
+bool CMissionMacroColosseum::IsKindReady() {
+    const auto* sound = dynamic_cast<const CActionColosseumSE*>(GetActionById(kColosseumSEActionId));
+    return sound == nullptr || sound->AreSheetsReady();
 }
 
 int32_t CMissionMacroColosseum::GetBattleStage(int32_t /*scenario*/) { return GetArenaStage(); }
@@ -125,6 +139,19 @@ void CMissionMacroColosseum::PhaseHandler(int32_t phase) {
             } else if (!ArenaKind13To28(kind)) {
                 CreateAction(kColosseumSEActionId, nullptr);
             }
+            // ---- the announcer's sheets and the versus caption of the round
+            if (auto* sound = dynamic_cast<CActionColosseumSE*>(GetActionById(kColosseumSEActionId)))
+                sound->LoadSheets(g_ArenaGlobals.arenaRound);
+            if (GetActionById(kTougijyoCaptionActionId) == nullptr)
+                if (auto* caption = dynamic_cast<CActionTougijyoCaption*>(CreateAction(kTougijyoCaptionActionId, GetActionById(0))))
+                    caption->Setup(g_ArenaGlobals.arenaRound);
+            // ---- the stage screens show the tournament and round; the disco balls light for the final
+            if (GetActionById(kArenaCseTexActionId) == nullptr)
+                if (auto* screens = dynamic_cast<CActionTougijyoCseTex*>(CreateAction(kArenaCseTexActionId, nullptr))) {
+                    screens->SetRound(g_ArenaGlobals.arenaRound);
+                    screens->SetDiscoBall();
+                    screens->SetTournament(kind);
+                }
             break;
         }
         case 21:
@@ -221,6 +248,17 @@ void CMissionMacroColosseum::LeaveAfterResult() {
 
 void CMissionMacroColosseum::OnOutcome(int32_t won) {
     if (auto* superstar = dynamic_cast<CActionSuperstar*>(GetActionById(kSuperstarActionId))) superstar->End(won);
+    // ---- the disco balls go dark once the match is decided
+    if (auto* screens = dynamic_cast<CActionTougijyoCseTex*>(GetActionById(kArenaCseTexActionId))) screens->DisableDiscoBall();
+    // ---- an all-star round's outcome and popularity go to the tournament's result screen
+    if (IsArenaAllStar()) {
+        const int32_t round = g_ArenaGlobals.arenaRound;
+        if (round >= 0 && round < 3) ArenaAllStarRoundWon[round] = won;
+        if (auto* superstar = dynamic_cast<CActionSuperstar*>(GetActionById(kSuperstarActionId))) {
+            const int32_t points = ArenaAllStarPopularity + superstar->GetFinalScore(false);
+            ArenaAllStarPopularity = int16_t(points > 32767 ? 32767 : (points < 0 ? 0 : points));
+        }
+    }
     if (auto* training = dynamic_cast<CActionFT_BTLManager*>(GetActionById(kFtBattleManagerActionId))) training->EndDisplay();
     DestroyActionById(kColosseumSEActionId);
 }
@@ -276,9 +314,9 @@ void CMissionMacroColosseumExtra::PhaseHandler(int32_t phase) {
             auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId));
             if (extra != nullptr && fightToldRunning == 0) {
                 fightToldRunning = 1;
-                extra->OnFightRunning();
+                extra->Start();
             }
-            if (extra != nullptr && m_compare != nullptr && m_compare->TestScenarioCondition5(m_scenarioId)) extra->OnFightWon();
+            if (extra != nullptr && m_compare != nullptr && m_compare->TestScenarioCondition5(m_scenarioId)) extra->OnCleared();
             CMissionMacroBattle::PhaseHandler(21);
             break;
         }
@@ -309,7 +347,7 @@ void CMissionMacroColosseumExtra::Finish(bool success) {
 
 int32_t CMissionMacroColosseumExtra::GetWinNextPhase() {
     if (FirstGroupSet()) return 0;
-    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->ShowResult();
+    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->PauseTimer();
     resultShown = 1;
     return 44;
 }
@@ -324,7 +362,7 @@ int32_t CMissionMacroColosseumExtra::GetLoseNextPhase() {
         SetPlayerHealth(1);
         return 0;
     }
-    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->ShowResult();
+    if (auto* extra = dynamic_cast<CActionColosseumExtra*>(GetActionById(kColosseumExtraActionId))) extra->PauseTimer();
     resultShown = 1;
     SetPlayerHealth(1);
     return 44;

@@ -33,6 +33,8 @@ public:
     void ShowBattleCaption(int32_t scenario) override;
     void OnFieldActionsRequested() override {}
     void OnFieldShutdown() override {}
+    // ---- the opening waits for the announcer's sheets of the round
+    bool IsKindReady() override;
 
     int32_t startRound = 0;  // the round when the mission started
 

@@ -552,6 +552,16 @@ private:
     void RunPhase5();
     void RunPhase6();
     void RunBuildStep();
+
+public:
+    // ---- the arena screens' words: the talk state's enable word (0 while the arena result is open) and
+    // resume word (set by the star-point and rules screens as they close), and the message player's
+    // menu-closed flag (set by the information screens) and result-wait flag (cleared while the all-star
+    // result is open)
+    int32_t arenaTalkEnable = 1;
+    int32_t resumeWord = 0;
+    int32_t menuClosed = 0;
+    int32_t resultWait = 1;
 };
 
 // The conversation action, or null.

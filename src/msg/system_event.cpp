@@ -24,6 +24,8 @@
 #include "src/action/action_explanation.h"
 #include "src/action/action_survival_caption.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/colosseum/arena_allstar.h"
+#include "src/colosseum/arena_rules.h"
 
 namespace {
 constexpr int32_t kDartsOptions = 11;
@@ -265,14 +267,14 @@ int32_t RunSystemEvent(int32_t z) {
     case 51:
     case 58:
     case 59:
-    case 61: CreateAction(130, SysActionOne()); break;
+    case 61: OpenArenaRules(z); break;  // the arena rules screen with its content
     case 52: CreateAction(135, SysActionOne()); break;
     case 53: CreateAction(132, SysActionOne()); break;
     case 55: CreateAction(134, SysActionOne()); break;
     case 60: CreateAction(196, SysActionOne()); break;
     case 62: CreateAction(133, SysActionOne()); break;
     case 63:
-    case 64: CreateAction(216, SysActionOne()); break;
+    case 64: OpenArenaAllStarEntry(z == 64 ? 1 : 0); break;  // the all-star entry screen, 64 the tag variant
     case 66: CreateAction(148, SysActionOne()); break;
     case 67: CreateAction(149, SysActionOne()); break;
     case 70: CreateAction(183, SysActionOne()); break;

@@ -27,4 +27,13 @@ inline std::string write_tougijyo_t(const std::vector<ArenaCell>& cells, bool bi
     return write_arena_table(cells, 14, 16, big_endian);
 }
 
+// The all-star tables: fighters (16 rows: the nine of the singles roster and the members of the teams, 8
+// columns, column 0 the name and 6 the nationality code) and teams (7 rows, 2 columns, column 0 the name).
+inline std::string write_tougijyo_all(const std::vector<ArenaCell>& cells, bool big_endian = true) {
+    return write_arena_table(cells, 16, 8, big_endian);
+}
+inline std::string write_tougijyo_tag_all(const std::vector<ArenaCell>& cells, bool big_endian = true) {
+    return write_arena_table(cells, 7, 2, big_endian);
+}
+
 }  // namespace zelk_test

@@ -24,10 +24,9 @@ protected:
     void SetUp() override {
         ArenaModeFlag = 0;
         ArenaTournamentKind = 0;
-        ArenaTypeStandIn = 0;
-        ArenaProgressCapStandIn = 0;
-        ArenaScoreCounterStandIn = 0;
-        ArenaHudStandIn() = ArenaHudRecord{};
+        ArenaProgressCap = 0;
+        ArenaScoreCounter = 0;
+        ArenaHudNotices() = ArenaHudRecord{};
         g_Random15State = 1234;
         rating = std::make_unique<CActionSuperstar>(kSuperstarActionId, 8, 2, kActionNoParent);
     }
@@ -36,7 +35,6 @@ protected:
         slots.Reset();
         ArenaModeFlag = 0;
         ArenaTournamentKind = 0;
-        ArenaTypeStandIn = 0;
     }
     fighter_test::Probe* Fighter(int32_t slot, uint8_t role, uint16_t hp = 100) {
         auto* f = new fighter_test::Probe(fighter_test::Record(role, hp), nullptr);
@@ -171,9 +169,9 @@ TEST_F(SuperstarTest, FinalScoresUseTheArenaTypeWinBonusAndProgressCap) {
         {1, 100, false, 3250, 3300, 0}, {1, 32000, true, 0, 0, 32000},
     };
     for (const Case& c : kCases) {
-        ArenaTypeStandIn = c.type;
-        ArenaProgressCapStandIn = c.cap;
-        ArenaScoreCounterStandIn = c.counter;
+        ArenaTournamentKind = c.type;
+        ArenaProgressCap = c.cap;
+        ArenaScoreCounter = c.counter;
         rating->score = c.score;
         rating->ended = c.won ? 1 : 0;
         rating->won = c.won ? 1 : 0;
@@ -211,7 +209,7 @@ TEST_F(SuperstarTest, ALossWithoutEnemiesGivesNoHealthVerdictAndAWinAtFullHealth
     EXPECT_EQ(rating->events[16].count, 1);
     EXPECT_EQ(rating->events[6].count, 0);
     EXPECT_EQ(rating->events[7].count, 0);
-    EXPECT_EQ(ArenaHudStandIn().lastNotice, 1);
+    EXPECT_EQ(ArenaHudNotices().lastNotice, 1);
     rating->End(1);  // once only
     EXPECT_EQ(rating->events[15].count, 0);
 
@@ -285,7 +283,7 @@ TEST_F(SuperstarTest, SpectatorsThrowVolleysIntoTheRing) {
 TEST_F(SuperstarTest, TheSpecialArenaModeRunsItsIntroBeforeStart) {
     ArenaModeFlag = 1;
     g_ArenaGlobals.arenaRound = 1;
-    ArenaTypeStandIn = 0;  // 1 + 2 = 3: the special mode
+    ArenaTournamentKind = 0;  // 1 + 2 = 3: the special mode
     rating = std::make_unique<CActionSuperstar>(kSuperstarActionId, 8, 2, kActionNoParent);
     EXPECT_EQ(rating->introCountdown, 60);
     Frames(59);

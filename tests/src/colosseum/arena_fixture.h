@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "src/colosseum/arena_records.h"
 #include "src/colosseum/arena_state.h"
+#include "src/file/file_tougijyo.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
@@ -57,3 +59,13 @@ protected:
     uint32_t savedRandom = 0;
     std::vector<int32_t> touchedFlags;
 };
+
+// Hands a table's bytes to a loader as the file manager would deliver them.
+inline void DeliverArenaTable(CFileTougijyoTable& t, std::string& bytes) {
+    t.externalBuffer = true;
+    t.buffer = bytes.data();
+    t.size = uint32_t(bytes.size());
+    t.result = 1;
+    t.loaded = true;
+    t.OnLoaded(t.size, 1, 0);
+}

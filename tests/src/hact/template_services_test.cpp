@@ -254,9 +254,10 @@ TEST_F(TemplateServices, CaptionsAndTheArenaActionsAreDrivenWhenTheyLive) {
     EXPECT_FLOAT_EQ(start->GetFrameValue(), 12.5f);
     Once(Spec(33));
     Once(Spec(33));
-    EXPECT_EQ(se->m_steps, 2);
+    EXPECT_EQ(se->introStep, 2);
+    ArenaCaptionStep = 0;
     Once(Spec(34));
-    EXPECT_EQ(arena->m_refreshes, 1);
+    EXPECT_EQ(ArenaCaptionStep, 1);
 }
 
 TEST_F(TemplateServices, EscapeEndNeedsTheChaseModeAndTheSurvivalCaption) {

@@ -1,0 +1,222 @@
+#include "src/colosseum/arena_allstar.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "src/action/action_manager.h"
+#include "src/file/file_tougijyo.h"
+#include "src/msg/ccc.h"
+#include "tests/src/colosseum/arena_fixture.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/tougijyo_writer.h"
+
+namespace {
+
+class AllStar : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        g_pActionManager = &manager;
+        ArenaModeActive = 1;
+        ArenaTournamentKind = 30;
+        allBytes = zelk_test::write_tougijyo_all({{0, 0, "Ace"}, {1, 0, "Bolt"}, {2, 0, "Crag"}, {5, 6, "JPN"}});
+        tagBytes = zelk_test::write_tougijyo_tag_all({{0, 0, "Storm"}}, false);
+        ClearArenaAllStarOutcome();
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        ClearArenaAllStarOutcome();
+        ArenaTest::TearDown();
+    }
+    template <class T>
+    void Deliver(T* screen) {
+        DeliverArenaTable(*screen->allStarTable, allBytes);
+        DeliverArenaTable(*screen->allStarTagTable, tagBytes);
+    }
+    CActionTougijyoAllStarTournament* Entry(int32_t variant) {
+        auto* e = dynamic_cast<CActionTougijyoAllStarTournament*>(CreateAction(kTougijyoAllStarEntryActionId, nullptr));
+        EXPECT_NE(e, nullptr);
+        e->variant = variant;
+        zelk_test::CseProjects::Pump();  // the layout loads; the tables' own reads find nothing
+        Deliver(e);
+        e->Step({});
+        EXPECT_EQ(e->ready, 1);
+        return e;
+    }
+    CActionManager manager;
+    std::string allBytes, tagBytes;
+    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou", zelk_test::simple_csb(30, 3, 4)},
+                                     {"pjs_dlc_result", zelk_test::simple_csb(1, 1, 4)}}};
+};
+
+TEST_F(AllStar, TheBracketHoldsDistinctEntrants) {
+    for (uint32_t seed : {1u, 77u, 4242u}) {
+        for (int32_t variant = 0; variant < 2; ++variant) {
+            g_Random15State = seed;
+            auto* e = Entry(variant);
+            std::set<int32_t> seen(e->entrants, e->entrants + kAllStarEntrants);
+            EXPECT_EQ(seen.size(), size_t(kAllStarEntrants)) << seed;
+            for (int32_t v : seen) EXPECT_TRUE(v >= 0 && v < (variant != 0 ? kAllStarTeams : kAllStarFighters)) << v;
+            if (variant != 0) EXPECT_NE(e->teamPlates[6], nullptr);
+            e->DestroyNow();
+        }
+    }
+}
+
+TEST_F(AllStar, TheCursorWrapsBetweenTheChoiceAndTheEntrants) {
+    auto* e = Entry(0);
+    EXPECT_EQ(e->cursor, kAllStarChoice);
+    EXPECT_EQ(e->answer, 0);  // no is highlighted
+    AllStarInput up;
+    up.up = true;
+    e->Step(up);
+    EXPECT_EQ(e->cursor, 6);
+    AllStarInput down;
+    down.down = true;
+    e->Step(down);
+    EXPECT_EQ(e->cursor, kAllStarChoice);
+    e->Step(down);
+    EXPECT_EQ(e->cursor, 0);
+    e->Step(up);
+    EXPECT_EQ(e->cursor, kAllStarChoice);
+    AllStarInput left;
+    left.left = true;
+    e->Step(left);
+    EXPECT_EQ(e->answer, 1);
+}
+
+TEST_F(AllStar, ConfirmCountsOnlyAfterTwentyFramesAndYesAnswersZero) {
+    auto* conversation = dynamic_cast<CCCC*>(CreateAction(37, nullptr));
+    ASSERT_NE(conversation, nullptr);
+    conversation->resultSlots[0] = 9;
+    auto* e = Entry(0);
+    AllStarInput left;
+    left.left = true;
+    e->Step(left);  // yes
+    AllStarInput confirm;
+    confirm.confirm = true;
+    for (int32_t i = 0; i < 17; ++i) e->Step({});
+    e->Step(confirm);  // the 20th frame after the build: ignored
+    EXPECT_FALSE(e->answered);
+    e->Step(confirm);  // 21: counts
+    EXPECT_TRUE(e->answered);
+    EXPECT_EQ(conversation->resultSlots[0], 0);
+    EXPECT_EQ(ArenaTournamentKind, 30);
+}
+
+TEST_F(AllStar, CancelAlwaysAnswersNoAndEndsTheKind) {
+    auto* conversation = dynamic_cast<CCCC*>(CreateAction(37, nullptr));
+    auto* e = Entry(1);
+    AllStarInput cancel;
+    cancel.cancel = true;
+    e->Step(cancel);
+    EXPECT_TRUE(e->answered);
+    EXPECT_EQ(conversation->resultSlots[0], 1);
+    EXPECT_EQ(ArenaTournamentKind, kAllStarKindAfter);
+}
+
+TEST_F(AllStar, WithoutItsTablesTheEntryScreenWaitsAndAnswersNothing) {
+    auto* e = dynamic_cast<CActionTougijyoAllStarTournament*>(CreateAction(kTougijyoAllStarEntryActionId, nullptr));
+    AllStarInput cancel;
+    cancel.cancel = true;
+    for (int32_t i = 0; i < 5; ++i) e->Step(cancel);
+    EXPECT_FALSE(e->answered);
+    EXPECT_EQ(e->ready, 0);
+}
+
+class AllStarResult : public AllStar {
+protected:
+    CActionTougijyoAllStarResult* Result() {
+        auto* r = dynamic_cast<CActionTougijyoAllStarResult*>(CreateAction(kTougijyoAllStarResultActionId, nullptr));
+        EXPECT_NE(r, nullptr);
+        zelk_test::CseProjects::Pump();
+        Deliver(r);
+        return r;
+    }
+    // Frames until the step changes (bounded).
+    static int32_t Until(CActionTougijyoAllStarResult* r, int32_t step) {
+        int32_t frames = 0;
+        while (r->step < step && frames < 2000) {
+            r->Step(false);
+            ++frames;
+        }
+        return frames;
+    }
+};
+
+TEST_F(AllStarResult, TheTotalSumsThePrizesOfTheRoundsHandedOver) {
+    const uint8_t ids[3] = {0, 1, 2};
+    SetArenaOpponents(ids);
+    struct Case {
+        int32_t kind;
+        int32_t won[3];
+        int32_t total;
+    } cases[] = {
+        {30, {1, 1, 1}, 200000 + 100000 + 150000},
+        {30, {1, 0, 0}, 200000},
+        {30, {0, 0, 0}, 0},
+        {31, {1, 1, 1}, 200000 + 100000 + 150000},
+    };
+    for (const Case& c : cases) {
+        ArenaTournamentKind = c.kind;
+        for (int32_t r = 0; r < 3; ++r) ArenaAllStarRoundWon[r] = c.won[r];
+        auto* r = Result();
+        EXPECT_EQ(r->total, c.total) << c.kind;
+        r->DestroyNow();
+    }
+    const uint8_t far[3] = {7, 8, 200};  // outside the teams: no prize
+    SetArenaOpponents(far);
+    ArenaTournamentKind = 31;
+    auto* r = Result();
+    EXPECT_EQ(r->total, 0);
+    EXPECT_EQ(AllStarPrize(30, 8), 100000);
+    EXPECT_EQ(AllStarPrize(30, 9), 0);
+}
+
+TEST_F(AllStarResult, ALostFirstRoundGoesStraightToPopularityAndTheMoneyIsAddedOnce) {
+    ArenaAllStarPopularity = 12;
+    auto* r = Result();
+    EXPECT_EQ(r->popularity, 12);
+    EXPECT_GE(Until(r, 1), 120 + 61);  // the start delay, then a step of 61 frames
+    EXPECT_EQ(r->lineShown[0], 1);
+    Until(r, 2);
+    EXPECT_EQ(r->step, 4);  // round 0 lost: no semi-final line
+    EXPECT_EQ(r->lineShown[1], 0);
+    EXPECT_EQ(r->lineShown[3], 1);
+    r->Step(true);  // confirm is read only in step 5
+    EXPECT_EQ(r->step, 4);
+    Until(r, 5);
+    EXPECT_TRUE(r->moneyAdded);
+    r->Step(true);
+    EXPECT_EQ(r->step, 6);
+    EXPECT_NE(r->GetFlags() & kActionFlagKilled, 0u);
+    manager.DestroyAll();
+    EXPECT_EQ(ArenaTournamentKind, kAllStarKindAfter);
+    EXPECT_EQ(ArenaModeActive, 0);
+}
+
+TEST(ArenaText, FormatsFillOnlyWhatTheyAreGiven) {
+    char out[32];
+    struct Case {
+        const char* format;
+        const char* text;
+        int32_t number;
+        const char* want;
+    } cases[] = {
+        {"R1 %s", "Ace", 0, "R1 Ace"},
+        {"\\%d", nullptr, 150000, "\\150000"},
+        {"%s %s %n %x", "a", 0, "a %s %n %x"},
+        {"100%%", nullptr, 0, "100%"},
+        {nullptr, "a", 0, ""},
+        {"%s", "a very long opponent name that does not fit", 0, "a very long opponent name that "},
+    };
+    for (const Case& c : cases) {
+        FormatArenaText(out, sizeof out, c.format, c.text, c.number);
+        EXPECT_STREQ(out, c.want) << (c.format ? c.format : "null");
+    }
+}
+
+}  // namespace

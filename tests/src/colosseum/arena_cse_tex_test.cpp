@@ -1,0 +1,112 @@
+#include "src/colosseum/arena_cse_tex.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/effect/effect_discoball.h"
+#include "src/file/file_texture.h"
+#include "tests/src/colosseum/arena_fixture.h"
+#include "tests/support/cse_projects.h"
+
+namespace {
+
+class ArenaScreens : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        g_pActionManager = &manager;
+        ArenaModeActive = 1;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        ArenaTest::TearDown();
+    }
+    CActionTougijyoCseTex* Make(int32_t round, int32_t kind) {
+        auto* t = dynamic_cast<CActionTougijyoCseTex*>(CreateAction(kTougijyoCseTexActionId, nullptr));
+        EXPECT_NE(t, nullptr);
+        t->SetRound(round);
+        t->SetDiscoBall();
+        ArenaTournamentKind = kind;
+        t->SetTournament(kind);
+        return t;
+    }
+    CActionManager manager;
+};
+
+TEST_F(ArenaScreens, TheTournamentNamesItsPictureAndCaption) {
+    struct Case {
+        int32_t kind, round;
+        const char* picture;
+        const char* caption;
+    } cases[] = {
+        {1, 0, "2d_mn_col_maximam.dds", "マキシマムGP\n一回戦"},
+        {12, 1, "2d_mn_col_exisivision.dds", "エキシビションT\n準決勝"},
+        {0, 0, "2d_mn_col_titlematch.dds", "タイトルマッチ\n決勝"},
+        {20, 1, "2d_mn_col_titlematch.dds", "タイトルマッチ\n決勝"},
+        {30, 2, "2d_mn_col_dlc_allstar.dds", "オールスターＴ．\n決勝"},
+        {31, 0, "2d_mn_col_dlc_allstartag.dds", "オールスタータッグＴ．\n一回戦"},
+    };
+    for (const Case& c : cases) {
+        auto* t = Make(c.round, c.kind);
+        ASSERT_NE(t->picture, nullptr);
+        EXPECT_NE(std::strstr(t->picture->path, c.picture), nullptr) << t->picture->path;
+        EXPECT_STREQ(t->caption, c.caption) << c.kind;
+        t->DestroyNow();
+    }
+}
+
+TEST_F(ArenaScreens, TheDiscoBallsLightOnlyForTheFinalAndGoDarkWhenDisabled) {
+    bool any = false;
+    auto* t = Make(0, 2);
+    EXPECT_FLOAT_EQ(DiscoballFactorProduct(&any), 0.0f);
+    t->DestroyNow();
+    t = Make(2, 2);
+    EXPECT_FLOAT_EQ(DiscoballFactorProduct(&any), 1.0f);
+    EXPECT_TRUE(any);
+    t->SetDiscoBall();  // replaced, not added
+    t->DisableDiscoBall();
+    DiscoballFactorProduct(&any);
+    EXPECT_FALSE(any);
+    t->DestroyNow();
+    DiscoballFactorProduct(&any);
+    EXPECT_FALSE(any);
+}
+
+TEST_F(ArenaScreens, TheSubtitleShowsOnlyForItsLanguagesAndWindows) {
+    zelk_test::CseProjects projects({{"pjs_tougijyou_csetex", zelk_test::simple_csb(3, 1, 4)}});
+    struct Case {
+        int32_t kind, round;
+        float clock;
+        int32_t language;
+        bool shown;
+    } cases[] = {
+        {2, 0, 2.0f, 1, true},  {2, 0, 2.0f, 2, true},   {2, 0, 2.0f, 0, false}, {2, 0, 2.0f, 3, false},
+        {2, 1, 4.0f, 1, false}, {2, 2, 10.0f, 1, true},  {2, 2, 2.0f, 1, false}, {0, 0, 10.0f, 2, true},
+        {0, 1, 10.0f, 2, false}, {0, 0, 2.0f, 2, false},
+    };
+    for (const Case& c : cases) {
+        auto* t = Make(c.round, c.kind);
+        zelk_test::CseProjects::Pump();
+        t->picture->loaded = true;
+        t->picture->result = 1;
+        t->Update();
+        ASSERT_TRUE(t->layoutBound);
+        t->clock = c.clock;
+        EXPECT_EQ(t->CaptionShown(c.language), c.shown) << c.kind << " " << c.round << " " << c.clock << " " << c.language;
+        t->DestroyNow();
+    }
+}
+
+TEST_F(ArenaScreens, APictureThatFailsLeavesTheStageScreensAlone) {
+    auto* t = Make(1, 3);
+    t->picture->loaded = true;
+    t->picture->result = 0;
+    for (int32_t i = 0; i < 3; ++i) t->Update();
+    EXPECT_FALSE(t->layoutBound);
+    EXPECT_EQ(t->screen, nullptr);
+}
+
+}  // namespace

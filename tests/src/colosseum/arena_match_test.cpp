@@ -1,0 +1,412 @@
+#include "src/colosseum/arena_match.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/text_encoding.h"
+#include "src/action/action_manager.h"
+#include "src/colosseum/arena_actions.h"
+#include "src/colosseum/arena_rating_hud.h"
+#include "src/file/file_texture.h"
+#include "src/hud/hud_timer.h"
+#include "tests/src/colosseum/arena_fixture.h"
+#include "src/cse/font.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/tougijyo_writer.h"
+
+namespace {
+
+class ArenaMatch : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        g_pActionManager = &manager;
+        ClearArenaBonus();
+        ArenaModeActive = 1;
+        ArenaTournamentKind = 1;
+        const uint8_t ids[3] = {7, 12, 30};
+        SetArenaOpponents(ids);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        ClearArenaBonus();
+        ArenaTest::TearDown();
+    }
+    template <class T>
+    T* Create(int32_t id) {
+        return dynamic_cast<T*>(CreateAction(id, nullptr));
+    }
+    static std::vector<int32_t> Played(const CActionColosseumSE& se) {
+        return std::vector<int32_t>(se.played, se.played + se.playedCount);
+    }
+    CActionManager manager;
+};
+
+// ---------------------------------------------------------------------------------------------- bonus
+
+TEST_F(ArenaMatch, BonusMoneyFollowsTheKindAndThePrizeClass) {
+    struct Case {
+        int32_t kind, prizeClass, want;
+    } cases[] = {
+        {0, 0, 4000}, {0, 6, 500}, {1, 3, 0},  {2, 5, 300},  {3, 0, 5000}, {3, 6, 300}, {4, 1, 1500},
+        {5, 0, -500}, {6, 2, -1000},
+        {0, 9, 0}, {0, -1, 0},  // a class outside 0-6 adds nothing rather than reading past the table
+    };
+    for (const Case& c : cases) {
+        ClearArenaBonus();
+        EXPECT_EQ(AddArenaBonus(c.kind, c.prizeClass), c.want) << c.kind << " " << c.prizeClass;
+        EXPECT_EQ(ArenaBonusCount[c.kind], 1) << c.kind;
+    }
+    EXPECT_EQ(AddArenaBonus(7, 0), 0);  // no such kind: nothing counted anywhere
+    EXPECT_EQ(AddArenaBonus(-1, 0), 0);
+}
+
+TEST_F(ArenaMatch, BonusCountsSaturateAndSumsStayWithinTheLimit) {
+    for (int32_t i = 0; i < 256; ++i) AddArenaBonus(0, 0);
+    EXPECT_EQ(ArenaBonusCount[0], 255);
+    EXPECT_EQ(ArenaBonusSum[0], 999999);
+    for (int32_t i = 0; i < 1200; ++i) AddArenaBonus(6, 0);
+    EXPECT_EQ(ArenaBonusSum[6], -999999);
+    ArenaTournamentKind = 13;  // a fighter-training match counts nothing
+    EXPECT_EQ(AddArenaBonus(2, 0), 0);
+    EXPECT_EQ(ArenaBonusCount[2], 0);
+}
+
+TEST_F(ArenaMatch, RatingNoticesAreBonusEventsAtTheRoundsPrizeClass) {
+    SetArenaRoundPrizeClass(0, 6);
+    g_ArenaGlobals.arenaRound = 0;
+    SendArenaNotice(0);
+    EXPECT_EQ(ArenaBonusSum[0], 500);
+    EXPECT_EQ(GetArenaType(), 1);
+    auto* managerAction = Create<CActionColosseumManager>(kColosseumManagerActionId);
+    ASSERT_NE(managerAction, nullptr);
+    EXPECT_EQ(ArenaBonusSum[0], 0);  // every manager starts a fresh tally
+    managerAction->LoadArenaSheet();
+    EXPECT_EQ(managerAction->sheetLoaded, 1);
+    managerAction->ReleaseArenaSheet();
+    EXPECT_EQ(managerAction->sheetLoaded, 0);
+}
+
+// ------------------------------------------------------------------------------------------- announcer
+
+TEST_F(ArenaMatch, AFirstRoundAnnouncesThePlayerTheFixedLineTheOpponentAndTheClosing) {
+    ProtagonistStandIn = 1;
+    auto* se = Create<CActionColosseumSE>(kColosseumSEActionId);
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    ASSERT_NE(se, nullptr);
+    ASSERT_NE(caption, nullptr);
+    se->LoadSheets(0);
+    EXPECT_EQ(se->introSheet, 749);  // fame level 0
+    EXPECT_EQ(se->opponentSheet, 801);  // fighter 7
+    EXPECT_EQ(se->finalSheet, kArenaNoSheet);
+    EXPECT_TRUE(se->AreSheetsReady());
+    se->AnnounceStep();  // call 0
+    EXPECT_EQ(se->announceStep, 1);
+    EXPECT_EQ(caption->textsPending, 1);  // the player's side came in
+    se->AnnounceOpponent();
+    se->AnnounceOpponent();
+    EXPECT_EQ(caption->opponentRow, 7);
+    EXPECT_EQ(caption->sidesTimerOn, 1);
+    se->AnnounceOpponent();  // nothing further
+    for (int32_t call = 1; call <= 3; ++call) se->AnnounceStep();
+    EXPECT_EQ(Played(*se), (std::vector<int32_t>{749, 747, 801, 1506}));
+}
+
+TEST_F(ArenaMatch, ALateRoundOrATitleMatchOpensWithTheFinalLine) {
+    for (int32_t title = 0; title < 2; ++title) {
+        ArenaTournamentKind = title != 0 ? 0 : 2;
+        if (title == 0) Flag(838);
+        else CScenarioState::SetNamedFlag(838, 0);
+        auto* se = Create<CActionColosseumSE>(kColosseumSEActionId);
+        ASSERT_NE(se, nullptr);
+        se->LoadSheets(2);
+        ASSERT_NE(se->finalSheet, kArenaNoSheet) << title;
+        const int32_t finalSheet = se->finalSheet;
+        se->AnnounceStep();  // 0: the final line
+        se->AnnounceStep();  // 1: the player's side
+        se->AnnounceOpponent();
+        se->AnnounceOpponent();
+        se->AnnounceStep();
+        se->AnnounceStep();
+        se->AnnounceStep();  // 4: the closing line
+        const std::vector<int32_t> played = Played(*se);
+        ASSERT_EQ(played.size(), 5u) << title;
+        EXPECT_EQ(played[0], finalSheet);
+        EXPECT_EQ(played[2], 747);
+        EXPECT_EQ(played[3], ChooseArenaOpponentSheet(2));
+        EXPECT_EQ(played[4], 1506);
+        se->DestroyNow();
+    }
+}
+
+TEST_F(ArenaMatch, ThePlayerSideSheetFollowsProtagonistTagAndFame) {
+    struct Case {
+        int32_t protagonist, kind;
+        uint32_t fame;
+        int32_t want;
+    } cases[] = {{0, 4, 0, 821}, {0, 1, 0, 1505}, {1, 5, 0, 822}, {1, 1, 300000, 1496}, {1, 1, 299999, 1504}, {2, 3, 10000, 1497}};
+    for (const Case& c : cases) {
+        ProtagonistStandIn = c.protagonist;
+        ArenaTournamentKind = c.kind;
+        SetArenaFame(c.fame);
+        EXPECT_EQ(ChooseArenaPlayerSideSheet(), c.want) << c.protagonist << " " << c.kind << " " << c.fame;
+    }
+    // A training match with no trained style names no line; a style picks from its own sheets.
+    ArenaTournamentKind = 14;
+    ProtagonistStandIn = 1;
+    EXPECT_EQ(ChooseArenaPlayerSideSheet(), kArenaNoSheet);
+    Flag(882);
+    const int32_t s = ChooseArenaPlayerSideSheet();
+    EXPECT_TRUE(s >= 788 && s <= 791) << s;
+}
+
+TEST_F(ArenaMatch, OpponentIdsOutsideTheirTablesNameNoLine) {
+    const uint8_t bad[3] = {50, 200, 3};
+    SetArenaOpponents(bad);
+    EXPECT_EQ(ChooseArenaOpponentSheet(0), kArenaNoSheet);
+    EXPECT_EQ(ChooseArenaOpponentSheet(2), 752);
+    ArenaTournamentKind = 4;
+    EXPECT_EQ(ChooseArenaOpponentSheet(2), 838);  // pair 3
+    EXPECT_EQ(ChooseArenaOpponentSheet(1), kArenaNoSheet);
+}
+
+// --------------------------------------------------------------------------------------------- caption
+
+TEST_F(ArenaMatch, CaptionPicturesFollowKindRoundAndOpponents) {
+    struct Case {
+        int32_t kind, round, wantRound;
+        bool title;
+    } cases[] = {{0, 0, 2, true}, {13, 1, 2, true}, {27, 0, 2, true}, {28, 1, 1, false}, {3, 2, 2, true}, {3, 0, 0, false}};
+    for (const Case& c : cases) {
+        ArenaTournamentKind = c.kind;
+        auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+        ASSERT_NE(caption, nullptr);
+        caption->Setup(c.round);
+        EXPECT_EQ(caption->round, c.wantRound) << c.kind;
+        EXPECT_EQ(caption->titlePicture != nullptr, c.title) << c.kind;
+        caption->DestroyNow();
+    }
+    ArenaTournamentKind = 4;
+    const uint8_t pairs[3] = {4, 0, 0};  // pair 4 is fighters 50 and 51
+    SetArenaOpponents(pairs);
+    SetArenaTagPartner(49);
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    caption->Setup(0);
+    ASSERT_NE(caption->opponentTagPicture1, nullptr);
+    EXPECT_NE(std::strstr(caption->opponentTagPicture1->path, "fighter56.dds"), nullptr) << caption->opponentTagPicture1->path;
+    EXPECT_NE(std::strstr(caption->opponentTagPicture2->path, "fighter57.dds"), nullptr);
+    EXPECT_NE(std::strstr(caption->partnerPicture->path, "fighter50.dds"), nullptr);
+    EXPECT_EQ(caption->opponentPicture, nullptr);
+}
+
+TEST_F(ArenaMatch, FlagPicturesComeFromTheNationalityCode) {
+    char path[kCaptionPathChars];
+    char fullWidth[8] = {};
+    vqd::sjis_to_utf8(fullWidth, int(sizeof fullWidth), "\x81\x48");
+    struct Case {
+        const char* code;
+        bool ok;
+        const char* want;
+    } cases[] = {
+        {"?", true, "data/tougijyo/2d_mn_flag_movie_que.dds"},
+        {fullWidth, true, "data/tougijyo/2d_mn_flag_movie_que.dds"},
+        {"JPN", true, "data/tougijyo/2d_mn_flag_movie_jpn.dds"},
+        {"../x", false, ""},
+        {"a/b", false, ""},
+        {"", false, ""},
+        {nullptr, false, ""},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJ", false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ArenaFlagPicturePath(path, sizeof path, c.code), c.ok) << (c.code ? c.code : "null");
+        EXPECT_STREQ(path, c.want);
+    }
+    const char code[] = "USA";
+    ArenaFlagPicturePath(path, sizeof path, code);
+    EXPECT_STREQ(code, "USA");  // the table's text is not lowered in place
+}
+
+TEST_F(ArenaMatch, TheCaptionSequencerShowsTitleAndOutroByStep) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    ArenaTournamentKind = 0;  // the title match: the final's sequence
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    ASSERT_NE(caption, nullptr);
+    zelk_test::CseProjects::Pump();
+    caption->Update();
+    ASSERT_TRUE(caption->IsLayoutBuilt());
+    EXPECT_TRUE(caption->Object(11)->IsHidden());
+    EXPECT_TRUE(caption->Object(16)->IsHidden());
+    ArenaCaptionStep = 0;
+    StepArenaCaption();  // 0: the title
+    EXPECT_FALSE(caption->Object(16)->IsHidden());
+    EXPECT_TRUE(caption->Object(0)->IsHidden());
+    StepArenaCaption();  // 1: the base objects, the title leaves
+    EXPECT_FALSE(caption->Object(0)->IsHidden());
+    EXPECT_EQ(caption->Object(16)->m_animId, 2);
+    StepArenaCaption();
+    StepArenaCaption();
+    EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kIdle);
+    StepArenaCaption();  // 4: the outro
+    EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kOutroPlaying);
+    EXPECT_EQ(ArenaCaptionStep, 5);
+    caption->DestroyNow();
+    StepArenaCaption();  // no caption: nothing, not even the count
+    EXPECT_EQ(ArenaCaptionStep, 5);
+}
+
+TEST_F(ArenaMatch, TheCaptionWaitsForItsTablesAndPictures) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    caption->Setup(0);
+    zelk_test::CseProjects::Pump();
+    for (int32_t i = 0; i < 5; ++i) caption->Update();
+    EXPECT_TRUE(caption->IsLayoutBuilt());
+    EXPECT_EQ(caption->picturesBound, 0);  // no table and no picture loads here
+    EXPECT_EQ(caption->opponentFlag, nullptr);
+    caption->sidesTimerOn = 1;
+    caption->Update();
+    EXPECT_EQ(caption->sidesFrames, 0);  // held before the sides timer
+}
+
+// ---------------------------------------------------------------------------------------- extra HUD
+
+TEST_F(ArenaMatch, TheExtraChallengeLevelComesFromItsFlags) {
+    struct Case {
+        std::vector<int32_t> flags;
+        int32_t level;
+    } cases[] = {{{}, 0}, {{1259}, 4}, {{1039}, 2}, {{1044, 1256}, 1}, {{1262}, 7}};
+    for (const Case& c : cases) {
+        for (int32_t n : c.flags) Flag(n);
+        auto* hud = Create<CActionColosseumExtra>(kColosseumExtraActionId);
+        ASSERT_NE(hud, nullptr);
+        EXPECT_EQ(hud->level, c.level);
+        EXPECT_EQ(hud->timed, c.level >= 4 ? 1 : 0);
+        EXPECT_EQ(hud->timerLayout != nullptr, c.level >= 4);
+        EXPECT_EQ(hud->counterLayout != nullptr, c.level < 4);
+        ASSERT_NE(hud->timer, nullptr);
+        hud->DestroyNow();
+        EXPECT_EQ(GetActionById(kPlayTimerActionId), nullptr);  // the timer goes with it
+        for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 0);
+    }
+}
+
+TEST_F(ArenaMatch, TheKillCounterShowsItsDigitsAndHidesInPause) {
+    zelk_test::CseProjects projects({{"pjs_kill_counter", zelk_test::simple_csb(2, 4, 4)}});
+    auto* hud = Create<CActionColosseumExtra>(kColosseumExtraActionId);
+    zelk_test::CseProjects::Pump();
+    hud->Update();
+    ASSERT_EQ(hud->counterBuilt, 1);
+    hud->Start();
+    ASSERT_NE(hud->timer, nullptr);
+    EXPECT_EQ(hud->timer->m_state, CActionTimer::kRunning);
+    struct Case {
+        int32_t kills, shown;
+    } cases[] = {{9, 1}, {10, 2}, {999, 3}, {100000, 5}};
+    for (const Case& c : cases) {
+        hud->kills = c.kills;
+        hud->Update();
+        int32_t shown = 0;
+        for (CSEObj* d : hud->digits) shown += d->IsHidden() ? 0 : 1;
+        EXPECT_EQ(shown, c.shown) << c.kills;
+    }
+    EXPECT_EQ(hud->kills, 99999);
+    manager.m_gameMode = 3;
+    hud->Update();
+    EXPECT_EQ(hud->hidden, 1);
+    for (CSEObj* d : hud->digits) EXPECT_TRUE(d->IsHidden());
+    manager.m_gameMode = 0;
+    hud->Update();
+    EXPECT_EQ(hud->hidden, 0);
+    EXPECT_FALSE(hud->digits[0]->IsHidden());
+    hud->OnCleared();
+    EXPECT_EQ(hud->timer->m_state, CActionTimer::kStopped);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(979, 1), 1);
+    touchedFlags.push_back(979);
+}
+
+}  // namespace
+
+namespace {
+
+// The texts the font printed last (at most eight), oldest first.
+std::vector<std::string> RecentPrints(const CFont& font) {
+    std::vector<std::string> out;
+    const int32_t n = font.m_prints < 8 ? font.m_prints : 8;
+    for (int32_t i = font.m_prints - n; i < font.m_prints; ++i) out.emplace_back(font.m_recent[i % 8].text);
+    return out;
+}
+
+TEST_F(ArenaMatch, CaptionTextsPrintTableCellsAsTextNeverAsFormats) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    CFont font;
+    g_pFont = &font;
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    zelk_test::CseProjects::Pump();
+    std::string single = zelk_test::write_tougijyo({{1, 0, "Opp %s%n"}, {1, 1, "Title %d"}});
+    std::string tag = zelk_test::write_tougijyo_tag({{1, 0, "Team %x"}, {1, 1, "Tag title"}}, false);
+    DeliverArenaTable(*caption->singleTable, single);
+    DeliverArenaTable(*caption->tagTable, tag);
+    caption->Update();
+    ASSERT_TRUE(caption->IsLayoutBuilt());
+    ArenaCaptionGameTexts[43] = "Presenter %s";  // protagonist 1: the second set
+    caption->ShowOpponentSide(1, true);
+    caption->tag = 1;
+    font.m_prints = 0;
+    caption->Draw();
+    EXPECT_EQ(RecentPrints(font), (std::vector<std::string>{"Presenter %s", "", "Tag title", "Team %x"}));
+    caption->tag = 0;
+    font.m_prints = 0;
+    caption->Draw();
+    EXPECT_EQ(font.m_prints, 2 + 5 + 2 + 5);
+    const std::vector<std::string> last = RecentPrints(font);
+    EXPECT_EQ(last[1], "Title %d");
+    EXPECT_EQ(last[2], "Opp %s%n");
+    ArenaCaptionGameTexts[43] = nullptr;
+    g_pFont = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArenaMatch, AnAllStarCaptionBindsWithoutAnOpponentPictureAndPlaysItsOutro) {
+    zelk_test::CseProjects projects({{"pjs_t_vs", zelk_test::simple_csb(kCaptionLayoutObjects, 3, 4)}});
+    ArenaTournamentKind = 30;
+    const uint8_t ids[3] = {2, 0, 1};
+    SetArenaOpponents(ids);
+    auto* caption = Create<CActionTougijyoCaption>(kTougijyoCaptionActionId);
+    caption->Setup(0);
+    EXPECT_EQ(caption->opponentPicture, nullptr);
+    zelk_test::CseProjects::Pump();
+    std::string single = zelk_test::write_tougijyo({});
+    std::string tag = zelk_test::write_tougijyo_tag({});
+    std::string all = zelk_test::write_tougijyo_all({{2, 6, "USA"}});
+    std::string allTag = zelk_test::write_tougijyo_tag_all({});
+    DeliverArenaTable(*caption->singleTable, single);
+    DeliverArenaTable(*caption->tagTable, tag);
+    DeliverArenaTable(*caption->allStarTable, all);
+    DeliverArenaTable(*caption->allStarTagTable, allTag);
+    caption->Update();
+    ASSERT_NE(caption->opponentFlag, nullptr);
+    EXPECT_NE(std::strstr(caption->opponentFlag->path, "2d_mn_flag_movie_usa.dds"), nullptr) << caption->opponentFlag->path;
+    for (CFileTexture* p : {caption->playerPicture, caption->opponentFlag, caption->homeFlag}) {
+        p->loaded = true;
+        p->result = 1;
+        p->texture = 3;
+    }
+    caption->Update();
+    EXPECT_EQ(caption->picturesBound, 1);
+    caption->StartOutro();
+    EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kOutroPlaying);
+    for (int32_t i = 0; i < 40 && caption->outroState != CActionTougijyoCaption::kExitPlaying; ++i) {
+        caption->Update();
+        zelk_test::CseProjects::Frames(1);
+    }
+    EXPECT_EQ(caption->outroState, CActionTougijyoCaption::kExitPlaying);
+}
+
+}  // namespace

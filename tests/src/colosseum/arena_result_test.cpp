@@ -1,0 +1,251 @@
+#include "src/colosseum/arena_result.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/action/action_manager.h"
+#include "src/colosseum/arena_match.h"
+#include "src/file/file_texture.h"
+#include "src/file/file_tougijyo.h"
+#include "src/menu/item_get_window.h"
+#include "src/pause/completion_counts.h"
+#include "src/pause/completion_unlock.h"
+#include "tests/src/colosseum/arena_fixture.h"
+#include "src/cse/font.h"
+#include "src/msg/language_index.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/tougijyo_writer.h"
+
+namespace {
+
+class ArenaResult : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        g_pActionManager = &manager;
+        ClearArenaBonus();
+        ArenaModeActive = 1;
+        ArenaTournamentKind = 2;
+        const uint8_t ids[3] = {4, 5, 6};
+        SetArenaOpponents(ids);
+        // Kind 2's prizes: money 10/11, points 12/13, counter 14/15 (first win / later wins).
+        tournamentBytes = zelk_test::write_tougijyo_t({{2, 10, "1000"}, {2, 11, "100"}, {2, 12, "50"}, {2, 13, "5"}, {2, 14, "20"}, {2, 15, "2"}});
+        emptyBytes = zelk_test::write_tougijyo({}, false);
+        tagBytes = zelk_test::write_tougijyo_tag({});
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        ClearArenaBonus();
+        ArenaTest::TearDown();
+    }
+    // The screen with its tables delivered and its face atlas loaded; the outcome is settled at once (the
+    // layout is not needed for the record and the rows).
+    CActionTougijyoResult* Open() {
+        auto* r = dynamic_cast<CActionTougijyoResult*>(CreateAction(kTougijyoResultActionId, nullptr));
+        EXPECT_NE(r, nullptr);
+        DeliverArenaTable(*r->tournaments, tournamentBytes);
+        DeliverArenaTable(*r->fighters, emptyBytes);
+        DeliverArenaTable(*r->tags, tagBytes);
+        r->SettleOutcome();
+        r->state = 1;
+        return r;
+    }
+    // Steps until the state leaves `from` (bounded).
+    static void RunState(CActionTougijyoResult* r, int32_t from) {
+        for (int32_t i = 0; i < 2000 && r->state == from; ++i) r->Step(false);
+    }
+    CActionManager manager;
+    std::string tournamentBytes, emptyBytes, tagBytes;
+};
+
+TEST_F(ArenaResult, AWonTournamentCountsWinsAChampionshipAndTheKindsPrizeRow) {
+    Flag(837), Flag(838), Flag(839);
+    AddArenaBonus(0, 6);  // 500
+    AddArenaBonus(2, 0), AddArenaBonus(2, 0);  // two heat actions, 600
+    AddArenaBonus(5, 0);  // crushing defeat shown, complete defeat not
+    AddArenaBonus(6, 0);
+    auto* r = Open();
+    EXPECT_EQ(r->outcome, 3);
+    EXPECT_EQ(r->firstPrize, 1);
+    EXPECT_EQ(GetArenaChampionships(2), 1);
+    EXPECT_EQ(GetArenaEntries(2), 1);
+    for (int32_t f : {4, 5, 6}) EXPECT_EQ(CountArenaWinsVs(f), 1) << f;
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1590, 1), 1);  // protagonist 1: 1588 + kind
+    touchedFlags.push_back(1590);
+    ASSERT_EQ(r->rowCount, 3);
+    EXPECT_EQ(r->rows[0].points, 500 + 3000);
+    EXPECT_EQ(r->rows[1].kind, 1);
+    EXPECT_EQ(r->rows[1].count, 2);
+    EXPECT_EQ(r->rows[2].kind, 4);
+    EXPECT_EQ(r->wins, 3);
+    EXPECT_EQ(r->matches, 3);
+}
+
+TEST_F(ArenaResult, LostRoundsCountWinsUpToTheLossAndNoPrizeRow) {
+    struct Case {
+        std::vector<int32_t> flags;
+        int32_t outcome, wins, losses;
+    } cases[] = {{{}, 0, 0, 1}, {{837}, 1, 1, 1}, {{837, 838}, 2, 2, 1}};
+    for (const Case& c : cases) {
+        data->ResetGameData();
+        for (int32_t n : c.flags) Flag(n);
+        auto* r = Open();
+        EXPECT_EQ(r->outcome, c.outcome);
+        EXPECT_EQ(r->wins, c.wins);
+        EXPECT_EQ(r->losses, c.losses);
+        EXPECT_EQ(r->rows[0].points, 0);
+        EXPECT_FALSE(r->TournamentWon());
+        r->DestroyNow();
+        for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 0);
+    }
+}
+
+TEST_F(ArenaResult, KindsOutsideTheRegularOnesIndexNoPerKindTable) {
+    ArenaTournamentKind = 20;
+    Flag(839);
+    auto* r = Open();
+    EXPECT_EQ(r->rows[0].points, 0);  // no prize row for kind 20
+    EXPECT_EQ(r->MoneyPrize(), 0);    // nor reward cells
+    for (int32_t n = 1588; n < 1588 + 13; ++n) EXPECT_EQ(CScenarioState::TestNamedFlag(n, 1), 0) << n;
+}
+
+TEST_F(ArenaResult, TheFameRollsToTheTargetAndTheRecordTakesTheDelta) {
+    SetArenaFame(20000);  // level 1 (x1.1)
+    Flag(839);
+    auto* r = Open();
+    EXPECT_EQ(r->startLevel, 1);
+    RunState(r, 1);
+    ASSERT_EQ(r->state, 2);
+    EXPECT_EQ(r->delta, 3000 * 11 / 10);
+    EXPECT_EQ(r->targetPoints, 20000u + 3300u);
+    int32_t frames = 0;
+    while (r->state == 2 && frames < 1000) {
+        r->Step(false);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 121);
+    EXPECT_EQ(r->displayedPoints, 23300u);
+    r->Step(true);  // confirm
+    EXPECT_EQ(r->state, 4);
+    EXPECT_EQ(GetArenaFame(), 23300u);
+}
+
+TEST_F(ArenaResult, APenaltyStopsAtTheLevelsFloorAndTheTopLevelDoesNotRoll) {
+    struct Case {
+        uint32_t fame;
+        int32_t bonusKind;
+        uint32_t wantTarget, wantRecord;
+    } cases[] = {
+        {25500, 6, 25000, 25000},    // level 2: -1000 x 1.2 stops at 25000
+        {300000, 0, 300000, 300000}, // level 9: capped, no roll
+        {300000, 6, 300000, 300000},
+    };
+    for (const Case& c : cases) {
+        data->ResetGameData();
+        SetArenaFame(c.fame);
+        ClearArenaBonus();
+        AddArenaBonus(c.bonusKind, 0);
+        auto* r = Open();
+        RunState(r, 1);
+        EXPECT_EQ(r->targetPoints, c.wantTarget) << c.fame;
+        if (c.fame == kArenaFameTop) {
+            EXPECT_EQ(r->rollSound, 0xFFFFFFFFu);
+            r->Step(false);
+            EXPECT_EQ(r->state, 3);  // straight to the confirm wait
+            EXPECT_FLOAT_EQ(r->GaugePercent(), 100.0f);
+        }
+        RunState(r, 2);
+        r->Step(true);
+        EXPECT_EQ(GetArenaFame(), c.wantRecord) << c.fame;
+        r->DestroyNow();
+    }
+}
+
+TEST_F(ArenaResult, PrizesFollowTheRewardColumnsAndTheFameLevel) {
+    Flag(839);
+    SetArenaFame(50000);  // level 3 after the win's points stay within it
+    auto* r = Open();
+    RunState(r, 1);
+    RunState(r, 2);
+    EXPECT_EQ(GetFameLevel(r->targetPoints), 3);
+    EXPECT_EQ(r->MoneyPrize(), 1000 + 5000);
+    EXPECT_EQ(r->PointsPrize(), 50);
+    EXPECT_EQ(r->CounterPrize(), 20 * 16 / 10);
+    r->Step(true);
+    for (int32_t i = 0; i < 62; ++i) r->Step(false);
+    EXPECT_EQ(r->state, 6);  // the money prize's window is open
+    auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->m_item, 489);
+    // A second win of the kind reads the later columns.
+    r->DestroyNow();
+    auto* again = Open();
+    EXPECT_EQ(again->firstPrize, 0);
+    EXPECT_EQ(again->moneyColumn, 11u);
+    EXPECT_EQ(again->PointsPrize(), 5);
+}
+
+TEST_F(ArenaResult, DestroyingTheScreenEndsTheArenaMatch) {
+    Flag(307);
+    auto* r = Open();
+    r->DestroyNow();
+    EXPECT_EQ(ArenaModeActive, 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(307, 1), 0);
+}
+
+TEST_F(ArenaResult, AllChampionshipsRecordTheCompletionUnlock) {
+    g_CompletionCategoryCounts[2].done = [] { return 25u; };
+    g_CompletionUnlocks = {};
+    Open();
+    EXPECT_EQ(g_CompletionUnlocks.lastItem, 799);
+    g_CompletionCategoryCounts[2].done = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArenaResult, TheScreenPrintsTheEvaluationWithTheStartLevelsMultiplier) {
+    zelk_test::CseProjects projects({{"pjs_mg_tougijyou_result", zelk_test::simple_csb(6, 3, 4)}});
+    CFont font;
+    g_pFont = &font;
+    const int savedLanguage = g_LanguageIndex;
+    g_LanguageIndex = 0;
+    SetArenaFame(20000);
+    Flag(839);
+    auto* r = dynamic_cast<CActionTougijyoResult*>(CreateAction(kTougijyoResultActionId, nullptr));
+    zelk_test::CseProjects::Pump();
+    DeliverArenaTable(*r->tournaments, tournamentBytes);
+    DeliverArenaTable(*r->fighters, emptyBytes);
+    DeliverArenaTable(*r->tags, tagBytes);
+    r->faces->loaded = true;
+    r->faces->result = 1;
+    r->Step(false);
+    ASSERT_EQ(r->state, 1);
+    for (int32_t i = 0; i < 40; ++i) r->Step(false);
+    ASSERT_EQ(r->rowsRevealed, 1);
+    font.m_prints = 0;
+    r->Draw();
+    std::vector<std::string> last;
+    for (int32_t i = font.m_prints - 8; i < font.m_prints; ++i) last.emplace_back(font.m_recent[i % 8].text);
+    // ... row 0's label and points, the bonus heading, the multiplier, the delta, the title, the points
+    // still needed and the prompt.
+    EXPECT_EQ(last[0], "優　勝");
+    EXPECT_EQ(last[1], "3000pt");
+    EXPECT_EQ(last[3], "x1.1");
+    EXPECT_EQ(last[4], "3300pt");
+    EXPECT_EQ(last[6], "5000pt");  // 25000 - 20000
+    EXPECT_EQ(last[7], "<Action:Button_Cross,UI>");
+    g_LanguageIndex = 3;  // the western points
+    font.m_prints = 0;
+    r->Draw();
+    last.clear();
+    for (int32_t i = font.m_prints - 8; i < font.m_prints; ++i) last.emplace_back(font.m_recent[i % 8].text);
+    EXPECT_EQ(last[1], "3,000 pt");
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "src/colosseum/arena_star_point.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/action/action_manager.h"
+#include "src/cse/layout.h"
+#include "src/file/file_texture.h"
+#include "src/file/file_tougijyo.h"
+#include "tests/src/colosseum/arena_fixture.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/tougijyo_writer.h"
+
+namespace {
+
+class StarPoint : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        g_pActionManager = &manager;
+        fighterBytes = zelk_test::write_tougijyo({});
+        tournamentBytes = zelk_test::write_tougijyo_t({{2, 0, "Magnum"}}, false);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        ArenaTest::TearDown();
+    }
+    CActionTougijyoStarPoint* Open() {
+        auto* s = dynamic_cast<CActionTougijyoStarPoint*>(CreateAction(kTougijyoStarPointActionId, nullptr));
+        EXPECT_NE(s, nullptr);
+        zelk_test::CseProjects::Pump();
+        DeliverArenaTable(*s->fighters, fighterBytes);
+        DeliverArenaTable(*s->tournaments, tournamentBytes);
+        s->picture->loaded = true;
+        s->picture->result = 1;
+        s->Step(false);  // the layout
+        s->Step(false);  // the files
+        return s;
+    }
+    CActionManager manager;
+    std::string fighterBytes, tournamentBytes;
+    zelk_test::CseProjects projects{{{"pjs_mg_tougijyou", zelk_test::simple_csb(32, 3, 4)}}};
+};
+
+TEST_F(StarPoint, TheCardShowsTheRecordRateAndTheFameStillNeeded) {
+    struct Case {
+        uint32_t fame;
+        uint16_t wins, losses;
+        const char* rate;
+        const char* needed;
+        float gauge;
+    } cases[] = {
+        {0, 0, 0, "0%", "10000pt", 0.0f},
+        {17500, 3, 1, "75%", "7500pt", 50.0f},
+        {300000, 2, 1, "66%", "0pt", 100.0f},
+    };
+    for (const Case& c : cases) {
+        data->ResetGameData();
+        SetArenaFame(c.fame);
+        Record(1, kWinsAt, 1, 5, c.wins);
+        Record(1, kLossesAt, 1, 5, c.losses);
+        auto* s = Open();
+        ASSERT_TRUE(s->drawable);
+        EXPECT_EQ(s->RateText(), c.rate) << c.fame;
+        EXPECT_EQ(s->PointsNeededText(), c.needed) << c.fame;
+        EXPECT_FLOAT_EQ(s->GaugeValue(), c.gauge) << c.fame;
+        s->DestroyNow();
+    }
+}
+
+TEST_F(StarPoint, TenStarsLightAtTheTopLevel) {
+    SetArenaFame(300000);
+    auto* s = Open();
+    ASSERT_NE(s->card, nullptr);
+    s->Step(true);
+    EXPECT_NE(s->GetFlags() & kActionFlagKilled, 0u);
+    EXPECT_TRUE(s->card->IsHidden());
+}
+
+TEST_F(StarPoint, AModePushedAtOpeningIsPoppedAndNoneInPause) {
+    for (uint32_t mode : {0u, 3u}) {
+        manager.m_gameMode = mode;
+        const int32_t before = manager.m_modeRequestCount;
+        auto* s = dynamic_cast<CActionTougijyoStarPoint*>(CreateAction(kTougijyoStarPointActionId, nullptr));
+        EXPECT_EQ(s->modePushed, mode != 3) << mode;
+        EXPECT_EQ(manager.m_modeRequestCount - before, mode != 3 ? 1 : 0);
+        s->DestroyNow();
+        EXPECT_EQ(manager.m_modeRequestCount - before, mode != 3 ? 2 : 0);
+        manager.m_modeRequestCount = 0;
+    }
+}
+
+}  // namespace
