@@ -152,7 +152,7 @@ void Chaser::RepositionOnPath(float distance) {
     if (node == nullptr) return;
     float point[4] = {};
     ChasePathEdge* edge = nullptr;
-    if (!CChasePathFinder().FindPointAt(node, distance, point, &edge)) return;
+    if (!ChasePathPointAt(node, distance, point, &edge)) return;
     for (int32_t s = 0; s < 32; ++s) {
         Fighter* f = manager->GetFighter(s);
         if (f == nullptr || f == this || f->IsDead()) continue;

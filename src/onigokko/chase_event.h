@@ -116,49 +116,49 @@ public:
 
 // The point at a distance along the path from a node, with the edge it lies on. Minimal for now: walks
 // edges away from the node (first edge of each node not walked back) and interpolates on the last one.
-class CChasePathFinder {
-public:
-    bool FindPointAt(ChasePathNode* start, float distance, float* point, ChasePathEdge** edge) const {
-        if (start == nullptr) return false;
-        ChasePathNode* at = start;
-        ChasePathNode* prev = nullptr;
-        float left = distance;
-        *edge = nullptr;
-        for (int guard = 0; guard < 1024; ++guard) {
-            ChasePathEdge* next = nullptr;
-            for (ChasePathEdge* e : at->edges)
-                if (e != nullptr && (e->ends[0] == at ? e->ends[1] : e->ends[0]) != prev) {
-                    next = e;
-                    break;
-                }
-            if (next == nullptr) break;
-            ChasePathNode* o = next->ends[0] == at ? next->ends[1] : next->ends[0];
-            if (o == nullptr) break;
-            const float dx = o->m_position.x - at->m_position.x, dy = o->m_position.y - at->m_position.y,
-                        dz = o->m_position.z - at->m_position.z;
-            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-            *edge = next;
-            if (len >= left && len > 0.0f) {
-                const float t = left / len;
-                point[0] = at->m_position.x + dx * t;
-                point[1] = at->m_position.y + dy * t;
-                point[2] = at->m_position.z + dz * t;
-                point[3] = 0.0f;
-                return true;
+inline bool ChasePathPointAt(ChasePathNode* start, float distance, float* point, ChasePathEdge** edge) {
+    if (start == nullptr) return false;
+    ChasePathNode* at = start;
+    ChasePathNode* prev = nullptr;
+    float left = distance;
+    *edge = nullptr;
+    for (int guard = 0; guard < 1024; ++guard) {
+        ChasePathEdge* next = nullptr;
+        for (ChasePathEdge* e : at->edges)
+            if (e != nullptr && (e->ends[0] == at ? e->ends[1] : e->ends[0]) != prev) {
+                next = e;
+                break;
             }
-            left -= len;
-            prev = at;
-            at = o;
+        if (next == nullptr) break;
+        ChasePathNode* o = next->ends[0] == at ? next->ends[1] : next->ends[0];
+        if (o == nullptr) break;
+        const float dx = o->m_position.x - at->m_position.x, dy = o->m_position.y - at->m_position.y,
+                    dz = o->m_position.z - at->m_position.z;
+        const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+        *edge = next;
+        if (len >= left && len > 0.0f) {
+            const float t = left / len;
+            point[0] = at->m_position.x + dx * t;
+            point[1] = at->m_position.y + dy * t;
+            point[2] = at->m_position.z + dz * t;
+            point[3] = 0.0f;
+            return true;
         }
-        point[0] = at->m_position.x;
-        point[1] = at->m_position.y;
-        point[2] = at->m_position.z;
-        point[3] = 0.0f;
-        return true;
+        left -= len;
+        prev = at;
+        at = o;
     }
-};
+    point[0] = at->m_position.x;
+    point[1] = at->m_position.y;
+    point[2] = at->m_position.z;
+    point[3] = 0.0f;
+    return true;
+}
+
 
 // ---- controllers
+
+class CChasePathNode;
 
 // A chase controller: thinks for its fighter, steers it along the path and writes its input record.
 class IChaserControl {
@@ -183,6 +183,31 @@ public:
     virtual int32_t IsInRange() = 0;
     virtual void ScheduleReaction(int32_t reaction, int32_t delay) = 0;
     virtual int32_t HasClearShot() = 0;
+
+    // ---- the rest of the chase controls' operations. The ones above are, in the controls' own terms: the
+    // vault target id (GetStateValue), the speed scale (GetBodyRadius), the order (GetParamA) and the
+    // low-vitality test (IsInRange). Controls that do not run on the chase path graph keep these defaults.
+    virtual void GetTargetPosition(float* out) {
+        for (int i = 0; i < 4; ++i) out[i] = 0.0f;
+    }
+    virtual CChasePathNode* GetNearerEdgeNode() { return nullptr; }
+    virtual CChasePathNode* GetCurrentChaseNode() { return nullptr; }
+    virtual CChasePathNode* GetNextChaseNode() { return nullptr; }
+    virtual void Notify() {}
+    virtual int32_t CanAct() { return 1; }
+    virtual CChasePathNode* GetStartNode() { return nullptr; }
+    virtual int32_t IsReacting() { return 1; }
+    virtual void SetEnabled(int32_t /*on*/) {}
+    virtual int32_t IsEnabled() { return 1; }
+    virtual void SetKeepDistance(int32_t /*enabled*/, float /*distance*/) {}
+    virtual void SetInputSuppressed(int32_t /*on*/) {}
+    virtual int32_t GetExtraValue() { return 0; }
+    virtual void SetOrder(int32_t /*order*/) {}
+    virtual void ScheduleAction(int32_t /*line*/, int32_t /*delay*/) {}
+    virtual void SetLeadSlot(int32_t /*slot*/) {}
+    virtual int32_t GetLeadSlot() { return 3; }
+    virtual void ForceVitalityLow(int32_t /*frames*/) {}
+    virtual void SetGiveUp(int32_t /*frames*/) {}
 };
 
 // The shared chaser record of the chase-event action, handed to every controller.
