@@ -243,7 +243,7 @@ void CActionChase::OnProjectReady() {
 void CActionChase::BeginChase() {
     if (stateByte & kChaseStateActive) return;
     stateByte |= kChaseStateActive;
-    if (chaserManager == nullptr) chaserManager = new (std::nothrow) CChaserManager();
+    if (chaserManager == nullptr) chaserManager = CreateChaserManager();
     CActionFighterManager* m = chase_action_impl::Fighters();
     if (m == nullptr) return;
     m->StartChaseForAll();

@@ -217,12 +217,14 @@ struct ChaseSharedRecord {
 
 using ChaserControlFactory = IChaserControl* (*)(int32_t type, Fighter* owner, uint32_t pathEntityId,
                                                  ChaseSharedRecord* shared);
-// The controller classes belong to the chase events; they (or a test) install the factory.
+// A test may install its own factory; without one the chase controls' factory makes the control of the
+// fighter's chase kind on the chase path group of that id (none when the id names no chase path group).
 inline ChaserControlFactory ChaserControlFactoryStandIn = nullptr;
+IChaserControl* CreateChaserControlOnPath(Fighter* owner, uint32_t pathEntityId);
 // A controller for a chaser type (0-3 protagonists, 4 the tutorial dummy, others per pattern), or null.
 inline IChaserControl* CreateChaserControl(int32_t type, Fighter* owner, uint32_t pathEntityId, ChaseSharedRecord* shared) {
     return ChaserControlFactoryStandIn != nullptr ? ChaserControlFactoryStandIn(type, owner, pathEntityId, shared)
-                                                  : nullptr;
+                                                  : CreateChaserControlOnPath(owner, pathEntityId);
 }
 
 // ---- HUD

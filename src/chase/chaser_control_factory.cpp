@@ -1,0 +1,296 @@
+// The role classes of the enemy control, the per-character classes built on them and the factory keyed by
+// the fighter's chase kind (0-39).
+#include <cmath>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/chase/chase_fighter_view.h"
+#include "src/chase/chase_navigator.h"
+#include "src/chase/chase_path_graph.h"
+#include "src/chase/chase_path_queries.h"
+#include "src/chase/chase_project_manager.h"
+#include "src/chase/chase_section.h"
+#include "src/chase/chaser_control.h"
+#include "src/chase/chaser_manager.h"
+#include "src/enemy/enemy_difficulty.h"
+#include "src/entity/entity_registry.h"
+#include "src/msg/scenario_state.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace chaser_factory_impl {
+
+constexpr float kScale074 = kChaseSpeedScale * 0.74f;
+constexpr float kScale05 = kChaseSpeedScale * 0.5f;
+
+// A role class or per-character class that only tunes the speed scale, the motion set and the movement type.
+class Tuned : public CChaserControlEnemy {
+public:
+    Tuned(Fighter* o, PathGroup* g, int32_t type, CChaserManager* m, float scale, int32_t motionSet)
+        : CChaserControlEnemy(o, g, type, m), speedScale(scale) {
+        if (motionSet >= 0 && owner != nullptr) owner->SetMovesetForKind(0, motionSet);
+    }
+    float GetBodyRadius() override { return speedScale; }
+    float speedScale;
+};
+
+// The escape role classes leave the path when the fighter's leave-path test allows it; the fighters have no
+// such test yet, so the enemy move runs.
+class EscapePoint : public Tuned {
+public:
+    EscapePoint(Fighter* o, PathGroup* g, CChaserManager* m, int32_t motionSet)
+        : Tuned(o, g, kChaseRunToEscapePoints, m, kChaseSpeedScale, motionSet) {
+        if (graph == nullptr) return;
+        for (PathLink* l = graph->m_nodes.First(); l != nullptr; l = graph->m_nodes.Next(l))
+            if (auto* n = dynamic_cast<CChasePathNode*>(static_cast<PathNode*>(l->owner));
+                n != nullptr && n->record != nullptr && n->record->type == kChaseFreePathPointRecord)
+                n->escapeUsed = false;
+    }
+};
+
+// The roof policeman: waits for the scenario flag of its role, turns to the opponent, then pursues.
+class PoliceRoof : public Tuned {
+public:
+    PoliceRoof(Fighter* o, PathGroup* g, CChaserManager* m) : Tuned(o, g, kChaseGoAfter, m, kChaseSpeedScale * 0.7f, 131) {
+        controlBits &= uint8_t(~kAwake);
+        penalty = float(Random15()) / 32767.0f * 0.15f;
+    }
+    void Notify() override { notified = true; }
+    ct::vec4 GetOpponentPosition() override {
+        Fighter* o = ChaseOpponentOf(owner);
+        if (o == nullptr) return ct::vec4{0, 0, 0, 0};
+        ct::vec4 p = ChaseFighterPosition(o);
+        const ct::vec4 me = ChaseFighterPosition(owner);
+        ct::vec4 d{me.x - p.x, 0, me.z - p.z, 0};
+        const float len = std::sqrt(d.x * d.x + d.z * d.z);
+        const float r = ChaseCollisionRadius(owner);
+        if (len > 0.0f) p = p + d * (r / len);
+        return p;
+    }
+    float GetRunSpeedRate() override {
+        float rate = CChaserControlEnemy::GetRunSpeedRate() - penalty - (order != 0 ? 0.1f : 0.0f);
+        return rate < 0.0f ? 0.0f : rate > 4.0f ? 4.0f : rate;
+    }
+    int32_t ComputeMove(FighterInputRecord* input) override;
+
+    float penalty = 0.0f;
+    bool notified = false;
+    int32_t state = 0;
+    int32_t timer = 0;
+    int32_t specialTimer = 0;
+};
+
+int32_t PoliceRoof::ComputeMove(FighterInputRecord* input) {
+    Fighter* opponent = ChaseOpponentOf(owner);
+    CActionChase* chase = GetChaseAction();
+    if (opponent == nullptr || chase == nullptr) return 0;
+    if (state == 0) {
+        int32_t next = 10;
+        if (const ChaseChaserRecord* r = ChaseFindChaserRecord(int32_t(owner->GetId()))) {
+            const uint32_t role = r->head.word2;
+            if (role >= 4 && role <= 8) next = CScenarioState::TestNamedFlag(int32_t(842 + role - 4), 1) != 0 ? 1 : 0;
+        }
+        state = next;
+    }
+    const ct::vec4 me = ChaseFighterPosition(owner), you = ChaseFighterPosition(opponent);
+    for (int32_t guard = 0; guard < 8; ++guard) {
+        switch (state) {
+        case 0:
+            SteerToward(input, navigator->steeringPoint, 0.0f, true);
+            if (specialTimer > 0) {
+                --specialTimer;
+            } else {
+                input->pressed |= kChaseActSpecial;
+                input->held |= 0x400;
+                specialTimer = Random15() % 300 + 300;
+            }
+            return 1;
+        case 1:
+            owner->RequestState(3);
+            owner->SetMovesetForKind(0, 133);
+            state = 2;
+            continue;
+        case 2: {
+            float a[4] = {me.x, me.y, me.z, 0}, b[4] = {you.x, you.y, you.z, 0};
+            bool go = IsChaseCorridorBlocked(a, b, 0.35f, 4, 2.0f) == 0;
+            if (!go)
+                if (CActionFighterManager* fm = GetFighterManager())
+                    for (int32_t s = 0; s < kFighterSlots && !go; ++s) {
+                        if ((fm->activeOpponentMask & SlotBit(s)) == 0) continue;
+                        Fighter* f = fm->GetFighter(s);
+                        IChaserControl* c = f != nullptr && f != owner ? f->GetChaseControl() : nullptr;
+                        if (c == nullptr || c->IsReacting() == 0) continue;
+                        float p[4] = {me.x, me.y, me.z, 0}, q[4] = {f->m_position.x, f->m_position.y, f->m_position.z, 0};
+                        go = IsChaseCorridorBlocked(p, q, 0.35f, 4, 2.0f) == 0;
+                    }
+            if (!go) {
+                SteerToward(input, navigator->steeringPoint, 0.25f, false);
+                return 1;
+            }
+            state = 5;
+            timer = 16;
+            continue;
+        }
+        case 5:
+            if (timer > 0) {
+                --timer;
+                const int32_t want = int32_t(std::lround(std::atan2(you.x - me.x, you.z - me.z) * (32768.0f / 3.14159265f)));
+                const int32_t diff = int16_t(uint16_t(want - int32_t(owner->m_angle)));
+                owner->SetAngle(int32_t(owner->m_angle) + diff / 3);
+                return 1;
+            }
+            ScheduleReaction(0, 10);
+            state = 10;
+            continue;
+        case 10:
+            controlBits |= kAwake;
+            owner->RequestState(3);
+            owner->SetMovesetForKind(0, 132);
+            state = 11;
+            continue;
+        case 11: {
+            // Leaving the path waits on the fighter's leave-path test, which the fighters do not offer yet.
+            if (IsEnabled() == 0 || (chase->stateByte & kChaseStateDecided) != 0) {
+                SteerToward(input, navigator->steeringPoint, 0.0f, true);
+                return 1;
+            }
+            if (notified) {
+                notified = false;
+                float a[4] = {me.x, me.y, me.z, 0}, b[4] = {you.x, you.y, you.z, 0};
+                float c[4] = {me.x, me.y, me.z, 0}, d[4] = {you.x, you.y, you.z, 0};
+                const bool corridor = IsChaseCorridorBlocked(a, b, 0.35f, 4, 1.15f) != 0;
+                const bool line = IsChaseLineBlocked(c, d, 275, 1.15f) != 0;
+                input->pressed |= kChaseActSpecial;
+                input->held |= !corridor && line ? 0x100 : 0x200;
+                owner->SetAngle(int32_t(std::lround(std::atan2(you.x - me.x, you.z - me.z) * (32768.0f / 3.14159265f))));
+                return 1;
+            }
+            return CChaserControlEnemy::ComputeMove(input);
+        }
+        default: return CChaserControlEnemy::ComputeMove(input);
+        }
+    }
+    return 1;
+}
+
+class PoliceTorigai final : public PoliceRoof {
+public:
+    using PoliceRoof::PoliceRoof;
+    float GetRunSpeedRate() override { return owner->IsInChaseIntro() != 0 ? 0.75f : PoliceRoof::GetRunSpeedRate(); }
+};
+
+// Kinds 9, 14 and 20 answer 1 in their extra value slot.
+class Extra : public Tuned {
+public:
+    using Tuned::Tuned;
+    int32_t GetExtraValue() override { return 1; }
+};
+
+// Kind 20 (and 17 on it): the group pursuit's lead slot; it starts disabled and not awake.
+class GroupPursuit : public Extra {
+public:
+    GroupPursuit(Fighter* o, PathGroup* g, CChaserManager* m, int32_t motionSet)
+        : Extra(o, g, kChaseGoAfter, m, kScale05, motionSet) {
+        SetEnabled(0);
+        controlBits &= uint8_t(~kAwake);
+    }
+    void SetLeadSlot(int32_t slot) override {
+        leadSlot = slot;
+        if (slot == 2) {
+            routeValid = false;
+            interceptState = 0;
+        }
+    }
+    float GetRunSpeedRate() override {
+        if (leadSlot == 2) {
+            if (GetGameDifficulty() == 0) return 0.7f;
+            if (interceptState >= 1 && interceptState <= 4) return 0.785f;
+        }
+        return CChaserControlEnemy::GetRunSpeedRate();
+    }
+    ct::vec4 GetOpponentPosition() override {
+        Fighter* o = ChaseOpponentOf(owner);
+        if (o == nullptr) return ct::vec4{0, 0, 0, 0};
+        ct::vec4 p = ChaseFighterPosition(o);
+        const ct::vec4 me = ChaseFighterPosition(owner);
+        ct::vec4 d{me.x - p.x, 0, me.z - p.z, 0};
+        const float len = std::sqrt(d.x * d.x + d.z * d.z);
+        const float r = ChaseCollisionRadius(owner) + ChaseCollisionRadius(o);
+        if (len > 0.0f) p = p + d * (r / len);
+        return p;
+    }
+    bool routeValid = false;
+    int32_t interceptState = 5;
+};
+
+IChaserControl* MakeForKind(int32_t kind, Fighter* f, PathGroup* g, CChaserManager* m) {
+    switch (kind) {
+    case 0:
+    case 1:
+    case 2:
+    case 3: return new (std::nothrow) CChaserControlPlayer(f, g);
+    case 4:
+    case 6:
+    case 12: return new (std::nothrow) Tuned(f, g, kChaseRunAway, m, kChaseSpeedScale, -1);
+    case 5:
+    case 8: return new (std::nothrow) Tuned(f, g, kChaseGoAfter, m, kChaseSpeedScale, -1);
+    case 7:
+    case 16:
+    case 18:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 28:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 38:
+    case 39: return new (std::nothrow) Tuned(f, g, kChaseRunAwayOneWay, m, kChaseSpeedScale, -1);
+    case 9: return new (std::nothrow) EscapePoint(f, g, m, 130);
+    case 10: return new (std::nothrow) Tuned(f, g, kChaseRunAwayOneWay, m, kChaseSpeedScale, 128);
+    case 11: return new (std::nothrow) PoliceRoof(f, g, m);
+    case 13: return new (std::nothrow) EscapePoint(f, g, m, -1);
+    case 14: return new (std::nothrow) Extra(f, g, kChaseGoAfter, m, kChaseSpeedScale, -1);
+    case 15:
+    case 21:
+    case 29: return new (std::nothrow) Tuned(f, g, kChaseRunAwayOneWay, m, kScale074, -1);
+    case 17: return new (std::nothrow) GroupPursuit(f, g, m, 129);
+    case 19: {
+        auto* c = new (std::nothrow) Tuned(f, g, kChaseRunAwayOneWay, m, kScale074, -1);
+        if (c != nullptr && f != nullptr) f->SetMovesetForKind(15, 126);
+        return c;
+    }
+    case 20: return new (std::nothrow) GroupPursuit(f, g, m, -1);
+    case 27: return new (std::nothrow) Tuned(f, g, kChaseRunAway, m, kScale05, -1);
+    case 30: return new (std::nothrow) PoliceTorigai(f, g, m);
+    default: return nullptr;
+    }
+}
+
+}  // namespace chaser_factory_impl
+}  // namespace
+
+int32_t ChaseKindOf(const Fighter* fighter) { return fighter != nullptr ? fighter->GetChaserType() : -1; }
+
+IChaserControl* CreateChaserControl(Fighter* fighter, PathGroup* graph, CChaserManager* manager) {
+    if (fighter == nullptr) return nullptr;
+    const int32_t kind = ChaseKindOf(fighter);
+    if (kind < 0 || kind > 39) return nullptr;
+    return chaser_factory_impl::MakeForKind(kind, fighter, graph, manager);
+}
+
+IChaserControl* CreateChaserControlOnPath(Fighter* owner, uint32_t pathEntityId) {
+    auto* group = pathEntityId != 0 && g_pEntityManager != nullptr ? dynamic_cast<PathGroup*>(g_pEntityManager->FindById(pathEntityId)) : nullptr;
+    if (group == nullptr) return nullptr;
+    vqd::heap_push_category(2, 0);
+    IChaserControl* c = CreateChaserControl(owner, group, GetChaserManager());
+    vqd::heap_pop_category();
+    return c;
+}
