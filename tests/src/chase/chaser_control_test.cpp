@@ -1,0 +1,248 @@
+#include "src/chase/chaser_control.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "src/chase/chase_navigator.h"
+#include "src/chase/chaser_manager.h"
+#include "tests/src/fighter/chase_fixture.h"
+
+namespace {
+
+class ChaserControlTest : public chase_test::ChaseWorldTest {
+protected:
+    // A chaser whose chaser type row reads the given rates (pairs of distance x 100 and rate percent).
+    Chaser* Runner(int32_t slot, uint8_t threshold, uint8_t healthy, uint8_t hurt,
+                   std::vector<std::pair<uint16_t, uint16_t>> pairs) {
+        Chaser* c = Place<Chaser>(slot, kRoleChaser, 0, 0);
+        zelk_test::ChaserTypeRowSpec row;
+        row.healthThreshold = threshold;
+        row.rateHealthy = healthy;
+        row.rateHurt = hurt;
+        for (auto& p : row.speeds) p[0] = 0, p[1] = kChaserTypeEmptyRate;
+        for (size_t i = 0; i < pairs.size(); ++i) row.speeds[i][0] = pairs[i].first, row.speeds[i][1] = pairs[i].second;
+        const auto image = zelk_test::ChaserTypeWriter().BigEndian().Row(row).Build();
+        ChaserTypeTable t;
+        EXPECT_TRUE(t.Parse(image.data(), image.size()));
+        c->chaseParams = *t.GetRecord(0);
+        return c;
+    }
+};
+
+// The run rate: the base rate a from byte 19 above the health threshold (byte 18) and byte 20 at or below
+// it; the first valid pair whose distance reaches the gap scales it, the last valid pair past every one,
+// and no valid pair leaves a / 100. A worn-out chaser runs at 0.8.
+TEST_F(ChaserControlTest, TheRunRateFollowsHealthAndTheGapTable) {
+    using Pairs = std::vector<std::pair<uint16_t, uint16_t>>;
+    struct Case {
+        const char* what;
+        Pairs pairs;
+        int32_t hp;
+        float gap;
+        bool wornOut;
+        float want;
+    };
+    const Case cases[] = {
+        {"all rates empty", {}, 100, 4.0f, false, 0.9f},
+        {"health at the threshold", {}, 50, 4.0f, false, 0.6f},
+        {"health above it", {}, 51, 4.0f, false, 0.9f},
+        {"gap equal to the first distance", {{300, 50}, {800, 100}}, 100, 3.0f, false, 0.45f},
+        {"gap between", {{300, 50}, {800, 100}}, 100, 5.0f, false, 0.9f},
+        {"gap past every pair", {{300, 50}, {800, 80}}, 100, 20.0f, false, 0.72f},
+        {"an empty pair inside the valid ones", {{300, 50}, {0, 0xFFFF}, {800, 80}}, 100, 5.0f, false, 0.72f},
+        {"negative gap", {{300, 50}, {800, 80}}, 100, -2.0f, false, 0.45f},
+        {"worn out", {{300, 50}}, 100, 1.0f, true, 0.8f},
+    };
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        Chaser* f = Runner(slot++, 50, 90, 60, c.pairs);
+        f->status->maxHp = 100;
+        f->status->hp = uint16_t(c.hp);
+        f->pathDistance = c.gap;
+        CChaserControlEnemy control(f, nullptr, kChaseRunAway, nullptr);
+        if (c.wornOut) control.SetGiveUp(10);
+        EXPECT_NEAR(control.GetRunSpeedRate(), c.want, 1e-5f) << c.what;
+    }
+}
+
+// A chaser blocked 32 frames in a row is reset (state 3) even when fresh; a worn-out one after 26.
+TEST_F(ChaserControlTest, BlockedFramesPutTheChaserIntoTheResetState) {
+    struct Case {
+        bool wornOut;
+        int32_t quiet, resetAt;
+    };
+    const Case cases[] = {{false, 31, 32}, {true, 25, 26}};
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        Chaser* f = Runner(slot++, 0, 100, 100, {});
+        CChaserControlEnemy control(f, nullptr, kChaseRunAway, nullptr);
+        if (c.wornOut) control.SetGiveUp(1000);
+        f->requestedState = -1;
+        for (int32_t i = 1; i <= c.resetAt; ++i) {
+            f->facingWallHistory = 1;  // running into the wall it faces
+            FighterInputRecord in;
+            control.GetMoveInput(&in);
+            EXPECT_EQ(f->requestedState == 3, i == c.resetAt) << c.wornOut << " frame " << i;
+            if (i < c.resetAt) f->requestedState = -1;
+        }
+        EXPECT_EQ(control.blockedEpisodes, 1);
+        f->facingWallHistory = 0;
+        f->pathDistance = 4.0f;
+        FighterInputRecord in;
+        control.GetMoveInput(&in);
+        EXPECT_EQ(control.blockedFrames, 0);
+        EXPECT_EQ(control.blockedEpisodes, 0);  // a gap above 3 forgets the episodes
+    }
+}
+
+TEST_F(ChaserControlTest, SuppressedInputAndThePlayerControlAnswerZero) {
+    Chaser* f = Runner(1, 0, 100, 100, {});
+    CChaserControlEnemy enemy(f, nullptr, kChaseRunAway, nullptr);
+    enemy.SetInputSuppressed(1);
+    FighterInputRecord in;
+    in.stick = 5.0f;
+    enemy.GetMoveInput(&in);
+    EXPECT_EQ(in.stick, 0.0f);
+    EXPECT_EQ(in.pressed | in.held | in.relativeAngle | in.absoluteAngle, 0);
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0);
+    CChaserControlPlayer player(p, nullptr);
+    in.stick = 1.0f;
+    player.GetMoveInput(&in);
+    EXPECT_EQ(in.stick, 0.0f);
+    EXPECT_EQ(player.IsGivingUp(), 1);
+    EXPECT_EQ(player.GetLeadSlot(), 3);
+    EXPECT_FLOAT_EQ(player.GetBodyRadius(), 0.35f);
+    EXPECT_EQ(player.movementType, kChaseRunAway);
+}
+
+// The factory: the player gets its protagonist's class whatever kind it stores; kinds above 39 make none.
+TEST_F(ChaserControlTest, TheFactoryMakesAControlByChaseKind) {
+    struct Case {
+        uint8_t kind;
+        bool made;
+        int32_t movementType;
+        float scale;
+    };
+    const Case cases[] = {{4, true, kChaseRunAway, 0.35f},       {5, true, kChaseGoAfter, 0.35f},
+                          {7, true, kChaseRunAwayOneWay, 0.35f}, {13, true, kChaseRunToEscapePoints, 0.35f},
+                          {15, true, kChaseRunAwayOneWay, 0.259f}, {27, true, kChaseRunAway, 0.175f},
+                          {39, true, kChaseRunAwayOneWay, 0.35f}, {40, false, 0, 0.0f},
+                          {200, false, 0, 0.0f}};
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0, c.kind);
+        std::unique_ptr<IChaserControl> made(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_EQ(made != nullptr, c.made) << int(c.kind);
+        if (!made) continue;
+        auto* base = dynamic_cast<CChaserControlBase*>(made.get());
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->movementType, c.movementType) << int(c.kind);
+        EXPECT_NEAR(made->GetBodyRadius(), c.scale, 1e-6f) << int(c.kind);
+        EXPECT_NE(dynamic_cast<CChaserControlEnemy*>(made.get()), nullptr);
+    }
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0, 33);
+    std::unique_ptr<IChaserControl> player(CreateChaserControl(p, nullptr, nullptr));
+    EXPECT_NE(dynamic_cast<CChaserControlPlayer*>(player.get()), nullptr);
+}
+
+TEST(ChaseStickResponse, TheCurveAndItsInverseMeetAtTheBreaks) {
+    const float speeds[] = {0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f};
+    for (float s : speeds) EXPECT_NEAR(ChaseStickToSpeed(ChaseSpeedToStick(s)), s, 1e-5f) << s;
+    EXPECT_NEAR(ChaseSpeedToStick(0.5f), 0.9f, 1e-6f);
+    EXPECT_NEAR(ChaseSpeedToStick(0.75f), 0.95f, 1e-6f);
+    EXPECT_NEAR(ChaseSpeedToStick(1.0f), 1.0f, 1e-5f);
+}
+
+// In the empty world a fighter sees the far end at once: the nearer waypoints go and the fighter's own
+// position is kept behind the last one as the return point.
+TEST_F(ChaserControlTest, AFighterThatSeesTheFarEndDropsTheNearerWaypoints) {
+    Chaser* f = Place<Chaser>(1, kRoleChaser, 0, 0);
+    ChaseWaypointList w;
+    w.SetLine(f, ct::vec4{0, 0, 0, 0}, ct::vec4{0, 0, 8, 0}, 5);
+    EXPECT_EQ(w.count, 1u);
+    EXPECT_FLOAT_EQ(w.entries[0].position.z, 8.0f);
+    EXPECT_EQ(w.entries[1].valid, 1u);
+    EXPECT_FLOAT_EQ(w.entries[1].position.z, 0.0f);
+    for (uint32_t i = 2; i < kChaseWaypointRoom; ++i) EXPECT_EQ(w.entries[i].valid, 0u) << i;
+    EXPECT_FLOAT_EQ(w.GetLast().z, 8.0f);
+    ChaseWaypointList none;
+    EXPECT_FLOAT_EQ(none.GetLast().z, 0.0f);
+}
+
+// The obstacle test is inclusive: an obstacle exactly 0.7 from the segment to the target is avoided. A
+// fighter with a chase slot and no opponent steers for the goal and avoids every other live fighter.
+TEST_F(ChaserControlTest, AnObstacleExactlyAtTheReachIsAvoided) {
+    struct Case {
+        float obstacleX;
+        bool avoided;
+    };
+    const Case cases[] = {{0.7f, true}, {0.71f, false}, {0.0f, true}};
+    int32_t slot = 0;
+    for (const Case& c : cases) {
+        Chaser* obstacle = Place<Chaser>(slot++, kRoleChaser, c.obstacleX, 5);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0);
+        f->chaseFlags |= 1u << 28;
+        CChaseFighterNavigator nav(nullptr);
+        CChasePathNode goal(EntityVec4{0, 0, 10, 0}, 1.0f);
+        nav.Update(f, &goal);
+        const bool moved = nav.steeringPoint.x != 0.0f || nav.steeringPoint.z != 10.0f;
+        EXPECT_EQ(moved, c.avoided) << c.obstacleX;
+        if (c.avoided) EXPECT_NEAR(std::fabs(nav.steeringPoint.x - c.obstacleX), 0.9625f, 1e-4f);
+        // Both sides are clear and equally long for an obstacle on the line: B (the minus side) wins ties.
+        if (c.obstacleX == 0.0f) EXPECT_LT(nav.steeringPoint.x, 0.0f);
+        fm->aliveMask &= ~(SlotBit(slot - 1) | SlotBit(slot - 2));  // out of the next case's way
+        (void)obstacle;
+    }
+}
+
+// Scene kind 9 ranks chasers that are not reacting by their slot; only the three first run.
+TEST_F(ChaserControlTest, ACrowdedSceneEnablesOnlyTheThreeFirst) {
+    fm->battleEventIndex = 9;
+    Place<Player>(0, kRolePlayer, 0, 0);
+    std::vector<Chaser*> chasers;
+    for (int32_t s = 1; s <= 5; ++s) {
+        Chaser* c = Place<Chaser>(s, kRoleChaser, float(s), 0);
+        c->chaseFlags |= 1u << 31;  // taking part in the chase
+        c->SetChaseTarget(0);
+        auto* control = new CChaserControlEnemy(c, nullptr, kChaseRunAway, nullptr);
+        control->controlBits = 0;  // not reacting
+        c->control = control;
+        chasers.push_back(c);
+    }
+    CChaserManager manager;
+    manager.Update();
+    for (int32_t i = 0; i < 5; ++i) {
+        auto* control = static_cast<CChaserControlEnemy*>(chasers[size_t(i)]->control);
+        EXPECT_EQ(control->order, i);
+        EXPECT_EQ(control->IsEnabled(), i < 3 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(manager.updates, 1u);
+}
+
+// The long-chase manager gives each empty lead slot to exactly one enabled chaser.
+TEST_F(ChaserControlTest, EachEmptyLeadSlotGoesToOneEnabledChaser) {
+    Place<Player>(0, kRolePlayer, 0, 0);
+    std::vector<CChaserControlEnemy*> controls;
+    for (int32_t s = 1; s <= 5; ++s) {
+        Chaser* c = Place<Chaser>(s, kRoleChaser, float(s), 0);
+        c->chaseFlags |= 1u << 31;
+        c->SetChaseTarget(0);
+        auto* control = new CChaserControlEnemy(c, nullptr, kChaseRunAway, nullptr);
+        control->SetEnabled(s != 2 ? 1 : 0);
+        c->control = control;
+        controls.push_back(control);
+    }
+    CChaserManagerLong03 manager;
+    manager.Update();
+    EXPECT_EQ(manager.leads[0], 1);
+    EXPECT_EQ(manager.leads[1], 3);
+    EXPECT_EQ(manager.leads[2], 4);
+    const int32_t told[5] = {0, 3, 1, 2, 3};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(controls[size_t(i)]->GetLeadSlot(), told[i]) << i;
+    EXPECT_EQ(manager.GetLeadIndex(4), 2);
+    EXPECT_EQ(manager.GetLeadIndex(5), 3);
+}
+
+}  // namespace
