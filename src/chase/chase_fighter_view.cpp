@@ -1,6 +1,8 @@
 #include "src/chase/chase_fighter_view.h"
 
 #include "src/chase/chase_path_graph.h"
+#include "src/chase/chase_path_queries.h"
+#include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/motion/human_motion.h"
 #include "src/onigokko/chase_event.h"
@@ -37,3 +39,29 @@ ChasePathAnchor ChaseFighterAnchor(Fighter* f) {
     }
     return a;
 }
+
+uint32_t ChaseGroupNearestNodeId(uint32_t pathEntityId, const float* position) {
+    auto* group = pathEntityId != 0 && g_pEntityManager != nullptr ? dynamic_cast<PathGroup*>(g_pEntityManager->FindById(pathEntityId)) : nullptr;
+    if (group == nullptr) return 0;
+    CChasePathNode* n = FindNearestChaseNode(group, position, 1);
+    return n != nullptr ? n->GetId() : 0;
+}
+
+bool ChaseMeasureGap(Fighter* from, Fighter* to, float* gap, uint32_t* firstEdgeId) {
+    float d = 0.0f;
+    PathEdge* first = nullptr;
+    if (ChaseFighterDistance(&d, &first, from, to) == 0) return false;
+    *gap = d;
+    *firstEdgeId = first != nullptr ? first->GetId() : 0;
+    return true;
+}
+
+uint32_t ChaseControlEdgeId(IChaserControl* control) {
+    if (control == nullptr) return 0;
+    CChasePathNode* cur = control->GetCurrentChaseNode();
+    CChasePathNode* next = control->GetNextChaseNode();
+    PathEdge* e = cur != nullptr && next != nullptr ? cur->FindEdgeTo(next) : nullptr;
+    return e != nullptr ? e->GetId() : 0;
+}
+
+uint32_t ChaseNodeEntityId(const CChasePathNode* node) { return node != nullptr ? node->GetId() : 0; }

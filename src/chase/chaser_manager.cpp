@@ -7,6 +7,7 @@
 #include "src/chase/chase_fighter_view.h"
 #include "src/chase/chase_path_graph.h"
 #include "src/chase/chase_path_queries.h"
+#include "src/chase/chase_project_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
@@ -223,4 +224,12 @@ ChaseHumanList* CollectNearbyHumans(ChaseHumanList* owner, const ct::vec4& centr
             }
         }
     return owner;
+}
+
+uint32_t ChaseProjectPathGroupId(CChaseProjectManager* project) {
+    if (project == nullptr) return 0;
+    for (uint32_t i = 0; i < project->GetSectionCount(); ++i)
+        if (auto* path = dynamic_cast<CFileChaseProjectPath*>(project->GetSection(i)); path != nullptr && path->GetGroup() != nullptr)
+            return path->GetGroup()->GetId();
+    return 0;
 }

@@ -54,3 +54,7 @@ struct ChaseHumanList {
     std::vector<Human*> items;
 };
 ChaseHumanList* CollectNearbyHumans(ChaseHumanList* owner, const ct::vec4& centre, float radius, uint8_t filter);
+
+class CChaseProjectManager;
+// The entity id of the chase path group of the project's path section, 0 without one.
+uint32_t ChaseProjectPathGroupId(CChaseProjectManager* project);

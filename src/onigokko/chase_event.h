@@ -221,6 +221,14 @@ using ChaserControlFactory = IChaserControl* (*)(int32_t type, Fighter* owner, u
 // fighter's chase kind on the chase path group of that id (none when the id names no chase path group).
 inline ChaserControlFactory ChaserControlFactoryStandIn = nullptr;
 IChaserControl* CreateChaserControlOnPath(Fighter* owner, uint32_t pathEntityId);
+// On a chase path group (the project's graph): the id of the node nearest the position in clear sight, else
+// the nearest (0 when the id names no group or it has no node); and the signed path distance from a fighter
+// to another with the id of the route's first edge (false when a node or the group cannot be looked up).
+uint32_t ChaseGroupNearestNodeId(uint32_t pathEntityId, const float* position);
+bool ChaseMeasureGap(Fighter* from, Fighter* to, float* gap, uint32_t* firstEdgeId);
+// The edge between the chase graph nodes the control's navigator runs from and to, 0 without one.
+uint32_t ChaseControlEdgeId(IChaserControl* control);
+uint32_t ChaseNodeEntityId(const CChasePathNode* node);
 // A controller for a chaser type (0-3 protagonists, 4 the tutorial dummy, others per pattern), or null.
 inline IChaserControl* CreateChaserControl(int32_t type, Fighter* owner, uint32_t pathEntityId, ChaseSharedRecord* shared) {
     return ChaserControlFactoryStandIn != nullptr ? ChaserControlFactoryStandIn(type, owner, pathEntityId, shared)
