@@ -1,9 +1,10 @@
 // What the fighters use of the chase events: the chase-event action (189) with its chaser-type table,
 // flags, saved gauge and shared chaser record; the chase HUD's 30 markers; the chase path entities, their
 // nodes and edges; the chase controllers (IChaserControl) and their factory; the project's chaser records.
-// Minimal for now: the chase controllers, the fighters' path and the HUD come with the chase routing and
-// HUD (subsystem 36). The HUD keeps its markers, the path answers nearest nodes and routes over its node
-// graph, and the controller factory is a hook the chase controllers (or a test) install.
+// Minimal for now: the HUD comes with the chase HUD (subsystem 36) and keeps its markers. The chase
+// controls and their factory are the chase routing's; a chase runs on the project's chase path group, and
+// the small ChasePath graph below only answers for fighters put on one directly (nearest nodes and routes
+// over its node graph). A test may install its own control factory.
 #pragma once
 
 #include <cmath>

@@ -7,7 +7,10 @@
 
 #include "src/chase/chase_navigator.h"
 #include "src/chase/chaser_manager.h"
+#include "src/chase/chase_path_graph.h"
+#include "src/chase/chase_project_manager.h"
 #include "tests/src/fighter/chase_fixture.h"
+#include "tests/support/chase_section_writer.h"
 
 namespace {
 
@@ -243,6 +246,50 @@ TEST_F(ChaserControlTest, EachEmptyLeadSlotGoesToOneEnabledChaser) {
     for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(controls[size_t(i)]->GetLeadSlot(), told[i]) << i;
     EXPECT_EQ(manager.GetLeadIndex(4), 2);
     EXPECT_EQ(manager.GetLeadIndex(5), 3);
+}
+
+// A chaser put on the project's graph gets its control from the factory, floods its one-way path for the
+// farthest node, routes from the nearest node along the path and measures its gap to the player on it.
+TEST_F(ChaserControlTest, AChaserOnTheProjectGraphRunsAlongItsOneWayPath) {
+    zelk_test::ChaseSectionWriter w;
+    w.PathDefinition(9, 0, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 10, 1}).PathPoint(3, {0, 0, 20, 1});
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectPath section("t_path.bin");
+    section.header = image.data();
+    ChaseEntityNumberPool pool;
+    section.Build(&pool);
+    ASSERT_NE(section.GetGroup(), nullptr);
+    const uint32_t groupId = section.GetGroup()->GetId();
+    auto node = [](uint32_t n) { return dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(0x08000000u | n)); };
+    ASSERT_NE(node(1), nullptr);
+
+    Player* p = Place<Player>(0, kRolePlayer, 0, -5);
+    Chaser* c = Place<Chaser>(1, kRoleChaser, 0, 1, 7);
+    p->EnterChaseMode(groupId, false);
+    c->EnterChaseMode(groupId, false);
+    auto* control = dynamic_cast<CChaserControlEnemy*>(c->GetChaseControl());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->graph, section.GetGroup());
+    EXPECT_EQ(control->movementType, kChaseRunAwayOneWay);
+    c->SetChaseTarget(0);  // the chaser's set-up updates its control
+    EXPECT_EQ(control->GetGoal(), node(3));
+    EXPECT_EQ(control->GetCurrentChaseNode(), node(1));
+    EXPECT_EQ(control->GetNextChaseNode(), node(2));
+    EXPECT_EQ(control->GetStartNode(), node(1));
+    EXPECT_EQ(ChaseControlEdgeId(control), 0x09000001u);
+
+    c->UpdatePathNode(true);
+    p->UpdatePathNode(true);
+    EXPECT_EQ(c->GetPathNodeId(), 0x08000001u);
+    c->UpdateChaseRoute();
+    EXPECT_FLOAT_EQ(c->GetPathDistance(), 6.0f);  // the player is behind: positive
+    p->SetChaseTarget(1);
+    p->UpdateChaseRoute();
+    EXPECT_FLOAT_EQ(p->GetPathDistance(), -6.0f);  // the chaser is ahead along the path
+    fm.reset();  // the controls go before the graph
+    section.Release(&pool);
+    section.header = nullptr;
 }
 
 }  // namespace
