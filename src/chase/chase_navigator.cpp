@@ -143,7 +143,7 @@ void CChasePathNavigator::Update(Fighter* fighter, CChasePathNode* goal) {
                 PathEdge* e = static_cast<PathEdgeEnd*>(l->owner)->edge;
                 if (e == nullptr || e == edge) continue;
                 auto* far = dynamic_cast<CChasePathNode*>(e->GetOtherEndNode(to));
-                if (far == nullptr || far->GetId() != s->GetId()) continue;
+                if (far != s) continue;  // the successor itself (node entities are unique)
                 edge = e;
                 from = to;
                 to = far;

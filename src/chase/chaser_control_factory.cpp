@@ -6,7 +6,11 @@
 #include "engine/base/heap.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/chase/chase_fighter_view.h"
+#include "engine/collision/hit_result.h"
+#include "engine/collision/shape_math.h"
+#include "engine/collision/world_queries.h"
 #include "src/chase/chase_navigator.h"
+#include "src/chase/chase_path_finder.h"
 #include "src/chase/chase_path_graph.h"
 #include "src/chase/chase_path_queries.h"
 #include "src/chase/chase_project_manager.h"
@@ -187,7 +191,8 @@ public:
     int32_t GetExtraValue() override { return 1; }
 };
 
-// Kind 20 (and 17 on it): the group pursuit's lead slot; it starts disabled and not awake.
+// Kind 20 (and 17 on it): the group pursuit. Lead slots 0 and 1 close in on the opponent, lead slot 2
+// runs ahead of it to cut it off on the route to the chase's goal; it starts disabled and not awake.
 class GroupPursuit : public Extra {
 public:
     GroupPursuit(Fighter* o, PathGroup* g, CChaserManager* m, int32_t motionSet)
@@ -210,6 +215,7 @@ public:
         return CChaserControlEnemy::GetRunSpeedRate();
     }
     ct::vec4 GetOpponentPosition() override {
+        if (leadSlot == 2 && routeValid && ChaseSceneKind() != 31) return interceptPoint;
         Fighter* o = ChaseOpponentOf(owner);
         if (o == nullptr) return ct::vec4{0, 0, 0, 0};
         ct::vec4 p = ChaseFighterPosition(o);
@@ -220,9 +226,227 @@ public:
         if (len > 0.0f) p = p + d * (r / len);
         return p;
     }
+    int32_t ComputeMove(FighterInputRecord* input) override;
+
+    int32_t attackCooldown = 0;
+    int32_t holdTimer = 0;
     bool routeValid = false;
+    PathEdge* chosenEdge = nullptr;
     int32_t interceptState = 5;
+    int32_t phase = 0;  // the approach phase in sub-state 2, the wait counter in sub-state 4
+    ct::vec4 interceptPoint{};
+
+private:
+    int32_t Pursue(FighterInputRecord* input) { return CChaserControlEnemy::ComputeMove(input); }
+    int32_t Intercept(FighterInputRecord* input, Fighter* opponent, CActionChase* chase, bool* done);
+    void TurnThird(Fighter* opponent) {
+        const ct::vec4 me = ChaseFighterPosition(owner), you = ChaseFighterPosition(opponent);
+        const int32_t want = int32_t(std::lround(std::atan2(you.x - me.x, you.z - me.z) * (32768.0f / 3.14159265f)));
+        const int32_t diff = int16_t(uint16_t(want - int32_t(owner->m_angle)));
+        owner->SetAngle(int32_t(owner->m_angle) + diff / 3);
+    }
+    static bool IsFree(const Fighter* f) { return f->state == 0 && (f->facingWallHistory & 1u) == 0; }
+    void Special(FighterInputRecord* input, uint16_t value) {
+        input->pressed |= kChaseActSpecial;
+        input->held |= value;
+    }
 };
+
+int32_t GroupPursuit::ComputeMove(FighterInputRecord* input) {
+    Fighter* opponent = ChaseOpponentOf(owner);
+    CActionChase* chase = GetChaseAction();
+    if (opponent == nullptr || navigator == nullptr || chase == nullptr) return 0;
+    // 1.
+    if (holdTimer > 0) --holdTimer;
+    if (holdTimer == 0) behaviour &= ~(1u << 31);
+    behaviour |= (1u << 25) | (1u << 29);
+    if (IsEnabled() != 0) controlBits |= kAwake;
+    const ct::vec4 me = ChaseFighterPosition(owner), you = ChaseFighterPosition(opponent);
+    const float dx = you.x - me.x, dz = you.z - me.z;
+    const float across = std::sqrt(dx * dx + dz * dz);
+    // 2. Waiting.
+    if (IsEnabled() == 0 || (chase->stateByte & kChaseStateDecided) != 0) {
+        TurnThird(opponent);
+        if ((controlBits & kAwake) != 0 && across >= 4.0f)
+            SteerToward(input, navigator->steeringPoint, 0.0f, true);
+        else
+            input->held = kChaseReqAbsolute;
+        return 1;
+    }
+    // 3. Attacks.
+    const float gap = std::fabs(owner->GetPathDistance());
+    if (attackCooldown > 0) {
+        --attackCooldown;
+    } else if (owner->state == 0 || owner->state == 1) {
+        float a[4] = {me.x, me.y, me.z, 0}, b[4] = {you.x, you.y, you.z, 0};
+        const bool armed = owner->m_arms.GetObjectInHand(0) != nullptr || owner->m_arms.GetObjectInHand(1) != nullptr;
+        if (armed && gap <= 15.0f && IsChaseCorridorBlocked(a, b, 0.35f, 275, 1.15f) == 0) {
+            input->pressed |= kChaseActJump;
+            return 1;
+        }
+        if (gap <= 1.0f && leadSlot == 2 && IsFree(opponent)) {
+            Special(input, 0x600);
+            attackCooldown = Random15() % 120 + 60;
+            return 1;
+        }
+        if (gap <= 1.3f && leadSlot != 2 && IsFree(opponent)) {
+            Special(input, 0x500);
+            attackCooldown = Random15() % 120 + 60;
+            return 1;
+        }
+    }
+    // 4. Lead slots 0 and 1 close in.
+    if (leadSlot == 0 || leadSlot == 1) {
+        if (ChaseSceneKind() == 31) return Pursue(input);
+        if (attackCooldown == 0) {
+            const float reach = leadSlot == 1 ? 3.5f : 1.5f;
+            if (order != 0 && gap < reach && navigator->path.from != nullptr && navigator->path.to != nullptr) {
+                const ct::vec4 d = navigator->steeringPoint - me;
+                if (ct::dot(d, d) < 0.01f) {
+                    input->held = kChaseReqAbsolute;
+                    return 1;
+                }
+                behaviour |= 1u << 31;
+                holdTimer = 8;
+                return Pursue(input);
+            }
+        } else {
+            if (gap < 1.5f) {
+                behaviour |= 1u << 31;
+                holdTimer = 8;
+            }
+            return Pursue(input);
+        }
+    } else if (leadSlot == 2) {
+        // 5. Lead slot 2 intercepts.
+        bool done = false;
+        const int32_t r = Intercept(input, opponent, chase, &done);
+        if (done) return r;
+    }
+    // 6.
+    if (order < 5) return Pursue(input);
+    TurnThird(opponent);
+    *input = FighterInputRecord{};
+    return 1;
+}
+
+int32_t GroupPursuit::Intercept(FighterInputRecord* input, Fighter* opponent, CActionChase* chase, bool* done) {
+    auto byId = [](uint32_t id) -> Entity* { return id != 0 && g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr; };
+    auto* group = dynamic_cast<PathGroup*>(byId(opponent->GetPathEntityId()));
+    auto* at = dynamic_cast<CChasePathNode*>(byId(opponent->GetPathNodeId()));
+    auto* goalNode = dynamic_cast<CChasePathNode*>(byId(chase->GetGoalNodeId()));
+    if (group == nullptr || at == nullptr || goalNode == nullptr) return 0;
+    const uint64_t bound = group->m_nodes.Count() + 1;
+    CChasePathFinder finder;
+    finder.Search(group, at, goalNode, 0, 0, nullptr, 1);
+    if ((interceptState == 1 || interceptState == 2) && routeValid && chosenEdge != nullptr) {
+        bool onRoute = false;
+        uint64_t left = bound;
+        for (PathNode* n = goalNode; n != nullptr && n->m_searchParent != nullptr && left-- != 0 && !onRoute; n = n->m_searchParent)
+            onRoute = n->FindEdgeTo(n->m_searchParent) == chosenEdge;
+        if (!onRoute) {
+            routeValid = false;
+            interceptState = 0;
+        }
+    }
+    const ct::vec4 me = ChaseFighterPosition(owner), you = ChaseFighterPosition(opponent);
+    for (int32_t again = 0; again < 3; ++again) {
+        switch (interceptState) {
+        case 0: {
+            // The chain is walked from the goal back towards the opponent, at most once round the graph, and
+            // stops at a missing parent.
+            chosenEdge = nullptr;
+            CChasePathNode* ownerAt = dynamic_cast<CChasePathNode*>(byId(owner->GetPathNodeId()));
+            PathNode* N = goalNode;
+            for (uint64_t left = bound; N != nullptr && left-- != 0;) {
+                PathNode* P = N->m_searchParent;
+                if (P == nullptr) break;
+                PathNode* Q = P->m_searchParent;
+                if (Q == at || N == ownerAt) {
+                    chosenEdge = P->FindEdgeTo(N);
+                    break;
+                }
+                N = P;
+            }
+            if (chosenEdge != nullptr) interceptState = 1;
+            return 0;
+        }
+        case 1:
+            interceptState = 2;
+            phase = 0;
+            return 0;
+        case 2: {
+            if (chosenEdge == nullptr) {
+                interceptState = 0;
+                return 0;
+            }
+            routeValid = true;
+            const EntityVec4 e0 = chosenEdge->GetEndNode(0)->Position(), e1 = chosenEdge->GetEndNode(1)->Position();
+            const ct::vec4 mid{(e0.x + e1.x) * 0.5f, (e0.y + e1.y) * 0.5f, (e0.z + e1.z) * 0.5f, 0.0f};
+            ct::vec4 along = ct::safe_normalize(ct::vec4{e1.x - e0.x, 0.0f, e1.z - e0.z, 0.0f});
+            const ct::vec4 perp{-along.z, 0.0f, along.x, 0.0f};
+            interceptPoint = mid + perp * ((you.x - mid.x) * perp.x + (you.z - mid.z) * perp.z);
+            const ct::vec4 up{0.0f, 1.0f, 0.0f, 0.0f};
+            const ct::vec4 from = mid + up, to = interceptPoint + up;
+            ct::moving_sphere sweep{ct::with_w(from, 0.35f), ct::safe_normalize(to - from), ct::with_w(to, std::sqrt(ct::dot(to - from, to - from))), to - from};
+            ct::hit_result hit{};
+            if (ct::sphere_sweep(&hit, sweep, 0xFFFFFFFFu) != 0) interceptPoint = ct::with_w(hit.position, 0.0f);
+            const float ox = you.x - me.x, oz = you.z - me.z;
+            if (ox * ox + oz * oz < 1.0f) {
+                interceptState = 3;
+                *done = true;
+                return ComputeMove(input);
+            }
+            const float ix = interceptPoint.x - me.x, iz = interceptPoint.z - me.z;
+            const float d = std::sqrt(ix * ix + iz * iz);
+            *done = true;
+            if (phase == 0) {
+                const float t = (me.x - mid.x) * along.x + (me.z - mid.z) * along.z;
+                if (std::fabs(t) < 1.0f) phase = 1;
+                return Pursue(input);
+            }
+            if (phase == 1) {
+                if (d > 0.5f && d < 0.75f) holdTimer = 6;
+                if (holdTimer > 0) {
+                    behaviour |= 1u << 31;
+                    return Pursue(input);
+                }
+                if (d < 0.5f) {
+                    input->held = kChaseReqAbsolute;
+                    TurnThird(opponent);
+                    return 1;
+                }
+                if (d < 0.75f) {
+                    behaviour |= 1u << 31;
+                    return Pursue(input);
+                }
+                phase = 2;
+                *done = false;
+                continue;
+            }
+            if (d < 0.5f) phase = 1;
+            return Pursue(input);
+        }
+        case 3:
+            phase = 30;
+            interceptState = 4;
+            return 0;
+        case 4:
+            if (--phase <= 0) interceptState = 0;
+            interceptPoint = you;
+            if (std::fabs(owner->GetPathDistance()) <= 1.5f && IsFree(opponent)) {
+                Special(input, 0x600);
+                attackCooldown = Random15() % 120 + 60;
+                interceptState = 0;
+                *done = true;
+                return 1;
+            }
+            return 0;
+        default: return 0;
+        }
+    }
+    return 0;
+}
 
 IChaserControl* MakeForKind(int32_t kind, Fighter* f, PathGroup* g, CChaserManager* m) {
     switch (kind) {

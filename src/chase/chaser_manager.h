@@ -24,7 +24,10 @@ public:
     virtual ~CChaserManager() = default;
     virtual void Update();
 
-    void SetKnockedDownSlot(int32_t slot) { knockedDownSlot = slot; }
+    // A slot outside the 32 fighter slots is refused.
+    void SetKnockedDownSlot(int32_t slot) {
+        if (slot >= 0 && slot < int32_t(kChaseRankEntries)) knockedDownSlot = slot;
+    }
 
     uint32_t updates = 0;
     uint32_t frames = 0;

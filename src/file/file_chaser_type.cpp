@@ -35,14 +35,14 @@ bool ChaserTypeTable::Parse(const uint8_t* data, size_t size) {
     using namespace chaser_type_parse;
     m_rows.clear();
     if (data == nullptr || size < kChaserTypeHeaderBytes) {
-        vqd::debug_print("chaser types: %zu bytes hold no header\n", data == nullptr ? size_t(0) : size);
+        vqd::debug_print("chaser types: %u bytes hold no header\n", uint32_t(data == nullptr ? 0 : size));
         return false;
     }
     const bool big = data[kChaserTypeOrderFlagAt] != 0;
     const uint32_t count = ReadU32(data + kChaserTypeCountAt, big);
     const size_t room = (size - kChaserTypeHeaderBytes) / kChaserTypeRowBytes;
     if (count > room) {
-        vqd::debug_print("chaser types: %u rows counted, %zu bytes hold %zu\n", count, size, room);
+        vqd::debug_print("chaser types: %u rows counted, the image holds %u\n", count, uint32_t(room));
         return false;
     }
     m_rows.resize(count);

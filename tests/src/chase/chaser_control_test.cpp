@@ -292,4 +292,68 @@ TEST_F(ChaserControlTest, AChaserOnTheProjectGraphRunsAlongItsOneWayPath) {
     section.header = nullptr;
 }
 
+// In scene kind 14 the chasers are ranked by path distance plus route cost to their target: the three
+// nearest run, the others wait. A goal once chosen stays until a retarget hook changes it.
+TEST_F(ChaserControlTest, InALongChaseOnlyTheThreeNearestRun) {
+    fm->battleEventIndex = 14;
+    zelk_test::ChaseSectionWriter w;
+    w.PathDefinition(9, 0, 0);
+    for (uint32_t i = 0; i < 8; ++i) w.PathPoint(i + 1, {0, 0, 10.0f * float(i), 1});
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectPath section("t_path.bin");
+    section.header = image.data();
+    ChaseEntityNumberPool pool;
+    section.Build(&pool);
+    ASSERT_NE(section.GetGroup(), nullptr);
+    const uint32_t groupId = section.GetGroup()->GetId();
+
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0);
+    p->EnterChaseMode(groupId, false);
+    p->UpdatePathNode(true);
+    const float at[5] = {40, 22, 31, 50, 12};
+    std::vector<Chaser*> chasers;
+    for (int32_t i = 0; i < 5; ++i) {
+        Chaser* c = Place<Chaser>(i + 1, kRoleChaser, 0, at[i], 5);
+        c->EnterChaseMode(groupId, true);
+        c->UpdatePathNode(true);
+        c->SetChaseTarget(0);
+        ASSERT_NE(c->GetChaseControl(), nullptr);
+        chasers.push_back(c);
+    }
+    CChaserManagerLong03 manager;
+    manager.Update();
+    const int32_t wantOrder[5] = {3, 1, 2, 4, 0};
+    for (int32_t i = 0; i < 5; ++i) {
+        auto* control = static_cast<CChaserControlEnemy*>(chasers[size_t(i)]->GetChaseControl());
+        EXPECT_EQ(control->order, wantOrder[i]) << i;
+        EXPECT_EQ(control->IsEnabled(), wantOrder[i] < 3 ? 1 : 0) << i;
+    }
+    // The lead slots go to enabled chasers only, one each, in slot order.
+    EXPECT_EQ(manager.leads[0], 2);
+    EXPECT_EQ(manager.leads[1], 3);
+    EXPECT_EQ(manager.leads[2], 5);
+
+    auto* first = static_cast<CChaserControlBase*>(chasers[0]->GetChaseControl());
+    CChasePathNode* chosen = first->GetGoal();
+    ASSERT_NE(chosen, nullptr);
+    first->goal = static_cast<CChasePathNode*>(first->GetNextChaseNode());
+    CChasePathNode* kept = first->goal;
+    first->Update(0);
+    EXPECT_EQ(first->GetGoal(), kept);
+    fm.reset();
+    section.Release(&pool);
+    section.header = nullptr;
+}
+
+TEST_F(ChaserControlTest, AKnockedDownSlotOutsideTheFightersIsRefused) {
+    CChaserManager manager;
+    for (int32_t slot : {-1, 32, 255}) {
+        manager.SetKnockedDownSlot(slot);
+        EXPECT_EQ(manager.knockedDownSlot, -1) << slot;
+    }
+    manager.SetKnockedDownSlot(31);
+    EXPECT_EQ(manager.knockedDownSlot, 31);
+}
+
 }  // namespace
