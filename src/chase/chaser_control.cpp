@@ -79,9 +79,6 @@ CChasePathNode* NodeById(uint32_t id) {
     return dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(id));
 }
 
-bool IsChaseEscapeRecord(const CChasePathNode* n) {
-    return n != nullptr && n->record != nullptr && n->record->type == kChaseFreePathPointRecord;
-}
 
 }  // namespace chaser_control_impl
 }  // namespace

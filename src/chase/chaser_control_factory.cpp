@@ -25,7 +25,6 @@
 namespace {
 namespace chaser_factory_impl {
 
-constexpr float kScale074 = kChaseSpeedScale * 0.74f;
 constexpr float kScale05 = kChaseSpeedScale * 0.5f;
 
 // A role class or per-character class that only tunes the speed scale, the motion set and the movement type.
@@ -41,9 +40,9 @@ public:
 
 // The escape role classes leave the path when the fighter's leave-path test allows it; the fighters have no
 // such test yet, so the enemy move runs.
-class EscapePoint : public Tuned {
+class CChaserControlEscapePoint : public Tuned {
 public:
-    EscapePoint(Fighter* o, PathGroup* g, CChaserManager* m, int32_t motionSet)
+    CChaserControlEscapePoint(Fighter* o, PathGroup* g, CChaserManager* m, int32_t motionSet = -1)
         : Tuned(o, g, kChaseRunToEscapePoints, m, kChaseSpeedScale, motionSet) {
         if (graph == nullptr) return;
         for (PathLink* l = graph->m_nodes.First(); l != nullptr; l = graph->m_nodes.Next(l))
@@ -54,9 +53,9 @@ public:
 };
 
 // The roof policeman: waits for the scenario flag of its role, turns to the opponent, then pursues.
-class PoliceRoof : public Tuned {
+class CChaserControlPoliceRoof : public Tuned {
 public:
-    PoliceRoof(Fighter* o, PathGroup* g, CChaserManager* m) : Tuned(o, g, kChaseGoAfter, m, kChaseSpeedScale * 0.7f, 131) {
+    CChaserControlPoliceRoof(Fighter* o, PathGroup* g, CChaserManager* m) : Tuned(o, g, kChaseGoAfter, m, kChaseSpeedScale * 0.7f, 131) {
         controlBits &= uint8_t(~kAwake);
         penalty = float(Random15()) / 32767.0f * 0.15f;
     }
@@ -85,7 +84,7 @@ public:
     int32_t specialTimer = 0;
 };
 
-int32_t PoliceRoof::ComputeMove(FighterInputRecord* input) {
+int32_t CChaserControlPoliceRoof::ComputeMove(FighterInputRecord* input) {
     Fighter* opponent = ChaseOpponentOf(owner);
     CActionChase* chase = GetChaseAction();
     if (opponent == nullptr || chase == nullptr) return 0;
@@ -178,10 +177,10 @@ int32_t PoliceRoof::ComputeMove(FighterInputRecord* input) {
     return 1;
 }
 
-class PoliceTorigai final : public PoliceRoof {
+class CChaserControlPoliceTorigai final : public CChaserControlPoliceRoof {
 public:
-    using PoliceRoof::PoliceRoof;
-    float GetRunSpeedRate() override { return owner->IsInChaseIntro() != 0 ? 0.75f : PoliceRoof::GetRunSpeedRate(); }
+    using CChaserControlPoliceRoof::CChaserControlPoliceRoof;
+    float GetRunSpeedRate() override { return owner->IsInChaseIntro() != 0 ? 0.75f : CChaserControlPoliceRoof::GetRunSpeedRate(); }
 };
 
 // Kinds 9, 14 and 20 answer 1 in their extra value slot.
@@ -193,9 +192,9 @@ public:
 
 // Kind 20 (and 17 on it): the group pursuit. Lead slots 0 and 1 close in on the opponent, lead slot 2
 // runs ahead of it to cut it off on the route to the chase's goal; it starts disabled and not awake.
-class GroupPursuit : public Extra {
+class CChaserControlPursuitFree20 : public Extra {
 public:
-    GroupPursuit(Fighter* o, PathGroup* g, CChaserManager* m, int32_t motionSet)
+    CChaserControlPursuitFree20(Fighter* o, PathGroup* g, CChaserManager* m, int32_t motionSet = -1)
         : Extra(o, g, kChaseGoAfter, m, kScale05, motionSet) {
         SetEnabled(0);
         controlBits &= uint8_t(~kAwake);
@@ -252,7 +251,7 @@ private:
     }
 };
 
-int32_t GroupPursuit::ComputeMove(FighterInputRecord* input) {
+int32_t CChaserControlPursuitFree20::ComputeMove(FighterInputRecord* input) {
     Fighter* opponent = ChaseOpponentOf(owner);
     CActionChase* chase = GetChaseAction();
     if (opponent == nullptr || navigator == nullptr || chase == nullptr) return 0;
@@ -330,7 +329,7 @@ int32_t GroupPursuit::ComputeMove(FighterInputRecord* input) {
     return 1;
 }
 
-int32_t GroupPursuit::Intercept(FighterInputRecord* input, Fighter* opponent, CActionChase* chase, bool* done) {
+int32_t CChaserControlPursuitFree20::Intercept(FighterInputRecord* input, Fighter* opponent, CActionChase* chase, bool* done) {
     auto byId = [](uint32_t id) -> Entity* { return id != 0 && g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr; };
     auto* group = dynamic_cast<PathGroup*>(byId(opponent->GetPathEntityId()));
     auto* at = dynamic_cast<CChasePathNode*>(byId(opponent->GetPathNodeId()));
@@ -448,55 +447,195 @@ int32_t GroupPursuit::Intercept(FighterInputRecord* input, Fighter* opponent, CA
     return 0;
 }
 
-IChaserControl* MakeForKind(int32_t kind, Fighter* f, PathGroup* g, CChaserManager* m) {
-    switch (kind) {
-    case 0:
-    case 1:
+// Kind 9: runs to escape points and, between runs, catches its breath and strikes back at its pursuer.
+class CChaserControlEscapePoint9 final : public CChaserControlEscapePoint {
+public:
+    using CChaserControlEscapePoint::CChaserControlEscapePoint;
+    int32_t GetExtraValue() override { return 1; }
+    int32_t IsInRange() override { return lowOverride >= 0 ? lowOverride : CChaserControlEscapePoint::IsInRange(); }
+    float GetRunSpeedRate() override { return rateOverride >= 0.0f ? rateOverride : CChaserControlEscapePoint::GetRunSpeedRate(); }
+    int32_t ComputeMove(FighterInputRecord* input) override;
+
+    int32_t state = 0, timer = 0, cycles = 0;
+    int32_t lowOverride = -1;
+    float rateOverride = -1.0f;
+    bool freed = false;  // the flee saw the chaser run free since it began
+};
+
+int32_t CChaserControlEscapePoint9::ComputeMove(FighterInputRecord* input) {
+    behaviour &= ~((1u << 26) | (1u << 27) | (1u << 28) | (1u << 29));
+    CActionChase* chase = GetChaseAction();
+    const uint32_t number = ChaseEscapePointNumber(GetNearerEdgeNode());
+    if (chase != nullptr && (chase->stateByte & kChaseStateDecided) == 0 &&
+        int32_t(number) != CScenarioState::GetNamedCounter(56)) {
+        CScenarioState::SetNamedFlag(841, number != 999 ? 1 : 0);
+        SetChaseNamedCounter(56, int32_t(number));
+    }
+    lowOverride = -1;
+    rateOverride = -1.0f;
+    Fighter* opponent = ChaseOpponentOf(owner);
+    const ct::vec4 me = ChaseFighterPosition(owner);
+    const ct::vec4 you = opponent != nullptr ? ChaseFighterPosition(opponent) : me;
+    const float dx = you.x - me.x, dz = you.z - me.z, d2 = dx * dx + dz * dz;
+    switch (state) {
+    case 0: {
+        const float vitality = owner->GetChaseStaminaPercent();
+        if (cycles <= 1 && vitality < (cycles == 1 ? 40.0f : 72.0f)) {
+            state = 1;
+            timer = 480;
+        }
+        break;
+    }
+    case 1: {
+        behaviour |= 1u << 29;
+        blockedEpisodes = 0;
+        if (timer > 0) --timer;
+        const bool early = timer > 240;
+        rateOverride = early ? 0.75f : 0.25f;
+        lowOverride = early ? 1 : 0;
+        const bool blocked = (owner->facingWallHistory & 1u) != 0;
+        if (!blocked) freed = true;
+        if ((freed && blocked) || timer == 0) {
+            state = 2;
+            timer = cycles * 20 + 90;
+            freed = false;
+        }
+        break;
+    }
     case 2:
-    case 3: return new (std::nothrow) CChaserControlPlayer(f, g);
-    case 4:
-    case 6:
-    case 12: return new (std::nothrow) Tuned(f, g, kChaseRunAway, m, kChaseSpeedScale, -1);
+        behaviour |= 1u << 27;
+        input->pressed |= kChaseActHold;
+        input->held |= kChaseReqHold;
+        if (timer > 0) --timer;
+        if (timer > 30) behaviour |= 1u << 29;
+        if (timer == 30) {
+            owner->AddChaseStamina(4500);
+            breathTimer = 60;
+        }
+        if (timer == 0) {
+            timer = 1200;
+            state = 3;
+            CallGoalHook();
+        }
+        return 1;
+    case 3:
+        behaviour |= (1u << 26) | (1u << 27) | (1u << 28);
+        rateOverride = float(cycles) * 0.025f + 0.825f;
+        if (timer > 0) --timer;
+        if (IsAtGoal() || timer == 0) state = 4;
+        break;
+    case 4: {
+        behaviour |= 1u << 27;
+        rateOverride = 0.0f;
+        float a[4] = {me.x, me.y, me.z, 0}, b[4] = {you.x, you.y, you.z, 0};
+        const bool sees = opponent != nullptr && d2 <= 100.0f &&
+                          ChaseSightBlocked(a, b, 1.15f, kChaseOpponentSightMask) == 0 &&
+                          IsChaseCorridorBlocked(a, b, 0.35f, 275, 1.15f) == 0;
+        if (sees || owner->state == 3) {
+            state = 5;
+            timer = 16;
+        }
+        break;
+    }
     case 5:
-    case 8: return new (std::nothrow) Tuned(f, g, kChaseGoAfter, m, kChaseSpeedScale, -1);
-    case 7:
-    case 16:
-    case 18:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 28:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-    case 38:
-    case 39: return new (std::nothrow) Tuned(f, g, kChaseRunAwayOneWay, m, kChaseSpeedScale, -1);
-    case 9: return new (std::nothrow) EscapePoint(f, g, m, 130);
-    case 10: return new (std::nothrow) Tuned(f, g, kChaseRunAwayOneWay, m, kChaseSpeedScale, 128);
-    case 11: return new (std::nothrow) PoliceRoof(f, g, m);
-    case 13: return new (std::nothrow) EscapePoint(f, g, m, -1);
-    case 14: return new (std::nothrow) Extra(f, g, kChaseGoAfter, m, kChaseSpeedScale, -1);
-    case 15:
-    case 21:
-    case 29: return new (std::nothrow) Tuned(f, g, kChaseRunAwayOneWay, m, kScale074, -1);
-    case 17: return new (std::nothrow) GroupPursuit(f, g, m, 129);
-    case 19: {
-        auto* c = new (std::nothrow) Tuned(f, g, kChaseRunAwayOneWay, m, kScale074, -1);
-        if (c != nullptr && f != nullptr) f->SetMovesetForKind(15, 126);
-        return c;
+        behaviour |= 1u << 27;
+        if (timer > 0 && opponent != nullptr) {
+            --timer;
+            const int32_t want = int32_t(std::lround(std::atan2(dx, dz) * (32768.0f / 3.14159265f)));
+            const int32_t diff = int16_t(uint16_t(want - int32_t(owner->m_angle)));
+            owner->SetAngle(int32_t(owner->m_angle) + diff / 3);
+            return 1;
+        }
+        ++cycles;
+        state = 0;
+        ScheduleReaction(0, 6);
+        if (d2 <= 2.25f * 2.25f) {
+            input->pressed |= kChaseActSpecial;
+            input->held |= 0x500;
+        } else if (cycles <= 2) {
+            input->pressed |= kChaseActSpecial;
+            input->held |= cycles == 1 ? 0x200 : 0x400;
+        }
+        return 1;
+    default: break;
     }
-    case 20: return new (std::nothrow) GroupPursuit(f, g, m, -1);
-    case 27: return new (std::nothrow) Tuned(f, g, kChaseRunAway, m, kScale05, -1);
-    case 30: return new (std::nothrow) PoliceTorigai(f, g, m);
-    default: return nullptr;
-    }
+    return CChaserControlEscapePoint::ComputeMove(input);
 }
+
+// The role classes and the per-character classes that only choose a movement type, a speed scale or a
+// motion set.
+template <int32_t Type, int32_t ScaleThousandths = 350, int32_t MotionSet = -1>
+class CChaserControlRole : public Tuned {
+public:
+    CChaserControlRole(Fighter* o, PathGroup* g, CChaserManager* m)
+        : Tuned(o, g, Type, m, float(ScaleThousandths) / 1000.0f, MotionSet) {}
+};
+class CChaserControlEscapeFree : public CChaserControlRole<kChaseRunAway> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlEscapeOneWay : public CChaserControlRole<kChaseRunAwayOneWay> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlPursuitFree : public CChaserControlRole<kChaseGoAfter> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlPolice : public CChaserControlRole<kChaseGoAfter> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlMannequin : public CChaserControlRole<kChaseRunAway> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlTutorial : public CChaserControlRole<kChaseRunAway> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlEnemy10 : public CChaserControlRole<kChaseRunAwayOneWay, 350, 128> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlEnemy15 : public CChaserControlRole<kChaseRunAwayOneWay, 259> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlEnemy16 : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
+class CChaserControlEnemy18 : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
+class CChaserControlEscapeOneWay19 : public CChaserControlRole<kChaseRunAwayOneWay, 259> {
+public:
+    CChaserControlEscapeOneWay19(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlRole(o, g, m) {
+        if (owner != nullptr) owner->SetMovesetForKind(15, 126);
+    }
+};
+class CChaserControlEscapeOneWay21 : public CChaserControlRole<kChaseRunAwayOneWay, 259> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlEscapeOneWay29 : public CChaserControlRole<kChaseRunAwayOneWay, 259> { using CChaserControlRole::CChaserControlRole; };
+class CChaserControlNozokiHigh : public CChaserControlRole<kChaseRunAway, 175> { using CChaserControlRole::CChaserControlRole; };
+// Story characters that run one way like the role class (kinds 22-26, 28, 31-39).
+class CChaserControlNinsou : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
+class CChaserControlVarnel : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
+class CChaserControlFushinsha : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
+class CChaserControlNozoki : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
+class CChaserControlKuinige : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
+class CChaserControlEnemy14 : public Extra {
+public:
+    CChaserControlEnemy14(Fighter* o, PathGroup* g, CChaserManager* m) : Extra(o, g, kChaseGoAfter, m, kChaseSpeedScale, -1) {}
+};
+class CChaserControlPursuitFree17 : public CChaserControlPursuitFree20 {
+public:
+    CChaserControlPursuitFree17(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlPursuitFree20(o, g, m, 129) {}
+};
+// The players' controls, one per protagonist.
+class CChaserControlHodan : public CChaserControlPlayer { using CChaserControlPlayer::CChaserControlPlayer; };
+class CChaserControlSekimon : public CChaserControlPlayer { using CChaserControlPlayer::CChaserControlPlayer; };
+class CChaserControlTorigai : public CChaserControlPlayer { using CChaserControlPlayer::CChaserControlPlayer; };
+class CChaserControlMinegawa : public CChaserControlPlayer { using CChaserControlPlayer::CChaserControlPlayer; };
+
+template <class T>
+IChaserControl* Make(Fighter* f, PathGroup* g, CChaserManager* m) {
+    return new (std::nothrow) T(f, g, m);
+}
+template <class T>
+IChaserControl* MakePlayer(Fighter* f, PathGroup* g, CChaserManager*) {
+    return new (std::nothrow) T(f, g);
+}
+
+using MakeControl = IChaserControl* (*)(Fighter*, PathGroup*, CChaserManager*);
+// Story characters whose own class only names them (kinds 23-26, 28, 32-34, 38, 39) run one way.
+constexpr MakeControl kMakers[40] = {
+    MakePlayer<CChaserControlHodan>, MakePlayer<CChaserControlSekimon>, MakePlayer<CChaserControlTorigai>,
+    MakePlayer<CChaserControlMinegawa>, Make<CChaserControlMannequin>, Make<CChaserControlPursuitFree>,
+    Make<CChaserControlEscapeFree>, Make<CChaserControlEscapeOneWay>, Make<CChaserControlPolice>,
+    Make<CChaserControlEscapePoint9>, Make<CChaserControlEnemy10>, Make<CChaserControlPoliceRoof>,
+    Make<CChaserControlTutorial>, Make<CChaserControlEscapePoint>, Make<CChaserControlEnemy14>,
+    Make<CChaserControlEnemy15>, Make<CChaserControlEnemy16>, Make<CChaserControlPursuitFree17>,
+    Make<CChaserControlEnemy18>, Make<CChaserControlEscapeOneWay19>, Make<CChaserControlPursuitFree20>,
+    Make<CChaserControlEscapeOneWay21>, Make<CChaserControlNinsou>, Make<CChaserControlEscapeOneWay>,
+    Make<CChaserControlEscapeOneWay>, Make<CChaserControlEscapeOneWay>, Make<CChaserControlEscapeOneWay>,
+    Make<CChaserControlNozokiHigh>, Make<CChaserControlEscapeOneWay>, Make<CChaserControlEscapeOneWay29>,
+    Make<CChaserControlPoliceTorigai>, Make<CChaserControlVarnel>, Make<CChaserControlEscapeOneWay>,
+    Make<CChaserControlEscapeOneWay>, Make<CChaserControlEscapeOneWay>, Make<CChaserControlFushinsha>,
+    Make<CChaserControlNozoki>, Make<CChaserControlKuinige>, Make<CChaserControlEscapeOneWay>,
+    Make<CChaserControlEscapeOneWay>,
+};
 
 }  // namespace chaser_factory_impl
 }  // namespace
@@ -507,7 +646,7 @@ IChaserControl* CreateChaserControl(Fighter* fighter, PathGroup* graph, CChaserM
     if (fighter == nullptr) return nullptr;
     const int32_t kind = ChaseKindOf(fighter);
     if (kind < 0 || kind > 39) return nullptr;
-    return chaser_factory_impl::MakeForKind(kind, fighter, graph, manager);
+    return chaser_factory_impl::kMakers[kind](fighter, graph, manager);
 }
 
 IChaserControl* CreateChaserControlOnPath(Fighter* owner, uint32_t pathEntityId) {

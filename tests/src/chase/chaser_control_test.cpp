@@ -356,4 +356,50 @@ TEST_F(ChaserControlTest, AKnockedDownSlotOutsideTheFightersIsRefused) {
     EXPECT_EQ(manager.knockedDownSlot, 31);
 }
 
+// Escape-point runners pick the farthest or second farthest unused escape point (bit 0 of the generator
+// chooses), take the nearer one when only it is left, start over when all are used, and mark the point
+// they reach.
+TEST_F(ChaserControlTest, EscapePointRunnersChooseAmongTheUnusedPoints) {
+    zelk_test::ChaseSectionWriter w;
+    w.PathDefinition(9, 0, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 10, 1});
+    w.FreePathPoint(20, {0, 0, 30, 1}, 0x100, 7).FreePathPoint(21, {0, 0, 15, 1}, 0x100, 8).FreePathPoint(22, {0, 0, 50, 1}, 0, 9);
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectPath section("t_path.bin");
+    section.header = image.data();
+    ChaseEntityNumberPool pool;
+    section.Build(&pool);
+    ASSERT_NE(section.GetGroup(), nullptr);
+    auto node = [](uint32_t n) { return dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(0x08000000u | n)); };
+    ASSERT_NE(node(20), nullptr);
+    ASSERT_NE(node(21), nullptr);
+    Chaser* c = Place<Chaser>(1, kRoleChaser, 0, 0, 13);
+    std::unique_ptr<IChaserControl> made(CreateChaserControl(c, section.GetGroup(), nullptr));
+    auto* control = dynamic_cast<CChaserControlBase*>(made.get());
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->movementType, kChaseRunToEscapePoints);
+    struct Case {
+        uint32_t seed;
+        bool farUsed, nearUsed;
+        uint32_t want;
+    };
+    const Case cases[] = {{1, false, false, 20}, {2, false, false, 21}, {1, true, false, 21}, {2, true, true, 21}, {3, true, true, 20}};
+    for (const Case& k : cases) {
+        node(20)->escapeUsed = k.farUsed;
+        node(21)->escapeUsed = k.nearUsed;
+        g_Random15State = k.seed;
+        control->goal = nullptr;
+        control->CallGoalHook();
+        EXPECT_EQ(control->GetGoal(), node(k.want)) << k.seed << k.farUsed << k.nearUsed;
+    }
+    control->goal = node(20);
+    node(20)->escapeUsed = false;
+    control->CallArrivalHook();
+    EXPECT_TRUE(node(20)->escapeUsed);
+    made.reset();
+    fm.reset();
+    section.Release(&pool);
+    section.header = nullptr;
+}
+
 }  // namespace
