@@ -595,10 +595,93 @@ class CChaserControlVarnel : public CChaserControlEscapeOneWay { using CChaserCo
 class CChaserControlFushinsha : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
 class CChaserControlNozoki : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
 class CChaserControlKuinige : public CChaserControlEscapeOneWay { using CChaserControlEscapeOneWay::CChaserControlEscapeOneWay; };
+// Kind 14: waits, then jumps at its pursuer once it is near and fights at close range.
 class CChaserControlEnemy14 : public Extra {
 public:
     CChaserControlEnemy14(Fighter* o, PathGroup* g, CChaserManager* m) : Extra(o, g, kChaseGoAfter, m, kChaseSpeedScale, -1) {}
+    int32_t ComputeMove(FighterInputRecord* input) override;
+
+    int32_t state = 0, timer = 0, attackCooldown = 0, stepCooldown = 0;
 };
+
+int32_t CChaserControlEnemy14::ComputeMove(FighterInputRecord* input) {
+    CActionChase* chase = GetChaseAction();
+    Fighter* opponent = ChaseOpponentOf(owner);
+    if (IsEnabled() == 0 || chase == nullptr || (chase->stateByte & kChaseStateDecided) != 0 || opponent == nullptr) {
+        SteerToward(input, navigator->steeringPoint, 0.0f, true);
+        behaviour &= ~(1u << 31);
+        return 1;
+    }
+    behaviour |= 1u << 30;
+    behaviour &= ~(1u << 31);
+    if (attackCooldown > 0) --attackCooldown;
+    if (stepCooldown > 0) --stepCooldown;
+    const ct::vec4 me = ChaseFighterPosition(owner), you = ChaseFighterPosition(opponent);
+    const float dx = you.x - me.x, dz = you.z - me.z, d2 = dx * dx + dz * dz;
+    const float gap = std::fabs(owner->GetPathDistance());
+    for (int32_t again = 0; again < 2; ++again) {
+        bool rerun = false;
+        switch (state) {
+        case 0:
+            if (owner->IsInChaseIntro() == 0) state = 1;
+            break;
+        case 1:
+            timer = Random15() % 60 + 60;
+            state = 2;
+            break;
+        case 2:
+            if (timer > 0) {
+                --timer;
+            } else if ((chase->stateByte & kChaseStatePlaced) != 0) {
+                state = 3;
+                rerun = true;
+            }
+            break;
+        case 3:
+            // The weapon this character takes up is a data name the weapon tables hold; it runs unarmed.
+            timer = Random15() % 60;
+            state = 4;
+            break;
+        case 4:
+            if (timer > 0)
+                --timer;
+            else if (gap < 10.0f)
+                state = 5;
+            break;
+        case 5:
+            if (owner->state == 23) {
+                state = 6;
+            } else {
+                input->pressed |= kChaseActJump;
+                ScheduleReaction(3, 1);
+            }
+            break;
+        case 6:
+            if (owner->state == 23) {
+                const int32_t want = int32_t(std::lround(std::atan2(dx, dz) * (32768.0f / 3.14159265f)));
+                owner->SetAngle(want);
+            } else {
+                state = 1;
+            }
+            break;
+        default: break;
+        }
+        if (!rerun) break;
+    }
+    if (d2 <= 1.5625f && attackCooldown == 0 && owner->state != 23) {
+        attackCooldown = 90;
+        input->pressed |= kChaseActSpecial;
+        input->held |= opponent->state == 0 && (opponent->facingWallHistory & 1u) == 0 ? 0x600 : 0x500;
+        return 1;
+    }
+    if (d2 < 1.0f && stepCooldown == 0) {
+        input->held = kChaseReqAbsolute;
+        stepCooldown = 30;
+        return 1;
+    }
+    if (stepCooldown > 0) behaviour |= 1u << 31;
+    return CChaserControlEnemy::ComputeMove(input);
+}
 class CChaserControlPursuitFree17 : public CChaserControlPursuitFree20 {
 public:
     CChaserControlPursuitFree17(Fighter* o, PathGroup* g, CChaserManager* m) : CChaserControlPursuitFree20(o, g, m, 129) {}

@@ -402,4 +402,25 @@ TEST_F(ChaserControlTest, EscapePointRunnersChooseAmongTheUnusedPoints) {
     section.header = nullptr;
 }
 
+// The group pursuers (kinds 17 and 20) start disabled and not awake until the chaser manager picks them;
+// kinds 9, 14 and 20 answer 1 as their extra value.
+TEST_F(ChaserControlTest, GroupPursuersStartHeldBack) {
+    struct Case {
+        uint8_t kind;
+        int32_t enabled, reacting, extra;
+    };
+    const Case cases[] = {{20, 0, 0, 1}, {17, 0, 0, 1}, {14, 1, 1, 1}, {9, 1, 1, 1}, {11, 1, 0, 0}, {5, 1, 1, 0}};
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0, c.kind);
+        std::unique_ptr<IChaserControl> made(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->IsEnabled(), c.enabled) << int(c.kind);
+        EXPECT_EQ(made->IsReacting(), c.reacting) << int(c.kind);
+        EXPECT_EQ(made->GetExtraValue(), c.extra) << int(c.kind);
+        made->SetLeadSlot(2);
+        EXPECT_EQ(made->GetLeadSlot(), 2);
+    }
+}
+
 }  // namespace
