@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "src/chase/chase_path_graph.h"
+#include "engine/collision/collision_world.h"
 #include "src/chase/chase_path_queries.h"
+#include "src/chase/chase_section_objects.h"
+#include "tests/support/chase_section_writer.h"
 #include "tests/src/fighter/chase_fixture.h"
 
 namespace {
@@ -284,6 +287,36 @@ TEST(ChaseSegmentParameter, ProjectsUnclampedAndAnswersZeroForAPoint) {
     EXPECT_FLOAT_EQ(ChaseSegmentParameter(a, b, p), 1.5f);
     EXPECT_FLOAT_EQ(ChaseSegmentParameter(a, b, q), -0.5f);
     EXPECT_FLOAT_EQ(ChaseSegmentParameter(a, a, p), 0.0f);
+}
+
+// The two sight tests of the signed distance each raise their own copies of the points: a wall that starts
+// above the raised line leaves the sight clear, so the straight distance wins over the long way round.
+TEST(ChasePathDistance, EachSightTestRaisesThePointsOnce) {
+    ct::reset_world(0);
+    zelk_test::ChaseSectionWriter w;
+    w.Shutter(1, {0, 2.0f, 5, 0}, 3.0f, 90.0f);  // a wall from 2 to 6 up, across the line
+    std::vector<uint8_t> image = w.Build(true);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectShutter shutter("wall.bin");
+    shutter.header = image.data();
+    shutter.Place(nullptr);
+    float high[4] = {0, 0, 0, 0}, highTo[4] = {0, 0, 10, 0};
+    ASSERT_EQ(IsChaseLineBlocked(high, highTo, kChaseDistanceSightMask, 2.3f), 1);  // the wall is there
+    EXPECT_FLOAT_EQ(high[1], 2.3f);  // raised in place
+    Graph g;
+    CChasePathNode* s = g.Node(0, 0);
+    CChasePathNode* goal = g.Node(0, 10);
+    CChasePathNode* round = g.Node(10, 5);
+    g.Edge(s, round);
+    g.Edge(round, goal);
+    const float sp[4] = {0, 0, 0, 0}, gp[4] = {0, 0, 10, 0};
+    float d = 0;
+    PathEdge* first = nullptr;
+    ASSERT_EQ(ChasePathDistance(&d, &first, nullptr, s, sp, goal, gp), 1);
+    EXPECT_FLOAT_EQ(d, 10.0f);
+    EXPECT_FLOAT_EQ(sp[1], 0.0f);
+    shutter.Release(nullptr);
+    shutter.header = nullptr;
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "src/chase/chase_navigator.h"
+#include "src/human.h"
 #include "src/chase/chaser_manager.h"
 #include "src/chase/chase_path_graph.h"
 #include "src/chase/chase_project_manager.h"
@@ -195,8 +197,8 @@ TEST_F(ChaserControlTest, AnObstacleExactlyAtTheReachIsAvoided) {
         if (c.avoided) EXPECT_NEAR(std::fabs(nav.steeringPoint.x - c.obstacleX), 0.9625f, 1e-4f);
         // Both sides are clear and equally long for an obstacle on the line: B (the minus side) wins ties.
         if (c.obstacleX == 0.0f) EXPECT_LT(nav.steeringPoint.x, 0.0f);
-        fm->aliveMask &= ~(SlotBit(slot - 1) | SlotBit(slot - 2));  // out of the next case's way
-        (void)obstacle;
+        obstacle->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
+        f->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
     }
 }
 
@@ -421,6 +423,32 @@ TEST_F(ChaserControlTest, GroupPursuersStartHeldBack) {
         made->SetLeadSlot(2);
         EXPECT_EQ(made->GetLeadSlot(), 2);
     }
+}
+
+// The nearby-human query lists passers-by within the radius (boundary included), never a fighter, and
+// starts its list afresh at every call, so a human is listed once however often the list is reused.
+TEST_F(ChaserControlTest, NearbyHumansAreListedOnceAndTheListIsReused) {
+    std::vector<std::unique_ptr<Human>> humans;
+    auto put = [&](float x, float z) {
+        humans.push_back(std::make_unique<Human>());
+        humans.back()->SetPositionRaw({x, 0.0f, z, 1.0f});
+        Human::UpdateSpatialKey(humans.back().get());
+        return humans.back().get();
+    };
+    Human* edge = put(3.0f, 0.0f);
+    put(3.01f, 0.0f);
+    Human* near = put(-1.0f, 1.0f);
+    Chaser* f = Place<Chaser>(1, kRoleChaser, 0.5f, 0.0f);
+    Human::UpdateSpatialKey(f);
+    ChaseHumanList list;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        CollectNearbyHumans(&list, ct::vec4{0, 0, 0, 0}, 3.0f, 0);
+        ASSERT_EQ(list.items.size(), 2u) << pass;
+        EXPECT_NE(std::find(list.items.begin(), list.items.end(), edge), list.items.end());
+        EXPECT_NE(std::find(list.items.begin(), list.items.end(), near), list.items.end());
+    }
+    for (auto& h : humans) g_pEntityManager->SpatialRemove(h.get());
+    g_pEntityManager->SpatialRemove(f);
 }
 
 }  // namespace
