@@ -273,6 +273,9 @@ TEST_F(ChaserControlTest, AChaserOnTheProjectGraphRunsAlongItsOneWayPath) {
     auto* control = dynamic_cast<CChaserControlEnemy*>(c->GetChaseControl());
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->graph, section.GetGroup());
+    auto* own = dynamic_cast<CChaserControlPlayer*>(p->GetChaseControl());  // the player owns one too
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->graph, section.GetGroup());
     EXPECT_EQ(control->movementType, kChaseRunAwayOneWay);
     c->SetChaseTarget(0);  // the chaser's set-up updates its control
     EXPECT_EQ(control->GetGoal(), node(3));
