@@ -194,7 +194,7 @@ CChaserManager* GetChaserManager() {
 
 bool IsEdgeClaimed(uint32_t edgeId) {
     CActionFighterManager* fm = GetFighterManager();
-    if (fm == nullptr) return false;
+    if (fm == nullptr || edgeId == 0) return false;  // a mode value of 0 claims nothing
     for (int32_t s = 0; s < kFighterSlots; ++s)
         if (IChaserControl* c = chaser_manager_impl::ControlOf(chaser_manager_impl::Live(fm, s)); c != nullptr && c->GetMode() == edgeId)
             return true;

@@ -454,4 +454,44 @@ TEST_F(ChaserControlTest, NearbyHumansAreListedOnceAndTheListIsReused) {
     g_pEntityManager->SpatialRemove(f);
 }
 
+// On the edge ahead: a jump feature (link attribute bit 0, taken by kind 1 in this direction) asks for a
+// jump, a climb feature (bit 1) for the climb move, and an edge another control claims makes the chaser stop.
+TEST_F(ChaserControlTest, TheEdgeAheadAsksForItsMoveOrAStopWhenClaimed) {
+    struct Case {
+        uint32_t attributes;
+        uint16_t forward;
+        bool claimed;
+        uint16_t pressed, held;
+    };
+    const Case cases[] = {{1, 1, false, kChaseActJump, 0x800}, {2, 1, false, kChaseActJump, 0x100},
+                          {1, 2, false, 0, 0},                 {1, 1, true, 0, 0}};
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        CChasePathNode a(EntityVec4{0, 0, 0, 0}, 1.0f), b(EntityVec4{0, 0, 10, 0}, 1.0f);
+        ChasePathLinkRecord link{};
+        link.attributes = c.attributes;
+        CChasePathEdge edge(&link, &a, &b);
+        edge.SetIdFromValue(0x09000100u + uint32_t(slot));
+        edge.forwardMask = c.forward;
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 1);
+        f->state = 0;
+        auto* control = new CChaserControlEnemy(f, nullptr, kChaseRunAway, nullptr);
+        f->control = control;
+        control->navigator->path.SetEdge(f, &a, &b, &edge);
+        if (c.claimed) {
+            Chaser* other = Place<Chaser>(slot++, kRoleChaser, 50, 50);
+            auto* holder = new CChaserControlEnemy(other, nullptr, kChaseRunAway, nullptr);
+            holder->SetMode(edge.GetId());
+            other->control = holder;
+        }
+        FighterInputRecord in;
+        control->GetMoveInput(&in);
+        EXPECT_EQ(in.pressed, c.pressed) << c.attributes << " " << c.forward << " " << c.claimed;
+        EXPECT_EQ(in.held, c.held);
+        if (c.claimed) EXPECT_EQ(in.stick, 0.0f);
+        control->navigator->path.SetEdge(f, nullptr, nullptr, nullptr);
+    }
+    EXPECT_FALSE(IsEdgeClaimed(0));  // a mode value of 0 claims nothing
+}
+
 }  // namespace
