@@ -1,4 +1,5 @@
-// Feeds chaser-type table images to the table parser and reads every row it accepts through all accessors.
+// Feeds chaser-type table images (either byte order) to the table parser and reads every row it accepts
+// through all accessors.
 // A read outside the image, a row count that disagrees with the image size, a leak or a crash is a finding.
 #include <cstdint>
 #include <vector>
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (row == nullptr) continue;
         sum += row->GetMaxGauge() + row->GetUseMode1() + row->GetUseMode4() + row->GetUseMode5() + row->GetUseMode7();
         sum += row->GetStumbleLoss(true) + row->GetStumbleLoss(false) + row->GetFlags();
+        sum += row->GetHealthThreshold() + row->GetRateHealthy() + row->GetRateHurt();
+        if (table.GetRecord(t) != row) __builtin_trap();
         for (uint32_t n = 0; n < 9; ++n) sum += row->GetSpeed(n, 0) + row->GetSpeed(n, 1);
     }
     g_chaserTypeSink = sum;

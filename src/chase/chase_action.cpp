@@ -247,9 +247,12 @@ void CActionChase::OnProjectReady() {
 void CActionChase::BeginChase() {
     if (stateByte & kChaseStateActive) return;
     stateByte |= kChaseStateActive;
-    if (chaserManager == nullptr) chaserManager = new (std::nothrow) CChaserManager();
+    if (chaserManager == nullptr) chaserManager = CreateChaserManager();
     CActionFighterManager* m = chase_action_impl::Fighters();
     if (m == nullptr) return;
+    // Every runner moves on the project's chase path graph.
+    if (const uint32_t pathId = ChaseProjectPathGroupId(projectManager); pathId != 0)
+        for (uint32_t& path : runnerPaths) path = pathId;
     m->StartChaseForAll();
     for (int32_t s = 0; s < kFighterSlots; ++s)
         if (Fighter* f = m->IsLive(s) ? m->GetFighter(s) : nullptr) vitalitySprings[s].current = float(f->GetChaseStamina());

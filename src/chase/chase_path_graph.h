@@ -34,6 +34,7 @@ public:
     CChasePathNode* pathPrevious = nullptr;
     CChasePathNode* pathNext = nullptr;
     uint32_t scratch = 0;
+    bool escapeUsed = false;  // an escape point a runner already reached
 };
 
 class CChasePathEdge : public PathEdge {

@@ -152,7 +152,7 @@ void Chaser::RepositionOnPath(float distance) {
     if (node == nullptr) return;
     float point[4] = {};
     ChasePathEdge* edge = nullptr;
-    if (!CChasePathFinder().FindPointAt(node, distance, point, &edge)) return;
+    if (!ChasePathPointAt(node, distance, point, &edge)) return;
     for (int32_t s = 0; s < 32; ++s) {
         Fighter* f = manager->GetFighter(s);
         if (f == nullptr || f == this || f->IsDead()) continue;
@@ -224,8 +224,9 @@ void Chaser::PredictPosition(float* out, float frames) {
 }
 
 void Chaser::UpdatePathNode(bool force) {
-    if (control != nullptr)
+    if (control != nullptr) {
         if (ChasePathEdge* edge = control->GetPathEdgeInfo()) pathNodeId = edge->id;
+    }
     if (pathNodeId == 0) Fighter::UpdatePathNode(force);
 }
 
@@ -313,6 +314,21 @@ bool Chaser::RunChaseMoves() {
             ChasePathNode* cur = control != nullptr ? control->GetCurrentPathNode() : nullptr;
             ChasePathNode* next = control != nullptr ? control->GetNextPathNode() : nullptr;
             ChasePathEdge* edge = cur != nullptr && next != nullptr ? cur->FindEdgeTo(next) : nullptr;
+            if (edge == nullptr && control != nullptr) {
+                // On the chase project's graph: claim the edge ahead unless another control holds it.
+                const uint32_t id = ChaseControlEdgeId(control);
+                if (id == 0 || IsPathEdgeBusy(id)) return false;
+                SetMotionCollision(this, false);
+                control->SetMode(id);
+                const CChasePathNode* from = control->GetCurrentChaseNode();
+                const CChasePathNode* to = control->GetNextChaseNode();
+                const uint32_t a = ChaseNodeEntityId(from), b = ChaseNodeEntityId(to);
+                if (b1 && HasKey(this, 96))
+                    RequestChaseSpecial(10, a, b);
+                else if (b4 && HasKey(this, 97))
+                    RequestChaseSpecial(11, a, b);
+                return false;
+            }
             if (edge == nullptr || IsPathEdgeBusy(edge->id)) return false;
             SetMotionCollision(this, false);
             control->SetMode(edge->id);

@@ -237,8 +237,12 @@ void Fighter::UpdatePathNode(bool force) {
         if (((fighter_chase::GameFrameCounter() >> bit) & 1) == 0) return;
     }
     auto* path = dynamic_cast<ChasePath*>(fighter_chase::FindEntity(pathEntityId));
-    if (path == nullptr) return;
     const float p[4] = {m_position.x, m_position.y, m_position.z, 0.0f};
+    if (path == nullptr) {
+        // The chase project's path graph.
+        if (const uint32_t id = ChaseGroupNearestNodeId(pathEntityId, p); id != 0) pathNodeId = id;
+        return;
+    }
     ChasePathNode* node = path->FindNearestNode(p, 1);
     pathNodeId = node != nullptr ? node->GetId() : 0;
 }
@@ -247,7 +251,19 @@ void Fighter::UpdateChaseRoute() {
     routeNodeId = 0;
     if (chaseTarget == kNoSlot) return;
     auto* path = dynamic_cast<ChasePath*>(fighter_chase::FindEntity(pathEntityId));
-    if (path == nullptr) return;
+    if (path == nullptr) {
+        // The chase project's path graph: the signed path distance to the target.
+        Fighter* target = chaseTarget != slot && manager != nullptr ? manager->GetFighter(chaseTarget) : nullptr;
+        float gap = 0.0f;
+        uint32_t first = 0;
+        if (chaseTarget == slot) {
+            pathDistance = 0.0f;
+        } else if (fighter_chase::IsLive(target) && ChaseMeasureGap(this, target, &gap, &first)) {
+            pathDistance = gap;
+            routeNodeId = first;
+        }
+        return;
+    }
     if (chaseTarget == slot) {
         pathDistance = 0.0f;
         return;

@@ -12,6 +12,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/motion/fighter_motion.h"
+#include "src/onigokko/chase_event.h"
 
 namespace {
 namespace fighter_step {
@@ -310,6 +311,12 @@ void Fighter::UpdateState() {
         UpdateChaseRoute();
         UpdateChaseMarker();
         UpdateChaseTargetInfo(false);
+        // The player's chase control follows it along the chase graph every frame.
+        if (IsProtagonist())
+            if (IChaserControl* control = GetChaseControl()) {
+                control->Update(0);
+                control->UpdateMove();
+            }
     }
     // Off the ground: the fighter falls.
     if (IsAirborne(0.8f) && requestedState != kStateFall) {

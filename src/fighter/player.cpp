@@ -9,6 +9,7 @@
 #include "src/motion/entity_motion.h"
 #include "src/motion/fighter_motion.h"
 #include "src/mission/scenario_state.h"
+#include "src/onigokko/chase_event.h"
 #include "src/save_data/game_data.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/save_data/protagonist_record.h"
@@ -82,6 +83,8 @@ bool IsSpecialHeld(const Player::HeldView* h, int32_t paramKind, int32_t subKind
 Player::Player(const FighterSpawnRecord& record, CActionFighterManager* owner) : Fighter(record, owner) {}
 
 Player::~Player() {
+    delete chaseControl;
+    chaseControl = nullptr;
     // The links drop out of their instances' lists in the order they were declared to end: timed, aura,
     // overlay, limb.
     for (PtcLink& l : timedEffects) l.reset(nullptr);

@@ -154,6 +154,10 @@ public:
     // the hands and the moveset.
     void EnterChaseMode(uint32_t pathId, bool pursuer) override;
     void LeaveChaseMode() override;
+    // On the chase project's graph the player owns a chase control: it keeps the route and the goal that
+    // the guide and the chase read (the pad steers the player).
+    IChaserControl* GetChaseControl() override { return chaseControl; }
+    IChaserControl* chaseControl = nullptr;  // owned
     void ScriptedEnter() override;
     // Plays a talk emotion on the human's talk-emotion module (nothing without one).
     void PlayTalkEmotion(int32_t emotion, int32_t a, int32_t b, int32_t c);

@@ -75,6 +75,8 @@ int32_t Player::CanStartHeatAction() {
 
 void Player::EnterChaseMode(uint32_t pathId, bool pursuer) {
     Fighter::EnterChaseMode(pathId, pursuer);
+    delete chaseControl;
+    chaseControl = CreateChaserControlOnPath(this, pathId);
     if (CHActInterfaceFighter* hact = player_actions::Interface(this)) {
         hact->SetEntryList(1, 0);
         if (chaseFlags & (1u << 28)) {
@@ -97,6 +99,8 @@ void Player::LeaveChaseMode() {
     const int32_t idle = GetIdleMoveset(0);
     if (moveset != idle) moveset = idle;
     if (CHActInterfaceFighter* hact = player_actions::Interface(this)) hact->SetEntryList(0, 0);
+    delete chaseControl;
+    chaseControl = nullptr;
     Fighter::LeaveChaseMode();
 }
 

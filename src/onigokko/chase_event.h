@@ -1,10 +1,9 @@
 // What the fighters use of the chase events: the chase-event action (189) with its chaser-type table,
 // flags, saved gauge and shared chaser record; the chase HUD (its 30 badges) and guide; the chase path
 // entities, their nodes and edges; the chase controllers (IChaserControl) and their factory; the project's
-// chaser records.
-// Minimal for now: the chase controllers and the fighters' path come with the chase routing (subsystem 36).
-// The path answers nearest nodes and routes over its node graph, and the controller factory is a hook the
-// chase controllers (or a test) install.
+// chaser records. The chase controls and their factory are the chase routing's; a chase runs on the
+// project's chase path group, and the small ChasePath graph below only answers for fighters put on one
+// directly (nearest nodes and routes over its node graph). A test may install its own control factory.
 #pragma once
 
 #include <cmath>
@@ -119,49 +118,49 @@ public:
 
 // The point at a distance along the path from a node, with the edge it lies on. Minimal for now: walks
 // edges away from the node (first edge of each node not walked back) and interpolates on the last one.
-class CChasePathFinder {
-public:
-    bool FindPointAt(ChasePathNode* start, float distance, float* point, ChasePathEdge** edge) const {
-        if (start == nullptr) return false;
-        ChasePathNode* at = start;
-        ChasePathNode* prev = nullptr;
-        float left = distance;
-        *edge = nullptr;
-        for (int guard = 0; guard < 1024; ++guard) {
-            ChasePathEdge* next = nullptr;
-            for (ChasePathEdge* e : at->edges)
-                if (e != nullptr && (e->ends[0] == at ? e->ends[1] : e->ends[0]) != prev) {
-                    next = e;
-                    break;
-                }
-            if (next == nullptr) break;
-            ChasePathNode* o = next->ends[0] == at ? next->ends[1] : next->ends[0];
-            if (o == nullptr) break;
-            const float dx = o->m_position.x - at->m_position.x, dy = o->m_position.y - at->m_position.y,
-                        dz = o->m_position.z - at->m_position.z;
-            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-            *edge = next;
-            if (len >= left && len > 0.0f) {
-                const float t = left / len;
-                point[0] = at->m_position.x + dx * t;
-                point[1] = at->m_position.y + dy * t;
-                point[2] = at->m_position.z + dz * t;
-                point[3] = 0.0f;
-                return true;
+inline bool ChasePathPointAt(ChasePathNode* start, float distance, float* point, ChasePathEdge** edge) {
+    if (start == nullptr) return false;
+    ChasePathNode* at = start;
+    ChasePathNode* prev = nullptr;
+    float left = distance;
+    *edge = nullptr;
+    for (int guard = 0; guard < 1024; ++guard) {
+        ChasePathEdge* next = nullptr;
+        for (ChasePathEdge* e : at->edges)
+            if (e != nullptr && (e->ends[0] == at ? e->ends[1] : e->ends[0]) != prev) {
+                next = e;
+                break;
             }
-            left -= len;
-            prev = at;
-            at = o;
+        if (next == nullptr) break;
+        ChasePathNode* o = next->ends[0] == at ? next->ends[1] : next->ends[0];
+        if (o == nullptr) break;
+        const float dx = o->m_position.x - at->m_position.x, dy = o->m_position.y - at->m_position.y,
+                    dz = o->m_position.z - at->m_position.z;
+        const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+        *edge = next;
+        if (len >= left && len > 0.0f) {
+            const float t = left / len;
+            point[0] = at->m_position.x + dx * t;
+            point[1] = at->m_position.y + dy * t;
+            point[2] = at->m_position.z + dz * t;
+            point[3] = 0.0f;
+            return true;
         }
-        point[0] = at->m_position.x;
-        point[1] = at->m_position.y;
-        point[2] = at->m_position.z;
-        point[3] = 0.0f;
-        return true;
+        left -= len;
+        prev = at;
+        at = o;
     }
-};
+    point[0] = at->m_position.x;
+    point[1] = at->m_position.y;
+    point[2] = at->m_position.z;
+    point[3] = 0.0f;
+    return true;
+}
+
 
 // ---- controllers
+
+class CChasePathNode;
 
 // A chase controller: thinks for its fighter, steers it along the path and writes its input record.
 class IChaserControl {
@@ -186,6 +185,31 @@ public:
     virtual int32_t IsInRange() = 0;
     virtual void ScheduleReaction(int32_t reaction, int32_t delay) = 0;
     virtual int32_t HasClearShot() = 0;
+
+    // ---- the rest of the chase controls' operations. The ones above are, in the controls' own terms: the
+    // vault target id (GetStateValue), the speed scale (GetBodyRadius), the order (GetParamA) and the
+    // low-vitality test (IsInRange). Controls that do not run on the chase path graph keep these defaults.
+    virtual void GetTargetPosition(float* out) {
+        for (int i = 0; i < 4; ++i) out[i] = 0.0f;
+    }
+    virtual CChasePathNode* GetNearerEdgeNode() { return nullptr; }
+    virtual CChasePathNode* GetCurrentChaseNode() { return nullptr; }
+    virtual CChasePathNode* GetNextChaseNode() { return nullptr; }
+    virtual void Notify() {}
+    virtual int32_t CanAct() { return 1; }
+    virtual CChasePathNode* GetStartNode() { return nullptr; }
+    virtual int32_t IsReacting() { return 1; }
+    virtual void SetEnabled(int32_t /*on*/) {}
+    virtual int32_t IsEnabled() { return 1; }
+    virtual void SetKeepDistance(int32_t /*enabled*/, float /*distance*/) {}
+    virtual void SetInputSuppressed(int32_t /*on*/) {}
+    virtual int32_t GetExtraValue() { return 0; }
+    virtual void SetOrder(int32_t /*order*/) {}
+    virtual void ScheduleAction(int32_t /*line*/, int32_t /*delay*/) {}
+    virtual void SetLeadSlot(int32_t /*slot*/) {}
+    virtual int32_t GetLeadSlot() { return 3; }
+    virtual void ForceVitalityLow(int32_t /*frames*/) {}
+    virtual void SetGiveUp(int32_t /*frames*/) {}
 };
 
 // The shared chaser record of the chase-event action, handed to every controller.
@@ -195,12 +219,22 @@ struct ChaseSharedRecord {
 
 using ChaserControlFactory = IChaserControl* (*)(int32_t type, Fighter* owner, uint32_t pathEntityId,
                                                  ChaseSharedRecord* shared);
-// The controller classes belong to the chase events; they (or a test) install the factory.
+// A test may install its own factory; without one the chase controls' factory makes the control of the
+// fighter's chase kind on the chase path group of that id (none when the id names no chase path group).
 inline ChaserControlFactory ChaserControlFactoryStandIn = nullptr;
+IChaserControl* CreateChaserControlOnPath(Fighter* owner, uint32_t pathEntityId);
+// On a chase path group (the project's graph): the id of the node nearest the position in clear sight, else
+// the nearest (0 when the id names no group or it has no node); and the signed path distance from a fighter
+// to another with the id of the route's first edge (false when a node or the group cannot be looked up).
+uint32_t ChaseGroupNearestNodeId(uint32_t pathEntityId, const float* position);
+bool ChaseMeasureGap(Fighter* from, Fighter* to, float* gap, uint32_t* firstEdgeId);
+// The edge between the chase graph nodes the control's navigator runs from and to, 0 without one.
+uint32_t ChaseControlEdgeId(IChaserControl* control);
+uint32_t ChaseNodeEntityId(const CChasePathNode* node);
 // A controller for a chaser type (0-3 protagonists, 4 the tutorial dummy, others per pattern), or null.
 inline IChaserControl* CreateChaserControl(int32_t type, Fighter* owner, uint32_t pathEntityId, ChaseSharedRecord* shared) {
     return ChaserControlFactoryStandIn != nullptr ? ChaserControlFactoryStandIn(type, owner, pathEntityId, shared)
-                                                  : nullptr;
+                                                  : CreateChaserControlOnPath(owner, pathEntityId);
 }
 
 // ---- the chase-event action

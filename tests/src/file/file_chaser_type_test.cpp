@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/support/chaser_type_writer.h"
 
 namespace {
@@ -58,7 +60,9 @@ TEST(ChaserTypeTable, RefusesHeadersAndCountsThatDoNotFit) {
     const Case cases[] = {
         {"empty", {}, false, 0},
         {"short header", {1, 0, 0}, false, 0},
-        {"no rows", {0, 0, 0, 0}, true, 0},
+        {"header cut at 31 bytes", std::vector<uint8_t>(31, 0), false, 0},
+        {"no rows", std::vector<uint8_t>(32, 0), true, 0},
+        {"big-endian count past the rows", zelk_test::ChaserTypeWriter().BigEndian().Row(row).Build(2), false, 0},
         {"two rows", two, true, 2},
         {"one byte short", cut, false, 0},
         {"trailing bytes", trailing, true, 2},
@@ -72,6 +76,53 @@ TEST(ChaserTypeTable, RefusesHeadersAndCountsThatDoNotFit) {
         EXPECT_EQ(t.Parse(c.image.empty() ? nullptr : c.image.data(), c.image.size()), c.ok) << c.what;
         EXPECT_EQ(t.GetRowCount(), c.rows) << c.what;
     }
+}
+
+// The same rows written little-endian and big-endian (flag at byte 5) read alike: every swapped field is
+// turned, the bytes at 18-33 and 66-67 are taken as stored.
+TEST(ChaserTypeTable, BigAndLittleEndianImagesGiveIdenticalRows) {
+    zelk_test::ChaserTypeRowSpec a;
+    a.maxGauge = 0x0102;
+    a.useMode1 = 0x0304;
+    a.useMode7 = 0x0506;
+    a.stumbleOn = 0x0708;
+    a.unread14 = 0x090A;
+    a.unread16 = 0x0B0C;
+    a.healthThreshold = 40;
+    a.rateHealthy = 95;
+    a.rateHurt = 70;
+    a.unread21 = 0xA5;
+    for (uint16_t n = 0; n < 8; ++n) {
+        a.speeds[n][0] = uint16_t(0x1000 + n);
+        a.speeds[n][1] = uint16_t(0x2000 + n * 0x101);
+    }
+    a.unread66 = 0x5A;
+    a.unread67 = 0xC3;
+    a.flags = 0x000001C9u;
+    zelk_test::ChaserTypeRowSpec b;
+    b.flags = 0x80000000u;
+    const auto little = zelk_test::ChaserTypeWriter().Row(a).Row(b).Build();
+    const auto big = zelk_test::ChaserTypeWriter().BigEndian().Row(a).Row(b).Build();
+    ASSERT_NE(little, big);
+    ChaserTypeTable lt, bt;
+    ASSERT_TRUE(lt.Parse(little.data(), little.size()));
+    ASSERT_TRUE(bt.Parse(big.data(), big.size()));
+    ASSERT_EQ(bt.GetRecordCount(), 2u);
+    for (int32_t i = 0; i < 2; ++i)
+        EXPECT_EQ(0, std::memcmp(lt.GetRecord(i)->bytes, bt.GetRecord(i)->bytes, kChaserTypeRowBytes)) << i;
+    const ChaserTypeRow* r = bt.GetRecord(0);
+    EXPECT_EQ(r->GetMaxGauge(), 0x0102);
+    EXPECT_EQ(r->GetHealthThreshold(), 40);
+    EXPECT_EQ(r->GetRateHealthy(), 95);
+    EXPECT_EQ(r->GetRateHurt(), 70);
+    EXPECT_EQ(r->bytes[21], 0xA5);
+    EXPECT_EQ(r->bytes[66], 0x5A);
+    EXPECT_EQ(r->bytes[67], 0xC3);
+    EXPECT_EQ(r->GetSpeed(3, 0), 0x1003);
+    EXPECT_EQ(r->GetSpeed(3, 1), 0x2303);
+    EXPECT_EQ(r->GetFlags(), 0x1C9u);
+    EXPECT_EQ(bt.GetRecord(1)->GetFlags(), 0x80000000u);
+    EXPECT_EQ(bt.GetRecord(2), nullptr);  // an index at the count is refused
 }
 
 }  // namespace

@@ -1,0 +1,497 @@
+#include "src/chase/chaser_control.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "src/chase/chase_navigator.h"
+#include "src/human.h"
+#include "src/chase/chaser_manager.h"
+#include "src/chase/chase_path_graph.h"
+#include "src/chase/chase_project_manager.h"
+#include "tests/src/fighter/chase_fixture.h"
+#include "tests/support/chase_section_writer.h"
+
+namespace {
+
+class ChaserControlTest : public chase_test::ChaseWorldTest {
+protected:
+    // A chaser whose chaser type row reads the given rates (pairs of distance x 100 and rate percent).
+    Chaser* Runner(int32_t slot, uint8_t threshold, uint8_t healthy, uint8_t hurt,
+                   std::vector<std::pair<uint16_t, uint16_t>> pairs) {
+        Chaser* c = Place<Chaser>(slot, kRoleChaser, 0, 0);
+        zelk_test::ChaserTypeRowSpec row;
+        row.healthThreshold = threshold;
+        row.rateHealthy = healthy;
+        row.rateHurt = hurt;
+        for (auto& p : row.speeds) p[0] = 0, p[1] = kChaserTypeEmptyRate;
+        for (size_t i = 0; i < pairs.size(); ++i) row.speeds[i][0] = pairs[i].first, row.speeds[i][1] = pairs[i].second;
+        const auto image = zelk_test::ChaserTypeWriter().BigEndian().Row(row).Build();
+        ChaserTypeTable t;
+        EXPECT_TRUE(t.Parse(image.data(), image.size()));
+        c->chaseParams = *t.GetRecord(0);
+        return c;
+    }
+};
+
+// The run rate: the base rate a from byte 19 above the health threshold (byte 18) and byte 20 at or below
+// it; the first valid pair whose distance reaches the gap scales it, the last valid pair past every one,
+// and no valid pair leaves a / 100. A worn-out chaser runs at 0.8.
+TEST_F(ChaserControlTest, TheRunRateFollowsHealthAndTheGapTable) {
+    using Pairs = std::vector<std::pair<uint16_t, uint16_t>>;
+    struct Case {
+        const char* what;
+        Pairs pairs;
+        int32_t hp;
+        float gap;
+        bool wornOut;
+        float want;
+    };
+    const Case cases[] = {
+        {"all rates empty", {}, 100, 4.0f, false, 0.9f},
+        {"health at the threshold", {}, 50, 4.0f, false, 0.6f},
+        {"health above it", {}, 51, 4.0f, false, 0.9f},
+        {"gap equal to the first distance", {{300, 50}, {800, 100}}, 100, 3.0f, false, 0.45f},
+        {"gap between", {{300, 50}, {800, 100}}, 100, 5.0f, false, 0.9f},
+        {"gap past every pair", {{300, 50}, {800, 80}}, 100, 20.0f, false, 0.72f},
+        {"an empty pair inside the valid ones", {{300, 50}, {0, 0xFFFF}, {800, 80}}, 100, 5.0f, false, 0.72f},
+        {"negative gap", {{300, 50}, {800, 80}}, 100, -2.0f, false, 0.45f},
+        {"worn out", {{300, 50}}, 100, 1.0f, true, 0.8f},
+    };
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        Chaser* f = Runner(slot++, 50, 90, 60, c.pairs);
+        f->status->maxHp = 100;
+        f->status->hp = uint16_t(c.hp);
+        f->pathDistance = c.gap;
+        CChaserControlEnemy control(f, nullptr, kChaseRunAway, nullptr);
+        if (c.wornOut) control.SetGiveUp(10);
+        EXPECT_NEAR(control.GetRunSpeedRate(), c.want, 1e-5f) << c.what;
+    }
+}
+
+// A chaser blocked 32 frames in a row is reset (state 3) even when fresh; a worn-out one after 26.
+TEST_F(ChaserControlTest, BlockedFramesPutTheChaserIntoTheResetState) {
+    struct Case {
+        bool wornOut;
+        int32_t quiet, resetAt;
+    };
+    const Case cases[] = {{false, 31, 32}, {true, 25, 26}};
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        Chaser* f = Runner(slot++, 0, 100, 100, {});
+        CChaserControlEnemy control(f, nullptr, kChaseRunAway, nullptr);
+        if (c.wornOut) control.SetGiveUp(1000);
+        f->requestedState = -1;
+        for (int32_t i = 1; i <= c.resetAt; ++i) {
+            f->facingWallHistory = 1;  // running into the wall it faces
+            FighterInputRecord in;
+            control.GetMoveInput(&in);
+            EXPECT_EQ(f->requestedState == 3, i == c.resetAt) << c.wornOut << " frame " << i;
+            if (i < c.resetAt) f->requestedState = -1;
+        }
+        EXPECT_EQ(control.blockedEpisodes, 1);
+        f->facingWallHistory = 0;
+        f->pathDistance = 4.0f;
+        FighterInputRecord in;
+        control.GetMoveInput(&in);
+        EXPECT_EQ(control.blockedFrames, 0);
+        EXPECT_EQ(control.blockedEpisodes, 0);  // a gap above 3 forgets the episodes
+    }
+}
+
+TEST_F(ChaserControlTest, SuppressedInputAndThePlayerControlAnswerZero) {
+    Chaser* f = Runner(1, 0, 100, 100, {});
+    CChaserControlEnemy enemy(f, nullptr, kChaseRunAway, nullptr);
+    enemy.SetInputSuppressed(1);
+    FighterInputRecord in;
+    in.stick = 5.0f;
+    enemy.GetMoveInput(&in);
+    EXPECT_EQ(in.stick, 0.0f);
+    EXPECT_EQ(in.pressed | in.held | in.relativeAngle | in.absoluteAngle, 0);
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0);
+    CChaserControlPlayer player(p, nullptr);
+    in.stick = 1.0f;
+    player.GetMoveInput(&in);
+    EXPECT_EQ(in.stick, 0.0f);
+    EXPECT_EQ(player.IsGivingUp(), 1);
+    EXPECT_EQ(player.GetLeadSlot(), 3);
+    EXPECT_FLOAT_EQ(player.GetBodyRadius(), 0.35f);
+    EXPECT_EQ(player.movementType, kChaseRunAway);
+}
+
+// The factory: the player gets its protagonist's class whatever kind it stores; kinds above 39 make none.
+TEST_F(ChaserControlTest, TheFactoryMakesAControlByChaseKind) {
+    struct Case {
+        uint8_t kind;
+        bool made;
+        int32_t movementType;
+        float scale;
+    };
+    const Case cases[] = {{4, true, kChaseRunAway, 0.35f},       {5, true, kChaseGoAfter, 0.35f},
+                          {7, true, kChaseRunAwayOneWay, 0.35f}, {13, true, kChaseRunToEscapePoints, 0.35f},
+                          {15, true, kChaseRunAwayOneWay, 0.259f}, {27, true, kChaseRunAway, 0.175f},
+                          {39, true, kChaseRunAwayOneWay, 0.35f}, {40, false, 0, 0.0f},
+                          {200, false, 0, 0.0f}};
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0, c.kind);
+        std::unique_ptr<IChaserControl> made(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_EQ(made != nullptr, c.made) << int(c.kind);
+        if (!made) continue;
+        auto* base = dynamic_cast<CChaserControlBase*>(made.get());
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->movementType, c.movementType) << int(c.kind);
+        EXPECT_NEAR(made->GetBodyRadius(), c.scale, 1e-6f) << int(c.kind);
+        EXPECT_NE(dynamic_cast<CChaserControlEnemy*>(made.get()), nullptr);
+    }
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0, 33);
+    std::unique_ptr<IChaserControl> player(CreateChaserControl(p, nullptr, nullptr));
+    EXPECT_NE(dynamic_cast<CChaserControlPlayer*>(player.get()), nullptr);
+}
+
+TEST(ChaseStickResponse, TheCurveAndItsInverseMeetAtTheBreaks) {
+    const float speeds[] = {0.0f, 0.1f, 0.25f, 0.4f, 0.5f, 0.6f, 0.75f, 0.9f, 1.0f};
+    for (float s : speeds) EXPECT_NEAR(ChaseStickToSpeed(ChaseSpeedToStick(s)), s, 1e-5f) << s;
+    EXPECT_NEAR(ChaseSpeedToStick(0.5f), 0.9f, 1e-6f);
+    EXPECT_NEAR(ChaseSpeedToStick(0.75f), 0.95f, 1e-6f);
+    EXPECT_NEAR(ChaseSpeedToStick(1.0f), 1.0f, 1e-5f);
+}
+
+// In the empty world a fighter sees the far end at once: the nearer waypoints go and the fighter's own
+// position is kept behind the last one as the return point.
+TEST_F(ChaserControlTest, AFighterThatSeesTheFarEndDropsTheNearerWaypoints) {
+    Chaser* f = Place<Chaser>(1, kRoleChaser, 0, 0);
+    ChaseWaypointList w;
+    w.SetLine(f, ct::vec4{0, 0, 0, 0}, ct::vec4{0, 0, 8, 0}, 5);
+    EXPECT_EQ(w.count, 1u);
+    EXPECT_FLOAT_EQ(w.entries[0].position.z, 8.0f);
+    EXPECT_EQ(w.entries[1].valid, 1u);
+    EXPECT_FLOAT_EQ(w.entries[1].position.z, 0.0f);
+    for (uint32_t i = 2; i < kChaseWaypointRoom; ++i) EXPECT_EQ(w.entries[i].valid, 0u) << i;
+    EXPECT_FLOAT_EQ(w.GetLast().z, 8.0f);
+    ChaseWaypointList none;
+    EXPECT_FLOAT_EQ(none.GetLast().z, 0.0f);
+}
+
+// The obstacle test is inclusive: an obstacle exactly 0.7 from the segment to the target is avoided. A
+// fighter with a chase slot and no opponent steers for the goal and avoids every other live fighter.
+TEST_F(ChaserControlTest, AnObstacleExactlyAtTheReachIsAvoided) {
+    struct Case {
+        float obstacleX;
+        bool avoided;
+    };
+    const Case cases[] = {{0.7f, true}, {0.71f, false}, {0.0f, true}};
+    int32_t slot = 0;
+    for (const Case& c : cases) {
+        Chaser* obstacle = Place<Chaser>(slot++, kRoleChaser, c.obstacleX, 5);
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0);
+        f->chaseFlags |= 1u << 28;
+        CChaseFighterNavigator nav(nullptr);
+        CChasePathNode goal(EntityVec4{0, 0, 10, 0}, 1.0f);
+        nav.Update(f, &goal);
+        const bool moved = nav.steeringPoint.x != 0.0f || nav.steeringPoint.z != 10.0f;
+        EXPECT_EQ(moved, c.avoided) << c.obstacleX;
+        if (c.avoided) EXPECT_NEAR(std::fabs(nav.steeringPoint.x - c.obstacleX), 0.9625f, 1e-4f);
+        // Both sides are clear and equally long for an obstacle on the line: B (the minus side) wins ties.
+        if (c.obstacleX == 0.0f) EXPECT_LT(nav.steeringPoint.x, 0.0f);
+        obstacle->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
+        f->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
+    }
+}
+
+// Scene kind 9 ranks chasers that are not reacting by their slot; only the three first run.
+TEST_F(ChaserControlTest, ACrowdedSceneEnablesOnlyTheThreeFirst) {
+    fm->battleEventIndex = 9;
+    Place<Player>(0, kRolePlayer, 0, 0);
+    std::vector<Chaser*> chasers;
+    for (int32_t s = 1; s <= 5; ++s) {
+        Chaser* c = Place<Chaser>(s, kRoleChaser, float(s), 0);
+        c->chaseFlags |= 1u << 31;  // taking part in the chase
+        c->SetChaseTarget(0);
+        auto* control = new CChaserControlEnemy(c, nullptr, kChaseRunAway, nullptr);
+        control->controlBits = 0;  // not reacting
+        c->control = control;
+        chasers.push_back(c);
+    }
+    CChaserManager manager;
+    manager.Update();
+    for (int32_t i = 0; i < 5; ++i) {
+        auto* control = static_cast<CChaserControlEnemy*>(chasers[size_t(i)]->control);
+        EXPECT_EQ(control->order, i);
+        EXPECT_EQ(control->IsEnabled(), i < 3 ? 1 : 0) << i;
+    }
+    EXPECT_EQ(manager.updates, 1u);
+}
+
+// The long-chase manager gives each empty lead slot to exactly one enabled chaser.
+TEST_F(ChaserControlTest, EachEmptyLeadSlotGoesToOneEnabledChaser) {
+    Place<Player>(0, kRolePlayer, 0, 0);
+    std::vector<CChaserControlEnemy*> controls;
+    for (int32_t s = 1; s <= 5; ++s) {
+        Chaser* c = Place<Chaser>(s, kRoleChaser, float(s), 0);
+        c->chaseFlags |= 1u << 31;
+        c->SetChaseTarget(0);
+        auto* control = new CChaserControlEnemy(c, nullptr, kChaseRunAway, nullptr);
+        control->SetEnabled(s != 2 ? 1 : 0);
+        c->control = control;
+        controls.push_back(control);
+    }
+    CChaserManagerLong03 manager;
+    manager.Update();
+    EXPECT_EQ(manager.leads[0], 1);
+    EXPECT_EQ(manager.leads[1], 3);
+    EXPECT_EQ(manager.leads[2], 4);
+    const int32_t told[5] = {0, 3, 1, 2, 3};
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(controls[size_t(i)]->GetLeadSlot(), told[i]) << i;
+    EXPECT_EQ(manager.GetLeadIndex(4), 2);
+    EXPECT_EQ(manager.GetLeadIndex(5), 3);
+}
+
+// A chaser put on the project's graph gets its control from the factory, floods its one-way path for the
+// farthest node, routes from the nearest node along the path and measures its gap to the player on it.
+TEST_F(ChaserControlTest, AChaserOnTheProjectGraphRunsAlongItsOneWayPath) {
+    zelk_test::ChaseSectionWriter w;
+    w.PathDefinition(9, 0, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 10, 1}).PathPoint(3, {0, 0, 20, 1});
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectPath section("t_path.bin");
+    section.header = image.data();
+    ChaseEntityNumberPool pool;
+    section.Build(&pool);
+    ASSERT_NE(section.GetGroup(), nullptr);
+    const uint32_t groupId = section.GetGroup()->GetId();
+    auto node = [](uint32_t n) { return dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(0x08000000u | n)); };
+    ASSERT_NE(node(1), nullptr);
+
+    Player* p = Place<Player>(0, kRolePlayer, 0, -5);
+    Chaser* c = Place<Chaser>(1, kRoleChaser, 0, 1, 7);
+    p->EnterChaseMode(groupId, false);
+    c->EnterChaseMode(groupId, false);
+    auto* control = dynamic_cast<CChaserControlEnemy*>(c->GetChaseControl());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->graph, section.GetGroup());
+    auto* own = dynamic_cast<CChaserControlPlayer*>(p->GetChaseControl());  // the player owns one too
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->graph, section.GetGroup());
+    EXPECT_EQ(control->movementType, kChaseRunAwayOneWay);
+    c->SetChaseTarget(0);  // the chaser's set-up updates its control
+    EXPECT_EQ(control->GetGoal(), node(3));
+    EXPECT_EQ(control->GetCurrentChaseNode(), node(1));
+    EXPECT_EQ(control->GetNextChaseNode(), node(2));
+    EXPECT_EQ(control->GetStartNode(), node(1));
+    EXPECT_EQ(ChaseControlEdgeId(control), 0x09000001u);
+
+    c->UpdatePathNode(true);
+    p->UpdatePathNode(true);
+    EXPECT_EQ(c->GetPathNodeId(), 0x08000001u);
+    c->UpdateChaseRoute();
+    EXPECT_FLOAT_EQ(c->GetPathDistance(), 6.0f);  // the player is behind: positive
+    p->SetChaseTarget(1);
+    p->UpdateChaseRoute();
+    EXPECT_FLOAT_EQ(p->GetPathDistance(), -6.0f);  // the chaser is ahead along the path
+    fm.reset();  // the controls go before the graph
+    section.Release(&pool);
+    section.header = nullptr;
+}
+
+// In scene kind 14 the chasers are ranked by path distance plus route cost to their target: the three
+// nearest run, the others wait. A goal once chosen stays until a retarget hook changes it.
+TEST_F(ChaserControlTest, InALongChaseOnlyTheThreeNearestRun) {
+    fm->battleEventIndex = 14;
+    zelk_test::ChaseSectionWriter w;
+    w.PathDefinition(9, 0, 0);
+    for (uint32_t i = 0; i < 8; ++i) w.PathPoint(i + 1, {0, 0, 10.0f * float(i), 1});
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectPath section("t_path.bin");
+    section.header = image.data();
+    ChaseEntityNumberPool pool;
+    section.Build(&pool);
+    ASSERT_NE(section.GetGroup(), nullptr);
+    const uint32_t groupId = section.GetGroup()->GetId();
+
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0);
+    p->EnterChaseMode(groupId, false);
+    p->UpdatePathNode(true);
+    const float at[5] = {40, 22, 31, 50, 12};
+    std::vector<Chaser*> chasers;
+    for (int32_t i = 0; i < 5; ++i) {
+        Chaser* c = Place<Chaser>(i + 1, kRoleChaser, 0, at[i], 5);
+        c->EnterChaseMode(groupId, true);
+        c->UpdatePathNode(true);
+        c->SetChaseTarget(0);
+        ASSERT_NE(c->GetChaseControl(), nullptr);
+        chasers.push_back(c);
+    }
+    CChaserManagerLong03 manager;
+    manager.Update();
+    const int32_t wantOrder[5] = {3, 1, 2, 4, 0};
+    for (int32_t i = 0; i < 5; ++i) {
+        auto* control = static_cast<CChaserControlEnemy*>(chasers[size_t(i)]->GetChaseControl());
+        EXPECT_EQ(control->order, wantOrder[i]) << i;
+        EXPECT_EQ(control->IsEnabled(), wantOrder[i] < 3 ? 1 : 0) << i;
+    }
+    // The lead slots go to enabled chasers only, one each, in slot order.
+    EXPECT_EQ(manager.leads[0], 2);
+    EXPECT_EQ(manager.leads[1], 3);
+    EXPECT_EQ(manager.leads[2], 5);
+
+    auto* first = static_cast<CChaserControlBase*>(chasers[0]->GetChaseControl());
+    CChasePathNode* chosen = first->GetGoal();
+    ASSERT_NE(chosen, nullptr);
+    first->goal = static_cast<CChasePathNode*>(first->GetNextChaseNode());
+    CChasePathNode* kept = first->goal;
+    first->Update(0);
+    EXPECT_EQ(first->GetGoal(), kept);
+    fm.reset();
+    section.Release(&pool);
+    section.header = nullptr;
+}
+
+TEST_F(ChaserControlTest, AKnockedDownSlotOutsideTheFightersIsRefused) {
+    CChaserManager manager;
+    for (int32_t slot : {-1, 32, 255}) {
+        manager.SetKnockedDownSlot(slot);
+        EXPECT_EQ(manager.knockedDownSlot, -1) << slot;
+    }
+    manager.SetKnockedDownSlot(31);
+    EXPECT_EQ(manager.knockedDownSlot, 31);
+}
+
+// Escape-point runners pick the farthest or second farthest unused escape point (bit 0 of the generator
+// chooses), take the nearer one when only it is left, start over when all are used, and mark the point
+// they reach.
+TEST_F(ChaserControlTest, EscapePointRunnersChooseAmongTheUnusedPoints) {
+    zelk_test::ChaseSectionWriter w;
+    w.PathDefinition(9, 0, 0).PathPoint(1, {0, 0, 0, 1}).PathPoint(2, {0, 0, 10, 1});
+    w.FreePathPoint(20, {0, 0, 30, 1}, 0x100, 7).FreePathPoint(21, {0, 0, 15, 1}, 0x100, 8).FreePathPoint(22, {0, 0, 50, 1}, 0, 9);
+    std::vector<uint8_t> image = w.Build(false);
+    ASSERT_TRUE(PrepareChaseSectionImage(image.data(), image.size()));
+    CFileChaseProjectPath section("t_path.bin");
+    section.header = image.data();
+    ChaseEntityNumberPool pool;
+    section.Build(&pool);
+    ASSERT_NE(section.GetGroup(), nullptr);
+    auto node = [](uint32_t n) { return dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(0x08000000u | n)); };
+    ASSERT_NE(node(20), nullptr);
+    ASSERT_NE(node(21), nullptr);
+    Chaser* c = Place<Chaser>(1, kRoleChaser, 0, 0, 13);
+    std::unique_ptr<IChaserControl> made(CreateChaserControl(c, section.GetGroup(), nullptr));
+    auto* control = dynamic_cast<CChaserControlBase*>(made.get());
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->movementType, kChaseRunToEscapePoints);
+    struct Case {
+        uint32_t seed;
+        bool farUsed, nearUsed;
+        uint32_t want;
+    };
+    const Case cases[] = {{1, false, false, 20}, {2, false, false, 21}, {1, true, false, 21}, {2, true, true, 21}, {3, true, true, 20}};
+    for (const Case& k : cases) {
+        node(20)->escapeUsed = k.farUsed;
+        node(21)->escapeUsed = k.nearUsed;
+        g_Random15State = k.seed;
+        control->goal = nullptr;
+        control->CallGoalHook();
+        EXPECT_EQ(control->GetGoal(), node(k.want)) << k.seed << k.farUsed << k.nearUsed;
+    }
+    control->goal = node(20);
+    node(20)->escapeUsed = false;
+    control->CallArrivalHook();
+    EXPECT_TRUE(node(20)->escapeUsed);
+    made.reset();
+    fm.reset();
+    section.Release(&pool);
+    section.header = nullptr;
+}
+
+// The group pursuers (kinds 17 and 20) start disabled and not awake until the chaser manager picks them;
+// kinds 9, 14 and 20 answer 1 as their extra value.
+TEST_F(ChaserControlTest, GroupPursuersStartHeldBack) {
+    struct Case {
+        uint8_t kind;
+        int32_t enabled, reacting, extra;
+    };
+    const Case cases[] = {{20, 0, 0, 1}, {17, 0, 0, 1}, {14, 1, 1, 1}, {9, 1, 1, 1}, {11, 1, 0, 0}, {5, 1, 1, 0}};
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 0, c.kind);
+        std::unique_ptr<IChaserControl> made(CreateChaserControl(f, nullptr, nullptr));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->IsEnabled(), c.enabled) << int(c.kind);
+        EXPECT_EQ(made->IsReacting(), c.reacting) << int(c.kind);
+        EXPECT_EQ(made->GetExtraValue(), c.extra) << int(c.kind);
+        made->SetLeadSlot(2);
+        EXPECT_EQ(made->GetLeadSlot(), 2);
+    }
+}
+
+// The nearby-human query lists passers-by within the radius (boundary included), never a fighter, and
+// starts its list afresh at every call, so a human is listed once however often the list is reused.
+TEST_F(ChaserControlTest, NearbyHumansAreListedOnceAndTheListIsReused) {
+    std::vector<std::unique_ptr<Human>> humans;
+    auto put = [&](float x, float z) {
+        humans.push_back(std::make_unique<Human>());
+        humans.back()->SetPositionRaw({x, 0.0f, z, 1.0f});
+        Human::UpdateSpatialKey(humans.back().get());
+        return humans.back().get();
+    };
+    Human* edge = put(3.0f, 0.0f);
+    put(3.01f, 0.0f);
+    Human* near = put(-1.0f, 1.0f);
+    Chaser* f = Place<Chaser>(1, kRoleChaser, 0.5f, 0.0f);
+    Human::UpdateSpatialKey(f);
+    ChaseHumanList list;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        CollectNearbyHumans(&list, ct::vec4{0, 0, 0, 0}, 3.0f, 0);
+        ASSERT_EQ(list.items.size(), 2u) << pass;
+        EXPECT_NE(std::find(list.items.begin(), list.items.end(), edge), list.items.end());
+        EXPECT_NE(std::find(list.items.begin(), list.items.end(), near), list.items.end());
+    }
+    for (auto& h : humans) g_pEntityManager->SpatialRemove(h.get());
+    g_pEntityManager->SpatialRemove(f);
+}
+
+// On the edge ahead: a jump feature (link attribute bit 0, taken by kind 1 in this direction) asks for a
+// jump, a climb feature (bit 1) for the climb move, and an edge another control claims makes the chaser stop.
+TEST_F(ChaserControlTest, TheEdgeAheadAsksForItsMoveOrAStopWhenClaimed) {
+    struct Case {
+        uint32_t attributes;
+        uint16_t forward;
+        bool claimed;
+        uint16_t pressed, held;
+    };
+    const Case cases[] = {{1, 1, false, kChaseActJump, 0x800}, {2, 1, false, kChaseActJump, 0x100},
+                          {1, 2, false, 0, 0},                 {1, 1, true, 0, 0}};
+    int32_t slot = 1;
+    for (const Case& c : cases) {
+        CChasePathNode a(EntityVec4{0, 0, 0, 0}, 1.0f), b(EntityVec4{0, 0, 10, 0}, 1.0f);
+        ChasePathLinkRecord link{};
+        link.attributes = c.attributes;
+        CChasePathEdge edge(&link, &a, &b);
+        edge.SetIdFromValue(0x09000100u + uint32_t(slot));
+        edge.forwardMask = c.forward;
+        Chaser* f = Place<Chaser>(slot++, kRoleChaser, 0, 1);
+        f->state = 0;
+        auto* control = new CChaserControlEnemy(f, nullptr, kChaseRunAway, nullptr);
+        f->control = control;
+        control->navigator->path.SetEdge(f, &a, &b, &edge);
+        if (c.claimed) {
+            Chaser* other = Place<Chaser>(slot++, kRoleChaser, 50, 50);
+            auto* holder = new CChaserControlEnemy(other, nullptr, kChaseRunAway, nullptr);
+            holder->SetMode(edge.GetId());
+            other->control = holder;
+        }
+        FighterInputRecord in;
+        control->GetMoveInput(&in);
+        EXPECT_EQ(in.pressed, c.pressed) << c.attributes << " " << c.forward << " " << c.claimed;
+        EXPECT_EQ(in.held, c.held);
+        if (c.claimed) EXPECT_EQ(in.stick, 0.0f);
+        control->navigator->path.SetEdge(f, nullptr, nullptr, nullptr);
+    }
+    EXPECT_FALSE(IsEdgeClaimed(0));  // a mode value of 0 claims nothing
+}
+
+}  // namespace
