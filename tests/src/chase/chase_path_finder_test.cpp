@@ -13,6 +13,7 @@
 #include "tests/src/fighter/chase_fixture.h"
 
 namespace {
+namespace path_finder_test {
 
 // A hand-made chase graph: nodes at given points, edges between them with their two direction masks.
 class Graph {
@@ -319,4 +320,5 @@ TEST(ChasePathDistance, EachSightTestRaisesThePointsOnce) {
     shutter.header = nullptr;
 }
 
+}  // namespace path_finder_test
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "src/chase/chase_navigator.h"
 #include "src/human.h"
+#include "src/wanderer/random15.h"
 #include "src/chase/chaser_manager.h"
 #include "src/chase/chase_path_graph.h"
 #include "src/chase/chase_project_manager.h"
