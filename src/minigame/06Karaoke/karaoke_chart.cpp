@@ -39,8 +39,8 @@ bool ReadSection(const uint8_t* data, size_t size, uint32_t i, KaraokeChartSecti
     out->noteCount = 0;
     if (noteOffset != 0 && noteCount != 0) {
         if (!Fits(noteOffset, uint64_t(noteCount) * kKaraokeNoteBytes, size)) {
-            vqd::debug_print("karaoke chart: section %u: %u notes at %u overrun %zu bytes\n", i, noteCount,
-                             noteOffset, size);
+            vqd::debug_print("karaoke chart: section %u: %u notes at %u overrun %u bytes\n", i, noteCount,
+                             noteOffset, uint32_t(size));
             return false;
         }
         out->notes = data + noteOffset;
@@ -50,8 +50,8 @@ bool ReadSection(const uint8_t* data, size_t size, uint32_t i, KaraokeChartSecti
     out->timingCount = 0;
     if (timingOffset != 0 && timingCount != 0) {
         if (!Fits(timingOffset, uint64_t(timingCount) * kKaraokeTimingBytes, size)) {
-            vqd::debug_print("karaoke chart: section %u: %u timing entries at %u overrun %zu bytes\n", i,
-                             timingCount, timingOffset, size);
+            vqd::debug_print("karaoke chart: section %u: %u timing entries at %u overrun %u bytes\n", i,
+                             timingCount, timingOffset, uint32_t(size));
             return false;
         }
         out->timings = data + timingOffset;
@@ -60,8 +60,8 @@ bool ReadSection(const uint8_t* data, size_t size, uint32_t i, KaraokeChartSecti
     out->picture = nullptr;
     if (present != 0 && nameOffset != 0) {
         if (nameOffset >= size || std::memchr(data + nameOffset, 0, size - nameOffset) == nullptr) {
-            vqd::debug_print("karaoke chart: section %u: picture name at %u does not end inside %zu bytes\n", i,
-                             nameOffset, size);
+            vqd::debug_print("karaoke chart: section %u: picture name at %u does not end inside %u bytes\n", i,
+                             nameOffset, uint32_t(size));
             return false;
         }
         out->picture = reinterpret_cast<const char*>(data + nameOffset);
@@ -77,7 +77,7 @@ KaraokeChartReport ParseKaraokeChart(const uint8_t* data, size_t size, KaraokeCh
     KaraokeChartReport report;
     if (data == nullptr || size < kKaraokeChartHeaderBytes) {
         report.problems |= eKaraokeChartShort;
-        vqd::debug_print("karaoke chart: %zu bytes hold no header\n", data == nullptr ? size_t(0) : size);
+        vqd::debug_print("karaoke chart: %u bytes hold no header\n", data == nullptr ? 0u : uint32_t(size));
         return report;
     }
     if (std::memcmp(data, kKaraokeChartMagic, 4) != 0) {
@@ -100,7 +100,7 @@ KaraokeChartReport ParseKaraokeChart(const uint8_t* data, size_t size, KaraokeCh
     }
     if (!Fits(kKaraokeChartHeaderBytes, uint64_t(header.sectionCount) * kKaraokeSectionBytes, size)) {
         report.problems |= eKaraokeChartSectionsOverrun;
-        vqd::debug_print("karaoke chart: %u sections overrun %zu bytes\n", header.sectionCount, size);
+        vqd::debug_print("karaoke chart: %u sections overrun %u bytes\n", header.sectionCount, uint32_t(size));
         return report;
     }
     for (int32_t w = 0; w < kKaraokeHeaderWords; ++w) header.words[w] = LoadBe32(data + 16 + 4 * w);
