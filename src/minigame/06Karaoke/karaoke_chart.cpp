@@ -1,6 +1,7 @@
 #include "src/minigame/06Karaoke/karaoke_chart.h"
 
 #include <bit>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -131,7 +132,8 @@ KaraokeChartReport ParseKaraokeChart(const uint8_t* data, size_t size, KaraokeCh
         ++report.sectionsRead;
         if (section.page > largestPage) largestPage = section.page;
     }
-    sink.OnPageCount(largestPage + 1);
+    // A page number of the largest value counts as that many pages, not as a wrapped count.
+    sink.OnPageCount(largestPage == INT32_MAX ? INT32_MAX : largestPage + 1);
     return report;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,19 @@ TEST(KaraokeChart, NoteWeightsCountTapsMashAndLongNotesOnly) {
     EXPECT_EQ(sink.notes, 18u);
     EXPECT_FALSE(sink.lines[1]->notes[6].IsPlayable());
     EXPECT_FALSE(sink.lines[1]->notes[7].IsPlayable());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KaraokeChart, TheLargestPageNumberDoesNotWrapThePageCount) {
+    KaraokeChartSpec spec;
+    spec.lines = {Line(INT32_MAX, 0), Line(-5, 1)};
+    const std::vector<uint8_t> file = zelk_test::write_karaoke_chart(spec);
+    LineSink sink;
+    ParseKaraokeChart(file.data(), file.size(), sink);
+    EXPECT_EQ(sink.pages, INT32_MAX);
 }
 
 }  // namespace
