@@ -306,3 +306,73 @@ TEST_F(KaraokePlay, AnEmptyGaugeFailsTheSongAndEndsItAfter301Frames) {
 }
 
 }  // namespace
+
+#include "src/file/file_texture.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+
+class KaraokeSingingDraw : public zelk_test::KaraokeTest {
+protected:
+    void SetUp() override {
+        KaraokeTest::SetUp();
+        MountData();
+        MakeGame();
+        game->layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutMain, 0));
+        game->SongLoadEnter();
+    }
+    void TearDown() override {
+        for (uint64_t i = 0; i < game->lineCount; ++i)
+            if (game->lines[i]->picture != nullptr) game->lines[i]->picture->texture = -1;  // not a real texture
+        KaraokeTest::TearDown();
+    }
+};
+
+TEST_F(KaraokeSingingDraw, TheSungRowCarriesTheBarAndTheOthersTheirBacksAndPicturesTakeThePartsColour) {
+    KaraokeChartSpec spec;
+    KaraokeLineSpec sung;
+    sung.notes = {{0, 0.8f, 0.0f, 1, 1}};  // the partner's note
+    sung.timings = {{24, 0, 1000}};
+    sung.picture = "lyric_0";
+    KaraokeLineSpec waiting = sung;
+    waiting.row = 2;
+    waiting.notes = {{0, 0.2f, 0.0f, 0, 0}};
+    waiting.timings = {{24, 1000, 2000}};
+    waiting.picture.clear();
+    spec.lines = {sung, waiting};
+    LoadChart(spec);
+    zelk_test::CseProjects::Pump();
+    ASSERT_NE(game->lines[0]->picture, nullptr);
+    game->lines[0]->picture->texture = 7;
+    game->backingStream = sound.PrepareStream("song.adx");
+    game->SingingEnter();
+    sound.streams[0].seconds = 0.5f;
+    game->SingingUpdate();
+    ASSERT_NE(game->lines[0]->notes[0].mark, nullptr);  // the marks appeared when the clock passed the line's show time
+    ASSERT_NE(game->lines[1]->notes[0].mark, nullptr);
+    EXPECT_FLOAT_EQ(game->lines[0]->notes[0].mark->x, 921.6f * 0.8f + 120.0f);
+    EXPECT_FLOAT_EQ(game->lines[0]->notes[0].mark->y, 115.2f + 50.0f + 16.0f);
+
+    zelk_test::recording_context recorder;
+    game->SingingDraw();
+    EXPECT_EQ(game->timingBar->IsHidden(), 0);
+    EXPECT_FALSE(game->timingBar->barPartner->IsHidden());
+    EXPECT_TRUE(game->timingBar->barMain->IsHidden());
+    EXPECT_FLOAT_EQ(game->timingBar->y, 115.2f + 50.0f + 16.0f);
+    EXPECT_NEAR(game->timingBar->cursor, 0.5f, 1e-6f);
+    EXPECT_EQ(game->timingBacks[2]->IsHidden(), 0);
+    EXPECT_EQ(game->timingBacks[0]->IsHidden(), 1);
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].colour[0], 0xFFFF8080u);
+
+    // An empty gauge draws no lyric picture.
+    recorder.clear();
+    game->gauge = 0;
+    game->SingingDraw();
+    EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty());
+}
+
+}  // namespace
