@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/karaoke_chart_writer.h"
+#include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 
 namespace {
 
@@ -224,6 +225,44 @@ TEST(KaraokeChart, TheLargestPageNumberDoesNotWrapThePageCount) {
     LineSink sink;
     ParseKaraokeChart(file.data(), file.size(), sink);
     EXPECT_EQ(sink.pages, INT32_MAX);
+}
+
+}  // namespace
+
+namespace {
+
+using KaraokeChartLoader = zelk_test::KaraokeTest;
+
+TEST_F(KaraokeChartLoader, LoadsAChartFromThePackIntoTheGame) {
+    KaraokeChartSpec spec = ThreeLines();
+    const std::vector<uint8_t> chart = zelk_test::write_karaoke_chart(spec);
+    std::vector<uint8_t> broken = chart;
+    broken[7] = 0;  // unit ticks 0
+    MountData({zelk_test::ParMember{"song_a.bin", std::string(chart.begin(), chart.end()), 0, -1},
+               zelk_test::ParMember{"song_b.bin", std::string(broken.begin(), broken.end()), 0, -1}});
+    MakeGame();
+    for (int i = 0; i < 20 && game->current != eKaraokeSetup; ++i) Frame();  // the pack is mounted by now
+    ASSERT_EQ(game->current, eKaraokeSetup);
+
+    game->chartLoader = new CFileKaraokeData("data/minigame/karaoke/song_a.bin", 12, 0);
+    zelk_test::CseProjects::Pump();
+    ASSERT_TRUE(game->chartLoader->loaded);
+    EXPECT_EQ(game->chartLoader->report.problems, 0u);
+    EXPECT_EQ(game->lineCount, 3u);
+    EXPECT_EQ(game->unitTicks, 24u);
+    EXPECT_EQ(game->pageCount, 3);
+    EXPECT_EQ(game->noteWeightTotal, 2u + 4u + 3u);
+    EXPECT_EQ(game->noteCount, 3u);
+
+    // A chart the parser refuses leaves the game as it was; the song is released whole.
+    game->ReleaseSong();
+    EXPECT_EQ(game->lineCount, 0u);
+    EXPECT_EQ(game->chartLoader, nullptr);
+    game->chartLoader = new CFileKaraokeData("data/minigame/karaoke/song_b.bin", 12, 0);
+    zelk_test::CseProjects::Pump();
+    EXPECT_EQ(game->chartLoader->report.problems, uint32_t(eKaraokeChartZeroUnitTicks));
+    EXPECT_EQ(game->lineCount, 0u);
+    EXPECT_EQ(game->unitTicks, 24u);
 }
 
 }  // namespace

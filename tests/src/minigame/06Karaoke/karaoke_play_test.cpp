@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
+#include "src/file/file_texture.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -306,10 +309,6 @@ TEST_F(KaraokePlay, AnEmptyGaugeFailsTheSongAndEndsItAfter301Frames) {
 }
 
 }  // namespace
-
-#include "src/file/file_texture.h"
-#include "tests/support/drawn_quads.h"
-#include "tests/support/recording_context.h"
 
 namespace {
 
