@@ -165,6 +165,11 @@ void MiniGameKaraoke::SetMenuChoice(int32_t flag, int32_t value) {
     if (flag == 0) menuChoice = value;
 }
 
+void MiniGameKaraoke::SetDeveloperName(int32_t slot, const char* name) {
+    if (slot < 0 || slot >= 10 || name == nullptr) return;
+    std::snprintf(developerNames[slot], 63, "%s", name);
+}
+
 int32_t MiniGameKaraoke::ScoreTier() const {
     for (int32_t i = 0; i < 5; ++i)
         if (score >= static_cast<float>(kKaraokeScoreTiers[i])) return i;
@@ -296,6 +301,10 @@ constexpr uint32_t kPromptClear = 0x10000000u;
 constexpr uint32_t kPromptFirst = 0x40000000u;
 constexpr uint32_t kPromptSecond = 0x80000000u;
 constexpr uint32_t kPromptDim = 0xFF606060u;
+constexpr uint32_t kPromptTextRow = 1;
+constexpr uint32_t kPromptTextFirst = 137;
+constexpr uint32_t kPromptTextSecond = 138;
+constexpr int32_t kPromptTextSize = 18;
 
 CActionPauseRootMinigame* KaraokePauseMenu() {
     return g_pActionManager != nullptr
@@ -390,6 +399,15 @@ void CActionMini06Karaoke::DrawPrompt() {
         const bool selected = open && promptChoice == (i == 0 ? 1 : 0);
         DrawWipedTexture(centres[i] - 128.0f, 550.0f - 32.0f, 1.0f, 1.0f, plates->texture, selected ? pulse : kPromptDim,
                          1.0f, 0.0f);
+        if (g_pFont != nullptr) {
+            g_pFont->ResetDrawState();
+            g_pFont->m_x = static_cast<int32_t>(centres[i]);
+            g_pFont->m_y = 550;
+            g_pFont->m_align = kFontAlignCentreX | kFontAlignCentreY;
+            g_pFont->m_size = kPromptTextSize;
+            g_pFont->m_colour = selected ? 0xFFFFFFFFu : kPromptDim;
+            g_pFont->Printf("%s", GetDbTable14Text(kPromptTextRow, i == 0 ? kPromptTextFirst : kPromptTextSecond));
+        }
     }
     if (!open) return;
     const int32_t answer = PromptInput();

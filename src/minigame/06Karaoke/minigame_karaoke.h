@@ -211,6 +211,10 @@ public:
     int32_t cueVoice = -1;
     uint32_t songSheet = 0;
 
+    // ---- developer area: names a developer chooser fills (at most 62 characters, always terminated)
+    char developerNames[10][64] = {};
+    void SetDeveloperName(int32_t slot, const char* name);
+
     // ---- owned objects
     CFileKaraokeData* chartLoader = nullptr;
     CFileArchive* packLoader = nullptr;

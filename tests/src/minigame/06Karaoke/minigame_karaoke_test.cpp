@@ -13,6 +13,8 @@
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -194,6 +196,18 @@ TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOn
         EXPECT_EQ(menu->m_closeRequest, 1) << c.what;
         EXPECT_EQ(action->game->requested, c.requested) << c.what;
     }
+    // The two plates are drawn before the frame's input is read: the selected one pulses in grey, the other is
+    // dimmed; the second plate is selected when the prompt opens.
+    DrawFrame();
+    menu->m_karaokePrompt = 1;
+    for (int selected : {1, 0}) {
+        zelk_test::recording_context recorder;
+        DrawFrame(0x40000000u);
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
+        ASSERT_EQ(quads.size(), 2u);
+        EXPECT_EQ(quads[1 - selected].colour[0], 0xFF606060u) << selected;
+        EXPECT_GE(quads[selected].colour[0] & 0xFF, 191u) << selected;
+    }
     // Outside the song the prompt is not there.
     action->game->current = eKaraokeMainMenu;
     action->game->requested = eKaraokeMainMenu;
@@ -202,6 +216,44 @@ TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOn
     DrawFrame(Confirm());
     EXPECT_EQ(action->game->requested, eKaraokeMainMenu);
     EXPECT_EQ(menu->m_karaokePrompt, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KaraokeStates, SmallQueriesOfTheGame) {
+    MakeGame();
+    struct Tier {
+        float score;
+        int32_t tier;
+    };
+    for (const Tier& t : {Tier{1000.0f, 0}, Tier{900.0f, 0}, Tier{899.9f, 1}, Tier{750.0f, 2}, Tier{649.0f, 4},
+                          Tier{0.0f, 4}}) {
+        game->score = t.score;
+        EXPECT_EQ(game->ScoreTier(), t.tier) << t.score;
+    }
+    game->context = 4;
+    for (uint32_t song : {1u, 7u}) {
+        game->songIndex = song;
+        EXPECT_EQ(game->ContextForRecord(0), 15u);
+        EXPECT_EQ(game->ContextForRecord(1), 4u);
+    }
+    game->songIndex = 2;
+    EXPECT_EQ(game->ContextForRecord(0), 4u);
+    game->SetMenuChoice(1, 5);
+    EXPECT_EQ(game->menuChoice, 0);
+    game->SetMenuChoice(0, 5);
+    EXPECT_EQ(game->menuChoice, 5);
+    const std::string longName(100, 'n');
+    game->SetDeveloperName(9, longName.c_str());
+    EXPECT_EQ(std::string(game->developerNames[9]), std::string(62, 'n'));
+    game->SetDeveloperName(10, "x");  // no such slot
+    MiniGameKaraoke::SetHide2D(1);
+    EXPECT_TRUE(MiniGameKaraoke::IsHide2D());
+    MiniGameKaraoke::DeleteInstance(&game);
+    MakeGame();
+    EXPECT_FALSE(MiniGameKaraoke::IsHide2D());  // a new game clears it
 }
 
 }  // namespace
