@@ -6,6 +6,7 @@
 #include "engine/base/heap.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/file/file_texture.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/sixaxis_listener.h"
@@ -24,6 +25,7 @@ constexpr int32_t kVocalFadeFrames = 30;
 constexpr int32_t kFailStopFadeFrames = 180;
 constexpr int32_t kMarkerPauseFrames = 120;
 constexpr float kArtworkStepMs = 33.333332f;
+constexpr uint32_t kArtworkPriority = 0x1000;
 
 uint32_t ButtonBit(int32_t button) { return button >= 0 && button < 4 ? 1u << button : 0u; }
 
@@ -598,6 +600,21 @@ void MiniGameKaraoke::SingingDraw() {
             }
             DrawWipedTexture(x, kKaraokeRowOffset[line->row], 1.8f, 1.8f, line->picture->texture, colour, wipe, 0.0f);
         }
+    }
+    // The artwork stays over the screen for the first moments of the song.
+    const bool artworkReady = artwork != nullptr && artwork->loaded && artwork->texture != -1;
+    if (!IsMenuLayerOpen() && artworkReady) ++artworkFrames;
+    const KaraokeSongTiming& timing = kKaraokeSongTimings[songIndex < kKaraokeSongCount ? songIndex : 0];
+    const float artworkEndMs = static_cast<float>(timing.artworkEndFrames) * 1000.0f / 30.0f;
+    if (artworkReady && artworkEndMs >= lastSongTime + kArtworkStepMs && artworkEndMs >= songTime + kArtworkStepMs &&
+        KaraokeSound().IsStreamValid(backingStream) && KaraokeSound().IsStreamStarted(backingStream)) {
+        CSprite sprite;
+        sprite.SetTextureHandle(artwork->texture);
+        sprite.SetUvMode(0);
+        sprite.SetPosition(0.0f, 0.0f, kArtworkPriority);
+        sprite.SetSize(1280.0f, 720.0f);
+        sprite.SetColor(0xFFFFFFFFu);
+        sprite.DrawDirect(0);
     }
     for (uint64_t li = 0; li < lineCount; ++li)
         for (uint32_t i = 0; i < lines[li]->noteCount; ++i)

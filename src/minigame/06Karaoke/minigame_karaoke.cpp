@@ -14,6 +14,7 @@
 #include "src/cse/sprite.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_texture.h"
+#include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/msg/language_index.h"
@@ -36,6 +37,8 @@ constexpr int32_t kKaraokePackCategory = 12;
 constexpr int32_t kKaraokeCseCategory = 5;
 constexpr int32_t kKaraokeLanguageOther = 3;
 constexpr int32_t kKaraokeEnglishOption = 12;
+constexpr int32_t kKaraokeActionButtonKind = 9;
+constexpr int32_t kKaraokeActionButtonParameter = 30;
 
 struct KaraokeCategoryScope {
     explicit KaraokeCategoryScope(int32_t category) { vqd::heap_push_category(category, 0); }
@@ -104,6 +107,7 @@ MiniGameKaraoke::MiniGameKaraoke() {
     g_karaokeHide2D = false;
     CseSetHeapCategory(kKaraokeCseCategory);
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+    ShowActionButton(kKaraokeActionButtonKind, kKaraokeActionButtonParameter);
     {
         KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
         listener = new CSIXAXISListener();
@@ -135,6 +139,8 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     delete camera;
     camera = nullptr;
     ReleaseSong();
+    delete artwork;
+    artwork = nullptr;
     if (ambienceStream != -1) KaraokeSound().StopStream(ambienceStream, 0);
     for (KaraokeCSETimingBarBack*& back : timingBacks) {
         delete back;
@@ -155,6 +161,7 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     layoutJudge = layoutWindow = layoutMain = nullptr;
     delete packLoader;
     packLoader = nullptr;
+    ShowActionButton(0, 0);
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     CseResetHeapCategory();
     hiddenMainCount = hiddenWindowCount = 0;
@@ -182,17 +189,18 @@ uint32_t MiniGameKaraoke::ContextForRecord(int32_t flag) const {
 
 int32_t MiniGameKaraoke::MainSlot() const { return layoutMain != nullptr ? layoutMain->GetSlot() : -1; }
 
-bool MiniGameKaraoke::PausedForMenus() const {
+bool MiniGameKaraoke::IsMenuLayerOpen() {
     if (PauseManagerLayer() != -1) return true;
     if (g_pActionManager == nullptr) return false;
     const auto* pause = dynamic_cast<const CActionSelectPause*>(g_pActionManager->GetById(kKaraokeSelectPauseId));
     return pause != nullptr && pause->IsBusy();
 }
 
+
 void MiniGameKaraoke::FrameUpdate() {
     if (packLoader != nullptr && !(packLoader->loaded && packLoader->result == 1)) return;
     if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
-    if (PausedForMenus()) return;
+    if (IsMenuLayerOpen()) return;
     if (requested != current) {
         const int32_t wanted = requested >= 0 && requested < eKaraokeStateCount ? kKaraokeStates[requested].fontMode : -1;
         if (wanted != fontMode) {

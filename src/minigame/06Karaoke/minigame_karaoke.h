@@ -226,6 +226,8 @@ public:
     CCSEObjAll* layoutWindow = nullptr;
     CCSEObjAll* layoutJudge = nullptr;
     CSEObj* windowObjects[2] = {};
+    // The song's artwork, shown over the whole screen as the song starts (the song loading makes it).
+    CFileTexture* artwork = nullptr;
     KaraokeCSETimingBar* timingBar = nullptr;
     KaraokeCSETimingBarBack* timingBacks[4] = {};
     KaraokeCSEMarker* marker = nullptr;
@@ -241,8 +243,10 @@ public:
     int32_t MainSlot() const;
     KaraokeSinger* Partner() const { return singers[1]; }
 
+    // The pause manager has a menu layer open or the select-button pause is busy.
+    static bool IsMenuLayerOpen();
+
 private:
-    bool PausedForMenus() const;
     void PauseHideLayouts();
     void PauseRestoreLayouts();
     void ShowLineMarks(KaraokeLine* line);

@@ -374,4 +374,36 @@ TEST_F(KaraokeSingingDraw, TheSungRowCarriesTheBarAndTheOthersTheirBacksAndPictu
     EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty());
 }
 
+TEST_F(KaraokeSingingDraw, TheArtworkCoversTheScreenUntilItsEndTime) {
+    LoadChart(KaraokeChartSpec{});
+    game->songIndex = 4;  // artwork until frame 90 at 30 a second: 3000 ms
+    game->artwork = new CFileTexture("data/2d/picture/no_such_artwork.dds", 10, 0, true, 0, 0, 0, false);
+    zelk_test::CseProjects::Pump();
+    ASSERT_TRUE(game->artwork->loaded);
+    game->artwork->texture = 3;
+    game->backingStream = sound.PrepareStream("song.adx");
+    game->SingingEnter();
+    struct Case {
+        float last, now;
+        size_t quads;
+    };
+    for (const Case& c : {Case{0.0f, 100.0f, 1}, Case{2900.0f, 2966.6f, 1}, Case{2966.6f, 2980.0f, 0}}) {
+        zelk_test::recording_context recorder;
+        game->lastSongTime = c.last;
+        game->songTime = c.now;
+        game->SingingDraw();
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
+        ASSERT_EQ(quads.size(), c.quads) << c.now;
+        if (c.quads == 1) EXPECT_FLOAT_EQ(quads[0].width(), 1280.0f);
+    }
+    // Not while the backing stream has not started.
+    sound.StopStream(game->backingStream, 0);
+    zelk_test::recording_context recorder;
+    game->lastSongTime = 0.0f;
+    game->songTime = 10.0f;
+    game->SingingDraw();
+    EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty());
+    game->artwork->texture = -1;
+}
+
 }  // namespace
