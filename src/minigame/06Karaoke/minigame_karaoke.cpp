@@ -371,7 +371,8 @@ void CActionMini06Karaoke::CreateDrawNode() {
     prompt->order = 5;
 }
 
-bool CActionMini06Karaoke::IsReady() { return game != nullptr && game->current > 0 && game->current != 21; }
+// Above 0: the game has not yet entered Setup (it still rests in Finished, where it was made) or has left it.
+bool CActionMini06Karaoke::IsReady() { return game != nullptr && game->current > 0; }
 
 int32_t CActionMini06Karaoke::IsSelectMenuRequested() {
     return game != nullptr && game->current == mng_karaoke::eKaraokeMainMenu ? 1 : 0;

@@ -141,6 +141,8 @@ public:
     void ScoringUpdate();
     void ExitEnter();
     void ExitUpdate();
+    // Minimal for now (karaoke visit contexts, menus, talks, results, records and the flashback gallery): the
+    // operations of the states whose screens and talks come with them do nothing yet.
     void Idle() {}
 
     // ---- state machine

@@ -56,7 +56,7 @@ TEST_F(KaraokeStates, AStateWithAnotherFontModeStartsOneFrameLater) {
     EXPECT_EQ(game->current, eKaraokeRequestRanking);
 }
 
-TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyBeforeSetupEnds) {
+TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyWhileInSetup) {
     // No pack on the file system: its load fails and the game never starts.
     layouts = new zelk_test::CseProjects(zelk_test::KaraokeLayouts());
     auto* action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
@@ -66,7 +66,7 @@ TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyBefo
         zelk_test::CseProjects::Pump();
     }
     EXPECT_EQ(action->game->current, eKaraokeFinished);
-    EXPECT_FALSE(action->IsReady());
+    EXPECT_TRUE(action->IsReady());  // above state 0: the mission does not wait for the game's own loading
     EXPECT_EQ(MiniGameKaraoke::Instance(), action->game);
     action->DestroyNow();
     EXPECT_EQ(MiniGameKaraoke::Instance(), nullptr);
@@ -77,11 +77,16 @@ TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyBefo
     action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
     ASSERT_NE(action, nullptr);
     bool readyInSetup = false;
+    bool sawSetup = false;
     for (int i = 0; i < 50 && action->game->current != eKaraokeMainMenu; ++i) {
         action->Update();
         zelk_test::CseProjects::Pump();
-        if (action->game->current == eKaraokeSetup) readyInSetup = readyInSetup || action->IsReady();
+        if (action->game->current == eKaraokeSetup) {
+            sawSetup = true;
+            readyInSetup = readyInSetup || action->IsReady();
+        }
     }
+    EXPECT_TRUE(sawSetup);
     EXPECT_FALSE(readyInSetup);
     EXPECT_EQ(action->game->current, eKaraokeMainMenu);
     EXPECT_TRUE(action->IsReady());
