@@ -621,8 +621,10 @@ void MiniGameKaraoke::SingingDraw() {
             if (lines[li]->notes[i].mark != nullptr) lines[li]->notes[i].mark->DrawGlyphs();
 }
 
-// ---- loading a song: the screens the song step drives, then the chart
+// ---- loading a song
 
+// Minimal for now (karaoke song loading): of the song's set-up only the screens the song step drives are made
+// here (timing bar, lane backs, mood indicator); the chart, streams, artwork and singers come with it.
 void MiniGameKaraoke::SongLoadEnter() {
     PlayCategory category;
     const int32_t slot = MainSlot();
