@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/input/input_mouse.h"
 #include "engine/system/debug_output.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -381,6 +382,25 @@ int32_t CActionMini06Karaoke::IsSelectMenuRequested() {
 int32_t CActionMini06Karaoke::PromptInput() {
     CActionPauseRootMinigame* menu = KaraokePauseMenu();
     if (menu == nullptr || menu->m_karaokePrompt == 0 || game == nullptr || game->listener == nullptr) return 0;
+    InputMouse* mouse = g_pInputMouse.load();
+    if (mouse != nullptr && mouse->m_pointerMode.load() != 0) {
+        // The pointer leaving the band of the plates hands the focus back to the pause menu.
+        if (!mouse->IsCursorInRect(486, 0, 1280, 234)) {
+            menu->m_karaokePrompt = 0;
+            return 0;
+        }
+        int32_t hovered = -1;
+        if (mouse->IsCursorInRect(527, 387, 208, 50))
+            hovered = 1;
+        else if (mouse->IsCursorInRect(527, 687, 208, 50))
+            hovered = 0;
+        if (hovered != -1 && hovered != promptChoice) {
+            promptChoice = hovered;
+            mng_karaoke::KaraokeSound().PlayCue(kKaraokePromptCue, nullptr);
+        }
+        if (hovered != -1 && mouse->GetButtonTrigger(0) != 0) return hovered == 1 ? 1 : 2;
+        if (mouse->GetButtonTrigger(1) != 0) return 2;
+    }
     const uint32_t moves = ListenerPressed(game->listener, kPromptClear | kPromptFirst | kPromptSecond);
     if ((moves & kPromptClear) != 0) {
         menu->m_karaokePrompt = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_pause.h"
@@ -221,6 +222,46 @@ TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOn
     DrawFrame(Confirm());
     EXPECT_EQ(action->game->requested, eKaraokeMainMenu);
     EXPECT_EQ(menu->m_karaokePrompt, 1);
+}
+
+TEST_F(KaraokePrompt, ThePointerHoversClicksAndLeavesThePlates) {
+    InputMouse* saved = g_pInputMouse.load();
+    InputMouse mouse;
+    g_pInputMouse.store(&mouse);
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        int32_t click;  // mouse button clicked, -1 none
+        int32_t prompt, requested;
+    };
+    const Case cases[] = {
+        {"left click on the first plate", 490, 550, 0, 0, eKaraokeScoring},
+        {"left click on the second plate", 790, 550, 0, 0, eKaraokeSinging},
+        {"right click", 490, 550, 1, 0, eKaraokeSinging},
+        {"hovering only", 490, 550, -1, 1, eKaraokeSinging},
+        {"pointer above the band", 490, 300, 0, 0, eKaraokeSinging},
+    };
+    for (const Case& c : cases) {
+        action->game->requested = eKaraokeSinging;
+        DrawFrame();
+        menu->m_karaokePrompt = 1;
+        menu->m_closeRequest = 0;
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        for (int32_t& click : mouse.m_clicks) click = 0;
+        if (c.click >= 0) mouse.m_clicks[c.click] = 1;
+        sound.cues.clear();
+        DrawFrame();
+        EXPECT_EQ(menu->m_karaokePrompt, c.prompt) << c.what;
+        EXPECT_EQ(action->game->requested, c.requested) << c.what;
+        if (c.x == 490 && c.y == 550) {
+            EXPECT_EQ(action->promptChoice, 1) << c.what;
+            ASSERT_EQ(sound.cues.size(), 1u) << c.what;  // the selection moved to the first plate
+            EXPECT_EQ(sound.cues[0], 65537u) << c.what;
+        }
+    }
+    for (int32_t& click : mouse.m_clicks) click = 0;
+    g_pInputMouse.store(saved);
 }
 
 }  // namespace
