@@ -26,6 +26,7 @@ constexpr int32_t kFailStopFadeFrames = 180;
 constexpr int32_t kMarkerPauseFrames = 120;
 constexpr float kArtworkStepMs = 33.333332f;
 constexpr uint32_t kArtworkPriority = 0x1000;
+constexpr uint32_t kFailureCue = 3;
 
 uint32_t ButtonBit(int32_t button) { return button >= 0 && button < 4 ? 1u << button : 0u; }
 
@@ -451,7 +452,9 @@ void MiniGameKaraoke::StepFailure() {
         return;
     }
     if (gauge != 0) return;
-    // The context's failure cue belongs to the visit contexts; the stream side is stopped here.
+    const bool quietContext = context == 10 || context == 15 || context == 16 || context == 17;
+    if (partnerSheet != 0 && !quietContext && songIndex != 1 && songIndex != 7)
+        KaraokeSound().PlayCue(partnerSheet << 16 | kFailureCue, nullptr);
     KaraokeSound().StopStream(vocalStream, 0);
     if (songIndex == kKaraokeDuetSong) KaraokeSound().StopStream(vocalStream2, 0);
     failureCounter = 1;

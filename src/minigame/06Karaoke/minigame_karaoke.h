@@ -212,6 +212,8 @@ public:
     int32_t ambienceStream = -1;
     int32_t cueVoice = -1;
     uint32_t songSheet = 0;
+    // The cue sheet of the visit's partner (0 = none); its cue 3 is the failure cue.
+    uint32_t partnerSheet = 0;
 
     // ---- developer area: names a developer chooser fills (at most 62 characters, always terminated)
     char developerNames[10][64] = {};

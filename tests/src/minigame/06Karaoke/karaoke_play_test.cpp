@@ -287,6 +287,71 @@ TEST_F(KaraokePlay, SongClockIsTheBackingStreamsTimeAndAStreamThatFailsNeverEnds
     EXPECT_EQ(game->requested, eKaraokeSinging);
 }
 
+TEST_F(KaraokePlay, TheGaugeZoneMovesTheSingerAndTheVocalVolume) {
+    KaraokeChartSpec spec = OneLine({{0, 0.5f, 0.0f, 0}});
+    spec.gaugeMax = 200;
+    spec.upperPercent = 70;  // 140
+    spec.lowerPercent = 25;  // 50
+    LoadChart(spec);
+    EXPECT_EQ(game->upperThreshold, 140);
+    EXPECT_EQ(game->lowerThreshold, 50);
+    KaraokeSinger singer;
+    game->activeSinger = &singer;
+    struct Step {
+        int32_t gauge, reactionBefore;
+        int32_t zone, reaction, volume;
+    };
+    const Step steps[] = {
+        {100, 0, 1, 4, 80},   // entering the middle zone: reaction 4 at once
+        {100, 3, 1, 4, 80},   // staying there corrects 3 or 5 to 4
+        {100, 2, 1, 2, 80},   // ... and leaves any other reaction
+        {140, 4, 2, 3, 100},  // the upper zone changes 4 or 5 to 3
+        {140, 2, 2, 2, 100},
+        {49, 2, 0, 5, 30},    // entering the lower zone: 5 at once
+        {10, 4, 0, 5, 30},
+    };
+    for (const Step& s : steps) {
+        game->gauge = s.gauge;
+        singer.SetReaction(s.reactionBefore);
+        game->UpdateZone();
+        EXPECT_EQ(game->zone, s.zone) << s.gauge;
+        EXPECT_EQ(singer.GetReaction(), s.reaction) << s.gauge << " " << s.reactionBefore;
+        EXPECT_EQ(game->vocalVolumeTarget, s.volume) << s.gauge;
+    }
+    game->activeSinger = nullptr;
+    // The song step fades the vocals to the target.
+    game->vocalStream = sound.PrepareStream("vocal.adx");
+    game->backingStream = sound.PrepareStream("backing.adx");
+    game->SingingEnter();
+    game->gauge = 10;
+    game->UpdateZone();
+    game->SingingUpdate();
+    EXPECT_EQ(sound.streams[0].volume, 30);
+}
+
+TEST_F(KaraokePlay, TheFailureCueIsThePartnersThirdCueExceptInQuietVisits) {
+    struct Case {
+        uint32_t context, song;
+        bool plays;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{10, 0, false}, Case{15, 0, false}, Case{3, 1, false}, Case{3, 7, false},
+                          Case{3, 8, true}}) {
+        KaraokeChartSpec spec = OneLine({{0, 0.9f, 0.0f, 1}});
+        spec.gaugeStart = 0;
+        game->ReleaseSong();
+        LoadChart(spec);
+        game->context = c.context;
+        game->songIndex = c.song;
+        game->partnerSheet = 0x2a;
+        game->SingingEnter();
+        sound.cues.clear();
+        game->SingingUpdate();
+        EXPECT_EQ(game->failureCounter, 1);
+        EXPECT_EQ(sound.cues.size(), c.plays ? 1u : 0u) << c.context << " " << c.song;
+        if (c.plays && !sound.cues.empty()) EXPECT_EQ(sound.cues[0], 0x2a0003u);
+    }
+}
+
 TEST_F(KaraokePlay, AnEmptyGaugeFailsTheSongAndEndsItAfter301Frames) {
     KaraokeChartSpec spec = OneLine({{0, 0.9f, 0.0f, 1}});
     spec.gaugeStart = 0;
