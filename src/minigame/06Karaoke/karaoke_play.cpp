@@ -4,6 +4,9 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture_handle.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
@@ -27,6 +30,9 @@ constexpr int32_t kMarkerPauseFrames = 120;
 constexpr float kArtworkStepMs = 33.333332f;
 constexpr uint32_t kArtworkPriority = 0x1000;
 constexpr uint32_t kFailureCue = 3;
+constexpr int32_t kAddressClamp = 0;
+constexpr int32_t kFilterLinear = 1;
+constexpr uint32_t kClearColour = 1;
 
 uint32_t ButtonBit(int32_t button) { return button >= 0 && button < 4 ? 1u << button : 0u; }
 
@@ -619,9 +625,38 @@ void MiniGameKaraoke::SingingDraw() {
         sprite.SetColor(0xFFFFFFFFu);
         sprite.DrawDirect(0);
     }
+    ++songFramesDrawn;
+    RenderLyricsTexture();
     for (uint64_t li = 0; li < lineCount; ++li)
         for (uint32_t i = 0; i < lines[li]->noteCount; ++i)
             if (lines[li]->notes[i].mark != nullptr) lines[li]->notes[i].mark->DrawGlyphs();
+}
+
+void MiniGameKaraoke::RenderLyricsTexture() {
+    if (lyricsTexture < 0) return;
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr || c->cursor == nullptr) return;
+    const uint64_t bound = c->bound_target_key;
+    vqd::gs_set_texture_address(lyricsTexture, kAddressClamp, kAddressClamp, -1);
+    vqd::gs_set_texture_filter(lyricsTexture, kFilterLinear);
+    vqd::gs_bind_render_target(lyricsTexture, 0);
+    vqd::gs_clear(kClearColour, 0);
+    const float x = songIndex == kKaraokeDuetSong ? 100.0f : 60.0f;
+    for (uint64_t li = 0; li < lineCount; ++li) {
+        const KaraokeLine* line = lines[li];
+        if (!(static_cast<float>(line->showMs) < songTime && songTime < static_cast<float>(line->endMs))) continue;
+        if (line->picture == nullptr || line->picture->texture == -1 || line->row < 0 || line->row > 3) continue;
+        const KaraokeCSEButton* first = line->noteCount != 0 ? line->notes[0].mark : nullptr;
+        uint32_t colour = 0xFFFF0000u;
+        if (first != nullptr) colour = first->part == 0 ? 0xFF8080FFu : (first->part == 1 ? 0xFFFF8080u : 0xFF40FF40u);
+        float wipe;
+        if (line->row == row && cursor > 0.0f)
+            wipe = cursor;
+        else
+            wipe = line->timingCount != 0 && songTime >= static_cast<float>(line->timings[0].startMs) ? 1.0f : 0.0f;
+        DrawWipedTexture(x, kKaraokeRowOffset[line->row] * 0.5f, 0.9f, 0.9f, line->picture->texture, colour, wipe, 0.0f);
+    }
+    if (bound != ~uint64_t{0}) vqd::gs_bind_render_target(int32_t(bound >> 32), int32_t(uint32_t(bound)));
 }
 
 // ---- loading a song

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "engine/base/heap.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/input/input_mouse.h"
 #include "engine/system/debug_output.h"
 #include "port/button_assignment.h"
@@ -19,6 +21,7 @@
 #include "src/input_device_manager.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/msg/language_index.h"
+#include "src/render_target/render_target.h"
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -39,6 +42,8 @@ constexpr int32_t kKaraokeCseCategory = 5;
 constexpr int32_t kKaraokeLanguageOther = 3;
 constexpr int32_t kKaraokeEnglishOption = 12;
 constexpr int32_t kKaraokeActionButtonKind = 9;
+constexpr uint32_t kKaraokeLyricsWidth = 640;
+constexpr uint32_t kKaraokeLyricsHeight = 360;
 constexpr int32_t kKaraokeActionButtonParameter = 30;
 
 struct KaraokeCategoryScope {
@@ -114,6 +119,8 @@ MiniGameKaraoke::MiniGameKaraoke() {
         listener = new CSIXAXISListener();
         CActInputDeviceManager::AttachListener(0, listener, kKaraokeListenerRow);
         camera = new KaraokeCamera();
+        lyricsTexture = vqd::gs_create_render_texture(kKaraokeLyricsWidth, kKaraokeLyricsHeight, nullptr,
+                                                      kRenderTargetFormat, 1, "karaoke_lyrics");
     }
     playerModel = kKaraokePlayerModel;
     char path[vqd::kPathChars];
@@ -142,6 +149,8 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     ReleaseSong();
     delete artwork;
     artwork = nullptr;
+    if (lyricsTexture >= 0) vqd::gs_release_texture(lyricsTexture);
+    lyricsTexture = -1;
     if (ambienceStream != -1) KaraokeSound().StopStream(ambienceStream, 0);
     for (KaraokeCSETimingBarBack*& back : timingBacks) {
         delete back;

@@ -116,6 +116,8 @@ public:
     void SingingUpdate();
     void SingingExit();
     void SingingDraw();
+    // Draws the lyric pictures of the open lines into the 640 x 360 lyrics texture the room's screens show.
+    void RenderLyricsTexture();
     bool FindCursor();
     bool JudgeTap(KaraokeLine* line, uint32_t index);
     bool JudgeMash(KaraokeLine* line, uint32_t index);
@@ -194,6 +196,7 @@ public:
     int32_t spotState = 0;
     int32_t cameraShot = 1;
     int32_t songFrames = 0;
+    int32_t songFramesDrawn = 0;
     int32_t markerFrames = 0;
     int32_t artworkFrames = 0;
     bool earlyCuePlayed = false;

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
+#include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
@@ -431,6 +434,27 @@ TEST_F(KaraokeSingingDraw, TheSungRowCarriesTheBarAndTheOthersTheirBacksAndPictu
     const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_EQ(quads[0].colour[0], 0xFFFF8080u);
+
+    // With the lyrics texture, the open lines are drawn into it as well, at half the layout position, and the
+    // target bound before comes back.
+    ASSERT_EQ(game->lyricsTexture, -1);  // no device here: the game made none
+    game->lyricsTexture = 9;
+    recorder.clear();
+    vqd::gs_bind_render_target(3, 0);
+    const uint64_t boundBefore = recorder.context()->bound_target_key;
+    game->SingingDraw();
+    const std::vector<zelk_test::DrawnQuad> both = zelk_test::immediate_quads(recorder);
+    EXPECT_EQ(recorder.context()->bound_target_key, boundBefore);
+    game->lyricsTexture = -1;
+    ASSERT_EQ(both.size(), 2u);
+    recorder.clear();
+    DrawWipedTexture(60.0f, 25.0f, 0.9f, 0.9f, 7, 0xFFFF8080u, game->cursor, 0.0f);
+    const std::vector<zelk_test::DrawnQuad> expected = zelk_test::immediate_quads(recorder);
+    ASSERT_EQ(expected.size(), 1u);
+    EXPECT_EQ(both[1].colour[0], 0xFFFF8080u);
+    EXPECT_FLOAT_EQ(both[1].left(), expected[0].left());
+    EXPECT_FLOAT_EQ(both[1].top(), expected[0].top());
+    EXPECT_FLOAT_EQ(both[1].right(), expected[0].right());
 
     // An empty gauge draws no lyric picture.
     recorder.clear();
