@@ -10,6 +10,7 @@
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
+#include "src/hact/hact_manager.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/sixaxis_listener.h"
@@ -154,7 +155,7 @@ bool MiniGameKaraoke::FindCursor() {
                 lastCursor = cursor;
                 cursor = (static_cast<float>(t.ticks) * (songTime - start) / (end - start) + static_cast<float>(before)) /
                          static_cast<float>(unitTicks);
-                if (pageChanged) NewCameraShot();
+                if (pageChanged && !IsHActActive()) NewCameraShot();
                 if (rowChanged) LineChangeStep();
                 return true;
             }
@@ -190,6 +191,8 @@ void MiniGameKaraoke::NewCameraShot() {
 }
 
 void MiniGameKaraoke::SingerReaction(int32_t reaction) {
+    // A heat action on the stage owns the camera and the singers.
+    if (IsHActActive()) return;
     NewCameraShot();
     if (songIndex == kKaraokeDuetSong) {
         if (activeSinger != nullptr) activeSinger->SetReaction(9);
