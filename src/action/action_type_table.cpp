@@ -163,6 +163,7 @@
 // The shop layout of the shop windows.
 #include "src/action/action_shop.h"
 #include "src/minigame/18BattingCenter/mini18_batting_center.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/action/action_turn_page.h"
 #include "src/action/action_revelation.h"
 
@@ -197,7 +198,6 @@ class CActionGolfScore final : public CActionBase { public: using CActionBase::C
 class CActionMini01Cabaret final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini02CabaIkusei final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini03Massage final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini06Karaoke final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini07Bowling final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini09Chohan final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };

@@ -1,0 +1,463 @@
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/input/input_mouse.h"
+#include "engine/system/debug_output.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/file/file_archive.h"
+#include "src/file/file_texture.h"
+#include "src/hud/press_notice.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/06Karaoke/karaoke_sound.h"
+#include "src/msg/language_index.h"
+#include "src/render_target/render_target.h"
+#include "src/save_data/system_data.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+
+namespace mng_karaoke {
+
+namespace {
+
+MiniGameKaraoke* g_karaokeInstance = nullptr;
+bool g_karaokeHide2D = false;
+
+constexpr int32_t kKaraokePauseManagerId = 42;
+constexpr int32_t kKaraokeSelectPauseId = 102;
+constexpr int32_t kKaraokePauseMenuId = 105;
+constexpr int32_t kKaraokeListenerRow = 7;
+constexpr int32_t kKaraokePackCategory = 12;
+constexpr int32_t kKaraokeCseCategory = 5;
+constexpr int32_t kKaraokeLanguageOther = 3;
+constexpr int32_t kKaraokeEnglishOption = 12;
+constexpr int32_t kKaraokeActionButtonKind = 9;
+constexpr uint32_t kKaraokeLyricsWidth = 640;
+constexpr uint32_t kKaraokeLyricsHeight = 360;
+constexpr int32_t kKaraokeActionButtonParameter = 30;
+
+struct KaraokeCategoryScope {
+    explicit KaraokeCategoryScope(int32_t category) { vqd::heap_push_category(category, 0); }
+    ~KaraokeCategoryScope() { vqd::heap_pop_category(); }
+};
+
+using G = MiniGameKaraoke;
+
+}  // namespace
+
+const KaraokeSongTiming kKaraokeSongTimings[kKaraokeSongCount] = {
+    {29000.0f, 101000.0f, 1.0f, 1.0f, 240},
+    {18000.0f, 87000.0f, 1.0f, 1.0f, 160},
+    {15000.0f, 111000.0f, 0.7619048f, 0.7142857f, 140},
+    {19000.0f, 147000.0f, 1.0f, 1.0f, 220},
+    {12000.0f, 130000.0f, 0.8888889f, 0.8333333f, 90},
+    {21000.0f, 100000.0f, 1.0666667f, 1.0f, 187},
+    {19333.334f, 92000.0f, 1.1733333f, 1.1733333f, 163},
+    {12333.333f, 97333.336f, 1.0f, 1.1866666f, 187},
+    {0.0f, 0.0f, 1.0f, 1.0f, 140},
+    {18666.666f, 123333.336f, 0.8666667f, 0.8666667f, 140},
+    {25000.0f, 101666.664f, 1.0066667f, 1.0066667f, 140},
+};
+
+// Enter, update, exit, draw and font mode of each state. Where a state's screens and talks belong to the menus
+// and records of the visit, its entry names the least body that keeps the table walking.
+const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
+    {&G::SetupEnter, &G::SetupUpdate, &G::SetupExit, nullptr, -1},        // Setup
+    {&G::Idle, &G::Idle, nullptr, &G::Idle, -1},                          // DeveloperSelect
+    {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // PlaceSingers
+    {nullptr, &G::Idle, nullptr, nullptr, -1},                            // Introduction
+    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // MainMenu
+    {&G::Idle, &G::Idle, nullptr, nullptr, -1},                           // MenuTalk
+    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // RequestRanking
+    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // FlashBack
+    {&G::Idle, &G::Idle, &G::Idle, nullptr, 2},                           // FlashBackPlay
+    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // SongSelect
+    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, -1},                         // SongTalk
+    {&G::Idle, &G::SongPrepareUpdate, &G::Idle, &G::Idle, -1},            // SongPrepare
+    {&G::SongLoadEnter, &G::SongLoadUpdate, &G::PrepareScoring, &G::SongLoadDraw, -1},  // SongLoad
+    {&G::SingingEnter, &G::SingingUpdate, &G::SingingExit, &G::SingingDraw, -1},        // Singing
+    {&G::ScoringEnter, &G::ScoringUpdate, &G::Idle, nullptr, 2},          // Scoring
+    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // Result
+    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // Ranking
+    {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // AfterTalk
+    {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // AfterTalkDuet
+    {&G::Idle, &G::Idle, nullptr, nullptr, -1},                           // Leave
+    {&G::ExitEnter, &G::ExitUpdate, nullptr, nullptr, -1},                // Exit
+    {nullptr, &G::Idle, nullptr, nullptr, 0},                             // Finished
+};
+
+MiniGameKaraoke* MiniGameKaraoke::Instance() { return g_karaokeInstance; }
+
+void MiniGameKaraoke::DeleteInstance(MiniGameKaraoke** game) {
+    if (game == nullptr || *game == nullptr) return;
+    if (g_karaokeInstance == *game) g_karaokeInstance = nullptr;
+    delete *game;
+    *game = nullptr;
+}
+
+void MiniGameKaraoke::SetHide2D(int32_t value) { g_karaokeHide2D = value != 0; }
+bool MiniGameKaraoke::IsHide2D() { return g_karaokeHide2D; }
+
+MiniGameKaraoke::MiniGameKaraoke() {
+    g_karaokeInstance = this;
+    g_karaokeHide2D = false;
+    CseSetHeapCategory(kKaraokeCseCategory);
+    if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+    ShowActionButton(kKaraokeActionButtonKind, kKaraokeActionButtonParameter);
+    {
+        KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
+        listener = new CSIXAXISListener();
+        CActInputDeviceManager::AttachListener(0, listener, kKaraokeListenerRow);
+        camera = new KaraokeCamera();
+        lyricsTexture = vqd::gs_create_render_texture(kKaraokeLyricsWidth, kKaraokeLyricsHeight, nullptr,
+                                                      kRenderTargetFormat, 1, "karaoke_lyrics");
+    }
+    playerModel = kKaraokePlayerModel;
+    char path[vqd::kPathChars];
+    if (GetLanguageIndex() == kKaraokeLanguageOther) {
+        std::snprintf(path, sizeof(path), "%s",
+                      CSystemData::GetOption(g_pSystemData, kKaraokeEnglishOption) == 1
+                          ? "data/minigame/karaoke_en_e.par"
+                          : "data/minigame/karaoke_en.par");
+    } else {
+        std::snprintf(path, sizeof(path), kKaraokePackFormat, GetLanguageSuffix());
+    }
+    packLoader = new (std::nothrow) CFileArchive(path, kKaraokePackCategory, kKaraokePackMount, 0);
+    if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(fontMode);
+}
+
+MiniGameKaraoke::~MiniGameKaraoke() {
+    if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
+    if (cueVoice != -1) KaraokeSound().StopCue(cueVoice);
+    if (listener != nullptr) {
+        CActInputDeviceManager::DetachListener(listener);
+        delete listener;
+        listener = nullptr;
+    }
+    delete camera;
+    camera = nullptr;
+    ReleaseSong();
+    delete artwork;
+    artwork = nullptr;
+    if (lyricsTexture >= 0) vqd::gs_release_texture(lyricsTexture);
+    lyricsTexture = -1;
+    if (ambienceStream != -1) KaraokeSound().StopStream(ambienceStream, 0);
+    for (KaraokeCSETimingBarBack*& back : timingBacks) {
+        delete back;
+        back = nullptr;
+    }
+    for (KaraokeSinger*& singer : singers) {
+        delete singer;
+        singer = nullptr;
+    }
+    activeSinger = nullptr;
+    delete timingBar;
+    timingBar = nullptr;
+    delete marker;
+    marker = nullptr;
+    delete layoutJudge;
+    delete layoutWindow;
+    delete layoutMain;
+    layoutJudge = layoutWindow = layoutMain = nullptr;
+    delete packLoader;
+    packLoader = nullptr;
+    ShowActionButton(0, 0);
+    if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    CseResetHeapCategory();
+    hiddenMainCount = hiddenWindowCount = 0;
+    if (g_karaokeInstance == this) g_karaokeInstance = nullptr;
+}
+
+void MiniGameKaraoke::SetMenuChoice(int32_t flag, int32_t value) {
+    if (flag == 0) menuChoice = value;
+}
+
+void MiniGameKaraoke::SetDeveloperName(int32_t slot, const char* name) {
+    if (slot < 0 || slot >= 10 || name == nullptr) return;
+    std::snprintf(developerNames[slot], 63, "%s", name);
+}
+
+int32_t MiniGameKaraoke::ScoreTier() const {
+    for (int32_t i = 0; i < 5; ++i)
+        if (score >= static_cast<float>(kKaraokeScoreTiers[i])) return i;
+    return 5;
+}
+
+uint32_t MiniGameKaraoke::ContextForRecord(int32_t flag) const {
+    return flag == 0 && (songIndex == 1 || songIndex == 7) ? 15u : context;
+}
+
+int32_t MiniGameKaraoke::MainSlot() const { return layoutMain != nullptr ? layoutMain->GetSlot() : -1; }
+
+bool MiniGameKaraoke::IsMenuLayerOpen() {
+    if (PauseManagerLayer() != -1) return true;
+    if (g_pActionManager == nullptr) return false;
+    const auto* pause = dynamic_cast<const CActionSelectPause*>(g_pActionManager->GetById(kKaraokeSelectPauseId));
+    return pause != nullptr && pause->IsBusy();
+}
+
+
+void MiniGameKaraoke::FrameUpdate() {
+    if (packLoader != nullptr && !(packLoader->loaded && packLoader->result == 1)) return;
+    if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
+    if (IsMenuLayerOpen()) return;
+    if (requested != current) {
+        const int32_t wanted = requested >= 0 && requested < eKaraokeStateCount ? kKaraokeStates[requested].fontMode : -1;
+        if (wanted != fontMode) {
+            if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(wanted);
+            fontMode = wanted;
+            return;
+        }
+        if (current >= 0 && current < eKaraokeStateCount && kKaraokeStates[current].exit != nullptr)
+            (this->*kKaraokeStates[current].exit)();
+        if (requested >= 0 && requested < eKaraokeStateCount && kKaraokeStates[requested].enter != nullptr)
+            (this->*kKaraokeStates[requested].enter)();
+        current = requested;
+    }
+    if (current >= 0 && current < eKaraokeStateCount && kKaraokeStates[current].update != nullptr)
+        (this->*kKaraokeStates[current].update)();
+    for (KaraokeSinger* singer : singers)
+        if (singer != nullptr) singer->Update();
+}
+
+void MiniGameKaraoke::PauseHideLayouts() {
+    hiddenMainCount = hiddenWindowCount = 0;
+    struct Target {
+        CCSEObjAll* layout;
+        int32_t* list;
+        int32_t* count;
+    };
+    for (const Target& t : {Target{layoutMain, hiddenMain, &hiddenMainCount},
+                            Target{layoutWindow, hiddenWindow, &hiddenWindowCount}}) {
+        if (t.layout == nullptr) continue;
+        for (int32_t i = 0; i < t.layout->GetObjCount() && *t.count < 256; ++i) {
+            CSEObj* obj = t.layout->GetObj(i);
+            if (obj == nullptr || obj->IsHidden()) continue;
+            obj->SetHidden(1);
+            t.list[(*t.count)++] = i;
+        }
+    }
+    pauseHidden = true;
+}
+
+void MiniGameKaraoke::PauseRestoreLayouts() {
+    for (int32_t i = 0; i < hiddenMainCount; ++i)
+        if (layoutMain != nullptr)
+            if (CSEObj* obj = layoutMain->GetObj(hiddenMain[i])) obj->SetHidden(0);
+    for (int32_t i = 0; i < hiddenWindowCount; ++i)
+        if (layoutWindow != nullptr)
+            if (CSEObj* obj = layoutWindow->GetObj(hiddenWindow[i])) obj->SetHidden(0);
+    hiddenMainCount = hiddenWindowCount = 0;
+    pauseHidden = false;
+}
+
+void MiniGameKaraoke::Draw2D() {
+    if (g_karaokeHide2D) return;
+    if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
+    const bool paused = g_pActionManager != nullptr && g_pActionManager->GetById(kKaraokePauseMenuId) != nullptr;
+    if (paused) {
+        if (!pauseHidden) PauseHideLayouts();
+        return;
+    }
+    if (pauseHidden) PauseRestoreLayouts();
+    for (CSEObj* obj : windowObjects)
+        if (obj != nullptr) obj->m_flags &= ~kCseRunPaused;
+    if (current >= 0 && current < eKaraokeStateCount && kKaraokeStates[current].draw != nullptr)
+        (this->*kKaraokeStates[current].draw)();
+}
+
+// ---- the states of the visit that the song step needs to reach and leave a song
+
+void MiniGameKaraoke::SetupEnter() {
+    KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
+    if (layoutMain == nullptr) layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
+    if (layoutWindow == nullptr) layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
+}
+
+// Minimal for now (karaoke visit contexts and menus): Setup waits for its two layouts and goes to the main
+// menu; a layout that cannot be read ends the visit.
+void MiniGameKaraoke::SetupUpdate() {
+    if (layoutMain == nullptr || layoutWindow == nullptr) return;
+    if (layoutMain->HasFailed() || layoutWindow->HasFailed()) {
+        vqd::debug_print("karaoke: a layout could not be read\n");
+        requested = eKaraokeExit;
+        return;
+    }
+    if (!layoutMain->IsBuilt()) layoutMain->Setup(0);
+    if (!layoutWindow->IsBuilt()) layoutWindow->Setup(0);
+    if (layoutMain->IsBuilt() && layoutWindow->IsBuilt()) requested = eKaraokeMainMenu;
+}
+
+void MiniGameKaraoke::SetupExit() {}
+
+void MiniGameKaraoke::SongPrepareUpdate() { requested = eKaraokeSongLoad; }
+
+void MiniGameKaraoke::ExitEnter() { stateStep = 0; }
+// Minimal for now (mission minigame end): the visit rests in Finished until the mission layer ends it.
+void MiniGameKaraoke::ExitUpdate() { requested = eKaraokeFinished; }
+
+}  // namespace mng_karaoke
+
+// ---- the action
+
+using mng_karaoke::MiniGameKaraoke;
+
+namespace {
+constexpr uint32_t kKaraoke2DPass = 0x400000;
+constexpr int32_t kKaraokePromptCue = 65537;
+constexpr uint32_t kPromptClear = 0x10000000u;
+constexpr uint32_t kPromptFirst = 0x40000000u;
+constexpr uint32_t kPromptSecond = 0x80000000u;
+constexpr uint32_t kPromptDim = 0xFF606060u;
+constexpr uint32_t kPromptTextRow = 1;
+constexpr uint32_t kPromptTextFirst = 137;
+constexpr uint32_t kPromptTextSecond = 138;
+constexpr int32_t kPromptTextSize = 18;
+
+CActionPauseRootMinigame* KaraokePauseMenu() {
+    return g_pActionManager != nullptr
+               ? dynamic_cast<CActionPauseRootMinigame*>(g_pActionManager->GetById(105))
+               : nullptr;
+}
+}  // namespace
+
+CActionMini06Karaoke::CActionMini06Karaoke(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionMinigame(id, priority, heapCategory, parentId) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    game = new MiniGameKaraoke();
+    vqd::heap_pop_category();
+    game->requested = mng_karaoke::eKaraokeSetup;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    plates = new (std::nothrow) CFileTexture(mng_karaoke::kKaraokePlateTexture, vqd::eHEAP_CATEGORY_2D, 0, true, 0, 0,
+                                             0, false);
+    vqd::heap_pop_category();
+}
+
+CActionMini06Karaoke::~CActionMini06Karaoke() {
+    delete plates;
+    plates = nullptr;
+    MiniGameKaraoke::DeleteInstance(&game);
+}
+
+int32_t CActionMini06Karaoke::GetKind() {
+    if (game == nullptr) return kPauseNoOpinion;
+    switch (game->current) {
+    case 4: case 6: case 7: case 9: case 11: case 15: case 16:
+        return kPauseBlocked;
+    default:
+        return kPauseNoOpinion;
+    }
+}
+
+void CActionMini06Karaoke::Update() {
+    if (game != nullptr) game->FrameUpdate();
+}
+
+void CActionMini06Karaoke::Draw() {
+    CActionPauseRootMinigame* menu = KaraokePauseMenu();
+    const bool promptOpen = menu != nullptr && menu->m_karaokePrompt != 0;
+    if (promptOpen && promptLatch == 0) {
+        promptChoice = 0;
+        promptLatch = 1;
+    } else if (!promptOpen) {
+        promptLatch = 0;
+    }
+    if (game != nullptr) game->Draw2D();
+}
+
+void CActionMini06Karaoke::CreateDrawNode() {
+    new CDrawBase(this, nullptr, kKaraoke2DPass, 1);
+    auto* prompt = new CDrawnMini06Karaoke2D(this, kKaraoke2DPass);
+    prompt->order = 5;
+}
+
+// Above 0: the game has not yet entered Setup (it still rests in Finished, where it was made) or has left it.
+bool CActionMini06Karaoke::IsReady() { return game != nullptr && game->current > 0; }
+
+int32_t CActionMini06Karaoke::IsSelectMenuRequested() {
+    return game != nullptr && game->current == mng_karaoke::eKaraokeMainMenu ? 1 : 0;
+}
+
+int32_t CActionMini06Karaoke::PromptInput() {
+    CActionPauseRootMinigame* menu = KaraokePauseMenu();
+    if (menu == nullptr || menu->m_karaokePrompt == 0 || game == nullptr || game->listener == nullptr) return 0;
+    InputMouse* mouse = g_pInputMouse.load();
+    if (mouse != nullptr && mouse->m_pointerMode.load() != 0) {
+        // The pointer leaving the band of the plates hands the focus back to the pause menu.
+        if (!mouse->IsCursorInRect(486, 0, 1280, 234)) {
+            menu->m_karaokePrompt = 0;
+            return 0;
+        }
+        int32_t hovered = -1;
+        if (mouse->IsCursorInRect(527, 387, 208, 50))
+            hovered = 1;
+        else if (mouse->IsCursorInRect(527, 687, 208, 50))
+            hovered = 0;
+        if (hovered != -1 && hovered != promptChoice) {
+            promptChoice = hovered;
+            mng_karaoke::KaraokeSound().PlayCue(kKaraokePromptCue, nullptr);
+        }
+        if (hovered != -1 && mouse->GetButtonTrigger(0) != 0) return hovered == 1 ? 1 : 2;
+        if (mouse->GetButtonTrigger(1) != 0) return 2;
+    }
+    const uint32_t moves = ListenerPressed(game->listener, kPromptClear | kPromptFirst | kPromptSecond);
+    if ((moves & kPromptClear) != 0) {
+        menu->m_karaokePrompt = 0;
+        return 0;
+    }
+    const int32_t before = promptChoice;
+    if ((moves & kPromptFirst) != 0) promptChoice = 1;
+    if ((moves & kPromptSecond) != 0) promptChoice = 0;
+    if (promptChoice != before) mng_karaoke::KaraokeSound().PlayCue(kKaraokePromptCue, nullptr);
+    if (ListenerButton(game->listener, CancelButtonIndex) != 0) return 2;
+    if (ListenerButton(game->listener, ConfirmButtonIndex) != 0) return promptChoice == 1 ? 1 : 2;
+    return 0;
+}
+
+void CActionMini06Karaoke::DrawPrompt() {
+    if (game == nullptr || game->current != mng_karaoke::eKaraokeSinging) return;
+    if (plates == nullptr || !plates->loaded || plates->texture == -1 || PauseManagerLayer() != 0) return;
+    CActionPauseRootMinigame* menu = KaraokePauseMenu();
+    const bool open = menu != nullptr && menu->m_karaokePrompt != 0;
+    const float clock = g_pActionManager != nullptr ? static_cast<float>(g_pActionManager->m_gameClock) : 0.0f;
+    const uint32_t level = static_cast<uint32_t>(64.0f * std::fabs(std::sin(clock / 60.0f)) + 191.0f) & 0xFF;
+    const uint32_t pulse = 0xFF000000u | level << 16 | level << 8 | level;
+    const float centres[2] = {490.0f, 790.0f};
+    for (int32_t i = 0; i < 2; ++i) {
+        const bool selected = open && promptChoice == (i == 0 ? 1 : 0);
+        DrawWipedTexture(centres[i] - 128.0f, 550.0f - 32.0f, 1.0f, 1.0f, plates->texture, selected ? pulse : kPromptDim,
+                         1.0f, 0.0f);
+        if (g_pFont != nullptr) {
+            g_pFont->ResetDrawState();
+            g_pFont->m_x = static_cast<int32_t>(centres[i]);
+            g_pFont->m_y = 550;
+            g_pFont->m_align = kFontAlignCentreX | kFontAlignCentreY;
+            g_pFont->m_size = kPromptTextSize;
+            g_pFont->m_colour = selected ? 0xFFFFFFFFu : kPromptDim;
+            g_pFont->Printf("%s", GetDbTable14Text(kPromptTextRow, i == 0 ? kPromptTextFirst : kPromptTextSecond));
+        }
+    }
+    if (!open) return;
+    const int32_t answer = PromptInput();
+    if (answer == 0) return;
+    menu->m_karaokePrompt = 0;
+    menu->m_closeRequest = 1;
+    if (answer == 1) game->requested = mng_karaoke::eKaraokeScoring;
+}
+
+CDrawnMini06Karaoke2D::CDrawnMini06Karaoke2D(CActionMini06Karaoke* owner, uint32_t passMask)
+    : CDrawBase(owner, nullptr, passMask, 1), m_action(owner) {}
+
+void CDrawnMini06Karaoke2D::Draw() {
+    if (m_action != nullptr) m_action->DrawPrompt();
+}

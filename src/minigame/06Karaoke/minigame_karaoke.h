@@ -1,0 +1,306 @@
+// The karaoke minigame (action id 256): the action, its prompt draw node, and the one game object that owns
+// the chart, the streams, the singers and every karaoke screen. The game runs a table of 22 states, each with
+// an enter, update, exit and draw operation and a font face mode; a state changes only by writing the
+// requested state, which takes effect at the next frame (one frame later again when the font mode must change
+// first). While singing, the song clock is the backing stream's time in milliseconds.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/06Karaoke/karaoke_chart.h"
+#include "src/minigame/06Karaoke/karaoke_cse.h"
+#include "src/minigame/06Karaoke/karaoke_singer.h"
+#include "src/minigame/minigame_base.h"
+#include "src/scene/draw_node.h"
+
+class CCSEObjAll;
+class CFileArchive;
+class CFileTexture;
+class CSIXAXISListener;
+
+constexpr int32_t kKaraokeActionId = 256;
+
+namespace mng_karaoke {
+
+enum eKaraokeState : int32_t {
+    eKaraokeSetup = 0,
+    eKaraokeDeveloperSelect = 1,
+    eKaraokePlaceSingers = 2,
+    eKaraokeIntroduction = 3,
+    eKaraokeMainMenu = 4,
+    eKaraokeMenuTalk = 5,
+    eKaraokeRequestRanking = 6,
+    eKaraokeFlashBack = 7,
+    eKaraokeFlashBackPlay = 8,
+    eKaraokeSongSelect = 9,
+    eKaraokeSongTalk = 10,
+    eKaraokeSongPrepare = 11,
+    eKaraokeSongLoad = 12,
+    eKaraokeSinging = 13,
+    eKaraokeScoring = 14,
+    eKaraokeResult = 15,
+    eKaraokeRanking = 16,
+    eKaraokeAfterTalk = 17,
+    eKaraokeAfterTalkDuet = 18,
+    eKaraokeLeave = 19,
+    eKaraokeExit = 20,
+    eKaraokeFinished = 21,
+    eKaraokeStateCount = 22,
+};
+
+constexpr int32_t kKaraokeSongCount = 11;
+constexpr int32_t kKaraokeDuetSong = 8;
+constexpr uint32_t kKaraokePlayerModel = 0x630035;
+// The judging window in line units (the float 0x3CF8E38F).
+constexpr float kKaraokeJudgeWindow = 0.030381946f;
+constexpr int32_t kKaraokeFaceBits = 0xF;
+constexpr float kKaraokeKindFactor[3] = {1.0f, 2.0f, 1.5f};
+constexpr int32_t kKaraokeFailStopFrame = 120;
+constexpr int32_t kKaraokeFailEndFrame = 300;
+constexpr const char* kKaraokePlateTexture = "data/2d/picture/2d_jm_mg_karaoke01.dds";
+constexpr const char* kKaraokePackFormat = "data/minigame/karaoke%s.par";
+constexpr const char* kKaraokePackMount = "data/minigame/karaoke";
+constexpr int32_t kKaraokeScoreTiers[5] = {900, 850, 750, 650, 0};
+
+// Timed singer cue tables by song.
+struct KaraokeSongTiming {
+    float reactionFourMs;
+    float reactionTwoMs;
+    float playerSpeed;
+    float partnerSpeed;
+    int32_t artworkEndFrames;
+};
+extern const KaraokeSongTiming kKaraokeSongTimings[kKaraokeSongCount];
+
+class MiniGameKaraoke;
+using KaraokeStateOp = void (MiniGameKaraoke::*)();
+struct KaraokeStateEntry {
+    KaraokeStateOp enter;
+    KaraokeStateOp update;
+    KaraokeStateOp exit;
+    KaraokeStateOp draw;
+    int32_t fontMode;
+};
+extern const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount];
+
+class MiniGameKaraoke final : public KaraokeChartSink {
+public:
+    MiniGameKaraoke();
+    ~MiniGameKaraoke() override;
+    MiniGameKaraoke(const MiniGameKaraoke&) = delete;
+    MiniGameKaraoke& operator=(const MiniGameKaraoke&) = delete;
+
+    static MiniGameKaraoke* Instance();
+    static void DeleteInstance(MiniGameKaraoke** game);
+
+    // The action's update and 2-D draw.
+    void FrameUpdate();
+    void Draw2D();
+
+    void SetMenuChoice(int32_t flag, int32_t value);
+    static void SetHide2D(int32_t value);
+    static bool IsHide2D();
+    int32_t ScoreTier() const;
+    uint32_t ContextForRecord(int32_t flag) const;
+
+    // ---- chart
+    void OnHeader(const KaraokeChartHeader& header) override;
+    void OnSection(const KaraokeChartSection& section, int32_t nextPage, int32_t nextRow) override;
+    void OnPageCount(int32_t pages) override { pageCount = pages; }
+    void AddChartLine(const KaraokeChartSection& section, int32_t nextPage, int32_t nextRow);
+    void ReleaseSong();
+
+    // ---- song play, judging and scoring
+    void PrepareScoring();
+    void SingingEnter();
+    void SingingUpdate();
+    void SingingExit();
+    void SingingDraw();
+    // Draws the lyric pictures of the open lines into the 640 x 360 lyrics texture the room's screens show.
+    void RenderLyricsTexture();
+    bool FindCursor();
+    bool JudgeTap(KaraokeLine* line, uint32_t index);
+    bool JudgeMash(KaraokeLine* line, uint32_t index);
+    bool JudgeLong(KaraokeLine* line, uint32_t index);
+    void ApplyGrade(int32_t kind, int32_t grade);
+    void CloseLine(int32_t page, int32_t row, bool notify);
+    void UpdateZone();
+    void NewCameraShot();
+    // The judging of one frame (the notes of the current line, then an early hit on the next line).
+    void JudgeFrame();
+    // The grade a mash note reaches with its presses over its window.
+    int32_t MashGrade(const KaraokeNote& note) const;
+
+    // ---- states whose screens come with the menus (their bodies are below the song step's)
+    void SetupEnter();
+    void SetupUpdate();
+    void SetupExit();
+    void SongLoadEnter();
+    void SongLoadUpdate();
+    void SongLoadDraw();
+    void SongPrepareUpdate();
+    void ScoringEnter();
+    void ScoringUpdate();
+    void ExitEnter();
+    void ExitUpdate();
+    // Minimal for now (karaoke visit contexts, menus, talks, results, records and the flashback gallery): the
+    // operations of the states whose screens and talks come with them do nothing yet.
+    void Idle() {}
+
+    // ---- state machine
+    int32_t current = eKaraokeFinished;
+    int32_t requested = eKaraokeFinished;
+    int32_t returnState = eKaraokeFinished;
+    int32_t stateStep = 0;
+    int32_t fontMode = -1;
+
+    // ---- visit
+    uint32_t context = 0;
+    uint32_t playerModel = 0;
+    uint32_t partnerModel = 0;
+    uint32_t songIndex = 0;
+    uint32_t difficulty = 0;
+    int32_t menuChoice = 0;
+    int32_t menuCursor = 0;
+
+    // ---- chart header copy and derived scoring values
+    uint32_t header[kKaraokeHeaderWords] = {};
+    uint32_t unitTicks = 0;
+    int32_t pageCount = 0;
+    int32_t gaugeMax = 0;
+    int32_t gaugeStart = 0;
+    int32_t upperThreshold = 0;
+    int32_t lowerThreshold = 0;
+    int32_t gaugeChange[5] = {};
+    float scoreScale = 0.0f;
+    float points[5] = {};
+
+    // ---- play state
+    float songTime = 0.0f;
+    float lastSongTime = -1.0f;
+    float cursor = 0.0f;
+    float lastCursor = 0.0f;
+    int32_t page = -1, row = -1, entry = -1;
+    int32_t prevPage = -1, prevRow = -1, prevEntry = -1;
+    KaraokeLine* currentLine = nullptr;
+    KaraokeLine* lines[kKaraokeMaxLines] = {};
+    uint64_t lineCount = 0;
+    uint32_t noteWeightTotal = 0;
+    uint32_t noteCount = 0;
+    float score = 0.0f;
+    int32_t gauge = 0;
+    int32_t gradeCounts[4] = {};  // grades 4, 3, 2, 1
+    int32_t failureCounter = 0;
+    int32_t vocalVolumeTarget = 100;
+    int32_t zone = -1;
+    int32_t spotState = 0;
+    int32_t cameraShot = 1;
+    int32_t songFrames = 0;
+    int32_t songFramesDrawn = 0;
+    int32_t markerFrames = 0;
+    int32_t artworkFrames = 0;
+    bool earlyCuePlayed = false;
+    bool timeNotPositive = false;
+    float spotEndFrame = 3000.0f;
+    float playerMotionOffset = 0.0f;
+    float backingLengthFrames = 0.0f;
+    // The face buttons pressed this frame and those held (bits 1, 2, 4, 8), read from the listener.
+    uint32_t pressedBits = 0;
+    uint32_t heldBits = 0;
+
+    // ---- sound
+    int32_t backingStream = -1;
+    int32_t vocalStream = -1;
+    int32_t vocalStream2 = -1;
+    int32_t ambienceStream = -1;
+    int32_t cueVoice = -1;
+    uint32_t songSheet = 0;
+    // The cue sheet of the visit's partner (0 = none); its cue 3 is the failure cue.
+    uint32_t partnerSheet = 0;
+
+    // ---- developer area: names a developer chooser fills (at most 62 characters, always terminated)
+    char developerNames[10][64] = {};
+    void SetDeveloperName(int32_t slot, const char* name);
+
+    // ---- owned objects
+    CFileKaraokeData* chartLoader = nullptr;
+    CFileArchive* packLoader = nullptr;
+    CSIXAXISListener* listener = nullptr;
+    KaraokeSinger* singers[2] = {};
+    KaraokeSinger* activeSinger = nullptr;
+    KaraokeCamera* camera = nullptr;
+    CCSEObjAll* layoutMain = nullptr;
+    CCSEObjAll* layoutWindow = nullptr;
+    CCSEObjAll* layoutJudge = nullptr;
+    CSEObj* windowObjects[2] = {};
+    // The song's artwork, shown over the whole screen as the song starts (the song loading makes it).
+    CFileTexture* artwork = nullptr;
+    KaraokeCSETimingBar* timingBar = nullptr;
+    KaraokeCSETimingBarBack* timingBacks[4] = {};
+    KaraokeCSEMarker* marker = nullptr;
+    int32_t lyricsTexture = -1;
+    // Object indexes of each layout hidden by the pause, and whether the pause has hidden them.
+    int32_t hiddenMain[256] = {};
+    int32_t hiddenMainCount = 0;
+    int32_t hiddenWindow[256] = {};
+    int32_t hiddenWindowCount = 0;
+    bool pauseHidden = false;
+
+    // The layout slot the song screens are made in (-1 before the layout exists).
+    int32_t MainSlot() const;
+    KaraokeSinger* Partner() const { return singers[1]; }
+
+    // The pause manager has a menu layer open or the select-button pause is busy.
+    static bool IsMenuLayerOpen();
+
+private:
+    void PauseHideLayouts();
+    void PauseRestoreLayouts();
+    void ShowLineMarks(KaraokeLine* line);
+    void DestroyLineMarks(KaraokeLine* line);
+    void FreeLineNotes(KaraokeLine* line);
+    void LineChangeStep();
+    void DuetVoices(bool fromNotes);
+    void SingerReaction(int32_t reaction);
+    void EarlyHit();
+    void GradeClosedNote(KaraokeNote& note, bool notify);
+    void StepFailure();
+    float LaneX() const;
+};
+
+}  // namespace mng_karaoke
+
+// The karaoke action: it owns the game object and draws the stop-singing prompt over the song.
+class CActionMini06Karaoke final : public CActionMinigame {
+public:
+    CActionMini06Karaoke(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionMini06Karaoke() override;
+    int32_t GetKind() override;
+    void Update() override;
+    void Draw() override;
+    void CreateDrawNode() override;
+    bool IsReady() override;
+    int32_t IsSelectMenuRequested() override;
+
+    // The prompt's draw (the second draw node's draw).
+    void DrawPrompt();
+    // Reads the prompt's input while it is open: 1 the first plate confirmed, 2 cancelled or the second plate
+    // confirmed, 0 nothing yet.
+    int32_t PromptInput();
+
+    mng_karaoke::MiniGameKaraoke* game = nullptr;
+    CFileTexture* plates = nullptr;
+    int32_t promptChoice = 0;  // 1 the first plate selected, 0 the second
+    int32_t promptLatch = 0;
+};
+
+// The prompt's draw node in the 2-D pass.
+class CDrawnMini06Karaoke2D final : public CDrawBase {
+public:
+    CDrawnMini06Karaoke2D(CActionMini06Karaoke* owner, uint32_t passMask);
+    void Draw() override;
+    int32_t order = 5;
+
+private:
+    CActionMini06Karaoke* m_action;
+};

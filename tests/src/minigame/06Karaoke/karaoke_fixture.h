@@ -1,0 +1,134 @@
+// The karaoke game for tests: a sound port whose streams have a clock the test sets and can refuse to start,
+// the karaoke layouts and pack mounted from memory, an action manager, and helpers that load a chart into the
+// game through its own sink and run frames of the song step.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/system/par_archive.h"
+#include "src/action/action_manager.h"
+#include "src/minigame/06Karaoke/karaoke_sound.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/karaoke_chart_writer.h"
+#include "tests/support/par_writer.h"
+
+namespace zelk_test {
+
+// Cues are recorded; streams are numbered from 1, their time is set by the test, and a stream can be made to
+// fail (it never starts).
+class FakeKaraokeSound final : public mng_karaoke::KaraokeSoundPort {
+public:
+    struct Stream {
+        std::string path;
+        bool started = false;
+        bool fails = false;
+        int32_t volume = 0;
+        int32_t stopFrames = -1;  // -1 not stopped
+        float seconds = 0.0f;
+    };
+    void PlayCue(uint32_t cueId, int32_t* handle) override {
+        cues.push_back(cueId);
+        if (handle != nullptr) *handle = static_cast<int32_t>(cues.size());
+        if (handle != nullptr) playing[*handle] = true;
+    }
+    void StopCue(int32_t handle) override {
+        stoppedCues.push_back(handle);
+        playing[handle] = false;
+    }
+    bool IsCuePlaying(int32_t handle) override { return playing.count(handle) != 0 && playing[handle]; }
+    int32_t PrepareStream(const char* path) override {
+        streams.push_back(Stream{path});
+        return static_cast<int32_t>(streams.size());
+    }
+    Stream* Find(int32_t s) { return s >= 1 && size_t(s) <= streams.size() ? &streams[size_t(s) - 1] : nullptr; }
+    void StartStream(int32_t s, int32_t volume, int32_t) override {
+        if (Stream* st = Find(s)) {
+            st->volume = volume;
+            if (!st->fails) st->started = true;
+        }
+    }
+    void StopStream(int32_t s, int32_t frames) override {
+        if (Stream* st = Find(s)) {
+            st->stopFrames = frames;
+            st->started = false;
+        }
+    }
+    bool IsStreamValid(int32_t s) override { return Find(s) != nullptr; }
+    bool IsStreamStarted(int32_t s) override { return Find(s) != nullptr && Find(s)->started; }
+    float StreamSeconds(int32_t s) override { return Find(s) != nullptr ? Find(s)->seconds : 0.0f; }
+    float StreamLengthFrames(int32_t) override { return 0.0f; }
+    int32_t StreamVolume(int32_t s) override { return Find(s) != nullptr ? Find(s)->volume : 0; }
+    void SetStreamVolume(int32_t s, int32_t volume, int32_t) override {
+        if (Stream* st = Find(s)) st->volume = volume;
+    }
+
+    std::vector<uint32_t> cues;
+    std::vector<int32_t> stoppedCues;
+    std::map<int32_t, bool> playing;
+    std::vector<Stream> streams;
+};
+
+// Layout projects with every object the karaoke screens address (25 objects, animations 0-9 of 10 frames).
+inline std::vector<std::pair<std::string, CsbProjectSpec>> KaraokeLayouts() {
+    return {{"pjs_mg_karaoke", simple_csb(25, 10, 10)}, {"pjs_mg_karaoke_window", simple_csb(4, 3, 10)}};
+}
+
+class KaraokeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mng_karaoke::SetKaraokeSoundPort(&sound);
+        manager = new CActionManager();
+        g_pActionManager = manager;
+    }
+    void TearDown() override {
+        mng_karaoke::MiniGameKaraoke::DeleteInstance(&game);
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        if (packMount != 0) vqd::archive_unmount(packMount);
+        delete layouts;
+        layouts = nullptr;
+        mng_karaoke::SetKaraokeSoundPort(nullptr);
+    }
+
+    // The layouts and the language pack (with the given members) on the test's file system.
+    void MountData(std::vector<ParMember> packMembers = {}) {
+        layouts = new CseProjects(KaraokeLayouts());
+        pack = write_par(packMembers);
+        outer = write_par({ParMember{"karaoke_en.par", pack, 0, -1}});
+        packMount = vqd::archive_mount("data/minigame", outer.data(), outer.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(packMount, 0u);
+    }
+    void MakeGame() {
+        game = new mng_karaoke::MiniGameKaraoke();
+        game->requested = mng_karaoke::eKaraokeSetup;
+    }
+    // The chart through the game's own sink, then the scoring values as the song load leaves them.
+    void LoadChart(const KaraokeChartSpec& spec) {
+        const std::vector<uint8_t> file = write_karaoke_chart(spec);
+        report = mng_karaoke::ParseKaraokeChart(file.data(), file.size(), *game);
+        game->PrepareScoring();
+    }
+    // A frame of the action's update with the face buttons pressed and held.
+    void Frame(uint32_t pressed = 0, uint32_t held = 0) {
+        game->pressedBits = pressed;
+        game->heldBits = held;
+        game->FrameUpdate();
+        CseProjects::Pump();
+    }
+
+    FakeKaraokeSound sound;
+    CActionManager* manager = nullptr;
+    CseProjects* layouts = nullptr;
+    std::string pack, outer;
+    uint32_t packMount = 0;
+    mng_karaoke::MiniGameKaraoke* game = nullptr;
+    mng_karaoke::KaraokeChartReport report;
+};
+
+}  // namespace zelk_test

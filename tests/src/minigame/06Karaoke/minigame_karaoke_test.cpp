@@ -1,0 +1,305 @@
+// The karaoke action and its game's state table: when the game runs at all, how a state change waits a frame
+// for its font mode, the pause hiding of the layouts, and the stop-singing prompt.
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/library_context.h"
+#include "engine/input/input_mouse.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+#include "src/action/action_pause.h"
+#include "src/action/action_type_table.h"
+#include "src/cse/layout.h"
+#include "src/file/file_texture.h"
+#include "src/input_device_manager.h"
+#include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+
+using namespace mng_karaoke;
+
+// An action standing in for the pause menu: its presence is what pauses the karaoke draw.
+class PauseMenuPresence final : public CActionBase {
+public:
+    PauseMenuPresence() : CActionBase(105, 26, 2, kActionNoParent) {}
+};
+
+class KaraokeStates : public zelk_test::KaraokeTest {
+protected:
+    // Frames until the game has reached the state (or a limit): the number of frames it took.
+    int RunUntil(int32_t state, int limit = 50) {
+        for (int i = 1; i <= limit; ++i) {
+            Frame();
+            if (game->current == state) return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(KaraokeStates, AStateWithAnotherFontModeStartsOneFrameLater) {
+    MountData();
+    MakeGame();
+    ASSERT_GT(RunUntil(eKaraokeSetup), 0);
+    // Setup (font mode -1) asks for the main menu (font mode 2) once its layouts are built.
+    for (int i = 0; i < 50 && game->requested != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->requested, eKaraokeMainMenu);
+    Frame();
+    EXPECT_EQ(game->fontMode, 2);
+    EXPECT_EQ(game->current, eKaraokeSetup);  // the first frame applies the font mode only
+    Frame();
+    EXPECT_EQ(game->current, eKaraokeMainMenu);
+    // Same font mode: the change takes effect at the next frame's step.
+    game->requested = eKaraokeRequestRanking;
+    Frame();
+    EXPECT_EQ(game->current, eKaraokeRequestRanking);
+}
+
+TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyWhileInSetup) {
+    // No pack on the file system: its load fails and the game never starts.
+    layouts = new zelk_test::CseProjects(zelk_test::KaraokeLayouts());
+    auto* action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        action->Update();
+        zelk_test::CseProjects::Pump();
+    }
+    EXPECT_EQ(action->game->current, eKaraokeFinished);
+    EXPECT_TRUE(action->IsReady());  // above state 0: the mission does not wait for the game's own loading
+    EXPECT_EQ(MiniGameKaraoke::Instance(), action->game);
+    action->DestroyNow();
+    EXPECT_EQ(MiniGameKaraoke::Instance(), nullptr);
+    delete layouts;
+    layouts = nullptr;
+
+    MountData();
+    action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    bool readyInSetup = false;
+    bool sawSetup = false;
+    for (int i = 0; i < 50 && action->game->current != eKaraokeMainMenu; ++i) {
+        action->Update();
+        zelk_test::CseProjects::Pump();
+        if (action->game->current == eKaraokeSetup) {
+            sawSetup = true;
+            readyInSetup = readyInSetup || action->IsReady();
+        }
+    }
+    EXPECT_TRUE(sawSetup);
+    EXPECT_FALSE(readyInSetup);
+    EXPECT_EQ(action->game->current, eKaraokeMainMenu);
+    EXPECT_TRUE(action->IsReady());
+    EXPECT_EQ(action->IsSelectMenuRequested(), 1);
+    EXPECT_EQ(action->GetKind(), kPauseBlocked);
+    action->game->current = eKaraokeSinging;
+    EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
+    EXPECT_EQ(action->IsSelectMenuRequested(), 0);
+    action->DestroyNow();
+}
+
+TEST_F(KaraokeStates, PauseHidesExactlyTheVisibleObjectsAndRestoresExactlyThose) {
+    MountData();
+    MakeGame();
+    for (int i = 0; i < 50 && game->current != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->current, eKaraokeMainMenu);
+    CCSEObjAll& main = *game->layoutMain;
+    for (int32_t i = 0; i < main.GetObjCount(); ++i) main.GetObj(i)->SetHidden(i == 3 || i == 5 ? 0 : 1);
+    game->layoutWindow->GetObj(1)->SetHidden(0);
+
+    auto* pause = new PauseMenuPresence();
+    game->Draw2D();
+    for (int32_t i = 0; i < main.GetObjCount(); ++i) EXPECT_TRUE(main.GetObj(i)->IsHidden()) << i;
+    EXPECT_TRUE(game->layoutWindow->GetObj(1)->IsHidden());
+    EXPECT_EQ(game->hiddenMainCount, 2);
+    // Later paused frames change nothing, even after a screen has shown one of its own objects.
+    main.GetObj(7)->SetHidden(0);
+    game->Draw2D();
+    EXPECT_EQ(game->hiddenMainCount, 2);
+    main.GetObj(7)->SetHidden(1);
+
+    pause->DestroyNow();
+    game->Draw2D();
+    for (int32_t i = 0; i < main.GetObjCount(); ++i) EXPECT_EQ(main.GetObj(i)->IsHidden(), !(i == 3 || i == 5)) << i;
+    EXPECT_FALSE(game->layoutWindow->GetObj(1)->IsHidden());
+    EXPECT_EQ(game->hiddenMainCount, 0);
+}
+
+class KaraokePrompt : public zelk_test::KaraokeTest {
+protected:
+    void SetUp() override {
+        KaraokeTest::SetUp();
+        context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        MountData();
+        action = dynamic_cast<CActionMini06Karaoke*>(CreateAction(kKaraokeActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        pauseManager = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+        ASSERT_NE(pauseManager, nullptr);
+        pauseManager->m_layer = 0;
+        menu = dynamic_cast<CActionPauseRootMinigame*>(CreateAction(105, nullptr));
+        ASSERT_NE(menu, nullptr);
+        // The plates as a completed texture load (the file itself is missing here).
+        zelk_test::CseProjects::Pump();
+        ASSERT_TRUE(action->plates->loaded);
+        action->plates->loaded = true;
+        action->plates->result = 1;
+        action->plates->texture = 1;
+        action->game->current = action->game->requested = eKaraokeSinging;
+    }
+    void TearDown() override {
+        if (action != nullptr && action->plates != nullptr) action->plates->texture = -1;  // not a real texture
+        manager->DestroyAll();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        KaraokeTest::TearDown();
+    }
+    // One 2-D pass with these buttons pressed on pad 0: the action's draw (its latch), then the prompt's node.
+    void DrawFrame(uint32_t pressed = 0) {
+        pads[0].held = pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        action->Draw();
+        action->DrawPrompt();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    static uint32_t Confirm() { return 1u << ConfirmButtonIndex; }
+    static uint32_t Cancel() { return 1u << CancelButtonIndex; }
+
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini06Karaoke* action = nullptr;
+    CActionPauseMan* pauseManager = nullptr;
+    CActionPauseRootMinigame* menu = nullptr;
+};
+
+TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOnlyCloses) {
+    struct Case {
+        const char* what;
+        uint32_t move;  // a menu direction pressed first (0: none)
+        uint32_t answer;
+        int32_t requested;
+    };
+    const Case cases[] = {
+        {"first plate", 0x40000000u, Confirm(), eKaraokeScoring},
+        {"second plate (selected at the start)", 0, Confirm(), eKaraokeSinging},
+        {"cancel on the first plate", 0x40000000u, Cancel(), eKaraokeSinging},
+    };
+    for (const Case& c : cases) {
+        action->game->requested = eKaraokeSinging;
+        DrawFrame();  // a frame with the prompt closed: the latch lets go
+        menu->m_karaokePrompt = 1;
+        menu->m_closeRequest = 0;
+        DrawFrame();
+        EXPECT_EQ(action->promptChoice, 0) << c.what;
+        if (c.move != 0) DrawFrame(c.move);
+        DrawFrame(c.answer);
+        EXPECT_EQ(menu->m_karaokePrompt, 0) << c.what;
+        EXPECT_EQ(menu->m_closeRequest, 1) << c.what;
+        EXPECT_EQ(action->game->requested, c.requested) << c.what;
+    }
+    // The two plates are drawn before the frame's input is read: the selected one pulses in grey, the other is
+    // dimmed; the second plate is selected when the prompt opens.
+    DrawFrame();
+    menu->m_karaokePrompt = 1;
+    for (int selected : {1, 0}) {
+        zelk_test::recording_context recorder;
+        DrawFrame(0x40000000u);
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
+        ASSERT_EQ(quads.size(), 2u);
+        EXPECT_EQ(quads[1 - selected].colour[0], 0xFF606060u) << selected;
+        EXPECT_GE(quads[selected].colour[0] & 0xFF, 191u) << selected;
+    }
+    // Outside the song the prompt is not there.
+    action->game->current = eKaraokeMainMenu;
+    action->game->requested = eKaraokeMainMenu;
+    menu->m_karaokePrompt = 1;
+    DrawFrame(0x40000000u);
+    DrawFrame(Confirm());
+    EXPECT_EQ(action->game->requested, eKaraokeMainMenu);
+    EXPECT_EQ(menu->m_karaokePrompt, 1);
+}
+
+TEST_F(KaraokePrompt, ThePointerHoversClicksAndLeavesThePlates) {
+    InputMouse* saved = g_pInputMouse.load();
+    InputMouse mouse;
+    g_pInputMouse.store(&mouse);
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        int32_t click;  // mouse button clicked, -1 none
+        int32_t prompt, requested;
+    };
+    const Case cases[] = {
+        {"left click on the first plate", 490, 550, 0, 0, eKaraokeScoring},
+        {"left click on the second plate", 790, 550, 0, 0, eKaraokeSinging},
+        {"right click", 490, 550, 1, 0, eKaraokeSinging},
+        {"hovering only", 490, 550, -1, 1, eKaraokeSinging},
+        {"pointer above the band", 490, 300, 0, 0, eKaraokeSinging},
+    };
+    for (const Case& c : cases) {
+        action->game->requested = eKaraokeSinging;
+        DrawFrame();
+        menu->m_karaokePrompt = 1;
+        menu->m_closeRequest = 0;
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        for (int32_t& click : mouse.m_clicks) click = 0;
+        if (c.click >= 0) mouse.m_clicks[c.click] = 1;
+        sound.cues.clear();
+        DrawFrame();
+        EXPECT_EQ(menu->m_karaokePrompt, c.prompt) << c.what;
+        EXPECT_EQ(action->game->requested, c.requested) << c.what;
+        if (c.x == 490 && c.y == 550) {
+            EXPECT_EQ(action->promptChoice, 1) << c.what;
+            ASSERT_EQ(sound.cues.size(), 1u) << c.what;  // the selection moved to the first plate
+            EXPECT_EQ(sound.cues[0], 65537u) << c.what;
+        }
+    }
+    for (int32_t& click : mouse.m_clicks) click = 0;
+    g_pInputMouse.store(saved);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KaraokeStates, SmallQueriesOfTheGame) {
+    MakeGame();
+    struct Tier {
+        float score;
+        int32_t tier;
+    };
+    for (const Tier& t : {Tier{1000.0f, 0}, Tier{900.0f, 0}, Tier{899.9f, 1}, Tier{750.0f, 2}, Tier{649.0f, 4},
+                          Tier{0.0f, 4}}) {
+        game->score = t.score;
+        EXPECT_EQ(game->ScoreTier(), t.tier) << t.score;
+    }
+    game->context = 4;
+    for (uint32_t song : {1u, 7u}) {
+        game->songIndex = song;
+        EXPECT_EQ(game->ContextForRecord(0), 15u);
+        EXPECT_EQ(game->ContextForRecord(1), 4u);
+    }
+    game->songIndex = 2;
+    EXPECT_EQ(game->ContextForRecord(0), 4u);
+    game->SetMenuChoice(1, 5);
+    EXPECT_EQ(game->menuChoice, 0);
+    game->SetMenuChoice(0, 5);
+    EXPECT_EQ(game->menuChoice, 5);
+    const std::string longName(100, 'n');
+    game->SetDeveloperName(9, longName.c_str());
+    EXPECT_EQ(std::string(game->developerNames[9]), std::string(62, 'n'));
+    game->SetDeveloperName(10, "x");  // no such slot
+    MiniGameKaraoke::SetHide2D(1);
+    EXPECT_TRUE(MiniGameKaraoke::IsHide2D());
+    MiniGameKaraoke::DeleteInstance(&game);
+    MakeGame();
+    EXPECT_FALSE(MiniGameKaraoke::IsHide2D());  // a new game clears it
+}
+
+}  // namespace
