@@ -281,6 +281,8 @@ bool CActionPauseMan::CanOpen() const {
     if (g_pActionManager != nullptr && g_pMissionManager != nullptr &&
         g_pActionManager->GetPauseMode(g_pMissionManager->GetPauseType()) == kPauseBlocked)
         return false;
+    // A running game with pause rules of its own may refuse as well.
+    if (CActionMinigame* game = FindRunningMinigame(); game != nullptr && !game->CanPause()) return false;
     return true;
 }
 

@@ -159,7 +159,6 @@ class CActionCoinLockerHazuro final : public CActionBase { public: using CAction
 class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumHumanInfo final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumTagInfo final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -210,7 +209,6 @@ class CActionMini15Quelbo final : public CActionMinigame { public: using CAction
 class CActionMini16Shogi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini17Mahjong final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini19Golf final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini20Ramen final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini25Oichokabu final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini26Shooting final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini27Fishing final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
