@@ -1,11 +1,12 @@
 // Runs arbitrary bytes through the coin-locker table's data hook and asks every locker (and a few past the
 // last) for its item and flag: any read outside the buffer is a finding.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "src/file/file_coin_locker.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The bytes sit in a buffer of exactly their size, so that any overrun is seen.
     std::vector<uint8_t> bytes(data, data + size);
     CFileCoinLocker t("fuzz", 2, 0, 0);

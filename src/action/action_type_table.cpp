@@ -145,6 +145,7 @@
 #include "src/story/ultimate_result.h"
 #include "src/story/tutorial.h"
 #include "src/minigame/minigame_base.h"
+#include "src/activity/hitman.h"
 #include "src/effect/thunder.h"
 // The shop layout of the shop windows.
 #include "src/action/action_shop.h"
@@ -173,7 +174,6 @@ class CActionMssgPointCard final : public CActionBase { public: using CActionBas
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumStart final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoStarPoint final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kUp = 0x10000000u, kDown = 0x20000000u, kLeft = 0x40000000u, kRight = 0x80000000u;
 
 class StakeWindow : public ::testing::Test {
 protected:
@@ -91,7 +90,7 @@ TEST_F(StakeWindow, LiveModeTakesTheAmountOutOfTheHoldings) {
         EXPECT_EQ(bet->Setup(1000, 1, c.amount), c.wantHoldings);
         EXPECT_EQ(bet->m_value, c.wantAmount);
         // Up moves a unit from the holdings to the stake.
-        Frame(bet, kUp);
+        Frame(bet, kPadMenuUp);
         EXPECT_EQ(bet->m_value, c.wantHoldings > 0 ? c.wantAmount + 1 : c.wantAmount);
         EXPECT_EQ(bet->m_value + bet->m_holdings, c.counter);
         bet->DestroyNow();
@@ -105,18 +104,18 @@ TEST_F(StakeWindow, TheCursorStaysWithinTheMaximumAndTheUnit) {
     bet->Setup(1000, 2, 0);
     const int32_t leftward[] = {10, 100, 1000, 1000};
     for (int32_t want : leftward) {
-        Frame(bet, kLeft);
+        Frame(bet, kPadMenuLeft);
         EXPECT_EQ(bet->m_cursor, want);
     }
     for (int32_t want : {100, 10, 1, 1}) {
-        Frame(bet, kRight);
+        Frame(bet, kPadMenuRight);
         EXPECT_EQ(bet->m_cursor, want);
     }
     // Up at the maximum changes nothing.
     bet->m_value = 1000;
-    Frame(bet, kUp);
+    Frame(bet, kPadMenuUp);
     EXPECT_EQ(bet->m_value, 1000);
-    Frame(bet, kDown);
+    Frame(bet, kPadMenuDown);
     EXPECT_EQ(bet->m_value, 999);
 }
 
@@ -126,7 +125,7 @@ TEST_F(StakeWindow, TheMaximumHasEightPlacesAndTheAmountIsNeverNegative) {
     ASSERT_NE(bet, nullptr);
     bet->Setup(2000000000, 2, 0);
     EXPECT_EQ(bet->m_limit, kMinigameBetHighestMaximum);
-    for (int i = 0; i < 9; ++i) Frame(bet, kLeft);
+    for (int i = 0; i < 9; ++i) Frame(bet, kPadMenuLeft);
     EXPECT_EQ(bet->m_cursor, 10000000);
     // A minimum above the holdings cannot give a negative stake.
     bet->m_minimum = -50;
