@@ -128,7 +128,8 @@
 #include "src/action/action_message.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/msg_money_input.h"
-#include "src/minigame/if7_action.h"
+#include "src/activity/if7.h"
+#include "src/activity/if7_gauges.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/stage/stage_warp.h"
@@ -180,8 +181,6 @@ class CActionCostumeChange final : public CActionHomeMenuBase { public: using CA
 class CActionChaseHodan final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionChaseExplanation final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoCseTex final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoAllStarTournament final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
