@@ -147,6 +147,7 @@
 #include "src/story/tutorial.h"
 #include "src/minigame/minigame_base.h"
 #include "src/activity/hitman.h"
+#include "src/activity/coin_locker_hunt.h"
 #include "src/effect/thunder.h"
 // The shop layout of the shop windows.
 #include "src/action/action_shop.h"
@@ -157,8 +158,6 @@
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTougijyoInfomation final : public CActionBase { public: using CActionBase::CActionBase; };
