@@ -147,6 +147,7 @@
 #include "src/story/tutorial.h"
 #include "src/minigame/minigame_base.h"
 #include "src/activity/hitman.h"
+#include "src/activity/delusion.h"
 #include "src/activity/coin_locker_hunt.h"
 #include "src/effect/thunder.h"
 // The shop layout of the shop windows.
@@ -186,8 +187,6 @@ class CActionCabaikuManager final : public CActionBase { public: using CActionBa
 class CActionTougijyoAllStarResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionColosseumManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini01Cabaret final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
