@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     t.result = 1;
     t.OnLoaded(t.size, 1, 0);
     if (t.table != nullptr && size < kCoinLockerFileBytes) __builtin_trap();
-    volatile int32_t sink = 0;
+    volatile uint32_t sink = 0;
     for (uint32_t n = 0; n < kCoinLockerCount + 3; ++n) {
-        sink = sink + t.GetItem(n);
+        sink = sink + static_cast<uint32_t>(t.GetItem(n));
         t.ApplyFlag(n);
     }
     t.buffer = nullptr;

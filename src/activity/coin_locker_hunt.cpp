@@ -213,6 +213,8 @@ void CActionCoinLockerBase::FinishTake() {
 }
 
 void CActionCoinLockerBase::Update() {
+    // What the player holds stays out of the picture of the bank (both hands, every frame).
+    if (Fighter* player = GetPlayerFighter()) player->FlagHeldObjectsSkipped(3);
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode == coin_locker_hunt::kModeStopsHunt) return;
     if (m_nextState != 0) {
         m_state = m_nextState;

@@ -15,6 +15,7 @@
 #include "src/hud/gauge.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_instance.h"
 #include "src/ptc/ptc_manager.h"
@@ -331,6 +332,8 @@ void CActionDelusionCtrl::Mash() {
 void CActionDelusionCtrl::Finish() {
     m_nextState = 6;
     m_waitDone = 1;
+    // The talk command that started the scene waits on its player's release flag.
+    if (CMsgPlay* play = GetCurrentMsgPlay()) play->releaseFlag = 1;
     if (m_colourSlot != -1) {
         if (CScreenEffectManager* m = GetScreenEffectManager()) m->StopRequest(kScreenEffectColorCorrect, m_colourSlot);
         m_colourSlot = -1;

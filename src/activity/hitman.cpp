@@ -18,8 +18,6 @@
 
 namespace hitman_board {
 
-constexpr uint32_t kSetFlags = 0x1FD7EF;
-constexpr uint32_t kClearedFlags = 0x10;
 constexpr uint32_t kPassMask = 0x400000;
 constexpr int32_t kListenerRow = 7;
 constexpr int32_t kSoundCategory = 18;
@@ -35,7 +33,8 @@ void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kSoundCategory); }
 CActionHitman::CActionHitman(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     using namespace hitman_board;
-    m_flags = (m_flags | kSetFlags) & ~kClearedFlags;
+    // The board's own set of action flags is not taken over: in this action manager those bits mean
+    // "suspended" and "waiting for deletion", which would stop the controller and keep it from being freed.
     // The talk under the pause menu runs on while the board is up.
     if (CMsgPlay* play = GetCurrentMsgPlay()) play->SetSuspended(0);
     m_listener = new CSIXAXISListener();

@@ -43,6 +43,8 @@ constexpr uint32_t kCameraLean = 0x2, kCameraSide = 0x4;
 constexpr int32_t kSoundCategory = 18;
 constexpr float kSpringRest = 1.5046328e-36f;  // 2^-119: below this a speed is taken as none
 constexpr float kSpringSnap = 1.0f / 65536.0f;
+constexpr float kTeleportDistance = 4.0f;
+constexpr int32_t kTeleportFrames = 12;
 
 IF7BattleRow g_rows[kIF7BattleRows] = {
     {17, nullptr, 0x196}, {18, nullptr, 0x196}, {19, nullptr, 0x196}, {20, nullptr, 0x196}, {21, nullptr, 0x196},
@@ -64,6 +66,11 @@ int32_t FindIF7BattleRow(int32_t id) {
     for (int32_t r = 0; r < kIF7BattleRows; ++r)
         if (if7_battle::g_rows[r].opponentId == id) return r;
     return 0;
+}
+
+IF7Mode* GetControllerIF7Mode() {
+    auto* battle = dynamic_cast<CActionIF7*>(GetActionById(kIF7ActionId));
+    return battle != nullptr ? &battle->m_mode : nullptr;
 }
 
 void IF7FadeSpring::Step() {
@@ -241,6 +248,72 @@ void CActionIF7::FadeOpponent(int32_t in) {
     if (m_fade.target != target) m_fade.target = target;
 }
 
+void CActionIF7::ReadOpponentRecord() {
+    using namespace if7_battle;
+    // A down effect restarts effect event 29 and arms its watcher.
+    if (m_mode.downEffects != m_downEffectsSeen) {
+        m_downEffectsSeen = m_mode.downEffects;
+        if (CActEffectEventPlay* events = Events()) events->Play(kEventWatched, false);
+        m_eventState = kWatchArmed;
+    }
+    // A change of the opponent's display switch fades him out (on) or back in.
+    if (m_mode.displayOn != m_displaySeen) {
+        m_displaySeen = m_mode.displayOn;
+        FadeOpponent(m_displaySeen ? 0 : 1);
+    }
+    // The watcher's reached flag is the permission the armed phase waits for.
+    m_mode.permission = uint32_t(m_eventReached);
+}
+
+void CActionIF7::BeginTeleport() {
+    using namespace if7_battle;
+    Fighter* opponent = FirstFightingOpponent(false);
+    CActionFighterManager* fighters = GetFighterManager();
+    Fighter* player = fighters != nullptr ? fighters->GetPlayer() : nullptr;
+    if (opponent == nullptr || player == nullptr) return;
+    FadeOpponent(0);
+    EntityVec4 from{}, to{};
+    opponent->GetPosition(&from);
+    player->GetPosition(&to);
+    float dx = to.x - from.x, dz = to.z - from.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length > 0.0f) {
+        dx /= length;
+        dz /= length;
+    } else {
+        // No line through the two: a direction turned by the player's heading.
+        const float a = float(player->GetAngle() & 0xFFFF) * (6.2831853f / 65536.0f);
+        dx = std::sin(a);
+        dz = std::cos(a);
+    }
+    m_teleportPoint[0] = to.x + dx * kTeleportDistance;
+    m_teleportPoint[1] = to.y;
+    m_teleportPoint[2] = to.z + dz * kTeleportDistance;
+    m_teleportSlot = opponent->GetSlotIndex();
+    m_teleportTimer = kTeleportFrames;
+}
+
+void CActionIF7::StepTeleport() {
+    if (m_teleportTimer <= 0 || --m_teleportTimer > 0) return;
+    CActionFighterManager* fighters = GetFighterManager();
+    Fighter* opponent = fighters != nullptr && fighters->IsLive(m_teleportSlot) ? fighters->GetFighter(m_teleportSlot) : nullptr;
+    Fighter* player = fighters != nullptr ? fighters->GetPlayer() : nullptr;
+    m_teleportSlot = -1;
+    if (opponent == nullptr) return;
+    EntityVec4 at{};
+    at.x = m_teleportPoint[0];
+    at.y = m_teleportPoint[1];
+    at.z = m_teleportPoint[2];
+    opponent->SetPosition(at);
+    if (player != nullptr) {
+        EntityVec4 p{};
+        player->GetPosition(&p);
+        const float facing = std::atan2(p.x - at.x, p.z - at.z);
+        opponent->SetAngle(int32_t(std::lround(facing * (65536.0f / 6.2831853f))) & 0xFFFF);
+    }
+    FadeOpponent(1);
+}
+
 void CActionIF7::ReactToAttack(int32_t attack, int32_t frame) {
     using namespace if7_battle;
     CCameraIF7* camera = GetCamera();
@@ -292,6 +365,7 @@ void CActionIF7::LateUpdate() {
     if (m_row < 0) return;
     CActionIF7GaugeManager* gauges = GetGauges();
     if ((m_if7Flags & kIF7ClockRunning) != 0) ++m_frameCount;
+    ReadOpponentRecord();
     // The watcher of effect event 29.
     if (m_eventState == kWatchArmed) {
         CActEffectEventPlay* events = Events();
@@ -303,6 +377,10 @@ void CActionIF7::LateUpdate() {
         m_eventReached = 0;
     }
     m_fade.Step();
+    // The fade reaches the first fighting opponent's draw while it is not fully shown.
+    if (m_fade.value != 1.0f)
+        if (Fighter* opponent = FirstFightingOpponent(false)) opponent->m_fade = m_fade.value;
+    StepTeleport();
     if (CActEffectEventPlay* events = Events(); events != nullptr && !events->IsPlaying(kEventLoop) &&
                                                  (m_if7Flags & kIF7BattleStarted) != 0)
         events->Play(kEventLoop, false);

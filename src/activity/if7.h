@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/minigame/if7_mode.h"
 
 class CActionIF7Effect;
 class CActionIF7GaugeManager;
@@ -75,6 +76,8 @@ public:
 
     // ---- the opponents and the player
     void FadeOpponent(int32_t in);
+    // The opponent fades out and, 12 frames later, stands 4 units past the player, facing him.
+    void BeginTeleport();
     void ReactToAttack(int32_t attack, int32_t frame);
 
     void LateUpdate() override;
@@ -121,11 +124,20 @@ public:
     int32_t m_eventReached = 0;
     uint32_t m_props[2] = {};
     int32_t m_knockOuts = 0;
+    // What the duel opponents tell the battle (their display switch, down effect and permission).
+    IF7Mode m_mode;
+    int32_t m_downEffectsSeen = 0;
+    bool m_displaySeen = false;
+    int32_t m_teleportTimer = 0;
+    int32_t m_teleportSlot = -1;
+    float m_teleportPoint[3] = {};
     // The opponent id that picks the battle row (-1: none, row 0); set by whoever starts the battle.
     int32_t m_opponentId = -1;
 
 private:
     void TrackTarget();
+    void StepTeleport();
+    void ReadOpponentRecord();
     void SpawnProps();
     void RemoveProps();
     Fighter* FirstFightingOpponent(bool notDown) const;

@@ -134,3 +134,32 @@ TEST_F(IF7Battle, TheFinishBannerIsDoneSixtyUpdatesAfterItStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IF7Battle, TheDuelOpponentsReachTheLiveBattleThroughItsRecord) {
+    EXPECT_EQ(GetLiveIF7Mode(), nullptr);
+    CActionIF7* battle = Make();
+    ASSERT_NE(battle, nullptr);
+    battle->SetupBattle();
+    IF7Mode* mode = GetLiveIF7Mode();
+    ASSERT_EQ(mode, &battle->m_mode);
+    // The display switch fades the opponent out and back in.
+    IF7SetDisplay(mode, 0, true);
+    battle->LateUpdate();
+    EXPECT_EQ(battle->m_fade.target, 0.0f);
+    for (int i = 0; i < 60; ++i) battle->LateUpdate();
+    EXPECT_EQ(battle->m_fade.value, 0.0f);
+    IF7SetDisplay(mode, 0, false);
+    for (int i = 0; i < 60; ++i) battle->LateUpdate();
+    EXPECT_EQ(battle->m_fade.value, 1.0f);
+    // A down effect arms the watcher of the second effect event; no permission until it is reached.
+    IF7PlayDownEffect(mode);
+    battle->LateUpdate();
+    EXPECT_EQ(battle->m_eventState, 10);
+    EXPECT_EQ(IF7GetPermission(mode), 0u);
+    battle->DestroyNow();
+    EXPECT_EQ(GetLiveIF7Mode(), nullptr);
+}
+
+}  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
@@ -202,6 +205,47 @@ TEST_F(StakeWindow, NothingHappensUntilTheLayoutIsBuiltAndCloseKillsOnlyThen) {
     EXPECT_EQ(bet->m_betFlags & kMinigameBetOpen, 0u);
     bet->Close();
     EXPECT_NE(bet->GetFlags() & kActionFlagKilled, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the window prints, in order, from the font's print records.
+std::vector<std::string> Printed(const CFont& font, int32_t from) {
+    std::vector<std::string> texts;
+    for (int32_t n = from; n < font.m_prints && n < from + 8; ++n) texts.push_back(font.m_recent[n % 8].text);
+    return texts;
+}
+
+TEST_F(StakeWindow, DrawsTheLabelsHoldingsCursorAndOneDigitPerPlaceOfTheMaximum) {
+    save.SetCounterFor(2, 5000, 4);
+    CActionMinigameBet* bet = Open();
+    ASSERT_NE(bet, nullptr);
+    bet->Setup(1000, 2, 305);
+    bet->SetLabels("Held", "Stake");
+    Frame(bet, kPadMenuLeft);  // the cursor on the tens
+    const int32_t before = font.m_prints;
+    bet->Draw();
+    const std::vector<std::string> want = {"Held", "    5000", "Stake", "      _ ", "5", "0", "3", "0"};
+    ASSERT_EQ(font.m_prints - before, int32_t(want.size()));
+    EXPECT_EQ(Printed(font, before), want);
+    // Units first at 832, each further place to the left.
+    const CFont::PrintRecord& units = font.m_recent[(before + 4) % 8];
+    const CFont::PrintRecord& thousands = font.m_recent[(before + 7) % 8];
+    EXPECT_EQ(units.x, 832);
+    EXPECT_EQ(units.y, 329);
+    EXPECT_LE(thousands.x, units.x);
+    // Locked: grey, no cursor; closed: nothing at all.
+    bet->m_betFlags |= kMinigameBetLocked;
+    const int32_t locked = font.m_prints;
+    bet->Draw();
+    EXPECT_EQ(font.m_prints - locked, 7);
+    EXPECT_EQ(font.m_recent[(locked + 2) % 8].colour, 0xFF646464u);
+    bet->Deactivate(0);
+    const int32_t closed = font.m_prints;
+    bet->Draw();
+    EXPECT_EQ(font.m_prints, closed);
 }
 
 }  // namespace
