@@ -13,7 +13,10 @@
 #include "src/entity/entity_management_method.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/msg/scenario_state.h"
+#include "src/ptc/ptc_instance.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/draw_node.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -45,6 +48,8 @@ constexpr float kSpringRest = 1.5046328e-36f;  // 2^-119: below this a speed is 
 constexpr float kSpringSnap = 1.0f / 65536.0f;
 constexpr float kTeleportDistance = 4.0f;
 constexpr int32_t kTeleportFrames = 12;
+constexpr uint32_t kStartEffectId = 122320001;
+constexpr int32_t kStartEffectParam = 22;
 
 IF7BattleRow g_rows[kIF7BattleRows] = {
     {17, nullptr, 0x196}, {18, nullptr, 0x196}, {19, nullptr, 0x196}, {20, nullptr, 0x196}, {21, nullptr, 0x196},
@@ -102,6 +107,13 @@ CActionIF7::~CActionIF7() {
     if (m_cameraId != -1)
         if (CActionCameraManager* cameras = if7_battle::Cameras()) cameras->RequestRemove(m_cameraId, 0, 0);
     if (m_soundLoaded != 0) snd_cue::ReleaseSheet(kIF7CueSheet, 0, 0);
+    // The particles by entity id: one already gone is not found.
+    if (CActionPtcMan* ptc = GetPtcManager(); ptc != nullptr && g_pEntityManager != nullptr)
+        for (uint32_t& id : m_effectEntities) {
+            if (id != 0)
+                if (auto* p = dynamic_cast<CPtcInstance*>(g_pEntityManager->FindById(id))) ptc->Kill(p);
+            id = 0;
+        }
     RemoveProps();
 }
 
@@ -203,6 +215,9 @@ void CActionIF7::StartBattle() {
     if (m_soundLoaded == 0) m_soundLoaded = snd_cue::LoadSheet(kIF7CueSheet, nullptr, 0, 0) != 0 ? 1 : 0;
     if (m_cameraId != -1)
         if (CActionCameraManager* cameras = if7_battle::Cameras()) cameras->RequestSwitch(m_cameraId, 1, 0);
+    if (CActionPtcMan* ptc = GetPtcManager())
+        if (CPtcInstance* p = ptc->PlayWithParam(if7_battle::kStartEffectId, if7_battle::kStartEffectParam))
+            m_effectEntities[0] = p->GetId();
     m_if7Flags |= kIF7BattleStarted | kIF7GaugeDelayRunning;
     m_gaugeDelay = kIF7GaugeDelay;
 }
