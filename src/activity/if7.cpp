@@ -73,6 +73,11 @@ int32_t FindIF7BattleRow(int32_t id) {
     return 0;
 }
 
+bool IsIF7CameraMotion(int32_t motion) {
+    return motion == 2905 || motion == 2907 || (motion >= 2909 && motion <= 2918) || motion == 2935 ||
+           motion == 2936 || motion == 2937;
+}
+
 IF7Mode* GetControllerIF7Mode() {
     auto* battle = dynamic_cast<CActionIF7*>(GetActionById(kIF7ActionId));
     return battle != nullptr ? &battle->m_mode : nullptr;
@@ -381,6 +386,11 @@ void CActionIF7::LateUpdate() {
     CActionIF7GaugeManager* gauges = GetGauges();
     if ((m_if7Flags & kIF7ClockRunning) != 0) ++m_frameCount;
     ReadOpponentRecord();
+    if (CCameraIF7* camera = GetCamera()) {
+        const Fighter* opponent = FirstFightingOpponent(false);
+        if (opponent != nullptr && IsIF7CameraMotion(opponent->motionId)) camera->m_flagWord |= kCameraLean;
+        else camera->m_flagWord &= ~kCameraLean;
+    }
     // The watcher of effect event 29.
     if (m_eventState == kWatchArmed) {
         CActEffectEventPlay* events = Events();

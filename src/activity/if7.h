@@ -49,6 +49,9 @@ const IF7BattleRow& GetIF7BattleRow(int32_t row);
 // The row whose opponent is `id`; row 0 when none matches.
 int32_t FindIF7BattleRow(int32_t id);
 
+// The opponent motions during which the IF7 camera leans in (its flag bit 1).
+bool IsIF7CameraMotion(int32_t motion);
+
 // A damped spring of one value (the opponent's fade).
 struct IF7FadeSpring {
     float value = 1.0f, target = 1.0f, speed = 0.0f;

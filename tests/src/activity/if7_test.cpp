@@ -163,3 +163,18 @@ TEST_F(IF7Battle, TheDuelOpponentsReachTheLiveBattleThroughItsRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IF7Camera, LeansInOnlyForTheListedOpponentMotions) {
+    struct Case {
+        int32_t motion;
+        bool lean;
+    };
+    for (const Case c : {Case{2905, true}, Case{2906, false}, Case{2907, true}, Case{2908, false}, Case{2909, true},
+                         Case{2918, true}, Case{2919, false}, Case{2934, false}, Case{2935, true}, Case{2937, true},
+                         Case{2938, false}, Case{0, false}})
+        EXPECT_EQ(IsIF7CameraMotion(c.motion), c.lean) << c.motion;
+}
+
+}  // namespace
