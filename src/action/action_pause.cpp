@@ -10,6 +10,7 @@
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/mahjong_hooks.h"
 #include "src/minigame/minigame_base.h"
+#include "src/activity/if7_gauges.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -226,6 +227,8 @@ CActionPauseRootMinigame::CActionPauseRootMinigame(int32_t id, int32_t priority,
 }
 
 CActionPauseRootMinigame::~CActionPauseRootMinigame() {
+    if (auto* gauges = dynamic_cast<CActionIF7GaugeManager*>(GetActionById(kIF7GaugeManagerActionId)))
+        gauges->HidePauseOverlay();
     if (m_options != nullptr) m_options->Close();
     delete m_options;
     pause_menu::RequestMode(pause_menu::kModePop);
@@ -282,12 +285,19 @@ bool CActionPauseMan::CanOpen() const {
     if (g_pActionManager != nullptr && g_pMissionManager != nullptr &&
         g_pActionManager->GetPauseMode(g_pMissionManager->GetPauseType()) == kPauseBlocked)
         return false;
+    // A running game with pause rules of its own may refuse as well.
+    if (CActionMinigame* game = FindRunningMinigame(); game != nullptr && !game->CanPause()) return false;
     return true;
 }
 
 CActionBase* CActionPauseMan::OpenPauseMenu() {
     if (!CanOpen()) return nullptr;
-    return CreateAction(pause_menu::InMinigameMission() ? kPauseRootMinigameId : kPauseRootId, nullptr);
+    const bool minigame = pause_menu::InMinigameMission();
+    // The IF7 battle lays its pause overlay over the screen as the minigame pause menu opens.
+    if (minigame)
+        if (auto* gauges = dynamic_cast<CActionIF7GaugeManager*>(GetActionById(kIF7GaugeManagerActionId)))
+            gauges->ShowPauseOverlay();
+    return CreateAction(minigame ? kPauseRootMinigameId : kPauseRootId, nullptr);
 }
 
 void CActionPauseMan::Update() {

@@ -137,7 +137,8 @@
 #include "src/action/action_message.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/msg_money_input.h"
-#include "src/minigame/if7_action.h"
+#include "src/activity/if7.h"
+#include "src/activity/if7_gauges.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/colosseum/fighter_training_main.h"
@@ -159,6 +160,9 @@
 #include "src/action/action_ultimate_result.h"
 #include "src/story/tutorial.h"
 #include "src/minigame/minigame_base.h"
+#include "src/activity/hitman.h"
+#include "src/activity/delusion.h"
+#include "src/activity/coin_locker_hunt.h"
 #include "src/effect/thunder.h"
 // The shop layout of the shop windows.
 #include "src/action/action_shop.h"
@@ -170,11 +174,8 @@
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionCoinLockerHazuro final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionCoinLockerPellun final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMinigameCabaret final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -184,15 +185,10 @@ class CActionShogiPresent final : public CActionBase { public: using CActionBase
 class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionHitman final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
-class CActionIF7Effect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionIF7GaugeManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDelusion final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionDelusionCtrl final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini01Cabaret final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
@@ -210,7 +206,6 @@ class CActionMini15Quelbo final : public CActionMinigame { public: using CAction
 class CActionMini16Shogi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini17Mahjong final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini19Golf final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini20Ramen final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini25Oichokabu final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini26Shooting final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini27Fishing final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };

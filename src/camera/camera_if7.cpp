@@ -13,7 +13,7 @@
 #include "src/colosseum/arena.h"
 #include "src/fighter/fighter.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
-#include "src/minigame/if7_action.h"
+#include "src/activity/if7.h"
 #include "src/motion/human_motion.h"
 #include "src/save_data/system_data.h"
 

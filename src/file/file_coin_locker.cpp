@@ -1,7 +1,5 @@
 #include "src/file/file_coin_locker.h"
 
-#include <initializer_list>
-
 #include "engine/system/debug_output.h"
 #include "src/mission/scenario_state.h"
 
@@ -15,11 +13,15 @@ void CFileCoinLocker::OnLoaded(uint32_t, int32_t, uint32_t) {
         vqd::debug_print("CFileCoinLocker: %s holds %u bytes, %u expected\n", path, size, kCoinLockerFileBytes);
         return;
     }
-    auto* records = static_cast<CoinLockerRecord*>(buffer);
+    // Four big-endian words per record, read byte by byte: the buffer's alignment does not matter.
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const auto word = [bytes](uint32_t at) {
+        return static_cast<int32_t>(uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                    uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]));
+    };
     for (uint32_t i = 0; i < kCoinLockerCount; ++i) {
-        CoinLockerRecord& r = records[i];
-        for (int32_t* w : {&r.item, &r.flag_group, &r.flag_bit, &r.flag_value})
-            *w = static_cast<int32_t>(__builtin_bswap32(static_cast<uint32_t>(*w)));
+        const uint32_t at = i * kCoinLockerRecordBytes;
+        records[i] = CoinLockerRecord{word(at), word(at + 4), word(at + 8), word(at + 12)};
     }
     table = records;
 }

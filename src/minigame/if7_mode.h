@@ -1,7 +1,6 @@
 // The IF7 side mode as the duel opponents see it: its permission word, its display switch, its down effect, its
-// reaction step and the slot of the enemy that starts its armed phase.
-// Minimal for now: the side mode has no code; one record stands in for the live mode (null while no mode is
-// live), and tests drive it through GetIF7ModeStandIn.
+// reaction step and the slot of the enemy that starts its armed phase. The live battle controller keeps one
+// such record and reads it back each frame; without a controller a stand-in record can be made live (tests).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +24,12 @@ inline IF7ModeStandIn& GetIF7ModeStandIn() {
     static IF7ModeStandIn standIn;
     return standIn;
 }
+// The record of the live battle controller, or null without one.
+IF7Mode* GetControllerIF7Mode();
 // The live mode, or null.
-inline IF7Mode* GetLiveIF7Mode() { return GetIF7ModeStandIn().live ? &GetIF7ModeStandIn().mode : nullptr; }
+inline IF7Mode* GetLiveIF7Mode() {
+    return GetIF7ModeStandIn().live ? &GetIF7ModeStandIn().mode : GetControllerIF7Mode();
+}
 
 inline uint32_t IF7GetPermission(const IF7Mode* mode) { return mode != nullptr ? mode->permission : 0; }
 inline bool IF7IsDisplayOn(const IF7Mode* mode) { return mode != nullptr && mode->displayOn; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/mission/arena_globals.h"
 
@@ -79,14 +80,13 @@ inline int32_t EscapeMissionStandIn = 0;
 inline int32_t PursuitMissionStandIn = 0;
 int32_t IsEscapeMissionActive();
 int32_t IsPursuitMissionActive();
-// The game clock word (it changes as game time passes) and whether the coin-locker key hunt is on.
-// Minimal for now: values tests set.
+// The game clock word (it changes as game time passes). Minimal for now: values tests set.
 inline int32_t GameClockWordStandIn = 0;
 inline int32_t GetGameClockWord() { return GameClockWordStandIn; }
 // Whether the full-screen fade is running.
 inline int32_t IsScreenFadeRunning() { return ScreenFadeIsActive() ? 1 : 0; }
-inline int32_t CoinLockerHuntStandIn = 0;
-inline int32_t IsCoinLockerHuntActive() { return CoinLockerHuntStandIn; }
+// Whether one of the two coin-locker key hunts (the street bank 84, the arcade bank 85) is running.
+inline int32_t IsCoinLockerHuntActive() { return GetActionById(84) != nullptr || GetActionById(85) != nullptr ? 1 : 0; }
 // Whether the current scenario is an encounter scenario: of kind 1, its parameter 35 is 1 and its parameter 28
 // is 1, 0 or 2.
 inline int32_t CheckCharaGameDataFlags() {

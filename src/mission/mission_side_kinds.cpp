@@ -11,7 +11,7 @@
 #include "src/hact/hact_manager.h"
 #include "src/item_inventory.h"
 #include "src/menu/item_get_window.h"
-#include "src/minigame/if7_action.h"
+#include "src/activity/if7.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_flags.h"

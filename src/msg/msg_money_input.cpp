@@ -53,7 +53,7 @@ void CMsgMoneyInput::Setup(int32_t record, int32_t amount) {
     if (record == 0 && CScenarioState::TestNamedFlag(kMoneyInputKeepFlag, 0) != 0 && GetRecordValue(record) >= amount)
         SetRecordValue(record, 0);
     auto* bet = dynamic_cast<CActionMinigameBet*>(Bet());
-    if (bet == nullptr || (bet->m_flags & kMinigameBetClosing) != 0) return;
+    if (bet == nullptr || (bet->m_betFlags & kMinigameBetOpen) != 0) return;
     bet->SetLabels(g_MoneyInputLabels[0], g_MoneyInputLabels[1]);
     const int32_t held = GetRecordValue(record);
     bet->Setup(held <= amount ? amount - held : amount, 0, 0);
@@ -66,10 +66,11 @@ void CMsgMoneyInput::Update() {
         Kill();
         return;
     }
-    if ((bet->m_flags & kMinigameBetDecided) == 0) return;
+    if ((bet->m_betFlags & kMinigameBetDecided) == 0) return;
     const int32_t v = bet->m_value;
     AddRecordValue(recordIndex, v);
     if (CCCC* c = GetMsgConversation()) c->resultSlots[0] = v != 0 ? 1 : 0;
+    bet->Deactivate(0);
     bet->Close();
     Kill();
 }

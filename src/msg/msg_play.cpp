@@ -135,7 +135,7 @@ CMsgPlay::~CMsgPlay() {
     CCCC* c = GetMsgConversation();
     if (c != nullptr) c->StopTalkVoice();
     if (msg_play::Window() != nullptr && eventMode == 0)
-        msg_play::WindowCommand(CoinLockerHuntStandIn == 0 && keepWindow == 0 ? eMessageReset : eMessageClose);
+        msg_play::WindowCommand(IsCoinLockerHuntActive() == 0 && keepWindow == 0 ? eMessageReset : eMessageClose);
     FinishMoneyBoardRolls(0);
     if (holdFlagsA == 0 && holdFlagsB == 0) CScenarioState::FlushQueuedFlags();
     if (c != nullptr) {

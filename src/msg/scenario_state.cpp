@@ -17,6 +17,7 @@
 #include "src/msg/language_index.h"
 #include "src/msg/message_refresh.h"
 #include "src/save_data/achievements.h"
+#include "src/save_data/coin_locker_keys.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 
@@ -520,7 +521,11 @@ int32_t CScenarioState::TestFlag(int32_t group, int32_t bit, int32_t expected) {
 }
 
 void CScenarioState::SetFlag(int32_t group, int32_t bit, int32_t value) {
-    if (CScenarioState* s = Live()) return s->LiveSet(uint32_t(group), uint32_t(bit), uint32_t(value));
+    if (CScenarioState* s = Live()) {
+        s->LiveSet(uint32_t(group), uint32_t(bit), uint32_t(value));
+        SyncCoinLockerKeys();
+        return;
+    }
     if (group < 0 || group >= kGroups || bit < 0 || bit >= 32) return;
     const uint32_t before = s_flags[group];
     s_flags[group] = value != 0 ? s_flags[group] | 1u << bit : s_flags[group] & ~(1u << bit);
@@ -534,7 +539,11 @@ void CScenarioState::QueueFlag(int32_t group, int32_t bit, int32_t value) {
 }
 
 void CScenarioState::FlushQueuedFlags() {
-    if (CScenarioState* s = Live()) return s->LiveFlush();
+    if (CScenarioState* s = Live()) {
+        s->LiveFlush();
+        SyncCoinLockerKeys();
+        return;
+    }
     for (int32_t i = 0; i < s_queued; ++i) {
         const QueuedFlag& q = s_queue[i];
         if (q.slot >= 0)

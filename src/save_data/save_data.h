@@ -194,6 +194,9 @@ public:
     // which 0: the set of the protagonist being played (set only while no protagonist holds the bit);
     // which 1: the shared set. Other values and bits outside 0-1,023 change nothing.
     void SetFlagBit(int32_t n, int32_t which, bool value);
+    // The coin-locker bits: kind 0 the key of locker n (set for the protagonist being played unless one of
+    // the four already holds it; cleared for whichever holds it), kind 1 the shared opened bit.
+    void SetCoinLockerBit(int32_t n, int32_t kind, bool value);
 
     // ---- mail lists (section 12) of the protagonist being played
     static constexpr int32_t kMailRows = 256;

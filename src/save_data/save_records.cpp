@@ -116,6 +116,18 @@ void CSaveData::SetFlagBit(int32_t n, int32_t which, bool value) {
     SrPutBit(s + 4 + SrkSetBytes * uint32_t(p), n, value);
 }
 
+void CSaveData::SetCoinLockerBit(int32_t n, int32_t kind, bool value) {
+    if (kind == 1 || value) {
+        SetFlagBit(n, kind, value);
+        return;
+    }
+    if (kind != 0 || n < 0 || n >= SrkFlagBits) return;
+    // A key is held by one protagonist at most, and not always the one being played (shared keys): taking
+    // it away clears it wherever it is, so it cannot linger with another protagonist.
+    uint8_t* s = Section(SrkFlagSetSection);
+    for (uint32_t k = 0; k < 4; ++k) SrPutBit(s + 4 + SrkSetBytes * k, n, false);
+}
+
 // ---- mail lists
 
 void CSaveData::AddProtagonistValue(uint32_t id, uint32_t flags) {

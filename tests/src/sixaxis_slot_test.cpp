@@ -178,12 +178,20 @@ TEST_F(Listeners, RepeatDelayAndIntervalFollowTheFrameRate) {
     CActInputDeviceManager::AttachListener(0, a, 7);
     struct Case {
         float ratio;
-        std::vector<uint32_t> firing;  // hold counters 1..40 at which delay 30, interval 4 fires
+        int32_t delay, interval;
+        std::vector<uint32_t> firing;  // hold counters 1..40 at which the button fires
     };
+    std::vector<uint32_t> from15;
+    for (uint32_t f = 15; f <= 40; ++f) from15.push_back(f);
+    from15.insert(from15.begin(), 1);
     const Case cases[] = {
-        {1.0f, {1, 30, 34, 38}},
-        {0.5f, {1, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39}},
-        {0.01f, {}},  // both scale to 0 and are raised to 1: every frame
+        {1.0f, 30, 4, {1, 30, 34, 38}},
+        {0.5f, 30, 4, {1, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39}},
+        {0.01f, 30, 4, {}},  // both scale to 0 and are raised to 1: every frame
+        // The menus' delay 30, interval 2: frame 1, then 30, 32, 34 ...; at half rate every frame from 15.
+        {1.0f, 30, 2, {1, 30, 32, 34, 36, 38, 40}},
+        {0.5f, 30, 2, from15},
+        {0.5f, 30, 1, from15},  // interval 0.5 truncates to 0 and is raised to 1
     };
     for (const Case& c : cases) {
         g_FrameRateRatio = c.ratio;
@@ -194,7 +202,7 @@ TEST_F(Listeners, RepeatDelayAndIntervalFollowTheFrameRate) {
             m_states[0].held = vqd::ePadSquare;
             m_states[0].pressed = frame == 1 ? uint32_t(vqd::ePadSquare) : 0u;
             g_pInputDeviceManager->PreUpdate();
-            if (a->GetInputState()->GetRepeat(vqd::ePadSquare | vqd::ePadCross, 30, 4) == vqd::ePadSquare)
+            if (a->GetInputState()->GetRepeat(vqd::ePadSquare | vqd::ePadCross, c.delay, c.interval) == vqd::ePadSquare)
                 fired.push_back(frame);
         }
         if (c.firing.empty()) EXPECT_EQ(fired.size(), 40u) << c.ratio;

@@ -8,7 +8,7 @@
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_if7.h"
 #include "src/colosseum/arena.h"
-#include "src/minigame/if7_action.h"
+#include "src/activity/if7.h"
 #include "src/mission/scenario_state.h"
 #include "tests/src/camera/camera_fixture.h"
 
@@ -188,7 +188,7 @@ TEST_F(BattleFraming, TheModeFollowsTheArenaTournamentAndTheSideBattle) {
         auto* battle = c.sideBattle ? dynamic_cast<CActionIF7*>(CreateAction(kIF7ActionId, nullptr)) : nullptr;
         if (c.sideBattle) {
             ASSERT_NE(battle, nullptr);
-            battle->m_fightOver = c.fightOver;
+            if (c.fightOver != 0) battle->SetDone();
         }
         framing->m_if7Flags &= ~kIF7ModeChosen;
         framing->m_mode = 7;

@@ -24,6 +24,9 @@ TEST_F(StoryTables, CoinLockersGiveTheirItemAndSetOrClearTheirFlag) {
     records[2] = {14, -1, 6, 1};  // no flag: no group
     records[3] = {15, 3, -1, 1};  // no flag: no bit
     records[99] = {99, 0, 0, 0};
+    records[4] = {16, 9999, 2, 1};    // a group past the flag table: refused
+    records[5] = {17, 3, 200, 1};     // a bit past the group: refused
+    records[6] = {18, -7, -9, 1};     // negative, but not the "none" value: refused
     auto t = Load<CFileCoinLocker>(zelk_test::write_coin_lockers(records), 2u, 0u, 0);
     ASSERT_NE(t->table, nullptr);
     EXPECT_EQ(t->GetItem(0), 12);
@@ -40,6 +43,11 @@ TEST_F(StoryTables, CoinLockersGiveTheirItemAndSetOrClearTheirFlag) {
     t->ApplyFlag(2);
     t->ApplyFlag(3);
     t->ApplyFlag(100);
+    EXPECT_EQ(CScenarioState::s_flags[3], before);
+    for (uint32_t n : {4u, 5u, 6u}) {
+        EXPECT_EQ(t->GetItem(n), int32_t(12 + n)) << n;
+        t->ApplyFlag(n);
+    }
     EXPECT_EQ(CScenarioState::s_flags[3], before);
 }
 

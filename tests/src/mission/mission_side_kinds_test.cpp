@@ -7,7 +7,7 @@
 #include "src/item_inventory.h"
 #include "src/menu/item_get_window.h"
 #include "src/fighter/fighter.h"
-#include "src/minigame/if7_action.h"
+#include "src/activity/if7.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_kinds.h"
@@ -56,7 +56,7 @@ TEST_F(SideKindGame, AnIF7FightGivesTheProtagonistHisOwnHealthHeatAndMeterBackWo
     GetMissionVal()->handOver = 1;
     fight->RunPhase(2);
     ASSERT_NE(fight->if7Action, nullptr);
-    EXPECT_TRUE(fight->if7Action->m_effects);
+    EXPECT_EQ(fight->if7Action->GetBattleRow(), 0);  // the battle is set up (no opponent id: row 0)
     EXPECT_EQ(record->health, 1400);
     EXPECT_EQ(record->maxHealth, 1400);
     EXPECT_EQ(record->meter, 0);

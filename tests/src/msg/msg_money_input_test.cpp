@@ -75,11 +75,11 @@ TEST_F(MoneyInput, TheEnteredAmountGoesToTheRecordAndResultSlotZero) {
         input->Update();
         EXPECT_EQ(GetRecordValue(4), 200) << "nothing before the window decides";
         Bet()->m_value = c.entered;
-        Bet()->m_flags |= kMinigameBetDecided;
+        Bet()->m_betFlags |= kMinigameBetDecided;
         input->Update();
         EXPECT_EQ(GetRecordValue(4), c.want);
         EXPECT_EQ(conversation->resultSlots[0], c.slot);
-        EXPECT_NE(Bet()->m_flags & kMinigameBetClosing, 0u);
+        EXPECT_EQ(Bet()->m_betFlags & kMinigameBetOpen, 0u);  // closed once read
         EXPECT_NE(input->GetFlags() & kActionFlagKilled, 0u);
         manager.DestroyAction(Bet());
         manager.DestroyAction(input);

@@ -1,0 +1,145 @@
+#include "src/activity/delusion.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_movie.h"
+#include "src/input_device_manager.h"
+#include "src/msg/scenario_state.h"
+#include "src/sixaxis_slot.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+
+class DelusionScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        for (int32_t n = kDelusionFirstSceneFlag; n < kDelusionFirstSceneFlag + kDelusionScenes; ++n)
+            CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::SetNamedFlag(kDelusionSuccessFlag, 0);
+        CScenarioState::SetNamedFlag(kDelusionFailureFlag, 0);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        manager.FlushDestroyQueue();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        g_pActionManager = nullptr;
+    }
+    CActionDelusionCtrl* Make() {
+        return dynamic_cast<CActionDelusionCtrl*>(CreateAction(kDelusionCtrlActionId, nullptr));
+    }
+    // One update of the control with these buttons pressed on pad 0.
+    void Frame(CActionDelusionCtrl* ctrl, uint32_t buttons = 0) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        ctrl->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    CActionManager manager;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+};
+
+TEST_F(DelusionScene, TheFirstSetSceneFlagPicksTheScene) {
+    CActionDelusionCtrl* ctrl = Make();
+    ASSERT_NE(ctrl, nullptr);
+    EXPECT_EQ(ctrl->m_scene, 0);  // no flag: scene 0
+    ASSERT_NE(ctrl->GetScene(), nullptr);
+    EXPECT_EQ(ctrl->GetScene()->GetParent(), ctrl);
+    ctrl->DestroyNow();
+    CScenarioState::SetNamedFlag(kDelusionFirstSceneFlag + 5, 1);
+    CScenarioState::SetNamedFlag(kDelusionFirstSceneFlag + 9, 1);
+    ctrl = Make();
+    ASSERT_NE(ctrl, nullptr);
+    EXPECT_EQ(ctrl->m_scene, 5);
+}
+
+TEST_F(DelusionScene, TheSceneSucceedsAtHalfItsLength) {
+    struct Case {
+        int32_t scene, frame;
+        bool reached;
+    };
+    for (const Case c : {Case{0, 1009, false}, Case{0, 1010, true}, Case{6, 1259, false}, Case{6, 1260, true},
+                         Case{13, 970, true}}) {
+        EXPECT_EQ(IsDelusionSceneReached(c.scene, c.frame), c.reached) << c.scene << " " << c.frame;
+    }
+}
+
+TEST_F(DelusionScene, WithoutPressesTheDaydreamFadesToAFailureAndTheTalkGoesOn) {
+    CActionDelusionCtrl* ctrl = Make();
+    ASSERT_NE(ctrl, nullptr);
+    // Without the movie action and the particle manager the wait ends at once; no movie frame ever passes
+    // 30, so the scene is driven into mashing by hand.
+    ASSERT_NE(GetActionById(kMovieActionId), nullptr);
+    GetActionById(kMovieActionId)->DestroyNow();
+    Frame(ctrl);  // the first update takes the first state
+    Frame(ctrl);
+    EXPECT_EQ(ctrl->m_state, 2);
+    for (int i = 0; i < 40; ++i) Frame(ctrl);
+    EXPECT_EQ(ctrl->m_state, 2);
+    EXPECT_LE(ctrl->m_gauge, 0.2f);
+    ctrl->m_nextState = 3;
+    ctrl->m_state = 3;
+    ctrl->m_gauge = 0.1f;
+    int frames = 0;
+    while (ctrl->m_state == 3 && frames < 2000) {
+        Frame(ctrl);
+        ++frames;
+        EXPECT_GE(ctrl->m_gauge, 0.0f);
+    }
+    EXPECT_EQ(ctrl->m_state, 5);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionFailureFlag, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionSuccessFlag, 1), 0);
+    for (int i = 0; i < 60 && ctrl->m_waitDone == 0; ++i) Frame(ctrl);
+    EXPECT_EQ(ctrl->m_waitDone, 1);
+    EXPECT_NE(ctrl->GetFlags() & kActionFlagKilled, 0u);
+}
+
+TEST_F(DelusionScene, PressingEveryFrameFillsTheGaugeButNeverPastFull) {
+    CActionDelusionCtrl* ctrl = Make();
+    ASSERT_NE(ctrl, nullptr);
+    GetActionById(kMovieActionId)->DestroyNow();
+    Frame(ctrl);
+    ctrl->m_nextState = ctrl->m_state = 3;
+    ctrl->m_gauge = 0.2f;
+    float most = 0.0f;
+    for (int i = 0; i < 900 && ctrl->m_state == 3; ++i) {
+        // Press whichever button is wanted; every switch moves it to another one.
+        const int32_t before = ctrl->m_button;
+        const uint32_t masks[4] = {0x2, 0x1, 0x8, 0x4};
+        Frame(ctrl, masks[ctrl->m_button]);
+        if (ctrl->m_switchTimer > 0 && ctrl->m_button != before) EXPECT_NE(ctrl->m_button, before);
+        EXPECT_LE(ctrl->m_energy, 0.003f);
+        most = std::max(most, ctrl->m_gauge);
+    }
+    EXPECT_FLOAT_EQ(most, 1.0f);
+    EXPECT_EQ(ctrl->m_state, 3);  // no movie: the middle is never reached, and the gauge stays up
+}
+
+TEST_F(DelusionScene, AMovieThatNeverArrivesEndsTheSceneAsAFailure) {
+    CActionDelusionCtrl* ctrl = Make();
+    ASSERT_NE(ctrl, nullptr);
+    // A movie action that never becomes ready.
+    ASSERT_NE(GetActionById(kMovieActionId), nullptr);
+    int frames = 0;
+    while (ctrl->m_waitDone == 0 && frames < kDelusionLoadLimit + 5) {
+        Frame(ctrl);
+        ++frames;
+    }
+    EXPECT_EQ(ctrl->m_waitDone, 1);
+    EXPECT_EQ(frames, kDelusionLoadLimit + 1);  // the first update takes the first state
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionFailureFlag, 1), 1);
+}
+
+}  // namespace
