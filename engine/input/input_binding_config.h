@@ -146,6 +146,9 @@ public:
     // character other than a digit or the separator (values[0] is then -1).
     static bool ParseIntList(const char* text, int32_t* values, int32_t count, char separator);
 
+    // Whether the game modes after the arcade shooting game exist (the controls page stops at it otherwise).
+    uint8_t m_extraModes = 1;
+
 private:
     void BuildNames();
     void BuildDefaultTables();

@@ -106,6 +106,7 @@ public:
     uint8_t m_automaticGlyph = 1;
     uint8_t m_padSetupRunning = 0;
     uint8_t m_twoPlayerGame = 0;
+    uint8_t m_survivalTagLock = 0;  // the controls page skips the survival-tag game mode while set
     int32_t m_capturedKey = kInputKeyNone;
     int32_t m_lastPadButton = kInputPadButtonNone;
     int32_t m_activeDevice = kInputDeviceKeyboardMouse;

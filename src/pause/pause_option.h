@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "engine/input/input_binding_config.h"
 #include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
@@ -38,6 +40,7 @@ struct OptionInput {
     uint32_t cancel = 0;
     int32_t wheel = 0;       // +1 turned up, -1 turned down
     int32_t fromSecondPad = 0;
+    uint32_t held = 0;
 };
 
 class CPauseOption : public CPauseBase {
@@ -63,7 +66,8 @@ public:
     int32_t IsFinished() override { return m_finished; }
     int32_t GetResult() override { return m_finished; }
     int32_t GetState() override { return m_finished; }
-    void SetBindingContext(int32_t gameMode) { m_bindingContext = gameMode; }
+    // The minigame pause fixes the game mode of the controls page.
+    void SetBindingContext(int32_t gameMode);
     // The shell changed the display mode itself (a resized window, a toggled mode): the lists follow.
     void OnDisplayModeChanged();
     // The answers of the popups this page raised, handed on by its owner.
@@ -90,6 +94,7 @@ public:
         if (pad == nullptr) return in;
         in.triggered = PadTestButtons(pad, ~0u);
         in.pressed = pad->pressed;
+        in.held = pad->held;
         in.repeating = pad->GetRepeat(kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight, 30, 2);
         in.confirm = 1u << (ConfirmButtonIndex & 31);
         in.cancel = 1u << (CancelButtonIndex & 31);
@@ -108,6 +113,14 @@ public:
         const OptionInput in = m_inputGiven != 0 ? m_input : ReadListener();
         m_input = OptionInput();
         m_inputGiven = 0;
+        if (m_captureArmed != 0) {
+            CaptureStep(in);  // the cursor stays while a key is captured
+            return;
+        }
+        if (m_escapeHold != 0) {
+            if ((in.held & in.cancel) != 0) return;
+            m_escapeHold = 0;
+        }
         if (HandleSliderMouse(g_pInputMouse.load()) != 0) return;
         if (m_page == kPageTopMenu)
             HandleTopMenu(in);
@@ -150,7 +163,7 @@ public:
             BuildAdvancedRows();
             SetCounts(0, 9);
             break;
-        case kPageControls: SetCounts(2, 7); break;
+        case kPageControls: BuildControlsRows(); break;
         }
         m_skipFrame = 1;
     }
@@ -178,6 +191,7 @@ public:
         case kPageAudio: return &kAudioRows[id];
         case kPageDisplay: return id < 8 ? &kDisplayRows[id] : nullptr;
         case kPageAdvanced: return id < 10 ? &kAdvancedRows[id] : nullptr;
+        case kPageControls: return id < 2 ? &kControlsRows[id] : nullptr;
         default: return nullptr;
         }
     }
@@ -389,6 +403,35 @@ public:
     uint32_t m_selectedRefresh = 0;
     int32_t m_displayChangesPending = 0;
 
+    // ---- the controls page (pause_option_controls.cpp)
+    void BuildControlsRows();
+    // The fixed rows of the device (game mode, device) and the binding rows of (device, game mode).
+    void SelectBindingList();
+    // The display entries of (device, game mode) in the page's copy, or null.
+    const KeyConfigEntry* BindingEntries() const;
+    // The binding entry k (0 = the first binding row), or null.
+    const KeyConfigRow* BindingRow(int32_t k) const;
+    bool IsBindingRowLocked(int32_t k) const;
+    void StepControlsValue(int32_t up);
+    void StartCapture();
+    void CaptureStep(const OptionInput& in);
+    void CommitCapture(int32_t padButton, int32_t key);
+    void CancelCapture();
+    void SwapKeyBinding(int32_t action, int32_t key);
+    void SwapPadBinding(int32_t action, int32_t pad);
+    bool IsKeyAssignable(int32_t key) const;
+    std::unique_ptr<BindingTable> m_assignments;
+    std::unique_ptr<KeyConfigRowTable> m_displayLists;
+    int32_t m_captureState = 2;  // 0 requested, 1 capturing, 2 idle
+    int32_t m_captureAction = kInputActionNone;
+    int32_t m_captureMode = 37;
+    int32_t m_capturedPadButton = kInputPadButtonNone;
+    int32_t m_capturedKey = kInputKeyNone;
+    int32_t m_capturePad = 0;
+    int32_t m_captureArmed = 0;
+    int32_t m_escapeHold = 0;
+    int32_t m_gameModeMax = 30;
+
 private:
     static constexpr uint32_t kListenerRow = 7;
     void SetCounts(int32_t fixedRows, int32_t scrollRows) {
@@ -451,6 +494,10 @@ private:
                 SetPage(kPageAdvanced);
                 return;
             }
+            if (m_page == kPageControls && CursorRow() >= m_rowCount) {
+                if (!IsBindingRowLocked(CursorRow() - m_rowCount)) StartCapture();
+                return;
+            }
             if (CursorRow() == 0 && m_inMinigame != 0) return;
             if (RowDesc(CursorRow()) == nullptr) return;
             m_editing = 1;
@@ -500,6 +547,8 @@ private:
                 StepDisplayValue(CursorRow(), step);
             else if (m_page == kPageAdvanced)
                 StepAdvancedValue(CursorRow(), step);
+            else if (m_page == kPageControls)
+                StepControlsValue(step);
             else
                 StepValue(step);
         }

@@ -137,4 +137,11 @@ constexpr int32_t kPopupKeepDisplay = 12;
 constexpr int32_t kPopupDiscardDisplay = 23;
 constexpr uint32_t kButtonApply = 4;
 
+// The controls page's fixed rows: the game mode (option byte 15) and the device (byte 16).
+constexpr OptionRowDesc kControlsRows[2] = {{0, 30, -1, 1, 15, 1}, {0, 1, -1, 1, 16, 1}};
+constexpr int32_t kGameModeSurvivalTag = 27;
+constexpr int32_t kGameModeMaxWithoutExtras = 25;
+// Game modes the game-mode row steps over (menus, debug menu, current section, quiz, pachinko).
+constexpr bool IsSkippedGameMode(int32_t mode) { return mode == 2 || mode == 3 || mode == 4 || mode == 17 || mode == 26; }
+
 }  // namespace pause_option

@@ -7,6 +7,9 @@
 
 #include "engine/gs/display_manager.h"
 #include "engine/input/input_mouse.h"
+#include "engine/input/input_binding_config.h"
+#include "engine/input/input_keyboard.h"
+#include "platform/os/known_folder.h"
 #include "platform/os/message_box.h"
 #include "platform/store/store.h"
 #include "port/graphics_settings.h"
@@ -417,4 +420,160 @@ TEST_F(PauseOptionDisplay, AdvancedStepsMakeThePresetCustomAndRespectTheDevice) 
 }
 
 }  // namespace pause_option_display_test
+}  // namespace
+
+namespace {
+namespace pause_option_controls_test {
+
+const char* const kInputFolders[2] = {"Orvo", "Varnel4"};
+
+// The controls page over the real binding tables, with "input.ini" in the test's folder.
+class PauseOptionControls : public PauseOptionPage {
+protected:
+    void SetUp() override {
+        PauseOptionPage::SetUp();
+        plat::os::set_known_folder_root(dir.path());
+        config = std::make_unique<InputBindingConfig>(kInputFolders);
+        savedConfig = g_pInputBindingConfig;
+        g_pInputBindingConfig = config.get();
+        keyboard = std::make_unique<InputKeyboard>(0);
+        savedKeyboard = g_pInputKeyboard.load();
+        g_pInputKeyboard.store(keyboard.get());
+    }
+    void TearDown() override {
+        g_pInputKeyboard.store(savedKeyboard);
+        keyboard.reset();
+        g_pInputBindingConfig = savedConfig;
+        config.reset();
+        PauseOptionPage::TearDown();
+    }
+    // The first editable binding row of the page whose action has a key, and that key.
+    static int32_t FirstKeyedRow(CPauseOption& page, int32_t* key) {
+        for (int32_t k = 0;; ++k) {
+            const KeyConfigRow* row = page.BindingRow(k);
+            if (row == nullptr) return -1;
+            if (page.IsBindingRowLocked(k)) continue;
+            for (const InputBinding& b : page.m_assignments->entries[page.Block()[15]].bindings)
+                if (b.action == row->action && b.key != kInputKeyNone) {
+                    *key = b.key;
+                    return k;
+                }
+        }
+    }
+    std::unique_ptr<InputBindingConfig> config;
+    std::unique_ptr<InputKeyboard> keyboard;
+    InputBindingConfig* savedConfig = nullptr;
+    InputKeyboard* savedKeyboard = nullptr;
+};
+
+TEST_F(PauseOptionControls, TheGameModeRowStepsOverModesThePageDoesNotShow) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    ASSERT_EQ(page.m_page, kPageControls);
+    EXPECT_EQ(page.m_fixedRows, 2);
+    EXPECT_EQ(page.m_scrollRows, 7);
+    struct Case {
+        int32_t from;
+        int32_t up;
+        bool extras, survivalLock;
+        int32_t want;
+    } const cases[] = {
+        {1, 1, true, false, 5}, {5, 0, true, false, 1}, {16, 1, true, false, 18},
+        {25, 1, true, false, 27}, {25, 1, true, true, 28}, {30, 1, true, false, 30},
+    };
+    for (const Case& c : cases) {
+        config->m_extraModes = c.extras ? 1 : 0;
+        keyboard->m_survivalTagLock = c.survivalLock ? 1 : 0;
+        page.Block()[15] = uint8_t(c.from);
+        page.m_cursor = 0;
+        page.StepControlsValue(c.up);
+        EXPECT_EQ(page.Block()[15], c.want) << c.from << (c.up ? " up" : " down");
+    }
+    // Without the extra modes the row stops at the shooting game from then on.
+    config->m_extraModes = 0;
+    page.Block()[15] = 25;
+    page.StepControlsValue(1);
+    EXPECT_EQ(page.Block()[15], 25);
+    config->m_extraModes = 1;
+    page.StepControlsValue(1);
+    EXPECT_EQ(page.Block()[15], 25) << "the lowered maximum stays";
+    // Each list of (device, mode) gives the binding rows.
+    page.Block()[15] = 0;
+    page.SelectBindingList();
+    EXPECT_EQ(page.m_extraRows, int32_t(page.BindingEntries()->rows.size()));
+}
+
+TEST_F(PauseOptionControls, ACapturedKeyIsSwappedWithTheActionThatHadIt) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    page.Block()[15] = 0;
+    page.Block()[16] = 1;  // keyboard and mouse
+    page.SelectBindingList();
+    int32_t oldKey = 0;
+    const int32_t k = FirstKeyedRow(page, &oldKey);
+    ASSERT_GE(k, 0);
+    const int32_t action = page.BindingRow(k)->action;
+    // Another action of the mode holds key 'K'.
+    const int32_t taken = 'K';
+    InputBinding* other = nullptr;
+    for (InputBinding& b : page.m_assignments->entries[0].bindings)
+        if (b.action != action && b.action != kInputActionNone) {
+            other = &b;
+            break;
+        }
+    ASSERT_NE(other, nullptr);
+    other->key = taken;
+    const int32_t otherAction = other->action;
+    config->SaveBindings(*page.m_assignments);
+    page.m_cursor = uint32_t(2 + k);  // the binding row (no scroll for the first rows)
+    ASSERT_LT(k, 7);
+    Frame(page, kConfirm);
+    EXPECT_EQ(page.m_captureArmed, 1);
+    Frame(page, 0);  // confirm let go: capturing
+    EXPECT_EQ(page.m_captureState, 1);
+    EXPECT_EQ(page.m_captureAction, action);
+    keyboard->m_capturedKey = 257;  // the mouse wheel is refused: still waiting
+    Frame(page, 0);
+    EXPECT_EQ(page.m_capturedKey, kInputKeyNone);
+    keyboard->m_capturedKey = taken;
+    Frame(page, 0);
+    EXPECT_EQ(page.m_capturedKey, taken);
+    Frame(page, 0);  // the register is cleared for the release
+    EXPECT_EQ(keyboard->m_capturedKey, kInputKeyNone);
+    Frame(page, 0);  // released: committed
+    EXPECT_EQ(page.m_captureState, 2);
+    const BindingTable& active = config->ActiveTable();
+    int32_t gotAction = -1, gotOther = -1;
+    for (const InputBinding& b : active.entries[0].bindings) {
+        if (b.action == action) gotAction = b.key;
+        if (b.action == otherAction) gotOther = b.key;
+    }
+    EXPECT_EQ(gotAction, keyboard->SubstituteKey(taken));
+    EXPECT_EQ(gotOther, oldKey) << "the other action takes the edited one's old key";
+}
+
+TEST_F(PauseOptionControls, EscapeEndsACaptureWithoutChangingABinding) {
+    CPauseOption page(kPageTopMenu, 0);
+    Enter(page, 1);
+    page.Block()[15] = 0;
+    page.Block()[16] = 1;
+    page.SelectBindingList();
+    int32_t oldKey = 0;
+    const int32_t k = FirstKeyedRow(page, &oldKey);
+    ASSERT_GE(k, 0);
+    ASSERT_LT(k, 7);
+    const BindingTable before = config->ActiveTable();
+    page.m_cursor = uint32_t(2 + k);
+    Frame(page, kConfirm);
+    Frame(page, 0);
+    keyboard->m_capturedKey = 27;
+    Frame(page, 0);
+    EXPECT_EQ(page.m_captureState, 2);
+    EXPECT_EQ(page.m_lastCue, kCueCancel);
+    EXPECT_TRUE(config->ActiveTable() == before);
+    Frame(page, 0);  // disarms
+    EXPECT_EQ(page.m_captureArmed, 0);
+}
+
+}  // namespace pause_option_controls_test
 }  // namespace

@@ -1,0 +1,225 @@
+// The controls page of the options screen: for one game mode and one device, the actions of the mode with
+// their key or pad button; a binding row is rebound by pressing the new key or button, and a key another
+// action of the same mode used goes to that action in exchange.
+#include "engine/input/input_binding_config.h"
+#include "engine/input/input_keyboard.h"
+#include "src/pause/pause_option.h"
+
+namespace pause_option_controls {
+
+constexpr int32_t kDeviceGamepad = 0;
+constexpr int32_t kDeviceKeyboard = 1;
+constexpr int32_t kEscapeKey = 27;
+constexpr int32_t kWheelUp = 257, kWheelDown = 258;
+constexpr int32_t kMouseButtonFirst = 259, kMouseButtonLast = 262;
+constexpr int32_t kLockedPadFirst = 16, kLockedPadLast = 23;
+constexpr int32_t kNoMode = 37;
+
+InputKeyboard* Keyboard() { return g_pInputKeyboard.load(); }
+
+// The assignment entry of an action in a mode's list, or null.
+InputBinding* FindAction(BindingTable* table, int32_t mode, int32_t action) {
+    if (table == nullptr || mode < 0 || mode >= kInputContextCount) return nullptr;
+    for (InputBinding& b : table->entries[mode].bindings)
+        if (b.action == action) return &b;
+    return nullptr;
+}
+
+}  // namespace pause_option_controls
+
+using namespace pause_option_controls;
+
+void CPauseOption::SetBindingContext(int32_t gameMode) {
+    m_bindingContext = gameMode;
+    Block()[15] = uint8_t(gameMode);
+    SelectBindingList();
+}
+
+void CPauseOption::BuildControlsRows() {
+    if (g_pInputBindingConfig != nullptr) {
+        m_assignments.reset(g_pInputBindingConfig->CopyActiveTable());
+        m_displayLists.reset(g_pInputBindingConfig->CopyKeyConfigRows());
+    }
+    m_captureAction = kInputActionNone;
+    SelectBindingList();
+}
+
+void CPauseOption::SelectBindingList() {
+    m_rowCount = 0;
+    m_rows[m_rowCount++] = 0;
+    m_rows[m_rowCount++] = 1;
+    m_fixedRows = m_rowCount;
+    m_scrollRows = pause_option::kVisibleSlots - m_fixedRows;
+    m_scroll = 0;
+    const KeyConfigEntry* entries = BindingEntries();
+    m_extraRows = entries != nullptr ? int32_t(entries->rows.size()) : 0;
+}
+
+const KeyConfigEntry* CPauseOption::BindingEntries() const {
+    if (m_displayLists == nullptr) return nullptr;
+    const uint8_t* block = const_cast<CPauseOption*>(this)->Block();
+    const int32_t device = block[16] != 0 ? 1 : 0;
+    const int32_t mode = block[15];
+    if (mode < 0 || mode >= kInputContextCount) return nullptr;
+    return &m_displayLists->pages[device][mode];
+}
+
+const KeyConfigRow* CPauseOption::BindingRow(int32_t k) const {
+    const KeyConfigEntry* entries = BindingEntries();
+    if (entries == nullptr || k < 0 || size_t(k) >= entries->rows.size()) return nullptr;
+    return &entries->rows[size_t(k)];
+}
+
+bool CPauseOption::IsBindingRowLocked(int32_t k) const {
+    const KeyConfigRow* row = BindingRow(k);
+    if (row == nullptr || row->editable == 0) return true;
+    const uint8_t* block = const_cast<CPauseOption*>(this)->Block();
+    const InputBinding* b = FindAction(m_assignments.get(), block[15], row->action);
+    const int32_t key = b != nullptr ? b->key : 0;
+    const int32_t pad = b != nullptr ? b->pad : 0;
+    if (block[16] == kDeviceKeyboard) return key >= kMouseButtonFirst && key <= kMouseButtonLast;
+    return pad >= kLockedPadFirst && pad <= kLockedPadLast;
+}
+
+void CPauseOption::StepControlsValue(int32_t up) {
+    using namespace pause_option;
+    const int32_t row = CursorRow();
+    if (row < 0 || row > 1) return;
+    if (row == 0 && m_inMinigame != 0) return;
+    uint8_t* block = Block();
+    const OptionRowDesc& d = kControlsRows[row];
+    int32_t hi = d.max;
+    if (row == 0) {
+        // Without the extra modes the game-mode row stops at the arcade shooting game from its first step on.
+        if (g_pInputBindingConfig != nullptr && g_pInputBindingConfig->m_extraModes == 0) m_gameModeMax = kGameModeMaxWithoutExtras;
+        hi = m_gameModeMax;
+    }
+    InputKeyboard* keyboard = Keyboard();
+    const bool survivalLocked = keyboard != nullptr && keyboard->m_survivalTagLock != 0;
+    int32_t v = block[d.target];
+    bool moved = false;
+    do {
+        if (up != 0 ? v >= hi : v <= d.min) break;
+        v += up != 0 ? d.stepUp : d.stepDown;
+        moved = true;
+    } while (row == 0 && (IsSkippedGameMode(v) || (v == kGameModeSurvivalTag && survivalLocked)));
+    if (!moved || (row == 0 && (IsSkippedGameMode(v) || (v == kGameModeSurvivalTag && survivalLocked)))) return;
+    PlayCue(kCueCursor);
+    block[d.target] = uint8_t(v);
+    SelectBindingList();
+}
+
+void CPauseOption::StartCapture() {
+    m_editing = 1;
+    m_flags |= pause_option::kFlagEnterEdit;
+    PlayCue(pause_option::kCueDecide);
+    m_captureState = 0;
+    m_captureArmed = 1;
+}
+
+bool CPauseOption::IsKeyAssignable(int32_t key) const {
+    if (key == kInputKeyNone || key == kWheelUp || key == kWheelDown) return false;
+    const InputKeyboard* keyboard = Keyboard();
+    if (keyboard != nullptr && keyboard->IsReservedKey(key)) return false;
+    return !InputKeyboard::IsKeyBlocked(key);
+}
+
+void CPauseOption::CaptureStep(const OptionInput& in) {
+    InputKeyboard* keyboard = Keyboard();
+    const uint8_t* block = Block();
+    switch (m_captureState) {
+        case 0: {
+            // The confirm that started the capture is let go of first.
+            if ((in.held & in.confirm) != 0 && (in.triggered & in.confirm) == 0) return;
+            const KeyConfigRow* row = BindingRow(CursorRow() - m_rowCount);
+            m_captureAction = row != nullptr ? row->action : kInputActionNone;
+            m_capturePad = in.fromSecondPad;
+            m_captureMode = block[15];
+            if (keyboard != nullptr) keyboard->BeginCapture(m_captureMode);
+            m_capturedPadButton = kInputPadButtonNone;
+            m_capturedKey = kInputKeyNone;
+            m_captureState = 1;
+            return;
+        }
+        case 1: {
+            if (keyboard == nullptr) {
+                CancelCapture();
+                return;
+            }
+            const bool padReleased = m_capturedPadButton != kInputPadButtonNone && keyboard->m_lastPadButton == kInputPadButtonNone;
+            const bool keyReleased = m_capturedKey != kInputKeyNone && keyboard->m_capturedKey == kInputKeyNone;
+            if (padReleased || keyReleased) {
+                CommitCapture(m_capturedPadButton, m_capturedKey);
+                return;
+            }
+            if (m_capturedPadButton != kInputPadButtonNone || m_capturedKey != kInputKeyNone) {
+                keyboard->m_lastPadButton = kInputPadButtonNone;
+                keyboard->m_capturedKey = kInputKeyNone;
+            }
+            const bool gamepad = block[16] == kDeviceGamepad;
+            const bool got = gamepad ? keyboard->m_lastPadButton != kInputPadButtonNone : IsKeyAssignable(keyboard->m_capturedKey);
+            if (got) {
+                if (keyboard->m_twoPlayerGame != 0 && in.fromSecondPad != m_capturePad) return;
+                m_capturedPadButton = gamepad ? keyboard->m_lastPadButton : kInputPadButtonNone;
+                m_capturedKey = gamepad ? kInputKeyNone : keyboard->m_capturedKey;
+            } else if (keyboard->m_capturedKey == kEscapeKey) {
+                CancelCapture();
+                m_escapeHold = 1;
+            }
+            return;
+        }
+        default: m_captureArmed = 0; return;
+    }
+}
+
+void CPauseOption::CommitCapture(int32_t padButton, int32_t key) {
+    if (g_pInputBindingConfig != nullptr) m_assignments.reset(g_pInputBindingConfig->CopyActiveTable());
+    PlayCue(pause_option::kCueDecide);
+    InputKeyboard* keyboard = Keyboard();
+    if (padButton != kInputPadButtonNone)
+        SwapPadBinding(m_captureAction, padButton);
+    else if (key != kInputKeyNone)
+        SwapKeyBinding(m_captureAction, keyboard != nullptr ? keyboard->SubstituteKey(key) : key);
+    m_captureState = 2;
+    if (keyboard != nullptr) keyboard->EndCapture();
+    m_captureAction = kInputActionNone;
+    m_captureMode = kNoMode;
+    m_editing = 0;
+    m_flags |= pause_option::kFlagLeaveEdit;
+}
+
+void CPauseOption::CancelCapture() {
+    PlayCue(pause_option::kCueCancel);
+    m_captureState = 2;
+    if (InputKeyboard* keyboard = Keyboard()) keyboard->EndCapture();
+    m_captureAction = kInputActionNone;
+    m_editing = 0;
+    m_captureMode = kNoMode;
+    m_flags |= pause_option::kFlagLeaveEdit;
+}
+
+void CPauseOption::SwapKeyBinding(int32_t action, int32_t key) {
+    InputBinding* own = FindAction(m_assignments.get(), m_captureMode, action);
+    if (own == nullptr) return;
+    const int32_t old = own->key;
+    for (InputBinding& b : m_assignments->entries[m_captureMode].bindings)
+        if (b.key == key) {
+            b.key = old;
+            break;
+        }
+    own->key = key;
+    if (g_pInputBindingConfig != nullptr) g_pInputBindingConfig->SaveBindings(*m_assignments);
+}
+
+void CPauseOption::SwapPadBinding(int32_t action, int32_t pad) {
+    InputBinding* own = FindAction(m_assignments.get(), m_captureMode, action);
+    if (own == nullptr) return;
+    const int32_t old = own->pad;
+    for (InputBinding& b : m_assignments->entries[m_captureMode].bindings)
+        if (b.pad == pad) {
+            b.pad = old;
+            break;
+        }
+    own->pad = pad;
+    if (g_pInputBindingConfig != nullptr) g_pInputBindingConfig->SaveBindings(*m_assignments);
+}
