@@ -40,6 +40,15 @@ public:
     void Update() {}
     void Finish() { busy = 0; }
 
+    // The base point of each pin's spot on the deck, relative to the lane origin: the usual triangle of
+    // ten-pin bowling (head pin 18.288 m from the foul line, pins 0.3048 m apart).
+    static Float4 PinSpot(int32_t pin) {
+        static constexpr float kRow[10] = {0, 1, 1, 2, 2, 2, 3, 3, 3, 3};
+        static constexpr float kColumn[10] = {0, -0.5f, 0.5f, -1, 0, 1, -1.5f, -0.5f, 0.5f, 1.5f};
+        if (pin < 0 || pin > 9) return Float4{};
+        return Float4{18.288f + 0.263965f * kRow[pin], 0.0f, 0.3048f * kColumn[pin], 0.0f};
+    }
+
     int32_t deckMode = 0;
     uint32_t deckMask = 0;
     int32_t busy = 0;

@@ -144,8 +144,11 @@ void CBowlingManager::SetPins(uint32_t mask, int32_t how) {
         lane->setter.SetDeckMode(kDeckModes[how], mask);
         lane->rake.SetDeckMode(kDeckModes[how]);
         // Until the pin-deck machine carries the pins, the deck takes the mask at once.
-        if (how == 0 || how == 1) lane->pinSet.SetStandingMask(how == 0 ? mask : lane->pinSet.standingMask & mask);
-        if (how == 2) lane->pinSet.SetStandingMask(kFullRack);
+        const uint32_t standing = how == 0 ? mask : how == 1 ? (lane->pinSet.standingMask & mask) : kFullRack;
+        lane->pinSet.SetStandingMask(standing);
+        for (int32_t i = 0; i < CBowlingPinSet::kPins; ++i)
+            if (CBowlingPin* pin = lane->pinSet.pins[i]; pin != nullptr && (standing & (1u << i)))
+                pin->SetPosition(kPlayerLaneOrigin + CBowlingSetter::PinSpot(i));
     }
     if (CBowlingScreen* hud = Hud()) hud->ShowPinIndicator(mask);
 }
