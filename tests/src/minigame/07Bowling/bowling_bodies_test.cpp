@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/minigame/07Bowling/bowling_ball.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
@@ -280,6 +282,56 @@ TEST(BowlingPins, MaskOperations) {
     set.PruneInactive();
     EXPECT_EQ(set.inPlay.Count(), 1u);
     set.DestroyPins();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+Float4 Transform(const float* m, Float4 p) {
+    return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+            p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14], 0};
+}
+
+TEST(BowlingDraw, TheModelMatrixPutsTheCentreOfMassAtThePositionAndDrawsOnce) {
+    CBowlingPin pin(0, 0);
+    pin.SetPosition({1, 0, 2, 0});
+    const float half = 0.3f;
+    pin.SetOrientation({std::sin(half), 0, 0, std::cos(half)});
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    const uint32_t depth = stack->depth;
+    pin.Draw();
+    EXPECT_EQ(stack->depth, depth);
+    const CStagePartsBowlingGeometry& g = *pin.GetGeometry();
+    EXPECT_EQ(g.drawCount, 1);
+    EXPECT_EQ(g.drawPosition.x, pin.position.x);
+    const Float4 com = Transform(g.matrix, pin.centreOfMassOffset);
+    EXPECT_NEAR(com.x, pin.position.x, 1e-5f);
+    EXPECT_NEAR(com.y, pin.position.y, 1e-5f);
+    EXPECT_NEAR(com.z, pin.position.z, 1e-5f);
+    const Float4 top = Transform(g.matrix, pin.axis.localTop);
+    pin.UpdateShapes();
+    EXPECT_NEAR(top.y, pin.axis.b.y, 1e-5f);
+    EXPECT_NEAR(top.z, pin.axis.b.z, 1e-5f);
+}
+
+TEST(BowlingDraw, TheHeldBallFollowsTheHandOnTheThreadStack) {
+    CBowlingBowl ball(1);
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_TRUE(stack->push());
+    stack->load_identity();
+    stack->translate(0.5f, 1.25f, -2.0f);
+    ball.FollowHandPosition();
+    ball.FollowHandOrientation();
+    stack->pop();
+    EXPECT_EQ(ball.position.x, 0.5f);
+    EXPECT_EQ(ball.position.y, 1.25f);
+    EXPECT_EQ(ball.position.z, -2.0f);
+    const Float4 q = ball.orientation;
+    EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f);
 }
 
 }  // namespace
