@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
@@ -271,6 +272,44 @@ TEST(BowlingManager, SplitSelectionIgnoresAClearedLayout) {
     m.sequences->Step();
     EXPECT_EQ(m.sequences->GetNext(), Seq_SplitSet);
     m.Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+int32_t ClearRequests(const CActionManager& a) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < a.m_speedRequestCount; ++i) n += a.m_speedRequests[i] == kSpeedPop ? 1 : 0;
+    return n;
+}
+
+TEST(BowlingManager, TearingDownBalancesTheRequestsOfSetUpAndOfTheHeatAction) {
+    struct Case {
+        bool inHeatAction;
+        int32_t clears;
+    };
+    const Case cases[] = {{false, 1}, {true, 2}};
+    for (const Case& c : cases) {
+        CActionManager actions;
+        g_pActionManager = &actions;
+        CBowlingManager m;
+        m.Setup();
+        EXPECT_EQ(actions.m_speedRequests[0], 1);
+        if (c.inHeatAction) {
+            m.currentBowler = m.resources->GetBowler(0);
+            m.heatActions.busy = 1;
+            m.sequences->ChangeTo(Seq_HeatAction);
+            m.sequences->Step();  // entered; waits while the heat action runs
+            EXPECT_EQ(m.heatActions.requested.size(), 1u);
+        }
+        const int32_t before = ClearRequests(actions);
+        m.Shutdown();
+        EXPECT_EQ(ClearRequests(actions) - before, c.clears) << c.inHeatAction;
+        g_pActionManager = nullptr;
+    }
 }
 
 }  // namespace
