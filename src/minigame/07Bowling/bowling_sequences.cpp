@@ -68,12 +68,15 @@ void CBowlingSeqMng::Step() {
         seq.current = seq.next;
         seq.next = 0;
     }
-    if (seq.current <= 0 || seq.current >= Seq_Count) return;
+    const int32_t current = seq.current;
+    if (current <= 0 || current >= Seq_Count) return;
     if (seq.enterPending != 0) {
-        (this->*enter[seq.current])();
+        const Handler onEnter = enter[current];
+        (this->*onEnter)();
         seq.enterPending = 0;
     }
-    (this->*update[seq.current])();
+    const Handler onUpdate = update[current];
+    (this->*onUpdate)();
 }
 
 void CBowlingSeqMng::ChangeTo(int32_t n) {
