@@ -7,7 +7,9 @@
 #include "src/action/screen_fade.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/game_data.h"
+#include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/scene/shadow_map.h"
+#include "src/sixaxis_slot.h"
 
 namespace mng_bowling {
 
@@ -191,6 +193,29 @@ void CBowlingManager::ShowScorePanel(int32_t animation, bool forced) {
 void CBowlingManager::SetFrameCount(int32_t n) {
     framesPerGame = n;
     if (resources != nullptr) Score().SetFramesPerGame(n);
+}
+
+int32_t CBowlingManager::MoveCursor(int32_t& value, int32_t min, int32_t max, bool wrap) {
+    constexpr uint32_t kLeft = 0x4000, kRight = 0x8000;
+    const uint32_t repeat = input != nullptr ? input->GetRepeat(kLeft | kRight, 10, 5) : 0;
+    const int32_t old = value;
+    int32_t moved = 0;
+    if (repeat & kLeft) {
+        value = wrap && value <= min ? max : value - 1;
+        moved = -1;
+    } else if (repeat & kRight) {
+        value = wrap && value >= max ? min : value + 1;
+        moved = 1;
+    }
+    value = value < min ? min : value > max ? max : value;
+    if (value == old) return 0;
+    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(1);
+    return moved;
+}
+
+void CBowlingManager::UpdateScorePanelHalf() {
+    if (framesPerGame != 10) return;
+    ShowScorePanel(1, input != nullptr && (input->held & 4u) != 0);
 }
 
 void CBowlingManager::PickNextBowler() {

@@ -8,6 +8,8 @@
 #include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_game_parts.h"
 
+struct PadButtonState;
+
 namespace mng_bowling {
 
 // The process-wide singleton slots the bowling objects use; an empty slot means the object does not exist.
@@ -167,6 +169,10 @@ public:
     void ResetBowlerPose();
     void ShowScorePanel(int32_t animation, bool forced);
     void SetFrameCount(int32_t n);
+    // One step of a left/right cursor on the bowling listener's input (with auto-repeat); returns -1, 0 or 1.
+    int32_t MoveCursor(int32_t& value, int32_t min, int32_t max, bool wrap);
+    // In a 10-frame game the whole sheet shows while the button of bit 2 is held.
+    void UpdateScorePanelHalf();
     void PickNextBowler();
     void SwitchBowler();
     // The prompts of the current sequence as two words (0 = none); submitted each frame.
@@ -241,6 +247,8 @@ public:
     // Services of the rest of the game the sequences read.
     CBowlingHActManager heatActions;
     int32_t decidePressed = 0;
+    // The bowling listener's input state this frame (null while it has none).
+    const PadButtonState* input = nullptr;
     int32_t promptWords[2] = {0, 0};
     int32_t overlayQuads = 0;
     int32_t minigameEnded = 0;

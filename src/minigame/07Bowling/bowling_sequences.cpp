@@ -191,6 +191,11 @@ void CBowlingSeqMng::EnterSplitSelect() {
 // takes the layout under the cursor unless it is already cleared.
 void CBowlingSeqMng::UpdateSplitSelect() {
     CBowlingManager* m = m_manager;
+    if (seq.done == 0) {
+        const int32_t moved = m->MoveCursor(m->splitCursor, 0, 9, true);
+        if (moved < 0) m->Hud()->Play(20, 7);
+        if (moved > 0) m->Hud()->Play(20, 8);
+    }
     if (seq.done == 0 && m->DecidePressed() && m->splitResults[m->splitCursor] == 0) {
         seq.done = 1;
         m->Hud()->Play(20, 9);
@@ -262,6 +267,8 @@ void CBowlingSeqMng::EnterAim() {
 void CBowlingSeqMng::UpdateAim() {
     CBowlingManager* m = m_manager;
     m->throwControl->Step();
+    // The throw control calls this each frame once it is built; until then the aim step does.
+    m->UpdateScorePanelHalf();
     if (!m->throwControl->IsThrowDone()) return;
     if (m->practicePending == 0) m->ShowScorePanel(2, false);
     ChangeTo(Seq_Roll);

@@ -9,6 +9,7 @@
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/save_data/game_data.h"
+#include "src/sixaxis_slot.h"
 
 namespace {
 
@@ -310,6 +311,40 @@ TEST(BowlingManager, TearingDownBalancesTheRequestsOfSetUpAndOfTheHeatAction) {
         EXPECT_EQ(ClearRequests(actions) - before, c.clears) << c.inHeatAction;
         g_pActionManager = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+TEST(BowlingManager, MoveCursorStepsClampsAndWraps) {
+    CBowlingSoundManager sound;
+    CBowlingSoundManager::Set(&sound);
+    CBowlingManager m;
+    PadButtonState pad{};
+    m.input = &pad;
+    struct Case {
+        uint32_t button;
+        int32_t start;
+        bool wrap;
+        int32_t want, result;
+    };
+    const Case cases[] = {
+        {0x4000, 5, false, 4, -1}, {0x8000, 5, false, 6, 1}, {0x4000, 0, false, 0, 0},
+        {0x4000, 0, true, 9, -1},  {0x8000, 9, true, 0, 1},  {0x8000, 9, false, 9, 0},
+        {0, 3, true, 3, 0},
+    };
+    for (const Case& c : cases) {
+        pad.pressed = pad.held = c.button;
+        for (int b = 0; b < 32; ++b) pad.frames[b] = (c.button >> b) & 1u;
+        int32_t v = c.start;
+        EXPECT_EQ(m.MoveCursor(v, 0, 9, c.wrap), c.result) << c.button << "/" << c.start;
+        EXPECT_EQ(v, c.want) << c.button << "/" << c.start;
+    }
+    EXPECT_EQ(sound.played.size(), 1u);  // the effect does not restart while it plays
+    CBowlingSoundManager::Set(nullptr);
 }
 
 }  // namespace
