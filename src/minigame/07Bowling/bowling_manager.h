@@ -91,7 +91,7 @@ public:
         int32_t counter = 0;
         int32_t timer = 0;
     };
-    using Handler = void (CBowlingSeqMng::*)();
+    using Handler = void (*)(CBowlingSeqMng&);
 
     explicit CBowlingSeqMng(CBowlingManager* manager);
 
@@ -111,6 +111,10 @@ public:
     int32_t menuStep = 4;
 
 private:
+    template <void (CBowlingSeqMng::*F)()>
+    static void Call(CBowlingSeqMng& s) {
+        (s.*F)();
+    }
     void Nothing() {}
     void EnterDebugMenu();
     void UpdateDebugMenu();

@@ -25,28 +25,28 @@ CBowlingSeqMng::CBowlingSeqMng(CBowlingManager* manager) : CUnifyType<CBowlingMa
         Handler enter, update;
     };
     const Row rows[Seq_Count] = {
-        {&CBowlingSeqMng::Nothing, &CBowlingSeqMng::Nothing},
-        {&CBowlingSeqMng::EnterDebugMenu, &CBowlingSeqMng::UpdateDebugMenu},
-        {&CBowlingSeqMng::Nothing, &CBowlingSeqMng::UpdateReadStory},
-        {&CBowlingSeqMng::EnterLoad, &CBowlingSeqMng::UpdateLoad},
-        {&CBowlingSeqMng::EnterStart, &CBowlingSeqMng::UpdateStart},
-        {&CBowlingSeqMng::Nothing, &CBowlingSeqMng::UpdatePracticeAsk},
-        {&CBowlingSeqMng::EnterPlayerSetup, &CBowlingSeqMng::UpdatePlayerSetup},
-        {&CBowlingSeqMng::Nothing, &CBowlingSeqMng::UpdateGameStart},
-        {&CBowlingSeqMng::EnterSplitSelect, &CBowlingSeqMng::UpdateSplitSelect},
-        {&CBowlingSeqMng::Nothing, &CBowlingSeqMng::UpdateSplitSet},
-        {&CBowlingSeqMng::EnterStance, &CBowlingSeqMng::UpdateStance},
-        {&CBowlingSeqMng::EnterAim, &CBowlingSeqMng::UpdateAim},
-        {&CBowlingSeqMng::Nothing, &CBowlingSeqMng::Nothing},
-        {&CBowlingSeqMng::EnterRoll, &CBowlingSeqMng::UpdateRoll},
-        {&CBowlingSeqMng::EnterPinAction, &CBowlingSeqMng::UpdatePinAction},
-        {&CBowlingSeqMng::EnterThrowResult, &CBowlingSeqMng::UpdateThrowResult},
-        {&CBowlingSeqMng::EnterGameOver, &CBowlingSeqMng::UpdateGameOver},
-        {&CBowlingSeqMng::EnterMatchResult, &CBowlingSeqMng::UpdateMatchResult},
-        {&CBowlingSeqMng::EnterScoreResult, &CBowlingSeqMng::UpdateScoreResult},
-        {&CBowlingSeqMng::EnterExit, &CBowlingSeqMng::UpdateExit},
-        {&CBowlingSeqMng::EnterRestart, &CBowlingSeqMng::UpdateRestart},
-        {&CBowlingSeqMng::EnterHeatAction, &CBowlingSeqMng::UpdateHeatAction},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::Nothing>},
+        {&Call<&CBowlingSeqMng::EnterDebugMenu>, &Call<&CBowlingSeqMng::UpdateDebugMenu>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::UpdateReadStory>},
+        {&Call<&CBowlingSeqMng::EnterLoad>, &Call<&CBowlingSeqMng::UpdateLoad>},
+        {&Call<&CBowlingSeqMng::EnterStart>, &Call<&CBowlingSeqMng::UpdateStart>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::UpdatePracticeAsk>},
+        {&Call<&CBowlingSeqMng::EnterPlayerSetup>, &Call<&CBowlingSeqMng::UpdatePlayerSetup>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::UpdateGameStart>},
+        {&Call<&CBowlingSeqMng::EnterSplitSelect>, &Call<&CBowlingSeqMng::UpdateSplitSelect>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::UpdateSplitSet>},
+        {&Call<&CBowlingSeqMng::EnterStance>, &Call<&CBowlingSeqMng::UpdateStance>},
+        {&Call<&CBowlingSeqMng::EnterAim>, &Call<&CBowlingSeqMng::UpdateAim>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::Nothing>},
+        {&Call<&CBowlingSeqMng::EnterRoll>, &Call<&CBowlingSeqMng::UpdateRoll>},
+        {&Call<&CBowlingSeqMng::EnterPinAction>, &Call<&CBowlingSeqMng::UpdatePinAction>},
+        {&Call<&CBowlingSeqMng::EnterThrowResult>, &Call<&CBowlingSeqMng::UpdateThrowResult>},
+        {&Call<&CBowlingSeqMng::EnterGameOver>, &Call<&CBowlingSeqMng::UpdateGameOver>},
+        {&Call<&CBowlingSeqMng::EnterMatchResult>, &Call<&CBowlingSeqMng::UpdateMatchResult>},
+        {&Call<&CBowlingSeqMng::EnterScoreResult>, &Call<&CBowlingSeqMng::UpdateScoreResult>},
+        {&Call<&CBowlingSeqMng::EnterExit>, &Call<&CBowlingSeqMng::UpdateExit>},
+        {&Call<&CBowlingSeqMng::EnterRestart>, &Call<&CBowlingSeqMng::UpdateRestart>},
+        {&Call<&CBowlingSeqMng::EnterHeatAction>, &Call<&CBowlingSeqMng::UpdateHeatAction>},
     };
     for (int32_t i = 0; i < Seq_Count; ++i) {
         enter[i] = rows[i].enter;
@@ -71,12 +71,10 @@ void CBowlingSeqMng::Step() {
     const int32_t current = seq.current;
     if (current <= 0 || current >= Seq_Count) return;
     if (seq.enterPending != 0) {
-        const Handler onEnter = enter[current];
-        (this->*onEnter)();
+        enter[current](*this);
         seq.enterPending = 0;
     }
-    const Handler onUpdate = update[current];
-    (this->*onUpdate)();
+    update[current](*this);
 }
 
 void CBowlingSeqMng::ChangeTo(int32_t n) {
