@@ -100,6 +100,7 @@
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
+#include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
@@ -194,7 +195,6 @@ class CActionGolfScore final : public CActionBase { public: using CActionBase::C
 class CActionMini01Cabaret final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini02CabaIkusei final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini03Massage final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini07Bowling final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini09Chohan final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini10Hanafuda final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };

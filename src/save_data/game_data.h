@@ -38,6 +38,8 @@ public:
     uint8_t m_recordCounters[kCounterRecords] = {};
     // Passers-by knocked down (stops at 100). Minimal for now: kept here until the game data's record exists.
     int32_t m_passerbyKnockDowns = 0;
+    // Bowling games played (stops at 999). Minimal for now: kept here until the game data's record exists.
+    int32_t m_bowlingGamesPlayed = 0;
 
     // The entry of a slot of a protagonist (4 = the current one), or null.
     EquipEntry* GetEquipEntry(int32_t slot, int32_t protagonist) {

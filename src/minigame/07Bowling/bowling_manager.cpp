@@ -1,0 +1,353 @@
+#include "src/minigame/07Bowling/bowling_manager.h"
+
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
+#include "src/render_target/render_target.h"
+#include "src/save_data/game_data.h"
+#include "src/minigame/07Bowling/bowling_sound.h"
+#include "src/scene/shadow_map.h"
+#include "src/sixaxis_slot.h"
+
+namespace mng_bowling {
+
+namespace {
+
+constexpr int32_t kFadePriority = -1;
+constexpr uint32_t kOverlayColour = 0xC0000000u;
+
+// The select-pause screen is up (its states 1 and 2 freeze the game's sequences).
+bool SelectPauseHolds() {
+    const auto* pause = dynamic_cast<const CActionSelectPause*>(GetActionById(kSelectPauseActionId));
+    return pause != nullptr && (pause->m_state == 1 || pause->m_state == 2);
+}
+
+void PushActionRequest() {
+    if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+}
+
+void PushActionClearRequest() {
+    if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+}
+
+}  // namespace
+
+void*& UnifySlot(int32_t slot) {
+    static void* slots[kUnifySlots] = {};
+    static void* none = nullptr;
+    if (slot < 0 || slot >= kUnifySlots) {
+        none = nullptr;
+        return none;
+    }
+    return slots[slot];
+}
+
+CBowlingManager::~CBowlingManager() { Shutdown(); }
+
+void CBowlingManager::Setup() {
+    PushActionRequest();
+    savedPingPong = CRenderTarget::SetPingPong(1);
+    CShadowMap::SetMode(0);
+    sequences = new CBowlingSeqMng(this);
+    effectCameras = new CBowlingEffectCameraMng;
+    resources = new CBowlingResourceMng;
+    resources->Initialize();
+    world = new CCollision_Object;
+    throwControl = new CBAThrowParamControl;
+    resources->stage.Build(kPlayerLaneOrigin);
+    if (CLane* lane = PlayerLane()) {
+        world->rake = &lane->rake;
+        world->pins = &lane->pinSet;
+        world->setter = &lane->setter;
+        world->balls = &lane->ballSet;
+    }
+    world->stage = &resources->stage;
+    sequences->Start();
+    if (CGameData* data = GetGameData(); data != nullptr && data->m_bowlingGamesPlayed < kBowlingGamesPlayedCap)
+        ++data->m_bowlingGamesPlayed;
+}
+
+void CBowlingManager::Shutdown() {
+    if (sequences == nullptr && resources == nullptr) return;
+    if (sequences != nullptr && sequences->seq.current == Seq_HeatAction && sequences->seq.next == 0 &&
+        sequences->seq.enterPending == 0)
+        PushActionClearRequest();
+    PushActionClearRequest();
+    CRenderTarget::SetPingPong(savedPingPong);
+    CShadowMap::SetMode(1);
+    delete sequences;
+    sequences = nullptr;
+    delete effectCameras;
+    effectCameras = nullptr;
+    if (resources != nullptr) resources->Release();
+    delete resources;
+    resources = nullptr;
+    delete world;
+    world = nullptr;
+    delete throwControl;
+    throwControl = nullptr;
+    currentBall = nullptr;
+    currentBowler = waitingBowler = nullptr;
+}
+
+bool CBowlingManager::IsSceneReady() {
+    CBowlingScreen* hud = Hud();
+    if (hud == nullptr) return false;
+    if (!hud->IsLoaded()) {
+        hud->Setup();
+        return false;
+    }
+    CBowlingHuman* player = resources->GetBowler(playerBowlerSlot);
+    CBowlingHuman* opponent = resources->GetBowler(opponentBowlerSlot);
+    if ((player != nullptr && !player->IsDrawReady()) || (opponent != nullptr && !opponent->IsDrawReady()))
+        return false;
+    // A capture pack whose load has ended without the full set still lets the game start: only the
+    // neighbour lanes stay idle.
+    const CCaptureThrowActionFileManager& captures = resources->captures;
+    if (!captures.IsReady() && !captures.HasLoadEnded()) return false;
+    heatActions.LoadArchives();
+    return true;
+}
+
+void CBowlingManager::FadeIn(int32_t frames) {
+    if (fadeInRunning != 0) return;
+    ScreenFadeStart(frames, 0.0f, kFadePriority);
+    fadeInRunning = 1;
+}
+
+void CBowlingManager::FadeOut(int32_t frames) {
+    if (fadeOutRunning != 0) return;
+    ScreenFadeStart(frames, 1.0f, kFadePriority);
+    fadeOutRunning = 1;
+}
+
+bool CBowlingManager::IsFadeInDone() {
+    if (fadeInRunning == 0) return true;
+    ScreenFadeUpdate();
+    if (ScreenFadeIsActive()) return false;
+    fadeInRunning = 0;
+    return true;
+}
+
+bool CBowlingManager::IsFadeOutDone() {
+    if (fadeOutRunning == 0) return true;
+    ScreenFadeUpdate();
+    if (!ScreenFadeIsDone()) return false;
+    fadeOutRunning = 0;
+    return true;
+}
+
+void CBowlingManager::SetPins(uint32_t mask, int32_t how) {
+    static constexpr int32_t kDeckModes[3] = {2, 1, 3};
+    CLane* lane = PlayerLane();
+    if (lane != nullptr && how >= 0 && how <= 2) {
+        lane->setter.SetDeckMode(kDeckModes[how], mask);
+        lane->rake.SetDeckMode(kDeckModes[how]);
+        // Until the pin-deck machine carries the pins, the deck takes the mask at once.
+        const uint32_t standing = how == 0 ? mask : how == 1 ? (lane->pinSet.standingMask & mask) : kFullRack;
+        lane->pinSet.SetStandingMask(standing);
+        for (int32_t i = 0; i < CBowlingPinSet::kPins; ++i)
+            if (CBowlingPin* pin = lane->pinSet.pins[i]; pin != nullptr && (standing & (1u << i)))
+                pin->SetPosition(kPlayerLaneOrigin + CBowlingSetter::PinSpot(i));
+    }
+    if (CBowlingScreen* hud = Hud()) hud->ShowPinIndicator(mask);
+}
+
+void CBowlingManager::ShowBall(bool visible) {
+    if (currentBall != nullptr) {
+        currentBall->SetGeometryEnabled(visible ? 1 : 0);
+        currentBall->SetGeometryShown(visible ? 1 : 0);
+    }
+    if (currentBowler != nullptr) currentBowler->idle = visible ? 0 : 1;
+}
+
+void CBowlingManager::ResetBowlerPose() {
+    if (currentBowler != nullptr) currentBowler->PlaySlot(0);
+    if (currentBall != nullptr) currentBall->Deactivate();
+}
+
+void CBowlingManager::ShowScorePanel(int32_t animation, bool forced) {
+    int32_t kind = scorePanelKind;
+    switch (gameMode) {
+    case 0:
+        if (framesPerGame == 3) kind = 1;
+        if (framesPerGame == 10) kind = 3;
+        break;
+    case 1:
+    case 3:
+        if (framesPerGame == 3) kind = 2;
+        if (framesPerGame == 10) kind = 4;
+        break;
+    case 2: kind = 0; break;
+    case 4: kind = 5; break;
+    default: break;
+    }
+    const int32_t variant = forced ? 2 : (resources != nullptr && Score().GetCurrentFrame() > 8 ? 1 : 0);
+    scorePanelKind = kind;
+    scorePanelVariant = variant;
+    if (CBowlingScreen* hud = Hud()) hud->SetPanel(kind, variant, animation);
+}
+
+void CBowlingManager::SetFrameCount(int32_t n) {
+    framesPerGame = n;
+    if (resources != nullptr) Score().SetFramesPerGame(n);
+}
+
+int32_t CBowlingManager::MoveCursor(int32_t& value, int32_t min, int32_t max, bool wrap) {
+    constexpr uint32_t kLeft = 0x4000, kRight = 0x8000;
+    const uint32_t repeat = input != nullptr ? input->GetRepeat(kLeft | kRight, 10, 5) : 0;
+    const int32_t old = value;
+    int32_t moved = 0;
+    if (repeat & kLeft) {
+        value = wrap && value <= min ? max : value - 1;
+        moved = -1;
+    } else if (repeat & kRight) {
+        value = wrap && value >= max ? min : value + 1;
+        moved = 1;
+    }
+    value = value < min ? min : value > max ? max : value;
+    if (value == old) return 0;
+    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(1);
+    return moved;
+}
+
+void CBowlingManager::UpdateScorePanelHalf() {
+    if (framesPerGame != 10) return;
+    ShowScorePanel(1, input != nullptr && (input->held & 4u) != 0);
+}
+
+void CBowlingManager::PickNextBowler() {
+    if (resources != nullptr) waitingBowler = resources->NextBowler(currentBowler);
+}
+
+void CBowlingManager::SwitchBowler() {
+    throwIndex = 0;
+    if ((gameMode == 1 || gameMode == 3) && waitingBowler != nullptr) {
+        currentBowler = waitingBowler;
+        if (currentBall != nullptr) currentBall->Deactivate();
+        if (CLane* lane = PlayerLane()) currentBall = lane->ballSet.GetBall(currentBowler->GetBallKind());
+    }
+    if (resources != nullptr && currentBowler != nullptr) {
+        Score().SetCurrentPlayer(currentBowler->playerIndex);
+        Score().SetCurrentThrow(throwIndex);
+    }
+}
+
+void CBowlingManager::SubmitButtonPrompts() {
+    promptWords[0] = promptWords[1] = 0;
+    const int32_t seq = sequences != nullptr ? sequences->GetCurrent() : Seq_None;
+    CLane* lane = PlayerLane();
+    if (seq == Seq_Aim && lane != nullptr && !lane->setter.IsBusy() && !lane->rake.IsBusy() && throwControl != nullptr) {
+        const int32_t s = throwControl->GetState();
+        if (s == 3 || s == 5 || s == 4) promptWords[0] = 41;
+        if (s == 4) promptWords[1] = 40;
+    } else if (seq == Seq_MatchResult || seq == Seq_ScoreResult) {
+        promptWords[0] = 39;
+    }
+}
+
+void CBowlingManager::Update() {
+    bool stepSequences = true;
+    if (fadeInRunning != 0) {
+        ScreenFadeUpdate();
+        if (ScreenFadeIsActive()) {
+            stepSequences = false;
+        } else {
+            fadeInRunning = 0;
+        }
+    }
+    if (stepSequences && fadeOutRunning != 0) {
+        ScreenFadeUpdate();
+        if (!ScreenFadeIsDone()) {
+            stepSequences = false;
+        } else {
+            fadeOutRunning = 0;
+        }
+    }
+    if (stepSequences) {
+        if (!SelectPauseHolds() && sequences != nullptr) sequences->Step();
+        if (currentBowler != nullptr) {
+            if (currentBowler->padControlled != 0 || (sequences != nullptr && sequences->GetCurrent() == 16)) {
+                SubmitButtonPrompts();
+            } else {
+                promptWords[0] = promptWords[1] = 0;
+            }
+        }
+    }
+    if (resources == nullptr || world == nullptr) return;
+    resources->UpdateAll();
+    world->Step(kCollisionSubsteps);
+    const int32_t seq = sequences != nullptr ? sequences->GetCurrent() : Seq_None;
+    if (seq < Seq_Roll && currentBowler != nullptr && currentBall != nullptr && currentBowler->IsBeforeRelease()) {
+        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        if (stack != nullptr && stack->push()) {
+            stack->load_identity();
+            currentBall->FollowHandOrientation();
+            currentBall->FollowHandPosition();
+            stack->pop();
+        }
+    }
+    if (CLane* lane = PlayerLane()) {
+        lane->setter.Update();
+        lane->rake.Update();
+    }
+    resources->UpdateOtherLanes();
+    if (seq == Seq_Roll || seq == Seq_PinAction) resources->stage.UpdateRollingSound();
+    if (seq == Seq_PinAction)
+        if (CLane* lane = PlayerLane()) lane->pinSet.PlayPinHitCue(currentBall);
+    resources->AnimateLanes();
+}
+
+void CBowlingManager::DrawOverlay() {
+    const int32_t seq = sequences != nullptr ? sequences->GetCurrent() : Seq_None;
+    if (seq == Seq_SplitSelect || seq == Seq_SplitSet) ++overlayQuads;
+    (void)kOverlayColour;
+}
+
+void CBowlingManager::DrawAimGuide() {}
+
+void CBowlingManager::DrawHud() {}
+
+void CBowlingManager::EvaluateThrow() {
+    CLane* lane = PlayerLane();
+    if (lane == nullptr) return;
+    const int32_t knocked = lane->pinSet.UpdateFallenMask(resources->stage.GetShape(kStageShapeDeck)->quad);
+    lastThrowStanding = lane->pinSet.standingMask;
+    Score().SetCurrentFrame(frameCounter);
+    Score().SetCurrentThrow(throwIndex);
+    Score().RecordThrow(knocked, lastThrowStanding);
+}
+
+bool CBowlingManager::IsGameOver() const { return frameCounter >= framesPerGame; }
+
+int32_t CBowlingManager::ApplyFrameRules(bool* frameOver) {
+    CLane* lane = PlayerLane();
+    const uint32_t standing = lane != nullptr ? lane->pinSet.standingMask : 0;
+    const bool last = frameCounter == framesPerGame - 1;
+    bool over = false;
+    if (!last) {
+        over = standing == 0 || throwIndex >= 1;
+        if (over) {
+            SetPins(kFullRack, 0);
+        } else {
+            SetPins(standing, 1);
+        }
+    } else {
+        const int32_t c0 = Score().GetResultCode(Score().GetCurrentPlayer(), frameCounter, 0);
+        const int32_t c1 = Score().GetResultCode(Score().GetCurrentPlayer(), frameCounter, 1);
+        const bool bonus = c0 == kScoreStrike || c1 == kScoreSpare;
+        over = throwIndex >= 2 || (throwIndex == 1 && !bonus);
+        if (!over) SetPins(standing == 0 ? kFullRack : standing, standing == 0 ? 0 : 1);
+    }
+    ++throwIndex;
+    Score().SetCurrentThrow(throwIndex);
+    if (over && (waitingBowler == nullptr || waitingBowler == currentBowler || currentBowler->playerIndex == 1 ||
+                 (gameMode != 1 && gameMode != 3)))
+        ++frameCounter;
+    *frameOver = over;
+    return over && IsGameOver() ? Seq_GameOver : Seq_Stance;
+}
+
+}  // namespace mng_bowling

@@ -1,0 +1,262 @@
+// The bowling game manager: created by the bowling action once the scene is ready, it owns the sequence
+// machine, the resources, the collision world and the throw control, runs one sequence step per frame and
+// then steps the world in a fixed order. Also the singleton scheme of the bowling objects.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/07Bowling/bowling_collision.h"
+#include "src/minigame/07Bowling/bowling_game_parts.h"
+
+struct PadButtonState;
+
+namespace mng_bowling {
+
+// The process-wide singleton slots the bowling objects use; an empty slot means the object does not exist.
+enum EUnifySlot : int32_t {
+    kUnifyGameManager = 0,
+    kUnifyTestPhysics = 1,
+    kUnifyCapturingManager = 2,
+    kUnifySoundManager = 3,
+    kUnifySlots = 4,
+};
+void*& UnifySlot(int32_t slot);
+
+// Base of every object of a manager's family: the pointer to the owning manager.
+template <typename M>
+class CUnifyType {
+public:
+    explicit CUnifyType(M* manager = nullptr) : m_manager(manager) {}
+    M* GetManager() const { return m_manager; }
+
+protected:
+    M* m_manager;
+};
+
+// Base of the singleton itself.
+template <typename M>
+class CUnify : public CUnifyType<M> {
+public:
+    CUnify() : CUnifyType<M>(nullptr) {}
+    virtual ~CUnify() = default;
+    virtual void Destroy() {}
+    virtual void Update() = 0;
+};
+
+class CBowlingManager;
+
+constexpr int32_t kBowlingTalkId = 32375911;
+constexpr int32_t kBowlingGamesPlayedCap = 999;
+
+// Sequence numbers of the game machine.
+enum EBowlingSeq : int32_t {
+    Seq_None = 0,
+    Seq_DebugMenu = 1,
+    Seq_ReadStory = 2,
+    Seq_Load = 3,
+    Seq_Start = 4,
+    Seq_PracticeAsk = 5,
+    Seq_PlayerSetup = 6,
+    Seq_GameStart = 7,
+    Seq_SplitSelect = 8,
+    Seq_SplitSet = 9,
+    Seq_Stance = 10,
+    Seq_Aim = 11,
+    Seq_Unused12 = 12,
+    Seq_Roll = 13,
+    Seq_PinAction = 14,
+    Seq_ThrowResult = 15,
+    Seq_GameOver = 16,
+    Seq_MatchResult = 17,
+    Seq_ScoreResult = 18,
+    Seq_Exit = 19,
+    Seq_Restart = 20,
+    Seq_HeatAction = 21,
+    Seq_Count = 22,  // also "no current sequence"
+};
+
+class CBowlingSeqMng : public CUnifyType<CBowlingManager> {
+public:
+    class CBowlingSeqData {
+    public:
+        virtual ~CBowlingSeqData() = default;
+        int32_t current = Seq_Count;
+        int32_t next = 0;
+        int32_t step = 0;
+        int32_t value = 0;
+        int32_t enterPending = 1;
+        int32_t done = 0;
+        int32_t firstFrame = 1;
+        int32_t switched = 0;
+        int32_t counter = 0;
+        int32_t timer = 0;
+    };
+    using Handler = void (*)(CBowlingSeqMng&);
+
+    explicit CBowlingSeqMng(CBowlingManager* manager);
+
+    void Start();
+    void Step();
+    void ChangeTo(int32_t n);
+    void RestartGame();
+
+    int32_t GetCurrent() const { return seq.current; }
+    int32_t GetNext() const { return seq.next; }
+    const CBowlingSeqData& Data() const { return seq; }
+
+    int32_t subState = 0;
+    CBowlingSeqData seq;
+    Handler enter[Seq_Count];
+    Handler update[Seq_Count];
+    int32_t menuStep = 4;
+
+private:
+    template <void (CBowlingSeqMng::*F)()>
+    static void Call(CBowlingSeqMng& s) {
+        (s.*F)();
+    }
+    void Nothing() {}
+    void EnterDebugMenu();
+    void UpdateDebugMenu();
+    void UpdateReadStory();
+    void EnterLoad();
+    void UpdateLoad();
+    void EnterStart();
+    void UpdateStart();
+    void UpdatePracticeAsk();
+    void EnterPlayerSetup();
+    void UpdatePlayerSetup();
+    void UpdateGameStart();
+    void EnterSplitSelect();
+    void UpdateSplitSelect();
+    void UpdateSplitSet();
+    void EnterStance();
+    void UpdateStance();
+    void EnterAim();
+    void UpdateAim();
+    void EnterRoll();
+    void UpdateRoll();
+    void EnterPinAction();
+    void UpdatePinAction();
+    void EnterThrowResult();
+    void UpdateThrowResult();
+    void EnterGameOver();
+    void UpdateGameOver();
+    void EnterMatchResult();
+    void UpdateMatchResult();
+    void EnterScoreResult();
+    void UpdateScoreResult();
+    void EnterExit();
+    void UpdateExit();
+    void EnterRestart();
+    void UpdateRestart();
+    void EnterHeatAction();
+    void UpdateHeatAction();
+};
+
+class CBowlingManager : public CUnify<CBowlingManager> {
+public:
+    CBowlingManager() = default;
+    ~CBowlingManager() override;
+
+    void Setup();
+    void Update() override;
+    void Shutdown();
+    bool IsSceneReady();
+
+    void FadeIn(int32_t frames);
+    void FadeOut(int32_t frames);
+    bool IsFadeInDone();
+    bool IsFadeOutDone();
+    void SetPins(uint32_t mask, int32_t how);
+    void ShowBall(bool visible);
+    void ResetBowlerPose();
+    void ShowScorePanel(int32_t animation, bool forced);
+    void SetFrameCount(int32_t n);
+    // One step of a left/right cursor on the bowling listener's input (with auto-repeat); returns -1, 0 or 1.
+    int32_t MoveCursor(int32_t& value, int32_t min, int32_t max, bool wrap);
+    // In a 10-frame game the whole sheet shows while the button of bit 2 is held.
+    void UpdateScorePanelHalf();
+    void PickNextBowler();
+    void SwitchBowler();
+    // The prompts of the current sequence as two words (0 = none); submitted each frame.
+    void SubmitButtonPrompts();
+    void DrawOverlay();
+    void DrawAimGuide();
+    void DrawHud();
+
+    // Story, throw evaluation and results. Minimal for now (bowling game set-up, throw evaluation and
+    // results): the defaults of a single 3-frame game, the throw counted from the deck, the game over after
+    // the last frame.
+    void ReadStoryMatch() {}
+    void ReadGameMode() {}
+    void ReadCharacters() {}
+    void PlaceBowlers() {}
+    void EvaluateThrow();
+    void ShowGameResult() {}
+    void SaveBestScore() {}
+    void SetResultFlags() {}
+    void SetStoryMatchResult() {}
+    bool IsGameOver() const;
+    // The frame rules after a throw: the deck for the next throw and the frame bookkeeping; returns the
+    // sequence that follows (16 when the game is over, else 10) and whether the bowler's frame is over.
+    int32_t ApplyFrameRules(bool* frameOver);
+
+    CBowlingScore& Score() { return resources->score; }
+    CLane* PlayerLane() { return resources != nullptr ? resources->GetLane(CBowlingResourceMng::kPlayerLane) : nullptr; }
+    CBowlingScreen* Hud() { return resources != nullptr ? &resources->screen : nullptr; }
+    // Decide and cancel presses of this frame, as the input layer reports them.
+    bool DecidePressed() const { return decidePressed != 0; }
+
+    int32_t gameMode = 0;
+    int32_t storyMatch = 0;
+    int32_t storyMatchVariant = 3;
+    int32_t playerCharacter = 19;
+    int32_t opponentCharacter = 19;
+    int32_t playerBowlerSlot = 0;
+    int32_t opponentBowlerSlot = 1;
+    int32_t framesPerGame = 3;
+    int32_t frameCounter = 0;
+    int32_t throwIndex = 0;
+    int32_t practicePending = 0;
+    int32_t practiceAnswered = 0;
+    int32_t talkDue = 1;
+    int32_t fadeOutRunning = 0;
+    int32_t fadeInRunning = 0;
+    int32_t hostessOpponent = 0;
+    int32_t targetPinHit = 0;
+    int32_t targetPin = 10;
+    int32_t twoPlayersSetUp = 0;
+    int32_t playerCount = 0;
+    int32_t splitAttemptsLeft = 0;
+    int32_t splitCursor = 0;
+    int32_t splitLayoutInPlay = -1;
+    int32_t splitResults[12] = {};
+    uint32_t savedPingPong = 2;
+    CBowlingHuman* currentBowler = nullptr;
+    CBowlingHuman* waitingBowler = nullptr;
+    CBowlingBowl* currentBall = nullptr;
+    CBowlingSeqMng* sequences = nullptr;
+    CBowlingEffectCameraMng* effectCameras = nullptr;
+    CBowlingResourceMng* resources = nullptr;
+    CCollision_Object* world = nullptr;
+    CBAThrowParamControl* throwControl = nullptr;
+    int32_t scorePanelKind = 6;
+    int32_t scorePanelVariant = 3;
+    int32_t rankingRun = 0;
+    int32_t rankingPins = 0;
+    int32_t reactionMotion = 11;
+    int32_t reactionVoice = 7;
+
+    // Services of the rest of the game the sequences read.
+    CBowlingHActManager heatActions;
+    int32_t decidePressed = 0;
+    // The bowling listener's input state this frame (null while it has none).
+    const PadButtonState* input = nullptr;
+    int32_t promptWords[2] = {0, 0};
+    int32_t overlayQuads = 0;
+    int32_t minigameEnded = 0;
+    uint32_t lastThrowStanding = kFullRack;
+};
+
+}  // namespace mng_bowling

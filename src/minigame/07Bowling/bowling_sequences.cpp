@@ -1,0 +1,525 @@
+#include "src/minigame/07Bowling/bowling_manager.h"
+
+#include "src/action/action_manager.h"
+#include "src/minigame/07Bowling/bowling_sound.h"
+
+namespace mng_bowling {
+
+namespace {
+
+constexpr int32_t kPinActionFrames = 380;
+constexpr int32_t kPinSettleFrames = 100;
+constexpr int32_t kThrowResultFrames = 260;
+constexpr float kRollToPinsX = 16.5f;
+
+// Frames scaled by the action manager's frame step (1 when the step is 0).
+int32_t ByFrameStep(int32_t frames) {
+    const int32_t step = int32_t(g_FrameRateRatioInverse + 0.5f);
+    return frames / (step != 0 ? step : 1);
+}
+
+}  // namespace
+
+CBowlingSeqMng::CBowlingSeqMng(CBowlingManager* manager) : CUnifyType<CBowlingManager>(manager) {
+    struct Row {
+        Handler enter, update;
+    };
+    const Row rows[Seq_Count] = {
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::Nothing>},
+        {&Call<&CBowlingSeqMng::EnterDebugMenu>, &Call<&CBowlingSeqMng::UpdateDebugMenu>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::UpdateReadStory>},
+        {&Call<&CBowlingSeqMng::EnterLoad>, &Call<&CBowlingSeqMng::UpdateLoad>},
+        {&Call<&CBowlingSeqMng::EnterStart>, &Call<&CBowlingSeqMng::UpdateStart>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::UpdatePracticeAsk>},
+        {&Call<&CBowlingSeqMng::EnterPlayerSetup>, &Call<&CBowlingSeqMng::UpdatePlayerSetup>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::UpdateGameStart>},
+        {&Call<&CBowlingSeqMng::EnterSplitSelect>, &Call<&CBowlingSeqMng::UpdateSplitSelect>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::UpdateSplitSet>},
+        {&Call<&CBowlingSeqMng::EnterStance>, &Call<&CBowlingSeqMng::UpdateStance>},
+        {&Call<&CBowlingSeqMng::EnterAim>, &Call<&CBowlingSeqMng::UpdateAim>},
+        {&Call<&CBowlingSeqMng::Nothing>, &Call<&CBowlingSeqMng::Nothing>},
+        {&Call<&CBowlingSeqMng::EnterRoll>, &Call<&CBowlingSeqMng::UpdateRoll>},
+        {&Call<&CBowlingSeqMng::EnterPinAction>, &Call<&CBowlingSeqMng::UpdatePinAction>},
+        {&Call<&CBowlingSeqMng::EnterThrowResult>, &Call<&CBowlingSeqMng::UpdateThrowResult>},
+        {&Call<&CBowlingSeqMng::EnterGameOver>, &Call<&CBowlingSeqMng::UpdateGameOver>},
+        {&Call<&CBowlingSeqMng::EnterMatchResult>, &Call<&CBowlingSeqMng::UpdateMatchResult>},
+        {&Call<&CBowlingSeqMng::EnterScoreResult>, &Call<&CBowlingSeqMng::UpdateScoreResult>},
+        {&Call<&CBowlingSeqMng::EnterExit>, &Call<&CBowlingSeqMng::UpdateExit>},
+        {&Call<&CBowlingSeqMng::EnterRestart>, &Call<&CBowlingSeqMng::UpdateRestart>},
+        {&Call<&CBowlingSeqMng::EnterHeatAction>, &Call<&CBowlingSeqMng::UpdateHeatAction>},
+    };
+    for (int32_t i = 0; i < Seq_Count; ++i) {
+        enter[i] = rows[i].enter;
+        update[i] = rows[i].update;
+    }
+}
+
+void CBowlingSeqMng::Start() {
+    CBowlingManager* m = m_manager;
+    m->frameCounter = 0;
+    m->throwIndex = 0;
+    if (m->resources != nullptr) m->Score().Reset();
+    seq = CBowlingSeqData{};
+    seq.next = Seq_ReadStory;
+}
+
+void CBowlingSeqMng::Step() {
+    if (seq.next != 0) {
+        seq.current = seq.next;
+        seq.next = 0;
+    }
+    const int32_t current = seq.current;
+    if (current <= 0 || current >= Seq_Count) return;
+    if (seq.enterPending != 0) {
+        enter[current](*this);
+        seq.enterPending = 0;
+    }
+    update[current](*this);
+}
+
+void CBowlingSeqMng::ChangeTo(int32_t n) {
+    seq.current = Seq_Count;
+    seq.next = n;
+    seq.step = 0;
+    seq.value = 0;
+    seq.enterPending = 1;
+    seq.done = 0;
+    seq.firstFrame = 1;
+    seq.switched = 0;
+    seq.counter = 0;
+    seq.timer = 0;
+}
+
+void CBowlingSeqMng::RestartGame() {
+    CBowlingManager* m = m_manager;
+    m->frameCounter = 0;
+    m->throwIndex = 0;
+    m->Score().Reset();
+    for (CBowlingHuman& b : m->resources->bowlers) b.idle = 1;
+    if (m->gameMode != 3) {
+        m->SetFrameCount(m->framesPerGame);
+        ChangeTo(Seq_Stance);
+    } else {
+        ChangeTo(Seq_PlayerSetup);
+    }
+}
+
+// The developer menu is not part of the game proper. Minimal for now (bowling resource manager and
+// developer menu): it leaves for the load at once.
+void CBowlingSeqMng::EnterDebugMenu() { menuStep = 0; }
+void CBowlingSeqMng::UpdateDebugMenu() { ChangeTo(Seq_Load); }
+
+void CBowlingSeqMng::UpdateReadStory() {
+    m_manager->ReadStoryMatch();
+    m_manager->ReadGameMode();
+    m_manager->ReadCharacters();
+    ChangeTo(Seq_Load);
+}
+
+void CBowlingSeqMng::EnterLoad() {
+    CBowlingManager* m = m_manager;
+    m->PlaceBowlers();
+    m->currentBowler = m->resources->GetBowler(m->playerBowlerSlot);
+    if (CLane* lane = m->PlayerLane(); lane != nullptr && m->currentBowler != nullptr)
+        m->currentBall = lane->ballSet.GetBall(m->currentBowler->GetBallKind());
+}
+
+void CBowlingSeqMng::UpdateLoad() {
+    CBowlingManager* m = m_manager;
+    if (seq.done == 0 && m->IsSceneReady() && m->IsFadeOutDone()) seq.done = 1;
+    if (seq.done != 0) {
+        m->FadeIn(60);
+        ChangeTo(Seq_Start);
+    }
+}
+
+void CBowlingSeqMng::EnterStart() { m_manager->ShowBall(false); }
+
+void CBowlingSeqMng::UpdateStart() {
+    CBowlingManager* m = m_manager;
+    m->splitAttemptsLeft = 10;
+    m->SetPins(kFullRack, 0);
+    m->currentBowler = m->resources->GetBowler(m->playerBowlerSlot);
+    m->waitingBowler = m->resources->GetBowler(m->opponentBowlerSlot);
+    ChangeTo(m->gameMode == 3 ? Seq_PracticeAsk : Seq_GameStart);
+}
+
+// The practice question and the player set-up are talks. Minimal for now (talk scripts): without a talk
+// controller the question is skipped and the game goes on with the set-up as it stands.
+void CBowlingSeqMng::UpdatePracticeAsk() {
+    CBowlingManager* m = m_manager;
+    if (m->practiceAnswered != 0) m->practicePending = 0;
+    ChangeTo(m->practicePending != 0 || m->gameMode != 3 ? Seq_GameStart : Seq_PlayerSetup);
+}
+
+void CBowlingSeqMng::EnterPlayerSetup() { subState = m_manager->twoPlayersSetUp != 0 ? 2 : 0; }
+
+void CBowlingSeqMng::UpdatePlayerSetup() {
+    CBowlingManager* m = m_manager;
+    m->twoPlayersSetUp = 1;
+    ChangeTo(Seq_GameStart);
+}
+
+void CBowlingSeqMng::UpdateGameStart() {
+    CBowlingManager* m = m_manager;
+    m->ShowBall(false);
+    if (CLane* lane = m->PlayerLane(); lane != nullptr && m->currentBowler != nullptr)
+        m->currentBall = lane->ballSet.GetBall(m->currentBowler->GetBallKind());
+    if (m->practicePending != 0) {
+        if (CBowlingHuman* player = m->resources->GetBowler(m->playerBowlerSlot)) {
+            player->routineLevel = 0;
+            player->routineAim = kFullRack;
+            player->padControlled = 0;
+        }
+        ChangeTo(Seq_Stance);
+        return;
+    }
+    m->SetFrameCount(m->framesPerGame);
+    ChangeTo(m->gameMode == 2 ? Seq_SplitSelect : Seq_Stance);
+}
+
+void CBowlingSeqMng::EnterSplitSelect() {
+    CBowlingManager* m = m_manager;
+    m->ShowBall(false);
+    m->effectCameras->Start(3);
+    m->splitResults[10] = m->splitResults[11] = 0;
+}
+
+// The split choice is made on the HUD's selector. Minimal for now (bowling 2-D screen): a decide press
+// takes the layout under the cursor unless it is already cleared.
+void CBowlingSeqMng::UpdateSplitSelect() {
+    CBowlingManager* m = m_manager;
+    if (seq.done == 0) {
+        const int32_t moved = m->MoveCursor(m->splitCursor, 0, 9, true);
+        if (moved < 0) m->Hud()->Play(20, 7);
+        if (moved > 0) m->Hud()->Play(20, 8);
+    }
+    if (seq.done == 0 && m->DecidePressed() && m->splitResults[m->splitCursor] == 0) {
+        seq.done = 1;
+        m->Hud()->Play(20, 9);
+    }
+    if (seq.done != 0) {
+        m->splitLayoutInPlay = m->splitCursor;
+        ChangeTo(Seq_SplitSet);
+    }
+}
+
+void CBowlingSeqMng::UpdateSplitSet() {
+    CBowlingManager* m = m_manager;
+    m->Score().SetCurrentThrow(0);
+    // The split table of the layouts is the set-up's. Minimal for now (bowling game set-up): the layout
+    // number is taken as the standing mask.
+    const uint32_t layout = uint32_t(m->splitLayoutInPlay < 0 ? 0 : m->splitLayoutInPlay) & kFullRack;
+    m->Score().RecordThrow(0, layout);
+    m->SetPins(layout, 0);
+    m->throwIndex = 1;
+    m->Score().SetCurrentThrow(1);
+    ChangeTo(Seq_Stance);
+}
+
+void CBowlingSeqMng::EnterStance() {
+    CBowlingManager* m = m_manager;
+    m->FadeIn(30);
+    m->ResetBowlerPose();
+    if (CLane* lane = m->PlayerLane()) lane->ShowEndModel(m->throwIndex);
+    if (m->currentBowler != nullptr) m->currentBowler->PlaceAtStance(0);
+    m->ShowBall(false);
+    m->effectCameras->Start(3);
+}
+
+void CBowlingSeqMng::UpdateStance() {
+    CBowlingManager* m = m_manager;
+    CLane* lane = m->PlayerLane();
+    if (lane != nullptr && (lane->setter.IsBusy() || lane->rake.IsBusy())) return;
+    CBowlingHuman* b = m->currentBowler;
+    if (m->practicePending == 0 && b != nullptr && b->heatActionFlag != 0 && m->heatActions.HasHeatAction(b->character)) {
+        b->heatActionFlag = 0;
+        ChangeTo(Seq_HeatAction);
+        return;
+    }
+    ChangeTo(Seq_Aim);
+}
+
+void CBowlingSeqMng::EnterAim() {
+    CBowlingManager* m = m_manager;
+    m->throwControl->Reset();
+    m->resources->stage.ResetRolling();
+    CLane* lane = m->PlayerLane();
+    if (lane != nullptr) lane->pinSet.ResetCueFlag();
+    if (m->currentBall != nullptr) m->currentBall->Deactivate();
+    if (lane != nullptr) {
+        lane->ballSet.ClearInPlay();
+        lane->pinSet.ClearInPlay();
+    }
+    if (CBowlingHuman* b = m->currentBowler) {
+        if (m->practicePending != 0) {
+            b->routineLevel = 0;
+            b->routineAim = kFullRack;
+        } else if (b->padControlled == 0 && lane != nullptr) {
+            b->routineAim = lane->pinSet.standingMask;
+        }
+    }
+    if (m->practicePending == 0) m->ShowScorePanel(0, false);
+}
+
+void CBowlingSeqMng::UpdateAim() {
+    CBowlingManager* m = m_manager;
+    m->throwControl->Step();
+    // The throw control calls this each frame once it is built; until then the aim step does.
+    m->UpdateScorePanelHalf();
+    if (!m->throwControl->IsThrowDone()) return;
+    if (m->practicePending == 0) m->ShowScorePanel(2, false);
+    ChangeTo(Seq_Roll);
+}
+
+void CBowlingSeqMng::EnterRoll() {
+    CBowlingManager* m = m_manager;
+    m->Hud()->Stop(0, 0);
+    if (CLane* lane = m->PlayerLane()) lane->ballSet.PutInPlay(m->currentBall);
+    seq.value = 4;
+    m->effectCameras->Start(4);
+}
+
+void CBowlingSeqMng::UpdateRoll() {
+    CBowlingManager* m = m_manager;
+    m->Hud()->ShowPower(m->throwControl->GetDisplayValue());
+    m->effectCameras->Update(seq.value);
+    if (m->currentBall != nullptr && m->currentBall->GetPosition().x > kRollToPinsX) ChangeTo(Seq_PinAction);
+}
+
+void CBowlingSeqMng::EnterPinAction() {
+    CBowlingManager* m = m_manager;
+    seq.timer = ByFrameStep(kPinActionFrames);
+    if (CLane* lane = m->PlayerLane()) lane->pinSet.ActivateStandingPins();
+}
+
+void CBowlingSeqMng::UpdatePinAction() {
+    CBowlingManager* m = m_manager;
+    CLane* lane = m->PlayerLane();
+    --seq.timer;
+    if (seq.firstFrame != 0 && m->currentBall != nullptr && m->currentBall->IsActive() == 0 && lane != nullptr) {
+        const int32_t fallen = lane->pinSet.CountFallen();
+        const int32_t standing = __builtin_popcount(lane->pinSet.standingMask);
+        if ((m->currentBall->flags & kBallFlagGutter) || fallen == 0 || fallen == standing) {
+            seq.firstFrame = 0;
+            seq.timer = ByFrameStep(kPinSettleFrames);
+        }
+    }
+    if (seq.timer > 0) {
+        if (lane != nullptr) {
+            lane->pinSet.PruneInactive();
+            lane->ballSet.PruneInactive();
+        }
+        return;
+    }
+    if (m->practicePending != 0) {
+        m->SetPins(kFullRack, 0);
+        m->practicePending = 0;
+        ChangeTo(Seq_Restart);
+        return;
+    }
+    m->EvaluateThrow();
+    ChangeTo(Seq_ThrowResult);
+}
+
+void CBowlingSeqMng::EnterThrowResult() {
+    CBowlingManager* m = m_manager;
+    m->Hud()->Stop(0, 0);
+    if (m->practicePending == 0) m->ShowScorePanel(1, false);
+    seq.timer = ByFrameStep(kThrowResultFrames);
+}
+
+void CBowlingSeqMng::UpdateThrowResult() {
+    CBowlingManager* m = m_manager;
+    CLane* lane = m->PlayerLane();
+    if (seq.firstFrame != 0) {
+        seq.firstFrame = 0;
+        if (m->gameMode == 4) {
+            m->SetPins(kFullRack, 0);
+            seq.step = m->lastThrowStanding != 0 ? Seq_GameOver : Seq_Stance;
+        } else if (m->gameMode != 2) {
+            bool over = false;
+            seq.step = m->ApplyFrameRules(&over);
+            seq.done = over ? 1 : 0;
+        }
+        return;
+    }
+    if (m->gameMode == 2 && seq.counter == 0 && seq.timer <= 210 && m->lastThrowStanding != 0) {
+        m->Hud()->Play(31, 15);
+        --m->splitAttemptsLeft;
+        seq.counter = 1;
+        m->splitResults[11] = 1;
+    }
+    if ((m->gameMode == 1 || m->gameMode == 3) && seq.timer < 155 && seq.switched == 0) {
+        if (CBowlingHuman* w = m->waitingBowler) {
+            w->idle = 0;
+            w->PlaceAtStance(2);
+            if (m->reactionMotion != 11) w->PlaySlot(m->reactionMotion);
+        }
+        m->effectCameras->Start(2);
+        seq.switched = 1;
+    }
+    if (m->DecidePressed()) seq.timer = 0;
+    if (lane != nullptr) {
+        lane->pinSet.PruneInactive();
+        lane->ballSet.PruneInactive();
+    }
+    --seq.timer;
+    if (seq.timer > 0) return;
+    m->Hud()->HideAll();
+    m->FadeOut(30);
+    if (!m->IsFadeOutDone()) return;
+    if (seq.done != 0) {
+        m->SwitchBowler();
+        m->PickNextBowler();
+        if (m->waitingBowler != nullptr) m->waitingBowler->idle = 1;
+        m->Score().SetCurrentFrame(m->IsGameOver() ? m->frameCounter - 1 : m->frameCounter);
+    }
+    if (m->gameMode == 2) {
+        if (m->splitResults[11] == 0) {
+            --m->splitAttemptsLeft;
+            m->splitResults[11] = 1;
+        }
+        if (m->splitLayoutInPlay >= 0 && m->splitLayoutInPlay < 10 && m->lastThrowStanding == 0)
+            m->splitResults[m->splitLayoutInPlay] = 1;
+        m->splitLayoutInPlay = -1;
+        m->FadeIn(30);
+        m->ShowScorePanel(2, false);
+        m->Hud()->Stop(31, 0);
+        int32_t cleared = 0;
+        for (int32_t i = 0; i < 10; ++i) cleared += m->splitResults[i];
+        ChangeTo(m->splitAttemptsLeft > 0 && cleared < 10 ? Seq_SplitSelect : Seq_GameOver);
+    } else if (m->gameMode == 4) {
+        ChangeTo(seq.step);
+    } else {
+        if (seq.step == Seq_GameOver) {
+            if (m->currentBowler != nullptr) m->currentBowler->gameFinished = 1;
+            m->SetPins(kFullRack, 0);
+        }
+        m->ShowScorePanel(2, false);
+        ChangeTo(seq.step);
+    }
+    if (lane != nullptr) {
+        if (lane->setter.IsBusy()) lane->setter.Finish();
+        if (lane->rake.IsBusy()) lane->rake.Finish();
+        lane->pinSet.HideFallenPins();
+    }
+}
+
+void CBowlingSeqMng::EnterGameOver() {
+    CBowlingManager* m = m_manager;
+    m->ShowBall(false);
+    m->Hud()->Stop(0, 0);
+    if (m->gameMode == 0 || m->gameMode == 1 || m->gameMode == 3) {
+        m->ShowGameResult();
+        if (m->gameMode != 3) m->SaveBestScore();
+    }
+}
+
+void CBowlingSeqMng::UpdateGameOver() {
+    ChangeTo(m_manager->gameMode == 1 || m_manager->gameMode == 3 ? Seq_MatchResult : Seq_ScoreResult);
+}
+
+void CBowlingSeqMng::EnterMatchResult() {
+    CBowlingManager* m = m_manager;
+    m->FadeIn(30);
+    m->ShowScorePanel(3, true);
+    const int32_t winner = m->Score().GetWinner();
+    for (CBowlingHuman& b : m->resources->bowlers) {
+        b.PlaceAtStance(3);
+        b.idle = 0;
+        b.PlaySlot(winner == 2 || winner == b.playerIndex ? 6 : 5);
+    }
+    m->effectCameras->Start(10);
+}
+
+void CBowlingSeqMng::UpdateMatchResult() {
+    CBowlingManager* m = m_manager;
+    m->effectCameras->Update(10);
+    if (!m->DecidePressed()) return;
+    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(2);
+    if (m->practicePending != 0 || m->gameMode == 3) {
+        m->practicePending = 0;
+        ChangeTo(Seq_Restart);
+    } else {
+        ChangeTo(Seq_Exit);
+    }
+}
+
+void CBowlingSeqMng::EnterScoreResult() {
+    CBowlingManager* m = m_manager;
+    m->FadeIn(30);
+    m->ShowBall(false);
+    if (m->gameMode == 2) {
+        int32_t cleared = 0;
+        for (int32_t i = 0; i < 10; ++i) cleared += m->splitResults[i];
+        if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) {
+            if (cleared == 10) snd->PlaySe(30);
+            if (cleared < 5) snd->PlaySe(31);
+        }
+    } else {
+        m->ShowScorePanel(3, true);
+    }
+    m->effectCameras->Start(10);
+}
+
+void CBowlingSeqMng::UpdateScoreResult() {
+    CBowlingManager* m = m_manager;
+    m->effectCameras->Update(10);
+    if (!m->DecidePressed()) return;
+    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(2);
+    ChangeTo(Seq_Exit);
+}
+
+void CBowlingSeqMng::EnterExit() {
+    CBowlingManager* m = m_manager;
+    m->FadeOut(60);
+    m->SetStoryMatchResult();
+    m->SetResultFlags();
+    m->Hud()->HideAll();
+}
+
+void CBowlingSeqMng::UpdateExit() {
+    CBowlingManager* m = m_manager;
+    if (!m->IsFadeOutDone()) return;
+    m->minigameEnded = 1;
+    seq.current = Seq_Count;
+    seq.next = 0;
+}
+
+void CBowlingSeqMng::EnterRestart() {
+    CBowlingManager* m = m_manager;
+    if (m->currentBowler != nullptr) m->currentBowler->padControlled = 1;
+    for (CBowlingHuman& b : m->resources->bowlers) b.idle = 1;
+    m->Hud()->HideAll();
+    m->FadeOut(30);
+}
+
+void CBowlingSeqMng::UpdateRestart() {
+    CBowlingManager* m = m_manager;
+    if (seq.done == 0) {
+        if (m->IsFadeOutDone()) {
+            seq.done = 1;
+            m->effectCameras->Start(3);
+        }
+        return;
+    }
+    m->FadeIn(30);
+    if (m->IsFadeInDone()) RestartGame();
+}
+
+void CBowlingSeqMng::EnterHeatAction() {
+    CBowlingManager* m = m_manager;
+    if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+    if (m->currentBowler != nullptr) m->heatActions.Request(m->currentBowler->character);
+}
+
+void CBowlingSeqMng::UpdateHeatAction() {
+    CBowlingManager* m = m_manager;
+    if (m->heatActions.IsBusy()) return;
+    if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    m->effectCameras->Start(3);
+    ChangeTo(Seq_Aim);
+}
+
+}  // namespace mng_bowling

@@ -1,0 +1,59 @@
+#include "src/minigame/07Bowling/mini07_bowling.h"
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "src/minigame/07Bowling/bowling_manager.h"
+#include "src/scene/draw_node.h"
+#include "src/scene/scene_pass.h"
+
+bool& BowlingSceneReadySwitch() {
+    static bool ready = true;
+    return ready;
+}
+
+CActionMini07Bowling::CActionMini07Bowling(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionMinigame(id, priority, heapCategory, parentId) {}
+
+CActionMini07Bowling::~CActionMini07Bowling() {
+    using namespace mng_bowling;
+    if (auto* manager = static_cast<CBowlingManager*>(UnifySlot(kUnifyGameManager))) {
+        manager->Shutdown();
+        delete manager;
+        UnifySlot(kUnifyGameManager) = nullptr;
+    }
+}
+
+mng_bowling::CBowlingManager* CActionMini07Bowling::GetManager() {
+    return static_cast<mng_bowling::CBowlingManager*>(mng_bowling::UnifySlot(mng_bowling::kUnifyGameManager));
+}
+
+int32_t CActionMini07Bowling::GetKind() { return GetManager() != nullptr ? kBowlingPauseMode : kPauseNoOpinion; }
+
+bool CActionMini07Bowling::IsReady() { return BowlingSceneReadySwitch(); }
+
+void CActionMini07Bowling::PostUpdate() {
+    using namespace mng_bowling;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);
+    if (GetManager() == nullptr && IsReady()) {
+        auto* manager = new CBowlingManager;
+        UnifySlot(kUnifyGameManager) = manager;
+        manager->Setup();
+    }
+    if (CBowlingManager* manager = GetManager()) manager->Update();
+    vqd::heap_pop_category();
+}
+
+void CActionMini07Bowling::Draw() { DrawPass(SceneCameras.currentPass); }
+
+void CActionMini07Bowling::DrawPass(int32_t scenePass) {
+    mng_bowling::CBowlingManager* manager = GetManager();
+    if (manager == nullptr) return;
+    if (scenePass == 22) manager->DrawHud();
+    if (scenePass == 10) manager->DrawOverlay();
+    if (scenePass == 12) manager->DrawAimGuide();
+}
+
+void CActionMini07Bowling::CreateDrawNode() {
+    auto* visible = new CVisibleBase(this, 1);
+    new CDrawBase(this, visible, kBowlingDrawPassMask, 1);
+}

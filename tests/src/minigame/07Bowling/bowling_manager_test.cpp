@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/minigame/07Bowling/bowling_manager.h"
+#include "src/minigame/07Bowling/mini07_bowling.h"
+#include "src/save_data/game_data.h"
+#include "src/sixaxis_slot.h"
+
+namespace {
+
+using namespace mng_bowling;
+
+// Runs a bowling action frame by frame as the action manager does.
+struct BowlingGame {
+    CGameData data;
+    CBowlingSoundManager sound;
+    CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
+    BowlingGame() {
+        GameDataSlot() = &data;
+        CBowlingSoundManager::Set(&sound);
+        g_ScreenFade = ScreenFadeState{};
+        g_ScreenFade.alpha = 1.0f;  // the screen is black when the game starts
+        BowlingSceneReadySwitch() = true;
+    }
+    ~BowlingGame() {
+        GameDataSlot() = nullptr;
+        CBowlingSoundManager::Set(nullptr);
+        BowlingSceneReadySwitch() = true;
+    }
+    CBowlingManager* M() { return CActionMini07Bowling::GetManager(); }
+    int32_t Seq() { return M()->sequences->GetCurrent(); }
+    void Frame() { action.PostUpdate(); }
+    // Frames until the machine is in sequence n (at most limit frames); false when it never got there.
+    bool RunUntil(int32_t n, int32_t limit = 3000) {
+        for (int32_t i = 0; i < limit; ++i) {
+            if (M() != nullptr && Seq() == n) return true;
+            Frame();
+        }
+        return M() != nullptr && Seq() == n;
+    }
+    // Aims a straight ball down the middle of the lane and releases it.
+    void Throw(float speed, float z = 0.0f) {
+        CBowlingBowl* b = M()->currentBall;
+        b->SetPosition({kPlayerLaneOrigin.x + 1.0f, kPlayerLaneOrigin.y + 0.11f, kPlayerLaneOrigin.z + z, 0});
+        b->sphere.position = b->position;
+        b->SetVelocityVector({1, 0, 0, 0});
+        b->SetThrowSpeed(speed);
+        M()->throwControl->throwDone = 1;
+    }
+};
+
+TEST(BowlingManager, CreatedOnlyOnceTheSceneIsReadyAndAnswersPauseModeByIt) {
+    BowlingGame g;
+    BowlingSceneReadySwitch() = false;
+    g.Frame();
+    g.Frame();
+    EXPECT_EQ(g.M(), nullptr);
+    EXPECT_EQ(g.action.GetKind(), kPauseNoOpinion);
+    BowlingSceneReadySwitch() = true;
+    g.Frame();
+    ASSERT_NE(g.M(), nullptr);
+    EXPECT_EQ(g.action.GetKind(), kBowlingPauseMode);
+    EXPECT_EQ(g.data.m_bowlingGamesPlayed, 1);
+    // The first step ran the story read, which changes to the load.
+    EXPECT_EQ(g.M()->sequences->GetNext(), Seq_Load);
+}
+
+TEST(BowlingManager, GamesPlayedStopsAtTheCap) {
+    struct Case {
+        int32_t before, after;
+    };
+    const Case cases[] = {{0, 1}, {998, 999}, {999, 999}};
+    for (const Case& c : cases) {
+        CGameData data;
+        data.m_bowlingGamesPlayed = c.before;
+        GameDataSlot() = &data;
+        CBowlingManager m;
+        m.Setup();
+        EXPECT_EQ(data.m_bowlingGamesPlayed, c.after) << c.before;
+        m.Shutdown();
+        GameDataSlot() = nullptr;
+    }
+}
+
+TEST(BowlingManager, WhileAFadeRunsNoSequenceStepsButTheWorldKeepsGoing) {
+    BowlingGame g;
+    g.Frame();
+    for (int i = 0; i < 100 && g.M()->sequences->GetNext() != Seq_Start; ++i) g.Frame();
+    ASSERT_EQ(g.M()->sequences->GetNext(), Seq_Start);  // the load started a 60-frame fade-in
+    ASSERT_EQ(g.M()->fadeInRunning, 1);
+    CBowlingResourceMng* r = g.M()->resources;
+    const int32_t updates = r->bowlerUpdates;
+    const int32_t animations = r->laneAnimations;
+    g.Frame();
+    g.Frame();
+    EXPECT_EQ(g.M()->sequences->GetNext(), Seq_Start);  // the start has not been entered
+    EXPECT_EQ(r->bowlerUpdates, updates + 2);
+    EXPECT_EQ(r->laneAnimations, animations + 2);
+    int32_t frames = 0;
+    while (g.M()->fadeInRunning != 0 && frames < 200) {
+        g.Frame();
+        ++frames;
+    }
+    EXPECT_GE(frames, 55);
+    EXPECT_LE(frames, 60);
+}
+
+TEST(BowlingManager, AChangeTakesEffectOnTheNextStepWithItsEnterFirst) {
+    CBowlingManager m;
+    m.Setup();
+    CBowlingSeqMng& s = *m.sequences;
+    s.ChangeTo(Seq_GameOver);
+    EXPECT_EQ(s.GetCurrent(), Seq_Count);
+    EXPECT_EQ(s.GetNext(), Seq_GameOver);
+    m.resources->screen.calls.clear();
+    s.Step();  // enter (stops HUD object 0), then update, which asks for the score result
+    ASSERT_FALSE(m.resources->screen.calls.empty());
+    EXPECT_EQ(m.resources->screen.calls[0].op, CBowlingScreen::kStop);
+    EXPECT_EQ(s.GetNext(), Seq_ScoreResult);
+    // The exit leaves the machine idle: later steps do nothing.
+    s.ChangeTo(Seq_Exit);
+    for (int i = 0; i < 200 && !m.minigameEnded; ++i) {
+        ScreenFadeUpdate();
+        s.Step();
+    }
+    ASSERT_EQ(m.minigameEnded, 1);
+    const auto data = s.Data();
+    s.Step();
+    s.Step();
+    EXPECT_EQ(s.GetCurrent(), data.current);
+    EXPECT_EQ(s.GetNext(), 0);
+    m.Shutdown();
+}
+
+TEST(BowlingManager, ScorePanelKindByModeAndFrames) {
+    CBowlingManager m;
+    m.Setup();
+    struct Case {
+        int32_t mode, frames;
+        bool forced;
+        int32_t kind, variant;
+    };
+    const Case cases[] = {
+        {0, 3, false, 1, 0}, {0, 10, false, 3, 0}, {1, 3, false, 2, 0}, {3, 10, true, 4, 2},
+        {2, 3, false, 0, 0}, {4, 10, false, 5, 0},
+        {0, 5, false, 5, 0},  // a frame count other than 3 or 10 keeps the last kind
+    };
+    for (const Case& c : cases) {
+        m.gameMode = c.mode;
+        m.framesPerGame = c.frames;
+        m.ShowScorePanel(1, c.forced);
+        EXPECT_EQ(m.scorePanelKind, c.kind) << c.mode << "/" << c.frames;
+        EXPECT_EQ(m.scorePanelVariant, c.variant) << c.mode << "/" << c.frames;
+    }
+    m.Score().SetCurrentFrame(9);
+    m.ShowScorePanel(1, false);
+    EXPECT_EQ(m.scorePanelVariant, 1);
+    m.Shutdown();
+}
+
+TEST(BowlingManager, SetPinsGivesTheDeckModeToSetterAndRake) {
+    CBowlingManager m;
+    m.Setup();
+    CLane* lane = m.PlayerLane();
+    struct Case {
+        int32_t how, mode;
+    };
+    const Case cases[] = {{0, 2}, {1, 1}, {2, 3}};
+    for (const Case& c : cases) {
+        m.SetPins(0x3F, c.how);
+        EXPECT_EQ(lane->setter.deckMode, c.mode) << c.how;
+        EXPECT_EQ(lane->setter.deckMask, 0x3Fu) << c.how;
+        EXPECT_EQ(lane->rake.deckMode, c.mode) << c.how;
+    }
+    m.SetPins(0x1, 7);  // any other how skips setter and rake, the indicator still shows the mask
+    EXPECT_EQ(lane->setter.deckMask, 0x3Fu);
+    EXPECT_EQ(m.resources->screen.calls.back().op, CBowlingScreen::kPinIndicator);
+    EXPECT_EQ(m.resources->screen.calls.back().value, 1);
+    m.Shutdown();
+}
+
+TEST(BowlingManager, ASingleGameRunsThroughEveryThrowToTheExit) {
+    BowlingGame g;
+    g.Frame();
+    int32_t throws = 0;
+    std::vector<int32_t> entered;  // every sequence the machine was asked to change to, in order
+    for (int32_t frame = 0; frame < 20000 && g.M() != nullptr && !g.M()->minigameEnded; ++frame) {
+        const int32_t seq = g.Seq();
+        if (seq == Seq_Aim && g.M()->sequences->Data().enterPending == 0 && g.M()->throwControl->throwDone == 0) {
+            g.Throw(1.0f, 0.68f);  // into the gutter: nothing falls
+            ++throws;
+        }
+        // Decide presses cut the throw result and the score result short.
+        g.M()->decidePressed = seq == Seq_ScoreResult || seq == Seq_ThrowResult ? 1 : 0;
+        const int32_t before = g.M()->sequences->GetNext();
+        g.Frame();
+        const int32_t next = g.M()->sequences->GetNext();
+        if (next != 0 && next != before) entered.push_back(next);
+    }
+    ASSERT_NE(g.M(), nullptr);
+    EXPECT_EQ(g.M()->minigameEnded, 1);
+    EXPECT_EQ(throws, 6);  // two balls in each of the three frames
+    for (int32_t f = 0; f < 3; ++f) EXPECT_EQ(g.M()->Score().GetFrameTotal(0, f), 0) << f;
+    const std::vector<int32_t> throwRun = {Seq_Stance, Seq_Aim, Seq_Roll, Seq_PinAction, Seq_ThrowResult};
+    std::vector<int32_t> want = {Seq_Start, Seq_GameStart};  // the first frame asked for the load
+    for (int i = 0; i < 6; ++i) want.insert(want.end(), throwRun.begin(), throwRun.end());
+    want.insert(want.end(), {Seq_GameOver, Seq_ScoreResult, Seq_Exit});
+    EXPECT_EQ(entered, want);
+    EXPECT_GT(g.sound.played.size(), 0u);  // the gutter sound at least
+}
+
+TEST(BowlingManager, ADecidePressCutsTheResultShortButTheFadeOutRunsToItsEnd) {
+    BowlingGame g;
+    g.Frame();
+    ASSERT_TRUE(g.RunUntil(Seq_Aim));
+    g.Frame();
+    g.Throw(1.0f);
+    ASSERT_TRUE(g.RunUntil(Seq_ThrowResult));
+    g.Frame();  // the first frame: frame rules
+    g.M()->decidePressed = 1;
+    g.Frame();
+    g.M()->decidePressed = 0;
+    EXPECT_EQ(g.M()->fadeOutRunning, 1);
+    int32_t frames = 0;
+    while (g.Seq() == Seq_ThrowResult && frames < 100) {
+        g.Frame();
+        ++frames;
+    }
+    EXPECT_GE(frames, 29);
+    EXPECT_EQ(g.Seq(), Seq_Count);
+    EXPECT_EQ(g.M()->sequences->GetNext(), Seq_Stance);
+}
+
+TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
+    struct Case {
+        int32_t ready, ended;
+        bool sceneReady;
+    };
+    const Case cases[] = {{1, 1, true}, {0, 1, true}, {0, 0, false}};
+    for (const Case& c : cases) {
+        CBowlingManager m;
+        m.Setup();
+        m.resources->captures.ready = c.ready;
+        m.resources->captures.loadEnded = c.ended;
+        EXPECT_EQ(m.IsSceneReady(), c.sceneReady) << c.ready << c.ended;
+        m.Shutdown();
+    }
+    CBowlingManager m;
+    m.Setup();
+    m.resources->screen.loaded = 0;
+    EXPECT_FALSE(m.IsSceneReady());
+    EXPECT_EQ(m.resources->screen.setupSteps, 1);  // the screen runs its set-up step once more
+    m.Shutdown();
+}
+
+TEST(BowlingManager, SplitSelectionIgnoresAClearedLayout) {
+    CBowlingManager m;
+    m.Setup();
+    m.gameMode = 2;
+    m.splitResults[4] = 1;
+    m.splitCursor = 4;
+    m.sequences->ChangeTo(Seq_SplitSelect);
+    m.decidePressed = 1;
+    m.sequences->Step();
+    m.sequences->Step();
+    EXPECT_EQ(m.sequences->GetCurrent(), Seq_SplitSelect);
+    m.splitCursor = 5;
+    m.sequences->Step();
+    EXPECT_EQ(m.sequences->GetNext(), Seq_SplitSet);
+    m.Shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+int32_t ClearRequests(const CActionManager& a) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < a.m_speedRequestCount; ++i) n += a.m_speedRequests[i] == kSpeedPop ? 1 : 0;
+    return n;
+}
+
+TEST(BowlingManager, TearingDownBalancesTheRequestsOfSetUpAndOfTheHeatAction) {
+    struct Case {
+        bool inHeatAction;
+        int32_t clears;
+    };
+    const Case cases[] = {{false, 1}, {true, 2}};
+    for (const Case& c : cases) {
+        CActionManager actions;
+        g_pActionManager = &actions;
+        CBowlingManager m;
+        m.Setup();
+        EXPECT_EQ(actions.m_speedRequests[0], 1);
+        if (c.inHeatAction) {
+            m.currentBowler = m.resources->GetBowler(0);
+            m.heatActions.busy = 1;
+            m.sequences->ChangeTo(Seq_HeatAction);
+            m.sequences->Step();  // entered; waits while the heat action runs
+            EXPECT_EQ(m.heatActions.requested.size(), 1u);
+        }
+        const int32_t before = ClearRequests(actions);
+        m.Shutdown();
+        EXPECT_EQ(ClearRequests(actions) - before, c.clears) << c.inHeatAction;
+        g_pActionManager = nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+TEST(BowlingManager, MoveCursorStepsClampsAndWraps) {
+    CBowlingSoundManager sound;
+    CBowlingSoundManager::Set(&sound);
+    CBowlingManager m;
+    PadButtonState pad{};
+    m.input = &pad;
+    struct Case {
+        uint32_t button;
+        int32_t start;
+        bool wrap;
+        int32_t want, result;
+    };
+    const Case cases[] = {
+        {0x4000, 5, false, 4, -1}, {0x8000, 5, false, 6, 1}, {0x4000, 0, false, 0, 0},
+        {0x4000, 0, true, 9, -1},  {0x8000, 9, true, 0, 1},  {0x8000, 9, false, 9, 0},
+        {0, 3, true, 3, 0},
+    };
+    for (const Case& c : cases) {
+        pad.pressed = pad.held = c.button;
+        for (int b = 0; b < 32; ++b) pad.frames[b] = (c.button >> b) & 1u;
+        int32_t v = c.start;
+        EXPECT_EQ(m.MoveCursor(v, 0, 9, c.wrap), c.result) << c.button << "/" << c.start;
+        EXPECT_EQ(v, c.want) << c.button << "/" << c.start;
+    }
+    EXPECT_EQ(sound.played.size(), 1u);  // the effect does not restart while it plays
+    CBowlingSoundManager::Set(nullptr);
+}
+
+}  // namespace
