@@ -31,6 +31,7 @@ struct BowlingGame {
         GameDataSlot() = nullptr;
         CBowlingSoundManager::Set(nullptr);
         BowlingSceneReadySwitch() = true;
+        g_ScreenFade = ScreenFadeState{};  // a game's fade must not hold later tests
     }
     CBowlingManager* M() { return CActionMini07Bowling::GetManager(); }
     int32_t Seq() { return M()->sequences->GetCurrent(); }
