@@ -135,9 +135,14 @@ public:
     void SetupEnter();
     void SetupUpdate();
     void SetupExit();
+    void PlaceSingersEnter();
+    void PlaceSingersUpdate();
+    void IntroductionUpdate();
     void SongLoadEnter();
     void SongLoadUpdate();
     void SongLoadDraw();
+    // The exit of SongLoad: the scoring values, then the singers take their places for the song.
+    void SongLoadExit();
     void SongPrepareUpdate();
     void ScoringEnter();
     void ScoringUpdate();
@@ -162,6 +167,18 @@ public:
     uint32_t difficulty = 0;
     int32_t menuChoice = 0;
     int32_t menuCursor = 0;
+    bool storyVariant = false;
+    bool returningToMenu = false;
+    int32_t songsThisVisit = 0;
+    // The end of the last song: the final score, the song's best before it, and the ranking row it took (-1
+    // none).
+    int32_t finalScore = 0;
+    int32_t previousBest = 0;
+    int32_t rankingPosition = -1;
+    bool spotCompleted = false;
+    int32_t songLoadFrames = 0;
+    // The cue sheet loaded for the song (0 none).
+    uint32_t songCueSheet = 0;
 
     // ---- chart header copy and derived scoring values
     uint32_t header[kKaraokeHeaderWords] = {};
