@@ -8,6 +8,7 @@
 #include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
 #include "src/minigame/06Karaoke/karaoke_cse.h"
+#include "src/minigame/06Karaoke/karaoke_results.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
@@ -33,6 +34,7 @@ constexpr int32_t kVisitFirstVisitSlot = 602;
 constexpr int32_t kVisitLoadHoldFrames = 120;
 constexpr uint32_t kVisitArtworkPriority = 0x3000;
 constexpr int32_t kVisitAmbienceFade = 60;
+constexpr int32_t kVisitScoringFrames = 30;
 
 struct VisitCategory {
     explicit VisitCategory(int32_t category) { vqd::heap_push_category(category, 0); }
@@ -254,6 +256,7 @@ void MiniGameKaraoke::SingingExit() {
     const int32_t song = static_cast<int32_t>(songIndex);
     const KaraokeRecordKey key = KaraokeRecordKeyFor(static_cast<int32_t>(context), song);
     uint8_t* block = KaraokeRecordBlock();
+    previousBest = static_cast<int32_t>(KaraokeSongWord(block, song) >> 20);
     rankingPosition = RecordKaraokeResult(block, song, key.context, finalScore);
     if (spotCompleted) SetKaraokeFlashbackBit(block, key.performance);
     if (KaraokeAllSongsSung(block)) UnlockTrophy(kKaraokeKingAchievement);
@@ -261,8 +264,26 @@ void MiniGameKaraoke::SingingExit() {
     artwork = nullptr;
 }
 
-// Minimal for now (karaoke judge stage and result screen): the scoring goes on to the result at once.
-void MiniGameKaraoke::ScoringEnter() { stateStep = 0; }
-void MiniGameKaraoke::ScoringUpdate() {}
+// The judges split the final score; the sub-step counts the frames of the panel. Minimal for now (karaoke
+// judge stage): the panel itself is not drawn, so the result follows after the closing pause.
+void MiniGameKaraoke::ScoringEnter() {
+    stateStep = 0;
+    KaraokeSplitScore(finalScore, judgeScores);
+    if (camera != nullptr) camera->SetShot(0);
+}
+
+void MiniGameKaraoke::ScoringUpdate() {
+    if (++stateStep > kVisitScoringFrames) requested = eKaraokeResult;
+}
+
+// The result sheet's figures: the grade shares, the new-best badge and its rank-up sign. Minimal for now
+// (karaoke result screen): the sheet is not drawn; the ranking follows at once.
+void MiniGameKaraoke::ResultEnter() {
+    KaraokeGradeShares(gradeCounts, static_cast<int32_t>(noteCount), resultShares);
+    newBest = finalScore > previousBest;
+    rankUp = newBest && KaraokeRankUp(finalScore, previousBest);
+}
+
+void MiniGameKaraoke::ResultUpdate() { requested = eKaraokeRanking; }
 
 }  // namespace mng_karaoke

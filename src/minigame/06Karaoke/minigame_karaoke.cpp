@@ -89,7 +89,7 @@ const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::SongLoadEnter, &G::SongLoadUpdate, &G::SongLoadExit, &G::SongLoadDraw, -1},  // SongLoad
     {&G::SingingEnter, &G::SingingUpdate, &G::SingingExit, &G::SingingDraw, -1},        // Singing
     {&G::ScoringEnter, &G::ScoringUpdate, &G::Idle, nullptr, 2},          // Scoring
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // Result
+    {&G::ResultEnter, &G::ResultUpdate, &G::Idle, &G::Idle, 2},           // Result
     {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // Ranking
     {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // AfterTalk
     {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // AfterTalkDuet

@@ -146,6 +146,8 @@ public:
     void SongPrepareUpdate();
     void ScoringEnter();
     void ScoringUpdate();
+    void ResultEnter();
+    void ResultUpdate();
     void ExitEnter();
     void ExitUpdate();
     // Minimal for now (karaoke visit contexts, menus, talks, results, records and the flashback gallery): the
@@ -177,6 +179,11 @@ public:
     int32_t rankingPosition = -1;
     bool spotCompleted = false;
     int32_t songLoadFrames = 0;
+    // The judges' split of the final score and the result sheet's grade shares (grades 4, 3, 2, 1).
+    int32_t judgeScores[5] = {};
+    int32_t resultShares[4] = {};
+    bool newBest = false;
+    bool rankUp = false;
     // The cue sheet loaded for the song (0 none).
     uint32_t songCueSheet = 0;
 
