@@ -35,6 +35,14 @@ constexpr int32_t kVisitLoadHoldFrames = 120;
 constexpr uint32_t kVisitArtworkPriority = 0x3000;
 constexpr int32_t kVisitAmbienceFade = 60;
 constexpr int32_t kVisitScoringFrames = 30;
+constexpr uint32_t kVisitLeaveSpot = 0x1630009;
+constexpr uint32_t kVisitFadeOutCue = 0x1DB0014;
+constexpr uint32_t kVisitLeaveCue = 0x1DB0015;
+// Story challenges: (slot, threshold); a reached threshold clears the failure slot and sets the success slot.
+constexpr int32_t kVisitChallenges[3][2] = {{1359, 750}, {1360, 850}, {1390, 950}};
+constexpr int32_t kVisitChallengeSuccess = 1393;
+constexpr int32_t kVisitChallengeFailure = 1394;
+constexpr int32_t kVisitOutcomeSlots[3] = {588, 589, 590};
 
 struct VisitCategory {
     explicit VisitCategory(int32_t category) { vqd::heap_push_category(category, 0); }
@@ -253,6 +261,8 @@ void MiniGameKaraoke::SingingExit() {
     if (marker != nullptr) marker->Hide();
     if (timingBar != nullptr) timingBar->Hide();
     finalScore = KaraokeFinalScore(score);
+    songFailed = failureCounter > 0;
+    songEnded = true;
     const int32_t song = static_cast<int32_t>(songIndex);
     const KaraokeRecordKey key = KaraokeRecordKeyFor(static_cast<int32_t>(context), song);
     uint8_t* block = KaraokeRecordBlock();
@@ -285,5 +295,144 @@ void MiniGameKaraoke::ResultEnter() {
 }
 
 void MiniGameKaraoke::ResultUpdate() { requested = eKaraokeRanking; }
+
+// ---- after the result
+
+void MiniGameKaraoke::RankingEnter() {
+    const int32_t ctx = static_cast<int32_t>(context);
+    const int32_t song = static_cast<int32_t>(songIndex);
+    if (!songEnded) {
+        returnState = eKaraokeMainMenu;
+        returningToMenu = true;
+    } else if (ctx < 15) {
+        if (song == 8 && ctx == 13)
+            returnState = eKaraokeAfterTalk;
+        else if (song == 8 || song == 1 || song == 7)
+            returnState = eKaraokeAfterTalkDuet;
+        else
+            returnState = eKaraokeAfterTalk;
+    } else {
+        ++songsThisVisit;
+        returnState = songsThisVisit >= 2 ? eKaraokeLeave : eKaraokeMainMenu;
+    }
+    songEnded = false;
+}
+
+// Minimal for now (karaoke ranking screen): the board is not shown; the visit goes where it leads.
+void MiniGameKaraoke::RankingUpdate() {
+    if (returnState == eKaraokeLeave) KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+    requested = returnState;
+}
+
+void MiniGameKaraoke::RankingExit() {
+    if (singers[0] != nullptr) singers[0]->SetReaction(0);
+}
+
+void MiniGameKaraoke::AfterTalkEnter() {
+    for (CSEObj* obj : windowObjects)
+        if (obj != nullptr) KaraokeHoldHide(obj);
+    for (const auto& challenge : kVisitChallenges) {
+        if (CScenarioState::TestNamedFlag(challenge[0], 1) == 0) continue;
+        if (finalScore >= challenge[1]) {
+            CScenarioState::SetNamedFlag(kVisitChallengeFailure, 0);
+            CScenarioState::SetNamedFlag(kVisitChallengeSuccess, 1);
+        } else {
+            CScenarioState::SetNamedFlag(kVisitChallengeFailure, 1);
+        }
+    }
+    const int32_t ctx = static_cast<int32_t>(context);
+    const int32_t song = static_cast<int32_t>(songIndex);
+    if (ctx < 15) {
+        const int32_t tier = KaraokeScoreTierOf(finalScore);
+        visitOutcome = tier == 0 ? 2 : (tier <= 2 ? 1 : 0);
+        if (!songFailed) {
+            if (song == 0 && (ctx == 0 || ctx == 14)) SetMinigameCompletionBit(974);
+            if (song == 9 && ctx == 11) SetMinigameCompletionBit(975);
+            if (song == 9 && (ctx == 12 || ctx == 13)) SetMinigameCompletionBit(977);
+            if (song == 8 && (ctx == 12 || ctx == 13)) SetMinigameCompletionBit(978);
+        }
+        if (camera != nullptr) camera->SetShot(0);
+    }
+    stateStep = 0;
+}
+
+void MiniGameKaraoke::AfterTalkDuetEnter() {
+    for (CSEObj* obj : windowObjects)
+        if (obj != nullptr) KaraokeHoldHide(obj);
+    const int32_t ctx = static_cast<int32_t>(context);
+    const int32_t song = static_cast<int32_t>(songIndex);
+    if (ctx < 15) {
+        const int32_t tier = KaraokeScoreTierOf(finalScore);
+        const int32_t raised = visitOutcome + (tier == 0 ? 2 : (tier <= 2 ? 1 : 0));
+        visitOutcome = raised < 2 ? 0 : (raised == 2 ? 1 : 2);
+        if (!songFailed) {
+            if (song == 8 && ctx == 11) SetMinigameCompletionBit(976);
+            if (song == 8 && (ctx == 12 || ctx == 13)) SetMinigameCompletionBit(978);
+        }
+        if (camera != nullptr) camera->SetShot(0);
+    }
+    stateStep = 0;
+}
+
+// Minimal for now (talk layer): the partner's talk after the song is not played; its answer is the menu
+// choice the message script would have set. A partner who may ask for another song does so after a good
+// score when the answer is 0.
+void MiniGameKaraoke::AfterTalkUpdate() {
+    const int32_t ctx = static_cast<int32_t>(context);
+    const bool quiet = ctx == 1 || ctx == 3 || ctx == 5 || ctx == 6 || ctx == 13 || ctx == 14 || (ctx == 12 && storyVariant);
+    if (ctx < 15 && !quiet && finalScore >= 750) {
+        if (menuChoice == 0) {
+            againFlag = true;
+            songIndex = 1;
+            difficulty = 0;
+            requested = eKaraokeSongSelect;
+            return;
+        }
+        if (visitOutcome == 2) visitOutcome = 1;
+    }
+    KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+    requested = eKaraokeLeave;
+}
+
+// Minimal for now (talk layer): the duet talk is not played.
+void MiniGameKaraoke::AfterTalkDuetUpdate() {
+    KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+    requested = eKaraokeLeave;
+}
+
+void MiniGameKaraoke::LeaveEnter() {
+    for (CSEObj* obj : windowObjects)
+        if (obj != nullptr) KaraokeHoldHide(obj);
+    if (singers[0] != nullptr) {
+        singers[0]->PlaceAt(kVisitLeaveSpot, kVisitFacing);
+        singers[0]->SetReaction(6);
+        singers[0]->ResetBlend();
+    }
+    if (camera != nullptr) camera->SetShot(4);
+    stateStep = 0;
+}
+
+// Minimal for now (talk layer): the farewell talk is not played; the leave cue, the outcome and the way out
+// follow at once.
+void MiniGameKaraoke::LeaveUpdate() {
+    if (cueVoice != -1) KaraokeSound().StopCue(cueVoice);
+    cueVoice = -1;
+    KaraokeSound().PlayCue(kVisitLeaveCue, nullptr);
+    if (context < 15) {
+        // Outcome 0 sets the last slot, 1 the middle one, 2 the first.
+        if (visitOutcome >= 0 && visitOutcome <= 2)
+            for (int32_t i = 0; i < 3; ++i)
+                CScenarioState::SetNamedFlag(kVisitOutcomeSlots[i], i == 2 - visitOutcome ? 1 : 0);
+        requested = eKaraokeExit;
+        return;
+    }
+    if (menuChoice == 0) {
+        songsThisVisit = 0;
+        returningToMenu = false;
+        requested = eKaraokeMainMenu;
+        return;
+    }
+    requested = eKaraokeExit;
+}
 
 }  // namespace mng_karaoke

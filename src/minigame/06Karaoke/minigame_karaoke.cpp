@@ -90,10 +90,10 @@ const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::SingingEnter, &G::SingingUpdate, &G::SingingExit, &G::SingingDraw, -1},        // Singing
     {&G::ScoringEnter, &G::ScoringUpdate, &G::Idle, nullptr, 2},          // Scoring
     {&G::ResultEnter, &G::ResultUpdate, &G::Idle, &G::Idle, 2},           // Result
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // Ranking
-    {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // AfterTalk
-    {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // AfterTalkDuet
-    {&G::Idle, &G::Idle, nullptr, nullptr, -1},                           // Leave
+    {&G::RankingEnter, &G::RankingUpdate, &G::RankingExit, &G::Idle, 2},  // Ranking
+    {&G::AfterTalkEnter, &G::AfterTalkUpdate, &G::Idle, nullptr, -1},     // AfterTalk
+    {&G::AfterTalkDuetEnter, &G::AfterTalkDuetUpdate, &G::Idle, nullptr, -1},  // AfterTalkDuet
+    {&G::LeaveEnter, &G::LeaveUpdate, nullptr, nullptr, -1},              // Leave
     {&G::ExitEnter, &G::ExitUpdate, nullptr, nullptr, -1},                // Exit
     {nullptr, &G::Idle, nullptr, nullptr, 0},                             // Finished
 };

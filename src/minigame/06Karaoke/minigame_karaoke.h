@@ -148,6 +148,15 @@ public:
     void ScoringUpdate();
     void ResultEnter();
     void ResultUpdate();
+    void RankingEnter();
+    void RankingUpdate();
+    void RankingExit();
+    void AfterTalkEnter();
+    void AfterTalkDuetEnter();
+    void AfterTalkUpdate();
+    void AfterTalkDuetUpdate();
+    void LeaveEnter();
+    void LeaveUpdate();
     void ExitEnter();
     void ExitUpdate();
     // Minimal for now (karaoke visit contexts, menus, talks, results, records and the flashback gallery): the
@@ -184,6 +193,12 @@ public:
     int32_t resultShares[4] = {};
     bool newBest = false;
     bool rankUp = false;
+    // A song has ended since the ranking was last shown, and whether the song failed.
+    bool songEnded = false;
+    bool songFailed = false;
+    bool againFlag = false;
+    // The visit's outcome for the story (0-2), written when the player leaves a partner visit.
+    int32_t visitOutcome = 0;
     // The cue sheet loaded for the song (0 none).
     uint32_t songCueSheet = 0;
 

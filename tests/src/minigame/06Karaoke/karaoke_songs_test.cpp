@@ -19,7 +19,7 @@ namespace {
 using namespace mng_karaoke;
 
 // The named slots these tests set, cleared again after each test.
-constexpr int32_t kTouchedSlots[] = {3, 14, 15, 16, 18, 117, 135, 154, 171, 188, 205, 222, 240, 258, 276, 602,
+constexpr int32_t kTouchedSlots[] = {588, 589, 590, 1359, 1360, 1390, 1393, 1394, 3, 14, 15, 16, 18, 117, 135, 154, 171, 188, 205, 222, 240, 258, 276, 602,
                                      1015, 1016, 1017, 1018, 1239, 1240, 1241};
 void ClearSlots() {
     for (int32_t n : kTouchedSlots) CScenarioState::SetNamedFlag(n, 0);
@@ -334,6 +334,90 @@ TEST_F(KaraokeVisit, SingersTakeTheirPlacesForTheSong) {
     EXPECT_EQ(game->singers[1]->m_locator, 0x1630038u);
     EXPECT_EQ(game->singers[1]->GetReaction(), 2);
     EXPECT_EQ(game->singers[0]->m_lookAt, 0x1630037u);
+}
+
+TEST_F(KaraokeVisit, APartnerVisitEndsWithItsChallengesAndOutcomeByScore) {
+    MakeGame();
+    struct Case {
+        float score;
+        int32_t challenge;
+        int32_t success, failure;
+        int32_t outcomeSlot;  // the one outcome slot set
+    } cases[] = {
+        {754.3f, 1359, 1, 0, 589},  // 750 reaches the 750 challenge, tier 2
+        {849.0f, 1360, 0, 1, 589},  // 840 misses 850
+        {955.0f, 1390, 1, 0, 588},  // tier 0
+        {600.0f, 0, 0, 0, 590},     // no challenge running; tier 4
+    };
+    for (const Case& c : cases) {
+        ClearSlots();
+        if (c.challenge != 0) CScenarioState::SetNamedFlag(c.challenge, 1);
+        CScenarioState::SetNamedFlag(1394, c.challenge != 0 ? 1 : 0);  // set when the game began
+        game->context = 3;  // a partner who never asks for another song
+        game->songIndex = 5;
+        game->score = c.score;
+        game->visitOutcome = 0;
+        game->SingingExit();
+        game->RankingEnter();
+        EXPECT_EQ(game->returnState, eKaraokeAfterTalk);
+        game->AfterTalkEnter();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.success) << c.score;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.failure) << c.score;
+        game->AfterTalkUpdate();
+        EXPECT_EQ(game->requested, eKaraokeLeave);
+        game->LeaveEnter();
+        EXPECT_EQ(game->camera->m_shot, 4);
+        game->LeaveUpdate();
+        EXPECT_EQ(game->requested, eKaraokeExit);
+        for (int32_t slot : {588, 589, 590})
+            EXPECT_EQ(CScenarioState::TestNamedFlag(slot, 1), slot == c.outcomeSlot ? 1 : 0) << c.score << " slot " << slot;
+    }
+}
+
+TEST_F(KaraokeVisit, AFreeVisitGoesBackToTheMenuAfterItsFirstSongAndLeavesAfterTheSecond) {
+    MakeGame();
+    game->context = 16;
+    game->songIndex = 8;
+    game->score = 500.0f;
+    game->SingingExit();
+    game->RankingEnter();
+    EXPECT_EQ(game->returnState, eKaraokeMainMenu);
+    game->SingingExit();
+    game->RankingEnter();
+    EXPECT_EQ(game->returnState, eKaraokeLeave);
+    // The ranking opened from the menu returns there.
+    game->RankingEnter();
+    EXPECT_EQ(game->returnState, eKaraokeMainMenu);
+    EXPECT_TRUE(game->returningToMenu);
+}
+
+TEST_F(KaraokeVisit, ADuetAfterTalkFoldsTheOutcomeAndAPartnerMayAskForAnotherSong) {
+    MakeGame();
+    game->context = 4;
+    game->songIndex = 8;
+    game->finalScore = 900;
+    game->visitOutcome = 1;
+    game->RankingEnter();  // opened from the menu: no song has ended
+    game->songEnded = true;
+    game->RankingEnter();
+    EXPECT_EQ(game->returnState, eKaraokeAfterTalkDuet);
+    game->AfterTalkDuetEnter();
+    EXPECT_EQ(game->visitOutcome, 2);  // 1 + 2 is above 2
+    // Context 4 asks again after a good score when the talk's answer is 0.
+    game->songIndex = 5;
+    game->finalScore = 760;
+    game->AfterTalkEnter();
+    game->menuChoice = 0;
+    game->AfterTalkUpdate();
+    EXPECT_EQ(game->requested, eKaraokeSongSelect);
+    EXPECT_TRUE(game->againFlag);
+    EXPECT_EQ(game->songIndex, 1u);
+    game->menuChoice = 1;
+    game->finalScore = 950;
+    game->AfterTalkEnter();
+    game->AfterTalkUpdate();
+    EXPECT_EQ(game->requested, eKaraokeLeave);
+    EXPECT_EQ(game->visitOutcome, 1);  // a declined offer turns the best outcome into the middle one
 }
 
 }  // namespace
