@@ -562,9 +562,6 @@ void MiniGameKaraoke::SingingUpdate() {
     ++songFrames;
 }
 
-// Minimal for now (karaoke results and records): the final score is the score reached.
-void MiniGameKaraoke::SingingExit() {}
-
 void MiniGameKaraoke::SingingDraw() {
     if (timingBar != nullptr) timingBar->Hide();
     for (KaraokeCSETimingBarBack* back : timingBacks)
@@ -661,46 +658,5 @@ void MiniGameKaraoke::RenderLyricsTexture() {
     }
     if (bound != ~uint64_t{0}) vqd::gs_bind_render_target(int32_t(bound >> 32), int32_t(uint32_t(bound)));
 }
-
-// ---- loading a song
-
-// Minimal for now (karaoke song loading): of the song's set-up only the screens the song step drives are made
-// here (timing bar, lane backs, mood indicator); the chart, streams, artwork and singers come with it.
-void MiniGameKaraoke::SongLoadEnter() {
-    PlayCategory category;
-    const int32_t slot = MainSlot();
-    if (slot < 0) return;
-    if (timingBar == nullptr) {
-        timingBar = new KaraokeCSETimingBar(slot);
-        timingBar->Hide();
-    }
-    for (KaraokeCSETimingBarBack*& back : timingBacks) {
-        if (back != nullptr) continue;
-        back = new KaraokeCSETimingBarBack(slot);
-        back->Hide();
-    }
-    if (marker == nullptr) {
-        const int32_t variant = static_cast<int32_t>(g_Random15State & 1u);
-        Random15();
-        marker = new KaraokeCSEMarker(slot, variant);
-        marker->Hide();
-        marker->SetZone(1);
-    }
-}
-
-// Minimal for now (karaoke song loading): the chart loader, when one was made for the song, is waited for;
-// the streams are those already prepared.
-void MiniGameKaraoke::SongLoadUpdate() {
-    if (chartLoader != nullptr && !chartLoader->loaded) return;
-    requested = eKaraokeSinging;
-}
-
-void MiniGameKaraoke::SongLoadDraw() {
-    if (marker != nullptr) marker->PauseWithGame();
-}
-
-// Minimal for now (karaoke results and records): the judge stage and result screen are not built.
-void MiniGameKaraoke::ScoringEnter() { stateStep = 0; }
-void MiniGameKaraoke::ScoringUpdate() {}
 
 }  // namespace mng_karaoke

@@ -19,8 +19,10 @@
 #include "src/file/file_texture.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
+#include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/msg/language_index.h"
+#include "src/msg/scenario_state.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_listener.h"
@@ -74,8 +76,8 @@ const KaraokeSongTiming kKaraokeSongTimings[kKaraokeSongCount] = {
 const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::SetupEnter, &G::SetupUpdate, &G::SetupExit, nullptr, -1},        // Setup
     {&G::Idle, &G::Idle, nullptr, &G::Idle, -1},                          // DeveloperSelect
-    {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // PlaceSingers
-    {nullptr, &G::Idle, nullptr, nullptr, -1},                            // Introduction
+    {&G::PlaceSingersEnter, &G::PlaceSingersUpdate, &G::Idle, nullptr, -1},  // PlaceSingers
+    {nullptr, &G::IntroductionUpdate, nullptr, nullptr, -1},              // Introduction
     {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // MainMenu
     {&G::Idle, &G::Idle, nullptr, nullptr, -1},                           // MenuTalk
     {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // RequestRanking
@@ -84,14 +86,14 @@ const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // SongSelect
     {&G::Idle, &G::Idle, &G::Idle, &G::Idle, -1},                         // SongTalk
     {&G::Idle, &G::SongPrepareUpdate, &G::Idle, &G::Idle, -1},            // SongPrepare
-    {&G::SongLoadEnter, &G::SongLoadUpdate, &G::PrepareScoring, &G::SongLoadDraw, -1},  // SongLoad
+    {&G::SongLoadEnter, &G::SongLoadUpdate, &G::SongLoadExit, &G::SongLoadDraw, -1},  // SongLoad
     {&G::SingingEnter, &G::SingingUpdate, &G::SingingExit, &G::SingingDraw, -1},        // Singing
     {&G::ScoringEnter, &G::ScoringUpdate, &G::Idle, nullptr, 2},          // Scoring
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // Result
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // Ranking
-    {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // AfterTalk
-    {&G::Idle, &G::Idle, &G::Idle, nullptr, -1},                          // AfterTalkDuet
-    {&G::Idle, &G::Idle, nullptr, nullptr, -1},                           // Leave
+    {&G::ResultEnter, &G::ResultUpdate, &G::Idle, &G::Idle, 2},           // Result
+    {&G::RankingEnter, &G::RankingUpdate, &G::RankingExit, &G::Idle, 2},  // Ranking
+    {&G::AfterTalkEnter, &G::AfterTalkUpdate, &G::Idle, nullptr, -1},     // AfterTalk
+    {&G::AfterTalkDuetEnter, &G::AfterTalkDuetUpdate, &G::Idle, nullptr, -1},  // AfterTalkDuet
+    {&G::LeaveEnter, &G::LeaveUpdate, nullptr, nullptr, -1},              // Leave
     {&G::ExitEnter, &G::ExitUpdate, nullptr, nullptr, -1},                // Exit
     {nullptr, &G::Idle, nullptr, nullptr, 0},                             // Finished
 };
@@ -284,8 +286,8 @@ void MiniGameKaraoke::SetupEnter() {
     if (layoutWindow == nullptr) layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
 }
 
-// Minimal for now (karaoke visit contexts and menus): Setup waits for its two layouts and goes to the main
-// menu; a layout that cannot be read ends the visit.
+// Setup waits for its two layouts, then chooses the visit's context from the story and places the singers; a
+// layout that cannot be read ends the visit.
 void MiniGameKaraoke::SetupUpdate() {
     if (layoutMain == nullptr || layoutWindow == nullptr) return;
     if (layoutMain->HasFailed() || layoutWindow->HasFailed()) {
@@ -295,7 +297,11 @@ void MiniGameKaraoke::SetupUpdate() {
     }
     if (!layoutMain->IsBuilt()) layoutMain->Setup(0);
     if (!layoutWindow->IsBuilt()) layoutWindow->Setup(0);
-    if (layoutMain->IsBuilt() && layoutWindow->IsBuilt()) requested = eKaraokeMainMenu;
+    if (!layoutMain->IsBuilt() || !layoutWindow->IsBuilt()) return;
+    if (camera != nullptr) camera->SetShot(0);
+    context = static_cast<uint32_t>(ChooseKaraokeContext());
+    storyVariant = CScenarioState::TestNamedFlag(3, 1) != 0;
+    requested = eKaraokePlaceSingers;
 }
 
 void MiniGameKaraoke::SetupExit() {}

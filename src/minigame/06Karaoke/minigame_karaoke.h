@@ -135,12 +135,28 @@ public:
     void SetupEnter();
     void SetupUpdate();
     void SetupExit();
+    void PlaceSingersEnter();
+    void PlaceSingersUpdate();
+    void IntroductionUpdate();
     void SongLoadEnter();
     void SongLoadUpdate();
     void SongLoadDraw();
+    // The exit of SongLoad: the scoring values, then the singers take their places for the song.
+    void SongLoadExit();
     void SongPrepareUpdate();
     void ScoringEnter();
     void ScoringUpdate();
+    void ResultEnter();
+    void ResultUpdate();
+    void RankingEnter();
+    void RankingUpdate();
+    void RankingExit();
+    void AfterTalkEnter();
+    void AfterTalkDuetEnter();
+    void AfterTalkUpdate();
+    void AfterTalkDuetUpdate();
+    void LeaveEnter();
+    void LeaveUpdate();
     void ExitEnter();
     void ExitUpdate();
     // Minimal for now (karaoke visit contexts, menus, talks, results, records and the flashback gallery): the
@@ -162,6 +178,29 @@ public:
     uint32_t difficulty = 0;
     int32_t menuChoice = 0;
     int32_t menuCursor = 0;
+    bool storyVariant = false;
+    bool returningToMenu = false;
+    int32_t songsThisVisit = 0;
+    // The end of the last song: the final score, the song's best before it, and the ranking row it took (-1
+    // none).
+    int32_t finalScore = 0;
+    int32_t previousBest = 0;
+    int32_t rankingPosition = -1;
+    bool spotCompleted = false;
+    int32_t songLoadFrames = 0;
+    // The judges' split of the final score and the result sheet's grade shares (grades 4, 3, 2, 1).
+    int32_t judgeScores[5] = {};
+    int32_t resultShares[4] = {};
+    bool newBest = false;
+    bool rankUp = false;
+    // A song has ended since the ranking was last shown, and whether the song failed.
+    bool songEnded = false;
+    bool songFailed = false;
+    bool againFlag = false;
+    // The visit's outcome for the story (0-2), written when the player leaves a partner visit.
+    int32_t visitOutcome = 0;
+    // The cue sheet loaded for the song (0 none).
+    uint32_t songCueSheet = 0;
 
     // ---- chart header copy and derived scoring values
     uint32_t header[kKaraokeHeaderWords] = {};

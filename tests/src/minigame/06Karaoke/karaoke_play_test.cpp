@@ -389,6 +389,13 @@ protected:
         game->layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
         ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutMain, 0));
         game->SongLoadEnter();
+        // Only the song screens are wanted here: the tests bring their own chart, streams and artwork.
+        delete game->chartLoader;
+        game->chartLoader = nullptr;
+        delete game->artwork;
+        game->artwork = nullptr;
+        game->backingStream = game->vocalStream = game->vocalStream2 = mng_karaoke::kKaraokeNoStream;
+        sound.streams.clear();
     }
     void TearDown() override {
         for (uint64_t i = 0; i < game->lineCount; ++i)

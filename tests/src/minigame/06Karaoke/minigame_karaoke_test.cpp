@@ -43,12 +43,14 @@ TEST_F(KaraokeStates, AStateWithAnotherFontModeStartsOneFrameLater) {
     MountData();
     MakeGame();
     ASSERT_GT(RunUntil(eKaraokeSetup), 0);
-    // Setup (font mode -1) asks for the main menu (font mode 2) once its layouts are built.
+    // Setup (font mode -1) leads to the main menu (font mode 2) once its layouts are built.
     for (int i = 0; i < 50 && game->requested != eKaraokeMainMenu; ++i) Frame();
     ASSERT_EQ(game->requested, eKaraokeMainMenu);
+    const int32_t before = game->current;  // the singers are placed in between
+    ASSERT_NE(before, eKaraokeMainMenu);
     Frame();
     EXPECT_EQ(game->fontMode, 2);
-    EXPECT_EQ(game->current, eKaraokeSetup);  // the first frame applies the font mode only
+    EXPECT_EQ(game->current, before);  // the first frame applies the font mode only
     Frame();
     EXPECT_EQ(game->current, eKaraokeMainMenu);
     // Same font mode: the change takes effect at the next frame's step.

@@ -1,0 +1,438 @@
+// The karaoke visit around a song: placing the singers for the context, loading a song (chart, artwork and
+// streams) and the end of a song with its final score and records.
+#include <cstdio>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/system/debug_output.h"
+#include "src/cse/sprite.h"
+#include "src/file/file_texture.h"
+#include "src/minigame/06Karaoke/karaoke_cse.h"
+#include "src/minigame/06Karaoke/karaoke_results.h"
+#include "src/minigame/06Karaoke/karaoke_songs.h"
+#include "src/minigame/06Karaoke/karaoke_sound.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/achievements.h"
+#include "src/save_data/game_records.h"
+#include "src/wanderer/random15.h"
+
+namespace mng_karaoke {
+
+namespace {
+
+constexpr int32_t kVisitLoaderCategory = 2;
+constexpr uint32_t kVisitChartCategory = 12;
+constexpr int32_t kVisitFacing = 0x8000;
+constexpr uint32_t kVisitSoloSpot = 0x1630034;
+constexpr uint32_t kVisitPlayerSpot = 0x1630033;
+constexpr uint32_t kVisitStageSpot = 0x1630038;
+constexpr uint32_t kVisitFaceSpot = 0x1630037;
+constexpr uint32_t kVisitDuetPlayerSpot = 0x1A90000;
+constexpr uint32_t kVisitDuetPartnerSpot = 0x1A90001;
+constexpr int32_t kVisitFirstVisitSlot = 602;
+constexpr int32_t kVisitLoadHoldFrames = 120;
+constexpr uint32_t kVisitArtworkPriority = 0x3000;
+constexpr int32_t kVisitAmbienceFade = 60;
+constexpr int32_t kVisitScoringFrames = 30;
+constexpr uint32_t kVisitLeaveSpot = 0x1630009;
+constexpr uint32_t kVisitFadeOutCue = 0x1DB0014;
+constexpr uint32_t kVisitLeaveCue = 0x1DB0015;
+// Story challenges: (slot, threshold); a reached threshold clears the failure slot and sets the success slot.
+constexpr int32_t kVisitChallenges[3][2] = {{1359, 750}, {1360, 850}, {1390, 950}};
+constexpr int32_t kVisitChallengeSuccess = 1393;
+constexpr int32_t kVisitChallengeFailure = 1394;
+constexpr int32_t kVisitOutcomeSlots[3] = {588, 589, 590};
+
+struct VisitCategory {
+    explicit VisitCategory(int32_t category) { vqd::heap_push_category(category, 0); }
+    ~VisitCategory() { vqd::heap_pop_category(); }
+};
+
+// A loader is done once its request has completed, whether it delivered or failed.
+bool LoaderDone(const CFileBase* loader) { return loader == nullptr || loader->loaded; }
+
+}  // namespace
+
+// ---- placing the singers
+
+void MiniGameKaraoke::PlaceSingersEnter() {
+    VisitCategory category(kVisitLoaderCategory);
+    for (CSEObj* obj : windowObjects)
+        if (obj != nullptr) KaraokeHoldHide(obj);
+    if (camera != nullptr) camera->SetShot(0);
+    if (context >= static_cast<uint32_t>(kKaraokeContextCount)) context = 4;
+    const KaraokeContext& c = kKaraokeContexts[context];
+    playerModel = KaraokePlayerModel(c.protagonist);
+    partnerModel = context == 12 && storyVariant ? kKaraokeVariantModel : c.partnerModel;
+    partnerSheet = c.partnerSheet;
+    songIndex = static_cast<uint32_t>(c.firstSong);
+    for (KaraokeSinger*& singer : singers) {
+        delete singer;
+        singer = nullptr;
+    }
+    activeSinger = nullptr;
+    singers[0] = new KaraokeSinger(0, playerModel);
+    if (c.partnerKind != 0) singers[1] = new KaraokeSinger(c.partnerKind, partnerModel);
+    const auto slot = [](const char* name, int32_t value) {
+        char copy[256];
+        std::snprintf(copy, sizeof(copy), "%s", name);
+        int32_t group = -1, bit = -1;
+        if (CScenarioState::FindFlagByName(copy, &group, &bit)) CScenarioState::SetFlag(group, bit, value);
+    };
+    if (context > 14) {
+        singers[0]->PlaceAt(kVisitSoloSpot, kVisitFacing);
+        slot("STID_ST_KARAOKE_SCN001", 1);
+        slot("STID_ST_KARAOKE_SCN002", 0);
+        slot("STID_ST_KARAOKE_SCN003", 0);
+        slot("STID_ST_KARAOKE_SCN004", 0);
+    } else {
+        singers[0]->PlaceAt(kVisitPlayerSpot, kVisitFacing);
+        if (singers[1] != nullptr) singers[1]->PlaceAt(kVisitSoloSpot, kVisitFacing);
+        const bool tamsel = context == 0 || context == 14;
+        slot("STID_ST_KARAOKE_SCN001", 0);
+        slot("STID_ST_KARAOKE_SCN002", tamsel ? 0 : 1);
+        slot("STID_ST_KARAOKE_SCN003", tamsel ? 1 : 0);
+    }
+}
+
+void MiniGameKaraoke::PlaceSingersUpdate() {
+    for (KaraokeSinger* singer : singers)
+        if (singer != nullptr && !singer->IsModelReady()) return;
+    for (KaraokeSinger* singer : singers)
+        if (singer != nullptr) singer->SetReaction(0);
+    if (CScenarioState::TestNamedFlag(kVisitFirstVisitSlot, 1) == 0) {
+        CScenarioState::SetNamedFlag(kVisitFirstVisitSlot, 1);
+        requested = eKaraokeIntroduction;
+        return;
+    }
+    if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, kVisitAmbienceFade);
+    requested = eKaraokeMainMenu;
+}
+
+// Minimal for now (talk layer): the introduction talk is not played; the visit goes on to the main menu.
+void MiniGameKaraoke::IntroductionUpdate() {
+    if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, kVisitAmbienceFade);
+    requested = eKaraokeMainMenu;
+}
+
+// ---- loading a song
+
+void MiniGameKaraoke::SongLoadEnter() {
+    const int32_t song = static_cast<int32_t>(songIndex);
+    const int32_t ctx = static_cast<int32_t>(context);
+    {
+        VisitCategory category(kVisitLoaderCategory);
+        char path[kKaraokePathChars];
+        delete artwork;
+        artwork = nullptr;
+        if (KaraokeArtworkPath(path, sizeof(path), song))
+            artwork = new (std::nothrow) CFileTexture(path, vqd::eHEAP_CATEGORY_2D, 0, true, 0, 0, 0, false);
+        for (CSEObj* obj : windowObjects)
+            if (obj != nullptr) KaraokeHoldHide(obj);
+        noteCount = 0;
+        if (ambienceStream != kKaraokeNoStream && KaraokeSound().IsStreamStarted(ambienceStream))
+            KaraokeSound().StopStream(ambienceStream, kVisitAmbienceFade);
+        delete chartLoader;
+        chartLoader = nullptr;
+        if (KaraokeChartPath(path, sizeof(path), ctx, song, static_cast<int32_t>(difficulty)))
+            chartLoader = new (std::nothrow) CFileKaraokeData(path, kVisitChartCategory, 0);
+        else
+            vqd::debug_print("karaoke: no chart for context %d song %d\n", ctx, song);
+        KaraokeStreamPaths streams;
+        for (int32_t* stream : {&vocalStream, &vocalStream2, &backingStream}) {
+            if (*stream != kKaraokeNoStream) KaraokeSound().StopStream(*stream, 0);
+            *stream = kKaraokeNoStream;
+        }
+        if (KaraokeSongStreams(&streams, ctx, song, storyVariant)) {
+            vocalStream = KaraokeSound().PrepareStream(streams.vocal);
+            if (streams.vocal2[0] != '\0') vocalStream2 = KaraokeSound().PrepareStream(streams.vocal2);
+            backingStream = KaraokeSound().PrepareStream(streams.backing);
+        }
+        // Minimal for now (sound cue sheets): the sheet is chosen; the sheet loader of the sound layer is not
+        // built, so it counts as loaded.
+        songCueSheet = KaraokeSongCueSheet(ctx, song);
+        songFrames = 0;
+        songLoadFrames = 0;
+        noteWeightTotal = 0;
+    }
+    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    const int32_t slot = MainSlot();
+    if (slot < 0) return;
+    if (timingBar == nullptr) {
+        timingBar = new KaraokeCSETimingBar(slot);
+        timingBar->Hide();
+    }
+    for (KaraokeCSETimingBarBack*& back : timingBacks) {
+        if (back != nullptr) continue;
+        back = new KaraokeCSETimingBarBack(slot);
+        back->Hide();
+    }
+    // A new mood indicator for each song, its look chosen by the shared generator.
+    const int32_t variant = static_cast<int32_t>(g_Random15State & 1u);
+    Random15();
+    delete marker;
+    marker = new KaraokeCSEMarker(slot, variant);
+    marker->Hide();
+    marker->SetZone(1);
+    earlyCuePlayed = false;
+}
+
+// Waits for the chart, the artwork, the lyric pictures and the backing stream. A chart or picture that fails
+// to load does not hold the song back: the song runs with what did load (a failed chart has no lines). A
+// backing stream that cannot be prepared leaves the song without a clock, so the visit ends instead.
+void MiniGameKaraoke::SongLoadUpdate() {
+    if (!LoaderDone(chartLoader) || !LoaderDone(artwork)) return;
+    for (uint64_t i = 0; i < lineCount; ++i)
+        if (!LoaderDone(lines[i]->picture)) return;
+    if (!KaraokeSound().IsStreamValid(backingStream)) {
+        vqd::debug_print("karaoke: the song's backing stream could not be prepared\n");
+        requested = eKaraokeExit;
+        return;
+    }
+    if (++songLoadFrames <= kVisitLoadHoldFrames) return;
+    delete chartLoader;
+    chartLoader = nullptr;
+    requested = eKaraokeSinging;
+}
+
+void MiniGameKaraoke::SongLoadDraw() {
+    if (artwork != nullptr && artwork->loaded && artwork->texture != -1) {
+        CSprite sprite;
+        sprite.SetTextureHandle(artwork->texture);
+        sprite.SetUvMode(0);
+        sprite.SetPosition(0.0f, 0.0f, kVisitArtworkPriority);
+        sprite.SetSize(1280.0f, 720.0f);
+        sprite.SetColor(0xFFFFFFFFu);
+        sprite.DrawDirect(0);
+    }
+    if (marker != nullptr) marker->PauseWithGame();
+}
+
+void MiniGameKaraoke::SongLoadExit() {
+    PrepareScoring();
+    if (camera != nullptr) camera->SetShot(1);
+    KaraokeSinger* player = singers[0];
+    KaraokeSinger* partner = singers[1];
+    if (player == nullptr) return;
+    const int32_t song = static_cast<int32_t>(songIndex);
+    const int32_t ctx = static_cast<int32_t>(context);
+    activeSinger = nullptr;
+    if (((song == 1 || song == 7) && ctx < 16) || (song == 8 && ctx == 15)) {
+        player->PlaceAt(kVisitStageSpot, kVisitFacing);
+        player->SetReaction(song == 8 ? 9 : 2);
+        if (ctx < 15 && partner != nullptr) {
+            partner->SetReaction(1);
+            partner->LookAtFace(kVisitFaceSpot, 0.5f);
+        }
+        player->ResetBlend();
+        activeSinger = player;
+    } else if (song == 8 && ctx == 16) {
+        player->PlaceAt(kVisitStageSpot, kVisitFacing);
+        player->SetReaction(9);
+        player->ResetBlend();
+        activeSinger = player;
+    } else if (ctx >= 15 || partner == nullptr) {
+        player->PlaceAt(kVisitSoloSpot, kVisitFacing);
+        player->SetReaction(1);
+    } else if (song == 8) {
+        player->PlaceAt(kVisitDuetPlayerSpot, kVisitFacing);
+        player->ResetBlend();
+        partner->PlaceAt(kVisitDuetPartnerSpot, kVisitFacing);
+        player->SetReaction(9);
+        partner->SetReaction(9);
+        activeSinger = player;
+    } else {
+        partner->PlaceAt(kVisitStageSpot, kVisitFacing);
+        partner->SetReaction(2);
+        activeSinger = partner;
+        player->SetReaction(1);
+        player->LookAtFace(kVisitFaceSpot, 0.5f);
+    }
+}
+
+// ---- the end of a song
+
+void MiniGameKaraoke::SingingExit() {
+    if (timingBar != nullptr) timingBar->SetDuetIcons(0);
+    songCueSheet = 0;
+    ReleaseSong();
+    if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, 30);
+    if (marker != nullptr) marker->Hide();
+    if (timingBar != nullptr) timingBar->Hide();
+    finalScore = KaraokeFinalScore(score);
+    songFailed = failureCounter > 0;
+    songEnded = true;
+    const int32_t song = static_cast<int32_t>(songIndex);
+    const KaraokeRecordKey key = KaraokeRecordKeyFor(static_cast<int32_t>(context), song);
+    uint8_t* block = KaraokeRecordBlock();
+    previousBest = static_cast<int32_t>(KaraokeSongWord(block, song) >> 20);
+    rankingPosition = RecordKaraokeResult(block, song, key.context, finalScore);
+    if (spotCompleted) SetKaraokeFlashbackBit(block, key.performance);
+    if (KaraokeAllSongsSung(block)) UnlockTrophy(kKaraokeKingAchievement);
+    delete artwork;
+    artwork = nullptr;
+}
+
+// The judges split the final score; the sub-step counts the frames of the panel. Minimal for now (karaoke
+// judge stage): the panel itself is not drawn, so the result follows after the closing pause.
+void MiniGameKaraoke::ScoringEnter() {
+    stateStep = 0;
+    KaraokeSplitScore(finalScore, judgeScores);
+    if (camera != nullptr) camera->SetShot(0);
+}
+
+void MiniGameKaraoke::ScoringUpdate() {
+    if (++stateStep > kVisitScoringFrames) requested = eKaraokeResult;
+}
+
+// The result sheet's figures: the grade shares, the new-best badge and its rank-up sign. Minimal for now
+// (karaoke result screen): the sheet is not drawn; the ranking follows at once.
+void MiniGameKaraoke::ResultEnter() {
+    KaraokeGradeShares(gradeCounts, static_cast<int32_t>(noteCount), resultShares);
+    newBest = finalScore > previousBest;
+    rankUp = newBest && KaraokeRankUp(finalScore, previousBest);
+}
+
+void MiniGameKaraoke::ResultUpdate() { requested = eKaraokeRanking; }
+
+// ---- after the result
+
+void MiniGameKaraoke::RankingEnter() {
+    const int32_t ctx = static_cast<int32_t>(context);
+    const int32_t song = static_cast<int32_t>(songIndex);
+    if (!songEnded) {
+        returnState = eKaraokeMainMenu;
+        returningToMenu = true;
+    } else if (ctx < 15) {
+        if (song == 8 && ctx == 13)
+            returnState = eKaraokeAfterTalk;
+        else if (song == 8 || song == 1 || song == 7)
+            returnState = eKaraokeAfterTalkDuet;
+        else
+            returnState = eKaraokeAfterTalk;
+    } else {
+        ++songsThisVisit;
+        returnState = songsThisVisit >= 2 ? eKaraokeLeave : eKaraokeMainMenu;
+    }
+    songEnded = false;
+}
+
+// Minimal for now (karaoke ranking screen): the board is not shown; the visit goes where it leads.
+void MiniGameKaraoke::RankingUpdate() {
+    if (returnState == eKaraokeLeave) KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+    requested = returnState;
+}
+
+void MiniGameKaraoke::RankingExit() {
+    if (singers[0] != nullptr) singers[0]->SetReaction(0);
+}
+
+void MiniGameKaraoke::AfterTalkEnter() {
+    for (CSEObj* obj : windowObjects)
+        if (obj != nullptr) KaraokeHoldHide(obj);
+    for (const auto& challenge : kVisitChallenges) {
+        if (CScenarioState::TestNamedFlag(challenge[0], 1) == 0) continue;
+        if (finalScore >= challenge[1]) {
+            CScenarioState::SetNamedFlag(kVisitChallengeFailure, 0);
+            CScenarioState::SetNamedFlag(kVisitChallengeSuccess, 1);
+        } else {
+            CScenarioState::SetNamedFlag(kVisitChallengeFailure, 1);
+        }
+    }
+    const int32_t ctx = static_cast<int32_t>(context);
+    const int32_t song = static_cast<int32_t>(songIndex);
+    if (ctx < 15) {
+        const int32_t tier = KaraokeScoreTierOf(finalScore);
+        visitOutcome = tier == 0 ? 2 : (tier <= 2 ? 1 : 0);
+        if (!songFailed) {
+            if (song == 0 && (ctx == 0 || ctx == 14)) SetMinigameCompletionBit(974);
+            if (song == 9 && ctx == 11) SetMinigameCompletionBit(975);
+            if (song == 9 && (ctx == 12 || ctx == 13)) SetMinigameCompletionBit(977);
+            if (song == 8 && (ctx == 12 || ctx == 13)) SetMinigameCompletionBit(978);
+        }
+        if (camera != nullptr) camera->SetShot(0);
+    }
+    stateStep = 0;
+}
+
+void MiniGameKaraoke::AfterTalkDuetEnter() {
+    for (CSEObj* obj : windowObjects)
+        if (obj != nullptr) KaraokeHoldHide(obj);
+    const int32_t ctx = static_cast<int32_t>(context);
+    const int32_t song = static_cast<int32_t>(songIndex);
+    if (ctx < 15) {
+        const int32_t tier = KaraokeScoreTierOf(finalScore);
+        const int32_t raised = visitOutcome + (tier == 0 ? 2 : (tier <= 2 ? 1 : 0));
+        visitOutcome = raised < 2 ? 0 : (raised == 2 ? 1 : 2);
+        if (!songFailed) {
+            if (song == 8 && ctx == 11) SetMinigameCompletionBit(976);
+            if (song == 8 && (ctx == 12 || ctx == 13)) SetMinigameCompletionBit(978);
+        }
+        if (camera != nullptr) camera->SetShot(0);
+    }
+    stateStep = 0;
+}
+
+// Minimal for now (talk layer): the partner's talk after the song is not played; its answer is the menu
+// choice the message script would have set. A partner who may ask for another song does so after a good
+// score when the answer is 0.
+void MiniGameKaraoke::AfterTalkUpdate() {
+    const int32_t ctx = static_cast<int32_t>(context);
+    const bool quiet = ctx == 1 || ctx == 3 || ctx == 5 || ctx == 6 || ctx == 13 || ctx == 14 || (ctx == 12 && storyVariant);
+    if (ctx < 15 && !quiet && finalScore >= 750) {
+        if (menuChoice == 0) {
+            againFlag = true;
+            songIndex = 1;
+            difficulty = 0;
+            requested = eKaraokeSongSelect;
+            return;
+        }
+        if (visitOutcome == 2) visitOutcome = 1;
+    }
+    KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+    requested = eKaraokeLeave;
+}
+
+// Minimal for now (talk layer): the duet talk is not played.
+void MiniGameKaraoke::AfterTalkDuetUpdate() {
+    KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+    requested = eKaraokeLeave;
+}
+
+void MiniGameKaraoke::LeaveEnter() {
+    for (CSEObj* obj : windowObjects)
+        if (obj != nullptr) KaraokeHoldHide(obj);
+    if (singers[0] != nullptr) {
+        singers[0]->PlaceAt(kVisitLeaveSpot, kVisitFacing);
+        singers[0]->SetReaction(6);
+        singers[0]->ResetBlend();
+    }
+    if (camera != nullptr) camera->SetShot(4);
+    stateStep = 0;
+}
+
+// Minimal for now (talk layer): the farewell talk is not played; the leave cue, the outcome and the way out
+// follow at once.
+void MiniGameKaraoke::LeaveUpdate() {
+    if (cueVoice != -1) KaraokeSound().StopCue(cueVoice);
+    cueVoice = -1;
+    KaraokeSound().PlayCue(kVisitLeaveCue, nullptr);
+    if (context < 15) {
+        // Outcome 0 sets the last slot, 1 the middle one, 2 the first.
+        if (visitOutcome >= 0 && visitOutcome <= 2)
+            for (int32_t i = 0; i < 3; ++i)
+                CScenarioState::SetNamedFlag(kVisitOutcomeSlots[i], i == 2 - visitOutcome ? 1 : 0);
+        requested = eKaraokeExit;
+        return;
+    }
+    if (menuChoice == 0) {
+        songsThisVisit = 0;
+        returningToMenu = false;
+        requested = eKaraokeMainMenu;
+        return;
+    }
+    requested = eKaraokeExit;
+}
+
+}  // namespace mng_karaoke
