@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 
 class CBilliardScene;
@@ -44,6 +45,21 @@ public:
     int32_t m_previewRack = -1;
     float m_currentBallPosition[4] = {};
     float m_aimHeading = 0.0f;
+
+    // Minimal for now (billiards table task): the on-table state of each ball as it was last set.
+    bool IsBallOnTable(uint32_t ball) const { return ball < 16 && m_onTable[ball]; }
+    void SetBallOnTable(uint32_t ball, bool on) {
+        if (ball < 16) m_onTable[ball] = on;
+    }
+    // The lowest-numbered object ball (1 to 15) on the table, 0 when none is left.
+    uint32_t GetLowestObjectBall() const {
+        for (uint32_t b = 1; b < 16; ++b)
+            if (m_onTable[b]) return b;
+        return 0;
+    }
+    const char* GetMirrorPattern(uint32_t n) const;
+    uint32_t GetMirrorPatternCount() const;
+    bool m_onTable[16] = {};
 };
 
 // Minimal for now (billiards CPU player).
