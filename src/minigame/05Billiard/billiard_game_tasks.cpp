@@ -1,6 +1,7 @@
 // The input updater and the least bodies of the game tasks the main task drives.
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 
+#include "src/minigame/05Billiard/billiard_replay.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 
 namespace mng_billiard {
@@ -12,9 +13,33 @@ void CBilliardTaskInputUpdater::Update() {
         if (pad != nullptr) pad->Update();
 }
 
+CBilliardTaskMatch::CBilliardTaskMatch(CBilliardTaskTable* table, CBilliardTaskCpu* cpu)
+    : CBilliardTask(kTaskMatch, 3), m_table(table), m_cpu(cpu) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr || scene->m_tasks == nullptr) return;
+    auto* replay = new CBilliardTaskReplay(table);
+    if (scene->m_tasks->Add(replay)) m_replay = replay;
+    else delete replay;
+}
+
+CBilliardTaskMatch::~CBilliardTaskMatch() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (m_replay != nullptr && scene != nullptr && scene->m_tasks != nullptr &&
+        scene->m_tasks->Find(kTaskReplay) == m_replay)
+        scene->m_tasks->Remove(m_replay);
+    m_replay = nullptr;
+}
+
 void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t firstPlayer) {
     ResetHandlers();
     m_idle = 0;
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    const BilliardMatchSettings* settings = scene != nullptr ? &scene->m_matchSettings : nullptr;
+    m_rules.NewGame(ruleSet, settings == nullptr || settings->versus != 0, settings != nullptr && settings->isCpu[0] != 0,
+                    settings == nullptr || settings->isCpu[1] != 0);
+    m_rules.current = decideByLag != 0 ? 0 : static_cast<uint32_t>(firstPlayer & 1);
+    m_rules.isSecond[m_rules.current] = 0;
+    m_rules.isSecond[m_rules.current ^ 1] = 1;
     m_ruleSet = ruleSet;
     m_decideByLag = decideByLag;
     m_firstPlayer = firstPlayer;

@@ -95,6 +95,18 @@ uint32_t BilliardFoulTest(const BilliardRuleRow& row, const BilliardShotFacts& f
     return bits;
 }
 
+bool BilliardLagFault(const BilliardLagBall& b) {
+    return b.pocketed || b.leftTable || !b.onTable || b.cushionContacts == 0 || b.crossedCentreLine;
+}
+
+int32_t BilliardLagBreaker(const BilliardLagBall& ball0, const BilliardLagBall& ball1) {
+    const bool fault0 = BilliardLagFault(ball0), fault1 = BilliardLagFault(ball1);
+    if (fault0 && fault1) return -1;
+    if (fault0) return 1;
+    if (fault1) return 0;
+    return ball0.x < ball1.x ? 0 : 1;
+}
+
 void BilliardPocketHistory::Push(int32_t ball) {
     if (count >= 8) {
         read = (read + 1) % 9;

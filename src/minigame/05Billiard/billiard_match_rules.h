@@ -120,6 +120,22 @@ struct BilliardRespot {
     uint32_t count = 0;
 };
 
+// What the table saw of one lag ball's shot.
+struct BilliardLagBall {
+    bool pocketed = false;
+    bool leftTable = false;
+    bool onTable = true;
+    uint32_t cushionContacts = 0;
+    bool crossedCentreLine = false;  // its z changed sign during the shot
+    float x = 0.0f;                  // where it stopped
+};
+// A lag ball is at fault when it went down, left or is off the table, touched no cushion or crossed the
+// long centre line.
+bool BilliardLagFault(const BilliardLagBall& ball);
+// Who breaks after the two lag shots: the player whose ball is not at fault, else the one nearer the head
+// cushion (smaller x; player 1 on equal x); -1 when both are at fault and the lag is played again.
+int32_t BilliardLagBreaker(const BilliardLagBall& ball0, const BilliardLagBall& ball1);
+
 class BilliardMatchRules {
 public:
     // Clears everything for a new game under the row.

@@ -305,3 +305,31 @@ TEST(BilliardFourBall, TheCornerRuleUsesTheZonesRecordedWhenTheTurnStayed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BilliardLag, FaultsAndTheBreaker) {
+    using namespace mng_billiard;
+    BilliardLagBall good;
+    good.cushionContacts = 1;
+    good.x = -1.0f;
+    BilliardLagBall nearer = good;
+    nearer.x = -1.1f;
+    BilliardLagBall down = good, noCushion = good, crossed = good, off = good;
+    down.pocketed = true;
+    noCushion.cushionContacts = 0;
+    crossed.crossedCentreLine = true;
+    off.onTable = false;
+    for (const BilliardLagBall& bad : {down, noCushion, crossed, off}) {
+        EXPECT_TRUE(BilliardLagFault(bad));
+        EXPECT_EQ(BilliardLagBreaker(bad, good), 1);
+        EXPECT_EQ(BilliardLagBreaker(good, bad), 0);
+        EXPECT_EQ(BilliardLagBreaker(bad, bad), -1);
+    }
+    EXPECT_FALSE(BilliardLagFault(good));
+    EXPECT_EQ(BilliardLagBreaker(nearer, good), 0);
+    EXPECT_EQ(BilliardLagBreaker(good, nearer), 1);
+    EXPECT_EQ(BilliardLagBreaker(good, good), 1);  // equal x: player 1 breaks
+}
+
+}  // namespace
