@@ -47,6 +47,19 @@ void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t fi
     SetState(&CBilliardTaskMatch::Play);
 }
 
+void CBilliardTaskMatch::JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story) {
+    m_rules.Judge(facts, story);
+    if ((m_rules.gameFlags & GameOver) != 0) {
+        m_outcome.noWinner = 0;
+        m_outcome.winner = static_cast<int32_t>(m_rules.current) ^ (m_rules.outcome == kOutcomeWin ? 0 : 1);
+        m_outcome.reason = m_rules.outcome;
+        return;
+    }
+    const BilliardRespot respot = m_rules.ChangeTurn(facts);
+    if (m_table != nullptr)
+        for (uint32_t i = 0; i < respot.count; ++i) m_table->RespotBall(respot.balls[i], kRespotPoint);
+}
+
 // Minimal for now (billiards match): the game is over without a winner.
 void CBilliardTaskMatch::Play() {
     m_outcome = BilliardMatchOutcome{};

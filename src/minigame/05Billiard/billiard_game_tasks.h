@@ -77,6 +77,10 @@ public:
         m_replayVariant = variant;
         ++m_replays;
     }
+    // Minimal for now (billiards table task): puts ball n back in play at a free place near the point
+    // (x, y, z); the ball positions are kept as x, z.
+    void RespotBall(uint32_t n, const float point[3]);
+    float m_ballXZ[16][2] = {};
     BilliardTableSnapshot m_state;
     uint32_t m_replayBall = 0, m_replayVariant = 0, m_replays = 0;
     // Frames the replayed ball has been down (the re-run counts them).
@@ -112,6 +116,9 @@ public:
     ~CBilliardTaskMatch() override;
     void Start(uint32_t ruleSet, int32_t decideByLag, int32_t firstPlayer);
     void Play();
+    // The end of a shot: judges it, then, unless the game is over, hands the turn on and has the table put
+    // back the balls the rules return.
+    void JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
     int32_t GetViewFlag() const { return 0; }
     // Whether the challenge of story context 1 (index 0) or 2 (index 1) was met.
     int32_t GetChallengeFlag(int32_t) const { return 0; }

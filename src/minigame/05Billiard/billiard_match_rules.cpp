@@ -95,6 +95,50 @@ uint32_t BilliardFoulTest(const BilliardRuleRow& row, const BilliardShotFacts& f
     return bits;
 }
 
+bool BilliardRespotPlace(uint32_t ball, const float point[2], const float positions[16][2], const bool inPlay[16],
+                         float out[2]) {
+    constexpr float kStep = 0.0018125f, kLowestX = -1.2770674f, kRow = 0.058f, kCushionZ = 0.6130308f;
+    constexpr float kTwoRadiiSq = 0.058f * 0.058f;
+    auto freeAt = [&](float x, float z) {
+        for (uint32_t b = 0; b < 16; ++b) {
+            if (b == ball || !inPlay[b]) continue;
+            const float dx = positions[b][0] - x, dz = positions[b][1] - z;
+            if (dx * dx + dz * dz < kTwoRadiiSq) return false;
+        }
+        return true;
+    };
+    auto searchRow = [&](float z) {
+        for (float x = point[0]; x >= kLowestX; x -= kStep)
+            if (freeAt(x, z)) {
+                out[0] = x;
+                out[1] = z;
+                return true;
+            }
+        return false;
+    };
+    for (int row = 0; row < 4; ++row)
+        if (searchRow(point[1] - kRow * static_cast<float>(row))) return true;
+    // Every place of the four rows is taken: the rest of the cloth, rows above the point, then further below.
+    for (float z = point[1] + kRow; z <= kCushionZ; z += kRow)
+        if (searchRow(z)) return true;
+    for (float z = point[1] - 4.0f * kRow; z >= -kCushionZ; z -= kRow)
+        if (searchRow(z)) return true;
+    out[0] = point[0];
+    out[1] = point[1];
+    return false;
+}
+
+void CBilliardTaskTable::RespotBall(uint32_t n, const float point[3]) {
+    if (n >= 16) return;
+    m_state.inPlay[n] = true;
+    m_state.pocketed[n] = false;
+    const float spot[2] = {point[0], point[2]};
+    bool occupied[16];
+    for (uint32_t b = 0; b < 16; ++b) occupied[b] = m_onTable[b];
+    BilliardRespotPlace(n, spot, m_ballXZ, occupied, m_ballXZ[n]);
+    m_onTable[n] = true;
+}
+
 bool BilliardLagFault(const BilliardLagBall& b) {
     return b.pocketed || b.leftTable || !b.onTable || b.cushionContacts == 0 || b.crossedCentreLine;
 }

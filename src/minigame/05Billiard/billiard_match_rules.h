@@ -120,6 +120,14 @@ struct BilliardRespot {
     uint32_t count = 0;
 };
 
+// A free place for ball `ball` near `point` (x, z on the cloth): from the point, x goes down in steps of
+// 0.0018125 while the ball overlaps another in-play ball, to x = -1.2770674; then the next row, 0.058 lower
+// in z, from the point's x. Four rows are tried first; when all are blocked the search goes on over the
+// remaining rows of the cloth (above the point, then below) so the ball never lands on another. False only
+// when the whole cloth is taken; the point is given back then.
+bool BilliardRespotPlace(uint32_t ball, const float point[2], const float positions[16][2], const bool inPlay[16],
+                         float out[2]);
+
 // What the table saw of one lag ball's shot.
 struct BilliardLagBall {
     bool pocketed = false;

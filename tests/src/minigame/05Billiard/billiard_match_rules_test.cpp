@@ -333,3 +333,82 @@ TEST(BilliardLag, FaultsAndTheBreaker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BilliardRespot, TheBallFindsAFreePlaceEvenWhenTheFourRowsAreTaken) {
+    using namespace mng_billiard;
+    const float point[2] = {kRespotPoint[0], kRespotPoint[2]};
+    float positions[16][2] = {};
+    bool inPlay[16] = {};
+    float at[2];
+
+    // A free spot stays the spot.
+    ASSERT_TRUE(BilliardRespotPlace(8, point, positions, inPlay, at));
+    EXPECT_FLOAT_EQ(at[0], point[0]);
+    EXPECT_FLOAT_EQ(at[1], point[1]);
+
+    // A ball on the spot pushes the 8 toward the head along the same row, just clear of it.
+    inPlay[1] = true;
+    positions[1][0] = point[0];
+    positions[1][1] = point[1];
+    ASSERT_TRUE(BilliardRespotPlace(8, point, positions, inPlay, at));
+    EXPECT_FLOAT_EQ(at[1], point[1]);
+    EXPECT_LE(at[0], point[0] - 0.058f + 0.0019f);
+    EXPECT_GE(point[0] - at[0], 0.058f - 0.0001f);
+
+    // The four rows are blocked end to end by a wall of balls at every row: the search still finds a place
+    // that touches nobody (a row above the point).
+    float wall[16][2] = {};
+    bool wallInPlay[16] = {};
+    for (uint32_t b = 1; b < 16; ++b) wallInPlay[b] = true;
+    // Fifteen balls cannot fill four whole rows, so block each row at its start and let the range run out:
+    // put the point at the lowest x, where only the first place of each row exists.
+    const float edge[2] = {-1.2770674f, 0.0f};
+    for (uint32_t r = 0; r < 4; ++r) {
+        wall[r + 1][0] = edge[0];
+        wall[r + 1][1] = edge[1] - 0.058f * static_cast<float>(r);
+    }
+    for (uint32_t b = 5; b < 16; ++b) wallInPlay[b] = false;
+    ASSERT_TRUE(BilliardRespotPlace(8, edge, wall, wallInPlay, at));
+    EXPECT_GT(at[1], edge[1]) << "the place is found on a row above the point";
+    for (uint32_t b = 1; b < 5; ++b) {
+        const float dx = wall[b][0] - at[0], dz = wall[b][1] - at[1];
+        EXPECT_GE(dx * dx + dz * dz, 0.058f * 0.058f - 1e-6f) << b;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BilliardMatchTask, AJudgedShotRespotsOnTheTableAndAWinEndsTheGame) {
+    using namespace mng_billiard;
+    CBilliardTaskTable table;
+    CBilliardTaskCpu cpu(&table);
+    CBilliardTaskMatch match(&table, &cpu);
+    match.Start(0, 0, 1);
+    EXPECT_EQ(match.m_rules.current, 1u);
+    EXPECT_EQ(match.m_rules.isSecond[0], 1);
+    match.m_rules.shotFlags = 0;
+    match.m_rules.rackFirstShot = 0;
+    // A ball rests on the spot, so the 9 goes back just clear of it.
+    table.SetBallOnTable(1, true);
+    table.m_ballXZ[1][0] = kRespotPoint[0];
+    table.m_ballXZ[1][1] = kRespotPoint[2];
+    BilliardShotFacts foul = Shot({0, 1, 2, 9}, 2, {9});
+    match.JudgeShot(foul, {});
+    EXPECT_EQ(match.m_rules.current, 0u);
+    EXPECT_TRUE(table.IsBallOnTable(9));
+    EXPECT_TRUE(table.m_state.inPlay[9]);
+    EXPECT_LT(table.m_ballXZ[9][0], kRespotPoint[0] - 0.057f);
+    EXPECT_EQ(match.m_outcome.noWinner, 1);
+
+    BilliardShotFacts win = Shot({0, 1, 9}, 1, {1, 9});
+    match.JudgeShot(win, {});
+    EXPECT_EQ(match.m_outcome.noWinner, 0);
+    EXPECT_EQ(match.m_outcome.winner, 0);
+    EXPECT_EQ(match.m_rules.current, 0u);
+}
+
+}  // namespace
