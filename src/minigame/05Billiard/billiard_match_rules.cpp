@@ -324,6 +324,19 @@ void BilliardMatchRules::Judge(const BilliardShotFacts& f, const BilliardStoryCh
     rackFirstShot = 0;
 }
 
+bool BilliardMatchRules::LiveFoul(const BilliardShotFacts& f, const CBallNumberIterator& targets) const {
+    if (row->kind == kGameFourBall) return false;
+    if (f.firstContact >= 0 && !targets.Contains(static_cast<uint32_t>(f.firstContact))) return true;
+    if (f.PocketedByShot(0) || (f.inPlayAtStart[0] && f.leftTable[0])) return true;
+    if (row->kind != kGameEightBall) return false;
+    if (f.inPlayAtStart[8] && f.leftTable[8]) return true;
+    if (openTable == 0 && f.PocketedByShot(8)) {
+        const bool money = (shotFlags & OnMoneyBall) != 0;
+        return !money || f.pocket[8] != static_cast<int32_t>(calledPocket);
+    }
+    return false;
+}
+
 void BilliardMatchRules::BuildTargetList(uint32_t player, const bool onTable[16], CBallNumberIterator& list) const {
     list.Clear();
     if ((gameFlags & GameOver) != 0) {

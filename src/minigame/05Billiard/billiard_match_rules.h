@@ -155,6 +155,9 @@ public:
     void Judge(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
     // Decides who shoots next and what goes back on the table; returns the respots.
     BilliardRespot ChangeTurn(const BilliardShotFacts& facts);
+    // While the balls move (pocket games): whether what happened so far already makes the shot a foul, given
+    // the shooter's legal targets.
+    bool LiveFoul(const BilliardShotFacts& now, const CBallNumberIterator& targets) const;
     // The legal targets of a player now; {0} once the game is over.
     void BuildTargetList(uint32_t player, const bool onTable[16], CBallNumberIterator& list) const;
 

@@ -412,3 +412,42 @@ TEST(BilliardMatchTask, AJudgedShotRespotsOnTheTableAndAWinEndsTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BilliardLiveFoul, SeenWhileTheBallsMove) {
+    using namespace mng_billiard;
+    struct Case {
+        const char* name;
+        uint32_t ruleSet;
+        bool decided, money;
+        int32_t first;
+        std::initializer_list<uint32_t> down;
+        int32_t pocket;
+        bool foul;
+    } cases[] = {
+        {"legal first ball", 0, false, false, 3, {}, 0, false},
+        {"wrong first ball", 0, false, false, 5, {}, 0, true},
+        {"cue ball down", 0, false, false, 3, {0}, 0, true},
+        {"nothing met yet", 0, false, false, -1, {}, 0, false},
+        {"eight down, groups decided", 2, true, false, 3, {8}, 0, true},
+        {"eight down, open table", 2, false, false, 3, {8}, 0, false},
+        {"eight in the called pocket", 2, true, true, 8, {8}, 2, false},
+        {"eight in another pocket", 2, true, true, 8, {8}, 5, true},
+        {"four-ball never", 3, false, false, 3, {0}, 0, false},
+    };
+    for (const Case& c : cases) {
+        BilliardMatchRules r;
+        r.NewGame(c.ruleSet, true, false, true);
+        r.openTable = c.decided ? 0 : 1;
+        r.shotFlags = c.money ? OnMoneyBall : 0;
+        r.calledPocket = 2;
+        CBallNumberIterator targets;
+        targets.Add(3);
+        if (c.money) targets.Add(8);
+        BilliardShotFacts f = Shot({0, 3, 5, 8}, c.first, c.down, c.pocket);
+        EXPECT_EQ(r.LiveFoul(f, targets), c.foul) << c.name;
+    }
+}
+
+}  // namespace
