@@ -1,6 +1,7 @@
 // The input updater and the least bodies of the game tasks the main task drives.
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 
+#include "src/minigame/05Billiard/billiard_replay.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 
 namespace mng_billiard {
@@ -12,14 +13,51 @@ void CBilliardTaskInputUpdater::Update() {
         if (pad != nullptr) pad->Update();
 }
 
+CBilliardTaskMatch::CBilliardTaskMatch(CBilliardTaskTable* table, CBilliardTaskCpu* cpu)
+    : CBilliardTask(kTaskMatch, 3), m_table(table), m_cpu(cpu) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr || scene->m_tasks == nullptr) return;
+    auto* replay = new CBilliardTaskReplay(table);
+    if (scene->m_tasks->Add(replay)) m_replay = replay;
+    else delete replay;
+}
+
+CBilliardTaskMatch::~CBilliardTaskMatch() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (m_replay != nullptr && scene != nullptr && scene->m_tasks != nullptr &&
+        scene->m_tasks->Find(kTaskReplay) == m_replay)
+        scene->m_tasks->Remove(m_replay);
+    m_replay = nullptr;
+}
+
 void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t firstPlayer) {
     ResetHandlers();
     m_idle = 0;
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    const BilliardMatchSettings* settings = scene != nullptr ? &scene->m_matchSettings : nullptr;
+    m_rules.NewGame(ruleSet, settings == nullptr || settings->versus != 0, settings != nullptr && settings->isCpu[0] != 0,
+                    settings == nullptr || settings->isCpu[1] != 0);
+    m_rules.current = decideByLag != 0 ? 0 : static_cast<uint32_t>(firstPlayer & 1);
+    m_rules.isSecond[m_rules.current] = 0;
+    m_rules.isSecond[m_rules.current ^ 1] = 1;
     m_ruleSet = ruleSet;
     m_decideByLag = decideByLag;
     m_firstPlayer = firstPlayer;
     ++m_starts;
     SetState(&CBilliardTaskMatch::Play);
+}
+
+void CBilliardTaskMatch::JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story) {
+    m_rules.Judge(facts, story);
+    if ((m_rules.gameFlags & GameOver) != 0) {
+        m_outcome.noWinner = 0;
+        m_outcome.winner = static_cast<int32_t>(m_rules.current) ^ (m_rules.outcome == kOutcomeWin ? 0 : 1);
+        m_outcome.reason = m_rules.outcome;
+        return;
+    }
+    const BilliardRespot respot = m_rules.ChangeTurn(facts);
+    if (m_table != nullptr)
+        for (uint32_t i = 0; i < respot.count; ++i) m_table->RespotBall(respot.balls[i], kRespotPoint);
 }
 
 // Minimal for now (billiards match): the game is over without a winner.

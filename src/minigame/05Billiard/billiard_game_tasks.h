@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "src/minigame/05Billiard/billiard_ball_iterator.h"
+#include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 
 class CBilliardScene;
@@ -35,6 +37,15 @@ public:
     void Update() override;
 };
 
+// Minimal for now (billiards table task): the part of the table's state a replay copies, as far as the
+// ball records exist: which balls are in play and down (and where), and a frame tag.
+struct BilliardTableSnapshot {
+    bool inPlay[16] = {};
+    bool pocketed[16] = {};
+    int32_t pocket[16] = {};
+    uint32_t frame = 0;
+};
+
 // Minimal for now (billiards table task): resting, no shot running, the rack it was asked to show.
 class CBilliardTaskTable final : public CBilliardTask<CBilliardTaskTable> {
 public:
@@ -44,6 +55,39 @@ public:
     int32_t m_previewRack = -1;
     float m_currentBallPosition[4] = {};
     float m_aimHeading = 0.0f;
+
+    // Minimal for now (billiards table task): the on-table state of each ball as it was last set.
+    bool IsBallOnTable(uint32_t ball) const { return ball < 16 && m_onTable[ball]; }
+    void SetBallOnTable(uint32_t ball, bool on) {
+        if (ball < 16) m_onTable[ball] = on;
+    }
+    // The lowest-numbered object ball (1 to 15) on the table, 0 when none is left.
+    uint32_t GetLowestObjectBall() const {
+        for (uint32_t b = 1; b < 16; ++b)
+            if (m_onTable[b]) return b;
+        return 0;
+    }
+    // Minimal for now (billiards table task): the snapshot of the balls a replay keeps and puts back, and
+    // the re-run of a shot from one under a camera variant (0 behind the cue ball, 1 following the ball, 2
+    // from its pocket).
+    void SaveSnapshot(BilliardTableSnapshot& out) const { out = m_state; }
+    void LoadSnapshot(const BilliardTableSnapshot& in) { m_state = in; }
+    void ReplayShot(uint32_t ball, uint32_t variant) {
+        m_replayBall = ball;
+        m_replayVariant = variant;
+        ++m_replays;
+    }
+    // Minimal for now (billiards table task): puts ball n back in play at a free place near the point
+    // (x, y, z); the ball positions are kept as x, z.
+    void RespotBall(uint32_t n, const float point[3]);
+    float m_ballXZ[16][2] = {};
+    BilliardTableSnapshot m_state;
+    uint32_t m_replayBall = 0, m_replayVariant = 0, m_replays = 0;
+    // Frames the replayed ball has been down (the re-run counts them).
+    uint32_t m_replayBallDownFrames = 0;
+    const char* GetMirrorPattern(uint32_t n) const;
+    uint32_t GetMirrorPatternCount() const;
+    bool m_onTable[16] = {};
 };
 
 // Minimal for now (billiards CPU player).
@@ -61,19 +105,28 @@ struct BilliardMatchOutcome {
     int32_t reason = 0;
 };
 
-// Minimal for now (billiards match): a started game ends at its next step without a winner.
+class CBilliardTaskReplay;
+
+// The match: it owns the replay task (in the scene's task list) and the rules of the game being played.
+// Minimal for now (billiards table task): the turn phases wait on the table's aiming and physics, so a
+// started game ends at its next step without a winner.
 class CBilliardTaskMatch final : public CBilliardTask<CBilliardTaskMatch> {
 public:
-    CBilliardTaskMatch(CBilliardTaskTable* table, CBilliardTaskCpu* cpu)
-        : CBilliardTask(kTaskMatch, 3), m_table(table), m_cpu(cpu) {}
+    CBilliardTaskMatch(CBilliardTaskTable* table, CBilliardTaskCpu* cpu);
+    ~CBilliardTaskMatch() override;
     void Start(uint32_t ruleSet, int32_t decideByLag, int32_t firstPlayer);
     void Play();
+    // The end of a shot: judges it, then, unless the game is over, hands the turn on and has the table put
+    // back the balls the rules return.
+    void JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
     int32_t GetViewFlag() const { return 0; }
     // Whether the challenge of story context 1 (index 0) or 2 (index 1) was met.
     int32_t GetChallengeFlag(int32_t) const { return 0; }
 
     CBilliardTaskTable* m_table;
     CBilliardTaskCpu* m_cpu;
+    CBilliardTaskReplay* m_replay = nullptr;
+    BilliardMatchRules m_rules;
     uint32_t m_ruleSet = 0;
     int32_t m_decideByLag = 0;
     int32_t m_firstPlayer = 0;

@@ -48,10 +48,20 @@ uint32_t BilliardVoiceSheet(int32_t voiceSet, int32_t which);
 
 constexpr int32_t kBilliardRuleSets = 4;
 
-// The running statistics of a player since the per-game block was cleared. Minimal for now (billiards
-// match): the wins that the main task compares with the wins target.
+// The statistics of a player: of one game in the match, and running since the per-game block was cleared.
 struct BilliardPlayerStats {
-    int32_t wins = 0;
+    uint32_t wins = 0;  // versus games
+    uint32_t breakAces = 0;
+    uint32_t runOuts = 0;
+    uint32_t shots = 0;
+    uint32_t fouls = 0;
+    uint32_t scoringShots = 0;
+    uint32_t ballsPocketed = 0;
+    uint32_t techniqueCombination = 0;
+    uint32_t techniqueKiss = 0;
+    uint32_t techniqueCarom = 0;
+    uint32_t currentRun = 0;
+    uint32_t bestRun = 0;
 };
 
 // Scene flags.

@@ -1,0 +1,90 @@
+#include "src/minigame/05Billiard/billiard_replay.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+using namespace mng_billiard;
+
+// Runs a recorded shot of `frames` frames on a table holding balls 0-9; each (ball, frame) drops into pocket 2
+// on that frame (frames count from 1, the frame of the strike).
+void RecordShot(CBilliardTaskReplay& replay, CBilliardTaskTable& table, uint32_t frames,
+                std::initializer_list<std::pair<uint32_t, uint32_t>> drops) {
+    table.m_state = BilliardTableSnapshot{};
+    for (uint32_t b = 0; b <= 9; ++b) table.m_state.inPlay[b] = true;
+    replay.StartRecording(&BilliardRuleSets[0]);
+    for (uint32_t f = 1; f <= frames; ++f) {
+        table.m_state.frame = f;
+        for (const auto& d : drops)
+            if (d.second == f) {
+                table.m_state.pocketed[d.first] = true;
+                table.m_state.pocket[d.first] = 2;
+            }
+        replay.Update();
+    }
+    replay.StopRecording();
+}
+
+TEST(BilliardReplay, ClipStartsAtTheFirstFrameOrOneRingEarlier) {
+    CBilliardTaskTable table;
+    CBilliardTaskReplay replay(&table);
+    RecordShot(replay, table, 420, {{5, 90}, {3, 400}});
+    ASSERT_TRUE(replay.HasPocketing());
+    const auto& five = replay.GetClip(5);
+    EXPECT_EQ(five.valid, 1);
+    EXPECT_EQ(five.frames, 90u);
+    EXPECT_EQ(five.snapshot.frame, 1u);
+    EXPECT_EQ(five.pocket, 2);
+    const auto& three = replay.GetClip(3);
+    EXPECT_EQ(three.frames, 180u);
+    EXPECT_EQ(three.snapshot.frame, 221u) << "the 180 frames kept end with the frame of the drop";
+    EXPECT_EQ(replay.m_lastBall, 3);
+    EXPECT_EQ(replay.m_pocketings, 2);
+    EXPECT_EQ(replay.GetClip(0).valid, 0) << "the cue ball is never captured";
+    EXPECT_EQ(replay.GetClip(0).snapshot.frame, 1u);
+    EXPECT_EQ(replay.RingCount(), 180u);
+}
+
+TEST(BilliardReplay, AShotWithoutADropHasNothingToShowAndANewShotForgetsOldClips) {
+    CBilliardTaskTable table;
+    CBilliardTaskReplay replay(&table);
+    RecordShot(replay, table, 30, {{4, 10}});
+    EXPECT_TRUE(replay.HasPocketing());
+    RecordShot(replay, table, 30, {});
+    EXPECT_FALSE(replay.HasPocketing());
+    EXPECT_EQ(replay.GetClip(4).valid, 0);
+}
+
+TEST(BilliardReplay, AGameWinningShotShowsTheMoneyBallInEveryVariant) {
+    CBilliardTaskTable table;
+    CBilliardTaskReplay replay(&table);
+    RecordShot(replay, table, 60, {{4, 20}, {9, 50}});
+    replay.Play(1);
+    EXPECT_EQ(replay.m_variantBall[0], 9u);
+    EXPECT_EQ(replay.m_variantBall[1], 9u);
+    EXPECT_EQ(replay.m_variantBall[2], 9u);
+    // The resting table ends each variant on its first frame: three re-runs, then idle.
+    for (int i = 0; i < 5 && !replay.IsIdle(); ++i) replay.Update();
+    EXPECT_TRUE(replay.IsIdle());
+    EXPECT_EQ(table.m_replays, 3u);
+    EXPECT_EQ(table.m_replayVariant, 2u);
+    EXPECT_EQ(table.m_state.frame, 1u) << "the table was set from the clip's snapshot";
+    EXPECT_EQ(replay.m_afterShot.frame, 60u);
+}
+
+TEST(BilliardReplay, PlayOnShotsShowOnlyTheLastBallAndSkipEndsAtOnce) {
+    CBilliardTaskTable table;
+    CBilliardTaskReplay replay(&table);
+    RecordShot(replay, table, 60, {{2, 20}, {6, 30}});
+    replay.Play(0);
+    EXPECT_EQ(table.m_replayBall, 6u);
+    EXPECT_FALSE(replay.IsIdle());
+    replay.Skip();
+    EXPECT_TRUE(replay.IsIdle());
+    EXPECT_EQ(table.m_replays, 1u);
+}
+
+}  // namespace
