@@ -1,15 +1,9 @@
 #include "src/stage_parts/stage_parts_darts_led.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/stage_parts/stage_parts_darts.h"
-
-namespace {
-
-// The board numbers from the top clockwise.
-constexpr int32_t kLedBoardOrder[20] = {20, 1, 18, 4, 13, 6, 10, 15, 2, 17, 3, 19, 7, 16, 8, 11, 14, 9, 12, 5};
-
-}  // namespace
 
 void PlayLedAnimation(const char* text) {
     if (text == nullptr || DartsBoardCurrent() == nullptr) return;
@@ -21,16 +15,23 @@ void StopLedAnimation() {
     DartsBoardLoadProgramText("");
 }
 
-void SetLedLayerFrame(const char* text) {
-    if (text == nullptr) return;
+bool LedFirstFrame(const char* text, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) return false;
+    out[0] = '\0';
+    if (text == nullptr) return false;
     const char* open = std::strchr(text, '(');
-    if (open == nullptr) return;
+    if (open == nullptr) return false;
     const char* close = std::strchr(open, ')');
-    if (close == nullptr) return;
-    char frame[256] = {};
-    const size_t n = size_t(close - open + 1) < sizeof frame ? size_t(close - open + 1) : sizeof frame - 1;
-    std::memcpy(frame, open, n);
-    DartsBoardSetLayer(0, frame);
+    if (close == nullptr) return false;
+    const size_t n = std::min(size_t(close - open + 1), outSize - 1);
+    std::memcpy(out, open, n);
+    out[n] = '\0';
+    return true;
+}
+
+void SetLedLayerFrame(const char* text) {
+    char frame[256];
+    if (LedFirstFrame(text, frame, sizeof frame)) DartsBoardSetLayer(0, frame);
 }
 
 void SetLedLayerText(int32_t layer, const char* text) {
@@ -40,8 +41,4 @@ void SetLedLayerText(int32_t layer, const char* text) {
     DartsBoardSetLayer(layer, bounded);
 }
 
-char GetLedAddress(int32_t n) {
-    for (int32_t i = 0; i < 20; ++i)
-        if (kLedBoardOrder[i] == n) return char('A' + i);
-    return 0;
-}
+char GetLedAddress(int32_t n) { return DartsBoardLetterOfNumber(n); }

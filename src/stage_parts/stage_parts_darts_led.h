@@ -3,6 +3,7 @@
 // nothing while the stage has no darts board.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Plays the frames of the text ("(" ... ")" groups) one after another.
@@ -10,8 +11,10 @@ void PlayLedAnimation(const char* text);
 void StopLedAnimation();
 // Layer 0 shows the first frame of the text.
 void SetLedLayerFrame(const char* text);
+// The first "(" ... ")" frame of the text into out (cut to outSize - 1 bytes); false when there is none.
+bool LedFirstFrame(const char* text, char* out, size_t outSize);
 // Layer `layer` holds the text (at most 255 bytes).
 void SetLedLayerText(int32_t layer, const char* text);
-// The address character of board number n (1-20): "A" plus the number's position in the board order from
-// the top clockwise; 0 for any other n.
+// The address character of board number n (1-20): "A" plus the number's position in the machine's table of
+// the board order; 0 for any other n.
 char GetLedAddress(int32_t n);

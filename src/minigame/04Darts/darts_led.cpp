@@ -88,6 +88,13 @@ const char* LedPageName(int32_t index) {
     return index >= 1 && index <= int32_t(names.size()) ? names[size_t(index - 1)].c_str() : nullptr;
 }
 
+std::string LedPageText(const void* buffer, uint32_t size) {
+    if (buffer == nullptr) return {};
+    const char* bytes = static_cast<const char*>(buffer);
+    const void* zero = std::memchr(bytes, 0, size);
+    return std::string(bytes, zero != nullptr ? size_t(static_cast<const char*>(zero) - bytes) : size_t(size));
+}
+
 DartsLedBoard::DartsLedBoard(bool loadPack) {
     StopLedAnimation();
     if (loadPack)
@@ -154,7 +161,7 @@ void DartsLedBoard::PlayText(const char* text) {
 void DartsLedBoard::PlayPageText(int32_t index) {
     const char* text = PageText(index);
     if (text == nullptr) return;
-    PlayText(std::string(text, m_pages[index]->size).c_str());
+    PlayText(LedPageText(text, m_pages[index]->size).c_str());
 }
 
 void DartsLedBoard::ShowPage(int32_t index) {
@@ -182,7 +189,7 @@ void DartsLedBoard::ShowGamePage(int32_t gameType) {
         name = "LED_SIGHT.txt";
     if (name == nullptr) return;
     const int32_t index = LedPageIndex(name);
-    if (const char* text = PageText(index)) SetLedLayerFrame(std::string(text, m_pages[index]->size).c_str());
+    if (const char* text = PageText(index)) SetLedLayerFrame(LedPageText(text, m_pages[index]->size).c_str());
 }
 
 void DartsLedBoard::ShowPageOfTable(int32_t i) {
@@ -190,7 +197,7 @@ void DartsLedBoard::ShowPageOfTable(int32_t i) {
                                           "LED_SIGHT.txt"};
     if (i < 0 || i > 3) return;
     const int32_t index = LedPageIndex(kTable[i]);
-    if (const char* text = PageText(index)) SetLedLayerFrame(std::string(text, m_pages[index]->size).c_str());
+    if (const char* text = PageText(index)) SetLedLayerFrame(LedPageText(text, m_pages[index]->size).c_str());
 }
 
 void DartsLedBoard::ShowMarksCount(int32_t marks) {

@@ -24,6 +24,9 @@ int32_t LedPageIndex(const char* fileName);
 // The file name of page i (1-267), or null.
 const char* LedPageName(int32_t index);
 
+// The text of a loaded page: its bytes up to the first zero byte, never beyond its size.
+std::string LedPageText(const void* buffer, uint32_t size);
+
 class DartsLedBoard {
 public:
     enum State : int32_t { kFailed = 0, kLoadingPack = 2, kLoadingPages = 3, kReady = 4 };

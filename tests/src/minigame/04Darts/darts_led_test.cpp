@@ -87,7 +87,8 @@ TEST(DartsLed, HitTextIsTheHitFrameThenTheBaseFrame) {
     board.ShowHitText(LedHit(20, 3));
     EXPECT_EQ(board.m_lastAnimation, std::string("(01A2OO@)\n") + kLedBaseFrame);
     board.ShowHitText(LedHit(1, 1, 1));
-    EXPECT_EQ(board.m_lastAnimation, std::string("(01B4OO@)\n") + kLedBaseFrame);
+    EXPECT_EQ(board.m_lastAnimation, std::string("(01") + GetLedAddress(1) + "4OO@)\n" + kLedBaseFrame);
+    EXPECT_EQ(GetLedAddress(1), 'T');  // the machine's letters run the other way round from the 20
     board.ShowHitText(LedHit(25, 1));
     EXPECT_EQ(board.m_lastAnimation, std::string("(01APOO@)\n") + kLedBaseFrame);
     board.m_lastAnimation.clear();
