@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/sixaxis_slot.h"
