@@ -133,8 +133,9 @@ void DartsLedBoard::Update() {
             const CFileBase* page = m_pages[i];
             if (page == nullptr || !page->IsLoaded()) return;
             if (page->result != 1) {
-                // A page that failed keeps the board loading, but says which one.
-                if (m_ready == 0) vqd::debug_print("darts LED page %s failed to load\n", LedPageName(i));
+                // A page that failed keeps the board loading, and says which one once.
+                if (m_failedPage != i) vqd::debug_print("darts LED page %s failed to load\n", LedPageName(i));
+                m_failedPage = i;
                 return;
             }
         }

@@ -76,6 +76,7 @@ public:
     char m_currentText[kLedTextBytes] = {};
     // The last text handed to the display as an animation (what the machine plays), for checking.
     std::string m_lastAnimation;
+    int32_t m_failedPage = 0;  // the page whose failure was last reported
     // The last pages ShowPage was asked to play, oldest first (at most kPageLog), for checking.
     static constexpr size_t kPageLog = 16;
     std::vector<int32_t> m_pageLog;
