@@ -1,18 +1,13 @@
-// The sequences a game runs inside itself (the award cut-in, a heat action) and the award detection that
-// follows a player's third dart. Minimal for now (darts awards and heat actions): no award is found, a
-// cut-in ends at once and a heat action starts and ends at once.
+// The sequences a game runs inside itself (the award cut-in, a heat action). Minimal for now (darts award
+// cut-in and heat actions): a cut-in ends at once and a heat action starts and ends at once.
 #pragma once
 
 #include <cstdint>
 
+#include "src/minigame/04Darts/darts_award.h"
 #include "src/minigame/04Darts/darts_sequence.h"
 
 namespace MGDarts {
-
-class DartsGameRules;
-
-// The award kind of the turn just thrown (-1 none).
-inline int32_t DetectAward(const DartsGameRules& /*game*/) { return -1; }
 
 class AwardSequence : public Sequence {
 public:

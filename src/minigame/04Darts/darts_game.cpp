@@ -289,7 +289,7 @@ void GameSequence::SetupScreens() {
         m_scoreboard->ResetText();
         m_scoreboard->ShowGamePage(m_gameType);
         if (m_gameType == kGameCricket)
-            m_scoreboard->ShowCricketBoard(m_player, m_marks[m_player], m_targets, m_hidden, 0);
+            m_scoreboard->ShowCricketBoard(m_player, m_marks, m_targets, m_hidden, 0);
     }
 }
 
@@ -643,7 +643,7 @@ void GameSequence::Step() {
             break;
         }
         if (m_gameType == kGameCricket && m_scoreboard != nullptr)
-            m_scoreboard->ShowCricketBoard(m_player, m_marks[m_player], m_targets, m_hidden, kCricketTargets);
+            m_scoreboard->ShowCricketBoard(m_player, m_marks, m_targets, m_hidden, kCricketTargets);
         m_state = 25;
         break;
     case 24:
@@ -651,7 +651,7 @@ void GameSequence::Step() {
         if (m_timer % 15 == 0 && m_timer / 15 < kCricketTargets) {
             const int32_t shown = m_timer / 15 + 1;
             if (m_scoreboard != nullptr)
-                m_scoreboard->ShowCricketBoard(m_player, m_marks[m_player], m_targets, m_hidden, shown);
+                m_scoreboard->ShowCricketBoard(m_player, m_marks, m_targets, m_hidden, shown);
             PlayCue(shown == kCricketTargets ? 0x277000B : 0x2770017);
         }
         if (++m_timer >= 105) m_state = 25;
@@ -794,7 +794,7 @@ void GameSequence::Step() {
             m_scoreboard->ShowPage(m_player == 0 ? 223 : 224);
             if (m_gameType == kGameCricket) {
                 m_scoreboard->ResetText();
-                m_scoreboard->ShowCricketBoard(m_player, m_marks[m_player], m_targets, m_hidden, kCricketTargets);
+                m_scoreboard->ShowCricketBoard(m_player, m_marks, m_targets, m_hidden, kCricketTargets);
             }
         }
         m_timer = 0;

@@ -185,7 +185,7 @@ DartsThrow DartsGameRules::ScoreDart(const DartsThrow& landed) {
     if (m_scoreboard != nullptr) {
         static constexpr int32_t kDisplayKinds[5] = {1, 2, 0, 0, 4};
         if (m_gameType == kGameCricket)
-            m_scoreboard->ShowCricketBoard(m_player, m_marks[m_player], m_targets, m_hidden, kCricketTargets);
+            m_scoreboard->ShowCricketBoard(m_player, m_marks, m_targets, m_hidden, kCricketTargets);
         m_scoreboard->ShowDart(kDisplayKinds[m_gameType], t);
     }
     return t;

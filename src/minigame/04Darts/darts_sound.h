@@ -1,5 +1,7 @@
 // The darts sound object: cues, turn, result and award voices, the voice sheets of the opponent and the
-// bar's ambience. Minimal for now (darts sound): the requests are kept in a short log and nothing plays.
+// bar's ambience. Cues and voices play through the cue layer; every request is also kept in a short log.
+// Minimal for now (darts sound): the ambience stream and the sheet loading are not started yet (the
+// ambience's file is not named), so the voices are always ready.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +17,16 @@ public:
     };
     static constexpr int32_t kLog = 64;
 
-    void PlayCue(uint32_t cue) { Log({kCue, int32_t(cue), 0, 0, 0, 0}); }
-    void PlayVoice(int32_t kind, int32_t side, int32_t opponent, int32_t twoPlayer) {
-        Log({kVoice, kind, side, opponent, twoPlayer, 0});
-    }
-    void PlayResultVoice(int32_t kind, int32_t player, int32_t solo, int32_t twoPlayer, int32_t opponent) {
-        Log({kResultVoice, kind, player, solo, twoPlayer, opponent});
-    }
-    void PlayAwardVoice(int32_t player, int32_t award, int32_t solo, int32_t twoPlayer, int32_t opponent) {
-        Log({kAwardVoice, player, award, solo, twoPlayer, opponent});
-    }
+    void PlayCue(uint32_t cue);
+    // The voice of a kind by the speaker on the other side (otherSide set) or this side.
+    void PlayVoice(int32_t kind, int32_t otherSide, int32_t opponent, int32_t twoPlayer);
+    void PlayResultVoice(int32_t kind, int32_t player, int32_t solo, int32_t twoPlayer, int32_t opponent);
+    void PlayAwardVoice(int32_t player, int32_t award, int32_t solo, int32_t twoPlayer, int32_t opponent);
+    // The voice cue (sheet << 16 | cue) a speaker says for a kind, 0 when it says nothing.
+    static uint32_t VoiceCue(int32_t kind, int32_t otherSide, int32_t opponent, int32_t twoPlayer);
+    // The voice sheet of a protagonist (0-3) and of an opponent, -1 for none.
+    static int32_t ProtagonistSheet(int32_t protagonist);
+    static int32_t OpponentSheet(int32_t opponent);
     void SetupVoices(int32_t opponent, int32_t twoPlayer) { Log({kSetupVoices, opponent, twoPlayer, 0, 0, 0}); }
     bool AreVoicesReady() const { return true; }
     void StopAmbience(int32_t fadeFrames) { Log({kStopAmbience, fadeFrames, 0, 0, 0, 0}); }

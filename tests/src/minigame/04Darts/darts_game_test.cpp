@@ -19,6 +19,10 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "engine/system/par_archive.h"
+#include "src/file/file_manager.h"
+#include "tests/support/darts_led_writer.h"
+#include "tests/support/par_writer.h"
 
 using namespace MGDarts;
 
@@ -43,9 +47,22 @@ protected:
         g_pActionManager = &manager;
         for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
         g_Random15State = 0;
+        // The scoreboard asks for all its pages at once: a file manager with the game's request ring.
+        smallFiles = g_pFileManager;
+        files = new CFileManager(kFileManagerRequestCount);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+        // The darts machine's LED pack, where the scoreboard loads it from.
+        ledFolder = zelk_test::write_par({{"darts_led.par", zelk_test::write_darts_led_par()}});
+        ledMount = vqd::archive_mount("data/minigame/darts", ledFolder.data(), ledFolder.size(), 0,
+                                      vqd::kArchiveOnMemory);
     }
     void TearDown() override {
+        if (ledMount != 0) vqd::archive_unmount(ledMount);
         manager.DestroyAll();
+        delete files;
+        g_pFileManager = smallFiles;
         for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
         g_pActionManager = nullptr;
     }
@@ -61,6 +78,10 @@ protected:
     }
     CActionManager manager;
     zelk_test::CseProjects projects{DartsProjects()};
+    std::string ledFolder;
+    uint32_t ledMount = 0;
+    CFileManager* smallFiles = nullptr;
+    CFileManager* files = nullptr;
 };
 
 }  // namespace
@@ -84,7 +105,8 @@ TEST_F(DartsGame, TheCpuAimsThrowsAndScoresThroughTheStateMachine) {
     ASSERT_TRUE(RunUntil(darts, game, 33, 60 + 86 + 2));
     ASSERT_TRUE(RunUntil(darts, game, 34, 80));
     EXPECT_EQ(game.m_darts[1][0].m_stuck, 1);
-    EXPECT_EQ(darts.m_scoreboard->m_dartKind, 0);  // the scoreboard showed a count-up dart
+    // The scoreboard showed the hit page of the count-up dart.
+    EXPECT_EQ(darts.m_scoreboard->m_currentPage, DartsLedBoard::HitPage(game.m_throws[1][0][0]));
     EXPECT_EQ(game.m_scores[1], game.m_throws[1][0][0].number * game.m_throws[1][0][0].multiplier);
     ASSERT_TRUE(RunUntil(darts, game, 30, 2));  // the next CPU dart
     EXPECT_EQ(game.m_dart, 1);
@@ -153,6 +175,10 @@ TEST_F(DartsGame, AStoryGameStartsAtOnceAndLeavingEndsTheMinigameInTheSameFrame)
     for (int32_t i = 0; i < 3 && action->GetManager()->m_commonScreen->IsReady() == 0; ++i) {
         zelk_test::CseProjects::Pump();
         action->GetManager()->m_commonScreen->Update();
+    }
+    for (int32_t i = 0; i < 4 && !action->GetManager()->m_scoreboard->IsReady(); ++i) {
+        zelk_test::CseProjects::Pump();
+        action->GetManager()->m_scoreboard->Update();
     }
     game->m_finished = 0;
     EXPECT_TRUE(action->HidesLetterbox());

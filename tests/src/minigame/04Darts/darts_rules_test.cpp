@@ -68,7 +68,8 @@ TEST_F(DartsRules, ZeroOneFinishesOnExactlyZeroAndABustRestoresTheTurnStart) {
     EXPECT_EQ(rules.m_inningScores[0][1], -1);
     EXPECT_EQ(sound.Count(MGDartsSound::kCue, 0x277000C), 1);
     EXPECT_EQ(sound.Count(MGDartsSound::kResultVoice, kResultVoiceBust), 1);
-    EXPECT_EQ(board.m_lastPage, 3);
+    ASSERT_GE(board.m_pageLog.size(), 2u);  // the bust page, then the hit page
+    EXPECT_EQ(board.m_pageLog[board.m_pageLog.size() - 2], 3);  // "LED_BUST.txt"
     EXPECT_EQ(rules.AdvanceTurn(), TurnStep::kChanged);
     Throw(20, 3);
     Throw(20, 3);

@@ -1,0 +1,20 @@
+// The darts machine's LED display as the darts minigame drives it: animations of LED frames, the frame of
+// layer 0, the texts of the layers and the address character of each board number. Every operation does
+// nothing while the stage has no darts board.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Plays the frames of the text ("(" ... ")" groups) one after another.
+void PlayLedAnimation(const char* text);
+void StopLedAnimation();
+// Layer 0 shows the first frame of the text.
+void SetLedLayerFrame(const char* text);
+// The first "(" ... ")" frame of the text into out (cut to outSize - 1 bytes); false when there is none.
+bool LedFirstFrame(const char* text, char* out, size_t outSize);
+// Layer `layer` holds the text (at most 255 bytes).
+void SetLedLayerText(int32_t layer, const char* text);
+// The address character of board number n (1-20): "A" plus the number's position in the machine's table of
+// the board order; 0 for any other n.
+char GetLedAddress(int32_t n);

@@ -1,0 +1,174 @@
+#include "src/minigame/04Darts/darts_led.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/system/par_archive.h"
+#include "src/stage_parts/stage_parts_darts_led.h"
+#include "tests/src/file/file_fixture.h"
+#include "tests/support/darts_led_writer.h"
+#include "tests/support/par_writer.h"
+
+using namespace MGDarts;
+
+namespace {
+
+DartsThrow LedHit(int32_t number, int32_t multiplier, int32_t outer = 0) {
+    DartsThrow t;
+    t.number = number;
+    t.multiplier = multiplier;
+    t.isBull = number == 25 ? 1 : 0;
+    t.isInnerBull = number == 25 && multiplier == 2 ? 1 : 0;
+    t.isOuterSingle = outer;
+    return t;
+}
+
+// A scoreboard whose pack is mounted where it loads it from, pumped until it has finished loading.
+class DartsLedLoading : public file_test::Loaders, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Loaders::SetUp();
+        // The scoreboard asks for all its pages at once: the game's request ring.
+        delete files;
+        files = new CFileManager(kFileManagerRequestCount);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+    }
+    void Mount(const std::map<std::string, std::string>& pages = {}) {
+        folder = zelk_test::write_par({{"darts_led.par", zelk_test::write_darts_led_par(pages, GetParam())}});
+        ASSERT_NE(MountInMemory("data/minigame/darts", folder), 0u);
+    }
+    void Run(DartsLedBoard& board) {
+        for (int i = 0; i < 20 && board.m_state != DartsLedBoard::kReady && board.m_state != DartsLedBoard::kFailed;
+             ++i) {
+            Pump();
+            board.Update();
+        }
+    }
+    std::string folder;
+};
+
+}  // namespace
+
+TEST(DartsLed, PageIndicesFollowTheByteOrderOfTheNames) {
+    const std::pair<const char*, int32_t> rows[] = {
+        {"LED_ADVERTISE.txt", 1},       {"LED_BUST.txt", 3},          {"LED_CRI_ALL_CLOSE_1.txt", 4},
+        {"LED_CRI_ALL_CLOSE_10.txt", 5}, {"LED_CRI_ALL_CLOSE_2.txt", 15}, {"LED_CRI_ALL_CLOSE_BULL.txt", 24},
+        {"LED_CRI_DEFAULT.txt", 32},    {"LED_CRI_P1_CLOSE_1.txt", 55}, {"LED_CRI_P1_COUNT_NONE.txt", 79},
+        {"LED_CRI_P2_CLOSE_1.txt", 80}, {"LED_CRI_SINGLE_1.txt", 155}, {"LED_CRI_SINGLE_10I.txt", 157},
+        {"LED_CRI_SINGLE_1I.txt", 176}, {"LED_CRI_SINGLE_2.txt", 177}, {"LED_CRI_TRI_1.txt", 195},
+        {"LED_CRI_TRI_10.txt", 196},    {"LED_CRI_TRI_2.txt", 206},   {"LED_DEFAULT.txt", 215},
+        {"LED_REMOVE_1PLAYER.txt", 223}, {"LED_TRIPLE20.txt", 231},    {"LED_WORD_0.txt", 232},
+        {"LED_WORD_Z.txt", 267},        {"LED_NOTHING.txt", 0},
+    };
+    for (const auto& [name, index] : rows) EXPECT_EQ(LedPageIndex(name), index) << name;
+    EXPECT_EQ(LedPageName(0), nullptr);
+    EXPECT_EQ(LedPageName(268), nullptr);
+}
+
+TEST(DartsLed, HitPagesByMultiplierAndArea) {
+    const std::pair<DartsThrow, const char*> rows[] = {
+        {LedHit(25, 2), "LED_INBULL.txt"},         {LedHit(25, 1), "LED_BULL.txt"},
+        {LedHit(7, 1, 1), "LED_CRI_SINGLE_7.txt"}, {LedHit(7, 1, 0), "LED_CRI_SINGLE_7I.txt"},
+        {LedHit(7, 2), "LED_CRI_DOUBLE_7.txt"},    {LedHit(7, 3), "LED_CRI_TRI_7.txt"},
+    };
+    for (const auto& [hit, name] : rows) EXPECT_EQ(DartsLedBoard::HitPage(hit), LedPageIndex(name)) << name;
+    EXPECT_EQ(DartsLedBoard::HitPage(LedHit(0, 0)), 0);
+    EXPECT_EQ(DartsLedBoard::HitPage(LedHit(7, 4)), 0);
+}
+
+TEST(DartsLed, HitTextIsTheHitFrameThenTheBaseFrame) {
+    DartsLedBoard board(false);
+    board.ShowHitText(LedHit(0, 0));  // a miss: only the base frame
+    EXPECT_EQ(board.m_lastAnimation, kLedBaseFrame);
+    board.ShowHitText(LedHit(20, 3));
+    EXPECT_EQ(board.m_lastAnimation, std::string("(01A2OO@)\n") + kLedBaseFrame);
+    board.ShowHitText(LedHit(1, 1, 1));
+    EXPECT_EQ(board.m_lastAnimation, std::string("(01") + GetLedAddress(1) + "4OO@)\n" + kLedBaseFrame);
+    EXPECT_EQ(GetLedAddress(1), 'T');  // the machine's letters run the other way round from the 20
+    board.ShowHitText(LedHit(25, 1));
+    EXPECT_EQ(board.m_lastAnimation, std::string("(01APOO@)\n") + kLedBaseFrame);
+    board.m_lastAnimation.clear();
+    board.ShowHitText(LedHit(5, 4));  // no frame for this multiplier: nothing is sent
+    EXPECT_EQ(board.m_lastAnimation, "");
+}
+
+TEST(DartsLed, CricketBoardTextHidesHiddenTargetsAndShowsClosedOnes) {
+    DartsLedBoard board(false);
+    const int32_t targets[7] = {14, 15, 16, 17, 18, 19, 20};  // 15-20 and the bull
+    int32_t hidden[7] = {};
+    int32_t marks[2][7] = {};
+    marks[0][0] = 3;                  // 15 closed by the first player
+    marks[0][1] = marks[1][1] = 3;    // 16 closed by both
+    hidden[2] = 1;                    // 17 hidden
+    marks[0][6] = 3;                  // the bull closed by the first player
+    board.ShowCricketBoard(0, marks, targets, hidden, 7);
+    std::string expected;
+    int count = 0;
+    for (int32_t code = 0; code < 20; ++code) {
+        const char a = GetLedAddress(code + 1);
+        std::string seg;
+        if (code == 14) {
+            seg = std::string(1, a) + "5FFF" + a + ":O@@";
+            count += 2;
+        } else {
+            seg = std::string(1, a) + (code == 15 ? "?@AB" : code >= 17 ? "?@@@" : "?A@B");
+            count += 1;
+        }
+        expected += seg;
+    }
+    expected += "A@HOLAPO@@";
+    count += 2;
+    char head[8];
+    std::snprintf(head, sizeof head, "(%02d", count);
+    EXPECT_EQ(std::string(board.m_currentText), std::string(head) + expected + ")");
+    // The second viewer sees the first player's closed 15 as open to it.
+    board.ShowCricketBoard(1, marks, targets, hidden, 7);
+    EXPECT_NE(std::string(board.m_currentText).find(std::string(1, GetLedAddress(15)) + "?@@@"), std::string::npos);
+    EXPECT_EQ(std::string(board.m_previousText), std::string(head) + expected + ")");
+    // A hidden target shows as a number that is no target at all.
+    board.ShowCricketBoard(0, marks, targets, hidden, 0);
+    EXPECT_NE(std::string(board.m_currentText).find(std::string(1, GetLedAddress(17)) + "?A@B"), std::string::npos);
+}
+
+TEST(DartsLed, PagesOutsideTheListAreRefused) {
+    DartsLedBoard board(false);
+    for (int32_t index : {0, -1, 268, 100000}) {
+        board.ShowPage(index);
+        EXPECT_EQ(board.m_currentPage, 0) << index;
+    }
+    board.ShowPage(267);
+    EXPECT_EQ(board.m_currentPage, 267);
+    EXPECT_FALSE(board.IsReady());
+}
+
+TEST_P(DartsLedLoading, LoadsEveryPageAndPlaysItsText) {
+    // A page without a terminator and longer than one text buffer: played with its length.
+    std::string longPage;
+    for (int i = 0; i < 30; ++i) longPage += kLedBaseFrame;
+    Mount({{"LED_BUST.txt", "(01A@OO@)"}, {"LED_ADVERTISE.txt", longPage}});
+    DartsLedBoard board;
+    EXPECT_FALSE(board.IsReady());
+    Run(board);
+    ASSERT_EQ(board.m_state, DartsLedBoard::kReady);
+    EXPECT_TRUE(board.IsReady());
+    EXPECT_EQ(board.m_pack, nullptr);
+    board.ShowPage(3);
+    EXPECT_EQ(board.m_lastAnimation, "(01A@OO@)");
+    board.ShowPage(1);
+    EXPECT_EQ(board.m_lastAnimation, longPage);
+    board.ShowPage(LedPageIndex("LED_WORD_Z.txt"));
+    EXPECT_EQ(board.m_lastAnimation, zelk_test::darts_led_default_page(267));
+}
+
+TEST_P(DartsLedLoading, AMissingPackLeavesTheBoardNeverReady) {
+    DartsLedBoard board;
+    Run(board);
+    EXPECT_EQ(board.m_state, DartsLedBoard::kFailed);
+    EXPECT_FALSE(board.IsReady());
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, DartsLedLoading, ::testing::Bool());

@@ -1,0 +1,57 @@
+#include "src/minigame/04Darts/darts_sound.h"
+
+#include <gtest/gtest.h>
+
+#include "src/mission/mission_flags.h"
+
+using namespace MGDarts;
+
+TEST(DartsSound, VoiceCuesBySpeaker) {
+    struct Row {
+        int32_t kind, opponent;
+        uint32_t cue;  // from the opponent's side
+    };
+    const Row rows[] = {
+        {0, 0, 736u << 16 | 4},  {1, 1, 737u << 16 | 0}, {13, 2, 734u << 16 | 9},
+        {8, 0, 0},               // kind 8 is not in the first opponents' table
+        {0, 9, 0},               // kind 0 is not in the later opponents' table
+        {5, 7, 1450u << 16 | 0}, {14, 12, 1449u << 16 | 9}, {7, 8, 1446u << 16 | 5},
+        {0, 3, 0},               {10, 6, 0},                // opponents 3 to 6 never speak
+        {15, 0, 0},              {-1, 0, 0},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(MGDartsSound::VoiceCue(r.kind, 1, r.opponent, 0), r.cue) << r.kind << " " << r.opponent;
+}
+
+TEST(DartsSound, ThisSideAndTwoPlayerGamesSpeakWithAProtagonistsSheet) {
+    const int32_t sheet = MGDartsSound::ProtagonistSheet(GetCurrentProtagonist());
+    ASSERT_GT(sheet, 0);
+    EXPECT_EQ(MGDartsSound::VoiceCue(9, 0, 1, 0), uint32_t(sheet) << 16 | 1);
+    EXPECT_EQ(MGDartsSound::VoiceCue(1, 0, 1, 0), 0u);  // kind 1 is not a protagonist's
+    const int32_t slot1 = MGDartsSound::ProtagonistSheet(GetPlayerSlotChoice(1));
+    if (slot1 > 0) EXPECT_EQ(MGDartsSound::VoiceCue(13, 1, 1, 1), uint32_t(slot1) << 16 | 5);
+    EXPECT_EQ(MGDartsSound::ProtagonistSheet(4), -1);
+    EXPECT_EQ(MGDartsSound::OpponentSheet(7), 1450);
+    EXPECT_EQ(MGDartsSound::OpponentSheet(13), 1450);
+}
+
+TEST(DartsSound, AwardAndResultVoicesNeedAnOpponentAndAKnownAward) {
+    MGDartsSound sound;
+    sound.PlayAwardVoice(0, 0, 1, 0, 1);   // one-player game
+    sound.PlayAwardVoice(0, 12, 0, 0, 1);  // no such award
+    sound.PlayAwardVoice(0, -1, 0, 0, 1);  // no award
+    sound.PlayResultVoice(6, 0, 1, 0, 1);  // one-player game
+    EXPECT_EQ(sound.Count(MGDartsSound::kVoice), 0);
+    sound.PlayAwardVoice(0, 4, 0, 0, 1);  // three in a bed: kind 8, from the other side
+    sound.PlayAwardVoice(1, 5, 0, 0, 1);  // hat trick: kind 9, from this side
+    sound.PlayResultVoice(14, 0, 0, 0, 1);
+    ASSERT_EQ(sound.Count(MGDartsSound::kVoice), 3);
+    EXPECT_EQ(sound.Count(MGDartsSound::kVoice, 8), 1);
+    EXPECT_EQ(sound.Count(MGDartsSound::kVoice, 9), 1);
+    EXPECT_EQ(sound.Count(MGDartsSound::kVoice, 14), 1);
+    for (int32_t i = 0; i < sound.LogCount(); ++i) {
+        const auto& r = sound.LogAt(i);
+        if (r.op == MGDartsSound::kVoice && r.a == 8) EXPECT_EQ(r.b, 1);
+        if (r.op == MGDartsSound::kVoice && r.a == 9) EXPECT_EQ(r.b, 0);
+    }
+}
