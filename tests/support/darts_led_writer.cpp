@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "src/minigame/04Darts/darts_led.h"
 #include "tests/support/par_writer.h"
 
 namespace zelk_test {
@@ -14,12 +13,12 @@ std::string darts_led_default_page(int index) {
     return text;
 }
 
-std::string write_darts_led_par(const std::map<std::string, std::string>& pages, bool big_endian) {
+std::string write_darts_led_par(const std::vector<std::string>& names, const std::map<std::string, std::string>& pages,
+                                bool big_endian) {
     std::vector<ParMember> members;
-    for (int i = 1; i <= MGDarts::kLedPageCount; ++i) {
-        const std::string name = MGDarts::LedPageName(i);
-        const auto it = pages.find(name);
-        members.push_back({name, it != pages.end() ? it->second : darts_led_default_page(i)});
+    for (size_t i = 0; i < names.size(); ++i) {
+        const auto it = pages.find(names[i]);
+        members.push_back({names[i], it != pages.end() ? it->second : darts_led_default_page(int(i) + 1)});
     }
     ParOptions options;
     options.big_endian = big_endian;

@@ -21,6 +21,7 @@
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "engine/system/par_archive.h"
 #include "src/file/file_manager.h"
+#include "tests/src/minigame/04Darts/darts_led_names.h"
 #include "tests/support/darts_led_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -54,7 +55,7 @@ protected:
         files->m_stepsPerFrame = kFileManagerNoStepLimit;
         g_pFileManager = files;
         // The darts machine's LED pack, where the scoreboard loads it from.
-        ledFolder = zelk_test::write_par({{"darts_led.par", zelk_test::write_darts_led_par()}});
+        ledFolder = zelk_test::write_par({{"darts_led.par", zelk_test::write_darts_led_par(DartsLedPageNames())}});
         ledMount = vqd::archive_mount("data/minigame/darts", ledFolder.data(), ledFolder.size(), 0,
                                       vqd::kArchiveOnMemory);
     }

@@ -8,6 +8,7 @@
 #include "engine/system/par_archive.h"
 #include "src/stage_parts/stage_parts_darts_led.h"
 #include "tests/src/file/file_fixture.h"
+#include "tests/src/minigame/04Darts/darts_led_names.h"
 #include "tests/support/darts_led_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -38,7 +39,7 @@ protected:
         g_pFileManager = files;
     }
     void Mount(const std::map<std::string, std::string>& pages = {}) {
-        folder = zelk_test::write_par({{"darts_led.par", zelk_test::write_darts_led_par(pages, GetParam())}});
+        folder = zelk_test::write_par({{"darts_led.par", zelk_test::write_darts_led_par(DartsLedPageNames(), pages, GetParam())}});
         ASSERT_NE(MountInMemory("data/minigame/darts", folder), 0u);
     }
     void Run(DartsLedBoard& board) {
