@@ -30,12 +30,33 @@ public:
     }
 };
 
+// The disciple's status: every change clamps the value, writes it into the current disciple's record at once
+// and marks the gauge for its animation.
 class CActionFT_HumanWindow final : public CActionFT_WindowBase {
 public:
     CActionFT_HumanWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
         : CActionFT_WindowBase(id, priority, heapCategory, parentId) {
         m_visibleMask = 0x3C580000;  // states 2-5, 9, 11, 12
     }
+    void ResetArrows();
+    void ChangeHpMax(int32_t d);
+    void ChangeHp(int32_t d);
+    void ChangeStatA(int32_t d);
+    void ChangeStatB(int32_t d);
+    void ChangeStatC(int32_t d);
+    // A negative delta that would take Condition below 20 is dropped; at 20 or more the three injury flags
+    // clear.
+    void ChangeCondition(int32_t d);
+    void ChangeMorale(int32_t d);
+    // The gauges jump to the stored values.
+    void SnapValues() { m_changed = 0; }
+    void PulseCondition() { m_conditionPulses += 1; }
+    // Gauge k (0 Hp, 1 HpMax, 2-4 the stats, 5 Condition, 6 Morale) changed since the last reset: bit k.
+    uint32_t m_changed = 0;
+    int32_t m_conditionPulses = 0;
+
+private:
+    void ChangeWord(int32_t word, int32_t lo, int32_t hi, int32_t d, int32_t gauge);
 };
 
 class CActionFT_ResultMenu final : public CActionFT_CtrlBase {
@@ -67,26 +88,104 @@ public:
         : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x1000000, 0x1000000) {}
 };
 
+// Regular menu codes of a schedule slot and the special-slot codes.
+enum : int32_t {
+    kFtMenuRoadWork = 4,
+    kFtMenuCondition = 7,
+    kFtMenuBreak = 8,
+    kFtSlotEmpty = 10,
+    kFtSlotContinuation = 11,
+};
+// A stored regular slot value that is a menu (0-8), empty or a continuation; anything else reads as empty, so
+// no saved word ever indexes the per-menu arrays.
+int32_t FtSanitizeSlot(int32_t value);
+// A stored special value 0-8 or empty.
+int32_t FtSanitizeSpecial(int32_t value);
+
 // The weekly schedule: m_choice is its cursor (0-3 the regular slots, 4 the special slot, 5 run the week).
 class CActionFT_Schedule final : public CFtBackOutWindow {
 public:
-    CActionFT_Schedule(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x3C400000, 0x10000000) {}
-    void SetSlotMenu(int32_t menu) { m_lastSlotMenu = menu; }
-    void SetSpecialMenu(int32_t item) { m_lastSpecialMenu = item; }
-    void SetCursor(int32_t cursor) { m_choice = cursor; }
+    CActionFT_Schedule(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    void Update() override;
+    void Step(const FtInput& in);
+    // The regular menu decided for the slot under the cursor.
+    void SetSlotMenu(int32_t menu);
+    void SetSpecialMenu(int32_t item);
+    void SetCursor(int32_t cursor);
+    bool IsComplete() const;
+    // Week stage 49 starts only with the tournament challenge.
+    bool CanStart() const;
+    void LoadSchedule();
+    void StoreSchedule() const;
+    int32_t m_slots[4] = {kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty};
+    int32_t m_special = kFtSlotEmpty;
     int32_t m_lastSlotMenu = -1;
     int32_t m_lastSpecialMenu = -1;
+    int32_t m_messageHeld = 0;
+    // The help text asked this frame: message type and its two arguments.
+    int32_t m_helpType = -1;
+    int32_t m_helpArgs[2] = {0, 0};
+    // Slots whose icons were rebuilt (bit k), for the layout player.
+    uint32_t m_rebuilt = 0;
+
+private:
+    void RebuildSlotIcons(int32_t k) { m_rebuilt |= k < 0 ? 0x1Fu : 1u << k; }
+    bool ScriptedStart() const;
+    void MoveRight();
+    void MoveLeft();
 };
+
+// One training table cell set: the disciple's week as the window runs it, with its four tables.
+class CFileIkuseiTrainingParam;
+class CFileIkuseiSaboriParam;
+class CFileIkuseiSelfTrainingParam;
+class CFileIkuseiHurtParam;
 
 // The week's run: made on demand by the main action; reports finished through cancelled.
 class CActionFT_ScheduleExecWindow final : public CFtBackOutWindow {
 public:
-    CActionFT_ScheduleExecWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x400000, 0x400000) {
-        // Not in the broadcast list: shown and taking input from its creation.
-        m_hidden = 0;
-        m_inactive = 0;
-    }
-    bool IsFinished() const { return m_cancelled != 0; }
+    CActionFT_ScheduleExecWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_ScheduleExecWindow() override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    void Update() override;
+    bool IsFinished() const { return m_done != 0; }
+
+    void LoadParams();
+    void StepSlots(bool decide);
+    void RollSabori();
+    void ApplySlotResult();
+    void RollInjury();
+    void ApplySelfTrainingOutcome();
+    void FinishWeek();
+    int32_t CurrentMenu() const;
+
+    int32_t m_phase = 0;
+    int32_t m_slots[4] = {kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty};
+    int32_t m_special = kFtSlotEmpty;
+    int32_t m_slot = 0;
+    int32_t m_frames = 0;
+    int32_t m_moviePlaying = 0;
+    int32_t m_done = 0;
+    int32_t m_alpha = 255;
+    int32_t m_skipped = 0;
+    int32_t m_injured = 0;
+    int32_t m_healedShown = 0;
+    int32_t m_injuryShown = 0;
+    int32_t m_voiceFrames = 0;
+    int32_t m_conditionBand = 0;
+    int32_t m_moraleBand = 0;
+    int32_t m_tableLevel = 1;
+    int32_t m_disciple = -1;
+    int32_t m_loadFailed = 0;
+    // The movie name the current slot asked for.
+    char m_movieName[64] = {};
+    CFileIkuseiTrainingParam* m_training = nullptr;
+    CFileIkuseiSaboriParam* m_sabori = nullptr;
+    CFileIkuseiSelfTrainingParam* m_selfTraining = nullptr;
+    CFileIkuseiHurtParam* m_hurt = nullptr;
+
+private:
+    CActionFT_HumanWindow* Human() const;
+    bool ScriptedStart() const;
+    void ChooseMovie();
 };
