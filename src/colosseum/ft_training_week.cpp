@@ -113,6 +113,8 @@ void CActionFT_ScheduleExecWindow::LoadParams() {
             std::snprintf(path, sizeof path, kIkuseiSelfTrainingFormat, m_disciple + 1, code);
             m_selfTraining = new CFileIkuseiSelfTrainingParam(path, 2, kTwTableMode);
             m_hurt = new CFileIkuseiHurtParam(kIkuseiHurtPath, 2, kTwTableMode);
+            // Their state is looked at from the next frame on.
+            return;
         }
     }
     const CFileTougijyoTable* tables[4] = {m_training, m_sabori, m_selfTraining, m_hurt};
