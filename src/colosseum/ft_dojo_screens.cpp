@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/colosseum/fighter_training_main.h"
+#include "src/colosseum/ft_message_window.h"
 #include "src/cse/cse_services.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/farm_save_block.h"
@@ -15,10 +16,22 @@ constexpr int32_t kFdsSpecialSlot = 4;
 constexpr int32_t kFdsHealthyCondition = 20;
 constexpr int32_t kFdsFinalStage = 49;
 
+const CActionFighterTrainingMain* FdsMain(const CActionBase* window) {
+    return window != nullptr ? dynamic_cast<const CActionFighterTrainingMain*>(window->GetParent()) : nullptr;
+}
 bool FdsScripted(const CActionBase* window) {
-    const auto* main = window != nullptr ? dynamic_cast<const CActionFighterTrainingMain*>(window->GetParent()) : nullptr;
+    const auto* main = FdsMain(window);
     return main != nullptr && main->m_scriptedStart != 0;
 }
+void FdsMessage(const CActionBase* window, int32_t type, int32_t kind, int32_t row) {
+    const auto* main = FdsMain(window);
+    if (auto* message = main != nullptr ? main->Child<CActionFT_MessageWindow>(kFtMessageWindowActionId) : nullptr)
+        message->SetMessage(type, kind, row);
+}
+int32_t FdsCondition() { return GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdCondition); }
+constexpr uint32_t kFdsDown = 0x20000000u;
+constexpr uint32_t kFdsUp = 0x10000000u;
+constexpr int32_t kFdsLastEntry = 8;
 }  // namespace
 
 int32_t FtSanitizeSlot(int32_t value) {
@@ -179,6 +192,7 @@ void CActionFT_Schedule::Step(const FtInput& in) {
             if (ScriptedStart()) {
                 m_messageHeld = 1;
                 m_helpType = 19;
+                FdsMessage(this, 19, 0, 0);
             } else {
                 m_decided = 1;
             }
@@ -204,4 +218,125 @@ void CActionFT_Schedule::Step(const FtInput& in) {
         m_helpType = !IsComplete() ? 10 : CanStart() ? 9 : 17;
         m_helpArgs[0] = m_helpArgs[1] = 0;
     }
+    if (m_choice != kFdsSpecialSlot || m_messageHeld == 0) FdsMessage(this, m_helpType, m_helpArgs[0], m_helpArgs[1]);
+}
+
+// --- the two menu lists --------------------------------------------------------------------------------------
+
+void CFtMenuList::ShowMessage(int32_t type, int32_t kind, int32_t row) {
+    m_helpType = type;
+    m_helpArgs[0] = kind;
+    m_helpArgs[1] = row;
+    FdsMessage(this, type, kind, row);
+}
+
+void CFtMenuList::OpenAt(int32_t e) {
+    m_choice = e >= 0 && e <= kFdsLastEntry ? e : 0;
+    if (m_choice > 6) {
+        m_end = m_choice;
+        m_top = m_choice - 6;
+    } else if (m_choice < m_top) {
+        m_top = m_choice;
+        m_end = m_choice + 6;
+    }
+    if (e < 0 || e > kFdsLastEntry) {
+        m_top = 0;
+        m_end = 6;
+    }
+}
+
+void CFtMenuList::OnVisibilityChanged(uint32_t /*mask*/, int32_t hidden) {
+    if (hidden == 0) {
+        m_refusalHeld = 0;
+        OpenAt(OpeningEntry());
+    }
+}
+
+void CFtMenuList::Step(const FtInput& in) {
+    if (m_inactive != 0) return;
+    const int32_t before = m_choice;
+    if ((in.pressed & kFdsDown) != 0) {
+        if (m_choice >= kFdsLastEntry) {
+            m_choice = 0;
+            m_top = 0;
+            m_end = 6;
+        } else {
+            m_choice += 1;
+        }
+    } else if ((in.repeat & kFdsDown) != 0 && m_choice < kFdsLastEntry) {
+        m_choice += 1;
+    } else if ((in.pressed & kFdsUp) != 0) {
+        if (m_choice <= 0) {
+            m_choice = kFdsLastEntry;
+            m_top = 2;
+            m_end = kFdsLastEntry;
+        } else {
+            m_choice -= 1;
+        }
+    } else if ((in.repeat & kFdsUp) != 0 && m_choice > 0) {
+        m_choice -= 1;
+    }
+    if (m_choice != before) m_refusalHeld = 0;
+    if (in.decide) {
+        if (const int32_t refusal = Refusal()) {
+            ShowMessage(refusal, 0, 0);
+            m_refusalHeld = 1;
+        } else {
+            m_decided = 1;
+        }
+    }
+    if (in.cancel) m_cancelled = 1;
+    if (m_choice > m_end) {
+        m_top += 1;
+        m_end += 1;
+    } else if (m_choice < m_top) {
+        m_top -= 1;
+        m_end -= 1;
+    }
+    if (m_refusalHeld == 0) ShowHelp();
+}
+
+int32_t CActionFT_RegularMenu::OpeningEntry() const {
+    const auto* main = FdsMain(this);
+    const auto* schedule = main != nullptr ? main->Child<CActionFT_Schedule>(300) : nullptr;
+    if (schedule == nullptr || schedule->m_choice < 0 || schedule->m_choice > 3) return 0;
+    const int32_t v = schedule->m_slots[schedule->m_choice];
+    // An empty slot opens the list at its head.
+    return v >= 0 && v <= kFdsLastEntry ? v : -1;
+}
+// A disciple below the healthy condition may only take a break.
+int32_t CActionFT_RegularMenu::Refusal() const {
+    return FdsCondition() >= kFdsHealthyCondition || m_choice == kFtMenuBreak ? 0 : 15;
+}
+void CActionFT_RegularMenu::ShowHelp() {
+    const int32_t menu = std::clamp(m_choice, 0, kFdsLastEntry);
+    ShowMessage(24, GetFarmSaveBlock().GetFacilityLevel(menu), menu);
+}
+
+CActionFT_SpecialMenu::CActionFT_SpecialMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CFtMenuList(id, priority, heapCategory, parentId, 0x4000000, 0x4000000) {
+    const int32_t turns = GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdTurnsUsed);
+    auto word = [](int32_t w) { return GetFarmSaveBlock().GetWord(farm_block::kCurrent, w); };
+    m_matchKinds[0] = GetMatchKindA(turns);
+    m_matchKinds[1] = GetMatchKindB(turns, word(kFdLosses));
+    m_matchKinds[2] = GetMatchKindC(turns, word(kFdStatA), word(kFdStatB), word(kFdStatC));
+}
+int32_t CActionFT_SpecialMenu::OpeningEntry() const {
+    const auto* main = FdsMain(this);
+    const auto* schedule = main != nullptr ? main->Child<CActionFT_Schedule>(300) : nullptr;
+    return schedule != nullptr ? FtSanitizeSpecial(schedule->m_special) : kFtSlotEmpty;
+}
+int32_t CActionFT_SpecialMenu::Refusal() const {
+    if (FdsCondition() < kFdsHealthyCondition) return m_choice == kFarmSpecialRest ? 0 : 15;
+    const int32_t turns = GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdTurnsUsed);
+    if (GetWeekStage(turns) == kFdsFinalStage) return m_choice == kFarmSpecialTournament ? 0 : 16;
+    if (m_choice == kFarmSpecialTeaching) {
+        const auto* main = FdsMain(this);
+        return main != nullptr && main->m_specialUnlock != 0 ? 0 : 20;
+    }
+    return 0;
+}
+void CActionFT_SpecialMenu::ShowHelp() {
+    const int32_t e = std::clamp(m_choice, 0, kFdsLastEntry);
+    ShowMessage(25, e, e >= kFarmSpecialMatchA && e <= kFarmSpecialMatchC ? m_matchKinds[e - kFarmSpecialMatchA] - 13 : -1);
 }

@@ -64,16 +64,53 @@ public:
     using CActionFT_CtrlBase::CActionFT_CtrlBase;
 };
 
-class CActionFT_RegularMenu final : public CFtBackOutWindow {
+// The nine-entry list the regular and special menus share: the cursor (the chosen code), and the window of
+// seven visible entries top..end that follows it.
+class CFtMenuList : public CFtBackOutWindow {
 public:
-    CActionFT_RegularMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x8000000, 0x8000000) {}
+    using CFtBackOutWindow::CFtBackOutWindow;
+    void Update() override { Step(ReadFtInput(m_listener)); }
+    void Step(const FtInput& in);
+    // Puts the cursor on entry e (0 for anything outside 0-8) and brings it into the window.
+    void OpenAt(int32_t e);
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    int32_t m_top = 0;
+    int32_t m_end = 6;
+    int32_t m_refusalHeld = 0;
+    // The help text asked last: message type and its two arguments.
+    int32_t m_helpType = -1;
+    int32_t m_helpArgs[2] = {0, 0};
+
+protected:
+    // The entry the list opens on when shown.
+    virtual int32_t OpeningEntry() const = 0;
+    // The refusal message type for a decide on the cursor, or 0 when the choice is accepted.
+    virtual int32_t Refusal() const = 0;
+    virtual void ShowHelp() = 0;
+    void ShowMessage(int32_t type, int32_t kind, int32_t row);
 };
 
-class CActionFT_SpecialMenu final : public CFtBackOutWindow {
+class CActionFT_RegularMenu final : public CFtMenuList {
 public:
-    CActionFT_SpecialMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x4000000, 0x4000000) {}
+    CActionFT_RegularMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+        : CFtMenuList(id, priority, heapCategory, parentId, 0x8000000, 0x8000000) {}
+
+protected:
+    int32_t OpeningEntry() const override;
+    int32_t Refusal() const override;
+    void ShowHelp() override;
+};
+
+class CActionFT_SpecialMenu final : public CFtMenuList {
+public:
+    CActionFT_SpecialMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    // The opponent kinds of this week's three training matches.
+    int32_t m_matchKinds[3] = {13, 18, 22};
+
+protected:
+    int32_t OpeningEntry() const override;
+    int32_t Refusal() const override;
+    void ShowHelp() override;
 };
 
 class CActionFT_SkillWindow final : public CFtBackOutWindow {

@@ -302,3 +302,79 @@ TEST_F(FtWeek, AFailedTableEndsTheWeekWithoutCountingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the menu lists
+
+TEST_F(FtWeek, TheMenusRefuseWhatTheDiscipleCannotDo) {
+    auto* regular = main->Child<CActionFT_RegularMenu>(298);
+    auto* special = main->Child<CActionFT_SpecialMenu>(302);
+    ASSERT_NE(regular, nullptr);
+    ASSERT_NE(special, nullptr);
+    struct Case { int32_t condition, turns, unlock; bool regular; int32_t entry, refusal; } cases[] = {
+        {10, 10, 1, true, 0, 15}, {10, 10, 1, true, 8, 0}, {60, 49, 1, true, 0, 0},
+        {10, 10, 1, false, 0, 15}, {10, 10, 1, false, 4, 0}, {10, 49, 1, false, 8, 15},
+        {60, 49, 1, false, 4, 16}, {60, 49, 1, false, 8, 0}, {60, 10, 0, false, 2, 20}, {60, 10, 1, false, 2, 0}, {60, 10, 0, false, 5, 0},
+    };
+    FtInput decide;
+    decide.decide = true;
+    for (const Case& c : cases) {
+        Block().SetWord(1, kFdCondition, c.condition);
+        Block().SetWord(1, kFdTurnsUsed, c.turns);
+        main->m_specialUnlock = c.unlock;
+        CFtMenuList* list = c.regular ? static_cast<CFtMenuList*>(regular) : special;
+        list->m_inactive = 0;
+        list->m_decided = 0;
+        list->m_refusalHeld = 0;
+        list->m_choice = c.entry;
+        list->Step(decide);
+        EXPECT_EQ(list->m_decided != 0, c.refusal == 0) << c.regular << " " << c.entry << " " << c.condition << " " << c.turns;
+        if (c.refusal != 0) {
+            EXPECT_EQ(list->m_helpType, c.refusal);
+            EXPECT_EQ(list->m_refusalHeld, 1);
+            // The refusal stays until the cursor moves.
+            list->Step({});
+            EXPECT_EQ(list->m_helpType, c.refusal);
+        }
+    }
+}
+
+TEST_F(FtWeek, TheListStopsOnRepeatWrapsOnAPressAndOpensOnTheSlotsMenu) {
+    auto* regular = main->Child<CActionFT_RegularMenu>(298);
+    ASSERT_NE(regular, nullptr);
+    regular->m_inactive = 0;
+    FtInput repeatDown;
+    repeatDown.repeat = 0x20000000u;
+    for (int32_t i = 0; i < 12; ++i) regular->Step(repeatDown);
+    EXPECT_EQ(regular->m_choice, 8);
+    EXPECT_EQ(regular->m_top, 2);
+    EXPECT_EQ(regular->m_end, 8);
+    FtInput pressDown;
+    pressDown.pressed = 0x20000000u;
+    regular->Step(pressDown);
+    EXPECT_EQ(regular->m_choice, 0);
+    EXPECT_EQ(regular->m_top, 0);
+    EXPECT_EQ(regular->m_end, 6);
+    FtInput pressUp;
+    pressUp.pressed = 0x10000000u;
+    regular->Step(pressUp);
+    EXPECT_EQ(regular->m_choice, 8);
+    EXPECT_EQ(regular->m_top, 2);
+    // Opening on a slot that holds the break shows entries 2-8; an empty slot opens at the head.
+    Plan({8, 10, 10, 10}, 10);
+    schedule->m_choice = 0;
+    regular->m_top = 0;
+    regular->m_end = 6;
+    regular->OnVisibilityChanged(0, 0);
+    EXPECT_EQ(regular->m_choice, 8);
+    EXPECT_EQ(regular->m_top, 2);
+    EXPECT_EQ(regular->m_end, 8);
+    schedule->m_choice = 1;
+    regular->OnVisibilityChanged(0, 0);
+    EXPECT_EQ(regular->m_choice, 0);
+    EXPECT_EQ(regular->m_top, 0);
+    EXPECT_EQ(regular->m_end, 6);
+}
+
+}  // namespace
