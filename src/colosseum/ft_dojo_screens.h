@@ -119,10 +119,24 @@ public:
         : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x2000000, 0x2000000) {}
 };
 
+class CFileIkuseiFarmUpdate;
+
+// The facility upgrades: a list of the nine facilities (seven in view) and the purchase of the next level.
 class CActionFT_FarmUpdate final : public CFtBackOutWindow {
 public:
-    CActionFT_FarmUpdate(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x1000000, 0x1000000) {}
+    CActionFT_FarmUpdate(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_FarmUpdate() override;
+    void Update() override { Step(ReadFtInput(m_listener)); }
+    void Step(const FtInput& in);
+    // Buys the next level of the facility under the cursor; false (nothing changes) when refused.
+    bool BuyUpgrade();
+    int32_t m_top = 0;
+    int32_t m_bottom = 6;
+    int32_t m_helpLocked = 0;
+    int32_t m_helpType = -1;
+    // Set while the rank-up show runs; input waits for it.
+    int32_t m_rankShowWait = 0;
+    CFileIkuseiFarmUpdate* m_prices = nullptr;
 };
 
 // Regular menu codes of a schedule slot and the special-slot codes.

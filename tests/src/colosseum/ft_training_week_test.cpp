@@ -378,3 +378,62 @@ TEST_F(FtWeek, TheListStopsOnRepeatWrapsOnAPressAndOpensOnTheSlotsMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the facility upgrades
+
+TEST_F(FtWeek, UpgradesAreBoughtOnlyWhenAllowedAndPaidFor) {
+    touchedFlags.insert(touchedFlags.end(), {1469, 1470, 1471, 1472, 1473, 1602, 1688, 1705, 1706});
+    auto* shop = main->Child<CActionFT_FarmUpdate>(304);
+    ASSERT_NE(shop, nullptr);
+    // Prices: level 1 costs 100 x (facility + 1), level 2 1000 x (facility + 1).
+    std::string prices = NumberTable(9, 4, [](int32_t r, int32_t c) { return c == 2 ? 100 * (r + 1) : c == 3 ? 1000 * (r + 1) : 0; }, false);
+    shop->m_choice = 3;
+    // Not loaded yet: nothing for sale.
+    g_pSaveData->SetCounterFor(7, 100000, 4);
+    EXPECT_FALSE(shop->BuyUpgrade());
+    DeliverTable(*shop->m_prices, prices);
+    struct Refusal { int32_t level, funds, lockOpen; } refusals[] = {{1, 100000, 0}, {2, 100000, 1}, {0, 399, 1}, {1, 3999, 1}};
+    for (const Refusal& r : refusals) {
+        shop->m_helpType = -1;
+        Block().SetFacilityLevel(3, r.level);
+        g_pSaveData->SetCounterFor(7, r.funds, 4);
+        CScenarioState::SetNamedFlag(1602, r.lockOpen);
+        EXPECT_FALSE(shop->BuyUpgrade()) << r.level << " " << r.funds;
+        EXPECT_EQ(Block().GetFacilityLevel(3), r.level);
+        EXPECT_EQ(g_pSaveData->GetCounter(7), r.funds);
+        // The locked level says why; the other refusals only sound.
+        EXPECT_EQ(shop->m_helpType, r.lockOpen == 0 ? 22 : -1);
+    }
+    Block().SetFacilityLevel(3, 1);
+    g_pSaveData->SetCounterFor(7, 5000, 4);
+    CScenarioState::SetNamedFlag(1602, 1);
+    EXPECT_TRUE(shop->BuyUpgrade());
+    EXPECT_EQ(Block().GetFacilityLevel(3), 2);
+    EXPECT_EQ(g_pSaveData->GetCounter(7), 1000);
+    EXPECT_EQ(FlagOn(1472), 1);
+    EXPECT_EQ(FlagOn(1469), 1);
+    EXPECT_EQ(FlagOn(1473), 0);
+}
+
+TEST_F(FtWeek, TheUpgradeListScrollsWithoutWrapping) {
+    auto* shop = main->Child<CActionFT_FarmUpdate>(304);
+    ASSERT_NE(shop, nullptr);
+    shop->m_inactive = 0;
+    shop->m_choice = 8;
+    shop->m_top = 2;
+    shop->m_bottom = 8;
+    FtInput down;
+    down.pressed = 0x20000000u;
+    shop->Step(down);
+    EXPECT_EQ(shop->m_choice, 8);
+    FtInput up;
+    up.pressed = 0x10000000u;
+    for (int32_t i = 0; i < 7; ++i) shop->Step(up);
+    EXPECT_EQ(shop->m_choice, 1);
+    EXPECT_EQ(shop->m_top, 1);
+    EXPECT_EQ(shop->m_bottom, 7);
+}
+
+}  // namespace
