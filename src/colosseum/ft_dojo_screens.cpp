@@ -6,6 +6,7 @@
 #include "src/colosseum/ft_message_window.h"
 #include "src/colosseum/ikusei_tables.h"
 #include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
 #include "src/cse/cse_services.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/farm_save_block.h"
@@ -427,4 +428,124 @@ bool CActionFT_FarmUpdate::BuyUpgrade() {
         m_rankShowWait = 1;
     }
     return true;
+}
+
+// --- the skill and special-move equipment --------------------------------------------------------------------
+
+namespace {
+constexpr int32_t kFdsSwitchFrames = 4;
+constexpr int32_t kFdsEntryFrames = 6;
+constexpr uint32_t kFdsRemoveButton = 8;
+}  // namespace
+
+CActionFT_SkillWindow::CActionFT_SkillWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x2000000, 0x2000000) {
+    LoadSlots();
+}
+
+int32_t CActionFT_SkillWindow::Disciple() const {
+    const auto* main = FdsMain(this);
+    return GetFarmSaveBlock().ResolveDisciple(main != nullptr ? main->m_startDisciple : farm_block::kCurrent);
+}
+
+void CActionFT_SkillWindow::LoadSlots() {
+    FarmSaveBlock block = GetFarmSaveBlock();
+    const int32_t d = Disciple();
+    for (int32_t i = 0; i < 3; ++i) m_skills[i] = d < 0 ? kFarmEmptySlot : block.GetEquippedSkill(d, i);
+    m_move = d < 0 ? kFarmEmptySlot : block.GetEquippedSpecialMove(d);
+    m_skillMask = d < 0 ? 0 : uint32_t(block.GetWord(d, kFdSkillMask));
+    m_moveMask = d < 0 ? 0 : uint32_t(block.GetWord(d, kFdSpecialMoveMask));
+}
+
+void CActionFT_SkillWindow::OnVisibilityChanged(uint32_t /*mask*/, int32_t hidden) {
+    // The record may have changed since the window was made (a lesson, a new disciple): show what it holds.
+    if (hidden == 0) LoadSlots();
+}
+
+bool CActionFT_SkillWindow::IsLearned(int32_t mode, int32_t entry) const {
+    if (entry < 0 || entry > 9) return false;
+    return (((mode == 2 ? m_moveMask : m_skillMask) >> (31 - entry)) & 1u) != 0;
+}
+
+void CActionFT_SkillWindow::Update() {
+    const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
+    Step(ReadFtInput(m_listener), pad != nullptr && PadTestButtons(pad, kFdsRemoveButton) != 0);
+}
+
+void CActionFT_SkillWindow::OpenList(int32_t equipped) {
+    m_list = equipped >= 0 && equipped <= 9 ? equipped : 0;
+    if (equipped < 0 || equipped > 9) {
+        m_listTop = 0;
+        m_listEnd = 7;
+    } else if (m_list > 7) {
+        m_listEnd = m_list;
+        m_listTop = m_list - 7;
+    } else if (m_list < m_listTop) {
+        m_listTop = m_list;
+        m_listEnd = m_list + 7;
+    }
+    m_entryDelay = kFdsEntryFrames;
+}
+
+void CActionFT_SkillWindow::Step(const FtInput& in, bool remove) {
+    m_refused = 0;
+    if (m_inactive != 0) return;
+    FarmSaveBlock block = GetFarmSaveBlock();
+    const int32_t d = Disciple();
+    if (m_mode == 0) {
+        const int32_t before = m_slot;
+        if ((in.pressed & kFdsDown) != 0) m_slot = m_slot >= 3 ? 0 : m_slot + 1;
+        else if ((in.repeat & kFdsDown) != 0 && m_slot < 3) m_slot += 1;
+        else if ((in.pressed & kFdsUp) != 0) m_slot = m_slot <= 0 ? 3 : m_slot - 1;
+        else if ((in.repeat & kFdsUp) != 0 && m_slot > 0) m_slot -= 1;
+        if ((before == 2 && m_slot == 3) || (before == 3 && m_slot == 2)) m_switchDelay = kFdsSwitchFrames;
+        else if (in.decide && m_switchDelay == 0) {
+            m_mode = m_slot == 3 ? 2 : 1;
+            OpenList(m_slot == 3 ? m_move : m_skills[m_slot]);
+        }
+        const int32_t held = m_slot == 3 ? m_move : m_skills[m_slot];
+        m_helpType = m_slot == 3 ? (held == kFarmEmptySlot ? 12 : 27) : (held == kFarmEmptySlot ? 11 : 26);
+        FdsMessage(this, m_helpType, held == kFarmEmptySlot ? 0 : held, 0);
+        if (in.cancel) m_cancelled = 1;
+        if (m_switchDelay > 0) m_switchDelay -= 1;
+        return;
+    }
+    if ((in.repeat & kFdsDown) != 0 && m_list < 9) m_list += 1;
+    else if ((in.repeat & kFdsUp) != 0 && m_list > 0) m_list -= 1;
+    if (m_list > m_listEnd) {
+        m_listTop += 1;
+        m_listEnd += 1;
+    } else if (m_list < m_listTop) {
+        m_listTop -= 1;
+        m_listEnd -= 1;
+    }
+    const bool learned = IsLearned(m_mode, m_list);
+    m_helpType = m_mode == 1 ? (learned ? 26 : 13) : (learned ? 27 : 14);
+    FdsMessage(this, m_helpType, m_list, 0);
+    if (in.cancel) {
+        m_mode = 0;
+    } else if (in.decide) {
+        bool accepted = false;
+        if (m_mode == 1 && learned && m_skills[0] != m_list && m_skills[1] != m_list && m_skills[2] != m_list) {
+            m_skills[m_slot] = m_list;
+            if (d >= 0) block.SetWord(d, kFdEquippedSkill0 + m_slot, m_list);
+            accepted = true;
+        } else if (m_mode == 2 && learned && m_move != m_list) {
+            m_move = m_list;
+            if (d >= 0) block.SetWord(d, kFdEquippedSpecialMove, m_list);
+            accepted = true;
+        }
+        if (accepted) m_mode = 0;
+        else m_refused = 1;
+    } else if (remove) {
+        int32_t& held = m_mode == 2 ? m_move : m_skills[std::clamp(m_slot, 0, 2)];
+        if (held != kFarmEmptySlot && learned) {
+            held = kFarmEmptySlot;
+            if (d >= 0) block.SetWord(d, m_mode == 2 ? kFdEquippedSpecialMove : kFdEquippedSkill0 + m_slot, kFarmEmptySlot);
+            m_mode = 0;
+        } else {
+            m_refused = 1;
+        }
+    }
+    if (m_entryDelay > 0) m_entryDelay -= 1;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/colosseum/fighter_training_window.h"
+#include "src/save_data/farm_save_block.h"
 
 class CFtBackOutWindow : public CActionFT_ExecBase {
 public:
@@ -113,10 +114,36 @@ protected:
     void ShowHelp() override;
 };
 
+// Equips the disciple with up to three learned skills and one learned special move; every change goes into
+// the record at once. Mode 0 picks a slot (0-2 skills, 3 the move), modes 1 and 2 pick from the ten entries.
 class CActionFT_SkillWindow final : public CFtBackOutWindow {
 public:
-    CActionFT_SkillWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x2000000, 0x2000000) {}
+    CActionFT_SkillWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    void Update() override;
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    // remove: the remove button's first press this frame.
+    void Step(const FtInput& in, bool remove);
+    // Copies the slots and masks of the disciple the visit started with; stray words read as empty.
+    void LoadSlots();
+    bool IsLearned(int32_t mode, int32_t entry) const;
+    int32_t m_mode = 0;
+    int32_t m_slot = 0;
+    int32_t m_list = 0;
+    int32_t m_listTop = 0;
+    int32_t m_listEnd = 7;
+    int32_t m_switchDelay = 0;
+    int32_t m_entryDelay = 0;
+    int32_t m_skills[3] = {kFarmEmptySlot, kFarmEmptySlot, kFarmEmptySlot};
+    int32_t m_move = kFarmEmptySlot;
+    uint32_t m_skillMask = 0;
+    uint32_t m_moveMask = 0;
+    int32_t m_helpType = -1;
+    // The refusal cue sounded this frame.
+    int32_t m_refused = 0;
+
+private:
+    int32_t Disciple() const;
+    void OpenList(int32_t equipped);
 };
 
 class CFileIkuseiFarmUpdate;

@@ -437,3 +437,73 @@ TEST_F(FtWeek, TheUpgradeListScrollsWithoutWrapping) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the equipment window
+
+TEST_F(FtWeek, EquipmentTakesOnlyLearnedUnequippedEntries) {
+    // The visit started with disciple 1: skills 0, 2 and 5 learned, move 3; slot 1 holds a stray word.
+    main->m_startDisciple = 1;
+    Block().SetWord(1, kFdSkillMask, int32_t((1u << 31) | (1u << 29) | (1u << 26)));
+    Block().SetWord(1, kFdSpecialMoveMask, int32_t(1u << 28));
+    Block().SetWord(1, kFdEquippedSkill0, 0);
+    Block().SetWord(1, kFdEquippedSkill0 + 1, 77);
+    Block().SetWord(1, kFdEquippedSkill0 + 2, kFarmEmptySlot);
+    Block().SetWord(1, kFdEquippedSpecialMove, -5);
+    auto* window = main->Child<CActionFT_SkillWindow>(301);
+    ASSERT_NE(window, nullptr);
+    window->m_inactive = 0;
+    window->OnVisibilityChanged(0, 0);
+    EXPECT_EQ(window->m_skills[1], kFarmEmptySlot);
+    EXPECT_EQ(window->m_move, kFarmEmptySlot);
+    FtInput decide;
+    decide.decide = true;
+    FtInput down;
+    down.repeat = 0x20000000u;
+    // Slot 1, the list: entry 0 is worn in slot 0 (refused), entry 1 not learned (refused), entry 2 taken.
+    window->m_slot = 1;
+    window->Step(decide, false);
+    ASSERT_EQ(window->m_mode, 1);
+    EXPECT_EQ(window->m_list, 0);
+    struct Try { int32_t entry; bool taken; } tries[] = {{0, false}, {1, false}, {2, true}};
+    for (const Try& t : tries) {
+        while (window->m_list < t.entry) window->Step(down, false);
+        window->Step(decide, false);
+        EXPECT_EQ(window->m_refused != 0, !t.taken) << t.entry;
+    }
+    EXPECT_EQ(window->m_mode, 0);
+    EXPECT_EQ(Block().GetWord(1, kFdEquippedSkill0 + 1), 2);
+    // Removing from the empty slot 2 is refused; from slot 1 it empties the record's word.
+    window->m_slot = 2;
+    window->Step(decide, false);
+    window->Step({}, true);
+    EXPECT_EQ(window->m_refused, 1);
+    window->Step(FtInput{0, 0, false, true}, false);
+    EXPECT_EQ(window->m_mode, 0);
+    window->m_slot = 1;
+    window->Step(decide, false);
+    while (window->m_list < 2) window->Step(down, false);
+    window->Step({}, true);
+    EXPECT_EQ(window->m_refused, 0);
+    EXPECT_EQ(Block().GetWord(1, kFdEquippedSkill0 + 1), kFarmEmptySlot);
+}
+
+TEST_F(FtWeek, CrossingToTheMoveSlotHoldsDecideForFourFrames) {
+    auto* window = main->Child<CActionFT_SkillWindow>(301);
+    ASSERT_NE(window, nullptr);
+    window->m_inactive = 0;
+    window->m_slot = 2;
+    FtInput down;
+    down.pressed = 0x20000000u;
+    window->Step(down, false);
+    EXPECT_EQ(window->m_slot, 3);
+    FtInput decide;
+    decide.decide = true;
+    int32_t blocked = 0;
+    for (; blocked < 10 && window->m_mode == 0; ++blocked) window->Step(decide, false);
+    EXPECT_EQ(window->m_mode, 2);
+    EXPECT_EQ(blocked, 4);
+}
+
+}  // namespace
