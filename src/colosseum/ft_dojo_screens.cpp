@@ -549,3 +549,29 @@ void CActionFT_SkillWindow::Step(const FtInput& in, bool remove) {
     }
     if (m_entryDelay > 0) m_entryDelay -= 1;
 }
+
+// --- the dojo's standing -------------------------------------------------------------------------------------
+
+CActionFT_FarmStateWindow::CActionFT_FarmStateWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionFT_WindowBase(id, priority, heapCategory, parentId) {
+    m_visibleMask = 0x200000;  // state 10
+    ComputeTotals();
+}
+
+void CActionFT_FarmStateWindow::ComputeTotals() {
+    FarmSaveBlock block = GetFarmSaveBlock();
+    uint32_t beaten = 0;
+    m_totalPrize = m_totalWins = m_totalLosses = m_totalTurns = 0;
+    for (int32_t d = 0; d < farm_block::kDisciples; ++d) {
+        m_totalPrize += uint32_t(block.GetWord(d, kFdPrizeMoney));
+        m_totalWins += uint32_t(block.GetWord(d, kFdWins));
+        m_totalLosses += uint32_t(block.GetWord(d, kFdLosses));
+        m_totalTurns += uint32_t(block.GetWord(d, kFdTurnsUsed));
+        for (int32_t j = 0; j < 15; ++j)
+            if (block.GetWord(d, kFdOpponentWins0 + j) != 0) beaten |= 1u << j;
+    }
+    m_conquered = uint32_t(__builtin_popcount(beaten));
+    m_trained = 0;
+    for (int32_t flag = 1149; flag <= 1153; ++flag)
+        if (CScenarioState::TestNamedFlag(flag, 1) != 0) m_trained += 1;
+}

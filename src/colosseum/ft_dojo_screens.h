@@ -23,12 +23,18 @@ public:
     int32_t m_choice = 0;
 };
 
+// The dojo's standing: the totals over the five disciples, the match kinds any of them has beaten and how
+// many disciples are trained, fixed when the window is made.
 class CActionFT_FarmStateWindow final : public CActionFT_WindowBase {
 public:
-    CActionFT_FarmStateWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CActionFT_WindowBase(id, priority, heapCategory, parentId) {
-        m_visibleMask = 0x200000;  // state 10
-    }
+    CActionFT_FarmStateWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    void ComputeTotals();
+    uint32_t m_totalPrize = 0;
+    uint32_t m_totalWins = 0;
+    uint32_t m_totalLosses = 0;
+    uint32_t m_totalTurns = 0;
+    uint32_t m_conquered = 0;  // 0-15
+    uint32_t m_trained = 0;    // 0-5
 };
 
 // The disciple's status: every change clamps the value, writes it into the current disciple's record at once

@@ -507,3 +507,32 @@ TEST_F(FtWeek, CrossingToTheMoveSlotHoldsDecideForFourFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FtWeek, TheDojoStandingSumsTheDisciplesAndCountsBeatenKindsOnce) {
+    touchedFlags.insert(touchedFlags.end(), {1149, 1150, 1151, 1152, 1153});
+    for (int32_t d = 0; d < 5; ++d) {
+        Block().SetWord(d, kFdWins, d + 1);
+        Block().SetWord(d, kFdLosses, 2);
+        Block().SetWord(d, kFdPrizeMoney, 1000);
+        Block().SetWord(d, kFdTurnsUsed, 10);
+        for (int32_t j = 0; j < 15; ++j) Block().SetWord(d, kFdOpponentWins0 + j, 0);
+    }
+    Block().SetWord(0, kFdOpponentWins0 + 4, 1);
+    Block().SetWord(3, kFdOpponentWins0 + 4, 7);  // the same kind by another disciple
+    Block().SetWord(2, kFdOpponentWins0 + 14, 1);
+    CScenarioState::SetNamedFlag(1150, 1);
+    CScenarioState::SetNamedFlag(1153, 1);
+    auto* standing = main->Child<CActionFT_FarmStateWindow>(294);
+    ASSERT_NE(standing, nullptr);
+    standing->ComputeTotals();
+    EXPECT_EQ(standing->m_totalWins, 15u);
+    EXPECT_EQ(standing->m_totalLosses, 10u);
+    EXPECT_EQ(standing->m_totalPrize, 5000u);
+    EXPECT_EQ(standing->m_totalTurns, 50u);
+    EXPECT_EQ(standing->m_conquered, 2u);
+    EXPECT_EQ(standing->m_trained, 2u);
+}
+
+}  // namespace
