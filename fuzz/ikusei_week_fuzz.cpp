@@ -1,5 +1,6 @@
 // Hands arbitrary bytes to the four training-week tables as delivered files and reads every cell the week
 // can ask for, and some past the edges, as signed numbers: any read outside the buffer is a finding.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
