@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/colosseum/fighter_training_window.h"
+#include "src/save_data/farm_save_block.h"
 
 class CFtBackOutWindow : public CActionFT_ExecBase {
 public:
@@ -22,20 +23,47 @@ public:
     int32_t m_choice = 0;
 };
 
+// The dojo's standing: the totals over the five disciples, the match kinds any of them has beaten and how
+// many disciples are trained, fixed when the window is made.
 class CActionFT_FarmStateWindow final : public CActionFT_WindowBase {
 public:
-    CActionFT_FarmStateWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CActionFT_WindowBase(id, priority, heapCategory, parentId) {
-        m_visibleMask = 0x200000;  // state 10
-    }
+    CActionFT_FarmStateWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    void ComputeTotals();
+    uint32_t m_totalPrize = 0;
+    uint32_t m_totalWins = 0;
+    uint32_t m_totalLosses = 0;
+    uint32_t m_totalTurns = 0;
+    uint32_t m_conquered = 0;  // 0-15
+    uint32_t m_trained = 0;    // 0-5
 };
 
+// The disciple's status: every change clamps the value, writes it into the current disciple's record at once
+// and marks the gauge for its animation.
 class CActionFT_HumanWindow final : public CActionFT_WindowBase {
 public:
     CActionFT_HumanWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
         : CActionFT_WindowBase(id, priority, heapCategory, parentId) {
         m_visibleMask = 0x3C580000;  // states 2-5, 9, 11, 12
     }
+    void ResetArrows();
+    void ChangeHpMax(int32_t d);
+    void ChangeHp(int32_t d);
+    void ChangeStatA(int32_t d);
+    void ChangeStatB(int32_t d);
+    void ChangeStatC(int32_t d);
+    // A negative delta that would take Condition below 20 is dropped; at 20 or more the three injury flags
+    // clear.
+    void ChangeCondition(int32_t d);
+    void ChangeMorale(int32_t d);
+    // The gauges jump to the stored values.
+    void SnapValues() { m_changed = 0; }
+    void PulseCondition() { m_conditionPulses += 1; }
+    // Gauge k (0 Hp, 1 HpMax, 2-4 the stats, 5 Condition, 6 Morale) changed since the last reset: bit k.
+    uint32_t m_changed = 0;
+    int32_t m_conditionPulses = 0;
+
+private:
+    void ChangeWord(int32_t word, int32_t lo, int32_t hi, int32_t d, int32_t gauge);
 };
 
 class CActionFT_ResultMenu final : public CActionFT_CtrlBase {
@@ -43,50 +71,205 @@ public:
     using CActionFT_CtrlBase::CActionFT_CtrlBase;
 };
 
-class CActionFT_RegularMenu final : public CFtBackOutWindow {
+// The nine-entry list the regular and special menus share: the cursor (the chosen code), and the window of
+// seven visible entries top..end that follows it.
+class CFtMenuList : public CFtBackOutWindow {
+public:
+    using CFtBackOutWindow::CFtBackOutWindow;
+    void Update() override { Step(ReadFtInput(m_listener)); }
+    void Step(const FtInput& in);
+    // Puts the cursor on entry e (0 for anything outside 0-8) and brings it into the window.
+    void OpenAt(int32_t e);
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    int32_t m_top = 0;
+    int32_t m_end = 6;
+    int32_t m_refusalHeld = 0;
+    // The help text asked last: message type and its two arguments.
+    int32_t m_helpType = -1;
+    int32_t m_helpArgs[2] = {0, 0};
+
+protected:
+    // The entry the list opens on when shown.
+    virtual int32_t OpeningEntry() const = 0;
+    // The refusal message type for a decide on the cursor, or 0 when the choice is accepted.
+    virtual int32_t Refusal() const = 0;
+    virtual void ShowHelp() = 0;
+    void ShowMessage(int32_t type, int32_t kind, int32_t row);
+};
+
+class CActionFT_RegularMenu final : public CFtMenuList {
 public:
     CActionFT_RegularMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x8000000, 0x8000000) {}
+        : CFtMenuList(id, priority, heapCategory, parentId, 0x8000000, 0x8000000) {}
+
+protected:
+    int32_t OpeningEntry() const override;
+    int32_t Refusal() const override;
+    void ShowHelp() override;
 };
 
-class CActionFT_SpecialMenu final : public CFtBackOutWindow {
+class CActionFT_SpecialMenu final : public CFtMenuList {
 public:
-    CActionFT_SpecialMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x4000000, 0x4000000) {}
+    CActionFT_SpecialMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    // The opponent kinds of this week's three training matches.
+    int32_t m_matchKinds[3] = {13, 18, 22};
+
+protected:
+    int32_t OpeningEntry() const override;
+    int32_t Refusal() const override;
+    void ShowHelp() override;
 };
 
+// Equips the disciple with up to three learned skills and one learned special move; every change goes into
+// the record at once. Mode 0 picks a slot (0-2 skills, 3 the move), modes 1 and 2 pick from the ten entries.
 class CActionFT_SkillWindow final : public CFtBackOutWindow {
 public:
-    CActionFT_SkillWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x2000000, 0x2000000) {}
+    CActionFT_SkillWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    void Update() override;
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    // remove: the remove button's first press this frame.
+    void Step(const FtInput& in, bool remove);
+    // Copies the slots and masks of the disciple the visit started with; stray words read as empty.
+    void LoadSlots();
+    bool IsLearned(int32_t mode, int32_t entry) const;
+    int32_t m_mode = 0;
+    int32_t m_slot = 0;
+    int32_t m_list = 0;
+    int32_t m_listTop = 0;
+    int32_t m_listEnd = 7;
+    int32_t m_switchDelay = 0;
+    int32_t m_entryDelay = 0;
+    int32_t m_skills[3] = {kFarmEmptySlot, kFarmEmptySlot, kFarmEmptySlot};
+    int32_t m_move = kFarmEmptySlot;
+    uint32_t m_skillMask = 0;
+    uint32_t m_moveMask = 0;
+    int32_t m_helpType = -1;
+    // The refusal cue sounded this frame.
+    int32_t m_refused = 0;
+
+private:
+    int32_t Disciple() const;
+    void OpenList(int32_t equipped);
 };
 
+class CFileIkuseiFarmUpdate;
+
+// The facility upgrades: a list of the nine facilities (seven in view) and the purchase of the next level.
 class CActionFT_FarmUpdate final : public CFtBackOutWindow {
 public:
-    CActionFT_FarmUpdate(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x1000000, 0x1000000) {}
+    CActionFT_FarmUpdate(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_FarmUpdate() override;
+    void Update() override { Step(ReadFtInput(m_listener)); }
+    void Step(const FtInput& in);
+    // Buys the next level of the facility under the cursor; false (nothing changes) when refused.
+    bool BuyUpgrade();
+    int32_t m_top = 0;
+    int32_t m_bottom = 6;
+    int32_t m_helpLocked = 0;
+    int32_t m_helpType = -1;
+    // Set while the rank-up show runs; input waits for it.
+    int32_t m_rankShowWait = 0;
+    CFileIkuseiFarmUpdate* m_prices = nullptr;
 };
+
+// Regular menu codes of a schedule slot and the special-slot codes.
+enum : int32_t {
+    kFtMenuRoadWork = 4,
+    kFtMenuCondition = 7,
+    kFtMenuBreak = 8,
+    kFtSlotEmpty = 10,
+    kFtSlotContinuation = 11,
+};
+// A stored regular slot value that is a menu (0-8), empty or a continuation; anything else reads as empty, so
+// no saved word ever indexes the per-menu arrays.
+int32_t FtSanitizeSlot(int32_t value);
+// A stored special value 0-8 or empty.
+int32_t FtSanitizeSpecial(int32_t value);
 
 // The weekly schedule: m_choice is its cursor (0-3 the regular slots, 4 the special slot, 5 run the week).
 class CActionFT_Schedule final : public CFtBackOutWindow {
 public:
-    CActionFT_Schedule(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x3C400000, 0x10000000) {}
-    void SetSlotMenu(int32_t menu) { m_lastSlotMenu = menu; }
-    void SetSpecialMenu(int32_t item) { m_lastSpecialMenu = item; }
-    void SetCursor(int32_t cursor) { m_choice = cursor; }
+    CActionFT_Schedule(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    void Update() override;
+    void Step(const FtInput& in);
+    // The regular menu decided for the slot under the cursor.
+    void SetSlotMenu(int32_t menu);
+    void SetSpecialMenu(int32_t item);
+    void SetCursor(int32_t cursor);
+    bool IsComplete() const;
+    // Week stage 49 starts only with the tournament challenge.
+    bool CanStart() const;
+    void LoadSchedule();
+    void StoreSchedule() const;
+    int32_t m_slots[4] = {kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty};
+    int32_t m_special = kFtSlotEmpty;
     int32_t m_lastSlotMenu = -1;
     int32_t m_lastSpecialMenu = -1;
+    int32_t m_messageHeld = 0;
+    // The help text asked this frame: message type and its two arguments.
+    int32_t m_helpType = -1;
+    int32_t m_helpArgs[2] = {0, 0};
+    // Slots whose icons were rebuilt (bit k), for the layout player.
+    uint32_t m_rebuilt = 0;
+
+private:
+    void RebuildSlotIcons(int32_t k) { m_rebuilt |= k < 0 ? 0x1Fu : 1u << k; }
+    bool ScriptedStart() const;
+    void MoveRight();
+    void MoveLeft();
 };
+
+// One training table cell set: the disciple's week as the window runs it, with its four tables.
+class CFileIkuseiTrainingParam;
+class CFileIkuseiSaboriParam;
+class CFileIkuseiSelfTrainingParam;
+class CFileIkuseiHurtParam;
 
 // The week's run: made on demand by the main action; reports finished through cancelled.
 class CActionFT_ScheduleExecWindow final : public CFtBackOutWindow {
 public:
-    CActionFT_ScheduleExecWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x400000, 0x400000) {
-        // Not in the broadcast list: shown and taking input from its creation.
-        m_hidden = 0;
-        m_inactive = 0;
-    }
-    bool IsFinished() const { return m_cancelled != 0; }
+    CActionFT_ScheduleExecWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_ScheduleExecWindow() override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    void Update() override;
+    bool IsFinished() const { return m_done != 0; }
+
+    void LoadParams();
+    void StepSlots(bool decide);
+    void RollSabori();
+    void ApplySlotResult();
+    void RollInjury();
+    void ApplySelfTrainingOutcome();
+    void FinishWeek();
+    int32_t CurrentMenu() const;
+
+    int32_t m_phase = 0;
+    int32_t m_slots[4] = {kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty};
+    int32_t m_special = kFtSlotEmpty;
+    int32_t m_slot = 0;
+    int32_t m_frames = 0;
+    int32_t m_moviePlaying = 0;
+    int32_t m_done = 0;
+    int32_t m_alpha = 255;
+    int32_t m_skipped = 0;
+    int32_t m_injured = 0;
+    int32_t m_healedShown = 0;
+    int32_t m_injuryShown = 0;
+    int32_t m_voiceFrames = 0;
+    int32_t m_conditionBand = 0;
+    int32_t m_moraleBand = 0;
+    int32_t m_tableLevel = 1;
+    int32_t m_disciple = -1;
+    int32_t m_loadFailed = 0;
+    // The movie name the current slot asked for.
+    char m_movieName[64] = {};
+    CFileIkuseiTrainingParam* m_training = nullptr;
+    CFileIkuseiSaboriParam* m_sabori = nullptr;
+    CFileIkuseiSelfTrainingParam* m_selfTraining = nullptr;
+    CFileIkuseiHurtParam* m_hurt = nullptr;
+
+private:
+    CActionFT_HumanWindow* Human() const;
+    bool ScriptedStart() const;
+    void ChooseMovie();
 };
