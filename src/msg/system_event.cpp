@@ -26,6 +26,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/colosseum/arena_allstar.h"
 #include "src/colosseum/arena_rules.h"
+#include "src/activity/delusion.h"
 
 namespace {
 constexpr int32_t kDartsOptions = 11;
@@ -33,7 +34,6 @@ constexpr int32_t kOnedariGaugeActionId = 200;
 constexpr int32_t kHomeWindowActionId = 78;
 constexpr int32_t kTaxiMapActionId = 147;
 constexpr int32_t kItemModelWindowActionId = 214;
-constexpr int32_t kDelusionActionId = 232;
 constexpr int32_t kPointCardActionId = 179;
 constexpr int32_t kLearnHactSelectActionId = 308;
 constexpr int32_t kGiftItemFirst = 280;
@@ -317,7 +317,7 @@ int32_t RunSystemEvent(int32_t z) {
     case 84:
         for (int32_t n = 0; n < 4; ++n) CScenarioState::SetNamedFlag(1608 + n, TestSystemBit(23 + n));
         break;
-    case 86: SysOpenOnce(kDelusionActionId, true); break;
+    case 86: SysOpenOnce(kDelusionCtrlActionId, true); break;
     case 90: HostessChoice(c); break;
     case 95: RandomGift(); break;
     case 96: c->OpenShop(10, 0); break;
