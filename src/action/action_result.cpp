@@ -90,9 +90,7 @@ uint32_t WithAlpha(uint32_t rgb, float a) { return (rgb & 0x00FFFFFFu) | uint32_
 void FillTemplate(char* out, size_t size, const char* templ, const char* number) {
     MsgParamList list;
     list.Set("value", number);
-    vqd::packed_string filled = FormatMsgParams(templ != nullptr ? templ : "", list);
-    std::snprintf(out, size, "%s", filled.text() != nullptr ? filled.text() : "");
-    filled.release_b();
+    FormatMsgParams(out, size, templ, list);
 }
 
 bool MoodFlagSet() { return CScenarioState::TestNamedFlag(kNamedMoodFlag, 1) != 0; }

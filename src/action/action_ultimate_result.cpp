@@ -79,10 +79,7 @@ uint32_t BannerPriority() { return RunningChallenge(3, 3) ? kBannerPriorityLow :
 void FillText(char* out, uint32_t size, int32_t column, const char* const* names, const char* const* values, int32_t n) {
     MsgParamList list;
     for (int32_t i = 0; i < n; ++i) list.Set(names[i], values[i]);
-    const char* templ = GetStrTbl14Text(1, column);
-    vqd::packed_string filled = FormatMsgParams(templ != nullptr ? templ : "", list);
-    std::snprintf(out, size, "%s", filled.text() != nullptr ? filled.text() : "");
-    filled.release_b();
+    FormatMsgParams(out, size, GetStrTbl14Text(1, column), list);
 }
 
 bool InPlay() { return IsMissionNotFinishing() == 0; }

@@ -52,6 +52,13 @@ void FormatMsgParams(vqd::packed_string* out, const char* text, const MsgParamLi
     out->create_new(result.c_str());
 }
 
+void FormatMsgParams(char* out, size_t size, const char* text, const MsgParamList& list) {
+    if (out == nullptr || size == 0) return;
+    vqd::packed_string filled = FormatMsgParams(text, list);
+    std::snprintf(out, size, "%s", filled.text() != nullptr ? filled.text() : "");
+    filled.release_b();
+}
+
 vqd::packed_string FormatMsgParams(const char* text, const MsgParamList& list) {
     vqd::packed_string out;
     FormatMsgParams(&out, text, list);

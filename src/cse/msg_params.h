@@ -2,6 +2,7 @@
 // template text, and the timer and grade readings the screens print.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,8 @@ private:
 vqd::packed_string FormatMsgParams(const char* text, const MsgParamList& list);
 // The same into `out` (its old block is not freed).
 void FormatMsgParams(vqd::packed_string* out, const char* text, const MsgParamList& list);
+// The same written into a buffer of `size` bytes (cut to fit, always terminated; nothing for size 0).
+void FormatMsgParams(char* out, size_t size, const char* text, const MsgParamList& list);
 
 // Frame counts (60 a second) read as clock parts.
 constexpr uint32_t TimerMinutes(uint32_t frames) { return frames / 3600; }

@@ -60,10 +60,8 @@ void PrintValue(int32_t x, int32_t y, uint32_t colour, int32_t column, const int
     if (value != nullptr) std::snprintf(number, sizeof number, "%3d", *value);
     MsgParamList params;
     params.Set("value", number);
-    vqd::packed_string filled = FormatMsgParams(tmpl, params);
     char line[kLineBytes];
-    std::snprintf(line, sizeof line, "%s", filled.text() != nullptr ? filled.text() : "");
-    filled.release_b();
+    FormatMsgParams(line, sizeof line, tmpl, params);
     Print(x, y, colour, line, layer);
 }
 
