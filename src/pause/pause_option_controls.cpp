@@ -25,6 +25,21 @@ InputBinding* FindAction(BindingTable* table, int32_t mode, int32_t action) {
     return nullptr;
 }
 
+// Gives the action the new value of one field (key or pad button) in the capture's mode; the first entry that
+// had the value takes the action's old one. Written back only when the action has an entry.
+bool SwapBindingField(BindingTable* table, int32_t mode, int32_t action, int32_t InputBinding::*field, int32_t value) {
+    InputBinding* own = FindAction(table, mode, action);
+    if (own == nullptr) return false;
+    const int32_t old = own->*field;
+    for (InputBinding& b : table->entries[mode].bindings)
+        if (b.*field == value) {
+            b.*field = old;
+            break;
+        }
+    own->*field = value;
+    return true;
+}
+
 }  // namespace pause_option_controls
 
 using namespace pause_option_controls;
@@ -199,27 +214,11 @@ void CPauseOption::CancelCapture() {
 }
 
 void CPauseOption::SwapKeyBinding(int32_t action, int32_t key) {
-    InputBinding* own = FindAction(m_assignments.get(), m_captureMode, action);
-    if (own == nullptr) return;
-    const int32_t old = own->key;
-    for (InputBinding& b : m_assignments->entries[m_captureMode].bindings)
-        if (b.key == key) {
-            b.key = old;
-            break;
-        }
-    own->key = key;
-    if (g_pInputBindingConfig != nullptr) g_pInputBindingConfig->SaveBindings(*m_assignments);
+    if (SwapBindingField(m_assignments.get(), m_captureMode, action, &InputBinding::key, key) && g_pInputBindingConfig != nullptr)
+        g_pInputBindingConfig->SaveBindings(*m_assignments);
 }
 
 void CPauseOption::SwapPadBinding(int32_t action, int32_t pad) {
-    InputBinding* own = FindAction(m_assignments.get(), m_captureMode, action);
-    if (own == nullptr) return;
-    const int32_t old = own->pad;
-    for (InputBinding& b : m_assignments->entries[m_captureMode].bindings)
-        if (b.pad == pad) {
-            b.pad = old;
-            break;
-        }
-    own->pad = pad;
-    if (g_pInputBindingConfig != nullptr) g_pInputBindingConfig->SaveBindings(*m_assignments);
+    if (SwapBindingField(m_assignments.get(), m_captureMode, action, &InputBinding::pad, pad) && g_pInputBindingConfig != nullptr)
+        g_pInputBindingConfig->SaveBindings(*m_assignments);
 }
