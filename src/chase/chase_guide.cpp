@@ -6,6 +6,7 @@
 #include "engine/gs/gs_render.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/transform_state.h"
+#include "src/chase/chase_path_queries.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/scene/scene_pass.h"
@@ -38,12 +39,10 @@ void Store(float* out, Vec v) {
 }
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
-// The unclamped projection parameter of p on the segment a to b; 0 when a and b coincide.
+// The unclamped projection parameter of p on the segment a to b (the path queries' measure).
 float SegmentParameter(Vec a, Vec b, Vec p) {
-    const Vec d = b - a;
-    constexpr float kTiny = 0x1p-23f;
-    if (std::fabs(d.x) <= kTiny && std::fabs(d.y) <= kTiny && std::fabs(d.z) <= kTiny) return 0.0f;
-    return Dot(p - a, d) / Dot(d, d);
+    const float fa[3] = {a.x, a.y, a.z}, fb[3] = {b.x, b.y, b.z}, fp[3] = {p.x, p.y, p.z};
+    return ChaseSegmentParameter(fa, fb, fp);
 }
 
 Vec Hermite(Vec a, Vec ta, Vec b, Vec tb, float t) {

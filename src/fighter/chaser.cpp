@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/chase/chaser_manager.h"
 #include "src/effect/entity_highlight.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity_registry.h"
@@ -317,7 +318,7 @@ bool Chaser::RunChaseMoves() {
             if (edge == nullptr && control != nullptr) {
                 // On the chase project's graph: claim the edge ahead unless another control holds it.
                 const uint32_t id = ChaseControlEdgeId(control);
-                if (id == 0 || IsPathEdgeBusy(id)) return false;
+                if (id == 0 || IsEdgeClaimed(id)) return false;
                 SetMotionCollision(this, false);
                 control->SetMode(id);
                 const CChasePathNode* from = control->GetCurrentChaseNode();
@@ -329,7 +330,7 @@ bool Chaser::RunChaseMoves() {
                     RequestChaseSpecial(11, a, b);
                 return false;
             }
-            if (edge == nullptr || IsPathEdgeBusy(edge->id)) return false;
+            if (edge == nullptr || IsEdgeClaimed(edge->id)) return false;
             SetMotionCollision(this, false);
             control->SetMode(edge->id);
             if (b1 && HasKey(this, 96))

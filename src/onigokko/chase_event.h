@@ -447,12 +447,3 @@ inline int32_t ChaseSightBlocked(const float* from, const float* to, float heigh
     const float b[4] = {to[0], to[1] + height, to[2], 0.0f};
     return IsFighterLineBlocked(a, b, mask) ? 1 : 0;
 }
-// True when a live fighter's chase controller holds the edge as its path-action edge.
-inline bool IsPathEdgeBusy(uint32_t edgeId) {
-    for (int32_t s = 0; s < 32; ++s) {
-        Fighter* f = GetFighterBySlot(s);
-        IChaserControl* c = f != nullptr ? f->GetChaseControl() : nullptr;
-        if (c != nullptr && c->GetMode() == edgeId) return true;
-    }
-    return false;
-}
