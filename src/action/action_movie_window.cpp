@@ -31,6 +31,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace movie_window {
@@ -97,8 +98,13 @@ CFileTexture* LoadThumbnail(const char* name) {
 }
 bool Succeeded(const CFileTexture* t) { return t != nullptr && t->IsLoaded() && t->result == 1; }
 
-// The chapter's title text, a string-table text. Minimal for now: waits on the string table (subsystem 32).
-const char* ChapterTitle(int32_t /*chapter*/) { return ""; }
+// The chapter's title text. The gallery has one more chapter row than the title table has texts: a row
+// without a title text shows none.
+const char* ChapterTitle(int32_t chapter) {
+    constexpr int32_t kTitles = int32_t(sizeof ChapterTitleTexts / sizeof ChapterTitleTexts[0]);
+    if (chapter < 0 || chapter >= kTitles || ChapterTitleTexts[chapter] == nullptr) return "";
+    return ChapterTitleTexts[chapter];
+}
 
 }  // namespace movie_window
 }  // namespace

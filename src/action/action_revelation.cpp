@@ -36,21 +36,6 @@ constexpr uint16_t kLayoutPriority = 0x3000;
 constexpr float kTextPriority = 8192.0f;
 constexpr const char* kAdPicturePath = "data/2d/cse/tenkei/2d_cf_tenkei_blog_ad.dds";
 
-// The screen's captions. Their built-in texts are not known here; the string table's binding gives them.
-// Minimal for now: waits on the text tables (subsystem 32).
-struct Captions {
-    const char* articleList = "";
-    const char* previousArticle = "";
-    const char* nextArticle = "";
-    const char* theme = "";
-    const char* tag = "";
-    const char* mailCompose = "";
-    const char* senderName = "";
-    const char* closeButton = "";
-    const char* close = "";
-    const char* closeGlyph = "";
-};
-Captions g_captions;
 
 // (variant, time of day), searched in order.
 constexpr int32_t kVariantTable[3][2] = {{0, 1}, {1, 2}, {2, 0}};
@@ -301,40 +286,39 @@ void CActionTenkeiBlog::Draw() {
     if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(revelation::kFontMobileSet) == 0) return;
     if (g_pFont != nullptr) g_pFont->ResetDrawState();
     const uint32_t row = uint32_t(m_openRow);
-    const revelation::Captions& c = revelation::g_captions;
     switch (m_kind) {
         case RevelationKind::Blog:
             DrawText(1, 0x1000F, table->GetOwnerName(row), true);
-            DrawText(1, 0x10010, c.articleList, true);
-            DrawText(1, 0x10011, c.previousArticle, true);
-            DrawText(1, 0x10012, c.nextArticle, true);
+            DrawText(1, 0x10010, BlogArticleListText, true);
+            DrawText(1, 0x10011, BlogPreviousArticleText, true);
+            DrawText(1, 0x10012, BlogNextArticleText, true);
             DrawText(1, 0x10014, table->GetTitle(row), true);
-            DrawText(1, 0x10015, c.theme, true);
-            DrawText(1, 0x10017, c.tag, true);
+            DrawText(1, 0x10015, BlogThemeText, true);
+            DrawText(1, 0x10017, BlogTagText, true);
             DrawText(1, 0x10016, table->GetBody(row), true);
             DrawPicture(m_picture, 0x10018, 256.0f, 256.0f);
             DrawPicture(m_adPicture, 0x10019, 128.0f, 256.0f);
-            DrawText(2, 0x20001, c.closeButton, false);
+            DrawText(2, 0x20001, BlogCloseButtonText, false);
             break;
         case RevelationKind::Phone:
-            DrawText(1, 0x1001E, c.mailCompose, true);
-            DrawText(1, 0x1001F, c.senderName, true);
+            DrawText(1, 0x1001E, BlogMailComposeText, true);
+            DrawText(1, 0x1001F, BlogSenderNameText, true);
             DrawText(1, 0x10020, table->GetTitle(row), true);
             DrawText(1, 0x10021, table->GetBody(row), true);
             DrawPicture(m_picture, 0x10022, 256.0f, 256.0f);
-            DrawText(2, 0x20001, c.closeButton, false);
+            DrawText(2, 0x20001, BlogCloseButtonText, false);
             break;
         case RevelationKind::Carving:
             DrawText(1, 0x1001F, table->GetTitle(row), true);
             DrawText(1, 0x10020, table->GetBody(row), true);
-            DrawText(2, 0x20001, c.closeButton, false);
+            DrawText(2, 0x20001, BlogCloseButtonText, false);
             break;
         case RevelationKind::Notebook:
             DrawText(1, 0x10019, table->GetTitle(row), true);
             DrawText(1, 0x1001A, table->GetBody(row), true);
             DrawPicture(m_picture, 0x1001B, 1024.0f, 512.0f);
-            DrawText(2, 0x20001, c.close, false);
-            DrawText(2, 0x20002, c.closeGlyph, false);
+            DrawText(2, 0x20001, BlogCloseText, false);
+            DrawText(2, 0x20002, BlogCloseGlyphText, false);
             break;
     }
     if (g_pFont != nullptr) g_pFont->ResetDrawState();
