@@ -21,6 +21,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/action/action_message.h"
 #include "src/util/letterbox_request.h"
 #include "src/util/number_text.h"
@@ -420,7 +421,8 @@ int32_t CMsgPlay::SetUpStep() {
     if (endCondition != nullptr) total = float(endCondition->at);
     else total = float(currentStep->textLength);
     if (param) {
-        const char* prompt = GetTalkParamA() != 0 ? g_MsgPromptTexts[0] : g_MsgPromptTexts[1];
+        // A two-player minigame asks player 1 (talk parameter A set) or player 2 for the device to use.
+        const char* prompt = GetTalkParamA() != 0 ? PlayerOneDeviceSelectText : PlayerTwoDeviceSelectText;
         source = prompt;
         total = float(CountChars(prompt != nullptr ? prompt : ""));
     }

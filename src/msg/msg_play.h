@@ -197,11 +197,6 @@ public:
 void* MsgHeapAlloc(size_t size);
 void MsgHeapFree(void* block);
 
-// The prompts that replace every step's text while a two-player minigame asks player 1 (0) or player 2 (1)
-// to press a button on the device to use. Minimal for now (string table): the binder of the system text
-// table fills them; null shows an empty step.
-inline const char* g_MsgPromptTexts[2] = {nullptr, nullptr};
-
 // The automatic-play labels of event mode: not yet shown, on, off.
 inline const char* g_MsgAutoPlayLabels[3] = {"<Action:Button_R3@UI> \xE8\x87\xAA\xE5\x8B\x95\xE5\x86\x8D\xE7\x94\x9F",
                                              "\xE8\x87\xAA\xE5\x8B\x95\xE5\x86\x8D\xE7\x94\x9F\xE4\xB8\xAD",

@@ -6,6 +6,7 @@
 #include "src/cse/sprite.h"
 #include "src/msg/game_language.h"
 #include "src/msg/language_index.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/msg/msg_fixture.h"
 
 namespace {
@@ -171,3 +172,30 @@ TEST_F(MsgSettings, HeldBackEventsGoToTheConversationActionOnce) {
 }
 
 }  // namespace
+
+TEST_F(MsgText, ATwoPlayerMinigameShowsItsDevicePromptInPlaceOfTheStepsText) {
+    std::string image = zelk_test::write_msg_image(zelk_test::one_talk_image({{"the line", -1, {}}}));
+    ASSERT_TRUE(ConvertMsgImage(image.data(), image.size(), true));
+    const char* const savedOne = PlayerOneDeviceSelectText;
+    const char* const savedTwo = PlayerTwoDeviceSelectText;
+    PlayerOneDeviceSelectText = "player one: press";
+    PlayerTwoDeviceSelectText = "player two: press";
+    struct Case {
+        int32_t a, b;
+        const char* shown;
+    } cases[] = {{0, 0, "the line"}, {1, 0, "player one: press"}, {0, 1, "player two: press"}};
+    for (const Case& c : cases) {
+        SetTalkParamA(c.a);
+        SetTalkParamB(c.b);
+        player.talk = reinterpret_cast<SMsgHeader*>(image.data())->Message(0)->Talk(0);
+        player.stepIndex = 0;
+        player.windowStyle = 2;
+        ASSERT_EQ(player.SetUpStep(), 1);
+        EXPECT_STREQ(player.text, c.shown) << c.a << c.b;
+    }
+    SetTalkParamA(0);
+    SetTalkParamB(0);
+    player.talk = nullptr;
+    PlayerOneDeviceSelectText = savedOne;
+    PlayerTwoDeviceSelectText = savedTwo;
+}
