@@ -122,3 +122,11 @@ void CFileStringTbl::OnLoaded(uint32_t /*size*/, int32_t /*result*/, uint32_t /*
     }
     if (ReadNative32(data) == kStringTableCount) BindStringTable(data);
 }
+
+const char* GetStringTableFileText(uint32_t table, uint32_t string) {
+    const CFileStringTbl* f = g_pFileStringTbl;
+    // A loader that has not finished, or whose file failed its checks, holds no converted image.
+    if (f == nullptr || f->result != 1 || f->buffer == nullptr || f->size < 8) return "";
+    const char* text = FindStringTableImageText(f->buffer, table, string);
+    return text != nullptr ? text : "";
+}

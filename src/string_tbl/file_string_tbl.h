@@ -31,3 +31,7 @@ bool FixUpStringTableImage(uint8_t* data, uint32_t size);
 
 // The string table the boot load creates; null until then and after its unload.
 inline CFileStringTbl* g_pFileStringTbl = nullptr;
+
+// String `string` of table `table` of the string table the boot load read (whether or not it was bound);
+// the empty text before it is loaded, for a file that failed its checks, and for a string it lacks.
+const char* GetStringTableFileText(uint32_t table, uint32_t string);

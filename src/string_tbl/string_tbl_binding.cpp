@@ -20,22 +20,6 @@ const uint8_t* Resolve(const uint8_t* field) {
     return v != 0 ? field + v : nullptr;
 }
 
-// String `s` of file table `t` of a converted image; null when the image lacks it.
-const char* FindImageString(const uint8_t* base, uint32_t t, uint32_t s) {
-    uint32_t count;
-    std::memcpy(&count, base, 4);
-    if (t >= count) return nullptr;
-    const uint8_t* directory = Resolve(base + 4);
-    if (directory == nullptr) return nullptr;
-    const uint8_t* entry = directory + size_t(t) * 8u;
-    uint32_t strings;
-    std::memcpy(&strings, entry, 4);
-    if (s >= strings) return nullptr;
-    const uint8_t* array = Resolve(entry + 4);
-    if (array == nullptr) return nullptr;
-    return reinterpret_cast<const char*>(Resolve(array + size_t(s) * 4u));
-}
-
 bool ConversionsMatch(const char* text, const char* expected) {
     char found[512];
     ListTextConversions(text, found, sizeof found);
@@ -77,7 +61,7 @@ uint32_t BindStringTable(const void* image) {
     const auto* base = static_cast<const uint8_t*>(image);
     uint32_t fed = 0;
     for (const TextDirectBinding& b : TextDirectBindings()) {
-        const char* text = FindImageString(base, b.fileTable, b.string);
+        const char* text = FindStringTableImageText(base, b.fileTable, b.string);
         // A missing text, or one its readers would format with other arguments, keeps the built-in text.
         if (text == nullptr || !ConversionsMatch(text, b.conversions)) continue;
         *b.element = text;
@@ -95,3 +79,20 @@ void ReleaseStringTable() {
 }
 
 const void* BoundStringTableImage() { return g_boundStringTable; }
+
+const char* FindStringTableImageText(const void* image, uint32_t t, uint32_t s) {
+    if (image == nullptr) return nullptr;
+    const auto* base = static_cast<const uint8_t*>(image);
+    uint32_t count;
+    std::memcpy(&count, base, 4);
+    if (t >= count) return nullptr;
+    const uint8_t* directory = Resolve(base + 4);
+    if (directory == nullptr) return nullptr;
+    const uint8_t* entry = directory + size_t(t) * 8u;
+    uint32_t strings;
+    std::memcpy(&strings, entry, 4);
+    if (s >= strings) return nullptr;
+    const uint8_t* array = Resolve(entry + 4);
+    if (array == nullptr) return nullptr;
+    return reinterpret_cast<const char*>(Resolve(array + size_t(s) * 4u));
+}

@@ -15,3 +15,5 @@ uint32_t BindStringTable(const void* image);
 void ReleaseStringTable();
 // The image the text tables point into now; null before binding and after the release.
 const void* BoundStringTableImage();
+// String `s` of file table `t` of a converted image; null when the image lacks it.
+const char* FindStringTableImageText(const void* image, uint32_t t, uint32_t s);

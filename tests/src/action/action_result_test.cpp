@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/msg_params.h"
+#include "src/cse/sprite.h"
 #include "src/input_device_manager.h"
 #include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
@@ -20,9 +22,8 @@
 #include "src/save_data/game_data_stats.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
-#include "src/cse/sprite.h"
 #include "src/sound/gallery_unlocks.h"
-#include "src/string_tbl/str_tbl_text.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/support/cse_projects.h"
 
 namespace {
@@ -52,24 +53,20 @@ protected:
         c->input_device_table = pads;
         c->input_device_count = vqd::kPadStateCount;
         new CActInputDeviceManager();
-        auto& t = g_StrTblTextStandIn.table14;
-        t[{1, 62}] = "Easy";
-        t[{1, 63}] = "Normal";
-        t[{1, 64}] = "Hard";
-        t[{1, 65}] = "Legend";
-        t[{1, 66}] = "${value}";
-        t[{1, 67}] = "${value}%";
-        t[{1, 69}] = "${value}km";
+        texts = std::make_unique<zelk_test::ScopedDbTextTables>(zelk_test::DbTextCells{
+            {{1, 62}, "Easy"}, {{1, 63}, "Normal"}, {{1, 64}, "Hard"}, {{1, 65}, "Legend"},
+            {{1, 66}, "${value}"}, {{1, 67}, "${value}%"}, {{1, 69}, "${value}km"}});
+        ASSERT_TRUE(texts->Ready());
         for (int i = 0; i < 10; ++i) ResultRankLetterTexts[i] = kGrades[i];
     }
     void TearDown() override {
+        texts.reset();
         manager.DestroyAll();
         manager.FlushDestroyQueue();
         delete g_pInputDeviceManager;
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = nullptr;
         c->input_device_count = 0;
-        g_StrTblTextStandIn = StrTblTextStandIn{};
         for (auto& t : ResultRankLetterTexts) t = "";
         g_GameDataStats = GameDataStats{};
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
@@ -105,6 +102,7 @@ protected:
     CSystemData system;
     CFont font;
     vqd::pad_state pads[vqd::kPadStateCount] = {};
+    std::unique_ptr<zelk_test::ScopedDbTextTables> texts;
 };
 
 // Difficulty d in the save data's image.

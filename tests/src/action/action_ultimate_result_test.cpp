@@ -14,7 +14,7 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/scenario_manager/scenario_manager.h"
-#include "src/string_tbl/str_tbl_text.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/support/challenge_record.h"
 #include "tests/support/cse_projects.h"
 
@@ -176,9 +176,10 @@ TEST_F(UltimateResult, AFinishClosesOverTwoUpdatesAndTheOverlayGoes) {
 }
 
 TEST_F(UltimateResult, TheTutorialCounterPanelCountsWhatIsLeft) {
-    g_StrTblTextStandIn.table14[{1, 86}] = "left ${value}";
-    g_StrTblTextStandIn.table14[{1, 87}] = "targets ${value}";
-    g_StrTblTextStandIn.table14[{1, 88}] = "${value1} down, ${value2} to go";
+    zelk_test::ScopedDbTextTables texts({{{1, 86}, "left ${value}"},
+                                         {{1, 87}, "targets ${value}"},
+                                         {{1, 88}, "${value1} down, ${value2} to go"}});
+    ASSERT_TRUE(texts.Ready());
     struct Case {
         int32_t group, index;
         uint32_t counter, groupMask, tally;
@@ -204,7 +205,6 @@ TEST_F(UltimateResult, TheTutorialCounterPanelCountsWhatIsLeft) {
     challenge.Set(2, 1);
     CActionUltimateResult* plain = Open();
     EXPECT_EQ(plain->tutorial, nullptr) << "other challenges have no panel";
-    g_StrTblTextStandIn.table14.clear();
 }
 
 }  // namespace ultimate_result_test

@@ -10,6 +10,7 @@
 #include "src/msg/ccc.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "tests/src/colosseum/arena_fixture.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/tougijyo_writer.h"
@@ -34,12 +35,18 @@ TEST(ArenaGrid, CursorWrapsInsideRowsAndOverTheEntries) {
 }
 
 TEST(ArenaGrid, RecordLinesCapTheirNumbers) {
-    g_StrTblTextStandIn.table14[{1, 71}] = "[${match}|${win}|${lose}]";
-    g_StrTblTextStandIn.table14[{1, 72}] = "[${match}|${win}|${lose}|${ratio}]";
-    EXPECT_EQ(FormatArenaRecordLine(71, 1500, 1200, 300, -1, 999), "[ 999| 999| 300]");
-    EXPECT_EQ(FormatArenaRecordLine(72, 12000, 10000, 2000, 83, 9999), "[9999|9999|2000| 83]");
-    EXPECT_EQ(FormatArenaRecordLine(72, 0, 0, 0, 0, 999), "[   0|   0|   0|  0]");
-    g_StrTblTextStandIn.table14.clear();
+    CActionManager manager;
+    g_pActionManager = &manager;
+    {
+        zelk_test::ScopedDbTextTables texts({{{1, 71}, "[${match}|${win}|${lose}]"},
+                                             {{1, 72}, "[${match}|${win}|${lose}|${ratio}]"}});
+        ASSERT_TRUE(texts.Ready());
+        EXPECT_EQ(FormatArenaRecordLine(71, 1500, 1200, 300, -1, 999), "[ 999| 999| 300]");
+        EXPECT_EQ(FormatArenaRecordLine(72, 12000, 10000, 2000, 83, 9999), "[9999|9999|2000| 83]");
+        EXPECT_EQ(FormatArenaRecordLine(72, 0, 0, 0, 0, 999), "[   0|   0|   0|  0]");
+    }
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 class ArenaInfo : public ArenaTest {

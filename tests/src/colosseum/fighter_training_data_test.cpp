@@ -6,9 +6,11 @@
 
 #include "src/colosseum/fighter_training_base.h"
 #include "src/colosseum/ikusei_tables.h"
+#include "src/fighter/fighter_kind_table.h"
 #include "src/msg/caption_lookup.h"
 #include "src/save_data/game_records.h"
 #include "tests/src/colosseum/dojo_fixture.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/support/ikusei_table_writer.h"
 
 namespace {
@@ -375,17 +377,25 @@ TEST_F(MatchHandOver, OpponentNamesAreCutToTheArenasField) {
 }
 
 TEST_F(MatchHandOver, OpponentKeysAreLookedUpAsCaptionsOfGroupSeventeen) {
+    // The caption of a key names a character when it is the caption of that character's display name.
+    const FighterKindEntry* kinds = GetFighterKindTable();
+    uint32_t kind = 1;
+    while (kind < GetFighterKindCount() && (kinds[kind].displayName == nullptr || kinds[kind].displayName[0] == '\0'))
+        ++kind;
+    ASSERT_LT(kind, GetFighterKindCount());
+    zelk_test::ScopedDbTextTables texts({}, {{17, "key1", "the caption"},
+                                             {17, kinds[kind].displayName, "the caption"},
+                                             {16, "key2", "the caption"}});
+    ASSERT_TRUE(texts.Ready());
     CActionFighterTrainingBase* base = Make();
     for (int32_t i = 0; i < 3; ++i) CActionFighterTrainingBase::CopyName(base->m_opponentKeys[i], ("key" + std::to_string(i)).c_str());
     ArenaOpponentKinds[0][2] = 55;
-    const int32_t before = g_LastStrTbl4Query.count;
     base->StartMatch();
-    EXPECT_EQ(g_LastStrTbl4Query.count, before + 3);
-    EXPECT_EQ(g_LastStrTbl4Query.kind, 17);
-    EXPECT_STREQ(g_LastStrTbl4Query.key, "key2");
-    // No caption is known here: the slot names no character (0).
+    EXPECT_EQ(ArenaOpponentKinds[0][1], kind);
+    // key0 has no caption; key2's caption belongs to another group: those slots name no character (0).
+    EXPECT_EQ(ArenaOpponentKinds[0][0], 0);
     EXPECT_EQ(ArenaOpponentKinds[0][2], 0);
-    SetArenaOpponentCharacter(0, "caption", 3, 0);  // slots above 2 are ignored
+    SetArenaOpponentCharacter(0, "the caption", 3, 0);  // slots above 2 are ignored
     SetArenaOpponentCharacter(0, "", 1, 0);
     EXPECT_EQ(ArenaOpponentKinds[0][1], 0);
 }

@@ -19,12 +19,12 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_file_manager.h"
 #include "src/effect/screen_effect_manager.h"
-#include "tests/support/recording_screen_effects.h"
-#include "src/string_tbl/str_tbl_text.h"
 #include "tests/engine/gs/gs_small_config.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/support/effect_element_writer.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/recording_context.h"
+#include "tests/support/recording_screen_effects.h"
 
 namespace {
 namespace effect_play_caption_test {
@@ -58,7 +58,6 @@ protected:
         g_pActionManager = savedActions;
         ScreenEffectManagerSlot() = savedScreen;
         EffectFileManagerSlot() = savedFiles;
-        g_StrTblTextStandIn.table14.clear();
         for (int32_t column : {0, 1, 3, 4, 5, 8, 9}) SetEffectCaptionName(column, "");
     }
     CActEffectIntroduction* MakeAction() {
@@ -183,7 +182,8 @@ TEST_F(Caption, ASoundSyncedCaptionStartsAtTheCutScenesCaptionTime) {
 }
 
 TEST_F(Caption, CaptionsUpToEightCarryTheirText) {
-    g_StrTblTextStandIn.table14[{1, 97 + 8}] = "name eight";
+    zelk_test::ScopedDbTextTables texts({{{1, 97 + 8}, "name eight"}, {{1, 97 + 9}, "name nine"}});
+    ASSERT_TRUE(texts.Ready());
     CActEffectIntroduction* caption = MakeAction();
     caption->Show(8);
     ASSERT_NE(caption->Text(), nullptr);

@@ -15,11 +15,12 @@
 #include "src/action/action_event.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
+#include "src/file/file_texture.h"
 #include "src/msg/caption_lookup.h"
 #include "src/msg/language_index.h"
-#include "src/file/file_texture.h"
 #include "src/msg/msg_picture.h"
 #include "src/save_data/system_data.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/subtitle_writer.h"
 
@@ -59,7 +60,6 @@ protected:
         g_pFont = &font;
         LanguageIndexStandIn = 0;
         GetSubtitleContent() = SubtitleContent{};
-        g_LastStrTbl4Query = StrTbl4Query{};
     }
     void TearDown() override {
         actions.DestroyAll();
@@ -151,15 +151,21 @@ TEST_F(Subtitles, ARepeatedLineIsLookedUpWithItsOccurrence) {
     system.m_options[5] = 1;
     struct Step {
         float t;
-        uint32_t occurrence;
+        const char* shown;
     };
-    const Step steps[] = {{0.0f, 0}, {5.0f, 0}, {10.0f, 0}, {20.0f, 1}, {30.0f, 0}};
+    // The scene's caption table is 28 + 12; outside Japanese a repeated line's second showing is "|1".
+    zelk_test::ScopedDbTextTables texts({}, {{40, "\x82\xcd\x82\xa2", "reply, first time"},
+                                             {40, "\x82\xcd\x82\xa2|1", "reply, second time"},
+                                             {40, "other", "the other line"},
+                                             {40, "\x82\xa4\x82\xf1", "the last line"},
+                                             {41, "other", "not this table"}});
+    ASSERT_TRUE(texts.Ready());
+    const Step steps[] = {{0.0f, "reply, first time"}, {5.0f, "reply, first time"}, {10.0f, "the other line"},
+                          {20.0f, "reply, second time"}, {30.0f, "the last line"}};
     for (const Step& s : steps) {
         m.Update(s.t);
         m.player->Draw();
-        EXPECT_EQ(g_LastStrTbl4Query.kind, 28 + 12) << s.t;
-        EXPECT_STREQ(g_LastStrTbl4Query.key, m->CurrentText()) << s.t;
-        EXPECT_EQ(g_LastStrTbl4Query.occurrence, s.occurrence) << s.t;
+        EXPECT_STREQ(m->ResolveText(), s.shown) << s.t;
     }
 }
 
@@ -176,10 +182,12 @@ TEST_F(Subtitles, ScenesOfTheListsTakeTheirCaptionTables) {
         {"folder/s0020", -1, 2, 179 + 2},
         {"z9999", -1, -1, -1},
     };
+    zelk_test::ScopedDbTextTables texts({}, {{28, "line", "caption 28"}, {28 + 131, "line", "caption 159"},
+                                             {179 + 2, "line", "caption 181"}, {29, "line", "caption 29"}});
+    ASSERT_TRUE(texts.Ready());
     for (const Case& c : cases) {
         CActionEvent* event = Scene(c.scene);
         ASSERT_NE(event, nullptr);
-        g_LastStrTbl4Query = StrTbl4Query{};
         {
             Made m(subtitle_element({{0, 10, "line"}}));
             ASSERT_NE(m.player, nullptr);
@@ -187,8 +195,8 @@ TEST_F(Subtitles, ScenesOfTheListsTakeTheirCaptionTables) {
             EXPECT_EQ(m->SecondPosition(), c.second) << c.scene;
             m.Update(1.0f);
             m.player->Draw();
-            EXPECT_EQ(g_LastStrTbl4Query.kind, c.table) << c.scene;
-            EXPECT_EQ(g_LastStrTbl4Query.count, c.table < 0 ? 0 : 1) << c.scene;
+            const std::string shown = c.table < 0 ? "line" : "caption " + std::to_string(c.table);
+            EXPECT_EQ(m->ResolveText(), shown) << c.scene;
         }
         event->DestroyNow();
     }

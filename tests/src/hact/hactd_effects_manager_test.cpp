@@ -8,17 +8,17 @@
 #include "src/action/action_manager.h"
 #include "src/hact/hact_control_effects.h"
 #include "src/hact/hact_counter.h"
-#include "src/hact/hact_quiz.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_element.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_quiz.h"
 #include "src/hact/hact_template_effects.h"
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
-#include "src/string_tbl/str_tbl_text.h"
 #include "src/util/pad_vibration.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/src/hact/hactd_input_fixture.h"
 #include "tests/support/hact_effect_def_writer.h"
 
@@ -137,8 +137,8 @@ TEST_F(HactdEffectsOnManager, TheHeatInsightLayoutOpensItsTutorialOnlyOnce) {
     CScenarioState::NamedGroup& h = CScenarioState::s_groupNames[1];
     std::snprintf(h.name, sizeof h.name, "%s", kHActHiramekiGroup);
     h.group = 9, h.bit = 2;
-    g_StrTblTextStandIn.table14[{1, 124}] = "Heat insight";
-    g_StrTblTextStandIn.table14[{1, 125}] = "Moves grow with use";
+    zelk_test::ScopedDbTextTables texts({{{1, 124}, "Heat insight"}, {{1, 125}, "Moves grow with use"}});
+    ASSERT_TRUE(texts.Ready());
     HactEffectDefSpec s;
     s.name = "cse";
     s.type = 52;
@@ -150,6 +150,7 @@ TEST_F(HactdEffectsOnManager, TheHeatInsightLayoutOpensItsTutorialOnlyOnce) {
         o.effect->OnEnd();
         EXPECT_EQ(m_manager->IsTutorialShown(), round == 0) << round;
         if (round == 0) {
+            EXPECT_STREQ(m_manager->m_tutorial.firstText, "Heat insight");
             EXPECT_STREQ(m_manager->m_tutorial.secondText, "Moves grow with use");
             m_manager->m_tutorial.Release();
         }
@@ -159,7 +160,6 @@ TEST_F(HactdEffectsOnManager, TheHeatInsightLayoutOpensItsTutorialOnlyOnce) {
     CScenarioState::SetFlag(9, 2, false);
     g = CScenarioState::NamedGroup{};
     h = CScenarioState::NamedGroup{};
-    g_StrTblTextStandIn = StrTblTextStandIn{};
 }
 
 TEST_F(HactdEffectsOnManager, ChainNameIsTakenOnceAndOnlyP2ZeroCutsTheActionShort) {

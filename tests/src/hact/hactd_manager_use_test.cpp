@@ -2,17 +2,55 @@
 // condition flags.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "src/action/action_manager.h"
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_prompt.h"
 #include "src/hact/hact_quiz.h"
 #include "src/action/action_tenkei_select.h"
-#include "src/string_tbl/str_tbl_text.h"
+#include "src/file/file_manager.h"
+#include "src/string_tbl/file_string_tbl.h"
 #include "tests/src/hact/hactd_input_fixture.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/string_tbl_writer.h"
 
 namespace {
+
+// The string table as the boot load leaves it: 128 tables (too few to bind the text tables), the texts given
+// in table 127. The loader is made with no file manager, so it only takes the bytes the test hands it.
+class ScopedStringTableFile {
+public:
+    explicit ScopedStringTableFile(const std::vector<std::pair<uint32_t, std::string>>& texts127) {
+        zelk_test::StringTableTexts tables(128);
+        for (const auto& [index, text] : texts127) {
+            if (tables[127].size() <= index) tables[127].resize(index + 1);
+            tables[127][index] = text;
+        }
+        bytes_ = zelk_test::write_string_table(tables);
+        CFileManager* files = g_pFileManager;
+        g_pFileManager = nullptr;
+        file_ = std::make_unique<CFileStringTbl>("data/boot/string_tbl.bin", 2u, 1u);
+        g_pFileManager = files;
+        file_->externalBuffer = true;
+        file_->buffer = bytes_.data();
+        file_->size = uint32_t(bytes_.size());
+        file_->result = 1;
+        file_->OnLoaded(file_->size, 1, 0);
+        saved_ = g_pFileStringTbl;
+        g_pFileStringTbl = file_.get();
+    }
+    ~ScopedStringTableFile() { g_pFileStringTbl = saved_; }
+
+private:
+    std::string bytes_;
+    std::unique_ptr<CFileStringTbl> file_;
+    CFileStringTbl* saved_ = nullptr;
+};
 
 class HactdWithManager : public HactdInputTest {
 protected:
@@ -29,7 +67,6 @@ protected:
         m_actions->DestroyAll();
         delete m_actions;
         g_pActionManager = nullptr;
-        g_StrTblTextStandIn = StrTblTextStandIn{};
         HactdInputTest::TearDown();
     }
     static constexpr int32_t kHActManagerActionIdForTests = 112;
@@ -110,8 +147,7 @@ public:
 };
 
 TEST_F(HactdWithManager, TheCounterExplainsOnceThenWritesSuccessOrFailure) {
-    g_StrTblTextStandIn.table127[{127, 54}] = "Counter";
-    g_StrTblTextStandIn.table127[{127, 55}] = "Press when it flashes";
+    ScopedStringTableFile strings({{54, "Counter"}, {55, "Press when it flashes"}});
     HactdFullHeatFighter player;
     zelk_test::TestFighterSlots slots;
     slots.SetPlayer(&player);

@@ -139,6 +139,27 @@ TEST_F(StringTable, OtherTableCountsAreConvertedButNotBound) {
     }
 }
 
+TEST_F(StringTable, TheLoadedFileAnswersItsStringsWhetherOrNotItIsBound) {
+    EXPECT_STREQ(GetStringTableFileText(127, 54), "") << "no string table loaded";
+    StringTableTexts tables(128);
+    tables[127].resize(56);
+    tables[127][54] = "the title";
+    tables[127][55] = "the text";
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        CFileStringTbl& f = LoadTexts(write_string_table(tables, damaged ? StringTableDamage{.cutBytes = 3} : StringTableDamage{}));
+        g_pFileStringTbl = &f;
+        EXPECT_STREQ(GetStringTableFileText(127, 54), damaged ? "" : "the title");
+        EXPECT_STREQ(GetStringTableFileText(127, 55), damaged ? "" : "the text");
+        EXPECT_STREQ(GetStringTableFileText(127, 53), "") << "an absent string";
+        EXPECT_STREQ(GetStringTableFileText(127, 56), "") << "past the table's strings";
+        EXPECT_STREQ(GetStringTableFileText(128, 0), "") << "past the tables";
+        EXPECT_TRUE(AllBuiltIn()) << "128 tables are not bound";
+        g_pFileStringTbl = nullptr;
+        loader_.reset();
+    }
+}
+
 TEST_F(StringTable, MalformedFilesAreTreatedAsFailedReads) {
     const struct Case {
         const char* what;
