@@ -4,8 +4,9 @@
 // and leaving a page applies and saves the block only when it differs from the copy taken at the opening.
 //
 // The display and advanced graphics pages edit the graphics settings (pending, applied and saved copies;
-// pause_option_display.cpp). The layout, the calibration picture, the drawing of the pages, the controls page
-// and the load screen are minimal for now (pause menu pages and map): the controls page lists no rows.
+// pause_option_display.cpp); the controls page lists and swaps the key and pad bindings
+// (pause_option_controls.cpp). The layout, the calibration picture, the drawing of the pages and the load
+// screen are minimal for now (pause menu pages and map).
 #pragma once
 
 #include <algorithm>
