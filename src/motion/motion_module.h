@@ -128,6 +128,8 @@ public:
     void GetTargetVector(float* out) const;
     bool HasPartsOrMove() const;
     bool IsPaired() const { return leader_ != nullptr || follower_ != nullptr; }
+    // True while a command is queued or running.
+    bool IsBusy() const { return queueCount_ != 0 || current_ != nullptr; }
     uint32_t QueueCount() const { return queueCount_; }
     const CommandMove& Move() const { return move_; }
     const CommandParts& Parts() const { return parts_; }

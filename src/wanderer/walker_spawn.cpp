@@ -136,8 +136,10 @@ void WalkerSpawnWorld::RemoveWaterSurfaceModule(Human* h) { RemoveHumanWaterface
 void WalkerSpawnWorld::StepMotionModule(Human* h) {
     if (auto* module = dynamic_cast<MotionModule*>(h->FindModuleByName(kMotionModuleName))) module->Update();
 }
-// Minimal for now: the motion module does not tell whether its command lists are empty, so none is busy.
-bool WalkerSpawnWorld::MotionModuleBusy(Human*) { return false; }
+bool WalkerSpawnWorld::MotionModuleBusy(Human* h) {
+    auto* module = h != nullptr ? dynamic_cast<MotionModule*>(h->FindModuleByName(kMotionModuleName)) : nullptr;
+    return module != nullptr && module->IsBusy();
+}
 int32_t WalkerSpawnWorld::MotionIdByName(const char* name) {
     MotionManager* motions = MotionManager::Get();
     const CFileMotionProperty* file = motions != nullptr ? motions->GetPropertyFile() : nullptr;

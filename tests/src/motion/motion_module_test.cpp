@@ -99,13 +99,16 @@ protected:
 };
 
 TEST_F(MotionModuleTest, IdsCountUpAndTheSeventeenthPushIsRefused) {
+    EXPECT_FALSE(module->IsBusy());
     for (int i = 0; i < 16; ++i) EXPECT_EQ(module->PushMotion(1, 0), i);
+    EXPECT_TRUE(module->IsBusy()) << "commands are queued";
     EXPECT_EQ(module->PushMotion(1, 0), -1);
     EXPECT_EQ(module->QueueCount(), 16u);
     EXPECT_EQ(module->GetCommandState(3), MotionModule::kQueued);
     EXPECT_EQ(module->GetCommandState(99), MotionModule::kUnknown);
     module->ClearCommands();
     EXPECT_EQ(module->QueueCount(), 0u);
+    EXPECT_FALSE(module->IsBusy());
     EXPECT_EQ(module->GetCommandState(3), MotionModule::kUnknown);
     EXPECT_EQ(module->PushMotion(1, 0), 16) << "ids are not reused";
 }
@@ -116,6 +119,7 @@ TEST_F(MotionModuleTest, ARepeatOfTheRunningIdleIsDroppedAndAnotherIdleCutsIn) {
     Tick();
     EXPECT_EQ(module->GetCommandState(first), MotionModule::kRunning);
     EXPECT_EQ(module->GetCommandState(repeat), MotionModule::kCutOff);
+    EXPECT_TRUE(module->IsBusy()) << "the idle runs";
     EXPECT_EQ(human->pendingId, 1) << "the idle asks for its motion";
     Tick(61);
     EXPECT_EQ(module->GetCommandState(repeat), MotionModule::kUnknown) << "destroyed 60 frames after it finished";
