@@ -25,10 +25,7 @@ constexpr int32_t kRiseEnd = 1200, kHoldEnd = 1500, kFallEnd = 2700;
 constexpr float kNearestStart = 100000.0f;
 
 CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)); }
-int32_t CurrentStageId() {
-    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
-    return stage != nullptr ? stage->m_stageId : -1;
-}
+int32_t CurrentStageId() { return GetCurrentStageId(); }
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 const float* LabelPosition(const char* label) {
     return g_pScenarioManager != nullptr ? g_pScenarioManager->FindPlayerPositionByLabel(label) : nullptr;

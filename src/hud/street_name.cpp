@@ -19,10 +19,7 @@ const char* StageStreetName(int32_t street) {
     if (s == nullptr || s->streetNames == nullptr) return nullptr;
     return s->streetNames->FindName(street);
 }
-int32_t StageId() {
-    const CActionStage* s = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
-    return s != nullptr ? s->GetStageId() : -1;
-}
+int32_t StageId() { return GetCurrentStageId(); }
 }  // namespace street_name
 }  // namespace
 

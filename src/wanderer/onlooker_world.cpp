@@ -18,6 +18,7 @@
 #include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/stage/stage_action.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_tables.h"
@@ -223,8 +224,8 @@ void OnlookerWorld::SetSpeedScale(Human* human, float scale) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetSpeedScale(scale);
 }
 
-// Minimal for now: the missions keep no current stage kind yet, so no stage counts as a prison.
-int32_t OnlookerWorld::StageKind() { return -1; }
+// The current stage's kind is its stage number (77: the prison).
+int32_t OnlookerWorld::StageKind() { return GetCurrentStageId(); }
 // Minimal for now: the missions' scenario state has no current record block and the story screens no chapter
 // record yet, so the battle-wall condition never holds.
 bool OnlookerWorld::BattleWallCondition() { return false; }

@@ -85,10 +85,7 @@ Entity* WalkBody::AvoidPartner(Human* human) { return human != nullptr ? human->
 EntityVec4 WalkBody::PassPoint(Human* human) { return human != nullptr ? human->passPoint : EntityVec4{}; }
 bool WalkBody::PartnerHasRightOfWay(Human* human) { return human != nullptr && human->partnerHasRightOfWay != 0; }
 
-int32_t WalkBody::StageNumber() {
-    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
-    return stage != nullptr ? stage->GetStageId() : -1;
-}
+int32_t WalkBody::StageNumber() { return GetCurrentStageId(); }
 void WalkBody::PlayAmbientVoice(uint32_t id, int32_t kind, int32_t category, int32_t variant) {
     ::PlayAmbientVoice(id, kind, category, variant);
 }

@@ -208,10 +208,7 @@ CCameraBase* GenCamera0() {
     return cameras != nullptr ? cameras->GetCurrentCamera(0) : nullptr;
 }
 
-int32_t GenStageNumber() {
-    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kGenStageActionId));
-    return stage != nullptr ? stage->GetStageId() : -1;
-}
+int32_t GenStageNumber() { return GetCurrentStageId(); }
 
 }  // namespace
 
