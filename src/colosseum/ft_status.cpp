@@ -223,7 +223,7 @@ void CActionFT_PersonalInfo::StepLoad() {
         m_prompt = m_result->GetObj(2);
         m_banner = m_result->GetObj(3);
         if (m_banner != nullptr) m_banner->m_priority = kFsBannerOrder;
-        if (m_prompt != nullptr) m_prompt->SetNodeValue(0, IsConfirmButtonSwapped() ? 1 : 0);
+        if (m_prompt != nullptr) m_prompt->SetNodeValue(0, !IsAppInfoMissing() && IsConfirmButtonSwapped() ? 1 : 0);
         m_resultFrame = m_result->GetObj(5);
         m_summaryFrame = m_result->GetObj(6);
         FsHide(m_resultFrame);

@@ -130,7 +130,7 @@ void CActionFT_DiscripleInfo::StepLoad() {
         panel = layout->GetObj(1);
         prompt = layout->GetObj(2);
         scoreSign = layout->GetObj(3);
-        if (prompt != nullptr) prompt->SetNodeValue(0, IsConfirmButtonSwapped() ? 1 : 0);
+        if (prompt != nullptr) prompt->SetNodeValue(0, !IsAppInfoMissing() && IsConfirmButtonSwapped() ? 1 : 0);
         if (panel != nullptr) panel->Restart(0);
         FsmCue(kFsmOpenCue);
         FarmSaveBlock block = GetFarmSaveBlock();
