@@ -287,6 +287,24 @@ TEST_F(FtWeek, NoInjuryRollInTheFinalWeek) {
     EXPECT_EQ(FlagOn(1356), 1);
 }
 
+// A week whose tables failed did not run: the mode ends without handing a match to the arena; a week that
+// ran hands over the planned match.
+TEST_F(FtWeek, AWeekThatDidNotRunStartsNoMatch) {
+    for (bool failed : {true, false}) {
+        Plan({0, 1, 2, 3}, kFarmSpecialMatchA);
+        auto* week = dynamic_cast<CActionFT_ScheduleExecWindow*>(CreateAction(kFtScheduleExecActionId, main));
+        ASSERT_NE(week, nullptr);
+        week->m_loadFailed = failed ? 1 : 0;
+        week->m_done = 1;
+        ArenaModeFlag = 1;
+        main->m_state = kFtStateScheduleExec;
+        main->Step(FtInput{});
+        EXPECT_EQ((main->GetFlags() & kActionFlagKilled) != 0, !failed) << failed;
+        EXPECT_EQ(ArenaModeFlag, failed ? 0 : 1) << failed;
+        week->DestroyNow();
+    }
+}
+
 TEST_F(FtWeek, AFailedTableEndsTheWeekWithoutCountingIt) {
     Plan({0, 1, 2, 3}, 3);
     auto* week = dynamic_cast<CActionFT_ScheduleExecWindow*>(CreateAction(kFtScheduleExecActionId, main));
