@@ -74,13 +74,6 @@ bool FsLoaded(const CFileBase* f) { return f != nullptr && f->IsLoaded() && f->r
 bool FsFailed(const CFileBase* f) { return f != nullptr && f->IsLoaded() && f->result != 1; }
 // A bound text, or the built-in one when the table gave none.
 const char* FsText(const char* bound, const char* builtin) { return bound != nullptr && bound[0] != '\0' ? bound : builtin; }
-// A format from the string table is used only with the conversions its callers pass.
-const char* FsFormat(const char* bound, const char* builtin, const char* conversions) {
-    if (bound == nullptr || bound[0] == '\0') return builtin;
-    char found[64];
-    ListTextConversions(bound, found, sizeof found);
-    return std::strcmp(found, conversions) == 0 ? bound : builtin;
-}
 void FsPrint(CSEObj* obj, uint32_t node, const char* text) {
     if (obj == nullptr || g_pFont == nullptr || text == nullptr) return;
     obj->SetupFontFromNode(node, 0);
@@ -108,6 +101,13 @@ void FsPlace(CSEObj* o, CSEObj* anchor, uint32_t node) {
 }  // namespace
 
 using namespace ft_status;
+
+const char* FtCheckedFormat(const char* bound, const char* builtin, const char* conversions) {
+    if (bound == nullptr || bound[0] == '\0') return builtin;
+    char found[64];
+    ListTextConversions(bound, found, sizeof found);
+    return std::strcmp(found, conversions) == 0 ? bound : builtin;
+}
 
 CActionFT_PersonalInfo::CActionFT_PersonalInfo(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
@@ -457,16 +457,16 @@ void CActionFT_PersonalInfo::Draw() {
     FormatLargeNumber(text, sizeof text, block.GetWord(d, kFdPrizeMoney), 0, false);
     FsPrint(m_card, 0x91, text);
     FsPrint(m_card, 0x8C, FsText(CareerRecordLabelText, "戦績"));
-    std::snprintf(text, sizeof text, FsFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), block.GetWord(d, kFdWins), block.GetWord(d, kFdLosses));
+    std::snprintf(text, sizeof text, FtCheckedFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), block.GetWord(d, kFdWins), block.GetWord(d, kFdLosses));
     FsPrint(m_card, 0x92, text);
     FsPrint(m_card, 0x8D, FsText(TurnsUsedLabelText, "消費ターン数"));
-    std::snprintf(text, sizeof text, FsFormat(TurnCountFormatText, "%dターン", "%d"), block.GetWord(d, kFdTurnsUsed));
+    std::snprintf(text, sizeof text, FtCheckedFormat(TurnCountFormatText, "%dターン", "%d"), block.GetWord(d, kFdTurnsUsed));
     FsPrint(m_card, 0x93, text);
     FsPrint(m_card, 0x8E, FsText(ConqueredMatchLabelText, "制覇マッチ数"));
     std::snprintf(text, sizeof text, "%d", m_conquered);
     FsPrint(m_card, 0x94, text);
     FsPrint(m_card, 0x8F, FsText(DiscipleResultLabelTexts[0], "習得スキル数"));
-    const char* count = FsFormat(ItemCountFormatText, "%d個", "%d");
+    const char* count = FtCheckedFormat(ItemCountFormatText, "%d個", "%d");
     std::snprintf(text, sizeof text, count, int32_t(m_skillCount));
     FsPrint(m_card, 0x95, text);
     FsPrint(m_card, 0x90, FsText(DiscipleResultLabelTexts[1], "習得必殺技数"));

@@ -40,6 +40,9 @@ int32_t FtTurnIndex(int32_t turnsUsed);
 // coach's special command was used.
 void FtApplySkillModifiers(FtOutcomeDeltas& deltas, const FarmSaveBlock& block, int32_t disciple, bool fought, bool lost,
                            bool special);
+// A text format from the string table when it has exactly the conversions given (as "%d %d"), else the
+// built-in one.
+const char* FtCheckedFormat(const char* bound, const char* builtin, const char* conversions);
 // A negative Condition delta that would end below 20 lands on 20 (and lifts a Condition below 20 to it).
 int32_t FtConditionFloor(int32_t delta, int32_t condition);
 

@@ -9,6 +9,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/app_info.h"
+#include "src/colosseum/ft_status.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/msg_params.h"
@@ -22,7 +23,6 @@
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/string_tbl/str_tbl_text.h"
-#include "src/string_tbl/text_catalogue.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
 
@@ -48,12 +48,6 @@ void FsmCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kFsmSoundCategory); }
 bool FsmLoaded(const CFileBase* f) { return f != nullptr && f->IsLoaded() && f->result == 1; }
 bool FsmFailed(const CFileBase* f) { return f != nullptr && f->IsLoaded() && f->result != 1; }
 const char* FsmText(const char* bound, const char* builtin) { return bound != nullptr && bound[0] != '\0' ? bound : builtin; }
-const char* FsmFormat(const char* bound, const char* builtin, const char* conversions) {
-    if (bound == nullptr || bound[0] == '\0') return builtin;
-    char found[64];
-    ListTextConversions(bound, found, sizeof found);
-    return std::strcmp(found, conversions) == 0 ? bound : builtin;
-}
 void FsmPrint(CSEObj* obj, uint32_t node, const char* text) {
     if (obj == nullptr || g_pFont == nullptr || text == nullptr) return;
     obj->SetupFontFromNode(node, 0);
@@ -204,9 +198,9 @@ void CActionFT_DiscripleInfo::Draw() {
     for (int32_t i = 0; i < 7; ++i) FsmPrint(panel, uint32_t(159 + i), FsmText(DojoTotalsLabelTexts[i], kFsmLabels[i]));
     FormatLargeNumber(text, sizeof text, int32_t(std::min<uint32_t>(totalPrize, INT32_MAX)), 0, false);
     FsmPrint(panel, 166, text);
-    std::snprintf(text, sizeof text, FsmFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), int32_t(totalWins), int32_t(totalLosses));
+    std::snprintf(text, sizeof text, FtCheckedFormat(WinLossFormatText, "%d勝%d敗", "%d %d"), int32_t(totalWins), int32_t(totalLosses));
     FsmPrint(panel, 167, text);
-    std::snprintf(text, sizeof text, FsmFormat(TurnCountFormatText, "%dターン", "%d"), int32_t(totalTurns));
+    std::snprintf(text, sizeof text, FtCheckedFormat(TurnCountFormatText, "%dターン", "%d"), int32_t(totalTurns));
     FsmPrint(panel, 168, text);
     MsgParamList params;
     char rate[16];

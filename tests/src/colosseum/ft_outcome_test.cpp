@@ -6,12 +6,16 @@
 #include "src/colosseum/ft_coach.h"
 #include "src/colosseum/ft_status.h"
 #include "src/colosseum/ikusei_week_tables.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/file/file_texture.h"
 #include "src/cse/cse_services.h"
 #include "src/file/file_archive.h"
 #include "src/menu/item_get_window.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/colosseum/dojo_fixture.h"
+#include "tests/support/cse_projects.h"
 #include "tests/support/ikusei_table_writer.h"
 
 namespace {
@@ -31,6 +35,15 @@ TEST(FtPrizes, TheGraduationPrizeFallsWithTheTurnsUsed) {
         {0, 2000000}, {15, 2000000}, {16, 1500000}, {20, 1500000}, {30, 1000000}, {40, 800000}, {50, 500000}, {51, 300000},
     };
     for (const Case& c : cases) EXPECT_EQ(FtGraduationPrize(c.turns), c.prize) << c.turns;
+}
+
+// A format from the string table is used only when it has the conversions the caller passes.
+TEST(FtPrizes, StringTableFormatsAreCheckedBeforeUse) {
+    struct Case { const char* bound; const char* used; } cases[] = {
+        {"%d wins %d losses", "%d wins %d losses"}, {"%s wins", "%d勝%d敗"}, {"%d wins", "%d勝%d敗"},
+        {"%d %d %n", "%d勝%d敗"}, {"", "%d勝%d敗"}, {nullptr, "%d勝%d敗"}, {"100%% %d-%d", "100%% %d-%d"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(FtCheckedFormat(c.bound, "%d勝%d敗", "%d %d"), c.used) << (c.bound ? c.bound : "null");
 }
 
 TEST(FtPrizes, TheScheduleIsReadOneTurnBack) {
@@ -240,6 +253,75 @@ TEST_F(FtCard, GraduationMovesTheDojoOnAndReleasesTheTalk) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(1153, 1), 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1190, 1), 0);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1157, 1), 0);  // the fight flags are cleared
+}
+
+}  // namespace
+
+namespace {
+
+// The card's two layouts through the layout player, its tables handed over as delivered files: the summary
+// form comes up, prints the disciple's record and closes on confirm.
+TEST_F(FtCard, TheSummaryCardPrintsTheRecordAndAnnouncesANewSkill) {
+    zelk_test::CseProjects projects({{"pjs_t_ikusei_result", zelk_test::simple_csb(7, 4, 20)},
+                                     {"pjs_t_ikusei_status", zelk_test::simple_csb(8, 4, 20)}});
+    CFont font;
+    g_pFont = &font;
+    Block().SetWord(1, kFdWins, 3);
+    Block().SetWord(1, kFdLosses, 1);
+    Block().SetWord(1, kFdSkillMask, 0);
+    Block().SetByte(1, int32_t(farm_block::kMenuCountAt) + 8, 10);  // ten breaks: skill 3
+    auto* card = dynamic_cast<CActionFT_PersonalInfo*>(CreateAction(kFtPersonalInfoActionId, nullptr));
+    ASSERT_NE(card, nullptr);
+    card->Setup(1);
+    Flag(1154);  // the tournament was entered: the summary settles it and may teach
+    card->PrepareSummaryMode();
+    EXPECT_EQ(card->m_skillAwarded, 1);
+    EXPECT_TRUE(Block().TestSkillBit(1, 3));
+    zelk_test::CseProjects::Pump();
+    // The files no test tree holds arrive as delivered.
+    card->m_pack->loaded = true;
+    card->m_pack->result = 1;
+    std::string tournament = zelk_test::write_ikusei_table({{"a", "b", "1000"}}, 3, false);
+    DeliverTable(*card->m_tournament, tournament);
+    card->m_portrait->loaded = true;
+    card->m_portrait->result = 1;
+    card->Update();
+    ASSERT_NE(card->m_outcome, nullptr);
+    EXPECT_EQ(std::string(card->m_outcome->path), "data/ikusei/ikusei_param/02_vel_other_menu.bin");
+    zelk_test::CseProjects::Pump();
+    outcomeBytes = zelk_test::write_ikusei_table({{"0"}}, 7);
+    DeliverTable(*card->m_outcome, outcomeBytes);
+    for (int32_t f = 0; f < 3 && card->m_state == CActionFT_PersonalInfo::kLoad; ++f) card->Update();
+    ASSERT_EQ(card->m_state, CActionFT_PersonalInfo::kPrize);
+    EXPECT_EQ(card->m_resultBound + card->m_statusBound, 2);
+    ASSERT_NE(card->m_moraleChange, nullptr);
+    // The graduation prize first (tournament settle), then the status layout.
+    card->Update();
+    EXPECT_EQ(card->m_lastPrize, 2000000u);
+    if (auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId))) window->m_layoutReady = true;
+    card->m_confirm = true;
+    card->StepPrize();
+    card->m_confirm = false;
+    for (int32_t f = 0; f < 4 && card->m_state == CActionFT_PersonalInfo::kPrize; ++f) card->StepPrize();
+    EXPECT_EQ(card->m_state, CActionFT_PersonalInfo::kFanfare);
+    EXPECT_EQ(card->m_statusShown, 1);
+    EXPECT_TRUE(card->m_conditionGauge->IsHidden());  // the summary form shows no Condition gauge
+    font.m_prints = 0;
+    card->Draw();
+    // Fifteen card texts, then the prompt; the font keeps the last eight.
+    ASSERT_EQ(font.m_prints, 16);
+    std::vector<std::string> last;
+    for (int32_t i = 8; i < 16; ++i) last.emplace_back(font.m_recent[i % 8].text);
+    EXPECT_EQ(last[0], "制覇マッチ数");
+    EXPECT_EQ(last[1], "0");
+    EXPECT_EQ(last[3], "0個");  // counted when the card was set up, before the new skill
+    EXPECT_EQ(last[5], std::to_string(Block().CountLearnedSpecialMoves(1)) + "個");
+    EXPECT_EQ(last[7], "<Action:Button_Cross@UI>");
+
+    card->StepFanfare();
+    card->StepGauges(true);
+    EXPECT_EQ(card->m_state, CActionFT_PersonalInfo::kClosing);
+    g_pFont = nullptr;
 }
 
 }  // namespace
