@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/gs/gs_render.h"
 #include "src/colosseum/ft_coach.h"
 #include "src/colosseum/ft_status.h"
 #include "src/colosseum/ikusei_week_tables.h"
@@ -307,7 +309,16 @@ TEST_F(FtCard, TheSummaryCardPrintsTheRecordAndAnnouncesANewSkill) {
     EXPECT_EQ(card->m_statusShown, 1);
     EXPECT_TRUE(card->m_conditionGauge->IsHidden());  // the summary form shows no Condition gauge
     font.m_prints = 0;
+    const uint32_t queuedBefore = vqd::gs_render_detail::queued_2d_count;
     card->Draw();
+    // The ability chart: one filled four-vertex shape in the chart colour.
+    ASSERT_EQ(vqd::gs_render_detail::queued_2d_count, queuedBefore + 1);
+    const auto& chart = vqd::gs_render_detail::last_queued_2d;
+    int32_t colour = 0;
+    std::memcpy(&colour, chart.descriptor, sizeof colour);
+    EXPECT_EQ(uint32_t(colour), 0xC000FFFFu);
+    EXPECT_EQ(chart.sort, 128);
+    EXPECT_NE(chart.flags & 0x80u, 0u);
     // Fifteen card texts, then the prompt; the font keeps the last eight.
     ASSERT_EQ(font.m_prints, 16);
     std::vector<std::string> last;
