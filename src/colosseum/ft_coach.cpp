@@ -336,4 +336,6 @@ void CActionFT_BTLManager::Update() {
     } else if (hud != nullptr) {
         hud->ShowHeavyPrompt(false);
     }
+    // The player only coaches: his own fighter's held objects stay out of the match's draws.
+    if (Fighter* player = GetPlayerFighter()) player->FlagHeldObjectsSkipped(3);
 }
