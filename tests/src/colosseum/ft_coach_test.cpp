@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "src/colosseum/fighter_training.h"
 #include "src/colosseum/ft_coach.h"
+#include "src/colosseum/ft_skills.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/fighter/enemy.h"
 #include "src/msg/scenario_state.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/fighter_slots.h"
 
 namespace {
 
@@ -137,6 +145,62 @@ TEST_F(FtCoach, TheHudShowsTheGaugeStates) {
     coach->ShowHud();
     EXPECT_FALSE(hud->Obj(6)->IsHidden());
     EXPECT_TRUE(hud->Obj(4)->IsHidden());
+}
+
+}  // namespace
+
+namespace {
+
+std::unique_ptr<Enemy> CoachFighter(uint16_t hp) {
+    FighterSpawnRecord r{};
+    r.role = kRoleEnemy;
+    r.baseValueA = hp;
+    auto f = std::make_unique<Enemy>(r);
+    f->OnSetup();
+    return f;
+}
+
+// The HUD over a running match: the trailing bars follow each fighter's vitality 10 a frame, the bar frames
+// fall by one per 5 vitality, and the skill plates, names and dodge prompt are printed.
+TEST_F(FtCoach, TheHudTrailsTheVitalityAndPrintsTheSkillsAndPrompts) {
+    zelk_test::CseProjects projects({{"pjs_t_ikusei_btl", zelk_test::simple_csb(kFtBattleHudObjects, 4, 10)}});
+    CFont font;
+    g_pFont = &font;
+    zelk_test::TestFighterSlots slots;
+    std::unique_ptr<Enemy> opponent = CoachFighter(300), disciple = CoachFighter(200);
+    slots.Place(1, opponent.get());
+    slots.Place(2, disciple.get());
+    ArenaTrainedBlock.traits[0] = 3;
+    ArenaTrainedBlock.traits[1] = 12;  // no skill: the empty plate
+    ArenaTrainedBlock.traits[2] = kFarmEmptySlot;
+    CActionFT_BTLManager* coach = Coach(45, true);
+    CActionFT_BTLCse* hud = coach->Hud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->skills[1], kFarmEmptySlot);
+    zelk_test::CseProjects::Pump();
+    hud->Update();
+    coach->ShowHud();
+    const int32_t start = opponent->GetHealth();
+    EXPECT_EQ(hud->opponentTrail, start);
+    EXPECT_EQ(hud->opponentStart, start);
+    opponent->status->hp = uint16_t(start - 35);
+    for (int32_t f = 0; f < 3; ++f) hud->Update();
+    EXPECT_EQ(hud->opponentTrail, start - 30);
+    hud->Update();
+    EXPECT_EQ(hud->opponentTrail, start - 35);  // never below the vitality
+    font.m_prints = 0;
+    hud->Draw();
+    EXPECT_FLOAT_EQ(hud->Obj(17)->m_time, 100.0f - float(start - 35) / 5.0f);
+    EXPECT_FLOAT_EQ(hud->Obj(15)->m_time, 100.0f - float(start) / 5.0f);
+    // Three skill plates, two names and the dodge prompt at its two nodes.
+    ASSERT_EQ(font.m_prints, 7);
+    std::vector<std::string> printed;
+    for (int32_t i = 0; i < 7; ++i) printed.emplace_back(font.m_recent[i].text);
+    EXPECT_EQ(printed[0], FtSkillName(3));
+    EXPECT_EQ(printed[5], "<Action:Battle_Dodge@Combat>");
+    EXPECT_EQ(printed[6], "<Action:Battle_Dodge@Combat>");
+    coach->DestroyNow();
+    g_pFont = nullptr;
 }
 
 }  // namespace
