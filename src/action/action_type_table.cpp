@@ -147,6 +147,10 @@
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/colosseum/ft_farm_menu.h"
 #include "src/colosseum/ft_message_window.h"
+#include "src/colosseum/ft_skills.h"
+#include "src/colosseum/ft_status.h"
+#include "src/colosseum/ft_summary.h"
+#include "src/onigokko/survival_tag_result.h"
 #include "src/stage/stage_warp.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/interest_manager.h"
@@ -187,7 +191,6 @@ class CActionMssgPointCard final : public CActionBase { public: using CActionBas
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
-class CActionSurvivalOnigokkoResult final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -214,10 +217,6 @@ class CActionMini29TableTennis final : public CActionMinigame { public: using CA
 class CActionMini30Bakara final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini31Shooting2 final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini32BoatChase final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionFT_PersonalInfo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_DiscripleInfo final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_LearnHactSelect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionFT_BTLCse final : public CActionBase { public: using CActionBase::CActionBase; };
 
 
 // ---- the factory: push the category, allocate, construct, pop

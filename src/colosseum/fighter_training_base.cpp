@@ -1,4 +1,5 @@
 #include "src/colosseum/fighter_training_base.h"
+#include "src/colosseum/ft_coach.h"
 
 #include <cstdio>
 #include <cstring>
@@ -94,6 +95,8 @@ void CActionFighterTrainingBase::StartMatch() {
     if (m_discipleIndex >= 0 && m_discipleIndex < farm_block::kDisciples) CScenarioState::SetNamedFlag(kFtbDiscipleFlagFirst + m_discipleIndex, 1);
     SetArenaTournamentKind(m_matchKind);
     SetArenaOpponents(m_opponentIds);
+    // ---- a new match: the coach has not used the special command yet
+    SpecialCommandUsed = 0;
     for (int32_t n = kFtbMoraleFlagFirst; n <= kFtbMoraleFlagLast; ++n) CScenarioState::SetNamedFlag(n, 0);
     CScenarioState::SetNamedFlag(FtMoraleFlag(m_morale), 1);
 

@@ -407,6 +407,11 @@ void CActionFighterTrainingMain::StepScheduleExec() {
     auto* week = dynamic_cast<CActionFT_ScheduleExecWindow*>(GetActionById(kFtScheduleExecActionId));
     if (week == nullptr || !week->IsFinished()) return;
     EnterState(kFtStateEnd);
+    // ---- a week that did not run (its tables failed) starts no match: the dojo is left as it was
+    if (week->m_loadFailed != 0) {
+        ArenaModeFlag = 0;
+        return;
+    }
     const int32_t special = GetFarmSaveBlock().GetSpecialScheduleKind();
     if (special >= kFarmSpecialMatchA && special <= kFarmSpecialTournament) StartMatch();
 }

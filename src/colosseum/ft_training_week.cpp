@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "src/colosseum/arena.h"
+#include "src/colosseum/fighter_training.h"
 #include "src/colosseum/fighter_training_main.h"
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/colosseum/ikusei_tables.h"
@@ -243,6 +244,9 @@ void CActionFT_ScheduleExecWindow::FinishWeek() {
     if (v == kFarmSpecialSparring) {
         CScenarioState::SetNamedFlag(1219, 1);
         CScenarioState::SetNamedFlag(1459, 1);
+        // ---- the sparring match takes the disciple's battle values from its record
+        SyncTrainingRecords();
+        if (m_disciple >= 0) ComputeTrainedFighterStats(m_disciple, false);
         ArenaModeFlag = 0;
     } else if (v >= 1 && v <= 4) {
         CScenarioState::SetNamedFlag(1219 + v, 1);

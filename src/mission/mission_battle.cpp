@@ -1,4 +1,5 @@
 #include "src/mission/mission_battle.h"
+#include "src/colosseum/ft_btl_manager.h"
 
 #include "src/entity/wall.h"
 #include "src/action/action_pause.h"
@@ -463,6 +464,8 @@ void CMissionMacroBattle::HandOver() {
         m_state = eMissionRunning;
     } else {
         RequestPhase(0);
+        // ---- a training match: the coach's HUD comes up as the fight starts
+        if (auto* coach = dynamic_cast<CActionFT_BTLManager*>(GetActionById(kFighterTrainingBattleActionId))) coach->ShowHud();
     }
     m_retrying = 0;
     g.cameraWord = 0;

@@ -26,6 +26,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/colosseum/arena_allstar.h"
 #include "src/colosseum/arena_rules.h"
+#include "src/colosseum/ft_status.h"
 #include "src/activity/delusion.h"
 
 namespace {
@@ -301,7 +302,14 @@ int32_t RunSystemEvent(int32_t z) {
     case 131:
     case 132:
     case 133:
-    case 134: CreateAction(305, SysActionOne()); break;
+    case 134:
+        // ---- the disciple's card: result form (103-107) or summary form (130-134) of disciple 0-4
+        if (auto* card = dynamic_cast<CActionFT_PersonalInfo*>(CreateAction(kFtPersonalInfoActionId, SysActionOne()))) {
+            card->Setup(z >= 130 ? z - 130 : z - 103);
+            if (z >= 130) card->PrepareSummaryMode();
+            else card->PrepareResultMode();
+        }
+        break;
     case 108: CreateAction(306, SysActionOne()); break;
     case 68: DartsCardChoice(c); break;
     case 73:

@@ -287,6 +287,39 @@ TEST_F(FtWeek, NoInjuryRollInTheFinalWeek) {
     EXPECT_EQ(FlagOn(1356), 1);
 }
 
+// A sparring week prepares the disciple's battle values for the sparring match from its record.
+TEST_F(FtWeek, SparringPreparesTheDisciplesBattleValues) {
+    Block().SetWord(1, kFdStatA, 100);
+    Block().SetWord(1, kFdStatB, 50);
+    Block().SetWord(1, kFdHp, 77);
+    ArenaTrainedBlock = ArenaTrainedFighter{};
+    Plan({0, 1, 2, 3}, kFarmSpecialSparring);
+    CActionFT_ScheduleExecWindow* week = Start(0);
+    ASSERT_NE(week, nullptr);
+    RunOut(week);
+    EXPECT_FLOAT_EQ(ArenaTrainedBlock.speedFactor, 1.2f);  // 0.007 x StatA + 0.5, capped
+    EXPECT_EQ(ArenaTrainedBlock.hp, 77);
+    EXPECT_EQ(int32_t(ArenaOpponentParams[1][3]), int32_t((0.5f * float(Block().GetWord(1, kFdStatA)) + 0.2f * 50.0f) * 1.0f));
+}
+
+// A week whose tables failed did not run: the mode ends without handing a match to the arena; a week that
+// ran hands over the planned match.
+TEST_F(FtWeek, AWeekThatDidNotRunStartsNoMatch) {
+    for (bool failed : {true, false}) {
+        Plan({0, 1, 2, 3}, kFarmSpecialMatchA);
+        auto* week = dynamic_cast<CActionFT_ScheduleExecWindow*>(CreateAction(kFtScheduleExecActionId, main));
+        ASSERT_NE(week, nullptr);
+        week->m_loadFailed = failed ? 1 : 0;
+        week->m_done = 1;
+        ArenaModeFlag = 1;
+        main->m_state = kFtStateScheduleExec;
+        main->Step(FtInput{});
+        EXPECT_EQ((main->GetFlags() & kActionFlagKilled) != 0, !failed) << failed;
+        EXPECT_EQ(ArenaModeFlag, failed ? 0 : 1) << failed;
+        week->DestroyNow();
+    }
+}
+
 TEST_F(FtWeek, AFailedTableEndsTheWeekWithoutCountingIt) {
     Plan({0, 1, 2, 3}, 3);
     auto* week = dynamic_cast<CActionFT_ScheduleExecWindow*>(CreateAction(kFtScheduleExecActionId, main));

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/gs/gs_render.h"
+#include "src/colosseum/ft_coach.h"
+#include "src/colosseum/ft_status.h"
+#include "src/colosseum/ikusei_week_tables.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/file/file_texture.h"
+#include "src/cse/cse_services.h"
+#include "src/file/file_archive.h"
+#include "src/menu/item_get_window.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "tests/src/colosseum/dojo_fixture.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/ikusei_table_writer.h"
+
+namespace {
+
+using zelk_test::DeliverTable;
+
+TEST(FtPrizes, TheEntertainersBonusIsAFifthRoundedToTenThousand) {
+    struct Case { uint32_t prize; bool skill; uint32_t paid; } cases[] = {
+        {150000, true, 180000}, {125000, true, 155000}, {120000, true, 140000}, {0, true, 0},
+        {150000, false, 150000}, {4000000000u, true, 0xFFFFFFFFu},  // never wraps
+    };
+    for (const Case& c : cases) EXPECT_EQ(FtMatchPrize(c.prize, c.skill), c.paid) << c.prize;
+}
+
+TEST(FtPrizes, TheGraduationPrizeFallsWithTheTurnsUsed) {
+    struct Case { int32_t turns; uint32_t prize; } cases[] = {
+        {0, 2000000}, {15, 2000000}, {16, 1500000}, {20, 1500000}, {30, 1000000}, {40, 800000}, {50, 500000}, {51, 300000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FtGraduationPrize(c.turns), c.prize) << c.turns;
+}
+
+// A format from the string table is used only when it has the conversions the caller passes.
+TEST(FtPrizes, StringTableFormatsAreCheckedBeforeUse) {
+    struct Case { const char* bound; const char* used; } cases[] = {
+        {"%d wins %d losses", "%d wins %d losses"}, {"%s wins", "%d勝%d敗"}, {"%d wins", "%d勝%d敗"},
+        {"%d %d %n", "%d勝%d敗"}, {"", "%d勝%d敗"}, {nullptr, "%d勝%d敗"}, {"100%% %d-%d", "100%% %d-%d"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(FtCheckedFormat(c.bound, "%d勝%d敗", "%d %d"), c.used) << (c.bound ? c.bound : "null");
+}
+
+TEST(FtPrizes, TheScheduleIsReadOneTurnBack) {
+    EXPECT_EQ(FtTurnIndex(0), 0);
+    EXPECT_EQ(FtTurnIndex(1), 0);
+    EXPECT_EQ(FtTurnIndex(71), 70);
+    // Turn index 70 folds onto 30, which schedules the first match A opponent.
+    EXPECT_EQ(GetMatchKindA(FtTurnIndex(71)) - 13, 0);
+    EXPECT_EQ(FtConditionFloor(-30, 25), -5);
+    EXPECT_EQ(FtConditionFloor(-1, 10), 10);  // a negative delta lifts a low Condition to 20
+    EXPECT_EQ(FtConditionFloor(-5, 60), -5);
+    EXPECT_EQ(FtConditionFloor(7, 10), 7);
+}
+
+class FtCard : public DojoTest {
+protected:
+    void SetUp() override {
+        DojoTest::SetUp();
+        for (int32_t n : {1052, 1053, 1154, 1155, 1156, 1157, 1272, 1273, 1275, 1306, 1356, 1459, 1468, 1604, 1605, 1339,
+                          1340, 1341, 1705, 1706, 1730, 1345})
+            touchedFlags.push_back(n);
+        for (int32_t n = 1149; n <= 1204; ++n) touchedFlags.push_back(n);
+        Block().SetCurrentDisciple(1);
+        for (auto [w, v] : {std::pair{kFdHpMaxCap, 500}, {kFdHpMax, 200}, {kFdHp, 150}, {kFdCondition, 60}, {kFdMorale, 50},
+                            {kFdStatACap, 100}, {kFdStatBCap, 100}, {kFdStatCCap, 100}, {kFdStatA, 20}, {kFdStatB, 20},
+                            {kFdStatC, 20}, {kFdTurnsUsed, 1}})
+            Block().SetWord(1, w, v);
+        for (int32_t s = 0; s < 3; ++s) Block().SetWord(1, kFdEquippedSkill0 + s, kFarmEmptySlot);
+        SpecialCommandUsed = 0;
+    }
+    void TearDown() override {
+        SpecialCommandUsed = 0;
+        DojoTest::TearDown();
+    }
+    // A card for disciple 1 with an outcome table whose row r holds the cells of rows[r].
+    CActionFT_PersonalInfo* Card(const std::vector<std::vector<int32_t>>& table, bool bigEndian = true) {
+        auto* card = dynamic_cast<CActionFT_PersonalInfo*>(CreateAction(kFtPersonalInfoActionId, nullptr));
+        EXPECT_NE(card, nullptr);
+        card->Setup(1);
+        zelk_test::IkuseiRows rows;
+        for (const auto& r : table) {
+            rows.emplace_back();
+            for (int32_t v : r) rows.back().push_back(std::to_string(v));
+        }
+        outcomeBytes = zelk_test::write_ikusei_table(rows, 7, bigEndian);
+        card->m_outcome = new CFileIkuseiTrainingParam("o", 2, 0);
+        DeliverTable(*card->m_outcome, outcomeBytes);
+        return card;
+    }
+    // Rows 0-44, all zero but row `r`.
+    static std::vector<std::vector<int32_t>> Only(int32_t r, std::vector<int32_t> cells) {
+        std::vector<std::vector<int32_t>> t(45, std::vector<int32_t>(7, 0));
+        t[size_t(r)] = cells;
+        return t;
+    }
+    std::string outcomeBytes;
+};
+
+TEST_F(FtCard, AnOutcomeRowChangesTheValuesWithinTheirCapsInBothByteOrders) {
+    for (bool be : {true, false}) {
+        Block().SetWord(1, kFdHp, 150);
+        Block().SetWord(1, kFdHpMax, 200);
+        Block().SetWord(1, kFdStatC, 20);
+        Block().SetWord(1, kFdStatA, 2);
+        Block().SetWord(1, kFdStatB, 100);
+        Block().SetWord(1, kFdCondition, 25);
+        Block().SetWord(1, kFdMorale, 50);
+        Block().SetSpecialScheduleKind(kFarmSpecialRest);
+        // Rest row 34: Hp +500, HpMax -1000, StatA -5, StatB +3, StatC +1, Condition -30, Morale +60.
+        CActionFT_PersonalInfo* card = Card(Only(34, {500, -1000, -5, 3, 1, -30, 60}), be);
+        card->ApplyTurnOutcome();
+        EXPECT_EQ(Block().GetWord(1, kFdStatA), 0) << be;    // stops at 0, not at the cap
+        EXPECT_EQ(Block().GetWord(1, kFdStatB), 100) << be;  // stays at its cap
+        EXPECT_EQ(Block().GetWord(1, kFdStatC), 21) << be;
+        EXPECT_EQ(Block().GetWord(1, kFdCondition), 20) << be;
+        EXPECT_EQ(Block().GetWord(1, kFdMorale), 99) << be;
+        // HpMax never drops below 1, on screen as in the record; Hp follows it.
+        EXPECT_EQ(Block().GetWord(1, kFdHpMax), 1) << be;
+        EXPECT_EQ(card->m_target[CActionFT_PersonalInfo::kHpMax], 1) << be;
+        EXPECT_EQ(card->m_target[CActionFT_PersonalInfo::kHpMax2], 1) << be;
+        EXPECT_EQ(Block().GetWord(1, kFdHp), 1) << be;
+        EXPECT_EQ(card->m_moraleRefresh, 1) << be;  // 50 → 99 changes the gauge level
+        card->DestroyNow();
+    }
+}
+
+TEST_F(FtCard, TheFighterSkillsChangeAFoughtMatchsDeltas) {
+    struct Case { int32_t skill; bool won, special; int32_t statA, condition; int32_t wantA, wantCondition; } cases[] = {
+        {7, true, true, 15, 0, 34, 50},    // 15 + 15 / -10 = 14; Condition 10 less
+        {7, true, true, 7, 0, 27, 50},     // 7 / -10 is 0
+        {7, true, false, 9, 0, 31, 60},    // 9 + 9 / 4 = 11
+        {5, false, false, 0, 0, 20, 20},   // a loss costs 100 Condition (floored at 20)
+        {8, false, false, 0, 0, 20, 100},  // +40 on a loss
+        {8, true, false, 0, 0, 20, 60},    // nothing on a win
+    };
+    for (const Case& c : cases) {
+        Block().SetWord(1, kFdStatA, 20);
+        Block().SetWord(1, kFdCondition, 60);
+        Block().SetWord(1, kFdEquippedSkill0, c.skill);
+        Block().SetSpecialScheduleKind(kFarmSpecialMatchA);
+        Flag(1052);
+        Flag(1053, c.won ? 1 : 0);
+        SpecialCommandUsed = c.special ? 1 : 0;
+        CActionFT_PersonalInfo* card = Card(Only(c.won ? 0 : 15, {0, 0, c.statA, 0, 0, c.condition, 0}));
+        card->m_matchRow = 0;
+        card->ApplyTurnOutcome();
+        EXPECT_EQ(Block().GetWord(1, kFdStatA), c.wantA) << c.skill << c.special;
+        EXPECT_EQ(Block().GetWord(1, kFdCondition), c.wantCondition) << c.skill << c.special;
+        card->DestroyNow();
+    }
+}
+
+TEST_F(FtCard, TheTournamentChampionsWinsKeepTheRecordCap) {
+    Block().SetSpecialScheduleKind(kFarmSpecialTournament);
+    Block().SetWord(1, kFdWins, 99998);
+    for (int32_t f : {1154, 1155, 1156, 1157}) Flag(f);
+    CActionFT_PersonalInfo* card = Card(Only(30, {0, 0, 9, 0, 0, 0, 0}));
+    card->ApplyTurnOutcome();
+    EXPECT_EQ(Block().GetWord(1, kFdWins), 99999);
+    EXPECT_EQ(card->m_champion, 1);
+    EXPECT_EQ(Block().GetWord(1, kFdStatA), 20);  // no value changes
+    card->DestroyNow();
+    // The champion graduated: the next disciple is current now.
+    EXPECT_EQ(Block().GetCurrentDisciple(), 2);
+    // A first-bout loss applies row 30 and adds one loss.
+    Block().SetCurrentDisciple(1);
+    Block().SetWord(1, kFdWins, 0);
+    for (int32_t f : {1155, 1156, 1157}) Flag(f, 0);
+    card = Card(Only(30, {0, 0, 9, 0, 0, 0, 0}));
+    card->ApplyTurnOutcome();
+    EXPECT_EQ(Block().GetWord(1, kFdLosses), 1);
+    EXPECT_EQ(Block().GetWord(1, kFdWins), 0);
+    EXPECT_EQ(Block().GetWord(1, kFdStatA), 29);
+    card->DestroyNow();
+}
+
+TEST_F(FtCard, AScriptedNoChangeLeavesEveryValue) {
+    Flag(1275);
+    Block().SetSpecialScheduleKind(kFarmSpecialRest);
+    CActionFT_PersonalInfo* card = Card(Only(34, {10, 10, 10, 10, 10, 10, 10}));
+    card->ApplyTurnOutcome();
+    for (auto [w, v] : {std::pair{kFdStatA, 20}, {kFdHp, 150}, {kFdHpMax, 200}, {kFdCondition, 60}, {kFdMorale, 50}})
+        EXPECT_EQ(Block().GetWord(1, w), v) << w;
+    card->DestroyNow();
+}
+
+TEST_F(FtCard, AWonMatchPaysThePrizeAndRecordsTheWin) {
+    Block().SetSpecialScheduleKind(kFarmSpecialMatchA);
+    Block().SetWord(1, kFdEquippedSkill0 + 1, 6);
+    Flag(1052);
+    Flag(1053);
+    CActionFT_PersonalInfo* card = Card(Only(0, {0, 0, 1, 0, 0, 0, 0}));
+    std::string tournament = zelk_test::write_ikusei_table({{"a", "b", "125000"}}, 3);
+    DeliverTable(*card->m_tournament, tournament);
+    const int32_t before = data->GetCounter(7);
+    card->m_state = CActionFT_PersonalInfo::kPrize;
+    card->StepPrize();
+    EXPECT_EQ(card->m_matchRow, 0);
+    EXPECT_EQ(card->m_prizeStep, 1);
+    EXPECT_EQ(data->GetCounter(7) - before, 155000);
+    EXPECT_EQ(Block().GetWord(1, kFdPrizeMoney), 155000);
+    EXPECT_EQ(Block().GetWord(1, kFdWins), 1);
+    EXPECT_EQ(Block().GetWord(1, kFdOpponentWins0), 1);
+    EXPECT_EQ(card->m_conquered, 1);
+    auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->m_count, 155000);
+    // The popup waits for a confirm once its layout is up.
+    card->StepPrize();
+    EXPECT_EQ(card->m_prizeStep, 1);
+    window->m_layoutReady = true;
+    card->m_confirm = true;
+    card->StepPrize();
+    EXPECT_EQ(card->m_prizeStep, 2);
+    card->m_confirm = false;
+    for (int32_t i = 0; i < 3; ++i) card->StepPrize();
+    EXPECT_EQ(card->m_state, CActionFT_PersonalInfo::kFanfare);
+    EXPECT_EQ(Block().GetWord(1, kFdStatA), 21);  // the won row applied once
+    card->DestroyNow();
+}
+
+TEST_F(FtCard, TheCardClosesOnItsSixtyFirstFrameAndALostFileEndsIt) {
+    CActionFT_PersonalInfo* card = Card(Only(0, {0, 0, 0, 0, 0, 0, 0}));
+    card->m_state = CActionFT_PersonalInfo::kClosing;
+    for (int32_t f = 1; f < kFtCardCloseFrames; ++f) card->StepClose();
+    EXPECT_EQ(card->GetFlags() & kActionFlagKilled, 0u);
+    card->StepClose();
+    EXPECT_NE(card->GetFlags() & kActionFlagKilled, 0u);
+    Flush();
+    // A parameter pack that failed never mounts: the card ends instead of waiting in its load state.
+    card = Card(Only(0, {0, 0, 0, 0, 0, 0, 0}));
+    zelk_test::FailLoad(*card->m_pack);
+    card->Update();
+    EXPECT_EQ(card->m_state, CActionFT_PersonalInfo::kLoad);
+    EXPECT_NE(card->GetFlags() & kActionFlagKilled, 0u);
+}
+
+TEST_F(FtCard, GraduationMovesTheDojoOnAndReleasesTheTalk) {
+    Block().SetCurrentDisciple(4);
+    Flag(1157);
+    auto* card = dynamic_cast<CActionFT_PersonalInfo*>(CreateAction(kFtPersonalInfoActionId, nullptr));
+    ASSERT_NE(card, nullptr);
+    card->Setup(4);
+    Flag(1190);
+    card->DestroyNow();
+    EXPECT_EQ(Block().GetCurrentDisciple(), 4);  // capped
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1153, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1190, 1), 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1157, 1), 0);  // the fight flags are cleared
+}
+
+}  // namespace
+
+namespace {
+
+// The card's two layouts through the layout player, its tables handed over as delivered files: the summary
+// form comes up, prints the disciple's record and closes on confirm.
+TEST_F(FtCard, TheSummaryCardPrintsTheRecordAndAnnouncesANewSkill) {
+    zelk_test::CseProjects projects({{"pjs_t_ikusei_result", zelk_test::simple_csb(7, 4, 20)},
+                                     {"pjs_t_ikusei_status", zelk_test::simple_csb(8, 4, 20)}});
+    CFont font;
+    g_pFont = &font;
+    Block().SetWord(1, kFdWins, 3);
+    Block().SetWord(1, kFdLosses, 1);
+    Block().SetWord(1, kFdSkillMask, 0);
+    Block().SetByte(1, int32_t(farm_block::kMenuCountAt) + 8, 10);  // ten breaks: skill 3
+    auto* card = dynamic_cast<CActionFT_PersonalInfo*>(CreateAction(kFtPersonalInfoActionId, nullptr));
+    ASSERT_NE(card, nullptr);
+    card->Setup(1);
+    Flag(1154);  // the tournament was entered: the summary settles it and may teach
+    card->PrepareSummaryMode();
+    EXPECT_EQ(card->m_skillAwarded, 1);
+    EXPECT_TRUE(Block().TestSkillBit(1, 3));
+    zelk_test::CseProjects::Pump();
+    // The files no test tree holds arrive as delivered.
+    card->m_pack->loaded = true;
+    card->m_pack->result = 1;
+    std::string tournament = zelk_test::write_ikusei_table({{"a", "b", "1000"}}, 3, false);
+    DeliverTable(*card->m_tournament, tournament);
+    card->m_portrait->loaded = true;
+    card->m_portrait->result = 1;
+    card->Update();
+    ASSERT_NE(card->m_outcome, nullptr);
+    EXPECT_EQ(std::string(card->m_outcome->path), "data/ikusei/ikusei_param/02_vel_other_menu.bin");
+    zelk_test::CseProjects::Pump();
+    outcomeBytes = zelk_test::write_ikusei_table({{"0"}}, 7);
+    DeliverTable(*card->m_outcome, outcomeBytes);
+    for (int32_t f = 0; f < 3 && card->m_state == CActionFT_PersonalInfo::kLoad; ++f) card->Update();
+    ASSERT_EQ(card->m_state, CActionFT_PersonalInfo::kPrize);
+    EXPECT_EQ(card->m_resultBound + card->m_statusBound, 2);
+    ASSERT_NE(card->m_moraleChange, nullptr);
+    // The graduation prize first (tournament settle), then the status layout.
+    card->Update();
+    EXPECT_EQ(card->m_lastPrize, 2000000u);
+    if (auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId))) window->m_layoutReady = true;
+    card->m_confirm = true;
+    card->StepPrize();
+    card->m_confirm = false;
+    for (int32_t f = 0; f < 4 && card->m_state == CActionFT_PersonalInfo::kPrize; ++f) card->StepPrize();
+    EXPECT_EQ(card->m_state, CActionFT_PersonalInfo::kFanfare);
+    EXPECT_EQ(card->m_statusShown, 1);
+    EXPECT_TRUE(card->m_conditionGauge->IsHidden());  // the summary form shows no Condition gauge
+    font.m_prints = 0;
+    const uint32_t queuedBefore = vqd::gs_render_detail::queued_2d_count;
+    card->Draw();
+    // The ability chart: one filled four-vertex shape in the chart colour.
+    ASSERT_EQ(vqd::gs_render_detail::queued_2d_count, queuedBefore + 1);
+    const auto& chart = vqd::gs_render_detail::last_queued_2d;
+    int32_t colour = 0;
+    std::memcpy(&colour, chart.descriptor, sizeof colour);
+    EXPECT_EQ(uint32_t(colour), 0xC000FFFFu);
+    EXPECT_EQ(chart.sort, 128);
+    EXPECT_NE(chart.flags & 0x80u, 0u);
+    // Fifteen card texts, then the prompt; the font keeps the last eight.
+    ASSERT_EQ(font.m_prints, 16);
+    std::vector<std::string> last;
+    for (int32_t i = 8; i < 16; ++i) last.emplace_back(font.m_recent[i % 8].text);
+    EXPECT_EQ(last[0], "制覇マッチ数");
+    EXPECT_EQ(last[1], "0");
+    EXPECT_EQ(last[3], "0個");  // counted when the card was set up, before the new skill
+    EXPECT_EQ(last[5], std::to_string(Block().CountLearnedSpecialMoves(1)) + "個");
+    EXPECT_EQ(last[7], "<Action:Button_Cross@UI>");
+
+    card->StepFanfare();
+    card->StepGauges(true);
+    EXPECT_EQ(card->m_state, CActionFT_PersonalInfo::kClosing);
+    g_pFont = nullptr;
+}
+
+}  // namespace

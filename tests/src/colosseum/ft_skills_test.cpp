@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/colosseum/ft_skills.h"
+#include "src/msg/scenario_state.h"
+#include "tests/src/colosseum/dojo_fixture.h"
+
+namespace {
+
+int32_t SkFlagOn(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0 ? 1 : 0; }
+
+class FtSkills : public DojoTest {
+protected:
+    void SetUp() override {
+        DojoTest::SetUp();
+        for (int32_t n = 1185; n <= 1204; ++n) touchedFlags.push_back(n);
+        for (int32_t n : {1272, 1306, 1322}) touchedFlags.push_back(n);
+        // Nothing learned yet.
+        for (int32_t d = 0; d < 5; ++d) {
+            Block().SetWord(d, kFdSkillMask, 0);
+            Block().SetWord(d, kFdSpecialMoveMask, 0);
+        }
+    }
+    void MenuCount(int32_t d, int32_t menu, int32_t n) { Block().SetByte(d, int32_t(farm_block::kMenuCountAt) + menu, n); }
+    void Lessons(int32_t d, std::vector<int32_t> open) {
+        for (int32_t m = 0; m < 10; ++m) Block().SetByte(d, int32_t(farm_block::kUnlockBytesAt) + m, open[size_t(m)]);
+    }
+};
+
+TEST_F(FtSkills, EachDiscipleHasItsOwnThresholds) {
+    // Muscle training 5 times teaches disciple 3 skill 0, not disciple 2.
+    for (int32_t d : {2, 3}) MenuCount(d, 3, 5);
+    EXPECT_TRUE(FtSkillCondition(Block(), 3, 0));
+    EXPECT_FALSE(FtSkillCondition(Block(), 2, 0));
+    EXPECT_FALSE(FtSkillCondition(Block(), 5, 0));  // the current-disciple alias is no disciple here
+    EXPECT_FALSE(FtSkillCondition(Block(), -1, 0));
+    // Skill 9: five opponent wins and Morale 80.
+    Block().SetWord(0, kFdOpponentWins0, 4);
+    Block().SetWord(0, kFdOpponentWins0 + 3, 3);
+    Block().SetWord(0, kFdMorale, 79);
+    EXPECT_FALSE(FtSkillCondition(Block(), 0, 9));
+    Block().SetWord(0, kFdMorale, 80);
+    EXPECT_TRUE(FtSkillCondition(Block(), 0, 9));
+    // Skill 8 needs skills 0, 4 and 7.
+    Block().SetSkillBit(1, 0);
+    Block().SetSkillBit(1, 4);
+    EXPECT_FALSE(FtSkillCondition(Block(), 1, 8));
+    Block().SetSkillBit(1, 7);
+    EXPECT_TRUE(FtSkillCondition(Block(), 1, 8));
+    // Skill 7: Morale 60 and story flag 1272.
+    Block().SetWord(1, kFdMorale, 60);
+    EXPECT_FALSE(FtSkillCondition(Block(), 1, 7));
+    Flag(1272);
+    EXPECT_TRUE(FtSkillCondition(Block(), 1, 7));
+}
+
+TEST_F(FtSkills, OneSkillIsLearnedPerScreenAndAScriptFlagComesFirst) {
+    Block().SetCurrentDisciple(1);
+    MenuCount(1, 4, 10);  // road work: skill 1
+    MenuCount(1, 5, 15);  // dash: skill 2
+    FarmSaveBlock block = Block();
+    EXPECT_EQ(FtLearnNextSkill(block, 0), -1);  // a card of another disciple teaches nothing
+    EXPECT_EQ(FtLearnNextSkill(block, 1), 1);
+    EXPECT_EQ(SkFlagOn(1186), 1);
+    EXPECT_TRUE(block.TestSkillBit(1, 1));
+    EXPECT_FALSE(block.TestSkillBit(1, 2));
+    // A script's flag teaches skill 3 next although its condition is not met.
+    Flag(1188);
+    EXPECT_EQ(FtLearnNextSkill(block, 1), 3);
+    EXPECT_EQ(FtLearnNextSkill(block, 1), 2);
+    EXPECT_EQ(FtLearnNextSkill(block, 1), -1);  // nothing twice
+    EXPECT_EQ(block.CountLearnedSkills(1), 3);
+}
+
+TEST_F(FtSkills, TheTeachingChoiceOffersWhatTheDiscipleMayLearnNow) {
+    struct Case { int32_t disciple, turns; std::vector<int32_t> open; std::vector<int32_t> flags; std::vector<int32_t> offered; } cases[] = {
+        {0, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1300, 1301, 1302, 1303}, {0, 1, 7}},   // the introduction weeks
+        {0, 5, {1, 0, 1, 1, 1, 0, 0, 1, 0, 1}, {1300}, {0, 4, 7}},                     // 2, 3 wait for 0 and 1; 9 for 0-3
+        {1, 0, {0, 0, 2, 0, 0, 0, 0, 0, 0, 1}, {}, {2}},
+        {1, 0, {0, 0, 0, 0, 0, 0, 0, 0, 3, 1}, {1303}, {8, 9}},
+        {1, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        Block().SetCurrentDisciple(c.disciple);
+        Block().SetWord(c.disciple, kFdTurnsUsed, c.turns);
+        Lessons(c.disciple, c.open);
+        for (int32_t f = 1300; f <= 1303; ++f) Flag(f, 0);
+        for (int32_t f : c.flags) Flag(f);
+        CActionFT_LearnHactSelect choice(kFtLearnHactSelectActionId, 8, 2, kActionNoParent);
+        EXPECT_EQ(std::vector<int32_t>(choice.m_items, choice.m_items + choice.m_itemCount), c.offered) << c.disciple << " " << c.turns;
+    }
+}
+
+TEST_F(FtSkills, LessonsCountDownToTheMove) {
+    Block().SetCurrentDisciple(2);
+    Lessons(2, {0, 0, 0, 3, 0, 0, 0, 0, 0, 0});
+    struct Step { int32_t left, continued, more, learned; } steps[] = {{2, 0, 1, 0}, {1, 1, 1, 0}, {0, 1, 1, 1}};
+    for (const Step& s : steps) {
+        Flag(1306, 0);
+        EXPECT_TRUE(CActionFT_LearnHactSelect::GiveLesson(3));
+        EXPECT_EQ(Block().GetUnlockByte(2, 3), s.left);
+        EXPECT_EQ(SkFlagOn(1306), s.continued);
+        EXPECT_EQ(SkFlagOn(1198), s.learned);
+        EXPECT_EQ((uint32_t(Block().GetWord(2, kFdSpecialMoveMask)) >> 28) & 1u, uint32_t(s.learned));
+        if (s.left > 0) EXPECT_EQ(SkFlagOn(1322), s.more);
+    }
+    // A move without open lessons is refused and never wraps to 255.
+    EXPECT_FALSE(CActionFT_LearnHactSelect::GiveLesson(3));
+    EXPECT_EQ(Block().GetUnlockByte(2, 3), 0);
+    EXPECT_FALSE(CActionFT_LearnHactSelect::GiveLesson(10));
+}
+
+TEST_F(FtSkills, TheChoiceTeachesOnlyAnEntryOfItsList) {
+    Block().SetCurrentDisciple(1);
+    Lessons(1, {2, 0, 0, 0, 0, 0, 0, 1, 0, 0});
+    auto* choice = dynamic_cast<CActionFT_LearnHactSelect*>(CreateAction(kFtLearnHactSelectActionId, nullptr));
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->m_itemCount, 2u);
+    CActionFT_LearnHactSelect::OnChosen(5, 0, nullptr);  // past the list: nothing taught, the choice ends
+    EXPECT_EQ(Block().GetUnlockByte(1, 0), 2);
+    EXPECT_EQ(Block().GetUnlockByte(1, 7), 1);
+    EXPECT_EQ(GetActionById(kFtLearnHactSelectActionId), nullptr);
+    CreateAction(kFtLearnHactSelectActionId, nullptr);
+    CActionFT_LearnHactSelect::OnChosen(1, 0, nullptr);
+    EXPECT_EQ(Block().GetUnlockByte(1, 7), 0);
+    EXPECT_EQ(SkFlagOn(1202), 1);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include "src/onigokko/survival_tag_result.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/msg/language_index.h"
+#include "src/msg/scenario_state.h"
+#include "src/onigokko/survival_tag.h"
+#include "src/save_data/save_data.h"
+#include "tests/support/cse_projects.h"
+
+namespace {
+
+constexpr const char kChaseWon[] = "COMMON_\x83\x60\x83\x46\x83\x43\x83\x58\x90\xAC\x8C\xF7";
+
+// Object 2 of the result layout holds the tag rows' text nodes (group 2, numbers 0x11-0x33).
+zelk_test::CsbProjectSpec TagResultLayout() {
+    zelk_test::CsbProjectSpec p;
+    p.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
+    p.objects.push_back(zelk_test::csb_tree({1}));
+    p.objects.push_back(zelk_test::csb_tree({1}));
+    std::vector<int> nodes;
+    for (int n = 0x11; n <= 0x33; ++n) nodes.push_back(n);
+    p.objects.push_back(zelk_test::csb_tree(nodes, kCsbNodeText));
+    return p;
+}
+
+class SurvivalTagResult : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedManager = g_pActionManager;
+        savedData = g_pSaveData;
+        g_pActionManager = &manager;
+        g_pSaveData = &save;
+        save.ResetGameData();
+        g_pFont = &font;
+        savedLanguage = g_LanguageIndex;
+        g_LanguageIndex = 0;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        manager.FlushDestroyQueue();
+        g_pFont = nullptr;
+        g_pSaveData = savedData;
+        g_pActionManager = savedManager;
+        g_LanguageIndex = savedLanguage;
+        std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
+        SetScenarioFlagByName(kChaseWon, 0);
+    }
+    std::vector<std::string> Printed(int32_t from) const {
+        std::vector<std::string> out;
+        for (int32_t i = std::max(from, font.m_prints - 8); i < font.m_prints; ++i) out.emplace_back(font.m_recent[i % 8].text);
+        return out;
+    }
+    CActionManager manager;
+    CActionManager* savedManager = nullptr;
+    CSaveData save;
+    CSaveData* savedData = nullptr;
+    CFont font;
+    int savedLanguage = 0;
+};
+
+TEST_F(SurvivalTagResult, ThePrizePaidIsTheTotalsTarget) {
+    auto* r = dynamic_cast<CActionSurvivalOnigokkoResult*>(CreateAction(kSurvivalTagResultActionId, nullptr));
+    ASSERT_NE(r, nullptr);
+    r->SetRowValue(CActionSurvivalOnigokkoResult::kTotalPrize, 123456.75);
+    r->SetRowValue(9, 5.0);  // no such row
+    const int32_t before = save.GetCounter(0);
+    r->ApplyResult();
+    EXPECT_EQ(save.GetCounter(0) - before, 123456);
+    EXPECT_EQ(r->GetRowCount(), 6);
+    EXPECT_EQ(r->GetRowLabel(6), 0x2002Du);
+    EXPECT_EQ(r->GetRowLabel(7), 0u);
+    EXPECT_EQ(r->GetRowValue(3), 0x2002Eu);
+    EXPECT_EQ(r->GetRowPart(4), 0x20029u);
+}
+
+TEST_F(SurvivalTagResult, TheRowsAreDrawnWhileTheTagGameRuns) {
+    zelk_test::CseProjects projects({{kSurvivalResultLayout, TagResultLayout()}});
+    auto* r = dynamic_cast<CActionSurvivalOnigokkoResult*>(CreateAction(kSurvivalTagResultActionId, nullptr));
+    ASSERT_NE(r, nullptr);
+    zelk_test::CseProjects::Pump();
+    for (int i = 0; i < 3 && (r->GetLayoutProject() == nullptr || !r->GetLayoutProject()->IsBuilt()); ++i) r->Update();
+    ASSERT_NE(r->GetLayout(), nullptr);
+    font.m_prints = 0;
+    r->BuildTexts();
+    EXPECT_EQ(font.m_prints, 0);  // no tag game, no rows
+    CreateAction(kSurvivalTagActionId, nullptr);
+    r->BuildTexts();
+    const int32_t all = font.m_prints;
+    EXPECT_EQ(all, 16);  // seven labels, five parts, four money values
+    // The chase won: the penalty row's label and factor are left out.
+    SetScenarioFlagByName(kChaseWon, 1);
+    font.m_prints = 0;
+    r->BuildTexts();
+    EXPECT_EQ(font.m_prints, all - 2);
+    const std::vector<std::string> tail = Printed(0);
+    EXPECT_EQ(tail.back(), "0円");  // the total, counted up from 0
+}
+
+}  // namespace
