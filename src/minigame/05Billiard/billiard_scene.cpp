@@ -2,6 +2,7 @@
 #include "src/minigame/05Billiard/billiard_scene.h"
 
 #include <cstdio>
+#include <new>
 
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
@@ -47,8 +48,9 @@ uint32_t BilliardVoiceSheet(int32_t voiceSet, int32_t which) {
 void CBilliardTableManager::SetTable(int32_t kind) {
     SetScenarioFlagByName(kBilliardPocketTableFlag, kind == 0 ? 1 : 0);
     SetScenarioFlagByName(kBilliardCaromTableFlag, kind == 1 ? 1 : 0);
-    m_model = CBilliardModel{};
-    m_model.kind = kind;
+    delete m_model;
+    m_kind = kind;
+    m_model = new (std::nothrow) CBilliardModel(kind);
 }
 
 int32_t CFreeModeCuesheetManager::ListSheets(uint32_t* out, int32_t capacity) {

@@ -23,11 +23,16 @@ namespace mng_billiard {
 class CBilliardTableManager {
 public:
     CBilliardTableManager() { SetTable(0); }
-    virtual ~CBilliardTableManager() = default;
+    virtual ~CBilliardTableManager() { delete m_model; }
+    CBilliardTableManager(const CBilliardTableManager&) = delete;
+    CBilliardTableManager& operator=(const CBilliardTableManager&) = delete;
+    // Deletes the model and builds the one of the kind asked.
     void SetTable(int32_t kind);
-    int32_t GetTableKind() const { return m_model.kind; }
+    int32_t GetTableKind() const { return m_model != nullptr ? m_model->tableType : m_kind; }
+    const CBilliardModel* GetModel() const { return m_model; }
 
-    CBilliardModel m_model;
+    CBilliardModel* m_model = nullptr;
+    int32_t m_kind = 0;
 };
 
 // The cue sheets of the four free-play opponents, held for the whole visit in free play.
