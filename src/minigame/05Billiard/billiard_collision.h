@@ -201,6 +201,9 @@ public:
     bool IsSettled() const;
     // Whether the ball lies off the table (a pocketed ball never does).
     bool IsOffTable() const;
+    // Clears motion, spins and the per-shot records and turns the model to its rack pose; the position and
+    // the radius stay.
+    void Reset();
 
     BVec4& Position() { return position; }
     const BVec4& Position() const { return position; }
