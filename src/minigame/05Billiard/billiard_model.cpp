@@ -63,7 +63,7 @@ constexpr TroughRecord kTrough[5] = {
     {{{-1.3772f, 0.566f, 0.778f}, {1.3772f, 0.566f, 0.778f}, {1.3772f, 0.566f, -0.778f}, {-1.3772f, 0.566f, -0.778f}}},
 };
 
-BVec4 At(float x, float y, float z) { return {x, y, z, 0.0f}; }
+BVec4 ModelAt(float x, float y, float z) { return {x, y, z, 0.0f}; }
 
 void SetAllEdges(CQuadrangle& q, int32_t on) { q.edge0 = q.edge1 = q.edge2 = q.edge3 = on; }
 
@@ -99,7 +99,7 @@ CQuadrangle* CBilliardModel::AddQuadrangle(BilliardShapeList<N>& list, BVec4 c0,
 template <uint32_t N>
 void CBilliardModel::AddRailRect(BilliardShapeList<N>& list, float y, float x0, float x1, float z0, float z1,
                                  uint8_t part, float restitution, float friction, float deceleration) {
-    AddQuadrangle(list, At(x0, y, z0), At(x0, y, z1), At(x1, y, z1), At(x1, y, z0), part, restitution, friction,
+    AddQuadrangle(list, ModelAt(x0, y, z0), ModelAt(x0, y, z1), ModelAt(x1, y, z1), ModelAt(x1, y, z0), part, restitution, friction,
                   deceleration);
 }
 
@@ -141,14 +141,14 @@ void CBilliardModel::Build() {
     const uint32_t bedCount = pocket ? 4 : 1;
     for (uint32_t i = 0; i < bedCount; ++i) {
         const BedRecord& b = beds[i];
-        if (auto* q = AddQuadrangle(bedFaces, At(b.x0, kBedY, b.z1), At(b.x1, kBedY, b.z1), At(b.x1, kBedY, b.z0),
-                                    At(b.x0, kBedY, b.z0), kPartBed, 0.4f, f, d))
+        if (auto* q = AddQuadrangle(bedFaces, ModelAt(b.x0, kBedY, b.z1), ModelAt(b.x1, kBedY, b.z1), ModelAt(b.x1, kBedY, b.z0),
+                                    ModelAt(b.x0, kBedY, b.z0), kPartBed, 0.4f, f, d))
             SetAllEdges(*q, 0);
     }
     // 2. The bed plane.
     if ((bedPlane = Own(new (std::nothrow) CPlane)) != nullptr) {
-        bedPlane->normal = At(0.0f, 1.0f, 0.0f);
-        bedPlane->point = At(0.0f, kBedY, 0.0f);
+        bedPlane->normal = ModelAt(0.0f, 1.0f, 0.0f);
+        bedPlane->point = ModelAt(0.0f, kBedY, 0.0f);
         bedPlane->part = kPartBed;
         bedPlane->restitution = 0.4f;
         bedPlane->friction = f;
@@ -159,8 +159,8 @@ void CBilliardModel::Build() {
     const uint32_t cushionCount = pocket ? 6 : 4;
     for (uint32_t i = 0; i < cushionCount; ++i) {
         const Span& s = cushionSpans[i];
-        if (auto* q = AddQuadrangle(cushions, At(s.ax, kBedY, s.az), At(s.bx, kBedY, s.bz), At(s.bx, kTopY, s.bz),
-                                    At(s.ax, kTopY, s.az), kPartCushion, 1.0f, f, d))
+        if (auto* q = AddQuadrangle(cushions, ModelAt(s.ax, kBedY, s.az), ModelAt(s.bx, kBedY, s.bz), ModelAt(s.bx, kTopY, s.bz),
+                                    ModelAt(s.ax, kTopY, s.az), kPartCushion, 1.0f, f, d))
             faces.Add(q);
     }
     if (pocket) {
@@ -177,7 +177,7 @@ void CBilliardModel::Build() {
                 h->deceleration = d;
                 rec.shapes.Add(h);
             }
-            const BVec4 base = p.opening - At(0.0f, 0.087f, 0.0f);
+            const BVec4 base = p.opening - ModelAt(0.0f, 0.087f, 0.0f);
             if (auto* c = Own(new (std::nothrow) CCylinder)) {
                 c->base = base;
                 c->radius = BVec4::Splat(p.radius);
@@ -203,9 +203,9 @@ void CBilliardModel::Build() {
             for (int32_t k = 0; k < 4; ++k) {
                 const float a0 = p.startAngle + float(k) * kPi / 4.0f;
                 const float a1 = p.startAngle + float(k + 1) * kPi / 4.0f;
-                const BVec4 r0 = At(p.radius * std::cos(a0), 0.0f, -p.radius * std::sin(a0));
-                const BVec4 r1 = At(p.radius * std::cos(a1), 0.0f, -p.radius * std::sin(a1));
-                const BVec4 up = At(0.0f, 0.05f, 0.0f);
+                const BVec4 r0 = ModelAt(p.radius * std::cos(a0), 0.0f, -p.radius * std::sin(a0));
+                const BVec4 r1 = ModelAt(p.radius * std::cos(a1), 0.0f, -p.radius * std::sin(a1));
+                const BVec4 up = ModelAt(0.0f, 0.05f, 0.0f);
                 if (auto* q = AddQuadrangle(rec.shapes, p.wall + r0, p.wall + r0 + up, p.wall + r1 + up, p.wall + r1,
                                             kPartPocketWall, 0.0125f, f, d))
                     faces.Add(q);
@@ -217,8 +217,8 @@ void CBilliardModel::Build() {
             const float m = turn == 0 ? 1.0f : -1.0f;
             Pocket& rec = pockets[turn == 0 ? 1 : 4];
             for (const Span& s : sideJaws) {
-                auto* q = AddQuadrangle(rec.shapes, At(m * s.ax, kBedY, m * s.az), At(m * s.ax, kTopY, m * s.az),
-                                        At(m * s.bx, kTopY, m * s.bz), At(m * s.bx, kBedY, m * s.bz), kPartPocketJaw,
+                auto* q = AddQuadrangle(rec.shapes, ModelAt(m * s.ax, kBedY, m * s.az), ModelAt(m * s.ax, kTopY, m * s.az),
+                                        ModelAt(m * s.bx, kTopY, m * s.bz), ModelAt(m * s.bx, kBedY, m * s.bz), kPartPocketJaw,
                                         0.4f, f, d);
                 if (q == nullptr) continue;
                 SetAllEdges(*q, 0);
@@ -238,8 +238,8 @@ void CBilliardModel::Build() {
                     case 3: ax = -s.ax, az = -s.az, bx = -s.bx, bz = -s.bz; break;
                     default: break;
                 }
-                auto* q = AddQuadrangle(pockets[pocketIndex].shapes, At(ax, kBedY, az), At(ax, kTopY, az),
-                                        At(bx, kTopY, bz), At(bx, kBedY, bz), kPartPocketJaw, 0.4f, f, d);
+                auto* q = AddQuadrangle(pockets[pocketIndex].shapes, ModelAt(ax, kBedY, az), ModelAt(ax, kTopY, az),
+                                        ModelAt(bx, kTopY, bz), ModelAt(bx, kBedY, bz), kPartPocketJaw, 0.4f, f, d);
                 if (q == nullptr) continue;
                 q->restitution = 0.8f;
                 faces.Add(q);
@@ -265,8 +265,8 @@ void CBilliardModel::Build() {
     }
     // 9. The floor plane.
     if ((floorPlane = Own(new (std::nothrow) CPlane)) != nullptr) {
-        floorPlane->normal = At(0.0f, 1.0f, 0.0f);
-        floorPlane->point = At(0.0f, 0.0f, 0.0f);
+        floorPlane->normal = ModelAt(0.0f, 1.0f, 0.0f);
+        floorPlane->point = ModelAt(0.0f, 0.0f, 0.0f);
         floorPlane->part = kPartFloor;
         floorPlane->restitution = 0.2f;
         floorPlane->friction = 0.00075f;

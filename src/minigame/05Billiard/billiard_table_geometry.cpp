@@ -44,7 +44,7 @@ constexpr const char* kCushionPaths[kCushionPathCount] = {
 
 int32_t KindIndex(int32_t kind) { return kind < 0 ? 0 : kind > 2 ? 2 : kind; }
 
-BVec4 At(float x, float z) { return {x, kRestingY, z, 0.0f}; }
+BVec4 TablePoint(float x, float z) { return {x, kRestingY, z, 0.0f}; }
 
 BVec4 MirrorLetter(BVec4 p, char letter) {
     switch (letter) {
@@ -85,11 +85,11 @@ BVec4 Dir(float yaw) {
 
 BVec4 GetPocketCenter(int32_t i) {
     const PocketRow& p = kPocketTable[std::clamp(i, 0, 5)];
-    return At(p.cx, p.cz);
+    return TablePoint(p.cx, p.cz);
 }
 BVec4 GetPocketMouth(int32_t i) {
     const PocketRow& p = kPocketTable[std::clamp(i, 0, 5)];
-    return At(p.mx, p.mz);
+    return TablePoint(p.mx, p.mz);
 }
 float GetPocketRadius(int32_t i) { return kPocketTable[std::clamp(i, 0, 5)].radius; }
 bool IsCornerPocket(int32_t i) { return i >= 0 && i <= 5 && i != 1 && i != 4; }
@@ -106,7 +106,7 @@ BVec4 GetPocketAimPoint(int32_t i, BVec4 from, int32_t kind, bool fourBall) {
     const int32_t k = KindIndex(kind);
     if (fourBall) {
         const float* sight = kRailSights[row % 3][k];
-        return At(sight[0], row >= 3 ? -sight[1] : sight[1]);
+        return TablePoint(sight[0], row >= 3 ? -sight[1] : sight[1]);
     }
     const PocketRow& p = kPocketTable[row];
     float r = p.radius;
@@ -122,7 +122,7 @@ bool IsSidePocketOpen(int32_t i, BVec4 ball, int32_t kind, bool fourBall) {
     const float z = i == 1 ? -0.6420308f : 0.6420308f;
     const BVec4 aim = GetPocketAimPoint(i, ball, kind, false);
     for (float x : {0.08f, -0.08f})
-        if (SegmentDistance2D(At(x, z), ball, aim) < kBallRadius) return false;
+        if (SegmentDistance2D(TablePoint(x, z), ball, aim) < kBallRadius) return false;
     return true;
 }
 

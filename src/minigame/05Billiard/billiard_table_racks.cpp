@@ -227,6 +227,7 @@ void CBilliardTaskTable::SetUpFourBall() {
     Live.balls[2].position = {-0.655f, kRestingY, 0.0f, 0.0f};
     Live.balls[3].Set(CBilliardBall::kInPlay);
     Live.balls[3].position = {0.655f, kRestingY, 0.0f, 0.0f};
+    RefreshSnapshot();
 }
 
 void CBilliardTaskTable::SetUpCueBallOnly() {
@@ -258,6 +259,7 @@ void CBilliardTaskTable::PlaceRack(const uint8_t* order, int32_t n, const int16_
         oz = oz - 0.06f * std::sin(rad) + j2;
     }
     SeparateOverlaps();
+    RefreshSnapshot();
 }
 
 void CBilliardTaskTable::SeparateOverlaps() {

@@ -142,7 +142,10 @@ public:
     void SetSlowMotion(bool on) { SlowMotion = on ? 1 : 0; }
     bool IsInStrokePhase() const;
     void SaveState() { CopySimulationState(SavedState, Live); }
-    void RestoreState() { CopySimulationState(Live, SavedState); }
+    void RestoreState() {
+        CopySimulationState(Live, SavedState);
+        RefreshSnapshot();
+    }
     void SaveBallsBeforeShot();
     void ClearBallsBeforeShot() { HasBallsBeforeShot = 0; }
     void ForwardToRecorder(float a, float b, float c);
