@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/fast_math.h"
+#include "src/minigame/05Billiard/billiard_ball_iterator.h"
 
 namespace mng_billiard {
 namespace {
@@ -31,16 +32,6 @@ constexpr float kRailSights[3][3][2] = {
 constexpr float kStrokeMin[3] = {0.0110751f, 0.0102f, 0.006f};
 constexpr float kStrokeMax[3] = {0.0408249f, 0.1f, 0.0641996f};
 
-constexpr const char* kCushionPaths[kCushionPathCount] = {
-    "",     "U",    "D",    "L",    "R",    "UD",   "DU",   "DL",   "DR",   "UL",   "LU",   "LD",   "LR",   "UR",
-    "RU",   "RD",   "RL",   "ULD",  "DLU",  "DLR",  "ULR",  "DRU",  "DRL",  "UDL",  "URD",  "LUD",  "LUR",  "URL",
-    "LDU",  "LDR",  "UDR",  "LRU",  "LRD",  "LRL",  "UDU",  "DUD",  "RUD",  "RUL",  "DUL",  "RDU",  "RDL",  "DUR",
-    "RLU",  "RLD",  "RLR",  "DLRL", "UDLR", "UDUL", "DRUD", "DRUL", "URDU", "DRLU", "DRLR", "URDL", "UDRU", "URLD",
-    "LUDU", "LUDR", "URLR", "LURD", "LURL", "UDRL", "UDUR", "LDUD", "LDUR", "UDUD", "LDRU", "LDRL", "DUDU", "DUDL",
-    "LRUD", "LRUL", "DUDR", "LRDU", "LRDL", "ULDU", "LRLU", "LRLD", "LRLR", "DULD", "DULR", "ULDR", "RUDU", "RUDL",
-    "DURD", "RULD", "RULR", "DURL", "UDLU", "RDUD", "RDUL", "ULRD", "RDLU", "RDLR", "DLUD", "DLUR", "RLUD", "RLUR",
-    "ULRL", "RLDU", "RLDR", "DLRU", "RLRU", "RLRD", "RLRL",
-};
 
 int32_t KindIndex(int32_t kind) { return kind < 0 ? 0 : kind > 2 ? 2 : kind; }
 
@@ -181,7 +172,8 @@ float GetStrokePower(int32_t kind, float speed) {
 }
 
 uint32_t GetCushionPathCount() { return kCushionPathCount; }
-const char* GetCushionPath(uint32_t i) { return i < kCushionPathCount ? kCushionPaths[i] : ""; }
+// The bank-shot paths are the ones the ball-number iterators walk.
+const char* GetCushionPath(uint32_t i) { return i < kCushionPathCount ? MirrorPatterns[i] : ""; }
 
 BVec4 MirrorByPath(BVec4 point, const char* path, uint32_t length) {
     for (uint32_t k = 0; path != nullptr && k < length && path[k] != '\0'; ++k) point = MirrorLetter(point, path[k]);

@@ -18,7 +18,7 @@ constexpr float kBedHalfLength = 1.2640982f;
 constexpr float kBedHalfWidth = 0.6130308f;
 constexpr float kHeadString = -0.6820337f;
 constexpr float kPlacementMargin = 0.116f;
-constexpr uint32_t kCushionPathCount = 105;
+constexpr uint32_t kCushionPathCount = 105;  // the iterators' mirror patterns
 
 BVec4 Dir(float yaw);
 
