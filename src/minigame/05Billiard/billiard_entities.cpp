@@ -205,4 +205,70 @@ CBilliardEntityMesh::CBilliardEntityMesh(IStagePartMesh* mesh) {
     AttachStagePartRender<CStagePartsRenderSort>(this);
 }
 
+namespace {
+
+CBilliardSceneEntities* g_sceneEntities = nullptr;
+
+template <class E>
+E* Register(E* e, const char* name) {
+    e->SetNameAndRegister(name);
+    return e;
+}
+
+void SetCasterExtent(CStagePartsBilliardGeometry* g, float x, float y, float z) {
+    g->casterExtent[0] = x;
+    g->casterExtent[1] = y;
+    g->casterExtent[2] = z;
+    g->casterExtent[3] = 0.0f;
+}
+
+void DestroyEntity(Entity* e) {
+    if (e == nullptr) return;
+    e->DestroyRenderers();
+    e->DestroyGeometries();
+    delete e;
+}
+
+}  // namespace
+
+CBilliardSceneEntities* GetBilliardSceneEntities() { return g_sceneEntities; }
+
+CBilliardSceneEntities::CBilliardSceneEntities(IStagePartMesh* markerMesh) {
+    arrow = Register(new CBilliardEntityArrow(110), "CBilliardEntityArrow");
+    arrow->GetBilliardGeometry()->layers[0].visible = 1;
+    marker = Register(new CBilliardEntityMesh(markerMesh), "CBilliardEntityMesh");
+    for (CBilliardEntityCue*& cue : cues) {
+        cue = Register(new CBilliardEntityCue(999), "CBilliardEntityCue");
+        SetCasterExtent(cue->GetBilliardGeometry(), 0.0058f, 1.5f, 0.0058f);
+    }
+    for (uint16_t i = 0; i < 16; ++i) {
+        balls[i] = Register(new CBilliardEntityBall(i), "CBilliardEntityBall");
+        SetCasterExtent(balls[i]->GetBilliardGeometry(), 0.029f, 0.029f, 0.029f);
+    }
+    for (int32_t n = 0; n < 3; ++n) {
+        rewardPlanes[n] = Register(new CBilliardEntityRewardPlane(n), "CBilliardEntityRewardPlane");
+        rewardPlanes[n]->SetHidden(0);
+    }
+    extraBall = Register(new CBilliardEntityBall(0), "CBilliardEntityBall");
+    const uint16_t fourBallMeshes[4] = {0, 17, 16, 16};
+    for (int32_t i = 0; i < 4; ++i) fourBall[i] = Register(new CBilliardEntityBall(fourBallMeshes[i]), "CBilliardEntityBall");
+    g_sceneEntities = this;
+}
+
+CBilliardSceneEntities::~CBilliardSceneEntities() {
+    if (g_sceneEntities == this) g_sceneEntities = nullptr;
+    for (auto*& e : fourBall) DestroyEntity(e), e = nullptr;
+    DestroyEntity(extraBall);
+    for (auto*& e : rewardPlanes) DestroyEntity(e), e = nullptr;
+    for (auto*& e : balls) DestroyEntity(e), e = nullptr;
+    for (auto*& e : cues) DestroyEntity(e), e = nullptr;
+    DestroyEntity(marker);
+    DestroyEntity(arrow);
+}
+
+void CBilliardSceneEntities::ShowRewardPlane(int32_t n) {
+    for (int32_t i = 0; i < 3; ++i)
+        if (rewardPlanes[i] != nullptr) rewardPlanes[i]->SetHidden(i + 1 == n ? 1 : 0);
+}
+
 }  // namespace mng_billiard

@@ -103,7 +103,33 @@ public:
     explicit CBilliardEntityMesh(IStagePartMesh* mesh);
 };
 
-// The mesh id of the stage area lookup the entities use (null when none).
+// The stage mesh of the current area with this id (null when none).
 IStagePartMesh* FindBilliardStageMesh(uint16_t meshId);
+
+// Every entity of the billiard scene, created in the scene's order: the aiming arrow (mesh 110, shown), the
+// pocket-choice marker, two cues (mesh 999), the sixteen balls (meshes 0-15), the three reward planes (hidden
+// until a prize is shown), one more ball and the four four-ball balls (meshes 0, 17, 16, 16). Each is named
+// after its class and registered.
+class CBilliardSceneEntities {
+public:
+    // The marker's mesh is loaded by the presentation; null draws nothing.
+    explicit CBilliardSceneEntities(IStagePartMesh* markerMesh = nullptr);
+    ~CBilliardSceneEntities();
+    CBilliardSceneEntities(const CBilliardSceneEntities&) = delete;
+    CBilliardSceneEntities& operator=(const CBilliardSceneEntities&) = delete;
+    // Shows reward plane n (1-3) and hides the others; 0 hides all.
+    void ShowRewardPlane(int32_t n);
+
+    CBilliardEntityArrow* arrow = nullptr;
+    CBilliardEntityMesh* marker = nullptr;
+    CBilliardEntityCue* cues[2] = {};
+    CBilliardEntityBall* balls[16] = {};
+    CBilliardEntityRewardPlane* rewardPlanes[3] = {};
+    CBilliardEntityBall* extraBall = nullptr;
+    CBilliardEntityBall* fourBall[4] = {};
+};
+
+// The entities of the running scene (null outside one).
+CBilliardSceneEntities* GetBilliardSceneEntities();
 
 }  // namespace mng_billiard

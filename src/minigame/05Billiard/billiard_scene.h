@@ -18,6 +18,8 @@ class CCameraBase;
 
 namespace mng_billiard {
 
+class CBilliardSceneEntities;
+
 // The table model of a table kind (0 the pocket table, 1 the carom table) and the two story flags that
 // tell the hall which table stands.
 class CBilliardTableManager {
@@ -108,6 +110,7 @@ public:
     mng_billiard::CBilliardInput* m_recordedInput = nullptr;
     mng_billiard::CBilliardTableManager* m_tableManager = nullptr;
     mng_billiard::CBilliardCSEManager* m_screens = nullptr;
+    mng_billiard::CBilliardSceneEntities* m_entities = nullptr;
     mng_billiard::CBilliardSoundSets* m_sounds = nullptr;
     mng_billiard::CFreeModeCuesheetManager* m_freeModeSheets = nullptr;
     CCameraBase* m_camera = nullptr;

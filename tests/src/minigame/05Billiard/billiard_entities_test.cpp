@@ -155,4 +155,20 @@ TEST_F(BilliardEntitiesTest, TheMarkerDrawsEveryPartInTheSortedPassOnly) {
     EXPECT_EQ(log.Draws(), "material variant:1 items:0 items:1 items:2 items:3");
 }
 
+TEST_F(BilliardEntitiesTest, TheSceneSetCreatesItsEntitiesInOrderWithTheRewardPlanesHidden) {
+    CBilliardSceneEntities set;
+    EXPECT_EQ(GetBilliardSceneEntities(), &set);
+    EXPECT_EQ(set.arrow->GetBilliardGeometry()->layers[0].visible, 1);
+    EXPECT_STREQ(set.balls[15]->GetName(), "CBilliardEntityBall");
+    EXPECT_EQ(set.cues[1]->GetBilliardGeometry()->casterExtent[1], 1.5f);
+    EXPECT_EQ(set.balls[3]->GetBilliardGeometry()->casterExtent[0], 0.029f);
+    EXPECT_EQ(g_lastId, 16) << "the last four-ball ball is mesh 16";
+    for (auto* plane : set.rewardPlanes) EXPECT_NE(plane->GetFlags() & kEntityFlagHidden, 0u);
+    set.ShowRewardPlane(2);
+    EXPECT_NE(set.rewardPlanes[0]->GetFlags() & kEntityFlagHidden, 0u);
+    EXPECT_EQ(set.rewardPlanes[1]->GetFlags() & kEntityFlagHidden, 0u);
+    set.ShowRewardPlane(0);
+    EXPECT_NE(set.rewardPlanes[1]->GetFlags() & kEntityFlagHidden, 0u);
+}
+
 }  // namespace
