@@ -422,4 +422,17 @@ TEST_F(BilliardTableTest, SavedStateAndQueriesFollowTheBalls) {
     EXPECT_FALSE(table->OverlapsAnyBall(Ball(5).position, 5, -0.029f));
 }
 
+TEST_F(BilliardTableTest, AStartedGameRacksTheTableForItsKind) {
+    CBilliardTaskCpu cpu(table.get());
+    CBilliardTaskMatch match(table.get(), &cpu);
+    for (uint32_t ruleSet = 0; ruleSet < 4; ++ruleSet) {
+        match.Start(ruleSet, 0, 0);
+        ASSERT_NE(match.m_rules.row, nullptr);
+        const uint32_t objects[4] = {9, 15, 15, 3};
+        EXPECT_EQ(table->CountObjectBallsInPlay(), objects[match.m_rules.row->kind & 3]) << ruleSet;
+        EXPECT_TRUE(table->IsBallOnTable(0));
+        EXPECT_EQ(table->GetFirstContactBall(), 255);
+    }
+}
+
 }  // namespace
