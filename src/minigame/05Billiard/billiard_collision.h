@@ -177,6 +177,20 @@ inline BVec4 DistanceToBall(const CShape& shape, const CSphere& ball) {
 
 }  // namespace CBilliardCollision
 
+namespace CBilliardDebugDraw {
+
+// A debugging shape drawn as an arrow from its origin along its vector; it never collides.
+class CArrow final : public CBilliardCollision::CShape {
+public:
+    bool Collide(CBilliardCollision::CPlane*, const CBilliardCollision::CSphere&) const override { return false; }
+    BVec4 Distance(BVec4) const override { return {}; }
+    // The debug view draws nothing in this build.
+    void Draw() const {}
+    BVec4 origin, vector;
+};
+
+}  // namespace CBilliardDebugDraw
+
 // A ball of the table: a sphere shape with the motion, spin and per-shot records the physics and the rules
 // keep.
 class CBilliardBall : public CBilliardCollision::CSphere {

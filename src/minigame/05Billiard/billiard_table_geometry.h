@@ -84,6 +84,9 @@ int32_t IntersectLineCircle(float outX[2], float outY[2], float px, float py, fl
 int32_t IntersectRayCircle(float outT[2], float px, float py, float dx, float dy, float cx, float cy, float r);
 // Lines through a0-a1 and b0-b1 in the x-z plane.
 bool IntersectLines2D(float* outRatio, BVec4* outPoint, BVec4 a0, BVec4 a1, BVec4 b0, BVec4 b1);
+inline bool IntersectSegments2D(float* outRatio, BVec4* outPoint, BVec4 a0, BVec4 a1, BVec4 b0, BVec4 b1) {
+    return IntersectLines2D(outRatio, outPoint, a0, a1, b0, b1);
+}
 template <uint32_t N>
 const CBilliardCollision::CShape* FindNearestShape(const BilliardShapeList<N>& shapes, BVec4 point) {
     const CBilliardCollision::CShape* best = nullptr;

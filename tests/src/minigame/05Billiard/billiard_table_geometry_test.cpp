@@ -117,4 +117,23 @@ TEST(BilliardTableGeometry, TangentsGhostBallsAndSegments) {
         << "beyond the end the end point counts";
 }
 
+TEST(BilliardTableGeometry, LinesCrossUnlessParallelAndApart) {
+    float ratio = 0.0f;
+    BVec4 at;
+    ASSERT_TRUE(IntersectLines2D(&ratio, &at, {0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {1.0f, 0.0f, -1.0f}, {1.0f, 0.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(ratio, 0.5f);
+    EXPECT_FLOAT_EQ(at.x, 1.0f);
+    ASSERT_TRUE(IntersectSegments2D(&ratio, nullptr, {0.0f, 0.0f, 0.0f}, {2.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, -1.0f},
+                                    {-1.0f, 0.0f, 1.0f}));
+    EXPECT_FLOAT_EQ(ratio, -0.5f) << "behind the first point";
+    EXPECT_FALSE(IntersectLines2D(nullptr, nullptr, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f},
+                                  {1.0f, 0.0f, 1.0f}));
+    float xs[2], ys[2];
+    EXPECT_EQ(IntersectLineCircle(xs, ys, -2.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f), 2);
+    EXPECT_NEAR(std::fabs(xs[0]), 1.0f, 1e-6f);
+    EXPECT_EQ(IntersectLineCircle(xs, ys, -2.0f, 2.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f), 0);
+    const BVec4 orbit = GetOrbitCameraPosition({0.0f, 0.0f, 0.0f}, 0.0f, 0.0f);
+    EXPECT_NEAR(std::fabs(orbit.x), 2.5f, 1e-5f);
+}
+
 }  // namespace
