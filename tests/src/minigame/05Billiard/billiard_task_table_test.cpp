@@ -435,4 +435,28 @@ TEST_F(BilliardTableTest, AStartedGameRacksTheTableForItsKind) {
     }
 }
 
+TEST_F(BilliardTableTest, APairCorrectionPutsTheBallOnItsRecordedPathOnlyWhenClose) {
+    struct Case {
+        float offset;  // of the recorded point from where the ball is hit
+        float yaw;     // of the recorded direction
+        float expectYaw;
+    };
+    for (const Case& c : {Case{0.0005f, 0.05f, 0.05f}, Case{0.003f, 0.05f, 0.0f}, Case{0.0005f, 0.1f, 0.0f}}) {
+        PutOnTable(0, 0.0f, 0.0f, true);
+        PutOnTable(1, 0.05f, 0.0f);
+        Ball(0).Velocity = {0.02f, 0.0f, 0.0f};
+        for (uint8_t i = 0; i < 16; ++i) table->PairOrder[i] = i;
+        BilliardCorrectionList list;
+        list.count = 1;
+        list.records[0].direction = Dir(c.yaw);
+        list.records[0].point = {0.05f + c.offset, kRestingY, 0.0f, 0.0f};
+        list.records[0].ballA = 1;
+        list.records[0].ballB = 0;
+        table->CorrectionList = &list;
+        table->RunSubsteps();
+        EXPECT_NEAR(GetYaw(Ball(1).Velocity), c.expectYaw, 1e-4f) << c.offset << " " << c.yaw;
+        table->CorrectionList = nullptr;
+    }
+}
+
 }  // namespace
