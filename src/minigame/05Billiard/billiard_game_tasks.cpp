@@ -44,6 +44,12 @@ void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t fi
     m_decideByLag = decideByLag;
     m_firstPlayer = firstPlayer;
     ++m_starts;
+    // The table of the game: its rack, the shooter's ball and the shot records of a new game.
+    if (m_table != nullptr && m_rules.row != nullptr) {
+        m_table->CueIndex = 0;
+        m_table->RackBalls(static_cast<int32_t>(m_rules.row->kind), true);
+        m_table->BeginTurnReset();
+    }
     SetState(&CBilliardTaskMatch::Play);
 }
 

@@ -1,6 +1,7 @@
-// The game tasks the main task creates for a visit, with their ids and precedences. The input updater is
-// complete; the others keep the operations the main task and the action call, with the least body, until
-// the table, the match, the CPU player and the other game tasks are built on this framework.
+// The game tasks the main task creates for a visit, with their ids and precedences. The input updater and
+// the table task (billiard_task_table.h) are complete; the others keep the operations the main task and the
+// action call, with the least body, until the match, the CPU player and the other game tasks are built on
+// this framework.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_task.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
 
 class CBilliardScene;
 
@@ -35,59 +37,6 @@ class CBilliardTaskInputUpdater final : public CBilliardTask<CBilliardTaskInputU
 public:
     CBilliardTaskInputUpdater() : CBilliardTask(kTaskInputUpdater, 5) {}
     void Update() override;
-};
-
-// Minimal for now (billiards table task): the part of the table's state a replay copies, as far as the
-// ball records exist: which balls are in play and down (and where), and a frame tag.
-struct BilliardTableSnapshot {
-    bool inPlay[16] = {};
-    bool pocketed[16] = {};
-    int32_t pocket[16] = {};
-    uint32_t frame = 0;
-};
-
-// Minimal for now (billiards table task): resting, no shot running, the rack it was asked to show.
-class CBilliardTaskTable final : public CBilliardTask<CBilliardTaskTable> {
-public:
-    CBilliardTaskTable() : CBilliardTask(kTaskTable, 3) {}
-    bool IsResting() const { return true; }
-    void PreviewRack(int32_t ruleSet) { m_previewRack = ruleSet; }
-    int32_t m_previewRack = -1;
-    float m_currentBallPosition[4] = {};
-    float m_aimHeading = 0.0f;
-
-    // Minimal for now (billiards table task): the on-table state of each ball as it was last set.
-    bool IsBallOnTable(uint32_t ball) const { return ball < 16 && m_onTable[ball]; }
-    void SetBallOnTable(uint32_t ball, bool on) {
-        if (ball < 16) m_onTable[ball] = on;
-    }
-    // The lowest-numbered object ball (1 to 15) on the table, 0 when none is left.
-    uint32_t GetLowestObjectBall() const {
-        for (uint32_t b = 1; b < 16; ++b)
-            if (m_onTable[b]) return b;
-        return 0;
-    }
-    // Minimal for now (billiards table task): the snapshot of the balls a replay keeps and puts back, and
-    // the re-run of a shot from one under a camera variant (0 behind the cue ball, 1 following the ball, 2
-    // from its pocket).
-    void SaveSnapshot(BilliardTableSnapshot& out) const { out = m_state; }
-    void LoadSnapshot(const BilliardTableSnapshot& in) { m_state = in; }
-    void ReplayShot(uint32_t ball, uint32_t variant) {
-        m_replayBall = ball;
-        m_replayVariant = variant;
-        ++m_replays;
-    }
-    // Minimal for now (billiards table task): puts ball n back in play at a free place near the point
-    // (x, y, z); the ball positions are kept as x, z.
-    void RespotBall(uint32_t n, const float point[3]);
-    float m_ballXZ[16][2] = {};
-    BilliardTableSnapshot m_state;
-    uint32_t m_replayBall = 0, m_replayVariant = 0, m_replays = 0;
-    // Frames the replayed ball has been down (the re-run counts them).
-    uint32_t m_replayBallDownFrames = 0;
-    const char* GetMirrorPattern(uint32_t n) const;
-    uint32_t GetMirrorPatternCount() const;
-    bool m_onTable[16] = {};
 };
 
 // Minimal for now (billiards CPU player).
@@ -168,6 +117,8 @@ public:
     CBilliardTaskCamera() : CBilliardTask(kTaskCamera, 1) {}
     void SetView(const float lookAt[4], const float eye[4], const float up[4]);
     void Start(int32_t a, int32_t b, int32_t c, int32_t d);
+    // The view is in place at once.
+    bool IsTransitionDone() const { return true; }
     float m_lookAt[4] = {}, m_eye[4] = {}, m_up[4] = {};
     int32_t m_starts = 0;
 };
@@ -188,6 +139,19 @@ public:
 class CBilliardTaskLive final : public CBilliardTask<CBilliardTaskLive> {
 public:
     CBilliardTaskLive() : CBilliardTask(kTaskLive, 3) {}
+    // The shot camera description of the shot being played, and the values handed on to the recorder.
+    void SetCameraData(const BilliardShotCameraData& data) {
+        m_cameraData = data;
+        ++m_cameraDataCount;
+    }
+    void Forward(float a, float b, float c) {
+        m_forwarded[0] = a;
+        m_forwarded[1] = b;
+        m_forwarded[2] = c;
+    }
+    BilliardShotCameraData m_cameraData;
+    int32_t m_cameraDataCount = 0;
+    float m_forwarded[3] = {};
 };
 class CBilliardTaskPlayVoice final : public CBilliardTask<CBilliardTaskPlayVoice> {
 public:

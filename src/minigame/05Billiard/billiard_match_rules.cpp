@@ -128,17 +128,6 @@ bool BilliardRespotPlace(uint32_t ball, const float point[2], const float positi
     return false;
 }
 
-void CBilliardTaskTable::RespotBall(uint32_t n, const float point[3]) {
-    if (n >= 16) return;
-    m_state.inPlay[n] = true;
-    m_state.pocketed[n] = false;
-    const float spot[2] = {point[0], point[2]};
-    bool occupied[16];
-    for (uint32_t b = 0; b < 16; ++b) occupied[b] = m_onTable[b];
-    BilliardRespotPlace(n, spot, m_ballXZ, occupied, m_ballXZ[n]);
-    m_onTable[n] = true;
-}
-
 bool BilliardLagFault(const BilliardLagBall& b) {
     return b.pocketed || b.leftTable || !b.onTable || b.cushionContacts == 0 || b.crossedCentreLine;
 }

@@ -2,10 +2,12 @@
 #include "src/minigame/05Billiard/billiard_scene.h"
 
 #include <cstdio>
+#include <new>
 
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
@@ -47,8 +49,9 @@ uint32_t BilliardVoiceSheet(int32_t voiceSet, int32_t which) {
 void CBilliardTableManager::SetTable(int32_t kind) {
     SetScenarioFlagByName(kBilliardPocketTableFlag, kind == 0 ? 1 : 0);
     SetScenarioFlagByName(kBilliardCaromTableFlag, kind == 1 ? 1 : 0);
-    m_model = CBilliardModel{};
-    m_model.kind = kind;
+    delete m_model;
+    m_kind = kind;
+    m_model = new (std::nothrow) CBilliardModel(kind);
 }
 
 int32_t CFreeModeCuesheetManager::ListSheets(uint32_t* out, int32_t capacity) {
@@ -101,9 +104,10 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     if (GetBilliardPlayContext() == kBilliardFreePlay) m_freeModeSheets = new CFreeModeCuesheetManager;
     SetOpponent(opponent, 1);
     for (CBilliardWindowSet*& set : m_windowSets) set = new CBilliardWindowSet(m_tasks);
-    // The camera, the layout projects, the pocket-choice model and the entities come with the hall's
-    // presentation; the screens object answers for the three projects until then.
+    // The camera, the layout projects and the pocket-choice model come with the hall's presentation; the
+    // screens object answers for the three projects until then.
     m_screens = new CBilliardCSEManager;
+    m_entities = new CBilliardSceneEntities;
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kBilliardMotionArchive, false, false);
     m_matchSettings.character[1] = static_cast<uint8_t>(opponent);
     m_cpuFile = new CFileBilliardCpu(kBilliardCpuPath, 1, 0);
@@ -143,6 +147,8 @@ CBilliardScene::~CBilliardScene() {
     delete m_cpuFile;
     m_cpuFile = nullptr;
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kBilliardMotionArchive);
+    delete m_entities;
+    m_entities = nullptr;
     delete m_screens;
     m_screens = nullptr;
     for (int32_t i = 2; i >= 0; --i) {

@@ -18,16 +18,23 @@ class CCameraBase;
 
 namespace mng_billiard {
 
+class CBilliardSceneEntities;
+
 // The table model of a table kind (0 the pocket table, 1 the carom table) and the two story flags that
 // tell the hall which table stands.
 class CBilliardTableManager {
 public:
     CBilliardTableManager() { SetTable(0); }
-    virtual ~CBilliardTableManager() = default;
+    virtual ~CBilliardTableManager() { delete m_model; }
+    CBilliardTableManager(const CBilliardTableManager&) = delete;
+    CBilliardTableManager& operator=(const CBilliardTableManager&) = delete;
+    // Deletes the model and builds the one of the kind asked.
     void SetTable(int32_t kind);
-    int32_t GetTableKind() const { return m_model.kind; }
+    int32_t GetTableKind() const { return m_model != nullptr ? m_model->tableType : m_kind; }
+    const CBilliardModel* GetModel() const { return m_model; }
 
-    CBilliardModel m_model;
+    CBilliardModel* m_model = nullptr;
+    int32_t m_kind = 0;
 };
 
 // The cue sheets of the four free-play opponents, held for the whole visit in free play.
@@ -103,6 +110,7 @@ public:
     mng_billiard::CBilliardInput* m_recordedInput = nullptr;
     mng_billiard::CBilliardTableManager* m_tableManager = nullptr;
     mng_billiard::CBilliardCSEManager* m_screens = nullptr;
+    mng_billiard::CBilliardSceneEntities* m_entities = nullptr;
     mng_billiard::CBilliardSoundSets* m_sounds = nullptr;
     mng_billiard::CFreeModeCuesheetManager* m_freeModeSheets = nullptr;
     CCameraBase* m_camera = nullptr;

@@ -1,4 +1,4 @@
-// The pieces of the billiards hall that its own later parts fill: the table's collision model, the 2-D
+// The pieces of the billiards hall that its own later parts fill: the 2-D
 // screens over the three layout projects and the sound sets. Each keeps the operations the shell and the
 // task framework call, with the least body.
 #pragma once
@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "src/minigame/05Billiard/billiard_model.h"
+
 namespace mng_billiard {
 
-// Minimal for now (billiards table model): the kind of table the model was built for.
-struct CBilliardModel {
-    int32_t kind = 0;
-};
 
 // Play-state flags of a screen's animation.
 constexpr uint32_t kBilliardScreenHold = 0x2;

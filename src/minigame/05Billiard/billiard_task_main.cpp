@@ -13,6 +13,7 @@
 #include "src/hact/hact_table.h"
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -833,7 +834,9 @@ void SetHostessBilliardResult(int32_t won) {
     SetFlag(106, 0);
 }
 
-void ShowRewardPlane(int32_t) {}
+void ShowRewardPlane(int32_t n) {
+    if (mng_billiard::CBilliardSceneEntities* entities = mng_billiard::GetBilliardSceneEntities()) entities->ShowRewardPlane(n);
+}
 
 void UpdateBilliardViewEffects(int32_t) {}
 

@@ -159,7 +159,7 @@ void RestoreBilliardPauseModes();
 void PopBilliardTalkMode();
 // In a hostess visit (named flag 103): flag 104 = won, 105 = not won, 106 cleared; nothing otherwise.
 void SetHostessBilliardResult(int32_t won);
-// Shows reward plane n (1-3) and hides the others; 0 hides all. Minimal for now (billiards entities).
+// Shows reward plane n (1-3) and hides the others; 0 hides all.
 void ShowRewardPlane(int32_t n);
 // Places the scene's two particle effects in front of the camera and shows the one of the view. Minimal
 // for now (billiards camera).

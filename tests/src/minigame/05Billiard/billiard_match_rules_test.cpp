@@ -394,14 +394,13 @@ TEST(BilliardMatchTask, AJudgedShotRespotsOnTheTableAndAWinEndsTheGame) {
     match.m_rules.rackFirstShot = 0;
     // A ball rests on the spot, so the 9 goes back just clear of it.
     table.SetBallOnTable(1, true);
-    table.m_ballXZ[1][0] = kRespotPoint[0];
-    table.m_ballXZ[1][1] = kRespotPoint[2];
+    table.GetBall(1).position = {kRespotPoint[0], kRespotPoint[1], kRespotPoint[2], 0.0f};
     BilliardShotFacts foul = Shot({0, 1, 2, 9}, 2, {9});
     match.JudgeShot(foul, {});
     EXPECT_EQ(match.m_rules.current, 0u);
     EXPECT_TRUE(table.IsBallOnTable(9));
     EXPECT_TRUE(table.m_state.inPlay[9]);
-    EXPECT_LT(table.m_ballXZ[9][0], kRespotPoint[0] - 0.057f);
+    EXPECT_LT(table.GetBall(9).position.x, kRespotPoint[0] - 0.057f);
     EXPECT_EQ(match.m_outcome.noWinner, 1);
 
     BilliardShotFacts win = Shot({0, 1, 9}, 1, {1, 9});

@@ -1,0 +1,403 @@
+// The table task's turn: the chain of handlers from the first aim to the stroke, the start and end of a
+// shot, and the rule-book detour.
+#include "src/minigame/05Billiard/billiard_task_table.h"
+
+#include <cmath>
+
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/mission/mt_random.h"
+
+namespace mng_billiard {
+namespace {
+
+constexpr float kTurnPi = 3.14159265358979f;
+
+CMtRandom& FallbackRandom() {
+    static CMtRandom random;
+    return random;
+}
+
+}  // namespace
+
+CBilliardTaskTable::CBilliardTaskTable() : CBilliardTask(kTaskTable, 3) {
+    ResetHandlers();
+    BreakShot = 2;
+    TableFlags = uint8_t(TableFlags & ~0x07);
+    for (CBilliardBall& b : Live.balls) b.radius = BVec4::Splat(kBallRadius);
+    for (CBilliardBall& b : SavedState.balls) b.radius = BVec4::Splat(kBallRadius);
+    for (CBilliardBall& b : BallsBeforeShot) b.radius = BVec4::Splat(kBallRadius);
+    for (uint8_t i = 0; i < 16; ++i) {
+        Live.balls[i].Number = i;
+        PairOrder[i] = i;
+    }
+}
+
+void CBilliardTaskTable::Attach(const CBilliardModel* model, CBilliardTaskList* tasks, CMtRandom* random) {
+    m_model = model;
+    m_tasks = tasks;
+    m_random = random;
+}
+
+const CBilliardModel* CBilliardTaskTable::Model() const {
+    if (m_model != nullptr) return m_model;
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr && scene->m_tableManager != nullptr ? scene->m_tableManager->GetModel() : nullptr;
+}
+
+CBilliardTaskList* CBilliardTaskTable::Tasks() const {
+    if (m_tasks != nullptr) return m_tasks;
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr ? scene->m_tasks : nullptr;
+}
+
+CMtRandom& CBilliardTaskTable::Random() {
+    if (m_random != nullptr) return *m_random;
+    if (CBilliardScene* scene = GetCurrentBilliardScene()) return scene->m_random;
+    return FallbackRandom();
+}
+
+CBilliardTaskBase* CBilliardTaskTable::FindTask(int32_t id) const {
+    CBilliardTaskList* tasks = Tasks();
+    return tasks != nullptr ? tasks->Find(id) : nullptr;
+}
+
+bool CBilliardTaskTable::IsCaromTable() const {
+    const CBilliardModel* model = Model();
+    return model != nullptr && model->tableType == 1;
+}
+
+bool CBilliardTaskTable::CameraTransitionDone() const {
+    return CameraTask != nullptr && CameraTask->IsTransitionDone();
+}
+
+void CBilliardTaskTable::PlaceCamera() {
+    if (CameraTask == nullptr) return;
+    BilliardCameraRecord view;
+    const BVec4 ball = Live.balls[CueIndex & 15].position;
+    if (StrokeFlag)
+        MakeLowCamera(view, ball, ViewYaw + kTurnPi);
+    else
+        MakeBehindCamera(view, ball, ViewYaw + kTurnPi, Turn.Mode == 0 && Turn.SpecialTurn != 0);
+    const float lookAt[4] = {view.lookAt.x, view.lookAt.y, view.lookAt.z, 0.0f};
+    const float eye[4] = {view.eye.x, view.eye.y, view.eye.z, 0.0f};
+    const float up[4] = {view.up[0], view.up[1], view.up[2], 0.0f};
+    CameraTask->SetView(lookAt, eye, up);
+    CameraTask->Start(0, Turn.BlendFirstCamera != 0 ? 15 : 0, 1, 1);
+}
+
+void CBilliardTaskTable::Update() {
+    if (CameraTask == nullptr) CameraTask = static_cast<CBilliardTaskCamera*>(FindTask(kTaskCamera));
+    if (MatchScreenTask == nullptr) MatchScreenTask = FindTask(kTaskCSEMatch);
+    if (BallGuideTask == nullptr) BallGuideTask = FindTask(kTaskBallGuide);
+    TasksLooked = true;
+    Call(kBindState);
+    const CBilliardBall& cue = Live.balls[CueIndex & 15];
+    m_currentBallPosition[0] = cue.position.x;
+    m_currentBallPosition[1] = cue.position.y;
+    m_currentBallPosition[2] = cue.position.z;
+    m_currentBallPosition[3] = cue.position.w;
+    m_aimHeading = AimYaw;
+}
+
+bool CBilliardTaskTable::IsBlocking() {
+    return IsInState(&CBilliardTaskTable::AimHandler) || IsInState(&CBilliardTaskTable::StrokeHandler);
+}
+
+bool CBilliardTaskTable::IsInStrokePhase() const {
+    if (IsInState(&CBilliardTaskTable::StrokeHandler)) return true;
+    const bool ruleBook = IsInState(&CBilliardTaskTable::RuleBookOpen) || IsInState(&CBilliardTaskTable::RuleBookWait) ||
+                          IsInState(&CBilliardTaskTable::RuleBookResume);
+    return ruleBook && SavedHandler == &CBilliardTaskTable::StrokeHandler;
+}
+
+bool CBilliardTaskTable::IsResting() const {
+    return !IsInState(&CBilliardTaskTable::OnSimulationFrame) && !IsInState(&CBilliardTaskTable::OnShotSetup);
+}
+
+void CBilliardTaskTable::SaveBallsBeforeShot() {
+    for (int32_t i = 0; i < 16; ++i) BallsBeforeShot[i] = Live.balls[i];
+    HasBallsBeforeShot = 1;
+}
+
+void CBilliardTaskTable::ForwardToRecorder(float a, float b, float c) {
+    if (LiveTask != nullptr) LiveTask->Forward(a, b, c);
+}
+
+void CBilliardTaskTable::Start(const TableTurnParams& params) {
+    ResetHandlers();
+    m_idle = 0;
+    Turn = params;
+    GuideVisible = false;
+    if (Turn.Mode != 0) BeginTurnReset();
+    SetStateNow(&CBilliardTaskTable::AimSetup);
+}
+
+void CBilliardTaskTable::BeginTurnReset() {
+    BilliardShotBlock& s = Live.shot;
+    s.ShotFlags = uint8_t(s.ShotFlags & ~(kShotBallContact | kShotCushionContact));
+    s.FirstContactBall = 255;
+    s.FirstPocketedBall = 0;
+    s.SubstepGroupCount = s.StrikeSubstepGroup = 0;
+    Live.balls[0].Clear(CBilliardBall::kPocketed);
+    for (CBilliardBall& b : Live.balls) {
+        if (!b.Has(CBilliardBall::kInPlay)) continue;
+        b.StartPosition = b.RestPosition = b.position;
+        b.Velocity = BVec4{};
+        b.Clear(CBilliardBall::kCrossedCentre);
+        for (uint8_t& c : b.ContactCounts) c = 0;
+        b.EventFlags = uint8_t(b.EventFlags & ~(CBilliardBall::kEventCameraTracked | CBilliardBall::kEventLinerContact));
+        b.RailContacts = 0;
+        b.RailSoundCooldown = 0;
+    }
+    s.strokes[0].StrokeState = s.strokes[1].StrokeState = 0;
+    for (uint8_t i = 0; i < 16; ++i) PairOrder[i] = i;
+    CMtRandom& random = Random();
+    for (int32_t k = 0; k < 16; ++k) {
+        const uint32_t r1 = random.Next(), r2 = random.Next();
+        const uint8_t t = PairOrder[r1 & 15];
+        PairOrder[r1 & 15] = PairOrder[r2 & 15];
+        PairOrder[r2 & 15] = t;
+    }
+}
+
+void CBilliardTaskTable::AimSetup() {
+    const BVec4 cue = Live.balls[CueIndex & 15].position;
+    if (Turn.Mode == 0 || Turn.TargetBall == CueIndex) {
+        AimYaw = kTurnPi;
+    } else {
+        const BVec4 target = Turn.Mode == 1 ? kFootSpot : Live.balls[Turn.TargetBall & 15].position;
+        AimYaw = GetYaw(target - cue) + kTurnPi;
+    }
+    ViewYaw = AimYaw + 0.001f;
+    SetStateNow(&CBilliardTaskTable::AimBegin);
+}
+
+void CBilliardTaskTable::AimBegin() {
+    if (Turn.Mode == 0 && Turn.SpecialTurn == 0) {
+        SetStateNow(&CBilliardTaskTable::StrokeSetup);
+        return;
+    }
+    StrokeFlag = false;
+    AutoAimReached = false;
+    TipChosen = false;
+    ChosenElevation = 0.0f;
+    ViewYaw = AimYaw;
+    PlaceCamera();
+    Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
+    for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
+    Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
+    SetStateNow(&CBilliardTaskTable::WaitCameraForAim);
+}
+
+void CBilliardTaskTable::WaitCameraForAim() {
+    GuideVisible = true;
+    if (!CameraTransitionDone()) return;
+    Bind(kBindUpdate, &CBilliardTaskTable::Idle);
+    if (Turn.PlannedShot != nullptr) m_waitTimer = 30;
+    SetState(&CBilliardTaskTable::AimHandler);
+}
+
+// Pad aiming belongs to the aiming input; a planned shot turns straight to its direction and confirms once
+// it is there.
+void CBilliardTaskTable::AimHandler() {
+    if (Turn.PlannedShot == nullptr) return;
+    AimYaw = Turn.PlannedShot->yaw + kTurnPi;
+    ViewYaw = AimYaw;
+    AutoAimReached = true;
+    m_waitTimer = 15;
+    SetState(&CBilliardTaskTable::AimDone);
+}
+
+void CBilliardTaskTable::AimDone() {
+    MessageShown[0] = MessageShown[1] = 0;
+    ViewYaw = AimYaw;
+    Unbind(kBindPreUpdate);
+    Unbind(kBindUpdate);
+    Unbind(kBindDraw12);
+    if (Turn.AimOnly != 0) {
+        Unbind(kBindState);
+        m_idle = 1;
+        return;
+    }
+    SetStateNow(&CBilliardTaskTable::StrokeSetup);
+}
+
+void CBilliardTaskTable::StrokeSetup() {
+    StrokeFlag = true;
+    UpdateTipPoints();
+    float elevation = 0.0f;
+    CueClear = FindCueElevation(TipPoint, AimYaw, &elevation, &CueButt);
+    ChosenElevation = elevation;
+    PlaceCamera();
+    Bind(kBindDraw10, &CBilliardTaskTable::TipDebugDraw);
+    Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
+    Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
+    SetStateNow(&CBilliardTaskTable::WaitCameraForStroke);
+}
+
+void CBilliardTaskTable::WaitCameraForStroke() {
+    if (!CameraTransitionDone()) return;
+    Live.shot.strokes[0].CueFlags = uint8_t(Live.shot.strokes[0].CueFlags | 0x02);
+    if (Turn.PlannedShot != nullptr) m_waitTimer = 15;
+    SetState(&CBilliardTaskTable::StrokeHandler);
+}
+
+// The pad stroke belongs to the stroke input; a planned shot (and a lag of a planned shot) strikes as planned.
+void CBilliardTaskTable::StrokeHandler() {
+    const BilliardPlannedShot* plan = Turn.PlannedShot;
+    if (plan == nullptr) return;
+    Shot = ShotRecord{};
+    Shot.ballIndex = CueIndex;
+    Shot.power = plan->power;
+    Shot.yaw = AimYaw + kTurnPi;
+    Shot.tipX = Shot.earlierTipX = plan->tipX;
+    Shot.tipY = Shot.earlierTipY = plan->tipY;
+    Shot.elevation = plan->elevation != 0.0f ? plan->elevation : ChosenElevation;
+    Shot.kind = Turn.Mode;
+    Shot.playerSound = Turn.PlayerSound;
+    SetStateNow(&CBilliardTaskTable::Fire);
+}
+
+void CBilliardTaskTable::AimReturn() {
+    StrokeFlag = false;
+    CueView = false;
+    PlaceCamera();
+    for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
+    Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
+    Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
+    SetStateNow(&CBilliardTaskTable::WaitCameraForAim);
+}
+
+void CBilliardTaskTable::Fire() {
+    MessageShown[0] = MessageShown[1] = 0;
+    for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
+    Unbind(kBindPreUpdate);
+    Unbind(kBindDraw10);
+    Unbind(kBindDraw12);
+    SetStateNow(&CBilliardTaskTable::FinishTurn);
+}
+
+void CBilliardTaskTable::FinishTurn() {
+    Unbind(kBindState);
+    m_idle = 1;
+}
+
+void CBilliardTaskTable::StartShot(const ShotRequest& request) {
+    // Camera tracking.
+    if (!IsCaromTable()) {
+        Live.balls[0].EventFlags |= CBilliardBall::kEventCameraTracked;
+        Live.balls[Turn.TargetBall & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
+    } else {
+        for (CBilliardBall& b : Live.balls) b.EventFlags = uint8_t(b.EventFlags & ~CBilliardBall::kEventCameraTracked);
+        uint32_t tracked[3] = {uint32_t(CueIndex), 1, 2};
+        if (Turn.PlannedShot != nullptr && Turn.PlannedShot->targets[0] < 16 && Turn.PlannedShot->targets[1] < 16) {
+            tracked[1] = Turn.PlannedShot->targets[0];
+            tracked[2] = Turn.PlannedShot->targets[1];
+        } else {
+            tracked[0] = 0;  // no guide prediction: balls 0, 1 and 2
+        }
+        for (uint32_t b : tracked) Live.balls[b & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
+    }
+    LiveTask = static_cast<CBilliardTaskLive*>(FindTask(kTaskLive));
+    if (LiveTask != nullptr) {
+        if (request.replayCamera != nullptr) {
+            LiveTask->SetCameraData(*request.replayCamera);
+        } else if (request.speedMode == 0) {
+            DefaultCamera = BilliardShotCameraData{};
+            if (request.BreakShot != 0) {
+                DefaultCamera.startYaw = AimYaw + kTurnPi;
+                DefaultCamera.start = Live.balls[CueIndex & 15].StartPosition;
+            }
+            DefaultCamera.notBreak = request.BreakShot == 0 ? 1 : 0;
+            DefaultCamera.angles[0] = 0.33161256f;
+            DefaultCamera.angles[1] = IsCaromTable() ? 0.06981317f : 0.17453292f;
+            LiveTask->SetCameraData(DefaultCamera);
+        }
+    }
+    ResetHandlers();
+    m_idle = 0;
+    SpeedMode = request.speedMode;
+    BreakShot = request.BreakShot;
+    CorrectionList = request.CorrectionList;
+    StrokeShots[0] = request.shots[0];
+    StrokeShots[1] = request.shots[1];
+    ReplayCamera = request.replayCamera;
+    SetStateNow(&CBilliardTaskTable::OnShotSetup);
+}
+
+void CBilliardTaskTable::OnShotSetup() {
+    BilliardShotBlock& s = Live.shot;
+    s.ShotFlags = uint8_t((s.ShotFlags & (kShotBallContact | kShotCushionContact)) |
+                          (BreakShot == 1 ? kShotBreakSoundPending : kShotNotBreak));
+    SlowMotion = 0;
+    s.ClickSoundCooldown = 0;
+    s.FramesSinceLastPocket = 0;
+    s.strokes[0].ContactDistance = s.strokes[1].ContactDistance = 0.087f;
+    Bind(kBindDraw10, &CBilliardTaskTable::PlaceCueModels);
+    Bind(kBindUpdate, &CBilliardTaskTable::Idle);
+    SetState(&CBilliardTaskTable::OnSimulationFrame);
+    if ((TableFlags & 0x02) == 0) Update();
+}
+
+void CBilliardTaskTable::OnShotFinished() {
+    Unbind(kBindState);
+    Unbind(kBindUpdate);
+    m_idle = 1;
+}
+
+void CBilliardTaskTable::RuleBookDetour() {
+    SavedHandler = GetBinding(kBindState);
+    SetState(&CBilliardTaskTable::RuleBookOpen);
+}
+
+void CBilliardTaskTable::RuleBookOpen() {
+    auto* rule = static_cast<CBilliardTaskRule*>(FindTask(kTaskRule));
+    if (rule == nullptr) return;
+    // The rule book of the table that stands: the pocket games' pictures or the four-ball ones.
+    rule->Start(Turn.PlayerIndex, IsCaromTable() ? 1 : 0);
+    SetState(&CBilliardTaskTable::RuleBookWait);
+}
+
+void CBilliardTaskTable::RuleBookWait() {
+    auto* rule = static_cast<CBilliardTaskRule*>(FindTask(kTaskRule));
+    if (rule != nullptr && !rule->IsIdle()) return;
+    SetState(&CBilliardTaskTable::RuleBookResume);
+}
+
+void CBilliardTaskTable::RuleBookResume() { SetState(SavedHandler); }
+
+void CBilliardTaskTable::PreviewRack(int32_t ruleSet) {
+    m_previewRack = ruleSet;
+    RackBalls(ruleSet, true);
+}
+
+void CBilliardTaskTable::SetBallOnTable(uint32_t ball, bool on) {
+    if (ball >= 16) return;
+    CBilliardBall& b = Live.balls[ball];
+    b.Number = uint8_t(ball);
+    if (on) {
+        b.Set(CBilliardBall::kInPlay);
+        b.Clear(CBilliardBall::kPocketed);
+        if (ball == 0) b.Set(CBilliardBall::kCueBall);
+    } else {
+        b.Clear(CBilliardBall::kInPlay);
+    }
+    RefreshSnapshot();
+}
+
+void CBilliardTaskTable::RespotBall(uint32_t n, const float point[3]) {
+    if (n >= 16) return;
+    SpotBall(n, BVec4{point[0], point[1], point[2], 0.0f});
+}
+
+void CBilliardTaskTable::RefreshSnapshot() {
+    for (int32_t i = 0; i < 16; ++i) {
+        const CBilliardBall& b = Live.balls[i];
+        m_state.inPlay[i] = b.Has(CBilliardBall::kInPlay);
+        m_state.pocketed[i] = b.Has(CBilliardBall::kPocketed);
+        m_state.pocket[i] = b.PocketNumber;
+    }
+}
+
+}  // namespace mng_billiard
