@@ -80,14 +80,4 @@ void CBilliardTaskResult::Present() {
     ResetHandlers();
 }
 
-void CBilliardTaskCamera::SetView(const float lookAt[4], const float eye[4], const float up[4]) {
-    for (int i = 0; i < 4; ++i) {
-        m_lookAt[i] = lookAt[i];
-        m_eye[i] = eye[i];
-        m_up[i] = up[i];
-    }
-}
-
-void CBilliardTaskCamera::Start(int32_t, int32_t, int32_t, int32_t) { ++m_starts; }
-
 }  // namespace mng_billiard

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 
@@ -27,7 +28,6 @@ constexpr int32_t kTaskLive = 11001;
 constexpr int32_t kTaskPlayVoice = 11002;
 constexpr int32_t kTaskInput = 11003;
 constexpr int32_t kTaskTutorial = 20001;
-constexpr int32_t kTaskCamera = 50001;
 constexpr int32_t kTaskRule = 70001;
 
 // Refreshes the scene's two pad inputs once a frame, before the game tasks (precedence 5).
@@ -160,16 +160,6 @@ public:
     explicit CBilliardTaskReward(CBilliardTaskTable* table) : CBilliardTask(kTaskReward, 3), m_table(table) {}
     bool IsPresenting() const { return false; }
     CBilliardTaskTable* m_table;
-};
-
-// Minimal for now (billiards camera): keeps the view it was last given and started with.
-class CBilliardTaskCamera final : public CBilliardTask<CBilliardTaskCamera> {
-public:
-    CBilliardTaskCamera() : CBilliardTask(kTaskCamera, 1) {}
-    void SetView(const float lookAt[4], const float eye[4], const float up[4]);
-    void Start(int32_t a, int32_t b, int32_t c, int32_t d);
-    float m_lookAt[4] = {}, m_eye[4] = {}, m_up[4] = {};
-    int32_t m_starts = 0;
 };
 
 // Minimal for now (billiards rule explanation): closes at once.

@@ -5,6 +5,7 @@
 
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/scenario_state.h"
@@ -101,8 +102,18 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     if (GetBilliardPlayContext() == kBilliardFreePlay) m_freeModeSheets = new CFreeModeCuesheetManager;
     SetOpponent(opponent, 1);
     for (CBilliardWindowSet*& set : m_windowSets) set = new CBilliardWindowSet(m_tasks);
-    // The camera, the layout projects, the pocket-choice model and the entities come with the hall's
-    // presentation; the screens object answers for the three projects until then.
+    // The hall's camera, looking from the table's own frame; the camera manager owns it once registered.
+    m_camera = new CBilliardCamera;
+    m_camera->SetOrigin(kBilliardTableOrigin);
+    if (g_pActionCameraManager != nullptr) {
+        const uint32_t id = g_pActionCameraManager->AddCamera(m_camera);
+        if (id != kCameraIdFailure) {
+            m_cameraId = static_cast<int32_t>(id);
+            g_pActionCameraManager->SetCurrentCamera(m_cameraId);
+        }
+    }
+    // The pocket-choice model and the entities come with the hall's presentation; the screens object
+    // answers for the three projects until then.
     m_screens = new CBilliardCSEManager;
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kBilliardMotionArchive, false, false);
     m_matchSettings.character[1] = static_cast<uint8_t>(opponent);
@@ -151,6 +162,10 @@ CBilliardScene::~CBilliardScene() {
     }
     delete m_sounds;
     m_sounds = nullptr;
+    if (m_cameraId >= 0 && g_pActionCameraManager != nullptr) g_pActionCameraManager->RemoveCamera(m_cameraId, 0);
+    else delete m_camera;
+    m_camera = nullptr;
+    m_cameraId = -1;
     delete m_tableManager;
     m_tableManager = nullptr;
     delete m_recordedInput;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_files.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
@@ -105,8 +106,8 @@ public:
     mng_billiard::CBilliardCSEManager* m_screens = nullptr;
     mng_billiard::CBilliardSoundSets* m_sounds = nullptr;
     mng_billiard::CFreeModeCuesheetManager* m_freeModeSheets = nullptr;
-    CCameraBase* m_camera = nullptr;
-    int32_t m_cameraId = 0;
+    mng_billiard::CBilliardCamera* m_camera = nullptr;
+    int32_t m_cameraId = -1;  // -1: not registered, the scene deletes the camera itself
     PtcLink m_particles[2];
     CMtRandom m_random;
     BilliardMatchSettings m_matchSettings;
