@@ -8,6 +8,7 @@
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 
 class CBilliardScene;
@@ -174,14 +175,10 @@ public:
     int32_t m_player = 0, m_fourBall = 0, m_starts = 0;
 };
 
-// Minimal for now (billiards live view, voice queue, tutorial input and tutorial tasks).
+// Minimal for now (billiards live view, tutorial input and tutorial tasks).
 class CBilliardTaskLive final : public CBilliardTask<CBilliardTaskLive> {
 public:
     CBilliardTaskLive() : CBilliardTask(kTaskLive, 3) {}
-};
-class CBilliardTaskPlayVoice final : public CBilliardTask<CBilliardTaskPlayVoice> {
-public:
-    CBilliardTaskPlayVoice() : CBilliardTask(kTaskPlayVoice, 3) {}
 };
 class CBilliardTaskInput final : public CBilliardTask<CBilliardTaskInput> {
 public:

@@ -7,6 +7,8 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
+#include "src/mission/mission_flags.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
@@ -101,6 +103,7 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     m_sounds = new CBilliardSoundSets;
     if (GetBilliardPlayContext() == kBilliardFreePlay) m_freeModeSheets = new CFreeModeCuesheetManager;
     SetOpponent(opponent, 1);
+    m_sounds->CreateCompanionSets();
     for (CBilliardWindowSet*& set : m_windowSets) set = new CBilliardWindowSet(m_tasks);
     // The hall's camera, looking from the table's own frame; the camera manager owns it once registered.
     m_camera = new CBilliardCamera;
@@ -191,15 +194,16 @@ bool CBilliardScene::IsLoaded() const {
     return true;
 }
 
-// Minimal for now (billiards sound): the opponent's voice is chosen here; the voice object, its cue sheets
-// and its cue table come with the sound sets.
-void CBilliardScene::SetOpponent(int32_t opponent, int32_t) {
+void CBilliardScene::SetOpponent(int32_t opponent, int32_t load) {
     m_opponent = opponent;
     if (m_sounds == nullptr) return;
-    m_sounds->m_opponentIsPlayer = IsBilliardTwoPlayer() ? 1 : 0;
-    m_sounds->m_opponentVoiceSet = mng_billiard::BilliardVoiceSetOfOpponent(opponent);
+    // The free-play manager already holds the free-play opponents' sheets.
+    m_sounds->SetOpponent(mng_billiard::BilliardVoiceSetOfOpponent(opponent), GetPlayerSlotChoice(1), IsBilliardTwoPlayer(),
+                          m_freeModeSheets == nullptr ? 1 : 0, load == 0);
 }
 
 // Minimal for now (billiards entities): the player's and the opponent's figures come with the hall's
-// entities.
-void CBilliardScene::CreateHumans() {}
+// entities; the voices' cue tables are bound here.
+void CBilliardScene::CreateHumans() {
+    if (m_sounds != nullptr) m_sounds->BindCueTables();
+}

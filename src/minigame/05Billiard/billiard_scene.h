@@ -9,6 +9,7 @@
 #include "src/minigame/05Billiard/billiard_files.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_standins.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_window.h"

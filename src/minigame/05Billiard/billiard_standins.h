@@ -1,5 +1,5 @@
-// The pieces of the billiards hall that its own later parts fill: the table's collision model, the 2-D
-// screens over the three layout projects and the sound sets. Each keeps the operations the shell and the
+// The pieces of the billiards hall that its own later parts fill: the table's collision model, and the 2-D
+// screens over the three layout projects. Each keeps the operations the shell and the
 // task framework call, with the least body.
 #pragma once
 
@@ -63,15 +63,6 @@ public:
     int32_t m_opponentHighlight = 0;
     uint32_t m_wonBits = 0;
     int32_t m_ruleHighlight = 0;
-};
-
-// Minimal for now (billiards sound): the five sound sets of a visit (game, player, opponent, second rival,
-// companion) and the voice set the opponent's voice plays.
-class CBilliardSoundSets {
-public:
-    bool AreLoaded() const { return true; }
-    int32_t m_opponentVoiceSet = 0;
-    int32_t m_opponentIsPlayer = 0;
 };
 
 }  // namespace mng_billiard
