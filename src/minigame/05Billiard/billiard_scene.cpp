@@ -115,9 +115,10 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
             g_pActionCameraManager->SetCurrentCamera(m_cameraId);
         }
     }
-    // The pocket-choice model and the entities come with the hall's presentation; the screens object
-    // answers for the three projects until then.
-    m_screens = new CBilliardCSEManager;
+    // The three layout projects, then the screens built on them. The pocket-choice model and the entities
+    // come with the hall's presentation.
+    for (int32_t i = 0; i < kBilliardProjectCount; ++i) m_projects[i] = new CBilliardCSEProject(kBilliardProjectNames[i]);
+    m_screens = new CBilliardCSEManager(m_projects);
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kBilliardMotionArchive, false, false);
     m_matchSettings.character[1] = static_cast<uint8_t>(opponent);
     m_cpuFile = new CFileBilliardCpu(kBilliardCpuPath, 1, 0);
@@ -159,6 +160,10 @@ CBilliardScene::~CBilliardScene() {
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kBilliardMotionArchive);
     delete m_screens;
     m_screens = nullptr;
+    for (mng_billiard::CBilliardCSEProject*& project : m_projects) {
+        delete project;
+        project = nullptr;
+    }
     for (int32_t i = 2; i >= 0; --i) {
         delete m_windowSets[i];
         m_windowSets[i] = nullptr;

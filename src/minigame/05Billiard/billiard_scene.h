@@ -104,6 +104,7 @@ public:
     mng_billiard::CBilliardInputNull* m_nullInput = nullptr;
     mng_billiard::CBilliardInput* m_recordedInput = nullptr;
     mng_billiard::CBilliardTableManager* m_tableManager = nullptr;
+    mng_billiard::CBilliardCSEProject* m_projects[mng_billiard::kBilliardProjectCount] = {};
     mng_billiard::CBilliardCSEManager* m_screens = nullptr;
     mng_billiard::CBilliardSoundSets* m_sounds = nullptr;
     mng_billiard::CFreeModeCuesheetManager* m_freeModeSheets = nullptr;

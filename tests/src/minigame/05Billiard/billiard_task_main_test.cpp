@@ -157,7 +157,7 @@ TEST_F(BilliardMain, TheFifthOpponentItemIsAGameAloneOnNineBallWithoutTheRuleMen
     EXPECT_EQ(action->GetKind(), kPauseBlocked) << "no pause while choosing";
     EXPECT_EQ(main->opponentCursor.count, 5);
     EXPECT_EQ(main->ruleCursor.count, 4);
-    EXPECT_TRUE(scene->m_screens->m_panelShown);
+    EXPECT_TRUE(scene->m_screens->m_settingShown);
     Flag(423);
     main->opponentCursor.position = 4;
     main->SetState(&CBilliardTaskMain::OpponentChosen);
@@ -172,7 +172,7 @@ TEST_F(BilliardMain, TheFifthOpponentItemIsAGameAloneOnNineBallWithoutTheRuleMen
     EXPECT_FALSE(IsSet(423));
     EXPECT_EQ(scene->m_matchSettings.versus, 0);
     EXPECT_EQ(scene->m_matchSettings.ruleSet, 0);
-    EXPECT_FALSE(scene->m_screens->m_panelShown);
+    EXPECT_FALSE(scene->m_screens->m_settingShown);
 }
 
 TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsClearedAtTheEnd) {

@@ -1,0 +1,272 @@
+// The billiards screens over their three layout projects, checked through the layout objects' play states
+// and nodes and through the shared font's record of what it printed.
+#include "src/minigame/05Billiard/billiard_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "tests/support/billiard_layouts.h"
+#include "tests/support/cse_projects.h"
+
+namespace {
+
+using namespace mng_billiard;
+using Manager = CBilliardCSEManager;
+
+class BilliardScreens : public BilliardHallTest {
+protected:
+    void SetUp() override {
+        BilliardHallTest::SetUp();
+        Flag(103);  // a hostess visit: no free-play sheets
+        savedFont = g_pFont;
+        if (g_pFont == nullptr) {
+            font = std::make_unique<CFont>();
+            g_pFont = font.get();
+        }
+        layouts = std::make_unique<zelk_test::CseProjects>(zelk_test::billiard_screen_projects());
+        scene = std::make_unique<CBilliardScene>(1);
+        screens = scene->m_screens;
+    }
+    void TearDown() override {
+        scene.reset();
+        layouts.reset();
+        g_pFont = savedFont;
+        BilliardHallTest::TearDown();
+    }
+    // Loads the projects and builds their objects.
+    void Ready() {
+        zelk_test::CseProjects::Pump();
+        ASSERT_TRUE(screens->AreProjectsReady());
+        screens->SetupScreens();
+    }
+    static CSEObj* Obj(const CBilliardCSEScene& s) { return s.GetObj(); }
+    static bool NodeHidden(const CBilliardCSEScene& s, uint32_t node) {
+        const CSENodeRecord* r = s.GetObj()->FindNode(node);
+        return r == nullptr || (r->flags & kCseNodeForcedHidden) != 0;
+    }
+    static float NodeFrame(const CBilliardCSEScene& s, uint32_t node) {
+        const CSENodeRecord* r = s.GetObj()->FindNode(node);
+        EXPECT_NE(r, nullptr) << std::hex << node;
+        return r != nullptr && (r->flags & kCseNodeFrozen) != 0 ? r->frame : -1.0f;
+    }
+    int32_t Prints() const { return g_pFont->m_prints; }
+
+    std::unique_ptr<CFont> font;
+    CFont* savedFont = nullptr;
+    std::unique_ptr<zelk_test::CseProjects> layouts;
+    std::unique_ptr<CBilliardScene> scene;
+    Manager* screens = nullptr;
+};
+
+TEST_F(BilliardScreens, ProjectsBecomeReadyOnceAndTheSetUpHidesTheScreens) {
+    EXPECT_STREQ(scene->m_projects[0]->m_name, "pjs_mg_billiards01");
+    EXPECT_STREQ(scene->m_projects[2]->m_name, "pjs_win");
+    EXPECT_EQ(screens->m_msgBG.m_owner, scene->m_projects[1]);
+    EXPECT_EQ(screens->m_msgBG.m_index, 7);
+    EXPECT_EQ(screens->m_result.m_mode, 4);
+    EXPECT_EQ(screens->m_jyoumenTable.m_kind, 4);
+    Ready();
+    EXPECT_TRUE(scene->IsLoaded());
+    const std::vector<const CBilliardCSEScene*> hidden = {&screens->m_reward, &screens->m_msgBG, &screens->m_result,
+                                                          &screens->m_rotationFrame, &screens->m_yourBall};
+    for (const CBilliardCSEScene* s : hidden)
+        EXPECT_TRUE(Obj(*s)->IsHidden()) << s->m_index;
+    for (CSEObj* clone : screens->m_suuji.m_clones) {
+        ASSERT_NE(clone, nullptr);
+        EXPECT_TRUE(clone->IsHidden());
+        EXPECT_EQ(clone->GetIndex(), 3);
+    }
+    EXPECT_NE(screens->m_tech.m_clones[2], nullptr);
+    EXPECT_NE(screens->m_pocket.m_clones[2], nullptr);
+    EXPECT_NE(Obj(screens->m_tech)->m_flags & kCseHeld, 0u);
+}
+
+TEST_F(BilliardScreens, NothingIsDrawnBeforeTheProjectsAreReadyAndEmptyTextsDrawNothing) {
+    screens->m_msgBG.Open("Foul!", 28);
+    screens->m_reward.SetLine(0, "A prize");
+    const int32_t before = Prints();
+    screens->Draw();
+    EXPECT_EQ(Prints(), before) << "the projects have not loaded";
+    Ready();
+    screens->m_msgBG.Open("Foul!", 28);
+    screens->Draw();
+    EXPECT_EQ(Prints(), before + 2) << "the message and the reward line; empty texts print nothing";
+    screens->m_msgBG.Close();
+    screens->m_reward.SetLine(0, "");
+    const int32_t closed = Prints();
+    screens->Draw();
+    EXPECT_EQ(Prints(), closed);
+    EXPECT_EQ(Obj(screens->m_msgBG)->m_animIndex, 2);
+}
+
+TEST_F(BilliardScreens, TextsAreCutToTheirBuffers) {
+    Ready();
+    const std::string long300(300, 'x');
+    screens->m_msgBG.Open(long300.c_str(), 28);
+    EXPECT_EQ(std::string(screens->m_msgBG.m_text), std::string(255, 'x'));
+    EXPECT_EQ(Obj(screens->m_msgBG)->m_nextAnim, 1) << "the box settles into animation 1";
+    const std::string long2000(2000, 'y');
+    screens->m_result.Open(long2000.c_str(), nullptr, 0);
+    EXPECT_EQ(std::string(screens->m_result.m_text).size(), 1023u);
+    for (const char* cut : {"reward", "hitokoto", "name"}) {
+        const std::string text(400, 'z');
+        char* buffer = nullptr;
+        if (std::string(cut) == "reward") {
+            screens->m_reward.SetLine(3, text.c_str());
+            buffer = screens->m_reward.m_lines[3];
+        } else if (std::string(cut) == "hitokoto") {
+            screens->m_hitokoto.SetText(text.c_str());
+            buffer = screens->m_hitokoto.m_text;
+        } else {
+            screens->m_eightballBack.SetName(1, text.c_str());
+            buffer = screens->m_eightballBack.m_names[1];
+        }
+        EXPECT_EQ(std::string(buffer).size(), 255u) << cut;
+    }
+}
+
+TEST_F(BilliardScreens, TheResultDrawsBothFourBallScoresTheHigherOneInColour) {
+    Ready();
+    struct Case {
+        int32_t scores[2];
+        uint32_t colours[2];
+    } cases[] = {{{3, 3}, {0xFFFFFFFFu, 0xFFFFFFFFu}}, {{12, 7}, {0xFF00FFFFu, 0xFFFFFFFFu}}, {{0, 15}, {0xFFFFFFFFu, 0xFF00FFFFu}}};
+    for (const Case& c : cases) {
+        screens->m_result.Open("Game over", c.scores, 3);
+        const int32_t before = Prints();
+        screens->m_result.Draw();
+        ASSERT_EQ(Prints(), before + 3);
+        for (int32_t i = 0; i < 2; ++i) {
+            const CFont::PrintRecord& r = g_pFont->m_recent[(before + 1 + i) % 8];
+            EXPECT_EQ(std::string(r.text), std::to_string(c.scores[i]));
+            EXPECT_EQ(r.x, i == 0 ? 528 : 752);
+            EXPECT_EQ(r.colour, c.colours[i]) << c.scores[0] << ":" << c.scores[1];
+        }
+    }
+    screens->m_result.Open("", cases[1].scores, 3);
+    const int32_t before = Prints();
+    screens->m_result.Draw();
+    EXPECT_EQ(Prints(), before) << "an empty result text shows no scores";
+    screens->m_result.Open("Nine-ball", cases[1].scores, 0);
+    screens->m_result.Draw();
+    EXPECT_EQ(Prints(), before + 1) << "only four-ball shows scores";
+}
+
+TEST_F(BilliardScreens, PanelsSwitchOnceAndPlayTheirAnimations) {
+    Ready();
+    screens->ShowNineballPanel(0);
+    EXPECT_EQ(screens->m_panelFlags, kPanelNineball);
+    CSEObj* frame = Obj(screens->m_nineball);
+    EXPECT_FALSE(frame->IsHidden());
+    EXPECT_EQ(frame->m_flags & kCseHeld, 0u);
+    EXPECT_EQ(frame->m_animIndex, 0);
+    frame->SetAnim(3, kCseAnimRawIndex);
+    screens->ShowNineballPanel(1);
+    EXPECT_EQ(frame->m_animIndex, 3) << "a second show plays nothing";
+    screens->HideRotationPanel(0);
+    EXPECT_TRUE(Obj(screens->m_rotationFrame)->IsHidden()) << "hiding a panel not shown does nothing";
+    screens->HideNineballPanel(0);
+    EXPECT_EQ(frame->m_animIndex, 2);
+    EXPECT_EQ(screens->m_panelFlags, 0);
+
+    struct Tags {
+        int32_t play, side, back, tag1, tag2;
+    } tags[] = {{1, 1, 1, 3, 2}, {1, 0, 1, 2, 3}, {0, 1, 0, 1, 0}, {0, 0, 0, 0, 1}};
+    for (const Tags& t : tags) {
+        screens->ShowEightballPanel(t.play, t.side);
+        EXPECT_EQ(Obj(screens->m_eightballBack)->m_animIndex, t.back);
+        EXPECT_EQ(Obj(screens->m_eightballNext01)->m_animIndex, t.tag1);
+        EXPECT_EQ(Obj(screens->m_eightballNext02)->m_animIndex, t.tag2);
+        screens->HideEightballPanel(0, t.side);
+        EXPECT_EQ(Obj(screens->m_eightballNext01)->m_animIndex, t.side != 0 ? 5 : 4);
+        EXPECT_EQ(Obj(screens->m_eightballNext02)->m_animIndex, t.side != 0 ? 4 : 5);
+    }
+    screens->ShowFourballScore(1);
+    screens->HideFourballScore(1);
+    EXPECT_TRUE(Obj(screens->m_fourballScore)->IsHidden());
+}
+
+TEST_F(BilliardScreens, TheSettingsPanelLightsItsChoices) {
+    Ready();
+    Manager::CSetting& s = screens->m_setting;
+    s.SetValue(3, 0);
+    s.SetValue(4, 7);  // group 2: the last entry
+    s.SetValue(5, 1);  // group 3 dimmed
+    s.SetValue(6, 2);
+    s.SetValue(8, 1);
+    screens->Update();
+    for (uint32_t node : {0xd001cu, 0xd001du, 0xd001eu, 0xd001fu}) EXPECT_EQ(NodeFrame(s, node), 1.0f) << std::hex << node;
+    for (uint32_t node : {0xd0014u, 0xd0015u, 0xd001au, 0xd001bu}) EXPECT_EQ(NodeFrame(s, node), 0.0f) << std::hex << node;
+    EXPECT_EQ(NodeFrame(s, 0xd002c), 2.0f) << "dimmed and chosen";
+    EXPECT_EQ(NodeFrame(s, 0xd0024), 1.0f) << "dimmed";
+    EXPECT_EQ(NodeFrame(s, 0xd0027), 1.0f) << "a dimmed group's lamps are all lit";
+    EXPECT_EQ(NodeFrame(s, 0xd0012), 2.0f);
+    EXPECT_EQ(NodeFrame(s, 0xd0011), 1.0f);
+    EXPECT_TRUE(NodeHidden(s, 0xd0035));
+    EXPECT_FALSE(NodeHidden(s, 0xd0036));
+}
+
+TEST_F(BilliardScreens, PromptsFollowTheActiveDevice) {
+    Ready();
+    Manager::CSetting& s = screens->m_setting;
+    const int32_t before = Prints();
+    s.DrawPrompts();
+    EXPECT_EQ(Prints(), before) << "the panel is not playing";
+    screens->ShowSettingsPanel(true);
+    s.DrawPrompts();
+    EXPECT_EQ(Prints(), before + 2);
+    EXPECT_STREQ(g_pFont->m_lastText, "<Action:Button_Triangle,UI>");
+    // No keyboard: a pad.
+    EXPECT_FALSE(NodeHidden(s, 0xd000a));
+    EXPECT_FALSE(NodeHidden(s, 0xd000b));
+    EXPECT_TRUE(NodeHidden(s, 0xd000c));
+    EXPECT_TRUE(NodeHidden(s, 0xd000d));
+    screens->ShowSettingsPanel(false);
+    EXPECT_TRUE(Obj(s)->IsHidden());
+}
+
+TEST_F(BilliardScreens, OnePointNoticeShowsItsSideAndLeavesOnce) {
+    Ready();
+    Manager::CGetOnePoint& p = screens->m_getOnePoint;
+    p.ShowForSide(1);
+    EXPECT_TRUE(NodeHidden(p, 0xf0001));
+    EXPECT_FALSE(NodeHidden(p, 0xf0002));
+    p.LeaveForSide(0);
+    EXPECT_EQ(Obj(p)->m_animIndex, 2);
+    EXPECT_FALSE(NodeHidden(p, 0xf0001));
+    p.LeaveForSide(1);
+    EXPECT_FALSE(NodeHidden(p, 0xf0001)) << "already leaving: nothing changes";
+}
+
+TEST_F(BilliardScreens, TheOneLineMessageStaysBusyUntilItsScreenHasLeft) {
+    Ready();
+    CBilliardWindowSet* set = scene->m_windowSets[0];
+    mng_billiard::CBilliardInput input;
+    CSEObj* obj = Obj(screens->m_hitokoto);
+    set->ShowText(&input, 1, "Nice cut");
+    EXPECT_FALSE(obj->IsHidden());
+    EXPECT_EQ(obj->m_animIndex, 0);
+    EXPECT_STREQ(screens->m_hitokoto.m_text, "Nice cut");
+    const int32_t before = Prints();
+    screens->Draw();
+    EXPECT_EQ(Prints(), before + 1);
+    EXPECT_STREQ(g_pFont->m_lastText, "Nice cut");
+    set->CloseText();
+    EXPECT_EQ(obj->m_animIndex, 2) << "the leave animation";
+    scene->m_tasks->PostUpdate();
+    EXPECT_FALSE(set->IsTextIdle()) << "still leaving";
+    for (int f = 0; f < 20 && !set->IsTextIdle(); ++f) {
+        zelk_test::CseProjects::Frames(1);
+        scene->m_tasks->PostUpdate();
+    }
+    EXPECT_TRUE(set->IsTextIdle());
+}
+
+}  // namespace
