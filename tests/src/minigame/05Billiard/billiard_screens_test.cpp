@@ -270,3 +270,170 @@ TEST_F(BilliardScreens, TheOneLineMessageStaysBusyUntilItsScreenHasLeft) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table of balls for the labels: ball n at (0.1 n, 0.769, 0) with the flags given.
+class BallTable : public mng_billiard::IBilliardBallSource {
+public:
+    bool GetBallView(uint32_t ball, float position[4], uint8_t* flags) const override {
+        if (ball >= 16) return false;
+        position[0] = 0.1f * float(ball);
+        position[1] = 0.769f;
+        position[2] = 0.0f;
+        position[3] = 0.0f;
+        *flags = ballFlags[ball];
+        return true;
+    }
+    uint8_t ballFlags[16] = {};
+};
+
+TEST_F(BilliardScreens, BallNumberDisplaysUseTheirRowsAndFrames) {
+    Ready();
+    Manager::CEightballBall& eight = screens->m_eightballBall;
+    eight.HideAllBalls();
+    eight.SetBallShown(3, 1, 1);
+    EXPECT_FALSE(NodeHidden(eight, 0x10000f)) << "entry 2 of row 1";
+    EXPECT_EQ(NodeFrame(eight, 0x10000f), 2.0f);
+    eight.SetBallShown(12, 1, 1);
+    EXPECT_FALSE(NodeHidden(eight, 0x100009)) << "entry 3 of row 0";
+    EXPECT_EQ(NodeFrame(eight, 0x100009), 11.0f);
+    eight.SetBallShown(8, 1, 1);
+    for (uint32_t node = 0x100006; node <= 0x100013; ++node)
+        if (node != 0x10000f && node != 0x100009) EXPECT_TRUE(NodeHidden(eight, node)) << std::hex << node;
+    eight.SetNextBall(1, 0);
+    EXPECT_TRUE(NodeHidden(eight, 0x100004));
+    eight.SetNextBall(1, 5);
+    EXPECT_FALSE(NodeHidden(eight, 0x100004));
+    EXPECT_EQ(NodeFrame(eight, 0x100004), 4.0f);
+
+    Manager::CNineballBall& nine = screens->m_nineballBall;
+    nine.SetBallShown(9, 0, 0);
+    EXPECT_TRUE(NodeHidden(nine, 0xc000c));
+    nine.SetBallShown(10, 0, 0);  // outside nine-ball: nothing
+    EXPECT_EQ(screens->BallDisplay(3), nullptr);
+    EXPECT_EQ(screens->BallDisplay(1), &screens->m_rotationBall);
+}
+
+TEST_F(BilliardScreens, ScoreBoardsShowTwoDigits) {
+    Ready();
+    screens->m_rotationScore.SetScore(1, 123, 61);
+    EXPECT_EQ(NodeFrame(screens->m_rotationScore, 0x8000b), 9.0f);
+    EXPECT_EQ(NodeFrame(screens->m_rotationScore, 0x8000c), 9.0f);
+    screens->m_fourballScore.SetScore(0, 7, 123);
+    EXPECT_EQ(NodeFrame(screens->m_fourballScore, 0x110006), 7.0f);
+    EXPECT_EQ(NodeFrame(screens->m_fourballScore, 0x110007), 0.0f);
+    EXPECT_EQ(NodeFrame(screens->m_fourballScore, 0x110008), 3.0f) << "the target is not capped";
+    EXPECT_EQ(NodeFrame(screens->m_fourballScore, 0x110009), 2.0f);
+    screens->m_fourballScore.SetName(1, "Player two");
+    screens->m_fourballScore.SetName(0, "");
+    const int32_t before = Prints();
+    screens->m_fourballScore.DrawNames();
+    EXPECT_EQ(Prints(), before + 1);
+    EXPECT_STREQ(g_pFont->m_lastText, "Player two");
+}
+
+TEST_F(BilliardScreens, OverheadMarkersStayOnTheCloth) {
+    Ready();
+    Manager::CJyoumenParts& parts = screens->m_jyoumenParts;
+    struct Case {
+        float x, z;
+        int32_t shown;
+        bool hidden;
+    } cases[] = {{1.43f, 0.0f, 1, true}, {1.42f, 0.75f, 1, false}, {0.0f, -0.76f, 1, true}, {0.0f, 0.0f, 0, true}};
+    for (const Case& c : cases) {
+        const float p[4] = {c.x, 0.769f, c.z, 0.0f};
+        parts.SetBallMarker(5, p, c.shown, 0);
+        EXPECT_EQ(NodeHidden(parts, 0x20b00), c.hidden) << c.x << " " << c.z;
+    }
+    const float p[4] = {1.42f, 0.769f, 0.75f, 0.0f};
+    parts.SetBallMarker(5, p, 1, 0);
+    const CSENodeRecord* r = Obj(parts)->FindNode(0x20b00);
+    EXPECT_NEAR(r->offsetX, 1050.0f + 1.42f / 1.3060675f * 119.5f, 1e-3f);
+    EXPECT_NEAR(r->offsetY, 134.0f + 0.75f / 0.6420308f * 59.5f, 1e-3f);
+    parts.SetBallMarker(2, p, 1, 1);
+    EXPECT_TRUE(NodeHidden(parts, 0x20b00)) << "four-ball hides the pool row";
+    EXPECT_FALSE(NodeHidden(parts, 0x21800));
+    parts.SetBallMarker(7, p, 1, 1);  // row 1 has no ball 7: nothing
+
+    parts.ShowPocketFocus(1);
+    parts.SetPocketFocus(3);
+    for (int32_t i = 0; i < 6; ++i) {
+        constexpr uint32_t kPockets[6] = {0x20000, 0x20100, 0x20200, 0x20500, 0x20400, 0x20300};
+        EXPECT_EQ(NodeHidden(parts, kPockets[i]), i != 3) << i;
+    }
+    const float cue[4] = {0.0f, 0.769f, 0.0f, 0.0f};
+    parts.SetCueDirection(cue, 0.0f);
+    EXPECT_EQ(Obj(parts)->FindNode(0x21a00)->rotation, uint16_t(int32_t(3.1415927f * 10430.378f)));
+    EXPECT_FLOAT_EQ(Obj(parts)->FindNode(0x21a00)->offsetX, 1058.0f);
+
+    Manager::CJyoumenTable& table = screens->m_jyoumenTable;
+    table.SetShown(1, 3);
+    EXPECT_FALSE(Obj(table)->IsHidden());
+    EXPECT_TRUE(NodeHidden(table, 0x10001)) << "the carom table has no pockets";
+    EXPECT_FALSE(NodeHidden(table, 0x10002));
+    table.SetShown(0, 0);
+    EXPECT_EQ(Obj(table)->m_animIndex, 2);
+}
+
+TEST_F(BilliardScreens, BallMarkersKeepTheirSideAndPark) {
+    Ready();
+    Manager::CYourball& marker = screens->m_yourBall;
+    marker.SetShown(1, -1);
+    const float south[4] = {0.0f, 0.769f, -0.4f, 0.0f};
+    marker.SetGuidePosition(south, 1);
+    EXPECT_TRUE(marker.SideFlag());
+    EXPECT_EQ(Obj(marker)->m_time, 1.0f);
+    const float middle[4] = {0.0f, 0.769f, 0.0f, 0.0f};
+    marker.SetGuidePosition(middle, 1);
+    EXPECT_TRUE(marker.SideFlag()) << "inside the band the side stays";
+    const float north[4] = {0.0f, 0.769f, 0.36f, 0.0f};
+    marker.SetGuidePosition(north, 1);
+    EXPECT_FALSE(marker.SideFlag());
+    for (int i = 0; i < 100; ++i) marker.Update();
+    EXPECT_NE(Obj(marker)->m_x, 2560.0f) << "no limit: never parked";
+    marker.SetShown(1, 2);
+    marker.Update();
+    marker.Update();
+    EXPECT_NE(Obj(marker)->m_x, 2560.0f);
+    marker.Update();
+    EXPECT_EQ(Obj(marker)->m_x, 2560.0f) << "parked when its frames run out";
+    EXPECT_EQ(Obj(marker)->m_y, 1600.0f);
+}
+
+TEST_F(BilliardScreens, TechniqueNoticesStackThreeAtMost) {
+    Ready();
+    Manager::CTech& tech = screens->m_tech;
+    tech.ShowNotice(1);
+    tech.ShowNotice(0);
+    tech.ShowNotice(2);
+    tech.ShowNotice(0);
+    EXPECT_EQ(tech.m_count, 3) << "a fourth notice in a shot does nothing";
+    EXPECT_EQ(tech.m_clones[1]->m_y, 490.0f);
+    const CSENodeRecord* kind1 = tech.m_clones[0]->FindNode(0xa0003);
+    const CSENodeRecord* kind0 = tech.m_clones[0]->FindNode(0xa0001);
+    EXPECT_EQ(kind1->flags & kCseNodeForcedHidden, 0u);
+    EXPECT_NE(kind0->flags & kCseNodeForcedHidden, 0u);
+    tech.LeaveNotices();
+    EXPECT_EQ(tech.m_clones[0]->m_animIndex, 2);
+    tech.ShowNotice(0);
+    EXPECT_EQ(tech.m_clones[0]->FindNode(0xa0001)->flags & kCseNodeForcedHidden, 0u)
+        << "a clone reused for another kind shows that kind";
+}
+
+TEST_F(BilliardScreens, NumberLabelsShowBallsInPlayOnly) {
+    Ready();
+    BallTable table;
+    for (uint8_t& f : table.ballFlags) f = 0x10;
+    table.ballFlags[4] = 0x30;  // pocketed
+    table.ballFlags[6] = 0x00;  // off the table
+    screens->m_suuji.UpdateBallLabels(&table, nullptr, 0);
+    for (CSEObj* clone : screens->m_suuji.m_clones) EXPECT_TRUE(clone->IsHidden()) << "no camera: nothing is in front";
+    screens->m_suuji.UpdateBallLabels(&table, nullptr, 1);
+    for (uint32_t c = 1; c <= 15; ++c) EXPECT_EQ(screens->m_suuji.m_clones[c - 1]->IsHidden(), c == 4 || c == 6) << c;
+    EXPECT_EQ(screens->m_suuji.m_clones[9]->FindNode(0x30000)->frame, 9.0f);
+    screens->m_suuji.HideLabels();
+    EXPECT_TRUE(screens->m_suuji.m_clones[0]->IsHidden());
+}
+
+}  // namespace
