@@ -47,8 +47,31 @@ void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t fi
     SetState(&CBilliardTaskMatch::Play);
 }
 
+// ---- the judged shot on the screens and in the voices: the foul announcement, each technique of the shot
+// once, both score boards, the pocketed balls off the game's ball panel; the voice queue falls silent when
+// the game is over.
+void CBilliardTaskMatch::PresentShot(const BilliardShotFacts& facts) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    if (CBilliardCSEManager* screens = scene->m_screens) {
+        if (m_rules.foulBits != 0) screens->m_foul.Replay();
+        for (int32_t kind = 0; kind < 3; ++kind)
+            if (m_rules.techniques[kind] != 0) screens->m_tech.ShowNotice(kind);
+        for (int32_t player = 0; player < 2; ++player) {
+            screens->m_rotationScore.SetScore(player, m_rules.scores[player], m_rules.scoreTargets[player]);
+            screens->m_fourballScore.SetScore(player, m_rules.scores[player], m_rules.scoreTargets[player]);
+        }
+        if (CBilliardCSEManager::CCSEObjBall* balls = screens->BallDisplay(m_rules.row->kind))
+            for (int32_t b = 1; b < 16; ++b)
+                if (facts.PocketedByShot(uint32_t(b))) balls->SetBallShown(b, 0, m_rules.groups[0] == 1 ? 1 : 0);
+    }
+    if ((m_rules.gameFlags & GameOver) != 0 && scene->m_tasks != nullptr)
+        if (auto* voice = static_cast<CBilliardTaskPlayVoice*>(scene->m_tasks->Find(kTaskPlayVoice))) voice->Stop();
+}
+
 void CBilliardTaskMatch::JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story) {
     m_rules.Judge(facts, story);
+    PresentShot(facts);
     if ((m_rules.gameFlags & GameOver) != 0) {
         m_outcome.noWinner = 0;
         m_outcome.winner = static_cast<int32_t>(m_rules.current) ^ (m_rules.outcome == kOutcomeWin ? 0 : 1);

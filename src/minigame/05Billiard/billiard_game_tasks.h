@@ -120,6 +120,8 @@ public:
     // The end of a shot: judges it, then, unless the game is over, hands the turn on and has the table put
     // back the balls the rules return.
     void JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
+    // Shows the judged shot on the screens.
+    void PresentShot(const BilliardShotFacts& facts);
     int32_t GetViewFlag() const { return 0; }
     // Whether the challenge of story context 1 (index 0) or 2 (index 1) was met.
     int32_t GetChallengeFlag(int32_t) const { return 0; }

@@ -10,6 +10,7 @@
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 #include "tests/support/billiard_layouts.h"
@@ -434,6 +435,31 @@ TEST_F(BilliardScreens, NumberLabelsShowBallsInPlayOnly) {
     EXPECT_EQ(screens->m_suuji.m_clones[9]->FindNode(0x30000)->frame, 9.0f);
     screens->m_suuji.HideLabels();
     EXPECT_TRUE(screens->m_suuji.m_clones[0]->IsHidden());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardScreens, AJudgedFoulIsAnnouncedAndItsPocketedBallLeavesThePanel) {
+    Ready();
+    screens->ShowNineballPanel(0);
+    Manager::CNineballBall& nine = screens->m_nineballBall;
+    EXPECT_FALSE(NodeHidden(nine, 0xc0006));
+    CBilliardTaskMatch match(nullptr, nullptr);
+    match.Start(0, 0, 0);
+    BilliardShotFacts facts;
+    for (uint32_t b = 0; b <= 9; ++b) facts.inPlayAtStart[b] = true;
+    facts.pocketed[0] = true;  // the cue ball goes down
+    facts.pocketed[3] = true;
+    facts.firstContact = 1;
+    facts.anyCushion = true;
+    EXPECT_TRUE(Obj(screens->m_foul)->IsHidden());
+    match.JudgeShot(facts, BilliardStoryChallenges{});
+    EXPECT_NE(match.m_rules.foulBits, 0u);
+    EXPECT_FALSE(Obj(screens->m_foul)->IsHidden()) << "the foul announcement plays";
+    EXPECT_TRUE(NodeHidden(nine, 0xc0006)) << "ball 3 is off the panel";
+    EXPECT_FALSE(NodeHidden(nine, 0xc0007));
 }
 
 }  // namespace
