@@ -69,6 +69,29 @@ void CBilliardTaskMatch::PresentShot(const BilliardShotFacts& facts) {
         if (auto* voice = static_cast<CBilliardTaskPlayVoice*>(scene->m_tasks->Find(kTaskPlayVoice))) voice->Stop();
 }
 
+// ---- a replay of the last shot: the cues and balls take four layers that start as copies of their current
+// one and the camera's blend is kept, then the caption and the replay start; afterwards every table entity is
+// back to two layers and the blend continues where it was.
+void CBilliardTaskMatch::StartReplay(int32_t gameOver) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    scene->SetCueLayerCounts(3);
+    scene->SetBallLayerCounts(3);
+    auto* camera = scene->m_tasks != nullptr ? static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera)) : nullptr;
+    if (camera != nullptr) camera->SaveState();
+    if (scene->m_screens != nullptr) scene->m_screens->m_replay.Restart();
+    if (m_replay != nullptr) m_replay->Play(gameOver);
+}
+
+void CBilliardTaskMatch::EndReplay() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    if (scene->m_screens != nullptr) scene->m_screens->m_replay.PlayLeave();
+    scene->ResetEntityLayerCounts();
+    auto* camera = scene->m_tasks != nullptr ? static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera)) : nullptr;
+    if (camera != nullptr) camera->RestoreState();
+}
+
 void CBilliardTaskMatch::JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story) {
     m_rules.Judge(facts, story);
     PresentShot(facts);

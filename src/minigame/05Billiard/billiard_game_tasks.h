@@ -122,6 +122,9 @@ public:
     void JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
     // Shows the judged shot on the screens.
     void PresentShot(const BilliardShotFacts& facts);
+    // Starts the replay of the last shot (and ends it) with the layers and the camera blend around it.
+    void StartReplay(int32_t gameOver);
+    void EndReplay();
     int32_t GetViewFlag() const { return 0; }
     // Whether the challenge of story context 1 (index 0) or 2 (index 1) was met.
     int32_t GetChallengeFlag(int32_t) const { return 0; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_draw_layers.h"
 #include "src/minigame/05Billiard/billiard_files.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
@@ -91,6 +92,11 @@ public:
     void SetOpponent(int32_t opponent, int32_t load);
     // Creates the two figures of the visit.
     void CreateHumans();
+    // The draw-layer counts of the table entities (argument k: k + 1 layers).
+    void SetBallLayerCounts(uint8_t k);
+    void SetCueLayerCounts(uint8_t k);
+    void SetEntityLayerCounts(uint8_t k);
+    void ResetEntityLayerCounts();
 
     int32_t m_opponent;
     uint8_t m_sceneFlags = 0;
@@ -108,6 +114,8 @@ public:
     mng_billiard::CBilliardCSEManager* m_screens = nullptr;
     mng_billiard::CBilliardSoundSets* m_sounds = nullptr;
     mng_billiard::CFreeModeCuesheetManager* m_freeModeSheets = nullptr;
+    // The geometries of the table entities, filled by the entities when they are built.
+    mng_billiard::BilliardEntityGeometries m_entityGeometries;
     mng_billiard::CBilliardCamera* m_camera = nullptr;
     int32_t m_cameraId = -1;  // -1: not registered, the scene deletes the camera itself
     PtcLink m_particles[2];
