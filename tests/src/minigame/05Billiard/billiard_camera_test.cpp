@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "src/camera/camera_manager.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+
 namespace {
 
 using namespace mng_billiard;
@@ -112,6 +118,24 @@ TEST(BilliardCamera, FractionAndSavedState) {
     EXPECT_EQ(rig.task.m_blend.frame, 4u) << "the earlier blend continues from the saved frame";
     EXPECT_EQ(rig.task.m_blend.length, 16u);
     EXPECT_NEAR(rig.LocalEyeX(), 1.0f - (12.0f / 16.0f) * (12.0f / 16.0f), 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardHallTest, TheSceneRegistersItsCameraAsCurrentAndRemovesIt) {
+    Flag(103);
+    std::unique_ptr<CActionCameraManager> cameras(new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent));
+    {
+        CBilliardScene scene(0);
+        ASSERT_NE(scene.m_camera, nullptr);
+        ASSERT_GE(scene.m_cameraId, 0);
+        EXPECT_EQ(cameras->GetCurrentCamera(), scene.m_camera);
+        EXPECT_FLOAT_EQ(scene.m_camera->m_origin[2], -6.675f);
+    }
+    for (int32_t id = 0; id < 8; ++id)
+        EXPECT_EQ(dynamic_cast<CBilliardCamera*>(cameras->FindCamera(id)), nullptr) << "removed with the scene";
 }
 
 }  // namespace

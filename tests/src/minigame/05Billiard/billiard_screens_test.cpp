@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "src/camera/camera_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
@@ -460,6 +461,39 @@ TEST_F(BilliardScreens, AJudgedFoulIsAnnouncedAndItsPocketedBallLeavesThePanel) 
     EXPECT_FALSE(Obj(screens->m_foul)->IsHidden()) << "the foul announcement plays";
     EXPECT_TRUE(NodeHidden(nine, 0xc0006)) << "ball 3 is off the panel";
     EXPECT_FALSE(NodeHidden(nine, 0xc0007));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardScreens, ALabelBehindTheCameraIsHiddenUnlessAllAreAsked) {
+    Ready();
+    std::unique_ptr<CActionCameraManager> cameras(new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent));
+    ASSERT_EQ(g_pActionCameraManager, cameras.get());
+    auto* camera = new CBilliardCamera;
+    camera->SetOrigin(kBilliardTableOrigin);
+    g_pActionCameraManager->SetCurrentCamera(int32_t(g_pActionCameraManager->AddCamera(camera)));
+    // The eye over x = 0.55 looking toward +x: balls 1-5 (x 0.1-0.5) are behind it, 6-15 in front.
+    EntityVec4 eye;
+    eye.x = 0.55f;
+    eye.y = 1.5f;
+    camera->SetPosition(eye);
+    for (int i = 0; i < 4; ++i) camera->m_wantLookAt[i] = kBilliardTableOrigin[i];
+    camera->m_wantLookAt[0] += 2.0f;
+    camera->m_wantLookAt[1] += 0.769f;
+    camera->Update();
+    BallTable table;
+    for (uint8_t& f : table.ballFlags) f = 0x10;
+    CBilliardTaskCamera task(camera);
+    for (int32_t mode : {0, 1}) {
+        screens->m_suuji.UpdateBallLabels(&table, &task, mode);
+        for (uint32_t c = 1; c <= 15; ++c)
+            EXPECT_EQ(screens->m_suuji.m_clones[c - 1]->IsHidden(), mode == 0 && c <= 5) << "mode " << mode << " ball " << c;
+    }
+    const float scale = screens->m_suuji.m_clones[9]->m_scaleX;
+    EXPECT_GE(scale, 0.45f);
+    EXPECT_LE(scale, 1.0f);
 }
 
 }  // namespace
