@@ -8,6 +8,7 @@
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
+#include "src/minigame/05Billiard/billiard_match_screens.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 
@@ -132,6 +133,11 @@ public:
     CBilliardTaskTable* m_table;
     CBilliardTaskCpu* m_cpu;
     CBilliardTaskReplay* m_replay = nullptr;
+    // The match's screen tasks: the panels and map, the ball guide (in the list) and the two it runs itself.
+    CTaskCSEMatch* m_cseTask = nullptr;
+    CTaskBallGuide* m_ballGuide = nullptr;
+    CBilliardTaskUpdateNextBall m_nextBall;
+    CBilliardTaskUpdateBallState m_ballState;
     BilliardMatchRules m_rules;
     uint32_t m_ruleSet = 0;
     int32_t m_decideByLag = 0;

@@ -442,13 +442,13 @@ TEST_F(BilliardScreens, NumberLabelsShowBallsInPlayOnly) {
 
 namespace {
 
-TEST_F(BilliardScreens, AJudgedFoulIsAnnouncedAndItsPocketedBallLeavesThePanel) {
+TEST_F(BilliardScreens, AJudgedFoulIsAnnouncedAndItsPocketedBallShowsOnThePanel) {
     Ready();
-    screens->ShowNineballPanel(0);
     Manager::CNineballBall& nine = screens->m_nineballBall;
-    EXPECT_FALSE(NodeHidden(nine, 0xc0006));
     CBilliardTaskMatch match(nullptr, nullptr);
     match.Start(0, 0, 0);
+    EXPECT_TRUE(NodeHidden(nine, 0xc0006)) << "a new game has no ball down";
+    EXPECT_NE(screens->m_panelFlags & kPanelNineball, 0) << "the game's panel is shown";
     BilliardShotFacts facts;
     for (uint32_t b = 0; b <= 9; ++b) facts.inPlayAtStart[b] = true;
     facts.pocketed[0] = true;  // the cue ball goes down
@@ -459,8 +459,8 @@ TEST_F(BilliardScreens, AJudgedFoulIsAnnouncedAndItsPocketedBallLeavesThePanel) 
     match.JudgeShot(facts, BilliardStoryChallenges{});
     EXPECT_NE(match.m_rules.foulBits, 0u);
     EXPECT_FALSE(Obj(screens->m_foul)->IsHidden()) << "the foul announcement plays";
-    EXPECT_TRUE(NodeHidden(nine, 0xc0006)) << "ball 3 is off the panel";
-    EXPECT_FALSE(NodeHidden(nine, 0xc0007));
+    EXPECT_FALSE(NodeHidden(nine, 0xc0006)) << "ball 3 is down";
+    EXPECT_TRUE(NodeHidden(nine, 0xc0007));
 }
 
 }  // namespace
@@ -494,6 +494,114 @@ TEST_F(BilliardScreens, ALabelBehindTheCameraIsHiddenUnlessAllAreAsked) {
     const float scale = screens->m_suuji.m_clones[9]->m_scaleX;
     EXPECT_GE(scale, 0.45f);
     EXPECT_LE(scale, 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs an embedded task as its owner does each frame: the wait first, then the state.
+void Step(CBilliardTaskBase& task, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        if (task.m_waitTimer > 0) --task.m_waitTimer;
+        else task.Update();
+    }
+}
+
+TEST_F(BilliardScreens, NextBallsTakeTurnsEveryHalfSecondAndANewListStartsAgain) {
+    Ready();
+    CBilliardTaskUpdateNextBall next;
+    next.m_kind = 1;  // rotation
+    Manager::CRotationBall& panel = screens->m_rotationBall;
+    CBallNumberIterator list;
+    for (uint32_t b : {3u, 5u, 7u}) list.Add(b);
+    next.Feed(0, list);
+    std::vector<float> seen;
+    for (int frame = 0; frame < 31 * 4; ++frame) {
+        const bool shows = next.m_waitTimer == 0;
+        Step(next, 1);
+        if (shows) seen.push_back(NodeFrame(panel, 0xa0002) + 1.0f);
+    }
+    EXPECT_EQ(seen, (std::vector<float>{3, 5, 7, 3})) << "one ball every 31 frames: shown, then 30 frames' wait";
+    next.Feed(0, list);  // the same list: nothing restarts
+    Step(next, 1);
+    EXPECT_EQ(NodeFrame(panel, 0xa0002), 4.0f) << "the turn goes on with 5";
+    CBallNumberIterator other;
+    for (uint32_t b : {7u, 5u}) other.Add(b);
+    next.Feed(0, other);
+    Step(next, 31);  // once the running wait is over
+    EXPECT_EQ(NodeFrame(panel, 0xa0002), 6.0f) << "a changed list starts again with its first ball";
+    next.Clear();
+    EXPECT_TRUE(NodeHidden(panel, 0xa0002));
+}
+
+TEST_F(BilliardScreens, BallsDownInTheShotBlinkOnThePanel) {
+    Ready();
+    BallTable table;
+    for (uint8_t& f : table.ballFlags) f = 0x10;
+    table.ballFlags[2] = 0x30;  // down in this shot
+    table.ballFlags[4] = 0x20;  // down earlier, out of play
+    bool offTable[16] = {};
+    table.ballFlags[6] = 0x00;  // jumped off earlier: out of play
+    offTable[6] = true;
+    CBilliardTaskUpdateBallState state;
+    state.m_kind = 0;
+    state.Take(&table, offTable, false);
+    Manager::CNineballBall& panel = screens->m_nineballBall;
+    state.Update();
+    EXPECT_FALSE(NodeHidden(panel, 0xc0005)) << "ball 2 blinks on";
+    EXPECT_FALSE(NodeHidden(panel, 0xc0007));
+    EXPECT_TRUE(NodeHidden(panel, 0xc0006)) << "ball 3 is on the table";
+    for (int i = 0; i < 15; ++i) state.Update();
+    EXPECT_TRUE(NodeHidden(panel, 0xc0005)) << "and off";
+    EXPECT_FALSE(NodeHidden(panel, 0xc0009)) << "a ball that left the table stays shown";
+}
+
+TEST_F(BilliardScreens, TheMatchScreenTaskSwitchesPanelsMapAndEightBallTurns) {
+    Ready();
+    BallTable table;
+    for (uint8_t& f : table.ballFlags) f = 0x10;
+    table.ballFlags[1] = 0x30;
+    CTaskCSEMatch task(&table);
+    task.SetPanels(1, 2, 0);
+    EXPECT_NE(screens->m_panelFlags & kPanelEightball, 0);
+    task.SetShooter(1);
+    EXPECT_EQ(screens->m_eightballBack.m_turnFlags[1], 1);
+    EXPECT_EQ(screens->m_eightballBack.m_turnFlags[0], 0);
+    EXPECT_EQ(screens->m_eightballNext02.m_active, 1);
+    EXPECT_EQ(Obj(screens->m_eightballNext02)->m_animIndex, 0);
+    task.SetMapShown(1);
+    EXPECT_FALSE(Obj(screens->m_jyoumenTable)->IsHidden());
+    task.Update();
+    EXPECT_FALSE(NodeHidden(screens->m_jyoumenParts, 0x20600));
+    EXPECT_TRUE(NodeHidden(screens->m_jyoumenParts, 0x20700)) << "ball 1 is down";
+    screens->m_eightballBack.SetName(0, "Kiryu");
+    const int32_t before = Prints();
+    task.InvokeHandler(kBindDraw22);
+    EXPECT_EQ(Prints(), before + 1);
+    task.SetVisible(0);
+    EXPECT_EQ(screens->m_panelFlags & kPanelEightball, 0);
+    EXPECT_EQ(Obj(screens->m_jyoumenTable)->m_animIndex, 2);
+    task.InvokeHandler(kBindDraw22);
+    EXPECT_EQ(Prints(), before + 1) << "hidden panels draw no names";
+}
+
+TEST_F(BilliardScreens, TheBallGuideFollowsItsBall) {
+    Ready();
+    BallTable table;
+    CTaskBallGuide guide;
+    guide.m_table = &table;
+    guide.m_viewFlag = 1;
+    guide.Show(0, 9, -1);
+    EXPECT_EQ(screens->m_yourBall.m_frames, -1);
+    guide.InvokeHandler(kBindUpdate);
+    float x = 0.0f, y = 0.0f;
+    const float p[4] = {0.9f, 0.769f, -0.0435f, 0.0f};
+    BilliardTableToLayout(p, &x, &y);
+    EXPECT_FLOAT_EQ(Obj(screens->m_yourBall)->m_x, x);
+    guide.Show(1, 3, 10);  // one player: player 1 has no pointer
+    guide.Hide(0);
+    EXPECT_EQ(Obj(screens->m_yourBall)->m_x, 2560.0f);
 }
 
 }  // namespace
