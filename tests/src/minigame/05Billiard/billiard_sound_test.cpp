@@ -217,3 +217,30 @@ TEST_F(BilliardHallTest, ResettingTheTaskListSilencesTheVoiceQueueAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardHallTest, TheOpponentsVoiceFollowsThePlayContext) {
+    struct Case {
+        int32_t flag;  // the story slot that picks the context
+        bool twoPlayer, owns;
+    } cases[] = {{622, true, true}, {103, false, true}, {0, false, false}};  // two players, a hostess, free play
+    for (const Case& c : cases) {
+        for (int32_t n : {622, 103}) Flag(n, 0);
+        if (c.flag != 0) Flag(c.flag);
+        CBilliardScene scene(11);
+        CBilliardSEHuman* opponent = scene.m_sounds->m_opponent;
+        ASSERT_NE(opponent, nullptr);
+        EXPECT_EQ(dynamic_cast<CBilliardSEPlayer*>(opponent) != nullptr, c.twoPlayer) << c.flag;
+        EXPECT_EQ(scene.m_sounds->m_opponentIsPlayer, c.twoPlayer ? 1 : 0);
+        if (!c.twoPlayer) {
+            EXPECT_EQ(static_cast<CBilliardSERival*>(opponent)->m_voiceSet, 15);
+            EXPECT_EQ(opponent->m_ownsSheets, c.owns ? 1 : 0) << "free play's manager holds the sheets";
+        }
+        scene.SetOpponent(16, 1);
+        EXPECT_NE(scene.m_sounds->m_opponent, nullptr);
+        EXPECT_EQ(scene.m_sounds->m_opponentVoiceSet, 11);
+    }
+}
+
+}  // namespace
