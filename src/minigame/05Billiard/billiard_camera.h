@@ -1,11 +1,14 @@
-// The billiards camera's framing routines, which the battle framing and rolling cameras use as well: fit an
-// eye on its line of sight so that a set of points fills the picture inside screen margins, and push a point
-// out of a sphere. Minimal for now: the billiards game has no code; these routines are what others call.
+// The billiards camera and the one task that moves it, and the camera's framing routines, which the battle
+// framing and rolling cameras use as well: fit an eye on its line of sight so that a set of points fills the
+// picture inside screen margins, and push a point out of a sphere.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "src/camera/camera_base.h"
+#include "src/minigame/05Billiard/billiard_task.h"
 
 // The screen the margins are measured on, in pixels.
 constexpr float kBilliardFitScreenWidth = 1280.0f;
@@ -71,3 +74,84 @@ inline void PushPointOut(float point[4], const float centre[4], float minimumDis
     }
     for (int i = 0; i < 3; ++i) point[i] = centre[i] + d[i] * minimumDistance;
 }
+
+namespace mng_billiard {
+
+// Where the table stands in the world; every position the game hands the camera is table-local.
+constexpr float kBilliardTableOrigin[4] = {0.769f, 0.01f, -6.675f, 0.0f};
+
+// The billiards view. Its own eye, look-at, up and field of view are the wanted pose; the base keeps the pose
+// the view is built from and takes it over in Update.
+class CBilliardCamera : public CCameraBase {
+public:
+    CBilliardCamera();
+    ~CBilliardCamera() override;
+    // The table-local eye (eye - origin).
+    EntityVec4* GetPosition(EntityVec4* out) override;
+    // eye = origin + p.
+    void SetPosition(const EntityVec4& position, int64_t arg1 = 0, int64_t arg2 = 0) override;
+    void Update() override;
+    // Only the camera's own field of view: the projection reads it back through GetFov.
+    void SetFov(float radians) override;
+    float GetFov() const override;
+    void SetOrigin(const float origin[4]);
+
+    float m_origin[4] = {};
+    float m_wantEye[4] = {};
+    float m_wantLookAt[4] = {};
+    float m_wantUp[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    float m_wantFov = kCameraDefaultFov;
+};
+
+// One end of a blend, table-local.
+struct BilliardCameraPose {
+    float eye[4] = {};
+    float lookAt[4] = {};
+    float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    float fov = kCameraDefaultFov;
+};
+
+// A blend between two poses.
+struct BilliardCameraBlend {
+    uint32_t frame = 0;
+    uint32_t length = 0;  // 0: no blend, the camera is left alone
+    int32_t curve = 0;    // 1 ease-out, else linear
+    int32_t running = 0;  // 1 while the blend advances by itself
+    BilliardCameraPose from;
+    BilliardCameraPose to;
+};
+
+constexpr int32_t kTaskCamera = 50001;
+
+// Moves the billiards camera: every frame it writes the pose of its blend into the camera. The game's tasks
+// write the two poses and start blends of a number of frames.
+class CBilliardTaskCamera : public CBilliardTask<CBilliardTaskCamera> {
+public:
+    explicit CBilliardTaskCamera(CBilliardCamera* camera);
+    // Stores the blend's frame (at most length), length, curve and running flag; the poses are written by
+    // the caller.
+    void Start(uint32_t frame, uint32_t length, int32_t curve, int32_t running);
+    // Both poses at once (a view taken at once).
+    void SetView(const float lookAt[4], const float eye[4], const float up[4]);
+    void Apply(float t);
+    void Finish() { m_blend.frame = m_blend.length; }
+    void Run() { m_blend.running = 1; }
+    void Pause() { m_blend.running = 0; }
+    bool IsDone() const { return m_blend.frame >= m_blend.length; }
+    // The table task's name for the same test: the blend has reached its length.
+    bool IsTransitionDone() const { return IsDone(); }
+    float GetFraction() const;
+    void SetFraction(float x);
+    void SaveState() { m_saved = m_blend; }
+    void RestoreState() { m_blend = m_saved; }
+    // The per-frame step.
+    void Update() override;
+    // The fraction of the blend the current frame stands for.
+    float CurrentT() const;
+
+    BilliardCameraBlend m_blend;
+    BilliardCameraBlend m_saved;
+    CBilliardCamera* m_camera;
+};
+
+}  // namespace mng_billiard

@@ -1,3 +1,4 @@
+// The CPU opponent table and the voice cue tables.
 // The CPU opponent table: a 16-byte header (word 2 the record count, word 3 kept) and 96-byte records, all
 // big-endian; the floats of each record are swapped, its bytes kept.
 #include "src/minigame/05Billiard/billiard_files.h"
@@ -29,7 +30,31 @@ bool ParseBilliardCpu(const uint8_t* data, size_t size, std::vector<CBilliardCpu
     return true;
 }
 
+bool ParseBilliardSETable(const uint8_t* data, size_t size, std::vector<uint32_t>* cues, uint32_t* sets) {
+    if (data == nullptr || size < kBilliardSETableHeaderBytes) return false;
+    const size_t tableBytes = size_t(kBilliardSETableEntries) * 4;
+    const uint32_t count = uint32_t((size - kBilliardSETableHeaderBytes) / tableBytes);
+    std::vector<uint32_t> out(size_t(count) * kBilliardSETableEntries);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = file_fixup::LoadBe32(data + kBilliardSETableHeaderBytes + 4 * i);
+    *cues = std::move(out);
+    *sets = count;
+    return true;
+}
+
 }  // namespace mng_billiard
+
+void CFileBilliardSETable::OnLoaded(uint32_t bytes, int32_t loadResult, uint32_t) {
+    m_cues.clear();
+    m_sets = 0;
+    if (loadResult != 1 || buffer == nullptr) return;
+    if (!mng_billiard::ParseBilliardSETable(static_cast<const uint8_t*>(buffer), bytes, &m_cues, &m_sets))
+        vqd::debug_printf_raw("billiard: \"%s\" refused: %u bytes are shorter than its header\n", path, bytes);
+}
+
+const uint32_t* CFileBilliardSETable::GetVoiceTable(int32_t voiceSet) const {
+    if (!IsLoaded() || voiceSet < 0 || uint32_t(voiceSet) >= m_sets) return nullptr;
+    return &m_cues[size_t(voiceSet) * mng_billiard::kBilliardSETableEntries];
+}
 
 void CFileBilliardCpu::OnLoaded(uint32_t bytes, int32_t loadResult, uint32_t) {
     m_records.clear();

@@ -60,13 +60,29 @@ private:
     bool m_valid = false;
 };
 
-// Minimal for now (billiards sound): the voice tables are read by the sound sets that use them; the loader
-// keeps the file's bytes.
+namespace mng_billiard {
+// "se_table.bin": a 16-byte header, then one table of 31 big-endian cue ids per voice set.
+constexpr uint32_t kBilliardSETableHeaderBytes = 16;
+constexpr uint32_t kBilliardSETableEntries = 31;
+// Reads the voice tables: false (nothing stored) when the data is shorter than its header; only whole tables
+// are kept.
+bool ParseBilliardSETable(const uint8_t* data, size_t size, std::vector<uint32_t>* cues, uint32_t* sets);
+}  // namespace mng_billiard
+
+// The voice cue tables of the opponents' voice sets.
 class CFileBilliardSETable : public CFileBase {
 public:
     explicit CFileBilliardSETable(const char* path = kBilliardSETablePath, uint32_t heap = 1, uint32_t mode = 0)
         : CFileBase(path, heap, mode, 0) {}
+    void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
     bool IsLoaded() const override { return CFileBase::IsLoaded(); }
+    // The 31 cue ids of a voice set; null before the file is loaded or for a set the file does not hold.
+    const uint32_t* GetVoiceTable(int32_t voiceSet) const;
+    uint32_t SetCount() const { return m_sets; }
+
+private:
+    std::vector<uint32_t> m_cues;
+    uint32_t m_sets = 0;
 };
 
 // Minimal for now (billiards tutorial input): the runs are read by the tutorial input playback; the loader

@@ -20,6 +20,13 @@ CBilliardTaskMatch::CBilliardTaskMatch(CBilliardTaskTable* table, CBilliardTaskC
     auto* replay = new CBilliardTaskReplay(table);
     if (scene->m_tasks->Add(replay)) m_replay = replay;
     else delete replay;
+    // The table task answers the balls the screens show once it holds them.
+    auto* cse = new CTaskCSEMatch(nullptr);
+    if (scene->m_tasks->Add(cse)) m_cseTask = cse;
+    else delete cse;
+    auto* guide = new CTaskBallGuide;
+    if (scene->m_tasks->Add(guide)) m_ballGuide = guide;
+    else delete guide;
 }
 
 CBilliardTaskMatch::~CBilliardTaskMatch() {
@@ -28,6 +35,12 @@ CBilliardTaskMatch::~CBilliardTaskMatch() {
         scene->m_tasks->Find(kTaskReplay) == m_replay)
         scene->m_tasks->Remove(m_replay);
     m_replay = nullptr;
+    if (scene != nullptr && scene->m_tasks != nullptr) {
+        if (m_cseTask != nullptr && scene->m_tasks->Find(kTaskCSEMatchId) == m_cseTask) scene->m_tasks->Remove(m_cseTask);
+        if (m_ballGuide != nullptr && scene->m_tasks->Find(kTaskBallGuideId) == m_ballGuide) scene->m_tasks->Remove(m_ballGuide);
+    }
+    m_cseTask = nullptr;
+    m_ballGuide = nullptr;
 }
 
 void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t firstPlayer) {
@@ -50,11 +63,66 @@ void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t fi
         m_table->RackBalls(static_cast<int32_t>(m_rules.row->kind), true);
         m_table->BeginTurnReset();
     }
+    // The game's panels and its ball displays start afresh.
+    if (m_rules.row != nullptr) {
+        const int32_t kind = m_rules.row->kind;
+        m_nextBall.m_kind = m_ballState.m_kind = kind;
+        m_nextBall.Clear();
+        if (m_cseTask != nullptr) {
+            m_cseTask->SetPanels(1, kind, int32_t(m_rules.current));
+            m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
+        }
+        if (CBilliardScene* current = GetCurrentBilliardScene(); current != nullptr && current->m_screens != nullptr)
+            if (CBilliardCSEManager::CCSEObjBall* balls = current->m_screens->BallDisplay(kind)) balls->HideAllBalls();
+    }
     SetState(&CBilliardTaskMatch::Play);
+}
+
+// ---- the judged shot on the screens and in the voices: the foul announcement, each technique of the shot
+// once, both score boards, the pocketed balls onto the game's ball panel; the voice queue falls silent when
+// the game is over.
+void CBilliardTaskMatch::PresentShot(const BilliardShotFacts& facts) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    if (CBilliardCSEManager* screens = scene->m_screens) {
+        if (m_rules.foulBits != 0) screens->m_foul.Replay();
+        for (int32_t kind = 0; kind < 3; ++kind)
+            if (m_rules.techniques[kind] != 0) screens->m_tech.ShowNotice(kind);
+        if (m_cseTask != nullptr) m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
+        if (CBilliardCSEManager::CCSEObjBall* balls = screens->BallDisplay(m_rules.row->kind))
+            for (int32_t b = 1; b < 16; ++b)
+                if (facts.PocketedByShot(uint32_t(b))) balls->SetBallShown(b, 1, m_rules.groups[0] == 1 ? 1 : 0);
+    }
+    if ((m_rules.gameFlags & GameOver) != 0 && scene->m_tasks != nullptr)
+        if (auto* voice = static_cast<CBilliardTaskPlayVoice*>(scene->m_tasks->Find(kTaskPlayVoice))) voice->Stop();
+}
+
+// ---- a replay of the last shot: the cues and balls take four layers that start as copies of their current
+// one and the camera's blend is kept, then the caption and the replay start; afterwards every table entity is
+// back to two layers and the blend continues where it was.
+void CBilliardTaskMatch::StartReplay(int32_t gameOver) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    scene->SetCueLayerCounts(3);
+    scene->SetBallLayerCounts(3);
+    auto* camera = scene->m_tasks != nullptr ? static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera)) : nullptr;
+    if (camera != nullptr) camera->SaveState();
+    if (scene->m_screens != nullptr) scene->m_screens->m_replay.Restart();
+    if (m_replay != nullptr) m_replay->Play(gameOver);
+}
+
+void CBilliardTaskMatch::EndReplay() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    if (scene->m_screens != nullptr) scene->m_screens->m_replay.PlayLeave();
+    scene->ResetEntityLayerCounts();
+    auto* camera = scene->m_tasks != nullptr ? static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera)) : nullptr;
+    if (camera != nullptr) camera->RestoreState();
 }
 
 void CBilliardTaskMatch::JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story) {
     m_rules.Judge(facts, story);
+    PresentShot(facts);
     if ((m_rules.gameFlags & GameOver) != 0) {
         m_outcome.noWinner = 0;
         m_outcome.winner = static_cast<int32_t>(m_rules.current) ^ (m_rules.outcome == kOutcomeWin ? 0 : 1);
@@ -85,15 +153,5 @@ void CBilliardTaskResult::Start(const BilliardResultStart& start) {
 void CBilliardTaskResult::Present() {
     ResetHandlers();
 }
-
-void CBilliardTaskCamera::SetView(const float lookAt[4], const float eye[4], const float up[4]) {
-    for (int i = 0; i < 4; ++i) {
-        m_lookAt[i] = lookAt[i];
-        m_eye[i] = eye[i];
-        m_up[i] = up[i];
-    }
-}
-
-void CBilliardTaskCamera::Start(int32_t, int32_t, int32_t, int32_t) { ++m_starts; }
 
 }  // namespace mng_billiard

@@ -7,7 +7,10 @@
 #include <cstdint>
 
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
+#include "src/minigame/05Billiard/billiard_match_screens.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 
@@ -29,7 +32,6 @@ constexpr int32_t kTaskLive = 11001;
 constexpr int32_t kTaskPlayVoice = 11002;
 constexpr int32_t kTaskInput = 11003;
 constexpr int32_t kTaskTutorial = 20001;
-constexpr int32_t kTaskCamera = 50001;
 constexpr int32_t kTaskRule = 70001;
 
 // Refreshes the scene's two pad inputs once a frame, before the game tasks (precedence 5).
@@ -68,6 +70,11 @@ public:
     // The end of a shot: judges it, then, unless the game is over, hands the turn on and has the table put
     // back the balls the rules return.
     void JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
+    // Shows the judged shot on the screens.
+    void PresentShot(const BilliardShotFacts& facts);
+    // Starts the replay of the last shot (and ends it) with the layers and the camera blend around it.
+    void StartReplay(int32_t gameOver);
+    void EndReplay();
     int32_t GetViewFlag() const { return 0; }
     // Whether the challenge of story context 1 (index 0) or 2 (index 1) was met.
     int32_t GetChallengeFlag(int32_t) const { return 0; }
@@ -75,6 +82,11 @@ public:
     CBilliardTaskTable* m_table;
     CBilliardTaskCpu* m_cpu;
     CBilliardTaskReplay* m_replay = nullptr;
+    // The match's screen tasks: the panels and map, the ball guide (in the list) and the two it runs itself.
+    CTaskCSEMatch* m_cseTask = nullptr;
+    CTaskBallGuide* m_ballGuide = nullptr;
+    CBilliardTaskUpdateNextBall m_nextBall;
+    CBilliardTaskUpdateBallState m_ballState;
     BilliardMatchRules m_rules;
     uint32_t m_ruleSet = 0;
     int32_t m_decideByLag = 0;
@@ -111,18 +123,6 @@ public:
     CBilliardTaskTable* m_table;
 };
 
-// Minimal for now (billiards camera): keeps the view it was last given and started with.
-class CBilliardTaskCamera final : public CBilliardTask<CBilliardTaskCamera> {
-public:
-    CBilliardTaskCamera() : CBilliardTask(kTaskCamera, 1) {}
-    void SetView(const float lookAt[4], const float eye[4], const float up[4]);
-    void Start(int32_t a, int32_t b, int32_t c, int32_t d);
-    // The view is in place at once.
-    bool IsTransitionDone() const { return true; }
-    float m_lookAt[4] = {}, m_eye[4] = {}, m_up[4] = {};
-    int32_t m_starts = 0;
-};
-
 // Minimal for now (billiards rule explanation): closes at once.
 class CBilliardTaskRule final : public CBilliardTask<CBilliardTaskRule> {
 public:
@@ -135,7 +135,7 @@ public:
     int32_t m_player = 0, m_fourBall = 0, m_starts = 0;
 };
 
-// Minimal for now (billiards live view, voice queue, tutorial input and tutorial tasks).
+// Minimal for now (billiards live view, tutorial input and tutorial tasks).
 class CBilliardTaskLive final : public CBilliardTask<CBilliardTaskLive> {
 public:
     CBilliardTaskLive() : CBilliardTask(kTaskLive, 3) {}
@@ -152,10 +152,6 @@ public:
     BilliardShotCameraData m_cameraData;
     int32_t m_cameraDataCount = 0;
     float m_forwarded[3] = {};
-};
-class CBilliardTaskPlayVoice final : public CBilliardTask<CBilliardTaskPlayVoice> {
-public:
-    CBilliardTaskPlayVoice() : CBilliardTask(kTaskPlayVoice, 3) {}
 };
 class CBilliardTaskInput final : public CBilliardTask<CBilliardTaskInput> {
 public:

@@ -6,8 +6,11 @@
 
 #include "engine/base/heap_category.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
+#include "src/mission/mission_flags.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
@@ -103,10 +106,21 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     m_sounds = new CBilliardSoundSets;
     if (GetBilliardPlayContext() == kBilliardFreePlay) m_freeModeSheets = new CFreeModeCuesheetManager;
     SetOpponent(opponent, 1);
+    m_sounds->CreateCompanionSets();
     for (CBilliardWindowSet*& set : m_windowSets) set = new CBilliardWindowSet(m_tasks);
-    // The camera, the layout projects and the pocket-choice model come with the hall's presentation; the
-    // screens object answers for the three projects until then.
-    m_screens = new CBilliardCSEManager;
+    // The hall's camera, looking from the table's own frame; the camera manager owns it once registered.
+    m_camera = new CBilliardCamera;
+    m_camera->SetOrigin(kBilliardTableOrigin);
+    if (g_pActionCameraManager != nullptr) {
+        const uint32_t id = g_pActionCameraManager->AddCamera(m_camera);
+        if (id != kCameraIdFailure) {
+            m_cameraId = static_cast<int32_t>(id);
+            g_pActionCameraManager->SetCurrentCamera(m_cameraId);
+        }
+    }
+    // The three layout projects, then the screens built on them, and the hall's entities.
+    for (int32_t i = 0; i < kBilliardProjectCount; ++i) m_projects[i] = new CBilliardCSEProject(kBilliardProjectNames[i]);
+    m_screens = new CBilliardCSEManager(m_projects);
     m_entities = new CBilliardSceneEntities;
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kBilliardMotionArchive, false, false);
     m_matchSettings.character[1] = static_cast<uint8_t>(opponent);
@@ -151,12 +165,20 @@ CBilliardScene::~CBilliardScene() {
     m_entities = nullptr;
     delete m_screens;
     m_screens = nullptr;
+    for (mng_billiard::CBilliardCSEProject*& project : m_projects) {
+        delete project;
+        project = nullptr;
+    }
     for (int32_t i = 2; i >= 0; --i) {
         delete m_windowSets[i];
         m_windowSets[i] = nullptr;
     }
     delete m_sounds;
     m_sounds = nullptr;
+    if (m_cameraId >= 0 && g_pActionCameraManager != nullptr) g_pActionCameraManager->RemoveCamera(m_cameraId, 0);
+    else delete m_camera;
+    m_camera = nullptr;
+    m_cameraId = -1;
     delete m_tableManager;
     m_tableManager = nullptr;
     delete m_recordedInput;
@@ -182,15 +204,16 @@ bool CBilliardScene::IsLoaded() const {
     return true;
 }
 
-// Minimal for now (billiards sound): the opponent's voice is chosen here; the voice object, its cue sheets
-// and its cue table come with the sound sets.
-void CBilliardScene::SetOpponent(int32_t opponent, int32_t) {
+void CBilliardScene::SetOpponent(int32_t opponent, int32_t load) {
     m_opponent = opponent;
     if (m_sounds == nullptr) return;
-    m_sounds->m_opponentIsPlayer = IsBilliardTwoPlayer() ? 1 : 0;
-    m_sounds->m_opponentVoiceSet = mng_billiard::BilliardVoiceSetOfOpponent(opponent);
+    // The free-play manager already holds the free-play opponents' sheets.
+    m_sounds->SetOpponent(mng_billiard::BilliardVoiceSetOfOpponent(opponent), GetPlayerSlotChoice(1), IsBilliardTwoPlayer(),
+                          m_freeModeSheets == nullptr ? 1 : 0, load == 0);
 }
 
 // Minimal for now (billiards entities): the player's and the opponent's figures come with the hall's
-// entities.
-void CBilliardScene::CreateHumans() {}
+// entities; the voices' cue tables are bound here.
+void CBilliardScene::CreateHumans() {
+    if (m_sounds != nullptr) m_sounds->BindCueTables();
+}

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
+#include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_draw_layers.h"
 #include "src/minigame/05Billiard/billiard_files.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_standins.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_window.h"
@@ -96,6 +99,11 @@ public:
     void SetOpponent(int32_t opponent, int32_t load);
     // Creates the two figures of the visit.
     void CreateHumans();
+    // The draw-layer counts of the table entities (argument k: k + 1 layers).
+    void SetBallLayerCounts(uint8_t k);
+    void SetCueLayerCounts(uint8_t k);
+    void SetEntityLayerCounts(uint8_t k);
+    void ResetEntityLayerCounts();
 
     int32_t m_opponent;
     uint8_t m_sceneFlags = 0;
@@ -109,12 +117,15 @@ public:
     mng_billiard::CBilliardInputNull* m_nullInput = nullptr;
     mng_billiard::CBilliardInput* m_recordedInput = nullptr;
     mng_billiard::CBilliardTableManager* m_tableManager = nullptr;
+    mng_billiard::CBilliardCSEProject* m_projects[mng_billiard::kBilliardProjectCount] = {};
     mng_billiard::CBilliardCSEManager* m_screens = nullptr;
     mng_billiard::CBilliardSceneEntities* m_entities = nullptr;
     mng_billiard::CBilliardSoundSets* m_sounds = nullptr;
     mng_billiard::CFreeModeCuesheetManager* m_freeModeSheets = nullptr;
-    CCameraBase* m_camera = nullptr;
-    int32_t m_cameraId = 0;
+    // The geometries of the table entities, filled by the entities when they are built.
+    mng_billiard::BilliardEntityGeometries m_entityGeometries;
+    mng_billiard::CBilliardCamera* m_camera = nullptr;
+    int32_t m_cameraId = -1;  // -1: not registered, the scene deletes the camera itself
     PtcLink m_particles[2];
     CMtRandom m_random;
     BilliardMatchSettings m_matchSettings;

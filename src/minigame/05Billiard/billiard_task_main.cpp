@@ -166,7 +166,7 @@ CBilliardTaskMain::CBilliardTaskMain() : CBilliardTask(kTaskMain, 5) {
     AddGameTask(result);
     reward = new CBilliardTaskReward(table);
     AddGameTask(reward);
-    camera = new CBilliardTaskCamera;
+    camera = new CBilliardTaskCamera(billiard_main::Scene() != nullptr ? billiard_main::Scene()->m_camera : nullptr);
     AddGameTask(camera);
     rule = new CBilliardTaskRule;
     AddGameTask(rule);

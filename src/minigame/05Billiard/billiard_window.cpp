@@ -1,6 +1,8 @@
 // Message and choice windows of the billiards hall.
 #include "src/minigame/05Billiard/billiard_window.h"
 
+#include "src/cse/layout.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -156,24 +158,25 @@ int32_t CBilliardTaskSystemMsgWindow::GetHeight() {
 
 void CBilliardTaskHitokotoMsgWindow::OnOpen() {
     if (CBilliardCSEManager::CHitokotoWindow* screen = billiard_window::HitokotoScreen()) {
-        screen->m_playState &= ~kBilliardScreenHold;
-        screen->m_playState &= ~kBilliardScreenEnded;
-        screen->m_hidden = false;
-        screen->PlayAnimation(0);
+        if (CSEObj* obj = screen->GetObj()) {
+            obj->m_flags &= ~kCseHeld;
+            obj->SetHidden(0);
+            obj->SetAnim(0, kCseAnimRawIndex);
+        }
         screen->SetText(text);
     }
 }
 
 void CBilliardTaskHitokotoMsgWindow::OnClose() {
-    if (CBilliardCSEManager::CHitokotoWindow* screen = billiard_window::HitokotoScreen()) {
-        screen->m_playState &= ~kBilliardScreenEnded;
-        screen->PlayAnimation(2);
-    }
+    if (CBilliardCSEManager::CHitokotoWindow* screen = billiard_window::HitokotoScreen()) screen->PlayAnim(2);
 }
 
+// Closing until the screen's leave animation stands at its end (a screen whose project is not built has
+// nothing to wait for).
 bool CBilliardTaskHitokotoMsgWindow::IsClosing() {
     const CBilliardCSEManager::CHitokotoWindow* screen = billiard_window::HitokotoScreen();
-    return screen != nullptr && (screen->m_playState & kBilliardScreenEnded) == 0;
+    const CSEObj* obj = screen != nullptr ? screen->GetObj() : nullptr;
+    return obj != nullptr && !obj->HasReachedEnd();
 }
 
 // ---- the choice window

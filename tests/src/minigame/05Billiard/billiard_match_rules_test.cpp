@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/save_data/achievements.h"
 
 namespace {

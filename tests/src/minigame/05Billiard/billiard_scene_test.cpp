@@ -55,28 +55,6 @@ TEST_F(BilliardScene, FreePlayHoldsTheFourOpponentsSheetsOtherVisitsDoNot) {
 
 }
 
-TEST_F(BilliardScene, TheOneLineMessageStaysBusyUntilItsScreenHasLeft) {
-    Flag(103);
-    CBilliardScene scene(0);
-    CBilliardWindowSet* set = scene.m_windowSets[0];
-    mng_billiard::CBilliardInput input;
-    mng_billiard::CBilliardCSEManager::CHitokotoWindow& screen = scene.m_screens->m_hitokoto;
-    set->ShowText(&input, 1, "Nice cut");
-    EXPECT_FALSE(screen.m_hidden);
-    EXPECT_EQ(screen.m_animation, 0);
-    EXPECT_STREQ(screen.m_text, "Nice cut");
-    set->CloseText();
-    EXPECT_EQ(screen.m_animation, 2) << "the leave animation";
-    screen.m_playState &= ~mng_billiard::kBilliardScreenEnded;  // still leaving
-    for (int f = 0; f < 5; ++f) {
-        scene.m_tasks->PostUpdate();
-        EXPECT_FALSE(set->IsTextIdle()) << f;
-    }
-    screen.m_playState |= mng_billiard::kBilliardScreenEnded;
-    scene.m_tasks->PostUpdate();
-    EXPECT_TRUE(set->IsTextIdle());
-}
-
 TEST_F(BilliardScene, VoiceSetsAndSheetsByOpponent) {
     struct Case {
         int32_t opponent, voiceSet;

@@ -100,7 +100,10 @@ TEST_F(BilliardMain, AChallengeGameAlonePlaysNineBallToTheEndAndFinishesTheMissi
     EXPECT_EQ(data->Record()[kBilliardRecordAt + kBilliardRecordVisitedAt], 1);
     EXPECT_NE(scene->m_sceneFlags & kBilliardSceneFirstVisit, 0);
     EXPECT_EQ(main->table->m_previewRack, 0) << "the nine-ball rack is shown";
-    EXPECT_EQ(main->camera->m_starts, 1);
+    EXPECT_EQ(main->camera->m_blend.length, 1u) << "the first view of the table is taken at once";
+    EXPECT_EQ(main->camera->m_blend.frame, 1u);
+    ASSERT_NE(scene->m_camera, nullptr);
+    EXPECT_EQ(main->camera->m_camera, scene->m_camera);
     for (uint64_t i = 0; i < scene->m_tasks->Count(); ++i)
         EXPECT_EQ(scene->m_tasks->At(i)->m_suspendCount, 0) << "every task runs again once the scene has loaded";
 
@@ -154,7 +157,7 @@ TEST_F(BilliardMain, TheFifthOpponentItemIsAGameAloneOnNineBallWithoutTheRuleMen
     EXPECT_EQ(action->GetKind(), kPauseBlocked) << "no pause while choosing";
     EXPECT_EQ(main->opponentCursor.count, 5);
     EXPECT_EQ(main->ruleCursor.count, 4);
-    EXPECT_TRUE(scene->m_screens->m_panelShown);
+    EXPECT_TRUE(scene->m_screens->m_settingShown);
     Flag(423);
     main->opponentCursor.position = 4;
     main->SetState(&CBilliardTaskMain::OpponentChosen);
@@ -169,7 +172,7 @@ TEST_F(BilliardMain, TheFifthOpponentItemIsAGameAloneOnNineBallWithoutTheRuleMen
     EXPECT_FALSE(IsSet(423));
     EXPECT_EQ(scene->m_matchSettings.versus, 0);
     EXPECT_EQ(scene->m_matchSettings.ruleSet, 0);
-    EXPECT_FALSE(scene->m_screens->m_panelShown);
+    EXPECT_FALSE(scene->m_screens->m_settingShown);
 }
 
 TEST_F(BilliardMain, AFreePlayOpponentIsRecordedAsStartedAndTheStoryFlagsClearedAtTheEnd) {

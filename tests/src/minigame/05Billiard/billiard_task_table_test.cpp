@@ -24,7 +24,8 @@ protected:
     void Build(int32_t kind) {
         model = std::make_unique<CBilliardModel>(kind);
         tasks = std::make_unique<CBilliardTaskList>();
-        camera = new CBilliardTaskCamera;
+        cameraView = std::make_unique<CBilliardCamera>();
+        camera = new CBilliardTaskCamera(cameraView.get());
         live = new CBilliardTaskLive;
         rule = new CBilliardTaskRule;
         tasks->Add(camera);
@@ -57,6 +58,7 @@ protected:
     CMtRandom random;
     std::unique_ptr<CBilliardModel> model;
     std::unique_ptr<CBilliardTaskList> tasks;
+    std::unique_ptr<CBilliardCamera> cameraView;
     CBilliardTaskCamera* camera = nullptr;
     CBilliardTaskLive* live = nullptr;
     CBilliardTaskRule* rule = nullptr;
