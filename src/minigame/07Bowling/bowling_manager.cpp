@@ -62,7 +62,9 @@ void CBowlingManager::Setup() {
         world->pins = &lane->pinSet;
         world->setter = &lane->setter;
         world->balls = &lane->ballSet;
+        PlaceDeckMachines(lane->rake, lane->setter, &lane->pinSet, kPlayerLaneOrigin);
     }
+    CreateCameraMarks();
     world->stage = &resources->stage;
     sequences->Start();
     if (CGameData* data = GetGameData(); data != nullptr && data->m_bowlingGamesPlayed < kBowlingGamesPlayedCap)
@@ -88,6 +90,7 @@ void CBowlingManager::Shutdown() {
     world = nullptr;
     delete throwControl;
     throwControl = nullptr;
+    DestroyCameraMarks();
     currentBall = nullptr;
     currentBowler = waitingBowler = nullptr;
 }
@@ -145,12 +148,6 @@ void CBowlingManager::SetPins(uint32_t mask, int32_t how) {
     if (lane != nullptr && how >= 0 && how <= 2) {
         lane->setter.SetDeckMode(kDeckModes[how], mask);
         lane->rake.SetDeckMode(kDeckModes[how]);
-        // Until the pin-deck machine carries the pins, the deck takes the mask at once.
-        const uint32_t standing = how == 0 ? mask : how == 1 ? (lane->pinSet.standingMask & mask) : kFullRack;
-        lane->pinSet.SetStandingMask(standing);
-        for (int32_t i = 0; i < CBowlingPinSet::kPins; ++i)
-            if (CBowlingPin* pin = lane->pinSet.pins[i]; pin != nullptr && (standing & (1u << i)))
-                pin->SetPosition(kPlayerLaneOrigin + CBowlingSetter::PinSpot(i));
     }
     if (CBowlingScreen* hud = Hud()) hud->ShowPinIndicator(mask);
 }

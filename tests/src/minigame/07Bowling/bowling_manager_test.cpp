@@ -175,11 +175,11 @@ TEST(BowlingManager, SetPinsGivesTheDeckModeToSetterAndRake) {
     for (const Case& c : cases) {
         m.SetPins(0x3F, c.how);
         EXPECT_EQ(lane->setter.deckMode, c.mode) << c.how;
-        EXPECT_EQ(lane->setter.deckMask, 0x3Fu) << c.how;
+        EXPECT_EQ(lane->setter.pinMask, 0x3Fu) << c.how;
         EXPECT_EQ(lane->rake.deckMode, c.mode) << c.how;
     }
     m.SetPins(0x1, 7);  // any other how skips setter and rake, the indicator still shows the mask
-    EXPECT_EQ(lane->setter.deckMask, 0x3Fu);
+    EXPECT_EQ(lane->setter.pinMask, 0x3Fu);
     EXPECT_EQ(m.resources->screen.calls.back().op, CBowlingScreen::kPinIndicator);
     EXPECT_EQ(m.resources->screen.calls.back().value, 1);
     m.Shutdown();
