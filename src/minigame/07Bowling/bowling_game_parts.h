@@ -1,6 +1,6 @@
 // The bowling objects the game manager drives that belong to the rest of the bowling game: the 2-D screen,
-// the bowlers, the lanes and their resource set, the effect camera, the throw control, the heat actions and
-// the throw captures. Minimal for now (bowling screen, bowlers, lanes, captures, effect camera, throw control
+// the lanes and their resource set, the effect camera, the throw control, the heat actions and
+// the throw captures. Minimal for now (bowling screen, lanes, captures, effect camera, throw control
 // and heat actions): each keeps the state the manager reads and records the calls it gets, so that the
 // manager's sequences can be driven and checked.
 #pragma once
@@ -10,6 +10,7 @@
 
 #include "src/minigame/07Bowling/bowling_ball.h"
 #include "src/minigame/07Bowling/bowling_deck_machine.h"
+#include "src/minigame/07Bowling/bowling_human.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
 #include "src/minigame/07Bowling/bowling_score.h"
 #include "src/minigame/07Bowling/bowling_stage.h"
@@ -22,7 +23,7 @@ public:
     struct Call {
         int32_t op, object, value;
     };
-    enum : int32_t { kShow, kPlay, kStop, kHideAll, kPinIndicator, kPanel, kPower };
+    enum : int32_t { kShow, kPlay, kStop, kHideAll, kPinIndicator, kPanel, kPower, kStrikeCount };
     bool IsLoaded() const { return loaded != 0 && rankingReady != 0; }
     void Setup() { ++setupSteps; }
     void Show(int32_t object, int32_t on) { calls.push_back({kShow, object, on}); }
@@ -31,36 +32,13 @@ public:
     void HideAll() { calls.push_back({kHideAll, -1, 0}); }
     void ShowPinIndicator(uint32_t mask) { calls.push_back({kPinIndicator, -1, int32_t(mask)}); }
     void SetPanel(int32_t type, int32_t index, int32_t animation) { calls.push_back({kPanel, type, index * 100 + animation}); }
+    void ShowStrikeCount(int32_t n) { calls.push_back({kStrikeCount, -1, n}); }
     void ShowPower(float value) { calls.push_back({kPower, -1, int32_t(value * 1000.0f)}); }
 
     int32_t loaded = 1;
     int32_t rankingReady = 1;
     int32_t setupSteps = 0;
     std::vector<Call> calls;
-};
-
-// A bowler character.
-class CBowlingHuman {
-public:
-    bool IsDrawReady() const { return drawReady != 0; }
-    int32_t GetBallKind() const { return ballKind; }
-    bool IsBeforeRelease() const { return beforeRelease != 0; }
-    void PlaySlot(int32_t slot) { playedSlots.push_back(slot); }
-    void PlaceAtStance(int32_t kind) { stanceKinds.push_back(kind); }
-
-    int32_t playerIndex = 0;
-    int32_t character = 19;
-    int32_t ballKind = 0;
-    int32_t drawReady = 1;
-    int32_t beforeRelease = 0;
-    int32_t idle = 0;
-    int32_t padControlled = 1;
-    int32_t heatActionFlag = 0;
-    int32_t gameFinished = 0;
-    int32_t routineLevel = -1;
-    uint32_t routineAim = 0;
-    std::vector<int32_t> playedSlots;
-    std::vector<int32_t> stanceKinds;
 };
 
 // One lane's bodies.
@@ -94,27 +72,22 @@ public:
         stage.Build(kPlayerLaneOrigin);
         lane.ballSet.CreateBalls();
         lane.pinSet.CreatePins(1);
-        bowlers.resize(2);
-        for (size_t i = 0; i < bowlers.size(); ++i) bowlers[i].playerIndex = int32_t(i);
         initialized = 1;
     }
     void Release() {
         lane.ballSet.DestroyBalls();
         lane.pinSet.DestroyPins();
+        bowlers.Clear();
         initialized = 0;
     }
     CLane* GetLane(int32_t index) { return index == kPlayerLane ? &lane : nullptr; }
-    CBowlingHuman* GetBowler(int32_t slot) {
-        return slot >= 0 && slot < int32_t(bowlers.size()) ? &bowlers[size_t(slot)] : nullptr;
-    }
+    CBowlingHuman* GetBowler(int32_t slot) { return bowlers.Get(slot); }
     // The bowler after the given one in the rotation.
-    CBowlingHuman* NextBowler(CBowlingHuman* current) {
-        if (bowlers.empty()) return nullptr;
-        for (size_t i = 0; i < bowlers.size(); ++i)
-            if (&bowlers[i] == current) return &bowlers[(i + 1) % bowlers.size()];
-        return &bowlers[0];
+    CBowlingHuman* NextBowler(CBowlingHuman* current) { return bowlers.NextBowler(current); }
+    void UpdateAll() {
+        bowlers.UpdateAll();
+        ++bowlerUpdates;
     }
-    void UpdateAll() { ++bowlerUpdates; }
     void UpdateOtherLanes() { ++otherLaneUpdates; }
     void AnimateLanes() { ++laneAnimations; }
 
@@ -123,7 +96,7 @@ public:
     CBowlingScore score;
     CBowlingScreen screen;
     CCaptureThrowActionFileManager captures;
-    std::vector<CBowlingHuman> bowlers;
+    CBowlingHumanList bowlers;
     int32_t initialized = 0;
     int32_t bowlerUpdates = 0;
     int32_t otherLaneUpdates = 0;

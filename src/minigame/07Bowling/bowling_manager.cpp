@@ -307,44 +307,4 @@ void CBowlingManager::DrawAimGuide() {}
 
 void CBowlingManager::DrawHud() {}
 
-void CBowlingManager::EvaluateThrow() {
-    CLane* lane = PlayerLane();
-    if (lane == nullptr) return;
-    const int32_t knocked = lane->pinSet.UpdateFallenMask(resources->stage.GetShape(kStageShapeDeck)->quad);
-    lastThrowStanding = lane->pinSet.standingMask;
-    Score().SetCurrentFrame(frameCounter);
-    Score().SetCurrentThrow(throwIndex);
-    Score().RecordThrow(knocked, lastThrowStanding);
-}
-
-bool CBowlingManager::IsGameOver() const { return frameCounter >= framesPerGame; }
-
-int32_t CBowlingManager::ApplyFrameRules(bool* frameOver) {
-    CLane* lane = PlayerLane();
-    const uint32_t standing = lane != nullptr ? lane->pinSet.standingMask : 0;
-    const bool last = frameCounter == framesPerGame - 1;
-    bool over = false;
-    if (!last) {
-        over = standing == 0 || throwIndex >= 1;
-        if (over) {
-            SetPins(kFullRack, 0);
-        } else {
-            SetPins(standing, 1);
-        }
-    } else {
-        const int32_t c0 = Score().GetResultCode(Score().GetCurrentPlayer(), frameCounter, 0);
-        const int32_t c1 = Score().GetResultCode(Score().GetCurrentPlayer(), frameCounter, 1);
-        const bool bonus = c0 == kScoreStrike || c1 == kScoreSpare;
-        over = throwIndex >= 2 || (throwIndex == 1 && !bonus);
-        if (!over) SetPins(standing == 0 ? kFullRack : standing, standing == 0 ? 0 : 1);
-    }
-    ++throwIndex;
-    Score().SetCurrentThrow(throwIndex);
-    if (over && (waitingBowler == nullptr || waitingBowler == currentBowler || currentBowler->playerIndex == 1 ||
-                 (gameMode != 1 && gameMode != 3)))
-        ++frameCounter;
-    *frameOver = over;
-    return over && IsGameOver() ? Seq_GameOver : Seq_Stance;
-}
-
 }  // namespace mng_bowling

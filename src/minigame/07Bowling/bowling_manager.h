@@ -47,6 +47,8 @@ class CBowlingManager;
 
 constexpr int32_t kBowlingTalkId = 32375911;
 constexpr int32_t kBowlingGamesPlayedCap = 999;
+// The ten layouts of the split challenge in cursor order, as standing masks (bit i for pin i + 1).
+constexpr uint32_t kSplitLayouts[10] = {66, 528, 130, 580, 900, 322, 810, 538, 739, 1023};
 
 // Sequence numbers of the game machine.
 enum EBowlingSeq : int32_t {
@@ -185,19 +187,23 @@ public:
     void DrawAimGuide();
     void DrawHud();
 
-    // Story, throw evaluation and results. Minimal for now (bowling game set-up, throw evaluation and
-    // results): the defaults of a single 3-frame game, the throw counted from the deck, the game over after
-    // the last frame.
-    void ReadStoryMatch() {}
-    void ReadGameMode() {}
-    void ReadCharacters() {}
-    void PlaceBowlers() {}
+    // The game set-up from the story state, throw evaluation and the results.
+    void ReadStoryMatch();
+    void ReadGameMode();
+    void ReadCharacters();
+    void PlaceBowlers();
     void EvaluateThrow();
-    void ShowGameResult() {}
-    void SaveBestScore() {}
-    void SetResultFlags() {}
-    void SetStoryMatchResult() {}
+    void ShowGameResult();
+    void SaveBestScore();
+    void SetResultFlags();
+    void SetStoryMatchResult();
+    bool IsLastFrame() const;
     bool IsGameOver() const;
+    int32_t CountClearedSplits() const;
+    // Against a hostess in the last frame: one standing pin of a fresh rack is highlighted as the target,
+    // and the target counts as hit when it is down after the last ball.
+    void PickTargetPin();
+    void ResolveTargetPin();
     // The frame rules after a throw: the deck for the next throw and the frame bookkeeping; returns the
     // sequence that follows (16 when the game is over, else 10) and whether the bowler's frame is over.
     int32_t ApplyFrameRules(bool* frameOver);

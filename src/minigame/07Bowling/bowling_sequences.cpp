@@ -95,7 +95,7 @@ void CBowlingSeqMng::RestartGame() {
     m->frameCounter = 0;
     m->throwIndex = 0;
     m->Score().Reset();
-    for (CBowlingHuman& b : m->resources->bowlers) b.idle = 1;
+    m->resources->bowlers.SetAllIdle();
     if (m->gameMode != 3) {
         m->SetFrameCount(m->framesPerGame);
         ChangeTo(Seq_Stance);
@@ -207,9 +207,8 @@ void CBowlingSeqMng::UpdateSplitSelect() {
 void CBowlingSeqMng::UpdateSplitSet() {
     CBowlingManager* m = m_manager;
     m->Score().SetCurrentThrow(0);
-    // The split table of the layouts is the set-up's. Minimal for now (bowling game set-up): the layout
-    // number is taken as the standing mask.
-    const uint32_t layout = uint32_t(m->splitLayoutInPlay < 0 ? 0 : m->splitLayoutInPlay) & kFullRack;
+    const int32_t chosen = m->splitLayoutInPlay;
+    const uint32_t layout = chosen >= 0 && chosen < 10 ? kSplitLayouts[chosen] : kFullRack;
     m->Score().RecordThrow(0, layout);
     m->SetPins(layout, 0);
     m->throwIndex = 1;
@@ -232,8 +231,8 @@ void CBowlingSeqMng::UpdateStance() {
     CLane* lane = m->PlayerLane();
     if (lane != nullptr && (lane->setter.IsBusy() || lane->rake.IsBusy())) return;
     CBowlingHuman* b = m->currentBowler;
-    if (m->practicePending == 0 && b != nullptr && b->heatActionFlag != 0 && m->heatActions.HasHeatAction(b->character)) {
-        b->heatActionFlag = 0;
+    if (m->practicePending == 0 && b != nullptr && b->heatActionPending != 0 && m->heatActions.HasHeatAction(b->character)) {
+        b->heatActionPending = 0;
         ChangeTo(Seq_HeatAction);
         return;
     }
@@ -425,10 +424,11 @@ void CBowlingSeqMng::EnterMatchResult() {
     m->FadeIn(30);
     m->ShowScorePanel(3, true);
     const int32_t winner = m->Score().GetWinner();
-    for (CBowlingHuman& b : m->resources->bowlers) {
-        b.PlaceAtStance(3);
-        b.idle = 0;
-        b.PlaySlot(winner == 2 || winner == b.playerIndex ? 6 : 5);
+    for (CBowlingHuman* b : m->resources->bowlers) {
+        if (b == nullptr) continue;
+        b->PlaceAtStance(3);
+        b->idle = 0;
+        b->PlaySlot(winner == 2 || winner == b->playerIndex ? 6 : 5);
     }
     m->effectCameras->Start(10);
 }
@@ -490,7 +490,7 @@ void CBowlingSeqMng::UpdateExit() {
 void CBowlingSeqMng::EnterRestart() {
     CBowlingManager* m = m_manager;
     if (m->currentBowler != nullptr) m->currentBowler->padControlled = 1;
-    for (CBowlingHuman& b : m->resources->bowlers) b.idle = 1;
+    m->resources->bowlers.SetAllIdle();
     m->Hud()->HideAll();
     m->FadeOut(30);
 }

@@ -21,6 +21,7 @@ struct BowlingGame {
     CBowlingSoundManager sound;
     CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
     BowlingGame() {
+        data.m_bowlingFirstPractice = 1;  // not the first game ever: no practice throw
         GameDataSlot() = &data;
         CBowlingSoundManager::Set(&sound);
         g_ScreenFade = ScreenFadeState{};
@@ -301,7 +302,7 @@ TEST(BowlingManager, TearingDownBalancesTheRequestsOfSetUpAndOfTheHeatAction) {
         m.Setup();
         EXPECT_EQ(actions.m_speedRequests[0], 1);
         if (c.inHeatAction) {
-            m.currentBowler = m.resources->GetBowler(0);
+            m.currentBowler = m.resources->GetBowler(m.resources->bowlers.AddBowler(0));
             m.heatActions.busy = 1;
             m.sequences->ChangeTo(Seq_HeatAction);
             m.sequences->Step();  // entered; waits while the heat action runs
