@@ -1,6 +1,6 @@
 // The bowling objects the game manager drives that belong to the rest of the bowling game: the 2-D screen,
-// the lanes and their resource set, the effect camera, the throw control, the heat actions and
-// the throw captures. Minimal for now (bowling screen, lanes, captures, effect camera, throw control
+// the lanes and their resource set, the throw control, the heat actions and
+// the throw captures. Minimal for now (bowling screen, lanes, captures, throw control
 // and heat actions): each keeps the state the manager reads and records the calls it gets, so that the
 // manager's sequences can be driven and checked.
 #pragma once
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/minigame/07Bowling/bowling_ball.h"
+#include "src/minigame/07Bowling/bowling_camera.h"
 #include "src/minigame/07Bowling/bowling_deck_machine.h"
 #include "src/minigame/07Bowling/bowling_human.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
@@ -103,14 +104,6 @@ public:
     int32_t laneAnimations = 0;
 };
 
-class CBowlingEffectCameraMng {
-public:
-    void Start(int32_t shot) { started.push_back(shot); }
-    void Update(int32_t shot) { lastUpdated = shot; }
-    std::vector<int32_t> started;
-    int32_t lastUpdated = -1;
-};
-
 // The throw input: aiming, power and release.
 class CBAThrowParamControl {
 public:
@@ -123,6 +116,7 @@ public:
     int32_t GetState() const { return state; }
     float GetDisplayValue() const { return displayValue; }
     int32_t state = 0;
+    int32_t position = 0;  // the last confirmed position step, -7..7
     int32_t throwDone = 0;
     float displayValue = 0.0f;
     int32_t resets = 0;

@@ -5,6 +5,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/game_data.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
@@ -51,7 +52,7 @@ void CBowlingManager::Setup() {
     savedPingPong = CRenderTarget::SetPingPong(1);
     CShadowMap::SetMode(0);
     sequences = new CBowlingSeqMng(this);
-    effectCameras = new CBowlingEffectCameraMng;
+    effectCameras = new CBowlingEffectCameraMng(this);
     resources = new CBowlingResourceMng;
     resources->Initialize();
     world = new CCollision_Object;
@@ -65,6 +66,7 @@ void CBowlingManager::Setup() {
         PlaceDeckMachines(lane->rake, lane->setter, &lane->pinSet, kPlayerLaneOrigin);
     }
     CreateCameraMarks();
+    CreateCamera();
     world->stage = &resources->stage;
     sequences->Start();
     if (CGameData* data = GetGameData(); data != nullptr && data->m_bowlingGamesPlayed < kBowlingGamesPlayedCap)
@@ -90,6 +92,7 @@ void CBowlingManager::Shutdown() {
     world = nullptr;
     delete throwControl;
     throwControl = nullptr;
+    DestroyCamera();
     DestroyCameraMarks();
     currentBall = nullptr;
     currentBowler = waitingBowler = nullptr;
@@ -112,6 +115,33 @@ bool CBowlingManager::IsSceneReady() {
     if (!captures.IsReady() && !captures.HasLoadEnded()) return false;
     heatActions.LoadArchives();
     return true;
+}
+
+// The game's camera becomes the current camera of the camera manager, which then owns it; without a camera
+// manager the game owns it and steps it itself.
+void CBowlingManager::CreateCamera() {
+    camera = new CBowlingCamera;
+    cameraId = -1;
+    if (g_pActionCameraManager != nullptr) {
+        const uint32_t id = g_pActionCameraManager->AddCamera(camera);
+        if (id != kCameraIdFailure) {
+            cameraId = int32_t(id);
+            g_pActionCameraManager->SetCurrentCamera(cameraId);
+            return;
+        }
+    }
+    camera->Enter();
+}
+
+void CBowlingManager::DestroyCamera() {
+    if (camera == nullptr) return;
+    if (cameraId >= 0 && g_pActionCameraManager != nullptr) {
+        g_pActionCameraManager->RemoveCamera(cameraId, 0);
+    } else {
+        delete camera;
+    }
+    camera = nullptr;
+    cameraId = -1;
 }
 
 void CBowlingManager::FadeIn(int32_t frames) {
@@ -295,6 +325,7 @@ void CBowlingManager::Update() {
     if (seq == Seq_PinAction)
         if (CLane* lane = PlayerLane()) lane->pinSet.PlayPinHitCue(currentBall);
     resources->AnimateLanes();
+    if (camera != nullptr && cameraId < 0) camera->Update();
 }
 
 void CBowlingManager::DrawOverlay() {

@@ -166,6 +166,8 @@ public:
     void Shutdown();
     bool IsSceneReady();
 
+    void CreateCamera();
+    void DestroyCamera();
     void FadeIn(int32_t frames);
     void FadeOut(int32_t frames);
     bool IsFadeInDone();
@@ -244,6 +246,8 @@ public:
     CBowlingBowl* currentBall = nullptr;
     CBowlingSeqMng* sequences = nullptr;
     CBowlingEffectCameraMng* effectCameras = nullptr;
+    CBowlingCamera* camera = nullptr;
+    int32_t cameraId = -1;  // its id at the camera manager; -1 while the game steps it itself
     CBowlingResourceMng* resources = nullptr;
     CCollision_Object* world = nullptr;
     CBAThrowParamControl* throwControl = nullptr;

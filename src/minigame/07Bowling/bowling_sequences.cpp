@@ -290,6 +290,14 @@ void CBowlingSeqMng::EnterPinAction() {
     CBowlingManager* m = m_manager;
     seq.timer = ByFrameStep(kPinActionFrames);
     if (CLane* lane = m->PlayerLane()) lane->pinSet.ActivateStandingPins();
+    // The view turns to the pins from the mark above the deck.
+    if (const CCameraMark* mark = GetCameraMark(4); mark != nullptr && m->camera != nullptr) {
+        m->camera->ResetMotion();
+        m->camera->SetFovGoal(mark->fieldOfView, 1, 0);
+        m->camera->SetEyeGoal(mark->Eye(), 1, 1, 0);
+        m->camera->SetLookGoal(mark->Target(), 1, 1, 0);
+        m->camera->SetLookSpring(0.03125f, 0.5f);
+    }
 }
 
 void CBowlingSeqMng::UpdatePinAction() {
@@ -428,6 +436,7 @@ void CBowlingSeqMng::EnterMatchResult() {
         if (b == nullptr) continue;
         b->PlaceAtStance(3);
         b->idle = 0;
+        b->hold = 0;
         b->PlaySlot(winner == 2 || winner == b->playerIndex ? 6 : 5);
     }
     m->effectCameras->Start(10);
@@ -435,6 +444,8 @@ void CBowlingSeqMng::EnterMatchResult() {
 
 void CBowlingSeqMng::UpdateMatchResult() {
     CBowlingManager* m = m_manager;
+    for (CBowlingHuman* b : m->resources->bowlers)
+        if (b != nullptr) b->RestartIfFinished();  // the result motions loop
     m->effectCameras->Update(10);
     if (!m->DecidePressed()) return;
     if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(2);
