@@ -1,7 +1,7 @@
 // The bowling objects the game manager drives that belong to the rest of the bowling game: the 2-D screen,
-// the lanes and their resource set, the throw control, the heat actions and
-// the throw captures. Minimal for now (bowling screen, lanes, captures, throw control
-// and heat actions): each keeps the state the manager reads and records the calls it gets, so that the
+// the lanes and their resource set, the heat actions and
+// the throw captures. Minimal for now (bowling screen, lanes, captures and heat
+// actions): each keeps the state the manager reads and records the calls it gets, so that the
 // manager's sequences can be driven and checked.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include "src/minigame/07Bowling/bowling_pin.h"
 #include "src/minigame/07Bowling/bowling_score.h"
 #include "src/minigame/07Bowling/bowling_stage.h"
+#include "src/minigame/07Bowling/bowling_throw_control.h"
 
 namespace mng_bowling {
 
@@ -24,7 +25,19 @@ public:
     struct Call {
         int32_t op, object, value;
     };
-    enum : int32_t { kShow, kPlay, kStop, kHideAll, kPinIndicator, kPanel, kPower, kStrikeCount };
+    enum : int32_t {
+        kShow,
+        kPlay,
+        kStop,
+        kHideAll,
+        kPinIndicator,
+        kPanel,
+        kPower,
+        kStrikeCount,
+        kPlayerTurn,
+        kSpin,
+        kTargetPin,
+    };
     bool IsLoaded() const { return loaded != 0 && rankingReady != 0; }
     void Setup() { ++setupSteps; }
     void Show(int32_t object, int32_t on) { calls.push_back({kShow, object, on}); }
@@ -34,6 +47,19 @@ public:
     void ShowPinIndicator(uint32_t mask) { calls.push_back({kPinIndicator, -1, int32_t(mask)}); }
     void SetPanel(int32_t type, int32_t index, int32_t animation) { calls.push_back({kPanel, type, index * 100 + animation}); }
     void ShowStrikeCount(int32_t n) { calls.push_back({kStrikeCount, -1, n}); }
+    void ShowPlayerTurn(int32_t step, int32_t range) { calls.push_back({kPlayerTurn, range, step}); }
+    void ShowSpin(float value) { calls.push_back({kSpin, -1, int32_t(value * 1000.0f)}); }
+    void ShowPinIndicatorFor(int32_t pin) { calls.push_back({kTargetPin, -1, pin}); }
+    // True while the object is hidden: never shown, or stopped since it was last shown or played.
+    bool CheckAnimation(int32_t object, int32_t) const {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (it->op == kHideAll) return true;
+            if (it->object != object) continue;
+            if (it->op == kShow || it->op == kPlay) return false;
+            if (it->op == kStop) return true;
+        }
+        return true;
+    }
     void ShowPower(float value) { calls.push_back({kPower, -1, int32_t(value * 1000.0f)}); }
 
     int32_t loaded = 1;
@@ -102,25 +128,6 @@ public:
     int32_t bowlerUpdates = 0;
     int32_t otherLaneUpdates = 0;
     int32_t laneAnimations = 0;
-};
-
-// The throw input: aiming, power and release.
-class CBAThrowParamControl {
-public:
-    void Reset() {
-        ++resets;
-        throwDone = 0;
-    }
-    void Step() { ++steps; }
-    bool IsThrowDone() const { return throwDone != 0; }
-    int32_t GetState() const { return state; }
-    float GetDisplayValue() const { return displayValue; }
-    int32_t state = 0;
-    int32_t position = 0;  // the last confirmed position step, -7..7
-    int32_t throwDone = 0;
-    float displayValue = 0.0f;
-    int32_t resets = 0;
-    int32_t steps = 0;
 };
 
 class CBowlingHActManager {

@@ -131,6 +131,7 @@ void CBowlingHuman::Update() {
     if (idle != 0) ++heldRefreshes;
     if (hold != 0) return;
     ++motion.evaluations;
+    motion.currentFrame += 1.0f;  // one frame of playback per evaluation
     if (pendingSlot <= 10 && motion.AtCancelPoint()) {
         PlaySlot(pendingSlot, pendingBlend);
         pendingSlot = kBowlerNoSlot;

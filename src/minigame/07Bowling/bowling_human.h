@@ -12,6 +12,7 @@ namespace mng_bowling {
 constexpr int32_t kBowlerCharacters = 19;  // 19 means no character
 constexpr int32_t kBowlerNoSlot = 11;
 constexpr int32_t kBowlerNoMotion = 255;
+constexpr int32_t kBowlerThrowVoice = 0;  // the voice kind of the release
 
 struct CBowlingCharacter {
     const char* modelName;
@@ -31,8 +32,8 @@ int32_t GetBallKind(int32_t character);
 const char* GetCharacterModelName(int32_t character);
 
 // The bowler's motion as the bowler reads and drives it. Minimal for now (humans and their motions): the
-// bowler is not yet built on the human; this keeps the motion id, frames, blend and the cancel bits of the
-// motion's state flags, so the slot logic can be driven.
+// bowler is not yet built on the human; this keeps the motion id, frames (one per evaluation), blend and the
+// cancel bits of the motion's state flags, so the slot logic can be driven.
 struct CBowlingMotion {
     static constexpr uint32_t kCancelBits = (1u << 14) | (1u << 15);
     void ChangeMotion(int32_t id) {
@@ -104,15 +105,23 @@ public:
     int32_t ballKind;
     float releaseFrame;
 
-    // The throw routine's settings. Minimal for now (bowling throw routine): the pad flag, level and aim.
+    // The throw routine's settings. Minimal for now (bowling throw routine): the pad flag, level and aim,
+    // one planned value per throw parameter, and answers that confirm a gauge when it reaches its plan.
+    enum : int32_t { kPlanPosition, kPlanDirection, kPlanPower, kPlanSpin };
+    int32_t RoutinePlan(int32_t parameter) const { return parameter >= 0 && parameter < 4 ? plan[parameter] : 0; }
+    bool RoutineAnswer(int32_t parameter, int32_t step) const { return step == RoutinePlan(parameter); }
+    void ClearRoutinePasses() { routinePasses[0] = routinePasses[1] = 0; }
     int32_t padControlled = 1;
     int32_t routineLevel;
     uint32_t routineAim = 0;
     int32_t routineStyles = 3;
+    int32_t plan[4] = {0, 0, 40, 0};
+    int32_t routinePasses[2] = {0, 0};
 
     CBowlingMotion motion;
     int32_t drawReady = 1;
     int32_t gameFinished = 0;
+    float lateralOffset = 0.0f;  // across the lane from the stance place
     int32_t heldRefreshes = 0;
     std::vector<int32_t> playedSlots;
     std::vector<int32_t> stanceKinds;

@@ -56,7 +56,7 @@ void CBowlingManager::Setup() {
     resources = new CBowlingResourceMng;
     resources->Initialize();
     world = new CCollision_Object;
-    throwControl = new CBAThrowParamControl;
+    throwControl = new CBAThrowParamControl(this);
     resources->stage.Build(kPlayerLaneOrigin);
     if (CLane* lane = PlayerLane()) {
         world->rake = &lane->rake;

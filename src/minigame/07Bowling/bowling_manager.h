@@ -7,41 +7,11 @@
 
 #include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_game_parts.h"
+#include "src/minigame/07Bowling/bowling_unify.h"
 
 struct PadButtonState;
 
 namespace mng_bowling {
-
-// The process-wide singleton slots the bowling objects use; an empty slot means the object does not exist.
-enum EUnifySlot : int32_t {
-    kUnifyGameManager = 0,
-    kUnifyTestPhysics = 1,
-    kUnifyCapturingManager = 2,
-    kUnifySoundManager = 3,
-    kUnifySlots = 4,
-};
-void*& UnifySlot(int32_t slot);
-
-// Base of every object of a manager's family: the pointer to the owning manager.
-template <typename M>
-class CUnifyType {
-public:
-    explicit CUnifyType(M* manager = nullptr) : m_manager(manager) {}
-    M* GetManager() const { return m_manager; }
-
-protected:
-    M* m_manager;
-};
-
-// Base of the singleton itself.
-template <typename M>
-class CUnify : public CUnifyType<M> {
-public:
-    CUnify() : CUnifyType<M>(nullptr) {}
-    virtual ~CUnify() = default;
-    virtual void Destroy() {}
-    virtual void Update() = 0;
-};
 
 class CBowlingManager;
 
@@ -215,6 +185,7 @@ public:
     CBowlingScreen* Hud() { return resources != nullptr ? &resources->screen : nullptr; }
     // Decide and cancel presses of this frame, as the input layer reports them.
     bool DecidePressed() const { return decidePressed != 0; }
+    bool CancelPressed() const { return cancelPressed != 0; }
 
     int32_t gameMode = 0;
     int32_t storyMatch = 0;
@@ -261,6 +232,7 @@ public:
     // Services of the rest of the game the sequences read.
     CBowlingHActManager heatActions;
     int32_t decidePressed = 0;
+    int32_t cancelPressed = 0;
     // The bowling listener's input state this frame (null while it has none).
     const PadButtonState* input = nullptr;
     int32_t promptWords[2] = {0, 0};

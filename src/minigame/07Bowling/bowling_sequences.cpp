@@ -263,10 +263,7 @@ void CBowlingSeqMng::EnterAim() {
 
 void CBowlingSeqMng::UpdateAim() {
     CBowlingManager* m = m_manager;
-    m->throwControl->Step();
-    // The throw control calls this each frame once it is built; until then the aim step does.
-    m->UpdateScorePanelHalf();
-    if (!m->throwControl->IsThrowDone()) return;
+    if (!m->throwControl->Step()) return;
     if (m->practicePending == 0) m->ShowScorePanel(2, false);
     ChangeTo(Seq_Roll);
 }

@@ -46,14 +46,20 @@ struct BowlingGame {
         }
         return M() != nullptr && Seq() == n;
     }
-    // Aims a straight ball down the middle of the lane and releases it.
+    bool Released() { return M()->throwControl->requestedState == CBAThrowParamControl::kReleased; }
+    // Confirms every gauge of the throw control until it releases the ball, then aims a straight ball down
+    // the middle of the lane.
     void Throw(float speed, float z = 0.0f) {
+        for (int32_t i = 0; i < 2000 && Seq() == Seq_Aim && !Released(); ++i) {
+            M()->decidePressed = 1;
+            Frame();
+        }
+        M()->decidePressed = 0;
         CBowlingBowl* b = M()->currentBall;
         b->SetPosition({kPlayerLaneOrigin.x + 1.0f, kPlayerLaneOrigin.y + 0.11f, kPlayerLaneOrigin.z + z, 0});
         b->sphere.position = b->position;
         b->SetVelocityVector({1, 0, 0, 0});
         b->SetThrowSpeed(speed);
-        M()->throwControl->throwDone = 1;
     }
 };
 
@@ -194,9 +200,11 @@ TEST(BowlingManager, ASingleGameRunsThroughEveryThrowToTheExit) {
     std::vector<int32_t> entered;  // every sequence the machine was asked to change to, in order
     for (int32_t frame = 0; frame < 20000 && g.M() != nullptr && !g.M()->minigameEnded; ++frame) {
         const int32_t seq = g.Seq();
-        if (seq == Seq_Aim && g.M()->sequences->Data().enterPending == 0 && g.M()->throwControl->throwDone == 0) {
+        if (seq == Seq_Aim && g.M()->sequences->Data().enterPending == 0 && !g.Released()) {
             g.Throw(1.0f, 0.68f);  // into the gutter: nothing falls
             ++throws;
+            // The release asked for the roll during the throw's own frames.
+            if (g.M()->sequences->GetNext() != 0) entered.push_back(g.M()->sequences->GetNext());
         }
         // Decide presses cut the throw result and the score result short.
         g.M()->decidePressed = seq == Seq_ScoreResult || seq == Seq_ThrowResult ? 1 : 0;
