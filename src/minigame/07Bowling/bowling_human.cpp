@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/model/matrix_stack.h"
 #include "src/item_inventory.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/string_tbl/bowler_display_names.h"
@@ -109,6 +110,12 @@ void CBowlingHuman::PlaySlotNow(int32_t slot) {
 void CBowlingHuman::RestartIfFinished() {
     if (currentSlot != kBowlerNoSlot && motionId != kBowlerNoMotion && !(motion.endFrame > motion.currentFrame))
         motion.ChangeMotion(motionId);
+}
+
+void CBowlingHuman::ApplyHoldMatrix() const {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || stack->top == nullptr) return;
+    stack->translate(0.0f, HoldDrop(), 0.025f);
 }
 
 bool CBowlingHuman::IsBeforeRelease() const { return !(currentSlot == 1 && motion.currentFrame >= releaseFrame); }

@@ -78,6 +78,9 @@ public:
     bool HasMotionPassed(float frame) const { return motion.currentFrame >= frame; }
     // The ball's offset from the hand bone.
     float HoldDrop() const { return character == 6 ? -0.1f : -0.075f; }
+    // Puts the ball's hold on the thread's matrix stack: the hand bone's matrix (once the bowler has its
+    // human's skeleton), then the offset from the hand.
+    void ApplyHoldMatrix() const;
     const char* GetDisplayName() const;
     void SetTableIndex(int32_t index);
     int32_t GetBallKind() const { return mng_bowling::GetBallKind(character); }

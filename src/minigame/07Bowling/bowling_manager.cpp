@@ -311,6 +311,7 @@ void CBowlingManager::Update() {
         vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
         if (stack != nullptr && stack->push()) {
             stack->load_identity();
+            currentBowler->ApplyHoldMatrix();
             currentBall->FollowHandOrientation();
             currentBall->FollowHandPosition();
             stack->pop();

@@ -390,8 +390,7 @@ void CBowlingSeqMng::UpdateThrowResult() {
         m->FadeIn(30);
         m->ShowScorePanel(2, false);
         m->Hud()->Stop(31, 0);
-        int32_t cleared = 0;
-        for (int32_t i = 0; i < 10; ++i) cleared += m->splitResults[i];
+        const int32_t cleared = m->CountClearedSplits();
         ChangeTo(m->splitAttemptsLeft > 0 && cleared < 10 ? Seq_SplitSelect : Seq_GameOver);
     } else if (m->gameMode == 4) {
         ChangeTo(seq.step);
@@ -459,8 +458,7 @@ void CBowlingSeqMng::EnterScoreResult() {
     m->FadeIn(30);
     m->ShowBall(false);
     if (m->gameMode == 2) {
-        int32_t cleared = 0;
-        for (int32_t i = 0; i < 10; ++i) cleared += m->splitResults[i];
+        const int32_t cleared = m->CountClearedSplits();
         if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) {
             if (cleared == 10) snd->PlaySe(30);
             if (cleared < 5) snd->PlaySe(31);
