@@ -280,3 +280,29 @@ TEST(BowlingGameSetup, TheTargetPinIsAStandingPinAndCountsWhenKnockedDown) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+TEST(BowlingGameSetup, TheChosenSplitLayoutIsRackedFromTheTable) {
+    struct Case {
+        int32_t layout;
+        uint32_t mask;
+    };
+    const Case cases[] = {{0, 66}, {3, 580}, {8, 739}, {9, 1023}};
+    for (const Case& c : cases) {
+        SetupRig r;
+        r.m.gameMode = 2;
+        r.m.splitLayoutInPlay = c.layout;
+        r.m.sequences->ChangeTo(Seq_SplitSet);
+        r.m.sequences->Step();
+        EXPECT_EQ(r.m.Score().GetFrame(0, 0)->standing[0], int32_t(c.mask)) << c.layout;
+        EXPECT_EQ(r.Lane().setter.pinMask, c.mask) << c.layout;
+        r.SettleDeck();
+        EXPECT_EQ(r.Lane().pinSet.standingMask, c.mask) << c.layout;
+        EXPECT_EQ(r.m.throwIndex, 1);
+    }
+}
+
+}  // namespace
