@@ -40,6 +40,10 @@ public:
     int32_t m_passerbyKnockDowns = 0;
     // Bowling games played (stops at 999). Minimal for now: kept here until the game data's record exists.
     int32_t m_bowlingGamesPlayed = 0;
+    // Bowling best totals of a 3-frame and a 10-frame game, and whether the first practice throw was given.
+    int32_t m_bowlingBest3 = 0;
+    int32_t m_bowlingBest10 = 0;
+    uint8_t m_bowlingFirstPractice = 0;
 
     // The entry of a slot of a protagonist (4 = the current one), or null.
     EquipEntry* GetEquipEntry(int32_t slot, int32_t protagonist) {

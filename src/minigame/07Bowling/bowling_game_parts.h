@@ -1,7 +1,7 @@
 // The bowling objects the game manager drives that belong to the rest of the bowling game: the 2-D screen,
-// the bowlers, the lanes and their resource set, the effect camera, the throw control, the heat actions and
-// the throw captures. Minimal for now (bowling screen, bowlers, lanes, captures, effect camera, throw control
-// and heat actions): each keeps the state the manager reads and records the calls it gets, so that the
+// the lanes and their resource set, the heat actions and
+// the throw captures. Minimal for now (bowling screen, lanes, captures and heat
+// actions): each keeps the state the manager reads and records the calls it gets, so that the
 // manager's sequences can be driven and checked.
 #pragma once
 
@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "src/minigame/07Bowling/bowling_ball.h"
+#include "src/minigame/07Bowling/bowling_camera.h"
 #include "src/minigame/07Bowling/bowling_deck_machine.h"
+#include "src/minigame/07Bowling/bowling_human.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
 #include "src/minigame/07Bowling/bowling_score.h"
 #include "src/minigame/07Bowling/bowling_stage.h"
+#include "src/minigame/07Bowling/bowling_throw_control.h"
 
 namespace mng_bowling {
 
@@ -22,7 +25,19 @@ public:
     struct Call {
         int32_t op, object, value;
     };
-    enum : int32_t { kShow, kPlay, kStop, kHideAll, kPinIndicator, kPanel, kPower };
+    enum : int32_t {
+        kShow,
+        kPlay,
+        kStop,
+        kHideAll,
+        kPinIndicator,
+        kPanel,
+        kPower,
+        kStrikeCount,
+        kPlayerTurn,
+        kSpin,
+        kTargetPin,
+    };
     bool IsLoaded() const { return loaded != 0 && rankingReady != 0; }
     void Setup() { ++setupSteps; }
     void Show(int32_t object, int32_t on) { calls.push_back({kShow, object, on}); }
@@ -31,36 +46,26 @@ public:
     void HideAll() { calls.push_back({kHideAll, -1, 0}); }
     void ShowPinIndicator(uint32_t mask) { calls.push_back({kPinIndicator, -1, int32_t(mask)}); }
     void SetPanel(int32_t type, int32_t index, int32_t animation) { calls.push_back({kPanel, type, index * 100 + animation}); }
+    void ShowStrikeCount(int32_t n) { calls.push_back({kStrikeCount, -1, n}); }
+    void ShowPlayerTurn(int32_t step, int32_t range) { calls.push_back({kPlayerTurn, range, step}); }
+    void ShowSpin(float value) { calls.push_back({kSpin, -1, int32_t(value * 1000.0f)}); }
+    void ShowPinIndicatorFor(int32_t pin) { calls.push_back({kTargetPin, -1, pin}); }
+    // True while the object is hidden: never shown, or stopped since it was last shown or played.
+    bool CheckAnimation(int32_t object, int32_t) const {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+            if (it->op == kHideAll) return true;
+            if (it->object != object) continue;
+            if (it->op == kShow || it->op == kPlay) return false;
+            if (it->op == kStop) return true;
+        }
+        return true;
+    }
     void ShowPower(float value) { calls.push_back({kPower, -1, int32_t(value * 1000.0f)}); }
 
     int32_t loaded = 1;
     int32_t rankingReady = 1;
     int32_t setupSteps = 0;
     std::vector<Call> calls;
-};
-
-// A bowler character.
-class CBowlingHuman {
-public:
-    bool IsDrawReady() const { return drawReady != 0; }
-    int32_t GetBallKind() const { return ballKind; }
-    bool IsBeforeRelease() const { return beforeRelease != 0; }
-    void PlaySlot(int32_t slot) { playedSlots.push_back(slot); }
-    void PlaceAtStance(int32_t kind) { stanceKinds.push_back(kind); }
-
-    int32_t playerIndex = 0;
-    int32_t character = 19;
-    int32_t ballKind = 0;
-    int32_t drawReady = 1;
-    int32_t beforeRelease = 0;
-    int32_t idle = 0;
-    int32_t padControlled = 1;
-    int32_t heatActionFlag = 0;
-    int32_t gameFinished = 0;
-    int32_t routineLevel = -1;
-    uint32_t routineAim = 0;
-    std::vector<int32_t> playedSlots;
-    std::vector<int32_t> stanceKinds;
 };
 
 // One lane's bodies.
@@ -94,27 +99,22 @@ public:
         stage.Build(kPlayerLaneOrigin);
         lane.ballSet.CreateBalls();
         lane.pinSet.CreatePins(1);
-        bowlers.resize(2);
-        for (size_t i = 0; i < bowlers.size(); ++i) bowlers[i].playerIndex = int32_t(i);
         initialized = 1;
     }
     void Release() {
         lane.ballSet.DestroyBalls();
         lane.pinSet.DestroyPins();
+        bowlers.Clear();
         initialized = 0;
     }
     CLane* GetLane(int32_t index) { return index == kPlayerLane ? &lane : nullptr; }
-    CBowlingHuman* GetBowler(int32_t slot) {
-        return slot >= 0 && slot < int32_t(bowlers.size()) ? &bowlers[size_t(slot)] : nullptr;
-    }
+    CBowlingHuman* GetBowler(int32_t slot) { return bowlers.Get(slot); }
     // The bowler after the given one in the rotation.
-    CBowlingHuman* NextBowler(CBowlingHuman* current) {
-        if (bowlers.empty()) return nullptr;
-        for (size_t i = 0; i < bowlers.size(); ++i)
-            if (&bowlers[i] == current) return &bowlers[(i + 1) % bowlers.size()];
-        return &bowlers[0];
+    CBowlingHuman* NextBowler(CBowlingHuman* current) { return bowlers.NextBowler(current); }
+    void UpdateAll() {
+        bowlers.UpdateAll();
+        ++bowlerUpdates;
     }
-    void UpdateAll() { ++bowlerUpdates; }
     void UpdateOtherLanes() { ++otherLaneUpdates; }
     void AnimateLanes() { ++laneAnimations; }
 
@@ -123,37 +123,11 @@ public:
     CBowlingScore score;
     CBowlingScreen screen;
     CCaptureThrowActionFileManager captures;
-    std::vector<CBowlingHuman> bowlers;
+    CBowlingHumanList bowlers;
     int32_t initialized = 0;
     int32_t bowlerUpdates = 0;
     int32_t otherLaneUpdates = 0;
     int32_t laneAnimations = 0;
-};
-
-class CBowlingEffectCameraMng {
-public:
-    void Start(int32_t shot) { started.push_back(shot); }
-    void Update(int32_t shot) { lastUpdated = shot; }
-    std::vector<int32_t> started;
-    int32_t lastUpdated = -1;
-};
-
-// The throw input: aiming, power and release.
-class CBAThrowParamControl {
-public:
-    void Reset() {
-        ++resets;
-        throwDone = 0;
-    }
-    void Step() { ++steps; }
-    bool IsThrowDone() const { return throwDone != 0; }
-    int32_t GetState() const { return state; }
-    float GetDisplayValue() const { return displayValue; }
-    int32_t state = 0;
-    int32_t throwDone = 0;
-    float displayValue = 0.0f;
-    int32_t resets = 0;
-    int32_t steps = 0;
 };
 
 class CBowlingHActManager {

@@ -5,6 +5,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/game_data.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
@@ -51,18 +52,21 @@ void CBowlingManager::Setup() {
     savedPingPong = CRenderTarget::SetPingPong(1);
     CShadowMap::SetMode(0);
     sequences = new CBowlingSeqMng(this);
-    effectCameras = new CBowlingEffectCameraMng;
+    effectCameras = new CBowlingEffectCameraMng(this);
     resources = new CBowlingResourceMng;
     resources->Initialize();
     world = new CCollision_Object;
-    throwControl = new CBAThrowParamControl;
+    throwControl = new CBAThrowParamControl(this);
     resources->stage.Build(kPlayerLaneOrigin);
     if (CLane* lane = PlayerLane()) {
         world->rake = &lane->rake;
         world->pins = &lane->pinSet;
         world->setter = &lane->setter;
         world->balls = &lane->ballSet;
+        PlaceDeckMachines(lane->rake, lane->setter, &lane->pinSet, kPlayerLaneOrigin);
     }
+    CreateCameraMarks();
+    CreateCamera();
     world->stage = &resources->stage;
     sequences->Start();
     if (CGameData* data = GetGameData(); data != nullptr && data->m_bowlingGamesPlayed < kBowlingGamesPlayedCap)
@@ -88,6 +92,8 @@ void CBowlingManager::Shutdown() {
     world = nullptr;
     delete throwControl;
     throwControl = nullptr;
+    DestroyCamera();
+    DestroyCameraMarks();
     currentBall = nullptr;
     currentBowler = waitingBowler = nullptr;
 }
@@ -109,6 +115,33 @@ bool CBowlingManager::IsSceneReady() {
     if (!captures.IsReady() && !captures.HasLoadEnded()) return false;
     heatActions.LoadArchives();
     return true;
+}
+
+// The game's camera becomes the current camera of the camera manager, which then owns it; without a camera
+// manager the game owns it and steps it itself.
+void CBowlingManager::CreateCamera() {
+    camera = new CBowlingCamera;
+    cameraId = -1;
+    if (g_pActionCameraManager != nullptr) {
+        const uint32_t id = g_pActionCameraManager->AddCamera(camera);
+        if (id != kCameraIdFailure) {
+            cameraId = int32_t(id);
+            g_pActionCameraManager->SetCurrentCamera(cameraId);
+            return;
+        }
+    }
+    camera->Enter();
+}
+
+void CBowlingManager::DestroyCamera() {
+    if (camera == nullptr) return;
+    if (cameraId >= 0 && g_pActionCameraManager != nullptr) {
+        g_pActionCameraManager->RemoveCamera(cameraId, 0);
+    } else {
+        delete camera;
+    }
+    camera = nullptr;
+    cameraId = -1;
 }
 
 void CBowlingManager::FadeIn(int32_t frames) {
@@ -145,12 +178,6 @@ void CBowlingManager::SetPins(uint32_t mask, int32_t how) {
     if (lane != nullptr && how >= 0 && how <= 2) {
         lane->setter.SetDeckMode(kDeckModes[how], mask);
         lane->rake.SetDeckMode(kDeckModes[how]);
-        // Until the pin-deck machine carries the pins, the deck takes the mask at once.
-        const uint32_t standing = how == 0 ? mask : how == 1 ? (lane->pinSet.standingMask & mask) : kFullRack;
-        lane->pinSet.SetStandingMask(standing);
-        for (int32_t i = 0; i < CBowlingPinSet::kPins; ++i)
-            if (CBowlingPin* pin = lane->pinSet.pins[i]; pin != nullptr && (standing & (1u << i)))
-                pin->SetPosition(kPlayerLaneOrigin + CBowlingSetter::PinSpot(i));
     }
     if (CBowlingScreen* hud = Hud()) hud->ShowPinIndicator(mask);
 }
@@ -284,6 +311,7 @@ void CBowlingManager::Update() {
         vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
         if (stack != nullptr && stack->push()) {
             stack->load_identity();
+            currentBowler->ApplyHoldMatrix();
             currentBall->FollowHandOrientation();
             currentBall->FollowHandPosition();
             stack->pop();
@@ -298,6 +326,7 @@ void CBowlingManager::Update() {
     if (seq == Seq_PinAction)
         if (CLane* lane = PlayerLane()) lane->pinSet.PlayPinHitCue(currentBall);
     resources->AnimateLanes();
+    if (camera != nullptr && cameraId < 0) camera->Update();
 }
 
 void CBowlingManager::DrawOverlay() {
@@ -309,45 +338,5 @@ void CBowlingManager::DrawOverlay() {
 void CBowlingManager::DrawAimGuide() {}
 
 void CBowlingManager::DrawHud() {}
-
-void CBowlingManager::EvaluateThrow() {
-    CLane* lane = PlayerLane();
-    if (lane == nullptr) return;
-    const int32_t knocked = lane->pinSet.UpdateFallenMask(resources->stage.GetShape(kStageShapeDeck)->quad);
-    lastThrowStanding = lane->pinSet.standingMask;
-    Score().SetCurrentFrame(frameCounter);
-    Score().SetCurrentThrow(throwIndex);
-    Score().RecordThrow(knocked, lastThrowStanding);
-}
-
-bool CBowlingManager::IsGameOver() const { return frameCounter >= framesPerGame; }
-
-int32_t CBowlingManager::ApplyFrameRules(bool* frameOver) {
-    CLane* lane = PlayerLane();
-    const uint32_t standing = lane != nullptr ? lane->pinSet.standingMask : 0;
-    const bool last = frameCounter == framesPerGame - 1;
-    bool over = false;
-    if (!last) {
-        over = standing == 0 || throwIndex >= 1;
-        if (over) {
-            SetPins(kFullRack, 0);
-        } else {
-            SetPins(standing, 1);
-        }
-    } else {
-        const int32_t c0 = Score().GetResultCode(Score().GetCurrentPlayer(), frameCounter, 0);
-        const int32_t c1 = Score().GetResultCode(Score().GetCurrentPlayer(), frameCounter, 1);
-        const bool bonus = c0 == kScoreStrike || c1 == kScoreSpare;
-        over = throwIndex >= 2 || (throwIndex == 1 && !bonus);
-        if (!over) SetPins(standing == 0 ? kFullRack : standing, standing == 0 ? 0 : 1);
-    }
-    ++throwIndex;
-    Score().SetCurrentThrow(throwIndex);
-    if (over && (waitingBowler == nullptr || waitingBowler == currentBowler || currentBowler->playerIndex == 1 ||
-                 (gameMode != 1 && gameMode != 3)))
-        ++frameCounter;
-    *frameOver = over;
-    return over && IsGameOver() ? Seq_GameOver : Seq_Stance;
-}
 
 }  // namespace mng_bowling

@@ -7,46 +7,18 @@
 
 #include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_game_parts.h"
+#include "src/minigame/07Bowling/bowling_unify.h"
 
 struct PadButtonState;
 
 namespace mng_bowling {
 
-// The process-wide singleton slots the bowling objects use; an empty slot means the object does not exist.
-enum EUnifySlot : int32_t {
-    kUnifyGameManager = 0,
-    kUnifyTestPhysics = 1,
-    kUnifyCapturingManager = 2,
-    kUnifySoundManager = 3,
-    kUnifySlots = 4,
-};
-void*& UnifySlot(int32_t slot);
-
-// Base of every object of a manager's family: the pointer to the owning manager.
-template <typename M>
-class CUnifyType {
-public:
-    explicit CUnifyType(M* manager = nullptr) : m_manager(manager) {}
-    M* GetManager() const { return m_manager; }
-
-protected:
-    M* m_manager;
-};
-
-// Base of the singleton itself.
-template <typename M>
-class CUnify : public CUnifyType<M> {
-public:
-    CUnify() : CUnifyType<M>(nullptr) {}
-    virtual ~CUnify() = default;
-    virtual void Destroy() {}
-    virtual void Update() = 0;
-};
-
 class CBowlingManager;
 
 constexpr int32_t kBowlingTalkId = 32375911;
 constexpr int32_t kBowlingGamesPlayedCap = 999;
+// The ten layouts of the split challenge in cursor order, as standing masks (bit i for pin i + 1).
+constexpr uint32_t kSplitLayouts[10] = {66, 528, 130, 580, 900, 322, 810, 538, 739, 1023};
 
 // Sequence numbers of the game machine.
 enum EBowlingSeq : int32_t {
@@ -164,6 +136,8 @@ public:
     void Shutdown();
     bool IsSceneReady();
 
+    void CreateCamera();
+    void DestroyCamera();
     void FadeIn(int32_t frames);
     void FadeOut(int32_t frames);
     bool IsFadeInDone();
@@ -185,19 +159,23 @@ public:
     void DrawAimGuide();
     void DrawHud();
 
-    // Story, throw evaluation and results. Minimal for now (bowling game set-up, throw evaluation and
-    // results): the defaults of a single 3-frame game, the throw counted from the deck, the game over after
-    // the last frame.
-    void ReadStoryMatch() {}
-    void ReadGameMode() {}
-    void ReadCharacters() {}
-    void PlaceBowlers() {}
+    // The game set-up from the story state, throw evaluation and the results.
+    void ReadStoryMatch();
+    void ReadGameMode();
+    void ReadCharacters();
+    void PlaceBowlers();
     void EvaluateThrow();
-    void ShowGameResult() {}
-    void SaveBestScore() {}
-    void SetResultFlags() {}
-    void SetStoryMatchResult() {}
+    void ShowGameResult();
+    void SaveBestScore();
+    void SetResultFlags();
+    void SetStoryMatchResult();
+    bool IsLastFrame() const;
     bool IsGameOver() const;
+    int32_t CountClearedSplits() const;
+    // Against a hostess in the last frame: one standing pin of a fresh rack is highlighted as the target,
+    // and the target counts as hit when it is down after the last ball.
+    void PickTargetPin();
+    void ResolveTargetPin();
     // The frame rules after a throw: the deck for the next throw and the frame bookkeeping; returns the
     // sequence that follows (16 when the game is over, else 10) and whether the bowler's frame is over.
     int32_t ApplyFrameRules(bool* frameOver);
@@ -207,6 +185,7 @@ public:
     CBowlingScreen* Hud() { return resources != nullptr ? &resources->screen : nullptr; }
     // Decide and cancel presses of this frame, as the input layer reports them.
     bool DecidePressed() const { return decidePressed != 0; }
+    bool CancelPressed() const { return cancelPressed != 0; }
 
     int32_t gameMode = 0;
     int32_t storyMatch = 0;
@@ -238,6 +217,8 @@ public:
     CBowlingBowl* currentBall = nullptr;
     CBowlingSeqMng* sequences = nullptr;
     CBowlingEffectCameraMng* effectCameras = nullptr;
+    CBowlingCamera* camera = nullptr;
+    int32_t cameraId = -1;  // its id at the camera manager; -1 while the game steps it itself
     CBowlingResourceMng* resources = nullptr;
     CCollision_Object* world = nullptr;
     CBAThrowParamControl* throwControl = nullptr;
@@ -251,6 +232,7 @@ public:
     // Services of the rest of the game the sequences read.
     CBowlingHActManager heatActions;
     int32_t decidePressed = 0;
+    int32_t cancelPressed = 0;
     // The bowling listener's input state this frame (null while it has none).
     const PadButtonState* input = nullptr;
     int32_t promptWords[2] = {0, 0};

@@ -95,7 +95,7 @@ void CBowlingSeqMng::RestartGame() {
     m->frameCounter = 0;
     m->throwIndex = 0;
     m->Score().Reset();
-    for (CBowlingHuman& b : m->resources->bowlers) b.idle = 1;
+    m->resources->bowlers.SetAllIdle();
     if (m->gameMode != 3) {
         m->SetFrameCount(m->framesPerGame);
         ChangeTo(Seq_Stance);
@@ -207,9 +207,8 @@ void CBowlingSeqMng::UpdateSplitSelect() {
 void CBowlingSeqMng::UpdateSplitSet() {
     CBowlingManager* m = m_manager;
     m->Score().SetCurrentThrow(0);
-    // The split table of the layouts is the set-up's. Minimal for now (bowling game set-up): the layout
-    // number is taken as the standing mask.
-    const uint32_t layout = uint32_t(m->splitLayoutInPlay < 0 ? 0 : m->splitLayoutInPlay) & kFullRack;
+    const int32_t chosen = m->splitLayoutInPlay;
+    const uint32_t layout = chosen >= 0 && chosen < 10 ? kSplitLayouts[chosen] : kFullRack;
     m->Score().RecordThrow(0, layout);
     m->SetPins(layout, 0);
     m->throwIndex = 1;
@@ -232,8 +231,8 @@ void CBowlingSeqMng::UpdateStance() {
     CLane* lane = m->PlayerLane();
     if (lane != nullptr && (lane->setter.IsBusy() || lane->rake.IsBusy())) return;
     CBowlingHuman* b = m->currentBowler;
-    if (m->practicePending == 0 && b != nullptr && b->heatActionFlag != 0 && m->heatActions.HasHeatAction(b->character)) {
-        b->heatActionFlag = 0;
+    if (m->practicePending == 0 && b != nullptr && b->heatActionPending != 0 && m->heatActions.HasHeatAction(b->character)) {
+        b->heatActionPending = 0;
         ChangeTo(Seq_HeatAction);
         return;
     }
@@ -264,10 +263,7 @@ void CBowlingSeqMng::EnterAim() {
 
 void CBowlingSeqMng::UpdateAim() {
     CBowlingManager* m = m_manager;
-    m->throwControl->Step();
-    // The throw control calls this each frame once it is built; until then the aim step does.
-    m->UpdateScorePanelHalf();
-    if (!m->throwControl->IsThrowDone()) return;
+    if (!m->throwControl->Step()) return;
     if (m->practicePending == 0) m->ShowScorePanel(2, false);
     ChangeTo(Seq_Roll);
 }
@@ -291,6 +287,14 @@ void CBowlingSeqMng::EnterPinAction() {
     CBowlingManager* m = m_manager;
     seq.timer = ByFrameStep(kPinActionFrames);
     if (CLane* lane = m->PlayerLane()) lane->pinSet.ActivateStandingPins();
+    // The view turns to the pins from the mark above the deck.
+    if (const CCameraMark* mark = GetCameraMark(4); mark != nullptr && m->camera != nullptr) {
+        m->camera->ResetMotion();
+        m->camera->SetFovGoal(mark->fieldOfView, 1, 0);
+        m->camera->SetEyeGoal(mark->Eye(), 1, 1, 0);
+        m->camera->SetLookGoal(mark->Target(), 1, 1, 0);
+        m->camera->SetLookSpring(0.03125f, 0.5f);
+    }
 }
 
 void CBowlingSeqMng::UpdatePinAction() {
@@ -386,8 +390,7 @@ void CBowlingSeqMng::UpdateThrowResult() {
         m->FadeIn(30);
         m->ShowScorePanel(2, false);
         m->Hud()->Stop(31, 0);
-        int32_t cleared = 0;
-        for (int32_t i = 0; i < 10; ++i) cleared += m->splitResults[i];
+        const int32_t cleared = m->CountClearedSplits();
         ChangeTo(m->splitAttemptsLeft > 0 && cleared < 10 ? Seq_SplitSelect : Seq_GameOver);
     } else if (m->gameMode == 4) {
         ChangeTo(seq.step);
@@ -425,16 +428,20 @@ void CBowlingSeqMng::EnterMatchResult() {
     m->FadeIn(30);
     m->ShowScorePanel(3, true);
     const int32_t winner = m->Score().GetWinner();
-    for (CBowlingHuman& b : m->resources->bowlers) {
-        b.PlaceAtStance(3);
-        b.idle = 0;
-        b.PlaySlot(winner == 2 || winner == b.playerIndex ? 6 : 5);
+    for (CBowlingHuman* b : m->resources->bowlers) {
+        if (b == nullptr) continue;
+        b->PlaceAtStance(3);
+        b->idle = 0;
+        b->hold = 0;
+        b->PlaySlot(winner == 2 || winner == b->playerIndex ? 6 : 5);
     }
     m->effectCameras->Start(10);
 }
 
 void CBowlingSeqMng::UpdateMatchResult() {
     CBowlingManager* m = m_manager;
+    for (CBowlingHuman* b : m->resources->bowlers)
+        if (b != nullptr) b->RestartIfFinished();  // the result motions loop
     m->effectCameras->Update(10);
     if (!m->DecidePressed()) return;
     if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(2);
@@ -451,8 +458,7 @@ void CBowlingSeqMng::EnterScoreResult() {
     m->FadeIn(30);
     m->ShowBall(false);
     if (m->gameMode == 2) {
-        int32_t cleared = 0;
-        for (int32_t i = 0; i < 10; ++i) cleared += m->splitResults[i];
+        const int32_t cleared = m->CountClearedSplits();
         if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) {
             if (cleared == 10) snd->PlaySe(30);
             if (cleared < 5) snd->PlaySe(31);
@@ -490,7 +496,7 @@ void CBowlingSeqMng::UpdateExit() {
 void CBowlingSeqMng::EnterRestart() {
     CBowlingManager* m = m_manager;
     if (m->currentBowler != nullptr) m->currentBowler->padControlled = 1;
-    for (CBowlingHuman& b : m->resources->bowlers) b.idle = 1;
+    m->resources->bowlers.SetAllIdle();
     m->Hud()->HideAll();
     m->FadeOut(30);
 }

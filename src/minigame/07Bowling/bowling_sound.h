@@ -28,12 +28,15 @@ public:
             if (p == se) return true;
         return false;
     }
+    // A voice of a character's kind (kinds 1-7; 7 none).
+    void PlayVoice(int32_t character, int32_t kind) { voices.push_back(character * 100 + kind); }
     // Ends an effect as its cue would end by itself.
     void FinishSe(int32_t se) { std::erase(playing, se); }
 
     std::vector<int32_t> played;
     std::vector<int32_t> stopped;
     std::vector<int32_t> playing;
+    std::vector<int32_t> voices;  // character * 100 + kind
 
 private:
     static CBowlingSoundManager*& Slot() {

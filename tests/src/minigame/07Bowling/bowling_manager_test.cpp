@@ -22,6 +22,7 @@ struct BowlingGame {
     CBowlingSoundManager sound;
     CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
     BowlingGame() {
+        data.m_bowlingFirstPractice = 1;  // not the first game ever: no practice throw
         GameDataSlot() = &data;
         CBowlingSoundManager::Set(&sound);
         g_ScreenFade = ScreenFadeState{};
@@ -45,14 +46,20 @@ struct BowlingGame {
         }
         return M() != nullptr && Seq() == n;
     }
-    // Aims a straight ball down the middle of the lane and releases it.
+    bool Released() { return M()->throwControl->requestedState == CBAThrowParamControl::kReleased; }
+    // Confirms every gauge of the throw control until it releases the ball, then aims a straight ball down
+    // the middle of the lane.
     void Throw(float speed, float z = 0.0f) {
+        for (int32_t i = 0; i < 2000 && Seq() == Seq_Aim && !Released(); ++i) {
+            M()->decidePressed = 1;
+            Frame();
+        }
+        M()->decidePressed = 0;
         CBowlingBowl* b = M()->currentBall;
         b->SetPosition({kPlayerLaneOrigin.x + 1.0f, kPlayerLaneOrigin.y + 0.11f, kPlayerLaneOrigin.z + z, 0});
         b->sphere.position = b->position;
         b->SetVelocityVector({1, 0, 0, 0});
         b->SetThrowSpeed(speed);
-        M()->throwControl->throwDone = 1;
     }
 };
 
@@ -176,11 +183,11 @@ TEST(BowlingManager, SetPinsGivesTheDeckModeToSetterAndRake) {
     for (const Case& c : cases) {
         m.SetPins(0x3F, c.how);
         EXPECT_EQ(lane->setter.deckMode, c.mode) << c.how;
-        EXPECT_EQ(lane->setter.deckMask, 0x3Fu) << c.how;
+        EXPECT_EQ(lane->setter.pinMask, 0x3Fu) << c.how;
         EXPECT_EQ(lane->rake.deckMode, c.mode) << c.how;
     }
     m.SetPins(0x1, 7);  // any other how skips setter and rake, the indicator still shows the mask
-    EXPECT_EQ(lane->setter.deckMask, 0x3Fu);
+    EXPECT_EQ(lane->setter.pinMask, 0x3Fu);
     EXPECT_EQ(m.resources->screen.calls.back().op, CBowlingScreen::kPinIndicator);
     EXPECT_EQ(m.resources->screen.calls.back().value, 1);
     m.Shutdown();
@@ -193,9 +200,11 @@ TEST(BowlingManager, ASingleGameRunsThroughEveryThrowToTheExit) {
     std::vector<int32_t> entered;  // every sequence the machine was asked to change to, in order
     for (int32_t frame = 0; frame < 20000 && g.M() != nullptr && !g.M()->minigameEnded; ++frame) {
         const int32_t seq = g.Seq();
-        if (seq == Seq_Aim && g.M()->sequences->Data().enterPending == 0 && g.M()->throwControl->throwDone == 0) {
+        if (seq == Seq_Aim && g.M()->sequences->Data().enterPending == 0 && !g.Released()) {
             g.Throw(1.0f, 0.68f);  // into the gutter: nothing falls
             ++throws;
+            // The release asked for the roll during the throw's own frames.
+            if (g.M()->sequences->GetNext() != 0) entered.push_back(g.M()->sequences->GetNext());
         }
         // Decide presses cut the throw result and the score result short.
         g.M()->decidePressed = seq == Seq_ScoreResult || seq == Seq_ThrowResult ? 1 : 0;
@@ -302,7 +311,7 @@ TEST(BowlingManager, TearingDownBalancesTheRequestsOfSetUpAndOfTheHeatAction) {
         m.Setup();
         EXPECT_EQ(actions.m_speedRequests[0], 1);
         if (c.inHeatAction) {
-            m.currentBowler = m.resources->GetBowler(0);
+            m.currentBowler = m.resources->GetBowler(m.resources->bowlers.AddBowler(0));
             m.heatActions.busy = 1;
             m.sequences->ChangeTo(Seq_HeatAction);
             m.sequences->Step();  // entered; waits while the heat action runs

@@ -1,0 +1,164 @@
+// The people who bowl: nineteen fixed characters (the protagonists, the first protagonist's two-player
+// models, a story character, the alley's clerk, a street punk and ten hostesses), each with its model,
+// body height, motion style, ball kind and the frame of its throw at which the ball leaves the hand; and
+// the bowler list of one game.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace mng_bowling {
+
+constexpr int32_t kBowlerCharacters = 19;  // 19 means no character
+constexpr int32_t kBowlerNoSlot = 11;
+constexpr int32_t kBowlerNoMotion = 255;
+constexpr int32_t kBowlerThrowVoice = 0;  // the voice kind of the release
+
+struct CBowlingCharacter {
+    const char* modelName;
+    int32_t height;  // centimetres
+    int32_t motionStyle;
+    int32_t ballKind;
+    float releaseFrame;
+    int32_t styleSet;  // 3 = none
+    int32_t routineLevel;
+};
+// Character c's row; the all-zero row for 19 and anything outside 0-18.
+const CBowlingCharacter& BowlingCharacter(int32_t character);
+// The motion id of a slot (0-10) of a motion style; 0 for slot 11, 255 past it.
+int32_t BowlingSlotMotion(int32_t style, int32_t slot);
+// The ball kind a character bowls: 2 for a protagonist who holds the special ball, else the table's.
+int32_t GetBallKind(int32_t character);
+const char* GetCharacterModelName(int32_t character);
+
+// The bowler's motion as the bowler reads and drives it. Minimal for now (humans and their motions): the
+// bowler is not yet built on the human; this keeps the motion id, frames (one per evaluation), blend and the
+// cancel bits of the motion's state flags, so the slot logic can be driven.
+struct CBowlingMotion {
+    static constexpr uint32_t kCancelBits = (1u << 14) | (1u << 15);
+    void ChangeMotion(int32_t id) {
+        motionId = id;
+        blend = 0;
+        currentFrame = 0.0f;
+        ++changes;
+    }
+    void SetMotionId(int32_t id, int32_t blendValue) {
+        motionId = id;
+        blend = blendValue;
+        currentFrame = 0.0f;
+        ++changes;
+    }
+    bool AtCancelPoint() const { return (stateFlags & kCancelBits) != 0; }
+
+    int32_t motionId = 0;
+    int32_t blend = 0;
+    float currentFrame = 0.0f;
+    float endFrame = 0.0f;
+    uint32_t stateFlags = 0;
+    int32_t active = 0;
+    int32_t evaluations = 0;
+    int32_t changes = 0;
+    int32_t clothResets = 0;
+};
+
+class CBowlingHuman {
+public:
+    CBowlingHuman(int32_t character, int32_t playerIndex);
+    CBowlingHuman(int32_t character, int32_t playerIndex, const char* modelName);
+    ~CBowlingHuman();
+    CBowlingHuman(const CBowlingHuman&) = delete;
+    CBowlingHuman& operator=(const CBowlingHuman&) = delete;
+
+    void CreateRenderPasses();
+    void Update();
+    void PlaySlot(int32_t slot, int32_t blend = 0);
+    void PlaySlotNow(int32_t slot);
+    void RestartIfFinished();
+    bool IsBeforeRelease() const;
+    bool HasMotionPassed(float frame) const { return motion.currentFrame >= frame; }
+    // The ball's offset from the hand bone.
+    float HoldDrop() const { return character == 6 ? -0.1f : -0.075f; }
+    // Puts the ball's hold on the thread's matrix stack: the hand bone's matrix (once the bowler has its
+    // human's skeleton), then the offset from the hand.
+    void ApplyHoldMatrix() const;
+    const char* GetDisplayName() const;
+    void SetTableIndex(int32_t index);
+    int32_t GetBallKind() const { return mng_bowling::GetBallKind(character); }
+    bool IsDrawReady() const { return drawReady != 0; }
+    // Stands at the stance place of a kind. Minimal for now (CPU throw styles and stance places): the
+    // kinds asked for are recorded.
+    void PlaceAtStance(int32_t kind) { stanceKinds.push_back(kind); }
+
+    int32_t playerIndex;
+    int32_t character;
+    int32_t heatActionPending = 1;
+    int32_t isPlayer = 0;
+    int32_t styleLevel;
+    int32_t baseMotionId = kBowlerNoMotion;
+    int32_t motionId = kBowlerNoMotion;
+    int32_t pendingSlot = kBowlerNoSlot;
+    int32_t pendingBlend = 0;
+    int32_t idle = 1;
+    int32_t hold = 0;
+    int32_t currentSlot = kBowlerNoSlot;
+    int32_t hasCustomModel = 0;
+    int32_t nameIndex;
+    char modelName[256] = {};
+    int32_t motionStyle;
+    int32_t ballKind;
+    float releaseFrame;
+
+    // The throw routine's settings. Minimal for now (bowling throw routine): the pad flag, level and aim,
+    // one planned value per throw parameter, and answers that confirm a gauge when it reaches its plan.
+    enum : int32_t { kPlanPosition, kPlanDirection, kPlanPower, kPlanSpin };
+    int32_t RoutinePlan(int32_t parameter) const { return parameter >= 0 && parameter < 4 ? plan[parameter] : 0; }
+    bool RoutineAnswer(int32_t parameter, int32_t step) const { return step == RoutinePlan(parameter); }
+    void ClearRoutinePasses() { routinePasses[0] = routinePasses[1] = 0; }
+    int32_t padControlled = 1;
+    int32_t routineLevel;
+    uint32_t routineAim = 0;
+    int32_t routineStyles = 3;
+    int32_t plan[4] = {0, 0, 40, 0};
+    int32_t routinePasses[2] = {0, 0};
+
+    CBowlingMotion motion;
+    int32_t drawReady = 1;
+    int32_t gameFinished = 0;
+    float lateralOffset = 0.0f;  // across the lane from the stance place
+    int32_t heldRefreshes = 0;
+    std::vector<int32_t> playedSlots;
+    std::vector<int32_t> stanceKinds;
+};
+
+// The bowlers of one game, at most nineteen; the list owns them.
+class CBowlingHumanList {
+public:
+    static constexpr uint32_t kCapacity = 19;
+    CBowlingHumanList() = default;
+    ~CBowlingHumanList() { Clear(); }
+    CBowlingHumanList(const CBowlingHumanList&) = delete;
+    CBowlingHumanList& operator=(const CBowlingHumanList&) = delete;
+
+    // The new bowler's position, or -1 when the list is full.
+    int32_t AddBowler(int32_t character, const char* modelName = nullptr);
+    void ReplaceBowler(uint32_t position, int32_t character);
+    void RemoveBowler(uint32_t position);
+    void Clear();
+    void UpdateAll();
+    void SetAllIdle();
+    CBowlingHuman* NextBowler(const CBowlingHuman* bowler) const;
+    int32_t CanTakeTurn() const { return 1; }
+    CBowlingHuman* Get(int32_t position) const {
+        return position >= 0 && uint32_t(position) < count ? bowlers[position] : nullptr;
+    }
+    uint32_t Count() const { return count; }
+    // Range over the positions in use; a removed bowler leaves a null.
+    CBowlingHuman* const* begin() const { return bowlers; }
+    CBowlingHuman* const* end() const { return bowlers + count; }
+
+private:
+    CBowlingHuman* bowlers[kCapacity] = {};
+    uint32_t count = 0;
+};
+
+}  // namespace mng_bowling

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/minigame/07Bowling/bowling_camera.h"
+#include "src/minigame/07Bowling/bowling_manager.h"
+
+namespace {
+
+using namespace mng_bowling;
+
+TEST(BowlingCamera, GoalsJumpOrSpringAndMovingFlagsClearOnArrival) {
+    CBowlingCamera c;
+    c.Enter();
+    EXPECT_FLOAT_EQ(c.GetEye()[0], -1.596f);
+    EXPECT_FLOAT_EQ(c.fov.current, 0.42596507f);
+
+    c.SetEyeGoal({1, 2, 3, 0}, 0, 1, 0);  // keep 0: on the goal in the same frame
+    EXPECT_EQ(c.eye.x, 1.0f);
+    c.Update();
+    EXPECT_EQ(c.eye.y, 2.0f);
+
+    CObject body(kBowlingMaterialMarks);
+    c.SetLookTarget(&body, 1, 0, 0);  // follow 0: tracked exactly
+    for (int i = 0; i < 3; ++i) {
+        body.position = {float(i), 0.5f, -1.0f, 0};
+        c.Update();
+        EXPECT_EQ(c.look.x, float(i));
+        EXPECT_EQ(c.GetTarget()[2], -1.0f);
+    }
+
+    c.SetEyeGoal({5, 2, 3, 0}, 1, 0, 1);  // moving: the spring runs even with follow 0
+    int32_t frames = 0;
+    float lastDistance = 10.0f;
+    while (c.eyeMoving != 0 && frames < 500) {
+        const float before = std::fabs(c.eye.x - 5.0f);
+        c.Update();
+        lastDistance = before;
+        ++frames;
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_LE(lastDistance, 0.06f);  // cleared once the value before the step was within 0.06
+
+    c.SetFovGoal(0.2f, 1, 1);
+    frames = 0;
+    while (c.fovMoving != 0 && frames < 500) {
+        c.Update();
+        ++frames;
+    }
+    EXPECT_GT(frames, 1);
+    EXPECT_LE(std::fabs(c.fov.current - 0.2f), 0.008726646f);
+    EXPECT_TRUE(!c.IsMoving());
+
+    c.SetEyeSpring(0.25f, 0.1f);
+    c.SetEyeTarget(&body, 1, 1, 1);
+    c.ResetMotion();
+    EXPECT_EQ(c.eyeTarget, nullptr);
+    EXPECT_EQ(c.eyeMoving, 0);
+    EXPECT_FLOAT_EQ(c.eyeSpring.x, 0.0625f);
+    EXPECT_FLOAT_EQ(c.eyeSpring.z, 1.875f);
+}
+
+// A manager set up with its camera and marks, the current throw position given.
+struct ShotRig {
+    CBowlingManager m;
+    ShotRig() { m.Setup(); }
+    ~ShotRig() { m.Shutdown(); }
+};
+
+TEST(BowlingCamera, ThrowShotsSetEveryMovingFlagAndFollowThePositionStep) {
+    struct Case {
+        int32_t shot, step;
+        float eyeX, eyeZ;
+    };
+    const Case cases[] = {{6, 0, -5.037f, -13.437f}, {6, -7, -5.037f, -13.437f - 0.476f}, {8, 2, -5.32f, -13.437f + 0.358f + 0.136f}};
+    for (const Case& c : cases) {
+        ShotRig r;
+        r.m.throwControl->position = c.step;
+        r.m.effectCameras->Start(c.shot);
+        CBowlingCamera& cam = *r.m.camera;
+        EXPECT_NEAR(cam.eyeGoal.x, c.eyeX, 1e-5f) << c.shot;
+        EXPECT_NEAR(cam.eyeGoal.z, c.eyeZ, 1e-4f) << c.step;
+        EXPECT_TRUE(cam.eyeMoving && cam.lookMoving && cam.fovMoving);
+        r.m.effectCameras->Update(c.shot);  // the one change to the view behind the bowler
+        EXPECT_NEAR(cam.eyeGoal.x, -4.896f, 1e-5f);
+        EXPECT_FLOAT_EQ(cam.eyeSpring.x, c.shot == 8 ? 0.015625f : 0.078125f);
+        cam.eyeGoal = {};
+        r.m.effectCameras->Update(c.shot);  // done: no second change
+        EXPECT_EQ(cam.eyeGoal.x, 0.0f);
+        r.m.effectCameras->Start(c.shot);  // a new start clears done
+        EXPECT_EQ(r.m.effectCameras->done, 0);
+    }
+}
+
+TEST(BowlingCamera, TheRollShotTurnsToThePitOnlyPastFourteenAndAHalf) {
+    ShotRig r;
+    r.m.currentBall = nullptr;
+    r.m.effectCameras->Start(4);
+    r.m.effectCameras->Update(4);  // no ball: harmless
+    CBowlingBowl& ball = *r.m.PlayerLane()->ballSet.GetBall(0);
+    r.m.currentBall = &ball;
+    r.m.effectCameras->Start(4);
+    CBowlingCamera& cam = *r.m.camera;
+    ball.CObject::position = {10.0f, 0.1f, -13.437f, 0};
+    r.m.effectCameras->Update(4);
+    EXPECT_EQ(r.m.effectCameras->done, 0);
+    EXPECT_EQ(cam.lookTarget, static_cast<CObject*>(&ball));
+    EXPECT_LT(cam.eyeMark.GetPosition().x, 10.0f);  // the eye trails the ball
+    ball.CObject::position.x = 14.6f;
+    r.m.effectCameras->Update(4);
+    EXPECT_EQ(r.m.effectCameras->done, 1);
+    EXPECT_FLOAT_EQ(cam.fov.target, GetCameraMark(4)->fieldOfView);
+    EXPECT_FLOAT_EQ(cam.lookSpring.x, 0.09375f);
+    for (int32_t shot : {0, 1, 2, 3, 10}) r.m.effectCameras->Update(shot);  // nothing to do, nothing breaks
+}
+
+TEST(BowlingCamera, FollowPointOnLineStepsBackAndRises) {
+    const Float4 p = FollowPointOnLine({0, 0, 0, 0}, {10, 0, 0, 0}, {4, 0, 0, 0}, 1.5f, 0.4f);
+    EXPECT_NEAR(p.x, 2.5f, 1e-5f);
+    EXPECT_NEAR(p.y, 0.4f, 1e-5f);
+    const Float4 q = FollowPointOnLine({0, 0, 0, 0}, {10, 0, 0, 0}, {4, 3, 1, 0}, 0.0f, 0.0f);
+    EXPECT_NEAR(q.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(q.z, 0.0f, 1e-5f);
+}
+
+}  // namespace

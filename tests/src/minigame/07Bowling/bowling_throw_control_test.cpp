@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "src/minigame/07Bowling/bowling_manager.h"
+#include "src/minigame/07Bowling/bowling_sound.h"
+#include "src/save_data/game_data.h"
+#include "src/sixaxis_slot.h"
+
+namespace {
+
+using namespace mng_bowling;
+
+// A manager with one bowler on the lane and its throw control reset, as the aim sequence leaves it.
+struct ControlRig {
+    CGameData data;
+    CBowlingSoundManager sound;
+    PadButtonState pad;
+    CBowlingManager m;
+    CBAThrowParamControl* c = nullptr;
+    explicit ControlRig(int32_t character = 0, bool padControlled = true) {
+        GameDataSlot() = &data;
+        CBowlingSoundManager::Set(&sound);
+        m.Setup();
+        m.input = &pad;
+        CBowlingHuman* b = m.resources->GetBowler(m.resources->bowlers.AddBowler(character));
+        b->isPlayer = 1;
+        b->padControlled = padControlled ? 1 : 0;
+        m.currentBowler = b;
+        m.currentBall = m.PlayerLane()->ballSet.GetBall(b->GetBallKind());
+        c = m.throwControl;
+        c->Reset();
+    }
+    ~ControlRig() {
+        m.Shutdown();
+        GameDataSlot() = nullptr;
+        CBowlingSoundManager::Set(nullptr);
+    }
+    bool Step(bool decide = false, bool cancel = false) {
+        m.decidePressed = decide ? 1 : 0;
+        m.cancelPressed = cancel ? 1 : 0;
+        const bool released = c->Step();
+        m.decidePressed = m.cancelPressed = 0;
+        return released;
+    }
+    int32_t Count(int32_t se) const { return int32_t(std::count(sound.played.begin(), sound.played.end(), se)); }
+    // Steps until the control is in state s (at most limit steps).
+    bool StepTo(int32_t s, bool decide = false, int32_t limit = 50) {
+        for (int32_t i = 0; i < limit && c->GetState() != s; ++i) Step(decide);
+        return c->GetState() == s;
+    }
+};
+
+TEST(BowlingThrowControl, PositionClampsAtTheEdgeAndCancelReturnsToTheConfirmedPosition) {
+    ControlRig r;
+    r.Step();  // start: asks for the position
+    r.Step();  // position entered
+    ASSERT_EQ(r.c->GetState(), CBAThrowParamControl::kPosition);
+    r.pad.pressed = 0x4000;
+    r.pad.frames[14] = 1;
+    for (int32_t i = 0; i < 9; ++i) {
+        r.Step();
+        r.pad.frames[14] = 1;  // a fresh press every frame
+    }
+    EXPECT_EQ(r.c->step, -7);
+    const int32_t moves = r.Count(1);
+    r.Step();  // pressed again at -7: no move, no sound
+    EXPECT_EQ(r.c->step, -7);
+    EXPECT_EQ(r.Count(1), moves);
+    r.pad = PadButtonState{};
+    r.Step(true);
+    EXPECT_EQ(r.c->position, -7);
+    r.Step();  // direction entered, the gauge moves
+    ASSERT_EQ(r.c->GetState(), CBAThrowParamControl::kDirection);
+    r.Step(false, true);  // cancel
+    r.Step();
+    EXPECT_EQ(r.c->GetState(), CBAThrowParamControl::kPosition);
+    EXPECT_EQ(r.c->step, -7);  // starts again from the confirmed position
+    EXPECT_EQ(r.Count(0), 1);
+    r.c->Reset();
+    EXPECT_EQ(r.c->position, 0);  // every throw starts at position 0
+}
+
+TEST(BowlingThrowControl, DirectionAndPowerGaugesSwingAndBounce) {
+    ControlRig r;
+    ASSERT_TRUE(r.StepTo(CBAThrowParamControl::kPosition));
+    r.Step(true);
+    r.Step();  // direction: entry and first swing
+    std::vector<int32_t> steps;
+    for (int32_t i = 0; i < 48; ++i) {
+        steps.push_back(r.c->step);
+        r.sound.FinishSe(6);  // the tick is short: it has ended by the next pass
+        r.Step();
+    }
+    EXPECT_EQ(*std::max_element(steps.begin(), steps.end()), 12);
+    EXPECT_EQ(*std::min_element(steps.begin(), steps.end()), -12);
+    EXPECT_EQ(r.c->step, steps[0]);  // a full cycle in 48 frames
+    EXPECT_EQ(r.Count(6), 2 + 1);    // at every pass through 0, the first included
+    EXPECT_FLOAT_EQ(r.c->value, float(r.c->step) / -12.0f);
+    r.Step(true);
+    EXPECT_EQ(r.c->directionStep, r.c->step);
+    r.Step();  // power: first bounce
+    float low = 2.0f, high = 0.0f;
+    for (int32_t i = 0; i < 160; ++i) {
+        low = std::min(low, r.c->value);
+        high = std::max(high, r.c->value);
+        r.Step();
+    }
+    EXPECT_FLOAT_EQ(low, 0.025f);
+    EXPECT_FLOAT_EQ(high, 1.0f);
+    r.Step(true);
+    EXPECT_EQ(r.c->GetState(), CBAThrowParamControl::kPower);
+    EXPECT_GT(r.c->powerValue, 0.0f);
+    EXPECT_EQ(r.c->requestedState, CBAThrowParamControl::kSpin);
+}
+
+TEST(BowlingThrowControl, SpinFollowsTheHeldStickAndTheReleaseAnswersOnce) {
+    ControlRig r;
+    ASSERT_TRUE(r.StepTo(CBAThrowParamControl::kSpin, true));
+    EXPECT_EQ(r.c->cameraKind, 6);
+    // The throw waits while the camera moves, the bowler held.
+    int32_t waited = 0;
+    while (r.m.camera->IsMoving() && waited < 500) {
+        r.Step();
+        EXPECT_EQ(r.m.currentBowler->hold, 1);
+        r.m.camera->Update();
+        ++waited;
+    }
+    EXPECT_GT(waited, 0);
+    r.Step();  // first update: the hold is released
+    EXPECT_EQ(r.m.currentBowler->hold, 0);
+    r.pad.held = 0x80000000u;  // stick right
+    std::vector<int32_t> steps;
+    for (int32_t i = 0; i < 6; ++i) {
+        r.Step();
+        steps.push_back(r.c->step);
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{0, 0, 1, 2, 3, 4}));
+    EXPECT_LT(r.c->value, 0.0f);
+    r.m.currentBowler->motion.currentFrame = 77.5f;  // the release frame
+    int32_t answers = 0;
+    answers += r.Step() ? 1 : 0;
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(r.c->spinStep, 4);
+    EXPECT_FALSE(r.Step());  // state 7 does nothing and never answers again
+    EXPECT_EQ(r.c->GetState(), CBAThrowParamControl::kReleased);
+    EXPECT_FALSE(r.Step());
+}
+
+TEST(BowlingThrowControl, ARoutineWalksToItsPlannedPositionAndConfirmsItsPlans) {
+    ControlRig r(7, false);
+    CBowlingHuman* b = r.m.currentBowler;
+    b->isPlayer = 0;
+    b->plan[CBowlingHuman::kPlanPosition] = 2;
+    b->plan[CBowlingHuman::kPlanDirection] = -3;
+    b->plan[CBowlingHuman::kPlanPower] = 30;
+    int32_t frames = 0;
+    while (r.c->GetState() != CBAThrowParamControl::kSpin && frames < 400) {
+        r.Step();
+        ++frames;
+    }
+    EXPECT_EQ(r.c->position, 2);
+    EXPECT_GE(frames, 30 + 8);  // waits half a second, then one step every 8 frames
+    EXPECT_EQ(r.c->directionStep, -3);
+    EXPECT_EQ(r.c->powerStep, 30);
+    EXPECT_EQ(r.c->cameraKind, 8);  // the clerk's throw view
+}
+
+}  // namespace
