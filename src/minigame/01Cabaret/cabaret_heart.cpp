@@ -1,22 +1,26 @@
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 #include "src/file/file_archive_tex.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/msg/scenario_state.h"
 #include "src/mission/mission_flags.h"
+#include "src/scene/draw_node.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
 namespace {
 
 constexpr int32_t kHeartCueCategory = 18;
+constexpr uint32_t kCabaretHeartPassMask = 0x400000;  // scene pass 22
 constexpr int32_t kHeartCloseStart = 30;
 constexpr uint8_t kHeartCloseRunning = 60;
 
@@ -134,6 +138,11 @@ bool CActCabaretHeart::ResourcesFailed() const {
 
 bool CActCabaretHeart::ResourcesReady() {
     if (archive == nullptr || !archive->IsLoaded() || archive->result != 1 || layout == nullptr) return false;
+    // The pack holds "heart" then "heart_back".
+    if (heartTexture < 0 && archive->first != nullptr) {
+        heartTexture = archive->first->texture;
+        if (archive->first->next != nullptr) backTexture = archive->first->next->texture;
+    }
     return layout->IsBuilt() || layout->Setup(0) == 1;
 }
 
@@ -154,11 +163,78 @@ void CActCabaretHeart::PostUpdate() {
     gauge.StepLevel();
 }
 
-void CActCabaretHeart::Draw() {}
+void CabaretHeartPlacement::HeartCentre(int32_t i, float& outX, float& outY) const {
+    const int32_t column = i % 10;
+    outX = x + step * float(column) + (column >= 5 ? groupGap : 0.0f);
+    outY = y + rowStep * float(i / 10);
+}
+
+namespace {
+
+void DrawHeartSprite(float x, float y, float size, int32_t texture, const float* uv, float alpha) {
+    CSprite s;
+    s.SetBlendMode(2);
+    s.SetPosition(x, y, 0x9000);
+    s.SetSize(size, size);
+    s.SetUvMode(85);
+    s.SetUv(uv[0], uv[1], uv[2], uv[3]);
+    s.SetTextureHandle(texture);
+    s.SetColor((uint32_t(std::clamp(alpha, 0.0f, 255.0f)) << 24) | 0xFFFFFFu);
+    s.Draw();
+}
+
+}  // namespace
+
+void CabaretDrawHearts(const CabaretHeartGauge& gauge, const CabaretHeartPlacement& at, int32_t heartTexture,
+                       int32_t backTexture, float pulseScale) {
+    static constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const int32_t hearts = std::clamp<int32_t>(gauge.hearts, 0, kCabaretHeartMaxHearts);
+    const int32_t added = std::clamp<int32_t>(gauge.addedHearts, 0, kCabaretHeartNewHearts);
+    for (int32_t i = 0; i < hearts; ++i) {
+        float x, y;
+        at.HeartCentre(i, x, y);
+        float alpha = gauge.alpha, scale = pulseScale;
+        const int32_t newest = i - (hearts - added);
+        if (newest >= 0) {
+            alpha = gauge.newHeartAlpha[newest];
+            scale *= 1.0f + 0.5f * std::cos((alpha / 255.0f * 270.0f - 180.0f) * 3.14159265f / 180.0f);
+        }
+        DrawHeartSprite(x, y, kCabaretHeartSize * scale, backTexture, kWhole, alpha);
+    }
+    const int32_t quarters = std::clamp<int32_t>(gauge.display, 0, 4 * hearts);
+    // Quarter q mod 4: upper-left, lower-left, upper-right, lower-right.
+    static constexpr float kQuarterUv[4][4] = {
+        {0.0f, 0.0f, 0.5f, 0.5f}, {0.0f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.0f, 1.0f, 0.5f}, {0.5f, 0.5f, 1.0f, 1.0f}};
+    for (int32_t q = 0; q < quarters; ++q) {
+        float x, y;
+        at.HeartCentre(q / 4, x, y);
+        const float half = kCabaretHeartSize * pulseScale * 0.5f;
+        const float* uv = kQuarterUv[q % 4];
+        const float cx = x + (uv[0] < 0.5f ? -half : half) * 0.5f, cy = y + (uv[1] < 0.5f ? -half : half) * 0.5f;
+        const float alpha = q == quarters - 1 && !gauge.closing ? gauge.fill / 255.0f * gauge.alpha : gauge.alpha;
+        DrawHeartSprite(cx, cy, half, heartTexture, uv, alpha);
+    }
+}
+
+void CActCabaretHeart::Draw() {
+    if (!ResourcesReady() || record == nullptr || CScenarioState::TestNamedFlag(kClubFlagFreeVisit, 1) != 0) return;
+    CSEObj* anchors = layout->GetObj(0);
+    if (anchors == nullptr || heartTexture < 0 || backTexture < 0) return;
+    const std::vector<CSENodeState>& nodes = anchors->Nodes();
+    const auto node = [&nodes](size_t i) { return i < nodes.size() ? nodes[i] : CSENodeState{}; };
+    CabaretHeartPlacement at;
+    at.x = node(0).x;
+    at.y = node(0).y;
+    at.step = node(1).x - node(0).x;
+    at.groupGap = (node(5).x - node(4).x) - at.step;
+    at.rowStep = node(10).y - node(0).y;
+    const float pulse = (pulseFlag & 1u) != 0 ? 1.0f + 0.1f * std::sin(float(pulseAngle) * 3.14159265f / 180.0f) : 1.0f;
+    CabaretDrawHearts(gauge, at, heartTexture, backTexture, pulse);
+}
 
 uint32_t CActCabaretHeart::Query(uint32_t*) { return 1; }
 
-void CActCabaretHeart::CreateDrawNode() {}
+void CActCabaretHeart::CreateDrawNode() { new CDrawBase(this, nullptr, kCabaretHeartPassMask, 1); }
 
 void CActCabaretHeart::ChangeAffection(int32_t step) {
     if (record == nullptr) return;

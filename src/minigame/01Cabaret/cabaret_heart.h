@@ -42,6 +42,23 @@ struct CabaretHeartGauge {
     void StepLevel();
 };
 
+// Where the hearts go: the first heart's centre, the step between hearts, the extra gap between groups of five
+// and the step between the two rows of ten (layout units).
+struct CabaretHeartPlacement {
+    float x = 0.0f, y = 0.0f;
+    float step = 32.0f;
+    float groupGap = 0.0f;
+    float rowStep = 32.0f;
+    // The centre of heart (or container) i: groups of five, two rows of ten.
+    void HeartCentre(int32_t i, float& outX, float& outY) const;
+};
+constexpr float kCabaretHeartSize = 32.0f;
+// Draws the containers and the filled quarters of a gauge as sprites: containers with the gauge alpha (the
+// newest added ones with their own alpha and pop scale), quarters upper-left, lower-left, upper-right,
+// lower-right, the newest quarter faded by the fill while not closing.
+void CabaretDrawHearts(const CabaretHeartGauge& gauge, const CabaretHeartPlacement& at, int32_t heartTexture,
+                       int32_t backTexture, float pulseScale);
+
 class CActCabaretHeart final : public CActionBase {
 public:
     CActCabaretHeart(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
@@ -70,6 +87,8 @@ public:
     int32_t hostess = -1;
     CCSEObjAll* layout = nullptr;
     int32_t preparedParticle = -1;
+    int32_t heartTexture = -1;
+    int32_t backTexture = -1;
     // The sign of the last change whose face effect was asked for (0 none).
     int32_t lastEffectSign = 0;
     char modelNames[10][32] = {};

@@ -10,12 +10,19 @@
 #include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/msg/scenario_state.h"
+#include "src/scene/draw_node.h"
+#include "src/scene/scene_pass.h"
 
 namespace {
 
 constexpr int32_t kSceneFadeFrames = 40;
+constexpr int32_t kClubMotionArchive = 9;
+constexpr int32_t kClubParticleArchive = 10;
+constexpr uint32_t kManagerPassMask = 0x401430;  // scene passes 4, 5, 10, 12 and 22
 constexpr int32_t kLeaveFadeDelay = 60;
 constexpr int32_t kEntryTalk = 111;
 constexpr int32_t kTalkVariantHostess = 16;
@@ -71,6 +78,8 @@ CActCabaretManager* GetCabaretManager() {
 CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     CabaretBuildMotionTable(*this);
+    if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kClubMotionArchive, false, false);
+    if (CActionPtcMan* particles = GetPtcManager()) particles->LoadStageArchive(kClubParticleArchive);
     CabaretLoadProtagonistVoice(*this);
     CabaretStartAmbience(*this);
     g_CabaretVisitBill.talkCounter = 0;
@@ -98,6 +107,14 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
 
 CActCabaretManager::~CActCabaretManager() {
     CabaretFreeMotionTable(*this);
+    bool actorsLeft = false;
+    for (int32_t role = 0; role < 3; ++role) actorsLeft = actorsLeft || FindEntity(param.GetActorEntityId(role)) != nullptr;
+    if (!actorsLeft)
+        if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kClubMotionArchive);
+    if (CActionPtcMan* particles = GetPtcManager()) {
+        particles->ReleaseStageArchive();
+        particles->UnloadStageParticles();
+    }
     CabaretReleaseVoices(*this);
     if (CActionBase* heart = GetActionById(kCabaretHeartActionId)) heart->DestroyNow();
     if (CActionBase* gaze = GetActionById(kCabaretHeatEyesActionId)) gaze->DestroyNow();
@@ -114,6 +131,10 @@ bool CActCabaretManager::IsFreeVisit() const { return CScenarioState::TestNamedF
 
 bool CActCabaretManager::IsReady() {
     if ((flags & kCabaretReadyStep1) == 0) {
+        if (const Motion::ResourceManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle())
+            return false;
+        if (CActionPtcMan* particles = GetPtcManager(); particles != nullptr && particles->ReleaseStageArchive() == 0)
+            return false;
         if (!param.IsLoaded() || !StartSceneFaded()) return false;
         // A club without an ambience stream has nothing to wait for.
         if (ambience >= 0 && !CabaretIsAmbiencePlaying(*this)) return false;
@@ -128,12 +149,13 @@ bool CActCabaretManager::IsReady() {
 
 uint32_t CActCabaretManager::Query(uint32_t*) { return 1; }
 
-void CActCabaretManager::CreateDrawNode() {}
+void CActCabaretManager::CreateDrawNode() { new CDrawBase(this, nullptr, kManagerPassMask, 1); }
 
 void CActCabaretManager::Draw() {
     if ((flags & kCabaretReady) == 0) return;
-    CabaretDrawTableProps(*this);
-    CabaretDrawReceipt(*this);
+    const int32_t pass = SceneCameras.currentPass;
+    if (pass == 4 || pass == 5 || pass == 10 || pass == 12) CabaretDrawTableProps(*this);
+    if (pass == 22) CabaretDrawReceipt(*this);
 }
 
 void CActCabaretManager::PostUpdate() {

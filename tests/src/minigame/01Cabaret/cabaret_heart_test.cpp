@@ -9,6 +9,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
@@ -147,4 +148,45 @@ TEST(CabaretHeartGauge, OutsideAClubItClosesThirtyFramesAfterSettlingAndFadesOut
         EXPECT_EQ(closing, (doubled ? 15 : 30) + 34) << doubled;
         EXPECT_EQ(g.alpha, 0.0f);
     }
+}
+
+TEST(CabaretHeartDraw, TwentyContainersFillTwoRowsOfTwoGroupsAndQuartersFollowTheirHeart) {
+    zelk_test::ScopedBatchList batch;
+    CabaretHeartGauge g;
+    g.Reset(6, 80);
+    g.alpha = 255.0f;
+    g.fill = 51.0f;
+    const CabaretHeartPlacement at{100.0f, 200.0f, 34.0f, 10.0f, 40.0f};
+    batch.clear();
+    CabaretDrawHearts(g, at, 7, 8, 1.0f);
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 26u);
+    struct Case {
+        size_t quad;
+        float x, y;
+    };
+    // Hearts 4 and 5 straddle the group gap, heart 10 starts the second row.
+    for (const Case& c : {Case{0, 100, 200}, Case{4, 236, 200}, Case{5, 280, 200}, Case{9, 416, 200},
+                          Case{10, 100, 240}, Case{19, 416, 240}}) {
+        EXPECT_FLOAT_EQ(quads[c.quad].centreX(), c.x) << c.quad;
+        EXPECT_FLOAT_EQ(quads[c.quad].centreY(), c.y) << c.quad;
+        EXPECT_EQ(quads[c.quad].texture, 8);
+        EXPECT_FLOAT_EQ(quads[c.quad].width(), kCabaretHeartSize);
+    }
+    // Six quarters: heart 0's four, then the upper-left and lower-left of heart 1.
+    const zelk_test::DrawnQuad& ul = quads[20];
+    EXPECT_EQ(ul.texture, 7);
+    EXPECT_FLOAT_EQ(ul.uv[0], 0.0f);
+    EXPECT_FLOAT_EQ(ul.uv[2], 0.5f);
+    EXPECT_LT(ul.centreX(), 100.0f);
+    EXPECT_LT(ul.centreY(), 200.0f);
+    const zelk_test::DrawnQuad& lr = quads[23];
+    EXPECT_FLOAT_EQ(lr.uv[1], 0.5f);
+    EXPECT_GT(lr.centreX(), 100.0f);
+    EXPECT_GT(lr.centreY(), 200.0f);
+    EXPECT_LT(quads[25].centreY(), 200.0f + 16.0f);
+    EXPECT_GT(quads[25].centreX(), 120.0f);
+    // The newest quarter fades with the fill; the others take the gauge alpha.
+    EXPECT_EQ(quads[24].colour[0] >> 24, 255u);
+    EXPECT_EQ(quads[25].colour[0] >> 24, 51u);
 }
