@@ -6,6 +6,8 @@
 #include "src/action/screen_fade.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
+#include "src/file/file_archive_kinds.h"
+#include "src/file/file_manager.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/mission/mission.h"
@@ -67,6 +69,16 @@ EntityVec4 Local(const EntityVec4& origin, int32_t heading, float x, float z) {
     p.x += x * std::cos(a) + z * std::sin(a);
     p.z += -x * std::sin(a) + z * std::cos(a);
     return p;
+}
+
+// The club's particle archive has finished loading; a loader that no file manager took never will, and does
+// not hold the visit.
+bool ClubParticlesReady() {
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return true;
+    const CFileArchivePtc* archive = particles->m_archives[CActionPtcMan::kStageArchiveSlot];
+    if (archive != nullptr && !archive->IsLoaded() && archive->requestIndex == kFileRequestNone) return true;
+    return particles->ReleaseStageArchive() != 0;
 }
 
 }  // namespace
@@ -133,8 +145,7 @@ bool CActCabaretManager::IsReady() {
     if ((flags & kCabaretReadyStep1) == 0) {
         if (const Motion::ResourceManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle())
             return false;
-        if (CActionPtcMan* particles = GetPtcManager(); particles != nullptr && particles->ReleaseStageArchive() == 0)
-            return false;
+        if (!ClubParticlesReady()) return false;
         if (!param.IsLoaded() || !StartSceneFaded()) return false;
         // A club without an ambience stream has nothing to wait for.
         if (ambience >= 0 && !CabaretIsAmbiencePlaying(*this)) return false;

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "engine/base/heap.h"
+#include "engine/base/text_encoding.h"
+#include "src/file/file_manager.h"
 #include "src/item_inventory.h"
 #include "src/stage/stage_action.h"
-#include "engine/base/text_encoding.h"
 
 namespace {
 
@@ -304,10 +305,19 @@ void CCabaretParam::SetDefaultHostessCharges() {
     }
 }
 
+namespace {
+
+// A loader still waiting for its data: one that never got a request (no file manager took it) will never
+// complete, and reads as a failed load instead of holding the visit for ever.
+bool StillLoading(const CFileBase* file) {
+    return file != nullptr && !file->IsLoaded() && file->requestIndex != kFileRequestNone;
+}
+
+}  // namespace
+
 bool CCabaretParam::IsLoaded() {
     if (loaded != 0) return true;
-    if ((sceneFile != nullptr && !sceneFile->IsLoaded()) || (commonFile != nullptr && !commonFile->IsLoaded()))
-        return false;
+    if (StillLoading(sceneFile) || StillLoading(commonFile)) return false;
     ReadSceneParam();
     ReadCommonParam();
     loaded = 1;

@@ -388,8 +388,17 @@ TEST_F(CabaretVisit, MinigameActionRaisesTheClubFlagAndTearsTheManagerDown) {
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kClubFlagVisit, 1), 1);
     ASSERT_NE(GetCabaretManager(), nullptr);
-    // The parameter files never arrive without a file manager: the game is not ready.
+    // The first scene is set up under a black screen: not ready while the fade runs, then ready for good.
     EXPECT_FALSE(game->IsReady());
+    int32_t frames = 0;
+    while (!game->IsReady() && frames < 200) {
+        ScreenFadeUpdate();
+        ++frames;
+    }
+    EXPECT_TRUE(game->IsReady());
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(GetCabaretManager()->currentScene, kSceneSelectHostess);
+    EXPECT_EQ(GetCabaretManager()->talkNumber, 0);  // the waiter's choice of hostess
     game->DestroyNow();
     EXPECT_EQ(CScenarioState::TestNamedFlag(kClubFlagVisit, 1), 0);
     EXPECT_EQ(GetCabaretManager(), nullptr);
