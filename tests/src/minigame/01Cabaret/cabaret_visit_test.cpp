@@ -408,3 +408,42 @@ TEST_F(CabaretVisit, MinigameActionRaisesTheClubFlagAndTearsTheManagerDown) {
     game->DestroyNow();
     EXPECT_EQ(CScenarioState::TestNamedFlag(kClubFlagVisit, 1), 0);
 }
+
+TEST_F(CabaretVisit, AnAccompanyingHostessIsSeatedAtOnceWithHerGaugeAndTheEntryCharged) {
+    SetHostessStory(4, kStoryBStarted, 1);
+    SetHostessStory(4, kStoryB1, 1);
+    CActCabaretManager* m = Visit(-1);
+    EXPECT_EQ(m->nextScene, kSceneSitGreeting);
+    EXPECT_EQ(m->param.currentHostess, 4);
+    EXPECT_NE(m->Heart(), nullptr);
+    EXPECT_EQ(g_CabaretVisitBill.setCharge, 8400);
+    EXPECT_EQ(Money(), 100000 - 8400 - 6300);
+    m->DestroyNow();
+    EXPECT_EQ(GetActionById(kCabaretHeartActionId), nullptr);
+    // Once her story B is recorded as done she no longer comes along.
+    Record(4).Set(kHostessStoryBDone);
+    EXPECT_EQ(FindAccompanyingHostess(), -1);
+}
+
+TEST_F(CabaretVisit, HeartGaugeAppearsAfterTheFadeInOfTalkScenesAndGoesAtThePayment) {
+    CActCabaretManager* m = Visit(0);
+    m->flags |= kCabaretReady;
+    m->phase = 9;
+    g_ScreenFade = ScreenFadeState{};
+    struct Case {
+        int32_t scene;
+        bool gauge;
+    };
+    for (const Case& c : {Case{kSceneSelectHostess, false}, Case{kSceneLeaveShop, false}, Case{kSceneGreeting, true},
+                          Case{kScenePaymentTalk, false}}) {
+        m->currentScene = c.scene;
+        m->PostUpdate();
+        manager->RunFrame();
+        EXPECT_EQ(GetActionById(kCabaretHeartActionId) != nullptr, c.gauge) << c.scene;
+    }
+    // The halt flag stops the visit loop.
+    m->halt = 1;
+    m->phase = 4;
+    m->PostUpdate();
+    EXPECT_EQ(m->phase, 4);
+}
