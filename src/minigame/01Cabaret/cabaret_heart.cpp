@@ -246,7 +246,10 @@ void CActCabaretHeart::ChangeAffection(int32_t step) {
     r.SetAffection(level);
     gauge.target = int8_t(level);
     if (step > 0) PlayHeartCue(0x1F);
+    // The face that shows the change: the talking actor's in a club, else the hostess's own model.
     lastEffectSign = step > 0 ? 1 : step < 0 ? -1 : 0;
+    const CActCabaretManager* club = GetCabaretManager();
+    lastEffectEntity = club != nullptr ? club->param.GetActorEntityId(club->GetSpeakerRole()) : 0;
 }
 
 void CActCabaretHeart::SetMaxAffection(int32_t maximum) {

@@ -91,6 +91,8 @@ public:
     int32_t backTexture = -1;
     // The sign of the last change whose face effect was asked for (0 none).
     int32_t lastEffectSign = 0;
+    // The entity whose face showed it in a club (0 outside one: the hostess is found by her model name).
+    int32_t lastEffectEntity = 0;
     char modelNames[10][32] = {};
 };
 
