@@ -5,6 +5,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/entity/entity.h"
+#include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/file/file_manager.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int32_t kSceneFadeFrames = 40;
 constexpr int32_t kClubMotionArchive = 9;
+constexpr int32_t kClubWandererManagerId = 40;
+constexpr int32_t kClubEntityManagerId = 31;
 constexpr int32_t kClubParticleArchive = 10;
 constexpr uint32_t kManagerPassMask = 0x401430;  // scene passes 4, 5, 10, 12 and 22
 constexpr int32_t kLeaveFadeDelay = 60;
@@ -255,7 +258,13 @@ bool CActCabaretManager::StartSceneFaded() {
     }
     currentScene = nextScene;
     ApplyPendingHostessChange();
-    if (!CabaretSetUpSceneActors(*this)) return false;
+    if (!SceneActorsExist() || !CabaretSetUpSceneActors(*this)) {
+        // Ask the wanderer manager and the entity manager to bring back the actors they dropped; the next
+        // frame tries again.
+        for (int32_t owner : {kClubWandererManagerId, kClubEntityManagerId})
+            if (auto* m = dynamic_cast<EntityManagementMethod*>(GetActionById(owner))) m->OnRecordedDelete(1);
+        return false;
+    }
     if (!PlaceSceneActors()) return false;
     ChooseSceneTalk();
     if (!CabaretSetSceneCamera(*this)) return false;
@@ -285,10 +294,18 @@ bool CActCabaretManager::StartSceneFaded() {
     return true;
 }
 
+bool CActCabaretManager::SceneActorsExist() const {
+    const CabaretSceneSetting* s = param.Scene(currentScene);
+    if (s == nullptr) return false;
+    for (int32_t i = 0; i < s->actorCount && i < kCabaretSceneActors; ++i)
+        if (FindEntity(param.GetActorEntityId(s->actors[i].role)) == nullptr) return false;
+    return true;
+}
+
 bool CActCabaretManager::StartSceneCut() {
     currentScene = nextScene;
     ApplyPendingHostessChange();
-    if (!CabaretSetUpSceneActors(*this) || !PlaceSceneActors()) return false;
+    if (!SceneActorsExist() || !CabaretSetUpSceneActors(*this) || !PlaceSceneActors()) return false;
     ChooseSceneTalk();
     flags &= ~kCabaretMotionsB;
     CabaretLoadHostessVoice(*this);

@@ -63,6 +63,8 @@ public:
     bool StartSceneFaded();
     bool StartSceneCut();
     bool PlaceSceneActors();
+    // Every actor the current scene names is in the entity registry.
+    bool SceneActorsExist() const;
     bool IsSceneSettled();
     bool StartSceneTalk();
     void RunPhase();

@@ -5,6 +5,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/entity/entity_management_method.h"
 #include "src/item_inventory.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
@@ -801,7 +802,11 @@ void CActCabaretManager::ApplyPendingHostessChange() {
         SetHostessStory(freeCast[2], kStoryCurrent, 0);
         CScenarioState::SetNamedFlag(kSubstitutes[freeCast[2] - 7].costumeFlag, 1);
     }
-    (void)oldId;  // the wanderer manager re-creates the old and the new hostess once it offers that
+    // The wanderer manager re-creates both hostesses, the one leaving and the one arriving.
+    if (auto* wanderers = dynamic_cast<EntityManagementMethod*>(GetActionById(40))) {
+        wanderers->OnRecordedCreate(uint32_t(oldId), 1);
+        wanderers->OnRecordedCreate(uint32_t(param.GetActorEntityId(1)), 1);
+    }
     flags &= ~kCabaretHostessChange;
 }
 

@@ -447,3 +447,22 @@ TEST_F(CabaretVisit, HeartGaugeAppearsAfterTheFadeInOfTalkScenesAndGoesAtThePaym
     m->PostUpdate();
     EXPECT_EQ(m->phase, 4);
 }
+
+TEST_F(CabaretVisit, AMissingActorKeepsTheSceneWaitingUnderBlack) {
+    CActCabaretManager* m = Visit(0);
+    CabaretSceneSetting& s = m->param.scenes[kSceneGreeting];
+    s.actorCount = 1;
+    s.actors[0] = {0, 5, 1, 0};
+    g_ScreenFade.alpha = 1.0f;
+    g_ScreenFade.target = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        m->nextScene = kSceneGreeting;
+        EXPECT_FALSE(m->StartSceneFaded());
+    }
+    EXPECT_EQ(m->currentScene, kSceneGreeting);
+    s.actorCount = 0;
+    m->nextScene = kSceneGreeting;
+    EXPECT_TRUE(m->StartSceneFaded());
+    EXPECT_EQ(m->nextScene, kCabaretSceneNone);
+    EXPECT_NE(m->talkNumber, kCabaretNoTalk);
+}
