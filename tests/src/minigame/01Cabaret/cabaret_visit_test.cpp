@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "src/action/screen_fade.h"
@@ -15,6 +16,7 @@
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/hostess_record_writer.h"
 
 namespace {
 
@@ -465,4 +467,49 @@ TEST_F(CabaretVisit, AMissingActorKeepsTheSceneWaitingUnderBlack) {
     EXPECT_TRUE(m->StartSceneFaded());
     EXPECT_EQ(m->nextScene, kCabaretSceneNone);
     EXPECT_NE(m->talkNumber, kCabaretNoTalk);
+}
+
+TEST_F(CabaretVisit, SavedRecordsSitInTheGameDataAtTheirOffsetsAndAnswerTheQueries) {
+    zelk_test::HostessRecordDesc d;
+    d.affection = 57;
+    d.maximum = 60;
+    d.flags = kHostessDressPending | 0x4000 | 0x20000 | 0x40000;
+    d.costume = 11;
+    d.colour = 3;
+    d.image = 0x0E;
+    d.accessoryMask = uint64_t(1) << 41;
+    d.visits = 999;
+    d.spent = 99999999;
+    d.lastPresent = 551;
+    const std::string bytes = zelk_test::write_hostess_record(d);
+    uint8_t* at = data->Section(kHostessRecordSection) + kHostessRecordsAt + 72 * 8;
+    std::memcpy(at, bytes.data(), bytes.size());
+    ASSERT_EQ(GetHostessRecordBytes(8), at);
+    const HostessSaveRecord r = Record(8);
+    EXPECT_EQ(r.Affection(), 57);
+    EXPECT_EQ(r.MaxAffection(), 60);
+    EXPECT_EQ(r.LastPresent(), 551);
+    EXPECT_EQ(GetHostessCostume(8), 11);
+    EXPECT_EQ(GetHostessCostumeColour(8), 3);
+    EXPECT_EQ(GetHostessImage(8), 0x0E);
+    EXPECT_EQ(GetHostessAccessoryMask(8), uint64_t(1) << 41);
+    EXPECT_FALSE(IsSpecialEndingDue(8));  // affection below 80
+    // Indexes outside 0-9 answer the defaults and reach no record.
+    for (int32_t h : {-1, 10, 11}) {
+        EXPECT_EQ(GetHostessSaveRecord(h), nullptr) << h;
+        EXPECT_EQ(GetHostessCostume(h), 0xFF) << h;
+        EXPECT_EQ(GetHostessCostumeColour(h), 0) << h;
+        EXPECT_EQ(GetHostessImage(h), 0) << h;
+        EXPECT_EQ(GetHostessAccessoryMask(h), 0u) << h;
+    }
+    // Counts at their caps stay there when a visit ends.
+    SetHostessStory(8, kStoryCurrent, 1);
+    CActCabaretManager* m = Visit(-1);
+    m->SelectCurrentHostess();
+    m->RecordVisitOnLeave();
+    EXPECT_EQ(Record(8).VisitCount(), 999u);
+    EXPECT_EQ(Record(8).TotalSpent(), 99999999u);
+    // The reset game data starts every hostess at a maximum of 40 with no costume.
+    EXPECT_EQ(Record(0).MaxAffection(), 40);
+    EXPECT_EQ(Record(0).Costume(), 0xFF);
 }
