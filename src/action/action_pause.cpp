@@ -8,6 +8,7 @@
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/04Darts/mini04_darts.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/mahjong_hooks.h"
 #include "src/minigame/minigame_base.h"
 #include "src/activity/if7_gauges.h"
@@ -364,6 +365,8 @@ void CActionSelectPause::CloseMenu() {
 void CActionSelectPause::Quit() {
     if (CMission* mission = GetCurrentMission()) mission->Retire();
     MjOnSelectPauseQuit();
+    // A club visit left from the menu stops its visit loop until the minigame ends.
+    if (CActCabaretManager* club = GetCabaretManager()) club->halt = 1;
     m_quitRequest = 1;
     CloseMenu();
 }

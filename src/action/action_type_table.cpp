@@ -98,6 +98,10 @@
 #include "src/action/action_menu_bg.h"
 #include "src/menu/select_pause.h"
 #include "src/minigame/03Massage/mssg_manager.h"
+#include "src/minigame/01Cabaret/cabaret_heart.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/01Cabaret/club_presentation.h"
+#include "src/minigame/01Cabaret/mini01_cabaret.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
@@ -181,9 +185,6 @@ namespace {
 // ---- stand-ins for classes still to come
 class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActCabaretManager final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActCabaretHeart final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
@@ -195,7 +196,6 @@ class CActionCabaikuManager final : public CActionBase { public: using CActionBa
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini01Cabaret final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini02CabaIkusei final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini03Massage final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };

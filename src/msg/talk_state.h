@@ -52,3 +52,19 @@ inline Entity* FindTalkEntityById(int32_t talkId) {
 // The talk data's resume flag, set when a screen hands the talks back to the game. Minimal for now (talk
 // scripts): a word the talk code will read.
 inline int32_t g_TalkResumeFlag = 0;
+
+// The talk menu's choices that the club scenes read: the items left chosen in its item slots, the menu's total
+// price and its first chosen item. Minimal for now (talk scripts): the menu commands fill them; the club
+// clears them before its menu scenes.
+struct TalkMenuChoices {
+    static constexpr int32_t kSlots = 16;
+    int32_t count = 0;
+    uint16_t items[kSlots] = {};
+    int32_t totalPrice = 0;
+    uint16_t firstChosen = 0;
+    void Clear() { *this = TalkMenuChoices{}; }
+};
+inline TalkMenuChoices& GetTalkMenuChoices() {
+    static TalkMenuChoices choices;
+    return choices;
+}

@@ -1,6 +1,7 @@
 // The visit's context and opponent from the named story flags.
 #include "src/minigame/05Billiard/billiard_context.h"
 
+#include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 
@@ -35,8 +36,11 @@ int32_t GetBilliardPlayContext() {
 
 bool IsBilliardTwoPlayer() { return GetBilliardPlayContext() == kBilliardTwoPlayer; }
 
-// Minimal for now (cabaret minigames): no companion hostess comes along until the club's records exist.
-int32_t GetBilliardCompanionHostess() { return -1; }
+// The hostess the story has put forward as companion; -1 without one.
+int32_t GetBilliardCompanionHostess() {
+    const int32_t h = GetActiveHostessIndex();
+    return h >= 0 && h < kCabaretHostesses ? h : -1;
+}
 
 int32_t SelectBilliardOpponent() {
     const int32_t context = GetBilliardPlayContext();

@@ -7,6 +7,7 @@
 #include "src/file/file_archive_kinds.h"
 #include "src/hud/hud_misc.h"
 #include "src/map/action_map_manager.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/msg/ccc.h"
 #include "src/mission/mission_command.h"
@@ -84,7 +85,14 @@ TEST_F(MinigameGame, OnlyTheGamesThatFadeInThemselvesSkipTheMissionsFadeIn) {
                          Case{221, true}, Case{209, false}, Case{238, false}}) {
         CMissionMacroMiniGame* game = Begin(c.type);
         ASSERT_NE(game, nullptr) << c.type;
-        ASSERT_TRUE(RunUntil(game, 54)) << c.type;  // phase 54 ran: the minigame action is ready at once
+        ASSERT_TRUE(RunUntil(game, 54)) << c.type;  // phase 54 ran: it waits for the minigame action
+        // The club visit waits for its motions, which no file manager loads here: it is made ready as its
+        // loaded data would make it.
+        if (CActCabaretManager* club = GetCabaretManager()) club->flags |= kCabaretReadyStep1 | kCabaretReady;
+        for (int32_t i = 0; i < 400 && game->m_requestedPhase != 14; ++i) {
+            game->Update();
+            ScreenFadeUpdate();
+        }
         ASSERT_EQ(game->m_requestedPhase, 14) << c.type;
         // The start covered the screen; only the mission's own fade-in uncovers it.
         for (int32_t i = 0; i < 61; ++i) ScreenFadeUpdate();

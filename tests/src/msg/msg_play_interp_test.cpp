@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "src/menu/item_queries.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/msg/scenario_state.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
@@ -192,6 +194,23 @@ TEST_F(MsgInterp, DoesNothingWithoutTheConversationAction) {
     manager.DestroyAll();
     conversation = nullptr;
     EXPECT_EQ(Proposed(Instr(4, 0, 0, 3)), kMsgNoStep);
+}
+
+TEST_F(MsgInterp, CabaretCommandChangesTheFlaggedHostessAffectionWithinItsMaximum) {
+    // Sub-command 11 in byte 3, the signed step in byte 4; hostess 1's current-hostess flag is slot 202.
+    CScenarioState::SetNamedFlag(202, 1);
+    uint8_t* record = GetHostessRecordBytes(1);
+    ASSERT_NE(record, nullptr);
+    record[0] = 10;
+    record[1] = 40;
+    SMsgInstr up = Instr(62, 0, 0, 11, 50), down = Instr(62, 0, 0, 11, uint8_t(-15));
+    Proposed(up);
+    EXPECT_EQ(record[0], 40);
+    Proposed(down);
+    EXPECT_EQ(record[0], 25);
+    CScenarioState::SetNamedFlag(202, 0);
+    Proposed(up);
+    EXPECT_EQ(record[0], 25);
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+#include "src/minigame/01Cabaret/cabaret_heart.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/base/heap.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/file/file_archive_tex.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/msg/scenario_state.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/draw_node.h"
+#include "src/snd_sys_cue/snd_cue.h"
+
+namespace {
+
+constexpr int32_t kHeartCueCategory = 18;
+constexpr uint32_t kCabaretHeartPassMask = 0x400000;  // scene pass 22
+constexpr int32_t kHeartCloseStart = 30;
+constexpr uint8_t kHeartCloseRunning = 60;
+
+bool DoubledFrame() { return g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved(); }
+
+void PlayHeartCue(uint32_t kind) {
+    const uint32_t cue = CabaretHeartCue(GetCurrentProtagonist(), kind);
+    if (cue != 0) snd_cue::Play(cue, nullptr, 0, kHeartCueCategory);
+}
+
+}  // namespace
+
+uint32_t CabaretHeartCue(int32_t protagonist, uint32_t kind) {
+    switch (protagonist) {
+    case 0: return 0x02560000u | kind;
+    case 1: return 0x05860000u | kind;
+    case 3: return 0x05870000u | kind;
+    default: return 0;
+    }
+}
+
+void CabaretHeartGauge::Reset(int32_t affection, int32_t maximum) {
+    settled = target = display = int8_t(affection);
+    hearts = int8_t(std::clamp(maximum / 4, 0, kCabaretHeartMaxHearts));
+    addedHearts = 0;
+}
+
+void CabaretHeartGauge::SetMaximum(int32_t maximum) {
+    const int32_t count = std::clamp(maximum / 4, 0, kCabaretHeartMaxHearts);
+    addedHearts = int8_t(std::clamp(count - hearts, 0, kCabaretHeartNewHearts));
+    hearts = int8_t(count);
+    for (float& a : newHeartAlpha) a = 0.0f;
+}
+
+bool CabaretHeartGauge::StepClosing(bool doubled) {
+    if (!closing) {
+        if (display != target || fill < 255.0f || fadedIn != 1) return false;
+        closeCounter = uint8_t(closeCounter + (doubled ? 2 : 1));
+        if (closeCounter < kHeartCloseStart) return false;
+        closeCounter = kHeartCloseRunning;
+        closing = true;
+    }
+    alpha -= kCabaretHeartFadeStep;
+    if (alpha < 0.0f) {
+        alpha = 0.0f;
+        return true;
+    }
+    return false;
+}
+
+bool CabaretHeartGauge::StepFadeIn() {
+    alpha += kCabaretHeartFadeStep;
+    if (alpha > 255.0f) {
+        alpha = 255.0f;
+        fadedIn = 1;
+    }
+    if (addedHearts == 0) return false;
+    for (float& a : newHeartAlpha) {
+        a = std::clamp(a + 4.0f, 0.0f, 255.0f);
+        if (a < 64.0f) break;
+    }
+    for (float a : newHeartAlpha)
+        if (a < 255.0f) return false;
+    addedHearts = 0;
+    return true;
+}
+
+void CabaretHeartGauge::StepLevel() {
+    if (alpha != 255.0f) return;
+    if (display == target) {
+        fill = std::min(fill + kCabaretHeartFadeStep, 255.0f);
+        settled = target;
+    } else if (display < target) {
+        fill += kCabaretHeartFadeStep;
+        if (fill > 255.0f) {
+            ++display;
+            fill = 0.0f;
+            if (display % 4 == 0) heartCompleted = 1;
+        }
+    } else {
+        fill -= kCabaretHeartFadeStep;
+        if (fill < 0.0f) {
+            --display;
+            fill = 255.0f;
+        }
+    }
+}
+
+CActCabaretHeart::CActCabaretHeart(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    hostess = FindFlaggedCurrentHostess();
+    record = GetHostessRecordBytes(hostess);
+    vqd::heap_push_category(2, 0);
+    archive = new CFileArchiveTex(kCabaretHeartArchivePath, 2, 0, nullptr, 0, false, true);
+    layout = new CCSEObjAll("pjs_kyaba", 0);
+    vqd::heap_pop_category();
+    if (record != nullptr) {
+        const HostessSaveRecord r(record);
+        gauge.Reset(r.Affection(), r.MaxAffection());
+    }
+    gauge.fill = 255.0f;
+    gauge.alpha = GetCabaretManager() != nullptr ? 255.0f : 0.0f;
+    for (int32_t h = 0; h < 10; ++h) std::snprintf(modelNames[h], sizeof modelNames[h], "c_et_cb%02d_001", h + 1);
+}
+
+CActCabaretHeart::~CActCabaretHeart() {
+    delete archive;
+    delete layout;
+}
+
+bool CActCabaretHeart::ResourcesFailed() const {
+    return (archive != nullptr && archive->IsLoaded() && archive->result != 1) ||
+           (layout != nullptr && layout->HasFailed());
+}
+
+bool CActCabaretHeart::ResourcesReady() {
+    if (archive == nullptr || !archive->IsLoaded() || archive->result != 1 || layout == nullptr) return false;
+    // The pack holds "heart" then "heart_back".
+    if (heartTexture < 0 && archive->first != nullptr) {
+        heartTexture = archive->first->texture;
+        if (archive->first->next != nullptr) backTexture = archive->first->next->texture;
+    }
+    return layout->IsBuilt() || layout->Setup(0) == 1;
+}
+
+void CActCabaretHeart::PostUpdate() {
+    const bool inClub = GetCabaretManager() != nullptr;
+    if (!ResourcesReady()) {
+        // A gauge whose textures or layout cannot load would wait for ever outside a club: it goes at once.
+        if (!inClub && ResourcesFailed()) Kill();
+        return;
+    }
+    if (record == nullptr || CScenarioState::TestNamedFlag(kClubFlagFreeVisit, 1) != 0) return;
+    if (!inClub && ScreenFadeIsDone()) gauge.display = gauge.target;
+    if (!inClub && gauge.StepClosing(DoubledFrame())) {
+        Kill();
+        return;
+    }
+    if (!gauge.closing && gauge.StepFadeIn()) PlayHeartCue(0x20);
+    gauge.StepLevel();
+}
+
+void CabaretHeartPlacement::HeartCentre(int32_t i, float& outX, float& outY) const {
+    const int32_t column = i % 10;
+    outX = x + step * float(column) + (column >= 5 ? groupGap : 0.0f);
+    outY = y + rowStep * float(i / 10);
+}
+
+namespace {
+
+void DrawHeartSprite(float x, float y, float size, int32_t texture, const float* uv, float alpha) {
+    CSprite s;
+    s.SetBlendMode(2);
+    s.SetPosition(x, y, 0x9000);
+    s.SetSize(size, size);
+    s.SetUvMode(85);
+    s.SetUv(uv[0], uv[1], uv[2], uv[3]);
+    s.SetTextureHandle(texture);
+    s.SetColor((uint32_t(std::clamp(alpha, 0.0f, 255.0f)) << 24) | 0xFFFFFFu);
+    s.Draw();
+}
+
+}  // namespace
+
+void CabaretDrawHearts(const CabaretHeartGauge& gauge, const CabaretHeartPlacement& at, int32_t heartTexture,
+                       int32_t backTexture, float pulseScale) {
+    static constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const int32_t hearts = std::clamp<int32_t>(gauge.hearts, 0, kCabaretHeartMaxHearts);
+    const int32_t added = std::clamp<int32_t>(gauge.addedHearts, 0, kCabaretHeartNewHearts);
+    for (int32_t i = 0; i < hearts; ++i) {
+        float x, y;
+        at.HeartCentre(i, x, y);
+        float alpha = gauge.alpha, scale = pulseScale;
+        const int32_t newest = i - (hearts - added);
+        if (newest >= 0) {
+            alpha = gauge.newHeartAlpha[newest];
+            scale *= 1.0f + 0.5f * std::cos((alpha / 255.0f * 270.0f - 180.0f) * 3.14159265f / 180.0f);
+        }
+        DrawHeartSprite(x, y, kCabaretHeartSize * scale, backTexture, kWhole, alpha);
+    }
+    const int32_t quarters = std::clamp<int32_t>(gauge.display, 0, 4 * hearts);
+    // Quarter q mod 4: upper-left, lower-left, upper-right, lower-right.
+    static constexpr float kQuarterUv[4][4] = {
+        {0.0f, 0.0f, 0.5f, 0.5f}, {0.0f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.0f, 1.0f, 0.5f}, {0.5f, 0.5f, 1.0f, 1.0f}};
+    for (int32_t q = 0; q < quarters; ++q) {
+        float x, y;
+        at.HeartCentre(q / 4, x, y);
+        const float half = kCabaretHeartSize * pulseScale * 0.5f;
+        const float* uv = kQuarterUv[q % 4];
+        const float cx = x + (uv[0] < 0.5f ? -half : half) * 0.5f, cy = y + (uv[1] < 0.5f ? -half : half) * 0.5f;
+        const float alpha = q == quarters - 1 && !gauge.closing ? gauge.fill / 255.0f * gauge.alpha : gauge.alpha;
+        DrawHeartSprite(cx, cy, half, heartTexture, uv, alpha);
+    }
+}
+
+void CActCabaretHeart::Draw() {
+    if (!ResourcesReady() || record == nullptr || CScenarioState::TestNamedFlag(kClubFlagFreeVisit, 1) != 0) return;
+    CSEObj* anchors = layout->GetObj(0);
+    if (anchors == nullptr || heartTexture < 0 || backTexture < 0) return;
+    const std::vector<CSENodeState>& nodes = anchors->Nodes();
+    const auto node = [&nodes](size_t i) { return i < nodes.size() ? nodes[i] : CSENodeState{}; };
+    CabaretHeartPlacement at;
+    at.x = node(0).x;
+    at.y = node(0).y;
+    at.step = node(1).x - node(0).x;
+    at.groupGap = (node(5).x - node(4).x) - at.step;
+    at.rowStep = node(10).y - node(0).y;
+    const float pulse = (pulseFlag & 1u) != 0 ? 1.0f + 0.1f * std::sin(float(pulseAngle) * 3.14159265f / 180.0f) : 1.0f;
+    CabaretDrawHearts(gauge, at, heartTexture, backTexture, pulse);
+}
+
+uint32_t CActCabaretHeart::Query(uint32_t*) { return 1; }
+
+void CActCabaretHeart::CreateDrawNode() { new CDrawBase(this, nullptr, kCabaretHeartPassMask, 1); }
+
+void CActCabaretHeart::ChangeAffection(int32_t step) {
+    if (record == nullptr) return;
+    HostessSaveRecord r(record);
+    int32_t level = r.Affection();
+    if (CScenarioState::TestNamedFlag(kClubFlagFreeVisit, 1) == 0 && !HostessStoryHolds(hostess, kStoryFinalReached))
+        level += step;
+    level = std::clamp(level, 0, std::max<int32_t>(r.MaxAffection(), 0));
+    r.SetAffection(level);
+    gauge.target = int8_t(level);
+    if (step > 0) PlayHeartCue(0x1F);
+    // The face that shows the change: the talking actor's in a club, else the hostess's own model.
+    lastEffectSign = step > 0 ? 1 : step < 0 ? -1 : 0;
+    const CActCabaretManager* club = GetCabaretManager();
+    lastEffectEntity = club != nullptr ? club->param.GetActorEntityId(club->GetSpeakerRole()) : 0;
+}
+
+void CActCabaretHeart::SetMaxAffection(int32_t maximum) {
+    gauge.SetMaximum(maximum);
+    PlayHeartCue(0x21);
+}

@@ -1,0 +1,101 @@
+// The hostess heart gauge (action 144): the hostess's affection shown as rows of hearts in quarter steps,
+// every change animated one quarter at a time. Created by the club-visit manager during a visit and by the
+// talk scripts' cabaret command in story scenes, where it closes itself once the change has been shown.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+
+class CCSEObjAll;
+class CFileArchiveTex;
+
+constexpr const char* kCabaretHeartArchivePath = "data/minigame/Cabaret/heart.par";
+constexpr int32_t kCabaretHeartMaxHearts = 20;
+constexpr int32_t kCabaretHeartNewHearts = 5;
+constexpr float kCabaretHeartFadeStep = 7.5f;
+
+// The gauge's level animation, fades and closing, stepped once per frame once its resources are ready.
+struct CabaretHeartGauge {
+    int8_t settled = 0;
+    int8_t target = 0;
+    int8_t display = 0;
+    int8_t hearts = 0;
+    int8_t addedHearts = 0;
+    uint8_t closeCounter = 0;
+    float fill = 0.0f;
+    float alpha = 0.0f;
+    float newHeartAlpha[kCabaretHeartNewHearts] = {};
+    int32_t fadedIn = 0;
+    int32_t heartCompleted = 0;
+    bool closing = false;
+
+    // Sets the levels from a record's affection and maximum (heart count clamped to 0-20).
+    void Reset(int32_t affection, int32_t maximum);
+    // The new maximum: heart count maximum / 4 (at most 20); the added count (at most five, never below 0).
+    void SetMaximum(int32_t maximum);
+    // Outside a club: counts towards closing; true when the gauge has faded out and must go.
+    bool StepClosing(bool doubled);
+    // Fades in; returns true on the frame the added containers have all appeared.
+    bool StepFadeIn();
+    // Moves the display level one quarter at a time towards the target while fully visible.
+    void StepLevel();
+};
+
+// Where the hearts go: the first heart's centre, the step between hearts, the extra gap between groups of five
+// and the step between the two rows of ten (layout units).
+struct CabaretHeartPlacement {
+    float x = 0.0f, y = 0.0f;
+    float step = 32.0f;
+    float groupGap = 0.0f;
+    float rowStep = 32.0f;
+    // The centre of heart (or container) i: groups of five, two rows of ten.
+    void HeartCentre(int32_t i, float& outX, float& outY) const;
+};
+constexpr float kCabaretHeartSize = 32.0f;
+// Draws the containers and the filled quarters of a gauge as sprites: containers with the gauge alpha (the
+// newest added ones with their own alpha and pop scale), quarters upper-left, lower-left, upper-right,
+// lower-right, the newest quarter faded by the fill while not closing.
+void CabaretDrawHearts(const CabaretHeartGauge& gauge, const CabaretHeartPlacement& at, int32_t heartTexture,
+                       int32_t backTexture, float pulseScale);
+
+class CActCabaretHeart final : public CActionBase {
+public:
+    CActCabaretHeart(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActCabaretHeart() override;
+
+    void PostUpdate() override;
+    void Draw() override;
+    uint32_t Query(uint32_t* out) override;
+    void CreateDrawNode() override;
+
+    // Adds a step in quarters to the record (unless frozen), clamps it, plays the cue and the face effect.
+    void ChangeAffection(int32_t step);
+    void SetMaxAffection(int32_t maximum);
+
+    // Whether the gauge's textures and layout are there; a failed load counts as never ready.
+    bool ResourcesReady();
+    bool ResourcesFailed() const;
+
+    CabaretHeartGauge gauge;
+    uint32_t flags = 0;
+    CFileArchiveTex* archive = nullptr;
+    uint8_t* record = nullptr;
+    int32_t idleTimer = 0;
+    int32_t pulseAngle = 0;
+    uint32_t pulseFlag = 0;
+    int32_t hostess = -1;
+    CCSEObjAll* layout = nullptr;
+    int32_t preparedParticle = -1;
+    int32_t heartTexture = -1;
+    int32_t backTexture = -1;
+    // The sign of the last change whose face effect was asked for (0 none).
+    int32_t lastEffectSign = 0;
+    // The entity whose face showed it in a club (0 outside one: the hostess is found by her model name).
+    int32_t lastEffectEntity = 0;
+    char modelNames[10][32] = {};
+};
+
+// The cue of the current protagonist for an affection rise (kind 0x1F), new hearts (0x20) or added
+// containers (0x21); 0 for protagonist 2, who has none.
+uint32_t CabaretHeartCue(int32_t protagonist, uint32_t kind);

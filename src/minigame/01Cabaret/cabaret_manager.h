@@ -1,0 +1,146 @@
+// The club-visit manager (action 143): runs one visit as a chain of scene kinds. For each scene it places the
+// actors, films the scene, starts a talk of the talk system and, once the talk has closed, decides the next
+// scene; it keeps the bill and writes the hostess's record and the story flags when the visit ends.
+#pragma once
+
+#include <cstdint>
+
+#include "src/action/action_base.h"
+#include "src/minigame/01Cabaret/cabaret_param.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+
+class CActCabaretHeart;
+class CSIXAXISListener;
+
+constexpr int32_t kCabaretManagerActionId = 143;
+constexpr int32_t kCabaretHeartActionId = 144;
+constexpr int32_t kCabaretHeatEyesActionId = 145;
+constexpr int32_t kCabaretPropKinds = 23;
+constexpr int32_t kCabaretNoPropKind = 24;
+constexpr uint16_t kCabaretNoTalk = 0xFFFF;
+
+// Manager flags.
+constexpr uint32_t kCabaretReadyStep1 = 0x1;
+constexpr uint32_t kCabaretReady = 0x2;
+constexpr uint32_t kCabaretBillPaid = 0x4;
+constexpr uint32_t kCabaretMotionsB = 0x8;
+constexpr uint32_t kCabaretSeated = 0x10;
+constexpr uint32_t kCabaretTalkCamera = 0x20;
+constexpr uint32_t kCabaretMoveToPlayer = 0x40;
+constexpr uint32_t kCabaretEntryTalkAsked = 0x80;
+constexpr uint32_t kCabaretExtensionOffered = 0x100;
+constexpr uint32_t kCabaretTalkChosen = 0x400;
+constexpr uint32_t kCabaretHostessChange = 0x800;
+constexpr uint32_t kCabaretOrderB = 0x100000;
+constexpr uint32_t kCabaretOrderC = 0x200000;
+constexpr uint32_t kCabaretOrderRolled = 0x400000;
+
+struct CabaretActorRecord {
+    float lookWeight = 0.0f;
+    int32_t eyeYaw = 0, eyePitch = 0;
+    int32_t headYaw = 0, headPitch = 0;
+    uint16_t talkStartEmotion = 5;
+    uint16_t currentEmotion = 5;
+    int32_t leftProp = kCabaretNoPropKind;
+    int32_t rightProp = kCabaretNoPropKind;
+    uint8_t flags = 0;  // bit 0 eye look held by a script, bit 1 head look held
+    uint8_t settleCounter = 0;
+};
+
+class CActCabaretManager final : public CActionBase {
+public:
+    CActCabaretManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActCabaretManager() override;
+
+    // Two latched steps: the data, the first scene and the ambience are ready; then the scene has settled.
+    bool IsReady();
+    void PostUpdate() override;
+    void Draw() override;
+    uint32_t Query(uint32_t* out) override;
+    void CreateDrawNode() override;
+
+    // ---- the visit loop
+    bool StartSceneFaded();
+    bool StartSceneCut();
+    bool PlaceSceneActors();
+    // Every actor the current scene names is in the entity registry.
+    bool SceneActorsExist() const;
+    bool IsSceneSettled();
+    bool StartSceneTalk();
+    void RunPhase();
+
+    // ---- scene rules and talk choice
+    bool DecideNextScene();
+    void ChooseSceneTalk();
+    uint16_t ChooseNormalTalkTopic();
+    void ChooseFreeVisitHostesses();
+    void ApplyPendingHostessChange();
+    int32_t GetSpeakerRole() const;
+    bool IsGazeTestDue() const;
+    bool IsRumourDue() const;
+
+    // ---- the bill, the records and the story
+    void SelectCurrentHostess();
+    void ChargeEntry();
+    void ChargeSetFee();
+    void ChargeHostessOrder(int32_t kind);
+    void ChargeMenu(int32_t amount, bool foodOnly);
+    void PayBill();
+    void AwardHostessKeys();
+    void RecordVisitOnLeave();
+    void UpdateStoryOnLeave();
+    bool IsAffectionCapDue() const;
+    void RaiseAffectionCap();
+
+    // The record of the current hostess (invalid when none).
+    uint8_t* CurrentRecordBytes() const { return GetHostessRecordBytes(param.currentHostess); }
+    const CabaretHostessParam* CurrentHostessParam() const { return param.Hostess(param.currentHostess); }
+    CActCabaretHeart* Heart() const;
+    bool IsFreeVisit() const;
+
+    CCabaretParam param;
+    CabaretActorRecord actors[kCabaretRoles];
+    int32_t phase = 4;
+    int32_t currentScene = kSceneSelectHostess;
+    int32_t nextScene = kSceneSelectHostess;
+    int16_t choice = 0;
+    int16_t meterGain = 0;
+    uint16_t presentItem = 0;
+    int8_t fashionHeartStep = 0;
+    int32_t forcedNextScene = kCabaretSceneNone;
+    int32_t drinkScene = kCabaretSceneNone;
+    int32_t cueSheets[3] = {};
+    uint16_t talkNumber = 0;
+    int32_t speakerId = 0;
+    int32_t listenerId = 0;
+    int32_t cameraId = -1;
+    int32_t sceneCamera = kCabaretCameraNone, currentCamera = kCabaretCameraNone, pairedCamera = kCabaretCameraNone;
+    float cameraBlend = 0.0f;
+    int32_t cutInCamera = kCabaretCameraNone, cutInReturn = kCabaretCameraNone;
+    uint32_t flags = 0;
+    uint8_t moveCounter = 0;
+    uint8_t leaveTimer = 0;
+    int8_t scriptBytes[32] = {};
+    uint16_t orderedItem = 0;
+    uint16_t halt = 0;
+    int32_t screenEffects[3] = {-1, -1, -1};
+    int32_t freeCast[3] = {};
+    int32_t freeSubstitute[3] = {};
+    uint8_t image = 0xFF, costume = 0xFF, colour = 0xFF;
+    uint64_t accessoryMask = 0;
+    int32_t lightSet = -1;
+    CSIXAXISListener* listener = nullptr;
+    int32_t ambience = -1;
+    // Whether the special ending was due when the end talk closed.
+    bool specialEndingDue = false;
+};
+
+// The manager, when a visit runs.
+CActCabaretManager* GetCabaretManager();
+
+// The talk-script cabaret command (opcode 62): sub-command, value, a and the two 16-bit fields b and c.
+// Always reports the instruction done (1).
+int32_t CabaretCommand(int32_t sub, int32_t value, int32_t a, int32_t b, int32_t c);
+
+// Refunds the visit's silent charges: money += the bill's total, silently; the bill keeps its values.
+void RefundVisitCharges();
