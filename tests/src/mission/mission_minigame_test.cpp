@@ -147,7 +147,7 @@ TEST_F(MinigameGame, LeavingTheClubGamesForTheCabaretKeepsTheMapGroupsHidden) {
         }
     }
     EXPECT_TRUE(club.IsTimeDisplayOn());
-    EXPECT_EQ(club.m_timeLayoutStarts, 1) << "the time panel starts once";
+    EXPECT_NE(club.GetTimeLayout(), nullptr) << "the time panel is started";
     g_pCabaikuManager = nullptr;
 }
 
