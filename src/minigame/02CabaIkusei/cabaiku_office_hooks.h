@@ -53,5 +53,9 @@ inline void DrawCabaikuEditModel(CCabaikuEdit*, int32_t /*pass*/) {}
 
 // The training sequence's day-flag update (argument 0); 0 lets the service event be rolled.
 inline int32_t CabaikuUpdateDayFlags(int32_t) { return 0; }
-// The accessory number worn in a slot of the appearance (null: the current hostess's), -1 when none.
-inline int32_t GetWornAccessory(int32_t /*slot*/, const uint8_t* /*appearance*/) { return -1; }
+// The accessory number worn in a slot of the appearance (null: the current hostess's), -1 when none; until
+// the item list's part masks are read, the numbers a caller stores per slot.
+inline int32_t CabaikuWornAccessoryStandIn[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+inline int32_t GetWornAccessory(int32_t slot, const uint8_t* /*appearance*/) {
+    return slot >= 0 && slot < 8 ? CabaikuWornAccessoryStandIn[slot] : -1;
+}
