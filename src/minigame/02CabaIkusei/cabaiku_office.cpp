@@ -52,8 +52,6 @@ constexpr int32_t kMenuDelayFrames = 15;
 constexpr int32_t kLongFade = 60;
 constexpr float kScreenWidth = 1280.0f, kScreenHeight = 720.0f;
 constexpr int32_t kRegularThresholds[14] = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100, 50, 30, 20, 10};
-constexpr const char* kRowNames[kCabaikuMakeupRows] = {"EYEBLOW", "EYELASH", "EYELINE", "SHADOW", "CHEEK", "LIP",
-                                                      "PUPIL",   "GROSS",   "dmy",     "dmy",    "HAIR"};
 constexpr const char* kRegularsNotice = "馴染み客が%d人を\n越えました！";
 constexpr const char* kNamePrompt = "名前を入力してください";
 
@@ -77,13 +75,6 @@ void QueueBlackQuad(uint16_t priority) {
     plate.SetSize(kScreenWidth, kScreenHeight);
     plate.SetColor(0xff000000u);
     plate.Draw();
-}
-
-// e = min(index, count - 1) with the index taken as a signed byte; a negative index counts as past the end.
-int32_t EntryIndex(int32_t index, uint32_t count) {
-    const int32_t i = int8_t(index);
-    const int32_t last = int32_t(count) - 1;
-    return i < 0 ? last : std::min(i, last);
 }
 
 }  // namespace cabaiku_office
@@ -134,10 +125,7 @@ CCabaiku::~CCabaiku() {
     StopMusic(0);
     CActInputDeviceManager::DetachListener(m_listener);
     delete m_listener;
-    for (CabaikuMakeupEntry*& entries : m_makeup) {
-        delete[] entries;
-        entries = nullptr;
-    }
+    m_makeup.Clear();
 }
 
 void CCabaiku::StopMusic(int32_t frames) {
@@ -493,73 +481,31 @@ int32_t CCabaiku::GirlDefInt(int32_t column) const {
 }
 
 void CCabaiku::LoadDressupValues() {
-    if (m_dressupValue == nullptr) return;
-    const uint32_t rows = BinaryTableRowCount(m_dressupValue->table);
-    for (int32_t r = 0; r < kCabaikuMakeupRows; ++r) {
-        delete[] m_makeup[r];
-        m_makeup[r] = nullptr;
-        const uint32_t count = m_dressupValue->CountChoices(kRowNames[r]);
-        m_makeupCounts[r] = count;
-        if (count == 0) continue;
-        m_makeup[r] = new CabaikuMakeupEntry[count]();
-        uint32_t j = 0;
-        for (uint32_t row = 0; row < rows && j < count; ++row) {
-            const char* key = m_dressupValue->GetCell(0, row);
-            if (key == nullptr || std::strcmp(key, kRowNames[r]) != 0) continue;
-            CabaikuMakeupEntry& e = m_makeup[r][j++];
-            for (uint32_t k = 0; k < 4; ++k) {
-                const char* cell = m_dressupValue->GetCell(1 + k, row);
-                e.hsva[k] = cell != nullptr ? vqd::str_to_float(cell) : 0.0f;
-                const char* byte = m_dressupValue->GetCell(6 + k, row);
-                e.swatch[k] = uint8_t(byte != nullptr ? vqd::str_to_int(byte) : 0);
-            }
-        }
-    }
+    if (m_dressupValue != nullptr) m_makeup.Load(*m_dressupValue);
 }
 
-void CCabaiku::PackDressupBytes() {
-    for (int32_t r = 0; r < kCabaikuMakeupRows; ++r) {
-        if (std::strcmp(kRowNames[r], "dmy") == 0) continue;
-        const uint32_t n = std::min<uint32_t>(m_makeupCounts[r], kCabaikuSwatches);
-        for (uint32_t j = 0; j < n; ++j) {
-            const uint8_t* b = m_makeup[r][j].swatch;
-            m_swatches[r][j] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        }
-    }
-}
+void CCabaiku::PackDressupBytes() { m_makeup.PackSwatches(); }
 
 uint32_t CCabaiku::GetMakeupColorCount(int32_t row) const {
     if (row < 0 || row >= kCabaikuMakeupRows || m_dressupValue == nullptr) return 0;
-    return m_dressupValue->CountChoices(kRowNames[row]);
+    return m_dressupValue->CountChoices(kCabaikuMakeupRowNames[row]);
 }
 
 float* CCabaiku::GetMakeupColor(float* out, int32_t row, int32_t index) const {
-    if (out == nullptr || row < 0 || row >= kCabaikuMakeupRows || m_makeupCounts[row] == 0) return out;
-    const CabaikuMakeupEntry& e = m_makeup[row][EntryIndex(index, m_makeupCounts[row])];
-    out[0] = e.hsva[0] / 360.0f;
-    out[1] = e.hsva[1] / 100.0f;
-    out[2] = e.hsva[2] / 200.0f + 0.5f;
+    const CabaikuMakeupEntry* e = m_makeup.Entry(row, index, m_makeup.Count(row));
+    if (out == nullptr || e == nullptr) return out;
+    out[0] = e->hsva[0] / 360.0f;
+    out[1] = e->hsva[1] / 100.0f;
+    out[2] = e->hsva[2] / 200.0f + 0.5f;
     out[3] = 0.0f;
     return out;
 }
 
-uint32_t CCabaiku::GetMakeupSwatch(int32_t row, int32_t index) const {
-    const int32_t i = int8_t(index);
-    if (row < 0 || row >= kCabaikuMakeupRows || i < 0 || i >= kCabaikuSwatches) return 0;
-    return m_swatches[row][i];
-}
+uint32_t CCabaiku::GetMakeupSwatch(int32_t row, int32_t index) const { return m_makeup.Swatch(row, index); }
 
 void CCabaiku::ApplyMakeupToModel(int32_t row, int32_t index, const char* noneName) {
     CabaikuGirlRecord girl = GetCurrentCabaikuGirl();
-    if (!girl.IsValid() || row < 0 || row >= kCabaikuMakeupRows) return;
-    const uint32_t count = noneName != nullptr ? 1u : m_makeupCounts[row];
-    // A row with no entries leaves the colour as it is.
-    if (count == 0 || m_makeupCounts[row] == 0) return;
-    const int32_t e = std::min(EntryIndex(index, count), int32_t(m_makeupCounts[row]) - 1);
-    const CabaikuMakeupEntry& entry = m_makeup[row][e];
-    int16_t encoded[4];
-    EncodeCabaikuColour(entry.hsva[0], entry.hsva[1], entry.hsva[2], entry.hsva[3], encoded);
-    girl.SetColour(row, encoded);
+    m_makeup.ApplyTo(girl, row, index, noneName);
 }
 
 void CCabaiku::InitGirlFromDef(bool startEditor) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "src/minigame/02CabaIkusei/cabaiku_makeup.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 
 class CSIXAXISListener;
@@ -24,8 +25,6 @@ constexpr const char* kCabaikuGirlDefPath = "data/minigame/cabaiku/cabaiku_girl_
 constexpr const char* kCabaikuDressupValuePath = "data/minigame/cabaiku/cabaiku_dressup_value.bin";
 constexpr const char* kCabaikuOfficeLayoutName = "pjs_kyabaikusei_edit";
 constexpr const char* kCabaikuOfficeMusic = "data/sound/stream/minig_caba_jimusyo.adx";
-constexpr int32_t kCabaikuMakeupRows = 11;
-constexpr int32_t kCabaikuSwatches = 32;
 constexpr int32_t kCabaikuMenuItems = 4;
 
 // Office states.
@@ -49,12 +48,6 @@ constexpr uint32_t kCabaikuNoticeHandled = 1u << 25;
 constexpr uint32_t kCabaikuReadyShown = 1u << 27;
 constexpr uint32_t kCabaikuTablesRead = 1u << 28;
 constexpr uint32_t kCabaikuAllDressesOwned = 1u << 30;
-
-// One entry of a make-up colour row: hue, saturation, value, alpha and the four swatch bytes.
-struct CabaikuMakeupEntry {
-    float hsva[4];
-    uint8_t swatch[4];
-};
 
 // The three night result figures handed to the result screen.
 struct CabaikuNightFigures {
@@ -130,7 +123,6 @@ private:
     CStageHumanPreload* m_preload = nullptr;
     CFileCabaikuGirlDef* m_girlDef = nullptr;
     CFileCabaikuDressupValue* m_dressupValue = nullptr;
-    uint32_t m_swatches[kCabaikuMakeupRows][kCabaikuSwatches] = {};
     CCameraCabaiku* m_camera = nullptr;
     int32_t m_cameraId = -1;
     CCSEObjAll* m_layout = nullptr;
@@ -149,8 +141,7 @@ private:
     CCabaikuResult* m_result = nullptr;
     uint8_t m_snapshot[cabaiku_block::kValuesBytes] = {};
     CabaikuNightFigures m_figures;
-    uint32_t m_makeupCounts[kCabaikuMakeupRows] = {};
-    CabaikuMakeupEntry* m_makeup[kCabaikuMakeupRows] = {};
+    CabaikuMakeupTable m_makeup;
 };
 
 // ---- days and night evaluation (on the current hostess, with the club-training manager's values)
