@@ -58,6 +58,10 @@ public:
     bool CanCloseStatus() const;
     bool IsComparisonEnded() const { return m_comparisonEnded != 0; }
     int32_t GetFrameCounter() const { return m_frames; }
+    // The extra instances: level gauges and small and large up-arrows of looks, intelligence, conversation.
+    CSEObj* GetGauge(int32_t i) const { return i >= 0 && i < 3 ? m_gauges[i] : nullptr; }
+    CSEObj* GetSmallArrow(int32_t i) const { return i >= 0 && i < 3 ? m_smallArrows[i] : nullptr; }
+    CSEObj* GetLargeArrow(int32_t i) const { return i >= 0 && i < 3 ? m_largeArrows[i] : nullptr; }
 
 private:
     CSEObj* Obj(int32_t n) const;
