@@ -20,6 +20,7 @@
 #include "tests/support/cabaiku_table_writer.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/drawn_quads.h"
 
 namespace {
 
@@ -77,7 +78,8 @@ protected:
 
     CActionManager actions;
     CActionManager* savedManager = nullptr;
-    zelk_test::CseProjects projects{{{kCabaikuOfficeLayoutName, zelk_test::simple_csb(71, 3)}}};
+    zelk_test::CseProjects projects{
+        {{kCabaikuOfficeLayoutName, zelk_test::simple_csb(71, 3)}, {kCabaikuTimeLayoutName, zelk_test::simple_csb(8, 3)}}};
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     std::string girlDef, dressup;
@@ -140,6 +142,43 @@ TEST_F(CabaikuGame, LeavingTheOfficeRollsTheNightEventAndFinishesTheVisit) {
     EXPECT_EQ(manager->GetServiceEvent(), kCabaikuNoServiceEvent) << "no request met: no event";
     Frame(game, Decide());
     EXPECT_EQ(office->GetState(), kCabaikuStateWaiting) << "a used item cannot be chosen again, and nothing runs now";
+}
+
+TEST_F(CabaikuGame, TheScreenStaysCoveredUntilTheFirstReadyFrame) {
+    zelk_test::ScopedBatchList list;
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    game->Draw();
+    std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].priority, 0x3000);
+    EXPECT_EQ(quads[0].colour[0], 0xff000000u);
+    EXPECT_FLOAT_EQ(quads[0].left(), 0.0f);
+    EXPECT_FLOAT_EQ(quads[0].width(), 1280.0f);
+    EXPECT_FLOAT_EQ(quads[0].height(), 720.0f);
+    Frames(game, 2);
+    vqd::gs_reset_batch_list();
+    game->Draw();
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) EXPECT_NE(q.priority, 0x3000) << "uncovered";
+}
+
+TEST_F(CabaikuGame, TheArrivalNoticeNamesTheLargestThresholdCrossed) {
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    CCabaiku* office = game->GetOffice();
+    Frames(game, ActionStandardFadeFrames + 2);
+    manager->Update();  // the time panel builds
+    ASSERT_TRUE(manager->HasTimeLayout());
+    ASSERT_EQ(office->GetMenuChoice(), 0);
+    Frame(game, Decide());  // the dress-up editor
+    Frames(game, 15 + 60 + 1);  // a closed editor hands over to the arrival screen
+    EXPECT_EQ(office->GetState(), kCabaikuStateArrival);
+    EXPECT_EQ(CabaikuValues(const_cast<uint8_t*>(office->GetSnapshot())).Regulars(), 95);
+    Girl().Set(kRegularsAt, 210);  // what the visit earned against the snapshot taken as the editor opened
+    EXPECT_TRUE(IsSet(885)) << "the edit marks the hostess dressed";
+    Frames(game, ActionStandardFadeFrames + 2);
+    EXPECT_STREQ(manager->GetNoticeText(), "馴染み客が200人を\n越えました！");
+    EXPECT_NE(office->GetFlags() & kCabaikuNoticeHandled, 0u);
 }
 
 }  // namespace
