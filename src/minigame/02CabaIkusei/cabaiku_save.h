@@ -86,11 +86,15 @@ public:
     int16_t Sales() const { return Get(cabaiku_block::kSalesAt); }
     int16_t Rank() const { return Get(cabaiku_block::kRankAt); }
     int16_t StoredStyle(int32_t style) const { return Get(cabaiku_block::kStoredStyleAt + 2 * uint32_t(style & 3)); }
-    uint8_t DefinedStyle() const { return m_bytes[cabaiku_block::kDefinedStyleAt]; }
+    // The defined and the dominant style, 0-3; a saved byte outside that range reads as 0 (neat), so that no
+    // caller indexes a four-style table with it.
+    uint8_t DefinedStyle() const { return Style(cabaiku_block::kDefinedStyleAt); }
+    uint8_t DominantStyle() const { return Style(cabaiku_block::kDominantStyleAt); }
     // The first byte of the name is zero when the built-in name is used.
     const uint8_t* Name() const { return m_bytes + cabaiku_block::kNameAt; }
 
 private:
+    uint8_t Style(uint32_t at) const { return m_bytes[at] <= 3 ? m_bytes[at] : 0; }
     uint8_t* m_bytes;
 };
 

@@ -42,6 +42,15 @@ TEST_F(CabaikuSave, AStoredHostessOutsideTheFourReadsAsTheFirst) {
     EXPECT_TRUE(IsCabaikuFourthHostess());
 }
 
+TEST_F(CabaikuSave, AStoredStyleOutsideTheFourReadsAsNeat) {
+    for (const auto& [stored, want] : {std::pair<uint8_t, uint8_t>{3, 3}, {4, 0}, {255, 0}}) {
+        GetCurrentCabaikuGirl().Bytes()[kValuesAt + kDefinedStyleAt] = stored;
+        GetCurrentCabaikuGirl().Bytes()[kValuesAt + kDominantStyleAt] = stored;
+        EXPECT_EQ(Girl().DefinedStyle(), want) << int(stored);
+        EXPECT_EQ(Girl().DominantStyle(), want) << int(stored);
+    }
+}
+
 TEST_F(CabaikuSave, ColoursAreScaledTo16384AndBack) {
     int16_t e[4];
     EncodeCabaikuColour(180.0f, 50.0f, 0.0f, 1.0f, e);
