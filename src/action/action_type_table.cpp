@@ -176,6 +176,8 @@
 // The shop layout of the shop windows.
 #include "src/action/action_shop.h"
 #include "src/minigame/18BattingCenter/mini18_batting_center.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
+#include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/action/action_turn_page.h"
 #include "src/action/action_revelation.h"
@@ -192,11 +194,9 @@ class CActionMssgPointCard final : public CActionBase { public: using CActionBas
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
-class CActionCabaikuManager final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini02CabaIkusei final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini03Massage final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini09Chohan final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/number_parse.h"
+#include "engine/system/debug_output.h"
 
 namespace {
 namespace cabaiku_table {
@@ -43,7 +44,14 @@ CFileCabaikuDressupValue::CFileCabaikuDressupValue(const char* path, uint32_t ca
     : CFileCSV(path, category, mode) {}
 
 void CFileCabaikuDressupValue::OnLoaded(uint32_t, int32_t, uint32_t) {
-    if (void* prepared = PrepareTable()) table = prepared;
+    void* prepared = PrepareTable();
+    // Every lookup walks all rows: a row count that no data could back (each row's key takes bytes) would
+    // make each walk run for billions of empty rows, so such a table is refused.
+    if (prepared != nullptr && BinaryTableRowCount(prepared) > size) {
+        vqd::debug_print("CFileCabaikuDressupValue: %s claims %u rows in %u bytes\n", path, BinaryTableRowCount(prepared), size);
+        return;
+    }
+    if (prepared != nullptr) table = prepared;
 }
 
 uint32_t CFileCabaikuDressupValue::CountChoices(const char* key) const {

@@ -242,8 +242,7 @@ template class CMissionMiniMapHidingKind<256, 0>;
 void CMissionMacroMini02CabaIkusei::LoadKindResources() {
     SetMapIconGroupsHidden(true);
     if (g_pCabaikuManager != nullptr && !g_pCabaikuManager->IsTimeDisplayOn()) {
-        g_pCabaikuManager->StartTimeLayout();
-        g_pCabaikuManager->SetTimeDisplayOn();
+        g_pCabaikuManager->StartTimeDisplay();
     }
     CMissionMacroMiniGame::LoadKindResources();
 }

@@ -136,7 +136,7 @@ TEST_F(StagePreload, EachStageHoldsItsOwnPacks) {
         S p;
         MissionAttributeStandIn = c.attributes;
         mission.m_state = 0;
-        club.m_timeDisplayOn = c.clubTime;
+        club.m_displayOn = c.clubTime ? 1 : 0;
         g_pCabaikuManager = &club;
         p.Update(1, c.stage);
         for (uint32_t slot = 0; slot < S::kSlotCount; ++slot) {

@@ -1,5 +1,6 @@
-// The club's talk module: the gestures of a human talking at a club table. Minimal for now: the club's own
-// start, gestures and bank motions are not built; it does what the base talk module does (nothing).
+// The club's talk module: what a club hostess does with her hands while she talks at a club table. The
+// hostesses keep no talk state, so starting a talk does nothing. Minimal for now (cabaret minigames: the
+// club-visit gestures are not built): a bank motion is not played.
 #pragma once
 
 #include "src/motion/talk_module.h"
@@ -7,4 +8,5 @@
 class CabTalkModule : public TalkModule {
 public:
     using TalkModule::TalkModule;
+    void Start() override {}
 };

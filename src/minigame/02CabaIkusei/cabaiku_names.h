@@ -1,15 +1,19 @@
-// The names of the club hostesses raised in the club-training game. Minimal for now: the game is not built,
-// so a name is the one a caller stored in CabaikuGirlChosenNames, else the built-in default.
+// The names of the four hostesses raised in the club-training game: the name the player typed into her
+// record, else her built-in name; and the in-place replacement of a name placeholder in a text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-inline const char* CabaikuGirlChosenNames[4] = {};
+// The built-in names, used while a hostess has no name of her own.
 inline const char* const CabaikuGirlDefaultNames[4] = {"ホステスA", "ホステスB", "ホステスC", "ホステスD"};
+inline const char* CabaikuGirlDefaultName(uint32_t index) { return index < 4 ? CabaikuGirlDefaultNames[index] : nullptr; }
 
-// The player-chosen name of raised hostess n when one was entered, else her built-in default; null above 3.
-inline const char* GetCabaikuGirlName(uint32_t index) {
-    if (index > 3) return nullptr;
-    const char* chosen = CabaikuGirlChosenNames[index];
-    return chosen != nullptr && chosen[0] != '\0' ? chosen : CabaikuGirlDefaultNames[index];
-}
+// Null for 4 or more; the name field of hostess n (read up to its 32 bytes) when its first byte is not zero;
+// otherwise her built-in name.
+const char* GetCabaikuGirlName(uint32_t index);
+// Replaces, in place, every occurrence of the placeholder in the text by hostess n's name, never writing past
+// size bytes (a replacement that does not fit is left out); then writes carriage returns (13) after the text,
+// as many as the summed length differences of the replacements, within the buffer. False when nothing was
+// replaced (no name, no placeholder, or it did not fit).
+bool CabaikuReplaceNamePlaceholder(uint32_t index, char* text, size_t size, const char* placeholder);

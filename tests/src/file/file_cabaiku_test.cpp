@@ -44,6 +44,15 @@ TEST_P(CabaikuTables, GirlDefinitionsReadSignedDecimals) {
     EXPECT_EQ(missing->GetInt(0, 1), 0);
 }
 
+TEST_P(CabaikuTables, ADressUpTableClaimingMoreRowsThanItsBytesIsRefused) {
+    auto columns = bin_text_grid({{"EYEBLOW", "0.5"}}, 10);
+    auto t = Load<CFileCabaikuDressupValue>(write_bin_table(columns, 0x7FFFFFFF, big()), 2u, 0u);
+    EXPECT_EQ(t->table, nullptr);
+    EXPECT_EQ(t->CountChoices("EYEBLOW"), 0u);
+    auto fine = Load<CFileCabaikuDressupValue>(write_bin_table(columns, 1, big()), 2u, 0u);
+    EXPECT_EQ(fine->CountChoices("EYEBLOW"), 1u);
+}
+
 TEST_P(CabaikuTables, DressUpChoicesFollowTheirKey) {
     auto t = Load<CFileCabaikuDressupValue>(
         write_bin_table(bin_text_grid({{"EYEBLOW", "0.5"}, {"EYEBLOW", "1.5"}, {"EYEBLOW", "", "2"}, {"PUPIL_NONE", "9"},

@@ -11,6 +11,7 @@
 #include "src/file/file_complete_skill.h"
 #include "src/menu/item_name_lookup.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "tests/support/cabaiku_name_scope.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bin_table_writer.h"
@@ -126,10 +127,6 @@ TEST_P(CategoryTables, ArmsTablesOfMoreRowsThanTheirIndexHoldsAreRefused) {
 
 class CabaProfile : public CategoryTables {
 protected:
-    void TearDown() override {
-        for (auto& n : CabaikuGirlChosenNames) n = nullptr;
-        CategoryTables::TearDown();
-    }
     std::unique_ptr<CFileCabaProfile> LoadProfiles() {
         const std::string ph0 = CabaikuNamePlaceholders[0];
         const std::string ph1 = CabaikuNamePlaceholders[1];
@@ -141,6 +138,7 @@ protected:
         columns[11] = bin_conditions({{kAlways}, {kAlways}, {bin_term(1, 0, true)}});
         return Load<CFileCabaProfile>(write_bin_table(columns, 3, big()), 10u, 0u);
     }
+    zelk_test::CabaikuNameScope names;
 };
 
 TEST_P(CabaProfile, RaisedHostessesShowTheirCurrentNames) {
@@ -148,18 +146,19 @@ TEST_P(CabaProfile, RaisedHostessesShowTheirCurrentNames) {
     ASSERT_EQ(t->GetEntryCount(), 3u);
     EXPECT_EQ(Str(t->GetEntryName(0)), "Yui");
     EXPECT_STREQ(t->GetEntryName(1), GetCabaikuGirlName(1));  // the built-in name
-    CabaikuGirlChosenNames[1] = "Rin";
+    names.Set(1, "Rin");
     EXPECT_EQ(Str(t->GetEntryName(1)), "Rin");
     EXPECT_EQ(Str(t->GetEntryName(2)), "x" + std::string(CabaikuNamePlaceholders[0]));  // only a whole match
 }
 
 TEST_P(CabaProfile, TextsGetTheNameInACopyAndTheTableKeepsItsPlaceholders) {
     auto t = LoadProfiles();
-    CabaikuGirlChosenNames[1] = "Rin";
+    names.Set(1, "Rin");
     EXPECT_EQ(Str(t->GetEntryText(1)), "I am Rin and Rin!");
-    // A name longer than the placeholder, and a change of name between two calls, both come through.
-    const std::string longName(80, 'N');
-    CabaikuGirlChosenNames[1] = longName.c_str();
+    // A name longer than the placeholder (the longest a name field holds), and a change of name between two
+    // calls, both come through.
+    const std::string longName(32, 'N');
+    names.Set(1, longName);
     EXPECT_EQ(Str(t->GetEntryText(1)), "I am " + longName + " and " + longName + "!");
     EXPECT_NE(std::strstr(BinaryTableGetCell(t->table, 12, 1), CabaikuNamePlaceholders[1]), nullptr);
     EXPECT_EQ(Str(t->GetEntryColumn13Text(1)), std::string("by ") + GetCabaikuGirlName(0));
@@ -167,9 +166,13 @@ TEST_P(CabaProfile, TextsGetTheNameInACopyAndTheTableKeepsItsPlaceholders) {
     EXPECT_EQ(t->GetEntryText(2), nullptr);       // no condition holds: nothing to replace
     EXPECT_EQ(t->GetEntryColumn13Text(0), nullptr);
 
-    const std::string huge(kCabaProfileTextBytes, 'H');
-    CabaikuGirlChosenNames[1] = huge.c_str();
-    EXPECT_EQ(t->GetEntryText(1), nullptr);  // does not fit: refused, not cut
+    // A text that would outgrow the profile buffer with the name in it is refused, not cut.
+    std::string many;
+    for (uint32_t i = 0; i * 32 <= kCabaProfileTextBytes; ++i) many += CabaikuNamePlaceholders[1];
+    auto wideColumns = bin_text_grid({{"w", "", "", "", "", "", "", "", "", "", "", "", many}}, 14);
+    wideColumns[11] = bin_conditions({{kAlways}});
+    auto wide = Load<CFileCabaProfile>(write_bin_table(wideColumns, 1, big()), 10u, 0u);
+    EXPECT_EQ(wide->GetEntryText(0), nullptr);  // does not fit: refused, not cut
 }
 
 TEST_P(CabaProfile, FixedColumnsReadTheFirstRow) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "tests/support/cabaiku_name_scope.h"
 #include "tests/support/mail_file_writer.h"
 
 namespace {
@@ -103,11 +104,12 @@ TEST(MailTable, RefusesImagesWhoseOffsetsCountsOrSendersDoNotFit) {
 
 TEST(MailTable, AHostessPlaceholderSenderShowsTheNameThePlayerGaveHer) {
     g_MailHostessPlaceholders[1] = "<hostess-b>";
-    CabaikuGirlChosenNames[1] = "Yuna";
+    zelk_test::CabaikuNameScope names;
+    names.Set(1, "Yuna");
     EXPECT_STREQ(MailHostessName("<hostess-b>"), "Yuna");
     EXPECT_STREQ(MailHostessName("<hostess-a>"), "<hostess-a>") << "an unset placeholder matches nothing";
     EXPECT_STREQ(MailHostessName("Kaito"), "Kaito");
-    CabaikuGirlChosenNames[1] = nullptr;
+    names.Set(1, "");
     EXPECT_STREQ(MailHostessName("<hostess-b>"), CabaikuGirlDefaultNames[1]) << "no chosen name: her built-in one";
     g_MailHostessPlaceholders[1] = nullptr;
 }

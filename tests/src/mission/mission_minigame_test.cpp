@@ -140,8 +140,9 @@ TEST_F(MinigameGame, AGameWithParticlesWaitsUntilTheyAreLoaded) {
 TEST_F(MinigameGame, LeavingTheClubGamesForTheCabaretKeepsTheMapGroupsHidden) {
     auto* map = dynamic_cast<CActionMapManager*>(CreateAction(kActionMapManagerId, nullptr));
     ASSERT_NE(map, nullptr);
-    CActionCabaikuManager club;
-    g_pCabaikuManager = &club;
+    auto* club = dynamic_cast<CActionCabaikuManager*>(CreateAction(kCabaikuManagerActionId, nullptr));
+    ASSERT_NE(club, nullptr);
+    ASSERT_EQ(g_pCabaikuManager, club);
     for (int32_t type : {204, 208}) {
         for (const int32_t incoming : {124, 300}) {
             CMissionMacroMiniGame* game = Begin(type);
@@ -154,9 +155,8 @@ TEST_F(MinigameGame, LeavingTheClubGamesForTheCabaretKeepsTheMapGroupsHidden) {
             EXPECT_EQ(map->IsIconGroupHidden(79), incoming == 124) << type << " to " << incoming;
         }
     }
-    EXPECT_TRUE(club.IsTimeDisplayOn());
-    EXPECT_EQ(club.m_timeLayoutStarts, 1) << "the time panel starts once";
-    g_pCabaikuManager = nullptr;
+    EXPECT_TRUE(club->IsTimeDisplayOn());
+    EXPECT_NE(club->GetTimeLayout(), nullptr) << "the time panel is started";
 }
 
 TEST_F(MinigameGame, StoppingReleasesTheGameAndTheBowlingKeepsItsMusic) {

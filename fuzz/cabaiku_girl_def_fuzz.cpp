@@ -1,0 +1,32 @@
+// Hands arbitrary bytes to the club-training hostess definition loader as a delivered file and reads every
+// cell the office reads (rows 0-3, columns 0-31, and rows past them) into a record the way a hostess is set
+// up: any read outside the buffer is a finding.
+#include <cstdint>
+#include <vector>
+
+#include "src/file/file_cabaiku.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    CFileCabaikuGirlDef table("fuzz", 2, 0);
+    table.externalBuffer = true;
+    table.buffer = bytes.empty() ? nullptr : bytes.data();
+    table.size = uint32_t(size);
+    table.result = 1;
+    table.loaded = true;
+    table.OnLoaded(table.size, 1, 0);
+    uint8_t scratch[cabaiku_block::kGirlBytes] = {};
+    CabaikuGirlRecord record(scratch);
+    CabaikuValues values = record.Values();
+    for (uint32_t row = 0; row < 6; ++row) {
+        for (uint32_t column = 0; column < 34; ++column) {
+            const int32_t v = table.GetInt(row, column);
+            if (column >= 1 && column <= 5) values.Set(cabaiku_block::kMotivationAt + 2 * (column - 1), v);
+            if (column >= 12 && column <= 31) record.SetSelection(column <= 13 ? 84 + column : 86 + column, v);
+            (void)CabaikuLevel(v);
+        }
+    }
+    table.buffer = nullptr;
+    return 0;
+}

@@ -1,0 +1,8 @@
+// ActionStandardFadeFrames: the action manager's standard fade length in frames, which screens use for their
+// fades and waits unless they name another. Minimal for now (action framework): the manager does not publish
+// it yet, so it holds the half-second the screens are tuned to.
+#pragma once
+
+#include <cstdint>
+
+inline int32_t ActionStandardFadeFrames = 30;

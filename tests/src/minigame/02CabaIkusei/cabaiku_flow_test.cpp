@@ -1,0 +1,184 @@
+// The club-training game as the minigame factory makes it: the action, its office and the office menu,
+// driven frame by frame with pad input on a built office layout.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+#include "src/action/action_fade_length.h"
+#include "src/action/action_manager.h"
+#include "src/file/file_cabaiku.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_cse.h"
+#include "src/minigame/02CabaIkusei/cabaiku_office.h"
+#include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
+#include "tests/support/cabaiku_table_writer.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/drawn_quads.h"
+
+namespace {
+
+using cabaiku_test::CabaikuTest;
+using namespace cabaiku_block;
+
+class CabaikuGame : public CabaikuTest {
+protected:
+    void SetUp() override {
+        savedManager = g_pActionManager;
+        g_pActionManager = &actions;
+        CabaikuTest::SetUp();
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        Flag(650);
+        Flag(953);
+        Girl().Set(kRankAt, 20);
+        Girl().Set(kRegularsAt, 95);
+        girlDef = zelk_test::write_cabaiku_girl_def({{{"h0", "5000", "2000"}}});
+        dressup = zelk_test::write_cabaiku_dressup_value({{"EYEBLOW", "10", "20", "30", "1", {"1", "2", "3", "4"}}});
+    }
+    void TearDown() override {
+        actions.DestroyAll();  // the club-training manager is an action here: the manager deletes it
+        manager = nullptr;
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        CabaikuTest::TearDown();
+        g_pActionManager = savedManager;
+    }
+    CActionMini02CabaIkusei* Open() {
+        auto* game = dynamic_cast<CActionMini02CabaIkusei*>(CreateAction(kMini02CabaIkuseiActionId, nullptr));
+        if (game == nullptr || game->GetOffice() == nullptr) return nullptr;
+        zelk_test::CseProjects::Pump();  // the layout loads; the tables' own files are not there
+        Deliver(game->GetOffice()->GetGirlDef(), girlDef);
+        Deliver(game->GetOffice()->GetDressupValues(), dressup);
+        return game;
+    }
+    // One update with these buttons pressed on pad 0; the next frame releases them.
+    void Frame(CActionMini02CabaIkusei* game, uint32_t buttons = 0) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        game->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+    }
+    void Frames(CActionMini02CabaIkusei* game, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) Frame(game);
+    }
+    static uint32_t Decide() { return 1u << ConfirmButtonIndex; }
+
+    CActionManager actions;
+    CActionManager* savedManager = nullptr;
+    zelk_test::CseProjects projects{
+        {{kCabaikuOfficeLayoutName, zelk_test::simple_csb(71, 3)}, {kCabaikuTimeLayoutName, zelk_test::simple_csb(8, 3)}}};
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    std::string girlDef, dressup;
+};
+
+TEST_F(CabaikuGame, TheGameHoldsItsFlagBlocksPauseAndAsksForTheMenuOnlyInTheMenu) {
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(IsSet(kCabaikuGameFlag));
+    EXPECT_EQ(game->QueryPauseMode(), kPauseBlocked);
+    EXPECT_FALSE(game->CanPause());
+    EXPECT_EQ(game->IsSelectMenuRequested(), 0) << "nothing has run yet";
+    Frames(game, ActionStandardFadeFrames + 2);
+    ASSERT_EQ(game->GetOffice()->GetState(), kCabaikuStateMenu);
+    EXPECT_NE(game->GetOffice()->GetFlags() & kCabaikuTablesRead, 0u);
+    EXPECT_EQ(manager->GetFactor(kCabaikuMotivationFactor), 5000) << "the factors come from the table";
+    EXPECT_EQ(game->IsSelectMenuRequested(), 1);
+    game->DestroyNow();
+    EXPECT_FALSE(IsSet(kCabaikuGameFlag));
+}
+
+TEST_F(CabaikuGame, TheStatusViewOpensEveryTimeAndAUsedItemIsRefused) {
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    CCabaiku* office = game->GetOffice();
+    Frames(game, ActionStandardFadeFrames + 2);
+    ASSERT_EQ(office->GetState(), kCabaikuStateMenu);
+    // Down twice to item 2, the status view.
+    pads[0].held = pads[0].pressed = kPadMenuDown;
+    g_pInputDeviceManager->PreUpdate();
+    game->Update();
+    Frame(game);
+    Frame(game, kPadMenuDown);
+    EXPECT_EQ(office->GetMenuChoice(), 2);
+    for (int32_t round = 0; round < 2; ++round) {
+        Frame(game, Decide());
+        EXPECT_EQ(office->GetPending(), kCabaikuStateStatus) << round;
+        Frames(game, 15 + 1);  // the menu delay, then the 1-frame fade wait
+        EXPECT_EQ(office->GetState(), kCabaikuStateStatus) << round;
+        EXPECT_EQ(office->GetFlags() & 0xFu, 0u) << "the status view is never used up";
+        Frames(game, 9);
+        Frame(game, Decide());
+        EXPECT_EQ(office->GetState(), kCabaikuStateMenu) << round;
+        Frames(game, ActionStandardFadeFrames);
+    }
+}
+
+TEST_F(CabaikuGame, LeavingTheOfficeRollsTheNightEventAndFinishesTheVisit) {
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    CCabaiku* office = game->GetOffice();
+    Frames(game, ActionStandardFadeFrames + 2);
+    ASSERT_EQ(office->GetState(), kCabaikuStateMenu);
+    Frame(game, kPadMenuUp);  // from item 0 up wraps to item 3, "leave"
+    EXPECT_EQ(office->GetMenuChoice(), 3);
+    Frame(game, Decide());
+    EXPECT_EQ(office->GetFlags() & 8u, 8u);
+    Frames(game, 15 + 60);
+    EXPECT_EQ(office->GetState(), kCabaikuStateWaiting);
+    EXPECT_EQ(manager->GetServiceEvent(), kCabaikuNoServiceEvent) << "no request met: no event";
+    Frame(game, Decide());
+    EXPECT_EQ(office->GetState(), kCabaikuStateWaiting) << "a used item cannot be chosen again, and nothing runs now";
+}
+
+TEST_F(CabaikuGame, TheScreenStaysCoveredUntilTheFirstReadyFrame) {
+    zelk_test::ScopedBatchList list;
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    game->Draw();
+    std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].priority, 0x3000);
+    EXPECT_EQ(quads[0].colour[0], 0xff000000u);
+    EXPECT_FLOAT_EQ(quads[0].left(), 0.0f);
+    EXPECT_FLOAT_EQ(quads[0].width(), 1280.0f);
+    EXPECT_FLOAT_EQ(quads[0].height(), 720.0f);
+    Frames(game, 2);
+    vqd::gs_reset_batch_list();
+    game->Draw();
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) EXPECT_NE(q.priority, 0x3000) << "uncovered";
+}
+
+TEST_F(CabaikuGame, TheArrivalNoticeNamesTheLargestThresholdCrossed) {
+    CActionMini02CabaIkusei* game = Open();
+    ASSERT_NE(game, nullptr);
+    CCabaiku* office = game->GetOffice();
+    Frames(game, ActionStandardFadeFrames + 2);
+    manager->Update();  // the time panel builds
+    ASSERT_TRUE(manager->HasTimeLayout());
+    ASSERT_EQ(office->GetMenuChoice(), 0);
+    Frame(game, Decide());  // the dress-up editor
+    Frames(game, 15 + 60 + 1);  // a closed editor hands over to the arrival screen
+    EXPECT_EQ(office->GetState(), kCabaikuStateArrival);
+    EXPECT_EQ(CabaikuValues(const_cast<uint8_t*>(office->GetSnapshot())).Regulars(), 95);
+    Girl().Set(kRegularsAt, 210);  // what the visit earned against the snapshot taken as the editor opened
+    EXPECT_TRUE(IsSet(885)) << "the edit marks the hostess dressed";
+    Frames(game, ActionStandardFadeFrames + 2);
+    EXPECT_STREQ(manager->GetNoticeText(), "馴染み客が200人を\n越えました！");
+    EXPECT_NE(office->GetFlags() & kCabaikuNoticeHandled, 0u);
+}
+
+}  // namespace

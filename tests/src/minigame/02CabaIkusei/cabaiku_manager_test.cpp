@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
+
+namespace {
+
+using cabaiku_test::CabaikuTest;
+using namespace cabaiku_block;
+
+class CabaikuManager : public CabaikuTest {
+protected:
+    void Hostess(int16_t motivation, int16_t stress, int16_t skills, int16_t luck = 0) {
+        Girl().Set(kMotivationAt, motivation);
+        Girl().Set(kStressAt, stress);
+        for (uint32_t at : {kLooksAt, kIntelligenceAt, kConversationAt}) Girl().Set(at, skills);
+        Girl().Set(kLuckAt, luck);
+    }
+    void Met(uint8_t total, uint8_t now) {
+        manager->m_requestsMet = total;
+        manager->m_requestsMetNow = now;
+    }
+};
+
+TEST_F(CabaikuManager, CountsEachRequestFlagOnceAndWhatIsNewlyMet) {
+    Flag(667);
+    Flag(726);
+    manager->CountMetRequests();
+    EXPECT_EQ(manager->GetRequestsMet(), 2);
+    EXPECT_EQ(manager->GetRequestsMetNow(), 2);
+    EXPECT_EQ(manager->m_metRequestBits, 1u | 1u << 17);
+    Flag(667, 0);  // a met request stays met
+    Flag(702);
+    manager->CountMetRequests();
+    EXPECT_EQ(manager->GetRequestsMet(), 3);
+    EXPECT_EQ(manager->GetRequestsMetNow(), 1);
+    manager->ClearRequests();
+    EXPECT_EQ(manager->GetRequestsMet(), 0);
+    EXPECT_EQ(manager->m_metRequestBits, 0u);
+}
+
+TEST_F(CabaikuManager, NoMetRequestChoosesNothingButClearsTheOutcomeFlags) {
+    Hostess(10000, 9000, 10000);
+    for (int32_t n : {751, 767, 769}) Flag(n);
+    manager->m_flags = kCbmCustomerAngry | kCbmCustomerPleased | kCbmCloseWhenMissionEnds;
+    g_Random15State = 0;
+    EXPECT_EQ(manager->RollServiceEvent(0), 0);
+    EXPECT_EQ(manager->GetServiceEvent(), kCabaikuNoServiceEvent);
+    EXPECT_FALSE(IsSet(751) || IsSet(767) || IsSet(769));
+    EXPECT_EQ(manager->m_flags, kCbmCloseWhenMissionEnds);
+    EXPECT_EQ(g_Random15State, 0u) << "nothing drawn";
+}
+
+TEST_F(CabaikuManager, AProbeOnlyAdvancesTheGenerator) {
+    Hostess(10000, 9000, 10000);
+    Met(4, 4);
+    for (int32_t n : {751, 767}) Flag(n);
+    g_Random15State = 0;
+    EXPECT_EQ(manager->RollServiceEvent(1), 1) << "the bad draw is skipped when probing, the good one answers";
+    EXPECT_EQ(manager->GetServiceEvent(), kCabaikuNoServiceEvent);
+    EXPECT_EQ(manager->GetGoodLevel(), 0);
+    EXPECT_EQ(manager->GetBadLevel(), 0);
+    EXPECT_TRUE(IsSet(751) && IsSet(767)) << "a probe clears nothing";
+    EXPECT_NE(g_Random15State, 0u);
+}
+
+TEST_F(CabaikuManager, TheEventFollowsStressMotivationAndTheNewlyMetRequests) {
+    struct Case {
+        const char* what;
+        int16_t motivation, stress;
+        uint8_t now;
+        int32_t wantAnswer;
+        uint8_t wantGood, wantBad;
+        std::vector<uint8_t> events;
+    };
+    const Case cases[] = {
+        {"high stress: a bad event, no good branch", 10000, 9000, 4, 0, 0, 3, {19, 20, 21}},
+        {"stress above 5000: a milder bad event", 10000, 6000, 4, 0, 0, 2, {24, 25, 26, 23}},
+        {"tired and unmotivated", 1000, 3000, 0, 0, 0, 1, {17, 18, 22, 28}},
+        {"full motivation and four new requests", 10000, 0, 4, 1, 3, 0, {12}},
+        {"full motivation and three new requests", 10000, 0, 3, 1, 2, 0, {9, 10, 11, 13, 14, 15}},
+        {"some motivation", 6000, 0, 0, 1, 1, 0, {4, 5, 6, 7, 8}},
+        {"too little motivation", 5000, 0, 0, 0, 0, 0, {kCabaikuNoServiceEvent}},
+    };
+    for (const Case& c : cases) {
+        Hostess(c.motivation, c.stress, 10000);
+        Met(5, c.now);
+        manager->m_goodLevel = manager->m_badLevel = 0;
+        ResetStory();
+        g_Random15State = 0;  // the next draw is 127, which passes every chance here
+        EXPECT_EQ(manager->RollServiceEvent(0), c.wantAnswer) << c.what;
+        EXPECT_EQ(manager->GetGoodLevel(), c.wantGood) << c.what;
+        EXPECT_EQ(manager->GetBadLevel(), c.wantBad) << c.what;
+        bool listed = false;
+        for (uint8_t e : c.events) listed = listed || e == manager->GetServiceEvent();
+        EXPECT_TRUE(listed) << c.what << ": event " << int(manager->GetServiceEvent());
+        EXPECT_EQ(IsSet(751), c.wantBad > 0) << c.what;
+    }
+}
+
+TEST_F(CabaikuManager, AHostessNotYetGoodLookingGetsNoGoodEvent) {
+    Hostess(10000, 0, 4999);  // level 1
+    Met(5, 5);
+    g_Random15State = 0;
+    EXPECT_EQ(manager->RollServiceEvent(0), 0);
+    EXPECT_EQ(manager->GetServiceEvent(), kCabaikuNoServiceEvent);
+}
+
+TEST_F(CabaikuManager, AnEventIsArmedOnTheClubFloorWithACountdownWithinTheFade) {
+    manager->SetTimeDisplayOn(1);
+    manager->m_serviceEvent = 9;
+    manager->Update();
+    EXPECT_EQ(manager->m_flags & kCbmEventArmed, 0u) << "not before the floor flag";
+    Flag(734);
+    g_Random15State = 0;
+    manager->Update();
+    EXPECT_NE(manager->m_flags & kCbmEventArmed, 0u);
+    EXPECT_TRUE(IsSet(770));
+    EXPECT_GE(manager->m_countdown, 1);
+    EXPECT_LE(manager->m_countdown, 30);
+    manager->Close();
+    EXPECT_FALSE(IsSet(770));
+    EXPECT_FALSE(manager->IsTimeDisplayOn());
+    EXPECT_EQ(manager->m_flags, 0u);
+}
+
+TEST_F(CabaikuManager, TablesAndTrainingFlags) {
+    EXPECT_EQ(GetCabaikuEventNumber(0), 29120);
+    EXPECT_EQ(GetCabaikuEventNumber(29), 24090);
+    EXPECT_EQ(GetCabaikuEventNumber(30), 0);
+    EXPECT_STREQ(GetCabaikuSceneName(4), "MGM_24120");
+    EXPECT_STREQ(GetCabaikuSceneName(31), "");
+    EXPECT_STREQ(GetCabaikuCustomerModelName(9), "c_em_kcb_man_10");
+    EXPECT_STREQ(GetCabaikuColleagueModelName(4), "c_ew_cors_cava04");
+    EXPECT_STREQ(GetCabaikuExtraModelName(2), "");
+    SetCabaikuTrainingFlag(3);
+    SetCabaikuTrainingFlag(31);
+    SetCabaikuTrainingFlag(32);
+    EXPECT_TRUE(TestCabaikuTrainingFlag(3));
+    EXPECT_EQ(GetCabaikuTrainingState().FlagWord(), 0x80000008u);
+    ClearCabaikuTrainingFlags(3);
+    EXPECT_FALSE(TestCabaikuTrainingFlag(3));
+    EXPECT_EQ(GetCabaikuVoiceHostess(), 4);
+    GetCabaikuTrainingState().SetCurrentHostess(2);
+    manager->SetTimeDisplayOn(1);
+    EXPECT_EQ(GetCabaikuVoiceHostess(), 2);
+}
+
+}  // namespace
