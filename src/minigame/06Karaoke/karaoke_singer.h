@@ -17,6 +17,8 @@ public:
     void SetReaction(int32_t reaction) { m_reaction = reaction; }
     int32_t GetReaction() const { return m_reaction; }
     void SetTalkEmotionActive(int32_t on) { m_talkEmotion = on; }
+    void SaveTalkEmotion() { m_savedEmotion = m_talkEmotion; }
+    void RestoreTalkEmotion() { m_talkEmotion = m_savedEmotion; }
     void SetMotionTime(float frame) { m_motionTime = frame; }
     void PlaceAt(uint32_t locator, int32_t facing) {
         m_locator = locator;
@@ -36,6 +38,7 @@ public:
     uint32_t m_model = 0;
     int32_t m_reaction = 0;
     int32_t m_talkEmotion = 0;
+    int32_t m_savedEmotion = 0;
     float m_motionTime = 0.0f;
     uint32_t m_locator = 0;
     int32_t m_facing = 0;

@@ -10,10 +10,12 @@
 #include "src/minigame/06Karaoke/karaoke_chart.h"
 #include "src/minigame/06Karaoke/karaoke_cse.h"
 #include "src/minigame/06Karaoke/karaoke_singer.h"
+#include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/minigame_base.h"
 #include "src/scene/draw_node.h"
 
 class CCSEObjAll;
+class CCCC;
 class CFileArchive;
 class CFileTexture;
 class CSIXAXISListener;
@@ -21,6 +23,9 @@ class CSIXAXISListener;
 constexpr int32_t kKaraokeActionId = 256;
 
 namespace mng_karaoke {
+
+class KaraokeCSEWindow;
+class KaraokeCSEMusicSelect;
 
 enum eKaraokeState : int32_t {
     eKaraokeSetup = 0,
@@ -48,7 +53,6 @@ enum eKaraokeState : int32_t {
     eKaraokeStateCount = 22,
 };
 
-constexpr int32_t kKaraokeSongCount = 11;
 constexpr int32_t kKaraokeDuetSong = 8;
 constexpr uint32_t kKaraokePlayerModel = 0x630035;
 // The judging window in line units (the float 0x3CF8E38F).
@@ -159,8 +163,36 @@ public:
     void LeaveUpdate();
     void ExitEnter();
     void ExitUpdate();
-    // Minimal for now (karaoke visit contexts, menus, talks, results, records and the flashback gallery): the
-    // operations of the states whose screens and talks come with them do nothing yet.
+    // ---- the menus and talks of the visit
+    void MainMenuEnter();
+    void MainMenuUpdate();
+    void MainMenuExit();
+    void MainMenuDraw();
+    void MenuTalkEnter();
+    void MenuTalkUpdate();
+    void RequestRankingEnter();
+    void RequestRankingUpdate();
+    void SongTalkEnter();
+    void SongTalkUpdate();
+    void SongSelectEnter();
+    void SongSelectUpdate();
+    void SongSelectExit();
+    void SongSelectDraw();
+    // The talk layer: starts the speaker's talk (variant, kind 16 for a singer's own talks, 17 for the
+    // room's), and whether a talk is still running.
+    void StartTalk(uint32_t speaker, int32_t variant, int32_t kind);
+    bool TalkRunning() const;
+    void ApplyFontMode(int32_t mode);
+    static bool FontPagesLoaded();
+    // The screen fade is still ramping (a finished fade out keeps covering the screen).
+    static bool FadeRamping();
+    // Sets the two karaoke menu flags of the select-button pause.
+    static void SetPauseMenuFlags();
+    void ShowWindowObjects();
+    void HideWindowObjects();
+    int32_t WindowSlot() const;
+    // Minimal for now (karaoke flashback gallery): the operations of the states whose screens come with it
+    // do nothing yet.
     void Idle() {}
 
     // ---- state machine
@@ -272,6 +304,8 @@ public:
     CCSEObjAll* layoutWindow = nullptr;
     CCSEObjAll* layoutJudge = nullptr;
     CSEObj* windowObjects[2] = {};
+    KaraokeCSEWindow* window = nullptr;
+    KaraokeCSEMusicSelect* musicSelect = nullptr;
     // The song's artwork, shown over the whole screen as the song starts (the song loading makes it).
     CFileTexture* artwork = nullptr;
     KaraokeCSETimingBar* timingBar = nullptr;

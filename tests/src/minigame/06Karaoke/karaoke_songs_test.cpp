@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "src/action/screen_fade.h"
 #include "src/file/file_texture.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
@@ -191,6 +192,15 @@ protected:
         ClearSlots();
         KaraokeTest::TearDown();
     }
+    // Runs a state's update, the screen fade stepping with it, until the state requests another one.
+    int32_t UpdateUntilRequest(void (MiniGameKaraoke::*update)()) {
+        game->requested = eKaraokeStateCount;
+        for (int i = 0; i < 1000 && game->requested == eKaraokeStateCount; ++i) {
+            (game->*update)();
+            ScreenFadeUpdate();
+        }
+        return game->requested;
+    }
     CSaveData save;
     uint64_t trophies = 0;
 };
@@ -363,12 +373,10 @@ TEST_F(KaraokeVisit, APartnerVisitEndsWithItsChallengesAndOutcomeByScore) {
         game->AfterTalkEnter();
         EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.success) << c.score;
         EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.failure) << c.score;
-        game->AfterTalkUpdate();
-        EXPECT_EQ(game->requested, eKaraokeLeave);
+        EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::AfterTalkUpdate), eKaraokeLeave);
         game->LeaveEnter();
         EXPECT_EQ(game->camera->m_shot, 4);
-        game->LeaveUpdate();
-        EXPECT_EQ(game->requested, eKaraokeExit);
+        EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::LeaveUpdate), eKaraokeExit);
         for (int32_t slot : {588, 589, 590})
             EXPECT_EQ(CScenarioState::TestNamedFlag(slot, 1), slot == c.outcomeSlot ? 1 : 0) << c.score << " slot " << slot;
     }
@@ -408,15 +416,13 @@ TEST_F(KaraokeVisit, ADuetAfterTalkFoldsTheOutcomeAndAPartnerMayAskForAnotherSon
     game->finalScore = 760;
     game->AfterTalkEnter();
     game->menuChoice = 0;
-    game->AfterTalkUpdate();
-    EXPECT_EQ(game->requested, eKaraokeSongSelect);
+    EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::AfterTalkUpdate), eKaraokeSongSelect);
     EXPECT_TRUE(game->againFlag);
     EXPECT_EQ(game->songIndex, 1u);
     game->menuChoice = 1;
     game->finalScore = 950;
     game->AfterTalkEnter();
-    game->AfterTalkUpdate();
-    EXPECT_EQ(game->requested, eKaraokeLeave);
+    EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::AfterTalkUpdate), eKaraokeLeave);
     EXPECT_EQ(game->visitOutcome, 1);  // a declined offer turns the best outcome into the middle one
 }
 
