@@ -53,10 +53,11 @@ void DetachMenuListener(CSIXAXISListener*& listener) {
     listener = nullptr;
 }
 
-bool FontReady() { return g_pFont != nullptr; }
+// The font's first glyph-page set is loaded (a game without a font draws no texts).
+bool FontReady() { return g_pFont == nullptr || g_pFont->IsPageSetLoaded(0) != 0; }
 
 void PrintAt(CSEObj* obj, uint32_t node, const char* text) {
-    if (obj == nullptr || !FontReady()) return;
+    if (obj == nullptr || g_pFont == nullptr) return;
     obj->SetupFontFromNode(node, 0);
     g_pFont->m_z = kMenuTextSort;
     g_pFont->Printf("%s", text);

@@ -14,6 +14,7 @@
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
 #include "tests/support/karaoke_chart_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -73,9 +74,22 @@ public:
     std::vector<Stream> streams;
 };
 
-// Layout projects with every object the karaoke screens address (25 objects, animations 0-9 of 10 frames).
+// Layout projects with every object the karaoke screens address (the window layout: 74 objects, animations
+// 0-16 of 10 frames).
+// The song list's score figures (objects 9, 15 and 16) have their digit nodes 1-47.
+inline CsbProjectSpec KaraokeWindowProject() {
+    CsbProjectSpec project = simple_csb(74, 17, 10);
+    std::vector<int> numbers;
+    for (int n = 1; n <= 47; ++n) numbers.push_back(n);
+    for (int object : {9, 15, 16}) {
+        const std::vector<CsbAnimSpec> anims = project.objects[size_t(object)].anims;
+        project.objects[size_t(object)] = csb_tree(numbers);
+        project.objects[size_t(object)].anims = anims;
+    }
+    return project;
+}
 inline std::vector<std::pair<std::string, CsbProjectSpec>> KaraokeLayouts() {
-    return {{"pjs_mg_karaoke", simple_csb(25, 10, 10)}, {"pjs_mg_karaoke_window", simple_csb(4, 3, 10)}};
+    return {{"pjs_mg_karaoke", simple_csb(25, 10, 10)}, {"pjs_mg_karaoke_window", KaraokeWindowProject()}};
 }
 
 class KaraokeTest : public ::testing::Test {
