@@ -295,6 +295,12 @@ bool KaraokeSelectStoryFlag() {
     return g_KaraokeSelectStorySlot >= 0 && CScenarioState::TestNamedFlag(g_KaraokeSelectStorySlot, 1) != 0;
 }
 
+const char* g_KaraokeResultLabels[11] = {};
+const char* KaraokeResultLabel(int32_t index) {
+    if (index < 0 || index >= 11 || g_KaraokeResultLabels[index] == nullptr) return "";
+    return g_KaraokeResultLabels[index];
+}
+
 int32_t KaraokeSystemOption(int32_t n) { return CSystemData::GetOption(g_pSystemData, n); }
 
 }  // namespace mng_karaoke

@@ -10,7 +10,9 @@
 #include "src/action/screen_fade.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
+#include "src/cse/layout.h"
 #include "src/minigame/06Karaoke/karaoke_cse.h"
+#include "src/minigame/06Karaoke/karaoke_judge.h"
 #include "src/minigame/06Karaoke/karaoke_results.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
@@ -303,27 +305,88 @@ void MiniGameKaraoke::SingingExit() {
     artwork = nullptr;
 }
 
-// The judges split the final score; the sub-step counts the frames of the panel. Minimal for now (karaoke
-// judge stage): the panel itself is not drawn, so the result follows after the closing pause.
+// The judges' panel on its own layout; once it is done the camera returns to the room and the result follows
+// half a second later. A panel layout that cannot be read ends the visit.
 void MiniGameKaraoke::ScoringEnter() {
+    HideWindowObjects();
+    for (KaraokeCSETimingBarBack* back : timingBacks)
+        if (back != nullptr) back->Hide();
     stateStep = 0;
-    KaraokeSplitScore(finalScore, judgeScores);
-    if (camera != nullptr) camera->SetShot(0);
+    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    if (layoutJudge == nullptr) layoutJudge = new CCSEObjAll("pjs_mg_karaoke_saiten", 0);
 }
 
 void MiniGameKaraoke::ScoringUpdate() {
+    if (judgeStage == nullptr) {
+        if (layoutJudge == nullptr) return;
+        if (layoutJudge->HasFailed()) {
+            vqd::debug_print("karaoke: the judges' layout could not be read\n");
+            requested = eKaraokeExit;
+            return;
+        }
+        if (!layoutJudge->IsBuilt()) layoutJudge->Setup(0);
+        if (!layoutJudge->IsBuilt()) return;
+        VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+        judgeStage = new KaraokeCSEJudgeStage(layoutJudge->GetSlot(), finalScore);
+        judgeStage->Show();
+    }
+    judgeStage->Update();
+    if (stateStep == 0) {
+        if (judgeStage->state != 4) return;
+        judgeStage->Hide();
+        stateStep = 1;
+        if (camera != nullptr) camera->SetShot(0);
+        return;
+    }
     if (++stateStep > kVisitScoringFrames) requested = eKaraokeResult;
 }
 
-// The result sheet's figures: the grade shares, the new-best badge and its rank-up sign. Minimal for now
-// (karaoke result screen): the sheet is not drawn; the ranking follows at once.
-void MiniGameKaraoke::ResultEnter() {
-    KaraokeGradeShares(gradeCounts, static_cast<int32_t>(noteCount), resultShares);
-    newBest = finalScore > previousBest;
-    rankUp = newBest && KaraokeRankUp(finalScore, previousBest);
+void MiniGameKaraoke::ScoringExit() {
+    delete judgeStage;
+    judgeStage = nullptr;
+    delete layoutJudge;
+    layoutJudge = nullptr;
+    for (KaraokeCSETimingBarBack* back : timingBacks)
+        if (back != nullptr) back->Hide();
+    spotState = 0;
 }
 
-void MiniGameKaraoke::ResultUpdate() { requested = eKaraokeRanking; }
+// The result sheet on the window layout: the grade shares, the score against the best before the song and the
+// new-best badge.
+void MiniGameKaraoke::ResultEnter() {
+    ShowWindowObjects();
+    delete result;
+    result = nullptr;
+    const int32_t slot = WindowSlot();
+    if (slot < 0) return;
+    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    result = new KaraokeCSEResult(slot, static_cast<int32_t>(songIndex), static_cast<int32_t>(difficulty),
+                                  gradeCounts[0], gradeCounts[1], gradeCounts[2], gradeCounts[3], finalScore,
+                                  previousBest, static_cast<int32_t>(noteCount));
+    result->Show();
+}
+
+void MiniGameKaraoke::ResultUpdate() {
+    if (result == nullptr) {
+        requested = eKaraokeRanking;
+        return;
+    }
+    result->Update();
+    if (result->state != 2) return;
+    requested = eKaraokeRanking;
+    delete result;
+    result = nullptr;
+}
+
+void MiniGameKaraoke::ResultExit() {
+    delete result;
+    result = nullptr;
+}
+
+void MiniGameKaraoke::ResultDraw() {
+    if (result != nullptr)
+        result->Draw(KaraokeRecordKeyFor(static_cast<int32_t>(context), static_cast<int32_t>(songIndex)).context);
+}
 
 // ---- after the result
 

@@ -20,6 +20,7 @@
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/minigame/06Karaoke/karaoke_judge.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -92,8 +93,8 @@ const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::Idle, &G::SongPrepareUpdate, &G::Idle, &G::Idle, -1},            // SongPrepare
     {&G::SongLoadEnter, &G::SongLoadUpdate, &G::SongLoadExit, &G::SongLoadDraw, -1},  // SongLoad
     {&G::SingingEnter, &G::SingingUpdate, &G::SingingExit, &G::SingingDraw, -1},        // Singing
-    {&G::ScoringEnter, &G::ScoringUpdate, &G::Idle, nullptr, 2},          // Scoring
-    {&G::ResultEnter, &G::ResultUpdate, &G::Idle, &G::Idle, 2},           // Result
+    {&G::ScoringEnter, &G::ScoringUpdate, &G::ScoringExit, nullptr, 2},   // Scoring
+    {&G::ResultEnter, &G::ResultUpdate, &G::ResultExit, &G::ResultDraw, 2},  // Result
     {&G::RankingEnter, &G::RankingUpdate, &G::RankingExit, &G::Idle, 2},  // Ranking
     {&G::AfterTalkEnter, &G::AfterTalkUpdate, &G::Idle, nullptr, -1},     // AfterTalk
     {&G::AfterTalkDuetEnter, &G::AfterTalkDuetUpdate, &G::Idle, nullptr, -1},  // AfterTalkDuet
@@ -154,6 +155,10 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     window = nullptr;
     delete musicSelect;
     musicSelect = nullptr;
+    delete judgeStage;
+    judgeStage = nullptr;
+    delete result;
+    result = nullptr;
     for (CSEObj*& obj : windowObjects) {
         delete obj;
         obj = nullptr;

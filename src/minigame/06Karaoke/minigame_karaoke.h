@@ -26,6 +26,8 @@ namespace mng_karaoke {
 
 class KaraokeCSEWindow;
 class KaraokeCSEMusicSelect;
+class KaraokeCSEJudgeStage;
+class KaraokeCSEResult;
 
 enum eKaraokeState : int32_t {
     eKaraokeSetup = 0,
@@ -150,8 +152,11 @@ public:
     void SongPrepareUpdate();
     void ScoringEnter();
     void ScoringUpdate();
+    void ScoringExit();
     void ResultEnter();
     void ResultUpdate();
+    void ResultExit();
+    void ResultDraw();
     void RankingEnter();
     void RankingUpdate();
     void RankingExit();
@@ -220,11 +225,6 @@ public:
     int32_t rankingPosition = -1;
     bool spotCompleted = false;
     int32_t songLoadFrames = 0;
-    // The judges' split of the final score and the result sheet's grade shares (grades 4, 3, 2, 1).
-    int32_t judgeScores[5] = {};
-    int32_t resultShares[4] = {};
-    bool newBest = false;
-    bool rankUp = false;
     // A song has ended since the ranking was last shown, and whether the song failed.
     bool songEnded = false;
     bool songFailed = false;
@@ -306,6 +306,8 @@ public:
     CSEObj* windowObjects[2] = {};
     KaraokeCSEWindow* window = nullptr;
     KaraokeCSEMusicSelect* musicSelect = nullptr;
+    KaraokeCSEJudgeStage* judgeStage = nullptr;
+    KaraokeCSEResult* result = nullptr;
     // The song's artwork, shown over the whole screen as the song starts (the song loading makes it).
     CFileTexture* artwork = nullptr;
     KaraokeCSETimingBar* timingBar = nullptr;
