@@ -9,6 +9,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
+#include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/msg/ccc.h"
@@ -190,13 +191,40 @@ void MiniGameKaraoke::MenuTalkUpdate() {
     requested = eKaraokeMainMenu;
 }
 
-// Minimal for now (karaoke ranking screens): the songs' times-sung board is not shown; the visit goes back
-// to the menu.
-void MiniGameKaraoke::RequestRankingEnter() { ShowWindowObjects(); }
+// The songs by times sung, opened from the menu.
+void MiniGameKaraoke::RequestRankingEnter() {
+    ShowWindowObjects();
+    delete requestRanking;
+    requestRanking = nullptr;
+    const int32_t slot = WindowSlot();
+    if (slot < 0) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    requestRanking = new KaraokeCSERequestRanking(slot, 1);
+    vqd::heap_pop_category();
+    const uint8_t* block = KaraokeRecordBlock();
+    for (int32_t song = 0; song < kKaraokeSongCount; ++song)
+        requestRanking->SetSongCount(song, static_cast<int32_t>(KaraokeSongWord(block, song) & 0xFF));
+    requestRanking->Show();
+}
 
 void MiniGameKaraoke::RequestRankingUpdate() {
     returningToMenu = true;
+    if (requestRanking != nullptr) {
+        requestRanking->Update();
+        if (requestRanking->state != 3) return;
+    }
     requested = eKaraokeMainMenu;
+    delete requestRanking;
+    requestRanking = nullptr;
+}
+
+void MiniGameKaraoke::RequestRankingExit() {
+    delete requestRanking;
+    requestRanking = nullptr;
+}
+
+void MiniGameKaraoke::RequestRankingDraw() {
+    if (requestRanking != nullptr) requestRanking->Draw();
 }
 
 void MiniGameKaraoke::SongTalkEnter() {

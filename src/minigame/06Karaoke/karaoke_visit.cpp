@@ -13,6 +13,7 @@
 #include "src/cse/layout.h"
 #include "src/minigame/06Karaoke/karaoke_cse.h"
 #include "src/minigame/06Karaoke/karaoke_judge.h"
+#include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/minigame/06Karaoke/karaoke_results.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
@@ -407,15 +408,34 @@ void MiniGameKaraoke::RankingEnter() {
         ++songsThisVisit;
         returnState = songsThisVisit >= 2 ? eKaraokeLeave : eKaraokeMainMenu;
     }
+    const bool fromMenu = !songEnded;
     songEnded = false;
     stateStep = 0;
+    delete ranking;
+    ranking = nullptr;
+    const int32_t slot = WindowSlot();
+    if (slot < 0) return;
+    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    ranking = new KaraokeCSERanking(slot, fromMenu ? 1 : 0);
+    const uint8_t* block = KaraokeRecordBlock();
+    for (int32_t i = 0; i < kKaraokeRankingEntries; ++i) {
+        const KaraokeRankingRow row = KaraokeRankingAt(block, i);
+        ranking->SetRow(i, row.context, row.song, row.score, !fromMenu && i == rankingPosition ? 1 : 0);
+    }
+    ranking->Show();
 }
 
-// Minimal for now (karaoke ranking screens): the board is not shown. Before leaving after the second song of a
-// free visit the room fades out and in again.
+// The board closes on any confirm or cancel. Before leaving after the second song of a free visit the room
+// fades out and in again.
 void MiniGameKaraoke::RankingUpdate() {
+    if (ranking != nullptr && stateStep == 0) {
+        ranking->Update();
+        if (ranking->state != 3) return;
+    }
     if (returnState != eKaraokeLeave) {
         requested = returnState;
+        delete ranking;
+        ranking = nullptr;
         return;
     }
     switch (stateStep) {
@@ -434,12 +454,20 @@ void MiniGameKaraoke::RankingUpdate() {
         if (FadeRamping()) return;
         ScreenFadeStart(kVisitAmbienceFade, 0.0f, kScreenFadeDefaultPriority);
         requested = returnState;
+        delete ranking;
+        ranking = nullptr;
         return;
     }
 }
 
 void MiniGameKaraoke::RankingExit() {
+    delete ranking;
+    ranking = nullptr;
     if (singers[0] != nullptr) singers[0]->SetReaction(0);
+}
+
+void MiniGameKaraoke::RankingDraw() {
+    if (ranking != nullptr) ranking->Draw();
 }
 
 void MiniGameKaraoke::AfterTalkEnter() {

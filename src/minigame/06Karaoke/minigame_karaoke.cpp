@@ -22,6 +22,7 @@
 #include "src/action/screen_fade.h"
 #include "src/minigame/06Karaoke/karaoke_judge.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
+#include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
@@ -85,7 +86,7 @@ const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {nullptr, &G::IntroductionUpdate, nullptr, nullptr, -1},              // Introduction
     {&G::MainMenuEnter, &G::MainMenuUpdate, &G::MainMenuExit, &G::MainMenuDraw, 2},  // MainMenu
     {&G::MenuTalkEnter, &G::MenuTalkUpdate, nullptr, nullptr, -1},        // MenuTalk
-    {&G::RequestRankingEnter, &G::RequestRankingUpdate, &G::Idle, &G::Idle, 2},  // RequestRanking
+    {&G::RequestRankingEnter, &G::RequestRankingUpdate, &G::RequestRankingExit, &G::RequestRankingDraw, 2},  // RequestRanking
     {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // FlashBack
     {&G::Idle, &G::Idle, &G::Idle, nullptr, 2},                           // FlashBackPlay
     {&G::SongSelectEnter, &G::SongSelectUpdate, &G::SongSelectExit, &G::SongSelectDraw, 2},  // SongSelect
@@ -95,7 +96,7 @@ const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::SingingEnter, &G::SingingUpdate, &G::SingingExit, &G::SingingDraw, -1},        // Singing
     {&G::ScoringEnter, &G::ScoringUpdate, &G::ScoringExit, nullptr, 2},   // Scoring
     {&G::ResultEnter, &G::ResultUpdate, &G::ResultExit, &G::ResultDraw, 2},  // Result
-    {&G::RankingEnter, &G::RankingUpdate, &G::RankingExit, &G::Idle, 2},  // Ranking
+    {&G::RankingEnter, &G::RankingUpdate, &G::RankingExit, &G::RankingDraw, 2},  // Ranking
     {&G::AfterTalkEnter, &G::AfterTalkUpdate, &G::Idle, nullptr, -1},     // AfterTalk
     {&G::AfterTalkDuetEnter, &G::AfterTalkDuetUpdate, &G::Idle, nullptr, -1},  // AfterTalkDuet
     {&G::LeaveEnter, &G::LeaveUpdate, nullptr, nullptr, -1},              // Leave
@@ -159,6 +160,10 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     judgeStage = nullptr;
     delete result;
     result = nullptr;
+    delete ranking;
+    ranking = nullptr;
+    delete requestRanking;
+    requestRanking = nullptr;
     for (CSEObj*& obj : windowObjects) {
         delete obj;
         obj = nullptr;

@@ -28,6 +28,8 @@ class KaraokeCSEWindow;
 class KaraokeCSEMusicSelect;
 class KaraokeCSEJudgeStage;
 class KaraokeCSEResult;
+class KaraokeCSERanking;
+class KaraokeCSERequestRanking;
 
 enum eKaraokeState : int32_t {
     eKaraokeSetup = 0,
@@ -160,6 +162,9 @@ public:
     void RankingEnter();
     void RankingUpdate();
     void RankingExit();
+    void RankingDraw();
+    void RequestRankingExit();
+    void RequestRankingDraw();
     void AfterTalkEnter();
     void AfterTalkDuetEnter();
     void AfterTalkUpdate();
@@ -308,6 +313,8 @@ public:
     KaraokeCSEMusicSelect* musicSelect = nullptr;
     KaraokeCSEJudgeStage* judgeStage = nullptr;
     KaraokeCSEResult* result = nullptr;
+    KaraokeCSERanking* ranking = nullptr;
+    KaraokeCSERequestRanking* requestRanking = nullptr;
     // The song's artwork, shown over the whole screen as the song starts (the song loading makes it).
     CFileTexture* artwork = nullptr;
     KaraokeCSETimingBar* timingBar = nullptr;

@@ -11,6 +11,7 @@
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
+#include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/msg/ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
@@ -558,6 +559,38 @@ TEST_F(KaraokeMenus, AFreeVisitOffersTheFlashbackAndTheSongListHandsOverTheSongA
     EXPECT_EQ(game->stateStep, 1);
     EXPECT_EQ(talk->m_talkRequests, requests + 1);
     EXPECT_TRUE(ScreenFadeIsClear());
+}
+
+TEST_F(KaraokeMenus, TheBoardsShowTheRecordsAndLeadOnOnceClosed) {
+    game->context = 15;
+    game->songIndex = 4;
+    game->score = 905.0f;
+    game->SingingExit();  // ranks first on an empty record
+    ASSERT_EQ(game->rankingPosition, 0);
+    game->RankingEnter();
+    ASSERT_NE(game->ranking, nullptr);
+    EXPECT_EQ(game->ranking->fromMenu, 0);
+    EXPECT_EQ(game->ranking->entries[0].score, 900);
+    EXPECT_EQ(game->ranking->entries[0].song, 4);
+    EXPECT_EQ(game->ranking->entries[0].highlight, 1);
+    EXPECT_EQ(game->ranking->entries[1].highlight, 0);
+    game->requested = eKaraokeStateCount;
+    game->RankingUpdate();
+    EXPECT_EQ(game->requested, eKaraokeStateCount);  // the board is still up
+    game->ranking->state = 3;
+    game->RankingUpdate();
+    EXPECT_EQ(game->requested, eKaraokeMainMenu);  // after the free visit's first song
+    EXPECT_EQ(game->ranking, nullptr);
+    // The songs by times sung, from the menu.
+    game->RequestRankingEnter();
+    ASSERT_NE(game->requestRanking, nullptr);
+    EXPECT_EQ(game->requestRanking->entries[0].song, 4);
+    EXPECT_EQ(game->requestRanking->entries[0].count, 1);
+    game->requestRanking->state = 3;
+    game->RequestRankingUpdate();
+    EXPECT_EQ(game->requested, eKaraokeMainMenu);
+    EXPECT_TRUE(game->returningToMenu);
+    EXPECT_EQ(game->requestRanking, nullptr);
 }
 
 TEST_F(KaraokeMenus, LeavingFadesOutAndThenFinishes) {
