@@ -8,6 +8,7 @@
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
@@ -234,6 +235,87 @@ void MiniGameKaraoke::SongTalkEnter() {
 
 void MiniGameKaraoke::SongTalkUpdate() {
     if (!TalkRunning()) requested = eKaraokeSongSelect;
+}
+
+// ---- the flashback gallery
+
+void MiniGameKaraoke::FlashBackEnter() {
+    ShowWindowObjects();
+    delete flashback;
+    flashback = nullptr;
+    const int32_t slot = WindowSlot();
+    if (slot < 0) return;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    flashback = new KaraokeCSEFlashBack(slot);
+    vqd::heap_pop_category();
+    flashback->top = flashbackTop;
+    flashback->cursor = flashbackRow;
+    flashback->Show();
+}
+
+void MiniGameKaraoke::FlashBackUpdate() {
+    if (flashback != nullptr) {
+        flashback->Update();
+        if (flashback->state != 3) return;
+    }
+    if (flashback == nullptr || flashback->cancelled != 0 || flashback->ChosenEntry() >= flashback->count) {
+        returningToMenu = true;
+        flashbackTop = flashbackRow = 0;
+        requested = eKaraokeMainMenu;
+    } else {
+        flashbackContext = flashback->entries[flashback->ChosenEntry()][0];
+        flashbackSong = flashback->entries[flashback->ChosenEntry()][1];
+        flashbackTop = flashback->top;
+        flashbackRow = flashback->cursor;
+        requested = eKaraokeFlashBackPlay;
+    }
+    delete flashback;
+    flashback = nullptr;
+}
+
+void MiniGameKaraoke::FlashBackExit() {
+    delete flashback;
+    flashback = nullptr;
+}
+
+void MiniGameKaraoke::FlashBackDraw() {
+    if (flashback != nullptr) flashback->Draw();
+}
+
+// The replay whitens the screen and prepares the performance's own vocal. Minimal for now (heat-action replay
+// of a spot performance): the heat action is not requested or stepped with the vocal's clock; once the screen
+// is white the replay ends and the gallery opens again.
+void MiniGameKaraoke::FlashBackPlayEnter() {
+    HideWindowObjects();
+    delete fader;
+    fader = new KaraokeFader();
+    fader->Start(1, 0xFFFFFFFFu);
+    spotState = 3;
+    char path[kKaraokePathChars];
+    if (spotVocal != -1) KaraokeSound().StopStream(spotVocal, 0);
+    spotVocal = -1;
+    if (KaraokeSpotVocalPath(KaraokePerformanceIndex(flashbackContext, flashbackSong), path, sizeof(path)))
+        spotVocal = KaraokeSound().PrepareStream(path);
+    stateStep = 0;
+    songTime = 0.0f;
+    lastSongTime = -1.0f;
+    spotEndFrame = 3000.0f;
+}
+
+void MiniGameKaraoke::FlashBackPlayUpdate() {
+    if (fader != nullptr) fader->Update();
+    if (fader != nullptr && fader->state != 3 && fader->state != 0) return;
+    if (spotVocal != -1) KaraokeSound().StopStream(spotVocal, 0);
+    spotVocal = -1;
+    spotState = 0;
+    requested = eKaraokeFlashBack;
+}
+
+void MiniGameKaraoke::FlashBackPlayExit() {
+    delete fader;
+    fader = nullptr;
+    if (spotVocal != -1) KaraokeSound().StopStream(spotVocal, 0);
+    spotVocal = -1;
 }
 
 // ---- the song list

@@ -295,6 +295,13 @@ bool KaraokeSelectStoryFlag() {
     return g_KaraokeSelectStorySlot >= 0 && CScenarioState::TestNamedFlag(g_KaraokeSelectStorySlot, 1) != 0;
 }
 
+bool KaraokePerformancePair(int32_t performance, int32_t* context, int32_t* song) {
+    if (performance < 0 || performance >= kKaraokePerformanceCount) return false;
+    *context = kPerformanceRows[performance][0];
+    *song = kPerformanceRows[performance][1];
+    return true;
+}
+
 const char* g_KaraokeResultLabels[11] = {};
 const char* KaraokeResultLabel(int32_t index) {
     if (index < 0 || index >= 11 || g_KaraokeResultLabels[index] == nullptr) return "";

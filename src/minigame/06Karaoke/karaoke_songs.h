@@ -103,6 +103,9 @@ bool KaraokeDuetSpecial();
 // The named story slot of the song list's own scenario entry (-1: the content names none).
 extern int32_t g_KaraokeSelectStorySlot;
 bool KaraokeSelectStoryFlag();
+// The (context, song) of a performance index 0-22 (false outside).
+bool KaraokePerformancePair(int32_t performance, int32_t* context, int32_t* song);
+
 // The result sheet's labels (0 and 1 the style names, 4 the style label, 5-7 the grades, 8-10 the score,
 // best-score and evaluation labels), bound from the string table; "" for one not bound.
 extern const char* g_KaraokeResultLabels[11];

@@ -20,6 +20,7 @@
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "src/minigame/06Karaoke/karaoke_judge.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
@@ -87,8 +88,8 @@ const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::MainMenuEnter, &G::MainMenuUpdate, &G::MainMenuExit, &G::MainMenuDraw, 2},  // MainMenu
     {&G::MenuTalkEnter, &G::MenuTalkUpdate, nullptr, nullptr, -1},        // MenuTalk
     {&G::RequestRankingEnter, &G::RequestRankingUpdate, &G::RequestRankingExit, &G::RequestRankingDraw, 2},  // RequestRanking
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // FlashBack
-    {&G::Idle, &G::Idle, &G::Idle, nullptr, 2},                           // FlashBackPlay
+    {&G::FlashBackEnter, &G::FlashBackUpdate, &G::FlashBackExit, &G::FlashBackDraw, 2},  // FlashBack
+    {&G::FlashBackPlayEnter, &G::FlashBackPlayUpdate, &G::FlashBackPlayExit, nullptr, 2},  // FlashBackPlay
     {&G::SongSelectEnter, &G::SongSelectUpdate, &G::SongSelectExit, &G::SongSelectDraw, 2},  // SongSelect
     {&G::SongTalkEnter, &G::SongTalkUpdate, &G::Idle, &G::Idle, -1},      // SongTalk
     {&G::Idle, &G::SongPrepareUpdate, &G::Idle, &G::Idle, -1},            // SongPrepare
@@ -164,6 +165,11 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     ranking = nullptr;
     delete requestRanking;
     requestRanking = nullptr;
+    delete flashback;
+    flashback = nullptr;
+    delete fader;
+    fader = nullptr;
+    if (spotVocal != -1) KaraokeSound().StopStream(spotVocal, 0);
     for (CSEObj*& obj : windowObjects) {
         delete obj;
         obj = nullptr;

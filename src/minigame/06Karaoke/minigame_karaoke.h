@@ -30,6 +30,8 @@ class KaraokeCSEJudgeStage;
 class KaraokeCSEResult;
 class KaraokeCSERanking;
 class KaraokeCSERequestRanking;
+class KaraokeCSEFlashBack;
+struct KaraokeFader;
 
 enum eKaraokeState : int32_t {
     eKaraokeSetup = 0,
@@ -165,6 +167,13 @@ public:
     void RankingDraw();
     void RequestRankingExit();
     void RequestRankingDraw();
+    void FlashBackEnter();
+    void FlashBackUpdate();
+    void FlashBackExit();
+    void FlashBackDraw();
+    void FlashBackPlayEnter();
+    void FlashBackPlayUpdate();
+    void FlashBackPlayExit();
     void AfterTalkEnter();
     void AfterTalkDuetEnter();
     void AfterTalkUpdate();
@@ -201,8 +210,6 @@ public:
     void ShowWindowObjects();
     void HideWindowObjects();
     int32_t WindowSlot() const;
-    // Minimal for now (karaoke flashback gallery): the operations of the states whose screens come with it
-    // do nothing yet.
     void Idle() {}
 
     // ---- state machine
@@ -315,6 +322,14 @@ public:
     KaraokeCSEResult* result = nullptr;
     KaraokeCSERanking* ranking = nullptr;
     KaraokeCSERequestRanking* requestRanking = nullptr;
+    KaraokeCSEFlashBack* flashback = nullptr;
+    KaraokeFader* fader = nullptr;
+    // The performance chosen in the gallery and the gallery's remembered scroll and row.
+    int32_t flashbackSong = 0;
+    int32_t flashbackContext = 0;
+    int32_t flashbackTop = 0;
+    int32_t flashbackRow = 0;
+    int32_t spotVocal = -1;
     // The song's artwork, shown over the whole screen as the song starts (the song loading makes it).
     CFileTexture* artwork = nullptr;
     KaraokeCSETimingBar* timingBar = nullptr;
