@@ -160,17 +160,12 @@ KaraokeCSEFlashBack::KaraokeCSEFlashBack(int32_t layout) {
         objects[i] = new CSEObj(layout, kFlashObjects[i], 1);
         KaraokeStopWithPause(objects[i]);
     }
-    listener = new CSIXAXISListener();
-    CActInputDeviceManager::AttachListener(0, listener, 7);
+    listener = KaraokeAttachListener();
     vqd::heap_pop_category();
 }
 
 KaraokeCSEFlashBack::~KaraokeCSEFlashBack() {
-    if (listener != nullptr) {
-        CActInputDeviceManager::DetachListener(listener);
-        delete listener;
-        listener = nullptr;
-    }
+    KaraokeDetachListener(listener);
     for (CSEObj*& obj : objects) {
         delete obj;
         obj = nullptr;

@@ -243,19 +243,14 @@ KaraokeCSEResult::KaraokeCSEResult(int32_t layout, int32_t s, int32_t st, int32_
         KaraokeStopWithPause(objects[i]);
         KaraokeHoldHide(objects[i]);
     }
-    listener = new CSIXAXISListener();
-    CActInputDeviceManager::AttachListener(0, listener, 7);
+    listener = KaraokeAttachListener();
     const int32_t counts[4] = {great, good, bad, miss};
     KaraokeGradeShares(counts, notes, share);
     rank = KaraokeRankOf(score);
 }
 
 KaraokeCSEResult::~KaraokeCSEResult() {
-    if (listener != nullptr) {
-        CActInputDeviceManager::DetachListener(listener);
-        delete listener;
-        listener = nullptr;
-    }
+    KaraokeDetachListener(listener);
     for (CSEObj*& obj : objects) {
         delete obj;
         obj = nullptr;

@@ -41,18 +41,6 @@ void MenuDelete(CSEObj*& obj) {
 }
 bool MenuAnimDone(const CSEObj* obj) { return obj != nullptr && obj->IsFinished(); }
 
-CSIXAXISListener* AttachMenuListener() {
-    auto* listener = new CSIXAXISListener();
-    CActInputDeviceManager::AttachListener(0, listener, kMenuListenerRow);
-    return listener;
-}
-void DetachMenuListener(CSIXAXISListener*& listener) {
-    if (listener == nullptr) return;
-    CActInputDeviceManager::DetachListener(listener);
-    delete listener;
-    listener = nullptr;
-}
-
 // The font's first glyph-page set is loaded (a game without a font draws no texts).
 bool FontReady() { return g_pFont == nullptr || g_pFont->IsPageSetLoaded(0) != 0; }
 
@@ -64,6 +52,19 @@ void PrintAt(CSEObj* obj, uint32_t node, const char* text) {
 }
 
 }  // namespace
+
+CSIXAXISListener* KaraokeAttachListener() {
+    auto* listener = new CSIXAXISListener();
+    CActInputDeviceManager::AttachListener(0, listener, kMenuListenerRow);
+    return listener;
+}
+
+void KaraokeDetachListener(CSIXAXISListener*& listener) {
+    if (listener == nullptr) return;
+    CActInputDeviceManager::DetachListener(listener);
+    delete listener;
+    listener = nullptr;
+}
 
 KaraokeMenuInput ReadKaraokeMenuInput(CSIXAXISListener* listener) {
     KaraokeMenuInput in;
@@ -127,7 +128,7 @@ KaraokeCSEWindow::KaraokeCSEWindow(int32_t layout, int32_t ctx) : context(ctx) {
         KaraokeStopWithPause(objects[i]);
         KaraokeHoldHide(objects[i]);
     }
-    listener = AttachMenuListener();
+    listener = KaraokeAttachListener();
     for (int32_t option : {3, 5})
         if (!IsAvailable(option)) {
             MenuAnim(objects[1 + option], 8, kWindowAnimFlag);
@@ -137,7 +138,7 @@ KaraokeCSEWindow::KaraokeCSEWindow(int32_t layout, int32_t ctx) : context(ctx) {
 }
 
 KaraokeCSEWindow::~KaraokeCSEWindow() {
-    DetachMenuListener(listener);
+    KaraokeDetachListener(listener);
     for (CSEObj*& obj : objects) MenuDelete(obj);
 }
 
@@ -363,7 +364,7 @@ KaraokeCSEMusicSelect::KaraokeCSEMusicSelect(int32_t slot, int32_t ctx, int32_t 
     } else if (count > 1) {
         MenuNext(tiles[count - 1], 1);
     }
-    listener = AttachMenuListener();
+    listener = KaraokeAttachListener();
     MenuAnim(rows[cursor], 4);
     MenuAnim(tiles[cursor], 4);
     if (CSEObj* o = Base(24)) o->SetNodeHidden(kSelectHiddenNode, 1);
@@ -392,7 +393,7 @@ KaraokeCSEMusicSelect::KaraokeCSEMusicSelect(int32_t slot, int32_t ctx, int32_t 
 
 KaraokeCSEMusicSelect::~KaraokeCSEMusicSelect() {
     if (preview != -1) KaraokeSound().StopStream(preview, 0);
-    DetachMenuListener(listener);
+    KaraokeDetachListener(listener);
     for (CSEObj*& obj : rows) MenuDelete(obj);
     for (CSEObj*& obj : tiles) MenuDelete(obj);
     for (int32_t song = 0; song < kKaraokeSongCount; ++song) {

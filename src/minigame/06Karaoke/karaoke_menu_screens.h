@@ -24,6 +24,9 @@ struct KaraokeMenuInput {
     int32_t mouseX = 0, mouseY = 0;
 };
 KaraokeMenuInput ReadKaraokeMenuInput(CSIXAXISListener* listener);
+// The screens' listener on input slot 0 at row 7, and its release.
+CSIXAXISListener* KaraokeAttachListener();
+void KaraokeDetachListener(CSIXAXISListener*& listener);
 
 // The cues of the choice screens.
 constexpr uint32_t kKaraokeMoveCue = 0x1db001a;

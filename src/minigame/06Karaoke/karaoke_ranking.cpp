@@ -125,17 +125,9 @@ void KaraokeScrollBar::Draw(CSEObj* track, int32_t position, int32_t positions) 
 
 // ---- shared board behaviour
 
-void KaraokeBoardBase::AttachListener() {
-    listener = new CSIXAXISListener();
-    CActInputDeviceManager::AttachListener(0, listener, 7);
-}
+void KaraokeBoardBase::AttachListener() { listener = KaraokeAttachListener(); }
 
-void KaraokeBoardBase::DetachListener() {
-    if (listener == nullptr) return;
-    CActInputDeviceManager::DetachListener(listener);
-    delete listener;
-    listener = nullptr;
-}
+void KaraokeBoardBase::DetachListener() { KaraokeDetachListener(listener); }
 
 bool KaraokeBoardBase::Scroll(const KaraokeMenuInput& in) {
     if (in.up || in.wheelForward) {

@@ -8,10 +8,14 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
-#include "src/cse/sprite.h"
-#include "src/file/file_texture.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/file/file_hact_archive.h"
+#include "src/file/file_texture.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_table.h"
 #include "src/minigame/06Karaoke/karaoke_cse.h"
+#include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "src/minigame/06Karaoke/karaoke_judge.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/minigame/06Karaoke/karaoke_results.h"
@@ -48,6 +52,7 @@ constexpr uint32_t kVisitRoomSpeaker = 0x1630085;
 constexpr int32_t kVisitRoomTalk = 17;
 constexpr int32_t kVisitSingerTalk = 16;
 constexpr int32_t kVisitPauseManagerId = 42;
+constexpr int32_t kVisitSelectPauseId = 102;
 // Story challenges: (slot, threshold); a reached threshold clears the failure slot and sets the success slot.
 constexpr int32_t kVisitChallenges[3][2] = {{1359, 750}, {1360, 850}, {1390, 950}};
 constexpr int32_t kVisitChallengeSuccess = 1393;
@@ -61,6 +66,20 @@ struct VisitCategory {
 
 // A loader is done once its request has completed, whether it delivered or failed.
 bool LoaderDone(const CFileBase* loader) { return loader == nullptr || loader->loaded; }
+
+HACT::ResourceManager* HActResources() {
+    CActionHActManager* hact = GetHActManager();
+    return hact != nullptr ? hact->GetResources() : nullptr;
+}
+// The song's heat-action archive has finished loading. A song without a spot performance (archive 0), a game
+// without the heat-action manager, an archive the cache could not take or one whose load failed does not hold
+// the song back: it only has no spot performance.
+bool SpotArchiveSettled(int32_t archive) {
+    HACT::ResourceManager* resources = HActResources();
+    if (resources == nullptr || archive == 0) return true;
+    const HActArchiveSlot* slot = resources->FindSlot(archive);
+    return slot == nullptr || LoaderDone(slot->loader);
+}
 
 }  // namespace
 
@@ -163,6 +182,8 @@ void MiniGameKaraoke::SongLoadEnter() {
         for (CSEObj* obj : windowObjects)
             if (obj != nullptr) KaraokeHoldHide(obj);
         noteCount = 0;
+        // The spot performance's archive, requested also when the song has none (0).
+        if (HACT::ResourceManager* resources = HActResources()) resources->RequestArchive(KaraokeSpotArchive(ctx, song));
         if (ambienceStream != kKaraokeNoStream && KaraokeSound().IsStreamStarted(ambienceStream))
             KaraokeSound().StopStream(ambienceStream, kVisitAmbienceFade);
         delete chartLoader;
@@ -215,6 +236,7 @@ void MiniGameKaraoke::SongLoadEnter() {
 // backing stream that cannot be prepared leaves the song without a clock, so the visit ends instead.
 void MiniGameKaraoke::SongLoadUpdate() {
     if (!LoaderDone(chartLoader) || !LoaderDone(artwork)) return;
+    if (!SpotArchiveSettled(KaraokeSpotArchive(static_cast<int32_t>(context), static_cast<int32_t>(songIndex)))) return;
     for (uint64_t i = 0; i < lineCount; ++i)
         if (!LoaderDone(lines[i]->picture)) return;
     if (!KaraokeSound().IsStreamValid(backingStream)) {
@@ -286,7 +308,11 @@ void MiniGameKaraoke::SongLoadExit() {
 // ---- the end of a song
 
 void MiniGameKaraoke::SingingExit() {
-    if (timingBar != nullptr) timingBar->SetDuetIcons(0);
+    if (g_pActionManager != nullptr) SetActionPauseMenu(g_pActionManager->GetById(kVisitSelectPauseId), 0);
+    if (timingBar != nullptr) {
+        timingBar->HideFollowers();
+        timingBar->SetDuetIcons(0);
+    }
     songCueSheet = 0;
     ReleaseSong();
     if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, 30);

@@ -304,6 +304,7 @@ void MiniGameKaraoke::Draw2D() {
         if (obj != nullptr) obj->m_flags &= ~kCseRunPaused;
     if (current >= 0 && current < eKaraokeStateCount && kKaraokeStates[current].draw != nullptr)
         (this->*kKaraokeStates[current].draw)();
+    if (fader != nullptr) fader->Draw();
 }
 
 // ---- the states of the visit that the song step needs to reach and leave a song
