@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "src/msg/scenario_state.h"
+#include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
 
 namespace mng_karaoke {
 
@@ -260,5 +262,52 @@ KaraokeRecordKey KaraokeRecordKeyFor(int32_t context, int32_t song) {
 uint8_t* KaraokeRecordBlock() { return g_pSaveData != nullptr ? g_pSaveData->Section(21) : nullptr; }
 
 static_assert(kRecordWords * 4 == 92);
+
+const char* KaraokeArtworkTag(int32_t song) {
+    if (song < 0 || song >= 11 || g_KaraokeArtworkTags[song] == nullptr) return "";
+    return g_KaraokeArtworkTags[song];
+}
+
+const char* KaraokeSongTitle(int32_t song) {
+    if (song < 0 || song >= 11 || g_KaraokeSongTitles[song] == nullptr) return "";
+    return g_KaraokeSongTitles[song];
+}
+
+const char* g_KaraokeContextNames[kKaraokeContextCount] = {};
+const char* g_KaraokeRaisedHostessNames[3] = {};
+int32_t g_KaraokeRaisedHostessContexts[3] = {-1, -1, -1};
+
+void KaraokeContextDisplayName(int32_t context, char* out, size_t size) {
+    if (out == nullptr || size == 0) return;
+    out[0] = '\0';
+    if (context < 0 || context >= kKaraokeContextCount) return;
+    const char* name = g_KaraokeContextNames[context];
+    for (int32_t i = 0; i < 3; ++i)
+        if (g_KaraokeRaisedHostessContexts[i] == context && g_KaraokeRaisedHostessNames[i] != nullptr)
+            name = g_KaraokeRaisedHostessNames[i];
+    if (name != nullptr) std::snprintf(out, size, "%s", name);
+}
+
+bool KaraokeDuetSpecial() { return CScenarioState::TestNamedFlag(3, 1) != 0; }
+
+int32_t g_KaraokeSelectStorySlot = -1;
+bool KaraokeSelectStoryFlag() {
+    return g_KaraokeSelectStorySlot >= 0 && CScenarioState::TestNamedFlag(g_KaraokeSelectStorySlot, 1) != 0;
+}
+
+bool KaraokePerformancePair(int32_t performance, int32_t* context, int32_t* song) {
+    if (performance < 0 || performance >= kKaraokePerformanceCount) return false;
+    *context = kPerformanceRows[performance][0];
+    *song = kPerformanceRows[performance][1];
+    return true;
+}
+
+const char* g_KaraokeResultLabels[11] = {};
+const char* KaraokeResultLabel(int32_t index) {
+    if (index < 0 || index >= 11 || g_KaraokeResultLabels[index] == nullptr) return "";
+    return g_KaraokeResultLabels[index];
+}
+
+int32_t KaraokeSystemOption(int32_t n) { return CSystemData::GetOption(g_pSystemData, n); }
 
 }  // namespace mng_karaoke

@@ -5,9 +5,19 @@
 
 #include "engine/base/heap.h"
 #include "engine/system/debug_output.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
+#include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/file/file_hact_archive.h"
 #include "src/file/file_texture.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_table.h"
 #include "src/minigame/06Karaoke/karaoke_cse.h"
+#include "src/minigame/06Karaoke/karaoke_flashback.h"
+#include "src/minigame/06Karaoke/karaoke_judge.h"
+#include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/minigame/06Karaoke/karaoke_results.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
@@ -38,6 +48,11 @@ constexpr int32_t kVisitScoringFrames = 30;
 constexpr uint32_t kVisitLeaveSpot = 0x1630009;
 constexpr uint32_t kVisitFadeOutCue = 0x1DB0014;
 constexpr uint32_t kVisitLeaveCue = 0x1DB0015;
+constexpr uint32_t kVisitRoomSpeaker = 0x1630085;
+constexpr int32_t kVisitRoomTalk = 17;
+constexpr int32_t kVisitSingerTalk = 16;
+constexpr int32_t kVisitPauseManagerId = 42;
+constexpr int32_t kVisitSelectPauseId = 102;
 // Story challenges: (slot, threshold); a reached threshold clears the failure slot and sets the success slot.
 constexpr int32_t kVisitChallenges[3][2] = {{1359, 750}, {1360, 850}, {1390, 950}};
 constexpr int32_t kVisitChallengeSuccess = 1393;
@@ -51,6 +66,20 @@ struct VisitCategory {
 
 // A loader is done once its request has completed, whether it delivered or failed.
 bool LoaderDone(const CFileBase* loader) { return loader == nullptr || loader->loaded; }
+
+HACT::ResourceManager* HActResources() {
+    CActionHActManager* hact = GetHActManager();
+    return hact != nullptr ? hact->GetResources() : nullptr;
+}
+// The song's heat-action archive has finished loading. A song without a spot performance (archive 0), a game
+// without the heat-action manager, an archive the cache could not take or one whose load failed does not hold
+// the song back: it only has no spot performance.
+bool SpotArchiveSettled(int32_t archive) {
+    HACT::ResourceManager* resources = HActResources();
+    if (resources == nullptr || archive == 0) return true;
+    const HActArchiveSlot* slot = resources->FindSlot(archive);
+    return slot == nullptr || LoaderDone(slot->loader);
+}
 
 }  // namespace
 
@@ -103,17 +132,39 @@ void MiniGameKaraoke::PlaceSingersUpdate() {
         if (singer != nullptr) singer->SetReaction(0);
     if (CScenarioState::TestNamedFlag(kVisitFirstVisitSlot, 1) == 0) {
         CScenarioState::SetNamedFlag(kVisitFirstVisitSlot, 1);
+        stateStep = 0;
         requested = eKaraokeIntroduction;
         return;
     }
+    ScreenFadeStart(kVisitAmbienceFade, 0.0f, kScreenFadeDefaultPriority);
     if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, kVisitAmbienceFade);
     requested = eKaraokeMainMenu;
 }
 
-// Minimal for now (talk layer): the introduction talk is not played; the visit goes on to the main menu.
+// The first visit: the room fades in and the room's talk introduces the game before the menu opens.
 void MiniGameKaraoke::IntroductionUpdate() {
-    if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, kVisitAmbienceFade);
-    requested = eKaraokeMainMenu;
+    switch (stateStep) {
+    case 0:
+        ScreenFadeStart(kVisitAmbienceFade, 0.0f, kScreenFadeDefaultPriority);
+        if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, kVisitAmbienceFade);
+        stateStep = 1;
+        return;
+    case 1:
+        if (FadeRamping()) return;
+        ApplyFontMode(-1);
+        StartTalk(kVisitRoomSpeaker, 0, kVisitRoomTalk);
+        stateStep = 2;
+        return;
+    case 2:
+        if (TalkRunning()) return;
+        if (g_pActionManager != nullptr) SetActionPauseFlags(g_pActionManager->GetById(kVisitPauseManagerId), 2);
+        ApplyFontMode(2);
+        stateStep = 3;
+        return;
+    default:
+        requested = eKaraokeMainMenu;
+        return;
+    }
 }
 
 // ---- loading a song
@@ -131,6 +182,8 @@ void MiniGameKaraoke::SongLoadEnter() {
         for (CSEObj* obj : windowObjects)
             if (obj != nullptr) KaraokeHoldHide(obj);
         noteCount = 0;
+        // The spot performance's archive, requested also when the song has none (0).
+        if (HACT::ResourceManager* resources = HActResources()) resources->RequestArchive(KaraokeSpotArchive(ctx, song));
         if (ambienceStream != kKaraokeNoStream && KaraokeSound().IsStreamStarted(ambienceStream))
             KaraokeSound().StopStream(ambienceStream, kVisitAmbienceFade);
         delete chartLoader;
@@ -183,6 +236,7 @@ void MiniGameKaraoke::SongLoadEnter() {
 // backing stream that cannot be prepared leaves the song without a clock, so the visit ends instead.
 void MiniGameKaraoke::SongLoadUpdate() {
     if (!LoaderDone(chartLoader) || !LoaderDone(artwork)) return;
+    if (!SpotArchiveSettled(KaraokeSpotArchive(static_cast<int32_t>(context), static_cast<int32_t>(songIndex)))) return;
     for (uint64_t i = 0; i < lineCount; ++i)
         if (!LoaderDone(lines[i]->picture)) return;
     if (!KaraokeSound().IsStreamValid(backingStream)) {
@@ -254,7 +308,11 @@ void MiniGameKaraoke::SongLoadExit() {
 // ---- the end of a song
 
 void MiniGameKaraoke::SingingExit() {
-    if (timingBar != nullptr) timingBar->SetDuetIcons(0);
+    if (g_pActionManager != nullptr) SetActionPauseMenu(g_pActionManager->GetById(kVisitSelectPauseId), 0);
+    if (timingBar != nullptr) {
+        timingBar->HideFollowers();
+        timingBar->SetDuetIcons(0);
+    }
     songCueSheet = 0;
     ReleaseSong();
     if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, 30);
@@ -274,27 +332,88 @@ void MiniGameKaraoke::SingingExit() {
     artwork = nullptr;
 }
 
-// The judges split the final score; the sub-step counts the frames of the panel. Minimal for now (karaoke
-// judge stage): the panel itself is not drawn, so the result follows after the closing pause.
+// The judges' panel on its own layout; once it is done the camera returns to the room and the result follows
+// half a second later. A panel layout that cannot be read ends the visit.
 void MiniGameKaraoke::ScoringEnter() {
+    HideWindowObjects();
+    for (KaraokeCSETimingBarBack* back : timingBacks)
+        if (back != nullptr) back->Hide();
     stateStep = 0;
-    KaraokeSplitScore(finalScore, judgeScores);
-    if (camera != nullptr) camera->SetShot(0);
+    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    if (layoutJudge == nullptr) layoutJudge = new CCSEObjAll("pjs_mg_karaoke_saiten", 0);
 }
 
 void MiniGameKaraoke::ScoringUpdate() {
+    if (judgeStage == nullptr) {
+        if (layoutJudge == nullptr) return;
+        if (layoutJudge->HasFailed()) {
+            vqd::debug_print("karaoke: the judges' layout could not be read\n");
+            requested = eKaraokeExit;
+            return;
+        }
+        if (!layoutJudge->IsBuilt()) layoutJudge->Setup(0);
+        if (!layoutJudge->IsBuilt()) return;
+        VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+        judgeStage = new KaraokeCSEJudgeStage(layoutJudge->GetSlot(), finalScore);
+        judgeStage->Show();
+    }
+    judgeStage->Update();
+    if (stateStep == 0) {
+        if (judgeStage->state != 4) return;
+        judgeStage->Hide();
+        stateStep = 1;
+        if (camera != nullptr) camera->SetShot(0);
+        return;
+    }
     if (++stateStep > kVisitScoringFrames) requested = eKaraokeResult;
 }
 
-// The result sheet's figures: the grade shares, the new-best badge and its rank-up sign. Minimal for now
-// (karaoke result screen): the sheet is not drawn; the ranking follows at once.
-void MiniGameKaraoke::ResultEnter() {
-    KaraokeGradeShares(gradeCounts, static_cast<int32_t>(noteCount), resultShares);
-    newBest = finalScore > previousBest;
-    rankUp = newBest && KaraokeRankUp(finalScore, previousBest);
+void MiniGameKaraoke::ScoringExit() {
+    delete judgeStage;
+    judgeStage = nullptr;
+    delete layoutJudge;
+    layoutJudge = nullptr;
+    for (KaraokeCSETimingBarBack* back : timingBacks)
+        if (back != nullptr) back->Hide();
+    spotState = 0;
 }
 
-void MiniGameKaraoke::ResultUpdate() { requested = eKaraokeRanking; }
+// The result sheet on the window layout: the grade shares, the score against the best before the song and the
+// new-best badge.
+void MiniGameKaraoke::ResultEnter() {
+    ShowWindowObjects();
+    delete result;
+    result = nullptr;
+    const int32_t slot = WindowSlot();
+    if (slot < 0) return;
+    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    result = new KaraokeCSEResult(slot, static_cast<int32_t>(songIndex), static_cast<int32_t>(difficulty),
+                                  gradeCounts[0], gradeCounts[1], gradeCounts[2], gradeCounts[3], finalScore,
+                                  previousBest, static_cast<int32_t>(noteCount));
+    result->Show();
+}
+
+void MiniGameKaraoke::ResultUpdate() {
+    if (result == nullptr) {
+        requested = eKaraokeRanking;
+        return;
+    }
+    result->Update();
+    if (result->state != 2) return;
+    requested = eKaraokeRanking;
+    delete result;
+    result = nullptr;
+}
+
+void MiniGameKaraoke::ResultExit() {
+    delete result;
+    result = nullptr;
+}
+
+void MiniGameKaraoke::ResultDraw() {
+    if (result != nullptr)
+        result->Draw(KaraokeRecordKeyFor(static_cast<int32_t>(context), static_cast<int32_t>(songIndex)).context);
+}
 
 // ---- after the result
 
@@ -315,22 +434,71 @@ void MiniGameKaraoke::RankingEnter() {
         ++songsThisVisit;
         returnState = songsThisVisit >= 2 ? eKaraokeLeave : eKaraokeMainMenu;
     }
+    const bool fromMenu = !songEnded;
     songEnded = false;
+    stateStep = 0;
+    delete ranking;
+    ranking = nullptr;
+    const int32_t slot = WindowSlot();
+    if (slot < 0) return;
+    VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
+    ranking = new KaraokeCSERanking(slot, fromMenu ? 1 : 0);
+    const uint8_t* block = KaraokeRecordBlock();
+    for (int32_t i = 0; i < kKaraokeRankingEntries; ++i) {
+        const KaraokeRankingRow row = KaraokeRankingAt(block, i);
+        ranking->SetRow(i, row.context, row.song, row.score, !fromMenu && i == rankingPosition ? 1 : 0);
+    }
+    ranking->Show();
 }
 
-// Minimal for now (karaoke ranking screen): the board is not shown; the visit goes where it leads.
+// The board closes on any confirm or cancel. Before leaving after the second song of a free visit the room
+// fades out and in again.
 void MiniGameKaraoke::RankingUpdate() {
-    if (returnState == eKaraokeLeave) KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
-    requested = returnState;
+    if (ranking != nullptr && stateStep == 0) {
+        ranking->Update();
+        if (ranking->state != 3) return;
+    }
+    if (returnState != eKaraokeLeave) {
+        requested = returnState;
+        delete ranking;
+        ranking = nullptr;
+        return;
+    }
+    switch (stateStep) {
+    case 0:
+        HideWindowObjects();
+        if (!FontPagesLoaded()) return;
+        ApplyFontMode(-1);
+        stateStep = 1;
+        return;
+    case 1:
+        ScreenFadeStart(kVisitAmbienceFade, 1.0f, kScreenFadeDefaultPriority);
+        KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+        stateStep = 2;
+        return;
+    default:
+        if (FadeRamping()) return;
+        ScreenFadeStart(kVisitAmbienceFade, 0.0f, kScreenFadeDefaultPriority);
+        requested = returnState;
+        delete ranking;
+        ranking = nullptr;
+        return;
+    }
 }
 
 void MiniGameKaraoke::RankingExit() {
+    delete ranking;
+    ranking = nullptr;
     if (singers[0] != nullptr) singers[0]->SetReaction(0);
 }
 
+void MiniGameKaraoke::RankingDraw() {
+    if (ranking != nullptr) ranking->Draw();
+}
+
 void MiniGameKaraoke::AfterTalkEnter() {
-    for (CSEObj* obj : windowObjects)
-        if (obj != nullptr) KaraokeHoldHide(obj);
+    SetPauseMenuFlags();
+    HideWindowObjects();
     for (const auto& challenge : kVisitChallenges) {
         if (CScenarioState::TestNamedFlag(challenge[0], 1) == 0) continue;
         if (finalScore >= challenge[1]) {
@@ -345,6 +513,7 @@ void MiniGameKaraoke::AfterTalkEnter() {
     if (ctx < 15) {
         const int32_t tier = KaraokeScoreTierOf(finalScore);
         visitOutcome = tier == 0 ? 2 : (tier <= 2 ? 1 : 0);
+        StartTalk(partnerModel, tier == 0 ? 4 : (tier <= 2 ? 2 : 3), kVisitSingerTalk);
         if (!songFailed) {
             if (song == 0 && (ctx == 0 || ctx == 14)) SetMinigameCompletionBit(974);
             if (song == 9 && ctx == 11) SetMinigameCompletionBit(975);
@@ -357,12 +526,13 @@ void MiniGameKaraoke::AfterTalkEnter() {
 }
 
 void MiniGameKaraoke::AfterTalkDuetEnter() {
-    for (CSEObj* obj : windowObjects)
-        if (obj != nullptr) KaraokeHoldHide(obj);
+    SetPauseMenuFlags();
+    HideWindowObjects();
     const int32_t ctx = static_cast<int32_t>(context);
     const int32_t song = static_cast<int32_t>(songIndex);
     if (ctx < 15) {
         const int32_t tier = KaraokeScoreTierOf(finalScore);
+        StartTalk(partnerModel, tier == 0 ? 7 : (tier <= 2 ? 5 : 6), kVisitSingerTalk);
         const int32_t raised = visitOutcome + (tier == 0 ? 2 : (tier <= 2 ? 1 : 0));
         visitOutcome = raised < 2 ? 0 : (raised == 2 ? 1 : 2);
         if (!songFailed) {
@@ -374,29 +544,59 @@ void MiniGameKaraoke::AfterTalkDuetEnter() {
     stateStep = 0;
 }
 
-// Minimal for now (talk layer): the partner's talk after the song is not played; its answer is the menu
-// choice the message script would have set. A partner who may ask for another song does so after a good
-// score when the answer is 0.
+// The partner's talk after the song. A partner who may ask for another song does so after a good score when
+// the talk's answer (set by the message script) is 0; otherwise the room fades out and the player leaves.
 void MiniGameKaraoke::AfterTalkUpdate() {
-    const int32_t ctx = static_cast<int32_t>(context);
-    const bool quiet = ctx == 1 || ctx == 3 || ctx == 5 || ctx == 6 || ctx == 13 || ctx == 14 || (ctx == 12 && storyVariant);
-    if (ctx < 15 && !quiet && finalScore >= 750) {
-        if (menuChoice == 0) {
-            againFlag = true;
-            songIndex = 1;
-            difficulty = 0;
-            requested = eKaraokeSongSelect;
-            return;
-        }
-        if (visitOutcome == 2) visitOutcome = 1;
+    if (TalkRunning()) {
+        if (Partner() != nullptr) Partner()->SaveTalkEmotion();
+        if (stateStep == 2 && !FadeRamping() && FontPagesLoaded()) requested = eKaraokeLeave;
+        return;
     }
-    KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+    if (stateStep == 0) {
+        stateStep = 1;
+        return;
+    }
+    if (stateStep == 1) {
+        const int32_t ctx = static_cast<int32_t>(context);
+        const bool quiet =
+            ctx == 1 || ctx == 3 || ctx == 5 || ctx == 6 || ctx == 13 || ctx == 14 || (ctx == 12 && storyVariant);
+        if (ctx < 15 && !quiet) {
+            if (Partner() != nullptr) Partner()->RestoreTalkEmotion();
+            if (finalScore >= 750) {
+                if (menuChoice == 0) {
+                    againFlag = true;
+                    songIndex = 1;
+                    difficulty = 0;
+                    requested = eKaraokeSongSelect;
+                    return;
+                }
+                if (visitOutcome == 2) visitOutcome = 1;
+            }
+        }
+        ScreenFadeStart(kVisitAmbienceFade, 1.0f, kScreenFadeDefaultPriority);
+        KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+        stateStep = 2;
+        return;
+    }
+    if (FadeRamping() || !FontPagesLoaded()) return;
+    ScreenFadeStart(kVisitAmbienceFade, 0.0f, kScreenFadeDefaultPriority);
     requested = eKaraokeLeave;
 }
 
-// Minimal for now (talk layer): the duet talk is not played.
 void MiniGameKaraoke::AfterTalkDuetUpdate() {
-    KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+    if (TalkRunning()) {
+        if (Partner() != nullptr) Partner()->SaveTalkEmotion();
+        return;
+    }
+    if (Partner() != nullptr) Partner()->RestoreTalkEmotion();
+    if (stateStep == 0) {
+        ScreenFadeStart(kVisitAmbienceFade, 1.0f, kScreenFadeDefaultPriority);
+        KaraokeSound().PlayCue(kVisitFadeOutCue, &cueVoice);
+        stateStep = 1;
+        return;
+    }
+    if (FadeRamping() || !FontPagesLoaded()) return;
+    ScreenFadeStart(kVisitAmbienceFade, 0.0f, kScreenFadeDefaultPriority);
     requested = eKaraokeLeave;
 }
 
@@ -412,27 +612,71 @@ void MiniGameKaraoke::LeaveEnter() {
     stateStep = 0;
 }
 
-// Minimal for now (talk layer): the farewell talk is not played; the leave cue, the outcome and the way out
-// follow at once.
+// Leaving: the player takes the phone, says goodbye in the room's talk and hangs up; a partner visit then
+// writes its outcome for the story, a free visit may go back to the menu when the last choice was to sing.
 void MiniGameKaraoke::LeaveUpdate() {
-    if (cueVoice != -1) KaraokeSound().StopCue(cueVoice);
-    cueVoice = -1;
-    KaraokeSound().PlayCue(kVisitLeaveCue, nullptr);
-    if (context < 15) {
-        // Outcome 0 sets the last slot, 1 the middle one, 2 the first.
-        if (visitOutcome >= 0 && visitOutcome <= 2)
-            for (int32_t i = 0; i < 3; ++i)
-                CScenarioState::SetNamedFlag(kVisitOutcomeSlots[i], i == 2 - visitOutcome ? 1 : 0);
-        requested = eKaraokeExit;
+    KaraokeSinger* player = singers[0];
+    switch (stateStep) {
+    case 0:
+        if (FadeRamping()) return;
+        KaraokeSound().PlayCue(kVisitLeaveCue, nullptr);
+        if (cueVoice != -1) KaraokeSound().StopCue(cueVoice);
+        cueVoice = -1;
+        stateStep = 1;
+        return;
+    case 1: {
+        if (player != nullptr && !player->IsMotionDone()) return;
+        int32_t variant = 1;
+        if (context < 15) {
+            const int32_t protagonist = kKaraokeContexts[context].protagonist;
+            variant = protagonist == 16 ? 2 : (protagonist == 17 ? 3 : 1);
+        } else {
+            variant = static_cast<int32_t>(context) - 11;
+        }
+        StartTalk(kVisitRoomSpeaker, variant, kVisitRoomTalk);
+        if (player != nullptr) player->SetReaction(7);
+        stateStep = 2;
         return;
     }
-    if (menuChoice == 0) {
+    case 2:
+        if (TalkRunning()) return;
+        ApplyFontMode(-1);
+        stateStep = 3;
+        return;
+    case 3:
+        if (!FontPagesLoaded()) return;
+        if (player != nullptr) player->SetReaction(8);
+        stateStep = 4;
+        return;
+    case 4:
+        if (player != nullptr && player->GetMotionFrame() <= 4.0f) return;
+        if (context < 15) {
+            // Outcome 0 sets the last slot, 1 the middle one, 2 the first.
+            if (visitOutcome >= 0 && visitOutcome <= 2)
+                for (int32_t i = 0; i < 3; ++i)
+                    CScenarioState::SetNamedFlag(kVisitOutcomeSlots[i], i == 2 - visitOutcome ? 1 : 0);
+            requested = eKaraokeExit;
+            return;
+        }
+        if (menuChoice != 0) {
+            requested = eKaraokeExit;
+            return;
+        }
+        ApplyFontMode(-1);
         songsThisVisit = 0;
+        stateStep = 5;
+        return;
+    case 5:
+        if (!FontPagesLoaded()) return;
+        ScreenFadeStart(kVisitAmbienceFade, 1.0f, kScreenFadeDefaultPriority);
+        stateStep = 6;
+        return;
+    default:
+        if (FadeRamping()) return;
         returningToMenu = false;
         requested = eKaraokeMainMenu;
         return;
     }
-    requested = eKaraokeExit;
 }
 
 }  // namespace mng_karaoke

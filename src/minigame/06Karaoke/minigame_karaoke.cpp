@@ -19,6 +19,13 @@
 #include "src/file/file_texture.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/minigame/06Karaoke/karaoke_flashback.h"
+#include "src/minigame/06Karaoke/karaoke_judge.h"
+#include "src/minigame/06Karaoke/karaoke_menu_screens.h"
+#include "src/minigame/06Karaoke/karaoke_ranking.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/msg/language_index.h"
@@ -78,19 +85,19 @@ const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::Idle, &G::Idle, nullptr, &G::Idle, -1},                          // DeveloperSelect
     {&G::PlaceSingersEnter, &G::PlaceSingersUpdate, &G::Idle, nullptr, -1},  // PlaceSingers
     {nullptr, &G::IntroductionUpdate, nullptr, nullptr, -1},              // Introduction
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // MainMenu
-    {&G::Idle, &G::Idle, nullptr, nullptr, -1},                           // MenuTalk
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // RequestRanking
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // FlashBack
-    {&G::Idle, &G::Idle, &G::Idle, nullptr, 2},                           // FlashBackPlay
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, 2},                          // SongSelect
-    {&G::Idle, &G::Idle, &G::Idle, &G::Idle, -1},                         // SongTalk
+    {&G::MainMenuEnter, &G::MainMenuUpdate, &G::MainMenuExit, &G::MainMenuDraw, 2},  // MainMenu
+    {&G::MenuTalkEnter, &G::MenuTalkUpdate, nullptr, nullptr, -1},        // MenuTalk
+    {&G::RequestRankingEnter, &G::RequestRankingUpdate, &G::RequestRankingExit, &G::RequestRankingDraw, 2},  // RequestRanking
+    {&G::FlashBackEnter, &G::FlashBackUpdate, &G::FlashBackExit, &G::FlashBackDraw, 2},  // FlashBack
+    {&G::FlashBackPlayEnter, &G::FlashBackPlayUpdate, &G::FlashBackPlayExit, nullptr, 2},  // FlashBackPlay
+    {&G::SongSelectEnter, &G::SongSelectUpdate, &G::SongSelectExit, &G::SongSelectDraw, 2},  // SongSelect
+    {&G::SongTalkEnter, &G::SongTalkUpdate, &G::Idle, &G::Idle, -1},      // SongTalk
     {&G::Idle, &G::SongPrepareUpdate, &G::Idle, &G::Idle, -1},            // SongPrepare
     {&G::SongLoadEnter, &G::SongLoadUpdate, &G::SongLoadExit, &G::SongLoadDraw, -1},  // SongLoad
     {&G::SingingEnter, &G::SingingUpdate, &G::SingingExit, &G::SingingDraw, -1},        // Singing
-    {&G::ScoringEnter, &G::ScoringUpdate, &G::Idle, nullptr, 2},          // Scoring
-    {&G::ResultEnter, &G::ResultUpdate, &G::Idle, &G::Idle, 2},           // Result
-    {&G::RankingEnter, &G::RankingUpdate, &G::RankingExit, &G::Idle, 2},  // Ranking
+    {&G::ScoringEnter, &G::ScoringUpdate, &G::ScoringExit, nullptr, 2},   // Scoring
+    {&G::ResultEnter, &G::ResultUpdate, &G::ResultExit, &G::ResultDraw, 2},  // Result
+    {&G::RankingEnter, &G::RankingUpdate, &G::RankingExit, &G::RankingDraw, 2},  // Ranking
     {&G::AfterTalkEnter, &G::AfterTalkUpdate, &G::Idle, nullptr, -1},     // AfterTalk
     {&G::AfterTalkDuetEnter, &G::AfterTalkDuetUpdate, &G::Idle, nullptr, -1},  // AfterTalkDuet
     {&G::LeaveEnter, &G::LeaveUpdate, nullptr, nullptr, -1},              // Leave
@@ -145,6 +152,27 @@ MiniGameKaraoke::~MiniGameKaraoke() {
         CActInputDeviceManager::DetachListener(listener);
         delete listener;
         listener = nullptr;
+    }
+    delete window;
+    window = nullptr;
+    delete musicSelect;
+    musicSelect = nullptr;
+    delete judgeStage;
+    judgeStage = nullptr;
+    delete result;
+    result = nullptr;
+    delete ranking;
+    ranking = nullptr;
+    delete requestRanking;
+    requestRanking = nullptr;
+    delete flashback;
+    flashback = nullptr;
+    delete fader;
+    fader = nullptr;
+    if (spotVocal != -1) KaraokeSound().StopStream(spotVocal, 0);
+    for (CSEObj*& obj : windowObjects) {
+        delete obj;
+        obj = nullptr;
     }
     delete camera;
     camera = nullptr;
@@ -276,6 +304,7 @@ void MiniGameKaraoke::Draw2D() {
         if (obj != nullptr) obj->m_flags &= ~kCseRunPaused;
     if (current >= 0 && current < eKaraokeStateCount && kKaraokeStates[current].draw != nullptr)
         (this->*kKaraokeStates[current].draw)();
+    if (fader != nullptr) fader->Draw();
 }
 
 // ---- the states of the visit that the song step needs to reach and leave a song
@@ -304,13 +333,38 @@ void MiniGameKaraoke::SetupUpdate() {
     requested = eKaraokePlaceSingers;
 }
 
-void MiniGameKaraoke::SetupExit() {}
+void MiniGameKaraoke::SetupExit() {
+    KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
+    const int32_t slot = WindowSlot();
+    if (slot >= 0) {
+        const int32_t objects[2] = {0, 73};
+        for (int32_t i = 0; i < 2; ++i) {
+            if (windowObjects[i] == nullptr) windowObjects[i] = new CSEObj(slot, objects[i], 1);
+            windowObjects[i]->m_flags &= ~kCseRunPaused;
+        }
+        windowObjects[1]->m_priority = 0xB000;
+    }
+    HideWindowObjects();
+}
 
 void MiniGameKaraoke::SongPrepareUpdate() { requested = eKaraokeSongLoad; }
 
-void MiniGameKaraoke::ExitEnter() { stateStep = 0; }
-// Minimal for now (mission minigame end): the visit rests in Finished until the mission layer ends it.
-void MiniGameKaraoke::ExitUpdate() { requested = eKaraokeFinished; }
+// Leaving fades the room out over four seconds and lets the ambience go; once the fade is done the mission
+// ends the minigame.
+void MiniGameKaraoke::ExitEnter() {
+    stateStep = 0;
+    HideWindowObjects();
+    ScreenFadeReset();
+    ScreenFadeStart(240, 1.0f, kScreenFadeDefaultPriority);
+    if (ambienceStream != -1) KaraokeSound().StopStream(ambienceStream, 60);
+}
+
+void MiniGameKaraoke::ExitUpdate() {
+    ScreenFadeUpdate();
+    if (FadeRamping()) return;
+    if (CMission* mission = GetCurrentMission()) mission->Finish(true);
+    requested = eKaraokeFinished;
+}
 
 }  // namespace mng_karaoke
 

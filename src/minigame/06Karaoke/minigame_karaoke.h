@@ -10,10 +10,12 @@
 #include "src/minigame/06Karaoke/karaoke_chart.h"
 #include "src/minigame/06Karaoke/karaoke_cse.h"
 #include "src/minigame/06Karaoke/karaoke_singer.h"
+#include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/minigame_base.h"
 #include "src/scene/draw_node.h"
 
 class CCSEObjAll;
+class CCCC;
 class CFileArchive;
 class CFileTexture;
 class CSIXAXISListener;
@@ -21,6 +23,15 @@ class CSIXAXISListener;
 constexpr int32_t kKaraokeActionId = 256;
 
 namespace mng_karaoke {
+
+class KaraokeCSEWindow;
+class KaraokeCSEMusicSelect;
+class KaraokeCSEJudgeStage;
+class KaraokeCSEResult;
+class KaraokeCSERanking;
+class KaraokeCSERequestRanking;
+class KaraokeCSEFlashBack;
+struct KaraokeFader;
 
 enum eKaraokeState : int32_t {
     eKaraokeSetup = 0,
@@ -48,7 +59,6 @@ enum eKaraokeState : int32_t {
     eKaraokeStateCount = 22,
 };
 
-constexpr int32_t kKaraokeSongCount = 11;
 constexpr int32_t kKaraokeDuetSong = 8;
 constexpr uint32_t kKaraokePlayerModel = 0x630035;
 // The judging window in line units (the float 0x3CF8E38F).
@@ -146,11 +156,24 @@ public:
     void SongPrepareUpdate();
     void ScoringEnter();
     void ScoringUpdate();
+    void ScoringExit();
     void ResultEnter();
     void ResultUpdate();
+    void ResultExit();
+    void ResultDraw();
     void RankingEnter();
     void RankingUpdate();
     void RankingExit();
+    void RankingDraw();
+    void RequestRankingExit();
+    void RequestRankingDraw();
+    void FlashBackEnter();
+    void FlashBackUpdate();
+    void FlashBackExit();
+    void FlashBackDraw();
+    void FlashBackPlayEnter();
+    void FlashBackPlayUpdate();
+    void FlashBackPlayExit();
     void AfterTalkEnter();
     void AfterTalkDuetEnter();
     void AfterTalkUpdate();
@@ -159,8 +182,34 @@ public:
     void LeaveUpdate();
     void ExitEnter();
     void ExitUpdate();
-    // Minimal for now (karaoke visit contexts, menus, talks, results, records and the flashback gallery): the
-    // operations of the states whose screens and talks come with them do nothing yet.
+    // ---- the menus and talks of the visit
+    void MainMenuEnter();
+    void MainMenuUpdate();
+    void MainMenuExit();
+    void MainMenuDraw();
+    void MenuTalkEnter();
+    void MenuTalkUpdate();
+    void RequestRankingEnter();
+    void RequestRankingUpdate();
+    void SongTalkEnter();
+    void SongTalkUpdate();
+    void SongSelectEnter();
+    void SongSelectUpdate();
+    void SongSelectExit();
+    void SongSelectDraw();
+    // The talk layer: starts the speaker's talk (variant, kind 16 for a singer's own talks, 17 for the
+    // room's), and whether a talk is still running.
+    void StartTalk(uint32_t speaker, int32_t variant, int32_t kind);
+    bool TalkRunning() const;
+    void ApplyFontMode(int32_t mode);
+    static bool FontPagesLoaded();
+    // The screen fade is still ramping (a finished fade out keeps covering the screen).
+    static bool FadeRamping();
+    // Sets the two karaoke menu flags of the select-button pause.
+    static void SetPauseMenuFlags();
+    void ShowWindowObjects();
+    void HideWindowObjects();
+    int32_t WindowSlot() const;
     void Idle() {}
 
     // ---- state machine
@@ -188,11 +237,6 @@ public:
     int32_t rankingPosition = -1;
     bool spotCompleted = false;
     int32_t songLoadFrames = 0;
-    // The judges' split of the final score and the result sheet's grade shares (grades 4, 3, 2, 1).
-    int32_t judgeScores[5] = {};
-    int32_t resultShares[4] = {};
-    bool newBest = false;
-    bool rankUp = false;
     // A song has ended since the ranking was last shown, and whether the song failed.
     bool songEnded = false;
     bool songFailed = false;
@@ -272,6 +316,20 @@ public:
     CCSEObjAll* layoutWindow = nullptr;
     CCSEObjAll* layoutJudge = nullptr;
     CSEObj* windowObjects[2] = {};
+    KaraokeCSEWindow* window = nullptr;
+    KaraokeCSEMusicSelect* musicSelect = nullptr;
+    KaraokeCSEJudgeStage* judgeStage = nullptr;
+    KaraokeCSEResult* result = nullptr;
+    KaraokeCSERanking* ranking = nullptr;
+    KaraokeCSERequestRanking* requestRanking = nullptr;
+    KaraokeCSEFlashBack* flashback = nullptr;
+    KaraokeFader* fader = nullptr;
+    // The performance chosen in the gallery and the gallery's remembered scroll and row.
+    int32_t flashbackSong = 0;
+    int32_t flashbackContext = 0;
+    int32_t flashbackTop = 0;
+    int32_t flashbackRow = 0;
+    int32_t spotVocal = -1;
     // The song's artwork, shown over the whole screen as the song starts (the song loading makes it).
     CFileTexture* artwork = nullptr;
     KaraokeCSETimingBar* timingBar = nullptr;

@@ -14,6 +14,7 @@
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
 #include "tests/support/karaoke_chart_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -73,9 +74,53 @@ public:
     std::vector<Stream> streams;
 };
 
-// Layout projects with every object the karaoke screens address (25 objects, animations 0-9 of 10 frames).
+// Layout projects with every object the karaoke screens address (the window layout: 74 objects, animations
+// 0-16 of 10 frames).
+// The song list's score figures (objects 9, 15 and 16) have their digit nodes 1-47, the result's badge
+// (object 70) its rank-up sign among them.
+inline CsbProjectSpec KaraokeWindowProject() {
+    CsbProjectSpec project = simple_csb(74, 17, 10);
+    std::vector<int> numbers;
+    for (int n = 1; n <= 47; ++n) numbers.push_back(n);
+    for (int object : {9, 15, 16, 70}) {
+        const std::vector<CsbAnimSpec> anims = project.objects[size_t(object)].anims;
+        project.objects[size_t(object)] = csb_tree(numbers);
+        project.objects[size_t(object)].anims = anims;
+    }
+    return project;
+}
+// The judges' panel: object 0 with its opening (frames 0-60), counting (60-500) and two closings; object 1
+// with the 1000 figure (top-level group 0, nodes 2-5) and the judge and total digits (group 1, nodes 2-0x19).
+constexpr uint16_t kKaraokeJudgeOpeningEnd = 60;
+constexpr uint16_t kKaraokeJudgeCountingEnd = 500;
+inline CsbProjectSpec KaraokeJudgeProject() {
+    CsbProjectSpec project = simple_csb(2, 4, 10);
+    CsbObjectSpec& stage = project.objects[0];
+    stage.anims = {CsbAnimSpec{0, 0, kKaraokeJudgeOpeningEnd, {}},
+                   CsbAnimSpec{1, kKaraokeJudgeOpeningEnd, kKaraokeJudgeCountingEnd, {}},
+                   CsbAnimSpec{2, 500, 530, {}}, CsbAnimSpec{3, 530, 560, {}}};
+    CsbObjectSpec digits;
+    for (uint8_t group = 0; group < 2; ++group) {
+        CsbNodeSpec root;
+        root.kind = kCsbNodeGroup;
+        root.number = group;
+        digits.nodes.push_back(root);
+        const int16_t parent = static_cast<int16_t>(digits.nodes.size() - 1);
+        for (uint8_t n = 2; n <= (group == 0 ? 5 : 0x19); ++n) {
+            CsbNodeSpec node;
+            node.parent = parent;
+            node.number = n;
+            digits.nodes.push_back(node);
+        }
+    }
+    digits.anims = project.objects[1].anims;
+    project.objects[1] = digits;
+    return project;
+}
 inline std::vector<std::pair<std::string, CsbProjectSpec>> KaraokeLayouts() {
-    return {{"pjs_mg_karaoke", simple_csb(25, 10, 10)}, {"pjs_mg_karaoke_window", simple_csb(4, 3, 10)}};
+    return {{"pjs_mg_karaoke", simple_csb(25, 10, 10)},
+            {"pjs_mg_karaoke_window", KaraokeWindowProject()},
+            {"pjs_mg_karaoke_saiten", KaraokeJudgeProject()}};
 }
 
 class KaraokeTest : public ::testing::Test {

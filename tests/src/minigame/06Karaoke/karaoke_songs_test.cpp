@@ -7,11 +7,17 @@
 #include <cstring>
 #include <string>
 
+#include "src/action/screen_fade.h"
+#include "src/cse/layout.h"
 #include "src/file/file_texture.h"
+#include "src/minigame/06Karaoke/karaoke_menu_screens.h"
+#include "src/minigame/06Karaoke/karaoke_ranking.h"
+#include "src/msg/ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/karaoke_record_writer.h"
 
 namespace {
@@ -184,12 +190,23 @@ protected:
         std::memset(save.Section(21), 0, 92);
         trophies = g_UnlockedTrophies;
         g_UnlockedTrophies = 0;
+        ScreenFadeReset();
     }
     void TearDown() override {
+        ScreenFadeReset();
         g_UnlockedTrophies = trophies;
         g_pSaveData = nullptr;
         ClearSlots();
         KaraokeTest::TearDown();
+    }
+    // Runs a state's update, the screen fade stepping with it, until the state requests another one.
+    int32_t UpdateUntilRequest(void (MiniGameKaraoke::*update)()) {
+        game->requested = eKaraokeStateCount;
+        for (int i = 0; i < 1000 && game->requested == eKaraokeStateCount; ++i) {
+            (game->*update)();
+            ScreenFadeUpdate();
+        }
+        return game->requested;
     }
     CSaveData save;
     uint64_t trophies = 0;
@@ -363,12 +380,10 @@ TEST_F(KaraokeVisit, APartnerVisitEndsWithItsChallengesAndOutcomeByScore) {
         game->AfterTalkEnter();
         EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.success) << c.score;
         EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.failure) << c.score;
-        game->AfterTalkUpdate();
-        EXPECT_EQ(game->requested, eKaraokeLeave);
+        EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::AfterTalkUpdate), eKaraokeLeave);
         game->LeaveEnter();
         EXPECT_EQ(game->camera->m_shot, 4);
-        game->LeaveUpdate();
-        EXPECT_EQ(game->requested, eKaraokeExit);
+        EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::LeaveUpdate), eKaraokeExit);
         for (int32_t slot : {588, 589, 590})
             EXPECT_EQ(CScenarioState::TestNamedFlag(slot, 1), slot == c.outcomeSlot ? 1 : 0) << c.score << " slot " << slot;
     }
@@ -408,16 +423,181 @@ TEST_F(KaraokeVisit, ADuetAfterTalkFoldsTheOutcomeAndAPartnerMayAskForAnotherSon
     game->finalScore = 760;
     game->AfterTalkEnter();
     game->menuChoice = 0;
-    game->AfterTalkUpdate();
-    EXPECT_EQ(game->requested, eKaraokeSongSelect);
+    EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::AfterTalkUpdate), eKaraokeSongSelect);
     EXPECT_TRUE(game->againFlag);
     EXPECT_EQ(game->songIndex, 1u);
     game->menuChoice = 1;
     game->finalScore = 950;
     game->AfterTalkEnter();
-    game->AfterTalkUpdate();
-    EXPECT_EQ(game->requested, eKaraokeLeave);
+    EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::AfterTalkUpdate), eKaraokeLeave);
     EXPECT_EQ(game->visitOutcome, 1);  // a declined offer turns the best outcome into the middle one
+}
+
+// The visit's menus with a conversation host whose talk runs until the test lets it end.
+class KaraokeMenus : public KaraokeVisit {
+protected:
+    void SetUp() override {
+        KaraokeVisit::SetUp();
+        MountData();
+        MakeGame();
+        game->layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
+        ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutWindow));
+        talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+    }
+    void TalkBusy(bool busy) { talk->pauseRequestA = busy ? 1 : 0; }
+    // The window closes on a choice, as if confirmed and its closing animation played.
+    void Choose(int32_t choice) {
+        ASSERT_NE(game->window, nullptr);
+        game->window->choice = choice;
+        game->window->state = 4;
+    }
+    CCCC* talk = nullptr;
+};
+
+TEST_F(KaraokeMenus, APartnerTalksBeforeTheMenuOpensAndEachChoiceLeadsToItsState) {
+    game->context = 4;
+    game->partnerModel = 0x630050;
+    game->singers[1] = new KaraokeSinger(2, 0x630050);
+    TalkBusy(true);
+    const int32_t before = talk->m_talkRequests;
+    game->MainMenuEnter();
+    ASSERT_EQ(talk->m_talkRequests, before + 1);
+    EXPECT_EQ(talk->m_lastTalk.speaker, 0x630050);
+    EXPECT_EQ(talk->m_lastTalk.variant, 0);
+    EXPECT_EQ(talk->m_lastTalk.number, 16);
+    game->MainMenuUpdate();
+    EXPECT_EQ(game->window, nullptr);  // not while the partner talks
+    TalkBusy(false);
+    game->MainMenuUpdate();
+    ASSERT_NE(game->window, nullptr);
+    EXPECT_EQ(game->fontMode, 2);
+    struct Case {
+        int32_t choice, state;
+    } cases[] = {{5, eKaraokeExit},   {4, eKaraokeMenuTalk},  {1, eKaraokeRanking}, {2, eKaraokeRequestRanking},
+                 {3, eKaraokeSongTalk}, {0, eKaraokeSongTalk}};
+    for (const Case& c : cases) {
+        if (game->window == nullptr) game->MainMenuUpdate();
+        Choose(c.choice);
+        game->requested = eKaraokeStateCount;
+        game->MainMenuUpdate();
+        EXPECT_EQ(game->requested, c.state) << "choice " << c.choice;
+        EXPECT_EQ(game->menuCursor, c.choice);
+        EXPECT_EQ(game->window, nullptr);
+    }
+    // The room's talk, then back to the menu without the partner's talk again.
+    game->MenuTalkEnter();
+    EXPECT_EQ(talk->m_lastTalk.speaker, 0x1630085);
+    EXPECT_EQ(talk->m_lastTalk.number, 17);
+    TalkBusy(true);
+    game->requested = eKaraokeStateCount;
+    game->MenuTalkUpdate();
+    EXPECT_EQ(game->requested, eKaraokeStateCount);
+    TalkBusy(false);
+    game->MenuTalkUpdate();
+    EXPECT_EQ(game->requested, eKaraokeMainMenu);
+    EXPECT_TRUE(game->returningToMenu);
+    const int32_t requests = talk->m_talkRequests;
+    game->MainMenuEnter();
+    EXPECT_EQ(talk->m_talkRequests, requests);
+    // The partner's talk before the song list.
+    game->SongTalkEnter();
+    EXPECT_EQ(talk->m_lastTalk.variant, 1);
+    EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::SongTalkUpdate), eKaraokeSongSelect);
+}
+
+TEST_F(KaraokeMenus, AFreeVisitOffersTheFlashbackAndTheSongListHandsOverTheSongAndStyle) {
+    zelk_test::KaraokeRecordSpec spec;
+    spec.songs[8] = {2, 700, 820};
+    spec.flashbackMask = 0x80000000u;  // performance 0 seen: the player's talk takes variant 0
+    const std::vector<uint8_t> block = zelk_test::write_karaoke_record(spec);
+    std::memcpy(save.Section(21), block.data(), block.size());
+    game->context = 16;
+    game->playerModel = 0xA90004;
+    game->MainMenuEnter();
+    EXPECT_EQ(talk->m_lastTalk.speaker, 0xA90004);
+    EXPECT_EQ(talk->m_lastTalk.variant, 0);
+    EXPECT_EQ(game->menuChoice, 0);
+    game->MainMenuUpdate();
+    Choose(3);
+    game->MainMenuUpdate();
+    EXPECT_EQ(game->requested, eKaraokeFlashBack);
+    game->MainMenuUpdate();
+    Choose(0);
+    game->MainMenuUpdate();
+    EXPECT_EQ(game->requested, eKaraokeSongSelect);  // no talk before the list in a free visit
+    game->SongSelectEnter();
+    ASSERT_NE(game->musicSelect, nullptr);
+    EXPECT_EQ(game->musicSelect->count, 3);  // 8, 9 and 10
+    game->musicSelect->style = 1;
+    game->musicSelect->state = 5;
+    game->SongSelectUpdate();
+    EXPECT_EQ(game->requested, eKaraokeSongLoad);
+    EXPECT_EQ(game->songIndex, 8u);
+    EXPECT_EQ(game->difficulty, 1u);
+    EXPECT_EQ(game->previousBest, 820);
+    EXPECT_EQ(game->musicSelect, nullptr);
+    // A cancelled list goes back to the menu.
+    game->SongSelectEnter();
+    game->musicSelect->cancelled = 1;
+    game->SongSelectUpdate();
+    EXPECT_EQ(game->requested, eKaraokeMainMenu);
+    EXPECT_TRUE(game->returningToMenu);
+    // Back from leaving after a free visit's song: the covered room fades in before the player's talk.
+    game->returningToMenu = false;
+    ScreenFadeStart(60, 1.0f, kScreenFadeDefaultPriority);
+    while (MiniGameKaraoke::FadeRamping()) ScreenFadeUpdate();
+    const int32_t requests = talk->m_talkRequests;
+    game->MainMenuEnter();
+    EXPECT_EQ(game->stateStep, 0);
+    EXPECT_EQ(talk->m_talkRequests, requests);
+    EXPECT_EQ(game->camera->m_shot, 0);
+    for (int i = 0; i < 100 && game->stateStep == 0; ++i) {
+        game->MainMenuUpdate();
+        ScreenFadeUpdate();
+    }
+    EXPECT_EQ(game->stateStep, 1);
+    EXPECT_EQ(talk->m_talkRequests, requests + 1);
+    EXPECT_TRUE(ScreenFadeIsClear());
+}
+
+TEST_F(KaraokeMenus, TheBoardsShowTheRecordsAndLeadOnOnceClosed) {
+    game->context = 15;
+    game->songIndex = 4;
+    game->score = 905.0f;
+    game->SingingExit();  // ranks first on an empty record
+    ASSERT_EQ(game->rankingPosition, 0);
+    game->RankingEnter();
+    ASSERT_NE(game->ranking, nullptr);
+    EXPECT_EQ(game->ranking->fromMenu, 0);
+    EXPECT_EQ(game->ranking->entries[0].score, 900);
+    EXPECT_EQ(game->ranking->entries[0].song, 4);
+    EXPECT_EQ(game->ranking->entries[0].highlight, 1);
+    EXPECT_EQ(game->ranking->entries[1].highlight, 0);
+    game->requested = eKaraokeStateCount;
+    game->RankingUpdate();
+    EXPECT_EQ(game->requested, eKaraokeStateCount);  // the board is still up
+    game->ranking->state = 3;
+    game->RankingUpdate();
+    EXPECT_EQ(game->requested, eKaraokeMainMenu);  // after the free visit's first song
+    EXPECT_EQ(game->ranking, nullptr);
+    // The songs by times sung, from the menu.
+    game->RequestRankingEnter();
+    ASSERT_NE(game->requestRanking, nullptr);
+    EXPECT_EQ(game->requestRanking->entries[0].song, 4);
+    EXPECT_EQ(game->requestRanking->entries[0].count, 1);
+    game->requestRanking->state = 3;
+    game->RequestRankingUpdate();
+    EXPECT_EQ(game->requested, eKaraokeMainMenu);
+    EXPECT_TRUE(game->returningToMenu);
+    EXPECT_EQ(game->requestRanking, nullptr);
+}
+
+TEST_F(KaraokeMenus, LeavingFadesOutAndThenFinishes) {
+    game->ExitEnter();
+    EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::ExitUpdate), eKaraokeFinished);
+    EXPECT_TRUE(ScreenFadeIsOpaque());
+    ScreenFadeReset();
 }
 
 }  // namespace

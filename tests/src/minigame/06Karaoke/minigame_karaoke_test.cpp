@@ -13,6 +13,7 @@
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
+#include "src/msg/scenario_state.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
@@ -42,6 +43,7 @@ protected:
 TEST_F(KaraokeStates, AStateWithAnotherFontModeStartsOneFrameLater) {
     MountData();
     MakeGame();
+    CScenarioState::SetNamedFlag(602, 1);  // not the first visit: the singers' placing leads to the menu
     ASSERT_GT(RunUntil(eKaraokeSetup), 0);
     // Setup (font mode -1) leads to the main menu (font mode 2) once its layouts are built.
     for (int i = 0; i < 50 && game->requested != eKaraokeMainMenu; ++i) Frame();
