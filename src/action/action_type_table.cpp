@@ -97,6 +97,8 @@
 #include "src/action/action_extra.h"
 #include "src/action/action_menu_bg.h"
 #include "src/menu/select_pause.h"
+#include "src/minigame/03Massage/action_mssg_game.h"
+#include "src/minigame/03Massage/mini03_massage.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
@@ -194,7 +196,6 @@ class CActionGolfGearSelect final : public CActionBase { public: using CActionBa
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini01Cabaret final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini02CabaIkusei final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini03Massage final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini09Chohan final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini10Hanafuda final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
