@@ -100,6 +100,7 @@
 #include "src/minigame/03Massage/action_mssg_game.h"
 #include "src/minigame/03Massage/mini03_massage.h"
 #include "src/minigame/03Massage/mssg_manager.h"
+#include "src/minigame/03Massage/mssg_point_card.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
@@ -185,7 +186,6 @@ class CActCabaretHeatEyes final : public CActionBase { public: using CActionBase
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
