@@ -6,7 +6,7 @@
 #include "src/minigame/03Massage/mssg_manager.h"
 
 namespace {
-volatile int32_t g_mssgSink = 0;
+volatile uint32_t g_mssgSink = 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MassageCourseRecord courses[kMssgCourses] = {};
     if (!MssgReadCourseTable(file.empty() ? nullptr : file.data(), file.size(), courses)) return 0;
     for (const MassageCourseRecord& c : courses)
-        for (int32_t v : c.v) g_mssgSink = g_mssgSink + v;
+        for (int32_t v : c.v) g_mssgSink = g_mssgSink + uint32_t(v);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "src/minigame/03Massage/action_mssg_game.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "src/action/action_manager.h"
@@ -53,6 +54,8 @@ int32_t MssgCurrentCourse() {
 
 // Both the action manager and the heat-action manager must be there for the heat-action steps.
 CActionHActManager* MssgHAct() { return g_pActionManager != nullptr ? GetHActManager() : nullptr; }
+
+int32_t MssgSaturate(int64_t v) { return int32_t(v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : v)); }
 
 bool MssgIsNull(const char* name) { return std::strcmp(name, "null") == 0; }
 
@@ -329,12 +332,15 @@ void CActionMssgGame::ShowResult() {
     const int32_t course = MssgCurrentCourse();
     MassageMarkPlayed(course);
     const int32_t points = m_score->GetPoints();
-    const int32_t bonus = m_outcome == kMssgRanToEnd
-                              ? (m_finishTimer->GetRemainingSeconds() + 1) * MssgCourseValue(kMssgBonusPerSecond)
-                              : 0;
+    // Course values come from data: the bonus and the total saturate rather than wrap.
+    const int64_t rawBonus = m_outcome == kMssgRanToEnd ? (int64_t(m_finishTimer->GetRemainingSeconds()) + 1) *
+                                                              MssgCourseValue(kMssgBonusPerSecond)
+                                                        : 0;
+    const int32_t bonus = MssgSaturate(rawBonus);
+    const int32_t total = MssgSaturate(int64_t(points) + bonus);
     // The best is compared on the full sum; only the panel caps what it shows.
-    m_newBest = points + bonus > MassageBestTotal(course);
-    if (m_newBest) MassageSetBestTotal(course, points + bonus);
+    m_newBest = total > MassageBestTotal(course);
+    if (m_newBest) MassageSetBestTotal(course, total);
     m_result->Set(points, bonus, m_outcome == kMssgRanToEnd, m_newBest);
     m_result->Show();
 }

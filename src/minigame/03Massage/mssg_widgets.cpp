@@ -1,5 +1,6 @@
 #include "src/minigame/03Massage/mssg_widgets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -312,7 +313,7 @@ void CMssgResult::Set(int32_t points, int32_t bonus, bool success, bool newBest)
     m_bonus = bonus;
     const MassageCourseRecord* record = MssgRecord();
     static constexpr int32_t kNoThresholds[4] = {};
-    m_evaluation = MssgEvaluate(points + bonus, success, record != nullptr ? record->v + kMssgEvaluation0 : kNoThresholds);
+    m_evaluation = MssgEvaluate(int32_t(std::min<int64_t>(int64_t(points) + bonus, INT32_MAX)), success, record != nullptr ? record->v + kMssgEvaluation0 : kNoThresholds);
     const int32_t course = MssgCourseIndex();
     if (m_evaluation > MassageBestEvaluation(course)) {
         MassageSetBestEvaluation(course, m_evaluation);
