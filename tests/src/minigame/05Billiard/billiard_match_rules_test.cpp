@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/save_data/achievements.h"
 
 namespace {

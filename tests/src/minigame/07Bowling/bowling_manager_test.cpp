@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
+#include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/save_data/game_data.h"
 #include "src/sixaxis_slot.h"
