@@ -3,7 +3,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/heap_category.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
+#include "src/cse/font.h"
+#include "src/file/file_cabaiku.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/scenario_state.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -19,6 +34,11 @@ int16_t CabaikuCell16(const void* table, uint32_t column, uint32_t row) {
     const char* cell = BinaryTableGetCell(table, column, row);
     return cell != nullptr ? int16_t(std::strtol(cell, nullptr, 10)) : int16_t(0);
 }
+
+constexpr uint32_t kCabTrainDecideCue = 0x3A80006;
+constexpr uint32_t kCabTrainMoveCue = 0x3A80005;
+constexpr uint32_t kCabTrainNextBit = 1u << 29;
+constexpr uint32_t kCabTrainPreviousBit = 1u << 28;
 
 int16_t CabaikuClamp(int32_t v) { return int16_t(v < 0 ? 0 : (v > 10000 ? 10000 : v)); }
 
@@ -114,4 +134,169 @@ int32_t CabaikuLessonTalkNumber(int32_t lesson, int32_t n, uint32_t flags) {
     if (n == 0) return base;
     if (n == 1) return (flags & kCabTrainThroughEntry) != 0 ? 25 : 24;
     return base + 1 + ((flags & kCabTrainOutcomeB) != 0 ? 1 : 0);
+}
+
+// ---- the lesson screen
+
+CCabaikuTraining::CCabaikuTraining(CCameraCabaiku* camera, CCSEObjAll* layout, const void*)
+    : m_camera(camera), m_menu(new CCabaikuEditCse(layout)) {
+    COwnedSIXAXISListener::Attach(&m_listener, 0, 7);
+    if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
+    if (m_camera != nullptr) m_camera->SetPreset(24);
+    m_menu->OpenPanel();
+    m_menu->OpenMenu(m_cursor, 0, 1, 0, LessonCount());
+    m_param = new CFileCabaikuTrainingParam(kCabaikuTrainingParamPath, vqd::eHEAP_CATEGORY_INSTANCE, 0);
+}
+
+CCabaikuTraining::~CCabaikuTraining() {
+    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->m_pauseAllowed = 1;
+    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId))) {
+        select->m_menuKind = 1;
+        select->m_menuFlag = 1;
+    }
+    delete m_menu;
+    COwnedSIXAXISListener::Release(&m_listener);
+    delete m_param;
+}
+
+int32_t CCabaikuTraining::LessonCount() const {
+    return CScenarioState::TestNamedFlag(954, 1) != 0 ? kCabaikuLessons : kCabaikuBasicLessons;
+}
+
+void CCabaikuTraining::Draw() { m_menu->Draw(); }
+
+void CCabaikuTraining::Fade(int32_t frames, float target) { ScreenFadeStart(frames, target, -1); }
+
+void CCabaikuTraining::RequestNextTalk() {
+    CCCC* talk = GetMsgConversation();
+    if (talk == nullptr) return;
+    const uint32_t speaker = kCabaikuHostessEntities[cabaiku_data::HostessIndex()];
+    int32_t number;
+    if ((m_flags & kCabTrainFirstTalk) == 0) {
+        number = CabaikuLessonTalkNumber(m_cursor, 0, m_flags);
+        m_flags |= kCabTrainFirstTalk;
+        if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId));
+            pause != nullptr && IsMissionFlagBit27() != 0)
+            pause->m_pauseAllowed = 0;
+        if (CActionBase* select = GetActionById(kSelectPauseActionId)) SetActionPauseMenu(select, 0);
+    } else if ((m_flags & kCabTrainSecondTalk) == 0) {
+        number = CabaikuLessonTalkNumber(m_cursor, 1, m_flags);
+        m_flags |= kCabTrainSecondTalk;
+    } else {
+        number = CabaikuLessonTalkNumber(m_cursor, 2, m_flags);
+        m_flags |= kCabTrainThirdTalk;
+        m_inputWait = g_CabaikuFadeLength;
+        Fade(g_CabaikuFadeLength, 0.0f);
+    }
+    talk->RequestTalk(int32_t(speaker), uint16_t(number), 16, int32_t(kCabaikuTalkPartner), 1);
+    m_talkTimer = 150;
+}
+
+void CCabaikuTraining::MoveCursor(int32_t step) {
+    const int32_t n = LessonCount();
+    m_inputWait = 4;
+    m_cursor = ((m_cursor + step) % n + n) % n;
+    m_menu->MoveCursor(0);
+    snd_cue::Play(kCabTrainMoveCue, nullptr, 0, 0);
+}
+
+void CCabaikuTraining::Update() {
+    m_menu->Update();
+    if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
+    if (m_param == nullptr || !m_param->IsLoaded() || m_param->table == nullptr) return;
+    // 2. The table once, then the opening fade on the next frame.
+    if ((m_flags & kCabTrainTableRead) == 0) {
+        m_flags |= kCabTrainTableRead;
+        CabaikuReadTrainingEffects(m_param->table, m_effects);
+        return;
+    }
+    if ((m_flags & kCabTrainFadeStarted) == 0) {
+        m_flags |= kCabTrainFadeStarted;
+        m_inputWait = g_CabaikuFadeLength;
+        Fade(g_CabaikuFadeLength, 0.0f);
+    }
+    if ((m_flags & kCabTrainFinished) != 0) return;
+    if (m_talkDelay > 0) {
+        if (--m_talkDelay > 0) return;
+        RequestNextTalk();
+    }
+    if (m_closeDelay > 0) {
+        if (--m_closeDelay == 0) m_flags |= kCabTrainFinished;
+        return;
+    }
+    if (m_inputWait > 0) --m_inputWait;
+    if (m_talkTimer > 0) --m_talkTimer;
+    if (CCCC* talk = GetMsgConversation()) {
+        if (talk->talkRecord != nullptr) {
+            if ((m_flags & kCabTrainSecondTalk) != 0 && (m_flags & kCabTrainThirdTalk) == 0) {
+                if (m_talkTimer == 120) Fade(30, 0.0f);
+                if (m_talkTimer == 30) Fade(30, 1.0f);
+            }
+            return;
+        }
+        if ((m_flags & kCabTrainThirdTalk) != 0) {
+            if (m_camera != nullptr) m_camera->SetPreset(25);
+            m_closeDelay = 30;
+            Fade(30, 1.0f);
+        } else if ((m_flags & kCabTrainSecondTalk) != 0) {
+            m_talkDelay = 10;
+        } else if ((m_flags & kCabTrainFirstTalk) != 0) {
+            if (m_camera != nullptr) m_camera->SetPreset(25);
+            m_talkDelay = g_CabaikuFadeLength / 2;
+            Fade(g_CabaikuFadeLength / 2, 1.0f);
+        }
+    }
+    if ((m_flags & kCabTrainChosen) != 0 || m_inputWait != 0) return;
+    const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
+    if (pad == nullptr) return;
+    if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0) {
+        m_flags |= kCabTrainChosen;
+        m_talkDelay = 19;
+        snd_cue::Play(kCabTrainDecideCue, nullptr, 0, 0);
+        m_menu->ClosePanel();
+        m_menu->ConfirmItem();
+        ApplyLesson(m_cursor);
+        return;
+    }
+    if (PadTestButtons(pad, 1u << CancelButtonIndex) != 0) {
+        m_flags |= kCabTrainCancelled | kCabTrainChosen;
+        snd_cue::Play(kCabTrainDecideCue, nullptr, 0, 0);
+        m_menu->ClosePanel();
+        m_menu->CloseMenu();
+        m_closeDelay = g_CabaikuFadeLength / 2;
+        Fade(g_CabaikuFadeLength / 2, 1.0f);
+        return;
+    }
+    const uint32_t next = pad->GetRepeat(kCabTrainNextBit, 30, 2);
+    const uint32_t previous = pad->GetRepeat(kCabTrainPreviousBit, 30, 2);
+    const uint32_t held = pad->held & (kCabTrainNextBit | kCabTrainPreviousBit);
+    if (held == 0) m_flags &= ~kCabTrainHeldAtEnd;
+    if ((m_flags & kCabTrainHeldAtEnd) != 0) return;
+    const int32_t n = LessonCount();
+    if (next != 0) {
+        MoveCursor(1);
+        if (m_cursor == n - 1) m_flags |= kCabTrainHeldAtEnd;
+    } else if (previous != 0) {
+        MoveCursor(-1);
+        if (m_cursor == 0) m_flags |= kCabTrainHeldAtEnd;
+    }
+}
+
+void CCabaikuTraining::ApplyLesson(int32_t lesson) {
+    using namespace cabaiku_data;
+    uint8_t* record = Hostess();
+    uint8_t* state = State();
+    const int32_t h = HostessIndex();
+    CabaikuLessonStats stats = {Get16(record, kMotivationAt), Get16(record, kStressAt),        Get16(record, kLooksAt),
+                                Get16(record, kIntelligenceAt), Get16(record, kTalkAt), Get16(record, kLuckAt)};
+    uint8_t last = state != nullptr ? state[kLastLessonAt] : 255;
+    const CabaikuLessonResult r = CabaikuApplyLesson(lesson, m_effects[h], &stats, &last);
+    if (state != nullptr) state[kLastLessonAt] = last;
+    if (r.throughEntry) m_flags |= kCabTrainThroughEntry;
+    if (r.outcomeB) m_flags |= kCabTrainOutcomeB;
+    Put16(record, kMotivationAt, stats.motivation);
+    Put16(record, kStressAt, stats.stress);
+    Put16(record, kLooksAt, stats.looks);
+    Put16(record, kIntelligenceAt, stats.intelligence);
+    Put16(record, kTalkAt, stats.talk);
 }

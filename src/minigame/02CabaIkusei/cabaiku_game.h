@@ -7,6 +7,12 @@
 
 #include "src/file/file_csv.h"
 
+class CCabaikuEditCse;
+class CCameraCabaiku;
+class CCSEObjAll;
+class CFileCabaikuTrainingParam;
+class CSIXAXISListener;
+
 constexpr int32_t kCabaikuLessons = 7;
 constexpr int32_t kCabaikuBasicLessons = 4;
 constexpr const char* kCabaikuTrainingParamPath = "data/minigame/cabaiku/cabaiku_training_param.bin";
@@ -59,4 +65,38 @@ enum : uint32_t {
     kCabTrainThroughEntry = 0x20000,
     kCabTrainTableRead = 0x40000,
     kCabTrainCancelled = 0x80000,
+};
+
+constexpr uint32_t kCabaikuHostessEntities[4] = {0xEE0023, 0xEE04C6, 0xEE04C8, 0xEE04B0};
+constexpr uint32_t kCabaikuTalkPartner = 0xEE04C5;
+
+// The lesson screen, owned and driven by the club-training game's controller.
+class CCabaikuTraining {
+public:
+    CCabaikuTraining(CCameraCabaiku* camera, CCSEObjAll* layout, const void* menuData);
+    virtual ~CCabaikuTraining();
+    virtual void Update();
+    virtual void Draw();
+
+    // Applies lesson j to the current hostess's record and the club clock.
+    void ApplyLesson(int32_t lesson);
+    int32_t LessonCount() const;
+
+    CSIXAXISListener* m_listener = nullptr;
+    int32_t m_cursor = 0;
+    uint32_t m_flags = 0;
+    int32_t m_inputWait = 4;
+    int32_t m_talkDelay = 0;
+    int32_t m_closeDelay = 0;
+    int32_t m_talkTimer = 0;
+    CCameraCabaiku* m_camera;
+    CCabaikuEditCse* m_menu;
+    CFileCabaikuTrainingParam* m_param;
+    CabaikuLessonEffect m_effects[4][kCabaikuLessons] = {};
+    bool m_openingFadePending = false;
+
+private:
+    void RequestNextTalk();
+    void Fade(int32_t frames, float target);
+    void MoveCursor(int32_t step);
 };
