@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the binary-table preparation and, when it accepts them, reads the club-training
 // lesson effects from the table. The data sits in an allocation of exactly its size: a read outside it or a
 // crash is a finding.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the massage course-member reader and, when it accepts them, reads every value.
 // The data sits in an allocation of exactly its size: a read outside it or a crash is a finding.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
