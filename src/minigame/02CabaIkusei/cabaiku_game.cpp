@@ -60,22 +60,25 @@ int32_t CabaikuLessonTalkBase(int32_t lesson) {
 void CabaikuReadTrainingEffects(const void* table, CabaikuLessonEffect out[4][kCabaikuLessons]) {
     std::memset(out, 0, sizeof(CabaikuLessonEffect) * 4 * kCabaikuLessons);
     if (table == nullptr) return;
+    bool filled[4][kCabaikuLessons] = {};
     const uint32_t rows = BinaryTableRowCount(table);
-    for (int32_t h = 0; h < 4; ++h) {
+    // One pass: each (hostess, lesson) takes the first row that names it. The row count comes from the file,
+    // so the walk ends at the first row holding neither key rather than trusting a count the data cannot back.
+    for (uint32_t row = 0; row < rows; ++row) {
+        const char* hostess = BinaryTableGetCell(table, 0, row);
+        const char* name = BinaryTableGetCell(table, 2, row);
+        if (hostess == nullptr && name == nullptr) break;
+        if (hostess == nullptr || name == nullptr) continue;
+        char* end = nullptr;
+        const long h = std::strtol(hostess, &end, 10);
+        if (end == hostess || h < 0 || h > 3) continue;
         for (int32_t j = 0; j < kCabaikuLessons; ++j) {
             // The names are held as UTF-8 here, as the file's cells are: they compare as they stand.
-            for (uint32_t row = 0; row < rows; ++row) {
-                const char* hostess = BinaryTableGetCell(table, 0, row);
-                const char* name = BinaryTableGetCell(table, 2, row);
-                if (hostess == nullptr || name == nullptr) continue;
-                char* end = nullptr;
-                const long index = std::strtol(hostess, &end, 10);
-                if (end == hostess || index != h || std::strcmp(name, kCabaikuLessonInfo[j].name) != 0) continue;
-                for (uint32_t k = 0; k < 5; ++k) {
-                    out[h][j].a[k] = CabaikuCell16(table, 3 + k, row);
-                    out[h][j].b[k] = CabaikuCell16(table, 8 + k, row);
-                }
-                break;
+            if (filled[h][j] || std::strcmp(name, kCabaikuLessonInfo[j].name) != 0) continue;
+            filled[h][j] = true;
+            for (uint32_t k = 0; k < 5; ++k) {
+                out[h][j].a[k] = CabaikuCell16(table, 3 + k, row);
+                out[h][j].b[k] = CabaikuCell16(table, 8 + k, row);
             }
         }
     }

@@ -29,6 +29,7 @@ int32_t CabaikuLessonTalkBase(int32_t lesson);
 
 // Fills the 4 x 7 entries from a prepared parameter table: for hostess h and lesson j the first row whose
 // column 0 reads h and whose column 2 is the lesson's name; no such row gives zeros. A null table gives zeros.
+// The rows end at the first row holding neither key.
 // The loader is CFileCabaikuTrainingParam; this reads its prepared table.
 void CabaikuReadTrainingEffects(const void* table, CabaikuLessonEffect out[4][kCabaikuLessons]);
 

@@ -55,6 +55,15 @@ TEST_F(CabaikuTraining, ARefusedTableGivesZeros) {
     EXPECT_FALSE(BinaryTablePrepare(bytes.data(), uint32_t(bytes.size())));
 }
 
+TEST_F(CabaikuTraining, AHugeRowCountInTheHeaderEndsWithTheRowsTheDataHolds) {
+    std::string bytes =
+        zelk_test::write_bin_table(zelk_test::bin_text_grid({Row("2", "会話", 40)}, 13), 0xFFFFFFFFu);
+    ASSERT_TRUE(BinaryTablePrepare(bytes.data(), uint32_t(bytes.size())));
+    CabaikuLessonEffect effects[4][kCabaikuLessons];
+    CabaikuReadTrainingEffects(bytes.data(), effects);
+    EXPECT_EQ(effects[2][2].a[0], 40);
+}
+
 TEST_F(CabaikuTraining, RepeatingTheLastLessonGivesOutcomeBAndItsLastTalk) {
     CabaikuLessonEffect effects[kCabaikuLessons] = {};
     effects[2] = {{100, 0, 0, 0, 10}, {-100, 0, 0, 0, 20}};

@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/input_device_manager.h"
+#include "src/minigame/03Massage/mini03_massage.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/massage_records.h"
@@ -330,6 +331,31 @@ TEST_F(MassageGame, TheLevelLeavingItsRangeEndsThePlayWithItsOutcome) {
 TEST_F(MassageGame, LeavingWithoutAnOutcomeRecordsTheOtherEnding) {
     manager->DestroyNow();
     EXPECT_EQ(CScenarioState::TestNamedFlag(566, 1), 1);
+}
+
+TEST_F(MassageGame, TheShellPicksTheFirstOfferedCourseAndStartsLoading) {
+    struct Case {
+        int32_t flag;
+        int32_t course;
+    };
+    for (const Case c : {Case{0, 0}, Case{563, 1}, Case{1409, 2}, Case{1410, 3}}) {
+        for (int32_t n : {562, 563, 1409, 1410}) CScenarioState::SetNamedFlag(n, 0);
+        if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
+        if (c.flag == 1409) CScenarioState::SetNamedFlag(1410, 1);  // the first offered wins
+        CActionBase* shell = CreateAction(kMini03MassageActionId, nullptr);
+        ASSERT_NE(dynamic_cast<CActionMini03Massage*>(shell), nullptr);
+        CActionMssgMan* made = GetMssgManager();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->m_tableTakes, 0) << "a leftover manager is replaced by a fresh one";
+        manager = made;
+        EXPECT_EQ(made->m_course, c.course);
+        EXPECT_EQ(made->m_nextState, 1);
+        EXPECT_NE(made->m_pack, nullptr);
+        EXPECT_NE(dynamic_cast<CActionMssgGame*>(GetActionById(kActionIdMssgGame)), nullptr);
+        shell->DestroyNow();
+        EXPECT_EQ(GetMssgManager(), nullptr);
+        EXPECT_EQ(GetActionById(kActionIdMssgGame), nullptr);
+    }
 }
 
 TEST_F(MassageGame, TheGameBlocksThePauseOnlyOnTheResult) {
