@@ -97,7 +97,10 @@
 #include "src/action/action_extra.h"
 #include "src/action/action_menu_bg.h"
 #include "src/menu/select_pause.h"
+#include "src/minigame/03Massage/action_mssg_game.h"
+#include "src/minigame/03Massage/mini03_massage.h"
 #include "src/minigame/03Massage/mssg_manager.h"
+#include "src/minigame/03Massage/mssg_point_card.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/club_presentation.h"
@@ -190,14 +193,12 @@ class CActionPicSel final : public CActionBase { public: using CActionBase::CAct
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMssgPointCard final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMgBcGame final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionCostumeChange final : public CActionHomeMenuBase { public: using CActionHomeMenuBase::CActionHomeMenuBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini03Massage final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini08Tintiro final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini09Chohan final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini10Hanafuda final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };

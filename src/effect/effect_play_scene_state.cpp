@@ -9,7 +9,7 @@
 #include "src/action/action_movietex_manager.h"
 #include "src/cse/layout.h"
 #include "src/effect/effect_play_kinds.h"
-#include "src/minigame/03Massage/mssg_manager.h"
+#include "src/minigame/03Massage/mssg_push.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
@@ -168,8 +168,11 @@ void CEffectPlayIdentified::SetIdentifier(const uint8_t* record) {
 
 int32_t CEffectPlayMssg::Update(float, const void*, const float*, int32_t, CEffectPlayParentBase*, int32_t) {
     if (!HasKind(13)) return 0;
-    if (auto* game = dynamic_cast<CActionMssgGame*>(GetActionById(kActionIdMssgGame)))
-        game->AddEntry(m_id, KindInt(4), KindInt(8), int32_t(m_data.kind[12]));
+    if (auto* game = dynamic_cast<CMssgPushReceiver*>(GetActionById(kActionIdMssgGame))) {
+        MssgPushKey key;
+        std::memcpy(key.words, m_id, sizeof key.words);
+        game->RegisterPush(key, MssgPushParams{KindInt(4), KindInt(8), int32_t(m_data.kind[12])});
+    }
     return 0;
 }
 

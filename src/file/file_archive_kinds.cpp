@@ -112,9 +112,9 @@ void CFileArchiveMgMssg::RegisterMembers(const char* memberPath) {
     if (result != 1 || buffer == nullptr || !HasExtension(memberPath, "msd")) return;
     uint32_t got = 0;
     void* data = ReadMember(memberPath, vqd::eHEAP_CATEGORY_STAGE, &got);
-    // The manager copies its records from a fixed place: a member too short to hold them is not handed over.
-    if (data != nullptr && got >= kMssgMemberBytes)
-        MssgTakeMsd(archive_kinds::Receiver<CActionMssgMan>(kActionIdMssgMan), data);
+    // The manager checks the member's length and keeps its zero table when the member is too short.
+    if (auto* manager = archive_kinds::Receiver<CActionMssgMan>(kActionIdMssgMan); manager != nullptr && data != nullptr)
+        manager->SetCourseTable(data, got);
     vqd::heap_free(data);
 }
 

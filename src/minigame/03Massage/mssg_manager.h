@@ -1,59 +1,117 @@
-// The massage game's manager (action 177) and the course records its pack hands it.
-// Minimal for now: the manager keeps the records and runs no game.
+// The massage game's manager (action 177): it picks the course from the offer flags, loads the heat-action
+// archives, the two layouts, the music, the cue sheet and the course pack, then starts the game action (178).
+// The game and its gauges find it through the action manager's id table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "engine/system/debug_output.h"
 #include "src/action/action_base.h"
 
+class CCSEObjAll;
+class CFileArchiveMgMssg;
+
 constexpr int32_t kActionIdMssgMan = 177;
-constexpr uint32_t kMssgRecordCount = 12;
-constexpr uint32_t kMssgRecordBytes = 16;
-constexpr uint32_t kMssgDataOffset = 16;
-// The bytes an "msd" member must hold for its records.
-constexpr uint32_t kMssgMemberBytes = kMssgDataOffset + kMssgRecordCount * kMssgRecordBytes;
+constexpr int32_t kMssgCourses = 4;
+constexpr int32_t kMssgCourseValues = 12;
+constexpr uint32_t kMssgHeaderBytes = 16;
+constexpr uint32_t kMssgTableBytes = kMssgCourses * kMssgCourseValues * 4;
+// The bytes an "msd" member must hold for the four course records.
+constexpr uint32_t kMssgMemberBytes = kMssgHeaderBytes + kMssgTableBytes;
+
+// The values of one course, by index.
+enum : int32_t {
+    kMssgPointsPerBeat = 0,
+    kMssgBonusPerSecond = 1,
+    kMssgFinishSeconds = 2,
+    kMssgStrokeTier0 = 3,   // 3, 4, 5: stroke strength tiers 0-2 of the finish gauge
+    kMssgEvaluation0 = 6,   // 6-9: total needed for evaluations 0-3
+};
+
+struct MassageCourseRecord {
+    int32_t v[kMssgCourseValues];
+};
+
+// Reads the four big-endian course records after the 16-byte header of an "msd" member. False (and out
+// untouched) when the buffer is null or too short to hold them.
+inline bool MssgReadCourseTable(const void* data, size_t size, MassageCourseRecord out[kMssgCourses]) {
+    if (data == nullptr || out == nullptr || size < kMssgMemberBytes) return false;
+    const uint8_t* p = static_cast<const uint8_t*>(data) + kMssgHeaderBytes;
+    for (int32_t c = 0; c < kMssgCourses; ++c) {
+        for (int32_t k = 0; k < kMssgCourseValues; ++k) {
+            const uint8_t* w = p + 48 * c + 4 * k;
+            out[c].v[k] = int32_t(uint32_t(w[0]) << 24 | uint32_t(w[1]) << 16 | uint32_t(w[2]) << 8 | uint32_t(w[3]));
+        }
+    }
+    return true;
+}
+
+// Per-course names and archives, by course index.
+struct MssgCourseInfo {
+    const char* suffix;
+    const char* massageAction;
+    const char* finishAction;
+    int32_t massageArchive;
+    int32_t finishArchive;
+    int32_t introItem;  // the course intro item of the play layout
+};
+const MssgCourseInfo& MssgCourse(int32_t course);
+
+// The story flags the massage reads and writes.
+namespace mssg_flags {
+constexpr int32_t kOffered[kMssgCourses] = {562, 563, 1409, 1410};
+constexpr int32_t kEntered = 567;
+constexpr int32_t kFirstVisitDone = 599;
+constexpr int32_t kSucceeded = 564;
+constexpr int32_t kLevelEmpty = 565;
+constexpr int32_t kOtherEnd = 566;
+}  // namespace mssg_flags
+
+constexpr uint32_t kMssgCueSheet = 1040;
+constexpr uint32_t kMssgPlayCueSheet = 1460;
 
 class CActionMssgMan final : public CActionBase {
 public:
-    using CActionBase::CActionBase;
-    uint32_t m_records[kMssgRecordCount * kMssgRecordBytes / 4] = {};
-    int32_t m_takes = 0;
-};
+    CActionMssgMan(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionMssgMan() override;
 
-// Copies the 12 records of 16 bytes from byte 16 of an "msd" buffer (at least kMssgMemberBytes long) and
-// swaps their words to host order; a null buffer is ignored.
-inline void MssgTakeMsd(CActionMssgMan* manager, const void* buffer) {
-    if (manager == nullptr || buffer == nullptr) return;
-    std::memcpy(manager->m_records, static_cast<const uint8_t*>(buffer) + kMssgDataOffset, sizeof manager->m_records);
-    for (uint32_t& w : manager->m_records) w = __builtin_bswap32(w);
-    ++manager->m_takes;
-}
+    void Update() override;
 
-// The massage game (action 178). Minimal for now (cabaret minigames): it keeps the identifiers that timeline
-// elements hand it with their three table indices (at most 128, each taken once) and acts on none yet.
-constexpr int32_t kActionIdMssgGame = 178;
-constexpr int32_t kMssgGameEntries = 128;
-
-class CActionMssgGame final : public CActionBase {
-public:
-    using CActionBase::CActionBase;
-    struct Entry {
-        uint8_t id[16];
-        int32_t indices[3];
-    };
-    // 1 when the identifier is new and was kept.
-    int32_t AddEntry(const uint8_t* id16, int32_t a, int32_t b, int32_t c) {
-        for (int32_t i = 0; i < m_count; ++i)
-            if (std::memcmp(m_entries[i].id, id16, 16) == 0) return 0;
-        if (m_count >= kMssgGameEntries) return 0;
-        Entry& e = m_entries[m_count++];
-        std::memcpy(e.id, id16, 16);
-        e.indices[0] = a;
-        e.indices[1] = b;
-        e.indices[2] = c;
-        return 1;
+    void SelectCourse();
+    void Load();
+    void CheckLoaded();
+    void StartBgm();
+    void StopBgm();
+    // Layout 0 (play) or 1 (finish and result) once built, else null.
+    CCSEObjAll* GetLayout(int32_t index) const;
+    const MassageCourseRecord& GetCourseRecord() const;
+    // The pack hook: copies the course records of an "msd" member. A null or short buffer keeps the table
+    // as it is (zero until a good member arrives); false then.
+    bool SetCourseTable(const void* buffer, size_t size) {
+        if (buffer == nullptr) return false;
+        if (!MssgReadCourseTable(buffer, size, m_courseTable)) {
+            vqd::debug_print("massage: the course member holds %zu bytes, %u needed; the courses stay as they are\n",
+                             size, kMssgMemberBytes);
+            return false;
+        }
+        ++m_tableTakes;
+        return true;
     }
-    Entry m_entries[kMssgGameEntries] = {};
-    int32_t m_count = 0;
+    void Release();
+
+    int32_t m_state = 0;
+    int32_t m_nextState = 0;
+    uint32_t m_flags = 0;
+    int32_t m_course = 0;
+    CCSEObjAll* m_layouts[2] = {};
+    uint32_t m_bgm = 0xFFFFFFFFu;
+    CFileArchiveMgMssg* m_pack = nullptr;
+    MassageCourseRecord m_courseTable[kMssgCourses] = {};
+    int32_t m_protagonist = 0;
+    // Course tables delivered by the pack (good ones only).
+    int32_t m_tableTakes = 0;
 };
+
+// The manager action when it lives, else null.
+CActionMssgMan* GetMssgManager();

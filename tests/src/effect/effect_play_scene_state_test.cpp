@@ -13,7 +13,7 @@
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movietex_manager.h"
-#include "src/minigame/03Massage/mssg_manager.h"
+#include "src/minigame/03Massage/action_mssg_game.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
@@ -152,16 +152,20 @@ TEST_F(SceneState, AMovieBlockTooShortForItsParametersIsRefused) {
 TEST_F(SceneState, TheMassageGameTakesEachIdentifierOnce) {
     auto* game = dynamic_cast<CActionMssgGame*>(CreateAction(kActionIdMssgGame, nullptr));
     ASSERT_NE(game, nullptr);
-    effect_element e = effect_cmn_element(1068, 0, 10, {4, 5, 0x1206});
+    effect_element e = effect_cmn_element(1068, 0, 10, {4, 3, 0x1206});
     e.id[0] = 42;
     Made m(e);
     m.Frame(1.0f);
     m.Frame(2.0f);
-    ASSERT_EQ(game->m_count, 1);
-    EXPECT_EQ(game->m_entries[0].id[0], 42);
-    EXPECT_EQ(game->m_entries[0].indices[0], 4);
-    EXPECT_EQ(game->m_entries[0].indices[1], 5);
-    EXPECT_EQ(game->m_entries[0].indices[2], 6);
+    ASSERT_EQ(game->m_pushKeyCount, 1);
+    EXPECT_EQ(game->m_pushKeys[0].words[0] & 0xFF, 42);
+    // Strength 4, step 3 and drift 6 of the push tables, waiting in the first pending slot.
+    const CMssgStandGauge::Push& push = game->m_standGauge->m_pending[0];
+    EXPECT_EQ(push.delay, 30);
+    EXPECT_FLOAT_EQ(push.strength, 2000.0f);
+    EXPECT_EQ(push.step, 2002);
+    EXPECT_EQ(push.drift, -22);
+    EXPECT_EQ(game->m_standGauge->m_pending[1].delay, -1);
 }
 
 TEST_F(SceneState, ABoatIsRegisteredMovesWithItsWindowAndLeavesItsSlotAtStop) {

@@ -196,8 +196,8 @@ TEST_P(ArchiveTest, MemberHooksHandOverToTheirReceivers) {
     EXPECT_EQ(event->introCount, 0u);  // claims 50 words and holds 2: taken as nothing
     EXPECT_EQ(boat->m_courseTakes, 3);  // the test is on the ending of the whole path: x107.bcd counts too
     EXPECT_EQ(boat->m_paramTakes, 1);
-    EXPECT_EQ(mssg->m_takes, 1);        // the short member is not handed over
-    EXPECT_EQ(mssg->m_records[0], 9u);
+    EXPECT_EQ(mssg->m_tableTakes, 1);        // the short member is not handed over
+    EXPECT_EQ(mssg->m_courseTable[0].v[0], 9);
     EXPECT_STREQ(player->m_cameraPath, (dir.file("cam") + "/k.cmt").c_str());
     EXPECT_STREQ(player->m_paramPath, (dir.file("cam") + "/k.bin").c_str());
     EXPECT_EQ(preload->m_cmtTakes, 1);

@@ -1,0 +1,305 @@
+#include "src/minigame/02CabaIkusei/cabaiku_game.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/heap_category.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
+#include "src/cse/font.h"
+#include "src/file/file_cabaiku.h"
+#include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/scenario_state.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+
+struct CabaikuLessonInfo {
+    const char* name;
+    int32_t talkBase;
+};
+constexpr CabaikuLessonInfo kCabaikuLessonInfo[kCabaikuLessons] = {
+    {"身だしなみ", 3}, {"雑学", 6}, {"会話", 9}, {"自由", 12}, {"説教", 15}, {"リラクゼーション", 18}, {"励ます", 21}};
+
+int16_t CabaikuCell16(const void* table, uint32_t column, uint32_t row) {
+    const char* cell = BinaryTableGetCell(table, column, row);
+    return cell != nullptr ? int16_t(std::strtol(cell, nullptr, 10)) : int16_t(0);
+}
+
+constexpr uint32_t kCabTrainDecideCue = 0x3A80006;
+constexpr uint32_t kCabTrainMoveCue = 0x3A80005;
+constexpr uint32_t kCabTrainNextBit = 1u << 29;
+constexpr uint32_t kCabTrainPreviousBit = 1u << 28;
+
+int16_t CabaikuClamp(int32_t v) { return int16_t(v < 0 ? 0 : (v > 10000 ? 10000 : v)); }
+
+// A change scaled by the clock's modifier: v + trunc(|v| / 10000 x modifier), in 16-bit arithmetic.
+int16_t CabaikuScaled(int16_t v, float factor) {
+    return int16_t(v + int16_t(float(v < 0 ? -v : v) / 10000.0f * factor));
+}
+
+}  // namespace
+
+const char* CabaikuLessonName(int32_t lesson) {
+    return lesson >= 0 && lesson < kCabaikuLessons ? kCabaikuLessonInfo[lesson].name : nullptr;
+}
+
+int32_t CabaikuLessonTalkBase(int32_t lesson) {
+    return lesson >= 0 && lesson < kCabaikuLessons ? kCabaikuLessonInfo[lesson].talkBase : 0;
+}
+
+void CabaikuReadTrainingEffects(const void* table, CabaikuLessonEffect out[4][kCabaikuLessons]) {
+    std::memset(out, 0, sizeof(CabaikuLessonEffect) * 4 * kCabaikuLessons);
+    if (table == nullptr) return;
+    bool filled[4][kCabaikuLessons] = {};
+    const uint32_t rows = BinaryTableRowCount(table);
+    // One pass: each (hostess, lesson) takes the first row that names it. The row count comes from the file,
+    // so the walk ends at the first row holding neither key rather than trusting a count the data cannot back.
+    for (uint32_t row = 0; row < rows; ++row) {
+        const char* hostess = BinaryTableGetCell(table, 0, row);
+        const char* name = BinaryTableGetCell(table, 2, row);
+        if (hostess == nullptr && name == nullptr) break;
+        if (hostess == nullptr || name == nullptr) continue;
+        char* end = nullptr;
+        const long h = std::strtol(hostess, &end, 10);
+        if (end == hostess || h < 0 || h > 3) continue;
+        for (int32_t j = 0; j < kCabaikuLessons; ++j) {
+            // The names are held as UTF-8 here, as the file's cells are: they compare as they stand.
+            if (filled[h][j] || std::strcmp(name, kCabaikuLessonInfo[j].name) != 0) continue;
+            filled[h][j] = true;
+            for (uint32_t k = 0; k < 5; ++k) {
+                out[h][j].a[k] = CabaikuCell16(table, 3 + k, row);
+                out[h][j].b[k] = CabaikuCell16(table, 8 + k, row);
+            }
+        }
+    }
+}
+
+CabaikuLessonResult CabaikuApplyLesson(int32_t lesson, const CabaikuLessonEffect* effects, CabaikuLessonStats* stats,
+                                       uint8_t* lastLesson) {
+    CabaikuLessonResult result;
+    const bool same = lastLesson != nullptr && int32_t(*lastLesson) == lesson;
+    if (lastLesson != nullptr) *lastLesson = uint8_t(lesson);
+    if (lesson < 0 || lesson >= kCabaikuLessons || stats == nullptr || effects == nullptr) return result;
+    const int16_t* mods = g_CabaikuClock.modifiers;
+    int32_t removal = -1;
+    if (same) {
+        result.outcomeB = true;
+    } else if (lesson == 3) {
+        removal = Random15() % 3;
+    } else {
+        const int32_t x = Random15();
+        int32_t threshold;
+        if (lesson <= 2) {
+            static constexpr int32_t kModifier[3] = {CabaikuClockValues::kLooks, CabaikuClockValues::kIntelligence,
+                                                     CabaikuClockValues::kTalk};
+            threshold = 10000 - stats->motivation / 2 - mods[kModifier[lesson]] - stats->luck;
+        } else {
+            threshold = 10000 - stats->motivation / 2 - (10000 - stats->stress) / 2 - stats->luck;
+        }
+        result.outcomeB = float(threshold) / 10000.0f > float(x) / 32767.0f;
+    }
+    int16_t v[5];
+    std::memcpy(v, result.outcomeB ? effects[lesson].b : effects[lesson].a, sizeof v);
+    if (removal >= 0) {
+        static constexpr int32_t kZeroed[3][2] = {{3, 4}, {2, 4}, {2, 3}};
+        v[kZeroed[removal][0]] = 0;
+        v[kZeroed[removal][1]] = 0;
+    }
+    result.throughEntry = lesson != 3 && lesson != 5;
+    stats->motivation = CabaikuClamp(stats->motivation + CabaikuScaled(v[0], mods[CabaikuClockValues::kMotivation]));
+    const int16_t s = v[1];
+    const int16_t stressChange = int16_t(
+        s + int16_t(float(s < 0 ? -s : s) / 10000.0f * float(10000 - mods[CabaikuClockValues::kStress]) * -0.1f));
+    stats->stress = CabaikuClamp(stats->stress + stressChange);
+    g_CabaikuClock.stressEx = g_CabaikuClock.stressEx + stressChange < 0 ? 0 : g_CabaikuClock.stressEx + stressChange;
+    int16_t* skills[3] = {&stats->looks, &stats->intelligence, &stats->talk};
+    static constexpr int32_t kSkillModifier[3] = {CabaikuClockValues::kLooks, CabaikuClockValues::kIntelligence,
+                                                  CabaikuClockValues::kTalk};
+    for (int32_t k = 0; k < 3; ++k) {
+        if (*skills[k] == 10000) continue;
+        *skills[k] = CabaikuClamp(*skills[k] + CabaikuScaled(v[2 + k], mods[kSkillModifier[k]]));
+    }
+    return result;
+}
+
+int32_t CabaikuLessonTalkNumber(int32_t lesson, int32_t n, uint32_t flags) {
+    const int32_t base = CabaikuLessonTalkBase(lesson);
+    if (n == 0) return base;
+    if (n == 1) return (flags & kCabTrainThroughEntry) != 0 ? 25 : 24;
+    return base + 1 + ((flags & kCabTrainOutcomeB) != 0 ? 1 : 0);
+}
+
+// ---- the lesson screen
+
+CCabaikuTraining::CCabaikuTraining(CCameraCabaiku* camera, CCSEObjAll* layout, const void*)
+    : m_camera(camera), m_menu(new CCabaikuEditCse(layout)) {
+    COwnedSIXAXISListener::Attach(&m_listener, 0, 7);
+    if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
+    if (m_camera != nullptr) m_camera->SetPreset(24);
+    m_menu->OpenPanel();
+    m_menu->OpenMenu(m_cursor, 0, 1, 0, LessonCount());
+    m_param = new CFileCabaikuTrainingParam(kCabaikuTrainingParamPath, vqd::eHEAP_CATEGORY_INSTANCE, 0);
+}
+
+CCabaikuTraining::~CCabaikuTraining() {
+    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->m_pauseAllowed = 1;
+    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId))) {
+        select->m_menuKind = 1;
+        select->m_menuFlag = 1;
+    }
+    delete m_menu;
+    COwnedSIXAXISListener::Release(&m_listener);
+    delete m_param;
+}
+
+int32_t CCabaikuTraining::LessonCount() const {
+    return CScenarioState::TestNamedFlag(954, 1) != 0 ? kCabaikuLessons : kCabaikuBasicLessons;
+}
+
+void CCabaikuTraining::Draw() { m_menu->Draw(); }
+
+void CCabaikuTraining::Fade(int32_t frames, float target) { ScreenFadeStart(frames, target, -1); }
+
+void CCabaikuTraining::RequestNextTalk() {
+    CCCC* talk = GetMsgConversation();
+    if (talk == nullptr) return;
+    const uint32_t speaker = kCabaikuHostessEntities[cabaiku_data::HostessIndex()];
+    int32_t number;
+    if ((m_flags & kCabTrainFirstTalk) == 0) {
+        number = CabaikuLessonTalkNumber(m_cursor, 0, m_flags);
+        m_flags |= kCabTrainFirstTalk;
+        if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId));
+            pause != nullptr && IsMissionFlagBit27() != 0)
+            pause->m_pauseAllowed = 0;
+        if (CActionBase* select = GetActionById(kSelectPauseActionId)) SetActionPauseMenu(select, 0);
+    } else if ((m_flags & kCabTrainSecondTalk) == 0) {
+        number = CabaikuLessonTalkNumber(m_cursor, 1, m_flags);
+        m_flags |= kCabTrainSecondTalk;
+    } else {
+        number = CabaikuLessonTalkNumber(m_cursor, 2, m_flags);
+        m_flags |= kCabTrainThirdTalk;
+        m_inputWait = g_CabaikuFadeLength;
+        Fade(g_CabaikuFadeLength, 0.0f);
+    }
+    talk->RequestTalk(int32_t(speaker), uint16_t(number), 16, int32_t(kCabaikuTalkPartner), 1);
+    m_talkTimer = 150;
+}
+
+void CCabaikuTraining::MoveCursor(int32_t step) {
+    const int32_t n = LessonCount();
+    m_inputWait = 4;
+    m_cursor = ((m_cursor + step) % n + n) % n;
+    m_menu->MoveCursor(0);
+    snd_cue::Play(kCabTrainMoveCue, nullptr, 0, 0);
+}
+
+void CCabaikuTraining::Update() {
+    m_menu->Update();
+    if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
+    if (m_param == nullptr || !m_param->IsLoaded() || m_param->table == nullptr) return;
+    // 2. The table once, then the opening fade on the next frame.
+    if ((m_flags & kCabTrainTableRead) == 0) {
+        m_flags |= kCabTrainTableRead;
+        CabaikuReadTrainingEffects(m_param->table, m_effects);
+        return;
+    }
+    if ((m_flags & kCabTrainFadeStarted) == 0) {
+        m_flags |= kCabTrainFadeStarted;
+        m_inputWait = g_CabaikuFadeLength;
+        Fade(g_CabaikuFadeLength, 0.0f);
+    }
+    if ((m_flags & kCabTrainFinished) != 0) return;
+    if (m_talkDelay > 0) {
+        if (--m_talkDelay > 0) return;
+        RequestNextTalk();
+    }
+    if (m_closeDelay > 0) {
+        if (--m_closeDelay == 0) m_flags |= kCabTrainFinished;
+        return;
+    }
+    if (m_inputWait > 0) --m_inputWait;
+    if (m_talkTimer > 0) --m_talkTimer;
+    if (CCCC* talk = GetMsgConversation()) {
+        if (talk->talkRecord != nullptr) {
+            if ((m_flags & kCabTrainSecondTalk) != 0 && (m_flags & kCabTrainThirdTalk) == 0) {
+                if (m_talkTimer == 120) Fade(30, 0.0f);
+                if (m_talkTimer == 30) Fade(30, 1.0f);
+            }
+            return;
+        }
+        if ((m_flags & kCabTrainThirdTalk) != 0) {
+            if (m_camera != nullptr) m_camera->SetPreset(25);
+            m_closeDelay = 30;
+            Fade(30, 1.0f);
+        } else if ((m_flags & kCabTrainSecondTalk) != 0) {
+            m_talkDelay = 10;
+        } else if ((m_flags & kCabTrainFirstTalk) != 0) {
+            if (m_camera != nullptr) m_camera->SetPreset(25);
+            m_talkDelay = g_CabaikuFadeLength / 2;
+            Fade(g_CabaikuFadeLength / 2, 1.0f);
+        }
+    }
+    if ((m_flags & kCabTrainChosen) != 0 || m_inputWait != 0) return;
+    const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
+    if (pad == nullptr) return;
+    if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0) {
+        m_flags |= kCabTrainChosen;
+        m_talkDelay = 19;
+        snd_cue::Play(kCabTrainDecideCue, nullptr, 0, 0);
+        m_menu->ClosePanel();
+        m_menu->ConfirmItem();
+        ApplyLesson(m_cursor);
+        return;
+    }
+    if (PadTestButtons(pad, 1u << CancelButtonIndex) != 0) {
+        m_flags |= kCabTrainCancelled | kCabTrainChosen;
+        snd_cue::Play(kCabTrainDecideCue, nullptr, 0, 0);
+        m_menu->ClosePanel();
+        m_menu->CloseMenu();
+        m_closeDelay = g_CabaikuFadeLength / 2;
+        Fade(g_CabaikuFadeLength / 2, 1.0f);
+        return;
+    }
+    const uint32_t next = pad->GetRepeat(kCabTrainNextBit, 30, 2);
+    const uint32_t previous = pad->GetRepeat(kCabTrainPreviousBit, 30, 2);
+    const uint32_t held = pad->held & (kCabTrainNextBit | kCabTrainPreviousBit);
+    if (held == 0) m_flags &= ~kCabTrainHeldAtEnd;
+    if ((m_flags & kCabTrainHeldAtEnd) != 0) return;
+    const int32_t n = LessonCount();
+    if (next != 0) {
+        MoveCursor(1);
+        if (m_cursor == n - 1) m_flags |= kCabTrainHeldAtEnd;
+    } else if (previous != 0) {
+        MoveCursor(-1);
+        if (m_cursor == 0) m_flags |= kCabTrainHeldAtEnd;
+    }
+}
+
+void CCabaikuTraining::ApplyLesson(int32_t lesson) {
+    using namespace cabaiku_data;
+    uint8_t* record = Hostess();
+    uint8_t* state = State();
+    const int32_t h = HostessIndex();
+    CabaikuLessonStats stats = {Get16(record, kMotivationAt), Get16(record, kStressAt),        Get16(record, kLooksAt),
+                                Get16(record, kIntelligenceAt), Get16(record, kTalkAt), Get16(record, kLuckAt)};
+    uint8_t last = state != nullptr ? state[kLastLessonAt] : 255;
+    const CabaikuLessonResult r = CabaikuApplyLesson(lesson, m_effects[h], &stats, &last);
+    if (state != nullptr) state[kLastLessonAt] = last;
+    if (r.throughEntry) m_flags |= kCabTrainThroughEntry;
+    if (r.outcomeB) m_flags |= kCabTrainOutcomeB;
+    Put16(record, kMotivationAt, stats.motivation);
+    Put16(record, kStressAt, stats.stress);
+    Put16(record, kLooksAt, stats.looks);
+    Put16(record, kIntelligenceAt, stats.intelligence);
+    Put16(record, kTalkAt, stats.talk);
+}

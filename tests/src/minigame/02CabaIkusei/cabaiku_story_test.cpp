@@ -1,0 +1,164 @@
+#include "src/minigame/02CabaIkusei/cabaiku_story.h"
+
+#include <gtest/gtest.h>
+
+#include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+
+class CabaikuStory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pSaveData = &save;
+        g_CabaikuClock = CabaikuClockValues{};
+        g_CabaikuStoryHooks = CabaikuStoryHooks{};
+        g_Random15State = 0;
+        for (int32_t n = 0; n < 1800; ++n) CScenarioState::SetNamedFlag(n, 0);
+    }
+    void TearDown() override {
+        for (int32_t n = 0; n < 1800; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_pSaveData = nullptr;
+    }
+    static bool IsSet(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
+    static uint8_t& StateByte(uint32_t at) { return cabaiku_data::State()[at]; }
+    CSaveData save;
+};
+
+TEST_F(CabaikuStory, AStyleIsMetAbove5000AndMetWellAbove7500) {
+    struct Case {
+        int16_t value;
+        bool notMet, met, metWell;
+    };
+    for (const Case c : {Case{5000, true, false, false}, Case{5001, false, true, false}, Case{7500, false, true, false},
+                         Case{7501, false, true, true}}) {
+        CScenarioState::SetNamedFlag(652, 1);  // stage A: no new challenge is picked
+        StartCabaikuStyleChallenge(2);
+        EXPECT_TRUE(IsSet(669) && IsSet(670));
+        CabaikuStoryStats stats;
+        stats.style[2] = c.value;
+        EvaluateCabaikuStyleChallenge(stats);
+        EXPECT_EQ(IsSet(670) && IsSet(671), c.notMet) << c.value;
+        EXPECT_EQ(IsSet(674), c.met) << c.value;
+        EXPECT_EQ(IsSet(675), c.metWell) << c.value;
+        EXPECT_EQ(IsSet(669), c.notMet) << "a met challenge is no longer active";
+        ResetCabaikuChallenges();
+    }
+}
+
+TEST_F(CabaikuStory, OnlyAFullSkillIsMetWell) {
+    struct Case {
+        int16_t value;
+        bool met, metWell;
+    };
+    for (const Case c : {Case{4999, false, false}, Case{5000, true, false}, Case{9999, true, false},
+                         Case{10000, true, true}}) {
+        CScenarioState::SetNamedFlag(652, 1);
+        StartCabaikuSkillChallenge(1);
+        CabaikuStoryStats stats;
+        stats.intelligence = c.value;
+        EvaluateCabaikuSkillChallenge(stats);
+        EXPECT_EQ(IsSet(709), c.met) << c.value;
+        EXPECT_EQ(IsSet(710), c.metWell) << c.value;
+        EXPECT_EQ(IsSet(705) && IsSet(706), !c.met) << c.value;
+        ResetCabaikuChallenges();
+    }
+}
+
+TEST_F(CabaikuStory, AMetChallengeOutsideStageAStartsTheNextOne) {
+    StartCabaikuStyleChallenge(0);
+    CabaikuStoryStats stats;
+    stats.style[0] = 8000;
+    EvaluateCabaikuStyleChallenge(stats);
+    EXPECT_TRUE(IsSet(667) && IsSet(668));
+    // Generator 0: (0 - 1) & 3 = 3 is the gal challenge, not given yet.
+    EXPECT_TRUE(IsSet(683) && IsSet(684));
+    EXPECT_EQ(CabaikuChallengeBits(), 0x9u);
+}
+
+TEST_F(CabaikuStory, WithEveryStyleGivenModeZeroStopsAfterThreeSteps) {
+    for (int32_t s = 0; s < 4; ++s) StartCabaikuStyleChallenge(s);
+    ResetCabaikuChallenges();
+    cabaiku_data::Put32(cabaiku_data::State(), cabaiku_data::kChallengeBitsAt, 0xF);
+    g_Random15State = 1;  // (1 - 1) & 3 = 0, then 1, 2, 3
+    PickCabaikuStyleChallenge(0, CabaikuStoryStats{});
+    EXPECT_TRUE(IsSet(683)) << "the last candidate is started again";
+    EXPECT_FALSE(IsSet(662) || IsSet(676) || IsSet(669));
+}
+
+TEST_F(CabaikuStory, TheEventLevelNeverWrapsBelowZeroAndStopsAtThree) {
+    struct Case {
+        int32_t stressEx;
+        int32_t level;
+    };
+    for (const Case c : {Case{0, 0}, Case{7499, 0}, Case{7500, 0}, Case{7501, 1}, Case{9999, 1}, Case{10000, 1}, Case{12500, 2},
+                         Case{17500, 3}, Case{40000, 3}}) {
+        EXPECT_EQ(CabaikuEventLevel(c.stressEx), c.level) << c.stressEx;
+    }
+    // Through the turn: stage B, stress at its top, a play count below 3.
+    CScenarioState::SetNamedFlag(653, 1);
+    StateByte(cabaiku_data::kPlayCountAt) = 2;
+    StateByte(cabaiku_data::kEventLevelAt) = 9;
+    g_CabaikuClock.stressEx = 2000;
+    CabaikuStoryStats stats;
+    stats.stress = 10000;
+    stats.ranking = 5;
+    EvaluateCabaikuTurn(0, stats);
+    EXPECT_TRUE(IsSet(736));
+    EXPECT_EQ(StateByte(cabaiku_data::kEventLevelAt), 0);
+}
+
+TEST_F(CabaikuStory, TheRankTierFollowsTheRanking) {
+    struct Case {
+        int16_t ranking;
+        bool special;
+        int32_t tier;
+    };
+    for (const Case c : {Case{10, false, 733}, Case{11, false, 732}, Case{20, false, 732}, Case{21, false, 731},
+                         Case{3, true, 731}}) {
+        CScenarioState::SetNamedFlag(748, c.special ? 1 : 0);
+        CabaikuStoryStats stats;
+        stats.ranking = c.ranking;
+        EvaluateCabaikuTurn(0, stats);
+        for (int32_t tier : {731, 732, 733}) EXPECT_EQ(IsSet(tier), tier == c.tier) << c.ranking;
+    }
+}
+
+TEST_F(CabaikuStory, EventsAreDrawnOnlyOnPlayCountsThatAreMultiplesOfThree) {
+    struct Case {
+        uint8_t plays;
+        int32_t event;
+    };
+    for (const Case c : {Case{3, 0}, Case{4, 255}, Case{6, 0}}) {
+        for (int32_t n = 0; n < 1800; ++n) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::SetNamedFlag(653, 1);
+        CScenarioState::SetNamedFlag(763, 1);  // nothing pending from the play-count test
+        StateByte(cabaiku_data::kPlayCountAt) = c.plays;
+        CabaikuStoryStats stats;
+        stats.ranking = 1;
+        EvaluateCabaikuTurn(0, stats);
+        EXPECT_EQ(StateByte(cabaiku_data::kEventAt), c.event) << int(c.plays);
+        EXPECT_EQ(IsSet(753), c.event == 0) << int(c.plays);
+        EXPECT_EQ(IsSet(739) && IsSet(765), c.event == 0) << int(c.plays);
+    }
+}
+
+TEST_F(CabaikuStory, PlayOneInAPhaseStartsTheSpecialEvent) {
+    CScenarioState::SetNamedFlag(653, 1);
+    CScenarioState::SetNamedFlag(763, 1);
+    CScenarioState::SetNamedFlag(1634, 1);
+    StateByte(cabaiku_data::kPlayCountAt) = 1;
+    cabaiku_data::Put32(cabaiku_data::State(), cabaiku_data::kChallengeBitsAt, 0x70);
+    CabaikuStoryStats stats;
+    stats.ranking = 1;
+    EvaluateCabaikuTurn(0, stats);
+    EXPECT_EQ(StateByte(cabaiku_data::kEventAt), 7);
+    EXPECT_TRUE(IsSet(760) && IsSet(735) && IsSet(748) && IsSet(765));
+    // The nested turn in the special mode gives the idol challenge in phase A.
+    EXPECT_TRUE(IsSet(669) && IsSet(670) && IsSet(671));
+    EXPECT_EQ(CabaikuChallengeBits(), 0x4u);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "engine/system/par_archive.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/file/file_manager.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_game.h"
+#include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
+#include "src/wanderer/random15.h"
+#include "tests/support/bin_table_writer.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/par_writer.h"
+
+namespace {
+
+class CabaikuLessonScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_pSaveData = &save;
+        g_CabaikuClock = CabaikuClockValues{};
+        g_Random15State = 0;
+        CScenarioState::SetNamedFlag(954, 0);
+        std::vector<std::string> row = {"0", "-", "雑学", "100", "200", "300", "400", "500"};
+        for (int k = 0; k < 5; ++k) row.push_back("-7");
+        const std::string table = zelk_test::write_bin_table(zelk_test::bin_text_grid({row}, 13), 1);
+        folder = zelk_test::write_par({{"cabaiku_training_param.bin", table}});
+        mount = vqd::archive_mount("data/minigame/cabaiku", folder.data(), folder.size(), 0, vqd::kArchiveOnMemory);
+        context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+    }
+    void TearDown() override {
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        if (mount != 0) vqd::archive_unmount(mount);
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+    }
+    void Frame(CCabaikuTraining& screen, uint32_t buttons = 0) {
+        pads[0].held = buttons;
+        pads[0].pressed = buttons & ~previous;
+        previous = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        screen.Update();
+        g_pInputDeviceManager->PostUpdate();
+    }
+    // Runs the screen until its menu takes input.
+    void Open(CCabaikuTraining& screen) {
+        zelk_test::CseProjects::Pump();
+        for (int32_t f = 0; f < 80 && !(screen.m_inputWait == 0 && (screen.m_flags & kCabTrainFadeStarted) != 0); ++f)
+            Frame(screen);
+        ASSERT_NE(screen.m_flags & kCabTrainTableRead, 0u);
+        ASSERT_EQ(screen.m_inputWait, 0);
+    }
+
+    CActionManager actions;
+    CSaveData save;
+    zelk_test::CseProjects projects{{}};
+    std::string folder;
+    uint32_t mount = 0;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    uint32_t previous = 0;
+};
+
+TEST_F(CabaikuLessonScreen, AChosenLessonChangesTheHostessThroughItsTableEntry) {
+    CCameraCabaiku camera;
+    CCabaikuTraining screen(&camera, nullptr, nullptr);
+    EXPECT_EQ(camera.m_preset, 24);
+    EXPECT_EQ(screen.m_menu->m_items, 4) << "four lessons until flag 954";
+    Open(screen);
+    EXPECT_EQ(screen.m_effects[0][1].a[2], 300);
+    Frame(screen, 1u << 29);  // to lesson 1
+    EXPECT_EQ(screen.m_cursor, 1);
+    for (int32_t f = 0; f < 5; ++f) Frame(screen);
+    uint8_t* hostess = cabaiku_data::Hostess();
+    cabaiku_data::Put16(hostess, cabaiku_data::kMotivationAt, 10000);
+    cabaiku_data::Put16(hostess, cabaiku_data::kLuckAt, 10000);
+    cabaiku_data::State()[cabaiku_data::kLastLessonAt] = 255;
+    Frame(screen, 1u << ConfirmButtonIndex);
+    EXPECT_NE(screen.m_flags & kCabTrainChosen, 0u);
+    EXPECT_EQ(screen.m_talkDelay, 19);
+    EXPECT_TRUE(screen.m_menu->m_confirmed);
+    EXPECT_EQ(cabaiku_data::State()[cabaiku_data::kLastLessonAt], 1);
+    EXPECT_EQ(cabaiku_data::Get16(hostess, cabaiku_data::kLooksAt), 300) << "outcome A: threshold below 0";
+    EXPECT_NE(screen.m_flags & kCabTrainThroughEntry, 0u);
+    // Without the conversation action no talk starts and the screen stays open.
+    for (int32_t f = 0; f < 200; ++f) Frame(screen);
+    EXPECT_EQ(screen.m_flags & kCabTrainFinished, 0u);
+}
+
+TEST_F(CabaikuLessonScreen, HoldingForwardStopsAtTheLastLessonAndANewPressWraps) {
+    CCabaikuTraining screen(nullptr, nullptr, nullptr);
+    Open(screen);
+    for (int32_t f = 0; f < 200; ++f) Frame(screen, 1u << 29);
+    EXPECT_EQ(screen.m_cursor, 3);
+    Frame(screen);
+    for (int32_t f = 0; f < 5; ++f) Frame(screen);
+    Frame(screen, 1u << 29);
+    EXPECT_EQ(screen.m_cursor, 0);
+}
+
+TEST_F(CabaikuLessonScreen, CancelClosesWithoutALesson) {
+    CCabaikuTraining screen(nullptr, nullptr, nullptr);
+    Open(screen);
+    Frame(screen, 1u << CancelButtonIndex);
+    EXPECT_NE(screen.m_flags & kCabTrainCancelled, 0u);
+    for (int32_t f = 0; f < 20 && (screen.m_flags & kCabTrainFinished) == 0; ++f) Frame(screen);
+    EXPECT_NE(screen.m_flags & kCabTrainFinished, 0u);
+}
+
+}  // namespace

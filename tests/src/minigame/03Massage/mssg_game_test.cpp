@@ -1,0 +1,369 @@
+#include "src/minigame/03Massage/action_mssg_game.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "src/action/action_manager.h"
+#include "src/cse/layout.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/03Massage/mini03_massage.h"
+#include "src/minigame/03Massage/mssg_manager.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/massage_records.h"
+#include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/mssg_course_writer.h"
+
+namespace {
+
+// Course values: points per beat, bonus per second, finish seconds, stroke tiers, evaluation thresholds.
+constexpr zelk_test::MssgCourseValues kStandard = {7, 100, 10, 100, 200, 300, 1000, 2000, 3000, 4000, 0, 0};
+
+class MassageGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_pSaveData = &save;
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        manager = static_cast<CActionMssgMan*>(CreateAction(kActionIdMssgMan, nullptr));
+        ASSERT_NE(manager, nullptr);
+        const std::string member = zelk_test::write_mssg_course_member({kStandard, kStandard, kStandard, kStandard});
+        ASSERT_TRUE(manager->SetCourseTable(member.data(), member.size()));
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+    }
+    CActionMssgGame* Game() {
+        auto* game = dynamic_cast<CActionMssgGame*>(GetActionById(kActionIdMssgGame));
+        return game != nullptr ? game : dynamic_cast<CActionMssgGame*>(CreateAction(kActionIdMssgGame, nullptr));
+    }
+    // Builds the manager's two layouts as the loading step does.
+    void BuildLayouts() {
+        manager->m_layouts[0] = new CCSEObjAll("pjs_mg_massage", 0);
+        manager->m_layouts[1] = new CCSEObjAll("pjs_mg_massage_finish", 0);
+        zelk_test::CseProjects::Pump();
+        for (CCSEObjAll* layout : manager->m_layouts) layout->Setup(1);
+        ASSERT_NE(manager->GetLayout(0), nullptr);
+    }
+    void Frame(CActionMssgGame* game, uint32_t buttons = 0) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        game->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    }
+    static MssgPushKey Key(int32_t n) { return MssgPushKey{{n, 0, 0, n}}; }
+
+    CActionManager actions;
+    CSaveData save;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    zelk_test::CseProjects projects{
+        {{"pjs_mg_massage", zelk_test::simple_csb(25)}, {"pjs_mg_massage_finish", zelk_test::simple_csb(4)}}};
+    CActionMssgMan* manager = nullptr;
+};
+
+TEST(MassageCourseTable, ReadsFourBigEndianCoursesAndRefusesAShortMember) {
+    zelk_test::MssgCourseValues last = kStandard;
+    last[11] = -5;
+    last[0] = 0x01020304;
+    const std::string member = zelk_test::write_mssg_course_member({kStandard, kStandard, kStandard, last});
+    MassageCourseRecord courses[kMssgCourses] = {};
+    ASSERT_TRUE(MssgReadCourseTable(member.data(), member.size(), courses));
+    EXPECT_EQ(courses[0].v[1], 100);
+    EXPECT_EQ(courses[3].v[0], 0x01020304);
+    EXPECT_EQ(courses[3].v[11], -5);
+    struct Case {
+        int length;
+    };
+    for (const Case c : {Case{0}, Case{15}, Case{16}, Case{207}}) {
+        const std::string cut = zelk_test::write_mssg_course_member({kStandard, kStandard, kStandard, last}, c.length);
+        MassageCourseRecord untouched[kMssgCourses] = {};
+        EXPECT_FALSE(MssgReadCourseTable(cut.data(), cut.size(), untouched)) << c.length;
+        EXPECT_EQ(untouched[0].v[1], 0) << c.length;
+    }
+    EXPECT_FALSE(MssgReadCourseTable(nullptr, 400, courses));
+}
+
+TEST_F(MassageGame, AShortMemberKeepsTheTableTheManagerHas) {
+    const std::string cut = zelk_test::write_mssg_course_member({kStandard, kStandard, kStandard, kStandard}, 100);
+    EXPECT_FALSE(manager->SetCourseTable(cut.data(), cut.size()));
+    EXPECT_EQ(manager->m_tableTakes, 1);
+    EXPECT_EQ(manager->GetCourseRecord().v[kMssgPointsPerBeat], 7);
+}
+
+TEST_F(MassageGame, TheLevelMovesWithTheCosineOfTheTilt) {
+    struct Case {
+        int32_t tilt;
+        float strength;
+        int32_t change;
+    };
+    for (const Case c : {Case{0x4000, 1000.0f, 0}, Case{0, 1000.0f, 500}, Case{0x8000, 1000.0f, -500},
+                         Case{0, 2000.0f, 1000}}) {
+        CMssgStandGauge gauge;
+        gauge.Prime(c.strength, 0, 0);
+        gauge.m_tilt = c.tilt;
+        gauge.m_level = 50000;
+        gauge.Step(nullptr);
+        EXPECT_EQ(gauge.m_level - 50000, c.change) << c.tilt;
+        EXPECT_EQ(gauge.m_tilt, c.tilt) << "no listener, no tilt change";
+    }
+}
+
+TEST_F(MassageGame, ButtonsTiltByHalfAStepAndDriftActsWhenNoneIsPressed) {
+    CActionMssgGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    CMssgStandGauge& gauge = *game->m_standGauge;
+    gauge.Prime(0.0f, 1274, -45);
+    struct Case {
+        uint32_t buttons;
+        int32_t tilt;
+    };
+    for (const Case c : {Case{2u, 0x4000 + 637}, Case{1u, 0x4000 - 637}, Case{0u, 0x4000 - 22}, Case{3u, 0x4000 + 637}}) {
+        gauge.m_tilt = 0x4000;
+        pads[0].held = pads[0].pressed = c.buttons;
+        g_pInputDeviceManager->PreUpdate();
+        gauge.Step(game->m_listener);
+        g_pInputDeviceManager->PostUpdate();
+        EXPECT_EQ(gauge.m_tilt, c.tilt) << c.buttons;
+    }
+}
+
+TEST_F(MassageGame, APushTakesHoldAfterItsDelay) {
+    CMssgStandGauge gauge;
+    gauge.Prime(1000.0f, 1274, -45);
+    ASSERT_TRUE(gauge.QueuePush(2000.0f, 182, 113));
+    for (int32_t i = 0; i < 30; ++i) gauge.Step(nullptr);
+    EXPECT_FLOAT_EQ(gauge.m_strength, 1000.0f);
+    gauge.Step(nullptr);
+    EXPECT_FLOAT_EQ(gauge.m_strength, 2000.0f);
+    EXPECT_EQ(gauge.m_step, 182);
+    EXPECT_EQ(gauge.m_drift, 113);
+    EXPECT_EQ(gauge.m_pending[0].delay, -1);
+}
+
+TEST_F(MassageGame, EachTimelineKeyPushesOnceAndAFifthPendingPushShowsNothing) {
+    BuildLayouts();
+    CActionMssgGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->RegisterPush(Key(1), {0, 0, 0}), 1);
+    EXPECT_EQ(game->RegisterPush(Key(1), {4, 4, 9}), 0) << "the same key twice";
+    EXPECT_EQ(game->m_pushKeyCount, 1);
+    for (int32_t k = 2; k <= 4; ++k) EXPECT_EQ(game->RegisterPush(Key(k), {1, 1, 1}), 1);
+    CSEObj* bar = manager->GetLayout(0)->GetObj(8);
+    ASSERT_NE(bar, nullptr);
+    bar->SetAnim(0, 4);
+    bar->m_speed = 1.0f;
+    game->RegisterPush(Key(5), {4, 4, 9});
+    for (const CMssgStandGauge::Push& p : game->m_standGauge->m_pending) EXPECT_NE(p.strength, 2000.0f);
+    EXPECT_EQ(bar->m_animIndex, 0) << "a dropped push plays no item animation";
+    EXPECT_FLOAT_EQ(bar->m_speed, 1.0f);
+}
+
+TEST_F(MassageGame, PushIndicesOutsideTheirTablesAreRefused) {
+    CActionMssgGame* game = Game();
+    ASSERT_NE(game, nullptr);
+    struct Case {
+        MssgPushParams params;
+        int32_t taken;
+    };
+    const Case cases[] = {{{5, 0, 0}, 0}, {{0, 5, 0}, 0}, {{0, 0, 10}, 0}, {{-1, 0, 0}, 0}, {{4, 4, 9}, 1}};
+    int32_t n = 0;
+    for (const Case& c : cases) EXPECT_EQ(game->RegisterPush(Key(100 + n++), c.params), c.taken) << n;
+    EXPECT_EQ(game->m_pushKeyCount, 1);
+    EXPECT_FLOAT_EQ(game->m_standGauge->m_pending[0].strength, 2000.0f);
+    EXPECT_EQ(game->m_standGauge->m_pending[0].drift, -113);
+}
+
+TEST_F(MassageGame, TheHeartBeatsAtItsBandsPace) {
+    struct Case {
+        int32_t band;
+        int32_t period;
+    };
+    for (const Case c : {Case{0, 15}, Case{2, 0}, Case{4, 121}}) {
+        CMssgHeart heart;
+        std::vector<int32_t> beats;
+        for (int32_t f = 0; f < 400; ++f) {
+            heart.Step(c.band, false);
+            if (heart.IsBeat()) beats.push_back(f);
+        }
+        ASSERT_GE(beats.size(), 2u) << c.band;
+        if (c.period != 0) {
+            for (size_t i = 1; i < beats.size(); ++i) EXPECT_EQ(beats[i] - beats[i - 1], c.period) << c.band;
+        }
+    }
+}
+
+// A stick starting left, swung right and held there for some frames, then swung left and back right.
+TEST_F(MassageGame, HoldingASideForSixteenFramesMovesTheStrokeAnchor) {
+    struct Case {
+        int32_t hold;
+        int32_t speedAfterLeft;
+        int32_t speedAfterRight;
+    };
+    for (const Case c : {Case{15, 10, 10}, Case{16, 0, 10}}) {
+        CMssgFinishGauge gauge;
+        const int32_t tiers[3] = {0, 100, 200};
+        gauge.SetStrength(500, tiers);
+        ASSERT_EQ(gauge.m_strokeStrength, 10);
+        gauge.StepStick(0, -1.0f, 0.0f);
+        gauge.StepStick(0, 1.0f, 0.0f);
+        EXPECT_EQ(gauge.m_speed, 0) << "leaving the anchor side is no stroke";
+        for (int32_t i = 0; i < c.hold; ++i) gauge.StepStick(0, 1.0f, 0.0f);
+        gauge.StepStick(0, -1.0f, 0.0f);
+        EXPECT_EQ(gauge.m_speed, c.speedAfterLeft) << c.hold;
+        gauge.StepStick(0, 1.0f, 0.0f);
+        EXPECT_EQ(gauge.m_speed, c.speedAfterRight) << c.hold;
+    }
+}
+
+TEST_F(MassageGame, StrokeStrengthFollowsTheHighestTierReached) {
+    const int32_t tiers[3] = {100, 200, 300};
+    struct Case {
+        int32_t points;
+        int32_t strength;
+    };
+    for (const Case c : {Case{99, 0}, Case{100, 3}, Case{250, 6}, Case{300, 10}}) {
+        CMssgFinishGauge gauge;
+        gauge.SetStrength(c.points, tiers);
+        EXPECT_EQ(gauge.m_strokeStrength, c.strength) << c.points;
+    }
+}
+
+TEST_F(MassageGame, TheTimerStopsAtZeroAndTicksOnlyOnChange) {
+    CMssgFinishTimer timer;
+    timer.Start(0, 1);
+    timer.Step();
+    EXPECT_EQ(timer.GetRemainingFrames(), 59);
+    EXPECT_EQ(timer.m_digits[2] * 10 + timer.m_digits[3], 98);
+    for (int32_t i = 0; i < 100; ++i) timer.Step();
+    EXPECT_EQ(timer.GetRemainingFrames(), 0);
+    for (int32_t d : timer.m_digits) EXPECT_EQ(d, 0);
+    EXPECT_EQ(timer.GetRemainingSeconds(), 0);
+}
+
+TEST_F(MassageGame, TheResultAddsTheBonusOnSuccessAndKeepsTheUncappedBest) {
+    struct Case {
+        int32_t outcome;
+        int32_t points;
+        int32_t remainingFrames;
+        int32_t bonus;
+        int32_t evaluation;
+        int32_t best;
+    };
+    const Case cases[] = {
+        {kMssgRanToEnd, 1500, 600, 1100, 1, 2600},          // 10 seconds left: 11 x 100
+        {kMssgRanToEnd, 500, 59, 100, 0, 600},              // under a second left still counts one
+        {kMssgFinishTimeout, 9000, 0, 0, 0, 9000},          // points alone pass every threshold
+        {kMssgLevelEmpty, 800, 600, 0, 0, 800},
+        {kMssgRanToEnd, 99999, 600, 1100, 3, 101099},       // the best is not capped
+    };
+    for (const Case& c : cases) {
+        MassageSetBestTotal(0, 0);
+        MassageSetBestEvaluation(0, 0);
+        CActionMssgGame* game = Game();
+        game->m_outcome = c.outcome;
+        game->m_score->m_points = c.points;
+        game->m_finishTimer->m_remaining = c.remainingFrames;
+        game->ShowResult();
+        EXPECT_EQ(game->m_nextState, 6);
+        EXPECT_EQ(game->m_result->m_bonus, c.bonus) << c.points;
+        EXPECT_EQ(game->m_result->m_evaluation, c.evaluation) << c.points;
+        EXPECT_EQ(MassageBestTotal(0), c.best) << c.points;
+        EXPECT_EQ(MassageBestEvaluation(0), c.evaluation) << c.points;
+        EXPECT_TRUE(game->m_newBest);
+        EXPECT_EQ(MassagePlayedCourses() & 1u, 1u);
+        game->DestroyNow();
+    }
+}
+
+TEST_F(MassageGame, ALowerTotalLeavesTheBestAndAnnouncesNothing) {
+    MassageSetBestTotal(0, 5000);
+    MassageSetBestEvaluation(0, 3);
+    CActionMssgGame* game = Game();
+    game->m_outcome = kMssgRanToEnd;
+    game->m_score->m_points = 1000;
+    game->m_finishTimer->m_remaining = 0;
+    game->ShowResult();
+    EXPECT_FALSE(game->m_newBest);
+    EXPECT_EQ(MassageBestTotal(0), 5000);
+    EXPECT_EQ(MassageBestEvaluation(0), 3);
+    EXPECT_EQ(game->m_result->m_flags & 6u, 0u);
+}
+
+TEST_F(MassageGame, TheLevelLeavingItsRangeEndsThePlayWithItsOutcome) {
+    struct Case {
+        int32_t drift;
+        int32_t outcome;
+        int32_t flag;
+    };
+    for (const Case c : {Case{45, kMssgLevelEmpty, 565}, Case{-45, kMssgLevelTop, 566}}) {
+        CActionMssgGame* game = Game();
+        game->RequestStart();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(599, 1), 1) << "the first visit is recorded";
+        game->m_standGauge->Prime(1000.0f, 1274, c.drift);
+        Frame(game);
+        ASSERT_EQ(game->m_state, 1);
+        for (int32_t f = 0; f < 2000 && game->m_state < 5; ++f) Frame(game);
+        EXPECT_EQ(game->m_state, 5) << c.drift;
+        EXPECT_EQ(game->m_outcome, c.outcome);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(c.flag, 1), 1);
+        for (int32_t f = 0; f < 121; ++f) Frame(game);
+        EXPECT_EQ(game->m_state, 6) << "the failure picture shows for 121 frames";
+        game->DestroyNow();
+        for (int32_t n : {565, 566}) CScenarioState::SetNamedFlag(n, 0);
+    }
+}
+
+TEST_F(MassageGame, LeavingWithoutAnOutcomeRecordsTheOtherEnding) {
+    manager->DestroyNow();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(566, 1), 1);
+}
+
+TEST_F(MassageGame, TheShellPicksTheFirstOfferedCourseAndStartsLoading) {
+    struct Case {
+        int32_t flag;
+        int32_t course;
+    };
+    for (const Case c : {Case{0, 0}, Case{563, 1}, Case{1409, 2}, Case{1410, 3}}) {
+        for (int32_t n : {562, 563, 1409, 1410}) CScenarioState::SetNamedFlag(n, 0);
+        if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
+        if (c.flag == 1409) CScenarioState::SetNamedFlag(1410, 1);  // the first offered wins
+        CActionBase* shell = CreateAction(kMini03MassageActionId, nullptr);
+        ASSERT_NE(dynamic_cast<CActionMini03Massage*>(shell), nullptr);
+        CActionMssgMan* made = GetMssgManager();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->m_tableTakes, 0) << "a leftover manager is replaced by a fresh one";
+        manager = made;
+        EXPECT_EQ(made->m_course, c.course);
+        EXPECT_EQ(made->m_nextState, 1);
+        EXPECT_NE(made->m_pack, nullptr);
+        EXPECT_NE(dynamic_cast<CActionMssgGame*>(GetActionById(kActionIdMssgGame)), nullptr);
+        shell->DestroyNow();
+        EXPECT_EQ(GetMssgManager(), nullptr);
+        EXPECT_EQ(GetActionById(kActionIdMssgGame), nullptr);
+    }
+}
+
+TEST_F(MassageGame, TheGameBlocksThePauseOnlyOnTheResult) {
+    CActionMssgGame* game = Game();
+    game->m_state = 6;
+    EXPECT_EQ(game->GetKind(), kPauseBlocked);
+    game->m_state = 2;
+    EXPECT_EQ(game->GetKind(), kPauseNoOpinion);
+}
+
+}  // namespace
