@@ -26,6 +26,8 @@ public:
     void ApplyToRender() override {}
 
     void SnapToPreset(int32_t n);
+    // The lesson and result screens' name for the snap.
+    void SetPreset(int32_t n) { SnapToPreset(n); }
     void BlendToPreset(int32_t n, float rate);
     void MoveToPreset(int32_t from, int32_t to, int32_t frames);
     // Tilts the eye about the look-at point by a 16-bit angle; never over the vertical through the point.

@@ -1,9 +1,11 @@
-// What the lesson screen needs of the club-training game's edit-screen menu controller and club camera.
-// Minimal for now (the edit screen and the club camera of the club-training game are not built): the
-// controller records the last call so the screen's flow can be followed, and the camera keeps its preset.
+// What the lesson screen needs of the club-training game's edit-screen menu controller. Minimal for now (the
+// edit screen of the club-training game is not built): the controller records the last call so the screen's
+// flow can be followed.
 #pragma once
 
 #include <cstdint>
+
+#include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 
 class CCSEObjAll;
 
@@ -30,12 +32,6 @@ public:
     bool m_panelOpen = false;
     bool m_menuOpen = false;
     bool m_confirmed = false;
-};
-
-class CCameraCabaiku {
-public:
-    void SetPreset(int32_t preset) { m_preset = preset; }
-    int32_t m_preset = -1;
 };
 
 // The action manager's fade length in frames. Minimal for now (action framework): the value callers use.

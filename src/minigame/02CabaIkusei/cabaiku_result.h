@@ -2,6 +2,7 @@
 // bonus, total, funds increase and balance, revealed line by line, then closed on confirm.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class CCSEObjAll;

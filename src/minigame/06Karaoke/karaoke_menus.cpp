@@ -12,6 +12,7 @@
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
+#include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/msg/ccc.h"
 

@@ -77,8 +77,9 @@ protected:
 
 TEST_F(CabaikuLessonScreen, AChosenLessonChangesTheHostessThroughItsTableEntry) {
     CCameraCabaiku camera;
+    camera.SnapToPreset(5);
     CCabaikuTraining screen(&camera, nullptr, nullptr);
-    EXPECT_EQ(camera.m_preset, 24);
+    for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(camera.GetEye()[k], CabaikuCameraPreset[24].eye[k], 1e-4f) << "preset 24";
     EXPECT_EQ(screen.m_menu->m_items, 4) << "four lessons until flag 954";
     Open(screen);
     EXPECT_EQ(screen.m_effects[0][1].a[2], 300);
