@@ -28,6 +28,16 @@ int32_t CellCInt(const void* table, uint32_t column, uint32_t row) {
 
 bool Equals(const char* cell, const char* text) { return cell != nullptr && text != nullptr && std::strcmp(cell, text) == 0; }
 
+// A prepared table whose lookups walk every row. A row count that no data could back (each row's key takes
+// bytes) would make each walk run for billions of empty rows, so such a table is refused (null).
+void* RefuseUnbackedRows(void* prepared, const char* kind, const char* path, uint32_t size) {
+    if (prepared != nullptr && BinaryTableRowCount(prepared) > size) {
+        vqd::debug_print("%s: %s claims %u rows in %u bytes\n", kind, path, BinaryTableRowCount(prepared), size);
+        return nullptr;
+    }
+    return prepared;
+}
+
 }  // namespace cabaiku_table
 }  // namespace
 
@@ -44,14 +54,8 @@ CFileCabaikuDressupValue::CFileCabaikuDressupValue(const char* path, uint32_t ca
     : CFileCSV(path, category, mode) {}
 
 void CFileCabaikuDressupValue::OnLoaded(uint32_t, int32_t, uint32_t) {
-    void* prepared = PrepareTable();
-    // Every lookup walks all rows: a row count that no data could back (each row's key takes bytes) would
-    // make each walk run for billions of empty rows, so such a table is refused.
-    if (prepared != nullptr && BinaryTableRowCount(prepared) > size) {
-        vqd::debug_print("CFileCabaikuDressupValue: %s claims %u rows in %u bytes\n", path, BinaryTableRowCount(prepared), size);
-        return;
-    }
-    if (prepared != nullptr) table = prepared;
+    if (void* prepared = cabaiku_table::RefuseUnbackedRows(PrepareTable(), "CFileCabaikuDressupValue", path, size))
+        table = prepared;
 }
 
 uint32_t CFileCabaikuDressupValue::CountChoices(const char* key) const {
@@ -208,7 +212,8 @@ CFileCabaikuTrainingParam::CFileCabaikuTrainingParam(const char* path, uint32_t 
     : CFileCSV(path, category, mode) {}
 
 void CFileCabaikuTrainingParam::OnLoaded(uint32_t, int32_t, uint32_t) {
-    if (void* prepared = PrepareTable()) table = prepared;
+    if (void* prepared = cabaiku_table::RefuseUnbackedRows(PrepareTable(), "CFileCabaikuTrainingParam", path, size))
+        table = prepared;
 }
 
 uint16_t CFileCabaikuTrainingParam::GetParam(int32_t level, const char* lesson, uint32_t column) const {

@@ -44,13 +44,20 @@ TEST_P(CabaikuTables, GirlDefinitionsReadSignedDecimals) {
     EXPECT_EQ(missing->GetInt(0, 1), 0);
 }
 
-TEST_P(CabaikuTables, ADressUpTableClaimingMoreRowsThanItsBytesIsRefused) {
+TEST_P(CabaikuTables, TablesClaimingMoreRowsThanTheirBytesAreRefused) {
     auto columns = bin_text_grid({{"EYEBLOW", "0.5"}}, 10);
     auto t = Load<CFileCabaikuDressupValue>(write_bin_table(columns, 0x7FFFFFFF, big()), 2u, 0u);
     EXPECT_EQ(t->table, nullptr);
     EXPECT_EQ(t->CountChoices("EYEBLOW"), 0u);
     auto fine = Load<CFileCabaikuDressupValue>(write_bin_table(columns, 1, big()), 2u, 0u);
     EXPECT_EQ(fine->CountChoices("EYEBLOW"), 1u);
+    // The lesson table is walked the same way.
+    auto lessons = bin_text_grid({{"1", "", "走る", "7"}}, 13);
+    auto refused = Load<CFileCabaikuTrainingParam>(write_bin_table(lessons, 0x7FFFFFFF, big()), 2u, 0u);
+    EXPECT_EQ(refused->table, nullptr);
+    EXPECT_EQ(refused->GetParam3(1, "走る"), 0);
+    auto taken = Load<CFileCabaikuTrainingParam>(write_bin_table(lessons, 1, big()), 2u, 0u);
+    EXPECT_EQ(taken->GetParam3(1, "走る"), 7);
 }
 
 TEST_P(CabaikuTables, DressUpChoicesFollowTheirKey) {
