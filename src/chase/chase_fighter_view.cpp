@@ -1,5 +1,6 @@
 #include "src/chase/chase_fighter_view.h"
 
+#include "src/chase/chase_path_finder.h"
 #include "src/chase/chase_path_graph.h"
 #include "src/chase/chase_path_queries.h"
 #include "src/entity/entity_registry.h"
@@ -53,6 +54,21 @@ bool ChaseMeasureGap(Fighter* from, Fighter* to, float* gap, uint32_t* firstEdge
     if (ChaseFighterDistance(&d, &first, from, to) == 0) return false;
     *gap = d;
     *firstEdgeId = first != nullptr ? first->GetId() : 0;
+    return true;
+}
+
+bool ChaseGroupPointAhead(uint32_t pathEntityId, const float* position, float distance, float* point,
+                          float* edgeDirection, bool* hasEdge) {
+    auto* group = pathEntityId != 0 && g_pEntityManager != nullptr ? dynamic_cast<PathGroup*>(g_pEntityManager->FindById(pathEntityId)) : nullptr;
+    CChasePathNode* node = group != nullptr ? FindNearestChaseNode(group, position, 1) : nullptr;
+    if (node == nullptr) return false;
+    CChasePathEdge* edge = nullptr;
+    CChasePathFinder::GetPointAhead(point, &edge, node, distance);
+    const PathNode* a = edge != nullptr ? edge->GetEndNode(0) : nullptr;
+    const PathNode* b = edge != nullptr ? edge->GetEndNode(1) : nullptr;
+    *hasEdge = a != nullptr && b != nullptr;
+    edgeDirection[0] = *hasEdge ? b->Position().x - a->Position().x : 0.0f;
+    edgeDirection[1] = *hasEdge ? b->Position().z - a->Position().z : 0.0f;
     return true;
 }
 

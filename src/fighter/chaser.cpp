@@ -147,23 +147,31 @@ void Chaser::RepositionOnPath(float distance) {
                      ? dynamic_cast<ChasePath*>(g_pEntityManager->FindById(pathEntityId))
                      : nullptr;
     Fighter* target = manager != nullptr && chaseTarget != kNoSlot ? manager->GetFighter(chaseTarget) : nullptr;
-    if (path == nullptr || target == nullptr) return;
+    if (target == nullptr) return;
     const float tp[4] = {target->m_position.x, target->m_position.y, target->m_position.z, 0.0f};
-    ChasePathNode* node = path->FindNearestNode(tp, 1);
-    if (node == nullptr) return;
     float point[4] = {};
-    ChasePathEdge* edge = nullptr;
-    if (!ChasePathPointAt(node, distance, point, &edge)) return;
+    float direction[2] = {};
+    bool onEdge = false;
+    if (path != nullptr) {
+        ChasePathNode* node = path->FindNearestNode(tp, 1);
+        ChasePathEdge* edge = nullptr;
+        if (node == nullptr || !ChasePathPointAt(node, distance, point, &edge)) return;
+        onEdge = edge != nullptr && edge->ends[0] != nullptr && edge->ends[1] != nullptr;
+        if (onEdge) {
+            direction[0] = edge->ends[1]->m_position.x - edge->ends[0]->m_position.x;
+            direction[1] = edge->ends[1]->m_position.z - edge->ends[0]->m_position.z;
+        }
+    } else if (!ChaseGroupPointAhead(pathEntityId, tp, distance, point, direction, &onEdge)) {
+        // Neither the fighters' own path nor the chase project's path group.
+        return;
+    }
     for (int32_t s = 0; s < 32; ++s) {
         Fighter* f = manager->GetFighter(s);
         if (f == nullptr || f == this || f->IsDead()) continue;
         const float dx = f->m_position.x - point[0], dz = f->m_position.z - point[2];
         if (std::sqrt(dx * dx + dz * dz) <= chaser_impl::kRepositionClearance) return;
     }
-    int32_t heading = 0;
-    if (edge != nullptr && edge->ends[0] != nullptr && edge->ends[1] != nullptr)
-        heading = chaser_impl::Heading16(edge->ends[1]->m_position.x - edge->ends[0]->m_position.x,
-                                         edge->ends[1]->m_position.z - edge->ends[0]->m_position.z);
+    const int32_t heading = onEdge ? chaser_impl::Heading16(direction[0], direction[1]) : 0;
     ReturnToNeutral(3);
     chaser_impl::ClearMotionCommands(this);
     SetPosition(EntityVec4{point[0], point[1], point[2], 0.0f});
@@ -172,7 +180,7 @@ void Chaser::RepositionOnPath(float distance) {
         const float zero[4] = {};
         m_motion->SetMoveVector(zero);
     }
-    if (edge != nullptr) {
+    if (onEdge) {
         SetAngle(heading);
         if (m_motion != nullptr) m_motion->SetPositionAndHeading(point, heading);
     }

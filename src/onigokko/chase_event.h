@@ -228,6 +228,11 @@ IChaserControl* CreateChaserControlOnPath(Fighter* owner, uint32_t pathEntityId)
 // to another with the id of the route's first edge (false when a node or the group cannot be looked up).
 uint32_t ChaseGroupNearestNodeId(uint32_t pathEntityId, const float* position);
 bool ChaseMeasureGap(Fighter* from, Fighter* to, float* gap, uint32_t* firstEdgeId);
+// On a chase path group: the point the distance ahead along the path from the node nearest the position (in
+// clear sight, else the nearest), and the direction of the edge it lies on (second end minus first; false
+// for hasEdge when the point lies on no edge). False when the id names no group or it has no node.
+bool ChaseGroupPointAhead(uint32_t pathEntityId, const float* position, float distance, float* point,
+                          float* edgeDirection, bool* hasEdge);
 // The edge between the chase graph nodes the control's navigator runs from and to, 0 without one.
 uint32_t ChaseControlEdgeId(IChaserControl* control);
 uint32_t ChaseNodeEntityId(const CChasePathNode* node);

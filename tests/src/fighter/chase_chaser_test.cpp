@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "src/chase/chase_path_graph.h"
+#include "src/wanderer/path_graph.h"
 #include "tests/src/fighter/chase_fixture.h"
 
 namespace {
@@ -288,6 +293,39 @@ TEST_F(ChaserTest, RepositionOnPathKeepsClearOfOtherFighters) {
     EXPECT_EQ(c->GetAngle(), 0);  // the edge runs along +z
     EXPECT_EQ(c->GetRequestedState(), kStateNeutral);
     EXPECT_EQ(Control(c)->log.back(), "update 1");
+    (void)p;
+}
+
+// On the chase project's path group the same step walks the group's forward edges from the node nearest the
+// target.
+TEST_F(ChaserTest, RepositionOnPathWalksTheChaseProjectsPathGroup) {
+    PathGroup group;
+    group.SetIdFromValue(kPathId);
+    std::vector<std::unique_ptr<CChasePathNode>> graphNodes;
+    for (int i = 0; i < 3; ++i) {
+        graphNodes.push_back(std::make_unique<CChasePathNode>(EntityVec4{0, 0, 10.0f * float(i), 0}, 0.5f));
+        graphNodes.back()->SetIdFromValue(0x00C30000u + uint32_t(i) + 1);
+        group.AddNode(graphNodes.back().get());
+    }
+    std::vector<std::unique_ptr<CChasePathEdge>> graphEdges;
+    for (int i = 0; i + 1 < 3; ++i) {
+        graphEdges.push_back(std::make_unique<CChasePathEdge>(nullptr, graphNodes[size_t(i)].get(), graphNodes[size_t(i) + 1].get()));
+        group.AddEdge(graphEdges.back().get());
+    }
+    ASSERT_EQ(g_pEntityManager->FindById(kPathId), &group);
+    Player* p = Place<Player>(0, kRolePlayer, 0, 1, 0);
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 5, -30, 5);
+    c->EnterChaseMode(kPathId, true);
+    c->SetChaseTarget(0);
+    c->RepositionOnPath(15);
+    EntityVec4 at;
+    c->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 0.0f);
+    EXPECT_FLOAT_EQ(at.z, 15.0f);
+    EXPECT_EQ(c->GetAngle(), 0);  // the edge runs along +z
+    for (auto& e : graphEdges) group.RemoveEdge(e.get());
+    graphEdges.clear();
+    for (auto& n : graphNodes) group.RemoveNode(n.get());
     (void)p;
 }
 
