@@ -712,12 +712,12 @@ int32_t RecordKaraokeResult(uint8_t* s, int32_t song, int32_t singer, int32_t sc
 bool GetKaraokeRankText(const uint8_t* s, int32_t song, char* title, size_t titleSize, char* rankText,
                         size_t rankSize) {
     if (s == nullptr || song < 0 || song >= GrkSongs) return false;
-    GrCopy(title, titleSize, g_KaraokeSongTitles[song]);
+    GrCopy(title, titleSize, KaraokeSongTitleTexts[song]);
     const uint32_t e = uint32_t(GrGet32(s + 4 + 4 * uint32_t(song)));
     const uint32_t best = e >> 20;
     int32_t rank = best >= 900 ? 0 : best >= 850 ? 1 : best >= 750 ? 2 : best >= 650 ? 3 : 4;
     if ((e & 0xFFu) == 0) rank = 5;
-    GrCopy(rankText, rankSize, g_KaraokeRankLabels[rank]);
+    GrCopy(rankText, rankSize, KaraokeRankTitleTexts[rank]);
     return rank == 0;
 }
 

@@ -165,11 +165,10 @@ int32_t GetDartsModeIndex(int32_t type, int32_t kind);
 // ---- section 21: karaoke
 // The ranking row the result took (0-9), -1 when it ranks below every row.
 int32_t RecordKaraokeResult(uint8_t* section, int32_t song, int32_t singer, int32_t score);
-// The song's title and rank label (texts of the game); true for rank 0.
+// The song's title and rank label (the bound texts KaraokeSongTitleTexts and KaraokeRankTitleTexts); true
+// for rank 0.
 bool GetKaraokeRankText(const uint8_t* section, int32_t song, char* title, size_t titleSize, char* rankText,
                         size_t rankSize);
-inline const char* g_KaraokeSongTitles[11] = {};
-inline const char* g_KaraokeRankLabels[6] = {};
 
 // ---- section 30: quiz; section 24: chohan; section 33: batting centre
 int32_t GetQuizCategory(int32_t kind);

@@ -12,6 +12,7 @@
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/save_data/game_records.h"
 #include "src/sixaxis_listener.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 
 namespace mng_karaoke {
@@ -329,7 +330,7 @@ void KaraokeCSEResult::Draw(int32_t recordContext) {
     ResultPrint(values, 0x450105, text);
     std::snprintf(text, sizeof(text), "%d", best);
     ResultPrint(values, 0x450106, text);
-    ResultPrint(values, 0x450107, rank >= 0 && rank < 5 ? g_KaraokeRankLabels[rank] : nullptr);
+    ResultPrint(values, 0x450107, rank >= 0 && rank < 5 ? KaraokeRankTitleTexts[rank] : nullptr);
     char name[128];
     KaraokeContextDisplayName(recordContext, name, sizeof(name));
     ResultPrint(objects[kResultPlate], 0x480007, name);

@@ -9,6 +9,7 @@
 #include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_karaoke {
 
@@ -269,8 +270,8 @@ const char* KaraokeArtworkTag(int32_t song) {
 }
 
 const char* KaraokeSongTitle(int32_t song) {
-    if (song < 0 || song >= 11 || g_KaraokeSongTitles[song] == nullptr) return "";
-    return g_KaraokeSongTitles[song];
+    if (song < 0 || song >= 11 || KaraokeSongTitleTexts[song] == nullptr) return "";
+    return KaraokeSongTitleTexts[song];
 }
 
 const char* g_KaraokeContextNames[kKaraokeContextCount] = {};

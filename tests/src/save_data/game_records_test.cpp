@@ -373,11 +373,18 @@ TEST_F(GameRecordsTest, KaraokeQuizAndRankingRecords) {
     EXPECT_EQ(RecWord(k + 4 + 12), (1000u << 20) | (1000u << 8) | 1u);
     char title[8], rank[8];
     const char* labels[6] = {"S", "A", "B", "C", "D", "-"};
-    std::memcpy(g_KaraokeRankLabels, labels, sizeof labels);
+    const char* savedLabels[6];
+    std::memcpy(savedLabels, KaraokeRankTitleTexts, sizeof savedLabels);
+    const char* savedTitle = KaraokeSongTitleTexts[3];
+    std::memcpy(KaraokeRankTitleTexts, labels, sizeof labels);
+    KaraokeSongTitleTexts[3] = "Song3";
     EXPECT_TRUE(GetKaraokeRankText(k, 3, title, sizeof title, rank, sizeof rank));
+    EXPECT_STREQ(title, "Song3");
+    EXPECT_STREQ(rank, "S");
     EXPECT_FALSE(GetKaraokeRankText(k, 0, title, sizeof title, rank, sizeof rank));
     EXPECT_STREQ(rank, "-");
-    for (const char*& l : g_KaraokeRankLabels) l = nullptr;
+    std::memcpy(KaraokeRankTitleTexts, savedLabels, sizeof savedLabels);
+    KaraokeSongTitleTexts[3] = savedTitle;
 
     uint8_t* q = data->Section(30);
     CountQuizWin(q, 2);
