@@ -17,9 +17,8 @@
 #include "src/save_data/massage_records.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
-
-const char* g_mssgEvaluationTexts[4] = {};
 
 namespace {
 
@@ -377,7 +376,7 @@ void CMssgResult::Draw() {
             std::snprintf(numbers[i], sizeof numbers[i], "%d", values[i]);
     }
     const char* texts[6] = {kCourseNames[course & 3], numbers[0], numbers[1], numbers[2], numbers[3],
-                            g_mssgEvaluationTexts[m_evaluation & 3]};
+                            ActivityRatingTexts[m_evaluation & 3]};
     for (uint32_t row = 0; row < 6; ++row) {
         panel->SetupFontFromNode(1u << 16 | (11 + row), 0);
         g_pFont->DrawText(kLabels[row]);

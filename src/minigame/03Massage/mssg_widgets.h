@@ -119,6 +119,3 @@ public:
     int32_t m_frames = 0;
 };
 
-// The four evaluation texts of the result panel (delivered with the game's text tables; none printed while
-// unset).
-extern const char* g_mssgEvaluationTexts[4];
