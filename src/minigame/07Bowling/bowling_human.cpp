@@ -5,7 +5,7 @@
 #include "engine/model/matrix_stack.h"
 #include "src/item_inventory.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
-#include "src/string_tbl/bowler_display_names.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_bowling {
 
@@ -123,7 +123,7 @@ bool CBowlingHuman::IsBeforeRelease() const { return !(currentSlot == 1 && motio
 const char* CBowlingHuman::GetDisplayName() const {
     if (character >= 16 && character <= 18) return GetCabaikuGirlName(uint32_t(character - 16));
     if (character > 18 || nameIndex < 0 || nameIndex >= kBowlerCharacters) return nullptr;
-    return BowlerDisplayNameTable[nameIndex];
+    return BowlingPlayerNameTexts[nameIndex];
 }
 
 void CBowlingHuman::SetTableIndex(int32_t index) {
