@@ -452,7 +452,7 @@ void CActionFT_PersonalInfo::Draw() {
     const int32_t d = m_disciple;
     char text[128];
     FsPrint(m_card, 0x98, FsText(DiscipleRankTexts[d], kFsTitles[d]));
-    FsPrint(m_card, 0x99, RivalFighterNameTexts[d]);
+    FsPrint(m_card, 0x99, CameoNameTexts[d]);  // file table 557, the disciples' names
     FsPrint(m_card, 0x8B, FsText(TotalPrizeLabelText, "獲得賞金"));
     FormatLargeNumber(text, sizeof text, block.GetWord(d, kFdPrizeMoney), 0, false);
     FsPrint(m_card, 0x91, text);
