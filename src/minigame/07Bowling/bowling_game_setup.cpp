@@ -102,7 +102,7 @@ void CBowlingManager::PlaceBowlers() {
         if (CBowlingHuman* b = list.Get(at)) {
             if (twoPlayers) b->nameIndex = 4;
             b->PlaySlot(0);
-            b->padControlled = 1;
+            b->routine->padControlled = 1;
             b->isPlayer = 1;
         }
     }
@@ -114,13 +114,13 @@ void CBowlingManager::PlaceBowlers() {
             if (twoPlayers) {
                 b->nameIndex = 5;
                 b->isPlayer = 1;
-                b->padControlled = 1;
+                b->routine->padControlled = 1;
             } else {
-                b->padControlled = 0;
-                b->routineStyles = b->styleLevel <= 2 ? b->styleLevel : 3;
+                b->routine->padControlled = 0;
+                b->routine->styles = throwStyles.GetSet(b->styleLevel);
             }
             if (opponentCharacter >= 9 && opponentCharacter <= 18) hostessOpponent = 1;
-            if (opponentCharacter == 6) b->routineLevel = storyMatchVariant == 0 ? 1 : storyMatchVariant == 1 ? 2 : 3;
+            if (opponentCharacter == 6) b->routine->level = storyMatchVariant == 0 ? 1 : storyMatchVariant == 1 ? 2 : 3;
         }
     }
 }

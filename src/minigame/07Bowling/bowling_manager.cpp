@@ -296,7 +296,7 @@ void CBowlingManager::Update() {
     if (stepSequences) {
         if (!SelectPauseHolds() && sequences != nullptr) sequences->Step();
         if (currentBowler != nullptr) {
-            if (currentBowler->padControlled != 0 || (sequences != nullptr && sequences->GetCurrent() == 16)) {
+            if (currentBowler->routine->padControlled != 0 || (sequences != nullptr && sequences->GetCurrent() == 16)) {
                 SubmitButtonPrompts();
             } else {
                 promptWords[0] = promptWords[1] = 0;

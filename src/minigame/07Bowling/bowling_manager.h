@@ -7,6 +7,8 @@
 
 #include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_game_parts.h"
+#include "src/minigame/07Bowling/bowling_hact.h"
+#include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/minigame/07Bowling/bowling_unify.h"
 
 struct PadButtonState;
@@ -231,6 +233,7 @@ public:
 
     // Services of the rest of the game the sequences read.
     CBowlingHActManager heatActions;
+    CThrowStyleManager throwStyles;
     int32_t decidePressed = 0;
     int32_t cancelPressed = 0;
     // The bowling listener's input state this frame (null while it has none).

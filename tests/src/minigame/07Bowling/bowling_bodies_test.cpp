@@ -7,6 +7,7 @@
 #include "src/minigame/07Bowling/bowling_ball.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "tests/support/bowling_sound_recorder.h"
 
 namespace {
 
@@ -234,8 +235,8 @@ TEST(BowlingPins, IntegrateClampsTheSpinAndMarksRest) {
 }
 
 TEST(BowlingPins, HitCueByThePinsInTheBallsPathOncePerThrow) {
-    CBowlingSoundManager sound;
-    CBowlingSoundManager::Set(&sound);
+    zelk_test::BowlingSound sound;
+    CBowlingSoundManager::Set(&sound.manager);
     struct Case {
         int pinsInPath;
         int cue;
