@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "src/minigame/07Bowling/bowling_unify.h"
+
 namespace mng_bowling {
 
 constexpr int32_t kBowlingSeCount = 32;
@@ -37,8 +39,8 @@ public:
     CBowlingSoundManager& operator=(const CBowlingSoundManager&) = delete;
 
     // The manager of the running game, or null.
-    static CBowlingSoundManager* Get() { return Slot(); }
-    static void Set(CBowlingSoundManager* manager) { Slot() = manager; }
+    static CBowlingSoundManager* Get() { return static_cast<CBowlingSoundManager*>(UnifySlot(kUnifySoundManager)); }
+    static void Set(CBowlingSoundManager* manager) { UnifySlot(kUnifySoundManager) = manager; }
 
     // The cue id of effect n (0 for n outside the table).
     static uint32_t EffectCue(int32_t n);
@@ -68,10 +70,6 @@ public:
 
 private:
     bool Playing(uint32_t handle) const;
-    static CBowlingSoundManager*& Slot() {
-        static CBowlingSoundManager* manager = nullptr;
-        return manager;
-    }
     CBowlingCueLayer* cues;
 };
 
