@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "src/minigame/07Bowling/bowling_pin.h"
+#include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_stopwatch.h"
+#include "src/minigame/07Bowling/bowling_test_physics.h"
+#include "src/sixaxis_slot.h"
 
 namespace {
 
@@ -131,6 +135,57 @@ TEST(BowlingSandbox, ABodyIsRestoredOnlyFromAStoredPosition) {
     EXPECT_FLOAT_EQ(pin.position.z, -13.0f);
     EXPECT_FLOAT_EQ(pin.velocity.x, 1.0f);
     EXPECT_FLOAT_EQ(pin.angularVelocity.y, 2.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+// A pad state whose given buttons were pressed this frame (and are held).
+PadButtonState PressedNow(uint32_t buttons) {
+    PadButtonState s{};
+    s.held = s.pressed = buttons;
+    for (int32_t bit = 0; bit < 32; ++bit)
+        if (buttons & (1u << bit)) s.frames[bit] = 1;
+    return s;
+}
+
+TEST(BowlingTestPhysics, TheHarnessTakesTheLanesFirstPinAndItsButtonsMoveIt) {
+    CBowlingTestPhysics h;
+    ASSERT_EQ(h.Start(), 1);
+    ASSERT_NE(h.pin0, nullptr);
+    ASSERT_NE(h.world, nullptr);
+    EXPECT_EQ(h.world->garden, h.garden);
+    struct Case {
+        uint32_t buttons;
+        float dx, dy, dz;
+    } cases[] = {
+        {0x8000, 0.01f, 0, 0}, {0x4000, -0.01f, 0, 0}, {0x1000, 0, 0.01f, 0}, {0x2000, 0, -0.01f, 0},
+        {0x1000 | 0x10, 0, 0, -0.01f}, {0x2000 | 0x10, 0, 0, 0.01f}, {0x8000 | 0x4000, 0.01f, 0, 0}, {0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Float4 before = h.pin0->position;
+        h.NudgePosition(PressedNow(c.buttons));
+        EXPECT_NEAR(h.pin0->position.x - before.x, c.dx, 1e-6f) << c.buttons;
+        EXPECT_NEAR(h.pin0->position.y - before.y, c.dy, 1e-6f) << c.buttons;
+        EXPECT_NEAR(h.pin0->position.z - before.z, c.dz, 1e-6f) << c.buttons;
+    }
+    h.NudgeVelocity(PressedNow(0x2000));
+    EXPECT_FLOAT_EQ(h.pin0->velocity.y, -10.0f);
+    h.TipOver();
+    EXPECT_NEAR(h.pin0->orientation.x, std::sqrt(0.5f), 1e-5f);  // a quarter turn about x
+    EXPECT_NEAR(h.pin0->orientation.w, std::sqrt(0.5f), 1e-5f);
+    EXPECT_FLOAT_EQ(h.pin0->velocity.y, 0.0f);
+    const Float4 q = h.pin0->orientation;
+    h.TurnPin(PressedNow(0));
+    EXPECT_FLOAT_EQ(h.pin0->orientation.x, q.x) << "no button, no turn";
+    h.TurnPin(PressedNow(0x20000));
+    EXPECT_GT(h.pin0->orientation.x, q.x);
+    h.Stop();
+    EXPECT_EQ(h.resources, nullptr);
+    EXPECT_EQ(h.world, nullptr);
 }
 
 }  // namespace
