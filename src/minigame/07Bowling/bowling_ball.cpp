@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/base/angle.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter_math.h"
+#include "src/minigame/07Bowling/bowling_helpers.h"
 
 namespace mng_bowling {
 
@@ -97,8 +97,7 @@ void CBowlingBowl::SetSpin(float spin) {
 }
 
 void CBowlingBowl::SetThrowDirection(float swing) {
-    const int32_t angle = int32_t(uint32_t(swing * 640.0f));
-    aimGuide.direction = Unit3(Float4{vqd::angle16_cos(angle), 0, -vqd::angle16_sin(angle), 0});
+    aimGuide.direction = LaneDirection(swing);
 }
 
 void CBowlingBowl::FollowHandPosition() {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 
 namespace mng_bowling {
@@ -164,16 +165,6 @@ void CBowlingCamera::ResetMotion() {
     SetFovSpring(0.03125f, 0.5f);
     eyeSpring = Float4{0.0625f, 0.5f, 1.875f, eyeSpring.w};
     lookSpring = Float4{0.0625f, 0.5f, 1.875f, lookSpring.w};
-}
-
-Float4 FollowPointOnLine(Float4 from, Float4 toward, Float4 target, float back, float rise) {
-    const Float4 d = Unit3(toward - from);
-    const float r = 20.0f * Length3(target - from);
-    CCollision::CSegment line;
-    CCollision::InitTwoVectors(line, kShapeSegment, from - d * r, from + d * r);
-    Float4 c = CCollision::ClosestPointOnSegment(target, line) - d * back;
-    c.y += rise;
-    return c;
 }
 
 // ---- shots

@@ -76,8 +76,4 @@ private:
     CBowlingManager* m_manager;
 };
 
-// The point of the line from `from` toward `toward` nearest `target`, `back` back along the line and `rise`
-// higher.
-Float4 FollowPointOnLine(Float4 from, Float4 toward, Float4 target, float back, float rise);
-
 }  // namespace mng_bowling

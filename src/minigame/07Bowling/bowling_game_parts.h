@@ -1,7 +1,6 @@
 // The bowling objects the game manager drives that belong to the rest of the bowling game: the 2-D screen,
-// the lanes and their resource set, the heat actions and
-// the throw captures. Minimal for now (bowling screen, lanes, captures and heat
-// actions): each keeps the state the manager reads and records the calls it gets, so that the
+// the lanes and their resource set, and
+// the throw captures. Minimal for now (bowling screen, lanes and captures): each keeps the state the manager reads and records the calls it gets, so that the
 // manager's sequences can be driven and checked.
 #pragma once
 
@@ -128,18 +127,6 @@ public:
     int32_t bowlerUpdates = 0;
     int32_t otherLaneUpdates = 0;
     int32_t laneAnimations = 0;
-};
-
-class CBowlingHActManager {
-public:
-    void LoadArchives() { archivesRequested = 1; }
-    bool HasHeatAction(int32_t character) const { return character >= 0 && character == heatCharacter; }
-    void Request(int32_t character) { requested.push_back(character); }
-    bool IsBusy() const { return busy != 0; }
-    int32_t archivesRequested = 0;
-    int32_t heatCharacter = -1;
-    int32_t busy = 0;
-    std::vector<int32_t> requested;
 };
 
 }  // namespace mng_bowling

@@ -1,9 +1,9 @@
 // The bowling game's set-up from the story state, the evaluation of each throw once the pins have
 // settled, the frame bookkeeping, and the records, story flags and trophy written at the end.
+#include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/mission/mission_flags.h"
-#include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/game_data.h"
@@ -24,11 +24,6 @@ void PlaySe(int32_t se) {
 int32_t FinalTotal(const CBowlingScore& score, int32_t framesPerGame) {
     const int32_t total = score.GetFrameTotal(0, framesPerGame - 1);
     return total >= 0 && total <= 300 ? total : -1;
-}
-
-CMtRandom& GameRandom() {
-    static CMtRandom own;
-    return g_pMtRandom != nullptr ? *g_pMtRandom : own;
 }
 
 }  // namespace
@@ -102,7 +97,7 @@ void CBowlingManager::PlaceBowlers() {
         if (CBowlingHuman* b = list.Get(at)) {
             if (twoPlayers) b->nameIndex = 4;
             b->PlaySlot(0);
-            b->padControlled = 1;
+            b->routine->padControlled = 1;
             b->isPlayer = 1;
         }
     }
@@ -114,13 +109,13 @@ void CBowlingManager::PlaceBowlers() {
             if (twoPlayers) {
                 b->nameIndex = 5;
                 b->isPlayer = 1;
-                b->padControlled = 1;
+                b->routine->padControlled = 1;
             } else {
-                b->padControlled = 0;
-                b->routineStyles = b->styleLevel <= 2 ? b->styleLevel : 3;
+                b->routine->padControlled = 0;
+                b->routine->styles = throwStyles.GetSet(b->styleLevel);
             }
             if (opponentCharacter >= 9 && opponentCharacter <= 18) hostessOpponent = 1;
-            if (opponentCharacter == 6) b->routineLevel = storyMatchVariant == 0 ? 1 : storyMatchVariant == 1 ? 2 : 3;
+            if (opponentCharacter == 6) b->routine->level = storyMatchVariant == 0 ? 1 : storyMatchVariant == 1 ? 2 : 3;
         }
     }
 }
@@ -218,15 +213,7 @@ void CBowlingManager::PickTargetPin() {
     if (lane == nullptr) return;
     int32_t list[10];
     for (int32_t i = 0; i < 10; ++i) list[i] = (lane->setter.pinMask & (1u << i)) != 0 ? i : 10;
-    CMtRandom& random = GameRandom();
-    for (int32_t k = 0; k < 100; ++k) {
-        const uint32_t a = random.Next() % 10;
-        uint32_t b = random.Next() % 10;
-        while (b == a) b = random.Next() % 10;
-        const int32_t t = list[a];
-        list[a] = list[b];
-        list[b] = t;
-    }
+    ShuffleInts(list, 10, 100);
     for (int32_t pin : list)
         if (pin != 10) {
             targetPin = pin;

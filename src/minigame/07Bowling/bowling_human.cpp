@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/item_inventory.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/string_tbl/text_tables.h"
 
 namespace mng_bowling {
@@ -70,19 +72,29 @@ const char* GetCharacterModelName(int32_t character) { return BowlingCharacter(c
 CBowlingHuman::CBowlingHuman(int32_t c, int32_t index) : CBowlingHuman(c, index, nullptr) {}
 
 CBowlingHuman::CBowlingHuman(int32_t c, int32_t index, const char* name)
-    : playerIndex(index), character(c), nameIndex(c) {
+    : playerIndex(index), character(c), nameIndex(c), voiceCharacter(c) {
     const CBowlingCharacter& row = BowlingCharacter(c);
     styleLevel = row.styleSet;
     motionStyle = row.motionStyle;
     ballKind = row.ballKind;
     releaseFrame = row.releaseFrame;
-    routineLevel = row.routineLevel;
+    routine = std::make_unique<CBowlingRoutine>(row.routineLevel);
     hasCustomModel = name != nullptr ? 1 : 0;
     const char* model = name != nullptr ? name : row.modelName;
     std::strncpy(modelName, model, sizeof modelName - 1);
+    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->LoadVoiceSheets(voiceCharacter);
 }
 
-CBowlingHuman::~CBowlingHuman() = default;
+CBowlingHuman::~CBowlingHuman() {
+    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->ReleaseVoiceSheets(voiceCharacter);
+}
+
+void CBowlingHuman::PlaceAtStance(int32_t kind) {
+    stanceKinds.push_back(kind);
+    const CStancePlace place = GetStancePlace(kind, *this);
+    position = place.position;
+    heading = place.heading;
+}
 
 void CBowlingHuman::CreateRenderPasses() {
     baseMotionId = motionId = BowlingSlotMotion(motionStyle, 0);

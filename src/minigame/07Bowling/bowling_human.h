@@ -5,7 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "src/minigame/07Bowling/bowling_helpers.h"
+#include "src/minigame/07Bowling/bowling_routine.h"
 
 namespace mng_bowling {
 
@@ -85,9 +89,8 @@ public:
     void SetTableIndex(int32_t index);
     int32_t GetBallKind() const { return mng_bowling::GetBallKind(character); }
     bool IsDrawReady() const { return drawReady != 0; }
-    // Stands at the stance place of a kind. Minimal for now (CPU throw styles and stance places): the
-    // kinds asked for are recorded.
-    void PlaceAtStance(int32_t kind) { stanceKinds.push_back(kind); }
+    // Stands at the stance place of a kind, facing its heading.
+    void PlaceAtStance(int32_t kind);
 
     int32_t playerIndex;
     int32_t character;
@@ -108,18 +111,10 @@ public:
     int32_t ballKind;
     float releaseFrame;
 
-    // The throw routine's settings. Minimal for now (bowling throw routine): the pad flag, level and aim,
-    // one planned value per throw parameter, and answers that confirm a gauge when it reaches its plan.
-    enum : int32_t { kPlanPosition, kPlanDirection, kPlanPower, kPlanSpin };
-    int32_t RoutinePlan(int32_t parameter) const { return parameter >= 0 && parameter < 4 ? plan[parameter] : 0; }
-    bool RoutineAnswer(int32_t parameter, int32_t step) const { return step == RoutinePlan(parameter); }
-    void ClearRoutinePasses() { routinePasses[0] = routinePasses[1] = 0; }
-    int32_t padControlled = 1;
-    int32_t routineLevel;
-    uint32_t routineAim = 0;
-    int32_t routineStyles = 3;
-    int32_t plan[4] = {0, 0, 40, 0};
-    int32_t routinePasses[2] = {0, 0};
+    // The throw routine that plays this bowler's aim when no pad drives it; owned.
+    std::unique_ptr<CBowlingRoutine> routine;
+    // The character whose voice sheets this bowler holds a reference of.
+    int32_t voiceCharacter;
 
     CBowlingMotion motion;
     int32_t drawReady = 1;
@@ -128,6 +123,8 @@ public:
     int32_t heldRefreshes = 0;
     std::vector<int32_t> playedSlots;
     std::vector<int32_t> stanceKinds;
+    Float4 position;
+    int32_t heading = 0;
 };
 
 // The bowlers of one game, at most nineteen; the list owns them.

@@ -53,6 +53,8 @@ void CBowlingManager::Setup() {
     CShadowMap::SetMode(0);
     sequences = new CBowlingSeqMng(this);
     effectCameras = new CBowlingEffectCameraMng(this);
+    // The sound manager comes first: the bowlers take their voice sheets from it.
+    if (CBowlingSoundManager::Get() == nullptr) ownSound = std::make_unique<CBowlingSoundManager>();
     resources = new CBowlingResourceMng;
     resources->Initialize();
     world = new CCollision_Object;
@@ -88,6 +90,7 @@ void CBowlingManager::Shutdown() {
     if (resources != nullptr) resources->Release();
     delete resources;
     resources = nullptr;
+    ownSound.reset();
     delete world;
     world = nullptr;
     delete throwControl;
@@ -296,7 +299,7 @@ void CBowlingManager::Update() {
     if (stepSequences) {
         if (!SelectPauseHolds() && sequences != nullptr) sequences->Step();
         if (currentBowler != nullptr) {
-            if (currentBowler->padControlled != 0 || (sequences != nullptr && sequences->GetCurrent() == 16)) {
+            if (currentBowler->routine->padControlled != 0 || (sequences != nullptr && sequences->GetCurrent() == 16)) {
                 SubmitButtonPrompts();
             } else {
                 promptWords[0] = promptWords[1] = 0;

@@ -4,9 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_game_parts.h"
+#include "src/minigame/07Bowling/bowling_hact.h"
+#include "src/minigame/07Bowling/bowling_sound.h"
+#include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/minigame/07Bowling/bowling_unify.h"
 
 struct PadButtonState;
@@ -231,6 +235,9 @@ public:
 
     // Services of the rest of the game the sequences read.
     CBowlingHActManager heatActions;
+    CThrowStyleManager throwStyles;
+    // The sound manager this manager made because none existed.
+    std::unique_ptr<CBowlingSoundManager> ownSound;
     int32_t decidePressed = 0;
     int32_t cancelPressed = 0;
     // The bowling listener's input state this frame (null while it has none).

@@ -5,6 +5,12 @@
 
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
+#include "engine/gs/transform_state.h"
+#include "src/action/action_manager.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_geometry.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
 namespace mng_bowling {
@@ -141,26 +147,175 @@ void CObject::ResetMotion() {
 
 Float4 CObject::GetPointVelocity(Float4 point) { return velocity + Cross3(angularVelocity, point - position); }
 
-void CStagePartsBowlingGeometry::SetMatrix(const float* m) { std::memcpy(matrix, m, sizeof matrix); }
+namespace {
 
-void CStagePartsBowlingGeometry::DrawAt(Float4 position) {
-    drawPosition = position;
-    ++drawCount;
+CActionStage* BowlingStageAction() { return dynamic_cast<CActionStage*>(GetActionById(7)); }
+
+// A render node that calls one draw of the bowling geometry in the passes of its mask while culling finds
+// the geometry visible.
+template <uint32_t PassMask, void (CStagePartsBowlingGeometry::*Op)()>
+class CBowlingGeometryRender : public render {
+public:
+    explicit CBowlingGeometryRender(geometry* g) : render(g) {}
+    void Register() override { Setup(StagePartsNodeOwner(), m_geometry, PassMask, 1); }
+    void DrawBody() override {
+        if (m_geometry != nullptr) (static_cast<CStagePartsBowlingGeometry*>(m_geometry)->*Op)();
+    }
+    void SetDrawnGeometry(geometry* g) { m_geometry = g; }
+};
+
+}  // namespace
+
+CStagePartsBowlingGeometry::CStagePartsBowlingGeometry(IStagePartMesh* m, int32_t modelId)
+    : mesh(m), modelKind(modelId == 0 ? 2 : 1) {}
+
+int32_t CStagePartsBowlingGeometry::IsVisible(int32_t) { return enabled; }
+
+void CStagePartsBowlingGeometry::SetModel(int32_t modelId) {
+    if (BowlingStageAction() == nullptr) return;
+    if (IStagePartMesh* m = FindStageMeshById(BowlingStageAction(), uint16_t(modelId), nullptr)) mesh = m;
 }
 
-CBowlingEntity::CBowlingEntity(int32_t modelId) : m_geometry(new CStagePartsBowlingGeometry) { SetModel(modelId); }
+void CStagePartsBowlingGeometry::SetWorld(const float* matrix) { std::memcpy(world, matrix, sizeof world); }
 
-CBowlingEntity::~CBowlingEntity() { delete m_geometry; }
+void CStagePartsBowlingGeometry::PushWorld() {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || !stack->push()) return;
+    stack->load(world);
+    vqd::gs_set_world_matrix(stack->top);
+}
 
-int32_t CBowlingEntity::ForwardToFirstModule() { return m_geometry->IsVisible(); }
+template <typename F>
+void CStagePartsBowlingGeometry::WithWorld(F&& draw) {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || !stack->push()) return;
+    stack->load(world);
+    float top[4][4];
+    std::memcpy(top, stack->top, sizeof top);
+    StagePartsSetWorldMatrix(top);
+    draw();
+    stack->pop();
+}
+
+void CStagePartsBowlingGeometry::DrawParts(uint32_t flags) {
+    if (mesh == nullptr) return;
+    for (uint32_t i = 0; i < mesh->PartCount(); ++i) {
+        if ((mesh->PartMaterialAttribute(i) & flags) == 0) continue;
+        mesh->ApplyPartMaterial(i);
+        mesh->DrawPartItems(i);
+    }
+}
+
+void CStagePartsBowlingGeometry::BindLights() {
+    if (StagePartsSelectedLightSet() == 0) return;
+    EntityVec4 centre;
+    GetCenter(&centre);
+    const float at[4] = {centre.x, centre.y, centre.z, 1.0f};
+    const uint16_t ids[2] = {uint16_t(lightKey), 0};
+    StagePartsBindLights(at, ids, 1);
+}
+
+void CStagePartsBowlingGeometry::AddShadowCasterBounds() {
+    if (enabled == 0 || shown == 0 || mesh == nullptr) return;
+    float centre[4], half[4];
+    mesh->GetBoundingBox(centre, half);
+    const float c[4] = {centre[0] * world[0] + centre[1] * world[4] + centre[2] * world[8] + world[12],
+                        centre[0] * world[1] + centre[1] * world[5] + centre[2] * world[9] + world[13],
+                        centre[0] * world[2] + centre[1] * world[6] + centre[2] * world[10] + world[14], 0.0f};
+    CShadowMap::AddCasterBoundsOriented(c, half, world, 1);
+    StagePartsTraceEvent("caster", 1);
+}
+
+void CStagePartsBowlingGeometry::DrawShadowDepth() {
+    if (enabled == 0 || shown == 0 || mesh == nullptr) return;
+    WithWorld([this] {
+        // Two depth layers over every part.
+        for (int32_t kind : {17, 34}) {
+            StagePartsTraceEvent("depth", kind);
+            DrawParts(0xFFFFFFFFu);
+        }
+    });
+}
+
+void CStagePartsBowlingGeometry::DrawOpaque() {
+    if (enabled == 0 || mesh == nullptr) return;
+    WithWorld([this] {
+        StagePartsSetShadowValues(0, 0);
+        DrawParts(0x1);
+        CShadowMap::ApplyState();
+        StagePartsTraceEvent("shadowstate", 1);
+        DrawParts(0x10);
+    });
+}
+
+void CStagePartsBowlingGeometry::DrawOpaqueAlt() {
+    if (enabled == 0 || mesh == nullptr) return;
+    WithWorld([this] {
+        StagePartsSetShadowValues(0, 0);
+        DrawParts(0x2);
+        CShadowMap::ApplyState();
+        StagePartsTraceEvent("shadowstate", 1);
+        DrawParts(0x20);
+    });
+}
+
+void CStagePartsBowlingGeometry::DrawLit() {
+    if (enabled == 0 || mesh == nullptr) return;
+    BindLights();
+    WithWorld([this] { DrawParts(0x11); });
+}
+
+void CStagePartsBowlingGeometry::DrawLitAlt() {
+    if (enabled == 0 || mesh == nullptr) return;
+    BindLights();
+    WithWorld([this] {
+        for (uint32_t flags : {0x22u, 0x44u, 0x8u}) {
+            StagePartsTraceEvent("pass", int32_t(flags));
+            DrawParts(flags);
+        }
+    });
+}
+
+void CStagePartsBowlingGeometry::DrawSpecial() {
+    if (enabled == 0 || mesh == nullptr) return;
+    WithWorld([this] {
+        for (uint32_t flags : {0x100u, 0x1000u, 0x2200u}) {
+            StagePartsTraceEvent("pass", int32_t(flags));
+            DrawParts(flags);
+        }
+    });
+}
+
+CBowlingEntity::CBowlingEntity(int32_t modelId) : m_geometry(nullptr) {
+    CActionStage* stage = BowlingStageAction();
+    if (stage == nullptr) return;
+    IStagePartMesh* mesh = FindStageMeshById(stage, uint16_t(modelId), nullptr);
+    m_geometry = new CStagePartsBowlingGeometry(mesh, modelId);
+    AttachStagePartGeometry(this, m_geometry);
+    if (mesh == nullptr) return;
+    if ((mesh->AttributeWord() & 0x11u) != 0) {
+        AttachStagePartRender<CBowlingGeometryRender<1024, &CStagePartsBowlingGeometry::DrawLit>>(this);
+        AttachStagePartRender<CBowlingGeometryRender<16, &CStagePartsBowlingGeometry::DrawOpaque>>(this);
+    }
+    AttachStagePartRender<CBowlingGeometryRender<2, &CStagePartsBowlingGeometry::AddShadowCasterBounds>>(this);
+    AttachStagePartRender<CBowlingGeometryRender<4, &CStagePartsBowlingGeometry::DrawShadowDepth>>(this);
+}
+
+CBowlingEntity::~CBowlingEntity() { ReleaseAttachments(); }
+
+int32_t CBowlingEntity::ForwardToFirstModule() { return m_geometry != nullptr ? m_geometry->IsVisible(0) : 0; }
 
 void CBowlingEntity::SetModel(int32_t modelId) {
-    if (IStagePartMesh* mesh = FindStageMeshById(nullptr, uint16_t(modelId), nullptr)) m_geometry->SetModel(mesh);
+    if (m_geometry != nullptr) m_geometry->SetModel(modelId);
 }
 
-void CBowlingEntity::SetGeometryEnabled(int32_t flag) { m_geometry->enabled = flag; }
-void CBowlingEntity::SetGeometryShown(int32_t flag) { m_geometry->shown = flag; }
-int32_t CBowlingEntity::IsGeometryShown() { return m_geometry->shown; }
+void CBowlingEntity::SetGeometryEnabled(int32_t flag) {
+    if (m_geometry != nullptr) m_geometry->enabled = flag;
+}
+void CBowlingEntity::SetGeometryShown(int32_t flag) {
+    if (m_geometry != nullptr) m_geometry->shown = flag;
+}
+int32_t CBowlingEntity::IsGeometryShown() { return m_geometry != nullptr ? m_geometry->shown : 0; }
 
 CGeometryObject::CGeometryObject(int32_t modelId, int32_t materialIndex)
     : CObject(materialIndex), CBowlingEntity(modelId) {}
@@ -178,15 +333,14 @@ void CGeometryObject::Draw() {
     const float q[4] = {orientation.x, orientation.y, orientation.z, orientation.w};
     stack->rotate_quat(q);
     stack->translate(-centreOfMassOffset.x, -centreOfMassOffset.y, -centreOfMassOffset.z);
-    m_geometry->SetMatrix(stack->top);
-    m_geometry->DrawAt(position);
+    if (m_geometry != nullptr) m_geometry->SetWorld(stack->top);
     stack->pop();
 }
 
 void CGeometryObject::Deactivate() {
     CObject::Deactivate();
-    m_geometry->enabled = 0;
-    m_geometry->shown = 0;
+    SetGeometryEnabled(0);
+    SetGeometryShown(0);
 }
 
 }  // namespace mng_bowling

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/entity/entity.h"
+#include "src/stage_parts/stage_parts_geometry.h"
 #include "src/minigame/07Bowling/bowling_shapes.h"
 
 class IStagePartMesh;
@@ -104,23 +105,45 @@ protected:
     void TurnOrientation(Float4 w, float dt);
 };
 
-// The drawable model of a bowling body. Minimal for now (bowling entity model and its draw passes): it
-// keeps the flags, the model and the last matrix, and counts its draws so the callers can be checked.
-class CStagePartsBowlingGeometry {
+// The drawable model of a bowling body: a mesh of the alley's stage data with its own world matrix, drawn
+// in the scene passes while enabled (and casting its shadow while also shown).
+class CStagePartsBowlingGeometry : public CStagePartsGeometry {
 public:
-    int32_t enabled = 1;
-    int32_t shown = 1;
-    IStagePartMesh* model = nullptr;
-    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    Float4 drawPosition;
-    int32_t drawCount = 0;
+    CStagePartsBowlingGeometry(IStagePartMesh* mesh, int32_t modelId);
+    ~CStagePartsBowlingGeometry() override = default;
 
-    void SetModel(IStagePartMesh* mesh) { model = mesh; }
-    void SetMatrix(const float* m);
-    void DrawAt(Float4 position);
-    int32_t IsVisible() const { return enabled && shown ? 1 : 0; }
+    int32_t IsVisible(int32_t cameraIndex) override;
+    void SetMesh(IStagePartMesh* m) { mesh = m; }
+    void SetModel(int32_t modelId);
+    void SetWorld(const float* matrix);
+    // Loads the world matrix onto the thread's matrix stack and makes it the world matrix.
+    void PushWorld();
+
+    // The scene-pass draws.
+    virtual void AddShadowCasterBounds();
+    virtual void DrawShadowDepth();
+    void DrawOpaque() override;
+    virtual void DrawOpaqueAlt();
+    virtual void DrawLit();
+    virtual void DrawLitAlt();
+    virtual void DrawSpecial();
+
+    int32_t lightKey = 0;
+    IStagePartMesh* mesh;
+    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int32_t enabled = 0;
+    int32_t shown = 0;
+    int32_t modelKind;
+
+private:
+    // Draws the parts whose material attribute has a bit of `flags` (each with its material set up).
+    void DrawParts(uint32_t flags);
+    void BindLights();
+    template <typename F>
+    void WithWorld(F&& draw);
 };
 
+// An entity that shows one stage mesh found by its id; without stage data it has no geometry.
 class CBowlingEntity : public Entity {
 public:
     explicit CBowlingEntity(int32_t modelId);

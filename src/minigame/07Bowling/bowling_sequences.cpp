@@ -167,9 +167,9 @@ void CBowlingSeqMng::UpdateGameStart() {
         m->currentBall = lane->ballSet.GetBall(m->currentBowler->GetBallKind());
     if (m->practicePending != 0) {
         if (CBowlingHuman* player = m->resources->GetBowler(m->playerBowlerSlot)) {
-            player->routineLevel = 0;
-            player->routineAim = kFullRack;
-            player->padControlled = 0;
+            player->routine->level = 0;
+            player->routine->AimFor(kFullRack);
+            player->routine->padControlled = 0;
         }
         ChangeTo(Seq_Stance);
         return;
@@ -252,10 +252,10 @@ void CBowlingSeqMng::EnterAim() {
     }
     if (CBowlingHuman* b = m->currentBowler) {
         if (m->practicePending != 0) {
-            b->routineLevel = 0;
-            b->routineAim = kFullRack;
-        } else if (b->padControlled == 0 && lane != nullptr) {
-            b->routineAim = lane->pinSet.standingMask;
+            b->routine->level = 0;
+            b->routine->AimFor(kFullRack);
+        } else if (b->routine->padControlled == 0 && lane != nullptr) {
+            b->routine->AimFor(lane->pinSet.standingMask);
         }
     }
     if (m->practicePending == 0) m->ShowScorePanel(0, false);
@@ -495,7 +495,7 @@ void CBowlingSeqMng::UpdateExit() {
 
 void CBowlingSeqMng::EnterRestart() {
     CBowlingManager* m = m_manager;
-    if (m->currentBowler != nullptr) m->currentBowler->padControlled = 1;
+    if (m->currentBowler != nullptr) m->currentBowler->routine->padControlled = 1;
     m->resources->bowlers.SetAllIdle();
     m->Hud()->HideAll();
     m->FadeOut(30);
@@ -517,7 +517,11 @@ void CBowlingSeqMng::UpdateRestart() {
 void CBowlingSeqMng::EnterHeatAction() {
     CBowlingManager* m = m_manager;
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
-    if (m->currentBowler != nullptr) m->heatActions.Request(m->currentBowler->character);
+    if (CBowlingHuman* b = m->currentBowler) {
+        // A bowler with a model of its own shows it in the scene instead of the character's.
+        m->heatActions.bowlerName = b->modelName;
+        m->heatActions.Request(b->character, b->hasCustomModel);
+    }
 }
 
 void CBowlingSeqMng::UpdateHeatAction() {

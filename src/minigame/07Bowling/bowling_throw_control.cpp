@@ -125,14 +125,14 @@ void CBAThrowParamControl::EnterPosition() {
         hud->Show(36, 0);
         timer = 60;
     }
-    if (b != nullptr && b->isPlayer == 0) b->ClearRoutinePasses();
+    if (b != nullptr && b->isPlayer == 0) b->routine->ClearPasses();
 }
 
 void CBAThrowParamControl::UpdatePosition() {
     CBowlingManager* m = m_manager;
     CBowlingScreen* hud = m->Hud();
     CBowlingHuman* b = Bowler();
-    const bool pad = b == nullptr || b->padControlled != 0;
+    const bool pad = b == nullptr || b->routine->padControlled != 0;
     if (m->practicePending == 0) m->UpdateScorePanelHalf();
     if (firstUpdate != 0) {
         firstUpdate = 0;
@@ -144,7 +144,7 @@ void CBAThrowParamControl::UpdatePosition() {
         moved = m->MoveCursor(step, -7, 7, false);
         confirmed = m->DecidePressed() ? 1 : 0;
     } else if (timer == 0) {
-        const int32_t d = b->RoutinePlan(CBowlingHuman::kPlanPosition) - step;
+        const int32_t d = b->routine->PositionDelta(step);
         if (d != 0) {
             moved = Sign(d);
             step += moved;
@@ -181,10 +181,10 @@ void CBAThrowParamControl::EnterDirection() {
 void CBAThrowParamControl::UpdateDirection() {
     CBowlingManager* m = m_manager;
     CBowlingHuman* b = Bowler();
-    const bool pad = b == nullptr || b->padControlled != 0;
+    const bool pad = b == nullptr || b->routine->padControlled != 0;
     CBowlingBowl* ball = m->currentBall;
     if (m->practicePending == 0) m->UpdateScorePanelHalf();
-    confirmed = pad ? (m->DecidePressed() ? 1 : 0) : (b->RoutineAnswer(CBowlingHuman::kPlanDirection, step) ? 1 : 0);
+    confirmed = pad ? (m->DecidePressed() ? 1 : 0) : b->routine->WaitForDirection(step);
     if (pad && confirmed == 0 && m->CancelPressed()) {
         requestedState = kPosition;
         StopSe(6);
@@ -229,7 +229,7 @@ void CBAThrowParamControl::EnterPower() {
 void CBAThrowParamControl::UpdatePower() {
     CBowlingManager* m = m_manager;
     CBowlingHuman* b = Bowler();
-    const bool pad = b == nullptr || b->padControlled != 0;
+    const bool pad = b == nullptr || b->routine->padControlled != 0;
     if (m->practicePending == 0) m->UpdateScorePanelHalf();
     if (step >= 40) {
         swing = -1;
@@ -240,7 +240,7 @@ void CBAThrowParamControl::UpdatePower() {
     step += swing;
     value = float(step) / 40.0f;
     m->Hud()->ShowPower(value);
-    confirmed = pad ? (m->DecidePressed() ? 1 : 0) : (b->RoutineAnswer(CBowlingHuman::kPlanPower, step) ? 1 : 0);
+    confirmed = pad ? (m->DecidePressed() ? 1 : 0) : b->routine->WaitForPower(step);
     if (confirmed == 0) return;
     powerStep = step;
     powerValue = value;
@@ -308,13 +308,13 @@ void CBAThrowParamControl::UpdateSpin() {
     hud->ShowSpin(value);
     if (ForPlayer() && moved < 0) hud->Play(17, 7);
     if (ForPlayer() && moved > 0) hud->Play(17, 8);
-    const bool pad = b == nullptr || b->padControlled != 0;
+    const bool pad = b == nullptr || b->routine->padControlled != 0;
     if (pad) {
         const uint32_t held = m->input != nullptr ? m->input->held : 0;
         if (held & kStickLeft) spinAccumulator -= 1.0f;
         if (held & kStickRight) spinAccumulator += 1.0f;
     } else {
-        spinAccumulator += float(Sign(b->RoutinePlan(CBowlingHuman::kPlanSpin) - step));
+        spinAccumulator += float(Sign(b->routine->SpinDelta(step)));
     }
     if (b == nullptr || b->IsBeforeRelease()) return;
     if (ball != nullptr) {

@@ -3,6 +3,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
+#include "src/minigame/07Bowling/bowling_test_physics.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
 
@@ -20,6 +21,11 @@ CActionMini07Bowling::~CActionMini07Bowling() {
         manager->Shutdown();
         delete manager;
         UnifySlot(kUnifyGameManager) = nullptr;
+    }
+    if (auto* harness = static_cast<CBowlingTestPhysics*>(UnifySlot(kUnifyTestPhysics))) {
+        harness->Stop();
+        delete harness;
+        UnifySlot(kUnifyTestPhysics) = nullptr;
     }
 }
 
@@ -46,6 +52,10 @@ void CActionMini07Bowling::PostUpdate() {
 void CActionMini07Bowling::Draw() { DrawPass(SceneCameras.currentPass); }
 
 void CActionMini07Bowling::DrawPass(int32_t scenePass) {
+    if (auto* harness = static_cast<mng_bowling::CBowlingTestPhysics*>(mng_bowling::UnifySlot(mng_bowling::kUnifyTestPhysics))) {
+        if (scenePass == 10) harness->DrawPassA();
+        if (scenePass == 12) harness->DrawPassB();
+    }
     mng_bowling::CBowlingManager* manager = GetManager();
     if (manager == nullptr) return;
     if (scenePass == 22) manager->DrawHud();

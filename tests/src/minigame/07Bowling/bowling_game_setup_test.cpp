@@ -4,6 +4,7 @@
 
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "tests/support/bowling_sound_recorder.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/game_data.h"
@@ -23,13 +24,13 @@ void ClearSetupFlags() {
 // A bowling manager set up for direct calls, with the game data and sound manager in place.
 struct SetupRig {
     CGameData data;
-    CBowlingSoundManager sound;
+    zelk_test::BowlingSound sound;
     CBowlingManager m;
     explicit SetupRig(std::initializer_list<int32_t> flags = {}) {
         ClearSetupFlags();
         for (int32_t n : flags) CScenarioState::SetNamedFlag(n, 1);
         GameDataSlot() = &data;
-        CBowlingSoundManager::Set(&sound);
+        CBowlingSoundManager::Set(&sound.manager);
         m.Setup();
     }
     ~SetupRig() {
@@ -146,12 +147,12 @@ TEST(BowlingGameSetup, PlacedBowlersTakeTheirCharacterTables) {
     ASSERT_NE(player, nullptr);
     ASSERT_NE(opponent, nullptr);
     EXPECT_EQ(player->isPlayer, 1);
-    EXPECT_EQ(player->padControlled, 1);
+    EXPECT_EQ(player->routine->padControlled, 1);
     EXPECT_EQ(player->currentSlot, 0);
     EXPECT_EQ(opponent->character, 6);
-    EXPECT_EQ(opponent->padControlled, 0);
-    EXPECT_EQ(opponent->routineLevel, 2);  // story variant 1
-    EXPECT_EQ(opponent->routineStyles, 0);
+    EXPECT_EQ(opponent->routine->padControlled, 0);
+    EXPECT_EQ(opponent->routine->level, 2);  // story variant 1
+    EXPECT_EQ(opponent->routine->styles, r.m.throwStyles.GetSet(0));
     EXPECT_EQ(r.m.hostessOpponent, 0);
     EXPECT_EQ(r.m.resources->bowlers.Count(), 2u);
 }

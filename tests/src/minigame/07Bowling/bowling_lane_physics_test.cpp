@@ -5,6 +5,7 @@
 #include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_deck_machine.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "tests/support/bowling_sound_recorder.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ TEST(BowlingStage, PrepareShapesByRegionAndTheBoundsOfLaneAndGutter) {
 }
 
 TEST(BowlingStage, RollingSoundStartsOncePerThrow) {
-    CBowlingSoundManager sound;
-    CBowlingSoundManager::Set(&sound);
+    zelk_test::BowlingSound sound;
+    CBowlingSoundManager::Set(&sound.manager);
     CBowlingStage stage;
     stage.Build(L);
     stage.GetShape(kStageShapeLaneBed)->touched = 1;

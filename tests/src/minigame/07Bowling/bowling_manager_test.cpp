@@ -6,8 +6,10 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/hact/hact_manager.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "tests/support/bowling_sound_recorder.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/save_data/game_data.h"
 #include "src/sixaxis_slot.h"
@@ -19,12 +21,12 @@ using namespace mng_bowling;
 // Runs a bowling action frame by frame as the action manager does.
 struct BowlingGame {
     CGameData data;
-    CBowlingSoundManager sound;
+    zelk_test::BowlingSound sound;
     CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
     BowlingGame() {
         data.m_bowlingFirstPractice = 1;  // not the first game ever: no practice throw
         GameDataSlot() = &data;
-        CBowlingSoundManager::Set(&sound);
+        CBowlingSoundManager::Set(&sound.manager);
         g_ScreenFade = ScreenFadeState{};
         g_ScreenFade.alpha = 1.0f;  // the screen is black when the game starts
         BowlingSceneReadySwitch() = true;
@@ -220,6 +222,7 @@ TEST(BowlingManager, ASingleGameRunsThroughEveryThrowToTheExit) {
     const std::vector<int32_t> throwRun = {Seq_Stance, Seq_Aim, Seq_Roll, Seq_PinAction, Seq_ThrowResult};
     std::vector<int32_t> want = {Seq_Start, Seq_GameStart};  // the first frame asked for the load
     for (int i = 0; i < 6; ++i) want.insert(want.end(), throwRun.begin(), throwRun.end());
+    want.insert(want.begin() + 3, Seq_HeatAction);  // the bowler opens its first turn with its heat action
     want.insert(want.end(), {Seq_GameOver, Seq_ScoreResult, Seq_Exit});
     EXPECT_EQ(entered, want);
     EXPECT_GT(g.sound.played.size(), 0u);  // the gutter sound at least
@@ -310,15 +313,22 @@ TEST(BowlingManager, TearingDownBalancesTheRequestsOfSetUpAndOfTheHeatAction) {
         CBowlingManager m;
         m.Setup();
         EXPECT_EQ(actions.m_speedRequests[0], 1);
+        CActionHActManager* hact = nullptr;
         if (c.inHeatAction) {
             m.currentBowler = m.resources->GetBowler(m.resources->bowlers.AddBowler(0));
-            m.heatActions.busy = 1;
+            hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+            ASSERT_NE(hact, nullptr);
+            hact->m_state = eHActPlay;
             m.sequences->ChangeTo(Seq_HeatAction);
             m.sequences->Step();  // entered; waits while the heat action runs
-            EXPECT_EQ(m.heatActions.requested.size(), 1u);
+            m.sequences->Step();
+            EXPECT_EQ(m.sequences->GetCurrent(), Seq_HeatAction);
+            ASSERT_NE(hact->GetNameSlot(0), nullptr);
+            EXPECT_STREQ(hact->GetNameSlot(0), "c_am_hodan");  // the request named the bowler's model
         }
         const int32_t before = ClearRequests(actions);
         m.Shutdown();
+        if (hact != nullptr) hact->DestroyNow();
         EXPECT_EQ(ClearRequests(actions) - before, c.clears) << c.inHeatAction;
         g_pActionManager = nullptr;
     }
@@ -331,8 +341,8 @@ namespace {
 using namespace mng_bowling;
 
 TEST(BowlingManager, MoveCursorStepsClampsAndWraps) {
-    CBowlingSoundManager sound;
-    CBowlingSoundManager::Set(&sound);
+    zelk_test::BowlingSound sound;
+    CBowlingSoundManager::Set(&sound.manager);
     CBowlingManager m;
     PadButtonState pad{};
     m.input = &pad;

@@ -5,6 +5,7 @@
 
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "tests/support/bowling_sound_recorder.h"
 #include "src/save_data/game_data.h"
 #include "src/sixaxis_slot.h"
 
@@ -15,18 +16,18 @@ using namespace mng_bowling;
 // A manager with one bowler on the lane and its throw control reset, as the aim sequence leaves it.
 struct ControlRig {
     CGameData data;
-    CBowlingSoundManager sound;
+    zelk_test::BowlingSound sound;
     PadButtonState pad;
     CBowlingManager m;
     CBAThrowParamControl* c = nullptr;
     explicit ControlRig(int32_t character = 0, bool padControlled = true) {
         GameDataSlot() = &data;
-        CBowlingSoundManager::Set(&sound);
+        CBowlingSoundManager::Set(&sound.manager);
         m.Setup();
         m.input = &pad;
         CBowlingHuman* b = m.resources->GetBowler(m.resources->bowlers.AddBowler(character));
         b->isPlayer = 1;
-        b->padControlled = padControlled ? 1 : 0;
+        b->routine->padControlled = padControlled ? 1 : 0;
         m.currentBowler = b;
         m.currentBall = m.PlayerLane()->ballSet.GetBall(b->GetBallKind());
         c = m.throwControl;
@@ -152,9 +153,8 @@ TEST(BowlingThrowControl, ARoutineWalksToItsPlannedPositionAndConfirmsItsPlans) 
     ControlRig r(7, false);
     CBowlingHuman* b = r.m.currentBowler;
     b->isPlayer = 0;
-    b->plan[CBowlingHuman::kPlanPosition] = 2;
-    b->plan[CBowlingHuman::kPlanDirection] = -3;
-    b->plan[CBowlingHuman::kPlanPower] = 30;
+    b->routine->chosen = CThrowStyle{1023, 2, -3, 30, 0};
+    b->routine->wait = b->routine->countdown = 1000;  // no time-out within the test
     int32_t frames = 0;
     while (r.c->GetState() != CBAThrowParamControl::kSpin && frames < 400) {
         r.Step();
