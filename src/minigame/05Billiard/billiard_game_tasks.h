@@ -8,6 +8,7 @@
 
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_cpu.h"
 #include "src/minigame/05Billiard/billiard_live_view.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_match_screens.h"
@@ -43,12 +44,6 @@ public:
     void Update() override;
 };
 
-// Minimal for now (billiards CPU player).
-class CBilliardTaskCpu final : public CBilliardTask<CBilliardTaskCpu> {
-public:
-    explicit CBilliardTaskCpu(CBilliardTaskTable* table) : CBilliardTask(kTaskCpu, 3), m_table(table) {}
-    CBilliardTaskTable* m_table;
-};
 
 // How a game ended.
 struct BilliardMatchOutcome {
