@@ -10,6 +10,8 @@
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/mission/mt_random.h"
+#include "src/wanderer/random15.h"
+#include "src/minigame/05Billiard/billiard_view_fit.h"
 
 namespace mng_billiard {
 
@@ -171,12 +173,20 @@ void CBilliardTaskCpu::BreakAngled() {
 
 void CBilliardTaskCpu::StartPass(int32_t pass) {
     m_pass = pass;
-    if (pass > 1) {
-        // The carom and kiss passes wait on their evaluators; the decision follows the direct pass.
+    const CBilliardCpuParameters& p = Params();
+    const bool severalObjectBalls = m_table->CountObjectBallsOnTable() != 1;
+    if (pass == 2 && !(severalObjectBalls && (FourBall() || p.useCaroms != 0))) {
+        StartPass(3);
+        return;
+    }
+    if (pass == 3 && (FourBall() || !severalObjectBalls || p.useKisses == 0)) {
+        StartPass(4);
+        return;
+    }
+    if (pass > 3) {
         FinishSearch();
         return;
     }
-    const CBilliardCpuParameters& p = Params();
     m_firstBalls->Clear();
     if (Kind() == kGameEightBall && m_placementTarget != 0) {
         m_firstBalls->Add(m_placementTarget);
@@ -189,9 +199,15 @@ void CBilliardTaskCpu::StartPass(int32_t pass) {
                                            m_rules.group != 0, uint32_t(m_rules.cueBall)));
     }
     m_secondBalls->Clear();
-    m_secondBalls->Add(0);
-    m_cuePatterns->m_maxCushions = 4;
-    m_objectPatterns->m_maxCushions = FourBall() ? 0u : p.objectCushions;
+    if (pass == 1) {
+        m_secondBalls->Add(0);
+        m_cuePatterns->m_maxCushions = 4;
+        m_objectPatterns->m_maxCushions = FourBall() ? 0u : p.objectCushions;
+    } else {
+        FillSecondBalls();
+        m_cuePatterns->m_maxCushions = pass == 2 ? (FourBall() ? 4u : p.caromCueCushions) : 4u;
+        m_objectPatterns->m_maxCushions = 0;
+    }
     m_permutator.Reset();
     m_total = m_permutator.GetCount();
     m_evaluated = 0;
@@ -219,6 +235,8 @@ void CBilliardTaskCpu::SearchFrame() {
         m_firstMirrored = MirrorByPath(m_firstPosition, m_objectPattern, m_objectLength);
         m_secondBall = m_secondBalls->GetCount() > 0 ? int32_t(m_secondBalls->Get()) : -1;
         if (m_pass == 1) EvaluateDirect();
+        else if (m_pass == 2) EvaluateCarom();
+        else EvaluateKiss();
         ++m_evaluated;
         m_permutator.Next();
     }
@@ -290,7 +308,8 @@ void CBilliardTaskCpu::EvaluateDirect() {
         AddCandidate(c);
         return;
     }
-    // Blocked by another ball: a shot that at least meets the first ball.
+    // Blocked by another ball: a combination through it, or a shot that at least meets the first ball.
+    if (pocketGame && EvaluateCombination(objectWay.ball)) return;
     const float approach = Length3(ghostMirrored - cueMirroredTwice);
     if (p.limitPower != 0 && GetStrokePower(2, SpeedForDistance(approach, 0.0f) * CushionFactor(cushions)) > 1.0f) return;
     const float meet = CosineBetween(m_firstPosition - contact, contact - m_cueMirrored);
@@ -311,6 +330,215 @@ void CBilliardTaskCpu::EvaluateDirect() {
     c->pocket = m_pocket;
     c->rules = m_rules.row;
     AddCandidate(c);
+}
+
+void CBilliardTaskCpu::FillSecondBalls() {
+    m_secondBalls->Clear();
+    auto add = [&](uint32_t n) {
+        if (m_table->IsBallOnTable(n)) m_secondBalls->Add(n);
+    };
+    switch (Kind()) {
+    case kGameNineBall:
+        for (uint32_t n = 2; n <= 9; ++n) add(n);
+        break;
+    case kGameRotation:
+        for (uint32_t n = 2; n <= 15; ++n) add(n);
+        break;
+    case kGameEightBall: {
+        const bool open = (m_rules.ruleState & 0x04) != 0;
+        for (uint32_t n = 1; n <= 15; ++n) {
+            if (n == 8) continue;
+            if (open || (m_rules.group != 0 ? n > 8 : n < 8)) add(n);
+        }
+        if (m_secondBalls->GetCount() == 0) add(8);
+        break;
+    }
+    case kGameFourBall:
+        add(m_rules.cueBall == 0 ? 1u : 0u);
+        add(2);
+        add(3);
+        break;
+    default:
+        break;
+    }
+    if (!FourBall() && m_table->CountObjectBallsOnTable() < 2) m_secondBalls->Clear();
+}
+
+bool CBilliardTaskCpu::SecondBallAllowed(int32_t first, int32_t second) const {
+    if (second < 0 || second == first || second == m_rules.cueBall) return false;
+    if (m_rules.row != nullptr && (m_rules.row->ruleFlags & 0x20) != 0 && second < first) return false;
+    if (m_rules.row != nullptr && second == m_rules.row->moneyBall && Params().moneyBallByOthers == 0) return false;
+    return m_table->IsBallOnTable(uint32_t(second));
+}
+
+bool CBilliardTaskCpu::Scratches(BVec4 contact, BVec4 incoming, BVec4 struck, float speedAtContact,
+                                 uint32_t cushions) const {
+    BVec4 tangential;
+    SplitAlongNormal(FlatUnit(incoming), struck - contact, &tangential, nullptr);
+    const float keep = Length3(tangential);
+    if (keep <= 1e-6f) return false;
+    float distance = 0.0f;
+    return CanScratch(&distance, Params().scratchCushions, contact, FlatUnit(tangential), m_pocket) &&
+           SpeedForDistance(distance, 0.0f) <= speedAtContact * keep * CushionFactor(cushions);
+}
+
+BilliardCpuCandidate* CBilliardTaskCpu::NewCandidate(int32_t kind, BVec4 contact, float quality, float pathLength,
+                                                     float power, int32_t first, int32_t second) const {
+    auto* c = new BilliardCpuCandidate;
+    c->kind = kind;
+    c->contact = contact;
+    c->cueOrigin = m_cueMirrored;
+    c->cuePattern = m_cuePattern;
+    c->cueCushions = m_cueLength;
+    c->objectPattern = m_objectPattern;
+    c->objectCushions = m_objectLength;
+    c->quality = quality;
+    c->pathLength = pathLength;
+    c->power = power;
+    c->first = first;
+    c->second = second;
+    c->potted = second != 0 ? second : first;
+    c->cue = m_rules.cueBall;
+    c->pocket = m_pocket;
+    c->rules = m_rules.row;
+    return c;
+}
+
+bool CBilliardTaskCpu::EvaluateCombination(int32_t blocker) {
+    const CBilliardCpuParameters& p = Params();
+    if (p.useCombinations == 0 || m_table->CountObjectBallsOnTable() <= 1) return false;
+    if (blocker < 0 || blocker >= 16 || blocker == m_rules.cueBall) return false;
+    if (m_rules.row != nullptr && blocker == m_rules.row->moneyBall && p.moneyBallByOthers == 0) return false;
+    if (Kind() == kGameEightBall) {
+        CBallNumberIterator legal;
+        MakeTargetBallList(legal, *m_table, kGameEightBall, (m_rules.ruleState & 0x04) != 0, m_rules.group != 0,
+                           uint32_t(m_rules.cueBall));
+        if (!legal.Contains(uint32_t(blocker))) return false;
+    }
+    const BVec4 b = m_table->GetBall(uint32_t(blocker)).position;
+    if (!IsSidePocketOpen(m_pocket, b, m_variant)) return false;
+    const BVec4 aimB = GetPocketAimPoint(m_pocket, b, m_variant);
+    const BVec4 ghostB = GetGhostBall(aimB, b);
+    const int32_t cueBall = m_rules.cueBall;
+    if (TestShotPath(*m_table, aimB, b, b, "", 0, -1, blocker, m_firstBall, cueBall, nullptr, false, true).kind != kPathClear)
+        return false;
+    const BVec4 ghostPMirrored = GetGhostBall(ghostB, m_firstMirrored);
+    const BVec4 contact = MirrorByPathReversed(ghostPMirrored, m_objectPattern, m_objectLength);
+    const BVec4 cueOrigin2 = MirrorByPath(m_cueMirrored, m_objectPattern, m_objectLength);
+    const float cutP = CosineBetween(m_firstMirrored - ghostPMirrored, ghostPMirrored - cueOrigin2);
+    const float cutB = CosineBetween(b - ghostB, ghostB - m_firstMirrored);
+    if (!(cutP > kMinCutCosine) || !(cutB > kMinCutCosine)) return false;
+    if (TestShotPath(*m_table, contact, m_cuePosition, m_cueMirrored, m_cuePattern, m_cueLength, m_firstBall, cueBall,
+                     -1, -1, nullptr, true, true).kind != kPathClear)
+        return false;
+    if (TestShotPath(*m_table, ghostB, m_firstPosition, m_firstMirrored, m_objectPattern, m_objectLength, blocker,
+                     m_firstBall, cueBall, -1, nullptr, false, true).kind != kPathClear)
+        return false;
+    const float legB = Length3(aimB - b), legP = Length3(ghostB - m_firstMirrored),
+                legCue = Length3(ghostPMirrored - cueOrigin2);
+    const float speedB = SpeedForDistance(legB, 0.0f) * p.powerScale;
+    const float speedP = SpeedForDistance(legP, speedB / cutB) * CushionFactor(m_objectLength);
+    const float cueSpeed = SpeedForDistance(legCue, speedP / cutP) * CushionFactor(m_cueLength);
+    if (p.limitPower != 0 && GetStrokePower(2, cueSpeed) > 1.0f) return false;
+    BVec4 incoming = contact - m_cueMirrored;
+    BilliardLeg legs[5];
+    if (const int32_t n = BuildBankPath(legs, contact, m_cuePosition, m_cueMirrored, m_cuePattern, m_cueLength); n > 0)
+        incoming = legs[n - 1].end - legs[n - 1].start;
+    if (Scratches(contact, incoming, m_firstPosition, speedP / cutP, m_cueLength + m_objectLength)) return false;
+    BilliardCpuCandidate* c = NewCandidate(kCandidateCombination, contact, cutP * cutB, legCue + legP + legB, cueSpeed,
+                                           m_firstBall, blocker);
+    c->legs[0] = {FlatUnit(ghostB - m_firstPosition), m_firstPosition, m_firstBall, cueBall};
+    c->legs[1] = {FlatUnit(aimB - b), b, blocker, cueBall};
+    c->legCount = 2;
+    AddCandidate(c);
+    return true;
+}
+
+void CBilliardTaskCpu::EvaluateCarom() {
+    const CBilliardCpuParameters& p = Params();
+    const bool fourBall = FourBall();
+    const int32_t first = m_firstBall, second = m_secondBall, cueBall = m_rules.cueBall;
+    if (first == cueBall || !m_table->IsBallOnTable(uint32_t(first)) || !SecondBallAllowed(first, second)) return;
+    const BVec4 P = m_firstPosition;
+    const BVec4 Q = m_table->GetBall(uint32_t(second)).position;
+    if (!IsSidePocketOpen(m_pocket, Q, m_variant, fourBall)) return;
+    const BVec4 aim = GetPocketAimPoint(m_pocket, Q, m_variant, fourBall);
+    const BVec4 F = GetGhostBall(aim, Q);
+    BVec4 offsets[2];
+    const int32_t n = TangentPointsXZ(offsets, F, P, 0.058f);
+    const BVec4& C = m_cueMirrored;
+    for (int32_t i = 0; i < n; ++i) {
+        const BVec4 H{P.x + offsets[i].x, kCpuY, P.z + offsets[i].z, 0.0f};
+        const float c1 = CosineBetween(P - H, H - C), c2 = CosineBetween(F - H, Q - F), c3 = CosineBetween(F - H, H - C);
+        if (!(c1 > kMinCutCosine) || !(c2 > kMinCutCosine) || !(c3 > kMinCutCosine)) continue;
+        if (TestShotPath(*m_table, H, m_cuePosition, C, m_cuePattern, m_cueLength, first, cueBall, -1, -1, nullptr, true,
+                         !fourBall).kind != kPathClear)
+            continue;
+        float speedQ = SpeedForDistance(Length3(aim - Q), 0.0f) * p.powerScale;
+        if (fourBall) {
+            const float f = std::min(std::max(p.caromPowerSpread, 1.0f), 2.0f) - 1.0f;
+            speedQ *= 1.0f + f * float(Random15()) / 32767.0f;
+        }
+        const float atF = speedQ / c2;
+        const float atH = SpeedForDistance(Length3(F - H), atF) / c3;
+        const float cueSpeed = SpeedForDistance(Length3(H - C), atH) * CushionFactor(m_cueLength);
+        if (p.limitPower != 0 && GetStrokePower(2, cueSpeed) > 1.0f) return;  // the other glance is no softer
+        if (!fourBall) {
+            if (Scratches(F, F - H, Q, atF, m_cueLength)) continue;
+            if (TestShotPath(*m_table, F, H, H, "", 0, second, cueBall, first, -1, nullptr, false, true).kind != kPathClear)
+                continue;
+            if (TestShotPath(*m_table, aim, Q, Q, "", 0, -1, second, cueBall, first, nullptr, false, true).kind != kPathClear)
+                continue;
+        }
+        BilliardCpuCandidate* c = NewCandidate(kCandidateCarom, H, c1 * c2 * c3,
+                                               Length3(F - H) + Length3(H - C) + Length3(aim - Q), cueSpeed, first, second);
+        c->legs[0] = {FlatUnit(P - H), P, first, cueBall};
+        c->legs[1] = {FlatUnit(F - H), H, cueBall, cueBall};
+        c->legs[2] = {FlatUnit(aim - Q), Q, second, cueBall};
+        c->legCount = 3;
+        AddCandidate(c);
+    }
+}
+
+void CBilliardTaskCpu::EvaluateKiss() {
+    const CBilliardCpuParameters& p = Params();
+    const int32_t first = m_firstBall, second = m_secondBall, cueBall = m_rules.cueBall;
+    if (first == cueBall || !m_table->IsBallOnTable(uint32_t(first)) || !SecondBallAllowed(first, second)) return;
+    const BVec4 P = m_firstPosition;
+    const BVec4 Q = m_table->GetBall(uint32_t(second)).position;
+    const BVec4 A = GetPocketAimPoint(m_pocket, Q, m_variant);
+    BVec4 offsets[2];
+    const int32_t n = TangentPointsXZ(offsets, A, Q, 0.058f);
+    const BVec4& C = m_cueMirrored;
+    for (int32_t i = 0; i < n; ++i) {
+        const BVec4 T{Q.x + offsets[i].x, kCpuY, Q.z + offsets[i].z, 0.0f};
+        if (!IsSidePocketOpen(m_pocket, T, m_variant)) return;
+        const BVec4 X = GetGhostBall(T, P);
+        const float c1 = CosineBetween(P - X, X - C), c2 = CosineBetween(Q - T, T - P), c3 = CosineBetween(T - P, A - T);
+        if (!(c1 > kMinCutCosine) || !(c2 > kMinCutCosine) || !(c3 > kMinCutCosine)) continue;
+        if (TestShotPath(*m_table, X, m_cuePosition, C, m_cuePattern, m_cueLength, first, cueBall, -1, -1, nullptr, true,
+                         true).kind != kPathClear ||
+            TestShotPath(*m_table, T, P, P, "", 0, second, first, cueBall, -1, nullptr, true, true).kind != kPathClear ||
+            TestShotPath(*m_table, A, T, T, "", 0, -1, first, second, cueBall, nullptr, false, true).kind != kPathClear)
+            continue;
+        const float afterT = SpeedForDistance(Length3(A - T), 0.0f) * p.powerScale;
+        const float speedP = SpeedForDistance(Length3(T - P), afterT / c3);
+        const float atX = speedP / c1;
+        const float cueSpeed = SpeedForDistance(Length3(X - C), atX) * CushionFactor(m_cueLength);
+        if (p.limitPower != 0 && GetStrokePower(2, cueSpeed) > 1.0f) continue;
+        BVec4 incoming = X - C;
+        BilliardLeg legs[5];
+        if (const int32_t k = BuildBankPath(legs, X, m_cuePosition, C, m_cuePattern, m_cueLength); k > 0)
+            incoming = legs[k - 1].end - legs[k - 1].start;
+        if (Scratches(X, incoming, P, atX, m_cueLength)) continue;
+        BilliardCpuCandidate* c = NewCandidate(kCandidateKiss, X, c1 * c2 * c3,
+                                               Length3(X - C) + Length3(T - P) + Length3(A - T), cueSpeed, first, second);
+        c->legs[0] = {FlatUnit(T - P), P, first, cueBall};
+        c->legs[1] = {FlatUnit(Q - T), Q, second, cueBall};
+        c->legs[2] = {FlatUnit(A - T), T, first, cueBall};
+        c->legCount = 3;
+        AddCandidate(c);
+    }
 }
 
 void CBilliardTaskCpu::ClearCandidates() {

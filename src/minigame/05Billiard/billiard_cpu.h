@@ -100,8 +100,13 @@ public:
     void PlacementGrid();
     void Empty() {}
 
-    // The direct (and bank) evaluator of the current combination.
+    // The evaluators of the current combination: direct and bank shots, combinations through a blocking
+    // ball (true when one was added), caroms off the first ball into the second, kisses of the first ball
+    // off the second.
     void EvaluateDirect();
+    bool EvaluateCombination(int32_t blocker);
+    void EvaluateCarom();
+    void EvaluateKiss();
 
     CBilliardTaskTable* m_table;
     // Request.
@@ -159,6 +164,13 @@ private:
     bool FourBall() const { return Kind() == kGameFourBall; }
     float UniformRandom();
     void StartPass(int32_t pass);
+    void FillSecondBalls();
+    // Whether the cue ball, leaving the contact along its new direction with that speed, would roll into a
+    // pocket other than the aimed one.
+    bool Scratches(BVec4 contact, BVec4 incoming, BVec4 struck, float speedAtContact, uint32_t cushions) const;
+    BilliardCpuCandidate* NewCandidate(int32_t kind, BVec4 contact, float quality, float pathLength, float power,
+                                       int32_t first, int32_t second) const;
+    bool SecondBallAllowed(int32_t first, int32_t second) const;
     void FinishSearch();
     void PlaceAfterGrid();
 

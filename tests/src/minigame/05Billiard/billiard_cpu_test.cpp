@@ -299,6 +299,42 @@ TEST_F(BilliardCpuTest, BreaksAndLagAndRebreak) {
     EXPECT_LT(yes, 64);
 }
 
+TEST_F(BilliardCpuTest, CaromKissAndCombinationShotsRunOnlyWhenTheOpponentUsesThem) {
+    struct Case {
+        uint8_t caroms, kisses, combinations;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 1, 1}}) {
+        PutOnTable(0, -0.8f, 0.0f);
+        PutOnTable(1, 0.3f, 0.0f);
+        PutOnTable(2, 0.85f, 0.2f);
+        PutOnTable(3, 0.9f, -0.45f);
+        CBilliardCpuParameters p = TrueShooter();
+        p.useCaroms = c.caroms;
+        p.caromCueCushions = 1;
+        p.useKisses = c.kisses;
+        p.useCombinations = c.combinations;
+        p.moneyBallByOthers = 1;
+        cpu->StartShot(&p, 0, 0, rules, 0, 0);
+        RunUntilIdle(200);
+        ASSERT_TRUE(cpu->IsIdle());
+        int32_t kinds[5] = {};
+        for (int32_t i = 0; i < cpu->m_candidateCount; ++i) ++kinds[cpu->m_candidates[i]->kind];
+        if (c.caroms == 0) {
+            EXPECT_EQ(kinds[kCandidateCarom] + kinds[kCandidateKiss] + kinds[kCandidateCombination], 0);
+        } else {
+            EXPECT_GT(kinds[kCandidateCarom] + kinds[kCandidateKiss], 0) << "a ball near the first can be played off it";
+            for (int32_t i = 0; i < cpu->m_candidateCount; ++i) {
+                const BilliardCpuCandidate& k = *cpu->m_candidates[i];
+                if (k.kind != kCandidateCarom && k.kind != kCandidateKiss) continue;
+                EXPECT_EQ(k.first, 1);
+                EXPECT_NE(k.second, 1);
+                EXPECT_EQ(k.potted, k.second);
+                EXPECT_EQ(k.legCount, 3);
+            }
+        }
+    }
+}
+
 // --- the evaluation helpers ---
 
 TEST_F(BilliardCpuTest, SpeedForDistanceFollowsTheRollingModel) {
