@@ -335,6 +335,42 @@ TEST_F(BilliardCpuTest, CaromKissAndCombinationShotsRunOnlyWhenTheOpponentUsesTh
     }
 }
 
+TEST_F(BilliardCpuTest, ThePlacementTargetAndTheCaromTableShapeTheSearch) {
+    // Eight-ball with a target chosen by the CPU's own placement: only that ball is aimed at.
+    rules.row = &BilliardRuleRowFor(2);
+    rules.ruleState = 0x04;  // open table
+    PutOnTable(0, -0.6f, 0.0f);
+    PutOnTable(3, 0.9f, 0.35f);
+    PutOnTable(12, 0.4f, -0.3f);
+    CBilliardCpuParameters p = TrueShooter();
+    p.objectCushions = 2;
+    p.useKisses = 1;
+    cpu->StartShot(&p, 0, 0, rules, 0, 12);
+    RunUntilIdle(200);
+    ASSERT_GT(cpu->m_candidateCount, 0);
+    for (int32_t i = 0; i < cpu->m_candidateCount; ++i) EXPECT_EQ(cpu->m_candidates[i]->first, 12);
+    // Four-ball: no kisses, no object-ball cushions; the first ball is one of the other three.
+    for (uint32_t n = 0; n < 16; ++n) table->GetBall(n).Reset(), table->GetBall(n).StateFlags = 0;
+    rules.row = &BilliardRuleRowFor(3);
+    rules.ruleState = 0;
+    PutOnTable(0, -0.9f, 0.1f);
+    PutOnTable(1, 0.9f, -0.1f);
+    PutOnTable(2, -0.3f, 0.0f);
+    PutOnTable(3, 0.4f, 0.3f);
+    p.useCaroms = 0;
+    p.caromPowerSpread = 1.5f;
+    cpu->StartShot(&p, 0, 0, rules, 0, 0);
+    RunUntilIdle(400);
+    ASSERT_TRUE(cpu->IsIdle());
+    ASSERT_GT(cpu->m_candidateCount, 0);
+    for (int32_t i = 0; i < cpu->m_candidateCount; ++i) {
+        const BilliardCpuCandidate& k = *cpu->m_candidates[i];
+        EXPECT_NE(k.kind, kCandidateKiss);
+        EXPECT_NE(k.kind, kCandidateDirect) << "a clear way to a rail point adds nothing on the carom table";
+        EXPECT_EQ(k.objectCushions, 0u);
+    }
+}
+
 // --- the evaluation helpers ---
 
 TEST_F(BilliardCpuTest, SpeedForDistanceFollowsTheRollingModel) {
