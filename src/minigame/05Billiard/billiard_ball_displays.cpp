@@ -10,6 +10,7 @@
 #include "src/cse/layout.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
+#include "src/minigame/05Billiard/billiard_view_fit.h"
 
 namespace {
 namespace billiard_balls {
@@ -18,7 +19,6 @@ constexpr uint8_t kInPlay = 0x10;
 constexpr uint8_t kPocketed = 0x20;
 constexpr uint8_t kCueBall = 0x40;
 constexpr float kBallRadius = 0.029f;
-constexpr float kNoDirection = 1.1920929e-7f;
 
 // The overhead map's picture of the cloth: 239 x 119 layout units centred at (1050, 134).
 constexpr float kMapHalfX = 1.3060675f, kMapHalfZ = 0.6420308f;
@@ -56,34 +56,19 @@ void WorldToLayout(const float world[4], float* x, float* y) {
 
 float Length3(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-// The outline points of a sphere as an eye sees it: the ends of the horizontal and the vertical diameter of
-// its outline circle. None when eye and look-at coincide or the eye is inside the sphere.
+// The outline points of a ball as the camera sees it (none when eye and look-at coincide or the eye is inside
+// the ball).
 int32_t SphereOutline(const float eye[4], const float lookAt[4], const float centre[4], float radius, float out[4][4]) {
-    const float view[3] = {lookAt[0] - eye[0], lookAt[1] - eye[1], lookAt[2] - eye[2]};
-    if (Length3(view) <= kNoDirection) return 0;
-    float w[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
-    const float d = Length3(w);
-    if (!(d > radius)) return 0;
-    for (float& c : w) c /= d;
-    float side[3] = {-w[2], 0.0f, w[0]};
-    float sideLength = Length3(side);
-    if (sideLength <= kNoDirection) {
-        side[0] = 1.0f;
-        side[2] = 0.0f;
-        sideLength = 1.0f;
+    mng_billiard::BVec4 points[4];
+    const int32_t n = mng_billiard::SphereSilhouettePoints(points, {centre[0], centre[1], centre[2], radius},
+                                                           {eye[0], eye[1], eye[2], 0.0f},
+                                                           {lookAt[0], lookAt[1], lookAt[2], 0.0f});
+    for (int32_t i = 0; i < n; ++i) {
+        out[i][0] = points[i].x;
+        out[i][1] = points[i].y;
+        out[i][2] = points[i].z;
+        out[i][3] = 1.0f;
     }
-    for (float& c : side) c /= sideLength;
-    const float up[3] = {w[1] * side[2] - w[2] * side[1], w[2] * side[0] - w[0] * side[2], w[0] * side[1] - w[1] * side[0]};
-    const float back = radius * radius / d;
-    const float rho = radius * std::sqrt(1.0f - (radius / d) * (radius / d));
-    const float* axes[2] = {side, up};
-    int32_t n = 0;
-    for (const float* axis : axes)
-        for (float sign : {1.0f, -1.0f}) {
-            for (int i = 0; i < 3; ++i) out[n][i] = centre[i] - w[i] * back + sign * rho * axis[i];
-            out[n][3] = 1.0f;
-            ++n;
-        }
     return n;
 }
 

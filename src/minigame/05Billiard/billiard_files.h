@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/file/file_base.h"
+#include "src/minigame/05Billiard/billiard_tutorial_input.h"
 
 namespace mng_billiard {
 
@@ -85,11 +86,18 @@ private:
     uint32_t m_sets = 0;
 };
 
-// Minimal for now (billiards tutorial input): the runs are read by the tutorial input playback; the loader
-// keeps the file's bytes.
+// A recorded tutorial input: runs of pad states. A file with a bad signature or a run count its bytes do not
+// hold is refused (reported) and answers no runs.
 class CFileBilliardInput : public CFileBase {
 public:
     explicit CFileBilliardInput(const char* path, uint32_t heap = 1, uint32_t mode = 0)
         : CFileBase(path, heap, mode, 0) {}
+    void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
     bool IsLoaded() const override { return CFileBase::IsLoaded(); }
+    // Run n; null while the file is not loaded or for a number outside its runs.
+    const mng_billiard::BilliardInputRun* GetInputRun(uint32_t n) const;
+    uint32_t RunCount() const;
+
+private:
+    std::vector<mng_billiard::BilliardInputRun> m_runs;
 };

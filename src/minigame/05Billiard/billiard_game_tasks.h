@@ -8,11 +8,14 @@
 
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_cpu.h"
+#include "src/minigame/05Billiard/billiard_live_view.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_match_screens.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
+#include "src/minigame/05Billiard/billiard_tutorial_input.h"
 
 class CBilliardScene;
 
@@ -41,12 +44,6 @@ public:
     void Update() override;
 };
 
-// Minimal for now (billiards CPU player).
-class CBilliardTaskCpu final : public CBilliardTask<CBilliardTaskCpu> {
-public:
-    explicit CBilliardTaskCpu(CBilliardTaskTable* table) : CBilliardTask(kTaskCpu, 3), m_table(table) {}
-    CBilliardTaskTable* m_table;
-};
 
 // How a game ended.
 struct BilliardMatchOutcome {
@@ -135,28 +132,7 @@ public:
     int32_t m_player = 0, m_fourBall = 0, m_starts = 0;
 };
 
-// Minimal for now (billiards live view, tutorial input and tutorial tasks).
-class CBilliardTaskLive final : public CBilliardTask<CBilliardTaskLive> {
-public:
-    CBilliardTaskLive() : CBilliardTask(kTaskLive, 3) {}
-    // The shot camera description of the shot being played, and the values handed on to the recorder.
-    void SetCameraData(const BilliardShotCameraData& data) {
-        m_cameraData = data;
-        ++m_cameraDataCount;
-    }
-    void Forward(float a, float b, float c) {
-        m_forwarded[0] = a;
-        m_forwarded[1] = b;
-        m_forwarded[2] = c;
-    }
-    BilliardShotCameraData m_cameraData;
-    int32_t m_cameraDataCount = 0;
-    float m_forwarded[3] = {};
-};
-class CBilliardTaskInput final : public CBilliardTask<CBilliardTaskInput> {
-public:
-    CBilliardTaskInput() : CBilliardTask(kTaskInput, 3) {}
-};
+// Minimal for now (billiards tutorial task).
 class CBilliardTaskTutorial final : public CBilliardTask<CBilliardTaskTutorial> {
 public:
     CBilliardTaskTutorial() : CBilliardTask(kTaskTutorial, 3) {}

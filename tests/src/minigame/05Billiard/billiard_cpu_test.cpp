@@ -1,0 +1,446 @@
+#include "src/minigame/05Billiard/billiard_cpu.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "src/minigame/05Billiard/billiard_match_rules.h"
+#include "src/minigame/05Billiard/billiard_shot_eval.h"
+#include "src/minigame/05Billiard/billiard_table_geometry.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
+#include "src/mission/mt_random.h"
+
+namespace {
+
+using namespace mng_billiard;
+
+constexpr float kCpuTestPi = 3.14159265f;
+
+CBilliardCpuParameters TrueShooter() {
+    CBilliardCpuParameters p{};
+    p.successRate = p.moneyBallSuccessRate = 1.0f;
+    p.powerScale = 1.0f;
+    p.longShotFactor = 1.0f;
+    for (float& f : p.cushionFactors) f = 1.0f;
+    return p;
+}
+
+class BilliardCpuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        table = std::make_unique<CBilliardTaskTable>();
+        cpu = std::make_unique<CBilliardTaskCpu>(table.get());
+        cpu->AttachRandom(&random);
+        rules.row = &BilliardRuleRowFor(0);  // nine-ball
+        rules.cueBall = 0;
+    }
+    void PutOnTable(uint32_t i, float x, float z) {
+        CBilliardBall& b = table->GetBall(i);
+        b.Reset();
+        b.Number = uint8_t(i);
+        b.position = {x, 0.769f, z, 0.0f};
+        b.Set(CBilliardBall::kInPlay);
+        if (i == 0) b.Set(CBilliardBall::kCueBall);
+    }
+    int32_t RunUntilIdle(int32_t limit) {
+        int32_t frames = 0;
+        while (!cpu->IsIdle() && frames < limit) {
+            cpu->Update();
+            ++frames;
+        }
+        return frames;
+    }
+
+    CMtRandom random;
+    std::unique_ptr<CBilliardTaskTable> table;
+    std::unique_ptr<CBilliardTaskCpu> cpu;
+    BilliardCpuRules rules;
+};
+
+TEST_F(BilliardCpuTest, AnOpenShotIsFoundAndPlayedTrue) {
+    PutOnTable(0, -0.6f, 0.0f);
+    PutOnTable(1, 0.9f, 0.35f);
+    CBilliardCpuParameters p = TrueShooter();
+    p.objectCushions = 1;
+    cpu->StartShot(&p, 0, 0, rules, 0, 0);
+    EXPECT_FALSE(cpu->IsIdle());
+    const int32_t frames = RunUntilIdle(100);
+    EXPECT_TRUE(cpu->IsIdle());
+    EXPECT_GT(frames, 1) << "the search is spread over frames";
+    ASSERT_GT(cpu->m_candidateCount, 0);
+    EXPECT_LE(cpu->m_candidateCount, CBilliardTaskCpu::kCandidateCapacity);
+    for (int32_t i = 1; i < cpu->m_candidateCount; ++i)
+        EXPECT_GE(cpu->m_candidates[i - 1]->score, cpu->m_candidates[i]->score) << "best first";
+    EXPECT_EQ(cpu->m_candidates[0]->kind, kCandidateDirect);
+    EXPECT_EQ(cpu->m_miss, 0);
+    EXPECT_EQ(cpu->m_shot.potted, 1);
+    EXPECT_EQ(cpu->m_shot.first, 1);
+    EXPECT_GT(cpu->m_shot.power, 0.0f);
+    EXPECT_LE(cpu->m_shot.power, 1.0f);
+    EXPECT_EQ(cpu->m_shot.aimError, 0.0f);
+    EXPECT_EQ(cpu->m_shot.legCount, 1);
+    EXPECT_NEAR(Length3(cpu->m_shot.direction), 1.0f, 1e-5f);
+    EXPECT_EQ(cpu->GetBinding(kBindDraw10), nullptr);
+    // The table's form of the stroke turns the heading by both errors.
+    BilliardCpuShot shot = cpu->m_shot;
+    shot.aimError = 0.01f;
+    shot.extraAimError = 0.02f;
+    EXPECT_NEAR(ToPlannedShot(shot).yaw, GetYaw(shot.direction) + 0.03f, 1e-6f);
+}
+
+TEST_F(BilliardCpuTest, WithNoCandidateTheLowestBallIsShotAtFullPower) {
+    PutOnTable(0, -0.6f, 0.0f);
+    PutOnTable(2, 0.5f, 0.5f);
+    table->GetBall(2).Set(CBilliardBall::kPocketed);  // down: not aimed at
+    PutOnTable(3, 0.2f, -0.3f);
+    CBilliardCpuParameters p = TrueShooter();
+    p.limitPower = 1;
+    p.powerScale = 1000.0f;  // every potting shot would need more than full power
+    cpu->StartShot(&p, 0, 0, rules, 0, 0);
+    RunUntilIdle(100);
+    ASSERT_TRUE(cpu->IsIdle());
+    EXPECT_EQ(cpu->m_candidateCount, 0);
+    EXPECT_EQ(cpu->m_shot.power, 1.0f);
+    EXPECT_EQ(cpu->m_shot.first, 3);
+    const BVec4 toward = table->GetBall(3).position - table->GetBall(0).position;
+    EXPECT_NEAR(cpu->m_shot.direction.x, toward.x / Length3(toward), 1e-5f);
+    EXPECT_EQ(cpu->m_shot.legCount, 0);
+}
+
+TEST_F(BilliardCpuTest, MissAfterForcesAMissWhateverTheChance) {
+    struct Case {
+        uint8_t missAfter;
+        int32_t consecutive;
+        int32_t miss;
+    };
+    for (const Case& c : {Case{3, 2, 1}, Case{3, 1, 0}, Case{0, 50, 0}}) {
+        PutOnTable(0, -0.6f, 0.0f);
+        PutOnTable(1, 0.9f, 0.35f);
+        CBilliardCpuParameters p = TrueShooter();
+        p.missAfter = c.missAfter;
+        p.aimErrorMin = p.aimErrorMax = 0.05f;
+        cpu->StartShot(&p, 0, 0, rules, c.consecutive, 0);
+        RunUntilIdle(100);
+        EXPECT_EQ(cpu->m_miss, c.miss) << int(c.missAfter) << " after " << c.consecutive;
+        if (c.miss != 0) {
+            EXPECT_NEAR(std::fabs(cpu->m_shot.aimError), 0.05f, 1e-6f);
+            EXPECT_EQ(cpu->m_shot.legCount, 0) << "a miss carries no legs";
+        }
+    }
+}
+
+TEST_F(BilliardCpuTest, PickStyleThreeWithTheContactShotFirstTakesNoCandidate) {
+    PutOnTable(0, -0.6f, 0.0f);
+    PutOnTable(1, 0.9f, 0.35f);
+    auto* contact = new BilliardCpuCandidate;
+    contact->kind = kCandidateContactOnly;
+    contact->quality = 5.0f;
+    cpu->AddCandidate(contact);
+    CBilliardCpuParameters p = TrueShooter();
+    p.pickStyle = 3;
+    cpu->m_params = &p;
+    cpu->m_rules = rules;
+    cpu->Decide();
+    EXPECT_EQ(cpu->m_shot.power, 1.0f) << "the fallback shot";
+    EXPECT_EQ(cpu->m_shot.first, 1);
+}
+
+TEST_F(BilliardCpuTest, CandidatesRankByScoreAndTheListHoldsThirtyTwo) {
+    // Scores: cushion terms S[cue] + S[object] + quality; equal scores keep the earlier first.
+    auto make = [](float quality, uint32_t cue, uint32_t object, int32_t tag) {
+        auto* c = new BilliardCpuCandidate;
+        c->quality = quality;
+        c->cueCushions = cue;
+        c->objectCushions = object;
+        c->first = tag;
+        return c;
+    };
+    cpu->AddCandidate(make(0.5f, 0, 0, 1));
+    cpu->AddCandidate(make(0.9f, 1, 0, 2));   // -0.1
+    cpu->AddCandidate(make(0.5f, 0, 0, 3));   // equal to the first: after it
+    cpu->AddCandidate(make(0.0f, 5, 5, 4));   // -6
+    ASSERT_EQ(cpu->m_candidateCount, 4);
+    const int32_t order[] = {1, 3, 2, 4};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(cpu->m_candidates[i]->first, order[i]);
+    for (int32_t i = 0; i < 40; ++i) cpu->AddCandidate(make(float(i), 0, 0, 100 + i));
+    EXPECT_EQ(cpu->m_candidateCount, 32);
+    EXPECT_EQ(cpu->m_offered, 44u);
+    EXPECT_EQ(cpu->m_candidates[0]->first, 139);
+    cpu->AddCandidate(make(-100.0f, 0, 0, 999));  // below all 32: not listed
+    EXPECT_EQ(cpu->m_candidates[31]->first != 999, true);
+    // Nine-ball favours potting the 9.
+    cpu->ClearCandidates();
+    cpu->m_rules = rules;
+    BilliardCpuCandidate* nine = make(0.5f, 0, 0, 9);
+    nine->potted = 9;
+    cpu->AddCandidate(nine);
+    EXPECT_NEAR(nine->score, 0.8f, 1e-6f);
+}
+
+TEST_F(BilliardCpuTest, CutsOfEightyDegreesOrMoreAreRefused) {
+    const BVec4 ball{0.0f, 0.769f, 0.3f, 0.0f};
+    PutOnTable(1, ball.x, ball.z);
+    const BVec4 aim = GetPocketAimPoint(4, ball, 0);
+    const BVec4 u = (aim - ball) * (1.0f / Length3(aim - ball));
+    const BVec4 ghost = ball - u * 0.058f;
+    CBilliardCpuParameters p = TrueShooter();
+    cpu->m_params = &p;
+    cpu->m_rules = rules;
+    struct Case {
+        float degrees;
+        bool kept;
+    };
+    for (const Case& c : {Case{79.0f, true}, Case{81.0f, false}, Case{30.0f, true}}) {
+        cpu->ClearCandidates();
+        const float a = c.degrees * kCpuTestPi / 180.0f;
+        // The cue ball approaches the ghost along u turned by the cut angle.
+        const BVec4 dir{u.x * std::cos(a) - u.z * std::sin(a), 0.0f, u.x * std::sin(a) + u.z * std::cos(a), 0.0f};
+        const BVec4 cue = ghost - dir * 0.4f;
+        PutOnTable(0, cue.x, cue.z);
+        cpu->m_pocket = 4;
+        cpu->m_variant = 0;
+        cpu->m_cuePattern = cpu->m_objectPattern = "";
+        cpu->m_cueLength = cpu->m_objectLength = 0;
+        cpu->m_cuePosition = cpu->m_cueMirrored = table->GetBall(0).position;
+        cpu->m_firstBall = 1;
+        cpu->m_firstPosition = cpu->m_firstMirrored = ball;
+        cpu->EvaluateDirect();
+        EXPECT_EQ(cpu->m_candidateCount, c.kept ? 1 : 0) << c.degrees;
+        if (c.kept) EXPECT_NEAR(cpu->m_candidates[0]->quality, std::cos(a), 1e-3f);
+    }
+}
+
+TEST_F(BilliardCpuTest, PlacementFallsBackToTheHeadSpotAndBreakPlacementsAreFixed) {
+    CBilliardCpuParameters p = TrueShooter();
+    // Nothing to aim at: every grid point scores below 0, and the head spot is free.
+    cpu->StartPlacement(&p, 0, 0, rules);
+    RunUntilIdle(100);
+    ASSERT_TRUE(cpu->IsIdle());
+    EXPECT_EQ(cpu->m_placeX, -0.655f);
+    EXPECT_EQ(cpu->m_placeZ, 0.0f);
+    EXPECT_EQ(cpu->m_placeTarget, 0u);
+    // The three spots blocked by solids while the shooter has the stripes (none left, nor the 8), and an
+    // empty zone: no free point, still a defined spot.
+    rules.row = &BilliardRuleRowFor(2);
+    rules.group = 1;
+    PutOnTable(4, -0.655f, 0.0f);
+    PutOnTable(5, 0.0f, 0.0f);
+    PutOnTable(6, 0.655f, 0.0f);
+    cpu->m_placeX = 0.3f;
+    cpu->StartPlacement(&p, 0, 7, rules);
+    RunUntilIdle(100);
+    EXPECT_EQ(cpu->m_placeX, -0.655f);
+    EXPECT_EQ(cpu->m_placeZ, 0.0f);
+    struct Case {
+        uint8_t style;
+        float x;
+    };
+    for (const Case& c : {Case{0, -0.6820337f}, Case{1, -0.6820337f}, Case{2, -0.684f}, Case{3, -0.684f}}) {
+        p.breakStyle = c.style;
+        cpu->StartPlacement(&p, 1, 1, rules);
+        cpu->Update();
+        EXPECT_TRUE(cpu->IsIdle());
+        EXPECT_NEAR(cpu->m_placeX, c.x, 1e-6f) << int(c.style);
+        if (c.style >= 2) EXPECT_NEAR(std::fabs(cpu->m_placeZ), 0.568f, 1e-6f);
+    }
+}
+
+TEST_F(BilliardCpuTest, PlacementChoosesAFreeSpotWithAClearShot) {
+    PutOnTable(1, 0.9f, 0.3f);
+    CBilliardCpuParameters p = TrueShooter();
+    cpu->StartPlacement(&p, 0, 0, rules);
+    const int32_t frames = RunUntilIdle(200);
+    ASSERT_TRUE(cpu->IsIdle());
+    EXPECT_GE(frames, 384 * 192 / 2048) << "the grid is spread over frames";
+    EXPECT_EQ(cpu->m_placeTarget, 1u);
+    const BVec4 at{cpu->m_placeX, 0.769f, cpu->m_placeZ, 0.0f};
+    EXPECT_TRUE(table->IsPlacementFree(at));
+    EXPECT_LT(Length3(at - table->GetBall(1).position), 0.3f) << "refined to a short shot behind the ball";
+}
+
+TEST_F(BilliardCpuTest, BreaksAndLagAndRebreak) {
+    PutOnTable(0, -0.684f, 0.2f);
+    CBilliardCpuParameters p = TrueShooter();
+    struct Case {
+        uint8_t style;
+        int32_t framesToIdle;
+        float power;
+    };
+    for (const Case& c : {Case{0, 1, 0.45f}, Case{1, 2, 0.65f}, Case{2, 2, 0.85f}, Case{3, 1, 1.0f}}) {
+        p.breakStyle = c.style;
+        cpu->StartShot(&p, 1, 0, rules, 0, 0);
+        EXPECT_EQ(RunUntilIdle(10), c.framesToIdle) << int(c.style);
+        EXPECT_EQ(cpu->m_shot.power, c.power);
+        if (c.style >= 2) {
+            // Angled: toward the foot spot shifted 0.002 away from the cue ball's side (nine-ball).
+            const BVec4 expect = BVec4{0.655f, 0.769f, -0.002f, 0.0f} - table->GetBall(0).position;
+            EXPECT_NEAR(cpu->m_shot.direction.z, expect.z / Length3(expect), 1e-5f);
+        } else {
+            EXPECT_GT(cpu->m_shot.direction.x, 0.0f);
+        }
+    }
+    for (uint8_t skill = 0; skill < 4; ++skill) {
+        p.lagSkill = skill;
+        for (int32_t i = 0; i < 20; ++i) {
+            const float power = cpu->LagPower(&p);
+            EXPECT_GT(power, 0.0f);
+            EXPECT_LT(power, 1.5f);
+        }
+    }
+    p.lagSkill = 0;
+    EXPECT_EQ(cpu->DecideRebreak(&p), 0);
+    p.lagSkill = 2;
+    EXPECT_EQ(cpu->DecideRebreak(&p), 1);
+    p.lagSkill = 1;
+    int32_t yes = 0;
+    for (int32_t i = 0; i < 64; ++i) yes += cpu->DecideRebreak(&p);
+    EXPECT_GT(yes, 0);
+    EXPECT_LT(yes, 64);
+}
+
+TEST_F(BilliardCpuTest, CaromKissAndCombinationShotsRunOnlyWhenTheOpponentUsesThem) {
+    struct Case {
+        uint8_t caroms, kisses, combinations;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 1, 1}}) {
+        PutOnTable(0, -0.8f, 0.0f);
+        PutOnTable(1, 0.3f, 0.0f);
+        PutOnTable(2, 0.85f, 0.2f);
+        PutOnTable(3, 0.9f, -0.45f);
+        CBilliardCpuParameters p = TrueShooter();
+        p.useCaroms = c.caroms;
+        p.caromCueCushions = 1;
+        p.useKisses = c.kisses;
+        p.useCombinations = c.combinations;
+        p.moneyBallByOthers = 1;
+        cpu->StartShot(&p, 0, 0, rules, 0, 0);
+        RunUntilIdle(200);
+        ASSERT_TRUE(cpu->IsIdle());
+        int32_t kinds[5] = {};
+        for (int32_t i = 0; i < cpu->m_candidateCount; ++i) ++kinds[cpu->m_candidates[i]->kind];
+        if (c.caroms == 0) {
+            EXPECT_EQ(kinds[kCandidateCarom] + kinds[kCandidateKiss] + kinds[kCandidateCombination], 0);
+        } else {
+            EXPECT_GT(kinds[kCandidateCarom] + kinds[kCandidateKiss], 0) << "a ball near the first can be played off it";
+            for (int32_t i = 0; i < cpu->m_candidateCount; ++i) {
+                const BilliardCpuCandidate& k = *cpu->m_candidates[i];
+                if (k.kind != kCandidateCarom && k.kind != kCandidateKiss) continue;
+                EXPECT_EQ(k.first, 1);
+                EXPECT_NE(k.second, 1);
+                EXPECT_EQ(k.potted, k.second);
+                EXPECT_EQ(k.legCount, 3);
+            }
+        }
+    }
+}
+
+TEST_F(BilliardCpuTest, ThePlacementTargetAndTheCaromTableShapeTheSearch) {
+    // Eight-ball with a target chosen by the CPU's own placement: only that ball is aimed at.
+    rules.row = &BilliardRuleRowFor(2);
+    rules.ruleState = 0x04;  // open table
+    PutOnTable(0, -0.6f, 0.0f);
+    PutOnTable(3, 0.9f, 0.35f);
+    PutOnTable(12, 0.4f, -0.3f);
+    CBilliardCpuParameters p = TrueShooter();
+    p.objectCushions = 2;
+    p.useKisses = 1;
+    cpu->StartShot(&p, 0, 0, rules, 0, 12);
+    RunUntilIdle(200);
+    ASSERT_GT(cpu->m_candidateCount, 0);
+    for (int32_t i = 0; i < cpu->m_candidateCount; ++i) EXPECT_EQ(cpu->m_candidates[i]->first, 12);
+    // Four-ball: no kisses, no object-ball cushions; the first ball is one of the other three.
+    for (uint32_t n = 0; n < 16; ++n) table->GetBall(n).Reset(), table->GetBall(n).StateFlags = 0;
+    rules.row = &BilliardRuleRowFor(3);
+    rules.ruleState = 0;
+    PutOnTable(0, -0.9f, 0.1f);
+    PutOnTable(1, 0.9f, -0.1f);
+    PutOnTable(2, -0.3f, 0.0f);
+    PutOnTable(3, 0.4f, 0.3f);
+    p.useCaroms = 0;
+    p.caromPowerSpread = 1.5f;
+    cpu->StartShot(&p, 0, 0, rules, 0, 0);
+    RunUntilIdle(400);
+    ASSERT_TRUE(cpu->IsIdle());
+    ASSERT_GT(cpu->m_candidateCount, 0);
+    for (int32_t i = 0; i < cpu->m_candidateCount; ++i) {
+        const BilliardCpuCandidate& k = *cpu->m_candidates[i];
+        EXPECT_NE(k.kind, kCandidateKiss);
+        EXPECT_NE(k.kind, kCandidateDirect) << "a clear way to a rail point adds nothing on the carom table";
+        EXPECT_EQ(k.objectCushions, 0u);
+    }
+}
+
+// --- the evaluation helpers ---
+
+TEST_F(BilliardCpuTest, SpeedForDistanceFollowsTheRollingModel) {
+    EXPECT_EQ(SpeedForDistance(0.0f, 0.02f), 0.02f);
+    // One step: v = (0 + 0.000001) / 0.9999 covers v / 24.
+    const float v1 = 0.000001f / 0.9999f;
+    EXPECT_FLOAT_EQ(SpeedForDistance(v1 / 48.0f, 0.0f), v1);
+    EXPECT_GT(SpeedForDistance(2.0f, 0.0f), SpeedForDistance(1.0f, 0.0f));
+    BVec4 t, n;
+    SplitAlongNormal({1.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, &t, &n);
+    EXPECT_EQ(n.x, 1.0f) << "a zero normal is taken as x";
+    EXPECT_EQ(t.z, 1.0f);
+}
+
+TEST_F(BilliardCpuTest, ScorePlacementRefusesOverlapsAndPrefersClearShots) {
+    PutOnTable(1, 0.5f, 0.2f);
+    CBallNumberIterator list;
+    list.Add(1);
+    uint32_t ball = 0;
+    int32_t pocket = -1;
+    EXPECT_EQ(ScorePlacement(&ball, &pocket, list, *table, {0.52f, 0.769f, 0.2f, 0.0f}, true), -9999999.0f);
+    CBallNumberIterator empty;
+    EXPECT_EQ(ScorePlacement(&ball, &pocket, empty, *table, {-0.5f, 0.769f, 0.0f, 0.0f}, true), -100.0f);
+    const float good = ScorePlacement(&ball, &pocket, list, *table, {0.3f, 0.769f, 0.1f, 0.0f}, true);
+    EXPECT_GT(good, 10000.0f);
+    EXPECT_EQ(ball, 1u);
+}
+
+TEST_F(BilliardCpuTest, ChooseTargetBallOnTheOpenEightBallTableTakesTheSmallerGroup) {
+    rules.row = &BilliardRuleRowFor(2);
+    PutOnTable(0, -0.6f, 0.0f);
+    const uint32_t solids[] = {2, 4, 6};
+    const uint32_t stripes[] = {9, 10, 11, 12, 13};
+    float z = -0.5f;
+    for (uint32_t n : solids) PutOnTable(n, 0.6f, z += 0.15f);
+    z = -0.5f;
+    for (uint32_t n : stripes) PutOnTable(n, -0.2f, z += 0.15f);
+    for (int32_t round = 0; round < 3; ++round) {
+        const uint32_t chosen = ChooseTargetBall(*table, kGameEightBall, false, false, true, false, 0);
+        EXPECT_TRUE(chosen == 2 || chosen == 4 || chosen == 6) << chosen;
+    }
+    // Nearest mode takes the closest ball.
+    EXPECT_EQ(ChooseTargetBall(*table, kGameEightBall, true, false, true, false, 0), 11u);
+}
+
+TEST_F(BilliardCpuTest, BankPathsAndStrokeDirections) {
+    BilliardLeg legs[5];
+    const BVec4 start{0.0f, 0.769f, 0.0f, 0.0f}, end{0.5f, 0.769f, 0.0f, 0.0f};
+    // One cushion "D" (z = +0.6130308): the unfolded start lies mirrored beyond it.
+    const BVec4 mirrored = MirrorByPath(start, "D", 1);
+    ASSERT_EQ(BuildBankPath(legs, end, start, mirrored, "D", 1), 2);
+    EXPECT_NEAR(legs[0].end.z, 0.6130308f, 1e-5f);
+    EXPECT_NEAR(legs[0].end.x, 0.25f, 1e-5f);
+    EXPECT_EQ(BuildBankPath(legs, end, start, start, "", 0), 1);
+    // A contact beyond the cushion's end: impossible.
+    const BVec4 far{1.2f, 0.769f, 0.5f, 0.0f};
+    const BVec4 farEnd{1.25f, 0.769f, -0.5f, 0.0f};
+    EXPECT_EQ(BuildBankPath(legs, farEnd, far, MirrorByPath(far, "R", 1), "R", 1), 2);
+    EXPECT_EQ(BuildBankPath(legs, {1.2f, 0.769f, 0.6f, 0.0f}, {-1.2f, 0.769f, 0.6f, 0.0f},
+                            MirrorByPath({-1.2f, 0.769f, 0.6f, 0.0f}, "ULR", 3), "ULR", 3) >= 0, true);
+    const BVec4 d = StrokeDirection(mirrored, legs[0].end, "D", 1);
+    EXPECT_NEAR(Length3(d), 1.0f, 1e-5f);
+    const BVec4 stroke = StrokeDirection(mirrored, {0.25f, 0.769f, 0.6130308f, 0.0f}, "D", 1);
+    EXPECT_GT(stroke.z, 0.0f) << "the real stroke runs toward the cushion";
+    // A ball in the way blocks the path; the nearest one is reported.
+    PutOnTable(3, 0.25f, 0.0f);
+    PutOnTable(4, 0.1f, 0.01f);
+    const BilliardPathResult r = TestShotPath(*table, end, start, start, "", 0, -1, -1, -1, -1, nullptr, false, true);
+    EXPECT_EQ(r.kind, kPathBlocked);
+    EXPECT_EQ(r.ball, 4);
+}
+
+}  // namespace

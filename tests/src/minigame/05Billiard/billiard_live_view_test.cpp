@@ -1,0 +1,184 @@
+#include "src/minigame/05Billiard/billiard_live_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
+
+namespace {
+
+using namespace mng_billiard;
+
+// A task list holding a table, a camera and the live view.
+class BilliardLiveViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tasks = std::make_unique<CBilliardTaskList>();
+        view = std::make_unique<CBilliardCamera>();
+        table = new CBilliardTaskTable;
+        camera = new CBilliardTaskCamera(view.get());
+        live = new CBilliardTaskLive;
+        tasks->Add(table);
+        tasks->Add(camera);
+        tasks->Add(live);
+        live->Attach(tasks.get());
+    }
+    void PutOnTable(uint32_t i, float x, float z) {
+        CBilliardBall& b = table->GetBall(i);
+        b.Reset();
+        b.Number = uint8_t(i);
+        b.position = {x, 0.769f, z, 0.0f};
+        b.Set(CBilliardBall::kInPlay);
+    }
+    int32_t RunUntilIdle(int32_t limit) {
+        int32_t frames = 0;
+        while (!live->IsIdle() && frames < limit) {
+            ++table->m_state.frame;  // the table plays the shot's frames
+            live->Update();
+            ++frames;
+        }
+        return frames;
+    }
+
+    std::unique_ptr<CBilliardTaskList> tasks;
+    std::unique_ptr<CBilliardCamera> view;
+    CBilliardTaskTable* table = nullptr;
+    CBilliardTaskCamera* camera = nullptr;
+    CBilliardTaskLive* live = nullptr;
+};
+
+TEST_F(BilliardLiveViewTest, AStillTableLeavesTheFirstPhaseOnThe121stFrameAndTheViewEnds) {
+    PutOnTable(0, -0.5f, 0.0f);
+    BilliardLiveViewSettings settings;
+    settings.followAll = 1;
+    live->StartLiveView(settings);
+    ASSERT_FALSE(live->IsIdle());
+    for (int32_t f = 1; f <= 120; ++f) {
+        live->Update();
+        ASSERT_EQ(live->m_phase, 0) << "frame " << f;
+    }
+    live->Update();
+    EXPECT_EQ(live->m_phase, 10);
+    EXPECT_EQ(RunUntilIdle(1000), 66) << "phase 10 holds for the shot's first 60 frames";
+    EXPECT_TRUE(live->IsIdle()) << "still balls and a settled view: the view ends";
+    // The camera took the view at once, in world coordinates, looking at the followed ball.
+    EXPECT_EQ(camera->m_blend.length, 1u);
+    EXPECT_TRUE(camera->IsDone());
+    EXPECT_NEAR(camera->m_blend.to.lookAt[0], -0.5f + kBilliardTableOrigin[0], 1e-4f);
+    EXPECT_NEAR(camera->m_blend.from.lookAt[2], kBilliardTableOrigin[2], 1e-4f);
+    EXPECT_EQ(camera->m_blend.to.up[1], 1.0f);
+}
+
+TEST_F(BilliardLiveViewTest, FittedAngleStaysWithinItsBounds) {
+    struct Case {
+        float minFov;
+        bool follow;
+        float expectLow, expectHigh;
+    };
+    const Case cases[] = {
+        {0.17453292f, false, 0.17453292f, 0.17453292f},  // nothing followed: the lower bound
+        {1.2f, false, kLiveViewMaxFieldOfView, kLiveViewMaxFieldOfView},  // a bound above the cap gives the cap
+        {0.01f, true, 0.01f, kLiveViewMaxFieldOfView},
+    };
+    for (const Case& c : cases) {
+        tasks->Remove(live);
+        live = new CBilliardTaskLive;
+        tasks->Add(live);
+        live->Attach(tasks.get());
+        PutOnTable(0, 0.3f, 0.2f);
+        PutOnTable(5, -1.2f, -0.6f);
+        BilliardLiveViewSettings settings;
+        settings.followAll = c.follow ? 1 : 0;
+        settings.minFieldOfView = c.minFov;
+        live->StartLiveView(settings);
+        live->Update();
+        EXPECT_GE(live->m_fov, c.expectLow - 1e-6f) << c.minFov;
+        EXPECT_LE(live->m_fov, c.expectHigh + 1e-6f) << c.minFov;
+        if (!c.follow) {
+            EXPECT_EQ(live->m_lookAtTarget.x, 0.0f) << "no ball followed: the table origin";
+            EXPECT_EQ(live->m_lookAtTarget.z, 0.0f);
+        } else {
+            EXPECT_NEAR(live->m_lookAtTarget.x, (0.3f - 1.2f) / 2.0f, 1e-5f);
+            EXPECT_GT(live->m_fov, 0.2f) << "two balls far apart need a wide view";
+        }
+    }
+}
+
+TEST_F(BilliardLiveViewTest, ASecondStartWhileAViewRunsChangesNothingAndStopEndsIt) {
+    PutOnTable(0, 0.0f, 0.0f);
+    BilliardLiveViewSettings first;
+    first.minFieldOfView = 0.3f;
+    live->StartLiveView(first);
+    live->Update();
+    BilliardLiveViewSettings second;
+    second.minFieldOfView = 0.5f;
+    live->StartLiveView(second);
+    EXPECT_EQ(live->m_settings.minFieldOfView, 0.3f);
+    EXPECT_EQ(live->m_frameCounter, 1);
+    live->StopLiveView();
+    EXPECT_TRUE(live->IsIdle());
+    EXPECT_EQ(live->GetBinding(kBindState), nullptr);
+}
+
+TEST_F(BilliardLiveViewTest, TheContactDropAndTheTablesMarksChooseTheFollowedBalls) {
+    PutOnTable(0, -1.0f, 0.0f);
+    PutOnTable(3, 1.0f, 0.0f);
+    PutOnTable(4, 0.0f, 0.5f);
+    table->GetBall(0).EventFlags |= CBilliardBall::kEventCameraTracked;
+    table->GetBall(3).EventFlags |= CBilliardBall::kEventCameraTracked;
+    table->GetBall(0).ContactCounts[3] = 1;  // the cue ball met ball 3 once
+    BilliardLiveViewSettings settings;
+    settings.contactBall = 0;
+    settings.contactCount = 1;
+    settings.dropBall = 0;
+    live->StartLiveView(settings);
+    live->Update();
+    EXPECT_FALSE(live->m_follow[0]) << "dropped after its contact";
+    EXPECT_TRUE(live->m_follow[3]);
+    EXPECT_FALSE(live->m_follow[4]) << "not marked";
+    EXPECT_NEAR(live->m_lookAtTarget.x, 1.0f, 1e-6f);
+}
+
+TEST_F(BilliardLiveViewTest, TheTablesShotCameraStartsTheView) {
+    PutOnTable(0, 0.2f, 0.1f);
+    BilliardShotCameraData data;
+    data.notBreak = 0;
+    data.startYaw = 0.0f;
+    data.start = {0.0f, 0.769f, 0.0f, 0.0f};
+    data.angles[0] = 0.33161256f;
+    data.angles[1] = 0.06981317f;
+    live->SetCameraData(data);
+    ASSERT_FALSE(live->IsIdle());
+    EXPECT_EQ(live->m_settings.followAll, 0);
+    EXPECT_EQ(live->m_settings.minFieldOfView, 0.06981317f);
+    live->Update();
+    // Orbiting the cue ball's spot along heading 0: the eye sits on the circle of 2.5 at -x, raised.
+    EXPECT_NEAR(live->m_eye.x, -2.5f * std::cos(0.33161256f), 1e-3f);
+    EXPECT_NEAR(live->m_eye.y, 0.74f + 2.5f * std::sin(0.33161256f), 1e-3f);
+    EXPECT_NEAR(live->m_eye.z, 0.0f, 1e-3f);
+}
+
+TEST(BilliardLiveViewOrbit, TheEyeLiesOnTheCircleTowardTheNearerCut) {
+    struct Case {
+        BVec4 centre;
+        float heading;
+        float x, z;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.769f, 0.0f, 0.0f}, 0.0f, -2.5f, 0.0f},
+        {{0.0f, 0.769f, 0.0f, 0.0f}, 3.14159265f / 2.0f, 0.0f, 2.5f},  // heading pi/2 runs along -z
+        {{9.0f, 0.769f, 9.0f, 0.0f}, 0.0f, 2.5f, 0.0f},  // no cut: along the heading
+    };
+    for (const Case& c : cases) {
+        const BVec4 eye = OrbitEyePoint(c.centre, c.heading, 0.0f);
+        EXPECT_NEAR(eye.x, c.x, 1e-3f);
+        EXPECT_NEAR(eye.z, c.z, 1e-3f);
+        EXPECT_NEAR(eye.y, 0.74f, 1e-5f);
+    }
+}
+
+}  // namespace
