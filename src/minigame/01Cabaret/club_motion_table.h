@@ -18,6 +18,9 @@ struct CabaretMotionEntry {
 constexpr uint32_t kCabaretPostureB = 0x8;
 constexpr int32_t kCabaretGazeScene = 18;
 
+// The name of a scene motion by index (nullptr outside 0-155).
+const char* CabaretMotionName(int32_t index);
+
 class CabaretMotionTable {
 public:
     // Resolves the ids that the table does not fix by name; an id the resolver does not know (0) becomes

@@ -9,6 +9,7 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
+#include "src/cse/msg_params.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
@@ -29,6 +30,7 @@
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
+#include "src/string_tbl/str_tbl_text.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
 
@@ -84,11 +86,15 @@ bool CabaretSetUpSceneActors(CActCabaretManager& m) {
     const CabaretSceneSetting* scene = PresScene(m);
     for (int32_t role = 0; role < kCabaretRoles; ++role) {
         if (m.currentScene == kSceneSelectHostess && (role == kPresRoleHostess || role == kPresRoleHelp)) continue;
-        Human* h = PresActor(m, role);
-        if (h == nullptr || h->m_motion == nullptr) return false;
         bool inScene = false;
         for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i)
             inScene = inScene || scene->actors[i].role == role;
+        Human* h = PresActor(m, role);
+        // An actor the scene names must be there; one it leaves out is switched off when it is there.
+        if (h == nullptr || h->m_motion == nullptr) {
+            if (inScene) return false;
+            continue;
+        }
         h->SetHidden(inScene ? 0 : 1);
         const bool woman = role == kPresRoleHostess || role == kPresRoleHelp;
         // The greeting shows the hostesses at their own height; seated scenes use one scale for all.
@@ -607,6 +613,20 @@ void CabaretReceiptAmounts(const CabaretVisitBill& bill, int32_t (&rows)[5]) {
     rows[4] = rows[0] + rows[1] + rows[2] + rows[3];
 }
 
+void CabaretReceiptLabel(int32_t row, bool discount, char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    if (row < 0 || row >= 5) return;
+    const char* label = ClubBillTexts[1 + row];
+    if (row == 0 && discount) {
+        MsgParamList params;
+        params.Set("title", label);
+        FormatMsgParams(out, size, GetStrTbl14Text(1, 108), params);
+        return;
+    }
+    std::snprintf(out, size, "%s", label != nullptr ? label : "");
+}
+
 bool CabaretReceiptWanted(int32_t scene, bool talkOpen, bool fadeRunning, bool billPaid, bool moneyRolling) {
     return (scene == kScenePaymentTalk || scene == kSceneFreePaymentTalk) && talkOpen && !fadeRunning &&
            !(billPaid && !moneyRolling);
@@ -638,9 +658,12 @@ void CabaretDrawReceipt(CActCabaretManager& m) {
     g_pFont->Printf("%s", ClubBillTexts[0]);
     int32_t rows[5];
     CabaretReceiptAmounts(g_CabaretVisitBill, rows);
+    const bool discount = CScenarioState::TestNamedFlag(kClubFlagDiscount, 1) != 0;
     for (int32_t r = 0; r < 5; ++r) {
         obj->SetupFontFromNode(uint32_t(38 + r), 0);
-        g_pFont->Printf("%s", ClubBillTexts[1 + r]);
+        char label[256];
+        CabaretReceiptLabel(r, discount, label, sizeof label);
+        g_pFont->Printf("%s", label);
         obj->SetupFontFromNode(uint32_t(43 + r), 0);
         char amount[256] = {};
         FormatLargeNumber(amount, sizeof amount, rows[r], 0, false);

@@ -3,6 +3,7 @@
 // ambience, the receipt and the gaze test.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/minigame/01Cabaret/club_gaze.h"
@@ -89,6 +90,8 @@ void CabaretStopAmbience(CActCabaretManager& m, int32_t fadeFrames);
 // ---- receipt
 // The five amounts: set charge, nomination fee, food and drink plus food, service charge, their sum.
 void CabaretReceiptAmounts(const CabaretVisitBill& bill, int32_t (&rows)[5]);
+// A row's label; row 0 with the discount flag set is the discount text naming the set charge.
+void CabaretReceiptLabel(int32_t row, bool discount, char* out, size_t size);
 // Whether the receipt is wanted in this frame.
 bool CabaretReceiptWanted(int32_t scene, bool talkOpen, bool fadeRunning, bool billPaid, bool moneyRolling);
 void CabaretDrawReceipt(CActCabaretManager& m);
