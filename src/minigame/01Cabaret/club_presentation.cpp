@@ -188,12 +188,111 @@ void PlaceHandProps(CActCabaretManager& m) {
 
 }  // namespace
 
+uint32_t CabaretSceneEventFlags(int32_t scene, int32_t talkCounter) {
+    if (scene == kSceneFreeTalk1_2) return 0x2000;
+    if (scene == kSceneFreeTalk3_2) return 0x1000;
+    if (scene == kSceneNormalTalk && (talkCounter == 2 || talkCounter == 5)) return 0x4000;
+    return 0;
+}
+
+uint32_t CabaretMotionEventFlags(uint32_t flags, int32_t motion, float frame, int32_t& cutIn, bool& returning,
+                                 bool& showSecondAshtray) {
+    showSecondAshtray = false;
+    if (motion == 32 || motion == 33) {
+        const float lo = motion == 32 ? 34.0f : 43.0f, hi = motion == 32 ? 149.0f : 169.0f;
+        return frame >= lo && frame <= hi ? flags | kCabaretCarryGlass : flags & ~kCabaretCarryGlass;
+    }
+    if (motion != 36) return flags & ~kCabaretCarryGlass;
+    // Each range leaves out its lower end: the ashtrays change hands at 194, 235, 274 and 309.
+    if (frame >= 0.0f && frame <= 194.0f) {
+        flags |= 0x10000;
+        showSecondAshtray = true;
+    } else if (frame <= 235.0f) {
+        flags = (flags & ~0x10000u) | 0x20000;
+    } else if (frame <= 274.0f) {
+        flags |= 0x40000;
+    } else if (frame <= 309.0f) {
+        flags = (flags & ~0x40000u) | 0x80000;
+    } else if (frame <= 514.0f) {
+        flags &= ~0x20000u;
+    } else {
+        flags &= ~0x80000u;
+    }
+    if (frame >= 370.0f && cutIn == 7) returning = true;
+    else if (frame >= 50.0f) cutIn = 7;
+    return flags;
+}
+
+namespace {
+
+// The help hostess pours or wipes and the waiter changes the ashtray when the scene asked for it; then the
+// flags of the motions being played.
+void TrackMotionEvents(CActCabaretManager& m) {
+    struct Pending {
+        uint32_t flag;
+        int32_t role, motion;
+    };
+    static constexpr Pending kPending[] = {{0x1000, kPresRoleHelp, 32}, {0x2000, kPresRoleHelp, 33},
+                                           {0x4000, kPresRoleWaiter, 36}};
+    for (const Pending& p : kPending) {
+        if ((m.flags & p.flag) == 0) continue;
+        Human* h = PresActor(m, p.role);
+        const int32_t now = m.presentation.motions.FindId(PresMotionId(h));
+        if (h != nullptr && now != 32 && now != 33 && now != 36) {
+            CabaretSceneActor entry;
+            entry.role = p.role;
+            entry.motion = p.motion;
+            StartActorMotion(m, entry);
+        }
+        m.flags &= ~p.flag;
+        break;
+    }
+    for (int32_t role = 0; role < kCabaretRoles; ++role) {
+        const Human* h = PresActor(m, role);
+        if (h == nullptr || h->m_motion == nullptr) continue;
+        const int32_t motion = m.presentation.motions.FindId(PresMotionId(h));
+        bool second = false;
+        m.flags = CabaretMotionEventFlags(m.flags, motion, h->m_motion->GetFrame(), m.cutInCamera,
+                                          m.presentation.cutInReturning, second);
+        if (second) m.presentation.tableSlots[4].visible = true;
+    }
+}
+
+}  // namespace
+
 void CabaretStartSceneMotions(CActCabaretManager& m) {
     m.flags &= ~kCabaretPostureB;
     const CabaretSceneSetting* scene = PresScene(m);
     for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i)
         StartActorMotion(m, scene->actors[i]);
+    m.flags |= CabaretSceneEventFlags(m.currentScene, g_CabaretVisitBill.talkCounter);
     PlaceHandProps(m);
+}
+
+void CabaretMoveHostessToPlayer(CActCabaretManager& m) {
+    if ((m.flags & kCabaretMoveToPlayer) == 0) return;
+    if (PresFadeRunning()) return;
+    if (g_ScreenFade.alpha < 1.0f) {
+        ScreenFadeStart(40, 1.0f, kScreenFadeDefaultPriority);
+        return;
+    }
+    Human* player = PresActor(m, 0);
+    Human* hostess = PresActor(m, kPresRoleHostess);
+    if (player != nullptr && hostess != nullptr) {
+        EntityVec4 p;
+        player->GetPosition(&p);
+        const float a = float(player->GetAngle()) * 3.14159265358979f / 32768.0f;
+        // The player's local -X axis.
+        p.x -= 0.7f * std::cos(a);
+        p.z += 0.7f * std::sin(a);
+        hostess->SetPosition(p);
+    }
+    if (m.moveCounter < 31) ++m.moveCounter;
+    if (m.moveCounter >= 31) {
+        ScreenFadeStart(40, 0.0f, kScreenFadeDefaultPriority);
+        m.flags &= ~kCabaretMoveToPlayer;
+        m.moveCounter = 0;
+    }
 }
 
 bool CabaretAreActorsSettled(CActCabaretManager& m) {
@@ -228,7 +327,9 @@ void CabaretUpdateActorMotions(CActCabaretManager& m) {
         // A motion that has ended starts again (continuing into its loop when it has one).
         if (h->m_motion->GetMotionId() == 0) StartActorMotion(m, entry);
     }
+    TrackMotionEvents(m);
     PlaceHandProps(m);
+    CabaretMoveHostessToPlayer(m);
 }
 
 void CabaretApplyTalkStartEmotions(CActCabaretManager& m) {

@@ -31,6 +31,18 @@ void CabaretSetScriptHeadLook(CActCabaretManager& m, int32_t role, int32_t yaw, 
 // Applies the looks of a motion to an actor's record (see the club's motion rules).
 void CabaretApplyMotionLooks(CActCabaretManager& m, int32_t role, const char* motionName);
 
+// The manager flags a frame of an actor's motion sets (the pour and wipe of the help hostess, the waiter's
+// ashtray change) and the cut-in it asks for: returns the new flag word; cutIn becomes 7 from frame 50 of
+// the ashtray change, and returning is set from frame 370 once the cut-in is on.
+constexpr uint32_t kCabaretCarryGlass = 0x8000;
+constexpr uint32_t kCabaretAshtrayFlags = 0x10000 | 0x20000 | 0x40000 | 0x80000;
+uint32_t CabaretMotionEventFlags(uint32_t flags, int32_t motionIndex, float frame, int32_t& cutIn, bool& returning,
+                                 bool& showSecondAshtray);
+// The flags a scene start sets for the help hostess's and waiter's motions.
+uint32_t CabaretSceneEventFlags(int32_t scene, int32_t talkCounter);
+// Sub-command 13: under a black screen the hostess moves beside the player, then the screen clears.
+void CabaretMoveHostessToPlayer(CActCabaretManager& m);
+
 // ---- props
 // The glass colour of an ordered menu item: items 385-395 give 0-10, any other 4.
 int32_t CabaretGlassColour(int32_t item);

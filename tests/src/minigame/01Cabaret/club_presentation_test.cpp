@@ -297,3 +297,59 @@ TEST_F(ClubVisitPresentation, ScriptLooksHoldUntilReleased) {
     EXPECT_FLOAT_EQ(m->actors[1].lookWeight, 0.2f);
     m->DestroyNow();
 }
+
+TEST(ClubMotionEvents, AshtraysChangeHandsAndTheCutInComesAndGoes) {
+    struct Case {
+        float frame;
+        uint32_t flagsAfter;
+    };
+    // Frames walked in order through the waiter's ashtray change.
+    const Case cases[] = {{0, 0x10000},   {194, 0x10000},  {195, 0x20000}, {235, 0x20000},
+                          {236, 0x60000}, {274, 0x60000},  {275, 0xA0000}, {309, 0xA0000},
+                          {310, 0x80000}, {514, 0x80000},  {515, 0x00000}};
+    uint32_t flags = 0;
+    int32_t cutIn = kCabaretCameraNone;
+    bool returning = false, second = false;
+    for (const Case& c : cases) {
+        flags = CabaretMotionEventFlags(flags, 36, c.frame, cutIn, returning, second);
+        EXPECT_EQ(flags & kCabaretAshtrayFlags, c.flagsAfter) << c.frame;
+        EXPECT_EQ(second, c.frame <= 194) << c.frame;
+    }
+    EXPECT_EQ(cutIn, 7);
+    EXPECT_TRUE(returning);
+    cutIn = kCabaretCameraNone;
+    returning = false;
+    CabaretMotionEventFlags(0, 36, 49, cutIn, returning, second);
+    EXPECT_EQ(cutIn, kCabaretCameraNone);
+    CabaretMotionEventFlags(0, 36, 50, cutIn, returning, second);
+    EXPECT_EQ(cutIn, 7);
+    EXPECT_FALSE(returning);
+
+    // The help hostess carries the glass while pouring (32) and wiping (33); any other motion drops it.
+    EXPECT_NE(CabaretMotionEventFlags(0, 32, 34, cutIn, returning, second) & kCabaretCarryGlass, 0u);
+    EXPECT_EQ(CabaretMotionEventFlags(kCabaretCarryGlass, 32, 150, cutIn, returning, second) & kCabaretCarryGlass, 0u);
+    EXPECT_NE(CabaretMotionEventFlags(0, 33, 169, cutIn, returning, second) & kCabaretCarryGlass, 0u);
+    EXPECT_EQ(CabaretMotionEventFlags(kCabaretCarryGlass, 40, 100, cutIn, returning, second) & kCabaretCarryGlass, 0u);
+
+    EXPECT_EQ(CabaretSceneEventFlags(kSceneFreeTalk1_2, 0), 0x2000u);
+    EXPECT_EQ(CabaretSceneEventFlags(kSceneFreeTalk3_2, 0), 0x1000u);
+    EXPECT_EQ(CabaretSceneEventFlags(kSceneNormalTalk, 2), 0x4000u);
+    EXPECT_EQ(CabaretSceneEventFlags(kSceneNormalTalk, 3), 0u);
+}
+
+TEST_F(ClubVisitPresentation, UnreadableGazeDataEndsTheTestInsteadOfWaiting) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    // No file manager took the request: the data never comes.
+    EXPECT_EQ(gaze->ParseHitData(), 0);
+    EXPECT_TRUE(gaze->HasFailed());
+    EXPECT_TRUE(gaze->IsReady());
+    g_ScreenFade.alpha = 1.0f;
+    g_ScreenFade.target = 1.0f;
+    EXPECT_TRUE(gaze->IsFinished());
+    g_ScreenFade = ScreenFadeState{};
+    gaze->DestroyNow();
+    m->DestroyNow();
+}
