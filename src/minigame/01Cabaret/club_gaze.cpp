@@ -344,7 +344,19 @@ void CActCabaretHeatEyes::PickGazedPart() {
 }
 
 void CActCabaretHeatEyes::UpdateHostessLook() {
-    // The head turn toward the gaze camera needs the hostess draw's head-look angles.
+    Human* hostess = GazeActor(1);
+    if (hostess == nullptr || hostess->m_motion == nullptr) return;
+    GazeRayScene scene;
+    float matrices[kGazeBones][16];
+    GazeBoneWorlds(hostess, matrices, scene);
+    const float* right = scene.boneWorld[1];
+    const float* left = scene.boneWorld[2];
+    if (right == nullptr || left == nullptr) return;
+    int32_t pitch = 0, yaw = 0;
+    if (GazeEyeContactAngles(right + 12, left + 12, left, cameraEye, cameraTarget, pitch, yaw)) {
+        hostessHeadPitch = pitch;
+        hostessHeadYaw = yaw;
+    }
 }
 
 bool CActCabaretHeatEyes::RequestHostessTalk(uint16_t number) {

@@ -86,6 +86,8 @@ public:
     GazeHitSphere records[kGazeHitRecords];
     float eye[3] = {};
     float cameraEye[3] = {}, cameraTarget[3] = {0.0f, 0.0f, 1.0f};
+    // The hostess's head look toward the gaze camera (16-bit angles) for her draw.
+    int32_t hostessHeadPitch = 0, hostessHeadYaw = 0;
 
 private:
     void StepState();

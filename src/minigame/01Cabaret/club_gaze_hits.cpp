@@ -142,3 +142,26 @@ int32_t PickGazeSphere(const GazeHitSphere (&records)[kGazeHitRecords], const Ga
     }
     return best;
 }
+
+bool GazeEyeContactAngles(const float eyeR[3], const float eyeL[3], const float eyeLMatrix[16],
+                          const float cameraEye[3], const float cameraTarget[3], int32_t& pitch, int32_t& yaw) {
+    float toEye[3] = {cameraEye[0] - cameraTarget[0], cameraEye[1] - cameraTarget[1], cameraEye[2] - cameraTarget[2]};
+    const float len = std::sqrt(toEye[0] * toEye[0] + toEye[1] * toEye[1] + toEye[2] * toEye[2]);
+    if (len > 0.0f)
+        for (float& v : toEye) v /= len;
+    float rel[3];
+    for (int32_t i = 0; i < 3; ++i) rel[i] = cameraTarget[i] + 0.5f * toEye[i] - (eyeR[i] + eyeL[i]) * 0.5f;
+    // Into the look frame: the inverse of a rotation is its transpose.
+    float u[3];
+    for (int32_t r = 0; r < 3; ++r)
+        u[r] = rel[0] * eyeLMatrix[4 * r] + rel[1] * eyeLMatrix[4 * r + 1] + rel[2] * eyeLMatrix[4 * r + 2];
+    const float ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (!(ul > 0.0f)) return false;
+    for (float& v : u) v /= ul;
+    constexpr float kToAngle = 32768.0f / 3.14159265358979f;
+    const int32_t y = int32_t(std::atan2(u[0], u[2]) * kToAngle);
+    const int32_t p = -int32_t(std::atan2(u[1], std::sqrt(u[0] * u[0] + u[2] * u[2])) * kToAngle) - 1456;
+    yaw = y < -5376 ? -5376 : y > 5376 ? 5376 : y;
+    pitch = p < -512 ? -512 : p > 1024 ? 1024 : p;
+    return true;
+}

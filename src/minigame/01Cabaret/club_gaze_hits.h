@@ -49,3 +49,10 @@ struct GazeRayScene {
 // to the lower index; -1 when none is hit. A ray starting inside a sphere hits it at its far side.
 int32_t PickGazeSphere(const GazeHitSphere (&records)[kGazeHitRecords], const GazeRayScene& scene,
                        const float origin[3], const float dir[3]);
+
+// The hostess's eye contact with the gaze camera: the look frame is the rotation of her left-eye bone's world
+// matrix (row layout) placed at the midpoint of her eyes; the point half a unit from the camera's target
+// toward its eye, seen from that frame, gives the 16-bit head yaw (within -5376..5376) and pitch (less 1456,
+// within -512..1024). False when the point coincides with the eyes.
+bool GazeEyeContactAngles(const float eyeR[3], const float eyeL[3], const float eyeLMatrix[16],
+                          const float cameraEye[3], const float cameraTarget[3], int32_t& pitch, int32_t& yaw);

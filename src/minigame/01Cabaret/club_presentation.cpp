@@ -10,6 +10,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
 #include "src/cse/msg_params.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
@@ -332,12 +333,45 @@ void CabaretUpdateActorMotions(CActCabaretManager& m) {
     CabaretMoveHostessToPlayer(m);
 }
 
-void CabaretApplyTalkStartEmotions(CActCabaretManager& m) {
-    m.actors[kPresRoleHostess].talkStartEmotion = 4;
-    for (CabaretActorRecord& a : m.actors) a.currentEmotion = a.talkStartEmotion;
+namespace {
+
+HumanTalkEmotion* TalkEmotionOf(const CActCabaretManager& m, int32_t role) {
+    Human* h = PresActor(m, role);
+    return h != nullptr ? dynamic_cast<HumanTalkEmotion*>(h->FindModuleByName(kHumanTalkEmotionName)) : nullptr;
 }
-void CabaretStoreTalkEmotions(CActCabaretManager&) {}
-void CabaretRestoreTalkEmotions(CActCabaretManager&) {}
+
+// The actors of the scene whose emotion is handed on: every entry, the hostess only once she is seated.
+template <class F>
+void ForEachEmotionActor(CActCabaretManager& m, bool hostessOnlySeated, F f) {
+    const CabaretSceneSetting* scene = PresScene(m);
+    for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i) {
+        const int32_t role = scene->actors[i].role;
+        if (role < 0 || role >= kCabaretRoles) continue;
+        if (hostessOnlySeated && role == kPresRoleHostess && (m.flags & kCabaretSeated) == 0) continue;
+        f(role, TalkEmotionOf(m, role));
+    }
+}
+
+}  // namespace
+
+void CabaretApplyTalkStartEmotions(CActCabaretManager& m) {
+    ForEachEmotionActor(m, false, [&m](int32_t role, HumanTalkEmotion* module) {
+        if (role == kPresRoleHostess) m.actors[role].talkStartEmotion = 4;
+        if (module != nullptr) module->SetEmotion(m.actors[role].talkStartEmotion);
+    });
+}
+
+void CabaretStoreTalkEmotions(CActCabaretManager& m) {
+    ForEachEmotionActor(m, true, [&m](int32_t role, HumanTalkEmotion* module) {
+        if (module != nullptr) m.actors[role].currentEmotion = uint16_t(module->emotion);
+    });
+}
+
+void CabaretRestoreTalkEmotions(CActCabaretManager& m) {
+    ForEachEmotionActor(m, true, [&m](int32_t role, HumanTalkEmotion* module) {
+        if (module != nullptr) module->SetEmotion(m.actors[role].currentEmotion);
+    });
+}
 void CabaretUpdateLookSolvers(CActCabaretManager&) {}
 
 // ================================================================ props

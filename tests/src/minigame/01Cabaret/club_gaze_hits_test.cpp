@@ -145,3 +145,24 @@ TEST(GazeHitNames, TablesHoldTheNamesOnlyWhileBuilt) {
     FreeGazeNameTables();
     EXPECT_EQ(GazeBodyPartName(1), nullptr);
 }
+
+TEST(GazeEyeContact, TurnsTowardTheCameraWithinItsLimits) {
+    const float eyeR[3] = {-0.03f, 1.5f, 0.0f}, eyeL[3] = {0.03f, 1.5f, 0.0f};
+    struct Case {
+        float target[3];
+        int32_t pitch, yaw;
+    };
+    // The camera's eye sits 0.5 beyond its target, so the look point is the target + 0.5 toward the eye.
+    const Case cases[] = {
+        {{0.0f, 1.5f, 1.0f}, -512, 0},                          // straight ahead: the pitch bias, clamped
+        {{1.0f, 1.5f, 0.0f}, -512, 5376},                       // far to the side: both clamp
+        {{0.0f, 0.0f, 1.0f}, 1024, 0},                          // well below: the pitch clamps high
+    };
+    for (const Case& c : cases) {
+        const float camEye[3] = {c.target[0] * 1.5f, c.target[1], c.target[2] * 1.5f};
+        int32_t pitch = 7, yaw = 7;
+        ASSERT_TRUE(GazeEyeContactAngles(eyeR, eyeL, kIdentity, camEye, c.target, pitch, yaw));
+        EXPECT_EQ(pitch, c.pitch) << c.target[0] << " " << c.target[1];
+        EXPECT_EQ(yaw, c.yaw) << c.target[0] << " " << c.target[1];
+    }
+}
