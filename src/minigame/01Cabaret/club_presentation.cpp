@@ -416,12 +416,50 @@ float CabaretGlassFill(int32_t scene, int32_t talkCounter) {
     return 0.1f;
 }
 
+void CabaretAnchorFrame(const float position[3], int32_t heading, float x, float y, float z, int32_t turn,
+                        float out[16]) {
+    constexpr float kAngle = 3.14159265358979f / 32768.0f;
+    const float a = float(heading) * kAngle;
+    const float c = std::cos(a), sn = std::sin(a);
+    const float px = position[0] + x * c + z * sn, py = position[1] + y, pz = position[2] - x * sn + z * c;
+    const float b = float(heading + turn) * kAngle;
+    const float cb = std::cos(b), sb = std::sin(b);
+    const float frame[16] = {cb, 0, -sb, 0, 0, 1, 0, 0, sb, 0, cb, 0, px, py, pz, 1};
+    std::memcpy(out, frame, sizeof frame);
+}
+
 void CabaretPlaceTableProps(CActCabaretManager& m) {
     CabaretPresentationState& p = m.presentation;
     const int32_t s = m.currentScene;
     const bool atTable = s == kSceneNormalTalk || (g_CabaretVisitBill.talkCounter != 0 && s != kSceneLeaveShop) ||
                          (s >= 37 && s <= 47);
     if (atTable) {
+        // The glasses stand by the help hostess's seat, the ashtray by the waiter's place.
+        float sit[3] = {}, boy[3] = {};
+        int32_t sitHeading = 0, boyHeading = 0;
+        if (Entity* a = PresEntity(m.param.GetPositionAnchorEntityId(7))) {
+            EntityVec4 v;
+            a->GetPosition(&v);
+            sit[0] = v.x, sit[1] = v.y, sit[2] = v.z;
+            sitHeading = a->GetAngle();
+        }
+        if (Entity* a = PresEntity(m.param.GetPositionAnchorEntityId(14))) {
+            EntityVec4 v;
+            a->GetPosition(&v);
+            boy[0] = v.x, boy[1] = v.y, boy[2] = v.z;
+            boyHeading = a->GetAngle();
+        }
+        const bool nearHelp = (m.flags & 0x1000) != 0;
+        const bool freeTalk = s >= 37 && s <= 47;
+        CabaretAnchorFrame(sit, sitHeading, nearHelp ? -0.016f : freeTalk ? -0.095f : -0.005f, 0.55f,
+                           nearHelp ? 0.692f : freeTalk ? 0.856f : 0.88f, 0, p.tableSlots[1].matrix);
+        static constexpr float kHostessGlass[kCabaretClubs][3] = {
+            {-8.49f, 1.15f, -1.398f}, {-3.573f, 0.74f, 1.666f}, {-1.436f, 0.55f, 3.07f}};
+        if (m.param.HasClub()) {
+            const float* g = kHostessGlass[m.param.club];
+            CabaretAnchorFrame(sit, sitHeading, g[0], g[1], g[2], 0, p.tableSlots[2].matrix);
+        }
+        CabaretAnchorFrame(boy, boyHeading, -0.057f, 0.5f, 1.6f, 11832, p.tableSlots[3].matrix);
         const float fill = CabaretGlassFill(s, g_CabaretVisitBill.talkCounter);
         p.glassFill[0] = p.glassFill[1] = fill;
         p.tableSlots[1].visible = p.tableSlots[2].visible = p.tableSlots[3].visible = true;

@@ -51,6 +51,10 @@ void CabaretChooseHandProps(int32_t role, int32_t motionIndex, int32_t frame, bo
                             int32_t& left, int32_t& right);
 // The fill level of the glasses for a scene and talk counter.
 float CabaretGlassFill(int32_t scene, int32_t talkCounter);
+// The 4x4 frame (row layout) of an anchor at the position with the 16-bit heading, moved by (x, y, z) along
+// its local axes and turned by the extra 16-bit angle about its vertical axis.
+void CabaretAnchorFrame(const float position[3], int32_t heading, float x, float y, float z, int32_t turn,
+                        float out[16]);
 void CabaretPlaceTableProps(CActCabaretManager& m);
 void CabaretRemoveHandProps(CActCabaretManager& m);
 void CabaretDrawTableProps(CActCabaretManager& m);

@@ -353,3 +353,21 @@ TEST_F(ClubVisitPresentation, UnreadableGazeDataEndsTheTestInsteadOfWaiting) {
     gaze->DestroyNow();
     m->DestroyNow();
 }
+
+TEST(ClubProps, AnchorFramesMoveAlongTheAnchorsLocalAxes) {
+    const float at[3] = {1.0f, 2.0f, 3.0f};
+    float m[16];
+    CabaretAnchorFrame(at, 0, -0.016f, 0.55f, 0.692f, 0, m);
+    EXPECT_NEAR(m[12], 1.0f - 0.016f, 1e-5f);
+    EXPECT_NEAR(m[13], 2.55f, 1e-5f);
+    EXPECT_NEAR(m[14], 3.692f, 1e-5f);
+    // A quarter turn: the local Z axis points along world +X.
+    CabaretAnchorFrame(at, 16384, 0.0f, 0.0f, 1.0f, 0, m);
+    EXPECT_NEAR(m[12], 2.0f, 1e-5f);
+    EXPECT_NEAR(m[14], 3.0f, 1e-5f);
+    // The extra turn rotates the prop, not where it stands.
+    CabaretAnchorFrame(at, 0, 0.0f, 0.0f, 1.0f, 16384, m);
+    EXPECT_NEAR(m[12], 1.0f, 1e-5f);
+    EXPECT_NEAR(m[14], 4.0f, 1e-5f);
+    EXPECT_NEAR(m[8], 1.0f, 1e-5f);
+}
