@@ -531,11 +531,35 @@ float PanFrames(const CActCabaretManager& m, int32_t setup) {
 void ApplyView(CActCabaretManager& m, const CabaretCameraView& v) {
     CCameraStatic* camera = m.presentation.camera;
     if (camera == nullptr) return;
-    for (int32_t i = 0; i < 3; ++i) {
-        camera->m_eye[i] = v.eye[i];
-        camera->m_target[i] = v.target[i];
-    }
+    CabaretSetCameraEyeTarget(camera, v.eye, v.target);
     camera->m_fov = v.fovDegrees / kPresDegreesPerAngle;
+    // A talk camera that films the scene follows the manager's view.
+    CCCC* talk = GetCCCC();
+    CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr;
+    if (talkCamera != nullptr && talkCamera->IsCurrent() != 0) {
+        CabaretSetCameraEyeTarget(talkCamera, v.eye, v.target);
+        talkCamera->m_fov = camera->m_fov;
+    }
+}
+
+// While a talk films with its own camera, the manager's camera copies it (and keeps doing so once the talk
+// has closed, until a talk without a camera runs).
+bool FollowTalkCamera(CActCabaretManager& m) {
+    CCCC* talk = GetCCCC();
+    if (talk != nullptr && talk->IsTalkBusy()) {
+        CMsgCamera* talkCamera = talk->GetTalkCamera();
+        if (talkCamera != nullptr && talkCamera->IsCurrent() != 0) m.flags |= kCabaretTalkCamera;
+        else m.flags &= ~kCabaretTalkCamera;
+    }
+    if ((m.flags & kCabaretTalkCamera) == 0) return false;
+    CActionCameraManager* cameras = PresCameras();
+    const CCameraBase* current = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (current != nullptr && m.presentation.camera != nullptr && current != m.presentation.camera) {
+        std::memcpy(m.presentation.camera->m_eye, current->m_eye, sizeof current->m_eye);
+        std::memcpy(m.presentation.camera->m_target, current->m_target, sizeof current->m_target);
+        m.presentation.camera->m_fov = current->m_fov;
+    }
+    return true;
 }
 
 float AffectionFraction(const CActCabaretManager& m) {
@@ -551,6 +575,22 @@ bool PairView(const CActCabaretManager& m, int32_t k, float t, CabaretCameraView
 }
 
 }  // namespace
+
+void CabaretSetCameraEyeTarget(CCameraBase* camera, const float eye[3], const float target[3]) {
+    if (camera == nullptr) return;
+    bool usable = eye[0] != target[0] || eye[1] != target[1] || eye[2] != target[2];
+    for (int32_t i = 0; i < 3; ++i) usable = usable && std::isfinite(eye[i]) && std::isfinite(target[i]);
+    static constexpr float kFallbackEye[3] = {0.0f, 0.5f, 2.0f};
+    static constexpr float kFallbackTarget[3] = {0.0f, 0.0f, 0.0f};
+    const float* e = usable ? eye : kFallbackEye;
+    const float* t = usable ? target : kFallbackTarget;
+    for (int32_t i = 0; i < 3; ++i) {
+        camera->m_eye[i] = e[i];
+        camera->m_target[i] = t[i];
+    }
+    camera->m_eye[3] = 0.0f;
+    camera->m_target[3] = 0.0f;
+}
 
 void CabaretRegisterCamera(CActCabaretManager& m) {
     CActionCameraManager* cameras = PresCameras();
@@ -599,6 +639,7 @@ bool CabaretSetSceneCamera(CActCabaretManager& m) {
 
 void CabaretUpdateCamera(CActCabaretManager& m) {
     if (GetActionById(kCabaretHeatEyesActionId) != nullptr) return;
+    if (FollowTalkCamera(m)) return;
     CabaretPresentationState& p = m.presentation;
     const float step = 1.0f;
     const int32_t k = m.currentCamera;

@@ -72,6 +72,11 @@ void CabaretResetTalkCamera(CActCabaretManager& m);
 void CabaretPanCamera(CActCabaretManager& m, int32_t setup);
 void CabaretPairedCamera(CActCabaretManager& m, int32_t setup);
 void CabaretSetLightSet(CActCabaretManager& m, int32_t lightSet);
+// Sets a camera's eye and target (fourth components cleared). A pair with a component that is not finite,
+// or an eye on the target, would leave the camera without a view: it keeps eye (0, 0.5, 2) and target
+// (0, 0, 0) instead.
+class CCameraBase;
+void CabaretSetCameraEyeTarget(CCameraBase* camera, const float eye[3], const float target[3]);
 // The light file set of a scene camera set-up (0: none).
 int32_t CabaretLightSetOfSetup(int32_t setup);
 

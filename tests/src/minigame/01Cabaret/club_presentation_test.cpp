@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
 #include "src/item_inventory.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
@@ -370,4 +371,21 @@ TEST(ClubProps, AnchorFramesMoveAlongTheAnchorsLocalAxes) {
     EXPECT_NEAR(m[12], 1.0f, 1e-5f);
     EXPECT_NEAR(m[14], 4.0f, 1e-5f);
     EXPECT_NEAR(m[8], 1.0f, 1e-5f);
+}
+
+TEST(ClubCamera, EyeTargetPairWithoutAViewFallsBack) {
+    CCameraStatic camera;
+    const float eye[3] = {1, 2, 3}, target[3] = {4, 5, 6};
+    CabaretSetCameraEyeTarget(&camera, eye, target);
+    EXPECT_FLOAT_EQ(camera.m_eye[2], 3.0f);
+    EXPECT_FLOAT_EQ(camera.m_target[0], 4.0f);
+    EXPECT_FLOAT_EQ(camera.m_eye[3], 0.0f);
+    const float nan = std::nanf("");
+    const float bad[][3] = {{nan, 0, 0}, {INFINITY, 0, 0}, {4, 5, 6}};
+    for (const auto& b : bad) {
+        CabaretSetCameraEyeTarget(&camera, b, target);
+        EXPECT_FLOAT_EQ(camera.m_eye[1], 0.5f);
+        EXPECT_FLOAT_EQ(camera.m_eye[2], 2.0f);
+        EXPECT_FLOAT_EQ(camera.m_target[0], 0.0f);
+    }
 }
