@@ -270,6 +270,22 @@ void CabaretStartSceneMotions(CActCabaretManager& m) {
     PlaceHandProps(m);
 }
 
+void PlayCabaretGesture(CActCabaretManager* m, Human* human, const char* motionName, bool force) {
+    if (human == nullptr || human->m_motion == nullptr || motionName == nullptr) return;
+    const char* name = motionName;
+    if (m != nullptr) {
+        const int32_t now = m->presentation.motions.FindId(PresMotionId(human));
+        if (!force && (now == 32 || now == 33 || now == 36)) return;
+        const bool isHostess = m->param.GetActorEntityId(kPresRoleHostess) != 0 &&
+                               PresActor(*m, kPresRoleHostess) == human;
+        name = m->presentation.motions.Resolve(PresMotionId(human), motionName, isHostess, m->currentScene,
+                                               m->param.club, m->flags);
+    }
+    const int32_t index = m != nullptr ? m->presentation.motions.FindName(name) : -1;
+    const int32_t id = index >= 0 ? m->presentation.motions.Id(index) : ResolveMotionIdByName(name);
+    if (id > 0 && id < 0x8000) human->m_motion->RequestMotion(id);
+}
+
 void CabaretMoveHostessToPlayer(CActCabaretManager& m) {
     if ((m.flags & kCabaretMoveToPlayer) == 0) return;
     if (PresFadeRunning()) return;
@@ -325,8 +341,8 @@ void CabaretUpdateActorMotions(CActCabaretManager& m) {
         const CabaretSceneActor& entry = scene->actors[i];
         const Human* h = PresActor(m, entry.role);
         if (h == nullptr || h->m_motion == nullptr) continue;
-        // A motion that has ended starts again (continuing into its loop when it has one).
-        if (h->m_motion->GetMotionId() == 0) StartActorMotion(m, entry);
+        // A motion that stands at its end starts again (continuing into its loop when it has one).
+        if ((h->m_motion->mainStatus & 0x8000u) != 0) StartActorMotion(m, entry);
     }
     TrackMotionEvents(m);
     PlaceHandProps(m);

@@ -43,6 +43,11 @@ uint32_t CabaretSceneEventFlags(int32_t scene, int32_t talkCounter);
 // Sub-command 13: under a black screen the hostess moves beside the player, then the screen clears.
 void CabaretMoveHostessToPlayer(CActCabaretManager& m);
 
+// A hostess's talk gesture: nothing while she pours, wipes or changes the ashtray (motions 32, 33, 36)
+// unless forced; the name goes through the club's motion rules when a visit runs, as it is otherwise.
+class Human;
+void PlayCabaretGesture(CActCabaretManager* m, Human* human, const char* motionName, bool force);
+
 // ---- props
 // The glass colour of an ordered menu item: items 385-395 give 0-10, any other 4.
 int32_t CabaretGlassColour(int32_t item);
