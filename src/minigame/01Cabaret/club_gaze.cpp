@@ -20,6 +20,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_camera.h"
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -276,31 +277,45 @@ bool CActCabaretHeatEyes::IsFinished() {
     return false;
 }
 
+namespace {
+
+// The midpoint of a human's eyes from its eye bones; its position raised to eye height when it has none.
+bool GazeEyeMidpoint(Human* human, float out[3]) {
+    if (human == nullptr) return false;
+    if (human->m_motion != nullptr) {
+        GazeRayScene scene;
+        float matrices[kGazeBones][16];
+        GazeBoneWorlds(human, matrices, scene);
+        if (scene.boneWorld[1] != nullptr && scene.boneWorld[2] != nullptr) {
+            for (int32_t i = 0; i < 3; ++i) out[i] = (scene.boneWorld[1][12 + i] + scene.boneWorld[2][12 + i]) * 0.5f;
+            return true;
+        }
+    }
+    EntityVec4 pos;
+    human->GetPosition(&pos);
+    out[0] = pos.x;
+    out[1] = pos.y + 1.6f;
+    out[2] = pos.z;
+    return true;
+}
+
+}  // namespace
+
 void CActCabaretHeatEyes::SetupCamera() {
     Human* player = GazeActor(0);
-    Human* hostess = GazeActor(1);
     float p[3] = {}, h[3] = {0.0f, 0.0f, 1.0f};
+    GazeEyeMidpoint(player, p);
+    GazeEyeMidpoint(GazeActor(1), h);
     if (player != nullptr) {
-        EntityVec4 pos;
-        player->GetPosition(&pos);
-        p[0] = pos.x;
-        p[1] = pos.y + 1.6f;
-        p[2] = pos.z;
+        // A little ahead of the player's eyes, along the first axis of his heading.
         const float a = float(player->GetAngle()) * kGazeAngleToRadians;
         p[0] += 0.15f * std::cos(a);
         p[2] -= 0.15f * std::sin(a);
     }
-    if (hostess != nullptr) {
-        EntityVec4 pos;
-        hostess->GetPosition(&pos);
-        h[0] = pos.x;
-        h[1] = pos.y + 1.2f;
-        h[2] = pos.z;
-    }
     eye[0] = p[0];
     eye[1] = p[1];
     eye[2] = p[2];
-    // The camera looks along its -Z axis; the yaw that points it at the hostess.
+    // The camera looks along its -Z axis; the yaw that points it at the hostess's eyes.
     const float startYaw = std::atan2(-(h[0] - p[0]), -(h[2] - p[2])) * 180.0f / 3.14159265358979f;
     core.StartAt(startYaw);
     UpdateCamera();
@@ -421,9 +436,27 @@ void CActCabaretHeatEyes::StepState() {
         break;
     }
     case 3:
-        if (core.StepFadeOut(step) && RequestHostessTalk(core.ClosingTalk())) state = 4;
+        if (core.StepFadeOut(step) && RequestHostessTalk(core.ClosingTalk())) {
+            // The closing talk starts from the gaze view.
+            if (CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr) {
+                for (int32_t i = 0; i < 3; ++i) {
+                    talkCamera->m_eye[i] = cameraEye[i];
+                    talkCamera->m_target[i] = cameraTarget[i];
+                }
+                talkCamera->m_fov = core.fov * kGazeDegreesToAngle;
+            }
+            state = 4;
+        }
         break;
     case 4:
+        if (CActionCameraManager* cameras = GazeCameras(); cameras != nullptr && camera_ != nullptr)
+            if (const CCameraBase* current = cameras->GetCurrentCamera(); current != nullptr && current != camera_) {
+                for (int32_t i = 0; i < 3; ++i) {
+                    camera_->m_eye[i] = current->m_eye[i];
+                    camera_->m_target[i] = current->m_target[i];
+                }
+                camera_->m_fov = current->m_fov;
+            }
         if (!talkRunning) {
             done = true;
             state = 5;
