@@ -10,6 +10,8 @@
 #include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
 #include "src/cse/msg_params.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/effect/entity_glass_water.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/entity/entity.h"
@@ -28,6 +30,7 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
 #include "src/msg/scenario_state.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -160,6 +163,54 @@ void CabaretSetScriptHeadLook(CActCabaretManager& m, int32_t role, int32_t yaw, 
 
 namespace {
 
+// The reactive-object kinds of the 23 prop kinds.
+constexpr const char* kPropKindNames[kCabaretPropKinds] = {
+    "ACYAM7004", "ACYAM7005", "ACYAM7006", "ACYAM7105", "ACYAM7007", "ACQEB7008", "ACQEB7008", "ACYAM7009",
+    "ACYAM7110", "ACYAM7111", "ACYAM7112", "ACYAM7011", "ACYAM7012", "ACYAM7013", "ACYAM7014", "ACYAM7015",
+    "ACYAM7019", "ACYAM7019", "ACYAM7106", "ACYAM7106", "ACYAM7016", "ACYAM7016", "ACYAM7016"};
+constexpr int32_t kRightHand = 0, kLeftHand = 1;
+
+bool IsGlassKind(int32_t kind) { return kind == 5 || kind == 6 || kind == 20 || kind == 21 || kind == 22; }
+
+}  // namespace
+
+void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right) {
+    if (role < 0 || role >= kCabaretRoles) return;
+    int32_t& kind = right ? m.actors[role].rightProp : m.actors[role].leftProp;
+    if (kind >= 0 && kind < kCabaretPropKinds) {
+        uint32_t& link = m.presentation.propLinks[kind];
+        if (Entity* prop = PresEntity(int32_t(link))) {
+            RemoveEntityGlassWater(prop);
+            if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(prop);
+        }
+        link = 0;
+    }
+    kind = kCabaretNoPropKind;
+}
+
+void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int32_t right) {
+    if (role < 0 || role >= kCabaretRoles) return;
+    CabaretActorRecord& a = m.actors[role];
+    if (a.leftProp == left && a.rightProp == right) return;
+    Human* h = PresActor(m, role);
+    if (h == nullptr) return;
+    h->DropHeldObjects();
+    CabaretRemoveHandProp(m, role, true);
+    CabaretRemoveHandProp(m, role, false);
+    for (const bool second : {false, true}) {
+        const int32_t kind = second ? right : left;
+        if (kind < 0 || kind >= kCabaretPropKinds || m.presentation.propLinks[kind] != 0) continue;
+        // A kind whose resource is not in yet is tried again on the next change.
+        reactive_object* prop = h->SpawnHeldObject(kPropKindNames[kind], second ? kRightHand : kLeftHand, 0);
+        if (prop == nullptr) return;
+        m.presentation.propLinks[kind] = prop->GetId();
+        (second ? a.rightProp : a.leftProp) = kind;
+        if (IsGlassKind(kind)) SetEntityGlassWaterParam(prop, 0.7f);
+    }
+}
+
+namespace {
+
 void StartActorMotion(CActCabaretManager& m, const CabaretSceneActor& entry) {
     Human* h = PresActor(m, entry.role);
     const CabaretMotionEntry* e = m.presentation.motions.Entry(entry.motion);
@@ -182,8 +233,7 @@ void PlaceHandProps(CActCabaretManager& m) {
         int32_t left = kCabaretNoPropKind, right = kCabaretNoPropKind;
         CabaretChooseHandProps(role, index, int32_t(frame), (m.flags & kCabaretSeated) != 0, m.param.club, left,
                                right);
-        m.actors[role].leftProp = left;
-        m.actors[role].rightProp = right;
+        CabaretSetHandProps(m, role, left, right);
     }
 }
 
@@ -488,7 +538,11 @@ void CabaretPlaceTableProps(CActCabaretManager& m) {
 }
 
 void CabaretRemoveHandProps(CActCabaretManager& m) {
-    for (CabaretActorRecord& a : m.actors) a.leftProp = a.rightProp = kCabaretNoPropKind;
+    for (int32_t role = 0; role < kCabaretRoles; ++role) {
+        if (Human* h = PresActor(m, role)) h->DropHeldObjects();
+        CabaretRemoveHandProp(m, role, true);
+        CabaretRemoveHandProp(m, role, false);
+    }
 }
 
 void CabaretDrawTableProps(CActCabaretManager&) {}

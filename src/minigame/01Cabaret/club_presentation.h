@@ -60,6 +60,10 @@ float CabaretGlassFill(int32_t scene, int32_t talkCounter);
 // its local axes and turned by the extra 16-bit angle about its vertical axis.
 void CabaretAnchorFrame(const float position[3], int32_t heading, float x, float y, float z, int32_t turn,
                         float out[16]);
+// Changes an actor's hand props: what it holds is dropped and disposed of, the new kinds are spawned into
+// its hands (glasses with their drink); nothing when the kinds are unchanged or the actor is missing.
+void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int32_t right);
+void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right);
 void CabaretPlaceTableProps(CActCabaretManager& m);
 void CabaretRemoveHandProps(CActCabaretManager& m);
 void CabaretDrawTableProps(CActCabaretManager& m);

@@ -389,3 +389,15 @@ TEST(ClubCamera, EyeTargetPairWithoutAViewFallsBack) {
         EXPECT_FLOAT_EQ(camera.m_target[0], 0.0f);
     }
 }
+
+TEST_F(ClubVisitPresentation, HandPropsOfAMissingActorStayAsTheyWere) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    CabaretSetHandProps(*m, 1, 5, 1);
+    EXPECT_EQ(m->actors[1].leftProp, kCabaretNoPropKind);
+    EXPECT_EQ(m->actors[1].rightProp, kCabaretNoPropKind);
+    CabaretSetHandProps(*m, 7, 5, 1);  // no such role: nothing
+    CabaretRemoveHandProps(*m);
+    for (uint32_t link : m->presentation.propLinks) EXPECT_EQ(link, 0u);
+    m->DestroyNow();
+}
