@@ -110,6 +110,7 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
         CreateAction(kCabaretHeartActionId, nullptr);
     }
     CabaretStartScreenEffect(*this);
+    CabaretRegisterCamera(*this);
     // The club's flag of a pending story event: the first hostess of this club and of the protagonist's type.
     for (int32_t h = 0; h < kCabaretHostesses; ++h) {
         const CabaretHostessParam& p = param.hostesses[h];
@@ -136,6 +137,8 @@ CActCabaretManager::~CActCabaretManager() {
     CabaretRemoveHandProps(*this);
     CabaretStopAmbience(*this, 30);
     CabaretStopScreenEffect(*this);
+    CabaretRemoveCamera(*this);
+    delete presentation.receipt;
 }
 
 CActCabaretHeart* CActCabaretManager::Heart() const {
@@ -176,7 +179,10 @@ void CActCabaretManager::PostUpdate() {
     if ((flags & kCabaretReady) == 0 || halt != 0) return;
     CabaretUpdateLookSolvers(*this);
     CabaretUpdateCamera(*this);
+    if (auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(GetActionById(kCabaretHeatEyesActionId)))
+        gaze->UpdateHostessLook();
     if (phase == 0 || phase == 8) CabaretRestoreTalkEmotions(*this);
+    if (TalkOpen()) CabaretStoreTalkEmotions(*this);
     if (phase != 2 && phase != 6 && phase != 8) CabaretUpdateActorMotions(*this);
     if (FadeAtClear()) {
         if (currentScene != kSceneSelectHostess && currentScene != kScenePaymentTalk &&

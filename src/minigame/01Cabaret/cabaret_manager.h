@@ -8,6 +8,7 @@
 #include "src/action/action_base.h"
 #include "src/minigame/01Cabaret/cabaret_param.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/01Cabaret/club_presentation_state.h"
 
 class CActCabaretHeart;
 class CSIXAXISListener;
@@ -133,6 +134,7 @@ public:
     int32_t ambience = -1;
     // Whether the special ending was due when the end talk closed.
     bool specialEndingDue = false;
+    CabaretPresentationState presentation;
 };
 
 // The manager, when a visit runs.

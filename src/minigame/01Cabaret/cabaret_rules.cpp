@@ -850,16 +850,8 @@ int32_t CabaretCommand(int32_t sub, int32_t value, int32_t a, int32_t b, int32_t
     case 2:
     case 3:
         if (value < 0 || value >= kCabaretRoles) break;
-        if (sub == 2) {
-            m->actors[value].lookWeight = 1.0f + std::clamp(float(int8_t(a)) / 100.0f, -1.0f, 1.0f);
-            m->actors[value].eyeYaw = int8_t(b);
-            m->actors[value].eyePitch = int8_t(c);
-            m->actors[value].flags |= 1;
-        } else {
-            m->actors[value].headYaw = int8_t(a);
-            m->actors[value].headPitch = int8_t(b);
-            m->actors[value].flags |= 2;
-        }
+        if (sub == 2) CabaretSetScriptEyeLook(*m, value, int8_t(a), int8_t(b), int8_t(c));
+        else CabaretSetScriptHeadLook(*m, value, int8_t(a), int8_t(b));
         break;
     case 4: CabaretResetTalkCamera(*m); break;
     case 5: m->choice = int16_t(value); break;

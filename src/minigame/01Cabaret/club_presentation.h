@@ -1,63 +1,127 @@
 // What the club-visit manager asks of the visit's presentation: the scene actors' motions, looks and talk
 // emotions, the hand and table props, the club camera, light sets and screen effect, the voices and the
-// ambience, the receipt and the gaze test. Minimal for now (cabaret minigames: the club presentation): each
-// call has the least body that lets the visit run; actors settle at once, sheets and the camera are ready.
+// ambience, the receipt and the gaze test.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-#include "src/action/action_base.h"
+#include "src/minigame/01Cabaret/club_gaze.h"
 
 class CActCabaretManager;
+struct CabaretVisitBill;
 
 // ---- scene actors: motions, looks and talk emotions
-inline void CabaretBuildMotionTable(CActCabaretManager&) {}
-inline void CabaretFreeMotionTable(CActCabaretManager&) {}
-// True when every actor of the current scene exists and has been given its scene motion.
-inline bool CabaretSetUpSceneActors(CActCabaretManager&) { return true; }
-inline void CabaretStartSceneMotions(CActCabaretManager&) {}
-inline void CabaretApplyTalkStartEmotions(CActCabaretManager&) {}
-inline void CabaretRestoreTalkEmotions(CActCabaretManager&) {}
-inline void CabaretUpdateLookSolvers(CActCabaretManager&) {}
+void CabaretBuildMotionTable(CActCabaretManager& m);
+void CabaretFreeMotionTable(CActCabaretManager& m);
+// True when every actor of the current scene exists and has been set up for it.
+bool CabaretSetUpSceneActors(CActCabaretManager& m);
+void CabaretStartSceneMotions(CActCabaretManager& m);
+void CabaretApplyTalkStartEmotions(CActCabaretManager& m);
+void CabaretRestoreTalkEmotions(CActCabaretManager& m);
+void CabaretStoreTalkEmotions(CActCabaretManager& m);
+void CabaretUpdateLookSolvers(CActCabaretManager& m);
 // Chains the actors' motions, tracks motion events, re-applies the looks, places and updates the hand props.
-inline void CabaretUpdateActorMotions(CActCabaretManager&) {}
-inline bool CabaretAreActorsSettled(const CActCabaretManager&) { return true; }
+void CabaretUpdateActorMotions(CActCabaretManager& m);
+bool CabaretAreActorsSettled(CActCabaretManager& m);
+// A script's look for an actor role: eye (weight, yaw, pitch) or head (yaw, pitch); a non-zero look is held
+// against motion changes, a zero one releases the hold.
+void CabaretSetScriptEyeLook(CActCabaretManager& m, int32_t role, int32_t weight, int32_t yaw, int32_t pitch);
+void CabaretSetScriptHeadLook(CActCabaretManager& m, int32_t role, int32_t yaw, int32_t pitch);
+// Applies the looks of a motion to an actor's record (see the club's motion rules).
+void CabaretApplyMotionLooks(CActCabaretManager& m, int32_t role, const char* motionName);
+
+// The manager flags a frame of an actor's motion sets (the pour and wipe of the help hostess, the waiter's
+// ashtray change) and the cut-in it asks for: returns the new flag word; cutIn becomes 7 from frame 50 of
+// the ashtray change, and returning is set from frame 370 once the cut-in is on.
+constexpr uint32_t kCabaretCarryGlass = 0x8000;
+constexpr uint32_t kCabaretAshtrayFlags = 0x10000 | 0x20000 | 0x40000 | 0x80000;
+uint32_t CabaretMotionEventFlags(uint32_t flags, int32_t motionIndex, float frame, int32_t& cutIn, bool& returning,
+                                 bool& showSecondAshtray);
+// The flags a scene start sets for the help hostess's and waiter's motions.
+uint32_t CabaretSceneEventFlags(int32_t scene, int32_t talkCounter);
+// Sub-command 13: under a black screen the hostess moves beside the player, then the screen clears.
+void CabaretMoveHostessToPlayer(CActCabaretManager& m);
+
+// A hostess's talk gesture: nothing while she pours, wipes or changes the ashtray (motions 32, 33, 36)
+// unless forced; the name goes through the club's motion rules when a visit runs, as it is otherwise.
+class Human;
+void PlayCabaretGesture(CActCabaretManager* m, Human* human, const char* motionName, bool force);
 
 // ---- props
-inline void CabaretPlaceTableProps(CActCabaretManager&) {}
-inline void CabaretRemoveHandProps(CActCabaretManager&) {}
-inline void CabaretDrawTableProps(CActCabaretManager&) {}
+// The glass colour of an ordered menu item: items 385-395 give 0-10, any other 4.
+int32_t CabaretGlassColour(int32_t item);
+// The hand props (left, right) an actor's current motion index asks for; kinds 24 = none.
+void CabaretChooseHandProps(int32_t role, int32_t motionIndex, int32_t frame, bool seated, int32_t club,
+                            int32_t& left, int32_t& right);
+// The fill level of the glasses for a scene and talk counter.
+float CabaretGlassFill(int32_t scene, int32_t talkCounter);
+// The 4x4 frame (row layout) of an anchor at the position with the 16-bit heading, moved by (x, y, z) along
+// its local axes and turned by the extra 16-bit angle about its vertical axis.
+void CabaretAnchorFrame(const float position[3], int32_t heading, float x, float y, float z, int32_t turn,
+                        float out[16]);
+// Changes an actor's hand props: what it holds is dropped and disposed of, the new kinds are spawned into
+// its hands (glasses with their drink); nothing when the kinds are unchanged or the actor is missing.
+void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int32_t right);
+void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right);
+void CabaretPlaceTableProps(CActCabaretManager& m);
+void CabaretRemoveHandProps(CActCabaretManager& m);
+void CabaretDrawTableProps(CActCabaretManager& m);
 
 // ---- camera, light sets and screen effect
-inline bool CabaretSetSceneCamera(CActCabaretManager&) { return true; }
-inline void CabaretUpdateCamera(CActCabaretManager&) {}
-inline void CabaretSelectSceneLightSet(CActCabaretManager&) {}
-inline void CabaretStartScreenEffect(CActCabaretManager&) {}
-inline void CabaretStopScreenEffect(CActCabaretManager&) {}
-inline void CabaretResetTalkCamera(CActCabaretManager&) {}
+void CabaretRegisterCamera(CActCabaretManager& m);
+void CabaretRemoveCamera(CActCabaretManager& m);
+bool CabaretSetSceneCamera(CActCabaretManager& m);
+void CabaretUpdateCamera(CActCabaretManager& m);
+void CabaretSelectSceneLightSet(CActCabaretManager& m);
+void CabaretStartScreenEffect(CActCabaretManager& m);
+void CabaretStopScreenEffect(CActCabaretManager& m);
+void CabaretResetTalkCamera(CActCabaretManager& m);
 // Set-up -1 returns to the scene camera.
-inline void CabaretPanCamera(CActCabaretManager&, int32_t /*setup*/) {}
-inline void CabaretPairedCamera(CActCabaretManager&, int32_t /*setup*/) {}
-inline void CabaretSetLightSet(CActCabaretManager&, int32_t /*lightSet*/) {}
+void CabaretPanCamera(CActCabaretManager& m, int32_t setup);
+void CabaretPairedCamera(CActCabaretManager& m, int32_t setup);
+void CabaretSetLightSet(CActCabaretManager& m, int32_t lightSet);
+// Sets a camera's eye and target (fourth components cleared). A pair with a component that is not finite,
+// or an eye on the target, would leave the camera without a view: it keeps eye (0, 0.5, 2) and target
+// (0, 0, 0) instead.
+class CCameraBase;
+void CabaretSetCameraEyeTarget(CCameraBase* camera, const float eye[3], const float target[3]);
+// The light file set of a scene camera set-up (0: none).
+int32_t CabaretLightSetOfSetup(int32_t setup);
+
+// One set-up's view and the blends between them.
+struct CabaretCameraView {
+    float eye[3] = {};
+    float target[3] = {};
+    float fovDegrees = 0.0f;
+};
+CabaretCameraView CabaretBlendViews(const CabaretCameraView& a, const CabaretCameraView& b, float t);
+// 0.5 - cos(x * 180 degrees) / 2.
+float CabaretSmoothStep(float x);
+// The blend of a timed pan after timer frames over a pair whose duration (frames) is given; -1 when the
+// pair never pans (duration 0 or less).
+float CabaretPanBlend(float timer, float durationFrames, bool eased);
 
 // ---- voices and ambience
-inline void CabaretLoadProtagonistVoice(CActCabaretManager&) {}
-inline void CabaretLoadHostessVoice(CActCabaretManager&) {}
-inline void CabaretLoadFreeHostessVoice(CActCabaretManager&, int32_t /*hostess*/) {}
-inline void CabaretReleaseVoices(CActCabaretManager&) {}
-inline bool CabaretAreCueSheetsLoaded(const CActCabaretManager&) { return true; }
-// Leaves the ambience handle at -1 (no stream) until the club's ambience streams are built.
-inline void CabaretStartAmbience(CActCabaretManager&) {}
-inline bool CabaretIsAmbiencePlaying(const CActCabaretManager&) { return true; }
-inline void CabaretStopAmbience(CActCabaretManager&, int32_t /*fadeFrames*/) {}
+// The voice sheet of a protagonist or hostess; 0 when there is none.
+uint32_t CabaretProtagonistSheet(int32_t protagonist);
+uint32_t CabaretHostessSheet(int32_t hostess);
+// The club's ambience stream; nullptr for a stage that is none of the three clubs.
+const char* CabaretAmbienceStream(int32_t club);
+void CabaretLoadProtagonistVoice(CActCabaretManager& m);
+void CabaretLoadHostessVoice(CActCabaretManager& m);
+void CabaretLoadFreeHostessVoice(CActCabaretManager& m, int32_t hostess);
+void CabaretReleaseVoices(CActCabaretManager& m);
+bool CabaretAreCueSheetsLoaded(const CActCabaretManager& m);
+void CabaretStartAmbience(CActCabaretManager& m);
+bool CabaretIsAmbiencePlaying(const CActCabaretManager& m);
+void CabaretStopAmbience(CActCabaretManager& m, int32_t fadeFrames);
 
 // ---- receipt
-inline void CabaretDrawReceipt(CActCabaretManager&) {}
-
-// ---- the gaze test (action 145)
-class CActCabaretHeatEyes final : public CActionBase {
-public:
-    using CActionBase::CActionBase;
-    bool IsReady() const { return true; }
-    bool IsFinished() const { return true; }
-};
+// The five amounts: set charge, nomination fee, food and drink plus food, service charge, their sum.
+void CabaretReceiptAmounts(const CabaretVisitBill& bill, int32_t (&rows)[5]);
+// A row's label; row 0 with the discount flag set is the discount text naming the set charge.
+void CabaretReceiptLabel(int32_t row, bool discount, char* out, size_t size);
+// Whether the receipt is wanted in this frame.
+bool CabaretReceiptWanted(int32_t scene, bool talkOpen, bool fadeRunning, bool billPaid, bool moneyRolling);
+void CabaretDrawReceipt(CActCabaretManager& m);

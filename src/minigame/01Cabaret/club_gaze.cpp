@@ -1,0 +1,474 @@
+#include "src/minigame/01Cabaret/club_gaze.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/action/action_frame_double_step.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
+#include "src/file/file_base.h"
+#include "src/file/file_manager.h"
+#include "src/fighter/name_key.h"
+#include "src/hud/press_notice.h"
+#include "src/human.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/human_motion.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_camera.h"
+#include "src/save_data/system_data.h"
+#include "src/sixaxis_slot.h"
+#include "src/snd_sys_cue/snd_cue.h"
+
+bool g_CabaretGazeIntroRequested = false;
+
+namespace {
+
+constexpr int32_t kGazeTalkVariant = 17;
+constexpr int32_t kGazeFadeFrames = 40;
+constexpr int32_t kGazeListenerSlot = 0;
+constexpr int32_t kGazeListenerRow = 7;
+constexpr int32_t kGazeLineDelay = 60;
+constexpr float kGazeDegreesToAngle = 182.04445f;
+constexpr float kGazeAngleToRadians = 3.14159265358979f / 32768.0f;
+
+struct GazeReaction {
+    uint8_t first, last;
+    uint16_t line;  // of the first test; the second adds 14
+};
+constexpr GazeReaction kGazeReactions[] = {{4, 4, 1}, {5, 5, 2}, {13, 16, 3}, {18, 19, 4}, {1, 1, 5}, {10, 10, 6}};
+
+float GazeClamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+
+CActionCameraManager* GazeCameras() {
+    return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+}
+
+Human* GazeActor(int32_t role) {
+    CActCabaretManager* m = GetCabaretManager();
+    if (m == nullptr || g_pEntityManager == nullptr) return nullptr;
+    const int32_t id = m->param.GetActorEntityId(role);
+    return id != 0 ? dynamic_cast<Human*>(g_pEntityManager->FindById(uint32_t(id))) : nullptr;
+}
+
+// The world matrices of the listed bones of a human (model-space bone matrix, then the world matrix; row
+// layout). Bones the model lacks stay null in the scene.
+void GazeBoneWorlds(Human* human, float (&out)[kGazeBones][16], GazeRayScene& scene) {
+    Motion::HumanMotion* motion = human->m_motion;
+    uint32_t count = 0;
+    const float (*bones)[16] = g_HumanMotionServices.boneMatrices != nullptr
+                                   ? g_HumanMotionServices.boneMatrices(motion, &count) : nullptr;
+    const float* world = motion->GetWorldMatrix();
+    if (bones == nullptr || world == nullptr) return;
+    for (int32_t b = 0; b < kGazeBones; ++b) {
+        uint8_t key[32];
+        const int32_t bone = motion->FindBone(MakeNameKey(key, GazeBoneName(b)));
+        if (bone < 0 || uint32_t(bone) >= count) continue;
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c) {
+                float v = 0.0f;
+                for (int32_t k = 0; k < 4; ++k) v += bones[bone][4 * r + k] * world[4 * k + c];
+                out[b][4 * r + c] = v;
+            }
+        scene.boneWorld[b] = out[b];
+    }
+}
+
+bool GazeFadeRunning() { return g_ScreenFade.mode != 0 && g_ScreenFade.alpha != g_ScreenFade.target; }
+
+}  // namespace
+
+// ---- the rules
+
+void GazeTestCore::StartAt(float startYaw) {
+    yaw = startYaw;
+    yawMin = startYaw - 40.0f;
+    yawMax = startYaw + 40.0f;
+    pitch = -10.0f;
+    fov = 30.0f;
+}
+
+bool GazeTestCore::GazeCounts() const { return gazed < 0 || GazePartCounts(gazedPart); }
+
+bool GazeTestCore::StepInput(const GazeTestInput& in, bool& cue) {
+    const float s = float(in.step);
+    const bool counts = GazeCounts();
+    const bool holding = in.holding && counts;
+    float factor = 1.0f;
+    if (holding) {
+        meter += 0.015f * s;
+        strength += s;
+        focus[0] -= 20.0f * s;
+        focus[1] -= 20.0f * s;
+        factor = 0.5f;
+    } else {
+        meter -= 0.06f * s;
+        strength -= s;
+        focus[0] += 20.0f * s;
+        focus[1] += 20.0f * s;
+    }
+    cue = in.newPress && counts;
+    if (!holding) {
+        float dx = in.hasX ? -in.stickX * factor * 0.75f * s : 0.0f;
+        float dy = in.hasY ? -in.stickY * factor * 0.75f * s : 0.0f;
+        if (in.invertYaw) dx = -dx;
+        if (in.invertPitch) dy = -dy;
+        yaw += dx;
+        pitch += dy;
+    }
+    yaw = GazeClamp(yaw, yawMin, yawMax);
+    pitch = GazeClamp(pitch, pitchMin, pitchMax);
+    fov = GazeClamp(fov, fovMin, fovMax);
+    meter = GazeClamp(meter, 0.0f, 1.0f);
+    strength = GazeClamp(strength, 0.0f, 30.0f);
+    focus[0] = GazeClamp(focus[0], 1000.0f, 1500.0f);
+    focus[1] = GazeClamp(focus[1], 1000.0f, 1500.0f);
+    return !holding;
+}
+
+uint16_t GazeTestCore::WantedLine() const {
+    const uint16_t shift = secondTest ? 14 : 0;
+    if (gazed < 0) return uint16_t(7 + shift);
+    for (const GazeReaction& r : kGazeReactions)
+        if (gazedPart >= r.first && gazedPart <= r.last) return uint16_t(r.line + shift);
+    return kGazeNoLine;
+}
+
+GazeTestCore::LineAction GazeTestCore::StepLine(bool talkRunning, int32_t step) {
+    if (line != kGazeNoLine && !talkRunning) line = kGazeNoLine;
+    const uint16_t t = WantedLine();
+    if (t != kGazeNoLine && t != line) {
+        lineCounter = uint16_t(lineCounter + step);
+        if (lineCounter > kGazeLineDelay) return LineAction::kRequest;
+    } else if (line != kGazeNoLine && t == kGazeNoLine) {
+        lineCounter = uint16_t(lineCounter + step);
+        if (lineCounter > kGazeLineDelay) {
+            line = kGazeNoLine;
+            lineCounter = 0;
+            return LineAction::kCancel;
+        }
+    }
+    return LineAction::kNone;
+}
+
+void GazeTestCore::LineRequested(uint16_t t) {
+    line = t;
+    lineCounter = 0;
+}
+
+bool GazeTestCore::StepFadeOut(int32_t step) {
+    const float s = float(step);
+    strength = GazeClamp(strength - s, 0.0f, 30.0f);
+    focus[0] = GazeClamp(focus[0] + 20.0f * s, 1000.0f, 1500.0f);
+    focus[1] = GazeClamp(focus[1] + 20.0f * s, 1000.0f, 1500.0f);
+    fade = GazeClamp(fade - 0.015f * s, 0.0f, 1.0f);
+    return fade == 0.0f && strength == 0.0f;
+}
+
+uint16_t GazeTestCore::ClosingTalk() const {
+    if (line == kGazeNoLine) return secondTest ? 28 : 14;
+    // The closing of a reaction is the reaction + 7 (closings 8-14 and 22-28).
+    if ((line >= 1 && line <= 7) || (line >= 15 && line <= 21)) return uint16_t(line + 7);
+    return 7;
+}
+
+// Protagonist 3 carries the third set of cues and protagonist 2 none, as its voice sheets do.
+uint32_t GazePressCue(int32_t protagonist) {
+    switch (protagonist) {
+    case 0: return 0x2560021;
+    case 1: return 0x5860021;
+    case 3: return 0x5870021;
+    default: return 0;
+    }
+}
+uint32_t GazeFullCue(int32_t protagonist) {
+    switch (protagonist) {
+    case 0: return 0x2560020;
+    case 1: return 0x5860020;
+    case 3: return 0x5870020;
+    default: return 0;
+    }
+}
+
+// ---- the action
+
+CActCabaretHeatEyes::CActCabaretHeatEyes(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+    : CActionBase(id, priority, heapCategory, parentId) {
+    BuildGazeNameTables();
+    camera_ = new CCameraStatic();
+    if (CActionCameraManager* cameras = GazeCameras()) {
+        const uint32_t cid = cameras->AddCamera(camera_);
+        if (cid == kCameraIdFailure) {
+            delete camera_;
+            camera_ = nullptr;
+        } else {
+            cameraId_ = int32_t(cid);
+            cameras->RequestSwitch(cameraId_, 1, 0);
+        }
+    }
+    loader_ = new CFileBase(kGazeHitFile, 2, kFileLoadAlloc, 0);
+    COwnedSIXAXISListener::Attach(&listener_, kGazeListenerSlot, kGazeListenerRow);
+    if (CActCabaretManager* m = GetCabaretManager()) {
+        HostessSaveRecord record(m->CurrentRecordBytes());
+        core.secondTest = m->CurrentRecordBytes() != nullptr && record.Has(kHostessGaze56);
+    }
+    SetupCamera();
+    ShowActionButton(4, 30);
+    if (g_CabaretGazeIntroRequested) state = 1;
+    if (Human* player = GazeActor(0)) player->SetHidden(0);
+}
+
+CActCabaretHeatEyes::~CActCabaretHeatEyes() {
+    FreeGazeNameTables();
+    if (cameraId_ != -1) {
+        if (CActionCameraManager* cameras = GazeCameras()) cameras->RequestRemove(cameraId_, 0, 0);
+    } else {
+        delete camera_;
+    }
+    COwnedSIXAXISListener::Release(&listener_);
+    delete loader_;
+    ShowActionButton(0, 30);
+    if (auto* cursor = dynamic_cast<CActionFirstPersonCursor*>(GetActionById(kFirstPersonCursorActionId)))
+        cursor->Hide();
+}
+
+int32_t CActCabaretHeatEyes::ParseHitData() {
+    if (parsed_) return 1;
+    if (failed_ || loader_ == nullptr) return 0;
+    // A loader that no file manager took will never complete: it counts as a failed load.
+    const bool waiting = !loader_->IsLoaded() && loader_->requestIndex != kFileRequestNone;
+    if (waiting) return 0;
+    const GazeHitParse result =
+        loader_->IsLoaded() && loader_->result == 1
+            ? ParseGazeHitData(static_cast<const uint8_t*>(loader_->buffer), loader_->size, records)
+            : GazeHitParse::kTooShort;
+    delete loader_;
+    loader_ = nullptr;
+    if (result != GazeHitParse::kOk) {
+        failed_ = true;
+        return 0;
+    }
+    parsed_ = true;
+    return 1;
+}
+
+bool CActCabaretHeatEyes::IsReady() {
+    if (ParseHitData() != 1) return failed_;
+    if (GazeFadeRunning()) return false;
+    if (g_ScreenFade.alpha > 0.0f) {
+        ScreenFadeStart(kGazeFadeFrames, 0.0f, kScreenFadeDefaultPriority);
+        return false;
+    }
+    return true;
+}
+
+bool CActCabaretHeatEyes::IsFinished() {
+    if (!done && !failed_) return false;
+    if (!GazeFadeRunning()) {
+        if (g_ScreenFade.alpha >= 1.0f) return true;
+        ScreenFadeStart(kGazeFadeFrames, 1.0f, kScreenFadeDefaultPriority);
+        return false;
+    }
+    return false;
+}
+
+namespace {
+
+// The midpoint of a human's eyes from its eye bones; its position raised to eye height when it has none.
+bool GazeEyeMidpoint(Human* human, float out[3]) {
+    if (human == nullptr) return false;
+    if (human->m_motion != nullptr) {
+        GazeRayScene scene;
+        float matrices[kGazeBones][16];
+        GazeBoneWorlds(human, matrices, scene);
+        if (scene.boneWorld[1] != nullptr && scene.boneWorld[2] != nullptr) {
+            for (int32_t i = 0; i < 3; ++i) out[i] = (scene.boneWorld[1][12 + i] + scene.boneWorld[2][12 + i]) * 0.5f;
+            return true;
+        }
+    }
+    EntityVec4 pos;
+    human->GetPosition(&pos);
+    out[0] = pos.x;
+    out[1] = pos.y + 1.6f;
+    out[2] = pos.z;
+    return true;
+}
+
+}  // namespace
+
+void CActCabaretHeatEyes::SetupCamera() {
+    Human* player = GazeActor(0);
+    float p[3] = {}, h[3] = {0.0f, 0.0f, 1.0f};
+    GazeEyeMidpoint(player, p);
+    GazeEyeMidpoint(GazeActor(1), h);
+    if (player != nullptr) {
+        // A little ahead of the player's eyes, along the first axis of his heading.
+        const float a = float(player->GetAngle()) * kGazeAngleToRadians;
+        p[0] += 0.15f * std::cos(a);
+        p[2] -= 0.15f * std::sin(a);
+    }
+    eye[0] = p[0];
+    eye[1] = p[1];
+    eye[2] = p[2];
+    // The camera looks along its -Z axis; the yaw that points it at the hostess's eyes.
+    const float startYaw = std::atan2(-(h[0] - p[0]), -(h[2] - p[2])) * 180.0f / 3.14159265358979f;
+    core.StartAt(startYaw);
+    UpdateCamera();
+}
+
+void CActCabaretHeatEyes::UpdateCamera() {
+    const float yaw = core.yaw * kGazeDegreesToAngle * kGazeAngleToRadians;
+    const float pitch = core.pitch * kGazeDegreesToAngle * kGazeAngleToRadians;
+    // The third axis of the yaw-then-pitch rotation.
+    const float axis[3] = {std::sin(yaw) * std::cos(pitch), -std::sin(pitch), std::cos(yaw) * std::cos(pitch)};
+    for (int32_t i = 0; i < 3; ++i) cameraTarget[i] = eye[i] - 0.9f * axis[i];
+    const float k = 0.75f + 0.25f * (1.0f - core.meter);
+    for (int32_t i = 0; i < 3; ++i) cameraEye[i] = cameraTarget[i] + (eye[i] - cameraTarget[i]) * k;
+    if (camera_ != nullptr) {
+        for (int32_t i = 0; i < 3; ++i) {
+            camera_->m_eye[i] = cameraEye[i];
+            camera_->m_target[i] = cameraTarget[i];
+        }
+        camera_->m_fov = core.fov * kGazeDegreesToAngle;
+    }
+}
+
+void CActCabaretHeatEyes::PickGazedPart() {
+    GazeRayScene scene;
+    Human* hostess = GazeActor(1);
+    CActCabaretManager* m = GetCabaretManager();
+    if (hostess != nullptr && hostess->m_motion != nullptr) {
+        float matrices[kGazeBones][16];
+        GazeBoneWorlds(hostess, matrices, scene);
+        const int32_t motion = hostess->m_motion->GetMotionId();
+        scene.skipArmAndHandParts = motion == 4329 || motion == 4331;
+        if (m != nullptr && m->param.currentHostess == 1 && m->CurrentRecordBytes() != nullptr)
+            scene.skipArmParts = !HostessSaveRecord(m->CurrentRecordBytes()).Has(kHostessGaze56);
+        const float dir[3] = {cameraTarget[0] - cameraEye[0], cameraTarget[1] - cameraEye[1],
+                              cameraTarget[2] - cameraEye[2]};
+        core.gazed = PickGazeSphere(records, scene, cameraEye, dir);
+    } else {
+        core.gazed = -1;
+    }
+    core.gazedPart = core.gazed >= 0 ? records[core.gazed].part : 0;
+}
+
+void CActCabaretHeatEyes::UpdateHostessLook() {
+    Human* hostess = GazeActor(1);
+    if (hostess == nullptr || hostess->m_motion == nullptr) return;
+    GazeRayScene scene;
+    float matrices[kGazeBones][16];
+    GazeBoneWorlds(hostess, matrices, scene);
+    const float* right = scene.boneWorld[1];
+    const float* left = scene.boneWorld[2];
+    if (right == nullptr || left == nullptr) return;
+    int32_t pitch = 0, yaw = 0;
+    if (GazeEyeContactAngles(right + 12, left + 12, left, cameraEye, cameraTarget, pitch, yaw)) {
+        hostessHeadPitch = pitch;
+        hostessHeadYaw = yaw;
+    }
+}
+
+bool CActCabaretHeatEyes::RequestHostessTalk(uint16_t number) {
+    CActCabaretManager* m = GetCabaretManager();
+    CCCC* talk = GetCCCC();
+    if (m == nullptr || talk == nullptr) return false;
+    const int32_t speaker = m->param.GetActorEntityId(1);
+    const int32_t player = m->param.GetActorEntityId(0);
+    if (!talk->HasTalk(speaker, kGazeTalkVariant, number, player)) return false;
+    return talk->RequestTalk(speaker, kGazeTalkVariant, number, player, 1) != 0;
+}
+
+void CActCabaretHeatEyes::StepState() {
+    const int32_t step = FrameDoubleStep != 0 ? 2 : 1;
+    CCCC* talk = GetCCCC();
+    const bool talkRunning = talk != nullptr && talk->IsTalkBusy();
+    switch (state) {
+    case 0:
+        if (RequestHostessTalk(0)) {
+            g_CabaretGazeIntroRequested = true;
+            state = 1;
+        }
+        break;
+    case 1:
+        if (talkRunning) break;
+        if (auto* cursor = dynamic_cast<CActionFirstPersonCursor*>(GetActionById(kFirstPersonCursorActionId)))
+            cursor->Show();
+        state = 2;
+        break;
+    case 2: {
+        GazeTestInput in;
+        const PadButtonState* pad = listener_ != nullptr ? listener_->GetInputState() : nullptr;
+        if (pad != nullptr) {
+            in.holding = (pad->held & vqd::ePadCircle) != 0;
+            in.newPress = PadTestButtons(pad, vqd::ePadCircle) != 0;
+            in.hasX = in.hasY = true;
+            in.stickX = pad->left_x;
+            in.stickY = pad->left_y;
+        }
+        in.invertYaw = CSystemData::GetOption(g_pSystemData, 11) != 0;
+        in.invertPitch = CSystemData::GetOption(g_pSystemData, 10) != 0;
+        in.step = step;
+        bool cue = false;
+        if (core.StepInput(in, cue)) PickGazedPart();
+        if (cue)
+            if (const uint32_t c = GazePressCue(GetCurrentProtagonist())) snd_cue::Play(c, nullptr, 0, 0);
+        switch (core.StepLine(talkRunning, step)) {
+        case GazeTestCore::LineAction::kRequest:
+            if (RequestHostessTalk(core.WantedLine())) core.LineRequested(core.WantedLine());
+            break;
+        case GazeTestCore::LineAction::kCancel:
+            if (talk != nullptr) talk->CancelTalk(GetCabaretManager() != nullptr ? GetCabaretManager()->param.GetActorEntityId(1) : 0);
+            break;
+        case GazeTestCore::LineAction::kNone: break;
+        }
+        if (core.meter >= 1.0f) {
+            if (const uint32_t c = GazeFullCue(GetCurrentProtagonist())) snd_cue::Play(c, nullptr, 0, 0);
+            if (auto* cursor = dynamic_cast<CActionFirstPersonCursor*>(GetActionById(kFirstPersonCursorActionId)))
+                cursor->Hide();
+            state = 3;
+        }
+        break;
+    }
+    case 3:
+        if (core.StepFadeOut(step) && RequestHostessTalk(core.ClosingTalk())) {
+            // The closing talk starts from the gaze view.
+            if (CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr) {
+                for (int32_t i = 0; i < 3; ++i) {
+                    talkCamera->m_eye[i] = cameraEye[i];
+                    talkCamera->m_target[i] = cameraTarget[i];
+                }
+                talkCamera->m_fov = core.fov * kGazeDegreesToAngle;
+            }
+            state = 4;
+        }
+        break;
+    case 4:
+        if (CActionCameraManager* cameras = GazeCameras(); cameras != nullptr && camera_ != nullptr)
+            if (const CCameraBase* current = cameras->GetCurrentCamera(); current != nullptr && current != camera_) {
+                for (int32_t i = 0; i < 3; ++i) {
+                    camera_->m_eye[i] = current->m_eye[i];
+                    camera_->m_target[i] = current->m_target[i];
+                }
+                camera_->m_fov = current->m_fov;
+            }
+        if (!talkRunning) {
+            done = true;
+            state = 5;
+        }
+        break;
+    default: break;
+    }
+}
+
+void CActCabaretHeatEyes::PostUpdate() {
+    if (!parsed_) return;
+    if (GazeFadeRunning()) return;
+    UpdateCamera();
+    StepState();
+}

@@ -1,0 +1,957 @@
+#include "src/minigame/01Cabaret/club_presentation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/cse/layout.h"
+#include "src/cse/msg_params.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/effect/entity_glass_water.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
+#include "src/cse/font.h"
+#include "src/hud/money_board.h"
+#include "src/human.h"
+#include "src/light_manager/light_manager.h"
+#include "src/minigame/01Cabaret/cabaret_heart.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_camera.h"
+#include "src/msg/scenario_state.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/string_tbl/str_tbl_text.h"
+#include "src/string_tbl/text_tables.h"
+#include "src/util/number_text.h"
+
+namespace {
+
+constexpr int32_t kPresRoleHostess = 1, kPresRoleWaiter = 2, kPresRoleHelp = 3;
+constexpr const char* kReceiptProject = "pjs_kyaba_receipt";
+constexpr uint32_t kReceiptOpenCue = 0x10011;
+constexpr uint32_t kReceiptCloseCue = 0x10000;
+constexpr int32_t kReceiptCloseAnim = 2;
+constexpr int32_t kClubScreenEffectKind = 3;
+constexpr float kPresDegreesPerAngle = 360.0f / 65536.0f;
+
+Human* PresActor(const CActCabaretManager& m, int32_t role) {
+    const int32_t id = m.param.GetActorEntityId(role);
+    return id != 0 && g_pEntityManager != nullptr ? dynamic_cast<Human*>(g_pEntityManager->FindById(uint32_t(id)))
+                                                  : nullptr;
+}
+
+Entity* PresEntity(int32_t id) {
+    return id != 0 && g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
+}
+
+int32_t PresMotionId(const Human* h) { return h != nullptr && h->m_motion != nullptr ? h->m_motion->GetMotionId() : -1; }
+
+int32_t ResolveMotionIdByName(const char* name) {
+    const MotionManager* motions = MotionManager::Get();
+    const CFileMotionProperty* property = motions != nullptr ? motions->GetPropertyFile() : nullptr;
+    return property != nullptr ? property->FindByName(name) : 0;
+}
+
+const CabaretSceneSetting* PresScene(const CActCabaretManager& m) { return m.param.Scene(m.currentScene); }
+
+bool PresTalkOpen() {
+    CCCC* talk = GetCCCC();
+    return talk != nullptr && talk->IsTalkBusy();
+}
+
+bool PresFadeRunning() { return g_ScreenFade.mode != 0 && g_ScreenFade.alpha != g_ScreenFade.target; }
+
+CActionCameraManager* PresCameras() {
+    return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+}
+
+}  // namespace
+
+// ================================================================ scene actors
+
+void CabaretBuildMotionTable(CActCabaretManager& m) { m.presentation.motions.Build(ResolveMotionIdByName); }
+void CabaretFreeMotionTable(CActCabaretManager& m) { m.presentation.motions.Free(); }
+
+bool CabaretSetUpSceneActors(CActCabaretManager& m) {
+    const CabaretSceneSetting* scene = PresScene(m);
+    for (int32_t role = 0; role < kCabaretRoles; ++role) {
+        if (m.currentScene == kSceneSelectHostess && (role == kPresRoleHostess || role == kPresRoleHelp)) continue;
+        bool inScene = false;
+        for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i)
+            inScene = inScene || scene->actors[i].role == role;
+        Human* h = PresActor(m, role);
+        // An actor the scene names must be there; one it leaves out is switched off when it is there.
+        if (h == nullptr || h->m_motion == nullptr) {
+            if (inScene) return false;
+            continue;
+        }
+        h->SetHidden(inScene ? 0 : 1);
+        const bool woman = role == kPresRoleHostess || role == kPresRoleHelp;
+        // The greeting shows the hostesses at their own height; seated scenes use one scale for all.
+        if (!woman || m.currentScene != kSceneGreeting) h->SetScale(woman ? 0.89f : 1.0f);
+    }
+    return true;
+}
+
+void CabaretApplyMotionLooks(CActCabaretManager& m, int32_t role, const char* motionName) {
+    if (role < 0 || role >= kCabaretRoles) return;
+    const int32_t index = m.presentation.motions.FindName(motionName);
+    const CabaretMotionEntry* e = m.presentation.motions.Entry(index);
+    if (e == nullptr) return;
+    CabaretActorRecord& a = m.actors[role];
+    if (index == 7 && (m.currentScene == 41 || m.currentScene == 42 || m.currentScene == 48)) {
+        CabaretActorRecord& player = m.actors[0];
+        player.lookWeight = 1.01f;
+        player.eyeYaw = 50;
+        player.eyePitch = 0;
+        return;
+    }
+    if ((a.flags & 1) == 0) {
+        a.lookWeight = 0.2f;
+        a.eyeYaw = e->eye[0];
+        a.eyePitch = e->eye[1];
+        if (role == kPresRoleHostess && m.currentScene == kCabaretGazeScene && index == 38) {
+            a.eyeYaw = m.param.club == 2 ? 70 : 80;
+            a.eyePitch = m.param.club == 2 ? -25 : -10;
+        }
+    }
+    a.flags &= uint8_t(~1u);
+    if ((a.flags & 2) == 0) {
+        a.headYaw = e->head[0];
+        a.headPitch = e->head[1];
+        if (role == kPresRoleHostess && m.param.currentHostess == 4 && (index == 38 || index == 39)) {
+            a.headYaw = 13;
+            a.headPitch = 0;
+        }
+    }
+    a.flags &= uint8_t(~2u);
+}
+
+void CabaretSetScriptEyeLook(CActCabaretManager& m, int32_t role, int32_t weight, int32_t yaw, int32_t pitch) {
+    if (role < 0 || role >= kCabaretRoles) return;
+    CabaretActorRecord& a = m.actors[role];
+    const float w = std::fmax(-1.0f, std::fmin(1.0f, float(weight) / 100.0f));
+    a.lookWeight = 1.0f + w;
+    a.eyeYaw = yaw;
+    a.eyePitch = pitch;
+    if (yaw != 0 || pitch != 0) a.flags |= 1;
+    else a.flags &= uint8_t(~1u);
+}
+
+void CabaretSetScriptHeadLook(CActCabaretManager& m, int32_t role, int32_t yaw, int32_t pitch) {
+    if (role < 0 || role >= kCabaretRoles) return;
+    CabaretActorRecord& a = m.actors[role];
+    a.headYaw = yaw;
+    a.headPitch = pitch;
+    if (yaw != 0 || pitch != 0) a.flags |= 2;
+    else a.flags &= uint8_t(~2u);
+}
+
+namespace {
+
+// The reactive-object kinds of the 23 prop kinds.
+constexpr const char* kPropKindNames[kCabaretPropKinds] = {
+    "ACYAM7004", "ACYAM7005", "ACYAM7006", "ACYAM7105", "ACYAM7007", "ACQEB7008", "ACQEB7008", "ACYAM7009",
+    "ACYAM7110", "ACYAM7111", "ACYAM7112", "ACYAM7011", "ACYAM7012", "ACYAM7013", "ACYAM7014", "ACYAM7015",
+    "ACYAM7019", "ACYAM7019", "ACYAM7106", "ACYAM7106", "ACYAM7016", "ACYAM7016", "ACYAM7016"};
+constexpr int32_t kRightHand = 0, kLeftHand = 1;
+
+bool IsGlassKind(int32_t kind) { return kind == 5 || kind == 6 || kind == 20 || kind == 21 || kind == 22; }
+
+}  // namespace
+
+void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right) {
+    if (role < 0 || role >= kCabaretRoles) return;
+    int32_t& kind = right ? m.actors[role].rightProp : m.actors[role].leftProp;
+    if (kind >= 0 && kind < kCabaretPropKinds) {
+        uint32_t& link = m.presentation.propLinks[kind];
+        if (Entity* prop = PresEntity(int32_t(link))) {
+            RemoveEntityGlassWater(prop);
+            if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(prop);
+        }
+        link = 0;
+    }
+    kind = kCabaretNoPropKind;
+}
+
+void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int32_t right) {
+    if (role < 0 || role >= kCabaretRoles) return;
+    CabaretActorRecord& a = m.actors[role];
+    if (a.leftProp == left && a.rightProp == right) return;
+    Human* h = PresActor(m, role);
+    if (h == nullptr) return;
+    h->DropHeldObjects();
+    CabaretRemoveHandProp(m, role, true);
+    CabaretRemoveHandProp(m, role, false);
+    for (const bool second : {false, true}) {
+        const int32_t kind = second ? right : left;
+        if (kind < 0 || kind >= kCabaretPropKinds || m.presentation.propLinks[kind] != 0) continue;
+        // A kind whose resource is not in yet is tried again on the next change.
+        reactive_object* prop = h->SpawnHeldObject(kPropKindNames[kind], second ? kRightHand : kLeftHand, 0);
+        if (prop == nullptr) return;
+        m.presentation.propLinks[kind] = prop->GetId();
+        (second ? a.rightProp : a.leftProp) = kind;
+        if (IsGlassKind(kind)) SetEntityGlassWaterParam(prop, 0.7f);
+    }
+}
+
+namespace {
+
+void StartActorMotion(CActCabaretManager& m, const CabaretSceneActor& entry) {
+    Human* h = PresActor(m, entry.role);
+    const CabaretMotionEntry* e = m.presentation.motions.Entry(entry.motion);
+    if (h == nullptr || h->m_motion == nullptr || e == nullptr) return;
+    const char* name = m.presentation.motions.Resolve(PresMotionId(h), e->name, entry.role == kPresRoleHostess,
+                                                      m.currentScene, m.param.club, m.flags);
+    const int32_t index = m.presentation.motions.FindName(name);
+    const int32_t id = index >= 0 ? m.presentation.motions.Id(index) : ResolveMotionIdByName(name);
+    if (id > 0 && id < 0x8000) h->m_motion->RequestMotion(id);
+    CabaretApplyMotionLooks(m, entry.role, name);
+}
+
+// The hand props of every actor from the motion it plays.
+void PlaceHandProps(CActCabaretManager& m) {
+    for (int32_t role = 0; role < kCabaretRoles; ++role) {
+        const Human* h = PresActor(m, role);
+        if (h == nullptr) continue;
+        const int32_t index = m.presentation.motions.FindId(PresMotionId(h));
+        const float frame = h->m_motion != nullptr ? h->m_motion->GetFrame() : 0.0f;
+        int32_t left = kCabaretNoPropKind, right = kCabaretNoPropKind;
+        CabaretChooseHandProps(role, index, int32_t(frame), (m.flags & kCabaretSeated) != 0, m.param.club, left,
+                               right);
+        CabaretSetHandProps(m, role, left, right);
+    }
+}
+
+}  // namespace
+
+uint32_t CabaretSceneEventFlags(int32_t scene, int32_t talkCounter) {
+    if (scene == kSceneFreeTalk1_2) return 0x2000;
+    if (scene == kSceneFreeTalk3_2) return 0x1000;
+    if (scene == kSceneNormalTalk && (talkCounter == 2 || talkCounter == 5)) return 0x4000;
+    return 0;
+}
+
+uint32_t CabaretMotionEventFlags(uint32_t flags, int32_t motion, float frame, int32_t& cutIn, bool& returning,
+                                 bool& showSecondAshtray) {
+    showSecondAshtray = false;
+    if (motion == 32 || motion == 33) {
+        const float lo = motion == 32 ? 34.0f : 43.0f, hi = motion == 32 ? 149.0f : 169.0f;
+        return frame >= lo && frame <= hi ? flags | kCabaretCarryGlass : flags & ~kCabaretCarryGlass;
+    }
+    if (motion != 36) return flags & ~kCabaretCarryGlass;
+    // Each range leaves out its lower end: the ashtrays change hands at 194, 235, 274 and 309.
+    if (frame >= 0.0f && frame <= 194.0f) {
+        flags |= 0x10000;
+        showSecondAshtray = true;
+    } else if (frame <= 235.0f) {
+        flags = (flags & ~0x10000u) | 0x20000;
+    } else if (frame <= 274.0f) {
+        flags |= 0x40000;
+    } else if (frame <= 309.0f) {
+        flags = (flags & ~0x40000u) | 0x80000;
+    } else if (frame <= 514.0f) {
+        flags &= ~0x20000u;
+    } else {
+        flags &= ~0x80000u;
+    }
+    if (frame >= 370.0f && cutIn == 7) returning = true;
+    else if (frame >= 50.0f) cutIn = 7;
+    return flags;
+}
+
+namespace {
+
+// The help hostess pours or wipes and the waiter changes the ashtray when the scene asked for it; then the
+// flags of the motions being played.
+void TrackMotionEvents(CActCabaretManager& m) {
+    struct Pending {
+        uint32_t flag;
+        int32_t role, motion;
+    };
+    static constexpr Pending kPending[] = {{0x1000, kPresRoleHelp, 32}, {0x2000, kPresRoleHelp, 33},
+                                           {0x4000, kPresRoleWaiter, 36}};
+    for (const Pending& p : kPending) {
+        if ((m.flags & p.flag) == 0) continue;
+        Human* h = PresActor(m, p.role);
+        const int32_t now = m.presentation.motions.FindId(PresMotionId(h));
+        if (h != nullptr && now != 32 && now != 33 && now != 36) {
+            CabaretSceneActor entry;
+            entry.role = p.role;
+            entry.motion = p.motion;
+            StartActorMotion(m, entry);
+        }
+        m.flags &= ~p.flag;
+        break;
+    }
+    for (int32_t role = 0; role < kCabaretRoles; ++role) {
+        const Human* h = PresActor(m, role);
+        if (h == nullptr || h->m_motion == nullptr) continue;
+        const int32_t motion = m.presentation.motions.FindId(PresMotionId(h));
+        bool second = false;
+        m.flags = CabaretMotionEventFlags(m.flags, motion, h->m_motion->GetFrame(), m.cutInCamera,
+                                          m.presentation.cutInReturning, second);
+        if (second) m.presentation.tableSlots[4].visible = true;
+    }
+}
+
+}  // namespace
+
+void CabaretStartSceneMotions(CActCabaretManager& m) {
+    m.flags &= ~kCabaretPostureB;
+    const CabaretSceneSetting* scene = PresScene(m);
+    for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i)
+        StartActorMotion(m, scene->actors[i]);
+    m.flags |= CabaretSceneEventFlags(m.currentScene, g_CabaretVisitBill.talkCounter);
+    PlaceHandProps(m);
+}
+
+void PlayCabaretGesture(CActCabaretManager* m, Human* human, const char* motionName, bool force) {
+    if (human == nullptr || human->m_motion == nullptr || motionName == nullptr) return;
+    const char* name = motionName;
+    if (m != nullptr) {
+        const int32_t now = m->presentation.motions.FindId(PresMotionId(human));
+        if (!force && (now == 32 || now == 33 || now == 36)) return;
+        const bool isHostess = m->param.GetActorEntityId(kPresRoleHostess) != 0 &&
+                               PresActor(*m, kPresRoleHostess) == human;
+        name = m->presentation.motions.Resolve(PresMotionId(human), motionName, isHostess, m->currentScene,
+                                               m->param.club, m->flags);
+    }
+    const int32_t index = m != nullptr ? m->presentation.motions.FindName(name) : -1;
+    const int32_t id = index >= 0 ? m->presentation.motions.Id(index) : ResolveMotionIdByName(name);
+    if (id > 0 && id < 0x8000) human->m_motion->RequestMotion(id);
+}
+
+void CabaretMoveHostessToPlayer(CActCabaretManager& m) {
+    if ((m.flags & kCabaretMoveToPlayer) == 0) return;
+    if (PresFadeRunning()) return;
+    if (g_ScreenFade.alpha < 1.0f) {
+        ScreenFadeStart(40, 1.0f, kScreenFadeDefaultPriority);
+        return;
+    }
+    Human* player = PresActor(m, 0);
+    Human* hostess = PresActor(m, kPresRoleHostess);
+    if (player != nullptr && hostess != nullptr) {
+        EntityVec4 p;
+        player->GetPosition(&p);
+        const float a = float(player->GetAngle()) * 3.14159265358979f / 32768.0f;
+        // The player's local -X axis.
+        p.x -= 0.7f * std::cos(a);
+        p.z += 0.7f * std::sin(a);
+        hostess->SetPosition(p);
+    }
+    if (m.moveCounter < 31) ++m.moveCounter;
+    if (m.moveCounter >= 31) {
+        ScreenFadeStart(40, 0.0f, kScreenFadeDefaultPriority);
+        m.flags &= ~kCabaretMoveToPlayer;
+        m.moveCounter = 0;
+    }
+}
+
+bool CabaretAreActorsSettled(CActCabaretManager& m) {
+    const CabaretSceneSetting* scene = PresScene(m);
+    if (scene == nullptr) return true;
+    uint8_t counters[kCabaretSceneActors] = {};
+    int32_t current[kCabaretSceneActors] = {}, expected[kCabaretSceneActors] = {};
+    int32_t roles[kCabaretSceneActors] = {};
+    int32_t n = 0;
+    for (int32_t i = 0; i < scene->actorCount && i < kCabaretSceneActors; ++i) {
+        const CabaretSceneActor& entry = scene->actors[i];
+        const Human* h = PresActor(m, entry.role);
+        if (h == nullptr || entry.role < 0 || entry.role >= kCabaretRoles) continue;  // a missing actor is skipped
+        roles[n] = entry.role;
+        counters[n] = m.actors[entry.role].settleCounter;
+        current[n] = PresMotionId(h);
+        expected[n] = m.presentation.motions.ExpectedId(entry.motion, entry.role == kPresRoleHostess, m.currentScene,
+                                                        m.param.club, m.flags);
+        ++n;
+    }
+    const bool settled = CabaretSettleActors(counters, current, expected, n, CabaretSettleLimit(m.currentScene));
+    for (int32_t i = 0; i < n; ++i) m.actors[roles[i]].settleCounter = counters[i];
+    return settled;
+}
+
+void CabaretUpdateActorMotions(CActCabaretManager& m) {
+    const CabaretSceneSetting* scene = PresScene(m);
+    for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i) {
+        const CabaretSceneActor& entry = scene->actors[i];
+        const Human* h = PresActor(m, entry.role);
+        if (h == nullptr || h->m_motion == nullptr) continue;
+        // A motion that stands at its end starts again (continuing into its loop when it has one).
+        if ((h->m_motion->mainStatus & 0x8000u) != 0) StartActorMotion(m, entry);
+    }
+    TrackMotionEvents(m);
+    PlaceHandProps(m);
+    CabaretMoveHostessToPlayer(m);
+}
+
+namespace {
+
+HumanTalkEmotion* TalkEmotionOf(const CActCabaretManager& m, int32_t role) {
+    Human* h = PresActor(m, role);
+    return h != nullptr ? dynamic_cast<HumanTalkEmotion*>(h->FindModuleByName(kHumanTalkEmotionName)) : nullptr;
+}
+
+// The actors of the scene whose emotion is handed on: every entry, the hostess only once she is seated.
+template <class F>
+void ForEachEmotionActor(CActCabaretManager& m, bool hostessOnlySeated, F f) {
+    const CabaretSceneSetting* scene = PresScene(m);
+    for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i) {
+        const int32_t role = scene->actors[i].role;
+        if (role < 0 || role >= kCabaretRoles) continue;
+        if (hostessOnlySeated && role == kPresRoleHostess && (m.flags & kCabaretSeated) == 0) continue;
+        f(role, TalkEmotionOf(m, role));
+    }
+}
+
+}  // namespace
+
+void CabaretApplyTalkStartEmotions(CActCabaretManager& m) {
+    ForEachEmotionActor(m, false, [&m](int32_t role, HumanTalkEmotion* module) {
+        if (role == kPresRoleHostess) m.actors[role].talkStartEmotion = 4;
+        if (module != nullptr) module->SetEmotion(m.actors[role].talkStartEmotion);
+    });
+}
+
+void CabaretStoreTalkEmotions(CActCabaretManager& m) {
+    ForEachEmotionActor(m, true, [&m](int32_t role, HumanTalkEmotion* module) {
+        if (module != nullptr) m.actors[role].currentEmotion = uint16_t(module->emotion);
+    });
+}
+
+void CabaretRestoreTalkEmotions(CActCabaretManager& m) {
+    ForEachEmotionActor(m, true, [&m](int32_t role, HumanTalkEmotion* module) {
+        if (module != nullptr) module->SetEmotion(m.actors[role].currentEmotion);
+    });
+}
+void CabaretUpdateLookSolvers(CActCabaretManager&) {}
+
+// ================================================================ props
+
+int32_t CabaretGlassColour(int32_t item) { return item >= 385 && item <= 395 ? item - 385 : 4; }
+
+void CabaretChooseHandProps(int32_t role, int32_t motion, int32_t frame, bool seated, int32_t club, int32_t& left,
+                            int32_t& right) {
+    static constexpr int32_t kCard[kCabaretClubs] = {9, 8, 10};
+    const int32_t card = club >= 0 && club < kCabaretClubs ? kCard[club] : kCabaretNoPropKind;
+    left = right = kCabaretNoPropKind;
+    switch (role) {
+    case 1:
+        if (seated && (motion == 68 || motion == 70 || motion == 81 || motion == 108)) right = 5;
+        else if (motion == 74) right = 7;
+        else if (motion == 82) right = card;
+        else if (motion == 83) { right = 1; left = 5; }
+        else if (motion == 84) { right = 16; left = 7; }
+        else if (motion == 120) right = 11;
+        else if (motion == 78) right = 20;
+        break;
+    case 0:
+        if (motion == 69 || motion == 71 || motion == 85) right = 6;
+        else if (motion == 75) right = 17;
+        else if (motion == 79) right = 21;
+        break;
+    case 3:
+        if (seated && (motion == 29 || motion == 30 || motion == 31)) right = card;
+        else if (motion == 32) right = frame < 196 ? 1 : kCabaretNoPropKind;
+        else if (motion == 33) right = 0;
+        else if (motion == 80) right = 22;
+        break;
+    default: break;
+    }
+}
+
+float CabaretGlassFill(int32_t scene, int32_t talkCounter) {
+    static constexpr float kByTalk[6] = {0.6f, 0.4f, 0.2f, 0.6f, 0.4f, 0.2f};
+    if ((scene == kSceneNormalTalk || (scene >= 18 && scene <= 20)) && talkCounter >= 1 && talkCounter <= 6)
+        return kByTalk[talkCounter - 1];
+    if (scene >= 37 && scene <= 47) return 0.7f;
+    return 0.1f;
+}
+
+void CabaretAnchorFrame(const float position[3], int32_t heading, float x, float y, float z, int32_t turn,
+                        float out[16]) {
+    constexpr float kAngle = 3.14159265358979f / 32768.0f;
+    const float a = float(heading) * kAngle;
+    const float c = std::cos(a), sn = std::sin(a);
+    const float px = position[0] + x * c + z * sn, py = position[1] + y, pz = position[2] - x * sn + z * c;
+    const float b = float(heading + turn) * kAngle;
+    const float cb = std::cos(b), sb = std::sin(b);
+    const float frame[16] = {cb, 0, -sb, 0, 0, 1, 0, 0, sb, 0, cb, 0, px, py, pz, 1};
+    std::memcpy(out, frame, sizeof frame);
+}
+
+void CabaretPlaceTableProps(CActCabaretManager& m) {
+    CabaretPresentationState& p = m.presentation;
+    const int32_t s = m.currentScene;
+    const bool atTable = s == kSceneNormalTalk || (g_CabaretVisitBill.talkCounter != 0 && s != kSceneLeaveShop) ||
+                         (s >= 37 && s <= 47);
+    if (atTable) {
+        // The glasses stand by the help hostess's seat, the ashtray by the waiter's place.
+        float sit[3] = {}, boy[3] = {};
+        int32_t sitHeading = 0, boyHeading = 0;
+        if (Entity* a = PresEntity(m.param.GetPositionAnchorEntityId(7))) {
+            EntityVec4 v;
+            a->GetPosition(&v);
+            sit[0] = v.x, sit[1] = v.y, sit[2] = v.z;
+            sitHeading = a->GetAngle();
+        }
+        if (Entity* a = PresEntity(m.param.GetPositionAnchorEntityId(14))) {
+            EntityVec4 v;
+            a->GetPosition(&v);
+            boy[0] = v.x, boy[1] = v.y, boy[2] = v.z;
+            boyHeading = a->GetAngle();
+        }
+        const bool nearHelp = (m.flags & 0x1000) != 0;
+        const bool freeTalk = s >= 37 && s <= 47;
+        CabaretAnchorFrame(sit, sitHeading, nearHelp ? -0.016f : freeTalk ? -0.095f : -0.005f, 0.55f,
+                           nearHelp ? 0.692f : freeTalk ? 0.856f : 0.88f, 0, p.tableSlots[1].matrix);
+        static constexpr float kHostessGlass[kCabaretClubs][3] = {
+            {-8.49f, 1.15f, -1.398f}, {-3.573f, 0.74f, 1.666f}, {-1.436f, 0.55f, 3.07f}};
+        if (m.param.HasClub()) {
+            const float* g = kHostessGlass[m.param.club];
+            CabaretAnchorFrame(sit, sitHeading, g[0], g[1], g[2], 0, p.tableSlots[2].matrix);
+        }
+        CabaretAnchorFrame(boy, boyHeading, -0.057f, 0.5f, 1.6f, 11832, p.tableSlots[3].matrix);
+        const float fill = CabaretGlassFill(s, g_CabaretVisitBill.talkCounter);
+        p.glassFill[0] = p.glassFill[1] = fill;
+        p.tableSlots[1].visible = p.tableSlots[2].visible = p.tableSlots[3].visible = true;
+        p.tableSlots[4].visible = false;
+    } else {
+        p.glassFill[0] = p.glassFill[1] = 0.0f;
+        p.tableSlots[1].visible = p.tableSlots[2].visible = false;
+    }
+    m.flags &= ~(0x8000u | 0x10000u | 0x20000u | 0x40000u | 0x80000u);
+}
+
+void CabaretRemoveHandProps(CActCabaretManager& m) {
+    for (int32_t role = 0; role < kCabaretRoles; ++role) {
+        if (Human* h = PresActor(m, role)) h->DropHeldObjects();
+        CabaretRemoveHandProp(m, role, true);
+        CabaretRemoveHandProp(m, role, false);
+    }
+}
+
+void CabaretDrawTableProps(CActCabaretManager&) {}
+
+// ================================================================ camera, light sets, screen effect
+
+CabaretCameraView CabaretBlendViews(const CabaretCameraView& a, const CabaretCameraView& b, float t) {
+    CabaretCameraView v;
+    for (int32_t i = 0; i < 3; ++i) {
+        v.eye[i] = a.eye[i] + (b.eye[i] - a.eye[i]) * t;
+        v.target[i] = a.target[i] + (b.target[i] - a.target[i]) * t;
+    }
+    v.fovDegrees = a.fovDegrees + (b.fovDegrees - a.fovDegrees) * t;
+    return v;
+}
+
+float CabaretSmoothStep(float x) { return 0.5f - std::cos(x * 3.14159265358979f) * 0.5f; }
+
+float CabaretPanBlend(float timer, float durationFrames, bool eased) {
+    if (!(durationFrames > 0.0f)) return -1.0f;
+    float t = std::fmax(0.0f, std::fmin(1.0f, timer / durationFrames));
+    return eased ? CabaretSmoothStep(t) : t;
+}
+
+int32_t CabaretLightSetOfSetup(int32_t setup) {
+    switch (setup) {
+    case 3: case 8: case 10: case 12: case 16: case 18: case 20: return 3000;
+    case 4: return 3001;
+    case 5: return 3002;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// A set-up's view from its anchors: eye = the eye anchor, target = the target anchor, field of view = the
+// target anchor's heading; the pair's pan duration = the heading of the eye anchor of k + 1, as seconds.
+bool SetupView(const CActCabaretManager& m, int32_t setup, CabaretCameraView& v) {
+    Entity* eye = PresEntity(m.param.GetCameraEyeEntityId(setup));
+    Entity* target = PresEntity(m.param.GetCameraTargetEntityId(setup));
+    if (eye == nullptr || target == nullptr) return false;
+    EntityVec4 e, t;
+    eye->GetPosition(&e);
+    target->GetPosition(&t);
+    v.eye[0] = e.x; v.eye[1] = e.y; v.eye[2] = e.z;
+    v.target[0] = t.x; v.target[1] = t.y; v.target[2] = t.z;
+    v.fovDegrees = float(int16_t(target->GetAngle())) * kPresDegreesPerAngle;
+    return true;
+}
+
+float PanFrames(const CActCabaretManager& m, int32_t setup) {
+    Entity* eye = PresEntity(m.param.GetCameraEyeEntityId(setup + 1));
+    return eye != nullptr ? float(int16_t(eye->GetAngle())) * kPresDegreesPerAngle * 60.0f : 0.0f;
+}
+
+void ApplyView(CActCabaretManager& m, const CabaretCameraView& v) {
+    CCameraStatic* camera = m.presentation.camera;
+    if (camera == nullptr) return;
+    CabaretSetCameraEyeTarget(camera, v.eye, v.target);
+    camera->m_fov = v.fovDegrees / kPresDegreesPerAngle;
+    // A talk camera that films the scene follows the manager's view.
+    CCCC* talk = GetCCCC();
+    CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr;
+    if (talkCamera != nullptr && talkCamera->IsCurrent() != 0) {
+        CabaretSetCameraEyeTarget(talkCamera, v.eye, v.target);
+        talkCamera->m_fov = camera->m_fov;
+    }
+}
+
+// While a talk films with its own camera, the manager's camera copies it (and keeps doing so once the talk
+// has closed, until a talk without a camera runs).
+bool FollowTalkCamera(CActCabaretManager& m) {
+    CCCC* talk = GetCCCC();
+    if (talk != nullptr && talk->IsTalkBusy()) {
+        CMsgCamera* talkCamera = talk->GetTalkCamera();
+        if (talkCamera != nullptr && talkCamera->IsCurrent() != 0) m.flags |= kCabaretTalkCamera;
+        else m.flags &= ~kCabaretTalkCamera;
+    }
+    if ((m.flags & kCabaretTalkCamera) == 0) return false;
+    CActionCameraManager* cameras = PresCameras();
+    const CCameraBase* current = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (current != nullptr && m.presentation.camera != nullptr && current != m.presentation.camera) {
+        std::memcpy(m.presentation.camera->m_eye, current->m_eye, sizeof current->m_eye);
+        std::memcpy(m.presentation.camera->m_target, current->m_target, sizeof current->m_target);
+        m.presentation.camera->m_fov = current->m_fov;
+    }
+    return true;
+}
+
+float AffectionFraction(const CActCabaretManager& m) {
+    const CActCabaretHeart* heart = m.Heart();
+    return heart != nullptr ? heart->gauge.fill / 255.0f * 0.0125f + float(heart->gauge.display) / 80.0f : 0.0f;
+}
+
+bool PairView(const CActCabaretManager& m, int32_t k, float t, CabaretCameraView& v) {
+    CabaretCameraView a, b;
+    if (!SetupView(m, k, a) || !SetupView(m, k + 1, b)) return false;
+    v = CabaretBlendViews(a, b, t);
+    return true;
+}
+
+}  // namespace
+
+void CabaretSetCameraEyeTarget(CCameraBase* camera, const float eye[3], const float target[3]) {
+    if (camera == nullptr) return;
+    bool usable = eye[0] != target[0] || eye[1] != target[1] || eye[2] != target[2];
+    for (int32_t i = 0; i < 3; ++i) usable = usable && std::isfinite(eye[i]) && std::isfinite(target[i]);
+    static constexpr float kFallbackEye[3] = {0.0f, 0.5f, 2.0f};
+    static constexpr float kFallbackTarget[3] = {0.0f, 0.0f, 0.0f};
+    const float* e = usable ? eye : kFallbackEye;
+    const float* t = usable ? target : kFallbackTarget;
+    for (int32_t i = 0; i < 3; ++i) {
+        camera->m_eye[i] = e[i];
+        camera->m_target[i] = t[i];
+    }
+    camera->m_eye[3] = 0.0f;
+    camera->m_target[3] = 0.0f;
+}
+
+void CabaretRegisterCamera(CActCabaretManager& m) {
+    CActionCameraManager* cameras = PresCameras();
+    if (cameras == nullptr) return;
+    auto* camera = new CCameraStatic();
+    const uint32_t id = cameras->AddCamera(camera);
+    if (id == kCameraIdFailure) {
+        delete camera;
+        return;
+    }
+    m.cameraId = int32_t(id);
+    m.presentation.camera = camera;
+}
+
+void CabaretRemoveCamera(CActCabaretManager& m) {
+    if (m.cameraId < 0) return;
+    if (CActionCameraManager* cameras = PresCameras()) cameras->RequestRemove(m.cameraId, 0, 0);
+    m.cameraId = -1;
+    m.presentation.camera = nullptr;
+}
+
+bool CabaretSetSceneCamera(CActCabaretManager& m) {
+    const CabaretSceneSetting* scene = PresScene(m);
+    int32_t setup = scene != nullptr ? scene->cameraSetup : kCabaretCameraNone;
+    if ((m.flags & kCabaretEntryTalkAsked) != 0 && m.GetSpeakerRole() == kPresRoleHostess && m.talkNumber < 32) {
+        const int32_t v = m.scriptBytes[m.talkNumber];
+        if (v >= 0 && v <= 2) setup = 16 + 2 * v;
+    }
+    m.sceneCamera = setup;
+    if (setup == kCabaretCameraNone) {
+        m.currentCamera = setup;
+        return true;
+    }
+    CabaretCameraView view;
+    if (!SetupView(m, setup, view)) return false;
+    ApplyView(m, view);
+    if (CActionCameraManager* cameras = PresCameras(); cameras != nullptr && m.cameraId >= 0 &&
+                                                       cameras->GetCurrentCameraId() != m.cameraId)
+        cameras->RequestSwitch(m.cameraId, 1, 0);
+    m.currentCamera = setup;
+    m.presentation.cameraTimer = 0.0f;
+    m.cutInCamera = kCabaretCameraNone;
+    m.presentation.cutInReturning = false;
+    return true;
+}
+
+void CabaretUpdateCamera(CActCabaretManager& m) {
+    if (GetActionById(kCabaretHeatEyesActionId) != nullptr) return;
+    if (FollowTalkCamera(m)) return;
+    CabaretPresentationState& p = m.presentation;
+    const float step = 1.0f;
+    const int32_t k = m.currentCamera;
+    CabaretCameraView view;
+    bool have = false;
+    if (m.pairedCamera == kCabaretCameraNone) {
+        if (k == 8 || k == 10 || k == 12 || k == 14 || k == 22 || k == 24 || k == 26) {
+            const float t = CabaretPanBlend(p.cameraTimer, PanFrames(m, k), m.currentScene == kSceneGreeting);
+            if (t >= 0.0f) {
+                have = PairView(m, k, t, view);
+                p.cameraTimer += step;
+            }
+        } else if (k == 16 || k == 18 || k == 20) {
+            if (m.Heart() != nullptr) have = PairView(m, k, AffectionFraction(m), view);
+        }
+    } else {
+        const float t = AffectionFraction(m);
+        CabaretCameraView a, b;
+        if (PairView(m, k, t, a) && PairView(m, m.pairedCamera, t, b)) {
+            const float blend = CabaretSmoothStep(std::fmax(0.0f, std::fmin(1.0f, p.cameraTimer / 180.0f)));
+            view = CabaretBlendViews(a, b, blend);
+            have = true;
+            if (blend >= 1.0f) {
+                m.currentCamera = m.pairedCamera;
+                m.pairedCamera = kCabaretCameraNone;
+                p.cameraTimer = 0.0f;
+            } else {
+                p.cameraTimer += step;
+            }
+        }
+    }
+    if (m.cutInCamera != kCabaretCameraNone) {
+        CabaretCameraView a, c;
+        if (SetupView(m, m.currentCamera, a) && SetupView(m, m.cutInCamera, c)) {
+            const float b = CabaretSmoothStep(std::fmax(0.0f, std::fmin(1.0f, p.cameraTimer / 300.0f)));
+            view = CabaretBlendViews(have ? view : a, c, b);
+            have = true;
+        }
+        p.cameraTimer += p.cutInReturning ? -step : step;
+        if (p.cameraTimer <= 0.0f) {
+            p.cameraTimer = 0.0f;
+            if (p.cutInReturning) m.cutInCamera = kCabaretCameraNone;
+        }
+        if (p.cameraTimer > 300.0f) p.cameraTimer = 300.0f;
+    }
+    if (have) ApplyView(m, view);
+}
+
+void CabaretResetTalkCamera(CActCabaretManager& m) {
+    m.currentCamera = m.sceneCamera;
+    m.presentation.cameraTimer = 0.0f;
+}
+
+void CabaretPanCamera(CActCabaretManager& m, int32_t setup) {
+    if (setup == -1) m.currentCamera = m.sceneCamera;
+    else if (setup == 22 || setup == 24 || setup == 26) m.currentCamera = setup;
+    m.presentation.cameraTimer = 0.0f;
+}
+
+void CabaretPairedCamera(CActCabaretManager& m, int32_t setup) {
+    if (m.pairedCamera != kCabaretCameraNone) m.currentCamera = m.pairedCamera;
+    if (setup == 16 || setup == 18 || setup == 20) m.pairedCamera = setup;
+    else if (setup == -1) m.pairedCamera = m.sceneCamera;
+    m.presentation.cameraTimer = 0.0f;
+}
+
+void CabaretSetLightSet(CActCabaretManager& m, int32_t lightSet) {
+    if (lightSet != 3000 && lightSet != 3001 && lightSet != 3002) return;
+    m.lightSet = lightSet;
+    CActLightManager* lights = GetLightManager();
+    if (lights != nullptr && lights->SwitchLightFiles(lightSet, lightSet, 1) == 1) lights->StartLightBlend();
+}
+
+void CabaretSelectSceneLightSet(CActCabaretManager& m) {
+    const int32_t set = CabaretLightSetOfSetup(m.sceneCamera);
+    if (set != 0) CabaretSetLightSet(m, set);
+}
+
+void CabaretStartScreenEffect(CActCabaretManager& m) {
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    if (effects == nullptr) return;
+    if (m.screenEffects[0] >= 0) effects->StopRequest(kClubScreenEffectKind, m.screenEffects[0]);
+    uint32_t block[16] = {};
+    const float head[3] = {4.0f, 0.16f, 2.45f};
+    std::memcpy(block, head, sizeof head);
+    block[3] = 255;
+    const float tail[2] = {0.015f, 0.0f};
+    std::memcpy(block + 4, tail, sizeof tail);
+    const float one = 1.0f;
+    std::memcpy(block + 12, &one, sizeof one);
+    m.screenEffects[0] = effects->RequestStatic(kClubScreenEffectKind, block);
+}
+
+void CabaretStopScreenEffect(CActCabaretManager& m) {
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    if (effects != nullptr && m.screenEffects[0] >= 0) effects->StopRequest(kClubScreenEffectKind, m.screenEffects[0]);
+    m.screenEffects[0] = -1;
+}
+
+// ================================================================ voices and ambience
+
+uint32_t CabaretProtagonistSheet(int32_t protagonist) {
+    switch (protagonist) {
+    case 0: return 598;
+    case 1: return 1414;
+    case 3: return 1415;
+    default: return 0;
+    }
+}
+
+uint32_t CabaretHostessSheet(int32_t hostess) {
+    static constexpr uint32_t kSheets[kCabaretHostesses] = {1344, 1339, 1202, 1342, 1203,
+                                                            1201, 1204, 1340, 1341, 1343};
+    return hostess >= 0 && hostess < kCabaretHostesses ? kSheets[hostess] : 0;
+}
+
+const char* CabaretAmbienceStream(int32_t club) {
+    static constexpr const char* kStreams[kCabaretClubs] = {"/data/sound/stream/amb_caba_morvi.aix",
+                                                            "/data/sound/stream/amb_caba_talsk.aix",
+                                                            "/data/sound/stream/amb_caba_ikusei.aix"};
+    return club >= 0 && club < kCabaretClubs ? kStreams[club] : nullptr;
+}
+
+void CabaretLoadProtagonistVoice(CActCabaretManager& m) {
+    m.cueSheets[0] = int32_t(CabaretProtagonistSheet(GetCurrentProtagonist()));
+    if (m.cueSheets[0] != 0) snd_cue::LoadSheet(uint32_t(m.cueSheets[0]), nullptr, 0, 0);
+}
+
+void CabaretLoadHostessVoice(CActCabaretManager& m) {
+    if (m.param.currentHostess == kCabaretNoHostess) return;
+    const int32_t sheet = int32_t(CabaretHostessSheet(m.param.currentHostess));
+    const int32_t old = m.cueSheets[1];
+    if (old != 0 && old != sheet) snd_cue::ReleaseSheet(uint32_t(old), 0, 0);
+    m.cueSheets[1] = sheet;
+    if (sheet != 0 && (sheet != old || snd_cue::IsSheetReady(uint32_t(sheet)) == 0))
+        snd_cue::LoadSheet(uint32_t(sheet), nullptr, 0, 0);
+}
+
+void CabaretLoadFreeHostessVoice(CActCabaretManager& m, int32_t hostess) {
+    const int32_t sheet = int32_t(CabaretHostessSheet(hostess));
+    if (m.cueSheets[2] != 0 && m.cueSheets[2] != sheet) snd_cue::ReleaseSheet(uint32_t(m.cueSheets[2]), 0, 0);
+    m.cueSheets[2] = sheet;
+    if (sheet != 0) snd_cue::LoadSheet(uint32_t(sheet), nullptr, 0, 0);
+}
+
+void CabaretReleaseVoices(CActCabaretManager& m) {
+    for (int32_t& sheet : m.cueSheets) {
+        if (sheet != 0) snd_cue::ReleaseSheet(uint32_t(sheet), 0, 0);
+        sheet = 0;
+    }
+}
+
+bool CabaretAreCueSheetsLoaded(const CActCabaretManager& m) {
+    for (int32_t sheet : m.cueSheets)
+        if (sheet != 0 && snd_cue::IsSheetReady(uint32_t(sheet)) == 0) return false;
+    return true;
+}
+
+void CabaretStartAmbience(CActCabaretManager& m) {
+    const char* stream = CabaretAmbienceStream(m.param.club);
+    if (stream == nullptr) return;
+    const uint32_t handle = snd_stream::PlayAixFade(stream, 0, 100, 0, 0, 0, 0);
+    m.ambience = snd_stream::IsValidHandle(handle) ? int32_t(handle) : -1;
+}
+
+bool CabaretIsAmbiencePlaying(const CActCabaretManager& m) {
+    if (m.ambience < 0) return true;
+    if (!snd_stream::IsPlaying(uint32_t(m.ambience))) return false;
+    snd_stream::SetVolume(uint32_t(m.ambience), 100, 0);
+    return true;
+}
+
+void CabaretStopAmbience(CActCabaretManager& m, int32_t fadeFrames) {
+    if (m.ambience >= 0) snd_stream::Stop(uint32_t(m.ambience), fadeFrames);
+    m.ambience = -1;
+}
+
+// ================================================================ receipt
+
+void CabaretReceiptAmounts(const CabaretVisitBill& bill, int32_t (&rows)[5]) {
+    rows[0] = bill.setCharge;
+    rows[1] = bill.nominationFee;
+    rows[2] = bill.foodAndDrink + bill.food;
+    rows[3] = bill.serviceCharge;
+    rows[4] = rows[0] + rows[1] + rows[2] + rows[3];
+}
+
+void CabaretReceiptLabel(int32_t row, bool discount, char* out, size_t size) {
+    if (size == 0) return;
+    out[0] = '\0';
+    if (row < 0 || row >= 5) return;
+    const char* label = ClubBillTexts[1 + row];
+    if (row == 0 && discount) {
+        MsgParamList params;
+        params.Set("title", label);
+        FormatMsgParams(out, size, GetStrTbl14Text(1, 108), params);
+        return;
+    }
+    std::snprintf(out, size, "%s", label != nullptr ? label : "");
+}
+
+bool CabaretReceiptWanted(int32_t scene, bool talkOpen, bool fadeRunning, bool billPaid, bool moneyRolling) {
+    return (scene == kScenePaymentTalk || scene == kSceneFreePaymentTalk) && talkOpen && !fadeRunning &&
+           !(billPaid && !moneyRolling);
+}
+
+void CabaretDrawReceipt(CActCabaretManager& m) {
+    CabaretPresentationState& p = m.presentation;
+    if (p.receipt == nullptr) p.receipt = new CCSEObjAll(kReceiptProject, 0);
+    if (p.receipt->Setup(0) == 0 || !p.receipt->IsBuilt()) return;
+    CSEObj* obj = p.receipt->GetObj(0);
+    if (obj == nullptr) return;
+    const bool wanted = CabaretReceiptWanted(m.currentScene, PresTalkOpen(), PresFadeRunning(),
+                                             (m.flags & kCabaretBillPaid) != 0, IsMoneyBoardAnimating());
+    if (!wanted) {
+        if (!obj->IsHidden() && obj->m_animIndex != kReceiptCloseAnim) {
+            obj->SetAnim(kReceiptCloseAnim, kCseAnimRawIndex);
+            snd_cue::Play(kReceiptCloseCue, nullptr, 0, 0);
+        }
+        return;
+    }
+    if (obj->IsHidden()) {
+        obj->SetHidden(0);
+        snd_cue::Play(kReceiptOpenCue, nullptr, 0, 0);
+    }
+    if (g_pFont == nullptr) return;
+    const float depth = g_pFont->m_z;
+    g_pFont->m_z = 32768.0f;
+    obj->SetupFontFromNode(37, 0);
+    g_pFont->Printf("%s", ClubBillTexts[0]);
+    int32_t rows[5];
+    CabaretReceiptAmounts(g_CabaretVisitBill, rows);
+    const bool discount = CScenarioState::TestNamedFlag(kClubFlagDiscount, 1) != 0;
+    for (int32_t r = 0; r < 5; ++r) {
+        obj->SetupFontFromNode(uint32_t(38 + r), 0);
+        char label[256];
+        CabaretReceiptLabel(r, discount, label, sizeof label);
+        g_pFont->Printf("%s", label);
+        obj->SetupFontFromNode(uint32_t(43 + r), 0);
+        char amount[256] = {};
+        FormatLargeNumber(amount, sizeof amount, rows[r], 0, false);
+        g_pFont->Printf("%s", amount);
+    }
+    g_pFont->m_z = depth;
+}

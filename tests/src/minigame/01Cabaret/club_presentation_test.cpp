@@ -1,0 +1,403 @@
+#include "src/minigame/01Cabaret/club_presentation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
+#include "src/item_inventory.h"
+#include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/01Cabaret/club_motion_table.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
+#include "tests/src/action/action_fixture.h"
+
+namespace {
+
+// Ids as the motion property data would give them: 1000 + the motion's index for every motion the table
+// does not fix.
+int32_t FakeMotionIds(const char* name) {
+    for (int32_t i = 0; i < kCabaretMotions; ++i)
+        if (std::strcmp(CabaretMotionName(i), name) == 0) return 1000 + i;
+    return 0;
+}
+
+class ClubMotions : public ::testing::Test {
+protected:
+    void SetUp() override { table.Build(FakeMotionIds); }
+    void TearDown() override { table.Free(); }
+    const char* Name(int32_t i) const { return table.Entry(i)->name; }
+    CabaretMotionTable table;
+};
+
+}  // namespace
+
+TEST_F(ClubMotions, TableHoldsNamesFixedIdsAndLooks) {
+    EXPECT_STREQ(Name(0), "P_stand_tlk_kamae");
+    EXPECT_STREQ(Name(155), "F_cab_sitsofa_hot_angryB");
+    EXPECT_EQ(table.Id(0), 2180);
+    EXPECT_EQ(table.Id(1), 3658);
+    EXPECT_EQ(table.Id(105), 3658);
+    EXPECT_EQ(table.Id(150), 4329);
+    EXPECT_EQ(table.Id(2), 1002);
+    EXPECT_EQ(table.Entry(23)->eye[0], -40);
+    EXPECT_EQ(table.Entry(23)->eye[1], -25);
+    EXPECT_EQ(table.Entry(70)->head[0], 12);
+    EXPECT_EQ(table.Entry(156), nullptr);
+
+    // Without property data the unfixed ids stay apart from each other and from every real id.
+    CabaretMotionTable bare;
+    bare.Build(nullptr);
+    EXPECT_NE(bare.Id(2), bare.Id(3));
+    EXPECT_GE(bare.Id(2), 0x8000);
+    bare.Free();
+}
+
+TEST_F(ClubMotions, HostessKeepsHerBPostureUntilSheSwitchesBack) {
+    uint32_t flags = 0;
+    const int32_t idle = table.Id(0);
+    EXPECT_STREQ(table.Resolve(idle, Name(40), true, 11, 0, flags), "F_cab_sitsofa_talk_smileA");
+    EXPECT_STREQ(table.Resolve(idle, Name(66), true, 11, 0, flags), "F_cab_sitsofa_tlk_kamaeAtoB");
+    EXPECT_NE(flags & kCabaretPostureB, 0u);
+    EXPECT_STREQ(table.Resolve(idle, Name(40), true, 11, 0, flags), "F_cab_sitsofa_tlk_smileB");
+    // Only the hostess follows the posture.
+    EXPECT_STREQ(table.Resolve(idle, Name(40), false, 11, 0, flags), Name(40));
+    EXPECT_STREQ(table.Resolve(idle, Name(67), true, 11, 0, flags), "F_cab_sitsofa_tlk_kamaeBtoA");
+    EXPECT_EQ(flags & kCabaretPostureB, 0u);
+    EXPECT_STREQ(table.Resolve(idle, Name(41), true, 11, 0, flags), Name(40));
+    // A name outside the table plays unchanged.
+    EXPECT_STREQ(table.Resolve(idle, "E_unknown", true, 11, 0, flags), "E_unknown");
+}
+
+TEST_F(ClubMotions, AStartedMotionContinuesInItsLoop) {
+    uint32_t flags = 0;
+    EXPECT_STREQ(table.Resolve(table.Id(89), "P_stand_sync_byeC_st", false, 15, 0, flags), "P_stand_sync_byeC_lp");
+    EXPECT_STREQ(table.Resolve(table.Id(0), "P_stand_sync_byeC_st", false, 15, 0, flags), "P_stand_sync_byeC_st");
+}
+
+TEST_F(ClubMotions, GazeSceneOfTheThirdClubSeatsTheHostessInHerBPose) {
+    uint32_t flags = 0;
+    EXPECT_STREQ(table.Resolve(0, Name(38), true, kCabaretGazeScene, 2, flags), Name(39));
+    EXPECT_EQ(table.ExpectedId(38, true, kCabaretGazeScene, 2, 0), table.Id(39));
+    EXPECT_EQ(table.ExpectedId(38, true, kCabaretGazeScene, 0, 0), table.Id(38));
+    EXPECT_EQ(table.ExpectedId(38, true, 11, 0, kCabaretPostureB), table.Id(39));
+    EXPECT_EQ(table.ExpectedId(38, false, 11, 0, kCabaretPostureB), table.Id(38));
+}
+
+TEST(ClubSettle, SceneSettlesOnlyAfterMoreThanTheLimitInTheExpectedMotion) {
+    for (const int32_t scene : {11, kCabaretGazeScene}) {
+        SCOPED_TRACE(scene);
+        const int32_t limit = CabaretSettleLimit(scene);
+        EXPECT_EQ(limit, scene == kCabaretGazeScene ? 15 : 10);
+        uint8_t counters[2] = {};
+        const int32_t expected[2] = {5, 6};
+        int32_t current[2] = {5, 9};  // the second actor is still in another motion
+        for (int32_t f = 0; f < 30; ++f) EXPECT_FALSE(CabaretSettleActors(counters, current, expected, 2, limit));
+        current[1] = 6;
+        int32_t frames = 0;
+        while (!CabaretSettleActors(counters, current, expected, 2, limit)) ASSERT_LT(++frames, 100);
+        EXPECT_EQ(frames, limit);  // limit frames counted, settled on the next: more than limit frames
+        EXPECT_EQ(counters[0] + counters[1], 0);
+    }
+}
+
+TEST(ClubProps, GlassColourAndFill) {
+    struct Case {
+        int32_t item, colour;
+    };
+    for (const Case& c : {Case{385, 0}, Case{389, 4}, Case{395, 10}, Case{384, 4}, Case{396, 4}, Case{0, 4}})
+        EXPECT_EQ(CabaretGlassColour(c.item), c.colour) << c.item;
+    EXPECT_FLOAT_EQ(CabaretGlassFill(11, 1), 0.6f);
+    EXPECT_FLOAT_EQ(CabaretGlassFill(19, 6), 0.2f);
+    EXPECT_FLOAT_EQ(CabaretGlassFill(40, 3), 0.7f);
+    EXPECT_FLOAT_EQ(CabaretGlassFill(11, 0), 0.1f);
+}
+
+TEST(ClubProps, HandPropsFollowTheMotion) {
+    struct Case {
+        int32_t role, motion, frame;
+        bool seated;
+        int32_t club, left, right;
+    };
+    const Case cases[] = {
+        {1, 68, 0, true, 0, 24, 5},  {1, 68, 0, false, 0, 24, 24}, {1, 82, 0, false, 1, 24, 8},
+        {1, 83, 0, false, 0, 5, 1},  {1, 84, 0, false, 0, 7, 16},  {0, 85, 0, false, 0, 24, 6},
+        {0, 79, 0, false, 0, 24, 21}, {3, 30, 0, true, 2, 24, 10}, {3, 32, 195, false, 0, 24, 1},
+        {3, 32, 196, false, 0, 24, 24}, {3, 33, 0, false, 0, 24, 0}, {2, 36, 0, true, 0, 24, 24},
+        {1, 82, 0, false, 4, 24, 24},
+    };
+    for (const Case& c : cases) {
+        int32_t left = -1, right = -1;
+        CabaretChooseHandProps(c.role, c.motion, c.frame, c.seated, c.club, left, right);
+        EXPECT_EQ(left, c.left) << c.role << " " << c.motion;
+        EXPECT_EQ(right, c.right) << c.role << " " << c.motion;
+    }
+}
+
+TEST(ClubCamera, PansAndBlends) {
+    // A pair whose duration is 0 never pans.
+    EXPECT_LT(CabaretPanBlend(10.0f, 0.0f, false), 0.0f);
+    EXPECT_FLOAT_EQ(CabaretPanBlend(30.0f, 120.0f, false), 0.25f);
+    EXPECT_FLOAT_EQ(CabaretPanBlend(500.0f, 120.0f, false), 1.0f);
+    // The greeting eases in and out.
+    EXPECT_NEAR(CabaretPanBlend(30.0f, 120.0f, true), 0.5f - std::cos(0.25f * 3.14159265f) / 2, 1e-5f);
+    EXPECT_NEAR(CabaretSmoothStep(0.5f), 0.5f, 1e-6f);
+    CabaretCameraView a, b;
+    a.eye[0] = 1.0f;
+    b.eye[0] = 3.0f;
+    a.target[2] = -2.0f;
+    b.target[2] = 2.0f;
+    a.fovDegrees = 30.0f;
+    b.fovDegrees = 50.0f;
+    const CabaretCameraView half = CabaretBlendViews(a, b, 0.5f);
+    EXPECT_FLOAT_EQ(half.eye[0], 2.0f);
+    EXPECT_FLOAT_EQ(half.target[2], 0.0f);
+    EXPECT_FLOAT_EQ(half.fovDegrees, 40.0f);
+}
+
+TEST(ClubCamera, LightSetBySetup) {
+    for (int32_t s : {3, 8, 10, 12, 16, 18, 20}) EXPECT_EQ(CabaretLightSetOfSetup(s), 3000) << s;
+    EXPECT_EQ(CabaretLightSetOfSetup(4), 3001);
+    EXPECT_EQ(CabaretLightSetOfSetup(5), 3002);
+    EXPECT_EQ(CabaretLightSetOfSetup(7), 0);
+    EXPECT_EQ(CabaretLightSetOfSetup(29), 0);
+}
+
+TEST(ClubVoices, SheetsAndStreams) {
+    EXPECT_EQ(CabaretProtagonistSheet(0), 598u);
+    EXPECT_EQ(CabaretProtagonistSheet(1), 1414u);
+    EXPECT_EQ(CabaretProtagonistSheet(2), 0u);
+    EXPECT_EQ(CabaretProtagonistSheet(3), 1415u);
+    EXPECT_EQ(CabaretHostessSheet(0), 1344u);
+    EXPECT_EQ(CabaretHostessSheet(9), 1343u);
+    EXPECT_EQ(CabaretHostessSheet(11), 0u);
+    EXPECT_STREQ(CabaretAmbienceStream(1), "/data/sound/stream/amb_caba_talsk.aix");
+    EXPECT_EQ(CabaretAmbienceStream(4), nullptr);
+}
+
+TEST(ClubReceipt, RowsAndWhenItIsWanted) {
+    CabaretVisitBill bill;
+    bill.setCharge = 7400;
+    bill.nominationFee = 0;
+    bill.foodAndDrink = 2000;
+    bill.food = 500;
+    bill.serviceCharge = 3150;
+    int32_t rows[5];
+    CabaretReceiptAmounts(bill, rows);
+    EXPECT_EQ(rows[1], 0);
+    EXPECT_EQ(rows[2], 2500);
+    EXPECT_EQ(rows[4], 7400 + 2500 + 3150);
+    struct Case {
+        int32_t scene;
+        bool open, fade, paid, rolling, wanted;
+    };
+    const Case cases[] = {
+        {kScenePaymentTalk, true, false, false, false, true},  {kSceneFreePaymentTalk, true, false, false, false, true},
+        {kSceneNormalTalk, true, false, false, false, false},  {kScenePaymentTalk, false, false, false, false, false},
+        {kScenePaymentTalk, true, true, false, false, false},  {kScenePaymentTalk, true, false, true, true, true},
+        {kScenePaymentTalk, true, false, true, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CabaretReceiptWanted(c.scene, c.open, c.fade, c.paid, c.rolling), c.wanted) << c.scene;
+}
+
+namespace {
+
+class ClubVisitPresentation : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        savedData = g_pSaveData;
+        savedProtagonist = ProtagonistStandIn;
+        data = std::make_unique<CSaveData>();
+        data->ResetGameData();
+        g_pSaveData = data.get();
+        for (int32_t n = 0; n < 2000; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_CabaretVisitBill = CabaretVisitBill{};
+        data->SetCounterFor(0, 100000, 4);
+    }
+    void TearDown() override {
+        ActionManagerTest::TearDown();
+        for (int32_t n = 0; n < 2000; ++n) CScenarioState::SetNamedFlag(n, 0);
+        g_pSaveData = savedData;
+        ProtagonistStandIn = savedProtagonist;
+    }
+    std::unique_ptr<CSaveData> data;
+    CSaveData* savedData = nullptr;
+    int32_t savedProtagonist = 0;
+};
+
+}  // namespace
+
+TEST_F(ClubVisitPresentation, ProtagonistWithoutAVoiceSheetWaitsForNone) {
+    for (const int32_t protagonist : {2, 0}) {
+        SCOPED_TRACE(protagonist);
+        ProtagonistStandIn = protagonist;
+        auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->cueSheets[0], protagonist == 2 ? 0 : 598);
+        if (protagonist == 2) EXPECT_TRUE(CabaretAreCueSheetsLoaded(*m));
+        m->DestroyNow();
+    }
+}
+
+TEST_F(ClubVisitPresentation, SameHostessKeepsHerSheet) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    m->param.currentHostess = 3;
+    CabaretLoadHostessVoice(*m);
+    EXPECT_EQ(m->cueSheets[1], 1342);
+    CabaretLoadHostessVoice(*m);
+    EXPECT_EQ(m->cueSheets[1], 1342);
+    m->param.currentHostess = kCabaretNoHostess;
+    CabaretLoadHostessVoice(*m);
+    EXPECT_EQ(m->cueSheets[1], 1342);
+    m->DestroyNow();
+}
+
+TEST_F(ClubVisitPresentation, DiscountedSetChargeIsTheHostessChargeLessAThousand) {
+    CScenarioState::SetNamedFlag(kClubFlagDiscount, 1);
+    ASSERT_NE(AddInventoryItem(0, 0, kClubDiscountTicket, 0xFFFF, 0xFFFF, 1, 4), nullptr);
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    m->param.club = 0;
+    SetHostessStory(0, kStoryCurrent, 1);
+    m->SelectCurrentHostess();
+    ASSERT_NE(m->CurrentHostessParam(), nullptr);
+    int32_t rows[5];
+    CabaretReceiptAmounts(g_CabaretVisitBill, rows);
+    EXPECT_EQ(rows[0], 8400 - 1000);
+    char label[256];
+    CabaretReceiptLabel(0, false, label, sizeof label);
+    EXPECT_STREQ(label, ClubBillTexts[1]);
+    CabaretReceiptLabel(4, false, label, sizeof label);
+    EXPECT_STREQ(label, ClubBillTexts[5]);
+    m->DestroyNow();
+    SetHostessStory(0, kStoryCurrent, 0);
+}
+
+TEST_F(ClubVisitPresentation, ScriptLooksHoldUntilReleased) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    m->currentScene = kSceneNormalTalk;
+    CabaretSetScriptEyeLook(*m, 1, -80, 10, 5);
+    CabaretApplyMotionLooks(*m, 1, "F_cab_sitsofa_tlk_he_kamae");
+    EXPECT_EQ(m->actors[1].eyeYaw, 10);  // held against the motion change
+    CabaretSetScriptEyeLook(*m, 1, -80, 0, 0);
+    CabaretApplyMotionLooks(*m, 1, "F_cab_sitsofa_tlk_he_kamae");
+    EXPECT_EQ(m->actors[1].eyeYaw, -40);
+    EXPECT_EQ(m->actors[1].eyePitch, -25);
+    EXPECT_EQ(m->actors[1].headYaw, -7);
+    EXPECT_FLOAT_EQ(m->actors[1].lookWeight, 0.2f);
+    m->DestroyNow();
+}
+
+TEST(ClubMotionEvents, AshtraysChangeHandsAndTheCutInComesAndGoes) {
+    struct Case {
+        float frame;
+        uint32_t flagsAfter;
+    };
+    // Frames walked in order through the waiter's ashtray change.
+    const Case cases[] = {{0, 0x10000},   {194, 0x10000},  {195, 0x20000}, {235, 0x20000},
+                          {236, 0x60000}, {274, 0x60000},  {275, 0xA0000}, {309, 0xA0000},
+                          {310, 0x80000}, {514, 0x80000},  {515, 0x00000}};
+    uint32_t flags = 0;
+    int32_t cutIn = kCabaretCameraNone;
+    bool returning = false, second = false;
+    for (const Case& c : cases) {
+        flags = CabaretMotionEventFlags(flags, 36, c.frame, cutIn, returning, second);
+        EXPECT_EQ(flags & kCabaretAshtrayFlags, c.flagsAfter) << c.frame;
+        EXPECT_EQ(second, c.frame <= 194) << c.frame;
+    }
+    EXPECT_EQ(cutIn, 7);
+    EXPECT_TRUE(returning);
+    cutIn = kCabaretCameraNone;
+    returning = false;
+    CabaretMotionEventFlags(0, 36, 49, cutIn, returning, second);
+    EXPECT_EQ(cutIn, kCabaretCameraNone);
+    CabaretMotionEventFlags(0, 36, 50, cutIn, returning, second);
+    EXPECT_EQ(cutIn, 7);
+    EXPECT_FALSE(returning);
+
+    // The help hostess carries the glass while pouring (32) and wiping (33); any other motion drops it.
+    EXPECT_NE(CabaretMotionEventFlags(0, 32, 34, cutIn, returning, second) & kCabaretCarryGlass, 0u);
+    EXPECT_EQ(CabaretMotionEventFlags(kCabaretCarryGlass, 32, 150, cutIn, returning, second) & kCabaretCarryGlass, 0u);
+    EXPECT_NE(CabaretMotionEventFlags(0, 33, 169, cutIn, returning, second) & kCabaretCarryGlass, 0u);
+    EXPECT_EQ(CabaretMotionEventFlags(kCabaretCarryGlass, 40, 100, cutIn, returning, second) & kCabaretCarryGlass, 0u);
+
+    EXPECT_EQ(CabaretSceneEventFlags(kSceneFreeTalk1_2, 0), 0x2000u);
+    EXPECT_EQ(CabaretSceneEventFlags(kSceneFreeTalk3_2, 0), 0x1000u);
+    EXPECT_EQ(CabaretSceneEventFlags(kSceneNormalTalk, 2), 0x4000u);
+    EXPECT_EQ(CabaretSceneEventFlags(kSceneNormalTalk, 3), 0u);
+}
+
+TEST_F(ClubVisitPresentation, UnreadableGazeDataEndsTheTestInsteadOfWaiting) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    // No file manager took the request: the data never comes.
+    EXPECT_EQ(gaze->ParseHitData(), 0);
+    EXPECT_TRUE(gaze->HasFailed());
+    EXPECT_TRUE(gaze->IsReady());
+    g_ScreenFade.alpha = 1.0f;
+    g_ScreenFade.target = 1.0f;
+    EXPECT_TRUE(gaze->IsFinished());
+    g_ScreenFade = ScreenFadeState{};
+    gaze->DestroyNow();
+    m->DestroyNow();
+}
+
+TEST(ClubProps, AnchorFramesMoveAlongTheAnchorsLocalAxes) {
+    const float at[3] = {1.0f, 2.0f, 3.0f};
+    float m[16];
+    CabaretAnchorFrame(at, 0, -0.016f, 0.55f, 0.692f, 0, m);
+    EXPECT_NEAR(m[12], 1.0f - 0.016f, 1e-5f);
+    EXPECT_NEAR(m[13], 2.55f, 1e-5f);
+    EXPECT_NEAR(m[14], 3.692f, 1e-5f);
+    // A quarter turn: the local Z axis points along world +X.
+    CabaretAnchorFrame(at, 16384, 0.0f, 0.0f, 1.0f, 0, m);
+    EXPECT_NEAR(m[12], 2.0f, 1e-5f);
+    EXPECT_NEAR(m[14], 3.0f, 1e-5f);
+    // The extra turn rotates the prop, not where it stands.
+    CabaretAnchorFrame(at, 0, 0.0f, 0.0f, 1.0f, 16384, m);
+    EXPECT_NEAR(m[12], 1.0f, 1e-5f);
+    EXPECT_NEAR(m[14], 4.0f, 1e-5f);
+    EXPECT_NEAR(m[8], 1.0f, 1e-5f);
+}
+
+TEST(ClubCamera, EyeTargetPairWithoutAViewFallsBack) {
+    CCameraStatic camera;
+    const float eye[3] = {1, 2, 3}, target[3] = {4, 5, 6};
+    CabaretSetCameraEyeTarget(&camera, eye, target);
+    EXPECT_FLOAT_EQ(camera.m_eye[2], 3.0f);
+    EXPECT_FLOAT_EQ(camera.m_target[0], 4.0f);
+    EXPECT_FLOAT_EQ(camera.m_eye[3], 0.0f);
+    const float nan = std::nanf("");
+    const float bad[][3] = {{nan, 0, 0}, {INFINITY, 0, 0}, {4, 5, 6}};
+    for (const auto& b : bad) {
+        CabaretSetCameraEyeTarget(&camera, b, target);
+        EXPECT_FLOAT_EQ(camera.m_eye[1], 0.5f);
+        EXPECT_FLOAT_EQ(camera.m_eye[2], 2.0f);
+        EXPECT_FLOAT_EQ(camera.m_target[0], 0.0f);
+    }
+}
+
+TEST_F(ClubVisitPresentation, HandPropsOfAMissingActorStayAsTheyWere) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    CabaretSetHandProps(*m, 1, 5, 1);
+    EXPECT_EQ(m->actors[1].leftProp, kCabaretNoPropKind);
+    EXPECT_EQ(m->actors[1].rightProp, kCabaretNoPropKind);
+    CabaretSetHandProps(*m, 7, 5, 1);  // no such role: nothing
+    CabaretRemoveHandProps(*m);
+    for (uint32_t link : m->presentation.propLinks) EXPECT_EQ(link, 0u);
+    m->DestroyNow();
+}
