@@ -45,6 +45,7 @@ constexpr uint32_t kAppearanceBytes = cabaiku_block::kAppearanceBytes;
 constexpr uint32_t kDressAt = 98, kDressColourAt = 99, kHairAt = 96, kHairColourAt = 97;
 constexpr int32_t kActionSeven = 7;
 constexpr int32_t kEditLightSet = 1000;
+constexpr int32_t kAccessoryEffect[kCabaikuAccessorySlots] = {7, 9, 10, 13, 15, 16, 17, 17};
 
 bool Named(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
@@ -380,14 +381,17 @@ void CCabaikuEdit::Update() {
     bool waiting = false;
     TickTimers(waiting);
     if (waiting) return;
-    if ((m_flags & kConfirm) != 0) UpdateConfirm();
+    if ((m_flags & kDescription) != 0) UpdateItemDetail();
+    else if ((m_flags & kConfirm) != 0) UpdateConfirm();
     else if ((m_flags & kInCategory) != 0) {
         switch (m_category) {
         case kTopDresses: UpdateDressList(); break;
+        case kTopHair: (m_flags & kSubLevel) != 0 ? UpdateColorGrid() : UpdateHairList(); break;
+        case kTopAccessories: (m_flags & kSubLevel) != 0 ? UpdateAccessoryList() : UpdateAccessorySlots(); break;
         case kTopReset: UpdateReset(); break;
         case kTopFinish: UpdateFinish(); break;
         default:
-            // Hair, make-up, accessories and presets are not built yet: back to the top menu.
+            // Make-up and presets are not built yet: back to the top menu.
             m_flags &= ~(kInCategory | kSubLevel);
             m_flags |= kFirstFrame;
             return;
@@ -415,14 +419,7 @@ void CCabaikuEdit::UpdateTopMenu() {
         m_cse->ShowCostPanel(1, &m_own.cost);
         if (m_camera != nullptr) m_camera->BlendToPreset(1, 0.2f);
     }
-    if (CCabaikuInfo::IsInfoShown()) {
-        if (CCabaikuInfo::IsInfoClosing()) return;
-        if (Decide() || Cancel()) {
-            cabaiku_editor::Cue(kCancelCue);
-            CCabaikuInfo::CloseInfo();
-        }
-        return;
-    }
+    if (MessageBoxHolds()) return;
     if (Decide()) {
         if (m_category == kTopFinish) {
             const int32_t dress = m_appearance != nullptr ? int8_t(m_appearance[cabaiku_editor::kDressAt]) : -1;
@@ -532,12 +529,11 @@ void CCabaikuEdit::UpdateDressList() {
         m_cse->ShowCostPanel(0, &m_own.cost);
         if (m_camera != nullptr) m_camera->BlendToPreset(2, 0.2f);
     }
-    if (CCabaikuInfo::IsInfoShown()) {
-        if (CCabaikuInfo::IsInfoClosing()) return;
-        if (Decide() || Cancel()) {
-            Cue(kCancelCue);
-            CCabaikuInfo::CloseInfo();
-        }
+    if (MessageBoxHolds()) return;
+    if (m_listener != nullptr && m_inputLock == 0 && wornDress != -1 && m_listCursor >= 0 &&
+        PadTestButtons(m_listener->GetInputState(), kDescriptionButton) != 0) {
+        m_flags |= kDescription;
+        Cue(kCursorCue);
         return;
     }
     if (Decide()) {
@@ -551,11 +547,16 @@ void CCabaikuEdit::UpdateDressList() {
                              m_savedColour);
         m_cse->CloseList();
         if ((m_flags & kFirstDressUp) != 0) {
-            // The accessory step of the first dress-up is not built yet: the first dress-up closes here.
-            m_flags |= kInCategory;
-            m_category = kTopFinish;
-            m_flags &= ~kFirstDressUp;
-            CommitEdit();
+            if (IsCabaikuFourthHostess()) {
+                m_flags |= kInCategory | kSubLevel;
+                m_category = kTopAccessories;
+                m_slot = kCabaikuNecklaceSlot;
+            } else {
+                m_flags |= kInCategory;
+                m_category = kTopFinish;
+                m_flags &= ~kFirstDressUp;
+                CommitEdit();
+            }
         }
         return;
     }
@@ -597,5 +598,218 @@ void CCabaikuEdit::UpdateFinish() {
         ScreenFadeStart(fade, 1.0f, -1);
         if (m_music >= 0) snd_stream::Stop(uint32_t(m_music), fade);
         m_music = -1;
+    }
+}
+
+bool CCabaikuEdit::MessageBoxHolds() {
+    if (!CCabaikuInfo::IsInfoShown()) return false;
+    if (CCabaikuInfo::IsInfoClosing()) return true;
+    if (Decide() || Cancel()) {
+        cabaiku_editor::Cue(kCancelCue);
+        CCabaikuInfo::CloseInfo();
+    }
+    return true;
+}
+
+void CCabaikuEdit::UpdateItemDetail() {
+    if (m_listener == nullptr) return;
+    const PadButtonState* pad = m_listener->GetInputState();
+    if (PadTestButtons(pad, cabaiku_editor::kDescriptionButton) != 0 || Cancel()) {
+        m_flags &= ~kDescription;
+        cabaiku_editor::Cue(kCursorCue);
+    }
+}
+
+void CCabaikuEdit::UpdateHairList() {
+    using namespace cabaiku_editor;
+    if (m_appearance == nullptr) return;
+    const auto& hair = m_catalogue.hair;
+    const int32_t count = int32_t(hair.size());
+    if ((m_flags & kFirstFrame) != 0) {
+        const CabaikuItemEntry* worn = m_catalogue.FindHair(int8_t(m_appearance[kHairAt]));
+        m_listCursor = int8_t(worn != nullptr ? worn - hair.data() : -1);
+        if ((m_flags & kHairGridCancelled) == 0) m_secondCursor = m_listCursor;
+        m_flags &= ~kHairGridCancelled;
+        m_cse->OpenDressList(m_listCursor, count);
+        m_cse->ShowCostPanel(0, &m_own.cost);
+        if (m_camera != nullptr) m_camera->BlendToPreset(3, 0.2f);
+    }
+    m_cse->ShowDescriptionHint(true);
+    if (MessageBoxHolds()) return;
+    if (Decide()) {
+        if (m_listCursor != 0) {
+            m_flags |= kSubLevel;
+            m_wait = 50;
+            Cue(kDecideCue);
+            return;
+        }
+        // The first hair style has a single colour.
+        m_flags &= ~kInCategory;
+        const int32_t oldColour = int8_t(m_appearance[kHairColourAt]);
+        m_appearance[kHairColourAt] = 1;
+        m_own.ApplySelection(kCabaikuKindHair, hair, m_listCursor, m_secondCursor, true, 1, oldColour);
+        m_wait = 50;
+        Cue(kDecideCue);
+        std::memcpy(m_snapshotA, m_appearance, kAppearanceBytes);
+        m_cse->StartCloseTimer(40);
+        m_cse->CloseList();
+        return;
+    }
+    if (Cancel()) {
+        m_flags &= ~kInCategory;
+        CancelCategory(true);
+        m_cse->CloseList();
+        return;
+    }
+    int8_t c = m_listCursor;
+    if (count > 0 && StepListCursor(c, count, 0, true, 1, 0, false)) {
+        m_listCursor = c;
+        m_appearance[kHairAt] = uint8_t(int8_t(c >= 0 && c < count ? hair[size_t(c)].number : -1));
+        m_cse->MoveListCursor(c);
+        if (m_effect != nullptr) m_effect->Play(1, -1);
+        if (m_face != nullptr) m_face->m_flags |= 1u << 2;
+    }
+}
+
+void CCabaikuEdit::UpdateColorGrid() {
+    using namespace cabaiku_editor;
+    if (m_appearance == nullptr) return;
+    constexpr int32_t kHairColourRow = 10;
+    if ((m_flags & kFirstFrame) != 0) m_savedColour = int8_t(m_appearance[kHairColourAt]);
+    if (Decide()) {
+        m_flags &= ~(kSubLevel | kInCategory);
+        m_own.ApplySelection(kCabaikuKindHair, m_catalogue.hair, m_listCursor, m_secondCursor, true,
+                             int8_t(m_appearance[kHairColourAt]), m_savedColour);
+        m_cse->CloseList();
+        m_wait = 50;
+        Cue(kDecideCue);
+        std::memcpy(m_snapshotA, m_appearance, kAppearanceBytes);
+        m_cse->StartCloseTimer(40);
+        return;
+    }
+    if (Cancel()) {
+        m_appearance[kHairColourAt] = uint8_t(m_savedColour);
+        m_flags |= kHairGridCancelled;
+        m_flags &= ~kSubLevel;
+        m_wait = 20;
+        Cue(kCancelCue);
+        return;
+    }
+    const int32_t n = m_owner != nullptr ? int32_t(m_owner->GetMakeupColorCount(kHairColourRow)) : 0;
+    int32_t columns = 0, rows = 0;
+    CabaikuColourGrid(n, &columns, &rows);
+    if (rows <= 0 || m_listener == nullptr || m_inputLock > 0) return;
+    int32_t colour = std::clamp<int32_t>(int8_t(m_appearance[kHairColourAt]), 0, n - 1);
+    const int32_t column = colour / rows;
+    int8_t c = int8_t(colour);
+    bool moved = StepListCursor(c, rows, 0, false, 1, column * rows, true);
+    colour = c;
+    const PadButtonState* pad = m_listener->GetInputState();
+    if (!moved && pad != nullptr) {
+        const bool right = pad->GetRepeat(kRight, 30, 2) != 0;
+        const bool left = !right && pad->GetRepeat(kLeft, 30, 2) != 0;
+        if (left || right) {
+            const int32_t next = ((column + (right ? 1 : -1)) % columns + columns) % columns;
+            colour = std::min(next * rows + colour % rows, n - 1);
+            moved = true;
+            Cue(kCursorCue);
+            m_inputLock = 10;
+        }
+    }
+    if (moved) {
+        m_appearance[kHairColourAt] = uint8_t(colour);
+        if (m_face != nullptr) m_face->m_flags |= 1u << 2;
+    }
+}
+
+bool CCabaikuEdit::SlotEnabled(int32_t row) const {
+    if (row == kCabaikuAccessorySlots) return true;  // "done"
+    return row >= 0 && row < kCabaikuAccessorySlots && !m_catalogue.accessories[row].empty();
+}
+
+void CCabaikuEdit::UpdateAccessorySlots() {
+    using namespace cabaiku_editor;
+    constexpr int32_t kRows = kCabaikuAccessorySlots + 1;
+    if ((m_flags & kFirstFrame) != 0) {
+        for (int32_t k = 0; k < kRows && !SlotEnabled(m_slot); ++k) m_slot = int8_t((m_slot + 1) % kRows);
+        m_flags &= ~kTurnEases;
+        m_cse->OpenDressList(m_slot, kRows);
+        if (m_camera != nullptr) m_camera->BlendToPreset(9, 0.2f);
+    }
+    if (MessageBoxHolds()) return;
+    if (Decide()) {
+        m_wait = 50;
+        if (m_slot == kCabaikuAccessorySlots) m_flags &= ~kInCategory;
+        else m_flags |= kSubLevel;
+        Cue(kDecideCue);
+        return;
+    }
+    if (Cancel()) {
+        m_flags &= ~kInCategory;
+        m_wait = 20;
+        Cue(kCancelCue);
+        m_cse->CloseList();
+        return;
+    }
+    int8_t c = m_slot;
+    const int32_t before = c;
+    if (StepListCursor(c, kRows, 0, false, 1, 0, false)) {
+        const int32_t dir = (c > before && !(before == 0 && c == kRows - 1)) || (before == kRows - 1 && c == 0) ? 1 : -1;
+        for (int32_t k = 0; k < kRows && !SlotEnabled(c); ++k) c = int8_t(((c + dir) % kRows + kRows) % kRows);
+        m_slot = c;
+        m_cse->MoveListCursor(c);
+    }
+}
+
+void CCabaikuEdit::UpdateAccessoryList() {
+    using namespace cabaiku_editor;
+    if (m_appearance == nullptr || m_slot < 0 || m_slot >= kCabaikuAccessorySlots) {
+        m_flags &= ~kSubLevel;
+        return;
+    }
+    const auto& list = m_catalogue.accessories[m_slot];
+    const int32_t count = int32_t(list.size());
+    if ((m_flags & kFirstFrame) != 0) {
+        const CabaikuItemEntry* worn = m_catalogue.FindAccessory(m_slot, GetCabaikuDressOption(m_slot, m_appearance));
+        m_listCursor = int8_t(worn != nullptr ? worn - list.data() : -1);
+        m_secondCursor = m_listCursor;
+        m_flags |= kTurnEases;
+        m_cse->OpenDressList(m_listCursor, count + 1);
+        m_cse->ShowCostPanel(2, &m_own.cost);
+    }
+    m_cse->ShowDescriptionHint(m_listCursor >= 0);
+    if (MessageBoxHolds()) return;
+    if (Decide()) {
+        uint64_t mask = 0;
+        std::memcpy(&mask, m_appearance + cabaiku_block::kWornMaskAt, 8);
+        if ((m_flags & kFirstDressUp) != 0 && mask == 0) {
+            Refuse("アクセサリーを選択して下さい");
+            return;
+        }
+        m_flags &= ~kSubLevel;
+        DecideCategory(true);
+        m_own.ApplySelection(kCabaikuKindAccessory, list, m_listCursor, m_secondCursor, m_slot == kCabaikuNailSlot, -1, -1);
+        m_cse->CloseList();
+        if ((m_flags & kFirstDressUp) != 0) {
+            m_flags |= kInCategory;
+            m_category = kTopFinish;
+            m_flags &= ~kFirstDressUp;
+            CommitEdit();
+        }
+        return;
+    }
+    if (Cancel() && (m_flags & kFirstDressUp) == 0) {
+        m_flags &= ~kSubLevel;
+        CancelCategory(true);
+        m_cse->CloseList();
+        return;
+    }
+    int8_t c = m_listCursor;
+    if (StepListCursor(c, count + 1, -1, true, 1, 0, false)) {
+        m_listCursor = c;
+        SetCabaikuDressOption(m_slot, c >= 0 && c < count ? list[size_t(c)].number : -1);
+        m_cse->MoveListCursor(c);
+        if (c >= 0 && m_effect != nullptr) m_effect->Play(kAccessoryEffect[m_slot], -1);
+        if (m_face != nullptr) m_face->m_flags |= 1u << 2;
     }
 }
