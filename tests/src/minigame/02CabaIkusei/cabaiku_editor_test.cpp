@@ -37,15 +37,22 @@ zelk_test::CabaikuItemRow Dress(const char* price) {
     return r;
 }
 
+zelk_test::CabaikuItemRow Row(const char* category, const char* price) {
+    zelk_test::CabaikuItemRow r = Dress(price);
+    r.category = category;
+    return r;
+}
+
 class CabaikuEditor : public cabaiku_test::CabaikuTest {
 protected:
+    virtual std::vector<zelk_test::CabaikuItemRow> Items() const { return {Dress("0"), Dress("700")}; }
     void SetUp() override {
         CabaikuTest::SetUp();
         g_pActionManager = &actions;
         FrameDoubleStep = 0;
         CCabaikuInfo::CloseInfo();
         Flag(650);  // past the first dress-up
-        const std::string items = zelk_test::write_cabaiku_item_list({Dress("0"), Dress("700")});
+        const std::string items = zelk_test::write_cabaiku_item_list(Items());
         folder = zelk_test::write_par({{"cabaiku_item_list.bin", items}});
         mount = vqd::archive_mount("data/minigame/cabaiku", folder.data(), folder.size(), 0, vqd::kArchiveOnMemory);
         context = vqd::g_library_context;
@@ -209,6 +216,80 @@ TEST_F(CabaikuEditor, AResetRestoresTheStartAppearanceCostAndOwnership) {
         EXPECT_EQ(edit.m_category, 0);
         EXPECT_GE(edit.m_inputLock, 0);
     }
+}
+
+// Two dresses, two hair styles and two rings.
+class CabaikuEditorWithHair : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        return {Dress("0"), Dress("700"), Row("HAIR", "50"), Row("HAIR", "80"), Row("RING", "30"), Row("RING", "40")};
+    }
+};
+
+TEST_F(CabaikuEditorWithHair, TheFirstHairStyleSkipsTheColourGridAndTakesColourOne) {
+    uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+    girl[96] = 1;  // worn hair style 1, colour 3
+    girl[97] = 3;
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Frame(edit, kDown);  // to the hair row
+    Frames(edit, 11);
+    ASSERT_EQ(edit.m_category, kTopHair);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    EXPECT_EQ(edit.m_listCursor, 1) << "the list opens on the worn style";
+    Frame(edit, 1u << 28);  // up to style 0
+    EXPECT_EQ(edit.Appearance()[96], 0);
+    Frames(edit, 21);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_flags & kSubLevel, 0u) << "no colour grid";
+    EXPECT_EQ(edit.m_flags & kInCategory, 0u);
+    EXPECT_EQ(edit.Appearance()[97], 1);
+    EXPECT_EQ(edit.m_own.cost, 50) << "another style costs its price";
+    EXPECT_FALSE(edit.m_own.purchases.Test(2)) << "hair is never bought for keeps";
+}
+
+TEST_F(CabaikuEditorWithHair, AChosenRingIsChargedAndCancelRestoresTheLook) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    for (int32_t k = 0; k < 3; ++k) {  // dresses -> hair -> make-up -> accessories
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopAccessories);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    EXPECT_EQ(edit.m_slot, 5) << "the cursor skips the slots without items";
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kSubLevel, 0u);
+    EXPECT_EQ(edit.m_listCursor, -1) << "no ring worn: the none row";
+    Frame(edit, kDown);
+    EXPECT_EQ(GetCabaikuDressOption(5, edit.Appearance()), 0);
+    Frames(edit, 21);
+    Frame(edit, 1u << CancelButtonIndex);
+    EXPECT_EQ(GetCabaikuDressOption(5, edit.Appearance()), -1) << "cancel restores the look";
+    EXPECT_EQ(edit.m_own.cost, 0);
+    Frames(edit, 30);
+    Frame(edit, Decide());  // the slot again
+    Frames(edit, 60);
+    Frame(edit, kDown);
+    Frames(edit, 21);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_own.cost, 30);
+    EXPECT_TRUE(edit.m_own.purchases.Test(4));
+}
+
+TEST_F(CabaikuEditor, TheFirstDressUpOpensInTheDressListAndCancelStaysThere) {
+    Flag(650, 0);
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    EXPECT_NE(edit.m_flags & kFirstDressUp, 0u);
+    EXPECT_NE(edit.m_flags & kInCategory, 0u);
+    EXPECT_EQ(edit.m_catalogue.DressRows(), 3) << "the everyday row leads";
+    Frame(edit, 1u << CancelButtonIndex);
+    Frames(edit, 30);
+    EXPECT_NE(edit.m_flags & kInCategory, 0u) << "cancel does not leave the first dress-up";
 }
 
 }  // namespace
