@@ -37,7 +37,7 @@ zelk_test::CabaikuItemRow Dress(const char* price) {
     return r;
 }
 
-zelk_test::CabaikuItemRow Row(const char* category, const char* price) {
+zelk_test::CabaikuItemRow ItemOf(const char* category, const char* price) {
     zelk_test::CabaikuItemRow r = Dress(price);
     r.category = category;
     return r;
@@ -222,7 +222,7 @@ TEST_F(CabaikuEditor, AResetRestoresTheStartAppearanceCostAndOwnership) {
 class CabaikuEditorWithHair : public CabaikuEditor {
 protected:
     std::vector<zelk_test::CabaikuItemRow> Items() const override {
-        return {Dress("0"), Dress("700"), Row("HAIR", "50"), Row("HAIR", "80"), Row("RING", "30"), Row("RING", "40")};
+        return {Dress("0"), Dress("700"), ItemOf("HAIR", "50"), ItemOf("HAIR", "80"), ItemOf("RING", "30"), ItemOf("RING", "40")};
     }
 };
 
