@@ -95,7 +95,8 @@ void CabaikuCatalogue::Build(const CFileCabaikuItem& t, const CabaikuCatalogueOp
     using namespace cabaiku_dress;
     Clear();
     everydayRow = options.everydayRow;
-    const uint32_t rows = BinaryTableRowCount(t.table);
+    // A row count no data could back (every row's category takes bytes) is cut to what the file can hold.
+    const uint32_t rows = std::min(BinaryTableRowCount(t.table), t.size);
     auto badge = [&](uint32_t row) {
         return options.badges && availableWithoutLatest != nullptr && !availableWithoutLatest(t, row, context) ? 1 : 0;
     };

@@ -3,9 +3,11 @@
 // controller keeps what it was last asked to show, so the screens' flow can be followed and tested.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
+#include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 
 class CCSEObjAll;
 
@@ -52,8 +54,13 @@ public:
         m_listCursor = cursor;
         m_listLength = length;
         m_listOpen = true;
+        m_first = 0;
+        Scroll();
     }
-    void MoveListCursor(int32_t cursor) { m_listCursor = cursor; }
+    void MoveListCursor(int32_t cursor) {
+        m_listCursor = cursor;
+        Scroll();
+    }
     void CloseList() { m_listOpen = false; }
     void ShowDescriptionHint(bool shown) { m_hint = shown; }
     void HidePanels(bool hidden) { m_panelsHidden = hidden; }
@@ -61,6 +68,8 @@ public:
     void SetFirstDressUp(bool on) { m_firstDressUp = on; }
 
     CCSEObjAll* m_layout;
+    int32_t m_first = 0;  // first visible row of a list
+    bool m_arrowTop = false, m_arrowBottom = false;
     int32_t m_topCursor = 0, m_disabledRow = -1, m_costPlace = -1, m_answer = 0, m_listCursor = 0,
             m_listLength = 0, m_closeTimer = 0;
     uint32_t m_badges = 0;
@@ -73,6 +82,14 @@ public:
     bool m_panelOpen = false;
     bool m_menuOpen = false;
     bool m_confirmed = false;
+
+private:
+    // Keeps the cursor's row among the seven visible ones and shows the arrows where rows are hidden.
+    void Scroll() {
+        const int32_t row = std::max(m_listCursor, 0);
+        m_first = m_listLength > 7 ? std::max(std::min(m_first, row), row - 6) : 0;
+        CabaikuScrollArrows(m_listLength, m_first, &m_arrowTop, &m_arrowBottom);
+    }
 };
 
 // The action manager's fade length in frames. Minimal for now (action framework): the value callers use.

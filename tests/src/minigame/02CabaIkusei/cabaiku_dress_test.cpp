@@ -83,6 +83,16 @@ TEST_P(CabaikuDress, RowsPastTheOwnershipSetAndDressesPastTheBonusColumnsAreLeft
     for (const auto& e : cat.accessories[5]) EXPECT_LT(e.tableRow, 128);
 }
 
+TEST_P(CabaikuDress, ARowCountNoDataCouldHoldEndsWithTheRowsPresent) {
+    bytes = zelk_test::write_cabaiku_item_list({Item("DRESS", "1"), Item("HAIR", "2")}, GetParam());
+    for (int i = 8; i < 12; ++i) bytes[size_t(i)] = char(0xFF);  // the header's row count
+    table = std::make_unique<CFileCabaikuItem>("items", 2, 0);
+    Deliver(table.get(), bytes);
+    cat.Build(*table, CabaikuCatalogueOptions{});
+    EXPECT_LE(cat.dresses.size(), 1u);
+    EXPECT_LE(cat.hair.size(), 1u);
+}
+
 TEST_P(CabaikuDress, LongNamesAndDescriptionsAreCutAndLineBreaksTurnedIntoNewlines) {
     CabaikuItemRow r = Item("HAIR", "1");
     r.name = std::string(40, 'x');

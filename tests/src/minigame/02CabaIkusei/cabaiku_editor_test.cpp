@@ -133,6 +133,15 @@ TEST(CabaikuEditLayout, ColourGridsAndScrollArrowsFollowTheirCounts) {
         EXPECT_EQ(top, a.top) << a.count << " " << a.first;
         EXPECT_EQ(bottom, a.bottom) << a.count << " " << a.first;
     }
+    CCabaikuEditCse list(nullptr);
+    list.OpenDressList(0, 7);
+    EXPECT_FALSE(list.m_arrowTop || list.m_arrowBottom) << "seven rows: no arrows";
+    list.OpenDressList(9, 12);
+    EXPECT_EQ(list.m_first, 3);
+    EXPECT_TRUE(list.m_arrowTop && list.m_arrowBottom);
+    list.MoveListCursor(11);
+    EXPECT_EQ(list.m_first, 5);
+    EXPECT_FALSE(list.m_arrowBottom) << "the last row is visible";
     EXPECT_EQ(CabaikuFinishRefusal(-1, 100, 0), 1);
     EXPECT_EQ(CabaikuFinishRefusal(0, 99, 100), 2);
     EXPECT_EQ(CabaikuFinishRefusal(0, 100, 100), 0);
@@ -278,6 +287,21 @@ TEST_F(CabaikuEditorWithHair, AChosenRingIsChargedAndCancelRestoresTheLook) {
     Frame(edit, Decide());
     EXPECT_EQ(edit.m_own.cost, 30);
     EXPECT_TRUE(edit.m_own.purchases.Test(4));
+}
+
+TEST_F(CabaikuEditor, PresetsCopyTheWholeAppearanceAndIgnoreSlotsPastSix) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    uint8_t* look = edit.Appearance();
+    ASSERT_NE(look, nullptr);
+    for (uint32_t i = 0; i < 128; ++i) look[i] = uint8_t(i * 7);
+    edit.SavePreset(6);
+    edit.SavePreset(7);  // nothing
+    std::memset(look, 0, 128);
+    edit.LoadPreset(7);
+    EXPECT_EQ(look[5], 0) << "slot 7 does not exist";
+    edit.LoadPreset(6);
+    for (uint32_t i = 0; i < 128; ++i) ASSERT_EQ(look[i], uint8_t(i * 7)) << i;
+    EXPECT_EQ(GetCabaikuPreset(6)[cabaiku_block::kPresetAppearanceAt - 1], 0) << "bytes before the appearance stay";
 }
 
 TEST_F(CabaikuEditor, TheFirstDressUpOpensInTheDressListAndCancelStaysThere) {
