@@ -1,10 +1,12 @@
-// Whether the club-training game (action 252) has its dress-up editor open in mode 0. Minimal for now: the
-// game is not built, so the answer is the value a caller stores here.
+// Whether the club-training game has its dress-up editor open. The stage parts that freeze under the editor
+// sit below the minigames, so the club-training office installs the answer when it starts; 0 without it.
 #pragma once
 
 #include <cstdint>
 
-inline int32_t ClubTrainingEditorMode0StandIn = 0;
+inline int32_t (*g_ClubTrainingEditorQuery)() = nullptr;
 
-// 1 when the club-training game exists, has its dress-up editor object and that object's mode is 0.
-inline int32_t IsClubTrainingEditorInMode0() { return ClubTrainingEditorMode0StandIn != 0 ? 1 : 0; }
+// 1 when the club-training game exists and its office is in the dress-up editor.
+inline int32_t IsClubTrainingEditorInMode0() {
+    return g_ClubTrainingEditorQuery != nullptr && g_ClubTrainingEditorQuery() != 0 ? 1 : 0;
+}

@@ -119,6 +119,8 @@ void CCabaikuInfo::ShowInfo(const char* text) {
 void CCabaikuInfo::CloseInfo() {
     CSEObj* box = s_layout != nullptr && s_layout->IsBuilt() ? s_layout->GetObj(50) : nullptr;
     if (box != nullptr && box->m_animIndex != 2) box->SetAnim(2, 0x10);
+    // The box plays its closing animation empty; the screens waiting on a shown text go on.
+    s_text[0] = '\0';
 }
 
 bool CCabaikuInfo::IsInfoClosing() {

@@ -83,6 +83,7 @@ void QueueBlackQuad(uint16_t priority) {
 using namespace cabaiku_office;
 
 CCabaiku::CCabaiku() {
+    InstallCabaikuHooks();
     m_listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(kListenerSlot, m_listener, kListenerRow);
     if (g_pCabaikuManager != nullptr) g_pCabaikuManager->m_flags &= ~kCbmCloseWhenMissionEnds;

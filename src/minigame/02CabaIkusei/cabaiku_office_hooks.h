@@ -1,9 +1,6 @@
-// The screens of the club-training office that are built with the rest of the club-training game: the
-// dress-up editor, the training sequence, the night result screen and the office message box, the
-// training sequence's day-flag update and the worn-accessory lookup. The office makes, steps, draws, asks
-// and deletes them only through these calls. Minimal for now (cabaret minigames: the dress-up editor, the
-// training sequence, the night result and the message box are not built here): nothing is made, so a
-// screen the office opens counts as finished at once; the day-flag update answers 0 and no accessory is worn.
+// The screens of the club-training office: the dress-up editor, the training sequence, the night result
+// screen and the office message box, the training sequence's day-flag update and the worn-accessory lookup.
+// The office makes, steps, draws, asks and deletes them only through these calls.
 #pragma once
 
 #include <cstdint>
@@ -21,41 +18,42 @@ constexpr uint32_t kCabaikuScreenFinished = 1u << 9;   // editor and training se
 constexpr uint32_t kCabaikuTrainingBackToMenu = 1u << 19;
 constexpr uint32_t kCabaikuResultDone = 1u << 30;
 
-inline CCabaikuEdit* CreateCabaikuEdit(CCameraCabaiku*, CCSEObjAll*, const uint8_t* /*snapshot*/, CCabaiku*) {
-    return nullptr;
-}
-inline CCabaikuTraining* CreateCabaikuTraining(CCameraCabaiku*, CCSEObjAll*, const uint8_t* /*snapshot*/) {
-    return nullptr;
-}
-// The snapshot (60 bytes) followed by the three night figures.
-inline CCabaikuResult* CreateCabaikuResult(CCameraCabaiku*, CCSEObjAll*, const uint8_t* /*snapshotAndFigures*/) {
-    return nullptr;
-}
-inline CCabaikuInfo* CreateCabaikuInfo(CCSEObjAll*) { return nullptr; }
+// The editor of the current hostess; the snapshot is the office's 60-byte copy of her name and values.
+CCabaikuEdit* CreateCabaikuEdit(CCameraCabaiku* camera, CCSEObjAll* layout, const uint8_t* snapshot, CCabaiku* owner);
+CCabaikuTraining* CreateCabaikuTraining(CCameraCabaiku* camera, CCSEObjAll* layout, const uint8_t* snapshot);
+// The snapshot (60 bytes) followed by the three night figures (little-endian int32 each); the screen keeps
+// its own copy of the figures.
+CCabaikuResult* CreateCabaikuResult(CCameraCabaiku* camera, CCSEObjAll* layout, const uint8_t* snapshotAndFigures);
+CCabaikuInfo* CreateCabaikuInfo(CCSEObjAll* layout);
 
 // Flags word of a screen; a screen that was never made reads as finished and done.
-inline uint32_t CabaikuScreenFlags(const CCabaikuEdit*) { return kCabaikuScreenFinished; }
-inline uint32_t CabaikuScreenFlags(const CCabaikuTraining*) { return kCabaikuScreenFinished; }
-inline uint32_t CabaikuScreenFlags(const CCabaikuResult*) { return kCabaikuResultDone; }
-// Slot 1 and slot 2 of a screen, and its deletion.
-template <class Screen>
-inline void UpdateCabaikuScreen(Screen*) {}
-template <class Screen>
-inline void DrawCabaikuScreen(Screen*) {}
-template <class Screen>
-inline void DeleteCabaikuScreen(Screen*& screen) {
-    screen = nullptr;
-}
+uint32_t CabaikuScreenFlags(const CCabaikuEdit* edit);
+uint32_t CabaikuScreenFlags(const CCabaikuTraining* training);
+uint32_t CabaikuScreenFlags(const CCabaikuResult* result);
+// Slot 1 and slot 2 of a screen, and its deletion (the pointer is cleared).
+void UpdateCabaikuScreen(CCabaikuEdit* screen);
+void UpdateCabaikuScreen(CCabaikuTraining* screen);
+void UpdateCabaikuScreen(CCabaikuResult* screen);
+void UpdateCabaikuScreen(CCabaikuInfo* screen);
+void DrawCabaikuScreen(CCabaikuEdit* screen);
+void DrawCabaikuScreen(CCabaikuTraining* screen);
+void DrawCabaikuScreen(CCabaikuResult* screen);
+void DrawCabaikuScreen(CCabaikuInfo* screen);
+void DeleteCabaikuScreen(CCabaikuEdit*& screen);
+void DeleteCabaikuScreen(CCabaikuTraining*& screen);
+void DeleteCabaikuScreen(CCabaikuResult*& screen);
+void DeleteCabaikuScreen(CCabaikuInfo*& screen);
 
 // The editor's hostess model drawn in one pass (0 opaque, 1 opaque luminance map, 2 sorted, 3 sorted
 // luminance map); nothing when the editor has no model.
-inline void DrawCabaikuEditModel(CCabaikuEdit*, int32_t /*pass*/) {}
+void DrawCabaikuEditModel(CCabaikuEdit* edit, int32_t pass);
 
-// The training sequence's day-flag update (argument 0); 0 lets the service event be rolled.
+// The training sequence's day-flag update (argument 0); 0 lets the service event be rolled. Minimal for now
+// (cabaret minigames: the training sequence's day flags are not given by the lesson screen): answers 0.
 inline int32_t CabaikuUpdateDayFlags(int32_t) { return 0; }
-// The accessory number worn in a slot of the appearance (null: the current hostess's), -1 when none; until
-// the item list's part masks are read, the numbers a caller stores per slot.
-inline int32_t CabaikuWornAccessoryStandIn[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-inline int32_t GetWornAccessory(int32_t slot, const uint8_t* /*appearance*/) {
-    return slot >= 0 && slot < 8 ? CabaikuWornAccessoryStandIn[slot] : -1;
-}
+// The accessory number worn in a slot (0-7) of the appearance (null: the current hostess's), -1 when none.
+int32_t GetWornAccessory(int32_t slot, const uint8_t* appearance);
+
+// Points the story evaluation at the manager's request count and the night evaluation, and answers the
+// stage parts' question whether the dress-up editor is open.
+void InstallCabaikuHooks();

@@ -21,17 +21,21 @@ using parts_test::PartsWorld;
 using zelk_test::PrglayLayoutSpec;
 using zelk_test::PrglayRecordSpec;
 
+int32_t g_jellyEditorOpen = 0;
+int32_t JellyEditorOpen() { return g_jellyEditorOpen; }
+
 class JellyFishTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedBits_ = MissionAttributeStandIn;
         MissionAttributeStandIn = 0;
-        ClubTrainingEditorMode0StandIn = 0;
+        g_jellyEditorOpen = 0;
+        g_ClubTrainingEditorQuery = JellyEditorOpen;
         g_Random15State = 555;
     }
     void TearDown() override {
         MissionAttributeStandIn = savedBits_;
-        ClubTrainingEditorMode0StandIn = 0;
+        g_ClubTrainingEditorQuery = nullptr;
     }
     // Places one tank of a mesh with these materials; its part (null when none was made).
     CStagePartsJellyFish* PlaceTank(PartsWorld& world, std::vector<uint16_t> materials) {
@@ -215,7 +219,7 @@ TEST_F(JellyFishTest, TheSwarmFreezesUnderMissionBit29OrTheDressUpEditor) {
     };
     for (const Case& c : cases) {
         MissionAttributeStandIn = c.bits;
-        ClubTrainingEditorMode0StandIn = c.editor;
+        g_jellyEditorOpen = c.editor;
         for (JellyFishInstance* j : g.jellyfish) j->visible = 1;
         const float x = g.jellyfish[3]->position[0], y = g.jellyfish[3]->position[1];
         const uint32_t generator = g_Random15State;

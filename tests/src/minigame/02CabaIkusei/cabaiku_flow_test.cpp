@@ -13,6 +13,7 @@
 #include "src/file/file_cabaiku.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_cse.h"
+#include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/mini02_caba_ikusei.h"
 #include "src/sixaxis_slot.h"
@@ -171,10 +172,13 @@ TEST_F(CabaikuGame, TheArrivalNoticeNamesTheLargestThresholdCrossed) {
     ASSERT_TRUE(manager->HasTimeLayout());
     ASSERT_EQ(office->GetMenuChoice(), 0);
     Frame(game, Decide());  // the dress-up editor
-    Frames(game, 15 + 60 + 1);  // a closed editor hands over to the arrival screen
-    EXPECT_EQ(office->GetState(), kCabaikuStateArrival);
+    for (int32_t f = 0; f < 200 && office->GetEdit() == nullptr; ++f) Frame(game);
+    ASSERT_NE(office->GetEdit(), nullptr) << "the office runs the real editor";
     EXPECT_EQ(CabaikuValues(const_cast<uint8_t*>(office->GetSnapshot())).Regulars(), 95);
     Girl().Set(kRegularsAt, 210);  // what the visit earned against the snapshot taken as the editor opened
+    office->GetEdit()->m_flags |= cabaiku_edit::kFinished;  // the edit is done (its own tests run it through)
+    Frames(game, 60 + 1);  // a closed editor hands over to the arrival screen
+    EXPECT_EQ(office->GetState(), kCabaikuStateArrival);
     EXPECT_TRUE(IsSet(885)) << "the edit marks the hostess dressed";
     Frames(game, ActionStandardFadeFrames + 2);
     EXPECT_STREQ(manager->GetNoticeText(), "馴染み客が200人を\n越えました！");

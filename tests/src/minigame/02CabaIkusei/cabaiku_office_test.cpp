@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/file/file_cabaiku.h"
+#include "src/minigame/02CabaIkusei/cabaiku_effects.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/cabaiku_table_writer.h"
@@ -31,7 +32,7 @@ protected:
         Flag(650);
         Flag(953);
         Girl().Set(kRankAt, 20);
-        for (int32_t& s : CabaikuWornAccessoryStandIn) s = -1;
+        for (int32_t slot = 0; slot < kCabaikuDressGroups; ++slot) SetCabaikuDressOption(slot, -1);
         girlDef = zelk_test::write_cabaiku_girl_def({FirstHostess()}, GetParam());
         std::vector<CabaikuDressupRow> rows = {
             {"EYEBLOW", "180", "50", "0", "1", {"1", "2", "3", "4"}},
@@ -43,7 +44,7 @@ protected:
         dressup = zelk_test::write_cabaiku_dressup_value(rows, GetParam());
     }
     void TearDown() override {
-        for (int32_t& s : CabaikuWornAccessoryStandIn) s = -1;
+        for (int32_t slot = 0; slot < kCabaikuDressGroups; ++slot) SetCabaikuDressOption(slot, -1);
         CabaikuTest::TearDown();
     }
     // An office whose two tables arrive and are read on its first update.
@@ -126,18 +127,18 @@ TEST_P(CabaikuOffice, AHostessIsSetUpFromHerDefinitionRow) {
 }
 
 TEST_P(CabaikuOffice, AccessoriesMoveTheFactorsAndLuck) {
-    CabaikuWornAccessoryStandIn[2] = 6;
-    CabaikuWornAccessoryStandIn[5] = 1;
-    CabaikuWornAccessoryStandIn[6] = 0;
+    SetCabaikuDressOption(2, 6);
+    SetCabaikuDressOption(5, 1);
+    SetCabaikuDressOption(6, 0);
     auto office = Open();
     EXPECT_EQ(Girl().Luck(), 10000) << "6000 + 5000, at most 10000";
     EXPECT_EQ(manager->GetFactor(kCabaikuMotivationFactor), 4000 + 2000 + 4000);
     EXPECT_EQ(manager->GetFactor(kCabaikuStressFactor), 1000 - 6000);
     EXPECT_EQ(manager->GetFactor(kCabaikuLooksFactor), 3000);
     EXPECT_EQ(manager->GetFactor(kCabaikuGalFactor), 400);
-    CabaikuWornAccessoryStandIn[2] = -1;
-    CabaikuWornAccessoryStandIn[5] = 2;
-    CabaikuWornAccessoryStandIn[6] = 2;
+    SetCabaikuDressOption(2, -1);
+    SetCabaikuDressOption(5, 2);
+    SetCabaikuDressOption(6, 2);
     office->RefreshTrainingFactors();
     EXPECT_EQ(Girl().Luck(), 6000);
     EXPECT_EQ(manager->GetFactor(kCabaikuMotivationFactor), 4000 + 4000 + 1000);

@@ -1,0 +1,125 @@
+// The dress-up editor of the club-training game: a modal screen the office opens on the current hostess. It
+// loads the item list, builds the catalogue, runs a top menu of seven categories, the dress list, a yes/no
+// confirmation, a reset to the start of the edit, and after a paid finish the closing show; it then raises
+// its "finished" bit and the office deletes it.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/02CabaIkusei/cabaiku_dress.h"
+
+class CCabaiku;
+class CCabaikuEditCse;
+class CCabaikuEditEffect;
+class CCabaikuFace;
+class CCameraCabaiku;
+class CCSEObjAll;
+class CFileCabaikuItem;
+class CSIXAXISListener;
+
+// Editor state bits.
+namespace cabaiku_edit {
+constexpr uint64_t kFirstFrame = 1ull << 0;
+constexpr uint64_t kInCategory = 1ull << 1;
+constexpr uint64_t kSubLevel = 1ull << 2;
+constexpr uint64_t kConfirm = 1ull << 3;
+constexpr uint64_t kDescription = 1ull << 5;
+constexpr uint64_t kHeatAction = 1ull << 6;
+constexpr uint64_t kStarted = 1ull << 8;
+constexpr uint64_t kFinished = 1ull << 9;
+constexpr uint64_t kCatalogueBuilt = 1ull << 10;
+constexpr uint64_t kFirstDressUp = 1ull << 11;
+constexpr uint64_t kEdgeBlock = 1ull << 12;
+constexpr uint64_t kHairGridCancelled = 1ull << 13;
+constexpr uint64_t kBeforeAfter = 1ull << 16;
+constexpr uint64_t kAllStylesLow = 1ull << 17;
+constexpr uint64_t kNoStyleChange = 1ull << 18;
+constexpr uint64_t kTurnEases = 1ull << 24;
+constexpr uint64_t kTiltEases = 1ull << 25;
+constexpr uint64_t kInitialFlags = 0x40000001ull;
+
+constexpr int32_t kTopDresses = 0, kTopHair = 1, kTopMakeup = 2, kTopAccessories = 3, kTopReset = 4,
+                  kTopPresets = 5, kTopFinish = 6, kTopRows = 7;
+constexpr uint32_t kCursorCue = 0x03A80005, kDecideCue = 0x03A80006, kCancelCue = 0x03A80007,
+                   kRefusalCue = 0x0001001D;
+constexpr int32_t kFundsCounter = 5;
+}  // namespace cabaiku_edit
+
+// Music of the editor by the hostess's rank: above 20, 11-20, 10 or less.
+const char* CabaikuEditMusic(int32_t rank);
+// The colour grid of n colours: 4 columns when n is a multiple of 4, else 5; rows = n / columns.
+void CabaikuColourGrid(int32_t n, int32_t* columns, int32_t* rows);
+// Scroll arrows of a list of `count` rows showing 7 from `first`: none up to 7 rows.
+void CabaikuScrollArrows(int32_t count, int32_t first, bool* top, bool* bottom);
+// Why the finish command is refused: 0 accepted, 1 everyday clothes worn, 2 funds below the cost.
+int32_t CabaikuFinishRefusal(int32_t dressNumber, int32_t funds, int32_t cost);
+
+class CCabaikuEdit {
+public:
+    CCabaikuEdit(CCameraCabaiku* camera, CCSEObjAll* layout, const uint8_t* nameBlock, CCabaiku* owner);
+    virtual ~CCabaikuEdit();
+    virtual void Update();
+    virtual void Draw();
+    // The hostess model in one draw pass.
+    void DrawModel(int32_t pass);
+
+    // Steps the cursor by the pad (up/down); true when it moved. Wraps over count from base + minimum.
+    bool StepListCursor(int8_t& cursor, int32_t count, int32_t minimum, bool longLock, int32_t step, int32_t base,
+                        bool keepEdgeBlock);
+    void DecideCategory(bool snapshot);
+    void CancelCategory(bool restore);
+
+    void BuildCatalogue();
+    void InitOwnership();
+    void CommitEdit();
+    void ApplyStyleTraining();
+    void ComputeStyleValues(const uint8_t* appearance, float (&out)[4]) const;
+    void LoadPreset(int32_t slot);
+    void SavePreset(int32_t slot);
+
+    uint8_t* Appearance() const { return m_appearance; }
+
+    CSIXAXISListener* m_listener = nullptr;
+    CCabaiku* m_owner;
+    int32_t m_music = -1;
+    CFileCabaikuItem* m_items = nullptr;
+    CabaikuCatalogue m_catalogue;
+    CabaikuOwnership m_own;
+    int8_t m_category = 0;
+    int8_t m_row = 0;
+    int8_t m_slot = 0;
+    uint64_t m_flags = cabaiku_edit::kInitialFlags;
+    int32_t m_inputLock = 0, m_wait = 0, m_showTimer = 0, m_endTimer = 0;
+    uint8_t* m_appearance = nullptr;  // the current hostess's record (not owned)
+    uint8_t m_snapshotA[128] = {}, m_snapshotB[128] = {}, m_snapshotC[128] = {};
+    int8_t m_listCursor = 0, m_secondCursor = 0, m_savedColour = 0;
+    CCameraCabaiku* m_camera;
+    CCabaikuFace* m_face = nullptr;
+    CCabaikuEditCse* m_cse = nullptr;
+    CCabaikuEditEffect* m_effect = nullptr;
+    int16_t m_turn = 0, m_tilt = 0;
+    int32_t m_variant = 0;
+    int8_t m_answer = 0;
+
+private:
+    int32_t Step() const;
+    void TickTimers(bool& waiting);
+    void UpdateTopMenu();
+    void UpdateConfirm();
+    void UpdateReset();
+    void UpdateDressList();
+    void UpdateFinish();
+    void UpdateHairList();
+    void UpdateColorGrid();
+    void UpdateAccessorySlots();
+    void UpdateAccessoryList();
+    void UpdateItemDetail();
+    bool MessageBoxHolds();
+    bool SlotEnabled(int32_t row) const;
+    void UpdateStyleHint();
+    bool Decide() const;
+    bool Cancel() const;
+    void Refuse(const char* text);
+    void SetWorn(int32_t dressNumber, int32_t colour);
+    int32_t DressEntryCount() const { return int32_t(m_catalogue.dresses.size()); }
+};

@@ -1,0 +1,319 @@
+#include "src/minigame/02CabaIkusei/cabaiku_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "engine/system/par_archive.h"
+#include "port/button_assignment.h"
+#include "src/action/action_fade_length.h"
+#include "src/action/action_frame_double_step.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_camera.h"
+#include "src/minigame/02CabaIkusei/cabaiku_effects.h"
+#include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
+#include "src/save_data/save_data.h"
+#include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
+#include "tests/support/cabaiku_table_writer.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/par_writer.h"
+
+namespace {
+
+using namespace cabaiku_edit;
+
+zelk_test::CabaikuItemRow Dress(const char* price) {
+    zelk_test::CabaikuItemRow r;
+    r.category = "DRESS";
+    r.name = "dress";
+    r.price = price;
+    return r;
+}
+
+zelk_test::CabaikuItemRow ItemOf(const char* category, const char* price) {
+    zelk_test::CabaikuItemRow r = Dress(price);
+    r.category = category;
+    return r;
+}
+
+class CabaikuEditor : public cabaiku_test::CabaikuTest {
+protected:
+    virtual std::vector<zelk_test::CabaikuItemRow> Items() const { return {Dress("0"), Dress("700")}; }
+    void SetUp() override {
+        CabaikuTest::SetUp();
+        g_pActionManager = &actions;
+        FrameDoubleStep = 0;
+        CCabaikuInfo::CloseInfo();
+        Flag(650);  // past the first dress-up
+        const std::string items = zelk_test::write_cabaiku_item_list(Items());
+        folder = zelk_test::write_par({{"cabaiku_item_list.bin", items}});
+        mount = vqd::archive_mount("data/minigame/cabaiku", folder.data(), folder.size(), 0, vqd::kArchiveOnMemory);
+        context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        // The hostess wears dress 0, which she owns.
+        uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+        girl[98] = 0;
+        girl[99] = 0;
+        uint8_t* state = GetCabaikuTrainingState().Bytes();
+        state[cabaiku_block::kOwnedItemsAt] = 1;
+        state[cabaiku_block::kOwnedColoursAt] = 1;
+    }
+    void TearDown() override {
+        CCabaikuInfo::CloseInfo();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        if (mount != 0) vqd::archive_unmount(mount);
+        g_pActionManager = nullptr;
+        FrameDoubleStep = 0;
+        CabaikuTest::TearDown();
+    }
+    void Frame(CCabaikuEdit& edit, uint32_t buttons = 0) {
+        pads[0].held = buttons;
+        pads[0].pressed = buttons & ~previous;
+        previous = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        edit.Update();
+        ScreenFadeUpdate();  // the frame loop steps the fade
+        g_pInputDeviceManager->PostUpdate();
+    }
+    void Frames(CCabaikuEdit& edit, int32_t n) {
+        for (int32_t f = 0; f < n; ++f) Frame(edit);
+    }
+    // Runs the editor until its top menu takes input.
+    void Open(CCabaikuEdit& edit) {
+        zelk_test::CseProjects::Pump();
+        for (int32_t f = 0; f < 400 && !((edit.m_flags & kStarted) != 0 && edit.m_inputLock == 0); ++f) Frame(edit);
+        ASSERT_NE(edit.m_flags & kCatalogueBuilt, 0u);
+        ASSERT_EQ(edit.m_inputLock, 0);
+    }
+    static constexpr uint32_t kDown = 1u << 29;
+    static uint32_t Decide() { return 1u << ConfirmButtonIndex; }
+    void Funds(int32_t amount) {
+        g_pSaveData->AddCounter(kFundsCounter, amount - g_pSaveData->GetCounter(kFundsCounter), 0, 0, 4);
+    }
+
+    CActionManager actions;
+    zelk_test::CseProjects projects{{}};
+    CCameraCabaiku camera;
+    std::string folder;
+    uint32_t mount = 0;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    uint32_t previous = 0;
+};
+
+TEST(CabaikuEditLayout, ColourGridsAndScrollArrowsFollowTheirCounts) {
+    struct Grid {
+        int32_t n, columns, rows;
+    };
+    for (const Grid g : {Grid{12, 4, 3}, Grid{10, 5, 2}, Grid{8, 4, 2}, Grid{0, 5, 0}}) {
+        int32_t c = 0, r = 0;
+        CabaikuColourGrid(g.n, &c, &r);
+        EXPECT_EQ(c, g.columns) << g.n;
+        EXPECT_EQ(r, g.rows) << g.n;
+    }
+    struct Arrows {
+        int32_t count, first;
+        bool top, bottom;
+    };
+    for (const Arrows a : {Arrows{7, 0, false, false}, Arrows{3, 0, false, false}, Arrows{8, 0, false, true},
+                           Arrows{8, 1, true, false}, Arrows{12, 2, true, true}}) {
+        bool top = true, bottom = true;
+        CabaikuScrollArrows(a.count, a.first, &top, &bottom);
+        EXPECT_EQ(top, a.top) << a.count << " " << a.first;
+        EXPECT_EQ(bottom, a.bottom) << a.count << " " << a.first;
+    }
+    CCabaikuEditCse list(nullptr);
+    list.OpenDressList(0, 7);
+    EXPECT_FALSE(list.m_arrowTop || list.m_arrowBottom) << "seven rows: no arrows";
+    list.OpenDressList(9, 12);
+    EXPECT_EQ(list.m_first, 3);
+    EXPECT_TRUE(list.m_arrowTop && list.m_arrowBottom);
+    list.MoveListCursor(11);
+    EXPECT_EQ(list.m_first, 5);
+    EXPECT_FALSE(list.m_arrowBottom) << "the last row is visible";
+    EXPECT_EQ(CabaikuFinishRefusal(-1, 100, 0), 1);
+    EXPECT_EQ(CabaikuFinishRefusal(0, 99, 100), 2);
+    EXPECT_EQ(CabaikuFinishRefusal(0, 100, 100), 0);
+    EXPECT_STREQ(CabaikuEditMusic(21), "data/sound/stream/minig_caba_custmize_01.adx");
+    EXPECT_STREQ(CabaikuEditMusic(11), "data/sound/stream/minig_caba_custmize_02.adx");
+    EXPECT_STREQ(CabaikuEditMusic(10), "data/sound/stream/minig_caba_custmize_03.adx");
+}
+
+TEST_F(CabaikuEditor, FinishIsRefusedAboveTheFundsThenPaysAndCloses) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    EXPECT_TRUE(edit.m_cse->m_topOpen);
+    ASSERT_EQ(edit.m_catalogue.dresses.size(), 2u);
+    // Choose the unowned dress in the dress list.
+    Frame(edit, Decide());
+    ASSERT_NE(edit.m_flags & kInCategory, 0u);
+    Frames(edit, 60);
+    Frame(edit, kDown);
+    EXPECT_EQ(edit.Appearance()[98], 1) << "the model wears the dress under the cursor";
+    Frames(edit, 12);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_own.cost, 700);
+    Frames(edit, 60);
+    // To the finish row (hair has no styles and is skipped).
+    for (int32_t k = 0; k < 5; ++k) {
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopFinish);
+    Funds(699);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_flags & kConfirm, 0u) << "refused before the confirmation opens";
+    EXPECT_TRUE(CCabaikuInfo::IsInfoShown());
+    Frames(edit, 2);
+    Frame(edit, Decide());  // closes the message
+    EXPECT_FALSE(CCabaikuInfo::IsInfoShown());
+    Frames(edit, 12);
+    Funds(1000);
+    Frame(edit, Decide());
+    ASSERT_NE(edit.m_flags & kConfirm, 0u);
+    Frames(edit, 60);
+    EXPECT_TRUE(edit.m_cse->m_promptOpen);
+    Frame(edit, kDown);  // answer yes
+    Frames(edit, 11);
+    ASSERT_EQ(edit.m_answer, 0);
+    Frame(edit, Decide());
+    EXPECT_EQ(g_pSaveData->GetCounter(kFundsCounter), 300) << "paid";
+    EXPECT_EQ(edit.m_own.cost, 0);
+    EXPECT_EQ(GetCabaikuTrainingState().Bytes()[cabaiku_block::kOwnedItemsAt], 3) << "dress 1 is owned now";
+    for (int32_t f = 0; f < 20 * ActionStandardFadeFrames && (edit.m_flags & kFinished) == 0; ++f) Frame(edit);
+    EXPECT_NE(edit.m_flags & kFinished, 0u) << "the closing show ends and the office may delete the editor";
+}
+
+TEST_F(CabaikuEditor, AResetRestoresTheStartAppearanceCostAndOwnership) {
+    for (const uint8_t step : {0, 1}) {
+        FrameDoubleStep = step;
+        GetCurrentCabaikuGirl().Bytes()[98] = 0;
+        CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+        Open(edit);
+        Frame(edit, Decide());
+        Frames(edit, 60);
+        Frame(edit, kDown);
+        Frames(edit, 12);
+        Frame(edit, Decide());
+        ASSERT_EQ(edit.m_own.cost, 700) << int(step);
+        Frames(edit, 60);
+        for (int32_t k = 0; k < 3; ++k) {  // dresses -> make-up -> accessories -> reset
+            Frame(edit, kDown);
+            Frames(edit, 11);
+        }
+        ASSERT_EQ(edit.m_category, kTopReset);
+        Frame(edit, Decide());
+        Frames(edit, 60);
+        Frame(edit, kDown);
+        Frames(edit, 11);
+        Frame(edit, Decide());
+        for (int32_t f = 0; f < 200 && edit.m_own.cost != 0; ++f) Frame(edit);
+        EXPECT_EQ(edit.m_own.cost, 0) << int(step);
+        EXPECT_EQ(edit.Appearance()[98], 0) << int(step);
+        EXPECT_FALSE(edit.m_own.selected.Test(1)) << int(step);
+        EXPECT_EQ(edit.m_category, 0);
+        EXPECT_GE(edit.m_inputLock, 0);
+    }
+}
+
+// Two dresses, two hair styles and two rings.
+class CabaikuEditorWithHair : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        return {Dress("0"), Dress("700"), ItemOf("HAIR", "50"), ItemOf("HAIR", "80"), ItemOf("RING", "30"), ItemOf("RING", "40")};
+    }
+};
+
+TEST_F(CabaikuEditorWithHair, TheFirstHairStyleSkipsTheColourGridAndTakesColourOne) {
+    uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+    girl[96] = 1;  // worn hair style 1, colour 3
+    girl[97] = 3;
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Frame(edit, kDown);  // to the hair row
+    Frames(edit, 11);
+    ASSERT_EQ(edit.m_category, kTopHair);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    EXPECT_EQ(edit.m_listCursor, 1) << "the list opens on the worn style";
+    Frame(edit, 1u << 28);  // up to style 0
+    EXPECT_EQ(edit.Appearance()[96], 0);
+    Frames(edit, 21);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_flags & kSubLevel, 0u) << "no colour grid";
+    EXPECT_EQ(edit.m_flags & kInCategory, 0u);
+    EXPECT_EQ(edit.Appearance()[97], 1);
+    EXPECT_EQ(edit.m_own.cost, 50) << "another style costs its price";
+    EXPECT_FALSE(edit.m_own.purchases.Test(2)) << "hair is never bought for keeps";
+}
+
+TEST_F(CabaikuEditorWithHair, AChosenRingIsChargedAndCancelRestoresTheLook) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    for (int32_t k = 0; k < 3; ++k) {  // dresses -> hair -> make-up -> accessories
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopAccessories);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    EXPECT_EQ(edit.m_slot, 5) << "the cursor skips the slots without items";
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kSubLevel, 0u);
+    EXPECT_EQ(edit.m_listCursor, -1) << "no ring worn: the none row";
+    Frame(edit, kDown);
+    EXPECT_EQ(GetCabaikuDressOption(5, edit.Appearance()), 0);
+    Frames(edit, 21);
+    Frame(edit, 1u << CancelButtonIndex);
+    EXPECT_EQ(GetCabaikuDressOption(5, edit.Appearance()), -1) << "cancel restores the look";
+    EXPECT_EQ(edit.m_own.cost, 0);
+    Frames(edit, 30);
+    Frame(edit, Decide());  // the slot again
+    Frames(edit, 60);
+    Frame(edit, kDown);
+    Frames(edit, 21);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_own.cost, 30);
+    EXPECT_TRUE(edit.m_own.purchases.Test(4));
+}
+
+TEST_F(CabaikuEditor, PresetsCopyTheWholeAppearanceAndIgnoreSlotsPastSix) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    uint8_t* look = edit.Appearance();
+    ASSERT_NE(look, nullptr);
+    for (uint32_t i = 0; i < 128; ++i) look[i] = uint8_t(i * 7);
+    edit.SavePreset(6);
+    edit.SavePreset(7);  // nothing
+    std::memset(look, 0, 128);
+    edit.LoadPreset(7);
+    EXPECT_EQ(look[5], 0) << "slot 7 does not exist";
+    edit.LoadPreset(6);
+    for (uint32_t i = 0; i < 128; ++i) ASSERT_EQ(look[i], uint8_t(i * 7)) << i;
+    EXPECT_EQ(GetCabaikuPreset(6)[cabaiku_block::kPresetAppearanceAt - 1], 0) << "bytes before the appearance stay";
+}
+
+TEST_F(CabaikuEditor, TheFirstDressUpOpensInTheDressListAndCancelStaysThere) {
+    Flag(650, 0);
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    EXPECT_NE(edit.m_flags & kFirstDressUp, 0u);
+    EXPECT_NE(edit.m_flags & kInCategory, 0u);
+    EXPECT_EQ(edit.m_catalogue.DressRows(), 3) << "the everyday row leads";
+    Frame(edit, 1u << CancelButtonIndex);
+    Frames(edit, 30);
+    EXPECT_NE(edit.m_flags & kInCategory, 0u) << "cancel does not leave the first dress-up";
+}
+
+}  // namespace
