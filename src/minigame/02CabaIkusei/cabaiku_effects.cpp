@@ -98,9 +98,16 @@ void CCabaikuEditEffect::Play(int32_t type, int32_t variant) {
 
 // ---- hint box
 
-CCabaikuInfo::CCabaikuInfo(CCSEObjAll* layout) {
+CCabaikuInfo::CCabaikuInfo(CCSEObjAll* layout) : m_layout(layout) {
     s_layout = layout;
     s_text[0] = '\0';
+}
+
+CCabaikuInfo::~CCabaikuInfo() {
+    if (s_layout == m_layout) {
+        s_layout = nullptr;
+        s_text[0] = '\0';
+    }
 }
 
 void CCabaikuInfo::ShowInfo(const char* text) {

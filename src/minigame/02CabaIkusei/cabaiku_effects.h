@@ -32,7 +32,8 @@ class CCabaikuInfo {
 public:
     static constexpr uint32_t kTextBytes = 128;
     explicit CCabaikuInfo(CCSEObjAll* layout);
-    virtual ~CCabaikuInfo() = default;
+    // The box forgets the layout it was made on (the layout goes with its owner), and its text.
+    virtual ~CCabaikuInfo();
     virtual void Update() {}
     virtual void Draw();
     // Copies the text (cut at 127 bytes, on a character boundary) and restarts the box.
@@ -43,6 +44,7 @@ public:
     static const char* Text() { return s_text; }
 
 private:
+    CCSEObjAll* m_layout = nullptr;
     static inline CCSEObjAll* s_layout = nullptr;
     static inline char s_text[kTextBytes] = {};
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "src/action/action_manager.h"
@@ -65,6 +67,19 @@ TEST(CabaikuInfoBox, TextIsCutAt127BytesOnACharacterBoundary) {
     CCabaikuInfo::ShowInfo(kana.c_str());
     EXPECT_EQ(std::strlen(CCabaikuInfo::Text()), 126u);
     CCabaikuInfo::ShowInfo("");
+    EXPECT_FALSE(CCabaikuInfo::IsInfoShown());
+}
+
+// The box is one for the program: a box that goes takes its layout along, so a later text never reaches
+// the layout of an editor that is gone.
+TEST(CabaikuInfoBox, ABoxThatGoesForgetsItsLayoutAndText) {
+    {
+        // Never dereferenced while the box lives: ShowInfo is not called on it.
+        CCabaikuInfo gone(reinterpret_cast<CCSEObjAll*>(uintptr_t(0x10)));
+    }
+    CCabaikuInfo::ShowInfo("after");  // would reach the dead layout
+    EXPECT_STREQ(CCabaikuInfo::Text(), "after");
+    CCabaikuInfo::CloseInfo();
     EXPECT_FALSE(CCabaikuInfo::IsInfoShown());
 }
 
