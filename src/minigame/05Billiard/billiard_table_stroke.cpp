@@ -53,8 +53,8 @@ BVec4 CBilliardTaskTable::GetStrikePoint(int32_t ball, float yaw, float tipX, fl
 
 void CBilliardTaskTable::UpdateTipPoints() {
     const BVec4 centre = Live.balls[CueIndex & 15].position;
-    TipPoint = GetTipContactPoint(centre, AimYaw, TipTarget[0], TipTarget[1], false);
-    TipPointEnlarged = GetTipContactPoint(centre, AimYaw, TipTarget[0], TipTarget[1], true);
+    TipPoint = GetTipContactPoint(centre, AimYaw, Stroke.currentTip[0], Stroke.currentTip[1], false);
+    TipPointEnlarged = GetTipContactPoint(centre, AimYaw, Stroke.currentTip[0], Stroke.currentTip[1], true);
 }
 
 bool CBilliardTaskTable::FindCueElevation(BVec4 tip, float yaw, float* elevation, BVec4* butt) const {

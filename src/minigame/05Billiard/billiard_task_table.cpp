@@ -170,6 +170,7 @@ void CBilliardTaskTable::AimSetup() {
         AimYaw = GetYaw(target - cue) + kTurnPi;
     }
     ViewYaw = AimYaw + 0.001f;
+    for (float& b : Guide.brightness) b = 0.0f;
     SetStateNow(&CBilliardTaskTable::AimBegin);
 }
 
@@ -198,17 +199,6 @@ void CBilliardTaskTable::WaitCameraForAim() {
     SetState(&CBilliardTaskTable::AimHandler);
 }
 
-// Pad aiming belongs to the aiming input; a planned shot turns straight to its direction and confirms once
-// it is there.
-void CBilliardTaskTable::AimHandler() {
-    if (Turn.PlannedShot == nullptr) return;
-    AimYaw = Turn.PlannedShot->yaw + kTurnPi;
-    ViewYaw = AimYaw;
-    AutoAimReached = true;
-    m_waitTimer = 15;
-    SetState(&CBilliardTaskTable::AimDone);
-}
-
 void CBilliardTaskTable::AimDone() {
     MessageShown[0] = MessageShown[1] = 0;
     ViewYaw = AimYaw;
@@ -223,40 +213,11 @@ void CBilliardTaskTable::AimDone() {
     SetStateNow(&CBilliardTaskTable::StrokeSetup);
 }
 
-void CBilliardTaskTable::StrokeSetup() {
-    StrokeFlag = true;
-    UpdateTipPoints();
-    float elevation = 0.0f;
-    CueClear = FindCueElevation(TipPoint, AimYaw, &elevation, &CueButt);
-    ChosenElevation = elevation;
-    PlaceCamera();
-    Bind(kBindDraw10, &CBilliardTaskTable::TipDebugDraw);
-    Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
-    Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
-    SetStateNow(&CBilliardTaskTable::WaitCameraForStroke);
-}
-
 void CBilliardTaskTable::WaitCameraForStroke() {
     if (!CameraTransitionDone()) return;
     Live.shot.strokes[0].CueFlags = uint8_t(Live.shot.strokes[0].CueFlags | 0x02);
     if (Turn.PlannedShot != nullptr) m_waitTimer = 15;
     SetState(&CBilliardTaskTable::StrokeHandler);
-}
-
-// The pad stroke belongs to the stroke input; a planned shot (and a lag of a planned shot) strikes as planned.
-void CBilliardTaskTable::StrokeHandler() {
-    const BilliardPlannedShot* plan = Turn.PlannedShot;
-    if (plan == nullptr) return;
-    Shot = ShotRecord{};
-    Shot.ballIndex = CueIndex;
-    Shot.power = plan->power;
-    Shot.yaw = AimYaw + kTurnPi;
-    Shot.tipX = Shot.earlierTipX = plan->tipX;
-    Shot.tipY = Shot.earlierTipY = plan->tipY;
-    Shot.elevation = plan->elevation != 0.0f ? plan->elevation : ChosenElevation;
-    Shot.kind = Turn.Mode;
-    Shot.playerSound = Turn.PlayerSound;
-    SetStateNow(&CBilliardTaskTable::Fire);
 }
 
 void CBilliardTaskTable::AimReturn() {
