@@ -33,6 +33,18 @@ CBilliardTaskTable::CBilliardTaskTable() : CBilliardTask(kTaskTable, 3) {
     }
 }
 
+bool CBilliardTaskTable::GetBallView(uint32_t ball, float position[4], uint8_t* flags) const {
+    if (ball >= 16) return false;
+    const CBilliardBall& b = Live.balls[ball];
+    position[0] = b.position.x;
+    position[1] = b.position.y;
+    position[2] = b.position.z;
+    position[3] = b.position.w;
+    if (flags != nullptr)
+        *flags = uint8_t(b.StateFlags & (CBilliardBall::kInPlay | CBilliardBall::kPocketed | CBilliardBall::kCueBall));
+    return true;
+}
+
 void CBilliardTaskTable::Attach(const CBilliardModel* model, CBilliardTaskList* tasks, CMtRandom* random) {
     m_model = model;
     m_tasks = tasks;

@@ -8,6 +8,7 @@
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_collision.h"
 #include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_screens.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 
@@ -160,9 +161,12 @@ constexpr uint8_t kShotBallContact = 0x01, kShotCushionContact = 0x02, kShotBrea
 constexpr BVec4 kHeadSpot{-0.684f, 0.769f, 0.0f, 0.0f};
 constexpr BVec4 kFootSpot{0.655f, 0.769f, 0.0f, 0.0f};
 
-class CBilliardTaskTable final : public CBilliardTask<CBilliardTaskTable> {
+class CBilliardTaskTable final : public CBilliardTask<CBilliardTaskTable>, public IBilliardBallSource {
 public:
     CBilliardTaskTable();
+
+    // What the screens show of ball `ball`: its table position and state flags.
+    bool GetBallView(uint32_t ball, float position[4], uint8_t* flags) const override;
 
     // The collision model and task list to use instead of the running scene's (null: the scene's).
     void Attach(const CBilliardModel* model, CBilliardTaskList* tasks, CMtRandom* random = nullptr);
