@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/system/debug_output.h"
+#include "port/button_assignment.h"
 #include "src/file/file_fixup.h"
 
 namespace mng_billiard {
@@ -32,8 +33,9 @@ bool ParseBilliardCpu(const uint8_t* data, size_t size, std::vector<CBilliardCpu
 
 bool ParseBilliardSETable(const uint8_t* data, size_t size, std::vector<uint32_t>* cues, uint32_t* sets) {
     if (data == nullptr || size < kBilliardSETableHeaderBytes) return false;
-    const size_t tableBytes = size_t(kBilliardSETableEntries) * 4;
-    const uint32_t count = uint32_t((size - kBilliardSETableHeaderBytes) / tableBytes);
+    const uint64_t tableBytes = uint64_t(kBilliardSETableEntries) * 4;
+    const uint32_t count = file_fixup::LoadBe32(data + 8);
+    if (uint64_t(kBilliardSETableHeaderBytes) + uint64_t(count) * tableBytes > size) return false;
     std::vector<uint32_t> out(size_t(count) * kBilliardSETableEntries);
     for (size_t i = 0; i < out.size(); ++i) out[i] = file_fixup::LoadBe32(data + kBilliardSETableHeaderBytes + 4 * i);
     *cues = std::move(out);
@@ -41,14 +43,65 @@ bool ParseBilliardSETable(const uint8_t* data, size_t size, std::vector<uint32_t
     return true;
 }
 
+uint32_t RemapBilliardInputButtons(uint32_t buttons, int32_t confirmBit) {
+    const auto swapBits = [](uint32_t v, uint32_t a, uint32_t b) {
+        const uint32_t x = ((v >> a) ^ (v >> b)) & 1u;
+        return v ^ (x << a) ^ (x << b);
+    };
+    buttons = swapBits(buttons, 2, 3);
+    if (confirmBit != 1) buttons = swapBits(buttons, 0, 1);
+    return buttons;
+}
+
+bool ParseBilliardInput(const uint8_t* data, size_t size, int32_t confirmBit, std::vector<BilliardInputRecord>* records,
+                        uint32_t* headerWord3) {
+    if (data == nullptr || size < kBilliardInputHeaderBytes) return false;
+    if (std::memcmp(data, kBilliardInputSignature, sizeof kBilliardInputSignature) != 0) return false;
+    const uint32_t count = file_fixup::LoadBe32(data + 8);
+    if (uint64_t(kBilliardInputHeaderBytes) + uint64_t(count) * kBilliardInputRecordBytes > size) return false;
+    std::vector<BilliardInputRecord> out(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* r = data + kBilliardInputHeaderBytes + uint64_t(i) * kBilliardInputRecordBytes;
+        uint32_t words[6];
+        for (uint32_t w = 0; w < 6; ++w) words[w] = file_fixup::LoadBe32(r + 4 * w);
+        BilliardInputRecord& rec = out[i];
+        rec.holdFrames = words[0];
+        rec.buttons = RemapBilliardInputButtons(words[1], confirmBit);
+        std::memcpy(&rec.leftX, &words[2], 4);
+        std::memcpy(&rec.leftY, &words[3], 4);
+        std::memcpy(&rec.rightX, &words[4], 4);
+        std::memcpy(&rec.rightY, &words[5], 4);
+    }
+    *records = std::move(out);
+    if (headerWord3 != nullptr) *headerWord3 = file_fixup::LoadBe32(data + 12);
+    return true;
+}
+
 }  // namespace mng_billiard
+
+void CFileBilliardInput::OnLoaded(uint32_t bytes, int32_t loadResult, uint32_t) {
+    m_records.clear();
+    m_valid = false;
+    m_headerWord3 = 0;
+    if (loadResult != 1 || buffer == nullptr) return;
+    m_valid = mng_billiard::ParseBilliardInput(static_cast<const uint8_t*>(buffer), bytes, ConfirmButtonIndex,
+                                               &m_records, &m_headerWord3);
+    if (!m_valid)
+        vqd::debug_printf_raw("billiard: \"%s\" refused: no signature, or its record count does not fit its %u bytes\n",
+                              path, bytes);
+}
+
+const mng_billiard::BilliardInputRecord* CFileBilliardInput::GetRecord(int32_t i) const {
+    if (!IsLoaded() || i < 0 || uint32_t(i) >= m_records.size()) return nullptr;
+    return &m_records[uint32_t(i)];
+}
 
 void CFileBilliardSETable::OnLoaded(uint32_t bytes, int32_t loadResult, uint32_t) {
     m_cues.clear();
     m_sets = 0;
     if (loadResult != 1 || buffer == nullptr) return;
     if (!mng_billiard::ParseBilliardSETable(static_cast<const uint8_t*>(buffer), bytes, &m_cues, &m_sets))
-        vqd::debug_printf_raw("billiard: \"%s\" refused: %u bytes are shorter than its header\n", path, bytes);
+        vqd::debug_printf_raw("billiard: \"%s\" refused: its table count does not fit its %u bytes\n", path, bytes);
 }
 
 const uint32_t* CFileBilliardSETable::GetVoiceTable(int32_t voiceSet) const {

@@ -61,11 +61,12 @@ private:
 };
 
 namespace mng_billiard {
-// "se_table.bin": a 16-byte header, then one table of 31 big-endian cue ids per voice set.
+// "se_table.bin": a 16-byte header (word 2 the number of voice sets), then one table of 31 big-endian cue
+// ids per voice set.
 constexpr uint32_t kBilliardSETableHeaderBytes = 16;
 constexpr uint32_t kBilliardSETableEntries = 31;
-// Reads the voice tables: false (nothing stored) when the data is shorter than its header; only whole tables
-// are kept.
+// Reads the voice tables: false (nothing stored) when the data is shorter than its header or its count of
+// tables does not fit the bytes.
 bool ParseBilliardSETable(const uint8_t* data, size_t size, std::vector<uint32_t>* cues, uint32_t* sets);
 }  // namespace mng_billiard
 
@@ -85,11 +86,41 @@ private:
     uint32_t m_sets = 0;
 };
 
-// Minimal for now (billiards tutorial input): the runs are read by the tutorial input playback; the loader
-// keeps the file's bytes.
+namespace mng_billiard {
+// One recorded frame of a tutorial input file ("tutorial%02d.inp", 24 big-endian bytes): how many frames it
+// is fed for (0 and 1 both mean one), the button bits and the four stick axes.
+struct BilliardInputRecord {
+    uint32_t holdFrames;
+    uint32_t buttons;
+    float leftX, leftY, rightX, rightY;
+};
+static_assert(sizeof(BilliardInputRecord) == 24);
+constexpr uint32_t kBilliardInputHeaderBytes = 16;
+constexpr uint32_t kBilliardInputRecordBytes = 24;
+constexpr uint8_t kBilliardInputSignature[4] = {0xCD, 0x44, 0x55, 0xAB};
+// The recordings are stored for one pad convention: bits 2 and 3 are exchanged, and bits 0 and 1 as well
+// unless the confirm button is bit 1.
+uint32_t RemapBilliardInputButtons(uint32_t buttons, int32_t confirmBit);
+// Reads a tutorial input image: false (nothing stored) without the signature, with a short header or with a
+// record count that does not fit the bytes.
+bool ParseBilliardInput(const uint8_t* data, size_t size, int32_t confirmBit, std::vector<BilliardInputRecord>* records,
+                        uint32_t* headerWord3);
+}  // namespace mng_billiard
+
+// A recorded tutorial input.
 class CFileBilliardInput : public CFileBase {
 public:
     explicit CFileBilliardInput(const char* path, uint32_t heap = 1, uint32_t mode = 0)
         : CFileBase(path, heap, mode, 0) {}
+    void OnLoaded(uint32_t size, int32_t result, uint32_t fileHandle) override;
     bool IsLoaded() const override { return CFileBase::IsLoaded(); }
+    // Record i; null while the file is not loaded or for a number outside its records.
+    const mng_billiard::BilliardInputRecord* GetRecord(int32_t i) const;
+    uint32_t RecordCount() const { return static_cast<uint32_t>(m_records.size()); }
+    bool IsValid() const { return m_valid; }
+    uint32_t m_headerWord3 = 0;
+
+private:
+    std::vector<mng_billiard::BilliardInputRecord> m_records;
+    bool m_valid = false;
 };
