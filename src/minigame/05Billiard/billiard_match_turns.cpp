@@ -5,6 +5,7 @@
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 
@@ -55,6 +56,11 @@ void CBilliardTaskMatch::BeginTurn() {
     m_turn.ViewMode = &m_viewMode[shooter];
     m_turn.LegalBalls = &m_targets;
     m_turn.PlayerIndex = int32_t(shooter);
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_sounds != nullptr) {
+        CBilliardSEBase* voice = shooter == 0 ? static_cast<CBilliardSEBase*>(scene->m_sounds->m_player)
+                                              : static_cast<CBilliardSEBase*>(scene->m_sounds->m_opponent);
+        m_turn.PlayerSound = voice;
+    }
     if (m_rules.isCpu[shooter]) {
         m_plan = TurnFallbackPlan(table, uint32_t(m_turn.TargetBall), breakShot);
         m_turn.PlannedShot = &m_plan;

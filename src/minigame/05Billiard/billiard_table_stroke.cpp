@@ -191,7 +191,7 @@ void CBilliardTaskTable::Strike(const ShotRecord& S) {
             RequestPadVibration(S.power > 0.66f ? 6 : S.power > 0.33f ? 3 : 0, 1, 1, 0, pad);
     }
     const float a = S.yaw + S.yawOffset;
-    BilliardPlayStrikeSound(S.earlierTipY > 0.5f ? 1 : (S.earlierTipY < -0.5f || S.power <= 0.5f) ? 2 : 0);
+    BilliardPlayStrikeSound(S.power, S.earlierTipY);
     const float g = GetStrokeSpeed(S.kind, S.power);
 
     CBilliardBall& ball = Live.balls[S.ballIndex & 15];
