@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_entities.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 
 namespace {
@@ -114,6 +116,42 @@ TEST_F(BilliardScene, RecordBitsOnlyForOpponentsZeroToNineteen) {
     EXPECT_EQ(std::memcmp(before, record, sizeof before), 0);
     SetBilliardRecordBit(19, 6);
     EXPECT_EQ(record[4 + 19], 0x40);
+}
+
+}  // namespace
+
+namespace {
+
+using BilliardSceneParts = BilliardHallTest;
+
+TEST_F(BilliardSceneParts, TheEntitiesLayeredGeometriesFollowTheSceneLayerCounts) {
+    Flag(103);
+    CBilliardScene scene(7);
+    ASSERT_NE(scene.m_entities, nullptr);
+    for (int32_t i = 0; i < 16; ++i) {
+        ASSERT_NE(scene.m_entityGeometries.balls[i], nullptr) << i;
+        EXPECT_EQ(scene.m_entityGeometries.balls[i], scene.m_entities->balls[i]->GetBilliardGeometry());
+    }
+    ASSERT_NE(scene.m_entityGeometries.cues[1], nullptr);
+    scene.SetBallLayerCounts(3);
+    EXPECT_EQ(scene.m_entities->balls[5]->GetBilliardGeometry()->GetLayerCount(), 4);
+    EXPECT_EQ(scene.m_entities->cues[0]->GetBilliardGeometry()->GetLayerCount(), 1) << "the cues keep theirs";
+    scene.ResetEntityLayerCounts();
+    EXPECT_EQ(scene.m_entities->balls[5]->GetBilliardGeometry()->GetLayerCount(), 2);
+}
+
+TEST_F(BilliardSceneParts, EachPlayerReadsTheInputOfItsSideAndBothTheRecordingWhileItPlays) {
+    Flag(103);
+    CBilliardScene scene(7);
+    scene.m_matchSettings.isCpu[0] = 0;
+    scene.m_matchSettings.isCpu[1] = 1;
+    EXPECT_EQ(mng_billiard::GetPlayerInput(0), scene.m_pads[0]);
+    EXPECT_EQ(mng_billiard::GetPlayerInput(1), scene.m_nullInput) << "a CPU reads no pad";
+    EXPECT_EQ(mng_billiard::GetPlayerPadNumber(1), 255);
+    scene.m_sceneFlags |= mng_billiard::kBilliardSceneRecordedInput;
+    EXPECT_EQ(mng_billiard::GetPlayerInput(0), scene.m_recordedInput);
+    EXPECT_EQ(mng_billiard::GetPlayerInput(1), scene.m_recordedInput) << "whatever the controller kind";
+    EXPECT_TRUE(mng_billiard::IsRecordedInputActive());
 }
 
 }  // namespace
