@@ -92,6 +92,8 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
         if (b != uint32_t(table.CueIndex) && cue.ContactCounts[b] != 0) f.cueTouched |= 1u << b;
         f.zone[b] = m_rules.zones[b];
         f.zoneNow[b] = BilliardCornerZone(ball.position.x, ball.position.z);
+        // A ball that lies in no corner zone after the shot does not count for the corner rule.
+        f.outOfZone[b] = f.zoneNow[b] == kNoZone;
     }
     f.firstContact = table.HasFirstContact() ? int32_t(table.GetFirstContactBall()) : -1;
     f.anyCushion = table.HadCushionContact();
