@@ -59,4 +59,26 @@ uint8_t GetPlayerPadNumber(int32_t p) {
     return scene != nullptr && UsesSecondPad(*scene) ? 1 : 0;
 }
 
+namespace {
+constexpr const char* kBilliardCutInNames[kBilliardCutInRows] = {
+    "MGM_23190", "MGM_23230", "MGM_23230", "MGM_23230", "MGM_23230", "", "", "", "", "", "",
+    "MGM_23940", "MGM_23941", "MGM_23942", "MGM_23943", "", "", "", "", "", "",
+};
+}  // namespace
+
+int32_t GetCutInIndex(int32_t p) {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return kBilliardNoCutIn;
+    const int32_t side = p != 0 ? 1 : 0;
+    if (scene->m_matchSettings.isCpu[side] == 0) return 0;
+    const int32_t number = scene->m_matchSettings.character[side];
+    return number >= 1 && number <= 10 ? number : kBilliardNoCutIn;
+}
+
+const char* GetCutInName(int32_t index) {
+    if (index < 0 || index >= kBilliardCutInRows) return nullptr;
+    const char* name = kBilliardCutInNames[index];
+    return name[0] != '\0' ? name : nullptr;
+}
+
 }  // namespace mng_billiard

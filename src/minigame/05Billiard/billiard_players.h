@@ -28,4 +28,13 @@ CBilliardInputBase* GetSecondPadInput();
 // player 0 and for player 1 1 when the second pad is used, else 0.
 uint8_t GetPlayerPadNumber(int32_t p);
 
+// The cut-in played before a player's shot: 0 for a human player, the CPU number (1-10) of a CPU player
+// that has one, kBilliardNoCutIn otherwise.
+constexpr int32_t kBilliardCutInRows = 21;
+constexpr int32_t kBilliardNoCutIn = 21;
+int32_t GetCutInIndex(int32_t p);
+// The heat-action name of cut-in row `index`; null for a row without one and for any index outside the
+// table (kBilliardNoCutIn and above play nothing).
+const char* GetCutInName(int32_t index);
+
 }  // namespace mng_billiard

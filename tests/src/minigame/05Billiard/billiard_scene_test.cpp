@@ -155,3 +155,28 @@ TEST_F(BilliardSceneParts, EachPlayerReadsTheInputOfItsSideAndBothTheRecordingWh
 }
 
 }  // namespace
+
+namespace {
+
+using BilliardSceneCutIns = BilliardHallTest;
+
+TEST_F(BilliardSceneCutIns, AHumanGetsRowZeroACpuItsNumberAndOthersNoneWhichPlaysNothing) {
+    Flag(103);
+    CBilliardScene scene(7);
+    struct Case {
+        uint8_t isCpu;
+        uint8_t number;
+        int32_t index;
+    };
+    for (const Case c : {Case{0, 7, 0}, Case{1, 1, 1}, Case{1, 10, 10}, Case{1, 11, 21}, Case{1, 0, 21}, Case{1, 20, 21}}) {
+        scene.m_matchSettings.isCpu[1] = c.isCpu;
+        scene.m_matchSettings.character[1] = c.number;
+        EXPECT_EQ(mng_billiard::GetCutInIndex(1), c.index) << int(c.number);
+    }
+    EXPECT_STREQ(mng_billiard::GetCutInName(0), "MGM_23190");
+    EXPECT_STREQ(mng_billiard::GetCutInName(4), "MGM_23230");
+    EXPECT_EQ(mng_billiard::GetCutInName(5), nullptr);
+    for (int32_t none : {21, 22, -1, 1000}) EXPECT_EQ(mng_billiard::GetCutInName(none), nullptr) << none;
+}
+
+}  // namespace
