@@ -110,6 +110,7 @@ void CBilliardTaskTable::Update() {
     m_currentBallPosition[2] = cue.position.z;
     m_currentBallPosition[3] = cue.position.w;
     m_aimHeading = AimYaw;
+    PresentBalls();
 }
 
 bool CBilliardTaskTable::IsBlocking() {

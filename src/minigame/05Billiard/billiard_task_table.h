@@ -18,6 +18,7 @@ class CMtRandom;
 namespace mng_billiard {
 
 class CBilliardInputBase;
+class CBilliardSceneEntities;
 class CBilliardTaskLive;
 class CBilliardTaskCamera;
 class CBilliardTaskRule;
@@ -207,6 +208,9 @@ public:
     void RuleBookWait();
     void RuleBookResume();
     void Idle() {}
+    // The ball models follow the balls (the scene's entities, or the attached ones).
+    void PresentBalls();
+    void AttachEntities(CBilliardSceneEntities* entities) { m_entities = entities; }
     // The guide, the cue models and the tip marker.
     void GuideUpdate();
     void GuideDraw();
@@ -395,6 +399,7 @@ private:
     CBilliardTaskList* m_tasks = nullptr;
     CMtRandom* m_random = nullptr;
     CBilliardInputBase* m_input = nullptr;
+    CBilliardSceneEntities* m_entities = nullptr;
 };
 
 }  // namespace mng_billiard

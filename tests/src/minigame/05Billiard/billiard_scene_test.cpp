@@ -7,7 +7,9 @@
 
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
+#include "src/minigame/05Billiard/billiard_model.h"
 #include "src/minigame/05Billiard/billiard_players.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 
 namespace {
@@ -177,6 +179,38 @@ TEST_F(BilliardSceneCutIns, AHumanGetsRowZeroACpuItsNumberAndOthersNoneWhichPlay
     EXPECT_STREQ(mng_billiard::GetCutInName(4), "MGM_23230");
     EXPECT_EQ(mng_billiard::GetCutInName(5), nullptr);
     for (int32_t none : {21, 22, -1, 1000}) EXPECT_EQ(mng_billiard::GetCutInName(none), nullptr) << none;
+}
+
+}  // namespace
+
+namespace {
+
+using BilliardScenePresentation = BilliardHallTest;
+
+TEST_F(BilliardScenePresentation, BallModelsShowTheBallsInPlayAtTheirRoomPositions) {
+    Flag(103);
+    CBilliardScene scene(7);
+    mng_billiard::CBilliardModel model(0);
+    mng_billiard::CBilliardTaskTable table;
+    table.Attach(&model, scene.m_tasks);
+    for (uint32_t i : {1u, 3u}) {
+        mng_billiard::CBilliardBall& b = table.GetBall(i);
+        b.Number = uint8_t(i);
+        b.position = {0.1f * float(i), 0.769f, -0.2f, 0.0f};
+        b.Set(mng_billiard::CBilliardBall::kInPlay);
+    }
+    table.GetBall(1).Set(mng_billiard::CBilliardBall::kCueBall);  // the lag: ball 1 is a shooter's ball
+    scene.m_entities->balls[4]->GetBilliardGeometry()->ActiveLayer().visible = 1;
+    table.PresentBalls();
+    const auto& three = scene.m_entities->balls[3]->GetBilliardGeometry()->ActiveLayer();
+    EXPECT_EQ(three.visible, 1);
+    EXPECT_FLOAT_EQ(three.position[0], 0.3f + 0.769f);
+    EXPECT_FLOAT_EQ(three.position[1], 0.769f + 0.01f);
+    EXPECT_FLOAT_EQ(three.position[2], -0.2f - 6.675f);
+    EXPECT_EQ(scene.m_entities->balls[4]->GetBilliardGeometry()->ActiveLayer().visible, 0) << "not in play";
+    EXPECT_EQ(scene.m_entities->balls[1]->GetBilliardGeometry()->ActiveLayer().visible, 0);
+    EXPECT_EQ(scene.m_entities->extraBall->GetBilliardGeometry()->ActiveLayer().visible, 1)
+        << "ball 1 as a shooter's ball shows the other cue-ball model";
 }
 
 }  // namespace
