@@ -89,6 +89,8 @@ void CBilliardTaskTable::PlaceCamera() {
     const BVec4 ball = Live.balls[CueIndex & 15].position;
     if (StrokeFlag)
         MakeLowCamera(view, ball, ViewYaw + kTurnPi);
+    else if (Turn.ViewMode != nullptr && *Turn.ViewMode == 1)
+        MakeTopCamera(view);
     else
         MakeBehindCamera(view, ball, ViewYaw + kTurnPi, Turn.Mode == 0 && Turn.SpecialTurn != 0);
     const float lookAt[4] = {view.lookAt.x, view.lookAt.y, view.lookAt.z, 0.0f};

@@ -104,6 +104,10 @@ TEST_F(BilliardAimTest, TheViewSwitchFlipsTheViewModeAndTheLagDoesNotTurn) {
     StartAiming(2);
     Frame(0x4, 0, 0, 0, 0);
     EXPECT_EQ(viewMode, 1);
+    BilliardCameraRecord top;
+    MakeTopCamera(top);
+    ASSERT_NE(table->CameraTask, nullptr);
+    EXPECT_FLOAT_EQ(table->CameraTask->m_blend.to.eye[1], top.eye.y) << "the camera looks down on the table";
     Frame(0, 0, 0, 0, 0);
     Frame(0x4, 0, 0, 0, 0);
     EXPECT_EQ(viewMode, 0);
