@@ -77,6 +77,10 @@ public:
     void EndReplay();
     int32_t GetViewFlag() const { return 0; }
 
+    // The state of the game, then the two screen steps the match runs itself (the next ball in turn and
+    // the balls that are down).
+    void Update() override;
+
     // --- the turn loop ---
     // Hands the table the shooter's turn: legal balls, the break or a normal shot, the shooter's view, and
     // for a CPU player its planned shot.

@@ -38,6 +38,13 @@ void AddTurnStats(BilliardPlayerStats& to, const BilliardPlayerStats& from) {
 
 }  // namespace
 
+void CBilliardTaskMatch::Update() {
+    Call(kBindState);
+    if (m_idle != 0) return;
+    m_nextBall.Update();
+    m_ballState.Update();
+}
+
 void CBilliardTaskMatch::BeginTurn() {
     CBilliardTaskTable& table = *m_table;
     const uint32_t shooter = m_rules.current & 1;
@@ -47,6 +54,12 @@ void CBilliardTaskMatch::BeginTurn() {
         m_inPlayAtStart[b] = table.IsInPlay(b);
     }
     m_rules.BuildTargetList(shooter, onTable, m_targets);
+    // Each player's next balls in turn on the ball panel.
+    for (uint32_t p = 0; p < 2; ++p) {
+        CBallNumberIterator list;
+        m_rules.BuildTargetList(p, onTable, list);
+        m_nextBall.Feed(int32_t(p), list);
+    }
     table.CueIndex = int32_t(m_rules.CueBall());
     const bool breakShot = (m_rules.shotFlags & BreakShot) != 0;
     m_turn = TableTurnParams{};

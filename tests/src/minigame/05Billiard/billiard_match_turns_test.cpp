@@ -58,6 +58,9 @@ TEST_F(BilliardMatchTurns, AHumanBreakIsAimedStruckPlayedAndJudgedThenTheCpuShoo
     ASSERT_TRUE(table.IsInState(&CBilliardTaskTable::AimHandler)) << "the break waits for the player";
     EXPECT_EQ(match->m_turn.Mode, 1);
     EXPECT_EQ(match->m_turn.PlannedShot, nullptr);
+    ASSERT_GT(match->m_targets.GetCount(), 0u);
+    EXPECT_EQ(match->m_nextBall.m_rows[0].GetCount(), match->m_targets.GetCount()) << "the panel shows the next balls";
+    EXPECT_EQ(match->m_turn.LegalBalls, &match->m_targets);
     for (int32_t k = 0; k < 30; ++k) Frame(0, 0.0f);
     EXPECT_EQ(match->m_shotsPlayed, 0) << "nothing happens while the player does nothing";
     Frame(1u << (ConfirmButtonIndex & 31), 0.0f);
