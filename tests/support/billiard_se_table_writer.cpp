@@ -2,8 +2,10 @@
 
 namespace zelk_test {
 
-std::string write_billiard_se_table(const std::vector<BilliardVoiceTable>& sets, size_t trailing) {
+std::string write_billiard_se_table(const std::vector<BilliardVoiceTable>& sets, size_t trailing, int64_t count) {
     std::string out(16, '\0');
+    const uint32_t n = count >= 0 ? uint32_t(count) : uint32_t(sets.size());
+    for (int k = 0; k < 4; ++k) out[size_t(8 + k)] = char(n >> (24 - 8 * k));
     for (const BilliardVoiceTable& table : sets)
         for (uint32_t v : table) {
             out.push_back(char(v >> 24));

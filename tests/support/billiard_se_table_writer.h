@@ -11,7 +11,9 @@ namespace zelk_test {
 
 using BilliardVoiceTable = std::array<uint32_t, 31>;
 
-// trailing bytes are appended after the last whole table (a cut-off table).
-std::string write_billiard_se_table(const std::vector<BilliardVoiceTable>& sets, size_t trailing = 0);
+// trailing bytes are appended after the last whole table (a cut-off table); the header's table count is
+// the number of sets unless `count` (>= 0) says otherwise.
+std::string write_billiard_se_table(const std::vector<BilliardVoiceTable>& sets, size_t trailing = 0,
+                                    int64_t count = -1);
 
 }  // namespace zelk_test

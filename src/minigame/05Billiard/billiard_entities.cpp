@@ -266,6 +266,18 @@ CBilliardSceneEntities::~CBilliardSceneEntities() {
     DestroyEntity(arrow);
 }
 
+void FillBilliardEntityGeometries(const CBilliardSceneEntities& e, BilliardEntityGeometries& out) {
+    out = BilliardEntityGeometries{};
+    const auto of = [](const auto* entity) -> IBilliardLayeredGeometry* {
+        return entity != nullptr ? entity->GetBilliardGeometry() : nullptr;
+    };
+    for (int32_t i = 0; i < 16; ++i) out.balls[i] = of(e.balls[i]);
+    out.spareBall = of(e.extraBall);
+    for (int32_t i = 0; i < 4; ++i) out.fourBallBalls[i] = of(e.fourBall[i]);
+    for (int32_t i = 0; i < 2; ++i) out.cues[i] = of(e.cues[i]);
+    for (int32_t i = 0; i < 3; ++i) out.rewardPlanes[i] = of(e.rewardPlanes[i]);
+}
+
 void CBilliardSceneEntities::ShowRewardPlane(int32_t n) {
     for (int32_t i = 0; i < 3; ++i)
         if (rewardPlanes[i] != nullptr) rewardPlanes[i]->SetHidden(i + 1 == n ? 1 : 0);

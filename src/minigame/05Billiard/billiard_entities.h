@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/entity/entity.h"
+#include "src/minigame/05Billiard/billiard_draw_layers.h"
 #include "src/stage_parts/stage_parts_geometry.h"
 
 class IStagePartMesh;
@@ -20,14 +21,15 @@ struct BilliardDrawLayer {
     float matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 };
 
-class CStagePartsBilliardGeometry final : public CStagePartsGeometry {
+class CStagePartsBilliardGeometry final : public CStagePartsGeometry, public IBilliardLayeredGeometry {
 public:
     explicit CStagePartsBilliardGeometry(IStagePartMesh* mesh) : m_mesh(mesh) {}
 
     // Moves layer 0 (not the geometry's own position).
     void SetPosition(const EntityVec4& position) override;
     // Uses k + 1 layers (8-bit); raising the count shifts the layers up so layer 0 keeps its values.
-    void SetLayerCount(uint8_t k);
+    void SetLayerCount(uint8_t k) override;
+    uint8_t GetLayerCount() const override { return uint8_t(layerCount); }
     BilliardDrawLayer& ActiveLayer() { return layers[layerCount == 0 ? 0 : (layerCount - 1) & 3]; }
     // The active layer's matrix translated by its position in its own frame, then turned by its rotation.
     void GetLayerMatrix(float out[4][4]) const;
@@ -128,6 +130,9 @@ public:
     CBilliardEntityBall* extraBall = nullptr;
     CBilliardEntityBall* fourBall[4] = {};
 };
+
+// The layered geometries of the entities, as the scene changes their layer counts around a replay.
+void FillBilliardEntityGeometries(const CBilliardSceneEntities& entities, BilliardEntityGeometries& out);
 
 // The entities of the running scene (null outside one).
 CBilliardSceneEntities* GetBilliardSceneEntities();

@@ -32,8 +32,9 @@ bool ParseBilliardCpu(const uint8_t* data, size_t size, std::vector<CBilliardCpu
 
 bool ParseBilliardSETable(const uint8_t* data, size_t size, std::vector<uint32_t>* cues, uint32_t* sets) {
     if (data == nullptr || size < kBilliardSETableHeaderBytes) return false;
-    const size_t tableBytes = size_t(kBilliardSETableEntries) * 4;
-    const uint32_t count = uint32_t((size - kBilliardSETableHeaderBytes) / tableBytes);
+    const uint64_t tableBytes = uint64_t(kBilliardSETableEntries) * 4;
+    const uint32_t count = file_fixup::LoadBe32(data + 8);
+    if (uint64_t(kBilliardSETableHeaderBytes) + uint64_t(count) * tableBytes > size) return false;
     std::vector<uint32_t> out(size_t(count) * kBilliardSETableEntries);
     for (size_t i = 0; i < out.size(); ++i) out[i] = file_fixup::LoadBe32(data + kBilliardSETableHeaderBytes + 4 * i);
     *cues = std::move(out);
@@ -48,7 +49,7 @@ void CFileBilliardSETable::OnLoaded(uint32_t bytes, int32_t loadResult, uint32_t
     m_sets = 0;
     if (loadResult != 1 || buffer == nullptr) return;
     if (!mng_billiard::ParseBilliardSETable(static_cast<const uint8_t*>(buffer), bytes, &m_cues, &m_sets))
-        vqd::debug_printf_raw("billiard: \"%s\" refused: %u bytes are shorter than its header\n", path, bytes);
+        vqd::debug_printf_raw("billiard: \"%s\" refused: its table count does not fit its %u bytes\n", path, bytes);
 }
 
 const uint32_t* CFileBilliardSETable::GetVoiceTable(int32_t voiceSet) const {

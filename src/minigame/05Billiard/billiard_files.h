@@ -62,11 +62,12 @@ private:
 };
 
 namespace mng_billiard {
-// "se_table.bin": a 16-byte header, then one table of 31 big-endian cue ids per voice set.
+// "se_table.bin": a 16-byte header (word 2 the number of voice sets), then one table of 31 big-endian cue
+// ids per voice set.
 constexpr uint32_t kBilliardSETableHeaderBytes = 16;
 constexpr uint32_t kBilliardSETableEntries = 31;
-// Reads the voice tables: false (nothing stored) when the data is shorter than its header; only whole tables
-// are kept.
+// Reads the voice tables: false (nothing stored) when the data is shorter than its header or its count of
+// tables does not fit the bytes.
 bool ParseBilliardSETable(const uint8_t* data, size_t size, std::vector<uint32_t>* cues, uint32_t* sets);
 }  // namespace mng_billiard
 

@@ -21,10 +21,11 @@ CBilliardTaskMatch::CBilliardTaskMatch(CBilliardTaskTable* table, CBilliardTaskC
     if (scene->m_tasks->Add(replay)) m_replay = replay;
     else delete replay;
     // The table task answers the balls the screens show once it holds them.
-    auto* cse = new CTaskCSEMatch(nullptr);
+    auto* cse = new CTaskCSEMatch(table);
     if (scene->m_tasks->Add(cse)) m_cseTask = cse;
     else delete cse;
     auto* guide = new CTaskBallGuide;
+    guide->m_table = table;
     if (scene->m_tasks->Add(guide)) m_ballGuide = guide;
     else delete guide;
 }
@@ -134,11 +135,15 @@ void CBilliardTaskMatch::JudgeShot(const BilliardShotFacts& facts, const Billiar
         for (uint32_t i = 0; i < respot.count; ++i) m_table->RespotBall(respot.balls[i], kRespotPoint);
 }
 
-// Minimal for now (billiards match): the game is over without a winner.
 void CBilliardTaskMatch::Play() {
     m_outcome = BilliardMatchOutcome{};
-    Unbind(kBindState);
-    m_idle = 1;
+    m_shotsPlayed = 0;
+    if (m_table == nullptr || m_rules.row == nullptr) {
+        Unbind(kBindState);
+        m_idle = 1;
+        return;
+    }
+    SetStateNow(&CBilliardTaskMatch::BeginTurn);
 }
 
 void CBilliardTaskResult::Start(const BilliardResultStart& start) {

@@ -55,9 +55,9 @@ struct BilliardMatchOutcome {
 
 class CBilliardTaskReplay;
 
-// The match: it owns the replay task (in the scene's task list) and the rules of the game being played.
-// Minimal for now (billiards table task): the turn phases wait on the table's aiming and physics, so a
-// started game ends at its next step without a winner.
+// The match: it owns the replay task (in the scene's task list) and the rules of the game being played, and
+// plays the game turn by turn: the shooter aims and strikes at the table, the shot is simulated, judged and
+// shown, and the turn goes on until the rules end the game.
 class CBilliardTaskMatch final : public CBilliardTask<CBilliardTaskMatch> {
 public:
     CBilliardTaskMatch(CBilliardTaskTable* table, CBilliardTaskCpu* cpu);
@@ -73,6 +73,30 @@ public:
     void StartReplay(int32_t gameOver);
     void EndReplay();
     int32_t GetViewFlag() const { return 0; }
+
+    // The state of the game, then the two screen steps the match runs itself (the next ball in turn and
+    // the balls that are down).
+    void Update() override;
+
+    // --- the turn loop ---
+    // Hands the table the shooter's turn: legal balls, the break or a normal shot, the shooter's view, and
+    // for a CPU player its planned shot.
+    void BeginTurn();
+    // The shooter has struck: the shot is played.
+    void WaitStroke();
+    // The balls have settled: the shot is judged and shown, then the next turn or the end of the game.
+    void WaitShot();
+    // The game is over: the players' statistics go into the visit's, the winner counts a win.
+    void EndGame();
+    // What the table saw of the shot just played.
+    BilliardShotFacts CollectShotFacts() const;
+    TableTurnParams m_turn;
+    BilliardPlannedShot m_plan;
+    CBallNumberIterator m_targets;
+    uint8_t m_viewMode[2] = {};
+    bool m_inPlayAtStart[16] = {};
+    BilliardStoryChallenges m_story;
+    int32_t m_shotsPlayed = 0;
     // Whether the challenge of story context 1 (index 0) or 2 (index 1) was met.
     int32_t GetChallengeFlag(int32_t) const { return 0; }
 

@@ -122,6 +122,7 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     for (int32_t i = 0; i < kBilliardProjectCount; ++i) m_projects[i] = new CBilliardCSEProject(kBilliardProjectNames[i]);
     m_screens = new CBilliardCSEManager(m_projects);
     m_entities = new CBilliardSceneEntities;
+    mng_billiard::FillBilliardEntityGeometries(*m_entities, m_entityGeometries);
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kBilliardMotionArchive, false, false);
     m_matchSettings.character[1] = static_cast<uint8_t>(opponent);
     m_cpuFile = new CFileBilliardCpu(kBilliardCpuPath, 1, 0);
@@ -161,6 +162,7 @@ CBilliardScene::~CBilliardScene() {
     delete m_cpuFile;
     m_cpuFile = nullptr;
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kBilliardMotionArchive);
+    m_entityGeometries = mng_billiard::BilliardEntityGeometries{};
     delete m_entities;
     m_entities = nullptr;
     delete m_screens;

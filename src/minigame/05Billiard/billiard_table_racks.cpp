@@ -2,6 +2,7 @@
 // sets up between shots.
 #include <cmath>
 
+#include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/mission/mt_random.h"
@@ -282,15 +283,21 @@ void CBilliardTaskTable::SpotBall(uint32_t i, BVec4 point) {
     ball.Number = uint8_t(i & 15);
     ball.Set(CBilliardBall::kInPlay);
     ball.Clear(CBilliardBall::kPocketed);
-    for (int32_t row = 0; row < 4; ++row) {
-        const float z = point.z - kBallDiameter * float(row);
-        for (float x = point.x; x >= -1.2770674f; x -= 0.0018125f) {
-            ball.position = {x, point.y, z, 0.0f};
-            if (!OverlapsOtherBall(i)) {
-                RefreshSnapshot();
-                return;
-            }
-        }
+    // The free place nearest the point, row after row over the cloth (the rules' respot search).
+    float positions[16][2];
+    bool onCloth[16];
+    for (uint32_t b = 0; b < 16; ++b) {
+        const CBilliardBall& other = Live.balls[b];
+        positions[b][0] = other.position.x;
+        positions[b][1] = other.position.z;
+        onCloth[b] = other.Has(CBilliardBall::kInPlay) && !other.Has(CBilliardBall::kPocketed);
+    }
+    const float from[2] = {point.x, point.z};
+    float at[2];
+    if (BilliardRespotPlace(i & 15, from, positions, onCloth, at)) {
+        ball.position = {at[0], point.y, at[1], 0.0f};
+        RefreshSnapshot();
+        return;
     }
     ball.position = {point.x, point.y, point.z, 0.0f};
     StopAllBalls();

@@ -1,6 +1,6 @@
-// The table's sound calls: strike, break, ball clicks, cushions, pocket drops and the cue-ready voice.
-// Minimal for now (billiards sound): the game sound object and the voice sets are not built yet; each call
-// is counted so that what a shot played can be seen.
+// The table's sound calls: strike, break, ball clicks, cushions, pocket drops and the cue-ready voice. Each
+// plays on the scene's game sound set (or the shooter's voice set) and is counted, so that what a shot
+// played can be seen without a sound device.
 #pragma once
 
 #include <cstdint>
@@ -19,20 +19,14 @@ struct BilliardTableSoundLog {
 };
 inline BilliardTableSoundLog g_billiardTableSounds;
 
-// Strike cue 0 (normal), 1 (high tip) or 2 (low tip or soft).
-inline void BilliardPlayStrikeSound(int32_t cue) {
-    if (cue >= 0 && cue < 3) ++g_billiardTableSounds.strike[cue];
-}
-inline void BilliardPlayBreakSound(const CBilliardBall&) { ++g_billiardTableSounds.breaks; }
-// Silent when either ball is pocketed.
-inline void BilliardPlayBallClickSound(const CBilliardBall& a, const CBilliardBall& b) {
-    if (!a.Has(CBilliardBall::kPocketed) && !b.Has(CBilliardBall::kPocketed)) ++g_billiardTableSounds.clicks;
-}
-inline void BilliardPlayCushionSound(const CBilliardBall&) { ++g_billiardTableSounds.cushions; }
-inline void BilliardPlayPocketDropSound(const CBilliardBall&) { ++g_billiardTableSounds.drops; }
-// The shooting player's cue-ready voice (one of three at random).
-inline void BilliardPlayCueReadySound(const void* playerSound) {
-    if (playerSound != nullptr) ++g_billiardTableSounds.ready;
-}
+// Strike cue 0 (normal), 1 (high tip) or 2 (low tip or soft), from the stroke's power and tip height.
+void BilliardPlayStrikeSound(float power, float tipY);
+void BilliardPlayBreakSound(const CBilliardBall& ball);
+// Silent when either ball is pocketed; strong or weak by the two speeds.
+void BilliardPlayBallClickSound(const CBilliardBall& a, const CBilliardBall& b);
+void BilliardPlayCushionSound(const CBilliardBall& ball);
+void BilliardPlayPocketDropSound(const CBilliardBall& ball);
+// The shooting player's cue-ready voice (one of three at random); the voice set the turn was given.
+void BilliardPlayCueReadySound(const void* playerSound);
 
 }  // namespace mng_billiard

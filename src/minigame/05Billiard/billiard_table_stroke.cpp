@@ -53,8 +53,8 @@ BVec4 CBilliardTaskTable::GetStrikePoint(int32_t ball, float yaw, float tipX, fl
 
 void CBilliardTaskTable::UpdateTipPoints() {
     const BVec4 centre = Live.balls[CueIndex & 15].position;
-    TipPoint = GetTipContactPoint(centre, AimYaw, TipTarget[0], TipTarget[1], false);
-    TipPointEnlarged = GetTipContactPoint(centre, AimYaw, TipTarget[0], TipTarget[1], true);
+    TipPoint = GetTipContactPoint(centre, AimYaw, Stroke.currentTip[0], Stroke.currentTip[1], false);
+    TipPointEnlarged = GetTipContactPoint(centre, AimYaw, Stroke.currentTip[0], Stroke.currentTip[1], true);
 }
 
 bool CBilliardTaskTable::FindCueElevation(BVec4 tip, float yaw, float* elevation, BVec4* butt) const {
@@ -191,7 +191,7 @@ void CBilliardTaskTable::Strike(const ShotRecord& S) {
             RequestPadVibration(S.power > 0.66f ? 6 : S.power > 0.33f ? 3 : 0, 1, 1, 0, pad);
     }
     const float a = S.yaw + S.yawOffset;
-    BilliardPlayStrikeSound(S.earlierTipY > 0.5f ? 1 : (S.earlierTipY < -0.5f || S.power <= 0.5f) ? 2 : 0);
+    BilliardPlayStrikeSound(S.power, S.earlierTipY);
     const float g = GetStrokeSpeed(S.kind, S.power);
 
     CBilliardBall& ball = Live.balls[S.ballIndex & 15];

@@ -33,6 +33,18 @@ CBilliardTaskTable::CBilliardTaskTable() : CBilliardTask(kTaskTable, 3) {
     }
 }
 
+bool CBilliardTaskTable::GetBallView(uint32_t ball, float position[4], uint8_t* flags) const {
+    if (ball >= 16) return false;
+    const CBilliardBall& b = Live.balls[ball];
+    position[0] = b.position.x;
+    position[1] = b.position.y;
+    position[2] = b.position.z;
+    position[3] = b.position.w;
+    if (flags != nullptr)
+        *flags = uint8_t(b.StateFlags & (CBilliardBall::kInPlay | CBilliardBall::kPocketed | CBilliardBall::kCueBall));
+    return true;
+}
+
 void CBilliardTaskTable::Attach(const CBilliardModel* model, CBilliardTaskList* tasks, CMtRandom* random) {
     m_model = model;
     m_tasks = tasks;
@@ -77,6 +89,8 @@ void CBilliardTaskTable::PlaceCamera() {
     const BVec4 ball = Live.balls[CueIndex & 15].position;
     if (StrokeFlag)
         MakeLowCamera(view, ball, ViewYaw + kTurnPi);
+    else if (Turn.ViewMode != nullptr && *Turn.ViewMode == 1)
+        MakeTopCamera(view);
     else
         MakeBehindCamera(view, ball, ViewYaw + kTurnPi, Turn.Mode == 0 && Turn.SpecialTurn != 0);
     const float lookAt[4] = {view.lookAt.x, view.lookAt.y, view.lookAt.z, 0.0f};
@@ -98,6 +112,7 @@ void CBilliardTaskTable::Update() {
     m_currentBallPosition[2] = cue.position.z;
     m_currentBallPosition[3] = cue.position.w;
     m_aimHeading = AimYaw;
+    PresentBalls();
 }
 
 bool CBilliardTaskTable::IsBlocking() {
@@ -170,6 +185,7 @@ void CBilliardTaskTable::AimSetup() {
         AimYaw = GetYaw(target - cue) + kTurnPi;
     }
     ViewYaw = AimYaw + 0.001f;
+    for (float& b : Guide.brightness) b = 0.0f;
     SetStateNow(&CBilliardTaskTable::AimBegin);
 }
 
@@ -198,17 +214,6 @@ void CBilliardTaskTable::WaitCameraForAim() {
     SetState(&CBilliardTaskTable::AimHandler);
 }
 
-// Pad aiming belongs to the aiming input; a planned shot turns straight to its direction and confirms once
-// it is there.
-void CBilliardTaskTable::AimHandler() {
-    if (Turn.PlannedShot == nullptr) return;
-    AimYaw = Turn.PlannedShot->yaw + kTurnPi;
-    ViewYaw = AimYaw;
-    AutoAimReached = true;
-    m_waitTimer = 15;
-    SetState(&CBilliardTaskTable::AimDone);
-}
-
 void CBilliardTaskTable::AimDone() {
     MessageShown[0] = MessageShown[1] = 0;
     ViewYaw = AimYaw;
@@ -223,40 +228,11 @@ void CBilliardTaskTable::AimDone() {
     SetStateNow(&CBilliardTaskTable::StrokeSetup);
 }
 
-void CBilliardTaskTable::StrokeSetup() {
-    StrokeFlag = true;
-    UpdateTipPoints();
-    float elevation = 0.0f;
-    CueClear = FindCueElevation(TipPoint, AimYaw, &elevation, &CueButt);
-    ChosenElevation = elevation;
-    PlaceCamera();
-    Bind(kBindDraw10, &CBilliardTaskTable::TipDebugDraw);
-    Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
-    Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
-    SetStateNow(&CBilliardTaskTable::WaitCameraForStroke);
-}
-
 void CBilliardTaskTable::WaitCameraForStroke() {
     if (!CameraTransitionDone()) return;
     Live.shot.strokes[0].CueFlags = uint8_t(Live.shot.strokes[0].CueFlags | 0x02);
     if (Turn.PlannedShot != nullptr) m_waitTimer = 15;
     SetState(&CBilliardTaskTable::StrokeHandler);
-}
-
-// The pad stroke belongs to the stroke input; a planned shot (and a lag of a planned shot) strikes as planned.
-void CBilliardTaskTable::StrokeHandler() {
-    const BilliardPlannedShot* plan = Turn.PlannedShot;
-    if (plan == nullptr) return;
-    Shot = ShotRecord{};
-    Shot.ballIndex = CueIndex;
-    Shot.power = plan->power;
-    Shot.yaw = AimYaw + kTurnPi;
-    Shot.tipX = Shot.earlierTipX = plan->tipX;
-    Shot.tipY = Shot.earlierTipY = plan->tipY;
-    Shot.elevation = plan->elevation != 0.0f ? plan->elevation : ChosenElevation;
-    Shot.kind = Turn.Mode;
-    Shot.playerSound = Turn.PlayerSound;
-    SetStateNow(&CBilliardTaskTable::Fire);
 }
 
 void CBilliardTaskTable::AimReturn() {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_collision.h"
 #include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_screens.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 
@@ -15,6 +17,8 @@ class CMtRandom;
 
 namespace mng_billiard {
 
+class CBilliardInputBase;
+class CBilliardSceneEntities;
 class CBilliardTaskLive;
 class CBilliardTaskCamera;
 class CBilliardTaskRule;
@@ -35,6 +39,7 @@ struct BilliardPlannedShot {
     float tipX = 0.0f, tipY = 0.0f;
     float elevation = 0.0f;
     uint8_t targets[2] = {255, 255};  // the two balls aimed at on the carom table
+    float yawOffset = 0.0f;
 };
 
 struct TableTurnParams {
@@ -42,7 +47,7 @@ struct TableTurnParams {
     int32_t TargetBall = 0;
     const BilliardPlannedShot* PlannedShot = nullptr;
     uint8_t* ViewMode = nullptr;
-    const void* LegalBalls = nullptr;
+    const CBallNumberIterator* LegalBalls = nullptr;
     int32_t BlendFirstCamera = 0;
     const void* PlayerSound = nullptr;
     int32_t BreakCameraFlag = 0;
@@ -62,6 +67,37 @@ struct ShotRecord {
     float elevation = 0.0f;
     int32_t kind = 2;
     const void* playerSound = nullptr;
+};
+
+// What the stroke input keeps between frames: the lowest tip point the cue reaches (found when the stroke
+// begins), the tip point in use, the timing of a planned stroke and the last second of stick samples.
+struct BilliardStrokeInput {
+    static constexpr int32_t kRing = 60;
+    float baseTip[3] = {};  // tip x, tip y, elevation
+    bool baseCentre = false;
+    float currentTip[3] = {};
+    float plannedTimer = 0.0f;
+    uint16_t plannedDelay = 0;
+    float side[kRing] = {};
+    float power[kRing] = {};
+    int32_t index = 0;
+};
+
+// The guide drawn while aiming: the dotted path of the cue ball and what it predicts.
+struct BilliardGuideResult {
+    uint8_t firstBall = 255;
+    uint8_t secondBall = 255;
+    BVec4 direction;  // the cue ball's direction after the first contact
+    BVec4 contact;    // the cue ball's centre at that contact
+};
+struct BilliardGuide {
+    static constexpr int32_t kMaxPoints = 96;
+    BVec4 points[kMaxPoints];
+    int32_t count = 0;
+    int32_t ContactPointIndex = -1;
+    float brightness[kMaxPoints] = {};
+    int32_t lightCounter = 0;
+    BilliardGuideResult result;
 };
 
 struct BilliardPairCorrection {
@@ -126,9 +162,12 @@ constexpr uint8_t kShotBallContact = 0x01, kShotCushionContact = 0x02, kShotBrea
 constexpr BVec4 kHeadSpot{-0.684f, 0.769f, 0.0f, 0.0f};
 constexpr BVec4 kFootSpot{0.655f, 0.769f, 0.0f, 0.0f};
 
-class CBilliardTaskTable final : public CBilliardTask<CBilliardTaskTable> {
+class CBilliardTaskTable final : public CBilliardTask<CBilliardTaskTable>, public IBilliardBallSource {
 public:
     CBilliardTaskTable();
+
+    // What the screens show of ball `ball`: its table position and state flags.
+    bool GetBallView(uint32_t ball, float position[4], uint8_t* flags) const override;
 
     // The collision model and task list to use instead of the running scene's (null: the scene's).
     void Attach(const CBilliardModel* model, CBilliardTaskList* tasks, CMtRandom* random = nullptr);
@@ -169,11 +208,33 @@ public:
     void RuleBookWait();
     void RuleBookResume();
     void Idle() {}
-    // Hooks of the guide, the cue models and the tip marker, which the presentation fills.
-    void GuideUpdate() {}
-    void GuideDraw() {}
+    // The ball models follow the balls (the scene's entities, or the attached ones).
+    void PresentBalls();
+    void AttachEntities(CBilliardSceneEntities* entities) { m_entities = entities; }
+    // The guide, the cue models and the tip marker.
+    void GuideUpdate();
+    void GuideDraw();
     void PlaceCueModels() {}
     void TipDebugDraw() {}
+
+    // --- aiming and stroke input ---
+    // The input the shooter plays with (the attached one, else the match's answer for the player).
+    CBilliardInputBase* PlayerInput() const;
+    void AttachInput(CBilliardInputBase* input) { m_input = input; }
+    // The guide's first predicted ball is one the shooter may play first.
+    bool IsOnLegalBall() const;
+    void ShowHelpMessage(int32_t slot, const char* text);
+    void ClearHelpMessage(int32_t slot) { MessageShown[slot & 3] = 0; }
+    void ResetAimAngles(bool pitch);
+    // Whether the last second of stroke samples is a steady pull let go; power and side when it is.
+    bool TestRelease(float* power, float* side) const;
+    void MakeStroke(float power, float side);
+    void UpdateIndicatorMode();
+
+    // --- shot guide ---
+    // Rebuilds the guide path; the first predicted ball, -1 when none.
+    int32_t PredictGuide();
+    int32_t GuideFollowCount() const;
 
     // --- ball simulation ---
     void OnSimulationFrame();
@@ -291,6 +352,8 @@ public:
     Handler SavedHandler = nullptr;
     float MousePower = 0.0f;
     float TipTarget[2] = {};
+    BilliardStrokeInput Stroke;
+    BilliardGuide Guide;
     // The shot being played.
     int32_t SpeedMode = 0;
     int32_t BreakShot = 2;
@@ -335,6 +398,8 @@ private:
     const CBilliardModel* m_model = nullptr;
     CBilliardTaskList* m_tasks = nullptr;
     CMtRandom* m_random = nullptr;
+    CBilliardInputBase* m_input = nullptr;
+    CBilliardSceneEntities* m_entities = nullptr;
 };
 
 }  // namespace mng_billiard

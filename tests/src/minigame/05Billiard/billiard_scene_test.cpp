@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_entities.h"
+#include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_players.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 
 namespace {
@@ -114,6 +118,99 @@ TEST_F(BilliardScene, RecordBitsOnlyForOpponentsZeroToNineteen) {
     EXPECT_EQ(std::memcmp(before, record, sizeof before), 0);
     SetBilliardRecordBit(19, 6);
     EXPECT_EQ(record[4 + 19], 0x40);
+}
+
+}  // namespace
+
+namespace {
+
+using BilliardSceneParts = BilliardHallTest;
+
+TEST_F(BilliardSceneParts, TheEntitiesLayeredGeometriesFollowTheSceneLayerCounts) {
+    Flag(103);
+    CBilliardScene scene(7);
+    ASSERT_NE(scene.m_entities, nullptr);
+    for (int32_t i = 0; i < 16; ++i) {
+        ASSERT_NE(scene.m_entityGeometries.balls[i], nullptr) << i;
+        EXPECT_EQ(scene.m_entityGeometries.balls[i], scene.m_entities->balls[i]->GetBilliardGeometry());
+    }
+    ASSERT_NE(scene.m_entityGeometries.cues[1], nullptr);
+    scene.SetBallLayerCounts(3);
+    EXPECT_EQ(scene.m_entities->balls[5]->GetBilliardGeometry()->GetLayerCount(), 4);
+    EXPECT_EQ(scene.m_entities->cues[0]->GetBilliardGeometry()->GetLayerCount(), 1) << "the cues keep theirs";
+    scene.ResetEntityLayerCounts();
+    EXPECT_EQ(scene.m_entities->balls[5]->GetBilliardGeometry()->GetLayerCount(), 2);
+}
+
+TEST_F(BilliardSceneParts, EachPlayerReadsTheInputOfItsSideAndBothTheRecordingWhileItPlays) {
+    Flag(103);
+    CBilliardScene scene(7);
+    scene.m_matchSettings.isCpu[0] = 0;
+    scene.m_matchSettings.isCpu[1] = 1;
+    EXPECT_EQ(mng_billiard::GetPlayerInput(0), scene.m_pads[0]);
+    EXPECT_EQ(mng_billiard::GetPlayerInput(1), scene.m_nullInput) << "a CPU reads no pad";
+    EXPECT_EQ(mng_billiard::GetPlayerPadNumber(1), 255);
+    scene.m_sceneFlags |= mng_billiard::kBilliardSceneRecordedInput;
+    EXPECT_EQ(mng_billiard::GetPlayerInput(0), scene.m_recordedInput);
+    EXPECT_EQ(mng_billiard::GetPlayerInput(1), scene.m_recordedInput) << "whatever the controller kind";
+    EXPECT_TRUE(mng_billiard::IsRecordedInputActive());
+}
+
+}  // namespace
+
+namespace {
+
+using BilliardSceneCutIns = BilliardHallTest;
+
+TEST_F(BilliardSceneCutIns, AHumanGetsRowZeroACpuItsNumberAndOthersNoneWhichPlaysNothing) {
+    Flag(103);
+    CBilliardScene scene(7);
+    struct Case {
+        uint8_t isCpu;
+        uint8_t number;
+        int32_t index;
+    };
+    for (const Case c : {Case{0, 7, 0}, Case{1, 1, 1}, Case{1, 10, 10}, Case{1, 11, 21}, Case{1, 0, 21}, Case{1, 20, 21}}) {
+        scene.m_matchSettings.isCpu[1] = c.isCpu;
+        scene.m_matchSettings.character[1] = c.number;
+        EXPECT_EQ(mng_billiard::GetCutInIndex(1), c.index) << int(c.number);
+    }
+    EXPECT_STREQ(mng_billiard::GetCutInName(0), "MGM_23190");
+    EXPECT_STREQ(mng_billiard::GetCutInName(4), "MGM_23230");
+    EXPECT_EQ(mng_billiard::GetCutInName(5), nullptr);
+    for (int32_t none : {21, 22, -1, 1000}) EXPECT_EQ(mng_billiard::GetCutInName(none), nullptr) << none;
+}
+
+}  // namespace
+
+namespace {
+
+using BilliardScenePresentation = BilliardHallTest;
+
+TEST_F(BilliardScenePresentation, BallModelsShowTheBallsInPlayAtTheirRoomPositions) {
+    Flag(103);
+    CBilliardScene scene(7);
+    mng_billiard::CBilliardModel model(0);
+    mng_billiard::CBilliardTaskTable table;
+    table.Attach(&model, scene.m_tasks);
+    for (uint32_t i : {1u, 3u}) {
+        mng_billiard::CBilliardBall& b = table.GetBall(i);
+        b.Number = uint8_t(i);
+        b.position = {0.1f * float(i), 0.769f, -0.2f, 0.0f};
+        b.Set(mng_billiard::CBilliardBall::kInPlay);
+    }
+    table.GetBall(1).Set(mng_billiard::CBilliardBall::kCueBall);  // the lag: ball 1 is a shooter's ball
+    scene.m_entities->balls[4]->GetBilliardGeometry()->ActiveLayer().visible = 1;
+    table.PresentBalls();
+    const auto& three = scene.m_entities->balls[3]->GetBilliardGeometry()->ActiveLayer();
+    EXPECT_EQ(three.visible, 1);
+    EXPECT_FLOAT_EQ(three.position[0], 0.3f + 0.769f);
+    EXPECT_FLOAT_EQ(three.position[1], 0.769f + 0.01f);
+    EXPECT_FLOAT_EQ(three.position[2], -0.2f - 6.675f);
+    EXPECT_EQ(scene.m_entities->balls[4]->GetBilliardGeometry()->ActiveLayer().visible, 0) << "not in play";
+    EXPECT_EQ(scene.m_entities->balls[1]->GetBilliardGeometry()->ActiveLayer().visible, 0);
+    EXPECT_EQ(scene.m_entities->extraBall->GetBilliardGeometry()->ActiveLayer().visible, 1)
+        << "ball 1 as a shooter's ball shows the other cue-ball model";
 }
 
 }  // namespace

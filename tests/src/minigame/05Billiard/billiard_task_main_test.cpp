@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/msg/ccc.h"
@@ -122,6 +123,10 @@ TEST_F(BilliardMain, AChallengeGameAlonePlaysNineBallToTheEndAndFinishesTheMissi
     EXPECT_EQ(main->match->m_ruleSet, 0u);
     EXPECT_EQ(main->match->m_decideByLag, 1);
     EXPECT_EQ(main->decideByLag, 0);
+    EXPECT_FALSE(main->match->IsIdle()) << "the game waits for the player's first shot";
+    // The player leaves the game without a winner (the turns themselves are tested with the match task).
+    main->match->m_outcome = BilliardMatchOutcome{};
+    main->match->SetStateNow(&CBilliardTaskMatch::EndGame);
     const int end = RunUntil(nullptr, 20);
     ASSERT_GT(end, 0) << "the visit ends";
     EXPECT_EQ(main->result->m_starts, 1);

@@ -175,8 +175,7 @@ TEST_F(BilliardTableTest, ALagTurnStrokesAlongPlusXWithoutAiming) {
     EXPECT_FLOAT_EQ(table->AimYaw, kTableTestPi);
     EXPECT_TRUE(table->IsInState(&CBilliardTaskTable::StrokeHandler)) << "no aiming in a lag";
     EXPECT_TRUE(table->IsInStrokePhase());
-    table->Update();
-    EXPECT_TRUE(table->IsIdle());
+    ASSERT_LT(PlayUntilIdle(200), 200) << "a planned stroke strikes within its second";
     EXPECT_NEAR(std::cos(table->Shot.yaw), 1.0f, 1e-6f);
     EXPECT_NEAR(std::sin(table->Shot.yaw), 0.0f, 1e-5f);
     EXPECT_EQ(table->Shot.kind, 0);
@@ -193,8 +192,8 @@ TEST_F(BilliardTableTest, TheRuleBookDuringTheStrokeReturnsToTheStroke) {
     table->Start(turn);
     EXPECT_TRUE(table->IsInState(&CBilliardTaskTable::AimHandler));
     EXPECT_TRUE(table->IsBlocking());
-    table->Update();  // aims at the plan
-    table->Update();  // done: the stroke set-up runs at once
+    // The aim turns to the plan, confirms, and the stroke set-up runs at once.
+    for (int32_t k = 0; k < 800 && !table->IsInState(&CBilliardTaskTable::StrokeHandler); ++k) table->Update();
     ASSERT_TRUE(table->IsInState(&CBilliardTaskTable::StrokeHandler));
     table->RuleBookDetour();
     EXPECT_TRUE(table->IsInStrokePhase());
@@ -217,11 +216,12 @@ TEST_F(BilliardTableTest, AnAimOnlyTurnFinishesWithoutAStroke) {
     turn.PlannedShot = &plan;
     turn.AimOnly = 1;
     table->Start(turn);
-    table->Update();
-    table->Update();
-    EXPECT_TRUE(table->IsIdle());
+    const float before = table->AimYaw;
+    ASSERT_LT(PlayUntilIdle(800), 800);
     EXPECT_EQ(table->GetBinding(kBindState), nullptr);
-    EXPECT_NEAR(table->AimYaw, 0.4f + kTableTestPi, 1e-6f);
+    // One aiming frame: the aim took its first degree towards the plan and the turn ended.
+    EXPECT_NEAR(std::fabs(table->AimYaw - before), kTableTestPi / 180.0f, 1e-5f);
+    EXPECT_LT(std::fabs(table->AimYaw - (0.4f + kTableTestPi)), std::fabs(before - (0.4f + kTableTestPi)));
     EXPECT_EQ(table->Shot.power, 0.0f) << "no stroke was made";
 }
 
@@ -310,7 +310,7 @@ TEST_F(BilliardTableTest, ABreakShotPlaysUntilTheTableSettles) {
     turn.Mode = 1;
     turn.PlannedShot = &plan;
     table->Start(turn);
-    ASSERT_LT(PlayUntilIdle(10), 10);
+    ASSERT_LT(PlayUntilIdle(200), 200);
     ShotRequest request;
     request.BreakShot = 1;
     request.shots[0] = &table->Shot;

@@ -1,0 +1,155 @@
+// The match's turn loop: a turn at the table, the shot it strikes, the judgement of the settled table and
+// the end of the game.
+#include <cstdint>
+
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_match_rules.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
+#include "src/minigame/05Billiard/billiard_table_geometry.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
+
+namespace mng_billiard {
+namespace {
+
+// A CPU shooter's shot while no plan of its own is given: straight at its first legal ball, firm on the
+// break, centre tip.
+BilliardPlannedShot TurnFallbackPlan(const CBilliardTaskTable& table, uint32_t target, bool breakShot) {
+    BilliardPlannedShot plan;
+    const BVec4 from = table.GetBall(uint32_t(table.CueIndex)).position;
+    const BVec4 to = target < 16 && target != uint32_t(table.CueIndex) ? table.GetBall(target).position : kFootSpot;
+    plan.yaw = GetYaw(to - from);
+    plan.power = breakShot ? 1.0f : 0.5f;
+    return plan;
+}
+
+void AddTurnStats(BilliardPlayerStats& to, const BilliardPlayerStats& from) {
+    to.breakAces += from.breakAces;
+    to.runOuts += from.runOuts;
+    to.shots += from.shots;
+    to.fouls += from.fouls;
+    to.scoringShots += from.scoringShots;
+    to.ballsPocketed += from.ballsPocketed;
+    to.techniqueCombination += from.techniqueCombination;
+    to.techniqueKiss += from.techniqueKiss;
+    to.techniqueCarom += from.techniqueCarom;
+    if (from.bestRun > to.bestRun) to.bestRun = from.bestRun;
+}
+
+}  // namespace
+
+void CBilliardTaskMatch::Update() {
+    Call(kBindState);
+    if (m_idle != 0) return;
+    m_nextBall.Update();
+    m_ballState.Update();
+}
+
+void CBilliardTaskMatch::BeginTurn() {
+    CBilliardTaskTable& table = *m_table;
+    const uint32_t shooter = m_rules.current & 1;
+    bool onTable[16] = {};
+    for (uint32_t b = 0; b < 16; ++b) {
+        onTable[b] = table.IsBallOnTable(b);
+        m_inPlayAtStart[b] = table.IsInPlay(b);
+    }
+    m_rules.BuildTargetList(shooter, onTable, m_targets);
+    // Each player's next balls in turn on the ball panel.
+    for (uint32_t p = 0; p < 2; ++p) {
+        CBallNumberIterator list;
+        m_rules.BuildTargetList(p, onTable, list);
+        m_nextBall.Feed(int32_t(p), list);
+    }
+    table.CueIndex = int32_t(m_rules.CueBall());
+    const bool breakShot = (m_rules.shotFlags & BreakShot) != 0;
+    m_turn = TableTurnParams{};
+    m_turn.Mode = breakShot ? 1 : 2;
+    m_targets.Reset();
+    m_turn.TargetBall = m_targets.IsValid() ? int32_t(m_targets.Get()) : table.CueIndex;
+    m_turn.ViewMode = &m_viewMode[shooter];
+    m_turn.LegalBalls = &m_targets;
+    m_turn.PlayerIndex = int32_t(shooter);
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_sounds != nullptr) {
+        CBilliardSEBase* voice = shooter == 0 ? static_cast<CBilliardSEBase*>(scene->m_sounds->m_player)
+                                              : static_cast<CBilliardSEBase*>(scene->m_sounds->m_opponent);
+        m_turn.PlayerSound = voice;
+    }
+    if (m_rules.isCpu[shooter]) {
+        m_plan = TurnFallbackPlan(table, uint32_t(m_turn.TargetBall), breakShot);
+        m_turn.PlannedShot = &m_plan;
+    }
+    if (m_cseTask != nullptr) m_cseTask->SetShooter(int32_t(shooter));
+    table.Start(m_turn);
+    SetState(&CBilliardTaskMatch::WaitStroke);
+}
+
+void CBilliardTaskMatch::WaitStroke() {
+    if (!m_table->IsIdle()) return;
+    ShotRequest request;
+    request.BreakShot = m_turn.Mode == 1 ? 1 : 0;
+    request.shots[0] = &m_table->Shot;
+    m_table->StartShot(request);
+    SetState(&CBilliardTaskMatch::WaitShot);
+}
+
+BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
+    const CBilliardTaskTable& table = *m_table;
+    BilliardShotFacts f;
+    const CBilliardBall& cue = table.GetBall(uint32_t(table.CueIndex));
+    for (uint32_t b = 0; b < 16; ++b) {
+        const CBilliardBall& ball = table.GetBall(b);
+        f.inPlayAtStart[b] = m_inPlayAtStart[b];
+        f.pocketed[b] = ball.Has(CBilliardBall::kInPlay) && ball.Has(CBilliardBall::kPocketed);
+        f.pocket[b] = ball.PocketNumber;
+        f.leftTable[b] = table.IsBallOffTable(b);
+        if (b != uint32_t(table.CueIndex) && cue.ContactCounts[b] != 0) f.cueTouched |= 1u << b;
+        f.zone[b] = m_rules.zones[b];
+        f.zoneNow[b] = BilliardCornerZone(ball.position.x, ball.position.z);
+        // A ball that lies in no corner zone after the shot does not count for the corner rule.
+        f.outOfZone[b] = f.zoneNow[b] == kNoZone;
+    }
+    f.firstContact = table.HasFirstContact() ? int32_t(table.GetFirstContactBall()) : -1;
+    f.anyCushion = table.HadCushionContact();
+    // The first ball down leads; the others follow by number.
+    const uint32_t first = table.Live.shot.FirstPocketedBall;
+    if (first != 0 && first < 16 && f.PocketedByShot(first)) f.pocketOrder[f.pocketOrderCount++] = first;
+    for (uint32_t b = 0; b < 16; ++b)
+        if (b != first && f.PocketedByShot(b)) f.pocketOrder[f.pocketOrderCount++] = b;
+    return f;
+}
+
+void CBilliardTaskMatch::WaitShot() {
+    if (!m_table->IsIdle()) return;
+    const BilliardShotFacts facts = CollectShotFacts();
+    ++m_shotsPlayed;
+    bool offTable[16] = {};
+    for (uint32_t b = 0; b < 16; ++b) offTable[b] = facts.leftTable[b];
+    // Balls that went down or off stay off unless the rules put them back.
+    m_table->TakePocketedOutOfPlay();
+    m_table->TakeFallenOutOfPlay();
+    JudgeShot(facts, m_story);
+    m_table->RefreshSnapshot();
+    m_ballState.Take(m_table, offTable, m_rules.groups[0] == 2);
+    if ((m_rules.gameFlags & GameOver) != 0) {
+        SetStateNow(&CBilliardTaskMatch::EndGame);
+        return;
+    }
+    // A foul's ball in hand brings the cue ball back.
+    if (!m_table->IsBallOnTable(m_rules.CueBall())) {
+        const uint32_t cueBall = m_rules.CueBall();
+        m_table->PutBallInPlay(cueBall);
+        m_table->SpotBall(cueBall, kHeadSpot);
+    }
+    SetStateNow(&CBilliardTaskMatch::BeginTurn);
+}
+
+void CBilliardTaskMatch::EndGame() {
+    if (CBilliardScene* scene = GetCurrentBilliardScene()) {
+        for (int32_t p = 0; p < 2; ++p) AddTurnStats(scene->visitStats[p], m_rules.playerStats[p]);
+        if (m_outcome.noWinner == 0) ++scene->visitStats[m_outcome.winner & 1].wins;
+    }
+    Unbind(kBindState);
+    m_idle = 1;
+}
+
+}  // namespace mng_billiard

@@ -1,0 +1,84 @@
+// The input devices of the two players and the match flags the table reads.
+#include "src/minigame/05Billiard/billiard_players.h"
+
+#include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+
+namespace mng_billiard {
+
+bool IsVersusMode() { return IsBilliardTwoPlayer(); }
+
+bool IsRecordedInputActive() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr && (scene->m_sceneFlags & kBilliardSceneRecordedInput) != 0;
+}
+
+bool GetAutoWatchFlag() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr && scene->m_matchSettings.aimingOption != 0;
+}
+
+CBilliardInputBase* GetFirstPadInput() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr ? scene->m_pads[0] : nullptr;
+}
+
+CBilliardInputBase* GetSecondPadInput() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr ? scene->m_pads[1] : nullptr;
+}
+
+namespace {
+bool UsesSecondPad(CBilliardScene& scene) {
+    return scene.m_pads[1] != nullptr && scene.m_pads[1]->IsConnected() && scene.m_matchSettings.twoPads != 0;
+}
+}  // namespace
+
+CBilliardInputBase* GetPlayerInput(int32_t p) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return nullptr;
+    if ((scene->m_sceneFlags & kBilliardSceneRecordedInput) != 0) return scene->m_recordedInput;
+    const int32_t side = p != 0 ? 1 : 0;
+    if (!IsVersusMode()) {
+        if (scene->m_matchSettings.isCpu[side] != 0) return scene->m_nullInput;
+        return scene->m_pads[side];
+    }
+    if (side == 1 && UsesSecondPad(*scene)) return scene->m_pads[1];
+    return scene->m_pads[0];
+}
+
+uint8_t GetPlayerPadNumber(int32_t p) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    const int32_t side = p != 0 ? 1 : 0;
+    if (!IsVersusMode()) {
+        if (scene != nullptr && scene->m_matchSettings.isCpu[side] != 0) return 255;
+        return uint8_t(side);
+    }
+    if (side == 0) return 0;
+    return scene != nullptr && UsesSecondPad(*scene) ? 1 : 0;
+}
+
+namespace {
+constexpr const char* kBilliardCutInNames[kBilliardCutInRows] = {
+    "MGM_23190", "MGM_23230", "MGM_23230", "MGM_23230", "MGM_23230", "", "", "", "", "", "",
+    "MGM_23940", "MGM_23941", "MGM_23942", "MGM_23943", "", "", "", "", "", "",
+};
+}  // namespace
+
+int32_t GetCutInIndex(int32_t p) {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return kBilliardNoCutIn;
+    const int32_t side = p != 0 ? 1 : 0;
+    if (scene->m_matchSettings.isCpu[side] == 0) return 0;
+    const int32_t number = scene->m_matchSettings.character[side];
+    return number >= 1 && number <= 10 ? number : kBilliardNoCutIn;
+}
+
+const char* GetCutInName(int32_t index) {
+    if (index < 0 || index >= kBilliardCutInRows) return nullptr;
+    const char* name = kBilliardCutInNames[index];
+    return name[0] != '\0' ? name : nullptr;
+}
+
+}  // namespace mng_billiard

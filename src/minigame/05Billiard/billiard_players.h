@@ -1,0 +1,40 @@
+// Who plays each side of a billiards match: the input device each player reads and the match flags the table
+// asks about while a player aims.
+#pragma once
+
+#include <cstdint>
+
+namespace mng_billiard {
+
+class CBilliardInputBase;
+
+// Scene flag: a tutorial recording drives both players.
+constexpr uint8_t kBilliardSceneRecordedInput = 0x2;
+
+// The versus mode of two people at one table.
+bool IsVersusMode();
+// A tutorial recording is being played into the scene's recorded input.
+bool IsRecordedInputActive();
+// The match settings' auto-watch flag (the table then turns the aim in free look as in the top view and
+// draws the guide whatever the view).
+bool GetAutoWatchFlag();
+// The input device of player p: the recorded input for both players while a recording plays; outside
+// versus the null input for a CPU-controlled player, else the player's pad; in versus player 1 reads the
+// second pad only when it is connected and the second-controller flag is set, else the first pad.
+CBilliardInputBase* GetPlayerInput(int32_t p);
+CBilliardInputBase* GetFirstPadInput();
+CBilliardInputBase* GetSecondPadInput();
+// The pad number of player p: outside versus 255 for a CPU-controlled player, else p; in versus 0 for
+// player 0 and for player 1 1 when the second pad is used, else 0.
+uint8_t GetPlayerPadNumber(int32_t p);
+
+// The cut-in played before a player's shot: 0 for a human player, the CPU number (1-10) of a CPU player
+// that has one, kBilliardNoCutIn otherwise.
+constexpr int32_t kBilliardCutInRows = 21;
+constexpr int32_t kBilliardNoCutIn = 21;
+int32_t GetCutInIndex(int32_t p);
+// The heat-action name of cut-in row `index`; null for a row without one and for any index outside the
+// table (kBilliardNoCutIn and above play nothing).
+const char* GetCutInName(int32_t index);
+
+}  // namespace mng_billiard

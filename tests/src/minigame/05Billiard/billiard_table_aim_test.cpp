@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "port/button_assignment.h"
+#include "src/minigame/05Billiard/billiard_ball_iterator.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_debug_draw.h"
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
+#include "src/mission/mt_random.h"
+
+namespace {
+
+using namespace mng_billiard;
+
+constexpr float kAimTestPi = 3.14159265358979f;
+constexpr float kAimTestDegree = kAimTestPi / 180.0f;
+
+// A table on a real model with its camera, live view and rule book, played by a recorded input.
+class BilliardAimTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        model = std::make_unique<CBilliardModel>(0);
+        tasks = std::make_unique<CBilliardTaskList>();
+        cameraView = std::make_unique<CBilliardCamera>();
+        tasks->Add(new CBilliardTaskCamera(cameraView.get()));
+        tasks->Add(new CBilliardTaskLive);
+        tasks->Add(new CBilliardTaskRule);
+        table = std::make_unique<CBilliardTaskTable>();
+        table->Attach(model.get(), tasks.get(), &random);
+        table->AttachInput(&input);
+    }
+    void Put(uint32_t i, float x, float z) {
+        CBilliardBall& b = table->GetBall(i);
+        b.Reset();
+        b.Number = uint8_t(i);
+        b.position = {x, kRestingY, z, 0.0f};
+        b.StartPosition = b.RestPosition = b.position;
+        b.Set(CBilliardBall::kInPlay);
+        if (i == 0) b.Set(CBilliardBall::kCueBall);
+    }
+    // A turn of the shooter's ball 0 aimed at ball 1, waiting in the aiming handler.
+    void StartAiming(int32_t mode) {
+        TableTurnParams turn;
+        turn.Mode = mode;
+        turn.TargetBall = 1;
+        turn.ViewMode = &viewMode;
+        turn.LegalBalls = &legal;
+        table->Start(turn);
+        table->Update();
+        ASSERT_TRUE(table->IsInState(&CBilliardTaskTable::AimHandler));
+    }
+    void Frame(uint32_t buttons, float lx, float ly, float rx, float ry) {
+        input.Record(buttons, lx, ly, rx, ry);
+        table->Update();
+    }
+    // Confirms the aim and waits in the stroke handler.
+    void StartStroke(int32_t mode) {
+        StartAiming(mode);
+        Frame(1u << (ConfirmButtonIndex & 31), 0, 0, 0, 0);
+        Frame(0, 0, 0, 0, 0);  // the aim is done and the stroke set up
+        ASSERT_TRUE(table->IsInState(&CBilliardTaskTable::StrokeHandler));
+    }
+
+    CMtRandom random;
+    CBilliardInput input;
+    uint8_t viewMode = 0;
+    CBallNumberIterator legal;
+    std::unique_ptr<CBilliardModel> model;
+    std::unique_ptr<CBilliardTaskList> tasks;
+    std::unique_ptr<CBilliardCamera> cameraView;
+    std::unique_ptr<CBilliardTaskTable> table;
+};
+
+TEST_F(BilliardAimTest, TheStickTurnsTheAimSlowerOnALegalBall) {
+    struct Case {
+        bool onLegal;
+        float degreesPerFrame;
+    };
+    for (const Case c : {Case{false, 0.09f}, Case{true, 0.015f}}) {
+        SCOPED_TRACE(c.onLegal);
+        SetUp();
+        Put(0, -0.5f, 0.0f);
+        Put(1, 0.5f, 0.0f);
+        legal.Clear();
+        if (c.onLegal) legal.Add(1);
+        StartAiming(2);
+        ASSERT_EQ(table->PredictGuide(), 1) << "the guide meets ball 1 straight ahead";
+        for (int32_t k = 0; k < 3; ++k) input.Record(0, 0.3f, 0, 0, 0);
+        const float before = table->AimYaw;
+        table->Update();
+        EXPECT_NEAR(before - table->AimYaw, c.degreesPerFrame * kAimTestDegree, 1e-6f);
+        EXPECT_FLOAT_EQ(table->ViewYaw, table->AimYaw) << "the view follows outside free look";
+    }
+}
+
+TEST_F(BilliardAimTest, TheViewSwitchFlipsTheViewModeAndTheLagDoesNotTurn) {
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    StartAiming(2);
+    Frame(0x4, 0, 0, 0, 0);
+    EXPECT_EQ(viewMode, 1);
+    BilliardCameraRecord top;
+    MakeTopCamera(top);
+    ASSERT_NE(table->CameraTask, nullptr);
+    EXPECT_FLOAT_EQ(table->CameraTask->m_blend.to.eye[1], top.eye.y) << "the camera looks down on the table";
+    Frame(0, 0, 0, 0, 0);
+    Frame(0x4, 0, 0, 0, 0);
+    EXPECT_EQ(viewMode, 0);
+}
+
+TEST_F(BilliardAimTest, LookingAroundSetsFreeLookAndTurningEndsIt) {
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    StartAiming(2);
+    for (int32_t k = 0; k < 3; ++k) Frame(0, 0, 0, 0.5f, 0);
+    EXPECT_TRUE(table->FreeLook);
+    EXPECT_NE(table->ViewYaw, table->AimYaw);
+    Frame(0x4000, 0, 0, 0, 0);  // direction pad left while looking around: back to the aim
+    EXPECT_FALSE(table->FreeLook);
+    EXPECT_TRUE(table->IsInState(&CBilliardTaskTable::AimReturn));
+}
+
+// The stroke: the right stick held for some frames at a value, then let go.
+TEST_F(BilliardAimTest, ASteadyPullLetGoStrikesAndAShortOrWobblingOneDoesNot) {
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int32_t hold;
+        float value;
+        bool wobble;
+        bool fires;
+        float power;
+    };
+    const float normal = (std::pow(0.8f, 1.5f) - 0.1f) / 0.9f;
+    for (const Case c : {Case{"break, 14 frames", 1, 14, 0.8f, false, true, (0.8f - 0.1f) / 0.9f},
+                         Case{"normal shot", 2, 14, 0.8f, false, true, normal},
+                         Case{"12 frames", 1, 12, 0.8f, false, false, 0.0f},
+                         Case{"wobble", 1, 20, 0.8f, true, false, 0.0f},
+                         Case{"a touch", 1, 14, 0.06f, false, true, 0.0f}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Put(0, -0.5f, 0.0f);
+        Put(1, 0.5f, 0.0f);
+        StartStroke(c.mode);
+        for (int32_t k = 0; k < c.hold; ++k) Frame(0, 0, 0, 0, c.wobble && (k & 1) ? c.value - 0.3f : c.value);
+        EXPECT_FALSE(table->IsIdle()) << "nothing fires while the stick is pulled";
+        Frame(0, 0, 0, 0, 0);
+        EXPECT_EQ(table->IsIdle(), c.fires);
+        if (!c.fires) continue;
+        EXPECT_NEAR(table->Shot.power, c.power, 1e-5f);
+        EXPECT_EQ(table->Shot.kind, c.mode);
+        EXPECT_NEAR(table->Shot.yaw, table->AimYaw + kAimTestPi, 1e-6f);
+        EXPECT_EQ(table->Shot.yawOffset, 0.0f);
+    }
+}
+
+TEST_F(BilliardAimTest, ASidewaysWobbleBendsTheShotByAtMostAFiftiethOfARadian) {
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    StartStroke(2);
+    for (int32_t k = 0; k < 14; ++k) Frame(0, 0, 0, k < 4 ? 0.9f : 0.0f, 0.8f);
+    Frame(0, 0, 0, 0, 0);
+    ASSERT_TRUE(table->IsIdle());
+    EXPECT_NEAR(table->Shot.yawOffset, 0.05f, 1e-6f);
+}
+
+TEST_F(BilliardAimTest, CancelReturnsFromTheStrokeToAiming) {
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    StartStroke(2);
+    Frame(1u << (CancelButtonIndex & 31), 0, 0, 0, 0);
+    table->Update();
+    EXPECT_TRUE(table->IsInState(&CBilliardTaskTable::AimHandler));
+    EXPECT_FALSE(table->StrokeFlag);
+}
+
+TEST_F(BilliardAimTest, TheTipPointFollowsTheLeftStickFromTheLowestReachablePoint) {
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    StartStroke(2);
+    EXPECT_TRUE(table->Stroke.baseCentre) << "on an open table the cue reaches the centre";
+    Frame(0, 0.0f, -1.0f, 0, 0);  // stick up: the top of the ball
+    EXPECT_NEAR(table->Stroke.currentTip[1], 1.0f, 1e-6f);
+    Frame(0, 0.0f, 0.0f, 0, 0);  // resting stick: back to the lowest point, the centre
+    EXPECT_NEAR(table->Stroke.currentTip[1], 0.0f, 1e-6f);
+}
+
+// ---- the guide
+
+struct GuideCase {
+    const char* name;
+    int32_t mode;
+    float aim;  // shot direction
+    bool withBall;
+    int32_t first;
+    float endX;  // sign and size of the last point's x
+};
+
+TEST_F(BilliardAimTest, TheGuideEndsAtTheGhostBallTheFirstCushionInTheLagOrTheSecondCushion) {
+    for (const GuideCase c : {GuideCase{"ball ahead", 2, 0.0f, true, 1, 0.5f - 0.058f},
+                              GuideCase{"lag", 0, 0.0f, false, -1, 1.2f},
+                              GuideCase{"two cushions", 2, 0.0f, false, -1, -1.2f}}) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Put(0, -0.5f, 0.0f);
+        if (c.withBall) Put(1, 0.5f, 0.0f);
+        table->AimYaw = c.aim + kAimTestPi;
+        table->Turn.Mode = c.mode;
+        EXPECT_EQ(table->PredictGuide(), c.first);
+        ASSERT_GT(table->Guide.count, 1);
+        const BVec4 last = table->Guide.points[table->Guide.count - 1];
+        if (c.withBall)
+            EXPECT_NEAR(last.x, c.endX, 0.003f);
+        else
+            EXPECT_GT(last.x * (c.endX > 0 ? 1.0f : -1.0f), std::fabs(c.endX));
+        EXPECT_EQ(table->Guide.ContactPointIndex, -1) << "no follow on a pocket table";
+    }
+}
+
+TEST_F(BilliardAimTest, TheSecondBallIsTheNearestCloseToTheDeflectedPath) {
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.0f, 0.03f);       // a thin cut from below: the cue ball goes on towards -z
+    Put(2, 0.9f, 0.5f);        // far from the deflected path
+    table->AimYaw = kAimTestPi;
+    table->Turn.Mode = 2;
+    ASSERT_EQ(table->PredictGuide(), 1);
+    const BVec4 d = table->Guide.result.direction;
+    EXPECT_LT(d.z, 0.0f);
+    // A ball right on the deflected path, then one only within the wider band.
+    const BVec4 p = table->Guide.result.contact;
+    Put(3, p.x + d.x * 0.8f, p.z + d.z * 0.8f);
+    ASSERT_EQ(table->PredictGuide(), 1);
+    EXPECT_EQ(table->Guide.result.secondBall, 3);
+    Put(3, p.x + d.x * 0.8f + d.z * 0.15f, p.z + d.z * 0.8f - d.x * 0.15f);
+    ASSERT_EQ(table->PredictGuide(), 1);
+    EXPECT_EQ(table->Guide.result.secondBall, 3) << "within 0.232 when nothing lies within 0.058";
+}
+
+TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    StartAiming(2);
+    table->GuideUpdate();
+    table->GuideUpdate();
+    BilliardDebugDraw().spheres.clear();
+    table->GuideDraw();
+    const auto& drawn = BilliardDebugDraw().spheres;
+    ASSERT_EQ(int32_t(drawn.size()), table->Guide.count);
+    for (size_t i = 0; i + 1 < drawn.size(); ++i) {
+        EXPECT_FLOAT_EQ(drawn[i].radius, 0.00725f);
+        EXPECT_EQ(drawn[i].segments, 6u);
+    }
+    EXPECT_FLOAT_EQ(drawn.back().radius, 0.029f);
+    EXPECT_EQ(drawn.back().segments, 16u);
+    EXPECT_NEAR(drawn.back().position[0], table->Guide.points[table->Guide.count - 1].x + 0.769f, 1e-5f);
+    EXPECT_NEAR(drawn.back().position[2], -6.675f, 1e-5f);
+    EXPECT_EQ(drawn[1].colour >> 24, 255u) << "the running light lights the dot at counter / 2";
+    EXPECT_EQ(drawn[0].colour >> 24, uint32_t(std::lround(0.45f * 255.0f)));
+    table->FreeLook = true;
+    BilliardDebugDraw().spheres.clear();
+    table->GuideDraw();
+    EXPECT_TRUE(BilliardDebugDraw().spheres.empty()) << "nothing is drawn in free look";
+}
+
+}  // namespace
