@@ -141,17 +141,4 @@ void CBilliardTaskMatch::Play() {
     m_idle = 1;
 }
 
-void CBilliardTaskResult::Start(const BilliardResultStart& start) {
-    ResetHandlers();
-    m_idle = 0;
-    m_start = start;
-    ++m_starts;
-    Bind(kBindDraw10, &CBilliardTaskResult::DrawResult);
-    SetState(&CBilliardTaskResult::Present);
-}
-
-void CBilliardTaskResult::Present() {
-    ResetHandlers();
-}
-
 }  // namespace mng_billiard

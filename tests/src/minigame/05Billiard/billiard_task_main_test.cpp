@@ -8,6 +8,7 @@
 
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/msg/ccc.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
@@ -42,6 +43,23 @@ protected:
         for (int f = 1; f <= n; ++f) {
             Frame();
             if (main->IsInState(state)) return f;
+        }
+        return -1;
+    }
+
+    // Frames until the visit ends (at most n), confirming each result screen that waits for the player;
+    // -1 when it never ends.
+    int RunToEnd(int n) {
+        using mng_billiard::CBilliardTaskResult;
+        for (int f = 1; f <= n; ++f) {
+            Frame();
+            if (main->IsInState(nullptr)) return f;
+            CBilliardTaskResult* result = main->result;
+            if (result->IsInState(&CBilliardTaskResult::WaitStatistics) ||
+                (result->IsInState(&CBilliardTaskResult::WaitCelebration) && result->m_frames > 180)) {
+                scene->m_pads[0]->Record(mng_billiard::BilliardDecideMask(), 0.0f, 0.0f, 0.0f, 0.0f);
+                result->Update();
+            }
         }
         return -1;
     }
@@ -122,7 +140,7 @@ TEST_F(BilliardMain, AChallengeGameAlonePlaysNineBallToTheEndAndFinishesTheMissi
     EXPECT_EQ(main->match->m_ruleSet, 0u);
     EXPECT_EQ(main->match->m_decideByLag, 1);
     EXPECT_EQ(main->decideByLag, 0);
-    const int end = RunUntil(nullptr, 20);
+    const int end = RunToEnd(600);
     ASSERT_GT(end, 0) << "the visit ends";
     EXPECT_EQ(main->result->m_starts, 1);
     EXPECT_EQ(main->result->m_start.seriesOver, 0) << "no winner";
