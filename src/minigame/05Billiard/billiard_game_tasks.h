@@ -14,6 +14,7 @@
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 
+class CActionTurnPage;
 class CBilliardScene;
 
 namespace mng_billiard {
@@ -223,16 +224,29 @@ int32_t BilliardRewardBoardPercent(float x);
 bool IsBilliardRewardSeen(int32_t opponent);
 void SetBilliardRewardSeen(int32_t opponent);
 
-// Minimal for now (billiards rule explanation): closes at once.
+// The rules as a book of pictures in the page viewer: set 0 the pocket games, 1 four-ball; the stored
+// player's input turns the pages and cancel closes the book.
 class CBilliardTaskRule final : public CBilliardTask<CBilliardTaskRule> {
 public:
     CBilliardTaskRule() : CBilliardTask(kTaskRule, 3) {}
-    void Start(int32_t player, int32_t fourBall) {
-        m_player = player;
-        m_fourBall = fourBall;
-        ++m_starts;
-    }
-    int32_t m_player = 0, m_fourBall = 0, m_starts = 0;
+    ~CBilliardTaskRule() override;
+    void Start(int32_t player, int32_t set);
+    // True when no viewer is open (any more); a viewer still loading stays open.
+    bool TryClose();
+
+    // States.
+    void OpenPages();
+    void Browse();
+    void Close();
+    void Finish();
+
+    int32_t m_player = 0;
+    int32_t m_set = 2;
+    int32_t m_starts = 0;
+    CActionTurnPage* m_viewer = nullptr;
+
+private:
+    void CloseViewer();
 };
 
 // Minimal for now (billiards live view, tutorial input and tutorial tasks).

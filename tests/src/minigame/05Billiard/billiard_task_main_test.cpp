@@ -222,9 +222,13 @@ TEST_F(BilliardMain, TheRulesScreenReturnsToTheMenuThatOpenedItWithItsCursors) {
     main->ruleCursor.position = 3;
     main->savedState = main->GetBinding(mng_billiard::kBindState);
     main->SetState(&CBilliardTaskMain::Rules);
-    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu, 10), 0);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitRules, 10), 0);
     EXPECT_EQ(main->rule->m_starts, 1);
-    EXPECT_EQ(main->rule->m_fourBall, 1) << "an opponent and four-ball under the cursors";
+    EXPECT_EQ(main->rule->m_set, 1) << "an opponent and four-ball under the cursors";
+    Frame();
+    EXPECT_NE(main->rule->m_viewer, nullptr) << "the book is open";
+    main->rule->SetStateNow(&mng_billiard::CBilliardTaskRule::Finish);  // the player has closed it
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu, 10), 0);
     EXPECT_EQ(main->opponentCursor.position, 2);
     EXPECT_EQ(main->ruleCursor.position, 3);
 }
