@@ -270,10 +270,15 @@ public:
 class CBilliardTaskInput final : public CBilliardTask<CBilliardTaskInput> {
 public:
     CBilliardTaskInput() : CBilliardTask(kTaskInput, 3) {}
-};
-class CBilliardTaskTutorial final : public CBilliardTask<CBilliardTaskTutorial> {
-public:
-    CBilliardTaskTutorial() : CBilliardTask(kTaskTutorial, 3) {}
+    // Feeds recording n into the scene's recorded-input device until its last record (then idle).
+    void StartRecordedInput(int32_t number) {
+        m_number = number;
+        m_idle = 0;
+    }
+    void StopRecordedInput() { m_idle = 1; }
+    int32_t m_number = -1;
 };
 
 }  // namespace mng_billiard
+
+#include "src/minigame/05Billiard/billiard_tutorial_task.h"
