@@ -203,6 +203,7 @@ public:
 
     CBilliardTaskTable* m_table;
     ShotRecord m_shot;
+    BilliardShotCameraData m_replayCamera;  // the view the prize shot is shown again from
     float m_level = 0.0f;
     int32_t m_prize = 0;
     uint32_t m_frames = 0;

@@ -54,17 +54,6 @@ void Colours(int32_t cmp, const char* out[2]) {
 }
 int32_t Compare(uint32_t a, uint32_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
 
-bool TalkIdle() {
-    const CCCC* talk = GetCCCC();
-    return talk == nullptr || (talk->CanStartTalk() && talk->talkPlayer == nullptr);
-}
-bool RequestTalk(int32_t id, int32_t variant) {
-    CCCC* talk = GetCCCC();
-    if (talk == nullptr) return true;  // no talk system: nothing to wait for
-    if (!talk->CanStartTalk()) return false;
-    talk->RequestTalk(id, static_cast<uint16_t>(variant), kTalkKind, id, 0);
-    return true;
-}
 bool Pressed(int32_t player) {
     CBilliardScene* scene = GetCurrentBilliardScene();
     CBilliardInputPad* pad = scene != nullptr ? scene->m_pads[player & 1] : nullptr;
@@ -286,12 +275,12 @@ void CBilliardTaskResult::RewardGreeting() {
         SetStateNow(&CBilliardTaskResult::StartReward);
         return;
     }
-    if (billiard_result::RequestTalk(billiard_result::kRewardAgainTalk, 0))
+    if (RequestBilliardTalk(billiard_result::kRewardAgainTalk, 0, billiard_result::kTalkKind))
         SetState(&CBilliardTaskResult::WaitRewardGreeting);
 }
 
 void CBilliardTaskResult::WaitRewardGreeting() {
-    if (billiard_result::TalkIdle()) SetStateNow(&CBilliardTaskResult::StartReward);
+    if (IsBilliardTalkIdle()) SetStateNow(&CBilliardTaskResult::StartReward);
 }
 
 void CBilliardTaskResult::StartReward() {
@@ -325,11 +314,11 @@ void CBilliardTaskResult::ClosingTalk() {
     }
     const int32_t variant =
         IsBilliardTwoPlayer() ? 2 : (context == kBilliardHostess || context == kBilliardStoryMatch ? 6 : 3);
-    if (billiard_result::RequestTalk(billiard_result::kClosingTalk, variant)) SetState(&CBilliardTaskResult::WaitClosingTalk);
+    if (RequestBilliardTalk(billiard_result::kClosingTalk, variant, billiard_result::kTalkKind)) SetState(&CBilliardTaskResult::WaitClosingTalk);
 }
 
 void CBilliardTaskResult::WaitClosingTalk() {
-    if (!billiard_result::TalkIdle()) return;
+    if (!IsBilliardTalkIdle()) return;
     m_continue = CScenarioState::GetNamedCounter(0) == 1 ? 1 : 0;
     SetStateNow(&CBilliardTaskResult::FadeOut);
 }

@@ -50,17 +50,6 @@ int32_t OpponentIndex() {
     if (scene == nullptr || !HasCpuCharacter(&scene->m_matchSettings, 1)) return -1;
     return scene->m_matchSettings.character[1] - 1;
 }
-bool TalkIdle() {
-    const CCCC* talk = GetCCCC();
-    return talk == nullptr || (talk->CanStartTalk() && talk->talkPlayer == nullptr);
-}
-bool RequestTalk(int32_t id) {
-    CCCC* talk = GetCCCC();
-    if (talk == nullptr) return true;
-    if (!talk->CanStartTalk()) return false;
-    talk->RequestTalk(id, 0, kTalkKind, id, 0);
-    return true;
-}
 bool ConfirmPressed() {
     CBilliardScene* scene = GetCurrentBilliardScene();
     CBilliardInputPad* pad = scene != nullptr ? scene->m_pads[0] : nullptr;
@@ -152,14 +141,14 @@ void CBilliardTaskReward::Greeting() {
     CCCC* talk = GetCCCC();
     if (talk != nullptr && !talk->CanStartTalk()) return;
     BeginHudHide(1);
-    billiard_reward::RequestTalk(billiard_reward::kGreetingTalk);
+    RequestBilliardTalk(billiard_reward::kGreetingTalk, 0, billiard_reward::kTalkKind);
     m_frames = 0;
     SetState(&CBilliardTaskReward::AfterGreeting);
 }
 
 void CBilliardTaskReward::AfterGreeting() {
     if (m_frames++ == 0) HideCharacters();
-    if (!billiard_reward::TalkIdle()) return;
+    if (!IsBilliardTalkIdle()) return;
     EndHudHide();
     billiard_reward::ClearNamedFlags();
     SetState(&CBilliardTaskReward::ResetTable);
@@ -219,14 +208,13 @@ void CBilliardTaskReward::ReplayShot() {
         SetState(&CBilliardTaskReward::ReadZone);
         return;
     }
-    static BilliardShotCameraData camera;
-    camera = BilliardShotCameraData{};
-    camera.notBreak = 1;
-    camera.angles[0] = 0.33161256f;
-    camera.angles[1] = 0.38397244f;
+    m_replayCamera = BilliardShotCameraData{};
+    m_replayCamera.notBreak = 1;
+    m_replayCamera.angles[0] = 0.33161256f;
+    m_replayCamera.angles[1] = 0.38397244f;
     ShotRequest request;
     request.shots[0] = &m_shot;
-    request.replayCamera = &camera;
+    request.replayCamera = &m_replayCamera;
     m_table->StartShot(request);
     SetState(&CBilliardTaskReward::WaitReplay);
 }
@@ -310,12 +298,12 @@ void CBilliardTaskReward::PoseTalk() {
     CCCC* system = GetCCCC();
     if (system != nullptr && !system->CanStartTalk()) return;
     BeginHudHide(1);
-    billiard_reward::RequestTalk(talk);
+    RequestBilliardTalk(talk, 0, billiard_reward::kTalkKind);
     SetState(&CBilliardTaskReward::AfterPoseTalk);
 }
 
 void CBilliardTaskReward::AfterPoseTalk() {
-    if (!billiard_reward::TalkIdle()) return;
+    if (!IsBilliardTalkIdle()) return;
     EndHudHide();
     for (int32_t flag : billiard_reward::kPoseTalkFlags) CScenarioState::SetNamedFlag(flag, 0);
     SetStateNow(&CBilliardTaskReward::OpponentPose);

@@ -6,6 +6,7 @@
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
+#include "src/msg/ccc.h"
 
 namespace mng_billiard {
 
@@ -124,6 +125,19 @@ void ResetAfterShot() {
 // Minimal for now (billiards scene figures): the scene holds no player figures or prop object yet, so there
 // is nothing to release or hide.
 void HideCharacters() {}
+
+bool RequestBilliardTalk(int32_t id, int32_t variant, int32_t kind) {
+    CCCC* talk = GetCCCC();
+    if (talk == nullptr) return true;
+    if (!talk->CanStartTalk()) return false;
+    talk->RequestTalk(id, static_cast<uint16_t>(variant), kind, id, 0);
+    return true;
+}
+
+bool IsBilliardTalkIdle() {
+    const CCCC* talk = GetCCCC();
+    return talk == nullptr || (talk->CanStartTalk() && talk->talkPlayer == nullptr);
+}
 
 uint32_t GetDebugColor(int32_t i) { return i >= 0 && i < 16 ? kDebugColors[i] : kDebugColors[0]; }
 

@@ -50,6 +50,11 @@ constexpr float kBilliardTableNearClip = 0.025f;
 // The players' characters let go of what they hold, return to scale 1 and are hidden, as is the prop.
 void HideCharacters();
 
+// The talk system for the end-of-game tasks: a talk may be requested (answered true once it was, or when
+// there is no talk system to wait for), and the talk system has gone idle again.
+bool RequestBilliardTalk(int32_t id, int32_t variant, int32_t kind);
+bool IsBilliardTalkIdle();
+
 // Entry i (0-15) of the debug colour table, packed ARGB; white outside it.
 uint32_t GetDebugColor(int32_t i);
 

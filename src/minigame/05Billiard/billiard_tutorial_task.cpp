@@ -3,7 +3,6 @@
 
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
-#include "src/msg/ccc.h"
 
 namespace mng_billiard {
 
@@ -74,18 +73,13 @@ void CBilliardTaskTutorial::Step() {
 }
 
 void CBilliardTaskTutorial::ShowMessage() {
-    CCCC* talk = GetCCCC();
-    if (talk != nullptr) {
-        if (!talk->CanStartTalk()) return;
-        talk->RequestTalk(m_message, 0, billiard_tutorial::kTalkKind, m_message, 0);
-    }
+    if (!RequestBilliardTalk(m_message, 0, billiard_tutorial::kTalkKind)) return;
     if (CBilliardTaskList* tasks = billiard_tutorial::Tasks()) tasks->SuspendOthers(this);
     SetState(&CBilliardTaskTutorial::WaitMessage);
 }
 
 void CBilliardTaskTutorial::WaitMessage() {
-    const CCCC* talk = GetCCCC();
-    if (talk != nullptr && (!talk->CanStartTalk() || talk->talkPlayer != nullptr)) return;
+    if (!IsBilliardTalkIdle()) return;
     if (CBilliardTaskList* tasks = billiard_tutorial::Tasks()) tasks->ResumeOthers(this);
     SetState(&CBilliardTaskTutorial::Step);
 }
