@@ -146,17 +146,4 @@ void CBilliardTaskMatch::Play() {
     SetStateNow(&CBilliardTaskMatch::BeginTurn);
 }
 
-void CBilliardTaskResult::Start(const BilliardResultStart& start) {
-    ResetHandlers();
-    m_idle = 0;
-    m_start = start;
-    ++m_starts;
-    Bind(kBindDraw10, &CBilliardTaskResult::DrawResult);
-    SetState(&CBilliardTaskResult::Present);
-}
-
-void CBilliardTaskResult::Present() {
-    ResetHandlers();
-}
-
 }  // namespace mng_billiard

@@ -17,6 +17,7 @@
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/minigame/05Billiard/billiard_tutorial_input.h"
 
+class CActionTurnPage;
 class CBilliardScene;
 
 namespace mng_billiard {
@@ -118,48 +119,159 @@ public:
 
 struct BilliardResultStart {
     float ballPosition[4];
-    float heading;
+    float heading;  // yaw of the deciding shot's aim
     int32_t seriesOver;
     BilliardMatchOutcome outcome;
+    float rewardLevel = 0.0f;  // handed on to the reward task
+    int32_t shownPlayer = 0;   // whose figure is posed at the table end
 };
 
-// Minimal for now (billiards result task): the result is on screen (its scene-pass-10 handler bound) for
-// one frame, then the task is idle; the continue flag says whether another game was chosen.
+class CBilliardTaskReward;
+
+// The end of a game: the shot statistics of both players, the celebration and win screen, the prize shot
+// after a win against a numbered opponent, the closing talk and the fade. The main task reads the finished
+// (idle) flag and the play-again answer (m_continue).
 class CBilliardTaskResult final : public CBilliardTask<CBilliardTaskResult> {
 public:
     CBilliardTaskResult() : CBilliardTask(kTaskResult, 3) {}
     void Start(const BilliardResultStart& start);
-    void Present();
     void DrawResult() {}
+
+    // States, in the order they run.
+    void HideHud();
+    void PlaceShownPlayer();
+    void ShowStatistics();
+    void WaitStatistics();
+    void CountPlayers();
+    void Celebrate();
+    void StartWait();
+    void WaitCelebration();
+    void EndCelebration();
+    void CheckReward();
+    void RewardGreeting();
+    void WaitRewardGreeting();
+    void StartReward();
+    void WaitReward();
+    void AfterReward();
+    void ClosingTalk();
+    void WaitClosingTalk();
+    void FadeOut();
+    void WaitFade();
+
     BilliardResultStart m_start{};
     int32_t m_starts = 0;
     int32_t m_continue = 0;
+    uint32_t m_frames = 0;
+    int32_t m_playersShown = 0;
+    int32_t m_followed = 0;
+    int32_t m_winScreen = -1;  // 0 you win, 1 you lose, 2 first player, 3 second player; -1 none shown
+    int32_t m_endSide = 0;     // the walkway side the deciding shot's aim leaves through
+    int32_t m_talkRequested = 0;
+    CBilliardTaskCamera* m_camera = nullptr;
+    CBilliardTaskReward* m_reward = nullptr;
+
+private:
+    void End();
 };
 
-// Minimal for now (billiards reward task).
+// The statistics of one player as the result shows them.
+struct BilliardResultStats {
+    uint32_t shots, fouls, successes, combinations, kisses, cannons;
+};
+// The statistics text: practice alone, two players, or two players of four-ball (success rate only),
+// formatted bounded into out (always terminated).
+void FormatBilliardResultText(char* out, uint32_t capacity, const BilliardResultStats stats[2],
+                              const char* const names[2], bool alone, bool fourBall);
+// The walkway side (0 x = -2.0561, 1 z = -1.405, 2 x = 2.0561, 3 z = 1.405) the aim line from (x, z) along
+// (dx, dz) meets first.
+int32_t BilliardResultWalkwaySide(float x, float z, float dx, float dz);
+
+// The prize shot after a win against a numbered opponent: the table cleared to the cue ball, a board of four
+// prizes beside it, one shot; where the cue ball rests along the long axis decides the prize.
 class CBilliardTaskReward final : public CBilliardTask<CBilliardTaskReward> {
 public:
-    explicit CBilliardTaskReward(CBilliardTaskTable* table) : CBilliardTask(kTaskReward, 3), m_table(table) {}
-    bool IsPresenting() const { return false; }
+    explicit CBilliardTaskReward(CBilliardTaskTable* table);
+    ~CBilliardTaskReward() override;
+    void Start(float level);
+    bool IsPresenting() const { return IsInPoseSequence(); }
+    bool IsInPoseSequence() const;
+    int32_t GetPrizeItem() const;
+    bool IsPosePrize() const { return GetPrizeItem() == 0; }
+    int32_t GetRewardRow() const;
+
+    // States.
+    void CheckFirstReward();
+    void SetGreetingFlag();
+    void Greeting();
+    void AfterGreeting();
+    void ResetTable();
+    void CutIn();
+    void WaitCutIn();
+    void ShowBoard();
+    void WaitShot();
+    void ReplayShot();
+    void WaitReplay();
+    void ReadZone();
+    void OfferPrize();
+    void AfterPrize();
+    void WaitPoseText();
+    void CheckPrize();
+    void SetPoseFlag();
+    void PoseTalk();
+    void AfterPoseTalk();
+    void OpponentPose();
+    void EndPose();
+
     CBilliardTaskTable* m_table;
+    ShotRecord m_shot;
+    BilliardShotCameraData m_replayCamera;  // the view the prize shot is shown again from
+    float m_level = 0.0f;
+    int32_t m_prize = 0;
+    uint32_t m_frames = 0;
+    int32_t m_completed = 0;  // 1 when the task ended after the pose
+    int32_t m_talkRequested = 0;
+    CBilliardTaskCamera* m_camera = nullptr;
+
+private:
+    void End();
 };
 
-// Minimal for now (billiards rule explanation): closes at once.
+// The board row of a reward level, and the prize (0-3) a cue ball resting at x gives on that row.
+int32_t BilliardRewardRow(float level);
+int32_t BilliardRewardPrize(int32_t row, float x);
+constexpr int32_t kBilliardRewardItems[4] = {0, 78, 77, 460};
+// The board's percentage of a position along the long axis, 0-100.
+int32_t BilliardRewardBoardPercent(float x);
+// The reward-seen byte of an opponent number; numbers outside 0-19 are never seen and never stored.
+bool IsBilliardRewardSeen(int32_t opponent);
+void SetBilliardRewardSeen(int32_t opponent);
+
+// The rules as a book of pictures in the page viewer: set 0 the pocket games, 1 four-ball; the stored
+// player's input turns the pages and cancel closes the book.
 class CBilliardTaskRule final : public CBilliardTask<CBilliardTaskRule> {
 public:
     CBilliardTaskRule() : CBilliardTask(kTaskRule, 3) {}
-    void Start(int32_t player, int32_t fourBall) {
-        m_player = player;
-        m_fourBall = fourBall;
-        ++m_starts;
-    }
-    int32_t m_player = 0, m_fourBall = 0, m_starts = 0;
+    ~CBilliardTaskRule() override;
+    void Start(int32_t player, int32_t set);
+    // True when no viewer is open (any more); a viewer still loading stays open.
+    bool TryClose();
+
+    // States.
+    void OpenPages();
+    void Browse();
+    void Close();
+    void Finish();
+
+    int32_t m_player = 0;
+    int32_t m_set = 2;
+    int32_t m_starts = 0;
+    CActionTurnPage* m_viewer = nullptr;
+
+private:
+    void CloseViewer();
 };
 
-// Minimal for now (billiards tutorial task).
-class CBilliardTaskTutorial final : public CBilliardTask<CBilliardTaskTutorial> {
-public:
-    CBilliardTaskTutorial() : CBilliardTask(kTaskTutorial, 3) {}
-};
 
 }  // namespace mng_billiard
+
+#include "src/minigame/05Billiard/billiard_tutorial_task.h"

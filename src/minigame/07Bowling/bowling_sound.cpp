@@ -1,6 +1,7 @@
 #include "src/minigame/07Bowling/bowling_sound.h"
 
 #include "src/minigame/07Bowling/bowling_helpers.h"
+#include "src/mission/mt_random.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
 

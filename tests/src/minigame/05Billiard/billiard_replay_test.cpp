@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+
 #include <initializer_list>
 #include <utility>
 
@@ -71,7 +74,7 @@ TEST(BilliardReplay, AGameWinningShotShowsTheMoneyBallInEveryVariant) {
     EXPECT_TRUE(replay.IsIdle());
     EXPECT_EQ(table.m_replays, 3u);
     EXPECT_EQ(table.m_replayVariant, 2u);
-    EXPECT_EQ(table.m_state.frame, 1u) << "the table was set from the clip's snapshot";
+    EXPECT_EQ(table.m_state.frame, 2u) << "the table was set from the clip's snapshot (frame 1) and re-ran a frame";
     EXPECT_EQ(replay.m_afterShot.frame, 60u);
 }
 
@@ -85,6 +88,79 @@ TEST(BilliardReplay, PlayOnShotsShowOnlyTheLastBallAndSkipEndsAtOnce) {
     replay.Skip();
     EXPECT_TRUE(replay.IsIdle());
     EXPECT_EQ(table.m_replays, 1u);
+}
+
+// The table of a re-run: the clip's simulated balls come back with the snapshot.
+TEST(BilliardReplay, AReRunStartsFromTheClipsSimulatedBalls) {
+    CBilliardTaskTable table;
+    CBilliardTaskReplay replay(&table);
+    table.m_state = BilliardTableSnapshot{};
+    for (uint32_t b = 0; b <= 9; ++b) table.m_state.inPlay[b] = true;
+    replay.StartRecording(&BilliardRuleSets[0]);
+    for (uint32_t f = 1; f <= 40; ++f) {
+        table.m_state.frame = f;
+        table.Live.balls[7].position.x = 0.01f * float(f);
+        if (f == 30) {
+            table.m_state.pocketed[7] = true;
+            table.m_state.pocket[7] = 4;
+        }
+        replay.Update();
+    }
+    replay.StopRecording();
+    EXPECT_EQ(replay.GetClip(7).frames, 30u);
+    EXPECT_FLOAT_EQ(replay.GetClip(7).live.balls[7].position.x, 0.01f) << "the clip starts at the first recorded frame";
+    table.Live.balls[7].position.x = 5.0f;
+    replay.StartReplay(0);
+    EXPECT_EQ(table.m_replayBall, 7u);
+    EXPECT_EQ(replay.GetReplayStepCount(), 1u);
+    EXPECT_LT(table.Live.balls[7].position.x, 1.0f) << "the re-run does not start from the table after the shot";
+}
+
+// Kind 0 replays only the last ball, any other kind three steps even when they show one ball; with no ball
+// dropped there is nothing to pick; a money ball outside 1-15 never counts.
+TEST(BilliardReplay, StepsByKindAndTheBallPicked) {
+    struct Case {
+        int32_t kind;
+        uint32_t steps;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 3}, Case{2, 3}}) {
+        CBilliardTaskTable table;
+        CBilliardTaskReplay replay(&table);
+        RecordShot(replay, table, 20, {{5, 10}});
+        replay.StartReplay(c.kind);
+        for (int i = 0; i < 6 && !replay.IsIdle(); ++i) replay.Update();
+        EXPECT_TRUE(replay.IsIdle());
+        EXPECT_EQ(table.m_replays, c.steps) << "kind " << c.kind;
+        EXPECT_EQ(table.m_replayBall, 5u);
+    }
+    CBilliardTaskTable table;
+    CBilliardTaskReplay replay(&table);
+    RecordShot(replay, table, 20, {});
+    EXPECT_EQ(replay.PickReplayBall(), 0u) << "no valid slot";
+    BilliardRuleRow row = BilliardRuleSets[0];
+    row.moneyBall = 0;
+    RecordShot(replay, table, 20, {});
+    replay.m_row = &row;
+    EXPECT_EQ(replay.PickReplayBall(), 0u) << "ball 0 is never a money ball, even with its start snapshot";
+}
+
+TEST_F(BilliardHallTest, WithoutAMoneyBallTheReplayedBallIsDrawnFromTheDroppedOnes) {
+    CBilliardScene scene(0);
+    CBilliardTaskTable table;
+    CBilliardTaskReplay replay(&table);
+    RecordShot(replay, table, 40, {{2, 10}, {4, 20}, {6, 30}});
+    BilliardRuleRow row = BilliardRuleSets[0];
+    row.moneyBall = 255;
+    replay.m_row = &row;
+    bool seen[16] = {};
+    for (int i = 0; i < 40; ++i) {
+        const uint32_t b = replay.PickReplayBall();
+        ASSERT_TRUE(b == 2 || b == 4 || b == 6) << b;
+        seen[b] = true;
+    }
+    EXPECT_GE(int(seen[2]) + int(seen[4]) + int(seen[6]), 2) << "the draw varies";
+    row.moneyBall = 4;
+    EXPECT_EQ(replay.PickReplayBall(), 4u) << "a dropped money ball is always the one shown";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/msg/ccc.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
@@ -43,6 +44,23 @@ protected:
         for (int f = 1; f <= n; ++f) {
             Frame();
             if (main->IsInState(state)) return f;
+        }
+        return -1;
+    }
+
+    // Frames until the visit ends (at most n), confirming each result screen that waits for the player;
+    // -1 when it never ends.
+    int RunToEnd(int n) {
+        using mng_billiard::CBilliardTaskResult;
+        for (int f = 1; f <= n; ++f) {
+            Frame();
+            if (main->IsInState(nullptr)) return f;
+            CBilliardTaskResult* result = main->result;
+            if (result->IsInState(&CBilliardTaskResult::WaitStatistics) ||
+                (result->IsInState(&CBilliardTaskResult::WaitCelebration) && result->m_frames > 180)) {
+                scene->m_pads[0]->Record(mng_billiard::BilliardDecideMask(), 0.0f, 0.0f, 0.0f, 0.0f);
+                result->Update();
+            }
         }
         return -1;
     }
@@ -127,7 +145,7 @@ TEST_F(BilliardMain, AChallengeGameAlonePlaysNineBallToTheEndAndFinishesTheMissi
     // The player leaves the game without a winner (the turns themselves are tested with the match task).
     main->match->m_outcome = BilliardMatchOutcome{};
     main->match->SetStateNow(&CBilliardTaskMatch::EndGame);
-    const int end = RunUntil(nullptr, 20);
+    const int end = RunToEnd(600);
     ASSERT_GT(end, 0) << "the visit ends";
     EXPECT_EQ(main->result->m_starts, 1);
     EXPECT_EQ(main->result->m_start.seriesOver, 0) << "no winner";
@@ -209,9 +227,13 @@ TEST_F(BilliardMain, TheRulesScreenReturnsToTheMenuThatOpenedItWithItsCursors) {
     main->ruleCursor.position = 3;
     main->savedState = main->GetBinding(mng_billiard::kBindState);
     main->SetState(&CBilliardTaskMain::Rules);
-    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu, 10), 0);
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::WaitRules, 10), 0);
     EXPECT_EQ(main->rule->m_starts, 1);
-    EXPECT_EQ(main->rule->m_fourBall, 1) << "an opponent and four-ball under the cursors";
+    EXPECT_EQ(main->rule->m_set, 1) << "an opponent and four-ball under the cursors";
+    Frame();
+    EXPECT_NE(main->rule->m_viewer, nullptr) << "the book is open";
+    main->rule->SetStateNow(&mng_billiard::CBilliardTaskRule::Finish);  // the player has closed it
+    ASSERT_GT(RunUntil(&CBilliardTaskMain::OpponentMenu, 10), 0);
     EXPECT_EQ(main->opponentCursor.position, 2);
     EXPECT_EQ(main->ruleCursor.position, 3);
 }

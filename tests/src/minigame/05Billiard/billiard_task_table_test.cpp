@@ -202,6 +202,10 @@ TEST_F(BilliardTableTest, TheRuleBookDuringTheStrokeReturnsToTheStroke) {
     EXPECT_EQ(rule->m_player, 1);
     EXPECT_TRUE(table->IsInStrokePhase());
     table->Update();
+    EXPECT_TRUE(table->IsInState(&CBilliardTaskTable::RuleBookWait)) << "the table waits for the book";
+    rule->SetStateNow(&CBilliardTaskRule::Close);  // the player closes the book (no viewer here)
+    EXPECT_TRUE(rule->IsIdle());
+    table->Update();
     table->Update();
     EXPECT_TRUE(table->IsInState(&CBilliardTaskTable::StrokeHandler));
     EXPECT_FALSE(table->IsIdle());

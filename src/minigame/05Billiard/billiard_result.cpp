@@ -1,0 +1,345 @@
+// The end of a billiards game: statistics, celebration, the prize shot hand-over, closing talk and fade.
+#include <cmath>
+#include <cstdio>
+
+#include "src/action/screen_fade.h"
+#include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_match_settings.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
+#include "src/minigame/05Billiard/billiard_screens.h"
+#include "src/minigame/05Billiard/billiard_task_main.h"
+#include "src/minigame/05Billiard/billiard_window.h"
+#include "src/msg/ccc.h"
+#include "src/msg/scenario_state.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/string_tbl/text_tables.h"
+
+namespace mng_billiard {
+
+namespace billiard_result {
+
+constexpr const char* kBetter = "<Color:255,255,0,255>";
+constexpr const char* kPlain = "<Color:255,255,255,255>";
+// The screen prints the text as it stands, so one percent sign is written as one.
+constexpr const char* kRateFormat = "%.1f%%";
+constexpr const char* kCountFormat = "%2d回";
+constexpr int32_t kClosingTalk = 0x1830114;
+constexpr int32_t kRewardAgainTalk = 0x18306FA;
+constexpr int32_t kTalkKind = 17;
+constexpr uint32_t kCelebrationFrames = 180;
+constexpr float kWalkwayX = 2.0561f;
+constexpr float kWalkwayZ = 1.405f;
+
+float Rate(const BilliardResultStats& s) { return s.shots != 0 ? 100.0f * float(s.successes) / float(s.shots) : 0.0f; }
+
+struct Cell {
+    char text[32];
+};
+Cell FormatRate(const BilliardResultStats& s) {
+    Cell c{};
+    std::snprintf(c.text, sizeof c.text, kRateFormat, double(Rate(s)));
+    return c;
+}
+Cell FormatCount(uint32_t n) {
+    Cell c{};
+    std::snprintf(c.text, sizeof c.text, kCountFormat, int(n));
+    return c;
+}
+// The colours of a pair: the better value yellow, equal values white.
+void Colours(int32_t cmp, const char* out[2]) {
+    out[0] = cmp > 0 ? kBetter : kPlain;
+    out[1] = cmp < 0 ? kBetter : kPlain;
+}
+int32_t Compare(uint32_t a, uint32_t b) { return a > b ? 1 : (a < b ? -1 : 0); }
+
+bool Pressed(int32_t player) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    CBilliardInputPad* pad = scene != nullptr ? scene->m_pads[player & 1] : nullptr;
+    return pad != nullptr && pad->IsPressed(BilliardDecideMask() | BilliardCancelMask()) != 0;
+}
+// Human, or a CPU with a number: a player whose figure the result shows.
+bool IsShownPlayer(const BilliardMatchSettings& s, int32_t p) { return s.isCpu[p & 1] == 0 || HasCpuCharacter(&s, p); }
+void SetMusicVolume(int32_t volume, int32_t frames) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene != nullptr && scene->m_ambientStream >= 0) snd_stream::SetVolume(uint32_t(scene->m_ambientStream), volume, frames);
+}
+CBilliardCSEScene* WinScreen(CBilliardCSEManager& screens, int32_t which) {
+    switch (which) {
+    case 0: return &screens.m_youWin;
+    case 1: return &screens.m_youLose;
+    case 2: return &screens.m_1pWin;
+    case 3: return &screens.m_2pWin;
+    default: return nullptr;
+    }
+}
+
+}  // namespace billiard_result
+
+void FormatBilliardResultText(char* out, uint32_t capacity, const BilliardResultStats stats[2],
+                              const char* const names[2], bool alone, bool fourBall) {
+    using namespace billiard_result;
+    if (out == nullptr || capacity == 0) return;
+    out[0] = '\0';
+    const Cell rate[2] = {FormatRate(stats[0]), FormatRate(stats[1])};
+    const Cell fouls[2] = {FormatCount(stats[0].fouls), FormatCount(stats[1].fouls)};
+    const Cell combos[2] = {FormatCount(stats[0].combinations), FormatCount(stats[1].combinations)};
+    const Cell kisses[2] = {FormatCount(stats[0].kisses), FormatCount(stats[1].kisses)};
+    const Cell cannons[2] = {FormatCount(stats[0].cannons), FormatCount(stats[1].cannons)};
+    // The bound formats have been checked for exactly these conversions when they were bound.
+    if (alone) {
+        std::snprintf(out, capacity, BilliardsResultFormatText1, rate[0].text, fouls[0].text, combos[0].text,
+                      kisses[0].text, cannons[0].text);
+        return;
+    }
+    const float r0 = Rate(stats[0]), r1 = Rate(stats[1]);
+    const char* cr[2];
+    Colours(r0 > r1 ? 1 : (r0 < r1 ? -1 : 0), cr);
+    const char* n0 = names[0] != nullptr ? names[0] : "";
+    const char* n1 = names[1] != nullptr ? names[1] : "";
+    if (fourBall) {
+        std::snprintf(out, capacity, BilliardsResultFormatText3, kPlain, n0, kPlain, kPlain, n1, cr[0], rate[0].text,
+                      kPlain, cr[1], rate[1].text);
+        return;
+    }
+    const char *cf[2], *cc[2], *ck[2], *cn[2];
+    Colours(Compare(stats[1].fouls, stats[0].fouls), cf);  // fewer fouls is better
+    Colours(Compare(stats[0].combinations, stats[1].combinations), cc);
+    Colours(Compare(stats[0].kisses, stats[1].kisses), ck);
+    Colours(Compare(stats[0].cannons, stats[1].cannons), cn);
+    std::snprintf(out, capacity, BilliardsResultFormatText2, kPlain, n0, kPlain, kPlain, n1, cr[0], rate[0].text,
+                  kPlain, cr[1], rate[1].text, cf[0], fouls[0].text, kPlain, cf[1], fouls[1].text, cc[0],
+                  combos[0].text, kPlain, cc[1], combos[1].text, ck[0], kisses[0].text, kPlain, ck[1],
+                  kisses[1].text, cn[0], cannons[0].text, kPlain, cn[1], cannons[1].text);
+}
+
+int32_t BilliardResultWalkwaySide(float x, float z, float dx, float dz) {
+    using namespace billiard_result;
+    // Sides 0 and 2 are the ends x = -/+2.0561, 1 and 3 the long sides z = -/+1.405.
+    const float bounds[4] = {-kWalkwayX, -kWalkwayZ, kWalkwayX, kWalkwayZ};
+    int32_t best = 0;
+    float bestRatio = INFINITY;
+    for (int32_t side = 0; side < 4; ++side) {
+        const bool alongX = (side & 1) == 0;
+        const float d = alongX ? dx : dz;
+        if (std::fabs(d) < 1.1920929e-7f) continue;
+        const float t = (bounds[side] - (alongX ? x : z)) / d;
+        if (t < 0.0f) continue;
+        const float other = alongX ? z + t * dz : x + t * dx;
+        if (std::fabs(other) > (alongX ? kWalkwayZ : kWalkwayX)) continue;
+        if (t < bestRatio) {
+            bestRatio = t;
+            best = side;
+        }
+    }
+    return best;
+}
+
+void CBilliardTaskResult::Start(const BilliardResultStart& start) {
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_tasks != nullptr) {
+        m_camera = static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera));
+        m_reward = static_cast<CBilliardTaskReward*>(scene->m_tasks->Find(kTaskReward));
+    }
+    ResetHandlers();
+    m_idle = 0;
+    m_start = start;
+    m_continue = 0;
+    m_winScreen = -1;
+    m_talkRequested = 0;
+    ++m_starts;
+    HideCharacters();
+    // While the result is up the pause system leaves the game alone.
+    Bind(kBindDraw10, &CBilliardTaskResult::DrawResult);
+    SetState(&CBilliardTaskResult::HideHud);
+}
+
+void CBilliardTaskResult::HideHud() {
+    BeginHudHide(1);
+    SetState(&CBilliardTaskResult::PlaceShownPlayer);
+}
+
+void CBilliardTaskResult::PlaceShownPlayer() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene != nullptr && !billiard_result::IsShownPlayer(scene->m_matchSettings, m_start.shownPlayer)) {
+        SetStateNow(&CBilliardTaskResult::ShowStatistics);
+        return;
+    }
+    const float dx = std::cos(m_start.heading), dz = -std::sin(m_start.heading);
+    m_endSide = BilliardResultWalkwaySide(m_start.ballPosition[0], m_start.ballPosition[2], dx, dz);
+    // Minimal for now (billiards scene figures): with no figure to pose there is no pose camera to run.
+    SetState(&CBilliardTaskResult::ShowStatistics);
+}
+
+void CBilliardTaskResult::ShowStatistics() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) {
+        SetState(&CBilliardTaskResult::WaitStatistics);
+        return;
+    }
+    const BilliardMatchSettings& s = scene->m_matchSettings;
+    BilliardResultStats stats[2];
+    for (int32_t p = 0; p < 2; ++p) {
+        const BilliardPlayerStats& v = scene->visitStats[p];
+        stats[p] = {v.shots, v.fouls, v.scoringShots, v.techniqueCombination, v.techniqueKiss, v.techniqueCarom};
+    }
+    // Minimal for now (billiards match context): the players' display names come with it.
+    const char* const names[2] = {"", ""};
+    const BilliardRuleRow& row = BilliardRuleRowFor(s.ruleSet);
+    char text[1024];
+    FormatBilliardResultText(text, sizeof text, stats, names, IsSolo(&s), row.kind == kGameFourBall);
+    if (scene->m_screens != nullptr) scene->m_screens->m_result.Open(text, nullptr, int32_t(row.kind));
+    SetState(&CBilliardTaskResult::WaitStatistics);
+}
+
+void CBilliardTaskResult::WaitStatistics() {
+    if (!billiard_result::Pressed(0) && !billiard_result::Pressed(1)) return;
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_screens != nullptr)
+        scene->m_screens->m_result.Close();
+    SetState(&CBilliardTaskResult::CountPlayers);
+}
+
+void CBilliardTaskResult::CountPlayers() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) {
+        SetStateNow(&CBilliardTaskResult::ClosingTalk);
+        return;
+    }
+    const BilliardMatchSettings& s = scene->m_matchSettings;
+    const bool alone = IsSolo(&s);
+    m_playersShown = 0;
+    for (int32_t p = 0; p < (alone ? 1 : 2); ++p)
+        if (billiard_result::IsShownPlayer(s, p)) ++m_playersShown;
+    if (m_playersShown == 0 || (alone && GetBilliardPlayContext() != kBilliardChallengeB)) {
+        SetStateNow(&CBilliardTaskResult::ClosingTalk);
+        return;
+    }
+    m_followed = m_playersShown == 1 ? 0 : (m_start.outcome.winner & 1);
+    m_frames = 0;
+    SetState(&CBilliardTaskResult::Celebrate);
+}
+
+void CBilliardTaskResult::Celebrate() {
+    const uint32_t frame = m_frames++;
+    if (frame < 2) return;  // frames 0 and 1 move and place the figures (none in this scene yet)
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    const bool alone = scene == nullptr || IsSolo(&scene->m_matchSettings);
+    const int32_t winner = m_start.outcome.winner & 1;
+    m_winScreen = -1;
+    if (!alone && m_start.outcome.noWinner == 0) {
+        if (IsBilliardTwoPlayer()) m_winScreen = winner == 0 ? 2 : 3;
+        else m_winScreen = winner == 0 ? 0 : 1;
+    }
+    if (scene != nullptr && scene->m_screens != nullptr)
+        if (CBilliardCSEScene* screen = billiard_result::WinScreen(*scene->m_screens, m_winScreen)) screen->ShowAndReplay();
+    billiard_result::SetMusicVolume(66, 0);
+    m_waitTimer = 30;
+    SetState(&CBilliardTaskResult::StartWait);
+}
+
+void CBilliardTaskResult::StartWait() {
+    if (m_camera != nullptr) m_camera->Run();
+    m_frames = 0;
+    SetState(&CBilliardTaskResult::WaitCelebration);
+}
+
+void CBilliardTaskResult::WaitCelebration() {
+    ++m_frames;
+    if (m_frames <= billiard_result::kCelebrationFrames) return;
+    if (!billiard_result::Pressed(0)) return;
+    billiard_result::SetMusicVolume(100, 30);
+    if (m_camera != nullptr) m_camera->Finish();
+    SetStateNow(&CBilliardTaskResult::EndCelebration);
+}
+
+void CBilliardTaskResult::EndCelebration() {
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_screens != nullptr)
+        if (CBilliardCSEScene* screen = billiard_result::WinScreen(*scene->m_screens, m_winScreen)) screen->HideIfBuilt();
+    m_winScreen = -1;
+    SetStateNow(&CBilliardTaskResult::CheckReward);
+}
+
+void CBilliardTaskResult::CheckReward() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    const bool reward = scene != nullptr && !IsSolo(&scene->m_matchSettings) && m_start.outcome.noWinner == 0 &&
+                        (m_start.outcome.winner & 1) == 0 && HasCpuCharacter(&scene->m_matchSettings, 1) &&
+                        m_reward != nullptr;
+    if (reward) SetStateNow(&CBilliardTaskResult::RewardGreeting);
+    else SetState(&CBilliardTaskResult::ClosingTalk);
+}
+
+void CBilliardTaskResult::RewardGreeting() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    const int32_t opponent = scene != nullptr ? scene->m_matchSettings.character[1] : -1;
+    if (!IsBilliardRewardSeen(opponent)) {
+        SetStateNow(&CBilliardTaskResult::StartReward);
+        return;
+    }
+    if (RequestBilliardTalk(billiard_result::kRewardAgainTalk, 0, billiard_result::kTalkKind))
+        SetState(&CBilliardTaskResult::WaitRewardGreeting);
+}
+
+void CBilliardTaskResult::WaitRewardGreeting() {
+    if (IsBilliardTalkIdle()) SetStateNow(&CBilliardTaskResult::StartReward);
+}
+
+void CBilliardTaskResult::StartReward() {
+    EndHudHide();
+    if (m_reward != nullptr) m_reward->Start(m_start.rewardLevel);
+    SetState(&CBilliardTaskResult::WaitReward);
+}
+
+void CBilliardTaskResult::WaitReward() {
+    if (m_reward != nullptr && !m_reward->IsIdle()) return;
+    SetStateNow(&CBilliardTaskResult::AfterReward);
+}
+
+void CBilliardTaskResult::AfterReward() {
+    BeginHudHide(1);
+    if (m_reward != nullptr && m_reward->m_completed != 0) {
+        m_continue = 0;
+        snd_stream::StopAll(120);
+        End();
+        return;
+    }
+    SetState(&CBilliardTaskResult::ClosingTalk);
+}
+
+void CBilliardTaskResult::ClosingTalk() {
+    const int32_t context = GetBilliardPlayContext();
+    const uint8_t flags = BilliardContextRows[context >= 0 && context < 7 ? context : 0].flags;
+    if ((flags & 0x4) == 0) {
+        SetStateNow(&CBilliardTaskResult::FadeOut);
+        return;
+    }
+    const int32_t variant =
+        IsBilliardTwoPlayer() ? 2 : (context == kBilliardHostess || context == kBilliardStoryMatch ? 6 : 3);
+    if (RequestBilliardTalk(billiard_result::kClosingTalk, variant, billiard_result::kTalkKind)) SetState(&CBilliardTaskResult::WaitClosingTalk);
+}
+
+void CBilliardTaskResult::WaitClosingTalk() {
+    if (!IsBilliardTalkIdle()) return;
+    m_continue = CScenarioState::GetNamedCounter(0) == 1 ? 1 : 0;
+    SetStateNow(&CBilliardTaskResult::FadeOut);
+}
+
+void CBilliardTaskResult::FadeOut() {
+    if (m_continue != 0) {
+        End();
+        return;
+    }
+    ScreenFadeStart(120, 1.0f, kScreenFadeDefaultPriority);
+    snd_stream::StopAll(120);
+    m_waitTimer = 120;
+    SetState(&CBilliardTaskResult::WaitFade);
+}
+
+void CBilliardTaskResult::WaitFade() { End(); }
+
+void CBilliardTaskResult::End() {
+    // The HUD hold does not outlive the result.
+    EndHudHide();
+    ResetHandlers();
+}
+
+}  // namespace mng_billiard

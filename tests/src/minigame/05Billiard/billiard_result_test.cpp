@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
+#include "src/minigame/05Billiard/billiard_window.h"
+#include "src/string_tbl/text_tables.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+
+namespace {
+
+using namespace mng_billiard;
+
+// The three statistics formats as the string table binds them, for the time of a test.
+class BoundResultFormats {
+public:
+    BoundResultFormats()
+        : saved{BilliardsResultFormatText1, BilliardsResultFormatText2, BilliardsResultFormatText3} {
+        BilliardsResultFormatText1 = "R %5s|F %5s|C %5s|K %5s|N %5s";
+        BilliardsResultFormatText2 =
+            "%s%-10s%s|%s%10s\n%s%-5s%s|%s%5s\n%s%-5s%s|%s%5s\n%s%-5s%s|%s%5s\n%s%-5s%s|%s%5s\n%s%-5s%s|%s%5s\n";
+        BilliardsResultFormatText3 = "%s%-10s%s|%s%10s\n%s%-5s%s|%s%5s\n";
+    }
+    ~BoundResultFormats() {
+        BilliardsResultFormatText1 = saved[0];
+        BilliardsResultFormatText2 = saved[1];
+        BilliardsResultFormatText3 = saved[2];
+    }
+
+private:
+    const char* saved[3];
+};
+
+constexpr const char* kY = "<Color:255,255,0,255>";
+constexpr const char* kW = "<Color:255,255,255,255>";
+
+TEST(BilliardResultText, RatesCountsAndTheColoursOfTheBetterValue) {
+    BoundResultFormats formats;
+    const char* const names[2] = {"A", "B"};
+    const BilliardResultStats stats[2] = {{8, 1, 6, 2, 0, 1}, {0, 3, 0, 2, 1, 0}};
+    char text[1024];
+    FormatBilliardResultText(text, sizeof text, stats, names, true, false);
+    EXPECT_STREQ(text, "R 75.0%|F  1回|C  2回|K  0回|N  1回");
+
+    FormatBilliardResultText(text, sizeof text, stats, names, false, false);
+    const std::string two = text;
+    const std::string rows[] = {
+        std::string(kW) + "A         " + kW + "|" + kW + "         B",
+        std::string(kY) + "75.0%" + kW + "|" + kW + " 0.0%",  // no shots: 0.0 percent
+        std::string(kY) + " 1回" + kW + "|" + kW + " 3回",       // fewer fouls is better
+        std::string(kW) + " 2回" + kW + "|" + kW + " 2回",       // equal: both white
+        std::string(kW) + " 0回" + kW + "|" + kY + " 1回",
+        std::string(kY) + " 1回" + kW + "|" + kW + " 0回",
+    };
+    size_t at = 0;
+    for (const std::string& row : rows) {
+        const size_t found = two.find(row + "\n", at);
+        ASSERT_NE(found, std::string::npos) << row << "\nin\n" << two;
+        at = found + row.size();
+    }
+
+    FormatBilliardResultText(text, sizeof text, stats, names, false, true);
+    EXPECT_EQ(std::string(text), std::string(kW) + "A         " + kW + "|" + kW + "         B\n" + kY + "75.0%" + kW +
+                                     "|" + kW + " 0.0%\n");
+
+    char small[12];
+    FormatBilliardResultText(small, sizeof small, stats, names, false, false);
+    EXPECT_EQ(std::string(small).size(), sizeof small - 1) << "cut, and terminated inside the buffer";
+}
+
+TEST(BilliardResultText, TheWalkwaySideTheAimLineMeetsFirst) {
+    struct Case {
+        float x, z, dx, dz;
+        int32_t side;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, -1.0f, 0.0f, 0}, {0.0f, 0.0f, 0.0f, -1.0f, 1}, {0.0f, 0.0f, 1.0f, 0.0f, 2},
+        {0.0f, 0.0f, 0.0f, 1.0f, 3},  {1.9f, 0.0f, 1.0f, 1.0f, 2},  {0.0f, 1.3f, 1.0f, 1.0f, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BilliardResultWalkwaySide(c.x, c.z, c.dx, c.dz), c.side) << c.x << "," << c.z << " " << c.dx << "," << c.dz;
+}
+
+class BilliardResultFlow : public BilliardHallTest {
+protected:
+    void SetUp() override {
+        BilliardHallTest::SetUp();
+        scene = std::make_unique<CBilliardScene>(0);
+        result = new CBilliardTaskResult;
+        reward = new CBilliardTaskReward(nullptr);
+        ASSERT_TRUE(scene->m_tasks->Add(result));
+        ASSERT_TRUE(scene->m_tasks->Add(reward));
+    }
+    void TearDown() override {
+        scene.reset();
+        BilliardHallTest::TearDown();
+    }
+    void Press() {
+        scene->m_pads[0]->Record(0, 0.0f, 0.0f, 0.0f, 0.0f);
+        scene->m_pads[0]->Record(BilliardDecideMask(), 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    // Runs the result until it ends or starts the reward, pressing confirm where it waits for the player;
+    // records whether a win screen was up.
+    void Run(int frames = 1000) {
+        for (int f = 0; f < frames && !result->IsIdle() && !result->IsInState(&CBilliardTaskResult::WaitReward); ++f) {
+            if (result->IsInState(&CBilliardTaskResult::WaitStatistics) ||
+                (result->IsInState(&CBilliardTaskResult::WaitCelebration) && result->m_frames > 180)) {
+                statisticsShown |= result->IsInState(&CBilliardTaskResult::WaitStatistics);
+                Press();
+            }
+            result->Update();
+            if (result->m_winScreen >= 0) winScreen = result->m_winScreen;
+            celebrated |= result->IsInState(&CBilliardTaskResult::WaitCelebration);
+        }
+    }
+
+    std::unique_ptr<CBilliardScene> scene;
+    CBilliardTaskResult* result = nullptr;
+    CBilliardTaskReward* reward = nullptr;
+    int32_t winScreen = -1;
+    bool statisticsShown = false;
+    bool celebrated = false;
+};
+
+TEST_F(BilliardResultFlow, PracticeAloneShowsTheStatisticsThenGoesStraightToTheClosingTalk) {
+    scene->m_matchSettings.versus = 0;
+    BilliardResultStart start{};
+    start.outcome.noWinner = 0;
+    result->Start(start);
+    Run();
+    EXPECT_TRUE(result->IsIdle());
+    EXPECT_TRUE(statisticsShown);
+    EXPECT_FALSE(celebrated);
+    EXPECT_EQ(winScreen, -1);
+    EXPECT_TRUE(reward->IsIdle()) << "no reward";
+    EXPECT_EQ(scene->m_sceneFlags & kBilliardSceneHudHold, 0) << "the HUD hold ends with the result";
+    EXPECT_EQ(result->GetBinding(kBindDraw10), nullptr);
+}
+
+TEST_F(BilliardResultFlow, WinScreenAndRewardByOpponentAndOutcome) {
+    struct Case {
+        int32_t isCpu1, character1, winner, noWinner;
+        int32_t winScreen;
+        bool reward;
+    };
+    const Case cases[] = {
+        {1, 3, 0, 0, 0, true},     // beaten numbered opponent: you win, then the prize shot
+        {1, 3, 1, 0, 1, false},    // lost: you lose
+        {1, 3, 0, 1, -1, false},   // no winner: no win screen, no reward
+        {1, 15, 0, 0, 0, false},   // an opponent without a number gets no reward
+        {0, 0, 1, 0, 1, false},    // another human
+    };
+    for (const Case& c : cases) {
+        scene->m_matchSettings.versus = 1;
+        scene->m_matchSettings.isCpu[0] = 0;
+        scene->m_matchSettings.isCpu[1] = uint8_t(c.isCpu1);
+        scene->m_matchSettings.character[1] = uint8_t(c.character1);
+        winScreen = -1;
+        BilliardResultStart start{};
+        start.outcome.winner = c.winner;
+        start.outcome.noWinner = c.noWinner;
+        start.rewardLevel = 0.5f;
+        result->Start(start);
+        Run();
+        EXPECT_EQ(winScreen, c.winScreen) << c.character1 << " " << c.winner << " " << c.noWinner;
+        EXPECT_EQ(result->IsInState(&CBilliardTaskResult::WaitReward), c.reward) << c.character1 << " " << c.winner;
+        if (c.reward) {
+            EXPECT_FLOAT_EQ(reward->m_level, 0.5f);
+            EXPECT_TRUE(IsBilliardRewardSeen(c.character1)) << "the first reward marks the opponent";
+            EXPECT_EQ(reward->GetRewardRow(), 0);
+            reward->ResetHandlers();
+        }
+    }
+}
+
+TEST(BilliardReward, RowsAndPrizesAlongTheTable) {
+    struct Row {
+        float level;
+        int32_t row;
+    };
+    for (const Row r : {Row{0.0f, 2}, Row{1.0f / 3.0f, 0}, Row{0.5f, 0}, Row{2.0f / 3.0f, 1}, Row{1.0f, 1}, Row{5.0f, 1}})
+        EXPECT_EQ(BilliardRewardRow(r.level), r.row) << r.level;
+    struct Prize {
+        int32_t row;
+        float x;
+        int32_t prize;
+    };
+    const Prize prizes[] = {{0, 0.5f, 3}, {2, 0.5f, 3}, {1, 0.5f, 2}, {0, -1.0f, 0}, {2, -1.0f, 1}, {1, 1.4f, 3}};
+    for (const Prize& p : prizes) EXPECT_EQ(BilliardRewardPrize(p.row, p.x), p.prize) << p.row << " " << p.x;
+    EXPECT_EQ(kBilliardRewardItems[BilliardRewardPrize(0, 0.5f)], 460);
+    EXPECT_EQ(kBilliardRewardItems[BilliardRewardPrize(1, 0.5f)], 77);
+    EXPECT_EQ(kBilliardRewardItems[BilliardRewardPrize(2, -1.0f)], 78);
+    EXPECT_EQ(BilliardRewardBoardPercent(1.3060675f), 0);
+    EXPECT_EQ(BilliardRewardBoardPercent(0.0f), 50);
+    EXPECT_EQ(BilliardRewardBoardPercent(-5.0f), 100);
+    EXPECT_EQ(BilliardRewardBoardPercent(5.0f), 0);
+}
+
+TEST_F(BilliardHallTest, RewardSeenBytesExistOnlyForOpponentsBelowTwenty) {
+    uint8_t* record = GetBilliardRecord();
+    ASSERT_NE(record, nullptr);
+    uint8_t before[kBilliardRecordBytes];
+    for (uint32_t i = 0; i < kBilliardRecordBytes; ++i) before[i] = record[i];
+    SetBilliardRewardSeen(20);
+    SetBilliardRewardSeen(-1);
+    for (uint32_t i = 0; i < kBilliardRecordBytes; ++i) EXPECT_EQ(record[i], before[i]) << i;
+    EXPECT_FALSE(IsBilliardRewardSeen(20));
+    EXPECT_FALSE(IsBilliardRewardSeen(19));
+    SetBilliardRewardSeen(19);
+    EXPECT_TRUE(IsBilliardRewardSeen(19));
+    EXPECT_EQ(record[kBilliardRecordTutorialAt], before[kBilliardRecordTutorialAt]) << "the tutorial byte is untouched";
+    for (int32_t n = 0; n < kBilliardRecordOpponents; ++n)
+        EXPECT_EQ(record[kBilliardRecordOpponentsAt + uint32_t(n)], before[kBilliardRecordOpponentsAt + uint32_t(n)]);
+}
+
+TEST_F(BilliardHallTest, ASecondWinAgainstTheSameOpponentSkipsTheGreeting) {
+    CBilliardScene scene(0);
+    scene.m_matchSettings.isCpu[1] = 1;
+    scene.m_matchSettings.character[1] = 2;
+    CBilliardTaskReward reward(nullptr);
+    reward.Start(0.0f);
+    EXPECT_TRUE(reward.IsInState(&CBilliardTaskReward::SetGreetingFlag)) << "the first win greets";
+    reward.Update();
+    EXPECT_TRUE(IsSet(1253)) << "the greeting flag of opponent index 1";
+    reward.Start(0.0f);
+    EXPECT_TRUE(reward.IsInState(&CBilliardTaskReward::ResetTable)) << "the second win goes straight to the table";
+}
+
+}  // namespace
