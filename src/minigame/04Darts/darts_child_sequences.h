@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/minigame/04Darts/darts_award.h"
+#include "src/minigame/04Darts/darts_hact.h"
 #include "src/minigame/04Darts/darts_sequence.h"
 
 namespace MGDarts {
@@ -19,24 +20,6 @@ public:
     int32_t GetPauseMode() override { return kPauseBlocked; }
     int32_t m_award;
     uint32_t m_hitCue;
-    int32_t m_finished = 0;
-};
-
-class HactSequence : public Sequence {
-public:
-    HactSequence(int32_t player, int32_t row) : m_player(player), m_row(row) {}
-    void Update() override {
-        m_started = 1;
-        m_finished = 1;
-    }
-    void Draw3D() override {}
-    int32_t IsFinished() override { return m_finished; }
-    int32_t GetNextSequence() override { return kNextSelect; }
-    int32_t GetPauseMode() override { return kPauseNoOpinion; }
-    virtual int32_t IsStarted() { return m_started; }
-    int32_t m_player;
-    int32_t m_row;
-    int32_t m_started = 0;
     int32_t m_finished = 0;
 };
 

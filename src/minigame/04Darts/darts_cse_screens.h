@@ -1,4 +1,4 @@
-// The game screens of each game kind and the prize-roulette screen. Minimal for now (darts game screens):
+// The game screens of each game kind (the prize-roulette screen has its own file). Minimal for now (darts game screens):
 // each loads its layout project and hides it when built; the operations the game calls keep the base's
 // empty bodies.
 #pragma once
@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/minigame/04Darts/darts_cse.h"
+#include "src/minigame/04Darts/darts_cse_roulette.h"
 
 namespace MGDarts {
 
@@ -37,20 +38,6 @@ public:
 class MGDartsCseBullHunter final : public MGDartsCseGameScreen<4, 3> {
 public:
     using MGDartsCseGameScreen::MGDartsCseGameScreen;
-};
-
-class MGDartsCseRoulette final : public CCSEObjAll {
-public:
-    MGDartsCseRoulette() : CCSEObjAll("pjs_mg_darts_gohoubi", 0) {}
-    void Update() {
-        if (!m_ready && Setup(0) != 0) m_ready = true;
-    }
-    bool IsReady() const { return m_ready; }
-    bool IsSettled() const { return m_ready || HasFailed(); }
-    void DrawLabels() {}
-
-private:
-    bool m_ready = false;
 };
 
 }  // namespace MGDarts
