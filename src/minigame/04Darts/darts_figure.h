@@ -1,4 +1,4 @@
-// The darts figures (the throwing and heat-action figures of each player) and the award-movie player.
+// The darts figures (the throwing and heat-action figures of each player).
 // Minimal for now (darts figures and award movies): a figure keeps its kind, visibility, motion, place and
 // heading, and answers its hand with the place it stands at; the movie player plays nothing.
 #pragma once
@@ -36,11 +36,6 @@ private:
     int32_t m_visible = 1;
     int32_t m_angle = 0;
     float m_position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-};
-
-class DartsAwardMoviePlayer {
-public:
-    void Update() {}
 };
 
 }  // namespace MGDarts

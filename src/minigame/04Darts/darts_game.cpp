@@ -880,7 +880,9 @@ void GameSequence::Step() {
         break;
     case 39:
         DeleteChild();
-        m_child = new AwardSequence(m_award, m_lastHitCue);
+        m_child = new AwardSequence(m_owner, m_award, m_hactFigure[m_player], m_listeners[m_player], m_landing,
+                                    m_lastHitCue, CurrentDart().m_mesh,
+                                    m_award >= 0 && m_award < kDartsAwardKinds ? m_awardCounts[m_player][m_award] : 0);
         m_timer = 0;
         m_state = 40;
         break;

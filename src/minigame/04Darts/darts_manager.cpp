@@ -28,6 +28,8 @@ namespace {
 constexpr int32_t kStageActionId = 7;
 constexpr uint32_t kAwardTestHitCue = 0x277001C;
 constexpr int32_t kBullPage = 2;
+// The award test replays a dart into the bull.
+constexpr float kAwardTestLanding[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 IStagePartMesh* FindDartsMesh(uint16_t id) {
     return FindStageMeshById(dynamic_cast<CActionStage*>(GetActionById(kStageActionId)), id, nullptr);
@@ -132,7 +134,8 @@ bool DartsManager::SwitchSequence(int32_t next) {
     case kNextGame: m_sequence = new GameSequence(this, kNextLeave); break;
     case kNextAwardTest:
         if (m_scoreboard != nullptr) m_scoreboard->ShowPage(kBullPage);
-        m_sequence = new AwardSequence(4, kAwardTestHitCue);
+        m_sequence = new AwardSequence(this, kAwardThreeInABed, nullptr, m_listener, kAwardTestLanding,
+                                       kAwardTestHitCue, m_dartMeshFirst, 1);
         break;
     case kNextMovieTest:
     case kNextMotionTest:

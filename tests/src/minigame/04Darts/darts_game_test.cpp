@@ -8,6 +8,10 @@
 #include "src/minigame/04Darts/darts_child_sequences.h"
 #include "src/minigame/04Darts/darts_figure.h"
 #include "src/minigame/04Darts/darts_hact.h"
+#include "src/minigame/04Darts/darts_movie.h"
+#include "src/minigame/04Darts/darts_sound.h"
+#include "src/action/action_movie.h"
+#include <string>
 #include "src/minigame/04Darts/darts_cse_common.h"
 #include "src/minigame/04Darts/darts_led.h"
 #include "src/minigame/04Darts/darts_manager.h"
@@ -175,7 +179,7 @@ TEST_F(DartsGame, AStoryGameStartsAtOnceAndLeavingEndsTheMinigameInTheSameFrame)
     EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
     // The award cut-in state hides the letterbox bars; the frame's state follows.
     game->SetState(40);
-    game->m_child = new AwardSequence(0, 0);
+    game->m_child = new AwardSequence(nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, 1);
     zelk_test::CseProjects::Pump();
     for (int32_t i = 0; i < 3 && action->GetManager()->m_commonScreen->IsReady() == 0; ++i) {
         zelk_test::CseProjects::Pump();
@@ -668,4 +672,101 @@ TEST_F(DartsGame, OnlyTheTopPrizeLeadsToTheRewardSceneAndTheSceneEndsTheRoulette
     EXPECT_EQ(game.m_child, nullptr);
     EXPECT_EQ(game.m_rouletteMode, 0);
     EXPECT_EQ(darts.m_boardAngle, kDartsBoardAngle);
+}
+
+TEST_F(DartsGame, TheAwardCutInReplaysTheDartUnderItsCameraAndMovieAndPutsBothBack) {
+    DartsManager darts;
+    auto* camera = new MGDartsCamera();
+    camera->m_owner = &darts;
+    camera->SetMode(kCameraAiming);
+    darts.m_camera = camera;
+    darts.m_sound.ClearLog();
+    DartsFigure thrower(0);
+    const float landing[4] = {0.02f, -0.03f, 0.0f, 1.0f};
+    {
+        AwardSequence cutIn(&darts, kAwardTon80, &thrower, nullptr, landing, 0x2770005, nullptr, 3);
+        EXPECT_EQ(camera->GetMode(), kCameraAward);
+        EXPECT_EQ(cutIn.m_ownsFigure, 0);
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kPlaying);
+        ASSERT_NE(darts.m_moviePlayer.GetMovie(), nullptr);
+        EXPECT_NE(std::string(darts.m_moviePlayer.GetMovie()->GetFileName()).find("darts/T80"), std::string::npos)
+            << darts.m_moviePlayer.GetMovie()->GetFileName();
+        thrower.SetVisible(0);
+        cutIn.Update();
+        EXPECT_EQ(thrower.IsVisible(), 1);
+        EXPECT_EQ(thrower.GetMotion(), 2);
+        while (cutIn.m_frame <= kAwardLaunchFrame) cutIn.Update();
+        EXPECT_EQ(cutIn.m_thrown, 1);
+        float want[4];
+        darts.BoardToWorld(landing[0], landing[1], want);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(cutIn.m_dart.m_target[i], want[i], 1e-5f);
+        EXPECT_EQ(darts.m_sound.Count(MGDartsSound::kCue), 0);
+        while (cutIn.m_frame <= kAwardHitFrame) cutIn.Update();
+        EXPECT_EQ(darts.m_sound.Count(MGDartsSound::kCue, 0x2770005), 1);
+        EXPECT_EQ(darts.m_sound.Count(MGDartsSound::kCue, int32_t(kAwardHitCue)), 1);
+        // The blend stays 0 until the finish frame and then reaches 1 over 20 frames.
+        while (cutIn.m_frame < kAwardFinishFrame) cutIn.Update();
+        EXPECT_EQ(camera->m_blend, 0.0f);
+        EXPECT_EQ(cutIn.IsFinished(), 0);
+        // The movie plays until its finish is asked for; it is then stopped and released.
+        darts.m_moviePlayer.GetMovie()->m_state = kMovieStatePlaying;
+        darts.m_moviePlayer.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kPlaying);
+        cutIn.Update();  // frame 150
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kFinishRequested);
+        EXPECT_EQ(cutIn.IsFinished(), 0);
+        darts.m_moviePlayer.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kFinishing);
+        darts.m_moviePlayer.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kIdle);
+        cutIn.Update();
+        EXPECT_EQ(cutIn.IsFinished(), 1);
+        EXPECT_FLOAT_EQ(camera->m_blend, 1.0f / 20.0f);
+    }
+    EXPECT_EQ(camera->GetMode(), kCameraAiming);
+    EXPECT_EQ(thrower.IsVisible(), 0);
+    EXPECT_EQ(darts.m_moviePlayer.m_active, 0);
+    darts.m_camera = nullptr;
+    delete camera;
+}
+
+TEST_F(DartsGame, TheAwardCountMeshFollowsTheCount) {
+    bool ownStacks = false;
+    if (vqd::gs_current_matrix_stack() == nullptr) {
+        ASSERT_EQ(vqd::gs_create_matrix_stacks(16), 0);
+        ownStacks = true;
+    }
+    {
+        zelk_test::recording_context rc;
+        DartsManager darts;
+        NotingMesh meshes[9];
+        for (int32_t i = 0; i < 9; ++i) darts.m_awardCountMeshes[i] = &meshes[i];
+        struct Case {
+            int32_t count, mesh;
+        };
+        for (const Case& c : {Case{1, -1}, Case{2, 0}, Case{9, 7}, Case{10, 8}, Case{14, 8}}) {
+            for (NotingMesh& m : meshes) m.parts.clear();
+            AwardSequence cutIn(&darts, kAwardHatTrick, nullptr, nullptr, nullptr, 0, nullptr, c.count);
+            cutIn.Draw3D();
+            for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(!meshes[i].parts.empty(), i == c.mesh) << c.count << " " << i;
+            EXPECT_EQ(cutIn.m_ownsFigure, 1);
+        }
+    }
+    if (ownStacks) vqd::gs_destroy_matrix_stacks();
+}
+
+TEST_F(DartsGame, TheMoviePlayerReleasesTheOldMovieAndRefusesNumbersOutsideItsTable) {
+    DartsAwardMoviePlayer player;
+    ASSERT_NE(player.GetMovie(), nullptr);
+    player.Play(3, 1, 0);
+    EXPECT_EQ(player.m_active, 1);
+    EXPECT_STREQ(DartsAwardMoviePlayer::GetLabel(3), "HAT_TRICK");
+    player.Play(5, 0, 2);  // the old one is released first
+    EXPECT_EQ(player.m_active, 1);
+    EXPECT_EQ(player.m_onStage, 0);
+    EXPECT_EQ(player.m_meshPart, 2);
+    player.Play(8, 1, 0);
+    EXPECT_EQ(player.m_active, 0);
+    EXPECT_EQ(player.m_mode, DartsAwardMoviePlayer::kIdle);
+    EXPECT_STREQ(DartsAwardMoviePlayer::GetLabel(-1), "");
 }
