@@ -1,11 +1,12 @@
-// The game screens of each game kind (the prize-roulette screen has its own file). Minimal for now (darts game screens):
-// each loads its layout project and hides it when built; the operations the game calls keep the base's
-// empty bodies.
+// The game screens of each game kind (the "01" and prize-roulette screens have their own files). Minimal
+// for now (darts game screens): the cricket, count-up and bull-hunter screens load their layout projects and
+// hide them when built; the operations the game calls keep the base's empty bodies.
 #pragma once
 
 #include <cstdint>
 
 #include "src/minigame/04Darts/darts_cse.h"
+#include "src/minigame/04Darts/darts_cse_01.h"
 #include "src/minigame/04Darts/darts_cse_roulette.h"
 
 namespace MGDarts {
@@ -23,10 +24,6 @@ public:
     void ClearResult() override { m_displayMode = 0; }
 };
 
-class MGDartsCse01 final : public MGDartsCseGameScreen<0, 27> {
-public:
-    using MGDartsCseGameScreen::MGDartsCseGameScreen;
-};
 class MGDartsCseCricket final : public MGDartsCseGameScreen<1, 36> {
 public:
     using MGDartsCseGameScreen::MGDartsCseGameScreen;
