@@ -277,4 +277,78 @@ void MGDartsCse01::ShowThrowPrompt(int32_t player) {
     m_promptOn = 1;
 }
 
+// ---- count-up
+
+MGDartsCseCountUp::~MGDartsCseCountUp() {
+    if (m_ready == 0) return;
+    for (DartsCseObjRef& ref : m_boardDigits) ReleaseObjRef(&ref);
+    for (auto& player : m_bigDigits)
+        for (DartsCseObjRef& ref : player) ReleaseObjRef(&ref);
+    ClearAwardList();
+}
+
+void MGDartsCseCountUp::OnLayoutReady() {
+    for (int32_t p = 0; p < 2; ++p)
+        for (int32_t i = 0; i < 3; ++i) {
+            m_bigDigits[p][i] = MakeObjRef(kBigDigit[p], true);
+            SetNodeHidden(m_bigDigits[p][i].obj, kBigDigitNode[p], 1);
+        }
+    for (DartsCseObjRef& ref : m_boardDigits) {
+        ref = MakeObjRef(kBoardDigit, true);
+        SetObjHidden(ref.obj, 1);
+        SetNodesHidden(ref.obj, cseCountUp::kBoardPlayerNodes, 2, 1);
+    }
+    BuildAwardList();
+    MGDartsCse::Suspend();
+}
+
+void MGDartsCseCountUp::SetInningScore(int32_t player, int32_t /*inningIndex*/, int32_t /*score*/) {
+    // The game calls this once after every dart: the count is the darts the player has thrown.
+    if (player == 0 || player == 1) ++m_scoreCalls[player];
+}
+
+void MGDartsCseCountUp::SetScore(int32_t player, int32_t score) {
+    if (player < 0 || player > 1) return;
+    if (score < 0) score = 0;
+    m_lastScore[player] = score;
+    // A count-up game is nine darts: the average so far times nine, in single precision.
+    m_prediction[player] = m_scoreCalls[player] == 0
+                               ? 0
+                               : int32_t(float(score) / float(m_scoreCalls[player]) * 9.0f);
+    if (m_ready == 0) return;
+    const int32_t shown = score % 1000;
+    int32_t digits[10];
+    CountDigits(shown, digits);
+    const int32_t count = score >= 1000 ? 3 : shown < 10 ? 1 : shown < 100 ? 2 : 3;
+    for (int32_t i = 0; i < 3; ++i) {
+        CSEObj* big = m_bigDigits[player][i].obj;
+        if (i >= count) {
+            SetNodeHidden(big, kBigDigitNode[player], 1);
+            continue;
+        }
+        float x = 0.0f, y = 0.0f;
+        GetNodePosition(kPlate[player], kBigAnchors[player][count - 1][i], &x, &y);
+        MoveObjTo(big, x, y);
+        SetNodeHidden(big, kBigDigitNode[player], 0);
+        SetNodeFrame(big, kBigDigitNode[player], digits[count - 1 - i]);
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        CSEObj* digit = m_boardDigits[i].obj;
+        SetNodesHidden(digit, cseCountUp::kBoardPlayerNodes, 2, 1);
+        if (i >= count) continue;
+        float x = 0.0f, y = 0.0f;
+        GetNodePosition(kBoard, kBoardAnchors[count - 1][i], &x, &y);
+        MoveObjTo(digit, x, y);
+        SetNodeHidden(digit, cseCountUp::kBoardPlayerNodes[player], 0);
+        SetNodeFrame(digit, cseCountUp::kBoardPlayerNodes[player], digits[count - 1 - i]);
+    }
+    const int32_t turnValue = score >= 1000 ? 999 : score;
+    if (player == 0) {
+        ShowNumber2or3(GetObj(kOnePlate), turnValue, cseCountUp::kTurnThree[0], cseCountUp::kTurnTwo[0]);
+        ShowNumber2or3(GetObj(kFirstPlate), turnValue, cseCountUp::kTurnThree[1], cseCountUp::kTurnTwo[1]);
+    } else {
+        ShowNumber2or3(GetObj(kSecondPlate), turnValue, cseCountUp::kTurnThree[2], cseCountUp::kTurnTwo[2]);
+    }
+}
+
 }  // namespace MGDarts

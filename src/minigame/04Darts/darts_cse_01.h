@@ -95,4 +95,41 @@ private:
     DartsCseObjRef m_boardDigits[2][3];
 };
 
+namespace cseCountUp {
+// The turn-change plate score: three places and two places (highest place first).
+constexpr uint32_t kTurnThree[3][3] = {{cse01::Node(15, 0x11), cse01::Node(15, 0x12), cse01::Node(15, 0x13)},
+                                       {cse01::Node(16, 0x11), cse01::Node(16, 0x12), cse01::Node(16, 0x13)},
+                                       {cse01::Node(17, 0x11), cse01::Node(17, 0x12), cse01::Node(17, 0x13)}};
+constexpr uint32_t kTurnTwo[3][2] = {{cse01::Node(15, 0x14), cse01::Node(15, 0x15)},
+                                     {cse01::Node(16, 0x14), cse01::Node(16, 0x15)},
+                                     {cse01::Node(17, 0x14), cse01::Node(17, 0x15)}};
+// A board digit shows node 1 for the first player and node 2 for the second.
+constexpr uint32_t kBoardPlayerNodes[2] = {cse01::Node(11, 1), cse01::Node(11, 2)};
+}  // namespace cseCountUp
+
+// The count-up screen: the same plan as the "01" screen with three innings per player, the board score in
+// three digit clones of its own and the predicted final score.
+class MGDartsCseCountUp final : public MGDartsCse {
+public:
+    explicit MGDartsCseCountUp(int32_t solo) : MGDartsCse(2, solo) {}
+    ~MGDartsCseCountUp() override;
+    void OnLayoutReady() override;
+    int32_t GetObjectCount() override { return 24; }
+    void SetInningScore(int32_t player, int32_t inningIndex, int32_t score) override;
+    // Keeps the score, predicts the final one and shows the last three digits (999 on the turn-change plates
+    // from 1,000 up).
+    void SetScore(int32_t player, int32_t score) override;
+    int32_t GetPrediction(int32_t player) const { return player == 1 ? m_prediction[1] : m_prediction[0]; }
+    int32_t GetDartsCounted(int32_t player) const { return player == 1 ? m_scoreCalls[1] : m_scoreCalls[0]; }
+    CSEObj* BoardDigit(int32_t i) const { return i >= 0 && i < 3 ? m_boardDigits[i].obj : nullptr; }
+    CSEObj* BigDigit(int32_t player, int32_t i) const { return m_bigDigits[player][i].obj; }
+
+private:
+    int32_t m_lastScore[2] = {};
+    int32_t m_prediction[2] = {};
+    int32_t m_scoreCalls[2] = {};
+    DartsCseObjRef m_bigDigits[2][3];
+    DartsCseObjRef m_boardDigits[3];
+};
+
 }  // namespace MGDarts

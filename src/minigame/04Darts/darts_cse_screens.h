@@ -1,5 +1,5 @@
-// The game screens of each game kind (the "01" and prize-roulette screens have their own files). Minimal
-// for now (darts game screens): the cricket, count-up and bull-hunter screens load their layout projects and
+// The game screens of each game kind (the "01" and count-up screens and the prize-roulette screen have their own files). Minimal
+// for now (darts game screens): the cricket and bull-hunter screens load their layout projects and
 // hide them when built; the operations the game calls keep the base's empty bodies.
 #pragma once
 
@@ -25,10 +25,6 @@ public:
 };
 
 class MGDartsCseCricket final : public MGDartsCseGameScreen<1, 36> {
-public:
-    using MGDartsCseGameScreen::MGDartsCseGameScreen;
-};
-class MGDartsCseCountUp final : public MGDartsCseGameScreen<2, 24> {
 public:
     using MGDartsCseGameScreen::MGDartsCseGameScreen;
 };

@@ -365,3 +365,64 @@ TEST_F(Darts01Screen, TheFinishHintStaysUpUntilHiddenAndTheStartLabelNamesTheVar
     screen.SetStartScoreLabel(4);  // not a variant: kept
     EXPECT_EQ(screen.StartVariant(), 2);
 }
+
+namespace {
+
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> CountUpProjects() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(0);
+    std::vector<int> numbers;
+    for (int n = 1; n <= 0x40; ++n) numbers.push_back(n);
+    for (int i = 0; i < 24; ++i) spec.objects.push_back(zelk_test::csb_tree(numbers));
+    return {{"pjs_mg_darts_countup", spec}};
+}
+
+class DartsCountUpScreen : public ::testing::Test {
+protected:
+    void SetUp() override { g_pActionManager = &manager; }
+    void TearDown() override { g_pActionManager = nullptr; }
+    static int32_t ShownFrame(CSEObj* obj, uint32_t node) {
+        const CSENodeRecord* r = obj->FindNode(node);
+        if (r == nullptr || (r->flags & kCseNodeForcedHidden) != 0) return -1;
+        return (r->flags & kCseNodeFrozen) != 0 ? int32_t(r->frame) : -2;
+    }
+    CActionManager manager;
+    zelk_test::CseProjects projects{CountUpProjects()};
+};
+
+}  // namespace
+
+TEST_F(DartsCountUpScreen, AScoreFromAThousandShowsItsLastThreeDigitsAndNineNineNineOnTheTurnPlates) {
+    MGDartsCseCountUp screen(1);
+    for (int32_t i = 0; i < 5 && screen.IsReady() == 0; ++i) {
+        zelk_test::CseProjects::Pump();
+        screen.Update();
+    }
+    ASSERT_EQ(screen.IsReady(), 1);
+    struct Case {
+        int32_t score;
+        int32_t plate[3];  // highest place first; -1 hidden
+        int32_t turn[3];
+    };
+    const Case cases[] = {{1234, {2, 3, 4}, {9, 9, 9}}, {56, {5, 6, -1}, {-1, -1, -1}}, {999, {9, 9, 9}, {9, 9, 9}}};
+    for (const Case& c : cases) {
+        screen.SetScore(0, c.score);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(ShownFrame(screen.BigDigit(0, i), cse01::kBigDigitNode[0]), c.plate[i]) << c.score << " " << i;
+            EXPECT_EQ(ShownFrame(screen.BoardDigit(i), cseCountUp::kBoardPlayerNodes[0]), c.plate[i])
+                << c.score << " " << i;
+            EXPECT_EQ(ShownFrame(screen.BoardDigit(i), cseCountUp::kBoardPlayerNodes[1]), -1) << c.score;
+            EXPECT_EQ(ShownFrame(screen.GetObj(cse01::kOnePlate), cseCountUp::kTurnThree[0][i]), c.turn[i])
+                << c.score << " " << i;
+        }
+    }
+}
+
+TEST_F(DartsCountUpScreen, ThePredictionIsTheAveragePerDartTimesNine) {
+    MGDartsCseCountUp screen(0);
+    screen.SetScore(1, 60);  // no dart counted yet
+    EXPECT_EQ(screen.GetPrediction(1), 0);
+    for (int32_t d = 0; d < 4; ++d) screen.SetInningScore(1, 0, 0);
+    screen.SetScore(1, 70);  // 70 / 4 x 9 = 157.5
+    EXPECT_EQ(screen.GetPrediction(1), 157);
+    EXPECT_EQ(screen.GetDartsCounted(0), 0);
+}
