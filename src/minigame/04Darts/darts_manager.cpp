@@ -11,6 +11,7 @@
 #include "src/minigame/04Darts/darts_camera.h"
 #include "src/minigame/04Darts/darts_child_sequences.h"
 #include "src/minigame/04Darts/darts_cse_common.h"
+#include "src/minigame/04Darts/darts_dev_tests.h"
 #include "src/minigame/04Darts/darts_game.h"
 #include "src/minigame/04Darts/darts_led.h"
 #include "src/minigame/04Darts/darts_menu.h"
@@ -137,11 +138,10 @@ bool DartsManager::SwitchSequence(int32_t next) {
         m_sequence = new AwardSequence(this, kAwardThreeInABed, nullptr, m_listener, kAwardTestLanding,
                                        kAwardTestHitCue, m_dartMeshFirst, 1);
         break;
-    case kNextMovieTest:
+    case kNextMovieTest: m_sequence = new MovieTestSequence(this); break;
+    case kNextHactTest: m_sequence = new HactTestSequence(this); break;
     case kNextMotionTest:
-    case kNextHactTest:
-        // The developer tests are not built: back to the list.
-        if (next == kNextMovieTest) SetCameraMode(3);
+        // The motion test needs the figures' motions, which wait on the human motion binding: back to the list.
         m_sequence = new SelectSequence(this);
         break;
     case kNextMenu: m_sequence = new MenuSequence(this); break;

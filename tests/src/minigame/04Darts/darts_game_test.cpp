@@ -13,6 +13,7 @@
 #include "src/action/action_movie.h"
 #include <string>
 #include "src/minigame/04Darts/darts_cse_common.h"
+#include "src/minigame/04Darts/darts_dev_tests.h"
 #include "src/minigame/04Darts/darts_led.h"
 #include "src/minigame/04Darts/darts_manager.h"
 #include "src/minigame/04Darts/darts_menu.h"
@@ -769,4 +770,89 @@ TEST_F(DartsGame, TheMoviePlayerReleasesTheOldMovieAndRefusesNumbersOutsideItsTa
     EXPECT_EQ(player.m_active, 0);
     EXPECT_EQ(player.m_mode, DartsAwardMoviePlayer::kIdle);
     EXPECT_STREQ(DartsAwardMoviePlayer::GetLabel(-1), "");
+}
+
+TEST_F(DartsGame, TheDeveloperListsWrapAndPlayTheChosenEntry) {
+    DartsManager darts;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    CSIXAXISListener* own = darts.m_listener;
+    darts.m_listener = &listener;
+    auto press = [&](uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    };
+    const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
+    const uint32_t cancel = 1u << (CancelButtonIndex & 31);
+    {
+        HactTestSequence hacts(&darts);
+        struct Step {
+            uint32_t bits;
+            int32_t cursor;
+        };
+        for (const Step& s : {Step{kDevPadUp, kDartsHactRows - 1}, Step{kDevPadDown, 0}, Step{kDevPadDown, 1}}) {
+            press(s.bits);
+            hacts.Update();
+            EXPECT_EQ(hacts.m_cursor, s.cursor);
+        }
+        press(confirm);
+        hacts.Update();
+        ASSERT_NE(hacts.m_hact, nullptr);
+        EXPECT_EQ(hacts.m_hact->m_row, 1);
+        press(0);
+        hacts.Update();  // no heat-action manager: the scene ends and the list is back
+        EXPECT_EQ(hacts.m_hact, nullptr);
+        press(cancel);
+        hacts.Update();
+        EXPECT_EQ(hacts.IsFinished(), 1);
+        EXPECT_EQ(hacts.GetNextSequence(), kNextSelect);
+    }
+    {
+        MovieTestSequence movies(&darts);
+        press(kDevPadUp);
+        movies.Update();
+        EXPECT_EQ(movies.m_cursor, 7);
+        press(0x8000);
+        movies.Update();
+        EXPECT_EQ(movies.m_frameMode, 1);
+        press(confirm);
+        movies.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_active, 1);
+        EXPECT_EQ(darts.m_moviePlayer.m_onStage, 0);  // full-screen
+        press(cancel);
+        movies.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_active, 0);
+        EXPECT_EQ(movies.IsFinished(), 1);
+    }
+    darts.m_listener = own;
+}
+
+TEST(DartsFigureMotions, EntriesGiveTheirSpeedNextEntryAndTheMotionOfTheFiguresSet) {
+    struct Case {
+        int32_t kind, entry;
+        int32_t id;
+        float speed;
+        int32_t next, reversed;
+    };
+    const Case cases[] = {
+        {10, 10, 4736, -1.0f, 3, 1},             // ThrowF01Rev: backwards, then ThrowKamae
+        {10, 9, 4738, 2.0f, 14, 0},              // ThrowF03Fast
+        {15, 0, 3245, 1.0f, 0, 0},               // Happy on a hostess: the female set
+        {0, 14, 3254, 0.1f, kNoNextMotion, 0},   // Stand: nothing follows
+    };
+    for (const Case& c : cases) {
+        DartsFigure figure(c.kind);
+        figure.PlayMotion(c.entry);
+        EXPECT_EQ(figure.GetMotion(), c.entry);
+        EXPECT_EQ(figure.MotionId(c.entry), c.id) << c.kind << " " << c.entry;
+        EXPECT_FLOAT_EQ(figure.GetSpeed(), c.speed) << c.entry;
+        EXPECT_EQ(figure.GetNextMotion(), c.next) << c.entry;
+        EXPECT_EQ(figure.IsReversed(), c.reversed) << c.entry;
+    }
+    DartsFigure figure(0);
+    figure.PlayMotion(2);
+    figure.PlayMotion(kDartsFigureMotions);  // outside the table: kept
+    EXPECT_EQ(figure.GetMotion(), 2);
+    EXPECT_EQ(figure.MotionId(-1), -1);
 }
