@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/minigame/04Darts/darts_award.h"
 #include "src/minigame/04Darts/darts_camera.h"
 #include "src/minigame/04Darts/darts_child_sequences.h"
@@ -54,6 +55,8 @@ public:
 class DartsGame : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The prize roulette fades the screen: each test starts from the fade it found and puts it back.
+        savedFade = g_ScreenFade;
         g_pActionManager = &manager;
         for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
         g_Random15State = 0;
@@ -75,6 +78,7 @@ protected:
         g_pFileManager = smallFiles;
         for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
         g_pActionManager = nullptr;
+        g_ScreenFade = savedFade;
     }
     // Manager frames until its game reaches a state (or the frame budget runs out).
     static bool RunUntil(DartsManager& darts, GameSequence& game, int32_t state, int32_t frames = 2000) {
@@ -92,6 +96,7 @@ protected:
     uint32_t ledMount = 0;
     CFileManager* smallFiles = nullptr;
     CFileManager* files = nullptr;
+    ScreenFadeState savedFade{};
 };
 
 }  // namespace
