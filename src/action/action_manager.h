@@ -132,6 +132,13 @@ public:
     int32_t IsBlocking() const { return m_blocking; }
     int32_t m_blocking = 0;
 
+    // The view-focus record: two points and a direction a cut-in camera gives the frame to frame its subject.
+    struct ViewFocus {
+        float points[2][4] = {};
+        float direction[4] = {};
+    };
+    ViewFocus m_viewFocus;
+
     // ---- state (read and written directly by the subsystems that drive it)
     uint8_t m_pauseLike = 0;
     uint32_t m_frameCounter = 0;

@@ -68,6 +68,12 @@ public:
     int32_t GetState() const { return m_state; }
     const char* GetFileName() const { return m_path; }
 
+    // Playback queries of the award movies: playing once the player runs; Stop releases the player, and a
+    // released movie holds no player.
+    int32_t IsPlaying() const { return m_state == kMovieStatePlaying ? 1 : 0; }
+    void Stop() { Release(); }
+    int32_t IsReleased() const { return m_player == nullptr ? 1 : 0; }
+
     CSofdecPlayer* GetPlayer() const { return m_player; }
     int32_t GetSkipRequest() const { return m_skipRequest; }
     uint32_t GetHoldCounter() const { return m_holdCounter; }

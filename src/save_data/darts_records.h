@@ -51,3 +51,11 @@ inline bool DartsRecordsUseEnteredNames() {
     const uint8_t* s = darts_records::Section();
     return s != nullptr && darts_records::Get32(s + darts_records::kEnteredNamesAt) != 0;
 }
+// The first prize talk after a won roulette game has been held.
+inline bool DartsRecordsPrizeTalked() {
+    const uint8_t* s = darts_records::Section();
+    return s != nullptr && darts_records::Get32(s + darts_records::kPrizeTalkAt) != 0;
+}
+inline void DartsRecordsSetPrizeTalked() {
+    if (uint8_t* s = darts_records::Section()) darts_records::Set32(s + darts_records::kPrizeTalkAt, 1);
+}

@@ -52,6 +52,22 @@ public:
     void ResetAreas();
     void RefreshStageRules();
 
+    // ---- per-part values over every stage mesh (a movie texture shown on a part, or 0 for the part's own
+    // look): SetMeshPartVisible sets part n (0-15; others are refused), ShowAllMeshParts clears them all.
+    static constexpr int32_t kMeshPartValueCount = 16;
+    bool SetMeshPartVisible(int32_t part, int32_t value) {
+        if (part < 0 || part >= kMeshPartValueCount) return false;
+        m_meshPartValues[part] = value;
+        return true;
+    }
+    void ShowAllMeshParts() {
+        for (int32_t& v : m_meshPartValues) v = 0;
+    }
+    int32_t GetMeshPartValue(int32_t part) const {
+        return part >= 0 && part < kMeshPartValueCount ? m_meshPartValues[part] : 0;
+    }
+    int32_t m_meshPartValues[kMeshPartValueCount] = {};
+
     // ---- frame
     void Update() override;
     void Draw() override;

@@ -1,11 +1,13 @@
-// The game screens of each game kind and the prize-roulette screen. Minimal for now (darts game screens):
-// each loads its layout project and hides it when built; the operations the game calls keep the base's
-// empty bodies.
+// The game screens of each game kind (the "01" and count-up screens and the prize-roulette screen have their own files). Minimal
+// for now (darts game screens): the cricket and bull-hunter screens load their layout projects and
+// hide them when built; the operations the game calls keep the base's empty bodies.
 #pragma once
 
 #include <cstdint>
 
 #include "src/minigame/04Darts/darts_cse.h"
+#include "src/minigame/04Darts/darts_cse_01.h"
+#include "src/minigame/04Darts/darts_cse_roulette.h"
 
 namespace MGDarts {
 
@@ -22,35 +24,13 @@ public:
     void ClearResult() override { m_displayMode = 0; }
 };
 
-class MGDartsCse01 final : public MGDartsCseGameScreen<0, 27> {
-public:
-    using MGDartsCseGameScreen::MGDartsCseGameScreen;
-};
 class MGDartsCseCricket final : public MGDartsCseGameScreen<1, 36> {
-public:
-    using MGDartsCseGameScreen::MGDartsCseGameScreen;
-};
-class MGDartsCseCountUp final : public MGDartsCseGameScreen<2, 24> {
 public:
     using MGDartsCseGameScreen::MGDartsCseGameScreen;
 };
 class MGDartsCseBullHunter final : public MGDartsCseGameScreen<4, 3> {
 public:
     using MGDartsCseGameScreen::MGDartsCseGameScreen;
-};
-
-class MGDartsCseRoulette final : public CCSEObjAll {
-public:
-    MGDartsCseRoulette() : CCSEObjAll("pjs_mg_darts_gohoubi", 0) {}
-    void Update() {
-        if (!m_ready && Setup(0) != 0) m_ready = true;
-    }
-    bool IsReady() const { return m_ready; }
-    bool IsSettled() const { return m_ready || HasFailed(); }
-    void DrawLabels() {}
-
-private:
-    bool m_ready = false;
 };
 
 }  // namespace MGDarts

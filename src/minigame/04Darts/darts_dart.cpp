@@ -42,6 +42,16 @@ DartsMatrix DartsMatrix::RotationY(int32_t angle) {
     return r;
 }
 
+DartsMatrix DartsMatrix::RotationZ(int32_t angle) {
+    DartsMatrix r = Identity();
+    const float c = vqd::angle16_cos(angle), s = vqd::angle16_sin(angle);
+    r.m[0] = c;
+    r.m[1] = s;
+    r.m[4] = -s;
+    r.m[5] = c;
+    return r;
+}
+
 DartsMatrix DartsMatrix::Then(const DartsMatrix& b) const {
     DartsMatrix r;
     vqd::MulMatrixAffine(r.Rows(), Rows(), b.Rows());
@@ -157,14 +167,19 @@ void DartsDart::Update() {
     ++m_frame;
 }
 
-void DartsDart::Draw() const {
-    if (m_visible == 0 || m_mesh == nullptr) return;
+void DrawMeshAt(IStagePartMesh* mesh, const DartsMatrix& world) {
+    if (mesh == nullptr) return;
     vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
     if (stack == nullptr || !stack->push()) return;
-    std::memcpy(stack->top, (m_held != 0 ? HandMatrix() : m_world).m, sizeof m_world.m);
+    std::memcpy(stack->top, world.m, sizeof world.m);
     vqd::gs_set_world_from_stack();
-    for (uint32_t part = 0; part < m_mesh->PartCount(); ++part) m_mesh->DrawPartItems(part);
+    for (uint32_t part = 0; part < mesh->PartCount(); ++part) mesh->DrawPartItems(part);
     stack->pop();
+}
+
+void DartsDart::Draw() const {
+    if (m_visible == 0 || m_mesh == nullptr) return;
+    DrawMeshAt(m_mesh, m_held != 0 ? HandMatrix() : m_world);
 }
 
 }  // namespace MGDarts

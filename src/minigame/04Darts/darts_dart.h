@@ -26,6 +26,8 @@ struct DartsMatrix {
     static DartsMatrix Translation(float x, float y, float z);
     static DartsMatrix RotationX(int32_t angle);
     static DartsMatrix RotationY(int32_t angle);
+    // About the z axis (the board's own axis).
+    static DartsMatrix RotationZ(int32_t angle);
     // this then b (a point is moved by this first); both affine.
     DartsMatrix Then(const DartsMatrix& b) const;
     float (*Rows())[4] { return reinterpret_cast<float (*)[4]>(m); }
@@ -33,6 +35,9 @@ struct DartsMatrix {
     void Transform(const float in[4], float out[4]) const;
     DartsMatrix Inverse() const;  // of a rigid matrix (rotation and translation)
 };
+
+// Draws every part of a stage mesh at a world matrix (nothing for a null mesh or a full matrix stack).
+void DrawMeshAt(IStagePartMesh* mesh, const DartsMatrix& world);
 
 class DartsDart {
 public:

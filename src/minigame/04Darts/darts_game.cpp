@@ -27,6 +27,10 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/ccc.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/minigame/04Darts/darts_award.h"
+#include "src/minigame/04Darts/darts_cse_roulette.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/darts_records.h"
@@ -72,15 +76,8 @@ const char* DartsOpponentName(int32_t opponent) {
     return name != nullptr ? name : "";
 }
 
-int32_t HactRowOfFigure(int32_t kind) {
-    if (kind == 0 || kind == 22) return 0;
-    if (kind == 1 || kind == 23) return 1;
-    if (kind == 2 || kind == 24) return 2;
-    if (kind == 3 || kind == 25) return 3;
-    return 4;
-}
-
 void FadeScreenOut(int32_t frames) { CMissionCommand(nullptr).FadeScreen(1, float(frames), 0, 0); }
+void FadeScreenIn(int32_t frames) { CMissionCommand(nullptr).FadeScreen(0, float(frames), 0, 0); }
 
 // Which players the pause screen and the select-button pause screen listen to.
 void SetPausePlayers(int32_t first, int32_t second) {
@@ -317,6 +314,64 @@ bool GameSequence::RequestTalk(int32_t message, int32_t variant) {
     if (m_talkHost == nullptr) return false;
     m_talkHost->RequestTalk(kDartsTalkPartner, uint16_t(variant), message, kDartsTalkPartner, 0);
     return true;
+}
+
+bool GameSequence::RequestTalkWith(int32_t partner, int32_t message) {
+    if (m_talkHost == nullptr) return false;
+    m_talkHost->RequestTalk(kDartsTalkPartner, 0, message, partner, 0);
+    return true;
+}
+
+bool GameSequence::TalkEnded() {
+    // A talk counts as over once it has run and stopped; with no talk host there is none to wait for.
+    if (m_talkHost == nullptr) return true;
+    if (TalkRunning()) {
+        m_talkSeen = 1;
+        return false;
+    }
+    return m_talkSeen != 0;
+}
+
+DartsMatrix GameSequence::WheelFrame() const {
+    const DartsMatrix board = m_owner != nullptr ? m_owner->m_boardFrame : DartsMatrix::Identity();
+    return DartsMatrix::RotationZ(-m_rouletteAngle).Then(board);
+}
+
+void GameSequence::StartRoulette() {
+    UpdateStandings();
+    if (m_owner != nullptr) {
+        m_owner->m_boardFrame = DartsMatrix::Translation(kPrizeBoardPosition[0], kPrizeBoardPosition[1],
+                                                         kPrizeBoardPosition[2]);
+        m_owner->m_boardAngle = 0;
+    }
+    if (m_screen != nullptr) m_screen->Suspend();
+    ResetDarts();
+    if (m_throwFigure[0] != nullptr) m_throwFigure[0]->SetVisible(1);
+    if (m_throwFigure[1] != nullptr) m_throwFigure[1]->SetVisible(0);
+    m_player = 0;
+    m_dart = 0;
+    if (m_roulette != nullptr) m_roulette->Show();
+    m_prize = kPrizeNone;
+    m_rouletteMode = 1;
+    m_rouletteSpin = 1;
+}
+
+void GameSequence::EndRoulette() {
+    m_rouletteMode = 0;
+    m_rouletteSpin = 0;
+    m_rouletteSpeed = 0;
+    ResetDarts();
+    if (m_owner != nullptr) m_owner->ResetBoardFrame();
+    SetCameraMode(1);
+}
+
+void GameSequence::ResetDarts() {
+    for (auto& player : m_darts)
+        for (DartsDart& d : player) {
+            IStagePartMesh* mesh = d.m_mesh;
+            d.Reset();
+            d.m_mesh = mesh;
+        }
 }
 
 void GameSequence::DeleteChild() {
@@ -608,7 +663,7 @@ void GameSequence::Step() {
         for (DartsFigure* f : m_throwFigure)
             if (f != nullptr) f->SetVisible(0);
         DeleteChild();
-        m_child = new HactSequence(m_player, row);
+        m_child = new HactSequence(m_owner, row);
         m_hactTimer = 0;
         m_timer = 0;
         m_state = 22;
@@ -722,7 +777,7 @@ void GameSequence::Step() {
             }
         }
         UpdateAim();
-        if (DetectThrow()) m_state = 32;
+        if (DetectThrow()) m_state = m_rouletteMode != 0 ? 54 : 32;
         break;
     case 30:
         BeginCpuThrow();
@@ -814,12 +869,7 @@ void GameSequence::Step() {
                 }
             }
             if (m_common != nullptr) m_common->HidePopup(9);
-            for (auto& player : m_darts)
-                for (DartsDart& d : player) {
-                    IStagePartMesh* mesh = d.m_mesh;
-                    d.Reset();
-                    d.m_mesh = mesh;
-                }
+            ResetDarts();
             const bool inning = m_inningChanged != 0;
             m_inningChanged = m_turnChanged = 0;
             if (m_hactPending[m_player] != 0 && m_hactFigure[m_player] != nullptr)
@@ -830,7 +880,9 @@ void GameSequence::Step() {
         break;
     case 39:
         DeleteChild();
-        m_child = new AwardSequence(m_award, m_lastHitCue);
+        m_child = new AwardSequence(m_owner, m_award, m_hactFigure[m_player], m_listeners[m_player], m_landing,
+                                    m_lastHitCue, CurrentDart().m_mesh,
+                                    m_award >= 0 && m_award < kDartsAwardKinds ? m_awardCounts[m_player][m_award] : 0);
         m_timer = 0;
         m_state = 40;
         break;
@@ -939,9 +991,124 @@ void GameSequence::Step() {
         m_state = m_solo != 0 || m_hactIndex == kNoHact || m_standing != 0 ? 68 : 49;
         break;
     case 49:
-        // The prize talk, roulette and scene run here once they exist; until then the game leaves.
-        m_state = 68;
+        FadeScreenOut(60);
+        m_timer = 0;
+        m_state = 50;
         break;
+    case 50:
+        if (m_timer < 60) {
+            if (++m_timer == 60) {
+                if (m_screen != nullptr) m_screen->ClearResult();
+                for (DartsFigure* f : m_throwFigure)
+                    if (f != nullptr) f->SetVisible(0);
+            }
+            break;
+        }
+        if (m_talkHost != nullptr && !m_talkHost->CanStartTalk()) break;
+        CScenarioState::SetNamedFlag(438, 0);
+        m_talkPartner = 0;
+        if (!DartsRecordsPrizeTalked()) {
+            CScenarioState::SetNamedFlag(m_hactIndex >= 5 && m_hactIndex <= 9 ? 1004 + m_hactIndex - 5 : 1003, 1);
+            m_talkPartner = kPrizeFirstTalkPartner;
+            RequestTalkWith(kPrizeFirstTalkPartner, 0);
+            DartsRecordsSetPrizeTalked();
+        } else {
+            RequestTalk(kPrizeRepeatTalk, 0);
+        }
+        m_talkSeen = 0;
+        m_state = 51;
+        break;
+    case 51:
+        if (m_talkPartner != 0 && g_pEntityManager != nullptr) {
+            auto* partner = dynamic_cast<Human*>(g_pEntityManager->FindById(uint32_t(m_talkPartner)));
+            if (partner != nullptr && !partner->IsDrawReady()) break;
+        }
+        FadeScreenIn(60);
+        m_state = 52;
+        break;
+    case 52:
+        if (TalkEnded()) m_state = 53;
+        break;
+    case 53:
+        StartRoulette();
+        m_state = 28;
+        break;
+    case 54: {
+        PlayCue(0x2770000);
+        // Always on the wheel: an aim farther out is drawn back to the landing radius, with no power offset.
+        m_landing[0] = m_aimPoint[0];
+        m_landing[1] = m_aimPoint[1];
+        const float r = std::sqrt(m_landing[0] * m_landing[0] + m_landing[1] * m_landing[1]);
+        if (r > kRouletteLandingRadius) {
+            m_landing[0] *= kRouletteLandingRadius / r;
+            m_landing[1] *= kRouletteLandingRadius / r;
+        }
+        float world[4] = {m_landing[0], m_landing[1], 0.0f, 1.0f};
+        if (m_owner != nullptr) m_owner->BoardToWorld(m_landing[0], m_landing[1], world);
+        DartsDart& dart = CurrentDart();
+        dart.m_onRoulette = 1;
+        dart.m_parent = WheelFrame();
+        dart.Launch(world, 1);
+        m_dartFlying = 1;
+        m_state = 55;
+        break;
+    }
+    case 55: {
+        DartsDart& dart = CurrentDart();
+        dart.m_parent = WheelFrame();
+        if (m_dartFlying != 0 && (dart.m_landedNow != 0 || dart.m_stuck != 0)) {
+            m_dartFlying = 0;
+            PlayCue(0x2770003);
+            m_rouletteSpin = 2;
+            // The prize is read where the dart went in, in the wheel's own frame at that moment.
+            float wheel[4];
+            dart.m_parent.Inverse().Transform(dart.m_target, wheel);
+            m_prize = RoulettePrizeAt(m_rouletteKind, wheel[0], wheel[1], kPrizeNone);
+        }
+        if (m_dartFlying == 0 && m_rouletteSpin == 2 && m_rouletteSpeed == 0) {
+            if (m_throwFigure[0] != nullptr) m_throwFigure[0]->SetVisible(0);
+            if (m_roulette != nullptr) m_roulette->Hide();
+            m_state = 56;
+        }
+        break;
+    }
+    case 56:
+        if (m_talkHost != nullptr && !m_talkHost->CanStartTalk()) break;
+        RequestTalk(int32_t(kPrizeTalkIds[m_prize >= 0 && m_prize <= 4 ? m_prize : kPrizeNone]), 0);
+        m_talkSeen = 0;
+        m_state = 57;
+        break;
+    case 57:
+        if (TalkEnded()) m_state = m_prize == kPrizeTop ? 60 : 58;
+        break;
+    case 58:
+        SetCameraMode(1);
+        m_state = 59;
+        break;
+    case 59: m_state = 68; break;
+    case 60:
+        DeleteChild();
+        m_child = new HactSequence(m_owner, HactRewardRow(m_hactIndex));
+        for (DartsFigure* f : m_throwFigure)
+            if (f != nullptr) f->SetVisible(0);
+        m_timer = 0;
+        m_state = 61;
+        break;
+    case 61: {
+        auto* hact = static_cast<HactSequence*>(m_child);
+        if (hact != nullptr) hact->Update();
+        const bool started = hact != nullptr && hact->IsStarted() != 0;
+        if (started && ++m_timer == 2) EndRoulette();
+        if (hact == nullptr || hact->IsFinished() != 0) {
+            DeleteChild();
+            if (m_rouletteMode != 0) EndRoulette();
+            FadeScreenOut(1);
+            if (m_sound != nullptr) m_sound->StopAmbience(120);
+            m_timer = 0;
+            m_state = 69;
+        }
+        break;
+    }
     case 62:
         SetCameraMode(6);
         RequestTalk(0, 2);
@@ -1047,6 +1214,10 @@ void GameSequence::FrameTail() {
 void GameSequence::Draw3D() {
     for (auto& player : m_darts)
         for (const DartsDart& d : player) d.Draw();
+    if (m_rouletteMode != 0 && m_owner != nullptr && m_rouletteKind >= 0 && m_rouletteKind < kRouletteKinds)
+        DrawMeshAt(m_owner->m_rouletteMeshes[m_rouletteKind], DartsMatrix::RotationY(0x4000)
+                                                                  .Then(DartsMatrix::RotationZ(m_rouletteAngle))
+                                                                  .Then(m_owner->m_boardFrame));
     if (m_child != nullptr) m_child->Draw3D();
     if (m_roulette != nullptr) m_roulette->DrawLabels();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/minigame/04Darts/darts_dart.h"
+#include "src/minigame/04Darts/darts_hact.h"
 #include "src/minigame/04Darts/darts_rules.h"
 #include "src/minigame/04Darts/darts_sequence.h"
 
@@ -24,8 +25,10 @@ constexpr int32_t kDartsTalkPartner = 0x1EE0466;
 constexpr int32_t kTalkHostActionId = 37;
 constexpr int32_t kDartsCardActionId = 215;
 constexpr int32_t kBartenderFigure = 21;
-// A heat-action scene that has not started after this many frames is given up.
-constexpr int32_t kHactStartTimeout = 300;
+// The prize roulette: its board, the first prize talk's partner and the talk after it.
+constexpr float kPrizeBoardPosition[3] = {1.5f, 1.7301f, -5.3f};
+constexpr int32_t kPrizeFirstTalkPartner = 0x8306D6;
+constexpr int32_t kPrizeRepeatTalk = 0x18306D3;
 constexpr int32_t kRuleMessages[7] = {0x18306DF, 0x18306E0, 0x18300A6, 0x18300A7, 0x18306DE, 0x1830121, 0x1830122};
 constexpr int32_t kRuleExplainedFlags[7] = {619, 620, 1474, 1475, 621, -1, 1551};
 
@@ -121,8 +124,18 @@ private:
     uint32_t Pressed(int32_t player, uint32_t mask) const;
     bool TalkRunning() const;
     bool RequestTalk(int32_t message, int32_t variant);
+    bool RequestTalkWith(int32_t partner, int32_t message);
+    // True once a requested talk has run and ended.
+    bool TalkEnded();
     void DeleteChild();
+    void ResetDarts();
+    // The board frame turned by the wheel's angle.
+    DartsMatrix WheelFrame() const;
+    void StartRoulette();
+    void EndRoulette();
     int32_t m_talkRequested = 0;
+    int32_t m_talkSeen = 0;
+    int32_t m_talkPartner = 0;
 };
 
 }  // namespace MGDarts

@@ -11,6 +11,7 @@
 #include "src/minigame/04Darts/darts_camera.h"
 #include "src/minigame/04Darts/darts_child_sequences.h"
 #include "src/minigame/04Darts/darts_cse_common.h"
+#include "src/minigame/04Darts/darts_dev_tests.h"
 #include "src/minigame/04Darts/darts_game.h"
 #include "src/minigame/04Darts/darts_led.h"
 #include "src/minigame/04Darts/darts_menu.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr int32_t kStageActionId = 7;
 constexpr uint32_t kAwardTestHitCue = 0x277001C;
 constexpr int32_t kBullPage = 2;
+// The award test replays a dart into the bull.
+constexpr float kAwardTestLanding[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 IStagePartMesh* FindDartsMesh(uint16_t id) {
     return FindStageMeshById(dynamic_cast<CActionStage*>(GetActionById(kStageActionId)), id, nullptr);
@@ -132,13 +135,13 @@ bool DartsManager::SwitchSequence(int32_t next) {
     case kNextGame: m_sequence = new GameSequence(this, kNextLeave); break;
     case kNextAwardTest:
         if (m_scoreboard != nullptr) m_scoreboard->ShowPage(kBullPage);
-        m_sequence = new AwardSequence(4, kAwardTestHitCue);
+        m_sequence = new AwardSequence(this, kAwardThreeInABed, nullptr, m_listener, kAwardTestLanding,
+                                       kAwardTestHitCue, m_dartMeshFirst, 1);
         break;
-    case kNextMovieTest:
+    case kNextMovieTest: m_sequence = new MovieTestSequence(this); break;
+    case kNextHactTest: m_sequence = new HactTestSequence(this); break;
     case kNextMotionTest:
-    case kNextHactTest:
-        // The developer tests are not built: back to the list.
-        if (next == kNextMovieTest) SetCameraMode(3);
+        // The motion test needs the figures' motions, which wait on the human motion binding: back to the list.
         m_sequence = new SelectSequence(this);
         break;
     case kNextMenu: m_sequence = new MenuSequence(this); break;

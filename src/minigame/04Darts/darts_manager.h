@@ -7,6 +7,7 @@
 
 #include "src/minigame/04Darts/darts_dart.h"
 #include "src/minigame/04Darts/darts_figure.h"
+#include "src/minigame/04Darts/darts_movie.h"
 #include "src/minigame/04Darts/darts_sound.h"
 
 class CSIXAXISListener;

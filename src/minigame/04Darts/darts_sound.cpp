@@ -1,7 +1,9 @@
 #include "src/minigame/04Darts/darts_sound.h"
 
 #include "src/mission/mission_flags.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
 
 namespace MGDarts {
 
@@ -18,6 +20,68 @@ constexpr int32_t kProtagonistSheets[4] = {1240, 1360, 1361, 1362};
 constexpr int32_t kAwardVoiceKinds[12] = {3, 10, 10, 3, 8, 9, 10, 3, 3, 3, 3, 3};
 
 }  // namespace
+
+const char* kDartsAmbienceStream = "";
+
+MGDartsSound::MGDartsSound() {
+    if (kDartsAmbienceStream != nullptr && kDartsAmbienceStream[0] != '\0') {
+        const uint32_t handle = snd_stream::PlayAixFade(kDartsAmbienceStream, 0, 100, 1, 0, 0, 0);
+        m_ambience = int32_t(handle);
+        if (m_ambience != -1) m_ambienceVolume = snd_stream::GetVolume(handle);
+    }
+}
+
+MGDartsSound::~MGDartsSound() {
+    for (int32_t& sheet : m_sheets) {
+        if (sheet != -1) snd_cue::ReleaseSheet(uint32_t(sheet), 0, 1);
+        sheet = -1;
+    }
+}
+
+void MGDartsSound::SetupVoices(int32_t opponent, int32_t twoPlayer) {
+    Log({kSetupVoices, opponent, twoPlayer, 0, 0, 0});
+    for (int32_t& sheet : m_sheets) {
+        if (sheet != -1) snd_cue::ReleaseSheet(uint32_t(sheet), 0, 1);
+        sheet = -1;
+    }
+    m_sheets[0] = kDartsEffectSheet;
+    if (twoPlayer != 0) {
+        m_sheets[1] = ProtagonistSheet(GetPlayerSlotChoice(0));
+        m_sheets[2] = ProtagonistSheet(GetPlayerSlotChoice(1));
+    } else {
+        m_sheets[1] = ProtagonistSheet(GetCurrentProtagonist());
+        m_sheets[2] = OpponentSheet(opponent);
+    }
+    for (int32_t sheet : m_sheets)
+        if (sheet != -1) snd_cue::LoadSheet(uint32_t(sheet), nullptr, 1, 0);
+}
+
+bool MGDartsSound::AreVoicesReady() const {
+    for (int32_t sheet : m_sheets)
+        if (sheet != -1 && sheet != 0 && snd_cue::IsSheetReady(uint32_t(sheet)) == 0) return false;
+    return true;
+}
+
+void MGDartsSound::StopAmbience(int32_t fadeFrames) {
+    Log({kStopAmbience, fadeFrames, 0, 0, 0, 0});
+    if (m_ambience != -1) snd_stream::Stop(uint32_t(m_ambience), fadeFrames);
+}
+
+void MGDartsSound::StartMusic() {
+    if (m_ambience != -1) {
+        m_ambienceVolume = snd_stream::GetVolume(uint32_t(m_ambience));
+        snd_stream::SetVolume(uint32_t(m_ambience), 0, kDartsMusicFade);
+    }
+    uint32_t handle = 0xFFFFFFFFu;
+    snd_cue::Play(kDartsMusicCue, &handle, 0, kCuePriority);
+    m_music = int32_t(handle);
+}
+
+void MGDartsSound::StopMusic() {
+    if (m_ambience != -1) snd_stream::SetVolume(uint32_t(m_ambience), m_ambienceVolume, kDartsMusicFade);
+    if (m_music != -1) snd_cue::Stop(uint32_t(m_music), 0);
+    m_music = -1;
+}
 
 int32_t MGDartsSound::ProtagonistSheet(int32_t protagonist) {
     return protagonist >= 0 && protagonist < 4 ? kProtagonistSheets[protagonist] : -1;

@@ -1,15 +1,27 @@
 // The darts sound object: cues, turn, result and award voices, the voice sheets of the opponent and the
 // bar's ambience. Cues and voices play through the cue layer; every request is also kept in a short log.
-// Minimal for now (darts sound): the ambience stream and the sheet loading are not started yet (the
-// ambience's file is not named), so the voices are always ready.
+// The game's three cue sheets (effects and both voice sheets) are taken by SetupVoices and released with the
+// object; the game music plays over a dimmed ambience. The ambience stream's file is not named, so the
+// constructor starts it only when one is configured (kDartsAmbienceStream).
 #pragma once
 
 #include <cstdint>
 
 namespace MGDarts {
 
+// The bar's ambience stream under data/sound/stream/; empty: no ambience.
+extern const char* kDartsAmbienceStream;
+constexpr int32_t kDartsEffectSheet = 631;
+constexpr uint32_t kDartsMusicCue = 0x2770042;
+constexpr int32_t kDartsMusicFade = 120;
+
 class MGDartsSound {
 public:
+    MGDartsSound();
+    virtual ~MGDartsSound();
+    MGDartsSound(const MGDartsSound&) = delete;
+    MGDartsSound& operator=(const MGDartsSound&) = delete;
+
     enum Op : int32_t { kCue, kVoice, kResultVoice, kAwardVoice, kSetupVoices, kStopAmbience };
     struct Request {
         int32_t op;
@@ -27,9 +39,19 @@ public:
     // The voice sheet of a protagonist (0-3) and of an opponent, -1 for none.
     static int32_t ProtagonistSheet(int32_t protagonist);
     static int32_t OpponentSheet(int32_t opponent);
-    void SetupVoices(int32_t opponent, int32_t twoPlayer) { Log({kSetupVoices, opponent, twoPlayer, 0, 0, 0}); }
-    bool AreVoicesReady() const { return true; }
-    void StopAmbience(int32_t fadeFrames) { Log({kStopAmbience, fadeFrames, 0, 0, 0, 0}); }
+    // Takes the effect sheet and the two voice sheets of the game (a second call first lets the previous
+    // ones go, so each sheet is held once).
+    void SetupVoices(int32_t opponent, int32_t twoPlayer);
+    bool AreVoicesReady() const;
+    void StopAmbience(int32_t fadeFrames);
+    // The game music over the ambience faded out; StopMusic fades the ambience back to the saved volume.
+    void StartMusic();
+    void StopMusic();
+    const int32_t* Sheets() const { return m_sheets; }
+    int32_t m_ambience = -1;
+    int32_t m_ambienceVolume = 100;
+    int32_t m_music = -1;
+    int32_t m_sheets[3] = {-1, -1, -1};
 
     // The log of requests, oldest first (the oldest are dropped once it is full).
     int32_t LogCount() const { return m_count; }

@@ -1,4 +1,5 @@
 #include "src/minigame/04Darts/darts_cse.h"
+#include "src/minigame/04Darts/darts_cse_01.h"
 
 #include <gtest/gtest.h>
 
@@ -235,4 +236,193 @@ TEST_F(DartsCse, SegmentsShowTheBullAloneOrTheRingOfTheMultiplier) {
     EXPECT_TRUE(Hidden(obj, Node(0, 2)));
     MGDartsCse::ShowSegment(obj, 0, 5, nodes);
     for (uint32_t n = 1; n <= 10; ++n) EXPECT_TRUE(Hidden(obj, Node(0, n))) << n;
+}
+
+namespace {
+
+// The "01" layout: 27 objects, each with the nodes its operations use (nodes sit at x = 10 n, y = 5 n).
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> ZeroOneProjects() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(0);
+    std::vector<int> numbers;
+    for (int n = 1; n <= 0x80; ++n) numbers.push_back(n);
+    for (int i = 0; i < 27; ++i) spec.objects.push_back(zelk_test::csb_tree(numbers));
+    return {{"pjs_mg_darts_01", spec}};
+}
+
+class Darts01Screen : public ::testing::Test {
+protected:
+    void SetUp() override { g_pActionManager = &manager; }
+    void TearDown() override { g_pActionManager = nullptr; }
+    void Ready(MGDartsCse01& screen) {
+        for (int32_t i = 0; i < 5 && screen.IsReady() == 0; ++i) {
+            zelk_test::CseProjects::Pump();
+            screen.Update();
+        }
+        ASSERT_EQ(screen.IsReady(), 1);
+    }
+    static bool NodeHidden(CSEObj* obj, uint32_t node) {
+        const CSENodeRecord* r = obj->FindNode(node);
+        return r != nullptr && (r->flags & kCseNodeForcedHidden) != 0;
+    }
+    static int32_t NodeFrame(CSEObj* obj, uint32_t node) {
+        const CSENodeRecord* r = obj->FindNode(node);
+        return r != nullptr && (r->flags & kCseNodeFrozen) != 0 ? int32_t(r->frame) : -1;
+    }
+    CActionManager manager;
+    zelk_test::CseProjects projects{ZeroOneProjects()};
+};
+
+}  // namespace
+
+TEST_F(Darts01Screen, AScoreUsesOneTwoOrThreeBoardDigitsEachCentredByItsOwnAnchorRow) {
+    MGDartsCse01 screen(1);
+    Ready(screen);
+    struct Case {
+        int32_t score;
+        int32_t digits[3];
+        int32_t count;
+    };
+    const Case cases[] = {{7, {7}, 1}, {42, {4, 2}, 2}, {501, {5, 0, 1}, 3}};
+    for (const Case& c : cases) {
+        screen.SetScore(0, c.score);
+        for (int32_t i = 0; i < 3; ++i) {
+            CSEObj* digit = screen.BoardDigit(0, i);
+            ASSERT_NE(digit, nullptr);
+            const bool shown = i < c.count;
+            EXPECT_EQ(!NodeHidden(digit, cse01::kBoardDigitNodes[0]), shown) << c.score << " " << i;
+            if (!shown) continue;
+            EXPECT_EQ(NodeFrame(digit, cse01::kBoardDigitNodes[0]), c.digits[i]) << c.score << " " << i;
+            EXPECT_EQ(NodeFrame(digit, cse01::kBoardDigitNodes[1]), c.digits[i]) << c.score << " " << i;
+            // The anchor of this place in the row of this digit count (node n sits at x = 10 n).
+            const uint32_t anchor = cse01::kBoardAnchors[c.count - 1][i] & 0xFF;
+            float at[2] = {-1.0f, -1.0f}, ref[2] = {-1.0f, -1.0f};
+            digit->AttachNodePosition(cse01::kBoardDigitNodes[0], at, 1);
+            digit->Evaluate();
+            screen.GetObj(cse01::kBoard)->AttachNodePosition(cse01::kBoardAnchors[c.count - 1][i], ref, 1);
+            screen.GetObj(cse01::kBoard)->Evaluate();
+            EXPECT_FLOAT_EQ(ref[0], 10.0f * float(anchor)) << c.score << " " << i;
+            EXPECT_FLOAT_EQ(at[0], ref[0] + 10.0f) << c.score << " " << i;  // the digit node sits at x 10
+        }
+        // The plate score, least significant first, on the one-player plate.
+        CSEObj* plate = screen.GetObj(cse01::kOnePlate);
+        EXPECT_EQ(NodeFrame(plate, cse01::kPlateScore[0][0]), c.digits[c.count - 1]) << c.score;
+        EXPECT_EQ(NodeHidden(plate, cse01::kPlateScore[0][2]), c.count < 3) << c.score;
+        // Big digits: one clone per place, the rest hidden.
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(!NodeHidden(screen.BigDigit(0, i), cse01::kBigDigitNode[0]), i < c.count) << c.score << " " << i;
+    }
+}
+
+TEST_F(Darts01Screen, AFourthDartInOneTurnChangesNothingUntilTheHitsAreReset) {
+    MGDartsCse01 screen(0);
+    Ready(screen);
+    screen.ShowGameBoard();
+    CSEObj* icons = screen.GetObj(cse01::kIcons);
+    CSEObj* hits = screen.GetObj(cse01::kHits);
+    screen.ShowDartHit(0, 3, 20);
+    EXPECT_TRUE(NodeHidden(icons, cse01::kIconNodes[0]));
+    EXPECT_FALSE(NodeHidden(icons, cse01::kIconNodes[1]));
+    const MGDartsCse::SegmentNodes first = cse01::HitNodes(cse01::kHits, 0);
+    EXPECT_FALSE(NodeHidden(hits, first.sets[2][0]));  // the triple set of dart 0
+    screen.ShowDartHit(1, 1, 0);                       // a miss: the mark row's miss node at frame 4
+    uint32_t marks[8];
+    cse01::MarkNodes(1, marks);
+    EXPECT_EQ(NodeFrame(screen.GetObj(cse01::kMarks), marks[0]), 4);
+    screen.ShowDartHit(2, 2, 50);
+    EXPECT_EQ(screen.DartsShown(), 3);
+    EXPECT_TRUE(NodeHidden(icons, cse01::kIconNodes[2]));
+    screen.ShowDartHit(3, 3, 19);
+    EXPECT_EQ(screen.DartsShown(), 3);
+    // Nothing of the three shown hits was replaced.
+    EXPECT_FALSE(NodeHidden(hits, first.sets[2][0]));
+    EXPECT_FALSE(NodeHidden(hits, cse01::HitNodes(cse01::kHits, 2).bull));
+    screen.ResetDartHits();
+    EXPECT_EQ(screen.DartsShown(), 0);
+    for (uint32_t node : cse01::kIconNodes) EXPECT_FALSE(NodeHidden(icons, node));
+    EXPECT_TRUE(NodeHidden(hits, first.sets[2][0]));
+}
+
+TEST_F(Darts01Screen, TheFinishHintStaysUpUntilHiddenAndTheStartLabelNamesTheVariant) {
+    MGDartsCse01 screen(1);
+    Ready(screen);
+    screen.ShowFinishHint(5, 3, 20);  // no fourth dart
+    EXPECT_EQ(screen.HintShown(), 0);
+    screen.ShowFinishHint(1, 2, 16);
+    EXPECT_EQ(screen.HintShown(), 1);
+    EXPECT_FALSE(screen.GetObj(cse01::kHintFrame)->IsHidden());
+    screen.ShowTurnChange(0);
+    EXPECT_TRUE(screen.GetObj(cse01::kHintFrame)->IsHidden());
+    EXPECT_EQ(screen.GetDisplayMode(), 2);
+    screen.ShowTurnBoard();
+    EXPECT_FALSE(screen.GetObj(cse01::kHintFrame)->IsHidden());
+    screen.HideFinishHint();
+    EXPECT_TRUE(screen.GetObj(cse01::kHintFrame)->IsHidden());
+    screen.SetStartScoreLabel(2);
+    for (int32_t object : cse01::kStartLabelObjects)
+        for (int32_t i = 0; i < 4; ++i)
+            EXPECT_EQ(NodeHidden(screen.GetObj(object), cse01::Node(uint32_t(object), cse01::kStartLabels[i])), i != 2)
+                << object << " " << i;
+    screen.SetStartScoreLabel(4);  // not a variant: kept
+    EXPECT_EQ(screen.StartVariant(), 2);
+}
+
+namespace {
+
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> CountUpProjects() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(0);
+    std::vector<int> numbers;
+    for (int n = 1; n <= 0x40; ++n) numbers.push_back(n);
+    for (int i = 0; i < 24; ++i) spec.objects.push_back(zelk_test::csb_tree(numbers));
+    return {{"pjs_mg_darts_countup", spec}};
+}
+
+class DartsCountUpScreen : public ::testing::Test {
+protected:
+    void SetUp() override { g_pActionManager = &manager; }
+    void TearDown() override { g_pActionManager = nullptr; }
+    static int32_t ShownFrame(CSEObj* obj, uint32_t node) {
+        const CSENodeRecord* r = obj->FindNode(node);
+        if (r == nullptr || (r->flags & kCseNodeForcedHidden) != 0) return -1;
+        return (r->flags & kCseNodeFrozen) != 0 ? int32_t(r->frame) : -2;
+    }
+    CActionManager manager;
+    zelk_test::CseProjects projects{CountUpProjects()};
+};
+
+}  // namespace
+
+TEST_F(DartsCountUpScreen, AScoreFromAThousandShowsItsLastThreeDigitsAndNineNineNineOnTheTurnPlates) {
+    MGDartsCseCountUp screen(1);
+    for (int32_t i = 0; i < 5 && screen.IsReady() == 0; ++i) {
+        zelk_test::CseProjects::Pump();
+        screen.Update();
+    }
+    ASSERT_EQ(screen.IsReady(), 1);
+    struct Case {
+        int32_t score;
+        int32_t plate[3];  // highest place first; -1 hidden
+        int32_t turn[3];
+    };
+    const Case cases[] = {{1234, {2, 3, 4}, {9, 9, 9}}, {56, {5, 6, -1}, {-1, -1, -1}}, {999, {9, 9, 9}, {9, 9, 9}}};
+    for (const Case& c : cases) {
+        screen.SetScore(0, c.score);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(ShownFrame(screen.BigDigit(0, i), cse01::kBigDigitNode[0]), c.plate[i]) << c.score << " " << i;
+            EXPECT_EQ(ShownFrame(screen.BoardDigit(i), cseCountUp::kBoardPlayerNodes[0]), c.plate[i])
+                << c.score << " " << i;
+            EXPECT_EQ(ShownFrame(screen.BoardDigit(i), cseCountUp::kBoardPlayerNodes[1]), -1) << c.score;
+            EXPECT_EQ(ShownFrame(screen.GetObj(cse01::kOnePlate), cseCountUp::kTurnThree[0][i]), c.turn[i])
+                << c.score << " " << i;
+        }
+    }
+}
+
+TEST_F(DartsCountUpScreen, ThePredictionIsTheAveragePerDartTimesNine) {
+    MGDartsCseCountUp screen(0);
+    screen.SetScore(1, 60);  // no dart counted yet
+    EXPECT_EQ(screen.GetPrediction(1), 0);
+    for (int32_t d = 0; d < 4; ++d) screen.SetInningScore(1, 0, 0);
+    screen.SetScore(1, 70);  // 70 / 4 x 9 = 157.5
+    EXPECT_EQ(screen.GetPrediction(1), 157);
+    EXPECT_EQ(screen.GetDartsCounted(0), 0);
 }

@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/minigame/04Darts/darts_award.h"
+#include "src/minigame/04Darts/darts_camera.h"
 #include "src/minigame/04Darts/darts_child_sequences.h"
+#include "src/minigame/04Darts/darts_figure.h"
+#include "src/minigame/04Darts/darts_hact.h"
+#include "src/minigame/04Darts/darts_movie.h"
+#include "src/minigame/04Darts/darts_sound.h"
+#include "src/action/action_movie.h"
+#include <string>
 #include "src/minigame/04Darts/darts_cse_common.h"
+#include "src/minigame/04Darts/darts_dev_tests.h"
 #include "src/minigame/04Darts/darts_led.h"
 #include "src/minigame/04Darts/darts_manager.h"
 #include "src/minigame/04Darts/darts_menu.h"
@@ -45,6 +55,8 @@ public:
 class DartsGame : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The prize roulette fades the screen: each test starts from the fade it found and puts it back.
+        savedFade = g_ScreenFade;
         g_pActionManager = &manager;
         for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
         g_Random15State = 0;
@@ -66,6 +78,7 @@ protected:
         g_pFileManager = smallFiles;
         for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
         g_pActionManager = nullptr;
+        g_ScreenFade = savedFade;
     }
     // Manager frames until its game reaches a state (or the frame budget runs out).
     static bool RunUntil(DartsManager& darts, GameSequence& game, int32_t state, int32_t frames = 2000) {
@@ -83,6 +96,7 @@ protected:
     uint32_t ledMount = 0;
     CFileManager* smallFiles = nullptr;
     CFileManager* files = nullptr;
+    ScreenFadeState savedFade{};
 };
 
 }  // namespace
@@ -171,7 +185,7 @@ TEST_F(DartsGame, AStoryGameStartsAtOnceAndLeavingEndsTheMinigameInTheSameFrame)
     EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
     // The award cut-in state hides the letterbox bars; the frame's state follows.
     game->SetState(40);
-    game->m_child = new AwardSequence(0, 0);
+    game->m_child = new AwardSequence(nullptr, 0, nullptr, nullptr, nullptr, 0, nullptr, 1);
     zelk_test::CseProjects::Pump();
     for (int32_t i = 0; i < 3 && action->GetManager()->m_commonScreen->IsReady() == 0; ++i) {
         zelk_test::CseProjects::Pump();
@@ -413,4 +427,437 @@ TEST_F(DartsGame, TheGameDrawsEachShownDartsMeshAtItsWorldMatrix) {
         EXPECT_EQ(vqd::gs_current_matrix_stack()->depth, depth);
     }
     if (ownStacks) vqd::gs_destroy_matrix_stacks();
+}
+
+TEST_F(DartsGame, TheCameraPlacesEachModeInTheBoardFrameOrTheWorld) {
+    DartsManager darts;
+    auto* camera = new MGDartsCamera();
+    camera->m_owner = &darts;
+    struct Case {
+        int32_t mode;
+        bool inFrame;
+        float eye[3], target[3], fov;
+    };
+    const Case cases[] = {
+        {0, true, {0.0f, 0.0f, 2.73f}, {0.0f, 0.0f, 0.0f}, 50.0f},
+        {1, false, {2.641f, 1.721f, -3.77f}, {3.632f, 1.733f, -2.942f}, 50.0f},
+        {3, true, {0.089f, 0.419f, 0.561f}, {0.007f, 0.542f, 0.117f}, 50.0f},
+        {5, true, {1.404f, -0.619f, 0.477f}, {-0.55f, -0.925f, 3.382f}, 50.0f},
+        {6, false, {2.641f, 1.72f, -3.769f}, {0.0f, 0.409f, 0.0f}, 33.118f},
+        {7, true, {0.0f, 0.0f, 2.73f}, {0.0f, 0.0f, 0.0f}, 50.0f},   // not a mode: the menu view
+        {-1, true, {0.0f, 0.0f, 2.73f}, {0.0f, 0.0f, 0.0f}, 50.0f},
+    };
+    for (const Case& c : cases) {
+        camera->SetMode(c.mode);
+        float eye[4], target[4], fov = 0.0f;
+        camera->Compute(eye, target, &fov);
+        float wantEye[4] = {c.eye[0], c.eye[1], c.eye[2], 1.0f}, wantTarget[4] = {c.target[0], c.target[1], c.target[2], 1.0f};
+        if (c.inFrame) {
+            const float e[4] = {c.eye[0], c.eye[1], c.eye[2], 1.0f}, t[4] = {c.target[0], c.target[1], c.target[2], 1.0f};
+            darts.m_boardFrame.Transform(e, wantEye);
+            darts.m_boardFrame.Transform(t, wantTarget);
+        }
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(eye[i], wantEye[i], 1e-5f) << c.mode << " " << i;
+            EXPECT_NEAR(target[i], wantTarget[i], 1e-5f) << c.mode << " " << i;
+        }
+        EXPECT_FLOAT_EQ(fov, c.fov) << c.mode;
+        // Update applies the same placement.
+        camera->Update();
+        EXPECT_NEAR(camera->GetEye()[0], wantEye[0], 1e-5f) << c.mode;
+        EXPECT_NEAR(camera->GetTarget()[2], wantTarget[2], 1e-5f) << c.mode;
+        EXPECT_NEAR(camera->GetFovDegrees(), c.fov, 1e-3f) << c.mode;
+    }
+    delete camera;
+}
+
+TEST_F(DartsGame, TheAimingCameraLooksFortyPercentOfTheAimOffsetFromTheBoardCentre) {
+    DartsManager darts;
+    auto* camera = new MGDartsCamera();
+    camera->m_owner = &darts;
+    camera->SetMode(kCameraAiming);
+    darts.m_aimCentre[0] = 0.05f;
+    darts.m_aimPoint[0] = 0.25f;  // far to the right of the sway centre
+    darts.m_aimPoint[1] = darts.m_aimCentre[1] = 0.0f;
+    float eye[4], target[4], fov = 0.0f;
+    camera->Compute(eye, target, &fov);
+    const float local[4] = {0.08f, 0.0f, 0.0f, 1.0f}, eyeLocal[4] = {0.0f, 0.0f, 5.08f, 1.0f};
+    float want[4], wantEye[4];
+    darts.m_boardFrame.Transform(local, want);
+    darts.m_boardFrame.Transform(eyeLocal, wantEye);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(target[i], want[i], 1e-5f) << i;
+        EXPECT_NEAR(eye[i], wantEye[i], 1e-5f) << i;
+    }
+    EXPECT_FLOAT_EQ(fov, 5.2032518f);
+    delete camera;
+}
+
+TEST_F(DartsGame, TheAwardCameraIsPushedBlendedAndPoppedAndFillsTheViewFocus) {
+    DartsManager darts;
+    auto* camera = new MGDartsCamera();
+    camera->m_owner = &darts;
+    camera->SetMode(kCameraAiming);
+    camera->m_blend = 0.7f;
+    camera->PushMode(kCameraAward);
+    EXPECT_EQ(camera->GetMode(), kCameraAward);
+    EXPECT_EQ(camera->m_modeDepth, 1);
+    EXPECT_EQ(camera->m_blend, 0.0f);
+    struct Case {
+        float blend;
+        float eye[3], target[3];
+    };
+    const Case cases[] = {{0.0f, {0.0f, 0.0f, 0.65f}, {0.0f, 0.0f, 0.0f}},
+                          {1.0f, {0.163f, 0.177f, 0.493f}, {0.021f, 0.486f, 0.187f}},
+                          {0.5f, {0.0815f, 0.0885f, 0.5715f}, {0.0105f, 0.243f, 0.0935f}}};
+    for (const Case& c : cases) {
+        camera->m_blend = c.blend;
+        float eye[4], target[4], fov = 0.0f;
+        camera->Compute(eye, target, &fov);
+        const float e[4] = {c.eye[0], c.eye[1], c.eye[2], 1.0f}, t[4] = {c.target[0], c.target[1], c.target[2], 1.0f};
+        float wantEye[4], wantTarget[4];
+        darts.m_boardFrame.Transform(e, wantEye);
+        darts.m_boardFrame.Transform(t, wantTarget);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(eye[i], wantEye[i], 1e-5f) << c.blend;
+            EXPECT_NEAR(target[i], wantTarget[i], 1e-5f) << c.blend;
+        }
+    }
+    camera->Update();
+    const float p[4] = {0.053f, -0.31f, 2.439f, 1.0f};
+    float want[4];
+    darts.m_boardFrame.Transform(p, want);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(manager.m_viewFocus.points[1][i], want[i], 1e-5f);
+    EXPECT_EQ(manager.m_viewFocus.direction[1], 1.0f);
+    camera->PopMode();
+    EXPECT_EQ(camera->GetMode(), kCameraAiming);
+    EXPECT_EQ(camera->m_modeDepth, 0);
+    camera->PopMode();  // nothing pushed: the mode stays
+    EXPECT_EQ(camera->GetMode(), kCameraAiming);
+    for (int32_t i = 0; i < kDartsCameraModeStack + 1; ++i) camera->PushMode(kCameraAward);
+    EXPECT_EQ(camera->m_modeDepth, kDartsCameraModeStack);
+    delete camera;
+}
+
+TEST_F(DartsGame, HeatActionScenesArePlacedOnTheBoardFrameTheyAreAskedFrom) {
+    DartsManager darts;
+    struct Case {
+        const char* what;
+        bool prizeBoard;
+        int32_t row;
+        float point[3];
+        int32_t angle;
+    };
+    // At the darts board the relative rows turn by the board angle 0xC000 (+ 0x8000, cut to 16 bits).
+    const Case cases[] = {{"start scene at the darts board", false, 0, {0.0f, -1.73f, 4.34f}, 0x4000},
+                          {"hostess start at the prize board", true, 4, {0.0f, -1.73f, 4.34f}, -0x8000},
+                          {"reward scene", false, 5, {0.0f, 0.0f, 0.0f}, 0},
+                          {"reward scene of hostess row 9", true, 10, {0.0f, 0.0f, 0.0f}, 0}};
+    for (const Case& c : cases) {
+        darts.ResetBoardFrame();
+        if (c.prizeBoard) {
+            darts.m_boardFrame = DartsMatrix::Translation(1.5f, 1.7301f, -5.3f);
+            darts.m_boardAngle = 0;
+        }
+        float position[4], want[4];
+        int32_t angle = 7;
+        HactSequence::Placement(&darts, c.row, position, &angle);
+        const float p[4] = {c.point[0], c.point[1], c.point[2], 1.0f};
+        if (kDartsHactRowTable[c.row].relative)
+            darts.m_boardFrame.Transform(p, want);
+        else
+            for (int32_t i = 0; i < 4; ++i) want[i] = p[i];
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(position[i], want[i], 1e-5f) << c.what;
+        EXPECT_EQ(angle, c.angle) << c.what;
+    }
+    EXPECT_STREQ(kDartsHactRowTable[HactRewardRow(4)].name, "MGM_21940");
+    EXPECT_STREQ(kDartsHactRowTable[HactRewardRow(7)].name, "MGM_21943");
+    EXPECT_STREQ(kDartsHactRowTable[HactRowOfFigure(23)].name, "MGM_21191");
+    EXPECT_STREQ(kDartsHactRowTable[HactRowOfFigure(15)].name, "MGM_21200");
+}
+
+TEST_F(DartsGame, AHeatActionSceneThatCannotBeAskedForEndsAtItsFirstUpdate) {
+    // No heat-action manager, or a row outside the table: nothing to wait for.
+    for (int32_t row : {0, -1, kDartsHactRows}) {
+        HactSequence scene(nullptr, row);
+        EXPECT_EQ(scene.IsFinished(), 0);
+        scene.Update();
+        EXPECT_EQ(scene.IsFinished(), 1) << row;
+        EXPECT_EQ(scene.IsStarted(), 0) << row;
+    }
+}
+
+TEST_F(DartsGame, TheFirstPrizeTalkNamesTheOpponentBeforeTheRoulette) {
+    struct Case {
+        int32_t hactIndex, flag;
+    };
+    const Case cases[] = {{4, 1003}, {5, 1004}, {9, 1008}};
+    for (const Case& c : cases) {
+        for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::SetNamedFlag(438, 1);
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        game.m_hactIndex = c.hactIndex;
+        for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
+        game.SetState(49);
+        for (int32_t i = 0; i < 62 && game.GetState() != 51; ++i) game.Step();
+        EXPECT_EQ(game.GetState(), 51) << c.hactIndex;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(c.flag, 1), 1) << c.hactIndex;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(438, 1), 0) << c.hactIndex;
+        game.Step();  // no partner entity to wait for: fade in
+        game.Step();  // no talk host: nothing to wait for
+        EXPECT_EQ(game.GetState(), 53);
+    }
+}
+
+TEST_F(DartsGame, TheRouletteDartLandsInsideTheWheelAndWinsThePrizeWhereItWentIn) {
+    DartsManager darts;
+    GameSequence game(&darts, kNextLeave);
+    for (int32_t p = 0; p < 2; ++p)
+        if (game.m_throwFigure[p] == nullptr) game.m_throwFigure[p] = new DartsFigure(10 + p);
+    game.m_scores[0] = 0;
+    game.m_scores[1] = 150;
+    game.m_player = 1;
+    game.m_dart = 2;
+    game.SetState(53);
+    game.Step();
+    EXPECT_EQ(game.GetState(), 28);
+    EXPECT_EQ(game.m_rouletteMode, 1);
+    EXPECT_EQ(game.m_rouletteSpin, 1);
+    EXPECT_EQ(game.m_player, 0);
+    EXPECT_EQ(game.m_dart, 0);
+    EXPECT_EQ(darts.m_boardAngle, 0);
+    EXPECT_FLOAT_EQ(darts.m_boardFrame.m[12], 1.5f);
+    EXPECT_FLOAT_EQ(darts.m_boardFrame.m[14], -5.3f);
+    EXPECT_EQ(game.m_throwFigure[0]->IsVisible(), 1);
+    EXPECT_EQ(game.m_throwFigure[1]->IsVisible(), 0);
+    // The wheel held still so the wheel's frame is the board's; the aim lies far outside the wheel.
+    game.m_rouletteSpin = 0;
+    game.m_rouletteSpeed = 0;
+    game.m_rouletteAngle = 0;
+    game.m_aimPoint[0] = 0.0f;
+    game.m_aimPoint[1] = -0.4f;
+    game.CurrentDart().PickUp(game.m_throwFigure[0]);
+    game.SetState(54);
+    game.Step();
+    EXPECT_EQ(game.GetState(), 55);
+    EXPECT_NEAR(game.m_landing[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(game.m_landing[1], -kRouletteLandingRadius, 1e-6f);
+    for (int32_t i = 0; i < 40 && game.GetState() == 55; ++i) {
+        game.Step();
+        game.CurrentDart().Update();
+    }
+    EXPECT_EQ(game.GetState(), 56);
+    EXPECT_EQ(game.m_prize, RoulettePrizeAt(game.m_rouletteKind, 0.0f, -kRouletteLandingRadius));
+    EXPECT_EQ(game.m_throwFigure[0]->IsVisible(), 0);
+}
+
+TEST_F(DartsGame, OnlyTheTopPrizeLeadsToTheRewardSceneAndTheSceneEndsTheRoulette) {
+    struct Case {
+        int32_t prize, next;
+    };
+    for (const Case& c : {Case{0, 60}, Case{1, 58}, Case{4, 58}}) {
+        DartsManager darts;
+        GameSequence game(&darts, kNextLeave);
+        game.m_prize = c.prize;
+        game.SetState(56);
+        game.Step();
+        game.Step();
+        EXPECT_EQ(game.GetState(), c.next) << c.prize;
+    }
+    DartsManager darts;
+    GameSequence game(&darts, kNextLeave);
+    game.m_rouletteMode = 1;
+    darts.m_boardAngle = 0;
+    game.SetState(60);
+    game.Step();
+    ASSERT_NE(dynamic_cast<HactSequence*>(game.m_child), nullptr);
+    EXPECT_EQ(static_cast<HactSequence*>(game.m_child)->m_row, kHactRowRewardDefault);
+    game.Step();  // no heat-action manager: the scene ends, and with it the roulette
+    EXPECT_EQ(game.GetState(), 69);
+    EXPECT_EQ(game.m_child, nullptr);
+    EXPECT_EQ(game.m_rouletteMode, 0);
+    EXPECT_EQ(darts.m_boardAngle, kDartsBoardAngle);
+}
+
+TEST_F(DartsGame, TheAwardCutInReplaysTheDartUnderItsCameraAndMovieAndPutsBothBack) {
+    DartsManager darts;
+    auto* camera = new MGDartsCamera();
+    camera->m_owner = &darts;
+    camera->SetMode(kCameraAiming);
+    darts.m_camera = camera;
+    darts.m_sound.ClearLog();
+    DartsFigure thrower(0);
+    const float landing[4] = {0.02f, -0.03f, 0.0f, 1.0f};
+    {
+        AwardSequence cutIn(&darts, kAwardTon80, &thrower, nullptr, landing, 0x2770005, nullptr, 3);
+        EXPECT_EQ(camera->GetMode(), kCameraAward);
+        EXPECT_EQ(cutIn.m_ownsFigure, 0);
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kPlaying);
+        ASSERT_NE(darts.m_moviePlayer.GetMovie(), nullptr);
+        EXPECT_NE(std::string(darts.m_moviePlayer.GetMovie()->GetFileName()).find("darts/T80"), std::string::npos)
+            << darts.m_moviePlayer.GetMovie()->GetFileName();
+        thrower.SetVisible(0);
+        cutIn.Update();
+        EXPECT_EQ(thrower.IsVisible(), 1);
+        EXPECT_EQ(thrower.GetMotion(), 2);
+        while (cutIn.m_frame <= kAwardLaunchFrame) cutIn.Update();
+        EXPECT_EQ(cutIn.m_thrown, 1);
+        float want[4];
+        darts.BoardToWorld(landing[0], landing[1], want);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(cutIn.m_dart.m_target[i], want[i], 1e-5f);
+        EXPECT_EQ(darts.m_sound.Count(MGDartsSound::kCue), 0);
+        while (cutIn.m_frame <= kAwardHitFrame) cutIn.Update();
+        EXPECT_EQ(darts.m_sound.Count(MGDartsSound::kCue, 0x2770005), 1);
+        EXPECT_EQ(darts.m_sound.Count(MGDartsSound::kCue, int32_t(kAwardHitCue)), 1);
+        // The blend stays 0 until the finish frame and then reaches 1 over 20 frames.
+        while (cutIn.m_frame < kAwardFinishFrame) cutIn.Update();
+        EXPECT_EQ(camera->m_blend, 0.0f);
+        EXPECT_EQ(cutIn.IsFinished(), 0);
+        // The movie plays until its finish is asked for; it is then stopped and released.
+        darts.m_moviePlayer.GetMovie()->m_state = kMovieStatePlaying;
+        darts.m_moviePlayer.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kPlaying);
+        cutIn.Update();  // frame 150
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kFinishRequested);
+        EXPECT_EQ(cutIn.IsFinished(), 0);
+        darts.m_moviePlayer.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kFinishing);
+        darts.m_moviePlayer.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_mode, DartsAwardMoviePlayer::kIdle);
+        cutIn.Update();
+        EXPECT_EQ(cutIn.IsFinished(), 1);
+        EXPECT_FLOAT_EQ(camera->m_blend, 1.0f / 20.0f);
+    }
+    EXPECT_EQ(camera->GetMode(), kCameraAiming);
+    EXPECT_EQ(thrower.IsVisible(), 0);
+    EXPECT_EQ(darts.m_moviePlayer.m_active, 0);
+    darts.m_camera = nullptr;
+    delete camera;
+}
+
+TEST_F(DartsGame, TheAwardCountMeshFollowsTheCount) {
+    bool ownStacks = false;
+    if (vqd::gs_current_matrix_stack() == nullptr) {
+        ASSERT_EQ(vqd::gs_create_matrix_stacks(16), 0);
+        ownStacks = true;
+    }
+    {
+        zelk_test::recording_context rc;
+        DartsManager darts;
+        NotingMesh meshes[9];
+        for (int32_t i = 0; i < 9; ++i) darts.m_awardCountMeshes[i] = &meshes[i];
+        struct Case {
+            int32_t count, mesh;
+        };
+        for (const Case& c : {Case{1, -1}, Case{2, 0}, Case{9, 7}, Case{10, 8}, Case{14, 8}}) {
+            for (NotingMesh& m : meshes) m.parts.clear();
+            AwardSequence cutIn(&darts, kAwardHatTrick, nullptr, nullptr, nullptr, 0, nullptr, c.count);
+            cutIn.Draw3D();
+            for (int32_t i = 0; i < 9; ++i) EXPECT_EQ(!meshes[i].parts.empty(), i == c.mesh) << c.count << " " << i;
+            EXPECT_EQ(cutIn.m_ownsFigure, 1);
+        }
+    }
+    if (ownStacks) vqd::gs_destroy_matrix_stacks();
+}
+
+TEST_F(DartsGame, TheMoviePlayerReleasesTheOldMovieAndRefusesNumbersOutsideItsTable) {
+    DartsAwardMoviePlayer player;
+    ASSERT_NE(player.GetMovie(), nullptr);
+    player.Play(3, 1, 0);
+    EXPECT_EQ(player.m_active, 1);
+    EXPECT_STREQ(DartsAwardMoviePlayer::GetLabel(3), "HAT_TRICK");
+    player.Play(5, 0, 2);  // the old one is released first
+    EXPECT_EQ(player.m_active, 1);
+    EXPECT_EQ(player.m_onStage, 0);
+    EXPECT_EQ(player.m_meshPart, 2);
+    player.Play(8, 1, 0);
+    EXPECT_EQ(player.m_active, 0);
+    EXPECT_EQ(player.m_mode, DartsAwardMoviePlayer::kIdle);
+    EXPECT_STREQ(DartsAwardMoviePlayer::GetLabel(-1), "");
+}
+
+TEST_F(DartsGame, TheDeveloperListsWrapAndPlayTheChosenEntry) {
+    DartsManager darts;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    CSIXAXISListener* own = darts.m_listener;
+    darts.m_listener = &listener;
+    auto press = [&](uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    };
+    const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
+    const uint32_t cancel = 1u << (CancelButtonIndex & 31);
+    {
+        HactTestSequence hacts(&darts);
+        struct Step {
+            uint32_t bits;
+            int32_t cursor;
+        };
+        for (const Step& s : {Step{kDevPadUp, kDartsHactRows - 1}, Step{kDevPadDown, 0}, Step{kDevPadDown, 1}}) {
+            press(s.bits);
+            hacts.Update();
+            EXPECT_EQ(hacts.m_cursor, s.cursor);
+        }
+        press(confirm);
+        hacts.Update();
+        ASSERT_NE(hacts.m_hact, nullptr);
+        EXPECT_EQ(hacts.m_hact->m_row, 1);
+        press(0);
+        hacts.Update();  // no heat-action manager: the scene ends and the list is back
+        EXPECT_EQ(hacts.m_hact, nullptr);
+        press(cancel);
+        hacts.Update();
+        EXPECT_EQ(hacts.IsFinished(), 1);
+        EXPECT_EQ(hacts.GetNextSequence(), kNextSelect);
+    }
+    {
+        MovieTestSequence movies(&darts);
+        press(kDevPadUp);
+        movies.Update();
+        EXPECT_EQ(movies.m_cursor, 7);
+        press(0x8000);
+        movies.Update();
+        EXPECT_EQ(movies.m_frameMode, 1);
+        press(confirm);
+        movies.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_active, 1);
+        EXPECT_EQ(darts.m_moviePlayer.m_onStage, 0);  // full-screen
+        press(cancel);
+        movies.Update();
+        EXPECT_EQ(darts.m_moviePlayer.m_active, 0);
+        EXPECT_EQ(movies.IsFinished(), 1);
+    }
+    darts.m_listener = own;
+}
+
+TEST(DartsFigureMotions, EntriesGiveTheirSpeedNextEntryAndTheMotionOfTheFiguresSet) {
+    struct Case {
+        int32_t kind, entry;
+        int32_t id;
+        float speed;
+        int32_t next, reversed;
+    };
+    const Case cases[] = {
+        {10, 10, 4736, -1.0f, 3, 1},             // ThrowF01Rev: backwards, then ThrowKamae
+        {10, 9, 4738, 2.0f, 14, 0},              // ThrowF03Fast
+        {15, 0, 3245, 1.0f, 0, 0},               // Happy on a hostess: the female set
+        {0, 14, 3254, 0.1f, kNoNextMotion, 0},   // Stand: nothing follows
+    };
+    for (const Case& c : cases) {
+        DartsFigure figure(c.kind);
+        figure.PlayMotion(c.entry);
+        EXPECT_EQ(figure.GetMotion(), c.entry);
+        EXPECT_EQ(figure.MotionId(c.entry), c.id) << c.kind << " " << c.entry;
+        EXPECT_FLOAT_EQ(figure.GetSpeed(), c.speed) << c.entry;
+        EXPECT_EQ(figure.GetNextMotion(), c.next) << c.entry;
+        EXPECT_EQ(figure.IsReversed(), c.reversed) << c.entry;
+    }
+    DartsFigure figure(0);
+    figure.PlayMotion(2);
+    figure.PlayMotion(kDartsFigureMotions);  // outside the table: kept
+    EXPECT_EQ(figure.GetMotion(), 2);
+    EXPECT_EQ(figure.MotionId(-1), -1);
 }

@@ -55,3 +55,32 @@ TEST(DartsSound, AwardAndResultVoicesNeedAnOpponentAndAKnownAward) {
         if (r.op == MGDartsSound::kVoice && r.a == 9) EXPECT_EQ(r.b, 0);
     }
 }
+
+TEST(DartsSound, AGameTakesTheEffectSheetAndTheVoiceSheetsOfItsSpeakers) {
+    const int32_t own = MGDartsSound::ProtagonistSheet(GetCurrentProtagonist());
+    struct Row {
+        int32_t opponent;
+        int32_t second;
+    };
+    const Row rows[] = {{0, 736}, {2, 734}, {7, 1450}, {9, 1445}, {12, 1449}, {4, 1450}};
+    for (const Row& r : rows) {
+        MGDartsSound sound;
+        EXPECT_EQ(sound.Sheets()[0], -1);  // nothing held before a game
+        sound.SetupVoices(r.opponent, 0);
+        EXPECT_EQ(sound.Sheets()[0], kDartsEffectSheet) << r.opponent;
+        EXPECT_EQ(sound.Sheets()[1], own) << r.opponent;
+        EXPECT_EQ(sound.Sheets()[2], r.second) << r.opponent;
+        // Sheets the sheet table does not list count as ready.
+        EXPECT_TRUE(sound.AreVoicesReady());
+    }
+}
+
+TEST(DartsSound, MusicWithoutAnAmbienceStreamStopsCleanly) {
+    MGDartsSound sound;
+    EXPECT_EQ(sound.m_ambience, -1);  // no ambience stream is configured
+    sound.StopMusic();                // without StartMusic: nothing to stop
+    EXPECT_EQ(sound.m_music, -1);
+    sound.StartMusic();
+    sound.StopMusic();
+    EXPECT_EQ(sound.m_music, -1);
+}
