@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/item_inventory.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/string_tbl/bowler_display_names.h"

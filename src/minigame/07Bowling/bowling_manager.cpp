@@ -10,6 +10,8 @@
 #include "src/save_data/game_data.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/scene/shadow_map.h"
+#include "port/button_assignment.h"
+#include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 
 namespace mng_bowling {
@@ -57,15 +59,12 @@ void CBowlingManager::Setup() {
     resources->Initialize();
     world = new CCollision_Object;
     throwControl = new CBAThrowParamControl(this);
-    resources->stage.Build(kPlayerLaneOrigin);
     if (CLane* lane = PlayerLane()) {
         world->rake = &lane->rake;
         world->pins = &lane->pinSet;
         world->setter = &lane->setter;
         world->balls = &lane->ballSet;
-        PlaceDeckMachines(lane->rake, lane->setter, &lane->pinSet, kPlayerLaneOrigin);
     }
-    CreateCameraMarks();
     CreateCamera();
     world->stage = &resources->stage;
     sequences->Start();
@@ -93,7 +92,6 @@ void CBowlingManager::Shutdown() {
     delete throwControl;
     throwControl = nullptr;
     DestroyCamera();
-    DestroyCameraMarks();
     currentBall = nullptr;
     currentBowler = waitingBowler = nullptr;
 }
@@ -111,8 +109,8 @@ bool CBowlingManager::IsSceneReady() {
         return false;
     // A capture pack whose load has ended without the full set still lets the game start: only the
     // neighbour lanes stay idle.
-    const CCaptureThrowActionFileManager& captures = resources->captures;
-    if (!captures.IsReady() && !captures.HasLoadEnded()) return false;
+    CCaptureThrowActionFileManager* captures = resources->Captures();
+    if (captures != nullptr && !captures->IsReady() && !captures->HasLoadEnded()) return false;
     heatActions.LoadArchives();
     return true;
 }
@@ -275,7 +273,18 @@ void CBowlingManager::SubmitButtonPrompts() {
     }
 }
 
+void CBowlingManager::ReadInput() {
+    const PadButtonState* pad =
+        resources != nullptr && resources->listener != nullptr ? resources->listener->GetInputState() : nullptr;
+    // Without an input state (no pad slot yet) the presses stay as they were set.
+    if (pad == nullptr) return;
+    input = pad;
+    decidePressed = PadTestButtons(pad, 1u << (ConfirmButtonIndex & 31)) != 0 ? 1 : 0;
+    cancelPressed = PadTestButtons(pad, 1u << (CancelButtonIndex & 31)) != 0 ? 1 : 0;
+}
+
 void CBowlingManager::Update() {
+    ReadInput();
     bool stepSequences = true;
     if (fadeInRunning != 0) {
         ScreenFadeUpdate();
