@@ -6,29 +6,29 @@ namespace zelk_test {
 
 namespace {
 
-void PutWord(std::string& out, uint32_t v, bool big) {
+void PutCaptureWord(std::string& out, uint32_t v, bool big) {
     char b[4];
     for (int i = 0; i < 4; ++i) b[i] = char(big ? (v >> (24 - 8 * i)) & 0xFF : (v >> (8 * i)) & 0xFF);
     out.append(b, 4);
 }
 
-uint32_t FloatBits(float f) {
+uint32_t CaptureFloatBits(float f) {
     uint32_t v;
     std::memcpy(&v, &f, 4);
     return v;
 }
 
-void PutTrack(std::string& out, const CaptureTrackDesc& t, bool big) {
-    PutWord(out, t.countOverride >= 0 ? uint32_t(t.countOverride) : uint32_t(t.samples.size()), big);
-    PutWord(out, t.id, big);
-    PutWord(out, 0, big);
-    PutWord(out, 0, big);
+void PutCaptureTrack(std::string& out, const CaptureTrackDesc& t, bool big) {
+    PutCaptureWord(out, t.countOverride >= 0 ? uint32_t(t.countOverride) : uint32_t(t.samples.size()), big);
+    PutCaptureWord(out, t.id, big);
+    PutCaptureWord(out, 0, big);
+    PutCaptureWord(out, 0, big);
     for (const CaptureSampleDesc& s : t.samples) {
-        PutWord(out, s.frame, big);
-        for (int i = 0; i < 3; ++i) PutWord(out, 0, big);
-        for (float f : s.position) PutWord(out, FloatBits(f), big);
-        for (float f : s.angularVelocity) PutWord(out, FloatBits(f), big);
-        for (float f : s.orientation) PutWord(out, FloatBits(f), big);
+        PutCaptureWord(out, s.frame, big);
+        for (int i = 0; i < 3; ++i) PutCaptureWord(out, 0, big);
+        for (float f : s.position) PutCaptureWord(out, CaptureFloatBits(f), big);
+        for (float f : s.angularVelocity) PutCaptureWord(out, CaptureFloatBits(f), big);
+        for (float f : s.orientation) PutCaptureWord(out, CaptureFloatBits(f), big);
     }
 }
 
@@ -36,7 +36,7 @@ void PutTrack(std::string& out, const CaptureTrackDesc& t, bool big) {
 
 void capture_set_word(std::string& bytes, size_t offset, uint32_t value, bool big) {
     std::string w;
-    PutWord(w, value, big);
+    PutCaptureWord(w, value, big);
     bytes.replace(offset, 4, w);
 }
 
@@ -44,34 +44,34 @@ std::string write_bowling_capture(const CaptureDesc& d, CaptureLayout* layout) {
     const bool big = d.bigEndian;
     std::string out(reinterpret_cast<const char*>(d.headBytes), 16);
     out[5] = big ? 1 : 0;
-    PutWord(out, d.startMask, big);
-    PutWord(out, d.endMask, big);
-    PutWord(out, d.frameCount, big);
-    PutWord(out, d.pinStartFrame, big);
-    PutWord(out, d.deckFrameField, big);
-    PutWord(out, 0, big);  // ball section offset, patched below
-    PutWord(out, 0, big);  // pin section offset
+    PutCaptureWord(out, d.startMask, big);
+    PutCaptureWord(out, d.endMask, big);
+    PutCaptureWord(out, d.frameCount, big);
+    PutCaptureWord(out, d.pinStartFrame, big);
+    PutCaptureWord(out, d.deckFrameField, big);
+    PutCaptureWord(out, 0, big);  // ball section offset, patched below
+    PutCaptureWord(out, 0, big);  // pin section offset
     out.append(reinterpret_cast<const char*>(&d.tailWord), 4);
 
     CaptureLayout l;
     l.ballSection = uint32_t(out.size());
-    PutWord(out, d.ballFrames, big);
-    PutWord(out, 1, big);
-    PutWord(out, 0, big);
-    PutWord(out, 0, big);
-    PutTrack(out, d.ball, big);
+    PutCaptureWord(out, d.ballFrames, big);
+    PutCaptureWord(out, 1, big);
+    PutCaptureWord(out, 0, big);
+    PutCaptureWord(out, 0, big);
+    PutCaptureTrack(out, d.ball, big);
 
     l.pinSection = uint32_t(out.size());
-    PutWord(out, d.pinFrames, big);
-    PutWord(out, uint32_t(d.pins.size()), big);
-    PutWord(out, 0, big);
-    PutWord(out, 0, big);
+    PutCaptureWord(out, d.pinFrames, big);
+    PutCaptureWord(out, uint32_t(d.pins.size()), big);
+    PutCaptureWord(out, 0, big);
+    PutCaptureWord(out, 0, big);
     const size_t offsets = out.size();
-    for (size_t i = 0; i < d.pins.size(); ++i) PutWord(out, 0, big);
+    for (size_t i = 0; i < d.pins.size(); ++i) PutCaptureWord(out, 0, big);
     for (size_t i = 0; i < d.pins.size(); ++i) {
         l.pinTracks.push_back(uint32_t(out.size()));
         capture_set_word(out, offsets + 4 * i, uint32_t(out.size()) - l.pinSection, big);
-        PutTrack(out, d.pins[i], big);
+        PutCaptureTrack(out, d.pins[i], big);
     }
     capture_set_word(out, 36, l.ballSection, big);
     capture_set_word(out, 40, l.pinSection, big);

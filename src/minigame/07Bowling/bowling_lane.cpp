@@ -8,7 +8,7 @@ namespace mng_bowling {
 namespace {
 
 constexpr float kLaneX = 0.07722f;
-constexpr float kLaneZ[kLaneCount] = {-26.163f, -24.237f, -22.563f, -20.637f, -18.963f, -17.037f, -15.363f, -13.437f,
+constexpr float kLaneOriginZ[kLaneCount] = {-26.163f, -24.237f, -22.563f, -20.637f, -18.963f, -17.037f, -15.363f, -13.437f,
                                       -11.763f, -9.837f,  -8.163f,  -6.237f,  -4.563f,  -2.637f,  -0.963f,  0.963f};
 constexpr float kFrameStep = 1.0f / 60.0f;
 
@@ -31,7 +31,7 @@ void DestroyEntity(CGeometryObject*& object) {
 
 }  // namespace
 
-Float4 GetLanePosition(int32_t i) { return IsLane(i) ? Float4{kLaneX, 0.0f, kLaneZ[i], 0.0f} : Float4{}; }
+Float4 GetLanePosition(int32_t i) { return IsLane(i) ? Float4{kLaneX, 0.0f, kLaneOriginZ[i], 0.0f} : Float4{}; }
 
 Float4 GetSetterPosition(int32_t i) { return IsLane(i) ? GetLanePosition(i) + Float4{18.57278f, 0.5f, 0, 0} : Float4{}; }
 
