@@ -24,7 +24,7 @@ std::unique_ptr<CCaptureThrowData> Load(const CaptureDesc& d) {
     return c;
 }
 
-CaptureSampleDesc At(uint32_t frame, float x) {
+CaptureSampleDesc SampleAt(uint32_t frame, float x) {
     CaptureSampleDesc s;
     s.frame = frame;
     s.position[0] = x;
@@ -43,10 +43,10 @@ CaptureDesc Throw(uint32_t frameCount, uint32_t pinStart) {
     d.deckFrameField = 8;
     d.ballFrames = frameCount;
     d.pinFrames = frameCount - pinStart;
-    d.ball.samples = {At(0, 0.0f), At(5, 5.0f), At(9, 9.0f), At(120, 120.0f)};
+    d.ball.samples = {SampleAt(0, 0.0f), SampleAt(5, 5.0f), SampleAt(9, 9.0f), SampleAt(120, 120.0f)};
     zelk_test::CaptureTrackDesc pin;
     pin.id = 0;
-    pin.samples = {At(0, 50.0f), At(3, 53.0f)};
+    pin.samples = {SampleAt(0, 50.0f), SampleAt(3, 53.0f)};
     d.pins.push_back(pin);
     return d;
 }
