@@ -346,6 +346,9 @@ void CBowlingManager::DrawOverlay() {
 
 void CBowlingManager::DrawAimGuide() {}
 
-void CBowlingManager::DrawHud() {}
+void CBowlingManager::DrawHud() {
+    // The developer menu draws over the 2-D pass while one of its pages is up.
+    if (resources != nullptr) resources->menu.Draw();
+}
 
 }  // namespace mng_bowling

@@ -20,6 +20,7 @@ int32_t CBowlingResourceMng::Initialize() {
     stage.Build(GetLanePosition(kPlayerLane));
     lanes = new CLaneManager;
     lanes->Create(BowlingRandom());
+    menu.Create();
     CreateCameraMarks();
     initialized = 1;
     return 1;
@@ -36,6 +37,7 @@ void CBowlingResourceMng::Release() {
     if (lanes != nullptr) lanes->Release();
     delete lanes;
     lanes = nullptr;
+    menu.Release();
     DestroyCameraMarks();
     initialized = 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/minigame/07Bowling/bowling_debug_menu.h"
 #include "src/minigame/07Bowling/bowling_human.h"
 #include "src/minigame/07Bowling/bowling_lane.h"
 #include "src/minigame/07Bowling/bowling_score.h"
@@ -53,6 +54,7 @@ public:
     CBowlingScore score;
     CBowlingScreen screen;
     CBowlingHumanList bowlers;
+    BowlingDebugMenu menu;
     int32_t initialized = 0;
     int32_t bowlerUpdates = 0;
     int32_t otherLaneUpdates = 0;
