@@ -347,8 +347,36 @@ void CBowlingManager::DrawOverlay() {
 void CBowlingManager::DrawAimGuide() {}
 
 void CBowlingManager::DrawHud() {
+    if (resources == nullptr) return;
+    CBowlingScreen* hud = Hud();
+    if (hud->IsLoaded()) {
+        hud->UpdateToggleList();
+        CBowlingHuman* player = resources->GetBowler(playerBowlerSlot);
+        CBowlingHuman* opponent = resources->GetBowler(opponentBowlerSlot);
+        switch (gameMode) {
+            case 0:
+            case 1:
+            case 3:
+                hud->ShowScoreSheet(Score());
+                if (player != nullptr) hud->ShowScoreMessage(player->GetDisplayName(), player->playerIndex);
+                if (gameMode != 0 && opponent != nullptr)
+                    hud->ShowScoreMessage(opponent->GetDisplayName(), opponent->playerIndex);
+                break;
+            case 2:
+                hud->ShowChooseFrame();
+                hud->ShowBallStock(splitAttemptsLeft);
+                hud->ShowSheetWithSelection(Score(), splitResults, splitLayoutInPlay, splitCursor);
+                break;
+            case 4:
+                hud->SetRankingValue(rankingRun);
+                break;
+            default:
+                break;
+        }
+        if (currentBowler != nullptr) hud->ShowCaption(currentBowler->GetDisplayName());
+    }
     // The developer menu draws over the 2-D pass while one of its pages is up.
-    if (resources != nullptr) resources->menu.Draw();
+    resources->menu.Draw();
 }
 
 }  // namespace mng_bowling
