@@ -11,15 +11,15 @@ namespace {
 
 using namespace mng_bowling;
 
-struct Ball {
+struct SheetBall {
     int32_t frame, ball, pins;
     uint32_t standing;
 };
 
-CBowlingScore Sheet(const std::vector<Ball>& balls, int32_t currentFrame) {
+CBowlingScore Sheet(const std::vector<SheetBall>& balls, int32_t currentFrame) {
     CBowlingScore score;
     score.SetFramesPerGame(10);
-    for (const Ball& b : balls) {
+    for (const SheetBall& b : balls) {
         score.SetCurrentFrame(b.frame);
         score.SetCurrentThrow(b.ball);
         score.RecordThrow(b.pins, b.standing);
@@ -50,7 +50,7 @@ TEST(BowlingScreen, MissesReadGOnAFreshRackAndDashAfterFallenPins) {
 }
 
 TEST(BowlingScreen, SheetShowsTheLastThreeFramesOrAllAndASplitMark) {
-    std::vector<Ball> balls;
+    std::vector<SheetBall> balls;
     for (int32_t f = 0; f < 5; ++f) {
         balls.push_back({f, 0, 1, 0x3FE});
         balls.push_back({f, 1, 1, 0x3FC});
