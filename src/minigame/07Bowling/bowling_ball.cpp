@@ -98,7 +98,7 @@ void CBowlingBowl::SetSpin(float spin) {
 
 void CBowlingBowl::SetThrowDirection(float swing) {
     const int32_t angle = int32_t(uint32_t(swing * 640.0f));
-    aimGuide.direction = Unit3(Float4{vqd::angle16_cos(angle), 0, -vqd::angle16_sin(angle), 0});
+    aimGuide.SetDirection(Float4{vqd::angle16_cos(angle), 0, -vqd::angle16_sin(angle), 0});
 }
 
 void CBowlingBowl::FollowHandPosition() {

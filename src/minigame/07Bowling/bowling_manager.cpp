@@ -330,6 +330,7 @@ void CBowlingManager::Update() {
         lane->setter.Update();
         lane->rake.Update();
     }
+    if (currentBall != nullptr) currentBall->aimGuide.Step();
     resources->UpdateOtherLanes();
     if (seq == Seq_Roll || seq == Seq_PinAction) resources->stage.UpdateRollingSound();
     if (seq == Seq_PinAction)
@@ -344,7 +345,9 @@ void CBowlingManager::DrawOverlay() {
     (void)kOverlayColour;
 }
 
-void CBowlingManager::DrawAimGuide() {}
+void CBowlingManager::DrawAimGuide() {
+    if (currentBall != nullptr) currentBall->aimGuide.Draw();
+}
 
 void CBowlingManager::DrawHud() {
     if (resources == nullptr) return;

@@ -271,3 +271,41 @@ TEST(BowlingLanes, ATwoBallFrameWorksTheDeckWithTheFirstBallsEndMaskThenPlaysThe
 }
 
 }  // namespace
+
+namespace {
+
+using mng_bowling::CBowlingAimGuide;
+
+TEST(BowlingAimGuide, DotsAreLaidOutAlongTheDirectionAndTheirAlphasCycle) {
+    CBowlingAimGuide guide;
+    guide.Setup(8.0f, 0.05f, 0.15f);
+    EXPECT_EQ(guide.dotCount, 20);
+    EXPECT_FLOAT_EQ(guide.dotStep, 8.0f / 20 * 0.5f * 0.15f);
+    EXPECT_FLOAT_EQ(guide.alpha[0], 1.0f);
+    EXPECT_FLOAT_EQ(guide.alpha[19], 1.0f - 19 * mng_bowling::kAimGuideAlphaStep);
+    guide.SetDirection(mng_bowling::Float4{3.0f, 0.0f, -4.0f, 9.0f});
+    EXPECT_NEAR(guide.direction.x, 0.6f, 1e-6f);
+    EXPECT_NEAR(guide.direction.z, -0.8f, 1e-6f);
+    EXPECT_FLOAT_EQ(guide.direction.w, 0.0f);
+    EXPECT_TRUE(guide.Segments().empty());  // hidden
+    guide.visible = 1;
+    guide.start = mng_bowling::Float4{1.0f, 0.05f, -13.0f, 0};
+    const auto segments = guide.Segments();
+    ASSERT_EQ(segments.size(), 21u);
+    EXPECT_EQ(segments[0].colour, 0xFFFFFFFFu);
+    EXPECT_EQ(segments[1].colour, 0xFFCC6600u);
+    EXPECT_NEAR(segments[20].start.x, 1.0f + 8.0f * 0.6f, 1e-5f);
+    guide.Step();
+    EXPECT_FLOAT_EQ(guide.alpha[0], 0.45f);  // past 1: wraps
+    EXPECT_FLOAT_EQ(guide.alpha[1], 1.0f);
+
+    CBowlingAimGuide empty;
+    for (float spacing : {0.0f, 0.001f}) {
+        empty.Setup(0.0f, spacing, 1.0f);
+        EXPECT_EQ(empty.dotCount, 0);
+        empty.Setup(8.0f, spacing, 1.0f);  // no spacing, or more dots than the guide holds
+        EXPECT_EQ(empty.dotCount, 0);
+    }
+}
+
+}  // namespace
