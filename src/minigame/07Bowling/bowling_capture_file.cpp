@@ -58,6 +58,9 @@ bool ReadSection(const CaptureBytes& bytes, uint64_t at, bool pins, CCaptureSect
     const uint32_t n = section->TrackCount();
     if (pins ? n > kCaptureMaxPinTracks : n == 0) return false;
     if (pins && !bytes.Fits(at + kCaptureSectionBytes, uint64_t(n) * 4u)) return false;
+    // Every ball track's head lies behind the section head: a count the data cannot hold is refused
+    // before anything is allocated for it.
+    if (!pins && !bytes.Fits(at + kCaptureSectionBytes, uint64_t(n) * kCaptureTrackBytes)) return false;
     if (n == 0) return true;
     section->tracks = new (std::nothrow) CCaptureTrack[n];
     if (section->tracks == nullptr) return false;
@@ -164,8 +167,8 @@ void CCaptureThrowActionArchive::TakeMember(const char* memberPath, const uint8_
     CCaptureThrowData& capture = captures[count++];
     NameCaptureThrow(&capture, memberPath);
     if (!ReadCaptureThrow(data, size, &capture))
-        vqd::debug_printf_raw("bowling: capture \"%s\" refused: its sections do not fit its %zu bytes\n", memberPath,
-                              size);
+        vqd::debug_printf_raw("bowling: capture \"%s\" refused: its sections do not fit its %u bytes\n", memberPath,
+                              uint32_t(size));
 }
 
 // ---- the file manager

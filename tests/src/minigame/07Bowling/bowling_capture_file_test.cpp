@@ -94,6 +94,8 @@ TEST(BowlingCaptureFile, DamagedCapturesAreRefused) {
          [](std::string& b, const zelk_test::CaptureLayout&) { zelk_test::capture_set_word(b, 40, 0xFFFFFFF8u, false); }},
         {"ball section without a track",
          [](std::string& b, const zelk_test::CaptureLayout& l) { zelk_test::capture_set_word(b, l.ballSection + 4, 0, false); }},
+        {"ball track count far beyond the data",
+         [](std::string& b, const zelk_test::CaptureLayout& l) { zelk_test::capture_set_word(b, l.ballSection + 4, 0x7FFFFFFFu, false); }},
         {"eleven pin tracks",
          [](std::string& b, const zelk_test::CaptureLayout& l) { zelk_test::capture_set_word(b, l.pinSection + 4, 11, false); }},
         {"pin track offset past the end",
