@@ -16,6 +16,7 @@ int32_t CBowlingResourceMng::Initialize() {
     Release();
     listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(kBowlingListenerSlot, listener, kBowlingListenerRow);
+    screen.Create();
     // The stage stands at the player's lane.
     stage.Build(GetLanePosition(kPlayerLane));
     lanes = new CLaneManager;

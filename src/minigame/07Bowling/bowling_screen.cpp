@@ -105,6 +105,18 @@ int32_t CBowlingScreen::PanelObject(int32_t type, int32_t index) {
     }
 }
 
+void CBowlingScreen::SetPanel(int32_t type, int32_t index, int32_t animation) {
+    currentPanel = PanelObject(type, index);
+    calls.push_back({kPanel, type, index * 100 + animation});
+    if (type != 5) return;
+    // The ranking board: both panels placed at the anchor, the first shown with the panel's animation.
+    ranking.Hide(0);
+    ranking.Hide(1);
+    ranking.PlaceAt(0);
+    ranking.Unhide(0);
+    ranking.SetAnim(0, animation % 3);
+}
+
 void CBowlingScreen::ShowScoreSheet(const CBowlingScore& score) {
     sheet.clear();
     calls.push_back({kScoreSheet, currentPanel, 0});

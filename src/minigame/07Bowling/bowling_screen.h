@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "src/minigame/07Bowling/bowling_ranking_board.h"
+
 namespace mng_bowling {
 
 class CBowlingScore;
@@ -56,7 +58,13 @@ public:
         kToggleList,
     };
     bool IsLoaded() const { return loaded != 0 && rankingReady != 0; }
-    void Setup() { ++setupSteps; }
+    // Creates the ranking sub-screen.
+    int32_t Create() { return ranking.Create(); }
+    // Each frame until the screen is built: the ranking sub-screen binds its objects.
+    void Setup() {
+        ++setupSteps;
+        ranking.Bind();
+    }
     void Show(int32_t object, int32_t on) { calls.push_back({kShow, object, on}); }
     void Play(int32_t object, int32_t animation) { calls.push_back({kPlay, object, animation}); }
     void Stop(int32_t object, int32_t value) { calls.push_back({kStop, object, value}); }
@@ -64,10 +72,7 @@ public:
     void ShowPinIndicator(uint32_t mask) { calls.push_back({kPinIndicator, -1, int32_t(mask)}); }
     // The panel object of a panel type and index (40 for none and for the ranking board).
     static int32_t PanelObject(int32_t type, int32_t index);
-    void SetPanel(int32_t type, int32_t index, int32_t animation) {
-        currentPanel = PanelObject(type, index);
-        calls.push_back({kPanel, type, index * 100 + animation});
-    }
+    void SetPanel(int32_t type, int32_t index, int32_t animation);
     void ShowStrikeCount(int32_t n) { calls.push_back({kStrikeCount, -1, n}); }
     void ShowPlayerTurn(int32_t step, int32_t range) { calls.push_back({kPlayerTurn, range, step}); }
     void ShowSpin(float value) { calls.push_back({kSpin, -1, int32_t(value * 1000.0f)}); }
@@ -95,6 +100,8 @@ public:
     void ShowSheetWithSelection(const CBowlingScore& score, const int32_t* selected, int32_t current, int32_t cursor);
     void SetRankingValue(int32_t v) {
         rankingValue = v;
+        ranking.value = v;
+        ranking.ShowValue();
         calls.push_back({kRankingValue, -1, v});
     }
     void ShowCaption(const char* text) {
@@ -108,6 +115,7 @@ public:
     int32_t setupSteps = 0;
     int32_t currentPanel = 40;  // none
     int32_t rankingValue = 0;
+    CNetRankingBoard ranking;
     std::vector<Call> calls;
     std::vector<std::string> texts;  // the captions and messages printed, in order
     std::vector<ScoreSheetCell> sheet;  // the cells of the last sheet shown
