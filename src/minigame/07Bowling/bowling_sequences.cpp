@@ -104,8 +104,8 @@ void CBowlingSeqMng::RestartGame() {
     }
 }
 
-// The developer menu is not part of the game proper. Minimal for now (bowling resource manager and
-// developer menu): it leaves for the load at once.
+// The developer menu is not part of the game proper: it picks the mode, the characters and the frame
+// count, then goes on to the load.
 void CBowlingSeqMng::EnterDebugMenu() {
     menuStep = 0;
     if (m_manager->resources != nullptr) m_manager->resources->menu.ShowPage(BowlingDebugMenu::kModes);

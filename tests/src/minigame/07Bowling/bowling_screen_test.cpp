@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_score.h"
 
 namespace {
@@ -93,6 +94,47 @@ TEST(BowlingScreen, PanelsMapToTheirObjectsAndTheSplitPanelShowsOnlyItsCaption) 
     screen.ShowScoreSheet(Sheet({{0, 0, 3, 0x3F8}}, 0));
     EXPECT_TRUE(screen.sheet.empty());
     ASSERT_EQ(screen.texts.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+TEST(BowlingScreen, HudDrawingShowsWhatTheGameModeNeeds) {
+    struct Case {
+        int32_t mode;
+        int32_t expectedOp;
+        int32_t absentOp;
+    };
+    const Case cases[] = {{0, CBowlingScreen::kScoreSheet, CBowlingScreen::kBallStock},
+                          {2, CBowlingScreen::kBallStock, CBowlingScreen::kRankingValue},
+                          {4, CBowlingScreen::kRankingValue, CBowlingScreen::kScoreSheet}};
+    for (const Case& c : cases) {
+        CBowlingManager m;
+        m.Setup();
+        m.gameMode = c.mode;
+        m.splitAttemptsLeft = 7;
+        m.rankingRun = 42;
+        CBowlingScreen* hud = m.Hud();
+        hud->calls.clear();
+        m.DrawHud();
+        bool found = false, absent = true;
+        for (const CBowlingScreen::Call& call : hud->calls) {
+            found |= call.op == c.expectedOp;
+            absent &= call.op != c.absentOp;
+        }
+        EXPECT_TRUE(found) << c.mode;
+        EXPECT_TRUE(absent) << c.mode;
+        EXPECT_EQ(hud->calls.front().op, CBowlingScreen::kToggleList) << c.mode;
+        if (c.mode == 4) EXPECT_EQ(hud->ranking.value, 42);
+        hud->loaded = 0;  // nothing is shown before the screen has loaded
+        hud->calls.clear();
+        m.DrawHud();
+        EXPECT_TRUE(hud->calls.empty()) << c.mode;
+        m.Shutdown();
+    }
 }
 
 }  // namespace
