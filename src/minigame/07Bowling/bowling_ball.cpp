@@ -97,7 +97,7 @@ void CBowlingBowl::SetSpin(float spin) {
 }
 
 void CBowlingBowl::SetThrowDirection(float swing) {
-    aimGuide.direction = LaneDirection(swing);
+    aimGuide.SetDirection(LaneDirection(swing));
 }
 
 void CBowlingBowl::FollowHandPosition() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "src/minigame/07Bowling/bowling_aim_guide.h"
 #include "src/minigame/07Bowling/bowling_object.h"
 #include "src/minigame/07Bowling/shtl_list.h"
 
@@ -12,11 +13,6 @@ namespace mng_bowling {
 // Inverse of the 3 x 3 part (row 3 and column 3 of the identity); false and out unchanged when singular.
 bool InvertInertia(Mat44& out, const Mat44& in);
 
-// The aim-guide record of a ball. Minimal for now (bowling lanes and neighbour-lane play): the ball writes
-// only the direction.
-struct CBowlingAimGuide {
-    Float4 direction;
-};
 
 constexpr uint32_t kBallFlagGutter = 1;      // touched a shape the stage reports as a gutter
 constexpr uint32_t kBallFlagPinTouched = 2;  // touched a pin

@@ -10,6 +10,8 @@
 #include "src/save_data/game_data.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/scene/shadow_map.h"
+#include "port/button_assignment.h"
+#include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 
 namespace mng_bowling {
@@ -59,15 +61,12 @@ void CBowlingManager::Setup() {
     resources->Initialize();
     world = new CCollision_Object;
     throwControl = new CBAThrowParamControl(this);
-    resources->stage.Build(kPlayerLaneOrigin);
     if (CLane* lane = PlayerLane()) {
         world->rake = &lane->rake;
         world->pins = &lane->pinSet;
         world->setter = &lane->setter;
         world->balls = &lane->ballSet;
-        PlaceDeckMachines(lane->rake, lane->setter, &lane->pinSet, kPlayerLaneOrigin);
     }
-    CreateCameraMarks();
     CreateCamera();
     world->stage = &resources->stage;
     sequences->Start();
@@ -96,7 +95,6 @@ void CBowlingManager::Shutdown() {
     delete throwControl;
     throwControl = nullptr;
     DestroyCamera();
-    DestroyCameraMarks();
     currentBall = nullptr;
     currentBowler = waitingBowler = nullptr;
 }
@@ -114,8 +112,8 @@ bool CBowlingManager::IsSceneReady() {
         return false;
     // A capture pack whose load has ended without the full set still lets the game start: only the
     // neighbour lanes stay idle.
-    const CCaptureThrowActionFileManager& captures = resources->captures;
-    if (!captures.IsReady() && !captures.HasLoadEnded()) return false;
+    CCaptureThrowActionFileManager* captures = resources->Captures();
+    if (captures != nullptr && !captures->IsReady() && !captures->HasLoadEnded()) return false;
     heatActions.LoadArchives();
     return true;
 }
@@ -278,7 +276,18 @@ void CBowlingManager::SubmitButtonPrompts() {
     }
 }
 
+void CBowlingManager::ReadInput() {
+    const PadButtonState* pad =
+        resources != nullptr && resources->listener != nullptr ? resources->listener->GetInputState() : nullptr;
+    // Without an input state (no pad slot yet) the presses stay as they were set.
+    if (pad == nullptr) return;
+    input = pad;
+    decidePressed = PadTestButtons(pad, 1u << (ConfirmButtonIndex & 31)) != 0 ? 1 : 0;
+    cancelPressed = PadTestButtons(pad, 1u << (CancelButtonIndex & 31)) != 0 ? 1 : 0;
+}
+
 void CBowlingManager::Update() {
+    ReadInput();
     bool stepSequences = true;
     if (fadeInRunning != 0) {
         ScreenFadeUpdate();
@@ -324,6 +333,7 @@ void CBowlingManager::Update() {
         lane->setter.Update();
         lane->rake.Update();
     }
+    if (currentBall != nullptr) currentBall->aimGuide.Step();
     resources->UpdateOtherLanes();
     if (seq == Seq_Roll || seq == Seq_PinAction) resources->stage.UpdateRollingSound();
     if (seq == Seq_PinAction)
@@ -338,8 +348,41 @@ void CBowlingManager::DrawOverlay() {
     (void)kOverlayColour;
 }
 
-void CBowlingManager::DrawAimGuide() {}
+void CBowlingManager::DrawAimGuide() {
+    if (currentBall != nullptr) currentBall->aimGuide.Draw();
+}
 
-void CBowlingManager::DrawHud() {}
+void CBowlingManager::DrawHud() {
+    if (resources == nullptr) return;
+    CBowlingScreen* hud = Hud();
+    if (hud->IsLoaded()) {
+        hud->UpdateToggleList();
+        CBowlingHuman* player = resources->GetBowler(playerBowlerSlot);
+        CBowlingHuman* opponent = resources->GetBowler(opponentBowlerSlot);
+        switch (gameMode) {
+            case 0:
+            case 1:
+            case 3:
+                hud->ShowScoreSheet(Score());
+                if (player != nullptr) hud->ShowScoreMessage(player->GetDisplayName(), player->playerIndex);
+                if (gameMode != 0 && opponent != nullptr)
+                    hud->ShowScoreMessage(opponent->GetDisplayName(), opponent->playerIndex);
+                break;
+            case 2:
+                hud->ShowChooseFrame();
+                hud->ShowBallStock(splitAttemptsLeft);
+                hud->ShowSheetWithSelection(Score(), splitResults, splitLayoutInPlay, splitCursor);
+                break;
+            case 4:
+                hud->SetRankingValue(rankingRun);
+                break;
+            default:
+                break;
+        }
+        if (currentBowler != nullptr) hud->ShowCaption(currentBowler->GetDisplayName());
+    }
+    // The developer menu draws over the 2-D pass while one of its pages is up.
+    resources->menu.Draw();
+}
 
 }  // namespace mng_bowling

@@ -137,6 +137,9 @@ public:
 
     void Setup();
     void Update() override;
+    // The bowling listener's state of this frame: the input every screen reads and the decide and
+    // cancel presses.
+    void ReadInput();
     void Shutdown();
     bool IsSceneReady();
 

@@ -104,10 +104,71 @@ void CBowlingSeqMng::RestartGame() {
     }
 }
 
-// The developer menu is not part of the game proper. Minimal for now (bowling resource manager and
-// developer menu): it leaves for the load at once.
-void CBowlingSeqMng::EnterDebugMenu() { menuStep = 0; }
-void CBowlingSeqMng::UpdateDebugMenu() { ChangeTo(Seq_Load); }
+// The developer menu is not part of the game proper: it picks the mode, the characters and the frame
+// count, then goes on to the load.
+void CBowlingSeqMng::EnterDebugMenu() {
+    menuStep = 0;
+    if (m_manager->resources != nullptr) m_manager->resources->menu.ShowPage(BowlingDebugMenu::kModes);
+}
+
+void CBowlingSeqMng::UpdateDebugMenu() {
+    CBowlingManager* m = m_manager;
+    if (m->resources == nullptr) return;
+    BowlingDebugMenu& menu = m->resources->menu;
+    bool finished = false;
+    const auto go = [&](int32_t step, int32_t page) {
+        menuStep = step;
+        menu.ShowPage(page);
+    };
+    if (m->DecidePressed()) {
+        switch (menuStep) {
+            case 0:
+                m->gameMode = menu.cursor;
+                if (m->gameMode == 3) {
+                    // Two players: the two pad bowlers, no character pages.
+                    m->playerCharacter = 4;
+                    m->opponentCharacter = 5;
+                    go(3, BowlingDebugMenu::kFrameCounts);
+                } else {
+                    go(1, BowlingDebugMenu::kPlayers);
+                }
+                break;
+            case 1:
+                m->playerCharacter = menu.cursor;
+                if (m->gameMode == 0) {
+                    go(3, BowlingDebugMenu::kFrameCounts);
+                } else if (m->gameMode == 1) {
+                    go(2, BowlingDebugMenu::kOpponents);
+                } else {
+                    finished = true;
+                }
+                break;
+            case 2:
+                m->opponentCharacter = menu.cursor + 6;
+                go(3, BowlingDebugMenu::kFrameCounts);
+                break;
+            case 3:
+                m->framesPerGame = menu.cursor == 0 ? 3 : 10;
+                finished = true;
+                break;
+            default:
+                break;
+        }
+    } else if (m->CancelPressed()) {
+        if (menuStep == 1) {
+            m->playerCharacter = 19;
+            go(0, BowlingDebugMenu::kModes);
+        } else if (menuStep == 2) {
+            m->opponentCharacter = 19;
+            go(1, BowlingDebugMenu::kPlayers);
+        }
+    } else {
+        menu.MoveCursor(m->input);
+    }
+    if (!finished) return;
+    menu.ShowPage(BowlingDebugMenu::kHidden);
+    ChangeTo(Seq_Load);
+}
 
 void CBowlingSeqMng::UpdateReadStory() {
     m_manager->ReadStoryMatch();

@@ -111,6 +111,7 @@ void CBAThrowParamControl::EnterPosition() {
     spinAccumulator = 0.0f;
     value = 0.0f;
     if (ForPlayer()) hud->Show(18, 0);
+    if (CBowlingBowl* ball = m->currentBall) ball->aimGuide.visible = 0;
     step = position;
     PlaceCameraAnchors();
     hud->ShowPlayerTurn(step, 7);
@@ -165,6 +166,10 @@ void CBAThrowParamControl::UpdatePosition() {
         b->lateralOffset = kStepWidth * float(step);
     }
     position = step;
+    // The guide starts under the ball's centre at the chosen step across the lane.
+    if (CBowlingBowl* ball = m->currentBall)
+        ball->aimGuide.start =
+            kPlayerLaneOrigin + Float4{0.0f, ball->sphere.Radius() - 0.06f, kStepWidth * float(step), 0.0f};
     if (ForPlayer()) hud->Stop(18, 0);
     Se(8);
     requestedState = kDirection;
@@ -175,7 +180,13 @@ void CBAThrowParamControl::EnterDirection() {
     step = 0;
     spinAccumulator = 0.0f;
     value = 0.0f;
-    if (CBowlingBowl* ball = m_manager->currentBall) ball->SetThrowDirection(value);
+    if (CBowlingBowl* ball = m_manager->currentBall) {
+        if (ForPlayer()) {
+            ball->aimGuide.Setup(8.0f, 0.05f, 0.15f);
+            ball->aimGuide.visible = 1;
+        }
+        ball->SetThrowDirection(value);
+    }
 }
 
 void CBAThrowParamControl::UpdateDirection() {
@@ -327,6 +338,7 @@ void CBAThrowParamControl::UpdateSpin() {
     if (ball != nullptr) ball->SetSpin(value);
     if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlayVoice(b->character, kBowlerThrowVoice);
     for (int32_t object : {14, 17, 16, 13, 15}) hud->Stop(object, 0);
+    if (ball != nullptr) ball->aimGuide.visible = 0;
     requestedState = kReleased;
 }
 

@@ -11,6 +11,7 @@
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "tests/support/bowling_sound_recorder.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
+#include "tests/support/bowling_capture_writer.h"
 #include "src/save_data/game_data.h"
 #include "src/sixaxis_slot.h"
 
@@ -255,12 +256,17 @@ TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
         int32_t ready, ended;
         bool sceneReady;
     };
+    // ready: the pack holds its fifteen captures; ended: its load has ended.
     const Case cases[] = {{1, 1, true}, {0, 1, true}, {0, 0, false}};
     for (const Case& c : cases) {
         CBowlingManager m;
         m.Setup();
-        m.resources->captures.ready = c.ready;
-        m.resources->captures.loadEnded = c.ended;
+        CCaptureThrowActionFileManager* files = m.resources->Captures();
+        ASSERT_NE(files, nullptr);
+        const std::string member = zelk_test::write_bowling_capture(zelk_test::simple_bowling_capture(1023, 0));
+        for (int i = 0; i < (c.ready != 0 ? 15 : 3); ++i)
+            files->archive->TakeMember("p/a_fst.bin", reinterpret_cast<const uint8_t*>(member.data()), member.size());
+        files->archive->loaded = c.ended != 0;
         EXPECT_EQ(m.IsSceneReady(), c.sceneReady) << c.ready << c.ended;
         m.Shutdown();
     }

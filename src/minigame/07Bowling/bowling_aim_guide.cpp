@@ -1,0 +1,80 @@
+#include "src/minigame/07Bowling/bowling_aim_guide.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/gs/immediate_draw.h"
+
+namespace mng_bowling {
+
+namespace {
+
+// A vertex of the immediate line batches: position and colour.
+struct GuideLineVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+
+}  // namespace
+
+void CBowlingAimGuide::Setup(float l, float s, float c) {
+    length = l;
+    spacing = s;
+    const float q = l * s;
+    const float count = q != 0.0f ? std::trunc(l / q) : 0.0f;
+    // A count past the alpha table (a tiny spacing) or not a number keeps the guide empty.
+    dotCount = count >= 1.0f && count <= float(kAimGuideMaxDots) ? int32_t(count) : 0;
+    if (dotCount == 0) return;
+    dotStep = l / float(dotCount) * 0.5f * c;
+    for (int32_t i = 0; i < dotCount; ++i) alpha[i] = 1.0f - float(i) * kAimGuideAlphaStep;
+}
+
+void CBowlingAimGuide::Step() {
+    if (visible == 0) return;
+    for (int32_t i = 0; i <= dotCount && i <= kAimGuideMaxDots; ++i) {
+        if (alpha[i] > 1.0f) continue;
+        alpha[i] += kAimGuideAlphaStep;
+        if (alpha[i] > 1.0f) alpha[i] = 0.45f;
+    }
+}
+
+void CBowlingAimGuide::SetDirection(Float4 v) {
+    const float sq = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!(sq > 0.0f)) {
+        direction = Float4{};
+        return;
+    }
+    float r = 1.0f / std::sqrt(sq);
+    r = r * (1.5f - 0.5f * sq * r * r);  // one Newton step, as the reciprocal estimate is refined
+    direction = Float4{v.x * r, v.y * r, v.z * r, 0.0f};
+}
+
+std::vector<CBowlingAimGuide::Segment> CBowlingAimGuide::Segments() const {
+    std::vector<Segment> out;
+    if (visible == 0 || dotCount == 0) return out;
+    for (int32_t k = 0; k <= dotCount; ++k) {
+        Segment s;
+        s.start = start + direction * (float(k) * length / float(dotCount));
+        s.colour = k == 0 ? kAimGuideFirstColour : kAimGuideColour;
+        s.alpha = alpha[k];
+        out.push_back(s);
+    }
+    return out;
+}
+
+void CBowlingAimGuide::Draw() const {
+    const std::vector<Segment> segments = Segments();
+    if (segments.empty()) return;
+    auto* space = static_cast<GuideLineVertex*>(
+        vqd::gs_begin_lines(uint32_t(segments.size() * 2), sizeof(GuideLineVertex)));
+    if (space == nullptr) return;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Float4 a = segments[i].start;
+        const Float4 b = a + direction * dotStep;
+        space[2 * i] = GuideLineVertex{a.x, a.y, a.z, segments[i].colour};
+        space[2 * i + 1] = GuideLineVertex{b.x, b.y, b.z, segments[i].colour};
+    }
+    vqd::gs_end_lines();
+}
+
+}  // namespace mng_bowling
