@@ -9,9 +9,8 @@
 #include "src/minigame/07Bowling/bowling_capture_recorder.h"
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/bowling_capture_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-#include <dirent.h>
-#include <fstream>
 
 namespace {
 
@@ -36,21 +35,7 @@ void Walk(const mng_bowling::CCaptureSection* section) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    for (int i = 1; i < *argc; ++i) {
-        const char* arg = (*argv)[i];
-        if (arg[0] == '-') continue;
-        DIR* dir = opendir(arg);
-        if (dir == nullptr) continue;
-        int entries = 0;
-        while (dirent* e = readdir(dir)) entries += e->d_name[0] != '.' ? 1 : 0;
-        closedir(dir);
-        if (entries > 0) continue;
-        const std::vector<std::string> seeds = Seeds();
-        for (size_t k = 0; k < seeds.size(); ++k) {
-            std::ofstream out(std::string(arg) + "/seed" + std::to_string(k) + ".bin", std::ios::binary);
-            out.write(seeds[k].data(), static_cast<std::streamsize>(seeds[k].size()));
-        }
-    }
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
     return 0;
 }
 

@@ -11,9 +11,8 @@
 // The fuzz targets are built without the test libraries; the writers are compiled in directly.
 #include "tests/support/effect_element_writer.cpp"
 #include "tests/support/screen_effect_entry_writer.cpp"
+#include "fuzz/fuzz_seeds.h"
 
-#include <dirent.h>
-#include <fstream>
 
 namespace {
 
@@ -44,21 +43,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    for (int i = 1; i < *argc; ++i) {
-        const char* arg = (*argv)[i];
-        if (arg[0] == '-') continue;
-        DIR* dir = opendir(arg);
-        if (dir == nullptr) continue;
-        int entries = 0;
-        while (dirent* e = readdir(dir)) entries += e->d_name[0] != '.' ? 1 : 0;
-        closedir(dir);
-        if (entries > 0) continue;
-        const auto seeds = Seeds();
-        for (size_t k = 0; k < seeds.size(); ++k) {
-            std::ofstream out(std::string(arg) + "/seed" + std::to_string(k) + ".bin", std::ios::binary);
-            out.write(reinterpret_cast<const char*>(seeds[k].data()), static_cast<std::streamsize>(seeds[k].size()));
-        }
-    }
+    WriteSeedsIntoEmptyCorpora(*argc, *argv, Seeds);
     return 0;
 }
 
