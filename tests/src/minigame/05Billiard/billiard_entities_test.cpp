@@ -97,6 +97,10 @@ TEST_F(BilliardEntitiesTest, AStagePartsEntityHasOneGeometryAndSevenRenderNodes)
     EXPECT_EQ(g_lastId, 103);
     EXPECT_EQ(plane.GetBilliardGeometry()->layers[0].visible, 1);
     EXPECT_EQ(ball.GetBilliardGeometry()->layers[0].visible, 0);
+    // Entities made outside the registry let go of their attachments themselves.
+    ball.ReleaseAttachments();
+    missing.ReleaseAttachments();
+    plane.ReleaseAttachments();
 }
 
 TEST_F(BilliardEntitiesTest, LayersShiftUpAndPositionsMoveOnlyLayerZero) {
@@ -119,6 +123,7 @@ TEST_F(BilliardEntitiesTest, LayersShiftUpAndPositionsMoveOnlyLayerZero) {
     ball.SetPosition(p);
     EXPECT_EQ(g.layers[0].position[0], 0.5f);
     EXPECT_EQ(g.layers[1].position[0], 1.0f) << "the active layer is another one";
+    ball.ReleaseAttachments();
 }
 
 TEST_F(BilliardEntitiesTest, DrawHooksDrawTheirMaterialGroupsOnlyWhileTheActiveLayerIsShown) {
@@ -146,6 +151,7 @@ TEST_F(BilliardEntitiesTest, DrawHooksDrawTheirMaterialGroupsOnlyWhileTheActiveL
     log.events.clear();
     g.DrawOpaque();
     EXPECT_EQ(log.Draws(), "") << "the active layer is layer 1";
+    ball.ReleaseAttachments();
 }
 
 TEST_F(BilliardEntitiesTest, TheMarkerDrawsEveryPartInTheSortedPassOnly) {
@@ -153,6 +159,7 @@ TEST_F(BilliardEntitiesTest, TheMarkerDrawsEveryPartInTheSortedPassOnly) {
     EXPECT_EQ(CountRenderers(marker), 1u);
     marker.GetBilliardGeometry()->DrawSort();
     EXPECT_EQ(log.Draws(), "material variant:1 items:0 items:1 items:2 items:3");
+    marker.ReleaseAttachments();
 }
 
 TEST_F(BilliardEntitiesTest, TheSceneSetCreatesItsEntitiesInOrderWithTheRewardPlanesHidden) {

@@ -31,6 +31,8 @@ protected:
     }
     void TearDown() override {
         for (int32_t n : kHallFlags) CScenarioState::SetNamedFlag(n, 0);
+        // Actions the visit killed on its way out (the rule book's page viewer) go with the test's manager.
+        manager.FlushDestroyQueue();
         g_pActionManager = savedManager;
         g_pSaveData = savedData;
         g_ScreenFade = savedFade;  // a result that faded out leaves the next visit unfaded

@@ -103,6 +103,10 @@ struct BowlingDeckRig {
         pins.CreatePins(1);
         PlaceDeckMachines(rake, setter, &pins, kPlayerLaneOrigin);
     }
+    // The lane that owns a pin set destroys its pins; the rig stands in for it.
+    ~BowlingDeckRig() { pins.DestroyPins(); }
+    BowlingDeckRig(const BowlingDeckRig&) = delete;
+    BowlingDeckRig& operator=(const BowlingDeckRig&) = delete;
     // One frame as the manager runs it: the world integrates, then the machines update.
     void Frame() {
         for (int i = 0; i < 20; ++i) rake.Integrate(1.0f / 1200.0f);
