@@ -575,7 +575,7 @@ TEST_F(BilliardScreens, TheMatchScreenTaskSwitchesPanelsMapAndEightBallTurns) {
     task.Update();
     EXPECT_FALSE(NodeHidden(screens->m_jyoumenParts, 0x20600));
     EXPECT_TRUE(NodeHidden(screens->m_jyoumenParts, 0x20700)) << "ball 1 is down";
-    screens->m_eightballBack.SetName(0, "Kiryu");
+    screens->m_eightballBack.SetName(0, "Player one");
     const int32_t before = Prints();
     task.InvokeHandler(kBindDraw22);
     EXPECT_EQ(Prints(), before + 1);
