@@ -188,8 +188,8 @@ void CCabaikuTraining::RequestNextTalk() {
     } else {
         number = CabaikuLessonTalkNumber(m_cursor, 2, m_flags);
         m_flags |= kCabTrainThirdTalk;
-        m_inputWait = g_CabaikuFadeLength;
-        Fade(g_CabaikuFadeLength, 0.0f);
+        m_inputWait = ActionStandardFadeFrames;
+        Fade(ActionStandardFadeFrames, 0.0f);
     }
     talk->RequestTalk(int32_t(speaker), uint16_t(number), 16, int32_t(kCabaikuTalkPartner), 1);
     m_talkTimer = 150;
@@ -215,8 +215,8 @@ void CCabaikuTraining::Update() {
     }
     if ((m_flags & kCabTrainFadeStarted) == 0) {
         m_flags |= kCabTrainFadeStarted;
-        m_inputWait = g_CabaikuFadeLength;
-        Fade(g_CabaikuFadeLength, 0.0f);
+        m_inputWait = ActionStandardFadeFrames;
+        Fade(ActionStandardFadeFrames, 0.0f);
     }
     if ((m_flags & kCabTrainFinished) != 0) return;
     if (m_talkDelay > 0) {
@@ -245,8 +245,8 @@ void CCabaikuTraining::Update() {
             m_talkDelay = 10;
         } else if ((m_flags & kCabTrainFirstTalk) != 0) {
             if (m_camera != nullptr) m_camera->SetPreset(25);
-            m_talkDelay = g_CabaikuFadeLength / 2;
-            Fade(g_CabaikuFadeLength / 2, 1.0f);
+            m_talkDelay = ActionStandardFadeFrames / 2;
+            Fade(ActionStandardFadeFrames / 2, 1.0f);
         }
     }
     if ((m_flags & kCabTrainChosen) != 0 || m_inputWait != 0) return;
@@ -266,8 +266,8 @@ void CCabaikuTraining::Update() {
         snd_cue::Play(kCabTrainDecideCue, nullptr, 0, 0);
         m_menu->ClosePanel();
         m_menu->CloseMenu();
-        m_closeDelay = g_CabaikuFadeLength / 2;
-        Fade(g_CabaikuFadeLength / 2, 1.0f);
+        m_closeDelay = ActionStandardFadeFrames / 2;
+        Fade(ActionStandardFadeFrames / 2, 1.0f);
         return;
     }
     const uint32_t next = pad->GetRepeat(kCabTrainNextBit, 30, 2);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "src/action/action_fade_length.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 
@@ -92,5 +93,3 @@ private:
     }
 };
 
-// The action manager's fade length in frames. Minimal for now (action framework): the value callers use.
-inline int32_t g_CabaikuFadeLength = 30;
