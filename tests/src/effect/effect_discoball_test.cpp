@@ -1,4 +1,5 @@
 #include "src/effect/effect_discoball.h"
+#include "src/effect/effect_off_range.h"
 
 #include <gtest/gtest.h>
 
@@ -143,13 +144,16 @@ TEST_F(DiscoTest, TheSwitchStopsDrawingButNotTurning) {
     EffectDiscoballMngr* m = EffectDiscoballMngr::GetInstance();
     ASSERT_NE(m, nullptr);
     zelk_test::recording_context recording;
-    DiscoballSwitchOff();
+    // Entering an effect-off range (range slot 15) turns the switch off, leaving turns it on.
+    OnEnterEffectOffRange(nullptr, 0);
+    EXPECT_EQ(DiscoballSwitch(), 0);
     actions.m_groupScale[0] = 1.0f;
     m->IsActive();
     m->RunPass(kDiscoballDrawGroup);
     EXPECT_TRUE(recording.packets().empty());
     EXPECT_GT(ball->angles[1], 0.0f);
-    DiscoballSwitchOn();
+    OnLeaveEffectOffRange(nullptr, 0, 0);
+    EXPECT_EQ(DiscoballSwitch(), 1);
     m->RunPass(kDiscoballDrawGroup);
     EXPECT_FALSE(recording.draws().empty()) << "the blurs of the spot and shaft passes";
     // A disabled ball takes no part: nothing to draw.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/effect/blood_scenario.h"
 #include "src/ptc/ptc_body.h"
@@ -342,6 +343,7 @@ TEST(PtcBody, TexturesSuppressionAndEmitterSlots) {
     EXPECT_FALSE(body.AddEmitter(extra));
     delete extra;
 
+    // A blood body (ids 21,070,000-21,079,999) is suppressed while the story turns the blood off.
     struct Case {
         int32_t id;
         bool bloodOff;
@@ -351,11 +353,36 @@ TEST(PtcBody, TexturesSuppressionAndEmitterSlots) {
                           {21079999, true, true}, {21080000, true, false}};
     for (const Case& c : cases) {
         body.id = c.id;
-        g_BloodOffByScenario = c.bloodOff;
+        CScenarioState::SetNamedFlag(1140, c.bloodOff ? 1 : 0);
         body.UpdateSuppression();
         EXPECT_EQ(body.IsSuppressed(), c.suppressed) << c.id << " " << c.bloodOff;
     }
-    g_BloodOffByScenario = false;
+    CScenarioState::SetNamedFlag(1140, 0);
+}
+
+// The blood is off while the first flag of one of the five triples is set and its other two are clear.
+TEST(PtcBody, BloodIsOffByTheScenarioFlagTriples) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> set;
+        bool off;
+    };
+    const Case cases[] = {
+        {"none set", {}, false},
+        {"first of the first triple", {1134}, true},
+        {"first of the last triple", {1146}, true},
+        {"first and second", {1137, 1138}, false},
+        {"first and third", {1143, 1145}, false},
+        {"only the closing flags", {1135, 1136}, false},
+        {"one triple closed, another open", {1134, 1135, 1140}, true},
+        {"a flag beside the triples", {1133, 1149}, false},
+    };
+    for (const Case& c : cases) {
+        for (int32_t n = 1133; n <= 1149; ++n) CScenarioState::SetNamedFlag(n, 0);
+        for (int32_t n : c.set) CScenarioState::SetNamedFlag(n, 1);
+        EXPECT_EQ(IsBloodOffByScenario(), c.off) << c.what;
+    }
+    for (int32_t n = 1133; n <= 1149; ++n) CScenarioState::SetNamedFlag(n, 0);
 }
 
 TEST(PtcManagerData, PlayTakesTheLoadedBodiesOfASetAndItsBlocks) {
