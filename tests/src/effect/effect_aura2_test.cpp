@@ -269,7 +269,9 @@ TEST_F(AuraTest, NodesExpireAtTheirLifetimeAndAnEmptyPoolKeepsOnlyTheHeadNode) {
         g->spawnCarry = 0.0f;
         Step(e);
         ++updates;
-        if (g->NodeCount() == made) EXPECT_GT(oldest, g->head.birth - 3.0f);
+        if (g->NodeCount() == made) {
+            EXPECT_GT(oldest, g->head.birth - 3.0f);
+        }
     }
     EXPECT_EQ(g->NodeCount(), 0u);
     EXPECT_LE(oldest, g->head.birth - 3.0f);
@@ -341,7 +343,9 @@ TEST_F(AuraTest, DetachedContentFadesOverItsLifetimeAndTheElementEndsWithItsLast
     while (e->caps.next_owner() != nullptr && updates < 20) {
         const bool alive = e->Update(Frame());
         ++updates;
-        if (updates < 8) EXPECT_TRUE(alive);
+        if (updates < 8) {
+            EXPECT_TRUE(alive);
+        }
     }
     EXPECT_EQ(updates, 8) << "freed in the eighth update after detachment";
     EXPECT_FALSE(e->Update(Frame())) << "nothing left: the manager deletes the element";
@@ -417,7 +421,9 @@ TEST_F(AuraTest, CapsDrawInStripsOfNineteenAndShadesAboveOneGiveBlackCentres) {
     for (const zelk_test::recorded_draw& d : draws)
         for (uint32_t v = 0; v < d.count; ++v) {
             const uint8_t* colour = &d.vertices[v * 24 + 12];
-            if (colour[1] == 0) EXPECT_EQ(colour[0], 0) << v;  // inner vertices
+            if (colour[1] == 0) {
+                EXPECT_EQ(colour[0], 0) << v;  // inner vertices
+            }
         }
     EXPECT_FLOAT_EQ(recording.context()->transform.view.m[0][0], 2.0f) << "the view is restored";
 }
