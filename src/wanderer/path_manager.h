@@ -122,7 +122,7 @@ public:
     PathEdge* PickSpawnPoint(EntityVec4* position, int32_t* heading, float* lateral, uint32_t* flags);
     bool IsInGeneratorView(const EntityVec4& point) const;
     // Depth divisor 1.0 while the stage action runs stage 84, else 30.0; nothing without a generator or a
-    // stage action. Minimal for now: its caller, the missions' software-reset mission, is not built yet.
+    // stage action. The software-reset mission calls it once its switch is done.
     void SetGeneratorDepthDivisor();
 
     PathList& GroupList(int32_t kind) { return m_groups[kind]; }
