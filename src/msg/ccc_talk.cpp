@@ -19,6 +19,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/msg/talk_event.h"
 #include "src/wanderer/path_manager.h"
 
 namespace {
@@ -390,6 +391,7 @@ void CCCC::RunPhase5() {
     if (participantsPlaced != 0) RetargetParticipants(3);
     else
         for (int32_t i = 0; i < participantCount; ++i) RecomputeFacing(participants[i]);
+    if (pathGroupRefresh != 0) RefreshTalkPathBlock();
     talkPhase = 6;
 }
 

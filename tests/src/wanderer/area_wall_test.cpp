@@ -307,12 +307,10 @@ TEST_F(AreaWallTest, TheConversationClosesTheStreetAroundItsParticipantsUntilItE
     RefreshTalkPathBlock();  // no talk runs: nothing closes
     EXPECT_EQ(groups->ClosedEdgeCount(), 0u);
 
-    cccc->OpenSmokingTalk();
+    cccc->OpenSmokingTalk();  // a talk under way (phase 7)
     ASSERT_NE(cccc->talkPlayer, nullptr);
-    cccc->participants[0].entityId = 101;
-    cccc->participants[1].entityId = 102;
-    cccc->participantCount = 2;
-    RefreshTalkPathBlock();
+    ASSERT_NE(cccc->AddTalkParticipant(101), nullptr);  // each joining participant moves the block
+    ASSERT_NE(cccc->AddTalkParticipant(102), nullptr);
     EXPECT_EQ(groups->ClosedEdgeCount(), 1u);
     cccc->pathGroupRefresh = 0;  // the talk lays no block: the street opens
     RefreshTalkPathBlock();
