@@ -25,6 +25,7 @@
 #include "src/msg/talk_state.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
+#include "src/wanderer/path_manager.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ void CMissionSoftwareReset::OnSwitchDone() {
         m_command->ResetWorldState();
         m_command->SetParam(m_returnType);
     }
+    // The walker generator's view depth follows the stage the game comes back to.
+    if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->SetGeneratorDepthDivisor();
 }
 
 // --------------------------------------------------------------------------------- the memcard family

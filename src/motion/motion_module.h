@@ -114,6 +114,13 @@ public:
     void SetMoveSpeed(float speed);
     void SetMoveSpeedForced(float speed);
     void SetTurnThreshold(int32_t angle) { move_.turnThreshold = angle / 2; }
+    // The walk values the walking chips give with every step: value A is the turn mode, value B the run
+    // style, and their keep-full-speed flag the speed latch (full speed up to the target).
+    void SetWalkValues(int32_t valueA, int32_t valueB, int32_t keepFullSpeed) {
+        move_.turnMode = valueA;
+        move_.runStyle = valueB;
+        move_.speedLatch = keepFullSpeed;
+    }
 
     // ---- queries
     int32_t GetCommandState(int32_t id) const;

@@ -1,5 +1,6 @@
 #include "src/msg/ccc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -300,6 +301,25 @@ void CCCC::OnTalkEnd() {
     ++m_talkEnds;
     switchTrigger |= 1;
     if (IsNearTalkPending()) nearTalkPending = 0;
+}
+
+void CCCC::AddTalkEndedBody(void (*function)(void* context), void* context) {
+    if (function != nullptr) m_talkEndedChain.insert(m_talkEndedChain.begin(), TalkEndedBody{function, context});
+}
+
+void CCCC::RemoveTalkEndedBodies(const void* context) {
+    std::erase_if(m_talkEndedChain, [context](const TalkEndedBody& b) { return b.context == context; });
+}
+
+void CCCC::NotifyTalkEnded() {
+    // A body may take bodies out of the chain while it runs: walk a copy, oldest first, skipping those gone.
+    const std::vector<TalkEndedBody> bodies = m_talkEndedChain;
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+        const bool present = std::any_of(m_talkEndedChain.begin(), m_talkEndedChain.end(), [&](const TalkEndedBody& b) {
+            return b.function == it->function && b.context == it->context;
+        });
+        if (present) it->function(it->context);
+    }
 }
 
 void CCCC::ChooseTalks(const SMsgHeader* image, uint8_t out[4]) const {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include "engine/base/heap.h"
 #include "src/action/action_base.h"
@@ -420,6 +421,17 @@ public:
         ++m_talkStarts;
     }
     void OnTalkEnd();
+    // The talk-ended chain: a body is put at the head when registered, and the end of a talk calls the
+    // bodies from the oldest registration to the newest.
+    struct TalkEndedBody {
+        void (*function)(void* context) = nullptr;
+        void* context = nullptr;
+    };
+    void AddTalkEndedBody(void (*function)(void* context), void* context);
+    // Removes every body bound to the context.
+    void RemoveTalkEndedBodies(const void* context);
+    void NotifyTalkEnded();
+    std::vector<TalkEndedBody> m_talkEndedChain;
     SMsgTalk* m_startedTalk = nullptr;
     int32_t m_talkStarts = 0;
     int32_t m_talkEnds = 0;

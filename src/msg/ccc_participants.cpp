@@ -6,6 +6,7 @@
 #include "src/entity/entity.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
+#include "src/msg/talk_event.h"
 
 namespace {
 namespace ccc_participants {
@@ -57,6 +58,8 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
     TalkParticipant& p = participants[participantCount++];
     p = TalkParticipant{};
     p.entityId = id;
+    // A participant who joins a talk under way moves the talk's path block.
+    if ((talkPhase == 6 || talkPhase == 7) && pathGroupRefresh != 0) RefreshTalkPathBlock();
     return &p;
 }
 

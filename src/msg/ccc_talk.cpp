@@ -19,6 +19,8 @@
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
+#include "src/msg/talk_event.h"
+#include "src/wanderer/path_manager.h"
 
 namespace {
 namespace ccc_talk {
@@ -389,6 +391,7 @@ void CCCC::RunPhase5() {
     if (participantsPlaced != 0) RetargetParticipants(3);
     else
         for (int32_t i = 0; i < participantCount; ++i) RecomputeFacing(participants[i]);
+    if (pathGroupRefresh != 0) RefreshTalkPathBlock();
     talkPhase = 6;
 }
 
@@ -495,6 +498,9 @@ void CCCC::EndTalk() {
     talkCooldown = 1.0f;
     autoTalkDelay = encounterDelay = 60.0f;
     if (hudHideCount > 0) --hudHideCount;
+    // The path-group manager's talk word: its area-wall tests come back with the talk's end.
+    if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->m_areaWallTestsOff = 0;
+    NotifyTalkEnded();
 }
 
 void CCCC::EndTalkUnlessSentence() {

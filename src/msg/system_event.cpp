@@ -28,6 +28,7 @@
 #include "src/colosseum/arena_rules.h"
 #include "src/colosseum/ft_status.h"
 #include "src/activity/delusion.h"
+#include "src/wanderer/path_manager.h"
 
 namespace {
 constexpr int32_t kDartsOptions = 11;
@@ -338,6 +339,10 @@ int32_t RunSystemEvent(int32_t z) {
     case 111:
         if (player != nullptr)
             for (int32_t n = 0; n < 3; ++n) player->SetOptionText(n, GetCabaikuGirlName(uint32_t(n)));
+        break;
+    case 112:
+        // The path-group manager's area-wall tests are off until the talk ends.
+        if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->m_areaWallTestsOff = 1;
         break;
     case 114: CScenarioState::SetNamedFlag(1268, 1); break;
     case 128: SysSetParamText(c, 0, SysDbText(1, SysNamed(1723) ? 127 : 126)); break;

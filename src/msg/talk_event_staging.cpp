@@ -16,6 +16,7 @@
 #include "src/msg/msg_play_tel.h"
 #include "src/msg/talk_event.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/wanderer/path_manager.h"
 
 namespace {
 constexpr int32_t kUnknownGesture = 95;
@@ -474,7 +475,12 @@ void PlaceTalkEntity(Entity* entity, const float position[4], int32_t heading, i
     entity->SetAngle(heading);
 }
 
-void RefreshTalkPathBlock() { ++g_TalkParticipantCalls.pathBlockRefreshes; }
+// The path-group manager reopens the edges around the talk and, while the talk lays its block, closes them
+// again around the participants.
+void RefreshTalkPathBlock() {
+    ++g_TalkParticipantCalls.pathBlockRefreshes;
+    if (CActWandererPathGroupManager* groups = GetPathGroupManager()) groups->UpdateTalkClosing();
+}
 
 SMsgInstr* FindFollowingEvent(const SMsgInstr* event) {
     const SMsgHeader* image = GetCurrentTalkImage();

@@ -7,8 +7,11 @@
 #include "engine/collision/ray_segment_tests.h"
 #include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
+#include "src/msg/ccc.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/path_graph.h"
 
@@ -111,9 +114,25 @@ void AreaDeleteWall(Wall*& wall) {
     wall = nullptr;
 }
 
+// The conversation is active for the closing while a message player runs and the talk lays its path block
+// (the talk's refresh switch); the camera point counts while the talk's block covers the talk camera.
 bool AreaReadTalkDefault(TalkAreaState* out) {
     *out = TalkAreaState{};
-    return GetActionById(37) != nullptr;
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk == nullptr) return false;
+    out->active = talk->talkPlayer != nullptr && talk->pathGroupRefresh != 0;
+    const int32_t count = talk->participantCount < int32_t(kTalkAreaParticipantCapacity) ? talk->participantCount
+                                                                                           : int32_t(kTalkAreaParticipantCapacity);
+    for (int32_t i = 0; i < count; ++i) out->participants[out->participantCount++] = uint32_t(talk->participants[i].entityId);
+    out->cameraPointCounts = talk->pathBlockCamera != 0;
+    out->cameraPosition = EntityVec4{0, 0, -1, 0};
+    auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    const CCameraBase* camera = cameras != nullptr && talk->talkCameraId != -1 ? cameras->FindCamera(talk->talkCameraId) : nullptr;
+    if (camera != nullptr) {
+        const float* eye = camera->GetEye();
+        out->cameraPosition = EntityVec4{eye[0], eye[1], eye[2], 1};
+    }
+    return true;
 }
 
 

@@ -115,8 +115,8 @@ struct TalkAreaState {
     // Mode 3 waits for the camera-owning action (290); false while it reports 0.
     bool cameraOwnerReady = true;
 };
-// Reads the conversation-data action's talk state; false without that action. Minimal for now: the
-// conversation data keeps no participants or talk camera yet, so the default reports no participant.
+// Reads the conversation-data action's talk state (participants, the talk camera and whether its ground
+// point counts); false without that action. The conversation data names no talk mode: it reads 0.
 extern bool (*ReadTalkAreaState)(TalkAreaState* out);
 // The first hit below a point (100.0 down, every collision group), or the lower end.
 EntityVec4 AreaWallGroundBelow(const EntityVec4& from);

@@ -53,6 +53,12 @@ void InterestSetCollisionHoldBit(Human* human, bool on) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetNoGravity(on);
 }
 
+void InterestSetTurnRate(Human* human, float rate) { GetChipPoseBody().SetIdleParameter(human, rate); }
+
+float InterestMotionFall(Human* human) {
+    return human != nullptr && human->m_motion != nullptr ? human->m_motion->GetMoveVector()[1] : 0.0f;
+}
+
 void InterestPinHeight(Human* human, float height, bool pin) {
     if (human == nullptr || human->m_motion == nullptr) return;
     if (pin) human->m_motion->SetFootHeight(height);

@@ -56,6 +56,8 @@ void InterestPlayTalkEmotion(Human* human, bool on);
 void InterestSetHeldProp(Human* human, int32_t on);
 // Holds both feet of the walker's motion at the height (a seat), or gives them back to the ground.
 void InterestPinHeight(Human* human, float height, bool pin);
+void InterestSetTurnRate(Human* human, float rate);
+float InterestMotionFall(Human* human);
 
 struct InterestChipHooks {
     void (*playAmbientVoice)(Human* human, int32_t voice) = InterestPlayAmbientVoice;
@@ -67,10 +69,12 @@ struct InterestChipHooks {
     // Pins both height solvers of the motion to the height (pin false releases them).
     void (*pinHeight)(Human* human, float height, bool pin) = InterestPinHeight;
     void (*setCollisionHoldBit)(Human* human, bool on) = InterestSetCollisionHoldBit;
-    // Minimal for now (unset, they do nothing): the motion module keeps no turn rate or fall value yet, and the
-    // stalker manager no begging flag per follower or scenario flag of the begging interest.
-    void (*setTurnRate)(Human* human, float rate) = nullptr;
-    float (*motionFall)(Human* human) = nullptr;
+    // The motion module's turn rate is the parameter the idle chip writes (0.15 its plain value); the fall
+    // value is the vertical part of the motion's move vector (negative while the walker drops).
+    void (*setTurnRate)(Human* human, float rate) = InterestSetTurnRate;
+    float (*motionFall)(Human* human) = InterestMotionFall;
+    // Minimal for now (unset, they do nothing): the stalker manager keeps no begging flag per follower or
+    // scenario flag of the begging interest (its own description of its fields names neither).
     void (*setBegging)(Human* human, bool on) = nullptr;
     // Clears the scenario flag the stalker manager holds (group in the high 16 bits, bit in the low).
     void (*clearBeggingScenarioFlag)() = nullptr;

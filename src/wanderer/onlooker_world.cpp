@@ -22,6 +22,8 @@
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/motion_tables.h"
+#include "src/msg/scenario_state.h"
+#include "src/story/chapter_record.h"
 #include "src/wanderer/bystander_onlookers.h"
 #include "src/wanderer/path_manager.h"
 #include "src/wanderer/react_common.h"
@@ -218,14 +220,17 @@ void OnlookerWorld::ApplyPendingMotion(Human* human) {
     if (human->m_motion->pendingId != 0) human->m_motion->ApplyNow();
     human->m_motion->playSpeed = 1.0f;
 }
-// Minimal for now: the human's modules give no ready answer yet, so the first one always counts as ready.
-bool OnlookerWorld::FirstModuleReady(Human*) { return true; }
+// The first module's answer to its per-frame test (1 too when the human has no module).
+bool OnlookerWorld::FirstModuleReady(Human* human) { return human != nullptr && human->ForwardToFirstModule() != 0; }
 void OnlookerWorld::SetSpeedScale(Human* human, float scale) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetSpeedScale(scale);
 }
 
 // The current stage's kind is its stage number (77: the prison).
 int32_t OnlookerWorld::StageKind() { return GetCurrentStageId(); }
-// Minimal for now: the missions' scenario state has no current record block and the story screens no chapter
-// record yet, so the battle-wall condition never holds.
-bool OnlookerWorld::BattleWallCondition() { return false; }
+// The special wall belongs to one story battle: named flag 5 (the group and bit in words 10 and 11 of the
+// scenario state's named-flag table) holds 1 while the chapter record reads kind 0, value 1.
+bool OnlookerWorld::BattleWallCondition() {
+    return CScenarioState::TestNamedFlag(kSPWallerNamedFlag, 1) != 0 && GetChapterRecordKind() == 0 &&
+           GetChapterRecordValue() == 1;
+}

@@ -89,6 +89,8 @@ public:
     virtual int32_t StageKind();
     // The story condition under which the staged battle's wall services run.
     virtual bool BattleWallCondition();
+    // The named story flag of that battle.
+    static constexpr int32_t kSPWallerNamedFlag = 5;
 };
 
 OnlookerWorld& GetOnlookerWorld();

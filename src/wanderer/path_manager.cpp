@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
+#include "src/msg/ccc.h"
 #include "src/msg/placement_set.h"
 #include "src/scene/draw_node.h"
 #include "src/wanderer/walker_generator.h"
@@ -110,9 +111,12 @@ CActWandererPathGroupManager::CActWandererPathGroupManager(int32_t id, int32_t p
     CreateWalkerGeneratorOf(this);
     // While the graph exists the point-walking chips walk it.
     InstallPathAimNavigator();
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)))
+        talk->AddTalkEndedBody([](void* self) { static_cast<CActWandererPathGroupManager*>(self)->OnTalkEnded(); }, this);
 }
 
 CActWandererPathGroupManager::~CActWandererPathGroupManager() {
+    if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->RemoveTalkEndedBodies(this);
     DeleteWalkerGeneratorOf(this);
     RemovePathAimNavigator();
     ReopenClosedEdges();

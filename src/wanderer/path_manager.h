@@ -95,13 +95,12 @@ public:
     uint64_t ClosedEdgeCount() const { return m_closedCount; }
     // Takes an edge that is going away out of the closed-edge list.
     void ForgetClosedEdge(PathEdge* edge);
-    // Minimal for now: the conversation-data action (messages and talk scripts) keeps no talk-ended chain
-    // yet, so the constructor registers nothing there and nothing fires this when a conversation ends.
+    // On the conversation-data action's talk-ended chain (registered by the constructor): the talk's
+    // closed edges open again.
     void OnTalkEnded() { ReopenClosedEdges(); }
     // Talk-area closing around a street conversation (with the area walls and edge detours).
-    // Reopens, then closes around the running conversation (only reopens when none runs). Minimal for now:
-    // its caller, the message code that starts, changes and ends conversations, is not built yet; nor is the
-    // message-script command that sets m_areaWallTestsOff.
+    // Reopens, then closes around the running conversation (only reopens when none runs); the message code
+    // calls it whenever the talk's path block is laid anew.
     void UpdateTalkClosing();
     void CloseAroundTalk();
     // Closes every street edge near the area the points span (band width `scale`) and builds detours.
@@ -123,7 +122,7 @@ public:
     PathEdge* PickSpawnPoint(EntityVec4* position, int32_t* heading, float* lateral, uint32_t* flags);
     bool IsInGeneratorView(const EntityVec4& point) const;
     // Depth divisor 1.0 while the stage action runs stage 84, else 30.0; nothing without a generator or a
-    // stage action. Minimal for now: its caller, the missions' software-reset mission, is not built yet.
+    // stage action. The software-reset mission calls it once its switch is done.
     void SetGeneratorDepthDivisor();
 
     PathList& GroupList(int32_t kind) { return m_groups[kind]; }
@@ -131,6 +130,7 @@ public:
     ShutterFinder& GetShutterFinder() { return m_shutterFinder; }
     PathChainBody* m_graphReady = nullptr;
     PathChainBody* m_graphGone = nullptr;
+    // Set by a message-script command, cleared when the talk ends: the area-wall tests answer 0 meanwhile.
     int32_t m_areaWallTestsOff = 0;
 
 private:

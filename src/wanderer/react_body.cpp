@@ -98,8 +98,9 @@ void ReactBody::ForceMoveSpeed(Human* human, float speed) {
     if (MotionModule* module = ReactModuleOf(human)) module->SetMoveSpeedForced(speed);
 }
 
-// Minimal for now: the motion module keeps no walk values A and B yet; the aim chips' values go nowhere.
-void ReactBody::SetWalkValues(Human*, int32_t, int32_t, int32_t) {}
+void ReactBody::SetWalkValues(Human* human, int32_t valueA, int32_t valueB, int32_t keepFullSpeed) {
+    if (MotionModule* module = ReactModuleOf(human)) module->SetWalkValues(valueA, valueB, keepFullSpeed);
+}
 int32_t ReactBody::QueueFacing(Human* human, int32_t angle) {
     MotionModule* module = ReactModuleOf(human);
     return module != nullptr ? module->PushStatusFacing(angle, 1) : -1;

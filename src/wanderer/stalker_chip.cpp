@@ -16,6 +16,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/motion/talk_module.h"
+#include "src/save_data/save_data.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/guide_chips.h"
 #include "src/hact/hact_manager.h"
@@ -85,6 +86,9 @@ void StalkerPlayGesture(Human* human, int32_t key) {
     if (auto* talk = dynamic_cast<TalkModule*>(human->FindModuleByName(kTalkModuleName))) talk->PlayGesture(key, 0);
 }
 int32_t StalkerProtagonist() { return GetCurrentProtagonist(); }
+void StalkerCountSmoke() {
+    if (g_pSaveData != nullptr) g_pSaveData->CountFighterEvent();
+}
 namespace {
 constexpr float kStalkHoldHandsHealth = 19.0f;  // percent
 }  // namespace

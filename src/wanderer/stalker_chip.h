@@ -151,6 +151,7 @@ int32_t StalkerProtagonist();
 int32_t StalkerPlayerMayHoldHands();
 // The smoker's talk emotion takes back the prop of a kind (1 the phone, 2 and 3 the lighter and cigarette).
 void StalkerPlayEmotion(Human* human, int32_t kind);
+void StalkerCountSmoke();
 struct StalkerChipHooks {
     // Plays a cue at a position; null uses the sound system.
     void (*playCueAt)(uint32_t cue, const float* position) = nullptr;
@@ -162,13 +163,13 @@ struct StalkerChipHooks {
     int32_t (*hasKey)(Human* human, int32_t key) = StalkerHasKey;
     void (*playGesture)(Human* human, int32_t key) = StalkerPlayGesture;
     // The running smoking conversation: a gesture is done, the smoker is done. Minimal for now (unset, nothing
-    // is told): the conversations are not built.
+    // is told): the smoking player of the messages gives these notices no effect yet.
     void (*gestureDone)() = nullptr;
     void (*smokerDone)() = nullptr;
     void (*playEmotion)(Human* human, int32_t emotion) = StalkerPlayEmotion;
-    // The game-data counter of type-5 smokes (stops at 100), and the protagonist being played. Minimal for now
-    // (unset, nothing is counted): the game data keeps no smoke counter yet.
-    void (*countSmoke)() = nullptr;
+    // The game-data counter of type-5 smokes (the fighter-event tally, stops at 100), and the protagonist
+    // being played.
+    void (*countSmoke)() = StalkerCountSmoke;
     int32_t (*protagonist)() = StalkerProtagonist;
     // The stalker's children that belong to other chips: the out-of-sight watch (ends when the player is
     // out of sight), the trace behind the player, the look at him, the hand holding with its step control,

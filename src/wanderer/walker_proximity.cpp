@@ -83,11 +83,10 @@ WalkerAvoidanceRecord& GetWalkerAvoidanceRecord() { return g_proximityRecord; }
 // --- the default body --------------------------------------------------------------------------------------
 
 float WalkerProximityBody::Speed(Human* h) {
-    // Minimal for now: the human motion publishes no locomotion-layer speed; its move vector per frame
-    // stands for it while the second layer runs.
+    // The locomotion layer's forward travel per frame of its cycle, at 30 frames a second; 0 while the
+    // locomotion blend (the second controller layer) is off.
     if (h == nullptr || h->m_motion == nullptr || !GetReactBody().SecondLayerActive(h)) return 0.0f;
-    const float* v = h->m_motion->GetMoveVector();
-    return std::sqrt(v[0] * v[0] + v[2] * v[2]) * 30.0f;
+    return h->m_motion->GetSpeedBlendTravel() * 30.0f;
 }
 float WalkerProximityBody::CollisionRadius(Human* h) {
     return h != nullptr && h->m_motion != nullptr ? h->m_motion->collision.Radius() : 0.0f;
@@ -124,8 +123,8 @@ std::vector<Fighter*> WalkerProximityBody::ActiveFighters() {
     return out;
 }
 bool WalkerProximityBody::FighterState24(Fighter* f) { return f != nullptr && f->IsState24() != 0; }
-// Minimal for now: the fighters keep no flag word with bit 31 and take no brush report yet, so no fighter
-// counts as a bumper by that bit and a brush tells the fighter nothing.
+// Minimal for now: the fighters' own description keeps no flag word with a bumper bit 31 and no brush record,
+// so no fighter counts as a bumper by that bit and a brush tells the fighter nothing.
 bool WalkerProximityBody::FighterFlagBit31(Fighter*) { return false; }
 bool WalkerProximityBody::FighterState21Early(Fighter* f) { return f != nullptr && f->IsState21Open() != 0; }
 void WalkerProximityBody::ReactToBrush(Fighter*, const EntityVec4&, uint32_t, float, int32_t) {}

@@ -111,9 +111,13 @@ bool WalkerSpawnWorld::StageRangeAccepts(const EntityVec4& point) {
     return stage != nullptr && stage->QueryRangeCheck(p) != 0;
 }
 int32_t WalkerSpawnWorld::GraphicsQuery0() { return 0; }
-// Minimal for now: lanes by width, one for each full unit of the edge's width at the point.
+// No description gives the rule for lanes: one lane for each full unit of the edge's width at the point
+// (twice its half-width there), so a pair walks side by side only where the street is 2.0 wide. A
+// zero-length edge has no width to measure and no lane.
 int32_t WalkerSpawnWorld::LaneCount(PathEdge* edge, const EntityVec4& point) {
-    return edge != nullptr ? int32_t(edge->WidthAt(point) * 2.0f) : 0;
+    if (edge == nullptr || !(edge->m_length > 0.0f)) return 0;
+    const float lanes = edge->WidthAt(point) * 2.0f;
+    return lanes > 0.0f && lanes < 1.0e6f ? int32_t(lanes) : 0;
 }
 int32_t WalkerSpawnWorld::HumanInfoKind(Human* h) {
     return h != nullptr && h->m_info != nullptr ? human_draw::CHumanInfo::GetKindCode(h->m_info) : -1;
@@ -154,7 +158,8 @@ uint32_t WalkerSpawnWorld::MotionFlags(int32_t motion) {
 void WalkerSpawnWorld::RequestMotionSet(int32_t motion) {
     if (MotionManager* motions = MotionManager::Get()) motions->RequestMotionSet(motion);
 }
-// Minimal for now: the conversation data does not read a record's linked entries yet, so none is a seat.
+// Minimal for now: the conversation data's placement records are still built in memory without the linked
+// entries of their file records, so none is a seat.
 bool WalkerSpawnWorld::HasSeatEntry(const PlacementRecord*) { return false; }
 void WalkerSpawnWorld::SetMotionCollisionSize(Human* h, float size) {
     if (h != nullptr && h->m_motion != nullptr) h->m_motion->collision.SetRadius(size);

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "src/msg/ccc.h"
+#include "src/msg/system_event.h"
+#include "src/msg/talk_event.h"
 #include "src/msg/talk_state.h"
 #include "src/wanderer/area_wall.h"
 #include "src/wanderer/navigator.h"
@@ -284,6 +287,44 @@ TEST_F(AreaWallTest, TalkClosingReopensWideAreasAndSkipsExcludedSpeakers) {
         groups->ReopenClosedEdges();
         AreaTalkHumans::entities.clear();
     }
+}
+
+// Through the conversation action: the talk's path block closes the street around its participants while
+// the talk lays it, a talk that lays none only reopens, and the talk's end opens the street and gives the
+// area-wall tests back.
+TEST_F(AreaWallTest, TheConversationClosesTheStreetAroundItsParticipantsUntilItEnds) {
+    Street(2.0f);
+    ReadTalkAreaState = savedReader;  // the conversation action's own state
+    Entity first, second;
+    first.SetIdFromValue(0x09000001);
+    second.SetIdFromValue(0x09000002);
+    first.SetPosition(EntityVec4{-0.5f, 0, 0, 1});
+    second.SetPosition(EntityVec4{0.5f, 0, 0, 1});
+    AreaTalkHumans::entities = {&first, &second};
+    TalkEntityLookupStandIn = [](int32_t id) -> Entity* {
+        return id == 101 ? AreaTalkHumans::entities[0] : id == 102 ? AreaTalkHumans::entities[1] : nullptr;
+    };
+    RefreshTalkPathBlock();  // no talk runs: nothing closes
+    EXPECT_EQ(groups->ClosedEdgeCount(), 0u);
+
+    cccc->OpenSmokingTalk();  // a talk under way (phase 7)
+    ASSERT_NE(cccc->talkPlayer, nullptr);
+    ASSERT_NE(cccc->AddTalkParticipant(101), nullptr);  // each joining participant moves the block
+    ASSERT_NE(cccc->AddTalkParticipant(102), nullptr);
+    EXPECT_EQ(groups->ClosedEdgeCount(), 1u);
+    cccc->pathGroupRefresh = 0;  // the talk lays no block: the street opens
+    RefreshTalkPathBlock();
+    EXPECT_EQ(groups->ClosedEdgeCount(), 0u);
+    cccc->pathGroupRefresh = 1;
+    RefreshTalkPathBlock();
+    ASSERT_EQ(groups->ClosedEdgeCount(), 1u);
+    RunSystemEvent(112);  // the script turns the area-wall tests off for the rest of the talk
+    EXPECT_EQ(groups->m_areaWallTestsOff, 1);
+
+    cccc->EndTalk();
+    EXPECT_EQ(groups->ClosedEdgeCount(), 0u);
+    EXPECT_EQ(groups->m_areaWallTestsOff, 0);
+    AreaTalkHumans::entities.clear();
 }
 
 }  // namespace

@@ -16,7 +16,9 @@
 #include "src/msg/talk_partner.h"
 #include "src/wanderer/action_wanderer_manager_draw.h"
 #include "src/wanderer/fade_chips.h"
+#include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/manager_services.h"
+#include "src/wanderer/react_body.h"
 #include "tests/src/wanderer/exempt_record.h"
 #include "tests/src/wanderer/pair_fixture.h"
 
@@ -449,6 +451,31 @@ TEST_F(ManagerServicesMotionTest, TheDefaultPairBodyDrivesTheMotionModulesAndArm
     // Solver numbers outside the two arms touch nothing.
     GetPairBody().SetHandRotation(lead, 2, q);
     GetPairBody().SetArmTarget(lead, -1, EntityVec4{}, 1.0f);
+}
+
+// The default bodies give the walking chips' walk values and the interest chips' turn rate to the walker's
+// own motion module, and read its fall from the motion's move vector.
+TEST_F(ManagerServicesMotionTest, TheWalkValuesTurnRateAndFallReachTheWalkersMotion) {
+    Wanderer* w = In(eWandererWalkers);
+    auto* module = dynamic_cast<MotionModule*>(w->FindModuleByName(kMotionModuleName));
+    ASSERT_NE(module, nullptr);
+    struct Case {
+        int32_t a, b, keepFull;
+    };
+    ReactBody body;
+    for (const Case& c : {Case{1, 2, 1}, Case{0, 1, 0}, Case{3, 0, 1}}) {
+        body.SetWalkValues(w, c.a, c.b, c.keepFull);
+        EXPECT_EQ(module->Move().turnMode, c.a);
+        EXPECT_EQ(module->Move().runStyle, c.b);
+        EXPECT_EQ(module->Move().speedLatch, c.keepFull);
+    }
+    GetInterestChipHooks().setTurnRate(w, 0.15f);
+    EXPECT_FLOAT_EQ(module->idleParameter, 0.15f);
+    for (float y : {-0.5f, 0.0f, 0.25f}) {
+        const float v[4] = {1.0f, y, 0.0f, 0.0f};
+        w->m_motion->SetVelocity(v);
+        EXPECT_FLOAT_EQ(GetInterestChipHooks().motionFall(w), y);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/action/action_manager.h"
+#include "src/msg/ccc.h"
+
 #include <string>
 
 #include "platform/os/message_box.h"
@@ -31,6 +34,23 @@ struct PathTagBody : PathChainBody {
 
 constexpr uint32_t kGroupA = 0x07000001u, kGroupB = 0x07000002u;
 constexpr uint32_t kNode0 = 0x08000001u, kNode1 = 0x08000002u;
+
+// The conversation action makes the path-group manager among its child managers; the manager puts itself on
+// the action's talk-ended chain then and takes itself off when it goes.
+TEST(PathGroupTalkChain, TheConversationsOwnGroupManagerListensForTheTalksEnd) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* talk = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(talk, nullptr);
+    CActWandererPathGroupManager* groups = GetPathGroupManager();
+    ASSERT_NE(groups, nullptr);
+    ASSERT_EQ(talk->m_talkEndedChain.size(), 1u);
+    EXPECT_EQ(talk->m_talkEndedChain[0].context, groups);
+    groups->DestroyNow();
+    EXPECT_TRUE(talk->m_talkEndedChain.empty());
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
 
 }  // namespace
 

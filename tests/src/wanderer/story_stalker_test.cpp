@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <memory>
+#include "src/save_data/save_data.h"
 #include <algorithm>
 #include "src/wanderer/guide_chips.h"
 
@@ -142,9 +145,16 @@ TEST_F(StoryStalkerTest, ASmokerPlaysItsGesturesAndEndsWhenTheTalkEnds) {
     slot = smoke;
     Steps(1);
     EXPECT_EQ(g_stalkerGestures, (std::vector<int32_t>{314}));  // the start of type 5
+    auto save = std::make_unique<CSaveData>();
+    g_pSaveData = save.get();
     Steps(2500);  // past the longest gesture time: the end gesture, then the next start
     ASSERT_GE(g_stalkerGestures.size(), 3u);
     EXPECT_EQ(g_stalkerGestures[1], 311);
+    // Each finished type-5 smoke counts once in the game data's fighter-event tally.
+    std::vector<uint8_t> image(CSaveData::kImageSize);
+    save->WriteImage(image.data());
+    EXPECT_GE(image[game_data::kCompletionAt + game_data::kFighterEventTallyAt], 1u);
+    g_pSaveData = nullptr;
     g_stalkerTalk = 0;
     Steps(1);
     EXPECT_EQ(g_stalkerGestures.back(), TalkSmokingGestureKey(smoke->m_current, 1, StalkerAllKeys));

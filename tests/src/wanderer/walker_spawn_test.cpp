@@ -586,4 +586,26 @@ TEST(WalkerSpawnDefaultWorld, TheConversationAndItsParticipantsComeFromTheTalkSt
 }
 
 }  // namespace walker_spawn_default_world_test
+// A pair needs two lanes: one lane for each full unit of the edge's width at the point; an edge of no
+// length has none.
+TEST_F(WalkerSpawnTest, TheLanesOfAnEdgeAreItsFullUnitsOfWidth) {
+    struct Case {
+        float halfWidth;
+        int32_t lanes;
+    };
+    constexpr Case kCases[] = {{0.4f, 0}, {0.5f, 1}, {0.99f, 1}, {1.0f, 2}, {2.6f, 5}};
+    WalkerSpawnWorld world;
+    PathGroup* g = MakeGroup(-1);
+    for (const Case& c : kCases) {
+        PathNode* a = MakeNode(g, 0, 0, 0);
+        PathNode* b = MakeNode(g, 10, 0, 0);
+        PathEdge* e = MakeEdge(g, a, b, c.halfWidth, c.halfWidth);
+        EXPECT_EQ(world.LaneCount(e, EntityVec4{5, 0, 0, 1}), c.lanes) << c.halfWidth;
+    }
+    PathNode* same = MakeNode(g, 3, 0, 3);
+    PathEdge* point = MakeEdge(g, same, MakeNode(g, 3, 0, 3), 2.0f, 2.0f);
+    EXPECT_EQ(world.LaneCount(point, EntityVec4{3, 0, 3, 1}), 0);
+    EXPECT_EQ(world.LaneCount(nullptr, EntityVec4{}), 0);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/scatter_body.h"
 #include "src/wanderer/walk_path_body.h"
+#include "src/wanderer/walker_proximity.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/support/gmd_writer.h"
 #include "tests/support/gmt_writer.h"
@@ -208,6 +209,29 @@ TEST_F(WireMotionTest, TheWalkBodyReadsTheHumansKindFlagsAndModelName) {
     EXPECT_EQ(world.MotionIdByName("m3"), manager->GetPropertyFile()->FindByName("m3"));
     EXPECT_EQ(world.MotionIdByName("nomodel"), 0);
 
+    human.m_motion = nullptr;
+    delete m;
+}
+
+// The proximity step's speed of a walker is its locomotion blend's forward travel per cycle frame at 30
+// frames a second, and 0 while the blend is off; the move vector does not count.
+TEST_F(WireMotionTest, AWalkersSpeedIsItsLocomotionBlendsTravel) {
+    Human human;
+    human.m_motion = Motion::CreateMotion<Motion::HumanMotion>(&human, Motion::kRootBank);
+    ASSERT_NE(human.m_motion, nullptr);
+    Motion::HumanMotion* m = human.m_motion;
+    m->speedBlendFrom = m->speedBlendTo = motion;
+    m->speedBlendWeight = 0.0f;
+    m->speedBlendLength = 20.0f;  // one cycle frame is the first frame of the root's 1.0-a-frame travel
+    const float still[4] = {3.0f, 0.0f, 4.0f, 0.0f};
+    m->SetVelocity(still);
+    WalkerProximityBody body;
+    m->speedBlendParameter = -1.0f;
+    EXPECT_EQ(body.Speed(&human), 0.0f);
+    m->speedBlendParameter = 1.0f;
+    EXPECT_NEAR(body.Speed(&human), 30.0f, 1e-3f);
+    Human bare;
+    EXPECT_EQ(body.Speed(&bare), 0.0f);
     human.m_motion = nullptr;
     delete m;
 }

@@ -2,7 +2,12 @@
 
 #include <vector>
 
+#include "src/action/action_ultimate.h"
+#include "src/effect/entity_module.h"
 #include "src/entity/geometry.h"
+#include "src/human.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/game_records.h"
 #include "src/wanderer/onlooker_chips.h"
 #include "src/wanderer/onlooker_world.h"
 #include "src/wanderer/turn_chips.h"
@@ -63,6 +68,55 @@ TEST(WireOnlookView, InViewIsTheFirstVisibilityNodesAnswer) {
     }
     EXPECT_EQ(node.cameras, (std::vector<int32_t>{0, 0}));  // the main camera's answer
     seen.Geometries().remove(&node.EntityLink());
+}
+
+// The special-wall member's pending motion waits for the human's first module: a module that answers 0 holds
+// it back, a human without modules is ready at once.
+TEST(WireOnlookView, AHumanIsReadyByItsFirstModulesAnswer) {
+    struct Module : EntityModule {
+        int32_t ForwardQuery() override { return answer; }
+        int32_t answer = 1;
+    };
+    OnlookerWorld world;
+    Human bare;
+    EXPECT_TRUE(world.FirstModuleReady(&bare));
+    EXPECT_FALSE(world.FirstModuleReady(nullptr));
+    Human human;
+    auto* module = new Module;
+    uint8_t key[32];
+    AttachEntityModule(&human, key, "Module", module);
+    for (int32_t answer : {0, 1}) {
+        module->answer = answer;
+        EXPECT_EQ(world.FirstModuleReady(&human), answer != 0) << answer;
+    }
+    RemoveEntityModule(&human, "Module");
+}
+
+// The battle-wall services run only in the story battle: named flag 5 set, chapter record kind 0, value 1.
+TEST(WireOnlookView, TheBattleWallConditionIsTheNamedFlagAndTheChapterRecord) {
+    struct Case {
+        int32_t flag;
+        int32_t group;  // -1: no record
+        int32_t index;
+        bool holds;
+    };
+    constexpr Case kCases[] = {
+        {1, 0, 1, true},   {0, 0, 1, false}, {1, 1, 1, false},
+        {1, 0, 2, false},  {1, 0, 0, false}, {1, -1, 0, false},
+    };
+    OnlookerWorld world;
+    const bool hadSnapshot = HasSettingsSnapshot();
+    CreateSettingsSnapshot();  // the chapter record lives in the hand-over records
+    UltimateHandOver taken{};
+    for (const Case& c : kCases) {
+        TakeUltimateHandOver(&taken);
+        if (c.group >= 0) PutUltimateHandOver(c.group, c.index);
+        CScenarioState::SetNamedFlag(OnlookerWorld::kSPWallerNamedFlag, c.flag);
+        EXPECT_EQ(world.BattleWallCondition(), c.holds) << c.flag << " " << c.group << " " << c.index;
+    }
+    TakeUltimateHandOver(&taken);
+    CScenarioState::SetNamedFlag(OnlookerWorld::kSPWallerNamedFlag, 0);
+    if (!hadSnapshot) DestroySettingsSnapshot();
 }
 
 }  // namespace
