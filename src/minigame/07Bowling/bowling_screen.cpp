@@ -49,7 +49,7 @@ float AnimEnd(const CSEObj* o) {
 
 bool IsMarked(const CSEObj* o) { return (o->m_flags & kScreenMark) != 0; }
 
-void Mark(CSEObj* o) {
+void MarkHidden(CSEObj* o) {
     o->m_flags |= kScreenMark;
     o->SetHidden(1);
 }
@@ -219,7 +219,7 @@ void CBowlingScreen::TakeObjects() {
         o->m_flags &= ~kCseRunPaused;
     }
     for (int32_t t : {kSheetTemplate, kItemTemplate, kMarkTemplate, kHighlightTemplate})
-        if (CSEObj* o = GetObject(t)) Mark(o);
+        if (CSEObj* o = GetObject(t)) MarkHidden(o);
     if (GetObject(kSheetTemplate) != nullptr)
         for (CSEObj*& c : sheetCells) {
             c = CopyOf(layout, kSheetTemplate);
@@ -230,7 +230,7 @@ void CBowlingScreen::TakeObjects() {
         c->SetAnim(kAnimOut, 0);
         c->Stop();
         c->SetPosition(kParked, kParked);
-        Mark(c);
+        MarkHidden(c);
         return c;
     };
     for (int32_t i = 0; i < kSelectorSize; ++i) {
@@ -342,7 +342,7 @@ void CBowlingScreen::Stop(int32_t n, int32_t mode) {
 void CBowlingScreen::HideAll() {
     const auto hide = [this](int32_t from, int32_t to) {
         for (int32_t n = from; n <= to; ++n)
-            if (CSEObj* o = GetObject(n)) Mark(o);
+            if (CSEObj* o = GetObject(n)) MarkHidden(o);
     };
     hide(1, 10);
     hide(24, 30);

@@ -357,13 +357,8 @@ void CBowlingSeqMng::EnterPinAction() {
     seq.timer = ByFrameStep(kPinActionFrames);
     if (CLane* lane = m->PlayerLane()) lane->pinSet.ActivateStandingPins();
     // The view turns to the pins from the mark above the deck.
-    if (const CCameraMark* mark = GetCameraMark(4); mark != nullptr && m->camera != nullptr) {
-        m->camera->ResetMotion();
-        m->camera->SetFovGoal(mark->fieldOfView, 1, 0);
-        m->camera->SetEyeGoal(mark->Eye(), 1, 1, 0);
-        m->camera->SetLookGoal(mark->Target(), 1, 1, 0);
-        m->camera->SetLookSpring(0.03125f, 0.5f);
-    }
+    if (const CCameraMark* mark = GetCameraMark(4); mark != nullptr && m->camera != nullptr)
+        m->camera->AimFromMark(*mark, 0.03125f, 0.5f);
 }
 
 void CBowlingSeqMng::UpdatePinAction() {

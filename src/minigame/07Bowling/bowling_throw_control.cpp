@@ -89,9 +89,7 @@ void CBAThrowParamControl::EnterStart() {
     }
 }
 
-// The stance view's two anchors follow the position step across the lane.
-void CBAThrowParamControl::PlaceCameraAnchors() {
-    CBowlingCamera* cam = m_manager->camera;
+void PlaceBowlingCameraAnchors(CBowlingCamera* cam, int32_t step) {
     const CCameraMark* mark = GetCameraMark(0);
     if (cam == nullptr || mark == nullptr) return;
     const float z = kPlayerLaneOrigin.z + kStepWidth * float(step);
@@ -102,6 +100,8 @@ void CBAThrowParamControl::PlaceCameraAnchors() {
     cam->SetEyeSpring(0.125f, 0.5f);
     cam->SetLookSpring(0.125f, 0.5f);
 }
+
+void CBAThrowParamControl::PlaceCameraAnchors() { PlaceBowlingCameraAnchors(m_manager->camera, step); }
 
 void CBAThrowParamControl::EnterPosition() {
     CBowlingManager* m = m_manager;

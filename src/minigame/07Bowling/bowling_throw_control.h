@@ -11,6 +11,11 @@ namespace mng_bowling {
 
 class CBowlingManager;
 class CBowlingHuman;
+class CBowlingCamera;
+
+// The stance view's two anchors follow the position step across the lane (0.068 m a step): the eye and
+// look-at points of camera mark 0 moved across to it, reached with the rates (0.125, 0.5).
+void PlaceBowlingCameraAnchors(CBowlingCamera* camera, int32_t step);
 
 class CBAThrowParamControl : public CUnifyType<CBowlingManager> {
 public:
