@@ -1,7 +1,5 @@
 #include "src/minigame/07Bowling/bowling_capturing.h"
 
-#include <cstdlib>
-
 #include "src/minigame/07Bowling/bowling_marks.h"
 #include "src/minigame/07Bowling/bowling_stage.h"
 #include "src/minigame/07Bowling/bowling_throw_control.h"
@@ -144,13 +142,7 @@ void CBACapturingThrowParamControl::UpdateDirection() {
         CaptureSe(8);
         return;
     }
-    if (std::abs(step) > 11) {
-        swing = -swing;
-    } else if (step == 0) {
-        CaptureSe(6);
-    }
-    step += swing;
-    value = float(step) / -12.0f;
+    SwingDirectionGauge(step, swing, value);
     if (ball != nullptr) ball->SetThrowDirection(value);
 }
 
@@ -167,14 +159,7 @@ void CBACapturingThrowParamControl::EnterPower() {
 
 void CBACapturingThrowParamControl::UpdatePower() {
     CBowlingCapturingManager* m = m_manager;
-    if (step >= 40) {
-        swing = -1;
-    } else if (step == 1) {
-        swing = 1;
-        CaptureSe(7);
-    }
-    step += swing;
-    value = float(step) / 40.0f;
+    BouncePowerGauge(step, swing, value);
     m->Hud()->ShowPower(value);
     confirmed = m->DecidePressed() ? 1 : 0;
     if (confirmed == 0) return;
@@ -221,19 +206,7 @@ void CBACapturingThrowParamControl::UpdateSpin() {
             m->camera->AimFromMark(*mark, 0.009375f, 0.5f);
         if (b != nullptr) b->hold = 0;
     }
-    // One spin step per 1.25 of stick input with the usual ball constant.
-    const float c = (ball != nullptr ? ball->spinInputConstant : 0.25f) / 20.0f * 100.0f;
-    int32_t moved = 0;
-    if (spinAccumulator <= -c) {
-        if (step > -20) --step;
-        spinAccumulator += c;
-        moved = -1;
-    } else if (spinAccumulator >= c) {
-        if (step < 20) ++step;
-        spinAccumulator -= c;
-        moved = 1;
-    }
-    value = float(step) / -20.0f;
+    const int32_t moved = StepSpinGauge(step, spinAccumulator, value, ball);
     hud->ShowSpin(value);
     if (moved < 0) hud->Play(17, 7);
     if (moved > 0) hud->Play(17, 8);
@@ -246,17 +219,9 @@ void CBACapturingThrowParamControl::UpdateSpin() {
         spinAccumulator += float(d > 0 ? 1 : d < 0 ? -1 : 0);
     }
     if (b == nullptr || b->IsBeforeRelease()) return;
-    if (ball != nullptr) {
-        Float4 p = ball->GetPosition();
-        p.z = kPlayerLaneOrigin.z + kCaptureStepWidth * float(position);
-        ball->SetPosition(p);
-    }
     spinStep = step;
     spinValue = value;
-    if (ball != nullptr) ball->SetSpin(value);
-    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlayVoice(b->character, kBowlerThrowVoice);
-    for (int32_t object : {14, 17, 16, 13, 15}) hud->Stop(object, 0);
-    if (ball != nullptr) ball->aimGuide.visible = 0;
+    ReleaseThrow(ball, b, hud, position, value);
     requestedState = kReleased;
 }
 
