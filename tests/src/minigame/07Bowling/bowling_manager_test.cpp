@@ -25,6 +25,8 @@ using namespace mng_bowling;
 struct BowlingGame {
     CGameData data;
     zelk_test::BowlingSound sound;
+    // The screen's projects, loaded and animated frame by frame with the game.
+    zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
     CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
     BowlingGame() {
         data.m_bowlingFirstPractice = 1;  // not the first game ever: no practice throw
@@ -42,7 +44,11 @@ struct BowlingGame {
     }
     CBowlingManager* M() { return CActionMini07Bowling::GetManager(); }
     int32_t Seq() { return M()->sequences->GetCurrent(); }
-    void Frame() { action.PostUpdate(); }
+    void Frame() {
+        zelk_test::CseProjects::Pump();
+        CseUpdatePlayStates();
+        action.PostUpdate();
+    }
     // Frames until the machine is in sequence n (at most limit frames); false when it never got there.
     bool RunUntil(int32_t n, int32_t limit = 3000) {
         for (int32_t i = 0; i < limit; ++i) {
@@ -225,6 +231,7 @@ TEST(BowlingManager, ASingleGameRunsThroughEveryThrowToTheExit) {
     }
     ASSERT_NE(g.M(), nullptr);
     EXPECT_EQ(g.M()->minigameEnded, 1);
+    EXPECT_TRUE(g.M()->Hud()->HasObject(0));  // played on the screen's layout
     EXPECT_EQ(throws, 6);  // two balls in each of the three frames
     for (int32_t f = 0; f < 3; ++f) EXPECT_EQ(g.M()->Score().GetFrameTotal(0, f), 0) << f;
     const std::vector<int32_t> throwRun = {Seq_Stance, Seq_Aim, Seq_Roll, Seq_PinAction, Seq_ThrowResult};
@@ -341,6 +348,43 @@ TEST(BowlingManager, TheSplitChoiceWaitsForTheSelectorToFinishItsDecideAnimation
     EXPECT_EQ(m.splitLayoutInPlay, 3);
     EXPECT_TRUE(hud->IsInAnimation(20, 2));  // closed
     EXPECT_EQ(hud->selectorItems[3]->m_animId, 2);
+    m.Shutdown();
+    CBowlingSoundManager::Set(nullptr);
+}
+
+TEST(BowlingManager, TheSplitResultMarksTheClearedLayoutAndTheEndShowsTheCount) {
+    zelk_test::BowlingSound sound;
+    CBowlingSoundManager::Set(&sound.manager);
+    zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects(10));
+    CBowlingManager m;
+    m.Setup();
+    CBowlingScreen* hud = m.Hud();
+    ASSERT_TRUE(zelk_test::load_bowling_screen(*hud));
+    m.gameMode = 2;
+    struct Case {
+        uint32_t standing;
+        bool marked;
+    };
+    for (const Case& c : {Case{0, true}, Case{0x40, false}}) {
+        hud->selectorMarks[4]->SetHidden(1);
+        m.splitLayoutInPlay = 4;
+        m.lastThrowStanding = c.standing;
+        m.sequences->ChangeTo(Seq_ThrowResult);
+        m.sequences->Step();  // the first frame: the cursor goes back to the ball stock
+        EXPECT_TRUE(hud->IsInAnimation(31, 1)) << c.standing;
+        float at[2];
+        hud->GetObject(32)->AttachNodePosition(0, at, 1);
+        hud->GetObject(32)->Evaluate();
+        EXPECT_FLOAT_EQ(hud->GetObject(31)->m_x, at[0]);
+        EXPECT_EQ(!hud->selectorMarks[4]->IsHidden(), c.marked) << c.standing;
+        if (c.marked) EXPECT_EQ(hud->selectorMarks[4]->m_animId, 0);
+    }
+    for (int32_t i = 0; i < 10; ++i) m.splitResults[i] = i < 3 ? 1 : 0;
+    m.sequences->ChangeTo(Seq_ScoreResult);
+    m.sequences->Step();
+    EXPECT_TRUE(hud->IsInAnimation(29, 6));  // 3 of 10
+    EXPECT_FALSE(hud->GetObject(29)->IsHidden());
+    EXPECT_EQ(hud->GetObject(29)->FindNode(3)->frame, 3.0f);
     m.Shutdown();
     CBowlingSoundManager::Set(nullptr);
 }
