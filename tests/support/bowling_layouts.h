@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/csb_writer.h"
+#include "src/cse/font.h"
 #include "tests/support/cse_projects.h"
 
 namespace zelk_test {
@@ -17,6 +19,23 @@ namespace zelk_test {
 CsbObjectSpec bowling_screen_object(uint16_t animFrames);
 
 std::vector<std::pair<std::string, CsbProjectSpec>> bowling_screen_projects(uint16_t animFrames = 10);
+
+// The shared font for the screens' prints while a test runs: the one in place, or one of its own.
+class BowlingScreenFont {
+public:
+    BowlingScreenFont() : saved_(g_pFont) {
+        if (g_pFont != nullptr) return;
+        own_ = std::make_unique<CFont>();
+        g_pFont = own_.get();
+    }
+    ~BowlingScreenFont() { g_pFont = saved_; }
+    BowlingScreenFont(const BowlingScreenFont&) = delete;
+    BowlingScreenFont& operator=(const BowlingScreenFont&) = delete;
+
+private:
+    CFont* saved_;
+    std::unique_ptr<CFont> own_;
+};
 
 // Steps the file manager and the screen's set-up until the screen has loaded its projects (mounted with
 // CseProjects); true once it has.

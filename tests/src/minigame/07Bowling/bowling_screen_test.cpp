@@ -110,11 +110,6 @@ float FrozenAt(CSEObj* o, uint32_t node) {
 class ScreenOnLayout : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedFont = g_pFont;
-        if (g_pFont == nullptr) {
-            font = std::make_unique<CFont>();
-            g_pFont = font.get();
-        }
         layouts = std::make_unique<zelk_test::CseProjects>(zelk_test::bowling_screen_projects(10));
         ASSERT_EQ(screen.Create(), 1);
         zelk_test::CseProjects::Pump();
@@ -125,7 +120,6 @@ protected:
     void TearDown() override {
         screen.Destroy();
         layouts.reset();
-        g_pFont = savedFont;
     }
     CSEObj* O(int32_t n) { return screen.GetObject(n); }
     // The frame a node is frozen at, -1 when it is not frozen.
@@ -151,8 +145,7 @@ protected:
         o->Evaluate();
     }
 
-    std::unique_ptr<CFont> font;
-    CFont* savedFont = nullptr;
+    zelk_test::BowlingScreenFont font;
     std::unique_ptr<zelk_test::CseProjects> layouts;
     CBowlingScreen screen;
 };
@@ -492,12 +485,7 @@ using namespace mng_bowling;
 
 // The game's HUD drawing on the real screen: what each game mode prints.
 TEST(BowlingScreen, HudDrawingShowsWhatTheGameModeNeeds) {
-    std::unique_ptr<CFont> font;
-    CFont* savedFont = g_pFont;
-    if (g_pFont == nullptr) {
-        font = std::make_unique<CFont>();
-        g_pFont = font.get();
-    }
+    zelk_test::BowlingScreenFont font;
     zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects(10));
     struct Case {
         int32_t mode;
@@ -540,7 +528,6 @@ TEST(BowlingScreen, HudDrawingShowsWhatTheGameModeNeeds) {
         EXPECT_EQ(g_pFont->m_prints, idle) << c.mode;
         m.Shutdown();
     }
-    g_pFont = savedFont;
 }
 
 }  // namespace
