@@ -51,7 +51,7 @@ enum EBowlingSeq : int32_t {
     Seq_Count = 22,  // also "no current sequence"
 };
 
-// The pieces of the game loop the capturing mode shares.
+// Helpers of the game loop that the capturing mode shares.
 // One step of a left/right cursor on a pad state (with auto-repeat); returns -1, 0 or 1.
 int32_t StepBowlingCursor(const PadButtonState* input, int32_t& value, int32_t min, int32_t max, bool wrap);
 // The bowling listener's state of this frame and its decide and cancel presses; without an input state
