@@ -167,6 +167,30 @@ void CBowlingCamera::ResetMotion() {
     lookSpring = Float4{0.0625f, 0.5f, 1.875f, lookSpring.w};
 }
 
+void CBowlingCamera::AimFromMark(const CCameraMark& mark, float lookStiffness, float lookDamping) {
+    ResetMotion();
+    SetFovGoal(mark.fieldOfView, 1, 0);
+    SetEyeGoal(mark.Eye(), 1, 1, 0);
+    SetLookGoal(mark.Target(), 1, 1, 0);
+    SetLookSpring(lookStiffness, lookDamping);
+}
+
+void CBowlingCamera::PlaceAtMark(const CCameraMark& mark) {
+    ResetMotion();
+    SetFovGoal(mark.fieldOfView, 0, 0);
+    eyeMark.SetPosition(mark.Eye());
+    SetEyeTarget(&eyeMark, 0, 1, 0);
+    lookMark.SetPosition(mark.Target());
+    SetLookTarget(&lookMark, 0, 1, 0);
+}
+
+void CBowlingCamera::Follow(CObject* body, float lookStiffness, float lookDamping) {
+    ResetMotion();
+    SetEyeTarget(&eyeMark, 1, 1, 0);
+    SetLookTarget(body, 1, 1, 0);
+    SetLookSpring(lookStiffness, lookDamping);
+}
+
 // ---- shots
 
 namespace {
@@ -213,14 +237,7 @@ void StartBench(CBowlingEffectCameraMng& e) {
 }
 
 void StartStance(CBowlingEffectCameraMng& e) {
-    CBowlingCamera* c = Cam(e);
-    if (c == nullptr) return;
-    c->ResetMotion();
-    c->SetFovGoal(Mark(0).fieldOfView, 0, 0);
-    c->eyeMark.SetPosition(Mark(0).Eye());
-    c->SetEyeTarget(&c->eyeMark, 0, 1, 0);
-    c->lookMark.SetPosition(Mark(0).Target());
-    c->SetLookTarget(&c->lookMark, 0, 1, 0);
+    if (CBowlingCamera* c = Cam(e)) c->PlaceAtMark(Mark(0));
 }
 
 CObject* Ball(CBowlingEffectCameraMng& e) {
@@ -229,12 +246,7 @@ CObject* Ball(CBowlingEffectCameraMng& e) {
 }
 
 void StartRoll(CBowlingEffectCameraMng& e) {
-    CBowlingCamera* c = Cam(e);
-    if (c == nullptr) return;
-    c->ResetMotion();
-    c->SetEyeTarget(&c->eyeMark, 1, 1, 0);
-    c->SetLookTarget(Ball(e), 1, 1, 0);
-    c->SetLookSpring(0.125f, 0.5f);
+    if (CBowlingCamera* c = Cam(e)) c->Follow(Ball(e), 0.125f, 0.5f);
 }
 
 void UpdateRoll(CBowlingEffectCameraMng& e) {

@@ -30,6 +30,13 @@ public:
     void SetLookSpring(float stiffness, float damping);
     void SetFovSpring(float stiffness, float damping);
     void ResetMotion();
+    // The view from a camera mark, reached by the springs: the mark's field of view, its position as eye
+    // goal and its position plus direction as look-at goal, the look-at spring taking the rates.
+    void AimFromMark(const CCameraMark& mark, float lookStiffness, float lookDamping);
+    // At a mark at once, eye and look-at tied to the two anchors placed on it.
+    void PlaceAtMark(const CCameraMark& mark);
+    // The eye keeps to its anchor while the look-at point follows a body with the given rates.
+    void Follow(CObject* body, float lookStiffness, float lookDamping);
     // A requested transition is still on its way (the throw waits for it).
     bool IsMoving() const { return eyeMoving != 0 || lookMoving != 0 || fovMoving != 0; }
 

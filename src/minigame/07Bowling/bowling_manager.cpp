@@ -21,12 +21,6 @@ namespace {
 constexpr int32_t kFadePriority = -1;
 constexpr uint32_t kOverlayColour = 0xC0000000u;
 
-// The select-pause screen is up (its states 1 and 2 freeze the game's sequences).
-bool SelectPauseHolds() {
-    const auto* pause = dynamic_cast<const CActionSelectPause*>(GetActionById(kSelectPauseActionId));
-    return pause != nullptr && (pause->m_state == 1 || pause->m_state == 2);
-}
-
 void PushActionRequest() {
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
 }
@@ -36,6 +30,81 @@ void PushActionClearRequest() {
 }
 
 }  // namespace
+
+bool BowlingSelectPauseHolds() {
+    const auto* pause = dynamic_cast<const CActionSelectPause*>(GetActionById(kSelectPauseActionId));
+    return pause != nullptr && (pause->m_state == 1 || pause->m_state == 2);
+}
+
+int32_t StepBowlingCursor(const PadButtonState* input, int32_t& value, int32_t min, int32_t max, bool wrap) {
+    constexpr uint32_t kLeft = 0x4000, kRight = 0x8000;
+    const uint32_t repeat = input != nullptr ? input->GetRepeat(kLeft | kRight, 10, 5) : 0;
+    const int32_t old = value;
+    int32_t moved = 0;
+    if (repeat & kLeft) {
+        value = wrap && value <= min ? max : value - 1;
+        moved = -1;
+    } else if (repeat & kRight) {
+        value = wrap && value >= max ? min : value + 1;
+        moved = 1;
+    }
+    value = value < min ? min : value > max ? max : value;
+    if (value == old) return 0;
+    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(1);
+    return moved;
+}
+
+void ReadBowlingInput(CBowlingResourceMng* resources, const PadButtonState*& input, int32_t& decide, int32_t& cancel) {
+    const PadButtonState* pad =
+        resources != nullptr && resources->listener != nullptr ? resources->listener->GetInputState() : nullptr;
+    if (pad == nullptr) return;
+    input = pad;
+    decide = PadTestButtons(pad, 1u << (ConfirmButtonIndex & 31)) != 0 ? 1 : 0;
+    cancel = PadTestButtons(pad, 1u << (CancelButtonIndex & 31)) != 0 ? 1 : 0;
+}
+
+CBowlingCamera* CreateBowlingCamera(int32_t& id) {
+    auto* camera = new CBowlingCamera;
+    id = -1;
+    if (g_pActionCameraManager != nullptr) {
+        const uint32_t added = g_pActionCameraManager->AddCamera(camera);
+        if (added != kCameraIdFailure) {
+            id = int32_t(added);
+            g_pActionCameraManager->SetCurrentCamera(id);
+            return camera;
+        }
+    }
+    camera->Enter();
+    return camera;
+}
+
+void DestroyBowlingCamera(CBowlingCamera*& camera, int32_t& id) {
+    if (camera == nullptr) return;
+    if (id >= 0 && g_pActionCameraManager != nullptr) {
+        g_pActionCameraManager->RemoveCamera(id, 0);
+    } else {
+        delete camera;
+    }
+    camera = nullptr;
+    id = -1;
+}
+
+void SetLanePins(CLane* lane, CBowlingScreen* hud, uint32_t mask, int32_t how) {
+    static constexpr int32_t kDeckModes[3] = {2, 1, 3};
+    if (lane != nullptr && how >= 0 && how <= 2) {
+        lane->setter.SetDeckMode(kDeckModes[how], mask);
+        lane->rake.SetDeckMode(kDeckModes[how]);
+    }
+    if (hud != nullptr) hud->ShowPinIndicator(mask);
+}
+
+void ShowBowlingBall(CBowlingBowl* ball, CBowlingHuman* bowler, bool visible) {
+    if (ball != nullptr) {
+        ball->SetGeometryEnabled(visible ? 1 : 0);
+        ball->SetGeometryShown(visible ? 1 : 0);
+    }
+    if (bowler != nullptr) bowler->idle = visible ? 0 : 1;
+}
 
 void*& UnifySlot(int32_t slot) {
     static void* slots[kUnifySlots] = {};
@@ -120,76 +189,57 @@ bool CBowlingManager::IsSceneReady() {
 
 // The game's camera becomes the current camera of the camera manager, which then owns it; without a camera
 // manager the game owns it and steps it itself.
-void CBowlingManager::CreateCamera() {
-    camera = new CBowlingCamera;
-    cameraId = -1;
-    if (g_pActionCameraManager != nullptr) {
-        const uint32_t id = g_pActionCameraManager->AddCamera(camera);
-        if (id != kCameraIdFailure) {
-            cameraId = int32_t(id);
-            g_pActionCameraManager->SetCurrentCamera(cameraId);
-            return;
-        }
-    }
-    camera->Enter();
+void CBowlingManager::CreateCamera() { camera = CreateBowlingCamera(cameraId); }
+
+void CBowlingManager::DestroyCamera() { DestroyBowlingCamera(camera, cameraId); }
+
+void StartBowlingFade(int32_t& running, int32_t frames, float target) {
+    if (running != 0) return;
+    ScreenFadeStart(frames, target, kFadePriority);
+    running = 1;
 }
 
-void CBowlingManager::DestroyCamera() {
-    if (camera == nullptr) return;
-    if (cameraId >= 0 && g_pActionCameraManager != nullptr) {
-        g_pActionCameraManager->RemoveCamera(cameraId, 0);
-    } else {
-        delete camera;
-    }
-    camera = nullptr;
-    cameraId = -1;
-}
-
-void CBowlingManager::FadeIn(int32_t frames) {
-    if (fadeInRunning != 0) return;
-    ScreenFadeStart(frames, 0.0f, kFadePriority);
-    fadeInRunning = 1;
-}
-
-void CBowlingManager::FadeOut(int32_t frames) {
-    if (fadeOutRunning != 0) return;
-    ScreenFadeStart(frames, 1.0f, kFadePriority);
-    fadeOutRunning = 1;
-}
-
-bool CBowlingManager::IsFadeInDone() {
-    if (fadeInRunning == 0) return true;
+bool BowlingFadeInDone(int32_t& running) {
+    if (running == 0) return true;
     ScreenFadeUpdate();
     if (ScreenFadeIsActive()) return false;
-    fadeInRunning = 0;
+    running = 0;
     return true;
 }
 
-bool CBowlingManager::IsFadeOutDone() {
-    if (fadeOutRunning == 0) return true;
+bool BowlingFadeOutDone(int32_t& running) {
+    if (running == 0) return true;
     ScreenFadeUpdate();
     if (!ScreenFadeIsDone()) return false;
-    fadeOutRunning = 0;
+    running = 0;
     return true;
 }
 
-void CBowlingManager::SetPins(uint32_t mask, int32_t how) {
-    static constexpr int32_t kDeckModes[3] = {2, 1, 3};
-    CLane* lane = PlayerLane();
-    if (lane != nullptr && how >= 0 && how <= 2) {
-        lane->setter.SetDeckMode(kDeckModes[how], mask);
-        lane->rake.SetDeckMode(kDeckModes[how]);
+bool StepBowlingFades(int32_t& fadeIn, int32_t& fadeOut) {
+    if (fadeIn != 0) {
+        ScreenFadeUpdate();
+        if (ScreenFadeIsActive()) return false;
+        fadeIn = 0;
     }
-    if (CBowlingScreen* hud = Hud()) hud->ShowPinIndicator(mask);
+    if (fadeOut != 0) {
+        ScreenFadeUpdate();
+        if (!ScreenFadeIsDone()) return false;
+        fadeOut = 0;
+    }
+    return true;
 }
 
-void CBowlingManager::ShowBall(bool visible) {
-    if (currentBall != nullptr) {
-        currentBall->SetGeometryEnabled(visible ? 1 : 0);
-        currentBall->SetGeometryShown(visible ? 1 : 0);
-    }
-    if (currentBowler != nullptr) currentBowler->idle = visible ? 0 : 1;
-}
+void CBowlingManager::FadeIn(int32_t frames) { StartBowlingFade(fadeInRunning, frames, 0.0f); }
+
+void CBowlingManager::FadeOut(int32_t frames) { StartBowlingFade(fadeOutRunning, frames, 1.0f); }
+
+bool CBowlingManager::IsFadeInDone() { return BowlingFadeInDone(fadeInRunning); }
+
+bool CBowlingManager::IsFadeOutDone() { return BowlingFadeOutDone(fadeOutRunning); }
+
+void CBowlingManager::SetPins(uint32_t mask, int32_t how) { SetLanePins(PlayerLane(), Hud(), mask, how); }
+
+void CBowlingManager::ShowBall(bool visible) { ShowBowlingBall(currentBall, currentBowler, visible); }
 
 void CBowlingManager::ResetBowlerPose() {
     if (currentBowler != nullptr) currentBowler->PlaySlot(0);
@@ -224,21 +274,7 @@ void CBowlingManager::SetFrameCount(int32_t n) {
 }
 
 int32_t CBowlingManager::MoveCursor(int32_t& value, int32_t min, int32_t max, bool wrap) {
-    constexpr uint32_t kLeft = 0x4000, kRight = 0x8000;
-    const uint32_t repeat = input != nullptr ? input->GetRepeat(kLeft | kRight, 10, 5) : 0;
-    const int32_t old = value;
-    int32_t moved = 0;
-    if (repeat & kLeft) {
-        value = wrap && value <= min ? max : value - 1;
-        moved = -1;
-    } else if (repeat & kRight) {
-        value = wrap && value >= max ? min : value + 1;
-        moved = 1;
-    }
-    value = value < min ? min : value > max ? max : value;
-    if (value == old) return 0;
-    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(1);
-    return moved;
+    return StepBowlingCursor(input, value, min, max, wrap);
 }
 
 void CBowlingManager::UpdateScorePanelHalf() {
@@ -276,37 +312,12 @@ void CBowlingManager::SubmitButtonPrompts() {
     }
 }
 
-void CBowlingManager::ReadInput() {
-    const PadButtonState* pad =
-        resources != nullptr && resources->listener != nullptr ? resources->listener->GetInputState() : nullptr;
-    // Without an input state (no pad slot yet) the presses stay as they were set.
-    if (pad == nullptr) return;
-    input = pad;
-    decidePressed = PadTestButtons(pad, 1u << (ConfirmButtonIndex & 31)) != 0 ? 1 : 0;
-    cancelPressed = PadTestButtons(pad, 1u << (CancelButtonIndex & 31)) != 0 ? 1 : 0;
-}
+void CBowlingManager::ReadInput() { ReadBowlingInput(resources, input, decidePressed, cancelPressed); }
 
 void CBowlingManager::Update() {
     ReadInput();
-    bool stepSequences = true;
-    if (fadeInRunning != 0) {
-        ScreenFadeUpdate();
-        if (ScreenFadeIsActive()) {
-            stepSequences = false;
-        } else {
-            fadeInRunning = 0;
-        }
-    }
-    if (stepSequences && fadeOutRunning != 0) {
-        ScreenFadeUpdate();
-        if (!ScreenFadeIsDone()) {
-            stepSequences = false;
-        } else {
-            fadeOutRunning = 0;
-        }
-    }
-    if (stepSequences) {
-        if (!SelectPauseHolds() && sequences != nullptr) sequences->Step();
+    if (StepBowlingFades(fadeInRunning, fadeOutRunning)) {
+        if (!BowlingSelectPauseHolds() && sequences != nullptr) sequences->Step();
         if (currentBowler != nullptr) {
             if (currentBowler->routine->padControlled != 0 || (sequences != nullptr && sequences->GetCurrent() == 16)) {
                 SubmitButtonPrompts();

@@ -51,6 +51,30 @@ enum EBowlingSeq : int32_t {
     Seq_Count = 22,  // also "no current sequence"
 };
 
+// Helpers of the game loop that the capturing mode shares.
+// One step of a left/right cursor on a pad state (with auto-repeat); returns -1, 0 or 1.
+int32_t StepBowlingCursor(const PadButtonState* input, int32_t& value, int32_t min, int32_t max, bool wrap);
+// The bowling listener's state of this frame and its decide and cancel presses; without an input state
+// (no pad slot yet) the presses stay as they were set.
+void ReadBowlingInput(CBowlingResourceMng* resources, const PadButtonState*& input, int32_t& decide, int32_t& cancel);
+// A new bowling camera made current at the camera manager (which then owns it); without a camera manager
+// the id stays -1 and the caller owns and steps it.
+CBowlingCamera* CreateBowlingCamera(int32_t& id);
+void DestroyBowlingCamera(CBowlingCamera*& camera, int32_t& id);
+// The deck of a lane racks the mask (how 0 fresh, 1 keeping the standing pins, 2 at once) and the pin
+// indicator shows it.
+void SetLanePins(CLane* lane, CBowlingScreen* hud, uint32_t mask, int32_t how);
+void ShowBowlingBall(CBowlingBowl* ball, CBowlingHuman* bowler, bool visible);
+// The select-pause screen is up (its states 1 and 2 freeze the game's sequences).
+bool BowlingSelectPauseHolds();
+// Screen fades with a running flag each: a fade starts unless one of its kind runs; the done tests clear
+// the flag once the fade in has ended or the fade out has reached black.
+void StartBowlingFade(int32_t& running, int32_t frames, float target);
+bool BowlingFadeInDone(int32_t& running);
+bool BowlingFadeOutDone(int32_t& running);
+// The frame's fade step: false while a running fade holds the sequences.
+bool StepBowlingFades(int32_t& fadeIn, int32_t& fadeOut);
+
 class CBowlingSeqMng : public CUnifyType<CBowlingManager> {
 public:
     class CBowlingSeqData {

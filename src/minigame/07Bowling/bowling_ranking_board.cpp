@@ -134,6 +134,8 @@ void CNetRankingBoard::PlaceAt(int32_t which) {
         if (CSEObj* o = Obj(i)) o->SetPosition(at[0], at[1]);
 }
 
+bool CNetRankingBoard::HasFailed() const { return layout != nullptr && layout->HasFailed(); }
+
 void CNetRankingBoard::Release() {
     delete layout;
     Clear();

@@ -36,6 +36,8 @@ public:
     bool IsPlayFlagSet(int32_t i) const;
     void PlaceAt(int32_t which);
     void Release();
+    // The layout could not be read: Bind will never succeed.
+    bool HasFailed() const;
 
     CCSEObjAll* layout = nullptr;
     CSEObj* objects[kObjects] = {nullptr, nullptr, nullptr};

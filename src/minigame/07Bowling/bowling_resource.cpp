@@ -34,6 +34,7 @@ void CBowlingResourceMng::Release() {
     delete lanes;
     lanes = nullptr;
     menu.Release();
+    screen.Destroy();
     DestroyCameraMarks();
     initialized = 0;
 }

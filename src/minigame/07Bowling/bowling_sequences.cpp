@@ -199,6 +199,7 @@ void CBowlingSeqMng::EnterStart() { m_manager->ShowBall(false); }
 void CBowlingSeqMng::UpdateStart() {
     CBowlingManager* m = m_manager;
     m->splitAttemptsLeft = 10;
+    m->Hud()->ShowChallengeList(10, kSplitLayouts);
     m->SetPins(kFullRack, 0);
     m->currentBowler = m->resources->GetBowler(m->playerBowlerSlot);
     m->waitingBowler = m->resources->GetBowler(m->opponentBowlerSlot);
@@ -243,26 +244,33 @@ void CBowlingSeqMng::EnterSplitSelect() {
     CBowlingManager* m = m_manager;
     m->ShowBall(false);
     m->effectCameras->Start(3);
+    m->Hud()->ResetChallengeSelector();
     m->splitResults[10] = m->splitResults[11] = 0;
 }
 
-// The split choice is made on the HUD's selector. Minimal for now (bowling 2-D screen): a decide press
-// takes the layout under the cursor unless it is already cleared.
+// The split choice is made on the HUD's frame selector: a decide press takes the layout under the cursor
+// unless it is already cleared, and the game goes on once the selector's decide animation has ended (at
+// once when the screen has no selector).
 void CBowlingSeqMng::UpdateSplitSelect() {
     CBowlingManager* m = m_manager;
+    CBowlingScreen* hud = m->Hud();
     if (seq.done == 0) {
+        // The ball-stock counter warns of the last attempt.
+        if (hud->IsInAnimation(31, 1) && m->splitAttemptsLeft == 1) hud->Play(31, 14);
         const int32_t moved = m->MoveCursor(m->splitCursor, 0, 9, true);
-        if (moved < 0) m->Hud()->Play(20, 7);
-        if (moved > 0) m->Hud()->Play(20, 8);
+        hud->ShowFrameSelector(m->splitCursor, 10, m->splitResults);
+        if (moved < 0) hud->Play(20, 7);
+        if (moved > 0) hud->Play(20, 8);
+        if (m->DecidePressed() && m->splitResults[m->splitCursor] == 0) {
+            seq.done = 1;
+            hud->Play(20, 9);
+            if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlaySe(2);
+        }
     }
-    if (seq.done == 0 && m->DecidePressed() && m->splitResults[m->splitCursor] == 0) {
-        seq.done = 1;
-        m->Hud()->Play(20, 9);
-    }
-    if (seq.done != 0) {
-        m->splitLayoutInPlay = m->splitCursor;
-        ChangeTo(Seq_SplitSet);
-    }
+    if (seq.done == 0 || (hud->HasObject(20) && !hud->TestFlag4(20))) return;
+    hud->CloseChallengeSelector();
+    m->splitLayoutInPlay = m->splitCursor;
+    ChangeTo(Seq_SplitSet);
 }
 
 void CBowlingSeqMng::UpdateSplitSet() {
@@ -349,13 +357,8 @@ void CBowlingSeqMng::EnterPinAction() {
     seq.timer = ByFrameStep(kPinActionFrames);
     if (CLane* lane = m->PlayerLane()) lane->pinSet.ActivateStandingPins();
     // The view turns to the pins from the mark above the deck.
-    if (const CCameraMark* mark = GetCameraMark(4); mark != nullptr && m->camera != nullptr) {
-        m->camera->ResetMotion();
-        m->camera->SetFovGoal(mark->fieldOfView, 1, 0);
-        m->camera->SetEyeGoal(mark->Eye(), 1, 1, 0);
-        m->camera->SetLookGoal(mark->Target(), 1, 1, 0);
-        m->camera->SetLookSpring(0.03125f, 0.5f);
-    }
+    if (const CCameraMark* mark = GetCameraMark(4); mark != nullptr && m->camera != nullptr)
+        m->camera->AimFromMark(*mark, 0.03125f, 0.5f);
 }
 
 void CBowlingSeqMng::UpdatePinAction() {
@@ -399,7 +402,13 @@ void CBowlingSeqMng::UpdateThrowResult() {
     CLane* lane = m->PlayerLane();
     if (seq.firstFrame != 0) {
         seq.firstFrame = 0;
-        if (m->gameMode == 4) {
+        if (m->gameMode == 2) {
+            CBowlingScreen* hud = m->Hud();
+            hud->PlaceChallengeCursor(0);
+            hud->Play(31, 1);
+            if (m->splitLayoutInPlay >= 0 && m->splitLayoutInPlay < 10 && m->lastThrowStanding == 0)
+                hud->ShowSelectorMark(m->splitLayoutInPlay, 0);
+        } else if (m->gameMode == 4) {
             m->SetPins(kFullRack, 0);
             seq.step = m->lastThrowStanding != 0 ? Seq_GameOver : Seq_Stance;
         } else if (m->gameMode != 2) {
@@ -445,8 +454,10 @@ void CBowlingSeqMng::UpdateThrowResult() {
             --m->splitAttemptsLeft;
             m->splitResults[11] = 1;
         }
-        if (m->splitLayoutInPlay >= 0 && m->splitLayoutInPlay < 10 && m->lastThrowStanding == 0)
+        if (m->splitLayoutInPlay >= 0 && m->splitLayoutInPlay < 10 && m->lastThrowStanding == 0) {
+            m->Hud()->ShowSelectorMark(m->splitLayoutInPlay, 0);
             m->splitResults[m->splitLayoutInPlay] = 1;
+        }
         m->splitLayoutInPlay = -1;
         m->FadeIn(30);
         m->ShowScorePanel(2, false);
@@ -520,6 +531,7 @@ void CBowlingSeqMng::EnterScoreResult() {
     m->ShowBall(false);
     if (m->gameMode == 2) {
         const int32_t cleared = m->CountClearedSplits();
+        m->Hud()->ShowChallengeResult(cleared, 10);
         if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) {
             if (cleared == 10) snd->PlaySe(30);
             if (cleared < 5) snd->PlaySe(31);

@@ -89,9 +89,7 @@ void CBAThrowParamControl::EnterStart() {
     }
 }
 
-// The stance view's two anchors follow the position step across the lane.
-void CBAThrowParamControl::PlaceCameraAnchors() {
-    CBowlingCamera* cam = m_manager->camera;
+void PlaceBowlingCameraAnchors(CBowlingCamera* cam, int32_t step) {
     const CCameraMark* mark = GetCameraMark(0);
     if (cam == nullptr || mark == nullptr) return;
     const float z = kPlayerLaneOrigin.z + kStepWidth * float(step);
@@ -102,6 +100,58 @@ void CBAThrowParamControl::PlaceCameraAnchors() {
     cam->SetEyeSpring(0.125f, 0.5f);
     cam->SetLookSpring(0.125f, 0.5f);
 }
+
+void SwingDirectionGauge(int32_t& step, int32_t& swing, float& value) {
+    if (std::abs(step) > 11) {
+        swing = -swing;
+    } else if (step == 0) {
+        Se(6);
+    }
+    step += swing;
+    value = float(step) / -12.0f;
+}
+
+void BouncePowerGauge(int32_t& step, int32_t& swing, float& value) {
+    if (step >= 40) {
+        swing = -1;
+    } else if (step == 1) {
+        swing = 1;
+        Se(7);
+    }
+    step += swing;
+    value = float(step) / 40.0f;
+}
+
+int32_t StepSpinGauge(int32_t& step, float& accumulator, float& value, const CBowlingBowl* ball) {
+    const float c = (ball != nullptr ? ball->spinInputConstant : 0.25f) / 20.0f * 100.0f;
+    int32_t moved = 0;
+    if (accumulator <= -c) {
+        if (step > -20) --step;
+        accumulator += c;
+        moved = -1;
+    } else if (accumulator >= c) {
+        if (step < 20) ++step;
+        accumulator -= c;
+        moved = 1;
+    }
+    value = float(step) / -20.0f;
+    return moved;
+}
+
+void ReleaseThrow(CBowlingBowl* ball, const CBowlingHuman* bowler, CBowlingScreen* hud, int32_t position, float spin) {
+    if (ball != nullptr) {
+        Float4 p = ball->GetPosition();
+        p.z = kPlayerLaneOrigin.z + kStepWidth * float(position);
+        ball->SetPosition(p);
+        ball->SetSpin(spin);
+    }
+    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get(); snd != nullptr && bowler != nullptr)
+        snd->PlayVoice(bowler->character, kBowlerThrowVoice);
+    for (int32_t object : {14, 17, 16, 13, 15}) hud->Stop(object, 0);
+    if (ball != nullptr) ball->aimGuide.visible = 0;
+}
+
+void CBAThrowParamControl::PlaceCameraAnchors() { PlaceBowlingCameraAnchors(m_manager->camera, step); }
 
 void CBAThrowParamControl::EnterPosition() {
     CBowlingManager* m = m_manager;
@@ -214,13 +264,7 @@ void CBAThrowParamControl::UpdateDirection() {
         Se(8);
         return;
     }
-    if (std::abs(step) > 11) {
-        swing = -swing;
-    } else if (step == 0) {
-        Se(6);
-    }
-    step += swing;
-    value = float(step) / -12.0f;
+    SwingDirectionGauge(step, swing, value);
     if (ball != nullptr) ball->SetThrowDirection(value);
 }
 
@@ -242,14 +286,7 @@ void CBAThrowParamControl::UpdatePower() {
     CBowlingHuman* b = Bowler();
     const bool pad = b == nullptr || b->routine->padControlled != 0;
     if (m->practicePending == 0) m->UpdateScorePanelHalf();
-    if (step >= 40) {
-        swing = -1;
-    } else if (step == 1) {
-        swing = 1;
-        Se(7);
-    }
-    step += swing;
-    value = float(step) / 40.0f;
+    BouncePowerGauge(step, swing, value);
     m->Hud()->ShowPower(value);
     confirmed = pad ? (m->DecidePressed() ? 1 : 0) : b->routine->WaitForPower(step);
     if (confirmed == 0) return;
@@ -303,19 +340,7 @@ void CBAThrowParamControl::UpdateSpin() {
     }
     if (m->effectCameras != nullptr) m->effectCameras->Update(cameraKind);
     if (m->practicePending == 0) m->UpdateScorePanelHalf();
-    // One spin step per 1.25 of stick input with the usual ball constant.
-    const float c = (ball != nullptr ? ball->spinInputConstant : 0.25f) / 20.0f * 100.0f;
-    int32_t moved = 0;
-    if (spinAccumulator <= -c) {
-        if (step > -20) --step;
-        spinAccumulator += c;
-        moved = -1;
-    } else if (spinAccumulator >= c) {
-        if (step < 20) ++step;
-        spinAccumulator -= c;
-        moved = 1;
-    }
-    value = float(step) / -20.0f;
+    const int32_t moved = StepSpinGauge(step, spinAccumulator, value, ball);
     hud->ShowSpin(value);
     if (ForPlayer() && moved < 0) hud->Play(17, 7);
     if (ForPlayer() && moved > 0) hud->Play(17, 8);
@@ -328,17 +353,9 @@ void CBAThrowParamControl::UpdateSpin() {
         spinAccumulator += float(Sign(b->routine->SpinDelta(step)));
     }
     if (b == nullptr || b->IsBeforeRelease()) return;
-    if (ball != nullptr) {
-        Float4 p = ball->GetPosition();
-        p.z = kPlayerLaneOrigin.z + kStepWidth * float(position);
-        ball->SetPosition(p);
-    }
     spinStep = step;
     spinValue = value;
-    if (ball != nullptr) ball->SetSpin(value);
-    if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlayVoice(b->character, kBowlerThrowVoice);
-    for (int32_t object : {14, 17, 16, 13, 15}) hud->Stop(object, 0);
-    if (ball != nullptr) ball->aimGuide.visible = 0;
+    ReleaseThrow(ball, b, hud, position, value);
     requestedState = kReleased;
 }
 

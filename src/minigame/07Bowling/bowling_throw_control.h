@@ -11,6 +11,26 @@ namespace mng_bowling {
 
 class CBowlingManager;
 class CBowlingHuman;
+class CBowlingCamera;
+class CBowlingBowl;
+class CBowlingScreen;
+
+// The stance view's two anchors follow the position step across the lane (0.068 m a step): the eye and
+// look-at points of camera mark 0 moved across to it, reached with the rates (0.125, 0.5).
+void PlaceBowlingCameraAnchors(CBowlingCamera* camera, int32_t step);
+
+// The gauges every throw control runs, one frame each.
+// The direction swings 0, 1, ..., 12, 11, ..., -12, ... one unit a frame, bowling sound 6 at every pass
+// through 0; value = step / -12.
+void SwingDirectionGauge(int32_t& step, int32_t& swing, float& value);
+// The power bounces over 1..40 and back, bowling sound 7 at every start from the bottom; value = step / 40.
+void BouncePowerGauge(int32_t& step, int32_t& swing, float& value);
+// The spin takes one step per 1.25 of collected stick input (with the usual ball constant) within
+// -20..20; value = step / -20. Returns -1, 0 or 1 for the step's move.
+int32_t StepSpinGauge(int32_t& step, float& accumulator, float& value, const CBowlingBowl* ball);
+// The ball leaves the hand: it keeps its height and distance and takes the lateral place of the position
+// step, the spin is applied, the bowler calls out and the gauges go out.
+void ReleaseThrow(CBowlingBowl* ball, const CBowlingHuman* bowler, CBowlingScreen* hud, int32_t position, float spin);
 
 class CBAThrowParamControl : public CUnifyType<CBowlingManager> {
 public:

@@ -2,6 +2,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "src/minigame/07Bowling/bowling_capturing.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_test_physics.h"
 #include "src/scene/draw_node.h"
@@ -27,6 +28,7 @@ CActionMini07Bowling::~CActionMini07Bowling() {
         delete harness;
         UnifySlot(kUnifyTestPhysics) = nullptr;
     }
+    CBowlingCapturingManager::Release();
 }
 
 mng_bowling::CBowlingManager* CActionMini07Bowling::GetManager() {
@@ -40,6 +42,12 @@ bool CActionMini07Bowling::IsReady() { return BowlingSceneReadySwitch(); }
 void CActionMini07Bowling::PostUpdate() {
     using namespace mng_bowling;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0);
+    // A developer tool has put the capturing mode in place: it runs instead of the game.
+    if (CBowlingCapturingManager* capturing = CBowlingCapturingManager::Get()) {
+        capturing->Update();
+        vqd::heap_pop_category();
+        return;
+    }
     if (GetManager() == nullptr && IsReady()) {
         auto* manager = new CBowlingManager;
         UnifySlot(kUnifyGameManager) = manager;
@@ -56,6 +64,7 @@ void CActionMini07Bowling::DrawPass(int32_t scenePass) {
         if (scenePass == 10) harness->DrawPassA();
         if (scenePass == 12) harness->DrawPassB();
     }
+    if (auto* capturing = mng_bowling::CBowlingCapturingManager::Get()) capturing->DrawPass(scenePass);
     mng_bowling::CBowlingManager* manager = GetManager();
     if (manager == nullptr) return;
     if (scenePass == 22) manager->DrawHud();

@@ -4,6 +4,8 @@
 
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "src/cse/layout.h"
+#include "tests/support/bowling_layouts.h"
 #include "tests/support/bowling_sound_recorder.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
@@ -25,6 +27,7 @@ void ClearSetupFlags() {
 struct SetupRig {
     CGameData data;
     zelk_test::BowlingSound sound;
+    zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
     CBowlingManager m;
     explicit SetupRig(std::initializer_list<int32_t> flags = {}) {
         ClearSetupFlags();
@@ -32,6 +35,7 @@ struct SetupRig {
         GameDataSlot() = &data;
         CBowlingSoundManager::Set(&sound.manager);
         m.Setup();
+        EXPECT_TRUE(zelk_test::load_bowling_screen(m.resources->screen));
     }
     ~SetupRig() {
         m.Shutdown();
@@ -65,10 +69,13 @@ struct SetupRig {
         }
         return next;
     }
-    bool Shown(int32_t object) const {
-        for (const CBowlingScreen::Call& c : m.resources->screen.calls)
-            if (c.op == CBowlingScreen::kShow && c.object == object) return true;
-        return false;
+    // A banner shown since the last ClearBanners: playing its "in" animation.
+    bool Shown(int32_t object) {
+        const CSEObj* o = m.Hud()->GetObject(object);
+        return o != nullptr && o->IsPlaying() && m.Hud()->IsInAnimation(object, 0);
+    }
+    void ClearBanners() {
+        for (int32_t n = 24; n <= 38; ++n) m.Hud()->Stop(n, 1);
     }
     // A one-bowler game of the given mode and frames, racked and ready for the first ball.
     void StartGame(int32_t mode, int32_t frames, int32_t bowlers = 1) {
@@ -171,7 +178,7 @@ TEST(BowlingGameSetup, APerfectGameShowsItsMarkOnTheLastStrikeAndUnlocksTheTroph
         std::vector<int32_t> freshRacks;
         for (int32_t next = Seq_Stance; next != Seq_GameOver && throws < 40;) {
             bool over = false;
-            r.m.resources->screen.calls.clear();
+            r.ClearBanners();
             const int32_t calls0 = g_TrophyUnlockCalls;
             next = r.Throw(r.Lane().pinSet.standingMask, &over);
             ++throws;

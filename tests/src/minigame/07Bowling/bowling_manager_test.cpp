@@ -11,7 +11,9 @@
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "tests/support/bowling_sound_recorder.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
+#include "src/cse/layout.h"
 #include "tests/support/bowling_capture_writer.h"
+#include "tests/support/bowling_layouts.h"
 #include "src/save_data/game_data.h"
 #include "src/sixaxis_slot.h"
 
@@ -23,6 +25,8 @@ using namespace mng_bowling;
 struct BowlingGame {
     CGameData data;
     zelk_test::BowlingSound sound;
+    // The screen's projects, loaded and animated frame by frame with the game.
+    zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
     CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
     BowlingGame() {
         data.m_bowlingFirstPractice = 1;  // not the first game ever: no practice throw
@@ -40,7 +44,11 @@ struct BowlingGame {
     }
     CBowlingManager* M() { return CActionMini07Bowling::GetManager(); }
     int32_t Seq() { return M()->sequences->GetCurrent(); }
-    void Frame() { action.PostUpdate(); }
+    void Frame() {
+        zelk_test::CseProjects::Pump();
+        CseUpdatePlayStates();
+        action.PostUpdate();
+    }
     // Frames until the machine is in sequence n (at most limit frames); false when it never got there.
     bool RunUntil(int32_t n, int32_t limit = 3000) {
         for (int32_t i = 0; i < limit; ++i) {
@@ -123,16 +131,17 @@ TEST(BowlingManager, WhileAFadeRunsNoSequenceStepsButTheWorldKeepsGoing) {
 }
 
 TEST(BowlingManager, AChangeTakesEffectOnTheNextStepWithItsEnterFirst) {
+    zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects());
     CBowlingManager m;
     m.Setup();
+    ASSERT_TRUE(zelk_test::load_bowling_screen(m.resources->screen));
     CBowlingSeqMng& s = *m.sequences;
     s.ChangeTo(Seq_GameOver);
     EXPECT_EQ(s.GetCurrent(), Seq_Count);
     EXPECT_EQ(s.GetNext(), Seq_GameOver);
-    m.resources->screen.calls.clear();
+    m.Hud()->Show(0, 0);
     s.Step();  // enter (stops HUD object 0), then update, which asks for the score result
-    ASSERT_FALSE(m.resources->screen.calls.empty());
-    EXPECT_EQ(m.resources->screen.calls[0].op, CBowlingScreen::kStop);
+    EXPECT_TRUE(m.Hud()->IsInAnimation(0, 2));
     EXPECT_EQ(s.GetNext(), Seq_ScoreResult);
     // The exit leaves the machine idle: later steps do nothing.
     s.ChangeTo(Seq_Exit);
@@ -176,8 +185,10 @@ TEST(BowlingManager, ScorePanelKindByModeAndFrames) {
 }
 
 TEST(BowlingManager, SetPinsGivesTheDeckModeToSetterAndRake) {
+    zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects());
     CBowlingManager m;
     m.Setup();
+    ASSERT_TRUE(zelk_test::load_bowling_screen(m.resources->screen));
     CLane* lane = m.PlayerLane();
     struct Case {
         int32_t how, mode;
@@ -191,8 +202,10 @@ TEST(BowlingManager, SetPinsGivesTheDeckModeToSetterAndRake) {
     }
     m.SetPins(0x1, 7);  // any other how skips setter and rake, the indicator still shows the mask
     EXPECT_EQ(lane->setter.pinMask, 0x3Fu);
-    EXPECT_EQ(m.resources->screen.calls.back().op, CBowlingScreen::kPinIndicator);
-    EXPECT_EQ(m.resources->screen.calls.back().value, 1);
+    CSEObj* indicator = m.Hud()->GetObject(0);
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_EQ(indicator->FindNode(3)->frame, 0.0f);  // the head pin stands
+    EXPECT_EQ(indicator->FindNode(4)->frame, 1.0f);
     m.Shutdown();
 }
 
@@ -218,6 +231,7 @@ TEST(BowlingManager, ASingleGameRunsThroughEveryThrowToTheExit) {
     }
     ASSERT_NE(g.M(), nullptr);
     EXPECT_EQ(g.M()->minigameEnded, 1);
+    EXPECT_TRUE(g.M()->Hud()->HasObject(0));  // played on the screen's layout
     EXPECT_EQ(throws, 6);  // two balls in each of the three frames
     for (int32_t f = 0; f < 3; ++f) EXPECT_EQ(g.M()->Score().GetFrameTotal(0, f), 0) << f;
     const std::vector<int32_t> throwRun = {Seq_Stance, Seq_Aim, Seq_Roll, Seq_PinAction, Seq_ThrowResult};
@@ -267,6 +281,7 @@ TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
         for (int i = 0; i < (c.ready != 0 ? 15 : 3); ++i)
             files->archive->TakeMember("p/a_fst.bin", reinterpret_cast<const uint8_t*>(member.data()), member.size());
         files->archive->loaded = c.ended != 0;
+        ASSERT_EQ(m.resources->screen.Setup(), 1);  // no project here: the screen settles without objects
         EXPECT_EQ(m.IsSceneReady(), c.sceneReady) << c.ready << c.ended;
         m.Shutdown();
     }
@@ -274,7 +289,9 @@ TEST(BowlingManager, APackThatFailedStillLetsTheSceneBecomeReady) {
     m.Setup();
     m.resources->screen.loaded = 0;
     EXPECT_FALSE(m.IsSceneReady());
-    EXPECT_EQ(m.resources->screen.setupSteps, 1);  // the screen runs its set-up step once more
+    // The screen ran its set-up step, which settles a screen whose project cannot be read.
+    EXPECT_EQ(m.resources->screen.loaded, 1);
+    EXPECT_TRUE(m.resources->screen.HasFailed());
     m.Shutdown();
 }
 
@@ -293,6 +310,83 @@ TEST(BowlingManager, SplitSelectionIgnoresAClearedLayout) {
     m.sequences->Step();
     EXPECT_EQ(m.sequences->GetNext(), Seq_SplitSet);
     m.Shutdown();
+}
+
+TEST(BowlingManager, TheSplitChoiceWaitsForTheSelectorToFinishItsDecideAnimation) {
+    zelk_test::BowlingSound sound;
+    CBowlingSoundManager::Set(&sound.manager);
+    zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects(10));
+    CBowlingManager m;
+    m.Setup();
+    CBowlingScreen* hud = m.Hud();
+    ASSERT_TRUE(zelk_test::load_bowling_screen(*hud));
+    m.gameMode = 2;
+    m.splitAttemptsLeft = 1;
+    m.splitCursor = 3;
+    m.sequences->ChangeTo(Seq_SplitSelect);
+    m.sequences->Step();  // the selector opens around the cursor
+    EXPECT_TRUE(hud->IsInAnimation(31, 0));
+    hud->Play(31, 1);  // the ball-stock counter has come in
+    m.sequences->Step();
+    EXPECT_TRUE(hud->IsInAnimation(31, 14));  // the last attempt
+    EXPECT_TRUE(hud->IsShowing(20));
+    EXPECT_FALSE(hud->selectorItems[3]->IsHidden());
+    EXPECT_TRUE(hud->selectorItems[7]->IsHidden());
+    m.decidePressed = 1;
+    m.sequences->Step();
+    m.decidePressed = 0;
+    EXPECT_TRUE(hud->IsInAnimation(20, 9));
+    EXPECT_EQ(m.sequences->GetNext(), 0);
+    int32_t frames = 0;
+    while (m.sequences->GetNext() == 0 && frames < 30) {
+        zelk_test::CseProjects::Frames(1);
+        m.sequences->Step();
+        ++frames;
+    }
+    EXPECT_EQ(m.sequences->GetNext(), Seq_SplitSet);
+    EXPECT_GE(frames, 10);  // the decide animation's length
+    EXPECT_EQ(m.splitLayoutInPlay, 3);
+    EXPECT_TRUE(hud->IsInAnimation(20, 2));  // closed
+    EXPECT_EQ(hud->selectorItems[3]->m_animId, 2);
+    m.Shutdown();
+    CBowlingSoundManager::Set(nullptr);
+}
+
+TEST(BowlingManager, TheSplitResultMarksTheClearedLayoutAndTheEndShowsTheCount) {
+    zelk_test::BowlingSound sound;
+    CBowlingSoundManager::Set(&sound.manager);
+    zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects(10));
+    CBowlingManager m;
+    m.Setup();
+    CBowlingScreen* hud = m.Hud();
+    ASSERT_TRUE(zelk_test::load_bowling_screen(*hud));
+    m.gameMode = 2;
+    struct Case {
+        uint32_t standing;
+        bool marked;
+    };
+    for (const Case& c : {Case{0, true}, Case{0x40, false}}) {
+        hud->selectorMarks[4]->SetHidden(1);
+        m.splitLayoutInPlay = 4;
+        m.lastThrowStanding = c.standing;
+        m.sequences->ChangeTo(Seq_ThrowResult);
+        m.sequences->Step();  // the first frame: the cursor goes back to the ball stock
+        EXPECT_TRUE(hud->IsInAnimation(31, 1)) << c.standing;
+        float at[2];
+        hud->GetObject(32)->AttachNodePosition(0, at, 1);
+        hud->GetObject(32)->Evaluate();
+        EXPECT_FLOAT_EQ(hud->GetObject(31)->m_x, at[0]);
+        EXPECT_EQ(!hud->selectorMarks[4]->IsHidden(), c.marked) << c.standing;
+        if (c.marked) EXPECT_EQ(hud->selectorMarks[4]->m_animId, 0);
+    }
+    for (int32_t i = 0; i < 10; ++i) m.splitResults[i] = i < 3 ? 1 : 0;
+    m.sequences->ChangeTo(Seq_ScoreResult);
+    m.sequences->Step();
+    EXPECT_TRUE(hud->IsInAnimation(29, 6));  // 3 of 10
+    EXPECT_FALSE(hud->GetObject(29)->IsHidden());
+    EXPECT_EQ(hud->GetObject(29)->FindNode(3)->frame, 3.0f);
+    m.Shutdown();
+    CBowlingSoundManager::Set(nullptr);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "tests/support/bowling_layouts.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/cse_projects.h"
 
@@ -19,11 +20,6 @@ namespace {
 class RankingBoard : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedFont = g_pFont;
-        if (g_pFont == nullptr) {
-            font = std::make_unique<CFont>();
-            g_pFont = font.get();
-        }
         // Three objects with animations 0-11 of 10 frames each.
         layouts = std::make_unique<zelk_test::CseProjects>(
             std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{kNetRankingLayout, zelk_test::simple_csb(3, 12, 10)}});
@@ -34,7 +30,6 @@ protected:
     void TearDown() override {
         board.Release();
         layouts.reset();
-        g_pFont = savedFont;
     }
     int32_t PrintsAfterShow() {
         const int32_t before = g_pFont->m_prints;
@@ -42,8 +37,7 @@ protected:
         return g_pFont->m_prints - before;
     }
 
-    std::unique_ptr<CFont> font;
-    CFont* savedFont = nullptr;
+    zelk_test::BowlingScreenFont font;
     std::unique_ptr<zelk_test::CseProjects> layouts;
     CNetRankingBoard board;
 };
