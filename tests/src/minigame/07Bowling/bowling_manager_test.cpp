@@ -40,7 +40,17 @@ struct BowlingGame {
     }
     CBowlingManager* M() { return CActionMini07Bowling::GetManager(); }
     int32_t Seq() { return M()->sequences->GetCurrent(); }
-    void Frame() { action.PostUpdate(); }
+    void Frame() {
+        // The bowlers' models are ready as soon as they are made, and without the motion system their throws
+        // let go of the ball as soon as they start.
+        if (M() != nullptr && M()->resources != nullptr)
+            for (CBowlingHuman* b : M()->resources->bowlers) {
+                if (b == nullptr) continue;
+                if (b->m_humanDraw != nullptr) b->m_humanDraw->m_state = CHumanDraw::kReady;
+                b->releaseFrame = 0.0f;
+            }
+        action.PostUpdate();
+    }
     // Frames until the machine is in sequence n (at most limit frames); false when it never got there.
     bool RunUntil(int32_t n, int32_t limit = 3000) {
         for (int32_t i = 0; i < limit; ++i) {
