@@ -137,18 +137,17 @@ KaraokeSinger::KaraokeSinger(int32_t kind, uint32_t model) : m_model(model), m_k
         // The stage's own person: borrowed, moved and animated, never deleted here.
         m_human = dynamic_cast<Human*>(existing);
         m_ownsHuman = 0;
-        return;
+    } else if (const KaraokeSingerModel* row = KaraokeSingerModelOf(model)) {
+        if (MotionManager* motions = MotionManager::Get()) {
+            motions->RequestMotionSet(row->motionSet);
+            motions->FlushArchiveQueue();
+        }
+        m_human = new Human(EntityVec4{10.0f, 0.0f, 0.0f, 1.0f}, 0x8000, 0, row->modelName, 0, -1);
+        m_ownsHuman = 1;
+        m_human->SetNameAndRegister("Human");
+        if (m_human->m_motion != nullptr) m_human->m_motion->ResetPose(row->motionSet);
     }
-    const KaraokeSingerModel* row = KaraokeSingerModelOf(model);
-    if (row == nullptr) return;
-    if (MotionManager* motions = MotionManager::Get()) {
-        motions->RequestMotionSet(row->motionSet);
-        motions->FlushArchiveQueue();
-    }
-    m_human = new Human(EntityVec4{10.0f, 0.0f, 0.0f, 1.0f}, 0x8000, 0, row->modelName, 0, -1);
-    m_ownsHuman = 1;
-    m_human->SetNameAndRegister("Human");
-    if (m_human->m_motion != nullptr) m_human->m_motion->ResetPose(row->motionSet);
+    // A partner talks with the emotion of the room.
     if (kind >= 1 && kind <= 3)
         if (HumanTalkEmotion* talk = TalkEmotion()) talk->SetEmotion(4);
 }

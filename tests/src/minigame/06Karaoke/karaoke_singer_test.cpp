@@ -122,6 +122,8 @@ TEST_F(SingersWithMotion, AHumanAlreadyInTheStageIsBorrowedAndKept) {
         KaraokeSinger singer(1, 0x630036);
         EXPECT_EQ(singer.GetHuman(), stageHuman);
         EXPECT_EQ(singer.m_ownsHuman, 0);
+        ASSERT_NE(Emotion(singer), nullptr);
+        EXPECT_EQ(Emotion(singer)->emotion, 4);  // a borrowed partner talks with the room's emotion too
     }
     EXPECT_EQ(LiveHumanList.count, 1u);  // still there
     registry.UnregisterId(stageHuman);
