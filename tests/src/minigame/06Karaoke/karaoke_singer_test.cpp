@@ -11,6 +11,7 @@
 #include "src/human.h"
 #include "src/minigame/06Karaoke/karaoke_talk_module.h"
 #include "src/motion/bone_motion.h"
+#include "src/motion/look_solver.h"
 #include "tests/src/human_motion_fixture.h"
 
 namespace {
@@ -180,6 +181,39 @@ TEST_F(SingersWithMotion, TheFirstMotionTimeAfterAChangeIsSkippedAndLaterOnesWra
     EXPECT_FALSE(singer.IsMotionDone());
     EXPECT_EQ(KaraokeWrapMotionFrame(100.0f, 100.0f), 100.0f);
     EXPECT_EQ(KaraokeWrapMotionFrame(30.0f, 0.0f), 30.0f);
+}
+
+TEST_F(SingersWithMotion, ASingerLooksAheadOfALoadedFaceAndElseAtTheEntity) {
+    KaraokeSinger singer(1, 0x630036);
+    Motion::HumanMotion* motion = singer.GetHuman()->m_motion;
+    ASSERT_NE(motion, nullptr);
+    ASSERT_NE(motion->lookSolvers[1], nullptr);
+    auto* other = new Human(EntityVec4{3.0f, 1.0f, 4.0f, 1.0f}, 0, 1, "c_am_hodan", 0, -1);
+    other->SetIdFromValue(0x630035);
+    registry.RegisterId(other);
+    other->CreateRenderPasses();
+    ASSERT_FALSE(other->IsDrawReady());
+    singer.LookAtFace(0x630035, 0.5f);
+    float target[4];
+    motion->lookSolvers[1]->GetTarget(target);
+    EXPECT_NEAR(target[0], 3.0f, 1e-5f);
+    EXPECT_NEAR(target[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(target[2], 4.0f, 1e-5f);
+    EXPECT_EQ(singer.m_lookAt, 0x630035u);
+
+    // Loaded, with a face: half a metre in front of the face bone, along the heading.
+    other->m_humanDraw->m_state = CHumanDraw::kReady;
+    other->m_faceBone = 2;  // "face" of the test skeleton
+    other->SetAngle(0x4000);
+    float face[4];
+    ASSERT_TRUE(other->GetBonePosition(2, face));
+    singer.LookAtFace(0x630035, 0.5f);
+    motion->lookSolvers[1]->GetTarget(target);
+    EXPECT_NEAR(target[0], face[0] + 0.5f, 1e-4f);
+    EXPECT_NEAR(target[1], face[1], 1e-4f);
+    EXPECT_NEAR(target[2], face[2], 1e-4f);
+    registry.UnregisterId(other);
+    delete other;
 }
 
 TEST_F(SingersWithMotion, TheTalkModulePlaysBankMotionsOnlyAndLeavesGesturesToTheRoom) {
