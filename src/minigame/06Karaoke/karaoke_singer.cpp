@@ -366,7 +366,7 @@ void KaraokeCamera::SetShot(int32_t shot) {
         camera->SetFovAngle16(target->GetAngle() & 0xFFFF);
     }
     camera->UpdateView();
-    if (g_pActionCameraManager != nullptr && g_pActionCameraManager->GetCurrentCamera(0) != camera)
+    if (g_pActionCameraManager != nullptr && g_pActionCameraManager->GetCurrentCamera(1) != camera)
         g_pActionCameraManager->RequestSwitch(cameraId, 1, 0);
 }
 

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_math.h"
 
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity_registry.h"
@@ -260,6 +265,43 @@ TEST(KaraokeCameraShots, ShotsOneToFourHaveTheirLocatorsAndAnyOtherTheDefaultPai
         EXPECT_EQ(eye, c.eye) << c.shot;
         EXPECT_EQ(target, c.target) << c.shot;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KaraokeCameraShots, AShotTakesItsLocatorsPlacesAndAsksForTheSwitchOnlyWhenAnotherCameraIsCurrent) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    std::unique_ptr<CActionCameraManager> cameras(new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent));
+    Entity eye, target;
+    eye.SetIdFromValue(0x163003B);
+    target.SetIdFromValue(0x163003C);
+    registry.RegisterId(&eye);
+    registry.RegisterId(&target);
+    eye.SetPosition(EntityVec4{1.0f, 2.0f, 3.0f, 1.0f});
+    target.SetPosition(EntityVec4{4.0f, 5.0f, 6.0f, 1.0f});
+    target.SetAngle(0x1000);
+    {
+        KaraokeCamera camera;
+        ASSERT_NE(camera.camera, nullptr);
+        ASSERT_NE(cameras->FindCamera(camera.cameraId), nullptr);
+        const uint32_t before = cameras->GetPendingSwitches();
+        camera.SetShot(2);
+        EXPECT_EQ(camera.camera->GetEye()[0], 1.0f);
+        EXPECT_EQ(camera.camera->GetEye()[2], 3.0f);
+        EXPECT_EQ(camera.camera->GetTarget()[1], 5.0f);
+        EXPECT_FLOAT_EQ(camera.camera->m_fov, 0x1000 * kCameraUnitsToRadians);  // the target locator's heading
+        EXPECT_EQ(cameras->GetPendingSwitches(), before + 1);  // another camera is current
+        cameras->SetCurrentCamera(camera.cameraId, 0);
+        camera.SetShot(2);
+        EXPECT_EQ(cameras->GetPendingSwitches(), before + 1);  // already current: no further request
+    }
+    EXPECT_GT(cameras->GetPendingRemovals(), 0u);  // removed once the game lets it go
+    registry.UnregisterId(&eye);
+    registry.UnregisterId(&target);
+    g_pEntityManager = nullptr;
 }
 
 }  // namespace
