@@ -1,10 +1,11 @@
-// The darts figures (the throwing and heat-action figures of each player). Minimal for now (darts figures,
-// waiting on the human character models): a figure keeps its kind, visibility, place and heading and picks
-// its motions from the darts motion table, but has no human body yet (the model names are not given), so a
-// motion never ends and its hand is the place it stands at.
+// The darts figures: a person standing at the darts machine (the throwing and heat-action figures of each
+// player, and the award cut-in's own), a human of the figure kind's model driven through the fixed table of
+// fifteen darts motions.
 #pragma once
 
 #include <cstdint>
+
+class Human;
 
 namespace MGDarts {
 
@@ -30,58 +31,68 @@ constexpr DartsFigureMotion kDartsFigureMotionTable[kDartsFigureMotions] = {
     {"Stand", 3254, 3249, 0.1f, kNoNextMotion, false},
 };
 
-// Figure kinds of the male motion set stand at another throw line offset than the female ones.
+// Figure kinds: the model of each kind and its motion set (0 male, 1 female).
+constexpr int32_t kDartsFigureKinds = 30;
+struct DartsFigureKind {
+    const char* modelName;
+    int32_t motionSet;
+};
+extern const DartsFigureKind kDartsFigureKindTable[kDartsFigureKinds];
+// The body height the figures' humans are made with (centimetres).
+constexpr uint16_t kDartsFigureHeight = 170;
+
 class DartsFigure {
 public:
-    explicit DartsFigure(int32_t kind) : m_kind(kind) {}
+    // A figure of a kind standing at a place facing a 16-bit heading; a kind outside the table makes a
+    // figure without a human.
+    explicit DartsFigure(int32_t kind, const float position[4] = nullptr, int32_t angle = 0);
+    ~DartsFigure();
+    DartsFigure(const DartsFigure&) = delete;
+    DartsFigure& operator=(const DartsFigure&) = delete;
+
     int32_t GetKind() const { return m_kind; }
-    // Chooses a table entry: its speed (-1 for a reversed entry, which starts from its last frame), the entry
-    // that follows and the motion id of the figure's set. An entry outside the table is ignored.
-    void PlayMotion(int32_t entry) {
-        if (entry < 0 || entry >= kDartsFigureMotions) return;
-        const DartsFigureMotion& m = kDartsFigureMotionTable[entry];
-        m_motion = entry;
-        m_speed = m.reversed ? -1.0f : m.speed;
-        m_reversed = m.reversed ? 1 : 0;
-        m_nextMotion = m.next;
-        m_justChanged = 1;
-    }
+    // Plays a table entry: its motion of the figure's set (blended in from the current pose, or cut in at once),
+    // its speed, and the entry that follows it; a reversed entry runs backwards from its last frame. An entry
+    // outside the table is ignored.
+    void PlayMotion(int32_t entry, int32_t blend = 0);
     int32_t GetMotion() const { return m_motion; }
     // The motion id of an entry for this figure's motion set, -1 outside the table.
-    int32_t MotionId(int32_t entry) const {
-        if (entry < 0 || entry >= kDartsFigureMotions) return -1;
-        return IsFemale() ? kDartsFigureMotionTable[entry].female : kDartsFigureMotionTable[entry].male;
-    }
+    int32_t MotionId(int32_t entry) const;
     float GetSpeed() const { return m_speed; }
     int32_t GetNextMotion() const { return m_nextMotion; }
     int32_t IsReversed() const { return m_reversed; }
     void SetVisible(int32_t visible) { m_visible = visible; }
     int32_t IsVisible() const { return m_visible; }
-    void SetPosition(const float position[4]) {
-        for (int32_t i = 0; i < 4; ++i) m_position[i] = position[i];
-    }
-    void SetAngle(int32_t angle) { m_angle = angle; }
-    int32_t GetAngle() const { return m_angle; }
-    const float* GetPosition() const { return m_position; }
-    // The world matrix of a bone (row-major, translation in the last row).
-    void GetBoneMatrix(int32_t /*bone*/, float out[16]) const {
-        for (int32_t i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
-        for (int32_t i = 0; i < 3; ++i) out[12 + i] = m_position[i];
-    }
-    // Kinds 4-9 and 15-20 (the hostesses) use the female motion set.
-    bool IsFemale() const { return (m_kind >= 4 && m_kind <= 9) || (m_kind >= 15 && m_kind <= 20); }
-    void Update() { m_justChanged = 0; }
+    void SetPosition(const float position[4]);
+    void SetAngle(int32_t angle);
+    int32_t GetAngle() const;
+    void GetPosition(float out[4]) const;
+    // The world matrix of a bone (row-major, translation in the last row); the human's own frame while it
+    // has no motion.
+    void GetBoneMatrix(int32_t bone, float out[16]) const;
+    bool IsFemale() const { return m_motionSet == 1; }
+    // Every frame from the game: the draw skip of an invisible figure, the entry that follows an ended one,
+    // and the motion's speed.
+    void Update();
+    Human* GetHuman() const { return m_human; }
+
+    // The table's queries.
+    static float GetEntrySpeed(int32_t entry);
+    static const char* GetEntryName(int32_t entry);
+    static int32_t GetEntryMotionId(int32_t entry, int32_t motionSet);
+    static const char* GetModelName(int32_t kind);
+    static int32_t GetMotionCount() { return kDartsFigureMotions; }
 
 private:
     int32_t m_kind;
-    int32_t m_motion = 3;
-    int32_t m_visible = 1;
-    int32_t m_angle = 0;
-    float m_position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Human* m_human = nullptr;
+    int32_t m_motionSet = 0;
     float m_speed = 1.0f;
+    int32_t m_visible = 1;
     int32_t m_nextMotion = kNoNextMotion;
     int32_t m_reversed = 0;
     int32_t m_justChanged = 0;
+    int32_t m_motion = 0;  // the table entry playing ("Happy", the first pose)
 };
 
 }  // namespace MGDarts

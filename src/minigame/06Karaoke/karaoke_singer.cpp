@@ -7,6 +7,14 @@
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
+#include "engine/base/angle.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
+#include "src/motion/motion_manager.h"
 
 namespace mng_karaoke {
 
@@ -32,6 +40,43 @@ constexpr uint32_t kShotLocators[5][2] = {{0x1630031, 0x1630032}, {0x1630039, 0x
                                           {0x163003D, 0x163003E}, {0x163000C, 0x163000E}};
 
 Entity* FindEntity(uint32_t id) { return g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr; }
+
+
+constexpr uint32_t kPlayerModelId = 0x630035;
+constexpr const char* kPropNames[4] = {"ACMAT0008", "ACYAM7017", "ACYAM7000", "ACYAM7000"};
+
+struct SingerModelRow {
+    uint32_t id;
+    KaraokeSingerModel model;
+};
+constexpr int32_t kHostessSet = 2324;
+constexpr SingerModelRow kSingerModels[] = {
+    {0x63004C, {"c_at_hostess01", kHostessSet}}, {0x63004A, {"c_at_hostess02", kHostessSet}},
+    {0x63004E, {"c_at_hostess03", kHostessSet}}, {0x630050, {"c_at_hostess04", kHostessSet}},
+    {0x63004D, {"c_at_hostess05", kHostessSet}}, {0x63002F, {"c_at_hostess06", kHostessSet}},
+    {0x63002E, {"c_at_hostess07", kHostessSet}}, {0x63004F, {"c_at_hostess08", kHostessSet}},
+    {0x630051, {"c_at_hostess09", kHostessSet}}, {0x630052, {"c_at_hostess10", kHostessSet}},
+    {0x630035, {"c_am_hodan", 2156}},            {0x630036, {"c_ck_tamsel13", 1491}},
+    {0xA90008, {"c_ck_tamsel13", 1491}},         {0xA90002, {"c_aw_lumira_diet_last", 2324}},
+    {0xA90006, {"c_aw_lumira_diet_last", 2324}}, {0xA90007, {"c_aw_lumira_diet_last", 2324}},
+    {0xA90003, {"c_aw_lumira", 2158}},           {0xA90004, {"c_am_sekimon", 2156}},
+    {0xA90005, {"c_cm_minegawa", 2156}},
+};
+
+// The point `distance` ahead of a loaded human's "face" bone along its heading; false for anything that is
+// not a loaded human with a face.
+bool FacePoint(Entity* entity, float distance, float out[4]) {
+    auto* human = dynamic_cast<Human*>(entity);
+    if (human == nullptr || !human->IsDrawReady() || human->m_faceBone == 0) return false;
+    float face[4];
+    if (!human->GetBonePosition(int32_t(human->m_faceBone), face)) return false;
+    const int32_t heading = human->GetAngle();
+    out[0] = face[0] + distance * vqd::angle16_sin(heading);
+    out[1] = face[1];
+    out[2] = face[2] + distance * vqd::angle16_cos(heading);
+    out[3] = 1.0f;
+    return true;
+}
 
 }  // namespace
 
@@ -81,26 +126,97 @@ float KaraokeWrapMotionFrame(float frame, float length) {
     return frame - std::trunc(frame / length) * length;
 }
 
-KaraokeSinger::KaraokeSinger(int32_t kind, uint32_t model) : m_kind(kind), m_model(model) {
-    m_human = FindEntity(model);
-    m_ownsHuman = 0;
+const KaraokeSingerModel* KaraokeSingerModelOf(uint32_t model) {
+    for (const SingerModelRow& row : kSingerModels)
+        if (row.id == model) return &row.model;
+    return nullptr;
+}
+
+KaraokeSinger::KaraokeSinger(int32_t kind, uint32_t model) : m_model(model), m_kind(kind) {
+    if (Entity* existing = FindEntity(model)) {
+        // The stage's own person: borrowed, moved and animated, never deleted here.
+        m_human = dynamic_cast<Human*>(existing);
+        m_ownsHuman = 0;
+    } else if (const KaraokeSingerModel* row = KaraokeSingerModelOf(model)) {
+        if (MotionManager* motions = MotionManager::Get()) {
+            motions->RequestMotionSet(row->motionSet);
+            motions->FlushArchiveQueue();
+        }
+        m_human = new Human(EntityVec4{10.0f, 0.0f, 0.0f, 1.0f}, 0x8000, 0, row->modelName, 0, -1);
+        m_ownsHuman = 1;
+        m_human->SetNameAndRegister("Human");
+        if (m_human->m_motion != nullptr) m_human->m_motion->ResetPose(row->motionSet);
+    }
+    // A partner talks with the emotion of the room.
+    if (kind >= 1 && kind <= 3)
+        if (HumanTalkEmotion* talk = TalkEmotion()) talk->SetEmotion(4);
+}
+
+KaraokeSinger::~KaraokeSinger() {
+    if (m_human == nullptr) return;
+    if (m_prop != kKaraokeNoProp) {
+        m_human->DropHeldObjects();
+        if (MiniGameKaraoke* game = MiniGameKaraoke::Instance()) game->RemoveProp(m_prop);
+    }
+    if (m_ownsHuman == 0) return;
+    m_human->ReleaseAttachments();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_human);
+    delete m_human;
+    m_human = nullptr;
+}
+
+HumanTalkEmotion* KaraokeSinger::TalkEmotion() const {
+    return m_human != nullptr ? dynamic_cast<HumanTalkEmotion*>(m_human->FindModuleByName(kHumanTalkEmotionName))
+                              : nullptr;
+}
+
+void KaraokeSinger::SetTalkEmotionActive(int32_t on) {
+    if (HumanTalkEmotion* talk = TalkEmotion()) talk->SetPlaying(on != 0 ? 0 : 1);
+}
+
+void KaraokeSinger::SaveTalkEmotion() {
+    if (HumanTalkEmotion* talk = TalkEmotion()) m_savedEmotion = talk->emotion;
+}
+
+void KaraokeSinger::RestoreTalkEmotion() {
+    if (HumanTalkEmotion* talk = TalkEmotion()) talk->SetEmotion(m_savedEmotion);
 }
 
 void KaraokeSinger::SetReaction(int32_t reaction) {
     if (reaction == m_reaction) return;
-    m_previousMotionId = m_motionId;
-    const MiniGameKaraoke* game = MiniGameKaraoke::Instance();
+    MiniGameKaraoke* game = MiniGameKaraoke::Instance();
     const int32_t song = game != nullptr ? static_cast<int32_t>(game->songIndex) : 0;
     const bool freeVisit = game != nullptr && game->ContextForRecord(1) > 14;
     const KaraokeReactionPlan plan = KaraokeReactionFor(m_kind, reaction, song, freeVisit);
     if (plan.motion == nullptr) return;
-    m_talkEmotionActive = reaction >= 3 && reaction <= 5 ? 1 : 0;
+    m_previousMotionId = m_motionId;
+    Motion::HumanMotion* motion = m_human != nullptr ? m_human->m_motion : nullptr;
+    const float startFrame = plan.fromCurrentFrame && motion != nullptr ? motion->GetFrame() : 0.0f;
     if (plan.turn && m_human != nullptr) m_human->SetAngle(0xC000);
+    SetTalkEmotionActive(reaction >= 3 && reaction <= 5 ? 1 : 0);
+    // The hands: what no longer belongs to the reaction goes back to the room, the new prop comes in.
+    if (m_human != nullptr && plan.prop != m_prop) {
+        if (m_prop != kKaraokeNoProp) {
+            m_human->DropHeldObjects();
+            if (game != nullptr) game->RemoveProp(m_prop);
+        }
+        if (plan.prop != kKaraokeNoProp && game != nullptr)
+            if (reactive_object* prop = game->GetProp(plan.prop)) m_human->HoldObject(prop, plan.hand, 1);
+    }
     m_reaction = reaction;
     m_prop = plan.prop;
     m_hand = plan.hand;
     m_motionId = plan.motionId;
-    if (!plan.fromCurrentFrame) m_motionTime = 0.0f;
+    if (motion != nullptr) {
+        if (plan.blend) {
+            // Blended in from the pose it shows, carrying on at the frame it had reached.
+            motion->SetMotionId(m_motionId);
+            motion->requestedStartFrame = startFrame;
+        } else {
+            motion->ChangeMotion(m_motionId);
+            motion->requestedStartFrame = 0.0f;
+        }
+    }
     m_skipTime = true;
 }
 
@@ -109,31 +225,97 @@ void KaraokeSinger::SetMotionTime(float frame) {
         m_skipTime = false;
         return;
     }
-    m_motionTime = KaraokeWrapMotionFrame(frame, m_motionLength);
+    if (m_human == nullptr || m_human->m_motion == nullptr) return;
+    m_human->m_motion->SetFrame(KaraokeWrapMotionFrame(frame, GetMotionLength()));
 }
+
+float KaraokeSinger::GetMotionFrame() const {
+    return m_human != nullptr && m_human->m_motion != nullptr ? m_human->m_motion->GetFrame() : 0.0f;
+}
+
+float KaraokeSinger::GetMotionLength() const {
+    return m_human != nullptr && m_human->m_motion != nullptr ? m_human->m_motion->GetLength() : 0.0f;
+}
+
+bool KaraokeSinger::IsModelReady() const { return m_human == nullptr || m_human->IsDrawReady(); }
+
+EntityVec4 KaraokeSinger::GetPosition() const {
+    EntityVec4 at{};
+    if (m_human != nullptr) m_human->GetPosition(&at);
+    return at;
+}
+
+int32_t KaraokeSinger::GetHeading() const { return m_human != nullptr ? m_human->GetAngle() : 0; }
 
 void KaraokeSinger::PlaceAt(uint32_t locator, int32_t facing) {
     m_locator = locator;
-    m_facing = facing;
     Entity* spot = FindEntity(locator);
     if (spot == nullptr || m_human == nullptr) return;
     EntityVec4 at;
     spot->GetPosition(&at);
-    m_human->SetPosition(at);
+    PlaceAtPosition(at, facing);
+}
+
+void KaraokeSinger::PlaceAtPosition(const EntityVec4& position, int32_t facing) {
+    if (m_human == nullptr) return;
+    m_human->SetPosition(position);
     m_human->SetAngle(facing & 0xFFFF);
 }
 
 // An entity without a loaded human's face is looked at where it stands.
 void KaraokeSinger::LookAtFace(uint32_t entity, float distance) {
     m_lookAt = entity;
-    m_lookWeight = distance;
-    if (Entity* target = FindEntity(entity)) {
+    Entity* target = FindEntity(entity);
+    if (target == nullptr || m_human == nullptr || m_human->m_motion == nullptr) return;
+    float point[4];
+    if (!FacePoint(target, distance, point)) {
         EntityVec4 at;
         target->GetPosition(&at);
-        m_lookTarget[0] = at.x;
-        m_lookTarget[1] = at.y;
-        m_lookTarget[2] = at.z;
+        point[0] = at.x, point[1] = at.y, point[2] = at.z, point[3] = 1.0f;
     }
+    Motion::HumanMotion* motion = m_human->m_motion;
+    for (Motion::ILookSolver* solver : motion->lookSolvers)
+        if (solver != nullptr) solver->SetTarget(point);
+    motion->SetLookSolvers(true);
+    m_human->SetHeadLookStiffness(3, 1.0f);
+}
+
+void KaraokeSinger::ResetBlend() {
+    if (m_human == nullptr) return;
+    m_human->SetHeadLookStiffness(2, 2.0f);
+    if (m_human->m_motion != nullptr)
+        for (Motion::ILookSolver* solver : m_human->m_motion->lookSolvers)
+            if (solver != nullptr) solver->ClearTargetFlag();
+}
+
+void KaraokeSinger::UpdateLookAtPlayer() {
+    if (m_kind < 1 || m_kind > 3 || m_reaction != 0 || m_human == nullptr || m_human->m_humanDraw == nullptr) return;
+    float face[4];
+    if (!FacePoint(FindEntity(kPlayerModelId), 0.0f, face)) return;
+    float frame[16];
+    m_human->GetWorldMatrix(frame);
+    m_human->m_humanDraw->LookAtPoint(face, frame);
+}
+
+// ---- the room's props
+
+reactive_object* MiniGameKaraoke::GetProp(int32_t k) {
+    if (k < 0 || k >= 4) return nullptr;
+    if (Entity* held = props[k].get()) return static_cast<reactive_object*>(held);
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return nullptr;
+    uint32_t id = kEntityNoId;
+    reactive_object* object = arms->SpawnObjectByName(kPropNames[k], 5, 1, 1, &id);
+    props[k].reset(object);
+    return object;
+}
+
+void MiniGameKaraoke::RemoveProp(int32_t k) {
+    if (k < 0 || k >= 4) return;
+    Entity* prop = props[k].get();
+    if (prop == nullptr) return;
+    props[k].reset(nullptr);
+    if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(prop);
 }
 
 // ---- the room camera
@@ -184,7 +366,7 @@ void KaraokeCamera::SetShot(int32_t shot) {
         camera->SetFovAngle16(target->GetAngle() & 0xFFFF);
     }
     camera->UpdateView();
-    if (g_pActionCameraManager != nullptr && g_pActionCameraManager->GetCurrentCamera(0) != camera)
+    if (g_pActionCameraManager != nullptr && g_pActionCameraManager->GetCurrentCamera(1) != camera)
         g_pActionCameraManager->RequestSwitch(cameraId, 1, 0);
 }
 

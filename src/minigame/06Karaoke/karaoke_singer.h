@@ -6,8 +6,12 @@
 
 #include <cstdint>
 
+#include "src/entity/entity.h"
+
 class CCameraStatic;
 class Entity;
+class Human;
+class HumanTalkEmotion;
 
 namespace mng_karaoke {
 
@@ -33,52 +37,67 @@ KaraokeReactionPlan KaraokeReactionFor(int32_t kind, int32_t reaction, int32_t s
 // A frame wrapped into a motion of the given length (frames beyond the length start over).
 float KaraokeWrapMotionFrame(float frame, float length);
 
-// Minimal for now (humans and motions of the karaoke singers): the human is borrowed when one with the model
-// id is already in the stage and is moved to its places; creating the human, playing the motions, holding the
-// props, the cloth and the look controller wait on the human and motion layers' karaoke hooks.
+// A singer's model: the model name of its human and the motion set requested for it (also its first pose).
+struct KaraokeSingerModel {
+    const char* modelName;
+    int32_t motionSet;
+};
+// The model of a singer model id; null for an id that creates nothing.
+const KaraokeSingerModel* KaraokeSingerModelOf(uint32_t model);
+
+// One of the room's two singers: its human (created for the model, or borrowed when the stage already has
+// the entity of the model id), the reaction it shows with the reaction's motion, prop and hand, and the
+// motion time that follows the song.
 class KaraokeSinger {
 public:
     KaraokeSinger() = default;
     KaraokeSinger(int32_t kind, uint32_t model);
+    ~KaraokeSinger();
+    KaraokeSinger(const KaraokeSinger&) = delete;
+    KaraokeSinger& operator=(const KaraokeSinger&) = delete;
 
     void SetReaction(int32_t reaction);
     int32_t GetReaction() const { return m_reaction; }
-    void SetTalkEmotionActive(int32_t on) { m_talkEmotionActive = on; }
-    void SaveTalkEmotion() { m_savedEmotion = m_talkEmotion; }
-    void RestoreTalkEmotion() { m_talkEmotion = m_savedEmotion; }
+    // The "HumanTalkEmotion" module's playing switch, and its emotion value saved and put back.
+    void SetTalkEmotionActive(int32_t on);
+    void SaveTalkEmotion();
+    void RestoreTalkEmotion();
     // Skipped once after a reaction change (the new motion starts at its own frame).
     void SetMotionTime(float frame);
     void PlaceAt(uint32_t locator, int32_t facing);
+    void PlaceAtPosition(const EntityVec4& position, int32_t facing);
     void LookAtFace(uint32_t entity, float distance);
-    void ResetBlend() { ++m_blendResets; }
-    bool IsModelReady() const { return true; }
-    bool IsMotionDone() const { return m_motionLength <= 0.0f || m_motionTime >= m_motionLength; }
-    float GetMotionFrame() const { return m_motionTime; }
-    void Update() {}
+    // The look is let go and the head's look springs are stiffened again.
+    void ResetBlend();
+    // A seated partner looks at the player's face (every frame).
+    void UpdateLookAtPlayer();
+    // True once the human's draw is loaded (a singer without a human has nothing to wait for).
+    bool IsModelReady() const;
+    bool IsMotionDone() const { return GetMotionFrame() >= GetMotionLength(); }
+    float GetMotionFrame() const;
+    float GetMotionLength() const;
+    EntityVec4 GetPosition() const;
+    int32_t GetHeading() const;
+    void Update() { UpdateLookAtPlayer(); }
+    Human* GetHuman() const { return m_human; }
 
-    int32_t m_kind = 0;
-    uint32_t m_model = 0;
     int32_t m_ownsHuman = 0;
-    Entity* m_human = nullptr;
+    uint32_t m_model = 0;
+    int32_t m_kind = 0;
+    Human* m_human = nullptr;
     int32_t m_reaction = kKaraokeNoReaction;
     int32_t m_motionId = kKaraokeNoMotion;
     int32_t m_previousMotionId = kKaraokeNoMotion;
     bool m_skipTime = false;
+    int32_t m_savedEmotion = 0;
     int32_t m_prop = kKaraokeNoProp;
     int32_t m_hand = 1;
-    // The talk-emotion value and whether the emotion module runs.
-    int32_t m_talkEmotion = 0;
-    int32_t m_talkEmotionActive = 0;
-    int32_t m_savedEmotion = 0;
-    float m_motionTime = 0.0f;
-    // The motion's length in frames (0 until the motion layer reports it).
-    float m_motionLength = 0.0f;
+    // The locator the singer was last placed at and the entity it last looked at (0 none).
     uint32_t m_locator = 0;
-    int32_t m_facing = 0;
     uint32_t m_lookAt = 0;
-    float m_lookWeight = 0.0f;
-    float m_lookTarget[3] = {};
-    int32_t m_blendResets = 0;
+
+private:
+    HumanTalkEmotion* TalkEmotion() const;
 };
 
 // The room's static camera, registered with the camera manager while the game runs.

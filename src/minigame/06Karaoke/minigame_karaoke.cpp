@@ -191,6 +191,7 @@ MiniGameKaraoke::~MiniGameKaraoke() {
         singer = nullptr;
     }
     activeSinger = nullptr;
+    for (int32_t k = 0; k < 4; ++k) RemoveProp(k);
     delete timingBar;
     timingBar = nullptr;
     delete marker;

@@ -12,9 +12,11 @@
 #include "src/minigame/06Karaoke/karaoke_singer.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/minigame_base.h"
+#include "src/otl/trackable.h"
 #include "src/scene/draw_node.h"
 
 class CCSEObjAll;
+class reactive_object;
 class CCCC;
 class CFileArchive;
 class CFileTexture;
@@ -311,6 +313,11 @@ public:
     CSIXAXISListener* listener = nullptr;
     KaraokeSinger* singers[2] = {};
     KaraokeSinger* activeSinger = nullptr;
+    // The room's props (0 the song catalogue, 1 the phone, 2 and 3 the microphones), spawned by name on first
+    // use; the singers take them into their hands and give them back.
+    reactive_object* GetProp(int32_t k);
+    void RemoveProp(int32_t k);
+    otl::weak_ref<Entity> props[4];
     KaraokeCamera* camera = nullptr;
     CCSEObjAll* layoutMain = nullptr;
     CCSEObjAll* layoutWindow = nullptr;

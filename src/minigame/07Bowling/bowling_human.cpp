@@ -4,6 +4,11 @@
 
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
+#include "src/human_hands.h"
+#include "src/motion/foot_solver.h"
+#include "src/motion/human_motion.h"
 #include "src/item_inventory.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
@@ -71,8 +76,15 @@ const char* GetCharacterModelName(int32_t character) { return BowlingCharacter(c
 
 CBowlingHuman::CBowlingHuman(int32_t c, int32_t index) : CBowlingHuman(c, index, nullptr) {}
 
+// The human of the model, at the origin facing heading 0 and stood on the ground; its height picks the draw's
+// height class.
 CBowlingHuman::CBowlingHuman(int32_t c, int32_t index, const char* name)
-    : playerIndex(index), character(c), nameIndex(c), voiceCharacter(c) {
+    : Human(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f}, 0, 0, name != nullptr ? name : BowlingCharacter(c).modelName,
+            uint16_t(BowlingCharacter(c).height), -1),
+      playerIndex(index),
+      character(c),
+      nameIndex(c),
+      voiceCharacter(c) {
     const CBowlingCharacter& row = BowlingCharacter(c);
     styleLevel = row.styleSet;
     motionStyle = row.motionStyle;
@@ -89,48 +101,69 @@ CBowlingHuman::~CBowlingHuman() {
     if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->ReleaseVoiceSheets(voiceCharacter);
 }
 
+float CBowlingHuman::MotionFrame() const { return m_motion != nullptr ? m_motion->GetFrame() : 0.0f; }
+
+float CBowlingHuman::MotionEndFrame() const { return m_motion != nullptr ? m_motion->GetLength() : 0.0f; }
+
+bool CBowlingHuman::MotionAtCancelPoint() const { return m_motion != nullptr && m_motion->MayBeLeft(); }
+
 void CBowlingHuman::PlaceAtStance(int32_t kind) {
-    stanceKinds.push_back(kind);
     const CStancePlace place = GetStancePlace(kind, *this);
-    position = place.position;
-    heading = place.heading;
+    SetPosition(EntityVec4{place.position.x, place.position.y, place.position.z, 1.0f});
+    SetAngle(place.heading);
 }
 
 void CBowlingHuman::CreateRenderPasses() {
+    Human::CreateRenderPasses();
     baseMotionId = motionId = BowlingSlotMotion(motionStyle, 0);
-    motion.SetMotionId(motionId, 0);
-    motion.active = 1;
+    if (m_motion == nullptr) return;
+    // The stance as the first pose; the bowler stands on the lane's floor and is placed by the game, not
+    // pushed by its collision or moved by its motions' root.
+    m_motion->ResetPose(motionId);
+    m_motion->collision.SetEnabled(false);
+    m_motion->SetPositionMode(0);
+    m_motion->SetGroundCollision(true);
+    m_motion->SetMotionId(motionId);
+    m_motion->SetSuspended(0);
 }
 
 void CBowlingHuman::PlaySlot(int32_t slot, int32_t blend) {
     motionId = slot >= 0 && slot <= kBowlerNoSlot ? BowlingSlotMotion(motionStyle, slot) : kBowlerNoMotion;
     currentSlot = slot;
-    playedSlots.push_back(slot);
+    if (m_motion == nullptr) return;
     if (blend != 0) {
-        motion.SetMotionId(motionId, blend);
+        // Started with the transition its motion's properties ask for.
+        m_motion->SetMotionId(motionId);
     } else {
-        motion.ChangeMotion(motionId);
-        ++motion.clothResets;
+        m_motion->ChangeMotion(motionId);
+        CHumanDraw::ResetCloth(m_humanDraw);
     }
 }
 
 void CBowlingHuman::PlaySlotNow(int32_t slot) {
     PlaySlot(slot, 0);
-    ++motion.evaluations;
+    if (m_motion != nullptr) m_motion->EvaluateNow();
 }
 
 void CBowlingHuman::RestartIfFinished() {
-    if (currentSlot != kBowlerNoSlot && motionId != kBowlerNoMotion && !(motion.endFrame > motion.currentFrame))
-        motion.ChangeMotion(motionId);
+    if (m_motion == nullptr || currentSlot == kBowlerNoSlot || motionId == kBowlerNoMotion) return;
+    if (!(MotionEndFrame() > MotionFrame())) m_motion->ChangeMotion(motionId);
 }
 
-void CBowlingHuman::ApplyHoldMatrix() const {
+int32_t CBowlingHuman::HoldBone() const {
+    if (m_motion != nullptr && m_motion->armSolvers[0] != nullptr && m_motion->armSolvers[0]->handBone != 0xffff)
+        return m_motion->armSolvers[0]->handBone;
+    return kHumanHandBones[0];
+}
+
+void CBowlingHuman::ApplyHoldMatrix() {
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
     if (stack == nullptr || stack->top == nullptr) return;
+    if (m_motion != nullptr) m_motion->LoadBoneMatrixUpdated(uint32_t(HoldBone()));
     stack->translate(0.0f, HoldDrop(), 0.025f);
 }
 
-bool CBowlingHuman::IsBeforeRelease() const { return !(currentSlot == 1 && motion.currentFrame >= releaseFrame); }
+bool CBowlingHuman::IsBeforeRelease() const { return !(currentSlot == 1 && MotionFrame() >= releaseFrame); }
 
 const char* CBowlingHuman::GetDisplayName() const {
     if (character >= 16 && character <= 18) return GetCabaikuGirlName(uint32_t(character - 16));
@@ -147,22 +180,42 @@ void CBowlingHuman::SetTableIndex(int32_t index) {
 }
 
 void CBowlingHuman::Update() {
-    if (idle != 0) ++heldRefreshes;
+    if (idle != 0) UpdateHeldObject();
     if (hold != 0) return;
-    ++motion.evaluations;
-    motion.currentFrame += 1.0f;  // one frame of playback per evaluation
-    if (pendingSlot <= 10 && motion.AtCancelPoint()) {
+    // The pose of this frame now: the ball reads the hand from it before the draw.
+    if (m_motion != nullptr) m_motion->EvaluateNow();
+    PlayMotionCue();
+    if (pendingSlot <= 10 && MotionAtCancelPoint()) {
         PlaySlot(pendingSlot, pendingBlend);
         pendingSlot = kBowlerNoSlot;
     }
 }
 
+namespace {
+
+// A new bowler enters the registry's active list under its class name and is set up there.
+CBowlingHuman* CreateRegisteredBowler(int32_t character, int32_t position, const char* modelName) {
+    ++g_EntityChangeCounter;
+    auto* b = new CBowlingHuman(character, position, modelName);
+    b->SetNameAndRegister("CBowlingHuman");
+    return b;
+}
+
+void DestroyRegisteredBowler(CBowlingHuman* b) {
+    if (b == nullptr) return;
+    b->ReleaseAttachments();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(b);
+    ++g_EntityChangeCounter;
+    delete b;
+}
+
+}  // namespace
+
 int32_t CBowlingHumanList::AddBowler(int32_t character, const char* modelName) {
     // The list holds nineteen; a further bowler is refused instead of written past the end.
     if (count >= kCapacity) return -1;
     const int32_t position = int32_t(count);
-    bowlers[count] = new CBowlingHuman(character, position, modelName);
-    bowlers[count]->CreateRenderPasses();
+    bowlers[count] = CreateRegisteredBowler(character, position, modelName);
     ++count;
     return position;
 }
@@ -170,13 +223,12 @@ int32_t CBowlingHumanList::AddBowler(int32_t character, const char* modelName) {
 void CBowlingHumanList::ReplaceBowler(uint32_t position, int32_t character) {
     if (position >= count) return;
     RemoveBowler(position);
-    bowlers[position] = new CBowlingHuman(character, int32_t(position));
-    bowlers[position]->CreateRenderPasses();
+    bowlers[position] = CreateRegisteredBowler(character, int32_t(position), nullptr);
 }
 
 void CBowlingHumanList::RemoveBowler(uint32_t position) {
     if (position >= count) return;
-    delete bowlers[position];
+    DestroyRegisteredBowler(bowlers[position]);
     bowlers[position] = nullptr;
 }
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+#include "src/human.h"
 #include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/minigame/07Bowling/bowling_routine.h"
 
@@ -35,65 +35,51 @@ int32_t BowlingSlotMotion(int32_t style, int32_t slot);
 int32_t GetBallKind(int32_t character);
 const char* GetCharacterModelName(int32_t character);
 
-// The bowler's motion as the bowler reads and drives it. Minimal for now (humans and their motions): the
-// bowler is not yet built on the human; this keeps the motion id, frames (one per evaluation), blend and the
-// cancel bits of the motion's state flags, so the slot logic can be driven.
-struct CBowlingMotion {
-    static constexpr uint32_t kCancelBits = (1u << 14) | (1u << 15);
-    void ChangeMotion(int32_t id) {
-        motionId = id;
-        blend = 0;
-        currentFrame = 0.0f;
-        ++changes;
-    }
-    void SetMotionId(int32_t id, int32_t blendValue) {
-        motionId = id;
-        blend = blendValue;
-        currentFrame = 0.0f;
-        ++changes;
-    }
-    bool AtCancelPoint() const { return (stateFlags & kCancelBits) != 0; }
-
-    int32_t motionId = 0;
-    int32_t blend = 0;
-    float currentFrame = 0.0f;
-    float endFrame = 0.0f;
-    uint32_t stateFlags = 0;
-    int32_t active = 0;
-    int32_t evaluations = 0;
-    int32_t changes = 0;
-    int32_t clothResets = 0;
-};
-
-class CBowlingHuman {
+// A person who bowls: a human of one of the characters, playing the eleven motion slots of its motion style
+// on its own human motion. Without the motion system (no motion made at set-up) the slots are still kept and
+// the motion reads as standing at frame 0 with no cancel point.
+class CBowlingHuman : public Human {
 public:
     CBowlingHuman(int32_t character, int32_t playerIndex);
     CBowlingHuman(int32_t character, int32_t playerIndex, const char* modelName);
-    ~CBowlingHuman();
+    ~CBowlingHuman() override;
     CBowlingHuman(const CBowlingHuman&) = delete;
     CBowlingHuman& operator=(const CBowlingHuman&) = delete;
 
+    // The human's own set-up, then the stance (slot 0) as its pose; the set-up of the entity registration.
     void CreateRenderPasses();
-    void Update();
+    void OnSetup() override { CreateRenderPasses(); }
+    void ReleaseAttachments() override { Human::ReleaseAttachments(); }
+    // Once a frame from the bowler list.
+    void Update() override;
     void PlaySlot(int32_t slot, int32_t blend = 0);
     void PlaySlotNow(int32_t slot);
     void RestartIfFinished();
     bool IsBeforeRelease() const;
-    bool HasMotionPassed(float frame) const { return motion.currentFrame >= frame; }
+    bool HasMotionPassed(float frame) const { return MotionFrame() >= frame; }
     // The ball's offset from the hand bone.
     float HoldDrop() const { return character == 6 ? -0.1f : -0.075f; }
-    // Puts the ball's hold on the thread's matrix stack: the hand bone's matrix (once the bowler has its
-    // human's skeleton), then the offset from the hand.
-    void ApplyHoldMatrix() const;
+    // Puts the ball's hold on the thread's matrix stack: the hand bone's world matrix, then the offset from
+    // the hand.
+    void ApplyHoldMatrix();
+    // The bone that carries the ball: the right arm's hand bone of the motion's skeleton.
+    int32_t HoldBone() const;
     const char* GetDisplayName() const;
     void SetTableIndex(int32_t index);
     int32_t GetBallKind() const { return mng_bowling::GetBallKind(character); }
-    bool IsDrawReady() const { return drawReady != 0; }
     // Stands at the stance place of a kind, facing its heading.
     void PlaceAtStance(int32_t kind);
 
+    // What the bowler reads of its motion: the current and end frames, and whether the running motion may be
+    // left (the cancel bits 14 and 15 of its state).
+    float MotionFrame() const;
+    float MotionEndFrame() const;
+    bool MotionAtCancelPoint() const;
+
     int32_t playerIndex;
     int32_t character;
+    // The throw routine that plays this bowler's aim when no pad drives it; owned.
+    std::unique_ptr<CBowlingRoutine> routine;
     int32_t heatActionPending = 1;
     int32_t isPlayer = 0;
     int32_t styleLevel;
@@ -111,20 +97,10 @@ public:
     int32_t ballKind;
     float releaseFrame;
 
-    // The throw routine that plays this bowler's aim when no pad drives it; owned.
-    std::unique_ptr<CBowlingRoutine> routine;
     // The character whose voice sheets this bowler holds a reference of.
     int32_t voiceCharacter;
-
-    CBowlingMotion motion;
-    int32_t drawReady = 1;
     int32_t gameFinished = 0;
     float lateralOffset = 0.0f;  // across the lane from the stance place
-    int32_t heldRefreshes = 0;
-    std::vector<int32_t> playedSlots;
-    std::vector<int32_t> stanceKinds;
-    Float4 position;
-    int32_t heading = 0;
 };
 
 // The bowlers of one game, at most nineteen; the list owns them.

@@ -11,6 +11,7 @@
 
 #include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
+#include "src/human.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "tests/support/cse_projects.h"
@@ -19,6 +20,14 @@
 #include "tests/support/par_writer.h"
 
 namespace zelk_test {
+
+// The singers' models are ready as soon as they are made.
+inline void MakeSingersReady(mng_karaoke::MiniGameKaraoke* game) {
+    if (game == nullptr) return;
+    for (mng_karaoke::KaraokeSinger* singer : game->singers)
+        if (singer != nullptr && singer->GetHuman() != nullptr && singer->GetHuman()->m_humanDraw != nullptr)
+            singer->GetHuman()->m_humanDraw->m_state = CHumanDraw::kReady;
+}
 
 // Cues are recorded; streams are numbered from 1, their time is set by the test, and a stream can be made to
 // fail (it never starts).
@@ -163,6 +172,7 @@ protected:
     void Frame(uint32_t pressed = 0, uint32_t held = 0) {
         game->pressedBits = pressed;
         game->heldBits = held;
+        MakeSingersReady(game);
         game->FrameUpdate();
         CseProjects::Pump();
     }

@@ -5,6 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/camera_math.h"
+
+#include "src/effect/human_talk_emotion.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/minigame/06Karaoke/karaoke_talk_module.h"
+#include "src/motion/bone_motion.h"
+#include "src/motion/look_solver.h"
+#include "tests/src/human_motion_fixture.h"
 
 namespace {
 
@@ -49,38 +62,194 @@ TEST(KaraokeSingers, EachReactionTakesItsMotionPropAndHand) {
     EXPECT_EQ(KaraokeReactionFor(0, 10, 0, false).motion, nullptr);
 }
 
-TEST(KaraokeSingers, ARepeatedReactionChangesNothingAndTheFirstMotionTimeAfterAChangeIsSkipped) {
+// Singers on the small motion world: the motion services make every human's motion on the test skeleton's
+// bank, and an entity registry takes the singers' humans in.
+class SingersWithMotion : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        if (HasFatalFailure()) return;
+        saved_ = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = human_motion_fixture::MotionOnTestBank;
+        g_pEntityManager = &registry;
+        LiveHumanList = {nullptr, nullptr, 0};
+    }
+    void TearDown() override {
+        g_pEntityManager = nullptr;
+        LiveHumanList = {nullptr, nullptr, 0};
+        g_HumanMotionServices = saved_;
+        HumanWorld::TearDown();
+    }
+    static HumanTalkEmotion* Emotion(const KaraokeSinger& s) {
+        return dynamic_cast<HumanTalkEmotion*>(s.GetHuman()->FindModuleByName(kHumanTalkEmotionName));
+    }
+
+    HumanMotionServices saved_;
+    CActEntityManager registry;
+};
+
+TEST_F(SingersWithMotion, ASingerMakesARegisteredHumanOfItsModelAndDeletesItAgain) {
+    {
+        KaraokeSinger singer(2, 0x630050);
+        Human* h = singer.GetHuman();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(singer.m_ownsHuman, 1);
+        EXPECT_STREQ(h->GetName(), "Human");
+        EXPECT_EQ(registry.ActiveCount(), 1u);
+        EXPECT_EQ(LiveHumanList.count, 1u);
+        const EntityVec4 at = singer.GetPosition();
+        EXPECT_EQ(at.x, 10.0f);
+        EXPECT_EQ(singer.GetHeading() & 0xFFFF, 0x8000);
+        ASSERT_NE(Emotion(singer), nullptr);
+        EXPECT_EQ(Emotion(singer)->emotion, 4);  // a partner's emotion value
+        singer.PlaceAtPosition(EntityVec4{1.0f, 0.0f, -2.0f, 1.0f}, 0x14000);
+        EXPECT_EQ(singer.GetPosition().z, -2.0f);
+        EXPECT_EQ(singer.GetHeading() & 0xFFFF, 0x4000);
+    }
+    EXPECT_EQ(LiveHumanList.count, 0u);
+    registry.CompactActive();
+    EXPECT_EQ(registry.ActiveCount(), 0u);
+
+    KaraokeSinger player(0, 0x630035);
+    ASSERT_NE(player.GetHuman(), nullptr);
+    EXPECT_NE(Emotion(player)->emotion, 4);  // the player keeps its own
+    KaraokeSinger nobody(2, 0x123456);
+    EXPECT_EQ(nobody.GetHuman(), nullptr);
+    EXPECT_TRUE(nobody.IsModelReady());
+}
+
+TEST_F(SingersWithMotion, AHumanAlreadyInTheStageIsBorrowedAndKept) {
+    auto* stageHuman = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, "c_ck_tamsel13", 0, -1);
+    stageHuman->SetIdFromValue(0x630036);
+    registry.RegisterId(stageHuman);
+    stageHuman->SetNameAndRegister("Human");
+    {
+        KaraokeSinger singer(1, 0x630036);
+        EXPECT_EQ(singer.GetHuman(), stageHuman);
+        EXPECT_EQ(singer.m_ownsHuman, 0);
+        ASSERT_NE(Emotion(singer), nullptr);
+        EXPECT_EQ(Emotion(singer)->emotion, 4);  // a borrowed partner talks with the room's emotion too
+    }
+    EXPECT_EQ(LiveHumanList.count, 1u);  // still there
+    registry.UnregisterId(stageHuman);
+    delete stageHuman;
+}
+
+TEST_F(SingersWithMotion, ReactionsDriveTheMotionAndTheTalkEmotion) {
     KaraokeSinger singer(2, 0x630050);
+    Motion::HumanMotion* motion = singer.GetHuman()->m_motion;
+    ASSERT_NE(motion, nullptr);
     EXPECT_EQ(singer.GetReaction(), kKaraokeNoReaction);
     EXPECT_EQ(singer.m_motionId, kKaraokeNoMotion);
-    singer.SetReaction(3);
-    EXPECT_EQ(singer.m_motionId, 3257);
-    EXPECT_EQ(singer.m_previousMotionId, kKaraokeNoMotion);
-    EXPECT_EQ(singer.m_talkEmotionActive, 1);
-    singer.m_motionLength = 100.0f;
-    singer.SetMotionTime(40.0f);  // skipped
-    EXPECT_EQ(singer.GetMotionFrame(), 0.0f);
-    singer.SetMotionTime(40.0f);
-    EXPECT_EQ(singer.GetMotionFrame(), 40.0f);
-    singer.SetReaction(3);  // the same reaction: no new motion, nothing skipped
-    EXPECT_EQ(singer.m_previousMotionId, kKaraokeNoMotion);
-    singer.SetMotionTime(250.0f);  // 2.5 lengths
-    EXPECT_FLOAT_EQ(singer.GetMotionFrame(), 50.0f);
+
+    singer.SetReaction(0);  // seated: cut at once
+    EXPECT_EQ(motion->pendingId, 3261);
+    EXPECT_NE(motion->requestFlags & Motion::kRequestCut, 0u);
+    EXPECT_FALSE(Emotion(singer)->IsPlaying());
+    motion->requestFlags = 0;
+    motion->current.frame = 6.0f;
+    singer.SetReaction(3);  // singing well: blended in from the frame reached
+    EXPECT_EQ(motion->pendingId, 3257);
+    EXPECT_EQ(motion->requestFlags & Motion::kRequestCut, 0u);
+    EXPECT_EQ(motion->requestedStartFrame, 6.0f);
+    EXPECT_EQ(singer.m_previousMotionId, 3261);
+    EXPECT_TRUE(Emotion(singer)->IsPlaying());
+
+    motion->pendingId = 0;
+    singer.SetReaction(3);  // the same reaction: nothing at all
+    EXPECT_EQ(motion->pendingId, 0);
+    EXPECT_EQ(singer.m_previousMotionId, 3261);
+
+    Emotion(singer)->SetEmotion(7);
+    singer.SaveTalkEmotion();
+    Emotion(singer)->SetEmotion(1);
+    singer.RestoreTalkEmotion();
+    EXPECT_EQ(Emotion(singer)->emotion, 7);
+}
+
+TEST_F(SingersWithMotion, TheFirstMotionTimeAfterAChangeIsSkippedAndLaterOnesWrapIntoTheMotion) {
+    KaraokeSinger singer(0, 0x630035);
+    Motion::HumanMotion* motion = singer.GetHuman()->m_motion;
+    ASSERT_NE(motion, nullptr);
     singer.SetReaction(0);
-    EXPECT_EQ(singer.m_previousMotionId, 3257);
-    EXPECT_EQ(singer.m_prop, kKaraokeNoProp);
-    EXPECT_EQ(singer.m_talkEmotionActive, 0);
+    Frame(motion);  // the seated motion starts (the world's stand-in motion of 10 frames)
+    const float length = singer.GetMotionLength();
+    ASSERT_GT(length, 1.0f);
+    const float started = singer.GetMotionFrame();
+    singer.SetMotionTime(0.4f * length);  // skipped
+    EXPECT_NEAR(singer.GetMotionFrame(), started, 1e-4f);
+    singer.SetMotionTime(0.4f * length);
+    EXPECT_NEAR(singer.GetMotionFrame(), 0.4f * length, 1e-4f);
+    singer.SetMotionTime(2.5f * length);
+    EXPECT_NEAR(singer.GetMotionFrame(), 0.5f * length, 1e-4f);
+    EXPECT_FALSE(singer.IsMotionDone());
     EXPECT_EQ(KaraokeWrapMotionFrame(100.0f, 100.0f), 100.0f);
     EXPECT_EQ(KaraokeWrapMotionFrame(30.0f, 0.0f), 30.0f);
 }
 
-TEST(KaraokeSingers, TalkEmotionIsSavedAndRestored) {
+TEST_F(SingersWithMotion, ASingerLooksAheadOfALoadedFaceAndElseAtTheEntity) {
     KaraokeSinger singer(1, 0x630036);
-    singer.m_talkEmotion = 4;
-    singer.SaveTalkEmotion();
-    singer.m_talkEmotion = 1;
-    singer.RestoreTalkEmotion();
-    EXPECT_EQ(singer.m_talkEmotion, 4);
+    Motion::HumanMotion* motion = singer.GetHuman()->m_motion;
+    ASSERT_NE(motion, nullptr);
+    ASSERT_NE(motion->lookSolvers[1], nullptr);
+    auto* other = new Human(EntityVec4{3.0f, 1.0f, 4.0f, 1.0f}, 0, 1, "c_am_hodan", 0, -1);
+    other->SetIdFromValue(0x630035);
+    registry.RegisterId(other);
+    other->CreateRenderPasses();
+    ASSERT_FALSE(other->IsDrawReady());
+    singer.LookAtFace(0x630035, 0.5f);
+    float target[4];
+    motion->lookSolvers[1]->GetTarget(target);
+    EXPECT_NEAR(target[0], 3.0f, 1e-5f);
+    EXPECT_NEAR(target[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(target[2], 4.0f, 1e-5f);
+    EXPECT_EQ(singer.m_lookAt, 0x630035u);
+
+    // Loaded, with a face: half a metre in front of the face bone, along the heading.
+    other->m_humanDraw->m_state = CHumanDraw::kReady;
+    other->m_faceBone = 2;  // "face" of the test skeleton
+    other->SetAngle(0x4000);
+    float face[4];
+    ASSERT_TRUE(other->GetBonePosition(2, face));
+    singer.LookAtFace(0x630035, 0.5f);
+    motion->lookSolvers[1]->GetTarget(target);
+    EXPECT_NEAR(target[0], face[0] + 0.5f, 1e-4f);
+    EXPECT_NEAR(target[1], face[1], 1e-4f);
+    EXPECT_NEAR(target[2], face[2], 1e-4f);
+    registry.UnregisterId(other);
+    delete other;
+}
+
+TEST_F(SingersWithMotion, TheTalkModulePlaysBankMotionsOnlyAndLeavesGesturesToTheRoom) {
+    KaraokeSinger singer(0, 0x630035);
+    Human* h = singer.GetHuman();
+    Motion::HumanMotion* motion = h->m_motion;
+    ASSERT_NE(motion, nullptr);
+    KaraokeTalkModule talk;
+    talk.human = h;
+    motion->pendingId = 0;
+    motion->requestFlags = 0;
+    talk.Start();
+    talk.PlayGesture(40, 0);
+    EXPECT_EQ(motion->pendingId, 0);
+    struct Case {
+        int32_t motion;
+        uint8_t applyNow;
+        int32_t pending;
+        bool cut;
+    };
+    const Case cases[] = {{motion_test::kForward, 0, motion_test::kForward, false},
+                          {motion_test::kStill, 1, motion_test::kStill, true},
+                          {-1, 1, 0, false},
+                          {100000, 1, 0, false}};  // past the bank
+    for (const Case& c : cases) {
+        motion->pendingId = 0;
+        motion->requestFlags = 0;
+        talk.PlayBankMotion(c.motion, 0, c.applyNow);
+        EXPECT_EQ(motion->pendingId, c.pending) << c.motion;
+        EXPECT_EQ((motion->requestFlags & Motion::kRequestCut) != 0, c.cut) << c.motion;
+    }
 }
 
 TEST(KaraokeCameraShots, ShotsOneToFourHaveTheirLocatorsAndAnyOtherTheDefaultPair) {
@@ -96,6 +265,43 @@ TEST(KaraokeCameraShots, ShotsOneToFourHaveTheirLocatorsAndAnyOtherTheDefaultPai
         EXPECT_EQ(eye, c.eye) << c.shot;
         EXPECT_EQ(target, c.target) << c.shot;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KaraokeCameraShots, AShotTakesItsLocatorsPlacesAndAsksForTheSwitchOnlyWhenAnotherCameraIsCurrent) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    std::unique_ptr<CActionCameraManager> cameras(new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent));
+    Entity eye, target;
+    eye.SetIdFromValue(0x163003B);
+    target.SetIdFromValue(0x163003C);
+    registry.RegisterId(&eye);
+    registry.RegisterId(&target);
+    eye.SetPosition(EntityVec4{1.0f, 2.0f, 3.0f, 1.0f});
+    target.SetPosition(EntityVec4{4.0f, 5.0f, 6.0f, 1.0f});
+    target.SetAngle(0x1000);
+    {
+        KaraokeCamera camera;
+        ASSERT_NE(camera.camera, nullptr);
+        ASSERT_NE(cameras->FindCamera(camera.cameraId), nullptr);
+        const uint32_t before = cameras->GetPendingSwitches();
+        camera.SetShot(2);
+        EXPECT_EQ(camera.camera->GetEye()[0], 1.0f);
+        EXPECT_EQ(camera.camera->GetEye()[2], 3.0f);
+        EXPECT_EQ(camera.camera->GetTarget()[1], 5.0f);
+        EXPECT_FLOAT_EQ(camera.camera->m_fov, 0x1000 * kCameraUnitsToRadians);  // the target locator's heading
+        EXPECT_EQ(cameras->GetPendingSwitches(), before + 1);  // another camera is current
+        cameras->SetCurrentCamera(camera.cameraId, 0);
+        camera.SetShot(2);
+        EXPECT_EQ(cameras->GetPendingSwitches(), before + 1);  // already current: no further request
+    }
+    EXPECT_GT(cameras->GetPendingRemovals(), 0u);  // removed once the game lets it go
+    registry.UnregisterId(&eye);
+    registry.UnregisterId(&target);
+    g_pEntityManager = nullptr;
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyWhil
     bool readyInSetup = false;
     bool sawSetup = false;
     for (int i = 0; i < 50 && action->game->current != eKaraokeMainMenu; ++i) {
+        zelk_test::MakeSingersReady(action->game);
         action->Update();
         zelk_test::CseProjects::Pump();
         if (action->game->current == eKaraokeSetup) {

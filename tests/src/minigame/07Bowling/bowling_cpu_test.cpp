@@ -231,8 +231,10 @@ TEST(BowlingHelpers, StancePlacesFollowTheKindAndTheBowler) {
     }
     CBowlingHuman clerk(7, 1);
     clerk.PlaceAtStance(1);
-    EXPECT_FLOAT_EQ(clerk.position.x, 0.2f);
-    EXPECT_EQ(clerk.heading, 0xC000);
+    EntityVec4 at;
+    clerk.GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 0.2f);
+    EXPECT_EQ(clerk.GetAngle() & 0xFFFF, 0xC000);
     EXPECT_FALSE(IsHostess(clerk));
     CBowlingHuman hostess(18, 1);
     EXPECT_TRUE(IsHostess(hostess));

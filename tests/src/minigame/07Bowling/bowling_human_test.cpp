@@ -3,7 +3,13 @@
 #include <string>
 
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
 #include "src/minigame/07Bowling/bowling_human.h"
+#include "src/motion/bone_motion.h"
+#include "tests/src/human_motion_fixture.h"
 
 namespace {
 
@@ -54,35 +60,163 @@ TEST(BowlingHuman, CharacterTablesGiveModelBallReleaseAndMotions) {
     EXPECT_EQ(custom.motionId, kBowlerNoMotion);
 }
 
-TEST(BowlingHuman, ReleaseAndPendingSlotsFollowTheMotion) {
-    CBowlingHuman b(0, 0);
-    b.CreateRenderPasses();
-    EXPECT_EQ(b.baseMotionId, 3207);
-    b.PlaySlot(2);
-    b.motion.currentFrame = 500.0f;
-    EXPECT_TRUE(b.IsBeforeRelease());  // any slot but the throw
-    b.PlaySlot(1, 1);
-    b.motion.currentFrame = 77.0f;
-    EXPECT_TRUE(b.IsBeforeRelease());
-    b.motion.currentFrame = 77.5f;
-    EXPECT_FALSE(b.IsBeforeRelease());
+// Bowlers on the small motion world: the motion services make every bowler's human motion on the test
+// skeleton's bank, and an entity registry takes the bowlers in.
+class BowlersWithMotion : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        if (HasFatalFailure()) return;
+        saved_ = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = human_motion_fixture::MotionOnTestBank;
+        g_pEntityManager = &registry;
+    }
+    void TearDown() override {
+        list.Clear();
+        g_pEntityManager = nullptr;
+        g_HumanMotionServices = saved_;
+        HumanWorld::TearDown();
+    }
+    CBowlingHuman* Add(int32_t character) {
+        CBowlingHuman* b = list.Get(list.AddBowler(character));
+        EXPECT_NE(b, nullptr);
+        if (b != nullptr && b->m_motion != nullptr) b->m_motion->collision.SetNoGravity(true);
+        return b;
+    }
+    // The motion as the frame's update leaves it: at a frame, with its state word.
+    static void Pose(CBowlingHuman* b, float frame, uint32_t status = 0) {
+        b->m_motion->current.frame = frame;
+        b->m_motion->mainStatus = status;
+    }
 
-    b.pendingSlot = kBowlerNoSlot;
-    b.motion.stateFlags = 1u << 14;
-    b.Update();
-    EXPECT_EQ(b.currentSlot, 1);  // slot 11 is never started
-    b.pendingSlot = 3;
-    b.motion.stateFlags = 0;
-    b.Update();
-    EXPECT_EQ(b.currentSlot, 1);  // no cancel point yet
-    b.motion.stateFlags = 1u << 15;
-    b.hold = 1;
-    b.Update();
-    EXPECT_EQ(b.currentSlot, 1);  // held: nothing after the idle step
-    b.hold = 0;
-    b.Update();
-    EXPECT_EQ(b.currentSlot, 3);
-    EXPECT_EQ(b.pendingSlot, kBowlerNoSlot);
+    HumanMotionServices saved_;
+    CActEntityManager registry;
+    CBowlingHumanList list;
+};
+
+TEST_F(BowlersWithMotion, ABowlerIsARegisteredHumanStandingInItsStance) {
+    const uint32_t changes = g_EntityChangeCounter;
+    CBowlingHuman* b = Add(0);
+    ASSERT_NE(b->m_motion, nullptr);
+    EXPECT_EQ(registry.ActiveCount(), 1u);
+    EXPECT_EQ(registry.ActiveAt(0), b);
+    EXPECT_STREQ(b->GetName(), "CBowlingHuman");
+    EXPECT_EQ(b->m_humanDraw->m_heightClass, 16);  // 185 cm
+    EXPECT_EQ(b->baseMotionId, 3207);
+    EXPECT_EQ(b->m_motion->GetMotionId(), 3207);
+    EXPECT_FALSE(b->m_motion->collision.IsEnabled());
+    EXPECT_TRUE(b->m_motion->groundCollision);
+    EXPECT_EQ(b->m_motion->GetPositionMode(), 0);
+    CBowlingHuman* story = Add(6);
+    EXPECT_EQ(story->m_humanDraw->m_heightClass, 8);  // the adults' 150 cm
+    EXPECT_GT(g_EntityChangeCounter, changes);
+    list.RemoveBowler(0);
+    EXPECT_EQ(list.Get(0), nullptr);
+    registry.CompactActive();
+    EXPECT_EQ(registry.ActiveCount(), 1u);
+    EXPECT_EQ(registry.ActiveAt(0), story);
+    list.Clear();
+    registry.CompactActive();
+    EXPECT_EQ(registry.ActiveCount(), 0u);
+}
+
+TEST_F(BowlersWithMotion, SlotsCutOrBlendAndPendingSlotsStartOnlyAtACancelPoint) {
+    CBowlingHuman* b = Add(0);
+    b->PlaySlot(2);
+    EXPECT_EQ(b->m_motion->pendingId, 3366);
+    EXPECT_NE(b->m_motion->requestFlags & Motion::kRequestCut, 0u);  // at once
+    b->m_motion->requestFlags = 0;
+    b->PlaySlot(1, 1);
+    EXPECT_EQ(b->m_motion->pendingId, 3208);
+    EXPECT_EQ(b->m_motion->requestFlags & Motion::kRequestCut, 0u);  // blended in
+    EXPECT_EQ(b->currentSlot, 1);
+
+    struct Step {
+        int32_t pending;
+        uint32_t status;
+        int32_t hold;
+        int32_t slotAfter, pendingAfter;
+    };
+    const Step steps[] = {
+        {kBowlerNoSlot, 1u << 14, 0, 1, kBowlerNoSlot},  // slot 11 is never started
+        {3, 0, 0, 1, 3},                                 // no cancel point yet
+        {3, 1u << 15, 1, 1, 3},                          // held: nothing after the idle step
+        {3, 1u << 15, 0, 3, kBowlerNoSlot},
+        {4, 1u << 14, 0, 4, kBowlerNoSlot},
+    };
+    for (const Step& s : steps) {
+        b->pendingSlot = s.pending;
+        b->hold = s.hold;
+        Pose(b, 10.0f, s.status);
+        b->Update();
+        EXPECT_EQ(b->currentSlot, s.slotAfter) << s.pending << " " << s.status;
+        EXPECT_EQ(b->pendingSlot, s.pendingAfter) << s.pending << " " << s.status;
+    }
+    EXPECT_EQ(b->motionId, 3367);
+}
+
+TEST_F(BowlersWithMotion, TheBallLeavesTheHandAtTheReleaseFrameOfTheThrowOnly) {
+    struct Case {
+        int32_t character, slot;
+        float frame;
+        bool before;
+    };
+    const Case cases[] = {
+        {0, 2, 500.0f, true}, {0, 1, 77.0f, true}, {0, 1, 77.5f, false},
+        {7, 1, 86.0f, true},  {7, 1, 86.5f, false}, {7, 0, 90.0f, true},
+    };
+    for (const Case& c : cases) {
+        CBowlingHuman* b = Add(c.character);
+        b->PlaySlot(c.slot, 1);
+        Pose(b, c.frame);
+        EXPECT_EQ(b->IsBeforeRelease(), c.before) << c.character << " " << c.slot << " " << c.frame;
+        EXPECT_EQ(b->HasMotionPassed(c.frame), true);
+        EXPECT_EQ(b->HasMotionPassed(c.frame + 0.5f), false);
+        list.Clear();
+    }
+}
+
+TEST_F(BowlersWithMotion, AFinishedResultMotionStartsAgain) {
+    CBowlingHuman* b = Add(0);
+    b->PlaySlot(5, 1);
+    b->m_motion->requestFlags = 0;
+    b->m_motion->pendingId = 0;
+    const float length = b->MotionEndFrame();
+    Pose(b, length > 1.0f ? length - 1.0f : 0.0f);
+    if (length > 1.0f) {
+        b->RestartIfFinished();
+        EXPECT_EQ(b->m_motion->pendingId, 0);  // still playing
+    }
+    Pose(b, length);
+    b->RestartIfFinished();
+    EXPECT_EQ(b->m_motion->pendingId, 2176);
+    EXPECT_NE(b->m_motion->requestFlags & Motion::kRequestCut, 0u);
+}
+
+TEST_F(BowlersWithMotion, TheBallHangsBelowTheHandBone) {
+    struct Case {
+        int32_t character;
+        float drop;
+    };
+    for (const Case c : {Case{6, -0.1f}, Case{0, -0.075f}, Case{12, -0.075f}}) {
+        CBowlingHuman* b = Add(c.character);
+        b->SetPosition(EntityVec4{1.0f, 0.0f, 2.0f, 1.0f});
+        b->SetAngle(0);
+        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        ASSERT_NE(stack, nullptr);
+        ASSERT_TRUE(stack->push());
+        stack->load_identity();
+        b->ApplyHoldMatrix();
+        // The test skeleton has no hand bone: the hand is the human's frame.
+        EXPECT_NEAR(stack->top[12], 1.0f, 1e-5f) << c.character;
+        // The offset is in the hand's space, which the motion scales by the body's height class.
+        const float scale = b->m_motion->bodyScale;
+        EXPECT_NEAR(stack->top[13], c.drop * scale, 1e-5f) << c.character;
+        EXPECT_NEAR(stack->top[14], 2.0f + 0.025f * scale, 1e-5f) << c.character;
+        stack->pop();
+        list.Clear();
+    }
 }
 
 TEST(BowlingHuman, DisplayNamesOfRaisedHostessesComeFromTheClubTraining) {

@@ -47,6 +47,14 @@ struct BowlingGame {
     void Frame() {
         zelk_test::CseProjects::Pump();
         CseUpdatePlayStates();
+        // The bowlers' models are ready as soon as they are made, and without the motion system their throws
+        // let go of the ball as soon as they start.
+        if (M() != nullptr && M()->resources != nullptr)
+            for (CBowlingHuman* b : M()->resources->bowlers) {
+                if (b == nullptr) continue;
+                if (b->m_humanDraw != nullptr) b->m_humanDraw->m_state = CHumanDraw::kReady;
+                b->releaseFrame = 0.0f;
+            }
         action.PostUpdate();
     }
     // Frames until the machine is in sequence n (at most limit frames); false when it never got there.

@@ -139,7 +139,7 @@ TEST(BowlingThrowControl, SpinFollowsTheHeldStickAndTheReleaseAnswersOnce) {
     }
     EXPECT_EQ(steps, (std::vector<int32_t>{0, 0, 1, 2, 3, 4}));
     EXPECT_LT(r.c->value, 0.0f);
-    r.m.currentBowler->motion.currentFrame = 77.5f;  // the release frame
+    r.m.currentBowler->releaseFrame = 0.0f;  // the throw motion has reached its release frame
     int32_t answers = 0;
     answers += r.Step() ? 1 : 0;
     EXPECT_EQ(answers, 1);
