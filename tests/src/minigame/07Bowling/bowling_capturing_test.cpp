@@ -12,6 +12,7 @@
 #include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/save_data/game_data.h"
 #include "tests/support/bowling_layouts.h"
+#include "tests/src/minigame/07Bowling/bowling_test_bowlers.h"
 #include "tests/support/bowling_sound_recorder.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct CapturingRig {
     zelk_test::BowlingSound sound;
     zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
     CBowlingCapturingManager* m = nullptr;
+    bool holdRelease = false;  // the bowler's throw does not let go of the ball yet
     CapturingRig() {
         GameDataSlot() = &data;
         CBowlingSoundManager::Set(&sound.manager);
@@ -43,6 +45,7 @@ struct CapturingRig {
     void Frame() {
         zelk_test::CseProjects::Pump();
         CseUpdatePlayStates();
+        zelk_test::MakeBowlerReady(m->bowler, !holdRelease);
         m->Update();
     }
     // Frames until the machine is in state n; false when it never got there.
@@ -204,9 +207,11 @@ TEST(BowlingCapturing, TheThrowControlTakesThePadAndReleasesOnce) {
     EXPECT_EQ(c.step, 3);
     std::vector<int32_t> states;
     int32_t releases = 0;
+    r.holdRelease = true;  // until the spin gauge has run a frame
     for (int32_t i = 0; i < 2000 && r.State() == kAim; ++i) {
         r.m->decidePressed = 1;
         const int32_t before = c.GetState();
+        if (before == CBACapturingThrowParamControl::kSpin) r.holdRelease = false;
         r.Frame();
         if (states.empty() || states.back() != before) states.push_back(before);
         releases += r.m->sequences->GetRequested() == kRoll ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "src/cse/layout.h"
 #include "tests/support/bowling_capture_writer.h"
 #include "tests/support/bowling_layouts.h"
+#include "tests/src/minigame/07Bowling/bowling_test_bowlers.h"
 #include "src/save_data/game_data.h"
 #include "src/sixaxis_slot.h"
 
@@ -47,14 +48,8 @@ struct BowlingGame {
     void Frame() {
         zelk_test::CseProjects::Pump();
         CseUpdatePlayStates();
-        // The bowlers' models are ready as soon as they are made, and without the motion system their throws
-        // let go of the ball as soon as they start.
         if (M() != nullptr && M()->resources != nullptr)
-            for (CBowlingHuman* b : M()->resources->bowlers) {
-                if (b == nullptr) continue;
-                if (b->m_humanDraw != nullptr) b->m_humanDraw->m_state = CHumanDraw::kReady;
-                b->releaseFrame = 0.0f;
-            }
+            for (CBowlingHuman* b : M()->resources->bowlers) zelk_test::MakeBowlerReady(b);
         action.PostUpdate();
     }
     // Frames until the machine is in sequence n (at most limit frames); false when it never got there.
