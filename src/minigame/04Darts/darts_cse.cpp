@@ -37,6 +37,8 @@ bool IsHoldingMode() {
 
 }  // namespace
 
+bool HasOverlay() { return g_pActionManager != nullptr && g_pActionManager->HasOverlayWindow(); }
+
 bool DartsCseObjList::Append(const DartsCseObjRef& ref) {
     if (count >= kDartsAwardRows) return false;
     items[count++] = ref;
@@ -97,7 +99,10 @@ void MGDartsCse::DrawTexts() {
     switch (m_displayMode) {
     case 1: DrawGameText(); break;
     case 2: DrawTurnText(); break;
-    case 3: DrawResultText(); break;
+    case 3:
+        // The result texts give way to a window that owns the screen.
+        if (!HasOverlay()) DrawResultText();
+        break;
     default: break;
     }
     DrawOverlayText();

@@ -20,6 +20,9 @@ constexpr uint16_t kDartsScreenPriority = 0xC000;
 constexpr const char* kDartsProjects[6] = {"pjs_mg_darts_01",       "pjs_mg_darts_cricket", "pjs_mg_darts_countup",
                                            "pjs_mg_darts_shootout", "pjs_mg_net_ranking",   "pjs_mg_darts_anm"};
 
+// A window owns the screen (the action manager's overlay is set): result and menu texts stay away.
+bool HasOverlay();
+
 // The final record of a game that the result display reads.
 struct DartsGameResult {
     int32_t winner = 2;  // 0 the first player, 1 the second, 2 level
