@@ -248,7 +248,7 @@ void MGDartsCseCricket::OnLayoutReady() {
     CricketHide(m_rowMarkers, cseCricket::kInningRows, 1);
     CricketHide(m_covers, cseCricket::kTargets, 1);
     CricketHide(m_resultPanels, 2, 1);
-    CricketHide(m_awardDarts, 3, 1);
+    HideMarksAward();
     SetNodesHidden(GetObj(cseCricket::kLeader), cseCricket::kLeaderNodes, 4, 1);
 }
 
@@ -718,7 +718,9 @@ void MGDartsCseCricket::ShowMarksAward(int32_t player, int32_t count, int32_t st
     m_marksAward.countdown = step * 3 + 1;
     m_marksAward.step = step;
     m_marksAward.countFlag = count > 1 ? 1 : 0;
+    // Each row waits for its step.
     CricketHide(m_awardDarts, 3, 1);
+    CricketStop(m_awardDarts, 3);
     CSEObj* badge = GetObj(cseCricket::kBadge);
     if (count > 1) {
         const int32_t shown = std::min(count, 5);
