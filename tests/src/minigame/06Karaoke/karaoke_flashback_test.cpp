@@ -171,7 +171,12 @@ TEST_F(KaraokeGallery, AChosenPerformanceIsReplayedWithItsSpotVocalAndTheGallery
     ASSERT_FALSE(sound.streams.empty());
     EXPECT_EQ(sound.streams.back().path, "data/sound/stream/karaoke/cadance_vocal_spot_tamsel.adx");
     game->requested = eKaraokeStateCount;
-    for (int i = 0; i < 40 && game->requested == eKaraokeStateCount; ++i) game->FlashBackPlayUpdate();
+    // Without a heat-action manager there is nothing to replay: the screen comes back and the gallery opens
+    // (the game's frame steps the fader after the state).
+    for (int i = 0; i < 80 && game->requested == eKaraokeStateCount; ++i) {
+        game->FlashBackPlayUpdate();
+        game->fader->Update();
+    }
     EXPECT_EQ(game->requested, eKaraokeFlashBack);
     game->FlashBackPlayExit();
     // Back in the gallery at the remembered row; cancelling returns to the menu and forgets it.
