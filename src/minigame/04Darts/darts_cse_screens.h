@@ -1,5 +1,5 @@
-// The game screens by game kind: the "01" and count-up screens, the cricket screen, and the bull-hunter screen
-// (one counter of bulls); the prize-roulette overlay has its own file.
+// The game screens by game kind: the "01" and count-up screens, the cricket and shoot-out screens, and the
+// bull-hunter screen (one counter of bulls); the prize-roulette overlay has its own file.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "src/minigame/04Darts/darts_cse_01.h"
 #include "src/minigame/04Darts/darts_cse_cricket.h"
 #include "src/minigame/04Darts/darts_cse_roulette.h"
+#include "src/minigame/04Darts/darts_cse_shootout.h"
 
 namespace MGDarts {
 

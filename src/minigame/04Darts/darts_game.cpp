@@ -248,6 +248,7 @@ void GameSequence::CreateGameScreen() {
     switch (m_gameType) {
     case kGameCricket: m_screen = new MGDartsCseCricket(m_solo); break;
     case kGameCountUp: m_screen = new MGDartsCseCountUp(m_solo); break;
+    case kGameShootOut: m_screen = new MGDartsCseShootOut(m_solo); break;
     case kGameBullHunter: m_screen = new MGDartsCseBullHunter(m_solo); break;
     default: m_screen = new MGDartsCse01(m_solo); break;
     }

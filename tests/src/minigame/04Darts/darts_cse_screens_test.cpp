@@ -1,5 +1,6 @@
 #include "src/minigame/04Darts/darts_cse_common.h"
 #include "src/minigame/04Darts/darts_cse_screens.h"
+#include "src/minigame/04Darts/darts_cse_shootout.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,11 @@ using namespace MGDarts;
 
 namespace {
 
-// An object whose nodes answer every id the screens use: nine top-level groups (siblings 0-8), each with
+// An object whose nodes answer every id the screens use: top-level groups (siblings 0 up), each with
 // children numbered 1-0x60 at (10 n, 5 n) from the group, and animations 0, 1, 5 and 11 of three frames.
-zelk_test::CsbObjectSpec ScreenObject() {
+zelk_test::CsbObjectSpec ScreenObject(int siblings) {
     zelk_test::CsbObjectSpec object;
-    for (int sibling = 0; sibling < 9; ++sibling) {
+    for (int sibling = 0; sibling < siblings; ++sibling) {
         zelk_test::CsbNodeSpec group;
         group.kind = kCsbNodeGroup;
         group.x = 1000.0f * float(sibling);
@@ -44,16 +45,17 @@ zelk_test::CsbObjectSpec ScreenObject() {
     return object;
 }
 
-zelk_test::CsbProjectSpec ScreenProject(int objects) {
+zelk_test::CsbProjectSpec ScreenProject(int objects, int siblings = 9) {
     zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(0);
-    for (int i = 0; i < objects; ++i) spec.objects.push_back(ScreenObject());
+    for (int i = 0; i < objects; ++i) spec.objects.push_back(ScreenObject(siblings));
     return spec;
 }
 
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> ScreenProjects() {
     return {{"pjs_mg_darts_anm", ScreenProject(29)},
             {"pjs_mg_darts_cricket", ScreenProject(36)},
-            {"pjs_mg_net_ranking", ScreenProject(3)}};
+            {"pjs_mg_net_ranking", ScreenProject(3)},
+            {"pjs_mg_darts_shootout", ScreenProject(32, 11)}};
 }
 
 class DartsScreens : public ::testing::Test {
@@ -486,6 +488,124 @@ TEST_F(DartsCricketScreen, TheGameRulesDriveTheMirrorThroughTheirScoring) {
     EXPECT_EQ(screen.Marks(0, target), 2);
     EXPECT_EQ(Shown(screen.MarkSymbol(0, target), cseCricket::kSymbolNode), 1);
     EXPECT_EQ(screen.DartsShown(), 1);
+}
+
+// ---- the shoot-out screen
+
+TEST_F(DartsScreens, ShootOutRowsShowABustAsADashOnThePlateAndZeroOnTheBoard) {
+    MGDartsCseShootOut screen(0);
+    Ready(screen);
+    struct Case {
+        int32_t score;
+        int32_t plate[3];  // ones, tens, hundreds; -1 hidden
+        bool dash;
+        int32_t board[3];
+    };
+    const Case cases[] = {{-1, {-1, -1, -1}, true, {0, -1, -1}}, {45, {5, 4, -1}, false, {5, 4, -1}},
+                          {180, {0, 8, 1}, false, {0, 8, 1}}};
+    for (const Case& c : cases) {
+        screen.SetInningScore(1, 3, c.score);
+        for (int32_t i = 0; i < 3; ++i) {
+            const uint32_t node = cseShootOut::kRowDigits[2 - i];
+            EXPECT_EQ(Shown(screen.PlateRow(1, 3), node), c.plate[i]) << c.score << " " << i;
+            EXPECT_EQ(Shown(screen.BoardRow(1, 3), node), c.board[i]) << c.score << " " << i;
+        }
+        EXPECT_EQ(Hidden(screen.PlateRow(1, 3), cseShootOut::kRowDash), !c.dash) << c.score;
+        EXPECT_TRUE(Hidden(screen.BoardRow(1, 3), cseShootOut::kRowDash)) << c.score;
+    }
+    screen.ClearInningScore(1, 3);
+    EXPECT_EQ(Shown(screen.PlateRow(1, 3), cseShootOut::kRowDigits[2]), -1);
+}
+
+TEST_F(DartsScreens, ShootOutHitsShowTheirCountersAndStopAtThreeDarts) {
+    MGDartsCseShootOut screen(1);
+    Ready(screen);
+    screen.ShowGameBoard();
+    CSEObj* hits = screen.GetObj(cseShootOut::kHits);
+    DartsThrow bull;
+    bull.number = 25;
+    bull.multiplier = 2;
+    bull.shootOut[0] = 0;  // scored nothing
+    bull.shootOut[1] = 7;
+    screen.ShowShootOutHit(0, &bull);
+    const cseShootOut::ShootOutHitNodes first = cseShootOut::HitNodes(0);
+    EXPECT_TRUE(Hidden(hits, first.bull[0]));
+    EXPECT_EQ(Shown(hits, first.bull[1]), 0);
+    EXPECT_EQ(Shown(hits, first.bull[2]), 1);  // the inner bull
+    EXPECT_FALSE(Hidden(hits, cseShootOut::Node(13, cseShootOut::kNoScore[0])));
+    for (uint32_t c = 0; c < 3; ++c) EXPECT_EQ(Shown(hits, cseShootOut::Node(13, 0x801 + c)), 7) << c;
+    EXPECT_TRUE(Hidden(hits, cseShootOut::kDartMarkers[0]));
+    EXPECT_FALSE(Hidden(hits, cseShootOut::kDartMarkers[1]));
+    DartsThrow triple;
+    triple.number = 19;
+    triple.multiplier = 3;
+    triple.shootOut[0] = 1;
+    triple.shootOut[1] = 2;
+    screen.ShowShootOutHit(0, &triple);
+    const cseShootOut::ShootOutHitNodes second = cseShootOut::HitNodes(1);
+    EXPECT_EQ(Shown(hits, second.number[2]), 19);
+    EXPECT_EQ(Shown(hits, second.label[2]), 2);
+    EXPECT_TRUE(Hidden(hits, cseShootOut::Node(13, cseShootOut::kNoScore[1])));
+    screen.ShowShootOutHit(0, &triple);
+    screen.ShowShootOutHit(0, &bull);  // a fourth dart: nothing
+    EXPECT_EQ(screen.DartsShown(), 3);
+    EXPECT_EQ(Shown(hits, cseShootOut::Node(13, 0xA01)), 2);
+    screen.ResetDartHits();
+    EXPECT_EQ(screen.DartsShown(), 0);
+    EXPECT_TRUE(Hidden(hits, cseShootOut::Node(13, 0x801)));
+    for (uint32_t node : cseShootOut::kDartMarkers) EXPECT_FALSE(Hidden(hits, node));
+}
+
+TEST_F(DartsScreens, ShootOutResumeBringsBackWhatWasShownButNotTheResultOrTheHits) {
+    MGDartsCseShootOut screen(0);
+    Ready(screen);
+    screen.ShowGameBoard();
+    screen.ShowObject(4, 0);
+    screen.ShowObject(13, 0);
+    screen.SetScore(0, 42);
+    screen.Suspend();
+    for (int32_t i = 0; i < cseShootOut::kObjects; ++i) EXPECT_TRUE(screen.GetObj(i)->IsHidden()) << i;
+    screen.Resume();
+    for (int32_t object : {0, 1, 2, 3, 7, 12, 22, 30, 31}) EXPECT_FALSE(screen.GetObj(object)->IsHidden()) << object;
+    for (int32_t object : {4, 13, 18}) EXPECT_TRUE(screen.GetObj(object)->IsHidden()) << object;
+    EXPECT_FALSE(screen.PlateRow(0, 0)->IsHidden());
+    EXPECT_EQ(Shown(screen.BigDigit(0, 0), cseShootOut::kBigDigitNodes[0]), 4);
+}
+
+TEST_F(DartsScreens, ShootOutStatusPicksItsLevelByTheCounter) {
+    MGDartsCseShootOut screen(1);
+    Ready(screen);
+    int32_t counters[44] = {};
+    int32_t limits[37] = {};
+    limits[35] = 12;
+    limits[33] = 3;
+    struct Case {
+        int32_t counter, level;
+    };
+    const Case cases[] = {{0, 0}, {5, 0}, {6, 1}, {15, 2}, {16, 3}, {18, 3}, {19, 4}, {40, 4}};
+    CSEObj* status = screen.GetObj(25);
+    for (const Case& c : cases) {
+        counters[42] = c.counter;
+        screen.ShowShootOutStatus(0, counters, limits);
+        for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(Hidden(status, cseShootOut::kStatusLevels[k]), k != c.level) << c.counter;
+    }
+    EXPECT_EQ(Shown(status, cseShootOut::kStatusOnes), 0);  // 40
+    EXPECT_EQ(Shown(screen.GetObj(24), cseShootOut::kStatusFigures[0][2]), 2);  // 12
+    EXPECT_EQ(Shown(screen.GetObj(24), cseShootOut::kStatusFigures[1][0]), 3);
+}
+
+TEST_F(DartsScreens, ShootOutNamesTheThrowerWhileThePromptIsOn) {
+    MGDartsCseShootOut screen(1);
+    Ready(screen);
+    screen.SetPlayerName(0, "KIRYU");
+    screen.ShowGameBoard();
+    screen.DrawTexts();
+    EXPECT_EQ(Printed(font.m_prints - 1), "KIRYU");  // the name plate
+    const int32_t before = font.m_prints;
+    screen.ShowThrowPrompt(0);
+    screen.DrawTexts();
+    EXPECT_EQ(font.m_prints, before + 2);
+    EXPECT_EQ(Printed(font.m_prints - 1), "KIRYU  THROW DARTS!");
 }
 
 }  // namespace
