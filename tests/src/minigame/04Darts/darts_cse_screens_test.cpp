@@ -270,6 +270,22 @@ TEST_F(DartsScreens, TheBullHunterCounterSitsAtItsAnchorAndPrintsTheBulls) {
     EXPECT_EQ(font.m_prints, 1);
 }
 
+TEST_F(DartsScreens, TheBullHunterRulesCountTheirBullsOnTheScreen) {
+    MGDartsCseBullHunter screen(1);
+    Ready(screen);
+    DartsGameRules rules;
+    rules.SetupGame(kGameBullHunter, 0, 0, 1, -1);
+    rules.m_screen = &screen;
+    DartsThrow bull;
+    bull.number = 25;
+    bull.multiplier = 1;
+    bull.isBull = 1;
+    rules.ScoreDart(bull);
+    rules.AdvanceTurn();
+    rules.ScoreDart(bull);
+    EXPECT_EQ(screen.Bulls(), 2);
+}
+
 // ---- the cricket screen
 
 class DartsCricketScreen : public DartsScreens {
