@@ -5,6 +5,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
+#include "src/msg/language_index.h"
 
 namespace MGDarts {
 
@@ -74,6 +75,11 @@ void MGDartsCse::SetPlayerName(int32_t player, const char* text) {
     if (player < 0 || player > 1) return;
     // Longer names are cut to what the field holds.
     std::snprintf(m_names[player], kDartsNameBytes, "%s", text != nullptr ? text : "");
+}
+
+int32_t MGDartsCse::PlayerNameSize() {
+    const int32_t language = GetLanguageIndex();
+    return language == 2 ? 18 : language == 3 ? 21 : 24;
 }
 
 const char* MGDartsCse::GetPlayerName(int32_t player) const {

@@ -122,6 +122,8 @@ public:
     void ShowAwardList(const DartsGameResult& result);
     void ClearAwardList();
 
+    // The text size of player names in this family: 18 for language index 2, 21 for 3, 24 otherwise.
+    static int32_t PlayerNameSize();
     int32_t IsReady() const { return m_ready; }
     // Built, or never to be built (its project could not be read): the flow need not wait for it.
     bool IsSettled() const { return m_ready != 0 || HasFailed(); }

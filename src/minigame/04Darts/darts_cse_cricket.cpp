@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "src/cse/font.h"
-#include "src/msg/language_index.h"
 
 namespace MGDarts {
 
@@ -55,11 +54,6 @@ void CricketFrameOrHide(CSEObj* obj, uint32_t node, int32_t frame) {
 int32_t CricketMarksFrame(int32_t marks) { return marks > 0 ? std::min(marks, 3) - 1 : 3; }
 
 int32_t CricketTargetCode(int32_t number) { return std::clamp(number - 1, 0, cseCricket::kBullCode); }
-
-int32_t CricketNameSize() {
-    const int32_t language = GetLanguageIndex();
-    return language == 2 ? 18 : language == 3 ? 21 : 24;
-}
 
 }  // namespace
 
@@ -761,7 +755,7 @@ void MGDartsCseCricket::PrintName(CSEObj* obj, uint32_t node, int32_t player, fl
     font.m_z = priority;
     font.m_colour = 0xFFFFFFFFu;
     font.m_alpha = 255;
-    font.SetSize(CricketNameSize());
+    font.SetSize(PlayerNameSize());
     font.Printf("%s", GetPlayerName(player));
 }
 

@@ -11,6 +11,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/minigame/04Darts/darts_rules.h"
+#include "src/msg/language_index.h"
 #include "tests/support/cse_projects.h"
 
 using namespace MGDarts;
@@ -244,9 +245,18 @@ TEST_F(DartsScreens, TheTitleNamesAreDrawnWhileTheTwoPlayerFrameIsUpAndResultTex
     cricket.ShowResult(DartsGameResult{});
     cricket.DrawTexts();
     EXPECT_EQ(font.m_prints, 4);  // both result panels carry a name
+    // Names take their size from the language.
+    const int saved = g_LanguageIndex;
+    for (const auto& [language, size] : {std::pair{0, 24}, std::pair{2, 18}, std::pair{3, 21}}) {
+        g_LanguageIndex = language;
+        cricket.DrawTexts();
+        EXPECT_EQ(font.m_size, size) << language;
+    }
+    g_LanguageIndex = saved;
+    const int32_t printed = font.m_prints;
     manager.m_overlayWindow = reinterpret_cast<CActionBase*>(&cricket);
     cricket.DrawTexts();
-    EXPECT_EQ(font.m_prints, 4);
+    EXPECT_EQ(font.m_prints, printed);
     manager.m_overlayWindow = nullptr;
 }
 
