@@ -131,6 +131,10 @@ public:
     void SetBlocking(int32_t on) { m_blocking = on != 0 ? 1 : 0; }
     int32_t IsBlocking() const { return m_blocking; }
     int32_t m_blocking = 0;
+    // The window that owns the screen while it is up (a talk window and the like); screens that draw their
+    // own texts leave them out while it is set. Set and cleared by the window's owner.
+    bool HasOverlayWindow() const { return m_overlayWindow != nullptr; }
+    CActionBase* m_overlayWindow = nullptr;
 
     // The view-focus record: two points and a direction a cut-in camera gives the frame to frame its subject.
     struct ViewFocus {

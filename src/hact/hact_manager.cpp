@@ -267,6 +267,11 @@ void CActionHActManager::AdvanceClock() {
         m_clockCurrent = m_clockNext;
         return;
     }
+    // A frame given by the game that drives the clock is taken once, in place of the step.
+    if (m_followedFrame >= 0.0f) {
+        m_clockNext = m_followedFrame;
+        m_followedFrame = -1.0f;
+    }
     // A frozen clock stands still entirely: previous follows current, so nothing counts as reached again.
     m_clockPrevious = m_clockCurrent;
     if (!(m_flags & kHActFlagClockFrozen)) m_clockCurrent = m_clockNext;
@@ -603,6 +608,7 @@ void CActionHActManager::ClearActorSlots() {
 void CActionHActManager::ResetPlayState() {
     m_leader = -1;
     m_clockCurrent = m_clockNext = 0.0f;
+    m_followedFrame = -1.0f;
     m_clockPrevious = kHActClockStart;
     // The pause and the held texture pack are given back before their bits go: clearing the bits alone
     // would leave the game paused and the pack unloaded for good.

@@ -135,6 +135,15 @@ public:
     void SetConditionFlags(uint32_t set, uint32_t clear) { m_pendingConditionFlags = (m_pendingConditionFlags | set) & ~clear; }
     void RequestClockJump(float frame);
     void JumpToCurrentStep();
+    // Jumps a playing heat action to its last frame, once.
+    void FinishNow() {
+        if (m_state == eHActPlay) JumpToCurrentStep();
+    }
+    // A game that keeps the heat action in step with its own clock (the karaoke game) gives the frame to
+    // play; the clock takes it as its next frame.
+    void PlayFrame(float frame) { m_followedFrame = frame; }
+    // The step of the play state: 2 while the heat action plays its scene, else 0.
+    int32_t GetPlaySubState() const { return m_state == eHActPlay ? 2 : 0; }
     void SetChainName(const char* name);
     void SetEndFlagName(const char* name);
     void SetPlayOption(int32_t value) { m_playOption = value; }
@@ -300,7 +309,10 @@ public:
     float m_handOverPosition[4] = {};
     float m_handOverLookAt[4] = {};
     int32_t m_wandererRestore = 0;
+    // Set while the karaoke game exists: the heat action counts whole frames (the frame read is rounded
+    // down from a quarter below) and follows the frame the game gives it.
     int32_t m_wholeFrame = 0;
+    float m_followedFrame = -1.0f;  // the frame given through PlayFrame, -1 none
     // The fighter slot of the current heat action's target (actor slot 1's fighter; -1 none).
     int32_t m_targetSlot = -1;
 

@@ -5,6 +5,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
+#include "src/msg/language_index.h"
 
 namespace MGDarts {
 
@@ -36,6 +37,8 @@ bool IsHoldingMode() {
 }
 
 }  // namespace
+
+bool HasOverlay() { return g_pActionManager != nullptr && g_pActionManager->HasOverlayWindow(); }
 
 bool DartsCseObjList::Append(const DartsCseObjRef& ref) {
     if (count >= kDartsAwardRows) return false;
@@ -74,6 +77,11 @@ void MGDartsCse::SetPlayerName(int32_t player, const char* text) {
     std::snprintf(m_names[player], kDartsNameBytes, "%s", text != nullptr ? text : "");
 }
 
+int32_t MGDartsCse::PlayerNameSize() {
+    const int32_t language = GetLanguageIndex();
+    return language == 2 ? 18 : language == 3 ? 21 : 24;
+}
+
 const char* MGDartsCse::GetPlayerName(int32_t player) const {
     return player >= 0 && player <= 1 ? m_names[player] : "";
 }
@@ -97,7 +105,10 @@ void MGDartsCse::DrawTexts() {
     switch (m_displayMode) {
     case 1: DrawGameText(); break;
     case 2: DrawTurnText(); break;
-    case 3: DrawResultText(); break;
+    case 3:
+        // The result texts give way to a window that owns the screen.
+        if (!HasOverlay()) DrawResultText();
+        break;
     default: break;
     }
     DrawOverlayText();

@@ -20,6 +20,9 @@ constexpr uint16_t kDartsScreenPriority = 0xC000;
 constexpr const char* kDartsProjects[6] = {"pjs_mg_darts_01",       "pjs_mg_darts_cricket", "pjs_mg_darts_countup",
                                            "pjs_mg_darts_shootout", "pjs_mg_net_ranking",   "pjs_mg_darts_anm"};
 
+// A window owns the screen (the action manager's overlay is set): result and menu texts stay away.
+bool HasOverlay();
+
 // The final record of a game that the result display reads.
 struct DartsGameResult {
     int32_t winner = 2;  // 0 the first player, 1 the second, 2 level
@@ -119,6 +122,8 @@ public:
     void ShowAwardList(const DartsGameResult& result);
     void ClearAwardList();
 
+    // The text size of player names in this family: 18 for language index 2, 21 for 3, 24 otherwise.
+    static int32_t PlayerNameSize();
     int32_t IsReady() const { return m_ready; }
     // Built, or never to be built (its project could not be read): the flow need not wait for it.
     bool IsSettled() const { return m_ready != 0 || HasFailed(); }

@@ -1,36 +1,41 @@
-// The game screens of each game kind (the "01" and count-up screens and the prize-roulette screen have their own files). Minimal
-// for now (darts game screens): the cricket and bull-hunter screens load their layout projects and
-// hide them when built; the operations the game calls keep the base's empty bodies.
+// The game screens by game kind: the "01" and count-up screens, the cricket and shoot-out screens, and the
+// bull-hunter screen (one counter of bulls); the prize-roulette overlay has its own file.
 #pragma once
 
 #include <cstdint>
 
 #include "src/minigame/04Darts/darts_cse.h"
 #include "src/minigame/04Darts/darts_cse_01.h"
+#include "src/minigame/04Darts/darts_cse_cricket.h"
 #include "src/minigame/04Darts/darts_cse_roulette.h"
+#include "src/minigame/04Darts/darts_cse_shootout.h"
 
 namespace MGDarts {
 
-template <int32_t kProject, int32_t kObjects>
-class MGDartsCseGameScreen : public MGDartsCse {
-public:
-    explicit MGDartsCseGameScreen(int32_t solo) : MGDartsCse(kProject, solo) {}
-    void OnLayoutReady() override { MGDartsCse::Suspend(); }
-    int32_t GetObjectCount() override { return kObjects; }
-    void ShowGameBoard() override { m_displayMode = 1; }
-    void ShowTurnBoard() override { m_displayMode = 1; }
-    void ShowTurnChange(int32_t /*player*/) override { m_displayMode = 2; }
-    void ShowResult(const DartsGameResult& /*result*/) override { m_displayMode = 3; }
-    void ClearResult() override { m_displayMode = 0; }
-};
+namespace cseBullHunter {
+constexpr int32_t kObjects = 3;
+constexpr int32_t kCounter = 0;
+constexpr int32_t kAnchorObject = 2;
+constexpr uint32_t kAnchorNode = 0x20300;
+constexpr uint32_t kCounterText = 0x1;  // the counter's text node in object 0
+constexpr float kTextPriority = 32768.0f;
+}  // namespace cseBullHunter
 
-class MGDartsCseCricket final : public MGDartsCseGameScreen<1, 36> {
+class MGDartsCseBullHunter final : public MGDartsCse {
 public:
-    using MGDartsCseGameScreen::MGDartsCseGameScreen;
-};
-class MGDartsCseBullHunter final : public MGDartsCseGameScreen<4, 3> {
-public:
-    using MGDartsCseGameScreen::MGDartsCseGameScreen;
+    explicit MGDartsCseBullHunter(int32_t solo) : MGDartsCse(4, solo) {}
+    void OnLayoutReady() override;
+    void Suspend() override { ShowObject(cseBullHunter::kCounter, 1); }
+    void Resume() override { ShowObject(cseBullHunter::kCounter, 0); }
+    int32_t GetObjectCount() override { return cseBullHunter::kObjects; }
+    void ShowGameBoard() override;
+    // The number of bulls to show; the player is not used.
+    void SetScore(int32_t /*player*/, int32_t score) override { m_bulls = score; }
+    void DrawGameText() override;
+    int32_t Bulls() const { return m_bulls; }
+
+private:
+    int32_t m_bulls = 0;
 };
 
 }  // namespace MGDarts

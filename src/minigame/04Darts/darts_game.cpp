@@ -248,6 +248,7 @@ void GameSequence::CreateGameScreen() {
     switch (m_gameType) {
     case kGameCricket: m_screen = new MGDartsCseCricket(m_solo); break;
     case kGameCountUp: m_screen = new MGDartsCseCountUp(m_solo); break;
+    case kGameShootOut: m_screen = new MGDartsCseShootOut(m_solo); break;
     case kGameBullHunter: m_screen = new MGDartsCseBullHunter(m_solo); break;
     default: m_screen = new MGDartsCse01(m_solo); break;
     }
@@ -641,9 +642,7 @@ void GameSequence::Step() {
             m_common->SetPlayerName(0, m_screen->GetPlayerName(0));
             m_common->SetPlayerName(1, m_screen->GetPlayerName(1));
         }
-        const int32_t variant =
-            m_gameType == kGameZeroOne ? m_zeroOneVariant : m_gameType == kGameCricket ? m_cricketVariant : 0;
-        if (m_common != nullptr) m_common->ShowGameTitle(m_gameType, variant, 0, m_solo);
+        if (m_common != nullptr) m_common->ShowGameTitle(m_gameType, TitleVariant(), 0, m_solo);
         const bool long_ = m_gameType == kGameZeroOne || m_gameType == kGameCricket;
         PlayCue(!long_ ? 0x277003F : m_solo == 0 ? 0x277003E : 0x277003D);
         m_timer = !long_ ? 180 : m_solo == 0 ? 300 : 240;
@@ -1209,6 +1208,31 @@ void GameSequence::FrameTail() {
         for (DartsDart& d : player) d.Update();
     if (m_screen != nullptr) m_screen->Update();
     if (m_roulette != nullptr) m_roulette->Update();
+    FollowOverlay();
+}
+
+int32_t GameSequence::TitleVariant() const {
+    return m_gameType == kGameZeroOne ? m_zeroOneVariant : m_gameType == kGameCricket ? m_cricketVariant : 0;
+}
+
+void GameSequence::FollowOverlay() {
+    if (m_common == nullptr) return;
+    if (HasOverlay()) {
+        // A window owns the screen: the common screen goes away once and draws no texts.
+        if (m_screenHidden == 0) m_common->Suspend();
+        m_screenHidden = 1;
+        return;
+    }
+    if (m_screenHidden == 0) return;
+    // Only what the current state shows comes back.
+    switch (m_state) {
+    case 20: m_common->ShowGameTitle(m_gameType, TitleVariant(), 1, m_solo); break;
+    case 26: m_common->ShowObject(15, 0); break;
+    case 36: m_common->ShowObject(14, 0); break;
+    case 38: m_common->ShowObject(13, 0); break;
+    default: break;
+    }
+    m_screenHidden = 0;
 }
 
 void GameSequence::Draw3D() {

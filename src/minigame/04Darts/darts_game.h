@@ -74,6 +74,10 @@ public:
     // One step of the state machine (Update runs it and then the per-frame tail).
     void Step();
     void FrameTail();
+    // While a window owns the screen the common screen stays hidden; afterwards the current state's object
+    // comes back.
+    void FollowOverlay();
+    int32_t TitleVariant() const;
 
     DartsManager* m_owner = nullptr;
     Sequence* m_child = nullptr;

@@ -44,6 +44,7 @@ constexpr float kSpotTimes[kKaraokeSongCount] = {65633.336f, 41833.332f, 65900.0
                                                  62633.332f, 57300.0f,   61633.332f, 75366.664f, 60366.668f};
 constexpr int32_t kGalleryOrder[23] = {0, 1, 2, 3, 4, 22, 21, 20, 19, 13, 14, 12, 11, 10, 9, 8, 5, 7, 6, 16, 15, 18, 17};
 constexpr int32_t kFaderFrames = 30;
+constexpr int32_t kFaderBlendMode = 3;
 
 }  // namespace
 
@@ -127,6 +128,7 @@ void KaraokeFader::Draw() const {
     quad.SetPosition(0.0f, 0.0f, 0);
     quad.SetSize(static_cast<float>(CRenderTarget::GetWidth(2)), static_cast<float>(CRenderTarget::GetHeight(2)));
     quad.SetColor(colour);
+    quad.SetBlendMode(kFaderBlendMode);
     quad.DrawDirect(0);
 }
 

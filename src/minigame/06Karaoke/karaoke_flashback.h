@@ -22,6 +22,8 @@ constexpr int32_t kKaraokeFlashbackRows = 7;
 // with song 10 plays "MGM_20733" from archive 20730). False (empty name) when there is none.
 int32_t KaraokeSpotArchive(int32_t context, int32_t song);
 bool KaraokeSpotActionName(int32_t context, int32_t song, char* out, size_t size);
+// The heat action a (context, song) plays as its spot performance: song 1 takes row 15 in every context.
+bool KaraokeSpotRequestName(int32_t context, int32_t song, char* out, size_t size);
 // The spot time of a song in milliseconds (0 outside the songs).
 float KaraokeSpotTime(int32_t song);
 // "data/sound/stream/karaoke/<name>.adx" for the spot vocal of a performance index.

@@ -283,42 +283,6 @@ void MiniGameKaraoke::FlashBackDraw() {
     if (flashback != nullptr) flashback->Draw();
 }
 
-// The replay whitens the screen and prepares the performance's own vocal. Minimal for now (heat-action replay
-// of a spot performance): the heat action is not requested or stepped with the vocal's clock; once the screen
-// is white the replay ends and the gallery opens again.
-void MiniGameKaraoke::FlashBackPlayEnter() {
-    HideWindowObjects();
-    delete fader;
-    fader = new KaraokeFader();
-    fader->Start(1, 0xFFFFFFFFu);
-    spotState = 3;
-    char path[kKaraokePathChars];
-    if (spotVocal != -1) KaraokeSound().StopStream(spotVocal, 0);
-    spotVocal = -1;
-    if (KaraokeSpotVocalPath(KaraokePerformanceIndex(flashbackContext, flashbackSong), path, sizeof(path)))
-        spotVocal = KaraokeSound().PrepareStream(path);
-    stateStep = 0;
-    songTime = 0.0f;
-    lastSongTime = -1.0f;
-    spotEndFrame = 3000.0f;
-}
-
-void MiniGameKaraoke::FlashBackPlayUpdate() {
-    if (fader != nullptr) fader->Update();
-    if (fader != nullptr && fader->state != 3 && fader->state != 0) return;
-    if (spotVocal != -1) KaraokeSound().StopStream(spotVocal, 0);
-    spotVocal = -1;
-    spotState = 0;
-    requested = eKaraokeFlashBack;
-}
-
-void MiniGameKaraoke::FlashBackPlayExit() {
-    delete fader;
-    fader = nullptr;
-    if (spotVocal != -1) KaraokeSound().StopStream(spotVocal, 0);
-    spotVocal = -1;
-}
-
 // ---- the song list
 
 void MiniGameKaraoke::SongSelectEnter() {

@@ -11,6 +11,7 @@
 #include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
 #include "src/hact/hact_manager.h"
+#include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/sixaxis_listener.h"
@@ -431,6 +432,13 @@ void MiniGameKaraoke::SingingEnter() {
     songTime = 0.0f;
     lastSongTime = -1.0f;
     spotEndFrame = 3000.0f;
+    // Each song has its own chance of a spot performance and its own fader.
+    spotWindow = false;
+    spotCompleted = false;
+    spotWaitFrames = 0;
+    hactAccumulator = 0.0f;
+    delete fader;
+    fader = new (std::nothrow) KaraokeFader();
 }
 
 void MiniGameKaraoke::ShowLineMarks(KaraokeLine* line) {
@@ -516,6 +524,8 @@ void MiniGameKaraoke::SingingUpdate() {
     }
     // 4. Judging.
     if (FindCursor() && failureCounter == 0) JudgeFrame();
+    // 5. The spot performance.
+    SpotStep();
     // 6. Show and close lines.
     for (uint64_t li = 0; li < lineCount && failureCounter == 0; ++li) {
         KaraokeLine* line = lines[li];

@@ -1,5 +1,7 @@
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 
+#include "src/hact/hact_manager.h"
+
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -122,6 +124,8 @@ MiniGameKaraoke::MiniGameKaraoke() {
     g_karaokeHide2D = false;
     CseSetHeapCategory(kKaraokeCseCategory);
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+    // The heat actions of the visit follow the song clock in whole frames.
+    if (CActionHActManager* hact = GetHActManager()) hact->m_wholeFrame = 1;
     ShowActionButton(kKaraokeActionButtonKind, kKaraokeActionButtonParameter);
     {
         KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
@@ -146,6 +150,7 @@ MiniGameKaraoke::MiniGameKaraoke() {
 }
 
 MiniGameKaraoke::~MiniGameKaraoke() {
+    if (CActionHActManager* hact = GetHActManager()) hact->m_wholeFrame = 0;
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
     if (cueVoice != -1) KaraokeSound().StopCue(cueVoice);
     if (listener != nullptr) {
@@ -259,6 +264,7 @@ void MiniGameKaraoke::FrameUpdate() {
         (this->*kKaraokeStates[current].update)();
     for (KaraokeSinger* singer : singers)
         if (singer != nullptr) singer->Update();
+    if (fader != nullptr) fader->Update();
 }
 
 void MiniGameKaraoke::PauseHideLayouts() {

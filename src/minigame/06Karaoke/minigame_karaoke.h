@@ -142,6 +142,14 @@ public:
     void JudgeFrame();
     // The grade a mash note reaches with its presses over its window.
     int32_t MashGrade(const KaraokeNote& note) const;
+    // The spot performance's step of the song: the chance at the spot time, the heat action in step with the
+    // song, and the fade back.
+    void SpotStep();
+    // The heat-action frame that matches the song clock past the spot time.
+    float HActFrameFromSongTime(float spotTime);
+    bool SpotZoneShown() const;
+    // The screen-tint fader to white (1) or back (0).
+    void FadeSpot(int32_t toWhite);
 
     // ---- states whose screens come with the menus (their bodies are below the song step's)
     void SetupEnter();
@@ -287,6 +295,13 @@ public:
     bool earlyCuePlayed = false;
     bool timeNotPositive = false;
     float spotEndFrame = 3000.0f;
+    // The chance of this song's spot performance has passed.
+    bool spotWindow = false;
+    float hactAccumulator = 0.0f;
+    // Frames a heat action asked for has not begun.
+    int32_t spotWaitFrames = 0;
+    // Every button held on the pad this frame (the replay is skipped with 0x100).
+    uint32_t padHeld = 0;
     float playerMotionOffset = 0.0f;
     float backingLengthFrames = 0.0f;
     // The face buttons pressed this frame and those held (bits 1, 2, 4, 8), read from the listener.

@@ -127,6 +127,36 @@ TEST_F(DartsGame, TheCpuAimsThrowsAndScoresThroughTheStateMachine) {
     EXPECT_EQ(game.m_dart, 1);
 }
 
+TEST_F(DartsGame, AnOverlayHidesTheCommonScreenOnceAndOnlyTheCurrentTitleComesBack) {
+    DartsManager darts;
+    darts.m_gameType = kGameCountUp;
+    darts.m_solo = 0;
+    darts.m_opponent = 2;
+    delete darts.m_sequence;
+    auto* made = new GameSequence(&darts, kNextLeave);
+    darts.m_sequence = made;
+    GameSequence& game = *made;
+    ASSERT_TRUE(RunUntil(darts, game, 20)) << game.GetState();  // the title is up
+    MGDartsCseCommon* common = darts.m_commonScreen;
+    ASSERT_EQ(common->IsReady(), 1);
+    EXPECT_FALSE(common->GetObj(28)->IsHidden());
+    common->ShowObject(13, 0);  // a banner of another state
+    int32_t window = 0;
+    manager.m_overlayWindow = reinterpret_cast<CActionBase*>(&window);  // only its presence is read
+    darts.Update();
+    for (int32_t i = 0; i < kCommonObjects; ++i) EXPECT_TRUE(common->GetObj(i)->IsHidden()) << i;
+    common->ShowObject(13, 0);
+    darts.Update();
+    EXPECT_FALSE(common->GetObj(13)->IsHidden());  // hidden once, not every frame
+    common->ShowObject(13, 1);
+    manager.m_overlayWindow = nullptr;
+    darts.Update();
+    ASSERT_EQ(game.GetState(), 20);
+    EXPECT_FALSE(common->GetObj(28)->IsHidden());  // count-up's title, on its one-player frames
+    EXPECT_FALSE(common->GetObj(1)->IsHidden());
+    EXPECT_TRUE(common->GetObj(13)->IsHidden());
+}
+
 TEST_F(DartsGame, TheGameEndHoldIsSkippedOnlyAgainstTheCpu) {
     struct Case {
         const char* what;

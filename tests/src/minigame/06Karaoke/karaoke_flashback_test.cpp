@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gs/render_context.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
+
 #include <string>
 
 #include "src/cse/layout.h"
@@ -64,6 +68,21 @@ TEST(KaraokeSpot, TheFaderRampsOverThirtyFramesThenHoldsOrGoesIdle) {
     for (int i = 0; i < 30; ++i) fader.Update();
     EXPECT_EQ(fader.state, 0);
     EXPECT_EQ(fader.current, 0u);
+}
+
+TEST(KaraokeSpot, TheFaderCoversTheScreenWithItsColourOnlyWhileItIsNotIdle) {
+    KaraokeFader fader;
+    zelk_test::recording_context recorder;
+    fader.Draw();
+    EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty());
+    fader.Start(1, 0xFFFFFFFFu);
+    for (int i = 0; i < 30; ++i) fader.Update();
+    ASSERT_EQ(fader.state, 3);
+    fader.Draw();
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads[0].colour[0], 0xFFFFFFFFu);
+    EXPECT_EQ(recorder.context()->blend_key & 0xF, 3u);
 }
 
 TEST(KaraokeSpot, TheHeatActionFrameFollowsTheSongClockAtHalfRate) {
@@ -171,7 +190,12 @@ TEST_F(KaraokeGallery, AChosenPerformanceIsReplayedWithItsSpotVocalAndTheGallery
     ASSERT_FALSE(sound.streams.empty());
     EXPECT_EQ(sound.streams.back().path, "data/sound/stream/karaoke/cadance_vocal_spot_tamsel.adx");
     game->requested = eKaraokeStateCount;
-    for (int i = 0; i < 40 && game->requested == eKaraokeStateCount; ++i) game->FlashBackPlayUpdate();
+    // Without a heat-action manager there is nothing to replay: the screen comes back and the gallery opens
+    // (the game's frame steps the fader after the state).
+    for (int i = 0; i < 80 && game->requested == eKaraokeStateCount; ++i) {
+        game->FlashBackPlayUpdate();
+        game->fader->Update();
+    }
     EXPECT_EQ(game->requested, eKaraokeFlashBack);
     game->FlashBackPlayExit();
     // Back in the gallery at the remembered row; cancelling returns to the menu and forgets it.
