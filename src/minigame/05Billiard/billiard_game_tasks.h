@@ -83,6 +83,13 @@ public:
     // Hands the table the shooter's turn: legal balls, the break or a normal shot, the shooter's view, and
     // for a CPU player its planned shot.
     void BeginTurn();
+    // A CPU shooter with the cue ball in hand: the CPU places it, then plans the shot.
+    void WaitCpuPlacement();
+    // A CPU shooter: the CPU task plans the shot; the table takes the plan once the CPU is idle.
+    void RequestCpuShot();
+    void WaitCpuPlan();
+    // Hands the table the turn as prepared (with the CPU's plan for a CPU shooter).
+    void StartTableTurn();
     // The shooter has struck: the shot is played.
     void WaitStroke();
     // The balls have settled: the shot is judged and shown, then the next turn or the end of the game.
@@ -91,8 +98,14 @@ public:
     void EndGame();
     // What the table saw of the shot just played.
     BilliardShotFacts CollectShotFacts() const;
+    // The request the CPU task gets for the shooter: rule row, group, cue ball and the open-table bit.
+    BilliardCpuRules CpuRules() const;
+    const CBilliardCpuParameters* CpuParameters() const;
     TableTurnParams m_turn;
     BilliardPlannedShot m_plan;
+    uint8_t m_placementTarget = 0;  // eight-ball: the target the CPU's own placement chose
+    uint32_t m_cpuWait = 0;         // frames the match has waited for the CPU's plan
+    bool m_thinkingShown = false;
     CBallNumberIterator m_targets;
     uint8_t m_viewMode[2] = {};
     bool m_inPlayAtStart[16] = {};

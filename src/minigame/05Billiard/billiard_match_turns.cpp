@@ -3,25 +3,17 @@
 #include <cstdint>
 
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_match_settings.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
+#include "src/minigame/05Billiard/billiard_window.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_billiard {
 namespace {
-
-// A CPU shooter's shot while no plan of its own is given: straight at its first legal ball, firm on the
-// break, centre tip.
-BilliardPlannedShot TurnFallbackPlan(const CBilliardTaskTable& table, uint32_t target, bool breakShot) {
-    BilliardPlannedShot plan;
-    const BVec4 from = table.GetBall(uint32_t(table.CueIndex)).position;
-    const BVec4 to = target < 16 && target != uint32_t(table.CueIndex) ? table.GetBall(target).position : kFootSpot;
-    plan.yaw = GetYaw(to - from);
-    plan.power = breakShot ? 1.0f : 0.5f;
-    return plan;
-}
 
 void AddTurnStats(BilliardPlayerStats& to, const BilliardPlayerStats& from) {
     to.breakAces += from.breakAces;
@@ -74,12 +66,77 @@ void CBilliardTaskMatch::BeginTurn() {
                                               : static_cast<CBilliardSEBase*>(scene->m_sounds->m_opponent);
         m_turn.PlayerSound = voice;
     }
-    if (m_rules.isCpu[shooter]) {
-        m_plan = TurnFallbackPlan(table, uint32_t(m_turn.TargetBall), breakShot);
-        m_turn.PlannedShot = &m_plan;
-    }
     if (m_cseTask != nullptr) m_cseTask->SetShooter(int32_t(shooter));
-    table.Start(m_turn);
+    if (!m_rules.isCpu[shooter] || m_cpu == nullptr) {
+        StartTableTurn();
+        return;
+    }
+    m_placementTarget = 0;
+    // With the cue ball in hand the CPU first places it (never in four-ball, where there is no ball in hand).
+    if ((m_rules.shotFlags & BallInHand) != 0 && m_rules.row->kind != kGameFourBall) {
+        m_cpu->StartPlacement(CpuParameters(), breakShot ? 1 : 0, breakShot ? 1 : 0, CpuRules());
+        SetStateNow(&CBilliardTaskMatch::WaitCpuPlacement);
+        return;
+    }
+    SetStateNow(&CBilliardTaskMatch::RequestCpuShot);
+}
+
+const CBilliardCpuParameters* CBilliardTaskMatch::CpuParameters() const {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr ? GetCpuParameters(&scene->m_matchSettings, int32_t(m_rules.current & 1)) : nullptr;
+}
+
+BilliardCpuRules CBilliardTaskMatch::CpuRules() const {
+    BilliardCpuRules rules;
+    rules.row = m_rules.row;
+    rules.group = m_rules.groups[m_rules.current & 1] == 1 ? 1 : 0;
+    rules.cueBall = int32_t(m_rules.CueBall());
+    rules.ruleState = m_rules.openTable != 0 ? 0x04 : 0;
+    return rules;
+}
+
+void CBilliardTaskMatch::WaitCpuPlacement() {
+    if (!m_cpu->IsIdle()) return;
+    const uint32_t cueBall = m_rules.CueBall();
+    // The CPU's spot stands whatever lies there: the table separates the balls when it places one.
+    m_table->PlaceBall(cueBall, {m_cpu->m_placeX, kRestingY, m_cpu->m_placeZ, 0.0f});
+    m_table->RefreshSnapshot();
+    if (m_rules.row->kind == kGameEightBall && m_cpu->m_placeTarget != 0 && m_cpu->m_placeTarget < 16) {
+        m_placementTarget = uint8_t(m_cpu->m_placeTarget);
+        m_turn.TargetBall = int32_t(m_placementTarget);
+    }
+    SetStateNow(&CBilliardTaskMatch::RequestCpuShot);
+}
+
+void CBilliardTaskMatch::RequestCpuShot() {
+    const uint8_t flags = m_rules.shotFlags;
+    m_cpu->StartShot(CpuParameters(), (flags & BreakShot) != 0 ? 1 : 0, (flags & Serve) != 0 ? 1 : 0, CpuRules(),
+                     int32_t(m_rules.consecutiveShots), m_placementTarget);
+    m_cpuWait = 0;
+    m_thinkingShown = false;
+    SetState(&CBilliardTaskMatch::WaitCpuPlan);
+}
+
+void CBilliardTaskMatch::WaitCpuPlan() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    CBilliardWindowSet* windows = scene != nullptr ? scene->m_windowSets[0] : nullptr;
+    if (!m_cpu->IsIdle()) {
+        // A long search shows that the CPU is thinking until its plan is ready.
+        if (++m_cpuWait >= 120 && !m_thinkingShown && windows != nullptr) {
+            windows->ShowText(nullptr, 0, ThinkingText);
+            m_thinkingShown = true;
+        }
+        return;
+    }
+    if (m_thinkingShown && windows != nullptr) windows->CloseText();
+    m_thinkingShown = false;
+    m_plan = ToPlannedShot(m_cpu->m_shot);
+    m_turn.PlannedShot = &m_plan;
+    StartTableTurn();
+}
+
+void CBilliardTaskMatch::StartTableTurn() {
+    m_table->Start(m_turn);
     SetState(&CBilliardTaskMatch::WaitStroke);
 }
 

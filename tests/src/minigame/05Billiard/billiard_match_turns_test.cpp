@@ -7,6 +7,7 @@
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/mission/mt_random.h"
 
@@ -27,9 +28,19 @@ protected:
         table.Attach(model.get(), tasks.get(), &random);
         table.AttachInput(&input);
     }
+    // One frame as the task list runs it: a task whose wait timer runs skips its state for the frame.
+    template <class Task>
+    static void Step(Task& task) {
+        if (task.m_waitTimer > 0) {
+            --task.m_waitTimer;
+            return;
+        }
+        task.Update();
+    }
     void Frame(uint32_t buttons, float ry) {
         input.Record(buttons, 0, 0, 0, ry);
-        match->Update();
+        Step(*match);
+        Step(cpu);
         table.Update();
     }
     // Frames with the pad untouched until the shot count reaches n; the frames played.
@@ -78,10 +89,53 @@ TEST_F(BilliardMatchTurns, AHumanBreakIsAimedStruckPlayedAndJudgedThenTheCpuShoo
     EXPECT_EQ(match->m_turn.Mode, 2);
     EXPECT_TRUE(table.IsBallOnTable(table.CueIndex)) << "the shooter's ball is on the table for the next turn";
     if (next == 1) {
-        ASSERT_NE(match->m_turn.PlannedShot, nullptr) << "the CPU shoots its plan";
         ASSERT_LT(PlayUntilShots(2, 40000), 40000) << "the CPU's turn does not wait for a pad";
+        EXPECT_EQ(match->m_turn.PlannedShot, &match->m_plan) << "the CPU shot its plan";
         EXPECT_EQ(match->m_rules.playerStats[1].shots, 1u);
     }
+}
+
+TEST_F(BilliardMatchTurns, ACpuTurnWaitsForTheCpuTaskAndPlaysItsChosenShot) {
+    // The CPU breaks: it places the cue ball in hand, then plans the break; the table strikes that plan.
+    match->Start(0, 0, 1);
+    Frame(0, 0.0f);
+    int32_t frames = 0;
+    while (!cpu.IsIdle() || match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement)) {
+        ASSERT_EQ(match->m_turn.PlannedShot, nullptr) << "no shot before the CPU has chosen one";
+        ASSERT_LT(++frames, 600);
+        Frame(0, 0.0f);
+    }
+    while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlan) && frames++ < 600) Frame(0, 0.0f);
+    ASSERT_EQ(match->m_turn.PlannedShot, &match->m_plan);
+    const BilliardPlannedShot chosen = ToPlannedShot(cpu.m_shot);
+    EXPECT_FLOAT_EQ(match->m_plan.yaw, chosen.yaw);
+    EXPECT_FLOAT_EQ(match->m_plan.power, chosen.power);
+    EXPECT_GT(chosen.power, 0.0f) << "the break is struck firmly";
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.x, kHeadString) << "the CPU's own break spot";
+    ASSERT_LT(PlayUntilShots(1, 40000), 40000) << "the CPU's shot is played without a pad";
+    EXPECT_FLOAT_EQ(table.Shot.power, chosen.power) << "the table struck the CPU's power";
+    EXPECT_FLOAT_EQ(table.Shot.yaw, chosen.yaw) << "along the CPU's direction";
+    EXPECT_EQ(match->m_rules.playerStats[1].shots, 1u);
+}
+
+TEST_F(BilliardMatchTurns, ACpuWithTheBallInHandPlacesItWhereItsPlacementChose) {
+    match->Start(0, 0, 1);
+    Frame(0, 0.0f);
+    while (!cpu.IsIdle()) Frame(0, 0.0f);
+    while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlan)) Frame(0, 0.0f);
+    // A foul left the cue ball in hand off the break: the CPU searches its grid for a spot.
+    match->Start(0, 0, 1);
+    match->m_rules.shotFlags = BallInHand;
+    match->m_rules.rackFirstShot = 0;
+    table.GetBall(0).Set(CBilliardBall::kPocketed);
+    match->BeginTurn();
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement));
+    int32_t frames = 0;
+    while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement) && frames++ < 2000) Frame(0, 0.0f);
+    ASSERT_LT(frames, 2000);
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.x, cpu.m_placeX);
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.z, cpu.m_placeZ);
+    EXPECT_TRUE(table.IsBallOnTable(0));
 }
 
 TEST_F(BilliardMatchTurns, TheEndOfTheGameLeavesTheMatchIdleWithItsOutcome) {
