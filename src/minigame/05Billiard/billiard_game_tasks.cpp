@@ -47,35 +47,14 @@ CBilliardTaskMatch::~CBilliardTaskMatch() {
 void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t firstPlayer) {
     ResetHandlers();
     m_idle = 0;
-    const CBilliardScene* scene = GetCurrentBilliardScene();
-    const BilliardMatchSettings* settings = scene != nullptr ? &scene->m_matchSettings : nullptr;
-    m_rules.NewGame(ruleSet, settings == nullptr || settings->versus != 0, settings != nullptr && settings->isCpu[0] != 0,
-                    settings == nullptr || settings->isCpu[1] != 0);
-    m_rules.current = decideByLag != 0 ? 0 : static_cast<uint32_t>(firstPlayer & 1);
-    m_rules.isSecond[m_rules.current] = 0;
-    m_rules.isSecond[m_rules.current ^ 1] = 1;
     m_ruleSet = ruleSet;
     m_decideByLag = decideByLag;
     m_firstPlayer = firstPlayer;
+    m_turnStarted = 0;
     ++m_starts;
-    // The table of the game: its rack, the shooter's ball and the shot records of a new game.
-    if (m_table != nullptr && m_rules.row != nullptr) {
-        m_table->CueIndex = 0;
-        m_table->RackBalls(static_cast<int32_t>(m_rules.row->kind), true);
-        m_table->BeginTurnReset();
-    }
-    // The game's panels and its ball displays start afresh.
-    if (m_rules.row != nullptr) {
-        const int32_t kind = m_rules.row->kind;
-        m_nextBall.m_kind = m_ballState.m_kind = kind;
-        m_nextBall.Clear();
-        if (m_cseTask != nullptr) {
-            m_cseTask->SetPanels(1, kind, int32_t(m_rules.current));
-            m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
-        }
-        if (CBilliardScene* current = GetCurrentBilliardScene(); current != nullptr && current->m_screens != nullptr)
-            if (CBilliardCSEManager::CCSEObjBall* balls = current->m_screens->BallDisplay(kind)) balls->HideAllBalls();
-    }
+    if (m_cseTask != nullptr) m_cseTask->SetVisible(1);
+    const bool offTable[16] = {};
+    m_ballState.Take(nullptr, offTable, false);
     SetState(&CBilliardTaskMatch::Play);
 }
 
@@ -135,15 +114,47 @@ void CBilliardTaskMatch::JudgeShot(const BilliardShotFacts& facts, const Billiar
         for (uint32_t i = 0; i < respot.count; ++i) m_table->RespotBall(respot.balls[i], kRespotPoint);
 }
 
+// The start of a game: everything cleared, the table of the rule row with no ball in play, then the first
+// player by the lag or as the start request says.
 void CBilliardTaskMatch::Play() {
     m_outcome = BilliardMatchOutcome{};
     m_shotsPlayed = 0;
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    const BilliardMatchSettings* settings = scene != nullptr ? &scene->m_matchSettings : nullptr;
+    m_rules.NewGame(m_ruleSet, settings == nullptr || settings->versus != 0, settings != nullptr && settings->isCpu[0] != 0,
+                    settings == nullptr || settings->isCpu[1] != 0);
     if (m_table == nullptr || m_rules.row == nullptr) {
         Unbind(kBindState);
         m_idle = 1;
         return;
     }
-    SetStateNow(&CBilliardTaskMatch::BeginTurn);
+    m_inputOpen = 0;
+    m_viewMode[0] = m_viewMode[1] = 0;
+    m_viewModeNow = 3;
+    m_tutorialDemos = 0;
+    m_table->TakeAllOutOfPlay();
+    const int32_t kind = m_rules.row->kind;
+    if (scene != nullptr && scene->m_tableManager != nullptr) scene->m_tableManager->SetTable(int32_t(m_rules.row->tableModel));
+    m_nextBall.m_kind = m_ballState.m_kind = kind;
+    m_nextBall.Clear();
+    if (m_cseTask != nullptr) {
+        m_cseTask->SetPanels(0, kind, 0);
+        m_cseTask->SetMapShown(m_cseTask->m_visible != 0 ? 0 : 1);
+        m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
+    }
+    if (scene != nullptr && scene->m_screens != nullptr)
+        if (CBilliardCSEManager::CCSEObjBall* balls = scene->m_screens->BallDisplay(kind)) balls->HideAllBalls();
+    m_tutorial = settings != nullptr ? settings->tutorial : 0;
+    if (m_decideByLag == 0) {
+        m_rules.current = uint32_t(m_firstPlayer & 1);
+        SetStateNow(&CBilliardTaskMatch::FirstPlayer);
+    } else if (!m_rules.versus) {
+        m_rules.current = 0;
+        SetStateNow(&CBilliardTaskMatch::FirstPlayer);
+    } else {
+        if (scene != nullptr) ++scene->lagCount;
+        SetStateNow(&CBilliardTaskMatch::LagStart);
+    }
 }
 
 }  // namespace mng_billiard

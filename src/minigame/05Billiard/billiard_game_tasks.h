@@ -55,6 +55,13 @@ struct BilliardMatchOutcome {
 };
 
 class CBilliardTaskReplay;
+class CBilliardTaskTutorial;
+
+// The seed a rack is laid out from: player 1 being CPU opponent 11 to 15 makes every rack one of three fixed
+// layouts of that opponent (opponent 11 always, drawing which from `random`; 12 to 15 only in a tutorial with
+// scene flag bit 2, by game kind); false keeps the seed the generator already has.
+bool BilliardFixedRackSeed(const BilliardMatchSettings& settings, uint8_t sceneFlags, int32_t kind, CMtRandom& random,
+                           uint32_t* seed);
 
 // The match: it owns the replay task (in the scene's task list) and the rules of the game being played, and
 // plays the game turn by turn: the shooter aims and strikes at the table, the shot is simulated, judged and
@@ -73,7 +80,58 @@ public:
     // Starts the replay of the last shot (and ends it) with the layers and the camera blend around it.
     void StartReplay(int32_t gameOver);
     void EndReplay();
-    int32_t GetViewFlag() const { return 0; }
+    // The view flag of the shooter's current view mode: the top view while the cue ball is placed, the
+    // pocket cursor's top view while a pocket is called, the aim view while aiming, 0 after the shot.
+    int32_t GetViewFlag() const;
+    const BilliardRuleRow* GetRuleRow() const { return m_rules.row; }
+
+    // --- the start of a game: the lag, the first player, the rack, the break introduction ---
+    void LagStart();
+    void LagWaitIntro();
+    void LagSetUpShot();
+    void LagWaitAim();
+    void LagShoot();
+    void LagWaitFirst();
+    void LagWaitSecond();
+    void LagJudge();
+    void LagWaitBothFoul();
+    void LagWaitBreaker();
+    void FirstPlayer();
+    void RackState();
+    void BreakIntro();
+    void WaitBreakIntro();
+    void FirstTurnHandOff();
+    // What the table saw of lag ball `ball` (its shot's cushion and centre-line facts were kept when it
+    // settled).
+    BilliardLagBall LagBallFacts(uint32_t ball) const;
+    // A message for the players in `sides` (bit 0 player 0, bit 1 player 1); closes itself after lifetime
+    // frames (-1: only on a confirm).
+    void ShowPlayerMessage(uint32_t sides, const char* text, int32_t lifetime);
+    bool IsMessageOpen() const;
+    // Tells the tutorial task to play demonstration `demo` (once each).
+    void StartTutorialDemo(int32_t demo);
+    // The shooter's sound set and the set of the side facing them (the second rival in a solo game).
+    CBilliardSEBase* PlayerSoundSet(uint32_t player) const;
+    CBilliardSEBase* OtherSideSoundSet(uint32_t shooter) const;
+
+    uint32_t m_lagStep = 0;
+    ShotRecord m_lagSlots[2];
+    BilliardLagBall m_lagBalls[2];
+    CBallNumberIterator m_lagTargets[2];
+    int32_t m_lagBreaker = 0;
+    uint8_t m_inputOpen = 0;
+    uint8_t m_tutorial = 0;
+    uint8_t m_turnStarted = 0;
+    int32_t m_tutorialDemos = 0;  // demonstrations started this game
+    uint32_t m_viewModeNow = 3;   // 0 placing, 1 calling a pocket, 2 aiming, 3 after the shot
+    uint8_t m_pocketTopView = 0;
+    uint8_t m_topView[2] = {};
+    uint32_t m_breakWait = 0;
+    uint32_t m_screenFrames = 0;
+    char m_messageText[256] = {};
+    CBilliardTaskCamera* m_camera = nullptr;
+    CBilliardTaskPlayVoice* m_voice = nullptr;
+    CBilliardTaskTutorial* m_tutorialTask = nullptr;
 
     // The state of the game, then the two screen steps the match runs itself (the next ball in turn and
     // the balls that are down).

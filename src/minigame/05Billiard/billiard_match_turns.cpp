@@ -4,6 +4,9 @@
 
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
+#include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_players.h"
+#include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
@@ -30,7 +33,45 @@ void AddTurnStats(BilliardPlayerStats& to, const BilliardPlayerStats& from) {
 
 }  // namespace
 
+// The shooter's buttons the match reads itself.
+constexpr uint32_t kMatchPanelButton = 0x40;
+constexpr uint32_t kMatchBallNumberButton = 0x80;
+
+int32_t CBilliardTaskMatch::GetViewFlag() const {
+    const uint32_t shooter = m_rules.current & 1;
+    switch (m_viewModeNow) {
+    case 0: return m_topView[shooter];
+    case 1: return m_pocketTopView;
+    case 2: return m_viewMode[shooter];
+    default: return 0;
+    }
+}
+
 void CBilliardTaskMatch::Update() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene != nullptr && scene->m_tasks != nullptr) {
+        if (m_camera == nullptr) m_camera = static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera));
+        if (m_voice == nullptr) m_voice = static_cast<CBilliardTaskPlayVoice*>(scene->m_tasks->Find(kTaskPlayVoice));
+        if (m_tutorialTask == nullptr)
+            m_tutorialTask = static_cast<CBilliardTaskTutorial*>(scene->m_tasks->Find(kTaskTutorial));
+    }
+    CBilliardInputBase* in = m_inputOpen != 0 ? GetPlayerInput(int32_t(m_rules.current & 1)) : nullptr;
+    // The number labels over the balls while the shooter holds the ball-number button on the pocket table.
+    if (scene != nullptr && scene->m_screens != nullptr) {
+        CBilliardCSEManager::CSuuji& labels = scene->m_screens->m_suuji;
+        if (in != nullptr && in->IsHeld(kMatchBallNumberButton) != 0 && m_rules.row != nullptr && m_rules.row->tableModel == 0)
+            labels.UpdateBallLabels(m_table, m_camera, GetViewFlag());
+        else
+            labels.HideLabels();
+    }
+    // The panels: hidden in a lesson, else the panel button toggles them.
+    if (m_cseTask != nullptr) {
+        if (m_tutorial != 0)
+            m_cseTask->SetVisible(0);
+        else if (in != nullptr && in->IsPressed(kMatchPanelButton) != 0)
+            m_cseTask->SetVisible(m_cseTask->m_visible != 0 ? 0 : 1);
+    }
+    if (m_ballGuide != nullptr) m_ballGuide->m_viewFlag = GetViewFlag();
     Call(kBindState);
     if (m_idle != 0) return;
     m_nextBall.Update();

@@ -3,7 +3,14 @@
 
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_files.h"
+#include "src/minigame/05Billiard/billiard_match_settings.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/caption_lookup.h"
+#include "src/msg/scenario_state.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_billiard {
 
@@ -79,6 +86,35 @@ const char* GetCutInName(int32_t index) {
     if (index < 0 || index >= kBilliardCutInRows) return nullptr;
     const char* name = kBilliardCutInNames[index];
     return name[0] != '\0' ? name : nullptr;
+}
+
+namespace {
+// The caption kind of character names.
+constexpr int32_t kPlayerNameCaptionKind = 17;
+}  // namespace
+
+bool IsCompanionCommentEnabled() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr && scene->m_sounds != nullptr && scene->m_sounds->m_companion != nullptr &&
+           CScenarioState::TestNamedFlag(14, 1) != 0;
+}
+
+const char* GetPlayerName(int32_t p) {
+    p &= 1;
+    if (IsVersusMode()) return p == 0 ? "１Ｐ" : "２Ｐ";
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene != nullptr && scene->m_matchSettings.isCpu[p] != 0) {
+        const CBilliardCpuParameters* record = GetCpuParameters(&scene->m_matchSettings, p);
+        if (record == nullptr) return "";
+        // The label is zero-terminated within its 16 bytes; a full field is read through a bounded copy.
+        static char label[sizeof record->nameKey + 1];
+        for (size_t i = 0; i < sizeof record->nameKey; ++i) label[i] = record->nameKey[i];
+        label[sizeof record->nameKey] = 0;
+        return label[0] != 0 ? FindStrTbl4Text(kPlayerNameCaptionKind, label, 0) : "";
+    }
+    const int32_t protagonist = GetCurrentProtagonist();
+    const char* name = protagonist >= 0 && protagonist < 4 ? ProtagonistNameTexts[protagonist] : nullptr;
+    return name != nullptr ? name : "";
 }
 
 }  // namespace mng_billiard

@@ -28,6 +28,13 @@ CBilliardInputBase* GetSecondPadInput();
 // player 0 and for player 1 1 when the second pad is used, else 0.
 uint8_t GetPlayerPadNumber(int32_t p);
 
+// The companion who came along comments on the shots: her voice set is there and story flag 14 is set.
+bool IsCompanionCommentEnabled();
+
+// The name shown for player p: "１Ｐ" and "２Ｐ" in versus; for a CPU-controlled player the caption of the
+// name label of its CPU record; for the protagonist's side the current protagonist's name.
+const char* GetPlayerName(int32_t p);
+
 // The cut-in played before a player's shot: 0 for a human player, the CPU number (1-10) of a CPU player
 // that has one, kBilliardNoCutIn otherwise.
 constexpr int32_t kBilliardCutInRows = 21;

@@ -43,6 +43,13 @@ protected:
         Step(cpu);
         table.Update();
     }
+    // Starts a game and plays the frames of its introduction until the first turn has begun.
+    void StartGame(uint32_t ruleSet, int32_t firstPlayer) {
+        match->Start(ruleSet, 0, firstPlayer);
+        Frame(0, 0.0f);
+        for (int32_t k = 0; k < 200 && match->IsInState(&CBilliardTaskMatch::WaitBreakIntro); ++k) Frame(0, 0.0f);
+        ASSERT_FALSE(match->IsInState(&CBilliardTaskMatch::WaitBreakIntro));
+    }
     // Frames with the pad untouched until the shot count reaches n; the frames played.
     int32_t PlayUntilShots(int32_t n, int32_t limit) {
         int32_t frames = 0;
@@ -64,7 +71,7 @@ protected:
 };
 
 TEST_F(BilliardMatchTurns, AHumanBreakIsAimedStruckPlayedAndJudgedThenTheCpuShoots) {
-    match->Start(0, 0, 0);
+    StartGame(0, 0);
     Frame(0, 0.0f);
     ASSERT_TRUE(table.IsInState(&CBilliardTaskTable::AimHandler)) << "the break waits for the player";
     EXPECT_EQ(match->m_turn.Mode, 1);
@@ -97,8 +104,7 @@ TEST_F(BilliardMatchTurns, AHumanBreakIsAimedStruckPlayedAndJudgedThenTheCpuShoo
 
 TEST_F(BilliardMatchTurns, ACpuTurnWaitsForTheCpuTaskAndPlaysItsChosenShot) {
     // The CPU breaks: it places the cue ball in hand, then plans the break; the table strikes that plan.
-    match->Start(0, 0, 1);
-    Frame(0, 0.0f);
+    StartGame(0, 1);
     int32_t frames = 0;
     while (!cpu.IsIdle() || match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement)) {
         ASSERT_EQ(match->m_turn.PlannedShot, nullptr) << "no shot before the CPU has chosen one";
@@ -119,12 +125,11 @@ TEST_F(BilliardMatchTurns, ACpuTurnWaitsForTheCpuTaskAndPlaysItsChosenShot) {
 }
 
 TEST_F(BilliardMatchTurns, ACpuWithTheBallInHandPlacesItWhereItsPlacementChose) {
-    match->Start(0, 0, 1);
-    Frame(0, 0.0f);
+    StartGame(0, 1);
     while (!cpu.IsIdle()) Frame(0, 0.0f);
     while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlan)) Frame(0, 0.0f);
     // A foul left the cue ball in hand off the break: the CPU searches its grid for a spot.
-    match->Start(0, 0, 1);
+    StartGame(0, 1);
     match->m_rules.shotFlags = BallInHand;
     match->m_rules.rackFirstShot = 0;
     table.GetBall(0).Set(CBilliardBall::kPocketed);
@@ -139,8 +144,7 @@ TEST_F(BilliardMatchTurns, ACpuWithTheBallInHandPlacesItWhereItsPlacementChose) 
 }
 
 TEST_F(BilliardMatchTurns, TheEndOfTheGameLeavesTheMatchIdleWithItsOutcome) {
-    match->Start(0, 0, 0);
-    Frame(0, 0.0f);
+    StartGame(0, 0);
     // The nine goes down on a legal shot: the shooter wins.
     BilliardShotFacts facts;
     for (uint32_t b = 0; b < 10; ++b) facts.inPlayAtStart[b] = true;
