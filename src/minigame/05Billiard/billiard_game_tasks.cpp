@@ -87,31 +87,51 @@ void CBilliardTaskMatch::StartReplay(int32_t gameOver) {
     scene->SetBallLayerCounts(3);
     auto* camera = scene->m_tasks != nullptr ? static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera)) : nullptr;
     if (camera != nullptr) camera->SaveState();
+    if (m_cseTask != nullptr) m_cseTask->SetMapShown(0);
     if (scene->m_screens != nullptr) scene->m_screens->m_replay.Restart();
     if (m_replay != nullptr) m_replay->Play(gameOver);
+    m_replayShown = 1;
 }
 
+// After the replay decision: the break-ace and run-out screens leave; a replayed shot puts the table back as
+// it was after the shot (and the camera where it was, for a CPU shooter or at the end of the game); every
+// table entity is back to its own draw layers either way.
 void CBilliardTaskMatch::EndReplay() {
     CBilliardScene* scene = GetCurrentBilliardScene();
     if (scene == nullptr) return;
-    if (scene->m_screens != nullptr) scene->m_screens->m_replay.PlayLeave();
+    if (scene->m_screens != nullptr) {
+        scene->m_screens->m_breakAce.PlayLeaveOnce();
+        scene->m_screens->m_breakRunOut.PlayLeaveOnce();
+        if (m_replayShown != 0) scene->m_screens->m_replay.PlayLeave();
+    }
+    if (m_replayShown != 0) {
+        if (m_table != nullptr) m_table->RestoreState();
+        const bool gameOver = (m_rules.gameFlags & GameOver) != 0;
+        auto* camera = scene->m_tasks != nullptr ? static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera)) : nullptr;
+        if (camera != nullptr && (gameOver || m_rules.isCpu[m_rules.current & 1])) camera->RestoreState();
+    }
     scene->ResetEntityLayerCounts();
-    auto* camera = scene->m_tasks != nullptr ? static_cast<CBilliardTaskCamera*>(scene->m_tasks->Find(kTaskCamera)) : nullptr;
-    if (camera != nullptr) camera->RestoreState();
 }
 
-void CBilliardTaskMatch::JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story) {
+void CBilliardTaskMatch::JudgeOnly(const BilliardShotFacts& facts, const BilliardStoryChallenges& story) {
     m_rules.Judge(facts, story);
     PresentShot(facts);
     if ((m_rules.gameFlags & GameOver) != 0) {
         m_outcome.noWinner = 0;
         m_outcome.winner = static_cast<int32_t>(m_rules.current) ^ (m_rules.outcome == kOutcomeWin ? 0 : 1);
         m_outcome.reason = m_rules.outcome;
-        return;
     }
+}
+
+void CBilliardTaskMatch::ChangeTurnAfterShot(const BilliardShotFacts& facts) {
     const BilliardRespot respot = m_rules.ChangeTurn(facts);
     if (m_table != nullptr)
         for (uint32_t i = 0; i < respot.count; ++i) m_table->RespotBall(respot.balls[i], kRespotPoint);
+}
+
+void CBilliardTaskMatch::JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story) {
+    JudgeOnly(facts, story);
+    if ((m_rules.gameFlags & GameOver) == 0) ChangeTurnAfterShot(facts);
 }
 
 // The start of a game: everything cleared, the table of the rule row with no ball in play, then the first

@@ -52,7 +52,19 @@ struct BilliardMatchOutcome {
     int32_t winner = 0;
     int32_t finalValue = 0;
     int32_t reason = 0;
+    float pocketShare = 0.0f;  // the winner's share of the balls pocketed in the game
+    int32_t lastShooter = 0;
 };
+
+// How the players react to a judged shot.
+constexpr int32_t kReactionMiss = 0, kReactionGood = 1, kReactionGreat = 2;
+// Pocket table: a foul or no object ball down is a miss, a technique or more than one ball a great shot;
+// carom table: no point is a miss, a cue ball that touched more than two balls a great shot.
+int32_t BilliardShotReaction(const BilliardMatchRules& rules);
+// Whether a judged shot is replayed: never after a foul, without a recorded pocketing or when it lost the
+// game; always when it won the game; otherwise by the replay mode (1 shots with a technique, 0 and 2 none,
+// others every shot that pocketed a ball).
+bool BilliardShotIsReplayed(const BilliardMatchRules& rules, bool pocketingRecorded, uint8_t replayMode);
 
 class CBilliardTaskReplay;
 class CBilliardTaskTutorial;
@@ -75,6 +87,9 @@ public:
     // The end of a shot: judges it, then, unless the game is over, hands the turn on and has the table put
     // back the balls the rules return.
     void JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
+    // The judgement alone (with the outcome of a game it ends), and the change of turn with its respots.
+    void JudgeOnly(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
+    void ChangeTurnAfterShot(const BilliardShotFacts& facts);
     // Shows the judged shot on the screens.
     void PresentShot(const BilliardShotFacts& facts);
     // Starts the replay of the last shot (and ends it) with the layers and the camera blend around it.
@@ -141,6 +156,28 @@ public:
     // Hands the table the shooter's turn: legal balls, the break or a normal shot, the shooter's view, and
     // for a CPU player its planned shot.
     void BeginTurn();
+    // The announcements between shots: the turn, the re-rack, the eight-ball groups, the four-ball reset.
+    void WaitTurnMessage();
+    void ReRackAnnouncement();
+    void WaitReRackMessage();
+    void GroupsAnnouncement();
+    void WaitGroupsMessage();
+    void CaromResetStep();
+    // The legal balls, the table's turn and the CPU's placement and plan.
+    void PrepareAim();
+    void TakeBallStates();
+    bool CpuShotCanEndGame() const;
+    // A lesson's shot is not judged.
+    void WaitTutorialShot();
+    // After the judgement: the players' lines, the foul and point screens, the replay.
+    void QueueShotReactions();
+    void WaitFoulScreen();
+    void WaitPointScreen();
+    void LeavePointScreen();
+    void ReplayDecision();
+    void WaitReplay();
+    void AfterReplay();
+    void QueueEndOfGameLines(bool streak, float share);
     // A CPU shooter with the cue ball in hand: the CPU places it, then plans the shot.
     void WaitCpuPlacement();
     // A CPU shooter: the CPU task plans the shot; the table takes the plan once the CPU is idle.
@@ -170,7 +207,10 @@ public:
     BilliardStoryChallenges m_story;
     int32_t m_shotsPlayed = 0;
     // Whether the challenge of story context 1 (index 0) or 2 (index 1) was met.
-    int32_t GetChallengeFlag(int32_t) const { return 0; }
+    int32_t GetChallengeFlag(int32_t index) const { return index == 0 || index == 1 ? m_rules.challengeFlags[index] : 0; }
+    BilliardShotFacts m_lastFacts;
+    uint32_t m_messageFrames = 0;
+    int32_t m_replayShown = 0;
 
     CBilliardTaskTable* m_table;
     CBilliardTaskCpu* m_cpu;

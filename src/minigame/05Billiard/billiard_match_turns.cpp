@@ -1,6 +1,7 @@
 // The match's turn loop: a turn at the table, the shot it strikes, the judgement of the settled table and
 // the end of the game.
 #include <cstdint>
+#include <cstdio>
 
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
@@ -11,24 +12,51 @@
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
+#include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/minigame/05Billiard/billiard_window.h"
+#include "src/cse/layout.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mt_random.h"
 #include "src/string_tbl/text_tables.h"
 
 namespace mng_billiard {
 namespace {
 
-void AddTurnStats(BilliardPlayerStats& to, const BilliardPlayerStats& from) {
-    to.breakAces += from.breakAces;
-    to.runOuts += from.runOuts;
-    to.shots += from.shots;
-    to.fouls += from.fouls;
-    to.scoringShots += from.scoringShots;
-    to.ballsPocketed += from.ballsPocketed;
-    to.techniqueCombination += from.techniqueCombination;
-    to.techniqueKiss += from.techniqueKiss;
-    to.techniqueCarom += from.techniqueCarom;
-    if (from.bestRun > to.bestRun) to.bestRun = from.bestRun;
+// The visit's running statistics take a game's: every count capped at 99999, the best run the larger.
+void AddGameStats(BilliardPlayerStats& to, const BilliardPlayerStats& from) {
+    constexpr uint32_t kCap = 99999;
+    auto add = [](uint32_t& a, uint32_t b) { a = a + b > kCap || a + b < a ? kCap : a + b; };
+    add(to.wins, from.wins);
+    add(to.breakAces, from.breakAces);
+    add(to.runOuts, from.runOuts);
+    add(to.shots, from.shots);
+    add(to.fouls, from.fouls);
+    add(to.scoringShots, from.scoringShots);
+    add(to.ballsPocketed, from.ballsPocketed);
+    add(to.techniqueCombination, from.techniqueCombination);
+    add(to.techniqueKiss, from.techniqueKiss);
+    add(to.techniqueCarom, from.techniqueCarom);
+    add(to.currentRun, from.currentRun);
+    if (from.bestRun > to.bestRun) to.bestRun = from.bestRun > kCap ? kCap : from.bestRun;
+}
+
+constexpr int32_t kTurnMessageFrames = 180;
+constexpr uint32_t kGroupsMessageFramesCpu = 120;
+constexpr uint32_t kGroupsMessageFramesHuman = 300;
+constexpr uint32_t kTutorialShotFrames = 60;
+constexpr uint32_t kPointScreenPause = 30;
+// A screen that never reports the end of its animation does not hold the game longer than this.
+constexpr uint32_t kTurnScreenWaitLimit = 600;
+
+bool TurnScreenOver(const CBilliardCSEScene& screen, uint32_t framesWaited) {
+    const CSEObj* obj = screen.GetObj();
+    return obj == nullptr || obj->m_timePastEnd > 0.0f || framesWaited >= kTurnScreenWaitLimit;
+}
+
+CBilliardCSEManager* TurnScreens() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr ? scene->m_screens : nullptr;
 }
 
 }  // namespace
@@ -78,9 +106,129 @@ void CBilliardTaskMatch::Update() {
     m_ballState.Update();
 }
 
+int32_t BilliardShotReaction(const BilliardMatchRules& rules) {
+    if (rules.row->tableModel == 0) {
+        if (rules.foulBits != 0 || rules.pocketedCount == 0) return kReactionMiss;
+        const bool technique = rules.techniques[0] != 0 || rules.techniques[1] != 0 || rules.techniques[2] != 0;
+        return technique || rules.pocketedCount > 1 ? kReactionGreat : kReactionGood;
+    }
+    if ((rules.gameFlags & Scored) == 0) return kReactionMiss;
+    return rules.hitCount > 2 ? kReactionGreat : kReactionGood;
+}
+
+bool BilliardShotIsReplayed(const BilliardMatchRules& rules, bool pocketingRecorded, uint8_t replayMode) {
+    if (rules.foulBits != 0 || !pocketingRecorded) return false;
+    if ((rules.gameFlags & GameOver) != 0) return rules.outcome != kOutcomeLoss;
+    if (replayMode == 1) return rules.techniques[0] != 0 || rules.techniques[1] != 0 || rules.techniques[2] != 0;
+    return replayMode != 0 && replayMode != 2;
+}
+
+// ---- the start of a turn: the shooter's pad and ball, then the announcements between shots.
 void CBilliardTaskMatch::BeginTurn() {
+    const uint32_t shooter = m_rules.current & 1;
+    m_turnStarted = 1;
+    SetActiveBilliardPad(int32_t(shooter));
+    m_table->CueIndex = int32_t(m_rules.CueBall());
+    if (m_rules.row->kind == kGameFourBall)
+        for (uint32_t b = 0; b < 2; ++b) {
+            CBilliardBall& ball = m_table->GetBall(b);
+            if (b == uint32_t(m_table->CueIndex)) ball.Set(CBilliardBall::kCueBall);
+            else ball.Clear(CBilliardBall::kCueBall);
+        }
+    if (m_rules.isCpu[shooter] && m_cseTask != nullptr) m_cseTask->SetVisible(1);
+    TakeBallStates();
+    if ((m_rules.shotFlags & TurnChanged) != 0) {
+        if (m_cseTask != nullptr) m_cseTask->SetShooter(int32_t(shooter));
+        if (m_rules.versus) {
+            std::snprintf(m_messageText, sizeof m_messageText, BilliardsTurnFormatText, GetPlayerName(int32_t(shooter)));
+            ShowPlayerMessage(1u << shooter, m_messageText, kTurnMessageFrames);
+            SetState(&CBilliardTaskMatch::WaitTurnMessage);
+            return;
+        }
+    }
+    SetStateNow(&CBilliardTaskMatch::ReRackAnnouncement);
+}
+
+void CBilliardTaskMatch::WaitTurnMessage() {
+    if (IsMessageOpen()) return;
+    SetStateNow(&CBilliardTaskMatch::ReRackAnnouncement);
+}
+
+// Rotation: the last object ball has gone, so the balls are racked again (the scores stand).
+void CBilliardTaskMatch::ReRackAnnouncement() {
+    if (m_rules.row->kind != kGameRotation || m_rules.reRack == 0) {
+        SetStateNow(&CBilliardTaskMatch::GroupsAnnouncement);
+        return;
+    }
+    m_rules.reRack = 0;
+    ShowPlayerMessage(1u << (m_rules.current & 1), BilliardsRerackText, kTurnMessageFrames);
+    m_table->RackRotation(true);
+    m_table->BeginTurnReset();
+    SetState(&CBilliardTaskMatch::WaitReRackMessage);
+}
+
+void CBilliardTaskMatch::WaitReRackMessage() {
+    if (IsMessageOpen()) return;
+    SetStateNow(&CBilliardTaskMatch::GroupsAnnouncement);
+}
+
+// Eight-ball: the groups the last shot decided, in the message box.
+void CBilliardTaskMatch::GroupsAnnouncement() {
+    if (m_rules.row->kind != kGameEightBall || (m_rules.shotFlags & GroupsDecided) == 0) {
+        SetStateNow(&CBilliardTaskMatch::CaromResetStep);
+        return;
+    }
+    m_rules.shotFlags &= uint8_t(~GroupsDecided);
+    std::snprintf(m_messageText, sizeof m_messageText, BilliardsGroupDecidedFormatText, GetPlayerName(0),
+                  BilliardsGroupTexts[m_rules.groups[0] & 1], GetPlayerName(1), BilliardsGroupTexts[m_rules.groups[1] & 1]);
+    CBilliardCSEManager* screens = TurnScreens();
+    if (screens == nullptr) {
+        SetStateNow(&CBilliardTaskMatch::CaromResetStep);
+        return;
+    }
+    screens->m_msgBG.Open(m_messageText, 0);
+    m_messageFrames = m_rules.isCpu[m_rules.current & 1] ? kGroupsMessageFramesCpu : kGroupsMessageFramesHuman;
+    SetState(&CBilliardTaskMatch::WaitGroupsMessage);
+}
+
+void CBilliardTaskMatch::WaitGroupsMessage() {
+    CBilliardInputBase* in = GetPlayerInput(int32_t(m_rules.current & 1));
+    if (m_messageFrames > 0) --m_messageFrames;
+    const bool confirmed = in != nullptr && in->IsDecided(BilliardDecideMask()) != 0;
+    if (m_messageFrames > 0 && !confirmed) return;
+    if (CBilliardCSEManager* screens = TurnScreens()) screens->m_msgBG.Close();
+    SetStateNow(&CBilliardTaskMatch::CaromResetStep);
+}
+
+// Four-ball: a ball that left the table sends all four back to the starting layout for a serve.
+void CBilliardTaskMatch::CaromResetStep() {
+    if ((m_rules.shotFlags & CaromReset) != 0) {
+        m_rules.shotFlags = uint8_t((m_rules.shotFlags & ~CaromReset) | Serve);
+        m_table->SetUpFourBall();
+        m_table->BeginTurnReset();
+    }
+    SetStateNow(&CBilliardTaskMatch::PrepareAim);
+}
+
+void CBilliardTaskMatch::TakeBallStates() {
+    bool offTable[16] = {};
+    for (uint32_t b = 0; b < 16; ++b) offTable[b] = m_table->IsBallOffTable(b);
+    m_ballState.Take(m_table, offTable, m_rules.row->kind == kGameEightBall && m_rules.openTable == 0 && m_rules.groups[0] == 1);
+}
+
+// ---- aim preparation: the legal balls, the shot the table plays, and for a CPU shooter its placement and
+// plan.
+void CBilliardTaskMatch::PrepareAim() {
     CBilliardTaskTable& table = *m_table;
     const uint32_t shooter = m_rules.current & 1;
+    TakeBallStates();
+    m_inputOpen = 1;
+    const bool human = !m_rules.isCpu[shooter];
+    if (human && (m_rules.shotFlags & TurnChanged) != 0 && IsCompanionCommentEnabled())
+        if (const CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_sounds != nullptr)
+            QueueLineIndex(scene->m_sounds->m_game, 22);
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && human)
+        scene->m_sceneFlags |= kBilliardSceneHumanInput;
     bool onTable[16] = {};
     for (uint32_t b = 0; b < 16; ++b) {
         onTable[b] = table.IsBallOnTable(b);
@@ -93,7 +241,6 @@ void CBilliardTaskMatch::BeginTurn() {
         m_rules.BuildTargetList(p, onTable, list);
         m_nextBall.Feed(int32_t(p), list);
     }
-    table.CueIndex = int32_t(m_rules.CueBall());
     const bool breakShot = (m_rules.shotFlags & BreakShot) != 0;
     m_turn = TableTurnParams{};
     m_turn.Mode = breakShot ? 1 : 2;
@@ -102,12 +249,11 @@ void CBilliardTaskMatch::BeginTurn() {
     m_turn.ViewMode = &m_viewMode[shooter];
     m_turn.LegalBalls = &m_targets;
     m_turn.PlayerIndex = int32_t(shooter);
-    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_sounds != nullptr) {
-        CBilliardSEBase* voice = shooter == 0 ? static_cast<CBilliardSEBase*>(scene->m_sounds->m_player)
-                                              : static_cast<CBilliardSEBase*>(scene->m_sounds->m_opponent);
-        m_turn.PlayerSound = voice;
+    m_turn.PlayerSound = PlayerSoundSet(shooter);
+    if (m_cseTask != nullptr) {
+        m_cseTask->SetShooter(int32_t(shooter));
+        m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
     }
-    if (m_cseTask != nullptr) m_cseTask->SetShooter(int32_t(shooter));
     if (!m_rules.isCpu[shooter] || m_cpu == nullptr) {
         StartTableTurn();
         return;
@@ -115,6 +261,7 @@ void CBilliardTaskMatch::BeginTurn() {
     m_placementTarget = 0;
     // With the cue ball in hand the CPU first places it (never in four-ball, where there is no ball in hand).
     if ((m_rules.shotFlags & BallInHand) != 0 && m_rules.row->kind != kGameFourBall) {
+        m_viewModeNow = 0;
         m_cpu->StartPlacement(CpuParameters(), breakShot ? 1 : 0, breakShot ? 1 : 0, CpuRules());
         SetStateNow(&CBilliardTaskMatch::WaitCpuPlacement);
         return;
@@ -176,18 +323,67 @@ void CBilliardTaskMatch::WaitCpuPlan() {
     StartTableTurn();
 }
 
+// ---- aim and shot: the table takes the turn; a lesson's first aim starts its demonstration.
 void CBilliardTaskMatch::StartTableTurn() {
+    const uint32_t shooter = m_rules.current & 1;
+    m_viewModeNow = 2;
+    if (m_tutorial != 0) StartTutorialDemo(0);
+    for (uint32_t b = 0; b < 16; ++b) m_inPlayAtStart[b] = m_table->IsInPlay(b);
+    m_rules.techniques[0] = m_rules.techniques[1] = m_rules.techniques[2] = 0;
+    // A CPU about to play a shot that can end the game says so.
+    if (m_rules.isCpu[shooter] && m_turn.PlannedShot != nullptr && CpuShotCanEndGame())
+        QueueLineIndex(PlayerSoundSet(shooter), 30);
+    m_viewMode[shooter] = 0;
     m_table->Start(m_turn);
     SetState(&CBilliardTaskMatch::WaitStroke);
 }
 
+bool CBilliardTaskMatch::CpuShotCanEndGame() const {
+    const int32_t target = m_cpu != nullptr ? m_cpu->m_shot.first : 0;
+    const int32_t score = m_rules.scores[m_rules.current & 1];
+    switch (m_rules.row->kind) {
+    case kGameNineBall: return target == int32_t(m_rules.row->moneyBall);
+    case kGameRotation: return score + target > 60;
+    case kGameFourBall: return score + 1 >= 15;
+    default: return false;
+    }
+}
+
+// Release: the aimed shot is played. A lesson's shot is not judged: once the balls rest the lesson goes on
+// with its second demonstration from ball in hand.
 void CBilliardTaskMatch::WaitStroke() {
     if (!m_table->IsIdle()) return;
     ShotRequest request;
     request.BreakShot = m_turn.Mode == 1 ? 1 : 0;
     request.shots[0] = &m_table->Shot;
     m_table->StartShot(request);
+    m_viewModeNow = 3;
+    m_inputOpen = 0;
+    if (CBilliardScene* scene = GetCurrentBilliardScene()) scene->m_sceneFlags &= uint8_t(~kBilliardSceneHumanInput);
+    if (m_tutorial != 0) {
+        m_tutorial = 0;
+        if (m_cseTask != nullptr) m_cseTask->SetVisible(1);
+        m_waitTimer = kTutorialShotFrames;
+        SetState(&CBilliardTaskMatch::WaitTutorialShot);
+        return;
+    }
+    if (m_replay != nullptr) m_replay->StartRecording(m_rules.row);
     SetState(&CBilliardTaskMatch::WaitShot);
+}
+
+void CBilliardTaskMatch::WaitTutorialShot() {
+    if (!m_table->IsIdle()) return;
+    StartTutorialDemo(1);
+    m_table->TakePocketedOutOfPlay();
+    m_table->TakeFallenOutOfPlay();
+    const uint32_t cueBall = m_rules.CueBall();
+    if (!m_table->IsBallOnTable(cueBall)) {
+        m_table->PutBallInPlay(cueBall);
+        m_table->SpotBall(cueBall, kHeadSpot);
+    }
+    m_rules.shotFlags |= BallInHand;
+    m_table->RefreshSnapshot();
+    SetStateNow(&CBilliardTaskMatch::BeginTurn);
 }
 
 BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
@@ -216,38 +412,188 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
     return f;
 }
 
+// ---- the balls have settled: the judgement, the reactions, the foul and point screens, the replay; then
+// the end of the game or the change of turn.
 void CBilliardTaskMatch::WaitShot() {
     if (!m_table->IsIdle()) return;
-    const BilliardShotFacts facts = CollectShotFacts();
+    if (m_replay != nullptr) m_replay->StopRecording();
+    m_lastFacts = CollectShotFacts();
     ++m_shotsPlayed;
-    bool offTable[16] = {};
-    for (uint32_t b = 0; b < 16; ++b) offTable[b] = facts.leftTable[b];
     // Balls that went down or off stay off unless the rules put them back.
     m_table->TakePocketedOutOfPlay();
     m_table->TakeFallenOutOfPlay();
-    JudgeShot(facts, m_story);
+    JudgeOnly(m_lastFacts, m_story);
     m_table->RefreshSnapshot();
-    m_ballState.Take(m_table, offTable, m_rules.groups[0] == 2);
+    TakeBallStates();
+    if ((m_rules.gameFlags & GameOver) == 0) QueueShotReactions();
+    m_screenFrames = 0;
+    SetStateNow(&CBilliardTaskMatch::WaitFoulScreen);
+}
+
+void CBilliardTaskMatch::QueueShotReactions() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    CMtRandom& random = scene->m_random;
+    const uint32_t shooter = m_rules.current & 1;
+    CBilliardSEBase* own = PlayerSoundSet(shooter);
+    CBilliardSEBase* other = OtherSideSoundSet(shooter);
+    CBilliardSEBase* companion = !m_rules.isCpu[shooter] && IsCompanionCommentEnabled() && scene->m_sounds != nullptr
+                                     ? scene->m_sounds->m_companion
+                                     : nullptr;
+    const int32_t reaction = BilliardShotReaction(m_rules);
+    if (reaction == kReactionMiss) {
+        QueueLineFromC(own, random);
+        if (companion != nullptr) QueueCompanionLine(companion, 1, random);
+        QueueLine17(other, random);
+        return;
+    }
+    QueueLineFromB(own, random);
+    if (companion != nullptr) {
+        if (reaction == kReactionGreat) QueueLineIndex(companion, 1);
+        else QueueCompanionLine(companion, 0, random);
+    }
+    QueueAddressProtagonist(other, GetCurrentProtagonist());
+}
+
+void CBilliardTaskMatch::WaitFoulScreen() {
+    CBilliardCSEManager* screens = TurnScreens();
+    if (m_rules.foulBits != 0 && screens != nullptr && !TurnScreenOver(screens->m_foul, ++m_screenFrames)) return;
+    // Four-ball: a point scored shows the shooter's one-point screen, then it leaves.
+    if (m_rules.row->kind == kGameFourBall && m_rules.foulBits == 0 && (m_rules.gameFlags & Scored) != 0 &&
+        screens != nullptr) {
+        screens->m_getOnePoint.ShowForSide(int32_t(m_rules.current & 1));
+        m_screenFrames = 0;
+        SetState(&CBilliardTaskMatch::WaitPointScreen);
+        return;
+    }
+    SetStateNow(&CBilliardTaskMatch::ReplayDecision);
+}
+
+void CBilliardTaskMatch::WaitPointScreen() {
+    CBilliardCSEManager* screens = TurnScreens();
+    if (screens != nullptr && !TurnScreenOver(screens->m_getOnePoint, ++m_screenFrames)) return;
+    m_waitTimer = kPointScreenPause;
+    SetState(&CBilliardTaskMatch::LeavePointScreen);
+}
+
+void CBilliardTaskMatch::LeavePointScreen() {
+    if (CBilliardCSEManager* screens = TurnScreens()) screens->m_getOnePoint.LeaveForSide(int32_t(m_rules.current & 1));
+    m_waitTimer = kPointScreenPause;
+    SetState(&CBilliardTaskMatch::ReplayDecision);
+}
+
+void CBilliardTaskMatch::ReplayDecision() {
+    TakeBallStates();
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    const uint8_t replayMode = scene != nullptr ? scene->m_matchSettings.replayMode : 1;
+    m_replayShown = m_replay != nullptr && BilliardShotIsReplayed(m_rules, m_replay->HasPocketing(), replayMode) ? 1 : 0;
+    if (m_replayShown == 0) {
+        SetStateNow(&CBilliardTaskMatch::AfterReplay);
+        return;
+    }
+    const int32_t gameOver = (m_rules.gameFlags & GameOver) != 0 ? 1 : 0;
+    StartReplay(gameOver);
+    if (CBilliardCSEManager* screens = TurnScreens(); screens != nullptr && gameOver != 0) {
+        if ((m_rules.gameFlags & BreakAce) != 0) screens->m_breakAce.ShowAndReplay();
+        else if ((m_rules.gameFlags & RunOut) != 0) screens->m_breakRunOut.ShowAndReplay();
+    }
+    SetState(&CBilliardTaskMatch::WaitReplay);
+}
+
+void CBilliardTaskMatch::WaitReplay() {
+    const uint32_t shooter = m_rules.current & 1;
+    const uint32_t mask = BilliardDecideMask() | BilliardCancelMask();
+    CBilliardInputBase* in = GetPlayerInput(int32_t(shooter));
+    CBilliardInputBase* first = m_rules.isCpu[1] ? GetPlayerInput(0) : nullptr;
+    const bool skipped = (in != nullptr && in->IsPressed(mask) != 0) || (first != nullptr && first->IsPressed(mask) != 0);
+    if (!m_replay->IsIdle() && !skipped) return;
+    if (!m_replay->IsIdle()) m_replay->Skip();
+    SetStateNow(&CBilliardTaskMatch::AfterReplay);
+}
+
+void CBilliardTaskMatch::AfterReplay() {
+    EndReplay();
     if ((m_rules.gameFlags & GameOver) != 0) {
         SetStateNow(&CBilliardTaskMatch::EndGame);
         return;
     }
+    ChangeTurnAfterShot(m_lastFacts);
     // A foul's ball in hand brings the cue ball back.
-    if (!m_table->IsBallOnTable(m_rules.CueBall())) {
-        const uint32_t cueBall = m_rules.CueBall();
+    const uint32_t cueBall = m_rules.CueBall();
+    if (!m_table->IsBallOnTable(cueBall)) {
         m_table->PutBallInPlay(cueBall);
         m_table->SpotBall(cueBall, kHeadSpot);
     }
+    m_table->RefreshSnapshot();
     SetStateNow(&CBilliardTaskMatch::BeginTurn);
 }
 
+// ---- the end of the game: the winner, the streak and share of balls for the closing lines, the visit's
+// statistics; then the match is idle and the main task reads the result.
 void CBilliardTaskMatch::EndGame() {
-    if (CBilliardScene* scene = GetCurrentBilliardScene()) {
-        for (int32_t p = 0; p < 2; ++p) AddTurnStats(scene->visitStats[p], m_rules.playerStats[p]);
-        if (m_outcome.noWinner == 0) ++scene->visitStats[m_outcome.winner & 1].wins;
+    const uint32_t shooter = m_rules.current & 1;
+    const uint32_t winner = m_rules.outcome == kOutcomeLoss ? shooter ^ 1 : shooter;
+    m_outcome.noWinner = 0;
+    m_outcome.winner = int32_t(winner);
+    m_outcome.lastShooter = int32_t(shooter);
+    m_rules.current = winner;
+    // A versus game won by the other side's losing shot is a win too.
+    if (m_rules.versus && m_rules.outcome == kOutcomeLoss) ++m_rules.playerStats[winner].wins;
+    m_table->TakePocketedOutOfPlay();
+    m_table->TakeFallenOutOfPlay();
+    m_table->RefreshSnapshot();
+    if (m_cseTask != nullptr) {
+        m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
+        m_cseTask->SetPanels(0, m_rules.row->kind, int32_t(winner));
     }
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    bool streak = false;
+    if (scene != nullptr) {
+        streak = scene->lagCount != 0 && scene->lastWinner == int32_t(winner);
+        scene->lastWinner = int32_t(winner);
+    }
+    const uint32_t down = m_rules.playerStats[0].ballsPocketed + m_rules.playerStats[1].ballsPocketed;
+    m_outcome.pocketShare = down != 0 ? float(m_rules.playerStats[winner].ballsPocketed) / float(down) : 0.0f;
+    QueueEndOfGameLines(streak, m_outcome.pocketShare);
+    if (scene != nullptr)
+        for (int32_t p = 0; p < 2; ++p) AddGameStats(scene->visitStats[p], m_rules.playerStats[p]);
     Unbind(kBindState);
+    Unbind(kBindDraw10);
+    m_turnStarted = 0;
     m_idle = 1;
+}
+
+void CBilliardTaskMatch::QueueEndOfGameLines(bool streak, float share) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    if (m_voice != nullptr) m_voice->Stop();
+    const uint32_t winner = uint32_t(m_outcome.winner & 1);
+    const uint32_t loser = winner ^ 1;
+    CBilliardSEBase* companion = IsCompanionCommentEnabled() && scene->m_sounds != nullptr ? scene->m_sounds->m_companion : nullptr;
+    auto companionLine = [&] {
+        if (companion != nullptr) QueueLineIndex(companion, winner == 0 ? 1 : 5);
+    };
+    if (!m_rules.versus) {
+        // Practice alone: the player wins, or the shot lost the game; never a streak.
+        if (winner == 0) {
+            QueueLineByThirds(PlayerSoundSet(0), 0, share);
+            companionLine();
+        } else {
+            companionLine();
+            QueueLineByFifths(PlayerSoundSet(0), 0, 1.0f - share);
+        }
+        return;
+    }
+    const int32_t flag = streak ? 1 : 0;
+    if (m_rules.outcome == kOutcomeLoss) {
+        QueueLineByFifths(PlayerSoundSet(loser), flag, 1.0f - share);
+        companionLine();
+        QueueLineByThirds(PlayerSoundSet(winner), flag, share);
+    } else {
+        QueueLineByThirds(PlayerSoundSet(winner), flag, share);
+        companionLine();
+        QueueLineByFifths(PlayerSoundSet(loser), flag, 1.0f - share);
+    }
 }
 
 }  // namespace mng_billiard

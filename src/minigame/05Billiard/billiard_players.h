@@ -10,6 +10,8 @@ class CBilliardInputBase;
 
 // Scene flag: a tutorial recording drives both players.
 constexpr uint8_t kBilliardSceneRecordedInput = 0x2;
+// Scene flag: a human shooter is aiming.
+constexpr uint8_t kBilliardSceneHumanInput = 0x8;
 
 // The versus mode of two people at one table.
 bool IsVersusMode();
