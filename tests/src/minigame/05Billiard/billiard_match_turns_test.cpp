@@ -9,7 +9,10 @@
 #include "src/minigame/05Billiard/billiard_model.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/mission/mt_random.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 
 namespace {
 
@@ -161,6 +164,279 @@ TEST_F(BilliardMatchTurns, TheEndOfTheGameLeavesTheMatchIdleWithItsOutcome) {
     EXPECT_TRUE(match->IsIdle());
     EXPECT_EQ(match->m_outcome.noWinner, 0);
     EXPECT_EQ(match->m_outcome.winner, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_billiard;
+
+// A match in a running scene: the table, the CPU and the match in the scene's task list, run pass by pass
+// as the action runs them.
+class BilliardMatchPhases : public BilliardHallTest {
+protected:
+    void SetUp() override {
+        BilliardHallTest::SetUp();
+        scene = std::make_unique<CBilliardScene>(0);
+        model = std::make_unique<CBilliardModel>(0);
+        table = new CBilliardTaskTable;
+        table->Attach(model.get(), scene->m_tasks);
+        ASSERT_TRUE(scene->m_tasks->Add(table));
+        cpu = new CBilliardTaskCpu(table);
+        ASSERT_TRUE(scene->m_tasks->Add(cpu));
+        match = new CBilliardTaskMatch(table, cpu);
+        ASSERT_TRUE(scene->m_tasks->Add(match));
+        voice = new CBilliardTaskPlayVoice;
+        ASSERT_TRUE(scene->m_tasks->Add(voice));
+        cameraView = std::make_unique<CBilliardCamera>();
+        ASSERT_TRUE(scene->m_tasks->Add(new CBilliardTaskCamera(cameraView.get())));
+        ASSERT_TRUE(scene->m_tasks->Add(new CBilliardTaskLive));
+        ASSERT_TRUE(scene->m_tasks->Add(new CBilliardTaskInput));
+    }
+    void TearDown() override {
+        scene.reset();
+        BilliardHallTest::TearDown();
+    }
+    void Frame() {
+        scene->m_tasks->Update();
+        scene->m_tasks->PostUpdate();
+        scene->m_tasks->LateUpdate();
+    }
+    // Frames until the predicate holds; false when the limit ran out first.
+    template <class Pred>
+    bool RunUntil(Pred pred, int32_t limit) {
+        for (int32_t f = 0; f < limit; ++f) {
+            if (pred()) return true;
+            Frame();
+        }
+        return pred();
+    }
+    BilliardMatchSettings& Settings() { return scene->m_matchSettings; }
+    bool InTurn() const { return match->m_turnStarted != 0; }
+
+    std::unique_ptr<CBilliardScene> scene;
+    std::unique_ptr<CBilliardModel> model;
+    std::unique_ptr<CBilliardCamera> cameraView;
+    CBilliardTaskTable* table = nullptr;
+    CBilliardTaskCpu* cpu = nullptr;
+    CBilliardTaskMatch* match = nullptr;
+    CBilliardTaskPlayVoice* voice = nullptr;
+};
+
+TEST_F(BilliardMatchPhases, TwoCpuPlayersLagAndTheBallNearerTheHeadCushionBreaks) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 20000)) << "the lag ends and the first turn begins";
+    EXPECT_EQ(scene->lagCount, 1);
+    for (const ShotRecord& slot : match->m_lagSlots) {
+        EXPECT_GT(slot.power, 0.0f) << "the CPU's lag power";
+        EXPECT_FLOAT_EQ(slot.elevation, 0.0698132f);
+    }
+    const BilliardLagBall* balls = match->m_lagBalls;
+    const uint32_t breaker = match->m_rules.current;
+    const uint32_t other = breaker ^ 1;
+    const bool breakerFault = BilliardLagFault(balls[breaker]), otherFault = BilliardLagFault(balls[other]);
+    ASSERT_FALSE(breakerFault && otherFault) << "a double fault is lagged again";
+    if (!breakerFault && !otherFault) {
+        EXPECT_LE(balls[breaker].x, balls[other].x) << "the nearer ball breaks";
+    } else {
+        EXPECT_FALSE(breakerFault) << "the ball at fault loses the lag";
+    }
+    EXPECT_EQ(match->m_rules.isSecond[breaker], 0);
+    EXPECT_EQ(match->m_rules.isSecond[other], 1);
+    EXPECT_EQ(table->CountObjectBallsInPlay(), 9u) << "the nine-ball rack stands for the break";
+    EXPECT_NE(match->m_rules.shotFlags & BreakShot, 0);
+}
+
+TEST_F(BilliardMatchPhases, ADoubleLagFaultIsAnnouncedAndLaggedAgainWithoutCountingAnotherLag) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitSecond); }, 20000));
+    // Both lag balls go down.
+    table->GetBall(0).Set(CBilliardBall::kPocketed);
+    table->GetBall(1).Set(CBilliardBall::kPocketed);
+    ASSERT_TRUE(RunUntil([&] { return !match->IsInState(&CBilliardTaskMatch::LagWaitSecond); }, 20000));
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::LagWaitBothFoul));
+    EXPECT_TRUE(match->IsMessageOpen()) << "both players are told";
+    ASSERT_TRUE(RunUntil([&] { return !match->IsInState(&CBilliardTaskMatch::LagWaitBothFoul); }, 1000))
+        << "two CPU players' message closes by itself";
+    EXPECT_LE(match->m_lagStep, 1u) << "the lag starts again from the first shot";
+    EXPECT_TRUE(table->IsBallOnTable(0) && table->IsBallOnTable(1)) << "the lag balls are set up again";
+    EXPECT_EQ(scene->lagCount, 1) << "the replayed lag is the same lag";
+}
+
+TEST_F(BilliardMatchPhases, WithoutALagTheStartRequestOrPracticeAloneDecidesTheBreaker) {
+    struct Case {
+        uint8_t versus;
+        int32_t decideByLag, firstPlayer;
+        uint32_t breaker;
+    };
+    const Case cases[] = {{1, 0, 1, 1}, {1, 0, 0, 0}, {0, 1, 1, 0}};
+    for (const Case& c : cases) {
+        Settings().versus = c.versus;
+        Settings().isCpu[0] = Settings().isCpu[1] = 1;
+        match->Start(0, c.decideByLag, c.firstPlayer);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400)) << int(c.versus);
+        EXPECT_EQ(match->m_rules.current, c.breaker) << int(c.versus) << c.decideByLag << c.firstPlayer;
+        EXPECT_EQ(scene->lagCount, 0) << "no lag was played";
+        match->EndGame();
+    }
+}
+
+TEST(BilliardRackSeed, OpponentsElevenToFifteenRackFromTheirOwnSeeds) {
+    struct Case {
+        uint8_t isCpu, character, tutorial, sceneFlags;
+        int32_t kind;
+        bool fixed;
+        uint32_t seed;  // 0: one of opponent 11's three
+    };
+    const Case cases[] = {
+        {1, 11, 0, 0, kGameNineBall, true, 0},
+        {1, 12, 1, 0x04, kGameEightBall, true, 0x16},
+        {1, 12, 0, 0x04, kGameEightBall, false, 0},  // outside a lesson the engine seed stands
+        {1, 12, 1, 0x00, kGameEightBall, false, 0},
+        {1, 13, 1, 0x04, kGameFourBall, true, 0x1E},  // four-ball takes the first seed
+        {1, 15, 1, 0x04, kGameRotation, true, 0x33},
+        {0, 11, 1, 0x04, kGameNineBall, false, 0},  // a human second player
+        {1, 10, 1, 0x04, kGameNineBall, false, 0},
+    };
+    for (const Case& c : cases) {
+        BilliardMatchSettings s;
+        InitMatchSettings(&s);
+        s.isCpu[1] = c.isCpu;
+        s.character[1] = c.character;
+        s.tutorial = c.tutorial;
+        CMtRandom random;
+        uint32_t seed = 0;
+        ASSERT_EQ(BilliardFixedRackSeed(s, c.sceneFlags, c.kind, random, &seed), c.fixed) << int(c.character);
+        if (!c.fixed) continue;
+        if (c.seed != 0) EXPECT_EQ(seed, c.seed) << int(c.character);
+        else EXPECT_TRUE(seed == 0x0A || seed == 0x0C || seed == 0x0D) << seed;
+    }
+}
+
+TEST(BilliardShotReactions, TheShotDecidesMissGoodOrGreat) {
+    struct Case {
+        uint32_t ruleSet;
+        uint32_t foulBits, pocketed;
+        int32_t technique;
+        uint8_t gameFlags, hitCount;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0, kReactionMiss},          {0, FoulScratch, 1, 0, 0, 0, kReactionMiss},
+        {0, 0, 1, 0, 0, 0, kReactionGood},          {0, 0, 2, 0, 0, 0, kReactionGreat},
+        {2, 0, 1, 1, 0, 0, kReactionGreat},         {3, 0, 0, 0, 0, 3, kReactionMiss},
+        {3, 0, 0, 0, Scored, 2, kReactionGood},     {3, 0, 0, 0, Scored, 3, kReactionGreat},
+    };
+    for (const Case& c : cases) {
+        BilliardMatchRules rules;
+        rules.NewGame(c.ruleSet, true, false, true);
+        rules.foulBits = c.foulBits;
+        rules.pocketedCount = c.pocketed;
+        rules.techniques[1] = c.technique;
+        rules.gameFlags = c.gameFlags;
+        rules.hitCount = c.hitCount;
+        EXPECT_EQ(BilliardShotReaction(rules), c.want) << c.ruleSet << " " << c.pocketed << " " << int(c.hitCount);
+    }
+}
+
+TEST(BilliardReplayDecision, WinningShotsAlwaysFoulsAndLossesNeverTheRestByTheReplayMode) {
+    struct Case {
+        uint32_t foulBits;
+        bool recorded;
+        uint8_t gameFlags;
+        int32_t outcome;
+        int32_t technique;
+        uint8_t mode;
+        bool want;
+    };
+    const Case cases[] = {
+        {0, true, 0, kOutcomePlayOn, 0, 1, false},  // a plain pot in the default mode
+        {0, true, 0, kOutcomePlayOn, 1, 1, true},   // a pot by technique
+        {0, true, GameOver, kOutcomeWin, 0, 0, true},
+        {0, true, GameOver, kOutcomeLoss, 1, 3, false},
+        {FoulScratch, true, GameOver, kOutcomeWin, 0, 3, false},
+        {0, false, GameOver, kOutcomeWin, 0, 3, false},
+        {0, true, 0, kOutcomePlayOn, 0, 3, true},
+        {0, true, 0, kOutcomePlayOn, 1, 2, false},
+        {0, true, 0, kOutcomePlayOn, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        BilliardMatchRules rules;
+        rules.NewGame(0, true, false, true);
+        rules.foulBits = c.foulBits;
+        rules.gameFlags = c.gameFlags;
+        rules.outcome = c.outcome;
+        rules.techniques[2] = c.technique;
+        EXPECT_EQ(BilliardShotIsReplayed(rules, c.recorded, c.mode), c.want)
+            << c.foulBits << " " << int(c.gameFlags) << " " << c.outcome << " " << int(c.mode);
+    }
+}
+
+TEST_F(BilliardMatchPhases, PocketingTheEightEarlyLosesTheGameForTheShooter) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    scene->visitStats[1].shots = 99998;
+    scene->lagCount = 1;
+    scene->lastWinner = 0;
+    match->Start(2, 0, 1);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = 0;
+    match->m_rules.rackFirstShot = 0;
+    match->m_rules.openTable = 0;
+    match->m_rules.groups[1] = 1;
+    match->m_rules.playerStats[1].shots = 5;
+    BilliardShotFacts facts;
+    for (uint32_t b = 0; b < 16; ++b) facts.inPlayAtStart[b] = true;
+    facts.firstContact = 9;
+    facts.cueTouched = 1u << 9;
+    facts.anyCushion = true;
+    facts.pocketed[8] = true;
+    facts.pocketOrder[facts.pocketOrderCount++] = 8;
+    match->JudgeOnly(facts, {});
+    ASSERT_NE(match->m_rules.gameFlags & GameOver, 0);
+    EXPECT_EQ(match->m_rules.outcome, kOutcomeLoss);
+    match->EndGame();
+    EXPECT_TRUE(match->IsIdle());
+    EXPECT_EQ(match->m_outcome.winner, 0);
+    EXPECT_EQ(match->m_outcome.lastShooter, 1);
+    EXPECT_FLOAT_EQ(match->m_outcome.pocketShare, 0.0f) << "the winner pocketed nothing";
+    EXPECT_EQ(scene->lastWinner, 0);
+    EXPECT_EQ(scene->visitStats[0].wins, 1u) << "the other side's losing shot wins the versus game";
+    EXPECT_EQ(scene->visitStats[1].shots, 99999u) << "visit statistics stop at 99999";
+}
+
+TEST_F(BilliardMatchPhases, ALessonStartsItsDemonstrationsAndItsShotIsNotJudged) {
+    auto* tutorial = new CBilliardTaskTutorial;
+    ASSERT_TRUE(scene->m_tasks->Add(tutorial));
+    CBilliardInput input;
+    table->AttachInput(&input);
+    Settings().versus = 0;
+    Settings().isCpu[1] = 1;
+    Settings().tutorial = 1;
+    match->Start(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return table->IsInState(&CBilliardTaskTable::AimHandler); }, 600));
+    EXPECT_EQ(match->m_tutorialDemos, 1) << "the first aim starts the first demonstration";
+    EXPECT_EQ(tutorial->m_tutorial, 0);
+    EXPECT_EQ(tutorial->m_variant, 1) << "practice alone";
+    // The lesson's shot: confirm the aim, pull the stick back and let go.
+    input.Record(1u << (ConfirmButtonIndex & 31), 0, 0, 0, 0.0f);
+    Frame();
+    input.Record(0, 0, 0, 0, 0.0f);
+    Frame();
+    for (int32_t k = 0; k < 14; ++k) {
+        input.Record(0, 0, 0, 0, 1.0f);
+        Frame();
+    }
+    input.Record(0, 0, 0, 0, 0.0f);
+    ASSERT_TRUE(RunUntil([&] { return match->m_tutorialDemos == 2; }, 40000)) << "the second demonstration follows";
+    EXPECT_EQ(tutorial->m_tutorial, 1);
+    EXPECT_EQ(match->m_shotsPlayed, 0) << "the lesson's shot is not judged";
+    EXPECT_EQ(match->m_rules.playerStats[0].shots, 0u);
+    EXPECT_EQ(match->m_tutorial, 0);
+    EXPECT_TRUE(table->IsBallOnTable(0)) << "the lesson goes on from ball in hand";
+    EXPECT_NE(match->m_rules.shotFlags & BallInHand, 0);
 }
 
 }  // namespace
