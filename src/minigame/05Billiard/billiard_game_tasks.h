@@ -331,6 +331,8 @@ public:
     void PoseTalk();
     void AfterPoseTalk();
     void OpponentPose();
+    void WaitPose();
+    void PoseRunning();
     void EndPose();
 
     CBilliardTaskTable* m_table;
@@ -339,6 +341,8 @@ public:
     float m_level = 0.0f;
     int32_t m_prize = 0;
     uint32_t m_frames = 0;
+    int32_t m_countdown = 0;   // frames the camera help stays up during the pose
+    int32_t m_poseCamera = 0;
     int32_t m_completed = 0;  // 1 when the task ended after the pose
     int32_t m_talkRequested = 0;
     CBilliardTaskCamera* m_camera = nullptr;

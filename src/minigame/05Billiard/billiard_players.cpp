@@ -1,6 +1,8 @@
 // The input devices of the two players and the match flags the table reads.
 #include "src/minigame/05Billiard/billiard_players.h"
 
+#include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_files.h"
@@ -89,6 +91,28 @@ const char* GetCutInName(int32_t index) {
 }
 
 namespace {
+constexpr uint8_t kSceneFlagModePushed = 0x1;
+constexpr int32_t kSecondPadPlayOption = 8;
+}  // namespace
+
+bool PlayCutIn(int32_t isSecondPlayer, int32_t index, uint32_t requestValue) {
+    const char* name = GetCutInName(index);
+    CActionHActManager* hact = g_pActionManager != nullptr ? GetHActManager() : nullptr;
+    if (name == nullptr || hact == nullptr) return false;
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && (scene->m_sceneFlags & kSceneFlagModePushed) == 0) {
+        if (g_pActionManager->PushRequest(requestValue) >= 0) scene->m_sceneFlags |= kSceneFlagModePushed;
+    }
+    int32_t option = 0;
+    if (index == 0) {
+        if (!IsVersusMode()) hact->SetNameSlot("PLAYER_AUTH", 0);
+        else if (isSecondPlayer != 0 && GetPlayerPadNumber(1) == 1) option = kSecondPadPlayOption;
+    }
+    hact->SetPlayOption(option);
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    return hact->RequestByName(name, zero) != 0;
+}
+
+namespace {
 // The caption kind of character names.
 constexpr int32_t kPlayerNameCaptionKind = 17;
 }  // namespace
@@ -101,7 +125,7 @@ bool IsCompanionCommentEnabled() {
 
 const char* GetPlayerName(int32_t p) {
     p &= 1;
-    if (IsVersusMode()) return p == 0 ? "１Ｐ" : "２Ｐ";
+    if (IsVersusMode()) return p == 0 ? PlayerOneLabelKeyText : PlayerTwoLabelKeyText;
     const CBilliardScene* scene = GetCurrentBilliardScene();
     if (scene != nullptr && scene->m_matchSettings.isCpu[p] != 0) {
         const CBilliardCpuParameters* record = GetCpuParameters(&scene->m_matchSettings, p);
