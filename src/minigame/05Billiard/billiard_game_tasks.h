@@ -56,6 +56,10 @@ struct BilliardMatchOutcome {
     int32_t lastShooter = 0;
 };
 
+// The cursor order of the six pockets: cursor position p selects pocket kBilliardPocketOrder[p], and pocket k
+// sits at position kBilliardPocketOrder[k].
+constexpr int32_t kBilliardPocketOrder[6] = {2, 1, 0, 3, 4, 5};
+
 // How the players react to a judged shot.
 constexpr int32_t kReactionMiss = 0, kReactionGood = 1, kReactionGreat = 2;
 // Pocket table: a foul or no object ball down is a miss, a technique or more than one ball a great shot;
@@ -140,6 +144,9 @@ public:
     int32_t m_tutorialDemos = 0;  // demonstrations started this game
     uint32_t m_viewModeNow = 3;   // 0 placing, 1 calling a pocket, 2 aiming, 3 after the shot
     uint8_t m_pocketTopView = 0;
+    int32_t m_pocketCursor = 0;    // cursor position 0-5 (pocket kBilliardPocketOrder[position])
+    int32_t m_pocketWanted = 0;    // a CPU shooter's pocket, as a cursor position
+    uint32_t m_pocketFrames = 0;   // frames the call has run (the CPU's pace; the sign's blink after the confirm)
     uint8_t m_topView[2] = {};
     uint32_t m_breakWait = 0;
     uint32_t m_screenFrames = 0;
@@ -167,6 +174,12 @@ public:
     void PrepareAim();
     void TakeBallStates();
     bool CpuShotCanEndGame() const;
+    // Eight-ball on the money ball: the shooter calls the pocket for the 8 with a cursor over the six
+    // pockets (the CPU steps its cursor to the pocket of its plan), then the aim follows.
+    void StartPocketCall();
+    void PocketCall();
+    void PocketConfirmed();
+    void MovePocketCursor(int32_t position);
     // A lesson's shot is not judged.
     void WaitTutorialShot();
     // After the judgement: the players' lines, the foul and point screens, the replay.

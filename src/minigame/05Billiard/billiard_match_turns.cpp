@@ -10,6 +10,7 @@
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_shot_eval.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_main.h"
@@ -18,6 +19,7 @@
 #include "src/cse/layout.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/string_tbl/text_tables.h"
 
 namespace mng_billiard {
@@ -42,6 +44,12 @@ void AddGameStats(BilliardPlayerStats& to, const BilliardPlayerStats& from) {
 }
 
 constexpr int32_t kTurnMessageFrames = 180;
+// The pocket call: the view button, the repeating direction keys, the cursor and confirm sounds, and the
+// frames the sign blinks after the confirm.
+constexpr uint32_t kPocketViewButton = 0x4;
+constexpr uint32_t kRepeatUp = 0x10000000, kRepeatDown = 0x20000000, kRepeatLeft = 0x40000000, kRepeatRight = 0x80000000;
+constexpr uint32_t kPocketCursorCue = 65537, kPocketConfirmCue = 65539;
+constexpr uint32_t kPocketConfirmBlink = 45;
 constexpr uint32_t kGroupsMessageFramesCpu = 120;
 constexpr uint32_t kGroupsMessageFramesHuman = 300;
 constexpr uint32_t kTutorialShotFrames = 60;
@@ -255,7 +263,7 @@ void CBilliardTaskMatch::PrepareAim() {
         m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
     }
     if (!m_rules.isCpu[shooter] || m_cpu == nullptr) {
-        StartTableTurn();
+        StartPocketCall();
         return;
     }
     m_placementTarget = 0;
@@ -320,7 +328,81 @@ void CBilliardTaskMatch::WaitCpuPlan() {
     m_thinkingShown = false;
     m_plan = ToPlannedShot(m_cpu->m_shot);
     m_turn.PlannedShot = &m_plan;
-    StartTableTurn();
+    StartPocketCall();
+}
+
+// ---- the called pocket.
+void CBilliardTaskMatch::StartPocketCall() {
+    if ((m_rules.shotFlags & OnMoneyBall) == 0 || m_rules.row->kind == kGameFourBall) {
+        StartTableTurn();
+        return;
+    }
+    m_viewModeNow = 1;
+    m_pocketTopView = 0;
+    m_pocketFrames = 0;
+    const int32_t best = BestPocketFor(*m_table, uint32_t(m_turn.TargetBall));
+    m_pocketCursor = kBilliardPocketOrder[best >= 0 && best < 6 ? best : 0];
+    const int32_t wanted = m_cpu != nullptr ? m_cpu->m_shot.pocket : 0;
+    m_pocketWanted = kBilliardPocketOrder[wanted >= 0 && wanted < 6 ? wanted : 0];
+    if (m_cseTask != nullptr) {
+        m_cseTask->SetMapShown(1);
+        m_cseTask->ShowPocketFocus(1);
+        m_cseTask->ShowCueDirection(0);
+    }
+    if (CBilliardCSEManager* screens = TurnScreens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[m_pocketCursor]);
+    ShowPlayerMessage(1u << (m_rules.current & 1), BilliardsChoosePocketText, -1);
+    SetState(&CBilliardTaskMatch::PocketCall);
+}
+
+void CBilliardTaskMatch::MovePocketCursor(int32_t position) {
+    position = ((position % 6) + 6) % 6;
+    if (position == m_pocketCursor) return;
+    m_pocketCursor = position;
+    if (CBilliardCSEManager* screens = TurnScreens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[position]);
+    snd_cue::Play(kPocketCursorCue, nullptr, 0, 0);
+}
+
+void CBilliardTaskMatch::PocketCall() {
+    const uint32_t shooter = m_rules.current & 1;
+    ++m_pocketFrames;
+    bool confirmed = false;
+    if (m_rules.isCpu[shooter]) {
+        // The CPU waits a second, then steps one position every half second toward its pocket.
+        if (m_pocketCursor == m_pocketWanted) confirmed = true;
+        else if (m_pocketFrames > 60 && m_pocketFrames % 30 == 0)
+            MovePocketCursor(m_pocketCursor + (m_pocketWanted > m_pocketCursor ? 1 : -1));
+    } else if (CBilliardInputBase* in = GetPlayerInput(int32_t(shooter))) {
+        if (in->IsPressed(kPocketViewButton) != 0) {
+            m_pocketTopView ^= 1;
+            if (m_cseTask != nullptr) m_cseTask->SetMapShown(m_pocketTopView != 0 ? 0 : 1);
+        }
+        confirmed = in->IsDecided(BilliardDecideMask()) != 0;
+        if (!confirmed && m_pocketTopView != 0) {
+            if (in->IsRepeat(kRepeatLeft) != 0) MovePocketCursor(m_pocketCursor - 1);
+            else if (in->IsRepeat(kRepeatRight) != 0) MovePocketCursor(m_pocketCursor + 1);
+            else if (in->IsRepeat(kRepeatUp) != 0) MovePocketCursor(m_pocketCursor - 3);
+            else if (in->IsRepeat(kRepeatDown) != 0) MovePocketCursor(m_pocketCursor + 3);
+        } else if (!confirmed) {
+            if (in->IsRepeat(kRepeatLeft) != 0) MovePocketCursor(m_pocketCursor + 1);
+            else if (in->IsRepeat(kRepeatRight) != 0) MovePocketCursor(m_pocketCursor - 1);
+        }
+    }
+    if (!confirmed) return;
+    m_rules.calledPocket = uint32_t(kBilliardPocketOrder[m_pocketCursor]);
+    m_table->ClearHelpMessage(1);
+    snd_cue::Play(kPocketConfirmCue, nullptr, 0, 0);
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_windowSets[0] != nullptr)
+        scene->m_windowSets[0]->CloseMessage();
+    m_waitTimer = kPocketConfirmBlink;
+    SetState(&CBilliardTaskMatch::PocketConfirmed);
+}
+
+void CBilliardTaskMatch::PocketConfirmed() {
+    if (m_cseTask != nullptr) {
+        m_cseTask->ShowPocketFocus(0);
+        m_cseTask->ShowCueDirection(1);
+    }
+    SetStateNow(&CBilliardTaskMatch::StartTableTurn);
 }
 
 // ---- aim and shot: the table takes the turn; a lesson's first aim starts its demonstration.

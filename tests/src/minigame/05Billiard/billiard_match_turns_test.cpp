@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "port/button_assignment.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_shot_eval.h"
+#include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/mission/mt_random.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
@@ -437,6 +441,57 @@ TEST_F(BilliardMatchPhases, ALessonStartsItsDemonstrationsAndItsShotIsNotJudged)
     EXPECT_EQ(match->m_tutorial, 0);
     EXPECT_TRUE(table->IsBallOnTable(0)) << "the lesson goes on from ball in hand";
     EXPECT_NE(match->m_rules.shotFlags & BallInHand, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, OnTheEightACpuStepsItsPocketCursorEveryHalfSecondThenCallsItsPocket) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = OnMoneyBall;
+    match->m_turn.TargetBall = 8;
+    const int32_t best = BestPocketFor(*table, 8);
+    const int32_t start = kBilliardPocketOrder[best >= 0 && best < 6 ? best : 0];
+    const int32_t wantedPosition = (start + 3) % 6;
+    cpu->m_shot.pocket = kBilliardPocketOrder[wantedPosition];
+    match->SetStateNow(&CBilliardTaskMatch::StartPocketCall);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall));
+    EXPECT_EQ(match->m_pocketCursor, start) << "the cursor starts on the best pocket for the 8";
+    EXPECT_EQ(match->GetViewFlag(), 0) << "the pocket view starts off the top view";
+    std::vector<uint32_t> steps;
+    int32_t cursor = start;
+    for (int32_t f = 0; f < 400 && match->IsInState(&CBilliardTaskMatch::PocketCall); ++f) {
+        match->Update();
+        if (match->m_pocketCursor != cursor) {
+            steps.push_back(match->m_pocketFrames);
+            cursor = match->m_pocketCursor;
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<uint32_t>{90, 120, 150})) << "one pocket every 30 frames after the first 60";
+    EXPECT_EQ(match->m_rules.calledPocket, uint32_t(cpu->m_shot.pocket)) << "the CPU calls the pocket of its plan";
+}
+
+TEST_F(BilliardMatchPhases, AHumanCallsThePocketUnderTheCursorWithConfirm) {
+    Settings().isCpu[0] = 0;
+    Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = OnMoneyBall;
+    match->m_turn.TargetBall = 8;
+    match->SetStateNow(&CBilliardTaskMatch::StartPocketCall);
+    const int32_t cursor = match->m_pocketCursor;
+    for (int32_t f = 0; f < 30; ++f) match->Update();
+    EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall)) << "the call waits for the player";
+    // The player's confirm, through the scene's recorded input.
+    scene->m_sceneFlags |= kBilliardSceneRecordedInput;
+    scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+    scene->m_recordedInput->Record(BilliardDecideMask(), 0, 0, 0, 0.0f);
+    match->Update();
+    EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketConfirmed));
+    EXPECT_EQ(match->m_rules.calledPocket, uint32_t(kBilliardPocketOrder[cursor]));
 }
 
 }  // namespace
