@@ -172,6 +172,7 @@ public:
     void CaromResetStep();
     // The legal balls, the table's turn and the CPU's placement and plan.
     void PrepareAim();
+    uint32_t ChooseTurnTarget();
     void TakeBallStates();
     bool CpuShotCanEndGame() const;
     // Eight-ball on the money ball: the shooter calls the pocket for the 8 with a cursor over the six

@@ -218,6 +218,53 @@ void CBilliardTaskMatch::CaromResetStep() {
     SetStateNow(&CBilliardTaskMatch::PrepareAim);
 }
 
+// The ball the camera and the guide aim at: on a break the object ball nearest the cue ball; otherwise the
+// legal ball the camera looks most nearly toward (not in the top view), else the best legal ball.
+uint32_t CBilliardTaskMatch::ChooseTurnTarget() {
+    const CBilliardTaskTable& table = *m_table;
+    const uint32_t cueBall = m_rules.CueBall();
+    const BVec4 cue = table.GetBall(cueBall).position;
+    const int32_t kind = m_rules.row->kind;
+    if ((m_rules.shotFlags & BreakShot) != 0) {
+        uint32_t nearest = cueBall;
+        float best = 0.0f;
+        for (uint32_t b = 0; b < 16; ++b) {
+            if (b == cueBall || !table.IsBallOnTable(b)) continue;
+            const BVec4 d = table.GetBall(b).position - cue;
+            const float dist = d.x * d.x + d.z * d.z;
+            if (nearest == cueBall || dist < best) {
+                nearest = b;
+                best = dist;
+            }
+        }
+        return nearest;
+    }
+    if (m_viewMode[m_rules.current & 1] == 0 && m_camera != nullptr && m_camera->m_blend.length != 0) {
+        const BilliardCameraPose& view = m_camera->m_blend.to;
+        const BVec4 look{view.lookAt[0] - view.eye[0], 0.0f, view.lookAt[2] - view.eye[2], 0.0f};
+        uint32_t chosen = cueBall;
+        float best = 0.0f;
+        for (m_targets.Reset(); m_targets.IsValid(); m_targets.Next()) {
+            const uint32_t b = m_targets.Get();
+            if (b >= 16 || b == cueBall || !table.IsBallOnTable(b)) continue;
+            BVec4 d = table.GetBall(b).position - cue;
+            d.y = 0.0f;
+            const float c = CosineBetween(d, look);
+            if (c > best) {
+                chosen = b;
+                best = c;
+            }
+        }
+        m_targets.Reset();
+        if (chosen != cueBall) return chosen;
+    }
+    const uint32_t best = ChooseTargetBall(table, kind, false, (m_rules.shotFlags & Serve) != 0, m_rules.openTable != 0,
+                                           m_rules.groups[m_rules.current & 1] == 1, cueBall);
+    if (best != 0 && best < 16) return best;
+    m_targets.Reset();
+    return m_targets.IsValid() ? m_targets.Get() : cueBall;
+}
+
 void CBilliardTaskMatch::TakeBallStates() {
     bool offTable[16] = {};
     for (uint32_t b = 0; b < 16; ++b) offTable[b] = m_table->IsBallOffTable(b);
@@ -252,8 +299,7 @@ void CBilliardTaskMatch::PrepareAim() {
     const bool breakShot = (m_rules.shotFlags & BreakShot) != 0;
     m_turn = TableTurnParams{};
     m_turn.Mode = breakShot ? 1 : 2;
-    m_targets.Reset();
-    m_turn.TargetBall = m_targets.IsValid() ? int32_t(m_targets.Get()) : table.CueIndex;
+    m_turn.TargetBall = int32_t(ChooseTurnTarget());
     m_turn.ViewMode = &m_viewMode[shooter];
     m_turn.LegalBalls = &m_targets;
     m_turn.PlayerIndex = int32_t(shooter);

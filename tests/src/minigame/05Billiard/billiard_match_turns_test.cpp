@@ -495,3 +495,45 @@ TEST_F(BilliardMatchPhases, AHumanCallsThePocketUnderTheCursorWithConfirm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheTurnAimsAtTheNearestBallOnABreakElseAtTheLegalBallTheCameraFaces) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    const uint32_t cueBall = match->m_rules.CueBall();
+    const BVec4 cue = table->GetBall(cueBall).position;
+    auto distance = [&](uint32_t b) {
+        const BVec4 d = table->GetBall(b).position - cue;
+        return d.x * d.x + d.z * d.z;
+    };
+    match->m_rules.shotFlags = BreakShot;
+    const uint32_t nearest = match->ChooseTurnTarget();
+    ASSERT_NE(nearest, cueBall);
+    for (uint32_t b = 1; b < 16; ++b) EXPECT_LE(distance(nearest), distance(b)) << b;
+
+    // Off the break on an open table every ball but the 8 is legal: the camera's line picks one.
+    match->m_rules.shotFlags = 0;
+    bool onTable[16] = {};
+    for (uint32_t b = 0; b < 16; ++b) onTable[b] = table->IsBallOnTable(b);
+    match->m_rules.BuildTargetList(match->m_rules.current, onTable, match->m_targets);
+    ASSERT_NE(match->m_camera, nullptr);
+    for (uint32_t want : {12u, 3u}) {
+        BilliardCameraPose& view = match->m_camera->m_blend.to;
+        match->m_camera->m_blend.length = 1;
+        const BVec4 ball = table->GetBall(want).position;
+        // Looking from behind the cue ball straight through the ball.
+        view.eye[0] = cue.x - (ball.x - cue.x);
+        view.eye[2] = cue.z - (ball.z - cue.z);
+        view.lookAt[0] = ball.x;
+        view.lookAt[2] = ball.z;
+        const uint32_t chosen = match->ChooseTurnTarget();
+        const BVec4 d = table->GetBall(chosen).position - cue;
+        const BVec4 w = ball - cue;
+        EXPECT_GT(CosineBetween({d.x, 0.0f, d.z, 0.0f}, {w.x, 0.0f, w.z, 0.0f}), 0.99f) << want << " chose " << chosen;
+        EXPECT_NE(chosen, 8u) << "the 8 is not legal yet";
+    }
+}
+
+}  // namespace
