@@ -148,6 +148,15 @@ public:
     int32_t m_pocketWanted = 0;    // a CPU shooter's pocket, as a cursor position
     uint32_t m_pocketFrames = 0;   // frames the call has run (the CPU's pace; the sign's blink after the confirm)
     uint8_t m_topView[2] = {};
+    // The placement of the cue ball in hand.
+    BVec4 m_placeSpot, m_placeFree;
+    bool m_placeKitchen = false;
+    bool m_placeLocked = false;
+    uint32_t m_placeTarget = 0;
+    float m_placeViewAngle = 0.0f;
+    float m_placeZoom = 0.0f;
+    bool m_placeFollow = true;
+    Handler m_ruleReturn = nullptr;  // the state the rule screen goes back to
     uint32_t m_breakWait = 0;
     uint32_t m_screenFrames = 0;
     char m_messageText[256] = {};
@@ -172,6 +181,17 @@ public:
     void CaromResetStep();
     // The legal balls, the table's turn and the CPU's placement and plan.
     void PrepareAim();
+    // Ball in hand for a human shooter: the cue ball is moved over the placement area (behind the head
+    // string on a break) and confirmed where it overlaps no ball and lies clear of the pockets.
+    void StartHumanPlacement();
+    void HumanPlacement();
+    void AfterPlacement();
+    // Whether the cue ball may be placed at the point (on the cloth, clear of the pockets and the balls).
+    bool IsPlacementValid(BVec4 spot) const;
+    // The shooter's input: the one attached to the table, else the player's.
+    CBilliardInputBase* ShooterInput() const;
+    void OpenRuleScreen();
+    void WaitRuleScreen();
     uint32_t ChooseTurnTarget();
     void TakeBallStates();
     bool CpuShotCanEndGame() const;

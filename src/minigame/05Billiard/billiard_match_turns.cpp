@@ -1,5 +1,7 @@
 // The match's turn loop: a turn at the table, the shot it strikes, the judgement of the settled table and
 // the end of the game.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -50,6 +52,15 @@ constexpr uint32_t kPocketViewButton = 0x4;
 constexpr uint32_t kRepeatUp = 0x10000000, kRepeatDown = 0x20000000, kRepeatLeft = 0x40000000, kRepeatRight = 0x80000000;
 constexpr uint32_t kPocketCursorCue = 65537, kPocketConfirmCue = 65539;
 constexpr uint32_t kPocketConfirmBlink = 45;
+// The placement of the cue ball in hand: its buttons, the step a frame, the view's turn and zoom rates and
+// how long the pointer shows over the ball.
+constexpr uint32_t kPlaceRuleButton = 0x8, kPlaceViewButton = 0x4, kPlaceRecentreButton = 0x10;
+constexpr uint32_t kPlaceUp = 0x1000, kPlaceDown = 0x2000, kPlaceLeft = 0x4000, kPlaceRight = 0x8000;
+constexpr float kPlaceStep = 0.01f;
+constexpr float kPlaceTurn = 6.2831853f / 120.0f;
+constexpr float kPlaceZoom = 0.05f;
+constexpr float kPlaceTopViewAngle = 3.14159265f;
+constexpr int32_t kPlacementGuideFrames = 120;
 constexpr uint32_t kGroupsMessageFramesCpu = 120;
 constexpr uint32_t kGroupsMessageFramesHuman = 300;
 constexpr uint32_t kTutorialShotFrames = 60;
@@ -91,7 +102,7 @@ void CBilliardTaskMatch::Update() {
         if (m_tutorialTask == nullptr)
             m_tutorialTask = static_cast<CBilliardTaskTutorial*>(scene->m_tasks->Find(kTaskTutorial));
     }
-    CBilliardInputBase* in = m_inputOpen != 0 ? GetPlayerInput(int32_t(m_rules.current & 1)) : nullptr;
+    CBilliardInputBase* in = m_inputOpen != 0 ? ShooterInput() : nullptr;
     // The number labels over the balls while the shooter holds the ball-number button on the pocket table.
     if (scene != nullptr && scene->m_screens != nullptr) {
         CBilliardCSEManager::CSuuji& labels = scene->m_screens->m_suuji;
@@ -200,7 +211,7 @@ void CBilliardTaskMatch::GroupsAnnouncement() {
 }
 
 void CBilliardTaskMatch::WaitGroupsMessage() {
-    CBilliardInputBase* in = GetPlayerInput(int32_t(m_rules.current & 1));
+    CBilliardInputBase* in = ShooterInput();
     if (m_messageFrames > 0) --m_messageFrames;
     const bool confirmed = in != nullptr && in->IsDecided(BilliardDecideMask()) != 0;
     if (m_messageFrames > 0 && !confirmed) return;
@@ -220,6 +231,159 @@ void CBilliardTaskMatch::CaromResetStep() {
 
 // The ball the camera and the guide aim at: on a break the object ball nearest the cue ball; otherwise the
 // legal ball the camera looks most nearly toward (not in the top view), else the best legal ball.
+CBilliardInputBase* CBilliardTaskMatch::ShooterInput() const {
+    if (CBilliardInputBase* attached = m_table != nullptr ? m_table->AttachedInput() : nullptr) return attached;
+    return GetPlayerInput(int32_t(m_rules.current & 1));
+}
+
+bool CBilliardTaskMatch::IsPlacementValid(BVec4 spot) const {
+    const float maxX = m_placeKitchen ? kHeadString : kBedHalfLength;
+    if (spot.x < -kBedHalfLength || spot.x > maxX || spot.z < -kBedHalfWidth || spot.z > kBedHalfWidth) return false;
+    const uint32_t cueBall = m_rules.CueBall();
+    return CBilliardTaskTable::IsClearOfPockets(spot) && !m_table->OverlapsAnyBall(spot, cueBall, kBallRadius);
+}
+
+void CBilliardTaskMatch::StartHumanPlacement() {
+    const uint32_t shooter = m_rules.current & 1;
+    const uint32_t cueBall = m_rules.CueBall();
+    SetActiveBilliardPad(int32_t(shooter));
+    m_viewModeNow = 0;
+    m_topView[shooter] = 0;
+    m_table->PutBallInPlay(cueBall);
+    m_table->GetBall(cueBall).Clear(CBilliardBall::kPocketed);
+    m_placeKitchen = (m_rules.shotFlags & BreakShot) != 0;
+    m_placeSpot = m_placeKitchen ? BVec4{kHeadString, kRestingY, 0.0f, 0.0f} : BVec4{0.0f, kRestingY, 0.0f, 0.0f};
+    m_placeFree = m_placeSpot;
+    m_placeZoom = 0.0f;
+    m_placeFollow = true;
+    m_table->GetBall(cueBall).position = m_placeSpot;
+    m_placeTarget = ChooseTargetBall(*m_table, m_rules.row->kind, m_placeKitchen, (m_rules.shotFlags & Serve) != 0,
+                                     m_rules.openTable != 0, m_rules.groups[shooter] == 1, cueBall);
+    // Eight-ball off the break locks the placement only on a single legal ball.
+    m_placeLocked = m_placeTarget != 0 &&
+                    (m_rules.row->kind != kGameEightBall || m_placeKitchen || m_targets.GetCount() == 1);
+    if (m_ballGuide != nullptr) m_ballGuide->Show(int32_t(shooter), int32_t(cueBall), kPlacementGuideFrames);
+    ShowPlayerMessage(1u << shooter, BilliardsPlaceCueBallText, -1);
+    SetState(&CBilliardTaskMatch::HumanPlacement);
+}
+
+void CBilliardTaskMatch::HumanPlacement() {
+    const uint32_t shooter = m_rules.current & 1;
+    const uint32_t cueBall = m_rules.CueBall();
+    CBilliardInputBase* in = ShooterInput();
+    if (in == nullptr) return;
+    if (in->IsPressed(kPlaceRuleButton) != 0) {
+        m_ruleReturn = &CBilliardTaskMatch::HumanPlacement;
+        SetStateNow(&CBilliardTaskMatch::OpenRuleScreen);
+        return;
+    }
+    if (in->IsDecided(BilliardDecideMask()) != 0 && IsPlacementValid(m_placeSpot)) {
+        // The aim begins next frame, so this confirm is not taken for the aim's as well.
+        SetState(&CBilliardTaskMatch::AfterPlacement);
+        return;
+    }
+    // The direction keys step at half speed, else the left stick; the step turns with the view (fixed in
+    // the top view).
+    float dx = 0.0f, dz = 0.0f;
+    if (in->IsHeld(kPlaceLeft | kPlaceRight | kPlaceUp | kPlaceDown) != 0) {
+        if (in->IsHeld(kPlaceLeft) != 0) dx -= 0.5f;
+        if (in->IsHeld(kPlaceRight) != 0) dx += 0.5f;
+        if (in->IsHeld(kPlaceUp) != 0) dz += 0.5f;
+        if (in->IsHeld(kPlaceDown) != 0) dz -= 0.5f;
+    } else {
+        dx = in->GetLeftX();
+        dz = in->GetLeftY();
+    }
+    // The view angle a looks along (sin a, cos a) on the cloth; screen up steps along it and screen right
+    // across it (the view's right hand, forward x up). The top view keeps screen right on +x.
+    const float angle = m_topView[shooter] != 0 ? kPlaceTopViewAngle : m_placeViewAngle;
+    const float c = std::cos(angle), sn = std::sin(angle);
+    const float stepX = (dz * sn - dx * c) * kPlaceStep;
+    const float stepZ = (dz * c + dx * sn) * kPlaceStep;
+    const bool moving = stepX != 0.0f || stepZ != 0.0f;
+    BVec4 spot = m_placeSpot;
+    if (moving) {
+        BVec4 tryX = spot;
+        tryX.x += stepX;
+        if (CBilliardTaskTable::IsClearOfPockets(tryX)) spot = tryX;
+        BVec4 tryZ = spot;
+        tryZ.z += stepZ;
+        if (CBilliardTaskTable::IsClearOfPockets(tryZ)) spot = tryZ;
+    } else {
+        // Let go, the ball drifts back toward the last place it was free.
+        const auto toward = [](float from, float to) { return from + std::clamp(to - from, -kPlaceStep, kPlaceStep); };
+        spot.x = toward(spot.x, m_placeFree.x);
+        spot.z = toward(spot.z, m_placeFree.z);
+    }
+    // A locked placement keeps its distance from the target ball.
+    if (m_placeLocked && m_placeTarget < 16) {
+        const BVec4 t = m_table->GetBall(m_placeTarget).position;
+        const float ox = spot.x - t.x, oz = spot.z - t.z;
+        const float d = std::sqrt(ox * ox + oz * oz);
+        if (d < kBallDiameter) {
+            const float s = d > 1e-6f ? kBallDiameter / d : 0.0f;
+            spot.x = d > 1e-6f ? t.x + ox * s : t.x - kBallDiameter;
+            spot.z = d > 1e-6f ? t.z + oz * s : t.z;
+        }
+    }
+    spot.x = std::clamp(spot.x, -kBedHalfLength, m_placeKitchen ? kHeadString : kBedHalfLength);
+    spot.z = std::clamp(spot.z, -kBedHalfWidth, kBedHalfWidth);
+    spot.y = kRestingY;
+    m_placeSpot = spot;
+    if (IsPlacementValid(spot)) m_placeFree = spot;
+    m_table->GetBall(cueBall).position = spot;
+    // The right stick turns the view, the zoom axis zooms; recentre and the view button.
+    const float turn = in->GetRightX();
+    if (turn != 0.0f) {
+        m_placeViewAngle += turn * kPlaceTurn;
+        m_placeFollow = false;
+    } else if (m_placeFollow && m_placeLocked && m_placeTarget < 16) {
+        const BVec4 t = m_table->GetBall(m_placeTarget).position;
+        m_placeViewAngle = std::atan2(t.x - spot.x, t.z - spot.z);
+    }
+    m_placeZoom = std::clamp(m_placeZoom + in->GetRightYAverage() * kPlaceZoom, 0.0f, 1.0f);
+    if (in->IsPressed(kPlaceRecentreButton) != 0) {
+        m_placeZoom = 0.0f;
+        if (m_placeLocked) m_placeFollow = true;
+    }
+    if (in->IsPressed(kPlaceViewButton) != 0) {
+        m_topView[shooter] ^= 1;
+        if (m_ballGuide != nullptr) m_ballGuide->Show(int32_t(shooter), int32_t(cueBall), kPlacementGuideFrames);
+        if (m_cseTask != nullptr) m_cseTask->SetMapShown(m_topView[shooter] != 0 ? 0 : 1);
+    }
+    m_table->RefreshSnapshot();
+}
+
+void CBilliardTaskMatch::AfterPlacement() {
+    const uint32_t shooter = m_rules.current & 1;
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_windowSets[0] != nullptr)
+        scene->m_windowSets[0]->CloseMessage();
+    if (m_ballGuide != nullptr) m_ballGuide->Hide(int32_t(shooter));
+    m_table->BeginTurnReset();
+    m_table->RefreshSnapshot();
+    m_turn.TargetBall = int32_t(ChooseTurnTarget());
+    StartPocketCall();
+}
+
+// The rule book over the game: binding 0 is kept and comes back once the book is closed; while the rule
+// task is not found the match asks again each frame.
+void CBilliardTaskMatch::OpenRuleScreen() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    auto* rule = scene != nullptr && scene->m_tasks != nullptr ? static_cast<CBilliardTaskRule*>(scene->m_tasks->Find(kTaskRule))
+                                                               : nullptr;
+    if (rule == nullptr) return;
+    rule->Start(int32_t(m_rules.current & 1), int32_t(m_rules.row->tableModel));
+    SetState(&CBilliardTaskMatch::WaitRuleScreen);
+}
+
+void CBilliardTaskMatch::WaitRuleScreen() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    auto* rule = scene != nullptr && scene->m_tasks != nullptr ? static_cast<CBilliardTaskRule*>(scene->m_tasks->Find(kTaskRule))
+                                                               : nullptr;
+    if (rule != nullptr && !rule->IsIdle()) return;
+    SetState(m_ruleReturn != nullptr ? m_ruleReturn : &CBilliardTaskMatch::HumanPlacement);
+}
+
 uint32_t CBilliardTaskMatch::ChooseTurnTarget() {
     const CBilliardTaskTable& table = *m_table;
     const uint32_t cueBall = m_rules.CueBall();
@@ -308,7 +472,12 @@ void CBilliardTaskMatch::PrepareAim() {
         m_cseTask->SetShooter(int32_t(shooter));
         m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
     }
+    if (m_rules.row->kind == kGameFourBall) m_rules.shotFlags &= uint8_t(~BallInHand);
     if (!m_rules.isCpu[shooter] || m_cpu == nullptr) {
+        if ((m_rules.shotFlags & BallInHand) != 0 && m_tutorial == 0) {
+            SetStateNow(&CBilliardTaskMatch::StartHumanPlacement);
+            return;
+        }
         StartPocketCall();
         return;
     }
@@ -417,7 +586,7 @@ void CBilliardTaskMatch::PocketCall() {
         if (m_pocketCursor == m_pocketWanted) confirmed = true;
         else if (m_pocketFrames > 60 && m_pocketFrames % 30 == 0)
             MovePocketCursor(m_pocketCursor + (m_pocketWanted > m_pocketCursor ? 1 : -1));
-    } else if (CBilliardInputBase* in = GetPlayerInput(int32_t(shooter))) {
+    } else if (CBilliardInputBase* in = ShooterInput()) {
         if (in->IsPressed(kPocketViewButton) != 0) {
             m_pocketTopView ^= 1;
             if (m_cseTask != nullptr) m_cseTask->SetMapShown(m_pocketTopView != 0 ? 0 : 1);
@@ -631,7 +800,7 @@ void CBilliardTaskMatch::ReplayDecision() {
 void CBilliardTaskMatch::WaitReplay() {
     const uint32_t shooter = m_rules.current & 1;
     const uint32_t mask = BilliardDecideMask() | BilliardCancelMask();
-    CBilliardInputBase* in = GetPlayerInput(int32_t(shooter));
+    CBilliardInputBase* in = ShooterInput();
     CBilliardInputBase* first = m_rules.isCpu[1] ? GetPlayerInput(0) : nullptr;
     const bool skipped = (in != nullptr && in->IsPressed(mask) != 0) || (first != nullptr && first->IsPressed(mask) != 0);
     if (!m_replay->IsIdle() && !skipped) return;

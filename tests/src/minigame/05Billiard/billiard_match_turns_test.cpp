@@ -79,6 +79,11 @@ protected:
 
 TEST_F(BilliardMatchTurns, AHumanBreakIsAimedStruckPlayedAndJudgedThenTheCpuShoots) {
     StartGame(0, 0);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement)) << "the breaker has the cue ball in hand";
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.x, kHeadString) << "behind the head string";
+    Frame(0, 0.0f);
+    Frame(1u << (ConfirmButtonIndex & 31), 0.0f);  // the ball stays where it starts
+    Frame(0, 0.0f);
     Frame(0, 0.0f);
     ASSERT_TRUE(table.IsInState(&CBilliardTaskTable::AimHandler)) << "the break waits for the player";
     EXPECT_EQ(match->m_turn.Mode, 1);
@@ -534,6 +539,51 @@ TEST_F(BilliardMatchPhases, TheTurnAimsAtTheNearestBallOnABreakElseAtTheLegalBal
         EXPECT_GT(CosineBetween({d.x, 0.0f, d.z, 0.0f}, {w.x, 0.0f, w.z, 0.0f}), 0.99f) << want << " chose " << chosen;
         EXPECT_NE(chosen, 8u) << "the 8 is not legal yet";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchTurns, TheBreakersCueBallInHandStaysBehindTheHeadStringAndOffOtherBalls) {
+    StartGame(0, 0);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement));
+    match->m_topView[0] = 1;  // screen right is +x
+    // Pushed toward the rack, the ball stops at the head string.
+    for (int32_t k = 0; k < 60; ++k) Frame(0x8000, 0.0f);
+    EXPECT_LE(table.GetBall(0).position.x, kHeadString + 1e-6f);
+    // Pulled back, it moves half a step a frame.
+    const float x0 = table.GetBall(0).position.x;
+    for (int32_t k = 0; k < 10; ++k) Frame(0x4000, 0.0f);
+    EXPECT_NEAR(table.GetBall(0).position.x, x0 - 0.05f, 1e-4f);
+}
+
+TEST_F(BilliardMatchTurns, ACueBallOnAnotherBallIsRefusedAndDriftsBackWhenLetGo) {
+    StartGame(0, 0);
+    Frame(0, 0.0f);
+    Frame(1u << (ConfirmButtonIndex & 31), 0.0f);
+    // A later foul: the cue ball in hand anywhere on the cloth, a ball parked in its way.
+    match->m_rules.shotFlags = BallInHand;
+    match->SetStateNow(&CBilliardTaskMatch::StartHumanPlacement);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement));
+    match->m_topView[0] = 1;
+    match->m_placeLocked = false;
+    const BVec4 start = table.GetBall(0).position;
+    CBilliardBall& blocker = table.GetBall(5);
+    blocker.Set(CBilliardBall::kInPlay);
+    blocker.Clear(CBilliardBall::kPocketed);
+    blocker.position = {start.x + 0.1f, kRestingY, start.z, 0.0f};
+    for (int32_t k = 0; k < 20; ++k) Frame(0x8000, 0.0f);  // 0.1 to the right: onto the 5
+    ASSERT_FALSE(match->IsPlacementValid(table.GetBall(0).position));
+    Frame(0, 0.0f);
+    Frame(1u << (ConfirmButtonIndex & 31), 0.0f);
+    Frame(0, 0.0f);
+    EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement)) << "the confirm is refused";
+    for (int32_t k = 0; k < 30; ++k) Frame(0, 0.0f);
+    EXPECT_TRUE(match->IsPlacementValid(table.GetBall(0).position)) << "let go, it drifts back to a free spot";
+    Frame(1u << (ConfirmButtonIndex & 31), 0.0f);
+    Frame(0, 0.0f);
+    EXPECT_FALSE(match->IsInState(&CBilliardTaskMatch::HumanPlacement)) << "a free spot is accepted";
 }
 
 }  // namespace
