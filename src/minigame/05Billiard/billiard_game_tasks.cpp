@@ -152,6 +152,8 @@ void CBilliardTaskMatch::Play() {
     m_viewMode[0] = m_viewMode[1] = 0;
     m_viewModeNow = 3;
     m_tutorialDemos = 0;
+    HidePocketIndicators(m_pocketIndicators);
+    InitPocketIndicators(m_pocketIndicators);
     m_table->TakeAllOutOfPlay();
     const int32_t kind = m_rules.row->kind;
     if (scene != nullptr && scene->m_tableManager != nullptr) scene->m_tableManager->SetTable(int32_t(m_rules.row->tableModel));

@@ -12,6 +12,7 @@
 #include "src/minigame/05Billiard/billiard_live_view.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_match_screens.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
@@ -160,6 +161,9 @@ public:
     uint32_t m_breakWait = 0;
     uint32_t m_screenFrames = 0;
     char m_messageText[256] = {};
+    // The on-screen indicators of the balls the shot pocketed, and the balls already shown this shot.
+    BilliardPocketIndicatorList m_pocketIndicators;
+    uint32_t m_indicatedBalls = 0;
     CBilliardTaskCamera* m_camera = nullptr;
     CBilliardTaskPlayVoice* m_voice = nullptr;
     CBilliardTaskTutorial* m_tutorialTask = nullptr;

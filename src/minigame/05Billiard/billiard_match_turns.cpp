@@ -121,6 +121,7 @@ void CBilliardTaskMatch::Update() {
     if (m_ballGuide != nullptr) m_ballGuide->m_viewFlag = GetViewFlag();
     Call(kBindState);
     if (m_idle != 0) return;
+    UpdatePocketIndicators(m_pocketIndicators);
     m_nextBall.Update();
     m_ballState.Update();
 }
@@ -665,6 +666,7 @@ void CBilliardTaskMatch::WaitStroke() {
         return;
     }
     if (m_replay != nullptr) m_replay->StartRecording(m_rules.row);
+    m_indicatedBalls = 0;
     SetState(&CBilliardTaskMatch::WaitShot);
 }
 
@@ -712,6 +714,12 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
 // ---- the balls have settled: the judgement, the reactions, the foul and point screens, the replay; then
 // the end of the game or the change of turn.
 void CBilliardTaskMatch::WaitShot() {
+    // Each object ball that drops gets an indicator while the balls roll.
+    for (uint32_t b = 1; b < 16; ++b) {
+        if ((m_indicatedBalls & (1u << b)) != 0 || !m_inPlayAtStart[b] || !m_table->IsPocketed(b)) continue;
+        m_indicatedBalls |= 1u << b;
+        AddPocketIndicator(m_pocketIndicators, int32_t(b), int32_t(m_table->GetBall(b).PocketNumber));
+    }
     if (!m_table->IsIdle()) return;
     if (m_replay != nullptr) m_replay->StopRecording();
     m_lastFacts = CollectShotFacts();

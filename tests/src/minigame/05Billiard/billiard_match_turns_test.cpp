@@ -587,3 +587,24 @@ TEST_F(BilliardMatchTurns, ACueBallOnAnotherBallIsRefusedAndDriftsBackWhenLetGo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchTurns, EachBallThatDropsDuringTheShotGetsOneIndicator) {
+    StartGame(0, 1);
+    for (uint32_t b = 0; b < 16; ++b) match->m_inPlayAtStart[b] = table.IsInPlay(b);
+    match->m_indicatedBalls = 0;
+    CBilliardBall& three = table.GetBall(3);
+    three.Set(CBilliardBall::kPocketed);
+    three.PocketNumber = 4;
+    match->m_pocketIndicators.slots[0].active = 0;
+    match->WaitShot();
+    match->WaitShot();  // the same ball is not shown twice
+    const BilliardPocketIndicatorList& list = match->m_pocketIndicators;
+    EXPECT_EQ(list.slots[0].active, 1);
+    EXPECT_EQ(list.slots[0].ball, 3);
+    EXPECT_EQ(list.slots[0].pocket, 4);
+    EXPECT_EQ(list.slots[1].active, 0);
+}
+
+}  // namespace
