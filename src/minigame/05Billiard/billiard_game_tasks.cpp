@@ -167,6 +167,7 @@ void CBilliardTaskMatch::Play() {
     if (scene != nullptr && scene->m_screens != nullptr)
         if (CBilliardCSEManager::CCSEObjBall* balls = scene->m_screens->BallDisplay(kind)) balls->HideAllBalls();
     m_tutorial = settings != nullptr ? settings->tutorial : 0;
+    Bind(kBindDraw12, &CBilliardTaskMatch::DrawCornerZones);
     if (m_decideByLag == 0) {
         m_rules.current = uint32_t(m_firstPlayer & 1);
         SetStateNow(&CBilliardTaskMatch::FirstPlayer);

@@ -192,6 +192,8 @@ public:
     void AfterPlacement();
     // Whether the cue ball may be placed at the point (on the cloth, clear of the pockets and the balls).
     bool IsPlacementValid(BVec4 spot) const;
+    // Scene pass 12: the four corner zones of the carom table, translucent, while a four-ball game runs.
+    void DrawCornerZones();
     // The shooter's input: the one attached to the table, else the player's.
     CBilliardInputBase* ShooterInput() const;
     void OpenRuleScreen();

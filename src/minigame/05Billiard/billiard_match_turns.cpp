@@ -18,6 +18,7 @@
 #include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/minigame/05Billiard/billiard_window.h"
+#include "engine/gs/immediate_draw.h"
 #include "src/cse/layout.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
@@ -61,6 +62,9 @@ constexpr float kPlaceTurn = 6.2831853f / 120.0f;
 constexpr float kPlaceZoom = 0.05f;
 constexpr float kPlaceTopViewAngle = 3.14159265f;
 constexpr int32_t kPlacementGuideFrames = 120;
+// The corner zones: translucent blue a hair above the cloth.
+constexpr uint32_t kZoneColour = 0x800000FFu;
+constexpr float kZoneLift = 0.0013f;
 constexpr uint32_t kGroupsMessageFramesCpu = 120;
 constexpr uint32_t kGroupsMessageFramesHuman = 300;
 constexpr uint32_t kTutorialShotFrames = 60;
@@ -232,6 +236,28 @@ void CBilliardTaskMatch::CaromResetStep() {
 
 // The ball the camera and the guide aim at: on a break the object ball nearest the cue ball; otherwise the
 // legal ball the camera looks most nearly toward (not in the top view), else the best legal ball.
+void CBilliardTaskMatch::DrawCornerZones() {
+    if (m_turnStarted == 0 || m_rules.row == nullptr || m_rules.row->kind != kGameFourBall) return;
+    struct ZoneVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    for (int32_t zone = 0; zone < 4; ++zone) {
+        const BilliardZoneBox box = GetCornerZoneBox(zone);
+        auto* v = static_cast<ZoneVertex*>(vqd::gs_begin_quads(4, sizeof(ZoneVertex)));
+        if (v == nullptr) return;
+        // The box is a square turned by its rotation about its centre, just above the cloth.
+        for (int32_t k = 0; k < 4; ++k) {
+            const float a = box.rotation + float(k) * 1.5707963f;
+            const float r = box.halfSize * 1.4142136f;
+            v[k] = {box.centre.x + r * std::cos(a), box.centre.y + kZoneLift, box.centre.z + r * std::sin(a), kZoneColour,
+                    0.0f, 0.0f};
+        }
+        vqd::gs_end_quads();
+    }
+}
+
 CBilliardInputBase* CBilliardTaskMatch::ShooterInput() const {
     if (CBilliardInputBase* attached = m_table != nullptr ? m_table->AttachedInput() : nullptr) return attached;
     return GetPlayerInput(int32_t(m_rules.current & 1));

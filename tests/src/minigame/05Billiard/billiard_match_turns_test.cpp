@@ -17,6 +17,8 @@
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/mission/mt_random.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -605,6 +607,31 @@ TEST_F(BilliardMatchTurns, EachBallThatDropsDuringTheShotGetsOneIndicator) {
     EXPECT_EQ(list.slots[0].ball, 3);
     EXPECT_EQ(list.slots[0].pocket, 4);
     EXPECT_EQ(list.slots[1].active, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchTurns, AFourBallGameDrawsItsFourCornerZonesTranslucentBlue) {
+    zelk_test::recording_context recording;
+    for (uint32_t ruleSet : {0u, 3u}) {
+        StartGame(ruleSet, 1);
+        recording.clear();
+        match->InvokeHandler(kBindDraw12);
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recording);
+        if (ruleSet != 3) {
+            EXPECT_TRUE(quads.empty()) << "the pocket table has no zones";
+            continue;
+        }
+        ASSERT_EQ(quads.size(), 4u);
+        for (const zelk_test::DrawnQuad& q : quads)
+            for (uint32_t c : q.colour) EXPECT_EQ(c, 0x800000FFu);
+    }
+    match->EndGame();
+    recording.clear();
+    match->InvokeHandler(kBindDraw12);
+    EXPECT_TRUE(zelk_test::immediate_quads(recording).empty()) << "nothing once the game is over";
 }
 
 }  // namespace
