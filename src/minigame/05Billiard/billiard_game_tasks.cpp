@@ -3,6 +3,7 @@
 
 #include "src/minigame/05Billiard/billiard_replay.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/msg/scenario_state.h"
 
 namespace mng_billiard {
 
@@ -167,6 +168,9 @@ void CBilliardTaskMatch::Play() {
     if (scene != nullptr && scene->m_screens != nullptr)
         if (CBilliardCSEManager::CCSEObjBall* balls = scene->m_screens->BallDisplay(kind)) balls->HideAllBalls();
     m_tutorial = settings != nullptr ? settings->tutorial : 0;
+    // The two story challenges are the story's challenge runs (the play contexts of flags 1361 and 1362).
+    m_story.first = CScenarioState::TestNamedFlag(kBilliardChallengeFlags[0], 1) != 0;
+    m_story.second = CScenarioState::TestNamedFlag(kBilliardChallengeFlags[1], 1) != 0;
     Bind(kBindDraw12, &CBilliardTaskMatch::DrawCornerZones);
     if (m_decideByLag == 0) {
         m_rules.current = uint32_t(m_firstPlayer & 1);

@@ -635,3 +635,37 @@ TEST_F(BilliardMatchTurns, AFourBallGameDrawsItsFourCornerZonesTranslucentBlue) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheNineBallChallengeIsMetOnlyByAGameWithoutAFoul) {
+    struct Case {
+        uint32_t earlierFouls;
+        uint8_t met;
+        int32_t winner;
+    };
+    for (const Case c : {Case{0, 1, 0}, Case{1, 0, 1}}) {
+        Flag(1362);
+        Settings().isCpu[0] = 0;
+        Settings().isCpu[1] = 1;
+        match->Start(0, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+        match->m_rules.shotFlags = 0;
+        match->m_rules.rackFirstShot = 0;
+        match->m_rules.current = 0;
+        match->m_rules.playerStats[0].fouls = c.earlierFouls;
+        BilliardShotFacts facts;
+        for (uint32_t b = 0; b < 10; ++b) facts.inPlayAtStart[b] = true;
+        facts.firstContact = 1;
+        facts.cueTouched = 1u << 1;
+        facts.anyCushion = true;
+        facts.pocketed[9] = true;
+        facts.pocketOrder[facts.pocketOrderCount++] = 9;
+        match->JudgeOnly(facts, match->m_story);
+        match->EndGame();
+        EXPECT_EQ(match->GetChallengeFlag(1), c.met) << c.earlierFouls;
+        EXPECT_EQ(match->m_outcome.winner, c.winner) << "a failed challenge loses the game";
+    }
+}
+
+}  // namespace
