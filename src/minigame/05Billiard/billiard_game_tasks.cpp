@@ -1,8 +1,10 @@
 // The input updater and the least bodies of the game tasks the main task drives.
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_replay.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/msg/scenario_state.h"
 
 namespace mng_billiard {
@@ -165,8 +167,17 @@ void CBilliardTaskMatch::Play() {
         m_cseTask->SetMapShown(m_cseTask->m_visible != 0 ? 0 : 1);
         m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
     }
-    if (scene != nullptr && scene->m_screens != nullptr)
-        if (CBilliardCSEManager::CCSEObjBall* balls = scene->m_screens->BallDisplay(kind)) balls->HideAllBalls();
+    ShowRewardPlane(0);
+    if (scene != nullptr && scene->m_screens != nullptr) {
+        CBilliardCSEManager& screens = *scene->m_screens;
+        if (CBilliardCSEManager::CCSEObjBall* balls = screens.BallDisplay(kind)) balls->HideAllBalls();
+        // The score panel of the kind shows both players' names (nine-ball has none).
+        for (int32_t p = 0; p < 2; ++p) {
+            if (kind == kGameRotation) screens.m_rotationScore.SetName(p, GetPlayerName(p));
+            else if (kind == kGameEightBall) screens.m_eightballBack.SetName(p, GetPlayerName(p));
+            else if (kind == kGameFourBall) screens.m_fourballScore.SetName(p, GetPlayerName(p));
+        }
+    }
     m_tutorial = settings != nullptr ? settings->tutorial : 0;
     // The two story challenges are the story's challenge runs (the play contexts of flags 1361 and 1362).
     m_story.first = CScenarioState::TestNamedFlag(kBilliardChallengeFlags[0], 1) != 0;

@@ -131,6 +131,10 @@ public:
     // frames (-1: only on a confirm).
     void ShowPlayerMessage(uint32_t sides, const char* text, int32_t lifetime);
     bool IsMessageOpen() const;
+    // The running scene's 2-D screens (null outside one), and whether a screen's animation has ended (a
+    // screen that never reports its end does not hold the game past a limit).
+    static CBilliardCSEManager* Screens();
+    static bool ScreenOver(const CBilliardCSEScene& screen, uint32_t framesWaited);
     // Tells the tutorial task to play demonstration `demo` (once each).
     void StartTutorialDemo(int32_t demo);
     // The shooter's sound set and the set of the side facing them (the second rival in a solo game).

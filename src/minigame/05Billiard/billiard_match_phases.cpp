@@ -29,21 +29,20 @@ constexpr uint8_t kSceneFlagFixedRacks = 0x04;
 constexpr float kLagElevation = 0.0698132f;
 constexpr uint32_t kLagSecondShotDelay = 120;
 constexpr int32_t kMatchMessageFrames = 180;
-// A screen that never reports the end of its animation does not hold the game longer than this.
 constexpr uint32_t kScreenWaitLimit = 600;
 constexpr uint32_t kBreakWaitFrames = 60;
 
-bool ScreenOver(const CBilliardCSEScene& screen, uint32_t framesWaited) {
+}  // namespace
+
+bool CBilliardTaskMatch::ScreenOver(const CBilliardCSEScene& screen, uint32_t framesWaited) {
     const CSEObj* obj = screen.GetObj();
     return obj == nullptr || obj->m_timePastEnd > 0.0f || framesWaited >= kScreenWaitLimit;
 }
 
-CBilliardCSEManager* Screens() {
+CBilliardCSEManager* CBilliardTaskMatch::Screens() {
     CBilliardScene* scene = GetCurrentBilliardScene();
     return scene != nullptr ? scene->m_screens : nullptr;
 }
-
-}  // namespace
 
 bool BilliardFixedRackSeed(const BilliardMatchSettings& s, uint8_t sceneFlags, int32_t kind, CMtRandom& random,
                            uint32_t* seed) {

@@ -69,18 +69,6 @@ constexpr uint32_t kGroupsMessageFramesCpu = 120;
 constexpr uint32_t kGroupsMessageFramesHuman = 300;
 constexpr uint32_t kTutorialShotFrames = 60;
 constexpr uint32_t kPointScreenPause = 30;
-// A screen that never reports the end of its animation does not hold the game longer than this.
-constexpr uint32_t kTurnScreenWaitLimit = 600;
-
-bool TurnScreenOver(const CBilliardCSEScene& screen, uint32_t framesWaited) {
-    const CSEObj* obj = screen.GetObj();
-    return obj == nullptr || obj->m_timePastEnd > 0.0f || framesWaited >= kTurnScreenWaitLimit;
-}
-
-CBilliardCSEManager* TurnScreens() {
-    CBilliardScene* scene = GetCurrentBilliardScene();
-    return scene != nullptr ? scene->m_screens : nullptr;
-}
 
 }  // namespace
 
@@ -205,7 +193,7 @@ void CBilliardTaskMatch::GroupsAnnouncement() {
     m_rules.shotFlags &= uint8_t(~GroupsDecided);
     std::snprintf(m_messageText, sizeof m_messageText, BilliardsGroupDecidedFormatText, GetPlayerName(0),
                   BilliardsGroupTexts[m_rules.groups[0] & 1], GetPlayerName(1), BilliardsGroupTexts[m_rules.groups[1] & 1]);
-    CBilliardCSEManager* screens = TurnScreens();
+    CBilliardCSEManager* screens = Screens();
     if (screens == nullptr) {
         SetStateNow(&CBilliardTaskMatch::CaromResetStep);
         return;
@@ -220,7 +208,7 @@ void CBilliardTaskMatch::WaitGroupsMessage() {
     if (m_messageFrames > 0) --m_messageFrames;
     const bool confirmed = in != nullptr && in->IsDecided(BilliardDecideMask()) != 0;
     if (m_messageFrames > 0 && !confirmed) return;
-    if (CBilliardCSEManager* screens = TurnScreens()) screens->m_msgBG.Close();
+    if (CBilliardCSEManager* screens = Screens()) screens->m_msgBG.Close();
     SetStateNow(&CBilliardTaskMatch::CaromResetStep);
 }
 
@@ -591,7 +579,7 @@ void CBilliardTaskMatch::StartPocketCall() {
         m_cseTask->ShowPocketFocus(1);
         m_cseTask->ShowCueDirection(0);
     }
-    if (CBilliardCSEManager* screens = TurnScreens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[m_pocketCursor]);
+    if (CBilliardCSEManager* screens = Screens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[m_pocketCursor]);
     ShowPlayerMessage(1u << (m_rules.current & 1), BilliardsChoosePocketText, -1);
     SetState(&CBilliardTaskMatch::PocketCall);
 }
@@ -600,7 +588,7 @@ void CBilliardTaskMatch::MovePocketCursor(int32_t position) {
     position = ((position % 6) + 6) % 6;
     if (position == m_pocketCursor) return;
     m_pocketCursor = position;
-    if (CBilliardCSEManager* screens = TurnScreens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[position]);
+    if (CBilliardCSEManager* screens = Screens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[position]);
     snd_cue::Play(kPocketCursorCue, nullptr, 0, 0);
 }
 
@@ -790,8 +778,8 @@ void CBilliardTaskMatch::QueueShotReactions() {
 }
 
 void CBilliardTaskMatch::WaitFoulScreen() {
-    CBilliardCSEManager* screens = TurnScreens();
-    if (m_rules.foulBits != 0 && screens != nullptr && !TurnScreenOver(screens->m_foul, ++m_screenFrames)) return;
+    CBilliardCSEManager* screens = Screens();
+    if (m_rules.foulBits != 0 && screens != nullptr && !ScreenOver(screens->m_foul, ++m_screenFrames)) return;
     // Four-ball: a point scored shows the shooter's one-point screen, then it leaves.
     if (m_rules.row->kind == kGameFourBall && m_rules.foulBits == 0 && (m_rules.gameFlags & Scored) != 0 &&
         screens != nullptr) {
@@ -804,14 +792,14 @@ void CBilliardTaskMatch::WaitFoulScreen() {
 }
 
 void CBilliardTaskMatch::WaitPointScreen() {
-    CBilliardCSEManager* screens = TurnScreens();
-    if (screens != nullptr && !TurnScreenOver(screens->m_getOnePoint, ++m_screenFrames)) return;
+    CBilliardCSEManager* screens = Screens();
+    if (screens != nullptr && !ScreenOver(screens->m_getOnePoint, ++m_screenFrames)) return;
     m_waitTimer = kPointScreenPause;
     SetState(&CBilliardTaskMatch::LeavePointScreen);
 }
 
 void CBilliardTaskMatch::LeavePointScreen() {
-    if (CBilliardCSEManager* screens = TurnScreens()) screens->m_getOnePoint.LeaveForSide(int32_t(m_rules.current & 1));
+    if (CBilliardCSEManager* screens = Screens()) screens->m_getOnePoint.LeaveForSide(int32_t(m_rules.current & 1));
     m_waitTimer = kPointScreenPause;
     SetState(&CBilliardTaskMatch::ReplayDecision);
 }
@@ -827,7 +815,7 @@ void CBilliardTaskMatch::ReplayDecision() {
     }
     const int32_t gameOver = (m_rules.gameFlags & GameOver) != 0 ? 1 : 0;
     StartReplay(gameOver);
-    if (CBilliardCSEManager* screens = TurnScreens(); screens != nullptr && gameOver != 0) {
+    if (CBilliardCSEManager* screens = Screens(); screens != nullptr && gameOver != 0) {
         if ((m_rules.gameFlags & BreakAce) != 0) screens->m_breakAce.ShowAndReplay();
         else if ((m_rules.gameFlags & RunOut) != 0) screens->m_breakRunOut.ShowAndReplay();
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "port/button_assignment.h"
@@ -666,6 +667,21 @@ TEST_F(BilliardMatchPhases, TheNineBallChallengeIsMetOnlyByAGameWithoutAFoul) {
         EXPECT_EQ(match->GetChallengeFlag(1), c.met) << c.earlierFouls;
         EXPECT_EQ(match->m_outcome.winner, c.winner) << "a failed challenge loses the game";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheScorePanelOfTheGameShowsBothPlayersNames) {
+    Settings().versus = 1;
+    Settings().isCpu[1] = 1;
+    match->Start(1, 0, 0);
+    Frame();
+    const CBilliardCSEManager& screens = *scene->m_screens;
+    EXPECT_STREQ(screens.m_rotationScore.m_names[0], GetPlayerName(0));
+    EXPECT_STREQ(screens.m_rotationScore.m_names[1], GetPlayerName(1));
+    EXPECT_NE(std::string(screens.m_rotationScore.m_names[0]), "") << "the protagonist's name";
 }
 
 }  // namespace
