@@ -1,4 +1,5 @@
-// The input updater and the least bodies of the game tasks the main task drives.
+// The input updater, and the match's life around the turn loop: its companion tasks, the start of a game, the
+// judgement with the change of turn, and the replay around a judged shot.
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 
 #include "src/minigame/05Billiard/billiard_players.h"

@@ -1,7 +1,5 @@
-// The game tasks the main task creates for a visit, with their ids and precedences. The input updater and
-// the table task (billiard_task_table.h) are complete; the others keep the operations the main task and the
-// action call, with the least body, until the match, the CPU player and the other game tasks are built on
-// this framework.
+// The game tasks the main task creates for a visit, with their ids and precedences: the input updater, the
+// match that plays a game turn by turn, the result, the prize-shot reward and the rule book.
 #pragma once
 
 #include <cstdint>
@@ -164,6 +162,7 @@ public:
     float m_placeViewAngle = 0.0f;
     float m_placeZoom = 0.0f;
     bool m_placeFollow = true;
+    uint32_t m_placeHold = 0;  // frames the CPU's cue ball may still travel
     Handler m_ruleReturn = nullptr;  // the state the rule screen goes back to
     uint32_t m_breakWait = 0;
     uint32_t m_screenFrames = 0;
@@ -227,6 +226,7 @@ public:
     void QueueEndOfGameLines(bool streak, float share);
     // A CPU shooter with the cue ball in hand: the CPU places it, then plans the shot.
     void WaitCpuPlacement();
+    void CpuPlacementMove();
     // A CPU shooter: the CPU task plans the shot; the table takes the plan once the CPU is idle.
     void RequestCpuShot();
     void WaitCpuPlan();

@@ -62,6 +62,7 @@ constexpr float kPlaceTurn = 6.2831853f / 120.0f;
 constexpr float kPlaceZoom = 0.05f;
 constexpr float kPlaceTopViewAngle = 3.14159265f;
 constexpr int32_t kPlacementGuideFrames = 120;
+constexpr uint32_t kCpuPlacementHold = 300;
 // The corner zones: translucent blue a hair above the cloth.
 constexpr uint32_t kZoneColour = 0x800000FFu;
 constexpr float kZoneLift = 0.0013f;
@@ -523,9 +524,32 @@ BilliardCpuRules CBilliardTaskMatch::CpuRules() const {
 
 void CBilliardTaskMatch::WaitCpuPlacement() {
     if (!m_cpu->IsIdle()) return;
+    // The cue ball travels from the start of the placement to the CPU's spot, at most the 300-frame hold.
     const uint32_t cueBall = m_rules.CueBall();
-    // The CPU's spot stands whatever lies there: the table separates the balls when it places one.
-    m_table->PlaceBall(cueBall, {m_cpu->m_placeX, kRestingY, m_cpu->m_placeZ, 0.0f});
+    m_table->PutBallInPlay(cueBall);
+    m_table->GetBall(cueBall).Clear(CBilliardBall::kPocketed);
+    m_placeSpot = (m_rules.shotFlags & BreakShot) != 0 ? BVec4{kHeadString, kRestingY, 0.0f, 0.0f} : BVec4{0.0f, kRestingY, 0.0f, 0.0f};
+    m_table->GetBall(cueBall).position = m_placeSpot;
+    m_placeHold = kCpuPlacementHold;
+    SetStateNow(&CBilliardTaskMatch::CpuPlacementMove);
+}
+
+void CBilliardTaskMatch::CpuPlacementMove() {
+    const uint32_t cueBall = m_rules.CueBall();
+    const float tx = m_cpu->m_placeX, tz = m_cpu->m_placeZ;
+    const float dx = tx - m_placeSpot.x, dz = tz - m_placeSpot.z;
+    const float left = std::sqrt(dx * dx + dz * dz);
+    if (m_placeHold > 0) --m_placeHold;
+    if (left > kPlaceStep && m_placeHold > 0) {
+        m_placeSpot.x += dx / left * kPlaceStep;
+        m_placeSpot.z += dz / left * kPlaceStep;
+        m_table->GetBall(cueBall).position = m_placeSpot;
+        m_table->RefreshSnapshot();
+        return;
+    }
+    // Arrived (or out of time): the CPU's spot stands whatever lies there; the table separates the balls
+    // when it places one.
+    m_table->PlaceBall(cueBall, {tx, kRestingY, tz, 0.0f});
     m_table->RefreshSnapshot();
     if (m_rules.row->kind == kGameEightBall && m_cpu->m_placeTarget != 0 && m_cpu->m_placeTarget < 16) {
         m_placementTarget = uint8_t(m_cpu->m_placeTarget);
@@ -602,6 +626,11 @@ void CBilliardTaskMatch::PocketCall() {
         else if (m_pocketFrames > 60 && m_pocketFrames % 30 == 0)
             MovePocketCursor(m_pocketCursor + (m_pocketWanted > m_pocketCursor ? 1 : -1));
     } else if (CBilliardInputBase* in = ShooterInput()) {
+        if (in->IsPressed(kPlaceRuleButton) != 0) {
+            m_ruleReturn = &CBilliardTaskMatch::PocketCall;
+            SetStateNow(&CBilliardTaskMatch::OpenRuleScreen);
+            return;
+        }
         if (in->IsPressed(kPocketViewButton) != 0) {
             m_pocketTopView ^= 1;
             if (m_cseTask != nullptr) m_cseTask->SetMapShown(m_pocketTopView != 0 ? 0 : 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,7 +122,8 @@ TEST_F(BilliardMatchTurns, ACpuTurnWaitsForTheCpuTaskAndPlaysItsChosenShot) {
     // The CPU breaks: it places the cue ball in hand, then plans the break; the table strikes that plan.
     StartGame(0, 1);
     int32_t frames = 0;
-    while (!cpu.IsIdle() || match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement)) {
+    while (!cpu.IsIdle() || match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement) ||
+           match->IsInState(&CBilliardTaskMatch::CpuPlacementMove)) {
         ASSERT_EQ(match->m_turn.PlannedShot, nullptr) << "no shot before the CPU has chosen one";
         ASSERT_LT(++frames, 600);
         Frame(0, 0.0f);
@@ -153,6 +155,19 @@ TEST_F(BilliardMatchTurns, ACpuWithTheBallInHandPlacesItWhereItsPlacementChose) 
     int32_t frames = 0;
     while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement) && frames++ < 2000) Frame(0, 0.0f);
     ASSERT_LT(frames, 2000);
+    // The ball glides there, a hundredth a frame, within the 300-frame hold.
+    int32_t glide = 0;
+    BVec4 last = table.GetBall(0).position;
+    while (match->IsInState(&CBilliardTaskMatch::CpuPlacementMove) && glide++ < 400) {
+        Frame(0, 0.0f);
+        const BVec4 now = table.GetBall(0).position;
+        if (match->IsInState(&CBilliardTaskMatch::CpuPlacementMove)) {
+            const float dx = now.x - last.x, dz = now.z - last.z;
+            EXPECT_LE(std::sqrt(dx * dx + dz * dz), 0.01f + 1e-5f);
+        }
+        last = now;
+    }
+    EXPECT_LE(glide, 301);
     EXPECT_FLOAT_EQ(table.GetBall(0).position.x, cpu.m_placeX);
     EXPECT_FLOAT_EQ(table.GetBall(0).position.z, cpu.m_placeZ);
     EXPECT_TRUE(table.IsBallOnTable(0));
