@@ -1,7 +1,5 @@
-// The game tasks the main task creates for a visit, with their ids and precedences. The input updater and
-// the table task (billiard_task_table.h) are complete; the others keep the operations the main task and the
-// action call, with the least body, until the match, the CPU player and the other game tasks are built on
-// this framework.
+// The game tasks the main task creates for a visit, with their ids and precedences: the input updater, the
+// match that plays a game turn by turn, the result, the prize-shot reward and the rule book.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +10,7 @@
 #include "src/minigame/05Billiard/billiard_live_view.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_match_screens.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
@@ -52,9 +51,35 @@ struct BilliardMatchOutcome {
     int32_t winner = 0;
     int32_t finalValue = 0;
     int32_t reason = 0;
+    float pocketShare = 0.0f;  // the winner's share of the balls pocketed in the game
+    int32_t lastShooter = 0;
 };
 
+// The cursor order of the six pockets: cursor position p selects pocket kBilliardPocketOrder[p], and pocket k
+// sits at position kBilliardPocketOrder[k].
+constexpr int32_t kBilliardPocketOrder[6] = {2, 1, 0, 3, 4, 5};
+
+// How the players react to a judged shot.
+constexpr int32_t kReactionMiss = 0, kReactionGood = 1, kReactionGreat = 2;
+// Pocket table: a foul or no object ball down is a miss, a technique or more than one ball a great shot;
+// carom table: no point is a miss, a cue ball that touched more than two balls a great shot.
+int32_t BilliardShotReaction(const BilliardMatchRules& rules);
+// Whether a judged shot is replayed: never after a foul, without a recorded pocketing or when it lost the
+// game; always when it won the game; otherwise by the replay mode (1 shots with a technique, 0 and 2 none,
+// others every shot that pocketed a ball).
+bool BilliardShotIsReplayed(const BilliardMatchRules& rules, bool pocketingRecorded, uint8_t replayMode);
+
 class CBilliardTaskReplay;
+class CBilliardTaskTutorial;
+
+// The story flags of the two challenges a game can meet (four-ball with a run, nine-ball without a foul).
+constexpr int32_t kBilliardChallengeFlags[2] = {1361, 1362};
+
+// The seed a rack is laid out from: player 1 being CPU opponent 11 to 15 makes every rack one of three fixed
+// layouts of that opponent (opponent 11 always, drawing which from `random`; 12 to 15 only in a tutorial with
+// scene flag bit 2, by game kind); false keeps the seed the generator already has.
+bool BilliardFixedRackSeed(const BilliardMatchSettings& settings, uint8_t sceneFlags, int32_t kind, CMtRandom& random,
+                           uint32_t* seed);
 
 // The match: it owns the replay task (in the scene's task list) and the rules of the game being played, and
 // plays the game turn by turn: the shooter aims and strikes at the table, the shot is simulated, judged and
@@ -68,12 +93,86 @@ public:
     // The end of a shot: judges it, then, unless the game is over, hands the turn on and has the table put
     // back the balls the rules return.
     void JudgeShot(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
+    // The judgement alone (with the outcome of a game it ends), and the change of turn with its respots.
+    void JudgeOnly(const BilliardShotFacts& facts, const BilliardStoryChallenges& story);
+    void ChangeTurnAfterShot(const BilliardShotFacts& facts);
     // Shows the judged shot on the screens.
     void PresentShot(const BilliardShotFacts& facts);
     // Starts the replay of the last shot (and ends it) with the layers and the camera blend around it.
     void StartReplay(int32_t gameOver);
     void EndReplay();
-    int32_t GetViewFlag() const { return 0; }
+    // The view flag of the shooter's current view mode: the top view while the cue ball is placed, the
+    // pocket cursor's top view while a pocket is called, the aim view while aiming, 0 after the shot.
+    int32_t GetViewFlag() const;
+    const BilliardRuleRow* GetRuleRow() const { return m_rules.row; }
+
+    // --- the start of a game: the lag, the first player, the rack, the break introduction ---
+    void LagStart();
+    void LagWaitIntro();
+    void LagSetUpShot();
+    void LagWaitAim();
+    void LagShoot();
+    void LagWaitFirst();
+    void LagWaitSecond();
+    void LagJudge();
+    void LagWaitBothFoul();
+    void LagWaitBreaker();
+    void FirstPlayer();
+    void RackState();
+    void BreakIntro();
+    void WaitBreakIntro();
+    void FirstTurnHandOff();
+    // What the table saw of lag ball `ball` (its shot's cushion and centre-line facts were kept when it
+    // settled).
+    BilliardLagBall LagBallFacts(uint32_t ball) const;
+    // A message for the players in `sides` (bit 0 player 0, bit 1 player 1); closes itself after lifetime
+    // frames (-1: only on a confirm).
+    void ShowPlayerMessage(uint32_t sides, const char* text, int32_t lifetime);
+    bool IsMessageOpen() const;
+    // The running scene's 2-D screens (null outside one), and whether a screen's animation has ended (a
+    // screen that never reports its end does not hold the game past a limit).
+    static CBilliardCSEManager* Screens();
+    static bool ScreenOver(const CBilliardCSEScene& screen, uint32_t framesWaited);
+    // Tells the tutorial task to play demonstration `demo` (once each).
+    void StartTutorialDemo(int32_t demo);
+    // The shooter's sound set and the set of the side facing them (the second rival in a solo game).
+    CBilliardSEBase* PlayerSoundSet(uint32_t player) const;
+    CBilliardSEBase* OtherSideSoundSet(uint32_t shooter) const;
+
+    uint32_t m_lagStep = 0;
+    ShotRecord m_lagSlots[2];
+    BilliardLagBall m_lagBalls[2];
+    CBallNumberIterator m_lagTargets[2];
+    int32_t m_lagBreaker = 0;
+    uint8_t m_inputOpen = 0;
+    uint8_t m_tutorial = 0;
+    uint8_t m_turnStarted = 0;
+    int32_t m_tutorialDemos = 0;  // demonstrations started this game
+    uint32_t m_viewModeNow = 3;   // 0 placing, 1 calling a pocket, 2 aiming, 3 after the shot
+    uint8_t m_pocketTopView = 0;
+    int32_t m_pocketCursor = 0;    // cursor position 0-5 (pocket kBilliardPocketOrder[position])
+    int32_t m_pocketWanted = 0;    // a CPU shooter's pocket, as a cursor position
+    uint32_t m_pocketFrames = 0;   // frames the call has run (the CPU's pace; the sign's blink after the confirm)
+    uint8_t m_topView[2] = {};
+    // The placement of the cue ball in hand.
+    BVec4 m_placeSpot, m_placeFree;
+    bool m_placeKitchen = false;
+    bool m_placeLocked = false;
+    uint32_t m_placeTarget = 0;
+    float m_placeViewAngle = 0.0f;
+    float m_placeZoom = 0.0f;
+    bool m_placeFollow = true;
+    uint32_t m_placeHold = 0;  // frames the CPU's cue ball may still travel
+    Handler m_ruleReturn = nullptr;  // the state the rule screen goes back to
+    uint32_t m_breakWait = 0;
+    uint32_t m_screenFrames = 0;
+    char m_messageText[256] = {};
+    // The on-screen indicators of the balls the shot pocketed, and the balls already shown this shot.
+    BilliardPocketIndicatorList m_pocketIndicators;
+    uint32_t m_indicatedBalls = 0;
+    CBilliardTaskCamera* m_camera = nullptr;
+    CBilliardTaskPlayVoice* m_voice = nullptr;
+    CBilliardTaskTutorial* m_tutorialTask = nullptr;
 
     // The state of the game, then the two screen steps the match runs itself (the next ball in turn and
     // the balls that are down).
@@ -83,6 +182,56 @@ public:
     // Hands the table the shooter's turn: legal balls, the break or a normal shot, the shooter's view, and
     // for a CPU player its planned shot.
     void BeginTurn();
+    // The announcements between shots: the turn, the re-rack, the eight-ball groups, the four-ball reset.
+    void WaitTurnMessage();
+    void ReRackAnnouncement();
+    void WaitReRackMessage();
+    void GroupsAnnouncement();
+    void WaitGroupsMessage();
+    void CaromResetStep();
+    // The legal balls, the table's turn and the CPU's placement and plan.
+    void PrepareAim();
+    // Ball in hand for a human shooter: the cue ball is moved over the placement area (behind the head
+    // string on a break) and confirmed where it overlaps no ball and lies clear of the pockets.
+    void StartHumanPlacement();
+    void HumanPlacement();
+    void AfterPlacement();
+    // Whether the cue ball may be placed at the point (on the cloth, clear of the pockets and the balls).
+    bool IsPlacementValid(BVec4 spot) const;
+    // Scene pass 12: the four corner zones of the carom table, translucent, while a four-ball game runs.
+    void DrawCornerZones();
+    // The shooter's input: the one attached to the table, else the player's.
+    CBilliardInputBase* ShooterInput() const;
+    void OpenRuleScreen();
+    void WaitRuleScreen();
+    uint32_t ChooseTurnTarget();
+    void TakeBallStates();
+    bool CpuShotCanEndGame() const;
+    // Eight-ball on the money ball: the shooter calls the pocket for the 8 with a cursor over the six
+    // pockets (the CPU steps its cursor to the pocket of its plan), then the aim follows.
+    void StartPocketCall();
+    void PocketCall();
+    void PocketConfirmed();
+    void MovePocketCursor(int32_t position);
+    // A lesson's shot is not judged.
+    void WaitTutorialShot();
+    // After the judgement: the players' lines, the foul and point screens, the replay.
+    void QueueShotReactions();
+    void WaitFoulScreen();
+    void WaitPointScreen();
+    void LeavePointScreen();
+    void ReplayDecision();
+    void WaitReplay();
+    void AfterReplay();
+    void QueueEndOfGameLines(bool streak, float share);
+    // A CPU shooter with the cue ball in hand: the CPU places it, then plans the shot.
+    void WaitCpuPlacement();
+    void CpuPlacementMove();
+    // A CPU shooter: the CPU task plans the shot; the table takes the plan once the CPU is idle.
+    void RequestCpuShot();
+    void WaitCpuPlan();
+    // Hands the table the turn as prepared (with the CPU's plan for a CPU shooter).
+    void StartTableTurn();
     // The shooter has struck: the shot is played.
     void WaitStroke();
     // The balls have settled: the shot is judged and shown, then the next turn or the end of the game.
@@ -91,15 +240,24 @@ public:
     void EndGame();
     // What the table saw of the shot just played.
     BilliardShotFacts CollectShotFacts() const;
+    // The request the CPU task gets for the shooter: rule row, group, cue ball and the open-table bit.
+    BilliardCpuRules CpuRules() const;
+    const CBilliardCpuParameters* CpuParameters() const;
     TableTurnParams m_turn;
     BilliardPlannedShot m_plan;
+    uint8_t m_placementTarget = 0;  // eight-ball: the target the CPU's own placement chose
+    uint32_t m_cpuWait = 0;         // frames the match has waited for the CPU's plan
+    bool m_thinkingShown = false;
     CBallNumberIterator m_targets;
     uint8_t m_viewMode[2] = {};
     bool m_inPlayAtStart[16] = {};
     BilliardStoryChallenges m_story;
     int32_t m_shotsPlayed = 0;
     // Whether the challenge of story context 1 (index 0) or 2 (index 1) was met.
-    int32_t GetChallengeFlag(int32_t) const { return 0; }
+    int32_t GetChallengeFlag(int32_t index) const { return index == 0 || index == 1 ? m_rules.challengeFlags[index] : 0; }
+    BilliardShotFacts m_lastFacts;
+    uint32_t m_messageFrames = 0;
+    int32_t m_replayShown = 0;
 
     CBilliardTaskTable* m_table;
     CBilliardTaskCpu* m_cpu;
@@ -220,6 +378,8 @@ public:
     void PoseTalk();
     void AfterPoseTalk();
     void OpponentPose();
+    void WaitPose();
+    void PoseRunning();
     void EndPose();
 
     CBilliardTaskTable* m_table;
@@ -228,6 +388,8 @@ public:
     float m_level = 0.0f;
     int32_t m_prize = 0;
     uint32_t m_frames = 0;
+    int32_t m_countdown = 0;   // frames the camera help stays up during the pose
+    int32_t m_poseCamera = 0;
     int32_t m_completed = 0;  // 1 when the task ended after the pose
     int32_t m_talkRequested = 0;
     CBilliardTaskCamera* m_camera = nullptr;

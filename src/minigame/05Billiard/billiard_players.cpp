@@ -1,9 +1,18 @@
 // The input devices of the two players and the match flags the table reads.
 #include "src/minigame/05Billiard/billiard_players.h"
 
+#include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_files.h"
+#include "src/minigame/05Billiard/billiard_match_settings.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/caption_lookup.h"
+#include "src/msg/scenario_state.h"
+#include "src/minigame/05Billiard/billiard_sound.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_billiard {
 
@@ -79,6 +88,57 @@ const char* GetCutInName(int32_t index) {
     if (index < 0 || index >= kBilliardCutInRows) return nullptr;
     const char* name = kBilliardCutInNames[index];
     return name[0] != '\0' ? name : nullptr;
+}
+
+namespace {
+constexpr uint8_t kSceneFlagModePushed = 0x1;
+constexpr int32_t kSecondPadPlayOption = 8;
+}  // namespace
+
+bool PlayCutIn(int32_t isSecondPlayer, int32_t index, uint32_t requestValue) {
+    const char* name = GetCutInName(index);
+    CActionHActManager* hact = g_pActionManager != nullptr ? GetHActManager() : nullptr;
+    if (name == nullptr || hact == nullptr) return false;
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && (scene->m_sceneFlags & kSceneFlagModePushed) == 0) {
+        if (g_pActionManager->PushRequest(requestValue) >= 0) scene->m_sceneFlags |= kSceneFlagModePushed;
+    }
+    int32_t option = 0;
+    if (index == 0) {
+        if (!IsVersusMode()) hact->SetNameSlot("PLAYER_AUTH", 0);
+        else if (isSecondPlayer != 0 && GetPlayerPadNumber(1) == 1) option = kSecondPadPlayOption;
+    }
+    hact->SetPlayOption(option);
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    return hact->RequestByName(name, zero) != 0;
+}
+
+namespace {
+// The caption kind of character names.
+constexpr int32_t kPlayerNameCaptionKind = 17;
+}  // namespace
+
+bool IsCompanionCommentEnabled() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr && scene->m_sounds != nullptr && scene->m_sounds->m_companion != nullptr &&
+           CScenarioState::TestNamedFlag(14, 1) != 0;
+}
+
+const char* GetPlayerName(int32_t p) {
+    p &= 1;
+    if (IsVersusMode()) return p == 0 ? PlayerOneLabelKeyText : PlayerTwoLabelKeyText;
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene != nullptr && scene->m_matchSettings.isCpu[p] != 0) {
+        const CBilliardCpuParameters* record = GetCpuParameters(&scene->m_matchSettings, p);
+        if (record == nullptr) return "";
+        // The label is zero-terminated within its 16 bytes; a full field is read through a bounded copy.
+        static char label[sizeof record->nameKey + 1];
+        for (size_t i = 0; i < sizeof record->nameKey; ++i) label[i] = record->nameKey[i];
+        label[sizeof record->nameKey] = 0;
+        return label[0] != 0 ? FindStrTbl4Text(kPlayerNameCaptionKind, label, 0) : "";
+    }
+    const int32_t protagonist = GetCurrentProtagonist();
+    const char* name = protagonist >= 0 && protagonist < 4 ? ProtagonistNameTexts[protagonist] : nullptr;
+    return name != nullptr ? name : "";
 }
 
 }  // namespace mng_billiard

@@ -10,6 +10,8 @@ class CBilliardInputBase;
 
 // Scene flag: a tutorial recording drives both players.
 constexpr uint8_t kBilliardSceneRecordedInput = 0x2;
+// Scene flag: a human shooter is aiming.
+constexpr uint8_t kBilliardSceneHumanInput = 0x8;
 
 // The versus mode of two people at one table.
 bool IsVersusMode();
@@ -28,13 +30,27 @@ CBilliardInputBase* GetSecondPadInput();
 // player 0 and for player 1 1 when the second pad is used, else 0.
 uint8_t GetPlayerPadNumber(int32_t p);
 
+// The companion who came along comments on the shots: her voice set is there and story flag 14 is set.
+bool IsCompanionCommentEnabled();
+
+// The name shown for player p: the bound "１Ｐ" and "２Ｐ" texts in versus; for a CPU-controlled player the caption of the
+// name label of its CPU record; for the protagonist's side the current protagonist's name.
+const char* GetPlayerName(int32_t p);
+
 // The cut-in played before a player's shot: 0 for a human player, the CPU number (1-10) of a CPU player
 // that has one, kBilliardNoCutIn otherwise.
 constexpr int32_t kBilliardCutInRows = 21;
 constexpr int32_t kBilliardNoCutIn = 21;
+// The pose cut-ins of opponents 1-10 are rows 11-20.
+constexpr int32_t kBilliardPoseCutInRow = 11;
 int32_t GetCutInIndex(int32_t p);
 // The heat-action name of cut-in row `index`; null for a row without one and for any index outside the
 // table (kBilliardNoCutIn and above play nothing).
 const char* GetCutInName(int32_t index);
+// Plays the heat action of cut-in row `index` at the zero position: the game mode `requestValue` is pushed
+// once (scene flag bit 0 remembers it for the pop); a human shooter's row plays with the protagonist's model
+// (the second pad's input in versus when the second player shoots with it). False when the row names no heat
+// action or the heat-action manager refuses the request.
+bool PlayCutIn(int32_t isSecondPlayer, int32_t index, uint32_t requestValue);
 
 }  // namespace mng_billiard

@@ -6,6 +6,7 @@
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
@@ -183,8 +184,7 @@ void CBilliardTaskResult::ShowStatistics() {
         const BilliardPlayerStats& v = scene->visitStats[p];
         stats[p] = {v.shots, v.fouls, v.scoringShots, v.techniqueCombination, v.techniqueKiss, v.techniqueCarom};
     }
-    // Minimal for now (billiards match context): the players' display names come with it.
-    const char* const names[2] = {"", ""};
+    const char* const names[2] = {GetPlayerName(0), GetPlayerName(1)};
     const BilliardRuleRow& row = BilliardRuleRowFor(s.ruleSet);
     char text[1024];
     FormatBilliardResultText(text, sizeof text, stats, names, IsSolo(&s), row.kind == kGameFourBall);

@@ -2,13 +2,17 @@
 #include <cstdint>
 
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
 #include "src/item_inventory.h"
 #include "src/menu/item_get_window.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
@@ -34,6 +38,9 @@ constexpr int32_t kGreetingTalk = 0x83042F;
 constexpr int32_t kPoseTalks[4][4] = {{0x830665, 0, 0, 0x83069E}, {0, 0x83009F, 0, 0}, {0, 0, 0, 0}, {0, 0, 0x8300A0, 0}};
 constexpr int32_t kTalkKind = 16;
 constexpr uint32_t kPrizeCue = 0x1000A;
+// The camera help stays up for the first 300 frames of the pose; the triangle button steps its cameras.
+constexpr int32_t kPoseHelpFrames = 300;
+constexpr uint32_t kNextCameraButton = 0x8;
 // The reward-seen bytes follow the twenty per-opponent result bytes of the billiards record.
 constexpr uint32_t kRewardSeenAt = kBilliardRecordOpponentsAt + kBilliardRecordOpponents;
 static_assert(kRewardSeenAt + kBilliardRecordOpponents <= kBilliardRecordTutorialAt);
@@ -110,7 +117,8 @@ void CBilliardTaskReward::Start(float level) {
 }
 
 bool CBilliardTaskReward::IsInPoseSequence() const {
-    return IsInState(&CBilliardTaskReward::OpponentPose) || IsInState(&CBilliardTaskReward::EndPose);
+    return IsInState(&CBilliardTaskReward::OpponentPose) || IsInState(&CBilliardTaskReward::WaitPose) ||
+           IsInState(&CBilliardTaskReward::PoseRunning) || IsInState(&CBilliardTaskReward::EndPose);
 }
 
 int32_t CBilliardTaskReward::GetPrizeItem() const { return kBilliardRewardItems[m_prize & 3]; }
@@ -159,14 +167,22 @@ void CBilliardTaskReward::ResetTable() {
     SetStateNow(&CBilliardTaskReward::CutIn);
 }
 
-// Minimal for now (billiards match context): the cut-in table and its player come with the match context,
-// so no cut-in plays and the board follows at once.
+// The shooter's cut-in before the prize shot; a player without one (or a refused request) goes straight to
+// the board.
 void CBilliardTaskReward::CutIn() {
-    ShowRewardPlane(GetRewardRow() + 1);
-    SetStateNow(&CBilliardTaskReward::ShowBoard);
+    const int32_t index = GetCutInIndex(0);
+    if (index == kBilliardNoCutIn || !PlayCutIn(0, index, 1)) {
+        ShowRewardPlane(GetRewardRow() + 1);
+        SetStateNow(&CBilliardTaskReward::ShowBoard);
+        return;
+    }
+    m_frames = 0;
+    m_waitTimer = 1;
+    SetState(&CBilliardTaskReward::WaitCutIn);
 }
 
 void CBilliardTaskReward::WaitCutIn() {
+    if (m_frames++ == 0) ShowRewardPlane(GetRewardRow() + 1);
     CActionHActManager* hact = g_pActionManager != nullptr ? GetHActManager() : nullptr;
     if (hact != nullptr && hact->IsPlaying()) return;
     ResetAfterShot();
@@ -309,12 +325,63 @@ void CBilliardTaskReward::AfterPoseTalk() {
     SetStateNow(&CBilliardTaskReward::OpponentPose);
 }
 
-// Minimal for now (billiards match context): without the cut-in player no pose cut-in can start, so the
-// task ends here, as it does for opponents whose cut-in rows name no heat action; the completion flag stays
-// clear and nothing waits for a cut-in that cannot start.
-void CBilliardTaskReward::OpponentPose() { End(); }
+// The opponent's pose cut-in. Opponents whose cut-in row names no heat action (and a request the heat-action
+// manager refuses) end the task here: the completion flag stays clear and nothing waits for a cut-in that
+// cannot start.
+void CBilliardTaskReward::OpponentPose() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    const int32_t number = scene != nullptr && scene->m_matchSettings.isCpu[1] != 0 ? scene->m_matchSettings.character[1] : 0;
+    if (number < 1 || number > 10) {
+        End();
+        return;
+    }
+    if (m_table != nullptr) m_table->SaveState();
+    if (!PlayCutIn(0, number - 1 + kBilliardPoseCutInRow, 1)) {
+        End();
+        return;
+    }
+    SetState(&CBilliardTaskReward::WaitPose);
+}
+
+void CBilliardTaskReward::WaitPose() {
+    CActionHActManager* hact = g_pActionManager != nullptr ? GetHActManager() : nullptr;
+    if (hact == nullptr) {
+        SetStateNow(&CBilliardTaskReward::EndPose);
+        return;
+    }
+    if (!hact->IsPlaying()) return;
+    if (m_table != nullptr) m_table->TakeAllOutOfPlay();
+    ShowRewardPlane(0);
+    m_countdown = billiard_reward::kPoseHelpFrames;
+    m_poseCamera = 0;
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_windowSets[0] != nullptr)
+        scene->m_windowSets[0]->ShowText(GetPlayerInput(0), 0, BilliardsCameraHintText);
+    SetState(&CBilliardTaskReward::PoseRunning);
+}
+
+void CBilliardTaskReward::PoseRunning() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (m_countdown > 0 && --m_countdown == 0 && scene != nullptr && scene->m_windowSets[0] != nullptr)
+        scene->m_windowSets[0]->CloseText();
+    CActionHActManager* hact = g_pActionManager != nullptr ? GetHActManager() : nullptr;
+    if (hact != nullptr && hact->IsPlaying()) {
+        CBilliardInputBase* in = GetPlayerInput(0);
+        const CHActPlayData* play = hact->GetPlayData();
+        const uint32_t cameras = play != nullptr ? play->GetCameraCount() : 0;
+        if (in != nullptr && in->IsPressed(billiard_reward::kNextCameraButton) != 0 && cameras > 0) {
+            m_poseCamera = (m_poseCamera + 1) % int32_t(cameras);
+            hact->SetCameraIndex(m_poseCamera);
+        }
+        return;
+    }
+    ScreenFadeStart(1, 0.0f, kScreenFadeDefaultPriority);
+    SetStateNow(&CBilliardTaskReward::EndPose);
+}
 
 void CBilliardTaskReward::EndPose() {
+    if (m_table != nullptr) m_table->RestoreState();
+    if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_windowSets[0] != nullptr)
+        scene->m_windowSets[0]->CloseText();
     ResetAfterShot();
     m_completed = 1;
     End();

@@ -14,6 +14,7 @@
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -820,7 +821,17 @@ void CBilliardTaskMain::RestoreMenu() { SetState(savedState); }
 
 }  // namespace mng_billiard
 
-void SetActiveBilliardPad(int32_t) {}
+// The pause screens follow the shooter in two-player play: the second player's own pad (mode 0, second pad)
+// while they shoot with it, else the first pad; 255 hands them to both, the second pad too when it is used.
+void SetActiveBilliardPad(int32_t player) {
+    if (!IsBilliardTwoPlayer()) return;
+    const BilliardMatchSettings* s = mng_billiard::billiard_main::Scene() != nullptr ? &mng_billiard::billiard_main::Scene()->m_matchSettings : nullptr;
+    bool pad2 = false;
+    if (player == 255) pad2 = s != nullptr && s->twoPads != 0;
+    else if (player == 1) pad2 = mng_billiard::GetPlayerPadNumber(1) == 1;
+    const int32_t mode = player == 0 || player == 255 || !pad2 ? 1 : 0;
+    mng_billiard::billiard_main::SetPauseModes(mode, pad2 ? 1 : 0);
+}
 
 void RestoreBilliardPauseModes() {
     if (IsBilliardTwoPlayer()) mng_billiard::billiard_main::SetPauseModes(1, 0);

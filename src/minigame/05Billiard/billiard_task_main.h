@@ -150,8 +150,7 @@ private:
 
 }  // namespace mng_billiard
 
-// In two-player play, hands the pause screens to a player (255: to both). Minimal for now (billiards match
-// companion tasks): the pause screens keep their mode.
+// In two-player play, hands the pause screens to the shooter (255: to both).
 void SetActiveBilliardPad(int32_t player);
 // In two-player play, both pause screens back to the first player.
 void RestoreBilliardPauseModes();

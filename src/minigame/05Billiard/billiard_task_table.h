@@ -221,6 +221,7 @@ public:
     // The input the shooter plays with (the attached one, else the match's answer for the player).
     CBilliardInputBase* PlayerInput() const;
     void AttachInput(CBilliardInputBase* input) { m_input = input; }
+    CBilliardInputBase* AttachedInput() const { return m_input; }
     // The guide's first predicted ball is one the shooter may play first.
     bool IsOnLegalBall() const;
     void ShowHelpMessage(int32_t slot, const char* text);

@@ -88,6 +88,7 @@ TEST_F(BilliardHallTest, AReplayGivesTheCuesAndBallsFourLayersAndKeepsTheCameraB
     ASSERT_TRUE(scene.m_tasks->Add(camera));
     camera->Start(5, 16, 1, 1);
     CBilliardTaskMatch match(nullptr, nullptr);
+    match.m_rules.isCpu[0] = true;  // a CPU shooter's replay gives the camera back
     match.StartReplay(0);
     EXPECT_EQ(e.set.balls[0]->GetLayerCount(), 4);
     EXPECT_EQ(e.set.cues[1]->GetLayerCount(), 4);
@@ -98,6 +99,15 @@ TEST_F(BilliardHallTest, AReplayGivesTheCuesAndBallsFourLayersAndKeepsTheCameraB
     for (const Layers& g : e.all) EXPECT_EQ(g.GetLayerCount(), 2) << g.name;
     EXPECT_EQ(camera->m_blend.frame, 5u) << "the blend resumes from the saved frame";
     EXPECT_EQ(camera->m_blend.length, 16u);
+
+    // A human shooter's next turn sets its own view: the camera is not put back.
+    match.m_rules.isCpu[0] = false;
+    match.StartReplay(0);
+    camera->Start(0, 120, 0, 1);
+    camera->Update();
+    match.EndReplay();
+    for (const Layers& g : e.all) EXPECT_EQ(g.GetLayerCount(), 2) << g.name;
+    EXPECT_EQ(camera->m_blend.length, 120u);
 }
 
 }  // namespace

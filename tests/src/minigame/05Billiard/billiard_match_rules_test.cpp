@@ -390,6 +390,7 @@ TEST(BilliardMatchTask, AJudgedShotRespotsOnTheTableAndAWinEndsTheGame) {
     CBilliardTaskCpu cpu(&table);
     CBilliardTaskMatch match(&table, &cpu);
     match.Start(0, 0, 1);
+    match.Update();
     EXPECT_EQ(match.m_rules.current, 1u);
     EXPECT_EQ(match.m_rules.isSecond[0], 1);
     match.m_rules.shotFlags = 0;

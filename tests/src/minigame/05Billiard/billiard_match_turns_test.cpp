@@ -1,14 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "port/button_assignment.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_players.h"
+#include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_shot_eval.h"
+#include "src/minigame/05Billiard/billiard_window.h"
+#include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/mission/mt_random.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -27,10 +39,27 @@ protected:
         table.Attach(model.get(), tasks.get(), &random);
         table.AttachInput(&input);
     }
+    // One frame as the task list runs it: a task whose wait timer runs skips its state for the frame.
+    template <class Task>
+    static void Step(Task& task) {
+        if (task.m_waitTimer > 0) {
+            --task.m_waitTimer;
+            return;
+        }
+        task.Update();
+    }
     void Frame(uint32_t buttons, float ry) {
         input.Record(buttons, 0, 0, 0, ry);
-        match->Update();
+        Step(*match);
+        Step(cpu);
         table.Update();
+    }
+    // Starts a game and plays the frames of its introduction until the first turn has begun.
+    void StartGame(uint32_t ruleSet, int32_t firstPlayer) {
+        match->Start(ruleSet, 0, firstPlayer);
+        Frame(0, 0.0f);
+        for (int32_t k = 0; k < 200 && match->IsInState(&CBilliardTaskMatch::WaitBreakIntro); ++k) Frame(0, 0.0f);
+        ASSERT_FALSE(match->IsInState(&CBilliardTaskMatch::WaitBreakIntro));
     }
     // Frames with the pad untouched until the shot count reaches n; the frames played.
     int32_t PlayUntilShots(int32_t n, int32_t limit) {
@@ -53,7 +82,12 @@ protected:
 };
 
 TEST_F(BilliardMatchTurns, AHumanBreakIsAimedStruckPlayedAndJudgedThenTheCpuShoots) {
-    match->Start(0, 0, 0);
+    StartGame(0, 0);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement)) << "the breaker has the cue ball in hand";
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.x, kHeadString) << "behind the head string";
+    Frame(0, 0.0f);
+    Frame(1u << (ConfirmButtonIndex & 31), 0.0f);  // the ball stays where it starts
+    Frame(0, 0.0f);
     Frame(0, 0.0f);
     ASSERT_TRUE(table.IsInState(&CBilliardTaskTable::AimHandler)) << "the break waits for the player";
     EXPECT_EQ(match->m_turn.Mode, 1);
@@ -78,15 +112,69 @@ TEST_F(BilliardMatchTurns, AHumanBreakIsAimedStruckPlayedAndJudgedThenTheCpuShoo
     EXPECT_EQ(match->m_turn.Mode, 2);
     EXPECT_TRUE(table.IsBallOnTable(table.CueIndex)) << "the shooter's ball is on the table for the next turn";
     if (next == 1) {
-        ASSERT_NE(match->m_turn.PlannedShot, nullptr) << "the CPU shoots its plan";
         ASSERT_LT(PlayUntilShots(2, 40000), 40000) << "the CPU's turn does not wait for a pad";
+        EXPECT_EQ(match->m_turn.PlannedShot, &match->m_plan) << "the CPU shot its plan";
         EXPECT_EQ(match->m_rules.playerStats[1].shots, 1u);
     }
 }
 
+TEST_F(BilliardMatchTurns, ACpuTurnWaitsForTheCpuTaskAndPlaysItsChosenShot) {
+    // The CPU breaks: it places the cue ball in hand, then plans the break; the table strikes that plan.
+    StartGame(0, 1);
+    int32_t frames = 0;
+    while (!cpu.IsIdle() || match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement) ||
+           match->IsInState(&CBilliardTaskMatch::CpuPlacementMove)) {
+        ASSERT_EQ(match->m_turn.PlannedShot, nullptr) << "no shot before the CPU has chosen one";
+        ASSERT_LT(++frames, 600);
+        Frame(0, 0.0f);
+    }
+    while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlan) && frames++ < 600) Frame(0, 0.0f);
+    ASSERT_EQ(match->m_turn.PlannedShot, &match->m_plan);
+    const BilliardPlannedShot chosen = ToPlannedShot(cpu.m_shot);
+    EXPECT_FLOAT_EQ(match->m_plan.yaw, chosen.yaw);
+    EXPECT_FLOAT_EQ(match->m_plan.power, chosen.power);
+    EXPECT_GT(chosen.power, 0.0f) << "the break is struck firmly";
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.x, kHeadString) << "the CPU's own break spot";
+    ASSERT_LT(PlayUntilShots(1, 40000), 40000) << "the CPU's shot is played without a pad";
+    EXPECT_FLOAT_EQ(table.Shot.power, chosen.power) << "the table struck the CPU's power";
+    EXPECT_FLOAT_EQ(table.Shot.yaw, chosen.yaw) << "along the CPU's direction";
+    EXPECT_EQ(match->m_rules.playerStats[1].shots, 1u);
+}
+
+TEST_F(BilliardMatchTurns, ACpuWithTheBallInHandPlacesItWhereItsPlacementChose) {
+    StartGame(0, 1);
+    while (!cpu.IsIdle()) Frame(0, 0.0f);
+    while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlan)) Frame(0, 0.0f);
+    // A foul left the cue ball in hand off the break: the CPU searches its grid for a spot.
+    StartGame(0, 1);
+    match->m_rules.shotFlags = BallInHand;
+    match->m_rules.rackFirstShot = 0;
+    table.GetBall(0).Set(CBilliardBall::kPocketed);
+    match->BeginTurn();
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement));
+    int32_t frames = 0;
+    while (match->IsInState(&CBilliardTaskMatch::WaitCpuPlacement) && frames++ < 2000) Frame(0, 0.0f);
+    ASSERT_LT(frames, 2000);
+    // The ball glides there, a hundredth a frame, within the 300-frame hold.
+    int32_t glide = 0;
+    BVec4 last = table.GetBall(0).position;
+    while (match->IsInState(&CBilliardTaskMatch::CpuPlacementMove) && glide++ < 400) {
+        Frame(0, 0.0f);
+        const BVec4 now = table.GetBall(0).position;
+        if (match->IsInState(&CBilliardTaskMatch::CpuPlacementMove)) {
+            const float dx = now.x - last.x, dz = now.z - last.z;
+            EXPECT_LE(std::sqrt(dx * dx + dz * dz), 0.01f + 1e-5f);
+        }
+        last = now;
+    }
+    EXPECT_LE(glide, 301);
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.x, cpu.m_placeX);
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.z, cpu.m_placeZ);
+    EXPECT_TRUE(table.IsBallOnTable(0));
+}
+
 TEST_F(BilliardMatchTurns, TheEndOfTheGameLeavesTheMatchIdleWithItsOutcome) {
-    match->Start(0, 0, 0);
-    Frame(0, 0.0f);
+    StartGame(0, 0);
     // The nine goes down on a legal shot: the shooter wins.
     BilliardShotFacts facts;
     for (uint32_t b = 0; b < 10; ++b) facts.inPlayAtStart[b] = true;
@@ -103,6 +191,512 @@ TEST_F(BilliardMatchTurns, TheEndOfTheGameLeavesTheMatchIdleWithItsOutcome) {
     EXPECT_TRUE(match->IsIdle());
     EXPECT_EQ(match->m_outcome.noWinner, 0);
     EXPECT_EQ(match->m_outcome.winner, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_billiard;
+
+// A match in a running scene: the table, the CPU and the match in the scene's task list, run pass by pass
+// as the action runs them.
+class BilliardMatchPhases : public BilliardHallTest {
+protected:
+    void SetUp() override {
+        BilliardHallTest::SetUp();
+        scene = std::make_unique<CBilliardScene>(0);
+        model = std::make_unique<CBilliardModel>(0);
+        table = new CBilliardTaskTable;
+        table->Attach(model.get(), scene->m_tasks);
+        ASSERT_TRUE(scene->m_tasks->Add(table));
+        cpu = new CBilliardTaskCpu(table);
+        ASSERT_TRUE(scene->m_tasks->Add(cpu));
+        match = new CBilliardTaskMatch(table, cpu);
+        ASSERT_TRUE(scene->m_tasks->Add(match));
+        voice = new CBilliardTaskPlayVoice;
+        ASSERT_TRUE(scene->m_tasks->Add(voice));
+        cameraView = std::make_unique<CBilliardCamera>();
+        ASSERT_TRUE(scene->m_tasks->Add(new CBilliardTaskCamera(cameraView.get())));
+        ASSERT_TRUE(scene->m_tasks->Add(new CBilliardTaskLive));
+        ASSERT_TRUE(scene->m_tasks->Add(new CBilliardTaskInput));
+    }
+    void TearDown() override {
+        scene.reset();
+        BilliardHallTest::TearDown();
+    }
+    void Frame() {
+        scene->m_tasks->Update();
+        scene->m_tasks->PostUpdate();
+        scene->m_tasks->LateUpdate();
+    }
+    // Frames until the predicate holds; false when the limit ran out first.
+    template <class Pred>
+    bool RunUntil(Pred pred, int32_t limit) {
+        for (int32_t f = 0; f < limit; ++f) {
+            if (pred()) return true;
+            Frame();
+        }
+        return pred();
+    }
+    BilliardMatchSettings& Settings() { return scene->m_matchSettings; }
+    bool InTurn() const { return match->m_turnStarted != 0; }
+
+    std::unique_ptr<CBilliardScene> scene;
+    std::unique_ptr<CBilliardModel> model;
+    std::unique_ptr<CBilliardCamera> cameraView;
+    CBilliardTaskTable* table = nullptr;
+    CBilliardTaskCpu* cpu = nullptr;
+    CBilliardTaskMatch* match = nullptr;
+    CBilliardTaskPlayVoice* voice = nullptr;
+};
+
+TEST_F(BilliardMatchPhases, TwoCpuPlayersLagAndTheBallNearerTheHeadCushionBreaks) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 20000)) << "the lag ends and the first turn begins";
+    EXPECT_EQ(scene->lagCount, 1);
+    for (const ShotRecord& slot : match->m_lagSlots) {
+        EXPECT_GT(slot.power, 0.0f) << "the CPU's lag power";
+        EXPECT_FLOAT_EQ(slot.elevation, 0.0698132f);
+    }
+    const BilliardLagBall* balls = match->m_lagBalls;
+    const uint32_t breaker = match->m_rules.current;
+    const uint32_t other = breaker ^ 1;
+    const bool breakerFault = BilliardLagFault(balls[breaker]), otherFault = BilliardLagFault(balls[other]);
+    ASSERT_FALSE(breakerFault && otherFault) << "a double fault is lagged again";
+    if (!breakerFault && !otherFault) {
+        EXPECT_LE(balls[breaker].x, balls[other].x) << "the nearer ball breaks";
+    } else {
+        EXPECT_FALSE(breakerFault) << "the ball at fault loses the lag";
+    }
+    EXPECT_EQ(match->m_rules.isSecond[breaker], 0);
+    EXPECT_EQ(match->m_rules.isSecond[other], 1);
+    EXPECT_EQ(table->CountObjectBallsInPlay(), 9u) << "the nine-ball rack stands for the break";
+    EXPECT_NE(match->m_rules.shotFlags & BreakShot, 0);
+}
+
+TEST_F(BilliardMatchPhases, ADoubleLagFaultIsAnnouncedAndLaggedAgainWithoutCountingAnotherLag) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitSecond); }, 20000));
+    // Both lag balls go down.
+    table->GetBall(0).Set(CBilliardBall::kPocketed);
+    table->GetBall(1).Set(CBilliardBall::kPocketed);
+    ASSERT_TRUE(RunUntil([&] { return !match->IsInState(&CBilliardTaskMatch::LagWaitSecond); }, 20000));
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::LagWaitBothFoul));
+    EXPECT_TRUE(match->IsMessageOpen()) << "both players are told";
+    ASSERT_TRUE(RunUntil([&] { return !match->IsInState(&CBilliardTaskMatch::LagWaitBothFoul); }, 1000))
+        << "two CPU players' message closes by itself";
+    EXPECT_LE(match->m_lagStep, 1u) << "the lag starts again from the first shot";
+    EXPECT_TRUE(table->IsBallOnTable(0) && table->IsBallOnTable(1)) << "the lag balls are set up again";
+    EXPECT_EQ(scene->lagCount, 1) << "the replayed lag is the same lag";
+}
+
+TEST_F(BilliardMatchPhases, WithoutALagTheStartRequestOrPracticeAloneDecidesTheBreaker) {
+    struct Case {
+        uint8_t versus;
+        int32_t decideByLag, firstPlayer;
+        uint32_t breaker;
+    };
+    const Case cases[] = {{1, 0, 1, 1}, {1, 0, 0, 0}, {0, 1, 1, 0}};
+    for (const Case& c : cases) {
+        Settings().versus = c.versus;
+        Settings().isCpu[0] = Settings().isCpu[1] = 1;
+        match->Start(0, c.decideByLag, c.firstPlayer);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400)) << int(c.versus);
+        EXPECT_EQ(match->m_rules.current, c.breaker) << int(c.versus) << c.decideByLag << c.firstPlayer;
+        EXPECT_EQ(scene->lagCount, 0) << "no lag was played";
+        match->EndGame();
+    }
+}
+
+TEST(BilliardRackSeed, OpponentsElevenToFifteenRackFromTheirOwnSeeds) {
+    struct Case {
+        uint8_t isCpu, character, tutorial, sceneFlags;
+        int32_t kind;
+        bool fixed;
+        uint32_t seed;  // 0: one of opponent 11's three
+    };
+    const Case cases[] = {
+        {1, 11, 0, 0, kGameNineBall, true, 0},
+        {1, 12, 1, 0x04, kGameEightBall, true, 0x16},
+        {1, 12, 0, 0x04, kGameEightBall, false, 0},  // outside a lesson the engine seed stands
+        {1, 12, 1, 0x00, kGameEightBall, false, 0},
+        {1, 13, 1, 0x04, kGameFourBall, true, 0x1E},  // four-ball takes the first seed
+        {1, 15, 1, 0x04, kGameRotation, true, 0x33},
+        {0, 11, 1, 0x04, kGameNineBall, false, 0},  // a human second player
+        {1, 10, 1, 0x04, kGameNineBall, false, 0},
+    };
+    for (const Case& c : cases) {
+        BilliardMatchSettings s;
+        InitMatchSettings(&s);
+        s.isCpu[1] = c.isCpu;
+        s.character[1] = c.character;
+        s.tutorial = c.tutorial;
+        CMtRandom random;
+        uint32_t seed = 0;
+        ASSERT_EQ(BilliardFixedRackSeed(s, c.sceneFlags, c.kind, random, &seed), c.fixed) << int(c.character);
+        if (!c.fixed) continue;
+        if (c.seed != 0) EXPECT_EQ(seed, c.seed) << int(c.character);
+        else EXPECT_TRUE(seed == 0x0A || seed == 0x0C || seed == 0x0D) << seed;
+    }
+}
+
+TEST(BilliardShotReactions, TheShotDecidesMissGoodOrGreat) {
+    struct Case {
+        uint32_t ruleSet;
+        uint32_t foulBits, pocketed;
+        int32_t technique;
+        uint8_t gameFlags, hitCount;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, 0, kReactionMiss},          {0, FoulScratch, 1, 0, 0, 0, kReactionMiss},
+        {0, 0, 1, 0, 0, 0, kReactionGood},          {0, 0, 2, 0, 0, 0, kReactionGreat},
+        {2, 0, 1, 1, 0, 0, kReactionGreat},         {3, 0, 0, 0, 0, 3, kReactionMiss},
+        {3, 0, 0, 0, Scored, 2, kReactionGood},     {3, 0, 0, 0, Scored, 3, kReactionGreat},
+    };
+    for (const Case& c : cases) {
+        BilliardMatchRules rules;
+        rules.NewGame(c.ruleSet, true, false, true);
+        rules.foulBits = c.foulBits;
+        rules.pocketedCount = c.pocketed;
+        rules.techniques[1] = c.technique;
+        rules.gameFlags = c.gameFlags;
+        rules.hitCount = c.hitCount;
+        EXPECT_EQ(BilliardShotReaction(rules), c.want) << c.ruleSet << " " << c.pocketed << " " << int(c.hitCount);
+    }
+}
+
+TEST(BilliardReplayDecision, WinningShotsAlwaysFoulsAndLossesNeverTheRestByTheReplayMode) {
+    struct Case {
+        uint32_t foulBits;
+        bool recorded;
+        uint8_t gameFlags;
+        int32_t outcome;
+        int32_t technique;
+        uint8_t mode;
+        bool want;
+    };
+    const Case cases[] = {
+        {0, true, 0, kOutcomePlayOn, 0, 1, false},  // a plain pot in the default mode
+        {0, true, 0, kOutcomePlayOn, 1, 1, true},   // a pot by technique
+        {0, true, GameOver, kOutcomeWin, 0, 0, true},
+        {0, true, GameOver, kOutcomeLoss, 1, 3, false},
+        {FoulScratch, true, GameOver, kOutcomeWin, 0, 3, false},
+        {0, false, GameOver, kOutcomeWin, 0, 3, false},
+        {0, true, 0, kOutcomePlayOn, 0, 3, true},
+        {0, true, 0, kOutcomePlayOn, 1, 2, false},
+        {0, true, 0, kOutcomePlayOn, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        BilliardMatchRules rules;
+        rules.NewGame(0, true, false, true);
+        rules.foulBits = c.foulBits;
+        rules.gameFlags = c.gameFlags;
+        rules.outcome = c.outcome;
+        rules.techniques[2] = c.technique;
+        EXPECT_EQ(BilliardShotIsReplayed(rules, c.recorded, c.mode), c.want)
+            << c.foulBits << " " << int(c.gameFlags) << " " << c.outcome << " " << int(c.mode);
+    }
+}
+
+TEST_F(BilliardMatchPhases, PocketingTheEightEarlyLosesTheGameForTheShooter) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    scene->visitStats[1].shots = 99998;
+    scene->lagCount = 1;
+    scene->lastWinner = 0;
+    match->Start(2, 0, 1);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = 0;
+    match->m_rules.rackFirstShot = 0;
+    match->m_rules.openTable = 0;
+    match->m_rules.groups[1] = 1;
+    match->m_rules.playerStats[1].shots = 5;
+    BilliardShotFacts facts;
+    for (uint32_t b = 0; b < 16; ++b) facts.inPlayAtStart[b] = true;
+    facts.firstContact = 9;
+    facts.cueTouched = 1u << 9;
+    facts.anyCushion = true;
+    facts.pocketed[8] = true;
+    facts.pocketOrder[facts.pocketOrderCount++] = 8;
+    match->JudgeOnly(facts, {});
+    ASSERT_NE(match->m_rules.gameFlags & GameOver, 0);
+    EXPECT_EQ(match->m_rules.outcome, kOutcomeLoss);
+    match->EndGame();
+    EXPECT_TRUE(match->IsIdle());
+    EXPECT_EQ(match->m_outcome.winner, 0);
+    EXPECT_EQ(match->m_outcome.lastShooter, 1);
+    EXPECT_FLOAT_EQ(match->m_outcome.pocketShare, 0.0f) << "the winner pocketed nothing";
+    EXPECT_EQ(scene->lastWinner, 0);
+    EXPECT_EQ(scene->visitStats[0].wins, 1u) << "the other side's losing shot wins the versus game";
+    EXPECT_EQ(scene->visitStats[1].shots, 99999u) << "visit statistics stop at 99999";
+}
+
+TEST_F(BilliardMatchPhases, ALessonStartsItsDemonstrationsAndItsShotIsNotJudged) {
+    auto* tutorial = new CBilliardTaskTutorial;
+    ASSERT_TRUE(scene->m_tasks->Add(tutorial));
+    CBilliardInput input;
+    table->AttachInput(&input);
+    Settings().versus = 0;
+    Settings().isCpu[1] = 1;
+    Settings().tutorial = 1;
+    match->Start(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return table->IsInState(&CBilliardTaskTable::AimHandler); }, 600));
+    EXPECT_EQ(match->m_tutorialDemos, 1) << "the first aim starts the first demonstration";
+    EXPECT_EQ(tutorial->m_tutorial, 0);
+    EXPECT_EQ(tutorial->m_variant, 1) << "practice alone";
+    // The lesson's shot: confirm the aim, pull the stick back and let go.
+    input.Record(1u << (ConfirmButtonIndex & 31), 0, 0, 0, 0.0f);
+    Frame();
+    input.Record(0, 0, 0, 0, 0.0f);
+    Frame();
+    for (int32_t k = 0; k < 14; ++k) {
+        input.Record(0, 0, 0, 0, 1.0f);
+        Frame();
+    }
+    input.Record(0, 0, 0, 0, 0.0f);
+    ASSERT_TRUE(RunUntil([&] { return match->m_tutorialDemos == 2; }, 40000)) << "the second demonstration follows";
+    EXPECT_EQ(tutorial->m_tutorial, 1);
+    EXPECT_EQ(match->m_shotsPlayed, 0) << "the lesson's shot is not judged";
+    EXPECT_EQ(match->m_rules.playerStats[0].shots, 0u);
+    EXPECT_EQ(match->m_tutorial, 0);
+    EXPECT_TRUE(table->IsBallOnTable(0)) << "the lesson goes on from ball in hand";
+    EXPECT_NE(match->m_rules.shotFlags & BallInHand, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, OnTheEightACpuStepsItsPocketCursorEveryHalfSecondThenCallsItsPocket) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = OnMoneyBall;
+    match->m_turn.TargetBall = 8;
+    const int32_t best = BestPocketFor(*table, 8);
+    const int32_t start = kBilliardPocketOrder[best >= 0 && best < 6 ? best : 0];
+    const int32_t wantedPosition = (start + 3) % 6;
+    cpu->m_shot.pocket = kBilliardPocketOrder[wantedPosition];
+    match->SetStateNow(&CBilliardTaskMatch::StartPocketCall);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall));
+    EXPECT_EQ(match->m_pocketCursor, start) << "the cursor starts on the best pocket for the 8";
+    EXPECT_EQ(match->GetViewFlag(), 0) << "the pocket view starts off the top view";
+    std::vector<uint32_t> steps;
+    int32_t cursor = start;
+    for (int32_t f = 0; f < 400 && match->IsInState(&CBilliardTaskMatch::PocketCall); ++f) {
+        match->Update();
+        if (match->m_pocketCursor != cursor) {
+            steps.push_back(match->m_pocketFrames);
+            cursor = match->m_pocketCursor;
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<uint32_t>{90, 120, 150})) << "one pocket every 30 frames after the first 60";
+    EXPECT_EQ(match->m_rules.calledPocket, uint32_t(cpu->m_shot.pocket)) << "the CPU calls the pocket of its plan";
+}
+
+TEST_F(BilliardMatchPhases, AHumanCallsThePocketUnderTheCursorWithConfirm) {
+    Settings().isCpu[0] = 0;
+    Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = OnMoneyBall;
+    match->m_turn.TargetBall = 8;
+    match->SetStateNow(&CBilliardTaskMatch::StartPocketCall);
+    const int32_t cursor = match->m_pocketCursor;
+    for (int32_t f = 0; f < 30; ++f) match->Update();
+    EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall)) << "the call waits for the player";
+    // The player's confirm, through the scene's recorded input.
+    scene->m_sceneFlags |= kBilliardSceneRecordedInput;
+    scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+    scene->m_recordedInput->Record(BilliardDecideMask(), 0, 0, 0, 0.0f);
+    match->Update();
+    EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketConfirmed));
+    EXPECT_EQ(match->m_rules.calledPocket, uint32_t(kBilliardPocketOrder[cursor]));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheTurnAimsAtTheNearestBallOnABreakElseAtTheLegalBallTheCameraFaces) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    const uint32_t cueBall = match->m_rules.CueBall();
+    const BVec4 cue = table->GetBall(cueBall).position;
+    auto distance = [&](uint32_t b) {
+        const BVec4 d = table->GetBall(b).position - cue;
+        return d.x * d.x + d.z * d.z;
+    };
+    match->m_rules.shotFlags = BreakShot;
+    const uint32_t nearest = match->ChooseTurnTarget();
+    ASSERT_NE(nearest, cueBall);
+    for (uint32_t b = 1; b < 16; ++b) EXPECT_LE(distance(nearest), distance(b)) << b;
+
+    // Off the break on an open table every ball but the 8 is legal: the camera's line picks one.
+    match->m_rules.shotFlags = 0;
+    bool onTable[16] = {};
+    for (uint32_t b = 0; b < 16; ++b) onTable[b] = table->IsBallOnTable(b);
+    match->m_rules.BuildTargetList(match->m_rules.current, onTable, match->m_targets);
+    ASSERT_NE(match->m_camera, nullptr);
+    for (uint32_t want : {12u, 3u}) {
+        BilliardCameraPose& view = match->m_camera->m_blend.to;
+        match->m_camera->m_blend.length = 1;
+        const BVec4 ball = table->GetBall(want).position;
+        // Looking from behind the cue ball straight through the ball.
+        view.eye[0] = cue.x - (ball.x - cue.x);
+        view.eye[2] = cue.z - (ball.z - cue.z);
+        view.lookAt[0] = ball.x;
+        view.lookAt[2] = ball.z;
+        const uint32_t chosen = match->ChooseTurnTarget();
+        const BVec4 d = table->GetBall(chosen).position - cue;
+        const BVec4 w = ball - cue;
+        EXPECT_GT(CosineBetween({d.x, 0.0f, d.z, 0.0f}, {w.x, 0.0f, w.z, 0.0f}), 0.99f) << want << " chose " << chosen;
+        EXPECT_NE(chosen, 8u) << "the 8 is not legal yet";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchTurns, TheBreakersCueBallInHandStaysBehindTheHeadStringAndOffOtherBalls) {
+    StartGame(0, 0);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement));
+    match->m_topView[0] = 1;  // screen right is +x
+    // Pushed toward the rack, the ball stops at the head string.
+    for (int32_t k = 0; k < 60; ++k) Frame(0x8000, 0.0f);
+    EXPECT_LE(table.GetBall(0).position.x, kHeadString + 1e-6f);
+    // Pulled back, it moves half a step a frame.
+    const float x0 = table.GetBall(0).position.x;
+    for (int32_t k = 0; k < 10; ++k) Frame(0x4000, 0.0f);
+    EXPECT_NEAR(table.GetBall(0).position.x, x0 - 0.05f, 1e-4f);
+}
+
+TEST_F(BilliardMatchTurns, ACueBallOnAnotherBallIsRefusedAndDriftsBackWhenLetGo) {
+    StartGame(0, 0);
+    Frame(0, 0.0f);
+    Frame(1u << (ConfirmButtonIndex & 31), 0.0f);
+    // A later foul: the cue ball in hand anywhere on the cloth, a ball parked in its way.
+    match->m_rules.shotFlags = BallInHand;
+    match->SetStateNow(&CBilliardTaskMatch::StartHumanPlacement);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement));
+    match->m_topView[0] = 1;
+    match->m_placeLocked = false;
+    const BVec4 start = table.GetBall(0).position;
+    CBilliardBall& blocker = table.GetBall(5);
+    blocker.Set(CBilliardBall::kInPlay);
+    blocker.Clear(CBilliardBall::kPocketed);
+    blocker.position = {start.x + 0.1f, kRestingY, start.z, 0.0f};
+    for (int32_t k = 0; k < 20; ++k) Frame(0x8000, 0.0f);  // 0.1 to the right: onto the 5
+    ASSERT_FALSE(match->IsPlacementValid(table.GetBall(0).position));
+    Frame(0, 0.0f);
+    Frame(1u << (ConfirmButtonIndex & 31), 0.0f);
+    Frame(0, 0.0f);
+    EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement)) << "the confirm is refused";
+    for (int32_t k = 0; k < 30; ++k) Frame(0, 0.0f);
+    EXPECT_TRUE(match->IsPlacementValid(table.GetBall(0).position)) << "let go, it drifts back to a free spot";
+    Frame(1u << (ConfirmButtonIndex & 31), 0.0f);
+    Frame(0, 0.0f);
+    EXPECT_FALSE(match->IsInState(&CBilliardTaskMatch::HumanPlacement)) << "a free spot is accepted";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchTurns, EachBallThatDropsDuringTheShotGetsOneIndicator) {
+    StartGame(0, 1);
+    for (uint32_t b = 0; b < 16; ++b) match->m_inPlayAtStart[b] = table.IsInPlay(b);
+    match->m_indicatedBalls = 0;
+    CBilliardBall& three = table.GetBall(3);
+    three.Set(CBilliardBall::kPocketed);
+    three.PocketNumber = 4;
+    match->m_pocketIndicators.slots[0].active = 0;
+    match->WaitShot();
+    match->WaitShot();  // the same ball is not shown twice
+    const BilliardPocketIndicatorList& list = match->m_pocketIndicators;
+    EXPECT_EQ(list.slots[0].active, 1);
+    EXPECT_EQ(list.slots[0].ball, 3);
+    EXPECT_EQ(list.slots[0].pocket, 4);
+    EXPECT_EQ(list.slots[1].active, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchTurns, AFourBallGameDrawsItsFourCornerZonesTranslucentBlue) {
+    zelk_test::recording_context recording;
+    for (uint32_t ruleSet : {0u, 3u}) {
+        StartGame(ruleSet, 1);
+        recording.clear();
+        match->InvokeHandler(kBindDraw12);
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recording);
+        if (ruleSet != 3) {
+            EXPECT_TRUE(quads.empty()) << "the pocket table has no zones";
+            continue;
+        }
+        ASSERT_EQ(quads.size(), 4u);
+        for (const zelk_test::DrawnQuad& q : quads)
+            for (uint32_t c : q.colour) EXPECT_EQ(c, 0x800000FFu);
+    }
+    match->EndGame();
+    recording.clear();
+    match->InvokeHandler(kBindDraw12);
+    EXPECT_TRUE(zelk_test::immediate_quads(recording).empty()) << "nothing once the game is over";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheNineBallChallengeIsMetOnlyByAGameWithoutAFoul) {
+    struct Case {
+        uint32_t earlierFouls;
+        uint8_t met;
+        int32_t winner;
+    };
+    for (const Case c : {Case{0, 1, 0}, Case{1, 0, 1}}) {
+        Flag(1362);
+        Settings().isCpu[0] = 0;
+        Settings().isCpu[1] = 1;
+        match->Start(0, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+        match->m_rules.shotFlags = 0;
+        match->m_rules.rackFirstShot = 0;
+        match->m_rules.current = 0;
+        match->m_rules.playerStats[0].fouls = c.earlierFouls;
+        BilliardShotFacts facts;
+        for (uint32_t b = 0; b < 10; ++b) facts.inPlayAtStart[b] = true;
+        facts.firstContact = 1;
+        facts.cueTouched = 1u << 1;
+        facts.anyCushion = true;
+        facts.pocketed[9] = true;
+        facts.pocketOrder[facts.pocketOrderCount++] = 9;
+        match->JudgeOnly(facts, match->m_story);
+        match->EndGame();
+        EXPECT_EQ(match->GetChallengeFlag(1), c.met) << c.earlierFouls;
+        EXPECT_EQ(match->m_outcome.winner, c.winner) << "a failed challenge loses the game";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheScorePanelOfTheGameShowsBothPlayersNames) {
+    Settings().versus = 1;
+    Settings().isCpu[1] = 1;
+    match->Start(1, 0, 0);
+    Frame();
+    const CBilliardCSEManager& screens = *scene->m_screens;
+    EXPECT_STREQ(screens.m_rotationScore.m_names[0], GetPlayerName(0));
+    EXPECT_STREQ(screens.m_rotationScore.m_names[1], GetPlayerName(1));
+    EXPECT_NE(std::string(screens.m_rotationScore.m_names[0]), "") << "the protagonist's name";
 }
 
 }  // namespace

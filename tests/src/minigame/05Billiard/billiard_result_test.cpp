@@ -3,13 +3,18 @@
 #include <memory>
 #include <string>
 
+#include "src/action/action_base.h"
+#include "src/hact/hact_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 
 namespace {
 
@@ -228,6 +233,74 @@ TEST_F(BilliardHallTest, ASecondWinAgainstTheSameOpponentSkipsTheGreeting) {
     EXPECT_TRUE(IsSet(1253)) << "the greeting flag of opponent index 1";
     reward.Start(0.0f);
     EXPECT_TRUE(reward.IsInState(&CBilliardTaskReward::ResetTable)) << "the second win goes straight to the table";
+}
+
+}  // namespace
+
+namespace {
+
+// A reward in a hall whose heat-action manager knows the billiards cut-ins.
+class BilliardRewardCutIns : public BilliardHallTest {
+protected:
+    void SetUp() override {
+        BilliardHallTest::SetUp();
+        scene = std::make_unique<CBilliardScene>(0);
+        heat = new CActionHActManager(112, 0, 0, kActionNoParent);
+        zelk_test::HActCsvSpec spec;
+        for (const char* name : {"MGM_23190", "MGM_23230", "MGM_23940"}) {
+            zelk_test::HActCsvEntry e;
+            e.name = name;
+            e.archiveNo = 23190;
+            spec.entries.push_back(e);
+        }
+        bytes = zelk_test::write_hact_table(spec);
+        ASSERT_TRUE(zelk_test::InstallHActTable(heat, bytes));
+        heat->Reinitialize();  // heat actions enabled and idle, as on a running stage
+        heat->ApplyStateChange();
+        reward = new CBilliardTaskReward(nullptr);
+        ASSERT_TRUE(scene->m_tasks->Add(reward));
+    }
+    void TearDown() override {
+        scene.reset();
+        BilliardHallTest::TearDown();
+    }
+    std::unique_ptr<CBilliardScene> scene;
+    CActionHActManager* heat = nullptr;  // owned by the action manager
+    std::string bytes;
+    CBilliardTaskReward* reward = nullptr;
+};
+
+TEST_F(BilliardRewardCutIns, TheShootersCutInPlaysOnceWithTheProtagonistsModel) {
+    EXPECT_FALSE(PlayCutIn(0, 5, 1)) << "a row without a heat action plays nothing";
+    EXPECT_EQ(scene->m_sceneFlags & 0x1, 0) << "and pushes no game mode";
+    ASSERT_TRUE(PlayCutIn(0, 0, 1));
+    EXPECT_STREQ(heat->GetNameSlot(0), "PLAYER_AUTH");
+    EXPECT_NE(scene->m_sceneFlags & 0x1, 0) << "the game mode is pushed once, to be popped at the end";
+}
+
+TEST_F(BilliardRewardCutIns, APoseWithoutAHeatActionEndsTheRewardUncompleted) {
+    struct Case {
+        uint8_t isCpu, number;
+    };
+    // Opponent 5's pose row names no heat action; a human second player has no pose at all.
+    for (const Case c : {Case{1, 5}, Case{0, 1}, Case{1, 12}}) {
+        scene->m_matchSettings.isCpu[1] = c.isCpu;
+        scene->m_matchSettings.character[1] = c.number;
+        reward->ResetHandlers();
+        reward->m_idle = 0;
+        reward->m_completed = 0;
+        reward->SetStateNow(&CBilliardTaskReward::OpponentPose);
+        EXPECT_TRUE(reward->IsIdle()) << int(c.number);
+        EXPECT_FALSE(reward->IsInPoseSequence());
+        EXPECT_EQ(reward->m_completed, 0);
+    }
+    scene->m_matchSettings.isCpu[1] = 1;
+    scene->m_matchSettings.character[1] = 1;
+    reward->ResetHandlers();
+    reward->m_idle = 0;
+    reward->SetStateNow(&CBilliardTaskReward::OpponentPose);
+    EXPECT_TRUE(reward->IsInState(&CBilliardTaskReward::WaitPose)) << "opponent 1's pose cut-in is requested";
+    EXPECT_TRUE(reward->IsInPoseSequence());
 }
 
 }  // namespace

@@ -445,10 +445,14 @@ namespace {
 TEST_F(BilliardScreens, AJudgedFoulIsAnnouncedAndItsPocketedBallShowsOnThePanel) {
     Ready();
     Manager::CNineballBall& nine = screens->m_nineballBall;
-    CBilliardTaskMatch match(nullptr, nullptr);
+    CBilliardTaskTable table;
+    CBilliardTaskMatch match(&table, nullptr);
     match.Start(0, 0, 0);
+    match.Update();
     EXPECT_TRUE(NodeHidden(nine, 0xc0006)) << "a new game has no ball down";
-    EXPECT_NE(screens->m_panelFlags & kPanelNineball, 0) << "the game's panel is shown";
+    EXPECT_EQ(screens->m_panelFlags & kPanelNineball, 0) << "the panel waits for the break introduction";
+    for (int32_t frame = 0; frame < 1000 && (screens->m_panelFlags & kPanelNineball) == 0; ++frame) match.Update();
+    EXPECT_NE(screens->m_panelFlags & kPanelNineball, 0) << "the game's panel is shown for the first turn";
     BilliardShotFacts facts;
     for (uint32_t b = 0; b <= 9; ++b) facts.inPlayAtStart[b] = true;
     facts.pocketed[0] = true;  // the cue ball goes down

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_pause.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
@@ -384,6 +385,34 @@ TEST_F(BilliardTalks, TheRuleSetOfAHostessVisitIsAskedByTalk) {
     Frame();
     EXPECT_EQ(scene->m_matchSettings.fourBallAid[0], 1);
     EXPECT_EQ(scene->m_matchSettings.fourBallAid[1], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardHallTest, InTwoPlayerPlayThePauseScreensFollowTheShooter) {
+    CBilliardScene scene(0);
+    auto* pause = new CActionPauseMan(kPauseManagerId, 0, 0, kActionNoParent);
+    new CActionSelectPause(kSelectPauseActionId, 0, 0, kActionNoParent);  // takes the same modes; the manager owns both
+    struct Case {
+        bool twoPlayer;
+        int32_t shooter;
+        uint8_t twoPads;
+        int32_t mode, pad2;
+    };
+    // The second pad is not connected, so the second player shoots with the first one.
+    const Case cases[] = {
+        {true, 0, 1, 1, 0}, {true, 1, 1, 1, 0}, {true, 255, 1, 1, 1}, {true, 255, 0, 1, 0}, {false, 1, 1, 7, 7},
+    };
+    for (const Case& c : cases) {
+        Flag(622, c.twoPlayer ? 1 : 0);
+        scene.m_matchSettings.twoPads = c.twoPads;
+        pause->m_mode = pause->m_subMode = 7;  // outside two-player play nothing is handed over
+        SetActiveBilliardPad(c.shooter);
+        EXPECT_EQ(pause->m_mode, c.mode) << c.shooter << " " << int(c.twoPads);
+        EXPECT_EQ(pause->m_subMode, c.pad2) << c.shooter << " " << int(c.twoPads);
+    }
 }
 
 }  // namespace

@@ -433,6 +433,7 @@ TEST_F(BilliardTableTest, AStartedGameRacksTheTableForItsKind) {
     CBilliardTaskMatch match(table.get(), &cpu);
     for (uint32_t ruleSet = 0; ruleSet < 4; ++ruleSet) {
         match.Start(ruleSet, 0, 0);
+        match.Update();  // the game-start state racks the table
         ASSERT_NE(match.m_rules.row, nullptr);
         const uint32_t objects[4] = {9, 15, 15, 3};
         EXPECT_EQ(table->CountObjectBallsInPlay(), objects[match.m_rules.row->kind & 3]) << ruleSet;
