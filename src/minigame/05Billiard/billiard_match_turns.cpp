@@ -9,6 +9,7 @@
 #include "src/minigame/05Billiard/billiard_match_settings.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_players.h"
+#include "src/minigame/05Billiard/billiard_replay.h"
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
