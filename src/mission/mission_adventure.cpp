@@ -494,7 +494,7 @@ void CMissionMacroAdventure::RestartAfterRetry() {
     ReleaseAction(kGameOverActionId);
     ReleaseAction(kContinueActionId);
     if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(0);
-    if (easy) ApplyEasyRetry();
+    CountRetry(true, easy);
     StopKindEvent();
     ReleaseAction(kAdvChaseActionId);
     CMissionStack::SetScenarioId(static_cast<uint32_t>(m_resumeScenarioId));

@@ -59,7 +59,7 @@ TEST_F(AdventureGame, ADefeatCoversTheScreenAndOffersAContinueUnlessThePlayLevel
         s.rules[38] = {{5, "", 1, 1}};
         scenarios->m_groups.clear();
         UseScenario(s);
-        save->m_chosenPlayLevel = c.playLevel;
+        save->SetChosenPlayLevel(c.playLevel);
         CScenarioState::SetNamedFlag(10, 1);
         actions->m_hudHideCount = 0;
         mission->RequestPhase(21);

@@ -195,7 +195,7 @@ TEST_F(MinigameGame, AFailedBoatChaseWithItsContinueOffersItOrTheGameOver) {
     };
     for (const Case c : {Case{1, 0, 25}, Case{1, 3, 27}, Case{0, 0, -1}}) {
         CScenarioState::SetNamedFlag(912, c.flag);
-        save->m_chosenPlayLevel = c.playLevel;
+        save->SetChosenPlayLevel(c.playLevel);
         CMissionMacroMiniGame* game = Begin(238);
         ASSERT_NE(game, nullptr);
         GetMissionVal()->continueCount = 4;
