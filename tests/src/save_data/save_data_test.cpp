@@ -320,6 +320,38 @@ TEST_F(SaveDataTest, RecordValuesAndTalliesStopAtTheirLimits) {
 
 }  // namespace
 
+TEST_F(SaveDataTest, StatisticsStopAtTheirCapsAndTheOlderCounterFormIsTheCountersSection) {
+    struct Case {
+        int32_t tally;
+        int32_t before, after;
+    };
+    for (const Case& c : {Case{kTallyContinues, 0, 1}, Case{kTallyEasyContinues, 9998, 9999},
+                          Case{kTallyBattleStarts, 9999, 9999}, Case{8, 0, 0}}) {
+        if (c.tally < 8) data->WriteS32(kTallySectionAt + 4 + 4 * uint32_t(c.tally), c.before);
+        data->CountTally(c.tally);
+        EXPECT_EQ(data->GetTally(c.tally), c.after) << c.tally;
+    }
+    EXPECT_EQ(data->GetTally(-1), 0);
+    for (int32_t i = 0; i < 60; ++i) data->CountHeatFinish();
+    EXPECT_EQ(data->GetHeatFinishes(), CSaveData::kHeatFinishMax);
+    data->WriteS32(kBowlingGamesAt, kBowlingGamesMax);
+    data->CountBowlingGame();
+    EXPECT_EQ(data->GetBowlingGamesPlayed(), kBowlingGamesMax);
+    data->RecordBowlingTotal(3, 60);
+    data->RecordBowlingTotal(3, 40);  // below the best: kept
+    EXPECT_EQ(data->GetBowlingBest(3), 60);
+    EXPECT_TRUE(data->TakeBowlingFirstPractice());
+    EXPECT_FALSE(data->TakeBowlingFirstPractice());
+    data->SetOdometer(250000.0f);
+    EXPECT_FLOAT_EQ(data->GetOdometer(), 100000.0f);
+    // The older (protagonist, counter, amount) form changes the same saved counters, clamped.
+    data->AddCounter(0, 0, 500);
+    EXPECT_EQ(data->GetCounterFor(0, 0), data->GetCounter(0, 0));
+    const int32_t money = data->GetCounter(0, 0);
+    data->AddCounter(0, 0, -money - 10);
+    EXPECT_EQ(data->GetCounterFor(0, 0), 0);
+}
+
 TEST(SaveRecordValues, TheScriptsRecordValuesAreTheGameDatasWhileItExists) {
     auto save = std::make_unique<CSaveData>();
     CSaveData* previous = g_pSaveData;

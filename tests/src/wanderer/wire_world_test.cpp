@@ -8,6 +8,7 @@
 #include "src/action/shared_mode_word.h"
 #include "src/msg/ambient_voice.h"
 #include "src/msg/passerby_chatter.h"
+#include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/interest_kind_chips.h"
