@@ -1,5 +1,5 @@
-// The active mission's request ring, to which other subsystems post numbered requests. Minimal for now:
-// the mission runner that consumes them is not built; posted requests are kept in order.
+// The active mission's request ring, to which other subsystems post numbered requests. Minimal for now (no
+// mission listens to these requests yet): posted requests are kept in order.
 #pragma once
 
 #include <cstdint>

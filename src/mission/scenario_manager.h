@@ -9,7 +9,7 @@
 #include "src/scenario_manager/scenario_manager.h"
 
 // Passes command n to the mission manager's command queue (11: advance to the manager's override, 12).
-// Minimal for now (mission manager command queue): the requests are kept in order for their reader.
+// Minimal for now (no mission listens to commands 11 and 12 yet): the requests are kept in order.
 inline std::vector<int32_t> g_MissionCommandRequests;
 inline void RequestMissionCommand(int32_t n) { g_MissionCommandRequests.push_back(n); }
 // Value n of the current mission's value table. Minimal for now (mission value table): the values callers set.

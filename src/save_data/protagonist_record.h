@@ -115,10 +115,9 @@ inline void AddProtagonistCounter(int32_t counter, int32_t amount, uint32_t flag
     g_ProtagonistCounters[protagonist][counter] += amount;
 }
 
-// The level of the protagonist being played by one of its level kinds. Minimal for now (protagonist
-// records): one level per protagonist that the game data (or a test) stores; the kind is not told apart.
-inline uint8_t g_ProtagonistLevels[4] = {};
-inline uint8_t GetLevel(int32_t /*kind*/) {
-    const int32_t n = GetCurrentProtagonist();
-    return n >= 0 && n < 4 ? g_ProtagonistLevels[n] : 0;
+// The level of the protagonist being played (its record's one level answers every level kind); 0 without
+// save data.
+inline uint8_t GetLevel(int32_t kind) {
+    const CProtagonistRecord* r = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(kProtagonistCurrent) : nullptr;
+    return r != nullptr ? r->GetLevel(kind) : 0;
 }

@@ -2,6 +2,7 @@
 
 #include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/mission/battle_result.h"
 #include "src/mission/mission_battle.h"
 #include "src/msg/ccc.h"
 #include "src/mission/mission_command.h"
@@ -110,9 +111,12 @@ TEST_F(BattleGame, AWinThatKeepsThePlayerInTheFieldWaitsForTheLoseCondition) {
     EXPECT_EQ(mission->m_phase, 23);
     for (int i = 0; i < 3; ++i) mission->Update();
     EXPECT_EQ(mission->m_phase, 23);
+    MissionGlobals().battleWordA = 0;
+    EXPECT_FALSE(IsBattleEndReported());
     scenarios->m_groups[0].scenarios[0].conditions[6] = true;
     RunWhileIn({23});
     EXPECT_EQ(mission->m_phase, 38);
+    EXPECT_TRUE(IsBattleEndReported()) << "the fighters learn that the fight is decided";
 }
 
 TEST_F(BattleGame, AWinHandsTheScenariosNextMissionOn) {

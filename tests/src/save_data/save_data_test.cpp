@@ -9,6 +9,7 @@
 #include "src/file/file_item.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
+#include "src/save_data/equipment_durability.h"
 #include "src/save_data/game_data.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/support/save_record_writer.h"
@@ -350,6 +351,19 @@ TEST_F(SaveDataTest, StatisticsStopAtTheirCapsAndTheOlderCounterFormIsTheCounter
     const int32_t money = data->GetCounter(0, 0);
     data->AddCounter(0, 0, -money - 10);
     EXPECT_EQ(data->GetCounterFor(0, 0), 0);
+}
+
+TEST_F(SaveDataTest, TheLevelAndThePointsOfTheFightersAreTheProtagonistRecords) {
+    ProtagonistStandIn = 2;
+    CProtagonistRecord* r = data->GetProtagonistRecord(2);
+    r->SetLevel(7);
+    EXPECT_EQ(GetLevel(0), 7);
+    EXPECT_EQ(GetLevel(3), 7) << "every level kind reads the one level";
+    const uint32_t before = r->GetExperience();
+    AddProtagonistPoints(25);
+    AddProtagonistPoints(-5);  // nothing is taken away
+    EXPECT_EQ(r->GetExperience(), before + 25);
+    EXPECT_EQ(data->GetProtagonistRecord(0)->GetExperience(), 0u) << "only the protagonist being played";
 }
 
 TEST(SaveRecordValues, TheScriptsRecordValuesAreTheGameDatasWhileItExists) {
