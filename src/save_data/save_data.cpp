@@ -848,13 +848,6 @@ int32_t CSaveData::GetHeatFinishes() const {
     return p >= 0 && p < 4 ? m_image[kProtagonistAt + kProtagonistBytes * uint32_t(p) + kHeatFinishByte] : 0;
 }
 
-void CSaveData::CountContinue(bool lowered) {
-    CountTally(kTallyContinues);
-    if (!lowered) return;
-    SetDifficulty(0);
-    CountTally(kTallyEasyContinues);
-}
-
 int32_t CSaveData::CountPlayerCollision() {
     uint8_t* at = m_image + kCompletionAt + kCollisionTallyAt;
     if (*at >= 100) return *at;

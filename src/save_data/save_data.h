@@ -365,9 +365,6 @@ public:
     // Tally i of section 9 (game_data::kTally...), 0 outside 0-7; CountTally adds one, stopping at 9,999.
     int32_t GetTally(int32_t i) const;
     void CountTally(int32_t i);
-    // A continue after a game over: the continue tally, and with the lowered difficulty also the easy
-    // continue tally and the difficulty in force set to 0.
-    void CountContinue(bool lowered);
     // The difficulty changes (continues with the lowered difficulty) that the records list and the clear
     // reward read.
     int32_t GetLoweredRetries() const { return GetTally(game_data::kTallyEasyContinues); }
