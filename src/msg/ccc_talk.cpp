@@ -561,6 +561,12 @@ bool CCCC::IsTalkBusy() const {
     return talkPlayer != nullptr || ccc_talk::HeatActionActive() || pauseRequestA != 0 || pauseRequestB != 0;
 }
 
+int32_t CCCC::GetPhoneTalkSide() const {
+    const auto* tel = dynamic_cast<const CMsgPlayTelBase*>(talkPlayer);
+    if (tel == nullptr) return 0;
+    return tel->pendingSide != -1 ? tel->pendingSide : tel->side;
+}
+
 int32_t IsTalkBusy() {
     const CCCC* c = GetCCCC();
     return c != nullptr && c->IsTalkBusy() ? 1 : 0;
