@@ -32,11 +32,9 @@ constexpr uint32_t kPlayTimeAt = 8;
 constexpr uint32_t kOdometerAt = 12;  // f32: metres walked or run, never above 100,000
 constexpr uint32_t kDifficultyAt = 20;       // the difficulty in force (the effective play level)
 constexpr uint32_t kStartDifficultyAt = 21;  // the difficulty chosen when the play-through began
-// Section 2, the mission layer's own record: the resume block (116 bytes) and the one-shot model-refresh
-// request that the next mission switch consumes.
+// Section 2, the mission layer's own record: the resume block (116 bytes).
 constexpr uint32_t kMissionRecordAt = 22192;
 constexpr uint32_t kResumeBlockAt = kMissionRecordAt + 4;
-constexpr uint32_t kModelRefreshAt = kMissionRecordAt + 120;
 // Section 9 and its tallies (u32 at 4 + 4 i), each raised by one per event and never above 9,999.
 constexpr uint32_t kTallySectionAt = 33904;
 enum : int32_t {
@@ -349,14 +347,10 @@ public:
     // Where the resume block sits in the image: section 2 of the record, so a slot file carries it.
     uint32_t m_resumeBlockOffset = game_data::kResumeBlockAt;
     // ---- what the mission system asks of the record
-    // The one-shot model-refresh request: raised by whoever changes the protagonist's looks, consumed (read
-    // and cleared) by the next mission switch.
-    void RequestModelRefresh() { m_image[game_data::kModelRefreshAt] = 1; }
-    bool TakeModelRefreshRequest() {
-        const bool set = m_image[game_data::kModelRefreshAt] != 0;
-        m_image[game_data::kModelRefreshAt] = 0;
-        return set;
-    }
+    // The one-shot model-refresh request: section 10's costume-changed flag, raised when a costume choice
+    // changes and consumed (read and cleared) by the next mission switch.
+    void RequestModelRefresh() { SetCostumeChanged(Section(10)); }
+    bool TakeModelRefreshRequest() { return TakeCostumeChanged(Section(10)) != 0; }
     // The chosen play level (the starting difficulty; 3 offers no continue) and the effective one (the
     // difficulty in force, 0 after a continue with the lowered difficulty).
     int32_t GetChosenPlayLevel() const { return m_image[game_data::kStartDifficultyAt]; }

@@ -345,6 +345,12 @@ TEST_F(SaveDataTest, StatisticsStopAtTheirCapsAndTheOlderCounterFormIsTheCounter
     EXPECT_FALSE(data->TakeBowlingFirstPractice());
     data->SetOdometer(250000.0f);
     EXPECT_FLOAT_EQ(data->GetOdometer(), 100000.0f);
+    // A changed costume choice asks the next mission switch to refresh the models, once.
+    SetCostumeChoice(data->Section(10), 2, 255);  // unchanged
+    EXPECT_FALSE(data->TakeModelRefreshRequest());
+    SetCostumeChoice(data->Section(10), 2, 3);
+    EXPECT_TRUE(data->TakeModelRefreshRequest());
+    EXPECT_FALSE(data->TakeModelRefreshRequest());
     // The older (protagonist, counter, amount) form changes the same saved counters, clamped.
     data->AddCounter(0, 0, 500);
     EXPECT_EQ(data->GetCounterFor(0, 0), data->GetCounter(0, 0));
