@@ -131,10 +131,10 @@ void CActionResult::Setup(int32_t mode) {
     const bool again = m_mode == 1 && mode == 1;
     if (m_mode == 1 && !again) ReleaseRewards();
     m_mode = mode;
-    const GameDataStats& stats = g_GameDataStats;
+    const GameDataStats stats = GetGameDataStats(g_pSaveData);
     const uint32_t values[kResultRows] = {
         g_pSaveData != nullptr ? g_pSaveData->GetDifficulty() : 0u,
-        g_pSaveData != nullptr ? uint32_t(g_pSaveData->m_loweredRetries) : 0u,
+        g_pSaveData != nullptr ? uint32_t(g_pSaveData->GetLoweredRetries()) : 0u,
         stats.continues,
         stats.knockDowns,
         stats.weaponsBroken,
@@ -485,7 +485,7 @@ void CActionResult::Draw() {
             char text[260];
             if (picture != nullptr) {
                 const uint8_t d = g_pSaveData != nullptr ? g_pSaveData->GetDifficulty() : 0;
-                const uint32_t index = d == 1 && g_pSaveData != nullptr && g_pSaveData->m_loweredRetries > 0 ? 0 : (d < 4 ? d : 0);
+                const uint32_t index = d == 1 && g_pSaveData != nullptr && g_pSaveData->GetLoweredRetries() > 0 ? 0 : (d < 4 ? d : 0);
                 const uint32_t amount = kRewardAmounts[index];
                 char number[64];
                 // The western amount in full, where the template takes the number.

@@ -39,7 +39,11 @@ CActionSurvivalBattleManager::CActionSurvivalBattleManager(int32_t id, int32_t p
         g_pSaveData->ResetGameData();
     }
     CScenarioState::SetNamedFlag(kSurvivalRunFlag, 1);
-    if (g_pSaveData != nullptr) g_pSaveData->Refresh();
+    if (g_pSaveData != nullptr) {
+        g_pSaveData->Refresh();
+        // The run's counter starts empty: the fresh data's starting money is not the run's to carry over.
+        g_pSaveData->SetCounterFor(kCounter0, 0, 4);
+    }
     if (keep) CScenarioState::SetNamedFlag(kSurvivalKeepFlag, 1);
     GiveStartItem(kSurvivalFirstItem);
     GiveStartItem(kSurvivalStartItems[SurvivalDraw() % 14]);

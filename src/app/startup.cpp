@@ -49,6 +49,7 @@
 #include "src/app/telemetry.h"
 #include "src/app/window_pump.h"
 #include "src/action/screen_fade.h"
+#include "src/save_data/save_data_objects.h"
 #include "src/scene/frame_jobs.h"
 #include "src/async_mesh_loader.h"
 #include "src/cse/layout.h"
@@ -212,6 +213,8 @@ bool ProbeDirect3D11() {
 
 int WinMain(Instance instance, Instance previousInstance, const char* commandLine, int showCommand) {
     (void)s_importHooksInstalled;
+    // The save data and the system data exist before any of the game's code runs and outlive it.
+    InstallSaveDataObjects();
     plat::sysreq::check(instance, previousInstance, commandLine, showCommand);
     if (!ProbeDirect3D11()) return -1;
     plat::os::set_thread_execution_state(plat::os::kEsContinuous | plat::os::kEsDisplayRequired);

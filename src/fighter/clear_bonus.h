@@ -9,7 +9,7 @@
 // Adds the clear bonus to the current protagonist's money, unannounced; the item id only names the icon.
 inline void GrantClearBonus(uint32_t /*itemId*/) {
     if (g_pSaveData == nullptr) return;
-    const int32_t amount = GetClearReward(g_pSaveData->GetDifficulty(), g_pSaveData->m_loweredRetries);
+    const int32_t amount = GetClearReward(g_pSaveData->GetDifficulty(), g_pSaveData->GetLoweredRetries());
     if (amount > 0) g_pSaveData->AddCounter(0, amount, 0x80000000u, 0, 4);
 }
 // Every reward of the result screen is offered.

@@ -36,7 +36,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/placement_set.h"
-#include "src/save_data/game_data.h"
+#include "src/save_data/save_data.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -56,7 +56,6 @@ constexpr uint32_t kDrawPassMask = 0x40345E;
 constexpr int32_t kNoticeShownRequest = 17;
 constexpr int32_t kNoticeHiddenRequest = 18;
 constexpr int32_t kBattleFinishActionId = 118;
-constexpr int32_t kMaxFinishCounter = 50;
 constexpr const char* kUltimateBattleFlag = "COMMON_究極闘技中";
 
 void CopyBounded(char* out, size_t size, const char* in) {
@@ -393,10 +392,7 @@ void CActionHActManager::ReleasePause() {
 }
 
 void CActionHActManager::RaiseFinishCounter() {
-    CGameData* data = GetGameData();
-    if (data == nullptr || data->m_recordIndex < 0 || data->m_recordIndex >= CGameData::kCounterRecords) return;
-    uint8_t& counter = data->m_recordCounters[data->m_recordIndex];
-    if (counter < hact_manager::kMaxFinishCounter) ++counter;
+    if (g_pSaveData != nullptr) g_pSaveData->CountHeatFinish();
 }
 
 void CActionHActManager::SetNoticeShown(int32_t on) {

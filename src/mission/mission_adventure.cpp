@@ -1,5 +1,7 @@
 #include "src/mission/mission_adventure.h"
 
+#include <vector>
+
 #include "src/action/action_base.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/action/action_manager.h"
@@ -44,9 +46,11 @@ void AdventureHudHide(int32_t raise) {
 // Sets the flags of the scenario's rules of the kind at once.
 void ApplyScenarioRuleNow(int32_t scenario, int32_t kind) {
     if (g_pScenarioManager == nullptr || scenario == -1) return;
-    const auto* rules = g_pScenarioManager->GetRules(scenario, kind);
-    if (rules == nullptr) return;
-    for (const CScenarioManager::Scenario::FlagRule& rule : *rules) {
+    const auto* found = g_pScenarioManager->GetRules(scenario, kind);
+    if (found == nullptr) return;
+    // A copy: a flag's reactions may ask the scenario manager for rules again.
+    const std::vector<CScenarioManager::Scenario::FlagRule> rules = *found;
+    for (const CScenarioManager::Scenario::FlagRule& rule : rules) {
         int32_t group = rule.group;
         int32_t bit = rule.bit;
         if (!rule.groupName.empty()) {
@@ -494,7 +498,7 @@ void CMissionMacroAdventure::RestartAfterRetry() {
     ReleaseAction(kGameOverActionId);
     ReleaseAction(kContinueActionId);
     if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(0);
-    if (easy) ApplyEasyRetry();
+    CountRetry(true, easy);
     StopKindEvent();
     ReleaseAction(kAdvChaseActionId);
     CMissionStack::SetScenarioId(static_cast<uint32_t>(m_resumeScenarioId));

@@ -3,6 +3,7 @@
 
 #include "src/entity/wall.h"
 #include "src/action/action_pause.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/human_preload.h"
 #include "src/hact/hact_manager.h"
@@ -78,7 +79,9 @@ bool CMissionMacroBattle::FinishEffectSettled() const {
 }
 
 void CMissionMacroBattle::OnBattleStart() {
-    if (BattleCurrentInt(28) != 0 && m_command != nullptr) m_command->PushMissionStack();
+    if (BattleCurrentInt(28) == 0) return;
+    if (g_pSaveData != nullptr) g_pSaveData->CountTally(game_data::kTallyBattleStarts);
+    if (m_command != nullptr) m_command->PushMissionStack();
 }
 
 void CMissionMacroBattle::Start() {
@@ -239,6 +242,7 @@ void CMissionMacroBattle::Settings() {
 void CMissionMacroBattle::SetUp() {
     CMissionVal& g = MissionGlobals();
     if (m_retrying == 0 && g.handOver == 0) return;
+    if (g_pSaveData != nullptr) g_pSaveData->CountTally(game_data::kTallyBattles);
     if (Fighter* player = GetPlayerFighter()) m_savedHealth = static_cast<int16_t>(player->GetHealth());
     if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(1);
     if (BattleCurrentInt(35) != 1 && m_command != nullptr) m_command->ShowLoadingScreen(1);
@@ -681,7 +685,10 @@ void CMissionMacroBattle::RetryRestart() {
     CScenarioState::FlushQueuedFlags();
     if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(1);
     CMissionStack::SetScenarioId(static_cast<uint32_t>(m_scenarioId));
-    if (easy) ApplyEasyRetry();
+    CountRetry(CountsRetry(), easy);
+    // On the easy difficulty the fight starts again with full health.
+    if (g_pSaveData != nullptr && g_pSaveData->GetDifficulty() == 0)
+        if (CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(4)) record->health = record->maxHealth;
     if (m_command != nullptr) {
         m_command->FlagPlayerRebuild();
         m_command->DropParticles(1, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_base.h"
@@ -460,9 +461,11 @@ void CMissionCommand::PushMissionStack() {
 
 void CMissionCommand::ApplyStackedScenarioRules(int32_t kind, int32_t immediate) {
     if (g_pScenarioManager == nullptr || (kind != 17 && kind != 18 && kind != 19)) return;
-    const auto* rules = g_pScenarioManager->GetRules(StackedScenario(), kind);
-    if (rules == nullptr) return;
-    for (const CScenarioManager::Scenario::FlagRule& rule : *rules) {
+    const auto* found = g_pScenarioManager->GetRules(StackedScenario(), kind);
+    if (found == nullptr) return;
+    // A copy: a flag's reactions may ask the scenario manager for rules again.
+    const std::vector<CScenarioManager::Scenario::FlagRule> rules = *found;
+    for (const CScenarioManager::Scenario::FlagRule& rule : rules) {
         int32_t group = rule.group;
         int32_t bit = rule.bit;
         if (!rule.groupName.empty()) {

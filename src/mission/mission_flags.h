@@ -74,8 +74,8 @@ int32_t GetPlayerFacing();
 // gated cue plays while it is set.
 inline int32_t ArenaSoundGate = 0;
 
-// Escape and pursuit missions, the battle counter kept with the mission globals and the protagonist
-// game-data case that releases the stage SE sheets. Minimal for now: values tests set.
+// Whether an escape (type 301) or pursuit (302) mission runs its chase, or the ultimate challenge plays one of
+// them; without a mission manager they answer these values.
 inline int32_t EscapeMissionStandIn = 0;
 inline int32_t PursuitMissionStandIn = 0;
 int32_t IsEscapeMissionActive();

@@ -46,15 +46,16 @@ bool CMissionImpBase::TookEasyRetry() {
     return screen != nullptr && screen->easyChosen != 0;
 }
 
-void CMissionImpBase::ApplyEasyRetry() {
-    constexpr int32_t kMaxDifficultyChanges = 9999;
+void CMissionImpBase::CountRetry(bool counted, bool lowered) {
     if (g_pSaveData == nullptr) return;
-    g_pSaveData->Record()[game_data::kDifficultyAt] = 0;
-    if (g_pSaveData->m_loweredRetries < kMaxDifficultyChanges) ++g_pSaveData->m_loweredRetries;
+    if (counted) g_pSaveData->CountTally(game_data::kTallyContinues);
+    if (!lowered) return;
+    g_pSaveData->SetDifficulty(0);
+    g_pSaveData->CountTally(game_data::kTallyEasyContinues);
 }
 
 bool CMissionImpBase::IsNoContinue() const {
-    return g_pSaveData != nullptr && g_pSaveData->m_chosenPlayLevel == kNoContinuePlayLevel;
+    return g_pSaveData != nullptr && g_pSaveData->GetChosenPlayLevel() == kNoContinuePlayLevel;
 }
 
 void CMissionImpBase::MapNotify(int32_t state, int32_t starting, int32_t stopping, int32_t running) {

@@ -37,8 +37,9 @@ public:
 protected:
     // Whether the player took the continue screen's easy retry (read before the screen is released).
     static bool TookEasyRetry();
-    // After an easy retry the game runs on the easy difficulty, and the change is counted (up to 9,999).
-    static void ApplyEasyRetry();
+    // Counts a retry in the game data's statistics (each up to 9,999): the continue when `counted`; with the
+    // easy retry also the difficulty change, after which the game runs on the easy difficulty.
+    static void CountRetry(bool counted, bool lowered);
 
     // The phases a kind begins its starting, stopping and running states with (the idle state begins
     // phase 0); a kind maps the manager's notification through them.

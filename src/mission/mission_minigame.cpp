@@ -312,6 +312,7 @@ void CMissionMacroMini32BoatChase::RetryLeave() {
 }
 
 void CMissionMacroMini32BoatChase::RetryRestart() {
+    CountRetry(true, TookEasyRetry());
     MiniHudHide(m_command, 0);
     if (m_command != nullptr) m_command->BlockTalk(0);
     ReleaseAction(kContinueActionId);

@@ -165,11 +165,7 @@ void CMissionParam::Apply(SMissionDesc* d) {
 
     if (in.type == 104) in.protagonist = 0;
 
-    bool refresh = false;
-    if (g_pSaveData != nullptr && g_pSaveData->m_modelRefreshRequest != 0) {
-        g_pSaveData->m_modelRefreshRequest = 0;
-        refresh = true;
-    }
+    const bool refresh = g_pSaveData != nullptr && g_pSaveData->TakeModelRefreshRequest();
     if (out.protagonist != in.protagonist || in.type == 102 || refresh) m_changes |= kChangeProtagonist;
 
     const bool playerDiffers = !SameKey(out.playerModelKey, in.playerModelKey);

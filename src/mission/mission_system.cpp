@@ -295,8 +295,8 @@ void CMissionMacroResult::PhaseHandler(int32_t phase) {
             break;
         case 21: {
             if (ActionExists(kResultAction)) return;
-            const int32_t level = g_pSaveData != nullptr ? g_pSaveData->m_chosenPlayLevel : 0;
-            const int32_t lowered = g_pSaveData != nullptr ? g_pSaveData->m_loweredRetries : 0;
+            const int32_t level = g_pSaveData != nullptr ? g_pSaveData->GetChosenPlayLevel() : 0;
+            const int32_t lowered = g_pSaveData != nullptr ? g_pSaveData->GetLoweredRetries() : 0;
             if (m_command != nullptr) {
                 m_command->ApplyStackedScenarioRules(18, 0);
                 m_command->UnlockScenarioTrophy(int32_t(CMissionStack::GetScenarioId()));

@@ -8,10 +8,18 @@
 
 #include "src/scenario_manager/scenario_manager.h"
 
-// Passes command n to the mission manager's command queue (11: advance to the manager's override, 12).
-// Minimal for now (mission manager command queue): the requests are kept in order for their reader.
+// Passes command n to the mission manager's command queue, its event queue (11: advance to the manager's
+// override, 12). Without a mission manager (tools and tests) the requests are kept in order instead.
+class CMissionManager;
+extern CMissionManager* g_pMissionManager;
+void PostMissionEvent(int32_t event);
 inline std::vector<int32_t> g_MissionCommandRequests;
-inline void RequestMissionCommand(int32_t n) { g_MissionCommandRequests.push_back(n); }
+inline void RequestMissionCommand(int32_t n) {
+    if (g_pMissionManager != nullptr)
+        PostMissionEvent(n);
+    else
+        g_MissionCommandRequests.push_back(n);
+}
 // Value n of the current mission's value table. Minimal for now (mission value table): the values callers set.
 inline int32_t g_MissionValueTable[16] = {};
 inline int32_t GetMissionValue(int32_t n) { return n >= 0 && n < 16 ? g_MissionValueTable[n] : 0; }

@@ -1,6 +1,7 @@
 // Ambient voice lines of the message layer: a passer-by in view says a line of a category (the walk's
-// chatter, a group leader's line, a tout's calls). Minimal for now: the message layer is not built; the
-// requests are counted and the last one kept, so callers and tests can see what was asked.
+// chatter, a group leader's line, a tout's calls). Minimal for now (the ambient voice lines: no bank of
+// these lines is loaded yet): the requests are counted and the last one kept, so callers and tests can see
+// what was asked.
 #pragma once
 
 #include <cstdint>

@@ -405,9 +405,9 @@ public:
     char paramTexts[kParamTexts][kParamTextBytes] = {};
     // Set by system event 2: the talk does not wait for the screen fade.
     int32_t fadeBlock = 0;
-    // The side of a phone or radio talk (the phone player's pending side, else its side). Minimal for now
-    // (phone player): stored by whoever opens the call.
-    int32_t m_phoneSide = 0;
+    // The side of a phone or radio talk: the running phone player's pending side, else its side; 0 while no
+    // phone player runs.
+    int32_t GetPhoneTalkSide() const;
     // Participants placed and their humans ready, talk sounds loaded.
     int32_t m_participantsReady = 1;
     int32_t m_talkSoundsLoaded = 1;

@@ -567,6 +567,17 @@ bool CCCC::IsTalkBusy() const {
     return talkPlayer != nullptr || ccc_talk::HeatActionActive() || pauseRequestA != 0 || pauseRequestB != 0;
 }
 
+int32_t CCCC::GetPhoneTalkSide() const {
+    const auto* tel = dynamic_cast<const CMsgPlayTelBase*>(talkPlayer);
+    if (tel == nullptr) return 0;
+    return tel->pendingSide != -1 ? tel->pendingSide : tel->side;
+}
+
+int32_t IsTalkBusy() {
+    const CCCC* c = GetCCCC();
+    return c != nullptr && c->IsTalkBusy() ? 1 : 0;
+}
+
 bool CCCC::IsTalkOptionFree() const { return talkPlayer == nullptr || talkOption != 0 || GetActionById(143) != nullptr; }
 
 void CCCC::RequestPauseA() {

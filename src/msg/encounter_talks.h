@@ -1,6 +1,7 @@
 // The street-encounter leaders' talks as the talk database holds them: whether each talk is enabled, and the
-// model name and height byte that its talk record refers to. Minimal for now: the talk database is not
-// built; the last state of each talk id is kept here for the talk code (or a test) to read.
+// model name and height byte that its talk record refers to. Minimal for now (the leaders' talk records: the
+// random-encounter action does not yet reach the conversation database's entries of its leaders); the last
+// state of each talk id is kept here for the talk code (or a test) to read.
 #pragma once
 
 #include <cstdint>

@@ -31,7 +31,7 @@ void SetPlayerActive(int32_t value) {
 
 bool OptionPasses(const SMsgChoiceOption& o) {
     if (o.flagGroup != 65535 && CScenarioState::TestFlag(o.flagGroup, o.flagBit, o.expected) == 0) return false;
-    if (o.condition != -1 && GetCondition(o.condition) != o.expected) return false;
+    if (o.condition != -1 && CScenarioState::GetCondition(o.condition) != o.expected) return false;
     return true;
 }
 

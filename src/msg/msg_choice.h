@@ -48,10 +48,6 @@ struct SMsgChoiceRequest {
 };
 
 void InitChoiceRequest(SMsgChoiceRequest* request);
-// The story-condition test of the options. Minimal for now (conversation data): conditions a test stores.
-inline int32_t g_MsgConditionValues[64] = {};
-inline int32_t GetCondition(int32_t index) { return index >= 0 && index < 64 ? g_MsgConditionValues[index] : 0; }
-
 // The number of choice windows alive.
 inline std::atomic<int32_t> g_MsgChoiceOpenCount{0};
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/msg/msg_play_script.h"
+#include "src/msg/talk_result.h"
 
 class CCCC;
 class CSIXAXISListener;
@@ -225,15 +226,7 @@ void RunMsgInstruction(CMsgPlay* player, SMsgInstr* instr);
 // Uids whose talks keep letterbox bars.
 bool IsLetterboxMsgUid(uint32_t uid);
 
-// The global talk flags and talk parameters.
-int32_t GetTalkResultFlagA();
-void SetTalkResultFlagA();
-void ClearTalkResultFlagA();
-int32_t GetTalkResultFlagB();
-void ClearTalkResultFlagB();
-int32_t GetTalkResultFlagC();
-void SetTalkResultFlagC();
-void ClearTalkResultFlagC();
+// The global talk parameters (the talk flags are in talk_result.h).
 void SetTalkParamA(int32_t value);
 void SetTalkParamB(int32_t value);
 int32_t GetTalkParamA();

@@ -239,7 +239,7 @@ int32_t PrepareStepText(CMsgPlay* player, char* out, size_t capacity, const char
     }
     CCCC* c = GetMsgConversation();
     if (c != nullptr && (c->talkKind == 4 || c->talkKind == 5) && c->talkPlayer != nullptr &&
-        ((c->m_phoneSide == 1 && player->wideStep13 == 0) || player->wideStep12 != 0))
+        ((c->GetPhoneTalkSide() == 1 && player->wideStep13 == 0) || player->wideStep12 != 0))
         width = 1060;
     if (g_pFont != nullptr) {
         g_pFont->WordWrap(out, formatted, width, "\r\n", int32_t(capacity));

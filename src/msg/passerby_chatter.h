@@ -1,5 +1,6 @@
 // Chatter lines over passers-by: the message layer shows a line above a passer-by in view of the camera.
-// Minimal for now: the message layer is not built; the requests are counted and the last human kept.
+// Minimal for now (passer-by chatter lines: no table of these lines is read yet): the requests are counted and
+// the last human kept.
 #pragma once
 
 #include <cstdint>

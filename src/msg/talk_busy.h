@@ -1,8 +1,7 @@
-// Whether the message layer is busy (its busy byte, an open or waiting message, or a running heat action).
-// Minimal for now: the value the message layer (or a test) sets.
+// Whether the message layer is busy: 1 while the conversation action runs a talk, a heat action is active or
+// one of its pause hooks is held; 0 without the conversation action.
 #pragma once
 
 #include <cstdint>
 
-inline int32_t TalkBusyStandIn = 0;
-inline int32_t IsTalkBusy() { return TalkBusyStandIn != 0 ? 1 : 0; }
+int32_t IsTalkBusy();

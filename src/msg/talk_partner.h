@@ -1,13 +1,16 @@
-// The running talk's partner, for the characters that step aside when a talk starts. Minimal for now: the
-// talk scripts are not built; the partner and its interest state are what the talk code (or a test) set.
+// The running talk's partner, for the characters that step aside when a talk starts: the person the player
+// talks with (talk id 1, the talk's speaker), unless an owner has set TalkPartnerStandIn (worlds that run
+// without the conversation action). Minimal for now (the partner's interest state): the value its owner
+// (or a test) sets.
 #pragma once
 
 #include <cstdint>
 
 class Entity;
 
+Entity* FindTalkEntity(int32_t id);
 inline Entity* TalkPartnerStandIn = nullptr;
 inline int32_t TalkPartnerInterestStateStandIn = 3;
 // The partner entity of the running talk, or null.
-inline Entity* FindTalkEntity() { return TalkPartnerStandIn; }
+inline Entity* FindTalkEntity() { return TalkPartnerStandIn != nullptr ? TalkPartnerStandIn : FindTalkEntity(1); }
 inline int32_t GetTalkPartnerInterestState() { return TalkPartnerInterestStateStandIn; }

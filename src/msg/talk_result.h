@@ -1,11 +1,16 @@
-// The talk result flags that the message player sets. Minimal for now: no message player sets them yet;
-// they hold what was last set and cleared.
+// The talk result flags of the message player. A: a talk was cancelled (the letterbox bars stay while it is
+// set). B: set while one scene's talk plays and cleared by another's (the bars stay too). C: set by the story
+// state when the letterbox flags change; a talk that ends with it set drops the letterbox request and
+// clears B and C. The screens that end such scenes clear them.
 #pragma once
 
-inline bool g_TalkResultFlags[3] = {};
+#include <cstdint>
 
-inline bool GetTalkResultFlagA() { return g_TalkResultFlags[0]; }
-inline bool GetTalkResultFlagB() { return g_TalkResultFlags[1]; }
-inline void ClearTalkResultFlagA() { g_TalkResultFlags[0] = false; }
-inline void ClearTalkResultFlagB() { g_TalkResultFlags[1] = false; }
-inline void ClearTalkResultFlagC() { g_TalkResultFlags[2] = false; }
+int32_t GetTalkResultFlagA();
+void SetTalkResultFlagA();
+void ClearTalkResultFlagA();
+int32_t GetTalkResultFlagB();
+void ClearTalkResultFlagB();
+int32_t GetTalkResultFlagC();
+void SetTalkResultFlagC();
+void ClearTalkResultFlagC();

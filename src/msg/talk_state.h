@@ -1,7 +1,8 @@
 // The talk state that the action manager keeps for the message layer: the current talk id, the talk
 // block count, the talk camera's pending flag, the talk cool-down, the message player's two end flags and
-// the running message player. Minimal for now (talk requests): plain values that the talk code (or a test)
-// sets and reads.
+// the running message player. Minimal for now (the talk block, cool-down and end flags of the other
+// subsystems are not yet the conversation action's own): plain values that the talk code (or a test) sets
+// and reads.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +42,14 @@ inline void AddTalkBlock(int32_t flag) {
 inline TalkCameraState* GetTalkCamera() { return GetTalkState().camera; }
 
 // The entity of a talk id: 1 the current talk partner; other ids (0 the player, the rest through the entity
-// registry) go to the lookup that the talk code installs. Minimal for now: none is installed.
+// registry) as the conversation action's FindTalkEntity finds them. A world of its own (tools, tests) may
+// install its talk-id lookup in place of the registry.
 using TalkEntityLookup = Entity* (*)(int32_t talkId);
 inline TalkEntityLookup TalkEntityLookupStandIn = nullptr;
+Entity* FindTalkEntity(int32_t id);
 inline Entity* FindTalkEntityById(int32_t talkId) {
     if (talkId == 1) return FindTalkEntity();
-    return TalkEntityLookupStandIn != nullptr ? TalkEntityLookupStandIn(talkId) : nullptr;
+    return FindTalkEntity(talkId);
 }
 
 // The talk data's resume flag, set when a screen hands the talks back to the game. Minimal for now (talk

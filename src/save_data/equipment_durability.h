@@ -1,12 +1,14 @@
 // The current protagonist's equipment slots as the heat-action weapons use them: each slot's stored
 // durability (0 to 10000; 0xFFFF unbreakable), kept in the game data's equipment entries so that the
-// weapon itself and the heat action wear one value, and the protagonist's point total. Minimal for now:
-// the point total is plain process-wide storage until the protagonist records exist (subsystem 30).
+// weapon itself and the heat action wear one value, and the protagonist's point total (the experience of
+// the protagonist record, kept in a plain store by tools and tests without save data).
 #pragma once
 
 #include <cstdint>
 
 #include "src/save_data/game_data.h"
+#include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
 
 constexpr int32_t kEquipmentSlots = CGameData::kEquipSlots;
 constexpr int32_t kEquipmentSlotNone = 7;
@@ -29,5 +31,12 @@ inline void ChangeEquipmentDurability(int32_t slot, int32_t amount) {
     if (v > kEquipmentDurabilityMax) v = kEquipmentDurabilityMax;
     e->durability = uint16_t(v);
 }
-// Adds to the current protagonist's point total.
-inline void AddProtagonistPoints(int32_t points) { g_protagonistPoints += points; }
+// Adds to the current protagonist's point total (the record refuses it while the story blocks points).
+inline void AddProtagonistPoints(int32_t points) {
+    CProtagonistRecord* r = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(kProtagonistCurrent) : nullptr;
+    if (r == nullptr) {
+        g_protagonistPoints += points;
+        return;
+    }
+    if (points > 0) r->AddPoints(uint32_t(points));
+}

@@ -1,6 +1,6 @@
-// The game data record's loadout part: six equipment entries per protagonist, the battle style, the
-// inventory lists and the item table's columns that the loadout helpers read. Minimal for now: plain
-// in-memory tables that the owner (or a test) fills.
+// The loadout helpers' view of the equipment: six entries per protagonist, the battle style, the inventory
+// lists they swap and the item table's columns they read. Minimal for now (the loadout helpers and the
+// chase fighter still read these in-memory tables that their owner fills, not the save data's equipment).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "src/mission/mission_flags.h"
 #include "src/save_data/achievements.h"
+#include "src/save_data/save_data.h"
 
 // One equipment entry: item id (0 empty), durability (0xFFFF never changes), counter (0xFFFE and above
 // never change), a fourth word.
@@ -31,20 +32,6 @@ public:
     uint32_t m_blockedStyles = 0;  // style bits the current game mode blocks
     EquipEntry* m_inventory[kInventoryLists][kInventorySlots] = {};
     int32_t m_redirectedSlots = 0;  // bit per slot the current game mode redirects to a fixed entry
-    // The per-record byte counters of the game data and the index of the current record. Minimal for now:
-    // the heat-action manager raises the current record's counter when a battle finishes during a heat action.
-    static constexpr int32_t kCounterRecords = 64;
-    int32_t m_recordIndex = 0;
-    uint8_t m_recordCounters[kCounterRecords] = {};
-    // Passers-by knocked down (stops at 100). Minimal for now: kept here until the game data's record exists.
-    int32_t m_passerbyKnockDowns = 0;
-    // Bowling games played (stops at 999). Minimal for now: kept here until the game data's record exists.
-    int32_t m_bowlingGamesPlayed = 0;
-    // Bowling best totals of a 3-frame and a 10-frame game, and whether the first practice throw was given.
-    int32_t m_bowlingBest3 = 0;
-    int32_t m_bowlingBest10 = 0;
-    uint8_t m_bowlingFirstPractice = 0;
-
     // The entry of a slot of a protagonist (4 = the current one), or null.
     EquipEntry* GetEquipEntry(int32_t slot, int32_t protagonist) {
         if (protagonist == 4) protagonist = GetCurrentProtagonist();
@@ -83,12 +70,10 @@ inline CGameData*& GameDataSlot() {
 }
 inline CGameData* GetGameData() { return GameDataSlot(); }
 
-// Counts one passer-by knocked down in the game data; the count stops at 100, and the step from 99 to 100
-// unlocks achievement 40. Nothing without game data.
+// Counts one passer-by knocked down in the game data (the completion record's collision tally): the count
+// stops at 100, and the step from 99 to 100 unlocks achievement 40. Nothing without save data.
 inline void CountPasserbyKnockDown() {
-    CGameData* data = GetGameData();
-    if (data == nullptr || data->m_passerbyKnockDowns >= 100) return;
-    if (++data->m_passerbyKnockDowns == 100) UnlockTrophy(40);
+    if (g_pSaveData != nullptr) g_pSaveData->CountPlayerCollision();
 }
 
 inline EquipEntry* GetProtagonistEquipEntry(int32_t slot, int32_t protagonist) {

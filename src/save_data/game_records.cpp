@@ -138,9 +138,11 @@ GrSettingsSnapshot* Grg_snapshot = nullptr;
 void GrLiveSettings(uint8_t (&out)[kSettingsCopyBytes]) {
     std::memset(out, 0, sizeof out);
     if (g_pSystemData == nullptr) return;
-    std::vector<uint8_t> image(CSystemData::kImageSize);
-    g_pSystemData->WriteImage(image.data());
-    std::memcpy(out, image.data(), sizeof out);
+    // The whole file image is formed to take its first bytes; it stays out of the game heap, which may not
+    // hold a block of its size before the game's categories are set up (main thread only).
+    static uint8_t image[CSystemData::kImageSize];
+    g_pSystemData->WriteImage(image);
+    std::memcpy(out, image, sizeof out);
 }
 void GrClearValidFlags() {
     for (auto& r : Grg_snapshot->records) std::memset(r, 0, 4);

@@ -9,6 +9,7 @@
 #include "src/fighter/fighter.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/achievements.h"
+#include "src/save_data/save_data.h"
 
 constexpr int32_t kProtagonistCurrent = 4;
 constexpr uint16_t kProtagonistMeterMax = 1000;
@@ -82,10 +83,16 @@ static_assert(sizeof(CProtagonistRecord) == 176);
 
 inline uint32_t GetExperienceCap() { return CProtagonistRecord::kExperienceCap; }
 
-// The walked distance of the game data (total distance walked or run).
+// The walked distance of the game data (total distance walked or run), kept in the record while the save
+// data exists, else in a plain store (tools and tests without save data).
 inline float g_WalkedDistance = 0.0f;
-inline float GetWalkedDistance() { return g_WalkedDistance; }
-inline void SetWalkedDistance(float d) { g_WalkedDistance = d; }
+inline float GetWalkedDistance() { return g_pSaveData != nullptr ? g_pSaveData->GetOdometer() : g_WalkedDistance; }
+inline void SetWalkedDistance(float d) {
+    if (g_pSaveData != nullptr)
+        g_pSaveData->SetOdometer(d);
+    else
+        g_WalkedDistance = d;
+}
 
 // The player's protection value of equipment group 0-4 (what the equipped items add up to); 0 outside.
 inline int32_t g_EquipGroupProtection[5] = {};
@@ -96,16 +103,21 @@ inline int32_t GetEquipGroupProtection(int32_t group) {
 // Per-protagonist counters of the save data (counter 0 counts the footstep abilities).
 constexpr int32_t kProtagonistCounterCount = 16;
 inline int32_t g_ProtagonistCounters[4][kProtagonistCounterCount] = {};
-inline void AddProtagonistCounter(int32_t counter, int32_t amount, uint32_t /*flags*/, int32_t protagonist) {
+// The counters of the save data's counters section while it exists (flags as CSaveData::AddCounter takes
+// them), else a plain store (tools and tests without save data).
+inline void AddProtagonistCounter(int32_t counter, int32_t amount, uint32_t flags, int32_t protagonist) {
+    if (g_pSaveData != nullptr) {
+        g_pSaveData->AddCounter(counter, amount, flags, 0, protagonist);
+        return;
+    }
     if (protagonist == kProtagonistCurrent) protagonist = GetCurrentProtagonist();
     if (protagonist < 0 || protagonist >= 4 || counter < 0 || counter >= kProtagonistCounterCount) return;
     g_ProtagonistCounters[protagonist][counter] += amount;
 }
 
-// The level of the protagonist being played by one of its level kinds. Minimal for now (protagonist
-// records): one level per protagonist that the game data (or a test) stores; the kind is not told apart.
-inline uint8_t g_ProtagonistLevels[4] = {};
-inline uint8_t GetLevel(int32_t /*kind*/) {
-    const int32_t n = GetCurrentProtagonist();
-    return n >= 0 && n < 4 ? g_ProtagonistLevels[n] : 0;
+// The level of the protagonist being played (its record's one level answers every level kind); 0 without
+// save data.
+inline uint8_t GetLevel(int32_t kind) {
+    const CProtagonistRecord* r = g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(kProtagonistCurrent) : nullptr;
+    return r != nullptr ? r->GetLevel(kind) : 0;
 }

@@ -832,6 +832,22 @@ int32_t Tally(uint8_t* at) {
 }
 }  // namespace save_data_record
 
+int32_t CSaveData::GetTally(int32_t i) const { return ::GetTally(m_image + kTallySectionAt, i); }
+
+void CSaveData::CountTally(int32_t i) { ::CountTally(m_image + kTallySectionAt, i); }
+
+void CSaveData::CountHeatFinish() {
+    const int32_t p = GetCurrentProtagonist();
+    if (p < 0 || p >= 4) return;
+    uint8_t& n = m_image[kProtagonistAt + kProtagonistBytes * uint32_t(p) + kHeatFinishByte];
+    if (n < kHeatFinishMax) ++n;
+}
+
+int32_t CSaveData::GetHeatFinishes() const {
+    const int32_t p = GetCurrentProtagonist();
+    return p >= 0 && p < 4 ? m_image[kProtagonistAt + kProtagonistBytes * uint32_t(p) + kHeatFinishByte] : 0;
+}
+
 int32_t CSaveData::CountPlayerCollision() {
     uint8_t* at = m_image + kCompletionAt + kCollisionTallyAt;
     if (*at >= 100) return *at;

@@ -29,8 +29,29 @@ struct SectionInfo {
 extern const SectionInfo kSectionInfo[kSections];
 // General section.
 constexpr uint32_t kPlayTimeAt = 8;
-constexpr uint32_t kDifficultyAt = 20;
-constexpr uint32_t kStartDifficultyAt = 21;
+constexpr uint32_t kOdometerAt = 12;  // f32: metres walked or run, never above 100,000
+constexpr uint32_t kDifficultyAt = 20;       // the difficulty in force (the effective play level)
+constexpr uint32_t kStartDifficultyAt = 21;  // the difficulty chosen when the play-through began
+// Section 2, the mission layer's own record: the resume block (116 bytes).
+constexpr uint32_t kMissionRecordAt = 22192;
+constexpr uint32_t kResumeBlockAt = kMissionRecordAt + 4;
+// Section 9 and its tallies (u32 at 4 + 4 i), each raised by one per event and never above 9,999.
+constexpr uint32_t kTallySectionAt = 33904;
+enum : int32_t {
+    kTallyBattles = 0,        // a battle mission starts its fight
+    kTallyContinues = 1,      // a continue after a game over
+    kTallyEnemyEvents = 2,    // raised by enemy fighters
+    kTallyBattleStarts = 4,   // a battle under a scenario whose parameter 28 is not 0
+    kTallyEasyContinues = 6,  // a continue with the lowered difficulty
+};
+// Section 22, bowling: the best totals of a 3-frame and a 10-frame game, the games played (stops at 999)
+// and whether the first practice throw was given.
+constexpr uint32_t kBowlingAt = 62324;
+constexpr uint32_t kBowlingBest3At = kBowlingAt + 4;
+constexpr uint32_t kBowlingBest10At = kBowlingAt + 8;
+constexpr uint32_t kBowlingGamesAt = kBowlingAt + 12;
+constexpr uint32_t kBowlingFirstPracticeAt = kBowlingAt + 16;
+constexpr int32_t kBowlingGamesMax = 999;
 // Protagonist records.
 constexpr uint32_t kProtagonistAt = 22464;
 constexpr uint32_t kProtagonistBytes = 176;
@@ -157,21 +178,10 @@ public:
     // Prepares free play after the story from a loaded clear-data record.
     void PreparePremiumAdventure(bool keepExtras);
 
-    // The protagonist counters the older callers keep (4 protagonists x 16, added without clamping). Minimal
-    // for now (save data): kept beside the record, in the last bytes of the image, until those callers use the
-    // counters section through AddCounter (n, amount, flags, notice, protagonist).
-    static constexpr size_t kLegacyCounterAt = kImageSize - 512;
-    int32_t GetCounter(int32_t protagonist, int32_t counter) const {
-        int32_t v = 0;
-        if (protagonist >= 0 && protagonist < 4 && counter >= 0 && counter < 16)
-            std::memcpy(&v, m_image + kLegacyCounterAt + size_t(protagonist * 16 + counter) * 4, 4);
-        return v;
-    }
-    void AddCounter(int32_t protagonist, int32_t counter, int32_t n) {
-        if (protagonist < 0 || protagonist >= 4 || counter < 0 || counter >= 16) return;
-        const int32_t v = GetCounter(protagonist, counter) + n;
-        std::memcpy(m_image + kLegacyCounterAt + size_t(protagonist * 16 + counter) * 4, &v, 4);
-    }
+    // The older form of the counters: counter `counter` of protagonist 0-3 (4 the one being played), added
+    // without a money-board notice; the same counters section as AddCounter, so the value is saved.
+    int32_t GetCounter(int32_t protagonist, int32_t counter) const { return GetCounterFor(counter, protagonist); }
+    void AddCounter(int32_t protagonist, int32_t counter, int32_t n) { AddCounter(counter, n, 0x80000000u, 0, protagonist); }
     // The first empty entry of a list of the protagonist being played (-1 when full).
     int32_t FindEmptyInventorySlot(int32_t list);
     // Puts an item into entry `slot` of a list: durability a, second value b, the count (1-99).
@@ -250,8 +260,9 @@ public:
 
     // Puts the game data record into its new-game state, section by section.
     void ResetGameData();
-    // Brings derived state up to date with the game data. Minimal for now: nothing is derived.
-    void Refresh() {}
+    // Brings what follows the game data up to date after it was reset or copied back wholesale: the models
+    // of the hand items.
+    void Refresh() { RefreshWeaponModels(); }
 
     // ---- the game data record (the first kRecordSize bytes of the image)
     uint8_t* Record() { return m_image; }
@@ -333,12 +344,60 @@ public:
     // Aligned so that the record's 32-bit fields and entries can be read in place.
     alignas(16) uint8_t m_image[kImageSize];
     uint32_t m_playTime = 0;            // frames
-    // The game data words the mission system reads: the one-shot model-refresh request (read and cleared by
-    // the switch comparison), the chosen play level (3 offers no continue) and the offset of the resume block
-    // inside the image. Minimal for now (save data): plain words their owners (or tests) store.
-    uint8_t m_modelRefreshRequest = 0;
-    uint8_t m_chosenPlayLevel = 0;
-    uint32_t m_resumeBlockOffset = 0;
+    // Where the resume block sits in the image: section 2 of the record, so a slot file carries it.
+    uint32_t m_resumeBlockOffset = game_data::kResumeBlockAt;
+    // ---- what the mission system asks of the record
+    // The one-shot model-refresh request: section 10's costume-changed flag, raised when a costume choice
+    // changes and consumed (read and cleared) by the next mission switch.
+    void RequestModelRefresh() { SetCostumeChanged(Section(10)); }
+    bool TakeModelRefreshRequest() { return TakeCostumeChanged(Section(10)) != 0; }
+    // The chosen play level (the starting difficulty; 3 offers no continue) and the effective one (the
+    // difficulty in force, 0 after a continue with the lowered difficulty).
+    int32_t GetChosenPlayLevel() const { return m_image[game_data::kStartDifficultyAt]; }
+    void SetChosenPlayLevel(int32_t level) { m_image[game_data::kStartDifficultyAt] = uint8_t(level < 0 ? 0 : level > 3 ? 3 : level); }
+    void SetDifficulty(int32_t level) { m_image[game_data::kDifficultyAt] = uint8_t(level < 0 ? 0 : level > 3 ? 3 : level); }
+    // Tally i of section 9 (game_data::kTally...), 0 outside 0-7; CountTally adds one, stopping at 9,999.
+    int32_t GetTally(int32_t i) const;
+    void CountTally(int32_t i);
+    // The difficulty changes (continues with the lowered difficulty) that the records list and the clear
+    // reward read.
+    int32_t GetLoweredRetries() const { return GetTally(game_data::kTallyEasyContinues); }
+    // The heat-action finishes of the protagonist being played (a byte of its record, stops at 50): raised
+    // when a battle's finish effect starts during a heat action; the records list shows it.
+    static constexpr int32_t kHeatFinishMax = 50;
+    static constexpr uint32_t kHeatFinishByte = 38;
+    void CountHeatFinish();
+    int32_t GetHeatFinishes() const;
+    // The distance walked or run (metres, within 0-100,000).
+    float GetOdometer() const {
+        float v;
+        std::memcpy(&v, m_image + game_data::kOdometerAt, 4);
+        return v;
+    }
+    void SetOdometer(float v) {
+        v = v < 0.0f ? 0.0f : v > 100000.0f ? 100000.0f : v;
+        std::memcpy(m_image + game_data::kOdometerAt, &v, 4);
+    }
+    // ---- the bowling record (section 22)
+    int32_t GetBowlingBest(int32_t framesPerGame) const {
+        return ReadS32(framesPerGame == 10 ? game_data::kBowlingBest10At : game_data::kBowlingBest3At);
+    }
+    // Keeps the total when it beats the stored best of that game length.
+    void RecordBowlingTotal(int32_t framesPerGame, int32_t total) {
+        const uint32_t at = framesPerGame == 10 ? game_data::kBowlingBest10At : game_data::kBowlingBest3At;
+        if (total > ReadS32(at)) WriteS32(at, total);
+    }
+    int32_t GetBowlingGamesPlayed() const { return ReadS32(game_data::kBowlingGamesAt); }
+    void CountBowlingGame() {
+        const int32_t n = GetBowlingGamesPlayed();
+        if (n < game_data::kBowlingGamesMax) WriteS32(game_data::kBowlingGamesAt, n < 0 ? 1 : n + 1);
+    }
+    // True the first time it is asked in a play-through (the first bowling game's practice throw).
+    bool TakeBowlingFirstPractice() {
+        if (m_image[game_data::kBowlingFirstPracticeAt] != 0) return false;
+        m_image[game_data::kBowlingFirstPracticeAt] = 1;
+        return true;
+    }
     std::vector<int32_t> m_slotWrites;  // the kind of every write, in order
 
 private:
@@ -348,10 +407,6 @@ private:
     };
     Snapshot m_snapshots[kSnapshotAreas];
 
-public:
-    // ---- what the result mission asks. Minimal for now (save data): the lowered-retry statistic as a plain
-    // word its owner (or a test) stores.
-    int32_t m_loweredRetries = 0;
 };
 
 bool IsEntryBroken(const InventoryEntry* entry);

@@ -8,6 +8,8 @@
 #include "src/cse/font.h"
 #include "platform/store/store.h"
 #include "src/msg/language_index.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/save_data_objects.h"
 
 namespace {
 
@@ -176,4 +178,11 @@ int32_t CSystemData::Write(CSystemData* data) {
     if (storage->file_write(kSystemFileName, image.data(), int32_t(kImageSize))) return 0;
     plat::os::SystemMessageBoxA(nullptr, "game data save failed.", "game data save failed.", plat::os::kMbOk);
     return -1;
+}
+
+void InstallSaveDataObjects() {
+    static CSaveData saveData;
+    static CSystemData systemData;
+    if (g_pSaveData == nullptr) g_pSaveData = &saveData;
+    if (g_pSystemData == nullptr) g_pSystemData = &systemData;
 }

@@ -208,6 +208,11 @@ const PlayerPosEntry* CScenarioManager::GetPlayerPos(int32_t index) const {
 
 const PlayerPosEntry* CScenarioManager::GetPlayerPosByName(const char* name) const { return GetPlayerPos(FindPlayerPos(name)); }
 
+const float* CScenarioManager::FindPlayerPositionByLabel(const char* label) const {
+    const PlayerPosEntry* e = label != nullptr ? GetPlayerPosByName(label) : nullptr;
+    return e != nullptr ? e->position : nullptr;
+}
+
 int32_t CScenarioManager::GetScenarioParam(ScenarioParamItem* out, int32_t capacity, uint32_t id, int32_t kind) const {
     const ScenarioEntry* e = FindScenario(id);
     if (e == nullptr) return 0;
@@ -415,6 +420,93 @@ void CScenarioManager::StartSelected(uint32_t id) {
             if (f.group >= 0 && f.group == e->flagGroup && f.bit == e->flagBit) type = 401;
         }
     SetMissionParam(type);
+}
+
+void CScenarioManager::SetCurrentScenarioByIndex(int32_t index) {
+    m_indexSelections.push_back(index);
+    if (!HasScenarioData()) return;
+    const int32_t id = FindScenarioByMissionType(index);
+    if (id == -1) return;
+    SetCurrentScenario(id);
+    CMissionStack::SetScenarioId(uint32_t(id));
+}
+
+void CScenarioManager::SelectScenarioByKind(int32_t kind) {
+    m_kindSelections.push_back(kind);
+    if (!HasScenarioData()) return;
+    const int32_t id = FindScenarioByMissionType(kind);
+    const ScenarioEntry* e = id != -1 ? FindScenario(uint32_t(id)) : nullptr;
+    if (e == nullptr) return;
+    if (g_missionStack != nullptr) g_missionStack->Reset();
+    SetCurrentScenario(id);
+    CMissionStack::SetScenarioId(uint32_t(id));
+    SetMissionParam(e->missionType);
+}
+
+void CScenarioManager::ApplyStackedPlace() {
+    ++m_stackedPlaceApplied;
+    if (HasScenarioData()) ApplyPlayerStartParam(CMissionStack::GetScenarioId(), 0);
+}
+
+void CScenarioManager::ReenterStackedScenario() {
+    ++m_stackedReentries;
+    if (HasScenarioData()) EnterScenario(CMissionStack::GetScenarioId());
+}
+
+void CScenarioManager::ApplyEntryData(int32_t scenario) {
+    m_entryDataApplied.push_back(scenario);
+    if (HasScenarioData() && scenario != -1) ApplyFlagItems(uint32_t(scenario), kFlagCondition, true);
+}
+
+bool CScenarioManager::EvaluateConditions(int32_t scenario, int32_t kind) const {
+    if (!HasScenarioData()) {
+        const Scenario* s = FindModelScenario(static_cast<uint32_t>(scenario));
+        if (s == nullptr) return false;
+        const auto it = s->conditions.find(kind);
+        return it != s->conditions.end() && it->second;
+    }
+    if (FindScenario(uint32_t(scenario)) == nullptr) return false;
+    return CombineMissionValues(uint32_t(scenario), kind) != 0;
+}
+
+const std::vector<CScenarioManager::Scenario::FlagRule>* CScenarioManager::GetRules(int32_t scenario, int32_t kind) const {
+    if (!HasScenarioData()) {
+        const Scenario* s = FindModelScenario(static_cast<uint32_t>(scenario));
+        if (s == nullptr) return nullptr;
+        const auto it = s->rules.find(kind);
+        return it != s->rules.end() ? &it->second : nullptr;
+    }
+    const ScenarioEntry* e = FindScenario(uint32_t(scenario));
+    if (e == nullptr) return nullptr;
+    m_rules.clear();
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(e->Params(), e->paramCount, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(e->Params(), e->paramCount, pos, &item)) {
+        if (item.kind != kind || item.count < 3) continue;
+        Scenario::FlagRule rule{item.args[0], {}, item.args[1], item.args[2]};
+        // A named flag is found by its name; one that is not found gives no rule.
+        if (const char* name = ScenarioItemText(item, 3))
+            if (!CScenarioState::FindFlagByName(name, &rule.group, &rule.bit)) continue;
+        m_rules.push_back(rule);
+    }
+    return &m_rules;
+}
+
+int32_t CScenarioManager::GetContinuationScenario(int32_t scenario) const {
+    if (!HasScenarioData()) {
+        const auto it = m_continuations.find(uint32_t(scenario));
+        return it != m_continuations.end() ? it->second : -1;
+    }
+    return scenario != -1 ? FindTriggeredScenario(uint32_t(scenario)) : -1;
+}
+
+int32_t CScenarioManager::GetFollowUpScenario(int32_t scenario) const {
+    if (!HasScenarioData()) {
+        const auto it = m_followUps.find(uint32_t(scenario));
+        return it != m_followUps.end() ? it->second : -1;
+    }
+    const ScenarioEntry* e = scenario != -1 ? FindScenario(uint32_t(scenario)) : nullptr;
+    return e != nullptr ? e->nextId : -1;
 }
 
 void CScenarioManager::SelectScenario(int32_t id) {

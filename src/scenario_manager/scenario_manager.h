@@ -213,7 +213,8 @@ public:
     void CompleteUpTo(uint32_t from, uint32_t to) { m_completions.emplace_back(from, to); }
     void StartScenario(int32_t n) { m_startedScenarios.push_back(n); }
 
-    // ---- what the mission system asks. Minimal for now (scenario data): answers from the model above.
+    // ---- what the mission system asks: answered from scenario.bin once it has loaded, else from the model
+    // above (the calls are recorded either way).
     bool m_dataLoaded = true;
     bool m_sixPartsLoaded = false;
     std::vector<int32_t> m_indexSelections;  // SetCurrentScenarioByIndex calls
@@ -228,46 +229,42 @@ public:
     bool RequestedFiles() const { return files[0] != nullptr; }
     int32_t GetChapterRecordKind() const { return ::GetChapterRecordKind(); }
     int32_t GetChapterRecordValue() const { return ::GetChapterRecordValue(); }
-    void SetCurrentScenarioByIndex(int32_t index) { m_indexSelections.push_back(index); }
-    void SelectScenarioByKind(int32_t kind) { m_kindSelections.push_back(kind); }
-    void ApplyStackedPlace() { ++m_stackedPlaceApplied; }
-    void ReenterStackedScenario() { ++m_stackedReentries; }
-    // The answer of the scenario's condition block of the kind (false when it has none).
-    bool EvaluateConditions(int32_t scenario, int32_t kind) const {
-        const Scenario* s = FindModelScenario(static_cast<uint32_t>(scenario));
-        if (s == nullptr) return false;
-        const auto it = s->conditions.find(kind);
-        return it != s->conditions.end() && it->second;
-    }
-    const std::vector<Scenario::FlagRule>* GetRules(int32_t scenario, int32_t kind) const {
-        const Scenario* s = FindModelScenario(static_cast<uint32_t>(scenario));
-        if (s == nullptr) return nullptr;
-        const auto it = s->rules.find(kind);
-        return it != s->rules.end() ? &it->second : nullptr;
-    }
+    // The scenario whose mission type is `index` becomes current and the mission stack's.
+    void SetCurrentScenarioByIndex(int32_t index);
+    // Picks the scenario whose mission type is `kind`: the mission stack starts afresh on it and the mission
+    // parameters are handed its mission.
+    void SelectScenarioByKind(int32_t kind);
+    // The stacked scenario's player start (parameter kind 0) becomes the mission start.
+    void ApplyStackedPlace();
+    // Enters the stacked scenario again: its entry rules (conditions set as flags), then its kind-17 rules.
+    void ReenterStackedScenario();
+    // The answer of the scenario's condition block of the kind (5 win, 6 lose): the combined mission values;
+    // false when the scenario is unknown.
+    bool EvaluateConditions(int32_t scenario, int32_t kind) const;
+    // The flag rules of the kind (17 on entry, 18 on success, 19 on failure ...) with named flags resolved;
+    // null when the scenario is unknown. The list stays valid until the next call.
+    const std::vector<Scenario::FlagRule>* GetRules(int32_t scenario, int32_t kind) const;
 
-    // ---- what the home menu asks. Minimal for now (scenario data): the player positions by label are not
-    // read, so no label has a position; the return label handed over is kept.
+    // ---- what the home menu asks: the start position (x, y, z) of the player_pos.bin entry of that name,
+    // null when none; the return label handed over is kept.
     std::string m_returnLabel;
-    const float* FindPlayerPositionByLabel(const char* /*label*/) const { return nullptr; }
+    const float* FindPlayerPositionByLabel(const char* label) const;
     void SetReturnPositionLabel(const char* label) { m_returnLabel = label != nullptr ? label : ""; }
-    // ---- what the system and story missions ask. Minimal for now (scenario data): the next mission type,
-    // the continuation and follow-up scenarios are tables tests fill; the applying operations are recorded.
+    // ---- what the system and story missions ask: the continuation and follow-up scenarios come from
+    // scenario.bin once it has loaded, else from tables tests fill. Minimal for now (scenario flag
+    // replay): ApplyScenarioFlags and PrepareReplayFlags are only recorded.
     std::map<uint32_t, int32_t> m_nextTypes;      // scenario -> the mission type after it
     std::map<uint32_t, int32_t> m_continuations;  // scenario -> the scenario its flag group maps to
     std::map<uint32_t, int32_t> m_followUps;      // scenario -> the follow-up scenario of its record
     std::vector<int32_t> m_entryDataApplied;      // ApplyEntryData calls
     std::vector<int32_t> m_flagsApplied;          // ApplyScenarioFlags calls
     std::vector<int32_t> m_replayFlagsPrepared;   // PrepareReplayFlags calls
-    int32_t GetContinuationScenario(int32_t scenario) const {
-        const auto it = m_continuations.find(uint32_t(scenario));
-        return it != m_continuations.end() ? it->second : -1;
-    }
-    int32_t GetFollowUpScenario(int32_t scenario) const {
-        const auto it = m_followUps.find(uint32_t(scenario));
-        return it != m_followUps.end() ? it->second : -1;
-    }
-    void ApplyEntryData(int32_t scenario) { m_entryDataApplied.push_back(scenario); }
+    // The scenario that the scenario's trigger flag starts, -1 when none.
+    int32_t GetContinuationScenario(int32_t scenario) const;
+    // The next scenario of the scenario's entry, -1 when none.
+    int32_t GetFollowUpScenario(int32_t scenario) const;
+    // Sets the scenario's entry conditions as flags at once.
+    void ApplyEntryData(int32_t scenario);
     void ApplyScenarioFlags(int32_t scenario) { m_flagsApplied.push_back(scenario); }
     void PrepareReplayFlags(int32_t scenario) { m_replayFlagsPrepared.push_back(scenario); }
 
@@ -283,6 +280,7 @@ private:
 
     int32_t m_override = -1;
     int32_t m_applying = 0;
+    mutable std::vector<Scenario::FlagRule> m_rules;  // what GetRules last answered from scenario.bin
     mutable uint32_t m_readyMask = 0;  // remembers slots found ready
 };
 

@@ -294,8 +294,10 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
     files.emplace_back("data/snda2/sound_def.bin", write_sound_def({SoundDefSheet{1, "console_system"}, SoundDefSheet{2, "stage_common"}}));
     files.emplace_back("data/enemy_dispose/enemy_name_tbl.bin", EnemyNames());
     files.emplace_back("data/font_hd.par", SmallPack("about.txt"));
-    // The main text face: ASCII, the CJK symbols and the kana.
+    // The main text faces: ASCII, the CJK symbols and the kana; face 1 is the one the system data's default
+    // text-face option picks.
     files.emplace_back("data/font/face0.fnt", write_font_face(text_font_face()));
+    files.emplace_back("data/font/face1.fnt", write_font_face(text_font_face()));
     // The two pictures of the letterbox bars.
     files.emplace_back("data/2d/sprite/2d_cf_Brix_letterbox01.dds", small_dds(1));
     files.emplace_back("data/2d/sprite/2d_cf_Brix_letterbox02.dds", small_dds(2));

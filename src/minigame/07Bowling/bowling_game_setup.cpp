@@ -6,7 +6,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
-#include "src/save_data/game_data.h"
+#include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
 
 namespace mng_bowling {
@@ -61,11 +61,7 @@ void CBowlingManager::ReadGameMode() {
     if (Named(2) || Named(3)) {
         practicePending = 0;
     } else if (gameMode == 0 || gameMode == 1 || gameMode == 3) {
-        CGameData* data = GetGameData();
-        if (data != nullptr && data->m_bowlingFirstPractice == 0) {
-            data->m_bowlingFirstPractice = 1;
-            practicePending = 1;
-        }
+        if (g_pSaveData != nullptr && g_pSaveData->TakeBowlingFirstPractice()) practicePending = 1;
     }
 }
 
@@ -293,12 +289,10 @@ void CBowlingManager::ShowGameResult() {
 }
 
 void CBowlingManager::SaveBestScore() {
-    CGameData* data = GetGameData();
     const int32_t total = FinalTotal(Score(), framesPerGame);
     // A sheet whose last total cannot be computed records nothing.
-    if (data == nullptr || total < 0) return;
-    int32_t& best = framesPerGame == 10 ? data->m_bowlingBest10 : data->m_bowlingBest3;
-    if (total > best) best = total;
+    if (g_pSaveData == nullptr || total < 0) return;
+    g_pSaveData->RecordBowlingTotal(framesPerGame, total);
 }
 
 void CBowlingManager::SetStoryMatchResult() {

@@ -7,7 +7,7 @@
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
 #include "src/render_target/render_target.h"
-#include "src/save_data/game_data.h"
+#include "src/save_data/save_data.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/scene/shadow_map.h"
 #include "port/button_assignment.h"
@@ -139,8 +139,7 @@ void CBowlingManager::Setup() {
     CreateCamera();
     world->stage = &resources->stage;
     sequences->Start();
-    if (CGameData* data = GetGameData(); data != nullptr && data->m_bowlingGamesPlayed < kBowlingGamesPlayedCap)
-        ++data->m_bowlingGamesPlayed;
+    if (g_pSaveData != nullptr) g_pSaveData->CountBowlingGame();
 }
 
 void CBowlingManager::Shutdown() {

@@ -20,7 +20,6 @@ namespace mng_bowling {
 class CBowlingManager;
 
 constexpr int32_t kBowlingTalkId = 32375911;
-constexpr int32_t kBowlingGamesPlayedCap = 999;
 // The ten layouts of the split challenge in cursor order, as standing masks (bit i for pin i + 1).
 constexpr uint32_t kSplitLayouts[10] = {66, 528, 130, 580, 900, 322, 810, 538, 739, 1023};
 

@@ -48,7 +48,6 @@ protected:
         g_pSystemData = &system;
         g_pFont = &font;
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
-        g_GameDataStats = GameDataStats{};
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = pads;
         c->input_device_count = vqd::kPadStateCount;
@@ -68,7 +67,6 @@ protected:
         c->input_device_table = nullptr;
         c->input_device_count = 0;
         for (auto& t : ResultRankLetterTexts) t = "";
-        g_GameDataStats = GameDataStats{};
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
         g_pFont = nullptr;
         g_pSystemData = nullptr;
@@ -163,13 +161,22 @@ TEST_F(ResultTest, FullCompletionPulsesAndTheMoodRowHidesWithoutItsFlag) {
 }
 
 TEST_F(ResultTest, RowsReadTheGameAndCountUpAfterThirtyFrames) {
-    save.m_loweredRetries = 2;
-    g_GameDataStats.distance = 1234.9f;
-    g_GameDataStats.knockDowns = 0;
+    // The statistics are the record's: the tallies of section 9, the completion record's event tallies, the
+    // heat-action finishes of the protagonist being played and the distance walked.
+    save.WriteS32(game_data::kTallySectionAt + 4 + 4 * game_data::kTallyEasyContinues, 2);
+    save.WriteS32(game_data::kTallySectionAt + 4 + 4 * game_data::kTallyContinues, 5);
+    save.m_image[game_data::kCompletionAt + game_data::kCollisionTallyAt] = 7;
+    save.m_image[game_data::kCompletionAt + game_data::kFlaggedObjectTallyAt] = 3;
+    save.CountHeatFinish();
+    save.SetOdometer(1234.9f);
     CActionResult* r = Make();
     r->Setup(0);
     EXPECT_EQ(r->GetRow(1).value, 2u);
+    EXPECT_EQ(r->GetRow(2).value, 5u);
+    EXPECT_EQ(r->GetRow(3).value, 7u);
+    EXPECT_EQ(r->GetRow(4).value, 3u);
     EXPECT_EQ(r->GetRow(5).value, 1234u);
+    EXPECT_EQ(r->GetRow(6).value, 1u);
     EXPECT_EQ(r->GetRow(0).steps, 0u);
     EXPECT_EQ(r->GetRow(10).cue, -1);
     zelk_test::CseProjects::Pump();
@@ -214,7 +221,7 @@ TEST_F(ResultTest, TheGameResultGrantsTheClearBonusByDifficultyAndEndsItself) {
     SetDifficulty(save, 1);
     CSystemData::SetClearFlag(&system, 1, true);  // a clear on record: no post-clear notice
     for (const Case& c : kCases) {
-        save.m_loweredRetries = int32_t(c.changes);
+        save.WriteS32(game_data::kTallySectionAt + 4 + 4 * game_data::kTallyEasyContinues, int32_t(c.changes));
         const int32_t before = save.GetCounter(0);
         const int32_t gallery = g_GalleryUnlockRecords;
         OpenGameResult();

@@ -168,10 +168,10 @@ TEST_F(Lesson, NothingIsJudgedWhileTheBattleIsHeldOrTheMissionDoesNotRun) {
     m->JudgeLesson();
     EXPECT_EQ(g_BattleResult.lessonVerdict, 0);
     mission.m_state = 1000;
-    g_BattleResult.battleEnd = 1;
+    MissionGlobals().battleWordA = 1;
     m->JudgeLesson();
     EXPECT_EQ(g_BattleResult.lessonVerdict, 0);
-    g_BattleResult.battleEnd = 0;
+    MissionGlobals().battleWordA = 0;
     m->JudgeLesson();
     EXPECT_EQ(g_BattleResult.lessonVerdict, 1);
 }

@@ -20,6 +20,8 @@
 #include "platform/window/control.h"
 #include "src/app/startup.h"
 #include "src/file/first_load.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
 #include "src/sound/sound_system.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
@@ -97,6 +99,9 @@ TEST(BootRun, AGeneratedDataTreeBootsThroughTheBootLoadWithEveryResidentFile) {
             return 121;
         // Every draw of the boot, the frames and the teardown had what it needs bound.
         if (plat::gpu::control().error_count() != 0) return 122;
+        // The game ran on its own save data and system data, the boot's fresh game data in place.
+        if (g_pSaveData == nullptr || g_pSystemData == nullptr) return 123;
+        if (g_pSaveData->GetDifficulty() != 1) return 124;
         return 0;
     });
     const std::string log = boot_run::ReadText(temp.file("stderr.txt"));

@@ -101,7 +101,7 @@ protected:
         SetFighterSoundSink(nullptr);
         MissionAttributeStandIn = 0xFFFFFFFFu;
         CurrentMissionStandIn = nullptr;
-        g_BattleResult.battleEnd = 0;
+        MissionGlobals().battleWordA = 0;
         g_gameDifficultyStandIn = 1;
         g_WalkedDistance = 0.0f;
         g_UnlockedTrophies = 0;

@@ -160,10 +160,10 @@ TEST_F(PlayerHeat, CrossingTheHeatModeLineStartsAndStopsTheAuraWithOneCueEach) {
 TEST_F(PlayerHeat, HeatModeKeepsItsStateWhileTheBattleEnds) {
     Hodan* p = MakePlayer();
     p->status->heat = 7000.0f;
-    g_BattleResult.battleEnd = 1;
+    MissionGlobals().battleWordA = 1;
     p->UpdateHeatMode();
     EXPECT_FALSE(p->IsInHeatMode());
-    g_BattleResult.battleEnd = 0;
+    MissionGlobals().battleWordA = 0;
     p->UpdateHeatMode();
     EXPECT_TRUE(p->IsInHeatMode());
 }

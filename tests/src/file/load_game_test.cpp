@@ -363,7 +363,8 @@ TEST_F(LoadGameTest, ALoadFromThePauseOptionsHandsTheTitleItsRequest) {
     CurrentMissionStandIn = &mission;
     auto* map = dynamic_cast<CActionMapManager*>(CreateAction(kActionMapManagerId, nullptr));
     ASSERT_NE(map, nullptr);
-    g_TalkResultFlags[1] = g_TalkResultFlags[2] = true;
+    SetTalkResultFlagA();
+    SetTalkResultFlagC();
     MeshPulseEntry(2)->active = 1;
     screen = dynamic_cast<CActionLoadGame*>(CreateAction(kLoadGameActionId, nullptr));
     ASSERT_NE(screen, nullptr);
@@ -381,8 +382,8 @@ TEST_F(LoadGameTest, ALoadFromThePauseOptionsHandsTheTitleItsRequest) {
     EXPECT_EQ(CActionTitle::s_loadRequestSlot, 5);
     EXPECT_EQ(mission.m_param, 104);
     EXPECT_EQ(map->GetRefreshCount(), 1);
-    EXPECT_FALSE(g_TalkResultFlags[1]);
-    EXPECT_FALSE(g_TalkResultFlags[2]);
+    EXPECT_EQ(GetTalkResultFlagA(), 0);
+    EXPECT_EQ(GetTalkResultFlagC(), 0);
     EXPECT_EQ(MeshPulseEntry(2)->active, 0);
 }
 

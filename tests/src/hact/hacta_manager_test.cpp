@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "src/action/action_random_encount.h"
@@ -219,17 +220,19 @@ TEST_F(HActManager, EnemiesHoldTheirTimersWhileAHeatActionIsReservedOrAwaited) {
     EXPECT_TRUE(IsEnemyHeatActiveOrReserved());
 }
 
-TEST_F(HActManager, TheFinishCounterOfTheCurrentRecordStopsAt50) {
-    manager->RaiseFinishCounter();  // no game data: nothing
-    CGameData data;
-    GameDataSlot() = &data;
-    data.m_recordIndex = 3;
+TEST_F(HActManager, TheFinishCounterOfTheProtagonistBeingPlayedStopsAt50) {
+    manager->RaiseFinishCounter();  // no save data: nothing
+    auto data = std::make_unique<CSaveData>();
+    CSaveData* saved = g_pSaveData;
+    g_pSaveData = data.get();
+    const int32_t savedProtagonist = ProtagonistStandIn;
+    ProtagonistStandIn = 3;
     for (int32_t i = 0; i < 60; ++i) manager->RaiseFinishCounter();
-    EXPECT_EQ(data.m_recordCounters[3], 50);
-    EXPECT_EQ(data.m_recordCounters[2], 0);
-    data.m_recordIndex = CGameData::kCounterRecords;  // outside the records: nothing
-    manager->RaiseFinishCounter();
-    GameDataSlot() = nullptr;
+    EXPECT_EQ(data->GetHeatFinishes(), 50);
+    ProtagonistStandIn = 2;
+    EXPECT_EQ(data->GetHeatFinishes(), 0) << "each protagonist keeps its own count";
+    ProtagonistStandIn = savedProtagonist;
+    g_pSaveData = saved;
 }
 
 // ---- Requests

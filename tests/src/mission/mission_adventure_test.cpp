@@ -59,7 +59,7 @@ TEST_F(AdventureGame, ADefeatCoversTheScreenAndOffersAContinueUnlessThePlayLevel
         s.rules[38] = {{5, "", 1, 1}};
         scenarios->m_groups.clear();
         UseScenario(s);
-        save->m_chosenPlayLevel = c.playLevel;
+        save->SetChosenPlayLevel(c.playLevel);
         CScenarioState::SetNamedFlag(10, 1);
         actions->m_hudHideCount = 0;
         mission->RequestPhase(21);
@@ -136,6 +136,8 @@ TEST_F(AdventureGame, ARetryRestoresTheSnapshotAndStartsAgainWithRetryingSet) {
     EXPECT_EQ(mission->m_phase, 34);
     for (int32_t i = 0; i < 60 && mission->m_state != eMissionStarting; ++i) Frames(1);
     EXPECT_EQ(save->m_image[40], 7);
+    EXPECT_EQ(save->GetTally(game_data::kTallyContinues), 1) << "the retry is counted in the restored data";
+    EXPECT_EQ(save->GetLoweredRetries(), 0) << "no easy answer: no difficulty change";
     EXPECT_EQ(mission->m_retrying, 1);
     EXPECT_EQ(mission->m_state, eMissionStarting);
     EXPECT_EQ(mission->m_requestedPhase, 1);

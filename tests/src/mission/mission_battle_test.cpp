@@ -2,11 +2,13 @@
 
 #include "src/action/action_survival_battle_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/mission/battle_result.h"
 #include "src/mission/mission_battle.h"
 #include "src/msg/ccc.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_kinds.h"
 #include "src/mission/mission_stack.h"
+#include "src/save_data/protagonist_record.h"
 #include "src/stage/battle_finish.h"
 #include "src/action/action_continue.h"
 #include "tests/src/mission/mission_fixture.h"
@@ -73,7 +75,7 @@ TEST_F(BattleGame, ALostFightWithTheStoryGoingOnEndsIdleWithHealthFromTheScenari
         s.rules[41] = {{5, "", 1, 1}};
         s.conditions[6] = true;
         UseFight(s);
-        save->m_chosenPlayLevel = 3;  // no continue: the story rule still carries the game on
+        save->SetChosenPlayLevel(3);  // no continue: the story rule still carries the game on
         mission->m_savedHealth = 120;
         status.hp = c.before;
         mission->m_phase = -1;
@@ -90,7 +92,7 @@ TEST_F(BattleGame, ALostFightWithoutTheStoryRuleOffersAContinueUnlessThePlayLeve
         CScenarioManager::Scenario s;
         s.conditions[6] = true;
         UseFight(s);
-        save->m_chosenPlayLevel = level;
+        save->SetChosenPlayLevel(level);
         mission->m_phase = -1;
         mission->RequestPhase(21);
         RunWhileIn({21, 38, 39});
@@ -109,9 +111,12 @@ TEST_F(BattleGame, AWinThatKeepsThePlayerInTheFieldWaitsForTheLoseCondition) {
     EXPECT_EQ(mission->m_phase, 23);
     for (int i = 0; i < 3; ++i) mission->Update();
     EXPECT_EQ(mission->m_phase, 23);
+    MissionGlobals().battleWordA = 0;
+    EXPECT_FALSE(IsBattleEndReported());
     scenarios->m_groups[0].scenarios[0].conditions[6] = true;
     RunWhileIn({23});
     EXPECT_EQ(mission->m_phase, 38);
+    EXPECT_TRUE(IsBattleEndReported()) << "the fighters learn that the fight is decided";
 }
 
 TEST_F(BattleGame, AWinHandsTheScenariosNextMissionOn) {
@@ -136,7 +141,7 @@ TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheS
     auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(217));
     ASSERT_NE(survival, nullptr);
     CScenarioState::SetNamedFlag(772, 1);  // the manager sets the run's data up first
-    save->m_chosenPlayLevel = 0;
+    save->SetChosenPlayLevel(0);
     mission->m_phase = -1;
     mission->RequestPhase(21);
     RunWhileIn({21, 38, 39});
@@ -173,6 +178,7 @@ TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
     EXPECT_EQ(mission->m_retrying, 1);
     EXPECT_EQ(mission->m_fightBegun, 0);
     EXPECT_EQ(save->m_image[100], 0) << "the game data of the fight's start";
+    EXPECT_EQ(save->GetTally(game_data::kTallyContinues), 1) << "the retry is counted after the restore";
     EXPECT_EQ(CMissionStack::GetScenarioId(), uint32_t(id));
     EXPECT_EQ(CScenarioState::TestNamedFlag(1601, 1), 1);
     CScenarioState::SetNamedFlag(1601, 0);
@@ -181,10 +187,16 @@ TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
 TEST_F(BattleGame, AnEasyRetryRunsOnEasyAndCountsTheChangeOnlyWhenTheEasyAnswerWasGiven) {
     CScenarioManager::Scenario s;
     UseFight(s);
+    constexpr uint32_t kEasyTally = game_data::kTallySectionAt + 4 + 4 * game_data::kTallyEasyContinues;
+    constexpr uint32_t kContinueTally = game_data::kTallySectionAt + 4 + 4 * game_data::kTallyContinues;
     for (const int32_t easy : {0, 1}) {
         save->m_image[game_data::kDifficultyAt] = 2;
-        save->TakeSnapshot(1);
-        save->m_loweredRetries = 4;
+        save->WriteS32(kEasyTally, 4);
+        save->WriteS32(kContinueTally, 9999);  // the tallies stop at 9,999
+        CProtagonistRecord* record = save->GetProtagonistRecord(4);
+        record->maxHealth = 1000;
+        record->health = 300;
+        save->TakeSnapshot(1);  // the fight's start: the retry counts from here
         auto* screen = dynamic_cast<CActionContinue*>(CreateAction(kContinueActionId, nullptr));
         ASSERT_NE(screen, nullptr);
         screen->easyChosen = easy;
@@ -193,7 +205,9 @@ TEST_F(BattleGame, AnEasyRetryRunsOnEasyAndCountsTheChangeOnlyWhenTheEasyAnswerW
         for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
         mission->Update();
         EXPECT_EQ(save->m_image[game_data::kDifficultyAt], easy != 0 ? 0 : 2) << easy;
-        EXPECT_EQ(save->m_loweredRetries, easy != 0 ? 5 : 4) << easy;
+        EXPECT_EQ(save->GetLoweredRetries(), easy != 0 ? 5 : 4) << easy;
+        EXPECT_EQ(save->GetTally(game_data::kTallyContinues), 9999) << easy;
+        EXPECT_EQ(record->health, easy != 0 ? 1000 : 300) << "the easy difficulty starts with full health";
         if (CActionBase* left = GetActionById(kContinueActionId)) left->DestroyNow();
         mission->m_retrying = 0;
         mission->m_state = eMissionRunning;

@@ -2,6 +2,8 @@
 
 #include "src/mission/mission_action_manager.h"
 #include "src/mission/mission_compare.h"
+#include "src/mission/mission_requests.h"
+#include "src/mission/scenario_manager.h"
 #include "src/action/action_visible_manager.h"
 #include "src/msg/ccc.h"
 #include "src/ptc/ptc_manager.h"
@@ -70,6 +72,23 @@ TEST_F(MissionGame, AMissionReleasesEachOwnedEntryOnceAndRefusesRequestsWithItsL
     mission.ReleaseAction(kContinue);
     mission.ReleaseAction(kContinue);  // not in the list any more: still released in the shared manager
     EXPECT_EQ(GetActionById(kContinue), nullptr);
+}
+
+TEST_F(MissionGame, CommandsAndRequestsOfOtherSubsystemsAreQueuedAsMissionEvents) {
+    CMissionCallBack& queue = *Manager().m_callbacks;
+    const int32_t before = queue.Count();
+    g_MissionCommandRequests.clear();
+    ActiveMissionRequestsStandIn().clear();
+    RequestMissionCommand(11);
+    PostActiveMissionRequest(12);
+    EXPECT_EQ(queue.Count(), before + 2);
+    EXPECT_TRUE(g_MissionCommandRequests.empty()) << "with a manager nothing is kept aside";
+    EXPECT_TRUE(ActiveMissionRequestsStandIn().empty());
+    std::vector<int32_t> heard;
+    CMissionCallBackListener listener(0, "test");
+    for (int32_t e : {11, 12}) listener.Bind(e, std::function<void()>([&heard, e] { heard.push_back(e); }));
+    queue.Dispatch(nullptr);
+    EXPECT_EQ(heard, (std::vector<int32_t>{11, 12}));
 }
 
 TEST(MissionEvents, ThirtyThreeEventsInAFrameDispatchTheFirstThirtyTwo) {

@@ -195,7 +195,7 @@ TEST_F(MinigameGame, AFailedBoatChaseWithItsContinueOffersItOrTheGameOver) {
     };
     for (const Case c : {Case{1, 0, 25}, Case{1, 3, 27}, Case{0, 0, -1}}) {
         CScenarioState::SetNamedFlag(912, c.flag);
-        save->m_chosenPlayLevel = c.playLevel;
+        save->SetChosenPlayLevel(c.playLevel);
         CMissionMacroMiniGame* game = Begin(238);
         ASSERT_NE(game, nullptr);
         GetMissionVal()->continueCount = 4;
@@ -212,10 +212,17 @@ TEST_F(MinigameGame, ARetriedBoatChaseRunsTheStartAgainAndEntersRunningFromPhase
     ASSERT_NE(game, nullptr);
     if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->state = kCCCCStateReady;
     game->m_retrying = 1;
+    save->SetDifficulty(2);
+    auto* screen = dynamic_cast<CActionContinue*>(CreateAction(kContinueActionId, nullptr));
+    ASSERT_NE(screen, nullptr);
+    screen->easyChosen = 1;
     game->RequestPhase(34);
     game->Update();
     game->Update();
     EXPECT_EQ(game->m_state, eMissionStarting);
+    EXPECT_EQ(save->GetTally(game_data::kTallyContinues), 1) << "the retry is counted";
+    EXPECT_EQ(save->GetLoweredRetries(), 1) << "with the easy answer, the difficulty change too";
+    EXPECT_EQ(save->GetDifficulty(), 0);
     bool sawPhase1 = false;
     for (int32_t i = 0; i < 400 && game->m_state != eMissionRunning; ++i) {
         if (CActionPtcMan* p = GetPtcManager(); p != nullptr && p->m_archives[CActionPtcMan::kStageArchiveSlot] != nullptr)

@@ -163,9 +163,9 @@ TEST_F(ContinueSequence, AGameOverScreenThatIsGoneCountsAsEnded) {
 }
 
 TEST_F(ContinueSequence, ThePlayLevelWithoutContinuesIsTold) {
-    save->m_chosenPlayLevel = 3;
+    save->SetChosenPlayLevel(3);
     EXPECT_TRUE(mission->IsNoContinue());
-    save->m_chosenPlayLevel = 2;
+    save->SetChosenPlayLevel(2);
     EXPECT_FALSE(mission->IsNoContinue());
 }
 

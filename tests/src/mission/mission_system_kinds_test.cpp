@@ -447,8 +447,8 @@ TEST_F(SystemMissions, TheResultUnlocksTheLevelsAchievementsAndMarksTheLevelClea
     for (const Case& c : cases) {
         g_UnlockedTrophies = 0;
         system->m_clearMarks = 0;
-        save->m_chosenPlayLevel = c.level;
-        save->m_loweredRetries = c.lowered;
+        save->SetChosenPlayLevel(c.level);
+        save->WriteS32(game_data::kTallySectionAt + 4 + 4 * game_data::kTallyEasyContinues, c.lowered);
         auto* result = Build<CMissionMacroResult>(107);
         ASSERT_NE(result, nullptr);
         result->RequestPhase(21);
@@ -458,7 +458,7 @@ TEST_F(SystemMissions, TheResultUnlocksTheLevelsAchievementsAndMarksTheLevelClea
         EXPECT_EQ(result->m_requestedPhase, 0);
         ForgetRequest();
     }
-    save->m_chosenPlayLevel = 0;
+    save->SetChosenPlayLevel(0);
 }
 
 TEST_F(SystemMissions, AStaffRollFromTheReplayListLeavesTheGameDataAndTheStackAsTheyWere) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "src/msg/scenario_state.h"
 #include "tests/src/msg/msg_fixture.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -58,6 +60,30 @@ TEST_F(MsgChoices, AllOptionsFailingClosesOnTheFirstUpdateWithoutACallback) {
     EXPECT_EQ(conversation->m_choice, nullptr);
     EXPECT_EQ(result.calls, 0);
     EXPECT_EQ(g_MsgChoiceOpenCount.load(), 0);
+}
+
+TEST_F(MsgChoices, AnOptionIsShownOnlyWhileItsStoryConditionHasTheExpectedResult) {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START", "F_ONE"}});
+    d.namedFlags.assign(60, {0, 0});
+    d.conditions = {{{0, 1, 1}}};  // condition 0: flag (0, 1) set
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    struct Loaded {
+        ~Loaded() { CScenarioState::Destroy(); }
+    } loaded;
+    CScenarioState::SetFlag(0, 1, 1);
+    SMsgChoiceRequest r = Request(3);
+    r.options[1].condition = 0;
+    r.options[1].expected = 1;  // holds
+    r.options[2].condition = 0;
+    r.options[2].expected = 0;  // fails
+    ASSERT_NE(conversation->OpenChoice(r), nullptr);
+    Frame();
+    ASSERT_NE(conversation->m_choice, nullptr);
+    ASSERT_EQ(conversation->m_choice->m_shownCount, 2);
+    EXPECT_EQ(conversation->m_choice->m_shownIndex[0], 0);
+    EXPECT_EQ(conversation->m_choice->m_shownIndex[1], 1);
 }
 
 TEST_F(MsgChoices, CancelModeTwoChoosesTheLastOption) {

@@ -128,12 +128,15 @@ TEST_F(MsgPlayTelTest, ASideSwitchWaitsForTheStepEndAndKeepsTheOldText) {
     CMsgPlayTel* p = Call({MsgStepSpec{"left words", -1, {SystemEvent(12, 0)}}, MsgStepSpec{"right words", -1, {}}}, 1, 1);
     ASSERT_TRUE(RunUntil(p, 6));
     EXPECT_EQ(p->side, 0);
+    EXPECT_EQ(conversation->GetPhoneTalkSide(), 0);
     for (int32_t i = 0; i < 3 && p->pendingSide == -1; ++i) Frame();
     EXPECT_EQ(p->pendingSide, 1);
     EXPECT_EQ(p->side, 0);  // not before the step ends
+    EXPECT_EQ(conversation->GetPhoneTalkSide(), 1) << "the talk's side is the pending one first";
     for (int32_t i = 0; i < 400 && p->stepIndex == 0; ++i) Confirm();
     ASSERT_EQ(p->stepIndex, 1);
     EXPECT_EQ(p->side, 1);
+    EXPECT_EQ(conversation->GetPhoneTalkSide(), 1);
     EXPECT_STREQ(p->keptText, "left words");
     EXPECT_EQ(window->m_commandCounts[kSecondWindowOpen], 1);
     ASSERT_TRUE(RunUntil(p, 6));

@@ -9,6 +9,7 @@
 #include "src/file/file_item.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
+#include "src/save_data/equipment_durability.h"
 #include "src/save_data/game_data.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/support/save_record_writer.h"
@@ -319,6 +320,57 @@ TEST_F(SaveDataTest, RecordValuesAndTalliesStopAtTheirLimits) {
 }
 
 }  // namespace
+
+TEST_F(SaveDataTest, StatisticsStopAtTheirCapsAndTheOlderCounterFormIsTheCountersSection) {
+    struct Case {
+        int32_t tally;
+        int32_t before, after;
+    };
+    for (const Case& c : {Case{kTallyContinues, 0, 1}, Case{kTallyEasyContinues, 9998, 9999},
+                          Case{kTallyBattleStarts, 9999, 9999}, Case{8, 0, 0}}) {
+        if (c.tally < 8) data->WriteS32(kTallySectionAt + 4 + 4 * uint32_t(c.tally), c.before);
+        data->CountTally(c.tally);
+        EXPECT_EQ(data->GetTally(c.tally), c.after) << c.tally;
+    }
+    EXPECT_EQ(data->GetTally(-1), 0);
+    for (int32_t i = 0; i < 60; ++i) data->CountHeatFinish();
+    EXPECT_EQ(data->GetHeatFinishes(), CSaveData::kHeatFinishMax);
+    data->WriteS32(kBowlingGamesAt, kBowlingGamesMax);
+    data->CountBowlingGame();
+    EXPECT_EQ(data->GetBowlingGamesPlayed(), kBowlingGamesMax);
+    data->RecordBowlingTotal(3, 60);
+    data->RecordBowlingTotal(3, 40);  // below the best: kept
+    EXPECT_EQ(data->GetBowlingBest(3), 60);
+    EXPECT_TRUE(data->TakeBowlingFirstPractice());
+    EXPECT_FALSE(data->TakeBowlingFirstPractice());
+    data->SetOdometer(250000.0f);
+    EXPECT_FLOAT_EQ(data->GetOdometer(), 100000.0f);
+    // A changed costume choice asks the next mission switch to refresh the models, once.
+    SetCostumeChoice(data->Section(10), 2, 255);  // unchanged
+    EXPECT_FALSE(data->TakeModelRefreshRequest());
+    SetCostumeChoice(data->Section(10), 2, 3);
+    EXPECT_TRUE(data->TakeModelRefreshRequest());
+    EXPECT_FALSE(data->TakeModelRefreshRequest());
+    // The older (protagonist, counter, amount) form changes the same saved counters, clamped.
+    data->AddCounter(0, 0, 500);
+    EXPECT_EQ(data->GetCounterFor(0, 0), data->GetCounter(0, 0));
+    const int32_t money = data->GetCounter(0, 0);
+    data->AddCounter(0, 0, -money - 10);
+    EXPECT_EQ(data->GetCounterFor(0, 0), 0);
+}
+
+TEST_F(SaveDataTest, TheLevelAndThePointsOfTheFightersAreTheProtagonistRecords) {
+    ProtagonistStandIn = 2;
+    CProtagonistRecord* r = data->GetProtagonistRecord(2);
+    r->SetLevel(7);
+    EXPECT_EQ(GetLevel(0), 7);
+    EXPECT_EQ(GetLevel(3), 7) << "every level kind reads the one level";
+    const uint32_t before = r->GetExperience();
+    AddProtagonistPoints(25);
+    AddProtagonistPoints(-5);  // nothing is taken away
+    EXPECT_EQ(r->GetExperience(), before + 25);
+    EXPECT_EQ(data->GetProtagonistRecord(0)->GetExperience(), 0u) << "only the protagonist being played";
+}
 
 TEST(SaveRecordValues, TheScriptsRecordValuesAreTheGameDatasWhileItExists) {
     auto save = std::make_unique<CSaveData>();

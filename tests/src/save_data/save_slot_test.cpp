@@ -97,6 +97,49 @@ TEST_F(SaveSlotTest, AWrittenSlotLoadsBackWithItsPlayTimeAndWritesTheSystemData)
     EXPECT_EQ(std::memcmp(other.Record(), file.data(), file.size()), 0);
 }
 
+TEST_F(SaveSlotTest, WhatTheMissionsAndTheRecordsListKeepComesBackFromTheSlot) {
+    // The resume block lies inside the mission layer's section, clear of the header and the general section.
+    const game_data::SectionInfo& missions = game_data::kSectionInfo[2];
+    EXPECT_GE(data->m_resumeBlockOffset, missions.offset + 4);
+    EXPECT_LE(data->m_resumeBlockOffset + 116, missions.offset + missions.size);
+    std::memset(data->m_image + data->m_resumeBlockOffset, 0x6B, 116);
+    data->SetChosenPlayLevel(3);
+    data->SetDifficulty(2);
+    data->CountTally(game_data::kTallyContinues);
+    data->CountTally(game_data::kTallyEasyContinues);
+    data->CountTally(game_data::kTallyBattles);
+    data->RequestModelRefresh();
+    data->CountHeatFinish();
+    data->SetOdometer(2500.5f);
+    data->CountBowlingGame();
+    data->RecordBowlingTotal(10, 187);
+    ApplyDefaultDressColours(data->Section(17));
+    ASSERT_EQ(data->WriteSlot(0, 0), 0);
+    EXPECT_EQ(SlotWord(Get("savegame0.sav"), 0), 3u) << "the resume block left the format word alone";
+
+    CSaveData other;
+    other.ResetGameData();
+    ASSERT_EQ(other.LoadSlot(0, 0, 0), 0);
+    EXPECT_EQ(other.GetChosenPlayLevel(), 3);
+    EXPECT_EQ(other.GetDifficulty(), 2);
+    EXPECT_EQ(other.GetTally(game_data::kTallyContinues), 1);
+    EXPECT_EQ(other.GetLoweredRetries(), 1);
+    EXPECT_EQ(other.GetTally(game_data::kTallyBattles), 1);
+    EXPECT_EQ(other.GetHeatFinishes(), 1);
+    EXPECT_FLOAT_EQ(other.GetOdometer(), 2500.5f);
+    EXPECT_EQ(other.GetBowlingGamesPlayed(), 1);
+    EXPECT_EQ(other.GetBowlingBest(10), 187);
+    EXPECT_EQ(other.m_image[other.m_resumeBlockOffset + 115], 0x6B);
+    EXPECT_TRUE(other.TakeModelRefreshRequest());
+    EXPECT_FALSE(other.TakeModelRefreshRequest()) << "the request is taken once";
+    // A new game starts every one of them again.
+    other.ResetGameData();
+    EXPECT_EQ(other.GetChosenPlayLevel(), 1);
+    EXPECT_EQ(other.GetLoweredRetries(), 0);
+    EXPECT_EQ(other.GetBowlingGamesPlayed(), 0);
+    EXPECT_FLOAT_EQ(other.GetOdometer(), 0.0f);
+}
+
 TEST_F(SaveSlotTest, ALoadFillsTheUnsetDressColoursOnly) {
     uint8_t* training = data->Section(17);
     const uint16_t kept[4] = {1, 2, 3, 4};

@@ -475,6 +475,70 @@ TEST_F(ScenarioManagerChanges, PlayerStartComesFromTheNamedPositions) {
     EXPECT_NE(mission.m_stateFlags & kMissionSequenceRunning, 0u);
 }
 
+TEST_F(ScenarioManagerChanges, TheMissionLayersQueriesAnswerFromTheLoadedTables) {
+    zelk_test::PlayerPosSpec gate;
+    gate.name = "gate";
+    gate.position[0] = 5.0f;
+    gate.position[2] = -2.0f;
+    PlayerPositions({gate});
+    ScenarioFileSpec s;
+    ScenarioEntrySpec story = Entry(0, 140, 0x02000000);
+    story.params = scenario_list({scenario_item(17, {2, 1, 1}), scenario_item(17, {0, 0, 0, "G2_5"}),
+                                  scenario_item(17, {0, 0, 1, "NO_SUCH_FLAG"}), scenario_item(18, {3, 3, 1}),
+                                  scenario_item(16, {4, 2, 1}), scenario_item(5, {1})});
+    s.groups = {Group(0x0200, 2, {Entry(0, 104), story})};
+    Scenarios(s);
+
+    const auto* rules = manager->GetRules(0x02000001, 17);
+    ASSERT_NE(rules, nullptr);
+    ASSERT_EQ(rules->size(), 2u) << "a name that is not found gives no rule";
+    EXPECT_EQ((*rules)[0].group, 2);
+    EXPECT_EQ((*rules)[0].bit, 1);
+    EXPECT_EQ((*rules)[0].value, 1);
+    EXPECT_EQ((*rules)[1].group, 2) << "a named flag is resolved";
+    EXPECT_EQ((*rules)[1].bit, 5);
+    EXPECT_EQ((*rules)[1].value, 0);
+    EXPECT_EQ(manager->GetRules(0x02000005, 17), nullptr);
+    EXPECT_TRUE(manager->GetRules(0x02000000, 17)->empty());
+
+    // The win block combines the mission values its items name.
+    g_MissionValueTable[1] = 1;
+    EXPECT_TRUE(manager->EvaluateConditions(0x02000001, 5));
+    g_MissionValueTable[1] = 0;
+    EXPECT_FALSE(manager->EvaluateConditions(0x02000001, 5));
+    EXPECT_FALSE(manager->EvaluateConditions(0x02000005, 5)) << "an unknown scenario";
+
+    EXPECT_EQ(manager->GetFollowUpScenario(0x02000001), 0x02000000);
+    EXPECT_EQ(manager->GetFollowUpScenario(0x02000000), -1);
+    const float* at = manager->FindPlayerPositionByLabel("GATE");
+    ASSERT_NE(at, nullptr);
+    EXPECT_FLOAT_EQ(at[0], 5.0f);
+    EXPECT_FLOAT_EQ(at[2], -2.0f);
+    EXPECT_EQ(manager->FindPlayerPositionByLabel("nowhere"), nullptr);
+
+    // Entering the stacked scenario again sets its entry conditions, then its kind-17 rules, at once.
+    CMissionStack::SetScenarioId(0x02000001);
+    manager->ReenterStackedScenario();
+    EXPECT_EQ(Flag(4, 2), 1);
+    EXPECT_EQ(Flag(2, 1), 1);
+    EXPECT_EQ(Flag(3, 3), 0) << "the success rules wait";
+
+    CMission mission;
+    CMission* saved = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
+    manager->SetCurrentScenarioByIndex(104);
+    EXPECT_EQ(manager->GetCurrentScenario(), 0x02000000u);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000000u);
+    manager->SelectScenarioByKind(140);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);
+    EXPECT_EQ(manager->GetCurrentScenario(), 0x02000001u);
+    EXPECT_EQ(mission.m_param, 140) << "the entry's mission is handed to the mission parameters";
+    manager->SelectScenarioByKind(999);  // no such entry: nothing changes
+    manager->SetCurrentScenarioByIndex(999);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000001u);
+    CurrentMissionStandIn = saved;
+}
+
 TEST_F(ScenarioManagerChanges, TheTitleGoesBackToTheFirstScenario) {
     ScenarioFileSpec s;
     s.groups = {Group(0x0500, 5, {Entry(0, 102)}), Group(0x0200, 2, {Entry(0, 140), Entry(0, 102)})};

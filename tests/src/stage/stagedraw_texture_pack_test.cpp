@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "src/file/file_stage_flag.h"
+#include "src/action/action_manager.h"
+#include "src/msg/ccc.h"
 #include "src/msg/talk_busy.h"
 #include "src/scene/water.h"
 #include "src/stage/stage_prop_anim.h"
 #include "src/stage/stage_prop_anim_extra.h"
 #include "src/stage/stage_water.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/stage_flag_writer.h"
 
 namespace {
@@ -48,9 +51,7 @@ protected:
         ctx.currentTime = 1;
         ctx.loaded = true;
         ctx.missionBit31 = true;
-        TalkBusyStandIn = 0;
     }
-    void TearDown() override { TalkBusyStandIn = 0; }
     CFileStageFlag flags{nullptr, 2, 0, 0};
     StageTexturePackContext ctx;
     FakeIo io;
@@ -140,10 +141,20 @@ TEST_F(TexturePack, TwoReleasesNeedTwoCountDownsAndAnIdleTalkStateBeforeThePackC
     EXPECT_EQ(io.started.size(), 1u);
     packs.CountDownRestore();
     EXPECT_EQ(packs.pendingTexturePackStage, 0);
-    TalkBusyStandIn = 1;
-    packs.UpdateReload(ctx);
-    EXPECT_EQ(io.started.size(), 1u);
-    TalkBusyStandIn = 0;
+    {
+        // A talk holds the reload back until the conversation action is idle again.
+        CActionManager manager;
+        g_pActionManager = &manager;
+        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+        talk->pauseRequestA = 1;
+        packs.UpdateReload(ctx);
+        EXPECT_EQ(io.started.size(), 1u);
+        talk->pauseRequestA = 0;
+        manager.DestroyAll();
+        manager.FlushDestroyQueue();
+        g_pActionManager = nullptr;
+    }
     ctx.currentTime = 0;  // the time of day current then
     packs.UpdateReload(ctx);
     ASSERT_EQ(io.started.size(), 2u);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "src/action/action_signal_manager.h"
 #include "src/human.h"
 #include "src/mission/mission_flags.h"
 #include "src/action/shared_mode_word.h"
 #include "src/msg/ambient_voice.h"
 #include "src/msg/passerby_chatter.h"
-#include "src/save_data/game_data.h"
+#include "src/save_data/achievements.h"
+#include "src/save_data/save_data.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/interest_kind_chips.h"
 #include "src/wanderer/scatter_body.h"
@@ -172,22 +175,23 @@ TEST(WireWorldTest, ReactionsShowChatterCountKnockDownsAndReadTheSharedMode) {
     EXPECT_EQ(g_LastPasserbyChatter, &walker);
     EXPECT_EQ(g_PasserbyChatterRequests - chatter, 1);
 
-    CGameData data;
-    CGameData* savedData = GameDataSlot();
+    auto data = std::make_unique<CSaveData>();
+    CSaveData* savedData = g_pSaveData;
     const uint64_t savedTrophies = g_UnlockedTrophies;
-    GameDataSlot() = &data;
+    g_pSaveData = data.get();
     g_UnlockedTrophies = 0;
-    data.m_passerbyKnockDowns = 98;
+    uint8_t& knockDowns = data->m_image[game_data::kCompletionAt + game_data::kCollisionTallyAt];
+    knockDowns = 98;
     body.CountKnockDown();
     EXPECT_EQ(g_UnlockedTrophies, 0u);
     body.CountKnockDown();
-    EXPECT_EQ(data.m_passerbyKnockDowns, 100);
+    EXPECT_EQ(knockDowns, 100);
     EXPECT_EQ(g_UnlockedTrophies, uint64_t(1) << 40);
     body.CountKnockDown();
-    EXPECT_EQ(data.m_passerbyKnockDowns, 100);
-    GameDataSlot() = nullptr;
-    body.CountKnockDown();  // no game data: nothing counted, no crash
-    GameDataSlot() = savedData;
+    EXPECT_EQ(knockDowns, 100);
+    g_pSaveData = nullptr;
+    body.CountKnockDown();  // no save data: nothing counted, no crash
+    g_pSaveData = savedData;
     g_UnlockedTrophies = savedTrophies;
 
     const uint32_t mode = SharedModeWord;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "src/minigame/07Bowling/bowling_manager.h"
@@ -9,7 +10,7 @@
 #include "tests/support/bowling_sound_recorder.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
-#include "src/save_data/game_data.h"
+#include "src/save_data/save_data.h"
 
 namespace {
 
@@ -25,21 +26,21 @@ void ClearSetupFlags() {
 
 // A bowling manager set up for direct calls, with the game data and sound manager in place.
 struct SetupRig {
-    CGameData data;
+    std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
     zelk_test::BowlingSound sound;
     zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
     CBowlingManager m;
     explicit SetupRig(std::initializer_list<int32_t> flags = {}) {
         ClearSetupFlags();
         for (int32_t n : flags) CScenarioState::SetNamedFlag(n, 1);
-        GameDataSlot() = &data;
+        g_pSaveData = save.get();
         CBowlingSoundManager::Set(&sound.manager);
         m.Setup();
         EXPECT_TRUE(zelk_test::load_bowling_screen(m.resources->screen));
     }
     ~SetupRig() {
         m.Shutdown();
-        GameDataSlot() = nullptr;
+        g_pSaveData = nullptr;
         CBowlingSoundManager::Set(nullptr);
         ClearSetupFlags();
     }
@@ -106,7 +107,7 @@ TEST(BowlingGameSetup, StoryFlagsChooseModeFramesOpponentAndPractice) {
     };
     for (const Case& c : cases) {
         SetupRig r;
-        r.data.m_bowlingFirstPractice = 1;
+        r.save->m_image[game_data::kBowlingFirstPracticeAt] = 1;
         for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 1);
         r.ReadStory();
         EXPECT_EQ(r.m.gameMode, c.mode) << c.flags.size();
@@ -125,7 +126,7 @@ TEST(BowlingGameSetup, TheFirstGameEverGetsOnePracticeThrow) {
         SetupRig r({504});
         r.ReadStory();
         EXPECT_EQ(r.m.practicePending, 1);
-        EXPECT_EQ(r.data.m_bowlingFirstPractice, 1);
+        EXPECT_EQ(r.save->m_image[game_data::kBowlingFirstPracticeAt], 1);
         r.m.practicePending = 0;
         r.m.ReadGameMode();  // the byte is set now
         EXPECT_EQ(r.m.practicePending, 0);
@@ -135,7 +136,7 @@ TEST(BowlingGameSetup, TheFirstGameEverGetsOnePracticeThrow) {
         r.m.practicePending = 1;
         r.ReadStory();
         EXPECT_EQ(r.m.practicePending, 0);
-        EXPECT_EQ(r.data.m_bowlingFirstPractice, 0);
+        EXPECT_EQ(r.save->m_image[game_data::kBowlingFirstPracticeAt], 0);
     }
     {
         SetupRig r({506});  // the split challenge has no practice
@@ -146,7 +147,7 @@ TEST(BowlingGameSetup, TheFirstGameEverGetsOnePracticeThrow) {
 
 TEST(BowlingGameSetup, PlacedBowlersTakeTheirCharacterTables) {
     SetupRig r({505, 1364});
-    r.data.m_bowlingFirstPractice = 1;
+    r.save->m_image[game_data::kBowlingFirstPracticeAt] = 1;
     r.ReadStory();
     r.m.PlaceBowlers();
     CBowlingHuman* player = r.m.resources->GetBowler(r.m.playerBowlerSlot);
@@ -195,7 +196,8 @@ TEST(BowlingGameSetup, APerfectGameShowsItsMarkOnTheLastStrikeAndUnlocksTheTroph
         if (c.mode == 0) {
             r.m.SaveBestScore();
             r.m.SetResultFlags();
-            EXPECT_EQ(c.frames == 10 ? r.data.m_bowlingBest10 : r.data.m_bowlingBest3, c.frames * 30);
+            EXPECT_EQ(r.save->GetBowlingBest(c.frames), c.frames * 30);
+            EXPECT_EQ(r.save->GetBowlingBest(c.frames == 10 ? 3 : 10), 0) << "the other game length keeps its best";
             // 300 is the perfect 10-frame game; a perfect 3-frame game (90) is below 150.
             EXPECT_EQ(CScenarioState::TestNamedFlag(502, 1), c.frames == 10 ? 1 : 0) << c.frames;
             EXPECT_EQ(CScenarioState::TestNamedFlag(500, 1), 0) << c.frames;
@@ -265,7 +267,7 @@ TEST(BowlingGameSetup, ResultFlagsByModeAndWinner) {
         r.m.gameMode = 0;  // a sheet with no total records nothing and sets no flag
         r.m.SaveBestScore();
         r.m.SetResultFlags();
-        EXPECT_EQ(r.data.m_bowlingBest3, 0);
+        EXPECT_EQ(r.save->GetBowlingBest(3), 0);
         EXPECT_EQ(CScenarioState::TestNamedFlag(500, 1), 0);
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "tests/support/bowling_layouts.h"
 #include "tests/src/minigame/07Bowling/bowling_test_bowlers.h"
 #include "src/save_data/game_data.h"
+#include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 
 namespace {
@@ -24,21 +26,21 @@ using namespace mng_bowling;
 
 // Runs a bowling action frame by frame as the action manager does.
 struct BowlingGame {
-    CGameData data;
+    std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
     zelk_test::BowlingSound sound;
     // The screen's projects, loaded and animated frame by frame with the game.
     zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
     CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
     BowlingGame() {
-        data.m_bowlingFirstPractice = 1;  // not the first game ever: no practice throw
-        GameDataSlot() = &data;
+        save->m_image[game_data::kBowlingFirstPracticeAt] = 1;  // not the first game ever: no practice throw
+        g_pSaveData = save.get();
         CBowlingSoundManager::Set(&sound.manager);
         g_ScreenFade = ScreenFadeState{};
         g_ScreenFade.alpha = 1.0f;  // the screen is black when the game starts
         BowlingSceneReadySwitch() = true;
     }
     ~BowlingGame() {
-        GameDataSlot() = nullptr;
+        g_pSaveData = nullptr;
         CBowlingSoundManager::Set(nullptr);
         BowlingSceneReadySwitch() = true;
         g_ScreenFade = ScreenFadeState{};  // a game's fade must not hold later tests
@@ -88,7 +90,7 @@ TEST(BowlingManager, CreatedOnlyOnceTheSceneIsReadyAndAnswersPauseModeByIt) {
     g.Frame();
     ASSERT_NE(g.M(), nullptr);
     EXPECT_EQ(g.action.GetKind(), kBowlingPauseMode);
-    EXPECT_EQ(g.data.m_bowlingGamesPlayed, 1);
+    EXPECT_EQ(g.save->GetBowlingGamesPlayed(), 1);
     // The first step ran the story read, which changes to the load.
     EXPECT_EQ(g.M()->sequences->GetNext(), Seq_Load);
 }
@@ -99,14 +101,14 @@ TEST(BowlingManager, GamesPlayedStopsAtTheCap) {
     };
     const Case cases[] = {{0, 1}, {998, 999}, {999, 999}};
     for (const Case& c : cases) {
-        CGameData data;
-        data.m_bowlingGamesPlayed = c.before;
-        GameDataSlot() = &data;
+        auto save = std::make_unique<CSaveData>();
+        save->WriteS32(game_data::kBowlingGamesAt, c.before);
+        g_pSaveData = save.get();
         CBowlingManager m;
         m.Setup();
-        EXPECT_EQ(data.m_bowlingGamesPlayed, c.after) << c.before;
+        EXPECT_EQ(save->GetBowlingGamesPlayed(), c.after) << c.before;
         m.Shutdown();
-        GameDataSlot() = nullptr;
+        g_pSaveData = nullptr;
     }
 }
 
