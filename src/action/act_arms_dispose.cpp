@@ -673,7 +673,7 @@ void CActArmsDispose::PostUpdate() {
             }
             const EntityVec4 p = o->ReferencePoint();
             const float at[3] = {p.x, p.y, p.z};
-            o->queryHandle = int32_t(AddPickupQuery(at, int32_t(o->GetId()), o->boundingRadius + 0.4f));
+            o->queryHandle = int32_t(AddPickupQuery(at, int32_t(o->GetId()), o->BoundingRadius() + 0.4f));
         }
     }
     for (reactive_object* o : awakeObjects)
@@ -856,6 +856,22 @@ int32_t CActArmsDispose::CollectInBox(std::vector<reactive_object*>* out, const 
         reactive_object* o = objects[i];
         if (!all && (o->IsRestricted() || (o->flags & (kObjRetired | kObjDisposeRequested)))) continue;
         if (arms_dispose::InsideBox(o->ReferencePoint(), box.centre, box.half)) out->push_back(o);
+    }
+    return int32_t(out->size());
+}
+
+int32_t CActArmsDispose::CollectObjectsInSphere(std::vector<reactive_object*>* out, const float centre[3],
+                                                float radius, int32_t all) {
+    if (out == nullptr) return 0;
+    out->clear();
+    if (centre == nullptr || !(radius >= 0.0f)) return 0;
+    for (uint64_t i = 0; i < objectCount; ++i) {
+        reactive_object* o = objects[i];
+        if (o == nullptr || (!all && (o->flags & (kObjRetired | kObjDisposeRequested)))) continue;
+        const EntityVec4 c = o->LocalPointToWorld();
+        const float d[3] = {c.x - centre[0], c.y - centre[1], c.z - centre[2]};
+        const float reach = radius + o->BoundingRadius();
+        if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= reach * reach) out->push_back(o);
     }
     return int32_t(out->size());
 }

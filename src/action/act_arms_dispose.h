@@ -112,6 +112,12 @@ public:
     void ClearObjectsInArea(int32_t removeHomeObjects);
     int32_t CollectInBox(std::vector<reactive_object*>* out, const ArmsBox& box, int32_t all);
     int32_t CollectInOrientedBox(std::vector<reactive_object*>* out, const ArmsOrientedBox& box, int32_t all);
+    // Every object whose bounding sphere (its world centre, the model's bounding radius) touches the sphere
+    // (boundary included), in array order, into the caller's emptied list; the number found. Unless all is
+    // set, retired objects and objects to be deleted are left out; fixed objects count, since they are what
+    // stands in a way.
+    int32_t CollectObjectsInSphere(std::vector<reactive_object*>* out, const float centre[3], float radius,
+                                   int32_t all);
     reactive_object* FindEffectObject(int32_t effectId);
     int32_t CountObjectsOfCategory5() const;
     int32_t CountObjectsOfCategory(int32_t category) const;

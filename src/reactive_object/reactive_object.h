@@ -13,6 +13,7 @@
 class Wall;
 namespace ct {
 struct segment;
+struct orbox;
 }  // namespace ct
 class CMesh;
 class geomRigidMesh;
@@ -182,7 +183,8 @@ public:
     int32_t collision_handle = -1;
     EntityVec4 prev_position;
     float prev_rotation[4] = {0, 0, 0, 1};
-    EntityVec4 bounds;
+    EntityVec4 bounds;  // every lane the model's bounding radius once the model is set up (0 before)
+    float BoundingRadius() const { return bounds.w; }
     ReactiveLayoutSlots layoutSlots;
 
     void SetObjectId(uint32_t id) { SetIdFromValue(id); }
@@ -421,7 +423,6 @@ public:
     int32_t track_handle = -2;
     int32_t layout_index = -1;
     int32_t layout_group = -1;
-    float boundingRadius = 0.5f;
     float referenceOffset[3] = {};
     float opacity = 1.0f;
     int32_t highlight = kHighlightNone;
@@ -556,6 +557,9 @@ public:
     // The world matrix of the drawn pose (rotation by `draw_rotation`, translation by the position),
     // column-major with the translation in 12-14.
     void GetWorldMatrix(float out[16]);
+    // The model's bounds placed by that world transform: an oriented box (centre, w the length of the half
+    // extents; half extents; rotation). False while the object has no render record (no model yet).
+    bool GetModelBox(ct::orbox* out) const;
     // The first contact with something that is not another reactive object ends the quiet start.
     void CheckFirstContact();
     void HomingNudge();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/collision/shape_records.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/entity/geom_rigid_mesh.h"
@@ -409,6 +410,24 @@ void reactive_object::GetWorldMatrix(float out[16]) {
     GetPosition(&p);
     const float t[3] = {p.x, p.y, p.z};
     robj_entity::MatrixOf(draw_rotation, t, out);
+}
+
+bool reactive_object::GetModelBox(ct::orbox* out) const {
+    const geomRigidMesh* g = RenderRecord();
+    if (g == nullptr || out == nullptr) return false;
+    const OrientedBox& local = g->LocalBox();
+    const float c[3] = {local.centre.x, local.centre.y, local.centre.z};
+    float turned[3];
+    robj_actor::RotateByQuat(draw_rotation, c, turned);
+    const EntityVec4& p = m_position;
+    const EntityVec4& e = local.halfExtents;
+    const float n = std::sqrt(draw_rotation[0] * draw_rotation[0] + draw_rotation[1] * draw_rotation[1] +
+                              draw_rotation[2] * draw_rotation[2] + draw_rotation[3] * draw_rotation[3]);
+    out->centre = ct::vec4{p.x + turned[0], p.y + turned[1], p.z + turned[2], std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z)};
+    out->half = ct::vec4{e.x, e.y, e.z, 0.0f};
+    out->rotation = n > 0.0f ? ct::vec4{draw_rotation[0] / n, draw_rotation[1] / n, draw_rotation[2] / n, draw_rotation[3] / n}
+                             : ct::vec4{0.0f, 0.0f, 0.0f, 1.0f};
+    return true;
 }
 
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -478,6 +479,55 @@ TEST_F(ArmsDispose, BoxesCollectWhatLiesInsideAndOrientedBoxesTurnFirst) {
     turned.rotation[3] = 0.70710678f;
     EXPECT_EQ(arms->CollectInOrientedBox(&out, turned, 1), 1);
     EXPECT_EQ(out[0], b);
+}
+
+TEST_F(ArmsDispose, SpheresCollectObjectsWhoseBoundingSpheresTouchThem) {
+    // The query sphere sits at (10, 0, 0) with radius 2; each object lies on the x axis with a bounding radius.
+    struct Case {
+        float x, radius;
+        uint32_t flags;
+        bool found, foundWithAll;
+    };
+    const Case cases[] = {
+        {13.0f, 1.0f, 0, true, true},              // the spheres touch exactly: boundary inside
+        {13.01f, 1.0f, 0, false, false},           // just apart
+        {7.5f, 0.0f, 0, false, false},             // a point outside the radius (no model yet)
+        {11.0f, 0.0f, kObjRestricted, true, true},  // fixed in place still stands in the way
+        {10.0f, 0.5f, kObjRetired, false, true},
+        {9.0f, 0.5f, kObjDisposeRequested, false, true},
+    };
+    std::vector<reactive_object*> made;
+    for (const Case& c : cases) {
+        reactive_object* o = Spawn("OBJ", c.x, 0, 0);
+        ASSERT_NE(o, nullptr);
+        o->bounds = EntityVec4{c.radius, c.radius, c.radius, c.radius};
+        o->flags |= c.flags;
+        made.push_back(o);
+    }
+    const float centre[3] = {10.0f, 0.0f, 0.0f};
+    for (int32_t all : {0, 1}) {
+        std::vector<reactive_object*> out{nullptr};
+        const int32_t n = arms->CollectObjectsInSphere(&out, centre, 2.0f, all);
+        EXPECT_EQ(n, int32_t(out.size()));
+        std::vector<reactive_object*> expected;
+        for (size_t i = 0; i < made.size(); ++i)
+            if (all ? cases[i].foundWithAll : cases[i].found) expected.push_back(made[i]);
+        EXPECT_EQ(out, expected) << "all " << all;
+    }
+    // The world centre is the reference offset turned by the rotation: a quarter turn about y carries an
+    // offset along z onto x.
+    reactive_object* turned = Spawn("OBJ", 20.0f, 0, 0);
+    turned->referenceOffset[2] = -8.5f;
+    turned->rotation[1] = turned->rotation[3] = 0.70710678f;
+    turned->bounds = EntityVec4{0.5f, 0.5f, 0.5f, 0.5f};
+    const float far[3] = {20.0f, 0.0f, 0.0f};
+    std::vector<reactive_object*> out;
+    EXPECT_EQ(arms->CollectObjectsInSphere(&out, far, 2.0f, 0), 0) << "its position alone is not its centre";
+    const float shifted[3] = {11.5f, 0.0f, 0.0f};
+    arms->CollectObjectsInSphere(&out, shifted, 0.1f, 0);
+    EXPECT_NE(std::find(out.begin(), out.end(), turned), out.end());
+    EXPECT_EQ(arms->CollectObjectsInSphere(&out, centre, -1.0f, 1), 0) << "a negative radius holds nothing";
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
