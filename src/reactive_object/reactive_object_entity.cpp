@@ -30,8 +30,6 @@ constexpr uint32_t kRowBUnbound = 0x2;
 constexpr uint32_t kRowAItem = 0x1000;
 constexpr int32_t kItemClass = 9;
 constexpr uint8_t kFlightKeepsGroup = 6;  // weapon class whose flight stays in the normal group
-constexpr uint32_t kDrawHeld = 0x10;
-constexpr uint32_t kDrawParked = 0x20;
 constexpr uint32_t kHeldDrawMode = 8;
 constexpr uint32_t kLyingDrawMode = 4;
 // Weapon-collision record fields.
@@ -122,8 +120,9 @@ struct Records {
 // ---- Taking and releasing.
 
 void reactive_object::TakeIntoHand(uint8_t slot) {
-    if ((flags2 & kObj2FadingIn) && drawObject != nullptr) {
+    if ((flags2 & kObj2FadingIn) && RenderRecord() != nullptr) {
         opacity = 1.0f;
+        SetAlpha(opacity);
         flags2 &= ~kObj2FadingIn;
     }
     if ((flags & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
@@ -152,10 +151,6 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
     flags |= kObjHeldLook;
     calm_frames = 0;
     stage_cell = -1;
-    if (drawObject != nullptr) {
-        drawObject->flags |= robj_entity::kDrawHeld | robj_entity::kDrawParked;
-        if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) drawMode = 8;
-    }
     if (geomRigidMesh* g = RenderRecord()) {
         g->m_options |= kMeshOptFixedOpacity | kMeshOptShadowAboveCamera;
         g->m_groundRay = 0;
@@ -163,6 +158,48 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
     }
     // Nobody (255) holds no bit: the slot is not folded into the mask.
     if (arms != nullptr && slot < 32) arms->holderMask |= 1u << slot;
+}
+
+void reactive_object::Stop() {
+    for (float& v : velocity) v = 0.0f;
+    for (float& v : kickVelocity) v = 0.0f;
+    if (flags & kObjFlying) {
+        flags &= ~kObjFlying;
+        SetNormalGroup();
+    }
+    if (ops::ActorShape* actor = MainActor()) {
+        const EntityVec4 c = LocalPointToWorld();
+        actor->SetPositionMotion(ct::vec4{c.x, c.y, c.z, 0.0f}, ct::vec4{});
+    }
+}
+
+void reactive_object::PlaceInWorld(reactive_object* object, int32_t slot) {
+    if (object == nullptr) return;
+    if (object->flags & (kObjHeld | kObjFlying))
+        object->Release(0);
+    else
+        object->Activate();
+    object->SetHolderSlot(uint32_t(slot));
+    if (object->holder_slot == 255) object->ownerSlot = -1;
+}
+
+void reactive_object::ResetState(int32_t mode) {
+    if (flags & kObjFlying) EndFlight();
+    holder_slot = homing_slot = 255;
+    ownerSlot = -1;
+    ClearTargetSlot();
+    if (mode != 0) {
+        flags &= ~kObjEquipSlotValid;
+        equipmentSlot = 7;  // no equipment slot
+    }
+}
+
+void reactive_object::FadeInStep() {
+    if (!(flags2 & kObj2FadingIn) || RenderRecord() == nullptr) return;
+    opacity += 1.0f / 60.0f;
+    if (opacity > 1.0f) opacity = 1.0f;
+    SetAlpha(opacity);
+    if (opacity >= 0.9999999f) flags2 &= ~kObj2FadingIn;
 }
 
 void reactive_object::Release(int32_t drop) {
@@ -185,10 +222,6 @@ void reactive_object::Release(int32_t drop) {
         if (e != nullptr) e->OnDropped();
     Activate();
     flags &= ~kObjHeldLook;
-    if (drawObject != nullptr) {
-        drawObject->flags &= ~(robj_entity::kDrawHeld | robj_entity::kDrawParked);
-        if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) drawMode = 4;
-    }
     if (geomRigidMesh* g = RenderRecord()) {
         g->m_options &= ~(kMeshOptFixedOpacity | kMeshOptShadowAboveCamera);
         if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) g->m_shadowKind = robj_entity::kLyingDrawMode;
@@ -605,7 +638,6 @@ void reactive_object::SetLightSet(int32_t set) {
         flags &= ~kObjLightSet0;
     else
         flags |= kObjLightSet0;
-    if (drawObject != nullptr) lightSet = (flags & kObjLightSet0) != 0 ? 0 : 1;
     if (geomRigidMesh* g = RenderRecord()) g->m_lightBank = (flags & kObjLightSet0) != 0 ? 0 : 1;
 }
 

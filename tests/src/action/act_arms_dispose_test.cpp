@@ -14,6 +14,7 @@
 #include "src/action/action_superstar.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/hud/enemy_gauge.h"
@@ -545,9 +546,14 @@ TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
     EXPECT_TRUE(o->flags2 & kObj2FromRecord);
     EXPECT_EQ(o->GetPlacementRecord(), &good.record);
     EXPECT_EQ(o->opacity, 0.0f);
+    o->FadeInStep();
+    EXPECT_EQ(o->opacity, 0.0f) << "nothing fades before the model is there to be drawn";
+    o->CreateRenderFromModel(nullptr);
+    ASSERT_NE(o->RenderRecord(), nullptr);
     // Sixty steps of 1/60 add up to 0.9999997 in single precision: the fade ends on the 61st.
     for (int i = 0; i < 60; ++i) o->FadeInStep();
     EXPECT_TRUE(o->flags2 & kObj2FadingIn);
+    EXPECT_EQ(o->RenderRecord()->m_maxOpacity, o->opacity) << "the render record draws with the faded alpha";
     o->FadeInStep();
     EXPECT_FALSE(o->flags2 & kObj2FadingIn);
 

@@ -30,6 +30,7 @@
 #include "engine/model/model_instance.h"
 #include "src/mesh.h"
 #include "tests/support/ptc_test_bodies.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 
 namespace {
 namespace robj_entity_test {
@@ -111,7 +112,7 @@ protected:
     std::vector<reactive_object*> owned;
     std::vector<std::unique_ptr<Enemy>> fighters;
     zelk_test::TestFighterSlots slots;
-    ReactiveDrawObject draw;
+    robj_test::TestModel drawModel{{"root"}};  // gives the objects a render record
 };
 
 TEST_F(ReactiveEntity, TakingSetsTheHoldersMaskBitAndNobodySetsNone) {
@@ -183,7 +184,7 @@ TEST_F(ReactiveEntity, TheLandingOfADropIsCreditedToTheDropperWhoIsThenForgotten
         PlaceFighter(2, c.player);
         g_protagonistPoints = 0;
         BodyMakingObject* o = Make("webottle");
-        o->drawObject = &draw;
+        o->CreateRenderFromModel(&drawModel.model);
         o->TakeIntoHand(2);
         o->Release(1);
         o->Update();
@@ -231,7 +232,7 @@ TEST_F(ReactiveEntity, AThrownBodyFliesInTheGroupOfItsWeaponClassAndOnlyClassSix
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         BodyMakingObject* o = Make(c.kind);
-        o->drawObject = &draw;
+        o->CreateRenderFromModel(&drawModel.model);
         o->TakeIntoHand(255);
         const float v[4] = {0.1f, 0.05f, 0.0f, 0.0f}, spin[4] = {};
         o->Throw(v, spin, 9, 0, 1, 0);
@@ -291,7 +292,7 @@ TEST_F(ReactiveEntity, LeavingTheMeasuredWorldStartsTheFadeUnlessExempt) {
         SCOPED_TRACE(testing::Message() << c.valid << c.exempt << c.x);
         g_ReactiveWorldBounds.valid = c.valid;
         BodyMakingObject* o = Make("webat");
-        o->drawObject = &draw;
+        o->CreateRenderFromModel(&drawModel.model);
         if (c.exempt) o->flags |= kObjNoWorldFade;
         ops::ActorShape* actor = GiveBody(o);
         actor->SetPose(ct::vec4{c.x, 0, 0, 0}, ct::vec4{}, ct::vec4{0, 0, 0, 1}, 0);
@@ -433,7 +434,7 @@ TEST_F(ReactiveEffects, TheGlintOfAnObjectGoesWhileItIsHeldOrFliesAndReturnsAtIt
     spec.rows = {row};
     Start(spec);
     BodyMakingObject* o = Make("webat");
-    o->drawObject = &draw;
+    o->CreateRenderFromModel(&drawModel.model);
     o->CreateEffects();
     ASSERT_NE(o->effects[0], nullptr);
     EXPECT_EQ(o->effects[1], nullptr);
@@ -571,7 +572,7 @@ TEST_F(ReactiveEntity, AFixedObjectStandsInTheCollisionWorldWhileAwakeAndOnlyThe
     o->body_block.bodies = table[0];
     o->body_block.count = 1;
     owned.push_back(o);
-    o->drawObject = &draw;
+    o->CreateRenderFromModel(&drawModel.model);
     o->flags |= kObjRestricted;
     o->Activate();
     EXPECT_EQ(o->flags & kObjDormant, 0u);
@@ -668,7 +669,7 @@ TEST_F(ReactiveEntity, KnockingOverTheStoryWeaponDuringItsChaseSetsTheStoryFlag)
         CScenarioState::SetNamedFlag(1407, 0);
         chase->stateByte = c.chaseState;
         BodyMakingObject* o = Make(c.kind);
-        o->drawObject = &draw;
+        o->CreateRenderFromModel(&drawModel.model);
         o->SetRotation(c.rotation);
         o->PostUpdate();
         EXPECT_EQ(CScenarioState::TestNamedFlag(1407, 1) != 0, c.flagged);
@@ -691,7 +692,7 @@ TEST_F(ReactiveEffects, ImpactsStayQuietUntilARealContactAndThenPlayAtMostEveryT
     spec.rows = {row};
     Start(spec);
     BodyMakingObject* o = Make("wecan");
-    o->drawObject = &draw;
+    o->CreateRenderFromModel(&drawModel.model);
     ops::ActorShape* actor = GiveBody(o);
     ops::ActorShape* other = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
     ASSERT_NE(other, nullptr);
