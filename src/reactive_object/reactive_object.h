@@ -331,7 +331,8 @@ public:
         Release(mode);
     }
     // Puts an object back to lying in the world: a held or flying one is let go (no landing), any other
-    // is woken (listed, with a body or fixed in place); then the holder is the slot (255 or -1: nobody).
+    // is woken (listed, with a body or fixed in place); then the holder and owner are the slot (255 or -1:
+    // nobody).
     static void PlaceInWorld(reactive_object* object, int32_t slot);
     // Clears the hold state: the flight, the holder, homing and target slots and the owner; a non-zero mode
     // also forgets the protagonist's equipment slot the object came from.

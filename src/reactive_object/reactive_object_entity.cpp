@@ -180,7 +180,7 @@ void reactive_object::PlaceInWorld(reactive_object* object, int32_t slot) {
     else
         object->Activate();
     object->SetHolderSlot(uint32_t(slot));
-    if (object->holder_slot == 255) object->ownerSlot = -1;
+    object->ownerSlot = object->holder_slot == 255 ? -1 : int32_t(object->holder_slot);
 }
 
 void reactive_object::ResetState(int32_t mode) {

@@ -254,6 +254,96 @@ TEST_F(ReactiveEntity, AThrownBodyFliesInTheGroupOfItsWeaponClassAndOnlyClassSix
     }
 }
 
+TEST_F(ReactiveEntity, PlacingInTheWorldLetsAHeldObjectGoAndWakesALyingOne) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    struct Case {
+        const char* what;
+        bool held;
+        int32_t slot;
+        uint8_t holder;
+    };
+    const Case cases[] = {{"held, to nobody", true, 255, 255},
+                          {"held, to nobody by -1", true, -1, 255},
+                          {"lying dormant", false, 255, 255},
+                          {"lying, to a fighter", false, 5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BodyMakingObject* o = Make("webat");
+        o->CreateRenderFromModel(&drawModel.model);
+        o->CreatePalettesFromModel(&drawModel.model);
+        if (c.held) o->TakeIntoHand(3);
+        o->ownerSlot = 3;
+        ASSERT_EQ(o->HasMainActor(), false);
+        reactive_object::PlaceInWorld(o, c.slot);
+        EXPECT_EQ(o->flags & (kObjHeld | kObjDormant | kObjHeldLook), 0u);
+        EXPECT_EQ(o->flags & kObjLandingPending, 0u) << "laid down, not dropped: no landing to pay for";
+        EXPECT_NE(o->flags & kObjListed, 0u) << "on the manager's update list";
+        EXPECT_TRUE(o->HasMainActor()) << "it lies with a body again";
+        EXPECT_EQ(o->holder_slot, c.holder);
+        EXPECT_EQ(o->ownerSlot, c.holder == 255 ? -1 : int32_t(c.holder));
+        EXPECT_EQ(o->RenderRecord()->m_options & kMeshOptFixedOpacity, 0u) << "drawn as lying";
+    }
+    reactive_object::PlaceInWorld(nullptr, 255);  // nothing to place
+}
+
+TEST_F(ReactiveEntity, AStopEndsTheFlightWhereTheObjectIsAndKeepsWhoStoppedIt) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    BodyMakingObject* o = Make("webat");
+    o->CreateRenderFromModel(&drawModel.model);
+    o->TakeIntoHand(255);
+    const float v[4] = {0.2f, 0.1f, 0.0f, 0.0f}, spin[4] = {};
+    o->Throw(v, spin, 0, 0, 1, 0);
+    ops::ActorShape* actor = o->MainActor();
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(o->flags & kObjFlying, 0u);
+    ASSERT_EQ(actor->GetGroup(), robj_actor::kSettleGroup);
+    o->ownerSlot = 4;
+    o->Stop();
+    EXPECT_EQ(o->flags & kObjFlying, 0u);
+    for (float x : o->velocity) EXPECT_EQ(x, 0.0f);
+    const ct::vec4 motion = actor->GetMotion();
+    EXPECT_EQ(motion.x * motion.x + motion.y * motion.y + motion.z * motion.z, 0.0f) << "the body stops too";
+    EXPECT_EQ(actor->GetGroup(), robj_actor::kNormalGroup);
+    EXPECT_EQ(o->ownerSlot, 4) << "the fighter that stopped it kicks it next";
+    // A stop of a lying object only clears what moved it.
+    reactive_object* lying = Spawn("webat");
+    ASSERT_NE(lying, nullptr);
+    lying->velocity[0] = 0.3f;
+    lying->Stop();
+    EXPECT_EQ(lying->velocity[0], 0.0f);
+    EXPECT_EQ(lying->flags & kObjFlying, 0u);
+}
+
+TEST_F(ReactiveEntity, TheStateResetForgetsTheHoldAndModeOneTheEquipmentSlot) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    for (int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        reactive_object* o = Spawn("webat");
+        ASSERT_NE(o, nullptr);
+        o->holder_slot = 3;
+        o->homing_slot = 2;
+        o->ownerSlot = 3;
+        o->SetTargetSlotOnce(6);
+        o->SetEquipSlot(2);
+        o->flags |= kObjFlying;
+        o->ResetState(mode);
+        EXPECT_EQ(o->holder_slot, 255);
+        EXPECT_EQ(o->homing_slot, 255);
+        EXPECT_EQ(o->ownerSlot, -1);
+        EXPECT_EQ(o->target_slot, 255);
+        EXPECT_EQ(o->flags2 & kObj2TargetValid, 0u);
+        EXPECT_EQ(o->flags & kObjFlying, 0u);
+        EXPECT_EQ((o->flags & kObjEquipSlotValid) != 0, mode == 0);
+        EXPECT_EQ(o->equipmentSlot, mode == 0 ? 2 : 7);
+    }
+}
+
 TEST_F(ReactiveEntity, AnAimedThrowPointsTheUpAxisAlongTheVelocity) {
     RopSpec spec;
     spec.rows = {Row("WEKNIFE", 3)};
