@@ -143,6 +143,10 @@ public:
     uint32_t GetPlacedObjectCount() const { return uint32_t(placedObjects.size()); }
     reactive_object* GetChipLink(uint32_t i) const;
     uint32_t GetChipLinkCount() const { return uint32_t(chipLinks.size()); }
+    // The tracked entities: the world objects the scenario's AI chips keep an eye on (the chip links), whose
+    // positions keep the objects near them awake; an entry whose entity is gone reads null.
+    uint32_t GetTrackedCount() const { return GetChipLinkCount(); }
+    Entity* GetTrackedEntity(uint32_t i) const { return i < chipLinks.size() ? chipLinks[i].get() : nullptr; }
     int32_t GetMotionObjectId(uint32_t i) const { return i < motionObjectIds.size() ? motionObjectIds[i] : 0; }
     uint32_t GetMotionObjectIdCount() const { return uint32_t(motionObjectIds.size()); }
 
