@@ -189,8 +189,10 @@ public:
         ++sleepNotices;
         OnUnlisted();
     }
-    virtual void SleepHook() { ++sleepHooks; }
-    virtual void DeactivationHook() { ++deactivationHooks; }
+    // The manager's sleep hook (the object goes dormant) and its deactivation hook, run when it stashes the
+    // object by id (the object is retired until it is revived).
+    virtual void SleepHook() { Sleep(); }
+    virtual void DeactivationHook() { Retire(); }
     virtual void ReleaseHook() {
         ++releaseHooks;
         ReleaseAttachments();
@@ -211,7 +213,11 @@ public:
         return TryFinishSetup() != 0 && !loading;
     }
     virtual void ProximityStep() { ++proximitySteps; }
-    virtual void Knock() { ++knocks; }
+    // Knocked by fighters passing close: its physics wakes.
+    virtual void Knock() {
+        ++knocks;
+        WakePhysics();
+    }
     // Sends the object flying with a velocity (no spin).
     virtual void Kick(const float velocity[3]) {
         ++kicks;
@@ -296,7 +302,8 @@ public:
         motionAngle = angle;
         motionCategory = category;
     }
-    virtual void WakePhysics() { ++physicsWakes; }
+    // Wakes the object with its body (or its static collision when fixed) and wakes that body.
+    virtual void WakePhysics();
     virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
     virtual bool IsAvailable() const { return true; }
     virtual bool IsVisible() const { return visible != 0; }
@@ -414,11 +421,11 @@ public:
     int32_t equipmentSlot = 7;  // the protagonist's equipment slot it came from, 7 none
     float rotation[4] = {0, 0, 0, 1};
     // Counters of what the object was told.
-    int32_t wakeNotices = 0, sleepNotices = 0, sleepHooks = 0, deactivationHooks = 0, releaseHooks = 0;
+    int32_t wakeNotices = 0, sleepNotices = 0, releaseHooks = 0;
     int32_t reactivations = 0;
     int32_t effectSlotValue = 0;
     int32_t piecesVisible = 1;
-    int32_t deactivations = 0, proximitySteps = 0, knocks = 0, physicsWakes = 0, releases = 0, reseats = 0;
+    int32_t deactivations = 0, proximitySteps = 0, knocks = 0, releases = 0, reseats = 0;
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;

@@ -283,6 +283,11 @@ void reactive_object::Activate() {
     impact_cooldown = 0.0f;
 }
 
+void reactive_object::WakePhysics() {
+    Activate();
+    if (ops::ActorShape* actor = MainActor()) actor->WakeBody();
+}
+
 void reactive_object::Sleep() {
     flags |= kObjDormant;
     if (!(flags & kObjBroken) && (flags & kObjHoldsSounds)) {
