@@ -601,14 +601,13 @@ void CActArmsDispose::Update() {
                 continue;
             }
         }
-        // An object whose kind's files arrived finishes its set-up; after its update a dormant one gets
-        // its body back and a fixed one its static collision.
+        // An object whose kind's files arrived finishes its set-up; its proximity step (a dormant one gets
+        // its body back once someone is near, a fixed one nobody is near sleeps) comes before its update.
         if (o->setup_pending) o->TryFinishSetup();
         if (!(o->flags & kObjSuspended)) {
             if (!frozen) o->ProximityStep();
             o->Update();
         }
-        o->RefreshBody();
         ++i;
     }
 

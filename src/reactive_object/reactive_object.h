@@ -212,7 +212,11 @@ public:
         if (loading && --loadingFrames <= 0) loading = 0;
         return TryFinishSetup() != 0 && !loading;
     }
-    virtual void ProximityStep() { ++proximitySteps; }
+    // The proximity step of the weapons manager's update: the body refreshed by who is near.
+    virtual void ProximityStep() {
+        ++proximitySteps;
+        RefreshBody();
+    }
     // Knocked by fighters passing close: its physics wakes.
     virtual void Knock() {
         ++knocks;

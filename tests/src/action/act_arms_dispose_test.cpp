@@ -27,6 +27,7 @@
 #include "src/scene/pickup_batch.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_names.h"
+#include "src/vosk_physics/actor_shape.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/support/world_object_payload.h"
 
@@ -265,6 +266,34 @@ TEST_F(ArmsDispose, InModeThreeAnOutsideObjectSleepsWhenItsSetUpCompletes) {
     EXPECT_TRUE(arms->IsAwake(stay));
     EXPECT_EQ(motion->proximitySteps, 0);  // frozen: no proximity step
     EXPECT_EQ(motion->updates, 2);
+}
+
+TEST_F(ArmsDispose, TheProximityStepWakesADormantObjectNearAFighterUnlessTheManagerIsFrozen) {
+    PlacePlayer(0.5f, 0.0f, 0);
+    struct Case {
+        uint32_t attributes;
+        int32_t mode;
+        bool wakes;
+    };
+    // Bit 31 without bit 30: mode 1, outside free roam; neither: mode 3, frozen.
+    for (const Case& c : {Case{0x80000000u, 1, true}, Case{0x00000000u, 3, false}}) {
+        SCOPED_TRACE(c.mode);
+        MissionAttributeStandIn = c.attributes;
+        arms->Update();
+        ASSERT_EQ(arms->mode, c.mode);
+        g_nextParams.category = kKindCategoryMotionObject;  // stays awake in every mode
+        reactive_object* o = Spawn("NEAR", 0, 0, 0);
+        ASSERT_TRUE(arms->IsAwake(o));
+        ops::ActorShape* noBody = nullptr;
+        o->body_block.bodies = &noBody;  // set up, with no body yet
+        o->body_block.count = 1;
+        o->flags |= kObjDormant;
+        arms->Update();
+        EXPECT_EQ((o->flags & kObjDormant) == 0, c.wakes);
+        ops::DestroyActorShape(noBody);
+        o->body_block.bodies = nullptr;
+        o->body_block.count = 0;
+    }
 }
 
 TEST_F(ArmsDispose, ModesFollowTheMissionAndSetTheWakeMargin) {
