@@ -345,7 +345,7 @@ bool CActArmsDispose::IsAwake(const reactive_object* object) const {
 
 bool CActArmsDispose::AddToAwake(reactive_object* object) {
     if (object->flags & kObjListed) return false;
-    if (object->IsRestricted() && !object->loading) return false;
+    if (object->IsRestricted() && !object->IsLoading()) return false;
     if (object->flags & (kObjRetired | kObjDisposeRequested)) return false;
     awakeObjects.push_back(object);
     object->flags |= kObjListed;
@@ -363,7 +363,7 @@ bool CActArmsDispose::IsInActiveBox(reactive_object* object) const {
 
 void CActArmsDispose::WakeObject(reactive_object* object, int32_t force) {
     if (object == nullptr) return;
-    if (!force && !object->loading && !IsInActiveBox(object) &&
+    if (!force && !object->IsLoading() && !IsInActiveBox(object) &&
         object->params.category != kKindCategoryMotionObject)
         return;
     AddToAwake(object);
@@ -445,7 +445,7 @@ void CActArmsDispose::SetActiveBox(const float centre[4], const float halfExtent
     }
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
-        const bool take = o->loading || (o->flags & kObjHeld) ||
+        const bool take = o->IsLoading() || (o->flags & kObjHeld) ||
                           (!(o->flags & kObjRetired) &&
                            (IsInActiveBox(o) || o->params.category == kKindCategoryMotionObject));
         if (!take) continue;
@@ -589,7 +589,7 @@ void CActArmsDispose::Update() {
     // Awake objects: set-up, then proximity and update.
     for (size_t i = 0; i < awakeObjects.size();) {
         reactive_object* o = awakeObjects[i];
-        if (o->loading) {
+        if (o->IsLoading()) {
             const bool done = o->SetupStep();
             const bool sleepNow = done && !(o->flags & kObjWantsUpdates) &&
                                   (o->IsRestricted() || (mode == 3 && !IsInActiveBox(o) &&
@@ -601,9 +601,8 @@ void CActArmsDispose::Update() {
                 continue;
             }
         }
-        // An object whose kind's files arrived finishes its set-up; its proximity step (a dormant one gets
-        // its body back once someone is near, a fixed one nobody is near sleeps) comes before its update.
-        if (o->setup_pending) o->TryFinishSetup();
+        // Its proximity step (a dormant one gets its body back once someone is near, a fixed one nobody
+        // is near sleeps) comes before its update.
         if (!(o->flags & kObjSuspended)) {
             if (!frozen) o->ProximityStep();
             o->Update();

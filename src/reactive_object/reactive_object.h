@@ -207,11 +207,11 @@ public:
     // The value of the object's up to four effect slots, and whether its attached pieces are shown.
     virtual void SetEffectSlotValue(int32_t value) { effectSlotValue = value; }
     virtual void SetPiecesVisible(int32_t shown) { piecesVisible = shown; }
-    // Finishes the set-up of a loading object; true once it is set up.
-    virtual bool SetupStep() {
-        if (loading && --loadingFrames <= 0) loading = 0;
-        return TryFinishSetup() != 0 && !loading;
-    }
+    // Whether the kind's files were requested and the model, palettes and body are not built yet.
+    bool IsLoading() const { return setup_pending != 0; }
+    // The set-up step of the weapons manager's update: finishes the set-up of a loading object once its
+    // kind's files are ready; true once it is set up.
+    virtual bool SetupStep() { return TryFinishSetup() != 0; }
     // The proximity step of the weapons manager's update: the body refreshed by who is near.
     virtual void ProximityStep() {
         ++proximitySteps;
@@ -394,8 +394,6 @@ public:
     uint32_t renderFlags = 0;
     ReactiveKindParams params;
     WeaponParamRecord weapon;  // what the hands read while the object is held
-    int32_t loading = 0;
-    int32_t loadingFrames = 0;
     int32_t restricted = 0;
     int32_t visible = 1;
     int32_t missionVisible = 1;

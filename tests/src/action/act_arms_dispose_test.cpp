@@ -40,19 +40,28 @@ ReactiveKindParams g_nextParams;
 int32_t g_nextLoading = 0;
 int32_t g_created = 0;
 
+// An object whose kind's files take some set-up steps to arrive; dormant, as the factory makes every one.
+class LoadingObject : public reactive_object {
+public:
+    explicit LoadingObject(int32_t steps) : stepsLeft(steps) {
+        setup_pending = 1;
+        flags |= kObjDormant;
+    }
+    bool SetupStep() override { return --stepsLeft > 0 ? false : reactive_object::SetupStep(); }
+    int32_t stepsLeft;
+};
+
 reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
                             int32_t mode, int32_t, int32_t, int32_t) {
     char name[17];
     ReadNameKey16(key, name);
     if (std::strcmp(name, "NOKIND") == 0) return nullptr;
-    auto* o = new reactive_object();
+    reactive_object* o = g_nextLoading > 0 ? new LoadingObject(g_nextLoading) : new reactive_object();
     o->params = g_nextParams;
     std::memcpy(o->params.key, key, 16);
     o->SetPosition(position);
     for (int i = 0; i < 4; ++i) o->rotation[i] = rotation[i];
     o->creationMode = mode;
-    o->loading = g_nextLoading;
-    o->loadingFrames = g_nextLoading;
     ++g_created;
     return o;
 }
