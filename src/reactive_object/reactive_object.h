@@ -414,7 +414,6 @@ public:
     int32_t highlight = kHighlightNone;
     int32_t queryHandle = 0;
     int32_t ownerSlot = -1;
-    int32_t creationMode = 0;
     uint32_t proximityFighters = 0;  // the fighters the previous frame's proximity query reported
     uint32_t proximityFighters2 = 0;
     int32_t overlapsWalls = 0;

@@ -61,7 +61,7 @@ reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, c
     std::memcpy(o->params.key, key, 16);
     o->SetPosition(position);
     for (int i = 0; i < 4; ++i) o->rotation[i] = rotation[i];
-    o->creationMode = mode;
+    o->request_mode = mode;
     ++g_created;
     return o;
 }
@@ -580,7 +580,7 @@ TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
     ReadNameKey16(o->params.key, name);
     EXPECT_STREQ(name, "WEQEB1008AB");
     EXPECT_EQ(o->GetId(), 0x37000400u);
-    EXPECT_EQ(o->creationMode, 2);
+    EXPECT_EQ(o->request_mode, 2);
     EXPECT_TRUE(o->flags2 & kObj2FromRecord);
     EXPECT_EQ(o->GetPlacementRecord(), &good.record);
     EXPECT_EQ(o->opacity, 0.0f);

@@ -25,7 +25,7 @@ reactive_object* MakeWorldObject(const uint8_t key[16], const EntityVec4& positi
     std::memcpy(o->params.key, key, 16);
     o->SetPosition(position);
     for (int i = 0; i < 4; ++i) o->rotation[i] = rotation[i];
-    o->creationMode = mode;
+    o->request_mode = mode;
     return o;
 }
 
