@@ -327,7 +327,7 @@ public:
     // Whether the object meets a wall's collision primitive.
     virtual bool OverlapsWall(Wall* /*wall*/) { return overlapsWalls != 0; }
     virtual bool OwnsEffect(int32_t id) const { return effectId != -1 && effectId == id; }
-    bool IsRestricted() const { return restricted != 0 || (flags & kObjRestricted) != 0; }
+    bool IsRestricted() const { return (flags & kObjRestricted) != 0; }
     // Fade-in, while the object has a render record: 1/60 of opacity a frame until it reaches 0.9999999.
     void FadeInStep();
     // Lets the object go from the hand that held it: its body free again; `drop` makes the next first
@@ -394,7 +394,6 @@ public:
     uint32_t renderFlags = 0;
     ReactiveKindParams params;
     WeaponParamRecord weapon;  // what the hands read while the object is held
-    int32_t restricted = 0;
     int32_t visible = 1;
     int32_t missionVisible = 1;
     int32_t soundStatus = 0;  // the break sound: 1 or 2 while it plays
