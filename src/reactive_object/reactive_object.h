@@ -408,7 +408,7 @@ public:
     int32_t track_handle = -2;
     int32_t layout_index = -1;
     int32_t layout_group = -1;
-    float referenceOffset[3] = {};
+    float referenceOffset[3] = {};  // the model's centre in the object's frame (set with the model and the body)
     float opacity = 1.0f;
     int32_t highlight = kHighlightNone;
     int32_t queryHandle = 0;
@@ -578,7 +578,6 @@ public:
     int32_t stage_cell = -1;
     float impact_cooldown = 0.0f;
     float prev_velocity[4] = {};
-    float centre_offset[4] = {};
     // ---- Render record, node palettes and body (reactive_object_render.cpp, reactive_body.cpp).
     // What the object needs to be seen and to move, built once its kind's files are loaded: the render
     // record (the entity's first geometry) with its draw node, two node palettes with the actor slots and

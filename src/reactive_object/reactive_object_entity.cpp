@@ -564,7 +564,7 @@ EntityVec4 PointOf(reactive_object* o, int32_t i, bool previous) {
             return c;
         }
         float local[3];
-        robj_actor::RotateByQuat(o->prev_rotation, o->centre_offset, local);
+        robj_actor::RotateByQuat(o->prev_rotation, o->referenceOffset, local);
         return {o->prev_position.x + local[0], o->prev_position.y + local[1], o->prev_position.z + local[2], o->bounds.w};
     }
     float m[16];

@@ -204,7 +204,7 @@ void reactive_object::PostUpdate() {
             }
             const ct::vec4 at = actor->GetPosition();
             float off[3];
-            robj_actor::RotateByQuat(rotation, centre_offset, off);
+            robj_actor::RotateByQuat(rotation, referenceOffset, off);
             SetPosition(EntityVec4{at.x - off[0], at.y - off[1], at.z - off[2], 0.0f});
             if (!(flags & kObjNoWorldFade) && g_ReactiveWorldBounds.valid) {
                 EntityVec4 p;

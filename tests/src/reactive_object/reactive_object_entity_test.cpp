@@ -344,6 +344,32 @@ TEST_F(ReactiveEntity, TheStateResetForgetsTheHoldAndModeOneTheEquipmentSlot) {
     }
 }
 
+TEST_F(ReactiveEntity, TheModelCentreOffsetPlacesTheObjectUnderItsBodyAndItsPreviousPoint) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    reactive_object* o = Spawn("webat");
+    ASSERT_NE(o, nullptr);
+    robj_test::TestModel model({"root"});
+    model.model.bounds[0][1] = 1.0f;  // the model's centre stands one above its origin
+    o->CreateRenderFromModel(&model.model);
+    GiveBody(o);  // a body at (0, 1, 0): where the centre of an object at the origin lies
+    o->PostUpdate();
+    EntityVec4 p;
+    o->GetPosition(&p);
+    EXPECT_NEAR(p.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-6f) << "the object stays under its body's centre, not on it";
+    EXPECT_NEAR(p.z, 0.0f, 1e-6f);
+    // Without weapon-collision points the previous point is the previous centre.
+    o->SetPosition(EntityVec4{4, 0, 0, 0});
+    const EntityVec4 before = o->GetPreviousPointPosition(0);
+    EXPECT_NEAR(before.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(before.y, 1.0f, 1e-6f);
+    const EntityVec4 now = o->GetPointPosition(0);
+    EXPECT_NEAR(now.x, 4.0f, 1e-6f);
+    EXPECT_NEAR(now.y, 1.0f, 1e-6f);
+}
+
 TEST_F(ReactiveEntity, AnAimedThrowPointsTheUpAxisAlongTheVelocity) {
     RopSpec spec;
     spec.rows = {Row("WEKNIFE", 3)};
