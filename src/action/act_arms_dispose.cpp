@@ -345,7 +345,7 @@ bool CActArmsDispose::IsAwake(const reactive_object* object) const {
 
 bool CActArmsDispose::AddToAwake(reactive_object* object) {
     if (object->flags & kObjListed) return false;
-    if (object->IsRestricted() && !object->loading) return false;
+    if (object->IsRestricted() && !object->IsLoading()) return false;
     if (object->flags & (kObjRetired | kObjDisposeRequested)) return false;
     awakeObjects.push_back(object);
     object->flags |= kObjListed;
@@ -363,7 +363,7 @@ bool CActArmsDispose::IsInActiveBox(reactive_object* object) const {
 
 void CActArmsDispose::WakeObject(reactive_object* object, int32_t force) {
     if (object == nullptr) return;
-    if (!force && !object->loading && !IsInActiveBox(object) &&
+    if (!force && !object->IsLoading() && !IsInActiveBox(object) &&
         object->params.category != kKindCategoryMotionObject)
         return;
     AddToAwake(object);
@@ -445,7 +445,7 @@ void CActArmsDispose::SetActiveBox(const float centre[4], const float halfExtent
     }
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
-        const bool take = o->loading || (o->flags & kObjHeld) ||
+        const bool take = o->IsLoading() || (o->flags & kObjHeld) ||
                           (!(o->flags & kObjRetired) &&
                            (IsInActiveBox(o) || o->params.category == kKindCategoryMotionObject));
         if (!take) continue;
@@ -589,7 +589,7 @@ void CActArmsDispose::Update() {
     // Awake objects: set-up, then proximity and update.
     for (size_t i = 0; i < awakeObjects.size();) {
         reactive_object* o = awakeObjects[i];
-        if (o->loading) {
+        if (o->IsLoading()) {
             const bool done = o->SetupStep();
             const bool sleepNow = done && !(o->flags & kObjWantsUpdates) &&
                                   (o->IsRestricted() || (mode == 3 && !IsInActiveBox(o) &&
@@ -601,14 +601,12 @@ void CActArmsDispose::Update() {
                 continue;
             }
         }
-        // An object whose kind's files arrived finishes its set-up; after its update a dormant one gets
-        // its body back and a fixed one its static collision.
-        if (o->setup_pending) o->TryFinishSetup();
+        // Its proximity step (a dormant one gets its body back once someone is near, a fixed one nobody
+        // is near sleeps) comes before its update.
         if (!(o->flags & kObjSuspended)) {
             if (!frozen) o->ProximityStep();
             o->Update();
         }
-        o->RefreshBody();
         ++i;
     }
 
@@ -673,7 +671,7 @@ void CActArmsDispose::PostUpdate() {
             }
             const EntityVec4 p = o->ReferencePoint();
             const float at[3] = {p.x, p.y, p.z};
-            o->queryHandle = int32_t(AddPickupQuery(at, int32_t(o->GetId()), o->boundingRadius + 0.4f));
+            o->queryHandle = int32_t(AddPickupQuery(at, int32_t(o->GetId()), o->BoundingRadius() + 0.4f));
         }
     }
     for (reactive_object* o : awakeObjects)
@@ -856,6 +854,22 @@ int32_t CActArmsDispose::CollectInBox(std::vector<reactive_object*>* out, const 
         reactive_object* o = objects[i];
         if (!all && (o->IsRestricted() || (o->flags & (kObjRetired | kObjDisposeRequested)))) continue;
         if (arms_dispose::InsideBox(o->ReferencePoint(), box.centre, box.half)) out->push_back(o);
+    }
+    return int32_t(out->size());
+}
+
+int32_t CActArmsDispose::CollectObjectsInSphere(std::vector<reactive_object*>* out, const float centre[3],
+                                                float radius, int32_t all) {
+    if (out == nullptr) return 0;
+    out->clear();
+    if (centre == nullptr || !(radius >= 0.0f)) return 0;
+    for (uint64_t i = 0; i < objectCount; ++i) {
+        reactive_object* o = objects[i];
+        if (o == nullptr || (!all && (o->flags & (kObjRetired | kObjDisposeRequested)))) continue;
+        const EntityVec4 c = o->LocalPointToWorld();
+        const float d[3] = {c.x - centre[0], c.y - centre[1], c.z - centre[2]};
+        const float reach = radius + o->BoundingRadius();
+        if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= reach * reach) out->push_back(o);
     }
     return int32_t(out->size());
 }

@@ -112,6 +112,12 @@ public:
     void ClearObjectsInArea(int32_t removeHomeObjects);
     int32_t CollectInBox(std::vector<reactive_object*>* out, const ArmsBox& box, int32_t all);
     int32_t CollectInOrientedBox(std::vector<reactive_object*>* out, const ArmsOrientedBox& box, int32_t all);
+    // Every object whose bounding sphere (its world centre, the model's bounding radius) touches the sphere
+    // (boundary included), in array order, into the caller's emptied list; the number found. Unless all is
+    // set, retired objects and objects to be deleted are left out; fixed objects count, since they are what
+    // stands in a way.
+    int32_t CollectObjectsInSphere(std::vector<reactive_object*>* out, const float centre[3], float radius,
+                                   int32_t all);
     reactive_object* FindEffectObject(int32_t effectId);
     int32_t CountObjectsOfCategory5() const;
     int32_t CountObjectsOfCategory(int32_t category) const;
@@ -137,6 +143,10 @@ public:
     uint32_t GetPlacedObjectCount() const { return uint32_t(placedObjects.size()); }
     reactive_object* GetChipLink(uint32_t i) const;
     uint32_t GetChipLinkCount() const { return uint32_t(chipLinks.size()); }
+    // The tracked entities: the world objects the scenario's AI chips keep an eye on (the chip links), whose
+    // positions keep the objects near them awake; an entry whose entity is gone reads null.
+    uint32_t GetTrackedCount() const { return GetChipLinkCount(); }
+    Entity* GetTrackedEntity(uint32_t i) const { return i < chipLinks.size() ? chipLinks[i].get() : nullptr; }
     int32_t GetMotionObjectId(uint32_t i) const { return i < motionObjectIds.size() ? motionObjectIds[i] : 0; }
     uint32_t GetMotionObjectIdCount() const { return uint32_t(motionObjectIds.size()); }
 

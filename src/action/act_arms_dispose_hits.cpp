@@ -49,7 +49,7 @@ int32_t Find(uint32_t id, HitObjectView* out) {
     // This frame's sweep of the object's centre: back along its velocity (units a frame) to where it was.
     for (int32_t k = 0; k < 3; ++k) v.segmentStart[k] = v.point[k] - o->velocity[k];
     for (int32_t k = 0; k < 3; ++k) v.segmentEnd[k] = v.point[k];
-    v.radius = o->boundingRadius;
+    v.radius = o->BoundingRadius();
     *out = v;
     return 1;
 }

@@ -17,6 +17,7 @@
 #include "src/camera/camera_stage.h"
 #include "src/camera/camera_test.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
 #include "src/file/file_camera.h"
 #include "src/mission/mission_flags.h"
@@ -489,7 +490,7 @@ void CActionCameraManager::HideObjectsNear(const float* point) {
             std::fabs(p.z - point[2]) > camera_manager::kHideReachXZ)
             continue;
         o->flags |= kObjHeldLook;
-        if (o->drawObject != nullptr) o->drawObject->flags |= kObjDrawHidden;
+        if (geomRigidMesh* g = o->RenderRecord()) g->m_options |= kMeshOptFixedOpacity;
         m_hiddenObjects.emplace_back(o);
     }
 }
@@ -498,7 +499,7 @@ void CActionCameraManager::RestoreHiddenObjects() {
     for (otl::weak_ref<Entity>& ref : m_hiddenObjects)
         if (auto* o = dynamic_cast<reactive_object*>(ref.get())) {
             o->flags &= ~kObjHeldLook;
-            if (o->drawObject != nullptr) o->drawObject->flags &= ~kObjDrawHidden;
+            if (geomRigidMesh* g = o->RenderRecord()) g->m_options &= ~kMeshOptFixedOpacity;
         }
     m_hiddenObjects.clear();
     m_hiddenObjects.shrink_to_fit();

@@ -6,13 +6,17 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/collision/box_overlap.h"
+#include "engine/collision/oriented_point.h"
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_visitors.h"
 #include "engine/system/debug_output.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/chase/chase_path_queries.h"
 #include "src/chase/chase_project_manager.h"
 #include "src/entity/entity_registry.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/path_manager.h"
 #include "src/wanderer/random15.h"
 
@@ -43,6 +47,8 @@ void ChaseRegisterEntity(Entity* entity, const char* name, uint32_t kind, uint32
 
 namespace {
 namespace chase_graph_impl {
+
+constexpr int32_t kChaseIgnoredObjectKind = 9;
 
 void DeleteGraphEntity(Entity* entity) {
     entity->ReleaseAttachments();
@@ -152,6 +158,28 @@ bool PassesNearCandidate(const float* pa, const float* pb, const CChasePathNode*
     return DistanceSq(q, pc) <= r2 * r2;
 }
 
+// Whether an object a chase path keeps clear of stands in the sphere and meets the test: the objects of the
+// weapons-in-the-world manager whose bounds touch the sphere, less those held, of weapon kind 9, weapon items,
+// those flagged 0x400 unless the caller includes them, those without a collision body and, for the fixed-only
+// test without the include flag, those not fixed in place.
+template <typename Test>
+bool AnyObjectBox(const float centre[3], float radius, int32_t includeFlagged, bool fixedOnly, Test test) {
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return false;
+    std::vector<reactive_object*> objects;
+    arms->CollectObjectsInSphere(&objects, centre, radius, 0);
+    for (reactive_object* o : objects) {
+        if ((o->flags & kObjHeld) != 0 || o->params.kind == kChaseIgnoredObjectKind) continue;
+        if ((o->flags & kObjWeapon) != 0 && (o->params.flags & kKindItem) != 0) continue;
+        if ((o->flags & kObjNoWorldFade) != 0 && includeFlagged == 0) continue;
+        if (o->body_block.bodies == nullptr) continue;
+        if (fixedOnly && includeFlagged == 0 && (o->flags & kObjRestricted) == 0) continue;
+        ct::orbox box{};
+        if (o->GetModelBox(&box) && test(box)) return true;
+    }
+    return false;
+}
+
 }  // namespace chase_graph_impl
 }  // namespace
 
@@ -175,16 +203,29 @@ bool IsInsideChaseArea(const float* position, const ChaseAreaRecord& area) {
            std::fabs(lz) <= area.halfExtents[2];
 }
 
-bool ChaseCorridorBlockedByObject(const PathNode* /*a*/, const PathNode* /*b*/, int32_t /*includeFlagged*/) {
-    // Minimal for now: the reactive objects (subsystem 25) have no sphere gathering of their objects yet, so no
-    // object is found in a corridor.
-    return false;
+bool ChaseCorridorBlockedByObject(const PathNode* a, const PathNode* b, int32_t includeFlagged) {
+    using namespace chase_graph_impl;
+    if (a == nullptr || b == nullptr) return false;
+    const EntityVec4& pa = a->Position();
+    const EntityVec4& pb = b->Position();
+    const float r = std::fmax(a->m_radius, b->m_radius);
+    const ct::vec4 A{pa.x, pa.y, pa.z, 0.0f}, B{pb.x, pb.y, pb.z, 0.0f};
+    const ct::segment capsule = ct::make_segment(A, B, r);
+    const float middle[3] = {(pa.x + pb.x) * 0.5f, (pa.y + pb.y) * 0.5f, (pa.z + pb.z) * 0.5f};
+    return AnyObjectBox(middle, std::sqrt(ct::distance_sq(A, B)) * 0.5f + r, includeFlagged, false,
+                        [&capsule](const ct::orbox& box) { return ct::test_capsule_obb(box, capsule) != 0; });
 }
 
-bool ChaseNodeTouchingObject(const PathNode* /*node*/, int32_t /*includeFlagged*/) {
-    // Minimal for now: the reactive objects (subsystem 25) have no sphere gathering of their objects yet, so no
-    // object touches a node.
-    return false;
+bool ChaseNodeTouchingObject(const PathNode* node, int32_t includeFlagged) {
+    using namespace chase_graph_impl;
+    if (node == nullptr) return false;
+    const EntityVec4& p = node->Position();
+    const ct::vec4 centre{p.x, p.y, p.z, 0.0f};
+    const float r = node->m_radius;
+    const float at[3] = {p.x, p.y, p.z};
+    return AnyObjectBox(at, r, includeFlagged, true, [&centre, r](const ct::orbox& box) {
+        return ct::distance_sq(centre, ClampPointToOrientedBox(centre, box)) <= r * r;
+    });
 }
 
 void CFileChaseProjectPath::Build(ChaseEntityNumberPool* pool) {

@@ -334,7 +334,7 @@ void HumanArmsSlots::ReplaceWithBrokenForm(int32_t hand, reactive_object* object
     const int32_t equip = object != nullptr ? object->equipmentSlot : kEquipSlotNoneValue;
     const int32_t shown = m_shownOnGauge;
     if (broken != nullptr) {
-        if (broken->loading != 0 && object != nullptr) broken->AttachPartner(object);
+        if (broken->IsLoading() && object != nullptr) broken->AttachPartner(object);
         const uint8_t holder = object != nullptr ? object->holder_slot : uint8_t(255);
         const int32_t takeHand = broken->WeaponType() == kWeaponTypeDeletedOnRelease && (hand == 0 || hand == 1) ? hand : kEitherHand;
         Take(broken, holder, takeHand, 0, 1);

@@ -1,7 +1,7 @@
-// The world objects that can be picked up, held, thrown, used or broken (weapons, props, remains): what the
-// fighters and the weapons-in-the-world manager use of them. Minimal for now: the reactive objects are not
-// built; the object keeps the flags, timers and kind parameters those callers read and write, and its
-// hooks record what they were told. The factory is a function a caller (or a test) installs.
+// The world objects that can be picked up, held, thrown, used or broken (weapons, props, remains): the
+// reactive-object entity with its two state words, its kind row and parameters, its render record, body and
+// static collision, and the operations the fighters, heat actions, chases and the weapons-in-the-world
+// manager call. The factory makes the class its kind's row asks for; tests of callers may install their own.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 class Wall;
 namespace ct {
 struct segment;
+struct orbox;
 }  // namespace ct
 class CMesh;
 class geomRigidMesh;
@@ -78,7 +79,7 @@ constexpr uint32_t kObjSwitchedOff = 1u << 14;
 constexpr uint32_t kObjEquipSlotValid = 1u << 15;
 constexpr uint32_t kObjStaticCollision = 1u << 16;  // static collision primitives registered
 constexpr uint32_t kObjInContact = 1u << 17;
-constexpr uint32_t kObjHeldLook = 1u << 18;         // mirrors the draw object's held flag (0x10)
+constexpr uint32_t kObjHeldLook = 1u << 18;         // mirrors the render record's flag 0x10
 constexpr uint32_t kObjPinned = 1u << 19;           // may not be picked up; the body stays fixed
 constexpr uint32_t kObjStartTrack = 1u << 20;       // start a ribbon track
 constexpr uint32_t kObjListed = 1u << 21;           // on the weapons manager's update list
@@ -103,16 +104,6 @@ constexpr uint32_t kObj2AutoPickup = 1u << 7;
 constexpr uint32_t kObj2Settling = 1u << 8;         // set and cleared with bit 1
 constexpr uint32_t kObj2TargetValid = 1u << 9;
 constexpr uint32_t kObj2ModeTwoListed = 1u << 10;
-// The draw object's flag word: bit 4 keeps the object out of the picture (a first-person eye inside it).
-constexpr uint32_t kObjDrawHidden = 1u << 4;
-
-// The draw object of a reactive object, as far as others read it. Minimal for now: nothing creates one yet;
-// its flag word is what a caller (or a test) gives it.
-struct ReactiveDrawObject {
-    uint32_t flags = 0;
-    float halfExtents[4] = {};  // the model's bounding half extents
-};
-
 // Kind flags and categories.
 constexpr uint32_t kKindCanPickUp = 0x8000;
 constexpr uint32_t kKindNoPanel = 0x10000;
@@ -143,8 +134,9 @@ class reactive_object : public Entity {
 public:
     reactive_object() = default;
     // The factory's constructor: the object of a kind row at a position and rotation, with the request
-    // mode, load user and spawn argument its requests and set-up use. Minimal for now (reactive objects):
-    // it keeps the arguments and the row's columns the callers read; the set-up proper is not built.
+    // mode (passed to every request and release of the kind's files), the load user (non-zero: the kinds it
+    // breaks into are requested at set-up) and the spawn argument. It starts dormant and quiet; weapons,
+    // the light-set-0 kind, the story's pinned kinds, item objects and request mode 2 are marked here.
     reactive_object(const EntityVec4& position, const float rotation[4], const uint8_t key[16],
                     const ArmsParameter* row, int32_t kindIndex, int32_t requestMode, int32_t loadUser,
                     int32_t spawnArg);
@@ -182,7 +174,8 @@ public:
     int32_t collision_handle = -1;
     EntityVec4 prev_position;
     float prev_rotation[4] = {0, 0, 0, 1};
-    EntityVec4 bounds;
+    EntityVec4 bounds;  // every lane the model's bounding radius once the model is set up (0 before)
+    float BoundingRadius() const { return bounds.w; }
     ReactiveLayoutSlots layoutSlots;
 
     void SetObjectId(uint32_t id) { SetIdFromValue(id); }
@@ -196,8 +189,10 @@ public:
         ++sleepNotices;
         OnUnlisted();
     }
-    virtual void SleepHook() { ++sleepHooks; }
-    virtual void DeactivationHook() { ++deactivationHooks; }
+    // The manager's sleep hook (the object goes dormant) and its deactivation hook, run when it stashes the
+    // object by id (the object is retired until it is revived).
+    virtual void SleepHook() { Sleep(); }
+    virtual void DeactivationHook() { Retire(); }
     virtual void ReleaseHook() {
         ++releaseHooks;
         ReleaseAttachments();
@@ -212,13 +207,21 @@ public:
     // The value of the object's up to four effect slots, and whether its attached pieces are shown.
     virtual void SetEffectSlotValue(int32_t value) { effectSlotValue = value; }
     virtual void SetPiecesVisible(int32_t shown) { piecesVisible = shown; }
-    // Finishes the set-up of a loading object; true once it is set up.
-    virtual bool SetupStep() {
-        if (loading && --loadingFrames <= 0) loading = 0;
-        return TryFinishSetup() != 0 && !loading;
+    // Whether the kind's files were requested and the model, palettes and body are not built yet.
+    bool IsLoading() const { return setup_pending != 0; }
+    // The set-up step of the weapons manager's update: finishes the set-up of a loading object once its
+    // kind's files are ready; true once it is set up.
+    virtual bool SetupStep() { return TryFinishSetup() != 0; }
+    // The proximity step of the weapons manager's update: the body refreshed by who is near.
+    virtual void ProximityStep() {
+        ++proximitySteps;
+        RefreshBody();
     }
-    virtual void ProximityStep() { ++proximitySteps; }
-    virtual void Knock() { ++knocks; }
+    // Knocked by fighters passing close: its physics wakes.
+    virtual void Knock() {
+        ++knocks;
+        WakePhysics();
+    }
     // Sends the object flying with a velocity (no spin).
     virtual void Kick(const float velocity[3]) {
         ++kicks;
@@ -226,12 +229,9 @@ public:
         flags |= 1u << 4;
         struckFighters = 0;
     }
-    // Stops the object where it is (a kick or a throw in flight ends). Minimal for now: the flight flag goes.
-    virtual void Stop() {
-        ++stops;
-        for (float& v : kickVelocity) v = 0.0f;
-        flags &= ~kObjFlying;
-    }
+    // Stops the object where it is: no velocity (its body's too), a flight ends with its body back in the
+    // normal group; the holder and the owner that stopped it stay named (a kick follows).
+    virtual void Stop();
     // Throws the object: velocity and spin per frame (the spin in the object's frame), the value given
     // with the throw, whether it flies nose first, the throw flag and whether the pose takes the spin.
     virtual void Throw(const float velocity[4], const float spin[4], int32_t throwArg, int32_t aimAlongVelocity,
@@ -306,7 +306,8 @@ public:
         motionAngle = angle;
         motionCategory = category;
     }
-    virtual void WakePhysics() { ++physicsWakes; }
+    // Wakes the object with its body (or its static collision when fixed) and wakes that body.
+    virtual void WakePhysics();
     virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
     virtual bool IsAvailable() const { return true; }
     virtual bool IsVisible() const { return visible != 0; }
@@ -326,14 +327,9 @@ public:
     // Whether the object meets a wall's collision primitive.
     virtual bool OverlapsWall(Wall* /*wall*/) { return overlapsWalls != 0; }
     virtual bool OwnsEffect(int32_t id) const { return effectId != -1 && effectId == id; }
-    bool IsRestricted() const { return restricted != 0 || (flags & kObjRestricted) != 0; }
-    // Fade-in: 1/60 of opacity a frame until it reaches 0.9999999.
-    void FadeInStep() {
-        if (!(flags2 & kObj2FadingIn)) return;
-        opacity += 1.0f / 60.0f;
-        if (opacity > 1.0f) opacity = 1.0f;
-        if (opacity >= 0.9999999f) flags2 &= ~kObj2FadingIn;
-    }
+    bool IsRestricted() const { return (flags & kObjRestricted) != 0; }
+    // Fade-in, while the object has a render record: 1/60 of opacity a frame until it reaches 0.9999999.
+    void FadeInStep();
     // Lets the object go from the hand that held it: its body free again; `drop` makes the next first
     // contact a landing (outside chases).
     virtual void Release(int32_t drop);
@@ -345,19 +341,13 @@ public:
         lastRelease[2] = b;
         Release(mode);
     }
-    // Puts an object back to lying in the world (slot 255: no fighter holds it). Minimal for now: the object
-    // forgets its owner slot and counts the placements.
-    static void PlaceInWorld(reactive_object* object, int32_t slot) {
-        if (object == nullptr) return;
-        object->ownerSlot = slot == 255 ? -1 : slot;
-        ++object->worldPlacements;
-    }
-    // The state reset, which clears the hold and link state. Minimal for now: the mode is recorded.
-    virtual void ResetState(int32_t mode) {
-        lastStateReset = mode;
-        ++stateResets;
-    }
-    int32_t worldPlacements = 0, stateResets = 0, lastStateReset = -1;
+    // Puts an object back to lying in the world: a held or flying one is let go (no landing), any other
+    // is woken (listed, with a body or fixed in place); then the holder and owner are the slot (255 or -1:
+    // nobody).
+    static void PlaceInWorld(reactive_object* object, int32_t slot);
+    // Clears the hold state: the flight, the holder, homing and target slots and the owner; a non-zero mode
+    // also forgets the protagonist's equipment slot the object came from.
+    virtual void ResetState(int32_t mode);
     // Plays the object's break at a point: its sound and fragments, then the kind's broken forms take its
     // place (the one for the holder's hand kept as its broken form). The call and the point are kept for the callers that ask.
     virtual void PlayBreak(const float* point) {
@@ -404,9 +394,6 @@ public:
     uint32_t renderFlags = 0;
     ReactiveKindParams params;
     WeaponParamRecord weapon;  // what the hands read while the object is held
-    int32_t loading = 0;
-    int32_t loadingFrames = 0;
-    int32_t restricted = 0;
     int32_t visible = 1;
     int32_t missionVisible = 1;
     int32_t soundStatus = 0;  // the break sound: 1 or 2 while it plays
@@ -421,13 +408,11 @@ public:
     int32_t track_handle = -2;
     int32_t layout_index = -1;
     int32_t layout_group = -1;
-    float boundingRadius = 0.5f;
-    float referenceOffset[3] = {};
+    float referenceOffset[3] = {};  // the model's centre in the object's frame (set with the model and the body)
     float opacity = 1.0f;
     int32_t highlight = kHighlightNone;
     int32_t queryHandle = 0;
     int32_t ownerSlot = -1;
-    int32_t creationMode = 0;
     uint32_t proximityFighters = 0;  // the fighters the previous frame's proximity query reported
     uint32_t proximityFighters2 = 0;
     int32_t overlapsWalls = 0;
@@ -435,17 +420,15 @@ public:
     reactive_object* inner = nullptr;  // the object inside this one (bags, boxes)
     int32_t equipmentSlot = 7;  // the protagonist's equipment slot it came from, 7 none
     float rotation[4] = {0, 0, 0, 1};
-    ReactiveDrawObject* drawObject = nullptr;  // null while the object has no draw object
     // Counters of what the object was told.
-    int32_t wakeNotices = 0, sleepNotices = 0, sleepHooks = 0, deactivationHooks = 0, releaseHooks = 0;
+    int32_t wakeNotices = 0, sleepNotices = 0, releaseHooks = 0;
     int32_t reactivations = 0;
     int32_t effectSlotValue = 0;
     int32_t piecesVisible = 1;
-    int32_t deactivations = 0, proximitySteps = 0, knocks = 0, physicsWakes = 0, releases = 0, reseats = 0;
+    int32_t deactivations = 0, proximitySteps = 0, knocks = 0, releases = 0, reseats = 0;
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;
-    int32_t stops = 0;
     int32_t throws = 0;
     int32_t silent = 0;  // flagged silent: a launcher of it does not fire during its shot window
     float thrownPower = 0.0f;
@@ -509,7 +492,6 @@ public:
     void TransformIntoCompanion();
     int32_t CanPlaceCompanion(float point[4]);
     uint32_t variant_bits = 0;
-    int32_t lightSetWord = 1;           // the render record's light-set word
 
     // Proximity and touch pick-up.
     void SleepWhenAlone();
@@ -556,6 +538,9 @@ public:
     // The world matrix of the drawn pose (rotation by `draw_rotation`, translation by the position),
     // column-major with the translation in 12-14.
     void GetWorldMatrix(float out[16]);
+    // The model's bounds placed by that world transform: an oriented box (centre, w the length of the half
+    // extents; half extents; rotation). False while the object has no render record (no model yet).
+    bool GetModelBox(ct::orbox* out) const;
     // The first contact with something that is not another reactive object ends the quiet start.
     void CheckFirstContact();
     void HomingNudge();
@@ -593,9 +578,6 @@ public:
     int32_t stage_cell = -1;
     float impact_cooldown = 0.0f;
     float prev_velocity[4] = {};
-    float centre_offset[4] = {};
-    int32_t drawMode = 0;  // the draw object's mode (4 lying, 8 held, for kinds that switch)
-    int32_t lightSet = 1;  // the draw object's light set (0 with bit 13)
     // ---- Render record, node palettes and body (reactive_object_render.cpp, reactive_body.cpp).
     // What the object needs to be seen and to move, built once its kind's files are loaded: the render
     // record (the entity's first geometry) with its draw node, two node palettes with the actor slots and

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/collision/shape_records.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/entity/geom_rigid_mesh.h"
@@ -29,8 +30,6 @@ constexpr uint32_t kRowBUnbound = 0x2;
 constexpr uint32_t kRowAItem = 0x1000;
 constexpr int32_t kItemClass = 9;
 constexpr uint8_t kFlightKeepsGroup = 6;  // weapon class whose flight stays in the normal group
-constexpr uint32_t kDrawHeld = 0x10;
-constexpr uint32_t kDrawParked = 0x20;
 constexpr uint32_t kHeldDrawMode = 8;
 constexpr uint32_t kLyingDrawMode = 4;
 // Weapon-collision record fields.
@@ -121,8 +120,9 @@ struct Records {
 // ---- Taking and releasing.
 
 void reactive_object::TakeIntoHand(uint8_t slot) {
-    if ((flags2 & kObj2FadingIn) && drawObject != nullptr) {
+    if ((flags2 & kObj2FadingIn) && RenderRecord() != nullptr) {
         opacity = 1.0f;
+        SetAlpha(opacity);
         flags2 &= ~kObj2FadingIn;
     }
     if ((flags & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
@@ -151,10 +151,6 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
     flags |= kObjHeldLook;
     calm_frames = 0;
     stage_cell = -1;
-    if (drawObject != nullptr) {
-        drawObject->flags |= robj_entity::kDrawHeld | robj_entity::kDrawParked;
-        if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) drawMode = 8;
-    }
     if (geomRigidMesh* g = RenderRecord()) {
         g->m_options |= kMeshOptFixedOpacity | kMeshOptShadowAboveCamera;
         g->m_groundRay = 0;
@@ -162,6 +158,48 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
     }
     // Nobody (255) holds no bit: the slot is not folded into the mask.
     if (arms != nullptr && slot < 32) arms->holderMask |= 1u << slot;
+}
+
+void reactive_object::Stop() {
+    for (float& v : velocity) v = 0.0f;
+    for (float& v : kickVelocity) v = 0.0f;
+    if (flags & kObjFlying) {
+        flags &= ~kObjFlying;
+        SetNormalGroup();
+    }
+    if (ops::ActorShape* actor = MainActor()) {
+        const EntityVec4 c = LocalPointToWorld();
+        actor->SetPositionMotion(ct::vec4{c.x, c.y, c.z, 0.0f}, ct::vec4{});
+    }
+}
+
+void reactive_object::PlaceInWorld(reactive_object* object, int32_t slot) {
+    if (object == nullptr) return;
+    if (object->flags & (kObjHeld | kObjFlying))
+        object->Release(0);
+    else
+        object->Activate();
+    object->SetHolderSlot(uint32_t(slot));
+    object->ownerSlot = object->holder_slot == 255 ? -1 : int32_t(object->holder_slot);
+}
+
+void reactive_object::ResetState(int32_t mode) {
+    if (flags & kObjFlying) EndFlight();
+    holder_slot = homing_slot = 255;
+    ownerSlot = -1;
+    ClearTargetSlot();
+    if (mode != 0) {
+        flags &= ~kObjEquipSlotValid;
+        equipmentSlot = 7;  // no equipment slot
+    }
+}
+
+void reactive_object::FadeInStep() {
+    if (!(flags2 & kObj2FadingIn) || RenderRecord() == nullptr) return;
+    opacity += 1.0f / 60.0f;
+    if (opacity > 1.0f) opacity = 1.0f;
+    SetAlpha(opacity);
+    if (opacity >= 0.9999999f) flags2 &= ~kObj2FadingIn;
 }
 
 void reactive_object::Release(int32_t drop) {
@@ -184,10 +222,6 @@ void reactive_object::Release(int32_t drop) {
         if (e != nullptr) e->OnDropped();
     Activate();
     flags &= ~kObjHeldLook;
-    if (drawObject != nullptr) {
-        drawObject->flags &= ~(robj_entity::kDrawHeld | robj_entity::kDrawParked);
-        if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) drawMode = 4;
-    }
     if (geomRigidMesh* g = RenderRecord()) {
         g->m_options &= ~(kMeshOptFixedOpacity | kMeshOptShadowAboveCamera);
         if (RowFlagB(robj_entity::kRowBDrawModeSwitch)) g->m_shadowKind = robj_entity::kLyingDrawMode;
@@ -247,6 +281,11 @@ void reactive_object::Activate() {
         flags |= kObjHoldsSounds;
     }
     impact_cooldown = 0.0f;
+}
+
+void reactive_object::WakePhysics() {
+    Activate();
+    if (ops::ActorShape* actor = MainActor()) actor->WakeBody();
 }
 
 void reactive_object::Sleep() {
@@ -411,6 +450,24 @@ void reactive_object::GetWorldMatrix(float out[16]) {
     robj_entity::MatrixOf(draw_rotation, t, out);
 }
 
+bool reactive_object::GetModelBox(ct::orbox* out) const {
+    const geomRigidMesh* g = RenderRecord();
+    if (g == nullptr || out == nullptr) return false;
+    const OrientedBox& local = g->LocalBox();
+    const float c[3] = {local.centre.x, local.centre.y, local.centre.z};
+    float turned[3];
+    robj_actor::RotateByQuat(draw_rotation, c, turned);
+    const EntityVec4& p = m_position;
+    const EntityVec4& e = local.halfExtents;
+    const float n = std::sqrt(draw_rotation[0] * draw_rotation[0] + draw_rotation[1] * draw_rotation[1] +
+                              draw_rotation[2] * draw_rotation[2] + draw_rotation[3] * draw_rotation[3]);
+    out->centre = ct::vec4{p.x + turned[0], p.y + turned[1], p.z + turned[2], std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z)};
+    out->half = ct::vec4{e.x, e.y, e.z, 0.0f};
+    out->rotation = n > 0.0f ? ct::vec4{draw_rotation[0] / n, draw_rotation[1] / n, draw_rotation[2] / n, draw_rotation[3] / n}
+                             : ct::vec4{0.0f, 0.0f, 0.0f, 1.0f};
+    return true;
+}
+
 
 // ---- Effects.
 
@@ -507,7 +564,7 @@ EntityVec4 PointOf(reactive_object* o, int32_t i, bool previous) {
             return c;
         }
         float local[3];
-        robj_actor::RotateByQuat(o->prev_rotation, o->centre_offset, local);
+        robj_actor::RotateByQuat(o->prev_rotation, o->referenceOffset, local);
         return {o->prev_position.x + local[0], o->prev_position.y + local[1], o->prev_position.z + local[2], o->bounds.w};
     }
     float m[16];
@@ -586,7 +643,6 @@ void reactive_object::SetLightSet(int32_t set) {
         flags &= ~kObjLightSet0;
     else
         flags |= kObjLightSet0;
-    if (drawObject != nullptr) lightSet = (flags & kObjLightSet0) != 0 ? 0 : 1;
     if (geomRigidMesh* g = RenderRecord()) g->m_lightBank = (flags & kObjLightSet0) != 0 ? 0 : 1;
 }
 

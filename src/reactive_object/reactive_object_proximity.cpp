@@ -7,7 +7,7 @@
 
 #include "engine/collision/shape_math.h"
 #include "engine/collision/world_queries.h"
-#include "src/action/arms_tracked_entities.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/effect/entity_highlight.h"
 #include "src/fighter/fighter.h"
@@ -75,7 +75,9 @@ bool AnyoneNear(const float at[3], float r) {
             if (DistSq(root, at) < r2) return true;
         }
     }
-    for (Entity* e : GetArmsTrackedEntities()) {
+    const CActArmsDispose* arms = GetArmsDispose();
+    for (uint32_t i = 0, n = arms != nullptr ? arms->GetTrackedCount() : 0; i < n; ++i) {
+        Entity* e = arms->GetTrackedEntity(i);
         if (e == nullptr) continue;
         float p[4];
         PositionOf(e, p);

@@ -132,8 +132,11 @@ void reactive_object::CreateRenderFromModel(vqd::cgs_model* model, uint32_t anim
     if ((m_flags & kEntityFlagHidden) != 0) g->m_hidden = 1;
 
     body_count = model != nullptr ? int32_t(model->node_count) : 0;
-    if (model != nullptr)
+    if (model != nullptr) {
         for (int i = 0; i < 3; ++i) referenceOffset[i] = model->bounds[0][i];
+        const float r = model->bounds[0][3];
+        bounds = EntityVec4{r, r, r, r};
+    }
     g->SetPosition(m_position);
     g->SetRotation(EntityVec4{rotation[0], rotation[1], rotation[2], rotation[3]});
 

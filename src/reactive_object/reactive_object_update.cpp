@@ -68,8 +68,6 @@ constexpr uint8_t kSwungTrailClass = 2;
 constexpr uint32_t kRowBBreaksOnLanding = 0x4000;
 constexpr uint32_t kRowBDrawModeSwitch = 0x200;
 constexpr uint32_t kRowAThrowWhenFixed = 0x200000;
-constexpr uint32_t kDrawHeld = 0x10;
-constexpr uint32_t kDrawParked = 0x20;
 constexpr uint32_t kStateParked = 1u << 24;
 constexpr uint32_t kLyingDrawMode = 4;
 constexpr int32_t kImpactCueCategory = 18;
@@ -125,7 +123,7 @@ void reactive_object::Update() {
             actor->SetPositionMotion(ct::vec4{c.x, c.y, c.z, 0.0f}, ct::vec4{});
         }
     } else if (!(flags & (kObjHeld | kObjDormant))) {
-        if (drawObject != nullptr) {
+        if (RenderRecord() != nullptr) {
             if (flags & kObjAimed) {
                 float q[4];
                 robj_update::AimedRotation(velocity, q);
@@ -180,9 +178,10 @@ void reactive_object::Update() {
 }
 
 float reactive_object::FlatHalfHeight() {
-    // The draw object's world-aligned half height: the model's half extents turned by the rotation.
-    if (drawObject == nullptr) return 0.0f;
-    const float* h = drawObject->halfExtents;
+    // The render record's world-aligned half height: the model's half extents turned by the rotation.
+    const geomRigidMesh* g = RenderRecord();
+    if (g == nullptr) return 0.0f;
+    const float h[3] = {g->LocalBox().halfExtents.x, g->LocalBox().halfExtents.y, g->LocalBox().halfExtents.z};
     float x[3], y[3], z[3];
     const float ux[3] = {1, 0, 0}, uy[3] = {0, 1, 0}, uz[3] = {0, 0, 1};
     robj_actor::RotateByQuat(rotation, ux, x);
@@ -197,7 +196,7 @@ void reactive_object::PostUpdate() {
     ++postUpdates;
     ops::ActorShape* actor = MainActor();
     if (!(flags & (kObjHeld | kObjRestricted))) {
-        if (drawObject != nullptr && actor != nullptr) {
+        if (RenderRecord() != nullptr && actor != nullptr) {
             if (!(flags & kObjAimed)) {
                 float q[4];
                 robj_actor::Store(actor->GetOrientation(), q);
@@ -205,7 +204,7 @@ void reactive_object::PostUpdate() {
             }
             const ct::vec4 at = actor->GetPosition();
             float off[3];
-            robj_actor::RotateByQuat(rotation, centre_offset, off);
+            robj_actor::RotateByQuat(rotation, referenceOffset, off);
             SetPosition(EntityVec4{at.x - off[0], at.y - off[1], at.z - off[2], 0.0f});
             if (!(flags & kObjNoWorldFade) && g_ReactiveWorldBounds.valid) {
                 EntityVec4 p;
@@ -291,7 +290,7 @@ void reactive_object::PostUpdate() {
 
 void reactive_object::StoryKnockCheck() {
     static const uint8_t kNone[16] = {};
-    if (drawObject == nullptr || std::memcmp(g_StoryKnockWeaponKindKey, kNone, 16) == 0 ||
+    if (RenderRecord() == nullptr || std::memcmp(g_StoryKnockWeaponKindKey, kNone, 16) == 0 ||
         std::memcmp(params.key, g_StoryKnockWeaponKindKey, 16) != 0)
         return;
     if (!CScenarioState::TestNamedFlag(robj_update::kStoryChaseFlag, 1) || GetChapterRecordKind() != 3 ||
@@ -467,11 +466,6 @@ void reactive_object::Launch(const float v[4], const float spin[4], int32_t aimA
         }
     }
     flags &= ~kObjHeldLook;
-    if (drawObject != nullptr) {
-        drawObject->flags &= ~robj_update::kDrawHeld;
-        drawObject->flags &= ~robj_update::kDrawParked;
-        if (RowFlagB(robj_update::kRowBDrawModeSwitch)) drawMode = 4;
-    }
     if (geomRigidMesh* g = RenderRecord()) {
         g->m_options &= ~kMeshOptFixedOpacity;
         if (!(flags & robj_update::kStateParked)) g->m_options &= ~kMeshOptShadowAboveCamera;

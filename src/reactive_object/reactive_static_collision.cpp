@@ -290,7 +290,7 @@ void reactive_object::AddStaticCollision() {
         collision_handle = h == ct::kInvalidHandle ? -1 : int32_t(h);
         return;
     }
-    if (drawObject == nullptr && RenderRecord() == nullptr) return;
+    if (RenderRecord() == nullptr) return;
     const int32_t volumes = GetVolumeCount();
     const int32_t useAlt = RowFlagA(robj_static::kRowAAltClass) ? 1 : 0;
     const bool lowClass = param != nullptr && param->object_class == robj_static::kLowClass;

@@ -43,7 +43,7 @@ reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, c
         if (std::memcmp(k, key, 16) == 0) o->params.kind = row.kind;
     }
     o->SetPosition(position);
-    o->creationMode = mode;
+    o->request_mode = mode;
     return o;
 }
 
@@ -285,7 +285,7 @@ TEST_F(HumanHands, SpawningAPropByNameFollowsItsKindAndTheResourceCheck) {
         EXPECT_EQ(h.GetHands()->GetObjectInHand(c.wantHand), o) << label;
         EXPECT_EQ((o->flags & kObjHeldLook) != 0, c.hidden) << label;
         EXPECT_NE(o->flags & kHumanHeldObjectFlag, 0u) << label;
-        EXPECT_EQ(o->creationMode, 5) << label;
+        EXPECT_EQ(o->request_mode, 5) << label;
     }
 }
 

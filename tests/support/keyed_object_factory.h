@@ -20,7 +20,7 @@ inline reactive_object* MakeKeyedObject(const uint8_t key[16], const EntityVec4&
 inline reactive_object* MakeKeyedObjectWithMode(const uint8_t key[16], const EntityVec4& position, const float* rotation,
                                                 int32_t mode, int32_t a, int32_t b, int32_t extra) {
     reactive_object* o = MakeKeyedObject(key, position, rotation, mode, a, b, extra);
-    o->creationMode = mode;
+    o->request_mode = mode;
     return o;
 }
 

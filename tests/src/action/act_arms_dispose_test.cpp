@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "src/action/action_superstar.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/hud/enemy_gauge.h"
@@ -25,6 +27,7 @@
 #include "src/scene/pickup_batch.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_names.h"
+#include "src/vosk_physics/actor_shape.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/support/world_object_payload.h"
 
@@ -37,19 +40,28 @@ ReactiveKindParams g_nextParams;
 int32_t g_nextLoading = 0;
 int32_t g_created = 0;
 
+// An object whose kind's files take some set-up steps to arrive; dormant, as the factory makes every one.
+class LoadingObject : public reactive_object {
+public:
+    explicit LoadingObject(int32_t steps) : stepsLeft(steps) {
+        setup_pending = 1;
+        flags |= kObjDormant;
+    }
+    bool SetupStep() override { return --stepsLeft > 0 ? false : reactive_object::SetupStep(); }
+    int32_t stepsLeft;
+};
+
 reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4],
                             int32_t mode, int32_t, int32_t, int32_t) {
     char name[17];
     ReadNameKey16(key, name);
     if (std::strcmp(name, "NOKIND") == 0) return nullptr;
-    auto* o = new reactive_object();
+    reactive_object* o = g_nextLoading > 0 ? new LoadingObject(g_nextLoading) : new reactive_object();
     o->params = g_nextParams;
     std::memcpy(o->params.key, key, 16);
     o->SetPosition(position);
     for (int i = 0; i < 4; ++i) o->rotation[i] = rotation[i];
-    o->creationMode = mode;
-    o->loading = g_nextLoading;
-    o->loadingFrames = g_nextLoading;
+    o->request_mode = mode;
     ++g_created;
     return o;
 }
@@ -263,6 +275,34 @@ TEST_F(ArmsDispose, InModeThreeAnOutsideObjectSleepsWhenItsSetUpCompletes) {
     EXPECT_TRUE(arms->IsAwake(stay));
     EXPECT_EQ(motion->proximitySteps, 0);  // frozen: no proximity step
     EXPECT_EQ(motion->updates, 2);
+}
+
+TEST_F(ArmsDispose, TheProximityStepWakesADormantObjectNearAFighterUnlessTheManagerIsFrozen) {
+    PlacePlayer(0.5f, 0.0f, 0);
+    struct Case {
+        uint32_t attributes;
+        int32_t mode;
+        bool wakes;
+    };
+    // Bit 31 without bit 30: mode 1, outside free roam; neither: mode 3, frozen.
+    for (const Case& c : {Case{0x80000000u, 1, true}, Case{0x00000000u, 3, false}}) {
+        SCOPED_TRACE(c.mode);
+        MissionAttributeStandIn = c.attributes;
+        arms->Update();
+        ASSERT_EQ(arms->mode, c.mode);
+        g_nextParams.category = kKindCategoryMotionObject;  // stays awake in every mode
+        reactive_object* o = Spawn("NEAR", 0, 0, 0);
+        ASSERT_TRUE(arms->IsAwake(o));
+        ops::ActorShape* noBody = nullptr;
+        o->body_block.bodies = &noBody;  // set up, with no body yet
+        o->body_block.count = 1;
+        o->flags |= kObjDormant;
+        arms->Update();
+        EXPECT_EQ((o->flags & kObjDormant) == 0, c.wakes);
+        ops::DestroyActorShape(noBody);
+        o->body_block.bodies = nullptr;
+        o->body_block.count = 0;
+    }
 }
 
 TEST_F(ArmsDispose, ModesFollowTheMissionAndSetTheWakeMargin) {
@@ -480,6 +520,55 @@ TEST_F(ArmsDispose, BoxesCollectWhatLiesInsideAndOrientedBoxesTurnFirst) {
     EXPECT_EQ(out[0], b);
 }
 
+TEST_F(ArmsDispose, SpheresCollectObjectsWhoseBoundingSpheresTouchThem) {
+    // The query sphere sits at (10, 0, 0) with radius 2; each object lies on the x axis with a bounding radius.
+    struct Case {
+        float x, radius;
+        uint32_t flags;
+        bool found, foundWithAll;
+    };
+    const Case cases[] = {
+        {13.0f, 1.0f, 0, true, true},              // the spheres touch exactly: boundary inside
+        {13.01f, 1.0f, 0, false, false},           // just apart
+        {7.5f, 0.0f, 0, false, false},             // a point outside the radius (no model yet)
+        {11.0f, 0.0f, kObjRestricted, true, true},  // fixed in place still stands in the way
+        {10.0f, 0.5f, kObjRetired, false, true},
+        {9.0f, 0.5f, kObjDisposeRequested, false, true},
+    };
+    std::vector<reactive_object*> made;
+    for (const Case& c : cases) {
+        reactive_object* o = Spawn("OBJ", c.x, 0, 0);
+        ASSERT_NE(o, nullptr);
+        o->bounds = EntityVec4{c.radius, c.radius, c.radius, c.radius};
+        o->flags |= c.flags;
+        made.push_back(o);
+    }
+    const float centre[3] = {10.0f, 0.0f, 0.0f};
+    for (int32_t all : {0, 1}) {
+        std::vector<reactive_object*> out{nullptr};
+        const int32_t n = arms->CollectObjectsInSphere(&out, centre, 2.0f, all);
+        EXPECT_EQ(n, int32_t(out.size()));
+        std::vector<reactive_object*> expected;
+        for (size_t i = 0; i < made.size(); ++i)
+            if (all ? cases[i].foundWithAll : cases[i].found) expected.push_back(made[i]);
+        EXPECT_EQ(out, expected) << "all " << all;
+    }
+    // The world centre is the reference offset turned by the rotation: a quarter turn about y carries an
+    // offset along z onto x.
+    reactive_object* turned = Spawn("OBJ", 20.0f, 0, 0);
+    turned->referenceOffset[2] = -8.5f;
+    turned->rotation[1] = turned->rotation[3] = 0.70710678f;
+    turned->bounds = EntityVec4{0.5f, 0.5f, 0.5f, 0.5f};
+    const float far[3] = {20.0f, 0.0f, 0.0f};
+    std::vector<reactive_object*> out;
+    EXPECT_EQ(arms->CollectObjectsInSphere(&out, far, 2.0f, 0), 0) << "its position alone is not its centre";
+    const float shifted[3] = {11.5f, 0.0f, 0.0f};
+    arms->CollectObjectsInSphere(&out, shifted, 0.1f, 0);
+    EXPECT_NE(std::find(out.begin(), out.end(), turned), out.end());
+    EXPECT_EQ(arms->CollectObjectsInSphere(&out, centre, -1.0f, 1), 0) << "a negative radius holds nothing";
+    EXPECT_TRUE(out.empty());
+}
+
 TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
     WorldObjectPayload p;
     p.position[0] = 1.0f;
@@ -491,13 +580,18 @@ TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
     ReadNameKey16(o->params.key, name);
     EXPECT_STREQ(name, "WEQEB1008AB");
     EXPECT_EQ(o->GetId(), 0x37000400u);
-    EXPECT_EQ(o->creationMode, 2);
+    EXPECT_EQ(o->request_mode, 2);
     EXPECT_TRUE(o->flags2 & kObj2FromRecord);
     EXPECT_EQ(o->GetPlacementRecord(), &good.record);
     EXPECT_EQ(o->opacity, 0.0f);
+    o->FadeInStep();
+    EXPECT_EQ(o->opacity, 0.0f) << "nothing fades before the model is there to be drawn";
+    o->CreateRenderFromModel(nullptr);
+    ASSERT_NE(o->RenderRecord(), nullptr);
     // Sixty steps of 1/60 add up to 0.9999997 in single precision: the fade ends on the 61st.
     for (int i = 0; i < 60; ++i) o->FadeInStep();
     EXPECT_TRUE(o->flags2 & kObj2FadingIn);
+    EXPECT_EQ(o->RenderRecord()->m_maxOpacity, o->opacity) << "the render record draws with the faded alpha";
     o->FadeInStep();
     EXPECT_FALSE(o->flags2 & kObj2FadingIn);
 

@@ -15,6 +15,7 @@
 #include "src/camera/camera_capture.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/entity/geom_rigid_mesh.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/camera/camera_free.h"
 #include "src/camera/camera_test.h"
@@ -384,7 +385,6 @@ TEST_F(Manager, AFirstPersonEyeHidesTheObjectsAroundItAndRestoresThemOnce) {
     already->flags = kObjHeldLook;
     // The anchor is the reference offset turned with the object: half a turn about y brings an object standing
     // 6 away back to 4 away, and its draw object is hidden with it; an unturned twin stays 8 away.
-    ReactiveDrawObject turnedDraw, straightDraw;
     const float halfTurn[4] = {0, 1, 0, 0};
     reactive_object* turned = arms->SpawnObjectAt(key, EntityVec4{16, 0, 20, 0}, halfTurn, 0, 1, 1, nullptr);
     reactive_object* straight = arms->SpawnObjectAt(key, EntityVec4{16, 0, 20, 0}, identity, 0, 1, 1, nullptr);
@@ -393,23 +393,24 @@ TEST_F(Manager, AFirstPersonEyeHidesTheObjectsAroundItAndRestoresThemOnce) {
         o->flags = 0;
     }
     std::memcpy(turned->rotation, halfTurn, sizeof halfTurn);
-    turned->drawObject = &turnedDraw;
-    straight->drawObject = &straightDraw;
-    straightDraw.flags = 0x1;
+    turned->CreateRenderFromModel(nullptr);
+    straight->CreateRenderFromModel(nullptr);
+    ASSERT_NE(turned->RenderRecord(), nullptr);
+    ASSERT_NE(straight->RenderRecord(), nullptr);
+    straight->RenderRecord()->m_options = kMeshOptShadowPerMesh;
     const float eye[4] = {10, 0, 20, 0};
     cameras->HideObjectsNear(eye);
     for (size_t i = 0; i < objects.size(); ++i)
         EXPECT_EQ((objects[i]->flags & kObjHeldLook) != 0, cases[i].hidden) << i;
     EXPECT_NE(turned->flags & kObjHeldLook, 0u);
-    EXPECT_EQ(turnedDraw.flags, kObjDrawHidden);
+    EXPECT_EQ(turned->RenderRecord()->m_options, kMeshOptFixedOpacity) << "its render record keeps it faded out";
     EXPECT_EQ(straight->flags & kObjHeldLook, 0u);
-    EXPECT_EQ(straightDraw.flags, 0x1u);
+    EXPECT_EQ(straight->RenderRecord()->m_options, kMeshOptShadowPerMesh);
     EXPECT_EQ(cameras->m_hiddenObjects.size(), 4u);
     cameras->RestoreHiddenObjects();
     for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i]->flags & kObjHeldLook, 0u) << i;
     EXPECT_EQ(turned->flags & kObjHeldLook, 0u);
-    EXPECT_EQ(turnedDraw.flags, 0u);
-    turned->drawObject = straight->drawObject = nullptr;
+    EXPECT_EQ(turned->RenderRecord()->m_options, 0u);
     EXPECT_NE(already->flags & kObjHeldLook, 0u);
     EXPECT_TRUE(cameras->m_hiddenObjects.empty());
     arms->DestroyNow();

@@ -5,9 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
 #include "src/chase/chase_path_queries.h"
 #include "src/chase/chase_project_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/support/chase_section_writer.h"
 
 namespace {
@@ -178,6 +184,161 @@ TEST(ChasePathGraph, WithoutADefinitionNothingIsBuilt) {
     PathSection s(w);
     EXPECT_EQ(s.section.GetGroup(), nullptr);
     EXPECT_EQ(s.section.GetFirstStartNodeId(), 1u);
+}
+
+// ---- Objects of the weapons-in-the-world manager in the way of a chase path.
+
+reactive_object* MakePlainObject(const uint8_t*, const EntityVec4& position, const float*, int32_t, int32_t, int32_t,
+                                 int32_t) {
+    auto* o = new reactive_object();
+    o->SetPosition(position);
+    return o;
+}
+
+// A manager whose objects are boxes of one model: set up (render record and body slots) unless asked not to.
+class ChaseObjects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &actions;
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &MakePlainObject;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+        g_pActionManager = nullptr;
+    }
+    // A box of half extents (hx, hy, hz) centred at the position, turned by a yaw about the vertical axis.
+    reactive_object* Box(float x, float y, float z, float hx, float hy, float hz, float yawDegrees = 0.0f,
+                         bool setUp = true) {
+        models.push_back(std::make_unique<robj_test::TestModel>(std::vector<std::string>{"root"}));
+        vqd::cgs_model& m = models.back()->model;
+        m.bounds[0][3] = std::sqrt(hx * hx + hy * hy + hz * hz);
+        m.bounds[1][0] = hx, m.bounds[1][1] = hy, m.bounds[1][2] = hz;
+        uint8_t key[16];
+        MakeUpperNameKey16("OBJ", key);
+        const float half = yawDegrees * 3.14159265f / 360.0f;
+        const float q[4] = {0.0f, std::sin(half), 0.0f, std::cos(half)};
+        reactive_object* o = arms->SpawnObjectAt(key, EntityVec4{x, y, z, 0}, q, 0, 1, 1, nullptr);
+        EXPECT_NE(o, nullptr);
+        if (o == nullptr) return nullptr;
+        o->SetRotation(q);
+        if (setUp) {
+            o->CreateRenderFromModel(&m);
+            o->CreatePalettesFromModel(&m);
+        }
+        return o;
+    }
+
+    CActionManager actions;
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+    std::vector<std::unique_ptr<robj_test::TestModel>> models;
+};
+
+TEST_F(ChaseObjects, ACorridorIsBlockedByABoxItsCapsuleMeets) {
+    // The corridor runs from (0, 0, 0) to (0, 0, 10); the larger of the two radii (1.0) is the capsule's.
+    PathNode a(EntityVec4{0, 0, 0, 0}, 0.5f), b(EntityVec4{0, 0, 10, 0}, 1.0f);
+    struct Case {
+        float x, z, hx, hz, yaw;
+        bool blocked;
+    };
+    const Case cases[] = {
+        {1.5f, 5.0f, 0.5f, 0.5f, 0.0f, true},     // its face touches the capsule: boundary inside
+        {1.6f, 5.0f, 0.5f, 0.5f, 0.0f, false},    // just beside it
+        {0.0f, -1.6f, 0.5f, 0.5f, 0.0f, false},   // before the first end, beyond the rounded cap
+        {0.0f, 11.4f, 0.5f, 0.5f, 0.0f, true},    // within the cap at the far end
+        {2.5f, 5.0f, 0.1f, 2.0f, 0.0f, false},    // a long box along the corridor, beside it
+        {2.5f, 5.0f, 0.1f, 2.0f, 90.0f, true},    // the same turned across it
+    };
+    for (const Case& c : cases) {
+        reactive_object* o = Box(c.x, 0.0f, c.z, c.hx, 0.5f, c.hz, c.yaw);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(ChaseCorridorBlockedByObject(&a, &b, 0), c.blocked) << "box at x " << c.x << " z " << c.z;
+        EXPECT_EQ(ChaseCorridorBlockedByObject(&b, &a, 0), c.blocked) << "either way round";
+        o->flags |= kObjDisposeRequested;  // out of the next case's way
+    }
+}
+
+TEST_F(ChaseObjects, ObjectsThatCannotStandInTheWayAreIgnored) {
+    PathNode a(EntityVec4{0, 0, 0, 0}, 1.0f), b(EntityVec4{0, 0, 10, 0}, 1.0f);
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int32_t kind;
+        uint32_t kindFlags;
+        bool setUp;
+        bool blocked, blockedIncluding;
+    };
+    const Case cases[] = {
+        {"lying in the way", 0, 0, 0, true, true, true},
+        {"held", kObjHeld, 0, 0, true, false, false},
+        {"of kind 9", 0, 9, 0, true, false, false},
+        {"a weapon item", kObjWeapon, 0, kKindItem, true, false, false},
+        {"a weapon", kObjWeapon, 0, 0, true, true, true},
+        {"an item that is no weapon", 0, 0, kKindItem, true, true, true},
+        {"flagged 0x400", kObjNoWorldFade, 0, 0, true, false, true},
+        {"not set up: no body", 0, 0, 0, false, false, false},
+        {"retired", kObjRetired, 0, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        reactive_object* o = Box(0.0f, 0.0f, 5.0f, 0.5f, 0.5f, 0.5f, 0.0f, c.setUp);
+        ASSERT_NE(o, nullptr);
+        o->flags |= c.flags;
+        o->params.kind = c.kind;
+        o->params.flags = c.kindFlags;
+        EXPECT_EQ(ChaseCorridorBlockedByObject(&a, &b, 0), c.blocked) << c.what;
+        EXPECT_EQ(ChaseCorridorBlockedByObject(&a, &b, 1), c.blockedIncluding) << c.what << ", included";
+        o->flags |= kObjDisposeRequested;
+    }
+}
+
+TEST_F(ChaseObjects, ANodeTouchesOnlyFixedObjectsUnlessTheCallerIncludesTheRest) {
+    PathNode node(EntityVec4{0, 0, 0, 0}, 1.0f);
+    struct Case {
+        float x;
+        float yaw;
+        uint32_t flags;
+        bool touching, touchingIncluding;
+    };
+    const Case cases[] = {
+        {1.5f, 0.0f, kObjRestricted, true, true},   // the nearest face at exactly the radius
+        {1.6f, 0.0f, kObjRestricted, false, false},
+        {1.5f, 0.0f, 0, false, true},               // loose: only when included
+        {1.6f, 45.0f, kObjRestricted, true, true},  // turned, its edge reaches in (0.5 x sqrt 2 from its centre)
+        {1.5f, 0.0f, kObjRestricted | kObjNoWorldFade, false, true},
+    };
+    for (const Case& c : cases) {
+        reactive_object* o = Box(c.x, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, c.yaw);
+        ASSERT_NE(o, nullptr);
+        o->flags |= c.flags;
+        EXPECT_EQ(ChaseNodeTouchingObject(&node, 0), c.touching) << "x " << c.x << " yaw " << c.yaw;
+        EXPECT_EQ(ChaseNodeTouchingObject(&node, 1), c.touchingIncluding) << "x " << c.x << " yaw " << c.yaw;
+        o->flags |= kObjDisposeRequested;
+    }
+}
+
+TEST_F(ChaseObjects, WithoutTheManagerNothingStandsInTheWay) {
+    Box(0.0f, 0.0f, 5.0f, 0.5f, 0.5f, 0.5f)->flags |= kObjRestricted;
+    PathNode a(EntityVec4{0, 0, 0, 0}, 1.0f), b(EntityVec4{0, 0, 10, 0}, 1.0f), c(EntityVec4{0, 0, 5, 0}, 1.0f);
+    EXPECT_TRUE(ChaseCorridorBlockedByObject(&a, &b, 0));
+    EXPECT_TRUE(ChaseNodeTouchingObject(&c, 0));
+    actions.DestroyAll();
+    EXPECT_FALSE(ChaseCorridorBlockedByObject(&a, &b, 0));
+    EXPECT_FALSE(ChaseNodeTouchingObject(&c, 0));
+}
+
+TEST_F(ChaseObjects, AnObjectInTheCorridorKeepsTheAutomaticEdgeAway) {
+    for (bool objectInTheWay : {false, true}) {
+        reactive_object* o = objectInTheWay ? Box(0.3f, 0.0f, 5.0f, 0.5f, 0.5f, 0.5f) : nullptr;
+        ChaseSectionWriter w;
+        w.PathDefinition(1, 1, 0).FreePathPoint(1, {0, 0, 0, 0.5f}).FreePathPoint(2, {0, 0, 10, 0.5f});
+        PathSection s(w);
+        EXPECT_EQ(s.Edges().size(), objectInTheWay ? 0u : 1u);
+        if (o != nullptr) o->flags |= kObjDisposeRequested;
+    }
 }
 
 }  // namespace

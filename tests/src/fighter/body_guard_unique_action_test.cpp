@@ -869,10 +869,12 @@ TEST_F(SpecialMoves, TheKickStopsTheObjectAndLeadsTheChasedFighterBySevenFrames)
     f->chaseTarget = 4;
     reactive_object* can = Spawn("CAN", 0, 0, 0.5f);
     can->flags |= kObjFlying;
+    can->velocity[2] = 0.3f;
     f->RequestSpecialAction(9, int32_t(can->GetId()), 0);
     f->UpdateStateChange();
-    EXPECT_EQ(can->stops, 1);
+    EXPECT_EQ(can->velocity[2], 0.0f) << "stopped where it is";
     EXPECT_EQ(can->flags & kObjFlying, 0u);
+    EXPECT_EQ(can->ownerSlot, 3) << "the kicker stays its owner";
     f->bodyMotion.frame = 15.0f;
     f->SpecialUpdate();
     ASSERT_EQ(can->kicks, 1);

@@ -56,7 +56,7 @@ reactive_object* MakeSprayRecorder(const uint8_t key[16], const EntityVec4& posi
     auto* o = new SprayRecorder();
     std::memcpy(o->params.key, key, 16);
     o->SetPosition(position);
-    o->creationMode = mode;
+    o->request_mode = mode;
     return o;
 }
 

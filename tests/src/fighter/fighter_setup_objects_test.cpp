@@ -114,7 +114,7 @@ TEST_F(FighterSetupObjects, AStartingObjectIsSpawnedAboveTheFighterAndHeld) {
     ASSERT_EQ(arms->GetObjectCount(), 1u);
     reactive_object* o = arms->GetObject(0);
     EXPECT_TRUE(HasKey(o, "WEPIP1")) << "the key is the upper-cased name";
-    EXPECT_EQ(o->creationMode, 3);
+    EXPECT_EQ(o->request_mode, 3);
     EntityVec4 p;
     o->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.y, 2.1f);
@@ -130,7 +130,7 @@ TEST_F(FighterSetupObjects, TheProtagonistsStartingObjectIsOfClassFourAndRecorde
     Make(r, 1);
     ASSERT_EQ(arms->GetObjectCount(), 1u);
     reactive_object* o = arms->GetObject(0);
-    EXPECT_EQ(o->creationMode, 4);
+    EXPECT_EQ(o->request_mode, 4);
     char name[9] = {};
     std::memcpy(name, "WEBAT00", 8);
     EXPECT_TRUE(HasKey(o, name));

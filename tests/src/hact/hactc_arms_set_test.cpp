@@ -25,7 +25,7 @@ reactive_object* MakeWorldObject(const uint8_t key[16], const EntityVec4& positi
     std::memcpy(o->params.key, key, 16);
     o->SetPosition(position);
     for (int i = 0; i < 4; ++i) o->rotation[i] = rotation[i];
-    o->creationMode = mode;
+    o->request_mode = mode;
     return o;
 }
 
@@ -206,7 +206,8 @@ TEST_F(HActcArmsSet, TakenWeaponWithoutHandBackIsDropped) {
     }
     EXPECT_EQ(player->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(w->releases, 1);
-    EXPECT_EQ(w->worldPlacements, 1);  // taken out of the hands, it lies in the world for the heat action
+    EXPECT_EQ(w->flags & kObjHeld, 0u);  // taken out of the hands, it lies in the world for the heat action
+    EXPECT_EQ(w->holder_slot, 255);
     EXPECT_EQ(w->ownerSlot, -1);
 }
 
@@ -262,7 +263,8 @@ TEST_F(HActcArmsSet, GeneratedWeaponIsLeftInTheWorldOrDeleted) {
     }
     EXPECT_EQ(registry.FindById(keptId), kept);
     EXPECT_EQ(kept->releases, 1);
-    EXPECT_EQ(kept->worldPlacements, 1);  // placed in the world when it was generated
+    EXPECT_NE(kept->flags & kObjWantsUpdates, 0u);  // placed in the world when it was generated: woken
+    EXPECT_EQ(kept->flags & (kObjHeld | kObjDormant), 0u);
     EXPECT_EQ(registry.FindById(deletedId), nullptr);
 }
 

@@ -129,11 +129,15 @@ TEST_F(TemplateServices, HeldObjectGoesBackToTheWorldAndOptionallyToThePlayer) {
         auto prop = std::make_unique<reactive_object>();
         actor->HoldObject(prop.get(), 3, 1);
         ASSERT_EQ(actor->m_arms.GetHeldMask() != 0, true);
+        prop->SetEquipSlot(2);
         Once(Spec(23, {p1}));
         EXPECT_EQ(actor->m_arms.GetHeldMask(), 0u) << p1;  // the actor let go
-        EXPECT_EQ(prop->worldPlacements, 1) << p1;
-        EXPECT_EQ(prop->stateResets, 1) << p1;
-        EXPECT_EQ(prop->lastStateReset, 1) << p1;
+        if (p1 == 0) {  // it lies in the world, held by nobody
+            EXPECT_EQ(prop->flags & kObjHeld, 0u);
+            EXPECT_EQ(prop->holder_slot, 255);
+        }
+        EXPECT_EQ(prop->equipmentSlot, 7) << p1;  // the reset forgot the equipment slot it came from
+        EXPECT_EQ(prop->flags & kObjEquipSlotValid, 0u) << p1;
         const bool playerHolds = player->m_arms.GetObjectInHand(0) == prop.get() || player->m_arms.GetObjectInHand(1) == prop.get();
         EXPECT_EQ(playerHolds, p1 != 0) << p1;
         player->DropHeldObjects();
@@ -151,7 +155,6 @@ TEST_F(TemplateServices, HeldObjectGoesBackToTheWorldAndOptionallyToThePlayer) {
     ASSERT_NE(spawned.GetHands()->GetHeldMask(), 0u);
     Once(Spec(23, {1}));
     EXPECT_EQ(spawned.GetHands()->GetHeldMask(), 0u);
-    EXPECT_EQ(prop->worldPlacements, 1);
     EXPECT_TRUE(player->m_arms.GetObjectInHand(0) == prop.get() || player->m_arms.GetObjectInHand(1) == prop.get());
     player->DropHeldObjects();
     actorSlot.spawnedHuman = nullptr;

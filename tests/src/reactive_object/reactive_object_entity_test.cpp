@@ -30,6 +30,7 @@
 #include "engine/model/model_instance.h"
 #include "src/mesh.h"
 #include "tests/support/ptc_test_bodies.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 
 namespace {
 namespace robj_entity_test {
@@ -111,7 +112,7 @@ protected:
     std::vector<reactive_object*> owned;
     std::vector<std::unique_ptr<Enemy>> fighters;
     zelk_test::TestFighterSlots slots;
-    ReactiveDrawObject draw;
+    robj_test::TestModel drawModel{{"root"}};  // gives the objects a render record
 };
 
 TEST_F(ReactiveEntity, TakingSetsTheHoldersMaskBitAndNobodySetsNone) {
@@ -183,7 +184,7 @@ TEST_F(ReactiveEntity, TheLandingOfADropIsCreditedToTheDropperWhoIsThenForgotten
         PlaceFighter(2, c.player);
         g_protagonistPoints = 0;
         BodyMakingObject* o = Make("webottle");
-        o->drawObject = &draw;
+        o->CreateRenderFromModel(&drawModel.model);
         o->TakeIntoHand(2);
         o->Release(1);
         o->Update();
@@ -231,7 +232,7 @@ TEST_F(ReactiveEntity, AThrownBodyFliesInTheGroupOfItsWeaponClassAndOnlyClassSix
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         BodyMakingObject* o = Make(c.kind);
-        o->drawObject = &draw;
+        o->CreateRenderFromModel(&drawModel.model);
         o->TakeIntoHand(255);
         const float v[4] = {0.1f, 0.05f, 0.0f, 0.0f}, spin[4] = {};
         o->Throw(v, spin, 9, 0, 1, 0);
@@ -251,6 +252,122 @@ TEST_F(ReactiveEntity, AThrownBodyFliesInTheGroupOfItsWeaponClassAndOnlyClassSix
         EXPECT_EQ(actor->GetGroup(), c.settles ? robj_actor::kSettleGroup : robj_actor::kNormalGroup);
         EXPECT_EQ(o->durability, 20) << "the landing costs one point";
     }
+}
+
+TEST_F(ReactiveEntity, PlacingInTheWorldLetsAHeldObjectGoAndWakesALyingOne) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    struct Case {
+        const char* what;
+        bool held;
+        int32_t slot;
+        uint8_t holder;
+    };
+    const Case cases[] = {{"held, to nobody", true, 255, 255},
+                          {"held, to nobody by -1", true, -1, 255},
+                          {"lying dormant", false, 255, 255},
+                          {"lying, to a fighter", false, 5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BodyMakingObject* o = Make("webat");
+        o->CreateRenderFromModel(&drawModel.model);
+        o->CreatePalettesFromModel(&drawModel.model);
+        if (c.held) o->TakeIntoHand(3);
+        o->ownerSlot = 3;
+        ASSERT_EQ(o->HasMainActor(), false);
+        reactive_object::PlaceInWorld(o, c.slot);
+        EXPECT_EQ(o->flags & (kObjHeld | kObjDormant | kObjHeldLook), 0u);
+        EXPECT_EQ(o->flags & kObjLandingPending, 0u) << "laid down, not dropped: no landing to pay for";
+        EXPECT_NE(o->flags & kObjListed, 0u) << "on the manager's update list";
+        EXPECT_TRUE(o->HasMainActor()) << "it lies with a body again";
+        EXPECT_EQ(o->holder_slot, c.holder);
+        EXPECT_EQ(o->ownerSlot, c.holder == 255 ? -1 : int32_t(c.holder));
+        EXPECT_EQ(o->RenderRecord()->m_options & kMeshOptFixedOpacity, 0u) << "drawn as lying";
+    }
+    reactive_object::PlaceInWorld(nullptr, 255);  // nothing to place
+}
+
+TEST_F(ReactiveEntity, AStopEndsTheFlightWhereTheObjectIsAndKeepsWhoStoppedIt) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    BodyMakingObject* o = Make("webat");
+    o->CreateRenderFromModel(&drawModel.model);
+    o->TakeIntoHand(255);
+    const float v[4] = {0.2f, 0.1f, 0.0f, 0.0f}, spin[4] = {};
+    o->Throw(v, spin, 0, 0, 1, 0);
+    ops::ActorShape* actor = o->MainActor();
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(o->flags & kObjFlying, 0u);
+    ASSERT_EQ(actor->GetGroup(), robj_actor::kSettleGroup);
+    o->ownerSlot = 4;
+    o->Stop();
+    EXPECT_EQ(o->flags & kObjFlying, 0u);
+    for (float x : o->velocity) EXPECT_EQ(x, 0.0f);
+    const ct::vec4 motion = actor->GetMotion();
+    EXPECT_EQ(motion.x * motion.x + motion.y * motion.y + motion.z * motion.z, 0.0f) << "the body stops too";
+    EXPECT_EQ(actor->GetGroup(), robj_actor::kNormalGroup);
+    EXPECT_EQ(o->ownerSlot, 4) << "the fighter that stopped it kicks it next";
+    // A stop of a lying object only clears what moved it.
+    reactive_object* lying = Spawn("webat");
+    ASSERT_NE(lying, nullptr);
+    lying->velocity[0] = 0.3f;
+    lying->Stop();
+    EXPECT_EQ(lying->velocity[0], 0.0f);
+    EXPECT_EQ(lying->flags & kObjFlying, 0u);
+}
+
+TEST_F(ReactiveEntity, TheStateResetForgetsTheHoldAndModeOneTheEquipmentSlot) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    for (int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        reactive_object* o = Spawn("webat");
+        ASSERT_NE(o, nullptr);
+        o->holder_slot = 3;
+        o->homing_slot = 2;
+        o->ownerSlot = 3;
+        o->SetTargetSlotOnce(6);
+        o->SetEquipSlot(2);
+        o->flags |= kObjFlying;
+        o->ResetState(mode);
+        EXPECT_EQ(o->holder_slot, 255);
+        EXPECT_EQ(o->homing_slot, 255);
+        EXPECT_EQ(o->ownerSlot, -1);
+        EXPECT_EQ(o->target_slot, 255);
+        EXPECT_EQ(o->flags2 & kObj2TargetValid, 0u);
+        EXPECT_EQ(o->flags & kObjFlying, 0u);
+        EXPECT_EQ((o->flags & kObjEquipSlotValid) != 0, mode == 0);
+        EXPECT_EQ(o->equipmentSlot, mode == 0 ? 2 : 7);
+    }
+}
+
+TEST_F(ReactiveEntity, TheModelCentreOffsetPlacesTheObjectUnderItsBodyAndItsPreviousPoint) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    reactive_object* o = Spawn("webat");
+    ASSERT_NE(o, nullptr);
+    robj_test::TestModel model({"root"});
+    model.model.bounds[0][1] = 1.0f;  // the model's centre stands one above its origin
+    o->CreateRenderFromModel(&model.model);
+    GiveBody(o);  // a body at (0, 1, 0): where the centre of an object at the origin lies
+    o->PostUpdate();
+    EntityVec4 p;
+    o->GetPosition(&p);
+    EXPECT_NEAR(p.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(p.y, 0.0f, 1e-6f) << "the object stays under its body's centre, not on it";
+    EXPECT_NEAR(p.z, 0.0f, 1e-6f);
+    // Without weapon-collision points the previous point is the previous centre.
+    o->SetPosition(EntityVec4{4, 0, 0, 0});
+    const EntityVec4 before = o->GetPreviousPointPosition(0);
+    EXPECT_NEAR(before.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(before.y, 1.0f, 1e-6f);
+    const EntityVec4 now = o->GetPointPosition(0);
+    EXPECT_NEAR(now.x, 4.0f, 1e-6f);
+    EXPECT_NEAR(now.y, 1.0f, 1e-6f);
 }
 
 TEST_F(ReactiveEntity, AnAimedThrowPointsTheUpAxisAlongTheVelocity) {
@@ -291,7 +408,7 @@ TEST_F(ReactiveEntity, LeavingTheMeasuredWorldStartsTheFadeUnlessExempt) {
         SCOPED_TRACE(testing::Message() << c.valid << c.exempt << c.x);
         g_ReactiveWorldBounds.valid = c.valid;
         BodyMakingObject* o = Make("webat");
-        o->drawObject = &draw;
+        o->CreateRenderFromModel(&drawModel.model);
         if (c.exempt) o->flags |= kObjNoWorldFade;
         ops::ActorShape* actor = GiveBody(o);
         actor->SetPose(ct::vec4{c.x, 0, 0, 0}, ct::vec4{}, ct::vec4{0, 0, 0, 1}, 0);
@@ -433,7 +550,7 @@ TEST_F(ReactiveEffects, TheGlintOfAnObjectGoesWhileItIsHeldOrFliesAndReturnsAtIt
     spec.rows = {row};
     Start(spec);
     BodyMakingObject* o = Make("webat");
-    o->drawObject = &draw;
+    o->CreateRenderFromModel(&drawModel.model);
     o->CreateEffects();
     ASSERT_NE(o->effects[0], nullptr);
     EXPECT_EQ(o->effects[1], nullptr);
@@ -571,7 +688,7 @@ TEST_F(ReactiveEntity, AFixedObjectStandsInTheCollisionWorldWhileAwakeAndOnlyThe
     o->body_block.bodies = table[0];
     o->body_block.count = 1;
     owned.push_back(o);
-    o->drawObject = &draw;
+    o->CreateRenderFromModel(&drawModel.model);
     o->flags |= kObjRestricted;
     o->Activate();
     EXPECT_EQ(o->flags & kObjDormant, 0u);
@@ -668,7 +785,7 @@ TEST_F(ReactiveEntity, KnockingOverTheStoryWeaponDuringItsChaseSetsTheStoryFlag)
         CScenarioState::SetNamedFlag(1407, 0);
         chase->stateByte = c.chaseState;
         BodyMakingObject* o = Make(c.kind);
-        o->drawObject = &draw;
+        o->CreateRenderFromModel(&drawModel.model);
         o->SetRotation(c.rotation);
         o->PostUpdate();
         EXPECT_EQ(CScenarioState::TestNamedFlag(1407, 1) != 0, c.flagged);
@@ -691,7 +808,7 @@ TEST_F(ReactiveEffects, ImpactsStayQuietUntilARealContactAndThenPlayAtMostEveryT
     spec.rows = {row};
     Start(spec);
     BodyMakingObject* o = Make("wecan");
-    o->drawObject = &draw;
+    o->CreateRenderFromModel(&drawModel.model);
     ops::ActorShape* actor = GiveBody(o);
     ops::ActorShape* other = ops::CreateActorShapeSphere(0, ct::sphere{ct::vec4{0, 0, 0, 0.2f}}, ct::vec4{0.15f, 0.8f, 0.33f, 0});
     ASSERT_NE(other, nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <vector>
 #include <string>
 #include "tests/support/bare_conversation.h"
@@ -8,7 +9,7 @@
 #include "src/action/action_manager.h"
 
 #include "engine/collision/collision_world.h"
-#include "src/action/arms_tracked_entities.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/effect/entity_highlight.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_pickup_queries.h"
@@ -40,7 +41,6 @@ protected:
         slots.Reset();
         MissionAttributeStandIn = 0xFFFFFFFFu;
         EscapeMissionStandIn = 0;
-        g_ArmsTrackedEntitiesStandIn.clear();
         ct::reset_world(0);
     }
     void Chase() {
@@ -65,14 +65,25 @@ TEST_F(Proximity, AFixedObjectSleepsOnceNobodyIsWithinItsRadiusPlusTwo) {
         object.SleepWhenAlone();
         EXPECT_EQ((object.flags & kObjDormant) != 0, c.sleeps);
     }
-    // A tracked entity keeps it awake too; free roam never puts it to sleep.
+    // An entity the weapons manager tracks keeps it awake too, as long as it is tracked and exists; free
+    // roam never puts it to sleep.
+    CActionManager actions;
+    g_pActionManager = &actions;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    auto tracked = std::make_unique<reactive_object>();
+    tracked->SetPosition(EntityVec4{0, 1, 0, 1});
+    arms->AddChipLink(tracked.get());
     object.flags &= ~kObjDormant;
-    Fighter tracked;
-    tracked.SetPosition(EntityVec4{0, 1, 0, 1});
-    g_ArmsTrackedEntitiesStandIn.push_back(&tracked);
     object.SleepWhenAlone();
     EXPECT_EQ(object.flags & kObjDormant, 0u);
-    g_ArmsTrackedEntitiesStandIn.clear();
+    tracked.reset();
+    ASSERT_EQ(arms->GetTrackedCount(), 1u);
+    EXPECT_EQ(arms->GetTrackedEntity(0), nullptr) << "the link of a destroyed entity reads null";
+    object.SleepWhenAlone();
+    EXPECT_NE(object.flags & kObjDormant, 0u);
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
+    object.flags &= ~kObjDormant;
     MissionAttributeStandIn = 1u << 30;
     object.SleepWhenAlone();
     EXPECT_EQ(object.flags & kObjDormant, 0u);

@@ -9,6 +9,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_static_collision.h"
+#include "tests/src/reactive_object/robj_test_model.h"
 
 namespace {
 namespace robj_static_test {
@@ -107,8 +108,8 @@ TEST_F(StaticCollision, SharedEdgesOfTheSideQuadsAreClosed) {
 // A drawn object (its volumes are placed by its drawn pose) with one volume.
 class OneVolume : public reactive_object {
 public:
-    OneVolume() { drawObject = &draw; }
-    ReactiveDrawObject draw;
+    OneVolume() { CreateRenderFromModel(&drawModel.model); }
+    robj_test::TestModel drawModel{{"root"}};
     int32_t GetVolumeCount() override { return 1; }
     float* GetVolume(int32_t, float* v) override {
         const float record[12] = {0, 0.25f, 0, 0, 0.5f, 0.25f, 0.5f, 0, 0, 0, 0, 1};

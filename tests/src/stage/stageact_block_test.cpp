@@ -418,7 +418,7 @@ TEST(StageDataBlock, LayoutObjectsSpawnAtSetUpFollowTheBlockAndGoAtRelease) {
     std::vector<reactive_object*> objects = props.Objects(*layout);
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(props.Standing(*layout), (std::vector<int32_t>{-1, -1}));
-    for (const reactive_object* o : objects) EXPECT_EQ(o->creationMode, 1);  // made anew by the set-up
+    for (const reactive_object* o : objects) EXPECT_EQ(o->request_mode, 1);  // made anew by the set-up
     EXPECT_FALSE(layout->GroupAsked(5));  // the group records were cleared
     EXPECT_TRUE(layout->GroupAsked(-1));
     EXPECT_EQ(layout->objectsHidden, 0);
