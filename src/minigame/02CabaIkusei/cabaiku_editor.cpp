@@ -140,8 +140,7 @@ CCabaikuEdit::CCabaikuEdit(CCameraCabaiku* camera, CCSEObjAll* layout, const uin
                    CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedColoursAt));
     if (m_camera != nullptr) m_camera->SnapToPreset(Named(650) ? 1 : 2);
     m_face = new CCabaikuFace(nullptr);
-    m_cse = new CCabaikuEditCse(layout);
-    (void)nameBlock;
+    m_cse = new CCabaikuEditCse(layout, nameBlock, 0);
     m_effect = new CCabaikuEditEffect();
     if (CActionBase* seven = GetActionById(kActionSeven)) seven->SetFlag3(1);
     SetEditLights(true);
@@ -388,13 +387,10 @@ void CCabaikuEdit::Update() {
         case kTopDresses: UpdateDressList(); break;
         case kTopHair: (m_flags & kSubLevel) != 0 ? UpdateColorGrid() : UpdateHairList(); break;
         case kTopAccessories: (m_flags & kSubLevel) != 0 ? UpdateAccessoryList() : UpdateAccessorySlots(); break;
+        case kTopMakeup: (m_flags & kSubLevel) != 0 ? UpdateColorGrid() : UpdateMakeupMenu(); break;
         case kTopReset: UpdateReset(); break;
-        case kTopFinish: UpdateFinish(); break;
-        default:
-            // Make-up and presets are not built yet: back to the top menu.
-            m_flags &= ~(kInCategory | kSubLevel);
-            m_flags |= kFirstFrame;
-            return;
+        case kTopPresets: UpdatePresets(); break;
+        default: UpdateFinish(); break;
         }
     } else {
         UpdateTopMenu();
@@ -404,6 +400,7 @@ void CCabaikuEdit::Update() {
 
 void CCabaikuEdit::Draw() {
     if (m_cse != nullptr) m_cse->Draw();
+    DrawColorSwatches();
 }
 
 void CCabaikuEdit::DrawModel(int32_t) {}
@@ -450,7 +447,11 @@ void CCabaikuEdit::UpdateTopMenu() {
 
 void CCabaikuEdit::UpdateConfirm() {
     const bool reset = m_category == kTopReset;
-    if ((m_flags & kFirstFrame) != 0) m_cse->ShowPrompt(m_answer, reset ? cabaiku_editor::kResetPrompt : cabaiku_editor::kFinishPrompt);
+    if ((m_flags & kFirstFrame) != 0) {
+        const char* question = reset ? cabaiku_editor::kResetPrompt : cabaiku_editor::kFinishPrompt;
+        m_cse->ShowPrompt(m_answer, question);
+        CCabaikuInfo::ShowInfo(question);
+    }
     if (Decide() && m_answer == 0) {
         m_flags &= ~(kInCategory | kSubLevel | kConfirm);
         m_wait = 50;
@@ -503,6 +504,9 @@ void CCabaikuEdit::UpdateReset() {
     m_listCursor = m_secondCursor = m_row = m_slot = 0;
     if (m_camera != nullptr) m_camera->SnapToPreset(cabaiku_editor::Named(650) ? 1 : 2);
     InitOwnership();
+    ReapplyMakeup();
+    RefreshFace();
+    m_flags |= kFirstFrame;
     UpdateTopMenu();
     m_inputLock = ActionStandardFadeFrames;
     ScreenFadeStart(ActionStandardFadeFrames, 0.0f, -1);
@@ -512,7 +516,7 @@ void CCabaikuEdit::SetWorn(int32_t dressNumber, int32_t colour) {
     if (m_appearance == nullptr) return;
     m_appearance[cabaiku_editor::kDressAt] = uint8_t(int8_t(dressNumber));
     m_appearance[cabaiku_editor::kDressColourAt] = uint8_t(int8_t(colour));
-    if (m_face != nullptr) m_face->m_flags |= 1u << 2;
+    RefreshFace();
 }
 
 void CCabaikuEdit::UpdateDressList() {
@@ -525,7 +529,9 @@ void CCabaikuEdit::UpdateDressList() {
         m_secondCursor = m_listCursor;
         m_savedColour = int8_t(wornColour);
         m_flags |= kTiltEases;
-        m_cse->OpenDressList(m_listCursor, DressEntryCount());
+        const CabaikuItemEntry* worn = m_listCursor >= 0 ? &m_catalogue.dresses[size_t(m_listCursor)] : nullptr;
+        m_cse->OpenDressList(m_listCursor, worn != nullptr ? worn->colourBit : 64, DressEntryCount() + (Named(650) ? 0 : 1),
+                             m_catalogue.dresses.data(), &m_own.ownedAtStart, &m_own.coloursAtStart);
         m_cse->ShowCostPanel(0, &m_own.cost);
         if (m_camera != nullptr) m_camera->BlendToPreset(2, 0.2f);
     }
@@ -630,7 +636,7 @@ void CCabaikuEdit::UpdateHairList() {
         m_listCursor = int8_t(worn != nullptr ? worn - hair.data() : -1);
         if ((m_flags & kHairGridCancelled) == 0) m_secondCursor = m_listCursor;
         m_flags &= ~kHairGridCancelled;
-        m_cse->OpenDressList(m_listCursor, count);
+        m_cse->OpenHairList(m_listCursor, count, hair.data(), &m_own.ownedAtStart);
         m_cse->ShowCostPanel(0, &m_own.cost);
         if (m_camera != nullptr) m_camera->BlendToPreset(3, 0.2f);
     }
@@ -647,6 +653,7 @@ void CCabaikuEdit::UpdateHairList() {
         m_flags &= ~kInCategory;
         const int32_t oldColour = int8_t(m_appearance[kHairColourAt]);
         m_appearance[kHairColourAt] = 1;
+        ApplyColourRow(10);
         m_own.ApplySelection(kCabaikuKindHair, hair, m_listCursor, m_secondCursor, true, 1, oldColour);
         m_wait = 50;
         Cue(kDecideCue);
@@ -667,58 +674,7 @@ void CCabaikuEdit::UpdateHairList() {
         m_appearance[kHairAt] = uint8_t(int8_t(c >= 0 && c < count ? hair[size_t(c)].number : -1));
         m_cse->MoveListCursor(c);
         if (m_effect != nullptr) m_effect->Play(1, -1);
-        if (m_face != nullptr) m_face->m_flags |= 1u << 2;
-    }
-}
-
-void CCabaikuEdit::UpdateColorGrid() {
-    using namespace cabaiku_editor;
-    if (m_appearance == nullptr) return;
-    constexpr int32_t kHairColourRow = 10;
-    if ((m_flags & kFirstFrame) != 0) m_savedColour = int8_t(m_appearance[kHairColourAt]);
-    if (Decide()) {
-        m_flags &= ~(kSubLevel | kInCategory);
-        m_own.ApplySelection(kCabaikuKindHair, m_catalogue.hair, m_listCursor, m_secondCursor, true,
-                             int8_t(m_appearance[kHairColourAt]), m_savedColour);
-        m_cse->CloseList();
-        m_wait = 50;
-        Cue(kDecideCue);
-        std::memcpy(m_snapshotA, m_appearance, kAppearanceBytes);
-        m_cse->StartCloseTimer(40);
-        return;
-    }
-    if (Cancel()) {
-        m_appearance[kHairColourAt] = uint8_t(m_savedColour);
-        m_flags |= kHairGridCancelled;
-        m_flags &= ~kSubLevel;
-        m_wait = 20;
-        Cue(kCancelCue);
-        return;
-    }
-    const int32_t n = m_owner != nullptr ? int32_t(m_owner->GetMakeupColorCount(kHairColourRow)) : 0;
-    int32_t columns = 0, rows = 0;
-    CabaikuColourGrid(n, &columns, &rows);
-    if (rows <= 0 || m_listener == nullptr || m_inputLock > 0) return;
-    int32_t colour = std::clamp<int32_t>(int8_t(m_appearance[kHairColourAt]), 0, n - 1);
-    const int32_t column = colour / rows;
-    int8_t c = int8_t(colour);
-    bool moved = StepListCursor(c, rows, 0, false, 1, column * rows, true);
-    colour = c;
-    const PadButtonState* pad = m_listener->GetInputState();
-    if (!moved && pad != nullptr) {
-        const bool right = pad->GetRepeat(kRight, 30, 2) != 0;
-        const bool left = !right && pad->GetRepeat(kLeft, 30, 2) != 0;
-        if (left || right) {
-            const int32_t next = ((column + (right ? 1 : -1)) % columns + columns) % columns;
-            colour = std::min(next * rows + colour % rows, n - 1);
-            moved = true;
-            Cue(kCursorCue);
-            m_inputLock = 10;
-        }
-    }
-    if (moved) {
-        m_appearance[kHairColourAt] = uint8_t(colour);
-        if (m_face != nullptr) m_face->m_flags |= 1u << 2;
+        RefreshFace();
     }
 }
 
@@ -733,22 +689,33 @@ void CCabaikuEdit::UpdateAccessorySlots() {
     if ((m_flags & kFirstFrame) != 0) {
         for (int32_t k = 0; k < kRows && !SlotEnabled(m_slot); ++k) m_slot = int8_t((m_slot + 1) % kRows);
         m_flags &= ~kTurnEases;
-        m_cse->OpenDressList(m_slot, kRows);
+        uint32_t badges = 0, disabled = 0;
+        for (int32_t r = 0; r < kCabaikuAccessorySlots; ++r) {
+            if (!SlotEnabled(r)) disabled |= 1u << r;
+            for (const CabaikuItemEntry& e : m_catalogue.accessories[r])
+                if (e.newBadge != 0) badges |= 1u << r;
+        }
+        m_cse->OpenSlotMenu(m_slot, badges, disabled);
         if (m_camera != nullptr) m_camera->BlendToPreset(9, 0.2f);
     }
     if (MessageBoxHolds()) return;
     if (Decide()) {
         m_wait = 50;
-        if (m_slot == kCabaikuAccessorySlots) m_flags &= ~kInCategory;
-        else m_flags |= kSubLevel;
+        if (m_slot == kCabaikuAccessorySlots) {
+            m_flags &= ~kInCategory;
+            m_cse->CloseSlotMenu();
+        } else {
+            m_flags |= kSubLevel;
+        }
         Cue(kDecideCue);
+        m_cse->MoveSlotCursor(m_slot);
         return;
     }
     if (Cancel()) {
         m_flags &= ~kInCategory;
         m_wait = 20;
         Cue(kCancelCue);
-        m_cse->CloseList();
+        m_cse->CloseSlotMenu();
         return;
     }
     int8_t c = m_slot;
@@ -757,7 +724,7 @@ void CCabaikuEdit::UpdateAccessorySlots() {
         const int32_t dir = (c > before && !(before == 0 && c == kRows - 1)) || (before == kRows - 1 && c == 0) ? 1 : -1;
         for (int32_t k = 0; k < kRows && !SlotEnabled(c); ++k) c = int8_t(((c + dir) % kRows + kRows) % kRows);
         m_slot = c;
-        m_cse->MoveListCursor(c);
+        m_cse->MoveSlotCursor(c);
     }
 }
 
@@ -774,8 +741,9 @@ void CCabaikuEdit::UpdateAccessoryList() {
         m_listCursor = int8_t(worn != nullptr ? worn - list.data() : -1);
         m_secondCursor = m_listCursor;
         m_flags |= kTurnEases;
-        m_cse->OpenDressList(m_listCursor, count + 1);
+        m_cse->OpenAccessoryList(m_listCursor, count, m_slot, list.data(), &m_own.ownedAtStart);
         m_cse->ShowCostPanel(2, &m_own.cost);
+        if ((m_flags & kFirstDressUp) != 0) m_cse->SetCategory(kTopAccessories);
     }
     m_cse->ShowDescriptionHint(m_listCursor >= 0);
     if (MessageBoxHolds()) return;
@@ -810,6 +778,6 @@ void CCabaikuEdit::UpdateAccessoryList() {
         SetCabaikuDressOption(m_slot, c >= 0 && c < count ? list[size_t(c)].number : -1);
         m_cse->MoveListCursor(c);
         if (c >= 0 && m_effect != nullptr) m_effect->Play(kAccessoryEffect[m_slot], -1);
-        if (m_face != nullptr) m_face->m_flags |= 1u << 2;
+        RefreshFace();
     }
 }

@@ -81,6 +81,7 @@ protected:
         pads[0].held = buttons;
         pads[0].pressed = buttons & ~previous;
         previous = buttons;
+        zelk_test::CseProjects::Pump();  // the frame steps the file manager
         g_pInputDeviceManager->PreUpdate();
         edit.Update();
         ScreenFadeUpdate();  // the frame loop steps the fade
@@ -103,7 +104,7 @@ protected:
     }
 
     CActionManager actions;
-    zelk_test::CseProjects projects{{}};
+    zelk_test::CseProjects projects{{{"pjs_kyabaikusei_back", zelk_test::simple_csb(1)}}};
     CCameraCabaiku camera;
     std::string folder;
     uint32_t mount = 0;
@@ -134,9 +135,9 @@ TEST(CabaikuEditLayout, ColourGridsAndScrollArrowsFollowTheirCounts) {
         EXPECT_EQ(bottom, a.bottom) << a.count << " " << a.first;
     }
     CCabaikuEditCse list(nullptr);
-    list.OpenDressList(0, 7);
+    list.OpenHairList(0, 7, nullptr, nullptr);
     EXPECT_FALSE(list.m_arrowTop || list.m_arrowBottom) << "seven rows: no arrows";
-    list.OpenDressList(9, 12);
+    list.OpenHairList(9, 12, nullptr, nullptr);
     EXPECT_EQ(list.m_first, 3);
     EXPECT_TRUE(list.m_arrowTop && list.m_arrowBottom);
     list.MoveListCursor(11);
