@@ -60,6 +60,7 @@ void PlaceAt(CSEObj* o, CSEObj* from, uint32_t node, float dx = 0.0f, float dy =
 // Sets the shared font from a node of a shown object; false when there is nothing to print on.
 bool FontAt(CSEObj* o, uint32_t node, float order) {
     if (g_pFont == nullptr || !Shown(o)) return false;
+    g_pFont->ResetDrawState();
     o->SetupFontFromNode(node, 0);
     g_pFont->m_z = order;
     return true;
