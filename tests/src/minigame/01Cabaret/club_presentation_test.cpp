@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "src/effect/screen_effect_manager.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -353,6 +357,41 @@ TEST_F(ClubVisitPresentation, UnreadableGazeDataEndsTheTestInsteadOfWaiting) {
     g_ScreenFade = ScreenFadeState{};
     gaze->DestroyNow();
     m->DestroyNow();
+}
+
+// Records the gaze test's screen-effect requests and stops.
+class GazeEffectWatch : public CScreenEffectManager {
+public:
+    int32_t Request(int32_t k, const ScreenEffectTiming& t, const void* record, float start, float end) override {
+        kinds.push_back(k);
+        fades.push_back(t.fadeIn);
+        ends.push_back(end);
+        return CScreenEffectManager::Request(k, t, record, start, end);
+    }
+    void StopRequest(int32_t k, int32_t n) override {
+        stopped.push_back(k);
+        CScreenEffectManager::StopRequest(k, n);
+    }
+    std::vector<int32_t> kinds, stopped;
+    std::vector<uint32_t> fades;
+    std::vector<float> ends;
+};
+
+TEST_F(ClubVisitPresentation, TheGazeTestRequestsItsFiveScreenEffectsAndStopsThem) {
+    GazeEffectWatch effects;
+    ScreenEffectManagerSlot() = &effects;
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    EXPECT_EQ(effects.kinds, (std::vector<int32_t>{1, 3, 1, 3, 0}));
+    EXPECT_EQ(effects.fades, (std::vector<uint32_t>{0, 0, 30, 30, 30}));
+    EXPECT_EQ(effects.ends, (std::vector<float>{1.0f, 1.0f, 60.0f, 60.0f, 60.0f}));
+    for (int32_t n : gaze->effectRequests) EXPECT_GE(n, 0);
+    gaze->DestroyNow();
+    EXPECT_EQ(effects.stopped, (std::vector<int32_t>{1, 3, 1, 3, 0})) << "every request is stopped";
+    m->DestroyNow();
+    ScreenEffectManagerSlot() = nullptr;
 }
 
 TEST(ClubProps, AnchorFramesMoveAlongTheAnchorsLocalAxes) {
