@@ -66,7 +66,8 @@ void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int3
 void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right);
 void CabaretPlaceTableProps(CActCabaretManager& m);
 void CabaretRemoveHandProps(CActCabaretManager& m);
-void CabaretDrawTableProps(CActCabaretManager& m);
+// Draws the visible table props in scene pass 10 (opaque parts) and 12 (the sorted parts in three groups).
+void CabaretDrawTableProps(CActCabaretManager& m, int32_t pass);
 
 // ---- camera, light sets and screen effect
 void CabaretRegisterCamera(CActCabaretManager& m);
