@@ -1,6 +1,7 @@
 #include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "src/file/file_cabaiku.h"
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
+#include "src/minigame/02CabaIkusei/cabaiku_edit_human.h"
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
 #include "src/minigame/02CabaIkusei/cabaiku_figure.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
@@ -139,7 +141,8 @@ CCabaikuEdit::CCabaikuEdit(CCameraCabaiku* camera, CCSEObjAll* layout, const uin
         m_own.Load(CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedItemsAt),
                    CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedColoursAt));
     if (m_camera != nullptr) m_camera->SnapToPreset(Named(650) ? 1 : 2);
-    m_face = new CCabaikuFace(nullptr);
+    m_face = new CCabaikuFace(m_camera != nullptr ? m_camera->m_eye : nullptr);
+    m_human = new CCabaikuEditHuman(m_face);
     m_cse = new CCabaikuEditCse(layout, nameBlock, 0);
     m_effect = new CCabaikuEditEffect();
     if (CActionBase* seven = GetActionById(kActionSeven)) seven->SetFlag3(1);
@@ -154,6 +157,7 @@ CCabaikuEdit::~CCabaikuEdit() {
     if (CActionBase* seven = GetActionById(kActionSeven)) seven->SetFlag3(0);
     delete m_effect;
     delete m_cse;
+    delete m_human;
     delete m_face;
     m_catalogue.Clear();
     delete m_items;
@@ -376,6 +380,9 @@ void CCabaikuEdit::Update() {
         }
     }
     UpdateStyleHint();
+    UpdateViewControl();
+    // The figure reads the face of the previous frame.
+    if (m_human != nullptr) m_human->Update(m_turn);
     if (m_face != nullptr) m_face->Update();
     bool waiting = false;
     TickTimers(waiting);
@@ -403,7 +410,31 @@ void CCabaikuEdit::Draw() {
     DrawColorSwatches();
 }
 
-void CCabaikuEdit::DrawModel(int32_t) {}
+void CCabaikuEdit::DrawModel(int32_t pass) {
+    if (m_human == nullptr) return;
+    switch (pass) {
+    case 0: m_human->DrawOpaque(); break;
+    case 1: m_human->DrawOpaqueLuminanceMap(); break;
+    case 2: m_human->DrawSort(); break;
+    case 3: m_human->DrawSortLuminanceMap(); break;
+    default: break;
+    }
+}
+
+void CCabaikuEdit::UpdateViewControl() {
+    float x = 0.0f, y = 0.0f;
+    if (m_listener != nullptr)
+        if (const PadButtonState* pad = m_listener->GetInputState()) {
+            x = pad->right_x;
+            y = pad->right_y;
+        }
+    // Back to the front while a category turns her or during the before-after show.
+    if ((m_flags & (kBeforeAfter | kTurnEases)) != 0) m_turn = int16_t(m_turn - int32_t(std::trunc(float(m_turn) * 0.1f)));
+    else m_turn = int16_t(m_turn - int32_t(std::trunc(float(m_turn - int32_t(std::trunc(x * float(0x7F00)))) * 0.05f)));
+    if ((m_flags & (kBeforeAfter | kTiltEases)) != 0) m_tilt = int16_t(m_tilt - int32_t(std::trunc(float(m_tilt) * 0.1f)));
+    else m_tilt = int16_t(std::trunc(y * -1024.0f));
+    if (m_camera != nullptr) m_camera->Follow(m_tilt);
+}
 
 void CCabaikuEdit::UpdateTopMenu() {
     if ((m_flags & kFirstFrame) != 0) {

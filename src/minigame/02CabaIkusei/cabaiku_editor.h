@@ -11,6 +11,7 @@
 class CCabaiku;
 class CCabaikuEditCse;
 class CCabaikuEditEffect;
+class CCabaikuEditHuman;
 class CCabaikuFace;
 class CCameraCabaiku;
 class CCSEObjAll;
@@ -125,6 +126,7 @@ public:
     int8_t m_listCursor = 0, m_secondCursor = 0, m_savedColour = 0;
     CCameraCabaiku* m_camera;
     CCabaikuFace* m_face = nullptr;
+    CCabaikuEditHuman* m_human = nullptr;
     CCabaikuEditCse* m_cse = nullptr;
     CCabaikuEditEffect* m_effect = nullptr;
     int16_t m_turn = 0, m_tilt = 0;
@@ -158,6 +160,7 @@ private:
     bool MessageBoxHolds();
     bool SlotEnabled(int32_t row) const;
     void UpdateStyleHint();
+    void UpdateViewControl();
     bool Decide() const;
     bool Cancel() const;
     void Refuse(const char* text);

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/07Bowling/bowling_object.h"
 #include "tests/src/minigame/07Bowling/bowling_stage_scene.h"
