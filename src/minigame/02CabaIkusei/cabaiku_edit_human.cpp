@@ -79,10 +79,10 @@ void CCabaikuEditHuman::DestroyMotion() {
     m_motionBind = nullptr;
 }
 
-void CCabaikuEditHuman::RequestHighlight() {
+void CCabaikuEditHuman::RequestHighlight(uint32_t bodyParts) {
     if ((m_highlightFlags & kHighlightRequested) != 0) return;
     m_highlightDelay = kHighlightDelay;
-    m_highlightFlags |= kHighlightRequested;
+    m_highlightFlags = bodyParts | kHighlightRequested;
 }
 
 void CCabaikuEditHuman::ModelMatrix(float (&out)[16]) const {

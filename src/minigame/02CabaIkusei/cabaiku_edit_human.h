@@ -38,8 +38,8 @@ public:
     // One frame of the figure, turned by heading (16-bit angle) about the vertical axis.
     virtual void Update(int16_t heading);
 
-    // A request while one is on changes nothing.
-    void RequestHighlight();
+    // Focuses the highlight on a body-part mask; a request while one is on changes nothing.
+    void RequestHighlight(uint32_t bodyParts = 0);
     void ClearHighlight() { m_highlightFlags &= ~cabaiku_edit_human::kHighlightRequested; }
     void SetHidden(bool hidden) { m_hidden = hidden ? 1 : 0; }
 
@@ -57,7 +57,7 @@ public:
     int16_t m_heading = 0;
     int32_t m_hidden = 0;
     float m_highlight = 0.0f;
-    uint32_t m_highlightFlags = 0;
+    uint32_t m_highlightFlags = 0;  // the focused body parts and the request bit
     uint32_t m_highlightDelay = 0;
     CHumanDraw* m_draw = nullptr;
     vqd::cgs_motion_bind* m_motionBind = nullptr;

@@ -48,6 +48,8 @@ constexpr uint32_t kDressAt = 98, kDressColourAt = 99, kHairAt = 96, kHairColour
 constexpr int32_t kActionSeven = 7;
 constexpr int32_t kEditLightSet = 1000;
 constexpr int32_t kAccessoryEffect[kCabaikuAccessorySlots] = {7, 9, 10, 13, 15, 16, 17, 17};
+constexpr int32_t kAccessoryCamera[kCabaikuAccessorySlots] = {10, 11, 12, 14, 16, 17, 18, 18};
+constexpr uint32_t kAccessoryFocus[kCabaikuAccessorySlots] = {1, 2, 4, 16, 64, 128, 256, 32};
 
 bool Named(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
@@ -567,12 +569,9 @@ void CCabaikuEdit::UpdateDressList() {
         if (m_camera != nullptr) m_camera->BlendToPreset(2, 0.2f);
     }
     if (MessageBoxHolds()) return;
-    if (m_listener != nullptr && m_inputLock == 0 && wornDress != -1 && m_listCursor >= 0 &&
-        PadTestButtons(m_listener->GetInputState(), kDescriptionButton) != 0) {
-        m_flags |= kDescription;
-        Cue(kCursorCue);
+    if (wornDress != -1 && m_listCursor >= 0 && m_listCursor < DressEntryCount() &&
+        OpenItemDetail(&m_catalogue.dresses[size_t(m_listCursor)]))
         return;
-    }
     if (Decide()) {
         if (wornDress == -1) {
             Refuse(kEverydayDecideRefusal);
@@ -648,12 +647,23 @@ bool CCabaikuEdit::MessageBoxHolds() {
     return true;
 }
 
+bool CCabaikuEdit::OpenItemDetail(const CabaikuItemEntry* entry) {
+    if (entry == nullptr || m_listener == nullptr || m_inputLock > 0 ||
+        PadTestButtons(m_listener->GetInputState(), cabaiku_editor::kDescriptionButton) == 0)
+        return false;
+    m_flags |= kDescription;
+    cabaiku_editor::Cue(kCursorCue);
+    m_cse->OpenDescription(entry);
+    return true;
+}
+
 void CCabaikuEdit::UpdateItemDetail() {
     if (m_listener == nullptr) return;
     const PadButtonState* pad = m_listener->GetInputState();
     if (PadTestButtons(pad, cabaiku_editor::kDescriptionButton) != 0 || Cancel()) {
         m_flags &= ~kDescription;
         cabaiku_editor::Cue(kCursorCue);
+        m_cse->CloseDescription();
     }
 }
 
@@ -673,6 +683,7 @@ void CCabaikuEdit::UpdateHairList() {
     }
     m_cse->ShowDescriptionHint(true);
     if (MessageBoxHolds()) return;
+    if (m_listCursor >= 0 && m_listCursor < count && OpenItemDetail(&hair[size_t(m_listCursor)])) return;
     if (Decide()) {
         if (m_listCursor != 0) {
             m_flags |= kSubLevel;
@@ -728,6 +739,7 @@ void CCabaikuEdit::UpdateAccessorySlots() {
         }
         m_cse->OpenSlotMenu(m_slot, badges, disabled);
         if (m_camera != nullptr) m_camera->BlendToPreset(9, 0.2f);
+        if (m_human != nullptr) m_human->ClearHighlight();
     }
     if (MessageBoxHolds()) return;
     if (Decide()) {
@@ -774,10 +786,17 @@ void CCabaikuEdit::UpdateAccessoryList() {
         m_flags |= kTurnEases;
         m_cse->OpenAccessoryList(m_listCursor, count, m_slot, list.data(), &m_own.ownedAtStart);
         m_cse->ShowCostPanel(2, &m_own.cost);
+        if (m_camera != nullptr) m_camera->BlendToPreset(kAccessoryCamera[m_slot], 0.2f);
+        if (m_face != nullptr) {
+            m_face->m_gazePreset = 0;
+            m_face->m_flags |= kCabFacePosing;
+        }
+        if (m_human != nullptr && kAccessoryFocus[m_slot] != 0) m_human->RequestHighlight(kAccessoryFocus[m_slot]);
         if ((m_flags & kFirstDressUp) != 0) m_cse->SetCategory(kTopAccessories);
     }
     m_cse->ShowDescriptionHint(m_listCursor >= 0);
     if (MessageBoxHolds()) return;
+    if (m_listCursor >= 0 && m_listCursor < count && OpenItemDetail(&list[size_t(m_listCursor)])) return;
     if (Decide()) {
         uint64_t mask = 0;
         std::memcpy(&mask, m_appearance + cabaiku_block::kWornMaskAt, 8);
@@ -789,6 +808,7 @@ void CCabaikuEdit::UpdateAccessoryList() {
         DecideCategory(true);
         m_own.ApplySelection(kCabaikuKindAccessory, list, m_listCursor, m_secondCursor, m_slot == kCabaikuNailSlot, -1, -1);
         m_cse->CloseList();
+        if (m_face != nullptr) m_face->m_flags &= ~kCabFacePosing;
         if ((m_flags & kFirstDressUp) != 0) {
             m_flags |= kInCategory;
             m_category = kTopFinish;
@@ -801,6 +821,7 @@ void CCabaikuEdit::UpdateAccessoryList() {
         m_flags &= ~kSubLevel;
         CancelCategory(true);
         m_cse->CloseList();
+        if (m_face != nullptr) m_face->m_flags &= ~kCabFacePosing;
         return;
     }
     int8_t c = m_listCursor;

@@ -147,6 +147,8 @@ private:
     void UpdateAccessorySlots();
     void UpdateAccessoryList();
     void UpdateItemDetail();
+    // Opens the item description on the entry when the description button is pressed.
+    bool OpenItemDetail(const CabaikuItemEntry* entry);
     void UpdateMakeupMenu();
     void UpdatePresets();
     void AccountPreview(const uint8_t* before, const uint8_t* after);
