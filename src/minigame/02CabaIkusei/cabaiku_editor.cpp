@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "port/button_assignment.h"
@@ -13,6 +14,9 @@
 #include "src/action/screen_fade.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/file/file_cabaiku.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_edit_human.h"
@@ -260,12 +264,19 @@ void CCabaikuEdit::CommitEdit() {
     }
     if (m_owner != nullptr) m_owner->RefreshTrainingFactors();
     if (!cabaiku_editor::Named(996)) ApplyStyleTraining();
-    // The heat-action closing show is not built here: every edit closes with the before-after show.
-    m_flags |= kBeforeAfter;
-    if ((m_flags & (kAllStylesLow | kNoStyleChange)) == 0) {
+    // A look that changed nothing (or left every style low) closes with the before-after display; any other
+    // with one of the four closing heat actions.
+    if ((m_flags & (kAllStylesLow | kNoStyleChange)) != 0) {
+        m_flags |= kBeforeAfter;
+    } else {
         const uint32_t previous = g_Random15State;
         Random15();
         m_variant = int32_t((previous - 1) & 3u);
+        CActionHActManager* hact = GetHActManager();
+        if (hact != nullptr && hact->GetResources() != nullptr)
+            hact->GetResources()->RequestArchive(GetCabaikuEventNumber(m_variant));
+        else
+            m_flags |= kBeforeAfter;  // no heat actions to play: the display closes the edit instead
     }
     if (state.IsValid() && m_owner != nullptr) {
         CabaikuBits128 owned = CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedItemsAt);
@@ -614,8 +625,68 @@ void CCabaikuEdit::UpdateDressList() {
     m_cse->ShowDescriptionHint(int8_t(m_appearance[kDressAt]) != -1);
 }
 
+void CCabaikuEdit::StartEndFade(bool black) {
+    const int32_t fade = ActionStandardFadeFrames;
+    m_endTimer = fade;
+    if (black) ScreenFadeSetColor(0, 0, 0, 1);
+    ScreenFadeStart(fade, 1.0f, -1);
+    if (m_music >= 0) snd_stream::Stop(uint32_t(m_music), fade);
+    m_music = -1;
+}
+
+void CCabaikuEdit::UpdateHeatActionShow() {
+    const int32_t fade = ActionStandardFadeFrames;
+    CActionHActManager* hact = GetHActManager();
+    HACT::ResourceManager* resources = hact != nullptr ? hact->GetResources() : nullptr;
+    const int32_t archive = GetCabaikuEventNumber(m_variant);
+    if ((m_flags & kHeatAction) == 0) {
+        if (resources == nullptr) {
+            m_flags |= kBeforeAfter | kFirstFrame;
+            return;
+        }
+        if (resources->IsArchiveLoaded(archive) == 0) return;
+        char name[16];
+        std::snprintf(name, sizeof name, "TO_%d", archive);
+        hact->SetNameSlot(GetCabaikuHostessModelName(), 1);
+        if (hact->RequestByName(name, nullptr) == 0) {
+            // A show the heat actions refuse falls back to the display rather than a wait for ever.
+            m_flags |= kBeforeAfter | kFirstFrame;
+            return;
+        }
+        m_flags |= kHeatAction;
+        m_cse->HidePanels(true);
+        return;
+    }
+    if (m_endTimer > 0 || (m_flags & kFinished) != 0) return;
+    const CHActPlayData* play = hact != nullptr ? hact->GetPlayData() : nullptr;
+    const bool playing = hact != nullptr && hact->IsPlaying() && play != nullptr;
+    if (hact == nullptr || (!hact->IsActive() && m_showTimer == 0 && (m_flags & kHeatActionEnded) != 0)) {
+        if (!ScreenFadeIsActive()) StartEndFade(true);
+        return;
+    }
+    const float frame = play != nullptr ? play->GetCurrentFrame() : -1.0f;
+    const float end = play != nullptr ? play->GetCurrentStepValue() : 0.0f;
+    if ((m_flags & kHeatActionEnded) == 0) {
+        if (frame == 0.0f) {
+            if (m_human != nullptr) m_human->m_show = 1;
+            cabaiku_editor::SetEditLights(false);
+        }
+        if (playing && frame >= end - 1.0f) {
+            m_flags |= kHeatActionEnded;
+            cabaiku_editor::Cue(kShowEndedCue);
+        }
+        return;
+    }
+    if (frame == 0.0f) cabaiku_editor::SetEditLights(true);
+    if (!ScreenFadeIsActive() && playing && frame >= end - float(fade)) StartEndFade(true);
+}
+
 void CCabaikuEdit::UpdateFinish() {
     const int32_t fade = ActionStandardFadeFrames;
+    if ((m_flags & kBeforeAfter) == 0) {
+        UpdateHeatActionShow();
+        return;
+    }
     if ((m_flags & kFirstFrame) != 0) {
         m_showTimer = 11 * fade;
         if (m_camera != nullptr) m_camera->MoveToPreset(19, 20, 3 * fade);
@@ -629,12 +700,7 @@ void CCabaikuEdit::UpdateFinish() {
         m_camera->BlendToPreset(22, 0.01f);
     }
     if (m_showTimer == 4 * fade && m_face != nullptr) m_face->m_expression = (m_flags & kNoStyleChange) != 0 ? 12 : 13;
-    if (m_showTimer == 0 && m_endTimer == 0 && (m_flags & kFinished) == 0 && !ScreenFadeIsActive()) {
-        m_endTimer = fade;
-        ScreenFadeStart(fade, 1.0f, -1);
-        if (m_music >= 0) snd_stream::Stop(uint32_t(m_music), fade);
-        m_music = -1;
-    }
+    if (m_showTimer == 0 && m_endTimer == 0 && (m_flags & kFinished) == 0 && !ScreenFadeIsActive()) StartEndFade(false);
 }
 
 bool CCabaikuEdit::MessageBoxHolds() {

@@ -50,7 +50,7 @@ constexpr uint64_t kInitialFlags = 0x40000001ull;
 constexpr int32_t kTopDresses = 0, kTopHair = 1, kTopMakeup = 2, kTopAccessories = 3, kTopReset = 4,
                   kTopPresets = 5, kTopFinish = 6, kTopRows = 7;
 constexpr uint32_t kCursorCue = 0x03A80005, kDecideCue = 0x03A80006, kCancelCue = 0x03A80007,
-                   kRefusalCue = 0x0001001D;
+                   kShowEndedCue = 0x03A80008, kRefusalCue = 0x0001001D;
 constexpr int32_t kFundsCounter = 5;
 }  // namespace cabaiku_edit
 
@@ -142,6 +142,8 @@ private:
     void UpdateReset();
     void UpdateDressList();
     void UpdateFinish();
+    void UpdateHeatActionShow();
+    void StartEndFade(bool black);
     void UpdateHairList();
     void UpdateColorGrid();
     void UpdateAccessorySlots();
