@@ -19,6 +19,8 @@
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
 #include "src/cse/font.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
+#include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
+#include "src/minigame/club_hostess.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
@@ -450,6 +452,20 @@ TEST_F(CabaikuEditPanels, ListRowsShowTheirNamesAndNewEntriesTheirBadge) {
     ASSERT_NE(cse.NewBadge(2), nullptr);
     EXPECT_FALSE(cse.NewBadge(2)->IsHidden()) << "row 2 (ring B) has the new badge";
     EXPECT_TRUE(cse.NewBadge(1)->IsHidden());
+}
+
+}  // namespace
+
+namespace {
+
+using ClubHostessRecords = cabaiku_test::CabaikuTest;
+
+TEST_F(ClubHostessRecords, TheHumanDrawReadsTheRaisedHostessesFromTheGameData) {
+    InstallCabaikuHooks();
+    for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(GetClubSavedDress(n), GetCabaikuGirlRecord(n).Bytes()) << n;
+    EXPECT_EQ(GetClubSavedDress(4), nullptr);
+    EXPECT_EQ(GetClubEditorRecord(), GetCurrentCabaikuGirl().Bytes()) << "the editor works on the current record";
+    EXPECT_FALSE(IsClubEditorOpen()) << "no office, no editor";
 }
 
 }  // namespace
