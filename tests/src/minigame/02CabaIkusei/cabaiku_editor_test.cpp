@@ -20,6 +20,7 @@
 #include "src/cse/font.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
+#include "src/minigame/cabaret_selection.h"
 #include "src/minigame/club_hostess.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/save_data/save_data.h"
@@ -466,6 +467,12 @@ TEST_F(ClubHostessRecords, TheHumanDrawReadsTheRaisedHostessesFromTheGameData) {
     EXPECT_EQ(GetClubSavedDress(4), nullptr);
     EXPECT_EQ(GetClubEditorRecord(), GetCurrentCabaikuGirl().Bytes()) << "the editor works on the current record";
     EXPECT_FALSE(IsClubEditorOpen()) << "no office, no editor";
+    GetCabaikuTrainingState().SetCurrentHostess(2);
+    manager->SetTimeDisplayOn(0);
+    EXPECT_EQ(GetCabaretSelection(), 4) << "no time panel";
+    manager->SetTimeDisplayOn(1);
+    EXPECT_EQ(GetCabaretSelection(), 2);
+    g_CabaretSelectionQuery = nullptr;
 }
 
 }  // namespace
