@@ -615,7 +615,24 @@ void CCabaikuEdit::UpdateDressList() {
     }
     const int32_t minimum = Named(650) ? 0 : -1;
     int8_t c = m_listCursor;
-    if (StepListCursor(c, DressEntryCount() - minimum, minimum, false, 1, 0, false)) {
+    bool moved = false;
+    // Left and right jump between dresses (to their base colour), up and down walk every colour.
+    const int32_t dresses = int32_t(m_catalogue.dressBase.size());
+    if (m_inputLock == 0 && m_listener != nullptr && dresses > 0) {
+        const PadButtonState* pad = m_listener->GetInputState();
+        const bool right = pad != nullptr && pad->GetRepeat(kRight, 30, 2) != 0;
+        const bool left = !right && pad != nullptr && pad->GetRepeat(kLeft, 30, 2) != 0;
+        if (left || right) {
+            const int32_t dress = c >= 0 && c < DressEntryCount() ? m_catalogue.dresses[size_t(c)].baseIndex : -1;
+            const int32_t next = dress < 0 ? (right ? 0 : dresses - 1) : ((dress + (right ? 1 : -1)) % dresses + dresses) % dresses;
+            c = int8_t(m_catalogue.dressBase[size_t(next)]);
+            moved = c != m_listCursor;
+            if (moved) Cue(kCursorCue);
+            m_inputLock = 10;
+        }
+    }
+    if (!moved) moved = StepListCursor(c, DressEntryCount() - minimum, minimum, false, 1, 0, false);
+    if (moved) {
         m_listCursor = c;
         const CabaikuItemEntry* e = c >= 0 && c < DressEntryCount() ? &m_catalogue.dresses[size_t(c)] : nullptr;
         SetWorn(e != nullptr ? e->number : -1, e != nullptr ? e->colour : 0);

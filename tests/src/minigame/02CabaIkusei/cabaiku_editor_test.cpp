@@ -476,3 +476,24 @@ TEST_F(ClubHostessRecords, TheHumanDrawReadsTheRaisedHostessesFromTheGameData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CabaikuEditor, LeftAndRightJumpBetweenDressesAndWrap) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Frame(edit, Decide());  // the dress list, on the worn dress 0
+    Frames(edit, 60);
+    ASSERT_EQ(edit.m_listCursor, 0);
+    Frame(edit, 1u << 31);
+    EXPECT_EQ(edit.m_listCursor, 1);
+    EXPECT_EQ(edit.Appearance()[98], 1) << "she wears the next dress";
+    Frames(edit, 11);
+    Frame(edit, 1u << 31);
+    EXPECT_EQ(edit.m_listCursor, 0) << "past the last dress: the first";
+    Frames(edit, 11);
+    Frame(edit, 1u << 30);
+    EXPECT_EQ(edit.m_listCursor, 1) << "left from the first: the last";
+}
+
+}  // namespace
