@@ -122,12 +122,16 @@ void CCabaikuEditCse::SetupBackground() {
     Open(m_back->GetObj(0));
     PlaceAt(Obj(ecse::kSidePanelA), Obj(ecse::kReferenceNodes), Node(0));
     Open(Obj(ecse::kSidePanelA));
+    // The hostess panel with its level badges stands beside the edit all the time.
+    Open(Obj(ecse::kHostessPanel));
     const int32_t slot = m_layout != nullptr ? m_layout->GetSlot() : -1;
     if (slot >= 0) {
         for (CSEObj*& b : m_levelBadges) b = new CSEObj(slot, ecse::kLevelBadgeTemplate, 0);
         for (CSEObj*& b : m_newBadges) b = new CSEObj(slot, ecse::kNewBadgeTemplate, 0);
     }
     m_backReady = true;
+    PlaceHostessPanel();
+    for (CSEObj* b : m_levelBadges) Open(b);
 }
 
 void CCabaikuEditCse::Update() {
@@ -153,7 +157,6 @@ void CCabaikuEditCse::CloseEverything() {
     CloseSlotMenu();
     ClosePresetPanel();
     for (CSEObj* b : m_newBadges) Hide(b);
-    for (CSEObj* b : m_levelBadges) Hide(b);
     Close(Obj(ecse::kCostPanel));
     m_topOpen = false;
 }
@@ -571,6 +574,8 @@ void CCabaikuEditCse::HidePanels(bool hidden) {
     if (!hidden) return;
     cabaiku_edit_cse_impl::Close(Obj(ecse::kSidePanelA));
     cabaiku_edit_cse_impl::Close(Obj(ecse::kSidePanelB));
+    cabaiku_edit_cse_impl::Close(Obj(ecse::kHostessPanel));
+    for (CSEObj* b : m_levelBadges) cabaiku_edit_cse_impl::Hide(b);
     CloseEverything();
     ShowDescriptionHint(false);
 }
@@ -617,7 +622,6 @@ void CCabaikuEditCse::PlaceHostessPanel() {
         b->SetNodePattern(cabaiku_edit_cse_impl::Node(2), pattern);
         b->SetNodePattern(cabaiku_edit_cse_impl::Node(4), pattern);
         cabaiku_edit_cse_impl::PlaceAt(b, panel, cabaiku_edit_cse_impl::Node(68 + uint32_t(i)));
-        if (cabaiku_edit_cse_impl::Shown(panel) && b->IsHidden()) cabaiku_edit_cse_impl::Open(b);
     }
 }
 

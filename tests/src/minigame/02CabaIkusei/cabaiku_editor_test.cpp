@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -494,6 +495,32 @@ TEST_F(CabaikuEditor, LeftAndRightJumpBetweenDressesAndWrap) {
     Frames(edit, 11);
     Frame(edit, 1u << 30);
     EXPECT_EQ(edit.m_listCursor, 1) << "left from the first: the last";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CabaikuEditPanels, TheHostessPanelShowsHerNameRankAndSales) {
+    uint8_t block[cabaiku_block::kValuesBytes] = {};
+    std::memcpy(block + cabaiku_block::kNameAt, "Aya", 3);
+    CabaikuValues values(block);
+    values.Set(cabaiku_block::kRankAt, 5);
+    values.Set(cabaiku_block::kSalesAt, 12);
+    CCabaikuEditCse cse(&layout, block, 0);
+    zelk_test::CseProjects::Pump();
+    cse.Update();
+    ASSERT_TRUE(cse.IsBackgroundReady());
+    for (int32_t n = 0; n < layout.GetObjCount(); ++n)
+        if (n != cabaiku_edit_cse::kHostessPanel) layout.GetObj(n)->SetHidden(1);
+    cse.Draw();
+    std::vector<std::string> texts;
+    for (const auto& r : font.m_recent) texts.emplace_back(r.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Aya"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "No.5"), texts.end());
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("12") != std::string::npos && t != "No.5"; }),
+              texts.end()) << "sales in thousands";
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(cse.LevelBadge(i)->IsHidden()) << i;
 }
 
 }  // namespace
