@@ -635,7 +635,8 @@ void CCabaikuEditCse::PlaceMovingParts() {
 void CCabaikuEditCse::PriceText(char* out, size_t size) const {
     out[0] = '\0';
     const bool hair = m_category == 1 && m_listKind < 0;
-    if (m_listCursor < 0 || m_entries == nullptr) {
+    const int32_t entries = m_listLength - (CabaikuListRowOf(*this, 0) - 0);
+    if (m_listCursor < 0 || m_entries == nullptr || m_listCursor >= entries) {
         FormatLargeNumber(out, size, 0, 0, false);
         return;
     }
