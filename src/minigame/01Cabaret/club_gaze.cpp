@@ -9,6 +9,7 @@
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/effect_event_play.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
@@ -222,6 +223,8 @@ CActCabaretHeatEyes::CActCabaretHeatEyes(int32_t id, int32_t priority, int32_t h
     SetupCamera();
     ShowActionButton(4, 30);
     RequestScreenEffects();
+    if (CActEffectEventPlay* events = GetEffectEventPlay())
+        for (const int32_t e : kGazeEffectEvents) events->Play(e, false);
     if (g_CabaretGazeIntroRequested) state = 1;
     if (Human* player = GazeActor(0)) player->SetHidden(0);
 }
@@ -239,6 +242,7 @@ CActCabaretHeatEyes::~CActCabaretHeatEyes() {
     if (CScreenEffectManager* effects = GetScreenEffectManager())
         for (int32_t i = 0; i < 5; ++i)
             if (effectRequests[i] >= 0) effects->StopRequest(kGazeEffectKinds[i], effectRequests[i]);
+    ReleaseEffectEvents();
     if (auto* cursor = dynamic_cast<CActionFirstPersonCursor*>(GetActionById(kFirstPersonCursorActionId)))
         cursor->Hide();
 }
@@ -263,7 +267,18 @@ int32_t CActCabaretHeatEyes::ParseHitData() {
     return 1;
 }
 
+void CActCabaretHeatEyes::ReleaseEffectEvents() {
+    if (eventsReleased_) return;
+    eventsReleased_ = true;
+    if (CActEffectEventPlay* events = GetEffectEventPlay())
+        for (const int32_t e : kGazeEffectEvents) events->CheckFinished(e);
+}
+
 bool CActCabaretHeatEyes::IsReady() {
+    if (failed_) return true;
+    if (const CActEffectEventPlay* events = GetEffectEventPlay())
+        for (const int32_t e : kGazeEffectEvents)
+            if (!events->IsStarted(e)) return false;
     if (ParseHitData() != 1) return failed_;
     if (GazeFadeRunning()) return false;
     if (g_ScreenFade.alpha > 0.0f) {
@@ -442,7 +457,8 @@ void CActCabaretHeatEyes::StepState() {
         break;
     }
     case 3:
-        if (core.StepFadeOut(step) && RequestHostessTalk(core.ClosingTalk())) {
+        if (core.StepFadeOut(step)) ReleaseEffectEvents();
+        if (core.fade == 0.0f && core.strength == 0.0f && RequestHostessTalk(core.ClosingTalk())) {
             // The closing talk starts from the gaze view.
             if (CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr) {
                 for (int32_t i = 0; i < 3; ++i) {
@@ -512,6 +528,10 @@ void CActCabaretHeatEyes::PostUpdate() {
     if (CScreenEffectManager* effects = GetScreenEffectManager())
         for (int32_t i = 0; i < 5; ++i)
             if (effectRequests[i] >= 0) effects->SetParam(kGazeEffectKinds[i], effectRequests[i], i < 2 ? 0.0f : core.strength);
+    // The opening effect events end once the test can run.
+    if (CActEffectEventPlay* events = GetEffectEventPlay())
+        for (const int32_t e : kGazeEffectEvents)
+            if (!events->IsStopping(e)) events->Stop(e);
     if (GazeFadeRunning()) return;
     UpdateCamera();
     StepState();

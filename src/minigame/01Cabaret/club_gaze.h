@@ -92,9 +92,12 @@ public:
     // follow the effect strength (-1 when refused).
     int32_t effectRequests[5] = {-1, -1, -1, -1, -1};
     static constexpr int32_t kGazeEffectKinds[5] = {1, 3, 1, 3, 0};
+    // The effect events that open the test.
+    static constexpr int32_t kGazeEffectEvents[2] = {23, 24};
 
 private:
     void RequestScreenEffects();
+    void ReleaseEffectEvents();
     void StepState();
     bool RequestHostessTalk(uint16_t number);
     int32_t cameraId_ = -1;
@@ -102,6 +105,7 @@ private:
     CSIXAXISListener* listener_ = nullptr;
     CFileBase* loader_ = nullptr;
     bool parsed_ = false;
+    bool eventsReleased_ = false;
     bool failed_ = false;
 };
 

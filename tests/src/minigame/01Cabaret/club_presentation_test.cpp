@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "src/effect/effect_event_play.h"
 #include "src/effect/screen_effect_manager.h"
 
 #include <cmath>
@@ -392,6 +393,21 @@ TEST_F(ClubVisitPresentation, TheGazeTestRequestsItsFiveScreenEffectsAndStopsThe
     EXPECT_EQ(effects.stopped, (std::vector<int32_t>{1, 3, 1, 3, 0})) << "every request is stopped";
     m->DestroyNow();
     ScreenEffectManagerSlot() = nullptr;
+}
+
+TEST_F(ClubVisitPresentation, TheGazeTestWaitsForItsOpeningEffectEvents) {
+    auto* events = dynamic_cast<CActEffectEventPlay*>(CreateAction(kEffectEventPlayActionId, nullptr));
+    ASSERT_NE(events, nullptr);
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    EXPECT_TRUE(events->IsActive(23) && events->IsActive(24)) << "both events are asked for";
+    ASSERT_FALSE(events->IsStarted(23)) << "no effect data in this test";
+    EXPECT_FALSE(gaze->IsReady()) << "not before the events have started";
+    gaze->DestroyNow();
+    m->DestroyNow();
+    events->DestroyNow();
 }
 
 TEST(ClubProps, AnchorFramesMoveAlongTheAnchorsLocalAxes) {
