@@ -20,6 +20,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/model_meshes.h"
 #include "src/cse/font.h"
 #include "src/hud/money_board.h"
 #include "src/human.h"
@@ -566,19 +567,49 @@ constexpr SortedGroup kSortedGroups[3] = {{0x22u, 0, 241}, {0x44u, 1, 243}, {0x0
 }  // namespace club_table_props
 }  // namespace
 
+int32_t CabaretDrawTableModel(const vqd::cgs_model* model, const float matrix[16], int32_t pass) {
+    using namespace club_table_props;
+    if (model == nullptr || (pass != 10 && pass != 12)) return 0;  // passes 4 and 5 draw nothing of the props
+    const uint32_t nodeCount = model->node_count;
+    if (nodeCount == 0 || nodeCount > kMaxNodes) return 0;
+    // The nodes at their rest place under the slot transform.
+    static thread_local float nodes[kMaxNodes][16];
+    for (uint32_t k = 0; k < nodeCount; ++k)
+        for (int e = 0; e < 16; ++e) nodes[k][e] = (e % 5 == 0) ? 1.0f : 0.0f;
+    const float (*palette)[16] = vqd::gs_model_calc_node_matrices_pair(model, matrix, nodes, nodes);
+    if (palette == nullptr) return 0;
+    RigidModelDraw request;
+    request.model = model;
+    request.palette = palette;
+    request.paletteCount = nodeCount;
+    vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
+    if (pass == 10) {
+        const int32_t saved = record.render_state;
+        record.render_state = 0;
+        request.blendBits = 0x11u;
+        DrawRigidModel(request);
+        record.render_state = saved;
+        return 1;
+    }
+    for (const SortedGroup& g : kSortedGroups) {
+        vqd::gs_set_render_state(g.renderState, g.blend);
+        request.blendBits = g.passMask;
+        DrawRigidModel(request);
+    }
+    return 3;
+}
+
 void CabaretDrawTableProps(CActCabaretManager& m, int32_t pass) {
     using namespace club_table_props;
-    if (pass != 10 && pass != 12) return;  // passes 4 and 5 draw nothing of the props
+    if (pass != 10 && pass != 12) return;
     CActLightManager* lights = GetLightManager();
     for (int32_t slot = 1; slot <= 4; ++slot) {
         const CabaretTableSlot& t = m.presentation.tableSlots[slot];
         if (!t.visible) continue;
         uint8_t key[16];
         MakeUpperNameKey16(kPropKindNames[kSlotKind[slot]], key);
-        CMesh* mesh = GetReactiveObjectResource(key);
+        const CMesh* mesh = GetReactiveObjectResource(key);
         if (mesh == nullptr || mesh->model == nullptr) continue;
-        const uint32_t nodeCount = mesh->model->node_count;
-        if (nodeCount == 0 || nodeCount > kMaxNodes) continue;
         vqd::gs_set_world_matrix(t.matrix);
         if (lights != nullptr) {
             lights->PushLightState();
@@ -586,25 +617,7 @@ void CabaretDrawTableProps(CActCabaretManager& m, int32_t pass) {
             lights->BindCharaDirLight();
             lights->BindCharaLightsForModel(&t.matrix[12], m.presentation.tableLights[slot], n < 0 ? 0 : (n > 2 ? 2 : n));
         }
-        // The nodes at their rest place under the slot transform.
-        static thread_local float nodes[kMaxNodes][16];
-        for (uint32_t k = 0; k < nodeCount; ++k)
-            for (int e = 0; e < 16; ++e) nodes[k][e] = (e % 5 == 0) ? 1.0f : 0.0f;
-        const float (*matrices)[16] = vqd::gs_model_calc_node_matrices_pair(mesh->model, t.matrix, nodes, nodes);
-        if (matrices != nullptr) {
-            vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
-            if (pass == 10) {
-                const int32_t saved = record.render_state;
-                record.render_state = 0;
-                mesh->Draw(0x11u, 0, 0, matrices, 0, mesh->MaterialCount());
-                record.render_state = saved;
-            } else {
-                for (const SortedGroup& g : kSortedGroups) {
-                    vqd::gs_set_render_state(g.renderState, g.blend);
-                    mesh->Draw(g.passMask, g.renderState, g.blend, matrices, 0, mesh->MaterialCount());
-                }
-            }
-        }
+        CabaretDrawTableModel(mesh->model, t.matrix, pass);
         if (lights != nullptr) lights->PopLightState();
     }
 }

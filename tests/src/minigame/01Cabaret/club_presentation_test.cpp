@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "src/effect/effect_event_play.h"
-#include "src/effect/screen_effect_manager.h"
-
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
+#include "src/effect/effect_event_play.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/entity/model_meshes.h"
 #include "src/item_inventory.h"
+#include "src/mesh.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/minigame/01Cabaret/club_motion_table.h"
@@ -23,6 +23,7 @@
 #include "src/save_data/save_data.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/src/mesh_fixture.h"
 
 namespace {
 
@@ -456,3 +457,45 @@ TEST_F(ClubVisitPresentation, HandPropsOfAMissingActorStayAsTheyWere) {
     for (uint32_t link : m->presentation.propLinks) EXPECT_EQ(link, 0u);
     m->DestroyNow();
 }
+
+namespace {
+
+// A prop model of one material per part group, drawn through the rigid-model draw that records its requests.
+class ClubTableProps : public mesh_fixture::MeshGraphics {};
+
+TEST_F(ClubTableProps, PassTenDrawsTheOpaquePartsAndPassTwelveTheThreeSortedGroups) {
+    mesh_fixture::ModelBuilder b;
+    for (const uint32_t flags : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u}) b.Material("s_glass", 1, flags);
+    std::unique_ptr<CMesh> mesh(Make<CMesh>(b.spec));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->model, nullptr);
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0.5f, -3, 1};
+    for (const int32_t pass : {4, 5, 22}) {
+        const uint32_t before = RigidModelDrawCount();
+        EXPECT_EQ(CabaretDrawTableModel(mesh->model, at, pass), 0) << pass;
+        EXPECT_EQ(RigidModelDrawCount(), before) << "pass " << pass << " draws nothing of the props";
+    }
+    uint32_t before = RigidModelDrawCount();
+    vqd::gs_thread_draw_record().render_state = 7;
+    EXPECT_EQ(CabaretDrawTableModel(mesh->model, at, 10), 1);
+    ASSERT_EQ(RigidModelDrawCount() - before, 1u);
+    EXPECT_EQ(LastRigidModelDraw().blendBits, 0x11u);
+    EXPECT_EQ(LastRigidModelDraw().model, mesh->model);
+    EXPECT_EQ(vqd::gs_thread_draw_record().render_state, 7) << "the render value comes back after the draw";
+    before = RigidModelDrawCount();
+    EXPECT_EQ(CabaretDrawTableModel(mesh->model, at, 12), 3);
+    ASSERT_EQ(RigidModelDrawCount() - before, 3u);
+    struct Group {
+        uint32_t bits;
+        int32_t blend;
+    };
+    const Group groups[3] = {{0x22u, 0}, {0x44u, 1}, {0x08u, 1}};
+    for (uint32_t k = 0; k < 3; ++k) {
+        const RigidModelDraw& d = RecentRigidModelDraw(2 - k);
+        EXPECT_EQ(d.blendBits, groups[k].bits) << k;
+        EXPECT_EQ(d.blendState, groups[k].blend) << k;
+    }
+    EXPECT_EQ(vqd::gs_thread_draw_record().render_state, 242) << "the last group's render state";
+}
+
+}  // namespace
