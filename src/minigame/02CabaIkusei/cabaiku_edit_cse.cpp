@@ -446,6 +446,8 @@ void CCabaikuEditCse::ShowMakeupOption(int32_t row, int32_t option, int32_t opti
 }
 
 void CCabaikuEditCse::SetMakeupRowOpen(bool open) {
+    m_makeupRowOpen = open;
+    PlaceListParts();
     if (CSEObj* panel = Obj(ecse::kMakeupPanel))
         for (uint32_t n = 28; n <= 29; ++n) panel->SetNodeHidden(cabaiku_edit_cse_impl::Node(n), open ? 0 : 1);
     if (open) cabaiku_edit_cse_impl::Open(Obj(ecse::kOptionArrows));
@@ -589,7 +591,8 @@ void CCabaikuEditCse::SetFirstDressUp(bool on) { m_firstDressUp = on; }
 void CCabaikuEditCse::PlaceListParts() {
     using namespace cabaiku_edit_cse_impl;
     CSEObj* arrows = Obj(ecse::kScrollArrows);
-    const bool anyList = m_listOpen || m_makeupOpen;
+    // The make-up rows show their arrows only while no row is open.
+    const bool anyList = m_listOpen || (m_makeupOpen && !m_makeupRowOpen);
     if (arrows != nullptr) {
         if (anyList && m_listLength > ecse::kVisibleRows) {
             if (!Shown(arrows)) Open(arrows);

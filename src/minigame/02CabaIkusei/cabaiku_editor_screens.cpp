@@ -249,7 +249,8 @@ void CCabaikuEdit::UpdateColorGrid() {
     // Up and down stay in the column; left and right keep the row and wrap over every colour.
     bool moved = StepListCursor(c, rows, 0, false, 1, column * rows, true);
     if (!moved && m_inputLock == 0) moved = StepListCursorHorizontal(c, columns * rows, 0, false, rows, 0, true);
-    if (!Repeat(m_listener, kUp | kDown | kLeft | kRight)) m_flags &= ~kEdgeBlock;
+    const PadButtonState* pad = m_listener->GetInputState();
+    if (pad == nullptr || (pad->held & (kUp | kDown | kLeft | kRight)) == 0) m_flags &= ~kEdgeBlock;
     if (moved) {
         colour = c;
         m_appearance[at] = uint8_t(colour);

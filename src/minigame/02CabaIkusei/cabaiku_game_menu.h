@@ -150,7 +150,8 @@ public:
     const uint32_t* m_hairMask = nullptr;
     const CabaikuItemEntry* m_describing = nullptr;
     bool m_topOpen = false, m_promptOpen = false, m_listOpen = false, m_hint = false, m_panelsHidden = false,
-         m_firstDressUp = false, m_makeupOpen = false, m_slotsOpen = false, m_presetOpened = false;
+         m_firstDressUp = false, m_makeupOpen = false, m_makeupRowOpen = false, m_slotsOpen = false,
+         m_presetOpened = false;
     // The lesson screen's menu.
     int32_t m_cursor = 0;
     int32_t m_items = 0;

@@ -524,3 +524,34 @@ TEST_F(CabaikuEditPanels, TheHostessPanelShowsHerNameRankAndSales) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CabaikuEditLayout, OptionPatternsAndFirstVisibleRows) {
+    struct Pattern {
+        int32_t row, option, count, want;
+    };
+    for (const Pattern p : {Pattern{1, 0, 3, 5}, Pattern{1, 2, 3, 1}, Pattern{2, -1, 5, 5}, Pattern{3, 0, 2, 6},
+                            Pattern{3, -1, 2, 5}, Pattern{0, 2, 4, 2}, Pattern{8, 1, 3, 1}})
+        EXPECT_EQ(CabaikuOptionPattern(p.row, p.option, p.count), p.want) << p.row << " " << p.option;
+    struct Window {
+        int32_t first, cursor, length, want;
+    };
+    for (const Window w : {Window{0, 6, 12, 0}, Window{0, 7, 12, 1}, Window{5, 2, 12, 2}, Window{0, 11, 12, 5},
+                           Window{3, 5, 7, 0}, Window{9, 20, 12, 5}})
+        EXPECT_EQ(CabaikuFirstVisibleRow(w.first, w.cursor, w.length), w.want) << w.cursor << " of " << w.length;
+}
+
+TEST_F(CabaikuEditor, PresetNamesAreCutToTheirSlotOnACharacterBoundary) {
+    // Eleven three-byte characters are 33 bytes; the slot keeps 23 and a terminator: seven whole characters.
+    std::string name;
+    for (int32_t i = 0; i < 11; ++i) name += "名";
+    CabaikuSetPresetName(2, name.c_str());
+    EXPECT_EQ(std::string(CabaikuPresetName(2)), name.substr(0, 21));
+    EXPECT_EQ(GetCabaikuPreset(2)[23], 0);
+    CabaikuSetPresetName(2, "Mai");
+    EXPECT_STREQ(CabaikuPresetName(2), "Mai");
+    EXPECT_TRUE(CabaikuPresetEmpty(7)) << "no slot 7";
+}
+
+}  // namespace
