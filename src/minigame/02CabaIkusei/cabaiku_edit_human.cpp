@@ -99,10 +99,7 @@ void CCabaikuEditHuman::Update(int16_t heading) {
     const bool kept = m_draw != nullptr;
     if (kept) channels = m_draw->m_face;
     if (m_rebuildCounter == kRebuildEvery) {
-        DestroyMotion();
-        delete[] m_pose;
-        m_pose = nullptr;
-        m_poseCount = 0;
+        // Only the draw goes: the motion binding keeps its own hold on the model, so the idle motion runs on.
         delete m_draw;
         m_draw = nullptr;
         m_rebuildCounter = 0;
@@ -175,6 +172,7 @@ void CCabaikuEditHuman::CreatePoseBuffer() {
     if (model == nullptr || model->node_count == 0 || model->node_count > cabaiku_edit_human_impl::kMaxPoseNodes) return;
     m_poseCount = model->node_count;
     m_pose = new vqd::cgs_local_pose[m_poseCount];
+    m_bones = std::make_unique<float[][16]>(m_poseCount);
     for (uint32_t i = 0; i < m_poseCount; ++i) m_pose[i] = vqd::cgs_local_pose{{0, 0, 0, 0}, {0, 0, 0, 1}};
 }
 
@@ -219,11 +217,11 @@ void CCabaikuEditHuman::PrepareDraw() {
     if (m_draw == nullptr) return;
     const float (*pose)[16] = nullptr;
     uint32_t poseCount = 0;
-    if (m_motionCtrl != nullptr && m_draw->m_boneMatrices != nullptr && m_draw->m_boneCount >= m_poseCount &&
-        m_poseCount != 0) {
-        m_motionCtrl->evaluate(&m_draw->m_boneMatrices[0][0]);
-        SolveLook(m_draw->m_boneMatrices, m_draw->m_boneCount);
-        pose = m_draw->m_boneMatrices;
+    if (m_motionCtrl != nullptr && m_bones != nullptr && m_poseCount != 0) {
+        // The motion's matrices go to a buffer of the figure's own; the draw copies them for its skinning.
+        m_motionCtrl->evaluate(&m_bones[0][0]);
+        SolveLook(m_bones.get(), m_poseCount);
+        pose = m_bones.get();
         poseCount = m_poseCount;
     }
     // Every other channel fades out over the face's blend while the pattern's channel fades in.

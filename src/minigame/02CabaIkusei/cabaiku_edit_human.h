@@ -77,6 +77,7 @@ private:
     void DestroyMotion();
     void DrawPass(void (CHumanDraw::*pass)(float), float opacity);
 
+    std::unique_ptr<float[][16]> m_bones;  // the motion's node matrices, one per model node
     std::unique_ptr<Motion::BankSkeleton> m_skeleton;
     std::unique_ptr<Motion::LookSolver> m_look;
     const void* m_skeletonModel = nullptr;
