@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/heap.h"
+#include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_bind.h"
 #include "engine/model/motion_ctrl.h"
@@ -215,6 +216,7 @@ void CCabaikuEditHuman::SolveLook(float (*bones)[16], uint32_t count) {
 void CCabaikuEditHuman::PrepareDraw() {
     using namespace cabaiku_edit_human_impl;
     if (m_draw == nullptr) return;
+    vqd::gs_set_matrix_stack_identity();
     const float (*pose)[16] = nullptr;
     uint32_t poseCount = 0;
     if (m_motionCtrl != nullptr && m_bones != nullptr && m_poseCount != 0) {
