@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/model_palette.h"
@@ -573,10 +574,10 @@ int32_t CabaretDrawTableModel(const vqd::cgs_model* model, const float matrix[16
     const uint32_t nodeCount = model->node_count;
     if (nodeCount == 0 || nodeCount > kMaxNodes) return 0;
     // The nodes at their rest place under the slot transform.
-    static thread_local float nodes[kMaxNodes][16];
+    std::unique_ptr<float[][16]> nodes = std::make_unique<float[][16]>(nodeCount);
     for (uint32_t k = 0; k < nodeCount; ++k)
         for (int e = 0; e < 16; ++e) nodes[k][e] = (e % 5 == 0) ? 1.0f : 0.0f;
-    const float (*palette)[16] = vqd::gs_model_calc_node_matrices_pair(model, matrix, nodes, nodes);
+    const float (*palette)[16] = vqd::gs_model_calc_node_matrices_pair(model, matrix, nodes.get(), nodes.get());
     if (palette == nullptr) return 0;
     RigidModelDraw request;
     request.model = model;
