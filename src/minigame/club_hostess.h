@@ -1,13 +1,15 @@
 // What the club minigames tell the human draw about each hostess: the current hair, dress, dress colour and
 // flag-word overrides, the saved customisation records of the four raised hostesses and the club-training
-// editor's working record. Hostesses 0-9 answer from their saved club records; for any other index, and for
-// the dress records and the editor, minimal for now (cabaret minigames: the club-training block): values tests
-// and callers set.
+// editor's working record. Hostesses 0-9 answer from their saved club records, any other index from the
+// overrides its callers set. The human draw sits below the minigames, so the club-training game installs the
+// sources of the dress records and of the editor's record when it starts; until then the plain records here
+// answer.
 #pragma once
 
 #include <cstdint>
 
 #include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/02CabaIkusei/cabaiku_editor_mode.h"
 
 struct ClubHostessOverride {
     uint8_t hair = 0;          // 0: no override
@@ -39,6 +41,17 @@ inline uint64_t GetClubHostessFlags(int32_t h) {
     if (IsSavedClubHostess(h)) return GetHostessAccessoryMask(h);
     return h >= 0 && h < 11 ? ClubHostessOverrides[h].flags : 0;
 }
-inline const uint8_t* GetClubSavedDress(int32_t n) { return n >= 0 && n < 4 ? ClubSavedDress[n] : nullptr; }
-inline bool IsClubEditorOpen() { return ClubEditorOpen; }
-inline const uint8_t* GetClubEditorRecord() { return ClubEditorRecord; }
+// The raised hostess n's appearance in the game data, and the appearance the editor works on.
+inline const uint8_t* (*g_ClubSavedDressSource)(int32_t n) = nullptr;
+inline const uint8_t* (*g_ClubEditorRecordSource)() = nullptr;
+
+inline const uint8_t* GetClubSavedDress(int32_t n) {
+    if (n < 0 || n >= 4) return nullptr;
+    const uint8_t* record = g_ClubSavedDressSource != nullptr ? g_ClubSavedDressSource(n) : nullptr;
+    return record != nullptr ? record : ClubSavedDress[n];
+}
+inline bool IsClubEditorOpen() { return ClubEditorOpen || IsClubTrainingEditorInMode0() != 0; }
+inline const uint8_t* GetClubEditorRecord() {
+    const uint8_t* record = g_ClubEditorRecordSource != nullptr ? g_ClubEditorRecordSource() : nullptr;
+    return record != nullptr ? record : ClubEditorRecord;
+}

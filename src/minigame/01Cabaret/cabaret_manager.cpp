@@ -171,7 +171,7 @@ void CActCabaretManager::CreateDrawNode() { new CDrawBase(this, nullptr, kManage
 void CActCabaretManager::Draw() {
     if ((flags & kCabaretReady) == 0) return;
     const int32_t pass = SceneCameras.currentPass;
-    if (pass == 4 || pass == 5 || pass == 10 || pass == 12) CabaretDrawTableProps(*this);
+    if (pass == 4 || pass == 5 || pass == 10 || pass == 12) CabaretDrawTableProps(*this, pass);
     if (pass == 22) CabaretDrawReceipt(*this);
 }
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
+#include "src/effect/effect_event_play.h"
+#include "src/effect/screen_effect_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_base.h"
@@ -219,6 +222,9 @@ CActCabaretHeatEyes::CActCabaretHeatEyes(int32_t id, int32_t priority, int32_t h
     }
     SetupCamera();
     ShowActionButton(4, 30);
+    RequestScreenEffects();
+    if (CActEffectEventPlay* events = GetEffectEventPlay())
+        for (const int32_t e : kGazeEffectEvents) events->Play(e, false);
     if (g_CabaretGazeIntroRequested) state = 1;
     if (Human* player = GazeActor(0)) player->SetHidden(0);
 }
@@ -233,6 +239,10 @@ CActCabaretHeatEyes::~CActCabaretHeatEyes() {
     COwnedSIXAXISListener::Release(&listener_);
     delete loader_;
     ShowActionButton(0, 30);
+    if (CScreenEffectManager* effects = GetScreenEffectManager())
+        for (int32_t i = 0; i < 5; ++i)
+            if (effectRequests[i] >= 0) effects->StopRequest(kGazeEffectKinds[i], effectRequests[i]);
+    ReleaseEffectEvents();
     if (auto* cursor = dynamic_cast<CActionFirstPersonCursor*>(GetActionById(kFirstPersonCursorActionId)))
         cursor->Hide();
 }
@@ -257,7 +267,18 @@ int32_t CActCabaretHeatEyes::ParseHitData() {
     return 1;
 }
 
+void CActCabaretHeatEyes::ReleaseEffectEvents() {
+    if (eventsReleased_) return;
+    eventsReleased_ = true;
+    if (CActEffectEventPlay* events = GetEffectEventPlay())
+        for (const int32_t e : kGazeEffectEvents) events->CheckFinished(e);
+}
+
 bool CActCabaretHeatEyes::IsReady() {
+    if (failed_) return true;
+    if (const CActEffectEventPlay* events = GetEffectEventPlay())
+        for (const int32_t e : kGazeEffectEvents)
+            if (!events->IsStarted(e)) return false;
     if (ParseHitData() != 1) return failed_;
     if (GazeFadeRunning()) return false;
     if (g_ScreenFade.alpha > 0.0f) {
@@ -436,7 +457,8 @@ void CActCabaretHeatEyes::StepState() {
         break;
     }
     case 3:
-        if (core.StepFadeOut(step) && RequestHostessTalk(core.ClosingTalk())) {
+        if (core.StepFadeOut(step)) ReleaseEffectEvents();
+        if (core.fade == 0.0f && core.strength == 0.0f && RequestHostessTalk(core.ClosingTalk())) {
             // The closing talk starts from the gaze view.
             if (CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr) {
                 for (int32_t i = 0; i < 3; ++i) {
@@ -466,8 +488,50 @@ void CActCabaretHeatEyes::StepState() {
     }
 }
 
+void CActCabaretHeatEyes::RequestScreenEffects() {
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    if (effects == nullptr) return;
+    // Parameter records, word by word; the kinds read as much of them as their parameters take.
+    alignas(16) uint32_t glow[128] = {}, blur[128] = {};
+    const auto put = [](uint32_t* r, int32_t at, float v) { std::memcpy(&r[at], &v, 4); };
+    glow[0] = 0xFFFFFFFFu;  // colour 255, 255, 255, 255
+    put(glow, 1, 0.5f);
+    put(glow, 2, 0.5f);
+    glow[5] = 4;
+    put(blur, 0, 1.2f);
+    put(blur, 1, 0.005f);
+    put(blur, 2, 10.0f);
+    blur[3] = 255;
+    put(blur, 4, 1.0f);
+    put(blur, 5, 10.0f);
+    blur[6] = 255;
+    put(blur, 12, 1.0f);
+    ScreenEffectTiming still;
+    still.flags = 2;
+    effectRequests[0] = effects->Request(1, still, glow, 0.0f, 1.0f);
+    effectRequests[1] = effects->Request(3, still, blur, 0.0f, 1.0f);
+    ScreenEffectTiming faded = still;
+    faded.fadeIn = faded.fadeOut = 30;
+    put(glow, 6, -1.5f);
+    effectRequests[2] = effects->Request(1, faded, glow, 0.0f, 60.0f);
+    effectRequests[3] = effects->Request(3, faded, blur, 0.0f, 60.0f);
+    // Kind 0 keeps its current look with flags 4 and two factors of 1.3.
+    alignas(16) uint32_t tone[128] = {};
+    tone[0] = 4;
+    put(tone, 1, 1.3f);
+    put(tone, 2, 1.3f);
+    effectRequests[4] = effects->Request(0, faded, tone, 0.0f, 60.0f);
+}
+
 void CActCabaretHeatEyes::PostUpdate() {
     if (!parsed_) return;
+    if (CScreenEffectManager* effects = GetScreenEffectManager())
+        for (int32_t i = 0; i < 5; ++i)
+            if (effectRequests[i] >= 0) effects->SetParam(kGazeEffectKinds[i], effectRequests[i], i < 2 ? 0.0f : core.strength);
+    // The opening effect events end once the test can run.
+    if (CActEffectEventPlay* events = GetEffectEventPlay())
+        for (const int32_t e : kGazeEffectEvents)
+            if (!events->IsStopping(e)) events->Stop(e);
     if (GazeFadeRunning()) return;
     UpdateCamera();
     StepState();

@@ -88,8 +88,16 @@ public:
     float cameraEye[3] = {}, cameraTarget[3] = {0.0f, 0.0f, 1.0f};
     // The hostess's head look toward the gaze camera (16-bit angles) for her draw.
     int32_t hostessHeadPitch = 0, hostessHeadYaw = 0;
+    // The screen-effect requests: kind 1 and kind 3 with no strength, kind 1 and 3 again and kind 0 that
+    // follow the effect strength (-1 when refused).
+    int32_t effectRequests[5] = {-1, -1, -1, -1, -1};
+    static constexpr int32_t kGazeEffectKinds[5] = {1, 3, 1, 3, 0};
+    // The effect events that open the test.
+    static constexpr int32_t kGazeEffectEvents[2] = {23, 24};
 
 private:
+    void RequestScreenEffects();
+    void ReleaseEffectEvents();
     void StepState();
     bool RequestHostessTalk(uint16_t number);
     int32_t cameraId_ = -1;
@@ -97,6 +105,7 @@ private:
     CSIXAXISListener* listener_ = nullptr;
     CFileBase* loader_ = nullptr;
     bool parsed_ = false;
+    bool eventsReleased_ = false;
     bool failed_ = false;
 };
 

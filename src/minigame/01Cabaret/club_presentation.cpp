@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_palette.h"
+#include "engine/gs/transform_state.h"
+#include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
@@ -16,6 +21,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
+#include "src/entity/model_meshes.h"
 #include "src/cse/font.h"
 #include "src/hud/money_board.h"
 #include "src/human.h"
@@ -30,7 +36,10 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
 #include "src/msg/scenario_state.h"
+#include "src/mesh.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -545,7 +554,74 @@ void CabaretRemoveHandProps(CActCabaretManager& m) {
     }
 }
 
-void CabaretDrawTableProps(CActCabaretManager&) {}
+namespace {
+namespace club_table_props {
+// The prop kind each table slot shows: the player's glass, the hostess's glass and the two ashtrays.
+constexpr int32_t kSlotKind[5] = {-1, 6, 5, 18, 19};
+constexpr uint32_t kMaxNodes = 256;
+struct SortedGroup {
+    uint32_t passMask;
+    int32_t blend;
+    int32_t renderState;
+};
+constexpr SortedGroup kSortedGroups[3] = {{0x22u, 0, 241}, {0x44u, 1, 243}, {0x08u, 1, 242}};
+}  // namespace club_table_props
+}  // namespace
+
+int32_t CabaretDrawTableModel(const vqd::cgs_model* model, const float matrix[16], int32_t pass) {
+    using namespace club_table_props;
+    if (model == nullptr || (pass != 10 && pass != 12)) return 0;  // passes 4 and 5 draw nothing of the props
+    const uint32_t nodeCount = model->node_count;
+    if (nodeCount == 0 || nodeCount > kMaxNodes) return 0;
+    // The nodes at their rest place under the slot transform.
+    std::unique_ptr<float[][16]> nodes = std::make_unique<float[][16]>(nodeCount);
+    for (uint32_t k = 0; k < nodeCount; ++k)
+        for (int e = 0; e < 16; ++e) nodes[k][e] = (e % 5 == 0) ? 1.0f : 0.0f;
+    const float (*palette)[16] = vqd::gs_model_calc_node_matrices_pair(model, matrix, nodes.get(), nodes.get());
+    if (palette == nullptr) return 0;
+    RigidModelDraw request;
+    request.model = model;
+    request.palette = palette;
+    request.paletteCount = nodeCount;
+    vqd::gs_model_draw_record& record = vqd::gs_thread_draw_record();
+    if (pass == 10) {
+        const int32_t saved = record.render_state;
+        record.render_state = 0;
+        request.blendBits = 0x11u;
+        DrawRigidModel(request);
+        record.render_state = saved;
+        return 1;
+    }
+    for (const SortedGroup& g : kSortedGroups) {
+        vqd::gs_set_render_state(g.renderState, g.blend);
+        request.blendBits = g.passMask;
+        DrawRigidModel(request);
+    }
+    return 3;
+}
+
+void CabaretDrawTableProps(CActCabaretManager& m, int32_t pass) {
+    using namespace club_table_props;
+    if (pass != 10 && pass != 12) return;
+    CActLightManager* lights = GetLightManager();
+    for (int32_t slot = 1; slot <= 4; ++slot) {
+        const CabaretTableSlot& t = m.presentation.tableSlots[slot];
+        if (!t.visible) continue;
+        uint8_t key[16];
+        MakeUpperNameKey16(kPropKindNames[kSlotKind[slot]], key);
+        const CMesh* mesh = GetReactiveObjectResource(key);
+        if (mesh == nullptr || mesh->model == nullptr) continue;
+        vqd::gs_set_world_matrix(t.matrix);
+        if (lights != nullptr) {
+            lights->PushLightState();
+            const int32_t n = lights->FindLightsAt(0, &t.matrix[12], m.presentation.tableLights[slot]);
+            lights->BindCharaDirLight();
+            lights->BindCharaLightsForModel(&t.matrix[12], m.presentation.tableLights[slot], n < 0 ? 0 : (n > 2 ? 2 : n));
+        }
+        CabaretDrawTableModel(mesh->model, t.matrix, pass);
+        if (lights != nullptr) lights->PopLightState();
+    }
+}
 
 // ================================================================ camera, light sets, screen effect
 

@@ -3,6 +3,10 @@
 // ambience, the receipt and the gaze test.
 #pragma once
 
+namespace vqd {
+struct cgs_model;
+}
+
 #include <cstddef>
 #include <cstdint>
 
@@ -66,7 +70,10 @@ void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int3
 void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right);
 void CabaretPlaceTableProps(CActCabaretManager& m);
 void CabaretRemoveHandProps(CActCabaretManager& m);
-void CabaretDrawTableProps(CActCabaretManager& m);
+// Draws the visible table props in scene pass 10 (opaque parts) and 12 (the sorted parts in three groups).
+void CabaretDrawTableProps(CActCabaretManager& m, int32_t pass);
+// One table prop's model at a slot transform in a scene pass; the number of part groups asked for.
+int32_t CabaretDrawTableModel(const vqd::cgs_model* model, const float matrix[16], int32_t pass);
 
 // ---- camera, light sets and screen effect
 void CabaretRegisterCamera(CActCabaretManager& m);

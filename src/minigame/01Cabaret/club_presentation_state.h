@@ -21,6 +21,8 @@ struct CabaretPresentationState {
     bool cutInReturning = false;
     // Slots 1-4 (slot 0 unused): the player's glass, the hostess's glass and the two ashtrays.
     CabaretTableSlot tableSlots[5];
+    // The character point lights found at each table slot when it was last drawn.
+    uint16_t tableLights[5][2] = {};
     // The spawned hand prop of each prop kind (entity id, 0 none).
     uint32_t propLinks[23] = {};
     float glassFill[2] = {};  // the liquid of slots 2 and 1

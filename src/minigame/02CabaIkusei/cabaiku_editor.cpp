@@ -1,7 +1,9 @@
 #include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "port/button_assignment.h"
@@ -12,8 +14,12 @@
 #include "src/action/screen_fade.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/file/file_cabaiku.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
+#include "src/minigame/02CabaIkusei/cabaiku_edit_human.h"
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
 #include "src/minigame/02CabaIkusei/cabaiku_figure.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
@@ -46,6 +52,8 @@ constexpr uint32_t kDressAt = 98, kDressColourAt = 99, kHairAt = 96, kHairColour
 constexpr int32_t kActionSeven = 7;
 constexpr int32_t kEditLightSet = 1000;
 constexpr int32_t kAccessoryEffect[kCabaikuAccessorySlots] = {7, 9, 10, 13, 15, 16, 17, 17};
+constexpr int32_t kAccessoryCamera[kCabaikuAccessorySlots] = {10, 11, 12, 14, 16, 17, 18, 18};
+constexpr uint32_t kAccessoryFocus[kCabaikuAccessorySlots] = {1, 2, 4, 16, 64, 128, 256, 32};
 
 bool Named(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
@@ -139,9 +147,9 @@ CCabaikuEdit::CCabaikuEdit(CCameraCabaiku* camera, CCSEObjAll* layout, const uin
         m_own.Load(CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedItemsAt),
                    CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedColoursAt));
     if (m_camera != nullptr) m_camera->SnapToPreset(Named(650) ? 1 : 2);
-    m_face = new CCabaikuFace(nullptr);
-    m_cse = new CCabaikuEditCse(layout);
-    (void)nameBlock;
+    m_face = new CCabaikuFace(m_camera != nullptr ? m_camera->m_eye : nullptr);
+    m_human = new CCabaikuEditHuman(m_face);
+    m_cse = new CCabaikuEditCse(layout, nameBlock, 0);
     m_effect = new CCabaikuEditEffect();
     if (CActionBase* seven = GetActionById(kActionSeven)) seven->SetFlag3(1);
     SetEditLights(true);
@@ -155,6 +163,7 @@ CCabaikuEdit::~CCabaikuEdit() {
     if (CActionBase* seven = GetActionById(kActionSeven)) seven->SetFlag3(0);
     delete m_effect;
     delete m_cse;
+    delete m_human;
     delete m_face;
     m_catalogue.Clear();
     delete m_items;
@@ -255,12 +264,19 @@ void CCabaikuEdit::CommitEdit() {
     }
     if (m_owner != nullptr) m_owner->RefreshTrainingFactors();
     if (!cabaiku_editor::Named(996)) ApplyStyleTraining();
-    // The heat-action closing show is not built here: every edit closes with the before-after show.
-    m_flags |= kBeforeAfter;
-    if ((m_flags & (kAllStylesLow | kNoStyleChange)) == 0) {
+    // A look that changed nothing (or left every style low) closes with the before-after display; any other
+    // with one of the four closing heat actions.
+    if ((m_flags & (kAllStylesLow | kNoStyleChange)) != 0) {
+        m_flags |= kBeforeAfter;
+    } else {
         const uint32_t previous = g_Random15State;
         Random15();
         m_variant = int32_t((previous - 1) & 3u);
+        CActionHActManager* hact = GetHActManager();
+        if (hact != nullptr && hact->GetResources() != nullptr)
+            hact->GetResources()->RequestArchive(GetCabaikuEventNumber(m_variant));
+        else
+            m_flags |= kBeforeAfter;  // no heat actions to play: the display closes the edit instead
     }
     if (state.IsValid() && m_owner != nullptr) {
         CabaikuBits128 owned = CabaikuReadBits128(state.Bytes() + cabaiku_block::kOwnedItemsAt);
@@ -377,6 +393,9 @@ void CCabaikuEdit::Update() {
         }
     }
     UpdateStyleHint();
+    UpdateViewControl();
+    // The figure reads the face of the previous frame.
+    if (m_human != nullptr) m_human->Update(m_turn);
     if (m_face != nullptr) m_face->Update();
     bool waiting = false;
     TickTimers(waiting);
@@ -388,13 +407,10 @@ void CCabaikuEdit::Update() {
         case kTopDresses: UpdateDressList(); break;
         case kTopHair: (m_flags & kSubLevel) != 0 ? UpdateColorGrid() : UpdateHairList(); break;
         case kTopAccessories: (m_flags & kSubLevel) != 0 ? UpdateAccessoryList() : UpdateAccessorySlots(); break;
+        case kTopMakeup: (m_flags & kSubLevel) != 0 ? UpdateColorGrid() : UpdateMakeupMenu(); break;
         case kTopReset: UpdateReset(); break;
-        case kTopFinish: UpdateFinish(); break;
-        default:
-            // Make-up and presets are not built yet: back to the top menu.
-            m_flags &= ~(kInCategory | kSubLevel);
-            m_flags |= kFirstFrame;
-            return;
+        case kTopPresets: UpdatePresets(); break;
+        default: UpdateFinish(); break;
         }
     } else {
         UpdateTopMenu();
@@ -404,9 +420,34 @@ void CCabaikuEdit::Update() {
 
 void CCabaikuEdit::Draw() {
     if (m_cse != nullptr) m_cse->Draw();
+    DrawColorSwatches();
 }
 
-void CCabaikuEdit::DrawModel(int32_t) {}
+void CCabaikuEdit::DrawModel(int32_t pass) {
+    if (m_human == nullptr) return;
+    switch (pass) {
+    case 0: m_human->DrawOpaque(); break;
+    case 1: m_human->DrawOpaqueLuminanceMap(); break;
+    case 2: m_human->DrawSort(); break;
+    case 3: m_human->DrawSortLuminanceMap(); break;
+    default: break;
+    }
+}
+
+void CCabaikuEdit::UpdateViewControl() {
+    float x = 0.0f, y = 0.0f;
+    if (m_listener != nullptr)
+        if (const PadButtonState* pad = m_listener->GetInputState()) {
+            x = pad->right_x;
+            y = pad->right_y;
+        }
+    // Back to the front while a category turns her or during the before-after show.
+    if ((m_flags & (kBeforeAfter | kTurnEases)) != 0) m_turn = int16_t(m_turn - int32_t(std::trunc(float(m_turn) * 0.1f)));
+    else m_turn = int16_t(m_turn - int32_t(std::trunc(float(m_turn - int32_t(std::trunc(x * float(0x7F00)))) * 0.05f)));
+    if ((m_flags & (kBeforeAfter | kTiltEases)) != 0) m_tilt = int16_t(m_tilt - int32_t(std::trunc(float(m_tilt) * 0.1f)));
+    else m_tilt = int16_t(std::trunc(y * -1024.0f));
+    if (m_camera != nullptr) m_camera->Follow(m_tilt);
+}
 
 void CCabaikuEdit::UpdateTopMenu() {
     if ((m_flags & kFirstFrame) != 0) {
@@ -450,7 +491,11 @@ void CCabaikuEdit::UpdateTopMenu() {
 
 void CCabaikuEdit::UpdateConfirm() {
     const bool reset = m_category == kTopReset;
-    if ((m_flags & kFirstFrame) != 0) m_cse->ShowPrompt(m_answer, reset ? cabaiku_editor::kResetPrompt : cabaiku_editor::kFinishPrompt);
+    if ((m_flags & kFirstFrame) != 0) {
+        const char* question = reset ? cabaiku_editor::kResetPrompt : cabaiku_editor::kFinishPrompt;
+        m_cse->ShowPrompt(m_answer, question);
+        CCabaikuInfo::ShowInfo(question);
+    }
     if (Decide() && m_answer == 0) {
         m_flags &= ~(kInCategory | kSubLevel | kConfirm);
         m_wait = 50;
@@ -503,6 +548,9 @@ void CCabaikuEdit::UpdateReset() {
     m_listCursor = m_secondCursor = m_row = m_slot = 0;
     if (m_camera != nullptr) m_camera->SnapToPreset(cabaiku_editor::Named(650) ? 1 : 2);
     InitOwnership();
+    ReapplyMakeup();
+    RefreshFace();
+    m_flags |= kFirstFrame;
     UpdateTopMenu();
     m_inputLock = ActionStandardFadeFrames;
     ScreenFadeStart(ActionStandardFadeFrames, 0.0f, -1);
@@ -512,7 +560,7 @@ void CCabaikuEdit::SetWorn(int32_t dressNumber, int32_t colour) {
     if (m_appearance == nullptr) return;
     m_appearance[cabaiku_editor::kDressAt] = uint8_t(int8_t(dressNumber));
     m_appearance[cabaiku_editor::kDressColourAt] = uint8_t(int8_t(colour));
-    if (m_face != nullptr) m_face->m_flags |= 1u << 2;
+    RefreshFace();
 }
 
 void CCabaikuEdit::UpdateDressList() {
@@ -525,17 +573,16 @@ void CCabaikuEdit::UpdateDressList() {
         m_secondCursor = m_listCursor;
         m_savedColour = int8_t(wornColour);
         m_flags |= kTiltEases;
-        m_cse->OpenDressList(m_listCursor, DressEntryCount());
+        const CabaikuItemEntry* worn = m_listCursor >= 0 ? &m_catalogue.dresses[size_t(m_listCursor)] : nullptr;
+        m_cse->OpenDressList(m_listCursor, worn != nullptr ? worn->colourBit : 64, DressEntryCount() + (Named(650) ? 0 : 1),
+                             m_catalogue.dresses.data(), &m_own.ownedAtStart, &m_own.coloursAtStart);
         m_cse->ShowCostPanel(0, &m_own.cost);
         if (m_camera != nullptr) m_camera->BlendToPreset(2, 0.2f);
     }
     if (MessageBoxHolds()) return;
-    if (m_listener != nullptr && m_inputLock == 0 && wornDress != -1 && m_listCursor >= 0 &&
-        PadTestButtons(m_listener->GetInputState(), kDescriptionButton) != 0) {
-        m_flags |= kDescription;
-        Cue(kCursorCue);
+    if (wornDress != -1 && m_listCursor >= 0 && m_listCursor < DressEntryCount() &&
+        OpenItemDetail(&m_catalogue.dresses[size_t(m_listCursor)]))
         return;
-    }
     if (Decide()) {
         if (wornDress == -1) {
             Refuse(kEverydayDecideRefusal);
@@ -568,7 +615,24 @@ void CCabaikuEdit::UpdateDressList() {
     }
     const int32_t minimum = Named(650) ? 0 : -1;
     int8_t c = m_listCursor;
-    if (StepListCursor(c, DressEntryCount() - minimum, minimum, false, 1, 0, false)) {
+    bool moved = false;
+    // Left and right jump between dresses (to their base colour), up and down walk every colour.
+    const int32_t dresses = int32_t(m_catalogue.dressBase.size());
+    if (m_inputLock == 0 && m_listener != nullptr && dresses > 0) {
+        const PadButtonState* pad = m_listener->GetInputState();
+        const bool right = pad != nullptr && pad->GetRepeat(kRight, 30, 2) != 0;
+        const bool left = !right && pad != nullptr && pad->GetRepeat(kLeft, 30, 2) != 0;
+        if (left || right) {
+            const int32_t dress = c >= 0 && c < DressEntryCount() ? m_catalogue.dresses[size_t(c)].baseIndex : -1;
+            const int32_t next = dress < 0 ? (right ? 0 : dresses - 1) : ((dress + (right ? 1 : -1)) % dresses + dresses) % dresses;
+            c = int8_t(m_catalogue.dressBase[size_t(next)]);
+            moved = c != m_listCursor;
+            if (moved) Cue(kCursorCue);
+            m_inputLock = 10;
+        }
+    }
+    if (!moved) moved = StepListCursor(c, DressEntryCount() - minimum, minimum, false, 1, 0, false);
+    if (moved) {
         m_listCursor = c;
         const CabaikuItemEntry* e = c >= 0 && c < DressEntryCount() ? &m_catalogue.dresses[size_t(c)] : nullptr;
         SetWorn(e != nullptr ? e->number : -1, e != nullptr ? e->colour : 0);
@@ -578,8 +642,68 @@ void CCabaikuEdit::UpdateDressList() {
     m_cse->ShowDescriptionHint(int8_t(m_appearance[kDressAt]) != -1);
 }
 
+void CCabaikuEdit::StartEndFade(bool black) {
+    const int32_t fade = ActionStandardFadeFrames;
+    m_endTimer = fade;
+    if (black) ScreenFadeSetColor(0, 0, 0, 1);
+    ScreenFadeStart(fade, 1.0f, -1);
+    if (m_music >= 0) snd_stream::Stop(uint32_t(m_music), fade);
+    m_music = -1;
+}
+
+void CCabaikuEdit::UpdateHeatActionShow() {
+    const int32_t fade = ActionStandardFadeFrames;
+    CActionHActManager* hact = GetHActManager();
+    HACT::ResourceManager* resources = hact != nullptr ? hact->GetResources() : nullptr;
+    const int32_t archive = GetCabaikuEventNumber(m_variant);
+    if ((m_flags & kHeatAction) == 0) {
+        if (resources == nullptr) {
+            m_flags |= kBeforeAfter | kFirstFrame;
+            return;
+        }
+        if (resources->IsArchiveLoaded(archive) == 0) return;
+        char name[16];
+        std::snprintf(name, sizeof name, "TO_%d", archive);
+        hact->SetNameSlot(GetCabaikuHostessModelName(), 1);
+        if (hact->RequestByName(name, nullptr) == 0) {
+            // A show the heat actions refuse falls back to the display rather than a wait for ever.
+            m_flags |= kBeforeAfter | kFirstFrame;
+            return;
+        }
+        m_flags |= kHeatAction;
+        m_cse->HidePanels(true);
+        return;
+    }
+    if (m_endTimer > 0 || (m_flags & kFinished) != 0) return;
+    const CHActPlayData* play = hact != nullptr ? hact->GetPlayData() : nullptr;
+    const bool playing = hact != nullptr && hact->IsPlaying() && play != nullptr;
+    if (hact == nullptr || (!hact->IsActive() && m_showTimer == 0 && (m_flags & kHeatActionEnded) != 0)) {
+        if (!ScreenFadeIsActive()) StartEndFade(true);
+        return;
+    }
+    const float frame = play != nullptr ? play->GetCurrentFrame() : -1.0f;
+    const float end = play != nullptr ? play->GetCurrentStepValue() : 0.0f;
+    if ((m_flags & kHeatActionEnded) == 0) {
+        if (frame == 0.0f) {
+            if (m_human != nullptr) m_human->m_show = 1;
+            cabaiku_editor::SetEditLights(false);
+        }
+        if (playing && frame >= end - 1.0f) {
+            m_flags |= kHeatActionEnded;
+            cabaiku_editor::Cue(kShowEndedCue);
+        }
+        return;
+    }
+    if (frame == 0.0f) cabaiku_editor::SetEditLights(true);
+    if (!ScreenFadeIsActive() && playing && frame >= end - float(fade)) StartEndFade(true);
+}
+
 void CCabaikuEdit::UpdateFinish() {
     const int32_t fade = ActionStandardFadeFrames;
+    if ((m_flags & kBeforeAfter) == 0) {
+        UpdateHeatActionShow();
+        return;
+    }
     if ((m_flags & kFirstFrame) != 0) {
         m_showTimer = 11 * fade;
         if (m_camera != nullptr) m_camera->MoveToPreset(19, 20, 3 * fade);
@@ -593,12 +717,7 @@ void CCabaikuEdit::UpdateFinish() {
         m_camera->BlendToPreset(22, 0.01f);
     }
     if (m_showTimer == 4 * fade && m_face != nullptr) m_face->m_expression = (m_flags & kNoStyleChange) != 0 ? 12 : 13;
-    if (m_showTimer == 0 && m_endTimer == 0 && (m_flags & kFinished) == 0 && !ScreenFadeIsActive()) {
-        m_endTimer = fade;
-        ScreenFadeStart(fade, 1.0f, -1);
-        if (m_music >= 0) snd_stream::Stop(uint32_t(m_music), fade);
-        m_music = -1;
-    }
+    if (m_showTimer == 0 && m_endTimer == 0 && (m_flags & kFinished) == 0 && !ScreenFadeIsActive()) StartEndFade(false);
 }
 
 bool CCabaikuEdit::MessageBoxHolds() {
@@ -611,12 +730,23 @@ bool CCabaikuEdit::MessageBoxHolds() {
     return true;
 }
 
+bool CCabaikuEdit::OpenItemDetail(const CabaikuItemEntry* entry) {
+    if (entry == nullptr || m_listener == nullptr || m_inputLock > 0 ||
+        PadTestButtons(m_listener->GetInputState(), cabaiku_editor::kDescriptionButton) == 0)
+        return false;
+    m_flags |= kDescription;
+    cabaiku_editor::Cue(kCursorCue);
+    m_cse->OpenDescription(entry);
+    return true;
+}
+
 void CCabaikuEdit::UpdateItemDetail() {
     if (m_listener == nullptr) return;
     const PadButtonState* pad = m_listener->GetInputState();
     if (PadTestButtons(pad, cabaiku_editor::kDescriptionButton) != 0 || Cancel()) {
         m_flags &= ~kDescription;
         cabaiku_editor::Cue(kCursorCue);
+        m_cse->CloseDescription();
     }
 }
 
@@ -630,12 +760,13 @@ void CCabaikuEdit::UpdateHairList() {
         m_listCursor = int8_t(worn != nullptr ? worn - hair.data() : -1);
         if ((m_flags & kHairGridCancelled) == 0) m_secondCursor = m_listCursor;
         m_flags &= ~kHairGridCancelled;
-        m_cse->OpenDressList(m_listCursor, count);
+        m_cse->OpenHairList(m_listCursor, count, hair.data(), &m_own.ownedAtStart);
         m_cse->ShowCostPanel(0, &m_own.cost);
         if (m_camera != nullptr) m_camera->BlendToPreset(3, 0.2f);
     }
     m_cse->ShowDescriptionHint(true);
     if (MessageBoxHolds()) return;
+    if (m_listCursor >= 0 && m_listCursor < count && OpenItemDetail(&hair[size_t(m_listCursor)])) return;
     if (Decide()) {
         if (m_listCursor != 0) {
             m_flags |= kSubLevel;
@@ -647,6 +778,7 @@ void CCabaikuEdit::UpdateHairList() {
         m_flags &= ~kInCategory;
         const int32_t oldColour = int8_t(m_appearance[kHairColourAt]);
         m_appearance[kHairColourAt] = 1;
+        ApplyColourRow(10);
         m_own.ApplySelection(kCabaikuKindHair, hair, m_listCursor, m_secondCursor, true, 1, oldColour);
         m_wait = 50;
         Cue(kDecideCue);
@@ -667,58 +799,7 @@ void CCabaikuEdit::UpdateHairList() {
         m_appearance[kHairAt] = uint8_t(int8_t(c >= 0 && c < count ? hair[size_t(c)].number : -1));
         m_cse->MoveListCursor(c);
         if (m_effect != nullptr) m_effect->Play(1, -1);
-        if (m_face != nullptr) m_face->m_flags |= 1u << 2;
-    }
-}
-
-void CCabaikuEdit::UpdateColorGrid() {
-    using namespace cabaiku_editor;
-    if (m_appearance == nullptr) return;
-    constexpr int32_t kHairColourRow = 10;
-    if ((m_flags & kFirstFrame) != 0) m_savedColour = int8_t(m_appearance[kHairColourAt]);
-    if (Decide()) {
-        m_flags &= ~(kSubLevel | kInCategory);
-        m_own.ApplySelection(kCabaikuKindHair, m_catalogue.hair, m_listCursor, m_secondCursor, true,
-                             int8_t(m_appearance[kHairColourAt]), m_savedColour);
-        m_cse->CloseList();
-        m_wait = 50;
-        Cue(kDecideCue);
-        std::memcpy(m_snapshotA, m_appearance, kAppearanceBytes);
-        m_cse->StartCloseTimer(40);
-        return;
-    }
-    if (Cancel()) {
-        m_appearance[kHairColourAt] = uint8_t(m_savedColour);
-        m_flags |= kHairGridCancelled;
-        m_flags &= ~kSubLevel;
-        m_wait = 20;
-        Cue(kCancelCue);
-        return;
-    }
-    const int32_t n = m_owner != nullptr ? int32_t(m_owner->GetMakeupColorCount(kHairColourRow)) : 0;
-    int32_t columns = 0, rows = 0;
-    CabaikuColourGrid(n, &columns, &rows);
-    if (rows <= 0 || m_listener == nullptr || m_inputLock > 0) return;
-    int32_t colour = std::clamp<int32_t>(int8_t(m_appearance[kHairColourAt]), 0, n - 1);
-    const int32_t column = colour / rows;
-    int8_t c = int8_t(colour);
-    bool moved = StepListCursor(c, rows, 0, false, 1, column * rows, true);
-    colour = c;
-    const PadButtonState* pad = m_listener->GetInputState();
-    if (!moved && pad != nullptr) {
-        const bool right = pad->GetRepeat(kRight, 30, 2) != 0;
-        const bool left = !right && pad->GetRepeat(kLeft, 30, 2) != 0;
-        if (left || right) {
-            const int32_t next = ((column + (right ? 1 : -1)) % columns + columns) % columns;
-            colour = std::min(next * rows + colour % rows, n - 1);
-            moved = true;
-            Cue(kCursorCue);
-            m_inputLock = 10;
-        }
-    }
-    if (moved) {
-        m_appearance[kHairColourAt] = uint8_t(colour);
-        if (m_face != nullptr) m_face->m_flags |= 1u << 2;
+        RefreshFace();
     }
 }
 
@@ -733,22 +814,34 @@ void CCabaikuEdit::UpdateAccessorySlots() {
     if ((m_flags & kFirstFrame) != 0) {
         for (int32_t k = 0; k < kRows && !SlotEnabled(m_slot); ++k) m_slot = int8_t((m_slot + 1) % kRows);
         m_flags &= ~kTurnEases;
-        m_cse->OpenDressList(m_slot, kRows);
+        uint32_t badges = 0, disabled = 0;
+        for (int32_t r = 0; r < kCabaikuAccessorySlots; ++r) {
+            if (!SlotEnabled(r)) disabled |= 1u << r;
+            for (const CabaikuItemEntry& e : m_catalogue.accessories[r])
+                if (e.newBadge != 0) badges |= 1u << r;
+        }
+        m_cse->OpenSlotMenu(m_slot, badges, disabled);
         if (m_camera != nullptr) m_camera->BlendToPreset(9, 0.2f);
+        if (m_human != nullptr) m_human->ClearHighlight();
     }
     if (MessageBoxHolds()) return;
     if (Decide()) {
         m_wait = 50;
-        if (m_slot == kCabaikuAccessorySlots) m_flags &= ~kInCategory;
-        else m_flags |= kSubLevel;
+        if (m_slot == kCabaikuAccessorySlots) {
+            m_flags &= ~kInCategory;
+            m_cse->CloseSlotMenu();
+        } else {
+            m_flags |= kSubLevel;
+        }
         Cue(kDecideCue);
+        m_cse->MoveSlotCursor(m_slot);
         return;
     }
     if (Cancel()) {
         m_flags &= ~kInCategory;
         m_wait = 20;
         Cue(kCancelCue);
-        m_cse->CloseList();
+        m_cse->CloseSlotMenu();
         return;
     }
     int8_t c = m_slot;
@@ -757,7 +850,7 @@ void CCabaikuEdit::UpdateAccessorySlots() {
         const int32_t dir = (c > before && !(before == 0 && c == kRows - 1)) || (before == kRows - 1 && c == 0) ? 1 : -1;
         for (int32_t k = 0; k < kRows && !SlotEnabled(c); ++k) c = int8_t(((c + dir) % kRows + kRows) % kRows);
         m_slot = c;
-        m_cse->MoveListCursor(c);
+        m_cse->MoveSlotCursor(c);
     }
 }
 
@@ -774,11 +867,19 @@ void CCabaikuEdit::UpdateAccessoryList() {
         m_listCursor = int8_t(worn != nullptr ? worn - list.data() : -1);
         m_secondCursor = m_listCursor;
         m_flags |= kTurnEases;
-        m_cse->OpenDressList(m_listCursor, count + 1);
+        m_cse->OpenAccessoryList(m_listCursor, count, m_slot, list.data(), &m_own.ownedAtStart);
         m_cse->ShowCostPanel(2, &m_own.cost);
+        if (m_camera != nullptr) m_camera->BlendToPreset(kAccessoryCamera[m_slot], 0.2f);
+        if (m_face != nullptr) {
+            m_face->m_gazePreset = 0;
+            m_face->m_flags |= kCabFacePosing;
+        }
+        if (m_human != nullptr && kAccessoryFocus[m_slot] != 0) m_human->RequestHighlight(kAccessoryFocus[m_slot]);
+        if ((m_flags & kFirstDressUp) != 0) m_cse->SetCategory(kTopAccessories);
     }
     m_cse->ShowDescriptionHint(m_listCursor >= 0);
     if (MessageBoxHolds()) return;
+    if (m_listCursor >= 0 && m_listCursor < count && OpenItemDetail(&list[size_t(m_listCursor)])) return;
     if (Decide()) {
         uint64_t mask = 0;
         std::memcpy(&mask, m_appearance + cabaiku_block::kWornMaskAt, 8);
@@ -790,6 +891,7 @@ void CCabaikuEdit::UpdateAccessoryList() {
         DecideCategory(true);
         m_own.ApplySelection(kCabaikuKindAccessory, list, m_listCursor, m_secondCursor, m_slot == kCabaikuNailSlot, -1, -1);
         m_cse->CloseList();
+        if (m_face != nullptr) m_face->m_flags &= ~kCabFacePosing;
         if ((m_flags & kFirstDressUp) != 0) {
             m_flags |= kInCategory;
             m_category = kTopFinish;
@@ -802,6 +904,7 @@ void CCabaikuEdit::UpdateAccessoryList() {
         m_flags &= ~kSubLevel;
         CancelCategory(true);
         m_cse->CloseList();
+        if (m_face != nullptr) m_face->m_flags &= ~kCabFacePosing;
         return;
     }
     int8_t c = m_listCursor;
@@ -810,6 +913,6 @@ void CCabaikuEdit::UpdateAccessoryList() {
         SetCabaikuDressOption(m_slot, c >= 0 && c < count ? list[size_t(c)].number : -1);
         m_cse->MoveListCursor(c);
         if (c >= 0 && m_effect != nullptr) m_effect->Play(kAccessoryEffect[m_slot], -1);
-        if (m_face != nullptr) m_face->m_flags |= 1u << 2;
+        RefreshFace();
     }
 }

@@ -11,6 +11,7 @@
 class CCabaiku;
 class CCabaikuEditCse;
 class CCabaikuEditEffect;
+class CCabaikuEditHuman;
 class CCabaikuFace;
 class CCameraCabaiku;
 class CCSEObjAll;
@@ -34,14 +35,22 @@ constexpr uint64_t kHairGridCancelled = 1ull << 13;
 constexpr uint64_t kBeforeAfter = 1ull << 16;
 constexpr uint64_t kAllStylesLow = 1ull << 17;
 constexpr uint64_t kNoStyleChange = 1ull << 18;
+constexpr uint64_t kMakeupRowOpen = 1ull << 7;
 constexpr uint64_t kTurnEases = 1ull << 24;
 constexpr uint64_t kTiltEases = 1ull << 25;
+constexpr uint64_t kMakeupCloseUp = 1ull << 30;
+constexpr uint64_t kPresetConfirm = 1ull << 31;
+constexpr uint64_t kPresetNameRequested = 1ull << 32;
+constexpr uint64_t kMakeupConfirm = 1ull << 33;
+constexpr uint64_t kMakeupAccepted = 1ull << 34;
+constexpr uint64_t kHeatActionEnded = 1ull << 35;
+constexpr uint64_t kPresetNameRunning = 1ull << 36;
 constexpr uint64_t kInitialFlags = 0x40000001ull;
 
 constexpr int32_t kTopDresses = 0, kTopHair = 1, kTopMakeup = 2, kTopAccessories = 3, kTopReset = 4,
                   kTopPresets = 5, kTopFinish = 6, kTopRows = 7;
 constexpr uint32_t kCursorCue = 0x03A80005, kDecideCue = 0x03A80006, kCancelCue = 0x03A80007,
-                   kRefusalCue = 0x0001001D;
+                   kShowEndedCue = 0x03A80008, kRefusalCue = 0x0001001D;
 constexpr int32_t kFundsCounter = 5;
 }  // namespace cabaiku_edit
 
@@ -51,6 +60,21 @@ const char* CabaikuEditMusic(int32_t rank);
 void CabaikuColourGrid(int32_t n, int32_t* columns, int32_t* rows);
 // Scroll arrows of a list of `count` rows showing 7 from `first`: none up to 7 rows.
 void CabaikuScrollArrows(int32_t count, int32_t first, bool* top, bool* bottom);
+// Make-up rows 0-8: their option counts and lowest options; the cameras and effects of rows 0-10 and of the
+// colour rows 0-10.
+extern const int32_t kCabaikuMakeupOptionCount[9];
+extern const int32_t kCabaikuMakeupLowestOption[9];
+// Appearance bytes of the make-up rows' options (row 9 the gloss) and of the colour rows' colours (-1 none).
+extern const int32_t kCabaikuMakeupOptionAt[10];
+extern const int32_t kCabaikuColourAt[11];
+// The colour row that the colour grid of make-up row `row` edits: the lip's gloss when the lip option is 1.
+int32_t CabaikuGridColourRow(int32_t row, int32_t lipOption);
+// A preset is empty while its dress byte is -1.
+bool CabaikuPresetEmpty(int32_t slot);
+// Copies a preset name (from the name entry) into preset slot's 24-byte name, cut on a character boundary.
+void CabaikuSetPresetName(int32_t slot, const char* name);
+const char* CabaikuPresetName(int32_t slot);
+
 // Why the finish command is refused: 0 accepted, 1 everyday clothes worn, 2 funds below the cost.
 int32_t CabaikuFinishRefusal(int32_t dressNumber, int32_t funds, int32_t cost);
 
@@ -66,6 +90,9 @@ public:
     // Steps the cursor by the pad (up/down); true when it moved. Wraps over count from base + minimum.
     bool StepListCursor(int8_t& cursor, int32_t count, int32_t minimum, bool longLock, int32_t step, int32_t base,
                         bool keepEdgeBlock);
+    // Steps the value by the pad (left/right) over count values from start + minimum; true when it moved.
+    bool StepListCursorHorizontal(int8_t& value, int32_t count, int32_t minimum, bool longLock, int32_t step,
+                                  int32_t start, bool keepEdgeBlock);
     void DecideCategory(bool snapshot);
     void CancelCategory(bool restore);
 
@@ -76,6 +103,10 @@ public:
     void ComputeStyleValues(const uint8_t* appearance, float (&out)[4]) const;
     void LoadPreset(int32_t slot);
     void SavePreset(int32_t slot);
+    // The colour squares of the open colour grid.
+    void DrawColorSwatches();
+    // Re-applies every make-up kind of the appearance to the model.
+    void ReapplyMakeup();
 
     uint8_t* Appearance() const { return m_appearance; }
 
@@ -95,11 +126,13 @@ public:
     int8_t m_listCursor = 0, m_secondCursor = 0, m_savedColour = 0;
     CCameraCabaiku* m_camera;
     CCabaikuFace* m_face = nullptr;
+    CCabaikuEditHuman* m_human = nullptr;
     CCabaikuEditCse* m_cse = nullptr;
     CCabaikuEditEffect* m_effect = nullptr;
     int16_t m_turn = 0, m_tilt = 0;
     int32_t m_variant = 0;
     int8_t m_answer = 0;
+    char m_textResult[32] = {};
 
 private:
     int32_t Step() const;
@@ -109,14 +142,29 @@ private:
     void UpdateReset();
     void UpdateDressList();
     void UpdateFinish();
+    void UpdateHeatActionShow();
+    void StartEndFade(bool black);
     void UpdateHairList();
     void UpdateColorGrid();
     void UpdateAccessorySlots();
     void UpdateAccessoryList();
     void UpdateItemDetail();
+    // Opens the item description on the entry when the description button is pressed.
+    bool OpenItemDetail(const CabaikuItemEntry* entry);
+    void UpdateMakeupMenu();
+    void UpdatePresets();
+    void AccountPreview(const uint8_t* before, const uint8_t* after);
+    void UndoPresetPreview();
+    void ShowPresetPrompt();
+    void ApplyColourRow(int32_t colourRow);
+    void MakeupCamera(int32_t camera);
+    void ToggleCloseUp(int32_t camera);
+    void RefreshFace();
+    bool MoveAnswer();
     bool MessageBoxHolds();
     bool SlotEnabled(int32_t row) const;
     void UpdateStyleHint();
+    void UpdateViewControl();
     bool Decide() const;
     bool Cancel() const;
     void Refuse(const char* text);

@@ -142,7 +142,7 @@ int32_t CabaikuLessonTalkNumber(int32_t lesson, int32_t n, uint32_t flags) {
 // ---- the lesson screen
 
 CCabaikuTraining::CCabaikuTraining(CCameraCabaiku* camera, CCSEObjAll* layout, const void*)
-    : m_camera(camera), m_menu(new CCabaikuEditCse(layout)) {
+    : m_camera(camera), m_menu(new CCabaikuEditCse(layout, nullptr, 1)) {
     COwnedSIXAXISListener::Attach(&m_listener, 0, 7);
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
     if (m_camera != nullptr) m_camera->SetPreset(24);

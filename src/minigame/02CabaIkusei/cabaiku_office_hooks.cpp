@@ -11,6 +11,8 @@
 #include "src/minigame/02CabaIkusei/cabaiku_result.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/minigame/02CabaIkusei/cabaiku_story.h"
+#include "src/minigame/cabaret_selection.h"
+#include "src/minigame/club_hostess.h"
 
 namespace {
 namespace cabaiku_hooks {
@@ -35,6 +37,14 @@ void CountRequests() {
 
 // Mode 0 applies the night; 1 answers the rank it would give, 2 the sales score, 3 the regulars.
 int32_t EditorOpen() { return IsCabaikuEditing() ? 1 : 0; }
+
+// The raised hostesses' appearances live at the head of their records; the editor changes the current one.
+const uint8_t* SavedDress(int32_t n) { return GetCabaikuGirlRecord(n).Bytes(); }
+const uint8_t* EditorRecord() { return GetCurrentCabaikuGirl().Bytes(); }
+// The hostess being raised while the manager shows its time panel.
+int32_t Selection() {
+    return g_pCabaikuManager != nullptr && g_pCabaikuManager->IsTimeDisplayOn() ? GetCabaikuCurrentHostess() : 4;
+}
 
 int32_t EvaluateNight(int32_t mode) {
     return CabaikuEvaluateNight(mode == 1 ? 1 : 0, mode == 2 ? 1 : 0, mode == 3 ? 1 : 0, nullptr);
@@ -123,6 +133,9 @@ int32_t GetWornAccessory(int32_t slot, const uint8_t* appearance) { return GetCa
 
 void InstallCabaikuHooks() {
     g_ClubTrainingEditorQuery = cabaiku_hooks::EditorOpen;
+    g_ClubSavedDressSource = cabaiku_hooks::SavedDress;
+    g_ClubEditorRecordSource = cabaiku_hooks::EditorRecord;
+    g_CabaretSelectionQuery = cabaiku_hooks::Selection;
     g_CabaikuStoryHooks.countRequests = cabaiku_hooks::CountRequests;
     g_CabaikuStoryHooks.evaluateNight = cabaiku_hooks::EvaluateNight;
 }

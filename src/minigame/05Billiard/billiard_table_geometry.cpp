@@ -46,12 +46,6 @@ BVec4 MirrorLetter(BVec4 p, char letter) {
     }
 }
 
-// Normalises (zero for a zero or infinite length).
-BVec4 Unit(BVec4 v) {
-    const float l2 = Dot3(v, v);
-    if (!(l2 > 0.0f) || std::isinf(l2)) return {};
-    return BilliardRefinedNormalise(v);
-}
 
 float HorizontalLength2(BVec4 v) { return v.x * v.x + v.z * v.z; }
 
@@ -66,6 +60,12 @@ float SegmentDistance2D(BVec4 p, BVec4 a, BVec4 b) {
 }
 
 }  // namespace
+
+BVec4 Unit(BVec4 v) {
+    const float l2 = Dot3(v, v);
+    if (!(l2 > 0.0f) || std::isinf(l2)) return {};
+    return BilliardRefinedNormalise(v);
+}
 
 BVec4 Dir(float yaw) {
     const __m128 sc = vqd::math_sincos_vec(yaw);

@@ -20,6 +20,8 @@ constexpr float kHeadString = -0.6820337f;
 constexpr float kPlacementMargin = 0.116f;
 constexpr uint32_t kCushionPathCount = 105;  // the iterators' mirror patterns
 
+// Normalises (zero for a zero or infinite length).
+BVec4 Unit(BVec4 v);
 BVec4 Dir(float yaw);
 
 BVec4 GetPocketCenter(int32_t i);

@@ -5,10 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_base.h"
+#include "src/effect/effect_event_play.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/entity/model_meshes.h"
 #include "src/item_inventory.h"
+#include "src/mesh.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/minigame/01Cabaret/club_motion_table.h"
@@ -18,6 +23,7 @@
 #include "src/save_data/save_data.h"
 #include "src/string_tbl/text_tables.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/src/mesh_fixture.h"
 
 namespace {
 
@@ -355,6 +361,56 @@ TEST_F(ClubVisitPresentation, UnreadableGazeDataEndsTheTestInsteadOfWaiting) {
     m->DestroyNow();
 }
 
+// Records the gaze test's screen-effect requests and stops.
+class GazeEffectWatch : public CScreenEffectManager {
+public:
+    int32_t Request(int32_t k, const ScreenEffectTiming& t, const void* record, float start, float end) override {
+        kinds.push_back(k);
+        fades.push_back(t.fadeIn);
+        ends.push_back(end);
+        return CScreenEffectManager::Request(k, t, record, start, end);
+    }
+    void StopRequest(int32_t k, int32_t n) override {
+        stopped.push_back(k);
+        CScreenEffectManager::StopRequest(k, n);
+    }
+    std::vector<int32_t> kinds, stopped;
+    std::vector<uint32_t> fades;
+    std::vector<float> ends;
+};
+
+TEST_F(ClubVisitPresentation, TheGazeTestRequestsItsFiveScreenEffectsAndStopsThem) {
+    GazeEffectWatch effects;
+    ScreenEffectManagerSlot() = &effects;
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    EXPECT_EQ(effects.kinds, (std::vector<int32_t>{1, 3, 1, 3, 0}));
+    EXPECT_EQ(effects.fades, (std::vector<uint32_t>{0, 0, 30, 30, 30}));
+    EXPECT_EQ(effects.ends, (std::vector<float>{1.0f, 1.0f, 60.0f, 60.0f, 60.0f}));
+    for (int32_t n : gaze->effectRequests) EXPECT_GE(n, 0);
+    gaze->DestroyNow();
+    EXPECT_EQ(effects.stopped, (std::vector<int32_t>{1, 3, 1, 3, 0})) << "every request is stopped";
+    m->DestroyNow();
+    ScreenEffectManagerSlot() = nullptr;
+}
+
+TEST_F(ClubVisitPresentation, TheGazeTestWaitsForItsOpeningEffectEvents) {
+    auto* events = dynamic_cast<CActEffectEventPlay*>(CreateAction(kEffectEventPlayActionId, nullptr));
+    ASSERT_NE(events, nullptr);
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    EXPECT_TRUE(events->IsActive(23) && events->IsActive(24)) << "both events are asked for";
+    ASSERT_FALSE(events->IsStarted(23)) << "no effect data in this test";
+    EXPECT_FALSE(gaze->IsReady()) << "not before the events have started";
+    gaze->DestroyNow();
+    m->DestroyNow();
+    events->DestroyNow();
+}
+
 TEST(ClubProps, AnchorFramesMoveAlongTheAnchorsLocalAxes) {
     const float at[3] = {1.0f, 2.0f, 3.0f};
     float m[16];
@@ -401,3 +457,45 @@ TEST_F(ClubVisitPresentation, HandPropsOfAMissingActorStayAsTheyWere) {
     for (uint32_t link : m->presentation.propLinks) EXPECT_EQ(link, 0u);
     m->DestroyNow();
 }
+
+namespace {
+
+// A prop model of one material per part group, drawn through the rigid-model draw that records its requests.
+class ClubTableProps : public mesh_fixture::MeshGraphics {};
+
+TEST_F(ClubTableProps, PassTenDrawsTheOpaquePartsAndPassTwelveTheThreeSortedGroups) {
+    mesh_fixture::ModelBuilder b;
+    for (const uint32_t flags : {0x1u, 0x2u, 0x4u, 0x8u, 0x10u, 0x20u, 0x40u}) b.Material("s_glass", 1, flags);
+    std::unique_ptr<CMesh> mesh(Make<CMesh>(b.spec));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->model, nullptr);
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0.5f, -3, 1};
+    for (const int32_t pass : {4, 5, 22}) {
+        const uint32_t before = RigidModelDrawCount();
+        EXPECT_EQ(CabaretDrawTableModel(mesh->model, at, pass), 0) << pass;
+        EXPECT_EQ(RigidModelDrawCount(), before) << "pass " << pass << " draws nothing of the props";
+    }
+    uint32_t before = RigidModelDrawCount();
+    vqd::gs_thread_draw_record().render_state = 7;
+    EXPECT_EQ(CabaretDrawTableModel(mesh->model, at, 10), 1);
+    ASSERT_EQ(RigidModelDrawCount() - before, 1u);
+    EXPECT_EQ(LastRigidModelDraw().blendBits, 0x11u);
+    EXPECT_EQ(LastRigidModelDraw().model, mesh->model);
+    EXPECT_EQ(vqd::gs_thread_draw_record().render_state, 7) << "the render value comes back after the draw";
+    before = RigidModelDrawCount();
+    EXPECT_EQ(CabaretDrawTableModel(mesh->model, at, 12), 3);
+    ASSERT_EQ(RigidModelDrawCount() - before, 3u);
+    struct Group {
+        uint32_t bits;
+        int32_t blend;
+    };
+    const Group groups[3] = {{0x22u, 0}, {0x44u, 1}, {0x08u, 1}};
+    for (uint32_t k = 0; k < 3; ++k) {
+        const RigidModelDraw& d = RecentRigidModelDraw(2 - k);
+        EXPECT_EQ(d.blendBits, groups[k].bits) << k;
+        EXPECT_EQ(d.blendState, groups[k].blend) << k;
+    }
+    EXPECT_EQ(vqd::gs_thread_draw_record().render_state, 242) << "the last group's render state";
+}
+
+}  // namespace

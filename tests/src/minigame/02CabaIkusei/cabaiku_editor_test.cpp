@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,7 +18,11 @@
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_effects.h"
+#include "src/cse/font.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
+#include "src/minigame/02CabaIkusei/cabaiku_office_hooks.h"
+#include "src/minigame/cabaret_selection.h"
+#include "src/minigame/club_hostess.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
@@ -81,6 +86,7 @@ protected:
         pads[0].held = buttons;
         pads[0].pressed = buttons & ~previous;
         previous = buttons;
+        zelk_test::CseProjects::Pump();  // the frame steps the file manager
         g_pInputDeviceManager->PreUpdate();
         edit.Update();
         ScreenFadeUpdate();  // the frame loop steps the fade
@@ -103,7 +109,7 @@ protected:
     }
 
     CActionManager actions;
-    zelk_test::CseProjects projects{{}};
+    zelk_test::CseProjects projects{{{"pjs_kyabaikusei_back", zelk_test::simple_csb(1)}}};
     CCameraCabaiku camera;
     std::string folder;
     uint32_t mount = 0;
@@ -134,9 +140,9 @@ TEST(CabaikuEditLayout, ColourGridsAndScrollArrowsFollowTheirCounts) {
         EXPECT_EQ(bottom, a.bottom) << a.count << " " << a.first;
     }
     CCabaikuEditCse list(nullptr);
-    list.OpenDressList(0, 7);
+    list.OpenHairList(0, 7, nullptr, nullptr);
     EXPECT_FALSE(list.m_arrowTop || list.m_arrowBottom) << "seven rows: no arrows";
-    list.OpenDressList(9, 12);
+    list.OpenHairList(9, 12, nullptr, nullptr);
     EXPECT_EQ(list.m_first, 3);
     EXPECT_TRUE(list.m_arrowTop && list.m_arrowBottom);
     list.MoveListCursor(11);
@@ -314,6 +320,238 @@ TEST_F(CabaikuEditor, TheFirstDressUpOpensInTheDressListAndCancelStaysThere) {
     Frame(edit, 1u << CancelButtonIndex);
     Frames(edit, 30);
     EXPECT_NE(edit.m_flags & kInCategory, 0u) << "cancel does not leave the first dress-up";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CabaikuEditor, CancelInAMakeupRowRestoresOnlyItsOptionAndOptionMinusOneHasNoGrid) {
+    uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+    girl[100] = 2;  // eyebrow option 2
+    girl[104] = 0;  // eyeliner option 0
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Frame(edit, kDown);  // dresses -> make-up (no hair styles)
+    Frames(edit, 11);
+    ASSERT_EQ(edit.m_category, kTopMakeup);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    for (int32_t k = 0; k < 2; ++k) {
+        Frame(edit, kDown);
+        Frames(edit, 21);
+    }
+    ASSERT_EQ(edit.m_row, 2) << "the eyeliner row";
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kMakeupRowOpen, 0u);
+    for (int32_t k = 0; k < 2; ++k) {
+        Frame(edit, 1u << 31);
+        Frames(edit, 21);
+    }
+    EXPECT_EQ(int8_t(edit.Appearance()[104]), 2);
+    Frame(edit, 1u << CancelButtonIndex);
+    EXPECT_EQ(int8_t(edit.Appearance()[104]), 0) << "the row's option comes back";
+    EXPECT_EQ(int8_t(edit.Appearance()[100]), 2) << "other rows are left alone";
+    EXPECT_EQ(edit.m_flags & kMakeupRowOpen, 0u);
+    Frames(edit, 30);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    Frame(edit, 1u << 30);  // left: option -1
+    Frames(edit, 21);
+    ASSERT_EQ(int8_t(edit.Appearance()[104]), -1);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.m_flags & kSubLevel, 0u) << "no part, no colour grid";
+    EXPECT_EQ(edit.m_flags & kMakeupRowOpen, 0u) << "the row closes";
+    EXPECT_NE(edit.m_flags & kInCategory, 0u);
+}
+
+TEST_F(CabaikuEditor, RecallingAPresetAndAnsweringNoRestoresTheLookAndTheCost) {
+    uint8_t* preset = GetCabaikuPreset(0);
+    std::memcpy(preset + cabaiku_block::kPresetAppearanceAt, GetCurrentCabaikuGirl().Bytes(), 128);
+    preset[cabaiku_block::kPresetAppearanceAt + 98] = 1;  // the unowned dress
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    for (int32_t k = 0; k < 4; ++k) {  // dresses -> make-up -> accessories -> reset -> presets
+        Frame(edit, kDown);
+        Frames(edit, 11);
+    }
+    ASSERT_EQ(edit.m_category, kTopPresets);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    Frame(edit, Decide());  // the command row
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kSubLevel, 0u);
+    Frame(edit, 1u << 31);  // register -> recall
+    Frames(edit, 11);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.Appearance()[98], 1) << "the preview wears the preset";
+    EXPECT_EQ(edit.m_own.cost, 700);
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kPresetConfirm, 0u);
+    Frame(edit, kDown);  // answer no
+    Frames(edit, 11);
+    ASSERT_EQ(edit.m_answer, 1);
+    Frame(edit, Decide());
+    EXPECT_EQ(edit.Appearance()[98], 0) << "the look before the preview";
+    EXPECT_EQ(edit.m_own.cost, 0) << "and its cost";
+    EXPECT_EQ(edit.m_flags & kPresetConfirm, 0u);
+}
+
+class CabaikuEditPanels : public cabaiku_test::CabaikuTest {
+protected:
+    void SetUp() override {
+        CabaikuTest::SetUp();
+        ASSERT_TRUE(zelk_test::CseProjects::Build(layout));
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        CabaikuTest::TearDown();
+    }
+    zelk_test::CseProjects projects{{{"pjs_kyabaikusei_edit", zelk_test::simple_csb(72, 3)},
+                                     {"pjs_kyabaikusei_back", zelk_test::simple_csb(1)}}};
+    CCSEObjAll layout{"pjs_kyabaikusei_edit", 0};
+    CFont font;
+};
+
+TEST_F(CabaikuEditPanels, TheCostTurnsRedExactlyWhenTheFundsAreBelowIt) {
+    CCabaikuEditCse cse(&layout, nullptr, 1);
+    int32_t cost = 500;
+    cse.ShowCostPanel(cabaiku_edit_cse::kCostAtTop, &cost);
+    for (const int32_t funds : {499, 500, 501}) {
+        g_pSaveData->AddCounter(kFundsCounter, funds - g_pSaveData->GetCounter(kFundsCounter), 0, 0, 4);
+        const int32_t before = font.m_prints;
+        cse.Draw();
+        ASSERT_GE(font.m_prints - before, 2) << funds;
+        const uint32_t colour = font.m_recent[(font.m_prints - 1) % 8].colour & 0xFFFFFFu;
+        EXPECT_EQ(colour == 0xFF0000u, funds < cost) << funds;
+    }
+}
+
+TEST_F(CabaikuEditPanels, ListRowsShowTheirNamesAndNewEntriesTheirBadge) {
+    CCabaikuEditCse cse(&layout, nullptr, 0);
+    zelk_test::CseProjects::Pump();
+    cse.Update();
+    ASSERT_TRUE(cse.IsBackgroundReady());
+    for (int32_t n = 1; n < layout.GetObjCount(); ++n) layout.GetObj(n)->SetHidden(1);  // only the item list
+    CabaikuItemEntry entries[3];
+    std::snprintf(entries[0].name, sizeof entries[0].name, "ring A");
+    std::snprintf(entries[1].name, sizeof entries[1].name, "ring B");
+    entries[1].newBadge = 1;
+    std::snprintf(entries[2].name, sizeof entries[2].name, "ring C");
+    CabaikuBits128 owned;
+    cse.OpenAccessoryList(-1, 3, 5, entries, &owned);
+    cse.Draw();
+    EXPECT_EQ(cse.m_listLength, 4) << "the none row leads";
+    EXPECT_FALSE(cse.m_arrowTop || cse.m_arrowBottom) << "four rows: no arrows";
+    bool none = false, ringB = false;
+    for (const auto& r : font.m_recent) {
+        none |= std::strcmp(r.text, "なし") == 0;
+        ringB |= std::strcmp(r.text, "ring B") == 0;
+    }
+    EXPECT_TRUE(none && ringB);
+    ASSERT_NE(cse.NewBadge(2), nullptr);
+    EXPECT_FALSE(cse.NewBadge(2)->IsHidden()) << "row 2 (ring B) has the new badge";
+    EXPECT_TRUE(cse.NewBadge(1)->IsHidden());
+}
+
+}  // namespace
+
+namespace {
+
+using ClubHostessRecords = cabaiku_test::CabaikuTest;
+
+TEST_F(ClubHostessRecords, TheHumanDrawReadsTheRaisedHostessesFromTheGameData) {
+    InstallCabaikuHooks();
+    for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(GetClubSavedDress(n), GetCabaikuGirlRecord(n).Bytes()) << n;
+    EXPECT_EQ(GetClubSavedDress(4), nullptr);
+    EXPECT_EQ(GetClubEditorRecord(), GetCurrentCabaikuGirl().Bytes()) << "the editor works on the current record";
+    EXPECT_FALSE(IsClubEditorOpen()) << "no office, no editor";
+    GetCabaikuTrainingState().SetCurrentHostess(2);
+    manager->SetTimeDisplayOn(0);
+    EXPECT_EQ(GetCabaretSelection(), 4) << "no time panel";
+    manager->SetTimeDisplayOn(1);
+    EXPECT_EQ(GetCabaretSelection(), 2);
+    g_CabaretSelectionQuery = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CabaikuEditor, LeftAndRightJumpBetweenDressesAndWrap) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Frame(edit, Decide());  // the dress list, on the worn dress 0
+    Frames(edit, 60);
+    ASSERT_EQ(edit.m_listCursor, 0);
+    Frame(edit, 1u << 31);
+    EXPECT_EQ(edit.m_listCursor, 1);
+    EXPECT_EQ(edit.Appearance()[98], 1) << "she wears the next dress";
+    Frames(edit, 11);
+    Frame(edit, 1u << 31);
+    EXPECT_EQ(edit.m_listCursor, 0) << "past the last dress: the first";
+    Frames(edit, 11);
+    Frame(edit, 1u << 30);
+    EXPECT_EQ(edit.m_listCursor, 1) << "left from the first: the last";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CabaikuEditPanels, TheHostessPanelShowsHerNameRankAndSales) {
+    uint8_t block[cabaiku_block::kValuesBytes] = {};
+    std::memcpy(block + cabaiku_block::kNameAt, "Aya", 3);
+    CabaikuValues values(block);
+    values.Set(cabaiku_block::kRankAt, 5);
+    values.Set(cabaiku_block::kSalesAt, 12);
+    CCabaikuEditCse cse(&layout, block, 0);
+    zelk_test::CseProjects::Pump();
+    cse.Update();
+    ASSERT_TRUE(cse.IsBackgroundReady());
+    for (int32_t n = 0; n < layout.GetObjCount(); ++n)
+        if (n != cabaiku_edit_cse::kHostessPanel) layout.GetObj(n)->SetHidden(1);
+    cse.Draw();
+    std::vector<std::string> texts;
+    for (const auto& r : font.m_recent) texts.emplace_back(r.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Aya"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "No.5"), texts.end());
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(), [](const std::string& t) { return t.find("12") != std::string::npos && t != "No.5"; }),
+              texts.end()) << "sales in thousands";
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(cse.LevelBadge(i)->IsHidden()) << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CabaikuEditLayout, OptionPatternsAndFirstVisibleRows) {
+    struct Pattern {
+        int32_t row, option, count, want;
+    };
+    for (const Pattern p : {Pattern{1, 0, 3, 5}, Pattern{1, 2, 3, 1}, Pattern{2, -1, 5, 5}, Pattern{3, 0, 2, 6},
+                            Pattern{3, -1, 2, 5}, Pattern{0, 2, 4, 2}, Pattern{8, 1, 3, 1}})
+        EXPECT_EQ(CabaikuOptionPattern(p.row, p.option, p.count), p.want) << p.row << " " << p.option;
+    struct Window {
+        int32_t first, cursor, length, want;
+    };
+    for (const Window w : {Window{0, 6, 12, 0}, Window{0, 7, 12, 1}, Window{5, 2, 12, 2}, Window{0, 11, 12, 5},
+                           Window{3, 5, 7, 0}, Window{9, 20, 12, 5}})
+        EXPECT_EQ(CabaikuFirstVisibleRow(w.first, w.cursor, w.length), w.want) << w.cursor << " of " << w.length;
+}
+
+TEST_F(CabaikuEditor, PresetNamesAreCutToTheirSlotOnACharacterBoundary) {
+    // Eleven three-byte characters are 33 bytes; the slot keeps 23 and a terminator: seven whole characters.
+    std::string name;
+    for (int32_t i = 0; i < 11; ++i) name += "名";
+    CabaikuSetPresetName(2, name.c_str());
+    EXPECT_EQ(std::string(CabaikuPresetName(2)), name.substr(0, 21));
+    EXPECT_EQ(GetCabaikuPreset(2)[23], 0);
+    CabaikuSetPresetName(2, "Mai");
+    EXPECT_STREQ(CabaikuPresetName(2), "Mai");
+    EXPECT_TRUE(CabaikuPresetEmpty(7)) << "no slot 7";
 }
 
 }  // namespace

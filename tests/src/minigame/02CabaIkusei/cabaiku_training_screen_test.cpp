@@ -11,6 +11,7 @@
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
