@@ -30,13 +30,6 @@ bool IsAxisAlignedNormal(BVec4 n) {
     return false;
 }
 
-// Normalises (zero for a zero or infinite length).
-BVec4 GuideUnit(BVec4 v) {
-    const float l2 = Dot3(v, v);
-    if (!(l2 > 0.0f) || std::isinf(l2)) return {};
-    return BilliardRefinedNormalise(v);
-}
-
 float DistanceToSegment(BVec4 p, BVec4 a, BVec4 b) {
     const BVec4 ab = b - a;
     const float l2 = Dot3(ab, ab);
@@ -111,7 +104,7 @@ int32_t CBilliardTaskTable::PredictGuide() {
                     }
                     if (g.result.secondBall != 255) break;
                 }
-                const float cut = Length3(Cross3(GuideUnit(b.position - before), GuideUnit(step)));
+                const float cut = Length3(Cross3(Unit(b.position - before), Unit(step)));
                 if (cut < 0.05f || followAfterContact == 0) {
                     addPoint(ball.position);
                     follow = 0;
