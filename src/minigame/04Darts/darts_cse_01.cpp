@@ -109,7 +109,7 @@ void ZeroOneSuspend(MGDartsCse& screen, DartsCseShownMasks* shown, const ZeroOne
     shown->boardDigits = MGDartsCse::HideRefs(c.boardDigits, c.boardDigitCount);
 }
 
-void ZeroOneResume(MGDartsCse& screen, DartsCseShownMasks* shown, const ZeroOneClones& c) {
+void ZeroOneResume(MGDartsCse& screen, const DartsCseShownMasks* shown, const ZeroOneClones& c) {
     const int32_t count = screen.GetObjectCount();
     for (int32_t i = 0; i < count && i < 32; ++i)
         if ((shown->objects & (1u << i)) != 0) screen.ShowObject(i, 0);
@@ -117,7 +117,6 @@ void ZeroOneResume(MGDartsCse& screen, DartsCseShownMasks* shown, const ZeroOneC
     MGDartsCse::ShowRefs(c.boardRows, c.rowCount, shown->boardRows);
     for (int32_t p = 0; p < 2; ++p) MGDartsCse::ShowRefs(c.bigDigits[p], 3, shown->bigDigits[p]);
     MGDartsCse::ShowRefs(c.boardDigits, c.boardDigitCount, shown->boardDigits);
-    *shown = DartsCseShownMasks{};
 }
 
 // The score on the plate's big digits: one, two or three clones at the anchors of the digit count.
