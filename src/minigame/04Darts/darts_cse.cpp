@@ -288,6 +288,34 @@ void MGDartsCse::ReleaseObjRef(DartsCseObjRef* ref) {
 
 // ---- number displays
 
+uint32_t MGDartsCse::HideRefs(DartsCseObjRef* refs, int32_t count) {
+    uint32_t mask = 0;
+    for (int32_t i = 0; i < count && i < 32; ++i) {
+        CSEObj* obj = refs[i].obj;
+        if (obj == nullptr) continue;
+        if (!obj->IsHidden()) mask |= 1u << i;
+        obj->SetHidden(1);
+    }
+    return mask;
+}
+
+void MGDartsCse::ShowRefs(DartsCseObjRef* refs, int32_t count, uint32_t mask) {
+    for (int32_t i = 0; i < count && i < 32; ++i)
+        if ((mask & (1u << i)) != 0) SetObjHidden(refs[i].obj, 0);
+}
+
+void MGDartsCse::SetRefsHidden(DartsCseObjRef* refs, int32_t count, int32_t hidden) {
+    for (int32_t i = 0; i < count; ++i) SetObjHidden(refs[i].obj, hidden);
+}
+
+void MGDartsCse::PlaceAtNode(CSEObj* obj, CSEObj* anchorObj, uint32_t node) {
+    if (obj == nullptr || anchorObj == nullptr) return;
+    float at[2] = {0.0f, 0.0f};
+    anchorObj->AttachNodePosition(node, at, 1);
+    anchorObj->Evaluate();
+    obj->SetPosition(at[0], at[1]);
+}
+
 void MGDartsCse::ShowNumber2(CSEObj* obj, int32_t value, uint32_t tens, uint32_t ones) {
     const uint32_t nodes[2] = {tens, ones};
     ShowPlaces(obj, value, nodes, 2, 99);

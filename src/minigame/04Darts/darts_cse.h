@@ -150,6 +150,13 @@ public:
     DartsCseObjRef MakeObjRef(int32_t index, bool clone);
     void AppendObjRefs(DartsCseObjList* list, int32_t index, int32_t count, bool cloneFirst);
     static void ReleaseObjRef(DartsCseObjRef* ref);
+    // Hides every object of a list and returns the mask of those that were visible.
+    static uint32_t HideRefs(DartsCseObjRef* refs, int32_t count);
+    // Shows again the objects of a list that a mask of HideRefs names.
+    static void ShowRefs(DartsCseObjRef* refs, int32_t count, uint32_t mask);
+    static void SetRefsHidden(DartsCseObjRef* refs, int32_t count, int32_t hidden);
+    // Moves an object's play state to the evaluated position of a node of another object.
+    static void PlaceAtNode(CSEObj* obj, CSEObj* anchorObj, uint32_t node);
 
     // ---- number displays: one digit node per place, highest place first
     static void ShowNumber2(CSEObj* obj, int32_t value, uint32_t tens, uint32_t ones);

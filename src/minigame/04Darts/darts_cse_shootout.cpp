@@ -49,35 +49,6 @@ void ShootOutShowScore(CSEObj* obj, int32_t score, const sho::ShootOutScoreNodes
     MGDartsCse::ShowNumber5or4(obj, score, n.five, n.four, n.three, n.two);
 }
 
-void ShootOutPlaceRow(CSEObj* row, CSEObj* anchorObj, uint32_t anchor) {
-    if (row == nullptr || anchorObj == nullptr) return;
-    float at[2] = {0.0f, 0.0f};
-    anchorObj->AttachNodePosition(anchor, at, 1);
-    anchorObj->Evaluate();
-    row->SetPosition(at[0], at[1]);
-}
-
-// Hides every object of a list and remembers the visible ones in a mask.
-uint32_t ShootOutHideAll(DartsCseObjRef* refs, int32_t count) {
-    uint32_t mask = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        CSEObj* obj = refs[i].obj;
-        if (obj == nullptr) continue;
-        if (!obj->IsHidden()) mask |= 1u << i;
-        obj->SetHidden(1);
-    }
-    return mask;
-}
-
-void ShootOutShowMasked(DartsCseObjRef* refs, int32_t count, uint32_t mask) {
-    for (int32_t i = 0; i < count; ++i)
-        if ((mask & (1u << i)) != 0) MGDartsCse::SetObjHidden(refs[i].obj, 0);
-}
-
-void ShootOutSetHidden(DartsCseObjRef* refs, int32_t count, int32_t hidden) {
-    for (int32_t i = 0; i < count; ++i) MGDartsCse::SetObjHidden(refs[i].obj, hidden);
-}
-
 }  // namespace
 
 MGDartsCseShootOut::~MGDartsCseShootOut() {
@@ -105,12 +76,12 @@ void MGDartsCseShootOut::BuildShootOutObjects() {
         const int32_t player = j / sho::kRowsPerPlayer;
         const uint32_t anchor = sho::kRowAnchorBase + uint32_t(j % sho::kRowsPerPlayer);
         m_plateRows[j] = MakeObjRef(sho::kRowSource, true);
-        ShootOutPlaceRow(m_plateRows[j].obj, GetObj(sho::kPlates[player]), anchor);
+        PlaceAtNode(m_plateRows[j].obj, GetObj(sho::kPlates[player]), anchor);
         // The plate rows stand with the plate; only their digits wait for a score.
         SetObjHidden(m_plateRows[j].obj, 0);
         SetNodesHidden(m_plateRows[j].obj, rowNodes, 4, 1);
         m_boardRows[j] = MakeObjRef(sho::kRowSource, true);
-        ShootOutPlaceRow(m_boardRows[j].obj, GetObj(sho::kBoard), anchor);
+        PlaceAtNode(m_boardRows[j].obj, GetObj(sho::kBoard), anchor);
         SetObjHidden(m_boardRows[j].obj, 1);
         SetNodesHidden(m_boardRows[j].obj, rowNodes, 4, 1);
     }
@@ -145,17 +116,17 @@ void MGDartsCseShootOut::Suspend() {
         if (!obj->IsHidden() && !suspendOnly) m_shownMask |= 1u << i;
         obj->SetHidden(1);
     }
-    m_plateMask = ShootOutHideAll(m_plateRows, 2 * sho::kRowsPerPlayer);
-    m_boardMask = ShootOutHideAll(m_boardRows, 2 * sho::kRowsPerPlayer);
-    for (int32_t p = 0; p < 2; ++p) m_bigMask[p] = ShootOutHideAll(m_bigDigits[p], 3);
+    m_plateMask = HideRefs(m_plateRows, 2 * sho::kRowsPerPlayer);
+    m_boardMask = HideRefs(m_boardRows, 2 * sho::kRowsPerPlayer);
+    for (int32_t p = 0; p < 2; ++p) m_bigMask[p] = HideRefs(m_bigDigits[p], 3);
 }
 
 void MGDartsCseShootOut::Resume() {
     for (int32_t i = 0; i < sho::kObjects; ++i)
         if ((m_shownMask & (1u << i)) != 0) ShowObject(i, 0);
-    ShootOutShowMasked(m_plateRows, 2 * sho::kRowsPerPlayer, m_plateMask);
-    ShootOutShowMasked(m_boardRows, 2 * sho::kRowsPerPlayer, m_boardMask);
-    for (int32_t p = 0; p < 2; ++p) ShootOutShowMasked(m_bigDigits[p], 3, m_bigMask[p]);
+    ShowRefs(m_plateRows, 2 * sho::kRowsPerPlayer, m_plateMask);
+    ShowRefs(m_boardRows, 2 * sho::kRowsPerPlayer, m_boardMask);
+    for (int32_t p = 0; p < 2; ++p) ShowRefs(m_bigDigits[p], 3, m_bigMask[p]);
 }
 
 void MGDartsCseShootOut::ShowGameBoard() {
@@ -300,8 +271,8 @@ void MGDartsCseShootOut::ResetDartHits() {
 void MGDartsCseShootOut::ShowTurnChange(int32_t player) {
     m_displayMode = 2;
     for (int32_t object : {0, 1, 2, 3, sho::kBoardDecos[0], sho::kBoardDecos[1], sho::kIcons}) ShowObject(object, 1);
-    ShootOutSetHidden(m_plateRows, 2 * sho::kRowsPerPlayer, 1);
-    for (auto& digits : m_bigDigits) ShootOutSetHidden(digits, 3, 1);
+    SetRefsHidden(m_plateRows, 2 * sho::kRowsPerPlayer, 1);
+    for (auto& digits : m_bigDigits) SetRefsHidden(digits, 3, 1);
     PlayAnim(sho::kBoard, 1, -1);
     const auto plates = PlayerCount() == 1 ? std::initializer_list<int32_t>{sho::kOneTurnPlate}
                                            : std::initializer_list<int32_t>{sho::kSecondTurnPlate, sho::kFirstTurnPlate};
@@ -319,13 +290,13 @@ void MGDartsCseShootOut::ShowTurnBoard() {
     for (int32_t object : {sho::kBoard, sho::kOneTurnPlate, sho::kSecondTurnPlate, sho::kFirstTurnPlate,
                            sho::kSegmentDeco, sho::kHits, sho::kLabelSets[0], sho::kLabelSets[1]})
         ShowObject(object, 1);
-    ShootOutSetHidden(m_boardRows, 2 * sho::kRowsPerPlayer, 1);
+    SetRefsHidden(m_boardRows, 2 * sho::kRowsPerPlayer, 1);
     for (int32_t object : {sho::kBoardDecos[0], sho::kBoardDecos[1], 0, 1, sho::kPromptFrame, sho::kSegments, sho::kIcons})
         ShowObject(object, 0);
     if (PlayerCount() == 2)
         for (int32_t object : {2, 3}) ShowObject(object, 0);
-    ShootOutSetHidden(m_plateRows, 2 * sho::kRowsPerPlayer, 0);
-    for (auto& digits : m_bigDigits) ShootOutSetHidden(digits, 3, 0);
+    SetRefsHidden(m_plateRows, 2 * sho::kRowsPerPlayer, 0);
+    for (auto& digits : m_bigDigits) SetRefsHidden(digits, 3, 0);
 }
 
 void MGDartsCseShootOut::ShowResult(const DartsGameResult& result) {

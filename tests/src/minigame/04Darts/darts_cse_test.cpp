@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
+#include "src/minigame/04Darts/darts_rules.h"
 #include "tests/support/cse_projects.h"
 
 using namespace MGDarts;
@@ -251,8 +256,14 @@ std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> ZeroOneProjects()
 
 class Darts01Screen : public ::testing::Test {
 protected:
-    void SetUp() override { g_pActionManager = &manager; }
-    void TearDown() override { g_pActionManager = nullptr; }
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        g_pActionManager = nullptr;
+    }
     void Ready(MGDartsCse01& screen) {
         for (int32_t i = 0; i < 5 && screen.IsReady() == 0; ++i) {
             zelk_test::CseProjects::Pump();
@@ -268,7 +279,14 @@ protected:
         const CSENodeRecord* r = obj->FindNode(node);
         return r != nullptr && (r->flags & kCseNodeFrozen) != 0 ? int32_t(r->frame) : -1;
     }
+    // The printed texts since `from`, oldest first.
+    std::vector<std::string> PrintedSince(int32_t from) const {
+        std::vector<std::string> out;
+        for (int32_t i = from; i < font.m_prints; ++i) out.emplace_back(font.m_recent[i % 8].text);
+        return out;
+    }
     CActionManager manager;
+    CFont font;
     zelk_test::CseProjects projects{ZeroOneProjects()};
 };
 
@@ -366,6 +384,249 @@ TEST_F(Darts01Screen, TheFinishHintStaysUpUntilHiddenAndTheStartLabelNamesTheVar
     EXPECT_EQ(screen.StartVariant(), 2);
 }
 
+TEST_F(Darts01Screen, InningScoresShowOnThePlateAndWaitHiddenOnTheBoardABustIsADash) {
+    MGDartsCse01 screen(0);
+    Ready(screen);
+    struct Case {
+        int32_t player, row, score;
+        int32_t digits[3];  // least significant first; -1 hidden
+        bool dash;
+    };
+    const Case cases[] = {{0, 0, 45, {5, 4, -1}, false}, {1, 4, 180, {0, 8, 1}, false},
+                          {0, 2, 0, {0, -1, -1}, false}, {1, 1, -1, {-1, -1, -1}, true}};
+    for (const Case& c : cases) {
+        screen.SetInningScore(c.player, c.row, c.score);
+        for (CSEObj* row : {screen.PlateRow(c.player, c.row), screen.BoardRow(c.player, c.row)}) {
+            ASSERT_NE(row, nullptr);
+            for (int32_t i = 0; i < 3; ++i)
+                EXPECT_EQ(NodeHidden(row, cse01::kRowNodes[i]) ? -1 : NodeFrame(row, cse01::kRowNodes[i]), c.digits[i])
+                    << c.score << " " << i;
+            EXPECT_EQ(!NodeHidden(row, cse01::kRowNodes[3]), c.dash) << c.score;
+        }
+        EXPECT_TRUE(screen.BoardRow(c.player, c.row)->IsHidden()) << c.score;
+    }
+    screen.ClearInningScore(0, 0);
+    for (uint32_t node : cse01::kRowNodes) EXPECT_TRUE(NodeHidden(screen.PlateRow(0, 0), node));
+    // Rows out of range belong to nobody.
+    screen.SetInningScore(0, 5, 10);
+    screen.SetInningScore(2, 0, 10);
+    EXPECT_EQ(screen.PlateRow(0, 5), nullptr);
+    // Each row stands at its inning anchor on the player's plate.
+    float at[2] = {-1.0f, -1.0f}, ref[2] = {-1.0f, -1.0f};
+    screen.PlateRow(1, 3)->AttachNodePosition(cse01::kRowNodes[0], at, 1);
+    screen.PlateRow(1, 3)->Evaluate();
+    screen.GetObj(2)->AttachNodePosition(cse01::Node(2, cse01::kRowAnchor + 3), ref, 1);
+    screen.GetObj(2)->Evaluate();
+    EXPECT_FLOAT_EQ(at[0], ref[0] + 10.0f);
+}
+
+TEST_F(Darts01Screen, TheGameRulesFillTheInningRowsAsTheDartsLand) {
+    MGDartsCse01 screen(1);
+    Ready(screen);
+    DartsGameRules rules;
+    rules.SetupGame(kGameZeroOne, 0, 0, 1, -1);
+    rules.m_screen = &screen;
+    screen.ShowGameBoard();
+    auto hit = [](int32_t number, int32_t multiplier) {
+        DartsThrow t;
+        t.number = number;
+        t.multiplier = multiplier;
+        return t;
+    };
+    rules.ScoreDart(hit(20, 3));
+    CSEObj* row = screen.PlateRow(0, 0);
+    EXPECT_EQ(NodeFrame(row, cse01::kRowNodes[0]), 0);
+    EXPECT_EQ(NodeFrame(row, cse01::kRowNodes[1]), 6);
+    EXPECT_TRUE(NodeHidden(row, cse01::kRowNodes[2]));
+    EXPECT_EQ(screen.DartsShown(), 1);
+    EXPECT_EQ(NodeFrame(screen.BigDigit(0, 0), cse01::kBigDigitNode[0]), 2);  // 241 left
+}
+
+TEST_F(Darts01Screen, InningCountersAndLabelsUseOneDigitNodeBelowTenAndTwoFromTen) {
+    MGDartsCse01 screen(1);
+    Ready(screen);
+    screen.SetInning(0, 9, 12);
+    for (int32_t object : {cse01::kPlate[0], cse01::kBoard}) {
+        CSEObj* obj = screen.GetObj(object);
+        const uint32_t o = uint32_t(object);
+        EXPECT_EQ(NodeFrame(obj, cse01::Node(o, cse01::kInningCounter.single)), 9) << object;
+        EXPECT_TRUE(NodeHidden(obj, cse01::Node(o, cse01::kInningCounter.tens))) << object;
+        EXPECT_TRUE(NodeHidden(obj, cse01::Node(o, cse01::kInningsCounter.single))) << object;
+        EXPECT_EQ(NodeFrame(obj, cse01::Node(o, cse01::kInningsCounter.tens)), 1) << object;
+        EXPECT_EQ(NodeFrame(obj, cse01::Node(o, cse01::kInningsCounter.ones)), 2) << object;
+    }
+    // A solo game leaves the second plate alone.
+    EXPECT_EQ(NodeFrame(screen.GetObj(cse01::kPlate[1]), cse01::Node(2, cse01::kInningCounter.single)), -1);
+
+    screen.SetInningLabels(5);  // rows 6 to 10
+    for (int32_t object : {cse01::kLabelColumns[0], cse01::kLabelColumns[1], cse01::kBoard}) {
+        CSEObj* obj = screen.GetObj(object);
+        const uint32_t o = uint32_t(object);
+        for (uint32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(NodeFrame(obj, cse01::Node(o, cse01::kInningLabel.single + k)), int32_t(6 + k)) << object;
+            EXPECT_TRUE(NodeHidden(obj, cse01::Node(o, cse01::kInningLabel.tens + k))) << object;
+        }
+        EXPECT_TRUE(NodeHidden(obj, cse01::Node(o, cse01::kInningLabel.single + 4))) << object;
+        EXPECT_EQ(NodeFrame(obj, cse01::Node(o, cse01::kInningLabel.tens + 4)), 1) << object;
+        EXPECT_EQ(NodeFrame(obj, cse01::Node(o, cse01::kInningLabel.ones + 4)), 0) << object;
+    }
+}
+
+TEST_F(Darts01Screen, TheTurnChangeShowsOnlyThePlayersBoardRowsAndTheBoardBringsThePlateBack) {
+    MGDartsCse01 screen(0);
+    Ready(screen);
+    screen.ShowGameBoard();
+    screen.ShowTurnChange(1);
+    for (int32_t r = 0; r < cse01::kRowsPerPlayer; ++r) {
+        EXPECT_TRUE(screen.BoardRow(0, r)->IsHidden()) << r;
+        EXPECT_FALSE(screen.BoardRow(1, r)->IsHidden()) << r;
+        EXPECT_TRUE(screen.PlateRow(0, r)->IsHidden()) << r;
+    }
+    EXPECT_TRUE(screen.BigDigit(0, 0)->IsHidden());
+    screen.ShowTurnBoard();
+    for (int32_t r = 0; r < cse01::kRowsPerPlayer; ++r) {
+        EXPECT_TRUE(screen.BoardRow(1, r)->IsHidden()) << r;
+        EXPECT_FALSE(screen.PlateRow(0, r)->IsHidden()) << r;
+    }
+    EXPECT_FALSE(screen.BigDigit(1, 2)->IsHidden());
+}
+
+TEST_F(Darts01Screen, ResumeBringsBackWhatSuspendHidButNeitherTheResultNorTheAwards) {
+    MGDartsCse01 screen(0);
+    Ready(screen);
+    screen.ShowGameBoard();
+    screen.ShowTurnChange(0);  // the board digits of the first player are up
+    DartsGameResult result;
+    result.awards[0][0] = 1;
+    screen.ShowResult(result);
+    const DartsCsePlayerAwards* awards = screen.GetAwardRows(0);
+    ASSERT_NE(awards, nullptr);
+    ASSERT_GT(awards->nameRows.count, 0);
+    std::vector<int32_t> shown;
+    for (int32_t i = 0; i < cse01::kObjects; ++i)
+        if (!screen.GetObj(i)->IsHidden()) shown.push_back(i);
+    screen.Suspend();
+    for (int32_t i = 0; i < cse01::kObjects; ++i) EXPECT_TRUE(screen.GetObj(i)->IsHidden()) << i;
+    EXPECT_TRUE(screen.BoardRow(0, 0)->IsHidden());
+    EXPECT_TRUE(screen.BoardDigit(0, 1)->IsHidden());
+    EXPECT_TRUE(awards->nameRows.items[0].obj->IsHidden());
+    screen.Resume();
+    for (int32_t i = 0; i < cse01::kObjects; ++i) {
+        // The award rows' own objects (names 14, counts 26) stay hidden with the rows.
+        const bool expected = i != cse01::kTwoResult && i != 14 && i != 26 &&
+                              std::find(shown.begin(), shown.end(), i) != shown.end();
+        EXPECT_EQ(!screen.GetObj(i)->IsHidden(), expected) << i;
+    }
+    EXPECT_FALSE(screen.BoardRow(0, 0)->IsHidden());
+    EXPECT_TRUE(screen.BoardRow(1, 0)->IsHidden());
+    EXPECT_FALSE(screen.BoardDigit(0, 1)->IsHidden());
+    EXPECT_TRUE(awards->nameRows.items[0].obj->IsHidden());
+}
+
+TEST_F(Darts01Screen, TheTwoPlayerResultShowsTheLeadOfTheWinnerAndItsBanner) {
+    MGDartsCse01 screen(0);
+    Ready(screen);
+    struct Case {
+        int32_t winner, first, second;
+        int32_t lead[2][3];  // least significant first; -1 hidden
+    };
+    const Case cases[] = {{0, 301, 45, {{6, 5, 2}, {-1, -1, -1}}},
+                          {1, 12, 40, {{-1, -1, -1}, {8, 2, -1}}},
+                          {2, 77, 77, {{-1, -1, -1}, {-1, -1, -1}}}};
+    CSEObj* obj = screen.GetObj(cse01::kTwoResult);
+    CSEObj* banner = screen.GetObj(cse01::kBanner);
+    for (const Case& c : cases) {
+        DartsGameResult result;
+        result.winner = c.winner;
+        result.score[0] = c.first;
+        result.score[1] = c.second;
+        result.rating[0] = 12.35f;
+        screen.ShowResult(result);
+        EXPECT_EQ(screen.GetDisplayMode(), 3);
+        EXPECT_FALSE(obj->IsHidden());
+        for (int32_t side = 0; side < 2; ++side)
+            for (int32_t i = 0; i < 3; ++i)
+                EXPECT_EQ(NodeHidden(obj, cse01::kLead[side][i]) ? -1 : NodeFrame(obj, cse01::kLead[side][i]),
+                          c.lead[side][i])
+                    << c.winner << " " << side << " " << i;
+        EXPECT_EQ(NodeFrame(obj, cse01::kTwoScore[0][0]), c.first % 10) << c.winner;
+        EXPECT_TRUE(NodeHidden(obj, cse01::kTwoScore[0][3])) << c.winner;
+        // 12.35 with two decimals: 1235.
+        EXPECT_EQ(NodeFrame(obj, cse01::kTwoRating[0][0]), 5) << c.winner;
+        EXPECT_EQ(NodeFrame(obj, cse01::kTwoRating[0][3]), 1) << c.winner;
+        for (int32_t p = 0; p < 2; ++p)
+            EXPECT_EQ(!NodeHidden(banner, cse01::Node(cse01::kBanner, cse01::kBannerBase[p] + 6)), c.winner == p)
+                << c.winner << " " << p;
+        EXPECT_EQ(!NodeHidden(banner, cse01::kBannerFirst), c.winner == 0) << c.winner;
+        EXPECT_EQ(!NodeHidden(banner, cse01::kBannerSecond), c.winner == 1) << c.winner;
+        EXPECT_EQ(!NodeHidden(banner, cse01::kBannerDraw[0]), c.winner == 2) << c.winner;
+    }
+    screen.ClearResult();
+    EXPECT_EQ(screen.GetDisplayMode(), 0);
+    EXPECT_TRUE(obj->IsHidden());
+}
+
+TEST_F(Darts01Screen, TheOnePlayerResultPicksTheScoreSetByDigitsAndTheRatingRowByLength) {
+    MGDartsCse01 screen(1);
+    Ready(screen);
+    struct Case {
+        int32_t score;
+        float rating;
+        int32_t ratingRow;
+    };
+    const Case cases[] = {{7, 9.5f, 0}, {42, 45.67f, 0}, {501, 123.4f, 1}};
+    CSEObj* obj = screen.GetObj(cse01::kOneResult);
+    for (const Case& c : cases) {
+        DartsGameResult result;
+        result.score[0] = c.score;
+        result.rating[0] = c.rating;
+        screen.ShowResult(result);
+        const int32_t n = c.score < 10 ? 1 : c.score < 100 ? 2 : 3;
+        for (int32_t set = 0; set < 3; ++set)
+            EXPECT_EQ(!NodeHidden(obj, cse01::kOneScore[set][0]), set == n - 1) << c.score << " " << set;
+        EXPECT_EQ(NodeFrame(obj, cse01::kOneScore[n - 1][0]), c.score % 10) << c.score;
+        EXPECT_EQ(!NodeHidden(obj, cse01::kOneRatingPoints[0]), c.ratingRow == 0) << c.score;
+        EXPECT_EQ(!NodeHidden(obj, cse01::kOneRatingPoints[1]), c.ratingRow == 1) << c.score;
+    }
+    // 950 on the short row: three places, the leading one hidden.
+    DartsGameResult result;
+    result.rating[0] = 9.5f;
+    screen.ShowResult(result);
+    EXPECT_EQ(NodeFrame(obj, cse01::kOneRatingShort[2]), 9);
+    EXPECT_TRUE(NodeHidden(obj, cse01::kOneRatingShort[3]));
+}
+
+TEST_F(Darts01Screen, EachDisplayModeDrawsItsOwnNames) {
+    MGDartsCse01 screen(0);
+    Ready(screen);
+    screen.SetPlayerName(0, "KAZUMA");
+    screen.SetPlayerName(1, "MAJIMA");
+    screen.DrawTexts();
+    EXPECT_EQ(font.m_prints, 0);  // nothing is up yet
+    screen.ShowGameBoard();
+    int32_t from = font.m_prints;
+    screen.DrawTexts();
+    EXPECT_EQ(PrintedSince(from), (std::vector<std::string>{"KAZUMA", "MAJIMA"}));
+    EXPECT_EQ(font.m_colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(font.m_z, 32768.0f);
+    screen.ShowTurnChange(1);
+    from = font.m_prints;
+    screen.DrawTexts();
+    EXPECT_EQ(PrintedSince(from), (std::vector<std::string>{"KAZUMA", "MAJIMA"}));
+    EXPECT_EQ(font.m_colour, GetUiColor(1));
+    DartsGameResult result;
+    screen.ShowResult(result);
+    from = font.m_prints;
+    screen.DrawTexts();
+    EXPECT_EQ(PrintedSince(from), (std::vector<std::string>{"KAZUMA", "MAJIMA"}));
+    // A window that owns the screen keeps the result names away.
+    manager.m_overlayWindow = reinterpret_cast<CActionBase*>(&screen);
+    from = font.m_prints;
+    screen.DrawTexts();
+    EXPECT_EQ(font.m_prints, from);
+    manager.m_overlayWindow = nullptr;
+}
+
 namespace {
 
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> CountUpProjects() {
@@ -378,14 +639,28 @@ std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> CountUpProjects()
 
 class DartsCountUpScreen : public ::testing::Test {
 protected:
-    void SetUp() override { g_pActionManager = &manager; }
-    void TearDown() override { g_pActionManager = nullptr; }
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        g_pActionManager = nullptr;
+    }
+    static void Ready(MGDartsCseCountUp& screen) {
+        for (int32_t i = 0; i < 5 && screen.IsReady() == 0; ++i) {
+            zelk_test::CseProjects::Pump();
+            screen.Update();
+        }
+        ASSERT_EQ(screen.IsReady(), 1);
+    }
     static int32_t ShownFrame(CSEObj* obj, uint32_t node) {
         const CSENodeRecord* r = obj->FindNode(node);
         if (r == nullptr || (r->flags & kCseNodeForcedHidden) != 0) return -1;
         return (r->flags & kCseNodeFrozen) != 0 ? int32_t(r->frame) : -2;
     }
     CActionManager manager;
+    CFont font;
     zelk_test::CseProjects projects{CountUpProjects()};
 };
 
@@ -425,4 +700,83 @@ TEST_F(DartsCountUpScreen, ThePredictionIsTheAveragePerDartTimesNine) {
     screen.SetScore(1, 70);  // 70 / 4 x 9 = 157.5
     EXPECT_EQ(screen.GetPrediction(1), 157);
     EXPECT_EQ(screen.GetDartsCounted(0), 0);
+}
+
+TEST_F(DartsCountUpScreen, EachDartsInningScoreFillsTheRowsOfItsPlayerAndCountsTheDart) {
+    MGDartsCseCountUp screen(0);
+    Ready(screen);
+    screen.SetInning(0, 2, 3);
+    screen.SetInning(1, 3, 3);
+    EXPECT_EQ(ShownFrame(screen.GetObj(cse01::kPlate[0]), cse01::Node(0, cseCountUp::kInning)), 2);
+    EXPECT_EQ(ShownFrame(screen.GetObj(cse01::kBoard), cse01::Node(4, cseCountUp::kInning)), 2);
+    EXPECT_EQ(ShownFrame(screen.GetObj(cse01::kBoard), cse01::Node(4, cseCountUp::kInnings)), 3);
+    EXPECT_EQ(ShownFrame(screen.GetObj(cse01::kPlate[1]), cse01::Node(2, cseCountUp::kInning)), 3);
+    screen.SetInningScore(1, 2, 57);
+    screen.SetInningScore(1, 2, 60);
+    EXPECT_EQ(screen.GetDartsCounted(1), 2);
+    for (CSEObj* row : {screen.PlateRow(1, 2), screen.BoardRow(1, 2)}) {
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(ShownFrame(row, cse01::kRowNodes[0]), 0);
+        EXPECT_EQ(ShownFrame(row, cse01::kRowNodes[1]), 6);
+        EXPECT_EQ(ShownFrame(row, cse01::kRowNodes[2]), -1);
+    }
+    EXPECT_EQ(screen.PlateRow(1, 3), nullptr);  // three innings per player
+    // The board rows of the player come up with the turn change, the board digits with them.
+    screen.ShowTurnChange(1);
+    EXPECT_FALSE(screen.BoardRow(1, 2)->IsHidden());
+    EXPECT_TRUE(screen.BoardRow(0, 2)->IsHidden());
+    EXPECT_FALSE(screen.BoardDigit(0)->IsHidden());
+    screen.Suspend();
+    EXPECT_TRUE(screen.BoardRow(1, 2)->IsHidden());
+    EXPECT_TRUE(screen.BoardDigit(0)->IsHidden());
+    screen.Resume();
+    EXPECT_FALSE(screen.BoardRow(1, 2)->IsHidden());
+    EXPECT_FALSE(screen.BoardDigit(0)->IsHidden());
+}
+
+TEST_F(DartsCountUpScreen, TheTurnChangePrintsTheNamesAndTheFirstPlayersPrediction) {
+    MGDartsCseCountUp screen(1);
+    Ready(screen);
+    screen.SetPlayerName(0, "KIRYU");
+    for (int32_t d = 0; d < 4; ++d) screen.SetInningScore(0, 0, 0);
+    screen.SetScore(0, 70);
+    screen.ShowGameBoard();
+    screen.DrawTexts();
+    ASSERT_EQ(font.m_prints, 1);
+    EXPECT_STREQ(font.m_recent[0].text, "KIRYU");
+    screen.ShowTurnChange(0);
+    screen.DrawTexts();
+    ASSERT_EQ(font.m_prints, 3);
+    EXPECT_STREQ(font.m_recent[1].text, "KIRYU");
+    EXPECT_STREQ(font.m_recent[2].text, "GAME PREDICTION 157");
+    EXPECT_EQ(font.m_align, cseCountUp::kPredictionAlign);
+}
+
+TEST_F(DartsCountUpScreen, ATwoPlayerResultShowsTheLeadOnTheWinnersSetOrTheDrawNodes) {
+    MGDartsCseCountUp screen(0);
+    Ready(screen);
+    CSEObj* obj = screen.GetObj(cse01::kTwoResult);
+    struct Case {
+        int32_t winner, first, second;
+        int32_t lead[2][3];  // highest place first; -1 hidden
+    };
+    const Case cases[] = {{0, 420, 95, {{3, 2, 5}, {-1, -1, -1}}},
+                          {1, 60, 102, {{-1, -1, -1}, {-1, 4, 2}}},
+                          {2, 250, 250, {{-1, -1, -1}, {-1, -1, -1}}}};
+    for (const Case& c : cases) {
+        DartsGameResult result;
+        result.winner = c.winner;
+        result.score[0] = c.first;
+        result.score[1] = c.second;
+        result.rating[1] = 104.5f;
+        screen.ShowResult(result);
+        for (int32_t side = 0; side < 2; ++side)
+            for (int32_t i = 0; i < 3; ++i)
+                EXPECT_EQ(ShownFrame(obj, cseCountUp::kLead[side][i]), c.lead[side][i]) << c.winner << " " << i;
+        EXPECT_EQ(ShownFrame(obj, cseCountUp::kDraw[0]) != -1, c.winner == 2) << c.winner;
+        EXPECT_EQ(ShownFrame(obj, cse01::kTwoScore[0][2]), c.first >= 100 ? (c.first / 100) % 10 : -1) << c.winner;
+        // From 100 the rating takes three integer places and the long separator.
+        EXPECT_EQ(ShownFrame(obj, cseCountUp::kTwoRating[1].three[0]), 1) << c.winner;
+        EXPECT_NE(ShownFrame(obj, cseCountUp::kTwoRating[1].longSeparator), -1) << c.winner;
+    }
 }
