@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <iterator>
 
 #include "src/cse/font.h"
@@ -195,8 +194,13 @@ void MGDartsCseShootOut::SetScore(int32_t player, int32_t score) {
         SetNodeHidden(big, sho::kBigDigitNodes[player], 0);
         SetNodeFrame(big, sho::kBigDigitNodes[player], digits[count - 1 - i]);
     }
-    for (int32_t object : player == 1 ? std::initializer_list<int32_t>{sho::kSecondTurnPlate}
-                                      : std::initializer_list<int32_t>{sho::kOneTurnPlate, sho::kFirstTurnPlate}) {
+    // The second player's score shows on its plate; the first player's on the one-player and first plates.
+    const int32_t firstPlayerPlates[2] = {sho::kOneTurnPlate, sho::kFirstTurnPlate};
+    const int32_t secondPlayerPlates[1] = {sho::kSecondTurnPlate};
+    const int32_t* plates = player == 1 ? secondPlayerPlates : firstPlayerPlates;
+    const int32_t plateCount = player == 1 ? 1 : 2;
+    for (int32_t k = 0; k < plateCount; ++k) {
+        const int32_t object = plates[k];
         const uint32_t o = uint32_t(object);
         const uint32_t three[3] = {sho::Node(o, sho::kTurnThree[0]), sho::Node(o, sho::kTurnThree[1]),
                                    sho::Node(o, sho::kTurnThree[2])};
@@ -274,9 +278,12 @@ void MGDartsCseShootOut::ShowTurnChange(int32_t player) {
     SetRefsHidden(m_plateRows, 2 * sho::kRowsPerPlayer, 1);
     for (auto& digits : m_bigDigits) SetRefsHidden(digits, 3, 1);
     PlayAnim(sho::kBoard, 1, -1);
-    const auto plates = PlayerCount() == 1 ? std::initializer_list<int32_t>{sho::kOneTurnPlate}
-                                           : std::initializer_list<int32_t>{sho::kSecondTurnPlate, sho::kFirstTurnPlate};
-    for (int32_t object : plates) {
+    const int32_t onePlayerPlates[1] = {sho::kOneTurnPlate};
+    const int32_t twoPlayerPlates[2] = {sho::kSecondTurnPlate, sho::kFirstTurnPlate};
+    const int32_t* plates = PlayerCount() == 1 ? onePlayerPlates : twoPlayerPlates;
+    const int32_t plateCount = PlayerCount() == 1 ? 1 : 2;
+    for (int32_t k = 0; k < plateCount; ++k) {
+        const int32_t object = plates[k];
         PlayAnim(object, 5, -1);
         if (CSEObj* plate = GetObj(object)) plate->m_time = 2.0f;
     }
