@@ -145,6 +145,8 @@ public:
     CBallNumberIterator m_lagTargets[2];
     int32_t m_lagBreaker = 0;
     uint8_t m_inputOpen = 0;
+    // The table's two help windows (the scene's second and third window sets) are open.
+    uint8_t m_panelShown[2] = {};
     uint8_t m_tutorial = 0;
     uint8_t m_turnStarted = 0;
     int32_t m_tutorialDemos = 0;  // demonstrations started this game
@@ -177,6 +179,10 @@ public:
     // The state of the game, then the two screen steps the match runs itself (the next ball in turn and
     // the balls that are down).
     void Update() override;
+    // The second window set is open while the table's first help flag is set and the panels are up, the
+    // third while its second help flag is set; CloseHelpWindows closes both.
+    void UpdateHelpWindows();
+    void CloseHelpWindows();
 
     // --- the turn loop ---
     // Hands the table the shooter's turn: legal balls, the break or a normal shot, the shooter's view, and

@@ -10,6 +10,13 @@
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
+#include "src/minigame/05Billiard/billiard_task_main.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/scenario_state.h"
@@ -123,6 +130,18 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     m_screens = new CBilliardCSEManager(m_projects);
     m_entities = new CBilliardSceneEntities;
     mng_billiard::FillBilliardEntityGeometries(*m_entities, m_entityGeometries);
+    // The cue prop the result's figures hold, lying hidden in the world until then.
+    if (CActArmsDispose* arms = GetArmsDispose()) {
+        uint8_t key[16];
+        MakeUpperNameKey16(kBilliardPropModel, key);
+        uint32_t id = kEntityNoId;
+        if (reactive_object* prop = arms->SpawnObjectDefault(key, 0, 0, 0, &id)) {
+            reactive_object::PlaceInWorld(prop, 255);
+            prop->flags |= kBilliardPropFlags;
+            prop->SetVisible(false);
+            m_propId = prop->GetId();
+        }
+    }
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kBilliardMotionArchive, false, false);
     m_matchSettings.character[1] = static_cast<uint8_t>(opponent);
     m_cpuFile = new CFileBilliardCpu(kBilliardCpuPath, 1, 0);
@@ -161,8 +180,12 @@ CBilliardScene::~CBilliardScene() {
     m_seTable = nullptr;
     delete m_cpuFile;
     m_cpuFile = nullptr;
+    DeleteHumans();
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kBilliardMotionArchive);
     m_entityGeometries = mng_billiard::BilliardEntityGeometries{};
+    if (reactive_object* prop = GetProp())
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(prop);
+    m_propId = 0;
     delete m_entities;
     m_entities = nullptr;
     delete m_screens;
@@ -214,8 +237,55 @@ void CBilliardScene::SetOpponent(int32_t opponent, int32_t load) {
                           m_freeModeSheets == nullptr ? 1 : 0, load == 0);
 }
 
-// Minimal for now (billiards entities): the player's and the opponent's figures come with the hall's
-// entities; the voices' cue tables are bound here.
+namespace {
+namespace billiard_scene {
+
+Human* MakeFigure(const char* model) {
+    auto* human = new Human(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f}, 0x8000, 1, model != nullptr ? model : "",
+                            kBilliardFigureHeight, -1);
+    human->SetNameAndRegister("Human");
+    if (Motion::HumanMotion* motion = human->m_motion) {
+        motion->ResetPose(kBilliardFigurePose);
+        motion->SetGroundCollision(true);
+    }
+    human->SetHidden(0);
+    return human;
+}
+
+}  // namespace billiard_scene
+}  // namespace
+
 void CBilliardScene::CreateHumans() {
     if (m_sounds != nullptr) m_sounds->BindCueTables();
+    DeleteHumans();
+    const bool twoPlayers = IsBilliardTwoPlayer();
+    const char* player = twoPlayers ? GetPlayerModelName(0) : kBilliardPlayerModel;
+    const char* opponent = twoPlayers ? GetPlayerModelName(1) : GetBilliardHostessModelName(m_opponent);
+    // An opponent who is no hostess still stands in as the first hostess's figure.
+    if (opponent == nullptr) opponent = GetBilliardHostessModelName(1);
+    m_humans[0] = billiard_scene::MakeFigure(player);
+    m_humans[1] = billiard_scene::MakeFigure(opponent);
+    if (m_entities != nullptr) {
+        if (m_entities->arrow != nullptr) m_entities->arrow->SetHidden(0);
+        if (m_entities->marker != nullptr) m_entities->marker->SetHidden(0);
+    }
+}
+
+void CBilliardScene::DeleteHumans() {
+    for (Human*& human : m_humans) {
+        if (human == nullptr) continue;
+        human->ReleaseAttachments();
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(human);
+        delete human;
+        human = nullptr;
+    }
+}
+
+reactive_object* CBilliardScene::GetProp() const {
+    if (m_propId == 0 || g_pEntityManager == nullptr) return nullptr;
+    return dynamic_cast<reactive_object*>(g_pEntityManager->FindById(m_propId));
+}
+
+void CBilliardScene::ShowProp(bool shown) const {
+    if (reactive_object* prop = GetProp()) prop->SetVisible(shown);
 }
