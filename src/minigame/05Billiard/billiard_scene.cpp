@@ -56,6 +56,17 @@ uint32_t BilliardVoiceSheet(int32_t voiceSet, int32_t which) {
     return billiard_scene::kVoiceSheets[voiceSet][which];
 }
 
+void BilliardFigureModels(int32_t opponent, bool twoPlayers, const char* out[2]) {
+    if (twoPlayers) {
+        out[0] = GetPlayerModelName(0);
+        out[1] = GetPlayerModelName(1);
+        return;
+    }
+    out[0] = kBilliardPlayerModel;
+    const char* hostess = GetBilliardHostessModelName(opponent);
+    out[1] = hostess != nullptr ? hostess : GetBilliardHostessModelName(1);
+}
+
 void CBilliardTableManager::SetTable(int32_t kind) {
     SetScenarioFlagByName(kBilliardPocketTableFlag, kind == 0 ? 1 : 0);
     SetScenarioFlagByName(kBilliardCaromTableFlag, kind == 1 ? 1 : 0);
@@ -258,13 +269,9 @@ Human* MakeFigure(const char* model) {
 void CBilliardScene::CreateHumans() {
     if (m_sounds != nullptr) m_sounds->BindCueTables();
     DeleteHumans();
-    const bool twoPlayers = IsBilliardTwoPlayer();
-    const char* player = twoPlayers ? GetPlayerModelName(0) : kBilliardPlayerModel;
-    const char* opponent = twoPlayers ? GetPlayerModelName(1) : GetBilliardHostessModelName(m_opponent);
-    // An opponent who is no hostess still stands in as the first hostess's figure.
-    if (opponent == nullptr) opponent = GetBilliardHostessModelName(1);
-    m_humans[0] = billiard_scene::MakeFigure(player);
-    m_humans[1] = billiard_scene::MakeFigure(opponent);
+    const char* models[2];
+    mng_billiard::BilliardFigureModels(m_opponent, IsBilliardTwoPlayer(), models);
+    for (int32_t i = 0; i < 2; ++i) m_humans[i] = billiard_scene::MakeFigure(models[i]);
     if (m_entities != nullptr) {
         if (m_entities->arrow != nullptr) m_entities->arrow->SetHidden(0);
         if (m_entities->marker != nullptr) m_entities->marker->SetHidden(0);

@@ -52,6 +52,10 @@ public:
     static int32_t ListSheets(uint32_t* out, int32_t capacity);
 };
 
+// The models of the hall's two figures: the protagonist and the opponent's hostess (the first hostess for an
+// opponent who is none); in two-player play the models of player slots 0 and 1.
+void BilliardFigureModels(int32_t opponent, bool twoPlayers, const char* out[2]);
+
 // The voice set of opponent id 0-19 (0 outside), and the two cue sheets of a voice set (0 none).
 int32_t BilliardVoiceSetOfOpponent(int32_t opponent);
 uint32_t BilliardVoiceSheet(int32_t voiceSet, int32_t which);
