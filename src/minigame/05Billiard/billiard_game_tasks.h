@@ -19,6 +19,8 @@
 class CActionTurnPage;
 class CBilliardScene;
 
+class Human;
+
 namespace mng_billiard {
 
 constexpr int32_t kTaskInputUpdater = 101;
@@ -304,6 +306,7 @@ public:
     // States, in the order they run.
     void HideHud();
     void PlaceShownPlayer();
+    void PoseCamera();
     void ShowStatistics();
     void WaitStatistics();
     void CountPlayers();
@@ -331,8 +334,13 @@ public:
     int32_t m_winScreen = -1;  // 0 you win, 1 you lose, 2 first player, 3 second player; -1 none shown
     int32_t m_endSide = 0;     // the walkway side the deciding shot's aim leaves through
     int32_t m_talkRequested = 0;
+    Human* m_posed = nullptr;  // the figure posed at the table end
+    int32_t m_motionSwitched = 0;
+    float m_poseOutward[4] = {};
     CBilliardTaskCamera* m_camera = nullptr;
     CBilliardTaskReward* m_reward = nullptr;
+    // Whether player p's figure takes part in the celebration.
+    bool IsCelebrated(int32_t p) const;
 
 private:
     void End();
@@ -349,6 +357,14 @@ void FormatBilliardResultText(char* out, uint32_t capacity, const BilliardResult
 // The walkway side (0 x = -2.0561, 1 z = -1.405, 2 x = 2.0561, 3 z = 1.405) the aim line from (x, z) along
 // (dx, dz) meets first.
 int32_t BilliardResultWalkwaySide(float x, float z, float dx, float dz);
+// Where player p's figure is posed at the end of the table the walkway side faces (table-local), its 16-bit
+// heading, and the end's outward direction.
+struct BilliardResultPose {
+    float position[3];
+    int32_t heading;
+    float outward[4];
+};
+BilliardResultPose BilliardResultEndPose(int32_t side, int32_t player);
 
 // The prize shot after a win against a numbered opponent: the table cleared to the cue ball, a board of four
 // prizes beside it, one shot; where the cue ball rests along the long axis decides the prize.

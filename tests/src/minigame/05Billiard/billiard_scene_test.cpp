@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_model.h"
 #include "src/minigame/05Billiard/billiard_players.h"
@@ -363,6 +366,106 @@ TEST_F(BilliardFigures, ResettingAndHidingTheFiguresPutsThemBackOutOfSight) {
     scene.reset();
     mng_billiard::ResetBilliardFigures();
     mng_billiard::HideCharacters();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BilliardResultPose, TheShownFigureStandsAtTheEndTheDecidingShotFaced) {
+    struct Case {
+        int32_t side, player;
+        float endX, outwardX;
+        float stanceX, stanceZ;
+    };
+    const Case cases[] = {
+        {0, 0, -0.8060675f, -1.0f, -0.1666667f, 1.2999995f}, {2, 1, -0.8060675f, -1.0f, -0.0555556f, 1.6111081f},
+        {1, 0, 0.8060675f, 1.0f, -0.1666667f, 1.2999995f},   {3, 1, 0.8060675f, 1.0f, -0.0555556f, 1.6111081f},
+    };
+    for (const Case& c : cases) {
+        const mng_billiard::BilliardResultPose pose = mng_billiard::BilliardResultEndPose(c.side, c.player);
+        EXPECT_FLOAT_EQ(pose.outward[0], c.outwardX) << c.side;
+        EXPECT_FLOAT_EQ(pose.outward[2], 0.0f) << c.side;
+        // The stance turned by the heading leads from the figure to the end point.
+        const float h = float(pose.heading) / 10430.378f;
+        const float x = c.stanceX * std::cos(h) + c.stanceZ * std::sin(h);
+        const float z = c.stanceZ * std::cos(h) - c.stanceX * std::sin(h);
+        EXPECT_NEAR(pose.position[0] + x, c.endX, 1e-3f) << c.side << " " << c.player;
+        EXPECT_NEAR(pose.position[2] + z, 0.0f, 1e-3f) << c.side << " " << c.player;
+        EXPECT_FLOAT_EQ(pose.position[1], 0.0f);
+    }
+    // The two ends face opposite ways.
+    EXPECT_EQ((mng_billiard::BilliardResultEndPose(0, 0).heading - mng_billiard::BilliardResultEndPose(1, 0).heading) & 0xFFFF,
+              0x8000);
+}
+
+TEST_F(BilliardFigures, TheResultPosesTheShownPlayerAtTheTableEndUnderAMovingCamera) {
+    scene->CreateHumans();
+    auto* camera = new mng_billiard::CBilliardTaskCamera(nullptr);
+    ASSERT_TRUE(scene->m_tasks->Add(camera));
+    auto* result = new mng_billiard::CBilliardTaskResult;
+    ASSERT_TRUE(scene->m_tasks->Add(result));
+    mng_billiard::BilliardResultStart start{};
+    start.heading = 0.0f;  // the deciding shot ran towards +x: walkway side 2
+    start.shownPlayer = 0;
+    result->Start(start);
+    result->Update();  // HideHud
+    result->Update();  // PlaceShownPlayer
+    ASSERT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera));
+    Human* figure = scene->m_humans[0];
+    const mng_billiard::BilliardResultPose pose = mng_billiard::BilliardResultEndPose(2, 0);
+    const EntityVec4 at = figure->CurrentPosition();
+    EXPECT_NEAR(at.x, pose.position[0] + mng_billiard::kBilliardTableOrigin[0], 1e-4f);
+    EXPECT_NEAR(at.z, pose.position[2] + mng_billiard::kBilliardTableOrigin[2], 1e-4f);
+    EXPECT_TRUE(Hidden(figure)) << "shown on the camera's first frame";
+    result->Update();
+    EXPECT_FALSE(Hidden(figure));
+    EXPECT_TRUE(Hidden(scene->m_humans[1])) << "only the shown player is posed";
+    EXPECT_FLOAT_EQ(camera->m_blend.from.fov, 0.87266463f);
+    EXPECT_FLOAT_EQ(camera->m_blend.to.fov, 0.61086524f);
+    EXPECT_EQ(camera->m_blend.length, 180u);
+    EXPECT_NEAR(camera->m_blend.to.eye[1], camera->m_blend.from.eye[1] * 1.65f, 1e-5f);
+    // The statistics wait for the camera's 180 frames and the switch to the standing pose.
+    for (int32_t f = 0; f < 200; ++f) result->Update();
+    EXPECT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera)) << "the placing motion has not ended";
+    figure->m_motion->mainStatus |= 0x8000;
+    result->Update();
+    EXPECT_FALSE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera));
+    scene->m_tasks->Remove(result);
+    scene->m_tasks->Remove(camera);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardFigures, TheCelebrationStandsBothPlayersBesideTheTableFacingTheCamera) {
+    scene->m_matchSettings.versus = 1;
+    scene->m_matchSettings.isCpu[1] = 1;
+    scene->m_matchSettings.character[1] = 3;  // a numbered opponent
+    scene->CreateHumans();
+    auto* result = new mng_billiard::CBilliardTaskResult;
+    ASSERT_TRUE(scene->m_tasks->Add(result));
+    mng_billiard::BilliardResultStart start{};
+    start.outcome.winner = 0;
+    result->Start(start);
+    result->CountPlayers();
+    ASSERT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::Celebrate));
+    EXPECT_EQ(result->m_playersShown, 2);
+    result->Update();
+    result->Update();
+    const float xs[2] = {0.6f, -0.6f};
+    for (int32_t p = 0; p < 2; ++p) {
+        Human* figure = scene->m_humans[p];
+        const EntityVec4 at = figure->CurrentPosition();
+        EXPECT_NEAR(at.x - mng_billiard::kBilliardTableOrigin[0], xs[p], 1e-4f) << p;
+        EXPECT_NEAR(at.z - mng_billiard::kBilliardTableOrigin[2], 1.11f, 1e-4f) << p;
+        EXPECT_EQ(figure->CurrentHeading() & 0xFFFF, 0x8000) << p;
+        EXPECT_TRUE(Hidden(figure)) << "placed before they are shown";
+    }
+    result->Update();
+    for (Human* figure : scene->m_humans) EXPECT_FALSE(Hidden(figure));
+    scene->m_tasks->Remove(result);
 }
 
 }  // namespace
