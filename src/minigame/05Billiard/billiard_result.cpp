@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
@@ -98,6 +99,12 @@ CBilliardCSEScene* WinScreen(CBilliardCSEManager& screens, int32_t which) {
     case 3: return &screens.m_2pWin;
     default: return nullptr;
     }
+}
+
+// The celebration's frames at the game's speed (a faster game waits fewer frames).
+uint32_t CelebrationFrames() {
+    const uint32_t speed = g_pActionManager != nullptr && g_pActionManager->m_gameSpeed != 0 ? g_pActionManager->m_gameSpeed : 1;
+    return kCelebrationFrames / speed;
 }
 
 Human* Figure(int32_t p) {
@@ -302,7 +309,7 @@ void CBilliardTaskResult::PoseCamera() {
     }
     // A figure without a motion has nothing to switch.
     if (figure->m_motion == nullptr) m_motionSwitched = 1;
-    if (m_frames > kCelebrationFrames && m_motionSwitched != 0) SetState(&CBilliardTaskResult::ShowStatistics);
+    if (m_frames > CelebrationFrames() && m_motionSwitched != 0) SetState(&CBilliardTaskResult::ShowStatistics);
 }
 
 void CBilliardTaskResult::ShowStatistics() {
@@ -396,7 +403,7 @@ void CBilliardTaskResult::Celebrate() {
             blend.from.fov = blend.to.fov = kCelebrationFov;
             const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
             for (int32_t i = 0; i < 4; ++i) blend.to.up[i] = up[i];
-            m_camera->Start(0, kCelebrationFrames, 0, 0);
+            m_camera->Start(0, CelebrationFrames(), 0, 0);
         }
         return;
     }
@@ -422,7 +429,7 @@ void CBilliardTaskResult::StartWait() {
 
 void CBilliardTaskResult::WaitCelebration() {
     ++m_frames;
-    if (m_frames <= billiard_result::kCelebrationFrames) return;
+    if (m_frames <= billiard_result::CelebrationFrames()) return;
     if (!billiard_result::Pressed(0)) return;
     billiard_result::SetMusicVolume(100, 30);
     if (m_camera != nullptr) m_camera->Finish();

@@ -4,23 +4,22 @@
 
 #include <cmath>
 #include <cstring>
-#include <vector>
-
-#include "src/minigame/05Billiard/billiard_camera.h"
-#include "src/minigame/05Billiard/billiard_context.h"
-#include "src/minigame/05Billiard/billiard_game_tasks.h"
-#include "src/minigame/05Billiard/billiard_entities.h"
-#include "src/minigame/05Billiard/billiard_model.h"
-#include "src/minigame/05Billiard/billiard_players.h"
-#include "src/minigame/05Billiard/billiard_task_table.h"
-#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 #include <memory>
 #include <string>
+#include <vector>
+
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_entities.h"
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_task_main.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
@@ -29,6 +28,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/human_motion_fixture.h"
+#include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -425,7 +425,21 @@ TEST_F(BilliardFigures, TheResultPosesTheShownPlayerAtTheTableEndUnderAMovingCam
     EXPECT_FLOAT_EQ(camera->m_blend.to.fov, 0.61086524f);
     EXPECT_EQ(camera->m_blend.length, 180u);
     EXPECT_NEAR(camera->m_blend.to.eye[1], camera->m_blend.from.eye[1] * 1.65f, 1e-5f);
-    // The statistics wait for the camera's 180 frames and the switch to the standing pose.
+    // The statistics wait for the camera's 180 frames (90 at double speed) and the switch to the standing pose.
+    manager.m_gameSpeed = 2;
+    for (int32_t f = 0; f < 88; ++f) result->Update();
+    figure->m_motion->mainStatus |= 0x8000;
+    result->Update();
+    EXPECT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera)) << "90 frames have not passed";
+    result->Update();
+    EXPECT_FALSE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera));
+    manager.m_gameSpeed = 1;
+    start.shownPlayer = 1;
+    result->Start(start);
+    result->Update();
+    result->Update();
+    ASSERT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera));
+    figure = scene->m_humans[1];
     for (int32_t f = 0; f < 200; ++f) result->Update();
     EXPECT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera)) << "the placing motion has not ended";
     figure->m_motion->mainStatus |= 0x8000;
