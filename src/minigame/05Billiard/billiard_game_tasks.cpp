@@ -5,6 +5,7 @@
 #include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_replay.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/msg/scenario_state.h"
 
@@ -153,12 +154,14 @@ void CBilliardTaskMatch::Play() {
         return;
     }
     m_inputOpen = 0;
+    CloseHelpWindows();
     m_viewMode[0] = m_viewMode[1] = 0;
     m_viewModeNow = 3;
     m_tutorialDemos = 0;
     HidePocketIndicators(m_pocketIndicators);
     InitPocketIndicators(m_pocketIndicators);
     m_table->TakeAllOutOfPlay();
+    HideBilliardCues();
     const int32_t kind = m_rules.row->kind;
     if (scene != nullptr && scene->m_tableManager != nullptr) scene->m_tableManager->SetTable(int32_t(m_rules.row->tableModel));
     m_nextBall.m_kind = m_ballState.m_kind = kind;
@@ -168,6 +171,7 @@ void CBilliardTaskMatch::Play() {
         m_cseTask->SetMapShown(m_cseTask->m_visible != 0 ? 0 : 1);
         m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
     }
+    ResetBilliardFigures();
     ShowRewardPlane(0);
     if (scene != nullptr && scene->m_screens != nullptr) {
         CBilliardCSEManager& screens = *scene->m_screens;

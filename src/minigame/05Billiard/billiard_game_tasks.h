@@ -19,6 +19,8 @@
 class CActionTurnPage;
 class CBilliardScene;
 
+class Human;
+
 namespace mng_billiard {
 
 constexpr int32_t kTaskInputUpdater = 101;
@@ -145,6 +147,8 @@ public:
     CBallNumberIterator m_lagTargets[2];
     int32_t m_lagBreaker = 0;
     uint8_t m_inputOpen = 0;
+    // The table's two help windows (the scene's second and third window sets) are open.
+    uint8_t m_panelShown[2] = {};
     uint8_t m_tutorial = 0;
     uint8_t m_turnStarted = 0;
     int32_t m_tutorialDemos = 0;  // demonstrations started this game
@@ -177,6 +181,10 @@ public:
     // The state of the game, then the two screen steps the match runs itself (the next ball in turn and
     // the balls that are down).
     void Update() override;
+    // The second window set is open while the table's first help flag is set and the panels are up, the
+    // third while its second help flag is set; CloseHelpWindows closes both.
+    void UpdateHelpWindows();
+    void CloseHelpWindows();
 
     // --- the turn loop ---
     // Hands the table the shooter's turn: legal balls, the break or a normal shot, the shooter's view, and
@@ -298,6 +306,7 @@ public:
     // States, in the order they run.
     void HideHud();
     void PlaceShownPlayer();
+    void PoseCamera();
     void ShowStatistics();
     void WaitStatistics();
     void CountPlayers();
@@ -325,8 +334,13 @@ public:
     int32_t m_winScreen = -1;  // 0 you win, 1 you lose, 2 first player, 3 second player; -1 none shown
     int32_t m_endSide = 0;     // the walkway side the deciding shot's aim leaves through
     int32_t m_talkRequested = 0;
+    Human* m_posed = nullptr;  // the figure posed at the table end
+    int32_t m_motionSwitched = 0;
+    float m_poseOutward[4] = {};
     CBilliardTaskCamera* m_camera = nullptr;
     CBilliardTaskReward* m_reward = nullptr;
+    // Whether player p's figure takes part in the celebration.
+    bool IsCelebrated(int32_t p) const;
 
 private:
     void End();
@@ -343,6 +357,14 @@ void FormatBilliardResultText(char* out, uint32_t capacity, const BilliardResult
 // The walkway side (0 x = -2.0561, 1 z = -1.405, 2 x = 2.0561, 3 z = 1.405) the aim line from (x, z) along
 // (dx, dz) meets first.
 int32_t BilliardResultWalkwaySide(float x, float z, float dx, float dz);
+// Where player p's figure is posed at the end of the table the walkway side faces (table-local), its 16-bit
+// heading, and the end's outward direction.
+struct BilliardResultPose {
+    float position[3];
+    int32_t heading;
+    float outward[4];
+};
+BilliardResultPose BilliardResultEndPose(int32_t side, int32_t player);
 
 // The prize shot after a win against a numbered opponent: the table cleared to the cue ball, a board of four
 // prizes beside it, one shot; where the cue ball rests along the long axis decides the prize.

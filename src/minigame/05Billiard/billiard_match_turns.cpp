@@ -112,12 +112,38 @@ void CBilliardTaskMatch::Update() {
         else if (in != nullptr && in->IsPressed(kMatchPanelButton) != 0)
             m_cseTask->SetVisible(m_cseTask->m_visible != 0 ? 0 : 1);
     }
+    UpdateHelpWindows();
     if (m_ballGuide != nullptr) m_ballGuide->m_viewFlag = GetViewFlag();
     Call(kBindState);
     if (m_idle != 0) return;
     UpdatePocketIndicators(m_pocketIndicators);
     m_nextBall.Update();
     m_ballState.Update();
+}
+
+void CBilliardTaskMatch::UpdateHelpWindows() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    const bool panels = m_cseTask != nullptr && m_cseTask->m_visible != 0;
+    const bool wanted[2] = {m_table != nullptr && m_table->MessageShown[0] != 0 && panels,
+                            m_table != nullptr && m_table->MessageShown[1] != 0};
+    for (int32_t i = 0; i < 2; ++i) {
+        // Only a change opens or closes the window: closing a closed window again would cut its fade short.
+        CBilliardWindowSet* set = scene != nullptr ? scene->m_windowSets[i + 1] : nullptr;
+        if (set != nullptr && wanted[i] != (m_panelShown[i] != 0)) {
+            if (wanted[i]) set->OpenMessage();
+            else set->CloseMessage();
+        }
+        m_panelShown[i] = wanted[i] ? 1 : 0;
+    }
+}
+
+void CBilliardTaskMatch::CloseHelpWindows() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    for (int32_t i = 0; i < 2; ++i) {
+        if (m_panelShown[i] != 0 && scene != nullptr && scene->m_windowSets[i + 1] != nullptr)
+            scene->m_windowSets[i + 1]->CloseMessage();
+        m_panelShown[i] = 0;
+    }
 }
 
 int32_t BilliardShotReaction(const BilliardMatchRules& rules) {

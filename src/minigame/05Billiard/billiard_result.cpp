@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
@@ -13,6 +14,11 @@
 #include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/msg/ccc.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/msg/scenario_state.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/string_tbl/text_tables.h"
@@ -32,6 +38,25 @@ constexpr int32_t kTalkKind = 17;
 constexpr uint32_t kCelebrationFrames = 180;
 constexpr float kWalkwayX = 2.0561f;
 constexpr float kWalkwayZ = 1.405f;
+// The pose at the table end: the end point, the stance of each player, the motions (placing, then standing)
+// of a figure and of a numbered CPU's, the camera's two fields of view and its lift and pull-back.
+constexpr float kEndPointX = 0.8060675f;
+constexpr float kStance[2][3] = {{-0.1666667f, 0.0f, 1.2999995f}, {-0.0555556f, 0.0f, 1.6111081f}};
+constexpr int32_t kPlaceMotion[2] = {3233, 3228};
+constexpr int32_t kPoseMotion[2] = {3232, 3227};
+constexpr float kPoseFov[2] = {0.87266463f, 0.61086524f};
+constexpr float kPoseLift = 0.80889267f;
+constexpr float kPosePullBack = 1.75f;
+constexpr float kPoseRaise = 1.65f;
+constexpr int32_t kHeadBone = 13;
+constexpr float kRadiansToAngle = 10430.378f;
+// The celebration: motions by outcome (winner, loser, no winner) and kind of figure, the places beside the
+// table, the numbered CPUs' scale and the camera's field of view.
+constexpr int32_t kCelebrationMotion[3][2] = {{3229, 3224}, {3230, 3225}, {3232, 3227}};
+constexpr float kCelebrationZ = 1.11f;
+constexpr float kCelebrationPairX = 0.6f;
+constexpr float kOpponentHeightScale = 165.0f / 185.0f;
+constexpr float kCelebrationFov = 0.5235988f;
 
 float Rate(const BilliardResultStats& s) { return s.shots != 0 ? 100.0f * float(s.successes) / float(s.shots) : 0.0f; }
 
@@ -76,7 +101,66 @@ CBilliardCSEScene* WinScreen(CBilliardCSEManager& screens, int32_t which) {
     }
 }
 
+// The celebration's frames at the game's speed (a faster game waits fewer frames).
+uint32_t CelebrationFrames() {
+    const uint32_t speed = g_pActionManager != nullptr && g_pActionManager->m_gameSpeed != 0 ? g_pActionManager->m_gameSpeed : 1;
+    return kCelebrationFrames / speed;
+}
+
+Human* Figure(int32_t p) {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr ? scene->m_humans[p & 1] : nullptr;
+}
+// 1 for a CPU with a number (the hostess motions), 0 for a human or a CPU without one.
+int32_t FigureKind(int32_t p) {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr && scene->m_matchSettings.isCpu[p & 1] != 0 && HasCpuCharacter(&scene->m_matchSettings, p) ? 1 : 0;
+}
+void ChangeFigureMotion(Human* human, int32_t id) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->ChangeMotion(id);
+}
+// The table-local position of a figure's bone (its own position while it has no motion).
+void BonePosition(Human* human, int32_t bone, float out[4]) {
+    EntityVec4 at = human->CurrentPosition();
+    Motion::HumanMotion* motion = human->m_motion;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (motion != nullptr && stack != nullptr && stack->push()) {
+        stack->load_identity();
+        motion->LoadBoneMatrixUpdated(uint32_t(bone));
+        at = EntityVec4{stack->top[12], stack->top[13], stack->top[14], 1.0f};
+        stack->pop();
+    }
+    out[0] = at.x - kBilliardTableOrigin[0];
+    out[1] = at.y - kBilliardTableOrigin[1];
+    out[2] = at.z - kBilliardTableOrigin[2];
+    out[3] = 1.0f;
+}
+void PlaceFigure(Human* human, const float table[3], int32_t heading) {
+    human->SetPosition(EntityVec4{table[0] + kBilliardTableOrigin[0], table[1] + kBilliardTableOrigin[1],
+                                  table[2] + kBilliardTableOrigin[2], 1.0f});
+    human->SetAngle(heading & 0xFFFF);
+}
+
 }  // namespace billiard_result
+
+BilliardResultPose BilliardResultEndPose(int32_t side, int32_t player) {
+    using namespace billiard_result;
+    BilliardResultPose pose{};
+    const bool far = side == 1 || side == 3;
+    const float endX = far ? kEndPointX : -kEndPointX;
+    const float endYaw = far ? 0.0f : 3.14159265f;
+    pose.outward[0] = far ? 1.0f : -1.0f;
+    const float* s = kStance[player & 1];
+    // Yaws and turns in the figures' convention: yaw a faces (sin a, cos a).
+    const float h = endYaw + std::atan2(s[0], s[2]);
+    pose.heading = int32_t(std::lround(h * kRadiansToAngle)) & 0xFFFF;
+    // The stance turned by the heading, taken off the end point.
+    const float c = std::cos(h), n = std::sin(h);
+    pose.position[0] = endX - (s[0] * c + s[2] * n);
+    pose.position[1] = -s[1];
+    pose.position[2] = -(s[2] * c - s[0] * n);
+    return pose;
+}
 
 void FormatBilliardResultText(char* out, uint32_t capacity, const BilliardResultStats stats[2],
                               const char* const names[2], bool alone, bool fourBall) {
@@ -168,8 +252,64 @@ void CBilliardTaskResult::PlaceShownPlayer() {
     }
     const float dx = std::cos(m_start.heading), dz = -std::sin(m_start.heading);
     m_endSide = BilliardResultWalkwaySide(m_start.ballPosition[0], m_start.ballPosition[2], dx, dz);
-    // Minimal for now (billiards scene figures): with no figure to pose there is no pose camera to run.
-    SetState(&CBilliardTaskResult::ShowStatistics);
+    const int32_t p = m_start.shownPlayer & 1;
+    Human* figure = billiard_result::Figure(p);
+    if (figure == nullptr) {
+        SetStateNow(&CBilliardTaskResult::ShowStatistics);
+        return;
+    }
+    const BilliardResultPose pose = BilliardResultEndPose(m_endSide, p);
+    billiard_result::PlaceFigure(figure, pose.position, pose.heading);
+    for (int32_t i = 0; i < 4; ++i) m_poseOutward[i] = pose.outward[i];
+    billiard_result::ChangeFigureMotion(figure, billiard_result::kPlaceMotion[billiard_result::FigureKind(p)]);
+    if (scene != nullptr)
+        if (reactive_object* prop = scene->GetProp()) figure->HoldObject(prop, 3, 0);
+    m_posed = figure;
+    m_motionSwitched = 0;
+    m_frames = 0;
+    SetState(&CBilliardTaskResult::PoseCamera);
+}
+
+void CBilliardTaskResult::PoseCamera() {
+    using namespace billiard_result;
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    Human* figure = m_posed;
+    if (scene == nullptr || figure == nullptr || figure != Figure(m_start.shownPlayer)) {
+        SetStateNow(&CBilliardTaskResult::ShowStatistics);
+        return;
+    }
+    const int32_t kind = FigureKind(m_start.shownPlayer);
+    if (m_frames == 0) {
+        figure->SetHidden(1);
+        scene->ShowProp(true);
+        if (m_camera != nullptr) {
+            const EntityVec4 where = figure->CurrentPosition();
+            const float base[3] = {where.x - kBilliardTableOrigin[0], where.y - kBilliardTableOrigin[1],
+                                   where.z - kBilliardTableOrigin[2]};
+            BilliardCameraBlend& blend = m_camera->m_blend;
+            for (int32_t i = 0; i < 3; ++i) blend.from.eye[i] = base[i] - kPosePullBack * m_poseOutward[i];
+            blend.from.eye[1] += kPoseLift;
+            blend.from.eye[3] = 1.0f;
+            for (int32_t i = 0; i < 4; ++i) blend.to.eye[i] = blend.from.eye[i];
+            blend.to.eye[1] *= kPoseRaise;
+            blend.from.fov = kPoseFov[0];
+            blend.to.fov = kPoseFov[1];
+            m_camera->Start(0, kCelebrationFrames, 0, 1);
+        }
+    }
+    ++m_frames;
+    if (m_camera != nullptr) {
+        float head[4];
+        BonePosition(figure, kHeadBone, head);
+        for (int32_t i = 0; i < 4; ++i) m_camera->m_blend.from.lookAt[i] = m_camera->m_blend.to.lookAt[i] = head[i];
+    }
+    if (m_motionSwitched == 0 && figure->m_motion != nullptr && figure->m_motion->MayBeLeft()) {
+        ChangeFigureMotion(figure, kPoseMotion[kind]);
+        m_motionSwitched = 1;
+    }
+    // A figure without a motion has nothing to switch.
+    if (figure->m_motion == nullptr) m_motionSwitched = 1;
+    if (m_frames > CelebrationFrames() && m_motionSwitched != 0) SetState(&CBilliardTaskResult::ShowStatistics);
 }
 
 void CBilliardTaskResult::ShowStatistics() {
@@ -219,12 +359,56 @@ void CBilliardTaskResult::CountPlayers() {
     SetState(&CBilliardTaskResult::Celebrate);
 }
 
+bool CBilliardTaskResult::IsCelebrated(int32_t p) const {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr || billiard_result::Figure(p) == nullptr) return false;
+    if (p == 1 && IsSolo(&scene->m_matchSettings)) return false;
+    return billiard_result::IsShownPlayer(scene->m_matchSettings, p);
+}
+
 void CBilliardTaskResult::Celebrate() {
+    using namespace billiard_result;
     const uint32_t frame = m_frames++;
-    if (frame < 2) return;  // frames 0 and 1 move and place the figures (none in this scene yet)
     CBilliardScene* scene = GetCurrentBilliardScene();
     const bool alone = scene == nullptr || IsSolo(&scene->m_matchSettings);
     const int32_t winner = m_start.outcome.winner & 1;
+    if (frame == 0) {
+        for (int32_t p = 0; p < 2; ++p) {
+            if (!IsCelebrated(p)) continue;
+            const int32_t row = m_start.outcome.noWinner != 0 ? 2 : (p == winner ? 0 : 1);
+            ChangeFigureMotion(Figure(p), kCelebrationMotion[row][FigureKind(p)]);
+        }
+        return;
+    }
+    if (frame == 1) {
+        int32_t placed = 0;
+        for (int32_t p = 0; p < 2; ++p) {
+            if (!IsCelebrated(p)) continue;
+            Human* figure = Figure(p);
+            const float x = m_playersShown == 1 ? 0.0f : (placed == 0 ? kCelebrationPairX : -kCelebrationPairX);
+            const float at[3] = {x, 0.0f, kCelebrationZ};
+            PlaceFigure(figure, at, 0x8000);
+            figure->DropHeldObjects();
+            if (FigureKind(p) != 0) figure->SetScale(kOpponentHeightScale);
+            ++placed;
+        }
+        if (scene != nullptr) scene->ShowProp(false);
+        if (Human* followed = Figure(m_followed); followed != nullptr && m_camera != nullptr) {
+            BilliardCameraBlend& blend = m_camera->m_blend;
+            float head[4];
+            BonePosition(followed, kHeadBone, head);
+            for (int32_t i = 0; i < 4; ++i) blend.to.lookAt[i] = head[i];
+            for (int32_t i = 0; i < 4; ++i) blend.to.eye[i] = head[i];
+            blend.to.eye[2] -= kCelebrationZ;
+            blend.from.fov = blend.to.fov = kCelebrationFov;
+            const float up[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+            for (int32_t i = 0; i < 4; ++i) blend.to.up[i] = up[i];
+            m_camera->Start(0, CelebrationFrames(), 0, 0);
+        }
+        return;
+    }
+    for (int32_t p = 0; p < 2; ++p)
+        if (IsCelebrated(p)) Figure(p)->SetHidden(1);
     m_winScreen = -1;
     if (!alone && m_start.outcome.noWinner == 0) {
         if (IsBilliardTwoPlayer()) m_winScreen = winner == 0 ? 2 : 3;
@@ -245,7 +429,7 @@ void CBilliardTaskResult::StartWait() {
 
 void CBilliardTaskResult::WaitCelebration() {
     ++m_frames;
-    if (m_frames <= billiard_result::kCelebrationFrames) return;
+    if (m_frames <= billiard_result::CelebrationFrames()) return;
     if (!billiard_result::Pressed(0)) return;
     billiard_result::SetMusicVolume(100, 30);
     if (m_camera != nullptr) m_camera->Finish();

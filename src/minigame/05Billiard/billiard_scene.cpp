@@ -10,6 +10,13 @@
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
+#include "src/minigame/05Billiard/billiard_task_main.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/motion/human_motion.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/scenario_state.h"
@@ -47,6 +54,17 @@ int32_t BilliardVoiceSetOfOpponent(int32_t opponent) {
 uint32_t BilliardVoiceSheet(int32_t voiceSet, int32_t which) {
     if (voiceSet < 0 || voiceSet >= 20 || which < 0 || which > 1) return 0;
     return billiard_scene::kVoiceSheets[voiceSet][which];
+}
+
+void BilliardFigureModels(int32_t opponent, bool twoPlayers, const char* out[2]) {
+    if (twoPlayers) {
+        out[0] = GetPlayerModelName(0);
+        out[1] = GetPlayerModelName(1);
+        return;
+    }
+    out[0] = kBilliardPlayerModel;
+    const char* hostess = GetBilliardHostessModelName(opponent);
+    out[1] = hostess != nullptr ? hostess : GetBilliardHostessModelName(1);
 }
 
 void CBilliardTableManager::SetTable(int32_t kind) {
@@ -123,6 +141,18 @@ CBilliardScene::CBilliardScene(int32_t opponent) : m_opponent(opponent) {
     m_screens = new CBilliardCSEManager(m_projects);
     m_entities = new CBilliardSceneEntities;
     mng_billiard::FillBilliardEntityGeometries(*m_entities, m_entityGeometries);
+    // The cue prop the result's figures hold, lying hidden in the world until then.
+    if (CActArmsDispose* arms = GetArmsDispose()) {
+        uint8_t key[16];
+        MakeUpperNameKey16(kBilliardPropModel, key);
+        uint32_t id = kEntityNoId;
+        if (reactive_object* prop = arms->SpawnObjectDefault(key, 0, 0, 0, &id)) {
+            reactive_object::PlaceInWorld(prop, 255);
+            prop->flags |= kBilliardPropFlags;
+            prop->SetVisible(false);
+            m_propId = prop->GetId();
+        }
+    }
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kBilliardMotionArchive, false, false);
     m_matchSettings.character[1] = static_cast<uint8_t>(opponent);
     m_cpuFile = new CFileBilliardCpu(kBilliardCpuPath, 1, 0);
@@ -161,8 +191,12 @@ CBilliardScene::~CBilliardScene() {
     m_seTable = nullptr;
     delete m_cpuFile;
     m_cpuFile = nullptr;
+    DeleteHumans();
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kBilliardMotionArchive);
     m_entityGeometries = mng_billiard::BilliardEntityGeometries{};
+    if (reactive_object* prop = GetProp())
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(prop);
+    m_propId = 0;
     delete m_entities;
     m_entities = nullptr;
     delete m_screens;
@@ -214,8 +248,51 @@ void CBilliardScene::SetOpponent(int32_t opponent, int32_t load) {
                           m_freeModeSheets == nullptr ? 1 : 0, load == 0);
 }
 
-// Minimal for now (billiards entities): the player's and the opponent's figures come with the hall's
-// entities; the voices' cue tables are bound here.
+namespace {
+namespace billiard_scene {
+
+Human* MakeFigure(const char* model) {
+    auto* human = new Human(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f}, 0x8000, 1, model != nullptr ? model : "",
+                            kBilliardFigureHeight, -1);
+    human->SetNameAndRegister("Human");
+    if (Motion::HumanMotion* motion = human->m_motion) {
+        motion->ResetPose(kBilliardFigurePose);
+        motion->SetGroundCollision(true);
+    }
+    human->SetHidden(0);
+    return human;
+}
+
+}  // namespace billiard_scene
+}  // namespace
+
 void CBilliardScene::CreateHumans() {
     if (m_sounds != nullptr) m_sounds->BindCueTables();
+    DeleteHumans();
+    const char* models[2];
+    mng_billiard::BilliardFigureModels(m_opponent, IsBilliardTwoPlayer(), models);
+    for (int32_t i = 0; i < 2; ++i) m_humans[i] = billiard_scene::MakeFigure(models[i]);
+    if (m_entities != nullptr) {
+        if (m_entities->arrow != nullptr) m_entities->arrow->SetHidden(0);
+        if (m_entities->marker != nullptr) m_entities->marker->SetHidden(0);
+    }
+}
+
+void CBilliardScene::DeleteHumans() {
+    for (Human*& human : m_humans) {
+        if (human == nullptr) continue;
+        human->ReleaseAttachments();
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(human);
+        delete human;
+        human = nullptr;
+    }
+}
+
+reactive_object* CBilliardScene::GetProp() const {
+    if (m_propId == 0 || g_pEntityManager == nullptr) return nullptr;
+    return dynamic_cast<reactive_object*>(g_pEntityManager->FindById(m_propId));
+}
+
+void CBilliardScene::ShowProp(bool shown) const {
+    if (reactive_object* prop = GetProp()) prop->SetVisible(shown);
 }

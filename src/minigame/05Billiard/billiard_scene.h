@@ -18,6 +18,8 @@
 #include "src/ptc/ptc_instance.h"
 
 class CCameraBase;
+class Human;
+class reactive_object;
 
 namespace mng_billiard {
 
@@ -49,6 +51,10 @@ public:
     // The sheets held, first sheets before second sheets; 0 entries skipped.
     static int32_t ListSheets(uint32_t* out, int32_t capacity);
 };
+
+// The models of the hall's two figures: the protagonist and the opponent's hostess (the first hostess for an
+// opponent who is none); in two-player play the models of player slots 0 and 1.
+void BilliardFigureModels(int32_t opponent, bool twoPlayers, const char* out[2]);
 
 // The voice set of opponent id 0-19 (0 outside), and the two cue sheets of a voice set (0 none).
 int32_t BilliardVoiceSetOfOpponent(int32_t opponent);
@@ -84,6 +90,13 @@ constexpr const char* kBilliardCaromTableFlag = "STID_MG_BILLIARD_BAR_SCN001";
 constexpr uint32_t kBilliardParticleA = 112340004u;
 constexpr uint32_t kBilliardParticleB = 112340007u;
 constexpr int32_t kBilliardMotionArchive = 13;
+// The hall's figures: the model of the protagonist, their body height, and the pose they stand in.
+constexpr const char* kBilliardPlayerModel = "PLAYER_AUTH";
+constexpr uint16_t kBilliardFigureHeight = 185;
+constexpr int32_t kBilliardFigurePose = 3228;
+// The cue prop a posing figure holds.
+constexpr const char* kBilliardPropModel = "ACYAM7003";
+constexpr uint32_t kBilliardPropFlags = 0x400;
 
 class CBilliardScene {
 public:
@@ -97,8 +110,14 @@ public:
     bool IsLoaded() const;
     // Changes the opponent (and its voice); load 0 binds the new voice's cue table at once.
     void SetOpponent(int32_t opponent, int32_t load);
-    // Creates the two figures of the visit.
+    // Binds the rivals' cue tables and creates the two figures of the visit (player 0's, then the
+    // opponent's), hidden at the origin in their standing pose; figures of an earlier game go first.
     void CreateHumans();
+    // Deletes the two figures.
+    void DeleteHumans();
+    // The cue prop of the hall (null when the arms system could not make it or it is gone).
+    reactive_object* GetProp() const;
+    void ShowProp(bool shown) const;
     // The draw-layer counts of the table entities (argument k: k + 1 layers).
     void SetBallLayerCounts(uint8_t k);
     void SetCueLayerCounts(uint8_t k);
@@ -106,6 +125,8 @@ public:
     void ResetEntityLayerCounts();
 
     int32_t m_opponent;
+    Human* m_humans[2] = {};  // owned: player 0's figure and the opponent's
+    uint32_t m_propId = 0;    // the entity id of the cue prop, 0 none
     uint8_t m_sceneFlags = 0;
     int32_t m_ambientStream = -1;
     CFileBilliardCpu* m_cpuFile = nullptr;

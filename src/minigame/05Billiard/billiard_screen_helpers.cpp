@@ -4,9 +4,12 @@
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
+#include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
+#include "src/human.h"
 
 namespace mng_billiard {
 
@@ -119,12 +122,38 @@ void SetTableCameraNearClip() {
 
 void ResetAfterShot() {
     SetTableCameraNearClip();
+    if (const CBilliardScene* scene = GetCurrentBilliardScene()) scene->ShowProp(false);
     EndHudHide();
 }
 
-// Minimal for now (billiards scene figures): the scene holds no player figures or prop object yet, so there
-// is nothing to release or hide.
-void HideCharacters() {}
+void HideCharacters() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    for (Human* human : scene->m_humans) {
+        if (human == nullptr) continue;
+        human->ReleaseHeldObject();
+        human->SetScale(1.0f);
+        human->SetHidden(0);
+    }
+    scene->ShowProp(false);
+}
+
+void ResetBilliardFigures() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    if (scene == nullptr) return;
+    for (Human* human : scene->m_humans) {
+        if (human == nullptr) continue;
+        if (Motion::HumanMotion* motion = human->m_motion) motion->ResetPose(kBilliardFigurePose);
+        human->SetHidden(0);
+    }
+    scene->ShowProp(false);
+}
+
+void HideBilliardCues() {
+    if (CBilliardSceneEntities* entities = GetBilliardSceneEntities())
+        for (CBilliardEntityCue* cue : entities->cues)
+            if (cue != nullptr) cue->SetHidden(0);
+}
 
 bool RequestBilliardTalk(int32_t id, int32_t variant, int32_t kind) {
     CCCC* talk = GetCCCC();

@@ -50,6 +50,10 @@ void SetTableCameraNearClip();
 constexpr float kBilliardTableNearClip = 0.025f;
 // The players' characters let go of what they hold, return to scale 1 and are hidden, as is the prop.
 void HideCharacters();
+// Both figures back in their standing pose and hidden, and the prop they hold hidden.
+void ResetBilliardFigures();
+// The two cue entities hidden.
+void HideBilliardCues();
 
 // The talk system for the end-of-game tasks: a talk may be requested (answered true once it was, or when
 // there is no talk system to wait for), and the talk system has gone idle again.

@@ -64,8 +64,9 @@ bool CBilliardTaskTable::IsOnLegalBall() const {
 void CBilliardTaskTable::ShowHelpMessage(int32_t slot, const char* text) {
     if (slot <= 0 || slot > 3) return;
     if (CBilliardScene* scene = GetCurrentBilliardScene()) {
-        if (slot < 3 && scene->m_windowSets[slot] != nullptr)
-            scene->m_windowSets[slot]->SetMessage(PlayerInput(), 0, 0, 0, text, 0, 0, 222, 252, 28, 16, 16, 0xd000);
+        // Help flag n drives the scene's window set n + 1 (the first set is the match's message channel).
+        if (slot + 1 < 3 && scene->m_windowSets[slot + 1] != nullptr)
+            scene->m_windowSets[slot + 1]->SetMessage(PlayerInput(), 0, 0, 0, text, 0, 0, 222, 252, 28, 16, 16, 0xd000);
     }
     MessageShown[slot] = 1;
 }

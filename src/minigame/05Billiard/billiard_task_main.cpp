@@ -851,7 +851,15 @@ void ShowRewardPlane(int32_t n) {
 
 void UpdateBilliardViewEffects(int32_t) {}
 
-const char* GetBilliardHostessModelName(int32_t) { return nullptr; }
+// The figure models of the ten club hostesses, by opponent id 1-10.
+constexpr const char* kBilliardHostessModels[10] = {
+    "c_at_hostess01", "c_at_hostess02", "c_at_hostess03", "c_at_hostess04", "c_at_hostess05",
+    "c_at_hostess06", "c_at_hostess07", "c_at_hostess08", "c_at_hostess09", "c_at_hostess10",
+};
+
+const char* GetBilliardHostessModelName(int32_t opponent) {
+    return opponent >= 1 && opponent <= 10 ? kBilliardHostessModels[opponent - 1] : nullptr;
+}
 
 void PopBilliardTalkMode() {
     CBilliardScene* scene = GetCurrentBilliardScene();

@@ -163,6 +163,5 @@ void ShowRewardPlane(int32_t n);
 // Places the scene's two particle effects in front of the camera and shows the one of the view. Minimal
 // for now (billiards camera).
 void UpdateBilliardViewEffects(int32_t viewFlag);
-// The figure model of a club hostess opponent (1-10), null for others. Minimal for now (cabaret
-// minigames): the hostess models come with the club's records.
+// The figure model of a club hostess opponent (1-10), null for others.
 const char* GetBilliardHostessModelName(int32_t opponent);

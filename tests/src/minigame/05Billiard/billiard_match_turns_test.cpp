@@ -7,6 +7,7 @@
 
 #include "port/button_assignment.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
+#include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_model.h"
@@ -697,6 +698,61 @@ TEST_F(BilliardMatchPhases, TheScorePanelOfTheGameShowsBothPlayersNames) {
     EXPECT_STREQ(screens.m_rotationScore.m_names[0], GetPlayerName(0));
     EXPECT_STREQ(screens.m_rotationScore.m_names[1], GetPlayerName(1));
     EXPECT_NE(std::string(screens.m_rotationScore.m_names[0]), "") << "the protagonist's name";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheTablesHelpFlagsOpenAndCloseItsTwoHelpWindows) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    ASSERT_NE(match->m_cseTask, nullptr);
+    CBilliardTaskMsgWindow* first = scene->m_windowSets[1]->GetWindow(0);
+    CBilliardTaskMsgWindow* second = scene->m_windowSets[2]->GetWindow(0);
+    table->ShowHelpMessage(1, "help");
+    // Help flag 0 gets no text of the table's own; the test gives its window one.
+    scene->m_windowSets[1]->SetMessage(nullptr, 0, 0, 0, "panel help", 0, -1, 222, 252, 28, 16, 16, 0xd000);
+    EXPECT_EQ(scene->m_windowSets[0]->GetWindow(0)->open, 0) << "the match's message channel is not a help window";
+    struct Case {
+        uint8_t flag0, flag1;
+        int32_t panels;
+        bool firstOpen, secondOpen;
+    };
+    const Case cases[] = {
+        {0, 1, 1, false, true}, {1, 1, 1, true, true}, {1, 0, 0, false, false},
+        {1, 0, 1, true, false}, {0, 1, 0, false, true}, {0, 0, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        table->MessageShown[0] = c.flag0;
+        table->MessageShown[1] = c.flag1;
+        match->m_cseTask->SetVisible(c.panels);
+        match->UpdateHelpWindows();
+        EXPECT_EQ(first->open != 0, c.firstOpen) << int(c.flag0) << int(c.flag1) << c.panels;
+        EXPECT_EQ(second->open != 0, c.secondOpen) << int(c.flag0) << int(c.flag1) << c.panels;
+        EXPECT_EQ(match->m_panelShown[0] != 0, c.firstOpen);
+        EXPECT_EQ(match->m_panelShown[1] != 0, c.secondOpen);
+    }
+    // The match's own frame drives them; a new game closes what the last one left open.
+    table->MessageShown[1] = 1;
+    Frame();
+    EXPECT_NE(second->open, 0);
+    match->EndGame();
+    table->MessageShown[1] = 0;
+    match->Start(0, 0, 0);
+    Frame();
+    EXPECT_EQ(second->open, 0);
+    EXPECT_EQ(match->m_panelShown[1], 0);
+}
+
+TEST_F(BilliardMatchPhases, AGameStartsWithBothCuesHidden) {
+    for (CBilliardEntityCue* cue : scene->m_entities->cues) cue->SetHidden(1);
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 0, 0);
+    Frame();
+    for (CBilliardEntityCue* cue : scene->m_entities->cues)
+        EXPECT_NE(cue->GetFlags() & kEntityFlagHidden, 0u);
 }
 
 }  // namespace

@@ -2,15 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
+#include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_model.h"
 #include "src/minigame/05Billiard/billiard_players.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
+#include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
+#include "src/mission/mission_flags.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/human_motion_services.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_tables.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "tests/src/human_motion_fixture.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "tests/src/motion/human_fixture.h"
 
 namespace {
 
@@ -211,6 +230,256 @@ TEST_F(BilliardScenePresentation, BallModelsShowTheBallsInPlayAtTheirRoomPositio
     EXPECT_EQ(scene.m_entities->balls[1]->GetBilliardGeometry()->ActiveLayer().visible, 0);
     EXPECT_EQ(scene.m_entities->extraBall->GetBilliardGeometry()->ActiveLayer().visible, 1)
         << "ball 1 as a shooter's ball shows the other cue-ball model";
+}
+
+}  // namespace
+
+// The hall's two figures and its cue prop: the models chosen for the visit, the figures as the scene makes
+// them, and the helpers that reset and hide them around a game.
+namespace {
+
+using mng_billiard::BilliardFigureModels;
+
+std::string Text(const char* s) { return s != nullptr ? s : "(null)"; }
+
+TEST(BilliardFigureModels, TheProtagonistFacesTheOpponentsHostessOrTheFirstHostess) {
+    struct Case {
+        int32_t opponent;
+        const char* opponentModel;
+    };
+    const Case cases[] = {
+        {1, "c_at_hostess01"}, {3, "c_at_hostess03"}, {10, "c_at_hostess10"},
+        {0, "c_at_hostess01"}, {11, "c_at_hostess01"}, {-1, "c_at_hostess01"},
+    };
+    for (const Case& c : cases) {
+        const char* models[2] = {};
+        BilliardFigureModels(c.opponent, false, models);
+        EXPECT_EQ(Text(models[0]), "PLAYER_AUTH") << c.opponent;
+        EXPECT_EQ(Text(models[1]), c.opponentModel) << c.opponent;
+    }
+    EXPECT_EQ(GetBilliardHostessModelName(0), nullptr);
+    EXPECT_EQ(GetBilliardHostessModelName(11), nullptr);
+    // Two players stand as the characters of their slots, whoever the opponent id names.
+    const char* models[2] = {};
+    BilliardFigureModels(4, true, models);
+    EXPECT_EQ(Text(models[0]), Text(GetPlayerModelName(0)));
+    EXPECT_EQ(Text(models[1]), Text(GetPlayerModelName(1)));
+}
+
+// A visit on the small motion world: the figures' motions play on the test skeleton's bank, the entity
+// registry takes the scene's entities in.
+class BilliardFigures : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        if (HasFatalFailure()) return;
+        saved_ = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = human_motion_fixture::MotionOnTestBank;
+        savedRegistry_ = g_pEntityManager;
+        g_pEntityManager = &registry;
+        savedData_ = g_pSaveData;
+        data_ = std::make_unique<CSaveData>();
+        data_->ResetGameData();
+        g_pSaveData = data_.get();
+        savedManager_ = g_pActionManager;
+        g_pActionManager = &manager;
+        CScenarioState::SetNamedFlag(103, 1);  // a hostess visit
+        scene = std::make_unique<CBilliardScene>(3);
+    }
+    void TearDown() override {
+        scene.reset();
+        CScenarioState::SetNamedFlag(103, 0);
+        CScenarioState::SetNamedFlag(427, 0);
+        manager.FlushDestroyQueue();
+        g_pActionManager = savedManager_;
+        g_pSaveData = savedData_;
+        g_pEntityManager = savedRegistry_;
+        g_HumanMotionServices = saved_;
+        HumanWorld::TearDown();
+    }
+    // The small world holds no billiards motions: a pose it lacks falls back to the still motion.
+    static int32_t StandingPose() {
+        const MotionManager* m = MotionManager::Get();
+        return m != nullptr && m->IsMotionSetResident(kBilliardFigurePose) != 0 ? kBilliardFigurePose : Motion::kMotionFallback;
+    }
+    static bool Hidden(const Entity* e) { return (e->GetFlags() & kEntityFlagHidden) != 0; }
+    bool Registered(const Entity* e) const {
+        for (uint32_t i = 0; i < registry.ActiveCount(); ++i)
+            if (registry.ActiveAt(i) == e) return true;
+        return false;
+    }
+
+    HumanMotionServices saved_;
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry_ = nullptr;
+    std::unique_ptr<CSaveData> data_;
+    CSaveData* savedData_ = nullptr;
+    CActionManager manager;
+    CActionManager* savedManager_ = nullptr;
+    std::unique_ptr<CBilliardScene> scene;
+};
+
+TEST_F(BilliardFigures, TheVisitsFiguresStandHiddenInTheirPoseAndAGameReplacesThem) {
+    EXPECT_EQ(scene->m_humans[0], nullptr) << "no figure before a visit is prepared";
+    scene->m_entities->arrow->SetHidden(1);
+    scene->m_entities->marker->SetHidden(1);
+    scene->CreateHumans();
+    for (Human* human : scene->m_humans) {
+        ASSERT_NE(human, nullptr);
+        EXPECT_STREQ(human->GetName(), "Human");
+        EXPECT_TRUE(Registered(human));
+        EXPECT_TRUE(Hidden(human));
+        EXPECT_EQ(human->CurrentHeading() & 0xFFFF, 0x8000);
+        ASSERT_NE(human->m_motion, nullptr);
+        EXPECT_EQ(human->m_motion->GetMotionId(), StandingPose());
+        EXPECT_TRUE(human->m_motion->groundCollision);
+    }
+    EXPECT_TRUE(Hidden(scene->m_entities->arrow));
+    EXPECT_TRUE(Hidden(scene->m_entities->marker));
+    // Preparing the next game makes new figures; the old ones leave the registry.
+    scene->CreateHumans();
+    uint32_t humans = 0;
+    for (uint32_t i = 0; i < registry.ActiveCount(); ++i)
+        if (dynamic_cast<Human*>(registry.ActiveAt(i)) != nullptr) ++humans;
+    EXPECT_EQ(humans, 2u);
+    scene.reset();
+    for (uint32_t i = 0; i < registry.ActiveCount(); ++i)
+        EXPECT_EQ(dynamic_cast<Human*>(registry.ActiveAt(i)), nullptr) << "the scene takes its figures with it";
+}
+
+TEST_F(BilliardFigures, ResettingAndHidingTheFiguresPutsThemBackOutOfSight) {
+    scene->CreateHumans();
+    for (Human* human : scene->m_humans) {
+        human->SetHidden(1);
+        human->m_motion->SetMotionId(motion_test::kForward);
+    }
+    mng_billiard::ResetBilliardFigures();
+    for (Human* human : scene->m_humans) {
+        EXPECT_TRUE(Hidden(human));
+        EXPECT_EQ(human->m_motion->GetMotionId(), StandingPose()) << "back in the standing pose";
+    }
+    for (Human* human : scene->m_humans) human->SetHidden(1);
+    mng_billiard::HideCharacters();
+    for (Human* human : scene->m_humans) EXPECT_TRUE(Hidden(human));
+    // Without a scene the helpers touch nothing.
+    scene.reset();
+    mng_billiard::ResetBilliardFigures();
+    mng_billiard::HideCharacters();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BilliardResultPose, TheShownFigureStandsAtTheEndTheDecidingShotFaced) {
+    struct Case {
+        int32_t side, player;
+        float endX, outwardX;
+        float stanceX, stanceZ;
+    };
+    const Case cases[] = {
+        {0, 0, -0.8060675f, -1.0f, -0.1666667f, 1.2999995f}, {2, 1, -0.8060675f, -1.0f, -0.0555556f, 1.6111081f},
+        {1, 0, 0.8060675f, 1.0f, -0.1666667f, 1.2999995f},   {3, 1, 0.8060675f, 1.0f, -0.0555556f, 1.6111081f},
+    };
+    for (const Case& c : cases) {
+        const mng_billiard::BilliardResultPose pose = mng_billiard::BilliardResultEndPose(c.side, c.player);
+        EXPECT_FLOAT_EQ(pose.outward[0], c.outwardX) << c.side;
+        EXPECT_FLOAT_EQ(pose.outward[2], 0.0f) << c.side;
+        // The stance turned by the heading leads from the figure to the end point.
+        const float h = float(pose.heading) / 10430.378f;
+        const float x = c.stanceX * std::cos(h) + c.stanceZ * std::sin(h);
+        const float z = c.stanceZ * std::cos(h) - c.stanceX * std::sin(h);
+        EXPECT_NEAR(pose.position[0] + x, c.endX, 1e-3f) << c.side << " " << c.player;
+        EXPECT_NEAR(pose.position[2] + z, 0.0f, 1e-3f) << c.side << " " << c.player;
+        EXPECT_FLOAT_EQ(pose.position[1], 0.0f);
+    }
+    // The two ends face opposite ways.
+    EXPECT_EQ((mng_billiard::BilliardResultEndPose(0, 0).heading - mng_billiard::BilliardResultEndPose(1, 0).heading) & 0xFFFF,
+              0x8000);
+}
+
+TEST_F(BilliardFigures, TheResultPosesTheShownPlayerAtTheTableEndUnderAMovingCamera) {
+    scene->CreateHumans();
+    auto* camera = new mng_billiard::CBilliardTaskCamera(nullptr);
+    ASSERT_TRUE(scene->m_tasks->Add(camera));
+    auto* result = new mng_billiard::CBilliardTaskResult;
+    ASSERT_TRUE(scene->m_tasks->Add(result));
+    mng_billiard::BilliardResultStart start{};
+    start.heading = 0.0f;  // the deciding shot ran towards +x: walkway side 2
+    start.shownPlayer = 0;
+    result->Start(start);
+    result->Update();  // HideHud
+    result->Update();  // PlaceShownPlayer
+    ASSERT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera));
+    Human* figure = scene->m_humans[0];
+    const mng_billiard::BilliardResultPose pose = mng_billiard::BilliardResultEndPose(2, 0);
+    const EntityVec4 at = figure->CurrentPosition();
+    EXPECT_NEAR(at.x, pose.position[0] + mng_billiard::kBilliardTableOrigin[0], 1e-4f);
+    EXPECT_NEAR(at.z, pose.position[2] + mng_billiard::kBilliardTableOrigin[2], 1e-4f);
+    EXPECT_TRUE(Hidden(figure)) << "shown on the camera's first frame";
+    result->Update();
+    EXPECT_FALSE(Hidden(figure));
+    EXPECT_TRUE(Hidden(scene->m_humans[1])) << "only the shown player is posed";
+    EXPECT_FLOAT_EQ(camera->m_blend.from.fov, 0.87266463f);
+    EXPECT_FLOAT_EQ(camera->m_blend.to.fov, 0.61086524f);
+    EXPECT_EQ(camera->m_blend.length, 180u);
+    EXPECT_NEAR(camera->m_blend.to.eye[1], camera->m_blend.from.eye[1] * 1.65f, 1e-5f);
+    // The statistics wait for the camera's 180 frames (90 at double speed) and the switch to the standing pose.
+    manager.m_gameSpeed = 2;
+    for (int32_t f = 0; f < 88; ++f) result->Update();
+    figure->m_motion->mainStatus |= 0x8000;
+    result->Update();
+    EXPECT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera)) << "90 frames have not passed";
+    result->Update();
+    EXPECT_FALSE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera));
+    manager.m_gameSpeed = 1;
+    start.shownPlayer = 1;
+    result->Start(start);
+    result->Update();
+    result->Update();
+    ASSERT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera));
+    figure = scene->m_humans[1];
+    for (int32_t f = 0; f < 200; ++f) result->Update();
+    EXPECT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera)) << "the placing motion has not ended";
+    figure->m_motion->mainStatus |= 0x8000;
+    result->Update();
+    EXPECT_FALSE(result->IsInState(&mng_billiard::CBilliardTaskResult::PoseCamera));
+    scene->m_tasks->Remove(result);
+    scene->m_tasks->Remove(camera);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardFigures, TheCelebrationStandsBothPlayersBesideTheTableFacingTheCamera) {
+    scene->m_matchSettings.versus = 1;
+    scene->m_matchSettings.isCpu[1] = 1;
+    scene->m_matchSettings.character[1] = 3;  // a numbered opponent
+    scene->CreateHumans();
+    auto* result = new mng_billiard::CBilliardTaskResult;
+    ASSERT_TRUE(scene->m_tasks->Add(result));
+    mng_billiard::BilliardResultStart start{};
+    start.outcome.winner = 0;
+    result->Start(start);
+    result->CountPlayers();
+    ASSERT_TRUE(result->IsInState(&mng_billiard::CBilliardTaskResult::Celebrate));
+    EXPECT_EQ(result->m_playersShown, 2);
+    result->Update();
+    result->Update();
+    const float xs[2] = {0.6f, -0.6f};
+    for (int32_t p = 0; p < 2; ++p) {
+        Human* figure = scene->m_humans[p];
+        const EntityVec4 at = figure->CurrentPosition();
+        EXPECT_NEAR(at.x - mng_billiard::kBilliardTableOrigin[0], xs[p], 1e-4f) << p;
+        EXPECT_NEAR(at.z - mng_billiard::kBilliardTableOrigin[2], 1.11f, 1e-4f) << p;
+        EXPECT_EQ(figure->CurrentHeading() & 0xFFFF, 0x8000) << p;
+        EXPECT_TRUE(Hidden(figure)) << "placed before they are shown";
+    }
+    result->Update();
+    for (Human* figure : scene->m_humans) EXPECT_FALSE(Hidden(figure));
+    scene->m_tasks->Remove(result);
 }
 
 }  // namespace
