@@ -109,6 +109,8 @@ TEST_F(StaticCollision, SharedEdgesOfTheSideQuadsAreClosed) {
 class OneVolume : public reactive_object {
 public:
     OneVolume() { CreateRenderFromModel(&drawModel.model); }
+    // The entity registry releases an object's render record in the game; this one is not registered.
+    ~OneVolume() override { ReleaseAttachments(); }
     robj_test::TestModel drawModel{{"root"}};
     int32_t GetVolumeCount() override { return 1; }
     float* GetVolume(int32_t, float* v) override {
