@@ -57,7 +57,6 @@ CFileTexture* NewFighterPicture(int32_t number) {
 }
 
 bool PictureLoaded(const CFileTexture* p) { return p != nullptr && p->IsLoaded() && p->result == 1; }
-bool PictureBindable(const CFileTexture* p) { return PictureLoaded(p) && p->texture != -1; }
 
 bool Flag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 

@@ -604,7 +604,7 @@ void PrepareTalkEvents(SMsgTalk* talk) {
                 const uint32_t cue = e->z;
                 snd_cue::LoadSheetOfCue(cue, nullptr);
                 bool held = false;
-                for (int32_t i = 0; i < c->talkCueCount; ++i) held = held || c->talkCues[i] == cue;
+                for (uint32_t i = 0; i < c->talkCueCount; ++i) held = held || c->talkCues[i] == cue;
                 if (!held && c->talkCueCount < 16) c->talkCues[c->talkCueCount++] = cue;
             }
         }

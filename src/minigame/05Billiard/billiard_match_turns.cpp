@@ -879,7 +879,6 @@ void CBilliardTaskMatch::ReplayDecision() {
 }
 
 void CBilliardTaskMatch::WaitReplay() {
-    const uint32_t shooter = m_rules.current & 1;
     const uint32_t mask = BilliardDecideMask() | BilliardCancelMask();
     CBilliardInputBase* in = ShooterInput();
     CBilliardInputBase* first = m_rules.isCpu[1] ? GetPlayerInput(0) : nullptr;
