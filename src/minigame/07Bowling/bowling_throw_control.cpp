@@ -211,10 +211,7 @@ void CBAThrowParamControl::UpdatePosition() {
     if (ForPlayer() && moved < 0) hud->Play(18, 7);
     if (ForPlayer() && moved > 0) hud->Play(18, 8);
     if (confirmed == 0) return;
-    if (b != nullptr) {
-        b->PlaceAtStance(0);
-        b->lateralOffset = kStepWidth * float(step);
-    }
+    if (b != nullptr) b->PlaceAtStance(0, kStepWidth * float(step));
     position = step;
     // The guide starts under the ball's centre at the chosen step across the lane.
     if (CBowlingBowl* ball = m->currentBall)

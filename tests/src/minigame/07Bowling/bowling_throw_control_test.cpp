@@ -45,6 +45,12 @@ struct ControlRig {
         m.decidePressed = m.cancelPressed = 0;
         return released;
     }
+    // How far the bowler stands across the lane from its stance place of kind 0.
+    float Across() {
+        EntityVec4 at;
+        m.currentBowler->GetPosition(&at);
+        return at.z - GetStancePlace(0, *m.currentBowler).position.z;
+    }
     int32_t Count(int32_t se) const { return int32_t(std::count(sound.played.begin(), sound.played.end(), se)); }
     // Steps until the control is in state s (at most limit steps).
     bool StepTo(int32_t s, bool decide = false, int32_t limit = 50) {
@@ -72,6 +78,7 @@ TEST(BowlingThrowControl, PositionClampsAtTheEdgeAndCancelReturnsToTheConfirmedP
     r.pad = PadButtonState{};
     r.Step(true);
     EXPECT_EQ(r.c->position, -7);
+    EXPECT_NEAR(r.Across(), -7 * 0.068f, 1e-5f);  // the bowler stands at the chosen step
     r.Step();  // direction entered, the gauge moves
     ASSERT_EQ(r.c->GetState(), CBAThrowParamControl::kDirection);
     r.Step(false, true);  // cancel
@@ -161,6 +168,7 @@ TEST(BowlingThrowControl, ARoutineWalksToItsPlannedPositionAndConfirmsItsPlans) 
         ++frames;
     }
     EXPECT_EQ(r.c->position, 2);
+    EXPECT_NEAR(r.Across(), 2 * 0.068f, 1e-5f);
     EXPECT_GE(frames, 30 + 8);  // waits half a second, then one step every 8 frames
     EXPECT_EQ(r.c->directionStep, -3);
     EXPECT_EQ(r.c->powerStep, 30);
