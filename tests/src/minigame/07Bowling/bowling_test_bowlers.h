@@ -8,7 +8,7 @@
 
 namespace zelk_test {
 
-inline void MakeBowlerReady(CBowlingHuman* b, bool releaseAtOnce = true) {
+inline void MakeBowlerReady(mng_bowling::CBowlingHuman* b, bool releaseAtOnce = true) {
     if (b == nullptr) return;
     if (b->m_humanDraw != nullptr) b->m_humanDraw->m_state = CHumanDraw::kReady;
     b->releaseFrame = releaseAtOnce ? 0.0f : 1.0e9f;
