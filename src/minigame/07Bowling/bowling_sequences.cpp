@@ -2,6 +2,8 @@
 
 #include "src/action/action_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 
 namespace mng_bowling {
@@ -13,6 +15,10 @@ constexpr int32_t kPinSettleFrames = 100;
 constexpr int32_t kThrowResultFrames = 260;
 constexpr float kRollToPinsX = 16.5f;
 
+// Story flags: the opponent was ahead at the end of a match; set on every visit; the game was left.
+constexpr int32_t kOpponentAheadFlag = 520;
+constexpr int32_t kBowlingVisitFlag = 571;
+constexpr int32_t kBowlingLeftFlag = 517;
 // Story flags: the practice question came up; the story has settled the practice throw itself.
 constexpr int32_t kPracticeAskedFlag = 503;
 constexpr int32_t kStoryPracticeFlag = 3;
@@ -195,6 +201,10 @@ void CBowlingSeqMng::UpdateReadStory() {
     m_manager->ReadStoryMatch();
     m_manager->ReadGameMode();
     m_manager->ReadCharacters();
+    // The opponent-ahead result flag starts clear: a game the player wins must not also report the
+    // opponent ahead from an earlier game.
+    CScenarioState::SetNamedFlag(kOpponentAheadFlag, 0);
+    CScenarioState::SetNamedFlag(kBowlingVisitFlag, 1);
     ChangeTo(Seq_Load);
 }
 
@@ -686,6 +696,8 @@ void CBowlingSeqMng::EnterExit() {
 void CBowlingSeqMng::UpdateExit() {
     CBowlingManager* m = m_manager;
     if (!m->IsFadeOutDone()) return;
+    CScenarioState::SetNamedFlag(kBowlingLeftFlag, 1);
+    if (CMission* mission = GetCurrentMission()) mission->Finish(true);
     m->minigameEnded = 1;
     seq.current = Seq_Count;
     seq.next = 0;

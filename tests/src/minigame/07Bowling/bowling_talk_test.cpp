@@ -140,7 +140,11 @@ TEST_F(BowlingTalks, ThePracticeQuestionDecidesWhetherAPracticeThrowComesFirst) 
 
 TEST_F(BowlingTalks, AStoryThatSettledThePracticeAsksNoQuestion) {
     CScenarioState::SetNamedFlag(3, 1);
+    CScenarioState::SetNamedFlag(520, 1);  // left from an earlier match the opponent led
     Start();
+    ASSERT_TRUE(RunUntil(Seq_Load));
+    EXPECT_EQ(CScenarioState::TestNamedFlag(520, 1), 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(571, 1), 1);
     ASSERT_TRUE(RunUntil(Seq_PracticeAsk));
     const int32_t before = talk->m_talkRequests;
     Frame();
@@ -235,6 +239,11 @@ TEST_F(BowlingTalks, PlayersWhoSetUpBeforeAreAskedForAnotherGame) {
         if (c.subState >= 0) EXPECT_EQ(SubState(), c.subState) << c.answer;
         EXPECT_EQ(M()->sequences->GetNext(), c.next) << c.answer;
         if (c.answer == 3) EXPECT_TRUE(Asked(2)) << "any other answer asks again";
+        if (c.next == Seq_Exit) {
+            for (int32_t i = 0; i < 300 && M()->minigameEnded == 0; ++i) Frame();
+            EXPECT_EQ(M()->minigameEnded, 1);
+            EXPECT_EQ(CScenarioState::TestNamedFlag(517, 1), 1) << "the story learns the game was left";
+        }
     }
 }
 
