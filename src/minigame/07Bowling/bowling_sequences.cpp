@@ -268,7 +268,9 @@ void CBowlingSeqMng::UpdatePracticeAsk() {
     ChangeTo(m->practicePending != 0 || m->gameMode != 3 ? Seq_GameStart : Seq_PlayerSetup);
 }
 
-void CBowlingSeqMng::EnterPlayerSetup() { subState = m_manager->twoPlayersSetUp != 0 ? kSetupAnotherGame : kSetupPlayers; }
+void CBowlingSeqMng::EnterPlayerSetup() {
+    subState = m_manager->twoPlayersSetUp != 0 ? kSetupAnotherGame : kSetupPlayers;
+}
 
 // The player set-up talks: how many players, a pad for each, and how many frames; players who set up
 // before are asked whether they play another game.

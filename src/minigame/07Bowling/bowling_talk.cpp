@@ -54,7 +54,9 @@ void SetBowlingTalkParams(int32_t a, int32_t b) {
     SetTalkParamB(b);
 }
 
-int32_t ConnectedPadCount() { return g_pInputDeviceStatus != nullptr ? g_pInputDeviceStatus->m_connectedDeviceCount : 0; }
+int32_t ConnectedPadCount() {
+    return g_pInputDeviceStatus != nullptr ? g_pInputDeviceStatus->m_connectedDeviceCount : 0;
+}
 
 void SetTwoPlayerSetupFlag(bool raised) {
     if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_padSetupRunning = raised ? 1 : 0;
@@ -69,7 +71,8 @@ void SetPadAssignmentDone(bool done) {
 }
 
 void ClearAssignedPads() {
-    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_playerPadState[0] = keyboard->m_playerPadState[1] = -1;
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load())
+        keyboard->m_playerPadState[0] = keyboard->m_playerPadState[1] = -1;
 }
 
 void StartPadAssignment(int32_t slot) {
@@ -83,7 +86,8 @@ bool PadAssignmentFinished() {
 
 void UseSecondPlayerPausePads() {
     if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetUse2PController();
-    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId))) select->SetUse2PController();
+    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
+        select->SetUse2PController();
 }
 
 void ClearTwoPlayerPadState() {
