@@ -33,6 +33,7 @@ public:
     static mng_bowling::CBowlingManager* GetManager();
 };
 
-// A hold on the game's start that tools and tests set: while false the action reports the scene not
-// ready, whatever the stage, motions, particles and talk controller say.
+// Whether the scene around the bowling game is ready (stage loaded, motions idle, stage particles
+// released, talk controller settled). Minimal for now (stage world, motion system, particles, talk scripts):
+// a switch the headless run and the tests set.
 bool& BowlingSceneReadySwitch();
