@@ -90,10 +90,7 @@ void CBACapturingThrowParamControl::UpdatePosition() {
     if (moved < 0) hud->Play(18, 7);
     if (moved > 0) hud->Play(18, 8);
     if (confirmed == 0) return;
-    if (CBowlingHuman* b = m->bowler) {
-        b->PlaceAtStance(0);
-        b->lateralOffset = kCaptureStepWidth * float(step);
-    }
+    if (CBowlingHuman* b = m->bowler) b->PlaceAtStance(0, kCaptureStepWidth * float(step));
     position = step;
     hud->Stop(18, 0);
     CaptureSe(8);

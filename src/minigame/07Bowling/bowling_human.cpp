@@ -107,9 +107,10 @@ float CBowlingHuman::MotionEndFrame() const { return m_motion != nullptr ? m_mot
 
 bool CBowlingHuman::MotionAtCancelPoint() const { return m_motion != nullptr && m_motion->MayBeLeft(); }
 
-void CBowlingHuman::PlaceAtStance(int32_t kind) {
+void CBowlingHuman::PlaceAtStance(int32_t kind, float across) {
     const CStancePlace place = GetStancePlace(kind, *this);
-    SetPosition(EntityVec4{place.position.x, place.position.y, place.position.z, 1.0f});
+    lateralOffset = across;
+    SetPosition(EntityVec4{place.position.x, place.position.y, place.position.z + across, 1.0f});
     SetAngle(place.heading);
 }
 

@@ -67,8 +67,9 @@ public:
     const char* GetDisplayName() const;
     void SetTableIndex(int32_t index);
     int32_t GetBallKind() const { return mng_bowling::GetBallKind(character); }
-    // Stands at the stance place of a kind, facing its heading.
-    void PlaceAtStance(int32_t kind);
+    // Stands at the stance place of `kind` with its heading, moved `across` metres along the lane's cross
+    // axis (z); the offset is kept as `lateralOffset`.
+    void PlaceAtStance(int32_t kind, float across = 0.0f);
 
     // What the bowler reads of its motion: the current and end frames, and whether the running motion may be
     // left (the cancel bits 14 and 15 of its state).

@@ -165,6 +165,7 @@ void CBowlingManager::Shutdown() {
     DestroyCamera();
     currentBall = nullptr;
     currentBowler = waitingBowler = nullptr;
+    ClearTwoPlayerPadState();
 }
 
 bool CBowlingManager::IsSceneReady() {

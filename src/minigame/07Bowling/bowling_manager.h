@@ -74,6 +74,30 @@ bool BowlingFadeOutDone(int32_t& running);
 // The frame's fade step: false while a running fade holds the sequences.
 bool StepBowlingFades(int32_t& fadeIn, int32_t& fadeOut);
 
+// The game's talks. A talk is requested when the action manager's talk controller exists, allows a talk
+// and runs none (1; else 0 and nothing is asked). The controller is free when it exists and runs no talk.
+int32_t RequestBowlingTalk(int32_t talkId, int32_t variant);
+void CancelBowlingTalk(int32_t talkId);
+bool BowlingTalkRunning();
+bool BowlingTalkFree();
+// The answer of the last talk, read once (the counter goes back to 0); 0 while none has come.
+int32_t TakeBowlingTalkAnswer();
+// The two parameters the pad prompt talk shows.
+void SetBowlingTalkParams(int32_t a, int32_t b);
+// The input layer's two-player pad state: the set-up flag, the second-pad flag, the assignment-done flag,
+// the two assigned pads and the pad assignment of a player slot.
+int32_t ConnectedPadCount();
+void SetTwoPlayerSetupFlag(bool raised);
+void SetSecondPadFlag(bool raised);
+void SetPadAssignmentDone(bool done);
+void ClearAssignedPads();
+void StartPadAssignment(int32_t slot);
+bool PadAssignmentFinished();
+// Clears the assignment-done and second-pad flags and both assigned pads.
+void ClearTwoPlayerPadState();
+// Both pause screens take the second player's pad.
+void UseSecondPlayerPausePads();
+
 class CBowlingSeqMng : public CUnifyType<CBowlingManager> {
 public:
     class CBowlingSeqData {
@@ -125,6 +149,9 @@ private:
     void UpdatePracticeAsk();
     void EnterPlayerSetup();
     void UpdatePlayerSetup();
+    // Asks talk `variant` while a talk is due; once it was asked, the answer after the talk (0: none yet).
+    int32_t AskBowlingTalk(int32_t variant);
+    void AskBowlingTalkWhileDue(int32_t variant);
     void UpdateGameStart();
     void EnterSplitSelect();
     void UpdateSplitSelect();

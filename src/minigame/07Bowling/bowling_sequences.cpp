@@ -2,6 +2,9 @@
 
 #include "src/action/action_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
 
 namespace mng_bowling {
 
@@ -11,6 +14,30 @@ constexpr int32_t kPinActionFrames = 380;
 constexpr int32_t kPinSettleFrames = 100;
 constexpr int32_t kThrowResultFrames = 260;
 constexpr float kRollToPinsX = 16.5f;
+
+// Story flags: the opponent was ahead at the end of a match; set on every visit; the game was left.
+constexpr int32_t kOpponentAheadFlag = 520;
+constexpr int32_t kBowlingVisitFlag = 571;
+constexpr int32_t kBowlingLeftFlag = 517;
+// Story flags: the practice question came up; the story has settled the practice throw itself.
+constexpr int32_t kPracticeAskedFlag = 503;
+constexpr int32_t kStoryPracticeFlag = 3;
+
+// The variants of the bowling talk.
+constexpr int32_t kTalkPlayers = 0;
+constexpr int32_t kTalkFrames = 1;
+constexpr int32_t kTalkAnotherGame = 2;
+constexpr int32_t kTalkPad = 3;
+constexpr int32_t kTalkPractice = 4;
+
+// The steps of the player set-up; each pad assignment waits in the step after its own.
+constexpr int32_t kSetupPlayers = 0;
+constexpr int32_t kSetupPadMissing = 1;
+constexpr int32_t kSetupAnotherGame = 2;
+constexpr int32_t kSetupFrames = 3;
+constexpr int32_t kSetupFirstOfTwo = 4;
+constexpr int32_t kSetupSecondOfTwo = 6;
+constexpr int32_t kSetupOnly = 8;
 
 // Frames scaled by the action manager's frame step (1 when the step is 0).
 int32_t ByFrameStep(int32_t frames) {
@@ -174,6 +201,10 @@ void CBowlingSeqMng::UpdateReadStory() {
     m_manager->ReadStoryMatch();
     m_manager->ReadGameMode();
     m_manager->ReadCharacters();
+    // The opponent-ahead result flag starts clear: a game the player wins must not also report the
+    // opponent ahead from an earlier game.
+    CScenarioState::SetNamedFlag(kOpponentAheadFlag, 0);
+    CScenarioState::SetNamedFlag(kBowlingVisitFlag, 1);
     ChangeTo(Seq_Load);
 }
 
@@ -206,20 +237,126 @@ void CBowlingSeqMng::UpdateStart() {
     ChangeTo(m->gameMode == 3 ? Seq_PracticeAsk : Seq_GameStart);
 }
 
-// The practice question and the player set-up are talks. Minimal for now (talk scripts): without a talk
-// controller the question is skipped and the game goes on with the set-up as it stands.
+void CBowlingSeqMng::AskBowlingTalkWhileDue(int32_t variant) {
+    CBowlingManager* m = m_manager;
+    if (m->talkDue != 0 && RequestBowlingTalk(kBowlingTalkId, variant) != 0) m->talkDue = 0;
+}
+
+int32_t CBowlingSeqMng::AskBowlingTalk(int32_t variant) {
+    if (m_manager->talkDue != 0) {
+        AskBowlingTalkWhileDue(variant);
+        return 0;
+    }
+    return BowlingTalkFree() ? TakeBowlingTalkAnswer() : 0;
+}
+
+// The practice question: asked once per visit; answer 1 takes a practice throw before the game.
 void CBowlingSeqMng::UpdatePracticeAsk() {
     CBowlingManager* m = m_manager;
-    if (m->practiceAnswered != 0) m->practicePending = 0;
+    CScenarioState::SetNamedFlag(kPracticeAskedFlag, 1);
+    if (CScenarioState::TestNamedFlag(kStoryPracticeFlag, 1) == 0) {
+        if (m->practiceAnswered != 0) {
+            m->practicePending = 0;
+        } else {
+            const int32_t answer = AskBowlingTalk(kTalkPractice);
+            if (answer <= 0) return;
+            m->practiceAnswered = 1;
+            m->talkDue = 1;
+            m->practicePending = answer == 1 ? 1 : 0;
+        }
+    }
     ChangeTo(m->practicePending != 0 || m->gameMode != 3 ? Seq_GameStart : Seq_PlayerSetup);
 }
 
-void CBowlingSeqMng::EnterPlayerSetup() { subState = m_manager->twoPlayersSetUp != 0 ? 2 : 0; }
+void CBowlingSeqMng::EnterPlayerSetup() {
+    subState = m_manager->twoPlayersSetUp != 0 ? kSetupAnotherGame : kSetupPlayers;
+}
 
+// The player set-up talks: how many players, a pad for each, and how many frames; players who set up
+// before are asked whether they play another game.
 void CBowlingSeqMng::UpdatePlayerSetup() {
     CBowlingManager* m = m_manager;
-    m->twoPlayersSetUp = 1;
-    ChangeTo(Seq_GameStart);
+    switch (subState) {
+        case kSetupPlayers: {
+            const int32_t n = AskBowlingTalk(kTalkPlayers);
+            if (n <= 0) return;
+            SetTwoPlayerSetupFlag(true);
+            m->talkDue = 1;
+            m->playerCount = n;
+            const bool possible = ConnectedPadCount() > 1 || n < 2;
+            if (n == 2) ClearAssignedPads();
+            if (possible && n == 2) {
+                SetSecondPadFlag(true);
+                UseSecondPlayerPausePads();
+                subState = kSetupFirstOfTwo;
+            } else if (possible && n == 1) {
+                subState = kSetupOnly;
+            } else {
+                subState = kSetupPadMissing;
+            }
+            return;
+        }
+        case kSetupPadMissing:
+            if (m->talkDue != 0) {
+                AskBowlingTalkWhileDue(kTalkPad);
+                return;
+            }
+            if (!BowlingTalkFree()) return;
+            m->talkDue = 1;
+            subState = kSetupPlayers;
+            return;
+        case kSetupAnotherGame: {
+            if (m->talkDue != 0) {
+                AskBowlingTalkWhileDue(kTalkAnotherGame);
+                return;
+            }
+            if (!BowlingTalkFree()) return;
+            m->talkDue = 1;
+            const int32_t answer = TakeBowlingTalkAnswer();
+            if (answer == 1) subState = kSetupFrames;
+            if (answer == 2) ChangeTo(Seq_Exit);
+            return;
+        }
+        case kSetupFrames: {
+            const int32_t answer = AskBowlingTalk(kTalkFrames);
+            if (answer <= 0) return;
+            m->talkDue = 1;
+            m->twoPlayersSetUp = 1;
+            m->framesPerGame = answer == 1 ? 3 : 10;
+            ChangeTo(Seq_GameStart);
+            return;
+        }
+        case kSetupFirstOfTwo:
+        case kSetupSecondOfTwo:
+        case kSetupOnly: {
+            // The pad prompt shows before its assignment starts, so each player is told whose pad is taken.
+            const bool second = subState == kSetupSecondOfTwo;
+            SetBowlingTalkParams(second ? 0 : 1, second ? 1 : 0);
+            AskBowlingTalkWhileDue(kTalkPad);
+            if (m->talkDue != 0) return;
+            StartPadAssignment(second ? 1 : 0);
+            ++subState;
+            return;
+        }
+        case kSetupFirstOfTwo + 1:
+            if (!PadAssignmentFinished()) return;
+            m->talkDue = 1;
+            CancelBowlingTalk(kBowlingTalkId);
+            subState = kSetupSecondOfTwo;
+            return;
+        case kSetupSecondOfTwo + 1:
+        case kSetupOnly + 1:
+            if (!PadAssignmentFinished()) return;
+            SetBowlingTalkParams(0, 0);
+            CancelBowlingTalk(kBowlingTalkId);
+            m->talkDue = 1;
+            subState = kSetupFrames;
+            SetTwoPlayerSetupFlag(false);
+            SetPadAssignmentDone(true);
+            return;
+        default:
+            return;
+    }
 }
 
 void CBowlingSeqMng::UpdateGameStart() {
@@ -561,6 +698,8 @@ void CBowlingSeqMng::EnterExit() {
 void CBowlingSeqMng::UpdateExit() {
     CBowlingManager* m = m_manager;
     if (!m->IsFadeOutDone()) return;
+    CScenarioState::SetNamedFlag(kBowlingLeftFlag, 1);
+    if (CMission* mission = GetCurrentMission()) mission->Finish(true);
     m->minigameEnded = 1;
     seq.current = Seq_Count;
     seq.next = 0;

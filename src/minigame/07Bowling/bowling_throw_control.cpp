@@ -14,6 +14,13 @@ namespace mng_bowling {
 namespace {
 
 constexpr float kStepWidth = 0.068f;  // metres across the lane per position step
+
+// The talk that explains each gauge during the practice throw, by variant.
+constexpr int32_t kPracticeTalkId = 0x01260367;
+constexpr int32_t kPracticeTalkSpin = 0;
+constexpr int32_t kPracticeTalkPower = 1;
+constexpr int32_t kPracticeTalkDirection = 2;
+constexpr int32_t kPracticeTalkPosition = 3;
 constexpr uint32_t kStickLeft = 0x40000000u, kStickRight = 0x80000000u;
 
 void Se(int32_t se) {
@@ -52,6 +59,7 @@ void CBAThrowParamControl::Reset() {
     directionStep = powerStep = spinStep = 0;
     directionValue = powerValue = spinValue = 0.0f;
     hintShown = 0;
+    practiceTalkAsked = 0;
 }
 
 bool CBAThrowParamControl::Step() {
@@ -63,6 +71,7 @@ bool CBAThrowParamControl::Step() {
         confirmed = 0;
         firstUpdate = 1;
         timer = 0;
+        practiceTalkAsked = 0;
     }
     if (state >= kStart && state <= kReleased) {
         if (enterPending != 0) {
@@ -151,6 +160,11 @@ void ReleaseThrow(CBowlingBowl* ball, const CBowlingHuman* bowler, CBowlingScree
     if (ball != nullptr) ball->aimGuide.visible = 0;
 }
 
+bool CBAThrowParamControl::PracticeTalkHolds(int32_t variant) {
+    if (practiceTalkAsked == 0 && RequestBowlingTalk(kPracticeTalkId, variant) != 0) practiceTalkAsked = 1;
+    return BowlingTalkRunning();
+}
+
 void CBAThrowParamControl::PlaceCameraAnchors() { PlaceBowlingCameraAnchors(m_manager->camera, step); }
 
 void CBAThrowParamControl::EnterPosition() {
@@ -170,7 +184,9 @@ void CBAThrowParamControl::EnterPosition() {
     CBowlingHuman* b = Bowler();
     if (m->hostessOpponent != 0 && m->targetPin != 10 && b != nullptr && b->character < 4)
         hud->ShowPinIndicatorFor(m->targetPin);
-    if (m->practicePending == 0 && (m->gameMode == 1 || m->gameMode == 2 || m->gameMode == 3) &&
+    if (m->practicePending != 0) {
+        RequestBowlingTalk(kPracticeTalkId, kPracticeTalkPosition);
+    } else if ((m->gameMode == 1 || m->gameMode == 2 || m->gameMode == 3) &&
         m->Score().GetCurrentThrow() == 0 && hintShown == 0) {
         hintShown = 1;
         hud->Show(36, 0);
@@ -184,6 +200,7 @@ void CBAThrowParamControl::UpdatePosition() {
     CBowlingScreen* hud = m->Hud();
     CBowlingHuman* b = Bowler();
     const bool pad = b == nullptr || b->routine->padControlled != 0;
+    if (m->practicePending != 0 && BowlingTalkRunning()) return;
     if (m->practicePending == 0) m->UpdateScorePanelHalf();
     if (firstUpdate != 0) {
         firstUpdate = 0;
@@ -211,10 +228,7 @@ void CBAThrowParamControl::UpdatePosition() {
     if (ForPlayer() && moved < 0) hud->Play(18, 7);
     if (ForPlayer() && moved > 0) hud->Play(18, 8);
     if (confirmed == 0) return;
-    if (b != nullptr) {
-        b->PlaceAtStance(0);
-        b->lateralOffset = kStepWidth * float(step);
-    }
+    if (b != nullptr) b->PlaceAtStance(0, kStepWidth * float(step));
     position = step;
     // The guide starts under the ball's centre at the chosen step across the lane.
     if (CBowlingBowl* ball = m->currentBall)
@@ -244,6 +258,10 @@ void CBAThrowParamControl::UpdateDirection() {
     CBowlingHuman* b = Bowler();
     const bool pad = b == nullptr || b->routine->padControlled != 0;
     CBowlingBowl* ball = m->currentBall;
+    if (m->practicePending != 0 && firstUpdate != 0) {
+        if (PracticeTalkHolds(kPracticeTalkDirection)) return;
+        firstUpdate = 0;
+    }
     if (m->practicePending == 0) m->UpdateScorePanelHalf();
     confirmed = pad ? (m->DecidePressed() ? 1 : 0) : b->routine->WaitForDirection(step);
     if (pad && confirmed == 0 && m->CancelPressed()) {
@@ -285,6 +303,10 @@ void CBAThrowParamControl::UpdatePower() {
     CBowlingManager* m = m_manager;
     CBowlingHuman* b = Bowler();
     const bool pad = b == nullptr || b->routine->padControlled != 0;
+    if (m->practicePending != 0 && firstUpdate != 0) {
+        if (PracticeTalkHolds(kPracticeTalkPower)) return;
+        firstUpdate = 0;
+    }
     if (m->practicePending == 0) m->UpdateScorePanelHalf();
     BouncePowerGauge(step, swing, value);
     m->Hud()->ShowPower(value);
@@ -329,6 +351,10 @@ void CBAThrowParamControl::UpdateSpin() {
     CBowlingScreen* hud = m->Hud();
     hud->ShowPower(powerValue);
     if (m->camera != nullptr && m->camera->IsMoving()) {
+        if (b != nullptr) b->hold = 1;
+        return;
+    }
+    if (m->practicePending != 0 && confirmed == 0 && PracticeTalkHolds(kPracticeTalkSpin)) {
         if (b != nullptr) b->hold = 1;
         return;
     }

@@ -76,6 +76,8 @@ public:
     int32_t spinStep = 0;
     float spinValue = 0.0f;
     int32_t hintShown = 0;
+    // The current state's practice talk has been asked (a talk is asked once per state).
+    int32_t practiceTalkAsked = 0;
     Handler enter[kStates];
     Handler update[kStates];
 
@@ -91,6 +93,9 @@ private:
     void EnterSpin();
     void UpdateSpin();
     void PlaceCameraAnchors();
+    // During the practice throw: asks the state's practice talk (once) and tells whether a talk runs, which
+    // the state waits for.
+    bool PracticeTalkHolds(int32_t variant);
     CBowlingHuman* Bowler() const;
     bool ForPlayer() const;
     template <void (CBAThrowParamControl::*F)()>

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
+#include "src/msg/ccc.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/bowling_sound_recorder.h"
 #include "src/save_data/game_data.h"
 #include "src/sixaxis_slot.h"
@@ -45,6 +48,12 @@ struct ControlRig {
         m.decidePressed = m.cancelPressed = 0;
         return released;
     }
+    // How far the bowler stands across the lane from its stance place of kind 0.
+    float Across() {
+        EntityVec4 at;
+        m.currentBowler->GetPosition(&at);
+        return at.z - GetStancePlace(0, *m.currentBowler).position.z;
+    }
     int32_t Count(int32_t se) const { return int32_t(std::count(sound.played.begin(), sound.played.end(), se)); }
     // Steps until the control is in state s (at most limit steps).
     bool StepTo(int32_t s, bool decide = false, int32_t limit = 50) {
@@ -72,6 +81,7 @@ TEST(BowlingThrowControl, PositionClampsAtTheEdgeAndCancelReturnsToTheConfirmedP
     r.pad = PadButtonState{};
     r.Step(true);
     EXPECT_EQ(r.c->position, -7);
+    EXPECT_NEAR(r.Across(), -7 * 0.068f, 1e-5f);  // the bowler stands at the chosen step
     r.Step();  // direction entered, the gauge moves
     ASSERT_EQ(r.c->GetState(), CBAThrowParamControl::kDirection);
     r.Step(false, true);  // cancel
@@ -161,10 +171,78 @@ TEST(BowlingThrowControl, ARoutineWalksToItsPlannedPositionAndConfirmsItsPlans) 
         ++frames;
     }
     EXPECT_EQ(r.c->position, 2);
+    EXPECT_NEAR(r.Across(), 2 * 0.068f, 1e-5f);
     EXPECT_GE(frames, 30 + 8);  // waits half a second, then one step every 8 frames
     EXPECT_EQ(r.c->directionStep, -3);
     EXPECT_EQ(r.c->powerStep, 30);
     EXPECT_EQ(r.c->cameraKind, 8);  // the clerk's throw view
+}
+
+// The practice throw explains each gauge with a talk: each state asks its talk once and waits while a talk
+// runs (here another talk holds the controller until the test lets it go).
+TEST(BowlingThrowControl, ThePracticeThrowAsksEachGaugesTalkOnceAndWaitsWhileATalkRuns) {
+    CActionManager manager;
+    CActionManager* savedManager = g_pActionManager;
+    g_pActionManager = &manager;
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;
+    talk->talkDbDirty = 0;
+    {
+        ControlRig r;
+        r.m.practicePending = 1;
+        r.Step();
+        r.Step();  // position entered: its talk is asked at once
+        ASSERT_EQ(r.c->GetState(), CBAThrowParamControl::kPosition);
+        EXPECT_EQ(talk->m_talkRequests, 1);
+        EXPECT_EQ(talk->m_lastTalk.speaker, 0x01260367);
+        EXPECT_EQ(talk->m_lastTalk.variant, 3);
+        talk->pauseRequestA = 1;  // a talk runs
+        r.Step(true);
+        EXPECT_EQ(r.c->requestedState, 0) << "the position waits for the talk";
+        talk->pauseRequestA = 0;
+        r.Step(true);
+        ASSERT_EQ(r.c->requestedState, CBAThrowParamControl::kDirection);
+        struct Case {
+            int32_t state;
+            int32_t variant;
+        };
+        const Case cases[] = {{CBAThrowParamControl::kDirection, 2}, {CBAThrowParamControl::kPower, 1}};
+        for (const Case& c : cases) {
+            const int32_t asked = talk->m_talkRequests;
+            talk->pauseRequestA = 1;
+            for (int32_t i = 0; i < 5; ++i) r.Step();
+            EXPECT_EQ(r.c->GetState(), c.state);
+            EXPECT_EQ(r.c->firstUpdate, 1) << c.state << ": waits, its gauge still";
+            EXPECT_EQ(talk->m_talkRequests, asked) << c.state << ": nothing is asked over a running talk";
+            talk->pauseRequestA = 0;
+            for (int32_t i = 0; i < 5; ++i) r.Step();
+            EXPECT_EQ(r.c->firstUpdate, 0) << c.state;
+            EXPECT_EQ(talk->m_talkRequests, asked + 1) << c.state << ": asked once";
+            EXPECT_EQ(talk->m_lastTalk.variant, c.variant) << c.state;
+            r.Step(true);
+        }
+        ASSERT_TRUE(r.StepTo(CBAThrowParamControl::kSpin));
+        const int32_t asked = talk->m_talkRequests;
+        while (r.m.camera->IsMoving()) {
+            r.Step();
+            r.m.camera->Update();
+        }
+        talk->pauseRequestA = 1;
+        r.Step();
+        EXPECT_EQ(r.m.currentBowler->hold, 1) << "the bowler is held while a talk runs";
+        EXPECT_EQ(r.c->confirmed, 0);
+        talk->pauseRequestA = 0;
+        r.Step();
+        EXPECT_EQ(r.c->confirmed, 1);
+        EXPECT_EQ(talk->m_talkRequests, asked + 1);
+        EXPECT_EQ(talk->m_lastTalk.variant, 0);
+        r.Step();
+        EXPECT_EQ(talk->m_talkRequests, asked + 1);
+    }
+    talk->DestroyNow();
+    manager.FlushDestroyQueue();
+    g_pActionManager = savedManager;
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// The bowling game's talks: its questions go to the action manager's talk controller, and their answers
+// come back through the scenario's talk-answer counter. Also the input layer's two-player pad state that the
+// player set-up talks drive.
+#include "src/minigame/07Bowling/bowling_manager.h"
+
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/scenario_state.h"
+
+namespace mng_bowling {
+
+namespace {
+
+// The list the bowling talks are kept in.
+constexpr int32_t kBowlingTalkList = 17;
+// The named counter a talk's choice writes its answer to.
+constexpr int32_t kTalkAnswerCounter = 0;
+
+}  // namespace
+
+int32_t RequestBowlingTalk(int32_t talkId, int32_t variant) {
+    CCCC* talk = GetCCCC();
+    if (talk == nullptr || !talk->CanStartTalk() || talk->IsTalkBusy()) return 0;
+    talk->RequestTalk(talkId, static_cast<uint16_t>(variant), kBowlingTalkList, talkId, 0);
+    return 1;
+}
+
+void CancelBowlingTalk(int32_t talkId) {
+    if (CCCC* talk = GetCCCC()) talk->CancelTalk(talkId);
+}
+
+bool BowlingTalkRunning() {
+    const CCCC* talk = GetCCCC();
+    return talk != nullptr && talk->IsTalkBusy();
+}
+
+bool BowlingTalkFree() {
+    const CCCC* talk = GetCCCC();
+    return talk != nullptr && !talk->IsTalkBusy();
+}
+
+int32_t TakeBowlingTalkAnswer() {
+    const int32_t answer = CScenarioState::GetNamedCounter(kTalkAnswerCounter);
+    if (answer != 0) CScenarioState::AddNamedCounter(kTalkAnswerCounter, -answer);
+    return answer > 0 ? answer : 0;
+}
+
+void SetBowlingTalkParams(int32_t a, int32_t b) {
+    SetTalkParamA(a);
+    SetTalkParamB(b);
+}
+
+int32_t ConnectedPadCount() {
+    return g_pInputDeviceStatus != nullptr ? g_pInputDeviceStatus->m_connectedDeviceCount : 0;
+}
+
+void SetTwoPlayerSetupFlag(bool raised) {
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_padSetupRunning = raised ? 1 : 0;
+}
+
+void SetSecondPadFlag(bool raised) {
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_twoPlayerGame = raised ? 1 : 0;
+}
+
+void SetPadAssignmentDone(bool done) {
+    if (g_pInputDeviceStatus != nullptr) g_pInputDeviceStatus->m_twoPlayerMode = done ? 1 : 0;
+}
+
+void ClearAssignedPads() {
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load())
+        keyboard->m_playerPadState[0] = keyboard->m_playerPadState[1] = -1;
+}
+
+void StartPadAssignment(int32_t slot) {
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->ResetKeySlot(slot);
+}
+
+bool PadAssignmentFinished() {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard == nullptr || keyboard->m_padAssignRunning == 0;
+}
+
+void UseSecondPlayerPausePads() {
+    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetUse2PController();
+    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
+        select->SetUse2PController();
+}
+
+void ClearTwoPlayerPadState() {
+    SetPadAssignmentDone(false);
+    SetSecondPadFlag(false);
+    ClearAssignedPads();
+}
+
+}  // namespace mng_bowling
