@@ -22,20 +22,23 @@ using namespace mng_bowling;
 // Runs a bowling action frame by frame as the action manager does.
 struct BowlingGame {
     std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
+    CSaveData* previousSave = nullptr;
     zelk_test::BowlingSound sound;
     // The screen's projects, loaded and animated frame by frame with the game.
     zelk_test::CseProjects layouts{zelk_test::bowling_screen_projects()};
     CActionMini07Bowling action{kBowlingActionId, 9, 2, -1};
     BowlingGame() {
-        save->m_image[game_data::kBowlingFirstPracticeAt] = 1;  // not the first game ever: no practice throw
-        g_pSaveData = save.get();
+        // A test that set up its own save data (with the story state in it) keeps it.
+        previousSave = g_pSaveData;
+        if (g_pSaveData == nullptr) g_pSaveData = save.get();
+        g_pSaveData->m_image[game_data::kBowlingFirstPracticeAt] = 1;  // not the first game ever: no practice throw
         CBowlingSoundManager::Set(&sound.manager);
         g_ScreenFade = ScreenFadeState{};
         g_ScreenFade.alpha = 1.0f;  // the screen is black when the game starts
         BowlingSceneReadySwitch() = true;
     }
     ~BowlingGame() {
-        g_pSaveData = nullptr;
+        g_pSaveData = previousSave;
         CBowlingSoundManager::Set(nullptr);
         BowlingSceneReadySwitch() = true;
         g_ScreenFade = ScreenFadeState{};  // a game's fade must not hold later tests
