@@ -262,10 +262,13 @@ protected:
     }
     void TearDown() override {
         scene.reset();
+        // The test's action manager forgets its actions without destroying them: the heat-action manager
+        // (and the archives it asked for) goes here.
+        if (heat != nullptr) heat->DestroyNow();
         BilliardHallTest::TearDown();
     }
     std::unique_ptr<CBilliardScene> scene;
-    CActionHActManager* heat = nullptr;  // owned by the action manager
+    CActionHActManager* heat = nullptr;  // made for the test's action manager
     std::string bytes;
     CBilliardTaskReward* reward = nullptr;
 };

@@ -394,7 +394,7 @@ namespace {
 TEST_F(BilliardHallTest, InTwoPlayerPlayThePauseScreensFollowTheShooter) {
     CBilliardScene scene(0);
     auto* pause = new CActionPauseMan(kPauseManagerId, 0, 0, kActionNoParent);
-    new CActionSelectPause(kSelectPauseActionId, 0, 0, kActionNoParent);  // takes the same modes; the manager owns both
+    auto* select = new CActionSelectPause(kSelectPauseActionId, 0, 0, kActionNoParent);  // takes the same modes
     struct Case {
         bool twoPlayer;
         int32_t shooter;
@@ -413,6 +413,9 @@ TEST_F(BilliardHallTest, InTwoPlayerPlayThePauseScreensFollowTheShooter) {
         EXPECT_EQ(pause->m_mode, c.mode) << c.shooter << " " << int(c.twoPads);
         EXPECT_EQ(pause->m_subMode, c.pad2) << c.shooter << " " << int(c.twoPads);
     }
+    // The test's action manager forgets its actions without destroying them.
+    select->DestroyNow();
+    pause->DestroyNow();
 }
 
 }  // namespace
