@@ -163,7 +163,7 @@ void CBowlingCapturingManager::Update() {
 }
 
 void CBowlingCapturingManager::DrawPass(int32_t scenePass) {
-    if (scenePass == 12 && ball != nullptr) ball->aimGuide.Draw();
+    if (scenePass == 12 && ball != nullptr) ball->aimGuide.Draw(camera != nullptr ? camera->ViewAxis() : Float4{});
 }
 
 void CBowlingCapturingManager::FadeIn(int32_t frames) { StartBowlingFade(fadeInRunning, frames, 0.0f); }
