@@ -182,7 +182,7 @@ bool CBowlingManager::IsSceneReady() {
     // A capture pack whose load has ended without the full set still lets the game start: only the
     // neighbour lanes stay idle.
     CCaptureThrowActionFileManager* captures = resources->Captures();
-    if (captures != nullptr && !captures->IsReady() && !captures->HasLoadEnded()) return false;
+    if (captures != nullptr && !captures->AllowsScene()) return false;
     heatActions.LoadArchives();
     return true;
 }
@@ -360,7 +360,7 @@ void CBowlingManager::DrawOverlay() {
 }
 
 void CBowlingManager::DrawAimGuide() {
-    if (currentBall != nullptr) currentBall->aimGuide.Draw();
+    if (currentBall != nullptr) currentBall->aimGuide.Draw(camera != nullptr ? camera->ViewAxis() : Float4{});
 }
 
 void CBowlingManager::DrawHud() {
