@@ -1,5 +1,6 @@
 #include "src/minigame/07Bowling/bowling_lane.h"
 
+#include "src/action/listed_entity_managers.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/mission/mt_random.h"

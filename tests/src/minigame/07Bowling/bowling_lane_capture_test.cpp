@@ -8,6 +8,7 @@
 
 #include "src/minigame/07Bowling/bowling_capture_file.h"
 #include "src/minigame/07Bowling/bowling_capture_recorder.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
 #include "src/minigame/07Bowling/bowling_lane.h"
 #include "src/mission/mt_random.h"
