@@ -91,6 +91,36 @@ TEST(BowlingCapturePlayback, PosesFollowTheLastSampleAndHoldAfterTheTrackEnds) {
     EXPECT_FLOAT_EQ(ball->GetPosition().z, GetLanePosition(3).z);  // replayed against this lane's origin
 }
 
+TEST(BowlingCapturePlayback, APinTheNextCaptureHasNoTrackForKeepsNoTrack) {
+    CLane lane;
+    ASSERT_EQ(lane.Create(3), 1);
+    auto first = Load(Throw(200, 100));  // pin 0 has a track
+    lane.recorder.AttachCapture(first.get());
+    lane.recorder.PreparePlayback();
+    ASSERT_NE(lane.recorder.pins->objects[0].track, nullptr);
+
+    CaptureDesc d = Throw(200, 100);
+    d.startMask = 0x3;  // pins 0 and 1 stand, only pin 1 has a track
+    d.pins[0].id = 1;
+    auto second = Load(d);
+    lane.recorder.AttachCapture(second.get());
+    lane.recorder.PreparePlayback();
+    const capture::CCapturePin& unmatched = lane.recorder.pins->objects[0];
+    EXPECT_EQ(unmatched.track, nullptr) << "the earlier capture's track is not kept";
+    EXPECT_EQ(unmatched.sampleCount, 0u);
+    ASSERT_NE(lane.recorder.pins->objects[1].track, nullptr);
+    EXPECT_EQ(lane.recorder.pins->objects[1].track->Id(), 1u);
+
+    CBowlingPin* pin0 = lane.pinSet.pins[0];
+    const float before = pin0->position.x;
+    lane.recorder.BeginPlayback();
+    lane.recorder.position = 103;  // the pins' frame 3, their last sample
+    lane.recorder.Seek(103);
+    lane.recorder.Update();
+    EXPECT_FLOAT_EQ(pin0->position.x, before) << "a pin without a track is not posed";
+    EXPECT_FLOAT_EQ(lane.pinSet.pins[1]->position.x - LaneX(3), 53.0f);
+}
+
 TEST(BowlingCapturePlayback, StepForwardStopsAtTheLastFrameAndSeekIgnoresFramesBeyondIt) {
     CLane lane;
     lane.Create(2);
