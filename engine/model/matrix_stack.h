@@ -102,6 +102,24 @@ inline void MatrixStackRotateZ(cmm_matrix_stack* stack, int32_t angle) {
 // The same turn in the screen plane under its other name.
 inline void MatrixStackRotateY(cmm_matrix_stack* stack, int32_t angle) { MatrixStackRotateZ(stack, angle); }
 
+// The top of a stack turned about a unit axis (x, y, z) by a 16-bit angle, applied to a vertex before the
+// matrix already there; about (0, 1, 0) it is the stack's own y turn. Nothing without a stack.
+inline void MatrixStackRotateAxis(cmm_matrix_stack* stack, float x, float y, float z, int32_t angle) {
+    if (stack == nullptr || stack->top == nullptr) return;
+    const float s = angle16_sin(angle), c = angle16_cos(angle), t = 1.0f - c;
+    const float k[3] = {x, y, z};
+    // The cross-product matrix of the axis: the turn's rows are c I + t k k^T - s [k]x.
+    const float cross[3][3] = {{0.0f, -z, y}, {z, 0.0f, -x}, {-y, x, 0.0f}};
+    float r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = (i == j ? c : 0.0f) + t * k[i] * k[j] - s * cross[i][j];
+    float rows[12];
+    std::memcpy(rows, stack->top, sizeof rows);
+    for (int i = 0; i < 3; ++i)
+        for (int col = 0; col < 4; ++col)
+            stack->top[4 * i + col] = r[i][0] * rows[col] + r[i][1] * rows[4 + col] + r[i][2] * rows[8 + col];
+}
+
 // A stack whose matrices live inside the object: one identity matrix on it at the start.
 template <uint32_t Capacity>
 class t_matrix_stack : public cmm_matrix_stack {

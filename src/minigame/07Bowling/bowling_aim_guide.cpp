@@ -3,7 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/angle.h"
+#include "engine/gs/debug_shapes.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/transform_state.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 
 namespace mng_bowling {
 
@@ -62,19 +67,36 @@ std::vector<CBowlingAimGuide::Segment> CBowlingAimGuide::Segments() const {
     return out;
 }
 
-void CBowlingAimGuide::Draw() const {
+int32_t CBowlingAimGuide::DrawTurn(Float4 viewAxis) const {
+    // Headings on the floor plane, in 16-bit angle units: the segments face the camera across the lane.
+    const int32_t view = vqd::math_atan2_angle16(viewAxis.x, viewAxis.z);
+    const int32_t guide = vqd::math_atan2_angle16(direction.x, direction.z);
+    return guide - view - kAimGuideTurnBias;
+}
+
+void CBowlingAimGuide::Draw(Float4 viewAxis) const {
     const std::vector<Segment> segments = Segments();
     if (segments.empty()) return;
-    auto* space = static_cast<GuideLineVertex*>(
-        vqd::gs_begin_lines(uint32_t(segments.size() * 2), sizeof(GuideLineVertex)));
-    if (space == nullptr) return;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const Float4 a = segments[i].start;
-        const Float4 b = a + direction * dotStep;
-        space[2 * i] = GuideLineVertex{a.x, a.y, a.z, segments[i].colour};
-        space[2 * i + 1] = GuideLineVertex{b.x, b.y, b.z, segments[i].colour};
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    const int32_t turn = DrawTurn(viewAxis);
+    const uint32_t previousColour = vqd::gs_set_draw_color(segments[0].colour);
+    for (const Segment& segment : segments) {
+        const bool pushed = stack != nullptr && stack->push();
+        if (pushed) vqd::MatrixStackRotateAxis(stack, 0.0f, -1.0f, 0.0f, turn);
+        vqd::gs_set_world_from_stack();
+        vqd::gs_set_draw_color(segment.colour);
+        auto* space = static_cast<GuideLineVertex*>(vqd::gs_begin_lines(2, sizeof(GuideLineVertex)));
+        if (space != nullptr) {
+            const Float4 a = segment.start;
+            const Float4 b = a + direction * dotStep;
+            space[0] = GuideLineVertex{a.x, a.y, a.z, segment.colour};
+            space[1] = GuideLineVertex{b.x, b.y, b.z, segment.colour};
+            vqd::gs_end_lines();
+        }
+        if (pushed) stack->pop();
     }
-    vqd::gs_end_lines();
+    vqd::gs_set_world_from_stack();
+    vqd::gs_set_draw_color(previousColour);
 }
 
 }  // namespace mng_bowling

@@ -13,6 +13,7 @@ constexpr float kAimGuideAlphaStep = 0.0045833336f;  // 0.55 / 120
 constexpr int32_t kAimGuideMaxDots = 64;
 constexpr uint32_t kAimGuideFirstColour = 0xFFFFFFFFu;
 constexpr uint32_t kAimGuideColour = 0xFFCC6600u;
+constexpr int32_t kAimGuideTurnBias = 640;
 
 struct CBowlingAimGuide {
     struct Segment {
@@ -28,8 +29,12 @@ struct CBowlingAimGuide {
     void SetDirection(Float4 v);
     // The n + 1 segments drawn, from the start point along the direction (none while hidden).
     std::vector<Segment> Segments() const;
-    // Draws the segments as lines with the immediate drawing functions (scene pass 12).
-    void Draw() const;
+    // The turn of each segment about (0, -1, 0): the angle from the camera's view axis to the guide
+    // direction, less a fixed bias.
+    int32_t DrawTurn(Float4 viewAxis) const;
+    // Draws each segment as a line with the immediate drawing functions on a pushed, turned copy of the
+    // thread's top matrix (scene pass 12); the thread's draw colour is put back afterwards.
+    void Draw(Float4 viewAxis) const;
 
     float length = 0.0f;
     float spacing = 0.0f;

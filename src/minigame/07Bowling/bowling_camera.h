@@ -38,6 +38,8 @@ public:
     // The eye keeps to its anchor while the look-at point follows a body with the given rates.
     void Follow(CObject* body, float lookStiffness, float lookDamping);
     // A requested transition is still on its way (the throw waits for it).
+    // From the eye toward the look-at point.
+    Float4 ViewAxis() const { return look - eye; }
     bool IsMoving() const { return eyeMoving != 0 || lookMoving != 0 || fovMoving != 0; }
 
     Float4 eye;

@@ -187,6 +187,17 @@ bool CCaptureThrowActionFileManager::IsReady() {
     return true;
 }
 
+bool CCaptureThrowActionFileManager::AllowsScene() {
+    if (IsReady()) return true;
+    if (!HasLoadEnded()) return false;
+    if (incompleteReported == 0) {
+        incompleteReported = 1;
+        vqd::debug_print("bowling: the throw capture pack holds %u of %u captures; the neighbour lanes stay idle\n",
+                         archive != nullptr ? archive->count : 0u, CCaptureThrowActionArchive::kCaptures);
+    }
+    return true;
+}
+
 void CCaptureThrowActionFileManager::BuildIndex() {
     index->built = 1;
     for (uint32_t i = 0; i < archive->count; ++i) {
@@ -243,6 +254,7 @@ void CCaptureThrowActionFileManager::Release() {
     pair = nullptr;
     index = nullptr;
     candidateCount = 0;
+    incompleteReported = 0;
 }
 
 // ---- a single capture file

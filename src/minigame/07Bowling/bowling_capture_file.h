@@ -138,6 +138,9 @@ public:
     bool IsReady();
     // The pack's load has ended, complete or not: the scene need not wait for it any longer.
     bool HasLoadEnded() const { return archive == nullptr || archive->IsLoaded(); }
+    // The scene need wait no longer: the pack is ready, or its load ended short of fifteen captures or
+    // failed. The incomplete pack is reported once; its lanes stay idle, as IsReady stays false.
+    bool AllowsScene();
     // A first ball from a full rack and a second ball starting from what it left; the same pair object
     // is overwritten at every call. first stays null when the pack has no full-rack first ball.
     CCaptureThrowPair* ChooseThrowPair(CMtRandom& random);
@@ -153,6 +156,7 @@ public:
     // Sized to a group's capacity so that a full group of matching second balls always fits.
     uint32_t candidates[kGroupCapacity] = {};
     uint32_t candidateCount = 0;
+    int32_t incompleteReported = 0;
 
 private:
     void BuildIndex();

@@ -264,12 +264,12 @@ void CPinActionRecorder::AttachPins(uint32_t mask) {
         CCapturePin& o = objects[pin->index];
         o.SetTarget(pin);
         active.PushBack(&o);
-        if (source != 1 || section == nullptr) continue;
-        for (uint32_t t = 0; t < section->TrackCount(); ++t)
-            if (section->tracks[t].Id() == uint32_t(pin->index)) {
-                o.SetTrack(&section->tracks[t]);
-                break;
-            }
+        if (source != 1) continue;
+        // A pin the capture has no track for keeps none: it must not replay an earlier capture's track.
+        const CCaptureTrack* track = nullptr;
+        for (uint32_t t = 0; section != nullptr && t < section->TrackCount() && track == nullptr; ++t)
+            if (section->tracks[t].Id() == uint32_t(pin->index)) track = &section->tracks[t];
+        o.SetTrack(track);
     }
     pinSet->HideFallenPins();
 }

@@ -83,7 +83,7 @@ void CBowlingCapturingManager::Setup() {
         world->balls = &lane->ballSet;
     }
     throwControl = new CBACapturingThrowParamControl(this);
-    camera = CreateBowlingCamera(cameraId);
+    camera = CreateBowlingCamera(cameraId, cameraEntry);
     ball = lane != nullptr ? lane->ballSet.GetBall(0) : nullptr;
     bowlerSlot = -1;
     for (uint32_t i = 0; i < resources->bowlers.Count(); ++i)
@@ -111,7 +111,7 @@ void CBowlingCapturingManager::Teardown() {
     world = nullptr;
     delete throwControl;
     throwControl = nullptr;
-    DestroyBowlingCamera(camera, cameraId);
+    DestroyBowlingCamera(camera, cameraId, cameraEntry);
     ownSound.reset();
     bowler = nullptr;
     ball = nullptr;
@@ -163,7 +163,7 @@ void CBowlingCapturingManager::Update() {
 }
 
 void CBowlingCapturingManager::DrawPass(int32_t scenePass) {
-    if (scenePass == 12 && ball != nullptr) ball->aimGuide.Draw();
+    if (scenePass == 12 && ball != nullptr) ball->aimGuide.Draw(camera != nullptr ? camera->ViewAxis() : Float4{});
 }
 
 void CBowlingCapturingManager::FadeIn(int32_t frames) { StartBowlingFade(fadeInRunning, frames, 0.0f); }

@@ -18,6 +18,7 @@
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/minigame/07Bowling/bowling_unify.h"
 
+class CCameraBase;
 struct PadButtonState;
 
 namespace mng_bowling {
@@ -186,6 +187,7 @@ public:
 
     CBowlingCamera* camera = nullptr;
     int32_t cameraId = -1;
+    CCameraBase* cameraEntry = nullptr;
     CBowlingHActManager heatActions;
     // The sound manager this mode made because none existed.
     std::unique_ptr<CBowlingSoundManager> ownSound;

@@ -1,5 +1,7 @@
 #include "src/minigame/07Bowling/bowling_lane.h"
 
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/mission/mt_random.h"
 
@@ -20,6 +22,18 @@ void RegisterEntity(CGeometryObject* object, const char* className) {
     } else {
         object->OnSetup();
     }
+}
+
+// A deck machine is part of its lane; it enters the registry's active list under its class name, the
+// registry's change counter raised first.
+void RegisterDeckMachine(CGeometryObject& machine, const char* className) {
+    ++g_EntityChangeCounter;
+    machine.SetFlags(machine.GetFlags() | kEntityFlagActive);
+    machine.SetNameAndRegister(className);
+}
+
+void UnregisterDeckMachine(CGeometryObject& machine) {
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(&machine);
 }
 
 void DestroyEntity(CGeometryObject*& object) {
@@ -52,6 +66,8 @@ CLane::~CLane() { Release(); }
 
 int32_t CLane::Create(int32_t i) {
     laneIndex = i;
+    RegisterDeckMachine(rake, "mng_bowling::CBowlingRake");
+    RegisterDeckMachine(setter, "mng_bowling::CBowlingSetter");
     ballSet.CreateBalls();
     const int32_t modelBase = i % 2 == 0 ? 110 : 120;
     for (int32_t k = 0; k < 2; ++k) {
@@ -72,6 +88,8 @@ int32_t CLane::Create(int32_t i) {
 }
 
 void CLane::Release() {
+    UnregisterDeckMachine(rake);
+    UnregisterDeckMachine(setter);
     for (CGeometryObject*& m : endModels) DestroyEntity(m);
     ballSet.DestroyBalls();
     pinSet.DestroyPins();

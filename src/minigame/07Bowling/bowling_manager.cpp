@@ -1,11 +1,16 @@
 #include "src/minigame/07Bowling/bowling_manager.h"
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
@@ -63,14 +68,21 @@ void ReadBowlingInput(CBowlingResourceMng* resources, const PadButtonState*& inp
     cancel = PadTestButtons(pad, 1u << (CancelButtonIndex & 31)) != 0 ? 1 : 0;
 }
 
-CBowlingCamera* CreateBowlingCamera(int32_t& id) {
+CBowlingCamera* CreateBowlingCamera(int32_t& id, CCameraBase*& entry) {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     auto* camera = new CBowlingCamera;
+    vqd::heap_pop_category();
+    ++g_EntityChangeCounter;
+    camera->SetFlags(camera->GetFlags() | kEntityFlagActive);
+    camera->SetNameAndRegister("mng_bowling::CBowlingCamera");
     id = -1;
+    entry = nullptr;
     if (g_pActionCameraManager != nullptr) {
         const uint32_t added = g_pActionCameraManager->AddCamera(camera);
         if (added != kCameraIdFailure) {
             id = int32_t(added);
-            g_pActionCameraManager->SetCurrentCamera(id);
+            entry = g_pActionCameraManager->FindCamera(id);
+            g_pActionCameraManager->SetCurrentCamera(id, 1);
             return camera;
         }
     }
@@ -78,14 +90,17 @@ CBowlingCamera* CreateBowlingCamera(int32_t& id) {
     return camera;
 }
 
-void DestroyBowlingCamera(CBowlingCamera*& camera, int32_t& id) {
+void DestroyBowlingCamera(CBowlingCamera*& camera, int32_t& id, CCameraBase*& entry) {
     if (camera == nullptr) return;
     if (id >= 0 && g_pActionCameraManager != nullptr) {
-        g_pActionCameraManager->RemoveCamera(id, 0);
+        // The camera manager takes it off the registry and deletes it when it runs the request.
+        g_pActionCameraManager->RequestRemove(id, 0, 0);
     } else {
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(camera);
         delete camera;
     }
     camera = nullptr;
+    entry = nullptr;
     id = -1;
 }
 
@@ -182,16 +197,16 @@ bool CBowlingManager::IsSceneReady() {
     // A capture pack whose load has ended without the full set still lets the game start: only the
     // neighbour lanes stay idle.
     CCaptureThrowActionFileManager* captures = resources->Captures();
-    if (captures != nullptr && !captures->IsReady() && !captures->HasLoadEnded()) return false;
+    if (captures != nullptr && !captures->AllowsScene()) return false;
     heatActions.LoadArchives();
     return true;
 }
 
 // The game's camera becomes the current camera of the camera manager, which then owns it; without a camera
 // manager the game owns it and steps it itself.
-void CBowlingManager::CreateCamera() { camera = CreateBowlingCamera(cameraId); }
+void CBowlingManager::CreateCamera() { camera = CreateBowlingCamera(cameraId, cameraEntry); }
 
-void CBowlingManager::DestroyCamera() { DestroyBowlingCamera(camera, cameraId); }
+void CBowlingManager::DestroyCamera() { DestroyBowlingCamera(camera, cameraId, cameraEntry); }
 
 void StartBowlingFade(int32_t& running, int32_t frames, float target) {
     if (running != 0) return;
@@ -360,7 +375,7 @@ void CBowlingManager::DrawOverlay() {
 }
 
 void CBowlingManager::DrawAimGuide() {
-    if (currentBall != nullptr) currentBall->aimGuide.Draw();
+    if (currentBall != nullptr) currentBall->aimGuide.Draw(camera != nullptr ? camera->ViewAxis() : Float4{});
 }
 
 void CBowlingManager::DrawHud() {

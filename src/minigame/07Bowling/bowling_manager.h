@@ -13,6 +13,7 @@
 #include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/minigame/07Bowling/bowling_unify.h"
 
+class CCameraBase;
 struct PadButtonState;
 
 namespace mng_bowling {
@@ -56,10 +57,13 @@ int32_t StepBowlingCursor(const PadButtonState* input, int32_t& value, int32_t m
 // The bowling listener's state of this frame and its decide and cancel presses; without an input state
 // (no pad slot yet) the presses stay as they were set.
 void ReadBowlingInput(CBowlingResourceMng* resources, const PadButtonState*& input, int32_t& decide, int32_t& cancel);
-// A new bowling camera made current at the camera manager (which then owns it); without a camera manager
-// the id stays -1 and the caller owns and steps it.
-CBowlingCamera* CreateBowlingCamera(int32_t& id);
-void DestroyBowlingCamera(CBowlingCamera*& camera, int32_t& id);
+// A new bowling camera (made in the instance heap) listed in the entity registry under its class name,
+// registered with the camera manager (which then owns it) and made current at once; `entry` is the
+// manager's record of it. Without a camera manager the id stays -1 and the caller owns and steps it.
+CBowlingCamera* CreateBowlingCamera(int32_t& id, CCameraBase*& entry);
+// The camera manager is asked to remove a registered camera on its next update; one it never took is
+// taken off the registry and deleted at once.
+void DestroyBowlingCamera(CBowlingCamera*& camera, int32_t& id, CCameraBase*& entry);
 // The deck of a lane racks the mask (how 0 fresh, 1 keeping the standing pins, 2 at once) and the pin
 // indicator shows it.
 void SetLanePins(CLane* lane, CBowlingScreen* hud, uint32_t mask, int32_t how);
@@ -276,6 +280,7 @@ public:
     CBowlingEffectCameraMng* effectCameras = nullptr;
     CBowlingCamera* camera = nullptr;
     int32_t cameraId = -1;  // its id at the camera manager; -1 while the game steps it itself
+    CCameraBase* cameraEntry = nullptr;  // the camera manager's record of it
     CBowlingResourceMng* resources = nullptr;
     CCollision_Object* world = nullptr;
     CBAThrowParamControl* throwControl = nullptr;

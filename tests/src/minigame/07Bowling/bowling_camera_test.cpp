@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "src/action/action_manager.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/minigame/07Bowling/bowling_camera.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 
@@ -121,6 +125,46 @@ TEST(BowlingCamera, FollowPointOnLineStepsBackAndRises) {
     const Float4 q = FollowPointOnLine({0, 0, 0, 0}, {10, 0, 0, 0}, {4, 3, 1, 0}, 0.0f, 0.0f);
     EXPECT_NEAR(q.x, 4.0f, 1e-5f);
     EXPECT_NEAR(q.z, 0.0f, 1e-5f);
+}
+
+// The game's camera at a live camera manager and entity registry.
+TEST(BowlingCameraRegistration, TheCameraIsListedMadeCurrentAndRemovedThroughARequest) {
+    auto* actions = new CActionManager();
+    g_pActionManager = actions;
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+
+    int32_t id = -1;
+    CCameraBase* entry = nullptr;
+    const uint32_t changes = g_EntityChangeCounter;
+    mng_bowling::CBowlingCamera* camera = mng_bowling::CreateBowlingCamera(id, entry);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_GE(id, 0);
+    EXPECT_GT(g_EntityChangeCounter, changes);
+    EXPECT_STREQ(camera->GetName(), "mng_bowling::CBowlingCamera");
+    bool listed = false;
+    for (uint64_t i = 0; i < registry.ActiveCount(); ++i) listed |= registry.ActiveAt(i) == camera;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(entry, camera) << "the camera manager's record is kept";
+    EXPECT_EQ(cameras->GetCurrentCamera(), camera);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), id);
+
+    mng_bowling::DestroyBowlingCamera(camera, id, entry);
+    EXPECT_EQ(camera, nullptr);
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(cameras->GetPendingRemovals(), 1u) << "removed on request, not at once";
+    cameras->Update();
+    EXPECT_EQ(cameras->GetPendingRemovals(), 0u);
+    registry.CompactActive();
+    EXPECT_EQ(registry.ActiveCount(), 0u);
+
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = nullptr;
+    g_pEntityManager = nullptr;
 }
 
 }  // namespace

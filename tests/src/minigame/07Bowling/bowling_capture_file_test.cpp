@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/system/debug_output.h"
 #include "src/mission/mt_random.h"
 #include "tests/support/bowling_capture_writer.h"
 
@@ -145,7 +146,21 @@ TEST(BowlingCaptureFile, PackIsReadyOnlyWithFifteenCapturesAndKeepsToItsArray) {
     for (int i = 0; i < 14; ++i) members.push_back({"p/t_fst_" + std::to_string(i) + ".bin", Capture(0x3FF, 0)});
     auto files = PackOf(members);
     EXPECT_FALSE(files->IsReady());
-    EXPECT_TRUE(files->HasLoadEnded());  // the scene does not wait for a short pack
+    EXPECT_TRUE(files->HasLoadEnded());
+    {
+        // The scene does not wait for a short pack, and the pack is reported once however often it asks.
+        vqd::debug_set_enabled(1);
+        testing::internal::CaptureStderr();
+        const uint64_t before = vqd::debug_texts_written();
+        EXPECT_TRUE(files->AllowsScene());
+        EXPECT_TRUE(files->AllowsScene());
+        const uint64_t reported = vqd::debug_texts_written() - before;
+        const std::string text = testing::internal::GetCapturedStderr();
+        vqd::debug_set_enabled(0);
+        EXPECT_EQ(reported, 1u);
+        EXPECT_NE(text.find("14 of 15"), std::string::npos) << text;
+        EXPECT_FALSE(files->IsReady()) << "no neighbour lane starts on a short pack";
+    }
 
     members.resize(17, {"p/extra_fst.bin", Capture(0x3FF, 0)});
     files = PackOf(members);

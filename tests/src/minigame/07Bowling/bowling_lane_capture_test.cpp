@@ -1,15 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "src/minigame/07Bowling/bowling_capture_file.h"
 #include "src/minigame/07Bowling/bowling_capture_recorder.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
 #include "src/minigame/07Bowling/bowling_lane.h"
 #include "src/mission/mt_random.h"
+#include "engine/base/angle.h"
+#include "engine/gs/debug_shapes.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "tests/support/bowling_capture_writer.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -81,6 +89,36 @@ TEST(BowlingCapturePlayback, PosesFollowTheLastSampleAndHoldAfterTheTrackEnds) {
         EXPECT_FLOAT_EQ(pin->position.x - LaneX(3), c.pinX) << c.position;
     }
     EXPECT_FLOAT_EQ(ball->GetPosition().z, GetLanePosition(3).z);  // replayed against this lane's origin
+}
+
+TEST(BowlingCapturePlayback, APinTheNextCaptureHasNoTrackForKeepsNoTrack) {
+    CLane lane;
+    ASSERT_EQ(lane.Create(3), 1);
+    auto first = Load(Throw(200, 100));  // pin 0 has a track
+    lane.recorder.AttachCapture(first.get());
+    lane.recorder.PreparePlayback();
+    ASSERT_NE(lane.recorder.pins->objects[0].track, nullptr);
+
+    CaptureDesc d = Throw(200, 100);
+    d.startMask = 0x3;  // pins 0 and 1 stand, only pin 1 has a track
+    d.pins[0].id = 1;
+    auto second = Load(d);
+    lane.recorder.AttachCapture(second.get());
+    lane.recorder.PreparePlayback();
+    const capture::CCapturePin& unmatched = lane.recorder.pins->objects[0];
+    EXPECT_EQ(unmatched.track, nullptr) << "the earlier capture's track is not kept";
+    EXPECT_EQ(unmatched.sampleCount, 0u);
+    ASSERT_NE(lane.recorder.pins->objects[1].track, nullptr);
+    EXPECT_EQ(lane.recorder.pins->objects[1].track->Id(), 1u);
+
+    CBowlingPin* pin0 = lane.pinSet.pins[0];
+    const float before = pin0->position.x;
+    lane.recorder.BeginPlayback();
+    lane.recorder.position = 103;  // the pins' frame 3, their last sample
+    lane.recorder.Seek(103);
+    lane.recorder.Update();
+    EXPECT_FLOAT_EQ(pin0->position.x, before) << "a pin without a track is not posed";
+    EXPECT_FLOAT_EQ(lane.pinSet.pins[1]->position.x - LaneX(3), 53.0f);
 }
 
 TEST(BowlingCapturePlayback, StepForwardStopsAtTheLastFrameAndSeekIgnoresFramesBeyondIt) {
@@ -160,6 +198,34 @@ TEST(BowlingLanes, PositionsFollowTheHallAndLane16HasNone) {
     EXPECT_EQ(lanes.GetLane(16), nullptr);
     EXPECT_EQ(lanes.GetLane(7)->replaying, 0);
     EXPECT_EQ(lanes.GetLane(7)->inUse, 1);
+}
+
+bool Listed(const CActEntityManager& registry, const Entity* e) {
+    for (uint64_t i = 0; i < registry.ActiveCount(); ++i)
+        if (registry.ActiveAt(i) == e) return true;
+    return false;
+}
+
+TEST(BowlingLanes, ALanesRakeAndSetterAreListedUnderTheirClassNamesUntilItIsReleased) {
+    CActEntityManager registry;
+    g_pEntityManager = &registry;
+    {
+        CLane lane;
+        const uint32_t changes = g_EntityChangeCounter;
+        lane.Create(3);
+        EXPECT_GE(g_EntityChangeCounter - changes, 2u);
+        EXPECT_TRUE(Listed(registry, &lane.rake));
+        EXPECT_TRUE(Listed(registry, &lane.setter));
+        EXPECT_STREQ(lane.rake.GetName(), "mng_bowling::CBowlingRake");
+        EXPECT_STREQ(lane.setter.GetName(), "mng_bowling::CBowlingSetter");
+        lane.Release();
+        registry.CompactActive();
+        EXPECT_FALSE(Listed(registry, &lane.rake));
+        EXPECT_FALSE(Listed(registry, &lane.setter));
+    }
+    registry.CompactActive();
+    EXPECT_EQ(registry.ActiveCount(), 0u) << "nothing of the lane is left on the list";
+    g_pEntityManager = nullptr;
 }
 
 TEST(BowlingLanes, NeighbourLanesInUseAreChosenAnewOnEveryVisit) {
@@ -306,6 +372,67 @@ TEST(BowlingAimGuide, DotsAreLaidOutAlongTheDirectionAndTheirAlphasCycle) {
         empty.Setup(8.0f, spacing, 1.0f);  // no spacing, or more dots than the guide holds
         EXPECT_EQ(empty.dotCount, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct GuideVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+
+TEST(BowlingAimGuide, EachSegmentIsALineOnATurnedCopyAndTheDrawColourComesBack) {
+    mng_bowling::CBowlingAimGuide guide;
+    guide.Setup(2.0f, 0.25f, 1.0f);  // four dots: five segments
+    guide.SetDirection(mng_bowling::Float4{0.0f, 0.0f, 1.0f, 0.0f});
+    guide.start = mng_bowling::Float4{1.0f, 0.0f, 0.0f, 0.0f};
+    guide.visible = 1;
+    // A camera looking down the guide turns the segments by the bias alone; a quarter turn adds it.
+    EXPECT_EQ(guide.DrawTurn(mng_bowling::Float4{0.0f, -1.0f, 2.0f, 0.0f}), -640);
+    EXPECT_EQ(guide.DrawTurn(mng_bowling::Float4{1.0f, 0.0f, 0.0f, 0.0f}),
+              vqd::math_atan2_angle16(0.0f, 1.0f) - vqd::math_atan2_angle16(1.0f, 0.0f) - 640);
+
+    zelk_test::recording_context rc;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    const uint32_t depth = stack->depth;
+    vqd::gs_set_draw_color(0x12345678u);
+    guide.Draw(mng_bowling::Float4{0.0f, 0.0f, 1.0f, 0.0f});
+    EXPECT_EQ(stack->depth, depth) << "every pushed copy is popped";
+    EXPECT_EQ(vqd::gs_set_draw_color(0xFFA0A0A0u), 0x12345678u) << "the caller's draw colour is restored";
+    const std::vector<zelk_test::recorded_draw> draws = rc.draws();
+    ASSERT_EQ(draws.size(), 5u);
+    for (size_t k = 0; k < draws.size(); ++k) {
+        EXPECT_EQ(draws[k].kind, 2u);
+        ASSERT_EQ(draws[k].count, 2u);
+        GuideVertex v[2];
+        std::memcpy(v, draws[k].vertices.data(), sizeof v);
+        EXPECT_EQ(v[0].colour, k == 0 ? 0xFFFFFFFFu : 0xFFCC6600u);
+        EXPECT_FLOAT_EQ(v[0].z, float(k) * 0.5f);  // k x L / n along the direction
+        EXPECT_FLOAT_EQ(v[1].z - v[0].z, guide.dotStep);
+    }
+    rc.clear();
+    guide.visible = 0;
+    guide.Draw(mng_bowling::Float4{0.0f, 0.0f, 1.0f, 0.0f});
+    EXPECT_TRUE(rc.draws().empty());
+}
+
+TEST(MatrixStackAxisTurn, AboutYMatchesTheOwnTurnAndTheReversedAxisTurnsBack) {
+    const int32_t angles[] = {0, 640, 0x2000, -0x3000};
+    for (int32_t a : angles) {
+        vqd::t_matrix_stack<4> own, general;
+        const float start[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9.5f, 0, 1, 1, 1, 1};
+        own.load(start);
+        general.load(start);
+        own.rotate_y16(a);
+        vqd::MatrixStackRotateAxis(&general, 0.0f, 1.0f, 0.0f, a);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(general.top[i], own.top[i], 1e-4f) << a << " " << i;
+        vqd::MatrixStackRotateAxis(&general, 0.0f, -1.0f, 0.0f, a);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(general.top[i], start[i], 1e-4f) << a << " " << i;
+    }
+    vqd::MatrixStackRotateAxis(nullptr, 0.0f, 1.0f, 0.0f, 640);  // nothing without a stack
 }
 
 }  // namespace
