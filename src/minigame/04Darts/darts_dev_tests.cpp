@@ -56,17 +56,23 @@ void HactTestSequence::Update() {
     }
 }
 
-void HactTestSequence::Draw2D() {
-    if (m_hact != nullptr || g_pFont == nullptr) return;
+void DrawDebugFontList(const char* const* labels, int32_t count, int32_t cursor, int32_t step, int32_t size) {
+    if (g_pFont == nullptr || labels == nullptr) return;
     CFont& font = *g_pFont;
-    for (int32_t row = 0; row < kDartsHactRows; ++row) {
-        font.m_x = kHactTestRowX;
-        font.m_y = kHactTestRowY + kHactTestRowStep * row;
-        font.DebugPrintf("%s", kDartsHactRowLabels[row]);
+    const int32_t savedSize = size > 0 ? font.SetSize(size) : 0;
+    for (int32_t row = 0; row < count; ++row) {
+        font.m_x = kDebugListX;
+        font.m_y = kDebugListY + step * row;
+        font.DebugPrintf("%s", labels[row] != nullptr ? labels[row] : "");
     }
-    font.m_x = kHactTestCursorX;
-    font.m_y = kHactTestRowY + kHactTestRowStep * m_cursor;
+    font.m_x = kDebugListCursorX;
+    font.m_y = kDebugListY + step * cursor;
     font.DebugPrintf("＊");
+    if (size > 0) font.SetSize(savedSize);
+}
+
+void HactTestSequence::Draw2D() {
+    if (m_hact == nullptr) DrawDebugFontList(kDartsHactRowLabels, kDartsHactRows, m_cursor, kHactTestRowStep);
 }
 
 MotionTestSequence::MotionTestSequence(DartsManager* owner) : m_owner(owner) {

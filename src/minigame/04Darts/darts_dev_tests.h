@@ -19,11 +19,13 @@ constexpr uint32_t kDevPadSwitch = 0x4000 | 0x8000;
 // The developer texts: the cursor row in white, the others (and the figure not chosen) in grey.
 constexpr uint32_t kDevTextWhite = 0xFFFFFFFFu;
 constexpr uint32_t kDevTextGrey = 0xFF808080u;
-// The heat-action rows, drawn with the debug font.
-constexpr int32_t kHactTestRowX = 100;
-constexpr int32_t kHactTestRowY = 100;
+// The lists drawn with the debug font: the selection list and the heat-action rows.
+constexpr int32_t kDebugListX = 100;
+constexpr int32_t kDebugListY = 100;
+constexpr int32_t kDebugListCursorX = 70;
 constexpr int32_t kHactTestRowStep = 30;
-constexpr int32_t kHactTestCursorX = 70;
+constexpr int32_t kSelectRowStep = 20;
+constexpr int32_t kSelectTextSize = 18;
 // The motion and movie lists, drawn with the engine's debug text.
 constexpr float kDevListX = 200.0f;
 constexpr float kDevListY = 64.0f;
@@ -37,6 +39,10 @@ constexpr float kDevMovieTitleY = 32.0f;
 constexpr float kMotionTestFigurePoint[3] = {0.0f, -1.73f, 2.61f};
 // The two figures of the motion test: a protagonist thrower and a hostess thrower.
 constexpr int32_t kMotionTestFigureKinds[2] = {0, 4};
+
+// Rows of labels with the debug font at x 100 from y 100, `step` apart, and the "＊" cursor at x 70 on the
+// cursor row; `size` above 0 draws them at that text size (the font's size is put back).
+void DrawDebugFontList(const char* const* labels, int32_t count, int32_t cursor, int32_t step, int32_t size = 0);
 
 class HactTestSequence : public Sequence {
 public:

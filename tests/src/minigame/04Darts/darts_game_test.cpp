@@ -1059,24 +1059,43 @@ TEST_F(DartsGame, TheMotionAndMovieTestsListTheirEntriesAndMarkTheCurrentChoice)
     }
 }
 
-TEST_F(DartsGame, TheHeatActionTestListsItsRowsWithTheDebugFontUntilASceneRuns) {
+TEST_F(DartsGame, TheSelectionAndHeatActionListsDrawTheirRowsAndCursorWithTheDebugFont) {
     CFont font;
     g_pFont = &font;
+    font.SetSize(24);
     DartsManager darts;
+    SelectSequence select(&darts);
+    select.m_row = 21;
     HactTestSequence hacts(&darts);
     hacts.m_cursor = 4;
-    hacts.Draw2D();
-    ASSERT_EQ(font.DebugLineCount(), kDartsHactRows + 1);
-    for (int32_t row = 0; row < kDartsHactRows; ++row) {
-        EXPECT_STREQ(font.DebugLineText(row), kDartsHactRowLabels[row]);
-        EXPECT_EQ(font.DebugLineState(row)->m_x, 100);
-        EXPECT_EQ(font.DebugLineState(row)->m_y, 100 + 30 * row);
+    struct Case {
+        Sequence* sequence;
+        int32_t rows, cursor, step, size;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {{&select, 22, 21, 20, 18, "COUNT UP 1P", "GAME MENU"},
+                          {&hacts, kDartsHactRows, 4, 30, 24, kDartsHactRowLabels[0], kDartsHactRowLabels[10]}};
+    for (const Case& c : cases) {
+        c.sequence->Draw2D();
+        ASSERT_EQ(font.DebugLineCount(), c.rows + 1) << c.rows;
+        for (int32_t row = 0; row < c.rows; ++row) {
+            EXPECT_EQ(font.DebugLineState(row)->m_x, 100) << row;
+            EXPECT_EQ(font.DebugLineState(row)->m_y, 100 + c.step * row) << row;
+            EXPECT_EQ(font.DebugLineState(row)->m_size, c.size) << row;
+        }
+        EXPECT_STREQ(font.DebugLineText(0), c.first);
+        EXPECT_STREQ(font.DebugLineText(c.rows - 1), c.last);
+        EXPECT_STREQ(font.DebugLineText(c.rows), "＊");
+        EXPECT_EQ(font.DebugLineState(c.rows)->m_x, 70);
+        EXPECT_EQ(font.DebugLineState(c.rows)->m_y, 100 + c.step * c.cursor);
+        EXPECT_EQ(font.m_size, 24) << "the font's size is put back";
+        font.ClearDebugLines();
     }
-    EXPECT_STREQ(font.DebugLineText(kDartsHactRows), "＊");
-    EXPECT_EQ(font.DebugLineState(kDartsHactRows)->m_x, 70);
-    EXPECT_EQ(font.DebugLineState(kDartsHactRows)->m_y, 100 + 30 * 4);
+    hacts.Draw2D();
+    for (int32_t row = 0; row < kDartsHactRows; ++row) EXPECT_STREQ(font.DebugLineText(row), kDartsHactRowLabels[row]);
     font.ClearDebugLines();
-    // While a scene plays the list is not drawn.
+    // While a scene plays the heat-action list is not drawn.
     hacts.m_hact = new HactSequence(&darts, 4);
     hacts.Draw2D();
     EXPECT_EQ(font.DebugLineCount(), 0);
