@@ -115,6 +115,13 @@ public:
     void DrawDebugLines();
     void ClearDebugLines() { m_debugLines.clear(); }
     int32_t DebugLineCount() const { return static_cast<int32_t>(m_debugLines.size()); }
+    // A queued debug line's text and the draw state it was queued with; null past the count.
+    const char* DebugLineText(int32_t i) const {
+        return i >= 0 && i < DebugLineCount() ? m_debugLines[static_cast<size_t>(i)].text : nullptr;
+    }
+    const CFontDrawState* DebugLineState(int32_t i) const {
+        return i >= 0 && i < DebugLineCount() ? &m_debugLines[static_cast<size_t>(i)].state : nullptr;
+    }
 
     // The widest line of a text at the current size and scale, tags and button glyphs measured.
     float GetTextWidth(const char* text, int32_t = 0, int32_t = 0, const void* = nullptr);

@@ -140,10 +140,7 @@ bool DartsManager::SwitchSequence(int32_t next) {
         break;
     case kNextMovieTest: m_sequence = new MovieTestSequence(this); break;
     case kNextHactTest: m_sequence = new HactTestSequence(this); break;
-    case kNextMotionTest:
-        // The motion test needs the figures' motions, which wait on the human motion binding: back to the list.
-        m_sequence = new SelectSequence(this);
-        break;
+    case kNextMotionTest: m_sequence = new MotionTestSequence(this); break;
     case kNextMenu: m_sequence = new MenuSequence(this); break;
     default: return false;
     }

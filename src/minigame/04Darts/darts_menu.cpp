@@ -4,6 +4,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/minigame/04Darts/darts_cse_common.h"
+#include "src/minigame/04Darts/darts_dev_tests.h"
 #include "src/minigame/04Darts/darts_manager.h"
 #include "src/minigame/04Darts/darts_rules.h"
 #include "src/mission/mission_command.h"
@@ -28,7 +29,8 @@ struct SelectRow {
     const char* label;
     int32_t next, gameType, solo, zeroOne, cricket;
 };
-constexpr SelectRow kSelectRows[22] = {
+constexpr int32_t kSelectRowCount = 22;
+constexpr SelectRow kSelectRows[kSelectRowCount] = {
     {"COUNT UP 1P", kNextGame, 2, 1, 0, 0},   {"COUNT UP VS CPU", kNextGame, 2, 0, 0, 0},
     {"01 301 1P", kNextGame, 0, 1, 0, 0},     {"01 301 VS CPU", kNextGame, 0, 0, 0, 0},
     {"01 501 1P", kNextGame, 0, 1, 1, 0},     {"01 501 VS CPU", kNextGame, 0, 0, 1, 0},
@@ -257,11 +259,10 @@ void SelectSequence::Update() {
         m_owner != nullptr && m_owner->m_listener != nullptr ? m_owner->m_listener->GetInputState() : nullptr;
     if (pad == nullptr || m_finished != 0) return;
     const uint32_t repeat = pad->GetRepeat(kSelectUp | kSelectDown, 30, 2);
-    constexpr int32_t kRows = 22;
-    if ((repeat & kSelectUp) != 0) m_row = uint8_t(m_row == 0 ? kRows - 1 : m_row - 1);
-    if ((repeat & kSelectDown) != 0) m_row = uint8_t(m_row + 1 >= kRows ? 0 : m_row + 1);
+    if ((repeat & kSelectUp) != 0) m_row = uint8_t(m_row == 0 ? kSelectRowCount - 1 : m_row - 1);
+    if ((repeat & kSelectDown) != 0) m_row = uint8_t(m_row + 1 >= kSelectRowCount ? 0 : m_row + 1);
     if ((pad->pressed & (1u << (ConfirmButtonIndex & 31))) == 0) return;
-    const SelectRow& row = kSelectRows[m_row < kRows ? m_row : 0];
+    const SelectRow& row = kSelectRows[m_row < kSelectRowCount ? m_row : 0];
     m_finished = 1;
     m_next = row.next;
     m_owner->m_gameType = row.gameType;
@@ -271,6 +272,10 @@ void SelectSequence::Update() {
     m_owner->m_opponent = -1;
 }
 
-void SelectSequence::Draw2D() {}
+void SelectSequence::Draw2D() {
+    const char* labels[kSelectRowCount];
+    for (int32_t i = 0; i < kSelectRowCount; ++i) labels[i] = kSelectRows[i].label;
+    DrawDebugFontList(labels, kSelectRowCount, m_row < kSelectRowCount ? m_row : 0, kSelectRowStep, kSelectTextSize);
+}
 
 }  // namespace MGDarts

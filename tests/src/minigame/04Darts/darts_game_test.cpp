@@ -23,9 +23,17 @@
 #include "src/msg/scenario_state.h"
 #include "src/sixaxis_slot.h"
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+#include "src/cse/font.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/recording_context.h"
+#include "engine/gs/debug_font.h"
+#include "engine/gs/debug_printf_at.h"
+#include "engine/gs/gs_context.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -861,6 +869,237 @@ TEST_F(DartsGame, TheDeveloperListsWrapAndPlayTheChosenEntry) {
         EXPECT_EQ(movies.IsFinished(), 1);
     }
     darts.m_listener = own;
+}
+
+namespace {
+
+// The engine's debug text of one frame: what the sequence recorded, handed over and drawn into a queue of the
+// test's own (on a graphics context of its own when none runs).
+class DebugTextFrame {
+public:
+    struct Text {
+        float x, y;
+        uint32_t colour;
+        std::string text;
+    };
+    DebugTextFrame() {
+        if (vqd::g_gs_context == nullptr) {
+            own_ = std::make_unique<vqd::gs_context>();
+            vqd::g_gs_context = own_.get();
+        }
+        auto& q = vqd::g_gs_context->debug_text;
+        saved_ = q;
+        q.buffer = buffer_.data();
+        q.capacity = uint32_t(buffer_.size());
+        q.used = q.record_count = q.last_record = 0;
+        q.enabled = 1;
+        vqd::gs_enable_debug_text(1);
+        Take();
+    }
+    ~DebugTextFrame() {
+        vqd::gs_enable_debug_text(0);
+        vqd::g_gs_context->debug_text = saved_;
+        if (own_ != nullptr) vqd::g_gs_context = nullptr;
+    }
+    DebugTextFrame(const DebugTextFrame&) = delete;
+    DebugTextFrame& operator=(const DebugTextFrame&) = delete;
+    // The texts recorded since the last call, in print order.
+    std::vector<Text> Take() {
+        vqd::gs_debug_text_hand_over();
+        vqd::gs_debug_text_draw(nullptr);
+        auto& q = vqd::g_gs_context->debug_text;
+        std::vector<Text> out;
+        for (uint32_t at = 0, n = 0; n < q.record_count; ++n) {
+            vqd::gs_debug_text_record r;
+            std::memcpy(&r, buffer_.data() + at, sizeof r);
+            const char* text = reinterpret_cast<const char*>(buffer_.data() + at + vqd::kDebugTextRecordHeader);
+            out.push_back({r.x, r.y, r.colour, text});
+            at += vqd::gs_debug_text_record_size(uint32_t(std::strlen(text)));
+        }
+        q.used = q.record_count = q.last_record = 0;
+        return out;
+    }
+
+private:
+    std::unique_ptr<vqd::gs_context> own_;
+    decltype(vqd::gs_context::debug_text) saved_{};
+    std::vector<uint8_t> buffer_ = std::vector<uint8_t>(16384);
+};
+
+}  // namespace
+
+TEST_F(DartsGame, TheMotionTestSwapsItsTwoThrowersAndPlaysTheChosenMotionOnTheOneShown) {
+    DartsManager darts;
+    auto* camera = new MGDartsCamera();
+    darts.m_camera = camera;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    CSIXAXISListener* own = darts.m_listener;
+    darts.m_listener = &listener;
+    auto press = [&](uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    };
+    ASSERT_TRUE(darts.SwitchSequence(kNextMotionTest));
+    auto* test = dynamic_cast<MotionTestSequence*>(darts.GetSequence());
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(camera->GetMode(), kCameraMotionTest);
+    const float local[4] = {0.0f, -1.73f, 2.61f, 1.0f};
+    float expected[4];
+    darts.m_boardFrame.Transform(local, expected);
+    for (int32_t i = 0; i < 2; ++i) {
+        DartsFigure* figure = test->m_figures[i];
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->GetKind(), kMotionTestFigureKinds[i]);
+        float at[4];
+        figure->GetPosition(at);
+        for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(at[k], expected[k], 1e-5f) << i << " " << k;
+        EXPECT_EQ(figure->GetAngle() & 0xFFFF, (kDartsBoardAngle - 0x8000) & 0xFFFF) << i;
+        EXPECT_EQ(figure->IsVisible(), i == 0 ? 1 : 0) << i;
+    }
+    const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
+    const uint32_t cancel = 1u << (CancelButtonIndex & 31);
+    press(kDevPadUp);
+    test->Update();
+    EXPECT_EQ(test->m_cursor, kDartsFigureMotions - 1);  // wraps to "Stand"
+    press(0x4000);
+    test->Update();
+    EXPECT_EQ(test->m_figureIndex, 1);
+    EXPECT_EQ(test->m_figures[0]->IsVisible(), 0);
+    EXPECT_EQ(test->m_figures[1]->IsVisible(), 1);
+    press(kDevPadDown);
+    test->Update();
+    press(kDevPadDown);
+    test->Update();
+    press(confirm);
+    test->Update();
+    EXPECT_EQ(test->m_figures[1]->GetMotion(), 1);  // "Sad" on the hostess
+    EXPECT_EQ(test->m_figures[0]->GetMotion(), 0);
+    press(0x8000);
+    test->Update();
+    EXPECT_EQ(test->m_figureIndex, 0);
+    EXPECT_EQ(test->m_figures[0]->IsVisible(), 1);
+    EXPECT_EQ(test->m_figures[1]->IsVisible(), 0);
+    press(cancel);
+    test->Update();
+    EXPECT_EQ(test->IsFinished(), 1);
+    EXPECT_EQ(test->GetNextSequence(), kNextSelect);
+    darts.SwitchSequence(kNextLeave);
+    darts.m_listener = own;
+    darts.m_camera = nullptr;
+    delete camera;
+}
+
+TEST_F(DartsGame, TheMotionAndMovieTestsListTheirEntriesAndMarkTheCurrentChoice) {
+    DebugTextFrame frame;
+    DartsManager darts;
+    const uint32_t white = kDevTextWhite, grey = kDevTextGrey;
+    {
+        MotionTestSequence motions(&darts);
+        motions.m_cursor = 3;
+        for (int32_t figure = 0; figure < 2; ++figure) {
+            motions.m_figureIndex = figure;
+            motions.Draw2D();
+            const auto texts = frame.Take();
+            ASSERT_EQ(texts.size(), size_t(kDartsFigureMotions + 3)) << figure;
+            for (int32_t entry = 0; entry < kDartsFigureMotions; ++entry) {
+                EXPECT_EQ(texts[size_t(entry)].text, DartsFigure::GetEntryName(entry));
+                EXPECT_EQ(texts[size_t(entry)].x, 200.0f);
+                EXPECT_EQ(texts[size_t(entry)].y, 64.0f + 16.0f * float(entry));
+            }
+            struct Choice {
+                const char* text;
+                float x;
+                uint32_t colour;
+            };
+            const Choice choices[2][2] = {{{"<Hodan>", 20.0f, white}, {"Hostess", 104.0f, grey}},
+                                          {{" Hodan", 20.0f, grey}, {"<Hostess>", 92.0f, white}}};
+            for (int32_t c = 0; c < 2; ++c) {
+                const auto& t = texts[size_t(kDartsFigureMotions + c)];
+                EXPECT_EQ(t.text, choices[figure][c].text) << figure;
+                EXPECT_EQ(t.x, choices[figure][c].x) << figure;
+                EXPECT_EQ(t.y, 64.0f + 16.0f * 3.0f) << figure;
+                EXPECT_EQ(t.colour, choices[figure][c].colour) << figure;
+            }
+            float at[4];
+            motions.m_figures[figure]->GetPosition(at);
+            char where[96];
+            std::snprintf(where, sizeof where, "%.3f %.3f %.3f", double(at[0]), double(at[1]), double(at[2]));
+            EXPECT_EQ(texts.back().text, where);
+            EXPECT_EQ(texts.back().x, 200.0f);
+            EXPECT_EQ(texts.back().y, 400.0f);
+        }
+    }
+    MovieTestSequence movies(&darts);
+    struct Case {
+        int32_t cursor, frameMode;
+        const char* full;
+        const char* frameText;
+    };
+    const Case cases[] = {{0, 0, " FULL ", "<FRAME>"}, {6, 1, "<FULL>", " FRAME "}};
+    for (const Case& c : cases) {
+        movies.m_cursor = uint8_t(c.cursor);
+        movies.m_frameMode = c.frameMode;
+        movies.Draw2D();
+        const auto texts = frame.Take();
+        ASSERT_EQ(texts.size(), 11u) << c.cursor;
+        EXPECT_EQ(texts[0].text, "MOVIE MODE");
+        for (int32_t movie = 0; movie < 8; ++movie) {
+            const auto& t = texts[size_t(1 + movie)];
+            EXPECT_EQ(t.text, DartsAwardMoviePlayer::GetLabel(movie));
+            EXPECT_EQ(t.y, 64.0f + 16.0f * float(movie));
+            EXPECT_EQ(t.colour, movie == c.cursor ? white : grey) << movie;
+        }
+        EXPECT_EQ(texts[9].text, c.full);
+        EXPECT_EQ(texts[10].text, c.frameText);
+        EXPECT_EQ(texts[9].y, 64.0f + 16.0f * float(c.cursor));
+        EXPECT_EQ(texts[10].y, texts[9].y);
+        EXPECT_LT(texts[9].x, texts[10].x);
+    }
+}
+
+TEST_F(DartsGame, TheSelectionAndHeatActionListsDrawTheirRowsAndCursorWithTheDebugFont) {
+    CFont font;
+    g_pFont = &font;
+    font.SetSize(24);
+    DartsManager darts;
+    SelectSequence select(&darts);
+    select.m_row = 21;
+    HactTestSequence hacts(&darts);
+    hacts.m_cursor = 4;
+    struct Case {
+        Sequence* sequence;
+        int32_t rows, cursor, step, size;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {{&select, 22, 21, 20, 18, "COUNT UP 1P", "GAME MENU"},
+                          {&hacts, kDartsHactRows, 4, 30, 24, kDartsHactRowLabels[0], kDartsHactRowLabels[10]}};
+    for (const Case& c : cases) {
+        c.sequence->Draw2D();
+        ASSERT_EQ(font.DebugLineCount(), c.rows + 1) << c.rows;
+        for (int32_t row = 0; row < c.rows; ++row) {
+            EXPECT_EQ(font.DebugLineState(row)->m_x, 100) << row;
+            EXPECT_EQ(font.DebugLineState(row)->m_y, 100 + c.step * row) << row;
+            EXPECT_EQ(font.DebugLineState(row)->m_size, c.size) << row;
+        }
+        EXPECT_STREQ(font.DebugLineText(0), c.first);
+        EXPECT_STREQ(font.DebugLineText(c.rows - 1), c.last);
+        EXPECT_STREQ(font.DebugLineText(c.rows), "＊");
+        EXPECT_EQ(font.DebugLineState(c.rows)->m_x, 70);
+        EXPECT_EQ(font.DebugLineState(c.rows)->m_y, 100 + c.step * c.cursor);
+        EXPECT_EQ(font.m_size, 24) << "the font's size is put back";
+        font.ClearDebugLines();
+    }
+    hacts.Draw2D();
+    for (int32_t row = 0; row < kDartsHactRows; ++row) EXPECT_STREQ(font.DebugLineText(row), kDartsHactRowLabels[row]);
+    font.ClearDebugLines();
+    // While a scene plays the heat-action list is not drawn.
+    hacts.m_hact = new HactSequence(&darts, 4);
+    hacts.Draw2D();
+    EXPECT_EQ(font.DebugLineCount(), 0);
+    g_pFont = nullptr;
 }
 
 TEST(DartsFigureMotions, EntriesGiveTheirSpeedNextEntryAndTheMotionOfTheFiguresSet) {
