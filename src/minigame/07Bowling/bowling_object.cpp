@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_palette.h"
 #include "engine/model/matrix_stack.h"
+#include "engine/model/model_instance.h"
 #include "engine/model/motion_thread.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
@@ -206,6 +209,15 @@ void CStagePartsBowlingGeometry::DrawParts(uint32_t flags) {
     }
 }
 
+void CStagePartsBowlingGeometry::CalcNodeMatrices() {
+    vqd::cgs_model* model = mesh != nullptr ? mesh->Model() : nullptr;
+    if (model == nullptr) return;
+    // The scratch holds a bounded number of nodes: a model it cannot hold keeps the palette it had.
+    if (vqd::gs_model_calc_node_world(model, nullptr) == nullptr) return;
+    vqd::gs_model_calc_node_matrices(model, nullptr, nullptr);
+    StagePartsTraceEvent("nodes", int32_t(model->node_count));
+}
+
 void CStagePartsBowlingGeometry::BindLights() {
     if (StagePartsSelectedLightSet() == 0) return;
     EntityVec4 centre;
@@ -229,6 +241,7 @@ void CStagePartsBowlingGeometry::AddShadowCasterBounds() {
 void CStagePartsBowlingGeometry::DrawShadowDepth() {
     if (enabled == 0 || shown == 0 || mesh == nullptr) return;
     WithWorld([this] {
+        CalcNodeMatrices();
         // Two depth layers over every part.
         for (int32_t kind : {17, 34}) {
             StagePartsTraceEvent("depth", kind);
@@ -262,7 +275,10 @@ void CStagePartsBowlingGeometry::DrawOpaqueAlt() {
 void CStagePartsBowlingGeometry::DrawLit() {
     if (enabled == 0 || mesh == nullptr) return;
     BindLights();
-    WithWorld([this] { DrawParts(0x11); });
+    WithWorld([this] {
+        CalcNodeMatrices();
+        DrawParts(0x11);
+    });
 }
 
 void CStagePartsBowlingGeometry::DrawLitAlt() {

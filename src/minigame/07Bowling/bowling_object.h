@@ -139,6 +139,9 @@ private:
     // Draws the parts whose material attribute has a bit of `flags` (each with its material set up).
     void DrawParts(uint32_t flags);
     void BindLights();
+    // Poses the mesh's nodes under the world matrix on the stack and builds their palette in the thread's
+    // node scratch, which the part draws read.
+    void CalcNodeMatrices();
     template <typename F>
     void WithWorld(F&& draw);
 };

@@ -566,6 +566,7 @@ void CBowlingSeqMng::UpdateThrowResult() {
             w->idle = 0;
             w->PlaceAtStance(2);
             if (m->reactionMotion != 11) w->PlaySlot(m->reactionMotion);
+            if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->PlayVoice(w->character, m->reactionVoice);
         }
         m->effectCameras->Start(2);
         seq.switched = 1;
@@ -578,6 +579,8 @@ void CBowlingSeqMng::UpdateThrowResult() {
     --seq.timer;
     if (seq.timer > 0) return;
     m->Hud()->HideAll();
+    if (CBowlingHuman* w = m->waitingBowler)
+        if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->StopVoice(w->character, m->reactionVoice);
     m->FadeOut(30);
     if (!m->IsFadeOutDone()) return;
     if (seq.done != 0) {
@@ -710,6 +713,8 @@ void CBowlingSeqMng::EnterRestart() {
     if (m->currentBowler != nullptr) m->currentBowler->routine->padControlled = 1;
     m->resources->bowlers.SetAllIdle();
     m->Hud()->HideAll();
+    if (CBowlingHuman* w = m->waitingBowler)
+        if (CBowlingSoundManager* snd = CBowlingSoundManager::Get()) snd->StopVoice(w->character, m->reactionVoice);
     m->FadeOut(30);
 }
 

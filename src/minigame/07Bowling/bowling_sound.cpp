@@ -1,5 +1,6 @@
 #include "src/minigame/07Bowling/bowling_sound.h"
 
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/mission/mt_random.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -49,11 +50,14 @@ CBowlingSoundManager::CBowlingSoundManager(CBowlingCueLayer* layer)
     for (auto& row : voiceHandles)
         for (uint32_t& h : row) h = snd_cue::kNoHandle;
     cues->LoadSheet(kBowlingSheet);
-    // The minigame music of the alley is started by the music manager once it offers minigame music.
+    // The alley's music; the music manager refuses it while other music is requested.
+    if (CActionSoundBGMManager* music = GetBgmManager()) music->BeginBowlingMusic(kBowlingMusicKind);
     Set(this);
 }
 
 CBowlingSoundManager::~CBowlingSoundManager() {
+    // Stops the alley's music only when it was started.
+    if (CActionSoundBGMManager* music = GetBgmManager()) music->EndBowlingMusic();
     cues->ReleaseSheet(kBowlingSheet);
     if (Get() == this) Set(nullptr);
 }

@@ -14,6 +14,8 @@ constexpr int32_t kBowlingVoiceKinds = 7;
 constexpr int32_t kBowlingVoiceCharacters = 19;
 constexpr uint32_t kBowlingSheet = 144;
 constexpr int32_t kBowlingSoundCategory = 18;
+// The minigame music kind of the alley.
+constexpr int32_t kBowlingMusicKind = 209;
 
 // The cue layer the manager plays through; the default is the game's cue system.
 class CBowlingCueLayer {
@@ -32,7 +34,8 @@ class CBowlingSoundManager {
 public:
     static constexpr int32_t kStatusPlaying = 2;
 
-    // Loads the bowling sheet and takes the singleton slot.
+    // Loads the bowling sheet, starts the alley's music and takes the singleton slot; the destructor stops
+    // that music again.
     explicit CBowlingSoundManager(CBowlingCueLayer* layer = nullptr);
     virtual ~CBowlingSoundManager();
     CBowlingSoundManager(const CBowlingSoundManager&) = delete;

@@ -3,11 +3,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_palette.h"
 #include "engine/model/matrix_stack.h"
+#include "engine/model/model_instance.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/07Bowling/bowling_object.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/minigame/07Bowling/bowling_stage_scene.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 
@@ -126,6 +132,118 @@ TEST(BowlingDraw, TheBodysTransformBecomesTheWorldMatrixOnAnIdentityStack) {
     body.Deactivate();
     EXPECT_EQ(body.IsGeometryShown(), 0);
     EXPECT_EQ(body.ForwardToFirstModule(), 0);
+}
+
+// An alley mesh with a model of two nodes behind it: node 0 one unit up, node 1 two units along z.
+class ModelledMesh : public parts_test::PartsTestMesh {
+public:
+    explicit ModelledMesh(std::vector<Part> parts) : PartsTestMesh(0x10000 | Union(parts), std::move(parts)) {
+        model.nodes = nodes;
+        model.node_count = 2;
+        for (int i = 0; i < 2; ++i) {
+            nodes[i].index = uint16_t(i);
+            nodes[i].parent = i == 0 ? vqd::kNodeNone : 0;
+            nodes[i].vectors[1][3] = 1.0f;
+        }
+        nodes[0].vectors[0][1] = 1.0f;
+        nodes[1].vectors[0][2] = 2.0f;
+    }
+    vqd::cgs_model* Model() const override { return &model; }
+
+private:
+    static uint32_t Union(const std::vector<Part>& parts) {
+        uint32_t word = 0;
+        for (const Part& p : parts) word |= p.material;
+        return word;
+    }
+    mutable vqd::cgs_model model{};
+    vqd::cgs_model_node nodes[2]{};
+};
+
+// The palette of node 0 in the thread's node scratch: its translation (the transposed matrix's last column).
+void ExpectNodeZeroAt(float x, float y, float z) {
+    const float* p = vqd::gs_node_scratch()[0];
+    EXPECT_FLOAT_EQ(p[3], x);
+    EXPECT_FLOAT_EQ(p[7], y);
+    EXPECT_FLOAT_EQ(p[11], z);
+}
+
+TEST(BowlingDraw, TheDepthAndLitPassesPoseTheModelsNodesUnderTheBodysWorld) {
+    zelk_test::BowlingStageScene scene;
+    ASSERT_NE(vqd::gs_node_scratch(), nullptr);
+    scene.world.AddMesh(70, std::make_unique<ModelledMesh>(std::vector<parts_test::PartsTestMesh::Part>{{0x1}, {0x10}}));
+    CGeometryObject body(70, 0);
+    body.SetPosition({1.0f, 2.0f, 3.0f, 0.0f});
+    body.Draw();
+    body.SetGeometryEnabled(1);
+    body.SetGeometryShown(1);
+    CStagePartsBowlingGeometry& g = *body.GetGeometry();
+    struct Case {
+        void (CStagePartsBowlingGeometry::*draw)();
+        const char* trace;
+    } cases[] = {
+        {&CStagePartsBowlingGeometry::DrawShadowDepth,
+         "world:0 nodes:2 depth:17 material:0 items:0 material:1 items:1 depth:34 material:0 items:0 material:1 items:1"},
+        {&CStagePartsBowlingGeometry::DrawLit, "world:0 nodes:2 material:0 items:0 material:1 items:1"},
+    };
+    for (const Case& c : cases) {
+        vqd::gs_node_scratch()[0][3] = -100.0f;
+        const uint32_t calcs = vqd::gs_thread_draw_record().node_matrix_calcs;
+        parts_test::PartsDrawRecorder trace;
+        (g.*c.draw)();
+        EXPECT_EQ(trace.Text(), c.trace);
+        EXPECT_EQ(vqd::gs_thread_draw_record().node_matrix_calcs, calcs + 1);
+        ExpectNodeZeroAt(1.0f, 3.0f, 3.0f);
+    }
+    // The opaque pass draws without posing; a hidden shadow leaves the depth pass unposed too.
+    const uint32_t calcs = vqd::gs_thread_draw_record().node_matrix_calcs;
+    g.DrawOpaque();
+    body.SetGeometryShown(0);
+    g.DrawShadowDepth();
+    EXPECT_EQ(vqd::gs_thread_draw_record().node_matrix_calcs, calcs);
+}
+
+// With a light manager and a light set selected, the lit passes bind the stage lights for the body.
+class BowlingDrawLights : public light_manager_test::LightManagerTest {
+protected:
+    void SetUp() override {
+        LightManagerTest::SetUp();
+        stage = new CActionStage(7, 12, 4, kActionNoParent);
+        world = std::make_unique<parts_test::PartsWorld>();
+    }
+    void TearDown() override {
+        world.reset();
+        LightManagerTest::TearDown();
+    }
+    CActionStage* stage = nullptr;
+    std::unique_ptr<parts_test::PartsWorld> world;
+};
+
+TEST_F(BowlingDrawLights, TheLitPassesBindTheStageLightsBeforeTheirParts) {
+    world->AddMesh(80, parts_test::PartsTestMesh::WithMaterials({0x1, 0x2, 0x4, 0x8}));
+    CBowlingEntity e(80);
+    ASSERT_NE(e.GetGeometry(), nullptr);
+    CStagePartsBowlingGeometry& g = *e.GetGeometry();
+    g.enabled = 1;
+    {
+        lights->SetLightSet(0);  // no light set: nothing bound
+        parts_test::PartsDrawRecorder trace;
+        g.DrawLit();
+        EXPECT_EQ(trace.Text(), "world:0 material:0 items:0");
+    }
+    lights->SetLightSet(1);
+    parts_test::PartsDrawRecorder trace;
+    g.DrawLit();
+    EXPECT_EQ(trace.Text(), "dirlight:1 lights:1 world:0 material:0 items:0");
+    trace.Clear();
+    g.DrawLitAlt();  // the directional light is bound once per thread
+    EXPECT_EQ(trace.Text(),
+              "lights:1 world:0 pass:34 material:1 items:1 pass:68 material:2 items:2 pass:8 material:3 items:3");
+    trace.Clear();
+    g.enabled = 0;
+    g.DrawLit();
+    g.DrawLitAlt();
+    EXPECT_EQ(trace.Text(), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -312,6 +313,43 @@ TEST(BowlingGameSetup, TheChosenSplitLayoutIsRackedFromTheTable) {
         r.SettleDeck();
         EXPECT_EQ(r.Lane().pinSet.standingMask, c.mask) << c.layout;
         EXPECT_EQ(r.m.throwIndex, 1);
+    }
+}
+
+// The waiting bowler answers the other's throw with the reaction voice the evaluation chose, in the two-player
+// modes only, and that voice is stopped when the result fades out.
+TEST(BowlingGameSetup, TheWaitingBowlerReactsWithItsVoiceUntilTheResultFadesOut) {
+    struct Case {
+        int32_t mode;
+        uint32_t knock;
+        int64_t voice;  // the waiting bowler's (character 1) cue, -1 for none
+    };
+    const Case cases[] = {
+        {1, kFullRack, int64_t(1370) << 16 | 6},  // a strike: kind 5
+        {3, 0, int64_t(1370) << 16 | 7},          // no pin: kind 6
+        {0, kFullRack, -1},                       // one-player mode: no reaction
+    };
+    for (const Case& c : cases) {
+        SetupRig r;
+        r.StartGame(c.mode, 3, 2);
+        for (int32_t i = 0; i < 10; ++i)
+            if (c.knock & (1u << i)) r.Lane().pinSet.pins[i]->SetActive(0);
+        r.m.EvaluateThrow();
+        const size_t before = r.sound.cuesPlayed.size();
+        r.m.sequences->ChangeTo(Seq_ThrowResult);
+        r.m.sequences->Step();  // the request takes effect
+        bool heard = false;
+        int32_t steps = 0;
+        for (; steps < 1000 && r.m.sequences->GetNext() == 0; ++steps) {
+            r.m.sequences->Step();
+            for (size_t i = before; i < r.sound.cuesPlayed.size(); ++i)
+                heard = heard || int64_t(r.sound.cuesPlayed[i]) == c.voice;
+        }
+        ASSERT_NE(r.m.sequences->GetNext(), 0) << c.mode;
+        EXPECT_EQ(heard, c.voice >= 0) << c.mode;
+        if (c.voice < 0) continue;
+        EXPECT_EQ(std::count(r.sound.cuesStopped.begin(), r.sound.cuesStopped.end(), uint32_t(c.voice)), 1) << c.mode;
+        for (uint32_t h : r.sound.manager.voiceHandles[1]) EXPECT_TRUE(h == 0 || h == 0xFFFFFFFFu) << c.mode;
     }
 }
 

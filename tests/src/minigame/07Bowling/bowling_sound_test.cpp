@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/action/action_manager.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/minigame/07Bowling/bowling_human.h"
 #include "src/mission/mt_random.h"
+#include "src/snd_sys_cue/shopcast_player.h"
 #include "tests/support/bowling_sound_recorder.h"
 
 namespace {
@@ -125,4 +128,45 @@ TEST(BowlingSound, BowlersTakeAndDropTheirVoiceSheets) {
     }
 }
 
+}  // namespace
+
+namespace {
+namespace bowling_sound_music {
+
+using namespace mng_bowling;
+
+// The alley's music runs from the sound manager's construction to its destruction, and is left alone
+// while the music manager has other music requested.
+TEST(BowlingSound, TheManagerStartsAndStopsTheAlleysMusic) {
+    CActionManager actions;
+    g_pActionManager = &actions;
+    auto* music = dynamic_cast<CActionSoundBGMManager*>(CreateAction(kBgmManagerActionId, nullptr));
+    ASSERT_NE(music, nullptr);
+    struct Case {
+        uint8_t requested;
+        uint8_t activeWhileAlive;
+    } cases[] = {{0, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        music->m_musicRequested = c.requested;
+        {
+            zelk_test::BowlingCueRecorder cues;
+            CBowlingSoundManager manager(&cues);
+            EXPECT_EQ(music->m_bowlingActive, c.activeWhileAlive) << int(c.requested);
+            EXPECT_EQ(GetShopcastPlayer().IsEnabled(), c.activeWhileAlive == 1) << int(c.requested);
+            if (c.requested != 0) GetShopcastPlayer().SetEnabled(true);  // someone else's shop music
+        }
+        EXPECT_EQ(music->m_bowlingActive, 0) << int(c.requested);
+        // Music the manager did not start is not stopped by it.
+        EXPECT_EQ(GetShopcastPlayer().IsEnabled(), c.requested != 0) << int(c.requested);
+        GetShopcastPlayer().SetEnabled(false);
+    }
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
+    // Without a music manager the sound manager still works.
+    zelk_test::BowlingCueRecorder cues;
+    CBowlingSoundManager manager(&cues);
+    EXPECT_EQ(cues.References(144), 1);
+}
+
+}  // namespace bowling_sound_music
 }  // namespace
