@@ -623,15 +623,15 @@ TEST_F(DartsScreens, ShootOutStatusPicksItsLevelByTheCounter) {
 TEST_F(DartsScreens, ShootOutNamesTheThrowerWhileThePromptIsOn) {
     MGDartsCseShootOut screen(1);
     Ready(screen);
-    screen.SetPlayerName(0, "KIRYU");
+    screen.SetPlayerName(0, "ALICE");
     screen.ShowGameBoard();
     screen.DrawTexts();
-    EXPECT_EQ(Printed(font.m_prints - 1), "KIRYU");  // the name plate
+    EXPECT_EQ(Printed(font.m_prints - 1), "ALICE");  // the name plate
     const int32_t before = font.m_prints;
     screen.ShowThrowPrompt(0);
     screen.DrawTexts();
     EXPECT_EQ(font.m_prints, before + 2);
-    EXPECT_EQ(Printed(font.m_prints - 1), "KIRYU  THROW DARTS!");
+    EXPECT_EQ(Printed(font.m_prints - 1), "ALICE  THROW DARTS!");
 }
 
 }  // namespace

@@ -737,17 +737,17 @@ TEST_F(DartsCountUpScreen, EachDartsInningScoreFillsTheRowsOfItsPlayerAndCountsT
 TEST_F(DartsCountUpScreen, TheTurnChangePrintsTheNamesAndTheFirstPlayersPrediction) {
     MGDartsCseCountUp screen(1);
     Ready(screen);
-    screen.SetPlayerName(0, "KIRYU");
+    screen.SetPlayerName(0, "ALICE");
     for (int32_t d = 0; d < 4; ++d) screen.SetInningScore(0, 0, 0);
     screen.SetScore(0, 70);
     screen.ShowGameBoard();
     screen.DrawTexts();
     ASSERT_EQ(font.m_prints, 1);
-    EXPECT_STREQ(font.m_recent[0].text, "KIRYU");
+    EXPECT_STREQ(font.m_recent[0].text, "ALICE");
     screen.ShowTurnChange(0);
     screen.DrawTexts();
     ASSERT_EQ(font.m_prints, 3);
-    EXPECT_STREQ(font.m_recent[1].text, "KIRYU");
+    EXPECT_STREQ(font.m_recent[1].text, "ALICE");
     EXPECT_STREQ(font.m_recent[2].text, "GAME PREDICTION 157");
     EXPECT_EQ(font.m_align, cseCountUp::kPredictionAlign);
 }

@@ -324,14 +324,14 @@ TEST_F(ScreenOnLayout, TheSheetPrintsOnItsPanelWhileThePanelShows) {
     NodeAt(O(4), ScoreSheetNode(0, 0, 7), at);
     EXPECT_EQ(g_pFont->m_lastX, int32_t(std::lround(at[0])));
     EXPECT_EQ(texts.size(), size_t(n));
-    EXPECT_EQ(Prints([&] { screen.ShowScoreMessage("Kiryu", 0); }).back(), "Kiryu");
+    EXPECT_EQ(Prints([&] { screen.ShowScoreMessage("Alice", 0); }).back(), "Alice");
 
     // The panel goes out: once it has, nothing is printed and the marks are parked.
     screen.SetPanel(3, 0, 2);
     zelk_test::CseProjects::Frames(12);
     Prints([&] {
         screen.ShowScoreSheet(score);
-        screen.ShowScoreMessage("Kiryu", 0);
+        screen.ShowScoreMessage("Alice", 0);
     }, &n);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(screen.sheetCells[0]->m_x, -1000.0f);
