@@ -444,3 +444,15 @@ void SetActionPauseMenu(CActionBase* action, int32_t kind) {
     select->m_menuKind = kind;
     select->m_menuFlag = 0;
 }
+
+void SetBothPauseModes(int32_t mode, int32_t subMode) {
+    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetMode(mode, subMode);
+    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
+        select->SetMode(mode, subMode);
+}
+
+void UseSecondPadInBothPauses() {
+    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetUse2PController();
+    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
+        select->SetUse2PController();
+}

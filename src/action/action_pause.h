@@ -177,6 +177,11 @@ private:
 // The open menu layer of the pause manager, -1 when none (or without a pause manager).
 int32_t PauseManagerLayer();
 
+// Both pause screens (the pause manager and the select-button pause) at once, each only when it exists:
+// the player pair whose pads drive them, and a second player's pad joining them.
+void SetBothPauseModes(int32_t mode, int32_t subMode);
+void UseSecondPadInBothPauses();
+
 // The select-button pause.
 class CActionSelectPause final : public CActionBase {
 public:

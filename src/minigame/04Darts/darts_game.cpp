@@ -79,19 +79,6 @@ const char* DartsOpponentName(int32_t opponent) {
 void FadeScreenOut(int32_t frames) { CMissionCommand(nullptr).FadeScreen(1, float(frames), 0, 0); }
 void FadeScreenIn(int32_t frames) { CMissionCommand(nullptr).FadeScreen(0, float(frames), 0, 0); }
 
-// Which players the pause screen and the select-button pause screen listen to.
-void SetPausePlayers(int32_t first, int32_t second) {
-    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetMode(first, second);
-    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
-        select->SetMode(first, second);
-}
-
-// Both pause screens take a second player's pad.
-void UseSecondPausePad() {
-    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetUse2PController();
-    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
-        select->SetUse2PController();
-}
 
 }  // namespace
 
@@ -127,7 +114,7 @@ GameSequence::GameSequence(DartsManager* manager, int32_t nextCode) : m_owner(ma
                 d.m_mesh = p == 0 ? m_owner->m_dartMeshFirst
                                   : (m_hactIndex == kNoHact ? m_owner->m_dartMeshPlain : m_owner->m_dartMeshOpponent);
         }
-    if (m_twoPlayer != 0) UseSecondPausePad();
+    if (m_twoPlayer != 0) UseSecondPadInBothPauses();
     for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
     if (m_scoreboard != nullptr) m_scoreboard->StopAnimation();
 }
@@ -141,7 +128,7 @@ GameSequence::~GameSequence() {
         delete m_hactFigure[p];
         delete m_throwFigure[p];
     }
-    if (m_twoPlayer != 0) SetPausePlayers(1, 0);
+    if (m_twoPlayer != 0) SetBothPauseModes(1, 0);
     for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
     if (InputKeyboard* keyboard = g_pInputKeyboard.load()) {
         keyboard->m_playerPadState[0] = keyboard->m_playerPadState[1] = -1;
@@ -656,7 +643,7 @@ void GameSequence::Step() {
         const DartsFigure* figure = m_hactFigure[m_player];
         const int32_t row = HactRowOfFigure(figure != nullptr ? figure->GetKind() : -1);
         m_hactPending[m_player] = 0;
-        if (m_twoPlayer != 0) SetPausePlayers(m_player == 0 ? 1 : 0, m_player == 1 ? 1 : 0);
+        if (m_twoPlayer != 0) SetBothPauseModes(m_player == 0 ? 1 : 0, m_player == 1 ? 1 : 0);
         if (CActionHActManager* hact = GetHActManager(); hact != nullptr && m_twoPlayer != 0)
             hact->SetPlayOption(m_player == 1 && m_listeners[1] == m_ownListener && m_ownListener != nullptr ? 8 : 0);
         for (DartsFigure* f : m_throwFigure)
@@ -749,7 +736,7 @@ void GameSequence::Step() {
         PlayCue(0x277002D);
         m_cameraEffectOn = m_player == 0 ? 1 : 0;
         if (m_twoPlayer != 0) {
-            SetPausePlayers(m_player == 0 ? 1 : 0, m_player == 1 ? 1 : 0);
+            SetBothPauseModes(m_player == 0 ? 1 : 0, m_player == 1 ? 1 : 0);
             if (m_screen != nullptr) m_screen->ShowThrowPrompt(m_player);
         }
         m_state = human ? 28 : 30;
@@ -936,7 +923,7 @@ void GameSequence::Step() {
             if (m_common != nullptr) m_common->PlayPopup(m_gameType == kGameBullHunter ? 5 : m_gameWon != 0 ? 3 : 6, 0);
         } else {
             UpdateStandings();
-            if (m_twoPlayer != 0 && m_listeners[1] == m_ownListener && m_ownListener != nullptr) SetPausePlayers(1, 1);
+            if (m_twoPlayer != 0 && m_listeners[1] == m_ownListener && m_ownListener != nullptr) SetBothPauseModes(1, 1);
             if (m_twoPlayer != 0 && m_common != nullptr) {
                 if (m_standing == 2)
                     m_common->PlayPopup(12, 0);

@@ -107,10 +107,6 @@ uint32_t WonBits(int32_t item) {
     return record[kBilliardRecordOpponentsAt + uint32_t(kMenuOpponents[item])] & 0xFu;
 }
 
-void SetPauseModes(int32_t mode, int32_t subMode) {
-    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetMode(mode, subMode);
-    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId))) select->SetMode(mode, subMode);
-}
 
 }  // namespace billiard_main
 }  // namespace
@@ -306,10 +302,7 @@ void CBilliardTaskMain::PrepareVisit() {
         camera->SetView(lookAt, eye, up);
         camera->Start(1, 1, 0, 1);
     }
-    if (IsBilliardTwoPlayer()) {
-        if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetUse2PController();
-        if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId))) select->SetUse2PController();
-    }
+    if (IsBilliardTwoPlayer()) UseSecondPadInBothPauses();
     if (shownRack != 0) {
         shownRack = 4;
         ShowRack(0);
@@ -830,11 +823,11 @@ void SetActiveBilliardPad(int32_t player) {
     if (player == 255) pad2 = s != nullptr && s->twoPads != 0;
     else if (player == 1) pad2 = mng_billiard::GetPlayerPadNumber(1) == 1;
     const int32_t mode = player == 0 || player == 255 || !pad2 ? 1 : 0;
-    mng_billiard::billiard_main::SetPauseModes(mode, pad2 ? 1 : 0);
+    SetBothPauseModes(mode, pad2 ? 1 : 0);
 }
 
 void RestoreBilliardPauseModes() {
-    if (IsBilliardTwoPlayer()) mng_billiard::billiard_main::SetPauseModes(1, 0);
+    if (IsBilliardTwoPlayer()) SetBothPauseModes(1, 0);
 }
 
 void SetHostessBilliardResult(int32_t won) {

@@ -99,8 +99,6 @@ void StartPadAssignment(int32_t slot);
 bool PadAssignmentFinished();
 // Clears the assignment-done and second-pad flags and both assigned pads.
 void ClearTwoPlayerPadState();
-// Both pause screens take the second player's pad.
-void UseSecondPlayerPausePads();
 
 class CBowlingSeqMng : public CUnifyType<CBowlingManager> {
 public:

@@ -1,6 +1,7 @@
 #include "src/minigame/07Bowling/bowling_manager.h"
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -287,7 +288,7 @@ void CBowlingSeqMng::UpdatePlayerSetup() {
             if (n == 2) ClearAssignedPads();
             if (possible && n == 2) {
                 SetSecondPadFlag(true);
-                UseSecondPlayerPausePads();
+                UseSecondPadInBothPauses();
                 subState = kSetupFirstOfTwo;
             } else if (possible && n == 1) {
                 subState = kSetupOnly;

@@ -6,7 +6,6 @@
 #include "engine/input/input_device.h"
 #include "engine/input/input_keyboard.h"
 #include "src/action/action_manager.h"
-#include "src/action/action_pause.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/scenario_state.h"
@@ -84,11 +83,6 @@ bool PadAssignmentFinished() {
     return keyboard == nullptr || keyboard->m_padAssignRunning == 0;
 }
 
-void UseSecondPlayerPausePads() {
-    if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId))) pause->SetUse2PController();
-    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
-        select->SetUse2PController();
-}
 
 void ClearTwoPlayerPadState() {
     SetPadAssignmentDone(false);

@@ -61,13 +61,13 @@ protected:
         MissionAttributeStandIn = savedAttributes;
         ActionManagerTest::TearDown();
     }
-    // One game frame with these buttons pressed on pad 0.
-    void Frame(uint32_t pressed = 0) {
-        pads[0].held = pads[0].pressed = pressed;
+    // One game frame with these buttons pressed on one pad (pad 0 unless said).
+    void Frame(uint32_t pressed = 0, int32_t pad = 0) {
+        pads[pad].held = pads[pad].pressed = pressed;
         g_pInputDeviceManager->PreUpdate();
         manager->RunFrame();
         g_pInputDeviceManager->PostUpdate();
-        pads[0].held = pads[0].pressed = 0;
+        pads[pad].held = pads[pad].pressed = 0;
     }
     CActionPauseRoot* Root() const { return dynamic_cast<CActionPauseRoot*>(manager->GetById(kPauseRootId)); }
     static uint32_t Confirm() { return 1u << ConfirmButtonIndex; }
@@ -271,6 +271,30 @@ TEST_F(PauseMenu, PauseFlagsFollowTheMissionAndTheMenuLayer) {
     EXPECT_EQ(GetActionPauseFlags(second), 0u);
     second->~ProbeAction();
     g_pActionManager = saved;
+}
+
+TEST_F(PauseMenu, TwoPlayerGamesSetBothPauseScreensAtOnce) {
+    // Either screen alone is fine: the other is simply not there.
+    SetBothPauseModes(0, 1);
+    UseSecondPadInBothPauses();
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(select, nullptr);
+    SetBothPauseModes(0, 1);
+    EXPECT_EQ(pause->m_mode, 0);
+    EXPECT_EQ(pause->m_subMode, 1);
+    EXPECT_EQ(select->m_modePair[0], 0);
+    EXPECT_EQ(select->m_modePair[1], 1);
+    // Back to the first player: the second player's start button opens nothing until their pad joins.
+    SetBothPauseModes(1, 0);
+    Frame();
+    Frame(kPadStartButton, 8);
+    EXPECT_EQ(Root(), nullptr);
+    UseSecondPadInBothPauses();
+    Frame();
+    Frame(kPadStartButton, 8);
+    EXPECT_NE(Root(), nullptr);
 }
 
 TEST_F(PauseMenu, TheSelectPauseOpensOnlyWhileAllowedAndItsModePairLeavesTheModeWordAlone) {
