@@ -168,6 +168,9 @@ public:
     uint32_t m_modeRequests[kModeStackSize] = {};
     // The frame-state value some per-model cloth adjustments test (who sets it belongs to the frame's owner).
     int32_t m_frameState = 0;
+    // A 16-bit word of the stage state that the fighter-training match start clears before the arena takes
+    // over (what else reads it belongs to the stage state's owner).
+    uint16_t m_stageWord = 0;
     CActionBase* m_idTable[kActionIdTableSize] = {};
 
     PassOrder* m_currentOrder = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/text_encoding.h"
+#include "src/action/action_manager.h"
 #include "src/colosseum/arena.h"
 #include "src/colosseum/fighter_training.h"
 #include "src/fighter/fighter_kind_table.h"
@@ -130,5 +131,6 @@ void CActionFighterTrainingBase::StartMatch() {
     }
     live.hp = FtArenaVitality(m_hp);
     live.maxHp = FtArenaVitality(m_hpMax);
+    if (g_pActionManager != nullptr) g_pActionManager->m_stageWord = 0;
     Kill();
 }

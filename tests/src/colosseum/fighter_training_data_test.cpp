@@ -290,7 +290,9 @@ TEST_F(MatchHandOver, VitalityIsAtLeastTwoAndAtMostFiveHundred) {
         ASSERT_NE(base, nullptr);
         base->m_hp = c.value;
         base->m_hpMax = c.value;
+        g_pActionManager->m_stageWord = 0x1234;
         base->StartMatch();
+        EXPECT_EQ(g_pActionManager->m_stageWord, 0) << "the stage word is cleared for the arena";
         EXPECT_EQ(GetFighterTrainingState().live.hp, c.arena) << c.value;
         EXPECT_EQ(GetFighterTrainingState().live.maxHp, c.arena) << c.value;
         Flush();
