@@ -12,6 +12,7 @@
 #include "src/action/action_manager.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_geometry.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -26,6 +27,11 @@ constexpr CBowlingMaterial kMaterials[4] = {
     {0.1f, 0.1f, 0.05f, 5.4f, 0.75f},
     {0.25f, 0.2f, 0.1f, kBowlingLargestFloat, 0.4f},
 };
+
+// The material groups of the two passes no render node of the bowling bodies reaches, each drawn under
+// its own blend and colour-write modes: the sorted lit groups and the glare groups of the stage's models.
+constexpr StagePartMaterialGroup kLitAltGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
+constexpr StagePartMaterialGroup kSpecialGroups[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}};
 
 }  // namespace
 
@@ -242,6 +248,8 @@ void CStagePartsBowlingGeometry::DrawShadowDepth() {
     if (enabled == 0 || shown == 0 || mesh == nullptr) return;
     WithWorld([this] {
         CalcNodeMatrices();
+        CShadowMap::ApplyDepthState();
+        StagePartsTraceEvent("depthstate", 1);
         // Two depth layers over every part.
         for (int32_t kind : {17, 34}) {
             StagePartsTraceEvent("depth", kind);
@@ -285,20 +293,14 @@ void CStagePartsBowlingGeometry::DrawLitAlt() {
     if (enabled == 0 || mesh == nullptr) return;
     BindLights();
     WithWorld([this] {
-        for (uint32_t flags : {0x22u, 0x44u, 0x8u}) {
-            StagePartsTraceEvent("pass", int32_t(flags));
-            DrawParts(flags);
-        }
+        for (const StagePartMaterialGroup& g : kLitAltGroups) StagePartsDrawGroup(mesh, g, kGroupApplyMaterial);
     });
 }
 
 void CStagePartsBowlingGeometry::DrawSpecial() {
     if (enabled == 0 || mesh == nullptr) return;
     WithWorld([this] {
-        for (uint32_t flags : {0x100u, 0x1000u, 0x2200u}) {
-            StagePartsTraceEvent("pass", int32_t(flags));
-            DrawParts(flags);
-        }
+        for (const StagePartMaterialGroup& g : kSpecialGroups) StagePartsDrawGroup(mesh, g, kGroupApplyMaterial);
     });
 }
 
