@@ -10,6 +10,8 @@
 #include "engine/model/motion_thread.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
@@ -359,6 +361,16 @@ void CGeometryObject::Deactivate() {
     CObject::Deactivate();
     SetGeometryEnabled(0);
     SetGeometryShown(0);
+}
+
+void RegisterBowlingBody(CGeometryObject& body, const char* className) {
+    ++g_EntityChangeCounter;
+    body.SetFlags(body.GetFlags() | kEntityFlagActive);
+    body.SetNameAndRegister(className);
+}
+
+void UnregisterBowlingBody(CGeometryObject& body) {
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(&body);
 }
 
 }  // namespace mng_bowling
