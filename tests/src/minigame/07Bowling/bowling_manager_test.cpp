@@ -79,7 +79,7 @@ TEST(BowlingManager, TheGameWaitsForTheStageAndItsMotionsAndTheActionGivesThemBa
     EXPECT_EQ(scene.particles->m_unloadedGroup, 14);
 }
 
-TEST(BowlingManager, CreatedOnlyOnceTheSceneIsReadyAndAnswersPauseModeByIt) {
+TEST(BowlingManager, CreatedOnTheFirstReadyFrameAndAnswersPauseModeByIt) {
     BowlingGame g;
     g.Frame();
     ASSERT_NE(g.M(), nullptr);
