@@ -780,6 +780,10 @@ void CShadowMap::ApplyState() {
     if (g_pShadowMap != nullptr) g_pShadowMap->ApplyStateForSlot(shadow_map_impl::current_slot());
 }
 
+void CShadowMap::ApplyDepthState() {
+    if (g_pShadowMap != nullptr) shadow_map_impl::set_shaders(g_pShadowMap->m_layerShaders[0], g_pShadowMap->m_layerShaders[2]);
+}
+
 void CShadowMap::SetProjector(int32_t texture, const float* position, float size) {
     CShadowMap* s = g_pShadowMap;
     if (s == nullptr) return;

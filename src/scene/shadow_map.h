@@ -57,6 +57,9 @@ public:
     static int32_t BeginPass(int32_t pass);
     static void EndPass(int32_t pass);
     static void ApplyState();
+    // The state a caster draws its depth with inside a layer pass (2 or 3, after BeginPass set up the
+    // light's view and projection): the layer's rigid vertex shader and its depth pixel shader.
+    static void ApplyDepthState();
 
     static void AddCasterBounds(const float* centre, const float* halfExtents, uint32_t mask);
     static void AddCasterBoundsOriented(const float* centre, const float* halfExtents, const float* rotation,

@@ -4,7 +4,6 @@
 
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
-#include "src/entity/entity_registry.h"
 #include "src/fighter/fighter_math.h"
 #include "src/minigame/07Bowling/bowling_helpers.h"
 
@@ -124,11 +123,7 @@ CBowlingBallSet::~CBowlingBallSet() {
 int32_t CBowlingBallSet::CreateBalls() {
     for (int32_t i = 0; i < kBalls; ++i) {
         auto* ball = new CBowlingBowl(kBallModels[i]);
-        if (g_pEntityManager != nullptr) {
-            ball->SetNameAndRegister("mng_bowling::CBowlingBowl");
-        } else {
-            ball->OnSetup();
-        }
+        RegisterBowlingBody(*ball, "mng_bowling::CBowlingBowl");
         balls[i] = ball;
         ball->SetMassAndRadius(5.4f, 0.11f);
     }
@@ -147,7 +142,7 @@ void CBowlingBallSet::DestroyBalls() {
     for (CBowlingBowl*& b : balls) {
         if (b == nullptr) continue;
         b->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(b);
+        UnregisterBowlingBody(*b);
         delete b;
         b = nullptr;
     }

@@ -199,7 +199,7 @@ constexpr float kLaneZ = -13.437f;
 
 CBowlingCamera* Cam(CBowlingEffectCameraMng& e) {
     CBowlingManager* m = e.GetManager();
-    return m != nullptr ? m->camera : nullptr;
+    return m != nullptr ? m->Camera() : nullptr;
 }
 // The throw's lateral offset: the position step of the throw control.
 float LateralOffset(CBowlingEffectCameraMng& e) {

@@ -69,8 +69,6 @@ void CBowlingCapturingManager::Setup() {
     CRenderTarget::SetPingPong(1);
     CShadowMap::SetMode(0);
     sequences = new CBowlingCapturingSeqMng(this);
-    // The sound manager comes first: the bowler takes its voice sheet from it.
-    if (CBowlingSoundManager::Get() == nullptr) ownSound = std::make_unique<CBowlingSoundManager>();
     resources = new CBowlingResourceMng;
     resources->Initialize();
     world = new CCollision_Object;
@@ -83,7 +81,6 @@ void CBowlingCapturingManager::Setup() {
         world->balls = &lane->ballSet;
     }
     throwControl = new CBACapturingThrowParamControl(this);
-    camera = CreateBowlingCamera(cameraId, cameraEntry);
     ball = lane != nullptr ? lane->ballSet.GetBall(0) : nullptr;
     bowlerSlot = -1;
     for (uint32_t i = 0; i < resources->bowlers.Count(); ++i)
@@ -111,8 +108,6 @@ void CBowlingCapturingManager::Teardown() {
     world = nullptr;
     delete throwControl;
     throwControl = nullptr;
-    DestroyBowlingCamera(camera, cameraId, cameraEntry);
-    ownSound.reset();
     bowler = nullptr;
     ball = nullptr;
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
@@ -159,11 +154,11 @@ void CBowlingCapturingManager::Update() {
     if (state == kCapturePinAction && lane != nullptr) lane->pinSet.PlayPinHitCue(ball);
     resources->AnimateLanes();
     if (ball != nullptr) ball->aimGuide.Step();
-    if (camera != nullptr && cameraId < 0) camera->Update();
+    if (CBowlingCamera* camera = Camera(); camera != nullptr && resources->cameraId < 0) camera->Update();
 }
 
 void CBowlingCapturingManager::DrawPass(int32_t scenePass) {
-    if (scenePass == 12 && ball != nullptr) ball->aimGuide.Draw(camera != nullptr ? camera->ViewAxis() : Float4{});
+    if (scenePass == 12 && ball != nullptr) ball->aimGuide.Draw(Camera() != nullptr ? Camera()->ViewAxis() : Float4{});
 }
 
 void CBowlingCapturingManager::FadeIn(int32_t frames) { StartBowlingFade(fadeInRunning, frames, 0.0f); }
@@ -244,7 +239,7 @@ void CBowlingCapturingSeqMng::UpdateLoad() {
         return;
     }
     if (m->bowler != nullptr && !m->bowler->IsDrawReady()) return;
-    m->heatActions.LoadArchives();
+    if (CBowlingHActManager* h = m->HeatActions()) h->LoadArchives();
     if (!m->IsFadeOutDone()) return;
     m->FadeIn(60);
     m->SetPins(kFullRack, 0);
@@ -268,8 +263,8 @@ void CBowlingCapturingSeqMng::EnterAim() {
         lane->ballSet.ClearInPlay();
         lane->pinSet.ClearInPlay();
     }
-    if (const CCameraMark* mark = GetCameraMark(0); mark != nullptr && m->camera != nullptr)
-        m->camera->PlaceAtMark(*mark);
+    if (const CCameraMark* mark = GetCameraMark(0); mark != nullptr && m->Camera() != nullptr)
+        m->Camera()->PlaceAtMark(*mark);
     if (m->bowler != nullptr) m->bowler->PlaceAtStance(0);
     m->ShowBall(false);
 }
@@ -285,7 +280,7 @@ void CBowlingCapturingSeqMng::EnterRoll() {
     CBowlingCapturingManager* m = m_manager;
     m->Hud()->Stop(0, 0);
     if (CLane* lane = m->PlayerLane()) lane->ballSet.PutInPlay(m->ball);
-    if (m->camera != nullptr) m->camera->Follow(m->ball, 0.125f, 0.5f);
+    if (m->Camera() != nullptr) m->Camera()->Follow(m->ball, 0.125f, 0.5f);
 }
 
 void CBowlingCapturingSeqMng::UpdateRoll() {
@@ -294,10 +289,10 @@ void CBowlingCapturingSeqMng::UpdateRoll() {
     if (m->ball == nullptr) return;
     const Float4 p = m->ball->GetPosition();
     // The second anchor runs down the lane with the ball.
-    if (m->camera != nullptr) {
-        Float4 anchor = m->camera->lookMark.GetPosition();
+    if (m->Camera() != nullptr) {
+        Float4 anchor = m->Camera()->lookMark.GetPosition();
         anchor.x = p.x;
-        m->camera->lookMark.SetPosition(anchor);
+        m->Camera()->lookMark.SetPosition(anchor);
     }
     if (p.x > kCaptureRollToPinsX) ChangeTo(kCapturePinAction);
 }
@@ -306,7 +301,7 @@ void CBowlingCapturingSeqMng::EnterPinAction() {
     CBowlingCapturingManager* m = m_manager;
     seq.timer = CaptureFrames(kCapturePinFrames);
     if (CLane* lane = m->PlayerLane()) lane->pinSet.ActivateStandingPins();
-    AimCaptureCamera(m->camera, 4);
+    AimCaptureCamera(m->Camera(), 4);
 }
 
 void CBowlingCapturingSeqMng::UpdatePinAction() {
@@ -334,7 +329,7 @@ void CBowlingCapturingSeqMng::UpdatePinAction() {
         score->SetCurrentThrow(m->throwIndex);
         score->RecordThrow(m->knocked, lane->pinSet.standingMask);
     }
-    AimCaptureCamera(m->camera, 5);
+    AimCaptureCamera(m->Camera(), 5);
     ChangeTo(kCaptureResult);
 }
 

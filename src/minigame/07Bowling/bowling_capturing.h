@@ -163,6 +163,9 @@ public:
     CLane* PlayerLane();
     CBowlingScreen* Hud();
     CBowlingScore* Score();
+    // The camera and heat actions, held by the resources.
+    CBowlingCamera* Camera() const { return resources != nullptr ? resources->camera : nullptr; }
+    CBowlingHActManager* HeatActions() const { return resources != nullptr ? resources->heatActions : nullptr; }
     bool DecidePressed() const { return decidePressed != 0; }
     bool CancelPressed() const { return cancelPressed != 0; }
     int32_t MoveCursor(int32_t& v, int32_t min, int32_t max, bool wrap);
@@ -185,12 +188,6 @@ public:
     std::unique_ptr<capture::CThrowActionRecorder> recorder;
     std::unique_ptr<CCaptureThrowActionFileManager> captureFiles;
 
-    CBowlingCamera* camera = nullptr;
-    int32_t cameraId = -1;
-    CCameraBase* cameraEntry = nullptr;
-    CBowlingHActManager heatActions;
-    // The sound manager this mode made because none existed.
-    std::unique_ptr<CBowlingSoundManager> ownSound;
     const PadButtonState* input = nullptr;
     int32_t decidePressed = 0;
     int32_t cancelPressed = 0;

@@ -74,7 +74,7 @@ void CBACapturingThrowParamControl::EnterPosition() {
     hud->Show(18, 0);
     if (m->ball != nullptr) m->ball->aimGuide.visible = 0;
     step = position;
-    PlaceBowlingCameraAnchors(m->camera, step);
+    PlaceBowlingCameraAnchors(m->Camera(), step);
     hud->ShowPlayerTurn(step, 7);
     if (CLane* lane = m->PlayerLane()) hud->ShowPinIndicator(lane->pinSet.standingMask);
     if (hud->CheckAnimation(0, 0)) hud->Show(0, 0);
@@ -85,7 +85,7 @@ void CBACapturingThrowParamControl::UpdatePosition() {
     CBowlingScreen* hud = m->Hud();
     const int32_t moved = m->MoveCursor(step, -7, 7, false);
     confirmed = m->DecidePressed() ? 1 : 0;
-    PlaceBowlingCameraAnchors(m->camera, step);
+    PlaceBowlingCameraAnchors(m->Camera(), step);
     hud->ShowPlayerTurn(step, 7);
     if (moved < 0) hud->Play(18, 7);
     if (moved > 0) hud->Play(18, 8);
@@ -179,8 +179,8 @@ void CBACapturingThrowParamControl::EnterSpin() {
     hud->Show(17, 0);
     hud->ShowSpin(0.0f);
     m->ShowBall(true);
-    if (const CCameraMark* mark = GetCameraMark(2); mark != nullptr && m->camera != nullptr)
-        m->camera->PlaceAtMark(*mark);
+    if (const CCameraMark* mark = GetCameraMark(2); mark != nullptr && m->Camera() != nullptr)
+        m->Camera()->PlaceAtMark(*mark);
     // Every character starts its throw with blending here.
     if (m->bowler != nullptr) m->bowler->PlaySlot(1, 1);
 }
@@ -191,7 +191,7 @@ void CBACapturingThrowParamControl::UpdateSpin() {
     CBowlingBowl* ball = m->ball;
     CBowlingScreen* hud = m->Hud();
     hud->ShowPower(powerValue);
-    if (m->camera != nullptr && m->camera->IsMoving()) {
+    if (m->Camera() != nullptr && m->Camera()->IsMoving()) {
         if (b != nullptr) b->hold = 1;
         return;
     }
@@ -199,8 +199,8 @@ void CBACapturingThrowParamControl::UpdateSpin() {
     if (firstUpdate != 0) {
         // The view closes in from the throw mark while the bowler moves on; the frame goes on.
         firstUpdate = 0;
-        if (const CCameraMark* mark = GetCameraMark(3); mark != nullptr && m->camera != nullptr)
-            m->camera->AimFromMark(*mark, 0.009375f, 0.5f);
+        if (const CCameraMark* mark = GetCameraMark(3); mark != nullptr && m->Camera() != nullptr)
+            m->Camera()->AimFromMark(*mark, 0.009375f, 0.5f);
         if (b != nullptr) b->hold = 0;
     }
     const int32_t moved = StepSpinGauge(step, spinAccumulator, value, ball);

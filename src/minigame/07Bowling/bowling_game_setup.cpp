@@ -108,7 +108,7 @@ void CBowlingManager::PlaceBowlers() {
                 b->routine->padControlled = 1;
             } else {
                 b->routine->padControlled = 0;
-                b->routine->styles = throwStyles.GetSet(b->styleLevel);
+                b->routine->styles = ThrowStyles() != nullptr ? ThrowStyles()->GetSet(b->styleLevel) : nullptr;
             }
             if (opponentCharacter >= 9 && opponentCharacter <= 18) hostessOpponent = 1;
             if (opponentCharacter == 6) b->routine->level = storyMatchVariant == 0 ? 1 : storyMatchVariant == 1 ? 2 : 3;

@@ -1,8 +1,6 @@
 #include "src/minigame/07Bowling/bowling_lane.h"
 
-#include "src/action/listed_entity_managers.h"
 #include "src/entity/entity.h"
-#include "src/entity/entity_registry.h"
 #include "src/mission/mt_random.h"
 
 namespace mng_bowling {
@@ -16,29 +14,9 @@ constexpr float kFrameStep = 1.0f / 60.0f;
 
 bool IsLane(int32_t i) { return i >= 0 && i < kLaneCount; }
 
-void RegisterEntity(CGeometryObject* object, const char* className) {
-    if (g_pEntityManager != nullptr) {
-        object->SetNameAndRegister(className);
-    } else {
-        object->OnSetup();
-    }
-}
-
-// A deck machine is part of its lane; it enters the registry's active list under its class name, the
-// registry's change counter raised first.
-void RegisterDeckMachine(CGeometryObject& machine, const char* className) {
-    ++g_EntityChangeCounter;
-    machine.SetFlags(machine.GetFlags() | kEntityFlagActive);
-    machine.SetNameAndRegister(className);
-}
-
-void UnregisterDeckMachine(CGeometryObject& machine) {
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(&machine);
-}
-
 void DestroyEntity(CGeometryObject*& object) {
     if (object == nullptr) return;
-    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(object);
+    UnregisterBowlingBody(*object);
     delete object;
     object = nullptr;
 }
@@ -66,13 +44,14 @@ CLane::~CLane() { Release(); }
 
 int32_t CLane::Create(int32_t i) {
     laneIndex = i;
-    RegisterDeckMachine(rake, "mng_bowling::CBowlingRake");
-    RegisterDeckMachine(setter, "mng_bowling::CBowlingSetter");
+    // The deck machines are part of the lane.
+    RegisterBowlingBody(rake, "mng_bowling::CBowlingRake");
+    RegisterBowlingBody(setter, "mng_bowling::CBowlingSetter");
     ballSet.CreateBalls();
     const int32_t modelBase = i % 2 == 0 ? 110 : 120;
     for (int32_t k = 0; k < 2; ++k) {
         endModels[k] = new CGeometryObject(modelBase + k, 0);
-        RegisterEntity(endModels[k], "mng_bowling::CGeometryObject");
+        RegisterBowlingBody(*endModels[k], "mng_bowling::CGeometryObject");
         endModels[k]->SetPosition(GetEndModelPosition(i));
     }
     EnableEndModel(0);
@@ -88,8 +67,8 @@ int32_t CLane::Create(int32_t i) {
 }
 
 void CLane::Release() {
-    UnregisterDeckMachine(rake);
-    UnregisterDeckMachine(setter);
+    UnregisterBowlingBody(rake);
+    UnregisterBowlingBody(setter);
     for (CGeometryObject*& m : endModels) DestroyEntity(m);
     ballSet.DestroyBalls();
     pinSet.DestroyPins();

@@ -139,8 +139,6 @@ void CBowlingManager::Setup() {
     CShadowMap::SetMode(0);
     sequences = new CBowlingSeqMng(this);
     effectCameras = new CBowlingEffectCameraMng(this);
-    // The sound manager comes first: the bowlers take their voice sheets from it.
-    if (CBowlingSoundManager::Get() == nullptr) ownSound = std::make_unique<CBowlingSoundManager>();
     resources = new CBowlingResourceMng;
     resources->Initialize();
     world = new CCollision_Object;
@@ -151,7 +149,6 @@ void CBowlingManager::Setup() {
         world->setter = &lane->setter;
         world->balls = &lane->ballSet;
     }
-    CreateCamera();
     world->stage = &resources->stage;
     sequences->Start();
     if (g_pSaveData != nullptr) g_pSaveData->CountBowlingGame();
@@ -172,12 +169,10 @@ void CBowlingManager::Shutdown() {
     if (resources != nullptr) resources->Release();
     delete resources;
     resources = nullptr;
-    ownSound.reset();
     delete world;
     world = nullptr;
     delete throwControl;
     throwControl = nullptr;
-    DestroyCamera();
     currentBall = nullptr;
     currentBowler = waitingBowler = nullptr;
     ClearTwoPlayerPadState();
@@ -198,15 +193,9 @@ bool CBowlingManager::IsSceneReady() {
     // neighbour lanes stay idle.
     CCaptureThrowActionFileManager* captures = resources->Captures();
     if (captures != nullptr && !captures->AllowsScene()) return false;
-    heatActions.LoadArchives();
+    if (CBowlingHActManager* h = HeatActions()) h->LoadArchives();
     return true;
 }
-
-// The game's camera becomes the current camera of the camera manager, which then owns it; without a camera
-// manager the game owns it and steps it itself.
-void CBowlingManager::CreateCamera() { camera = CreateBowlingCamera(cameraId, cameraEntry); }
-
-void CBowlingManager::DestroyCamera() { DestroyBowlingCamera(camera, cameraId, cameraEntry); }
 
 void StartBowlingFade(int32_t& running, int32_t frames, float target) {
     if (running != 0) return;
@@ -365,7 +354,7 @@ void CBowlingManager::Update() {
     if (seq == Seq_PinAction)
         if (CLane* lane = PlayerLane()) lane->pinSet.PlayPinHitCue(currentBall);
     resources->AnimateLanes();
-    if (camera != nullptr && cameraId < 0) camera->Update();
+    if (CBowlingCamera* camera = Camera(); camera != nullptr && resources->cameraId < 0) camera->Update();
 }
 
 void CBowlingManager::DrawOverlay() {
@@ -375,7 +364,7 @@ void CBowlingManager::DrawOverlay() {
 }
 
 void CBowlingManager::DrawAimGuide() {
-    if (currentBall != nullptr) currentBall->aimGuide.Draw(camera != nullptr ? camera->ViewAxis() : Float4{});
+    if (currentBall != nullptr) currentBall->aimGuide.Draw(Camera() != nullptr ? Camera()->ViewAxis() : Float4{});
 }
 
 void CBowlingManager::DrawHud() {

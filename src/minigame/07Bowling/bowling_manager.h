@@ -195,8 +195,6 @@ public:
     void Shutdown();
     bool IsSceneReady();
 
-    void CreateCamera();
-    void DestroyCamera();
     void FadeIn(int32_t frames);
     void FadeOut(int32_t frames);
     bool IsFadeInDone();
@@ -240,6 +238,10 @@ public:
     int32_t ApplyFrameRules(bool* frameOver);
 
     CBowlingScore& Score() { return resources->score; }
+    // The game's camera, heat actions and throw styles, all held by the resources.
+    CBowlingCamera* Camera() const { return resources != nullptr ? resources->camera : nullptr; }
+    CBowlingHActManager* HeatActions() const { return resources != nullptr ? resources->heatActions : nullptr; }
+    CThrowStyleManager* ThrowStyles() const { return resources != nullptr ? resources->styles : nullptr; }
     CLane* PlayerLane() { return resources != nullptr ? resources->GetLane(CBowlingResourceMng::kPlayerLane) : nullptr; }
     CBowlingScreen* Hud() { return resources != nullptr ? &resources->screen : nullptr; }
     // Decide and cancel presses of this frame, as the input layer reports them.
@@ -276,9 +278,6 @@ public:
     CBowlingBowl* currentBall = nullptr;
     CBowlingSeqMng* sequences = nullptr;
     CBowlingEffectCameraMng* effectCameras = nullptr;
-    CBowlingCamera* camera = nullptr;
-    int32_t cameraId = -1;  // its id at the camera manager; -1 while the game steps it itself
-    CCameraBase* cameraEntry = nullptr;  // the camera manager's record of it
     CBowlingResourceMng* resources = nullptr;
     CCollision_Object* world = nullptr;
     CBAThrowParamControl* throwControl = nullptr;
@@ -289,11 +288,6 @@ public:
     int32_t reactionMotion = 11;
     int32_t reactionVoice = 7;
 
-    // Services of the rest of the game the sequences read.
-    CBowlingHActManager heatActions;
-    CThrowStyleManager throwStyles;
-    // The sound manager this manager made because none existed.
-    std::unique_ptr<CBowlingSoundManager> ownSound;
     int32_t decidePressed = 0;
     int32_t cancelPressed = 0;
     // The bowling listener's input state this frame (null while it has none).

@@ -10,8 +10,11 @@
 #include "engine/model/motion_thread.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_geometry.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -26,6 +29,11 @@ constexpr CBowlingMaterial kMaterials[4] = {
     {0.1f, 0.1f, 0.05f, 5.4f, 0.75f},
     {0.25f, 0.2f, 0.1f, kBowlingLargestFloat, 0.4f},
 };
+
+// The material groups of the two passes no render node of the bowling bodies reaches, each drawn under
+// its own blend and colour-write modes: the sorted lit groups and the glare groups of the stage's models.
+constexpr StagePartMaterialGroup kLitAltGroups[] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
+constexpr StagePartMaterialGroup kSpecialGroups[] = {{0x100, 0, 0}, {0x1000, 1, 0}, {0x2200, 1, 1}};
 
 }  // namespace
 
@@ -242,6 +250,8 @@ void CStagePartsBowlingGeometry::DrawShadowDepth() {
     if (enabled == 0 || shown == 0 || mesh == nullptr) return;
     WithWorld([this] {
         CalcNodeMatrices();
+        CShadowMap::ApplyDepthState();
+        StagePartsTraceEvent("depthstate", 1);
         // Two depth layers over every part.
         for (int32_t kind : {17, 34}) {
             StagePartsTraceEvent("depth", kind);
@@ -285,20 +295,14 @@ void CStagePartsBowlingGeometry::DrawLitAlt() {
     if (enabled == 0 || mesh == nullptr) return;
     BindLights();
     WithWorld([this] {
-        for (uint32_t flags : {0x22u, 0x44u, 0x8u}) {
-            StagePartsTraceEvent("pass", int32_t(flags));
-            DrawParts(flags);
-        }
+        for (const StagePartMaterialGroup& g : kLitAltGroups) StagePartsDrawGroup(mesh, g, kGroupApplyMaterial);
     });
 }
 
 void CStagePartsBowlingGeometry::DrawSpecial() {
     if (enabled == 0 || mesh == nullptr) return;
     WithWorld([this] {
-        for (uint32_t flags : {0x100u, 0x1000u, 0x2200u}) {
-            StagePartsTraceEvent("pass", int32_t(flags));
-            DrawParts(flags);
-        }
+        for (const StagePartMaterialGroup& g : kSpecialGroups) StagePartsDrawGroup(mesh, g, kGroupApplyMaterial);
     });
 }
 
@@ -357,6 +361,16 @@ void CGeometryObject::Deactivate() {
     CObject::Deactivate();
     SetGeometryEnabled(0);
     SetGeometryShown(0);
+}
+
+void RegisterBowlingBody(CGeometryObject& body, const char* className) {
+    ++g_EntityChangeCounter;
+    body.SetFlags(body.GetFlags() | kEntityFlagActive);
+    body.SetNameAndRegister(className);
+}
+
+void UnregisterBowlingBody(CGeometryObject& body) {
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(&body);
 }
 
 }  // namespace mng_bowling

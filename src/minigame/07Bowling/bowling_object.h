@@ -177,4 +177,11 @@ public:
     uint64_t extra[2] = {0, 0};
 };
 
+// A body of the alley (ball, pin, deck machine, end model) takes the active flag and enters the entity
+// registry's active list under its class name, the registry's change counter raised first; without a
+// registry it is only named and set up.
+void RegisterBowlingBody(CGeometryObject& body, const char* className);
+// Takes a registered body off the registry's active list (nothing without a registry).
+void UnregisterBowlingBody(CGeometryObject& body);
+
 }  // namespace mng_bowling

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "src/entity/entity_registry.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 
 namespace mng_bowling {
@@ -129,11 +128,7 @@ CBowlingPinSet::~CBowlingPinSet() {
 int32_t CBowlingPinSet::CreatePins(int32_t playerLane) {
     for (int32_t i = 0; i < kPins; ++i) {
         auto* pin = new CBowlingPin(pinCount, playerLane ? 0 : 11);
-        if (g_pEntityManager != nullptr) {
-            pin->SetNameAndRegister("mng_bowling::CBowlingPin");
-        } else {
-            pin->OnSetup();
-        }
+        RegisterBowlingBody(*pin, "mng_bowling::CBowlingPin");
         pins[i] = pin;
         ++pinCount;
     }
@@ -152,7 +147,7 @@ void CBowlingPinSet::DestroyPins() {
     for (CBowlingPin*& p : pins) {
         if (p == nullptr) continue;
         p->ReleaseAttachments();
-        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(p);
+        UnregisterBowlingBody(*p);
         delete p;
         p = nullptr;
     }

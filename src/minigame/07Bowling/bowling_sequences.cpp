@@ -438,7 +438,8 @@ void CBowlingSeqMng::UpdateStance() {
     CLane* lane = m->PlayerLane();
     if (lane != nullptr && (lane->setter.IsBusy() || lane->rake.IsBusy())) return;
     CBowlingHuman* b = m->currentBowler;
-    if (m->practicePending == 0 && b != nullptr && b->heatActionPending != 0 && m->heatActions.HasHeatAction(b->character)) {
+    if (m->practicePending == 0 && b != nullptr && b->heatActionPending != 0 && m->HeatActions() != nullptr &&
+        m->HeatActions()->HasHeatAction(b->character)) {
         b->heatActionPending = 0;
         ChangeTo(Seq_HeatAction);
         return;
@@ -495,8 +496,8 @@ void CBowlingSeqMng::EnterPinAction() {
     seq.timer = ByFrameStep(kPinActionFrames);
     if (CLane* lane = m->PlayerLane()) lane->pinSet.ActivateStandingPins();
     // The view turns to the pins from the mark above the deck.
-    if (const CCameraMark* mark = GetCameraMark(4); mark != nullptr && m->camera != nullptr)
-        m->camera->AimFromMark(*mark, 0.03125f, 0.5f);
+    if (const CCameraMark* mark = GetCameraMark(4); mark != nullptr && m->Camera() != nullptr)
+        m->Camera()->AimFromMark(*mark, 0.03125f, 0.5f);
 }
 
 void CBowlingSeqMng::UpdatePinAction() {
@@ -735,16 +736,17 @@ void CBowlingSeqMng::UpdateRestart() {
 void CBowlingSeqMng::EnterHeatAction() {
     CBowlingManager* m = m_manager;
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
-    if (CBowlingHuman* b = m->currentBowler) {
+    CBowlingHActManager* h = m->HeatActions();
+    if (CBowlingHuman* b = m->currentBowler; b != nullptr && h != nullptr) {
         // A bowler with a model of its own shows it in the scene instead of the character's.
-        m->heatActions.bowlerName = b->modelName;
-        m->heatActions.Request(b->character, b->hasCustomModel);
+        h->bowlerName = b->modelName;
+        h->Request(b->character, b->hasCustomModel);
     }
 }
 
 void CBowlingSeqMng::UpdateHeatAction() {
     CBowlingManager* m = m_manager;
-    if (m->heatActions.IsBusy()) return;
+    if (m->HeatActions() != nullptr && m->HeatActions()->IsBusy()) return;
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     m->effectCameras->Start(3);
     ChangeTo(Seq_Aim);

@@ -58,6 +58,8 @@ CBowlingSoundManager::CBowlingSoundManager(CBowlingCueLayer* layer)
 CBowlingSoundManager::~CBowlingSoundManager() {
     // Stops the alley's music only when it was started.
     if (CActionSoundBGMManager* music = GetBgmManager()) music->EndBowlingMusic();
+    for (int32_t c = 0; c < kBowlingVoiceCharacters; ++c)
+        while (voiceSheetLoads[c] > 0) ReleaseVoiceSheets(c);
     cues->ReleaseSheet(kBowlingSheet);
     if (Get() == this) Set(nullptr);
 }
@@ -145,6 +147,8 @@ void CBowlingSoundManager::StopVoice(int32_t c, int32_t k) {
 }
 
 void CBowlingSoundManager::LoadVoiceSheets(int32_t c) {
+    if (c < 0 || c >= kBowlingVoiceCharacters) return;
+    ++voiceSheetLoads[c];
     uint32_t s[2];
     VoiceSheets(c, s);
     for (uint32_t sheet : s)
@@ -153,6 +157,8 @@ void CBowlingSoundManager::LoadVoiceSheets(int32_t c) {
 }
 
 void CBowlingSoundManager::ReleaseVoiceSheets(int32_t c) {
+    if (c < 0 || c >= kBowlingVoiceCharacters || voiceSheetLoads[c] <= 0) return;
+    --voiceSheetLoads[c];
     uint32_t s[2];
     VoiceSheets(c, s);
     for (uint32_t sheet : s)

@@ -61,7 +61,9 @@ public:
 
     void PlayVoice(int32_t character, int32_t kind);
     void StopVoice(int32_t character, int32_t kind);
-    // One reference of each voice sheet of the character (and of sheet 0 for character 6).
+    // One reference of each voice sheet of the character (and of sheet 0 for character 6). The manager
+    // counts what it loaded: a release without a load does nothing, and the destructor lets go of every
+    // reference still held (the bowlers may outlive it).
     void LoadVoiceSheets(int32_t character);
     void ReleaseVoiceSheets(int32_t character);
 
@@ -70,6 +72,7 @@ public:
 
     uint32_t seHandles[kBowlingSeCount];
     uint32_t voiceHandles[kBowlingVoiceCharacters][kBowlingVoiceKinds];
+    int32_t voiceSheetLoads[kBowlingVoiceCharacters] = {};
 
 private:
     bool Playing(uint32_t handle) const;

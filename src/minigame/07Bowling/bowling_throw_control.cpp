@@ -165,7 +165,7 @@ bool CBAThrowParamControl::PracticeTalkHolds(int32_t variant) {
     return BowlingTalkRunning();
 }
 
-void CBAThrowParamControl::PlaceCameraAnchors() { PlaceBowlingCameraAnchors(m_manager->camera, step); }
+void CBAThrowParamControl::PlaceCameraAnchors() { PlaceBowlingCameraAnchors(m_manager->Camera(), step); }
 
 void CBAThrowParamControl::EnterPosition() {
     CBowlingManager* m = m_manager;
@@ -350,7 +350,7 @@ void CBAThrowParamControl::UpdateSpin() {
     CBowlingBowl* ball = m->currentBall;
     CBowlingScreen* hud = m->Hud();
     hud->ShowPower(powerValue);
-    if (m->camera != nullptr && m->camera->IsMoving()) {
+    if (m->Camera() != nullptr && m->Camera()->IsMoving()) {
         if (b != nullptr) b->hold = 1;
         return;
     }

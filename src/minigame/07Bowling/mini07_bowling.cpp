@@ -5,16 +5,25 @@
 #include "src/minigame/07Bowling/bowling_capturing.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_test_physics.h"
+#include "src/motion/motion_manager.h"
+#include "src/msg/ccc.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
 
-bool& BowlingSceneReadySwitch() {
-    static bool ready = true;
-    return ready;
-}
+namespace {
+
+// The particle group of the bowling alley's effects.
+constexpr int32_t kBowlingParticleGroup = 14;
+
+}  // namespace
 
 CActionMini07Bowling::CActionMini07Bowling(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-    : CActionMinigame(id, priority, heapCategory, parentId) {}
+    : CActionMinigame(id, priority, heapCategory, parentId) {
+    if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kBowlingMotionArchive, false, false);
+}
 
 CActionMini07Bowling::~CActionMini07Bowling() {
     using namespace mng_bowling;
@@ -29,6 +38,11 @@ CActionMini07Bowling::~CActionMini07Bowling() {
         UnifySlot(kUnifyTestPhysics) = nullptr;
     }
     CBowlingCapturingManager::Release();
+    if (CActionPtcMan* particles = GetPtcManager()) {
+        particles->KillAll();
+        particles->UnloadSourceGroup(kBowlingParticleGroup);
+    }
+    if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kBowlingMotionArchive);
 }
 
 mng_bowling::CBowlingManager* CActionMini07Bowling::GetManager() {
@@ -37,7 +51,15 @@ mng_bowling::CBowlingManager* CActionMini07Bowling::GetManager() {
 
 int32_t CActionMini07Bowling::GetKind() { return GetManager() != nullptr ? kBowlingPauseMode : kPauseNoOpinion; }
 
-bool CActionMini07Bowling::IsReady() { return BowlingSceneReadySwitch(); }
+// A service the game runs without (tools, tests) does not hold the game back.
+bool CActionMini07Bowling::IsReady() {
+    if (const auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId)); stage != nullptr && stage->IsLoaded() == 0)
+        return false;
+    if (const Motion::ResourceManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle()) return false;
+    if (CActionPtcMan* particles = GetPtcManager(); particles != nullptr && particles->ReleaseStageArchive() != 1) return false;
+    const CCCC* talk = GetCCCC();
+    return talk == nullptr || talk->state == kCCCCStateBuilt || talk->state == kCCCCStateReady;
+}
 
 void CActionMini07Bowling::PostUpdate() {
     using namespace mng_bowling;

@@ -27,13 +27,10 @@ public:
     void Draw() override;
     void DrawPass(int32_t scenePass);
     void CreateDrawNode() override;
+    // The scene around the game is ready: the stage loaded, the motions idle (archive 15 among them), the
+    // stage's particle archive released and the talk controller settled (state 6 or 7).
     bool IsReady() override;
 
     // The game manager of the running game, or null.
     static mng_bowling::CBowlingManager* GetManager();
 };
-
-// Whether the scene around the bowling game is ready (stage loaded, motions idle, stage particles
-// released, talk controller settled). Minimal for now (stage world, motion system, particles, talk scripts):
-// a switch the headless run and the tests set.
-bool& BowlingSceneReadySwitch();

@@ -9,6 +9,7 @@
 #include "src/map/action_map_manager.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
+#include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_kinds.h"
@@ -16,6 +17,8 @@
 #include "src/mission/mission_stack.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/action/action_continue.h"
 #include "src/action/action_ultimate_result.h"
 #include "src/action/action_ultimate.h"
@@ -89,7 +92,12 @@ TEST_F(MinigameGame, OnlyTheGamesThatFadeInThemselvesSkipTheMissionsFadeIn) {
         // The club visit waits for its motions, which no file manager loads here: it is made ready as its
         // loaded data would make it.
         if (CActCabaretManager* club = GetCabaretManager()) club->flags |= kCabaretReadyStep1 | kCabaretReady;
+        // The bowling alley waits for its stage and motions: the stage is loaded as its data would load it,
+        // and the motion manager's frame answers the archive requests (no pack arrives here, so they end).
+        if (auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId)))
+            stage->stageStateFlags |= CActionStage::kStageLoaded;
         for (int32_t i = 0; i < 400 && game->m_requestedPhase != 14; ++i) {
+            if (MotionManager* motions = MotionManager::Get()) motions->StepArchiveQueue();
             game->Update();
             ScreenFadeUpdate();
         }

@@ -174,6 +174,25 @@ TEST_F(ShadowMapTest, LayerPassesFitTheRegisteredCastersOrStayInactive) {
     EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u);
 }
 
+TEST_F(ShadowMapTest, ACasterDrawsItsDepthWithTheLayersRigidAndDepthShaders) {
+    const float p[3] = {0, 0, -10};
+    CShadowMap::AddUnitCaster(p, 1);
+    ASSERT_EQ(CShadowMap::BeginPass(2), 1);
+    // No shader set is loaded here: the layer's shaders are given as the set would give them.
+    s_->m_layerShaders[0] = 21;
+    s_->m_layerShaders[1] = 22;
+    s_->m_layerShaders[2] = 23 << 16;
+    c_->vs_index = 0;
+    c_->ps_index = 0;
+    c_->dirty = 0;
+    CShadowMap::ApplyDepthState();
+    EXPECT_EQ(c_->vs_index, 21u) << "the rigid vertex shader, not the skinned one";
+    EXPECT_EQ(c_->ps_index, 23u);
+    EXPECT_NE(c_->dirty & (1ull << vqd::kDirtyVertexShader), 0u);
+    EXPECT_NE(c_->dirty & (1ull << vqd::kDirtyPixelShader), 0u);
+    CShadowMap::EndPass(2);
+}
+
 TEST_F(ShadowMapTest, ScreenShadowPassesBindTheLayersAndBlurByMode) {
     const float p[3] = {0, 0, -10};
     CShadowMap::AddUnitCaster(p, 3);
@@ -308,6 +327,7 @@ TEST(ShadowMapAbsent, StaticOperationsDoNothingWithoutTheInstance) {
     EXPECT_EQ(CShadowMap::BeginPass(2), 1);
     CShadowMap::EndPass(4);
     CShadowMap::ApplyState();
+    CShadowMap::ApplyDepthState();
     CShadowMap::SetStrength(1, 1, 1, 1, 1);
     const float p[3] = {0, 0, 0};
     CShadowMap::AddUnitCaster(p, 1);

@@ -81,7 +81,7 @@ TEST(BowlingCamera, ThrowShotsSetEveryMovingFlagAndFollowThePositionStep) {
         ShotRig r;
         r.m.throwControl->position = c.step;
         r.m.effectCameras->Start(c.shot);
-        CBowlingCamera& cam = *r.m.camera;
+        CBowlingCamera& cam = *r.m.Camera();
         EXPECT_NEAR(cam.eyeGoal.x, c.eyeX, 1e-5f) << c.shot;
         EXPECT_NEAR(cam.eyeGoal.z, c.eyeZ, 1e-4f) << c.step;
         EXPECT_TRUE(cam.eyeMoving && cam.lookMoving && cam.fovMoving);
@@ -104,7 +104,7 @@ TEST(BowlingCamera, TheRollShotTurnsToThePitOnlyPastFourteenAndAHalf) {
     CBowlingBowl& ball = *r.m.PlayerLane()->ballSet.GetBall(0);
     r.m.currentBall = &ball;
     r.m.effectCameras->Start(4);
-    CBowlingCamera& cam = *r.m.camera;
+    CBowlingCamera& cam = *r.m.Camera();
     ball.CObject::position = {10.0f, 0.1f, -13.437f, 0};
     r.m.effectCameras->Update(4);
     EXPECT_EQ(r.m.effectCameras->done, 0);

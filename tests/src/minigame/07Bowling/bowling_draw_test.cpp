@@ -11,7 +11,15 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_thread.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/render_thread.h"
+#include "port/display_info_request.h"
 #include "src/action/action_manager.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "src/minigame/07Bowling/bowling_object.h"
 #include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/minigame/07Bowling/bowling_stage_scene.h"
@@ -86,7 +94,7 @@ TEST(BowlingDraw, TheNodesFollowTheMeshAndTheSwitchesGateEachPass) {
         {0, 1, "", ""},
         {1, 0, "world:0 material:0 items:0 shadowstate:1 material:1 items:1", ""},
         {1, 1, "world:0 material:0 items:0 shadowstate:1 material:1 items:1",
-         "world:0 depth:17 material:0 items:0 material:1 items:1 material:2 items:2 material:3 items:3 "
+         "world:0 depthstate:1 depth:17 material:0 items:0 material:1 items:1 material:2 items:2 material:3 items:3 "
          "depth:34 material:0 items:0 material:1 items:1 material:2 items:2 material:3 items:3"},
     };
     for (const Case& c : cases) {
@@ -110,7 +118,7 @@ TEST(BowlingDraw, TheNodesFollowTheMeshAndTheSwitchesGateEachPass) {
     EXPECT_EQ(other.Text(),
               "world:0 material:0 items:0 material:1 items:1 "
               "world:0 shadowstate:1 material:2 items:2 "
-              "world:0 pass:256 material:3 items:3 pass:4096 pass:8704");
+              "world:0 blend:0 colorwrite:0 material:3 items:3");
 }
 
 TEST(BowlingDraw, TheBodysTransformBecomesTheWorldMatrixOnAnIdentityStack) {
@@ -183,7 +191,7 @@ TEST(BowlingDraw, TheDepthAndLitPassesPoseTheModelsNodesUnderTheBodysWorld) {
         const char* trace;
     } cases[] = {
         {&CStagePartsBowlingGeometry::DrawShadowDepth,
-         "world:0 nodes:2 depth:17 material:0 items:0 material:1 items:1 depth:34 material:0 items:0 material:1 items:1"},
+         "world:0 nodes:2 depthstate:1 depth:17 material:0 items:0 material:1 items:1 depth:34 material:0 items:0 material:1 items:1"},
         {&CStagePartsBowlingGeometry::DrawLit, "world:0 nodes:2 material:0 items:0 material:1 items:1"},
     };
     for (const Case& c : cases) {
@@ -238,12 +246,95 @@ TEST_F(BowlingDrawLights, TheLitPassesBindTheStageLightsBeforeTheirParts) {
     trace.Clear();
     g.DrawLitAlt();  // the directional light is bound once per thread
     EXPECT_EQ(trace.Text(),
-              "lights:1 world:0 pass:34 material:1 items:1 pass:68 material:2 items:2 pass:8 material:3 items:3");
+              "lights:1 world:0 blend:0 colorwrite:1 material:1 items:1 blend:1 colorwrite:3 material:2 items:2 "
+              "blend:1 colorwrite:2 material:3 items:3");
     trace.Clear();
     g.enabled = 0;
     g.DrawLit();
     g.DrawLitAlt();
     EXPECT_EQ(trace.Text(), "");
+}
+
+// On the headless render backend with the scene's shadow map: what the graphics state is while each part's
+// items are drawn.
+class BowlingDrawStates : public render_test::RenderBackend {
+protected:
+    struct Drawn {
+        int32_t part;
+        uint32_t blend;  // the render context's blend mode
+        uint16_t vertexShader, pixelShader;
+        bool operator==(const Drawn&) const = default;
+    };
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        vqd::gs_set_render_thread_enabled(0);
+        vqd::gs_set_immediate_execution(1);
+        c_ = vqd::gs_current_render_context();
+        ASSERT_NE(c_, nullptr);
+        Brix::record_display_size(1280, 720);
+        RenderTargetCreate();
+        ShadowMapSetSize(512);
+        CShadowMap::Create();
+        ASSERT_TRUE(CShadowMap::Exists());
+        scene = std::make_unique<zelk_test::BowlingStageScene>();
+        SetStagePartsDrawTrace(&BowlingDrawStates::Record, this);
+    }
+    void TearDown() override {
+        SetStagePartsDrawTrace(nullptr, nullptr);
+        scene.reset();
+        CShadowMap::Destroy();
+        ShadowMapSetSize(2048);
+        RenderTargetDestroy();
+        Brix::record_display_size(1920, 1080);
+        RenderBackend::TearDown();
+    }
+    static void Record(void* user, const char* event, int32_t value) {
+        auto* self = static_cast<BowlingDrawStates*>(user);
+        if (std::string(event) == "items")
+            self->drawn.push_back({value, uint32_t(self->c_->blend_key & 0xF), self->c_->vs_index, self->c_->ps_index});
+    }
+    vqd::render_context* c_ = nullptr;
+    std::unique_ptr<zelk_test::BowlingStageScene> scene;
+    std::vector<Drawn> drawn;
+};
+
+TEST_F(BowlingDrawStates, EachGroupOfTheOtherPassesDrawsUnderItsOwnBlendMode) {
+    scene->world.AddMesh(90, parts_test::PartsTestMesh::WithMaterials({0x22, 0x44, 0x08, 0x100, 0x1000, 0x2200}));
+    CBowlingEntity e(90);
+    ASSERT_NE(e.GetGeometry(), nullptr);
+    CStagePartsBowlingGeometry& g = *e.GetGeometry();
+    g.enabled = 1;
+    vqd::gs_set_blend_mode(5);  // as an earlier draw left it
+    g.DrawLitAlt();
+    const uint16_t vs = c_->vs_index, ps = c_->ps_index;
+    EXPECT_EQ(drawn, (std::vector<Drawn>{{0, 0, vs, ps}, {1, 1, vs, ps}, {2, 1, vs, ps}}));
+    drawn.clear();
+    vqd::gs_set_blend_mode(5);
+    g.DrawSpecial();
+    EXPECT_EQ(drawn, (std::vector<Drawn>{{3, 0, vs, ps}, {4, 1, vs, ps}, {5, 1, vs, ps}}));
+}
+
+TEST_F(BowlingDrawStates, TheDepthPassDrawsWithTheShadowLayersShaders) {
+    scene->world.AddMesh(91, parts_test::PartsTestMesh::WithMaterials({0x1, 0x10}));
+    CBowlingEntity e(91);
+    ASSERT_NE(e.GetGeometry(), nullptr);
+    CStagePartsBowlingGeometry& g = *e.GetGeometry();
+    g.enabled = 1;
+    g.shown = 1;
+    const float p[3] = {0, 0, -10};
+    CShadowMap::AddUnitCaster(p, 1);
+    ASSERT_EQ(CShadowMap::BeginPass(2), 1);
+    // No shader set is loaded here: the layer's shaders are given as the set would give them.
+    g_pShadowMap->m_layerShaders[0] = 31;
+    g_pShadowMap->m_layerShaders[1] = 32;
+    g_pShadowMap->m_layerShaders[2] = 33 << 16;
+    c_->vs_index = 0;
+    c_->ps_index = 0;
+    g.DrawShadowDepth();
+    const uint32_t b = uint32_t(c_->blend_key & 0xF);
+    EXPECT_EQ(drawn, (std::vector<Drawn>{{0, b, 31, 33}, {1, b, 31, 33}, {0, b, 31, 33}, {1, b, 31, 33}}));
+    CShadowMap::EndPass(2);
 }
 
 }  // namespace

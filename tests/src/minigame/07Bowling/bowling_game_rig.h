@@ -35,12 +35,10 @@ struct BowlingGame {
         CBowlingSoundManager::Set(&sound.manager);
         g_ScreenFade = ScreenFadeState{};
         g_ScreenFade.alpha = 1.0f;  // the screen is black when the game starts
-        BowlingSceneReadySwitch() = true;
     }
     ~BowlingGame() {
         g_pSaveData = previousSave;
         CBowlingSoundManager::Set(nullptr);
-        BowlingSceneReadySwitch() = true;
         g_ScreenFade = ScreenFadeState{};  // a game's fade must not hold later tests
     }
     CBowlingManager* M() { return CActionMini07Bowling::GetManager(); }

@@ -161,7 +161,7 @@ TEST(BowlingGameSetup, PlacedBowlersTakeTheirCharacterTables) {
     EXPECT_EQ(opponent->character, 6);
     EXPECT_EQ(opponent->routine->padControlled, 0);
     EXPECT_EQ(opponent->routine->level, 2);  // story variant 1
-    EXPECT_EQ(opponent->routine->styles, r.m.throwStyles.GetSet(0));
+    EXPECT_EQ(opponent->routine->styles, r.m.ThrowStyles()->GetSet(0));
     EXPECT_EQ(r.m.hostessOpponent, 0);
     EXPECT_EQ(r.m.resources->bowlers.Count(), 2u);
 }

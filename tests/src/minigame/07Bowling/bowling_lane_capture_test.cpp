@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/minigame/07Bowling/bowling_capture_file.h"
@@ -206,7 +207,7 @@ bool Listed(const CActEntityManager& registry, const Entity* e) {
     return false;
 }
 
-TEST(BowlingLanes, ALanesRakeAndSetterAreListedUnderTheirClassNamesUntilItIsReleased) {
+TEST(BowlingLanes, EveryBodyOfALaneIsListedUnderItsClassNameUntilItIsReleased) {
     CActEntityManager registry;
     g_pEntityManager = &registry;
     {
@@ -214,10 +215,20 @@ TEST(BowlingLanes, ALanesRakeAndSetterAreListedUnderTheirClassNamesUntilItIsRele
         const uint32_t changes = g_EntityChangeCounter;
         lane.Create(3);
         EXPECT_GE(g_EntityChangeCounter - changes, 2u);
-        EXPECT_TRUE(Listed(registry, &lane.rake));
-        EXPECT_TRUE(Listed(registry, &lane.setter));
-        EXPECT_STREQ(lane.rake.GetName(), "mng_bowling::CBowlingRake");
-        EXPECT_STREQ(lane.setter.GetName(), "mng_bowling::CBowlingSetter");
+        std::vector<std::pair<const Entity*, const char*>> bodies = {
+            {&lane.rake, "mng_bowling::CBowlingRake"},
+            {&lane.setter, "mng_bowling::CBowlingSetter"},
+            {lane.endModels[0], "mng_bowling::CGeometryObject"},
+            {lane.endModels[1], "mng_bowling::CGeometryObject"},
+        };
+        for (int32_t i = 0; i < CBowlingBallSet::kBalls; ++i) bodies.push_back({lane.ballSet.GetBall(i), "mng_bowling::CBowlingBowl"});
+        for (int32_t i = 0; i < CBowlingPinSet::kPins; ++i) bodies.push_back({lane.pinSet.pins[i], "mng_bowling::CBowlingPin"});
+        for (const auto& [body, name] : bodies) {
+            ASSERT_NE(body, nullptr) << name;
+            EXPECT_TRUE(Listed(registry, body)) << name;
+            EXPECT_STREQ(body->GetName(), name);
+        }
+        EXPECT_EQ(registry.ActiveCount(), bodies.size());
         lane.Release();
         registry.CompactActive();
         EXPECT_FALSE(Listed(registry, &lane.rake));

@@ -20,20 +20,67 @@
 #include "src/save_data/game_data.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/motion/motion_manager.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace {
 
 using namespace mng_bowling;
 using zelk_test::BowlingGame;
 
-TEST(BowlingManager, CreatedOnlyOnceTheSceneIsReadyAndAnswersPauseModeByIt) {
+// An action manager with the scene services the bowling action waits for: a stage action (not loaded yet),
+// the motion manager and the particle manager.
+struct BowlingScene {
+    CActionManager* savedActions = g_pActionManager;
+    CActionManager actions;
+    CActionStage* stage = nullptr;
+    MotionManager* motions = nullptr;
+    CActionPtcMan* particles = nullptr;
+    BowlingScene() {
+        g_pActionManager = &actions;
+        stage = new CActionStage(kStageActionId, 2, 2, kActionNoParent);
+        motions = new MotionManager(4, 2, 2, kActionNoParent);
+        particles = static_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    }
+    ~BowlingScene() {
+        actions.DestroyAll();
+        g_pActionManager = savedActions;
+    }
+};
+
+TEST(BowlingManager, TheGameWaitsForTheStageAndItsMotionsAndTheActionGivesThemBack) {
+    BowlingScene scene;
+    ASSERT_NE(scene.particles, nullptr);
+    auto g = std::make_unique<BowlingGame>();
+    EXPECT_EQ(scene.motions->GetArchiveState(kBowlingMotionArchive), Motion::kArchiveLoading);
+    g->Frame();
+    g->Frame();
+    EXPECT_EQ(g->M(), nullptr) << "the stage is not loaded";
+    EXPECT_EQ(g->action.GetKind(), kPauseNoOpinion);
+    scene.stage->stageStateFlags |= CActionStage::kStageLoaded;
+    g->Frame();
+    EXPECT_EQ(g->M(), nullptr) << "the motion archives are still pending";
+    scene.motions->StepArchiveQueue();  // no pack arrives here: the requests end
+    ASSERT_TRUE(scene.motions->IsIdle());
+    g->Frame();
+    ASSERT_NE(g->M(), nullptr);
+    EXPECT_EQ(g->action.GetKind(), kBowlingPauseMode);
+
+    // A bowling action that goes while its motions still load gives them back, and its particles with them.
+    const int32_t kills = scene.particles->m_killAllCalls;
+    g.reset();
+    g = std::make_unique<BowlingGame>();
+    EXPECT_EQ(scene.motions->GetArchiveState(kBowlingMotionArchive), Motion::kArchiveLoading);
+    g.reset();
+    EXPECT_EQ(scene.motions->GetArchiveState(kBowlingMotionArchive), Motion::kArchiveReleasedWhileLoading);
+    EXPECT_EQ(scene.particles->m_killAllCalls, kills + 2);
+    EXPECT_EQ(scene.particles->m_unloadedGroup, 14);
+}
+
+TEST(BowlingManager, CreatedOnTheFirstReadyFrameAndAnswersPauseModeByIt) {
     BowlingGame g;
-    BowlingSceneReadySwitch() = false;
-    g.Frame();
-    g.Frame();
-    EXPECT_EQ(g.M(), nullptr);
-    EXPECT_EQ(g.action.GetKind(), kPauseNoOpinion);
-    BowlingSceneReadySwitch() = true;
     g.Frame();
     ASSERT_NE(g.M(), nullptr);
     EXPECT_EQ(g.action.GetKind(), kBowlingPauseMode);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "src/action/action_manager.h"
@@ -126,6 +127,24 @@ TEST(BowlingSound, BowlersTakeAndDropTheirVoiceSheets) {
         }
         for (uint32_t sheet : sheets) EXPECT_EQ(s.References(sheet), sheet == 144 ? 1 : 0) << c << " " << sheet;
     }
+}
+
+// The resources destroy the sound manager before the bowler list: the manager gives back what the
+// bowlers still hold, and a bowler that outlives it gives back nothing a second time.
+TEST(BowlingSound, TheManagerGivesBackTheVoiceSheetsStillHeldWhenItGoes) {
+    zelk_test::BowlingCueRecorder cues;
+    auto* manager = new CBowlingSoundManager(&cues);
+    auto first = std::make_unique<CBowlingHuman>(1, 0);
+    auto second = std::make_unique<CBowlingHuman>(6, 0);
+    manager->ReleaseVoiceSheets(2);  // never loaded: nothing to give back
+    EXPECT_EQ(cues.References(1397), 0);
+    EXPECT_EQ(cues.References(1387), 1);
+    EXPECT_EQ(cues.References(0), 1);
+    delete manager;
+    for (uint32_t sheet : {1387u, 1370u, 601u, 740u, 0u, 144u}) EXPECT_EQ(cues.References(sheet), 0) << sheet;
+    first.reset();
+    second.reset();
+    for (uint32_t sheet : {1387u, 1370u, 601u, 740u, 0u}) EXPECT_EQ(cues.References(sheet), 0) << sheet;
 }
 
 }  // namespace

@@ -247,4 +247,24 @@ TEST_F(BowlingTalks, PlayersWhoSetUpBeforeAreAskedForAnotherGame) {
     }
 }
 
+TEST_F(BowlingTalks, TheGameStartsOnceTheTalkControllerHasSettled) {
+    struct Case {
+        int32_t state;
+        bool ready;
+    };
+    const Case cases[] = {{kCCCCStateIdle, false}, {kCCCCStateBuildFirst, false}, {kCCCCStateBuilt, true},
+                          {kCCCCStateReady, true}, {kCCCCStateClosed, false}};
+    Start();
+    for (const Case& c : cases) {
+        talk->state = c.state;
+        EXPECT_EQ(game->action.IsReady(), c.ready) << c.state;
+    }
+    talk->state = kCCCCStateBuildFirst;
+    Frame();
+    EXPECT_EQ(M(), nullptr) << "no game while the talks are still being built";
+    talk->state = kCCCCStateReady;
+    Frame();
+    EXPECT_NE(M(), nullptr);
+}
+
 }  // namespace

@@ -132,10 +132,10 @@ TEST(BowlingThrowControl, SpinFollowsTheHeldStickAndTheReleaseAnswersOnce) {
     EXPECT_EQ(r.c->cameraKind, 6);
     // The throw waits while the camera moves, the bowler held.
     int32_t waited = 0;
-    while (r.m.camera->IsMoving() && waited < 500) {
+    while (r.m.Camera()->IsMoving() && waited < 500) {
         r.Step();
         EXPECT_EQ(r.m.currentBowler->hold, 1);
-        r.m.camera->Update();
+        r.m.Camera()->Update();
         ++waited;
     }
     EXPECT_GT(waited, 0);
@@ -224,9 +224,9 @@ TEST(BowlingThrowControl, ThePracticeThrowAsksEachGaugesTalkOnceAndWaitsWhileATa
         }
         ASSERT_TRUE(r.StepTo(CBAThrowParamControl::kSpin));
         const int32_t asked = talk->m_talkRequests;
-        while (r.m.camera->IsMoving()) {
+        while (r.m.Camera()->IsMoving()) {
             r.Step();
-            r.m.camera->Update();
+            r.m.Camera()->Update();
         }
         talk->pauseRequestA = 1;
         r.Step();
