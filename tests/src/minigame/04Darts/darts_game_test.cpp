@@ -20,6 +20,8 @@
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "port/button_assignment.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/msg/scenario_state.h"
 #include "src/sixaxis_slot.h"
 #include <cmath>
@@ -408,6 +410,71 @@ TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
     EXPECT_EQ(darts.m_gameType, kGameCountUp);
     EXPECT_EQ(darts.m_solo, 0);
     EXPECT_EQ(darts.m_opponent, 1);
+    listener.m_slot = nullptr;
+    darts.m_listener = own;
+}
+
+TEST_F(DartsGame, MenuClicksChooseTheEntryUnderThePointerConfirmAndCancel) {
+    DartsManager darts;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    CSIXAXISListener* own = darts.m_listener;
+    darts.m_listener = &listener;
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    constexpr uint32_t kMove = 0x10001, kConfirm = 0x10003, kStart = 0x10004, kBack = 0x10000;
+    struct Case {
+        const char* what;
+        int32_t device;  // the active input device
+        int32_t state, cursor;
+        int32_t x, y, button;
+        int32_t state_after, cursor_after;
+        std::vector<uint32_t> cues;
+    };
+    const Case cases[] = {
+        {"second opponent entry", 1, 2, 1, 402 + 105 + 50, 260, 0, 3, 2, {kMove, kConfirm}},
+        {"third opponent entry, right edge", 1, 2, 1, 402 + 210 + 102, 239, 0, 3, 3, {kMove, kConfirm}},
+        {"the alone entry", 1, 2, 2, 800, 280, 0, 3, 0, {kMove, kConfirm}},
+        {"between two entries: confirms the cursor", 1, 2, 2, 402 + 104, 260, 0, 3, 2, {kConfirm}},
+        {"right click on the first choice", 1, 2, 1, 450, 260, 1, 2, 1, {}},
+        {"count-up", 1, 4, 0, 700, 330, 0, 9, 2, {kMove, kStart}},
+        {"cricket", 1, 4, 0, 550, 330, 0, 7, 0, {kMove, kConfirm}},
+        {"right click on the game choice", 1, 4, 1, 550, 330, 1, 1, 1, {kBack}},
+        {"901", 1, 5, 0, 400 + 3 * 164 + 5, 390, 0, 9, 3, {kMove, kStart}},
+        {"hidden cricket", 1, 7, 0, 400 + 2 * 190 + 5, 390, 0, 9, 2, {kMove, kStart}},
+        {"right click on the cricket variants", 1, 7, 1, 600, 390, 1, 3, 1, {kBack}},
+        {"the pad is the active device", 0, 4, 0, 700, 330, 0, 4, 0, {}},
+    };
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        MenuSequence menu(&darts);
+        menu.m_state = c.state;
+        menu.m_cursor = c.cursor;
+        menu.m_cursorCount = c.state == 2 ? 4 : c.state == 5 ? 4 : 3;
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        for (int32_t& click : mouse.m_clicks) click = 0;
+        mouse.m_clicks[c.button] = 1;
+        darts.m_sound.ClearLog();
+        menu.Update();
+        EXPECT_EQ(menu.m_state, c.state_after) << c.what;
+        EXPECT_EQ(menu.m_cursor, c.cursor_after) << c.what;
+        std::vector<uint32_t> cues;
+        for (int32_t i = 0; i < darts.m_sound.LogCount(); ++i)
+            if (darts.m_sound.LogAt(i).op == MGDartsSound::kCue) cues.push_back(uint32_t(darts.m_sound.LogAt(i).a));
+        EXPECT_EQ(cues, c.cues) << c.what;
+        if (c.state == 2 && c.state_after == 3) EXPECT_EQ(menu.m_players, c.cursor_after) << c.what;
+        if (c.state == 5) EXPECT_EQ(menu.m_zeroOneVariant, c.cursor_after) << c.what;
+        if (c.state == 7 && c.state_after == 9) EXPECT_EQ(menu.m_cricketVariant, c.cursor_after) << c.what;
+    }
+    for (int32_t& click : mouse.m_clicks) click = 0;
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
     listener.m_slot = nullptr;
     darts.m_listener = own;
 }
