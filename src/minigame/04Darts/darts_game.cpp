@@ -37,6 +37,9 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/msg/msg_play.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 
@@ -115,6 +118,10 @@ GameSequence::GameSequence(DartsManager* manager, int32_t nextCode) : m_owner(ma
                                   : (m_hactIndex == kNoHact ? m_owner->m_dartMeshPlain : m_owner->m_dartMeshOpponent);
         }
     if (m_twoPlayer != 0) UseSecondPadInBothPauses();
+    if (CActionPtcMan* ptc = GetPtcManager()) {
+        m_screenParticle.reset(ptc->Play(kDartsScreenParticle, this));
+        if (CPtcInstance* particle = m_screenParticle.get()) particle->SetVisible(0);
+    }
     for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
     if (m_scoreboard != nullptr) m_scoreboard->StopAnimation();
 }
@@ -127,6 +134,10 @@ GameSequence::~GameSequence() {
     for (int32_t p = 0; p < 2; ++p) {
         delete m_hactFigure[p];
         delete m_throwFigure[p];
+    }
+    if (CPtcInstance* particle = m_screenParticle.get()) {
+        m_screenParticle.reset(nullptr);
+        if (CActionPtcMan* ptc = GetPtcManager()) ptc->Kill(particle);
     }
     if (m_twoPlayer != 0) SetBothPauseModes(1, 0);
     for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
@@ -1195,7 +1206,26 @@ void GameSequence::FrameTail() {
         for (DartsDart& d : player) d.Update();
     if (m_screen != nullptr) m_screen->Update();
     if (m_roulette != nullptr) m_roulette->Update();
+    PlaceScreenParticle();
     FollowOverlay();
+}
+
+void GameSequence::PlaceScreenParticle() {
+    CPtcInstance* particle = m_screenParticle.get();
+    if (particle == nullptr) return;
+    const bool shown = m_cameraEffectOn != 0 && CScenarioState::TestNamedFlag(kDartsScreenParticleFlag, 1) != 0;
+    // On the view line, far enough in front of the eye to fill the view at any field of view.
+    if (CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr) {
+        const float s = std::sin(camera->GetFov() * 0.5f);
+        const float distance = s > 0.0f ? 0.125f / s : 0.125f;
+        const EntityVec4 d = camera->GetViewDirection();
+        const float* eye = camera->GetEye();
+        const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, eye[0] + d.x * distance, eye[1] + d.y * distance,
+                                  eye[2] + d.z * distance, 1};
+        particle->SetMatrix(matrix);
+    }
+    particle->SetFactor(0.5f, 1);
+    particle->SetVisible(shown ? 1 : 0);
 }
 
 int32_t GameSequence::TitleVariant() const {

@@ -20,6 +20,10 @@
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "port/button_assignment.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "src/msg/scenario_state.h"
@@ -477,6 +481,45 @@ TEST_F(DartsGame, MenuClicksChooseTheEntryUnderThePointerConfirmAndCancel) {
     g_pInputKeyboard.store(savedKeyboard);
     listener.m_slot = nullptr;
     darts.m_listener = own;
+}
+
+TEST_F(DartsGame, TheScreenParticleHangsBeforeTheEyeAndShowsOnlyWithTheCameraEffectAndItsFlag) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {kDartsScreenParticle});
+    auto* cameras = new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent);
+    auto* camera = new CCameraStatic();
+    const float eye[4] = {1.0f, 2.0f, 3.0f, 1.0f}, target[4] = {1.0f, 2.0f, -7.0f, 1.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    camera->SetFovDegrees(60.0f);  // sin of half the view is 0.5: the particle hangs 0.25 in front of the eye
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)));
+    DartsManager darts;
+    const size_t before = ptc->LiveCount();
+    {
+        GameSequence game(&darts, kNextLeave);
+        ASSERT_EQ(ptc->LiveCount(), before + 1);
+        CPtcInstance* particle = game.m_screenParticle.get();
+        ASSERT_NE(particle, nullptr);
+        EXPECT_EQ(particle->m_effectId, uint32_t(kDartsScreenParticle));
+        EXPECT_EQ(particle->m_visible, 0);  // hidden until the aiming camera effect wants it
+        struct Case {
+            int32_t effect, flag, visible;
+        };
+        const Case cases[] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+        for (const Case& c : cases) {
+            game.m_cameraEffectOn = c.effect;
+            CScenarioState::SetNamedFlag(kDartsScreenParticleFlag, c.flag);
+            particle->SetFactor(1.0f, 0);
+            game.FrameTail();
+            EXPECT_EQ(particle->m_visible, c.visible) << c.effect << c.flag;
+            EXPECT_FLOAT_EQ(particle->m_factor, 0.5f);
+            EXPECT_EQ(particle->m_factorFlag, 1);
+            EXPECT_NEAR(particle->m_matrix[12], 1.0f, 1e-5f);
+            EXPECT_NEAR(particle->m_matrix[13], 2.0f, 1e-5f);
+            EXPECT_NEAR(particle->m_matrix[14], 2.75f, 1e-4f);
+        }
+    }
+    EXPECT_EQ(ptc->LiveCount(), before);  // the game took its particle with it
 }
 
 namespace {
