@@ -23,6 +23,7 @@
 #include "src/minigame/04Darts/darts_led.h"
 #include "src/minigame/04Darts/darts_manager.h"
 #include "src/minigame/04Darts/darts_menu.h"
+#include "src/minigame/minigame_pads.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
@@ -141,11 +142,11 @@ GameSequence::~GameSequence() {
     }
     if (m_twoPlayer != 0) SetBothPauseModes(1, 0);
     for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
-    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) {
-        keyboard->m_playerPadState[0] = keyboard->m_playerPadState[1] = -1;
-        keyboard->m_padAssignRunning = 0;
-    }
-    if (g_pInputDeviceStatus != nullptr && m_twoPlayer != 0) g_pInputDeviceStatus->m_twoPlayerMode = 0;
+    SetTwoPlayerSetupFlag(false);
+    SetSecondPadFlag(false);
+    ClearAssignedPads();
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_padAssignRunning = 0;
+    if (m_twoPlayer != 0) SetPadAssignmentDone(false);
     if (m_scoreboard != nullptr) m_scoreboard->StopAnimation();
     COwnedSIXAXISListener::Release(&m_ownListener);
 }
@@ -549,15 +550,20 @@ void GameSequence::Step() {
     case 1:
         if (TalkRunning()) break;
         if (CScenarioState::GetNamedCounter(0) == 1) {
+            // One shared controller.
+            ClearAssignedPads();
+            SetTwoPlayerSetupFlag(true);
             m_state = 6;
+        } else if (ConnectedPadCount() < 2) {
+            m_state = 8;
         } else {
-            const int32_t pads = g_pInputDeviceStatus != nullptr ? g_pInputDeviceStatus->m_connectedDeviceCount : 0;
-            if (pads >= 2) {
-                // The second person reads the second pad through the game's own listener.
-                COwnedSIXAXISListener::Attach(&m_ownListener, kSecondPadSlot, kDartsListenerRow);
-                if (m_ownListener != nullptr) m_listeners[1] = m_ownListener;
-            }
-            m_state = pads < 2 ? 8 : 2;
+            // The second person reads the second pad through the game's own listener.
+            COwnedSIXAXISListener::Attach(&m_ownListener, kSecondPadSlot, kDartsListenerRow);
+            if (m_ownListener != nullptr) m_listeners[1] = m_ownListener;
+            ClearAssignedPads();
+            SetSecondPadFlag(true);
+            SetTwoPlayerSetupFlag(true);
+            m_state = 2;
         }
         break;
     case 2:
@@ -566,21 +572,21 @@ void GameSequence::Step() {
         RequestTalk(0, 3);
         SetTalkParamA(m_state == 4 ? 0 : 1);
         SetTalkParamB(m_state == 4 ? 1 : 0);
-        if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->BeginPadAssign(m_state == 4 ? 1 : 0);
+        StartPadAssignment(m_state == 4 ? 1 : 0);
         m_state = m_state == 6 ? 7 : m_state + 1;
         break;
     case 3:
     case 5:
     case 7:
-        if (InputKeyboard* keyboard = g_pInputKeyboard.load(); keyboard != nullptr && keyboard->m_padAssignRunning != 0)
-            break;
+        if (!PadAssignmentFinished()) break;
         if (m_state == 3) {
             m_state = 4;
             break;
         }
         SetTalkParamA(0);
         SetTalkParamB(0);
-        if (g_pInputDeviceStatus != nullptr) g_pInputDeviceStatus->m_twoPlayerMode = 1;
+        SetTwoPlayerSetupFlag(false);
+        SetPadAssignmentDone(true);
         m_state = 10;
         break;
     case 8:

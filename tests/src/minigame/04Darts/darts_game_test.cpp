@@ -20,6 +20,10 @@
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "port/button_assignment.h"
+#include "engine/input/input_device.h"
+#include "src/msg/msg_play.h"
+#include "src/save_data/save_data.h"
+#include "tests/support/scenario_state_writer.h"
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/ptc/ptc_manager.h"
@@ -520,6 +524,116 @@ TEST_F(DartsGame, TheScreenParticleHangsBeforeTheEyeAndShowsOnlyWithTheCameraEff
         }
     }
     EXPECT_EQ(ptc->LiveCount(), before);  // the game took its particle with it
+}
+
+namespace {
+
+// A live story state with the named flags the darts games read and the talk-answer counter.
+struct DartsStoryState {
+    DartsStoryState() {
+        save = std::make_unique<CSaveData>();
+        save->ResetGameData();
+        savedSave = g_pSaveData;
+        g_pSaveData = save.get();
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "DARTS";
+        for (int i = 0; i < 1601; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1601; ++i) d.namedFlags.push_back({0, i});
+        d.counters = {{"ANSWER", 0, 100}};
+        d.namedCounters = {{0, 0}};
+        image = zelk_test::write_scenario_state(d);
+        live = CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())) != nullptr;
+    }
+    ~DartsStoryState() {
+        CScenarioState::Destroy();
+        g_pSaveData = savedSave;
+    }
+    void Answer(int32_t answer) {
+        CScenarioState::AddNamedCounter(0, answer - CScenarioState::GetNamedCounter(0));
+    }
+    std::unique_ptr<CSaveData> save;
+    CSaveData* savedSave = nullptr;
+    std::vector<uint8_t> image;
+    bool live = false;
+};
+
+}  // namespace
+
+// The two-player set-up: one shared pad, two pads, or too few pads for two.
+TEST_F(DartsGame, TheTwoPlayerSetUpGivesEachPersonAPadAndRaisesTheSharedFlagOnlyWhileAssigning) {
+    DartsStoryState story;
+    ASSERT_TRUE(story.live);
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputDeviceStatus status;
+    InputDeviceStatus* savedStatus = g_pInputDeviceStatus;
+    g_pInputDeviceStatus = &status;
+    struct Case {
+        const char* what;
+        int32_t answer, pads;
+        std::vector<int32_t> states;  // the states after each step from state 1, assignments finishing at once
+        int32_t secondPad;            // the second-pad flag while assigning
+        std::vector<int32_t> assigned;  // the player slots given a pad, in order
+    };
+    const Case cases[] = {
+        {"one shared pad", 1, 1, {6, 7, 10}, 0, {0}},
+        {"two pads", 2, 2, {2, 3, 4, 5, 10}, 1, {0, 1}},
+        {"too few pads for two", 2, 1, {8, 9, 0}, 0, {}},
+    };
+    DartsManager darts;
+    for (const Case& c : cases) {
+        CScenarioState::SetNamedFlag(623, 1);
+        status.m_connectedDeviceCount = c.pads;
+        status.m_twoPlayerMode = 0;
+        keyboard.m_playerPadState[0] = 3;
+        keyboard.m_playerPadState[1] = 4;
+        {
+            GameSequence game(&darts, kNextLeave);
+            ASSERT_EQ(game.m_twoPlayer, 1) << c.what;
+            EXPECT_EQ(game.GetState(), 0) << c.what;
+            game.Step();  // asks how many controllers
+            ASSERT_EQ(game.GetState(), 1) << c.what;
+            story.Answer(c.answer);
+            std::vector<int32_t> states, assigned;
+            for (size_t i = 0; i < c.states.size(); ++i) {
+                game.Step();
+                states.push_back(game.GetState());
+                if (game.GetState() == 2 || game.GetState() == 6) {
+                    EXPECT_EQ(keyboard.m_playerPadState[0], -1) << c.what;
+                    EXPECT_EQ(keyboard.m_playerPadState[1], -1) << c.what;
+                    EXPECT_EQ(keyboard.m_padSetupRunning, 1) << c.what;
+                    EXPECT_EQ(keyboard.m_twoPlayerGame, c.secondPad) << c.what;
+                }
+                if (keyboard.m_padAssignRunning != 0) {
+                    // The assigning step waits until a pad has been taken.
+                    assigned.push_back(keyboard.m_assigningPlayer);
+                    const int32_t waiting = game.GetState();
+                    game.Step();
+                    EXPECT_EQ(game.GetState(), waiting) << c.what;
+                    keyboard.EndPadAssign();
+                }
+            }
+            EXPECT_EQ(states, c.states) << c.what;
+            EXPECT_EQ(assigned, c.assigned) << c.what;
+            if (c.secondPad != 0) EXPECT_EQ(game.m_listeners[1], game.m_ownListener) << c.what;
+            if (states.back() == 10) {
+                EXPECT_EQ(keyboard.m_padSetupRunning, 0) << c.what;
+                EXPECT_EQ(status.m_twoPlayerMode, 1) << c.what;
+                EXPECT_EQ(GetTalkParamA(), 0) << c.what;
+                EXPECT_EQ(GetTalkParamB(), 0) << c.what;
+            }
+        }
+        // The game leaves the input layer as it found it before the set-up.
+        EXPECT_EQ(keyboard.m_padSetupRunning, 0) << c.what;
+        EXPECT_EQ(keyboard.m_twoPlayerGame, 0) << c.what;
+        EXPECT_EQ(keyboard.m_playerPadState[0], -1) << c.what;
+        EXPECT_EQ(status.m_twoPlayerMode, 0) << c.what;
+    }
+    g_pInputDeviceStatus = savedStatus;
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 namespace {
