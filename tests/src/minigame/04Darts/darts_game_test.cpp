@@ -998,6 +998,17 @@ TEST_F(DartsGame, TheAwardCutInReplaysTheDartUnderItsCameraAndMovieAndPutsBothBa
     delete camera;
 }
 
+TEST_F(DartsGame, TheAwardTestReplaysABullAsTheTenthThreeInABed) {
+    DartsManager darts;
+    ASSERT_TRUE(darts.SwitchSequence(kNextAwardTest));
+    auto* award = dynamic_cast<AwardSequence*>(darts.GetSequence());
+    ASSERT_NE(award, nullptr);
+    EXPECT_EQ(award->m_award, kAwardThreeInABed);
+    EXPECT_EQ(award->m_hitCue, 0x277001Cu);
+    EXPECT_EQ(award->m_count, 10);  // drawn with the count mesh of ten and more
+    EXPECT_EQ(award->GetNextSequence(), kNextSelect);
+}
+
 TEST_F(DartsGame, TheAwardCountMeshFollowsTheCount) {
     bool ownStacks = false;
     if (vqd::gs_current_matrix_stack() == nullptr) {
