@@ -765,7 +765,8 @@ void GameSequence::Step() {
         break;
     case 29:
         if (m_viewCooldown > 0) --m_viewCooldown;
-        if (m_throwStarted == 0 && m_gameType != kGameBullHunter) {
+        // The rule pictures and the score detail are not offered in bull hunter or at the prize roulette.
+        if (m_throwStarted == 0 && m_gameType != kGameBullHunter && m_rouletteMode == 0) {
             if (Pressed(m_player, kPadRulePictures) != 0) {
                 m_viewCooldown = 30;
                 m_inRuleView = 1;

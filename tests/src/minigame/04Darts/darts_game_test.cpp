@@ -998,6 +998,52 @@ TEST_F(DartsGame, TheAwardCutInReplaysTheDartUnderItsCameraAndMovieAndPutsBothBa
     delete camera;
 }
 
+// While aiming, pad bit 8 opens the rule pictures and pad bit 4 the score detail, except where they are not
+// offered.
+TEST_F(DartsGame, AimingOpensTheRulePicturesOrTheScoreDetailOnlyWhereTheyAreOffered) {
+    DartsManager darts;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    auto press = [&](uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    };
+    constexpr uint32_t kRules = 0x100, kDetail = 0x10;
+    struct Case {
+        const char* what;
+        int32_t game, roulette, twoPlayer;
+        uint32_t button;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"rule pictures", kGameCountUp, 0, 0, kRules, 64},
+        {"score detail", kGameCricket, 0, 0, kDetail, 66},
+        {"score detail in a two-player game", kGameZeroOne, 0, 1, kDetail, 29},
+        {"rule pictures in a two-player game", kGameZeroOne, 0, 1, kRules, 64},
+        {"rule pictures in bull hunter", kGameBullHunter, 0, 0, kRules, 29},
+        {"rule pictures at the prize roulette", kGameCountUp, 1, 0, kRules, 29},
+        {"score detail at the prize roulette", kGameCountUp, 1, 0, kDetail, 29},
+    };
+    for (const Case& c : cases) {
+        darts.m_gameType = c.game;
+        darts.m_solo = 1;
+        GameSequence game(&darts, kNextLeave);
+        game.m_listeners[0] = &listener;
+        game.m_twoPlayer = c.twoPlayer;
+        game.m_rouletteMode = c.roulette;
+        game.SetState(29);
+        press(c.button);
+        game.Step();
+        EXPECT_EQ(game.GetState(), c.state) << c.what;
+        EXPECT_EQ(game.m_inRuleView, c.state == 29 ? 0 : 1) << c.what;
+        game.m_rouletteMode = 0;
+        press(0);
+        game.m_listeners[0] = nullptr;
+    }
+    listener.m_slot = nullptr;
+}
+
 TEST_F(DartsGame, TheAwardTestReplaysABullAsTheTenthThreeInABed) {
     DartsManager darts;
     ASSERT_TRUE(darts.SwitchSequence(kNextAwardTest));
