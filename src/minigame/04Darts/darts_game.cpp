@@ -240,6 +240,10 @@ void GameSequence::CreateFigures() {
     }
     for (DartsFigure* f : m_throwFigure)
         if (f != nullptr) f->PlayMotion(3);
+    // A hostess opponent's heat actions play on her own model.
+    if (m_hactIndex != kNoHact && m_hactFigure[1] != nullptr)
+        if (CActionHActManager* hact = GetHActManager())
+            hact->SetNameSlot(DartsFigure::GetModelName(m_hactFigure[1]->GetKind()), 1);
 }
 
 void GameSequence::CreateGameScreen() {

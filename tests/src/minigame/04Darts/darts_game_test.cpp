@@ -20,6 +20,7 @@
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "port/button_assignment.h"
+#include "src/hact/hact_manager.h"
 #include "engine/input/input_device.h"
 #include "src/msg/msg_play.h"
 #include "src/save_data/save_data.h"
@@ -1042,6 +1043,31 @@ TEST_F(DartsGame, AimingOpensTheRulePicturesOrTheScoreDetailOnlyWhereTheyAreOffe
         game.m_listeners[0] = nullptr;
     }
     listener.m_slot = nullptr;
+}
+
+TEST_F(DartsGame, AHostessOpponentPutsHerModelIntoTheHeatActionNameSlot) {
+    auto* heat = new CActionHActManager(112, 0, 0, kActionNoParent);
+    ASSERT_EQ(GetHActManager(), heat);
+    DartsManager darts;
+    struct Case {
+        const char* what;
+        int32_t storyFlag;  // -1: the menu's game against opponent 0
+        const char* slot;   // null: the name slot is left alone
+    };
+    const Case cases[] = {
+        {"story game against the default hostess", 463, DartsFigure::GetModelName(4)},
+        {"menu game against the first bar opponent", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        heat->SetNameSlot("untouched", 1);
+        if (c.storyFlag >= 0) CScenarioState::SetNamedFlag(c.storyFlag, 1);
+        darts.m_gameType = kGameZeroOne;
+        darts.m_solo = 0;
+        darts.m_opponent = 0;
+        GameSequence game(&darts, kNextLeave);
+        EXPECT_STREQ(heat->GetNameSlot(1), c.slot != nullptr ? c.slot : "untouched") << c.what;
+        EXPECT_EQ(game.m_hactIndex, c.slot != nullptr ? 4 : kNoHact) << c.what;
+    }
 }
 
 TEST_F(DartsGame, TheAwardTestReplaysABullAsTheTenthThreeInABed) {
