@@ -71,6 +71,32 @@ public:
     void Update() override {}
 };
 
+// A pad the test presses, read through a listener that stands in for the darts manager's own while it lives.
+struct DartsTestPad {
+    explicit DartsTestPad(DartsManager* darts = nullptr) : darts(darts) {
+        listener.m_slot = &slot;
+        if (darts != nullptr) {
+            own = darts->m_listener;
+            darts->m_listener = &listener;
+        }
+    }
+    ~DartsTestPad() {
+        listener.m_slot = nullptr;
+        if (darts != nullptr) darts->m_listener = own;
+    }
+    DartsTestPad(const DartsTestPad&) = delete;
+    DartsTestPad& operator=(const DartsTestPad&) = delete;
+    // The buttons of the mask are pressed this frame (and only they).
+    void Press(uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    }
+    DartsManager* darts;
+    CSIXAXISListener* own = nullptr;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+};
+
 class DartsGame : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -367,20 +393,12 @@ TEST(DartsFlight, ADartFliesItsArcLandsOnceAndQuiversToRest) {
 
 TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
     DartsManager darts;
-    CSIXAXISSlot slot;
-    CSIXAXISListener listener;
-    listener.m_slot = &slot;
-    CSIXAXISListener* own = darts.m_listener;
-    darts.m_listener = &listener;
-    auto press = [&](uint32_t bits) {
-        slot.m_state.pressed = bits;
-        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
-    };
+    DartsTestPad pad(&darts);
     const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
     const uint32_t cancel = 1u << (CancelButtonIndex & 31);
     {
         MenuSequence menu(&darts);
-        press(0);
+        pad.Press(0);
         menu.Update();
         EXPECT_EQ(menu.m_state, 2);
         EXPECT_EQ(menu.m_cursor, 1);  // against opponent 0
@@ -390,26 +408,26 @@ TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
         };
         const Step steps[] = {{kPadMenuLeft, 0}, {kPadMenuLeft, 3}, {kPadMenuRight, 0}, {kPadMenuRight, 1}};
         for (const Step& s : steps) {
-            press(s.bits);
+            pad.Press(s.bits);
             menu.Update();
             EXPECT_EQ(menu.m_cursor, s.cursor);
         }
-        press(cancel);  // cancel on the first choice does nothing
+        pad.Press(cancel);  // cancel on the first choice does nothing
         menu.Update();
         EXPECT_EQ(menu.m_state, 2);
-        press(kPadMenuRight);
+        pad.Press(kPadMenuRight);
         menu.Update();  // opponent 1
-        press(confirm);
+        pad.Press(confirm);
         menu.Update();
         EXPECT_EQ(menu.m_players, 2);
         EXPECT_EQ(menu.m_state, 3);
-        press(0);
+        pad.Press(0);
         menu.Update();  // the game choice, on "01"
-        press(kPadMenuRight);
+        pad.Press(kPadMenuRight);
         menu.Update();
-        press(kPadMenuRight);
+        pad.Press(kPadMenuRight);
         menu.Update();  // count-up
-        press(confirm);
+        pad.Press(confirm);
         menu.Update();
         EXPECT_EQ(menu.m_state, 9);
         menu.Update();
@@ -419,17 +437,11 @@ TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
     EXPECT_EQ(darts.m_gameType, kGameCountUp);
     EXPECT_EQ(darts.m_solo, 0);
     EXPECT_EQ(darts.m_opponent, 1);
-    listener.m_slot = nullptr;
-    darts.m_listener = own;
 }
 
 TEST_F(DartsGame, MenuClicksChooseTheEntryUnderThePointerConfirmAndCancel) {
     DartsManager darts;
-    CSIXAXISSlot slot;
-    CSIXAXISListener listener;
-    listener.m_slot = &slot;
-    CSIXAXISListener* own = darts.m_listener;
-    darts.m_listener = &listener;
+    DartsTestPad pad(&darts);
     InputKeyboard keyboard(0);
     InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
     g_pInputKeyboard.store(&keyboard);
@@ -484,8 +496,6 @@ TEST_F(DartsGame, MenuClicksChooseTheEntryUnderThePointerConfirmAndCancel) {
     for (int32_t& click : mouse.m_clicks) click = 0;
     g_pInputMouse.store(savedMouse);
     g_pInputKeyboard.store(savedKeyboard);
-    listener.m_slot = nullptr;
-    darts.m_listener = own;
 }
 
 TEST_F(DartsGame, TheScreenParticleHangsBeforeTheEyeAndShowsOnlyWithTheCameraEffectAndItsFlag) {
@@ -1003,13 +1013,7 @@ TEST_F(DartsGame, TheAwardCutInReplaysTheDartUnderItsCameraAndMovieAndPutsBothBa
 // offered.
 TEST_F(DartsGame, AimingOpensTheRulePicturesOrTheScoreDetailOnlyWhereTheyAreOffered) {
     DartsManager darts;
-    CSIXAXISSlot slot;
-    CSIXAXISListener listener;
-    listener.m_slot = &slot;
-    auto press = [&](uint32_t bits) {
-        slot.m_state.pressed = bits;
-        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
-    };
+    DartsTestPad pad;
     constexpr uint32_t kRules = 0x100, kDetail = 0x10;
     struct Case {
         const char* what;
@@ -1030,19 +1034,18 @@ TEST_F(DartsGame, AimingOpensTheRulePicturesOrTheScoreDetailOnlyWhereTheyAreOffe
         darts.m_gameType = c.game;
         darts.m_solo = 1;
         GameSequence game(&darts, kNextLeave);
-        game.m_listeners[0] = &listener;
+        game.m_listeners[0] = &pad.listener;
         game.m_twoPlayer = c.twoPlayer;
         game.m_rouletteMode = c.roulette;
         game.SetState(29);
-        press(c.button);
+        pad.Press(c.button);
         game.Step();
         EXPECT_EQ(game.GetState(), c.state) << c.what;
         EXPECT_EQ(game.m_inRuleView, c.state == 29 ? 0 : 1) << c.what;
         game.m_rouletteMode = 0;
-        press(0);
+        pad.Press(0);
         game.m_listeners[0] = nullptr;
     }
-    listener.m_slot = nullptr;
 }
 
 TEST_F(DartsGame, AHostessOpponentPutsHerModelIntoTheHeatActionNameSlot) {
@@ -1124,15 +1127,7 @@ TEST_F(DartsGame, TheMoviePlayerReleasesTheOldMovieAndRefusesNumbersOutsideItsTa
 
 TEST_F(DartsGame, TheDeveloperListsWrapAndPlayTheChosenEntry) {
     DartsManager darts;
-    CSIXAXISSlot slot;
-    CSIXAXISListener listener;
-    listener.m_slot = &slot;
-    CSIXAXISListener* own = darts.m_listener;
-    darts.m_listener = &listener;
-    auto press = [&](uint32_t bits) {
-        slot.m_state.pressed = bits;
-        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
-    };
+    DartsTestPad pad(&darts);
     const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
     const uint32_t cancel = 1u << (CancelButtonIndex & 31);
     {
@@ -1142,40 +1137,39 @@ TEST_F(DartsGame, TheDeveloperListsWrapAndPlayTheChosenEntry) {
             int32_t cursor;
         };
         for (const Step& s : {Step{kDevPadUp, kDartsHactRows - 1}, Step{kDevPadDown, 0}, Step{kDevPadDown, 1}}) {
-            press(s.bits);
+            pad.Press(s.bits);
             hacts.Update();
             EXPECT_EQ(hacts.m_cursor, s.cursor);
         }
-        press(confirm);
+        pad.Press(confirm);
         hacts.Update();
         ASSERT_NE(hacts.m_hact, nullptr);
         EXPECT_EQ(hacts.m_hact->m_row, 1);
-        press(0);
+        pad.Press(0);
         hacts.Update();  // no heat-action manager: the scene ends and the list is back
         EXPECT_EQ(hacts.m_hact, nullptr);
-        press(cancel);
+        pad.Press(cancel);
         hacts.Update();
         EXPECT_EQ(hacts.IsFinished(), 1);
         EXPECT_EQ(hacts.GetNextSequence(), kNextSelect);
     }
     {
         MovieTestSequence movies(&darts);
-        press(kDevPadUp);
+        pad.Press(kDevPadUp);
         movies.Update();
         EXPECT_EQ(movies.m_cursor, 7);
-        press(0x8000);
+        pad.Press(0x8000);
         movies.Update();
         EXPECT_EQ(movies.m_frameMode, 1);
-        press(confirm);
+        pad.Press(confirm);
         movies.Update();
         EXPECT_EQ(darts.m_moviePlayer.m_active, 1);
         EXPECT_EQ(darts.m_moviePlayer.m_onStage, 0);  // full-screen
-        press(cancel);
+        pad.Press(cancel);
         movies.Update();
         EXPECT_EQ(darts.m_moviePlayer.m_active, 0);
         EXPECT_EQ(movies.IsFinished(), 1);
     }
-    darts.m_listener = own;
 }
 
 namespace {
@@ -1239,15 +1233,7 @@ TEST_F(DartsGame, TheMotionTestSwapsItsTwoThrowersAndPlaysTheChosenMotionOnTheOn
     DartsManager darts;
     auto* camera = new MGDartsCamera();
     darts.m_camera = camera;
-    CSIXAXISSlot slot;
-    CSIXAXISListener listener;
-    listener.m_slot = &slot;
-    CSIXAXISListener* own = darts.m_listener;
-    darts.m_listener = &listener;
-    auto press = [&](uint32_t bits) {
-        slot.m_state.pressed = bits;
-        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
-    };
+    DartsTestPad pad(&darts);
     ASSERT_TRUE(darts.SwitchSequence(kNextMotionTest));
     auto* test = dynamic_cast<MotionTestSequence*>(darts.GetSequence());
     ASSERT_NE(test, nullptr);
@@ -1267,33 +1253,32 @@ TEST_F(DartsGame, TheMotionTestSwapsItsTwoThrowersAndPlaysTheChosenMotionOnTheOn
     }
     const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
     const uint32_t cancel = 1u << (CancelButtonIndex & 31);
-    press(kDevPadUp);
+    pad.Press(kDevPadUp);
     test->Update();
     EXPECT_EQ(test->m_cursor, kDartsFigureMotions - 1);  // wraps to "Stand"
-    press(0x4000);
+    pad.Press(0x4000);
     test->Update();
     EXPECT_EQ(test->m_figureIndex, 1);
     EXPECT_EQ(test->m_figures[0]->IsVisible(), 0);
     EXPECT_EQ(test->m_figures[1]->IsVisible(), 1);
-    press(kDevPadDown);
+    pad.Press(kDevPadDown);
     test->Update();
-    press(kDevPadDown);
+    pad.Press(kDevPadDown);
     test->Update();
-    press(confirm);
+    pad.Press(confirm);
     test->Update();
     EXPECT_EQ(test->m_figures[1]->GetMotion(), 1);  // "Sad" on the hostess
     EXPECT_EQ(test->m_figures[0]->GetMotion(), 0);
-    press(0x8000);
+    pad.Press(0x8000);
     test->Update();
     EXPECT_EQ(test->m_figureIndex, 0);
     EXPECT_EQ(test->m_figures[0]->IsVisible(), 1);
     EXPECT_EQ(test->m_figures[1]->IsVisible(), 0);
-    press(cancel);
+    pad.Press(cancel);
     test->Update();
     EXPECT_EQ(test->IsFinished(), 1);
     EXPECT_EQ(test->GetNextSequence(), kNextSelect);
     darts.SwitchSequence(kNextLeave);
-    darts.m_listener = own;
     darts.m_camera = nullptr;
     delete camera;
 }
