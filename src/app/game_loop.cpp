@@ -36,11 +36,13 @@
 #include "src/main/system_state.h"
 #include "src/action/action_common_popup.h"
 #include "src/menu/select_pause.h"
+#include "src/minigame/04Darts/mini04_darts.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/save_data/save_data.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_title.h"
+#include "src/action/action_turn_page.h"
 #include "src/sound/movie_action.h"
 #include "src/sound/sound_system.h"
 #include "src/util/pad_vibration.h"
@@ -124,6 +126,12 @@ void StepFocusPause() {
     if (g_FocusLossPopup != nullptr && g_NoFocusPopupFlag != 0) g_FocusLossPopup = nullptr;
 }
 
+bool DartsInScoreDetail() {
+    CActionBase* action = g_pActionManager != nullptr ? g_pActionManager->GetById(kMini04DartsActionId) : nullptr;
+    const auto* darts = dynamic_cast<const CActionMini04Darts*>(action);
+    return darts != nullptr && darts->IsInScoreDetail();
+}
+
 // Whether the cursor is to be shown this frame, from the pause mode m and the active input device.
 void StepCursorVisibility() {
     const int32_t type = g_pMissionManager != nullptr ? g_pMissionManager->GetPauseType() : kNoPauseOpinion;
@@ -146,6 +154,8 @@ void StepCursorVisibility() {
     if (bit27 && (m == 11 || m == 12 || m == 15 || m == 36) && mouse) visible = 1;
     if (Exists(62) && mouse) visible = 1;
     if (bit27 && (m == 20 || m == 23)) visible = 0;
+    // Mode 24 keeps the pointer only for the rule pictures' page viewer and the darts score detail.
+    if (bit27 && m == 24 && !Exists(kTurnPageActionId) && !DartsInScoreDetail()) visible = 0;
     if (m != kNoPauseOpinion && m != g_LastPauseMode) {
         if (keyboard != nullptr) keyboard->SetContext(m);
         g_LastPauseMode = m;

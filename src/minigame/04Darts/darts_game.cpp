@@ -23,6 +23,7 @@
 #include "src/minigame/04Darts/darts_led.h"
 #include "src/minigame/04Darts/darts_manager.h"
 #include "src/minigame/04Darts/darts_menu.h"
+#include "src/minigame/minigame_pads.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
@@ -37,6 +38,9 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/msg/msg_play.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 
@@ -115,6 +119,10 @@ GameSequence::GameSequence(DartsManager* manager, int32_t nextCode) : m_owner(ma
                                   : (m_hactIndex == kNoHact ? m_owner->m_dartMeshPlain : m_owner->m_dartMeshOpponent);
         }
     if (m_twoPlayer != 0) UseSecondPadInBothPauses();
+    if (CActionPtcMan* ptc = GetPtcManager()) {
+        m_screenParticle.reset(ptc->Play(kDartsScreenParticle, this));
+        if (CPtcInstance* particle = m_screenParticle.get()) particle->SetVisible(0);
+    }
     for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
     if (m_scoreboard != nullptr) m_scoreboard->StopAnimation();
 }
@@ -128,13 +136,17 @@ GameSequence::~GameSequence() {
         delete m_hactFigure[p];
         delete m_throwFigure[p];
     }
+    if (CPtcInstance* particle = m_screenParticle.get()) {
+        m_screenParticle.reset(nullptr);
+        if (CActionPtcMan* ptc = GetPtcManager()) ptc->Kill(particle);
+    }
     if (m_twoPlayer != 0) SetBothPauseModes(1, 0);
     for (int32_t n = 1003; n <= 1008; ++n) CScenarioState::SetNamedFlag(n, 0);
-    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) {
-        keyboard->m_playerPadState[0] = keyboard->m_playerPadState[1] = -1;
-        keyboard->m_padAssignRunning = 0;
-    }
-    if (g_pInputDeviceStatus != nullptr && m_twoPlayer != 0) g_pInputDeviceStatus->m_twoPlayerMode = 0;
+    SetTwoPlayerSetupFlag(false);
+    SetSecondPadFlag(false);
+    ClearAssignedPads();
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_padAssignRunning = 0;
+    if (m_twoPlayer != 0) SetPadAssignmentDone(false);
     if (m_scoreboard != nullptr) m_scoreboard->StopAnimation();
     COwnedSIXAXISListener::Release(&m_ownListener);
 }
@@ -228,6 +240,10 @@ void GameSequence::CreateFigures() {
     }
     for (DartsFigure* f : m_throwFigure)
         if (f != nullptr) f->PlayMotion(3);
+    // A hostess opponent's heat actions play on her own model.
+    if (m_hactIndex != kNoHact && m_hactFigure[1] != nullptr)
+        if (CActionHActManager* hact = GetHActManager())
+            hact->SetNameSlot(DartsFigure::GetModelName(m_hactFigure[1]->GetKind()), 1);
 }
 
 void GameSequence::CreateGameScreen() {
@@ -538,15 +554,20 @@ void GameSequence::Step() {
     case 1:
         if (TalkRunning()) break;
         if (CScenarioState::GetNamedCounter(0) == 1) {
+            // One shared controller.
+            ClearAssignedPads();
+            SetTwoPlayerSetupFlag(true);
             m_state = 6;
+        } else if (ConnectedPadCount() < 2) {
+            m_state = 8;
         } else {
-            const int32_t pads = g_pInputDeviceStatus != nullptr ? g_pInputDeviceStatus->m_connectedDeviceCount : 0;
-            if (pads >= 2) {
-                // The second person reads the second pad through the game's own listener.
-                COwnedSIXAXISListener::Attach(&m_ownListener, kSecondPadSlot, kDartsListenerRow);
-                if (m_ownListener != nullptr) m_listeners[1] = m_ownListener;
-            }
-            m_state = pads < 2 ? 8 : 2;
+            // The second person reads the second pad through the game's own listener.
+            COwnedSIXAXISListener::Attach(&m_ownListener, kSecondPadSlot, kDartsListenerRow);
+            if (m_ownListener != nullptr) m_listeners[1] = m_ownListener;
+            ClearAssignedPads();
+            SetSecondPadFlag(true);
+            SetTwoPlayerSetupFlag(true);
+            m_state = 2;
         }
         break;
     case 2:
@@ -555,21 +576,21 @@ void GameSequence::Step() {
         RequestTalk(0, 3);
         SetTalkParamA(m_state == 4 ? 0 : 1);
         SetTalkParamB(m_state == 4 ? 1 : 0);
-        if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->BeginPadAssign(m_state == 4 ? 1 : 0);
+        StartPadAssignment(m_state == 4 ? 1 : 0);
         m_state = m_state == 6 ? 7 : m_state + 1;
         break;
     case 3:
     case 5:
     case 7:
-        if (InputKeyboard* keyboard = g_pInputKeyboard.load(); keyboard != nullptr && keyboard->m_padAssignRunning != 0)
-            break;
+        if (!PadAssignmentFinished()) break;
         if (m_state == 3) {
             m_state = 4;
             break;
         }
         SetTalkParamA(0);
         SetTalkParamB(0);
-        if (g_pInputDeviceStatus != nullptr) g_pInputDeviceStatus->m_twoPlayerMode = 1;
+        SetTwoPlayerSetupFlag(false);
+        SetPadAssignmentDone(true);
         m_state = 10;
         break;
     case 8:
@@ -748,7 +769,8 @@ void GameSequence::Step() {
         break;
     case 29:
         if (m_viewCooldown > 0) --m_viewCooldown;
-        if (m_throwStarted == 0 && m_gameType != kGameBullHunter) {
+        // The rule pictures and the score detail are not offered in bull hunter or at the prize roulette.
+        if (m_throwStarted == 0 && m_gameType != kGameBullHunter && m_rouletteMode == 0) {
             if (Pressed(m_player, kPadRulePictures) != 0) {
                 m_viewCooldown = 30;
                 m_inRuleView = 1;
@@ -1195,7 +1217,26 @@ void GameSequence::FrameTail() {
         for (DartsDart& d : player) d.Update();
     if (m_screen != nullptr) m_screen->Update();
     if (m_roulette != nullptr) m_roulette->Update();
+    PlaceScreenParticle();
     FollowOverlay();
+}
+
+void GameSequence::PlaceScreenParticle() {
+    CPtcInstance* particle = m_screenParticle.get();
+    if (particle == nullptr) return;
+    const bool shown = m_cameraEffectOn != 0 && CScenarioState::TestNamedFlag(kDartsScreenParticleFlag, 1) != 0;
+    // On the view line, far enough in front of the eye to fill the view at any field of view.
+    if (CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr) {
+        const float s = std::sin(camera->GetFov() * 0.5f);
+        const float distance = s > 0.0f ? 0.125f / s : 0.125f;
+        const EntityVec4 d = camera->GetViewDirection();
+        const float* eye = camera->GetEye();
+        const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, eye[0] + d.x * distance, eye[1] + d.y * distance,
+                                  eye[2] + d.z * distance, 1};
+        particle->SetMatrix(matrix);
+    }
+    particle->SetFactor(0.5f, 1);
+    particle->SetVisible(shown ? 1 : 0);
 }
 
 int32_t GameSequence::TitleVariant() const {

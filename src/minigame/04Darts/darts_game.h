@@ -9,6 +9,7 @@
 #include "src/minigame/04Darts/darts_hact.h"
 #include "src/minigame/04Darts/darts_rules.h"
 #include "src/minigame/04Darts/darts_sequence.h"
+#include "src/ptc/ptc_instance.h"
 
 class CSIXAXISListener;
 class CCCC;
@@ -25,6 +26,9 @@ constexpr int32_t kDartsTalkPartner = 0x1EE0466;
 constexpr int32_t kTalkHostActionId = 37;
 constexpr int32_t kDartsCardActionId = 215;
 constexpr int32_t kBartenderFigure = 21;
+// The effect laid over the screen while the player aims (shown only while its story flag is set).
+constexpr int32_t kDartsScreenParticle = 112340005;
+constexpr int32_t kDartsScreenParticleFlag = 438;
 // The prize roulette: its board, the first prize talk's partner and the talk after it.
 constexpr float kPrizeBoardPosition[3] = {1.5f, 1.7301f, -5.3f};
 constexpr int32_t kPrizeFirstTalkPartner = 0x8306D6;
@@ -112,6 +116,7 @@ public:
     int32_t m_releaseTimer = 0;
     int32_t m_hactTimer = 0;
     int32_t m_lastMouseY = 0;
+    PtcLink m_screenParticle;
 
 private:
     void ChooseGame();
@@ -137,6 +142,8 @@ private:
     DartsMatrix WheelFrame() const;
     void StartRoulette();
     void EndRoulette();
+    // Keeps the screen particle in front of the current camera, shown only while it is wanted.
+    void PlaceScreenParticle();
     int32_t m_talkRequested = 0;
     int32_t m_talkSeen = 0;
     int32_t m_talkPartner = 0;

@@ -1,5 +1,7 @@
 #include "src/minigame/04Darts/darts_manager.h"
 
+#include <new>
+
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
@@ -29,8 +31,9 @@ namespace {
 constexpr int32_t kStageActionId = 7;
 constexpr uint32_t kAwardTestHitCue = 0x277001C;
 constexpr int32_t kBullPage = 2;
-// The award test replays a dart into the bull.
+// The award test replays a dart into the bull, as the tenth award of its kind.
 constexpr float kAwardTestLanding[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr int32_t kAwardTestCount = 10;
 
 IStagePartMesh* FindDartsMesh(uint16_t id) {
     return FindStageMeshById(dynamic_cast<CActionStage*>(GetActionById(kStageActionId)), id, nullptr);
@@ -64,11 +67,12 @@ DartsManager::DartsManager() {
     bool event = false;
     for (int32_t n : kDartsEventFlags) event = event || CScenarioState::TestNamedFlag(n, 1) != 0;
     if (!event) {
-        m_sequence = new MenuSequence(this);
+        m_sequence = new (std::nothrow) MenuSequence(this);
         if (CScenarioState::TestNamedFlag(1002, 1) == 0) CScenarioState::SetNamedFlag(1002, 1);
     } else {
-        m_sequence = new GameSequence(this, kNextLeave);
+        m_sequence = new (std::nothrow) GameSequence(this, kNextLeave);
     }
+    if (m_sequence == nullptr) vqd::debug_print("darts: the first sequence could not be made\n");
 }
 
 DartsManager::~DartsManager() {
@@ -131,17 +135,17 @@ bool DartsManager::SwitchSequence(int32_t next) {
     delete m_sequence;
     m_sequence = nullptr;
     switch (next) {
-    case kNextSelect: m_sequence = new SelectSequence(this); break;
-    case kNextGame: m_sequence = new GameSequence(this, kNextLeave); break;
+    case kNextSelect: m_sequence = new (std::nothrow) SelectSequence(this); break;
+    case kNextGame: m_sequence = new (std::nothrow) GameSequence(this, kNextLeave); break;
     case kNextAwardTest:
         if (m_scoreboard != nullptr) m_scoreboard->ShowPage(kBullPage);
-        m_sequence = new AwardSequence(this, kAwardThreeInABed, nullptr, m_listener, kAwardTestLanding,
-                                       kAwardTestHitCue, m_dartMeshFirst, 1);
+        m_sequence = new (std::nothrow) AwardSequence(this, kAwardThreeInABed, nullptr, m_listener, kAwardTestLanding,
+                                                       kAwardTestHitCue, m_dartMeshFirst, kAwardTestCount);
         break;
-    case kNextMovieTest: m_sequence = new MovieTestSequence(this); break;
-    case kNextHactTest: m_sequence = new HactTestSequence(this); break;
-    case kNextMotionTest: m_sequence = new MotionTestSequence(this); break;
-    case kNextMenu: m_sequence = new MenuSequence(this); break;
+    case kNextMovieTest: m_sequence = new (std::nothrow) MovieTestSequence(this); break;
+    case kNextHactTest: m_sequence = new (std::nothrow) HactTestSequence(this); break;
+    case kNextMotionTest: m_sequence = new (std::nothrow) MotionTestSequence(this); break;
+    case kNextMenu: m_sequence = new (std::nothrow) MenuSequence(this); break;
     default: return false;
     }
     if (m_sequence == nullptr) vqd::debug_print("darts: sequence %d could not be made\n", next);
@@ -155,8 +159,10 @@ void DartsManager::Update() {
     const bool commonReady = m_commonScreen == nullptr || m_commonScreen->IsSettled();
     if (!boardReady || !commonReady) return;
     if (m_sequence != nullptr && m_sequence->IsFinished() != 0) {
-        if (!SwitchSequence(m_sequence->GetNextSequence())) {
-            // No next sequence: the minigame ends through its mission.
+        const int32_t next = m_sequence->GetNextSequence();
+        if (!SwitchSequence(next) && (next < kNextSelect || next > kNextMenu)) {
+            // No next sequence: the minigame ends through its mission. A sequence that could not be made
+            // (reported) leaves the manager without one until the action ends.
             if (CMission* mission = GetCurrentMission()) mission->Finish(true);
             return;
         }

@@ -1,5 +1,7 @@
 #include "src/minigame/04Darts/darts_menu.h"
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
@@ -23,6 +25,36 @@ constexpr uint32_t kMenuForward = 0x80000000u;
 constexpr uint32_t kMenuBack = 0x40000000u;
 constexpr uint32_t kSelectUp = 0x10000000u;
 constexpr uint32_t kSelectDown = 0x20000000u;
+
+// The clickable entries of the menus on the 1280 x 720 screen (top, left, width, height).
+struct MenuRect {
+    int32_t top, left, width, height;
+};
+// The player menu: the three opponent entries side by side, then the entry for playing alone.
+constexpr MenuRect kPlayerGridCell = {239, 402, 103, 50};
+constexpr int32_t kPlayerGridGap = 2;
+constexpr MenuRect kAloneEntry = {239, 729, 192, 50};
+// The game menu: "01", cricket and count-up.
+constexpr MenuRect kGameEntries[3] = {{309, 402, 100, 50}, {309, 505, 150, 50}, {309, 660, 150, 50}};
+// The variant menus: four "01" start scores, three cricket variants.
+constexpr MenuRect kZeroOneVariantCell = {374, 400, 164, 50};
+constexpr MenuRect kCricketVariantCell = {374, 400, 190, 50};
+
+// The menu reads the mouse only while the keyboard and mouse are the active device.
+InputMouse* DartsMenuMouse() {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse ? g_pInputMouse.load()
+                                                                                           : nullptr;
+}
+
+// The cell of a row of equal cells under the cursor, -1 when none.
+int32_t DartsMenuCellAt(InputMouse* mouse, const MenuRect& cell, int32_t gap, int32_t count) {
+    int32_t row = -1, column = -1;
+    if (!mouse->HitTestGrid(1, count, 0, 0, cell.top, cell.left, cell.width, cell.height, gap, gap, &row, &column,
+                            false, 0, 0, 0))
+        return -1;
+    return column >= 0 && column < count ? column : -1;
+}
 
 // The developer list: label, next code, game type, solo, "01" variant, cricket variant.
 struct SelectRow {
@@ -93,8 +125,46 @@ MenuSequence::~MenuSequence() {
 uint32_t MenuSequence::Pressed(uint32_t mask) const {
     return ListenerPressed(m_owner != nullptr ? m_owner->m_listener : nullptr, mask);
 }
-bool MenuSequence::Confirm() const { return Pressed(1u << (ConfirmButtonIndex & 31)) != 0; }
-bool MenuSequence::Cancel() const { return Pressed(1u << (CancelButtonIndex & 31)) != 0; }
+// A left click confirms and a right click cancels, as the configured buttons do.
+bool MenuSequence::Confirm() const {
+    const InputMouse* mouse = DartsMenuMouse();
+    return Pressed(1u << (ConfirmButtonIndex & 31)) != 0 || (mouse != nullptr && mouse->GetButtonTrigger(0) != 0);
+}
+bool MenuSequence::Cancel() const {
+    const InputMouse* mouse = DartsMenuMouse();
+    return Pressed(1u << (CancelButtonIndex & 31)) != 0 || (mouse != nullptr && mouse->GetButtonTrigger(1) != 0);
+}
+
+int32_t MenuSequence::ClickedEntry() const {
+    InputMouse* mouse = DartsMenuMouse();
+    if (mouse == nullptr || mouse->GetButtonTrigger(0) == 0) return -1;
+    switch (m_state) {
+    case 2: {
+        const int32_t opponent = DartsMenuCellAt(mouse, kPlayerGridCell, kPlayerGridGap, 3);
+        if (opponent >= 0) return opponent + 1;
+        const MenuRect& alone = kAloneEntry;
+        return mouse->IsCursorInRect(alone.top, alone.left, alone.width, alone.height) ? 0 : -1;
+    }
+    case 4:
+        for (int32_t i = 0; i < 3; ++i) {
+            const MenuRect& r = kGameEntries[i];
+            if (mouse->IsCursorInRect(r.top, r.left, r.width, r.height)) return i;
+        }
+        return -1;
+    case 5:
+    case 6: return DartsMenuCellAt(mouse, kZeroOneVariantCell, 0, 4);
+    case 7:
+    case 8: return DartsMenuCellAt(mouse, kCricketVariantCell, 0, 3);
+    default: return -1;
+    }
+}
+
+void MenuSequence::FollowClick() {
+    const int32_t entry = ClickedEntry();
+    if (entry < 0) return;
+    m_cursor = entry;
+    if (m_owner != nullptr) m_owner->m_sound.PlayCue(kSoundMove);
+}
 
 void MenuSequence::OpenRules(int32_t returnState) {
     m_returnState = returnState;
@@ -125,6 +195,7 @@ void MenuSequence::Update() {
         m_state = 2;
         [[fallthrough]];
     case 2:
+        FollowClick();
         if (common != nullptr) common->ShowPlayerMenu(1, m_cursor);
         if (Confirm()) {
             play(kSoundConfirm);
@@ -145,6 +216,7 @@ void MenuSequence::Update() {
         m_state = 4;
         [[fallthrough]];
     case 4:
+        FollowClick();
         m_game = m_cursor;
         if (common != nullptr) {
             common->ShowChoiceMenu4(m_game == kGameZeroOne ? 1 : 0, m_zeroOneVariant);
@@ -178,6 +250,7 @@ void MenuSequence::Update() {
     case 6:
     case 7:
     case 8: {
+        FollowClick();
         const bool zeroOne = m_state <= 6;
         if (zeroOne) {
             m_zeroOneVariant = m_cursor;

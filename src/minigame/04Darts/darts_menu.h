@@ -76,6 +76,10 @@ private:
     bool Confirm() const;
     bool Cancel() const;
     uint32_t Pressed(uint32_t mask) const;
+    // The entry of the current choice under a left click, -1 when there is none.
+    int32_t ClickedEntry() const;
+    // A left click on an entry moves the cursor there (a click also confirms, through Confirm).
+    void FollowClick();
 };
 
 class SelectSequence : public Sequence {

@@ -14,6 +14,7 @@
 #include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "src/minigame/minigame_pads.h"
 #include "src/scene/shadow_map.h"
 #include "port/button_assignment.h"
 #include "src/sixaxis_listener.h"

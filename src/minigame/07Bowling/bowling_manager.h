@@ -88,17 +88,6 @@ bool BowlingTalkFree();
 int32_t TakeBowlingTalkAnswer();
 // The two parameters the pad prompt talk shows.
 void SetBowlingTalkParams(int32_t a, int32_t b);
-// The input layer's two-player pad state: the set-up flag, the second-pad flag, the assignment-done flag,
-// the two assigned pads and the pad assignment of a player slot.
-int32_t ConnectedPadCount();
-void SetTwoPlayerSetupFlag(bool raised);
-void SetSecondPadFlag(bool raised);
-void SetPadAssignmentDone(bool done);
-void ClearAssignedPads();
-void StartPadAssignment(int32_t slot);
-bool PadAssignmentFinished();
-// Clears the assignment-done and second-pad flags and both assigned pads.
-void ClearTwoPlayerPadState();
 
 class CBowlingSeqMng : public CUnifyType<CBowlingManager> {
 public:

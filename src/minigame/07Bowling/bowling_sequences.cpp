@@ -3,6 +3,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
+#include "src/minigame/minigame_pads.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"

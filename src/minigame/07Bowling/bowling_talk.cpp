@@ -1,10 +1,7 @@
 // The bowling game's talks: its questions go to the action manager's talk controller, and their answers
-// come back through the scenario's talk-answer counter. Also the input layer's two-player pad state that the
-// player set-up talks drive.
+// come back through the scenario's talk-answer counter.
 #include "src/minigame/07Bowling/bowling_manager.h"
 
-#include "engine/input/input_device.h"
-#include "engine/input/input_keyboard.h"
 #include "src/action/action_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
@@ -51,43 +48,6 @@ int32_t TakeBowlingTalkAnswer() {
 void SetBowlingTalkParams(int32_t a, int32_t b) {
     SetTalkParamA(a);
     SetTalkParamB(b);
-}
-
-int32_t ConnectedPadCount() {
-    return g_pInputDeviceStatus != nullptr ? g_pInputDeviceStatus->m_connectedDeviceCount : 0;
-}
-
-void SetTwoPlayerSetupFlag(bool raised) {
-    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_padSetupRunning = raised ? 1 : 0;
-}
-
-void SetSecondPadFlag(bool raised) {
-    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->m_twoPlayerGame = raised ? 1 : 0;
-}
-
-void SetPadAssignmentDone(bool done) {
-    if (g_pInputDeviceStatus != nullptr) g_pInputDeviceStatus->m_twoPlayerMode = done ? 1 : 0;
-}
-
-void ClearAssignedPads() {
-    if (InputKeyboard* keyboard = g_pInputKeyboard.load())
-        keyboard->m_playerPadState[0] = keyboard->m_playerPadState[1] = -1;
-}
-
-void StartPadAssignment(int32_t slot) {
-    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->ResetKeySlot(slot);
-}
-
-bool PadAssignmentFinished() {
-    const InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard == nullptr || keyboard->m_padAssignRunning == 0;
-}
-
-
-void ClearTwoPlayerPadState() {
-    SetPadAssignmentDone(false);
-    SetSecondPadFlag(false);
-    ClearAssignedPads();
 }
 
 }  // namespace mng_bowling

@@ -12,6 +12,7 @@
 #include "platform/window/control.h"
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/app/game_loop.h"
 #include "src/app/message_ring.h"
 #include "src/app/startup.h"
@@ -23,6 +24,9 @@
 #include "src/main/system_state.h"
 #include "src/action/action_common_popup.h"
 #include "src/menu/select_pause.h"
+#include "src/minigame/04Darts/darts_game.h"
+#include "src/minigame/04Darts/darts_manager.h"
+#include "src/minigame/04Darts/mini04_darts.h"
 #include "src/sound/sound_system.h"
 #include "tests/support/temp_dir.h"
 
@@ -152,6 +156,63 @@ TEST_F(FrameTickTest, ABusySelectPauseScreenTakesTheRequestWithoutAPopup) {
     g_FocusPauseRequest = 1;
     FrameTick();
     EXPECT_NE(Popup(244), nullptr);
+}
+
+namespace {
+
+// An action of the minigame range that answers a fixed pause mode (asked after every other action).
+class PauseModeAnswer final : public CActionBase {
+public:
+    explicit PauseModeAnswer(int32_t mode) : CActionBase(260, 26, 2, kActionNoParent), m_mode(mode) {}
+    int32_t GetKind() override { return m_mode; }
+    int32_t m_mode;
+};
+
+// An action standing in for the page viewer of the rule pictures.
+class PageViewerPresence final : public CActionBase {
+public:
+    PageViewerPresence() : CActionBase(97, 26, 2, kActionNoParent) {}
+};
+
+}  // namespace
+
+// Pause mode 24 keeps the pointer only while the darts score detail or the page viewer is up.
+TEST_F(FrameTickTest, CursorModeTwentyFourKeepsThePointerOnlyForTheScoreDetailOrThePageViewer) {
+    auto* darts = dynamic_cast<CActionMini04Darts*>(CreateAction(kMini04DartsActionId, nullptr));
+    ASSERT_NE(darts, nullptr);
+    darts->PostUpdate();
+    ASSERT_NE(darts->GetManager(), nullptr);
+    ASSERT_TRUE(darts->GetManager()->SwitchSequence(MGDarts::kNextGame));
+    auto* game = dynamic_cast<MGDarts::GameSequence*>(darts->GetManager()->GetSequence());
+    ASSERT_NE(game, nullptr);
+    struct Case {
+        const char* what;
+        int32_t mode, state;
+        bool pageViewer;
+        uint32_t visible;
+    };
+    const Case cases[] = {
+        {"score detail open", 24, 67, false, 1},
+        {"aiming", 24, 29, false, 0},
+        {"score detail being opened", 24, 66, false, 0},
+        {"page viewer", 24, 29, true, 1},
+        {"another mode", 25, 29, false, 1},
+    };
+    // The menu the action began with faded the screen in from black; the pointer stays hidden under black.
+    const ScreenFadeState savedFade = g_ScreenFade;
+    for (const Case& c : cases) {
+        g_ScreenFade.alpha = 0.0f;
+        auto* answer = new PauseModeAnswer(c.mode);
+        PageViewerPresence* viewer = c.pageViewer ? new PageViewerPresence() : nullptr;
+        game->SetState(c.state);
+        g_CursorVisible = 1 - c.visible;
+        FrameTick();
+        EXPECT_EQ(g_CursorVisible.load(), c.visible) << c.what;
+        answer->DestroyNow();
+        if (viewer != nullptr) viewer->DestroyNow();
+    }
+    g_ScreenFade = savedFade;
+    darts->DestroyNow();
 }
 
 TEST_F(FrameTickTest, ARefusedPauseStaysDeferredWhileItIsNotAllowed) {

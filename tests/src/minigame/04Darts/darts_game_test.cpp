@@ -20,6 +20,17 @@
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "port/button_assignment.h"
+#include "src/hact/hact_manager.h"
+#include "engine/input/input_device.h"
+#include "src/msg/msg_play.h"
+#include "src/save_data/save_data.h"
+#include "tests/support/scenario_state_writer.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/msg/scenario_state.h"
 #include "src/sixaxis_slot.h"
 #include <cmath>
@@ -58,6 +69,32 @@ class RefusedScene final : public HactSequence {
 public:
     RefusedScene() : HactSequence(0, 0) {}
     void Update() override {}
+};
+
+// A pad the test presses, read through a listener that stands in for the darts manager's own while it lives.
+struct DartsTestPad {
+    explicit DartsTestPad(DartsManager* darts = nullptr) : darts(darts) {
+        listener.m_slot = &slot;
+        if (darts != nullptr) {
+            own = darts->m_listener;
+            darts->m_listener = &listener;
+        }
+    }
+    ~DartsTestPad() {
+        listener.m_slot = nullptr;
+        if (darts != nullptr) darts->m_listener = own;
+    }
+    DartsTestPad(const DartsTestPad&) = delete;
+    DartsTestPad& operator=(const DartsTestPad&) = delete;
+    // The buttons of the mask are pressed this frame (and only they).
+    void Press(uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    }
+    DartsManager* darts;
+    CSIXAXISListener* own = nullptr;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
 };
 
 class DartsGame : public ::testing::Test {
@@ -356,20 +393,12 @@ TEST(DartsFlight, ADartFliesItsArcLandsOnceAndQuiversToRest) {
 
 TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
     DartsManager darts;
-    CSIXAXISSlot slot;
-    CSIXAXISListener listener;
-    listener.m_slot = &slot;
-    CSIXAXISListener* own = darts.m_listener;
-    darts.m_listener = &listener;
-    auto press = [&](uint32_t bits) {
-        slot.m_state.pressed = bits;
-        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
-    };
+    DartsTestPad pad(&darts);
     const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
     const uint32_t cancel = 1u << (CancelButtonIndex & 31);
     {
         MenuSequence menu(&darts);
-        press(0);
+        pad.Press(0);
         menu.Update();
         EXPECT_EQ(menu.m_state, 2);
         EXPECT_EQ(menu.m_cursor, 1);  // against opponent 0
@@ -379,26 +408,26 @@ TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
         };
         const Step steps[] = {{kPadMenuLeft, 0}, {kPadMenuLeft, 3}, {kPadMenuRight, 0}, {kPadMenuRight, 1}};
         for (const Step& s : steps) {
-            press(s.bits);
+            pad.Press(s.bits);
             menu.Update();
             EXPECT_EQ(menu.m_cursor, s.cursor);
         }
-        press(cancel);  // cancel on the first choice does nothing
+        pad.Press(cancel);  // cancel on the first choice does nothing
         menu.Update();
         EXPECT_EQ(menu.m_state, 2);
-        press(kPadMenuRight);
+        pad.Press(kPadMenuRight);
         menu.Update();  // opponent 1
-        press(confirm);
+        pad.Press(confirm);
         menu.Update();
         EXPECT_EQ(menu.m_players, 2);
         EXPECT_EQ(menu.m_state, 3);
-        press(0);
+        pad.Press(0);
         menu.Update();  // the game choice, on "01"
-        press(kPadMenuRight);
+        pad.Press(kPadMenuRight);
         menu.Update();
-        press(kPadMenuRight);
+        pad.Press(kPadMenuRight);
         menu.Update();  // count-up
-        press(confirm);
+        pad.Press(confirm);
         menu.Update();
         EXPECT_EQ(menu.m_state, 9);
         menu.Update();
@@ -408,8 +437,214 @@ TEST_F(DartsGame, TheMenuWrapsItsCursorAndWritesTheChosenGame) {
     EXPECT_EQ(darts.m_gameType, kGameCountUp);
     EXPECT_EQ(darts.m_solo, 0);
     EXPECT_EQ(darts.m_opponent, 1);
-    listener.m_slot = nullptr;
-    darts.m_listener = own;
+}
+
+TEST_F(DartsGame, MenuClicksChooseTheEntryUnderThePointerConfirmAndCancel) {
+    DartsManager darts;
+    DartsTestPad pad(&darts);
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    constexpr uint32_t kMove = 0x10001, kConfirm = 0x10003, kStart = 0x10004, kBack = 0x10000;
+    struct Case {
+        const char* what;
+        int32_t device;  // the active input device
+        int32_t state, cursor;
+        int32_t x, y, button;
+        int32_t state_after, cursor_after;
+        std::vector<uint32_t> cues;
+    };
+    const Case cases[] = {
+        {"second opponent entry", 1, 2, 1, 402 + 105 + 50, 260, 0, 3, 2, {kMove, kConfirm}},
+        {"third opponent entry, right edge", 1, 2, 1, 402 + 210 + 102, 239, 0, 3, 3, {kMove, kConfirm}},
+        {"the alone entry", 1, 2, 2, 800, 280, 0, 3, 0, {kMove, kConfirm}},
+        {"between two entries: confirms the cursor", 1, 2, 2, 402 + 104, 260, 0, 3, 2, {kConfirm}},
+        {"right click on the first choice", 1, 2, 1, 450, 260, 1, 2, 1, {}},
+        {"count-up", 1, 4, 0, 700, 330, 0, 9, 2, {kMove, kStart}},
+        {"cricket", 1, 4, 0, 550, 330, 0, 7, 0, {kMove, kConfirm}},
+        {"right click on the game choice", 1, 4, 1, 550, 330, 1, 1, 1, {kBack}},
+        {"901", 1, 5, 0, 400 + 3 * 164 + 5, 390, 0, 9, 3, {kMove, kStart}},
+        {"hidden cricket", 1, 7, 0, 400 + 2 * 190 + 5, 390, 0, 9, 2, {kMove, kStart}},
+        {"right click on the cricket variants", 1, 7, 1, 600, 390, 1, 3, 1, {kBack}},
+        {"the pad is the active device", 0, 4, 0, 700, 330, 0, 4, 0, {}},
+    };
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        MenuSequence menu(&darts);
+        menu.m_state = c.state;
+        menu.m_cursor = c.cursor;
+        menu.m_cursorCount = c.state == 2 ? 4 : c.state == 5 ? 4 : 3;
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        for (int32_t& click : mouse.m_clicks) click = 0;
+        mouse.m_clicks[c.button] = 1;
+        darts.m_sound.ClearLog();
+        menu.Update();
+        EXPECT_EQ(menu.m_state, c.state_after) << c.what;
+        EXPECT_EQ(menu.m_cursor, c.cursor_after) << c.what;
+        std::vector<uint32_t> cues;
+        for (int32_t i = 0; i < darts.m_sound.LogCount(); ++i)
+            if (darts.m_sound.LogAt(i).op == MGDartsSound::kCue) cues.push_back(uint32_t(darts.m_sound.LogAt(i).a));
+        EXPECT_EQ(cues, c.cues) << c.what;
+        if (c.state == 2 && c.state_after == 3) EXPECT_EQ(menu.m_players, c.cursor_after) << c.what;
+        if (c.state == 5) EXPECT_EQ(menu.m_zeroOneVariant, c.cursor_after) << c.what;
+        if (c.state == 7 && c.state_after == 9) EXPECT_EQ(menu.m_cricketVariant, c.cursor_after) << c.what;
+    }
+    for (int32_t& click : mouse.m_clicks) click = 0;
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+TEST_F(DartsGame, TheScreenParticleHangsBeforeTheEyeAndShowsOnlyWithTheCameraEffectAndItsFlag) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {kDartsScreenParticle});
+    auto* cameras = new CActionCameraManager(kCameraManagerActionId, 10, 2, kActionNoParent);
+    auto* camera = new CCameraStatic();
+    const float eye[4] = {1.0f, 2.0f, 3.0f, 1.0f}, target[4] = {1.0f, 2.0f, -7.0f, 1.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(target);
+    camera->SetFovDegrees(60.0f);  // sin of half the view is 0.5: the particle hangs 0.25 in front of the eye
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)));
+    DartsManager darts;
+    const size_t before = ptc->LiveCount();
+    {
+        GameSequence game(&darts, kNextLeave);
+        ASSERT_EQ(ptc->LiveCount(), before + 1);
+        CPtcInstance* particle = game.m_screenParticle.get();
+        ASSERT_NE(particle, nullptr);
+        EXPECT_EQ(particle->m_effectId, uint32_t(kDartsScreenParticle));
+        EXPECT_EQ(particle->m_visible, 0);  // hidden until the aiming camera effect wants it
+        struct Case {
+            int32_t effect, flag, visible;
+        };
+        const Case cases[] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+        for (const Case& c : cases) {
+            game.m_cameraEffectOn = c.effect;
+            CScenarioState::SetNamedFlag(kDartsScreenParticleFlag, c.flag);
+            particle->SetFactor(1.0f, 0);
+            game.FrameTail();
+            EXPECT_EQ(particle->m_visible, c.visible) << c.effect << c.flag;
+            EXPECT_FLOAT_EQ(particle->m_factor, 0.5f);
+            EXPECT_EQ(particle->m_factorFlag, 1);
+            EXPECT_NEAR(particle->m_matrix[12], 1.0f, 1e-5f);
+            EXPECT_NEAR(particle->m_matrix[13], 2.0f, 1e-5f);
+            EXPECT_NEAR(particle->m_matrix[14], 2.75f, 1e-4f);
+        }
+    }
+    EXPECT_EQ(ptc->LiveCount(), before);  // the game took its particle with it
+}
+
+namespace {
+
+// A live story state with the named flags the darts games read and the talk-answer counter.
+struct DartsStoryState {
+    DartsStoryState() {
+        save = std::make_unique<CSaveData>();
+        save->ResetGameData();
+        savedSave = g_pSaveData;
+        g_pSaveData = save.get();
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "DARTS";
+        for (int i = 0; i < 1601; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1601; ++i) d.namedFlags.push_back({0, i});
+        d.counters = {{"ANSWER", 0, 100}};
+        d.namedCounters = {{0, 0}};
+        image = zelk_test::write_scenario_state(d);
+        live = CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())) != nullptr;
+    }
+    ~DartsStoryState() {
+        CScenarioState::Destroy();
+        g_pSaveData = savedSave;
+    }
+    void Answer(int32_t answer) {
+        CScenarioState::AddNamedCounter(0, answer - CScenarioState::GetNamedCounter(0));
+    }
+    std::unique_ptr<CSaveData> save;
+    CSaveData* savedSave = nullptr;
+    std::vector<uint8_t> image;
+    bool live = false;
+};
+
+}  // namespace
+
+// The two-player set-up: one shared pad, two pads, or too few pads for two.
+TEST_F(DartsGame, TheTwoPlayerSetUpGivesEachPersonAPadAndRaisesTheSharedFlagOnlyWhileAssigning) {
+    DartsStoryState story;
+    ASSERT_TRUE(story.live);
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputDeviceStatus status;
+    InputDeviceStatus* savedStatus = g_pInputDeviceStatus;
+    g_pInputDeviceStatus = &status;
+    struct Case {
+        const char* what;
+        int32_t answer, pads;
+        std::vector<int32_t> states;  // the states after each step from state 1, assignments finishing at once
+        int32_t secondPad;            // the second-pad flag while assigning
+        std::vector<int32_t> assigned;  // the player slots given a pad, in order
+    };
+    const Case cases[] = {
+        {"one shared pad", 1, 1, {6, 7, 10}, 0, {0}},
+        {"two pads", 2, 2, {2, 3, 4, 5, 10}, 1, {0, 1}},
+        {"too few pads for two", 2, 1, {8, 9, 0}, 0, {}},
+    };
+    DartsManager darts;
+    for (const Case& c : cases) {
+        CScenarioState::SetNamedFlag(623, 1);
+        status.m_connectedDeviceCount = c.pads;
+        status.m_twoPlayerMode = 0;
+        keyboard.m_playerPadState[0] = 3;
+        keyboard.m_playerPadState[1] = 4;
+        {
+            GameSequence game(&darts, kNextLeave);
+            ASSERT_EQ(game.m_twoPlayer, 1) << c.what;
+            EXPECT_EQ(game.GetState(), 0) << c.what;
+            game.Step();  // asks how many controllers
+            ASSERT_EQ(game.GetState(), 1) << c.what;
+            story.Answer(c.answer);
+            std::vector<int32_t> states, assigned;
+            for (size_t i = 0; i < c.states.size(); ++i) {
+                game.Step();
+                states.push_back(game.GetState());
+                if (game.GetState() == 2 || game.GetState() == 6) {
+                    EXPECT_EQ(keyboard.m_playerPadState[0], -1) << c.what;
+                    EXPECT_EQ(keyboard.m_playerPadState[1], -1) << c.what;
+                    EXPECT_EQ(keyboard.m_padSetupRunning, 1) << c.what;
+                    EXPECT_EQ(keyboard.m_twoPlayerGame, c.secondPad) << c.what;
+                }
+                if (keyboard.m_padAssignRunning != 0) {
+                    // The assigning step waits until a pad has been taken.
+                    assigned.push_back(keyboard.m_assigningPlayer);
+                    const int32_t waiting = game.GetState();
+                    game.Step();
+                    EXPECT_EQ(game.GetState(), waiting) << c.what;
+                    keyboard.EndPadAssign();
+                }
+            }
+            EXPECT_EQ(states, c.states) << c.what;
+            EXPECT_EQ(assigned, c.assigned) << c.what;
+            if (c.secondPad != 0) EXPECT_EQ(game.m_listeners[1], game.m_ownListener) << c.what;
+            if (states.back() == 10) {
+                EXPECT_EQ(keyboard.m_padSetupRunning, 0) << c.what;
+                EXPECT_EQ(status.m_twoPlayerMode, 1) << c.what;
+                EXPECT_EQ(GetTalkParamA(), 0) << c.what;
+                EXPECT_EQ(GetTalkParamB(), 0) << c.what;
+            }
+        }
+        // The game leaves the input layer as it found it before the set-up.
+        EXPECT_EQ(keyboard.m_padSetupRunning, 0) << c.what;
+        EXPECT_EQ(keyboard.m_twoPlayerGame, 0) << c.what;
+        EXPECT_EQ(keyboard.m_playerPadState[0], -1) << c.what;
+        EXPECT_EQ(status.m_twoPlayerMode, 0) << c.what;
+    }
+    g_pInputDeviceStatus = savedStatus;
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 namespace {
@@ -774,6 +1009,81 @@ TEST_F(DartsGame, TheAwardCutInReplaysTheDartUnderItsCameraAndMovieAndPutsBothBa
     delete camera;
 }
 
+// While aiming, pad bit 8 opens the rule pictures and pad bit 4 the score detail, except where they are not
+// offered.
+TEST_F(DartsGame, AimingOpensTheRulePicturesOrTheScoreDetailOnlyWhereTheyAreOffered) {
+    DartsManager darts;
+    DartsTestPad pad;
+    constexpr uint32_t kRules = 0x100, kDetail = 0x10;
+    struct Case {
+        const char* what;
+        int32_t game, roulette, twoPlayer;
+        uint32_t button;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"rule pictures", kGameCountUp, 0, 0, kRules, 64},
+        {"score detail", kGameCricket, 0, 0, kDetail, 66},
+        {"score detail in a two-player game", kGameZeroOne, 0, 1, kDetail, 29},
+        {"rule pictures in a two-player game", kGameZeroOne, 0, 1, kRules, 64},
+        {"rule pictures in bull hunter", kGameBullHunter, 0, 0, kRules, 29},
+        {"rule pictures at the prize roulette", kGameCountUp, 1, 0, kRules, 29},
+        {"score detail at the prize roulette", kGameCountUp, 1, 0, kDetail, 29},
+    };
+    for (const Case& c : cases) {
+        darts.m_gameType = c.game;
+        darts.m_solo = 1;
+        GameSequence game(&darts, kNextLeave);
+        game.m_listeners[0] = &pad.listener;
+        game.m_twoPlayer = c.twoPlayer;
+        game.m_rouletteMode = c.roulette;
+        game.SetState(29);
+        pad.Press(c.button);
+        game.Step();
+        EXPECT_EQ(game.GetState(), c.state) << c.what;
+        EXPECT_EQ(game.m_inRuleView, c.state == 29 ? 0 : 1) << c.what;
+        game.m_rouletteMode = 0;
+        pad.Press(0);
+        game.m_listeners[0] = nullptr;
+    }
+}
+
+TEST_F(DartsGame, AHostessOpponentPutsHerModelIntoTheHeatActionNameSlot) {
+    auto* heat = new CActionHActManager(112, 0, 0, kActionNoParent);
+    ASSERT_EQ(GetHActManager(), heat);
+    DartsManager darts;
+    struct Case {
+        const char* what;
+        int32_t storyFlag;  // -1: the menu's game against opponent 0
+        const char* slot;   // null: the name slot is left alone
+    };
+    const Case cases[] = {
+        {"story game against the default hostess", 463, DartsFigure::GetModelName(4)},
+        {"menu game against the first bar opponent", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        heat->SetNameSlot("untouched", 1);
+        if (c.storyFlag >= 0) CScenarioState::SetNamedFlag(c.storyFlag, 1);
+        darts.m_gameType = kGameZeroOne;
+        darts.m_solo = 0;
+        darts.m_opponent = 0;
+        GameSequence game(&darts, kNextLeave);
+        EXPECT_STREQ(heat->GetNameSlot(1), c.slot != nullptr ? c.slot : "untouched") << c.what;
+        EXPECT_EQ(game.m_hactIndex, c.slot != nullptr ? 4 : kNoHact) << c.what;
+    }
+}
+
+TEST_F(DartsGame, TheAwardTestReplaysABullAsTheTenthThreeInABed) {
+    DartsManager darts;
+    ASSERT_TRUE(darts.SwitchSequence(kNextAwardTest));
+    auto* award = dynamic_cast<AwardSequence*>(darts.GetSequence());
+    ASSERT_NE(award, nullptr);
+    EXPECT_EQ(award->m_award, kAwardThreeInABed);
+    EXPECT_EQ(award->m_hitCue, 0x277001Cu);
+    EXPECT_EQ(award->m_count, 10);  // drawn with the count mesh of ten and more
+    EXPECT_EQ(award->GetNextSequence(), kNextSelect);
+}
+
 TEST_F(DartsGame, TheAwardCountMeshFollowsTheCount) {
     bool ownStacks = false;
     if (vqd::gs_current_matrix_stack() == nullptr) {
@@ -817,15 +1127,7 @@ TEST_F(DartsGame, TheMoviePlayerReleasesTheOldMovieAndRefusesNumbersOutsideItsTa
 
 TEST_F(DartsGame, TheDeveloperListsWrapAndPlayTheChosenEntry) {
     DartsManager darts;
-    CSIXAXISSlot slot;
-    CSIXAXISListener listener;
-    listener.m_slot = &slot;
-    CSIXAXISListener* own = darts.m_listener;
-    darts.m_listener = &listener;
-    auto press = [&](uint32_t bits) {
-        slot.m_state.pressed = bits;
-        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
-    };
+    DartsTestPad pad(&darts);
     const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
     const uint32_t cancel = 1u << (CancelButtonIndex & 31);
     {
@@ -835,40 +1137,39 @@ TEST_F(DartsGame, TheDeveloperListsWrapAndPlayTheChosenEntry) {
             int32_t cursor;
         };
         for (const Step& s : {Step{kDevPadUp, kDartsHactRows - 1}, Step{kDevPadDown, 0}, Step{kDevPadDown, 1}}) {
-            press(s.bits);
+            pad.Press(s.bits);
             hacts.Update();
             EXPECT_EQ(hacts.m_cursor, s.cursor);
         }
-        press(confirm);
+        pad.Press(confirm);
         hacts.Update();
         ASSERT_NE(hacts.m_hact, nullptr);
         EXPECT_EQ(hacts.m_hact->m_row, 1);
-        press(0);
+        pad.Press(0);
         hacts.Update();  // no heat-action manager: the scene ends and the list is back
         EXPECT_EQ(hacts.m_hact, nullptr);
-        press(cancel);
+        pad.Press(cancel);
         hacts.Update();
         EXPECT_EQ(hacts.IsFinished(), 1);
         EXPECT_EQ(hacts.GetNextSequence(), kNextSelect);
     }
     {
         MovieTestSequence movies(&darts);
-        press(kDevPadUp);
+        pad.Press(kDevPadUp);
         movies.Update();
         EXPECT_EQ(movies.m_cursor, 7);
-        press(0x8000);
+        pad.Press(0x8000);
         movies.Update();
         EXPECT_EQ(movies.m_frameMode, 1);
-        press(confirm);
+        pad.Press(confirm);
         movies.Update();
         EXPECT_EQ(darts.m_moviePlayer.m_active, 1);
         EXPECT_EQ(darts.m_moviePlayer.m_onStage, 0);  // full-screen
-        press(cancel);
+        pad.Press(cancel);
         movies.Update();
         EXPECT_EQ(darts.m_moviePlayer.m_active, 0);
         EXPECT_EQ(movies.IsFinished(), 1);
     }
-    darts.m_listener = own;
 }
 
 namespace {
@@ -932,15 +1233,7 @@ TEST_F(DartsGame, TheMotionTestSwapsItsTwoThrowersAndPlaysTheChosenMotionOnTheOn
     DartsManager darts;
     auto* camera = new MGDartsCamera();
     darts.m_camera = camera;
-    CSIXAXISSlot slot;
-    CSIXAXISListener listener;
-    listener.m_slot = &slot;
-    CSIXAXISListener* own = darts.m_listener;
-    darts.m_listener = &listener;
-    auto press = [&](uint32_t bits) {
-        slot.m_state.pressed = bits;
-        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
-    };
+    DartsTestPad pad(&darts);
     ASSERT_TRUE(darts.SwitchSequence(kNextMotionTest));
     auto* test = dynamic_cast<MotionTestSequence*>(darts.GetSequence());
     ASSERT_NE(test, nullptr);
@@ -960,33 +1253,32 @@ TEST_F(DartsGame, TheMotionTestSwapsItsTwoThrowersAndPlaysTheChosenMotionOnTheOn
     }
     const uint32_t confirm = 1u << (ConfirmButtonIndex & 31);
     const uint32_t cancel = 1u << (CancelButtonIndex & 31);
-    press(kDevPadUp);
+    pad.Press(kDevPadUp);
     test->Update();
     EXPECT_EQ(test->m_cursor, kDartsFigureMotions - 1);  // wraps to "Stand"
-    press(0x4000);
+    pad.Press(0x4000);
     test->Update();
     EXPECT_EQ(test->m_figureIndex, 1);
     EXPECT_EQ(test->m_figures[0]->IsVisible(), 0);
     EXPECT_EQ(test->m_figures[1]->IsVisible(), 1);
-    press(kDevPadDown);
+    pad.Press(kDevPadDown);
     test->Update();
-    press(kDevPadDown);
+    pad.Press(kDevPadDown);
     test->Update();
-    press(confirm);
+    pad.Press(confirm);
     test->Update();
     EXPECT_EQ(test->m_figures[1]->GetMotion(), 1);  // "Sad" on the hostess
     EXPECT_EQ(test->m_figures[0]->GetMotion(), 0);
-    press(0x8000);
+    pad.Press(0x8000);
     test->Update();
     EXPECT_EQ(test->m_figureIndex, 0);
     EXPECT_EQ(test->m_figures[0]->IsVisible(), 1);
     EXPECT_EQ(test->m_figures[1]->IsVisible(), 0);
-    press(cancel);
+    pad.Press(cancel);
     test->Update();
     EXPECT_EQ(test->IsFinished(), 1);
     EXPECT_EQ(test->GetNextSequence(), kNextSelect);
     darts.SwitchSequence(kNextLeave);
-    darts.m_listener = own;
     darts.m_camera = nullptr;
     delete camera;
 }
