@@ -458,6 +458,25 @@ void CScenarioManager::ApplyEntryData(int32_t scenario) {
     if (HasScenarioData() && scenario != -1) ApplyFlagItems(uint32_t(scenario), kFlagCondition, true);
 }
 
+void CScenarioManager::ApplyScenarioFlags(int32_t scenario) {
+    m_flagsApplied.push_back(scenario);
+    if (!HasScenarioData() || scenario == -1) return;
+    const int32_t applying = m_applying;
+    m_applying = 1;
+    ApplyFlagItems(uint32_t(scenario), kFlagCondition, true);
+    m_applying = applying;
+}
+
+void CScenarioManager::PrepareReplayFlags(int32_t scenario) {
+    m_replayFlagsPrepared.push_back(scenario);
+    if (!HasScenarioData() || scenario == -1) return;
+    CScenarioState* state = CScenarioState::Get();
+    const uint32_t hooks = state != nullptr ? state->hooksEnabled : 0;
+    if (state != nullptr) state->hooksEnabled = 0;
+    ApplyScenarioStart(uint32_t(scenario));
+    if (state != nullptr) state->hooksEnabled = hooks;
+}
+
 bool CScenarioManager::EvaluateConditions(int32_t scenario, int32_t kind) const {
     if (!HasScenarioData()) {
         const Scenario* s = FindModelScenario(static_cast<uint32_t>(scenario));
