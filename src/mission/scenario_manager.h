@@ -28,13 +28,3 @@ inline int32_t GetMissionValue(int32_t n) { return EvaluateCompareCondition(n) ?
 // from state 5 (its request bit set). The mission, or null without one.
 class CMission;
 CMission* RequestMissionRelocate();
-// The mission start the scenario manager fills from player_pos.bin or the player's place.
-// Minimal for now (mission start record): kept here for the mission that reads it.
-struct MissionStartPlace {
-    float position[3] = {0, 0, 0};
-    uint32_t valueA = 0, valueB = 0;
-    float second[3] = {0, 0, 0};
-    int32_t hasSecond = 0;
-    int32_t valid = 0;
-};
-inline MissionStartPlace g_MissionStartPlace;

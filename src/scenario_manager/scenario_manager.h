@@ -103,6 +103,9 @@ public:
     int32_t FindScenarioByMissionType(int32_t type) const;
     int32_t FindScenarioByFlag(int32_t group, int32_t bit, int32_t value) const;
     int32_t FindScenarioByFlagName(const char* name) const;
+    // The scenario started by the first raised flag of the trigger groups (in the story state's group order)
+    // that resolves to a scenario; -1 when none does or the tables are not loaded.
+    int32_t FindStartedScenario() const;
     int32_t FindTriggeredScenario(uint32_t id) const;
     int32_t GetMissionTypeByFlagName(const char* name) const;
     int32_t IsScenarioAvailable(uint32_t id) const;

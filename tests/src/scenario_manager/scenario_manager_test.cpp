@@ -9,6 +9,7 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_val.h"
+#include "src/mission/title_services.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/file/file_caption.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
@@ -419,6 +420,36 @@ TEST_F(ScenarioManagerChanges, PreparingAReplayRebuildsTheFlagsBeforeItsScenario
     EXPECT_EQ(CScenarioState::Get()->hooksEnabled, 1u) << "the reactions are on again";
 }
 
+TEST_F(ScenarioManagerChanges, TheStartedScenarioIsTheFirstRaisedTriggerFlagThatResolves) {
+    ScenarioFileSpec s;
+    s.groups = {Group(0x0200, 2, {Entry(0, 102), TriggeredBy(3, 140), TriggeredBy(5, 141)})};
+    s.triggerGroups = {7};
+    EXPECT_EQ(FindStartedScenario(), -1) << "no tables";
+    Scenarios(s);
+    EXPECT_EQ(FindStartedScenario(), -1) << "no flag raised";
+    CScenarioState::SetFlag(2, 1, 1);  // not a trigger group
+    CScenarioState::SetFlag(7, 0, 1);  // a trigger group's flag that starts nothing
+    EXPECT_EQ(FindStartedScenario(), -1);
+    CScenarioState::SetFlag(7, 5, 1);
+    EXPECT_EQ(FindStartedScenario(), 0x02000002);
+    CScenarioState::SetFlag(7, 3, 1);
+    EXPECT_EQ(FindStartedScenario(), 0x02000001) << "the first raised flag wins";
+}
+
+TEST_F(ScenarioManagerChanges, TheDemoStartQueuesTheStackedScenariosSuccessRules) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(0, 110);
+    e.params = scenario_list({scenario_item(18, {2, 3, 1}), scenario_item(17, {2, 4, 1})});
+    s.groups = {Group(0x0200, 2, {e})};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x02000000);
+    ApplyScenarioParam18(0);
+    EXPECT_EQ(Flag(2, 3), 0) << "queued";
+    CScenarioState::FlushQueuedFlags();
+    EXPECT_EQ(Flag(2, 3), 1);
+    EXPECT_EQ(Flag(2, 4), 0) << "only kind 18";
+}
+
 TEST_F(ScenarioManagerChanges, JumpingByNamesReplaysUpToTheNamedScenario) {
     ScenarioFileSpec s;
     std::vector<ScenarioEntrySpec> entries(3, Entry(0, 110));
@@ -502,6 +533,7 @@ TEST_F(ScenarioManagerChanges, PlayerStartComesFromTheNamedPositions) {
     a.name = "gate";
     a.position[0] = 5.0f;
     a.valueA = 3;
+    a.valueB = 12;
     a.second[2] = 8.0f;
     a.useSecond = 1;
     PlayerPositions({a, a});
@@ -511,25 +543,40 @@ TEST_F(ScenarioManagerChanges, PlayerStartComesFromTheNamedPositions) {
     s.groups = {Group(0x0200, 2, {e, Entry(0, 111)})};
     Scenarios(s);
     EXPECT_EQ(manager->GetPlayerPosByName("GATE"), manager->GetPlayerPos(0));
-    g_MissionStartPlace = MissionStartPlace{};
+    const float origin[4] = {0, 0, 0, 0};
+    CMissionStack::SetSavedPlace(origin, 0, 0);
+    CMissionStack::SetSavedCameraValid(0);
+    float at[4] = {};
     EXPECT_EQ(manager->ApplyPlayerStartParam(0x02000001, 0), 0);
-    EXPECT_EQ(g_MissionStartPlace.valid, 0);
+    CMissionStack::GetSavedPosition(at);
+    EXPECT_FLOAT_EQ(at[0], 0.0f);
     EXPECT_EQ(manager->ApplyPlayerStartParam(0x02000000, 42), 1);
-    EXPECT_EQ(g_MissionStartPlace.valid, 1);
-    EXPECT_FLOAT_EQ(g_MissionStartPlace.position[0], 5.0f);
-    EXPECT_EQ(g_MissionStartPlace.valueA, 3u);
-    EXPECT_EQ(g_MissionStartPlace.hasSecond, 1);
-    EXPECT_FLOAT_EQ(g_MissionStartPlace.second[2], 8.0f);
-    g_MissionStartPlace = MissionStartPlace{};
+    CMissionStack::GetSavedPosition(at);
+    EXPECT_FLOAT_EQ(at[0], 5.0f);
+    EXPECT_EQ(CMissionStack::GetSavedHeading(), 3) << "the entry's first value";
+    EXPECT_EQ(CMissionStack::GetStageId(), 12) << "its second value";
+    EXPECT_EQ(CMissionStack::GetSavedCameraValid(), 1) << "the second point is used";
+    CMissionStack::GetSavedCamera(at);
+    EXPECT_FLOAT_EQ(at[2], 8.0f);
+    CMissionStack::SetSavedPlace(origin, 0, 0);
     manager->SetPlayerStart(7);  // no such entry
-    EXPECT_EQ(g_MissionStartPlace.valid, 0);
+    CMissionStack::GetSavedPosition(at);
+    EXPECT_FLOAT_EQ(at[0], 0.0f);
     CMission mission;
     mission.m_state = eMissionRunning;
     CMission* saved = CurrentMissionStandIn;
     CurrentMissionStandIn = &mission;
+    const float stands[4] = {-4.0f, 0.0f, 2.0f, 0.0f};
+    const float savedStandIn[4] = {PlayerPositionStandIn[0], PlayerPositionStandIn[1], PlayerPositionStandIn[2],
+                                   PlayerPositionStandIn[3]};
+    for (int i = 0; i < 4; ++i) PlayerPositionStandIn[i] = stands[i];  // the player's position without a world
+    CMissionStack::SetStageId(12);
     manager->PlacePlayerStart(1);  // where the player stands
+    for (int i = 0; i < 4; ++i) PlayerPositionStandIn[i] = savedStandIn[i];
     CurrentMissionStandIn = saved;
-    EXPECT_EQ(g_MissionStartPlace.valid, 1);
+    CMissionStack::GetSavedPosition(at);
+    EXPECT_FLOAT_EQ(at[0], -4.0f);
+    EXPECT_EQ(CMissionStack::GetStageId(), 12) << "without a stage action the stack's stage stays";
     EXPECT_EQ(mission.m_state, 5) << "the mission runs its start sequence again";
     EXPECT_NE(mission.m_stateFlags & kMissionSequenceRunning, 0u);
 }
