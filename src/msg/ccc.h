@@ -435,8 +435,8 @@ public:
     SMsgTalk* m_startedTalk = nullptr;
     int32_t m_talkStarts = 0;
     int32_t m_talkEnds = 0;
-    // The talk-event dispatcher (a handler per code; code 1 the system events). Minimal for now (talk
-    // events): code 60 opens the money input; every event is recorded in order, the last 16 kept.
+    // The talk-event dispatcher (a handler per code; code 1 the system events); every event is recorded in
+    // order, the last 16 kept.
     void DispatchTalkEvent(CMsgPlay* player, SMsgInstr* event);
     SMsgInstr* m_talkEvents[16] = {};
     int32_t m_talkEventCount = 0;
