@@ -18,6 +18,7 @@
 #include "src/scene/scene_frame.h"
 #include "src/scene/scene_pass.h"
 #include "src/human_draw_skin.h"
+#include "src/msg/talk_state.h"
 #include "src/stage/post_effect.h"
 #include "src/action/action_survival_caption.h"
 
@@ -439,5 +440,6 @@ void CActionManager::AddHudHide(int32_t raise) {
 
 void CActionManager::ResetHudHide() {
     m_hudHideCount = 0;
+    ResetTalkBlock();
     SetFighterManagerLocked(0);
 }

@@ -153,7 +153,7 @@ CActionFighterTrainingMain::~CActionFighterTrainingMain() {
     m_paramPack = nullptr;
     CseResetHeapCategory();
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kModePop);
-    g_TalkResumeFlag = 1;
+    SetTalkResumeFlag();
 }
 
 CActionFT_CtrlBase* CActionFighterTrainingMain::GetChild(int32_t actionId) const {

@@ -149,7 +149,7 @@ CActionFT_PersonalInfo::~CActionFT_PersonalInfo() {
         CScenarioState::SetNamedFlag(kFsTournamentSide, 0);
     }
     EndArenaMatch();
-    g_TalkResumeFlag = 1;
+    SetTalkResumeFlag();
 }
 
 void CActionFT_PersonalInfo::CreateDrawNode() { new CDrawBase(this, nullptr, kFsPassMask, 1); }

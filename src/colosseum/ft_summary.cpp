@@ -104,7 +104,7 @@ CActionFT_DiscripleInfo::~CActionFT_DiscripleInfo() {
         b = nullptr;
     }
     delete layout;
-    g_TalkResumeFlag = 1;
+    SetTalkResumeFlag();
 }
 
 void CActionFT_DiscripleInfo::CreateDrawNode() { new CDrawBase(this, nullptr, kFsmPassMask, 1); }

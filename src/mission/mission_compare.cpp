@@ -6,6 +6,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_sound_se_manager.h"
+#include "src/action/action_tutorial.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/hact/hact_table.h"
 #include "src/motion/motion_manager.h"
@@ -152,9 +153,12 @@ bool EvaluateCompareCondition(int32_t index) {
             return FightMode() == 1;
         case 8:
             return FightMode() == 2;
+        case 5:
+        case 6:
+            // The tutorial window's done query (1: its record was done, 0: it was cancelled).
+            return FindTutorialWindow() != nullptr && CheckTutorialDone(index == 5 ? 1 : 0) != 0;
         default:
-            // 1, 2 and 4 are false; the tutorial, ultimate-result and equipment conditions (5, 6, 9-11)
-            // read screens that answer false while absent.
+            // 1, 2 and 4 are false; the ultimate-result and equipment conditions (9-11) answer false too.
             return false;
     }
 }

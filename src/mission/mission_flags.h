@@ -34,10 +34,10 @@ int32_t GetCurrentProtagonist();
 // The active mission: the next one once it has taken the stage over, else the main mission.
 CMission* GetCurrentMission();
 
-// Whether a battle style (a style bit, 0x2000 the weapon style) is available. Minimal for now (save data):
-// the style bits tests set; all are open by default.
-inline uint32_t OpenBattleStylesStandIn = 0xFFFFFFFFu;
-inline int32_t IsBattleStyleOpen(uint32_t style) { return (OpenBattleStylesStandIn & style) != 0 ? 1 : 0; }
+// Whether a battle style (a style bit, 0x2000 the weapon style) is available: the save data lets the player
+// switch what is held to it (its slot not empty or broken, no weapon restriction of the scenario); every style
+// is open without save data.
+int32_t IsBattleStyleOpen(uint32_t style);
 
 // A voice-talk mission macro is running. Minimal for now (voice-talk mission): the value callers set.
 // The scenario flag an abandoned extra, arena or survival run sets ("extra_interrupted").
@@ -80,9 +80,6 @@ inline int32_t EscapeMissionStandIn = 0;
 inline int32_t PursuitMissionStandIn = 0;
 int32_t IsEscapeMissionActive();
 int32_t IsPursuitMissionActive();
-// The game clock word (it changes as game time passes). Minimal for now: values tests set.
-inline int32_t GameClockWordStandIn = 0;
-inline int32_t GetGameClockWord() { return GameClockWordStandIn; }
 // Whether the full-screen fade is running.
 inline int32_t IsScreenFadeRunning() { return ScreenFadeIsActive() ? 1 : 0; }
 // Whether one of the two coin-locker key hunts (the street bank 84, the arcade bank 85) is running.
@@ -107,6 +104,9 @@ inline bool IsStreetEncounterScenario() {
 // reset sets weather 0 and time 1.
 inline int32_t g_GameTimeOfDay = 1;
 inline int32_t g_GameWeather = 0;
+// The game clock word: the time-of-day word, which changes as game time passes (the street encounters
+// let a waiting encounter go when it changes).
+inline int32_t GetGameClockWord() { return g_GameTimeOfDay; }
 
 // The world-condition record: the first value 1 makes the weather sound apply.
 struct WorldConditionRecord {

@@ -177,7 +177,7 @@ void CMissionMacroMiniGame::AwaitCharacters() {
     if (m_command != nullptr && !m_command->IsStagePreloadReady()) return;
     if (!SeManagerReady() || !BgmManagerReady()) return;
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
-    g_TalkResumeFlag = 1;
+    SetTalkResumeFlag();
     RequestAction(GetActionId(), kNoActionId);
     RequestPhase(54);
 }

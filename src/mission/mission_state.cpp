@@ -255,6 +255,10 @@ void GetPlayerPosition(float* out) {
     CMissionStack::GetSavedPosition(out);
 }
 
+int32_t IsBattleStyleOpen(uint32_t style) {
+    return g_pSaveData == nullptr || g_pSaveData->CanSwitchHeld(int32_t(style)) ? 1 : 0;
+}
+
 int32_t GetPlayerFacing() {
     if (g_missionStack == nullptr) return 0;
     if (const Fighter* player = GetPlayerFighter()) return player->m_angle;

@@ -331,7 +331,7 @@ void CMissionMacroEvent::AwaitPlayersReady() {
         m_command->HideHud(0);
         m_command->BlockTalk(1);
     }
-    g_TalkResumeFlag = 1;
+    SetTalkResumeFlag();
     if ((m_desc.attributes & MISSION_ATTR_EVENT) == 0 && g_pScenarioManager != nullptr) {
         const int32_t followUp = g_pScenarioManager->GetFollowUpScenario(Stacked());
         if (followUp != -1) {

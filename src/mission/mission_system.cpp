@@ -290,7 +290,7 @@ void CMissionMacroResult::PhaseHandler(int32_t phase) {
                 m_command->FadeScreen(0, 60.0f, kBlack, 0);
                 m_command->RestartTalk(0);
             }
-            g_TalkResumeFlag = 1;
+            SetTalkResumeFlag();
             RequestPhase(0);
             break;
         case 21: {

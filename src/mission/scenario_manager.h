@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/mission/mission_compare.h"
 #include "src/scenario_manager/scenario_manager.h"
 
 // Passes command n to the mission manager's command queue, its event queue (11: advance to the manager's
@@ -20,20 +21,10 @@ inline void RequestMissionCommand(int32_t n) {
     else
         g_MissionCommandRequests.push_back(n);
 }
-// Value n of the current mission's value table. Minimal for now (mission value table): the values callers set.
-inline int32_t g_MissionValueTable[16] = {};
-inline int32_t GetMissionValue(int32_t n) { return n >= 0 && n < 16 ? g_MissionValueTable[n] : 0; }
+// Value n of the current mission's value table: compare condition n of the current mission, 1 when it holds
+// (0 without a mission or for an index outside the table).
+inline int32_t GetMissionValue(int32_t n) { return EvaluateCompareCondition(n) ? 1 : 0; }
 // The current mission is asked to move the player to the mission start: it runs its start sequence again
 // from state 5 (its request bit set). The mission, or null without one.
 class CMission;
 CMission* RequestMissionRelocate();
-// The mission start the scenario manager fills from player_pos.bin or the player's place.
-// Minimal for now (mission start record): kept here for the mission that reads it.
-struct MissionStartPlace {
-    float position[3] = {0, 0, 0};
-    uint32_t valueA = 0, valueB = 0;
-    float second[3] = {0, 0, 0};
-    int32_t hasSecond = 0;
-    int32_t valid = 0;
-};
-inline MissionStartPlace g_MissionStartPlace;

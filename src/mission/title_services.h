@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "src/mission/mission.h"
 #include "src/mission/mission_resume.h"
@@ -35,15 +34,14 @@ inline void StartScenarioSlot(int32_t slot) {
     g_pScenarioManager->ApplyScenarioStart(static_cast<uint32_t>(id));
 }
 
-// The scenario id started by the first raised flag of the scenario data's start list, -1 when none.
-// Minimal for now (scenario manager: the start list is not read yet): the id its owner (or a test) sets.
-inline int32_t StartedScenarioStandIn = -1;
-inline int32_t FindStartedScenario() { return StartedScenarioStandIn; }
+// The scenario id started by the first raised flag of the scenario data's trigger groups, -1 when none.
+inline int32_t FindStartedScenario() { return g_pScenarioManager != nullptr ? g_pScenarioManager->FindStartedScenario() : -1; }
 
-// Hands a value to the scenario manager's parameter 18 before the demo starts.
-// Minimal for now (scenario manager: parameter 18 is not read yet): the values are kept in order.
-inline std::vector<int32_t> g_ScenarioParam18;
-inline void ApplyScenarioParam18(int32_t value) { g_ScenarioParam18.push_back(value); }
+// Applies the stacked scenario's kind-18 (success) flag rules before the demo starts: 0 queues them, any other
+// value sets them at once.
+inline void ApplyScenarioParam18(int32_t value) {
+    if (g_pScenarioManager != nullptr) g_pScenarioManager->ApplyCurrentFlagParams(18, value != 0);
+}
 
 // The scenario of the movie gallery's chosen chapter entry, -1 when it chose none.
 // Minimal for now (movie gallery: the window replays through the mission layer and keeps no chosen

@@ -435,8 +435,8 @@ public:
     SMsgTalk* m_startedTalk = nullptr;
     int32_t m_talkStarts = 0;
     int32_t m_talkEnds = 0;
-    // The talk-event dispatcher (a handler per code; code 1 the system events). Minimal for now (talk
-    // events): code 60 opens the money input; every event is recorded in order, the last 16 kept.
+    // The talk-event dispatcher (a handler per code; code 1 the system events); every event is recorded in
+    // order, the last 16 kept.
     void DispatchTalkEvent(CMsgPlay* player, SMsgInstr* event);
     SMsgInstr* m_talkEvents[16] = {};
     int32_t m_talkEventCount = 0;
@@ -454,8 +454,8 @@ public:
     // Which talks of an image apply now (four talk indices, 255 = none), chosen as the database chooses.
     void ChooseTalks(const SMsgHeader* image, uint8_t out[4]) const;
     int32_t m_noTalkApplies = 0;
-    // The last shop visit's result: its state and the (at most 64) item ids it recorded. Minimal for now
-    // (shop windows): stored by whoever runs the shop.
+    // The last shop visit's result: its state and the (at most 64) item ids it recorded, stored by the shop
+    // window as it runs.
     int32_t m_shopState = 0;
     int32_t m_shopItemCount = 0;
     uint16_t m_shopItems[64] = {};

@@ -693,7 +693,8 @@ void InvalidateWorldBox();
 // Counts a broken object that a layout record placed.
 void CountBrokenPlacedObject(const reactive_object* object);
 
-// The save data's two byte counters of broken objects that a layout placed: every protagonist's, and the
+// The two byte counters of broken objects that a layout placed (the save data keeps them; these mirror them,
+// and keep them alone without save data): every protagonist's, and the
 // first protagonist's, whose hundredth unlocks trophy 44. Both stop at 100.
 struct ReactiveObjectBreakCounters {
     static constexpr uint32_t kCountedFlag = 0x10;

@@ -17,6 +17,7 @@
 #include "src/reactive_object/reactive_static_collision.h"
 #include "src/save_data/equipment_durability.h"
 #include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
 
 namespace {
 namespace robj_entity {
@@ -626,6 +627,14 @@ void reactive_object::AwardBreakPoints() {
 
 void ReactiveObjectBreakCounters::OnBroken(const reactive_object* object) {
     if (object == nullptr) return;
+    // The counts live in the save data's completion record (the records screen shows them as weapons
+    // broken; the first protagonist's hundredth unlocks the trophy there); without save data (tools, tests)
+    // they are kept here.
+    if (g_pSaveData != nullptr) {
+        counted = g_pSaveData->CountFlaggedObject();
+        countedByFirst = g_pSaveData->CountFlaggedObjectFirst();
+        return;
+    }
     if (counted < kCap) ++counted;
     if (GetCurrentProtagonist() != 0 || countedByFirst >= kCap) return;
     if (++countedByFirst == kCap) UnlockTrophy(kFirstProtagonistTrophy);

@@ -20,6 +20,9 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/action/action_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace {
 namespace scenario_manager {
@@ -341,6 +344,22 @@ int32_t CScenarioManager::FindScenarioByFlag(int32_t group, int32_t bit, int32_t
     return matches == 1 ? found : -1;
 }
 
+int32_t CScenarioManager::FindStartedScenario() const {
+    const CFileScenarioData* data = ScenarioData();
+    const CScenarioState* state = CScenarioState::Get();
+    if (data == nullptr || state == nullptr || state->data == nullptr) return -1;
+    for (uint32_t g = 0; g < state->Header()->groupCount; ++g) {
+        if (!data->IsTriggerGroup(g)) continue;
+        const uint32_t flags = state->Group(g)->flagCount & 0xFFFFu;
+        for (uint32_t bit = 0; bit < flags; ++bit) {
+            if (CScenarioState::TestFlag(int32_t(g), int32_t(bit), 1) == 0) continue;
+            const int32_t id = FindScenarioByFlag(int32_t(g), int32_t(bit), 1);
+            if (id != -1) return id;
+        }
+    }
+    return -1;
+}
+
 int32_t CScenarioManager::FindScenarioByFlagName(const char* name) const {
     if (!HasScenarioData()) {
         if (name == nullptr) return -1;
@@ -456,6 +475,25 @@ void CScenarioManager::ReenterStackedScenario() {
 void CScenarioManager::ApplyEntryData(int32_t scenario) {
     m_entryDataApplied.push_back(scenario);
     if (HasScenarioData() && scenario != -1) ApplyFlagItems(uint32_t(scenario), kFlagCondition, true);
+}
+
+void CScenarioManager::ApplyScenarioFlags(int32_t scenario) {
+    m_flagsApplied.push_back(scenario);
+    if (!HasScenarioData() || scenario == -1) return;
+    const int32_t applying = m_applying;
+    m_applying = 1;
+    ApplyFlagItems(uint32_t(scenario), kFlagCondition, true);
+    m_applying = applying;
+}
+
+void CScenarioManager::PrepareReplayFlags(int32_t scenario) {
+    m_replayFlagsPrepared.push_back(scenario);
+    if (!HasScenarioData() || scenario == -1) return;
+    CScenarioState* state = CScenarioState::Get();
+    const uint32_t hooks = state != nullptr ? state->hooksEnabled : 0;
+    if (state != nullptr) state->hooksEnabled = 0;
+    ApplyScenarioStart(uint32_t(scenario));
+    if (state != nullptr) state->hooksEnabled = hooks;
 }
 
 bool CScenarioManager::EvaluateConditions(int32_t scenario, int32_t kind) const {
@@ -785,26 +823,23 @@ int32_t CScenarioManager::NextMissionType() {
 }
 
 void CScenarioManager::SetPlayerStart(int32_t n) {
-    MissionStartPlace& start = g_MissionStartPlace;
+    // The mission start is the mission stack's saved place: position, the two values (heading and stage) and
+    // the second point, kept as its saved camera place.
     if (n == 1) {
         float p[4] = {0, 0, 0, 0};
         GetPlayerPosition(p);
-        start = MissionStartPlace{};
-        for (int i = 0; i < 3; ++i) start.position[i] = p[i];
-        start.valid = 1;
+        const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+        CMissionStack::SetSavedPlace(p, GetPlayerFacing(), stage != nullptr ? stage->GetStageId() : CMissionStack::GetStageId());
         return;
     }
     const PlayerPosEntry* e = GetPlayerPos(n);
     if (e == nullptr) return;
-    start = MissionStartPlace{};
-    for (int i = 0; i < 3; ++i) start.position[i] = e->position[i];
-    start.valueA = e->valueA;
-    start.valueB = e->valueB;
+    const float position[4] = {e->position[0], e->position[1], e->position[2], 0.0f};
+    CMissionStack::SetSavedPlace(position, int32_t(e->valueA), int32_t(e->valueB));
     if (e->useSecond != 0) {
-        for (int i = 0; i < 3; ++i) start.second[i] = e->second[i];
-        start.hasSecond = 1;
+        const float second[4] = {e->second[0], e->second[1], e->second[2], 0.0f};
+        CMissionStack::SetSavedCameraPlace(second);
     }
-    start.valid = 1;
 }
 
 void CScenarioManager::PlacePlayerStart(int32_t n) {

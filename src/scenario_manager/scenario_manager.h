@@ -103,6 +103,9 @@ public:
     int32_t FindScenarioByMissionType(int32_t type) const;
     int32_t FindScenarioByFlag(int32_t group, int32_t bit, int32_t value) const;
     int32_t FindScenarioByFlagName(const char* name) const;
+    // The scenario started by the first raised flag of the trigger groups (in the story state's group order)
+    // that resolves to a scenario; -1 when none does or the tables are not loaded.
+    int32_t FindStartedScenario() const;
     int32_t FindTriggeredScenario(uint32_t id) const;
     int32_t GetMissionTypeByFlagName(const char* name) const;
     int32_t IsScenarioAvailable(uint32_t id) const;
@@ -251,8 +254,7 @@ public:
     const float* FindPlayerPositionByLabel(const char* label) const;
     void SetReturnPositionLabel(const char* label) { m_returnLabel = label != nullptr ? label : ""; }
     // ---- what the system and story missions ask: the continuation and follow-up scenarios come from
-    // scenario.bin once it has loaded, else from tables tests fill. Minimal for now (scenario flag
-    // replay): ApplyScenarioFlags and PrepareReplayFlags are only recorded.
+    // scenario.bin once it has loaded, else from tables tests fill.
     std::map<uint32_t, int32_t> m_nextTypes;      // scenario -> the mission type after it
     std::map<uint32_t, int32_t> m_continuations;  // scenario -> the scenario its flag group maps to
     std::map<uint32_t, int32_t> m_followUps;      // scenario -> the follow-up scenario of its record
@@ -265,8 +267,11 @@ public:
     int32_t GetFollowUpScenario(int32_t scenario) const;
     // Sets the scenario's entry conditions as flags at once.
     void ApplyEntryData(int32_t scenario);
-    void ApplyScenarioFlags(int32_t scenario) { m_flagsApplied.push_back(scenario); }
-    void PrepareReplayFlags(int32_t scenario) { m_replayFlagsPrepared.push_back(scenario); }
+    // Sets the scenario's kind-16 flags at once in the apply mode (the flag-trigger reaction stays quiet).
+    void ApplyScenarioFlags(int32_t scenario);
+    // Rebuilds the story flags a replayed entry's scenario starts from (the scenarios before it in its group
+    // are replayed, as ApplyScenarioStart does), with the scenario state's change reactions off.
+    void PrepareReplayFlags(int32_t scenario);
 
 private:
     void ApplyFlagItem(const int32_t* args, uint32_t count, bool immediate, int32_t valueOverride) const;

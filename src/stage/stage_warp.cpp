@@ -207,11 +207,10 @@ void CActionStageWarpEx::PlacePlayerAndCamera() {
 
 void CActionStageWarpEx::Finish() {
     using namespace stage_warp;
-    TalkState& talk = GetTalkState();
-    if (talk.endFlags[0] != 0) talk.endFlags[1] = 1;
+    HoldTalkEndFlags();
     if (IsMissionFlagBit31() != 0 && g_pScenarioManager != nullptr && g_pScenarioManager->IsCurrentScenarioKind1())
         PostActiveMissionRequest(kMissionRequestScenario);
     if (g_pScenarioManager != nullptr) g_pScenarioManager->StartScenario(ScenarioId());
-    if (TalkCameraState* camera = GetTalkCamera()) camera->pending = 0;
-    talk.coolDown = 1.0f;
+    ClearTalkCameraPending();
+    StartTalkCoolDown();
 }

@@ -128,13 +128,13 @@ TEST_F(MissionCommands, StackedScenarioRulesSetFlagsAtOnceOrQueueThem) {
 }
 
 TEST_F(MissionCommands, CoverAndUncoverRaiseAndLowerTheTalkBlockAndHudHide) {
-    const int32_t talk = GetTalkState().blockCount;
+    const int32_t talk = GetTalkBlockCount();
     command->CoverScreen(Manager().m_param);
-    EXPECT_EQ(GetTalkState().blockCount, talk + 1);
+    EXPECT_EQ(GetTalkBlockCount(), talk + 1);
     EXPECT_EQ(actions->m_hudHideCount, 1);
     EXPECT_EQ(g_ScreenFade.target, 1.0f);
     command->UncoverScreen(Manager().m_param);
-    EXPECT_EQ(GetTalkState().blockCount, talk);
+    EXPECT_EQ(GetTalkBlockCount(), talk);
     EXPECT_EQ(actions->m_hudHideCount, 0);
 }
 

@@ -148,6 +148,8 @@ TEST_F(MissionGame, CompareConditionsReadTheFightModeAndTheFalseEntries) {
         EXPECT_EQ(EvaluateCompareCondition(7), mode == 1);
         EXPECT_EQ(EvaluateCompareCondition(8), mode == 2);
         for (int32_t never : {1, 2, 4, 12, -1}) EXPECT_FALSE(EvaluateCompareCondition(never));
+        EXPECT_FALSE(EvaluateCompareCondition(5)) << "no tutorial window";
+        EXPECT_FALSE(EvaluateCompareCondition(6)) << "no tutorial window";
     }
     val->heatActionActive = 5;
     EXPECT_TRUE(EvaluateCompareCondition(0));

@@ -214,12 +214,12 @@ TEST_F(MissionGame, AnInPlaceRestartKeepsTheWorldAndEndsRunningWithTheCountsBack
     if (CActionBase* caption = GetActionById(kStartCaptionActionId)) caption->DestroyNow();
     // The world's conversation area is up, as the mission's first start left it.
     if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->StartArea(1);
-    const int32_t talkBlock = GetTalkState().blockCount;
+    const int32_t talkBlock = GetTalkBlockCount();
     ASSERT_EQ(RequestMissionRestart(), mission);
     Manager().Step();
     EXPECT_EQ(mission->m_state, 6);
     EXPECT_EQ(actions->m_hudHideCount, 1);
-    EXPECT_EQ(GetTalkState().blockCount, talkBlock + 1);
+    EXPECT_EQ(GetTalkBlockCount(), talkBlock + 1);
     int32_t frames = 0;
     while (mission->m_state != eMissionRunning && frames < 20) {
         Manager().Step();
@@ -228,7 +228,7 @@ TEST_F(MissionGame, AnInPlaceRestartKeepsTheWorldAndEndsRunningWithTheCountsBack
     EXPECT_EQ(mission->m_state, eMissionRunning);
     EXPECT_LE(frames, 5);  // no 60-frame countdown on this path
     EXPECT_EQ(actions->m_hudHideCount, 0);
-    EXPECT_EQ(GetTalkState().blockCount, talkBlock);
+    EXPECT_EQ(GetTalkBlockCount(), talkBlock);
     EXPECT_EQ(GetMissionVal()->restartInPlace, 0);
     EXPECT_EQ(mission->m_stateFlags & (kMissionSequenceRunning | kMissionKeepsStage), 0u);
     EXPECT_EQ(Manager().m_param->m_changes, 0u);

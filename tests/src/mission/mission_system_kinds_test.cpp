@@ -619,7 +619,9 @@ TEST_F(SystemMissions, AReplayWithANextEntryMovesOnToItsScenarioInsteadOfHanding
     StartEventReplay();
     auto* event = Build<CMissionMacroEvent>(103);
     ASSERT_NE(event, nullptr);
+    scenarios->m_replayFlagsPrepared.clear();
     event->Start();
+    EXPECT_EQ(scenarios->m_replayFlagsPrepared, std::vector<int32_t>{0x40000}) << "the entry's story flags are rebuilt";
     scenarios->m_selections.clear();
     event->RequestPhase(22);
     event->Update();

@@ -8,6 +8,7 @@
 #include "src/msg/file_ccc.h"
 #include "src/msg/language_index.h"
 #include "src/msg/msg_choice.h"
+#include "src/msg/talk_state.h"
 #include "src/msg/talk_trigger.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "src/mission/mission_flags.h"
@@ -317,6 +318,75 @@ TEST_F(ConversationAction, ARefusedRequestIsKeptPendingAndALaterOneReplacesIt) {
     EXPECT_EQ(conversation->m_talkRequests, before + 2);
     EXPECT_EQ(conversation->m_lastTalk.number, 17);
     EXPECT_EQ(conversation->pendingSpeaker, 0x202);
+}
+
+TEST_F(ConversationAction, TheTalkBlockAndCoolDownOfOtherSubsystemsHoldTheConversationsTalks) {
+    zelk_test::PlacementRecordSpec person;
+    person.id = 0x00000101;
+    person.hasImage = true;
+    person.image = Talks(2);
+    WritePlacement({person});
+    AddPerson(0x101);
+    BringUp();
+    ASSERT_TRUE(conversation->CanStartTalk());
+    AddTalkBlock(0);  // as a mission command or a screen blocks talks
+    EXPECT_EQ(conversation->talkBlockCount, 1);
+    EXPECT_EQ(GetTalkBlockCount(), 1);
+    EXPECT_FALSE(conversation->CanStartTalk());
+    AddTalkBlock(1);
+    AddTalkBlock(1);  // the conversation's count may go below 0
+    EXPECT_EQ(GetTalkBlockCount(), -1);
+    EXPECT_TRUE(conversation->CanStartTalk());
+    AddTalkBlock(0);
+    AddTalkBlock(0);
+    manager.ResetHudHide();  // the action manager's reset zeroes the block too
+    EXPECT_EQ(conversation->talkBlockCount, 0);
+    StartTalkCoolDown();
+    EXPECT_FLOAT_EQ(conversation->talkCooldown, 1.0f);
+    EXPECT_FALSE(conversation->CanStartTalk());
+    EXPECT_EQ(GetTalkState().blockCount, 0) << "the stand-in state is left alone";
+    EXPECT_FLOAT_EQ(GetTalkState().coolDown, 0.0f);
+}
+
+TEST_F(ConversationAction, TheEndFlagsResumeWordAndMenuChoicesAreTheConversationsOwn) {
+    zelk_test::PlacementRecordSpec person;
+    person.id = 0x00000101;
+    person.hasImage = true;
+    person.image = Talks(2);
+    WritePlacement({person});
+    AddPerson(0x101);
+    AddPerson(0x202);
+    BringUp();
+    WriteScript(0x101, zelk_test::write_msg_image(Talks(2)));
+    WandererTalkEntry* e = FindTalkEntryById(conversation->talkDb, 0x101);
+    ASSERT_NE(e, nullptr);
+    conversation->talkDb->Move(e, 16);
+    ASSERT_EQ(conversation->RequestTalk(0x101, 0, 16, 0x202, 1), 1);
+    CMsgPlay* running = conversation->talkPlayer;
+    ASSERT_NE(running, nullptr);
+    HoldTalkEndFlags();
+    EXPECT_EQ(running->holdFlagsB, 0) << "the first flag is clear";
+    running->holdFlagsA = 1;
+    HoldTalkEndFlags();
+    EXPECT_EQ(running->holdFlagsB, 1);
+
+    conversation->resumeWord = 0;
+    SetTalkResumeFlag();
+    EXPECT_EQ(conversation->resumeWord, 1);
+
+    conversation->ResetShopResult();
+    conversation->AddShopResult(389);
+    conversation->AddShopResult(402);
+    conversation->lastTotal = 1200;
+    const TalkMenuChoices& menu = GetTalkMenuChoices();
+    EXPECT_EQ(menu.count, 2);
+    EXPECT_EQ(menu.items[1], 402);
+    EXPECT_EQ(menu.totalPrice, 1200);
+    EXPECT_EQ(menu.firstChosen, 389);
+    GetTalkMenuChoices().Clear();  // the club before its menu scenes
+    EXPECT_EQ(conversation->m_shopItemCount, 0);
+    EXPECT_EQ(GetTalkMenuChoices().count, 0);
+    EXPECT_EQ(GetTalkMenuChoices().totalPrice, 0);
 }
 
 TEST_F(ConversationAction, PauseHookAIsReleasedOnTheNineteenthReadyFrame) {

@@ -15,7 +15,9 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_pre_physics.h"
 #include "src/save_data/equipment_durability.h"
+#include "src/save_data/game_data_stats.h"
 #include "src/save_data/protagonist_record.h"
+#include "src/save_data/save_data.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
 #include "tests/support/fighter_slots.h"
@@ -984,6 +986,34 @@ TEST_F(ReactiveEntity, BrokenPlacedObjectsCountUpToAHundredAndTheFirstProtagonis
     CountBrokenPlacedObject(placed);
     EXPECT_EQ(ReactiveObjectBreakCounters::countedByFirst, 100);
     EXPECT_EQ(g_TrophyUnlockCalls, calls) << "once";
+    g_UnlockedTrophies = trophiesBefore;
+    ReactiveObjectBreakCounters::counted = 0;
+    ReactiveObjectBreakCounters::countedByFirst = 0;
+}
+
+TEST_F(ReactiveEntity, BrokenPlacedObjectsCountInTheSaveDataAsWeaponsBroken) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 3)};
+    Start(spec);
+    reactive_object* placed = Spawn("webat");
+    ASSERT_TRUE(placed);
+    placed->flags2 |= kObj2FromRecord;
+    auto save = std::make_unique<CSaveData>();
+    g_pSaveData = save.get();
+    const uint64_t trophiesBefore = g_UnlockedTrophies;
+    g_UnlockedTrophies &= ~(uint64_t(1) << 44);
+    ProtagonistStandIn = 1;
+    CountBrokenPlacedObject(placed);
+    ProtagonistStandIn = 0;
+    for (int i = 0; i < 120; ++i) CountBrokenPlacedObject(placed);
+    const GameDataStats stats = GetGameDataStats(save.get());
+    EXPECT_EQ(stats.weaponsBroken, 100) << "every protagonist's count, stopped at 100";
+    std::vector<uint8_t> image(CSaveData::kImageSize);
+    save->WriteImage(image.data());
+    EXPECT_EQ(image[game_data::kCompletionAt + game_data::kFlaggedObjectFirstTallyAt], 100);
+    EXPECT_NE(g_UnlockedTrophies & (uint64_t(1) << 44), 0u) << "the first protagonist's hundredth";
+    EXPECT_EQ(ReactiveObjectBreakCounters::counted, 100) << "the mirror follows the save data";
+    g_pSaveData = nullptr;
     g_UnlockedTrophies = trophiesBefore;
     ReactiveObjectBreakCounters::counted = 0;
     ReactiveObjectBreakCounters::countedByFirst = 0;

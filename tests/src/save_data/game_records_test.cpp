@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/store/store.h"
 #include "src/mission/mission_flags.h"
@@ -10,6 +11,7 @@
 #include "src/minigame/shooting_record.h"
 #include "src/pause/completion_counts.h"
 #include "src/save_data/game_records.h"
+#include "src/save_data/menu_cursor.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
@@ -582,3 +584,27 @@ TEST_F(GameRecordsTest, CarryOverTakesTheListedFlagsFromTheFinishedPlayThrough) 
 }
 
 }  // namespace
+
+TEST(MenuCursor, TheSlotsAreTheHandOverRecordsOfTheSettingsSnapshot) {
+    CSystemData system;
+    system.SetDefaults();
+    CSystemData* saved = g_pSystemData;
+    g_pSystemData = &system;
+    DestroySettingsSnapshot();
+    const int32_t values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    SaveMenuCursor(1, values, 6);  // no snapshot: kept aside
+    EXPECT_EQ(LoadMenuCursor(1)[5], 6);
+    CreateSettingsSnapshot();
+    EXPECT_EQ(LoadMenuCursor(1)[0], 0) << "the record is not valid yet";
+    SaveMenuCursor(1, values, 8);  // the seventh and eighth do not fit
+    EXPECT_EQ(IsHandOverRecordValid(1), 1);
+    const int32_t* back = LoadMenuCursor(1);
+    EXPECT_EQ(std::vector<int32_t>(back, back + kMenuCursorValues), (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(IsHandOverRecordValid(1), 1) << "loading leaves the record";
+    SaveMenuCursor(kHandOverRecords, values, 6);  // outside the table
+    EXPECT_EQ(LoadMenuCursor(kHandOverRecords)[0], 0);
+    ClearHandOverRecords();
+    EXPECT_EQ(LoadMenuCursor(1)[0], 0) << "a cleared record answers zeros";
+    DestroySettingsSnapshot();
+    g_pSystemData = saved;
+}

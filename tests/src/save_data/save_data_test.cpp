@@ -206,6 +206,13 @@ TEST_F(SaveDataTest, DurabilityAndHeldSwitches) {
     data->SwitchHeld(kHeldSlot0);
     EXPECT_EQ(data->GetHeldMask(), kHeldEmpty);
     EXPECT_TRUE(data->CanSwitchHeld(kHeldEmpty));
+    // The fighters ask the same of the battle styles.
+    EXPECT_EQ(IsBattleStyleOpen(kHeldSlot0), 0) << "a broken weapon's style is closed";
+    EXPECT_EQ(IsBattleStyleOpen(kHeldSlot1), 0) << "an empty slot's style is closed";
+    EXPECT_EQ(IsBattleStyleOpen(kHeldEmpty), 1);
+    g_pSaveData = nullptr;
+    EXPECT_EQ(IsBattleStyleOpen(kHeldSlot0), 1) << "every style is open without save data";
+    g_pSaveData = data.get();
 }
 
 TEST_F(SaveDataTest, AccessoriesThatNameEachOtherAddTheirSetBonus) {

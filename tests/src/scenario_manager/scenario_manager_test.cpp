@@ -6,7 +6,10 @@
 
 #include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_val.h"
+#include "src/mission/title_services.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/file/file_caption.h"
 #include "tests/src/scenario_manager/scenario_fixture.h"
@@ -195,26 +198,44 @@ TEST_F(ScenarioManagerQueries, LastOfGroupAndTheReturnScenario) {
     EXPECT_EQ(manager->IsSideCategory(0x02000001), 1);
 }
 
+// The mission values are the current mission's compare conditions: with fight mode 1, condition 7 holds, 8
+// does not, 0 holds (its heat snapshot) and 1, 2 and 4 never do.
+struct FightModeMission {
+    explicit FightModeMission(int32_t mode) {
+        if (GetMissionVal() == nullptr) {
+            CreateMissionVal();
+            made = true;
+        }
+        GetMissionVal()->fightMode = mode;
+        CurrentMissionStandIn = &mission;
+    }
+    ~FightModeMission() {
+        CurrentMissionStandIn = nullptr;
+        if (made) DestroyMissionVal();
+    }
+    void Mode(int32_t mode) { GetMissionVal()->fightMode = mode; }
+    CMission mission;
+    bool made = false;
+};
+
 TEST_F(ScenarioManagerQueries, MissionValuesCombineByTheOperatorsBetweenThem) {
-    for (int32_t n = 0; n < 16; ++n) g_MissionValueTable[n] = 0;
-    g_MissionValueTable[1] = 0x6;
-    g_MissionValueTable[2] = 0x3;
-    g_MissionValueTable[3] = 0x9;
-    g_MissionValueTable[4] = 0x40;
     ScenarioFileSpec s;
     ScenarioEntrySpec e = Entry(1, 110);
-    // 6 AND 3 = 2, OR 9 = 11; the kind-28 item breaks the run, so the last kind-5 item is not read.
-    e.params = scenario_list({scenario_item(5, {1}), scenario_item(51, {0}), scenario_item(5, {2}), scenario_item(51, {1}),
-                              scenario_item(5, {3}), scenario_item(28, {1}), scenario_item(51, {2}), scenario_item(5, {4})});
+    // 1 AND 0 = 0, OR 1 = 1; the kind-28 item breaks the run, so the last kind-5 item (1 XOR 1) is not read.
+    e.params = scenario_list({scenario_item(5, {7}), scenario_item(51, {0}), scenario_item(5, {8}), scenario_item(51, {1}),
+                              scenario_item(5, {0}), scenario_item(28, {1}), scenario_item(51, {2}), scenario_item(5, {7})});
     ScenarioEntrySpec x = Entry(1, 111);
-    x.params = scenario_list({scenario_item(6, {1}), scenario_item(51, {2}), scenario_item(6, {2})});
+    x.params = scenario_list({scenario_item(6, {7}), scenario_item(51, {2}), scenario_item(6, {0})});
     s.groups = {Group(0x0200, 2, {e, x})};
     Scenarios(s);
-    EXPECT_EQ(manager->CombineMissionValues(0x02000000, 5), 11);
-    EXPECT_EQ(manager->CombineMissionValues(0x02000001, 6), 5);
-    EXPECT_EQ(manager->CombineMissionValues(0x02000001, 5), 0x3);  // none of the kind: mission value 2
-    EXPECT_EQ(manager->CombineMissionValues(0x02000000, 6), 0x40);  // mission value 4
-    for (int32_t n = 0; n < 16; ++n) g_MissionValueTable[n] = 0;
+    EXPECT_EQ(manager->CombineMissionValues(0x02000000, 5), 0) << "no current mission: every value is 0";
+    FightModeMission fight(1);
+    EXPECT_EQ(manager->CombineMissionValues(0x02000000, 5), 1);
+    EXPECT_EQ(manager->CombineMissionValues(0x02000001, 6), 0) << "1 XOR 1";
+    fight.Mode(2);
+    EXPECT_EQ(manager->CombineMissionValues(0x02000001, 6), 1) << "0 XOR 1";
+    EXPECT_EQ(manager->CombineMissionValues(0x02000001, 5), 0) << "none of the kind: condition 2, never true";
+    EXPECT_EQ(manager->CombineMissionValues(0x02000000, 6), 0) << "condition 4, never true";
 }
 
 class ScenarioManagerChain : public scenario_test::ScenarioManagerTest {};
@@ -360,6 +381,75 @@ TEST_F(ScenarioManagerChanges, ReplayingAGroupAppliesTheScenariosBefore) {
     EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000003u);
 }
 
+TEST_F(ScenarioManagerChanges, ScenarioFlagsApplyInTheApplyModeWithoutMovingTheStack) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec next = Entry(0, 110);
+    next.params = scenario_list({scenario_item(16, {7, 3, 1}), scenario_item(16, {2, 4, 1}), scenario_item(17, {2, 6, 1})});
+    s.groups = {Group(0x0200, 2, {Entry(0, 102), next, TriggeredBy(3, 140)})};
+    s.triggerGroups = {7};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x02000000);
+    manager->ApplyScenarioFlags(0x02000001);
+    EXPECT_EQ(Flag(7, 3), 1);
+    EXPECT_EQ(Flag(2, 4), 1);
+    EXPECT_EQ(Flag(2, 6), 0) << "only kind 16";
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000000u) << "the trigger flag's reaction stays quiet";
+    CScenarioState::SetFlag(7, 3, 0);
+    CScenarioState::SetFlag(7, 3, 1);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000002u) << "outside the apply mode the flag triggers";
+    manager->ApplyScenarioFlags(-1);  // nothing
+}
+
+TEST_F(ScenarioManagerChanges, PreparingAReplayRebuildsTheFlagsBeforeItsScenarioWithoutReactions) {
+    ScenarioFileSpec s;
+    std::vector<ScenarioEntrySpec> entries(3, Entry(0, 110));
+    for (int32_t i = 0; i < 3; ++i) entries[i].params = scenario_list({scenario_item(16, {4, i, 1}), scenario_item(56, {5, i, 1})});
+    // Entry 0's kind-56 flag is a period flag: with the reactions on it would clear the other three.
+    entries[0].params = scenario_list({scenario_item(16, {4, 0, 1}), scenario_item(56, {8, 1, 1})});
+    s.groups = {Group(0x0200, 2, entries)};
+    Scenarios(s);
+    CScenarioState::SetFlag(8, 0, 1);
+    manager->PrepareReplayFlags(0x02000002);
+    EXPECT_EQ(Flag(4, 0), 1);
+    EXPECT_EQ(Flag(4, 1), 1);
+    EXPECT_EQ(Flag(5, 1), 1);
+    EXPECT_EQ(Flag(4, 2), 0) << "the replayed scenario itself is not entered yet";
+    EXPECT_EQ(Flag(8, 1), 1);
+    EXPECT_EQ(Flag(8, 0), 1) << "no change reaction ran";
+    EXPECT_EQ(CMissionStack::GetScenarioId(), 0x02000002u);
+    EXPECT_EQ(CScenarioState::Get()->hooksEnabled, 1u) << "the reactions are on again";
+}
+
+TEST_F(ScenarioManagerChanges, TheStartedScenarioIsTheFirstRaisedTriggerFlagThatResolves) {
+    ScenarioFileSpec s;
+    s.groups = {Group(0x0200, 2, {Entry(0, 102), TriggeredBy(3, 140), TriggeredBy(5, 141)})};
+    s.triggerGroups = {7};
+    EXPECT_EQ(FindStartedScenario(), -1) << "no tables";
+    Scenarios(s);
+    EXPECT_EQ(FindStartedScenario(), -1) << "no flag raised";
+    CScenarioState::SetFlag(2, 1, 1);  // not a trigger group
+    CScenarioState::SetFlag(7, 0, 1);  // a trigger group's flag that starts nothing
+    EXPECT_EQ(FindStartedScenario(), -1);
+    CScenarioState::SetFlag(7, 5, 1);
+    EXPECT_EQ(FindStartedScenario(), 0x02000002);
+    CScenarioState::SetFlag(7, 3, 1);
+    EXPECT_EQ(FindStartedScenario(), 0x02000001) << "the first raised flag wins";
+}
+
+TEST_F(ScenarioManagerChanges, TheDemoStartQueuesTheStackedScenariosSuccessRules) {
+    ScenarioFileSpec s;
+    ScenarioEntrySpec e = Entry(0, 110);
+    e.params = scenario_list({scenario_item(18, {2, 3, 1}), scenario_item(17, {2, 4, 1})});
+    s.groups = {Group(0x0200, 2, {e})};
+    Scenarios(s);
+    CMissionStack::SetScenarioId(0x02000000);
+    ApplyScenarioParam18(0);
+    EXPECT_EQ(Flag(2, 3), 0) << "queued";
+    CScenarioState::FlushQueuedFlags();
+    EXPECT_EQ(Flag(2, 3), 1);
+    EXPECT_EQ(Flag(2, 4), 0) << "only kind 18";
+}
+
 TEST_F(ScenarioManagerChanges, JumpingByNamesReplaysUpToTheNamedScenario) {
     ScenarioFileSpec s;
     std::vector<ScenarioEntrySpec> entries(3, Entry(0, 110));
@@ -443,6 +533,7 @@ TEST_F(ScenarioManagerChanges, PlayerStartComesFromTheNamedPositions) {
     a.name = "gate";
     a.position[0] = 5.0f;
     a.valueA = 3;
+    a.valueB = 12;
     a.second[2] = 8.0f;
     a.useSecond = 1;
     PlayerPositions({a, a});
@@ -452,25 +543,40 @@ TEST_F(ScenarioManagerChanges, PlayerStartComesFromTheNamedPositions) {
     s.groups = {Group(0x0200, 2, {e, Entry(0, 111)})};
     Scenarios(s);
     EXPECT_EQ(manager->GetPlayerPosByName("GATE"), manager->GetPlayerPos(0));
-    g_MissionStartPlace = MissionStartPlace{};
+    const float origin[4] = {0, 0, 0, 0};
+    CMissionStack::SetSavedPlace(origin, 0, 0);
+    CMissionStack::SetSavedCameraValid(0);
+    float at[4] = {};
     EXPECT_EQ(manager->ApplyPlayerStartParam(0x02000001, 0), 0);
-    EXPECT_EQ(g_MissionStartPlace.valid, 0);
+    CMissionStack::GetSavedPosition(at);
+    EXPECT_FLOAT_EQ(at[0], 0.0f);
     EXPECT_EQ(manager->ApplyPlayerStartParam(0x02000000, 42), 1);
-    EXPECT_EQ(g_MissionStartPlace.valid, 1);
-    EXPECT_FLOAT_EQ(g_MissionStartPlace.position[0], 5.0f);
-    EXPECT_EQ(g_MissionStartPlace.valueA, 3u);
-    EXPECT_EQ(g_MissionStartPlace.hasSecond, 1);
-    EXPECT_FLOAT_EQ(g_MissionStartPlace.second[2], 8.0f);
-    g_MissionStartPlace = MissionStartPlace{};
+    CMissionStack::GetSavedPosition(at);
+    EXPECT_FLOAT_EQ(at[0], 5.0f);
+    EXPECT_EQ(CMissionStack::GetSavedHeading(), 3) << "the entry's first value";
+    EXPECT_EQ(CMissionStack::GetStageId(), 12) << "its second value";
+    EXPECT_EQ(CMissionStack::GetSavedCameraValid(), 1) << "the second point is used";
+    CMissionStack::GetSavedCamera(at);
+    EXPECT_FLOAT_EQ(at[2], 8.0f);
+    CMissionStack::SetSavedPlace(origin, 0, 0);
     manager->SetPlayerStart(7);  // no such entry
-    EXPECT_EQ(g_MissionStartPlace.valid, 0);
+    CMissionStack::GetSavedPosition(at);
+    EXPECT_FLOAT_EQ(at[0], 0.0f);
     CMission mission;
     mission.m_state = eMissionRunning;
     CMission* saved = CurrentMissionStandIn;
     CurrentMissionStandIn = &mission;
+    const float stands[4] = {-4.0f, 0.0f, 2.0f, 0.0f};
+    const float savedStandIn[4] = {PlayerPositionStandIn[0], PlayerPositionStandIn[1], PlayerPositionStandIn[2],
+                                   PlayerPositionStandIn[3]};
+    for (int i = 0; i < 4; ++i) PlayerPositionStandIn[i] = stands[i];  // the player's position without a world
+    CMissionStack::SetStageId(12);
     manager->PlacePlayerStart(1);  // where the player stands
+    for (int i = 0; i < 4; ++i) PlayerPositionStandIn[i] = savedStandIn[i];
     CurrentMissionStandIn = saved;
-    EXPECT_EQ(g_MissionStartPlace.valid, 1);
+    CMissionStack::GetSavedPosition(at);
+    EXPECT_FLOAT_EQ(at[0], -4.0f);
+    EXPECT_EQ(CMissionStack::GetStageId(), 12) << "without a stage action the stack's stage stays";
     EXPECT_EQ(mission.m_state, 5) << "the mission runs its start sequence again";
     EXPECT_NE(mission.m_stateFlags & kMissionSequenceRunning, 0u);
 }
@@ -485,7 +591,7 @@ TEST_F(ScenarioManagerChanges, TheMissionLayersQueriesAnswerFromTheLoadedTables)
     ScenarioEntrySpec story = Entry(0, 140, 0x02000000);
     story.params = scenario_list({scenario_item(17, {2, 1, 1}), scenario_item(17, {0, 0, 0, "G2_5"}),
                                   scenario_item(17, {0, 0, 1, "NO_SUCH_FLAG"}), scenario_item(18, {3, 3, 1}),
-                                  scenario_item(16, {4, 2, 1}), scenario_item(5, {1})});
+                                  scenario_item(16, {4, 2, 1}), scenario_item(5, {7})});
     s.groups = {Group(0x0200, 2, {Entry(0, 104), story})};
     Scenarios(s);
 
@@ -502,10 +608,12 @@ TEST_F(ScenarioManagerChanges, TheMissionLayersQueriesAnswerFromTheLoadedTables)
     EXPECT_TRUE(manager->GetRules(0x02000000, 17)->empty());
 
     // The win block combines the mission values its items name.
-    g_MissionValueTable[1] = 1;
-    EXPECT_TRUE(manager->EvaluateConditions(0x02000001, 5));
-    g_MissionValueTable[1] = 0;
-    EXPECT_FALSE(manager->EvaluateConditions(0x02000001, 5));
+    {
+        FightModeMission fight(1);
+        EXPECT_TRUE(manager->EvaluateConditions(0x02000001, 5));
+        fight.Mode(0);
+        EXPECT_FALSE(manager->EvaluateConditions(0x02000001, 5));
+    }
     EXPECT_FALSE(manager->EvaluateConditions(0x02000005, 5)) << "an unknown scenario";
 
     EXPECT_EQ(manager->GetFollowUpScenario(0x02000001), 0x02000000);
