@@ -15,6 +15,7 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
+#include "src/wanderer/ai_chip.h"
 
 namespace mng_karaoke {
 
@@ -79,6 +80,32 @@ bool FacePoint(Entity* entity, float distance, float out[4]) {
 }
 
 }  // namespace
+
+WandererCommandBlock KaraokeMotionRecord(const char* motionName) {
+    WandererCommandBlock record{};
+    record.data = motionName;
+    return record;
+}
+
+void KaraokeHumanCommand(Human* human, const WandererCommandBlock& record) {
+    if (human == nullptr) return;
+    AIChipRunner::SetCurrentOwner(human);
+    human->TranslatorCommand(kKaraokeIdleCommand, &record);
+}
+
+void KaraokeHumanMotion(Human* human, int32_t motion, const WandererCommandBlock& record, int32_t start, float value) {
+    if (human == nullptr) return;
+    KaraokeHumanCommand(human, record);
+    Motion::HumanMotion* played = human->m_motion;
+    if (played == nullptr) return;
+    if (start != 0) {
+        played->SetMotionId(motion);
+        played->requestedStartFrame = value;
+    } else {
+        played->ChangeMotion(motion);
+        played->requestedStartFrame = 0.0f;
+    }
+}
 
 KaraokeReactionPlan KaraokeReactionFor(int32_t kind, int32_t r, int32_t song, bool freeVisit) {
     KaraokeReactionPlan p{nullptr, 0, kKaraokeNoProp, 1, false, false, false};
@@ -207,16 +234,8 @@ void KaraokeSinger::SetReaction(int32_t reaction) {
     m_prop = plan.prop;
     m_hand = plan.hand;
     m_motionId = plan.motionId;
-    if (motion != nullptr) {
-        if (plan.blend) {
-            // Blended in from the pose it shows, carrying on at the frame it had reached.
-            motion->SetMotionId(m_motionId);
-            motion->requestedStartFrame = startFrame;
-        } else {
-            motion->ChangeMotion(m_motionId);
-            motion->requestedStartFrame = 0.0f;
-        }
-    }
+    // A blended reaction carries on at the frame the pose had reached.
+    KaraokeHumanMotion(m_human, m_motionId, KaraokeMotionRecord(plan.motion), plan.blend ? 1 : 0, startFrame);
     m_skipTime = true;
 }
 

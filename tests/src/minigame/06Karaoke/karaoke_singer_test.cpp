@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -17,6 +19,7 @@
 #include "src/minigame/06Karaoke/karaoke_talk_module.h"
 #include "src/motion/bone_motion.h"
 #include "src/motion/look_solver.h"
+#include "src/motion/motion_manager.h"
 #include "tests/src/human_motion_fixture.h"
 
 namespace {
@@ -168,6 +171,34 @@ TEST_F(SingersWithMotion, ReactionsDriveTheMotionAndTheTalkEmotion) {
     EXPECT_EQ(Emotion(singer)->emotion, 7);
 }
 
+// A controller that keeps the commands it is given.
+class CommandLog : public translator {
+public:
+    bool Set(int32_t command, const void* parameters) override {
+        commands.push_back(command);
+        const auto* block = static_cast<const WandererCommandBlock*>(parameters);
+        names.emplace_back(block != nullptr && block->data != nullptr ? static_cast<const char*>(block->data) : "");
+        return true;
+    }
+    std::vector<int32_t> commands;
+    std::vector<std::string> names;
+};
+
+TEST_F(SingersWithMotion, AReactionGivesTheControllerItsMotionNameAsTheIdleCommand) {
+    KaraokeSinger singer(2, 0x630050);
+    Human* h = singer.GetHuman();
+    auto* log = new CommandLog;
+    h->SetTranslator(log);
+    singer.SetReaction(0);
+    singer.SetReaction(3);
+    singer.SetReaction(3);  // unchanged: no command either
+    ASSERT_EQ(log->commands.size(), 2u);
+    EXPECT_EQ(log->commands[0], kKaraokeIdleCommand);
+    EXPECT_EQ(log->names[0], "MnG06KA_F_cab_sitchr");
+    EXPECT_EQ(log->names[1], "MnG06KA_F_cab_sing_good");
+    EXPECT_EQ(h->m_motion->pendingId, 3257);
+}
+
 TEST_F(SingersWithMotion, TheFirstMotionTimeAfterAChangeIsSkippedAndLaterOnesWrapIntoTheMotion) {
     KaraokeSinger singer(0, 0x630035);
     Motion::HumanMotion* motion = singer.GetHuman()->m_motion;
@@ -250,6 +281,15 @@ TEST_F(SingersWithMotion, TheTalkModulePlaysBankMotionsOnlyAndLeavesGesturesToTh
         EXPECT_EQ(motion->pendingId, c.pending) << c.motion;
         EXPECT_EQ((motion->requestFlags & Motion::kRequestCut) != 0, c.cut) << c.motion;
     }
+
+    // The talk motion reaches the human's controller under its bank name.
+    auto* log = new CommandLog;
+    h->SetTranslator(log);
+    talk.PlayBankMotion(motion_test::kForward, 0, 0);
+    talk.PlayBankMotion(-1, 0, 0);
+    ASSERT_EQ(log->commands.size(), 1u);
+    EXPECT_EQ(log->commands[0], kKaraokeIdleCommand);
+    EXPECT_EQ(log->names[0], MotionManager::Get()->GetBankEntry(motion_test::kForward));
 }
 
 TEST(KaraokeCameraShots, ShotsOneToFourHaveTheirLocatorsAndAnyOtherTheDefaultPair) {
