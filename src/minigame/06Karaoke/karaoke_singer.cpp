@@ -6,6 +6,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
+#include "src/minigame/06Karaoke/karaoke_talk_module.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "engine/base/angle.h"
 #include "src/action/act_arms_dispose.h"
@@ -185,7 +186,13 @@ KaraokeSinger::~KaraokeSinger() {
         m_human->DropHeldObjects();
         if (MiniGameKaraoke* game = MiniGameKaraoke::Instance()) game->RemoveProp(m_prop);
     }
-    if (m_ownsHuman == 0) return;
+    if (m_ownsHuman == 0) {
+        // A borrowed person goes back to the stage with its usual talk gestures: the room's talk module
+        // stays in the room.
+        if (dynamic_cast<KaraokeTalkModule*>(m_human->FindModuleByName(kTalkModuleName)) != nullptr)
+            delete m_human->RemoveModuleByName(kTalkModuleName);
+        return;
+    }
     m_human->ReleaseAttachments();
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_human);
     delete m_human;

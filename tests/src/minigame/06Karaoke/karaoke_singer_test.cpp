@@ -133,8 +133,14 @@ TEST_F(SingersWithMotion, AHumanAlreadyInTheStageIsBorrowedAndKept) {
         EXPECT_EQ(singer.m_ownsHuman, 0);
         ASSERT_NE(Emotion(singer), nullptr);
         EXPECT_EQ(Emotion(singer)->emotion, 4);  // a borrowed partner talks with the room's emotion too
+        // The partner talked in the room and took the room's talk module.
+        auto* talk = new KaraokeTalkModule;
+        talk->human = stageHuman;
+        uint8_t key[32];
+        AttachEntityModule(stageHuman, key, kTalkModuleName, talk);
     }
     EXPECT_EQ(LiveHumanList.count, 1u);  // still there
+    EXPECT_EQ(stageHuman->FindModuleByName(kTalkModuleName), nullptr);  // without the room's talk module
     registry.UnregisterId(stageHuman);
     delete stageHuman;
 }
