@@ -1,6 +1,7 @@
 #include "src/minigame/06Karaoke/karaoke_singer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
@@ -17,6 +18,9 @@
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/cloth_human.h"
+#include "src/cloth_obj.h"
+#include "src/fighter/name_key.h"
 
 namespace mng_karaoke {
 
@@ -80,7 +84,41 @@ bool FacePoint(Entity* entity, float distance, float out[4]) {
     return true;
 }
 
+// A cloth part's pose block: its four parameters and its switch.
+struct ClothPose {
+    float p[4];
+    uint8_t on;
+};
+constexpr ClothPose kSkirtStanding = {{0.2f, 0.75f, 0.0f, 0.0f}, 0};
+constexpr ClothPose kSkirtSeated = {{0.0f, 0.0f, 0.04f, 0.04f}, 1};
+// The long-skirted hostess: a heavier first skirt when seated, and a second skirt part with blocks of its
+// own that only moves while she stands.
+constexpr float kLongSkirtSeatedWeight = 0.36f;
+constexpr ClothPose kSecondSkirtStanding = {{0.2f, 0.75f, 0.0f, 0.0f}, 1};
+constexpr ClothPose kSecondSkirtSeated = {{0.0f, 0.0f, 0.36f, 0.36f}, 0};
+constexpr float kHairStandingWeight = 0.2f;
+
+void SetClothPose(CClothObjChara* part, const ClothPose& pose) {
+    for (int32_t i = 0; i < 4; ++i) part->m_poseParams[i] = pose.p[i];
+    part->m_poseSwitch = pose.on;
+}
+
 }  // namespace
+
+void KaraokeRetuneCloth(CClothHuman* cloth, const uint8_t modelKey[32], bool seated) {
+    if (cloth == nullptr) return;
+    for (int32_t n = 0; CClothObjChara* skirt = cloth->GetCloth(kKaraokeClothSkirt, n); ++n)
+        SetClothPose(skirt, seated ? kSkirtSeated : kSkirtStanding);
+    uint8_t hostess[32];
+    MakeNameKey(hostess, kKaraokeLongSkirtHostess);
+    if (modelKey == nullptr || std::memcmp(modelKey, hostess, sizeof hostess) != 0) return;
+    if (CClothObjChara* first = cloth->GetCloth(kKaraokeClothSkirt, 0); first != nullptr && seated)
+        first->m_poseParams[2] = first->m_poseParams[3] = kLongSkirtSeatedWeight;
+    if (CClothObjChara* second = cloth->GetCloth(kKaraokeClothSkirt, 1))
+        SetClothPose(second, seated ? kSecondSkirtSeated : kSecondSkirtStanding);
+    for (int32_t n = 0; CClothObjChara* hair = cloth->GetCloth(kKaraokeClothHair, n); ++n)
+        hair->m_poseParams[2] = hair->m_poseParams[3] = seated ? 0.0f : kHairStandingWeight;
+}
 
 WandererCommandBlock KaraokeMotionRecord(const char* motionName) {
     WandererCommandBlock record{};
@@ -227,6 +265,9 @@ void KaraokeSinger::SetReaction(int32_t reaction) {
     Motion::HumanMotion* motion = m_human != nullptr ? m_human->m_motion : nullptr;
     const float startFrame = plan.fromCurrentFrame && motion != nullptr ? motion->GetFrame() : 0.0f;
     if (plan.turn && m_human != nullptr) m_human->SetAngle(0xC000);
+    // The partners' skirts settle when they sit down and swing again when they stand.
+    if ((m_kind == 1 || m_kind == 2) && m_human != nullptr && m_human->m_humanDraw != nullptr)
+        KaraokeRetuneCloth(m_human->m_humanDraw->m_cloth, m_human->m_humanDraw->m_modelKey, reaction == 0);
     SetTalkEmotionActive(reaction >= 3 && reaction <= 5 ? 1 : 0);
     // The hands: what no longer belongs to the reaction goes back to the room, the new prop comes in.
     if (m_human != nullptr && plan.prop != m_prop) {

@@ -10,6 +10,7 @@
 #include "src/entity/translator.h"
 
 class CCameraStatic;
+class CClothHuman;
 class Entity;
 class Human;
 class HumanTalkEmotion;
@@ -47,6 +48,14 @@ void KaraokeHumanMotion(Human* human, int32_t motion, const WandererCommandBlock
 
 // A frame wrapped into a motion of the given length (frames beyond the length start over).
 float KaraokeWrapMotionFrame(float frame, float length);
+
+// The cloth of a partner tuned for sitting or standing: every skirt-type part (cloth kind 10) and, for the
+// one hostess whose costume needs it (compared by model name key), its hair parts (kind 6) and a second
+// skirt part of its own.
+constexpr int32_t kKaraokeClothSkirt = 10;
+constexpr int32_t kKaraokeClothHair = 6;
+constexpr const char* kKaraokeLongSkirtHostess = "c_at_hostess02";
+void KaraokeRetuneCloth(CClothHuman* cloth, const uint8_t modelKey[32], bool seated);
 
 // A singer's model: the model name of its human and the motion set requested for it (also its first pose).
 struct KaraokeSingerModel {
