@@ -202,9 +202,8 @@ void MiniGameKaraoke::SongLoadEnter() {
             if (streams.vocal2[0] != '\0') vocalStream2 = KaraokeSound().PrepareStream(streams.vocal2);
             backingStream = KaraokeSound().PrepareStream(streams.backing);
         }
-        // Minimal for now (sound cue sheets): the sheet is chosen; the sheet loader of the sound layer is not
-        // built, so it counts as loaded.
-        songCueSheet = KaraokeSongCueSheet(ctx, song);
+        DropSheet(&songCueSheet);
+        songCueSheet = HoldSheet(KaraokeSongCueSheet(ctx, song));
         songFrames = 0;
         songLoadFrames = 0;
         noteWeightTotal = 0;
@@ -231,12 +230,13 @@ void MiniGameKaraoke::SongLoadEnter() {
     earlyCuePlayed = false;
 }
 
-// Waits for the chart, the artwork, the lyric pictures and the backing stream. A chart or picture that fails
+// Waits for the chart, the artwork, the song's cue sheet, the lyric pictures and the backing stream. A chart or picture that fails
 // to load does not hold the song back: the song runs with what did load (a failed chart has no lines). A
 // backing stream that cannot be prepared leaves the song without a clock, so the visit ends instead.
 void MiniGameKaraoke::SongLoadUpdate() {
     if (!LoaderDone(chartLoader) || !LoaderDone(artwork)) return;
     if (!SpotArchiveSettled(KaraokeSpotArchive(static_cast<int32_t>(context), static_cast<int32_t>(songIndex)))) return;
+    if (songCueSheet != 0 && !KaraokeSound().IsSheetLoaded(songCueSheet)) return;
     for (uint64_t i = 0; i < lineCount; ++i)
         if (!LoaderDone(lines[i]->picture)) return;
     if (!KaraokeSound().IsStreamValid(backingStream)) {
@@ -313,7 +313,7 @@ void MiniGameKaraoke::SingingExit() {
         timingBar->HideFollowers();
         timingBar->SetDuetIcons(0);
     }
-    songCueSheet = 0;
+    DropSheet(&songCueSheet);
     ReleaseSong();
     if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, 30);
     if (marker != nullptr) marker->Hide();

@@ -28,6 +28,7 @@
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/motion_manager.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/msg/language_index.h"
@@ -187,6 +188,12 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     if (lyricsTexture >= 0) vqd::gs_release_texture(lyricsTexture);
     lyricsTexture = -1;
     if (ambienceStream != -1) KaraokeSound().StopStream(ambienceStream, 0);
+    for (uint32_t& sheet : roomSheets) DropSheet(&sheet);
+    DropSheet(&heldPartnerSheet);
+    DropSheet(&songCueSheet);
+    if (motionArchiveRequested)
+        if (MotionManager* motions = MotionManager::Get()) motions->ReleaseArchive(kKaraokeMotionArchive);
+    motionArchiveRequested = false;
     for (KaraokeCSETimingBarBack*& back : timingBacks) {
         delete back;
         back = nullptr;
@@ -316,10 +323,42 @@ void MiniGameKaraoke::Draw2D() {
 
 // ---- the states of the visit that the song step needs to reach and leave a song
 
+uint32_t MiniGameKaraoke::HoldSheet(uint32_t sheet) {
+    return sheet != 0 && KaraokeSound().LoadSheet(sheet) ? sheet : 0;
+}
+
+void MiniGameKaraoke::DropSheet(uint32_t* sheet) {
+    if (*sheet != 0) KaraokeSound().ReleaseSheet(*sheet);
+    *sheet = 0;
+}
+
+// Setup makes the layouts and loads what the room needs for the whole visit: its cue sheets, the karaoke
+// motions and the ambience, which starts at once.
 void MiniGameKaraoke::SetupEnter() {
     KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
     if (layoutMain == nullptr) layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
     if (layoutWindow == nullptr) layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
+    for (int32_t i = 0; i < 4; ++i)
+        if (roomSheets[i] == 0) roomSheets[i] = HoldSheet(kKaraokeRoomSheets[i]);
+    if (MotionManager* motions = MotionManager::Get()) {
+        motions->RequestArchive(kKaraokeMotionArchive, false, false);
+        motionArchiveRequested = true;
+    }
+    if (ambienceStream == kKaraokeNoStream) {
+        ambienceStream = KaraokeSound().PrepareStream(kKaraokeAmbiencePath);
+        KaraokeSound().StartStream(ambienceStream, 100, 0);
+    }
+}
+
+// The room is set once the motions have loaded, the ambience plays and the room's awaited sheet is in. An
+// ambience or sheet the sound layer could not take has nothing to wait for.
+bool MiniGameKaraoke::RoomSoundAndMotionsReady() {
+    if (const MotionManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle()) return false;
+    if (ambienceStream != kKaraokeNoStream && KaraokeSound().IsStreamValid(ambienceStream) &&
+        !KaraokeSound().IsStreamStarted(ambienceStream))
+        return false;
+    const uint32_t awaited = roomSheets[kKaraokeRoomSheetAwaited];
+    return awaited == 0 || KaraokeSound().IsSheetLoaded(awaited);
 }
 
 // Setup waits for its two layouts, then chooses the visit's context from the story and places the singers; a
@@ -334,6 +373,7 @@ void MiniGameKaraoke::SetupUpdate() {
     if (!layoutMain->IsBuilt()) layoutMain->Setup(0);
     if (!layoutWindow->IsBuilt()) layoutWindow->Setup(0);
     if (!layoutMain->IsBuilt() || !layoutWindow->IsBuilt()) return;
+    if (!RoomSoundAndMotionsReady()) return;
     if (camera != nullptr) camera->SetShot(0);
     context = static_cast<uint32_t>(ChooseKaraokeContext());
     storyVariant = CScenarioState::TestNamedFlag(3, 1) != 0;

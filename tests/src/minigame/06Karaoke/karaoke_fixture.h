@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,22 @@ public:
         if (Stream* st = Find(s)) st->volume = volume;
     }
 
+    // Sheets: a load is refused for a sheet in `refused`; a held sheet is loaded unless it is in `pending`.
+    bool LoadSheet(uint32_t sheet) override {
+        if (refused.count(sheet) != 0) return false;
+        ++sheets[sheet];
+        return true;
+    }
+    void ReleaseSheet(uint32_t sheet) override {
+        if (sheets.count(sheet) != 0 && --sheets[sheet] == 0) sheets.erase(sheet);
+        releasedSheets.push_back(sheet);
+    }
+    bool IsSheetLoaded(uint32_t sheet) override { return sheets.count(sheet) != 0 && pending.count(sheet) == 0; }
+    int32_t SheetHolds(uint32_t sheet) const { return sheets.count(sheet) != 0 ? sheets.at(sheet) : 0; }
+
+    std::map<uint32_t, int32_t> sheets;  // held sheets and their load count
+    std::set<uint32_t> refused, pending;
+    std::vector<uint32_t> releasedSheets;
     std::vector<uint32_t> cues;
     std::vector<int32_t> stoppedCues;
     std::map<int32_t, bool> playing;

@@ -259,6 +259,54 @@ TEST_F(KaraokeVisit, AVisitStartsInItsContextWithItsSingersAndFirstSong) {
     EXPECT_EQ(game->singers[1]->m_locator, 0x1630034u);
 }
 
+TEST_F(KaraokeVisit, TheRoomHoldsItsSheetsAndAmbienceAndWaitsForTheAwaitedSheetBeforePlacingAnyone) {
+    MountData();
+    CScenarioState::SetNamedFlag(602, 1);
+    sound.pending.insert(475);  // the awaited sheet is still loading
+    sound.refused.insert(151);  // one the sound layer cannot take: not held, not waited for
+    MakeGame();
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_EQ(game->current, eKaraokeSetup);
+    EXPECT_EQ(game->requested, eKaraokeSetup);
+    for (uint32_t sheet : {3u, 1458u, 475u}) EXPECT_EQ(sound.SheetHolds(sheet), 1) << sheet;
+    EXPECT_EQ(sound.SheetHolds(151), 0);
+    ASSERT_NE(game->ambienceStream, kKaraokeNoStream);
+    EXPECT_EQ(sound.Find(game->ambienceStream)->path, kKaraokeAmbiencePath);
+    EXPECT_TRUE(sound.Find(game->ambienceStream)->started);
+
+    sound.pending.clear();
+    for (int i = 0; i < 40 && game->current != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->current, eKaraokeMainMenu);
+    MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_TRUE(sound.sheets.empty());  // every sheet the visit held is let go
+}
+
+TEST_F(KaraokeVisit, ASongWaitsForItsSheetAndLetsItGoWhenTheSongEnds) {
+    MountData();
+    MakeGame();
+    game->layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutMain, 0));
+    game->context = 0;
+    game->songIndex = 6;  // performance 2: sheet 1458
+    game->difficulty = 1;
+    ASSERT_EQ(KaraokeSongCueSheet(0, 6), 1458u);
+    sound.pending.insert(1458);
+    game->SongLoadEnter();
+    EXPECT_EQ(game->songCueSheet, 1458u);
+    EXPECT_EQ(sound.SheetHolds(1458), 1);
+    zelk_test::CseProjects::Pump();
+    sound.Find(game->backingStream)->started = true;
+    game->requested = eKaraokeStateCount;
+    for (int i = 0; i < 200; ++i) game->SongLoadUpdate();
+    EXPECT_EQ(game->requested, eKaraokeStateCount);  // held back by the sheet alone
+    sound.pending.clear();
+    for (int i = 0; i < 200 && game->requested != eKaraokeSinging; ++i) game->SongLoadUpdate();
+    EXPECT_EQ(game->requested, eKaraokeSinging);
+    game->SingingExit();
+    EXPECT_EQ(game->songCueSheet, 0u);
+    EXPECT_EQ(sound.SheetHolds(1458), 0);
+}
+
 TEST_F(KaraokeVisit, TheFirstFreeVisitHasOnlyThePlayerAndPassesTheIntroduction) {
     MountData();
     MakeGame();
