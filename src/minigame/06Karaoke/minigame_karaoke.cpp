@@ -56,6 +56,11 @@ constexpr int32_t kKaraokeEnglishOption = 12;
 constexpr int32_t kKaraokeActionButtonKind = 9;
 constexpr uint32_t kKaraokeLyricsWidth = 640;
 constexpr uint32_t kKaraokeLyricsHeight = 360;
+constexpr int32_t kKaraokeVisitSlot = 570;
+constexpr int32_t kKaraokeOutcomeSlots[3] = {588, 589, 590};
+constexpr int32_t kKaraokeMotionSets[4] = {2156, 1491, 2324, 2158};
+constexpr int32_t kKaraokeChallengeSlots[3] = {1359, 1360, 1390};
+constexpr int32_t kKaraokeChallengeFailure = 1394;
 constexpr int32_t kKaraokeActionButtonParameter = 30;
 
 struct KaraokeCategoryScope {
@@ -147,7 +152,19 @@ MiniGameKaraoke::MiniGameKaraoke() {
         std::snprintf(path, sizeof(path), kKaraokePackFormat, GetLanguageSuffix());
     }
     packLoader = new (std::nothrow) CFileArchive(path, kKaraokePackCategory, kKaraokePackMount, 0);
+    // The visit's story outcome starts as the plain one; the end of a partner visit writes the real one.
+    CScenarioState::SetNamedFlag(kKaraokeVisitSlot, 1);
+    CScenarioState::SetNamedFlag(kKaraokeOutcomeSlots[0], 0);
+    CScenarioState::SetNamedFlag(kKaraokeOutcomeSlots[1], 0);
+    CScenarioState::SetNamedFlag(kKaraokeOutcomeSlots[2], 1);
+    if (MotionManager* motions = MotionManager::Get()) {
+        for (int32_t set : kKaraokeMotionSets) motions->RequestMotionSet(set);
+        motions->FlushArchiveQueue();
+    }
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(fontMode);
+    // A story challenge counts as failed until a song reaches its score, so leaving early fails it.
+    for (int32_t challenge : kKaraokeChallengeSlots)
+        if (CScenarioState::TestNamedFlag(challenge, 1) != 0) CScenarioState::SetNamedFlag(kKaraokeChallengeFailure, 1);
 }
 
 MiniGameKaraoke::~MiniGameKaraoke() {

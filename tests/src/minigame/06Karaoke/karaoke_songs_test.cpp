@@ -25,7 +25,7 @@ namespace {
 using namespace mng_karaoke;
 
 // The named slots these tests set, cleared again after each test.
-constexpr int32_t kTouchedSlots[] = {588, 589, 590, 1359, 1360, 1390, 1393, 1394, 3, 14, 15, 16, 18, 117, 135, 154, 171, 188, 205, 222, 240, 258, 276, 602,
+constexpr int32_t kTouchedSlots[] = {570, 588, 589, 590, 1359, 1360, 1390, 1393, 1394, 3, 14, 15, 16, 18, 117, 135, 154, 171, 188, 205, 222, 240, 258, 276, 602,
                                      1015, 1016, 1017, 1018, 1239, 1240, 1241};
 void ClearSlots() {
     for (int32_t n : kTouchedSlots) CScenarioState::SetNamedFlag(n, 0);
@@ -257,6 +257,29 @@ TEST_F(KaraokeVisit, AVisitStartsInItsContextWithItsSingersAndFirstSong) {
     EXPECT_EQ(game->singers[1]->m_model, 0x630050u);
     EXPECT_EQ(game->singers[0]->m_locator, 0x1630033u);
     EXPECT_EQ(game->singers[1]->m_locator, 0x1630034u);
+}
+
+TEST_F(KaraokeVisit, AVisitStartsWithThePlainOutcomeAndAnOpenChallengeCountedAsFailed) {
+    struct Case {
+        const char* what;
+        int32_t challenge;  // 0 none
+        int32_t failure;
+    };
+    const Case cases[] = {{"no challenge", 0, 0}, {"first challenge", 1359, 1}, {"third challenge", 1390, 1}};
+    for (const Case& c : cases) {
+        ClearSlots();
+        CScenarioState::SetNamedFlag(588, 1);
+        CScenarioState::SetNamedFlag(589, 1);
+        if (c.challenge != 0) CScenarioState::SetNamedFlag(c.challenge, 1);
+        MakeGame();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(570, 1), 1) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(588, 1), 0) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(589, 1), 0) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(590, 1), 1) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.failure) << c.what;
+        MiniGameKaraoke::DeleteInstance(&game);
+    }
+    CScenarioState::SetNamedFlag(570, 0);
 }
 
 TEST_F(KaraokeVisit, TheRoomHoldsItsSheetsAndAmbienceAndWaitsForTheAwaitedSheetBeforePlacingAnyone) {
