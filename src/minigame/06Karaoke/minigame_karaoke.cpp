@@ -289,6 +289,8 @@ void MiniGameKaraoke::FrameUpdate() {
     for (KaraokeSinger* singer : singers)
         if (singer != nullptr) singer->Update();
     if (fader != nullptr) fader->Update();
+    // A talk covers the room's window: whatever a state showed meanwhile goes again.
+    if (TalkRunning()) HideWindowObjects();
 }
 
 void MiniGameKaraoke::PauseHideLayouts() {

@@ -9,6 +9,7 @@
 
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
+#include "src/file/file_archive.h"
 #include "src/file/file_texture.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
@@ -525,6 +526,21 @@ protected:
     }
     CCCC* talk = nullptr;
 };
+
+TEST_F(KaraokeMenus, WhileATalkRunsTheWindowsTwoObjectsAreHiddenAgainEveryFrame) {
+    game->SetupExit();
+    ASSERT_NE(game->windowObjects[0], nullptr);
+    game->current = game->requested = eKaraokeFinished;
+    for (int i = 0; i < 20 && !game->packLoader->loaded; ++i) Frame();
+    game->ShowWindowObjects();
+    Frame();
+    EXPECT_FALSE(game->windowObjects[0]->IsHidden());  // no talk: left as the state showed them
+    TalkBusy(true);
+    Frame();
+    EXPECT_TRUE(game->windowObjects[0]->IsHidden());
+    EXPECT_TRUE(game->windowObjects[1]->IsHidden());
+    TalkBusy(false);
+}
 
 TEST_F(KaraokeMenus, APartnerTalksBeforeTheMenuOpensAndEachChoiceLeadsToItsState) {
     game->context = 4;
