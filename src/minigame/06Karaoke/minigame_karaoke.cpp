@@ -90,7 +90,7 @@ const KaraokeSongTiming kKaraokeSongTimings[kKaraokeSongCount] = {
 // and records of the visit, its entry names the least body that keeps the table walking.
 const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::SetupEnter, &G::SetupUpdate, &G::SetupExit, nullptr, -1},        // Setup
-    {&G::Idle, &G::Idle, nullptr, &G::Idle, -1},                          // DeveloperSelect
+    {&G::DeveloperSelectEnter, &G::DeveloperSelectUpdate, nullptr, &G::DeveloperSelectDraw, -1},  // DeveloperSelect
     {&G::PlaceSingersEnter, &G::PlaceSingersUpdate, &G::Idle, nullptr, -1},  // PlaceSingers
     {nullptr, &G::IntroductionUpdate, nullptr, nullptr, -1},              // Introduction
     {&G::MainMenuEnter, &G::MainMenuUpdate, &G::MainMenuExit, &G::MainMenuDraw, 2},  // MainMenu
@@ -229,6 +229,8 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     delete layoutWindow;
     delete layoutMain;
     layoutJudge = layoutWindow = layoutMain = nullptr;
+    for (int32_t i = 0; i < developerSlotCount; ++i) CScenarioState::SetNamedFlag(developerSlots[i], 0);
+    developerSlotCount = 0;
     delete packLoader;
     packLoader = nullptr;
     ShowActionButton(0, 0);

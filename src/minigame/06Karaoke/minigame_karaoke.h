@@ -26,6 +26,8 @@ constexpr int32_t kKaraokeActionId = 256;
 
 namespace mng_karaoke {
 
+struct KaraokeMenuInput;
+
 class KaraokeCSEWindow;
 class KaraokeCSEMusicSelect;
 class KaraokeCSEJudgeStage;
@@ -162,6 +164,15 @@ public:
     bool motionArchiveRequested = false;
     void SetupUpdate();
     void SetupExit();
+    // The developer's context chooser: a row per context, moved with up and down, confirmed into the visit.
+    void DeveloperSelectEnter();
+    void DeveloperSelectUpdate();
+    void DeveloperSelectStep(const KaraokeMenuInput& in);
+    void DeveloperSelectDraw();
+    int32_t developerRow = 0;
+    // The story slots the chooser set, cleared again when the game goes.
+    int32_t developerSlots[2] = {};
+    int32_t developerSlotCount = 0;
     void PlaceSingersEnter();
     void PlaceSingersUpdate();
     void IntroductionUpdate();

@@ -283,6 +283,40 @@ TEST_F(KaraokeVisit, AVisitStartsWithThePlainOutcomeAndAnOpenChallengeCountedAsF
     CScenarioState::SetNamedFlag(570, 0);
 }
 
+TEST_F(KaraokeVisit, TheDevelopersChooserWrapsSetsTheChosenStorySlotAndClearsItWithTheGame) {
+    MakeGame();
+    KaraokeMenuInput up, down, confirm;
+    up.up = true;
+    down.down = true;
+    confirm.confirm = true;
+    game->DeveloperSelectEnter();
+    game->DeveloperSelectStep(up);
+    EXPECT_EQ(game->developerRow, 17);
+    game->DeveloperSelectStep(down);
+    EXPECT_EQ(game->developerRow, 0);
+    for (int i = 0; i < 3; ++i) game->DeveloperSelectStep(down);
+    game->requested = eKaraokeStateCount;
+    game->DeveloperSelectStep(confirm);
+    const int32_t slot = kKaraokeContexts[3].storySlot;
+    EXPECT_EQ(game->context, 3u);
+    EXPECT_EQ(game->requested, eKaraokePlaceSingers);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(slot, 1), 1);
+    MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(slot, 1), 0);
+
+    // The row of context 10 is the story variant of context 12; a slot already set is left to the story.
+    CScenarioState::SetNamedFlag(1018, 1);
+    MakeGame();
+    game->developerRow = 10;
+    game->DeveloperSelectStep(confirm);
+    EXPECT_EQ(game->context, 12u);
+    EXPECT_TRUE(game->storyVariant);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1016, 1), 1);
+    MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1016, 1), 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1018, 1), 1);
+}
+
 TEST_F(KaraokeVisit, TheRoomHoldsItsSheetsAndAmbienceAndWaitsForTheAwaitedSheetBeforePlacingAnyone) {
     MountData();
     CScenarioState::SetNamedFlag(602, 1);
