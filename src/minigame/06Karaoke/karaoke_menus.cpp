@@ -46,6 +46,11 @@ bool MiniGameKaraoke::TalkRunning() const {
     return host != nullptr && host->IsTalkBusy();
 }
 
+bool MiniGameKaraoke::TalkLayerReady() const {
+    const CCCC* host = TalkHost();
+    return host != nullptr && (host->state == kCCCCStateBuilt || host->state == kCCCCStateReady);
+}
+
 void MiniGameKaraoke::ApplyFontMode(int32_t mode) {
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(mode);
     fontMode = mode;

@@ -15,6 +15,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/cse/font.h"
+#include "src/entity/entity_registry.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_archive.h"
@@ -371,10 +372,13 @@ void MiniGameKaraoke::SetupEnter() {
     }
 }
 
-// The room is set once the motions have loaded, the ambience plays and the room's awaited sheet is in. An
-// ambience or sheet the sound layer could not take has nothing to wait for.
-bool MiniGameKaraoke::RoomSoundAndMotionsReady() {
+// The room is set once the motions have loaded, the talk layer is up, the stage has put the player's person
+// in, the ambience plays and the room's awaited sheet is in. An ambience or sheet the sound layer could not
+// take has nothing to wait for.
+bool MiniGameKaraoke::RoomReady() {
     if (const MotionManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle()) return false;
+    if (!TalkLayerReady()) return false;
+    if (g_pEntityManager == nullptr || g_pEntityManager->FindById(playerModel) == nullptr) return false;
     if (ambienceStream != kKaraokeNoStream && KaraokeSound().IsStreamValid(ambienceStream) &&
         !KaraokeSound().IsStreamStarted(ambienceStream))
         return false;
@@ -394,7 +398,7 @@ void MiniGameKaraoke::SetupUpdate() {
     if (!layoutMain->IsBuilt()) layoutMain->Setup(0);
     if (!layoutWindow->IsBuilt()) layoutWindow->Setup(0);
     if (!layoutMain->IsBuilt() || !layoutWindow->IsBuilt()) return;
-    if (!RoomSoundAndMotionsReady()) return;
+    if (!RoomReady()) return;
     if (camera != nullptr) camera->SetShot(0);
     context = static_cast<uint32_t>(ChooseKaraokeContext());
     storyVariant = CScenarioState::TestNamedFlag(3, 1) != 0;

@@ -160,7 +160,7 @@ public:
 
     // ---- states whose screens come with the menus (their bodies are below the song step's)
     void SetupEnter();
-    bool RoomSoundAndMotionsReady();
+    bool RoomReady();
     bool motionArchiveRequested = false;
     void SetupUpdate();
     void SetupExit();
@@ -229,6 +229,8 @@ public:
     // room's), and whether a talk is still running.
     void StartTalk(uint32_t speaker, int32_t variant, int32_t kind);
     bool TalkRunning() const;
+    // The talk layer has its talk data set up (its state 6 or 7).
+    bool TalkLayerReady() const;
     void ApplyFontMode(int32_t mode);
     static bool FontPagesLoaded();
     // The screen fade is still ramping (a finished fade out keeps covering the screen).

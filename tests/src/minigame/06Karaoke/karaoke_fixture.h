@@ -1,4 +1,4 @@
-// The karaoke game for tests: a sound port whose streams have a clock the test sets and can refuse to start,
+// The karaoke game for tests: the stage's player person and an idle talk layer, a sound port whose streams have a clock the test sets and can refuse to start,
 // the karaoke layouts and pack mounted from memory, an action manager, and helpers that load a chart into the
 // game through its own sink and run frames of the song step.
 #pragma once
@@ -12,9 +12,12 @@
 
 #include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/msg/ccc.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/karaoke_chart_writer.h"
@@ -155,9 +158,22 @@ protected:
         mng_karaoke::SetKaraokeSoundPort(&sound);
         manager = new CActionManager();
         g_pActionManager = manager;
+        // The karaoke stage: its player's person, and a talk layer that is up.
+        g_pEntityManager = &registry;
+        player = new Human(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f}, 0, 1, "c_am_hodan", 0, -1);
+        player->SetIdFromValue(mng_karaoke::kKaraokePlayerModel);
+        registry.RegisterId(player);
+        player->CreateRenderPasses();
+        conversation = BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(conversation, nullptr);
+        conversation->state = kCCCCStateReady;
     }
     void TearDown() override {
         mng_karaoke::MiniGameKaraoke::DeleteInstance(&game);
+        registry.UnregisterId(player);
+        delete player;
+        player = nullptr;
+        g_pEntityManager = nullptr;
         manager->DestroyAll();
         delete manager;
         g_pActionManager = nullptr;
@@ -196,6 +212,9 @@ protected:
 
     FakeKaraokeSound sound;
     CActionManager* manager = nullptr;
+    CActEntityManager registry;
+    Human* player = nullptr;
+    CCCC* conversation = nullptr;
     CseProjects* layouts = nullptr;
     std::string pack, outer;
     uint32_t packMount = 0;

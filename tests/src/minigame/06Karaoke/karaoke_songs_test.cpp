@@ -317,6 +317,24 @@ TEST_F(KaraokeVisit, TheDevelopersChooserWrapsSetsTheChosenStorySlotAndClearsItW
     EXPECT_EQ(CScenarioState::TestNamedFlag(1018, 1), 1);
 }
 
+TEST_F(KaraokeVisit, SetupWaitsForTheStagesPlayerAndTheTalkLayerBeforePlacingAnyone) {
+    MountData();
+    CScenarioState::SetNamedFlag(602, 1);
+    registry.UnregisterId(player);  // the stage has not put the player in yet
+    conversation->state = 0;        // and the talk data is still loading
+    MakeGame();
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_EQ(game->current, eKaraokeSetup);
+    registry.RegisterId(player);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(game->current, eKaraokeSetup);
+    conversation->state = kCCCCStateBuilt;
+    for (int i = 0; i < 40 && game->current != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->current, eKaraokeMainMenu);
+    EXPECT_EQ(game->singers[0]->GetHuman(), player);  // the stage's person sings, borrowed
+    EXPECT_EQ(game->singers[0]->m_ownsHuman, 0);
+}
+
 TEST_F(KaraokeVisit, TheRoomHoldsItsSheetsAndAmbienceAndWaitsForTheAwaitedSheetBeforePlacingAnyone) {
     MountData();
     CScenarioState::SetNamedFlag(602, 1);
@@ -548,8 +566,7 @@ protected:
         MakeGame();
         game->layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
         ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutWindow));
-        talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-        ASSERT_NE(talk, nullptr);
+        talk = conversation;
     }
     void TalkBusy(bool busy) { talk->pauseRequestA = busy ? 1 : 0; }
     // The window closes on a choice, as if confirmed and its closing animation played.
