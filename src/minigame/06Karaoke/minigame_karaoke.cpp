@@ -37,6 +37,7 @@
 #include "src/render_target/render_target.h"
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_listener.h"
+#include "src/stage/stage_action.h"
 #include "src/sixaxis_slot.h"
 
 namespace mng_karaoke {
@@ -57,6 +58,7 @@ constexpr int32_t kKaraokeEnglishOption = 12;
 constexpr int32_t kKaraokeActionButtonKind = 9;
 constexpr uint32_t kKaraokeLyricsWidth = 640;
 constexpr uint32_t kKaraokeLyricsHeight = 360;
+constexpr int32_t kKaraokeStageActionId = 7;
 constexpr int32_t kKaraokeVisitSlot = 570;
 constexpr int32_t kKaraokeOutcomeSlots[3] = {588, 589, 590};
 constexpr int32_t kKaraokeMotionSets[4] = {2156, 1491, 2324, 2158};
@@ -130,6 +132,8 @@ MiniGameKaraoke::MiniGameKaraoke() {
     g_karaokeInstance = this;
     g_karaokeHide2D = false;
     CseSetHeapCategory(kKaraokeCseCategory);
+    // The room's own pictures stand in for the stage's event textures while the game runs.
+    if (CActionStage* stage = Stage()) stage->ReleaseEventFile();
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
     // The heat actions of the visit follow the song clock in whole frames.
     if (CActionHActManager* hact = GetHActManager()) hact->m_wholeFrame = 1;
@@ -172,6 +176,7 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     if (CActionHActManager* hact = GetHActManager()) hact->m_wholeFrame = 0;
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
     if (cueVoice != -1) KaraokeSound().StopCue(cueVoice);
+    if (CActionStage* stage = Stage()) stage->ShowAllMeshParts();
     if (listener != nullptr) {
         CActInputDeviceManager::DetachListener(listener);
         delete listener;
@@ -236,6 +241,7 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     packLoader = nullptr;
     ShowActionButton(0, 0);
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    if (CActionStage* stage = Stage()) stage->CountDownRestore();
     CseResetHeapCategory();
     hiddenMainCount = hiddenWindowCount = 0;
     if (g_karaokeInstance == this) g_karaokeInstance = nullptr;
@@ -259,6 +265,8 @@ int32_t MiniGameKaraoke::ScoreTier() const {
 uint32_t MiniGameKaraoke::ContextForRecord(int32_t flag) const {
     return flag == 0 && (songIndex == 1 || songIndex == 7) ? 15u : context;
 }
+
+CActionStage* MiniGameKaraoke::Stage() { return dynamic_cast<CActionStage*>(GetActionById(kKaraokeStageActionId)); }
 
 int32_t MiniGameKaraoke::MainSlot() const { return layoutMain != nullptr ? layoutMain->GetSlot() : -1; }
 

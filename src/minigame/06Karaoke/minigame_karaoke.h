@@ -24,6 +24,8 @@ class CSIXAXISListener;
 
 constexpr int32_t kKaraokeActionId = 256;
 
+class CActionStage;
+
 namespace mng_karaoke {
 
 struct KaraokeMenuInput;
@@ -231,6 +233,8 @@ public:
     bool TalkRunning() const;
     // The talk layer has its talk data set up (its state 6 or 7).
     bool TalkLayerReady() const;
+    // The stage action (null without one).
+    static CActionStage* Stage();
     void ApplyFontMode(int32_t mode);
     static bool FontPagesLoaded();
     // The screen fade is still ramping (a finished fade out keeps covering the screen).
