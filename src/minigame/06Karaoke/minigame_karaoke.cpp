@@ -344,11 +344,11 @@ void MiniGameKaraoke::Draw2D() {
         return;
     }
     if (pauseHidden) PauseRestoreLayouts();
+    if (fader != nullptr) fader->Draw();
     for (CSEObj* obj : windowObjects)
         if (obj != nullptr) obj->m_flags &= ~kCseRunPaused;
     if (current >= 0 && current < eKaraokeStateCount && kKaraokeStates[current].draw != nullptr)
         (this->*kKaraokeStates[current].draw)();
-    if (fader != nullptr) fader->Draw();
 }
 
 // ---- the states of the visit that the song step needs to reach and leave a song
