@@ -644,6 +644,21 @@ TEST_F(KaraokeMenus, APartnerTalksBeforeTheMenuOpensAndEachChoiceLeadsToItsState
     EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::SongTalkUpdate), eKaraokeSongSelect);
 }
 
+TEST_F(KaraokeMenus, TheFirstChosenSongLoadsThePartnersSheetOnceForTheVisit) {
+    game->context = 4;
+    for (int song = 0; song < 2; ++song) {
+        game->SongSelectEnter();
+        ASSERT_NE(game->musicSelect, nullptr);
+        game->musicSelect->state = 5;
+        game->SongSelectUpdate();
+        EXPECT_EQ(game->requested, eKaraokeSongLoad);
+    }
+    EXPECT_EQ(game->partnerSheet, 1555u);
+    EXPECT_EQ(sound.SheetHolds(1555), 1);
+    MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(sound.SheetHolds(1555), 0);
+}
+
 TEST_F(KaraokeMenus, AFreeVisitOffersTheFlashbackAndTheSongListHandsOverTheSongAndStyle) {
     zelk_test::KaraokeRecordSpec spec;
     spec.songs[8] = {2, 700, 820};
