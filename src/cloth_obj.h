@@ -220,6 +220,11 @@ public:
     uint32_t m_groundRay = 0;
     uint32_t m_drawMask = 0xFFFFFFFFu;
     uint32_t m_drawMode = 0;
+    // Four parameters and a switch that a scene retunes on the part for the pose its person holds (the
+    // karaoke room's seated and standing partner). What they steer belongs to the part's simulation, which
+    // does not read them yet.
+    float m_poseParams[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    uint8_t m_poseSwitch = 0;
 
 protected:
     void UpdateFloor();

@@ -7,6 +7,7 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "src/msg/talk_event.h"
+#include "src/msg/talk_module_factory.h"
 
 namespace {
 namespace ccc_participants {
@@ -55,6 +56,7 @@ TalkParticipant* CCCC::AddTalkParticipant(int32_t id) {
     if (TalkParticipant* existing = FindTalkParticipant(id)) return existing;
     if (participantCount >= kTalkParticipantLimit) return nullptr;
     entity->SetFlags(entity->GetFlags() | ccc_participants::kInTalkFlag);
+    AttachTalkModule(entity);
     TalkParticipant& p = participants[participantCount++];
     p = TalkParticipant{};
     p.entityId = id;

@@ -46,6 +46,11 @@ bool MiniGameKaraoke::TalkRunning() const {
     return host != nullptr && host->IsTalkBusy();
 }
 
+bool MiniGameKaraoke::TalkLayerReady() const {
+    const CCCC* host = TalkHost();
+    return host != nullptr && (host->state == kCCCCStateBuilt || host->state == kCCCCStateReady);
+}
+
 void MiniGameKaraoke::ApplyFontMode(int32_t mode) {
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(mode);
     fontMode = mode;
@@ -312,9 +317,9 @@ void MiniGameKaraoke::SongSelectUpdate() {
         musicSelect = nullptr;
         requested = eKaraokeSongLoad;
         previousBest = static_cast<int32_t>(KaraokeSongWord(KaraokeRecordBlock(), static_cast<int32_t>(songIndex)) >> 20);
-        // Minimal for now (sound cue sheets): the partner's sheet is the one the failure cue plays from; the
-        // sheet loader of the sound layer is not built.
+        // The partner's sheet holds the failure cue; it is loaded once and kept for the visit.
         if (context < static_cast<uint32_t>(kKaraokeContextCount)) partnerSheet = kKaraokeContexts[context].partnerSheet;
+        if (heldPartnerSheet == 0) heldPartnerSheet = HoldSheet(partnerSheet);
         return;
     }
     if (musicSelect->cancelled != 0) {

@@ -15,6 +15,7 @@
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/sixaxis_listener.h"
+#include "src/stage/stage_action.h"
 #include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"
 
@@ -564,6 +565,8 @@ void MiniGameKaraoke::SingingUpdate() {
     }
     // 10. Failure.
     StepFailure();
+    // 11. The room's screens show the lyrics.
+    if (CActionStage* stage = Stage()) stage->SetMeshPartVisible(0, lyricsTexture);
     // 12. The mood indicator stops with the pause once the song runs.
     if (marker != nullptr && KaraokeSound().IsStreamStarted(backingStream)) {
         ++markerFrames;

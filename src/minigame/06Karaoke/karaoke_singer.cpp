@@ -1,11 +1,13 @@
 #include "src/minigame/06Karaoke/karaoke_singer.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
+#include "src/minigame/06Karaoke/karaoke_talk_module.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "engine/base/angle.h"
 #include "src/action/act_arms_dispose.h"
@@ -15,6 +17,10 @@
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/cloth_human.h"
+#include "src/cloth_obj.h"
+#include "src/fighter/name_key.h"
 
 namespace mng_karaoke {
 
@@ -78,7 +84,67 @@ bool FacePoint(Entity* entity, float distance, float out[4]) {
     return true;
 }
 
+// A cloth part's pose block: its four parameters and its switch.
+struct ClothPose {
+    float p[4];
+    uint8_t on;
+};
+constexpr ClothPose kSkirtStanding = {{0.2f, 0.75f, 0.0f, 0.0f}, 0};
+constexpr ClothPose kSkirtSeated = {{0.0f, 0.0f, 0.04f, 0.04f}, 1};
+// The long-skirted hostess: a heavier first skirt when seated, and a second skirt part with blocks of its
+// own that only moves while she stands.
+constexpr float kLongSkirtSeatedWeight = 0.36f;
+constexpr ClothPose kSecondSkirtStanding = {{0.2f, 0.75f, 0.0f, 0.0f}, 1};
+constexpr ClothPose kSecondSkirtSeated = {{0.0f, 0.0f, 0.36f, 0.36f}, 0};
+constexpr float kHairStandingWeight = 0.2f;
+
+void SetClothPose(CClothObjChara* part, const ClothPose& pose) {
+    for (int32_t i = 0; i < 4; ++i) part->m_poseParams[i] = pose.p[i];
+    part->m_poseSwitch = pose.on;
+}
+
 }  // namespace
+
+void KaraokeRetuneCloth(CClothHuman* cloth, const uint8_t modelKey[32], bool seated) {
+    if (cloth == nullptr) return;
+    for (int32_t n = 0; CClothObjChara* skirt = cloth->GetCloth(kKaraokeClothSkirt, n); ++n)
+        SetClothPose(skirt, seated ? kSkirtSeated : kSkirtStanding);
+    uint8_t hostess[32];
+    MakeNameKey(hostess, kKaraokeLongSkirtHostess);
+    if (modelKey == nullptr || std::memcmp(modelKey, hostess, sizeof hostess) != 0) return;
+    if (CClothObjChara* first = cloth->GetCloth(kKaraokeClothSkirt, 0); first != nullptr && seated)
+        first->m_poseParams[2] = first->m_poseParams[3] = kLongSkirtSeatedWeight;
+    if (CClothObjChara* second = cloth->GetCloth(kKaraokeClothSkirt, 1))
+        SetClothPose(second, seated ? kSecondSkirtSeated : kSecondSkirtStanding);
+    for (int32_t n = 0; CClothObjChara* hair = cloth->GetCloth(kKaraokeClothHair, n); ++n)
+        hair->m_poseParams[2] = hair->m_poseParams[3] = seated ? 0.0f : kHairStandingWeight;
+}
+
+WandererCommandBlock KaraokeMotionRecord(const char* motionName) {
+    WandererCommandBlock record{};
+    record.data = motionName;
+    return record;
+}
+
+void KaraokeHumanCommand(Human* human, const WandererCommandBlock& record) {
+    if (human == nullptr) return;
+    AIChipRunner::SetCurrentOwner(human);
+    human->TranslatorCommand(kKaraokeIdleCommand, &record);
+}
+
+void KaraokeHumanMotion(Human* human, int32_t motion, const WandererCommandBlock& record, int32_t start, float value) {
+    if (human == nullptr) return;
+    KaraokeHumanCommand(human, record);
+    Motion::HumanMotion* played = human->m_motion;
+    if (played == nullptr) return;
+    if (start != 0) {
+        played->SetMotionId(motion);
+        played->requestedStartFrame = value;
+    } else {
+        played->ChangeMotion(motion);
+        played->requestedStartFrame = 0.0f;
+    }
+}
 
 KaraokeReactionPlan KaraokeReactionFor(int32_t kind, int32_t r, int32_t song, bool freeVisit) {
     KaraokeReactionPlan p{nullptr, 0, kKaraokeNoProp, 1, false, false, false};
@@ -158,7 +224,13 @@ KaraokeSinger::~KaraokeSinger() {
         m_human->DropHeldObjects();
         if (MiniGameKaraoke* game = MiniGameKaraoke::Instance()) game->RemoveProp(m_prop);
     }
-    if (m_ownsHuman == 0) return;
+    if (m_ownsHuman == 0) {
+        // A borrowed person goes back to the stage with its usual talk gestures: the room's talk module
+        // stays in the room.
+        if (dynamic_cast<KaraokeTalkModule*>(m_human->FindModuleByName(kTalkModuleName)) != nullptr)
+            delete m_human->RemoveModuleByName(kTalkModuleName);
+        return;
+    }
     m_human->ReleaseAttachments();
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_human);
     delete m_human;
@@ -193,6 +265,9 @@ void KaraokeSinger::SetReaction(int32_t reaction) {
     Motion::HumanMotion* motion = m_human != nullptr ? m_human->m_motion : nullptr;
     const float startFrame = plan.fromCurrentFrame && motion != nullptr ? motion->GetFrame() : 0.0f;
     if (plan.turn && m_human != nullptr) m_human->SetAngle(0xC000);
+    // The partners' skirts settle when they sit down and swing again when they stand.
+    if ((m_kind == 1 || m_kind == 2) && m_human != nullptr && m_human->m_humanDraw != nullptr)
+        KaraokeRetuneCloth(m_human->m_humanDraw->m_cloth, m_human->m_humanDraw->m_modelKey, reaction == 0);
     SetTalkEmotionActive(reaction >= 3 && reaction <= 5 ? 1 : 0);
     // The hands: what no longer belongs to the reaction goes back to the room, the new prop comes in.
     if (m_human != nullptr && plan.prop != m_prop) {
@@ -207,16 +282,8 @@ void KaraokeSinger::SetReaction(int32_t reaction) {
     m_prop = plan.prop;
     m_hand = plan.hand;
     m_motionId = plan.motionId;
-    if (motion != nullptr) {
-        if (plan.blend) {
-            // Blended in from the pose it shows, carrying on at the frame it had reached.
-            motion->SetMotionId(m_motionId);
-            motion->requestedStartFrame = startFrame;
-        } else {
-            motion->ChangeMotion(m_motionId);
-            motion->requestedStartFrame = 0.0f;
-        }
-    }
+    // A blended reaction carries on at the frame the pose had reached.
+    KaraokeHumanMotion(m_human, m_motionId, KaraokeMotionRecord(plan.motion), plan.blend ? 1 : 0, startFrame);
     m_skipTime = true;
 }
 

@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "src/entity/entity.h"
+#include "src/entity/translator.h"
 
 class CCameraStatic;
+class CClothHuman;
 class Entity;
 class Human;
 class HumanTalkEmotion;
@@ -34,8 +36,26 @@ struct KaraokeReactionPlan {
 // kind: 0 the player, 1 and 3 the story partners, 2 a hostess; song: the game's current song; freeVisit: the
 // recording context is a free visit (above 14).
 KaraokeReactionPlan KaraokeReactionFor(int32_t kind, int32_t reaction, int32_t song, bool freeVisit);
+// The room's people are driven like this: the human's AI-chip runner is made current and its controller gets
+// the command record (the idle command, which holds the motion named in the record's data); the motion
+// variant then starts the motion id on the human's motion itself, blended in at frame `value` when `start`
+// is set, else cut in at once from frame 0.
+constexpr int32_t kKaraokeIdleCommand = 0;
+// A command record that names a motion (the name must outlive the command's chip: a table or bank name).
+WandererCommandBlock KaraokeMotionRecord(const char* motionName);
+void KaraokeHumanCommand(Human* human, const WandererCommandBlock& record);
+void KaraokeHumanMotion(Human* human, int32_t motion, const WandererCommandBlock& record, int32_t start, float value);
+
 // A frame wrapped into a motion of the given length (frames beyond the length start over).
 float KaraokeWrapMotionFrame(float frame, float length);
+
+// The cloth of a partner tuned for sitting or standing: every skirt-type part (cloth kind 10) and, for the
+// one hostess whose costume needs it (compared by model name key), its hair parts (kind 6) and a second
+// skirt part of its own.
+constexpr int32_t kKaraokeClothSkirt = 10;
+constexpr int32_t kKaraokeClothHair = 6;
+constexpr const char* kKaraokeLongSkirtHostess = "c_at_hostess02";
+void KaraokeRetuneCloth(CClothHuman* cloth, const uint8_t modelKey[32], bool seated);
 
 // A singer's model: the model name of its human and the motion set requested for it (also its first pose).
 struct KaraokeSingerModel {

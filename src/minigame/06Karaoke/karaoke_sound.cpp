@@ -1,7 +1,10 @@
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 
+#include <cstring>
+
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
 
 namespace mng_karaoke {
 
@@ -11,6 +14,11 @@ KaraokeSoundPort* g_karaokeSound = nullptr;
 constexpr int32_t kKaraokeStreamCategory = 0;
 
 uint32_t StreamHandle(int32_t stream) { return static_cast<uint32_t>(stream); }
+// The room's ambience is an interleaved stream; the songs are plain ones.
+bool IsInterleaved(const char* path) {
+    const size_t n = std::strlen(path);
+    return n >= 4 && std::strcmp(path + n - 4, ".aix") == 0;
+}
 }  // namespace
 
 void KaraokeSoundPort::PlayCue(uint32_t cueId, int32_t* handle) {
@@ -24,11 +32,14 @@ bool KaraokeSoundPort::IsCuePlaying(int32_t handle) {
     return handle != -1 && snd_cue::IsPlaying(&h) != 0;
 }
 int32_t KaraokeSoundPort::PrepareStream(const char* path) {
-    const uint32_t h = snd_stream::PrepareAdx(path, kKaraokeStreamCategory, 0);
+    const uint32_t h = IsInterleaved(path) ? snd_stream::PrepareAix(path, 0, kKaraokeStreamCategory, 0, 0)
+                                           : snd_stream::PrepareAdx(path, kKaraokeStreamCategory, 0);
     return snd_stream::IsValidHandle(h) ? static_cast<int32_t>(h) : kKaraokeNoStream;
 }
 void KaraokeSoundPort::StartStream(int32_t stream, int32_t volume, int32_t frames) {
-    if (stream != kKaraokeNoStream) snd_stream::StartPreparedAdx(StreamHandle(stream), frames, volume);
+    if (stream == kKaraokeNoStream) return;
+    if (snd_stream::StartPreparedAdx(StreamHandle(stream), frames, volume) == 0)
+        snd_stream::StartPreparedAix(StreamHandle(stream), frames, volume);
 }
 void KaraokeSoundPort::StopStream(int32_t stream, int32_t frames) {
     if (stream != kKaraokeNoStream) snd_stream::Stop(StreamHandle(stream), frames);
@@ -51,6 +62,10 @@ int32_t KaraokeSoundPort::StreamVolume(int32_t stream) {
 void KaraokeSoundPort::SetStreamVolume(int32_t stream, int32_t volume, int32_t frames) {
     if (stream != kKaraokeNoStream) snd_stream::SetVolume(StreamHandle(stream), volume, frames);
 }
+
+bool KaraokeSoundPort::LoadSheet(uint32_t sheet) { return snd_cue::LoadSheet(sheet, nullptr, 1, 0) != 0; }
+void KaraokeSoundPort::ReleaseSheet(uint32_t sheet) { snd_cue::ReleaseSheet(sheet, 0, 0); }
+bool KaraokeSoundPort::IsSheetLoaded(uint32_t sheet) { return snd_cue::IsSheetReady(sheet) != 0; }
 
 KaraokeSoundPort& KaraokeSound() { return g_karaokeSound != nullptr ? *g_karaokeSound : g_karaokeRealSound; }
 void SetKaraokeSoundPort(KaraokeSoundPort* port) { g_karaokeSound = port; }

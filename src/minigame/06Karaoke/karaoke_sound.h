@@ -1,5 +1,5 @@
-// The sound the karaoke game uses, in one place: hit and hold cues through the sound core, and the backing,
-// vocal and ambience streams through the stream system. The song clock is the backing stream's playback
+// The sound the karaoke game uses, in one place: cue sheets, hit and hold cues through the sound core, and
+// the backing, vocal and ambience streams through the stream system. The song clock is the backing stream's playback
 // time. Tests put a port of their own in front (a stream whose clock they set, that can fail to start).
 #pragma once
 
@@ -27,6 +27,10 @@ public:
     virtual float StreamLengthFrames(int32_t stream);
     virtual int32_t StreamVolume(int32_t stream);
     virtual void SetStreamVolume(int32_t stream, int32_t volume, int32_t frames);
+    // Cue sheets by sheet id: a load answers false when the sheet cannot be had at all (nothing to wait for).
+    virtual bool LoadSheet(uint32_t sheet);
+    virtual void ReleaseSheet(uint32_t sheet);
+    virtual bool IsSheetLoaded(uint32_t sheet);
 };
 
 // The port in use: the real one unless a test has set its own (null restores the real one).

@@ -1,6 +1,7 @@
 #include "src/minigame/06Karaoke/karaoke_talk_module.h"
 
 #include "src/human.h"
+#include "src/minigame/06Karaoke/karaoke_singer.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
@@ -14,8 +15,6 @@ void KaraokeTalkModule::PlayBankMotion(int32_t motion, uint8_t ground, uint8_t a
     const CFileMotionProperty* property = motions->GetPropertyFile();
     const int32_t entries = property != nullptr ? property->GetMotionCount() + Motion::kFreeSlots : 0;
     if (motion < 0 || motion >= entries) return;
-    if (applyNow != 0)
-        human->m_motion->ChangeMotion(motion);
-    else
-        human->m_motion->SetMotionId(motion);
+    const char* name = motions->GetBankEntry(motion);
+    mng_karaoke::KaraokeHumanMotion(human, motion, mng_karaoke::KaraokeMotionRecord(name), applyNow != 0 ? 0 : 1, 0.0f);
 }

@@ -14,8 +14,8 @@ public:
         (void)key;
         (void)endValue;
     }
-    // Bank entry `motion` of the motion manager plays on the owner's motion: cut in at once with applyNow,
-    // else started with the transition its motion asks for. Nothing for an entry the manager does not know
-    // or a human without a motion.
+    // Bank entry `motion` of the motion manager goes to the owner as the room's motion command and plays on
+    // its motion: cut in at once with applyNow, else started with the transition its motion asks for.
+    // Nothing for an entry the manager does not know or a human without a motion.
     void PlayBankMotion(int32_t motion, uint8_t ground, uint8_t applyNow) override;
 };

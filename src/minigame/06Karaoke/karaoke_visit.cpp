@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_hact_archive.h"
@@ -17,6 +18,7 @@
 #include "src/minigame/06Karaoke/karaoke_cse.h"
 #include "src/minigame/06Karaoke/karaoke_flashback.h"
 #include "src/minigame/06Karaoke/karaoke_judge.h"
+#include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/minigame/06Karaoke/karaoke_results.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
@@ -58,6 +60,14 @@ constexpr int32_t kVisitChallenges[3][2] = {{1359, 750}, {1360, 850}, {1390, 950
 constexpr int32_t kVisitChallengeSuccess = 1393;
 constexpr int32_t kVisitChallengeFailure = 1394;
 constexpr int32_t kVisitOutcomeSlots[3] = {588, 589, 590};
+constexpr int32_t kVisitDeveloperVariantRow = 10;
+constexpr uint32_t kVisitDeveloperVariantContext = 12;
+constexpr int32_t kVisitDeveloperVariantSlots[2] = {1016, 1018};
+constexpr int32_t kVisitDeveloperX = 200;
+constexpr int32_t kVisitDeveloperY = 100;
+constexpr int32_t kVisitDeveloperStep = 28;
+constexpr int32_t kVisitDeveloperTextSize = 9;
+constexpr uint32_t kVisitDeveloperChosen = 0xFF0000FFu;
 
 struct VisitCategory {
     explicit VisitCategory(int32_t category) { vqd::heap_push_category(category, 0); }
@@ -82,6 +92,49 @@ bool SpotArchiveSettled(int32_t archive) {
 }
 
 }  // namespace
+
+// ---- the developer's chooser
+
+void MiniGameKaraoke::DeveloperSelectEnter() { developerRow = 0; }
+
+void MiniGameKaraoke::DeveloperSelectUpdate() { DeveloperSelectStep(ReadKaraokeMenuInput(listener)); }
+
+// The row of context 10 plays the story variant of context 12 instead.
+void MiniGameKaraoke::DeveloperSelectStep(const KaraokeMenuInput& in) {
+    if (in.up) developerRow = developerRow == 0 ? kKaraokeContextCount - 1 : developerRow - 1;
+    if (in.down) developerRow = developerRow == kKaraokeContextCount - 1 ? 0 : developerRow + 1;
+    if (!in.confirm) return;
+    const auto setSlot = [this](int32_t slot) {
+        if (slot <= 0 || CScenarioState::TestNamedFlag(slot, 1) != 0 || developerSlotCount >= 2) return;
+        CScenarioState::SetNamedFlag(slot, 1);
+        developerSlots[developerSlotCount++] = slot;
+    };
+    if (developerRow == kVisitDeveloperVariantRow) {
+        context = kVisitDeveloperVariantContext;
+        storyVariant = true;
+        if (CScenarioState::TestNamedFlag(kVisitDeveloperVariantSlots[0], 1) == 0)
+            for (int32_t slot : kVisitDeveloperVariantSlots) setSlot(slot);
+    } else {
+        context = static_cast<uint32_t>(developerRow);
+        setSlot(kKaraokeContexts[developerRow].storySlot);
+    }
+    requested = eKaraokePlaceSingers;
+}
+
+void MiniGameKaraoke::DeveloperSelectDraw() {
+    if (g_pFont == nullptr) return;
+    CFont& font = *g_pFont;
+    const int32_t savedSize = font.SetSize(kVisitDeveloperTextSize);
+    const uint32_t savedColour = font.m_colour;
+    for (int32_t row = 0; row < kKaraokeContextCount; ++row) {
+        font.m_x = kVisitDeveloperX;
+        font.m_y = kVisitDeveloperY + kVisitDeveloperStep * row;
+        font.m_colour = row == developerRow ? kVisitDeveloperChosen : 0xFFFFFFFFu;
+        font.DebugPrintf("context %02d (story slot %d)", row, kKaraokeContexts[row].storySlot);
+    }
+    font.m_colour = savedColour;
+    font.SetSize(savedSize);
+}
 
 // ---- placing the singers
 
@@ -202,9 +255,8 @@ void MiniGameKaraoke::SongLoadEnter() {
             if (streams.vocal2[0] != '\0') vocalStream2 = KaraokeSound().PrepareStream(streams.vocal2);
             backingStream = KaraokeSound().PrepareStream(streams.backing);
         }
-        // Minimal for now (sound cue sheets): the sheet is chosen; the sheet loader of the sound layer is not
-        // built, so it counts as loaded.
-        songCueSheet = KaraokeSongCueSheet(ctx, song);
+        DropSheet(&songCueSheet);
+        songCueSheet = HoldSheet(KaraokeSongCueSheet(ctx, song));
         songFrames = 0;
         songLoadFrames = 0;
         noteWeightTotal = 0;
@@ -231,12 +283,13 @@ void MiniGameKaraoke::SongLoadEnter() {
     earlyCuePlayed = false;
 }
 
-// Waits for the chart, the artwork, the lyric pictures and the backing stream. A chart or picture that fails
+// Waits for the chart, the artwork, the song's cue sheet, the lyric pictures and the backing stream. A chart or picture that fails
 // to load does not hold the song back: the song runs with what did load (a failed chart has no lines). A
 // backing stream that cannot be prepared leaves the song without a clock, so the visit ends instead.
 void MiniGameKaraoke::SongLoadUpdate() {
     if (!LoaderDone(chartLoader) || !LoaderDone(artwork)) return;
     if (!SpotArchiveSettled(KaraokeSpotArchive(static_cast<int32_t>(context), static_cast<int32_t>(songIndex)))) return;
+    if (songCueSheet != 0 && !KaraokeSound().IsSheetLoaded(songCueSheet)) return;
     for (uint64_t i = 0; i < lineCount; ++i)
         if (!LoaderDone(lines[i]->picture)) return;
     if (!KaraokeSound().IsStreamValid(backingStream)) {
@@ -313,7 +366,7 @@ void MiniGameKaraoke::SingingExit() {
         timingBar->HideFollowers();
         timingBar->SetDuetIcons(0);
     }
-    songCueSheet = 0;
+    DropSheet(&songCueSheet);
     ReleaseSong();
     if (ambienceStream != kKaraokeNoStream) KaraokeSound().StartStream(ambienceStream, 100, 30);
     if (marker != nullptr) marker->Hide();

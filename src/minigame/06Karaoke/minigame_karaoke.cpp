@@ -15,6 +15,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/cse/font.h"
+#include "src/entity/entity_registry.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_archive.h"
@@ -28,6 +29,7 @@
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/motion_manager.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/msg/language_index.h"
@@ -35,6 +37,7 @@
 #include "src/render_target/render_target.h"
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_listener.h"
+#include "src/stage/stage_action.h"
 #include "src/sixaxis_slot.h"
 
 namespace mng_karaoke {
@@ -55,6 +58,12 @@ constexpr int32_t kKaraokeEnglishOption = 12;
 constexpr int32_t kKaraokeActionButtonKind = 9;
 constexpr uint32_t kKaraokeLyricsWidth = 640;
 constexpr uint32_t kKaraokeLyricsHeight = 360;
+constexpr int32_t kKaraokeStageActionId = 7;
+constexpr int32_t kKaraokeVisitSlot = 570;
+constexpr int32_t kKaraokeOutcomeSlots[3] = {588, 589, 590};
+constexpr int32_t kKaraokeMotionSets[4] = {2156, 1491, 2324, 2158};
+constexpr int32_t kKaraokeChallengeSlots[3] = {1359, 1360, 1390};
+constexpr int32_t kKaraokeChallengeFailure = 1394;
 constexpr int32_t kKaraokeActionButtonParameter = 30;
 
 struct KaraokeCategoryScope {
@@ -84,7 +93,7 @@ const KaraokeSongTiming kKaraokeSongTimings[kKaraokeSongCount] = {
 // and records of the visit, its entry names the least body that keeps the table walking.
 const KaraokeStateEntry kKaraokeStates[eKaraokeStateCount] = {
     {&G::SetupEnter, &G::SetupUpdate, &G::SetupExit, nullptr, -1},        // Setup
-    {&G::Idle, &G::Idle, nullptr, &G::Idle, -1},                          // DeveloperSelect
+    {&G::DeveloperSelectEnter, &G::DeveloperSelectUpdate, nullptr, &G::DeveloperSelectDraw, -1},  // DeveloperSelect
     {&G::PlaceSingersEnter, &G::PlaceSingersUpdate, &G::Idle, nullptr, -1},  // PlaceSingers
     {nullptr, &G::IntroductionUpdate, nullptr, nullptr, -1},              // Introduction
     {&G::MainMenuEnter, &G::MainMenuUpdate, &G::MainMenuExit, &G::MainMenuDraw, 2},  // MainMenu
@@ -123,6 +132,8 @@ MiniGameKaraoke::MiniGameKaraoke() {
     g_karaokeInstance = this;
     g_karaokeHide2D = false;
     CseSetHeapCategory(kKaraokeCseCategory);
+    // The room's own pictures stand in for the stage's event textures while the game runs.
+    if (CActionStage* stage = Stage()) stage->ReleaseEventFile();
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
     // The heat actions of the visit follow the song clock in whole frames.
     if (CActionHActManager* hact = GetHActManager()) hact->m_wholeFrame = 1;
@@ -146,13 +157,26 @@ MiniGameKaraoke::MiniGameKaraoke() {
         std::snprintf(path, sizeof(path), kKaraokePackFormat, GetLanguageSuffix());
     }
     packLoader = new (std::nothrow) CFileArchive(path, kKaraokePackCategory, kKaraokePackMount, 0);
+    // The visit's story outcome starts as the plain one; the end of a partner visit writes the real one.
+    CScenarioState::SetNamedFlag(kKaraokeVisitSlot, 1);
+    CScenarioState::SetNamedFlag(kKaraokeOutcomeSlots[0], 0);
+    CScenarioState::SetNamedFlag(kKaraokeOutcomeSlots[1], 0);
+    CScenarioState::SetNamedFlag(kKaraokeOutcomeSlots[2], 1);
+    if (MotionManager* motions = MotionManager::Get()) {
+        for (int32_t set : kKaraokeMotionSets) motions->RequestMotionSet(set);
+        motions->FlushArchiveQueue();
+    }
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(fontMode);
+    // A story challenge counts as failed until a song reaches its score, so leaving early fails it.
+    for (int32_t challenge : kKaraokeChallengeSlots)
+        if (CScenarioState::TestNamedFlag(challenge, 1) != 0) CScenarioState::SetNamedFlag(kKaraokeChallengeFailure, 1);
 }
 
 MiniGameKaraoke::~MiniGameKaraoke() {
     if (CActionHActManager* hact = GetHActManager()) hact->m_wholeFrame = 0;
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
     if (cueVoice != -1) KaraokeSound().StopCue(cueVoice);
+    if (CActionStage* stage = Stage()) stage->ShowAllMeshParts();
     if (listener != nullptr) {
         CActInputDeviceManager::DetachListener(listener);
         delete listener;
@@ -187,6 +211,12 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     if (lyricsTexture >= 0) vqd::gs_release_texture(lyricsTexture);
     lyricsTexture = -1;
     if (ambienceStream != -1) KaraokeSound().StopStream(ambienceStream, 0);
+    for (uint32_t& sheet : roomSheets) DropSheet(&sheet);
+    DropSheet(&heldPartnerSheet);
+    DropSheet(&songCueSheet);
+    if (motionArchiveRequested)
+        if (MotionManager* motions = MotionManager::Get()) motions->ReleaseArchive(kKaraokeMotionArchive);
+    motionArchiveRequested = false;
     for (KaraokeCSETimingBarBack*& back : timingBacks) {
         delete back;
         back = nullptr;
@@ -205,10 +235,13 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     delete layoutWindow;
     delete layoutMain;
     layoutJudge = layoutWindow = layoutMain = nullptr;
+    for (int32_t i = 0; i < developerSlotCount; ++i) CScenarioState::SetNamedFlag(developerSlots[i], 0);
+    developerSlotCount = 0;
     delete packLoader;
     packLoader = nullptr;
     ShowActionButton(0, 0);
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    if (CActionStage* stage = Stage()) stage->CountDownRestore();
     CseResetHeapCategory();
     hiddenMainCount = hiddenWindowCount = 0;
     if (g_karaokeInstance == this) g_karaokeInstance = nullptr;
@@ -232,6 +265,8 @@ int32_t MiniGameKaraoke::ScoreTier() const {
 uint32_t MiniGameKaraoke::ContextForRecord(int32_t flag) const {
     return flag == 0 && (songIndex == 1 || songIndex == 7) ? 15u : context;
 }
+
+CActionStage* MiniGameKaraoke::Stage() { return dynamic_cast<CActionStage*>(GetActionById(kKaraokeStageActionId)); }
 
 int32_t MiniGameKaraoke::MainSlot() const { return layoutMain != nullptr ? layoutMain->GetSlot() : -1; }
 
@@ -265,6 +300,8 @@ void MiniGameKaraoke::FrameUpdate() {
     for (KaraokeSinger* singer : singers)
         if (singer != nullptr) singer->Update();
     if (fader != nullptr) fader->Update();
+    // A talk covers the room's window: whatever a state showed meanwhile goes again.
+    if (TalkRunning()) HideWindowObjects();
 }
 
 void MiniGameKaraoke::PauseHideLayouts() {
@@ -307,19 +344,54 @@ void MiniGameKaraoke::Draw2D() {
         return;
     }
     if (pauseHidden) PauseRestoreLayouts();
+    if (fader != nullptr) fader->Draw();
     for (CSEObj* obj : windowObjects)
         if (obj != nullptr) obj->m_flags &= ~kCseRunPaused;
     if (current >= 0 && current < eKaraokeStateCount && kKaraokeStates[current].draw != nullptr)
         (this->*kKaraokeStates[current].draw)();
-    if (fader != nullptr) fader->Draw();
 }
 
 // ---- the states of the visit that the song step needs to reach and leave a song
 
+uint32_t MiniGameKaraoke::HoldSheet(uint32_t sheet) {
+    return sheet != 0 && KaraokeSound().LoadSheet(sheet) ? sheet : 0;
+}
+
+void MiniGameKaraoke::DropSheet(uint32_t* sheet) {
+    if (*sheet != 0) KaraokeSound().ReleaseSheet(*sheet);
+    *sheet = 0;
+}
+
+// Setup makes the layouts and loads what the room needs for the whole visit: its cue sheets, the karaoke
+// motions and the ambience, which starts at once.
 void MiniGameKaraoke::SetupEnter() {
     KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
     if (layoutMain == nullptr) layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
     if (layoutWindow == nullptr) layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
+    for (int32_t i = 0; i < 4; ++i)
+        if (roomSheets[i] == 0) roomSheets[i] = HoldSheet(kKaraokeRoomSheets[i]);
+    if (MotionManager* motions = MotionManager::Get()) {
+        motions->RequestArchive(kKaraokeMotionArchive, false, false);
+        motionArchiveRequested = true;
+    }
+    if (ambienceStream == kKaraokeNoStream) {
+        ambienceStream = KaraokeSound().PrepareStream(kKaraokeAmbiencePath);
+        KaraokeSound().StartStream(ambienceStream, 100, 0);
+    }
+}
+
+// The room is set once the motions have loaded, the talk layer is up, the stage has put the player's person
+// in, the ambience plays and the room's awaited sheet is in. An ambience or sheet the sound layer could not
+// take has nothing to wait for.
+bool MiniGameKaraoke::RoomReady() {
+    if (const MotionManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle()) return false;
+    if (!TalkLayerReady()) return false;
+    if (g_pEntityManager == nullptr || g_pEntityManager->FindById(playerModel) == nullptr) return false;
+    if (ambienceStream != kKaraokeNoStream && KaraokeSound().IsStreamValid(ambienceStream) &&
+        !KaraokeSound().IsStreamStarted(ambienceStream))
+        return false;
+    const uint32_t awaited = roomSheets[kKaraokeRoomSheetAwaited];
+    return awaited == 0 || KaraokeSound().IsSheetLoaded(awaited);
 }
 
 // Setup waits for its two layouts, then chooses the visit's context from the story and places the singers; a
@@ -334,6 +406,7 @@ void MiniGameKaraoke::SetupUpdate() {
     if (!layoutMain->IsBuilt()) layoutMain->Setup(0);
     if (!layoutWindow->IsBuilt()) layoutWindow->Setup(0);
     if (!layoutMain->IsBuilt() || !layoutWindow->IsBuilt()) return;
+    if (!RoomReady()) return;
     if (camera != nullptr) camera->SetShot(0);
     context = static_cast<uint32_t>(ChooseKaraokeContext());
     storyVariant = CScenarioState::TestNamedFlag(3, 1) != 0;

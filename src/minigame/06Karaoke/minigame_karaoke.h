@@ -24,7 +24,11 @@ class CSIXAXISListener;
 
 constexpr int32_t kKaraokeActionId = 256;
 
+class CActionStage;
+
 namespace mng_karaoke {
+
+struct KaraokeMenuInput;
 
 class KaraokeCSEWindow;
 class KaraokeCSEMusicSelect;
@@ -73,6 +77,11 @@ constexpr const char* kKaraokePlateTexture = "data/2d/picture/2d_jm_mg_karaoke01
 constexpr const char* kKaraokePackFormat = "data/minigame/karaoke%s.par";
 constexpr const char* kKaraokePackMount = "data/minigame/karaoke";
 constexpr int32_t kKaraokeScoreTiers[5] = {900, 850, 750, 650, 0};
+// The room's cue sheets, held for the whole visit; the game waits for the third before it places anyone.
+constexpr uint32_t kKaraokeRoomSheets[4] = {3, 1458, 475, 151};
+constexpr int32_t kKaraokeRoomSheetAwaited = 2;
+constexpr int32_t kKaraokeMotionArchive = 14;
+constexpr const char* kKaraokeAmbiencePath = "data/sound/stream/amb_game_karaoke.aix";
 
 // Timed singer cue tables by song.
 struct KaraokeSongTiming {
@@ -153,8 +162,19 @@ public:
 
     // ---- states whose screens come with the menus (their bodies are below the song step's)
     void SetupEnter();
+    bool RoomReady();
+    bool motionArchiveRequested = false;
     void SetupUpdate();
     void SetupExit();
+    // The developer's context chooser: a row per context, moved with up and down, confirmed into the visit.
+    void DeveloperSelectEnter();
+    void DeveloperSelectUpdate();
+    void DeveloperSelectStep(const KaraokeMenuInput& in);
+    void DeveloperSelectDraw();
+    int32_t developerRow = 0;
+    // The story slots the chooser set, cleared again when the game goes.
+    int32_t developerSlots[2] = {};
+    int32_t developerSlotCount = 0;
     void PlaceSingersEnter();
     void PlaceSingersUpdate();
     void IntroductionUpdate();
@@ -211,6 +231,10 @@ public:
     // room's), and whether a talk is still running.
     void StartTalk(uint32_t speaker, int32_t variant, int32_t kind);
     bool TalkRunning() const;
+    // The talk layer has its talk data set up (its state 6 or 7).
+    bool TalkLayerReady() const;
+    // The stage action (null without one).
+    static CActionStage* Stage();
     void ApplyFontMode(int32_t mode);
     static bool FontPagesLoaded();
     // The screen fade is still ramping (a finished fade out keeps covering the screen).
@@ -253,8 +277,14 @@ public:
     bool againFlag = false;
     // The visit's outcome for the story (0-2), written when the player leaves a partner visit.
     int32_t visitOutcome = 0;
-    // The cue sheet loaded for the song (0 none).
+    // The cue sheet loaded for the song (0 none, or one the sound layer could not take).
     uint32_t songCueSheet = 0;
+    // The room's sheets and the partner's sheet as they are held (0: not held).
+    uint32_t roomSheets[4] = {};
+    uint32_t heldPartnerSheet = 0;
+    // A sheet is loaded and held (its id), or 0 for none or one that cannot be had; a held one is let go.
+    static uint32_t HoldSheet(uint32_t sheet);
+    static void DropSheet(uint32_t* sheet);
 
     // ---- chart header copy and derived scoring values
     uint32_t header[kKaraokeHeaderWords] = {};

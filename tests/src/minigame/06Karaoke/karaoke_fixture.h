@@ -1,4 +1,4 @@
-// The karaoke game for tests: a sound port whose streams have a clock the test sets and can refuse to start,
+// The karaoke game for tests: the stage's player person and an idle talk layer, a sound port whose streams have a clock the test sets and can refuse to start,
 // the karaoke layouts and pack mounted from memory, an action manager, and helpers that load a chart into the
 // game through its own sink and run frames of the song step.
 #pragma once
@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/msg/ccc.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/karaoke_chart_writer.h"
@@ -77,6 +81,22 @@ public:
         if (Stream* st = Find(s)) st->volume = volume;
     }
 
+    // Sheets: a load is refused for a sheet in `refused`; a held sheet is loaded unless it is in `pending`.
+    bool LoadSheet(uint32_t sheet) override {
+        if (refused.count(sheet) != 0) return false;
+        ++sheets[sheet];
+        return true;
+    }
+    void ReleaseSheet(uint32_t sheet) override {
+        if (sheets.count(sheet) != 0 && --sheets[sheet] == 0) sheets.erase(sheet);
+        releasedSheets.push_back(sheet);
+    }
+    bool IsSheetLoaded(uint32_t sheet) override { return sheets.count(sheet) != 0 && pending.count(sheet) == 0; }
+    int32_t SheetHolds(uint32_t sheet) const { return sheets.count(sheet) != 0 ? sheets.at(sheet) : 0; }
+
+    std::map<uint32_t, int32_t> sheets;  // held sheets and their load count
+    std::set<uint32_t> refused, pending;
+    std::vector<uint32_t> releasedSheets;
     std::vector<uint32_t> cues;
     std::vector<int32_t> stoppedCues;
     std::map<int32_t, bool> playing;
@@ -138,9 +158,22 @@ protected:
         mng_karaoke::SetKaraokeSoundPort(&sound);
         manager = new CActionManager();
         g_pActionManager = manager;
+        // The karaoke stage: its player's person, and a talk layer that is up.
+        g_pEntityManager = &registry;
+        player = new Human(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f}, 0, 1, "c_am_hodan", 0, -1);
+        player->SetIdFromValue(mng_karaoke::kKaraokePlayerModel);
+        registry.RegisterId(player);
+        player->CreateRenderPasses();
+        conversation = BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(conversation, nullptr);
+        conversation->state = kCCCCStateReady;
     }
     void TearDown() override {
         mng_karaoke::MiniGameKaraoke::DeleteInstance(&game);
+        registry.UnregisterId(player);
+        delete player;
+        player = nullptr;
+        g_pEntityManager = nullptr;
         manager->DestroyAll();
         delete manager;
         g_pActionManager = nullptr;
@@ -179,6 +212,9 @@ protected:
 
     FakeKaraokeSound sound;
     CActionManager* manager = nullptr;
+    CActEntityManager registry;
+    Human* player = nullptr;
+    CCCC* conversation = nullptr;
     CseProjects* layouts = nullptr;
     std::string pack, outer;
     uint32_t packMount = 0;

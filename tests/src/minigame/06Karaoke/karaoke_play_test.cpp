@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "src/stage/stage_action.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
@@ -240,6 +241,24 @@ TEST_F(KaraokePlay, NoNoteWeightGivesScoreScaleZero) {
         EXPECT_FALSE(std::isnan(game->score)) << c.what;
         EXPECT_EQ(report.problems != 0, c.spec.unitTicks == 0) << c.what;
     }
+}
+
+// The karaoke room on a stage: the game holds the stage's event textures back while it runs, hands the lyrics
+// texture to the room's screens every singing frame and gives the stage its own look back at the end.
+using KaraokeRoomStage = zelk_test::KaraokeTest;
+TEST_F(KaraokeRoomStage, TheRoomsScreensShowTheLyricsWhileTheStageKeepsItsEventTexturesBack) {
+    auto* stage = new CActionStage(7, 2, 2, kActionNoParent);
+    MakeGame();
+    EXPECT_EQ(stage->texturePacks.texturePackSuppress, 1);
+    LoadChart(OneLine({{0, 0.5f, 0.0f, 1}}));
+    game->backingStream = sound.PrepareStream("data/sound/stream/karaoke/song.adx");
+    game->lyricsTexture = 77;
+    game->SingingEnter();
+    game->SingingUpdate();
+    EXPECT_EQ(stage->GetMeshPartValue(0), 77);
+    MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(stage->GetMeshPartValue(0), 0);
+    EXPECT_EQ(stage->texturePacks.texturePackSuppress, 0);
 }
 
 TEST_F(KaraokePlay, SongClockIsTheBackingStreamsTimeAndAStreamThatFailsNeverEndsTheSong) {

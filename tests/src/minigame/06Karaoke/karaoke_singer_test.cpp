@@ -6,17 +6,23 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_math.h"
 
+#include "src/cloth_human.h"
+#include "src/cloth_obj.h"
 #include "src/effect/human_talk_emotion.h"
+#include "src/fighter/name_key.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/minigame/06Karaoke/karaoke_talk_module.h"
 #include "src/motion/bone_motion.h"
 #include "src/motion/look_solver.h"
+#include "src/motion/motion_manager.h"
 #include "tests/src/human_motion_fixture.h"
 
 namespace {
@@ -130,8 +136,14 @@ TEST_F(SingersWithMotion, AHumanAlreadyInTheStageIsBorrowedAndKept) {
         EXPECT_EQ(singer.m_ownsHuman, 0);
         ASSERT_NE(Emotion(singer), nullptr);
         EXPECT_EQ(Emotion(singer)->emotion, 4);  // a borrowed partner talks with the room's emotion too
+        // The partner talked in the room and took the room's talk module.
+        auto* talk = new KaraokeTalkModule;
+        talk->human = stageHuman;
+        uint8_t key[32];
+        AttachEntityModule(stageHuman, key, kTalkModuleName, talk);
     }
     EXPECT_EQ(LiveHumanList.count, 1u);  // still there
+    EXPECT_EQ(stageHuman->FindModuleByName(kTalkModuleName), nullptr);  // without the room's talk module
     registry.UnregisterId(stageHuman);
     delete stageHuman;
 }
@@ -166,6 +178,110 @@ TEST_F(SingersWithMotion, ReactionsDriveTheMotionAndTheTalkEmotion) {
     Emotion(singer)->SetEmotion(1);
     singer.RestoreTalkEmotion();
     EXPECT_EQ(Emotion(singer)->emotion, 7);
+}
+
+// A controller that keeps the commands it is given.
+class CommandLog : public translator {
+public:
+    bool Set(int32_t command, const void* parameters) override {
+        commands.push_back(command);
+        const auto* block = static_cast<const WandererCommandBlock*>(parameters);
+        names.emplace_back(block != nullptr && block->data != nullptr ? static_cast<const char*>(block->data) : "");
+        return true;
+    }
+    std::vector<int32_t> commands;
+    std::vector<std::string> names;
+};
+
+TEST_F(SingersWithMotion, AReactionGivesTheControllerItsMotionNameAsTheIdleCommand) {
+    KaraokeSinger singer(2, 0x630050);
+    Human* h = singer.GetHuman();
+    auto* log = new CommandLog;
+    h->SetTranslator(log);
+    singer.SetReaction(0);
+    singer.SetReaction(3);
+    singer.SetReaction(3);  // unchanged: no command either
+    ASSERT_EQ(log->commands.size(), 2u);
+    EXPECT_EQ(log->commands[0], kKaraokeIdleCommand);
+    EXPECT_EQ(log->names[0], "MnG06KA_F_cab_sitchr");
+    EXPECT_EQ(log->names[1], "MnG06KA_F_cab_sing_good");
+    EXPECT_EQ(h->m_motion->pendingId, 3257);
+}
+
+// A cloth part of a given kind with nothing to simulate.
+class ClothPart : public CClothObjChara {
+public:
+    explicit ClothPart(int32_t kind) : CClothObjChara(ClothSimParam{}), kind_(kind) {}
+    int32_t GetKind() override { return kind_; }
+
+private:
+    int32_t kind_;
+};
+
+struct ClothWant {
+    float p[4];
+    uint8_t on;
+};
+void ExpectPose(CClothObjChara* part, const ClothWant& want, const char* what) {
+    for (int32_t i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(part->m_poseParams[i], want.p[i]) << what << " p" << i + 1;
+    EXPECT_EQ(part->m_poseSwitch, want.on) << what;
+}
+
+TEST(KaraokeCloth, SkirtsSettleSeatedAndTheLongSkirtedHostessTunesHerSecondSkirtAndHair) {
+    CClothHuman cloth;
+    ClothPart* skirt = new ClothPart(kKaraokeClothSkirt);
+    ClothPart* hair = new ClothPart(kKaraokeClothHair);
+    ClothPart* second = new ClothPart(kKaraokeClothSkirt);
+    ASSERT_TRUE(cloth.Add(skirt));
+    ASSERT_TRUE(cloth.Add(hair));
+    ASSERT_TRUE(cloth.Add(second));
+    uint8_t other[32], hostess[32];
+    MakeNameKey(other, "c_at_hostess07");
+    MakeNameKey(hostess, kKaraokeLongSkirtHostess);
+
+    struct Case {
+        const char* what;
+        const uint8_t* model;
+        bool seated;
+        ClothWant skirt, second, hair;
+    };
+    const Case cases[] = {
+        {"any partner standing", other, false, {{0.2f, 0.75f, 0, 0}, 0}, {{0.2f, 0.75f, 0, 0}, 0}, {{0, 0, 0, 0}, 0}},
+        {"any partner seated", other, true, {{0, 0, 0.04f, 0.04f}, 1}, {{0, 0, 0.04f, 0.04f}, 1}, {{0, 0, 0, 0}, 0}},
+        {"the hostess standing", hostess, false, {{0.2f, 0.75f, 0, 0}, 0}, {{0.2f, 0.75f, 0, 0}, 1},
+         {{0, 0, 0.2f, 0.2f}, 0}},
+        {"the hostess seated", hostess, true, {{0, 0, 0.36f, 0.36f}, 1}, {{0, 0, 0.36f, 0.36f}, 0},
+         {{0, 0, 0, 0}, 0}},
+    };
+    for (const Case& c : cases) {
+        KaraokeRetuneCloth(&cloth, c.model, c.seated);
+        ExpectPose(skirt, c.skirt, c.what);
+        ExpectPose(second, c.second, c.what);
+        ExpectPose(hair, c.hair, c.what);
+    }
+    KaraokeRetuneCloth(nullptr, hostess, true);  // a person without cloth
+}
+
+TEST_F(SingersWithMotion, APartnerSittingDownRetunesHerClothAndThePlayerLeavesHisAlone) {
+    KaraokeSinger partner(2, 0x630050);
+    KaraokeSinger player(0, 0x630035);
+    for (KaraokeSinger* s : {&partner, &player}) {
+        ASSERT_NE(s->GetHuman()->m_humanDraw, nullptr);
+        CClothHuman* cloth = s->GetHuman()->m_humanDraw->GetCloth();
+        ASSERT_NE(cloth, nullptr);
+        ASSERT_TRUE(cloth->Add(new ClothPart(kKaraokeClothSkirt)));
+    }
+    CClothObjChara* skirt = partner.GetHuman()->m_humanDraw->m_cloth->GetCloth(kKaraokeClothSkirt, 0);
+    CClothObjChara* playerSkirt = player.GetHuman()->m_humanDraw->m_cloth->GetCloth(kKaraokeClothSkirt, 0);
+    partner.SetReaction(0);
+    player.SetReaction(0);
+    EXPECT_EQ(skirt->m_poseSwitch, 1);
+    EXPECT_FLOAT_EQ(skirt->m_poseParams[2], 0.04f);
+    EXPECT_EQ(playerSkirt->m_poseSwitch, 0);
+    EXPECT_FLOAT_EQ(playerSkirt->m_poseParams[2], 0.0f);
+    partner.SetReaction(1);
+    EXPECT_EQ(skirt->m_poseSwitch, 0);
+    EXPECT_FLOAT_EQ(skirt->m_poseParams[1], 0.75f);
 }
 
 TEST_F(SingersWithMotion, TheFirstMotionTimeAfterAChangeIsSkippedAndLaterOnesWrapIntoTheMotion) {
@@ -250,6 +366,15 @@ TEST_F(SingersWithMotion, TheTalkModulePlaysBankMotionsOnlyAndLeavesGesturesToTh
         EXPECT_EQ(motion->pendingId, c.pending) << c.motion;
         EXPECT_EQ((motion->requestFlags & Motion::kRequestCut) != 0, c.cut) << c.motion;
     }
+
+    // The talk motion reaches the human's controller under its bank name.
+    auto* log = new CommandLog;
+    h->SetTranslator(log);
+    talk.PlayBankMotion(motion_test::kForward, 0, 0);
+    talk.PlayBankMotion(-1, 0, 0);
+    ASSERT_EQ(log->commands.size(), 1u);
+    EXPECT_EQ(log->commands[0], kKaraokeIdleCommand);
+    EXPECT_EQ(log->names[0], MotionManager::Get()->GetBankEntry(motion_test::kForward));
 }
 
 TEST(KaraokeCameraShots, ShotsOneToFourHaveTheirLocatorsAndAnyOtherTheDefaultPair) {

@@ -9,6 +9,7 @@
 
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
+#include "src/file/file_archive.h"
 #include "src/file/file_texture.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_ranking.h"
@@ -25,7 +26,7 @@ namespace {
 using namespace mng_karaoke;
 
 // The named slots these tests set, cleared again after each test.
-constexpr int32_t kTouchedSlots[] = {588, 589, 590, 1359, 1360, 1390, 1393, 1394, 3, 14, 15, 16, 18, 117, 135, 154, 171, 188, 205, 222, 240, 258, 276, 602,
+constexpr int32_t kTouchedSlots[] = {570, 588, 589, 590, 1359, 1360, 1390, 1393, 1394, 3, 14, 15, 16, 18, 117, 135, 154, 171, 188, 205, 222, 240, 258, 276, 602,
                                      1015, 1016, 1017, 1018, 1239, 1240, 1241};
 void ClearSlots() {
     for (int32_t n : kTouchedSlots) CScenarioState::SetNamedFlag(n, 0);
@@ -259,6 +260,129 @@ TEST_F(KaraokeVisit, AVisitStartsInItsContextWithItsSingersAndFirstSong) {
     EXPECT_EQ(game->singers[1]->m_locator, 0x1630034u);
 }
 
+TEST_F(KaraokeVisit, AVisitStartsWithThePlainOutcomeAndAnOpenChallengeCountedAsFailed) {
+    struct Case {
+        const char* what;
+        int32_t challenge;  // 0 none
+        int32_t failure;
+    };
+    const Case cases[] = {{"no challenge", 0, 0}, {"first challenge", 1359, 1}, {"third challenge", 1390, 1}};
+    for (const Case& c : cases) {
+        ClearSlots();
+        CScenarioState::SetNamedFlag(588, 1);
+        CScenarioState::SetNamedFlag(589, 1);
+        if (c.challenge != 0) CScenarioState::SetNamedFlag(c.challenge, 1);
+        MakeGame();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(570, 1), 1) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(588, 1), 0) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(589, 1), 0) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(590, 1), 1) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.failure) << c.what;
+        MiniGameKaraoke::DeleteInstance(&game);
+    }
+    CScenarioState::SetNamedFlag(570, 0);
+}
+
+TEST_F(KaraokeVisit, TheDevelopersChooserWrapsSetsTheChosenStorySlotAndClearsItWithTheGame) {
+    MakeGame();
+    KaraokeMenuInput up, down, confirm;
+    up.up = true;
+    down.down = true;
+    confirm.confirm = true;
+    game->DeveloperSelectEnter();
+    game->DeveloperSelectStep(up);
+    EXPECT_EQ(game->developerRow, 17);
+    game->DeveloperSelectStep(down);
+    EXPECT_EQ(game->developerRow, 0);
+    for (int i = 0; i < 3; ++i) game->DeveloperSelectStep(down);
+    game->requested = eKaraokeStateCount;
+    game->DeveloperSelectStep(confirm);
+    const int32_t slot = kKaraokeContexts[3].storySlot;
+    EXPECT_EQ(game->context, 3u);
+    EXPECT_EQ(game->requested, eKaraokePlaceSingers);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(slot, 1), 1);
+    MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(slot, 1), 0);
+
+    // The row of context 10 is the story variant of context 12; a slot already set is left to the story.
+    CScenarioState::SetNamedFlag(1018, 1);
+    MakeGame();
+    game->developerRow = 10;
+    game->DeveloperSelectStep(confirm);
+    EXPECT_EQ(game->context, 12u);
+    EXPECT_TRUE(game->storyVariant);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1016, 1), 1);
+    MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1016, 1), 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1018, 1), 1);
+}
+
+TEST_F(KaraokeVisit, SetupWaitsForTheStagesPlayerAndTheTalkLayerBeforePlacingAnyone) {
+    MountData();
+    CScenarioState::SetNamedFlag(602, 1);
+    registry.UnregisterId(player);  // the stage has not put the player in yet
+    conversation->state = 0;        // and the talk data is still loading
+    MakeGame();
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_EQ(game->current, eKaraokeSetup);
+    registry.RegisterId(player);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(game->current, eKaraokeSetup);
+    conversation->state = kCCCCStateBuilt;
+    for (int i = 0; i < 40 && game->current != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->current, eKaraokeMainMenu);
+    EXPECT_EQ(game->singers[0]->GetHuman(), player);  // the stage's person sings, borrowed
+    EXPECT_EQ(game->singers[0]->m_ownsHuman, 0);
+}
+
+TEST_F(KaraokeVisit, TheRoomHoldsItsSheetsAndAmbienceAndWaitsForTheAwaitedSheetBeforePlacingAnyone) {
+    MountData();
+    CScenarioState::SetNamedFlag(602, 1);
+    sound.pending.insert(475);  // the awaited sheet is still loading
+    sound.refused.insert(151);  // one the sound layer cannot take: not held, not waited for
+    MakeGame();
+    for (int i = 0; i < 40; ++i) Frame();
+    EXPECT_EQ(game->current, eKaraokeSetup);
+    EXPECT_EQ(game->requested, eKaraokeSetup);
+    for (uint32_t sheet : {3u, 1458u, 475u}) EXPECT_EQ(sound.SheetHolds(sheet), 1) << sheet;
+    EXPECT_EQ(sound.SheetHolds(151), 0);
+    ASSERT_NE(game->ambienceStream, kKaraokeNoStream);
+    EXPECT_EQ(sound.Find(game->ambienceStream)->path, kKaraokeAmbiencePath);
+    EXPECT_TRUE(sound.Find(game->ambienceStream)->started);
+
+    sound.pending.clear();
+    for (int i = 0; i < 40 && game->current != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->current, eKaraokeMainMenu);
+    MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_TRUE(sound.sheets.empty());  // every sheet the visit held is let go
+}
+
+TEST_F(KaraokeVisit, ASongWaitsForItsSheetAndLetsItGoWhenTheSongEnds) {
+    MountData();
+    MakeGame();
+    game->layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutMain, 0));
+    game->context = 0;
+    game->songIndex = 6;  // performance 2: sheet 1458
+    game->difficulty = 1;
+    ASSERT_EQ(KaraokeSongCueSheet(0, 6), 1458u);
+    sound.pending.insert(1458);
+    game->SongLoadEnter();
+    EXPECT_EQ(game->songCueSheet, 1458u);
+    EXPECT_EQ(sound.SheetHolds(1458), 1);
+    zelk_test::CseProjects::Pump();
+    sound.Find(game->backingStream)->started = true;
+    game->requested = eKaraokeStateCount;
+    for (int i = 0; i < 200; ++i) game->SongLoadUpdate();
+    EXPECT_EQ(game->requested, eKaraokeStateCount);  // held back by the sheet alone
+    sound.pending.clear();
+    for (int i = 0; i < 200 && game->requested != eKaraokeSinging; ++i) game->SongLoadUpdate();
+    EXPECT_EQ(game->requested, eKaraokeSinging);
+    game->SingingExit();
+    EXPECT_EQ(game->songCueSheet, 0u);
+    EXPECT_EQ(sound.SheetHolds(1458), 0);
+}
+
 TEST_F(KaraokeVisit, TheFirstFreeVisitHasOnlyThePlayerAndPassesTheIntroduction) {
     MountData();
     MakeGame();
@@ -442,8 +566,7 @@ protected:
         MakeGame();
         game->layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
         ASSERT_TRUE(zelk_test::CseProjects::Build(*game->layoutWindow));
-        talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-        ASSERT_NE(talk, nullptr);
+        talk = conversation;
     }
     void TalkBusy(bool busy) { talk->pauseRequestA = busy ? 1 : 0; }
     // The window closes on a choice, as if confirmed and its closing animation played.
@@ -454,6 +577,21 @@ protected:
     }
     CCCC* talk = nullptr;
 };
+
+TEST_F(KaraokeMenus, WhileATalkRunsTheWindowsTwoObjectsAreHiddenAgainEveryFrame) {
+    game->SetupExit();
+    ASSERT_NE(game->windowObjects[0], nullptr);
+    game->current = game->requested = eKaraokeFinished;
+    for (int i = 0; i < 20 && !game->packLoader->loaded; ++i) Frame();
+    game->ShowWindowObjects();
+    Frame();
+    EXPECT_FALSE(game->windowObjects[0]->IsHidden());  // no talk: left as the state showed them
+    TalkBusy(true);
+    Frame();
+    EXPECT_TRUE(game->windowObjects[0]->IsHidden());
+    EXPECT_TRUE(game->windowObjects[1]->IsHidden());
+    TalkBusy(false);
+}
 
 TEST_F(KaraokeMenus, APartnerTalksBeforeTheMenuOpensAndEachChoiceLeadsToItsState) {
     game->context = 4;
@@ -504,6 +642,21 @@ TEST_F(KaraokeMenus, APartnerTalksBeforeTheMenuOpensAndEachChoiceLeadsToItsState
     game->SongTalkEnter();
     EXPECT_EQ(talk->m_lastTalk.variant, 1);
     EXPECT_EQ(UpdateUntilRequest(&MiniGameKaraoke::SongTalkUpdate), eKaraokeSongSelect);
+}
+
+TEST_F(KaraokeMenus, TheFirstChosenSongLoadsThePartnersSheetOnceForTheVisit) {
+    game->context = 4;
+    for (int song = 0; song < 2; ++song) {
+        game->SongSelectEnter();
+        ASSERT_NE(game->musicSelect, nullptr);
+        game->musicSelect->state = 5;
+        game->SongSelectUpdate();
+        EXPECT_EQ(game->requested, eKaraokeSongLoad);
+    }
+    EXPECT_EQ(game->partnerSheet, 1555u);
+    EXPECT_EQ(sound.SheetHolds(1555), 1);
+    MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(sound.SheetHolds(1555), 0);
 }
 
 TEST_F(KaraokeMenus, AFreeVisitOffersTheFlashbackAndTheSongListHandsOverTheSongAndStyle) {

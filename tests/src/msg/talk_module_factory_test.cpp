@@ -1,0 +1,64 @@
+// The talk-module factory as the conversation reaches it: a person joining a talk while the karaoke game runs
+// gets the karaoke room's talk module; outside the game, or with a module already there, nothing changes.
+#include "src/msg/talk_module_factory.h"
+
+#include <memory>
+
+#include "src/entity/entity_registry.h"
+#include "src/hact/hact_manager.h"
+#include "src/human.h"
+#include "src/minigame/06Karaoke/karaoke_talk_module.h"
+#include "tests/src/msg/msg_fixture.h"
+
+namespace {
+
+class TalkModuleFactory : public msg_test::MsgWorld {
+protected:
+    void SetUp() override {
+        MsgWorld::SetUp();
+        if (HasFatalFailure()) return;
+        g_pEntityManager = &registry;
+        hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+        ASSERT_NE(hact, nullptr);
+    }
+    void TearDown() override {
+        conversation->ClearTalkParticipants();
+        humans.clear();
+        g_pEntityManager = nullptr;
+        MsgWorld::TearDown();
+    }
+    Human* AddPerson(uint32_t id) {
+        humans.push_back(std::make_unique<Human>());
+        Human* h = humans.back().get();
+        h->SetIdFromValue(id);
+        registry.RegisterId(h);
+        return h;
+    }
+    static TalkModule* ModuleOf(Human* h) { return dynamic_cast<TalkModule*>(h->FindModuleByName(kTalkModuleName)); }
+
+    CActEntityManager registry;
+    CActionHActManager* hact = nullptr;
+    std::vector<std::unique_ptr<Human>> humans;
+};
+
+TEST_F(TalkModuleFactory, APersonJoiningATalkInTheKaraokeRoomGetsTheRoomsModuleOnce) {
+    Human* outside = AddPerson(0x301);
+    ASSERT_NE(conversation->AddTalkParticipant(0x301), nullptr);
+    EXPECT_EQ(ModuleOf(outside), nullptr);  // no karaoke game: nothing attached
+
+    hact->m_wholeFrame = 1;  // the karaoke game runs
+    Human* singer = AddPerson(0x302);
+    ASSERT_NE(conversation->AddTalkParticipant(0x302), nullptr);
+    auto* module = dynamic_cast<KaraokeTalkModule*>(ModuleOf(singer));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->human, singer);
+    EXPECT_EQ(module->m_owner, singer);
+
+    // Joining again, or another talk, keeps the module the person has.
+    conversation->RemoveTalkParticipant(0x302);
+    ASSERT_NE(conversation->AddTalkParticipant(0x302), nullptr);
+    EXPECT_EQ(ModuleOf(singer), module);
+    AttachTalkModule(nullptr);  // no entity: nothing to do
+}
+
+}  // namespace
