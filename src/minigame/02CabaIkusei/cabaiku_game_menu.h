@@ -98,6 +98,8 @@ public:
     void OpenAccessoryList(int32_t cursor, int32_t length, int32_t slot, const CabaikuItemEntry* entries,
                            const CabaikuBits128* owned);
     void MoveListCursor(int32_t cursor, int32_t colourBit = -1);
+    // The first visible row of the open list or make-up panel, where the mouse wheel scrolled it.
+    void SetFirstVisible(int32_t row);
     void CloseList();
     // Make-up rows and the colour grids.
     void OpenMakeupPanel(int32_t row, bool closeUp);

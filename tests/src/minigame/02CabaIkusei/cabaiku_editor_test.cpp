@@ -28,6 +28,7 @@
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/cabaiku_table_writer.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 
 namespace {
@@ -58,7 +59,11 @@ protected:
         CCabaikuInfo::CloseInfo();
         Flag(650);  // past the first dress-up
         const std::string items = zelk_test::write_cabaiku_item_list(Items());
-        folder = zelk_test::write_par({{"cabaiku_item_list.bin", items}});
+        zelk_test::LayoutTexArchive icons;
+        icons.list_member.clear();
+        icons.textures = {"icon_a.dds"};
+        folder = zelk_test::write_par({{"cabaiku_item_list.bin", items},
+                                       {"cabaiku_item_icon.par", zelk_test::write_layout_tex_archive(icons)}});
         mount = vqd::archive_mount("data/minigame/cabaiku", folder.data(), folder.size(), 0, vqd::kArchiveOnMemory);
         context = vqd::g_library_context;
         context->input_device_table = pads;
