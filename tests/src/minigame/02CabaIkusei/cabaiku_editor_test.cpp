@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
@@ -28,6 +31,8 @@
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/cabaiku_table_writer.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 
@@ -557,6 +562,202 @@ TEST_F(CabaikuEditor, PresetNamesAreCutToTheirSlotOnACharacterBoundary) {
     CabaikuSetPresetName(2, "Mai");
     EXPECT_STREQ(CabaikuPresetName(2), "Mai");
     EXPECT_TRUE(CabaikuPresetEmpty(7)) << "no slot 7";
+}
+
+}  // namespace
+
+namespace {
+
+// The editor with the mouse as the active device: the pointer is placed on the 1280 x 720 screen directly.
+class CabaikuEditorMouse : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        std::vector<zelk_test::CabaikuItemRow> rows;
+        for (int32_t i = 0; i < 9; ++i) rows.push_back(Dress(i == 0 ? "0" : "100"));
+        return rows;
+    }
+    void SetUp() override {
+        CabaikuEditor::SetUp();
+        savedKeyboard = g_pInputKeyboard.load();
+        savedMouse = g_pInputMouse.load();
+        savedStatus = g_pInputDeviceStatus;
+        g_pInputKeyboard.store(&keyboard);
+        g_pInputMouse.store(&mouse);
+        g_pInputDeviceStatus = &status;
+        keyboard.SetActiveDevice(1);
+    }
+    void TearDown() override {
+        g_pInputKeyboard.store(savedKeyboard);
+        g_pInputMouse.store(savedMouse);
+        g_pInputDeviceStatus = savedStatus;
+        CabaikuEditor::TearDown();
+    }
+    // One frame with the pointer at (x, y); click: the first button is clicked this frame.
+    void Point(CCabaikuEdit& edit, int32_t x, int32_t y, bool click = false, float wheelDown = 0.0f) {
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+        mouse.m_clicks[0] = click ? 1 : 0;
+        mouse.m_wheelDown = wheelDown;
+        status.m_injectedButtons = -1;
+        Frame(edit);
+        mouse.m_clicks[0] = 0;
+        mouse.m_wheelDown = 0.0f;
+    }
+    // The centre of plain menu row i and of scroll-window row i.
+    static int32_t MenuRowY(int32_t i) { return 86 + 35 * i + 16; }
+    static int32_t ListRowY(int32_t i) { return 121 + 50 * i + 22; }
+
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputDeviceStatus status;
+    InputKeyboard* savedKeyboard = nullptr;
+    InputMouse* savedMouse = nullptr;
+    InputDeviceStatus* savedStatus = nullptr;
+};
+
+TEST_F(CabaikuEditorMouse, ThePointerPicksTopMenuRowsButNeverTheDisabledHairRow) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    struct Case {
+        int32_t x, y;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {100, MenuRowY(2), kTopMakeup},
+        {100, MenuRowY(1), kTopMakeup},  // no hair styles: the row is disabled
+        {100, MenuRowY(6), kTopFinish},
+        {254, MenuRowY(0), kTopDresses},
+        {100, MenuRowY(5) - 17, kTopDresses},  // the gap above row 5 is no row
+        {600, MenuRowY(4), kTopDresses},       // right of the rows
+    };
+    for (const Case& c : cases) {
+        Point(edit, c.x, c.y);
+        EXPECT_EQ(edit.m_category, c.want) << c.x << "," << c.y;
+    }
+    Point(edit, 100, MenuRowY(4), true);
+    EXPECT_EQ(edit.m_category, kTopReset);
+    EXPECT_EQ(status.m_injectedButtons, 1) << "a click over a row is the decide command";
+}
+
+TEST_F(CabaikuEditorMouse, TheAnswerRectanglesChooseYesAndNo) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Point(edit, 100, MenuRowY(6));
+    ASSERT_EQ(edit.m_category, kTopFinish);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kConfirm, 0u);
+    ASSERT_EQ(edit.m_answer, 1) << "the prompt opens on no";
+    Point(edit, 1000, 460);
+    EXPECT_EQ(edit.m_answer, 0) << "the upper rectangle is yes";
+    Point(edit, 1000, 520);
+    EXPECT_EQ(edit.m_answer, 1);
+    Point(edit, 900, 460);
+    EXPECT_EQ(edit.m_answer, 1) << "left of the rectangles nothing changes";
+}
+
+TEST_F(CabaikuEditorMouse, TheWheelScrollsALongListAndRowsFollowTheWindow) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Frame(edit, Decide());  // the dress list of nine dresses, on the worn dress 0
+    Frames(edit, 60);
+    ASSERT_EQ(edit.m_listCursor, 0);
+    Point(edit, 200, ListRowY(3));
+    EXPECT_EQ(edit.m_listCursor, 3);
+    EXPECT_EQ(edit.Appearance()[98], 3) << "she wears the hovered dress";
+    Point(edit, 200, ListRowY(0));
+    ASSERT_EQ(edit.m_listCursor, 0);
+    // Two rows are hidden below the window: the wheel scrolls twice, dragging the cursor along, then stops.
+    const int32_t wantFirst[] = {1, 1, 2, 2, 2, 2};
+    const int32_t wantCursor[] = {0, 1, 1, 2, 2, 2};
+    for (int32_t k = 0; k < 6; ++k) {
+        Point(edit, 700, 600, false, k % 2 == 0 ? 1.0f : 0.0f);
+        EXPECT_EQ(edit.m_scroll.first, wantFirst[k]) << k;
+        EXPECT_EQ(edit.m_listCursor, wantCursor[k]) << k;
+    }
+    EXPECT_EQ(edit.m_cse->m_first, 2) << "the layout shows the same window";
+    Point(edit, 200, ListRowY(6));
+    EXPECT_EQ(edit.m_listCursor, 8) << "the last visible row is the last dress";
+}
+
+TEST_F(CabaikuEditorMouse, AClickOnAnArrowStepsTheMakeupOption) {
+    uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+    girl[100] = 1;  // eyebrow option 1 of 0-3
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Point(edit, 100, MenuRowY(2));
+    Point(edit, 700, 650);  // away from the rows
+    Frame(edit, Decide());  // the make-up rows, on the eyebrow
+    Frames(edit, 60);
+    Frame(edit, Decide());  // open the eyebrow row
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kMakeupRowOpen, 0u);
+    Point(edit, 420, 490);
+    EXPECT_EQ(edit.Appearance()[100], 1) << "hovering an arrow does nothing";
+    Point(edit, 420, 490, true);
+    EXPECT_EQ(edit.Appearance()[100], 2) << "the plus arrow";
+    Frames(edit, 21);
+    Point(edit, 240, 490, true);
+    EXPECT_EQ(edit.Appearance()[100], 1) << "the minus arrow";
+}
+
+}  // namespace
+
+namespace {
+
+// An item list panel with its seven icon nodes (9-15), row names (23-29) and price node (30).
+zelk_test::CsbProjectSpec ItemListLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(72, 3);
+    spec.objects[0] = zelk_test::csb_tree({9, 10, 11, 12, 13, 14, 15, 23, 24, 25, 26, 27, 28, 29, 30});
+    return spec;
+}
+
+class CabaikuEditIcons : public cabaiku_test::CabaikuTest {
+protected:
+    void SetUp() override {
+        CabaikuTest::SetUp();
+        ASSERT_TRUE(zelk_test::CseProjects::Build(layout));
+        g_pFont = &font;
+        Flag(650);  // no everyday-clothes row
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        CabaikuTest::TearDown();
+    }
+    zelk_test::CseProjects projects{{{"pjs_kyabaikusei_edit", ItemListLayout()},
+                                     {"pjs_kyabaikusei_back", zelk_test::simple_csb(1)}}};
+    CCSEObjAll layout{"pjs_kyabaikusei_edit", 0};
+    CFont font;
+};
+
+TEST_F(CabaikuEditIcons, ListRowsDrawTheirEntrysIconOnTheRowsIconNode) {
+    CCabaikuEditCse cse(&layout, nullptr, 0);
+    zelk_test::CseProjects::Pump();
+    cse.Update();
+    ASSERT_TRUE(cse.IsBackgroundReady());
+    CabaikuItemEntry entries[3];
+    entries[0].icon = 5;
+    entries[1].icon = -1;  // no icon in the pack
+    entries[2].icon = 8;
+    CabaikuBits128 owned, colours;
+    cse.OpenDressList(0, 64, 3, entries, &owned, &colours);
+    zelk_test::ScopedBatchList batch;
+    cse.Draw();
+    std::vector<zelk_test::DrawnQuad> icons;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.priority == cabaiku_edit_cse::kIconOrder && q.texture >= 0) icons.push_back(q);  // not the glyphs
+    ASSERT_EQ(icons.size(), 2u) << "rows 0 and 2 have icons";
+    std::vector<int32_t> textures = {icons[0].texture, icons[1].texture};
+    std::sort(textures.begin(), textures.end());
+    EXPECT_EQ(textures, (std::vector<int32_t>{5, 8}));
+    for (const zelk_test::DrawnQuad& q : icons) {
+        EXPECT_FLOAT_EQ(q.width(), 16.0f) << "the node's size";
+        EXPECT_FLOAT_EQ(q.height(), 16.0f);
+    }
+    const zelk_test::DrawnQuad& first = icons[0].texture == 5 ? icons[0] : icons[1];
+    const zelk_test::DrawnQuad& third = icons[0].texture == 5 ? icons[1] : icons[0];
+    EXPECT_FLOAT_EQ(third.centreX() - first.centreX(), 20.0f) << "nodes 9 and 11 stand 20 apart";
+    EXPECT_FLOAT_EQ(third.centreY() - first.centreY(), 10.0f);
 }
 
 }  // namespace
