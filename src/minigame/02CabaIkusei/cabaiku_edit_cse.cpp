@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/action/action_frame_double_step.h"
+#include "src/app_info.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
@@ -144,6 +145,10 @@ void CCabaikuEditCse::SetupBackground() {
     m_backReady = true;
     PlaceHostessPanel();
     for (CSEObj* b : m_levelBadges) Open(b);
+    // The language-3 layout shows the button glyph the application's confirm assignment asks for.
+    if (GetLanguageIndex() == 3)
+        if (CSEObj* glyph = Obj(ecse::kLanguageGlyph))
+            glyph->SetNodeValue(Node(1), !IsAppInfoMissing() && IsConfirmButtonSwapped() ? 1 : 0);
 }
 
 void CCabaikuEditCse::Update() {

@@ -14,6 +14,8 @@
 #include "engine/input/pad_state.h"
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
+#include "src/app_info.h"
+#include "src/msg/language_index.h"
 #include "src/action/action_fade_length.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
@@ -709,6 +711,7 @@ namespace {
 zelk_test::CsbProjectSpec ItemListLayout() {
     zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(72, 3);
     spec.objects[0] = zelk_test::csb_tree({9, 10, 11, 12, 13, 14, 15, 23, 24, 25, 26, 27, 28, 29, 30});
+    spec.objects[cabaiku_edit_cse::kLanguageGlyph] = zelk_test::csb_tree({1});
     return spec;
 }
 
@@ -758,6 +761,59 @@ TEST_F(CabaikuEditIcons, ListRowsDrawTheirEntrysIconOnTheRowsIconNode) {
     const zelk_test::DrawnQuad& third = icons[0].texture == 5 ? icons[1] : icons[0];
     EXPECT_FLOAT_EQ(third.centreX() - first.centreX(), 20.0f) << "nodes 9 and 11 stand 20 apart";
     EXPECT_FLOAT_EQ(third.centreY() - first.centreY(), 10.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Application information whose only answer that matters is the confirm-button swap.
+class SwappedAppInfo : public iapp_info {
+public:
+    void initialise() override {}
+    void release() override {}
+    const char* service_identifier() override { return ""; }
+    int zero() override { return 0; }
+    uint32_t value() override { return 0; }
+    const char* title_identifier() override { return ""; }
+    int language_code() override { return 0; }
+    void select_language(int) override {}
+    bool buttons_swapped() override { return true; }
+    bool is_edition_kind3() override { return false; }
+    bool is_edition_kind2() override { return false; }
+    bool is_edition_kind1() override { return true; }
+    bool flag_set() override { return false; }
+    int language_id() override { return 0; }
+    int language_id_of(int code) override { return code; }
+};
+
+TEST_F(CabaikuEditIcons, TheLanguageThreeLayoutSwitchesItsGlyphNodeByTheButtonAssignment) {
+    struct Case {
+        int language;
+        bool appInfo;
+        int32_t want;
+    };
+    const Case cases[] = {{3, true, 1}, {3, false, 0}, {0, true, -7}};  // -7: left alone
+    const int savedLanguage = GetLanguageIndex();
+    SwappedAppInfo info;
+    for (const Case& c : cases) {
+        SetLanguageIndex(c.language);
+        if (c.appInfo) SetAppInfo(&info);
+        CSEObj* glyph = layout.GetObj(cabaiku_edit_cse::kLanguageGlyph);
+        ASSERT_NE(glyph, nullptr);
+        CSENodeRecord* node = glyph->FindNode(CseNodeId(0, 0, 1));
+        ASSERT_NE(node, nullptr);
+        node->value = -7;
+        {
+            CCabaikuEditCse cse(&layout, nullptr, 0);
+            zelk_test::CseProjects::Pump();
+            cse.Update();
+            ASSERT_TRUE(cse.IsBackgroundReady());
+        }
+        EXPECT_EQ(node->value, c.want) << c.language << " " << c.appInfo;
+        if (c.appInfo) ReleaseAppInfo();
+    }
+    SetLanguageIndex(savedLanguage);
 }
 
 }  // namespace
