@@ -576,6 +576,7 @@ protected:
     std::vector<zelk_test::CabaikuItemRow> Items() const override {
         std::vector<zelk_test::CabaikuItemRow> rows;
         for (int32_t i = 0; i < 9; ++i) rows.push_back(Dress(i == 0 ? "0" : "100"));
+        rows.push_back(ItemOf("RING", "30"));
         return rows;
     }
     void SetUp() override {
@@ -680,6 +681,24 @@ TEST_F(CabaikuEditorMouse, TheWheelScrollsALongListAndRowsFollowTheWindow) {
     EXPECT_EQ(edit.m_cse->m_first, 2) << "the layout shows the same window";
     Point(edit, 200, ListRowY(6));
     EXPECT_EQ(edit.m_listCursor, 8) << "the last visible row is the last dress";
+}
+
+TEST_F(CabaikuEditorMouse, TheSlotMenuReadsItsRowsThroughTheTableOfEnabledSlots) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Point(edit, 100, MenuRowY(3));
+    Point(edit, 700, 650);
+    Frame(edit, Decide());  // the accessory slots: only the ring slot and "done"
+    Frames(edit, 60);
+    ASSERT_EQ(edit.m_slot, 5);
+    ASSERT_EQ(edit.m_scroll.rowCount, 2);
+    const auto rowY = [](int32_t i) { return 51 + 35 * 2 + 35 * i + 16; };
+    Point(edit, 100, rowY(1));
+    EXPECT_EQ(edit.m_slot, 8) << "the second visible row is done";
+    Point(edit, 100, rowY(0));
+    EXPECT_EQ(edit.m_slot, 5);
+    Point(edit, 100, rowY(2));
+    EXPECT_EQ(edit.m_slot, 5) << "no third row";
 }
 
 TEST_F(CabaikuEditorMouse, AClickOnAnArrowStepsTheMakeupOption) {
