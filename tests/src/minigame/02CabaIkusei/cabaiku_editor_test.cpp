@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -699,6 +700,26 @@ TEST_F(CabaikuEditorMouse, TheSlotMenuReadsItsRowsThroughTheTableOfEnabledSlots)
     EXPECT_EQ(edit.m_slot, 5);
     Point(edit, 100, rowY(2));
     EXPECT_EQ(edit.m_slot, 5) << "no third row";
+}
+
+TEST_F(CabaikuEditorMouse, DraggingTurnsAndTiltsHerAndLettingGoStopsTheDrag) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    mouse.m_buttons[0] = 1;
+    mouse.m_moveRight = 25.0f * 0.1f;  // 0.1 a frame, more than the 0.025 a frame that counts
+    mouse.m_moveDown = 25.0f * 0.01f;
+    for (int32_t f = 0; f < 10; ++f) Point(edit, 700, 650);
+    EXPECT_FLOAT_EQ(edit.m_dragX, 0.25f);
+    EXPECT_FLOAT_EQ(edit.m_dragY, 0.1f);
+    EXPECT_GT(edit.m_turn, 0) << "she turns toward the drag";
+    EXPECT_EQ(edit.m_tilt, int16_t(std::trunc(0.1f * -1024.0f)));
+    for (int32_t f = 0; f < 200; ++f) Point(edit, 700, 650);
+    EXPECT_FLOAT_EQ(edit.m_dragX, 1.0f) << "the drag stops at a full turn of the stick";
+    mouse.m_buttons[0] = 0;
+    Point(edit, 700, 650);
+    EXPECT_EQ(edit.m_dragX, 0.0f);
+    EXPECT_EQ(edit.m_tilt, 0) << "without the drag the stick (at rest) tilts";
+    mouse.m_moveRight = mouse.m_moveDown = 0.0f;
 }
 
 TEST_F(CabaikuEditorMouse, AClickOnAnArrowStepsTheMakeupOption) {
