@@ -303,6 +303,17 @@ public:
     // ---- face channels
     void UpdateEffectChannels() { m_face.Update(HumanFaceFrameStep()); }
     void SetEffectChannelSpeed(int32_t n, float speed) { m_face.SetChannelSpeed(n, speed); }
+    // Whether one of the draw objects carries a head (the skeleton has its "face" bone).
+    bool CarriesHead() const { return m_faceBone >= 0; }
+    // The head turn an owner asks for (16-bit yaw and pitch), each kept within the draw's own limits; a draw
+    // whose objects carry no head keeps it at rest.
+    void SetHeadTurn(int32_t yaw, int32_t pitch) {
+        if (!CarriesHead()) return;
+        m_headYaw = int16_t(yaw < -m_headYawLimit ? -m_headYawLimit : yaw > m_headYawLimit ? m_headYawLimit : yaw);
+        m_headPitch = int16_t(pitch < -m_headPitchLimit ? -m_headPitchLimit : pitch > m_headPitchLimit ? m_headPitchLimit : pitch);
+    }
+    int16_t m_headYaw = 0, m_headPitch = 0;
+    int16_t m_headYawLimit = 8192, m_headPitchLimit = 2048;
     void SetEffectChannelSpeedOnly(int32_t n, float speed) { m_face.SetChannelSpeedOnly(n, speed); }
     void SetEffectChannel(int32_t n, float value) { m_face.SetChannel(n, value); }
     void SetAllEffectChannelSpeeds(float speed) { m_face.SetAllSpeeds(speed); }

@@ -4,6 +4,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
 #include "src/file/file_manager.h"
 #include "src/file/file_texture.h"
@@ -41,6 +42,19 @@ CFileArchiveTex::~CFileArchiveTex() {
         node = next;
     }
     first = last = nullptr;
+}
+
+int32_t CFileArchiveTex::FindTexture(const char* name) const {
+    if (name == nullptr || name[0] == '\0') return -1;
+    const vqd::gs_name_key key = vqd::cgs_texture_path_key(name);
+    const int32_t id = vqd::gs_find_resource_by_key(key.bytes, textureFlags);
+    if (id < 0) return -1;
+    // Only a texture this pack made: another pack's texture of the same name is not its icon.
+    for (const ArchiveTextureNode* node = first; node != nullptr; node = node->next) {
+        const int32_t own = node->texture != -1 ? node->texture : node->loader != nullptr ? node->loader->texture : -1;
+        if (own == id) return id;
+    }
+    return -1;
 }
 
 void CFileArchiveTex::Append(ArchiveTextureNode* node) {

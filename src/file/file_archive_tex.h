@@ -23,6 +23,8 @@ public:
     // Releases every texture, deletes every loader and frees the nodes.
     ~CFileArchiveTex() override;
     void RegisterMembers(const char* memberPath) override;
+    // The texture of this pack registered under the name key of `name` (its base name), -1 when none.
+    int32_t FindTexture(const char* name) const;
 
     uint32_t textureFlags;
     ArchiveTextureNode* first = nullptr;

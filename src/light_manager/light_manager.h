@@ -234,6 +234,8 @@ public:
     int32_t boundDirSet[kLightSlots] = {};
     // 1 while the first-person camera is current: the light sets stay as they are.
     int32_t firstPersonFlag = 0;
+    // 1 while the dress-up editor has its own lights on.
+    int32_t editorFlag = 0;
     float shadowDirection[4];
     float shadowDirFrom[4];
     float shadowDirTo[4];

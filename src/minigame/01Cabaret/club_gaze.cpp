@@ -10,7 +10,9 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_event_play.h"
+#include "src/effect/screen_effect_base.h"
 #include "src/effect/screen_effect_manager.h"
+#include "src/effect/screen_effect_params.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_base.h"
@@ -21,6 +23,8 @@
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/mission/mission_flags.h"
+#include "src/ptc/ptc_instance.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
@@ -523,6 +527,18 @@ void CActCabaretHeatEyes::RequestScreenEffects() {
     effectRequests[4] = effects->Request(0, faded, tone, 0.0f, 60.0f);
 }
 
+void GazeFadeEffects(float fade) {
+    if (CScreenEffectManager* effects = GetScreenEffectManager())
+        if (CScreenEffectBase* gradation = effects->Effect(kScreenEffectGradation))
+            for (CScreenEffectAnimation* a : gradation->slots)
+                if (auto* request = dynamic_cast<CScreenEffectAnimationOf<GradationParams>*>(a))
+                    for (GradationLayer& layer : request->params.layers)
+                        for (GradationFrame* frame : {&layer.from, &layer.to})
+                            frame->colour[0] = ScreenEffectTruncI32(float(frame->colour[0]) * fade);
+    if (CActionPtcMan* particles = GetPtcManager())
+        for (int32_t n = 0; CPtcInstance* eye = particles->FindInstanceById(kGazeEyeParticle, n); ++n) eye->SetFactor(fade);
+}
+
 void CActCabaretHeatEyes::PostUpdate() {
     if (!parsed_) return;
     if (CScreenEffectManager* effects = GetScreenEffectManager())
@@ -534,5 +550,6 @@ void CActCabaretHeatEyes::PostUpdate() {
             if (!events->IsStopping(e)) events->Stop(e);
     if (GazeFadeRunning()) return;
     UpdateCamera();
+    GazeFadeEffects(core.fade);
     StepState();
 }

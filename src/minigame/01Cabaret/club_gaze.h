@@ -56,6 +56,12 @@ struct GazeTestCore {
     uint16_t ClosingTalk() const;
 };
 
+// The particle of the gaze test's eyes, which fades with the test.
+constexpr uint32_t kGazeEyeParticle = 0x6B3E1A3;
+// Fades the screen gradations (the alpha of each layer's two frames in every request) and the eye particle
+// by the test's fade factor.
+void GazeFadeEffects(float fade);
+
 // The protagonist's cues on a new gaze press and on a full meter (0 for a protagonist without them).
 uint32_t GazePressCue(int32_t protagonist);
 uint32_t GazeFullCue(int32_t protagonist);

@@ -17,7 +17,7 @@ const char* const kCabaikuAccessoryKeys[kCabaikuAccessorySlots] = {"HAIRACC", "G
 namespace {
 namespace cabaiku_dress {
 
-constexpr uint32_t kColCategory = 0, kColName = 1, kColPrice = 3, kColDescription = 4, kColDressRow = 5;
+constexpr uint32_t kColCategory = 0, kColName = 1, kColIcon = 2, kColPrice = 3, kColDescription = 4, kColDressRow = 5;
 constexpr uint32_t kColStyle = 7, kColBonus = 11;
 
 bool Is(const char* cell, const char* key) { return cell != nullptr && std::strcmp(cell, key) == 0; }
@@ -51,8 +51,11 @@ void CopyBounded(char* out, size_t size, const char* text, bool lineBreaks) {
     out[n] = '\0';
 }
 
-void FillCommon(CabaikuItemEntry& e, const CFileCabaikuItem& t, uint32_t row) {
+void FillCommon(CabaikuItemEntry& e, const CFileCabaikuItem& t, uint32_t row, const CabaikuCatalogueOptions& options,
+                bool withIcon) {
     CopyBounded(e.name, sizeof e.name, t.GetCell(kColName, row), false);
+    const char* icon = t.GetCell(kColIcon, row);
+    e.icon = withIcon && options.icon != nullptr && icon != nullptr ? options.icon(icon, options.iconContext) : -1;
     CopyBounded(e.description, sizeof e.description, t.GetCell(kColDescription, row), true);
     e.price = Int(t, kColPrice, row);
     for (int32_t k = 0; k < 4; ++k) e.style[k] = float(Int(t, kColStyle + uint32_t(k), row));
@@ -130,7 +133,7 @@ void CabaikuCatalogue::Build(const CFileCabaikuItem& t, const CabaikuCatalogueOp
             base.colour = 0;
             base.colourBit = int32_t(row) + firstColour;
             base.newBadge = badge(row);
-            FillCommon(base, t, row);
+            FillCommon(base, t, row, options, true);
             dressBase.push_back(uint8_t(std::min<size_t>(dresses.size(), 255)));
             ++dressCount;
             dresses.push_back(base);
@@ -143,7 +146,7 @@ void CabaikuCatalogue::Build(const CFileCabaikuItem& t, const CabaikuCatalogueOp
                 e.colour = colour;
                 e.colourBit = int32_t(row) + firstColour + colour;
                 e.newBadge = badge(r);
-                FillCommon(e, t, r);
+                FillCommon(e, t, r, options, true);
                 if (e.colourBit < kCabaikuOwnershipBits) dresses.push_back(e);
             }
             continue;
@@ -164,7 +167,7 @@ void CabaikuCatalogue::Build(const CFileCabaikuItem& t, const CabaikuCatalogueOp
         e.number = number;
         e.colour = -1;
         e.newBadge = badge(row);
-        FillCommon(e, t, row);
+        FillCommon(e, t, row, options, !isHair);
         FillBonus(e, t, row);
         (isHair ? hair : accessories[slot]).push_back(e);
     }

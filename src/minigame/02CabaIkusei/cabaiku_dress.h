@@ -29,7 +29,7 @@ struct CabaikuItemEntry {
     int32_t colour = -1;    // dresses: 0 base, 1..n colour rows; -1 hair and accessories
     int32_t baseIndex = 0;  // the base item within the available rows of its category
     char name[kCabaikuItemNameBytes] = {};
-    int32_t icon = 0;
+    int32_t icon = -1;  // texture of the icon pack, -1 none (hair rows have none)
     int32_t price = 0;
     char description[kCabaikuItemDescriptionBytes] = {};
     int32_t newBadge = 0;
@@ -62,6 +62,9 @@ void CabaikuWriteBits128(uint8_t* at, const CabaikuBits128& bits);
 struct CabaikuCatalogueOptions {
     bool everydayRow = false;
     bool badges = false;
+    // The icon pack's texture of an icon name (column 2), -1 when none; null leaves every icon at -1.
+    int32_t (*icon)(const char* name, void* context) = nullptr;
+    void* iconContext = nullptr;
 };
 
 class CabaikuCatalogue {

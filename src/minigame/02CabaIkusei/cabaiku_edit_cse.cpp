@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "src/action/action_frame_double_step.h"
+#include "src/app_info.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 #include "src/minigame/02CabaIkusei/cabaiku_dress.h"
 #include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
@@ -66,6 +68,17 @@ bool FontAt(CSEObj* o, uint32_t node, float order) {
     return true;
 }
 bool Named(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
+// An item icon on a row's icon node: the node's centre, size and alpha.
+void DrawIcon(CSEObj* panel, uint32_t node, int32_t icon) {
+    CSENodeState st{};
+    if (icon < 0 || !NodeStateOf(panel, node, &st) || st.visible != 1) return;
+    CSprite sprite;
+    sprite.SetTextureHandle(icon);
+    sprite.SetPosition(st.x, st.y, ecse::kIconOrder);
+    sprite.SetSize(st.width, st.height);
+    sprite.SetAlpha(st.alpha);
+    sprite.Draw();
+}
 
 }  // namespace cabaiku_edit_cse_impl
 }  // namespace
@@ -132,6 +145,10 @@ void CCabaikuEditCse::SetupBackground() {
     m_backReady = true;
     PlaceHostessPanel();
     for (CSEObj* b : m_levelBadges) Open(b);
+    // The language-3 layout shows the button glyph the application's confirm assignment asks for.
+    if (GetLanguageIndex() == 3)
+        if (CSEObj* glyph = Obj(ecse::kLanguageGlyph))
+            glyph->SetNodeValue(Node(1), !IsAppInfoMissing() && IsConfirmButtonSwapped() ? 1 : 0);
 }
 
 void CCabaikuEditCse::Update() {
@@ -392,6 +409,13 @@ void CCabaikuEditCse::ScrollTo(int32_t cursor) {
     const int32_t row = CabaikuListRowOf(*this, cursor);
     m_first = CabaikuFirstVisibleRow(m_first == 254 ? 0 : m_first, row, m_listLength);
     CabaikuScrollArrows(m_listLength, m_first, &m_arrowTop, &m_arrowBottom);
+    PlaceListParts();
+}
+
+void CCabaikuEditCse::SetFirstVisible(int32_t row) {
+    const int32_t length = m_makeupOpen && m_category == 2 ? 11 : m_listLength;
+    m_first = std::clamp(row, 0, std::max(0, length - ecse::kVisibleRows));
+    CabaikuScrollArrows(length, m_first, &m_arrowTop, &m_arrowBottom);
     PlaceListParts();
 }
 
@@ -681,6 +705,7 @@ void CCabaikuEditCse::DrawItemRows() const {
         const int32_t index = row - lead;
         const char* name = index < 0 ? (accessory ? ecse::kNoAccessory : ecse::kEverydayClothes) : m_entries != nullptr ? m_entries[index].name : "";
         if (FontAt(panel, Node(23 + uint32_t(r)), ecse::kTextOrder)) g_pFont->Printf("%s", name);
+        if (index >= 0 && m_entries != nullptr) DrawIcon(panel, Node(9 + uint32_t(r)), m_entries[index].icon);
         if (index >= 0 && m_entries != nullptr && m_entries[index].newBadge != 0 && badge != nullptr) {
             PlaceAt(badge, panel, Node(23 + uint32_t(r)), 300.0f, 0.0f);
             if (!Shown(badge)) Open(badge);

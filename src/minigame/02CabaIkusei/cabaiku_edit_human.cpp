@@ -235,6 +235,7 @@ void CCabaikuEditHuman::PrepareDraw() {
     m_draw->SetEffectChannelSpeed(kBlinkChannel, s);
     const uint32_t pattern = m_face != nullptr ? m_face->m_expression : 5;
     if (pattern < 5) m_draw->SetEffectChannelSpeed(int32_t(pattern), s);
+    if (m_face != nullptr) m_draw->SetHeadTurn(m_face->m_headYaw, m_face->m_headPitch);
     m_draw->UpdateEffectChannels();
     float world[16];
     ModelMatrix(world);

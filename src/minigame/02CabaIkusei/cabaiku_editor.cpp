@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_base.h"
 #include "src/action/action_fade_length.h"
@@ -13,6 +15,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/effect/screen_effect_manager.h"
+#include "src/file/file_archive_tex.h"
 #include "src/file/file_cabaiku.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
@@ -40,6 +43,8 @@ namespace {
 namespace cabaiku_editor {
 
 constexpr const char* kItemListPath = "data/minigame/cabaiku/cabaiku_item_list.bin";
+constexpr const char* kIconPackPath = "data/minigame/cabaiku/cabaiku_item_icon.par";
+constexpr uint32_t kIconPackHeap = 10;
 constexpr const char* kEverydayRefusal = "衣装選択で普段着から\n着替えてください";
 constexpr const char* kFundsRefusal = "資金が足りていません";
 constexpr const char* kResetPrompt = "設定をリセットしますか？";
@@ -65,6 +70,7 @@ void SetEditLights(bool on) {
     if (lights == nullptr) return;
     if (lights->SwitchLightFiles(-1, on ? kEditLightSet : 0, 1) != 0) lights->StartLightBlend();
     lights->LoadLightFiles(0);
+    lights->editorFlag = on ? 1 : 0;
 }
 
 void StartEditScreenEffect() {
@@ -90,6 +96,8 @@ bool AvailableWithoutLatest(const CFileCabaikuItem& t, uint32_t row, void*) {
     CScenarioState::SetNamedFlag(flag, was ? 1 : 0);
     return available;
 }
+
+int32_t IconOf(const char* name, void* pack) { return static_cast<const CFileArchiveTex*>(pack)->FindTexture(name); }
 
 bool ColourOf(void* owner, int32_t row, int32_t index, float* s, float* v) {
     const CCabaiku* o = static_cast<const CCabaiku*>(owner);
@@ -138,6 +146,7 @@ CCabaikuEdit::CCabaikuEdit(CCameraCabaiku* camera, CCSEObjAll* layout, const uin
     const int32_t rank = girl.IsValid() ? girl.Values().Rank() : 0;
     m_music = int32_t(snd_stream::PlayAdxFade(CabaikuEditMusic(rank), 0, 100, 0, 0));
     m_items = new CFileCabaikuItem(kItemListPath, 2, 0);
+    m_icons = new CFileArchiveTex(kIconPackPath, kIconPackHeap, 0, nullptr, 0, false, true);
     if (m_appearance != nullptr) {
         std::memcpy(m_snapshotA, m_appearance, kAppearanceBytes);
         std::memcpy(m_snapshotB, m_appearance, kAppearanceBytes);
@@ -166,6 +175,7 @@ CCabaikuEdit::~CCabaikuEdit() {
     delete m_human;
     delete m_face;
     m_catalogue.Clear();
+    delete m_icons;
     delete m_items;
     if (m_music >= 0) snd_stream::Stop(uint32_t(m_music), 0);
     COwnedSIXAXISListener::Release(&m_listener);
@@ -177,6 +187,8 @@ void CCabaikuEdit::BuildCatalogue() {
     CabaikuCatalogueOptions options;
     options.everydayRow = !cabaiku_editor::Named(650);
     options.badges = cabaiku_editor::Named(765);
+    options.icon = cabaiku_editor::IconOf;
+    options.iconContext = m_icons;
     // Items behind an unlock step stay out of the edit until flag 1267 opens them all; the story's flags are
     // put back afterwards.
     bool held[10] = {};
@@ -325,11 +337,100 @@ void CCabaikuEdit::CancelCategory(bool restore) {
     if (restore && m_appearance != nullptr) std::memcpy(m_appearance, m_snapshotA, cabaiku_editor::kAppearanceBytes);
 }
 
+InputMouse* CabaikuMouseInUse() {
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
+}
+
+void CCabaikuEdit::SetListInput(CabaikuListInput kind) {
+    CabaikuListScroll& s = m_scroll;
+    s.scrollWindow = kind == kCabaikuListScroll || kind == kCabaikuListAccessory || kind == kCabaikuListPresets;
+    s.mode = kind == kCabaikuListRowTable ? 2 : 1;
+    s.accessoryList = kind == kCabaikuListAccessory;
+    s.presetList = kind == kCabaikuListPresets;
+    s.yesNo = kind == kCabaikuListYesNo;
+    s.grid = kind == kCabaikuListGrid;
+    if ((m_flags & kFirstFrame) != 0) {
+        s.first = kCabaikuFirstUnset;
+        s.pending = false;
+    }
+}
+
+void CCabaikuEdit::FollowCursor(int32_t cursor, int32_t count, int32_t lowest) {
+    CabaikuListScroll& s = m_scroll;
+    if (!s.scrollWindow) return;
+    const int32_t last = std::max(lowest, lowest + count - kCabaikuListRows);
+    if (s.first == kCabaikuFirstUnset) s.first = lowest;
+    s.first = std::clamp(std::clamp(s.first, cursor - (kCabaikuListRows - 1), cursor), lowest, last);
+    if (m_cse != nullptr) m_cse->SetFirstVisible(s.first - lowest);
+}
+
+bool CCabaikuEdit::MouseListCursor(InputMouse& mouse, int8_t& cursor, int32_t count, int32_t lowest) {
+    CabaikuListScroll& s = m_scroll;
+    int32_t hovered = cursor;
+    bool hit = false;
+    if (s.yesNo) {
+        // Yes above no.
+        if (mouse.IsCursorInRect(451, 950, 171, 40)) hovered = 0, hit = true;
+        else if (mouse.IsCursorInRect(494, 950, 171, 40)) hovered = 1, hit = true;
+    } else if (s.grid) {
+        const int32_t rows = s.gridRows, n = s.gridColumns * s.gridRows;
+        int32_t inner = rows > 0 ? cursor % rows : 0, outer = rows > 0 ? cursor / rows : 0;
+        if (rows > 0 &&
+            mouse.HitTestGrid(rows, n, 0, 0, 153, 123, 48, 48, 17, 17, &inner, &outer, false, 0, 0, 0) &&
+            outer * rows + inner < n)
+            hovered = outer * rows + inner, hit = true;
+    } else if (s.scrollWindow) {
+        const int32_t visible = std::min(count, kCabaikuListRows);
+        int32_t index = cursor - s.first;
+        if (mouse.HitTestList(71 + 50 * s.mode, 91, 330, 44, 6, visible, &index)) hovered = s.first + index, hit = true;
+        // The wheel moves the window one row while rows are hidden beyond it; the cursor stays inside.
+        const int32_t last = lowest + count - kCabaikuListRows;
+        int32_t first = s.first;
+        if (mouse.WheelDown() != 0.0f && count > kCabaikuListRows && first < last) ++first;
+        else if (mouse.WheelUp() != 0.0f && count > kCabaikuListRows && first > lowest) --first;
+        if (first != s.first) {
+            s.first = first;
+            s.target = std::clamp<int32_t>(hit ? hovered : cursor, first, first + kCabaikuListRows - 1);
+            s.pending = true;
+            hit = false;
+        }
+    } else if (s.mode == 2) {
+        int32_t index = -1;
+        for (int32_t i = 0; i < s.rowCount; ++i)
+            if (s.rows[i] == cursor) index = i;
+        if (mouse.HitTestList(51 + 35 * s.mode, 51, 204, 33, 2, s.rowCount, &index)) hovered = s.rows[index], hit = true;
+    } else {
+        int32_t index = cursor - lowest;
+        if (mouse.HitTestList(51 + 35 * s.mode, 51, 204, 33, 2, std::min(count, kCabaikuListRows), &index))
+            hovered = lowest + index, hit = true;
+    }
+    mouse.UpdateClickCommand();
+    if (!hit || hovered == cursor) return false;
+    cursor = int8_t(hovered);
+    cabaiku_editor::Cue(kCursorCue);
+    return true;
+}
+
 bool CCabaikuEdit::StepListCursor(int8_t& cursor, int32_t count, int32_t minimum, bool longLock, int32_t step,
                                   int32_t base, bool keepEdgeBlock) {
+    m_mouseMoved = false;
     if (m_inputLock > 0 || m_listener == nullptr || count <= 0) return false;
+    const int32_t lowest = base + minimum;
+    CabaikuListScroll& s = m_scroll;
+    if (s.scrollWindow && s.first == kCabaikuFirstUnset) FollowCursor(cursor, count, lowest);
+    if (s.pending) {
+        s.pending = false;
+        cursor = int8_t(s.target);
+        FollowCursor(cursor, count, lowest);
+        return true;
+    }
+    if (InputMouse* mouse = CabaikuMouseInUse()) {
+        m_mouseMoved = MouseListCursor(*mouse, cursor, count, lowest);
+        if (m_mouseMoved) FollowCursor(cursor, count, lowest);
+    }
     const PadButtonState* pad = m_listener->GetInputState();
-    if (pad == nullptr) return false;
+    if (pad == nullptr) return m_mouseMoved;
     const bool down = pad->GetRepeat(cabaiku_editor::kDown, 30, 2) != 0;
     const bool up = !down && pad->GetRepeat(cabaiku_editor::kUp, 30, 2) != 0;
     int32_t c = cursor;
@@ -341,16 +442,17 @@ bool CCabaikuEdit::StepListCursor(int8_t& cursor, int32_t count, int32_t minimum
         if (c == base + minimum) m_flags |= kEdgeBlock;
     } else {
         if (!down && !up && !keepEdgeBlock) m_flags &= ~kEdgeBlock;
-        return false;
+        return m_mouseMoved;
     }
     c -= base;
     c = minimum + ((c - minimum) % count + count) % count;
     c += base;
     const bool moved = c != cursor;
     cursor = int8_t(c);
+    FollowCursor(c, count, lowest);
     if (moved) cabaiku_editor::Cue(kCursorCue);
     m_inputLock = longLock ? 20 : 10;
-    return moved;
+    return moved || m_mouseMoved;
 }
 
 void CCabaikuEdit::TickTimers(bool& waiting) {
@@ -375,6 +477,7 @@ void CCabaikuEdit::TickTimers(bool& waiting) {
 
 void CCabaikuEdit::Update() {
     if (m_items == nullptr || !m_items->loaded || m_items->table == nullptr) return;
+    if (m_icons == nullptr || !m_icons->loaded || m_icons->result != 1) return;
     if ((m_flags & kCatalogueBuilt) == 0) {
         BuildCatalogue();
         InitOwnership();
@@ -441,6 +544,16 @@ void CCabaikuEdit::UpdateViewControl() {
             x = pad->right_x;
             y = pad->right_y;
         }
+    // Dragging with the first button turns and tilts her like the second stick.
+    InputMouse* mouse = CabaikuMouseInUse();
+    if (mouse != nullptr && mouse->GetButtonHeld(0) != 0) {
+        m_dragX = std::clamp(m_dragX + std::clamp(mouse->GetMoveX(), -0.025f, 0.025f), -1.0f, 1.0f);
+        m_dragY = std::clamp(m_dragY + std::clamp(mouse->GetMoveY(), -0.025f, 0.025f), -1.0f, 1.0f);
+        x = m_dragX;
+        y = m_dragY;
+    } else {
+        m_dragX = m_dragY = 0.0f;
+    }
     // Back to the front while a category turns her or during the before-after show.
     if ((m_flags & (kBeforeAfter | kTurnEases)) != 0) m_turn = int16_t(m_turn - int32_t(std::trunc(float(m_turn) * 0.1f)));
     else m_turn = int16_t(m_turn - int32_t(std::trunc(float(m_turn - int32_t(std::trunc(x * float(0x7F00)))) * 0.05f)));
@@ -450,6 +563,7 @@ void CCabaikuEdit::UpdateViewControl() {
 }
 
 void CCabaikuEdit::UpdateTopMenu() {
+    SetListInput(kCabaikuListPlain);
     if ((m_flags & kFirstFrame) != 0) {
         uint32_t badges = 0;
         if (m_catalogue.AnyNewBadge(kCabaikuKindDress)) badges |= 1u << kTopDresses;
@@ -483,7 +597,9 @@ void CCabaikuEdit::UpdateTopMenu() {
     int8_t c = m_category;
     const int32_t before = c;
     if (StepListCursor(c, kTopRows, 0, false, 1, 0, false)) {
-        if (c == kTopHair && m_catalogue.hair.empty()) c = int8_t(before < kTopHair || before == kTopFinish ? kTopMakeup : kTopDresses);
+        // The pointer over the disabled hair row leaves the cursor where it was; the pad steps over it.
+        if (c == kTopHair && m_catalogue.hair.empty())
+            c = int8_t(m_mouseMoved ? before : before < kTopHair || before == kTopFinish ? kTopMakeup : kTopDresses);
         m_category = c;
         m_cse->MoveTopMenu(c);
     }
@@ -515,21 +631,8 @@ void CCabaikuEdit::UpdateConfirm() {
         CCabaikuInfo::CloseInfo();
         return;
     }
-    int8_t a = m_answer;
-    if (m_inputLock == 0 && m_listener != nullptr) {
-        const PadButtonState* pad = m_listener->GetInputState();
-        const bool move = pad != nullptr && (pad->GetRepeat(cabaiku_editor::kLeft, 30, 2) != 0 ||
-                                             pad->GetRepeat(cabaiku_editor::kRight, 30, 2) != 0 ||
-                                             pad->GetRepeat(cabaiku_editor::kUp, 30, 2) != 0 ||
-                                             pad->GetRepeat(cabaiku_editor::kDown, 30, 2) != 0);
-        if (move) {
-            a = int8_t(1 - a);
-            cabaiku_editor::Cue(kCursorCue);
-            m_inputLock = 10;
-        }
-    }
-    m_answer = a;
-    m_cse->MovePrompt(a);
+    MoveAnswer();
+    m_cse->MovePrompt(m_answer);
 }
 
 void CCabaikuEdit::UpdateReset() {
@@ -568,6 +671,7 @@ void CCabaikuEdit::UpdateDressList() {
     if (m_appearance == nullptr) return;
     const int32_t wornDress = int8_t(m_appearance[kDressAt]);
     const int32_t wornColour = int8_t(m_appearance[kDressColourAt]);
+    SetListInput(kCabaikuListScroll);
     if ((m_flags & kFirstFrame) != 0) {
         m_listCursor = int8_t(wornDress < 0 ? -1 : FindDressEntry(wornDress, DressEntryCount(), m_catalogue.dresses.data(), wornColour));
         m_secondCursor = m_listCursor;
@@ -723,6 +827,7 @@ void CCabaikuEdit::UpdateFinish() {
 bool CCabaikuEdit::MessageBoxHolds() {
     if (!CCabaikuInfo::IsInfoShown()) return false;
     if (CCabaikuInfo::IsInfoClosing()) return true;
+    if (InputMouse* mouse = CabaikuMouseInUse()) mouse->UpdateClickCommand();
     if (Decide() || Cancel()) {
         cabaiku_editor::Cue(kCancelCue);
         CCabaikuInfo::CloseInfo();
@@ -742,6 +847,7 @@ bool CCabaikuEdit::OpenItemDetail(const CabaikuItemEntry* entry) {
 
 void CCabaikuEdit::UpdateItemDetail() {
     if (m_listener == nullptr) return;
+    if (InputMouse* mouse = CabaikuMouseInUse()) mouse->UpdateClickCommand();
     const PadButtonState* pad = m_listener->GetInputState();
     if (PadTestButtons(pad, cabaiku_editor::kDescriptionButton) != 0 || Cancel()) {
         m_flags &= ~kDescription;
@@ -755,6 +861,7 @@ void CCabaikuEdit::UpdateHairList() {
     if (m_appearance == nullptr) return;
     const auto& hair = m_catalogue.hair;
     const int32_t count = int32_t(hair.size());
+    SetListInput(kCabaikuListScroll);
     if ((m_flags & kFirstFrame) != 0) {
         const CabaikuItemEntry* worn = m_catalogue.FindHair(int8_t(m_appearance[kHairAt]));
         m_listCursor = int8_t(worn != nullptr ? worn - hair.data() : -1);
@@ -811,6 +918,10 @@ bool CCabaikuEdit::SlotEnabled(int32_t row) const {
 void CCabaikuEdit::UpdateAccessorySlots() {
     using namespace cabaiku_editor;
     constexpr int32_t kRows = kCabaikuAccessorySlots + 1;
+    SetListInput(kCabaikuListRowTable);
+    m_scroll.rowCount = 0;
+    for (int32_t r = 0; r < kRows; ++r)
+        if (SlotEnabled(r)) m_scroll.rows[m_scroll.rowCount++] = int8_t(r);
     if ((m_flags & kFirstFrame) != 0) {
         for (int32_t k = 0; k < kRows && !SlotEnabled(m_slot); ++k) m_slot = int8_t((m_slot + 1) % kRows);
         m_flags &= ~kTurnEases;
@@ -862,6 +973,7 @@ void CCabaikuEdit::UpdateAccessoryList() {
     }
     const auto& list = m_catalogue.accessories[m_slot];
     const int32_t count = int32_t(list.size());
+    SetListInput(kCabaikuListAccessory);
     if ((m_flags & kFirstFrame) != 0) {
         const CabaikuItemEntry* worn = m_catalogue.FindAccessory(m_slot, GetCabaikuDressOption(m_slot, m_appearance));
         m_listCursor = int8_t(worn != nullptr ? worn - list.data() : -1);

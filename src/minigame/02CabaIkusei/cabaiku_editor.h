@@ -15,6 +15,8 @@ class CCabaikuEditHuman;
 class CCabaikuFace;
 class CCameraCabaiku;
 class CCSEObjAll;
+class CFileArchiveTex;
+class InputMouse;
 class CFileCabaikuItem;
 class CSIXAXISListener;
 
@@ -75,6 +77,34 @@ bool CabaikuPresetEmpty(int32_t slot);
 void CabaikuSetPresetName(int32_t slot, const char* name);
 const char* CabaikuPresetName(int32_t slot);
 
+// The mouse while it is the active input device, else null.
+InputMouse* CabaikuMouseInUse();
+
+// How the list cursor reads the mouse on the current screen.
+enum CabaikuListInput : int32_t {
+    kCabaikuListPlain,          // rows 204 x 33 from the top-left, no scrolling (top menu)
+    kCabaikuListScroll,         // a 7-row window over the list, rows 330 x 44 (item, hair, make-up lists)
+    kCabaikuListAccessory,      // the scroll window over an accessory list, led by its "none" row
+    kCabaikuListRowTable,       // plain rows read through the visible row table (accessory slots)
+    kCabaikuListPresets,        // the preset slots (scroll-window rows; their own command arrows)
+    kCabaikuListYesNo,          // the two answer rectangles of the prompt
+    kCabaikuListGrid,           // the colour grid
+};
+constexpr int32_t kCabaikuFirstUnset = 254 - 256;  // the first visible row as a signed byte: 254 not yet set
+constexpr int32_t kCabaikuListRows = 7;
+
+struct CabaikuListScroll {
+    bool scrollWindow = false;
+    int8_t mode = 0;  // 1 plain, 2 through the row table
+    int32_t first = kCabaikuFirstUnset;  // first visible cursor value (-1 the "none" row)
+    bool pending = false;
+    int32_t target = 0;
+    bool yesNo = false, grid = false, presetList = false, accessoryList = false;
+    int32_t gridColumns = 0, gridRows = 0;
+    int8_t rows[9] = {};
+    int32_t rowCount = 0;
+};
+
 // Why the finish command is refused: 0 accepted, 1 everyday clothes worn, 2 funds below the cost.
 int32_t CabaikuFinishRefusal(int32_t dressNumber, int32_t funds, int32_t cost);
 
@@ -114,6 +144,7 @@ public:
     CCabaiku* m_owner;
     int32_t m_music = -1;
     CFileCabaikuItem* m_items = nullptr;
+    CFileArchiveTex* m_icons = nullptr;
     CabaikuCatalogue m_catalogue;
     CabaikuOwnership m_own;
     int8_t m_category = 0;
@@ -131,8 +162,12 @@ public:
     CCabaikuEditEffect* m_effect = nullptr;
     int16_t m_turn = 0, m_tilt = 0;
     int32_t m_variant = 0;
+    float m_dragX = 0.0f, m_dragY = 0.0f;  // view control by mouse drag, each -1..1
+    CabaikuListScroll m_scroll;
     int8_t m_answer = 0;
     char m_textResult[32] = {};
+    // The screens' list input: the mouse mode of the next cursor steps (the window resets on a first frame).
+    void SetListInput(CabaikuListInput kind);
 
 private:
     int32_t Step() const;
@@ -165,6 +200,13 @@ private:
     bool SlotEnabled(int32_t row) const;
     void UpdateStyleHint();
     void UpdateViewControl();
+    // The mouse part of a list step: true when it moved the cursor.
+    bool MouseListCursor(InputMouse& mouse, int8_t& cursor, int32_t count, int32_t lowest);
+    // Keeps the scroll window over the cursor and tells the layout.
+    void FollowCursor(int32_t cursor, int32_t count, int32_t lowest);
+    // -1 or +1 when a click lands on the minus or plus arrow, else 0.
+    int32_t MouseArrow() const;
+    bool m_mouseMoved = false;
     bool Decide() const;
     bool Cancel() const;
     void Refuse(const char* text);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/app/shell_facade.h"
 #include "src/cse/font.h"
@@ -110,12 +111,22 @@ const char* CabaikuPresetName(int32_t slot) {
     return name;
 }
 
+int32_t CCabaikuEdit::MouseArrow() const {
+    InputMouse* mouse = CabaikuMouseInUse();
+    if (mouse == nullptr || m_scroll.grid || mouse->GetButtonTrigger(0) == 0) return 0;
+    // The preset list's arrows stand closer together.
+    if (mouse->IsCursorInRect(478, m_scroll.presetList ? 200 : 226, 36, 44)) return -1;
+    if (mouse->IsCursorInRect(478, m_scroll.presetList ? 380 : 410, 36, 44)) return 1;
+    return 0;
+}
+
 bool CCabaikuEdit::StepListCursorHorizontal(int8_t& value, int32_t count, int32_t minimum, bool longLock,
                                             int32_t step, int32_t start, bool keepEdgeBlock) {
     using namespace cabaiku_editor_screens;
     if (m_inputLock > 0 || m_listener == nullptr || count <= 0) return false;
-    const bool right = Repeat(m_listener, kRight);
-    const bool left = !right && Repeat(m_listener, kLeft);
+    const int32_t arrow = MouseArrow();
+    const bool right = arrow > 0 || (arrow == 0 && Repeat(m_listener, kRight));
+    const bool left = !right && (arrow < 0 || Repeat(m_listener, kLeft));
     int32_t c = value;
     if (right && (m_flags & kEdgeBlock) == 0) {
         c += step;
@@ -144,6 +155,13 @@ void CCabaikuEdit::RefreshFace() {
 bool CCabaikuEdit::MoveAnswer() {
     using namespace cabaiku_editor_screens;
     if (m_inputLock > 0) return false;
+    SetListInput(kCabaikuListYesNo);
+    int8_t answer = m_answer;
+    if (InputMouse* mouse = CabaikuMouseInUse(); mouse != nullptr && MouseListCursor(*mouse, answer, 2, 0)) {
+        m_answer = answer;
+        m_cse->MovePrompt(m_answer);
+        return true;
+    }
     if (!(Repeat(m_listener, kLeft) || Repeat(m_listener, kRight) || Repeat(m_listener, kUp) || Repeat(m_listener, kDown)))
         return false;
     m_answer = int8_t(1 - m_answer);
@@ -242,6 +260,9 @@ void CCabaikuEdit::UpdateColorGrid() {
     const int32_t n = m_owner != nullptr ? int32_t(m_owner->GetMakeupColorCount(kOwnerRow[row])) : 0;
     int32_t columns = 0, rows = 0;
     CabaikuColourGrid(n, &columns, &rows);
+    SetListInput(kCabaikuListGrid);
+    m_scroll.gridColumns = columns;
+    m_scroll.gridRows = rows;
     if (rows <= 0 || m_listener == nullptr) return;
     int32_t colour = std::clamp<int32_t>(int8_t(m_appearance[at]), 0, columns * rows - 1);
     const int32_t column = colour / rows;
@@ -306,6 +327,7 @@ void CCabaikuEdit::UpdateMakeupMenu() {
         else if (row == kEyelashRow || row == kContactRow) ApplyColourRow(row);
     };
     refreshGloss();
+    SetListInput(kCabaikuListScroll);
     const int32_t row = std::clamp<int32_t>(m_row, 0, kMakeupRows - 1);
     const bool open = (m_flags & kMakeupRowOpen) != 0;
     if ((m_flags & kFirstFrame) != 0) {
@@ -467,6 +489,7 @@ void CCabaikuEdit::UpdatePresets() {
     if (TestSystemStateFlags(kNameEntryOpen) != 0 || m_appearance == nullptr) return;
     const int32_t slot = std::clamp<int32_t>(m_listCursor, 0, cabaiku_block::kPresets - 1);
     const int32_t command = std::clamp<int32_t>(m_secondCursor, 0, kPresetCommands - 1);
+    SetListInput(kCabaikuListPresets);
     if ((m_flags & kFirstFrame) != 0) {
         if (m_cse->OpenPresetPanel()) m_listCursor = 0;
         m_cse->MovePresetCursor(m_listCursor);

@@ -12,6 +12,7 @@
 #include "src/file/file_cabaiku.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_menu.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
@@ -90,7 +91,8 @@ CabaikuLessonResult CabaikuApplyLesson(int32_t lesson, const CabaikuLessonEffect
     const bool same = lastLesson != nullptr && int32_t(*lastLesson) == lesson;
     if (lastLesson != nullptr) *lastLesson = uint8_t(lesson);
     if (lesson < 0 || lesson >= kCabaikuLessons || stats == nullptr || effects == nullptr) return result;
-    const int16_t* mods = g_CabaikuClock.modifiers;
+    int16_t mods[kCabaikuFactorCount];
+    for (int32_t f = 0; f < kCabaikuFactorCount; ++f) mods[f] = CabaikuClockModifier(CabaikuFactor(f));
     int32_t removal = -1;
     if (same) {
         result.outcomeB = true;
@@ -100,8 +102,8 @@ CabaikuLessonResult CabaikuApplyLesson(int32_t lesson, const CabaikuLessonEffect
         const int32_t x = Random15();
         int32_t threshold;
         if (lesson <= 2) {
-            static constexpr int32_t kModifier[3] = {CabaikuClockValues::kLooks, CabaikuClockValues::kIntelligence,
-                                                     CabaikuClockValues::kTalk};
+            static constexpr int32_t kModifier[3] = {kCabaikuLooksFactor, kCabaikuIntelligenceFactor,
+                                                     kCabaikuConversationFactor};
             threshold = 10000 - stats->motivation / 2 - mods[kModifier[lesson]] - stats->luck;
         } else {
             threshold = 10000 - stats->motivation / 2 - (10000 - stats->stress) / 2 - stats->luck;
@@ -116,15 +118,15 @@ CabaikuLessonResult CabaikuApplyLesson(int32_t lesson, const CabaikuLessonEffect
         v[kZeroed[removal][1]] = 0;
     }
     result.throughEntry = lesson != 3 && lesson != 5;
-    stats->motivation = CabaikuClamp(stats->motivation + CabaikuScaled(v[0], mods[CabaikuClockValues::kMotivation]));
+    stats->motivation = CabaikuClamp(stats->motivation + CabaikuScaled(v[0], mods[kCabaikuMotivationFactor]));
     const int16_t s = v[1];
     const int16_t stressChange = int16_t(
-        s + int16_t(float(s < 0 ? -s : s) / 10000.0f * float(10000 - mods[CabaikuClockValues::kStress]) * -0.1f));
+        s + int16_t(float(s < 0 ? -s : s) / 10000.0f * float(10000 - mods[kCabaikuStressFactor]) * -0.1f));
     stats->stress = CabaikuClamp(stats->stress + stressChange);
-    g_CabaikuClock.stressEx = g_CabaikuClock.stressEx + stressChange < 0 ? 0 : g_CabaikuClock.stressEx + stressChange;
+    AddCabaikuClockStressEx(stressChange);
     int16_t* skills[3] = {&stats->looks, &stats->intelligence, &stats->talk};
-    static constexpr int32_t kSkillModifier[3] = {CabaikuClockValues::kLooks, CabaikuClockValues::kIntelligence,
-                                                  CabaikuClockValues::kTalk};
+    static constexpr int32_t kSkillModifier[3] = {kCabaikuLooksFactor, kCabaikuIntelligenceFactor,
+                                                  kCabaikuConversationFactor};
     for (int32_t k = 0; k < 3; ++k) {
         if (*skills[k] == 10000) continue;
         *skills[k] = CabaikuClamp(*skills[k] + CabaikuScaled(v[2 + k], mods[kSkillModifier[k]]));

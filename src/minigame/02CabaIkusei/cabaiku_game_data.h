@@ -74,14 +74,3 @@ inline void Put32(uint8_t* record, uint32_t at, uint32_t v) {
 }
 }  // namespace cabaiku_data
 
-// The club clock's values the training and the story read. Minimal for now (club clock of the club-training
-// game, not built): plain values that the clock, or a test, sets.
-struct CabaikuClockValues {
-    enum : int32_t { kMotivation, kStress, kLooks, kIntelligence, kTalk, kNeat, kGorgeous, kIdol, kGal, kCount };
-    int16_t modifiers[kCount] = {};
-    int32_t stressEx = 0;
-    uint32_t requestBits = 0;
-    uint8_t newlySatisfied = 0;
-    uint8_t totalSatisfied = 0;
-};
-inline CabaikuClockValues g_CabaikuClock;

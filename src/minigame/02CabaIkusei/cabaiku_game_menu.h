@@ -24,6 +24,8 @@ constexpr int32_t kItemList = 0, kHairList = 1, kMakeupPanel = 2, kHairColours =
                   kColourCursor = 13, kScrollArrows = 16, kHostessPanel = 17, kReferenceNodes = 19,
                   kSidePanelA = 20, kSidePanelB = 22, kMenuCursor = 49, kDescription = 50, kPresetCursor = 61,
                   kCostPanel = 62, kHint = 68, kPrompt = 69;
+// The object whose node 1 switches with the confirm-button assignment in the language-3 layout.
+constexpr int32_t kLanguageGlyph = 10;
 // Top-menu rows in category order; accessory slot rows 0-7 and "done"; compact-menu rows.
 constexpr int32_t kTopRowObjects[7] = {25, 26, 27, 28, 30, 31, 29};
 constexpr int32_t kSlotRowObjects[9] = {32, 33, 34, 36, 39, 40, 41, 37, 38};
@@ -98,6 +100,8 @@ public:
     void OpenAccessoryList(int32_t cursor, int32_t length, int32_t slot, const CabaikuItemEntry* entries,
                            const CabaikuBits128* owned);
     void MoveListCursor(int32_t cursor, int32_t colourBit = -1);
+    // The first visible row of the open list or make-up panel, where the mouse wheel scrolled it.
+    void SetFirstVisible(int32_t row);
     void CloseList();
     // Make-up rows and the colour grids.
     void OpenMakeupPanel(int32_t row, bool closeUp);

@@ -1,6 +1,8 @@
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -171,6 +173,19 @@ void CActionCabaikuManager::CountMetRequests() {
     }
     m_requestsMet = met;
     m_requestsMetNow = now;
+}
+
+int16_t CabaikuClockModifier(CabaikuFactor f) {
+    return g_pCabaikuManager != nullptr && f >= 0 && f < kCabaikuFactorCount ? g_pCabaikuManager->GetFactor(f) : 0;
+}
+
+int32_t CabaikuClockStressEx() { return g_pCabaikuManager != nullptr ? g_pCabaikuManager->GetStressToday() : 0; }
+
+void AddCabaikuClockStressEx(int32_t change) {
+    if (g_pCabaikuManager == nullptr) return;
+    // A 16-bit value: it stops at its top rather than wrapping to a negative stress.
+    const int32_t v = std::clamp<int32_t>(g_pCabaikuManager->GetStressToday() + change, 0, INT16_MAX);
+    g_pCabaikuManager->SetStressToday(int16_t(v));
 }
 
 void CActionCabaikuManager::ClearRequests() {

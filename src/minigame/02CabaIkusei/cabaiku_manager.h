@@ -115,6 +115,14 @@ private:
 // The live manager (set while one exists), or null.
 inline CActionCabaikuManager* g_pCabaikuManager = nullptr;
 
+// The club clock as the training and the story read it: the manager's factors and its stress (EX), the
+// stress gained by the day's lessons and edits. Without a manager the factors and the stress read 0 and a
+// change goes nowhere.
+int16_t CabaikuClockModifier(CabaikuFactor f);
+int32_t CabaikuClockStressEx();
+// Adds a stress change to the clock's stress (EX), which never drops below 0.
+void AddCabaikuClockStressEx(int32_t change);
+
 // Tables of the service events. The hostess model of each raised hostess is data of the hostess set.
 extern const char* CabaikuHostessModelNames[4];
 int32_t GetCabaikuEventNumber(int32_t event);

@@ -21,6 +21,7 @@
 #include "src/cse/sprite.h"
 #include "src/file/file_cabaiku.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
+#include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 #include "src/minigame/02CabaIkusei/cabaiku_cse.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
@@ -62,11 +63,6 @@ int32_t Fade() { return ActionStandardFadeFrames > 0 ? ActionStandardFadeFrames 
 int32_t Step() { return FrameDoubleStep != 0 ? 2 : 1; }
 CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)); }
 bool TableReady(const CFileCSV* t) { return t != nullptr && t->loaded && t->result != 0; }
-
-InputMouse* MouseInUse() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
-}
 
 void QueueBlackQuad(uint16_t priority) {
     CSprite plate;
@@ -442,7 +438,7 @@ void CCabaiku::UpdateMenu() {
 
 bool CCabaiku::StepMenuCursor(int8_t& cursor, int32_t count, int32_t base) {
     const int8_t before = cursor;
-    if (InputMouse* mouse = MouseInUse()) {
+    if (InputMouse* mouse = CabaikuMouseInUse()) {
         int32_t hovered = cursor;
         for (int32_t i = 0; i < count; ++i)
             if (mouse->IsCursorInRect(51, 51 + 35 * i, 33, 204)) hovered = base + i;

@@ -46,6 +46,9 @@ int32_t Selection() {
     return g_pCabaikuManager != nullptr && g_pCabaikuManager->IsTimeDisplayOn() ? GetCabaikuCurrentHostess() : 4;
 }
 
+// Whether tonight's service event applies, asked without choosing it (the generator moves on only).
+int32_t PickEvent(int32_t) { return g_pCabaikuManager != nullptr ? g_pCabaikuManager->RollServiceEvent(1) : 0; }
+
 int32_t EvaluateNight(int32_t mode) {
     return CabaikuEvaluateNight(mode == 1 ? 1 : 0, mode == 2 ? 1 : 0, mode == 3 ? 1 : 0, nullptr);
 }
@@ -138,4 +141,5 @@ void InstallCabaikuHooks() {
     g_CabaretSelectionQuery = cabaiku_hooks::Selection;
     g_CabaikuStoryHooks.countRequests = cabaiku_hooks::CountRequests;
     g_CabaikuStoryHooks.evaluateNight = cabaiku_hooks::EvaluateNight;
+    g_CabaikuStoryHooks.pickEvent = cabaiku_hooks::PickEvent;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/wanderer/random15.h"
 
@@ -125,9 +126,7 @@ void PickCabaikuSkillChallenge(int32_t mode, const CabaikuStoryStats& stats) {
 
 void ResetCabaikuChallenges() {
     SetChallengeBits(0);
-    g_CabaikuClock.requestBits = 0;
-    g_CabaikuClock.newlySatisfied = 0;
-    g_CabaikuClock.totalSatisfied = 0;
+    if (g_pCabaikuManager != nullptr) g_pCabaikuManager->ClearRequests();
     ClearRange(662, 689);
     ClearRange(697, 717);
 }
@@ -190,7 +189,7 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
     if (IsSet(763) || HostessIndex() == 3 || plays < 3) {
         if (!pending && IsSet(653) && stats.ranking != 1 && stats.stress == 10000) {
             Set(736);
-            const int32_t v = CabaikuEventLevel(g_CabaikuClock.stressEx);
+            const int32_t v = CabaikuEventLevel(CabaikuClockStressEx());
             SetCounter(25, v);
             PutStateByte(kEventLevelAt, uint8_t(v));
             pending = true;
@@ -318,8 +317,9 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
     // 9.
     ClearAll({745, 746, 747});
     if (!IsSet(653)) {
-        if (g_CabaikuClock.newlySatisfied < 3)
-            Set(g_CabaikuClock.totalSatisfied > 0 ? 746 : 745);
+        const CActionCabaikuManager* clock = g_pCabaikuManager;
+        if ((clock != nullptr ? clock->GetRequestsMetNow() : 0) < 3)
+            Set(clock != nullptr && clock->GetRequestsMet() > 0 ? 746 : 745);
         else
             Set(747);
     }

@@ -14,10 +14,10 @@ struct CabaikuStoryStats {
     uint8_t day = 0;
 };
 
-// What the evaluation asks of the rest of the club-training game. Minimal for now (club clock and night
-// evaluation of the club-training game, not built): unset hooks answer 0 and do nothing.
+// What the evaluation asks of the club clock (the club-training manager) and the night evaluation; the
+// club-training office installs them when it starts. Unset hooks answer 0 and do nothing.
 struct CabaikuStoryHooks {
-    // The club clock counts the satisfied requests (newly and total counts into g_CabaikuClock).
+    // The club clock counts the satisfied requests (its newly and total satisfied counts).
     void (*countRequests)() = nullptr;
     // Tonight's event applies (non-zero), tested only.
     int32_t (*pickEvent)(int32_t mode) = nullptr;

@@ -101,6 +101,12 @@ TEST_P(TextureLoaders, ATexturePackMakesOneTexturePerMember) {
     EXPECT_TRUE(Exists(handles[1]));
     EXPECT_EQ(whole.buffer, nullptr);  // the pack's bytes go after the walk
     EXPECT_EQ(whole.mountHandle, 0u);
+    // Members are found again by the name key of their base name, in any case; other names find nothing.
+    // (The walk offers the sub-folder's member first.)
+    EXPECT_EQ(whole.FindTexture("a"), handles[1]);
+    EXPECT_EQ(whole.FindTexture("B"), handles[0]);
+    EXPECT_EQ(whole.FindTexture("c"), -1);
+    EXPECT_EQ(whole.FindTexture(""), -1);
 }
 
 TEST_P(TextureLoaders, AnIndexOnlyTexturePackLoadsEachMemberThroughItsOwnLoader) {

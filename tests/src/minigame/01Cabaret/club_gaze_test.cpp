@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "src/effect/screen_effect_base.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/effect/screen_effect_params.h"
+
 namespace {
 
 GazeTestInput Hold(bool holding, int32_t step = 1) {
@@ -135,3 +139,37 @@ TEST(GazeTest, CuesByProtagonist) {
     EXPECT_EQ(GazeFullCue(3), 0x5870020u);
     EXPECT_EQ(GazeFullCue(2), 0u);
 }
+
+namespace {
+
+TEST(GazeTest, TheFadeFactorScalesTheLayerAlphasOfEveryGradationRequest) {
+    GazeFadeEffects(0.5f);  // no screen effects and no particles: nothing to do
+    CScreenEffectManager effects;
+    ScreenEffectManagerSlot() = &effects;
+    GradationParams a, b;
+    a.layers[0].from.colour[0] = 200;
+    a.layers[2].to.colour[0] = 101;
+    a.from.colour1[0] = 90;  // a band, not a layer
+    b.layers[1].from.colour[0] = 64;
+    const ScreenEffectTiming still;
+    const int32_t na = effects.Request(kScreenEffectGradation, still, &a, 0.0f, 60.0f);
+    const int32_t nb = effects.Request(kScreenEffectGradation, still, &b, 0.0f, 60.0f);
+    ASSERT_GE(na, 0);
+    ASSERT_GE(nb, 0);
+    GazeFadeEffects(0.5f);
+    const auto params = [&](int32_t n) {
+        GradationParams p;
+        effects.Effect(kScreenEffectGradation)->Slot(n)->GetParams(&p);
+        return p;
+    };
+    const GradationParams ra = params(na), rb = params(nb);
+    EXPECT_EQ(ra.layers[0].from.colour[0], 100);
+    EXPECT_EQ(ra.layers[2].to.colour[0], 50) << "truncated";
+    EXPECT_EQ(ra.layers[1].from.colour[0], 64) << "the default 128 halved";
+    EXPECT_EQ(ra.layers[0].from.colour[1], 255) << "only the alphas";
+    EXPECT_EQ(ra.from.colour1[0], 90) << "the bands keep theirs";
+    EXPECT_EQ(rb.layers[1].from.colour[0], 32);
+    ScreenEffectManagerSlot() = nullptr;
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,12 +35,14 @@ std::vector<CabaikuItemRow> Catalogue() {
 
 class CabaikuDress : public cabaiku_test::CabaikuTest, public ::testing::WithParamInterface<bool> {
 protected:
-    void Build(const std::vector<CabaikuItemRow>& rows, bool everyday = false) {
+    void Build(const std::vector<CabaikuItemRow>& rows, bool everyday = false,
+               int32_t (*icon)(const char*, void*) = nullptr) {
         bytes = zelk_test::write_cabaiku_item_list(rows, GetParam());
         table = std::make_unique<CFileCabaikuItem>("items", 2, 0);
         Deliver(table.get(), bytes);
         CabaikuCatalogueOptions options;
         options.everydayRow = everyday;
+        options.icon = icon;
         cat.Build(*table, options);
     }
     void TearDown() override {
@@ -298,6 +301,36 @@ TEST(CabaikuStyle, GainsAreCappedAtAThousandAndStressFollowsTheShortfall) {
     EXPECT_EQ(stress, 2250);
     EXPECT_EQ(o.motivationDelta, (5000 - 1000) / 5);
     EXPECT_EQ(motivation, 10000) << "clamped";
+}
+
+}  // namespace
+
+namespace {
+
+// Icon names "icon<N>" stand for texture N; any other name has no texture.
+int32_t IconNumber(const char* name, void*) {
+    return std::strncmp(name, "icon", 4) == 0 && name[4] != '\0' ? std::atoi(name + 4) : -1;
+}
+
+TEST_P(CabaikuDress, DressesAndAccessoriesTakeTheirIconFromThePackAndHairHasNone) {
+    std::vector<CabaikuItemRow> rows = {Item("DRESS", "100"), Item("DRESS_COLOR", "40", "0"), Item("HAIR", "70"),
+                                        Item("RING", "30"), Item("RING", "35")};
+    rows[0].icon = "icon7";
+    rows[1].icon = "icon9";
+    rows[2].icon = "icon3";
+    rows[3].icon = "icon11";
+    rows[4].icon = "missing";
+    Build(rows, false, IconNumber);
+    ASSERT_EQ(cat.dresses.size(), 2u);
+    EXPECT_EQ(cat.dresses[0].icon, 7);
+    EXPECT_EQ(cat.dresses[1].icon, 9) << "a colour shows its own icon";
+    ASSERT_EQ(cat.hair.size(), 1u);
+    EXPECT_EQ(cat.hair[0].icon, -1) << "hair rows are drawn without icons";
+    ASSERT_EQ(cat.accessories[5].size(), 2u);
+    EXPECT_EQ(cat.accessories[5][0].icon, 11);
+    EXPECT_EQ(cat.accessories[5][1].icon, -1) << "a name the pack lacks gives no icon";
+    Build(rows);
+    EXPECT_EQ(cat.dresses[0].icon, -1) << "without a pack every icon is none";
 }
 
 }  // namespace

@@ -45,6 +45,32 @@ TEST(CabaikuEditHuman, TheDrawIsRebuiltEverySecondUpdateAndKeepsItsChannels) {
     EXPECT_GT(human.m_draw->m_face.values[3], 0.5f) << "the channel block crosses the rebuild";
 }
 
+TEST(CabaikuEditHuman, TheHeadFollowsTheFaceWithinTheDrawsLimitsOnlyWhenTheDrawCarriesAHead) {
+    struct Case {
+        int16_t yaw, pitch;
+        bool head;
+        int16_t wantYaw, wantPitch;
+    };
+    const Case cases[] = {
+        {1200, -300, true, 1200, -300},
+        {12000, 3000, true, 8192, 2048},
+        {-9000, -2049, true, -8192, -2048},
+        {1200, -300, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CCabaikuFace face(nullptr);
+        CCabaikuEditHuman human(&face);
+        human.Update(0);
+        ASSERT_NE(human.m_draw, nullptr);
+        human.m_draw->m_faceBone = c.head ? 1 : -1;
+        face.m_headYaw = c.yaw;
+        face.m_headPitch = c.pitch;
+        human.Update(0);  // the same draw: it is rebuilt only on the next update
+        EXPECT_EQ(human.m_draw->m_headYaw, c.wantYaw) << c.yaw;
+        EXPECT_EQ(human.m_draw->m_headPitch, c.wantPitch) << c.pitch;
+    }
+}
+
 TEST(CabaikuEditHuman, TheStandingMatrixIsTurnedByTheHeading) {
     CCabaikuEditHuman human(nullptr);
     human.Update(0x4000);

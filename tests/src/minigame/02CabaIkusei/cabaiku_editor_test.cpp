@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
+#include "src/app_info.h"
+#include "src/msg/language_index.h"
 #include "src/action/action_fade_length.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
@@ -28,6 +34,9 @@
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/cabaiku_table_writer.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 
 namespace {
@@ -58,7 +67,11 @@ protected:
         CCabaikuInfo::CloseInfo();
         Flag(650);  // past the first dress-up
         const std::string items = zelk_test::write_cabaiku_item_list(Items());
-        folder = zelk_test::write_par({{"cabaiku_item_list.bin", items}});
+        zelk_test::LayoutTexArchive icons;
+        icons.list_member.clear();
+        icons.textures = {"icon_a.dds"};
+        folder = zelk_test::write_par({{"cabaiku_item_list.bin", items},
+                                       {"cabaiku_item_icon.par", zelk_test::write_layout_tex_archive(icons)}});
         mount = vqd::archive_mount("data/minigame/cabaiku", folder.data(), folder.size(), 0, vqd::kArchiveOnMemory);
         context = vqd::g_library_context;
         context->input_device_table = pads;
@@ -552,6 +565,295 @@ TEST_F(CabaikuEditor, PresetNamesAreCutToTheirSlotOnACharacterBoundary) {
     CabaikuSetPresetName(2, "Mai");
     EXPECT_STREQ(CabaikuPresetName(2), "Mai");
     EXPECT_TRUE(CabaikuPresetEmpty(7)) << "no slot 7";
+}
+
+}  // namespace
+
+namespace {
+
+// The editor with the mouse as the active device: the pointer is placed on the 1280 x 720 screen directly.
+class CabaikuEditorMouse : public CabaikuEditor {
+protected:
+    std::vector<zelk_test::CabaikuItemRow> Items() const override {
+        std::vector<zelk_test::CabaikuItemRow> rows;
+        for (int32_t i = 0; i < 9; ++i) rows.push_back(Dress(i == 0 ? "0" : "100"));
+        rows.push_back(ItemOf("RING", "30"));
+        return rows;
+    }
+    void SetUp() override {
+        CabaikuEditor::SetUp();
+        savedKeyboard = g_pInputKeyboard.load();
+        savedMouse = g_pInputMouse.load();
+        savedStatus = g_pInputDeviceStatus;
+        g_pInputKeyboard.store(&keyboard);
+        g_pInputMouse.store(&mouse);
+        g_pInputDeviceStatus = &status;
+        keyboard.SetActiveDevice(1);
+    }
+    void TearDown() override {
+        g_pInputKeyboard.store(savedKeyboard);
+        g_pInputMouse.store(savedMouse);
+        g_pInputDeviceStatus = savedStatus;
+        CabaikuEditor::TearDown();
+    }
+    // One frame with the pointer at (x, y); click: the first button is clicked this frame.
+    void Point(CCabaikuEdit& edit, int32_t x, int32_t y, bool click = false, float wheelDown = 0.0f) {
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+        mouse.m_clicks[0] = click ? 1 : 0;
+        mouse.m_wheelDown = wheelDown;
+        status.m_injectedButtons = -1;
+        Frame(edit);
+        mouse.m_clicks[0] = 0;
+        mouse.m_wheelDown = 0.0f;
+    }
+    // The centre of plain menu row i and of scroll-window row i.
+    static int32_t MenuRowY(int32_t i) { return 86 + 35 * i + 16; }
+    static int32_t ListRowY(int32_t i) { return 121 + 50 * i + 22; }
+
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputDeviceStatus status;
+    InputKeyboard* savedKeyboard = nullptr;
+    InputMouse* savedMouse = nullptr;
+    InputDeviceStatus* savedStatus = nullptr;
+};
+
+TEST_F(CabaikuEditorMouse, ThePointerPicksTopMenuRowsButNeverTheDisabledHairRow) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    struct Case {
+        int32_t x, y;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {100, MenuRowY(2), kTopMakeup},
+        {100, MenuRowY(1), kTopMakeup},  // no hair styles: the row is disabled
+        {100, MenuRowY(6), kTopFinish},
+        {254, MenuRowY(0), kTopDresses},
+        {100, MenuRowY(5) - 17, kTopDresses},  // the gap above row 5 is no row
+        {600, MenuRowY(4), kTopDresses},       // right of the rows
+    };
+    for (const Case& c : cases) {
+        Point(edit, c.x, c.y);
+        EXPECT_EQ(edit.m_category, c.want) << c.x << "," << c.y;
+    }
+    Point(edit, 100, MenuRowY(4), true);
+    EXPECT_EQ(edit.m_category, kTopReset);
+    EXPECT_EQ(status.m_injectedButtons, 1) << "a click over a row is the decide command";
+}
+
+TEST_F(CabaikuEditorMouse, TheAnswerRectanglesChooseYesAndNo) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Point(edit, 100, MenuRowY(6));
+    ASSERT_EQ(edit.m_category, kTopFinish);
+    Frame(edit, Decide());
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kConfirm, 0u);
+    ASSERT_EQ(edit.m_answer, 1) << "the prompt opens on no";
+    Point(edit, 1000, 460);
+    EXPECT_EQ(edit.m_answer, 0) << "the upper rectangle is yes";
+    Point(edit, 1000, 520);
+    EXPECT_EQ(edit.m_answer, 1);
+    Point(edit, 900, 460);
+    EXPECT_EQ(edit.m_answer, 1) << "left of the rectangles nothing changes";
+}
+
+TEST_F(CabaikuEditorMouse, TheWheelScrollsALongListAndRowsFollowTheWindow) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Frame(edit, Decide());  // the dress list of nine dresses, on the worn dress 0
+    Frames(edit, 60);
+    ASSERT_EQ(edit.m_listCursor, 0);
+    Point(edit, 200, ListRowY(3));
+    EXPECT_EQ(edit.m_listCursor, 3);
+    EXPECT_EQ(edit.Appearance()[98], 3) << "she wears the hovered dress";
+    Point(edit, 200, ListRowY(0));
+    ASSERT_EQ(edit.m_listCursor, 0);
+    // Two rows are hidden below the window: the wheel scrolls twice, dragging the cursor along, then stops.
+    const int32_t wantFirst[] = {1, 1, 2, 2, 2, 2};
+    const int32_t wantCursor[] = {0, 1, 1, 2, 2, 2};
+    for (int32_t k = 0; k < 6; ++k) {
+        Point(edit, 700, 600, false, k % 2 == 0 ? 1.0f : 0.0f);
+        EXPECT_EQ(edit.m_scroll.first, wantFirst[k]) << k;
+        EXPECT_EQ(edit.m_listCursor, wantCursor[k]) << k;
+    }
+    EXPECT_EQ(edit.m_cse->m_first, 2) << "the layout shows the same window";
+    Point(edit, 200, ListRowY(6));
+    EXPECT_EQ(edit.m_listCursor, 8) << "the last visible row is the last dress";
+}
+
+TEST_F(CabaikuEditorMouse, TheSlotMenuReadsItsRowsThroughTheTableOfEnabledSlots) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Point(edit, 100, MenuRowY(3));
+    Point(edit, 700, 650);
+    Frame(edit, Decide());  // the accessory slots: only the ring slot and "done"
+    Frames(edit, 60);
+    ASSERT_EQ(edit.m_slot, 5);
+    ASSERT_EQ(edit.m_scroll.rowCount, 2);
+    const auto rowY = [](int32_t i) { return 51 + 35 * 2 + 35 * i + 16; };
+    Point(edit, 100, rowY(1));
+    EXPECT_EQ(edit.m_slot, 8) << "the second visible row is done";
+    Point(edit, 100, rowY(0));
+    EXPECT_EQ(edit.m_slot, 5);
+    Point(edit, 100, rowY(2));
+    EXPECT_EQ(edit.m_slot, 5) << "no third row";
+}
+
+TEST_F(CabaikuEditorMouse, DraggingTurnsAndTiltsHerAndLettingGoStopsTheDrag) {
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    mouse.m_buttons[0] = 1;
+    mouse.m_moveRight = 25.0f * 0.1f;  // 0.1 a frame, more than the 0.025 a frame that counts
+    mouse.m_moveDown = 25.0f * 0.01f;
+    for (int32_t f = 0; f < 10; ++f) Point(edit, 700, 650);
+    EXPECT_FLOAT_EQ(edit.m_dragX, 0.25f);
+    EXPECT_FLOAT_EQ(edit.m_dragY, 0.1f);
+    EXPECT_GT(edit.m_turn, 0) << "she turns toward the drag";
+    EXPECT_EQ(edit.m_tilt, int16_t(std::trunc(0.1f * -1024.0f)));
+    for (int32_t f = 0; f < 200; ++f) Point(edit, 700, 650);
+    EXPECT_FLOAT_EQ(edit.m_dragX, 1.0f) << "the drag stops at a full turn of the stick";
+    mouse.m_buttons[0] = 0;
+    Point(edit, 700, 650);
+    EXPECT_EQ(edit.m_dragX, 0.0f);
+    EXPECT_EQ(edit.m_tilt, 0) << "without the drag the stick (at rest) tilts";
+    mouse.m_moveRight = mouse.m_moveDown = 0.0f;
+}
+
+TEST_F(CabaikuEditorMouse, AClickOnAnArrowStepsTheMakeupOption) {
+    uint8_t* girl = GetCurrentCabaikuGirl().Bytes();
+    girl[100] = 1;  // eyebrow option 1 of 0-3
+    CCabaikuEdit edit(&camera, nullptr, nullptr, nullptr);
+    Open(edit);
+    Point(edit, 100, MenuRowY(2));
+    Point(edit, 700, 650);  // away from the rows
+    Frame(edit, Decide());  // the make-up rows, on the eyebrow
+    Frames(edit, 60);
+    Frame(edit, Decide());  // open the eyebrow row
+    Frames(edit, 60);
+    ASSERT_NE(edit.m_flags & kMakeupRowOpen, 0u);
+    Point(edit, 420, 490);
+    EXPECT_EQ(edit.Appearance()[100], 1) << "hovering an arrow does nothing";
+    Point(edit, 420, 490, true);
+    EXPECT_EQ(edit.Appearance()[100], 2) << "the plus arrow";
+    Frames(edit, 21);
+    Point(edit, 240, 490, true);
+    EXPECT_EQ(edit.Appearance()[100], 1) << "the minus arrow";
+}
+
+}  // namespace
+
+namespace {
+
+// An item list panel with its seven icon nodes (9-15), row names (23-29) and price node (30).
+zelk_test::CsbProjectSpec ItemListLayout() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(72, 3);
+    spec.objects[0] = zelk_test::csb_tree({9, 10, 11, 12, 13, 14, 15, 23, 24, 25, 26, 27, 28, 29, 30});
+    spec.objects[cabaiku_edit_cse::kLanguageGlyph] = zelk_test::csb_tree({1});
+    return spec;
+}
+
+class CabaikuEditIcons : public cabaiku_test::CabaikuTest {
+protected:
+    void SetUp() override {
+        CabaikuTest::SetUp();
+        ASSERT_TRUE(zelk_test::CseProjects::Build(layout));
+        g_pFont = &font;
+        Flag(650);  // no everyday-clothes row
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        CabaikuTest::TearDown();
+    }
+    zelk_test::CseProjects projects{{{"pjs_kyabaikusei_edit", ItemListLayout()},
+                                     {"pjs_kyabaikusei_back", zelk_test::simple_csb(1)}}};
+    CCSEObjAll layout{"pjs_kyabaikusei_edit", 0};
+    CFont font;
+};
+
+TEST_F(CabaikuEditIcons, ListRowsDrawTheirEntrysIconOnTheRowsIconNode) {
+    CCabaikuEditCse cse(&layout, nullptr, 0);
+    zelk_test::CseProjects::Pump();
+    cse.Update();
+    ASSERT_TRUE(cse.IsBackgroundReady());
+    CabaikuItemEntry entries[3];
+    entries[0].icon = 5;
+    entries[1].icon = -1;  // no icon in the pack
+    entries[2].icon = 8;
+    CabaikuBits128 owned, colours;
+    cse.OpenDressList(0, 64, 3, entries, &owned, &colours);
+    zelk_test::ScopedBatchList batch;
+    cse.Draw();
+    std::vector<zelk_test::DrawnQuad> icons;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.priority == cabaiku_edit_cse::kIconOrder && q.texture >= 0) icons.push_back(q);  // not the glyphs
+    ASSERT_EQ(icons.size(), 2u) << "rows 0 and 2 have icons";
+    std::vector<int32_t> textures = {icons[0].texture, icons[1].texture};
+    std::sort(textures.begin(), textures.end());
+    EXPECT_EQ(textures, (std::vector<int32_t>{5, 8}));
+    for (const zelk_test::DrawnQuad& q : icons) {
+        EXPECT_FLOAT_EQ(q.width(), 16.0f) << "the node's size";
+        EXPECT_FLOAT_EQ(q.height(), 16.0f);
+    }
+    const zelk_test::DrawnQuad& first = icons[0].texture == 5 ? icons[0] : icons[1];
+    const zelk_test::DrawnQuad& third = icons[0].texture == 5 ? icons[1] : icons[0];
+    EXPECT_FLOAT_EQ(third.centreX() - first.centreX(), 20.0f) << "nodes 9 and 11 stand 20 apart";
+    EXPECT_FLOAT_EQ(third.centreY() - first.centreY(), 10.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// Application information whose only answer that matters is the confirm-button swap.
+class SwappedAppInfo : public iapp_info {
+public:
+    void initialise() override {}
+    void release() override {}
+    const char* service_identifier() override { return ""; }
+    int zero() override { return 0; }
+    uint32_t value() override { return 0; }
+    const char* title_identifier() override { return ""; }
+    int language_code() override { return 0; }
+    void select_language(int) override {}
+    bool buttons_swapped() override { return true; }
+    bool is_edition_kind3() override { return false; }
+    bool is_edition_kind2() override { return false; }
+    bool is_edition_kind1() override { return true; }
+    bool flag_set() override { return false; }
+    int language_id() override { return 0; }
+    int language_id_of(int code) override { return code; }
+};
+
+TEST_F(CabaikuEditIcons, TheLanguageThreeLayoutSwitchesItsGlyphNodeByTheButtonAssignment) {
+    struct Case {
+        int language;
+        bool appInfo;
+        int32_t want;
+    };
+    const Case cases[] = {{3, true, 1}, {3, false, 0}, {0, true, -7}};  // -7: left alone
+    const int savedLanguage = GetLanguageIndex();
+    SwappedAppInfo info;
+    for (const Case& c : cases) {
+        SetLanguageIndex(c.language);
+        if (c.appInfo) SetAppInfo(&info);
+        CSEObj* glyph = layout.GetObj(cabaiku_edit_cse::kLanguageGlyph);
+        ASSERT_NE(glyph, nullptr);
+        CSENodeRecord* node = glyph->FindNode(CseNodeId(0, 0, 1));
+        ASSERT_NE(node, nullptr);
+        node->value = -7;
+        {
+            CCabaikuEditCse cse(&layout, nullptr, 0);
+            zelk_test::CseProjects::Pump();
+            cse.Update();
+            ASSERT_TRUE(cse.IsBackgroundReady());
+        }
+        EXPECT_EQ(node->value, c.want) << c.language << " " << c.appInfo;
+        if (c.appInfo) ReleaseAppInfo();
+    }
+    SetLanguageIndex(savedLanguage);
 }
 
 }  // namespace

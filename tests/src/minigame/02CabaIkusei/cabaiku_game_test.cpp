@@ -7,6 +7,7 @@
 
 #include "src/file/file_csv.h"
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/bin_table_writer.h"
 
@@ -20,10 +21,8 @@ std::vector<std::string> Row(const std::string& hostess, const char* lesson, int
 
 class CabaikuTraining : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_CabaikuClock = CabaikuClockValues{};
-        g_Random15State = 0;
-    }
+    void SetUp() override { g_Random15State = 0; }
+    CActionCabaikuManager clock;  // the club clock whose stress the lessons feed
 };
 
 TEST_F(CabaikuTraining, TheEffectsComeFromTheFirstMatchingRowInEitherByteOrder) {
@@ -111,11 +110,11 @@ TEST_F(CabaikuTraining, ASkillAtTheTopStaysAndStressFeedsTheClock) {
     EXPECT_EQ(stats.motivation, 4700);
     // 1000 + trunc(1000 / 10000 x 10000 x -0.1) = 900.
     EXPECT_EQ(stats.stress, 2900);
-    EXPECT_EQ(g_CabaikuClock.stressEx, 900);
+    EXPECT_EQ(clock.GetStressToday(), 900);
     last = 4;
     CabaikuApplyLesson(4, effects, &stats, &last);
     EXPECT_EQ(stats.stress, 0);
-    EXPECT_EQ(g_CabaikuClock.stressEx, 0) << "the clock's stress never drops below 0";
+    EXPECT_EQ(clock.GetStressToday(), 0) << "the clock's stress never drops below 0";
 }
 
 TEST_F(CabaikuTraining, ALessonAboveSixChangesNothingButIsRecorded) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/minigame/02CabaIkusei/cabaiku_game_data.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
@@ -13,7 +14,6 @@ class CabaikuStory : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pSaveData = &save;
-        g_CabaikuClock = CabaikuClockValues{};
         g_CabaikuStoryHooks = CabaikuStoryHooks{};
         g_Random15State = 0;
         for (int32_t n = 0; n < 1800; ++n) CScenarioState::SetNamedFlag(n, 0);
@@ -25,6 +25,7 @@ protected:
     static bool IsSet(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
     static uint8_t& StateByte(uint32_t at) { return cabaiku_data::State()[at]; }
     CSaveData save;
+    CActionCabaikuManager clock;  // the club clock
 };
 
 TEST_F(CabaikuStory, AStyleIsMetAbove5000AndMetWellAbove7500) {
@@ -101,7 +102,7 @@ TEST_F(CabaikuStory, TheEventLevelNeverWrapsBelowZeroAndStopsAtThree) {
     CScenarioState::SetNamedFlag(653, 1);
     StateByte(cabaiku_data::kPlayCountAt) = 2;
     StateByte(cabaiku_data::kEventLevelAt) = 9;
-    g_CabaikuClock.stressEx = 2000;
+    clock.SetStressToday(2000);
     CabaikuStoryStats stats;
     stats.stress = 10000;
     stats.ranking = 5;
@@ -159,6 +160,25 @@ TEST_F(CabaikuStory, PlayOneInAPhaseStartsTheSpecialEvent) {
     // The nested turn in the special mode gives the idol challenge in phase A.
     EXPECT_TRUE(IsSet(669) && IsSet(670) && IsSet(671));
     EXPECT_EQ(CabaikuChallengeBits(), 0x4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CabaikuStory, TheDayTellsHowManyRequestsTheClockCountsAsSatisfied) {
+    struct Case {
+        uint8_t total, now;
+        int32_t flag;
+    };
+    const Case cases[] = {{0, 0, 745}, {2, 0, 746}, {2, 2, 746}, {5, 3, 747}};
+    for (const Case& c : cases) {
+        for (const int32_t n : {745, 746, 747}) CScenarioState::SetNamedFlag(n, 0);
+        clock.m_requestsMet = c.total;
+        clock.m_requestsMetNow = c.now;
+        EvaluateCabaikuTurn(0, CabaikuStoryStats{});
+        for (const int32_t n : {745, 746, 747}) EXPECT_EQ(IsSet(n), n == c.flag) << int(c.total) << "/" << int(c.now) << " " << n;
+    }
 }
 
 }  // namespace

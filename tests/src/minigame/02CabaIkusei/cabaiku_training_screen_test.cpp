@@ -28,7 +28,6 @@ protected:
     void SetUp() override {
         g_pActionManager = &actions;
         g_pSaveData = &save;
-        g_CabaikuClock = CabaikuClockValues{};
         g_Random15State = 0;
         CScenarioState::SetNamedFlag(954, 0);
         std::vector<std::string> row = {"0", "-", "雑学", "100", "200", "300", "400", "500"};
