@@ -121,8 +121,7 @@ struct Records {
 
 void reactive_object::TakeIntoHand(uint8_t slot) {
     if ((flags2 & kObj2FadingIn) && RenderRecord() != nullptr) {
-        opacity = 1.0f;
-        SetAlpha(opacity);
+        SetAlpha(1.0f);
         flags2 &= ~kObj2FadingIn;
     }
     if ((flags & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
@@ -162,7 +161,6 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
 
 void reactive_object::Stop() {
     for (float& v : velocity) v = 0.0f;
-    for (float& v : kickVelocity) v = 0.0f;
     if (flags & kObjFlying) {
         flags &= ~kObjFlying;
         SetNormalGroup();
@@ -173,6 +171,14 @@ void reactive_object::Stop() {
     }
 }
 
+void reactive_object::Kick(const float v[3]) {
+    struckFighters = 0;
+    for (float& x : velocity) x = 0.0f;
+    BeginFlight();
+    const float v4[4] = {v[0], v[1], v[2], 0.0f}, none[4] = {};
+    Launch(v4, none, 0, 0);
+}
+
 void reactive_object::PlaceInWorld(reactive_object* object, int32_t slot) {
     if (object == nullptr) return;
     if (object->flags & (kObjHeld | kObjFlying))
@@ -180,13 +186,11 @@ void reactive_object::PlaceInWorld(reactive_object* object, int32_t slot) {
     else
         object->Activate();
     object->SetHolderSlot(uint32_t(slot));
-    object->ownerSlot = object->holder_slot == 255 ? -1 : int32_t(object->holder_slot);
 }
 
 void reactive_object::ResetState(int32_t mode) {
     if (flags & kObjFlying) EndFlight();
     holder_slot = homing_slot = 255;
-    ownerSlot = -1;
     ClearTargetSlot();
     if (mode != 0) {
         flags &= ~kObjEquipSlotValid;
@@ -196,10 +200,9 @@ void reactive_object::ResetState(int32_t mode) {
 
 void reactive_object::FadeInStep() {
     if (!(flags2 & kObj2FadingIn) || RenderRecord() == nullptr) return;
-    opacity += 1.0f / 60.0f;
-    if (opacity > 1.0f) opacity = 1.0f;
-    SetAlpha(opacity);
-    if (opacity >= 0.9999999f) flags2 &= ~kObj2FadingIn;
+    const float alpha = std::fmin(Alpha() + 1.0f / 60.0f, 1.0f);
+    SetAlpha(alpha);
+    if (alpha >= 0.9999999f) flags2 &= ~kObj2FadingIn;
 }
 
 void reactive_object::Release(int32_t drop) {
@@ -248,7 +251,6 @@ void reactive_object::EndFlight() {
     homing_mask = 0;
     throw_arg = 0;
     holder_slot = 255;
-    ownerSlot = -1;
     homing_slot = 255;
     if (ops::ActorShape* actor = MainActor()) robj_actor::ToGroup(actor, robj_actor::kNormalGroup, true);
 }

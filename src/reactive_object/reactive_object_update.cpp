@@ -171,7 +171,6 @@ void reactive_object::Update() {
     // A vanished holder lets go of what it held (a dropped object keeps its holder until it lands).
     if (holder_slot != 255 && (flags & kObjHeld) && robj_update::FighterIn(holder_slot) == nullptr) {
         holder_slot = 255;
-        ownerSlot = -1;
         Release(0);
     }
     if (homing_slot != 255 && robj_update::FighterIn(homing_slot) == nullptr) homing_slot = 255;
@@ -231,7 +230,6 @@ void reactive_object::PostUpdate() {
                 } else if (holder_slot != 255) {
                     // A drop keeps its holder until here, so that the landing is credited; then it goes.
                     holder_slot = 255;
-                    ownerSlot = -1;
                 }
                 if (flags & kObjLandingPending) {
                     flags &= ~kObjLandingPending;
@@ -478,8 +476,7 @@ void reactive_object::UpdateLifetime() {
     lifetime -= g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
     if (lifetime <= 0.0f) flags |= kObjDisposeRequested;
     if (lifetime < robj_update::kFadeFrames) {
-        opacity = std::fmax(lifetime, 0.0f) * (1.0f / robj_update::kFadeFrames);
-        if (geomRigidMesh* g = RenderRecord()) g->m_maxOpacity = opacity;
+        if (geomRigidMesh* g = RenderRecord()) g->m_maxOpacity = std::fmax(lifetime, 0.0f) * (1.0f / robj_update::kFadeFrames);
     }
 }
 

@@ -58,7 +58,7 @@ struct EncounterHooks {
     int32_t (*findMotionByName)(const char* name) = nullptr;
     float (*motionLength)(int32_t motion) = nullptr;
 
-    // The arms-dispose action's humans that keep lying objects alive (default: kept in a small list here).
+    // The arms-dispose action's humans that keep lying objects alive (default: its tracked entities).
     void (*addKeepAliveHuman)(Human* human) = nullptr;
     void (*removeKeepAliveHuman)(Human* human) = nullptr;
 

@@ -97,16 +97,17 @@ TEST_F(HumanHands, APlainHumanTakesObjectsIntoItsOwnHandsAndLetsThemGo) {
     ASSERT_EQ(hands, &h.m_hands);
     EXPECT_EQ(hands->GetObjectInHand(1), cup);
     EXPECT_EQ(hands->GetObjectInHand(0), bag);
-    EXPECT_EQ(cup->ownerSlot, -1);  // no fighter holds it
+    EXPECT_EQ(cup->HolderFighterSlot(), -1);  // no fighter holds it
     EXPECT_EQ(hands->GetHeldKind(), 1);
     EXPECT_EQ(KeyName(cup), "ACYAM0300");
 
     // Releasing takes hand 0 first, lets the object go where it is and makes it opaque again.
-    bag->opacity = 0.25f;
+    bag->CreateRenderFromModel(nullptr);
+    bag->SetAlpha(0.25f);
     EXPECT_EQ(h.ReleaseHeldObject(), bag);
     EXPECT_EQ(bag->releases, 1);
     EXPECT_EQ(bag->lastRelease[0], 0);
-    EXPECT_FLOAT_EQ(bag->opacity, 1.0f);
+    EXPECT_FLOAT_EQ(bag->Alpha(), 1.0f);
     EXPECT_EQ(hands->GetHeldMask(), 2u);
     EXPECT_EQ(h.ReleaseHeldObject(), cup);
     EXPECT_EQ(h.ReleaseHeldObject(), nullptr);
@@ -151,7 +152,7 @@ TEST_F(HumanHands, AFighterHoldsThroughTheHumansRecordTaggedWithItsSlot) {
     reactive_object* bat = Spawn("ACYAM0300");
     human->HoldObject(bat, 3, 1);  // the fighter's own take runs
     EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), bat);
-    EXPECT_EQ(bat->ownerSlot, 3);
+    EXPECT_EQ(bat->HolderFighterSlot(), 3);
     EXPECT_EQ(human->GetHands()->GetHeldMask(), 2u);
     human->DropHeldObjects();
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
@@ -202,6 +203,7 @@ TEST_F(HumanHands, AReseatPutsTheMaskedHandsObjectsAtTheirHandBones) {
         int motionStandIn = 0;
         h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
         reactive_object* objects[2] = {Spawn("ACYAM0300"), Spawn("ACYAM0300")};
+        for (reactive_object* o : objects) o->CreateRenderFromModel(nullptr);
         h.HoldObject(objects[0], 0, 1);
         h.HoldObject(objects[1], 1, 1);
         h.ReseatHeldObjects(c.mask);
@@ -419,6 +421,7 @@ TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
         for (uint32_t mask : {1u, 2u, 3u}) {
             Human h;
             reactive_object* objects[2] = {Spawn("ACYAM0300"), Spawn("ACYAM0300")};
+        for (reactive_object* o : objects) o->CreateRenderFromModel(nullptr);
             for (int hand = 0; hand < 2; ++hand) {
                 objects[hand]->durability = 100;
                 h.HoldObject(objects[hand], hand, 1);
@@ -451,13 +454,14 @@ TEST_F(HumanHands, HeldObjectsTakeTheHumansOpacityAndAreSkippedWhenNearlyClear) 
     for (const Case& c : kCases) {
         Human h;  // no geometry of its own: counts as visible
         reactive_object* objects[2] = {Spawn("ACYAM0300"), Spawn("ACYAM0300")};
+        for (reactive_object* o : objects) o->CreateRenderFromModel(nullptr);
         h.HoldObject(objects[0], 0, 1);
         h.HoldObject(objects[1], 1, 1);
         h.m_alpha = c.alpha;
         h.m_fade = c.fade;
         h.UpdateHeldObjectAlpha();
         for (reactive_object* o : objects) {
-            EXPECT_FLOAT_EQ(o->opacity, c.want) << c.alpha;
+            EXPECT_FLOAT_EQ(o->Alpha(), c.want) << c.alpha;
             EXPECT_EQ((o->renderFlags & kHeldObjectSkipDraw) != 0, c.skipped) << c.alpha;
         }
         h.DropHeldObjects();

@@ -583,15 +583,15 @@ TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
     EXPECT_EQ(o->request_mode, 2);
     EXPECT_TRUE(o->flags2 & kObj2FromRecord);
     EXPECT_EQ(o->GetPlacementRecord(), &good.record);
-    EXPECT_EQ(o->opacity, 0.0f);
     o->FadeInStep();
-    EXPECT_EQ(o->opacity, 0.0f) << "nothing fades before the model is there to be drawn";
+    EXPECT_TRUE(o->flags2 & kObj2FadingIn) << "nothing fades before the model is there to be drawn";
     o->CreateRenderFromModel(nullptr);
     ASSERT_NE(o->RenderRecord(), nullptr);
+    EXPECT_EQ(o->Alpha(), 0.0f) << "the model is made clear";
     // Sixty steps of 1/60 add up to 0.9999997 in single precision: the fade ends on the 61st.
     for (int i = 0; i < 60; ++i) o->FadeInStep();
     EXPECT_TRUE(o->flags2 & kObj2FadingIn);
-    EXPECT_EQ(o->RenderRecord()->m_maxOpacity, o->opacity) << "the render record draws with the faded alpha";
+    EXPECT_NEAR(o->RenderRecord()->m_maxOpacity, 1.0f, 1e-6f) << "the render record draws with the faded alpha";
     o->FadeInStep();
     EXPECT_FALSE(o->flags2 & kObj2FadingIn);
 
@@ -709,10 +709,10 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
     EXPECT_EQ(bottle->strikerFighters, 1u << 2);
     const float dir[3] = {0.0f, 0.0f, 1.0f};
     StrikeHitObject(crate->GetId(), 0, dir, 54.0f, 0.3f, 1);
-    EXPECT_EQ(crate->kicks, 1);
-    EXPECT_FLOAT_EQ(crate->kickVelocity[2], 0.25f);
-    EXPECT_FLOAT_EQ(crate->kickVelocity[1], 0.3f);
-    EXPECT_EQ(crate->ownerSlot, 1);
+    EXPECT_NE(crate->flags & kObjFlying, 0u);
+    EXPECT_FLOAT_EQ(crate->velocity[2], 0.25f);
+    EXPECT_FLOAT_EQ(crate->velocity[1], 0.3f);
+    EXPECT_EQ(crate->HolderFighterSlot(), 1);
     ASSERT_TRUE(FindHitObject(crate->GetId(), &v));
     EXPECT_EQ(v.moving, 1);
 

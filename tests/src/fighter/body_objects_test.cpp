@@ -106,7 +106,7 @@ TEST_F(BodyObjects, HoldingAnObjectChangesTheMovesetThroughTheHandsNotice) {
     EXPECT_EQ(fighter->storedHeldKind, 5);
     EXPECT_EQ(fighter->GetMoveset(), 205);
     EXPECT_EQ(fighter->movesetHookValue, 205);
-    EXPECT_EQ(bat->ownerSlot, 2);
+    EXPECT_EQ(bat->HolderFighterSlot(), 2);
     fighter->DropHeldObjects();
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(fighter->GetMoveset(), 200);
@@ -384,7 +384,7 @@ TEST_F(BodyObjects, AHitEffectAtAPointPlaysTheEffectThereAndTheCueUnlessEitherIs
     MakeUpperNameKey16("WEJUQ0006", key);
     reactive_object* thrown = fighter->ThrowSpawnedObject(point, key, 50.0f, 7);
     ASSERT_NE(thrown, nullptr);
-    EXPECT_EQ(thrown->ownerSlot, 2);
+    EXPECT_EQ(thrown->HolderFighterSlot(), 2);
     EXPECT_EQ(thrown->throws, 1);
     ASSERT_EQ(g_pointCues.size(), 1u);
     EXPECT_EQ(g_pointCues[0], (2u << 16) | 72u);
@@ -425,7 +425,7 @@ TEST_F(BodyObjects, TheThrowWindowThrowsTheHeldObjectAlongTheRecordsDirection) {
         EXPECT_NEAR(o->throwVelocity[2], c.vz, 1e-4f);
         EXPECT_EQ(o->thrownHeavy, c.kind == 2 ? 1 : 0);
         EXPECT_FLOAT_EQ(o->thrownPower, fighter->GetAttackPower(12.0f) * (c.ability47 ? 2.0f : 1.0f));
-        EXPECT_EQ(o->ownerSlot, 2);
+        EXPECT_EQ(o->HolderFighterSlot(), 2);
         EXPECT_TRUE(arms->IsReleasedObject(o));
         fighter->UpdateMotionControl();  // the hand is empty now: nothing more is thrown
         EXPECT_EQ(o->throws, 1);
@@ -459,7 +459,7 @@ TEST_F(BodyObjects, AnObjectOfAKindRowLeavesFromItsLastClearPoseAtTheKindsThrowS
     o->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.x, 4.0f);
     EXPECT_FLOAT_EQ(p.z, -2.0f);
-    EXPECT_EQ(o->ownerSlot, 2);
+    EXPECT_EQ(o->HolderFighterSlot(), 2);
     EXPECT_TRUE(arms->IsReleasedObject(o));
     o->param = nullptr;
 }
@@ -567,7 +567,7 @@ TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow)
     EXPECT_EQ(std::memcmp(shot->params.key, key, 16), 0);
     EXPECT_EQ(shot->throws, 1);
     EXPECT_FLOAT_EQ(shot->throwVelocity[2], 1.0f);  // along the unturned weapon
-    EXPECT_EQ(shot->ownerSlot, 2);
+    EXPECT_EQ(shot->HolderFighterSlot(), 2);
     EXPECT_EQ(launcher->durability, 49);
     fighter->bodyMotion.frame = 11.0f;
     fighter->UpdateMotionControl();

@@ -460,7 +460,7 @@ TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrow
     EXPECT_EQ(g_cues, (std::vector<uint32_t>{0x10001u, 0x20007u}));
     EXPECT_EQ(propFrames, (std::vector<int32_t>{10, 19, 28}));
     ASSERT_GE(arms->GetObjectCount(), 1u);
-    EXPECT_EQ(arms->GetObject(0)->ownerSlot, fighter->slot);
+    EXPECT_EQ(arms->GetObject(0)->HolderFighterSlot(), fighter->slot);
     uint8_t key[16];
     MakeUpperNameKey16("WEBIX0001", key);
     EXPECT_EQ(std::memcmp(arms->GetObject(0)->params.key, key, 16), 0) << "kind 38's prop";

@@ -112,7 +112,7 @@ TEST_F(ReactiveLayout, GroupsAreCreatedAndRemovedOnTheirOwn) {
             if (reactive_object* o = ObjectAt(*layout, slot); o != nullptr && o->layoutSlots.record == 1) held = o;
         ASSERT_NE(held, nullptr);
         held->flags |= kRopbStateHeld;
-        held->ownerSlot = 0;
+        held->SetHolderSlot(0);
         layout->RemoveObjects(3, 0);
         EXPECT_EQ(layout->LiveObjectCount(), 2u);
         EXPECT_FALSE(layout->IsCreated(0));
