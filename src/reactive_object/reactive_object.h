@@ -180,23 +180,14 @@ public:
 
     void SetObjectId(uint32_t id) { SetIdFromValue(id); }
 
-    // Hooks the manager calls; each records that it ran.
-    virtual void OnWake() {
-        ++wakeNotices;
-        OnListed();
-    }
-    virtual void OnSleep() {
-        ++sleepNotices;
-        OnUnlisted();
-    }
+    // The manager entered the object into its update list, or took it out.
+    virtual void OnWake() { OnListed(); }
+    virtual void OnSleep() { OnUnlisted(); }
     // The manager's sleep hook (the object goes dormant) and its deactivation hook, run when it stashes the
     // object by id (the object is retired until it is revived).
     virtual void SleepHook() { Sleep(); }
     virtual void DeactivationHook() { Retire(); }
-    virtual void ReleaseHook() {
-        ++releaseHooks;
-        ReleaseAttachments();
-    }
+    virtual void ReleaseHook() { ReleaseAttachments(); }
     // Lets go of what the object holds when it is deleted: its target, gauge, collision and the kinds it
     // requested. Runs once.
     void ReleaseAttachments() override;
@@ -213,15 +204,9 @@ public:
     // kind's files are ready; true once it is set up.
     virtual bool SetupStep() { return TryFinishSetup() != 0; }
     // The proximity step of the weapons manager's update: the body refreshed by who is near.
-    virtual void ProximityStep() {
-        ++proximitySteps;
-        RefreshBody();
-    }
+    virtual void ProximityStep() { RefreshBody(); }
     // Knocked by fighters passing close: its physics wakes.
-    virtual void Knock() {
-        ++knocks;
-        WakePhysics();
-    }
+    virtual void Knock() { WakePhysics(); }
     // Sends the object flying with a velocity (no spin): its flight begins and its body takes the velocity.
     // No landing is to be paid for; a new flight may strike the fighters the last one struck.
     virtual void Kick(const float velocity[3]);
@@ -407,12 +392,9 @@ public:
     reactive_object* inner = nullptr;  // the object inside this one (bags, boxes)
     int32_t equipmentSlot = 7;  // the protagonist's equipment slot it came from, 7 none
     float rotation[4] = {0, 0, 0, 1};
-    // Counters of what the object was told.
-    int32_t wakeNotices = 0, sleepNotices = 0, releaseHooks = 0;
-    int32_t reactivations = 0;
     int32_t effectSlotValue = 0;
     int32_t piecesVisible = 1;
-    int32_t deactivations = 0, proximitySteps = 0, knocks = 0, releases = 0, reseats = 0;
+    int32_t releases = 0, reseats = 0;
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;

@@ -356,7 +356,6 @@ int32_t reactive_object::IsMissionBound() {
 }
 
 void reactive_object::Deactivate() {
-    ++deactivations;
     if (!(flags & kObjSwitchedOff)) {
         SetHidden(0);
         flags |= kObjSwitchedOff;
@@ -367,7 +366,6 @@ void reactive_object::Deactivate() {
 }
 
 void reactive_object::Reactivate() {
-    ++reactivations;
     if (flags & kObjRetired) return;
     if (flags & kObjSwitchedOff) {
         SetHidden(1);

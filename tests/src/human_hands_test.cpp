@@ -203,7 +203,6 @@ TEST_F(HumanHands, AReseatPutsTheMaskedHandsObjectsAtTheirHandBones) {
         int motionStandIn = 0;
         h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
         reactive_object* objects[2] = {Spawn("ACYAM0300"), Spawn("ACYAM0300")};
-        for (reactive_object* o : objects) o->CreateRenderFromModel(nullptr);
         h.HoldObject(objects[0], 0, 1);
         h.HoldObject(objects[1], 1, 1);
         h.ReseatHeldObjects(c.mask);
@@ -392,10 +391,13 @@ TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
         bool (*touched)(const reactive_object& o);
     };
     const Op kOps[] = {
-        {"activate", [](Human& h, uint32_t m) { h.ActivateHeldObjects(m); },
-         [](const reactive_object& o) { return o.reactivations == 1; }},
+        {"activate", [](Human& h, uint32_t m) {
+             h.DeactivateHeldObjects(3);
+             h.ActivateHeldObjects(m);
+         },
+         [](const reactive_object& o) { return (o.flags & kObjSwitchedOff) == 0; }},
         {"deactivate", [](Human& h, uint32_t m) { h.DeactivateHeldObjects(m); },
-         [](const reactive_object& o) { return o.deactivations == 1; }},
+         [](const reactive_object& o) { return (o.flags & kObjSwitchedOff) != 0; }},
         {"skip flag", [](Human& h, uint32_t m) { h.FlagHeldObjectsSkipped(m); },
          [](const reactive_object& o) { return (o.renderFlags & kHeldObjectSkipDraw) != 0; }},
         {"wear", [](Human& h, uint32_t m) { h.WearHeldObjects(-30, m); },
@@ -421,7 +423,6 @@ TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
         for (uint32_t mask : {1u, 2u, 3u}) {
             Human h;
             reactive_object* objects[2] = {Spawn("ACYAM0300"), Spawn("ACYAM0300")};
-        for (reactive_object* o : objects) o->CreateRenderFromModel(nullptr);
             for (int hand = 0; hand < 2; ++hand) {
                 objects[hand]->durability = 100;
                 h.HoldObject(objects[hand], hand, 1);

@@ -40,8 +40,31 @@ ReactiveKindParams g_nextParams;
 int32_t g_nextLoading = 0;
 int32_t g_created = 0;
 
+// An object that counts what the manager tells it.
+class SpyObject : public reactive_object {
+public:
+    void OnSleep() override {
+        ++sleeps;
+        reactive_object::OnSleep();
+    }
+    void ProximityStep() override {
+        ++proximitySteps;
+        reactive_object::ProximityStep();
+    }
+    void Knock() override {
+        ++knocks;
+        reactive_object::Knock();
+    }
+    void Deactivate() override {
+        ++deactivations;
+        reactive_object::Deactivate();
+    }
+    int32_t sleeps = 0, proximitySteps = 0, knocks = 0, deactivations = 0;
+};
+SpyObject* Spy(reactive_object* o) { return static_cast<SpyObject*>(o); }
+
 // An object whose kind's files take some set-up steps to arrive; dormant, as the factory makes every one.
-class LoadingObject : public reactive_object {
+class LoadingObject : public SpyObject {
 public:
     explicit LoadingObject(int32_t steps) : stepsLeft(steps) {
         setup_pending = 1;
@@ -56,7 +79,7 @@ reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, c
     char name[17];
     ReadNameKey16(key, name);
     if (std::strcmp(name, "NOKIND") == 0) return nullptr;
-    reactive_object* o = g_nextLoading > 0 ? new LoadingObject(g_nextLoading) : new reactive_object();
+    reactive_object* o = g_nextLoading > 0 ? new LoadingObject(g_nextLoading) : new SpyObject();
     o->params = g_nextParams;
     std::memcpy(o->params.key, key, 16);
     o->SetPosition(position);
@@ -240,7 +263,7 @@ TEST_F(ArmsDispose, ABattleBoxWakesOnlyWhatLiesInsideOrIsForced) {
     EXPECT_TRUE(arms->IsAwake(inside));
     EXPECT_FALSE(arms->IsAwake(outside));
     EXPECT_TRUE(arms->IsAwake(motion));
-    EXPECT_EQ(outside->sleepNotices, 1);  // everything slept first
+    EXPECT_EQ(Spy(outside)->sleeps, 1);  // everything slept first
     arms->WakeObject(outside, 0);
     EXPECT_FALSE(arms->IsAwake(outside));
     arms->WakeObject(outside, 1);
@@ -273,7 +296,7 @@ TEST_F(ArmsDispose, InModeThreeAnOutsideObjectSleepsWhenItsSetUpCompletes) {
     EXPECT_FALSE(arms->IsAwake(plain));
     EXPECT_TRUE(arms->IsAwake(motion));
     EXPECT_TRUE(arms->IsAwake(stay));
-    EXPECT_EQ(motion->proximitySteps, 0);  // frozen: no proximity step
+    EXPECT_EQ(Spy(motion)->proximitySteps, 0);  // frozen: no proximity step
     EXPECT_EQ(motion->updates, 2);
 }
 
@@ -336,7 +359,8 @@ TEST_F(ArmsDispose, ABrokenObjectStaysUntilItsBreakSoundStops) {
     EXPECT_EQ(arms->GetObject(0), broken);
     EXPECT_EQ(registry.FindById(plainId), nullptr);
     EXPECT_TRUE(broken->flags & kObjRemovalStarted);
-    EXPECT_EQ(broken->deactivations, 1);
+    EXPECT_EQ(Spy(broken)->deactivations, 1);
+    EXPECT_NE(broken->flags & kObjSwitchedOff, 0u);
     broken->soundStatus = 2;
     arms->Update();
     EXPECT_EQ(arms->GetObjectCount(), 1u);
@@ -626,9 +650,9 @@ TEST_F(ArmsDispose, KnockingHitsAwakeObjectsWithinTheRadiusAndHeight) {
     reactive_object* far = Spawn("FAR", 3, 0, 0);
     const float centre[4] = {0, 0, 0, 0};
     arms->KnockObjectsInRadius(centre, 2.0f);
-    EXPECT_EQ(near->knocks, 1);
-    EXPECT_EQ(high->knocks, 0);
-    EXPECT_EQ(far->knocks, 0);
+    EXPECT_EQ(Spy(near)->knocks, 1);
+    EXPECT_EQ(Spy(high)->knocks, 0);
+    EXPECT_EQ(Spy(far)->knocks, 0);
 }
 
 TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeaponLimitMission) {

@@ -168,9 +168,11 @@ TEST_F(ReactiveLayout, HoldFlagPinsTheCreatedObjects) {
     layout->SetHold(false);
     EXPECT_EQ(o->flags & kRopbStatePinned, 0u);
     layout->HideObjects();
-    EXPECT_EQ(o->deactivations, 1);
+    EXPECT_NE(o->flags & kObjSwitchedOff, 0u);
+    EXPECT_FALSE(o->IsVisible());
     layout->ShowObjects();
-    EXPECT_EQ(o->reactivations, 1);
+    EXPECT_EQ(o->flags & kObjSwitchedOff, 0u);
+    EXPECT_TRUE(o->IsVisible());
 }
 
 TEST_F(ReactiveLayout, KindsAreRequestedOnArrivalAndReleasedWithTheLayout) {
