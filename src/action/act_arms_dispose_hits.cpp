@@ -40,7 +40,7 @@ int32_t Find(uint32_t id, HitObjectView* out) {
     v.moving = (o->flags & kObjFlying) != 0 ? 1 : 0;
     v.broken = (o->flags & (kObjBroken | kObjRemovalStarted)) != 0 ? 1 : 0;
     v.hitsEveryone = (rowFlags & kRowHitsEveryone) != 0 ? 1 : 0;
-    v.heavy = (o->flags & kObjThrowFlag) != 0 || o->thrownHeavy != 0 ? 1 : 0;
+    v.heavy = (o->flags & kObjThrowFlag) != 0 ? 1 : 0;
     v.struckMask = o->struckFighters;
     v.breakable = (rowFlags & kRowBreakable) != 0 ? 1 : 0;
     v.kickable = (rowFlags & kRowKickable) != 0 && !o->IsFixedInPlace() ? 1 : 0;

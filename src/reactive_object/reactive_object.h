@@ -398,15 +398,12 @@ public:
     int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;
-    int32_t throws = 0;
     int32_t silent = 0;  // flagged silent: a launcher of it does not fire during its shot window
     float thrownPower = 0.0f;
-    int32_t thrownHeavy = 0;
     // Fighters (one bit per slot) this object struck in its current flight, and fighters whose strikes
     // reached it.
     uint32_t struckFighters = 0;
     uint32_t strikerFighters = 0;
-    float throwVelocity[3] = {};
     int32_t durabilityChanges = 0;
     int32_t impactCue = -1;
     int32_t motionStarted = 0;

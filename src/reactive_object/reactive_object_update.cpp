@@ -410,10 +410,7 @@ void reactive_object::UpdateTrack() {
 
 void reactive_object::Throw(const float v[4], const float spin[4], int32_t throwArg, int32_t aimAlongVelocity,
                             int32_t throwFlag, int32_t poseFlag) {
-    ++throws;
-    thrownHeavy = throwFlag;
     struckFighters = 0;  // a new flight may strike the fighters the last one struck
-    for (int i = 0; i < 3; ++i) throwVelocity[i] = v[i];
     if ((flags & kObjRestricted) && !RowFlagA(robj_update::kRowAThrowWhenFixed)) return;
     if (flags & kObjOnGauge) {
         flags &= ~kObjOnGauge;

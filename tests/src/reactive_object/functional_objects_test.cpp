@@ -504,7 +504,7 @@ TEST_F(SpecialMotion, AMotionObjectRollsAlongItsTrackAndBreaksAtItsEnd) {
         ++frames;
     }
     EXPECT_EQ(frames, 80) << "40 frames of motion at half a frame per update";
-    EXPECT_EQ(rock->throws, 1) << "thrown at its tenth frame";
+    EXPECT_NE(rock->flags & kObjFlying, 0u) << "thrown at its tenth frame";
     EXPECT_NE(rock->flags & kObjBroken, 0u) << "its break effects played at the end";
     EntityVec4 p;
     rock->GetPosition(&p);
@@ -520,7 +520,7 @@ TEST_F(SpecialMotion, ABreakCountdownEndsTheMotionEarlyAndABadTrackNeverPlays) {
     auto lost = Started(0.0f, 3);  // the motion has one track
     lost->Update();
     EXPECT_EQ(lost->playing, 0);
-    EXPECT_EQ(lost->throws, 0);
+    EXPECT_EQ(lost->flags & kObjFlying, 0u);
 }
 
 // ---- Rope
