@@ -297,9 +297,10 @@ public:
     // Recomputes bit 7 (fixed in place) from the mission and the row.
     virtual void RefreshRestrictFlag();
     virtual void SetMissionVisibility(int32_t flag) { missionVisible = flag; }
-    // Whether the object meets a wall's collision primitive.
-    virtual bool OverlapsWall(Wall* /*wall*/) { return overlapsWalls != 0; }
-    virtual bool OwnsEffect(int32_t id) const { return effectId != -1 && effectId == id; }
+    // Whether the object's placed model box meets a wall's collision quadrangle (never without a model).
+    virtual bool OverlapsWall(Wall* wall);
+    // Whether one of its effect strategies plays that effect id.
+    virtual bool OwnsEffect(int32_t id) const;
     bool IsRestricted() const { return (flags & kObjRestricted) != 0; }
     // Restricted or pinned: the object stays where it lies (no kick moves it).
     bool IsFixedInPlace() const { return (flags & (kObjRestricted | kObjPinned)) != 0; }
@@ -387,8 +388,6 @@ public:
     int32_t queryHandle = 0;
     uint32_t proximityFighters = 0;  // the fighters the previous frame's proximity query reported
     uint32_t proximityFighters2 = 0;
-    int32_t overlapsWalls = 0;
-    int32_t effectId = -1;
     reactive_object* inner = nullptr;  // the object inside this one (bags, boxes)
     int32_t equipmentSlot = 7;  // the protagonist's equipment slot it came from, 7 none
     float rotation[4] = {0, 0, 0, 1};

@@ -1,11 +1,14 @@
 // Impacts between reactive objects: a flying object's striking parts (its point records) swept from where
 // they were last frame to where they are now against another object's target parts (its attachment
-// records: points as spheres, volumes as oriented boxes, a collision set by the model's placed box).
+// records: points as spheres, volumes as oriented boxes, a collision set by the model's placed box); and
+// the overlap of an object with a wall.
 #include <cmath>
 
 #include "engine/collision/box_overlap.h"
 #include "engine/collision/oriented_point.h"
 #include "engine/collision/shape_math.h"
+#include "engine/collision/primitive_pool.h"
+#include "src/entity/wall.h"
 #include "src/reactive_object/reactive_object.h"
 
 namespace {
@@ -84,4 +87,11 @@ bool reactive_object::SweepPartAgainst(reactive_object* target, int32_t targetPa
     direction[1] = dir.y;
     direction[2] = dir.z;
     return true;
+}
+
+bool reactive_object::OverlapsWall(Wall* wall) {
+    const ct::quadrangle* quad = wall != nullptr ? wall->Quad() : nullptr;
+    ct::orbox box{};
+    if (quad == nullptr || !GetModelBox(&box)) return false;
+    return ct::test_obb_quad(box, *quad) != 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/effect/entity_highlight.h"
+#include "src/entity/wall.h"
 #include "src/fighter/enemy.h"
 #include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_manager.h"
@@ -554,6 +555,9 @@ TEST_F(ReactiveEffects, TheGlintOfAnObjectGoesWhileItIsHeldOrFliesAndReturnsAtIt
     o->CreateEffects();
     ASSERT_NE(o->effects[0], nullptr);
     EXPECT_EQ(o->effects[1], nullptr);
+    EXPECT_TRUE(o->OwnsEffect(90)) << "its strategies' effect ids are its own";
+    EXPECT_FALSE(o->OwnsEffect(91));
+    EXPECT_FALSE(o->OwnsEffect(-1));
     o->PlaceEffects();
     EXPECT_EQ(Live(), 1u) << "on while it lies in the world";
     o->TakeIntoHand(255);
@@ -626,6 +630,29 @@ TEST_F(ReactiveEntity, AttachmentPointsAreCarriedByTheirNodeAndNeverReadPastTheN
     o->flags |= kObjPinned;
     EXPECT_EQ(o->GetAttachCount(), 0);
     EXPECT_EQ(o->GetPointCount(), 0);
+}
+
+TEST_F(ReactiveEntity, AnObjectMeetsAWallWhenItsPlacedModelBoxCrossesTheWallsQuadrangle) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 5)};
+    Start(spec);
+    ct::reset_world(0);
+    // A wall 2 high across x at z = 0.2; the model's box has half extents of 0.25.
+    Wall wall(EntityVec4{-2, 0, 0.2f, 0}, EntityVec4{2, 0, 0.2f, 0}, 2.0f, 0, kWallCollisionKind);
+    ASSERT_NE(wall.Quad(), nullptr);
+    BodyMakingObject* o = Make("webat");
+    EXPECT_FALSE(o->OverlapsWall(&wall)) << "no model yet: nothing to meet the wall with";
+    o->CreateRenderFromModel(&drawModel.model);
+    struct Case {
+        float z;
+        bool meets;
+    };
+    for (const Case c : {Case{0.0f, true}, Case{0.4f, true}, Case{0.5f, false}, Case{-0.1f, false}}) {
+        SCOPED_TRACE(c.z);
+        o->SetPosition(EntityVec4{0, 0.5f, c.z, 0});
+        EXPECT_EQ(o->OverlapsWall(&wall), c.meets);
+    }
+    EXPECT_FALSE(o->OverlapsWall(nullptr));
 }
 
 TEST_F(ReactiveEntity, AStrikingPointSweptThroughATargetPartHitsItAtTheContact) {
