@@ -394,7 +394,6 @@ public:
     int32_t effectSlotValue = 0;
     int32_t piecesVisible = 1;
     int32_t releases = 0, reseats = 0;
-    int32_t updates = 0, postUpdates = 0;
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;
     int32_t silent = 0;  // flagged silent: a launcher of it does not fire during its shot window
@@ -403,7 +402,6 @@ public:
     // reached it.
     uint32_t struckFighters = 0;
     uint32_t strikerFighters = 0;
-    int32_t durabilityChanges = 0;
     int32_t impactCue = -1;
     int32_t motionStarted = 0;
     float motionAngle = 0.0f;

@@ -114,7 +114,6 @@ void InvalidateWorldBox() { g_ReactiveWorldBounds.valid = 0; }
 // ---- Update.
 
 void reactive_object::Update() {
-    ++updates;
     if (impact_cooldown > 0.0f) impact_cooldown -= robj_update::Step();
     ops::ActorShape* actor = MainActor();
     if (flags & kObjRestricted) {
@@ -192,7 +191,6 @@ float reactive_object::FlatHalfHeight() {
 // ---- Post-update.
 
 void reactive_object::PostUpdate() {
-    ++postUpdates;
     ops::ActorShape* actor = MainActor();
     if (!(flags & (kObjHeld | kObjRestricted))) {
         if (RenderRecord() != nullptr && actor != nullptr) {

@@ -92,7 +92,6 @@ void reactive_object::ReleaseAttachments() {
 }
 
 bool reactive_object::ChangeDurability(int32_t amount, reactive_object** out, const float* point) {
-    ++durabilityChanges;
     if (out != nullptr) *out = nullptr;
     RequestBreakKinds();
     // An object made without a kind row (callers' stand-ins) wears without a cap.

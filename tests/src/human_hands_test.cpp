@@ -401,7 +401,7 @@ TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
         {"skip flag", [](Human& h, uint32_t m) { h.FlagHeldObjectsSkipped(m); },
          [](const reactive_object& o) { return (o.renderFlags & kHeldObjectSkipDraw) != 0; }},
         {"wear", [](Human& h, uint32_t m) { h.WearHeldObjects(-30, m); },
-         [](const reactive_object& o) { return o.durability == 70 && o.durabilityChanges == 1; }},
+         [](const reactive_object& o) { return o.durability == 70; }},
         {"hide pieces", [](Human& h, uint32_t m) { h.HideHeldObjectPieces(m); },
          [](const reactive_object& o) { return o.piecesVisible == 0; }},
         {"show pieces", [](Human& h, uint32_t m) {

@@ -59,7 +59,11 @@ public:
         ++deactivations;
         reactive_object::Deactivate();
     }
-    int32_t sleeps = 0, proximitySteps = 0, knocks = 0, deactivations = 0;
+    void Update() override {
+        ++updates;
+        reactive_object::Update();
+    }
+    int32_t sleeps = 0, proximitySteps = 0, knocks = 0, deactivations = 0, updates = 0;
 };
 SpyObject* Spy(reactive_object* o) { return static_cast<SpyObject*>(o); }
 
@@ -297,7 +301,7 @@ TEST_F(ArmsDispose, InModeThreeAnOutsideObjectSleepsWhenItsSetUpCompletes) {
     EXPECT_TRUE(arms->IsAwake(motion));
     EXPECT_TRUE(arms->IsAwake(stay));
     EXPECT_EQ(Spy(motion)->proximitySteps, 0);  // frozen: no proximity step
-    EXPECT_EQ(motion->updates, 2);
+    EXPECT_EQ(Spy(motion)->updates, 2);
 }
 
 TEST_F(ArmsDispose, TheProximityStepWakesADormantObjectNearAFighterUnlessTheManagerIsFrozen) {
