@@ -76,7 +76,7 @@ bool Human::TakeIntoHands(reactive_object* object, int32_t hand, int32_t holderS
     object->weapon.power = object->params.power;
     object->weapon.extent = object->params.extent;
     if (!Hands()->Take(object, &object->weapon, int32_t(object->GetId()), hand, holderSlot, flag)) return false;
-    object->ownerSlot = holderSlot;
+    object->SetHolderSlot(uint32_t(holderSlot));
     return true;
 }
 
@@ -97,7 +97,7 @@ reactive_object* Human::ReleaseHeldObject() {
     hands->Drop(hand, 0);
     // Let go where it is, fully opaque again.
     object->Release(0, 0, 0);
-    object->opacity = 1.0f;
+    object->SetAlpha(1.0f);
     return object;
 }
 
@@ -196,7 +196,7 @@ void Human::UpdateHeldObjectAlpha() {
     for (int32_t hand = 1; hand >= 0; --hand) {
         reactive_object* object = hands->GetObjectInHand(hand);
         if (object == nullptr) continue;
-        object->opacity = alpha;
+        object->SetAlpha(alpha);
         if (alpha < kHeldObjectSkipAlpha) object->renderFlags |= kHeldObjectSkipDraw;
     }
 }
@@ -209,7 +209,7 @@ void Human::DetachHeldObjects(uint32_t mask) {
         if (object == nullptr) continue;
         hands->Drop(hand, 0);
         object->Release(0, 0, 0);
-        object->opacity = 1.0f;
+        object->SetAlpha(1.0f);
     }
 }
 

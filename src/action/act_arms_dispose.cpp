@@ -313,8 +313,9 @@ Entity* CActArmsDispose::CreateEntity(PlacementRecord* record) {
     object->flags2 |= kObj2FromRecord;
     object->RefreshRestrictFlag();
     object->SetPlacementRecord(record);
-    object->opacity = 0.0f;
+    // It fades in from clear: at once when its model is already made, else when the model is made.
     object->flags2 |= kObj2FadingIn;
+    object->SetAlpha(0.0f);
     return object;
 }
 
@@ -942,6 +943,21 @@ void CActArmsDispose::RemoveChipLink(reactive_object* object) {
         chipLinks.erase(it);
         return;
     }
+}
+void CActArmsDispose::AddKeepAliveHuman(Entity* human) {
+    if (human != nullptr && !IsTracked(human)) chipLinks.emplace_back(human);
+}
+void CActArmsDispose::RemoveKeepAliveHuman(Entity* human) {
+    for (auto it = chipLinks.begin(); it != chipLinks.end(); ++it) {
+        if (it->get() != human) continue;
+        chipLinks.erase(it);
+        return;
+    }
+}
+bool CActArmsDispose::IsTracked(const Entity* entity) const {
+    for (const otl::weak_ref<Entity>& link : chipLinks)
+        if (link.get() == entity) return true;
+    return false;
 }
 reactive_object* CActArmsDispose::GetChipLink(uint32_t i) const {
     return i < chipLinks.size() ? dynamic_cast<reactive_object*>(chipLinks[i].get()) : nullptr;

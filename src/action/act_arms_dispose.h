@@ -146,6 +146,11 @@ public:
     // The tracked entities: the world objects the scenario's AI chips keep an eye on (the chip links), whose
     // positions keep the objects near them awake; an entry whose entity is gone reads null.
     uint32_t GetTrackedCount() const { return GetChipLinkCount(); }
+    // The humans near which lying objects stay awake (a random encounter's members while they approach):
+    // entered once into the tracked entities, and taken out again.
+    void AddKeepAliveHuman(Entity* human);
+    void RemoveKeepAliveHuman(Entity* human);
+    bool IsTracked(const Entity* entity) const;
     Entity* GetTrackedEntity(uint32_t i) const { return i < chipLinks.size() ? chipLinks[i].get() : nullptr; }
     int32_t GetMotionObjectId(uint32_t i) const { return i < motionObjectIds.size() ? motionObjectIds[i] : 0; }
     uint32_t GetMotionObjectIdCount() const { return uint32_t(motionObjectIds.size()); }

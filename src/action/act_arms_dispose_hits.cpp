@@ -34,16 +34,16 @@ int32_t Find(uint32_t id, HitObjectView* out) {
     v.power = o->params.power;
     v.durability = o->durability;
     v.grip = o->GetGripKind();
-    v.ownerSlot = o->holder_slot != 255 ? o->holder_slot : o->ownerSlot;
+    v.ownerSlot = o->HolderFighterSlot();
     const EntityVec4 centre = o->LocalPointToWorld();
     v.point[0] = centre.x, v.point[1] = centre.y, v.point[2] = centre.z, v.point[3] = 0.0f;
     v.moving = (o->flags & kObjFlying) != 0 ? 1 : 0;
     v.broken = (o->flags & (kObjBroken | kObjRemovalStarted)) != 0 ? 1 : 0;
     v.hitsEveryone = (rowFlags & kRowHitsEveryone) != 0 ? 1 : 0;
-    v.heavy = (o->flags & kObjThrowFlag) != 0 || o->thrownHeavy != 0 ? 1 : 0;
+    v.heavy = (o->flags & kObjThrowFlag) != 0 ? 1 : 0;
     v.struckMask = o->struckFighters;
     v.breakable = (rowFlags & kRowBreakable) != 0 ? 1 : 0;
-    v.kickable = (rowFlags & kRowKickable) != 0 && !o->fixed ? 1 : 0;
+    v.kickable = (rowFlags & kRowKickable) != 0 && !o->IsFixedInPlace() ? 1 : 0;
     v.paramType = o->param != nullptr ? o->param->object_class : 0;
     v.durabilityParam = o->param != nullptr ? o->param->durability : o->params.durability;
     // This frame's sweep of the object's centre: back along its velocity (units a frame) to where it was.
@@ -84,7 +84,7 @@ void StrikeObject(uint32_t id, int32_t durabilityChange, const float* kickDirect
     const float speed = kickPower * kKmhToUnitsPerFrame;
     const float velocity[3] = {kickDirection[0] * speed, lift, kickDirection[2] * speed};
     o->Kick(velocity);
-    if (slotValid) o->ownerSlot = strikerSlot;  // the kicker owns its flight
+    if (slotValid) o->SetHolderSlot(uint32_t(strikerSlot));  // the kicker owns its flight
 }
 
 }  // namespace arms_dispose_hits

@@ -46,7 +46,7 @@ void RequestWeapon(Fighter& f, const char* model, bool visible) {
     if (arms == nullptr) return;
     reactive_object* object = arms->SpawnObjectByName(model, 0, 0, 0, nullptr);
     if (object == nullptr) return;
-    if (!visible) object->visible = 0;
+    if (!visible) object->SetVisible(false);
     f.HoldObject(object, 3, 1);
 }
 

@@ -155,7 +155,7 @@ reactive_object* Fighter::SpawnMotionProp() {
     const float speed = float(prop->params.throwSpeed) * fe::kThrowSpeedScale;
     const float velocity[3] = {bone[2][0] * speed, bone[2][1] * speed, bone[2][2] * speed};
     prop->Throw(velocity, GetAttackPower(prop->params.power));
-    prop->ownerSlot = slot;
+    prop->SetHolderSlot(uint32_t(slot));
     ++motionPropsSpawned;
     return prop;
 }

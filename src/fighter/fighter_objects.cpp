@@ -145,7 +145,7 @@ reactive_object* Fighter::ThrowSpawnedObject(const float point[4], const uint8_t
         arms->SpawnObjectAt(modelKey, EntityVec4{point[0], point[1], point[2], 0.0f}, identity, 0, 1, 1, &id);
     if (object == nullptr) return nullptr;
     object->Throw(nullptr, power);
-    object->ownerSlot = slot;
+    object->SetHolderSlot(uint32_t(slot));
     return object;
 }
 
@@ -227,7 +227,7 @@ reactive_object* Fighter::SpawnCarriedObject(const char* model, int32_t bone, co
     if (object == nullptr) return nullptr;
     carriedLink.reset(object);
     object->flags |= kObjBreaksOnLanding | kObjHeldLook;
-    object->ownerSlot = slot;
+    object->SetHolderSlot(uint32_t(slot));
     return object;
 }
 
@@ -458,7 +458,7 @@ bool Fighter::ThrowHeldObjectByMotion() {
         m_arms.Drop(hand, 1);
         object->Throw(velocity, power, heavy ? 1 : 0);
     }
-    object->ownerSlot = slot;
+    object->SetHolderSlot(uint32_t(slot));
     if (CActArmsDispose* arms = GetArmsDispose()) arms->AddReleasedObject(object);
     return true;
 }
@@ -519,7 +519,7 @@ void Fighter::UpdateHeldLauncher() {
     const float dir[3] = {2.0f * (q[0] * q[2] + q[3] * q[1]), 2.0f * (q[1] * q[2] - q[3] * q[0]),
                           1.0f - 2.0f * (q[0] * q[0] + q[1] * q[1])};
     shot->Throw(dir, GetAttackPower(p->power));
-    shot->ownerSlot = slot;
+    shot->SetHolderSlot(uint32_t(slot));
     m_arms.WearHeldObject(hand, -1);
 }
 

@@ -84,13 +84,13 @@ bool Fighter::KickObjectsOnLanding() {
     const float velocity[3] = {v.x, v.y, v.z};
     bool kicked = false;
     for (reactive_object* o : found) {
-        const bool held = o->ownerSlot >= 0 && (o->flags & kObjBreaksOnLanding);
-        if (held || o->fixed || (o->flags & kObjFlying)) continue;
+        const bool held = o->HolderFighterSlot() >= 0 && (o->flags & kObjBreaksOnLanding);
+        if (held || o->IsFixedInPlace() || (o->flags & kObjFlying)) continue;
         bool inHand = false;
         for (int32_t h = 0; h < 2; ++h) inHand = inHand || m_arms.GetObjectInHand(h) == o;
         if (inHand) continue;
         o->Kick(velocity);
-        o->ownerSlot = slot;
+        o->SetHolderSlot(uint32_t(slot));
         o->lifetime = fighter_guard::kKickedVanishFrames;
         kicked = true;
     }

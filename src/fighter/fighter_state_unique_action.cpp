@@ -127,7 +127,7 @@ void Fighter::SpecialEnter() {
         case 9:
             PlayBodyMotion(fighter_special::kKickMotion);
             if (reactive_object* o = FindWorldObject(int32_t(specialEntity))) {
-                o->ownerSlot = slot;
+                o->SetHolderSlot(uint32_t(slot));
                 o->Stop();
             }
             break;
@@ -309,7 +309,7 @@ void Fighter::SpecialUpdate() {
                                                 direction);
                 const float velocity[3] = {v.x, v.y, v.z};
                 o->Kick(velocity);
-                o->ownerSlot = slot;
+                o->SetHolderSlot(uint32_t(slot));
             }
             break;
         case 14: {

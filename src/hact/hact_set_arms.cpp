@@ -135,7 +135,6 @@ void CHActArmsSet::PlaceWeapon(const float position[4], const float rotation[4])
     if (object == nullptr) return;
     object->SetPosition(EntityVec4{position[0], position[1], position[2], 1.0f});
     for (int i = 0; i < 4; ++i) object->rotation[i] = rotation[i];
-    object->fixed = 1;  // placed by the heat action
 }
 
 void CHActArmsSet::BreakNotifications(reactive_object* object) {

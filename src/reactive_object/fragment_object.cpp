@@ -230,7 +230,6 @@ void fragment_object::CreateBodyFromModel(vqd::cgs_model* model) {
 }
 
 void fragment_object::Update() {
-    ++updates;
     geomRigidMesh* g = RenderRecord();
     const vqd::cgs_model* model = g != nullptr ? g->m_nearModel : nullptr;
     if (model != nullptr && body_block.bodies != nullptr)
@@ -243,7 +242,6 @@ void fragment_object::Update() {
 
 void fragment_object::PostUpdate() {
     namespace rf = robj_fragment;
-    ++postUpdates;
     geomRigidMesh* g = RenderRecord();
     if (g == nullptr) return;
     palette_index ^= 1;

@@ -11,6 +11,7 @@
 #include "src/mesh.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_actor.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
 
 namespace reactive_effects {
@@ -132,3 +133,10 @@ genericEffectBase* CreateEffectStrategy(int32_t trigger, int32_t effectId, int32
 }
 
 }  // namespace reactive_effects
+
+bool reactive_object::OwnsEffect(int32_t id) const {
+    if (id == -1) return false;
+    for (const reactive_effects::genericEffectBase* e : effects)
+        if (e != nullptr && e->effect_id == id) return true;
+    return false;
+}

@@ -180,23 +180,14 @@ public:
 
     void SetObjectId(uint32_t id) { SetIdFromValue(id); }
 
-    // Hooks the manager calls; each records that it ran.
-    virtual void OnWake() {
-        ++wakeNotices;
-        OnListed();
-    }
-    virtual void OnSleep() {
-        ++sleepNotices;
-        OnUnlisted();
-    }
+    // The manager entered the object into its update list, or took it out.
+    virtual void OnWake() { OnListed(); }
+    virtual void OnSleep() { OnUnlisted(); }
     // The manager's sleep hook (the object goes dormant) and its deactivation hook, run when it stashes the
     // object by id (the object is retired until it is revived).
     virtual void SleepHook() { Sleep(); }
     virtual void DeactivationHook() { Retire(); }
-    virtual void ReleaseHook() {
-        ++releaseHooks;
-        ReleaseAttachments();
-    }
+    virtual void ReleaseHook() { ReleaseAttachments(); }
     // Lets go of what the object holds when it is deleted: its target, gauge, collision and the kinds it
     // requested. Runs once.
     void ReleaseAttachments() override;
@@ -213,22 +204,12 @@ public:
     // kind's files are ready; true once it is set up.
     virtual bool SetupStep() { return TryFinishSetup() != 0; }
     // The proximity step of the weapons manager's update: the body refreshed by who is near.
-    virtual void ProximityStep() {
-        ++proximitySteps;
-        RefreshBody();
-    }
+    virtual void ProximityStep() { RefreshBody(); }
     // Knocked by fighters passing close: its physics wakes.
-    virtual void Knock() {
-        ++knocks;
-        WakePhysics();
-    }
-    // Sends the object flying with a velocity (no spin).
-    virtual void Kick(const float velocity[3]) {
-        ++kicks;
-        for (int i = 0; i < 3; ++i) kickVelocity[i] = velocity[i];
-        flags |= 1u << 4;
-        struckFighters = 0;
-    }
+    virtual void Knock() { WakePhysics(); }
+    // Sends the object flying with a velocity (no spin): its flight begins and its body takes the velocity.
+    // No landing is to be paid for; a new flight may strike the fighters the last one struck.
+    virtual void Kick(const float velocity[3]);
     // Stops the object where it is: no velocity (its body's too), a flight ends with its body back in the
     // normal group; the holder and the owner that stopped it stay named (a kick follows).
     virtual void Stop();
@@ -245,23 +226,14 @@ public:
         const float none[4] = {};
         Throw(v, none, 0, 0, heavy, 0);
     }
-    // The parts that take impacts and the parts that strike (thrown or flying objects).
-    virtual int32_t TargetPartCount() const { return targetParts; }
-    virtual int32_t StrikingPartCount() const { return strikingParts; }
+    // The parts that take impacts (its attachment records) and the parts that strike (its point records),
+    // for the impacts between objects.
+    virtual int32_t TargetPartCount();
+    virtual int32_t StrikingPartCount();
     // Sweeps a striking part of this object from its previous to its current position against a target part
     // of another object; the contact point and the hit direction on a hit.
-    virtual bool SweepPartAgainst(reactive_object* target, int32_t /*targetPart*/, int32_t /*strikePart*/,
-                                  float point[3], float direction[3]) {
-        if (target == nullptr || target != sweepHits) return false;
-        EntityVec4 p;
-        target->GetPosition(&p);
-        point[0] = p.x;
-        point[1] = p.y;
-        point[2] = p.z;
-        direction[0] = direction[1] = 0.0f;
-        direction[2] = 1.0f;
-        return true;
-    }
+    virtual bool SweepPartAgainst(reactive_object* target, int32_t targetPart, int32_t strikePart, float point[3],
+                                  float direction[3]);
     // Changes the durability (tenths) by an amount at a point; true when that broke the object. The
     // durability never rises above ten times the row's value; an unbreakable kind (-1) ignores changes. A
     // break plays the break effects and spawns the broken forms; the replacement (or null) goes to `out`.
@@ -293,6 +265,9 @@ public:
     virtual int32_t GetPickupReach(float* out, const float position[4], int32_t byPlayer, int32_t ignoreLimit);
     // The holder and target slots: a value with bit 7 set stores 255 (none); the stored value is returned.
     virtual uint8_t SetHolderSlot(uint32_t n);
+    // The fighter slot of the holder (the one that last held, threw or kicked the object until its first
+    // contact), -1 for none.
+    int32_t HolderFighterSlot() const { return holder_slot == 255 ? -1 : int32_t(holder_slot); }
     uint8_t SetTargetSlot(uint32_t n);
     // The row's weapon type (0: not a weapon).
     int32_t WeaponType() const;
@@ -310,12 +285,10 @@ public:
     virtual void WakePhysics();
     virtual bool PickUpTest(int32_t /*b*/, int32_t /*c*/) { return true; }
     virtual bool IsAvailable() const { return true; }
-    virtual bool IsVisible() const { return visible != 0; }
-    // Shows or hides the object: the visibility and the render record's hidden state follow.
-    void SetVisible(bool shown) {
-        visible = shown ? 1 : 0;
-        SetHidden(shown ? 1 : 0);
-    }
+    // Shown unless the entity is hidden (switched off, or hidden by its holder).
+    virtual bool IsVisible() const { return (GetFlags() & kEntityFlagHidden) == 0; }
+    // Shows or hides the object: the entity's hidden state, which its render record follows.
+    void SetVisible(bool shown) { SetHidden(shown ? 1 : 0); }
     // The outline of the pick-up focus: the level is the highlight request (kHighlightNone switches it off).
     virtual void SetHighlight(int32_t level) {
         highlight = level;
@@ -324,10 +297,13 @@ public:
     // Recomputes bit 7 (fixed in place) from the mission and the row.
     virtual void RefreshRestrictFlag();
     virtual void SetMissionVisibility(int32_t flag) { missionVisible = flag; }
-    // Whether the object meets a wall's collision primitive.
-    virtual bool OverlapsWall(Wall* /*wall*/) { return overlapsWalls != 0; }
-    virtual bool OwnsEffect(int32_t id) const { return effectId != -1 && effectId == id; }
+    // Whether the object's placed model box meets a wall's collision quadrangle (never without a model).
+    virtual bool OverlapsWall(Wall* wall);
+    // Whether one of its effect strategies plays that effect id.
+    virtual bool OwnsEffect(int32_t id) const;
     bool IsRestricted() const { return (flags & kObjRestricted) != 0; }
+    // Restricted or pinned: the object stays where it lies (no kick moves it).
+    bool IsFixedInPlace() const { return (flags & (kObjRestricted | kObjPinned)) != 0; }
     // Fade-in, while the object has a render record: 1/60 of opacity a frame until it reaches 0.9999999.
     void FadeInStep();
     // Lets the object go from the hand that held it: its body free again; `drop` makes the next first
@@ -394,7 +370,6 @@ public:
     uint32_t renderFlags = 0;
     ReactiveKindParams params;
     WeaponParamRecord weapon;  // what the hands read while the object is held
-    int32_t visible = 1;
     int32_t missionVisible = 1;
     int32_t soundStatus = 0;  // the break sound: 1 or 2 while it plays
     float lifetime = 0.0f;  // frames left before a timed object goes; it cannot be taken while above 0
@@ -409,42 +384,25 @@ public:
     int32_t layout_index = -1;
     int32_t layout_group = -1;
     float referenceOffset[3] = {};  // the model's centre in the object's frame (set with the model and the body)
-    float opacity = 1.0f;
     int32_t highlight = kHighlightNone;
     int32_t queryHandle = 0;
-    int32_t ownerSlot = -1;
     uint32_t proximityFighters = 0;  // the fighters the previous frame's proximity query reported
     uint32_t proximityFighters2 = 0;
-    int32_t overlapsWalls = 0;
-    int32_t effectId = -1;
     reactive_object* inner = nullptr;  // the object inside this one (bags, boxes)
     int32_t equipmentSlot = 7;  // the protagonist's equipment slot it came from, 7 none
     float rotation[4] = {0, 0, 0, 1};
-    // Counters of what the object was told.
-    int32_t wakeNotices = 0, sleepNotices = 0, releaseHooks = 0;
-    int32_t reactivations = 0;
     int32_t effectSlotValue = 0;
     int32_t piecesVisible = 1;
-    int32_t deactivations = 0, proximitySteps = 0, knocks = 0, releases = 0, reseats = 0;
-    int32_t updates = 0, postUpdates = 0;
+    int32_t releases = 0, reseats = 0;
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;
-    int32_t throws = 0;
     int32_t silent = 0;  // flagged silent: a launcher of it does not fire during its shot window
     float thrownPower = 0.0f;
-    int32_t thrownHeavy = 0;
     // Fighters (one bit per slot) this object struck in its current flight, and fighters whose strikes
     // reached it.
     uint32_t struckFighters = 0;
     uint32_t strikerFighters = 0;
-    float throwVelocity[3] = {};
-    int32_t targetParts = 0;
-    int32_t strikingParts = 0;
-    reactive_object* sweepHits = nullptr;  // the object its striking parts meet
-    int32_t durabilityChanges = 0;
     int32_t impactCue = -1;
-    float kickVelocity[3] = {};
-    int32_t fixed = 0;  // fixed in place: never kicked
     int32_t motionStarted = 0;
     float motionAngle = 0.0f;
     int32_t motionCategory = -1;
@@ -607,8 +565,10 @@ public:
     void SetLayoutVisibility(void* const slots[6]);
     void ClearLayoutVisibility();
     void UpdateLayoutVisibility();
-    // The render alpha; below 1/32 the object is not drawn this frame.
+    // The render alpha; below 1/32 the object is not drawn this frame. It is the render record's: 1 while
+    // the object has none (a fade-in starts from 0 once the record is made).
     void SetAlpha(float alpha);
+    float Alpha() const;
     // Destroys every actor and frees the palette block (the release of attachments runs it).
     void ReleaseBodies();
     // Destroys the main actor (actor slot 0) and clears its slot.

@@ -122,8 +122,7 @@ struct Records {
 
 void reactive_object::TakeIntoHand(uint8_t slot) {
     if ((flags2 & kObj2FadingIn) && RenderRecord() != nullptr) {
-        opacity = 1.0f;
-        SetAlpha(opacity);
+        SetAlpha(1.0f);
         flags2 &= ~kObj2FadingIn;
     }
     if ((flags & kObjHoldsSounds) && !AreReactiveObjectSoundsReady(kind)) {
@@ -163,7 +162,6 @@ void reactive_object::TakeIntoHand(uint8_t slot) {
 
 void reactive_object::Stop() {
     for (float& v : velocity) v = 0.0f;
-    for (float& v : kickVelocity) v = 0.0f;
     if (flags & kObjFlying) {
         flags &= ~kObjFlying;
         SetNormalGroup();
@@ -174,6 +172,14 @@ void reactive_object::Stop() {
     }
 }
 
+void reactive_object::Kick(const float v[3]) {
+    struckFighters = 0;
+    for (float& x : velocity) x = 0.0f;
+    BeginFlight();
+    const float v4[4] = {v[0], v[1], v[2], 0.0f}, none[4] = {};
+    Launch(v4, none, 0, 0);
+}
+
 void reactive_object::PlaceInWorld(reactive_object* object, int32_t slot) {
     if (object == nullptr) return;
     if (object->flags & (kObjHeld | kObjFlying))
@@ -181,13 +187,11 @@ void reactive_object::PlaceInWorld(reactive_object* object, int32_t slot) {
     else
         object->Activate();
     object->SetHolderSlot(uint32_t(slot));
-    object->ownerSlot = object->holder_slot == 255 ? -1 : int32_t(object->holder_slot);
 }
 
 void reactive_object::ResetState(int32_t mode) {
     if (flags & kObjFlying) EndFlight();
     holder_slot = homing_slot = 255;
-    ownerSlot = -1;
     ClearTargetSlot();
     if (mode != 0) {
         flags &= ~kObjEquipSlotValid;
@@ -197,10 +201,9 @@ void reactive_object::ResetState(int32_t mode) {
 
 void reactive_object::FadeInStep() {
     if (!(flags2 & kObj2FadingIn) || RenderRecord() == nullptr) return;
-    opacity += 1.0f / 60.0f;
-    if (opacity > 1.0f) opacity = 1.0f;
-    SetAlpha(opacity);
-    if (opacity >= 0.9999999f) flags2 &= ~kObj2FadingIn;
+    const float alpha = std::fmin(Alpha() + 1.0f / 60.0f, 1.0f);
+    SetAlpha(alpha);
+    if (alpha >= 0.9999999f) flags2 &= ~kObj2FadingIn;
 }
 
 void reactive_object::Release(int32_t drop) {
@@ -249,7 +252,6 @@ void reactive_object::EndFlight() {
     homing_mask = 0;
     throw_arg = 0;
     holder_slot = 255;
-    ownerSlot = -1;
     homing_slot = 255;
     if (ops::ActorShape* actor = MainActor()) robj_actor::ToGroup(actor, robj_actor::kNormalGroup, true);
 }
@@ -355,7 +357,6 @@ int32_t reactive_object::IsMissionBound() {
 }
 
 void reactive_object::Deactivate() {
-    ++deactivations;
     if (!(flags & kObjSwitchedOff)) {
         SetHidden(0);
         flags |= kObjSwitchedOff;
@@ -366,7 +367,6 @@ void reactive_object::Deactivate() {
 }
 
 void reactive_object::Reactivate() {
-    ++reactivations;
     if (flags & kObjRetired) return;
     if (flags & kObjSwitchedOff) {
         SetHidden(1);

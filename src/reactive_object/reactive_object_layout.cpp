@@ -242,7 +242,7 @@ void CFileRObjLayout::RemoveObjects(int32_t group, int32_t clear) {
         }
         if (group != -1 && o->layoutSlots.group != group) continue;
         // An object in a hand stays with its holder.
-        if ((o->flags & kRopbStateHeld) != 0 && o->ownerSlot != -1) continue;
+        if ((o->flags & kRopbStateHeld) != 0 && o->HolderFighterSlot() != -1) continue;
         o->layoutSlots = ReactiveLayoutSlots{};
         o->ClearLayoutVisibility();
         if (arms != nullptr) arms->DeleteEntity(o);

@@ -343,6 +343,11 @@ void reactive_object::SetAlpha(float alpha) {
     if (alpha < robj_render::kHiddenAlpha) g->m_options |= kMeshOptHideOneFrame;
 }
 
+float reactive_object::Alpha() const {
+    const geomRigidMesh* g = RenderRecord();
+    return g != nullptr ? g->m_maxOpacity : 1.0f;
+}
+
 
 // ---- The model's box as static collision.
 

@@ -114,7 +114,6 @@ void InvalidateWorldBox() { g_ReactiveWorldBounds.valid = 0; }
 // ---- Update.
 
 void reactive_object::Update() {
-    ++updates;
     if (impact_cooldown > 0.0f) impact_cooldown -= robj_update::Step();
     ops::ActorShape* actor = MainActor();
     if (flags & kObjRestricted) {
@@ -171,7 +170,6 @@ void reactive_object::Update() {
     // A vanished holder lets go of what it held (a dropped object keeps its holder until it lands).
     if (holder_slot != 255 && (flags & kObjHeld) && robj_update::FighterIn(holder_slot) == nullptr) {
         holder_slot = 255;
-        ownerSlot = -1;
         Release(0);
     }
     if (homing_slot != 255 && robj_update::FighterIn(homing_slot) == nullptr) homing_slot = 255;
@@ -193,7 +191,6 @@ float reactive_object::FlatHalfHeight() {
 // ---- Post-update.
 
 void reactive_object::PostUpdate() {
-    ++postUpdates;
     ops::ActorShape* actor = MainActor();
     if (!(flags & (kObjHeld | kObjRestricted))) {
         if (RenderRecord() != nullptr && actor != nullptr) {
@@ -231,7 +228,6 @@ void reactive_object::PostUpdate() {
                 } else if (holder_slot != 255) {
                     // A drop keeps its holder until here, so that the landing is credited; then it goes.
                     holder_slot = 255;
-                    ownerSlot = -1;
                 }
                 if (flags & kObjLandingPending) {
                     flags &= ~kObjLandingPending;
@@ -412,10 +408,7 @@ void reactive_object::UpdateTrack() {
 
 void reactive_object::Throw(const float v[4], const float spin[4], int32_t throwArg, int32_t aimAlongVelocity,
                             int32_t throwFlag, int32_t poseFlag) {
-    ++throws;
-    thrownHeavy = throwFlag;
     struckFighters = 0;  // a new flight may strike the fighters the last one struck
-    for (int i = 0; i < 3; ++i) throwVelocity[i] = v[i];
     if ((flags & kObjRestricted) && !RowFlagA(robj_update::kRowAThrowWhenFixed)) return;
     if (flags & kObjOnGauge) {
         flags &= ~kObjOnGauge;
@@ -478,8 +471,7 @@ void reactive_object::UpdateLifetime() {
     lifetime -= g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
     if (lifetime <= 0.0f) flags |= kObjDisposeRequested;
     if (lifetime < robj_update::kFadeFrames) {
-        opacity = std::fmax(lifetime, 0.0f) * (1.0f / robj_update::kFadeFrames);
-        if (geomRigidMesh* g = RenderRecord()) g->m_maxOpacity = opacity;
+        if (geomRigidMesh* g = RenderRecord()) g->m_maxOpacity = std::fmax(lifetime, 0.0f) * (1.0f / robj_update::kFadeFrames);
     }
 }
 

@@ -92,7 +92,6 @@ void reactive_object::ReleaseAttachments() {
 }
 
 bool reactive_object::ChangeDurability(int32_t amount, reactive_object** out, const float* point) {
-    ++durabilityChanges;
     if (out != nullptr) *out = nullptr;
     RequestBreakKinds();
     // An object made without a kind row (callers' stand-ins) wears without a cap.
@@ -216,9 +215,7 @@ reactive_object* reactive_object::SpawnBrokenForms() {
         reactive_object* form = arms->SpawnObjectAt(row->name_key, position, rotation, request_mode, 1, 1, &id);
         if (form == nullptr) continue;
         if (i == 0 && !RowFlagA(robj_wear::kRowANoReplacement)) {
-            // The fighters still name the holder by `ownerSlot`; either field counts.
-            const int32_t slot = holder_slot != 255 ? int32_t(holder_slot) : ownerSlot;
-            Fighter* holder = slot >= 0 && slot < 32 ? GetFighterBySlot(slot) : nullptr;
+            Fighter* holder = holder_slot != 255 ? GetFighterBySlot(holder_slot) : nullptr;
             if (form->WeaponType() != 0 || holder == nullptr || holder->IsPlayer() != 0) replacement = form;
         }
         if (layoutSlots.layout != nullptr) {
@@ -289,7 +286,6 @@ int32_t reactive_object::GetPickupReach(float* out, const float position[4], int
 
 uint8_t reactive_object::SetHolderSlot(uint32_t n) {
     holder_slot = (n & 0x80) != 0 ? 255 : uint8_t(n);
-    ownerSlot = holder_slot == 255 ? -1 : holder_slot;
     return holder_slot;
 }
 

@@ -24,6 +24,7 @@
 #include "src/msg/placement_set.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/encounter_hooks.h"
 #include "src/wanderer/human_gather.h"
 #include "src/wanderer/manager_services.h"
 #include "src/wanderer/random15.h"
@@ -531,7 +532,21 @@ WandererPlayerCache& GetWandererPlayerCache() {
     return cache;
 }
 
+void CActionWandererManager::ForwardTalkStarts() {
+    const CCCC* ccc = dynamic_cast<const CCCC*>(GetActionById(kCCCCActionId));
+    if (ccc == nullptr) {
+        m_talkSource = nullptr;
+        return;
+    }
+    // A conversation action seen for the first time brings no news: only the starts after it count.
+    const bool news = ccc == m_talkSource && ccc->m_talkStarts > m_talkStartsSeen;
+    m_talkSource = ccc;
+    m_talkStartsSeen = ccc->m_talkStarts;
+    if (news) EncounterNotifyTalkStart();
+}
+
 void CActionWandererManager::Update() {
+    ForwardTalkStarts();
     CActionBase* stage = GetActionById(kManagerStageActionId);
     if (stage == nullptr) return;
     WandererPlayerCache& cache = GetWandererPlayerCache();

@@ -247,6 +247,8 @@ private:
     void PrepareRecordedChange();
     void UnlinkAll(Wanderer* wanderer);
     void DestroyWanderer(Wanderer* wanderer);
+    // The talks the conversation action started since the last frame reach the talk-start callbacks once.
+    void ForwardTalkStarts();
 
     uint16_t* m_stateWord = nullptr;  // owned: the rotating angle of the bystander set-up
     HumanList m_all;
@@ -262,6 +264,8 @@ private:
     uint32_t m_reidleIds[kWandererReidleIds] = {};
     uint32_t m_reidleCount = 0;
     int32_t m_walkerCount = 0;
+    const CActionBase* m_talkSource = nullptr;  // the conversation action whose talk starts were counted
+    int32_t m_talkStartsSeen = 0;
     void* m_scratch = nullptr;
     std::vector<Human*> m_result;
 };

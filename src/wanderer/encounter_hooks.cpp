@@ -4,6 +4,7 @@
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/camera/camera_manager.h"
@@ -34,9 +35,8 @@ std::vector<EncounterTalkBody>& EncounterTalkBodies() {
     return bodies;
 }
 
-std::vector<const Human*>& EncounterKeepAlive() {
-    static std::vector<const Human*> humans;
-    return humans;
+CActArmsDispose* EncounterArmsDispose() {
+    return dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
 }
 
 }  // namespace
@@ -209,13 +209,14 @@ float EncounterMotionLength(int32_t motion) {
     const EncounterHooks& h = GetEncounterHooks();
     return h.motionLength != nullptr ? h.motionLength(motion) : GetReactBody().MotionLength(motion);
 }
+// The tracked entities of the arms-dispose action: without that action nobody is registered.
 void EncounterAddKeepAliveHuman(Human* human) {
     const EncounterHooks& h = GetEncounterHooks();
     if (h.addKeepAliveHuman != nullptr) {
         h.addKeepAliveHuman(human);
         return;
     }
-    if (human != nullptr && !EncounterIsKeepAliveHuman(human)) EncounterKeepAlive().push_back(human);
+    if (CActArmsDispose* arms = EncounterArmsDispose()) arms->AddKeepAliveHuman(human);
 }
 void EncounterRemoveKeepAliveHuman(Human* human) {
     const EncounterHooks& h = GetEncounterHooks();
@@ -223,12 +224,11 @@ void EncounterRemoveKeepAliveHuman(Human* human) {
         h.removeKeepAliveHuman(human);
         return;
     }
-    std::erase(EncounterKeepAlive(), human);
+    if (CActArmsDispose* arms = EncounterArmsDispose()) arms->RemoveKeepAliveHuman(human);
 }
 bool EncounterIsKeepAliveHuman(const Human* human) {
-    for (const Human* k : EncounterKeepAlive())
-        if (k == human) return true;
-    return false;
+    const CActArmsDispose* arms = EncounterArmsDispose();
+    return arms != nullptr && human != nullptr && arms->IsTracked(human);
 }
 
 void EncounterAddTalkCallback(EncounterTalkCallback callback, void* context) {

@@ -58,7 +58,7 @@ struct EncounterHooks {
     int32_t (*findMotionByName)(const char* name) = nullptr;
     float (*motionLength)(int32_t motion) = nullptr;
 
-    // The arms-dispose action's humans that keep lying objects alive (default: kept in a small list here).
+    // The arms-dispose action's humans that keep lying objects alive (default: its tracked entities).
     void (*addKeepAliveHuman)(Human* human) = nullptr;
     void (*removeKeepAliveHuman)(Human* human) = nullptr;
 
@@ -92,8 +92,8 @@ void EncounterRemoveKeepAliveHuman(Human* human);
 bool EncounterIsKeepAliveHuman(const Human* human);
 
 // The talk-start callbacks of the conversation data: registration puts a body at the head, a talk start
-// calls them from the oldest to the newest. The conversation code calls EncounterNotifyTalkStart when a
-// talk starts.
+// calls them from the oldest to the newest. The wanderer manager calls EncounterNotifyTalkStart in the
+// frame after the conversation action started a talk.
 using EncounterTalkCallback = void (*)(void* context);
 void EncounterAddTalkCallback(EncounterTalkCallback callback, void* context);
 // Removes the first body bound to the context with that callback; false when there is none.

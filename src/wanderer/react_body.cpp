@@ -275,7 +275,7 @@ Entity* ReactBody::ArmsHolder(Entity* object, bool* listed) {
         if (o != object) continue;
         *listed = true;
         CActionFighterManager* fighters = GetFighterManager();
-        return fighters != nullptr && o->ownerSlot >= 0 ? fighters->GetFighter(o->ownerSlot) : nullptr;
+        return fighters != nullptr && o->HolderFighterSlot() >= 0 ? fighters->GetFighter(o->HolderFighterSlot()) : nullptr;
     }
     return nullptr;
 }

@@ -37,15 +37,13 @@ TEST(HumanEntityOps, HidingHidesTheEntityItsAuraItsHeldObjectsAndItsHighlight) {
     ASSERT_TRUE(h.hands.Take(&cup, &param, 1, 1, 0, 0));
     HighlightRequest request;
     ASSERT_TRUE(SetEntityHighlight(&h, request));
-    int32_t off = 0, on = 0;
     g_HumanAuraCallsRecorded = true;
     for (const int32_t shown : {0, 1, 0}) {
         g_HumanAuraCalls.clear();
         h.SetHidden(shown);
-        (shown != 0 ? on : off) += 1;
         EXPECT_EQ((h.GetFlags() & kEntityFlagHidden) != 0, shown == 0) << shown;
-        EXPECT_EQ(cup.deactivations, off) << shown;
-        EXPECT_EQ(cup.reactivations, on) << shown;
+        EXPECT_EQ((cup.flags & kObjSwitchedOff) != 0, shown == 0) << shown;
+        EXPECT_EQ(cup.IsVisible(), shown != 0) << shown;
         ASSERT_EQ(g_HumanAuraCalls.size(), 1u);
         EXPECT_EQ(g_HumanAuraCalls[0].call, HumanAuraCall::kShow);
         EXPECT_EQ(g_HumanAuraCalls[0].value, shown);

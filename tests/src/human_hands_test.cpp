@@ -97,16 +97,17 @@ TEST_F(HumanHands, APlainHumanTakesObjectsIntoItsOwnHandsAndLetsThemGo) {
     ASSERT_EQ(hands, &h.m_hands);
     EXPECT_EQ(hands->GetObjectInHand(1), cup);
     EXPECT_EQ(hands->GetObjectInHand(0), bag);
-    EXPECT_EQ(cup->ownerSlot, -1);  // no fighter holds it
+    EXPECT_EQ(cup->HolderFighterSlot(), -1);  // no fighter holds it
     EXPECT_EQ(hands->GetHeldKind(), 1);
     EXPECT_EQ(KeyName(cup), "ACYAM0300");
 
     // Releasing takes hand 0 first, lets the object go where it is and makes it opaque again.
-    bag->opacity = 0.25f;
+    bag->CreateRenderFromModel(nullptr);
+    bag->SetAlpha(0.25f);
     EXPECT_EQ(h.ReleaseHeldObject(), bag);
     EXPECT_EQ(bag->releases, 1);
     EXPECT_EQ(bag->lastRelease[0], 0);
-    EXPECT_FLOAT_EQ(bag->opacity, 1.0f);
+    EXPECT_FLOAT_EQ(bag->Alpha(), 1.0f);
     EXPECT_EQ(hands->GetHeldMask(), 2u);
     EXPECT_EQ(h.ReleaseHeldObject(), cup);
     EXPECT_EQ(h.ReleaseHeldObject(), nullptr);
@@ -151,7 +152,7 @@ TEST_F(HumanHands, AFighterHoldsThroughTheHumansRecordTaggedWithItsSlot) {
     reactive_object* bat = Spawn("ACYAM0300");
     human->HoldObject(bat, 3, 1);  // the fighter's own take runs
     EXPECT_EQ(fighter->m_arms.GetObjectInHand(1), bat);
-    EXPECT_EQ(bat->ownerSlot, 3);
+    EXPECT_EQ(bat->HolderFighterSlot(), 3);
     EXPECT_EQ(human->GetHands()->GetHeldMask(), 2u);
     human->DropHeldObjects();
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
@@ -390,14 +391,17 @@ TEST_F(HumanHands, MaskedOperationsTouchOnlyTheObjectsOfTheMaskedHands) {
         bool (*touched)(const reactive_object& o);
     };
     const Op kOps[] = {
-        {"activate", [](Human& h, uint32_t m) { h.ActivateHeldObjects(m); },
-         [](const reactive_object& o) { return o.reactivations == 1; }},
+        {"activate", [](Human& h, uint32_t m) {
+             h.DeactivateHeldObjects(3);
+             h.ActivateHeldObjects(m);
+         },
+         [](const reactive_object& o) { return (o.flags & kObjSwitchedOff) == 0; }},
         {"deactivate", [](Human& h, uint32_t m) { h.DeactivateHeldObjects(m); },
-         [](const reactive_object& o) { return o.deactivations == 1; }},
+         [](const reactive_object& o) { return (o.flags & kObjSwitchedOff) != 0; }},
         {"skip flag", [](Human& h, uint32_t m) { h.FlagHeldObjectsSkipped(m); },
          [](const reactive_object& o) { return (o.renderFlags & kHeldObjectSkipDraw) != 0; }},
         {"wear", [](Human& h, uint32_t m) { h.WearHeldObjects(-30, m); },
-         [](const reactive_object& o) { return o.durability == 70 && o.durabilityChanges == 1; }},
+         [](const reactive_object& o) { return o.durability == 70; }},
         {"hide pieces", [](Human& h, uint32_t m) { h.HideHeldObjectPieces(m); },
          [](const reactive_object& o) { return o.piecesVisible == 0; }},
         {"show pieces", [](Human& h, uint32_t m) {
@@ -451,13 +455,14 @@ TEST_F(HumanHands, HeldObjectsTakeTheHumansOpacityAndAreSkippedWhenNearlyClear) 
     for (const Case& c : kCases) {
         Human h;  // no geometry of its own: counts as visible
         reactive_object* objects[2] = {Spawn("ACYAM0300"), Spawn("ACYAM0300")};
+        for (reactive_object* o : objects) o->CreateRenderFromModel(nullptr);
         h.HoldObject(objects[0], 0, 1);
         h.HoldObject(objects[1], 1, 1);
         h.m_alpha = c.alpha;
         h.m_fade = c.fade;
         h.UpdateHeldObjectAlpha();
         for (reactive_object* o : objects) {
-            EXPECT_FLOAT_EQ(o->opacity, c.want) << c.alpha;
+            EXPECT_FLOAT_EQ(o->Alpha(), c.want) << c.alpha;
             EXPECT_EQ((o->renderFlags & kHeldObjectSkipDraw) != 0, c.skipped) << c.alpha;
         }
         h.DropHeldObjects();

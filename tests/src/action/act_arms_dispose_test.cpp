@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,23 +30,56 @@
 #include "src/stage/stage_names.h"
 #include "src/vosk_physics/actor_shape.h"
 #include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/support/rop_writer.h"
 #include "tests/support/world_object_payload.h"
 
 namespace {
 namespace arms_test {
 
-// The factory of the tests: every key makes an object, unless the key names "NOKIND". Objects take their
-// kind parameters from a template the test sets.
-ReactiveKindParams g_nextParams;
+// The factory of the tests: every key makes an object of a kind row the test owns, built and registered as
+// the kind table's factory does, unless the key names "NOKIND". The rows copy a template the test sets.
+ArmsParameter g_nextRow;
 int32_t g_nextLoading = 0;
 int32_t g_created = 0;
+std::deque<ArmsParameter> g_rows;  // outlive the objects that point at them
 
-// An object whose kind's files take some set-up steps to arrive; dormant, as the factory makes every one.
-class LoadingObject : public reactive_object {
+// An object that counts what the manager tells it.
+class SpyObject : public reactive_object {
 public:
-    explicit LoadingObject(int32_t steps) : stepsLeft(steps) {
+    using reactive_object::reactive_object;
+    void OnSleep() override {
+        ++sleeps;
+        reactive_object::OnSleep();
+    }
+    void ProximityStep() override {
+        ++proximitySteps;
+        reactive_object::ProximityStep();
+    }
+    void Knock() override {
+        ++knocks;
+        reactive_object::Knock();
+    }
+    void Deactivate() override {
+        ++deactivations;
+        reactive_object::Deactivate();
+    }
+    void Update() override {
+        ++updates;
+        reactive_object::Update();
+    }
+    int32_t sleeps = 0, proximitySteps = 0, knocks = 0, deactivations = 0, updates = 0;
+};
+SpyObject* Spy(reactive_object* o) { return static_cast<SpyObject*>(o); }
+
+// An object whose kind's files take some set-up steps to arrive.
+class LoadingObject : public SpyObject {
+public:
+    LoadingObject(int32_t steps, const EntityVec4& position, const float rotation[4], const uint8_t key[16],
+                  const ArmsParameter* row, int32_t mode)
+        : SpyObject(position, rotation, key, row, -1, mode, 1, 1), stepsLeft(steps) {}
+    void OnSetup() override {
+        reactive_object::OnSetup();
         setup_pending = 1;
-        flags |= kObjDormant;
     }
     bool SetupStep() override { return --stepsLeft > 0 ? false : reactive_object::SetupStep(); }
     int32_t stepsLeft;
@@ -56,12 +90,12 @@ reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& position, c
     char name[17];
     ReadNameKey16(key, name);
     if (std::strcmp(name, "NOKIND") == 0) return nullptr;
-    reactive_object* o = g_nextLoading > 0 ? new LoadingObject(g_nextLoading) : new reactive_object();
-    o->params = g_nextParams;
-    std::memcpy(o->params.key, key, 16);
-    o->SetPosition(position);
-    for (int i = 0; i < 4; ++i) o->rotation[i] = rotation[i];
-    o->request_mode = mode;
+    g_rows.push_back(g_nextRow);
+    ArmsParameter* row = &g_rows.back();
+    std::memcpy(row->name_key, key, 16);
+    reactive_object* o = g_nextLoading > 0 ? new LoadingObject(g_nextLoading, position, rotation, key, row, mode)
+                                           : new SpyObject(position, rotation, key, row, -1, mode, 1, 1);
+    RegisterNamedEntity(o, name);
     ++g_created;
     return o;
 }
@@ -72,7 +106,7 @@ protected:
         g_pActionManager = &actions;
         g_pEntityManager = &registry;
         g_ReactiveObjectFactory = &MakeObject;
-        g_nextParams = ReactiveKindParams{};
+        g_nextRow = zelk_test::rop_row("ROW");
         g_nextLoading = 0;
         g_created = 0;
         MissionAttributeStandIn = 0xFFFFFFFFu;  // no mission: bits 30 and 31 set
@@ -81,6 +115,7 @@ protected:
     }
     void TearDown() override {
         actions.DestroyAll();
+        g_rows.clear();
         g_ReactiveObjectFactory = nullptr;
         g_pEntityManager = nullptr;
         g_pActionManager = nullptr;
@@ -232,7 +267,7 @@ TEST_F(ArmsDispose, ABattleBoxWakesOnlyWhatLiesInsideOrIsForced) {
     MissionAttributeStandIn = 0x40000000u;  // a battle: nothing is fixed in place
     reactive_object* inside = Spawn("IN", 1, 0, 1);
     reactive_object* outside = Spawn("OUT", 20, 0, 0);
-    g_nextParams.category = kKindCategoryMotionObject;
+    g_nextRow.object_class = kKindCategoryMotionObject;
     reactive_object* motion = Spawn("MOTION", 30, 0, 0);
     const float centre[4] = {0, 0, 0, 0};
     const float half[4] = {5, 5, 5, 0};
@@ -240,7 +275,7 @@ TEST_F(ArmsDispose, ABattleBoxWakesOnlyWhatLiesInsideOrIsForced) {
     EXPECT_TRUE(arms->IsAwake(inside));
     EXPECT_FALSE(arms->IsAwake(outside));
     EXPECT_TRUE(arms->IsAwake(motion));
-    EXPECT_EQ(outside->sleepNotices, 1);  // everything slept first
+    EXPECT_EQ(Spy(outside)->sleeps, 1);  // everything slept first
     arms->WakeObject(outside, 0);
     EXPECT_FALSE(arms->IsAwake(outside));
     arms->WakeObject(outside, 1);
@@ -261,9 +296,9 @@ TEST_F(ArmsDispose, InModeThreeAnOutsideObjectSleepsWhenItsSetUpCompletes) {
     EXPECT_EQ(arms->frozen, 1);
     g_nextLoading = 2;
     reactive_object* plain = Spawn("PLAIN", 3, 0, 0);
-    g_nextParams.category = kKindCategoryMotionObject;
+    g_nextRow.object_class = kKindCategoryMotionObject;
     reactive_object* motion = Spawn("MOTION", 3, 0, 0);
-    g_nextParams.category = 0;
+    g_nextRow.object_class = 0;
     reactive_object* stay = Spawn("STAY", 3, 0, 0);
     stay->flags |= kObjWantsUpdates;
     ASSERT_TRUE(arms->IsAwake(plain));  // loading objects are always woken
@@ -273,8 +308,8 @@ TEST_F(ArmsDispose, InModeThreeAnOutsideObjectSleepsWhenItsSetUpCompletes) {
     EXPECT_FALSE(arms->IsAwake(plain));
     EXPECT_TRUE(arms->IsAwake(motion));
     EXPECT_TRUE(arms->IsAwake(stay));
-    EXPECT_EQ(motion->proximitySteps, 0);  // frozen: no proximity step
-    EXPECT_EQ(motion->updates, 2);
+    EXPECT_EQ(Spy(motion)->proximitySteps, 0);  // frozen: no proximity step
+    EXPECT_EQ(Spy(motion)->updates, 2);
 }
 
 TEST_F(ArmsDispose, TheProximityStepWakesADormantObjectNearAFighterUnlessTheManagerIsFrozen) {
@@ -290,7 +325,7 @@ TEST_F(ArmsDispose, TheProximityStepWakesADormantObjectNearAFighterUnlessTheMana
         MissionAttributeStandIn = c.attributes;
         arms->Update();
         ASSERT_EQ(arms->mode, c.mode);
-        g_nextParams.category = kKindCategoryMotionObject;  // stays awake in every mode
+        g_nextRow.object_class = kKindCategoryMotionObject;  // stays awake in every mode
         reactive_object* o = Spawn("NEAR", 0, 0, 0);
         ASSERT_TRUE(arms->IsAwake(o));
         ops::ActorShape* noBody = nullptr;
@@ -336,7 +371,8 @@ TEST_F(ArmsDispose, ABrokenObjectStaysUntilItsBreakSoundStops) {
     EXPECT_EQ(arms->GetObject(0), broken);
     EXPECT_EQ(registry.FindById(plainId), nullptr);
     EXPECT_TRUE(broken->flags & kObjRemovalStarted);
-    EXPECT_EQ(broken->deactivations, 1);
+    EXPECT_EQ(Spy(broken)->deactivations, 1);
+    EXPECT_NE(broken->flags & kObjSwitchedOff, 0u);
     broken->soundStatus = 2;
     arms->Update();
     EXPECT_EQ(arms->GetObjectCount(), 1u);
@@ -391,8 +427,8 @@ TEST_F(ArmsDispose, AFifthReleasedObjectIsRefusedAndARepeatMovesToTheEnd) {
 
 TEST_F(ArmsDispose, TheFocusIsTheNearestObjectInFrontOfThePlayer) {
     PlacePlayer(0, 0, 0);  // facing +z
-    g_nextParams.flags = kKindCanPickUp;
-    g_nextParams.durability = 5;
+    g_nextRow.flags_a = kKindCanPickUp;
+    g_nextRow.durability = 5;
     reactive_object* side = Spawn("SIDE", 2, 0, 0);
     reactive_object* behind = Spawn("BEHIND", 0, 0, -1);
     reactive_object* far = Spawn("FAR", 0, 0, 12.5f);
@@ -429,7 +465,7 @@ TEST_F(ArmsDispose, TheFocusIsTheNearestObjectInFrontOfThePlayer) {
 }
 
 TEST_F(ArmsDispose, TheStoryFlagsMakeTheFirstCandidateTheFocus) {
-    g_nextParams.flags = kKindCanPickUp;
+    g_nextRow.flags_a = kKindCanPickUp;
     Spawn("FIRST", 100, 0, 100)->flags |= kObjPinned;
     reactive_object* second = Spawn("SECOND", 200, 0, 200);
     CScenarioState::SetNamedFlag(915, 1);
@@ -464,7 +500,7 @@ TEST_F(ArmsDispose, ProximityQueriesOfOneFrameFeedTheNextFramesPickUpSearch) {
     ctt::empty_collision_world();
     ASSERT_EQ(FrameTasksInit(kFrameTaskCapacity), 0u);
     ClosePickupBatch();
-    g_nextParams.flags = kKindCanPickUp;
+    g_nextRow.flags_a = kKindCanPickUp;
     reactive_object* nearby = Spawn("NEARBY", 1.0f, 0, 0);
     reactive_object* reachable = Spawn("REACHABLE", 3.0f, 0, 0);
     reactive_object* hidden = Spawn("HIDDEN", 0.5f, 0, 0);
@@ -583,15 +619,15 @@ TEST_F(ArmsDispose, PlacementRecordsMakeFadingObjectsAndBadRecordsMakeNothing) {
     EXPECT_EQ(o->request_mode, 2);
     EXPECT_TRUE(o->flags2 & kObj2FromRecord);
     EXPECT_EQ(o->GetPlacementRecord(), &good.record);
-    EXPECT_EQ(o->opacity, 0.0f);
     o->FadeInStep();
-    EXPECT_EQ(o->opacity, 0.0f) << "nothing fades before the model is there to be drawn";
+    EXPECT_TRUE(o->flags2 & kObj2FadingIn) << "nothing fades before the model is there to be drawn";
     o->CreateRenderFromModel(nullptr);
     ASSERT_NE(o->RenderRecord(), nullptr);
+    EXPECT_EQ(o->Alpha(), 0.0f) << "the model is made clear";
     // Sixty steps of 1/60 add up to 0.9999997 in single precision: the fade ends on the 61st.
     for (int i = 0; i < 60; ++i) o->FadeInStep();
     EXPECT_TRUE(o->flags2 & kObj2FadingIn);
-    EXPECT_EQ(o->RenderRecord()->m_maxOpacity, o->opacity) << "the render record draws with the faded alpha";
+    EXPECT_NEAR(o->RenderRecord()->m_maxOpacity, 1.0f, 1e-6f) << "the render record draws with the faded alpha";
     o->FadeInStep();
     EXPECT_FALSE(o->flags2 & kObj2FadingIn);
 
@@ -626,9 +662,9 @@ TEST_F(ArmsDispose, KnockingHitsAwakeObjectsWithinTheRadiusAndHeight) {
     reactive_object* far = Spawn("FAR", 3, 0, 0);
     const float centre[4] = {0, 0, 0, 0};
     arms->KnockObjectsInRadius(centre, 2.0f);
-    EXPECT_EQ(near->knocks, 1);
-    EXPECT_EQ(high->knocks, 0);
-    EXPECT_EQ(far->knocks, 0);
+    EXPECT_EQ(Spy(near)->knocks, 1);
+    EXPECT_EQ(Spy(high)->knocks, 0);
+    EXPECT_EQ(Spy(far)->knocks, 0);
 }
 
 TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeaponLimitMission) {
@@ -667,20 +703,18 @@ TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeap
 }
 
 TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
-    ArmsParameter bottleRow{}, crateRow{};
-    bottleRow.durability = 1;
-    bottleRow.flags_a = 1u << 15;  // breakable
-    crateRow.durability = -1;
-    crateRow.flags_a = 1u << 21;   // kickable
-    crateRow.object_class = 6;
+    g_nextRow.durability = 1;
+    g_nextRow.flags_a = 1u << 15;  // breakable
+    g_nextRow.weapon_class = 3;
     reactive_object* bottle = Spawn("BOTTLE", 1, 0, 0);
+    g_nextRow.durability = -1;
+    g_nextRow.flags_a = 1u << 21;  // kickable
+    g_nextRow.weapon_class = 0;
+    g_nextRow.object_class = 6;
     reactive_object* crate = Spawn("CRATE", 0, 0, 2);
     ASSERT_NE(bottle, nullptr);
     ASSERT_NE(crate, nullptr);
-    bottle->param = &bottleRow;
-    bottle->durability = 10;
-    bottle->params.kind = 3;
-    crate->param = &crateRow;
+    EXPECT_EQ(bottle->durability, 10) << "ten times the row's durability";
     ASSERT_TRUE(arms->IsAwake(bottle));
 
     uint32_t ids[8];
@@ -709,10 +743,10 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
     EXPECT_EQ(bottle->strikerFighters, 1u << 2);
     const float dir[3] = {0.0f, 0.0f, 1.0f};
     StrikeHitObject(crate->GetId(), 0, dir, 54.0f, 0.3f, 1);
-    EXPECT_EQ(crate->kicks, 1);
-    EXPECT_FLOAT_EQ(crate->kickVelocity[2], 0.25f);
-    EXPECT_FLOAT_EQ(crate->kickVelocity[1], 0.3f);
-    EXPECT_EQ(crate->ownerSlot, 1);
+    EXPECT_NE(crate->flags & kObjFlying, 0u);
+    EXPECT_FLOAT_EQ(crate->velocity[2], 0.25f);
+    EXPECT_FLOAT_EQ(crate->velocity[1], 0.3f);
+    EXPECT_EQ(crate->HolderFighterSlot(), 1);
     ASSERT_TRUE(FindHitObject(crate->GetId(), &v));
     EXPECT_EQ(v.moving, 1);
 

@@ -9,7 +9,6 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
-#include "tests/support/keyed_object_factory.h"
 
 namespace {
 namespace manager_objects_test {
@@ -21,11 +20,39 @@ uint32_t SeedForDraw(bool hit) {
     return 0;
 }
 
+// An object whose parts the test chooses: how many take impacts, how many strike, and the one object its
+// striking parts meet (at that object's position, head-on along +z).
+class StrikingObject : public reactive_object {
+public:
+    int32_t TargetPartCount() override { return targetParts; }
+    int32_t StrikingPartCount() override { return strikingParts; }
+    bool SweepPartAgainst(reactive_object* target, int32_t, int32_t, float point[3], float direction[3]) override {
+        if (target == nullptr || target != meets) return false;
+        EntityVec4 p;
+        target->GetPosition(&p);
+        point[0] = p.x, point[1] = p.y, point[2] = p.z;
+        direction[0] = direction[1] = 0.0f;
+        direction[2] = 1.0f;
+        return true;
+    }
+    int32_t targetParts = 0;
+    int32_t strikingParts = 0;
+    reactive_object* meets = nullptr;
+};
+
+reactive_object* MakeStrikingObject(const uint8_t key[16], const EntityVec4& position, const float*, int32_t, int32_t,
+                                    int32_t, int32_t) {
+    auto* o = new StrikingObject();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    return o;
+}
+
 class ManagerObjects : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &actions;
-        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObject;
+        g_ReactiveObjectFactory = &MakeStrikingObject;
         arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
         fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
     }
@@ -43,14 +70,14 @@ protected:
     }
     // A breakable object and a flying one that strikes it.
     std::pair<reactive_object*, reactive_object*> Pair(float x, float distance) {
-        reactive_object* a = Spawn("SIGN", x, 0);
+        auto* a = static_cast<StrikingObject*>(Spawn("SIGN", x, 0));
         a->params.flags = 1u << 15;
         a->targetParts = 1;
         a->durability = 100;
-        reactive_object* b = Spawn("BOTTLE", x + distance, 0);
+        auto* b = static_cast<StrikingObject*>(Spawn("BOTTLE", x + distance, 0));
         b->flags |= kObjFlying;
         b->strikingParts = 2;
-        b->sweepHits = a;
+        b->meets = a;
         return {a, b};
     }
     CActionManager actions;

@@ -173,7 +173,7 @@ TEST_F(EkindsHunter, TheHiddenBossTakesItsRequestedWeaponIntoItsHands) {
     MakeUpperNameKey16("WEJUQ0006", key);
     EXPECT_EQ(std::memcmp(weapon->params.key, key, 16), 0);
     EXPECT_NE(b.enemy.m_arms.GetHeldMask(), 0u);
-    EXPECT_EQ(weapon->ownerSlot, b.enemy.GetSlot());
+    EXPECT_EQ(weapon->HolderFighterSlot(), b.enemy.GetSlot());
     EXPECT_TRUE(weapon->IsVisible());
     b.enemy.DropHeldObjects();
     EXPECT_EQ(b.enemy.m_arms.GetHeldMask(), 0u);

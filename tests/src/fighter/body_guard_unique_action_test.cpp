@@ -149,19 +149,21 @@ TEST_F(GuardAndSpecial, LandingKicksLooseObjectsAwayFromTheFighter) {
     reactive_object* flying = Spawn("CAN", 0.0f, -0.6f, 0.0f);
     flying->flags |= kObjFlying;
     reactive_object* fixedOne = Spawn("POST", 0.0f, -0.7f, 0.0f);
-    fixedOne->fixed = 1;
+    fixedOne->flags |= kObjRestricted;
     reactive_object* far = Spawn("CAN", 1.0f, -0.65f, 0.0f);
     EXPECT_TRUE(f->KickObjectsOnLanding());
-    EXPECT_EQ(under->kicks, 1);
-    EXPECT_EQ(flying->kicks, 0);
-    EXPECT_EQ(fixedOne->kicks, 0);
-    EXPECT_EQ(far->kicks, 0);
-    EXPECT_EQ(under->ownerSlot, 2);
+    EXPECT_NE(under->flags & kObjFlying, 0u);
+    EXPECT_EQ(flying->velocity[1], 0.0f) << "already flying: not kicked again";
+    EXPECT_EQ(fixedOne->flags & kObjFlying, 0u);
+    EXPECT_EQ(fixedOne->velocity[1], 0.0f);
+    EXPECT_EQ(far->flags & kObjFlying, 0u);
+    EXPECT_EQ(under->HolderFighterSlot(), 2);
     EXPECT_EQ(under->lifetime, 1200.0f);
     // (0, -0.2828, 0.2828) turned about the vertical axis by minus the heading.
-    EXPECT_NEAR(under->kickVelocity[1], -0.28284f, 1e-4f);
-    EXPECT_NEAR(std::hypot(under->kickVelocity[0], under->kickVelocity[2]), 0.28284f, 1e-4f);
-    EXPECT_NEAR(under->kickVelocity[0], -0.28284f, 1e-4f);
+    EXPECT_NEAR(under->velocity[1], -0.28284f, 1e-4f);
+    EXPECT_NEAR(std::hypot(under->velocity[0], under->velocity[2]), 0.28284f, 1e-4f);
+    EXPECT_NEAR(under->velocity[0], -0.28284f, 1e-4f);
+    EXPECT_EQ(under->flags & kObjLandingPending, 0u) << "a kick costs no landing";
     EXPECT_FALSE(f->KickObjectsOnLanding());  // the kicked can is flying now
 }
 
@@ -241,16 +243,17 @@ TEST_F(GuardAndSpecial, TheKickSendsTheObjectBackWithoutAChaseTarget) {
     f->RequestSpecialAction(9, int32_t(can->GetId()), 0);
     f->UpdateStateChange();
     EXPECT_EQ(f->bodyMotion.code, 4180);
-    EXPECT_EQ(can->ownerSlot, 6);
+    EXPECT_EQ(can->HolderFighterSlot(), 6);
     f->bodyMotion.frame = 14.5f;
     f->SpecialUpdate();
-    EXPECT_EQ(can->kicks, 0);
+    EXPECT_EQ(can->flags & kObjFlying, 0u);
     f->bodyMotion.frame = 15.2f;
     f->SpecialUpdate();
-    ASSERT_EQ(can->kicks, 1);
-    EXPECT_NEAR(can->kickVelocity[2], -0.28284f, 1e-4f);  // heading 0: straight back is -z
+    ASSERT_NE(can->flags & kObjFlying, 0u);
+    EXPECT_NEAR(can->velocity[2], -0.28284f, 1e-4f);  // heading 0: straight back is -z
+    can->velocity[2] = 0.5f;
     f->SpecialUpdate();
-    EXPECT_EQ(can->kicks, 1);
+    EXPECT_EQ(can->velocity[2], 0.5f) << "kicked once";
 }
 
 TEST_F(GuardAndSpecial, FallsPickTheirMotionByVariantAndCountAirFramesUpTo255) {
@@ -295,7 +298,7 @@ TEST_F(GuardAndSpecial, AJumpLandsInABumpWhenItKicksSomething) {
     reactive_object* can = Spawn("CAN", 0, -0.65f, 0);
     f->requestedState = 21;  // still jumping
     f->JumpLateUpdate();
-    EXPECT_EQ(can->kicks, 1);
+    EXPECT_NE(can->flags & kObjFlying, 0u);
     EXPECT_EQ(f->GetRequestedState(), kStateSpecial);
     EXPECT_EQ(f->specialKind, 0u);
     EXPECT_EQ(f->specialEntity, 4u);
@@ -849,7 +852,7 @@ TEST_F(SpecialMoves, TheBumpTurnsByTheStickAndEndsByKickingOrInNeutral) {
     reactive_object* can = Spawn("CAN", 0, -0.65f, 0);
     f->bodyMotion.done = 1;
     f->SpecialLateUpdate();
-    EXPECT_EQ(can->kicks, 1);
+    EXPECT_NE(can->flags & kObjFlying, 0u);
     EXPECT_EQ(f->GetRequestedState(), kStateSpecial);
     EXPECT_EQ(f->specialValue, 1u);  // the second bump costs no gauge
     // Nothing left to kick: neutral with mode 1, or mode 3 in a chase.
@@ -874,12 +877,12 @@ TEST_F(SpecialMoves, TheKickStopsTheObjectAndLeadsTheChasedFighterBySevenFrames)
     f->UpdateStateChange();
     EXPECT_EQ(can->velocity[2], 0.0f) << "stopped where it is";
     EXPECT_EQ(can->flags & kObjFlying, 0u);
-    EXPECT_EQ(can->ownerSlot, 3) << "the kicker stays its owner";
+    EXPECT_EQ(can->HolderFighterSlot(), 3) << "the kicker stays its owner";
     f->bodyMotion.frame = 15.0f;
     f->SpecialUpdate();
-    ASSERT_EQ(can->kicks, 1);
-    EXPECT_NEAR(can->kickVelocity[1], -0.28284f, 1e-4f);
-    EXPECT_NEAR(can->kickVelocity[0] / can->kickVelocity[2], 2.0f / 7.0f, 2e-3f);
+    ASSERT_NE(can->flags & kObjFlying, 0u);
+    EXPECT_NEAR(can->velocity[1], -0.28284f, 1e-4f);
+    EXPECT_NEAR(can->velocity[0] / can->velocity[2], 2.0f / 7.0f, 2e-3f);
 }
 
 TEST_F(SpecialMoves, APlayedMotionEndsOneFrameEarlyAndTheVaultSlidesToItsSecondEntity) {

@@ -106,7 +106,7 @@ TEST_F(BodyObjects, HoldingAnObjectChangesTheMovesetThroughTheHandsNotice) {
     EXPECT_EQ(fighter->storedHeldKind, 5);
     EXPECT_EQ(fighter->GetMoveset(), 205);
     EXPECT_EQ(fighter->movesetHookValue, 205);
-    EXPECT_EQ(bat->ownerSlot, 2);
+    EXPECT_EQ(bat->HolderFighterSlot(), 2);
     fighter->DropHeldObjects();
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(fighter->GetMoveset(), 200);
@@ -384,8 +384,8 @@ TEST_F(BodyObjects, AHitEffectAtAPointPlaysTheEffectThereAndTheCueUnlessEitherIs
     MakeUpperNameKey16("WEJUQ0006", key);
     reactive_object* thrown = fighter->ThrowSpawnedObject(point, key, 50.0f, 7);
     ASSERT_NE(thrown, nullptr);
-    EXPECT_EQ(thrown->ownerSlot, 2);
-    EXPECT_EQ(thrown->throws, 1);
+    EXPECT_EQ(thrown->HolderFighterSlot(), 2);
+    EXPECT_NE(thrown->flags & kObjFlying, 0u);
     ASSERT_EQ(g_pointCues.size(), 1u);
     EXPECT_EQ(g_pointCues[0], (2u << 16) | 72u);
     ASSERT_EQ(ptc->m_played.size(), 1u);
@@ -415,20 +415,20 @@ TEST_F(BodyObjects, TheThrowWindowThrowsTheHeldObjectAlongTheRecordsDirection) {
         fighter->bodyMotion.throwRecord = {c.pitch, c.yaw, 50, uint8_t(c.hand == 1 ? 1 : 2)};
         fighter->bodyMotion.properties = 0;
         fighter->UpdateMotionControl();
-        EXPECT_EQ(o->throws, 0);  // no throw window, no throw
+        EXPECT_EQ(o->flags & kObjFlying, 0u);  // no throw window, no throw
         fighter->bodyMotion.properties = 1u << 7;
         fighter->UpdateMotionControl();
-        ASSERT_EQ(o->throws, 1) << c.kind;
+        ASSERT_NE(o->flags & kObjFlying, 0u) << c.kind;
         EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
-        EXPECT_NEAR(o->throwVelocity[0], c.vx, 1e-4f);
-        EXPECT_NEAR(o->throwVelocity[1], c.vy, 1e-4f);
-        EXPECT_NEAR(o->throwVelocity[2], c.vz, 1e-4f);
-        EXPECT_EQ(o->thrownHeavy, c.kind == 2 ? 1 : 0);
+        EXPECT_NEAR(o->velocity[0], c.vx, 1e-4f);
+        EXPECT_NEAR(o->velocity[1], c.vy, 1e-4f);
+        EXPECT_NEAR(o->velocity[2], c.vz, 1e-4f);
+        EXPECT_EQ((o->flags & kObjThrowFlag) != 0, c.kind == 2);
         EXPECT_FLOAT_EQ(o->thrownPower, fighter->GetAttackPower(12.0f) * (c.ability47 ? 2.0f : 1.0f));
-        EXPECT_EQ(o->ownerSlot, 2);
+        EXPECT_EQ(o->HolderFighterSlot(), 2);
         EXPECT_TRUE(arms->IsReleasedObject(o));
         fighter->UpdateMotionControl();  // the hand is empty now: nothing more is thrown
-        EXPECT_EQ(o->throws, 1);
+        EXPECT_NE(o->flags & kObjFlying, 0u);
     }
 }
 
@@ -449,17 +449,17 @@ TEST_F(BodyObjects, AnObjectOfAKindRowLeavesFromItsLastClearPoseAtTheKindsThrowS
     fighter->bodyMotion.throwRecord = {0, 90, 50, 1};
     fighter->bodyMotion.properties = 1u << 7;
     fighter->UpdateMotionControl();
-    ASSERT_EQ(o->throws, 1);
+    ASSERT_NE(o->flags & kObjFlying, 0u);
     EXPECT_EQ(fighter->m_arms.GetHeldMask(), 0u);
-    EXPECT_NEAR(o->throwVelocity[0], 0.25f, 1e-4f);
-    EXPECT_NEAR(o->throwVelocity[1], 0.0f, 1e-4f);
-    EXPECT_NEAR(o->throwVelocity[2], 0.0f, 1e-4f);
+    EXPECT_NEAR(o->velocity[0], 0.25f, 1e-4f);
+    EXPECT_NEAR(o->velocity[1], 0.0f, 1e-4f);
+    EXPECT_NEAR(o->velocity[2], 0.0f, 1e-4f);
     EXPECT_EQ(o->throw_arg, uint32_t(int32_t(fighter->GetAttackPower(12.0f))));
     EntityVec4 p;
     o->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.x, 4.0f);
     EXPECT_FLOAT_EQ(p.z, -2.0f);
-    EXPECT_EQ(o->ownerSlot, 2);
+    EXPECT_EQ(o->HolderFighterSlot(), 2);
     EXPECT_TRUE(arms->IsReleasedObject(o));
     o->param = nullptr;
 }
@@ -485,10 +485,10 @@ TEST_F(BodyObjects, WhileChasingTheThrowOfAKindRowObjectArcsAtTheLockedOnTarget)
     fighter->bodyMotion.throwRecord = {0, 0, 50, 1};
     fighter->bodyMotion.properties = 1u << 7;
     fighter->UpdateMotionControl();
-    ASSERT_EQ(o->throws, 1);
-    EXPECT_NEAR(o->throwVelocity[0], 0.0f, 1e-4f);
-    EXPECT_GT(o->throwVelocity[2], 0.0f) << "toward the target";
-    EXPECT_GT(o->throwVelocity[1], 0.0f) << "an arc that falls onto the target, not a straight line";
+    ASSERT_NE(o->flags & kObjFlying, 0u);
+    EXPECT_NEAR(o->velocity[0], 0.0f, 1e-4f);
+    EXPECT_GT(o->velocity[2], 0.0f) << "toward the target";
+    EXPECT_GT(o->velocity[1], 0.0f) << "an arc that falls onto the target, not a straight line";
     fighter->chaseFlags &= ~(1u << 31);
     o->param = nullptr;
 }
@@ -565,9 +565,9 @@ TEST_F(BodyObjects, AnAimedLauncherFiresOneProjectileAMotionFromItsAttackWindow)
     uint8_t key[16];
     MakeUpperNameKey16("WEROCKET", key);
     EXPECT_EQ(std::memcmp(shot->params.key, key, 16), 0);
-    EXPECT_EQ(shot->throws, 1);
-    EXPECT_FLOAT_EQ(shot->throwVelocity[2], 1.0f);  // along the unturned weapon
-    EXPECT_EQ(shot->ownerSlot, 2);
+    EXPECT_NE(shot->flags & kObjFlying, 0u);
+    EXPECT_FLOAT_EQ(shot->velocity[2], 1.0f);  // along the unturned weapon
+    EXPECT_EQ(shot->HolderFighterSlot(), 2);
     EXPECT_EQ(launcher->durability, 49);
     fighter->bodyMotion.frame = 11.0f;
     fighter->UpdateMotionControl();

@@ -460,7 +460,7 @@ TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrow
     EXPECT_EQ(g_cues, (std::vector<uint32_t>{0x10001u, 0x20007u}));
     EXPECT_EQ(propFrames, (std::vector<int32_t>{10, 19, 28}));
     ASSERT_GE(arms->GetObjectCount(), 1u);
-    EXPECT_EQ(arms->GetObject(0)->ownerSlot, fighter->slot);
+    EXPECT_EQ(arms->GetObject(0)->HolderFighterSlot(), fighter->slot);
     uint8_t key[16];
     MakeUpperNameKey16("WEBIX0001", key);
     EXPECT_EQ(std::memcmp(arms->GetObject(0)->params.key, key, 16), 0) << "kind 38's prop";
@@ -469,10 +469,10 @@ TEST_F(FighterMotionWiringTest, TheMotionsEventsPlaySoundsShakeTheCameraAndThrow
     fighter->GetBodyBoneMatrix(13, bone);
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
         const reactive_object* prop = arms->GetObject(i);
-        EXPECT_EQ(prop->throws, 1) << i;
-        const float* v = prop->throwVelocity;
+        EXPECT_NE(prop->flags & kObjFlying, 0u) << i;
+        const float* v = prop->velocity;
         EXPECT_FLOAT_EQ(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 9.0f) << i;
-        for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(prop->throwVelocity[k], bone[2][k] * 3.0f) << i << " " << k;
+        for (int32_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(prop->velocity[k], bone[2][k] * 3.0f) << i << " " << k;
         EXPECT_FLOAT_EQ(prop->thrownPower, fighter->GetAttackPower(2.0f)) << i;
     }
     EXPECT_EQ(fighter->propSpawnTimer, 0) << "the timer rests once the event is over";

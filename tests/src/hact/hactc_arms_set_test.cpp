@@ -208,7 +208,7 @@ TEST_F(HActcArmsSet, TakenWeaponWithoutHandBackIsDropped) {
     EXPECT_EQ(w->releases, 1);
     EXPECT_EQ(w->flags & kObjHeld, 0u);  // taken out of the hands, it lies in the world for the heat action
     EXPECT_EQ(w->holder_slot, 255);
-    EXPECT_EQ(w->ownerSlot, -1);
+    EXPECT_EQ(w->HolderFighterSlot(), -1);
 }
 
 TEST_F(HActcArmsSet, TakeFiltersByKindAndVariant) {

@@ -183,12 +183,12 @@ TEST_F(SpecialObjects, AnArmedBombBurstsOnContactAtTheTouchedFighterOrWhereItIs)
         EXPECT_EQ(actor->GetGroup(), 6u) << "a thrown bomb flies in the normal group";
         EXPECT_NE(bomb->fuse, 0.0f) << "a throw lights the fuse";
         Touch(actor, c.contact, c.contactId);
-        const int32_t updates = bomb->updates;
+        bomb->impact_cooldown = 5.0f;
         bomb->Update();
         EXPECT_EQ(bomb->burst, c.bursts);
         EXPECT_EQ((bomb->flags & kObjDisposeRequested) != 0, c.deleted);
         if (c.bursts != 0) EXPECT_EQ(bomb->burst_point[0], c.x);
-        if (c.bursts == 0) EXPECT_EQ(bomb->updates, updates + 1) << "no contact: the base update";
+        if (c.bursts == 0) EXPECT_LT(bomb->impact_cooldown, 5.0f) << "no contact: the base update";
     }
 }
 
@@ -504,7 +504,7 @@ TEST_F(SpecialMotion, AMotionObjectRollsAlongItsTrackAndBreaksAtItsEnd) {
         ++frames;
     }
     EXPECT_EQ(frames, 80) << "40 frames of motion at half a frame per update";
-    EXPECT_EQ(rock->throws, 1) << "thrown at its tenth frame";
+    EXPECT_NE(rock->flags & kObjFlying, 0u) << "thrown at its tenth frame";
     EXPECT_NE(rock->flags & kObjBroken, 0u) << "its break effects played at the end";
     EntityVec4 p;
     rock->GetPosition(&p);
@@ -520,7 +520,7 @@ TEST_F(SpecialMotion, ABreakCountdownEndsTheMotionEarlyAndABadTrackNeverPlays) {
     auto lost = Started(0.0f, 3);  // the motion has one track
     lost->Update();
     EXPECT_EQ(lost->playing, 0);
-    EXPECT_EQ(lost->throws, 0);
+    EXPECT_EQ(lost->flags & kObjFlying, 0u);
 }
 
 // ---- Rope

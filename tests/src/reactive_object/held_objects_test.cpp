@@ -320,7 +320,7 @@ TEST_F(HeldObjects, ThrowsEmptyTheHandsAndLaunchFromTheLastClearPose) {
     // Hand 3 throws both hands; the empty one is skipped.
     EXPECT_EQ(hands.ThrowHeld(dir, 7, 8, 0.5f, 3, 1), a);
     EXPECT_EQ(hands.GetHeldMask(), 0u);
-    EXPECT_NEAR(a->throwVelocity[2], 0.5f, 1e-6f);
+    EXPECT_NEAR(a->velocity[2], 0.5f, 1e-6f);
     EXPECT_EQ(a->throw_arg, 7u);
     EXPECT_NE(a->flags & kObjThrowFlag, 0u) << "the throw flag reaches the object";
     EXPECT_NE(a->flags & kObjAimed, 0u) << "the second value aims it along its velocity";
@@ -338,7 +338,7 @@ TEST_F(HeldObjects, ThrowsEmptyTheHandsAndLaunchFromTheLastClearPose) {
     EXPECT_EQ(hands.GetObjectInHand(1), b);
     const float point[4] = {b->LocalPointToWorld().x + 3, 0, 0, 1};
     hands.ThrowHeldToward(point, 0, 0, 1.0f, 1);
-    EXPECT_NEAR(b->throwVelocity[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(b->velocity[0], 1.0f, 1e-5f);
 }
 
 }  // namespace held_objects_test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/effect/entity_highlight.h"
+#include "src/entity/wall.h"
 #include "src/fighter/enemy.h"
 #include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_manager.h"
@@ -276,7 +277,7 @@ TEST_F(ReactiveEntity, PlacingInTheWorldLetsAHeldObjectGoAndWakesALyingOne) {
         o->CreateRenderFromModel(&drawModel.model);
         o->CreatePalettesFromModel(&drawModel.model);
         if (c.held) o->TakeIntoHand(3);
-        o->ownerSlot = 3;
+        o->SetHolderSlot(3);
         ASSERT_EQ(o->HasMainActor(), false);
         reactive_object::PlaceInWorld(o, c.slot);
         EXPECT_EQ(o->flags & (kObjHeld | kObjDormant | kObjHeldLook), 0u);
@@ -284,7 +285,7 @@ TEST_F(ReactiveEntity, PlacingInTheWorldLetsAHeldObjectGoAndWakesALyingOne) {
         EXPECT_NE(o->flags & kObjListed, 0u) << "on the manager's update list";
         EXPECT_TRUE(o->HasMainActor()) << "it lies with a body again";
         EXPECT_EQ(o->holder_slot, c.holder);
-        EXPECT_EQ(o->ownerSlot, c.holder == 255 ? -1 : int32_t(c.holder));
+        EXPECT_EQ(o->HolderFighterSlot(), c.holder == 255 ? -1 : int32_t(c.holder));
         EXPECT_EQ(o->RenderRecord()->m_options & kMeshOptFixedOpacity, 0u) << "drawn as lying";
     }
     reactive_object::PlaceInWorld(nullptr, 255);  // nothing to place
@@ -303,14 +304,14 @@ TEST_F(ReactiveEntity, AStopEndsTheFlightWhereTheObjectIsAndKeepsWhoStoppedIt) {
     ASSERT_NE(actor, nullptr);
     ASSERT_NE(o->flags & kObjFlying, 0u);
     ASSERT_EQ(actor->GetGroup(), robj_actor::kSettleGroup);
-    o->ownerSlot = 4;
+    o->SetHolderSlot(4);
     o->Stop();
     EXPECT_EQ(o->flags & kObjFlying, 0u);
     for (float x : o->velocity) EXPECT_EQ(x, 0.0f);
     const ct::vec4 motion = actor->GetMotion();
     EXPECT_EQ(motion.x * motion.x + motion.y * motion.y + motion.z * motion.z, 0.0f) << "the body stops too";
     EXPECT_EQ(actor->GetGroup(), robj_actor::kNormalGroup);
-    EXPECT_EQ(o->ownerSlot, 4) << "the fighter that stopped it kicks it next";
+    EXPECT_EQ(o->HolderFighterSlot(), 4) << "the fighter that stopped it kicks it next";
     // A stop of a lying object only clears what moved it.
     reactive_object* lying = Spawn("webat");
     ASSERT_NE(lying, nullptr);
@@ -330,14 +331,14 @@ TEST_F(ReactiveEntity, TheStateResetForgetsTheHoldAndModeOneTheEquipmentSlot) {
         ASSERT_NE(o, nullptr);
         o->holder_slot = 3;
         o->homing_slot = 2;
-        o->ownerSlot = 3;
+        o->SetHolderSlot(3);
         o->SetTargetSlotOnce(6);
         o->SetEquipSlot(2);
         o->flags |= kObjFlying;
         o->ResetState(mode);
         EXPECT_EQ(o->holder_slot, 255);
         EXPECT_EQ(o->homing_slot, 255);
-        EXPECT_EQ(o->ownerSlot, -1);
+        EXPECT_EQ(o->HolderFighterSlot(), -1);
         EXPECT_EQ(o->target_slot, 255);
         EXPECT_EQ(o->flags2 & kObj2TargetValid, 0u);
         EXPECT_EQ(o->flags & kObjFlying, 0u);
@@ -556,6 +557,9 @@ TEST_F(ReactiveEffects, TheGlintOfAnObjectGoesWhileItIsHeldOrFliesAndReturnsAtIt
     o->CreateEffects();
     ASSERT_NE(o->effects[0], nullptr);
     EXPECT_EQ(o->effects[1], nullptr);
+    EXPECT_TRUE(o->OwnsEffect(90)) << "its strategies' effect ids are its own";
+    EXPECT_FALSE(o->OwnsEffect(91));
+    EXPECT_FALSE(o->OwnsEffect(-1));
     o->PlaceEffects();
     EXPECT_EQ(Live(), 1u) << "on while it lies in the world";
     o->TakeIntoHand(255);
@@ -628,6 +632,80 @@ TEST_F(ReactiveEntity, AttachmentPointsAreCarriedByTheirNodeAndNeverReadPastTheN
     o->flags |= kObjPinned;
     EXPECT_EQ(o->GetAttachCount(), 0);
     EXPECT_EQ(o->GetPointCount(), 0);
+}
+
+TEST_F(ReactiveEntity, AnObjectMeetsAWallWhenItsPlacedModelBoxCrossesTheWallsQuadrangle) {
+    RopSpec spec;
+    spec.rows = {Row("WEBAT", 5)};
+    Start(spec);
+    ct::reset_world(0);
+    // A wall 2 high across x at z = 0.2; the model's box has half extents of 0.25.
+    Wall wall(EntityVec4{-2, 0, 0.2f, 0}, EntityVec4{2, 0, 0.2f, 0}, 2.0f, 0, kWallCollisionKind);
+    ASSERT_NE(wall.Quad(), nullptr);
+    BodyMakingObject* o = Make("webat");
+    EXPECT_FALSE(o->OverlapsWall(&wall)) << "no model yet: nothing to meet the wall with";
+    o->CreateRenderFromModel(&drawModel.model);
+    struct Case {
+        float z;
+        bool meets;
+    };
+    for (const Case c : {Case{0.0f, true}, Case{0.4f, true}, Case{0.5f, false}, Case{-0.1f, false}}) {
+        SCOPED_TRACE(c.z);
+        o->SetPosition(EntityVec4{0, 0.5f, c.z, 0});
+        EXPECT_EQ(o->OverlapsWall(&wall), c.meets);
+    }
+    EXPECT_FALSE(o->OverlapsWall(nullptr));
+}
+
+TEST_F(ReactiveEntity, AStrikingPointSweptThroughATargetPartHitsItAtTheContact) {
+    RopSpec spec;
+    spec.rows = {rop_row("WESIGN", 0), rop_row("WEBOTTLE", 1)};
+    spec.models = {robj_test::NamedModel("sign"), robj_test::NamedModel("bottle")};
+    // The sign: a volume (half extents 1, 2, 2) at its centre and a point of radius 0.5 two units ahead; the
+    // bottle strikes with one point of radius 0.25.
+    spec.models[0].collision = zelk_test::wcs_build(
+        {zelk_test::WcsRecord{1, -1, {0, 0, 0}, 0, {0, 0, 0, 1}, {1, 2, 2}}, zelk_test::WcsRecord{0, -1, {0, 0, 4}, 0.5f}},
+        true, true);
+    spec.models[1].collision = zelk_test::wcs_build({zelk_test::WcsRecord{0, -1, {0, 0, 0}, 0.25f}}, true, true);
+    Start(spec, false, {"sign", "bottle"});
+    BodyMakingObject* sign = Make("wesign");
+    BodyMakingObject* bottle = Make("webottle");
+    Settle();
+    ASSERT_EQ(sign->TryFinishSetup(), 1);
+    ASSERT_EQ(bottle->TryFinishSetup(), 1);
+    sign->SetPosition(EntityVec4{10, 0, 0, 0});
+    ASSERT_EQ(sign->TargetPartCount(), 2);
+    ASSERT_EQ(bottle->StrikingPartCount(), 1);
+    EXPECT_EQ(sign->StrikingPartCount(), 1) << "only point records strike";
+    struct Case {
+        const char* what;
+        EntityVec4 from, to;
+        int32_t part;
+        bool hit;
+        float contactX, directionX;
+    };
+    const Case cases[] = {
+        {"through the volume", {7, 0, 0, 0}, {13, 0, 0, 0}, 0, true, 10.0f, 1.0f},
+        {"over the volume", {7, 2.3f, 0, 0}, {13, 2.3f, 0, 0}, 0, false, 0, 0},
+        {"grazing its top", {7, 2.2f, 0, 0}, {13, 2.2f, 0, 0}, 0, true, 10.0f, 1.0f},
+        {"past the point", {7, 0, 4, 0}, {13, 0, 4, 0}, 1, true, 10.0f, 1.0f},
+        {"beside the point", {7, 0, 4.8f, 0}, {13, 0, 4.8f, 0}, 1, false, 0, 0},
+        {"resting against the point", {10.7f, 0, 4, 0}, {10.7f, 0, 4, 0}, 1, true, 10.5f, -1.0f},
+        {"no such part", {7, 0, 0, 0}, {13, 0, 0, 0}, 2, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bottle->SetPosition(c.from);
+        bottle->SetPosition(c.to);
+        float point[3] = {}, direction[3] = {};
+        ASSERT_EQ(bottle->SweepPartAgainst(sign, c.part, 0, point, direction), c.hit);
+        if (!c.hit) continue;
+        EXPECT_NEAR(point[0], c.contactX, 1e-4f);
+        EXPECT_NEAR(direction[0], c.directionX, 1e-4f);
+    }
+    float point[3], direction[3];
+    EXPECT_FALSE(bottle->SweepPartAgainst(bottle, 0, 0, point, direction)) << "never against itself";
+    EXPECT_FALSE(bottle->SweepPartAgainst(sign, 0, 1, point, direction)) << "the bottle has one striking point";
 }
 
 }  // namespace robj_entity_test

@@ -112,7 +112,7 @@ TEST_F(ReactiveLayout, GroupsAreCreatedAndRemovedOnTheirOwn) {
             if (reactive_object* o = ObjectAt(*layout, slot); o != nullptr && o->layoutSlots.record == 1) held = o;
         ASSERT_NE(held, nullptr);
         held->flags |= kRopbStateHeld;
-        held->ownerSlot = 0;
+        held->SetHolderSlot(0);
         layout->RemoveObjects(3, 0);
         EXPECT_EQ(layout->LiveObjectCount(), 2u);
         EXPECT_FALSE(layout->IsCreated(0));
@@ -168,9 +168,11 @@ TEST_F(ReactiveLayout, HoldFlagPinsTheCreatedObjects) {
     layout->SetHold(false);
     EXPECT_EQ(o->flags & kRopbStatePinned, 0u);
     layout->HideObjects();
-    EXPECT_EQ(o->deactivations, 1);
+    EXPECT_NE(o->flags & kObjSwitchedOff, 0u);
+    EXPECT_FALSE(o->IsVisible());
     layout->ShowObjects();
-    EXPECT_EQ(o->reactivations, 1);
+    EXPECT_EQ(o->flags & kObjSwitchedOff, 0u);
+    EXPECT_TRUE(o->IsVisible());
 }
 
 TEST_F(ReactiveLayout, KindsAreRequestedOnArrivalAndReleasedWithTheLayout) {

@@ -64,15 +64,16 @@ TEST_F(ReactiveUpdate, LifetimeFadesOverItsLastThirtyFramesAndEndsInDeletion) {
     reactive_object* o = Spawn("can");
     ASSERT_NE(o, nullptr);
     EXPECT_FLOAT_EQ(o->lifetime, 40.0f);
+    o->CreateRenderFromModel(nullptr);
     for (int frame = 0; frame < 10; ++frame) o->Update();
-    EXPECT_FLOAT_EQ(o->opacity, 1.0f);
+    EXPECT_FLOAT_EQ(o->Alpha(), 1.0f);
     o->Update();
-    EXPECT_NEAR(o->opacity, 29.0f / 30.0f, 1e-5f);
+    EXPECT_NEAR(o->Alpha(), 29.0f / 30.0f, 1e-5f);
     for (int frame = 0; frame < 28; ++frame) o->Update();
     EXPECT_EQ(o->flags & kObjDisposeRequested, 0u);
     o->Update();
     EXPECT_NE(o->flags & kObjDisposeRequested, 0u);
-    EXPECT_FLOAT_EQ(o->opacity, 0.0f);
+    EXPECT_FLOAT_EQ(o->Alpha(), 0.0f);
 }
 
 TEST_F(ReactiveUpdate, FragmentLifetimesAreBoundedAndFragmentsAreNeverTaken) {

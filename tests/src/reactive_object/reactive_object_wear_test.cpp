@@ -195,9 +195,9 @@ TEST_F(ReactiveWear, SlotsWithBitSevenStoreNone) {
     reactive_object* pipe = Spawn("wepipe");
     ASSERT_NE(pipe, nullptr);
     EXPECT_EQ(pipe->SetHolderSlot(0x85), 255);
-    EXPECT_EQ(pipe->ownerSlot, -1);
+    EXPECT_EQ(pipe->HolderFighterSlot(), -1);
     EXPECT_EQ(pipe->SetHolderSlot(5), 5);
-    EXPECT_EQ(pipe->ownerSlot, 5) << "the fighters read the holder there";
+    EXPECT_EQ(pipe->HolderFighterSlot(), 5) << "the fighters read the holder there";
     EXPECT_EQ(pipe->SetTargetSlot(0x80), 255);
 }
 

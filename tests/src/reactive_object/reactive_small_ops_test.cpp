@@ -120,7 +120,7 @@ TEST_F(SmallOps, ACompanionStartsAtOneKilometreAnHourAlongTheFlight) {
     reactive_object* cloud = arms->GetObject(arms->GetObjectCount() - 1);
     ASSERT_EQ(cloud->kind, 1);
     const float cap = 1000.0f / 216000.0f;
-    const float* w = cloud->throwVelocity;
+    const float* w = cloud->velocity;
     EXPECT_NEAR(std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]), cap, 1e-6f);
     EXPECT_NEAR(w[0] / cap, 0.6f, 1e-4f);
     EXPECT_NEAR(w[2] / cap, 0.8f, 1e-4f);

@@ -107,9 +107,9 @@ TEST_F(ThrowArc, AFailedSolveThrowsAlongTheFallbackAtFullSpeed) {
     int32_t kind = kAimNone;
     hands.ThrowHeldAtTarget(&kind, &thrower, &target, fallback, 0, 0, 1.0f, 0, 0);
     EXPECT_EQ(kind, kAimNone) << "the result kind is left as it was";
-    EXPECT_EQ(held.throws, 1);
-    EXPECT_FLOAT_EQ(held.throwVelocity[0], 1.0f);
-    EXPECT_EQ(held.throwVelocity[2], 0.0f);
+    EXPECT_NE(held.flags & kObjFlying, 0u);
+    EXPECT_FLOAT_EQ(held.velocity[0], 1.0f);
+    EXPECT_EQ(held.velocity[2], 0.0f);
     ASSERT_NE(body->Body(), nullptr);
     const ct::vec4 w = body->Body()->angular_velocity;
     EXPECT_EQ(w.x, 0.0f) << "no spin without a solved arc";

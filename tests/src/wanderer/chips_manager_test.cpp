@@ -31,6 +31,7 @@
 #include "src/wanderer/walk_path_body.h"
 #include "src/wanderer/walker_spawn.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/wanderer/encounter_hooks.h"
 #include "tests/src/entity/entity_fixture.h"
 #include "tests/support/fighter_slots.h"
 #include "tests/support/keyed_object_factory.h"
@@ -97,6 +98,25 @@ protected:
     Fighter player;
     std::vector<std::unique_ptr<Owned>> placements;
 };
+
+TEST_F(ChipsManagerTest, TalksTheConversationStartedReachTheTalkStartCallbacksOnceInTheNextUpdate) {
+    int32_t calls = 0;
+    const EncounterTalkCallback count = [](void* context) { ++*static_cast<int32_t*>(context); };
+    EncounterAddTalkCallback(count, &calls);
+    cccc->OnTalkStart(nullptr);  // before the manager first looked: no news
+    wanderers->Update();
+    EXPECT_EQ(calls, 0);
+    cccc->OnTalkStart(nullptr);
+    wanderers->Update();
+    EXPECT_EQ(calls, 1);
+    wanderers->Update();
+    EXPECT_EQ(calls, 1) << "one start is told once";
+    cccc->OnTalkStart(nullptr);
+    cccc->OnTalkStart(nullptr);
+    wanderers->Update();
+    EXPECT_EQ(calls, 2) << "starts of one frame are one notice";
+    EXPECT_TRUE(EncounterRemoveTalkCallback(count, &calls));
+}
 
 TEST_F(ChipsManagerTest, InstanceNumbersComeFromAFreeListAndGoBack) {
     std::vector<int32_t> taken;

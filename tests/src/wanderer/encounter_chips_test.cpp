@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
 #include "src/msg/placement_set.h"
@@ -521,6 +523,10 @@ TEST_F(EncounterChipTest, ApproachWaitsOutAnotherTalkThenBuildsItsChildren) {
 }
 
 TEST_F(EncounterChipTest, DroppedFromTheTalkTheMemberWalksHomeRestoringOnlyTheEngagedBit) {
+    // The approaching member is one of the weapons manager's tracked entities while the chip runs.
+    CActionManager actions;
+    g_pActionManager = &actions;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
     encounterBody.collisionOn = false;
     world.cameraKind = kEncountApproachCameraKind;
     owner.SetFlags(owner.GetFlags() & ~kEntityFlagEngaged);
@@ -529,6 +535,10 @@ TEST_F(EncounterChipTest, DroppedFromTheTalkTheMemberWalksHomeRestoringOnlyTheEn
     EXPECT_NE(owner.GetFlags() & kEntityFlagEngaged, 0u);
     EXPECT_TRUE(encounterBody.collisionOn);
     EXPECT_TRUE(EncounterIsKeepAliveHuman(&owner));
+    ASSERT_EQ(arms->GetTrackedCount(), 1u);
+    EXPECT_EQ(arms->GetTrackedEntity(0), &owner);
+    arms->AddKeepAliveHuman(&owner);
+    EXPECT_EQ(arms->GetTrackedCount(), 1u) << "a human is tracked once";
     Start(chip);
     Step();
     // A participant's talk event counts the close-camera encounter.
@@ -546,7 +556,10 @@ TEST_F(EncounterChipTest, DroppedFromTheTalkTheMemberWalksHomeRestoringOnlyTheEn
     EXPECT_EQ(owner.GetFlags() & 0x1000u, 0x1000u);
     EXPECT_FALSE(encounterBody.collisionOn);
     EXPECT_FALSE(EncounterIsKeepAliveHuman(&owner));
+    EXPECT_EQ(arms->GetTrackedCount(), 0u);
     EXPECT_FALSE(CarWatchList::Contains(&owner));
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 TEST_F(EncounterChipTest, SmokerAsksForTheTalkWhenThePlayerIsCloseOnTheGround) {

@@ -153,7 +153,7 @@ TEST_F(WireArmsTest, AWorldObjectsHolderIsTheFighterInItsSlot) {
     reactive_object* loose = Spawn(2, 0, 0, false);
     ASSERT_NE(thrown, nullptr);
     ASSERT_NE(loose, nullptr);
-    thrown->ownerSlot = 0;
+    thrown->SetHolderSlot(uint32_t(0));
     ReactBody body;
     bool listed = false;
     EXPECT_EQ(body.ArmsHolder(thrown, &listed), thrower);
