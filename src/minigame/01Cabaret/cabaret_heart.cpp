@@ -3,18 +3,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/entity/entity_registry.h"
 #include "src/file/file_archive_tex.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/msg/scenario_state.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/human_motion.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/scene/draw_node.h"
+#include "engine/base/angle.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/human.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
 namespace {
@@ -29,6 +39,44 @@ bool DoubledFrame() { return g_pActionManager != nullptr && g_pActionManager->Is
 void PlayHeartCue(uint32_t kind) {
     const uint32_t cue = CabaretHeartCue(GetCurrentProtagonist(), kind);
     if (cue != 0) snd_cue::Play(cue, nullptr, 0, kHeartCueCategory);
+}
+
+// The world matrix of the human's "face" bone, the pose brought up to date; false without a face bone.
+bool FaceBoneMatrix(Human* human, float out[16]) {
+    Motion::HumanMotion* motion = human != nullptr ? human->m_motion : nullptr;
+    if (motion == nullptr || human->m_faceBone == 0) return false;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || stack->top == nullptr || !stack->push()) return false;
+    stack->load_identity();
+    motion->LoadBoneMatrixUpdated(human->m_faceBone);
+    std::memcpy(out, stack->top, 16 * sizeof(float));
+    stack->pop();
+    return true;
+}
+
+// The heading of camera 1 (0 without one).
+int32_t ViewHeading() {
+    const auto* cameras = dynamic_cast<const CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    const CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera(1) : nullptr;
+    return camera != nullptr ? camera->GetHeading() : 0;
+}
+
+// Calls f on every human the hostess is shown by: in a club the actor of `role` (null when it is gone), else
+// every live human of her model, for hostesses 0-9 only.
+template <class F>
+void ForEachHostessHuman(const CActCabaretHeart& heart, int32_t role, F f) {
+    if (const CActCabaretManager* club = GetCabaretManager()) {
+        const int32_t id = club->param.GetActorEntityId(role);
+        Entity* e = id != 0 && g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
+        f(dynamic_cast<Human*>(e));
+        return;
+    }
+    if (heart.hostess < 0 || heart.hostess >= 10 || g_pEntityManager == nullptr) return;
+    for (uint32_t n = 0;; ++n) {
+        Human* h = g_pEntityManager->FindNthHumanByModelName(heart.modelNames[heart.hostess], n);
+        if (h == nullptr) return;
+        f(h);
+    }
 }
 
 }  // namespace
@@ -124,11 +172,20 @@ CActCabaretHeart::CActCabaretHeart(int32_t id, int32_t priority, int32_t heapCat
     gauge.fill = 255.0f;
     gauge.alpha = GetCabaretManager() != nullptr ? 255.0f : 0.0f;
     for (int32_t h = 0; h < 10; ++h) std::snprintf(modelNames[h], sizeof modelNames[h], "c_et_cb%02d_001", h + 1);
+    if (GetCabaretManager() == nullptr)
+        if (CActionPtcMan* ptc = GetPtcManager()) ptc->LoadStageArchive(kCabaretHeartParticleArchive);
 }
 
 CActCabaretHeart::~CActCabaretHeart() {
     delete archive;
     delete layout;
+    // In a club the manager owns the stage archive and clears the particles itself.
+    if (GetCabaretManager() == nullptr)
+        if (CActionPtcMan* ptc = GetPtcManager()) {
+            if (CPtcInstance* p = faceParticle.get()) ptc->Kill(p);
+            ptc->UnloadStageParticles();
+        }
+    faceParticle.reset(nullptr);
 }
 
 bool CActCabaretHeart::ResourcesFailed() const {
@@ -154,13 +211,65 @@ void CActCabaretHeart::PostUpdate() {
         return;
     }
     if (record == nullptr || CScenarioState::TestNamedFlag(kClubFlagFreeVisit, 1) != 0) return;
-    if (!inClub && ScreenFadeIsDone()) gauge.display = gauge.target;
+    if (!inClub && !StepOutsideParticle()) return;
     if (!inClub && gauge.StepClosing(DoubledFrame())) {
         Kill();
         return;
     }
     if (!gauge.closing && gauge.StepFadeIn()) PlayHeartCue(0x20);
     gauge.StepLevel();
+    TrackHostessFace();
+}
+
+bool CActCabaretHeart::StepOutsideParticle() {
+    CActionPtcMan* ptc = GetPtcManager();
+    if (ptc != nullptr && !CabaretStageParticlesReady()) return false;
+    if ((flags & kCabaretHeartParticleStarted) == 0 && !faceParticle && preparedParticle != -1) {
+        if (ptc != nullptr) faceParticle.reset(ptc->PlayAttached(uint32_t(preparedParticle), preparedMatrix));
+        flags |= kCabaretHeartParticleStarted;
+    }
+    if (ScreenFadeIsDone()) {
+        gauge.display = gauge.target;
+        if (ptc != nullptr) {
+            if (CPtcInstance* p = faceParticle.get()) ptc->Kill(p);
+            ptc->UnloadStageParticles();
+        }
+    }
+    return true;
+}
+
+void CActCabaretHeart::TrackHostessFace() {
+    ForEachHostessHuman(*this, 1, [this](Human* h) { TrackFaceEffect(h); });
+}
+
+void CActCabaretHeart::StartFaceEffect(Human* human, int32_t step) {
+    CActionPtcMan* ptc = GetPtcManager();
+    if (ptc == nullptr) return;
+    if (CPtcInstance* p = faceParticle.get()) ptc->Kill(p);
+    float m[16];
+    if (faceParticle || !FaceBoneMatrix(human, m)) return;
+    // Keep the bone's place and scale, face the camera's way rather than the head's.
+    float length[3];
+    for (int r = 0; r < 3; ++r)
+        length[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] + m[4 * r + 2] * m[4 * r + 2]);
+    const int32_t heading = ViewHeading();
+    const float c = vqd::angle16_cos(heading), s = vqd::angle16_sin(heading);
+    const float turned[12] = {c * length[0], 0, -s * length[2], 0, 0, length[1], 0, 0, s * length[0], 0, c * length[2], 0};
+    std::memcpy(m, turned, sizeof turned);
+    if (GetCabaretManager() != nullptr) {
+        if (step != 0)
+            faceParticle.reset(ptc->PlayWithMatrix(step > 0 ? kCabaretFaceRiseInClub : kCabaretFaceFallInClub, m));
+        return;
+    }
+    preparedParticle = step > 0 ? kCabaretFaceRise : step < 0 ? kCabaretFaceFall : -1;
+    std::memcpy(preparedMatrix, m, sizeof m);
+}
+
+void CActCabaretHeart::TrackFaceEffect(Human* human) {
+    CPtcInstance* p = faceParticle.get();
+    float m[16];
+    if (GetPtcManager() == nullptr || p == nullptr || !FaceBoneMatrix(human, m)) return;
+    p->SetMatrix(m);
 }
 
 void CabaretHeartPlacement::HeartCentre(int32_t i, float& outX, float& outY) const {
@@ -247,9 +356,9 @@ void CActCabaretHeart::ChangeAffection(int32_t step) {
     gauge.target = int8_t(level);
     if (step > 0) PlayHeartCue(0x1F);
     // The face that shows the change: the talking actor's in a club, else the hostess's own model.
-    lastEffectSign = step > 0 ? 1 : step < 0 ? -1 : 0;
     const CActCabaretManager* club = GetCabaretManager();
-    lastEffectEntity = club != nullptr ? club->param.GetActorEntityId(club->GetSpeakerRole()) : 0;
+    ForEachHostessHuman(*this, club != nullptr ? club->GetSpeakerRole() : 1,
+                        [this, step](Human* h) { StartFaceEffect(h, step); });
 }
 
 void CActCabaretHeart::SetMaxAffection(int32_t maximum) {

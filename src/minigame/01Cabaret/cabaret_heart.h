@@ -6,14 +6,25 @@
 #include <cstdint>
 
 #include "src/action/action_base.h"
+#include "src/otl/trackable.h"
 
 class CCSEObjAll;
 class CFileArchiveTex;
+class CPtcInstance;
+class Human;
 
 constexpr const char* kCabaretHeartArchivePath = "data/minigame/Cabaret/heart.par";
 constexpr int32_t kCabaretHeartMaxHearts = 20;
 constexpr int32_t kCabaretHeartNewHearts = 5;
 constexpr float kCabaretHeartFadeStep = 7.5f;
+// The stage particle archive the gauge loads when it runs outside a club.
+constexpr int32_t kCabaretHeartParticleArchive = 8;
+// The face particles of a rise and a fall: in a club, and outside one (started once the archive is there).
+constexpr int32_t kCabaretFaceRiseInClub = 112452001;
+constexpr int32_t kCabaretFaceFallInClub = 112452002;
+constexpr int32_t kCabaretFaceRise = 112432001;
+constexpr int32_t kCabaretFaceFall = 112432002;
+constexpr uint32_t kCabaretHeartParticleStarted = 0x1;
 
 // The gauge's level animation, fades and closing, stepped once per frame once its resources are ready.
 struct CabaretHeartGauge {
@@ -73,6 +84,17 @@ public:
     void ChangeAffection(int32_t step);
     void SetMaxAffection(int32_t maximum);
 
+    // The particle of a change at the human's face: played at once in a club, prepared for PostUpdate outside
+    // one. The face matrix keeps its position and scale but turns with camera 1, not with the head.
+    void StartFaceEffect(Human* human, int32_t step);
+    // Keeps the running face particle on the human's face bone.
+    void TrackFaceEffect(Human* human);
+    // Outside a club: waits for the stage particle archive (false while it loads), starts the prepared face
+    // particle once, and after a completed screen fade drops the particle and the archive.
+    bool StepOutsideParticle();
+    // Keeps the face particle on the hostess: her actor in a club, else every live human of her model.
+    void TrackHostessFace();
+
     // Whether the gauge's textures and layout are there; a failed load counts as never ready.
     bool ResourcesReady();
     bool ResourcesFailed() const;
@@ -87,12 +109,10 @@ public:
     int32_t hostess = -1;
     CCSEObjAll* layout = nullptr;
     int32_t preparedParticle = -1;
+    float preparedMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    otl::weak_ref<CPtcInstance> faceParticle;
     int32_t heartTexture = -1;
     int32_t backTexture = -1;
-    // The sign of the last change whose face effect was asked for (0 none).
-    int32_t lastEffectSign = 0;
-    // The entity whose face showed it in a club (0 outside one: the hostess is found by her model name).
-    int32_t lastEffectEntity = 0;
     char modelNames[10][32] = {};
 };
 

@@ -74,17 +74,15 @@ EntityVec4 Local(const EntityVec4& origin, int32_t heading, float x, float z) {
     return p;
 }
 
-// The club's particle archive has finished loading; a loader that no file manager took never will, and does
-// not hold the visit.
-bool ClubParticlesReady() {
+}  // namespace
+
+bool CabaretStageParticlesReady() {
     CActionPtcMan* particles = GetPtcManager();
     if (particles == nullptr) return true;
     const CFileArchivePtc* archive = particles->m_archives[CActionPtcMan::kStageArchiveSlot];
     if (archive != nullptr && !archive->IsLoaded() && archive->requestIndex == kFileRequestNone) return true;
     return particles->ReleaseStageArchive() != 0;
 }
-
-}  // namespace
 
 CActCabaretManager* GetCabaretManager() {
     return dynamic_cast<CActCabaretManager*>(GetActionById(kCabaretManagerActionId));
@@ -151,7 +149,7 @@ bool CActCabaretManager::IsReady() {
     if ((flags & kCabaretReadyStep1) == 0) {
         if (const Motion::ResourceManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle())
             return false;
-        if (!ClubParticlesReady()) return false;
+        if (!CabaretStageParticlesReady()) return false;
         if (!param.IsLoaded() || !StartSceneFaded()) return false;
         // A club without an ambience stream has nothing to wait for.
         if (ambience >= 0 && !CabaretIsAmbiencePlaying(*this)) return false;

@@ -47,18 +47,16 @@ TEST_F(CabaretHeart, ChangesClampToZeroAndTheMaximumAndSlot107FreezesThem) {
     EXPECT_EQ(heart->gauge.display, 10);
     EXPECT_EQ(heart->gauge.hearts, 10);
     struct Case {
-        int32_t step, want, sign;
+        int32_t step, want;
     };
-    for (const Case& c : {Case{-20, 0, -1}, Case{100, 40, 1}, Case{-3, 37, -1}, Case{0, 37, 0}}) {
+    for (const Case& c : {Case{-20, 0}, Case{100, 40}, Case{-3, 37}, Case{0, 37}}) {
         heart->ChangeAffection(c.step);
         EXPECT_EQ(Record(6).Affection(), c.want) << c.step;
         EXPECT_EQ(heart->gauge.target, c.want) << c.step;
-        EXPECT_EQ(heart->lastEffectSign, c.sign) << c.step;
     }
     CScenarioState::SetNamedFlag(kClubFlagFreeVisit, 1);
     heart->ChangeAffection(2);
     EXPECT_EQ(Record(6).Affection(), 37);
-    EXPECT_EQ(heart->lastEffectSign, 1);  // the effect of the step's sign still shows
     CScenarioState::SetNamedFlag(kClubFlagFreeVisit, 0);
     SetHostessStory(6, kStoryFinalReached, 1);
     heart->ChangeAffection(2);
