@@ -19,6 +19,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
+#include "src/sixaxis_listener.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ constexpr int32_t kClubMotionArchive = 9;
 constexpr int32_t kClubWandererManagerId = 40;
 constexpr int32_t kClubEntityManagerId = 31;
 constexpr int32_t kClubParticleArchive = 10;
+// The pad listener: input slot 0, row 7 of its listener order.
+constexpr uint32_t kClubPadSlot = 0;
+constexpr uint32_t kClubPadRow = 7;
 constexpr uint32_t kManagerPassMask = 0x401430;  // scene passes 4, 5, 10, 12 and 22
 constexpr int32_t kLeaveFadeDelay = 60;
 constexpr int32_t kEntryTalk = 111;
@@ -93,7 +97,9 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
     CabaretBuildMotionTable(*this);
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kClubMotionArchive, false, false);
     if (CActionPtcMan* particles = GetPtcManager()) particles->LoadStageArchive(kClubParticleArchive);
+    COwnedSIXAXISListener::Attach(&listener, kClubPadSlot, kClubPadRow);
     CabaretLoadProtagonistVoice(*this);
+    CabaretRequestPropResources();
     CabaretStartAmbience(*this);
     g_CabaretVisitBill.talkCounter = 0;
     g_CabaretVisitBill.nominationFee = 0;
@@ -132,7 +138,9 @@ CActCabaretManager::~CActCabaretManager() {
     CabaretReleaseVoices(*this);
     if (CActionBase* heart = GetActionById(kCabaretHeartActionId)) heart->DestroyNow();
     if (CActionBase* gaze = GetActionById(kCabaretHeatEyesActionId)) gaze->DestroyNow();
+    COwnedSIXAXISListener::Release(&listener);
     CabaretRemoveHandProps(*this);
+    CabaretReleasePropResources();
     CabaretStopAmbience(*this, 30);
     CabaretStopScreenEffect(*this);
     CabaretRemoveCamera(*this);
@@ -203,6 +211,7 @@ void CActCabaretManager::RunPhase() {
         break;
     case 2:
         if (!IsSceneSettled()) break;
+        CabaretResetHostessCloth(*this);
         phase = currentScene == kSceneGaze ? 6 : 4;
         break;
     case 4:

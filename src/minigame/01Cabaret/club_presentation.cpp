@@ -183,6 +183,28 @@ bool IsGlassKind(int32_t kind) { return kind == 5 || kind == 6 || kind == 20 || 
 
 }  // namespace
 
+void CabaretRequestPropResources() {
+    for (const char* name : kPropKindNames) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        RequestReactiveObjectResource(key, 0);
+    }
+}
+
+void CabaretReleasePropResources() {
+    for (const char* name : kPropKindNames) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        ReleaseReactiveObjectResource(key, 0, 0);
+    }
+}
+
+void CabaretResetHostessCloth(CActCabaretManager& m) {
+    for (int32_t role : {kPresRoleHostess, kPresRoleHelp})
+        if (Human* h = PresActor(m, role); h != nullptr && h->m_humanDraw != nullptr)
+            CHumanDraw::ResetCloth(h->m_humanDraw);
+}
+
 void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right) {
     if (role < 0 || role >= kCabaretRoles) return;
     int32_t& kind = right ? m.actors[role].rightProp : m.actors[role].leftProp;

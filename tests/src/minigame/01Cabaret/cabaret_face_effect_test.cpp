@@ -12,6 +12,8 @@
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/01Cabaret/club_presentation.h"
+#include "src/cloth_human.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
@@ -161,4 +163,24 @@ TEST_F(CabaretFaceEffect, InAClubTheTalkingHostessShowsTheParticleAtOnceAndOneRe
     float face[4];
     Face(face);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(heart->faceParticle->m_matrix[12 + i], face[i], 1e-4f) << i;
+}
+
+TEST_F(CabaretFaceEffect, TheClothOfTheHostessAndTheHelpHostessStartsFromRest) {
+    auto* club = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(club, nullptr);
+    club->param.club = 0;
+    CClothHuman* cloth = human_->m_humanDraw->GetCloth();
+    ASSERT_NE(cloth, nullptr);
+    struct Case {
+        int32_t role;
+        uint32_t reset;
+    };
+    for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{1, 1}, Case{3, 1}}) {
+        club->param.currentHostess = kHostess;
+        club->param.castA[kHostess] = c.role == 1 ? int32_t(kHostessEntity) : 0;
+        for (int32_t role : {0, 2, 3}) club->param.clubRoles[0][role] = role == c.role ? int32_t(kHostessEntity) : 0;
+        cloth->m_reset = 0;
+        CabaretResetHostessCloth(*club);
+        EXPECT_EQ(cloth->m_reset, c.reset) << c.role;
+    }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "src/action/screen_fade.h"
+#include "src/input_device_manager.h"
 #include "src/item_inventory.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/mini01_cabaret.h"
@@ -14,6 +15,7 @@
 #include "src/msg/talk_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/sixaxis_listener.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/hostess_record_writer.h"
@@ -512,4 +514,16 @@ TEST_F(CabaretVisit, SavedRecordsSitInTheGameDataAtTheirOffsetsAndAnswerTheQueri
     // The reset game data starts every hostess at a maximum of 40 with no costume.
     EXPECT_EQ(Record(0).MaxAffection(), 40);
     EXPECT_EQ(Record(0).Costume(), 0xFF);
+}
+
+TEST_F(CabaretVisit, TheManagerListensOnPadSlotZeroRowSevenUntilItGoes) {
+    auto* input = new CActInputDeviceManager();
+    CActCabaretManager* m = Visit(-1);
+    ASSERT_NE(m->listener, nullptr);
+    EXPECT_EQ(m->listener->m_row, 7);
+    ASSERT_NE(m->listener->m_slot, nullptr);
+    EXPECT_EQ(m->listener->m_claim.buttons, -1);
+    m->DestroyNow();
+    delete input;
+    EXPECT_EQ(g_pInputDeviceManager, nullptr);
 }
