@@ -115,6 +115,7 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
     }
     CabaretStartScreenEffect(*this);
     CabaretRegisterCamera(*this);
+    DressRaisedHostesses();
     // The club's flag of a pending story event: the first hostess of this club and of the protagonist's type.
     for (int32_t h = 0; h < kCabaretHostesses; ++h) {
         const CabaretHostessParam& p = param.hostesses[h];

@@ -10,6 +10,7 @@
 #include "src/item_inventory.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/mini01_cabaret.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"
@@ -526,4 +527,38 @@ TEST_F(CabaretVisit, TheManagerListensOnPadSlotZeroRowSevenUntilItGoes) {
     m->DestroyNow();
     delete input;
     EXPECT_EQ(g_pInputDeviceManager, nullptr);
+}
+
+TEST_F(CabaretVisit, ARaisedHostessWithoutAClubImageChangesFromHerTrainingHairStyle) {
+    for (int32_t g = 0; g < 3; ++g) GetCabaikuGirlRecord(g).SetSelection(cabaiku_block::kSelectionsAt, 3);
+    struct Case {
+        int32_t hostess;
+        uint8_t image;
+        uint16_t talk;
+    };
+    // Entry 0 of the image list is style 3: skipped only while she already wears it.
+    for (const Case& c : {Case{8, 0, 1}, Case{7, 0, 1}, Case{8, 5, 0}, Case{2, 0, 0}}) {
+        CActCabaretManager* m = Visit(c.hostess);
+        const uint8_t styles[8] = {3, 5, 7, 9, 11, 0, 0, 0};
+        std::memcpy(m->param.hostesses[c.hostess].extra, styles, sizeof styles);
+        Record(c.hostess).SetImage(c.image);
+        Record(c.hostess).SetUsedImageMask(0);
+        m->currentScene = kSceneImageChangeIn;
+        m->ChooseSceneTalk();
+        EXPECT_EQ(m->talkNumber, c.talk) << c.hostess << " " << int(c.image);
+        m->DestroyNow();
+        SetHostessStory(c.hostess, kStoryCurrent, 0);
+    }
+}
+
+TEST_F(CabaretVisit, RaisedHostessesWhoseStoryBeganLeaveTheirEverydayClothesForTheirDress) {
+    const uint32_t dressAt = cabaiku_block::kSelectionsAt + 2;
+    const int8_t before[3] = {-1, -1, 4};
+    for (int32_t g = 0; g < 3; ++g) GetCabaikuGirlRecord(g).SetSelection(dressAt, before[g]);
+    CScenarioState::SetNamedFlag(253, 1);  // raised hostess 1
+    CScenarioState::SetNamedFlag(272, 1);  // raised hostess 2, already dressed
+    Visit(-1);
+    EXPECT_EQ(GetCabaikuGirlRecord(0).Selection(dressAt), -1);
+    EXPECT_EQ(GetCabaikuGirlRecord(1).Selection(dressAt), 1);
+    EXPECT_EQ(GetCabaikuGirlRecord(2).Selection(dressAt), 4);
 }
