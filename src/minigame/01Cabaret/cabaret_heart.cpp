@@ -157,6 +157,111 @@ void CabaretHeartGauge::StepLevel() {
     }
 }
 
+float CabaretHeartGauge::PulseScale() const {
+    return (pulseFlag & 1u) != 0 ? 1.0f + 0.1f * std::sin(float(pulseAngle) * 3.14159265f / 180.0f) : 1.0f;
+}
+
+void CabaretHeartGauge::StepBeats(int32_t maximum, bool doubled, CabaretHeartRow& row) {
+    const int32_t full = std::clamp<int32_t>(display / 4, 0, kCabaretHeartMaxHearts);
+    const int32_t last = full - 1;
+    const bool atMaximum = display == maximum;
+    if (full > 0) {
+        if (row.AtRest(0) && row.AtRest(last)) idleTimer += doubled ? 2 : 1;
+        if (row.AtRest(last) && atMaximum && fill >= 255.0f) pulseFlag |= 1u;
+        if ((pulseFlag & 1u) != 0) {
+            pulseAngle = (pulseAngle + 5) % 360;
+            if (row.AtRest(0) && !atMaximum && pulseAngle == 0) pulseFlag &= ~1u;
+        }
+        for (int32_t i = 0; i < full; ++i) {
+            if (i == last && heartCompleted != 0) continue;
+            if (atMaximum) {
+                // Every heart beats once per turn of the pulse.
+                if (closeCounter == 0 && pulseAngle > 279) row.Play(i, kCabaretHeartBeatAnim);
+            } else if (i == 0) {
+                if (row.AtRest(0) && idleTimer > 600) {
+                    idleTimer = 0;
+                    row.Play(0, kCabaretHeartBeatAnim);
+                }
+            } else if (row.AtRest(i) && row.PlayingPast(i - 1, 10.0f)) {
+                row.Play(i, kCabaretHeartBeatAnim);
+            }
+        }
+    }
+    if (heartCompleted != 0) {
+        if (last >= 0 && row.AtRest(last)) row.Play(last, kCabaretHeartCompleteAnim);
+        heartCompleted = 0;
+    }
+}
+
+namespace {
+
+// The gauge's heart objects; a heart not made yet is at rest and takes no animation.
+class HeartObjects final : public CabaretHeartRow {
+public:
+    explicit HeartObjects(CSEObj* const (&hearts)[kCabaretHeartMaxHearts]) : m_hearts(hearts) {}
+    bool AtRest(int32_t i) const override {
+        const CSEObj* o = At(i);
+        return o == nullptr || o->IsFinished();
+    }
+    bool PlayingPast(int32_t i, float frame) const override {
+        const CSEObj* o = At(i);
+        return o != nullptr && !o->IsFinished() && o->m_time > frame;
+    }
+    void Play(int32_t i, int32_t anim) override {
+        if (CSEObj* o = At(i)) {
+            o->SetAnim(anim, kCseAnimRawIndex);
+            o->m_time = 0.0f;
+        }
+    }
+
+private:
+    CSEObj* At(int32_t i) const { return i >= 0 && i < kCabaretHeartMaxHearts ? m_hearts[i] : nullptr; }
+    CSEObj* const (&m_hearts)[kCabaretHeartMaxHearts];
+};
+
+// The screen position of node i of a layout object (0 when it has none).
+void LayoutNodeCentre(const CSEObj* anchors, int32_t i, float& x, float& y) {
+    const std::vector<CSENodeState>& nodes = anchors->Nodes();
+    x = y = 0.0f;
+    if (i < 0 || size_t(i) >= nodes.size()) return;
+    x = nodes[size_t(i)].x;
+    y = nodes[size_t(i)].y;
+}
+
+}  // namespace
+
+void CActCabaretHeart::MakeHeartObjects() {
+    CSEObj* anchors = layout != nullptr ? layout->GetObj(0) : nullptr;
+    if (anchors == nullptr) return;
+    for (int32_t i = 0; i < kCabaretHeartMaxHearts; ++i) {
+        if (hearts[i] != nullptr) continue;
+        CSEObj* o = new CSEObj(layout->GetSlot(), 1, 0);
+        float x, y;
+        LayoutNodeCentre(anchors, i, x, y);
+        o->SetPosition(x, y);
+        o->SetScale(1.0f, 1.0f);
+        o->SetHidden(0);
+        // Resting in the final pose of its first animation.
+        o->SetAnim(kCabaretHeartCompleteAnim, kCseAnimRawIndex);
+        if (o->m_record != nullptr) o->m_time = float(o->m_record->GetAnimEnd(kCabaretHeartCompleteAnim));
+        hearts[i] = o;
+    }
+}
+
+void CActCabaretHeart::PlaceHeartObjects() {
+    CSEObj* anchors = layout != nullptr ? layout->GetObj(0) : nullptr;
+    if (anchors == nullptr) return;
+    const bool hold = g_pActionManager != nullptr && g_pActionManager->m_gameMode == kCabaretHeartHoldMode;
+    for (int32_t i = 0; i < kCabaretHeartMaxHearts; ++i) {
+        CSEObj* o = hearts[i];
+        if (o == nullptr) continue;
+        o->m_flags = hold ? (o->m_flags | kCseHeld) : (o->m_flags & ~kCseHeld);
+        float x, y;
+        LayoutNodeCentre(anchors, i, x, y);
+        o->SetPosition(x, y);
+    }
+}
+
 CActCabaretHeart::CActCabaretHeart(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     hostess = FindFlaggedCurrentHostess();
@@ -177,6 +282,10 @@ CActCabaretHeart::CActCabaretHeart(int32_t id, int32_t priority, int32_t heapCat
 }
 
 CActCabaretHeart::~CActCabaretHeart() {
+    for (CSEObj*& o : hearts) {
+        delete o;
+        o = nullptr;
+    }
     delete archive;
     delete layout;
     // In a club the manager owns the stage archive and clears the particles itself.
@@ -218,6 +327,9 @@ void CActCabaretHeart::PostUpdate() {
     }
     if (!gauge.closing && gauge.StepFadeIn()) PlayHeartCue(0x20);
     gauge.StepLevel();
+    MakeHeartObjects();
+    HeartObjects row(hearts);
+    gauge.StepBeats(HostessSaveRecord(record).MaxAffection(), DoubledFrame(), row);
     TrackHostessFace();
 }
 
@@ -337,8 +449,8 @@ void CActCabaretHeart::Draw() {
     at.step = node(1).x - node(0).x;
     at.groupGap = (node(5).x - node(4).x) - at.step;
     at.rowStep = node(10).y - node(0).y;
-    const float pulse = (pulseFlag & 1u) != 0 ? 1.0f + 0.1f * std::sin(float(pulseAngle) * 3.14159265f / 180.0f) : 1.0f;
-    CabaretDrawHearts(gauge, at, heartTexture, backTexture, pulse);
+    PlaceHeartObjects();
+    CabaretDrawHearts(gauge, at, heartTexture, backTexture, gauge.PulseScale());
 }
 
 uint32_t CActCabaretHeart::Query(uint32_t*) { return 1; }

@@ -9,6 +9,7 @@
 #include "src/otl/trackable.h"
 
 class CCSEObjAll;
+class CSEObj;
 class CFileArchiveTex;
 class CPtcInstance;
 class Human;
@@ -25,6 +26,20 @@ constexpr int32_t kCabaretFaceFallInClub = 112452002;
 constexpr int32_t kCabaretFaceRise = 112432001;
 constexpr int32_t kCabaretFaceFall = 112432002;
 constexpr uint32_t kCabaretHeartParticleStarted = 0x1;
+// The game mode in which the heart objects hold their animations.
+constexpr uint32_t kCabaretHeartHoldMode = 4;
+
+// The heart objects of the gauge as its beats see them: heart i at rest (its animation finished), playing
+// past a frame, and an animation (by index) started on it from time 0.
+class CabaretHeartRow {
+public:
+    virtual ~CabaretHeartRow() = default;
+    virtual bool AtRest(int32_t i) const = 0;
+    virtual bool PlayingPast(int32_t i, float frame) const = 0;
+    virtual void Play(int32_t i, int32_t anim) = 0;
+};
+constexpr int32_t kCabaretHeartBeatAnim = 2;
+constexpr int32_t kCabaretHeartCompleteAnim = 0;
 
 // The gauge's level animation, fades and closing, stepped once per frame once its resources are ready.
 struct CabaretHeartGauge {
@@ -40,6 +55,9 @@ struct CabaretHeartGauge {
     int32_t fadedIn = 0;
     int32_t heartCompleted = 0;
     bool closing = false;
+    int32_t idleTimer = 0;
+    int32_t pulseAngle = 0;  // degrees 0-359
+    uint32_t pulseFlag = 0;  // bit 0: the full row pulses
 
     // Sets the levels from a record's affection and maximum (heart count clamped to 0-20).
     void Reset(int32_t affection, int32_t maximum);
@@ -51,6 +69,11 @@ struct CabaretHeartGauge {
     bool StepFadeIn();
     // Moves the display level one quarter at a time towards the target while fully visible.
     void StepLevel();
+    // The beats of the full hearts: the whole row pulses while the level is at the maximum, otherwise heart 0
+    // beats after 600 idle frames and each beat runs along the row; a heart just completed pops instead.
+    void StepBeats(int32_t maximum, bool doubled, CabaretHeartRow& row);
+    // The scale every heart takes while the row pulses (1 otherwise).
+    float PulseScale() const;
 };
 
 // Where the hearts go: the first heart's centre, the step between hearts, the extra gap between groups of five
@@ -95,6 +118,11 @@ public:
     // Keeps the face particle on the hostess: her actor in a club, else every live human of her model.
     void TrackHostessFace();
 
+    // Makes the heart objects still missing, each resting at its node.
+    void MakeHeartObjects();
+    // Puts the heart objects on their nodes, held while the game is in mode 4.
+    void PlaceHeartObjects();
+
     // Whether the gauge's textures and layout are there; a failed load counts as never ready.
     bool ResourcesReady();
     bool ResourcesFailed() const;
@@ -103,11 +131,10 @@ public:
     uint32_t flags = 0;
     CFileArchiveTex* archive = nullptr;
     uint8_t* record = nullptr;
-    int32_t idleTimer = 0;
-    int32_t pulseAngle = 0;
-    uint32_t pulseFlag = 0;
     int32_t hostess = -1;
     CCSEObjAll* layout = nullptr;
+    // One per container, made on demand from the layout's object 1 at node i of object 0.
+    CSEObj* hearts[kCabaretHeartMaxHearts] = {};
     int32_t preparedParticle = -1;
     float preparedMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     otl::weak_ref<CPtcInstance> faceParticle;
