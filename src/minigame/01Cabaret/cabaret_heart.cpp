@@ -325,10 +325,15 @@ void CActCabaretHeart::PostUpdate() {
         Kill();
         return;
     }
-    if (!gauge.closing && gauge.StepFadeIn()) PlayHeartCue(0x20);
+    HeartObjects row(hearts);
+    const int32_t added = gauge.addedHearts;
+    if (!gauge.closing && gauge.StepFadeIn()) {
+        // The new containers have all appeared: they beat once together.
+        for (int32_t i = gauge.hearts - added; i < gauge.hearts; ++i) row.Play(i, kCabaretHeartBeatAnim);
+        PlayHeartCue(0x20);
+    }
     gauge.StepLevel();
     MakeHeartObjects();
-    HeartObjects row(hearts);
     gauge.StepBeats(HostessSaveRecord(record).MaxAffection(), DoubledFrame(), row);
     TrackHostessFace();
 }

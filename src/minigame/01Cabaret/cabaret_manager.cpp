@@ -9,6 +9,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/file/file_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/mission/mission.h"
@@ -134,6 +135,7 @@ CActCabaretManager::~CActCabaretManager() {
         if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kClubMotionArchive);
     if (CActionPtcMan* particles = GetPtcManager()) {
         particles->ReleaseStageArchive();
+        particles->KillAll();
         particles->UnloadStageParticles();
     }
     CabaretReleaseVoices(*this);
@@ -144,6 +146,8 @@ CActCabaretManager::~CActCabaretManager() {
     CabaretReleasePropResources();
     CabaretStopAmbience(*this, 30);
     CabaretStopScreenEffect(*this);
+    if (CActLightManager* lights = GetLightManager()) lights->DisableCharaOverrideLight();
+    for (uint32_t& link : presentation.propLinks) link = 0;
     CabaretRemoveCamera(*this);
     delete presentation.receipt;
 }

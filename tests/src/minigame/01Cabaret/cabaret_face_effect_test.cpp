@@ -184,3 +184,13 @@ TEST_F(CabaretFaceEffect, TheClothOfTheHostessAndTheHelpHostessStartsFromRest) {
         EXPECT_EQ(cloth->m_reset, c.reset) << c.role;
     }
 }
+
+TEST_F(CabaretFaceEffect, TheEndOfAVisitTakesEveryLiveParticleAndTheGaugeWithIt) {
+    CActionBase* club = CreateAction(kCabaretManagerActionId, nullptr);
+    ASSERT_NE(club, nullptr);
+    ASSERT_NE(ptc->Play(kCabaretFaceRise), nullptr);
+    ASSERT_NE(Gauge(), nullptr);
+    club->DestroyNow();
+    EXPECT_EQ(ptc->LiveCount(), 0u);
+    EXPECT_EQ(GetActionById(kCabaretHeartActionId), nullptr);
+}
