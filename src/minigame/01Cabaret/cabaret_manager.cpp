@@ -388,7 +388,11 @@ bool CActCabaretManager::PlaceSceneActors() {
 }
 
 bool CActCabaretManager::IsSceneSettled() {
-    return CabaretAreActorsSettled(*this) && CabaretAreCueSheetsLoaded(*this);
+    if (!CabaretAreActorsSettled(*this) || !CabaretAreCueSheetsLoaded(*this)) return false;
+    // The new scene starts without what the previous one left playing.
+    if (!FadeRunning())
+        if (CActionPtcMan* particles = GetPtcManager()) particles->KillAll();
+    return true;
 }
 
 bool CActCabaretManager::StartSceneTalk() {
@@ -412,6 +416,7 @@ bool CActCabaretManager::StartSceneTalk() {
     CCCC* talk = Talk();
     if (talk == nullptr || !talk->HasTalk(speakerId, uint16_t(variant), talkNumber, listenerId)) return false;
     if (talk->RequestTalk(speakerId, uint16_t(variant), talkNumber, listenerId, 1) == 0) return false;
+    CabaretHandViewToTalkCamera(*this);
     CabaretApplyTalkStartEmotions(*this);
     return true;
 }

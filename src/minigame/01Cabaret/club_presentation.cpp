@@ -51,6 +51,8 @@ namespace {
 
 constexpr int32_t kPresRoleHostess = 1, kPresRoleWaiter = 2, kPresRoleHelp = 3;
 constexpr const char* kReceiptProject = "pjs_kyaba_receipt";
+// Talk camera modes: free (it takes the view it is given) and the one a talk script keeps to itself.
+constexpr int32_t kPresTalkCameraFree = 1, kPresTalkCameraScripted = 9;
 constexpr uint32_t kReceiptOpenCue = 0x10011;
 constexpr uint32_t kReceiptCloseCue = 0x10000;
 constexpr int32_t kReceiptCloseAnim = 2;
@@ -854,6 +856,17 @@ void CabaretUpdateCamera(CActCabaretManager& m) {
         if (p.cameraTimer > 300.0f) p.cameraTimer = 300.0f;
     }
     if (have) ApplyView(m, view);
+}
+
+void CabaretHandViewToTalkCamera(CActCabaretManager& m) {
+    CCCC* talk = GetCCCC();
+    CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr;
+    const CCameraStatic* camera = m.presentation.camera;
+    if (talkCamera == nullptr || camera == nullptr) return;
+    CabaretSetCameraEyeTarget(talkCamera, camera->m_eye, camera->m_target);
+    talkCamera->m_fov = camera->m_fov;
+    if (talkCamera->mode != kPresTalkCameraScripted) talkCamera->mode = kPresTalkCameraFree;
+    talkCamera->SetFocus(0, 128, 0.0f);
 }
 
 void CabaretResetTalkCamera(CActCabaretManager& m) {

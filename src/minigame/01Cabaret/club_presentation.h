@@ -88,6 +88,8 @@ void CabaretUpdateCamera(CActCabaretManager& m);
 void CabaretSelectSceneLightSet(CActCabaretManager& m);
 void CabaretStartScreenEffect(CActCabaretManager& m);
 void CabaretStopScreenEffect(CActCabaretManager& m);
+// A starting talk's camera takes the manager camera's eye, target and field of view, free to move, unblended.
+void CabaretHandViewToTalkCamera(CActCabaretManager& m);
 void CabaretResetTalkCamera(CActCabaretManager& m);
 // Set-up -1 returns to the scene camera.
 void CabaretPanCamera(CActCabaretManager& m, int32_t setup);

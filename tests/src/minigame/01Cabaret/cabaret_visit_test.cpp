@@ -6,12 +6,16 @@
 #include <memory>
 
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
 #include "src/input_device_manager.h"
 #include "src/item_inventory.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
+#include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/minigame/01Cabaret/mini01_cabaret.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_camera.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"
 #include "src/save_data/protagonist_record.h"
@@ -19,6 +23,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/hostess_record_writer.h"
 
 namespace {
@@ -561,4 +566,33 @@ TEST_F(CabaretVisit, RaisedHostessesWhoseStoryBeganLeaveTheirEverydayClothesForT
     EXPECT_EQ(GetCabaikuGirlRecord(0).Selection(dressAt), -1);
     EXPECT_EQ(GetCabaikuGirlRecord(1).Selection(dressAt), 1);
     EXPECT_EQ(GetCabaikuGirlRecord(2).Selection(dressAt), 4);
+}
+
+TEST_F(CabaretVisit, AStartingTalkCameraTakesTheClubViewFreeAndUnblendedUnlessItsScriptKeepsIt) {
+    CActCabaretManager* m = Visit(0);
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    CMsgCamera talkCamera;
+    talk->talkCamera = &talkCamera;
+    CCameraStatic clubCamera;
+    const float eye[3] = {1.0f, 1.5f, 2.0f}, target[3] = {0.0f, 1.2f, -1.0f};
+    CabaretSetCameraEyeTarget(&clubCamera, eye, target);
+    clubCamera.m_fov = 0.6f;
+    m->presentation.camera = &clubCamera;
+    for (int32_t before : {0, 9}) {
+        talkCamera.mode = before;
+        talkCamera.SetFocus(2, 40, 10.0f);
+        CabaretHandViewToTalkCamera(*m);
+        EXPECT_EQ(talkCamera.mode, before == 9 ? 9 : 1);
+        EXPECT_FLOAT_EQ(talkCamera.m_fov, 0.6f);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(talkCamera.m_eye[i], eye[i]);
+            EXPECT_FLOAT_EQ(talkCamera.m_target[i], target[i]);
+        }
+        EXPECT_EQ(talkCamera.focusKind, 0);
+        EXPECT_EQ(talkCamera.focusAmount, 128);
+        EXPECT_EQ(talkCamera.focusFrames, 0.0f);
+    }
+    m->presentation.camera = nullptr;
+    talk->talkCamera = nullptr;
 }
