@@ -193,8 +193,11 @@ void CActCabaretManager::PostUpdate() {
     if (auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(GetActionById(kCabaretHeatEyesActionId)))
         gaze->UpdateHostessLook();
     if (phase == 0 || phase == 8) CabaretRestoreTalkEmotions(*this);
-    if (TalkOpen()) CabaretStoreTalkEmotions(*this);
-    if (phase != 2 && phase != 6 && phase != 8) CabaretUpdateActorMotions(*this);
+    // The actors hold still while a scene settles, during the gaze test and on the way out.
+    if (phase != 2 && phase != 6 && phase != 8) {
+        if (TalkOpen()) CabaretStoreTalkEmotions(*this);
+        CabaretUpdateActorMotions(*this);
+    }
     if (FadeAtClear()) {
         if (currentScene != kSceneSelectHostess && currentScene != kScenePaymentTalk &&
             currentScene != kSceneLeaveShop && Heart() == nullptr)
