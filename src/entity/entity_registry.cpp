@@ -4,6 +4,7 @@
 
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/name_key.h"
 #include "src/human.h"
 #include "src/otl/link.h"
 #include "src/scene/draw_node.h"
@@ -112,6 +113,20 @@ Entity** CActEntityManager::ActiveNext(Entity** slot) {
     ++slot;
     while (slot != ActiveEnd() && (*slot == nullptr || ((*slot)->GetFlags() & kEntityFlagActive) == 0)) ++slot;
     return slot;
+}
+
+Human* CActEntityManager::FindNthHumanByModelName(const char* modelName, uint32_t n) {
+    if (modelName == nullptr) return nullptr;
+    uint8_t key[kNameKeyBytes];
+    MakeNameKey(key, modelName);
+    for (uint64_t i = 0; i < m_activeCount; ++i) {
+        Entity* e = m_activeFirst[i];
+        if (e == nullptr || (e->GetFlags() & kEntityFlagActive) == 0) continue;
+        auto* human = dynamic_cast<Human*>(e);
+        if (human == nullptr || std::memcmp(human->GetDraw()->m_modelKey, key, kNameKeyBytes) != 0) continue;
+        if (n-- == 0) return human;
+    }
+    return nullptr;
 }
 
 Entity* CActEntityManager::FindActiveByCharaName(const char* name, uint32_t n) {

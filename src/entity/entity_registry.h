@@ -10,6 +10,8 @@
 #include "src/entity/entity.h"
 #include "src/otl/rb_tree.h"
 
+class Human;
+
 constexpr int32_t kEntityRegistryActionId = 10;
 constexpr uint64_t kEntityUpdateCapacity = 512;
 constexpr uint64_t kEntityActiveCapacity = 8192;
@@ -55,6 +57,9 @@ public:
 
     // The n-th (0-based) human whose character name equals name (compared over the record's 30 bytes).
     Entity* FindActiveByCharaName(const char* name, uint32_t n);
+    // The n-th (0-based) live human, in active-list order, whose draw's model is the named one (compared as
+    // name keys); null when there are fewer.
+    Human* FindNthHumanByModelName(const char* modelName, uint32_t n);
 
     Entity* FindById(uint32_t id);
     void RegisterId(EntityBase* entity);

@@ -3,18 +3,28 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/entity/entity_registry.h"
 #include "src/file/file_archive_tex.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/msg/scenario_state.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/human_motion.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/scene/draw_node.h"
+#include "engine/base/angle.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/human.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
 namespace {
@@ -29,6 +39,44 @@ bool DoubledFrame() { return g_pActionManager != nullptr && g_pActionManager->Is
 void PlayHeartCue(uint32_t kind) {
     const uint32_t cue = CabaretHeartCue(GetCurrentProtagonist(), kind);
     if (cue != 0) snd_cue::Play(cue, nullptr, 0, kHeartCueCategory);
+}
+
+// The world matrix of the human's "face" bone, the pose brought up to date; false without a face bone.
+bool FaceBoneMatrix(Human* human, float out[16]) {
+    Motion::HumanMotion* motion = human != nullptr ? human->m_motion : nullptr;
+    if (motion == nullptr || human->m_faceBone == 0) return false;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || stack->top == nullptr || !stack->push()) return false;
+    stack->load_identity();
+    motion->LoadBoneMatrixUpdated(human->m_faceBone);
+    std::memcpy(out, stack->top, 16 * sizeof(float));
+    stack->pop();
+    return true;
+}
+
+// The heading of camera 1 (0 without one).
+int32_t ViewHeading() {
+    const auto* cameras = dynamic_cast<const CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+    const CCameraBase* camera = cameras != nullptr ? cameras->GetCurrentCamera(1) : nullptr;
+    return camera != nullptr ? camera->GetHeading() : 0;
+}
+
+// Calls f on every human the hostess is shown by: in a club the actor of `role` (null when it is gone), else
+// every live human of her model, for hostesses 0-9 only.
+template <class F>
+void ForEachHostessHuman(const CActCabaretHeart& heart, int32_t role, F f) {
+    if (const CActCabaretManager* club = GetCabaretManager()) {
+        const int32_t id = club->param.GetActorEntityId(role);
+        Entity* e = id != 0 && g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
+        f(dynamic_cast<Human*>(e));
+        return;
+    }
+    if (heart.hostess < 0 || heart.hostess >= 10 || g_pEntityManager == nullptr) return;
+    for (uint32_t n = 0;; ++n) {
+        Human* h = g_pEntityManager->FindNthHumanByModelName(heart.modelNames[heart.hostess], n);
+        if (h == nullptr) return;
+        f(h);
+    }
 }
 
 }  // namespace
@@ -109,6 +157,111 @@ void CabaretHeartGauge::StepLevel() {
     }
 }
 
+float CabaretHeartGauge::PulseScale() const {
+    return (pulseFlag & 1u) != 0 ? 1.0f + 0.1f * std::sin(float(pulseAngle) * 3.14159265f / 180.0f) : 1.0f;
+}
+
+void CabaretHeartGauge::StepBeats(int32_t maximum, bool doubled, CabaretHeartRow& row) {
+    const int32_t full = std::clamp<int32_t>(display / 4, 0, kCabaretHeartMaxHearts);
+    const int32_t last = full - 1;
+    const bool atMaximum = display == maximum;
+    if (full > 0) {
+        if (row.AtRest(0) && row.AtRest(last)) idleTimer += doubled ? 2 : 1;
+        if (row.AtRest(last) && atMaximum && fill >= 255.0f) pulseFlag |= 1u;
+        if ((pulseFlag & 1u) != 0) {
+            pulseAngle = (pulseAngle + 5) % 360;
+            if (row.AtRest(0) && !atMaximum && pulseAngle == 0) pulseFlag &= ~1u;
+        }
+        for (int32_t i = 0; i < full; ++i) {
+            if (i == last && heartCompleted != 0) continue;
+            if (atMaximum) {
+                // Every heart beats once per turn of the pulse.
+                if (closeCounter == 0 && pulseAngle > 279) row.Play(i, kCabaretHeartBeatAnim);
+            } else if (i == 0) {
+                if (row.AtRest(0) && idleTimer > 600) {
+                    idleTimer = 0;
+                    row.Play(0, kCabaretHeartBeatAnim);
+                }
+            } else if (row.AtRest(i) && row.PlayingPast(i - 1, 10.0f)) {
+                row.Play(i, kCabaretHeartBeatAnim);
+            }
+        }
+    }
+    if (heartCompleted != 0) {
+        if (last >= 0 && row.AtRest(last)) row.Play(last, kCabaretHeartCompleteAnim);
+        heartCompleted = 0;
+    }
+}
+
+namespace {
+
+// The gauge's heart objects; a heart not made yet is at rest and takes no animation.
+class HeartObjects final : public CabaretHeartRow {
+public:
+    explicit HeartObjects(CSEObj* const (&hearts)[kCabaretHeartMaxHearts]) : m_hearts(hearts) {}
+    bool AtRest(int32_t i) const override {
+        const CSEObj* o = At(i);
+        return o == nullptr || o->IsFinished();
+    }
+    bool PlayingPast(int32_t i, float frame) const override {
+        const CSEObj* o = At(i);
+        return o != nullptr && !o->IsFinished() && o->m_time > frame;
+    }
+    void Play(int32_t i, int32_t anim) override {
+        if (CSEObj* o = At(i)) {
+            o->SetAnim(anim, kCseAnimRawIndex);
+            o->m_time = 0.0f;
+        }
+    }
+
+private:
+    CSEObj* At(int32_t i) const { return i >= 0 && i < kCabaretHeartMaxHearts ? m_hearts[i] : nullptr; }
+    CSEObj* const (&m_hearts)[kCabaretHeartMaxHearts];
+};
+
+// The screen position of node i of a layout object (0 when it has none).
+void LayoutNodeCentre(const CSEObj* anchors, int32_t i, float& x, float& y) {
+    const std::vector<CSENodeState>& nodes = anchors->Nodes();
+    x = y = 0.0f;
+    if (i < 0 || size_t(i) >= nodes.size()) return;
+    x = nodes[size_t(i)].x;
+    y = nodes[size_t(i)].y;
+}
+
+}  // namespace
+
+void CActCabaretHeart::MakeHeartObjects() {
+    CSEObj* anchors = layout != nullptr ? layout->GetObj(0) : nullptr;
+    if (anchors == nullptr) return;
+    for (int32_t i = 0; i < kCabaretHeartMaxHearts; ++i) {
+        if (hearts[i] != nullptr) continue;
+        CSEObj* o = new CSEObj(layout->GetSlot(), 1, 0);
+        float x, y;
+        LayoutNodeCentre(anchors, i, x, y);
+        o->SetPosition(x, y);
+        o->SetScale(1.0f, 1.0f);
+        o->SetHidden(0);
+        // Resting in the final pose of its first animation.
+        o->SetAnim(kCabaretHeartCompleteAnim, kCseAnimRawIndex);
+        if (o->m_record != nullptr) o->m_time = float(o->m_record->GetAnimEnd(kCabaretHeartCompleteAnim));
+        hearts[i] = o;
+    }
+}
+
+void CActCabaretHeart::PlaceHeartObjects() {
+    CSEObj* anchors = layout != nullptr ? layout->GetObj(0) : nullptr;
+    if (anchors == nullptr) return;
+    const bool hold = g_pActionManager != nullptr && g_pActionManager->m_gameMode == kCabaretHeartHoldMode;
+    for (int32_t i = 0; i < kCabaretHeartMaxHearts; ++i) {
+        CSEObj* o = hearts[i];
+        if (o == nullptr) continue;
+        o->m_flags = hold ? (o->m_flags | kCseHeld) : (o->m_flags & ~kCseHeld);
+        float x, y;
+        LayoutNodeCentre(anchors, i, x, y);
+        o->SetPosition(x, y);
+    }
+}
+
 CActCabaretHeart::CActCabaretHeart(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     hostess = FindFlaggedCurrentHostess();
@@ -124,11 +277,24 @@ CActCabaretHeart::CActCabaretHeart(int32_t id, int32_t priority, int32_t heapCat
     gauge.fill = 255.0f;
     gauge.alpha = GetCabaretManager() != nullptr ? 255.0f : 0.0f;
     for (int32_t h = 0; h < 10; ++h) std::snprintf(modelNames[h], sizeof modelNames[h], "c_et_cb%02d_001", h + 1);
+    if (GetCabaretManager() == nullptr)
+        if (CActionPtcMan* ptc = GetPtcManager()) ptc->LoadStageArchive(kCabaretHeartParticleArchive);
 }
 
 CActCabaretHeart::~CActCabaretHeart() {
+    for (CSEObj*& o : hearts) {
+        delete o;
+        o = nullptr;
+    }
     delete archive;
     delete layout;
+    // In a club the manager owns the stage archive and clears the particles itself.
+    if (GetCabaretManager() == nullptr)
+        if (CActionPtcMan* ptc = GetPtcManager()) {
+            if (CPtcInstance* p = faceParticle.get()) ptc->Kill(p);
+            ptc->UnloadStageParticles();
+        }
+    faceParticle.reset(nullptr);
 }
 
 bool CActCabaretHeart::ResourcesFailed() const {
@@ -154,13 +320,73 @@ void CActCabaretHeart::PostUpdate() {
         return;
     }
     if (record == nullptr || CScenarioState::TestNamedFlag(kClubFlagFreeVisit, 1) != 0) return;
-    if (!inClub && ScreenFadeIsDone()) gauge.display = gauge.target;
+    if (!inClub && !StepOutsideParticle()) return;
     if (!inClub && gauge.StepClosing(DoubledFrame())) {
         Kill();
         return;
     }
-    if (!gauge.closing && gauge.StepFadeIn()) PlayHeartCue(0x20);
+    HeartObjects row(hearts);
+    const int32_t added = gauge.addedHearts;
+    if (!gauge.closing && gauge.StepFadeIn()) {
+        // The new containers have all appeared: they beat once together.
+        for (int32_t i = gauge.hearts - added; i < gauge.hearts; ++i) row.Play(i, kCabaretHeartBeatAnim);
+        PlayHeartCue(0x20);
+    }
     gauge.StepLevel();
+    MakeHeartObjects();
+    gauge.StepBeats(HostessSaveRecord(record).MaxAffection(), DoubledFrame(), row);
+    TrackHostessFace();
+}
+
+bool CActCabaretHeart::StepOutsideParticle() {
+    CActionPtcMan* ptc = GetPtcManager();
+    if (ptc != nullptr && !CabaretStageParticlesReady()) return false;
+    if ((flags & kCabaretHeartParticleStarted) == 0 && !faceParticle && preparedParticle != -1) {
+        if (ptc != nullptr) faceParticle.reset(ptc->PlayAttached(uint32_t(preparedParticle), preparedMatrix));
+        flags |= kCabaretHeartParticleStarted;
+    }
+    if (ScreenFadeIsDone()) {
+        gauge.display = gauge.target;
+        if (ptc != nullptr) {
+            if (CPtcInstance* p = faceParticle.get()) ptc->Kill(p);
+            ptc->UnloadStageParticles();
+        }
+    }
+    return true;
+}
+
+void CActCabaretHeart::TrackHostessFace() {
+    ForEachHostessHuman(*this, 1, [this](Human* h) { TrackFaceEffect(h); });
+}
+
+void CActCabaretHeart::StartFaceEffect(Human* human, int32_t step) {
+    CActionPtcMan* ptc = GetPtcManager();
+    if (ptc == nullptr) return;
+    if (CPtcInstance* p = faceParticle.get()) ptc->Kill(p);
+    float m[16];
+    if (faceParticle || !FaceBoneMatrix(human, m)) return;
+    // Keep the bone's place and scale, face the camera's way rather than the head's.
+    float length[3];
+    for (int r = 0; r < 3; ++r)
+        length[r] = std::sqrt(m[4 * r] * m[4 * r] + m[4 * r + 1] * m[4 * r + 1] + m[4 * r + 2] * m[4 * r + 2]);
+    const int32_t heading = ViewHeading();
+    const float c = vqd::angle16_cos(heading), s = vqd::angle16_sin(heading);
+    const float turned[12] = {c * length[0], 0, -s * length[2], 0, 0, length[1], 0, 0, s * length[0], 0, c * length[2], 0};
+    std::memcpy(m, turned, sizeof turned);
+    if (GetCabaretManager() != nullptr) {
+        if (step != 0)
+            faceParticle.reset(ptc->PlayWithMatrix(step > 0 ? kCabaretFaceRiseInClub : kCabaretFaceFallInClub, m));
+        return;
+    }
+    preparedParticle = step > 0 ? kCabaretFaceRise : step < 0 ? kCabaretFaceFall : -1;
+    std::memcpy(preparedMatrix, m, sizeof m);
+}
+
+void CActCabaretHeart::TrackFaceEffect(Human* human) {
+    CPtcInstance* p = faceParticle.get();
+    float m[16];
+    if (GetPtcManager() == nullptr || p == nullptr || !FaceBoneMatrix(human, m)) return;
+    p->SetMatrix(m);
 }
 
 void CabaretHeartPlacement::HeartCentre(int32_t i, float& outX, float& outY) const {
@@ -228,8 +454,8 @@ void CActCabaretHeart::Draw() {
     at.step = node(1).x - node(0).x;
     at.groupGap = (node(5).x - node(4).x) - at.step;
     at.rowStep = node(10).y - node(0).y;
-    const float pulse = (pulseFlag & 1u) != 0 ? 1.0f + 0.1f * std::sin(float(pulseAngle) * 3.14159265f / 180.0f) : 1.0f;
-    CabaretDrawHearts(gauge, at, heartTexture, backTexture, pulse);
+    PlaceHeartObjects();
+    CabaretDrawHearts(gauge, at, heartTexture, backTexture, gauge.PulseScale());
 }
 
 uint32_t CActCabaretHeart::Query(uint32_t*) { return 1; }
@@ -247,9 +473,9 @@ void CActCabaretHeart::ChangeAffection(int32_t step) {
     gauge.target = int8_t(level);
     if (step > 0) PlayHeartCue(0x1F);
     // The face that shows the change: the talking actor's in a club, else the hostess's own model.
-    lastEffectSign = step > 0 ? 1 : step < 0 ? -1 : 0;
     const CActCabaretManager* club = GetCabaretManager();
-    lastEffectEntity = club != nullptr ? club->param.GetActorEntityId(club->GetSpeakerRole()) : 0;
+    ForEachHostessHuman(*this, club != nullptr ? club->GetSpeakerRole() : 1,
+                        [this, step](Human* h) { StartFaceEffect(h, step); });
 }
 
 void CActCabaretHeart::SetMaxAffection(int32_t maximum) {

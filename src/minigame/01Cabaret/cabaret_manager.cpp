@@ -9,6 +9,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/file/file_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/mission/mission.h"
@@ -19,6 +20,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
+#include "src/sixaxis_listener.h"
 
 namespace {
 
@@ -27,6 +29,9 @@ constexpr int32_t kClubMotionArchive = 9;
 constexpr int32_t kClubWandererManagerId = 40;
 constexpr int32_t kClubEntityManagerId = 31;
 constexpr int32_t kClubParticleArchive = 10;
+// The pad listener: input slot 0, row 7 of its listener order.
+constexpr uint32_t kClubPadSlot = 0;
+constexpr uint32_t kClubPadRow = 7;
 constexpr uint32_t kManagerPassMask = 0x401430;  // scene passes 4, 5, 10, 12 and 22
 constexpr int32_t kLeaveFadeDelay = 60;
 constexpr int32_t kEntryTalk = 111;
@@ -74,17 +79,15 @@ EntityVec4 Local(const EntityVec4& origin, int32_t heading, float x, float z) {
     return p;
 }
 
-// The club's particle archive has finished loading; a loader that no file manager took never will, and does
-// not hold the visit.
-bool ClubParticlesReady() {
+}  // namespace
+
+bool CabaretStageParticlesReady() {
     CActionPtcMan* particles = GetPtcManager();
     if (particles == nullptr) return true;
     const CFileArchivePtc* archive = particles->m_archives[CActionPtcMan::kStageArchiveSlot];
     if (archive != nullptr && !archive->IsLoaded() && archive->requestIndex == kFileRequestNone) return true;
     return particles->ReleaseStageArchive() != 0;
 }
-
-}  // namespace
 
 CActCabaretManager* GetCabaretManager() {
     return dynamic_cast<CActCabaretManager*>(GetActionById(kCabaretManagerActionId));
@@ -95,7 +98,9 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
     CabaretBuildMotionTable(*this);
     if (Motion::ResourceManager* motions = MotionManager::Get()) motions->RequestArchive(kClubMotionArchive, false, false);
     if (CActionPtcMan* particles = GetPtcManager()) particles->LoadStageArchive(kClubParticleArchive);
+    COwnedSIXAXISListener::Attach(&listener, kClubPadSlot, kClubPadRow);
     CabaretLoadProtagonistVoice(*this);
+    CabaretRequestPropResources();
     CabaretStartAmbience(*this);
     g_CabaretVisitBill.talkCounter = 0;
     g_CabaretVisitBill.nominationFee = 0;
@@ -111,6 +116,7 @@ CActCabaretManager::CActCabaretManager(int32_t id, int32_t priority, int32_t hea
     }
     CabaretStartScreenEffect(*this);
     CabaretRegisterCamera(*this);
+    DressRaisedHostesses();
     // The club's flag of a pending story event: the first hostess of this club and of the protagonist's type.
     for (int32_t h = 0; h < kCabaretHostesses; ++h) {
         const CabaretHostessParam& p = param.hostesses[h];
@@ -129,14 +135,19 @@ CActCabaretManager::~CActCabaretManager() {
         if (Motion::ResourceManager* motions = MotionManager::Get()) motions->ReleaseArchive(kClubMotionArchive);
     if (CActionPtcMan* particles = GetPtcManager()) {
         particles->ReleaseStageArchive();
+        particles->KillAll();
         particles->UnloadStageParticles();
     }
     CabaretReleaseVoices(*this);
     if (CActionBase* heart = GetActionById(kCabaretHeartActionId)) heart->DestroyNow();
     if (CActionBase* gaze = GetActionById(kCabaretHeatEyesActionId)) gaze->DestroyNow();
+    COwnedSIXAXISListener::Release(&listener);
     CabaretRemoveHandProps(*this);
+    CabaretReleasePropResources();
     CabaretStopAmbience(*this, 30);
     CabaretStopScreenEffect(*this);
+    if (CActLightManager* lights = GetLightManager()) lights->DisableCharaOverrideLight();
+    for (uint32_t& link : presentation.propLinks) link = 0;
     CabaretRemoveCamera(*this);
     delete presentation.receipt;
 }
@@ -151,7 +162,7 @@ bool CActCabaretManager::IsReady() {
     if ((flags & kCabaretReadyStep1) == 0) {
         if (const Motion::ResourceManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle())
             return false;
-        if (!ClubParticlesReady()) return false;
+        if (!CabaretStageParticlesReady()) return false;
         if (!param.IsLoaded() || !StartSceneFaded()) return false;
         // A club without an ambience stream has nothing to wait for.
         if (ambience >= 0 && !CabaretIsAmbiencePlaying(*this)) return false;
@@ -182,8 +193,11 @@ void CActCabaretManager::PostUpdate() {
     if (auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(GetActionById(kCabaretHeatEyesActionId)))
         gaze->UpdateHostessLook();
     if (phase == 0 || phase == 8) CabaretRestoreTalkEmotions(*this);
-    if (TalkOpen()) CabaretStoreTalkEmotions(*this);
-    if (phase != 2 && phase != 6 && phase != 8) CabaretUpdateActorMotions(*this);
+    // The actors hold still while a scene settles, during the gaze test and on the way out.
+    if (phase != 2 && phase != 6 && phase != 8) {
+        if (TalkOpen()) CabaretStoreTalkEmotions(*this);
+        CabaretUpdateActorMotions(*this);
+    }
     if (FadeAtClear()) {
         if (currentScene != kSceneSelectHostess && currentScene != kScenePaymentTalk &&
             currentScene != kSceneLeaveShop && Heart() == nullptr)
@@ -205,6 +219,7 @@ void CActCabaretManager::RunPhase() {
         break;
     case 2:
         if (!IsSceneSettled()) break;
+        CabaretResetHostessCloth(*this);
         phase = currentScene == kSceneGaze ? 6 : 4;
         break;
     case 4:
@@ -376,7 +391,11 @@ bool CActCabaretManager::PlaceSceneActors() {
 }
 
 bool CActCabaretManager::IsSceneSettled() {
-    return CabaretAreActorsSettled(*this) && CabaretAreCueSheetsLoaded(*this);
+    if (!CabaretAreActorsSettled(*this) || !CabaretAreCueSheetsLoaded(*this)) return false;
+    // The new scene starts without what the previous one left playing.
+    if (!FadeRunning())
+        if (CActionPtcMan* particles = GetPtcManager()) particles->KillAll();
+    return true;
 }
 
 bool CActCabaretManager::StartSceneTalk() {
@@ -400,6 +419,7 @@ bool CActCabaretManager::StartSceneTalk() {
     CCCC* talk = Talk();
     if (talk == nullptr || !talk->HasTalk(speakerId, uint16_t(variant), talkNumber, listenerId)) return false;
     if (talk->RequestTalk(speakerId, uint16_t(variant), talkNumber, listenerId, 1) == 0) return false;
+    CabaretHandViewToTalkCamera(*this);
     CabaretApplyTalkStartEmotions(*this);
     return true;
 }

@@ -137,6 +137,10 @@ public:
     CabaretPresentationState presentation;
 };
 
+// The stage particle archive has finished loading (its loader is then freed); a loader that no file manager
+// took never will, and holds nobody. True without a particle manager.
+bool CabaretStageParticlesReady();
+
 // The manager, when a visit runs.
 CActCabaretManager* GetCabaretManager();
 

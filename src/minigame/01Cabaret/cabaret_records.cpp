@@ -1,5 +1,6 @@
 #include "src/minigame/01Cabaret/cabaret_records.h"
 
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 
@@ -104,4 +105,31 @@ int32_t CabaretMoney() { return g_pSaveData != nullptr ? g_pSaveData->GetCounter
 void CabaretAddMoney(int32_t amount, bool shown) {
     if (g_pSaveData == nullptr) return;
     g_pSaveData->AddCounter(0, amount, shown ? 1u : 0x80000000u, 0, 4);
+}
+
+namespace {
+
+// The hair style and the dress number among a raised hostess's appearance selections.
+constexpr uint32_t kRaisedHairStyleAt = cabaiku_block::kSelectionsAt;
+constexpr uint32_t kRaisedDressAt = cabaiku_block::kSelectionsAt + 2;
+constexpr int32_t kRaisedHostesses = 3;
+constexpr int32_t kRaisedStorySlot = 235;
+constexpr int32_t kRaisedStoryStride = 18;
+
+}  // namespace
+
+uint8_t GetHostessCurrentImage(int32_t h) {
+    const uint8_t image = GetHostessImage(h);
+    if (image != 0 || h < kFirstRaisedHostess || h >= kFirstRaisedHostess + kRaisedHostesses) return image;
+    const CabaikuGirlRecord girl = GetCabaikuGirlRecord(h - kFirstRaisedHostess);
+    return girl.IsValid() ? uint8_t(girl.Selection(kRaisedHairStyleAt)) : image;
+}
+
+void DressRaisedHostesses() {
+    for (int32_t i = 0; i < kRaisedHostesses; ++i) {
+        const int32_t slot = kRaisedStorySlot + kRaisedStoryStride * i;
+        if (CScenarioState::TestNamedFlag(slot, 1) == 0 && CScenarioState::TestNamedFlag(slot + 1, 1) == 0) continue;
+        CabaikuGirlRecord girl = GetCabaikuGirlRecord(i);
+        if (girl.IsValid() && girl.Selection(kRaisedDressAt) == -1) girl.SetSelection(kRaisedDressAt, i);
+    }
 }

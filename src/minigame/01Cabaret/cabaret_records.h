@@ -140,6 +140,14 @@ uint8_t GetHostessCostumeColour(int32_t h);
 uint8_t GetHostessImage(int32_t h);
 // The bytes of the record (null above 9); see HostessSaveRecord for the fields.
 uint8_t* GetHostessSaveRecord(int32_t h);
+// Hostesses 7-9 are the three raised in the club-training game (raised hostess h - 7).
+constexpr int32_t kFirstRaisedHostess = 7;
+// The hair style hostess h wears: her record's image byte, or, while that is 0 for a raised hostess, the
+// hair style the club-training game gave her.
+uint8_t GetHostessCurrentImage(int32_t h);
+// Raised hostess i whose story slot 235 + 18i or 236 + 18i is set leaves her everyday clothes (dress -1)
+// for dress number i.
+void DressRaisedHostesses();
 // Record flags 0x4000, 0x20000, 0x40000 set, story words 14 and 15 clear, affection at least 80.
 bool IsSpecialEndingDue(int32_t h);
 

@@ -687,7 +687,7 @@ void CActCabaretManager::ChooseSceneTalk() {
     }
     case kSceneImageChangeIn: {
         if (p == nullptr) break;
-        const uint8_t current = r.Image();
+        const uint8_t current = GetHostessCurrentImage(h);
         int32_t skipped = 0;
         while (skipped < 5 && (p->extra[skipped] == current || ((r.UsedImageMask() >> skipped) & 1u) != 0)) ++skipped;
         if (skipped == 5) r.SetUsedImageMask(0);

@@ -51,6 +51,8 @@ namespace {
 
 constexpr int32_t kPresRoleHostess = 1, kPresRoleWaiter = 2, kPresRoleHelp = 3;
 constexpr const char* kReceiptProject = "pjs_kyaba_receipt";
+// Talk camera modes: free (it takes the view it is given) and the one a talk script keeps to itself.
+constexpr int32_t kPresTalkCameraFree = 1, kPresTalkCameraScripted = 9;
 constexpr uint32_t kReceiptOpenCue = 0x10011;
 constexpr uint32_t kReceiptCloseCue = 0x10000;
 constexpr int32_t kReceiptCloseAnim = 2;
@@ -182,6 +184,28 @@ constexpr int32_t kRightHand = 0, kLeftHand = 1;
 bool IsGlassKind(int32_t kind) { return kind == 5 || kind == 6 || kind == 20 || kind == 21 || kind == 22; }
 
 }  // namespace
+
+void CabaretRequestPropResources() {
+    for (const char* name : kPropKindNames) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        RequestReactiveObjectResource(key, 0);
+    }
+}
+
+void CabaretReleasePropResources() {
+    for (const char* name : kPropKindNames) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        ReleaseReactiveObjectResource(key, 0, 0);
+    }
+}
+
+void CabaretResetHostessCloth(CActCabaretManager& m) {
+    for (int32_t role : {kPresRoleHostess, kPresRoleHelp})
+        if (Human* h = PresActor(m, role); h != nullptr && h->m_humanDraw != nullptr)
+            CHumanDraw::ResetCloth(h->m_humanDraw);
+}
 
 void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right) {
     if (role < 0 || role >= kCabaretRoles) return;
@@ -832,6 +856,17 @@ void CabaretUpdateCamera(CActCabaretManager& m) {
         if (p.cameraTimer > 300.0f) p.cameraTimer = 300.0f;
     }
     if (have) ApplyView(m, view);
+}
+
+void CabaretHandViewToTalkCamera(CActCabaretManager& m) {
+    CCCC* talk = GetCCCC();
+    CMsgCamera* talkCamera = talk != nullptr ? talk->GetTalkCamera() : nullptr;
+    const CCameraStatic* camera = m.presentation.camera;
+    if (talkCamera == nullptr || camera == nullptr) return;
+    CabaretSetCameraEyeTarget(talkCamera, camera->m_eye, camera->m_target);
+    talkCamera->m_fov = camera->m_fov;
+    if (talkCamera->mode != kPresTalkCameraScripted) talkCamera->mode = kPresTalkCameraFree;
+    talkCamera->SetFocus(0, 128, 0.0f);
 }
 
 void CabaretResetTalkCamera(CActCabaretManager& m) {

@@ -70,6 +70,11 @@ void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int3
 void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right);
 void CabaretPlaceTableProps(CActCabaretManager& m);
 void CabaretRemoveHandProps(CActCabaretManager& m);
+// Takes (and gives back) one use of the reactive-object files of each of the 23 prop kinds.
+void CabaretRequestPropResources();
+void CabaretReleasePropResources();
+// Asks the cloth of the hostess and the help hostess to start from rest in their new pose.
+void CabaretResetHostessCloth(CActCabaretManager& m);
 // Draws the visible table props in scene pass 10 (opaque parts) and 12 (the sorted parts in three groups).
 void CabaretDrawTableProps(CActCabaretManager& m, int32_t pass);
 // One table prop's model at a slot transform in a scene pass; the number of part groups asked for.
@@ -83,6 +88,8 @@ void CabaretUpdateCamera(CActCabaretManager& m);
 void CabaretSelectSceneLightSet(CActCabaretManager& m);
 void CabaretStartScreenEffect(CActCabaretManager& m);
 void CabaretStopScreenEffect(CActCabaretManager& m);
+// A starting talk's camera takes the manager camera's eye, target and field of view, free to move, unblended.
+void CabaretHandViewToTalkCamera(CActCabaretManager& m);
 void CabaretResetTalkCamera(CActCabaretManager& m);
 // Set-up -1 returns to the scene camera.
 void CabaretPanCamera(CActCabaretManager& m, int32_t setup);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/mission/mission_flags.h"
@@ -47,18 +49,16 @@ TEST_F(CabaretHeart, ChangesClampToZeroAndTheMaximumAndSlot107FreezesThem) {
     EXPECT_EQ(heart->gauge.display, 10);
     EXPECT_EQ(heart->gauge.hearts, 10);
     struct Case {
-        int32_t step, want, sign;
+        int32_t step, want;
     };
-    for (const Case& c : {Case{-20, 0, -1}, Case{100, 40, 1}, Case{-3, 37, -1}, Case{0, 37, 0}}) {
+    for (const Case& c : {Case{-20, 0}, Case{100, 40}, Case{-3, 37}, Case{0, 37}}) {
         heart->ChangeAffection(c.step);
         EXPECT_EQ(Record(6).Affection(), c.want) << c.step;
         EXPECT_EQ(heart->gauge.target, c.want) << c.step;
-        EXPECT_EQ(heart->lastEffectSign, c.sign) << c.step;
     }
     CScenarioState::SetNamedFlag(kClubFlagFreeVisit, 1);
     heart->ChangeAffection(2);
     EXPECT_EQ(Record(6).Affection(), 37);
-    EXPECT_EQ(heart->lastEffectSign, 1);  // the effect of the step's sign still shows
     CScenarioState::SetNamedFlag(kClubFlagFreeVisit, 0);
     SetHostessStory(6, kStoryFinalReached, 1);
     heart->ChangeAffection(2);
@@ -189,4 +189,95 @@ TEST(CabaretHeartDraw, TwentyContainersFillTwoRowsOfTwoGroupsAndQuartersFollowTh
     // The newest quarter fades with the fill; the others take the gauge alpha.
     EXPECT_EQ(quads[24].colour[0] >> 24, 255u);
     EXPECT_EQ(quads[25].colour[0] >> 24, 51u);
+}
+
+namespace {
+
+// Hearts that play an animation for 20 frames, advanced by the test.
+class FakeHeartRow final : public CabaretHeartRow {
+public:
+    bool AtRest(int32_t i) const override { return time[i] < 0.0f; }
+    bool PlayingPast(int32_t i, float frame) const override { return time[i] > frame; }
+    void Play(int32_t i, int32_t anim) override {
+        played.push_back({i, anim});
+        time[i] = 0.0f;
+    }
+    void Advance() {
+        for (float& t : time)
+            if (t >= 0.0f && ++t > 20.0f) t = -1.0f;
+    }
+    float time[kCabaretHeartMaxHearts] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::vector<std::pair<int32_t, int32_t>> played;
+};
+
+}  // namespace
+
+TEST(CabaretHeartGauge, AfterSixHundredIdleFramesTheFirstHeartBeatsAndTheBeatRunsAlongTheRow) {
+    for (bool doubled : {false, true}) {
+        CabaretHeartGauge g;
+        g.Reset(12, 40);  // three full hearts, below the maximum
+        g.fill = 255.0f;
+        FakeHeartRow row;
+        int frames = 0;
+        while (row.played.empty() && frames < 1000) {
+            g.StepBeats(40, doubled, row);
+            row.Advance();
+            ++frames;
+        }
+        EXPECT_EQ(frames, doubled ? 301 : 601) << doubled;
+        ASSERT_EQ(row.played.size(), 1u);
+        EXPECT_EQ(row.played[0], std::make_pair(0, kCabaretHeartBeatAnim));
+        for (int f = 0; f < 40; ++f) {
+            g.StepBeats(40, doubled, row);
+            row.Advance();
+        }
+        ASSERT_EQ(row.played.size(), 3u);
+        EXPECT_EQ(row.played[1].first, 1);
+        EXPECT_EQ(row.played[2].first, 2);
+        EXPECT_EQ(g.pulseFlag, 0u);
+    }
+}
+
+TEST(CabaretHeartGauge, AtTheMaximumTheRowPulsesAndEveryHeartBeatsOncePerTurn) {
+    CabaretHeartGauge g;
+    g.Reset(8, 8);
+    g.fill = 255.0f;
+    FakeHeartRow row;
+    g.StepBeats(8, false, row);
+    EXPECT_EQ(g.pulseFlag, 1u);
+    EXPECT_EQ(g.pulseAngle, 5);
+    EXPECT_GT(g.PulseScale(), 1.0f);
+    while (g.pulseAngle <= 279) g.StepBeats(8, false, row);
+    ASSERT_EQ(row.played.size(), 2u);  // both hearts, in the frame the turn passed 279
+    EXPECT_EQ(row.played[0].first, 0);
+    EXPECT_EQ(row.played[1].first, 1);
+    // A closing gauge no longer beats; a level below the maximum lets the pulse stop at the end of its turn.
+    g.closeCounter = 60;
+    g.StepBeats(8, false, row);
+    EXPECT_EQ(row.played.size(), 2u);
+    g.display = 7;
+    for (int f = 0; f < 400 && g.pulseFlag != 0; ++f) {
+        g.StepBeats(8, false, row);
+        row.Advance();
+    }
+    EXPECT_EQ(g.pulseFlag, 0u);
+    EXPECT_EQ(g.pulseAngle, 0);
+    EXPECT_FLOAT_EQ(g.PulseScale(), 1.0f);
+}
+
+TEST(CabaretHeartGauge, AJustCompletedHeartPopsInsteadOfBeating) {
+    CabaretHeartGauge g;
+    g.Reset(8, 40);
+    g.heartCompleted = 1;
+    FakeHeartRow row;
+    row.time[1] = 5.0f;  // still playing: the pop waits for none and the flag clears anyway
+    g.StepBeats(40, false, row);
+    EXPECT_TRUE(row.played.empty());
+    EXPECT_EQ(g.heartCompleted, 0);
+    row.time[1] = -1.0f;
+    g.heartCompleted = 1;
+    g.StepBeats(40, false, row);
+    ASSERT_EQ(row.played.size(), 1u);
+    EXPECT_EQ(row.played[0], std::make_pair(1, kCabaretHeartCompleteAnim));
 }

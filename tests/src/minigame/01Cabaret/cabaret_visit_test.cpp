@@ -6,16 +6,24 @@
 #include <memory>
 
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_base.h"
+#include "src/input_device_manager.h"
 #include "src/item_inventory.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
+#include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/minigame/01Cabaret/mini01_cabaret.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_camera.h"
 #include "src/msg/scenario_state.h"
 #include "src/msg/talk_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
+#include "src/sixaxis_listener.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/action/action_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/hostess_record_writer.h"
 
 namespace {
@@ -512,4 +520,79 @@ TEST_F(CabaretVisit, SavedRecordsSitInTheGameDataAtTheirOffsetsAndAnswerTheQueri
     // The reset game data starts every hostess at a maximum of 40 with no costume.
     EXPECT_EQ(Record(0).MaxAffection(), 40);
     EXPECT_EQ(Record(0).Costume(), 0xFF);
+}
+
+TEST_F(CabaretVisit, TheManagerListensOnPadSlotZeroRowSevenUntilItGoes) {
+    auto* input = new CActInputDeviceManager();
+    CActCabaretManager* m = Visit(-1);
+    ASSERT_NE(m->listener, nullptr);
+    EXPECT_EQ(m->listener->m_row, 7);
+    ASSERT_NE(m->listener->m_slot, nullptr);
+    EXPECT_EQ(m->listener->m_claim.buttons, -1);
+    m->DestroyNow();
+    delete input;
+    EXPECT_EQ(g_pInputDeviceManager, nullptr);
+}
+
+TEST_F(CabaretVisit, ARaisedHostessWithoutAClubImageChangesFromHerTrainingHairStyle) {
+    for (int32_t g = 0; g < 3; ++g) GetCabaikuGirlRecord(g).SetSelection(cabaiku_block::kSelectionsAt, 3);
+    struct Case {
+        int32_t hostess;
+        uint8_t image;
+        uint16_t talk;
+    };
+    // Entry 0 of the image list is style 3: skipped only while she already wears it.
+    for (const Case& c : {Case{8, 0, 1}, Case{7, 0, 1}, Case{8, 5, 0}, Case{2, 0, 0}}) {
+        CActCabaretManager* m = Visit(c.hostess);
+        const uint8_t styles[8] = {3, 5, 7, 9, 11, 0, 0, 0};
+        std::memcpy(m->param.hostesses[c.hostess].extra, styles, sizeof styles);
+        Record(c.hostess).SetImage(c.image);
+        Record(c.hostess).SetUsedImageMask(0);
+        m->currentScene = kSceneImageChangeIn;
+        m->ChooseSceneTalk();
+        EXPECT_EQ(m->talkNumber, c.talk) << c.hostess << " " << int(c.image);
+        m->DestroyNow();
+        SetHostessStory(c.hostess, kStoryCurrent, 0);
+    }
+}
+
+TEST_F(CabaretVisit, RaisedHostessesWhoseStoryBeganLeaveTheirEverydayClothesForTheirDress) {
+    const uint32_t dressAt = cabaiku_block::kSelectionsAt + 2;
+    const int8_t before[3] = {-1, -1, 4};
+    for (int32_t g = 0; g < 3; ++g) GetCabaikuGirlRecord(g).SetSelection(dressAt, before[g]);
+    CScenarioState::SetNamedFlag(253, 1);  // raised hostess 1
+    CScenarioState::SetNamedFlag(272, 1);  // raised hostess 2, already dressed
+    Visit(-1);
+    EXPECT_EQ(GetCabaikuGirlRecord(0).Selection(dressAt), -1);
+    EXPECT_EQ(GetCabaikuGirlRecord(1).Selection(dressAt), 1);
+    EXPECT_EQ(GetCabaikuGirlRecord(2).Selection(dressAt), 4);
+}
+
+TEST_F(CabaretVisit, AStartingTalkCameraTakesTheClubViewFreeAndUnblendedUnlessItsScriptKeepsIt) {
+    CActCabaretManager* m = Visit(0);
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    CMsgCamera talkCamera;
+    talk->talkCamera = &talkCamera;
+    CCameraStatic clubCamera;
+    const float eye[3] = {1.0f, 1.5f, 2.0f}, target[3] = {0.0f, 1.2f, -1.0f};
+    CabaretSetCameraEyeTarget(&clubCamera, eye, target);
+    clubCamera.m_fov = 0.6f;
+    m->presentation.camera = &clubCamera;
+    for (int32_t before : {0, 9}) {
+        talkCamera.mode = before;
+        talkCamera.SetFocus(2, 40, 10.0f);
+        CabaretHandViewToTalkCamera(*m);
+        EXPECT_EQ(talkCamera.mode, before == 9 ? 9 : 1);
+        EXPECT_FLOAT_EQ(talkCamera.m_fov, 0.6f);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(talkCamera.m_eye[i], eye[i]);
+            EXPECT_FLOAT_EQ(talkCamera.m_target[i], target[i]);
+        }
+        EXPECT_EQ(talkCamera.focusKind, 0);
+        EXPECT_EQ(talkCamera.focusAmount, 128);
+        EXPECT_EQ(talkCamera.focusFrames, 0.0f);
+    }
+    m->presentation.camera = nullptr;
+    talk->talkCamera = nullptr;
 }
