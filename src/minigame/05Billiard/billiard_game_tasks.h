@@ -77,6 +77,8 @@ class CBilliardTaskTutorial;
 // The story flags of the two challenges a game can meet (four-ball with a run, nine-ball without a foul).
 constexpr int32_t kBilliardChallengeFlags[2] = {1361, 1362};
 
+// The seed every rack starts from: the engine's seed turned by the frame count, so that racks differ.
+uint32_t BilliardRackSeed();
 // The seed a rack is laid out from: player 1 being CPU opponent 11 to 15 makes every rack one of three fixed
 // layouts of that opponent (opponent 11 always, drawing which from `random`; 12 to 15 only in a tutorial with
 // scene flag bit 2, by game kind); false keeps the seed the generator already has.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/random.h"
+#include "src/action/action_manager.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
 #include "src/minigame/05Billiard/billiard_players.h"
@@ -42,6 +43,11 @@ bool CBilliardTaskMatch::ScreenOver(const CBilliardCSEScene& screen, uint32_t fr
 CBilliardCSEManager* CBilliardTaskMatch::Screens() {
     CBilliardScene* scene = GetCurrentBilliardScene();
     return scene != nullptr ? scene->m_screens : nullptr;
+}
+
+uint32_t BilliardRackSeed() {
+    // The engine's seed stays the same all through a run; the frame count makes every rack a new one.
+    return vqd::g_random_generator.seed ^ (g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0u);
 }
 
 bool BilliardFixedRackSeed(const BilliardMatchSettings& s, uint8_t sceneFlags, int32_t kind, CMtRandom& random,
@@ -246,7 +252,7 @@ void CBilliardTaskMatch::FirstPlayer() {
 void CBilliardTaskMatch::RackState() {
     const int32_t kind = m_rules.row->kind;
     if (CBilliardScene* scene = GetCurrentBilliardScene()) {
-        scene->m_random.Seed(vqd::g_random_generator.seed);
+        scene->m_random.Seed(BilliardRackSeed());
         uint32_t seed = 0;
         if (BilliardFixedRackSeed(scene->m_matchSettings, scene->m_sceneFlags, kind, scene->m_random, &seed))
             scene->m_random.Seed(seed);

@@ -369,6 +369,7 @@ public:
     CBilliardBall BallsBeforeShot[16];
     BilliardTableState Live;
     uint8_t MessageShown[4] = {};
+    const char* HelpText[4] = {};  // the text each help slot shows
     BilliardTableState SavedState;
     CBilliardTaskCamera* CameraTask = nullptr;
     CBilliardTaskBase* MatchScreenTask = nullptr;

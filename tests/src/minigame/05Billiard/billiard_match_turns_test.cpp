@@ -756,3 +756,39 @@ TEST_F(BilliardMatchPhases, AGameStartsWithBothCuesHidden) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheFreeLookHelpAskedEveryFrameStaysUpUntilItsFlagIsCleared) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    CBilliardTaskMsgWindow* help = scene->m_windowSets[2]->GetWindow(0);
+    static const char kHelp[] = "free look";
+    for (int32_t f = 0; f < 90; ++f) {
+        table->ShowHelpMessage(1, kHelp);  // as the aim asks for it in free look
+        Frame();
+    }
+    EXPECT_NE(help->open, 0) << "the help stays up while it is asked for";
+    EXPECT_EQ(help->lifetime, -1) << "it has no time limit of its own";
+    table->ClearHelpMessage(1);
+    Frame();
+    EXPECT_EQ(help->open, 0) << "clearing the flag closes it";
+}
+
+TEST_F(BilliardMatchPhases, EachRackLaysOutAfreshWhileTheEngineSeedStaysTheSame) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    auto rackAt = [&](uint32_t frame) {
+        manager.m_frameCounter = frame;
+        match->SetStateNow(&CBilliardTaskMatch::RackState);
+        std::vector<float> xs;
+        for (uint32_t b = 1; b < 10; ++b) xs.push_back(table->GetBall(b).position.x + 7.0f * table->GetBall(b).position.z);
+        return xs;
+    };
+    match->Start(0, 0, 0);
+    const std::vector<float> first = rackAt(100);
+    EXPECT_EQ(rackAt(100), first) << "the same frame gives the same rack";
+    EXPECT_NE(rackAt(101), first) << "another frame gives another rack";
+}
+
+}  // namespace
