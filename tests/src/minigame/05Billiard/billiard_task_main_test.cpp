@@ -419,3 +419,49 @@ TEST_F(BilliardHallTest, InTwoPlayerPlayThePauseScreensFollowTheShooter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardHallTest, ThePrizeEffectOfTheViewStandsBeforeTheLookAtWhileAPrizeShotPlays) {
+    CBilliardScene scene(0);
+    ASSERT_NE(scene.m_camera, nullptr);
+    mng_billiard::CBilliardCamera& camera = *scene.m_camera;
+    for (int32_t i = 0; i < 3; ++i) camera.m_wantLookAt[i] = camera.m_wantEye[i] = 0.0f;
+    camera.m_wantLookAt[0] = 1.0f;
+    camera.m_wantEye[0] = 1.0f;
+    camera.m_wantEye[1] = 2.0f;  // straight above the look-at
+    CPtcInstance effects[2] = {{1, nullptr, nullptr, 0, 0}, {2, nullptr, nullptr, 0, 0}};
+    for (int32_t i = 0; i < 2; ++i) scene.m_particles[i].reset(&effects[i]);
+    struct Case {
+        bool enabled, versus, prizeShot, recorded;
+        int32_t view;
+        int32_t visible[2];
+        float height;  // of the shown effect above the look-at
+    };
+    const Case kCases[] = {
+        {true, false, true, false, 0, {1, 0}, 0.176f},
+        {true, false, true, false, 1, {0, 1}, 0.029f},
+        {false, false, true, false, 1, {0, 0}, 0.0f},
+        {true, true, true, false, 1, {0, 0}, 0.0f},   // no prize effects in versus play
+        {true, false, false, false, 0, {0, 0}, 0.0f},
+        {true, false, true, true, 0, {0, 0}, 0.0f},   // a recording plays
+    };
+    for (const Case& c : kCases) {
+        Flag(kBilliardSceneClearedFlag, c.enabled ? 1 : 0);
+        Flag(622, c.versus ? 1 : 0);
+        scene.m_sceneFlags = uint8_t((c.prizeShot ? mng_billiard::kBilliardScenePrizeShot : 0) |
+                                     (c.recorded ? mng_billiard::kBilliardSceneRecordedInput : 0));
+        UpdateBilliardViewEffects(c.view);
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(effects[i].m_visible, c.visible[i]) << c.view << i;
+            EXPECT_FLOAT_EQ(effects[i].m_factor, 0.5f);
+            if (c.visible[i] != 0) {
+                EXPECT_FLOAT_EQ(effects[i].m_matrix[12], 1.0f);
+                EXPECT_NEAR(effects[i].m_matrix[13], c.height, 1e-6f);
+            }
+        }
+    }
+    for (PtcLink& link : scene.m_particles) link.reset(nullptr);
+}
+
+}  // namespace
