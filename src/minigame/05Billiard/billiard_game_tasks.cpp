@@ -56,6 +56,7 @@ void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t fi
     m_decideByLag = decideByLag;
     m_firstPlayer = firstPlayer;
     m_turnStarted = 0;
+    m_talkScenes = 0;
     ++m_starts;
     if (m_cseTask != nullptr) m_cseTask->SetVisible(1);
     const bool offTable[16] = {};

@@ -77,6 +77,11 @@ class CBilliardTaskTutorial;
 // The story flags of the two challenges a game can meet (four-ball with a run, nine-ball without a foul).
 constexpr int32_t kBilliardChallengeFlags[2] = {1361, 1362};
 
+// The moments of the settings' `cpuLineMoment` at which a player's pre-game scene plays.
+constexpr uint8_t kTalkBeforeLag = 1;
+constexpr uint8_t kTalkAfterBreakIntro = 2;
+constexpr uint8_t kTalkBeforeBreakShot = 3;
+
 // The seed every rack starts from: the engine's seed turned by the frame count, so that racks differ.
 uint32_t BilliardRackSeed();
 // The seed a rack is laid out from: player 1 being CPU opponent 11 to 15 makes every rack one of three fixed
@@ -142,6 +147,15 @@ public:
     // The shooter's sound set and the set of the side facing them (the second rival in a solo game).
     CBilliardSEBase* PlayerSoundSet(uint32_t player) const;
     CBilliardSEBase* OtherSideSoundSet(uint32_t shooter) const;
+
+    // The pre-game scene of player's character when the settings' scene moment is `moment`: the match waits
+    // for its end, then goes on with `next`. A character without a scene (or a refused request) goes on at
+    // once.
+    void PlayTalkScene(uint8_t moment, uint32_t player, Handler next);
+    void WaitTalkScene();
+    Handler m_talkReturn = nullptr;
+    uint32_t m_talkFrames = 0;
+    int32_t m_talkScenes = 0;  // pre-game scenes played this game
 
     uint32_t m_lagStep = 0;
     ShotRecord m_lagSlots[2];
@@ -240,8 +254,10 @@ public:
     // A CPU shooter: the CPU task plans the shot; the table takes the plan once the CPU is idle.
     void RequestCpuShot();
     void WaitCpuPlan();
-    // Hands the table the turn as prepared (with the CPU's plan for a CPU shooter).
+    // Hands the table the turn as prepared (with the CPU's plan for a CPU shooter); a break may first show
+    // the breaker's pre-game scene.
     void StartTableTurn();
+    void HandTableTurn();
     // The shooter has struck: the shot is played.
     void WaitStroke();
     // The balls have settled: the shot is judged and shown, then the next turn or the end of the game.

@@ -6,10 +6,12 @@
 
 #include "engine/base/random.h"
 #include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
 #include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
@@ -93,6 +95,29 @@ bool CBilliardTaskMatch::IsMessageOpen() const {
     return windows != nullptr && !windows->IsMessageIdle();
 }
 
+void CBilliardTaskMatch::PlayTalkScene(uint8_t moment, uint32_t player, Handler next) {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    const bool due = scene != nullptr && scene->m_matchSettings.cpuLineMoment == moment;
+    const int32_t index = due ? GetCutInIndex(int32_t(player & 1)) : kBilliardNoCutIn;
+    if (index == kBilliardNoCutIn || !PlayCutIn(int32_t(player & 1), index, 1)) {
+        SetStateNow(next);
+        return;
+    }
+    ++m_talkScenes;
+    m_talkReturn = next;
+    m_talkFrames = 0;
+    SetState(&CBilliardTaskMatch::WaitTalkScene);
+}
+
+void CBilliardTaskMatch::WaitTalkScene() {
+    // The request takes effect on the heat-action manager's next frame.
+    const CActionHActManager* hact = g_pActionManager != nullptr ? GetHActManager() : nullptr;
+    if (m_talkFrames++ == 0 || (hact != nullptr && hact->IsActiveOrReserved())) return;
+    // The table takes its camera back from the scene.
+    ResetAfterShot();
+    SetStateNow(m_talkReturn != nullptr ? m_talkReturn : &CBilliardTaskMatch::BeginTurn);
+}
+
 void CBilliardTaskMatch::StartTutorialDemo(int32_t demo) {
     if (m_tutorialTask == nullptr || m_tutorialDemos > demo) return;
     m_tutorialDemos = demo + 1;
@@ -124,7 +149,7 @@ void CBilliardTaskMatch::LagStart() {
 void CBilliardTaskMatch::LagWaitIntro() {
     if (CBilliardCSEManager* screens = Screens(); screens != nullptr && !ScreenOver(screens->m_bankShot, ++m_screenFrames))
         return;
-    SetStateNow(&CBilliardTaskMatch::LagSetUpShot);
+    PlayTalkScene(kTalkBeforeLag, 0, &CBilliardTaskMatch::LagSetUpShot);
 }
 
 void CBilliardTaskMatch::LagSetUpShot() {
@@ -299,7 +324,9 @@ void CBilliardTaskMatch::WaitBreakIntro() {
     if (CBilliardCSEManager* screens = Screens(); screens != nullptr && !ScreenOver(screens->m_breakShot, ++m_screenFrames))
         return;
     if (m_breakWait > 0) return;
-    SetStateNow(&CBilliardTaskMatch::FirstTurnHandOff);
+    const uint32_t breaker = m_rules.current & 1;
+    if ((m_rules.shotFlags & BreakShot) != 0) PlayTalkScene(kTalkAfterBreakIntro, breaker, &CBilliardTaskMatch::FirstTurnHandOff);
+    else SetStateNow(&CBilliardTaskMatch::FirstTurnHandOff);
 }
 
 void CBilliardTaskMatch::FirstTurnHandOff() {

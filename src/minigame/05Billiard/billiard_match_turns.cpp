@@ -693,8 +693,13 @@ void CBilliardTaskMatch::PocketConfirmed() {
 
 // ---- aim and shot: the table takes the turn; a lesson's first aim starts its demonstration.
 void CBilliardTaskMatch::StartTableTurn() {
-    const uint32_t shooter = m_rules.current & 1;
     m_viewModeNow = 2;
+    if ((m_rules.shotFlags & BreakShot) != 0) PlayTalkScene(kTalkBeforeBreakShot, m_rules.current & 1, &CBilliardTaskMatch::HandTableTurn);
+    else HandTableTurn();
+}
+
+void CBilliardTaskMatch::HandTableTurn() {
+    const uint32_t shooter = m_rules.current & 1;
     if (m_tutorial != 0) StartTutorialDemo(0);
     for (uint32_t b = 0; b < 16; ++b) m_inPlayAtStart[b] = m_table->IsInPlay(b);
     m_rules.techniques[0] = m_rules.techniques[1] = m_rules.techniques[2] = 0;

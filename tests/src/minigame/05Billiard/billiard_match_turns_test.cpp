@@ -20,7 +20,10 @@
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/mission/mt_random.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "src/hact/hact_manager.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -789,6 +792,81 @@ TEST_F(BilliardMatchPhases, EachRackLaysOutAfreshWhileTheEngineSeedStaysTheSame)
     const std::vector<float> first = rackAt(100);
     EXPECT_EQ(rackAt(100), first) << "the same frame gives the same rack";
     EXPECT_NE(rackAt(101), first) << "another frame gives another rack";
+}
+
+}  // namespace
+
+namespace {
+
+// A match in a hall whose heat-action manager knows the pre-game scenes of the protagonist and opponents 1-4.
+class BilliardMatchTalkScenes : public BilliardMatchPhases {
+protected:
+    void SetUp() override {
+        BilliardMatchPhases::SetUp();
+        heat = new CActionHActManager(112, 0, 0, kActionNoParent);
+        zelk_test::HActCsvSpec spec;
+        for (const char* name : {"MGM_23190", "MGM_23230"}) {
+            zelk_test::HActCsvEntry e;
+            e.name = name;
+            e.archiveNo = 23190;
+            spec.entries.push_back(e);
+        }
+        bytes = zelk_test::write_hact_table(spec);
+        ASSERT_TRUE(zelk_test::InstallHActTable(heat, bytes));
+        heat->Reinitialize();
+        heat->ApplyStateChange();
+    }
+    void TearDown() override {
+        BilliardMatchPhases::TearDown();
+        if (heat != nullptr) heat->DestroyNow();
+    }
+    // The scene has played: the manager is idle again.
+    void EndScene() {
+        heat->Reinitialize();
+        heat->ApplyStateChange();
+    }
+    CActionHActManager* heat = nullptr;
+    std::string bytes;
+};
+
+TEST_F(BilliardMatchTalkScenes, TheSettingsMomentPlaysThePlayersSceneAndTheMatchWaitsForItsEnd) {
+    struct Case {
+        uint8_t moment;
+        int32_t decideByLag;
+        uint8_t character;  // of both CPU players
+        int32_t scenes;
+    };
+    const Case kCases[] = {
+        {1, 1, 1, 1},  // before the lag: player 0's character
+        {2, 0, 2, 1},  // after the break introduction: the breaker's
+        {3, 0, 3, 1},  // just before the break shot: the breaker's
+        {2, 0, 5, 0},  // opponent 5 has no scene
+        {0, 0, 1, 0},  // the moment never comes
+    };
+    for (const Case& c : kCases) {
+        Settings().isCpu[0] = Settings().isCpu[1] = 1;
+        Settings().character[0] = Settings().character[1] = c.character;
+        Settings().cpuLineMoment = c.moment;
+        Settings().versus = 1;
+        match->Start(0, c.decideByLag, 0);
+        const bool waited = RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::WaitTalkScene); }, 3000);
+        ASSERT_EQ(waited, c.scenes != 0) << int(c.moment) << " " << int(c.character);
+        if (waited) {
+            switch (c.moment) {
+            case 1: EXPECT_EQ(match->m_lagStep, 0u) << "no lag shot yet"; break;
+            case 2: EXPECT_FALSE(InTurn()) << "the first turn has not been handed out"; break;
+            case 3: EXPECT_TRUE(InTurn() && table->IsIdle()) << "the turn is prepared, the table not aiming"; break;
+            }
+            for (int32_t f = 0; f < 30; ++f) Frame();
+            EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitTalkScene)) << "the match waits for the scene";
+            EndScene();
+            ASSERT_TRUE(RunUntil([&] { return !match->IsInState(&CBilliardTaskMatch::WaitTalkScene); }, 10));
+        }
+        EXPECT_EQ(match->m_talkScenes, c.scenes) << int(c.moment);
+        ASSERT_TRUE(RunUntil([&] { return InTurn() && !table->IsIdle(); }, 20000)) << "the game goes on to the first shot";
+        match->EndGame();
+        EndScene();
+    }
 }
 
 }  // namespace
