@@ -157,6 +157,18 @@ public:
     uint32_t m_talkFrames = 0;
     int32_t m_talkScenes = 0;  // pre-game scenes played this game
 
+    // The match's views: the lag, the break introduction's held move, the cue ball in hand, the called
+    // pocket; and the sign over the pocket being called (binding 1 while a pocket is called).
+    void ShowLagView();
+    void SetUpBreakCamera();
+    void PlacementCamera();
+    void PocketCamera();
+    void UpdatePocketSign();
+    void HidePocketSign();
+    // The height the cue ball in hand is drawn at: resting on the cloth, or raised onto the surface of a
+    // ball it lies within a ball's width of.
+    float PlacementHeight(BVec4 spot) const;
+
     uint32_t m_lagStep = 0;
     ShotRecord m_lagSlots[2];
     BilliardLagBall m_lagBalls[2];
@@ -172,7 +184,12 @@ public:
     uint8_t m_pocketTopView = 0;
     int32_t m_pocketCursor = 0;    // cursor position 0-5 (pocket kBilliardPocketOrder[position])
     int32_t m_pocketWanted = 0;    // a CPU shooter's pocket, as a cursor position
-    uint32_t m_pocketFrames = 0;   // frames the call has run (the CPU's pace; the sign's blink after the confirm)
+    uint32_t m_pocketFrames = 0;   // frames the call has run (the CPU's pace)
+    float m_pocketTurn = 0.0f;     // the free view's turn off the line from the target ball to the pocket
+    float m_pocketZoom = 0.5f;
+    bool m_pocketConfirmed = false;
+    uint32_t m_pocketBlink = 0;       // the sign shows while (blink mod 60) < 30
+    uint32_t m_pocketSignFrames = 0;  // the sign's bob and spin
     uint8_t m_topView[2] = {};
     // The placement of the cue ball in hand.
     BVec4 m_placeSpot, m_placeFree;

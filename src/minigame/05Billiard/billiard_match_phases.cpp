@@ -133,6 +133,7 @@ void CBilliardTaskMatch::LagStart() {
     m_table->SetUpLag();
     m_table->BeginTurnReset();
     for (BilliardLagBall& ball : m_lagBalls) ball = BilliardLagBall{};
+    ShowLagView();
     // Both sides wish each other luck: player 0 first in two-player play, else the opponent first.
     if (CBilliardScene* scene = GetCurrentBilliardScene()) {
         CBilliardSEBase* first = PlayerSoundSet(0);
@@ -312,6 +313,7 @@ void CBilliardTaskMatch::BreakIntro() {
         if (const CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_sounds != nullptr)
             QueueLineIndex(scene->m_sounds->m_game, 22);
     }
+    SetUpBreakCamera();
     m_breakWait = kBreakWaitFrames;
     m_screenFrames = 0;
     if (CBilliardCSEManager* screens = Screens()) screens->m_breakShot.ShowAndReplay();

@@ -54,6 +54,8 @@ constexpr uint32_t kPocketViewButton = 0x4;
 constexpr uint32_t kRepeatUp = 0x10000000, kRepeatDown = 0x20000000, kRepeatLeft = 0x40000000, kRepeatRight = 0x80000000;
 constexpr uint32_t kPocketCursorCue = 65537, kPocketConfirmCue = 65539;
 constexpr uint32_t kPocketConfirmBlink = 45;
+// The free view of the call turns by the stick's value in degrees a frame.
+constexpr float kPocketTurnPerUnit = 3.14159265f / 180.0f;
 // The placement of the cue ball in hand: its buttons, the step a frame, the view's turn and zoom rates and
 // how long the pointer shows over the ball.
 constexpr uint32_t kPlaceRuleButton = 0x8, kPlaceViewButton = 0x4, kPlaceRecentreButton = 0x10;
@@ -280,6 +282,8 @@ CBilliardInputBase* CBilliardTaskMatch::ShooterInput() const {
 }
 
 bool CBilliardTaskMatch::IsPlacementValid(BVec4 spot) const {
+    // Judged on the cloth, whatever height the ball is drawn at.
+    spot.y = kRestingY;
     const float maxX = m_placeKitchen ? kHeadString : kBedHalfLength;
     if (spot.x < -kBedHalfLength || spot.x > maxX || spot.z < -kBedHalfWidth || spot.z > kBedHalfWidth) return false;
     const uint32_t cueBall = m_rules.CueBall();
@@ -307,6 +311,7 @@ void CBilliardTaskMatch::StartHumanPlacement() {
                     (m_rules.row->kind != kGameEightBall || m_placeKitchen || m_targets.GetCount() == 1);
     if (m_ballGuide != nullptr) m_ballGuide->Show(int32_t(shooter), int32_t(cueBall), kPlacementGuideFrames);
     ShowPlayerMessage(1u << shooter, BilliardsPlaceCueBallText, -1);
+    PlacementCamera();
     SetState(&CBilliardTaskMatch::HumanPlacement);
 }
 
@@ -374,7 +379,8 @@ void CBilliardTaskMatch::HumanPlacement() {
     spot.y = kRestingY;
     m_placeSpot = spot;
     if (IsPlacementValid(spot)) m_placeFree = spot;
-    m_table->GetBall(cueBall).position = spot;
+    // Over another ball the cue ball is drawn resting on it (and the spot stays refused).
+    m_table->GetBall(cueBall).position = {spot.x, PlacementHeight(spot), spot.z, spot.w};
     // The right stick turns the view, the zoom axis zooms; recentre and the view button.
     const float turn = in->GetRightX();
     if (turn != 0.0f) {
@@ -394,6 +400,7 @@ void CBilliardTaskMatch::HumanPlacement() {
         if (m_ballGuide != nullptr) m_ballGuide->Show(int32_t(shooter), int32_t(cueBall), kPlacementGuideFrames);
         if (m_cseTask != nullptr) m_cseTask->SetMapShown(m_topView[shooter] != 0 ? 0 : 1);
     }
+    PlacementCamera();
     m_table->RefreshSnapshot();
 }
 
@@ -621,6 +628,11 @@ void CBilliardTaskMatch::StartPocketCall() {
     m_viewModeNow = 1;
     m_pocketTopView = 0;
     m_pocketFrames = 0;
+    m_pocketTurn = 0.0f;
+    m_pocketZoom = 0.5f;
+    m_pocketConfirmed = false;
+    m_pocketBlink = 0;
+    m_pocketSignFrames = 0;
     const int32_t best = BestPocketFor(*m_table, uint32_t(m_turn.TargetBall));
     m_pocketCursor = kBilliardPocketOrder[best >= 0 && best < 6 ? best : 0];
     const int32_t wanted = m_cpu != nullptr ? m_cpu->m_shot.pocket : 0;
@@ -632,6 +644,8 @@ void CBilliardTaskMatch::StartPocketCall() {
     }
     if (CBilliardCSEManager* screens = Screens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[m_pocketCursor]);
     ShowPlayerMessage(1u << (m_rules.current & 1), BilliardsChoosePocketText, -1);
+    Bind(kBindPreUpdate, &CBilliardTaskMatch::UpdatePocketSign);
+    UpdatePocketSign();
     SetState(&CBilliardTaskMatch::PocketCall);
 }
 
@@ -639,6 +653,7 @@ void CBilliardTaskMatch::MovePocketCursor(int32_t position) {
     position = ((position % 6) + 6) % 6;
     if (position == m_pocketCursor) return;
     m_pocketCursor = position;
+    m_pocketBlink = 0;
     if (CBilliardCSEManager* screens = Screens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[position]);
     snd_cue::Play(kPocketCursorCue, nullptr, 0, 0);
 }
@@ -671,6 +686,9 @@ void CBilliardTaskMatch::PocketCall() {
         } else if (!confirmed) {
             if (in->IsRepeat(kRepeatLeft) != 0) MovePocketCursor(m_pocketCursor + 1);
             else if (in->IsRepeat(kRepeatRight) != 0) MovePocketCursor(m_pocketCursor - 1);
+            if (in->IsPressed(kPlaceRecentreButton) != 0) m_pocketZoom = 0.5f;
+            m_pocketTurn += in->GetRightXAverage() * kPocketTurnPerUnit;
+            m_pocketZoom = std::clamp(m_pocketZoom + in->GetRightYAverage() * kPlaceZoom, 0.0f, 1.0f);
         }
     }
     if (!confirmed) return;
@@ -679,11 +697,13 @@ void CBilliardTaskMatch::PocketCall() {
     snd_cue::Play(kPocketConfirmCue, nullptr, 0, 0);
     if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_windowSets[0] != nullptr)
         scene->m_windowSets[0]->CloseMessage();
+    m_pocketConfirmed = true;
     m_waitTimer = kPocketConfirmBlink;
     SetState(&CBilliardTaskMatch::PocketConfirmed);
 }
 
 void CBilliardTaskMatch::PocketConfirmed() {
+    HidePocketSign();
     if (m_cseTask != nullptr) {
         m_cseTask->ShowPocketFocus(0);
         m_cseTask->ShowCueDirection(1);

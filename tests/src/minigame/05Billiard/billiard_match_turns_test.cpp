@@ -870,3 +870,121 @@ TEST_F(BilliardMatchTalkScenes, TheSettingsMomentPlaysThePlayersSceneAndTheMatch
 }
 
 }  // namespace
+
+namespace {
+
+// The table-local eye and look-at the camera task is heading for.
+struct ViewPoints {
+    BVec4 eye, look;
+};
+ViewPoints TargetView(const CBilliardTaskCamera& camera) {
+    const BilliardCameraPose& to = camera.m_blend.to;
+    return {{to.eye[0], to.eye[1], to.eye[2], 0.0f}, {to.lookAt[0], to.lookAt[1], to.lookAt[2], 0.0f}};
+}
+
+TEST_F(BilliardMatchPhases, TheLagIsWatchedDownTheTableAndTheBreakMoveIsHeldUntilTheBreakWaitEnds) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitIntro); }, 10));
+    ASSERT_NE(match->m_camera, nullptr);
+    ViewPoints lag = TargetView(*match->m_camera);
+    EXPECT_LT(lag.eye.x, -0.684f) << "from behind the head cushion";
+    EXPECT_GT(lag.look.x, lag.eye.x) << "looking down the table";
+    EXPECT_NEAR(lag.look.z, 0.0f, 1e-5f) << "between the two lag balls";
+
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::WaitBreakIntro); }, 20000));
+    const CBilliardTaskCamera& camera = *match->m_camera;
+    EXPECT_EQ(camera.m_blend.length, 120u);
+    EXPECT_EQ(camera.m_blend.running, 0) << "held while the break wait runs";
+    const BVec4 cue = table->GetBall(match->m_rules.CueBall()).position;
+    ViewPoints brk = TargetView(camera);
+    EXPECT_NEAR(brk.look.x, cue.x, 1e-5f) << "looking at the cue ball";
+    EXPECT_NEAR(brk.look.z, cue.z, 1e-5f);
+    const float toRackX = 0.655f - cue.x, toRackZ = -cue.z;
+    EXPECT_LT((brk.eye.x - cue.x) * toRackX + (brk.eye.z - cue.z) * toRackZ, 0.0f) << "from behind it, toward the rack";
+    while (match->m_breakWait > 1 && match->IsInState(&CBilliardTaskMatch::WaitBreakIntro)) Frame();
+    EXPECT_EQ(camera.m_blend.frame, 0u) << "nothing moved while held";
+    Frame();
+    Frame();
+    EXPECT_EQ(camera.m_blend.running, 1) << "the move runs once the wait is over";
+    EXPECT_GT(camera.m_blend.frame, 0u);
+}
+
+TEST_F(BilliardMatchPhases, TheCalledPocketsSignStandsOverTheCursorsPocketBlinksAfterTheConfirmAndGoes) {
+    Settings().isCpu[0] = 0;
+    Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = OnMoneyBall;
+    match->m_turn.TargetBall = 8;
+    match->SetStateNow(&CBilliardTaskMatch::StartPocketCall);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall));
+    CBilliardEntityMesh* sign = scene->m_entities->marker;
+    CBilliardEntityArrow* arrow = scene->m_entities->arrow;
+    auto shown = [](const Entity* e) { return (e->GetFlags() & kEntityFlagHidden) == 0; };
+    auto signOverPocket = [&](int32_t pocket) {
+        const BVec4 p = GetPocketCenter(pocket);
+        const float* at = sign->GetBilliardGeometry()->matrix[3];
+        return std::fabs(at[0] - (p.x + kBilliardTableOrigin[0])) < 1e-4f &&
+               std::fabs(at[2] - (p.z + kBilliardTableOrigin[2])) < 1e-4f && at[1] > p.y + kBilliardTableOrigin[1];
+    };
+    for (int32_t f = 0; f < 100; ++f) Frame();  // bobbing and spinning, steadily shown while choosing
+    EXPECT_TRUE(shown(sign) && shown(arrow));
+    EXPECT_TRUE(signOverPocket(kBilliardPocketOrder[match->m_pocketCursor]));
+    // The view looks from behind the 8 at that pocket.
+    const BVec4 pocket = GetPocketCenter(kBilliardPocketOrder[match->m_pocketCursor]);
+    ViewPoints view = TargetView(*match->m_camera);
+    EXPECT_NEAR(view.look.x, pocket.x, 1e-4f);
+    EXPECT_NEAR(view.look.z, pocket.z, 1e-4f);
+    const BVec4 eight = table->GetBall(8).position;
+    EXPECT_LT((view.eye.x - eight.x) * (pocket.x - eight.x) + (view.eye.z - eight.z) * (pocket.z - eight.z), 0.0f);
+
+    // The player moves the cursor one pocket, then confirms.
+    scene->m_sceneFlags |= kBilliardSceneRecordedInput;
+    const int32_t before = match->m_pocketCursor;
+    scene->m_recordedInput->Record(0x40000000u, 0, 0, 0, 0.0f);
+    Frame();
+    ASSERT_NE(match->m_pocketCursor, before);
+    scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+    Frame();
+    EXPECT_TRUE(signOverPocket(kBilliardPocketOrder[match->m_pocketCursor])) << "the sign follows the cursor";
+    scene->m_recordedInput->Record(BilliardDecideMask(), 0, 0, 0, 0.0f);
+    Frame();
+    scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketConfirmed));
+    bool blinkedOff = false;
+    for (int32_t f = 0; f < 40; ++f) {
+        Frame();
+        blinkedOff = blinkedOff || !shown(sign);
+    }
+    EXPECT_TRUE(blinkedOff) << "it blinks after the confirm";
+    ASSERT_TRUE(RunUntil([&] { return !match->IsInState(&CBilliardTaskMatch::PocketConfirmed); }, 20));
+    EXPECT_FALSE(shown(sign) || shown(arrow)) << "then it goes";
+    EXPECT_EQ(match->GetBinding(kBindPreUpdate), nullptr);
+}
+
+TEST_F(BilliardMatchTurns, ACueBallInHandOverAnotherBallIsDrawnRestingOnIt) {
+    StartGame(0, 0);
+    match->m_rules.shotFlags = BallInHand;
+    match->SetStateNow(&CBilliardTaskMatch::StartHumanPlacement);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement));
+    match->m_topView[0] = 1;
+    match->m_placeLocked = false;
+    const BVec4 start = table.GetBall(0).position;
+    CBilliardBall& blocker = table.GetBall(5);
+    blocker.Set(CBilliardBall::kInPlay);
+    blocker.Clear(CBilliardBall::kPocketed);
+    blocker.position = {start.x + 0.1f, kRestingY, start.z, 0.0f};
+    for (int32_t k = 0; k < 20; ++k) Frame(0x8000, 0.0f);  // half a step a frame: 0.1 onto the 5
+    const BVec4 drawn = table.GetBall(0).position;
+    const float dx = drawn.x - blocker.position.x, dz = drawn.z - blocker.position.z;
+    const float lift = drawn.y - kRestingY;
+    ASSERT_LT(dx * dx + dz * dz, kBallDiameter * kBallDiameter);
+    EXPECT_NEAR(dx * dx + dz * dz + lift * lift, kBallDiameter * kBallDiameter, 1e-6f) << "on the 5's surface";
+    EXPECT_GT(lift, 0.0f);
+    EXPECT_FALSE(match->IsPlacementValid(drawn)) << "a raised ball is still on the 5";
+    for (int32_t k = 0; k < 40; ++k) Frame(0, 0.0f);
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.y, kRestingY) << "back on the cloth once free";
+}
+
+}  // namespace
