@@ -214,8 +214,11 @@ public:
     // The guide, the cue models and the tip marker.
     void GuideUpdate();
     void GuideDraw();
-    void PlaceCueModels() {}
-    void TipDebugDraw() {}
+    // The cue models: in the stroke phase the shooter's cue at the tip point, pulled back by the power input;
+    // while a shot plays each stroke slot's cue where its stroke has it (off once the stroke is done).
+    void PlaceCueModels();
+    // The tip marker: a small red sphere at the enlarged tip point while the cue view shows the stroke.
+    void TipDebugDraw();
 
     // --- aiming and stroke input ---
     // The input the shooter plays with (the attached one, else the match's answer for the player).
