@@ -66,6 +66,7 @@ constexpr float kPlaceZoom = 0.05f;
 constexpr float kPlaceTopViewAngle = 3.14159265f;
 constexpr int32_t kPlacementGuideFrames = 120;
 constexpr uint32_t kCpuPlacementHold = 300;
+constexpr float kCpuPlaceTurn = 0.05235988f;
 // The corner zones: translucent blue a hair above the cloth.
 constexpr uint32_t kZoneColour = 0x800000FFu;
 constexpr float kZoneLift = 0.0013f;
@@ -577,7 +578,15 @@ void CBilliardTaskMatch::CpuPlacementMove() {
     if (left > kPlaceStep && m_placeHold > 0) {
         m_placeSpot.x += dx / left * kPlaceStep;
         m_placeSpot.z += dz / left * kPlaceStep;
-        m_table->GetBall(cueBall).position = m_placeSpot;
+        m_table->GetBall(cueBall).position = {m_placeSpot.x, PlacementHeight(m_placeSpot), m_placeSpot.z, 0.0f};
+        // The view turns the shorter way toward the ball the CPU will play, a limited step a frame.
+        const uint32_t target = m_cpu->m_placeTarget;
+        if (target != 0 && target < 16) {
+            const BVec4 t = m_table->GetBall(target).position;
+            float turn = std::remainder(std::atan2(t.x - m_placeSpot.x, t.z - m_placeSpot.z) - m_placeViewAngle, 6.2831853f);
+            m_placeViewAngle += std::clamp(turn, -kCpuPlaceTurn, kCpuPlaceTurn);
+        }
+        PlacementCamera();
         m_table->RefreshSnapshot();
         return;
     }
