@@ -225,6 +225,8 @@ public:
     void BeginTurn();
     // The announcements between shots: the turn, the re-rack, the eight-ball groups, the four-ball reset.
     void WaitTurnMessage();
+    void ReBreakOffered();
+    void WaitReBreakAnswer();
     void ReRackAnnouncement();
     void WaitReRackMessage();
     void GroupsAnnouncement();

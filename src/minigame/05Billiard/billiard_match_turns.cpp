@@ -189,11 +189,44 @@ void CBilliardTaskMatch::BeginTurn() {
             return;
         }
     }
-    SetStateNow(&CBilliardTaskMatch::ReRackAnnouncement);
+    SetStateNow(&CBilliardTaskMatch::ReBreakOffered);
 }
 
 void CBilliardTaskMatch::WaitTurnMessage() {
     if (IsMessageOpen()) return;
+    SetStateNow(&CBilliardTaskMatch::ReBreakOffered);
+}
+
+// A rule set that offers it lets the incoming player rack again and break; the CPU answers by itself.
+void CBilliardTaskMatch::ReBreakOffered() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    CBilliardWindowSet* windows = scene != nullptr ? scene->m_windowSets[0] : nullptr;
+    if ((m_rules.shotFlags & ReBreakOffer) == 0 || windows == nullptr) {
+        m_rules.shotFlags &= uint8_t(~ReBreakOffer);
+        SetStateNow(&CBilliardTaskMatch::ReRackAnnouncement);
+        return;
+    }
+    m_rules.shotFlags &= uint8_t(~ReBreakOffer);
+    const bool cpu = m_rules.isCpu[m_rules.current & 1] && m_cpu != nullptr;
+    const int32_t answer = cpu && m_cpu->DecideRebreak(CpuParameters()) == 0 ? 1 : 0;
+    windows->SetYesNo(1);
+    windows->ShowQuestion(ShooterInput(), 0, cpu ? 1 : 0, answer, BilliardsRebreakConfirmText, 0);
+    SetState(&CBilliardTaskMatch::WaitReBreakAnswer);
+}
+
+void CBilliardTaskMatch::WaitReBreakAnswer() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    CBilliardWindowSet* windows = scene != nullptr ? scene->m_windowSets[0] : nullptr;
+    if (windows != nullptr && !windows->IsSelectIdle()) return;
+    if (windows != nullptr) windows->CloseQuestion();
+    // Cancel counts as no.
+    const bool again = windows != nullptr && !windows->IsCancelled() && windows->GetChoice() == 0;
+    if (again) {
+        m_rules.shotFlags |= BreakShot;
+        SetStateNow(&CBilliardTaskMatch::RackState);
+        return;
+    }
+    m_rules.shotFlags &= uint8_t(~BreakShot);
     SetStateNow(&CBilliardTaskMatch::ReRackAnnouncement);
 }
 

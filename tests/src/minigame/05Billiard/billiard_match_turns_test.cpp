@@ -988,3 +988,51 @@ TEST_F(BilliardMatchTurns, ACueBallInHandOverAnotherBallIsDrawnRestingOnIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, AReBreakOfferedIsPlayedFromANewRackOnYesAndFromTheTableOnNoOrCancel) {
+    struct Case {
+        uint32_t press;
+        bool racked;
+    };
+    const Case kCases[] = {
+        {BilliardDecideMask(), true},   // yes, the first item
+        {BilliardCancelMask(), false},  // cancel counts as no
+    };
+    for (const Case& c : kCases) {
+        Settings().isCpu[0] = 0;
+        Settings().isCpu[1] = 1;
+        match->Start(0, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+        scene->m_sceneFlags |= kBilliardSceneRecordedInput;
+        scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+        match->m_rules.current = 0;
+        match->m_rules.shotFlags = ReBreakOffer;
+        table->TakeAllOutOfPlay();  // the table as the break left it: nothing on it
+        match->SetStateNow(&CBilliardTaskMatch::ReBreakOffered);
+        ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitReBreakAnswer));
+        EXPECT_EQ(match->m_rules.shotFlags & ReBreakOffer, 0);
+        for (int32_t f = 0; f < 40; ++f) Frame();
+        EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitReBreakAnswer)) << "the player is asked";
+        // The press, as the select window reads it on its own step.
+        scene->m_recordedInput->Record(c.press, 0, 0, 0, 0.0f);
+        CBilliardTaskSelectWindow* select = scene->m_windowSets[0]->GetSelectWindow();
+        ASSERT_NE(select, nullptr);
+        select->Update();
+        scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+        // The choice blinks as the screen draws it.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                scene->m_tasks->Draw(22);
+                return !match->IsInState(&CBilliardTaskMatch::WaitReBreakAnswer);
+            },
+            300));
+        EXPECT_EQ((match->m_rules.shotFlags & BreakShot) != 0, c.racked);
+        EXPECT_EQ(table->CountObjectBallsInPlay() == 9u, c.racked) << "a new rack only on yes";
+        scene->m_sceneFlags &= uint8_t(~kBilliardSceneRecordedInput);
+        match->EndGame();
+    }
+}
+
+}  // namespace
