@@ -11,6 +11,7 @@
 #include "src/camera/camera_base.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
+#include "src/human.h"
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
@@ -233,6 +234,12 @@ void CBilliardTaskMain::InvokeHandler(int32_t binding) {
         CBilliardTask::InvokeHandler(binding);
         if (CBilliardCSEManager* screens = billiard_main::Screens()) screens->Draw();
         return;
+    }
+    if (binding == kBindLateUpdate) {
+        // The figures' held objects (the cue, the prop) follow their hands once the motions have run.
+        if (CBilliardScene* scene = billiard_main::Scene())
+            for (Human* human : scene->m_humans)
+                if (human != nullptr) human->UpdateHeldObject();
     }
     CBilliardTask::InvokeHandler(binding);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/action/action_pause.h"
+#include "src/human.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
@@ -462,6 +463,36 @@ TEST_F(BilliardHallTest, ThePrizeEffectOfTheViewStandsBeforeTheLookAtWhileAPrize
         }
     }
     for (PtcLink& link : scene.m_particles) link.reset(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A figure that counts the frames its held objects were brought to its hands.
+class HeldObjectProbe final : public Human {
+public:
+    void UpdateHeldObject() override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(BilliardMain, TheLateUpdateBringsBothFiguresHeldObjectsToTheirHands) {
+    Start();
+    // Once the visit has made its figures, the test's stand in for them.
+    for (int f = 0; f < 400 && scene->m_humans[0] == nullptr; ++f) Frame();
+    ASSERT_NE(scene->m_humans[0], nullptr);
+    HeldObjectProbe figures[2];
+    Human* kept[2] = {scene->m_humans[0], scene->m_humans[1]};
+    scene->m_humans[0] = &figures[0];
+    scene->m_humans[1] = nullptr;  // a missing figure is passed over
+    Frame();
+    Frame();
+    EXPECT_EQ(figures[0].updates, 2);
+    scene->m_humans[1] = &figures[1];
+    Frame();
+    EXPECT_EQ(figures[1].updates, 1);
+    scene->m_humans[0] = kept[0];
+    scene->m_humans[1] = kept[1];
 }
 
 }  // namespace
