@@ -73,7 +73,7 @@ void CBilliardTaskMatch::PresentShot(const BilliardShotFacts& facts) {
     if (CBilliardCSEManager* screens = scene->m_screens) {
         if (m_rules.foulBits != 0) screens->m_foul.Replay();
         for (int32_t kind = 0; kind < 3; ++kind)
-            if (m_rules.techniques[kind] != 0) screens->m_tech.ShowNotice(kind);
+            if (m_rules.techniques[kind] != 0 && !m_techShown[kind]) screens->m_tech.ShowNotice(kind);
         if (m_cseTask != nullptr) m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
         if (CBilliardCSEManager::CCSEObjBall* balls = screens->BallDisplay(m_rules.row->kind))
             for (int32_t b = 1; b < 16; ++b)

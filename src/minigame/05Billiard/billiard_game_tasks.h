@@ -281,6 +281,11 @@ public:
     void WaitStroke();
     // The balls have settled: the shot is judged and shown, then the next turn or the end of the game.
     void WaitShot();
+    void BallsMoving();
+    bool m_liveFoul = false;       // what happened so far already makes the shot a foul
+    bool m_techShown[3] = {};      // the technique notices shown this shot
+    bool m_pointShown = false, m_pointLeft = false;  // four-ball's live point screen
+    uint32_t m_pointFrames = 0;
     // The game is over: the players' statistics go into the visit's, the winner counts a win.
     void EndGame();
     // What the table saw of the shot just played.

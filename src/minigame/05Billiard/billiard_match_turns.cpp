@@ -74,6 +74,8 @@ constexpr uint32_t kGroupsMessageFramesCpu = 120;
 constexpr uint32_t kGroupsMessageFramesHuman = 300;
 constexpr uint32_t kTutorialShotFrames = 60;
 constexpr uint32_t kPointScreenPause = 30;
+// The live point screen of four-ball leaves after this many frames (or at a foul).
+constexpr uint32_t kPointScreenFrames = 120;
 
 }  // namespace
 
@@ -765,6 +767,10 @@ void CBilliardTaskMatch::HandTableTurn() {
     if (m_tutorial != 0) StartTutorialDemo(0);
     for (uint32_t b = 0; b < 16; ++b) m_inPlayAtStart[b] = m_table->IsInPlay(b);
     m_rules.techniques[0] = m_rules.techniques[1] = m_rules.techniques[2] = 0;
+    for (bool& shown : m_techShown) shown = false;
+    m_liveFoul = false;
+    m_pointShown = m_pointLeft = false;
+    if (CBilliardCSEManager* screens = Screens()) screens->m_tech.ResetNotices();
     // A CPU about to play a shot that can end the game says so.
     if (m_rules.isCpu[shooter] && m_turn.PlannedShot != nullptr && CpuShotCanEndGame())
         QueueLineIndex(PlayerSoundSet(shooter), 30);
@@ -825,6 +831,48 @@ void CBilliardTaskMatch::WaitTutorialShot() {
     SetStateNow(&CBilliardTaskMatch::BeginTurn);
 }
 
+// While the balls roll: the live foul, the point screen of four-ball, and for each object ball that drops its
+// indicator and the techniques it was pocketed with.
+void CBilliardTaskMatch::BallsMoving() {
+    const int32_t kind = m_rules.row->kind;
+    CBilliardCSEManager* screens = Screens();
+    const BilliardShotFacts now = CollectShotFacts();
+    if (!m_liveFoul && m_rules.LiveFoul(now, m_targets)) {
+        m_liveFoul = true;
+        if (screens != nullptr) screens->m_tech.LeaveNotices();
+    }
+    if (kind == kGameFourBall) {
+        uint32_t touched = 0;
+        for (uint32_t b = 0; b < 16; ++b) touched += (now.cueTouched >> b) & 1u;
+        if (!m_pointShown && touched >= 2) {
+            m_pointShown = true;
+            m_pointFrames = 0;
+            if (screens != nullptr) screens->m_pointGet.ShowAndReplay();
+        } else if (m_pointShown && !m_pointLeft && (m_liveFoul || ++m_pointFrames >= kPointScreenFrames)) {
+            m_pointLeft = true;
+            if (screens != nullptr) screens->m_pointGet.PlayLeave();
+        }
+    }
+    const bool breakShot = (m_rules.shotFlags & BreakShot) != 0;
+    for (uint32_t b = 1; b < 16; ++b) {
+        if ((m_indicatedBalls & (1u << b)) != 0 || !m_inPlayAtStart[b] || !m_table->IsPocketed(b)) continue;
+        m_indicatedBalls |= 1u << b;
+        const CBilliardBall& ball = m_table->GetBall(b);
+        AddPocketIndicator(m_pocketIndicators, int32_t(b), int32_t(ball.PocketNumber));
+        if (kind == kGameEightBall && !m_targets.Contains(b)) continue;
+        if (breakShot || m_liveFoul) continue;
+        const uint8_t bits[3] = {CBilliardBall::kComboTarget, CBilliardBall::kCaromDone, CBilliardBall::kComboCarrier};
+        for (int32_t k = 0; k < 3; ++k) {
+            if (!ball.Has(bits[k])) continue;
+            m_rules.techniques[k] = 1;
+            if (m_techShown[k]) continue;
+            m_techShown[k] = true;
+            if (screens != nullptr) screens->m_tech.ShowNotice(k);
+        }
+    }
+    TakeBallStates();
+}
+
 BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
     const CBilliardTaskTable& table = *m_table;
     BilliardShotFacts f;
@@ -841,6 +889,7 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
         // A ball that lies in no corner zone after the shot does not count for the corner rule.
         f.outOfZone[b] = f.zoneNow[b] == kNoZone;
     }
+    for (int32_t k = 0; k < 3; ++k) f.technique[k] = m_rules.techniques[k] != 0;
     f.firstContact = table.HasFirstContact() ? int32_t(table.GetFirstContactBall()) : -1;
     f.anyCushion = table.HadCushionContact();
     // The first ball down leads; the others follow by number.
@@ -854,13 +903,14 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
 // ---- the balls have settled: the judgement, the reactions, the foul and point screens, the replay; then
 // the end of the game or the change of turn.
 void CBilliardTaskMatch::WaitShot() {
-    // Each object ball that drops gets an indicator while the balls roll.
-    for (uint32_t b = 1; b < 16; ++b) {
-        if ((m_indicatedBalls & (1u << b)) != 0 || !m_inPlayAtStart[b] || !m_table->IsPocketed(b)) continue;
-        m_indicatedBalls |= 1u << b;
-        AddPocketIndicator(m_pocketIndicators, int32_t(b), int32_t(m_table->GetBall(b).PocketNumber));
-    }
+    BallsMoving();
     if (!m_table->IsIdle()) return;
+    // The live screens go back before the judgement.
+    if (CBilliardCSEManager* screens = Screens()) {
+        screens->m_tech.LeaveNotices();
+        if (m_pointShown && !m_pointLeft) screens->m_pointGet.PlayLeave();
+    }
+    m_pointLeft = true;
     if (m_replay != nullptr) m_replay->StopRecording();
     m_lastFacts = CollectShotFacts();
     ++m_shotsPlayed;

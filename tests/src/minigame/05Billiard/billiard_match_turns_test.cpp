@@ -1036,3 +1036,44 @@ TEST_F(BilliardMatchPhases, AReBreakOfferedIsPlayedFromANewRackOnYesAndFromTheTa
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, ABallPocketedWithATechniqueCountsItUnlessTheShotIsABreakOrAlreadyAFoul) {
+    struct Case {
+        bool breakShot, scratch;
+        bool counted;
+    };
+    const Case kCases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : kCases) {
+        Settings().isCpu[0] = Settings().isCpu[1] = 1;
+        match->Start(0, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+        match->HandTableTurn();  // the shot's notices and flags start afresh
+        match->m_rules.shotFlags = c.breakShot ? BreakShot : 0;
+        match->m_targets.Clear();
+        match->m_targets.Add(5);
+        for (uint32_t b = 0; b < 16; ++b) match->m_inPlayAtStart[b] = table->IsInPlay(b);
+        if (c.scratch) table->GetBall(0).Set(CBilliardBall::kPocketed);
+        match->BallsMoving();
+        EXPECT_EQ(match->m_liveFoul, c.scratch) << "the cue ball down is a foul at once";
+        // The 5 drops, the combination's object ball.
+        CBilliardBall& five = table->GetBall(5);
+        five.Set(CBilliardBall::kInPlay);
+        five.Set(CBilliardBall::kPocketed);
+        five.Set(CBilliardBall::kComboTarget);
+        match->m_inPlayAtStart[5] = true;
+        match->BallsMoving();
+        match->BallsMoving();
+        EXPECT_EQ(match->m_rules.techniques[0] != 0, c.counted) << c.breakShot << c.scratch;
+        EXPECT_EQ(match->m_techShown[0], c.counted) << "its notice shows while the balls roll";
+        EXPECT_EQ(match->CollectShotFacts().technique[0], c.counted) << "and the judgement sees it";
+        EXPECT_EQ(match->m_rules.techniques[1] + match->m_rules.techniques[2], 0);
+        table->GetBall(0).Clear(CBilliardBall::kPocketed);
+        five.Clear(CBilliardBall::kPocketed);
+        five.Clear(CBilliardBall::kComboTarget);
+        match->EndGame();
+    }
+}
+
+}  // namespace
