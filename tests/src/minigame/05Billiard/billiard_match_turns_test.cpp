@@ -1077,3 +1077,26 @@ TEST_F(BilliardMatchPhases, ABallPocketedWithATechniqueCountsItUnlessTheShotIsAB
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, FourBallShowsThePointScreenOnceTheCueBallHasMetTwoBallsAndLetsItGoAfterTwoSeconds) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(3, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->HandTableTurn();
+    CBilliardBall& cue = table->GetBall(uint32_t(table->CueIndex));
+    const uint32_t others[2] = {uint32_t(table->CueIndex) == 2 ? 3u : 2u, uint32_t(table->CueIndex) == 1 ? 0u : 1u};
+    cue.ContactCounts[others[0]] = 1;
+    match->BallsMoving();
+    EXPECT_FALSE(match->m_pointShown) << "one ball is not a point";
+    cue.ContactCounts[others[1]] = 1;
+    match->BallsMoving();
+    EXPECT_TRUE(match->m_pointShown);
+    for (int32_t f = 0; f < 119; ++f) match->BallsMoving();
+    EXPECT_FALSE(match->m_pointLeft);
+    match->BallsMoving();
+    EXPECT_TRUE(match->m_pointLeft) << "it leaves after 120 frames";
+}
+
+}  // namespace
