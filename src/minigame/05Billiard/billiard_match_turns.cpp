@@ -76,6 +76,7 @@ constexpr uint32_t kTutorialShotFrames = 60;
 constexpr uint32_t kPointScreenPause = 30;
 // The live point screen of four-ball leaves after this many frames (or at a foul).
 constexpr uint32_t kPointScreenFrames = 120;
+constexpr uint32_t kIndicatorWaitLimit = 180;
 
 }  // namespace
 
@@ -904,7 +905,14 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
 // the end of the game or the change of turn.
 void CBilliardTaskMatch::WaitShot() {
     BallsMoving();
-    if (!m_table->IsIdle()) return;
+    if (!m_table->IsIdle()) {
+        m_indicatorWait = 0;
+        return;
+    }
+    // The judgement waits for the pocketed balls' indicators to finish (an indicator whose screen never
+    // reports its end holds it only so long).
+    if (AnyPocketIndicator(m_pocketIndicators) && ++m_indicatorWait < kIndicatorWaitLimit) return;
+    HidePocketIndicators(m_pocketIndicators);
     // The live screens go back before the judgement.
     if (CBilliardCSEManager* screens = Screens()) {
         screens->m_tech.LeaveNotices();

@@ -15,6 +15,7 @@
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_shot_eval.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
@@ -1097,6 +1098,26 @@ TEST_F(BilliardMatchPhases, FourBallShowsThePointScreenOnceTheCueBallHasMetTwoBa
     EXPECT_FALSE(match->m_pointLeft);
     match->BallsMoving();
     EXPECT_TRUE(match->m_pointLeft) << "it leaves after 120 frames";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheSettledShotWaitsForItsPocketIndicatorsButNotForever) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->HandTableTurn();
+    table->ResetHandlers();  // the shot has been played and the balls rest
+    ASSERT_TRUE(table->IsIdle());
+    AddPocketIndicator(match->m_pocketIndicators, 3, 0);  // a screen that never reports its end
+    match->SetState(&CBilliardTaskMatch::WaitShot);
+    for (int32_t f = 0; f < 100; ++f) Frame();
+    EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitShot)) << "the indicator is still showing";
+    EXPECT_EQ(match->m_shotsPlayed, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->m_shotsPlayed == 1; }, 200)) << "judged after a limit";
+    EXPECT_FALSE(AnyPocketIndicator(match->m_pocketIndicators)) << "the indicators clear for the judgement";
 }
 
 }  // namespace
