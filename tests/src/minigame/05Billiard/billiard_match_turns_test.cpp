@@ -1121,3 +1121,27 @@ TEST_F(BilliardMatchPhases, TheSettledShotWaitsForItsPocketIndicatorsButNotForev
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, AFourBallBallThatLeftTheCornerZonesDuringTheShotIsOutOfZoneEvenBackInOne) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(3, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->HandTableTurn();
+    CBilliardBall& red = table->GetBall(2);
+    const BVec4 corner{1.30607f, kRestingY, 0.655f, 0.0f};
+    ASSERT_NE(BilliardCornerZone(corner.x, corner.z), kNoZone);
+    red.position = corner;
+    match->BallsMoving();
+    EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "it stayed in its zone";
+    red.position = {0.0f, kRestingY, 0.0f, 0.0f};  // rolls out ...
+    match->BallsMoving();
+    red.position = corner;  // ... and back
+    match->BallsMoving();
+    EXPECT_TRUE(match->CollectShotFacts().outOfZone[2]) << "it left the zones during the shot";
+    match->HandTableTurn();
+    EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "a new shot starts afresh";
+}
+
+}  // namespace
