@@ -449,6 +449,7 @@ void CBilliardTaskMatch::AfterPlacement() {
     m_table->BeginTurnReset();
     m_table->RefreshSnapshot();
     m_turn.TargetBall = int32_t(ChooseTurnTarget());
+    m_table->ResetBallMotion();
     StartPocketCall();
 }
 
@@ -551,6 +552,8 @@ void CBilliardTaskMatch::PrepareAim() {
     m_turn = TableTurnParams{};
     m_turn.Mode = breakShot ? 1 : 2;
     m_turn.TargetBall = int32_t(ChooseTurnTarget());
+    // Every ball starts the shot without the last one's motion, contacts and technique marks.
+    table.ResetBallMotion();
     m_turn.ViewMode = &m_viewMode[shooter];
     m_turn.LegalBalls = &m_targets;
     m_turn.PlayerIndex = int32_t(shooter);

@@ -307,6 +307,8 @@ public:
     void PlaceBall(uint32_t i, BVec4 point);
     bool IsPlacementFree(BVec4 point) const;
     static bool IsClearOfPockets(BVec4 point);
+    // Every ball's motion and per-shot state (contacts, pocket, technique and centre-line marks) cleared;
+    // whether it is in play, down or a cue ball stays.
     void ResetBallMotion();
     void StopAllBalls();
     void PutBallInPlay(uint32_t i);

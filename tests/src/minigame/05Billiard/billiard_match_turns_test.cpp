@@ -1145,3 +1145,25 @@ TEST_F(BilliardMatchPhases, AFourBallBallThatLeftTheCornerZonesDuringTheShotIsOu
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, EachTurnsBallsStartWithoutTheLastShotsContactsAndTechniqueMarks) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    CBilliardBall& three = table->GetBall(3);
+    ASSERT_TRUE(three.Has(CBilliardBall::kInPlay));
+    three.FirstBallHit = three.LastBallHit = 5;
+    three.Set(CBilliardBall::kComboTarget);
+    three.Set(CBilliardBall::kCaromDone);
+    three.Set(CBilliardBall::kCrossedCentre);
+    match->SetStateNow(&CBilliardTaskMatch::PrepareAim);
+    EXPECT_EQ(three.FirstBallHit, 16) << "the first ball it meets is still to come";
+    EXPECT_EQ(three.LastBallHit, 16);
+    EXPECT_FALSE(three.Has(CBilliardBall::kComboTarget) || three.Has(CBilliardBall::kCaromDone) ||
+                 three.Has(CBilliardBall::kCrossedCentre));
+    EXPECT_TRUE(three.Has(CBilliardBall::kInPlay)) << "it stays on the table";
+}
+
+}  // namespace
