@@ -739,6 +739,8 @@ void CBilliardTaskMatch::PocketCall() {
             m_pocketZoom = std::clamp(m_pocketZoom + in->GetRightYAverage() * kPlaceZoom, 0.0f, 1.0f);
         }
     }
+    // A help the aim left up goes while the view of the call rests (or looks from above).
+    if (m_pocketTopView != 0 || (m_pocketTurn == 0.0f && m_pocketZoom == 0.5f)) m_table->ClearHelpMessage(1);
     if (!confirmed) return;
     m_rules.calledPocket = uint32_t(kBilliardPocketOrder[m_pocketCursor]);
     m_table->ClearHelpMessage(1);

@@ -1167,3 +1167,32 @@ TEST_F(BilliardMatchPhases, EachTurnsBallsStartWithoutTheLastShotsContactsAndTec
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, ThePocketCallClearsTheTablesSecondHelpOnlyWhileItsViewRests) {
+    Settings().isCpu[0] = 0;
+    Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = OnMoneyBall;
+    match->m_turn.TargetBall = 8;
+    match->SetStateNow(&CBilliardTaskMatch::StartPocketCall);
+    struct Case {
+        float turn, zoom;
+        uint8_t top;
+        bool cleared;
+    };
+    const Case kCases[] = {{0.0f, 0.5f, 0, true}, {0.3f, 0.5f, 0, false}, {0.0f, 0.8f, 0, false}, {0.3f, 0.8f, 1, true}};
+    for (const Case& c : kCases) {
+        match->m_pocketTurn = c.turn;
+        match->m_pocketZoom = c.zoom;
+        match->m_pocketTopView = c.top;
+        table->MessageShown[1] = 1;
+        match->Update();
+        ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall));
+        EXPECT_EQ(table->MessageShown[1] == 0, c.cleared) << c.turn << " " << c.zoom << " " << int(c.top);
+    }
+}
+
+}  // namespace
