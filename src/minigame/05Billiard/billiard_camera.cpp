@@ -80,6 +80,32 @@ void CBilliardTaskCamera::Update() {
     Apply(CurrentT());
 }
 
+BilliardCameraPose CBilliardTaskCamera::CurrentPose() const {
+    if (m_blend.length == 0) return m_blend.to;
+    const float t = CurrentT();
+    const BilliardCameraPose& a = m_blend.from;
+    const BilliardCameraPose& b = m_blend.to;
+    BilliardCameraPose now;
+    for (int i = 0; i < 4; ++i) {
+        now.eye[i] = a.eye[i] + (b.eye[i] - a.eye[i]) * t;
+        now.lookAt[i] = a.lookAt[i] + (b.lookAt[i] - a.lookAt[i]) * t;
+        now.up[i] = a.up[i] + (b.up[i] - a.up[i]) * t;
+    }
+    now.fov = a.fov + (b.fov - a.fov) * t;
+    return now;
+}
+
+void CBilliardTaskCamera::BlendTo(const BilliardCameraPose& to, uint32_t frames, int32_t curve, int32_t running) {
+    m_blend.from = CurrentPose();
+    m_blend.to = to;
+    Start(0, frames, curve, running);
+}
+
+void CBilliardTaskCamera::SnapTo(const BilliardCameraPose& to) {
+    m_blend.from = m_blend.to = to;
+    Start(1, 1, 0, 1);
+}
+
 void CBilliardTaskCamera::Apply(float t) {
     if (m_camera == nullptr) return;
     const BilliardCameraPose& a = m_blend.from;

@@ -142,6 +142,12 @@ public:
     bool IsTransitionDone() const { return IsDone(); }
     float GetFraction() const;
     void SetFraction(float x);
+    // The pose shown now: the blend's two poses at its current fraction.
+    BilliardCameraPose CurrentPose() const;
+    // A blend of `frames` frames from the pose shown now to `to`.
+    void BlendTo(const BilliardCameraPose& to, uint32_t frames, int32_t curve, int32_t running);
+    // Shows `to` at once.
+    void SnapTo(const BilliardCameraPose& to);
     void SaveState() { m_saved = m_blend; }
     void RestoreState() { m_blend = m_saved; }
     // The per-frame step.

@@ -247,7 +247,7 @@ CBilliardSceneEntities::CBilliardSceneEntities(IStagePartMesh* markerMesh) {
     }
     for (int32_t n = 0; n < 3; ++n) {
         rewardPlanes[n] = Register(new CBilliardEntityRewardPlane(n), "CBilliardEntityRewardPlane");
-        rewardPlanes[n]->SetHidden(0);
+        rewardPlanes[n]->SetHidden(1);
     }
     extraBall = Register(new CBilliardEntityBall(0), "CBilliardEntityBall");
     const uint16_t fourBallMeshes[4] = {0, 17, 16, 16};

@@ -56,6 +56,7 @@ void CBilliardTaskMatch::Start(uint32_t ruleSet, int32_t decideByLag, int32_t fi
     m_decideByLag = decideByLag;
     m_firstPlayer = firstPlayer;
     m_turnStarted = 0;
+    m_talkScenes = 0;
     ++m_starts;
     if (m_cseTask != nullptr) m_cseTask->SetVisible(1);
     const bool offTable[16] = {};
@@ -72,7 +73,7 @@ void CBilliardTaskMatch::PresentShot(const BilliardShotFacts& facts) {
     if (CBilliardCSEManager* screens = scene->m_screens) {
         if (m_rules.foulBits != 0) screens->m_foul.Replay();
         for (int32_t kind = 0; kind < 3; ++kind)
-            if (m_rules.techniques[kind] != 0) screens->m_tech.ShowNotice(kind);
+            if (m_rules.techniques[kind] != 0 && !m_techShown[kind]) screens->m_tech.ShowNotice(kind);
         if (m_cseTask != nullptr) m_cseTask->SetScores(m_rules.scores, m_rules.scoreTargets);
         if (CBilliardCSEManager::CCSEObjBall* balls = screens->BallDisplay(m_rules.row->kind))
             for (int32_t b = 1; b < 16; ++b)

@@ -77,6 +77,13 @@ class CBilliardTaskTutorial;
 // The story flags of the two challenges a game can meet (four-ball with a run, nine-ball without a foul).
 constexpr int32_t kBilliardChallengeFlags[2] = {1361, 1362};
 
+// The moments of the settings' `cpuLineMoment` at which a player's pre-game scene plays.
+constexpr uint8_t kTalkBeforeLag = 1;
+constexpr uint8_t kTalkAfterBreakIntro = 2;
+constexpr uint8_t kTalkBeforeBreakShot = 3;
+
+// The seed every rack starts from: the engine's seed turned by the frame count, so that racks differ.
+uint32_t BilliardRackSeed();
 // The seed a rack is laid out from: player 1 being CPU opponent 11 to 15 makes every rack one of three fixed
 // layouts of that opponent (opponent 11 always, drawing which from `random`; 12 to 15 only in a tutorial with
 // scene flag bit 2, by game kind); false keeps the seed the generator already has.
@@ -141,6 +148,27 @@ public:
     CBilliardSEBase* PlayerSoundSet(uint32_t player) const;
     CBilliardSEBase* OtherSideSoundSet(uint32_t shooter) const;
 
+    // The pre-game scene of player's character when the settings' scene moment is `moment`: the match waits
+    // for its end, then goes on with `next`. A character without a scene (or a refused request) goes on at
+    // once.
+    void PlayTalkScene(uint8_t moment, uint32_t player, Handler next);
+    void WaitTalkScene();
+    Handler m_talkReturn = nullptr;
+    uint32_t m_talkFrames = 0;
+    int32_t m_talkScenes = 0;  // pre-game scenes played this game
+
+    // The match's views: the lag, the break introduction's held move, the cue ball in hand, the called
+    // pocket; and the sign over the pocket being called (binding 1 while a pocket is called).
+    void ShowLagView();
+    void SetUpBreakCamera();
+    void PlacementCamera();
+    void PocketCamera();
+    void UpdatePocketSign();
+    void HidePocketSign();
+    // The height the cue ball in hand is drawn at: resting on the cloth, or raised onto the surface of a
+    // ball it lies within a ball's width of.
+    float PlacementHeight(BVec4 spot) const;
+
     uint32_t m_lagStep = 0;
     ShotRecord m_lagSlots[2];
     BilliardLagBall m_lagBalls[2];
@@ -156,7 +184,12 @@ public:
     uint8_t m_pocketTopView = 0;
     int32_t m_pocketCursor = 0;    // cursor position 0-5 (pocket kBilliardPocketOrder[position])
     int32_t m_pocketWanted = 0;    // a CPU shooter's pocket, as a cursor position
-    uint32_t m_pocketFrames = 0;   // frames the call has run (the CPU's pace; the sign's blink after the confirm)
+    uint32_t m_pocketFrames = 0;   // frames the call has run (the CPU's pace)
+    float m_pocketTurn = 0.0f;     // the free view's turn off the line from the target ball to the pocket
+    float m_pocketZoom = 0.5f;
+    bool m_pocketConfirmed = false;
+    uint32_t m_pocketBlink = 0;       // the sign shows while (blink mod 60) < 30
+    uint32_t m_pocketSignFrames = 0;  // the sign's bob and spin
     uint8_t m_topView[2] = {};
     // The placement of the cue ball in hand.
     BVec4 m_placeSpot, m_placeFree;
@@ -192,6 +225,8 @@ public:
     void BeginTurn();
     // The announcements between shots: the turn, the re-rack, the eight-ball groups, the four-ball reset.
     void WaitTurnMessage();
+    void ReBreakOffered();
+    void WaitReBreakAnswer();
     void ReRackAnnouncement();
     void WaitReRackMessage();
     void GroupsAnnouncement();
@@ -238,12 +273,21 @@ public:
     // A CPU shooter: the CPU task plans the shot; the table takes the plan once the CPU is idle.
     void RequestCpuShot();
     void WaitCpuPlan();
-    // Hands the table the turn as prepared (with the CPU's plan for a CPU shooter).
+    // Hands the table the turn as prepared (with the CPU's plan for a CPU shooter); a break may first show
+    // the breaker's pre-game scene.
     void StartTableTurn();
+    void HandTableTurn();
     // The shooter has struck: the shot is played.
     void WaitStroke();
     // The balls have settled: the shot is judged and shown, then the next turn or the end of the game.
     void WaitShot();
+    void BallsMoving();
+    bool m_liveFoul = false;       // what happened so far already makes the shot a foul
+    bool m_techShown[3] = {};      // the technique notices shown this shot
+    bool m_pointShown = false, m_pointLeft = false;  // four-ball's live point screen
+    uint32_t m_pointFrames = 0;
+    uint32_t m_indicatorWait = 0;
+    uint32_t m_outOfZone = 0;  // four-ball: balls that were outside every corner zone during the shot  // frames the settled shot has waited for its pocket indicators
     // The game is over: the players' statistics go into the visit's, the winner counts a win.
     void EndGame();
     // What the table saw of the shot just played.

@@ -5,10 +5,13 @@
 #include <utility>
 
 #include "engine/base/random.h"
+#include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_match_settings.h"
 #include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
@@ -42,6 +45,11 @@ bool CBilliardTaskMatch::ScreenOver(const CBilliardCSEScene& screen, uint32_t fr
 CBilliardCSEManager* CBilliardTaskMatch::Screens() {
     CBilliardScene* scene = GetCurrentBilliardScene();
     return scene != nullptr ? scene->m_screens : nullptr;
+}
+
+uint32_t BilliardRackSeed() {
+    // The engine's seed stays the same all through a run; the frame count makes every rack a new one.
+    return vqd::g_random_generator.seed ^ (g_pActionManager != nullptr ? g_pActionManager->m_frameCounter : 0u);
 }
 
 bool BilliardFixedRackSeed(const BilliardMatchSettings& s, uint8_t sceneFlags, int32_t kind, CMtRandom& random,
@@ -87,6 +95,29 @@ bool CBilliardTaskMatch::IsMessageOpen() const {
     return windows != nullptr && !windows->IsMessageIdle();
 }
 
+void CBilliardTaskMatch::PlayTalkScene(uint8_t moment, uint32_t player, Handler next) {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    const bool due = scene != nullptr && scene->m_matchSettings.cpuLineMoment == moment;
+    const int32_t index = due ? GetCutInIndex(int32_t(player & 1)) : kBilliardNoCutIn;
+    if (index == kBilliardNoCutIn || !PlayCutIn(int32_t(player & 1), index, 1)) {
+        SetStateNow(next);
+        return;
+    }
+    ++m_talkScenes;
+    m_talkReturn = next;
+    m_talkFrames = 0;
+    SetState(&CBilliardTaskMatch::WaitTalkScene);
+}
+
+void CBilliardTaskMatch::WaitTalkScene() {
+    // The request takes effect on the heat-action manager's next frame.
+    const CActionHActManager* hact = g_pActionManager != nullptr ? GetHActManager() : nullptr;
+    if (m_talkFrames++ == 0 || (hact != nullptr && hact->IsActiveOrReserved())) return;
+    // The table takes its camera back from the scene.
+    ResetAfterShot();
+    SetStateNow(m_talkReturn != nullptr ? m_talkReturn : &CBilliardTaskMatch::BeginTurn);
+}
+
 void CBilliardTaskMatch::StartTutorialDemo(int32_t demo) {
     if (m_tutorialTask == nullptr || m_tutorialDemos > demo) return;
     m_tutorialDemos = demo + 1;
@@ -102,6 +133,7 @@ void CBilliardTaskMatch::LagStart() {
     m_table->SetUpLag();
     m_table->BeginTurnReset();
     for (BilliardLagBall& ball : m_lagBalls) ball = BilliardLagBall{};
+    ShowLagView();
     // Both sides wish each other luck: player 0 first in two-player play, else the opponent first.
     if (CBilliardScene* scene = GetCurrentBilliardScene()) {
         CBilliardSEBase* first = PlayerSoundSet(0);
@@ -118,7 +150,7 @@ void CBilliardTaskMatch::LagStart() {
 void CBilliardTaskMatch::LagWaitIntro() {
     if (CBilliardCSEManager* screens = Screens(); screens != nullptr && !ScreenOver(screens->m_bankShot, ++m_screenFrames))
         return;
-    SetStateNow(&CBilliardTaskMatch::LagSetUpShot);
+    PlayTalkScene(kTalkBeforeLag, 0, &CBilliardTaskMatch::LagSetUpShot);
 }
 
 void CBilliardTaskMatch::LagSetUpShot() {
@@ -246,7 +278,7 @@ void CBilliardTaskMatch::FirstPlayer() {
 void CBilliardTaskMatch::RackState() {
     const int32_t kind = m_rules.row->kind;
     if (CBilliardScene* scene = GetCurrentBilliardScene()) {
-        scene->m_random.Seed(vqd::g_random_generator.seed);
+        scene->m_random.Seed(BilliardRackSeed());
         uint32_t seed = 0;
         if (BilliardFixedRackSeed(scene->m_matchSettings, scene->m_sceneFlags, kind, scene->m_random, &seed))
             scene->m_random.Seed(seed);
@@ -281,6 +313,7 @@ void CBilliardTaskMatch::BreakIntro() {
         if (const CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_sounds != nullptr)
             QueueLineIndex(scene->m_sounds->m_game, 22);
     }
+    SetUpBreakCamera();
     m_breakWait = kBreakWaitFrames;
     m_screenFrames = 0;
     if (CBilliardCSEManager* screens = Screens()) screens->m_breakShot.ShowAndReplay();
@@ -293,7 +326,9 @@ void CBilliardTaskMatch::WaitBreakIntro() {
     if (CBilliardCSEManager* screens = Screens(); screens != nullptr && !ScreenOver(screens->m_breakShot, ++m_screenFrames))
         return;
     if (m_breakWait > 0) return;
-    SetStateNow(&CBilliardTaskMatch::FirstTurnHandOff);
+    const uint32_t breaker = m_rules.current & 1;
+    if ((m_rules.shotFlags & BreakShot) != 0) PlayTalkScene(kTalkAfterBreakIntro, breaker, &CBilliardTaskMatch::FirstTurnHandOff);
+    else SetStateNow(&CBilliardTaskMatch::FirstTurnHandOff);
 }
 
 void CBilliardTaskMatch::FirstTurnHandOff() {

@@ -54,6 +54,8 @@ constexpr uint32_t kPocketViewButton = 0x4;
 constexpr uint32_t kRepeatUp = 0x10000000, kRepeatDown = 0x20000000, kRepeatLeft = 0x40000000, kRepeatRight = 0x80000000;
 constexpr uint32_t kPocketCursorCue = 65537, kPocketConfirmCue = 65539;
 constexpr uint32_t kPocketConfirmBlink = 45;
+// The free view of the call turns by the stick's value in degrees a frame.
+constexpr float kPocketTurnPerUnit = 3.14159265f / 180.0f;
 // The placement of the cue ball in hand: its buttons, the step a frame, the view's turn and zoom rates and
 // how long the pointer shows over the ball.
 constexpr uint32_t kPlaceRuleButton = 0x8, kPlaceViewButton = 0x4, kPlaceRecentreButton = 0x10;
@@ -64,6 +66,7 @@ constexpr float kPlaceZoom = 0.05f;
 constexpr float kPlaceTopViewAngle = 3.14159265f;
 constexpr int32_t kPlacementGuideFrames = 120;
 constexpr uint32_t kCpuPlacementHold = 300;
+constexpr float kCpuPlaceTurn = 0.05235988f;
 // The corner zones: translucent blue a hair above the cloth.
 constexpr uint32_t kZoneColour = 0x800000FFu;
 constexpr float kZoneLift = 0.0013f;
@@ -71,6 +74,9 @@ constexpr uint32_t kGroupsMessageFramesCpu = 120;
 constexpr uint32_t kGroupsMessageFramesHuman = 300;
 constexpr uint32_t kTutorialShotFrames = 60;
 constexpr uint32_t kPointScreenPause = 30;
+// The live point screen of four-ball leaves after this many frames (or at a foul).
+constexpr uint32_t kPointScreenFrames = 120;
+constexpr uint32_t kIndicatorWaitLimit = 180;
 
 }  // namespace
 
@@ -186,11 +192,44 @@ void CBilliardTaskMatch::BeginTurn() {
             return;
         }
     }
-    SetStateNow(&CBilliardTaskMatch::ReRackAnnouncement);
+    SetStateNow(&CBilliardTaskMatch::ReBreakOffered);
 }
 
 void CBilliardTaskMatch::WaitTurnMessage() {
     if (IsMessageOpen()) return;
+    SetStateNow(&CBilliardTaskMatch::ReBreakOffered);
+}
+
+// A rule set that offers it lets the incoming player rack again and break; the CPU answers by itself.
+void CBilliardTaskMatch::ReBreakOffered() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    CBilliardWindowSet* windows = scene != nullptr ? scene->m_windowSets[0] : nullptr;
+    if ((m_rules.shotFlags & ReBreakOffer) == 0 || windows == nullptr) {
+        m_rules.shotFlags &= uint8_t(~ReBreakOffer);
+        SetStateNow(&CBilliardTaskMatch::ReRackAnnouncement);
+        return;
+    }
+    m_rules.shotFlags &= uint8_t(~ReBreakOffer);
+    const bool cpu = m_rules.isCpu[m_rules.current & 1] && m_cpu != nullptr;
+    const int32_t answer = cpu && m_cpu->DecideRebreak(CpuParameters()) == 0 ? 1 : 0;
+    windows->SetYesNo(1);
+    windows->ShowQuestion(ShooterInput(), 0, cpu ? 1 : 0, answer, BilliardsRebreakConfirmText, 0);
+    SetState(&CBilliardTaskMatch::WaitReBreakAnswer);
+}
+
+void CBilliardTaskMatch::WaitReBreakAnswer() {
+    CBilliardScene* scene = GetCurrentBilliardScene();
+    CBilliardWindowSet* windows = scene != nullptr ? scene->m_windowSets[0] : nullptr;
+    if (windows != nullptr && !windows->IsSelectIdle()) return;
+    if (windows != nullptr) windows->CloseQuestion();
+    // Cancel counts as no.
+    const bool again = windows != nullptr && !windows->IsCancelled() && windows->GetChoice() == 0;
+    if (again) {
+        m_rules.shotFlags |= BreakShot;
+        SetStateNow(&CBilliardTaskMatch::RackState);
+        return;
+    }
+    m_rules.shotFlags &= uint8_t(~BreakShot);
     SetStateNow(&CBilliardTaskMatch::ReRackAnnouncement);
 }
 
@@ -280,6 +319,8 @@ CBilliardInputBase* CBilliardTaskMatch::ShooterInput() const {
 }
 
 bool CBilliardTaskMatch::IsPlacementValid(BVec4 spot) const {
+    // Judged on the cloth, whatever height the ball is drawn at.
+    spot.y = kRestingY;
     const float maxX = m_placeKitchen ? kHeadString : kBedHalfLength;
     if (spot.x < -kBedHalfLength || spot.x > maxX || spot.z < -kBedHalfWidth || spot.z > kBedHalfWidth) return false;
     const uint32_t cueBall = m_rules.CueBall();
@@ -307,6 +348,7 @@ void CBilliardTaskMatch::StartHumanPlacement() {
                     (m_rules.row->kind != kGameEightBall || m_placeKitchen || m_targets.GetCount() == 1);
     if (m_ballGuide != nullptr) m_ballGuide->Show(int32_t(shooter), int32_t(cueBall), kPlacementGuideFrames);
     ShowPlayerMessage(1u << shooter, BilliardsPlaceCueBallText, -1);
+    PlacementCamera();
     SetState(&CBilliardTaskMatch::HumanPlacement);
 }
 
@@ -374,7 +416,8 @@ void CBilliardTaskMatch::HumanPlacement() {
     spot.y = kRestingY;
     m_placeSpot = spot;
     if (IsPlacementValid(spot)) m_placeFree = spot;
-    m_table->GetBall(cueBall).position = spot;
+    // Over another ball the cue ball is drawn resting on it (and the spot stays refused).
+    m_table->GetBall(cueBall).position = {spot.x, PlacementHeight(spot), spot.z, spot.w};
     // The right stick turns the view, the zoom axis zooms; recentre and the view button.
     const float turn = in->GetRightX();
     if (turn != 0.0f) {
@@ -394,6 +437,7 @@ void CBilliardTaskMatch::HumanPlacement() {
         if (m_ballGuide != nullptr) m_ballGuide->Show(int32_t(shooter), int32_t(cueBall), kPlacementGuideFrames);
         if (m_cseTask != nullptr) m_cseTask->SetMapShown(m_topView[shooter] != 0 ? 0 : 1);
     }
+    PlacementCamera();
     m_table->RefreshSnapshot();
 }
 
@@ -405,6 +449,7 @@ void CBilliardTaskMatch::AfterPlacement() {
     m_table->BeginTurnReset();
     m_table->RefreshSnapshot();
     m_turn.TargetBall = int32_t(ChooseTurnTarget());
+    m_table->ResetBallMotion();
     StartPocketCall();
 }
 
@@ -507,6 +552,8 @@ void CBilliardTaskMatch::PrepareAim() {
     m_turn = TableTurnParams{};
     m_turn.Mode = breakShot ? 1 : 2;
     m_turn.TargetBall = int32_t(ChooseTurnTarget());
+    // Every ball starts the shot without the last one's motion, contacts and technique marks.
+    table.ResetBallMotion();
     m_turn.ViewMode = &m_viewMode[shooter];
     m_turn.LegalBalls = &m_targets;
     m_turn.PlayerIndex = int32_t(shooter);
@@ -570,7 +617,15 @@ void CBilliardTaskMatch::CpuPlacementMove() {
     if (left > kPlaceStep && m_placeHold > 0) {
         m_placeSpot.x += dx / left * kPlaceStep;
         m_placeSpot.z += dz / left * kPlaceStep;
-        m_table->GetBall(cueBall).position = m_placeSpot;
+        m_table->GetBall(cueBall).position = {m_placeSpot.x, PlacementHeight(m_placeSpot), m_placeSpot.z, 0.0f};
+        // The view turns the shorter way toward the ball the CPU will play, a limited step a frame.
+        const uint32_t target = m_cpu->m_placeTarget;
+        if (target != 0 && target < 16) {
+            const BVec4 t = m_table->GetBall(target).position;
+            float turn = std::remainder(std::atan2(t.x - m_placeSpot.x, t.z - m_placeSpot.z) - m_placeViewAngle, 6.2831853f);
+            m_placeViewAngle += std::clamp(turn, -kCpuPlaceTurn, kCpuPlaceTurn);
+        }
+        PlacementCamera();
         m_table->RefreshSnapshot();
         return;
     }
@@ -621,6 +676,11 @@ void CBilliardTaskMatch::StartPocketCall() {
     m_viewModeNow = 1;
     m_pocketTopView = 0;
     m_pocketFrames = 0;
+    m_pocketTurn = 0.0f;
+    m_pocketZoom = 0.5f;
+    m_pocketConfirmed = false;
+    m_pocketBlink = 0;
+    m_pocketSignFrames = 0;
     const int32_t best = BestPocketFor(*m_table, uint32_t(m_turn.TargetBall));
     m_pocketCursor = kBilliardPocketOrder[best >= 0 && best < 6 ? best : 0];
     const int32_t wanted = m_cpu != nullptr ? m_cpu->m_shot.pocket : 0;
@@ -632,6 +692,8 @@ void CBilliardTaskMatch::StartPocketCall() {
     }
     if (CBilliardCSEManager* screens = Screens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[m_pocketCursor]);
     ShowPlayerMessage(1u << (m_rules.current & 1), BilliardsChoosePocketText, -1);
+    Bind(kBindPreUpdate, &CBilliardTaskMatch::UpdatePocketSign);
+    UpdatePocketSign();
     SetState(&CBilliardTaskMatch::PocketCall);
 }
 
@@ -639,6 +701,7 @@ void CBilliardTaskMatch::MovePocketCursor(int32_t position) {
     position = ((position % 6) + 6) % 6;
     if (position == m_pocketCursor) return;
     m_pocketCursor = position;
+    m_pocketBlink = 0;
     if (CBilliardCSEManager* screens = Screens()) screens->m_jyoumenParts.SetPocketFocus(kBilliardPocketOrder[position]);
     snd_cue::Play(kPocketCursorCue, nullptr, 0, 0);
 }
@@ -671,19 +734,26 @@ void CBilliardTaskMatch::PocketCall() {
         } else if (!confirmed) {
             if (in->IsRepeat(kRepeatLeft) != 0) MovePocketCursor(m_pocketCursor + 1);
             else if (in->IsRepeat(kRepeatRight) != 0) MovePocketCursor(m_pocketCursor - 1);
+            if (in->IsPressed(kPlaceRecentreButton) != 0) m_pocketZoom = 0.5f;
+            m_pocketTurn += in->GetRightXAverage() * kPocketTurnPerUnit;
+            m_pocketZoom = std::clamp(m_pocketZoom + in->GetRightYAverage() * kPlaceZoom, 0.0f, 1.0f);
         }
     }
+    // A help the aim left up goes while the view of the call rests (or looks from above).
+    if (m_pocketTopView != 0 || (m_pocketTurn == 0.0f && m_pocketZoom == 0.5f)) m_table->ClearHelpMessage(1);
     if (!confirmed) return;
     m_rules.calledPocket = uint32_t(kBilliardPocketOrder[m_pocketCursor]);
     m_table->ClearHelpMessage(1);
     snd_cue::Play(kPocketConfirmCue, nullptr, 0, 0);
     if (CBilliardScene* scene = GetCurrentBilliardScene(); scene != nullptr && scene->m_windowSets[0] != nullptr)
         scene->m_windowSets[0]->CloseMessage();
+    m_pocketConfirmed = true;
     m_waitTimer = kPocketConfirmBlink;
     SetState(&CBilliardTaskMatch::PocketConfirmed);
 }
 
 void CBilliardTaskMatch::PocketConfirmed() {
+    HidePocketSign();
     if (m_cseTask != nullptr) {
         m_cseTask->ShowPocketFocus(0);
         m_cseTask->ShowCueDirection(1);
@@ -693,11 +763,21 @@ void CBilliardTaskMatch::PocketConfirmed() {
 
 // ---- aim and shot: the table takes the turn; a lesson's first aim starts its demonstration.
 void CBilliardTaskMatch::StartTableTurn() {
-    const uint32_t shooter = m_rules.current & 1;
     m_viewModeNow = 2;
+    if ((m_rules.shotFlags & BreakShot) != 0) PlayTalkScene(kTalkBeforeBreakShot, m_rules.current & 1, &CBilliardTaskMatch::HandTableTurn);
+    else HandTableTurn();
+}
+
+void CBilliardTaskMatch::HandTableTurn() {
+    const uint32_t shooter = m_rules.current & 1;
     if (m_tutorial != 0) StartTutorialDemo(0);
     for (uint32_t b = 0; b < 16; ++b) m_inPlayAtStart[b] = m_table->IsInPlay(b);
     m_rules.techniques[0] = m_rules.techniques[1] = m_rules.techniques[2] = 0;
+    for (bool& shown : m_techShown) shown = false;
+    m_liveFoul = false;
+    m_pointShown = m_pointLeft = false;
+    m_outOfZone = 0;
+    if (CBilliardCSEManager* screens = Screens()) screens->m_tech.ResetNotices();
     // A CPU about to play a shot that can end the game says so.
     if (m_rules.isCpu[shooter] && m_turn.PlannedShot != nullptr && CpuShotCanEndGame())
         QueueLineIndex(PlayerSoundSet(shooter), 30);
@@ -758,6 +838,52 @@ void CBilliardTaskMatch::WaitTutorialShot() {
     SetStateNow(&CBilliardTaskMatch::BeginTurn);
 }
 
+// While the balls roll: the live foul, the point screen of four-ball, and for each object ball that drops its
+// indicator and the techniques it was pocketed with.
+void CBilliardTaskMatch::BallsMoving() {
+    const int32_t kind = m_rules.row->kind;
+    CBilliardCSEManager* screens = Screens();
+    const BilliardShotFacts now = CollectShotFacts();
+    if (!m_liveFoul && m_rules.LiveFoul(now, m_targets)) {
+        m_liveFoul = true;
+        if (screens != nullptr) screens->m_tech.LeaveNotices();
+    }
+    if (kind == kGameFourBall) {
+        for (uint32_t b = 0; b < 16; ++b) {
+            const BVec4 p = m_table->GetBall(b).position;
+            if (m_table->IsBallOnTable(b) && BilliardCornerZone(p.x, p.z) == kNoZone) m_outOfZone |= 1u << b;
+        }
+        uint32_t touched = 0;
+        for (uint32_t b = 0; b < 16; ++b) touched += (now.cueTouched >> b) & 1u;
+        if (!m_pointShown && touched >= 2) {
+            m_pointShown = true;
+            m_pointFrames = 0;
+            if (screens != nullptr) screens->m_pointGet.ShowAndReplay();
+        } else if (m_pointShown && !m_pointLeft && (m_liveFoul || ++m_pointFrames >= kPointScreenFrames)) {
+            m_pointLeft = true;
+            if (screens != nullptr) screens->m_pointGet.PlayLeave();
+        }
+    }
+    const bool breakShot = (m_rules.shotFlags & BreakShot) != 0;
+    for (uint32_t b = 1; b < 16; ++b) {
+        if ((m_indicatedBalls & (1u << b)) != 0 || !m_inPlayAtStart[b] || !m_table->IsPocketed(b)) continue;
+        m_indicatedBalls |= 1u << b;
+        const CBilliardBall& ball = m_table->GetBall(b);
+        AddPocketIndicator(m_pocketIndicators, int32_t(b), int32_t(ball.PocketNumber));
+        if (kind == kGameEightBall && !m_targets.Contains(b)) continue;
+        if (breakShot || m_liveFoul) continue;
+        const uint8_t bits[3] = {CBilliardBall::kComboTarget, CBilliardBall::kCaromDone, CBilliardBall::kComboCarrier};
+        for (int32_t k = 0; k < 3; ++k) {
+            if (!ball.Has(bits[k])) continue;
+            m_rules.techniques[k] = 1;
+            if (m_techShown[k]) continue;
+            m_techShown[k] = true;
+            if (screens != nullptr) screens->m_tech.ShowNotice(k);
+        }
+    }
+    TakeBallStates();
+}
+
 BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
     const CBilliardTaskTable& table = *m_table;
     BilliardShotFacts f;
@@ -771,9 +897,11 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
         if (b != uint32_t(table.CueIndex) && cue.ContactCounts[b] != 0) f.cueTouched |= 1u << b;
         f.zone[b] = m_rules.zones[b];
         f.zoneNow[b] = BilliardCornerZone(ball.position.x, ball.position.z);
-        // A ball that lies in no corner zone after the shot does not count for the corner rule.
-        f.outOfZone[b] = f.zoneNow[b] == kNoZone;
+        // A ball that left the corner zones during the shot (or lies in none now) does not count for the
+        // corner rule.
+        f.outOfZone[b] = f.zoneNow[b] == kNoZone || (m_outOfZone & (1u << b)) != 0;
     }
+    for (int32_t k = 0; k < 3; ++k) f.technique[k] = m_rules.techniques[k] != 0;
     f.firstContact = table.HasFirstContact() ? int32_t(table.GetFirstContactBall()) : -1;
     f.anyCushion = table.HadCushionContact();
     // The first ball down leads; the others follow by number.
@@ -787,13 +915,21 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
 // ---- the balls have settled: the judgement, the reactions, the foul and point screens, the replay; then
 // the end of the game or the change of turn.
 void CBilliardTaskMatch::WaitShot() {
-    // Each object ball that drops gets an indicator while the balls roll.
-    for (uint32_t b = 1; b < 16; ++b) {
-        if ((m_indicatedBalls & (1u << b)) != 0 || !m_inPlayAtStart[b] || !m_table->IsPocketed(b)) continue;
-        m_indicatedBalls |= 1u << b;
-        AddPocketIndicator(m_pocketIndicators, int32_t(b), int32_t(m_table->GetBall(b).PocketNumber));
+    BallsMoving();
+    if (!m_table->IsIdle()) {
+        m_indicatorWait = 0;
+        return;
     }
-    if (!m_table->IsIdle()) return;
+    // The judgement waits for the pocketed balls' indicators to finish (an indicator whose screen never
+    // reports its end holds it only so long).
+    if (AnyPocketIndicator(m_pocketIndicators) && ++m_indicatorWait < kIndicatorWaitLimit) return;
+    HidePocketIndicators(m_pocketIndicators);
+    // The live screens go back before the judgement.
+    if (CBilliardCSEManager* screens = Screens()) {
+        screens->m_tech.LeaveNotices();
+        if (m_pointShown && !m_pointLeft) screens->m_pointGet.PlayLeave();
+    }
+    m_pointLeft = true;
     if (m_replay != nullptr) m_replay->StopRecording();
     m_lastFacts = CollectShotFacts();
     ++m_shotsPlayed;

@@ -123,19 +123,34 @@ bool IsCompanionCommentEnabled() {
            CScenarioState::TestNamedFlag(14, 1) != 0;
 }
 
+bool IsBonusEffectEnabled() { return !IsVersusMode() && CScenarioState::TestNamedFlag(kBilliardSceneClearedFlag, 1) != 0; }
+
+namespace {
+// The caption of a CPU record's name label; empty without a record or label.
+const char* CpuRecordName(const CBilliardCpuParameters* record) {
+    if (record == nullptr) return EmptyText;
+    // The label is zero-terminated within its 16 bytes; a full field is read through a bounded copy.
+    static char label[sizeof record->nameKey + 1];
+    for (size_t i = 0; i < sizeof record->nameKey; ++i) label[i] = record->nameKey[i];
+    label[sizeof record->nameKey] = 0;
+    return label[0] != 0 ? FindStrTbl4Text(kPlayerNameCaptionKind, label, 0) : EmptyText;
+}
+}  // namespace
+
+const char* GetOpponentName(int32_t n) {
+    if (n <= 0) return EmptyText;
+    // Every opponent's record in the CPU file names it, the club hostesses as the others.
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    const CFileBilliardCpu* file = scene != nullptr ? scene->m_cpuFile : nullptr;
+    return file != nullptr && file->IsLoaded() ? CpuRecordName(file->GetRecord(n)) : EmptyText;
+}
+
 const char* GetPlayerName(int32_t p) {
     p &= 1;
     if (IsVersusMode()) return p == 0 ? PlayerOneLabelKeyText : PlayerTwoLabelKeyText;
     const CBilliardScene* scene = GetCurrentBilliardScene();
-    if (scene != nullptr && scene->m_matchSettings.isCpu[p] != 0) {
-        const CBilliardCpuParameters* record = GetCpuParameters(&scene->m_matchSettings, p);
-        if (record == nullptr) return "";
-        // The label is zero-terminated within its 16 bytes; a full field is read through a bounded copy.
-        static char label[sizeof record->nameKey + 1];
-        for (size_t i = 0; i < sizeof record->nameKey; ++i) label[i] = record->nameKey[i];
-        label[sizeof record->nameKey] = 0;
-        return label[0] != 0 ? FindStrTbl4Text(kPlayerNameCaptionKind, label, 0) : "";
-    }
+    if (scene != nullptr && scene->m_matchSettings.isCpu[p] != 0)
+        return CpuRecordName(GetCpuParameters(&scene->m_matchSettings, p));
     const int32_t protagonist = GetCurrentProtagonist();
     const char* name = protagonist >= 0 && protagonist < 4 ? ProtagonistNameTexts[protagonist] : nullptr;
     return name != nullptr ? name : "";

@@ -63,11 +63,16 @@ bool CBilliardTaskTable::IsOnLegalBall() const {
 
 void CBilliardTaskTable::ShowHelpMessage(int32_t slot, const char* text) {
     if (slot <= 0 || slot > 3) return;
+    // The aim asks for its help every frame: a text already up is left alone, so the window keeps its place
+    // in its opening and its own timing.
+    if (MessageShown[slot] != 0 && HelpText[slot] == text) return;
     if (CBilliardScene* scene = GetCurrentBilliardScene()) {
-        // Help flag n drives the scene's window set n + 1 (the first set is the match's message channel).
+        // Help flag n drives the scene's window set n + 1 (the first set is the match's message channel); the
+        // help stays up until the flag is cleared.
         if (slot + 1 < 3 && scene->m_windowSets[slot + 1] != nullptr)
-            scene->m_windowSets[slot + 1]->SetMessage(PlayerInput(), 0, 0, 0, text, 0, 0, 222, 252, 28, 16, 16, 0xd000);
+            scene->m_windowSets[slot + 1]->SetMessage(PlayerInput(), 0, 0, 0, text, 0, -1, 222, 252, 28, 16, 16, 0xd000);
     }
+    HelpText[slot] = text;
     MessageShown[slot] = 1;
 }
 

@@ -1,6 +1,12 @@
 // What the table hands the scene's models each frame: every ball model off, then each ball in play shows
-// its model at its position in the room, turned as the ball has rolled.
+// its model at its position in the room, turned as the ball has rolled; the cue models along the aim and the
+// stroke, and the tip marker.
+#include <cmath>
+
+#include "src/camera/camera_input.h"
+#include "src/minigame/05Billiard/billiard_debug_draw.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
+#include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 
 namespace mng_billiard {
@@ -13,7 +19,80 @@ void HideBallModel(CBilliardEntityBall* entity) {
     if (entity != nullptr && entity->GetBilliardGeometry() != nullptr) entity->GetBilliardGeometry()->ActiveLayer().visible = 0;
 }
 
+// The cue model's origin lies this far from its tip along the cue.
+constexpr float kCueModelOrigin = 1.2745099f;
+// The aimed cue rests this far behind the tip point and draws back up to this much more with the power input.
+constexpr float kCueRestGap = 0.035f, kCuePullBack = 0.09f, kCuePullDeadZone = 0.05f;
+constexpr float kTipMarkerRadius = 0.003625f;
+constexpr uint32_t kTipMarkerColour = 0xff0000ffu;
+constexpr float kPresentPi = 3.14159265f;
+
+// Shows the cue with its tip at `tip`, turned by yaw about the vertical and tilted up by the elevation.
+void ShowCueModel(CBilliardEntityCue* cue, BVec4 tip, BVec4 axis, float yaw, float elevation) {
+    if (cue == nullptr || cue->GetBilliardGeometry() == nullptr) return;
+    BilliardDrawLayer& layer = cue->GetBilliardGeometry()->ActiveLayer();
+    const BVec4 at = tip + axis * kCueModelOrigin;
+    layer.visible = 1;
+    layer.position[0] = at.x + kPresentTableOffset[0];
+    layer.position[1] = at.y + kPresentTableOffset[1];
+    layer.position[2] = at.z + kPresentTableOffset[2];
+    layer.position[3] = 1.0f;
+    const float sy = std::sin(yaw * 0.5f), cy = std::cos(yaw * 0.5f);
+    const float se = std::sin(elevation * 0.5f), ce = std::cos(elevation * 0.5f);
+    layer.rotation[0] = sy * se;
+    layer.rotation[1] = sy * ce;
+    layer.rotation[2] = cy * se;
+    layer.rotation[3] = cy * ce;
+    cue->SetHidden(1);
+}
+
+void HideCueModel(CBilliardEntityCue* cue) {
+    if (cue != nullptr) cue->SetHidden(0);
+}
+
 }  // namespace
+
+void CBilliardTaskTable::PlaceCueModels() {
+    CBilliardSceneEntities* entities = m_entities != nullptr ? m_entities : GetBilliardSceneEntities();
+    if (entities == nullptr) return;
+    if (IsInStrokePhase()) {
+        float elevation = 0.0f;
+        BVec4 butt;
+        CueClear = FindCueElevation(TipPoint, AimYaw, &elevation, &butt);
+        CueButt = butt;
+        float pull = 0.0f;
+        if (Turn.PlannedShot == nullptr) {
+            CBilliardInputBase* in = PlayerInput();
+            const float q = CameraKeyboardMouseActive() != 0 || in == nullptr ? MousePower : in->GetRightYAverage();
+            pull = q < 0.0f || std::fabs(q) < kCuePullDeadZone ? 0.0f : kCuePullBack * q;
+        }
+        BVec4 axis = butt - TipPointEnlarged;
+        const float length = Length3(axis);
+        axis = length > 1e-6f ? axis * (1.0f / length) : BVec4{-std::cos(AimYaw), 0.0f, std::sin(AimYaw), 0.0f};
+        ShowCueModel(entities->cues[0], TipPointEnlarged + axis * (pull + kCueRestGap), axis, AimYaw, elevation);
+        return;
+    }
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        const BilliardCueStroke& stroke = Live.shot.strokes[slot];
+        const ShotRecord* shot = StrokeShots[slot];
+        if (shot == nullptr || (stroke.CueFlags & 0x02) == 0) {
+            HideCueModel(entities->cues[slot]);
+            continue;
+        }
+        BVec4 tip, axis;
+        GetCueAxis(stroke, *shot, &tip, &axis);
+        ShowCueModel(entities->cues[slot], tip, axis, shot->yaw + kPresentPi, shot->elevation);
+    }
+}
+
+void CBilliardTaskTable::TipDebugDraw() {
+    const bool topView = Turn.ViewMode != nullptr && *Turn.ViewMode == 1;
+    if (topView || !IsInStrokePhase()) return;
+    BilliardSetDrawColour(kTipMarkerColour);
+    const float at[3] = {TipPointEnlarged.x + kPresentTableOffset[0], TipPointEnlarged.y + kPresentTableOffset[1],
+                         TipPointEnlarged.z + kPresentTableOffset[2]};
+    BilliardDrawDebugSphere(at, kTipMarkerRadius, 6);
+}
 
 void CBilliardTaskTable::PresentBalls() {
     CBilliardSceneEntities* entities = m_entities != nullptr ? m_entities : GetBilliardSceneEntities();

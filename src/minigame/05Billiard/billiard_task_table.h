@@ -214,8 +214,11 @@ public:
     // The guide, the cue models and the tip marker.
     void GuideUpdate();
     void GuideDraw();
-    void PlaceCueModels() {}
-    void TipDebugDraw() {}
+    // The cue models: in the stroke phase the shooter's cue at the tip point, pulled back by the power input;
+    // while a shot plays each stroke slot's cue where its stroke has it (off once the stroke is done).
+    void PlaceCueModels();
+    // The tip marker: a small red sphere at the enlarged tip point while the cue view shows the stroke.
+    void TipDebugDraw();
 
     // --- aiming and stroke input ---
     // The input the shooter plays with (the attached one, else the match's answer for the player).
@@ -304,6 +307,8 @@ public:
     void PlaceBall(uint32_t i, BVec4 point);
     bool IsPlacementFree(BVec4 point) const;
     static bool IsClearOfPockets(BVec4 point);
+    // Every ball's motion and per-shot state (contacts, pocket, technique and centre-line marks) cleared;
+    // whether it is in play, down or a cue ball stays.
     void ResetBallMotion();
     void StopAllBalls();
     void PutBallInPlay(uint32_t i);
@@ -369,6 +374,7 @@ public:
     CBilliardBall BallsBeforeShot[16];
     BilliardTableState Live;
     uint8_t MessageShown[4] = {};
+    const char* HelpText[4] = {};  // the text each help slot shows
     BilliardTableState SavedState;
     CBilliardTaskCamera* CameraTask = nullptr;
     CBilliardTaskBase* MatchScreenTask = nullptr;

@@ -6,6 +6,7 @@
 #include "src/action/action_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_task_main.h"
 #include "src/render_target/render_target.h"
@@ -83,6 +84,4 @@ bool CActionMini05Billiard::IsTableIdle() const {
     return m_mainTask != nullptr && m_mainTask->table != nullptr && m_mainTask->table->IsResting();
 }
 
-// Minimal for now (billiards opponents): the hostess names and the opponent name texts come with the
-// club's records and the billiards string texts; every opponent reads as an empty caption.
-const char* GetBilliardOpponentName(int32_t) { return EmptyText; }
+const char* GetBilliardOpponentName(int32_t n) { return mng_billiard::GetOpponentName(n); }

@@ -44,5 +44,5 @@ private:
     uint32_t m_savedPingPong = 2;
 };
 
-// The display name of opponent id n: empty for 0, a club hostess for 1 to 10, a string-table entry from 11.
+// The display name of opponent id n (mng_billiard::GetOpponentName): empty for 0, else its CPU record's name.
 const char* GetBilliardOpponentName(int32_t n);

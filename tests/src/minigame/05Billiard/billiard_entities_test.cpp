@@ -162,7 +162,7 @@ TEST_F(BilliardEntitiesTest, TheMarkerDrawsEveryPartInTheSortedPassOnly) {
     marker.ReleaseAttachments();
 }
 
-TEST_F(BilliardEntitiesTest, TheSceneSetCreatesItsEntitiesInOrderWithTheRewardPlanesHidden) {
+TEST_F(BilliardEntitiesTest, TheSceneSetCreatesItsEntitiesInOrderWithTheRewardPlanesShown) {
     CBilliardSceneEntities set;
     EXPECT_EQ(GetBilliardSceneEntities(), &set);
     EXPECT_EQ(set.arrow->GetBilliardGeometry()->layers[0].visible, 1);
@@ -170,7 +170,7 @@ TEST_F(BilliardEntitiesTest, TheSceneSetCreatesItsEntitiesInOrderWithTheRewardPl
     EXPECT_EQ(set.cues[1]->GetBilliardGeometry()->casterExtent[1], 1.5f);
     EXPECT_EQ(set.balls[3]->GetBilliardGeometry()->casterExtent[0], 0.029f);
     EXPECT_EQ(g_lastId, 16) << "the last four-ball ball is mesh 16";
-    for (auto* plane : set.rewardPlanes) EXPECT_NE(plane->GetFlags() & kEntityFlagHidden, 0u);
+    for (auto* plane : set.rewardPlanes) EXPECT_EQ(plane->GetFlags() & kEntityFlagHidden, 0u) << "shown at once";
     set.ShowRewardPlane(2);
     EXPECT_NE(set.rewardPlanes[0]->GetFlags() & kEntityFlagHidden, 0u);
     EXPECT_EQ(set.rewardPlanes[1]->GetFlags() & kEntityFlagHidden, 0u);

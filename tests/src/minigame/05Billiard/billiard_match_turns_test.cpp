@@ -15,12 +15,16 @@
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_shot_eval.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/mission/mt_random.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
+#include "src/hact/hact_manager.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -753,6 +757,442 @@ TEST_F(BilliardMatchPhases, AGameStartsWithBothCuesHidden) {
     Frame();
     for (CBilliardEntityCue* cue : scene->m_entities->cues)
         EXPECT_NE(cue->GetFlags() & kEntityFlagHidden, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheFreeLookHelpAskedEveryFrameStaysUpUntilItsFlagIsCleared) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    CBilliardTaskMsgWindow* help = scene->m_windowSets[2]->GetWindow(0);
+    static const char kHelp[] = "free look";
+    for (int32_t f = 0; f < 90; ++f) {
+        table->ShowHelpMessage(1, kHelp);  // as the aim asks for it in free look
+        Frame();
+    }
+    EXPECT_NE(help->open, 0) << "the help stays up while it is asked for";
+    EXPECT_EQ(help->lifetime, -1) << "it has no time limit of its own";
+    table->ClearHelpMessage(1);
+    Frame();
+    EXPECT_EQ(help->open, 0) << "clearing the flag closes it";
+}
+
+TEST_F(BilliardMatchPhases, EachRackLaysOutAfreshWhileTheEngineSeedStaysTheSame) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    auto rackAt = [&](uint32_t frame) {
+        manager.m_frameCounter = frame;
+        match->SetStateNow(&CBilliardTaskMatch::RackState);
+        std::vector<float> xs;
+        for (uint32_t b = 1; b < 10; ++b) xs.push_back(table->GetBall(b).position.x + 7.0f * table->GetBall(b).position.z);
+        return xs;
+    };
+    match->Start(0, 0, 0);
+    const std::vector<float> first = rackAt(100);
+    EXPECT_EQ(rackAt(100), first) << "the same frame gives the same rack";
+    EXPECT_NE(rackAt(101), first) << "another frame gives another rack";
+}
+
+}  // namespace
+
+namespace {
+
+// A match in a hall whose heat-action manager knows the pre-game scenes of the protagonist and opponents 1-4.
+class BilliardMatchTalkScenes : public BilliardMatchPhases {
+protected:
+    void SetUp() override {
+        BilliardMatchPhases::SetUp();
+        heat = new CActionHActManager(112, 0, 0, kActionNoParent);
+        zelk_test::HActCsvSpec spec;
+        for (const char* name : {"MGM_23190", "MGM_23230"}) {
+            zelk_test::HActCsvEntry e;
+            e.name = name;
+            e.archiveNo = 23190;
+            spec.entries.push_back(e);
+        }
+        bytes = zelk_test::write_hact_table(spec);
+        ASSERT_TRUE(zelk_test::InstallHActTable(heat, bytes));
+        heat->Reinitialize();
+        heat->ApplyStateChange();
+    }
+    void TearDown() override {
+        BilliardMatchPhases::TearDown();
+        if (heat != nullptr) heat->DestroyNow();
+    }
+    // The scene has played: the manager is idle again.
+    void EndScene() {
+        heat->Reinitialize();
+        heat->ApplyStateChange();
+    }
+    CActionHActManager* heat = nullptr;
+    std::string bytes;
+};
+
+TEST_F(BilliardMatchTalkScenes, TheSettingsMomentPlaysThePlayersSceneAndTheMatchWaitsForItsEnd) {
+    struct Case {
+        uint8_t moment;
+        int32_t decideByLag;
+        uint8_t character;  // of both CPU players
+        int32_t scenes;
+    };
+    const Case kCases[] = {
+        {1, 1, 1, 1},  // before the lag: player 0's character
+        {2, 0, 2, 1},  // after the break introduction: the breaker's
+        {3, 0, 3, 1},  // just before the break shot: the breaker's
+        {2, 0, 5, 0},  // opponent 5 has no scene
+        {0, 0, 1, 0},  // the moment never comes
+    };
+    for (const Case& c : kCases) {
+        Settings().isCpu[0] = Settings().isCpu[1] = 1;
+        Settings().character[0] = Settings().character[1] = c.character;
+        Settings().cpuLineMoment = c.moment;
+        Settings().versus = 1;
+        match->Start(0, c.decideByLag, 0);
+        const bool waited = RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::WaitTalkScene); }, 3000);
+        ASSERT_EQ(waited, c.scenes != 0) << int(c.moment) << " " << int(c.character);
+        if (waited) {
+            switch (c.moment) {
+            case 1: EXPECT_EQ(match->m_lagStep, 0u) << "no lag shot yet"; break;
+            case 2: EXPECT_FALSE(InTurn()) << "the first turn has not been handed out"; break;
+            case 3: EXPECT_TRUE(InTurn() && table->IsIdle()) << "the turn is prepared, the table not aiming"; break;
+            }
+            for (int32_t f = 0; f < 30; ++f) Frame();
+            EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitTalkScene)) << "the match waits for the scene";
+            EndScene();
+            ASSERT_TRUE(RunUntil([&] { return !match->IsInState(&CBilliardTaskMatch::WaitTalkScene); }, 10));
+        }
+        EXPECT_EQ(match->m_talkScenes, c.scenes) << int(c.moment);
+        ASSERT_TRUE(RunUntil([&] { return InTurn() && !table->IsIdle(); }, 20000)) << "the game goes on to the first shot";
+        match->EndGame();
+        EndScene();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The table-local eye and look-at the camera task is heading for.
+struct ViewPoints {
+    BVec4 eye, look;
+};
+ViewPoints TargetView(const CBilliardTaskCamera& camera) {
+    const BilliardCameraPose& to = camera.m_blend.to;
+    return {{to.eye[0], to.eye[1], to.eye[2], 0.0f}, {to.lookAt[0], to.lookAt[1], to.lookAt[2], 0.0f}};
+}
+
+TEST_F(BilliardMatchPhases, TheLagIsWatchedDownTheTableAndTheBreakMoveIsHeldUntilTheBreakWaitEnds) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 1, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::LagWaitIntro); }, 10));
+    ASSERT_NE(match->m_camera, nullptr);
+    ViewPoints lag = TargetView(*match->m_camera);
+    EXPECT_LT(lag.eye.x, -0.684f) << "from behind the head cushion";
+    EXPECT_GT(lag.look.x, lag.eye.x) << "looking down the table";
+    EXPECT_NEAR(lag.look.z, 0.0f, 1e-5f) << "between the two lag balls";
+
+    ASSERT_TRUE(RunUntil([&] { return match->IsInState(&CBilliardTaskMatch::WaitBreakIntro); }, 20000));
+    const CBilliardTaskCamera& camera = *match->m_camera;
+    EXPECT_EQ(camera.m_blend.length, 120u);
+    EXPECT_EQ(camera.m_blend.running, 0) << "held while the break wait runs";
+    const BVec4 cue = table->GetBall(match->m_rules.CueBall()).position;
+    ViewPoints brk = TargetView(camera);
+    EXPECT_NEAR(brk.look.x, cue.x, 1e-5f) << "looking at the cue ball";
+    EXPECT_NEAR(brk.look.z, cue.z, 1e-5f);
+    const float toRackX = 0.655f - cue.x, toRackZ = -cue.z;
+    EXPECT_LT((brk.eye.x - cue.x) * toRackX + (brk.eye.z - cue.z) * toRackZ, 0.0f) << "from behind it, toward the rack";
+    while (match->m_breakWait > 1 && match->IsInState(&CBilliardTaskMatch::WaitBreakIntro)) Frame();
+    EXPECT_EQ(camera.m_blend.frame, 0u) << "nothing moved while held";
+    Frame();
+    Frame();
+    EXPECT_EQ(camera.m_blend.running, 1) << "the move runs once the wait is over";
+    EXPECT_GT(camera.m_blend.frame, 0u);
+}
+
+TEST_F(BilliardMatchPhases, TheCalledPocketsSignStandsOverTheCursorsPocketBlinksAfterTheConfirmAndGoes) {
+    Settings().isCpu[0] = 0;
+    Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = OnMoneyBall;
+    match->m_turn.TargetBall = 8;
+    match->SetStateNow(&CBilliardTaskMatch::StartPocketCall);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall));
+    CBilliardEntityMesh* sign = scene->m_entities->marker;
+    CBilliardEntityArrow* arrow = scene->m_entities->arrow;
+    auto shown = [](const Entity* e) { return (e->GetFlags() & kEntityFlagHidden) == 0; };
+    auto signOverPocket = [&](int32_t pocket) {
+        const BVec4 p = GetPocketCenter(pocket);
+        const float* at = sign->GetBilliardGeometry()->matrix[3];
+        return std::fabs(at[0] - (p.x + kBilliardTableOrigin[0])) < 1e-4f &&
+               std::fabs(at[2] - (p.z + kBilliardTableOrigin[2])) < 1e-4f && at[1] > p.y + kBilliardTableOrigin[1];
+    };
+    for (int32_t f = 0; f < 100; ++f) Frame();  // bobbing and spinning, steadily shown while choosing
+    EXPECT_TRUE(shown(sign) && shown(arrow));
+    EXPECT_TRUE(signOverPocket(kBilliardPocketOrder[match->m_pocketCursor]));
+    // The view looks from behind the 8 at that pocket.
+    const BVec4 pocket = GetPocketCenter(kBilliardPocketOrder[match->m_pocketCursor]);
+    ViewPoints view = TargetView(*match->m_camera);
+    EXPECT_NEAR(view.look.x, pocket.x, 1e-4f);
+    EXPECT_NEAR(view.look.z, pocket.z, 1e-4f);
+    const BVec4 eight = table->GetBall(8).position;
+    EXPECT_LT((view.eye.x - eight.x) * (pocket.x - eight.x) + (view.eye.z - eight.z) * (pocket.z - eight.z), 0.0f);
+
+    // The player moves the cursor one pocket, then confirms.
+    scene->m_sceneFlags |= kBilliardSceneRecordedInput;
+    const int32_t before = match->m_pocketCursor;
+    scene->m_recordedInput->Record(0x40000000u, 0, 0, 0, 0.0f);
+    Frame();
+    ASSERT_NE(match->m_pocketCursor, before);
+    scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+    Frame();
+    EXPECT_TRUE(signOverPocket(kBilliardPocketOrder[match->m_pocketCursor])) << "the sign follows the cursor";
+    scene->m_recordedInput->Record(BilliardDecideMask(), 0, 0, 0, 0.0f);
+    Frame();
+    scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketConfirmed));
+    bool blinkedOff = false;
+    for (int32_t f = 0; f < 40; ++f) {
+        Frame();
+        blinkedOff = blinkedOff || !shown(sign);
+    }
+    EXPECT_TRUE(blinkedOff) << "it blinks after the confirm";
+    ASSERT_TRUE(RunUntil([&] { return !match->IsInState(&CBilliardTaskMatch::PocketConfirmed); }, 20));
+    EXPECT_FALSE(shown(sign) || shown(arrow)) << "then it goes";
+    EXPECT_EQ(match->GetBinding(kBindPreUpdate), nullptr);
+}
+
+TEST_F(BilliardMatchTurns, ACueBallInHandOverAnotherBallIsDrawnRestingOnIt) {
+    StartGame(0, 0);
+    match->m_rules.shotFlags = BallInHand;
+    match->SetStateNow(&CBilliardTaskMatch::StartHumanPlacement);
+    ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::HumanPlacement));
+    match->m_topView[0] = 1;
+    match->m_placeLocked = false;
+    const BVec4 start = table.GetBall(0).position;
+    CBilliardBall& blocker = table.GetBall(5);
+    blocker.Set(CBilliardBall::kInPlay);
+    blocker.Clear(CBilliardBall::kPocketed);
+    blocker.position = {start.x + 0.1f, kRestingY, start.z, 0.0f};
+    for (int32_t k = 0; k < 20; ++k) Frame(0x8000, 0.0f);  // half a step a frame: 0.1 onto the 5
+    const BVec4 drawn = table.GetBall(0).position;
+    const float dx = drawn.x - blocker.position.x, dz = drawn.z - blocker.position.z;
+    const float lift = drawn.y - kRestingY;
+    ASSERT_LT(dx * dx + dz * dz, kBallDiameter * kBallDiameter);
+    EXPECT_NEAR(dx * dx + dz * dz + lift * lift, kBallDiameter * kBallDiameter, 1e-6f) << "on the 5's surface";
+    EXPECT_GT(lift, 0.0f);
+    EXPECT_FALSE(match->IsPlacementValid(drawn)) << "a raised ball is still on the 5";
+    for (int32_t k = 0; k < 40; ++k) Frame(0, 0.0f);
+    EXPECT_FLOAT_EQ(table.GetBall(0).position.y, kRestingY) << "back on the cloth once free";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, AReBreakOfferedIsPlayedFromANewRackOnYesAndFromTheTableOnNoOrCancel) {
+    struct Case {
+        uint32_t press;
+        bool racked;
+    };
+    const Case kCases[] = {
+        {BilliardDecideMask(), true},   // yes, the first item
+        {BilliardCancelMask(), false},  // cancel counts as no
+    };
+    for (const Case& c : kCases) {
+        Settings().isCpu[0] = 0;
+        Settings().isCpu[1] = 1;
+        match->Start(0, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+        scene->m_sceneFlags |= kBilliardSceneRecordedInput;
+        scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+        match->m_rules.current = 0;
+        match->m_rules.shotFlags = ReBreakOffer;
+        table->TakeAllOutOfPlay();  // the table as the break left it: nothing on it
+        match->SetStateNow(&CBilliardTaskMatch::ReBreakOffered);
+        ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitReBreakAnswer));
+        EXPECT_EQ(match->m_rules.shotFlags & ReBreakOffer, 0);
+        for (int32_t f = 0; f < 40; ++f) Frame();
+        EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitReBreakAnswer)) << "the player is asked";
+        // The press, as the select window reads it on its own step.
+        scene->m_recordedInput->Record(c.press, 0, 0, 0, 0.0f);
+        CBilliardTaskSelectWindow* select = scene->m_windowSets[0]->GetSelectWindow();
+        ASSERT_NE(select, nullptr);
+        select->Update();
+        scene->m_recordedInput->Record(0, 0, 0, 0, 0.0f);
+        // The choice blinks as the screen draws it.
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                scene->m_tasks->Draw(22);
+                return !match->IsInState(&CBilliardTaskMatch::WaitReBreakAnswer);
+            },
+            300));
+        EXPECT_EQ((match->m_rules.shotFlags & BreakShot) != 0, c.racked);
+        EXPECT_EQ(table->CountObjectBallsInPlay() == 9u, c.racked) << "a new rack only on yes";
+        scene->m_sceneFlags &= uint8_t(~kBilliardSceneRecordedInput);
+        match->EndGame();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, ABallPocketedWithATechniqueCountsItUnlessTheShotIsABreakOrAlreadyAFoul) {
+    struct Case {
+        bool breakShot, scratch;
+        bool counted;
+    };
+    const Case kCases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : kCases) {
+        Settings().isCpu[0] = Settings().isCpu[1] = 1;
+        match->Start(0, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+        match->HandTableTurn();  // the shot's notices and flags start afresh
+        match->m_rules.shotFlags = c.breakShot ? BreakShot : 0;
+        match->m_targets.Clear();
+        match->m_targets.Add(5);
+        for (uint32_t b = 0; b < 16; ++b) match->m_inPlayAtStart[b] = table->IsInPlay(b);
+        if (c.scratch) table->GetBall(0).Set(CBilliardBall::kPocketed);
+        match->BallsMoving();
+        EXPECT_EQ(match->m_liveFoul, c.scratch) << "the cue ball down is a foul at once";
+        // The 5 drops, the combination's object ball.
+        CBilliardBall& five = table->GetBall(5);
+        five.Set(CBilliardBall::kInPlay);
+        five.Set(CBilliardBall::kPocketed);
+        five.Set(CBilliardBall::kComboTarget);
+        match->m_inPlayAtStart[5] = true;
+        match->BallsMoving();
+        match->BallsMoving();
+        EXPECT_EQ(match->m_rules.techniques[0] != 0, c.counted) << c.breakShot << c.scratch;
+        EXPECT_EQ(match->m_techShown[0], c.counted) << "its notice shows while the balls roll";
+        EXPECT_EQ(match->CollectShotFacts().technique[0], c.counted) << "and the judgement sees it";
+        EXPECT_EQ(match->m_rules.techniques[1] + match->m_rules.techniques[2], 0);
+        table->GetBall(0).Clear(CBilliardBall::kPocketed);
+        five.Clear(CBilliardBall::kPocketed);
+        five.Clear(CBilliardBall::kComboTarget);
+        match->EndGame();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, FourBallShowsThePointScreenOnceTheCueBallHasMetTwoBallsAndLetsItGoAfterTwoSeconds) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(3, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->HandTableTurn();
+    CBilliardBall& cue = table->GetBall(uint32_t(table->CueIndex));
+    const uint32_t others[2] = {uint32_t(table->CueIndex) == 2 ? 3u : 2u, uint32_t(table->CueIndex) == 1 ? 0u : 1u};
+    cue.ContactCounts[others[0]] = 1;
+    match->BallsMoving();
+    EXPECT_FALSE(match->m_pointShown) << "one ball is not a point";
+    cue.ContactCounts[others[1]] = 1;
+    match->BallsMoving();
+    EXPECT_TRUE(match->m_pointShown);
+    for (int32_t f = 0; f < 119; ++f) match->BallsMoving();
+    EXPECT_FALSE(match->m_pointLeft);
+    match->BallsMoving();
+    EXPECT_TRUE(match->m_pointLeft) << "it leaves after 120 frames";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, TheSettledShotWaitsForItsPocketIndicatorsButNotForever) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->HandTableTurn();
+    table->ResetHandlers();  // the shot has been played and the balls rest
+    ASSERT_TRUE(table->IsIdle());
+    AddPocketIndicator(match->m_pocketIndicators, 3, 0);  // a screen that never reports its end
+    match->SetState(&CBilliardTaskMatch::WaitShot);
+    for (int32_t f = 0; f < 100; ++f) Frame();
+    EXPECT_TRUE(match->IsInState(&CBilliardTaskMatch::WaitShot)) << "the indicator is still showing";
+    EXPECT_EQ(match->m_shotsPlayed, 0);
+    ASSERT_TRUE(RunUntil([&] { return match->m_shotsPlayed == 1; }, 200)) << "judged after a limit";
+    EXPECT_FALSE(AnyPocketIndicator(match->m_pocketIndicators)) << "the indicators clear for the judgement";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, AFourBallBallThatLeftTheCornerZonesDuringTheShotIsOutOfZoneEvenBackInOne) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(3, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->HandTableTurn();
+    CBilliardBall& red = table->GetBall(2);
+    const BVec4 corner{1.30607f, kRestingY, 0.655f, 0.0f};
+    ASSERT_NE(BilliardCornerZone(corner.x, corner.z), kNoZone);
+    red.position = corner;
+    match->BallsMoving();
+    EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "it stayed in its zone";
+    red.position = {0.0f, kRestingY, 0.0f, 0.0f};  // rolls out ...
+    match->BallsMoving();
+    red.position = corner;  // ... and back
+    match->BallsMoving();
+    EXPECT_TRUE(match->CollectShotFacts().outOfZone[2]) << "it left the zones during the shot";
+    match->HandTableTurn();
+    EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "a new shot starts afresh";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, EachTurnsBallsStartWithoutTheLastShotsContactsAndTechniqueMarks) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(0, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    CBilliardBall& three = table->GetBall(3);
+    ASSERT_TRUE(three.Has(CBilliardBall::kInPlay));
+    three.FirstBallHit = three.LastBallHit = 5;
+    three.Set(CBilliardBall::kComboTarget);
+    three.Set(CBilliardBall::kCaromDone);
+    three.Set(CBilliardBall::kCrossedCentre);
+    match->SetStateNow(&CBilliardTaskMatch::PrepareAim);
+    EXPECT_EQ(three.FirstBallHit, 16) << "the first ball it meets is still to come";
+    EXPECT_EQ(three.LastBallHit, 16);
+    EXPECT_FALSE(three.Has(CBilliardBall::kComboTarget) || three.Has(CBilliardBall::kCaromDone) ||
+                 three.Has(CBilliardBall::kCrossedCentre));
+    EXPECT_TRUE(three.Has(CBilliardBall::kInPlay)) << "it stays on the table";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardMatchPhases, ThePocketCallClearsTheTablesSecondHelpOnlyWhileItsViewRests) {
+    Settings().isCpu[0] = 0;
+    Settings().isCpu[1] = 1;
+    match->Start(2, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->m_rules.shotFlags = OnMoneyBall;
+    match->m_turn.TargetBall = 8;
+    match->SetStateNow(&CBilliardTaskMatch::StartPocketCall);
+    struct Case {
+        float turn, zoom;
+        uint8_t top;
+        bool cleared;
+    };
+    const Case kCases[] = {{0.0f, 0.5f, 0, true}, {0.3f, 0.5f, 0, false}, {0.0f, 0.8f, 0, false}, {0.3f, 0.8f, 1, true}};
+    for (const Case& c : kCases) {
+        match->m_pocketTurn = c.turn;
+        match->m_pocketZoom = c.zoom;
+        match->m_pocketTopView = c.top;
+        table->MessageShown[1] = 1;
+        match->Update();
+        ASSERT_TRUE(match->IsInState(&CBilliardTaskMatch::PocketCall));
+        EXPECT_EQ(table->MessageShown[1] == 0, c.cleared) << c.turn << " " << c.zoom << " " << int(c.top);
+    }
 }
 
 }  // namespace

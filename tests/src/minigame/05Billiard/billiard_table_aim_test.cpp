@@ -7,6 +7,7 @@
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_debug_draw.h"
+#include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_model.h"
@@ -265,6 +266,55 @@ TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
     BilliardDebugDraw().spheres.clear();
     table->GuideDraw();
     EXPECT_TRUE(BilliardDebugDraw().spheres.empty()) << "nothing is drawn in free look";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardAimTest, TheCueModelFollowsTheStrokePullsBackWithThePowerAndGoesOnceStruck) {
+    CBilliardSceneEntities set;
+    table->AttachEntities(&set);
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    CBilliardEntityCue* cue = set.cues[0];
+    cue->SetHidden(0);
+    auto shown = [&] { return (cue->GetFlags() & kEntityFlagHidden) == 0; };
+    // How far the cue model's origin stands behind the cue ball in the room.
+    auto behind = [&] {
+        const BilliardDrawLayer& layer = cue->GetBilliardGeometry()->ActiveLayer();
+        const BVec4 ball = table->GetBall(0).position;
+        const float dx = layer.position[0] - (ball.x + 0.769f), dz = layer.position[2] - (ball.z - 6.675f);
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    StartStroke(1);
+    Frame(0, 0, 0, 0, 0);
+    ASSERT_TRUE(shown()) << "the stroke shows the shooter's cue";
+    const float rest = behind();
+    EXPECT_GT(rest, 1.0f) << "the model's origin lies far up the cue";
+    for (int32_t k = 0; k < 3; ++k) Frame(0, 0, 0, 0, 0.8f);
+    EXPECT_NEAR(behind() - rest, 0.09f * 0.8f, 0.01f) << "pulled back with the power";
+    BilliardDebugDraw().spheres.clear();
+    table->InvokeHandler(kBindDraw10);
+    ASSERT_EQ(BilliardDebugDraw().spheres.size(), 1u) << "the tip marker";
+    EXPECT_FLOAT_EQ(BilliardDebugDraw().spheres[0].radius, 0.003625f);
+    EXPECT_EQ(BilliardDebugDraw().spheres[0].colour, 0xff0000ffu);
+    for (int32_t k = 0; k < 11; ++k) Frame(0, 0, 0, 0, 0.8f);
+    Frame(0, 0, 0, 0, 0);  // let go: the aimed shot is taken
+    ASSERT_TRUE(table->IsIdle());
+    ShotRequest request;
+    request.BreakShot = 1;
+    request.shots[0] = &table->Shot;
+    table->StartShot(request);
+    bool struckWithIt = false;
+    for (int32_t k = 0; k < 2000 && !table->IsResting(); ++k) {
+        table->Update();
+        table->InvokeHandler(kBindDraw10);
+        struckWithIt = struckWithIt || shown();
+    }
+    EXPECT_TRUE(struckWithIt) << "the cue plays the stroke";
+    EXPECT_FALSE(shown()) << "the cue goes once it has struck";
+    table->AttachEntities(nullptr);
 }
 
 }  // namespace

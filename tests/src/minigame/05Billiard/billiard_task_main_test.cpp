@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/action/action_pause.h"
+#include "src/human.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
@@ -416,6 +417,82 @@ TEST_F(BilliardHallTest, InTwoPlayerPlayThePauseScreensFollowTheShooter) {
     // The test's action manager forgets its actions without destroying them.
     select->DestroyNow();
     pause->DestroyNow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardHallTest, ThePrizeEffectOfTheViewStandsBeforeTheLookAtWhileAPrizeShotPlays) {
+    CBilliardScene scene(0);
+    ASSERT_NE(scene.m_camera, nullptr);
+    mng_billiard::CBilliardCamera& camera = *scene.m_camera;
+    for (int32_t i = 0; i < 3; ++i) camera.m_wantLookAt[i] = camera.m_wantEye[i] = 0.0f;
+    camera.m_wantLookAt[0] = 1.0f;
+    camera.m_wantEye[0] = 1.0f;
+    camera.m_wantEye[1] = 2.0f;  // straight above the look-at
+    CPtcInstance effects[2] = {{1, nullptr, nullptr, 0, 0}, {2, nullptr, nullptr, 0, 0}};
+    for (int32_t i = 0; i < 2; ++i) scene.m_particles[i].reset(&effects[i]);
+    struct Case {
+        bool enabled, versus, prizeShot, recorded;
+        int32_t view;
+        int32_t visible[2];
+        float height;  // of the shown effect above the look-at
+    };
+    const Case kCases[] = {
+        {true, false, true, false, 0, {1, 0}, 0.176f},
+        {true, false, true, false, 1, {0, 1}, 0.029f},
+        {false, false, true, false, 1, {0, 0}, 0.0f},
+        {true, true, true, false, 1, {0, 0}, 0.0f},   // no prize effects in versus play
+        {true, false, false, false, 0, {0, 0}, 0.0f},
+        {true, false, true, true, 0, {0, 0}, 0.0f},   // a recording plays
+    };
+    for (const Case& c : kCases) {
+        Flag(kBilliardSceneClearedFlag, c.enabled ? 1 : 0);
+        Flag(622, c.versus ? 1 : 0);
+        scene.m_sceneFlags = uint8_t((c.prizeShot ? mng_billiard::kBilliardScenePrizeShot : 0) |
+                                     (c.recorded ? mng_billiard::kBilliardSceneRecordedInput : 0));
+        UpdateBilliardViewEffects(c.view);
+        for (int32_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(effects[i].m_visible, c.visible[i]) << c.view << i;
+            EXPECT_FLOAT_EQ(effects[i].m_factor, 0.5f);
+            if (c.visible[i] != 0) {
+                EXPECT_FLOAT_EQ(effects[i].m_matrix[12], 1.0f);
+                EXPECT_NEAR(effects[i].m_matrix[13], c.height, 1e-6f);
+            }
+        }
+    }
+    for (PtcLink& link : scene.m_particles) link.reset(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A figure that counts the frames its held objects were brought to its hands.
+class HeldObjectProbe final : public Human {
+public:
+    void UpdateHeldObject() override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(BilliardMain, TheLateUpdateBringsBothFiguresHeldObjectsToTheirHands) {
+    Start();
+    // Once the visit has made its figures, the test's stand in for them.
+    for (int f = 0; f < 400 && scene->m_humans[0] == nullptr; ++f) Frame();
+    ASSERT_NE(scene->m_humans[0], nullptr);
+    HeldObjectProbe figures[2];
+    Human* kept[2] = {scene->m_humans[0], scene->m_humans[1]};
+    scene->m_humans[0] = &figures[0];
+    scene->m_humans[1] = nullptr;  // a missing figure is passed over
+    Frame();
+    Frame();
+    EXPECT_EQ(figures[0].updates, 2);
+    scene->m_humans[1] = &figures[1];
+    Frame();
+    EXPECT_EQ(figures[1].updates, 1);
+    scene->m_humans[0] = kept[0];
+    scene->m_humans[1] = kept[1];
 }
 
 }  // namespace
