@@ -22,7 +22,8 @@ class CBowlingManager;
 
 constexpr int32_t kBowlingTalkId = 32375911;
 // The ten layouts of the split challenge in cursor order, as standing masks (bit i for pin i + 1).
-constexpr uint32_t kSplitLayouts[10] = {66, 528, 130, 580, 900, 322, 810, 538, 739, 1023};
+constexpr int32_t kSplitLayoutCount = 10;
+constexpr uint32_t kSplitLayouts[kSplitLayoutCount] = {66, 528, 130, 580, 900, 322, 810, 538, 739, 1023};
 
 // Sequence numbers of the game machine.
 enum EBowlingSeq : int32_t {
@@ -209,12 +210,17 @@ public:
     // In a 10-frame game the whole sheet shows while the button of bit 2 is held.
     void UpdateScorePanelHalf();
     void PickNextBowler();
+    // The waiting bowler takes the turn (in the matches); in a two-player match the new bowler's pad, when
+    // it is assigned, takes over the bowling listener, the heat actions and the pause screens.
     void SwitchBowler();
-    // The prompts of the current sequence as two words (0 = none); submitted each frame.
+    // The action-button prompts of the current sequence, as one prompt command (empty where none applies).
     void SubmitButtonPrompts();
+    // Dims the screen while the split layout is chosen.
     void DrawOverlay();
     void DrawAimGuide();
     void DrawHud();
+    // In the split challenge the frame selector follows the cursor over the layouts.
+    void DrawSplitHud();
 
     // The game set-up from the story state, throw evaluation and the results.
     void ReadStoryMatch();
@@ -288,12 +294,14 @@ public:
     int32_t reactionMotion = 11;
     int32_t reactionVoice = 7;
 
+private:
+    void HandInputTo(int32_t player);
+
+public:
     int32_t decidePressed = 0;
     int32_t cancelPressed = 0;
     // The bowling listener's input state this frame (null while it has none).
     const PadButtonState* input = nullptr;
-    int32_t promptWords[2] = {0, 0};
-    int32_t overlayQuads = 0;
     int32_t minigameEnded = 0;
     uint32_t lastThrowStanding = kFullRack;
 };
