@@ -328,18 +328,25 @@ void CBowlingManager::HandInputTo(int32_t player) {
     SetBothPauseModes(slot == 0 ? 1 : 0, player);
 }
 
-void CBowlingManager::SubmitButtonPrompts() {
+void SubmitAimPrompts(bool position, bool direction, bool power, bool deckIdle) {
     CSpriteCommand prompts;
+    if (deckIdle && (position || direction || power)) prompts.SetParam(0, kPromptConfirm);
+    if (deckIdle && direction) prompts.SetParam(1, kPromptDirection);
+    prompts.Submit();
+}
+
+void CBowlingManager::SubmitButtonPrompts() {
     const int32_t seq = sequences != nullptr ? sequences->GetCurrent() : Seq_None;
-    CLane* lane = PlayerLane();
-    if (seq == Seq_Aim && lane != nullptr && !lane->setter.IsBusy() && !lane->rake.IsBusy() && throwControl != nullptr) {
+    if (seq == Seq_Aim && throwControl != nullptr) {
+        CLane* lane = PlayerLane();
         const int32_t s = throwControl->GetState();
         using C = CBAThrowParamControl;
-        if (s == C::kPosition || s == C::kDirection || s == C::kPower) prompts.SetParam(0, kPromptConfirm);
-        if (s == C::kDirection) prompts.SetParam(1, kPromptDirection);
-    } else if (seq == Seq_MatchResult || seq == Seq_ScoreResult) {
-        prompts.SetParam(0, kPromptResult);
+        SubmitAimPrompts(s == C::kPosition, s == C::kDirection, s == C::kPower,
+                         lane != nullptr && !lane->setter.IsBusy() && !lane->rake.IsBusy());
+        return;
     }
+    CSpriteCommand prompts;
+    if (seq == Seq_MatchResult || seq == Seq_ScoreResult) prompts.SetParam(0, kPromptResult);
     prompts.Submit();
 }
 

@@ -69,6 +69,10 @@ void DestroyBowlingCamera(CBowlingCamera*& camera, int32_t& id, CCameraBase*& en
 // indicator shows it.
 void SetLanePins(CLane* lane, CBowlingScreen* hud, uint32_t mask, int32_t how);
 void ShowBowlingBall(CBowlingBowl* ball, CBowlingHuman* bowler, bool visible);
+// The gauge prompts of an aiming bowler: the confirm prompt on the position, direction and power gauges,
+// with the direction gauge's second prompt; a deck still at work shows none. Submitted as one prompt
+// command (an empty one where no prompt applies).
+void SubmitAimPrompts(bool position, bool direction, bool power, bool deckIdle);
 // The select-pause screen is up (its states 1 and 2 freeze the game's sequences).
 bool BowlingSelectPauseHolds();
 // Screen fades with a running flag each: a fade starts unless one of its kind runs; the done tests clear

@@ -521,14 +521,12 @@ TEST(BowlingManager, ThePlayersAimShowsTheConfirmPromptEachFrame) {
     for (int32_t i = 0; i < 300 && g.M()->throwControl->GetState() != CBAThrowParamControl::kPosition; ++i) g.Frame();
     ASSERT_EQ(g.M()->throwControl->GetState(), CBAThrowParamControl::kPosition);
     ASSERT_NE(g.M()->currentBowler->routine->padControlled, 0);
-    ClearSubmittedSpriteCommands();
     g.Frame();
     const auto& sent = GetSubmittedSpriteCommands();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().words[0], 41);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].words[0], 41);
     // A bowler the computer plays gets no prompt outside the game-over screen.
     g.M()->currentBowler->routine->padControlled = 0;
-    ClearSubmittedSpriteCommands();
     g.Frame();
     EXPECT_TRUE(GetSubmittedSpriteCommands().empty());
     ClearSubmittedSpriteCommands();
