@@ -147,6 +147,7 @@ public:
     void SetChainName(const char* name);
     void SetEndFlagName(const char* name);
     void SetPlayOption(int32_t value) { m_playOption = value; }
+    int32_t GetPlayOption() const { return m_playOption; }
     void SetCameraIndex(int32_t index);
     void ReleaseFighter(int32_t slot);
     void RunCameraEffects(void* camera);

@@ -122,13 +122,12 @@ void CBowlingCapturingManager::Update() {
     const bool deckIdle = lane != nullptr && !lane->setter.IsBusy() && !lane->rake.IsBusy();
     if (StepBowlingFades(fadeInRunning, fadeOutRunning) && !BowlingSelectPauseHolds()) {
         sequences->Step();
-        promptWords[0] = promptWords[1] = 0;
-        if (bowler != nullptr && bowler->routine->padControlled != 0 && sequences->GetCurrent() == kCaptureAim &&
-            deckIdle) {
+        if (bowler != nullptr && bowler->routine->padControlled != 0) {
+            const bool aiming = sequences->GetCurrent() == kCaptureAim;
             const int32_t s = throwControl->GetState();
-            if (s >= CBACapturingThrowParamControl::kPosition && s <= CBACapturingThrowParamControl::kPower)
-                promptWords[0] = 41;
-            if (s == CBACapturingThrowParamControl::kDirection) promptWords[1] = 40;
+            using C = CBACapturingThrowParamControl;
+            SubmitAimPrompts(aiming && s == C::kPosition, aiming && s == C::kDirection, aiming && s == C::kPower,
+                             deckIdle);
         }
     }
     resources->UpdateAll();

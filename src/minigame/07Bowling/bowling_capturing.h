@@ -191,7 +191,6 @@ public:
     const PadButtonState* input = nullptr;
     int32_t decidePressed = 0;
     int32_t cancelPressed = 0;
-    int32_t promptWords[2] = {0, 0};
     int32_t setUp = 0;
 };
 

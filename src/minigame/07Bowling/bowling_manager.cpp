@@ -2,6 +2,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
@@ -11,12 +12,16 @@
 #include "src/action/listed_entity_managers.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
+#include "src/hact/hact_manager.h"
+#include "src/input_device_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/minigame/minigame_pads.h"
 #include "src/scene/shadow_map.h"
 #include "port/button_assignment.h"
+#include "port/letterbox.h"
+#include "src/cse/sprite.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 
@@ -26,6 +31,13 @@ namespace {
 
 constexpr int32_t kFadePriority = -1;
 constexpr uint32_t kOverlayColour = 0xC0000000u;
+constexpr int32_t kOverlayPriority = 0xC000;
+constexpr int32_t kFinalTarget = 2;
+// The input slot of the second player's pad (the first player's is slot 0).
+constexpr uint32_t kSecondPlayerSlot = 8;
+// Prompt numbers of the action-button prompt handler: the gauge confirm, the extra one of the direction
+// gauge, and the one of the result screens.
+constexpr int32_t kPromptConfirm = 41, kPromptDirection = 40, kPromptResult = 39;
 
 void PushActionRequest() {
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
@@ -302,19 +314,41 @@ void CBowlingManager::SwitchBowler() {
         Score().SetCurrentPlayer(currentBowler->playerIndex);
         Score().SetCurrentThrow(throwIndex);
     }
+    if (gameMode == 3 && playerCount > 1 && currentBowler != nullptr) HandInputTo(currentBowler->playerIndex & 1);
+}
+
+void CBowlingManager::HandInputTo(int32_t player) {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    if (keyboard == nullptr || keyboard->m_playerPadState[player] < 0) return;
+    const uint32_t slot = kSecondPlayerSlot * uint32_t(player);
+    if (resources != nullptr && resources->listener != nullptr) {
+        CActInputDeviceManager::DetachListener(resources->listener);
+        CActInputDeviceManager::AttachListener(slot, resources->listener, kBowlingListenerRow);
+    }
+    if (CActionHActManager* hact = GetHActManager()) hact->SetPlayOption(int32_t(slot));
+    SetBothPauseModes(slot == 0 ? 1 : 0, player);
+}
+
+void SubmitAimPrompts(bool position, bool direction, bool power, bool deckIdle) {
+    CSpriteCommand prompts;
+    if (deckIdle && (position || direction || power)) prompts.SetParam(0, kPromptConfirm);
+    if (deckIdle && direction) prompts.SetParam(1, kPromptDirection);
+    prompts.Submit();
 }
 
 void CBowlingManager::SubmitButtonPrompts() {
-    promptWords[0] = promptWords[1] = 0;
     const int32_t seq = sequences != nullptr ? sequences->GetCurrent() : Seq_None;
-    CLane* lane = PlayerLane();
-    if (seq == Seq_Aim && lane != nullptr && !lane->setter.IsBusy() && !lane->rake.IsBusy() && throwControl != nullptr) {
+    if (seq == Seq_Aim && throwControl != nullptr) {
+        CLane* lane = PlayerLane();
         const int32_t s = throwControl->GetState();
-        if (s == 3 || s == 5 || s == 4) promptWords[0] = 41;
-        if (s == 4) promptWords[1] = 40;
-    } else if (seq == Seq_MatchResult || seq == Seq_ScoreResult) {
-        promptWords[0] = 39;
+        using C = CBAThrowParamControl;
+        SubmitAimPrompts(s == C::kPosition, s == C::kDirection, s == C::kPower,
+                         lane != nullptr && !lane->setter.IsBusy() && !lane->rake.IsBusy());
+        return;
     }
+    CSpriteCommand prompts;
+    if (seq == Seq_MatchResult || seq == Seq_ScoreResult) prompts.SetParam(0, kPromptResult);
+    prompts.Submit();
 }
 
 void CBowlingManager::ReadInput() { ReadBowlingInput(resources, input, decidePressed, cancelPressed); }
@@ -324,11 +358,8 @@ void CBowlingManager::Update() {
     if (StepBowlingFades(fadeInRunning, fadeOutRunning)) {
         if (!BowlingSelectPauseHolds() && sequences != nullptr) sequences->Step();
         if (currentBowler != nullptr) {
-            if (currentBowler->routine->padControlled != 0 || (sequences != nullptr && sequences->GetCurrent() == 16)) {
+            if (currentBowler->routine->padControlled != 0 || (sequences != nullptr && sequences->GetCurrent() == Seq_GameOver))
                 SubmitButtonPrompts();
-            } else {
-                promptWords[0] = promptWords[1] = 0;
-            }
         }
     }
     if (resources == nullptr || world == nullptr) return;
@@ -355,13 +386,24 @@ void CBowlingManager::Update() {
     if (seq == Seq_PinAction)
         if (CLane* lane = PlayerLane()) lane->pinSet.PlayPinHitCue(currentBall);
     resources->AnimateLanes();
+    if (gameMode == 2) DrawSplitHud();
     if (CBowlingCamera* camera = Camera(); camera != nullptr && resources->cameraId < 0) camera->Update();
 }
 
 void CBowlingManager::DrawOverlay() {
     const int32_t seq = sequences != nullptr ? sequences->GetCurrent() : Seq_None;
-    if (seq == Seq_SplitSelect || seq == Seq_SplitSet) ++overlayQuads;
-    (void)kOverlayColour;
+    if (seq != Seq_SplitSelect && seq != Seq_SplitSet) return;
+    // Dims the lane behind the split selector: one raw quad from the top-left corner over the final image,
+    // its colour in the first word.
+    const Brix::im2d_descriptor quad{static_cast<int32_t>(kOverlayColour), 0, CRenderTarget::GetWidth(kFinalTarget),
+                                     CRenderTarget::GetHeight(kFinalTarget), {}};
+    const float corner[3] = {0.0f, 0.0f, 0.0f};
+    Brix::im2d_queue(&quad, corner, kOverlayPriority, Brix::kIm2dRaw);
+}
+
+void CBowlingManager::DrawSplitHud() {
+    CBowlingScreen* hud = Hud();
+    if (hud != nullptr && hud->IsLoaded()) hud->MoveFrameSelector(splitCursor, kSplitLayoutCount, splitResults);
 }
 
 void CBowlingManager::DrawAimGuide() {

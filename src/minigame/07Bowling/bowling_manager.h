@@ -22,7 +22,8 @@ class CBowlingManager;
 
 constexpr int32_t kBowlingTalkId = 32375911;
 // The ten layouts of the split challenge in cursor order, as standing masks (bit i for pin i + 1).
-constexpr uint32_t kSplitLayouts[10] = {66, 528, 130, 580, 900, 322, 810, 538, 739, 1023};
+constexpr int32_t kSplitLayoutCount = 10;
+constexpr uint32_t kSplitLayouts[kSplitLayoutCount] = {66, 528, 130, 580, 900, 322, 810, 538, 739, 1023};
 
 // Sequence numbers of the game machine.
 enum EBowlingSeq : int32_t {
@@ -68,6 +69,10 @@ void DestroyBowlingCamera(CBowlingCamera*& camera, int32_t& id, CCameraBase*& en
 // indicator shows it.
 void SetLanePins(CLane* lane, CBowlingScreen* hud, uint32_t mask, int32_t how);
 void ShowBowlingBall(CBowlingBowl* ball, CBowlingHuman* bowler, bool visible);
+// The gauge prompts of an aiming bowler: the confirm prompt on the position, direction and power gauges,
+// with the direction gauge's second prompt; a deck still at work shows none. Submitted as one prompt
+// command (an empty one where no prompt applies).
+void SubmitAimPrompts(bool position, bool direction, bool power, bool deckIdle);
 // The select-pause screen is up (its states 1 and 2 freeze the game's sequences).
 bool BowlingSelectPauseHolds();
 // Screen fades with a running flag each: a fade starts unless one of its kind runs; the done tests clear
@@ -198,12 +203,17 @@ public:
     // In a 10-frame game the whole sheet shows while the button of bit 2 is held.
     void UpdateScorePanelHalf();
     void PickNextBowler();
+    // The waiting bowler takes the turn (in the matches); in a two-player match the new bowler's pad, when
+    // it is assigned, takes over the bowling listener, the heat actions and the pause screens.
     void SwitchBowler();
-    // The prompts of the current sequence as two words (0 = none); submitted each frame.
+    // The action-button prompts of the current sequence, as one prompt command (empty where none applies).
     void SubmitButtonPrompts();
+    // Dims the screen while the split layout is chosen.
     void DrawOverlay();
     void DrawAimGuide();
     void DrawHud();
+    // In the split challenge the frame selector follows the cursor over the layouts.
+    void DrawSplitHud();
 
     // The game set-up from the story state, throw evaluation and the results.
     void ReadStoryMatch();
@@ -277,12 +287,14 @@ public:
     int32_t reactionMotion = 11;
     int32_t reactionVoice = 7;
 
+private:
+    void HandInputTo(int32_t player);
+
+public:
     int32_t decidePressed = 0;
     int32_t cancelPressed = 0;
     // The bowling listener's input state this frame (null while it has none).
     const PadButtonState* input = nullptr;
-    int32_t promptWords[2] = {0, 0};
-    int32_t overlayQuads = 0;
     int32_t minigameEnded = 0;
     uint32_t lastThrowStanding = kFullRack;
 };

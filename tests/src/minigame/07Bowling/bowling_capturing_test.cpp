@@ -8,6 +8,7 @@
 
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/save_data/game_data.h"
@@ -46,6 +47,7 @@ struct CapturingRig {
         zelk_test::CseProjects::Pump();
         CseUpdatePlayStates();
         zelk_test::MakeBowlerReady(m->bowler, !holdRelease);
+        ClearSubmittedSpriteCommands();  // as the frame's foreground 2-D layer does
         m->Update();
     }
     // Frames until the machine is in state n; false when it never got there.
@@ -182,7 +184,8 @@ TEST(BowlingCapturing, TheThrowControlTakesThePadAndReleasesOnce) {
     for (int32_t i = 0; i < 2000 && c.enterPending != 0; ++i) r.Frame();
     r.Frame();
     ASSERT_EQ(c.GetState(), CBACapturingThrowParamControl::kPosition);
-    EXPECT_EQ(r.m->promptWords[0], 41);
+    ASSERT_FALSE(GetSubmittedSpriteCommands().empty());
+    EXPECT_EQ(GetSubmittedSpriteCommands().back().words[0], 41);
     EXPECT_TRUE(hud->IsInAnimation(18, 0));
     c.step = 3;  // moved three steps right
     r.m->decidePressed = 1;
@@ -196,7 +199,8 @@ TEST(BowlingCapturing, TheThrowControlTakesThePadAndReleasesOnce) {
     r.Frame();
     ASSERT_EQ(c.GetState(), CBACapturingThrowParamControl::kDirection);
     EXPECT_TRUE(hud->IsInAnimation(19, 0));
-    EXPECT_EQ(r.m->promptWords[1], 40);
+    ASSERT_FALSE(GetSubmittedSpriteCommands().empty());
+    EXPECT_EQ(GetSubmittedSpriteCommands().back().words[1], 40);
     // Cancel returns to the position, which starts from the one confirmed.
     r.m->cancelPressed = 1;
     r.Frame();

@@ -5,6 +5,7 @@
 
 #include "src/action/screen_fade.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/minigame/07Bowling/bowling_sound.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
@@ -48,6 +49,7 @@ struct BowlingGame {
         CseUpdatePlayStates();
         if (M() != nullptr && M()->resources != nullptr)
             for (CBowlingHuman* b : M()->resources->bowlers) zelk_test::MakeBowlerReady(b);
+        ClearSubmittedSpriteCommands();  // as the frame's foreground 2-D layer does
         action.PostUpdate();
     }
     // Frames until the machine is in sequence n (at most limit frames); false when it never got there.

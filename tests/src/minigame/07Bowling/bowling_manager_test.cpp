@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/gs/gs_render.h"
+#include "engine/input/input_keyboard.h"
+#include "port/letterbox.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/cse/sprite.h"
+#include "src/input_device_manager.h"
+#include "src/render_target/render_target.h"
 #include "src/action/screen_fade.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
@@ -465,6 +473,194 @@ TEST(BowlingManager, MoveCursorStepsClampsAndWraps) {
     }
     EXPECT_EQ(sound.played.size(), 1u);  // the effect does not restart while it plays
     CBowlingSoundManager::Set(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_bowling;
+
+TEST(BowlingManager, ThePromptCommandFollowsTheSequenceTheGaugeAndTheDeck) {
+    CBowlingManager m;
+    m.Setup();
+    using C = CBAThrowParamControl;
+    struct Case {
+        int32_t seq, gauge;
+        bool setterBusy, rakeBusy;
+        int32_t word0, word1;
+    };
+    const Case cases[] = {
+        {Seq_Aim, C::kPosition, false, false, 41, 0},  {Seq_Aim, C::kDirection, false, false, 41, 40},
+        {Seq_Aim, C::kPower, false, false, 41, 0},     {Seq_Aim, C::kSpin, false, false, 0, 0},
+        {Seq_Aim, C::kDirection, true, false, 0, 0},   {Seq_Aim, C::kDirection, false, true, 0, 0},
+        {Seq_MatchResult, C::kIdle, false, false, 39, 0}, {Seq_ScoreResult, C::kPower, true, true, 39, 0},
+        {Seq_Stance, C::kDirection, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        m.sequences->seq.current = c.seq;
+        m.throwControl->state = c.gauge;
+        m.PlayerLane()->setter.deckMode = c.setterBusy ? 1 : 0;
+        m.PlayerLane()->rake.deckMode = c.rakeBusy ? 1 : 0;
+        ClearSubmittedSpriteCommands();
+        m.SubmitButtonPrompts();
+        const auto& sent = GetSubmittedSpriteCommands();
+        ASSERT_EQ(sent.size(), 1u) << c.seq << "/" << c.gauge;  // an empty command is still submitted
+        EXPECT_EQ(sent[0].words[0], c.word0) << c.seq << "/" << c.gauge;
+        EXPECT_EQ(sent[0].words[1], c.word1) << c.seq << "/" << c.gauge;
+    }
+    m.PlayerLane()->setter.deckMode = m.PlayerLane()->rake.deckMode = 0;
+    ClearSubmittedSpriteCommands();
+    m.Shutdown();
+}
+
+// The game's own frame loop submits the prompts of the player's gauges.
+TEST(BowlingManager, ThePlayersAimShowsTheConfirmPromptEachFrame) {
+    zelk_test::BowlingGame g;
+    ASSERT_TRUE(g.RunUntil(Seq_Aim));
+    for (int32_t i = 0; i < 300 && g.M()->throwControl->GetState() != CBAThrowParamControl::kPosition; ++i) g.Frame();
+    ASSERT_EQ(g.M()->throwControl->GetState(), CBAThrowParamControl::kPosition);
+    ASSERT_NE(g.M()->currentBowler->routine->padControlled, 0);
+    g.Frame();
+    const auto& sent = GetSubmittedSpriteCommands();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].words[0], 41);
+    // A bowler the computer plays gets no prompt outside the game-over screen.
+    g.M()->currentBowler->routine->padControlled = 0;
+    g.Frame();
+    EXPECT_TRUE(GetSubmittedSpriteCommands().empty());
+    ClearSubmittedSpriteCommands();
+}
+
+TEST(BowlingManager, TheSplitChoiceDimsTheWholeScreenBehindIt) {
+    using vqd::gs_render_detail::last_queued_2d;
+    using vqd::gs_render_detail::queued_2d_count;
+    CBowlingManager m;
+    m.Setup();
+    struct Case {
+        int32_t seq;
+        bool dimmed;
+    };
+    for (const Case& c : {Case{Seq_SplitSelect, true}, Case{Seq_SplitSet, true}, Case{Seq_Aim, false},
+                          Case{Seq_ThrowResult, false}}) {
+        m.sequences->seq.current = c.seq;
+        last_queued_2d = {};
+        const uint32_t before = queued_2d_count;
+        m.DrawOverlay();
+        if (!c.dimmed) {
+            EXPECT_EQ(queued_2d_count, before) << c.seq;
+            continue;
+        }
+        ASSERT_EQ(queued_2d_count, before + 1) << c.seq;
+        Brix::im2d_descriptor quad;
+        std::memcpy(&quad, last_queued_2d.descriptor, sizeof quad);
+        EXPECT_EQ(uint32_t(quad.a), 0xC0000000u);
+        EXPECT_EQ(quad.width, CRenderTarget::GetWidth(2));
+        EXPECT_EQ(quad.height, CRenderTarget::GetHeight(2));
+        EXPECT_GT(quad.width, 0.0f);
+        EXPECT_EQ(last_queued_2d.vertices[0], 0.0f);
+        EXPECT_EQ(last_queued_2d.vertices[1], 0.0f);
+        EXPECT_EQ(last_queued_2d.sort, 0xC000);
+    }
+    m.Shutdown();
+}
+
+TEST(BowlingManager, InTheSplitChallengeTheFrameSelectorFollowsTheCursorEachFrame) {
+    zelk_test::CseProjects layouts(zelk_test::bowling_screen_projects(10));
+    struct Case {
+        int32_t mode;
+        bool follows;
+    };
+    for (const Case& c : {Case{2, true}, Case{0, false}}) {
+        CBowlingManager m;
+        m.Setup();
+        CBowlingScreen* hud = m.Hud();
+        ASSERT_TRUE(zelk_test::load_bowling_screen(*hud));
+        hud->ResetChallengeSelector();
+        hud->Play(20, 1);
+        hud->ShowFrameSelector(0, 10, m.splitResults);  // item 1 sits right of the centre
+        CSEObj* frame = hud->GetObject(20);
+        float right[2], left[2];
+        frame->AttachNodePosition(30, right, 1);
+        frame->Evaluate();
+        frame->AttachNodePosition(27, left, 1);
+        frame->Evaluate();
+        ASSERT_NE(right[0], left[0]);
+        ASSERT_FLOAT_EQ(hud->selectorItems[1]->m_x, right[0]);
+        m.gameMode = c.mode;
+        m.splitCursor = 3;  // item 1 is now the leftmost of the window
+        m.Update();
+        EXPECT_FLOAT_EQ(hud->selectorItems[1]->m_x, c.follows ? left[0] : right[0]) << c.mode;
+        m.Shutdown();
+    }
+}
+
+// A two-player match hands the bowling listener, the heat actions and the pause screens to the pad of the
+// player whose turn begins, once that pad is assigned.
+TEST(BowlingManager, InATwoPlayerMatchTheNewBowlersPadTakesOverTheInput) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    auto keyboard = std::make_unique<InputKeyboard>(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(keyboard.get());
+    new CActInputDeviceManager();
+    auto* pause = new CActionPauseMan(kPauseManagerId, 0, 0, kActionNoParent);
+    auto* select = new CActionSelectPause(kSelectPauseActionId, 0, 0, kActionNoParent);
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(hact, nullptr);
+    struct Case {
+        int32_t mode, players;
+        int32_t secondPad;  // the second player's assigned pad (-1 none)
+        bool handedOver;
+    };
+    const Case cases[] = {{3, 2, 1, true}, {3, 2, -1, false}, {3, 1, 1, false}, {1, 2, 1, false}};
+    for (const Case& c : cases) {
+        CBowlingManager m;
+        m.Setup();
+        ASSERT_NE(m.resources->listener, nullptr);
+        EXPECT_EQ(m.resources->listener->m_slot, g_pInputDeviceManager->GetSlot(0));
+        m.gameMode = c.mode;
+        m.playerCount = c.players;
+        keyboard->m_playerPadState[0] = 0;
+        keyboard->m_playerPadState[1] = c.secondPad;
+        CBowlingHuman* first = m.resources->GetBowler(m.resources->bowlers.AddBowler(0));
+        CBowlingHuman* second = m.resources->GetBowler(m.resources->bowlers.AddBowler(1));
+        ASSERT_EQ(second->playerIndex & 1, 1);
+        m.currentBowler = first;
+        m.waitingBowler = second;
+        hact->SetPlayOption(-1);
+        pause->m_mode = pause->m_subMode = 7;
+        m.SwitchBowler();
+        ASSERT_EQ(m.currentBowler, second) << c.mode;
+        if (c.handedOver) {
+            EXPECT_EQ(m.resources->listener->m_slot, g_pInputDeviceManager->GetSlot(8));
+            EXPECT_EQ(m.resources->listener->m_row, int32_t(kBowlingListenerRow));
+            EXPECT_EQ(hact->GetPlayOption(), 8);
+            EXPECT_EQ(pause->m_mode, 0);
+            EXPECT_EQ(pause->m_subMode, 1);
+            EXPECT_EQ(select->m_modePair[0], 0);
+            EXPECT_EQ(select->m_modePair[1], 1);
+            // The first player's turn gives it all back to slot 0.
+            m.waitingBowler = first;
+            m.SwitchBowler();
+            EXPECT_EQ(m.resources->listener->m_slot, g_pInputDeviceManager->GetSlot(0));
+            EXPECT_EQ(hact->GetPlayOption(), 0);
+            EXPECT_EQ(pause->m_mode, 1);
+            EXPECT_EQ(pause->m_subMode, 0);
+        } else {
+            EXPECT_EQ(m.resources->listener->m_slot, g_pInputDeviceManager->GetSlot(0)) << c.mode << "/" << c.players;
+            EXPECT_EQ(hact->GetPlayOption(), -1) << c.mode << "/" << c.players;
+            EXPECT_EQ(pause->m_mode, 7) << c.mode << "/" << c.players;
+        }
+        m.Shutdown();
+    }
+    hact->DestroyNow();
+    select->DestroyNow();
+    pause->DestroyNow();
+    delete g_pInputDeviceManager;
+    g_pInputKeyboard.store(savedKeyboard);
+    g_pActionManager = savedActions;
 }
 
 }  // namespace
