@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/base/number_parse.h"
 #include "engine/input/input_binding.h"
 #include "engine/input/input_mouse.h"
@@ -19,6 +21,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/entity/entity.h"
 #include "src/file/file_cabaiku.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_cse.h"
@@ -89,7 +92,7 @@ CCabaiku::CCabaiku() {
     if (g_pCabaikuManager != nullptr) g_pCabaikuManager->m_flags &= ~kCbmCloseWhenMissionEnds;
     m_girlDef = new CFileCabaikuGirlDef(kCabaikuGirlDefPath, 2, 0);
     m_dressupValue = new CFileCabaikuDressupValue(kCabaikuDressupValuePath, 2, 0);
-    m_camera = new CCameraCabaiku();
+    m_camera = CreateCamera();
     if (CActionCameraManager* cameras = Cameras()) {
         const uint32_t id = cameras->AddCamera(m_camera);
         if (id == kCameraIdFailure) {
@@ -127,6 +130,17 @@ CCabaiku::~CCabaiku() {
     CActInputDeviceManager::DetachListener(m_listener);
     delete m_listener;
     m_makeup.Clear();
+}
+
+// The office camera is an entity like any other: named, on the registry's active list and set up before the
+// camera manager takes it.
+CCameraCabaiku* CCabaiku::CreateCamera() {
+    RaiseEntityLifecycleCounter();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto* camera = new CCameraCabaiku();
+    vqd::heap_pop_category();
+    camera->SetNameAndRegister(kCabaikuCameraName);
+    return camera;
 }
 
 void CCabaiku::StopMusic(int32_t frames) {

@@ -25,6 +25,7 @@ constexpr const char* kCabaikuGirlDefPath = "data/minigame/cabaiku/cabaiku_girl_
 constexpr const char* kCabaikuDressupValuePath = "data/minigame/cabaiku/cabaiku_dressup_value.bin";
 constexpr const char* kCabaikuOfficeLayoutName = "pjs_kyabaikusei_edit";
 constexpr const char* kCabaikuOfficeMusic = "data/sound/stream/minig_caba_jimusyo.adx";
+constexpr const char* kCabaikuCameraName = "CCameraCabaiku";
 constexpr int32_t kCabaikuMenuItems = 4;
 
 // Office states.
@@ -113,6 +114,7 @@ public:
     bool IsMusicStarted() const { return m_music != -1; }
 
 private:
+    static CCameraCabaiku* CreateCamera();
     void EnterPending(int32_t pending);
     void ShowMenu();
     void StopMusic(int32_t frames);
