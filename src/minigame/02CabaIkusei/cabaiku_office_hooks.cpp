@@ -35,6 +35,11 @@ void CountRequests() {
     if (g_pCabaikuManager != nullptr) g_pCabaikuManager->CountMetRequests();
 }
 
+// Tonight's service event, rolled by the manager (a non-zero mode only probes).
+int32_t PickEvent(int32_t mode) {
+    return g_pCabaikuManager != nullptr ? g_pCabaikuManager->RollServiceEvent(mode) : 0;
+}
+
 // Mode 0 applies the night; 1 answers the rank it would give, 2 the sales score, 3 the regulars.
 int32_t EditorOpen() { return IsCabaikuEditing() ? 1 : 0; }
 
@@ -137,5 +142,6 @@ void InstallCabaikuHooks() {
     g_ClubEditorRecordSource = cabaiku_hooks::EditorRecord;
     g_CabaretSelectionQuery = cabaiku_hooks::Selection;
     g_CabaikuStoryHooks.countRequests = cabaiku_hooks::CountRequests;
+    g_CabaikuStoryHooks.pickEvent = cabaiku_hooks::PickEvent;
     g_CabaikuStoryHooks.evaluateNight = cabaiku_hooks::EvaluateNight;
 }

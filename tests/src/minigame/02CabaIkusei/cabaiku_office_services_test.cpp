@@ -2,13 +2,29 @@
 // camera manager switches to, and the manager's service event as it reaches the heat actions and the talk.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/cse/sprite.h"
+#include "src/entity/entity_registry.h"
+#include "src/file/file_hact_archive.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_table.h"
+#include "src/hud/press_notice.h"
+#include "src/human.h"
+#include "src/human_info.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
+#include "src/minigame/02CabaIkusei/cabaiku_story.h"
+#include "src/msg/ccc.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
+#include "tests/support/bare_conversation.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
 
 namespace {
 
@@ -53,6 +69,151 @@ TEST_F(CabaikuInWorld, TheOfficeCameraIsANamedEntityTheCameraManagerSwitchesToAn
     office.reset();
     cameras->Update();
     EXPECT_EQ(cameras->FindCamera(officeCamera), nullptr) << "the office's removal request has run";
+}
+
+// The club floor at night: the entity registry, the heat actions with the table of the service event's heat
+// action, the conversation action and the action-button prompt.
+class CabaikuServiceEvent : public CabaikuInWorld {
+protected:
+    static constexpr uint8_t kAngryEvent = 19;  // heat action 26320
+    void SetUp() override {
+        CabaikuInWorld::SetUp();
+        new IActEntityManager(kEntityRegistryActionId, 11, 2, kActionNoParent);
+        zelk_test::HActCsvSpec spec;
+        zelk_test::HActCsvEntry e;
+        e.name = "TO_26320";
+        e.archiveNo = 26320;
+        spec.entries.push_back(e);
+        table = zelk_test::write_hact_table(spec);
+        heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+        ASSERT_TRUE(zelk_test::InstallHActTable(heat, table));
+        talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+        ASSERT_NE(talk, nullptr);
+        button = new CActionButton(kButtonActionId, 0, 0, kActionNoParent);
+        ClearSubmittedSpriteCommands();
+    }
+    void TearDown() override {
+        ClearSubmittedSpriteCommands();
+        CabaikuInWorld::TearDown();
+    }
+    // The event chosen and its archive delivered, as the countdown leaves it.
+    void Arm(uint8_t event) {
+        manager->m_serviceEvent = event;
+        manager->PreloadServiceEvent();
+        HActArchiveSlot* slot = heat->GetResources()->FindSlot(GetCabaikuEventNumber(event));
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(slot->loader, nullptr);
+        slot->loader->loaded = true;
+        slot->loader->result = 1;
+    }
+    static std::vector<int32_t> SubmittedWords() {
+        std::vector<int32_t> words;
+        for (const SpriteCommandRecord& c : GetSubmittedSpriteCommands())
+            for (int32_t w : c.words)
+                if (w != 0) words.push_back(w);
+        return words;
+    }
+
+    std::string table;
+    CActionHActManager* heat = nullptr;
+    CCCC* talk = nullptr;
+    CActionButton* button = nullptr;
+};
+
+TEST_F(CabaikuServiceEvent, AWalkingCustomerTakesTheCustomersPartOfTheHeatAction) {
+    struct Case {
+        bool walker;
+        uint32_t id;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 0xEE0481}, Case{true, 0xEE0482}}) {
+        uint8_t key[32] = {};
+        std::memcpy(key, "c_em_walker_07", 14);
+        human_draw::CHumanInfo info(nullptr, key);
+        Human walker;
+        if (c.walker) {
+            walker.SetIdFromValue(c.id);
+            walker.m_info = &info;
+        }
+        manager->m_flags = 0;
+        Arm(4);
+        manager->RunServiceEvent();
+        ASSERT_NE(manager->m_flags & kCbmEventRequested, 0u) << c.id;
+        const std::string customer = GetCabaikuCustomerModelName(manager->m_customer);
+        EXPECT_EQ(heat->GetNameSlot(3), c.id == 0xEE0481 ? std::string("c_em_walker_07") : customer) << c.id;
+        EXPECT_STREQ(heat->GetNameSlot(4), GetCabaikuExtraModelName(manager->m_extra)) << c.id;
+        EXPECT_STREQ(heat->GetNameSlot(2), GetCabaikuColleagueModelName(manager->m_colleague)) << c.id;
+        walker.m_info = nullptr;
+    }
+}
+
+TEST_F(CabaikuServiceEvent, AnAngeredCustomerCanBeSpokenToThroughTheEightCustomerPrompts) {
+    Arm(kAngryEvent);
+    manager->RunServiceEvent();
+    ASSERT_NE(manager->m_flags & kCbmEventRequested, 0u);
+    ClearSubmittedSpriteCommands();
+    manager->m_flags |= kCbmCustomerAngry;
+    manager->RunServiceEvent();  // the heat action is over
+    EXPECT_TRUE(IsSet(769));
+    EXPECT_FALSE(IsSet(767));
+    ASSERT_EQ(talk->buttonGuideCount, 8);
+    const uint32_t ids[8] = {0xEE047E, 0xEE047B, 0xEE0482, 0xEE0483, 0xEE04FA, 0xEE04FB, 0xEE04FC, 0xEE04FD};
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(talk->buttonGuides[i].button, 1u) << i;
+        EXPECT_EQ(talk->buttonGuides[i].textId, ids[i]) << i;
+        EXPECT_EQ(talk->buttonGuides[i].option, 1) << i;
+        expected.push_back(1);
+        expected.push_back(int32_t(ids[i]));
+    }
+    EXPECT_EQ(talk->promptBit, 1);
+    EXPECT_EQ(SubmittedWords(), expected) << "the prompts are shown at once";
+    EXPECT_FALSE(talk->AddButtonGuide(1, 1, 1)) << "eight at most";
+    // Each frame the talk shows them again; a talk offered at the same time shows its own prompt first.
+    ClearSubmittedSpriteCommands();
+    talk->promptIndex = 2;
+    talk->UpdateTalkPrompt();
+    std::vector<int32_t> withOffer = {3};
+    withOffer.insert(withOffer.end(), expected.begin(), expected.end());
+    EXPECT_EQ(SubmittedWords(), withOffer);
+    // While the button action shows a prompt of its own, the talk shows none.
+    ClearSubmittedSpriteCommands();
+    button->ShowActionButton(2, 5);
+    talk->UpdateTalkPrompt();
+    EXPECT_TRUE(SubmittedWords().empty());
+    // A new talk list drops the customers' prompts.
+    button->ShowActionButton(0, 0);
+    talk->promptIndex = -1;
+    talk->UpdateTalk();
+    talk->UpdateTalkPrompt();
+    EXPECT_TRUE(SubmittedWords().empty());
+}
+
+TEST_F(CabaikuServiceEvent, APleasedCustomerNeedsNoPrompts) {
+    Arm(23);
+    manager->RunServiceEvent();
+    manager->m_flags |= kCbmCustomerPleased;
+    manager->RunServiceEvent();
+    EXPECT_TRUE(IsSet(767));
+    EXPECT_FALSE(IsSet(769));
+    EXPECT_EQ(talk->buttonGuideCount, 0);
+    EXPECT_EQ(talk->promptBit, 0);
+}
+
+TEST_F(CabaikuServiceEvent, TheStoryPicksTonightsEventThroughTheManager) {
+    auto office = std::make_unique<CCabaiku>();  // the office installs the club's hooks
+    ASSERT_NE(g_CabaikuStoryHooks.pickEvent, nullptr);
+    for (uint32_t at : {kLooksAt, kIntelligenceAt, kConversationAt}) Girl().Set(at, 10000);
+    Girl().Set(kMotivationAt, 10000);
+    Girl().Set(kStressAt, 0);
+    Girl().Set(kLuckAt, 10000);
+    manager->m_requestsMet = 2;
+    g_Random15State = 0;
+    EXPECT_EQ(g_CabaikuStoryHooks.pickEvent(1), 1) << "a probe answers what would be chosen";
+    EXPECT_EQ(manager->GetServiceEvent(), kCabaikuNoServiceEvent);
+    EXPECT_EQ(g_CabaikuStoryHooks.pickEvent(0), 1);
+    EXPECT_NE(manager->GetServiceEvent(), kCabaikuNoServiceEvent) << "the roll chooses tonight's event";
+    manager->m_requestsMet = 0;
+    EXPECT_EQ(g_CabaikuStoryHooks.pickEvent(0), 0) << "no request met: nothing";
 }
 
 }  // namespace
