@@ -7,7 +7,10 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_popup_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/minigame/02CabaIkusei/cabaiku_office.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
@@ -313,7 +316,23 @@ int32_t RunSystemEvent(int32_t z) {
         break;
     case 108: CreateAction(306, SysActionOne()); break;
     case 68: DartsCardChoice(c); break;
-    case 73:
+    // ---- the club-training game: the trainee's name entry and check, her name, the manager's panel
+    case 71: CabaikuRequestNameEntry(); break;
+    case 72: CabaikuCheckName(); break;
+    case 73: {
+        // The record's name field need not end in a terminator.
+        char name[cabaiku_block::kNameBytes + 1] = {};
+        if (const CabaikuGirlRecord girl = GetCurrentCabaikuGirl(); girl.IsValid())
+            std::memcpy(name, girl.Values().Name(), cabaiku_block::kNameBytes);
+        SysSetParamText(c, 0, name[0] != '\0' ? name : kDefaultHostess);
+        break;
+    }
+    case 75:
+        if (g_pCabaikuManager != nullptr) g_pCabaikuManager->Close();
+        break;
+    case 76:
+        if (g_pCabaikuManager != nullptr) g_pCabaikuManager->ShowNotice(3, nullptr);
+        break;
     case 74:
     case 87:
     case 88:

@@ -601,6 +601,7 @@ void CabaikuCheckName() {
         char name[cabaiku_block::kNameBytes + 1];
         std::memcpy(name, girl.Values().Name(), cabaiku_block::kNameBytes);
         name[cabaiku_block::kNameBytes] = '\0';
+        if (g_pFont != nullptr) g_pFont->ResetDrawState();
         usable = g_pFont == nullptr || !g_pFont->HasMissingGlyph(name);
     }
     Flag(752, usable ? 0 : 1);

@@ -20,9 +20,14 @@
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/cabaiku_story.h"
+#include "src/action/action_common_popup.h"
+#include "src/cse/layout.h"
 #include "src/msg/ccc.h"
+#include "src/msg/system_event.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/bare_conversation.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
 
@@ -214,6 +219,70 @@ TEST_F(CabaikuServiceEvent, TheStoryPicksTonightsEventThroughTheManager) {
     EXPECT_NE(manager->GetServiceEvent(), kCabaikuNoServiceEvent) << "the roll chooses tonight's event";
     manager->m_requestsMet = 0;
     EXPECT_EQ(g_CabaikuStoryHooks.pickEvent(0), 0) << "no request met: nothing";
+}
+
+// The talk scripts reach the club-training game through their system events.
+class CabaikuScriptEvents : public CabaikuServiceEvent {
+protected:
+    static void Name(const char* text) {
+        uint8_t* at = GetCurrentCabaikuGirl().Values().Bytes() + kNameAt;
+        std::memset(at, 0, kNameBytes);
+        std::memcpy(at, text, std::strlen(text));
+    }
+};
+
+TEST_F(CabaikuScriptEvents, TheTraineesNameIsCheckedAndShown) {
+    struct Case {
+        const char* name;
+        bool usable;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {"", false, "\x83\x4C\x83\x83\x83\x6F\x8E\x71"},  // the default name, in the scripts' own encoding
+        {"Mika", true, "Mika"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", true, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},  // a full field, no terminator
+    };
+    for (const Case& c : kCases) {
+        Name(c.name);
+        Flag(752, c.usable ? 1 : 0);
+        Flag(649, c.usable ? 0 : 1);
+        EXPECT_EQ(RunSystemEvent(72), 1) << c.name;
+        EXPECT_EQ(IsSet(649), c.usable) << c.name;
+        EXPECT_EQ(IsSet(752), !c.usable) << c.name;
+        RunSystemEvent(73);
+        EXPECT_STREQ(talk->paramTexts[0], c.shown) << c.name;
+    }
+}
+
+TEST_F(CabaikuScriptEvents, TheNameEntryOpensOnceIntoTheTraineesNameField) {
+    Flag(649, 1);
+    RunSystemEvent(71);
+    EXPECT_EQ(GetActionById(kCommonPopupId), nullptr) << "a usable name is not asked for again";
+    Flag(649, 0);
+    RunSystemEvent(71);
+    EXPECT_TRUE(IsSet(649));
+    auto* popup = dynamic_cast<CActionCommonPopup*>(GetActionById(kCommonPopupId));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->m_result, reinterpret_cast<char*>(GetCurrentCabaikuGirl().Values().Bytes() + kNameAt));
+    EXPECT_STREQ(popup->m_text[0], "名前を入力してください");
+}
+
+TEST_F(CabaikuScriptEvents, TheScriptsCloseTheTimePanelAndPlayItsClosingNotice) {
+    zelk_test::CseProjects projects{{{kCabaikuTimeLayoutName, zelk_test::simple_csb(8, 3)}}};
+    manager->StartTimeDisplay();
+    zelk_test::CseProjects::Pump();
+    manager->Update();
+    ASSERT_TRUE(manager->HasTimeLayout());
+    CSEObj* closing = manager->GetTimeLayout()->GetObj(4);
+    ASSERT_NE(closing, nullptr);
+    closing->m_active = false;
+    std::strcpy(manager->m_notice, "kept");
+    RunSystemEvent(76);
+    EXPECT_TRUE(closing->m_active) << "the closing notice is shown";
+    EXPECT_STREQ(manager->GetNoticeText(), "kept");
+    RunSystemEvent(75);
+    EXPECT_EQ(manager->GetTimeLayout(), nullptr);
+    EXPECT_FALSE(manager->IsTimeDisplayOn());
 }
 
 }  // namespace
