@@ -23,6 +23,7 @@
 #include "src/cse/sprite.h"
 #include "src/entity/entity.h"
 #include "src/file/file_cabaiku.h"
+#include "src/human_preload.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_cse.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
@@ -90,6 +91,9 @@ CCabaiku::CCabaiku() {
     m_listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(kListenerSlot, m_listener, kListenerRow);
     if (g_pCabaikuManager != nullptr) g_pCabaikuManager->m_flags &= ~kCbmCloseWhenMissionEnds;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    m_preload = new CStageHumanPreload(GetCabaikuPreloadSetName());
+    vqd::heap_pop_category();
     m_girlDef = new CFileCabaikuGirlDef(kCabaikuGirlDefPath, 2, 0);
     m_dressupValue = new CFileCabaikuDressupValue(kCabaikuDressupValuePath, 2, 0);
     m_camera = CreateCamera();
@@ -126,6 +130,7 @@ CCabaiku::~CCabaiku() {
     }
     delete m_dressupValue;
     delete m_girlDef;
+    delete m_preload;
     StopMusic(0);
     CActInputDeviceManager::DetachListener(m_listener);
     delete m_listener;
@@ -161,7 +166,8 @@ void CCabaiku::ShowMenu() {
 
 void CCabaiku::Update(int32_t notReady) {
     const bool tablesLoaded = TableReady(m_girlDef) && TableReady(m_dressupValue);
-    bool r = notReady != 0 || !tablesLoaded || m_layout == nullptr || !m_layout->IsBuilt() ||
+    const bool charactersLoaded = m_preload == nullptr || m_preload->IsDone();
+    bool r = notReady != 0 || !charactersLoaded || !tablesLoaded || m_layout == nullptr || !m_layout->IsBuilt() ||
              (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0);
     if (tablesLoaded && (m_flags & kCabaikuTablesRead) == 0) {
         LoadDressupValues();
@@ -178,7 +184,8 @@ void CCabaiku::Update(int32_t notReady) {
             m_cse = new CCabaikuCse(m_layout);
             m_info = CreateCabaikuInfo(m_layout);
             if (m_state == kCabaikuStateMenu) ShowMenu();
-            r = notReady != 0 || !tablesLoaded || (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0);
+            r = notReady != 0 || !charactersLoaded || !tablesLoaded ||
+                (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0);
         }
     }
     if (const auto* pause = dynamic_cast<const CActionSelectPause*>(GetActionById(kSelectPauseActionId));
@@ -583,6 +590,11 @@ void CCabaiku::RefreshTrainingFactors() {
 }
 
 // ---- small services
+
+// The character pack each raised hostess needs is data of the hostess set, filled in by whoever ships it;
+// an empty name preloads nothing.
+const char* CabaikuPreloadSetNames[4] = {"", "", "", ""};
+const char* GetCabaikuPreloadSetName() { return CabaikuPreloadSetNames[GetCabaikuCurrentHostess()]; }
 
 bool IsCabaikuEditing() {
     const auto* game = dynamic_cast<const CActionMini02CabaIkusei*>(GetActionById(kMini02CabaIkuseiActionId));

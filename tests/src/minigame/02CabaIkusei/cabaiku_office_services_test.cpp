@@ -15,7 +15,10 @@
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_table.h"
 #include "src/hud/press_notice.h"
+#include "src/file/file_cabaiku.h"
 #include "src/human.h"
+#include "src/file/file_human_pack.h"
+#include "src/human_preload.h"
 #include "src/human_info.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
@@ -26,6 +29,7 @@
 #include "src/msg/system_event.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/bare_conversation.h"
+#include "tests/support/cabaiku_table_writer.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hact_csv_writer.h"
@@ -74,6 +78,29 @@ TEST_F(CabaikuInWorld, TheOfficeCameraIsANamedEntityTheCameraManagerSwitchesToAn
     office.reset();
     cameras->Update();
     EXPECT_EQ(cameras->FindCamera(officeCamera), nullptr) << "the office's removal request has run";
+}
+
+TEST_F(CabaikuInWorld, TheOfficeStaysCoveredUntilTheHostesssCharactersHaveLoaded) {
+    zelk_test::CseProjects projects{
+        {{kCabaikuOfficeLayoutName, zelk_test::simple_csb(71, 3)}, {kCabaikuTimeLayoutName, zelk_test::simple_csb(8, 3)}}};
+    std::string girlDef = zelk_test::write_cabaiku_girl_def({{{"h0", "5000", "2000"}}});
+    std::string dressup = zelk_test::write_cabaiku_dressup_value({{"EYEBLOW", "10", "20", "30", "1", {"1", "2", "3", "4"}}});
+    CabaikuPreloadSetNames[0] = "cabaiku_set_a";
+    auto office = std::make_unique<CCabaiku>();
+    CabaikuPreloadSetNames[0] = "";
+    ASSERT_NE(office->GetPreload(), nullptr);
+    CFileBase* pack = office->GetPreload()->Pack(CStageHumanPreload::kGeneral);
+    ASSERT_NE(pack, nullptr);
+    EXPECT_STREQ(pack->path, "data/chara_arc/cabaiku_set_a.par");
+    zelk_test::CseProjects::Pump();
+    Deliver(office->GetGirlDef(), girlDef);
+    Deliver(office->GetDressupValues(), dressup);
+    pack->loaded = false;  // the pack is still streaming in
+    for (int32_t f = 0; f < 3; ++f) office->Update(0);
+    EXPECT_EQ(office->GetFlags() & kCabaikuReadyShown, 0u) << "covered while the characters load";
+    pack->loaded = true;
+    office->Update(0);
+    EXPECT_NE(office->GetFlags() & kCabaikuReadyShown, 0u);
 }
 
 // The club floor at night: the entity registry, the heat actions with the table of the service event's heat
