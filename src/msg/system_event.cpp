@@ -44,6 +44,7 @@ constexpr int32_t kLearnHactSelectActionId = 308;
 constexpr int32_t kGiftItemFirst = 280;
 constexpr int32_t kGiftCounterNamed = 26;
 constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
+constexpr char kDefaultRival[] = "\x83\x89\x83\x43\x83\x6F\x83\x8B\x8E\x71";  // "ライバル子" in Shift-JIS
 
 CActionBase* SysRoot() { return GetActionById(0); }
 CActionBase* SysActionOne() { return GetActionById(1); }
@@ -333,11 +334,15 @@ int32_t RunSystemEvent(int32_t z) {
     case 76:
         if (g_pCabaikuManager != nullptr) g_pCabaikuManager->ShowNotice(3, nullptr);
         break;
-    case 74:
+    case 74: {
+        const char* name = GetCabaikuFixedName();
+        SysSetParamText(c, 0, name != nullptr && name[0] != '\0' ? name : kDefaultRival);
+        break;
+    }
     case 87:
     case 88:
     case 89: {
-        const char* name = z >= 87 ? GetCabaikuGirlName(uint32_t(z - 87)) : nullptr;
+        const char* name = GetCabaikuGirlName(uint32_t(z - 87));
         SysSetParamText(c, 0, name != nullptr && name[0] != '\0' ? name : kDefaultHostess);
         break;
     }

@@ -21,12 +21,14 @@
 #include "src/human_preload.h"
 #include "src/human_info.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
+#include "src/minigame/02CabaIkusei/cabaiku_names.h"
 #include "src/minigame/02CabaIkusei/cabaiku_office.h"
 #include "src/minigame/02CabaIkusei/cabaiku_story.h"
 #include "src/action/action_common_popup.h"
 #include "src/cse/layout.h"
 #include "src/msg/ccc.h"
 #include "src/msg/system_event.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/minigame/02CabaIkusei/cabaiku_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/cabaiku_table_writer.h"
@@ -279,6 +281,17 @@ TEST_F(CabaikuScriptEvents, TheTraineesNameIsCheckedAndShown) {
         RunSystemEvent(73);
         EXPECT_STREQ(talk->paramTexts[0], c.shown) << c.name;
     }
+}
+
+TEST_F(CabaikuScriptEvents, TheRivalsNameComesFromTheStringTable) {
+    const char* const bound = ClubRivalHostessNameText;
+    RunSystemEvent(74);
+    EXPECT_STREQ(talk->paramTexts[0], "\x83\x89\x83\x43\x83\x6F\x83\x8B\x8E\x71") << "unbound: the default";
+    ClubRivalHostessNameText = "Reina";  // as the string table binds it
+    EXPECT_STREQ(GetCabaikuFixedName(), "Reina");
+    RunSystemEvent(74);
+    EXPECT_STREQ(talk->paramTexts[0], "Reina");
+    ClubRivalHostessNameText = bound;
 }
 
 TEST_F(CabaikuScriptEvents, TheNameEntryOpensOnceIntoTheTraineesNameField) {
