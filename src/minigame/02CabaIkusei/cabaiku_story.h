@@ -14,12 +14,12 @@ struct CabaikuStoryStats {
     uint8_t day = 0;
 };
 
-// What the evaluation asks of the rest of the club-training game. Minimal for now (club clock and night
-// evaluation of the club-training game, not built): unset hooks answer 0 and do nothing.
+// What the evaluation asks of the rest of the club-training game; the office installs the manager's and the
+// night evaluation's operations. Unset hooks (no office yet) answer 0 and do nothing.
 struct CabaikuStoryHooks {
     // The club clock counts the satisfied requests (newly and total counts into g_CabaikuClock).
     void (*countRequests)() = nullptr;
-    // Tonight's event applies (non-zero), tested only.
+    // Rolls tonight's service event (a non-zero mode only probes); non-zero when a good event applies.
     int32_t (*pickEvent)(int32_t mode) = nullptr;
     // The night evaluation: mode 0 full (applies the night to the record), 1 ranking, 3 regulars.
     int32_t (*evaluateNight)(int32_t mode) = nullptr;
