@@ -358,7 +358,24 @@ public:
     void DestroyAllPopups();
     void RefreshPopups();
     void ScanDetectorTargets();
+    // The talk-prompt button of the frame, then the listed button prompts while the prompt bit is set.
     void UpdateTalkPrompt();
+
+    // ---- the button prompts a caller lists for the talk (a customer who can be spoken to, and the like)
+    struct ButtonGuide {
+        uint32_t button = 0;
+        uint32_t textId = 0;
+        int32_t option = 0;
+    };
+    static constexpr int32_t kButtonGuides = 8;
+    // Starts the talk's prompt list again: the prompts listed so far are dropped and the prompt bit cleared.
+    void UpdateTalk();
+    // Lists one prompt; false when eight are listed already.
+    bool AddButtonGuide(uint32_t button, uint32_t textId, int32_t option);
+    ButtonGuide buttonGuides[kButtonGuides] = {};
+    int32_t buttonGuideCount = 0;
+    // Set: the listed prompts are shown each frame by the prompt refresh.
+    int32_t promptBit = 0;
 
     // ---- kept for the callers of other areas
     uint8_t m_placementActive = 0;

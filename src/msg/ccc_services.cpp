@@ -1,12 +1,16 @@
 // The conversation action's services beside the running talk: its popups, the shop window request and the
 // purchase record, the pending gift windows, the suspension of one story flag, the deferred entity
-// switches and the talk participants' list.
+// switches, the talk participants' list and the talk prompts.
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "src/file/file_base.h"
 #include "src/file/file_item.h"
+#include "src/action/action_manager.h"
+#include "src/cse/sprite.h"
+#include "src/hact/hact_manager.h"
+#include "src/hud/press_notice.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_eat.h"
 #include "src/msg/msg_play.h"
@@ -337,3 +341,51 @@ CMsgPlay* CCCC::OpenSentenceTalk(const SentenceRequest& request) {
     return talkPlayer;
 }
 
+// ---- the prompts: the talk-prompt button shown while a talk is offered or a call rings, and the button
+// prompts a caller lists for the talk.
+
+namespace {
+namespace ccc_prompt {
+
+// The prompt value of a ringing phone or radio call.
+constexpr int32_t kRingingPrompt = 4;
+
+bool CallRinging(const CCCC& talk) {
+    if (talk.talkKind != kTalkKindPhone && talk.talkKind != kTalkKindRadio) return false;
+    const auto* call = dynamic_cast<const CMsgPlayTelBase*>(talk.talkPlayer);
+    return call != nullptr && call->ringStarted == 1 && call->ringOver == 0;
+}
+
+void Submit(int32_t word0, int32_t word1) {
+    CSpriteCommand command;
+    command.SetParam(0, word0);
+    command.SetParam(1, word1);
+    command.Submit();
+}
+
+}  // namespace ccc_prompt
+}  // namespace
+
+void CCCC::UpdateTalkPrompt() {
+    // The button prompt action shows nothing of ours while it shows a prompt of its own.
+    const auto* button = dynamic_cast<const CActionButton*>(GetActionById(kButtonActionId));
+    if (button == nullptr || button->GetKind() != 0) return;
+    int32_t value = 0;
+    if (talkPlayer == nullptr && promptIndex != -1 && !IsHActActive()) value = promptIndex + 1;
+    else if (talkPlayer != nullptr && ccc_prompt::CallRinging(*this)) value = ccc_prompt::kRingingPrompt;
+    if (value != 0) ccc_prompt::Submit(value, 0);
+    if (promptBit == 0) return;
+    for (int32_t i = 0; i < buttonGuideCount; ++i)
+        ccc_prompt::Submit(int32_t(buttonGuides[i].button), int32_t(buttonGuides[i].textId));
+}
+
+void CCCC::UpdateTalk() {
+    buttonGuideCount = 0;
+    promptBit = 0;
+}
+
+bool CCCC::AddButtonGuide(uint32_t button, uint32_t textId, int32_t option) {
+    if (buttonGuideCount >= kButtonGuides) return false;
+    buttonGuides[buttonGuideCount++] = ButtonGuide{button, textId, option};
+    return true;
+}

@@ -7,7 +7,10 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_popup_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/minigame/02CabaIkusei/cabaiku_office.h"
+#include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
@@ -41,6 +44,7 @@ constexpr int32_t kLearnHactSelectActionId = 308;
 constexpr int32_t kGiftItemFirst = 280;
 constexpr int32_t kGiftCounterNamed = 26;
 constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
+constexpr char kDefaultRival[] = "\x83\x89\x83\x43\x83\x6F\x83\x8B\x8E\x71";  // "ライバル子" in Shift-JIS
 
 CActionBase* SysRoot() { return GetActionById(0); }
 CActionBase* SysActionOne() { return GetActionById(1); }
@@ -313,12 +317,32 @@ int32_t RunSystemEvent(int32_t z) {
         break;
     case 108: CreateAction(306, SysActionOne()); break;
     case 68: DartsCardChoice(c); break;
-    case 73:
-    case 74:
+    // ---- the club-training game: the trainee's name entry and check, her name, the manager's panel
+    case 71: CabaikuRequestNameEntry(); break;
+    case 72: CabaikuCheckName(); break;
+    case 73: {
+        // The record's name field need not end in a terminator.
+        char name[cabaiku_block::kNameBytes + 1] = {};
+        if (const CabaikuGirlRecord girl = GetCurrentCabaikuGirl(); girl.IsValid())
+            std::memcpy(name, girl.Values().Name(), cabaiku_block::kNameBytes);
+        SysSetParamText(c, 0, name[0] != '\0' ? name : kDefaultHostess);
+        break;
+    }
+    case 75:
+        if (g_pCabaikuManager != nullptr) g_pCabaikuManager->Close();
+        break;
+    case 76:
+        if (g_pCabaikuManager != nullptr) g_pCabaikuManager->ShowNotice(3, nullptr);
+        break;
+    case 74: {
+        const char* name = GetCabaikuFixedName();
+        SysSetParamText(c, 0, name != nullptr && name[0] != '\0' ? name : kDefaultRival);
+        break;
+    }
     case 87:
     case 88:
     case 89: {
-        const char* name = z >= 87 ? GetCabaikuGirlName(uint32_t(z - 87)) : nullptr;
+        const char* name = GetCabaikuGirlName(uint32_t(z - 87));
         SysSetParamText(c, 0, name != nullptr && name[0] != '\0' ? name : kDefaultHostess);
         break;
     }

@@ -11,9 +11,12 @@
 #include "src/action/screen_fade.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/entity/entity_registry.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
+#include "src/human.h"
+#include "src/human_info.h"
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
@@ -22,6 +25,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/stage/stage_action.h"
 #include "src/util/pad_vibration.h"
+#include "src/wanderer/chase_chips.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -61,6 +65,8 @@ struct NoticeKind {
 };
 constexpr NoticeKind kNoticeKinds[4] = {{5, 11}, {6, 12}, {7, 13}, {4, 14}};
 constexpr int32_t kNoticeTextObject = 3;
+constexpr uint32_t kCustomerPromptButton = 1u;
+constexpr int32_t kCustomerPromptOption = 1;
 constexpr uint32_t kCustomerPromptIds[8] = {0xEE047E, 0xEE047B, 0xEE0482, 0xEE0483,
                                             0xEE04FA, 0xEE04FB, 0xEE04FC, 0xEE04FD};
 
@@ -72,6 +78,14 @@ bool Passes(float q) { return q > float(Random15()) / 32767.0f; }
 uint32_t Draw15() { return uint32_t(Random15()); }
 
 CActionHActManager* HeatActions() { return dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction)); }
+
+// An angered customer can be spoken to: the talk lists the talk button for each of the club's customers.
+void OfferCustomerTalk(CCCC& talk) {
+    talk.UpdateTalk();
+    for (uint32_t id : kCustomerPromptIds) talk.AddButtonGuide(kCustomerPromptButton, id, kCustomerPromptOption);
+    talk.promptBit = 1;
+    talk.UpdateTalkPrompt();
+}
 
 }  // namespace cabaiku_manager
 }  // namespace
@@ -350,6 +364,9 @@ void CActionCabaikuManager::RunServiceEvent() {
         heat->SetNameSlot(GetCabaikuCustomerModelName(m_customer), 3);
         heat->SetNameSlot(GetCabaikuExtraModelName(m_extra), 4);
         heat->SetNameSlot(GetCabaikuColleagueModelName(m_colleague), 2);
+        // A customer walking the club floor plays the customer's part himself.
+        if (Entity* walker = g_pEntityManager != nullptr ? g_pEntityManager->FindById(kWandererCustomerId) : nullptr)
+            if (const char* name = GetWandererModelName(walker)) heat->SetNameSlot(name, 3);
         static const float kOrigin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         heat->RequestByName(name, kOrigin);
         m_flags |= kCbmEventRequested;
@@ -375,7 +392,7 @@ void CActionCabaikuManager::RunServiceEvent() {
             CScenarioState::SetNamedFlag(767, 1);
         } else {
             CScenarioState::SetNamedFlag(769, 1);
-            if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->UpdateTalkPrompt();
+            if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) OfferCustomerTalk(*talk);
         }
     }
     CScenarioState::SetNamedFlag(770, 0);
@@ -430,4 +447,13 @@ void SetCabaikuTrainingFlag(int32_t n) {
 void ClearCabaikuTrainingFlags(int32_t n) {
     CabaikuTrainingState state = GetCabaikuTrainingState();
     if (state.IsValid() && n >= 0 && n < 32) state.SetFlagWord(state.FlagWord() & ~(1u << n));
+}
+
+const char* GetWandererModelName(Entity* entity) {
+    const auto* human = dynamic_cast<const Human*>(entity);
+    if (human == nullptr || human->m_info == nullptr) return nullptr;
+    // Per thread: the heat-action slots copy the text, and callers on other threads get their own.
+    thread_local char name[kChaseHeatNameBytes];
+    ChaseHeatActionName(human->m_info->nameKey, name);
+    return name[0] != '\0' ? name : nullptr;
 }

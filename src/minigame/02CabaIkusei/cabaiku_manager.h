@@ -9,6 +9,7 @@
 #include "src/action/action_base.h"
 
 class CCSEObjAll;
+class Entity;
 
 constexpr int32_t kCabaikuManagerActionId = 224;
 constexpr const char* kCabaikuTimeLayoutName = "pjs_kyabaikusei_time";
@@ -132,6 +133,10 @@ const char* GetCabaikuExtraModelName(int32_t n);
 const char* GetCabaikuColleagueModelName(int32_t n);
 // "MGM_<number>" of an event; "" outside 0-29.
 const char* GetCabaikuSceneName(int32_t event);
+
+// The model name of a wanderer's description: its name text, or, when the description carries a variant,
+// the name bytes, the variant and a zero. Null for an entity that is not a human with a description.
+const char* GetWandererModelName(Entity* entity);
 
 // The current hostess while the manager exists with its display on, else 4.
 int32_t GetCabaikuVoiceHostess();

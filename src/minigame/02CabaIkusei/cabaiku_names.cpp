@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/minigame/02CabaIkusei/cabaiku_save.h"
+#include "src/string_tbl/text_tables.h"
 
 const char* GetCabaikuGirlName(uint32_t index) {
     if (index >= 4) return nullptr;
@@ -15,6 +16,8 @@ const char* GetCabaikuGirlName(uint32_t index) {
     names[index][cabaiku_block::kNameBytes] = '\0';
     return names[index];
 }
+
+const char* GetCabaikuFixedName() { return ClubRivalHostessNameText; }
 
 bool CabaikuReplaceNamePlaceholder(uint32_t index, char* text, size_t size, const char* placeholder) {
     const char* name = GetCabaikuGirlName(index);

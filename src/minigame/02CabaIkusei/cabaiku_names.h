@@ -12,6 +12,9 @@ inline const char* CabaikuGirlDefaultName(uint32_t index) { return index < 4 ? C
 // Null for 4 or more; the name field of hostess n (read up to its 32 bytes) when its first byte is not zero;
 // otherwise her built-in name.
 const char* GetCabaikuGirlName(uint32_t index);
+// The rival hostess's name: the fixed character name of the string table that the talk scripts insert
+// (empty until the string table is bound).
+const char* GetCabaikuFixedName();
 // Replaces, in place, every occurrence of the placeholder in the text by hostess n's name, never writing past
 // size bytes (a replacement that does not fit is left out); then writes carriage returns (13) after the text,
 // as many as the summed length differences of the replacements, within the buffer. False when nothing was

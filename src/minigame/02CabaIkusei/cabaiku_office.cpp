@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/base/number_parse.h"
 #include "engine/input/input_binding.h"
 #include "engine/input/input_mouse.h"
@@ -19,7 +21,9 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/entity/entity.h"
 #include "src/file/file_cabaiku.h"
+#include "src/human_preload.h"
 #include "src/minigame/02CabaIkusei/cabaiku_camera.h"
 #include "src/minigame/02CabaIkusei/cabaiku_editor.h"
 #include "src/minigame/02CabaIkusei/cabaiku_cse.h"
@@ -83,9 +87,12 @@ CCabaiku::CCabaiku() {
     m_listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(kListenerSlot, m_listener, kListenerRow);
     if (g_pCabaikuManager != nullptr) g_pCabaikuManager->m_flags &= ~kCbmCloseWhenMissionEnds;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    m_preload = new CStageHumanPreload(GetCabaikuPreloadSetName());
+    vqd::heap_pop_category();
     m_girlDef = new CFileCabaikuGirlDef(kCabaikuGirlDefPath, 2, 0);
     m_dressupValue = new CFileCabaikuDressupValue(kCabaikuDressupValuePath, 2, 0);
-    m_camera = new CCameraCabaiku();
+    m_camera = CreateCamera();
     if (CActionCameraManager* cameras = Cameras()) {
         const uint32_t id = cameras->AddCamera(m_camera);
         if (id == kCameraIdFailure) {
@@ -119,10 +126,22 @@ CCabaiku::~CCabaiku() {
     }
     delete m_dressupValue;
     delete m_girlDef;
+    delete m_preload;
     StopMusic(0);
     CActInputDeviceManager::DetachListener(m_listener);
     delete m_listener;
     m_makeup.Clear();
+}
+
+// The office camera is an entity like any other: named, on the registry's active list and set up before the
+// camera manager takes it.
+CCameraCabaiku* CCabaiku::CreateCamera() {
+    RaiseEntityLifecycleCounter();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto* camera = new CCameraCabaiku();
+    vqd::heap_pop_category();
+    camera->SetNameAndRegister(kCabaikuCameraName);
+    return camera;
 }
 
 void CCabaiku::StopMusic(int32_t frames) {
@@ -143,7 +162,8 @@ void CCabaiku::ShowMenu() {
 
 void CCabaiku::Update(int32_t notReady) {
     const bool tablesLoaded = TableReady(m_girlDef) && TableReady(m_dressupValue);
-    bool r = notReady != 0 || !tablesLoaded || m_layout == nullptr || !m_layout->IsBuilt() ||
+    const bool charactersLoaded = m_preload == nullptr || m_preload->IsDone();
+    bool r = notReady != 0 || !charactersLoaded || !tablesLoaded || m_layout == nullptr || !m_layout->IsBuilt() ||
              (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0);
     if (tablesLoaded && (m_flags & kCabaikuTablesRead) == 0) {
         LoadDressupValues();
@@ -160,7 +180,8 @@ void CCabaiku::Update(int32_t notReady) {
             m_cse = new CCabaikuCse(m_layout);
             m_info = CreateCabaikuInfo(m_layout);
             if (m_state == kCabaikuStateMenu) ShowMenu();
-            r = notReady != 0 || !tablesLoaded || (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0);
+            r = notReady != 0 || !charactersLoaded || !tablesLoaded ||
+                (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0);
         }
     }
     if (const auto* pause = dynamic_cast<const CActionSelectPause*>(GetActionById(kSelectPauseActionId));
@@ -566,6 +587,11 @@ void CCabaiku::RefreshTrainingFactors() {
 
 // ---- small services
 
+// The character pack each raised hostess needs is data of the hostess set, filled in by whoever ships it;
+// an empty name preloads nothing.
+const char* CabaikuPreloadSetNames[4] = {"", "", "", ""};
+const char* GetCabaikuPreloadSetName() { return CabaikuPreloadSetNames[GetCabaikuCurrentHostess()]; }
+
 bool IsCabaikuEditing() {
     const auto* game = dynamic_cast<const CActionMini02CabaIkusei*>(GetActionById(kMini02CabaIkuseiActionId));
     return game != nullptr && game->GetOffice() != nullptr && game->GetOffice()->GetState() == kCabaikuStateEdit;
@@ -583,6 +609,7 @@ void CabaikuCheckName() {
         char name[cabaiku_block::kNameBytes + 1];
         std::memcpy(name, girl.Values().Name(), cabaiku_block::kNameBytes);
         name[cabaiku_block::kNameBytes] = '\0';
+        if (g_pFont != nullptr) g_pFont->ResetDrawState();
         usable = g_pFont == nullptr || !g_pFont->HasMissingGlyph(name);
     }
     Flag(752, usable ? 0 : 1);

@@ -25,6 +25,7 @@ constexpr const char* kCabaikuGirlDefPath = "data/minigame/cabaiku/cabaiku_girl_
 constexpr const char* kCabaikuDressupValuePath = "data/minigame/cabaiku/cabaiku_dressup_value.bin";
 constexpr const char* kCabaikuOfficeLayoutName = "pjs_kyabaikusei_edit";
 constexpr const char* kCabaikuOfficeMusic = "data/sound/stream/minig_caba_jimusyo.adx";
+constexpr const char* kCabaikuCameraName = "CCameraCabaiku";
 constexpr int32_t kCabaikuMenuItems = 4;
 
 // Office states.
@@ -109,10 +110,12 @@ public:
     const uint8_t* GetSnapshot() const { return m_snapshot; }
     const CabaikuNightFigures& GetNightFigures() const { return m_figures; }
     CFileCabaikuGirlDef* GetGirlDef() const { return m_girlDef; }
+    CStageHumanPreload* GetPreload() const { return m_preload; }
     CFileCabaikuDressupValue* GetDressupValues() const { return m_dressupValue; }
     bool IsMusicStarted() const { return m_music != -1; }
 
 private:
+    static CCameraCabaiku* CreateCamera();
     void EnterPending(int32_t pending);
     void ShowMenu();
     void StopMusic(int32_t frames);
@@ -150,6 +153,10 @@ void CabaikuStepCondition(int32_t newDay);
 // The night evaluation: the new rank, or with scoreOnly the score, or with regularsOnly the regulars;
 // writes the record only when all three flags are 0 (and the figures when given).
 int32_t CabaikuEvaluateNight(int32_t probe, int32_t scoreOnly, int32_t regularsOnly, CabaikuNightFigures* figures);
+
+// The character preload set of each raised hostess, and that of the current one.
+extern const char* CabaikuPreloadSetNames[4];
+const char* GetCabaikuPreloadSetName();
 
 // True when the club-training game exists, has its office and the office is in the dress-up editor.
 bool IsCabaikuEditing();

@@ -140,6 +140,6 @@ void InstallCabaikuHooks() {
     g_ClubEditorRecordSource = cabaiku_hooks::EditorRecord;
     g_CabaretSelectionQuery = cabaiku_hooks::Selection;
     g_CabaikuStoryHooks.countRequests = cabaiku_hooks::CountRequests;
-    g_CabaikuStoryHooks.evaluateNight = cabaiku_hooks::EvaluateNight;
     g_CabaikuStoryHooks.pickEvent = cabaiku_hooks::PickEvent;
+    g_CabaikuStoryHooks.evaluateNight = cabaiku_hooks::EvaluateNight;
 }

@@ -19,7 +19,7 @@ struct CabaikuStoryStats {
 struct CabaikuStoryHooks {
     // The club clock counts the satisfied requests (its newly and total satisfied counts).
     void (*countRequests)() = nullptr;
-    // Tonight's event applies (non-zero), tested only.
+    // Rolls tonight's service event (a non-zero mode only probes); non-zero when a good event applies.
     int32_t (*pickEvent)(int32_t mode) = nullptr;
     // The night evaluation: mode 0 full (applies the night to the record), 1 ranking, 3 regulars.
     int32_t (*evaluateNight)(int32_t mode) = nullptr;
