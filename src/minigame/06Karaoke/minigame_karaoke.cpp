@@ -227,6 +227,7 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     }
     activeSinger = nullptr;
     for (int32_t k = 0; k < 4; ++k) RemoveProp(k);
+    ReleasePropResources();
     delete timingBar;
     timingBar = nullptr;
     delete marker;
@@ -366,6 +367,7 @@ void MiniGameKaraoke::DropSheet(uint32_t* sheet) {
 // motions and the ambience, which starts at once.
 void MiniGameKaraoke::SetupEnter() {
     KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
+    RequestPropResources();
     if (layoutMain == nullptr) layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
     if (layoutWindow == nullptr) layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
     for (int32_t i = 0; i < 4; ++i)
@@ -424,6 +426,7 @@ void MiniGameKaraoke::SetupExit() {
         }
         windowObjects[1]->m_priority = 0xB000;
     }
+    SpawnPropsHidden();
     HideWindowObjects();
 }
 

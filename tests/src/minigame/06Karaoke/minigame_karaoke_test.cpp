@@ -8,6 +8,7 @@
 #include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_type_table.h"
 #include "src/cse/layout.h"
@@ -16,6 +17,7 @@
 #include "src/msg/scenario_state.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/keyed_object_factory.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -59,6 +61,35 @@ TEST_F(KaraokeStates, AStateWithAnotherFontModeStartsOneFrameLater) {
     game->requested = eKaraokeRequestRanking;
     Frame();
     EXPECT_EQ(game->current, eKaraokeRequestRanking);
+}
+
+TEST_F(KaraokeStates, SetupLeavesTheFourPropsHiddenInTheRoomAndASingerShowsTheOneHeTakes) {
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<1>;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    MountData();
+    MakeGame();
+    CScenarioState::SetNamedFlag(602, 1);
+    ASSERT_GT(RunUntil(eKaraokePlaceSingers), 0);
+    EXPECT_EQ(arms->GetObjectCount(), 4u);
+    for (int32_t k = 0; k < 4; ++k) {
+        ASSERT_NE(game->props[k].get(), nullptr) << k;
+        EXPECT_FALSE(game->GetProp(k)->IsVisible()) << k;
+    }
+    // Placed and seated: on a free visit the player looks into the song catalogue (prop 0) in both hands.
+    for (int i = 0; i < 50 && game->requested != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->requested, eKaraokeMainMenu);
+    EXPECT_TRUE(game->GetProp(0)->IsVisible());
+    for (int32_t k = 1; k < 4; ++k) EXPECT_FALSE(game->GetProp(k)->IsVisible()) << k;
+    // Singing: the catalogue goes back (despawned), the microphone comes out of hiding.
+    game->singers[0]->SetReaction(3);
+    EXPECT_EQ(game->props[0].get(), nullptr);
+    EXPECT_TRUE(game->GetProp(2)->IsVisible());
+    EXPECT_FALSE(game->GetProp(1)->IsVisible());
+    EXPECT_FALSE(game->GetProp(3)->IsVisible());
+    EXPECT_EQ(arms->GetObjectCount(), 3u);
+    mng_karaoke::MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+    g_ReactiveObjectFactory = nullptr;
 }
 
 TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyWhileInSetup) {
