@@ -340,11 +340,18 @@ void MiniGameKaraoke::Draw2D() {
     if (g_karaokeHide2D) return;
     if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
     const bool paused = g_pActionManager != nullptr && g_pActionManager->GetById(kKaraokePauseMenuId) != nullptr;
+    if (musicSelect != nullptr) musicSelect->SetPauseFlag(paused ? 1 : 0);
     if (paused) {
-        if (!pauseHidden) PauseHideLayouts();
+        if (!pauseHidden) {
+            PauseHideLayouts();
+            if (ranking != nullptr) ranking->Pause();
+        }
         return;
     }
-    if (pauseHidden) PauseRestoreLayouts();
+    if (pauseHidden) {
+        if (ranking != nullptr) ranking->Resume();
+        PauseRestoreLayouts();
+    }
     if (fader != nullptr) fader->Draw();
     for (CSEObj* obj : windowObjects)
         if (obj != nullptr) obj->m_flags &= ~kCseRunPaused;

@@ -14,7 +14,10 @@
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
+#include "src/minigame/06Karaoke/karaoke_menu_screens.h"
+#include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/msg/scenario_state.h"
+#include "src/sixaxis_listener.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/keyed_object_factory.h"
@@ -160,6 +163,34 @@ TEST_F(KaraokeStates, PauseHidesExactlyTheVisibleObjectsAndRestoresExactlyThose)
     for (int32_t i = 0; i < main.GetObjCount(); ++i) EXPECT_EQ(main.GetObj(i)->IsHidden(), !(i == 3 || i == 5)) << i;
     EXPECT_FALSE(game->layoutWindow->GetObj(1)->IsHidden());
     EXPECT_EQ(game->hiddenMainCount, 0);
+}
+
+TEST_F(KaraokeStates, PauseTakesThePadFromTheOpenRankingAndSongListAndGivesItBack) {
+    MountData();
+    MakeGame();
+    for (int i = 0; i < 50 && game->current != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->current, eKaraokeMainMenu);
+    const int32_t slot = game->WindowSlot();
+    ASSERT_GE(slot, 0);
+    game->ranking = new KaraokeCSERanking(slot, 0);
+    game->musicSelect = new KaraokeCSEMusicSelect(slot, 15, 0);
+    ASSERT_NE(game->ranking->listener, nullptr);
+    ASSERT_NE(game->musicSelect->listener, nullptr);
+
+    auto* pause = new PauseMenuPresence();
+    for (int frame = 0; frame < 2; ++frame) {
+        game->Draw2D();
+        EXPECT_EQ(game->ranking->listener, nullptr) << frame;
+        EXPECT_EQ(game->musicSelect->listener, nullptr) << frame;
+    }
+    pause->DestroyNow();
+    game->Draw2D();
+    EXPECT_NE(game->ranking->listener, nullptr);
+    EXPECT_NE(game->musicSelect->listener, nullptr);
+    // Not paused: both keep the pad they have.
+    CSIXAXISListener* kept = game->ranking->listener;
+    game->Draw2D();
+    EXPECT_EQ(game->ranking->listener, kept);
 }
 
 class KaraokePrompt : public zelk_test::KaraokeTest {
