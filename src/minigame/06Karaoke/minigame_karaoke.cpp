@@ -244,6 +244,7 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (CActionStage* stage = Stage()) stage->CountDownRestore();
     CseResetHeapCategory();
+    if (g_pFont != nullptr) g_pFont->ReleaseAltPages();
     hiddenMainCount = hiddenWindowCount = 0;
     if (g_karaokeInstance == this) g_karaokeInstance = nullptr;
 }
@@ -433,8 +434,24 @@ void MiniGameKaraoke::SetupExit() {
         }
         windowObjects[1]->m_priority = 0xB000;
     }
+    MakeTimingBars();
     SpawnPropsHidden();
     HideWindowObjects();
+}
+
+// The timing bar and its four lane backs live on the main layout for the whole visit, hidden until a song.
+void MiniGameKaraoke::MakeTimingBars() {
+    const int32_t slot = MainSlot();
+    if (slot < 0) return;
+    if (timingBar == nullptr) {
+        timingBar = new KaraokeCSETimingBar(slot);
+        timingBar->Hide();
+    }
+    for (KaraokeCSETimingBarBack*& back : timingBacks) {
+        if (back != nullptr) continue;
+        back = new KaraokeCSETimingBarBack(slot);
+        back->Hide();
+    }
 }
 
 void MiniGameKaraoke::SongPrepareUpdate() { requested = eKaraokeSongLoad; }

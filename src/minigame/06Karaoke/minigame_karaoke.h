@@ -367,6 +367,7 @@ public:
     void RequestPropResources();
     void ReleasePropResources();
     void SpawnPropsHidden();
+    void MakeTimingBars();
     otl::weak_ref<Entity> props[4];
     bool propResourcesRequested = false;
     KaraokeCamera* camera = nullptr;

@@ -11,6 +11,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_type_table.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
@@ -74,6 +75,9 @@ TEST_F(KaraokeStates, SetupLeavesTheFourPropsHiddenInTheRoomAndASingerShowsTheOn
     CScenarioState::SetNamedFlag(602, 1);
     ASSERT_GT(RunUntil(eKaraokePlaceSingers), 0);
     EXPECT_EQ(arms->GetObjectCount(), 4u);
+    // The timing bar and its lane backs are made here too, for the whole visit.
+    EXPECT_NE(game->timingBar, nullptr);
+    for (KaraokeCSETimingBarBack* back : game->timingBacks) EXPECT_NE(back, nullptr);
     for (int32_t k = 0; k < 4; ++k) {
         ASSERT_NE(game->props[k].get(), nullptr) << k;
         EXPECT_FALSE(game->GetProp(k)->IsVisible()) << k;
@@ -334,6 +338,17 @@ TEST_F(KaraokePrompt, ThePointerHoversClicksAndLeavesThePlates) {
 }  // namespace
 
 namespace {
+
+TEST_F(KaraokeStates, TheEndOfTheGameLetsTheAlternateFontPagesGo) {
+    CFont font;
+    g_pFont = &font;
+    MakeGame();
+    font.LoadAltPages(kFontAltCabaret);
+    ASSERT_EQ(font.GetAltKind(), kFontAltCabaret);
+    mng_karaoke::MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(font.GetAltKind(), kFontAltNone);
+    g_pFont = nullptr;
+}
 
 TEST_F(KaraokeStates, SmallQueriesOfTheGame) {
     MakeGame();
