@@ -376,6 +376,16 @@ int32_t AreReactiveObjectSoundsReady(int32_t kind) {
 void DropReactiveObjectSounds(int32_t kind) {
     if (FileArmsParameter* f = robj_manager::Ready()) f->ReleaseKindSounds(kind);
 }
+int32_t RequestReactiveObjectByName(const char* name, int32_t mode, int32_t) {
+    uint8_t key[16];
+    MakeUpperNameKey16(name, key);
+    return RequestReactiveObjectResource(key, mode);
+}
+void ReleaseReactiveObjectByName(const char* name, int32_t mode, int32_t alsoSounds) {
+    uint8_t key[16];
+    MakeUpperNameKey16(name, key);
+    ReleaseReactiveObjectResource(key, mode, alsoSounds);
+}
 void ReleaseAllReactiveObjects() {
     if (FileArmsParameter* f = robj_manager::Ready()) f->ReleaseAllKinds();
 }

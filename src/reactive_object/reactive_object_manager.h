@@ -133,6 +133,11 @@ void AcquireReactiveObjectSounds(int32_t kind, int32_t mode);
 int32_t AreReactiveObjectSoundsReady(int32_t kind);
 void DropReactiveObjectSounds(int32_t kind);
 void ReleaseAllReactiveObjects();
+// The same by model name (at most 15 characters, upper-cased into the kind key), for callers that name a
+// prop rather than hold its key. The request's last argument is the callers' usual 1 and changes nothing; the
+// release's is `alsoSounds`.
+int32_t RequestReactiveObjectByName(const char* name, int32_t mode, int32_t flag);
+void ReleaseReactiveObjectByName(const char* name, int32_t mode, int32_t alsoSounds);
 
 // ---- Counted uses by name.
 

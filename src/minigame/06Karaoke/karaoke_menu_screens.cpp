@@ -424,6 +424,15 @@ void KaraokeCSEMusicSelect::SetDecisionHidden(int32_t hidden) {
     if (decision != nullptr && decision->IsHidden() != (hidden != 0)) decision->SetHidden(hidden);
 }
 
+void KaraokeCSEMusicSelect::SetPauseFlag(int32_t flag) {
+    if ((flag != 0) == paused) return;
+    paused = flag != 0;
+    if (paused)
+        KaraokeDetachListener(listener);
+    else
+        listener = KaraokeAttachListener();
+}
+
 void KaraokeCSEMusicSelect::Hide() {
     for (CSEObj* obj : base) KaraokeHoldHide(obj);
     for (CSEObj* obj : tiles) KaraokeHoldHide(obj);

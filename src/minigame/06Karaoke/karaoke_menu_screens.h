@@ -104,6 +104,9 @@ public:
     void Draw();
     int32_t GetChosenSong() const;
     void SetDecisionHidden(int32_t hidden);
+    // The game's pause flag, told every frame: while it is set the list lets go of the pad (nothing pressed in
+    // the pause menu moves the cursor or chooses a song) and takes it again when it clears.
+    void SetPauseFlag(int32_t flag);
     // Objects 0, 8, 10-21 and 23-25 by their layout object number (null for one the screen does not make).
     CSEObj* Base(int32_t object) const;
 
@@ -127,6 +130,7 @@ public:
     int32_t list[kKaraokeSongCount] = {};
     int32_t style = 0;
     int32_t cancelled = 0;
+    bool paused = false;
     // The row artwork places and the large artwork's (x, y).
     float rowArt[kKaraokeListRows][2] = {};
     float bigArt[2] = {};

@@ -129,6 +129,18 @@ void KaraokeBoardBase::AttachListener() { listener = KaraokeAttachListener(); }
 
 void KaraokeBoardBase::DetachListener() { KaraokeDetachListener(listener); }
 
+void KaraokeBoardBase::Pause() {
+    if (pausedByGame) return;
+    DetachListener();
+    pausedByGame = true;
+}
+
+void KaraokeBoardBase::Resume() {
+    if (!pausedByGame) return;
+    AttachListener();
+    pausedByGame = false;
+}
+
 bool KaraokeBoardBase::Scroll(const KaraokeMenuInput& in) {
     if (in.up || in.wheelForward) {
         if (top > 0) {

@@ -44,6 +44,11 @@ public:
     int32_t fromMenu = 0;
     CSIXAXISListener* listener = nullptr;
     KaraokeScrollBar scrollBar;
+    // While the game's pause menu is open the board lets go of the pad, so that nothing pressed in the menu
+    // scrolls or closes it; it takes the pad again when the pause ends.
+    void Pause();
+    void Resume();
+    bool pausedByGame = false;
 
 protected:
     void AttachListener();

@@ -13,6 +13,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
@@ -276,7 +277,11 @@ void KaraokeSinger::SetReaction(int32_t reaction) {
             if (game != nullptr) game->RemoveProp(m_prop);
         }
         if (plan.prop != kKaraokeNoProp && game != nullptr)
-            if (reactive_object* prop = game->GetProp(plan.prop)) m_human->HoldObject(prop, plan.hand, 1);
+            if (reactive_object* prop = game->GetProp(plan.prop)) {
+                m_human->HoldObject(prop, plan.hand, 1);
+                // The room's props wait hidden until they are in a hand.
+                prop->SetVisible(true);
+            }
     }
     m_reaction = reaction;
     m_prop = plan.prop;
@@ -375,6 +380,24 @@ reactive_object* MiniGameKaraoke::GetProp(int32_t k) {
     reactive_object* object = arms->SpawnObjectByName(kPropNames[k], 5, 1, 1, &id);
     props[k].reset(object);
     return object;
+}
+
+void MiniGameKaraoke::RequestPropResources() {
+    if (propResourcesRequested) return;
+    for (const char* name : kPropNames) RequestReactiveObjectByName(name, 0, 1);
+    propResourcesRequested = true;
+}
+
+void MiniGameKaraoke::ReleasePropResources() {
+    if (!propResourcesRequested) return;
+    for (const char* name : kPropNames) ReleaseReactiveObjectByName(name, 0, 0);
+    propResourcesRequested = false;
+}
+
+void MiniGameKaraoke::SpawnPropsHidden() {
+    if (GetArmsDispose() == nullptr) return;
+    for (int32_t k = 0; k < 4; ++k)
+        if (reactive_object* prop = GetProp(k)) prop->SetVisible(false);
 }
 
 void MiniGameKaraoke::RemoveProp(int32_t k) {

@@ -264,15 +264,7 @@ void MiniGameKaraoke::SongLoadEnter() {
     VisitCategory category(vqd::eHEAP_CATEGORY_INSTANCE);
     const int32_t slot = MainSlot();
     if (slot < 0) return;
-    if (timingBar == nullptr) {
-        timingBar = new KaraokeCSETimingBar(slot);
-        timingBar->Hide();
-    }
-    for (KaraokeCSETimingBarBack*& back : timingBacks) {
-        if (back != nullptr) continue;
-        back = new KaraokeCSETimingBarBack(slot);
-        back->Hide();
-    }
+    MakeTimingBars();
     // A new mood indicator for each song, its look chosen by the shared generator.
     const int32_t variant = static_cast<int32_t>(g_Random15State & 1u);
     Random15();

@@ -227,6 +227,7 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     }
     activeSinger = nullptr;
     for (int32_t k = 0; k < 4; ++k) RemoveProp(k);
+    ReleasePropResources();
     delete timingBar;
     timingBar = nullptr;
     delete marker;
@@ -243,6 +244,7 @@ MiniGameKaraoke::~MiniGameKaraoke() {
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (CActionStage* stage = Stage()) stage->CountDownRestore();
     CseResetHeapCategory();
+    if (g_pFont != nullptr) g_pFont->ReleaseAltPages();
     hiddenMainCount = hiddenWindowCount = 0;
     if (g_karaokeInstance == this) g_karaokeInstance = nullptr;
 }
@@ -339,11 +341,18 @@ void MiniGameKaraoke::Draw2D() {
     if (g_karaokeHide2D) return;
     if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
     const bool paused = g_pActionManager != nullptr && g_pActionManager->GetById(kKaraokePauseMenuId) != nullptr;
+    if (musicSelect != nullptr) musicSelect->SetPauseFlag(paused ? 1 : 0);
     if (paused) {
-        if (!pauseHidden) PauseHideLayouts();
+        if (!pauseHidden) {
+            PauseHideLayouts();
+            if (ranking != nullptr) ranking->Pause();
+        }
         return;
     }
-    if (pauseHidden) PauseRestoreLayouts();
+    if (pauseHidden) {
+        if (ranking != nullptr) ranking->Resume();
+        PauseRestoreLayouts();
+    }
     if (fader != nullptr) fader->Draw();
     for (CSEObj* obj : windowObjects)
         if (obj != nullptr) obj->m_flags &= ~kCseRunPaused;
@@ -366,6 +375,7 @@ void MiniGameKaraoke::DropSheet(uint32_t* sheet) {
 // motions and the ambience, which starts at once.
 void MiniGameKaraoke::SetupEnter() {
     KaraokeCategoryScope category(vqd::eHEAP_CATEGORY_INSTANCE);
+    RequestPropResources();
     if (layoutMain == nullptr) layoutMain = new CCSEObjAll("pjs_mg_karaoke", 0);
     if (layoutWindow == nullptr) layoutWindow = new CCSEObjAll("pjs_mg_karaoke_window", 0);
     for (int32_t i = 0; i < 4; ++i)
@@ -424,7 +434,24 @@ void MiniGameKaraoke::SetupExit() {
         }
         windowObjects[1]->m_priority = 0xB000;
     }
+    MakeTimingBars();
+    SpawnPropsHidden();
     HideWindowObjects();
+}
+
+// The timing bar and its four lane backs live on the main layout for the whole visit, hidden until a song.
+void MiniGameKaraoke::MakeTimingBars() {
+    const int32_t slot = MainSlot();
+    if (slot < 0) return;
+    if (timingBar == nullptr) {
+        timingBar = new KaraokeCSETimingBar(slot);
+        timingBar->Hide();
+    }
+    for (KaraokeCSETimingBarBack*& back : timingBacks) {
+        if (back != nullptr) continue;
+        back = new KaraokeCSETimingBarBack(slot);
+        back->Hide();
+    }
 }
 
 void MiniGameKaraoke::SongPrepareUpdate() { requested = eKaraokeSongLoad; }

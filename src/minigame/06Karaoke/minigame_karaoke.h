@@ -362,7 +362,14 @@ public:
     // use; the singers take them into their hands and give them back.
     reactive_object* GetProp(int32_t k);
     void RemoveProp(int32_t k);
+    // The props' model files are asked for once at set-up and let go when the game ends; set-up's end puts the
+    // four props in the room, hidden until a singer takes one.
+    void RequestPropResources();
+    void ReleasePropResources();
+    void SpawnPropsHidden();
+    void MakeTimingBars();
     otl::weak_ref<Entity> props[4];
+    bool propResourcesRequested = false;
     KaraokeCamera* camera = nullptr;
     CCSEObjAll* layoutMain = nullptr;
     CCSEObjAll* layoutWindow = nullptr;

@@ -144,6 +144,27 @@ TEST_F(ReactiveLayer, CountedRequestsByNameNeverGoBelowZero) {
     EXPECT_EQ(AcquireReactiveObjectByName("nothing"), 0);
 }
 
+TEST_F(ReactiveLayer, RequestByNameLoadsTheKindOfTheUpperCasedNameAndReleaseLetsItGo) {
+    Start(TwoModelSpec(), false, {"bat", "chair"}, {"bat_d", "chair_d", "chair_n"});
+    FileArmsParameter* f = GetArmsParameterFile();
+    RequestReactiveObjectByName("chair", 0, 1);
+    RequestReactiveObjectByName("Chair", 0, 1);
+    EXPECT_EQ(f->ModelRequests(1), 2);
+    EXPECT_EQ(f->ModelRequests(0), 0);
+    Settle();
+    EXPECT_EQ(GetReactiveObjectStatus(2), 4);
+    ReleaseReactiveObjectByName("chair", 0, 0);
+    EXPECT_EQ(f->ModelRequests(1), 1);
+    EXPECT_NE(f->GetMeshLoader(1), nullptr);
+    ReleaseReactiveObjectByName("CHAIR", 0, 0);
+    EXPECT_EQ(f->ModelRequests(1), 0);
+    EXPECT_EQ(f->GetMeshLoader(1), nullptr);
+    // A name the table does not hold asks for nothing.
+    RequestReactiveObjectByName("nothing", 0, 1);
+    EXPECT_EQ(f->ModelRequests(0), 0);
+    EXPECT_EQ(f->ModelRequests(1), 0);
+}
+
 TEST_F(ReactiveLayer, CountedReleaseDropsTheRowTheRequestResolved) {
     RopSpec spec = RedirectSpec(0);
     spec.models = {NamedModel("lamp_day"), NamedModel("lamp_eve")};

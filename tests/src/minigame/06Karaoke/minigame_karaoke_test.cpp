@@ -8,14 +8,20 @@
 #include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_type_table.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
+#include "src/minigame/06Karaoke/karaoke_menu_screens.h"
+#include "src/minigame/06Karaoke/karaoke_ranking.h"
 #include "src/msg/scenario_state.h"
+#include "src/sixaxis_listener.h"
 #include "tests/src/minigame/06Karaoke/karaoke_fixture.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/keyed_object_factory.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -59,6 +65,38 @@ TEST_F(KaraokeStates, AStateWithAnotherFontModeStartsOneFrameLater) {
     game->requested = eKaraokeRequestRanking;
     Frame();
     EXPECT_EQ(game->current, eKaraokeRequestRanking);
+}
+
+TEST_F(KaraokeStates, SetupLeavesTheFourPropsHiddenInTheRoomAndASingerShowsTheOneHeTakes) {
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectOfKind<1>;
+    auto* arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    MountData();
+    MakeGame();
+    CScenarioState::SetNamedFlag(602, 1);
+    ASSERT_GT(RunUntil(eKaraokePlaceSingers), 0);
+    EXPECT_EQ(arms->GetObjectCount(), 4u);
+    // The timing bar and its lane backs are made here too, for the whole visit.
+    EXPECT_NE(game->timingBar, nullptr);
+    for (KaraokeCSETimingBarBack* back : game->timingBacks) EXPECT_NE(back, nullptr);
+    for (int32_t k = 0; k < 4; ++k) {
+        ASSERT_NE(game->props[k].get(), nullptr) << k;
+        EXPECT_FALSE(game->GetProp(k)->IsVisible()) << k;
+    }
+    // Placed and seated: on a free visit the player looks into the song catalogue (prop 0) in both hands.
+    for (int i = 0; i < 50 && game->requested != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->requested, eKaraokeMainMenu);
+    EXPECT_TRUE(game->GetProp(0)->IsVisible());
+    for (int32_t k = 1; k < 4; ++k) EXPECT_FALSE(game->GetProp(k)->IsVisible()) << k;
+    // Singing: the catalogue goes back (despawned), the microphone comes out of hiding.
+    game->singers[0]->SetReaction(3);
+    EXPECT_EQ(game->props[0].get(), nullptr);
+    EXPECT_TRUE(game->GetProp(2)->IsVisible());
+    EXPECT_FALSE(game->GetProp(1)->IsVisible());
+    EXPECT_FALSE(game->GetProp(3)->IsVisible());
+    EXPECT_EQ(arms->GetObjectCount(), 3u);
+    mng_karaoke::MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(arms->GetObjectCount(), 0u);
+    g_ReactiveObjectFactory = nullptr;
 }
 
 TEST_F(KaraokeStates, NothingRunsWhileThePackIsMissingAndTheActionIsNotReadyWhileInSetup) {
@@ -129,6 +167,34 @@ TEST_F(KaraokeStates, PauseHidesExactlyTheVisibleObjectsAndRestoresExactlyThose)
     for (int32_t i = 0; i < main.GetObjCount(); ++i) EXPECT_EQ(main.GetObj(i)->IsHidden(), !(i == 3 || i == 5)) << i;
     EXPECT_FALSE(game->layoutWindow->GetObj(1)->IsHidden());
     EXPECT_EQ(game->hiddenMainCount, 0);
+}
+
+TEST_F(KaraokeStates, PauseTakesThePadFromTheOpenRankingAndSongListAndGivesItBack) {
+    MountData();
+    MakeGame();
+    for (int i = 0; i < 50 && game->current != eKaraokeMainMenu; ++i) Frame();
+    ASSERT_EQ(game->current, eKaraokeMainMenu);
+    const int32_t slot = game->WindowSlot();
+    ASSERT_GE(slot, 0);
+    game->ranking = new KaraokeCSERanking(slot, 0);
+    game->musicSelect = new KaraokeCSEMusicSelect(slot, 15, 0);
+    ASSERT_NE(game->ranking->listener, nullptr);
+    ASSERT_NE(game->musicSelect->listener, nullptr);
+
+    auto* pause = new PauseMenuPresence();
+    for (int frame = 0; frame < 2; ++frame) {
+        game->Draw2D();
+        EXPECT_EQ(game->ranking->listener, nullptr) << frame;
+        EXPECT_EQ(game->musicSelect->listener, nullptr) << frame;
+    }
+    pause->DestroyNow();
+    game->Draw2D();
+    EXPECT_NE(game->ranking->listener, nullptr);
+    EXPECT_NE(game->musicSelect->listener, nullptr);
+    // Not paused: both keep the pad they have.
+    CSIXAXISListener* kept = game->ranking->listener;
+    game->Draw2D();
+    EXPECT_EQ(game->ranking->listener, kept);
 }
 
 class KaraokePrompt : public zelk_test::KaraokeTest {
@@ -272,6 +338,17 @@ TEST_F(KaraokePrompt, ThePointerHoversClicksAndLeavesThePlates) {
 }  // namespace
 
 namespace {
+
+TEST_F(KaraokeStates, TheEndOfTheGameLetsTheAlternateFontPagesGo) {
+    CFont font;
+    g_pFont = &font;
+    MakeGame();
+    font.LoadAltPages(kFontAltCabaret);
+    ASSERT_EQ(font.GetAltKind(), kFontAltCabaret);
+    mng_karaoke::MiniGameKaraoke::DeleteInstance(&game);
+    EXPECT_EQ(font.GetAltKind(), kFontAltNone);
+    g_pFont = nullptr;
+}
 
 TEST_F(KaraokeStates, SmallQueriesOfTheGame) {
     MakeGame();
