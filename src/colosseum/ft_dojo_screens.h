@@ -9,6 +9,8 @@
 #include "src/colosseum/fighter_training_window.h"
 #include "src/save_data/farm_save_block.h"
 
+class CSEObj;
+
 class CFtBackOutWindow : public CActionFT_ExecBase {
 public:
     CFtBackOutWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId, uint32_t visible, uint32_t active)
@@ -28,7 +30,18 @@ public:
 class CActionFT_FarmStateWindow final : public CActionFT_WindowBase {
 public:
     CActionFT_FarmStateWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_FarmStateWindow() override;
     void ComputeTotals();
+    void Update() override;
+    void Draw() override;
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    CSEObj* m_panel = nullptr;
+    CSEObj* m_levelIcons[9] = {};
+    CSEObj* m_menuIcons[9] = {};
+    uint32_t m_menuIconNodes[9] = {136, 137, 138, 139, 144, 140, 141, 142, 143};
+    uint32_t m_levelIconNodes[9] = {127, 128, 129, 130, 135, 131, 132, 133, 134};
+    uint32_t m_levelNodes[3] = {0x10001, 0x10002, 0x10003};
     uint32_t m_totalPrize = 0;
     uint32_t m_totalWins = 0;
     uint32_t m_totalLosses = 0;
