@@ -173,16 +173,43 @@ public:
     CActionFT_FarmUpdate(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActionFT_FarmUpdate() override;
     void Update() override { Step(ReadFtInput(m_listener)); }
+    void Draw() override;
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
     void Step(const FtInput& in);
     // Buys the next level of the facility under the cursor; false (nothing changes) when refused.
     bool BuyUpgrade();
+    CSEObj* m_panel = nullptr;
+    CSEObj* m_rows[7] = {};
+    CSEObj* m_cursorObj = nullptr;
+    CSEObj* m_levelIcons[9] = {};
+    CSEObj* m_menuIcons[9] = {};
+    CSEObj* m_buyEffect = nullptr;
+    CSEObj* m_frameWide = nullptr;
+    CSEObj* m_frameNormal = nullptr;
+    CSEObj* m_rankShow2 = nullptr;
+    CSEObj* m_rankShow1 = nullptr;
+    uint32_t m_rowNodes[7] = {146, 147, 148, 149, 150, 151, 152};
+    uint32_t m_cursorNodes[7] = {139, 140, 141, 142, 143, 144, 145};
+    uint32_t m_levelIconNodes[9] = {121, 122, 123, 124, 129, 125, 126, 127, 128};
+    uint32_t m_menuIconNodes[9] = {130, 131, 132, 133, 138, 134, 135, 136, 137};
+    uint32_t m_levelNodes[3] = {0x20001, 0x20002, 0x20003};
     int32_t m_top = 0;
     int32_t m_bottom = 6;
     int32_t m_helpLocked = 0;
     int32_t m_helpType = -1;
-    // Set while the rank-up show runs; input waits for it.
+    // The two stages of the rank-up show; input waits for both.
     int32_t m_rankShowWait = 0;
+    int32_t m_rankShowPlaying = 0;
+    // The last cue the window played (0 none).
+    uint32_t m_lastCue = 0;
     CFileIkuseiFarmUpdate* m_prices = nullptr;
+
+private:
+    void PlayCue(uint32_t cue);
+    void PlaceParts();
+    bool StepRankShow();
+    void StepMouse();
 };
 
 // Regular menu codes of a schedule slot and the special-slot codes.
