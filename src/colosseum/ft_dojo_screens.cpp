@@ -42,39 +42,6 @@ int32_t FtSanitizeSlot(int32_t value) {
 }
 int32_t FtSanitizeSpecial(int32_t value) { return value >= 0 && value <= 8 ? value : kFtSlotEmpty; }
 
-// --- the disciple's status ---------------------------------------------------------------------------------
-
-void CActionFT_HumanWindow::ResetArrows() { m_changed = 0; }
-
-void CActionFT_HumanWindow::ChangeWord(int32_t word, int32_t lo, int32_t hi, int32_t d, int32_t gauge) {
-    FarmSaveBlock block = GetFarmSaveBlock();
-    const int32_t disciple = block.ResolveDisciple(farm_block::kCurrent);
-    if (disciple < 0) return;
-    const int64_t v = std::clamp<int64_t>(int64_t(block.GetWord(disciple, word)) + d, lo, std::max(lo, hi));
-    block.SetWord(disciple, word, int32_t(v));
-    if (d != 0) m_changed |= 1u << gauge;
-}
-
-void CActionFT_HumanWindow::ChangeHpMax(int32_t d) {
-    FarmSaveBlock block = GetFarmSaveBlock();
-    ChangeWord(kFdHpMax, 1, block.GetWord(farm_block::kCurrent, kFdHpMaxCap), d, 1);
-}
-void CActionFT_HumanWindow::ChangeHp(int32_t d) {
-    ChangeWord(kFdHp, 0, GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdHpMax), d, 0);
-}
-void CActionFT_HumanWindow::ChangeStatA(int32_t d) { ChangeWord(kFdStatA, 0, GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdStatACap), d, 2); }
-void CActionFT_HumanWindow::ChangeStatB(int32_t d) { ChangeWord(kFdStatB, 0, GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdStatBCap), d, 3); }
-void CActionFT_HumanWindow::ChangeStatC(int32_t d) { ChangeWord(kFdStatC, 0, GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdStatCCap), d, 4); }
-
-void CActionFT_HumanWindow::ChangeCondition(int32_t d) {
-    const int32_t now = GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdCondition);
-    if (d < 0 && int64_t(now) + d < kFdsHealthyCondition) d = 0;
-    ChangeWord(kFdCondition, 0, 119, d, 5);
-    if (GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdCondition) >= kFdsHealthyCondition)
-        for (int32_t flag : {1269, 1270, 1271}) CScenarioState::SetNamedFlag(flag, 0);
-}
-void CActionFT_HumanWindow::ChangeMorale(int32_t d) { ChangeWord(kFdMorale, 0, 99, d, 6); }
-
 // --- the weekly schedule -------------------------------------------------------------------------------------
 
 CActionFT_Schedule::CActionFT_Schedule(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)

@@ -35,7 +35,8 @@ enum : int32_t { kFuvPanelObj = 0, kFuvRowObj = 1, kFuvLevelIconObj = 2, kFuvCur
 constexpr uint16_t kFuvFrameOrder = 20480, kFuvRankOrder = 8192;
 constexpr int32_t kFuvCursorOutAnim = 3;
 constexpr uint32_t kFuvBoxFrom = 153, kFuvBoxTo = 154, kFuvTitleNode = 155;
-constexpr uint32_t kFuvNameNode = 1, kFuvPriceNode = 2;
+// The row texts are nodes of the row object.
+constexpr uint32_t kFuvNameNode = CseNodeId(kFuvRowObj, 0, 1), kFuvPriceNode = CseNodeId(kFuvRowObj, 0, 2);
 constexpr float kFuvTitleDepth = 12288.0f;
 constexpr int32_t kFuvVisibleRows = 7;
 constexpr const char* kFuvMenuNames[9] = {"パンチ練習", "キック練習", "グラウンド練習", "筋力トレーニング", "ロードワーク", "ダッシュ", "講義", "調整", "休憩"};
