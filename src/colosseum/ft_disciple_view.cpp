@@ -197,8 +197,10 @@ void CActionFT_HumanWindow::PulseCondition() {
 // --- the display ---------------------------------------------------------------------------------------------
 
 void CActionFT_HumanWindow::StepAnimation() {
-    m_slowT = std::min(m_slowT + kFhvSlowStep, 1.0f);
-    m_fastT = std::min(m_fastT + kFhvFastStep, 1.0f);
+    // Whole steps land on 1 although the float sum of 1/180 or 1/30 may fall just short of it.
+    auto step = [](float t, float by) { return t + by >= 1.0f - 1e-4f ? 1.0f : t + by; };
+    m_slowT = step(m_slowT, kFhvSlowStep);
+    m_fastT = step(m_fastT, kFhvFastStep);
     for (int32_t i = 0; i < kValues; ++i) {
         const float t = i == kHpMax2 ? m_fastT : m_slowT;
         m_shown[i] = m_from[i] + int32_t(float(m_target[i] - m_from[i]) * t);
