@@ -42,39 +42,6 @@ int32_t FtSanitizeSlot(int32_t value) {
 }
 int32_t FtSanitizeSpecial(int32_t value) { return value >= 0 && value <= 8 ? value : kFtSlotEmpty; }
 
-// --- the disciple's status ---------------------------------------------------------------------------------
-
-void CActionFT_HumanWindow::ResetArrows() { m_changed = 0; }
-
-void CActionFT_HumanWindow::ChangeWord(int32_t word, int32_t lo, int32_t hi, int32_t d, int32_t gauge) {
-    FarmSaveBlock block = GetFarmSaveBlock();
-    const int32_t disciple = block.ResolveDisciple(farm_block::kCurrent);
-    if (disciple < 0) return;
-    const int64_t v = std::clamp<int64_t>(int64_t(block.GetWord(disciple, word)) + d, lo, std::max(lo, hi));
-    block.SetWord(disciple, word, int32_t(v));
-    if (d != 0) m_changed |= 1u << gauge;
-}
-
-void CActionFT_HumanWindow::ChangeHpMax(int32_t d) {
-    FarmSaveBlock block = GetFarmSaveBlock();
-    ChangeWord(kFdHpMax, 1, block.GetWord(farm_block::kCurrent, kFdHpMaxCap), d, 1);
-}
-void CActionFT_HumanWindow::ChangeHp(int32_t d) {
-    ChangeWord(kFdHp, 0, GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdHpMax), d, 0);
-}
-void CActionFT_HumanWindow::ChangeStatA(int32_t d) { ChangeWord(kFdStatA, 0, GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdStatACap), d, 2); }
-void CActionFT_HumanWindow::ChangeStatB(int32_t d) { ChangeWord(kFdStatB, 0, GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdStatBCap), d, 3); }
-void CActionFT_HumanWindow::ChangeStatC(int32_t d) { ChangeWord(kFdStatC, 0, GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdStatCCap), d, 4); }
-
-void CActionFT_HumanWindow::ChangeCondition(int32_t d) {
-    const int32_t now = GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdCondition);
-    if (d < 0 && int64_t(now) + d < kFdsHealthyCondition) d = 0;
-    ChangeWord(kFdCondition, 0, 119, d, 5);
-    if (GetFarmSaveBlock().GetWord(farm_block::kCurrent, kFdCondition) >= kFdsHealthyCondition)
-        for (int32_t flag : {1269, 1270, 1271}) CScenarioState::SetNamedFlag(flag, 0);
-}
-void CActionFT_HumanWindow::ChangeMorale(int32_t d) { ChangeWord(kFdMorale, 0, 99, d, 6); }
-
 // --- the weekly schedule -------------------------------------------------------------------------------------
 
 CActionFT_Schedule::CActionFT_Schedule(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
@@ -342,92 +309,6 @@ int32_t CActionFT_SpecialMenu::Refusal() const {
 void CActionFT_SpecialMenu::ShowHelp() {
     const int32_t e = std::clamp(m_choice, 0, kFdsLastEntry);
     ShowMessage(25, e, e >= kFarmSpecialMatchA && e <= kFarmSpecialMatchC ? m_matchKinds[e - kFarmSpecialMatchA] - 13 : -1);
-}
-
-// --- the facility upgrades -----------------------------------------------------------------------------------
-
-namespace {
-constexpr int32_t kFdsFundsCounter = 7;
-constexpr int32_t kFdsLevelLock = 1602;
-}  // namespace
-
-CActionFT_FarmUpdate::CActionFT_FarmUpdate(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-    : CFtBackOutWindow(id, priority, heapCategory, parentId, 0x1000000, 0x1000000) {
-    m_prices = new CFileIkuseiFarmUpdate(kIkuseiFarmUpdatePath, 2, 2);
-}
-
-CActionFT_FarmUpdate::~CActionFT_FarmUpdate() { delete m_prices; }
-
-void CActionFT_FarmUpdate::Step(const FtInput& in) {
-    if (m_inactive != 0) return;
-    if (m_rankShowWait != 0) {
-        // The show has no pictures to wait for here: it ends on this frame and input resumes on the next.
-        m_rankShowWait = 0;
-        return;
-    }
-    m_choice = std::clamp(m_choice, 0, kFdsLastEntry);
-    if (((in.pressed | in.repeat) & kFdsDown) != 0) {
-        if (m_choice < kFdsLastEntry) m_choice += 1;
-        m_helpLocked = 0;
-    } else if (((in.pressed | in.repeat) & kFdsUp) != 0) {
-        if (m_choice > 0) {
-            m_choice -= 1;
-            m_helpLocked = 0;
-        }
-    } else if (in.decide) {
-        BuyUpgrade();
-    } else if (in.cancel) {
-        m_cancelled = 1;
-    }
-    if (m_choice > m_bottom) {
-        m_top += 1;
-        m_bottom += 1;
-    } else if (m_choice < m_top) {
-        m_top -= 1;
-        m_bottom -= 1;
-    }
-    if (m_helpLocked == 0) {
-        const int32_t level = std::clamp(GetFarmSaveBlock().GetFacilityLevel(m_choice), 0, 2);
-        m_helpType = 28;
-        FdsMessage(this, 28, 4 + level, m_choice);
-    }
-}
-
-bool CActionFT_FarmUpdate::BuyUpgrade() {
-    FarmSaveBlock block = GetFarmSaveBlock();
-    const int32_t c = std::clamp(m_choice, 0, kFdsLastEntry);
-    const int32_t t = block.GetFacilityLevel(c);
-    if (t == 1 && CScenarioState::TestNamedFlag(kFdsLevelLock, 1) == 0) {
-        m_helpLocked = 1;
-        m_helpType = CScenarioState::TestNamedFlag(1688, 1) != 0 ? 21 : 22;
-        FdsMessage(this, m_helpType, -1, -1);
-        return false;
-    }
-    if (t < 0 || t > 1) return false;
-    // Until the price table has arrived nothing is for sale.
-    if (m_prices == nullptr || !m_prices->IsReady()) return false;
-    const uint32_t price = m_prices->GetPrice(c, t + 1);
-    if (price == 0 || price > 0x7FFFFFFFu || g_pSaveData == nullptr) return false;
-    if (g_pSaveData->GetCounter(kFdsFundsCounter) < int32_t(price)) return false;
-    const int32_t r0 = block.GetFarmRank();
-    g_pSaveData->AddCounter(kFdsFundsCounter, -int32_t(price), 0x80000000u, 0, 4);
-    block.SetFacilityLevel(c, t + 1);
-    auto above = [&block](int32_t f, int32_t level) { return block.GetFacilityLevel(f) > level; };
-    if (above(0, 0) || above(1, 0) || above(2, 0)) CScenarioState::SetNamedFlag(1470, 1);
-    if (above(4, 0) && above(5, 0)) CScenarioState::SetNamedFlag(1471, 1);
-    if (above(3, 0)) CScenarioState::SetNamedFlag(1472, 1);
-    if (above(3, 1)) CScenarioState::SetNamedFlag(1469, 1);
-    if (above(4, 1) && above(5, 1)) CScenarioState::SetNamedFlag(1473, 1);
-    const auto* main = FdsMain(this);
-    if (auto* money = main != nullptr ? main->Child<CActionFT_MoneyWindow>(kFtMoneyWindowActionId) : nullptr) money->RefreshRank();
-    else block.ComputeFarmRating();
-    const int32_t r1 = block.GetFarmRank();
-    if (r1 < r0) CScenarioState::SetNamedFlag(1706, 1);
-    if (r1 > r0) {
-        CScenarioState::SetNamedFlag(1705, 1);
-        m_rankShowWait = 1;
-    }
-    return true;
 }
 
 // --- the skill and special-move equipment --------------------------------------------------------------------

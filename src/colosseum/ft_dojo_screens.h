@@ -9,6 +9,8 @@
 #include "src/colosseum/fighter_training_window.h"
 #include "src/save_data/farm_save_block.h"
 
+class CSEObj;
+
 class CFtBackOutWindow : public CActionFT_ExecBase {
 public:
     CFtBackOutWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId, uint32_t visible, uint32_t active)
@@ -28,7 +30,18 @@ public:
 class CActionFT_FarmStateWindow final : public CActionFT_WindowBase {
 public:
     CActionFT_FarmStateWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_FarmStateWindow() override;
     void ComputeTotals();
+    void Update() override;
+    void Draw() override;
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    CSEObj* m_panel = nullptr;
+    CSEObj* m_levelIcons[9] = {};
+    CSEObj* m_menuIcons[9] = {};
+    uint32_t m_menuIconNodes[9] = {136, 137, 138, 139, 144, 140, 141, 142, 143};
+    uint32_t m_levelIconNodes[9] = {127, 128, 129, 130, 135, 131, 132, 133, 134};
+    uint32_t m_levelNodes[3] = {0x10001, 0x10002, 0x10003};
     uint32_t m_totalPrize = 0;
     uint32_t m_totalWins = 0;
     uint32_t m_totalLosses = 0;
@@ -38,32 +51,66 @@ public:
 };
 
 // The disciple's status: every change clamps the value, writes it into the current disciple's record at once
-// and marks the gauge for its animation.
+// and animates the display from the old value to the new one.
 class CActionFT_HumanWindow final : public CActionFT_WindowBase {
 public:
-    CActionFT_HumanWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-        : CActionFT_WindowBase(id, priority, heapCategory, parentId) {
-        m_visibleMask = 0x3C580000;  // states 2-5, 9, 11, 12
-    }
+    // The six displayed values: the three abilities, Hp and two copies of HpMax (the second moves faster).
+    enum : int32_t { kStatA = 0, kStatB = 1, kStatC = 2, kHp = 3, kHpMax = 4, kHpMax2 = 5, kValues = 6 };
+    CActionFT_HumanWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_HumanWindow() override;
+    void Update() override;
+    void Draw() override;
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
     void ResetArrows();
     void ChangeHpMax(int32_t d);
     void ChangeHp(int32_t d);
     void ChangeStatA(int32_t d);
     void ChangeStatB(int32_t d);
     void ChangeStatC(int32_t d);
-    // A negative delta that would take Condition below 20 is dropped; at 20 or more the three injury flags
-    // clear.
+    // Condition within 0-119; at 20 or more the three injury flags clear.
     void ChangeCondition(int32_t d);
     void ChangeMorale(int32_t d);
-    // The gauges jump to the stored values.
-    void SnapValues() { m_changed = 0; }
-    void PulseCondition() { m_conditionPulses += 1; }
-    // Gauge k (0 Hp, 1 HpMax, 2-4 the stats, 5 Condition, 6 Morale) changed since the last reset: bit k.
-    uint32_t m_changed = 0;
-    int32_t m_conditionPulses = 0;
+    // The display jumps to the stored values.
+    void SnapValues();
+    void PulseCondition();
+    void PlayIn() { OnVisibilityChanged(m_visibleMask, 0); }
+    void PlayOut() { OnVisibilityChanged(m_visibleMask, 1); }
+    void MoveTo(float x, float y);
+    void StepAnimation();
+    void RefreshLevels();
+
+    CSEObj* m_frameObj = nullptr;
+    CSEObj* m_panel = nullptr;
+    CSEObj* m_arrows = nullptr;
+    CSEObj* m_hpMaxBar = nullptr;
+    CSEObj* m_hpBar = nullptr;
+    CSEObj* m_hpMaxBar2 = nullptr;
+    CSEObj* m_conditionLevel = nullptr;
+    CSEObj* m_moraleLevel = nullptr;
+    CSEObj* m_conditionFlash = nullptr;
+    CSEObj* m_moraleFlash = nullptr;
+    uint32_t m_conditionNodes[6] = {0x60001, 0x60025, 0x6001E, 0x60017, 0x60010, 0x60009};
+    uint32_t m_moraleNodes[5] = {0x50029, 0x50021, 0x50019, 0x50011, 0x50001};
+    uint32_t m_chartNodes[4] = {0x1002C, 0x1002D, 0x1002E, 0x1002B};
+    uint32_t m_skillNodes[3] = {0xE0024, 0xE0025, 0xE0026};
+    int32_t m_shown[kValues] = {};
+    int32_t m_target[kValues] = {};
+    int32_t m_from[kValues] = {};
+    int32_t m_condition = 0;
+    int32_t m_morale = 0;
+    int32_t m_disciple = 0;
+    int32_t m_turns = 0;
+    float m_slowT = 1.0f;
+    float m_fastT = 1.0f;
+    int32_t m_conditionRefresh = 0;
+    int32_t m_moraleRefresh = 0;
 
 private:
-    void ChangeWord(int32_t word, int32_t lo, int32_t hi, int32_t d, int32_t gauge);
+    void ChangeStat(int32_t value, int32_t d, const uint32_t* arrowNodes);
+    void ChangeLevel(bool morale, int32_t d);
+    void DrawChart();
+    void DrawDetails();
 };
 
 class CActionFT_ResultMenu final : public CActionFT_CtrlBase {
@@ -160,16 +207,43 @@ public:
     CActionFT_FarmUpdate(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
     ~CActionFT_FarmUpdate() override;
     void Update() override { Step(ReadFtInput(m_listener)); }
+    void Draw() override;
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
     void Step(const FtInput& in);
     // Buys the next level of the facility under the cursor; false (nothing changes) when refused.
     bool BuyUpgrade();
+    CSEObj* m_panel = nullptr;
+    CSEObj* m_rows[7] = {};
+    CSEObj* m_cursorObj = nullptr;
+    CSEObj* m_levelIcons[9] = {};
+    CSEObj* m_menuIcons[9] = {};
+    CSEObj* m_buyEffect = nullptr;
+    CSEObj* m_frameWide = nullptr;
+    CSEObj* m_frameNormal = nullptr;
+    CSEObj* m_rankShow2 = nullptr;
+    CSEObj* m_rankShow1 = nullptr;
+    uint32_t m_rowNodes[7] = {146, 147, 148, 149, 150, 151, 152};
+    uint32_t m_cursorNodes[7] = {139, 140, 141, 142, 143, 144, 145};
+    uint32_t m_levelIconNodes[9] = {121, 122, 123, 124, 129, 125, 126, 127, 128};
+    uint32_t m_menuIconNodes[9] = {130, 131, 132, 133, 138, 134, 135, 136, 137};
+    uint32_t m_levelNodes[3] = {0x20001, 0x20002, 0x20003};
     int32_t m_top = 0;
     int32_t m_bottom = 6;
     int32_t m_helpLocked = 0;
     int32_t m_helpType = -1;
-    // Set while the rank-up show runs; input waits for it.
+    // The two stages of the rank-up show; input waits for both.
     int32_t m_rankShowWait = 0;
+    int32_t m_rankShowPlaying = 0;
+    // The last cue the window played (0 none).
+    uint32_t m_lastCue = 0;
     CFileIkuseiFarmUpdate* m_prices = nullptr;
+
+private:
+    void PlayCue(uint32_t cue);
+    void PlaceParts();
+    bool StepRankShow();
+    void StepMouse();
 };
 
 // Regular menu codes of a schedule slot and the special-slot codes.

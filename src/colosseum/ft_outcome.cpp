@@ -2,6 +2,7 @@
 // graduation prize, and the turn outcome's value changes with their caps, arrows and gauge levels.
 #include <algorithm>
 
+#include "src/action/action_manager.h"
 #include "src/colosseum/fighter_training.h"
 #include "src/colosseum/ft_coach.h"
 #include "src/colosseum/ft_status.h"

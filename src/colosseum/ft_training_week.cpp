@@ -176,7 +176,8 @@ void CActionFT_ScheduleExecWindow::ApplySlotResult() {
         human->ChangeStatA(d[2]);
         human->ChangeStatB(d[3]);
         human->ChangeStatC(d[4]);
-        human->ChangeCondition(d[5]);
+        // A loss that would take the disciple below the healthy condition is dropped.
+        human->ChangeCondition(d[5] < 0 && int64_t(TwWord(kFdCondition)) + d[5] < kTwHealthy ? 0 : d[5]);
         human->ChangeMorale(d[6]);
     }
     if (m_injured != 0 && m_healedShown == 0 && TwWord(kFdCondition) >= kTwHealthy) {

@@ -200,14 +200,14 @@ TEST_F(FtWeek, SavedWordsOutsideTheCodesLoadAsEmpty) {
 
 // ---- the status window's changes
 
-TEST_F(FtWeek, StatusChangesClampAndKeepTheConditionFloor) {
+TEST_F(FtWeek, StatusChangesClampToTheirRanges) {
     auto* human = main->Child<CActionFT_HumanWindow>(295);
     ASSERT_NE(human, nullptr);
     human->ChangeHpMax(-1000);
     EXPECT_EQ(Block().GetWord(1, kFdHpMax), 1);
     human->ChangeHp(50);
     EXPECT_EQ(Block().GetWord(1, kFdHp), 1);  // Hp follows the new HpMax
-    struct Case { int32_t condition, delta, after; } cases[] = {{0, 200, 119}, {25, -10, 25}, {40, -10, 30}, {119, 5, 119}};
+    struct Case { int32_t condition, delta, after; } cases[] = {{0, 200, 119}, {25, -10, 15}, {10, -30, 0}, {40, -10, 30}, {119, 5, 119}};
     for (const Case& c : cases) {
         Block().SetWord(1, kFdCondition, c.condition);
         human->ChangeCondition(c.delta);
