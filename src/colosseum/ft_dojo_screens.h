@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/colosseum/fighter_training_window.h"
 #include "src/save_data/farm_save_block.h"
@@ -153,6 +154,8 @@ private:
 };
 
 class CFileIkuseiFarmUpdate;
+class CSEObj;
+class CActionMovie;
 
 // The facility upgrades: a list of the nine facilities (seven in view) and the purchase of the next level.
 class CActionFT_FarmUpdate final : public CFtBackOutWindow {
@@ -242,6 +245,17 @@ public:
     void ApplySelfTrainingOutcome();
     void FinishWeek();
     int32_t CurrentMenu() const;
+    // Releases any running movie and starts the current slot's training movie (the skip movie when skipped).
+    void PlaySlotMovie(int32_t menu);
+    // The movie, once prepared, starts playing; a released movie hides its frame.
+    void WatchMovie();
+    void PlayTrainingVoice();
+    // Keeps the pointer, the icons and the badges on their anchors.
+    void PlacePointers();
+    void PlayCloseAnimations();
+    void Draw() override;
+    // The sound cue of a menu's training voice (0-3) or rest voice (4) for the current disciple; 0 for none.
+    static uint32_t TrainingVoiceCue(int32_t disciple, int32_t voice);
 
     int32_t m_phase = 0;
     int32_t m_slots[4] = {kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty};
@@ -263,6 +277,25 @@ public:
     int32_t m_loadFailed = 0;
     // The movie name the current slot asked for.
     char m_movieName[64] = {};
+    int32_t m_movieStarted = 0;
+    // Set on the first drawn frame of a playing movie: its picture shows from the second.
+    int32_t m_drawDelay = 0;
+    CActionMovie* m_movie = nullptr;
+    // Every cue the week played, in order.
+    std::vector<uint32_t> m_cuesPlayed;
+    // Layout objects of "pjs_t_ikusei_training" (owned by the layout) and the week's own instances.
+    CSEObj* m_frames6[6] = {};
+    CSEObj* m_pointer = nullptr;
+    CSEObj* m_widePointer = nullptr;
+    CSEObj* m_injuryBadge = nullptr;
+    CSEObj* m_healedBadge = nullptr;
+    CSEObj* m_movieFrame = nullptr;
+    CSEObj* m_promptPanel = nullptr;
+    CSEObj* m_anchors = nullptr;
+    CSEObj* m_icons[5] = {};
+    CSEObj* m_doneBadges[5] = {};
+    CSEObj* m_skipBadges[5] = {};
+    int32_t m_twoSlot[5] = {};
     CFileIkuseiTrainingParam* m_training = nullptr;
     CFileIkuseiSaboriParam* m_sabori = nullptr;
     CFileIkuseiSelfTrainingParam* m_selfTraining = nullptr;
@@ -271,5 +304,10 @@ public:
 private:
     CActionFT_HumanWindow* Human() const;
     bool ScriptedStart() const;
-    void ChooseMovie();
+    CActionMovie* Movie() const;
+    void PlayCue(uint32_t cue);
+    void ShowPointerOn(int32_t slot);
+    void DestroyViews();
+    void ReplaceIcon(int32_t slot, int32_t kind, int32_t code);
+    CCSEObjAll* m_iconLayout = nullptr;
 };
