@@ -170,6 +170,8 @@ void CActionFT_Schedule::Update() { Step(ReadFtInput(m_listener)); }
 void CActionFT_Schedule::Step(const FtInput& in) {
     if (m_inactive != 0) return;
     m_choice = std::clamp(m_choice, 0, kFdsStartButton);
+    const int32_t before = m_choice;
+    StepMouse();
     if ((in.pressed & kFdsRight) != 0) {
         if (m_choice == kFdsStartButton) m_choice = 0;
         else MoveRight();
@@ -185,25 +187,35 @@ void CActionFT_Schedule::Step(const FtInput& in) {
         MoveLeft();
         m_messageHeld = 0;
     }
+    if (m_choice != before) PlayCue(0x10001);
     if (in.decide) {
         if (m_choice == kFdsStartButton) {
             if (IsComplete() && CanStart()) {
                 m_decided = 1;
+                PlayCue(0x10003);
                 StoreSchedule();
+            } else {
+                PlayCue(0x10000);
             }
         } else if (m_choice == kFdsSpecialSlot) {
             if (ScriptedStart()) {
+                PlayCue(0x10000);
                 m_messageHeld = 1;
                 m_helpType = 19;
                 FdsMessage(this, 19, 0, 0);
             } else {
                 m_decided = 1;
+                PlayCue(0x10003);
             }
         } else {
             m_decided = 1;
+            PlayCue(0x10003);
         }
     }
-    if (in.cancel) m_cancelled = 1;
+    if (in.cancel) {
+        m_cancelled = 1;
+        PlayCue(0x10000);
+    }
     // The help text of the position under the cursor.
     if (m_choice <= 3) {
         const int32_t v = m_slots[m_choice];
@@ -222,6 +234,7 @@ void CActionFT_Schedule::Step(const FtInput& in) {
         m_helpArgs[0] = m_helpArgs[1] = 0;
     }
     if (m_choice != kFdsSpecialSlot || m_messageHeld == 0) FdsMessage(this, m_helpType, m_helpArgs[0], m_helpArgs[1]);
+    UpdatePictures();
 }
 
 // --- the two menu lists --------------------------------------------------------------------------------------

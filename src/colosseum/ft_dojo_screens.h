@@ -193,6 +193,10 @@ int32_t FtSanitizeSpecial(int32_t value);
 class CActionFT_Schedule final : public CFtBackOutWindow {
 public:
     CActionFT_Schedule(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_Schedule() override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    void OnActiveChanged() override;
     void Update() override;
     void Step(const FtInput& in);
     // The regular menu decided for the slot under the cursor.
@@ -212,11 +216,28 @@ public:
     // The help text asked this frame: message type and its two arguments.
     int32_t m_helpType = -1;
     int32_t m_helpArgs[2] = {0, 0};
-    // Slots whose icons were rebuilt (bit k), for the layout player.
+    // Slots whose icons were rebuilt (bit k).
     uint32_t m_rebuilt = 0;
+    int32_t m_hoveredBox = -1;
+    uint32_t m_lastCue = 0;
+    // Layout objects of "pjs_t_ikusei" (owned by the layout) and the slot icons (owned here).
+    CSEObj* m_frame = nullptr;
+    CSEObj* m_startButton = nullptr;
+    CSEObj* m_cursor = nullptr;
+    CSEObj* m_wideCursor = nullptr;
+    CSEObj* m_startCursor = nullptr;
+    CSEObj* m_icons[5] = {};
+    CCSEObjAll* m_iconLayout = nullptr;
+    // The cursor picture that fits the cursor position.
+    CSEObj* CursorPicture() const;
 
 private:
-    void RebuildSlotIcons(int32_t k) { m_rebuilt |= k < 0 ? 0x1Fu : 1u << k; }
+    void RebuildSlotIcons(int32_t k);
+    // The mouse's hover over the six boxes; true when it moved the cursor.
+    bool StepMouse();
+    // The cursor picture on its anchor and the start button's face.
+    void UpdatePictures();
+    void PlayCue(uint32_t cue);
     bool ScriptedStart() const;
     void MoveRight();
     void MoveLeft();
