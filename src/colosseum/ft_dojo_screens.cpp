@@ -5,6 +5,7 @@
 #include "src/colosseum/fighter_training_main.h"
 #include "src/colosseum/ft_message_window.h"
 #include "src/colosseum/ikusei_tables.h"
+#include "src/cse/layout.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 #include "src/cse/cse_services.h"
@@ -264,14 +265,22 @@ void CFtMenuList::OpenAt(int32_t e) {
 void CFtMenuList::OnVisibilityChanged(uint32_t /*mask*/, int32_t hidden) {
     if (hidden == 0) {
         m_refusalHeld = 0;
+        for (CSEObj* obj : {m_frame, m_cursorObj})
+            if (obj != nullptr) obj->Restart(0);
+        for (CSEObj* row : m_rows)
+            if (row != nullptr) row->Restart(0);
+        RefreshIconLooks();
         OpenAt(OpeningEntry());
+        PlaceRows();
     }
 }
 
 void CFtMenuList::Step(const FtInput& in) {
     if (m_inactive != 0) return;
     const int32_t before = m_choice;
-    if ((in.pressed & kFdsDown) != 0) {
+    if (StepMouse()) {
+        // The wheel or the hover moved the cursor this frame.
+    } else if ((in.pressed & kFdsDown) != 0) {
         if (m_choice >= kFdsLastEntry) {
             m_choice = 0;
             m_top = 0;
@@ -292,16 +301,24 @@ void CFtMenuList::Step(const FtInput& in) {
     } else if ((in.repeat & kFdsUp) != 0 && m_choice > 0) {
         m_choice -= 1;
     }
-    if (m_choice != before) m_refusalHeld = 0;
+    if (m_choice != before) {
+        m_refusalHeld = 0;
+        PlayCue(0x10001);
+    }
     if (in.decide) {
         if (const int32_t refusal = Refusal()) {
+            PlayCue(0x10000);
             ShowMessage(refusal, 0, 0);
             m_refusalHeld = 1;
         } else {
             m_decided = 1;
+            PlayCue(0x10006);
         }
     }
-    if (in.cancel) m_cancelled = 1;
+    if (in.cancel) {
+        m_cancelled = 1;
+        PlayCue(0x10000);
+    }
     if (m_choice > m_end) {
         m_top += 1;
         m_end += 1;
@@ -310,6 +327,7 @@ void CFtMenuList::Step(const FtInput& in) {
         m_end -= 1;
     }
     if (m_refusalHeld == 0) ShowHelp();
+    PlaceRows();
 }
 
 int32_t CActionFT_RegularMenu::OpeningEntry() const {

@@ -77,19 +77,47 @@ public:
 class CFtMenuList : public CFtBackOutWindow {
 public:
     using CFtBackOutWindow::CFtBackOutWindow;
+    ~CFtMenuList() override;
     void Update() override { Step(ReadFtInput(m_listener)); }
     void Step(const FtInput& in);
     // Puts the cursor on entry e (0 for anything outside 0-8) and brings it into the window.
     void OpenAt(int32_t e);
     void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    void OnActiveChanged() override;
+    void Draw() override;
+    // The entry's label: the string table's text, else the built-in one.
+    virtual const char* Label(int32_t entry) const = 0;
     int32_t m_top = 0;
     int32_t m_end = 6;
     int32_t m_refusalHeld = 0;
     // The help text asked last: message type and its two arguments.
     int32_t m_helpType = -1;
     int32_t m_helpArgs[2] = {0, 0};
+    uint32_t m_lastCue = 0;
+    // The frame and the cursor (owned by the layout), the seven row plates and nine icons (owned here).
+    CSEObj* m_frame = nullptr;
+    CSEObj* m_cursorObj = nullptr;
+    CSEObj* m_rows[7] = {};
+    CSEObj* m_icons[9] = {};
 
 protected:
+    // The kind of icon the entries show.
+    virtual int32_t IconKind() const = 0;
+    // The look of an entry's icon.
+    virtual int32_t IconLook(int32_t entry) const;
+    // Draws visible row `row` (entry e) itself instead of its label; false to print the label.
+    virtual bool DrawRow(int32_t /*row*/, int32_t /*entry*/) { return false; }
+    // Further objects the list makes, and hides with its rows.
+    virtual void BindExtras(CCSEObjAll* /*frame*/) {}
+    virtual void HideExtras() {}
+    void PlayCue(uint32_t cue);
+    // The mouse's wheel and hover; true when it moved the cursor.
+    bool StepMouse();
+    // The cursor and the row plates on their anchors.
+    void PlaceRows();
+    void RefreshIconLooks();
+
     // The entry the list opens on when shown.
     virtual int32_t OpeningEntry() const = 0;
     // The refusal message type for a decide on the cursor, or 0 when the choice is accepted.
@@ -102,8 +130,11 @@ class CActionFT_RegularMenu final : public CFtMenuList {
 public:
     CActionFT_RegularMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
         : CFtMenuList(id, priority, heapCategory, parentId, 0x8000000, 0x8000000) {}
+    const char* Label(int32_t entry) const override;
 
 protected:
+    int32_t IconKind() const override;
+    int32_t IconLook(int32_t entry) const override;
     int32_t OpeningEntry() const override;
     int32_t Refusal() const override;
     void ShowHelp() override;
@@ -112,10 +143,18 @@ protected:
 class CActionFT_SpecialMenu final : public CFtMenuList {
 public:
     CActionFT_SpecialMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_SpecialMenu() override;
+    const char* Label(int32_t entry) const override;
     // The opponent kinds of this week's three training matches.
     int32_t m_matchKinds[3] = {13, 18, 22};
+    // The panels of the three match rows (owned here).
+    CSEObj* m_matchPanels[3] = {};
 
 protected:
+    int32_t IconKind() const override;
+    bool DrawRow(int32_t row, int32_t entry) override;
+    void BindExtras(CCSEObjAll* frame) override;
+    void HideExtras() override;
     int32_t OpeningEntry() const override;
     int32_t Refusal() const override;
     void ShowHelp() override;
