@@ -1,7 +1,5 @@
 // The dojo's schedule, menu, status, skill, facility and week windows as the main action drives them: their
-// masks, the cursor each reports with its decided flag, and the operations the main action calls. Minimal
-// for now (fighter training's dojo screens and training week): the windows draw nothing, and the input
-// windows only back out on the cancel button (reporting cancelled, which is also their "done").
+// masks, the cursor each reports with its decided flag, and the operations the main action calls.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +7,9 @@
 
 #include "src/colosseum/fighter_training_window.h"
 #include "src/save_data/farm_save_block.h"
+
+class CSEObj;
+class CActionMovie;
 
 class CFtBackOutWindow : public CActionFT_ExecBase {
 public:
@@ -186,15 +187,29 @@ public:
     int32_t m_helpType = -1;
     // The refusal cue sounded this frame.
     int32_t m_refused = 0;
+    uint32_t m_lastCue = 0;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    void Draw() override;
+    // Layout objects of "pjs_t_ikusei_skill_set" (owned by the layout).
+    CSEObj* m_skillPanel = nullptr;
+    CSEObj* m_movePanel = nullptr;
+    CSEObj* m_listPanel = nullptr;
+    CSEObj* m_skillHighlight = nullptr;
+    CSEObj* m_moveHighlight = nullptr;
+    CSEObj* m_listCursor = nullptr;
 
 private:
+    void PlayCue(uint32_t cue);
+    // The list opened or closed: its cursor, prompt node and the slot's highlight follow.
+    void ShowListPrompt(bool shown);
+    // The slot highlight of the kind under the slot cursor on its anchor, the other hidden; the list cursor
+    // on its row.
+    void PlaceHighlights();
     int32_t Disciple() const;
     void OpenList(int32_t equipped);
 };
 
 class CFileIkuseiFarmUpdate;
-class CSEObj;
-class CActionMovie;
 
 // The facility upgrades: a list of the nine facilities (seven in view) and the purchase of the next level.
 class CActionFT_FarmUpdate final : public CFtBackOutWindow {
