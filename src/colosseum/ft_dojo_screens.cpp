@@ -537,6 +537,7 @@ void CActionFT_SkillWindow::Step(const FtInput& in, bool remove) {
     const int32_t d = Disciple();
     if (m_mode == 0) {
         const int32_t before = m_slot;
+        StepMouse();
         if ((in.pressed & kFdsDown) != 0) m_slot = m_slot >= 3 ? 0 : m_slot + 1;
         else if ((in.repeat & kFdsDown) != 0 && m_slot < 3) m_slot += 1;
         else if ((in.pressed & kFdsUp) != 0) m_slot = m_slot <= 0 ? 3 : m_slot - 1;
@@ -569,6 +570,7 @@ void CActionFT_SkillWindow::Step(const FtInput& in, bool remove) {
         return;
     }
     const int32_t listBefore = m_list;
+    StepMouse();
     if ((in.repeat & kFdsDown) != 0 && m_list < 9) m_list += 1;
     else if ((in.repeat & kFdsUp) != 0 && m_list > 0) m_list -= 1;
     if (m_list != listBefore) PlayCue(0x10001);

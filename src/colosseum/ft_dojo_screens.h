@@ -205,6 +205,8 @@ private:
     // The slot highlight of the kind under the slot cursor on its anchor, the other hidden; the list cursor
     // on its row.
     void PlaceHighlights();
+    // The mouse over the slots (mode 0) or the list rows and its wheel; the cursors move, cues follow.
+    void StepMouse();
     int32_t Disciple() const;
     void OpenList(int32_t equipped);
 };

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/colosseum/ft_status.h"
 #include "src/cse/font.h"
@@ -37,6 +39,10 @@ void KvNodeAt(CSEObj* obj, uint32_t node, float* at) {
     obj->Evaluate();
 }
 bool KvEmpty(int32_t v) { return v < 0 || v > 9; }
+InputMouse* KvMouseInUse() {
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
+}
 
 }  // namespace ft_skill_view
 }  // namespace
@@ -66,6 +72,27 @@ void CActionFT_SkillWindow::ShowListPrompt(bool shown) {
     if (m_listPanel != nullptr) m_listPanel->SetNodeHidden(kKvPrompt, shown ? 0 : 1);
     if (!shown)
         if (CSEObj* highlight = m_slot == 3 ? m_moveHighlight : m_skillHighlight) highlight->Restart(0);
+}
+
+void CActionFT_SkillWindow::StepMouse() {
+    InputMouse* mouse = KvMouseInUse();
+    if (mouse == nullptr) return;
+    if (m_mode == 0) {
+        int32_t row = std::clamp(m_slot, 0, 2);
+        if (mouse->IsCursorInRect(400, 392, 380, 57)) m_slot = 3;
+        else if (mouse->HitTestList(207, 392, 380, 42, 4, 3, &row) && row >= 0 && row < 3) m_slot = row;
+    } else if (mouse->WheelUp() > 0.0f && m_listTop > 0) {
+        m_listTop -= 1;
+        m_listEnd -= 1;
+        m_list = std::max(0, m_list - 1);
+    } else if (mouse->WheelDown() > 0.0f && m_listEnd < kKvEntries - 1) {
+        m_listTop += 1;
+        m_listEnd += 1;
+        m_list = std::min(kKvEntries - 1, m_list + 1);
+    } else {
+        int32_t row = m_list - m_listTop;
+        if (mouse->HitTestList(212, 800, 375, 37, 1, kKvVisible, &row) && row >= 0 && row < kKvVisible) m_list = m_listTop + row;
+    }
 }
 
 void CActionFT_SkillWindow::PlaceHighlights() {
