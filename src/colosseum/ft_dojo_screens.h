@@ -10,6 +10,10 @@
 
 class CSEObj;
 class CActionMovie;
+class InputMouse;
+
+// The mouse, while the keyboard and mouse are the active device; null otherwise.
+InputMouse* FtMouseInUse();
 
 class CFtBackOutWindow : public CActionFT_ExecBase {
 public:

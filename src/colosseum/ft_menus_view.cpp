@@ -34,10 +34,6 @@ constexpr const char* kMvRegularLabels[kMvEntries] = {"パンチ練習", "キッ
 constexpr const char* kMvSpecialLabels[kMvEntries] = {"スパーリング", "自主練習", "必殺技伝授", "ミーティング", "休憩",
                                                       "試合枠A(仮)", "試合枠B(仮)", "試合枠C(仮)", "トーナメント挑戦"};
 
-InputMouse* MvMouseInUse() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
-}
 const char* MvText(const char* table, const char* builtin) { return table != nullptr && table[0] != '\0' ? table : builtin; }
 // Where a node of a layout object stands now; (0, 0) when there is no such object or node.
 void MvNodeAt(CSEObj* obj, uint32_t node, float* at) {
@@ -50,6 +46,11 @@ void MvNodeAt(CSEObj* obj, uint32_t node, float* at) {
 }  // namespace
 
 using namespace ft_menus_view;
+
+InputMouse* FtMouseInUse() {
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
+}
 
 CFtMenuList::~CFtMenuList() {
     for (CSEObj*& obj : m_rows) {
@@ -119,7 +120,7 @@ void CFtMenuList::OnActiveChanged() {
 }
 
 bool CFtMenuList::StepMouse() {
-    InputMouse* mouse = MvMouseInUse();
+    InputMouse* mouse = FtMouseInUse();
     if (mouse == nullptr) return false;
     const int32_t before = m_choice;
     if (mouse->WheelUp() > 0.0f && m_top > 0) {

@@ -22,10 +22,6 @@ constexpr uint16_t kSvCursorPriority = 0x9000;
 constexpr int32_t kSvAnimClose = 2, kSvAnimCursorOut = 4, kSvAnimStartCursorOut = 3;
 constexpr int32_t kSvBoxes = 6, kSvBoxX = 395, kSvBoxY = 98, kSvBoxSize = 51, kSvBoxGap = 10;
 
-InputMouse* SvMouseInUse() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
-}
 
 }  // namespace ft_schedule_view
 }  // namespace
@@ -119,7 +115,7 @@ void CActionFT_Schedule::OnActiveChanged() {
 }
 
 bool CActionFT_Schedule::StepMouse() {
-    InputMouse* mouse = SvMouseInUse();
+    InputMouse* mouse = FtMouseInUse();
     if (mouse == nullptr) return false;
     int32_t inner = 0;
     int32_t box = m_hoveredBox;

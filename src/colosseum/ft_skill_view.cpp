@@ -39,10 +39,6 @@ void KvNodeAt(CSEObj* obj, uint32_t node, float* at) {
     obj->Evaluate();
 }
 bool KvEmpty(int32_t v) { return v < 0 || v > 9; }
-InputMouse* KvMouseInUse() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
-}
 
 }  // namespace ft_skill_view
 }  // namespace
@@ -75,7 +71,7 @@ void CActionFT_SkillWindow::ShowListPrompt(bool shown) {
 }
 
 void CActionFT_SkillWindow::StepMouse() {
-    InputMouse* mouse = KvMouseInUse();
+    InputMouse* mouse = FtMouseInUse();
     if (mouse == nullptr) return;
     if (m_mode == 0) {
         int32_t row = std::clamp(m_slot, 0, 2);

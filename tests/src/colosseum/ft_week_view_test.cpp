@@ -17,6 +17,7 @@
 #include "src/wanderer/random15.h"
 #include "tests/src/colosseum/dojo_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/ikusei_table_writer.h"
 #include "tests/support/movie_writer.h"
 
@@ -152,6 +153,27 @@ TEST_F(FtWeekView, EachSlotPlaysItsMovieAndGoesOnOnlyOnceItPlays) {
     EXPECT_STREQ(week->m_movieName, "training/ft_menu_sabori");
     week->DestroyNow();
     EXPECT_EQ(GetActionById(kMovieActionId), nullptr);
+}
+
+TEST_F(FtWeekView, TheMoviePictureShowsFromTheSecondFrameWithTheFade) {
+    zelk_test::ScopedBatchList batch;
+    Plan({0, 1, 2, 3}, 4);
+    CActionFT_ScheduleExecWindow* week = Start(0);
+    ASSERT_NE(week, nullptr);
+    ASSERT_NE(week->m_movie, nullptr);
+    batch.clear();
+    week->Draw();
+    EXPECT_TRUE(zelk_test::batched_quads().empty());  // not playing yet
+    week->m_moviePlaying = 1;
+    week->m_alpha = 128;
+    week->Draw();
+    EXPECT_TRUE(zelk_test::batched_quads().empty());  // the first frame after the start
+    week->Draw();
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].width(), 384.0f);
+    EXPECT_FLOAT_EQ(quads[0].height(), 288.0f);
+    EXPECT_EQ(quads[0].colour[0] >> 24, 128u);
 }
 
 TEST_F(FtWeekView, AnInjuredOrSkippedSlotSoundsApart) {
