@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "src/colosseum/fighter_training_window.h"
@@ -154,6 +155,8 @@ public:
     int32_t m_matchKinds[3] = {13, 18, 22};
     // The panels of the three match rows (owned here).
     CSEObj* m_matchPanels[3] = {};
+    // The dojo-wide wins over a match kind, in the string table's text for it.
+    static std::string MatchWinsText(int32_t kind);
 
 protected:
     int32_t IconKind() const override;

@@ -2,6 +2,9 @@
 // a list-size icon and the label of each visible entry, the scroll bar, and for the special list the panels
 // of the three training matches with their opponents; and the mouse's wheel and hover over the rows.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
@@ -10,6 +13,7 @@
 #include "src/colosseum/ft_message_window.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/cse/msg_params.h"
 #include "src/cse/sprite.h"
 #include "src/cse/training_icons.h"
 #include "src/save_data/farm_save_block.h"
@@ -25,7 +29,7 @@ constexpr int32_t kMvFrameObj = 15, kMvPanelObj = 16, kMvCursorObj = 17, kMvRowO
 constexpr uint16_t kMvFrameOrder = 0x5000, kMvCursorOrder = 0x3000, kMvPanelOrder = 0x4000;
 constexpr uint32_t kMvRowAnchor = 0xF002B, kMvCursorAnchor = 0xF0024, kMvPanelAnchor = 0xF0034;
 constexpr uint32_t kMvBarTop = 0xF0032, kMvBarBottom = 0xF0033;
-constexpr uint32_t kMvRowText = 0x120002, kMvRowIcon = 0x120001, kMvPanelName = 0x100008;
+constexpr uint32_t kMvRowText = 0x120002, kMvRowIcon = 0x120001, kMvPanelName = 0x100008, kMvPanelWins = 0x100007;
 constexpr int32_t kMvAnimClose = 2, kMvAnimCursorOut = 3;
 constexpr int32_t kMvRowsX = 792, kMvRowsY = 102, kMvRowW = 383, kMvRowH = 58, kMvRowGap = 1;
 
@@ -235,5 +239,26 @@ bool CActionFT_SpecialMenu::DrawRow(int32_t row, int32_t entry) {
         panel->SetupFontFromNode(kMvPanelName, 0);
         g_pFont->Printf("%s", name);
     }
+    if (g_pFont != nullptr) {
+        panel->SetupFontFromNode(kMvPanelWins, 0);
+        g_pFont->Printf("%s", MatchWinsText(m_matchKinds[entry - kFarmSpecialMatchA]).c_str());
+    }
     return true;
+}
+
+std::string CActionFT_SpecialMenu::MatchWinsText(int32_t kind) {
+    const FarmSaveBlock block = GetFarmSaveBlock();
+    int64_t wins = 0;
+    if (kind >= 13 && kind <= 27)
+        for (int32_t d = 0; d < farm_block::kDisciples; ++d) wins += block.GetWord(d, kFdOpponentWins0 + kind - 13);
+    char value[24];
+    std::snprintf(value, sizeof value, "%lld", static_cast<long long>(wins));
+    const char* bound = MvText(PointUnitText1, "");
+    // A template takes the count by name; a bare unit follows the count.
+    if (std::strstr(bound, "${value}") == nullptr) return std::string(value) + bound;
+    MsgParamList params;
+    params.Set("value", value);
+    char text[256];
+    FormatMsgParams(text, sizeof text, bound, params);
+    return text;
 }

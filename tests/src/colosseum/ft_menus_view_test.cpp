@@ -130,8 +130,8 @@ TEST_F(FtMenusView, MatchRowsShowTheirPanelInsteadOfTheLabel) {
     list.m_top = 2;
     list.m_end = 8;
     list.Draw();
-    // Seven rows, three of them match panels: four labels printed.
-    EXPECT_EQ(font.m_prints, 4);
+    // Seven rows, three of them match panels: four labels and three win counts printed.
+    EXPECT_EQ(font.m_prints, 4 + 3);
     EXPECT_STREQ(font.m_lastText, list.Label(8));
     for (int32_t k = 0; k < 3; ++k) {
         ASSERT_NE(list.m_matchPanels[k], nullptr);
@@ -145,6 +145,12 @@ TEST_F(FtMenusView, MatchRowsShowTheirPanelInsteadOfTheLabel) {
     EXPECT_FALSE(list.m_matchPanels[1]->IsHidden());
     EXPECT_TRUE(list.m_matchPanels[2]->IsHidden());
     EXPECT_EQ(list.m_icons[0]->GetIndex(), TrainingMenuIconObject(kTrainingIconSpecial, 0, kTrainingIconList));
+    // Each panel counts the whole dojo's wins over its kind.
+    Block().SetWord(0, kFdOpponentWins0 + 5, 3);
+    Block().SetWord(4, kFdOpponentWins0 + 5, 4);
+    EXPECT_NE(CActionFT_SpecialMenu::MatchWinsText(18).find('7'), std::string::npos);
+    EXPECT_EQ(CActionFT_SpecialMenu::MatchWinsText(17).find('7'), std::string::npos);
+    EXPECT_EQ(CActionFT_SpecialMenu::MatchWinsText(99).find('7'), std::string::npos);
 }
 
 }  // namespace ft_menus_view_test
