@@ -5,6 +5,7 @@
 #include "src/colosseum/fighter_training_main.h"
 #include "src/colosseum/ft_message_window.h"
 #include "src/colosseum/ikusei_tables.h"
+#include "src/cse/layout.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 #include "src/cse/cse_services.h"
@@ -137,6 +138,8 @@ void CActionFT_Schedule::Update() { Step(ReadFtInput(m_listener)); }
 void CActionFT_Schedule::Step(const FtInput& in) {
     if (m_inactive != 0) return;
     m_choice = std::clamp(m_choice, 0, kFdsStartButton);
+    const int32_t before = m_choice;
+    StepMouse();
     if ((in.pressed & kFdsRight) != 0) {
         if (m_choice == kFdsStartButton) m_choice = 0;
         else MoveRight();
@@ -152,25 +155,35 @@ void CActionFT_Schedule::Step(const FtInput& in) {
         MoveLeft();
         m_messageHeld = 0;
     }
+    if (m_choice != before) PlayCue(0x10001);
     if (in.decide) {
         if (m_choice == kFdsStartButton) {
             if (IsComplete() && CanStart()) {
                 m_decided = 1;
+                PlayCue(0x10003);
                 StoreSchedule();
+            } else {
+                PlayCue(0x10000);
             }
         } else if (m_choice == kFdsSpecialSlot) {
             if (ScriptedStart()) {
+                PlayCue(0x10000);
                 m_messageHeld = 1;
                 m_helpType = 19;
                 FdsMessage(this, 19, 0, 0);
             } else {
                 m_decided = 1;
+                PlayCue(0x10003);
             }
         } else {
             m_decided = 1;
+            PlayCue(0x10003);
         }
     }
-    if (in.cancel) m_cancelled = 1;
+    if (in.cancel) {
+        m_cancelled = 1;
+        PlayCue(0x10000);
+    }
     // The help text of the position under the cursor.
     if (m_choice <= 3) {
         const int32_t v = m_slots[m_choice];
@@ -189,6 +202,7 @@ void CActionFT_Schedule::Step(const FtInput& in) {
         m_helpArgs[0] = m_helpArgs[1] = 0;
     }
     if (m_choice != kFdsSpecialSlot || m_messageHeld == 0) FdsMessage(this, m_helpType, m_helpArgs[0], m_helpArgs[1]);
+    UpdatePictures();
 }
 
 // --- the two menu lists --------------------------------------------------------------------------------------
@@ -218,14 +232,22 @@ void CFtMenuList::OpenAt(int32_t e) {
 void CFtMenuList::OnVisibilityChanged(uint32_t /*mask*/, int32_t hidden) {
     if (hidden == 0) {
         m_refusalHeld = 0;
+        for (CSEObj* obj : {m_frame, m_cursorObj})
+            if (obj != nullptr) obj->Restart(0);
+        for (CSEObj* row : m_rows)
+            if (row != nullptr) row->Restart(0);
+        RefreshIconLooks();
         OpenAt(OpeningEntry());
+        PlaceRows();
     }
 }
 
 void CFtMenuList::Step(const FtInput& in) {
     if (m_inactive != 0) return;
     const int32_t before = m_choice;
-    if ((in.pressed & kFdsDown) != 0) {
+    if (StepMouse()) {
+        // The wheel or the hover moved the cursor this frame.
+    } else if ((in.pressed & kFdsDown) != 0) {
         if (m_choice >= kFdsLastEntry) {
             m_choice = 0;
             m_top = 0;
@@ -246,16 +268,24 @@ void CFtMenuList::Step(const FtInput& in) {
     } else if ((in.repeat & kFdsUp) != 0 && m_choice > 0) {
         m_choice -= 1;
     }
-    if (m_choice != before) m_refusalHeld = 0;
+    if (m_choice != before) {
+        m_refusalHeld = 0;
+        PlayCue(0x10001);
+    }
     if (in.decide) {
         if (const int32_t refusal = Refusal()) {
+            PlayCue(0x10000);
             ShowMessage(refusal, 0, 0);
             m_refusalHeld = 1;
         } else {
             m_decided = 1;
+            PlayCue(0x10006);
         }
     }
-    if (in.cancel) m_cancelled = 1;
+    if (in.cancel) {
+        m_cancelled = 1;
+        PlayCue(0x10000);
+    }
     if (m_choice > m_end) {
         m_top += 1;
         m_end += 1;
@@ -264,6 +294,7 @@ void CFtMenuList::Step(const FtInput& in) {
         m_end -= 1;
     }
     if (m_refusalHeld == 0) ShowHelp();
+    PlaceRows();
 }
 
 int32_t CActionFT_RegularMenu::OpeningEntry() const {
@@ -340,7 +371,19 @@ void CActionFT_SkillWindow::LoadSlots() {
 
 void CActionFT_SkillWindow::OnVisibilityChanged(uint32_t /*mask*/, int32_t hidden) {
     // The record may have changed since the window was made (a lesson, a new disciple): show what it holds.
-    if (hidden == 0) LoadSlots();
+    if (hidden == 0) {
+        LoadSlots();
+        for (CSEObj* obj : {m_skillPanel, m_movePanel, m_listPanel, m_skillHighlight, m_moveHighlight})
+            if (obj != nullptr) obj->Restart(0);
+        for (CSEObj* obj : {m_moveHighlight, m_listCursor})
+            if (obj != nullptr) obj->SetHidden(1);
+        return;
+    }
+    for (CSEObj* obj : {m_skillPanel, m_movePanel, m_listPanel})
+        if (obj != nullptr) obj->SetAnim(2, 0);
+    for (CSEObj* obj : {m_skillHighlight, m_moveHighlight})
+        if (obj != nullptr) obj->SetAnim(5, 0);
+    if (m_listCursor != nullptr) m_listCursor->SetAnim(3, 0);
 }
 
 bool CActionFT_SkillWindow::IsLearned(int32_t mode, int32_t entry) const {
@@ -375,24 +418,43 @@ void CActionFT_SkillWindow::Step(const FtInput& in, bool remove) {
     const int32_t d = Disciple();
     if (m_mode == 0) {
         const int32_t before = m_slot;
+        StepMouse();
         if ((in.pressed & kFdsDown) != 0) m_slot = m_slot >= 3 ? 0 : m_slot + 1;
         else if ((in.repeat & kFdsDown) != 0 && m_slot < 3) m_slot += 1;
         else if ((in.pressed & kFdsUp) != 0) m_slot = m_slot <= 0 ? 3 : m_slot - 1;
         else if ((in.repeat & kFdsUp) != 0 && m_slot > 0) m_slot -= 1;
-        if ((before == 2 && m_slot == 3) || (before == 3 && m_slot == 2)) m_switchDelay = kFdsSwitchFrames;
-        else if (in.decide && m_switchDelay == 0) {
+        if (m_slot != before) PlayCue(0x10001);
+        if ((before == 2 && m_slot == 3) || (before == 3 && m_slot == 2)) {
+            m_switchDelay = kFdsSwitchFrames;
+            if (m_listPanel != nullptr) m_listPanel->SetAnim(2, 0);
+        } else if (in.decide && m_switchDelay == 0) {
             m_mode = m_slot == 3 ? 2 : 1;
             OpenList(m_slot == 3 ? m_move : m_skills[m_slot]);
+            if (CSEObj* highlight = m_slot == 3 ? m_moveHighlight : m_skillHighlight) highlight->SetAnim(2, 0);
+            if (m_slot == 3 && m_skillHighlight != nullptr) m_skillHighlight->SetHidden(1);
+            if (m_listCursor != nullptr) m_listCursor->Restart(0);
+            PlayCue(0x10003);
+            ShowListPrompt(true);
         }
         const int32_t held = m_slot == 3 ? m_move : m_skills[m_slot];
         m_helpType = m_slot == 3 ? (held == kFarmEmptySlot ? 12 : 27) : (held == kFarmEmptySlot ? 11 : 26);
         FdsMessage(this, m_helpType, held == kFarmEmptySlot ? 0 : held, 0);
-        if (in.cancel) m_cancelled = 1;
-        if (m_switchDelay > 0) m_switchDelay -= 1;
+        if (in.cancel) {
+            m_cancelled = 1;
+            PlayCue(0x10000);
+        }
+        if (m_switchDelay > 0) {
+            m_switchDelay -= 1;
+            if (m_switchDelay == 0 && m_listPanel != nullptr) m_listPanel->Restart(0);
+        }
+        PlaceHighlights();
         return;
     }
+    const int32_t listBefore = m_list;
+    StepMouse();
     if ((in.repeat & kFdsDown) != 0 && m_list < 9) m_list += 1;
     else if ((in.repeat & kFdsUp) != 0 && m_list > 0) m_list -= 1;
+    if (m_list != listBefore) PlayCue(0x10001);
     if (m_list > m_listEnd) {
         m_listTop += 1;
         m_listEnd += 1;
@@ -405,6 +467,9 @@ void CActionFT_SkillWindow::Step(const FtInput& in, bool remove) {
     FdsMessage(this, m_helpType, m_list, 0);
     if (in.cancel) {
         m_mode = 0;
+        if (m_listCursor != nullptr) m_listCursor->SetAnim(3, 0);
+        PlayCue(0x10000);
+        ShowListPrompt(false);
     } else if (in.decide) {
         bool accepted = false;
         if (m_mode == 1 && learned && m_skills[0] != m_list && m_skills[1] != m_list && m_skills[2] != m_list) {
@@ -416,19 +481,33 @@ void CActionFT_SkillWindow::Step(const FtInput& in, bool remove) {
             if (d >= 0) block.SetWord(d, kFdEquippedSpecialMove, m_list);
             accepted = true;
         }
-        if (accepted) m_mode = 0;
-        else m_refused = 1;
+        if (accepted) {
+            m_mode = 0;
+            if (m_listCursor != nullptr) m_listCursor->SetAnim(2, 0);
+            PlayCue(0x10006);
+            ShowListPrompt(false);
+        } else {
+            m_refused = 1;
+            PlayCue(0x10000);
+        }
     } else if (remove) {
         int32_t& held = m_mode == 2 ? m_move : m_skills[std::clamp(m_slot, 0, 2)];
         if (held != kFarmEmptySlot && learned) {
             held = kFarmEmptySlot;
             if (d >= 0) block.SetWord(d, m_mode == 2 ? kFdEquippedSpecialMove : kFdEquippedSkill0 + m_slot, kFarmEmptySlot);
             m_mode = 0;
+            ShowListPrompt(false);
         } else {
             m_refused = 1;
         }
+        PlayCue(0x10000);
     }
-    if (m_entryDelay > 0) m_entryDelay -= 1;
+    if (m_entryDelay > 0) {
+        m_entryDelay -= 1;
+        if (m_entryDelay == 0)
+            if (CSEObj* highlight = m_slot == 3 ? m_moveHighlight : m_skillHighlight) highlight->SetAnim(3, 0);
+    }
+    PlaceHighlights();
 }
 
 // --- the dojo's standing -------------------------------------------------------------------------------------

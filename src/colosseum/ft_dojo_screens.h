@@ -1,15 +1,20 @@
 // The dojo's schedule, menu, status, skill, facility and week windows as the main action drives them: their
-// masks, the cursor each reports with its decided flag, and the operations the main action calls. Minimal
-// for now (fighter training's dojo screens and training week): the windows draw nothing, and the input
-// windows only back out on the cancel button (reporting cancelled, which is also their "done").
+// masks, the cursor each reports with its decided flag, and the operations the main action calls.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "src/colosseum/fighter_training_window.h"
 #include "src/save_data/farm_save_block.h"
 
 class CSEObj;
+class CActionMovie;
+class InputMouse;
+
+// The mouse, while the keyboard and mouse are the active device; null otherwise.
+InputMouse* FtMouseInUse();
 
 class CFtBackOutWindow : public CActionFT_ExecBase {
 public:
@@ -123,19 +128,47 @@ public:
 class CFtMenuList : public CFtBackOutWindow {
 public:
     using CFtBackOutWindow::CFtBackOutWindow;
+    ~CFtMenuList() override;
     void Update() override { Step(ReadFtInput(m_listener)); }
     void Step(const FtInput& in);
     // Puts the cursor on entry e (0 for anything outside 0-8) and brings it into the window.
     void OpenAt(int32_t e);
     void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    void OnActiveChanged() override;
+    void Draw() override;
+    // The entry's label: the string table's text, else the built-in one.
+    virtual const char* Label(int32_t entry) const = 0;
     int32_t m_top = 0;
     int32_t m_end = 6;
     int32_t m_refusalHeld = 0;
     // The help text asked last: message type and its two arguments.
     int32_t m_helpType = -1;
     int32_t m_helpArgs[2] = {0, 0};
+    uint32_t m_lastCue = 0;
+    // The frame and the cursor (owned by the layout), the seven row plates and nine icons (owned here).
+    CSEObj* m_frame = nullptr;
+    CSEObj* m_cursorObj = nullptr;
+    CSEObj* m_rows[7] = {};
+    CSEObj* m_icons[9] = {};
 
 protected:
+    // The kind of icon the entries show.
+    virtual int32_t IconKind() const = 0;
+    // The look of an entry's icon.
+    virtual int32_t IconLook(int32_t entry) const;
+    // Draws visible row `row` (entry e) itself instead of its label; false to print the label.
+    virtual bool DrawRow(int32_t /*row*/, int32_t /*entry*/) { return false; }
+    // Further objects the list makes, and hides with its rows.
+    virtual void BindExtras(CCSEObjAll* /*frame*/) {}
+    virtual void HideExtras() {}
+    void PlayCue(uint32_t cue);
+    // The mouse's wheel and hover; true when it moved the cursor.
+    bool StepMouse();
+    // The cursor and the row plates on their anchors.
+    void PlaceRows();
+    void RefreshIconLooks();
+
     // The entry the list opens on when shown.
     virtual int32_t OpeningEntry() const = 0;
     // The refusal message type for a decide on the cursor, or 0 when the choice is accepted.
@@ -148,8 +181,11 @@ class CActionFT_RegularMenu final : public CFtMenuList {
 public:
     CActionFT_RegularMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
         : CFtMenuList(id, priority, heapCategory, parentId, 0x8000000, 0x8000000) {}
+    const char* Label(int32_t entry) const override;
 
 protected:
+    int32_t IconKind() const override;
+    int32_t IconLook(int32_t entry) const override;
     int32_t OpeningEntry() const override;
     int32_t Refusal() const override;
     void ShowHelp() override;
@@ -158,10 +194,20 @@ protected:
 class CActionFT_SpecialMenu final : public CFtMenuList {
 public:
     CActionFT_SpecialMenu(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_SpecialMenu() override;
+    const char* Label(int32_t entry) const override;
     // The opponent kinds of this week's three training matches.
     int32_t m_matchKinds[3] = {13, 18, 22};
+    // The panels of the three match rows (owned here).
+    CSEObj* m_matchPanels[3] = {};
+    // The dojo-wide wins over a match kind, in the string table's text for it.
+    static std::string MatchWinsText(int32_t kind);
 
 protected:
+    int32_t IconKind() const override;
+    bool DrawRow(int32_t row, int32_t entry) override;
+    void BindExtras(CCSEObjAll* frame) override;
+    void HideExtras() override;
     int32_t OpeningEntry() const override;
     int32_t Refusal() const override;
     void ShowHelp() override;
@@ -193,8 +239,26 @@ public:
     int32_t m_helpType = -1;
     // The refusal cue sounded this frame.
     int32_t m_refused = 0;
+    uint32_t m_lastCue = 0;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    void Draw() override;
+    // Layout objects of "pjs_t_ikusei_skill_set" (owned by the layout).
+    CSEObj* m_skillPanel = nullptr;
+    CSEObj* m_movePanel = nullptr;
+    CSEObj* m_listPanel = nullptr;
+    CSEObj* m_skillHighlight = nullptr;
+    CSEObj* m_moveHighlight = nullptr;
+    CSEObj* m_listCursor = nullptr;
 
 private:
+    void PlayCue(uint32_t cue);
+    // The list opened or closed: its cursor, prompt node and the slot's highlight follow.
+    void ShowListPrompt(bool shown);
+    // The slot highlight of the kind under the slot cursor on its anchor, the other hidden; the list cursor
+    // on its row.
+    void PlaceHighlights();
+    // The mouse over the slots (mode 0) or the list rows and its wheel; the cursors move, cues follow.
+    void StepMouse();
     int32_t Disciple() const;
     void OpenList(int32_t equipped);
 };
@@ -264,6 +328,10 @@ int32_t FtSanitizeSpecial(int32_t value);
 class CActionFT_Schedule final : public CFtBackOutWindow {
 public:
     CActionFT_Schedule(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionFT_Schedule() override;
+    void BindLayouts(CCSEObjAll* const* layouts) override;
+    void OnVisibilityChanged(uint32_t mask, int32_t hidden) override;
+    void OnActiveChanged() override;
     void Update() override;
     void Step(const FtInput& in);
     // The regular menu decided for the slot under the cursor.
@@ -283,11 +351,28 @@ public:
     // The help text asked this frame: message type and its two arguments.
     int32_t m_helpType = -1;
     int32_t m_helpArgs[2] = {0, 0};
-    // Slots whose icons were rebuilt (bit k), for the layout player.
+    // Slots whose icons were rebuilt (bit k).
     uint32_t m_rebuilt = 0;
+    int32_t m_hoveredBox = -1;
+    uint32_t m_lastCue = 0;
+    // Layout objects of "pjs_t_ikusei" (owned by the layout) and the slot icons (owned here).
+    CSEObj* m_frame = nullptr;
+    CSEObj* m_startButton = nullptr;
+    CSEObj* m_cursor = nullptr;
+    CSEObj* m_wideCursor = nullptr;
+    CSEObj* m_startCursor = nullptr;
+    CSEObj* m_icons[5] = {};
+    CCSEObjAll* m_iconLayout = nullptr;
+    // The cursor picture that fits the cursor position.
+    CSEObj* CursorPicture() const;
 
 private:
-    void RebuildSlotIcons(int32_t k) { m_rebuilt |= k < 0 ? 0x1Fu : 1u << k; }
+    void RebuildSlotIcons(int32_t k);
+    // The mouse's hover over the six boxes; true when it moved the cursor.
+    bool StepMouse();
+    // The cursor picture on its anchor and the start button's face.
+    void UpdatePictures();
+    void PlayCue(uint32_t cue);
     bool ScriptedStart() const;
     void MoveRight();
     void MoveLeft();
@@ -316,6 +401,17 @@ public:
     void ApplySelfTrainingOutcome();
     void FinishWeek();
     int32_t CurrentMenu() const;
+    // Releases any running movie and starts the current slot's training movie (the skip movie when skipped).
+    void PlaySlotMovie(int32_t menu);
+    // The movie, once prepared, starts playing; a released movie hides its frame.
+    void WatchMovie();
+    void PlayTrainingVoice();
+    // Keeps the pointer, the icons and the badges on their anchors.
+    void PlacePointers();
+    void PlayCloseAnimations();
+    void Draw() override;
+    // The sound cue of a menu's training voice (0-3) or rest voice (4) for the current disciple; 0 for none.
+    static uint32_t TrainingVoiceCue(int32_t disciple, int32_t voice);
 
     int32_t m_phase = 0;
     int32_t m_slots[4] = {kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty, kFtSlotEmpty};
@@ -337,6 +433,25 @@ public:
     int32_t m_loadFailed = 0;
     // The movie name the current slot asked for.
     char m_movieName[64] = {};
+    int32_t m_movieStarted = 0;
+    // Set on the first drawn frame of a playing movie: its picture shows from the second.
+    int32_t m_drawDelay = 0;
+    CActionMovie* m_movie = nullptr;
+    // Every cue the week played, in order.
+    std::vector<uint32_t> m_cuesPlayed;
+    // Layout objects of "pjs_t_ikusei_training" (owned by the layout) and the week's own instances.
+    CSEObj* m_frames6[6] = {};
+    CSEObj* m_pointer = nullptr;
+    CSEObj* m_widePointer = nullptr;
+    CSEObj* m_injuryBadge = nullptr;
+    CSEObj* m_healedBadge = nullptr;
+    CSEObj* m_movieFrame = nullptr;
+    CSEObj* m_promptPanel = nullptr;
+    CSEObj* m_anchors = nullptr;
+    CSEObj* m_icons[5] = {};
+    CSEObj* m_doneBadges[5] = {};
+    CSEObj* m_skipBadges[5] = {};
+    int32_t m_twoSlot[5] = {};
     CFileIkuseiTrainingParam* m_training = nullptr;
     CFileIkuseiSaboriParam* m_sabori = nullptr;
     CFileIkuseiSelfTrainingParam* m_selfTraining = nullptr;
@@ -345,5 +460,10 @@ public:
 private:
     CActionFT_HumanWindow* Human() const;
     bool ScriptedStart() const;
-    void ChooseMovie();
+    CActionMovie* Movie() const;
+    void PlayCue(uint32_t cue);
+    void ShowPointerOn(int32_t slot);
+    void DestroyViews();
+    void ReplaceIcon(int32_t slot, int32_t kind, int32_t code);
+    CCSEObjAll* m_iconLayout = nullptr;
 };

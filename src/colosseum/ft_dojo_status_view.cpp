@@ -6,6 +6,7 @@
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/colosseum/ft_status.h"
 #include "src/colosseum/ft_window_parts.h"
+#include "src/cse/training_icons.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/save_data/farm_save_block.h"
@@ -42,7 +43,7 @@ void CActionFT_FarmStateWindow::BindLayouts(CCSEObjAll* const* layouts) {
         delete m_menuIcons[i];
         m_levelIcons[i] = new CSEObj(dojo->GetSlot(), kFdvLevelIconObj, 1);
         m_levelIcons[i]->SetHidden(1);
-        m_menuIcons[i] = MakeTrainingMenuIcon(icons, i, 0);
+        m_menuIcons[i] = MakeTrainingMenuIcon(icons, kTrainingIconRegular, i, kTrainingIconSlot);
         ft_parts::Hide(m_menuIcons[i]);
         ft_parts::Place(m_levelIcons[i], m_panel, m_levelIconNodes[i]);
         ft_parts::Place(m_menuIcons[i], m_panel, m_menuIconNodes[i]);

@@ -9,6 +9,7 @@
 #include "src/colosseum/ft_message_window.h"
 #include "src/colosseum/ft_status.h"
 #include "src/colosseum/ft_window_parts.h"
+#include "src/cse/training_icons.h"
 #include "src/colosseum/ikusei_tables.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -97,7 +98,7 @@ void CActionFT_FarmUpdate::BindLayouts(CCSEObjAll* const* layouts) {
         delete m_levelIcons[i];
         delete m_menuIcons[i];
         m_levelIcons[i] = new CSEObj(layout->GetSlot(), kFuvLevelIconObj, 0);
-        m_menuIcons[i] = MakeTrainingMenuIcon(layouts[kFtBindIcon], i, 0);
+        m_menuIcons[i] = MakeTrainingMenuIcon(layouts[kFtBindIcon], kTrainingIconRegular, i, kTrainingIconSlot);
         ft_parts::Hide(m_menuIcons[i]);
     }
     m_buyEffect = FuvTake(layout, kFuvEffectObj);
@@ -161,7 +162,7 @@ bool CActionFT_FarmUpdate::StepRankShow() {
 }
 
 void CActionFT_FarmUpdate::StepMouse() {
-    InputMouse* mouse = ft_parts::MouseInUse();
+    InputMouse* mouse = FtMouseInUse();
     if (mouse == nullptr) return;
     if (mouse->WheelUp() != 0.0f && m_top >= 1) {
         m_top -= 1;

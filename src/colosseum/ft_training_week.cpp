@@ -9,7 +9,10 @@
 #include "src/colosseum/ft_dojo_screens.h"
 #include "src/colosseum/ikusei_tables.h"
 #include "src/colosseum/ikusei_week_tables.h"
+#include "src/action/action_movie.h"
 #include "src/cse/cse_services.h"
+#include "src/cse/layout.h"
+#include "src/cse/training_icons.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/farm_save_block.h"
 #include "engine/system/debug_output.h"
@@ -19,7 +22,6 @@ namespace {
 constexpr int32_t kTwHealthy = 20;
 constexpr int32_t kTwFinalStage = 49;
 constexpr uint32_t kTwTableMode = 2;
-constexpr const char* kTwMovieWords[9] = {"punch", "kick", "ground", "muscle", "loadwork", "dash", "study", "condition", "break"};
 
 int32_t TwHpBand(int32_t hp, int32_t hpMax) {
     if (hpMax <= 0) return 0;
@@ -51,6 +53,12 @@ CActionFT_ScheduleExecWindow::CActionFT_ScheduleExecWindow(int32_t id, int32_t p
 }
 
 CActionFT_ScheduleExecWindow::~CActionFT_ScheduleExecWindow() {
+    DestroyViews();
+    if (CActionMovie* movie = Movie()) {
+        movie->Release();
+        movie->DestroyNow();
+    }
+    m_movie = nullptr;
     delete m_training;
     delete m_sabori;
     delete m_selfTraining;
@@ -63,14 +71,6 @@ CActionFT_ScheduleExecWindow::~CActionFT_ScheduleExecWindow() {
         CScenarioState::SetNamedFlag(1355, 1);
     block.SetWord(m_disciple, kFdTurnsUsed, std::min(block.GetWord(m_disciple, kFdTurnsUsed) + 1, 999));
     CScenarioState::AddNamedCounter(45 + m_disciple, 1);
-}
-
-void CActionFT_ScheduleExecWindow::BindLayouts(CCSEObjAll* const* /*layouts*/) {
-    auto* main = dynamic_cast<CActionFighterTrainingMain*>(GetParent());
-    if (auto* schedule = main != nullptr ? main->Child<CActionFT_Schedule>(300) : nullptr) {
-        std::copy(schedule->m_slots, schedule->m_slots + 4, m_slots);
-        m_special = schedule->m_special;
-    }
 }
 
 CActionFT_HumanWindow* CActionFT_ScheduleExecWindow::Human() const {
@@ -86,6 +86,7 @@ bool CActionFT_ScheduleExecWindow::ScriptedStart() const {
 int32_t CActionFT_ScheduleExecWindow::CurrentMenu() const { return m_slot >= 0 && m_slot < 4 ? m_slots[m_slot] : kFtSlotEmpty; }
 
 void CActionFT_ScheduleExecWindow::Update() {
+    PlacePointers();
     if (m_phase == 0) {
         LoadParams();
     } else if (m_phase == 1) {
@@ -95,6 +96,8 @@ void CActionFT_ScheduleExecWindow::Update() {
             m_alpha -= 16;
         } else {
             m_alpha = 0;
+            PlayCloseAnimations();
+            if (CActionFT_HumanWindow* human = Human()) human->PlayOut();
             m_done = 1;
         }
     }
@@ -135,16 +138,9 @@ void CActionFT_ScheduleExecWindow::LoadParams() {
     m_phase = 1;
     m_slot = 0;
     RollSabori();
-    ChooseMovie();
+    PlaySlotMovie(CurrentMenu());
     ApplySlotResult();
     RollInjury();
-}
-
-void CActionFT_ScheduleExecWindow::ChooseMovie() {
-    const int32_t m = CurrentMenu();
-    if (m_skipped != 0 || m < 0 || m > 8) std::snprintf(m_movieName, sizeof m_movieName, "training/ft_menu_sabori");
-    else std::snprintf(m_movieName, sizeof m_movieName, "training/ft_menu_%s_%d", kTwMovieWords[m], m_disciple);
-    m_moviePlaying = 1;
 }
 
 void CActionFT_ScheduleExecWindow::RollSabori() {
@@ -180,8 +176,10 @@ void CActionFT_ScheduleExecWindow::ApplySlotResult() {
         human->ChangeCondition(d[5] < 0 && int64_t(TwWord(kFdCondition)) + d[5] < kTwHealthy ? 0 : d[5]);
         human->ChangeMorale(d[6]);
     }
+    PlayCue(m_skipped != 0 || m_injured != 0 ? 0x91E001Au : 0x91E0019u);
     if (m_injured != 0 && m_healedShown == 0 && TwWord(kFdCondition) >= kTwHealthy) {
         m_healedShown = 1;
+        if (m_healedBadge != nullptr) m_healedBadge->Restart(0);
         for (int32_t i = 0; i < 4; ++i) block.SetRegularSlot(i, kFtSlotEmpty);
     }
 }
@@ -197,6 +195,7 @@ void CActionFT_ScheduleExecWindow::RollInjury() {
     if (chance <= 0 || Random15() % 100 >= chance) return;
     m_injured = 1;
     m_injuryShown = 1;
+    if (m_injuryBadge != nullptr) m_injuryBadge->Restart(0);
     FarmSaveBlock block = GetFarmSaveBlock();
     const int32_t r2 = Random15() % 100;
     const int32_t condition = r2 < 20 ? 0 : r2 < 50 ? 5 : 10;
@@ -206,16 +205,22 @@ void CActionFT_ScheduleExecWindow::RollInjury() {
     for (int32_t i = m_slot + (m == kFtMenuRoadWork ? 2 : 1); i < 4; ++i) {
         m_slots[i] = kFtMenuBreak;
         block.SetRegularSlot(i, kFtMenuBreak);
+        ReplaceIcon(i, kTrainingIconRegular, kFtMenuBreak);
     }
     m_special = kFarmSpecialRest;
     block.SetSpecialScheduleKind(kFarmSpecialRest);
+    ReplaceIcon(4, kTrainingIconSpecial, kFarmSpecialRest);
 }
 
 void CActionFT_ScheduleExecWindow::StepSlots(bool decide) {
     if (decide && m_frames > 5 && m_slot < 4 && m_moviePlaying != 0) {
         if (CActionFT_HumanWindow* human = Human()) human->SnapValues();
+        SetTrainingMenuIconLook(m_icons[m_slot], kTrainingIconDone);
+        if (CSEObj* badge = m_skipped != 0 ? m_skipBadges[m_slot] : m_doneBadges[m_slot]) badge->Restart(0);
+        if (m_slots[m_slot] == kFtMenuRoadWork) m_twoSlot[m_slot] = 1;
         m_slot += 1;
         if (m_slot < 4 && m_slots[m_slot] == kFtSlotContinuation) m_slot += 1;
+        ShowPointerOn(m_slot);
         m_frames = 0;
         if (m_slot > 3) {
             FinishWeek();
@@ -223,18 +228,13 @@ void CActionFT_ScheduleExecWindow::StepSlots(bool decide) {
             RollSabori();
             ApplySlotResult();
             RollInjury();
-            ChooseMovie();
+            PlaySlotMovie(CurrentMenu());
         }
+        PlayCue(0x10003u);
     }
     m_frames += 1;
-    if (m_slot < 4) {
-        m_voiceFrames += 1;
-        const int32_t m = CurrentMenu();
-        if (m_skipped != 0 ? m_voiceFrames == 240 : m_voiceFrames > (m == kFtMenuBreak ? 240 : 120)) {
-            if (m_skipped == 0 && m != kFtMenuBreak) Random15();  // picks one of the four training voices
-            m_voiceFrames = 0;
-        }
-    }
+    WatchMovie();
+    PlayTrainingVoice();
 }
 
 void CActionFT_ScheduleExecWindow::FinishWeek() {

@@ -60,18 +60,9 @@ inline void Print(CSEObj* o, uint32_t node, const char* text, int32_t style = 0,
     if (text != nullptr && SetupText(o, node, style, depth)) g_pFont->Printf("%s", text);
 }
 inline void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kSoundCategory); }
-// The mouse, while the keyboard and mouse are the active device; null otherwise.
-inline InputMouse* MouseInUse() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
-}
 
 }  // namespace ft_parts
 
-// The icon of training menu 0-8 from the icon layout "pjs_t_ikusei_icon": a new shown object of that
-// layout, one object per menu and variant (variant 0 the list-size icons, 1 the slot-size ones); null for a
-// menu outside 0-8 or without the layout.
-CSEObj* MakeTrainingMenuIcon(CCSEObjAll* iconLayout, int32_t menu, int32_t variant);
 
 class CActionFighterTrainingMain;
 class CActionBase;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/action/action_survival_battle_result.h"
+#include "src/cse/layout.h"
 
 constexpr int32_t kSurvivalTagResultActionId = 223;
 

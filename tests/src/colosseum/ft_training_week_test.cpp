@@ -5,6 +5,7 @@
 
 #include "src/colosseum/fighter_training_main.h"
 #include "src/colosseum/ft_dojo_screens.h"
+#include "src/colosseum/ikusei_tables.h"
 #include "src/colosseum/ikusei_week_tables.h"
 #include "src/msg/scenario_state.h"
 #include "src/wanderer/random15.h"
@@ -108,8 +109,13 @@ protected:
         EXPECT_EQ(week->m_phase, 1);
         return week;
     }
+    // One frame of the running week with the slot's movie on screen (no movie files play here).
+    static void StepPlaying(CActionFT_ScheduleExecWindow* week, bool decide) {
+        week->m_moviePlaying = 1;
+        week->StepSlots(decide);
+    }
     void RunOut(CActionFT_ScheduleExecWindow* week) {
-        for (int32_t f = 0; f < 400 && week->m_phase == 1; ++f) week->StepSlots(f % 8 == 7);
+        for (int32_t f = 0; f < 400 && week->m_phase == 1; ++f) StepPlaying(week, f % 8 == 7);
         EXPECT_EQ(week->m_phase, 2);
     }
     CActionFighterTrainingMain* main = nullptr;
@@ -263,7 +269,7 @@ TEST_F(FtWeek, AnInjuryTurnsTheRestOfTheWeekIntoRest) {
     CActionFT_ScheduleExecWindow* week = Start(100);
     ASSERT_NE(week, nullptr);
     EXPECT_EQ(week->m_injured, 0);
-    for (int32_t f = 0; f < 7; ++f) week->StepSlots(f == 6);
+    for (int32_t f = 0; f < 7; ++f) StepPlaying(week, f == 6);
     EXPECT_EQ(week->m_slot, 1);
     EXPECT_EQ(week->m_injured, 1);
     EXPECT_LE(Block().GetWord(1, kFdCondition), 10);
