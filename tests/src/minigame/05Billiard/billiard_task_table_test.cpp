@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_table_sounds.h"
 #include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
 #include "src/util/pad_vibration.h"
 
 namespace {
@@ -304,6 +306,27 @@ TEST_F(BilliardTableTest, AHumanStrikeShakesThePadByPower) {
     table->TableFlags = 0x04;
     table->StrikeBall(0, 0.9f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2);
     EXPECT_EQ(Brix::vibration_state.slots[0].state, Brix::kVibrationIdle) << "vibration switched off";
+    Brix::reset_pad_vibration();
+}
+
+// In versus play without a connected second pad both players share the first pad: player 1's strike shakes it
+// and never the absent one.
+TEST_F(BilliardTableTest, AVersusStrikeWithoutASecondPadShakesTheFirstPad) {
+    CScenarioState::SetNamedFlag(622, 1);
+    {
+        CBilliardScene scene(0);
+        scene.m_matchSettings.versus = 1;
+        scene.m_matchSettings.twoPads = 1;
+        scene.m_matchSettings.isCpu[0] = scene.m_matchSettings.isCpu[1] = 0;
+        ASSERT_FALSE(scene.m_pads[1]->IsConnected());
+        Brix::reset_pad_vibration();
+        PutOnTable(0, 0.0f, 0.0f, true);
+        table->Turn.PlayerIndex = 1;
+        table->StrikeBall(0, 0.7f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2);
+        EXPECT_EQ(Brix::vibration_state.slots[0].state, 6);
+        EXPECT_EQ(Brix::vibration_state.slots[1].state, Brix::kVibrationIdle) << "the absent pad was asked to shake";
+    }
+    CScenarioState::SetNamedFlag(622, 0);
     Brix::reset_pad_vibration();
 }
 
