@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_match_screens.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/mission/mt_random.h"
 
@@ -207,8 +208,14 @@ void CBilliardTaskTable::AimBegin() {
 }
 
 void CBilliardTaskTable::WaitCameraForAim() {
+    if (auto* screen = static_cast<CTaskCSEMatch*>(MatchScreenTask)) {
+        const BVec4 cue = Live.balls[CueIndex & 15].position;
+        const float position[4] = {cue.x, cue.y, cue.z, cue.w};
+        screen->SetCueDirection(position, AimYaw);
+    }
     GuideVisible = true;
     if (!CameraTransitionDone()) return;
+    UpdateIndicatorMode();
     Bind(kBindUpdate, &CBilliardTaskTable::Idle);
     if (Turn.PlannedShot != nullptr) m_waitTimer = 30;
     SetState(&CBilliardTaskTable::AimHandler);
@@ -217,6 +224,8 @@ void CBilliardTaskTable::WaitCameraForAim() {
 void CBilliardTaskTable::AimDone() {
     MessageShown[0] = MessageShown[1] = 0;
     ViewYaw = AimYaw;
+    if (Turn.SpecialTurn == 0)
+        if (auto* guide = static_cast<CTaskBallGuide*>(BallGuideTask)) guide->Hide(Turn.PlayerIndex);
     Unbind(kBindPreUpdate);
     Unbind(kBindUpdate);
     Unbind(kBindDraw12);
@@ -230,6 +239,9 @@ void CBilliardTaskTable::AimDone() {
 
 void CBilliardTaskTable::WaitCameraForStroke() {
     if (!CameraTransitionDone()) return;
+    // The lag takes no aim: the ball-guide screen comes up with the stroke.
+    if (Turn.Mode == 0 && Turn.SpecialTurn == 0)
+        if (auto* guide = static_cast<CTaskBallGuide*>(BallGuideTask)) guide->Show(Turn.PlayerIndex, CueIndex, 120);
     Live.shot.strokes[0].CueFlags = uint8_t(Live.shot.strokes[0].CueFlags | 0x02);
     if (Turn.PlannedShot != nullptr) m_waitTimer = 15;
     SetState(&CBilliardTaskTable::StrokeHandler);
@@ -259,22 +271,36 @@ void CBilliardTaskTable::FinishTurn() {
     m_idle = 1;
 }
 
-void CBilliardTaskTable::StartShot(const ShotRequest& request) {
-    // Camera tracking.
+// The balls the shot camera follows: on pocket tables the cue ball and the ball the guide saw first (else the
+// aimed-at ball); on the carom table the shooter's ball and the plan's two targets or the guide's two
+// predictions, and balls 0, 1 and 2 when the guide has not predicted both.
+void CBilliardTaskTable::TrackShotBalls() {
+    constexpr uint8_t kTracked = CBilliardBall::kEventCameraTracked;
+    const BilliardGuideResult& guess = Guide.result;
     if (!IsCaromTable()) {
-        Live.balls[0].EventFlags |= CBilliardBall::kEventCameraTracked;
-        Live.balls[Turn.TargetBall & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
-    } else {
-        for (CBilliardBall& b : Live.balls) b.EventFlags = uint8_t(b.EventFlags & ~CBilliardBall::kEventCameraTracked);
-        uint32_t tracked[3] = {uint32_t(CueIndex), 1, 2};
-        if (Turn.PlannedShot != nullptr && Turn.PlannedShot->targets[0] < 16 && Turn.PlannedShot->targets[1] < 16) {
-            tracked[1] = Turn.PlannedShot->targets[0];
-            tracked[2] = Turn.PlannedShot->targets[1];
-        } else {
-            tracked[0] = 0;  // no guide prediction: balls 0, 1 and 2
-        }
-        for (uint32_t b : tracked) Live.balls[b & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
+        Live.balls[0].EventFlags |= kTracked;
+        const uint32_t first = guess.firstBall != 255 ? guess.firstBall : uint32_t(Turn.TargetBall);
+        Live.balls[first & 15].EventFlags |= kTracked;
+        return;
     }
+    for (CBilliardBall& b : Live.balls) b.EventFlags = uint8_t(b.EventFlags & ~kTracked);
+    uint32_t tracked[3] = {0, 1, 2};
+    const BilliardPlannedShot* plan = Turn.PlannedShot;
+    if (plan != nullptr && plan->targets[0] < 16 && plan->targets[1] < 16) {
+        tracked[0] = uint32_t(CueIndex);
+        tracked[1] = plan->targets[0];
+        tracked[2] = plan->targets[1];
+    } else if (guess.firstBall != 255 && guess.secondBall != 255) {
+        tracked[0] = uint32_t(CueIndex);
+        tracked[1] = guess.firstBall;
+        tracked[2] = guess.secondBall;
+    }
+    for (uint32_t b : tracked)
+        if (b < 16) Live.balls[b].EventFlags |= kTracked;
+}
+
+void CBilliardTaskTable::StartShot(const ShotRequest& request) {
+    TrackShotBalls();
     LiveTask = static_cast<CBilliardTaskLive*>(FindTask(kTaskLive));
     if (LiveTask != nullptr) {
         if (request.replayCamera != nullptr) {

@@ -178,6 +178,7 @@ public:
     // --- turn (the handler chain of one player's turn) ---
     void Start(const TableTurnParams& params);
     void StartShot(const ShotRequest& request);
+    void TrackShotBalls();
     void SetSlowMotion(bool on) { SlowMotion = on ? 1 : 0; }
     bool IsInStrokePhase() const;
     void SaveState() { CopySimulationState(SavedState, Live); }

@@ -10,6 +10,7 @@
 #include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_match_screens.h"
 #include "src/minigame/05Billiard/billiard_model.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/mission/mt_random.h"
@@ -31,6 +32,8 @@ protected:
         tasks->Add(new CBilliardTaskCamera(cameraView.get()));
         tasks->Add(new CBilliardTaskLive);
         tasks->Add(new CBilliardTaskRule);
+        guide = new CTaskBallGuide;
+        tasks->Add(guide);
         table = std::make_unique<CBilliardTaskTable>();
         table->Attach(model.get(), tasks.get(), &random);
         table->AttachInput(&input);
@@ -75,6 +78,7 @@ protected:
     std::unique_ptr<CBilliardTaskList> tasks;
     std::unique_ptr<CBilliardCamera> cameraView;
     std::unique_ptr<CBilliardTaskTable> table;
+    CTaskBallGuide* guide = nullptr;
 };
 
 TEST_F(BilliardAimTest, TheStickTurnsTheAimSlowerOnALegalBall) {
@@ -112,6 +116,60 @@ TEST_F(BilliardAimTest, TheViewSwitchFlipsTheViewModeAndTheLagDoesNotTurn) {
     Frame(0, 0, 0, 0, 0);
     Frame(0x4, 0, 0, 0, 0);
     EXPECT_EQ(viewMode, 0);
+}
+
+// The ball-guide screen goes when the aim is done, also for a turn that ends there; a reward turn leaves it
+// as it is.
+TEST_F(BilliardAimTest, TheDoneAimHidesTheBallGuideUnlessTheTurnIsSpecial) {
+    for (const int32_t special : {0, 1}) {
+        SCOPED_TRACE(special);
+        SetUp();
+        Put(0, -0.5f, 0.0f);
+        Put(1, 0.5f, 0.0f);
+        TableTurnParams turn;
+        turn.Mode = 2;
+        turn.TargetBall = 1;
+        turn.ViewMode = &viewMode;
+        turn.LegalBalls = &legal;
+        turn.AimOnly = 1;
+        turn.SpecialTurn = special;
+        turn.PlayerIndex = 1;
+        guide->Show(1, 0, 120);
+        table->Start(turn);
+        for (int32_t k = 0; k < 5 && !table->IsIdle(); ++k) Frame(0, 0, 0, 0, 0);
+        ASSERT_TRUE(table->IsIdle()) << "an aim-only turn ends after the aim";
+        EXPECT_EQ(guide->m_shown[1], special) << "hidden for the turn's player unless special";
+    }
+}
+
+// The lag takes no aim; its ball-guide screen comes up for the turn's player once the stroke camera stands.
+TEST_F(BilliardAimTest, TheLagShowsTheBallGuideWithTheStroke) {
+    for (const int32_t special : {0, 1}) {
+        SCOPED_TRACE(special);
+        SetUp();
+        Put(0, -0.5f, 0.0f);
+        Put(1, 0.5f, 0.0f);
+        TableTurnParams turn;
+        turn.Mode = 0;
+        turn.ViewMode = &viewMode;
+        turn.LegalBalls = &legal;
+        turn.SpecialTurn = special;
+        turn.PlayerIndex = 1;
+        table->Start(turn);
+        if (special != 0) {
+            // A special lag aims like any turn: confirm it to reach the stroke.
+            for (int32_t k = 0; k < 5 && !table->IsInState(&CBilliardTaskTable::AimHandler); ++k) Frame(0, 0, 0, 0, 0);
+            Frame(1u << (ConfirmButtonIndex & 31), 0, 0, 0, 0);
+        }
+        for (int32_t k = 0; k < 5 && !table->IsInState(&CBilliardTaskTable::StrokeHandler); ++k) Frame(0, 0, 0, 0, 0);
+        ASSERT_TRUE(table->IsInState(&CBilliardTaskTable::StrokeHandler));
+        EXPECT_EQ(guide->m_shown[1], special == 0 ? 1 : 0);
+        if (special == 0) {
+            EXPECT_EQ(guide->m_guideBall[1], 0) << "the shooter's ball";
+            EXPECT_EQ(guide->m_guideTime[1], 120);
+        }
+        EXPECT_EQ(guide->m_shown[0], 0) << "only the turn's player";
+    }
 }
 
 TEST_F(BilliardAimTest, LookingAroundSetsFreeLookAndTurningEndsIt) {
