@@ -398,7 +398,10 @@ private:
     CBilliardTaskBase* FindTask(int32_t id) const;
     bool IsCaromTable() const;
     bool CameraTransitionDone() const;
-    void PlaceCamera();
+    void MakeFramingCamera(BilliardCameraRecord& out) const;
+    // The camera of the aim or the stroke for the current view mode.
+    void MakeAimCamera(BilliardCameraRecord& view) const;
+    void PlaceCamera(bool snap, bool blend);
     void ResetBallsForRack(uint32_t first, uint32_t last);
     void HandlePairContact(CBilliardBall& a, CBilliardBall& b);
     void CollideWithTable(CBilliardBall& ball);
