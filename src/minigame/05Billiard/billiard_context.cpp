@@ -46,8 +46,12 @@ int32_t SelectBilliardOpponent() {
     const int32_t context = GetBilliardPlayContext();
     if (context == kBilliardTwoPlayer) return 0;
     if (context == kBilliardChallengeA) return 15;
-    const int32_t hostess = GetBilliardCompanionHostess();
-    if (hostess >= 0 && hostess < 10) return billiard_context::kHostessOpponents[hostess];
+    // The companion hostess decides only on a hostess visit; a story match keeps its own opponent even while
+    // a hostess is active.
+    if (billiard_context::Flag(103)) {
+        const int32_t hostess = GetBilliardCompanionHostess();
+        if (hostess >= 0 && hostess < 10) return billiard_context::kHostessOpponents[hostess];
+    }
     for (const auto& s : billiard_context::kStoryOpponents)
         if (billiard_context::Flag(s.slot)) return s.opponent;
     return 0;

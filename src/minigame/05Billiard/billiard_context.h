@@ -17,8 +17,8 @@ int32_t GetBilliardPlayContext();
 bool IsBilliardTwoPlayer();
 // The hostess (0-9) who came along as companion, -1 without one.
 int32_t GetBilliardCompanionHostess();
-// The opponent id of a visit: 0 in two-player play, 15 in context 1, the companion hostess's opponent, the
-// first story opponent flag that is set, else 0.
+// The opponent id of a visit: 0 in two-player play, 15 in context 1, on a hostess visit the companion hostess's
+// opponent, then the first story opponent flag that is set, else 0.
 int32_t SelectBilliardOpponent();
 
 // The billiards record of the game data: per opponent id 0-19 a byte of won (bits 0-3) and started (bits

@@ -49,6 +49,11 @@ void CStagePartsBilliardGeometry::SetLayerCount(uint8_t k) {
     layerCount = count > 4 ? 4 : count;
 }
 
+void CStagePartsBilliardGeometry::AdvanceHistory() {
+    const uint32_t count = layerCount > 4 ? 4 : layerCount;
+    for (uint32_t i = 0; i + 1 < count; ++i) layers[i] = layers[i + 1];
+}
+
 bool CStagePartsBilliardGeometry::Shown() const {
     const uint32_t active = layerCount == 0 ? 0 : (layerCount - 1) & 3;
     return layers[active].visible != 0;

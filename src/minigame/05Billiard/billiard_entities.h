@@ -31,6 +31,9 @@ public:
     void SetLayerCount(uint8_t k) override;
     uint8_t GetLayerCount() const override { return uint8_t(layerCount); }
     BilliardDrawLayer& ActiveLayer() { return layers[layerCount == 0 ? 0 : (layerCount - 1) & 3]; }
+    // One frame of the trail: each layer in use takes the one after it, the oldest going first, so the
+    // layers before the active one keep the frames before it; the count stays.
+    void AdvanceHistory();
     // The active layer's matrix translated by its position in its own frame, then turned by its rotation.
     void GetLayerMatrix(float out[4][4]) const;
 

@@ -2,6 +2,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_window.h"
@@ -20,15 +21,6 @@ constexpr PictureSet kSets[2] = {{"data/2d/picture/rule_billiards", 10, 1}, {"da
 constexpr uint32_t kPageBack = 1u << 30;
 constexpr uint32_t kPageForward = 1u << 31;
 constexpr uint32_t kCloseCue = 0x10000;
-
-// The input of a player: the recorded input while a demonstration plays, else the player's pad.
-CBilliardInputBase* PlayerInput(int32_t player) {
-    CBilliardScene* scene = GetCurrentBilliardScene();
-    if (scene == nullptr) return nullptr;
-    if ((scene->m_sceneFlags & kBilliardSceneRecordedInput) != 0 && scene->m_recordedInput != nullptr)
-        return scene->m_recordedInput;
-    return scene->m_pads[player & 1];
-}
 
 }  // namespace billiard_rule
 
@@ -74,7 +66,7 @@ void CBilliardTaskRule::OpenPages() {
 }
 
 void CBilliardTaskRule::Browse() {
-    CBilliardInputBase* in = billiard_rule::PlayerInput(m_player);
+    CBilliardInputBase* in = GetPlayerInput(m_player);
     if (in == nullptr) return;
     if (in->IsPressed(BilliardCancelMask()) != 0) {
         SetStateNow(&CBilliardTaskRule::Close);

@@ -131,7 +131,7 @@ void CBilliardTaskTable::AimHandler() {
             *Turn.ViewMode = *Turn.ViewMode == 0 ? 1 : 0;
             UpdateIndicatorMode();
             if (*Turn.ViewMode == 0 && !autoWatch) ResetAimAngles(true);
-            PlaceCamera();
+            PlaceCamera(false, false);
             if (Turn.SpecialTurn == 0)
                 if (auto* guide = static_cast<CTaskBallGuide*>(BallGuideTask)) guide->Show(Turn.PlayerIndex, CueIndex, 120);
             return;
@@ -247,7 +247,7 @@ void CBilliardTaskTable::AimHandler() {
     }
     // 12. The camera follows.
     if (!FreeLook) ViewYaw = AimYaw;
-    PlaceCamera();
+    PlaceCamera(false, plan == nullptr);
     if (Turn.AimOnly != 0 && !IsRecordedInputActive()) SetState(&CBilliardTaskTable::AimDone);
 }
 
@@ -280,7 +280,8 @@ void CBilliardTaskTable::StrokeSetup() {
     UpdateTipPoints();
     CueClear = FindCueElevation(TipPoint, AimYaw, &elevation, &CueButt);
     UpdateIndicatorMode();
-    PlaceCamera();
+    // The stroke view is taken at once: the stroke waits for the camera.
+    PlaceCamera(true, false);
     if (Turn.SpecialTurn == 0)
         if (auto* guide = static_cast<CTaskBallGuide*>(BallGuideTask)) {
             guide->Hide(0);

@@ -121,6 +121,14 @@ void CBilliardTaskTable::PresentBalls() {
         layer.rotation[2] = ball.Orientation.z;
         layer.rotation[3] = ball.Orientation.w;
     }
+    // Every model's trail moves on by a frame.
+    const auto advance = [](CBilliardEntityStageParts* entity) {
+        if (entity != nullptr && entity->GetBilliardGeometry() != nullptr) entity->GetBilliardGeometry()->AdvanceHistory();
+    };
+    for (CBilliardEntityCue* c : entities->cues) advance(c);
+    advance(entities->extraBall);
+    for (CBilliardEntityBall* b : entities->balls) advance(b);
+    for (CBilliardEntityBall* b : entities->fourBall) advance(b);
 }
 
 }  // namespace mng_billiard

@@ -2,6 +2,7 @@
 // the rails, the stroke that moves the cue during a shot, and the strike that turns it into ball motion.
 #include <cmath>
 
+#include "src/minigame/05Billiard/billiard_players.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_table_sounds.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
@@ -14,17 +15,6 @@ constexpr float kStrokePi = 3.14159265358979f;
 constexpr float kCueRadius = 0.0058f;
 constexpr float kCueLength = 1.5f;
 constexpr BVec4 kUp{0.0f, 1.0f, 0.0f, 0.0f};
-
-// The pad a player's strike shakes: 255 for a CPU in solo play; in versus play player 1 has the second pad
-// only when it is there and chosen.
-uint8_t StrikePadNumber(int32_t player) {
-    const CBilliardScene* scene = GetCurrentBilliardScene();
-    if (scene == nullptr) return uint8_t(player & 1);
-    const BilliardMatchSettings& m = scene->m_matchSettings;
-    if (m.versus == 0) return m.isCpu[player & 1] != 0 ? 255 : uint8_t(player & 1);
-    if ((player & 1) == 0) return 0;
-    return m.twoPads != 0 && scene->m_pads[1] != nullptr ? 1 : 0;
-}
 
 bool PlayerIsHuman(int32_t player) {
     const CBilliardScene* scene = GetCurrentBilliardScene();
@@ -186,7 +176,7 @@ bool CBilliardTaskTable::UpdateCueStroke(int32_t slot) {
 void CBilliardTaskTable::Strike(const ShotRecord& S) {
     const int32_t player = Turn.PlayerIndex;
     if (Turn.PlannedShot == nullptr && PlayerIsHuman(player) && (TableFlags & 0x04) == 0) {
-        const uint8_t pad = StrikePadNumber(player);
+        const uint8_t pad = GetPlayerPadNumber(player);
         if (pad == 0 || pad == 1)
             RequestPadVibration(S.power > 0.66f ? 6 : S.power > 0.33f ? 3 : 0, 1, 1, 0, pad);
     }

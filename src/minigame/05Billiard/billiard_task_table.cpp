@@ -4,8 +4,13 @@
 
 #include <cmath>
 
+#include "src/minigame/05Billiard/billiard_ball_iterator.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_match_screens.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_table_geometry.h"
+#include "src/minigame/05Billiard/billiard_view_fit.h"
 #include "src/mission/mt_random.h"
 
 namespace mng_billiard {
@@ -83,21 +88,86 @@ bool CBilliardTaskTable::CameraTransitionDone() const {
     return CameraTask != nullptr && CameraTask->IsTransitionDone();
 }
 
-void CBilliardTaskTable::PlaceCamera() {
+// The view that frames the cue ball, the balls it may hit first and, as the view is pitched up, the pockets.
+void CBilliardTaskTable::MakeFramingCamera(BilliardCameraRecord& out) const {
+    constexpr float kFramingFov = 0.7853982f;
+    const BVec4 cue = Live.balls[CueIndex & 15].position;
+    const BVec4 target = Live.balls[Turn.TargetBall & 15].position;
+    BVec4 look = (cue + target) * 0.5f;
+    look.w = 0.0f;
+    if (Turn.BreakCameraFlag != 0) look.x = 0.0f;
+    const float pitch = 0.2006533f + (0.4f - 0.2006533f) * ViewPitch;
+    const BVec4 axis = Dir(ViewYaw) * std::cos(pitch) + BVec4{0.0f, std::sin(pitch), 0.0f, 0.0f};
+    int32_t limits[4];
+    GetGuideLimits(limits, IsCaromTable() ? kGameFourBall : kGameNineBall, false);
+    const ViewMargins margins{limits[0], limits[1], limits[2], limits[3]};
+    // The cue ball, every legal ball, then the six pocket centres (points without a radius).
+    BVec4 points[1 + CBallNumberIterator::kCapacity + 6];
+    int32_t balls = 0;
+    points[balls++] = BVec4{cue.x, cue.y, cue.z, kBallRadius};
+    if (Turn.LegalBalls != nullptr)
+        for (uint32_t i = 0; i < Turn.LegalBalls->GetCount() && i < CBallNumberIterator::kCapacity; ++i) {
+            const BVec4 b = Live.balls[Turn.LegalBalls->m_items[i] & 15].position;
+            points[balls++] = BVec4{b.x, b.y, b.z, kBallRadius};
+        }
+    int32_t all = balls;
+    for (int32_t pocket = 0; pocket < 6; ++pocket) {
+        BVec4 c = GetPocketCenter(pocket);
+        c.w = 0.0f;
+        points[all++] = c;
+    }
+    // Both fits start far out on the line and come in until the first point touches the picture's edge.
+    const BVec4 start = look + axis * 10.0f;
+    const float near = std::fmin(Length3(FitViewDistance(points, balls, start, look, kFramingFov, margins) - look), 2.5f);
+    const float wide = std::fmin(Length3(FitViewDistance(points, all, start, look, kFramingFov, margins) - look), 3.0f);
+    const float e = std::fmax(0.5f, near);
+    out.lookAt = look;
+    out.eye = look + axis * (e + (wide - e) * ViewPitch);
+    out.up[0] = 0.0f, out.up[1] = 1.0f, out.up[2] = 0.0f;
+    out.fov = kFramingFov;
+}
+
+void CBilliardTaskTable::MakeAimCamera(BilliardCameraRecord& view) const {
+    const BVec4 ball = Live.balls[CueIndex & 15].position;
+    if (StrokeFlag) {
+        MakeLowCamera(view, ball, AimYaw + kTurnPi);
+    } else if (Turn.ViewMode != nullptr && *Turn.ViewMode == 1) {
+        MakeTopCamera(view);
+    } else if (Turn.Mode == 0) {
+        MakeBehindCamera(view, ball, AimYaw + kTurnPi, Turn.SpecialTurn != 0);
+    } else if (Turn.LegalBalls != nullptr && Turn.LegalBalls->GetCount() >= 2 && Turn.BreakCameraFlag == 0) {
+        MakeBehindCamera(view, ball, ViewYaw + kTurnPi, false);
+        // Pitching the view up draws the eye back.
+        const BVec4 away = view.eye - view.lookAt;
+        const float length = Length3(away);
+        if (length > 1e-6f) view.eye = view.lookAt + away * ((length + 1.5f * ViewPitch) / length);
+    } else {
+        MakeFramingCamera(view);
+    }
+}
+
+// A transition of 15 frames from the view shown now (of one frame with the blend flag, which the aim uses to
+// follow the stick); a snap starts it at its end and shows the end at once.
+void CBilliardTaskTable::PlaceCamera(bool snap, bool blend) {
     if (CameraTask == nullptr) return;
     BilliardCameraRecord view;
-    const BVec4 ball = Live.balls[CueIndex & 15].position;
-    if (StrokeFlag)
-        MakeLowCamera(view, ball, ViewYaw + kTurnPi);
-    else if (Turn.ViewMode != nullptr && *Turn.ViewMode == 1)
-        MakeTopCamera(view);
-    else
-        MakeBehindCamera(view, ball, ViewYaw + kTurnPi, Turn.Mode == 0 && Turn.SpecialTurn != 0);
-    const float lookAt[4] = {view.lookAt.x, view.lookAt.y, view.lookAt.z, 0.0f};
-    const float eye[4] = {view.eye.x, view.eye.y, view.eye.z, 0.0f};
-    const float up[4] = {view.up[0], view.up[1], view.up[2], 0.0f};
-    CameraTask->SetView(lookAt, eye, up);
-    CameraTask->Start(0, Turn.BlendFirstCamera != 0 ? 15 : 0, 1, 1);
+    MakeAimCamera(view);
+    BilliardCameraPose to;
+    const float* eye = &view.eye.x;
+    const float* lookAt = &view.lookAt.x;
+    for (int i = 0; i < 3; ++i) {
+        to.eye[i] = eye[i];
+        to.lookAt[i] = lookAt[i];
+        to.up[i] = view.up[i];
+    }
+    to.eye[3] = to.lookAt[3] = to.up[3] = 0.0f;
+    if (view.fov > 0.0f) to.fov = view.fov;
+    const uint32_t length = blend ? 1 : 15;
+    CameraTask->BlendTo(to, length, 0, 1);
+    if (snap) {
+        CameraTask->Start(length, length, 0, 1);
+        CameraTask->Apply(1.0f);
+    }
 }
 
 void CBilliardTaskTable::Update() {
@@ -199,7 +269,9 @@ void CBilliardTaskTable::AimBegin() {
     TipChosen = false;
     ChosenElevation = 0.0f;
     ViewYaw = AimYaw;
-    PlaceCamera();
+    // The first view of the aim is taken at once, unless the turn asks for it to blend in in the cue view.
+    const bool topView = Turn.ViewMode != nullptr && *Turn.ViewMode == 1;
+    PlaceCamera(Turn.BlendFirstCamera == 0 || topView, false);
     Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
     for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
     Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
@@ -207,8 +279,14 @@ void CBilliardTaskTable::AimBegin() {
 }
 
 void CBilliardTaskTable::WaitCameraForAim() {
+    if (auto* screen = static_cast<CTaskCSEMatch*>(MatchScreenTask)) {
+        const BVec4 cue = Live.balls[CueIndex & 15].position;
+        const float position[4] = {cue.x, cue.y, cue.z, cue.w};
+        screen->SetCueDirection(position, AimYaw);
+    }
     GuideVisible = true;
     if (!CameraTransitionDone()) return;
+    UpdateIndicatorMode();
     Bind(kBindUpdate, &CBilliardTaskTable::Idle);
     if (Turn.PlannedShot != nullptr) m_waitTimer = 30;
     SetState(&CBilliardTaskTable::AimHandler);
@@ -217,6 +295,8 @@ void CBilliardTaskTable::WaitCameraForAim() {
 void CBilliardTaskTable::AimDone() {
     MessageShown[0] = MessageShown[1] = 0;
     ViewYaw = AimYaw;
+    if (Turn.SpecialTurn == 0)
+        if (auto* guide = static_cast<CTaskBallGuide*>(BallGuideTask)) guide->Hide(Turn.PlayerIndex);
     Unbind(kBindPreUpdate);
     Unbind(kBindUpdate);
     Unbind(kBindDraw12);
@@ -230,6 +310,9 @@ void CBilliardTaskTable::AimDone() {
 
 void CBilliardTaskTable::WaitCameraForStroke() {
     if (!CameraTransitionDone()) return;
+    // The lag takes no aim: the ball-guide screen comes up with the stroke.
+    if (Turn.Mode == 0 && Turn.SpecialTurn == 0)
+        if (auto* guide = static_cast<CTaskBallGuide*>(BallGuideTask)) guide->Show(Turn.PlayerIndex, CueIndex, 120);
     Live.shot.strokes[0].CueFlags = uint8_t(Live.shot.strokes[0].CueFlags | 0x02);
     if (Turn.PlannedShot != nullptr) m_waitTimer = 15;
     SetState(&CBilliardTaskTable::StrokeHandler);
@@ -238,7 +321,8 @@ void CBilliardTaskTable::WaitCameraForStroke() {
 void CBilliardTaskTable::AimReturn() {
     StrokeFlag = false;
     CueView = false;
-    PlaceCamera();
+    // Back to the aim at once: the aim waits for the camera.
+    PlaceCamera(true, false);
     for (BilliardCueStroke& c : Live.shot.strokes) c.CueFlags = uint8_t(c.CueFlags & ~0x02);
     Bind(kBindDraw12, &CBilliardTaskTable::GuideDraw);
     Bind(kBindPreUpdate, &CBilliardTaskTable::GuideUpdate);
@@ -259,22 +343,36 @@ void CBilliardTaskTable::FinishTurn() {
     m_idle = 1;
 }
 
-void CBilliardTaskTable::StartShot(const ShotRequest& request) {
-    // Camera tracking.
+// The balls the shot camera follows: on pocket tables the cue ball and the ball the guide saw first (else the
+// aimed-at ball); on the carom table the shooter's ball and the plan's two targets or the guide's two
+// predictions, and balls 0, 1 and 2 when the guide has not predicted both.
+void CBilliardTaskTable::TrackShotBalls() {
+    constexpr uint8_t kTracked = CBilliardBall::kEventCameraTracked;
+    const BilliardGuideResult& guess = Guide.result;
     if (!IsCaromTable()) {
-        Live.balls[0].EventFlags |= CBilliardBall::kEventCameraTracked;
-        Live.balls[Turn.TargetBall & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
-    } else {
-        for (CBilliardBall& b : Live.balls) b.EventFlags = uint8_t(b.EventFlags & ~CBilliardBall::kEventCameraTracked);
-        uint32_t tracked[3] = {uint32_t(CueIndex), 1, 2};
-        if (Turn.PlannedShot != nullptr && Turn.PlannedShot->targets[0] < 16 && Turn.PlannedShot->targets[1] < 16) {
-            tracked[1] = Turn.PlannedShot->targets[0];
-            tracked[2] = Turn.PlannedShot->targets[1];
-        } else {
-            tracked[0] = 0;  // no guide prediction: balls 0, 1 and 2
-        }
-        for (uint32_t b : tracked) Live.balls[b & 15].EventFlags |= CBilliardBall::kEventCameraTracked;
+        Live.balls[0].EventFlags |= kTracked;
+        const uint32_t first = guess.firstBall != 255 ? guess.firstBall : uint32_t(Turn.TargetBall);
+        Live.balls[first & 15].EventFlags |= kTracked;
+        return;
     }
+    for (CBilliardBall& b : Live.balls) b.EventFlags = uint8_t(b.EventFlags & ~kTracked);
+    uint32_t tracked[3] = {0, 1, 2};
+    const BilliardPlannedShot* plan = Turn.PlannedShot;
+    if (plan != nullptr && plan->targets[0] < 16 && plan->targets[1] < 16) {
+        tracked[0] = uint32_t(CueIndex);
+        tracked[1] = plan->targets[0];
+        tracked[2] = plan->targets[1];
+    } else if (guess.firstBall != 255 && guess.secondBall != 255) {
+        tracked[0] = uint32_t(CueIndex);
+        tracked[1] = guess.firstBall;
+        tracked[2] = guess.secondBall;
+    }
+    for (uint32_t b : tracked)
+        if (b < 16) Live.balls[b].EventFlags |= kTracked;
+}
+
+void CBilliardTaskTable::StartShot(const ShotRequest& request) {
+    TrackShotBalls();
     LiveTask = static_cast<CBilliardTaskLive*>(FindTask(kTaskLive));
     if (LiveTask != nullptr) {
         if (request.replayCamera != nullptr) {

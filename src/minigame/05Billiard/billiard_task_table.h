@@ -178,6 +178,7 @@ public:
     // --- turn (the handler chain of one player's turn) ---
     void Start(const TableTurnParams& params);
     void StartShot(const ShotRequest& request);
+    void TrackShotBalls();
     void SetSlowMotion(bool on) { SlowMotion = on ? 1 : 0; }
     bool IsInStrokePhase() const;
     void SaveState() { CopySimulationState(SavedState, Live); }
@@ -397,7 +398,10 @@ private:
     CBilliardTaskBase* FindTask(int32_t id) const;
     bool IsCaromTable() const;
     bool CameraTransitionDone() const;
-    void PlaceCamera();
+    void MakeFramingCamera(BilliardCameraRecord& out) const;
+    // The camera of the aim or the stroke for the current view mode.
+    void MakeAimCamera(BilliardCameraRecord& view) const;
+    void PlaceCamera(bool snap, bool blend);
     void ResetBallsForRack(uint32_t first, uint32_t last);
     void HandlePairContact(CBilliardBall& a, CBilliardBall& b);
     void CollideWithTable(CBilliardBall& ball);

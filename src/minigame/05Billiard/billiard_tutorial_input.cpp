@@ -2,6 +2,7 @@
 // 24-byte runs (frames, buttons, left x, left y, right x, right y), every word big-endian.
 #include "src/minigame/05Billiard/billiard_tutorial_input.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -142,10 +143,9 @@ void CBilliardTaskInput::PlaybackStart() {
 }
 
 bool CBilliardTaskInput::SeekPlayableRun() {
-    // A file that is missing, refused or empty plays nothing; runs that last no frame are passed over.
+    // A file that is missing, refused or empty plays nothing.
     while (m_file != nullptr && m_runIndex < m_file->RunCount()) {
-        const BilliardInputRun* run = m_file->GetInputRun(m_runIndex);
-        if (run != nullptr && run->frames != 0) return true;
+        if (m_file->GetInputRun(m_runIndex) != nullptr) return true;
         ++m_runIndex;
         m_frameInRun = 0;
     }
@@ -159,7 +159,8 @@ void CBilliardTaskInput::Playing() {
     if (CBilliardInput* input = Target()) input->Record(run->buttons, run->leftX, run->leftY, run->rightX, run->rightY);
     ++m_frameInRun;
     ++m_totalFrames;
-    if (m_frameInRun >= run->frames) {
+    // Every run is fed at least once: a hold count of 0 lasts one frame, as 1 does.
+    if (m_frameInRun >= std::max<uint32_t>(run->frames, 1u)) {
         ++m_runIndex;
         m_frameInRun = 0;
         SeekPlayableRun();

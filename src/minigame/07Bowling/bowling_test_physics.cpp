@@ -2,6 +2,7 @@
 
 #include "engine/base/angle.h"
 #include "src/action/action_manager.h"
+#include "src/minigame/07Bowling/bowling_camera.h"
 #include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_game_parts.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
@@ -30,6 +31,11 @@ uint32_t Pressed(const PadButtonState& input, uint32_t bits) { return input.GetR
 
 }  // namespace
 
+void CBowlingTestCameraController::LookAt(CObject* body) {
+    target = body;
+    if (camera != nullptr) camera->SetLookTarget(body, 0, 1, 0);
+}
+
 CBowlingTestPhysics::~CBowlingTestPhysics() { Stop(); }
 
 int32_t CBowlingTestPhysics::Start() {
@@ -46,16 +52,26 @@ int32_t CBowlingTestPhysics::Start() {
         pin1 = lane->pinSet.pins[1];
     }
     garden = new CMiniatureGarden;
+    cameraController = new CBowlingTestCameraController(resources->camera);
     world = new CCollision_Object;
     if (lane != nullptr) {
         world->pins = &lane->pinSet;
         world->balls = &lane->ballSet;
     }
     world->garden = garden;
+    world->cameraController = cameraController;
+    cameraController->LookAt(pin0);
+    capture = new CTestCaptureBuffer;
+    capture->Init();
+    capture->Create();
+    capture->subject = pin0;
     return 1;
 }
 
 void CBowlingTestPhysics::Stop() {
+    if (capture != nullptr) capture->Release();
+    delete capture;
+    capture = nullptr;
     if (resources != nullptr) resources->Release();
     delete resources;
     resources = nullptr;
@@ -63,6 +79,8 @@ void CBowlingTestPhysics::Stop() {
     world = nullptr;
     delete garden;
     garden = nullptr;
+    delete cameraController;
+    cameraController = nullptr;
     pin0 = pin1 = nullptr;
 }
 

@@ -11,11 +11,24 @@ struct PadButtonState;
 
 namespace mng_bowling {
 
+class CBowlingCamera;
 class CBowlingManager;
 class CBowlingPin;
 class CBowlingResourceMng;
 class CCollision_Object;
 class CMiniatureGarden;
+class CObject;
+class CTestCaptureBuffer;
+
+// Keeps the bowling camera on one body of the harness: the look-at point jumps to it and follows it.
+class CBowlingTestCameraController {
+public:
+    explicit CBowlingTestCameraController(CBowlingCamera* camera) : camera(camera) {}
+    void LookAt(CObject* body);
+
+    CBowlingCamera* camera;
+    CObject* target = nullptr;
+};
 
 class CBowlingTestPhysics : public CUnify<CBowlingManager> {
 public:
@@ -41,6 +54,9 @@ public:
     CMiniatureGarden* garden = nullptr;
     CBowlingPin* pin0 = nullptr;
     CBowlingPin* pin1 = nullptr;
+    CBowlingTestCameraController* cameraController = nullptr;
+    // Room for frames of the first pin's transforms and shapes, allocated while the harness runs.
+    CTestCaptureBuffer* capture = nullptr;
 };
 
 }  // namespace mng_bowling

@@ -7,6 +7,7 @@
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_window.h"
+#include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/sound_core_fixture.h"
@@ -26,6 +27,7 @@ protected:
         data->ResetGameData();
         g_pSaveData = data.get();
         scene = std::make_unique<CBilliardScene>(0);
+        scene->m_matchSettings.isCpu[1] = 0;  // both players at pads: each reads their own
     }
     void TearDown() override {
         scene.reset();
@@ -93,6 +95,24 @@ TEST_F(BilliardRuleBook, OnlyTheStoredPlayersCancelClosesTheLoadedBook) {
     manager_->FlushDestroyQueue();
     EXPECT_NE(GetActionById(kTurnPageActionId), viewer);
     EXPECT_TRUE(rule.TryClose()) << "no viewer: nothing to close";
+}
+
+// In versus play without a second pad both players share the first pad, so its cancel closes player 1's book.
+TEST_F(BilliardRuleBook, InVersusWithoutASecondPadTheFirstPadClosesPlayerOnesBook) {
+    WritePages();
+    CScenarioState::SetNamedFlag(622, 1);
+    scene->m_matchSettings.twoPads = 1;
+    ASSERT_FALSE(scene->m_pads[1]->IsConnected());
+    CBilliardTaskRule rule;
+    rule.Start(1, 1);
+    rule.Update();
+    ASSERT_NE(rule.m_viewer, nullptr);
+    for (int i = 0; i < 60 && !rule.m_viewer->IsLoaded(); ++i) Step(rule);
+    ASSERT_TRUE(rule.m_viewer->IsLoaded());
+    Press(0, BilliardCancelMask());
+    rule.Update();
+    EXPECT_TRUE(rule.IsIdle()) << "the book listened to the absent second pad";
+    CScenarioState::SetNamedFlag(622, 0);
 }
 
 TEST_F(BilliardRuleBook, AnUnknownSetShowsNothingAndEndsAtOnce) {

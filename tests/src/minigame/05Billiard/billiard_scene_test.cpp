@@ -11,6 +11,7 @@
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_context.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
@@ -123,6 +124,32 @@ TEST(BilliardContext, PlayContextAndOpponentFromTheStoryFlags) {
         EXPECT_EQ(IsBilliardTwoPlayer(), c.context == 6);
         EXPECT_EQ(SelectBilliardOpponent(), c.opponent) << c.context;
     }
+    for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);
+}
+
+// An active hostess names the opponent only on a hostess visit; story matches and challengers keep theirs.
+TEST(BilliardContext, TheActiveHostessDecidesOnlyOnAHostessVisit) {
+    struct Case {
+        std::vector<int32_t> flags;
+        int32_t context, opponent;
+    };
+    const Case kCases[] = {
+        {{103}, 3, 6},        // the hostess's own opponent
+        {{103, 426}, 3, 6},   // ahead of the challenger flags
+        {{1248}, 4, 4},       // a story match with the hostess active
+        {{426}, 0, 12},       // free play with a challenger flag
+        {{}, 0, 0},
+        {{622, 103}, 6, 0},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);
+        SetHostessStory(2, kStoryActive, 1);
+        for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 1);
+        ASSERT_EQ(GetActiveHostessIndex(), 2);
+        EXPECT_EQ(GetBilliardPlayContext(), c.context) << c.flags.size();
+        EXPECT_EQ(SelectBilliardOpponent(), c.opponent) << c.context << " " << c.flags.size();
+    }
+    SetHostessStory(2, kStoryActive, 0);
     for (int32_t n : BilliardHallTest::kHallFlags) CScenarioState::SetNamedFlag(n, 0);
 }
 

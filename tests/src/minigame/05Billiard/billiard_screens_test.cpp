@@ -11,8 +11,14 @@
 #include "src/camera/camera_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/minigame/05Billiard/billiard_ball_iterator.h"
+#include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_match_screens.h"
+#include "src/minigame/05Billiard/billiard_model.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_task_table.h"
+#include "src/mission/mt_random.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 #include "tests/support/billiard_layouts.h"
 #include "tests/support/cse_projects.h"
@@ -606,6 +612,54 @@ TEST_F(BilliardScreens, TheBallGuideFollowsItsBall) {
     guide.Show(1, 3, 10);  // one player: player 1 has no pointer
     guide.Hide(0);
     EXPECT_EQ(Obj(screens->m_yourBall)->m_x, 2560.0f);
+}
+
+// While the aim's first view moves in, the table indicator already points from the cue ball along the aim;
+// once the view stands its mode follows the view: shown in the cue view, hidden from above.
+TEST_F(BilliardScreens, TheIndicatorTakesTheAimWhileTheAimViewMovesIn) {
+    Ready();
+    constexpr uint32_t kArrow = 0x21a00;
+    for (const uint8_t top : {uint8_t(0), uint8_t(1)}) {
+        SCOPED_TRACE(int32_t(top));
+        CBilliardModel model(0);
+        CBilliardTaskList tasks;
+        CBilliardCamera cameraView;
+        auto* camera = new CBilliardTaskCamera(&cameraView);
+        tasks.Add(camera);
+        tasks.Add(new CBilliardTaskLive);
+        tasks.Add(new CTaskCSEMatch(nullptr));
+        CMtRandom random;
+        CBilliardTaskTable table;
+        table.Attach(&model, &tasks, &random);
+        CBilliardBall& cue = table.GetBall(0);
+        cue.Reset();
+        cue.position = {top != 0 ? 0.4f : -0.5f, kRestingY, 0.2f, 0.0f};
+        cue.Set(CBilliardBall::kInPlay);
+        cue.Set(CBilliardBall::kCueBall);
+        screens->m_jyoumenParts.ShowCueDirection(0);
+        const float before = Obj(screens->m_jyoumenParts)->FindNode(kArrow)->offsetX;
+        uint8_t viewMode = top;
+        CBallNumberIterator legal;
+        TableTurnParams turn;
+        turn.Mode = 2;
+        turn.TargetBall = 0;
+        turn.ViewMode = &viewMode;
+        turn.LegalBalls = &legal;
+        turn.BlendFirstCamera = 1;  // in the cue view the aim waits for the view
+        table.Start(turn);
+        if (top == 0) {
+            table.Update();
+            ASSERT_TRUE(table.IsInState(&CBilliardTaskTable::WaitCameraForAim));
+            EXPECT_FALSE(NodeHidden(screens->m_jyoumenParts, kArrow));
+            EXPECT_NE(Obj(screens->m_jyoumenParts)->FindNode(kArrow)->offsetX, before) << "placed at the cue ball";
+            for (int32_t k = 0; k < 15; ++k) camera->Update();
+            table.Update();
+            EXPECT_FALSE(NodeHidden(screens->m_jyoumenParts, kArrow)) << "the cue view shows it";
+        } else {
+            EXPECT_NE(Obj(screens->m_jyoumenParts)->FindNode(kArrow)->offsetX, before) << "placed at the cue ball";
+            EXPECT_TRUE(NodeHidden(screens->m_jyoumenParts, kArrow)) << "the view from above hides it";
+        }
+    }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_match_screens.h"
 #include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/mission/mt_random.h"
 
@@ -31,6 +33,8 @@ protected:
         tasks->Add(new CBilliardTaskCamera(cameraView.get()));
         tasks->Add(new CBilliardTaskLive);
         tasks->Add(new CBilliardTaskRule);
+        guide = new CTaskBallGuide;
+        tasks->Add(guide);
         table = std::make_unique<CBilliardTaskTable>();
         table->Attach(model.get(), tasks.get(), &random);
         table->AttachInput(&input);
@@ -75,6 +79,7 @@ protected:
     std::unique_ptr<CBilliardTaskList> tasks;
     std::unique_ptr<CBilliardCamera> cameraView;
     std::unique_ptr<CBilliardTaskTable> table;
+    CTaskBallGuide* guide = nullptr;
 };
 
 TEST_F(BilliardAimTest, TheStickTurnsTheAimSlowerOnALegalBall) {
@@ -112,6 +117,148 @@ TEST_F(BilliardAimTest, TheViewSwitchFlipsTheViewModeAndTheLagDoesNotTurn) {
     Frame(0, 0, 0, 0, 0);
     Frame(0x4, 0, 0, 0, 0);
     EXPECT_EQ(viewMode, 0);
+}
+
+// The ball-guide screen goes when the aim is done, also for a turn that ends there; a reward turn leaves it
+// as it is.
+TEST_F(BilliardAimTest, TheDoneAimHidesTheBallGuideUnlessTheTurnIsSpecial) {
+    for (const int32_t special : {0, 1}) {
+        SCOPED_TRACE(special);
+        SetUp();
+        Put(0, -0.5f, 0.0f);
+        Put(1, 0.5f, 0.0f);
+        TableTurnParams turn;
+        turn.Mode = 2;
+        turn.TargetBall = 1;
+        turn.ViewMode = &viewMode;
+        turn.LegalBalls = &legal;
+        turn.AimOnly = 1;
+        turn.SpecialTurn = special;
+        turn.PlayerIndex = 1;
+        guide->Show(1, 0, 120);
+        table->Start(turn);
+        for (int32_t k = 0; k < 5 && !table->IsIdle(); ++k) Frame(0, 0, 0, 0, 0);
+        ASSERT_TRUE(table->IsIdle()) << "an aim-only turn ends after the aim";
+        EXPECT_EQ(guide->m_shown[1], special) << "hidden for the turn's player unless special";
+    }
+}
+
+// The lag takes no aim; its ball-guide screen comes up for the turn's player once the stroke camera stands.
+TEST_F(BilliardAimTest, TheLagShowsTheBallGuideWithTheStroke) {
+    for (const int32_t special : {0, 1}) {
+        SCOPED_TRACE(special);
+        SetUp();
+        Put(0, -0.5f, 0.0f);
+        Put(1, 0.5f, 0.0f);
+        TableTurnParams turn;
+        turn.Mode = 0;
+        turn.ViewMode = &viewMode;
+        turn.LegalBalls = &legal;
+        turn.SpecialTurn = special;
+        turn.PlayerIndex = 1;
+        table->Start(turn);
+        if (special != 0) {
+            // A special lag aims like any turn: confirm it to reach the stroke.
+            for (int32_t k = 0; k < 5 && !table->IsInState(&CBilliardTaskTable::AimHandler); ++k) Frame(0, 0, 0, 0, 0);
+            Frame(1u << (ConfirmButtonIndex & 31), 0, 0, 0, 0);
+        }
+        for (int32_t k = 0; k < 5 && !table->IsInState(&CBilliardTaskTable::StrokeHandler); ++k) Frame(0, 0, 0, 0, 0);
+        ASSERT_TRUE(table->IsInState(&CBilliardTaskTable::StrokeHandler));
+        EXPECT_EQ(guide->m_shown[1], special == 0 ? 1 : 0);
+        if (special == 0) {
+            EXPECT_EQ(guide->m_guideBall[1], 0) << "the shooter's ball";
+            EXPECT_EQ(guide->m_guideTime[1], 120);
+        }
+        EXPECT_EQ(guide->m_shown[0], 0) << "only the turn's player";
+    }
+}
+
+// The first view of the aim is taken at once (or blends in over 15 frames when the turn asks for it); then
+// the player's own aiming follows the stick one frame at a time.
+TEST_F(BilliardAimTest, TheFirstAimViewSnapsOrBlendsInAndTheAimFollowsFrameByFrame) {
+    for (const int32_t blendFirst : {0, 1}) {
+        SCOPED_TRACE(blendFirst);
+        SetUp();
+        Put(0, -0.5f, 0.0f);
+        Put(1, 0.5f, 0.0f);
+        TableTurnParams turn;
+        turn.Mode = 2;
+        turn.TargetBall = 1;
+        turn.ViewMode = &viewMode;
+        turn.LegalBalls = &legal;
+        turn.BlendFirstCamera = blendFirst;
+        table->Start(turn);
+        CBilliardTaskCamera* camera = table->CameraTask;
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera->m_blend.length, 15u);
+        EXPECT_EQ(camera->m_blend.frame, blendFirst != 0 ? 0u : 15u);
+        EXPECT_EQ(camera->m_blend.curve, 0) << "linear";
+        EXPECT_EQ(camera->m_blend.running, 1);
+        if (blendFirst != 0) {
+            table->Update();
+            EXPECT_TRUE(table->IsInState(&CBilliardTaskTable::WaitCameraForAim)) << "the aim waits for the view";
+            for (int32_t k = 0; k < 15; ++k) camera->Update();
+        }
+        table->Update();
+        ASSERT_TRUE(table->IsInState(&CBilliardTaskTable::AimHandler));
+        Frame(0, 0, 0, 0, 0);
+        EXPECT_EQ(camera->m_blend.length, 1u) << "the aim follows in one-frame steps";
+        EXPECT_EQ(camera->m_blend.frame, 0u);
+    }
+}
+
+// The cue view stands behind the cue ball while two or more balls may be hit first, and pitching it draws the
+// eye back; otherwise it frames the cue ball and the aimed-at ball from the midpoint between them.
+TEST_F(BilliardAimTest, TheCueViewDrawsBackWithThePitchOrFramesTheTwoBalls) {
+    Put(0, -0.5f, 0.1f);
+    Put(1, 0.5f, -0.1f);
+    Put(2, 0.3f, 0.3f);
+    legal.Clear();
+    legal.Add(1);
+    legal.Add(2);
+    StartAiming(2);
+    table->ViewPitch = 0.5f;
+    Frame(0, 0, 0, 0, 0);
+    const BilliardCameraPose& to = table->CameraTask->m_blend.to;
+    BilliardCameraRecord behind;
+    MakeBehindCamera(behind, table->GetBall(0).position, table->ViewYaw + kAimTestPi, false);
+    const float base = Length3(behind.eye - behind.lookAt);
+    const BVec4 eye{to.eye[0], to.eye[1], to.eye[2], 0.0f};
+    EXPECT_NEAR(Length3(eye - behind.lookAt), base + 0.75f, 1e-4f) << "1.5 x the pitch further out";
+    EXPECT_NEAR(to.lookAt[0], behind.lookAt.x, 1e-5f);
+
+    struct Case {
+        float pitch;
+        int32_t breakCamera;
+    };
+    for (const Case c : {Case{0.0f, 0}, Case{1.0f, 0}, Case{0.0f, 1}}) {
+        SCOPED_TRACE(c.pitch + 10.0f * float(c.breakCamera));
+        SetUp();
+        Put(0, -0.5f, 0.1f);
+        Put(1, 0.3f, -0.1f);
+        legal.Clear();
+        legal.Add(1);
+        TableTurnParams turn;
+        turn.Mode = 2;
+        turn.TargetBall = 1;
+        turn.ViewMode = &viewMode;
+        turn.LegalBalls = &legal;
+        turn.BreakCameraFlag = c.breakCamera;
+        table->Start(turn);
+        table->Update();
+        table->ViewPitch = c.pitch;
+        Frame(0, 0, 0, 0, 0);
+        const BilliardCameraPose& f = table->CameraTask->m_blend.to;
+        EXPECT_NEAR(f.lookAt[0], c.breakCamera != 0 ? 0.0f : -0.1f, 1e-5f) << "the break view centres on x = 0";
+        EXPECT_NEAR(f.lookAt[2], 0.0f, 1e-5f) << "the midpoint of the two balls";
+        const BVec4 d{f.eye[0] - f.lookAt[0], f.eye[1] - f.lookAt[1], f.eye[2] - f.lookAt[2], 0.0f};
+        const float distance = Length3(d);
+        EXPECT_GE(distance, 0.5f);
+        EXPECT_LE(distance, 3.0f);
+        const float pitch = 0.2006533f + (0.4f - 0.2006533f) * c.pitch;
+        EXPECT_NEAR(d.y / distance, std::sin(pitch), 1e-4f);
+        EXPECT_NEAR(f.fov, 0.7853982f, 1e-6f);
+    }
 }
 
 TEST_F(BilliardAimTest, LookingAroundSetsFreeLookAndTurningEndsIt) {
@@ -271,6 +418,25 @@ TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
 }  // namespace
 
 namespace {
+
+// A model drawn with several layers keeps the frames before the current one in the layers before it.
+TEST_F(BilliardAimTest, EachFrameMovesTheModelsTrailOnByOneLayer) {
+    CBilliardSceneEntities set;
+    table->AttachEntities(&set);
+    CStagePartsBilliardGeometry* geometry = set.balls[0]->GetBilliardGeometry();
+    ASSERT_NE(geometry, nullptr);
+    geometry->SetLayerCount(2);  // three layers
+    for (int32_t k = 0; k < 3; ++k) {
+        Put(0, 0.1f * float(k), 0.0f);
+        table->Update();
+    }
+    ASSERT_EQ(geometry->GetLayerCount(), 3u) << "the count stays";
+    for (int32_t i = 0; i < 3; ++i) {
+        const float frameX = 0.1f * float(i == 2 ? 2 : i + 1) + 0.769f;
+        EXPECT_NEAR(geometry->layers[i].position[0], frameX, 1e-5f) << i;
+    }
+    table->AttachEntities(nullptr);
+}
 
 TEST_F(BilliardAimTest, TheCueModelFollowsTheStrokePullsBackWithThePowerAndGoesOnceStruck) {
     CBilliardSceneEntities set;

@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_table_sounds.h"
 #include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
 #include "src/util/pad_vibration.h"
 
 namespace {
@@ -305,6 +307,68 @@ TEST_F(BilliardTableTest, AHumanStrikeShakesThePadByPower) {
     table->StrikeBall(0, 0.9f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2);
     EXPECT_EQ(Brix::vibration_state.slots[0].state, Brix::kVibrationIdle) << "vibration switched off";
     Brix::reset_pad_vibration();
+}
+
+// In versus play without a connected second pad both players share the first pad: player 1's strike shakes it
+// and never the absent one.
+TEST_F(BilliardTableTest, AVersusStrikeWithoutASecondPadShakesTheFirstPad) {
+    CScenarioState::SetNamedFlag(622, 1);
+    {
+        CBilliardScene scene(0);
+        scene.m_matchSettings.versus = 1;
+        scene.m_matchSettings.twoPads = 1;
+        scene.m_matchSettings.isCpu[0] = scene.m_matchSettings.isCpu[1] = 0;
+        ASSERT_FALSE(scene.m_pads[1]->IsConnected());
+        Brix::reset_pad_vibration();
+        PutOnTable(0, 0.0f, 0.0f, true);
+        table->Turn.PlayerIndex = 1;
+        table->StrikeBall(0, 0.7f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2);
+        EXPECT_EQ(Brix::vibration_state.slots[0].state, 6);
+        EXPECT_EQ(Brix::vibration_state.slots[1].state, Brix::kVibrationIdle) << "the absent pad was asked to shake";
+    }
+    CScenarioState::SetNamedFlag(622, 0);
+    Brix::reset_pad_vibration();
+}
+
+// The shot camera follows the balls the guide predicted; the aimed-at ball or balls 0-2 stand in for a
+// missing prediction, and a plan names its own targets on the carom table.
+TEST_F(BilliardTableTest, TheShotCameraFollowsTheGuidesPredictedBalls) {
+    struct Case {
+        int32_t kind;
+        int32_t cueIndex;
+        uint8_t first, second;
+        bool planned;
+        uint32_t tracked;  // bit per ball
+    };
+    const Case kCases[] = {
+        {0, 0, 3, 255, false, 0x0009},  // the cue ball and the guide's first ball, not the aimed-at ball 1
+        {0, 0, 255, 255, false, 0x0003},  // no prediction: the aimed-at ball
+        {1, 1, 3, 0, false, 0x000B},      // the shooter's ball and both predictions
+        {1, 0, 3, 255, false, 0x0007},    // one prediction missing: balls 0, 1 and 2, whoever shoots
+        {1, 1, 3, 0, true, 0x000E},       // the plan's targets 2 and 3 over the guide's
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(int32_t(&c - kCases));
+        Build(c.kind);
+        for (uint32_t i = 0; i < 4; ++i) PutOnTable(i, -0.4f + 0.2f * float(i), 0.0f, i == uint32_t(c.cueIndex));
+        if (c.kind == 1) Ball(1).EventFlags |= CBilliardBall::kEventCameraTracked;  // left over: cleared first
+        const BilliardPlannedShot plan{0.0f, 0.5f, 0.0f, 0.0f, 0.0f, {2, 3}};
+        TableTurnParams turn;
+        turn.Mode = 2;
+        turn.TargetBall = 1;
+        turn.PlannedShot = c.planned ? &plan : nullptr;
+        table->CueIndex = c.cueIndex;
+        table->Turn = turn;
+        table->Guide.result.firstBall = c.first;
+        table->Guide.result.secondBall = c.second;
+        ShotRequest request;
+        table->TableFlags = 0x02;  // only the set-up, no simulation frame
+        table->StartShot(request);
+        uint32_t tracked = 0;
+        for (uint32_t i = 0; i < 16; ++i)
+            if ((Ball(i).EventFlags & CBilliardBall::kEventCameraTracked) != 0) tracked |= 1u << i;
+        EXPECT_EQ(tracked, c.tracked);
+    }
 }
 
 TEST_F(BilliardTableTest, ABreakShotPlaysUntilTheTableSettles) {

@@ -112,15 +112,18 @@ TEST(BilliardTutorialInputPlayback, OneRunOfSixtyFramesPlaysExactlySixtyFrames) 
     EXPECT_EQ(rig.task.GetBinding(kBindDraw10), nullptr);
 }
 
-TEST(BilliardTutorialInputPlayback, ZeroFrameRunsAreSkippedAndEmptyFilesEndAtOnce) {
-    PlaybackRig rig(write_billiard_tutorial_input({{0, 0x1u}, {2, 0x2u}, {0, 0x4u}}));
+TEST(BilliardTutorialInputPlayback, ZeroFrameRunsAreFedOnceAndEmptyFilesEndAtOnce) {
+    PlaybackRig rig(write_billiard_tutorial_input({{0, 0x10u}, {2, 0x20u}, {0, 0x40u}}));
     rig.task.StartPlayback(0);
-    rig.Frame();
-    rig.Frame();
-    EXPECT_EQ(rig.target.buttons, 0x2u);
-    rig.Frame();
-    EXPECT_TRUE(rig.task.IsIdle()) << "the last run is of no frame: the playback ends";
-    EXPECT_EQ(rig.task.m_totalFrames, 2u);
+    rig.Frame();  // the start
+    const uint32_t kFed[] = {0x10u, 0x20u, 0x20u, 0x40u};  // a hold count of 0 lasts one frame, like 1
+    for (uint32_t want : kFed) {
+        ASSERT_FALSE(rig.task.IsIdle()) << rig.task.m_totalFrames;
+        rig.Frame();
+        EXPECT_EQ(rig.target.buttons, want) << rig.task.m_totalFrames;
+    }
+    EXPECT_TRUE(rig.task.IsIdle()) << "every run was fed: the playback ends";
+    EXPECT_EQ(rig.task.m_totalFrames, 4u);
 
     for (const std::string& image : {write_billiard_tutorial_input({}), std::string("bad")}) {
         PlaybackRig empty(image);

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "src/minigame/07Bowling/bowling_camera.h"
 #include "src/minigame/07Bowling/bowling_pin.h"
+#include "src/minigame/07Bowling/bowling_resource.h"
 #include "src/minigame/07Bowling/bowling_collision.h"
 #include "src/minigame/07Bowling/bowling_stopwatch.h"
 #include "src/minigame/07Bowling/bowling_test_physics.h"
@@ -158,6 +160,20 @@ TEST(BowlingTestPhysics, TheHarnessTakesTheLanesFirstPinAndItsButtonsMoveIt) {
     ASSERT_NE(h.pin0, nullptr);
     ASSERT_NE(h.world, nullptr);
     EXPECT_EQ(h.world->garden, h.garden);
+    // The camera looks at the first pin through the harness's controller, which the world keeps too.
+    ASSERT_NE(h.cameraController, nullptr);
+    EXPECT_EQ(h.world->cameraController, h.cameraController);
+    ASSERT_NE(h.resources->camera, nullptr);
+    EXPECT_EQ(h.cameraController->camera, h.resources->camera);
+    EXPECT_EQ(h.resources->camera->lookTarget, h.pin0);
+    EXPECT_FLOAT_EQ(h.resources->camera->look.z, h.pin0->GetPosition().z);
+    // The capture buffer stands allocated beside it, stopped, for the first pin.
+    ASSERT_NE(h.capture, nullptr);
+    EXPECT_NE(h.capture->entries, nullptr);
+    EXPECT_NE(h.capture->transforms, nullptr);
+    EXPECT_NE(h.capture->shapeSets, nullptr);
+    EXPECT_EQ(h.capture->state, CTestCaptureBuffer::kStopped);
+    EXPECT_EQ(h.capture->subject, h.pin0);
     struct Case {
         uint32_t buttons;
         float dx, dy, dz;
@@ -186,6 +202,9 @@ TEST(BowlingTestPhysics, TheHarnessTakesTheLanesFirstPinAndItsButtonsMoveIt) {
     h.Stop();
     EXPECT_EQ(h.resources, nullptr);
     EXPECT_EQ(h.world, nullptr);
+    EXPECT_EQ(h.cameraController, nullptr);
+    EXPECT_EQ(h.capture, nullptr);
+    h.Stop();  // a second teardown finds nothing left
 }
 
 }  // namespace
