@@ -9,6 +9,9 @@
 #include "src/effect/effect_updater.h"
 
 class WaterMapRender;
+namespace vqd {
+struct cgs_model;
+}
 
 constexpr int32_t kWaterfaceKeepAlive = 120;
 constexpr int32_t kWaterfaceDrawGroup = 9;
@@ -169,6 +172,27 @@ public:
     uint32_t boneMask = 0;
 };
 
+// A generator for an owner that holds only the bone matrices of a drawn human model, not a moving human:
+// the bones are the translations of its own copy of the matrices, and the ground under the hips is found
+// by a line test. It splashes while its owner says it is enabled.
+class EffectWaterfacePtcGenHumanDraw : public EffectWaterfacePtcGen {
+public:
+    static constexpr int32_t kHipsBone = 4;
+    ~EffectWaterfacePtcGenHumanDraw() override;
+    void SampleBones() override;
+    // The hips' translation; the material is that of the ground up to 100 units below them.
+    void GetReference(float out[4]) override;
+    bool IsEnabled() override { return enabled; }
+    // Copies one matrix per bone of the model.
+    void CopyMatrices(const float (*in)[16]);
+
+    bool enabled = false;
+    const vqd::cgs_model* model = nullptr;
+    float (*matrices)[16] = nullptr;
+    uint32_t matrixCount = 0;
+    int32_t matrixIndex[kSplashBones] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // -1: bone absent
+};
+
 class EffectWaterfacePtcMngr : public Singleton<EffectWaterfacePtcMngr>,
                                public EffectWaterfacePtcTypes,
                                public EffectUpdater {
@@ -210,6 +234,15 @@ uint32_t SplashSegmentMask(uint32_t boneMask);
 
 // A generator for the human linked into the manager (made on demand); null when either cannot be had.
 EffectWaterfacePtcGen* CreateWaterfacePtcGen(Human* human);
+
+// A generator for a model whose bone matrices (one per bone of the model) the caller holds, linked into the
+// manager and not yet enabled; null when the model lacks the bones of every segment or on a failed allocation.
+EffectWaterfacePtcGenHumanDraw* CreateWaterfacePtcGenHumanDraw(const vqd::cgs_model* model,
+                                                                const float (*matrices)[16]);
+// Takes this frame's matrices (none keeps the last ones) and the enable flag; the manager's frame update
+// then runs the generator.
+void UpdateWaterfacePtcGenHumanDraw(EffectWaterfacePtcGenHumanDraw* generator, bool enable,
+                                    const float (*matrices)[16]);
 
 // Pushes a face at the front of the water-face list.
 void LinkWaterface(EffectWaterfacePtcMngr::Waterface* face);

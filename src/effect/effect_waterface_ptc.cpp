@@ -24,6 +24,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/water.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/util/collision_query.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -347,6 +348,79 @@ EffectWaterfacePtcGen* CreateWaterfacePtcGen(Human* human) {
         return nullptr;
     }
     return g;
+}
+
+// ---- generator of a drawn model's matrices
+
+EffectWaterfacePtcGenHumanDraw::~EffectWaterfacePtcGenHumanDraw() {
+    if (matrices != nullptr) vqd::heap_free_any_thread(matrices);
+    matrices = nullptr;
+}
+
+void EffectWaterfacePtcGenHumanDraw::CopyMatrices(const float (*in)[16]) {
+    if (in != nullptr && matrices != nullptr) std::memcpy(matrices, in, size_t(matrixCount) * sizeof matrices[0]);
+}
+
+void EffectWaterfacePtcGenHumanDraw::SampleBones() {
+    for (int i = 0; i < kSplashBones; ++i) {
+        side[i] = 0;
+        // A bone the model lacks has no matrix: it is not followed.
+        const int32_t b = matrixIndex[i];
+        if ((boneMask >> i & 1) == 0 || b < 0 || uint32_t(b) >= matrixCount || matrices == nullptr) continue;
+        const float p[4] = {matrices[b][12], matrices[b][13], matrices[b][14], 1.0f};
+        std::memcpy(position[i], p, sizeof p);
+        side[i] = splash::Dot3(answer.plane, p) + answer.plane[3] <= 0.0f ? 2 : 1;
+    }
+}
+
+void EffectWaterfacePtcGenHumanDraw::GetReference(float out[4]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    out[3] = 1.0f;
+    const int32_t hips = matrixIndex[kHipsBone];
+    if (hips < 0 || uint32_t(hips) >= matrixCount || matrices == nullptr) return;
+    out[0] = matrices[hips][12], out[1] = matrices[hips][13], out[2] = matrices[hips][14];
+    const Brix::vec4 from{out[0], out[1], out[2], 1.0f};
+    const Brix::vec4 to{out[0], out[1] - 100.0f, out[2], 1.0f};
+    ct::hit_result hit{};
+    uint8_t found = 0;
+    CheckLineCollision(&found, from, to, 0xFFFF, &hit);
+    // The ground's material is the second byte of the hit's attribute word; no ground is no material.
+    SetGroundMaterial(found != 0 ? int32_t(hit.attribute >> 8 & 0xFF) : 0);
+}
+
+EffectWaterfacePtcGenHumanDraw* CreateWaterfacePtcGenHumanDraw(const vqd::cgs_model* model,
+                                                                const float (*in)[16]) {
+    if (model == nullptr || in == nullptr || model->bone_count == 0) return nullptr;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
+    auto* g = new (std::nothrow) EffectWaterfacePtcGenHumanDraw;
+    vqd::heap_pop_category();
+    if (g == nullptr) return nullptr;
+    g->model = model;
+    g->matrices =
+        static_cast<float(*)[16]>(vqd::heap_alloc_any_thread(size_t(model->bone_count) * sizeof(float[16])));
+    if (g->matrices == nullptr) {
+        delete g;
+        return nullptr;
+    }
+    g->matrixCount = model->bone_count;
+    g->CopyMatrices(in);
+    g->boneMask = FindSplashBones(g, model);
+    g->segmentMask = SplashSegmentMask(g->boneMask);
+    for (int i = 0; i < kSplashBones; ++i) {
+        const bool found = (g->boneMask >> i & 1) != 0 && g->bones[i] < g->matrixCount;
+        g->matrixIndex[i] = found ? int32_t(g->bones[i]) : -1;
+    }
+    if (g->boneMask == 0 || g->segmentMask == 0 || !g->Setup()) {
+        delete g;
+        return nullptr;
+    }
+    return g;
+}
+
+void UpdateWaterfacePtcGenHumanDraw(EffectWaterfacePtcGenHumanDraw* g, bool enable, const float (*in)[16]) {
+    if (g == nullptr) return;
+    g->CopyMatrices(in);
+    g->enabled = enable;
 }
 
 // ---- manager

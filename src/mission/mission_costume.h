@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "src/costume_table.h"
+#include "src/fighter/name_key.h"
 #include "src/mission/mission_flags.h"
 
 // The name text of the player-model key (field 0) or the partner-model key (field 1) of the active
@@ -23,10 +25,14 @@ inline const char* GetProtagonistCostumeModel(int32_t person) {
     return GetSavedCostumeModel(person);
 }
 
-// Whether the protagonist wears the given costume. Minimal for now: the costume choice is not kept here; the
-// answer is the pair tests and callers set (protagonist, costume).
-inline int32_t ProtagonistInCostumeStandIn[2] = {-1, -1};
-inline bool IsProtagonistInCostume(int32_t protagonist, int32_t costume) {
-    return protagonist >= 0 && ProtagonistInCostumeStandIn[0] == protagonist &&
-           ProtagonistInCostumeStandIn[1] == costume;
+// Whether the protagonist (0-3) now wears the given costume (0-3, a column of the costume table): the model
+// of the protagonist's current costume is that costume's model, compared as name keys (the descriptor's model
+// comes back in lower case). False without a current costume, as for a protagonist in the default clothes.
+inline bool IsProtagonistInCostume(int32_t costume, int32_t protagonist) {
+    if (protagonist < 0 || protagonist >= 4) return false;
+    const char* wanted = GetCostumeTableEntry(protagonist, costume);
+    const char* worn = GetProtagonistCostumeModel(protagonist);
+    if (wanted == nullptr || worn == nullptr) return false;
+    uint8_t a[32], b[32];
+    return std::memcmp(MakeNameKey(a, wanted), MakeNameKey(b, worn), 32) == 0;
 }

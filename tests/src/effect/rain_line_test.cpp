@@ -12,6 +12,7 @@
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
+#include "src/action/action_manager.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/effect/weather_stage.h"
 #include "src/light_manager/light_manager.h"

@@ -20,6 +20,7 @@
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
 #include "tests/support/keyed_object_factory.h"
+#include "tests/support/worn_costume_scope.h"
 
 namespace {
 namespace body_guard_test {
@@ -792,7 +793,6 @@ protected:
     }
     void TearDown() override {
         SetFighterSoundSink(previousSink);
-        ProtagonistInCostumeStandIn[0] = ProtagonistInCostumeStandIn[1] = -1;
         FighterWorld::TearDown();
         g_ReactiveObjectFactory = nullptr;
     }
@@ -828,8 +828,8 @@ TEST_F(SpecialMoves, TheProtagonistsBumpInAChaseSoundsItsCueAndCostsTheStumbleLo
         f->chaseParams.bytes[10] = 2;  // two seconds of gauge
         f->status->chaseStaminaMax = 1000;
         f->status->chaseStamina = c.gauge;
-        ProtagonistInCostumeStandIn[0] = c.costume ? GetCurrentProtagonist() : -1;
-        ProtagonistInCostumeStandIn[1] = 0;
+        // The current protagonist in costume 0, or in the default clothes (no model of a costume).
+        zelk_test::WornCostumeScope worn(c.costume ? GetCostumeTableEntry(GetCurrentProtagonist(), 0) : "");
         g_cues.clear();
         f->RequestSpecialAction(0, 1, c.value);
         f->UpdateStateChange();

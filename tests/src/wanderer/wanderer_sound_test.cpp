@@ -13,6 +13,7 @@
 #include "src/snd_sys_cue/voice.h"
 #include "src/wanderer/wanderer.h"
 #include "tests/support/sound_core_fixture.h"
+#include "tests/support/worn_costume_scope.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ TEST(WandererFootsteps, APlacedWalkerWithFootstepsPlaysTheCueOfItsGround) {
         if (c.placed) w.SetFlags(w.GetFlags() | kEntityFlagPlaced);
         w.m_placementFlags = c.placementFlags;
         w.GetDraw()->m_flagByte = c.drawFlagByte;
-        ProtagonistInCostumeStandIn[0] = c.costume ? 0 : -1;
-        ProtagonistInCostumeStandIn[1] = 2;
+        // Protagonist 2 in costume 0, or in the mourning clothes of costume 1.
+        zelk_test::WornCostumeScope worn(c.costume ? "c_cm_torigai" : "c_cm_torigai_mofuku");
         Human& asHuman = w;
         EXPECT_EQ(asHuman.UsesFootTracking(), c.want < 0 ? 0 : 1) << c.surface << " " << c.placementFlags;
         Motion::FootRecord record;
@@ -107,7 +108,6 @@ TEST(WandererFootsteps, APlacedWalkerWithFootstepsPlaysTheCueOfItsGround) {
             EXPECT_EQ(w.cues[0], uint32_t(c.want)) << c.surface << " foot " << c.foot;
         }
     }
-    ProtagonistInCostumeStandIn[0] = ProtagonistInCostumeStandIn[1] = -1;
     ProtagonistStandIn = savedProtagonist;
 }
 
