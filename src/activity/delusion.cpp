@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include "engine/gs/gs_model_draw.h"
+
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
 #include "src/cse/sprite.h"
@@ -19,6 +21,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_instance.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/scene/shared_render_state.h"
 #include "src/scene/draw_node.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -143,7 +146,10 @@ void CActionDelusion::Update() {
 void CActionDelusion::Draw() {
     using namespace delusion_scene;
     const CActionMovie* movie = Movie();
-    if (m_state != 3 || movie == nullptr || Instance(m_effectEntity) == nullptr) return;
+    const CPtcInstance* effect = m_state == 3 ? Instance(m_effectEntity) : nullptr;
+    if (movie == nullptr || effect == nullptr) return;
+    // The render context draws the movie under the particle's attachment and the shared blend state.
+    vqd::gs_set_render_state(effect->GetAttachId(), GetSharedRenderState().blendState);
     CSprite sprite;
     sprite.SetPosition(640.0f, 360.0f, 0xD000);
     sprite.SetSize(1280.0f, 720.0f);

@@ -167,6 +167,19 @@ TEST_P(HitmanTargets, WithoutATableTheListsAreEmpty) {
     EXPECT_EQ(list.rowCount, 0u);
 }
 
+TEST_P(HitmanTargets, ARowCountBeyondTheFileMakesNoLists) {
+    // A few bytes that claim a billion rows: nothing is allocated for them and every answer is empty.
+    auto file = Load<CFileHitman>(write_bin_table({zelk_test::bin_text({"A"})}, 0x40000000u, big()), 10u, 0u);
+    g_pFileHitman = file.get();
+    ASSERT_NE(file->table, nullptr);
+    HitmanTargetList list;
+    list.Init();
+    EXPECT_EQ(list.rowCount, 0u);
+    EXPECT_EQ(list.allList, nullptr);
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_STREQ(list.GetName(0), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(ByteOrder, HitmanTargets, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BigEndian" : "Native"; });
 
