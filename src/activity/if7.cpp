@@ -172,12 +172,11 @@ CActionIF7::~CActionIF7() {
     if (m_cameraId != -1)
         if (CActionCameraManager* cameras = if7_battle::Cameras()) cameras->RequestRemove(m_cameraId, 0, 0);
     if (m_soundLoaded != 0) snd_cue::ReleaseSheet(kIF7CueSheet, 0, 0);
-    // The particles by entity id: one already gone is not found.
-    if (CActionPtcMan* ptc = GetPtcManager(); ptc != nullptr && g_pEntityManager != nullptr)
-        for (uint32_t& id : m_effectEntities) {
-            if (id != 0)
-                if (auto* p = dynamic_cast<CPtcInstance*>(g_pEntityManager->FindById(id))) ptc->Kill(p);
-            id = 0;
+    // The particles through their links: one already gone has emptied its link.
+    if (CActionPtcMan* ptc = GetPtcManager())
+        for (PtcLink& link : m_effects) {
+            if (CPtcInstance* p = link.get()) ptc->Kill(p);
+            link.reset(nullptr);
         }
     RemoveProps();
 }
@@ -188,7 +187,7 @@ Fighter* CActionIF7::FirstFightingOpponent(bool notDown) const {
     CActionFighterManager* fighters = GetFighterManager();
     if (fighters == nullptr) return nullptr;
     for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
-        if ((fighters->activeOpponentMask & (1u << slot)) == 0 || !fighters->IsLive(slot)) continue;
+        if ((fighters->activeOpponentMask & SlotBit(slot)) == 0 || !fighters->IsLive(slot)) continue;
         Fighter* f = fighters->GetFighter(slot);
         if (f == nullptr) continue;
         if (notDown && (f->IsDead() != 0 || f->GetHealth() <= 0)) continue;
@@ -282,7 +281,7 @@ void CActionIF7::StartBattle() {
         if (CActionCameraManager* cameras = if7_battle::Cameras()) cameras->RequestSwitch(m_cameraId, 1, 0);
     if (CActionPtcMan* ptc = GetPtcManager())
         if (CPtcInstance* p = ptc->PlayWithParam(if7_battle::kStartEffectId, if7_battle::kStartEffectParam))
-            m_effectEntities[0] = p->GetId();
+            m_effects[0].reset(p);
     m_if7Flags |= kIF7BattleStarted | kIF7GaugeDelayRunning;
     m_gaugeDelay = kIF7GaugeDelay;
 }
@@ -439,7 +438,7 @@ void CActionIF7::TrackTarget() {
     Fighter* player = fighters != nullptr ? fighters->GetPlayer() : nullptr;
     const int32_t locked = player != nullptr ? player->GetLockOnSlot() : -1;
     if (fighters != nullptr && locked >= 0 && locked < kFighterSlots && fighters->IsLive(locked) &&
-        (fighters->activeOpponentMask & (1u << locked)) != 0) {
+        (fighters->activeOpponentMask & SlotBit(locked)) != 0) {
         m_target = fighters->GetFighter(locked);
         return;
     }
@@ -447,7 +446,7 @@ void CActionIF7::TrackTarget() {
     bool fighting = false;
     if (fighters != nullptr && m_target != nullptr)
         for (int32_t slot = 0; slot < kFighterSlots; ++slot)
-            if ((fighters->activeOpponentMask & (1u << slot)) != 0 && fighters->IsLive(slot) &&
+            if ((fighters->activeOpponentMask & SlotBit(slot)) != 0 && fighters->IsLive(slot) &&
                 fighters->GetFighter(slot) == m_target && m_target->IsDead() == 0)
                 fighting = true;
     if (!fighting) m_target = nullptr;

@@ -9,6 +9,7 @@
 
 #include "src/action/action_base.h"
 #include "src/minigame/if7_mode.h"
+#include "src/ptc/ptc_instance.h"
 
 class CActionIF7Effect;
 class CActionIF7GaugeManager;
@@ -168,8 +169,8 @@ public:
     int32_t m_eventState = 0;
     int32_t m_eventReached = 0;
     uint32_t m_props[2] = {};
-    // The particle instances placed in front of the camera, by entity id (0 none).
-    uint32_t m_effectEntities[3] = {};
+    // The particle instances placed in front of the camera.
+    PtcLink m_effects[3];
     int32_t m_knockOuts = 0;
     // What the duel opponents tell the battle (their display switch, down effect and permission).
     IF7Mode m_mode;

@@ -204,6 +204,7 @@ TEST_F(CoinLockerHunt, EachStatesTextIsPrintedCentredInTheTalkWindowsTextArea) {
     auto* hunt = dynamic_cast<CActionCoinLockerBase*>(CreateCoinLockerHunt(84, 1));
     ASSERT_NE(hunt, nullptr);
     CFont font;
+    g_pFont = &font;
     zelk_test::ScopedBatchList batch;
     hunt->m_state = kLockerSent;
     hunt->Draw();  // no talk window: nothing
@@ -242,6 +243,7 @@ TEST_F(CoinLockerHunt, EachStatesTextIsPrintedCentredInTheTalkWindowsTextArea) {
         ASSERT_FALSE(quads.empty()) << c.state;
         for (const zelk_test::DrawnQuad& q : quads) EXPECT_EQ(q.priority, 0x8000) << c.state;
     }
+    g_pFont = nullptr;
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
-#include "src/entity/entity_registry.h"
 #include "src/ptc/ptc_instance.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/shared_render_state.h"
@@ -150,8 +149,6 @@ TEST_F(DelusionScene, AMovieThatNeverArrivesEndsTheSceneAsAFailure) {
 }
 
 TEST_F(DelusionScene, ThePlayingMovieCoversTheScreenUnderTheParticlesAttachmentAndTheSharedBlendState) {
-    CActEntityManager registry;
-    g_pEntityManager = &registry;
     auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
     zelk_test::add_ptc_bodies(*ptc, {int32_t(kDelusionEffectId)}, 21);
     CActionDelusionCtrl* ctrl = Make();
@@ -168,7 +165,7 @@ TEST_F(DelusionScene, ThePlayingMovieCoversTheScreenUnderTheParticlesAttachmentA
 
     scene->Start("movie", 0, 1.0f, 1.0f);
     scene->Begin();
-    auto* effect = dynamic_cast<CPtcInstance*>(registry.FindById(scene->m_effectEntity));
+    CPtcInstance* effect = scene->m_effect.get();
     ASSERT_NE(effect, nullptr);
     effect->m_attachId = 77;
     GetSharedRenderState().blendState = 3;
@@ -188,16 +185,15 @@ TEST_F(DelusionScene, ThePlayingMovieCoversTheScreenUnderTheParticlesAttachmentA
     EXPECT_EQ(q.priority, 0xD000);
     EXPECT_EQ(q.colour[0] >> 24, 128u);
     EXPECT_EQ(q.colour[0] & 0xFFFFFFu, 0x204060u);
-    EXPECT_EQ(q.texture + 1, movie->GetMovieTexture());  // the record keeps handle + 1
+    EXPECT_EQ(q.texture, movie->GetMovieTexture());
 
-    // Without the particle the movie is not drawn.
-    scene->m_effectEntity = 0;
+    // Once the particle is gone (the link empties itself) the movie is not drawn.
+    ptc->Kill(effect);
+    EXPECT_EQ(scene->m_effect.get(), nullptr);
     batch.clear();
     scene->Draw();
     EXPECT_TRUE(zelk_test::batched_quads().empty());
     GetSharedRenderState().blendState = 0;
-    manager.DestroyAll();
-    g_pEntityManager = nullptr;
 }
 
 }  // namespace

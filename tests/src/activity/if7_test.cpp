@@ -16,6 +16,8 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/msg/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/shared_render_state.h"
 #include "src/wanderer/random15.h"
@@ -24,6 +26,7 @@
 #include "tests/support/csb_writer.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/keyed_object_factory.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -259,8 +262,10 @@ protected:
         f->HoldObject(o, 1, 0);
         return o;
     }
-    static std::string KeyName(const reactive_object* o) {
-        return std::string(reinterpret_cast<const char*>(o->params.key), strnlen(reinterpret_cast<const char*>(o->params.key), 16));
+    static bool HasKey(const reactive_object* o, const char* name) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        return std::memcmp(o->params.key, key, sizeof key) == 0;
     }
 
     CActArmsDispose* arms = nullptr;
@@ -320,7 +325,7 @@ TEST_F(IF7Fighters, ArmingAnOpponentMarksItsPropAndPutsTheMatchingNewOneInItsFre
         EXPECT_NE(held->flags & kIF7ArmedBit, 0u);
         reactive_object* armed = opponent->m_arms.GetObjectInHand(0);
         ASSERT_NE(armed, nullptr) << c.heldKind;
-        EXPECT_EQ(KeyName(armed), c.spawned);
+        EXPECT_TRUE(HasKey(armed, c.spawned)) << c.spawned;
         EXPECT_EQ(battle->m_mode.armSlot, -1);  // taken once
         battle->DestroyNow();
     }
@@ -407,10 +412,14 @@ zelk_test::CsbProjectSpec IF7BarProject() {
 
 class IF7GaugeDraw : public ::testing::Test {
 protected:
-    void SetUp() override { g_pActionManager = &manager; }
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pFont = &font;
+    }
     void TearDown() override {
         manager.DestroyAll();
         g_pActionManager = nullptr;
+        g_pFont = nullptr;
     }
     CActionIF7GaugeManager* Gauges(int32_t twoGauges) {
         auto* gauges = dynamic_cast<CActionIF7GaugeManager*>(CreateAction(kIF7GaugeManagerActionId, nullptr));
@@ -418,6 +427,7 @@ protected:
         zelk_test::CseProjects::Pump();
         gauges->Update();
         gauges->SetBattle(nullptr, 9059, twoGauges);
+        gauges->ShowGauges();
         return gauges;
     }
     // The bar pieces drawn (white at the frame's alpha, at the bars' draw order), in drawing order.
@@ -445,7 +455,12 @@ TEST_F(IF7GaugeDraw, EachBarFillsItsPiecesByItsShareThePlayersFromTheNearEndTheO
     gauges->SmoothGauges(1);
     const auto bars = Bars(gauges);
     ASSERT_EQ(bars.size(), 4u);
-    // Player: the first piece (a quarter of the bar) whole, the second a third of its 300 units.
+    // Player: the first piece (a quarter of the bar) whole, the second a third of its 300 units, each over
+    // its node (pieces centred at x 50 and 250, y 30).
+    EXPECT_FLOAT_EQ(bars[0].left(), 0.0f);
+    EXPECT_FLOAT_EQ(bars[0].top(), 20.0f);
+    EXPECT_FLOAT_EQ(bars[1].left(), 100.0f);
+    EXPECT_FLOAT_EQ(bars[1].top(), 20.0f);
     EXPECT_FLOAT_EQ(bars[0].width(), 100.0f);
     EXPECT_FLOAT_EQ(bars[1].width(), 100.0f);
     EXPECT_FLOAT_EQ(bars[1].left() - bars[0].left(), 100.0f);
@@ -455,7 +470,9 @@ TEST_F(IF7GaugeDraw, EachBarFillsItsPiecesByItsShareThePlayersFromTheNearEndTheO
     // Opponent: the second piece two thirds full, from its far end, its texture start moved.
     EXPECT_FLOAT_EQ(bars[2].width(), 100.0f);
     EXPECT_NEAR(bars[3].width(), 200.0f, 1e-3f);
-    EXPECT_NEAR(bars[3].right() - bars[2].right(), 300.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(bars[2].right(), 100.0f);
+    EXPECT_NEAR(bars[3].right(), 400.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(bars[3].top(), 20.0f);
     EXPECT_NEAR(bars[3].uv[0], 1.0f / 3.0f, 1e-5f);
     EXPECT_FLOAT_EQ(bars[3].uv[2], 1.0f);
 }
@@ -571,6 +588,24 @@ TEST_F(IF7ScreenTreatment, TheSnapshotKeepsTheCorrectionInForceAndThePulseAndDar
     FocusBlurParams lensAfter;
     if (CScreenEffectBase* e = effects->Effect(kScreenEffectFocusBlur)) e->GetParams(&lensAfter);
     EXPECT_FLOAT_EQ(lensAfter.layerValue, FocusBlurParams().layerValue);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IF7Battle, TheStartEffectIsKeptAndGoesWithTheBattle) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {122320001});
+    CActionIF7* battle = Make();
+    battle->SetupBattle();
+    const size_t before = ptc->LiveCount();
+    battle->StartBattle();
+    ASSERT_NE(battle->m_effects[0].get(), nullptr);
+    EXPECT_EQ(battle->m_effects[0]->m_startParam, 22);
+    EXPECT_EQ(ptc->LiveCount(), before + 1);
+    battle->DestroyNow();
+    EXPECT_EQ(ptc->LiveCount(), before);
 }
 
 }  // namespace
