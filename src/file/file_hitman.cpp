@@ -185,9 +185,10 @@ const char* HitmanTargetList::GetName(uint32_t position) const {
 
 uint32_t HitmanTargetList::FindById(int32_t id) const {
     using namespace hitman_table;
-    const uint32_t n = BinaryTableRowCount(Table());
+    // Only rows the lists were built over can be found in them (the header's count may claim more).
+    const uint32_t n = BinaryTableRowCount(Table()) < rowCount ? BinaryTableRowCount(Table()) : rowCount;
     int32_t found = 0;
-    for (uint32_t r = 0; r < n && r < 0x7FFFFFFFu; ++r) {
+    for (uint32_t r = 0; r < n; ++r) {
         if (BinaryTableGetInt(Table(), kColId, r) == id) {
             found = static_cast<int32_t>(r);
             break;

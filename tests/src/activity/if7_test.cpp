@@ -609,3 +609,25 @@ TEST_F(IF7Battle, TheStartEffectIsKeptAndGoesWithTheBattle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IF7Fighters, TheSecondGaugeFollowsTheFightingOpponentAndShowsNothingWithoutOne) {
+    CActionIF7* battle = Battle();
+    battle->StartBattle();
+    for (int32_t frame = 0; frame < kIF7GaugeDelay; ++frame) battle->LateUpdate();
+    CActionIF7GaugeManager* gauges = battle->GetGauges();
+    ASSERT_NE(gauges, nullptr);
+    EXPECT_EQ(battle->GetTarget(), opponent);
+    EXPECT_EQ(gauges->m_opponentHealth, uint16_t(opponent->GetHealth()));
+    EXPECT_EQ(gauges->m_opponentMaximum, uint16_t(opponent->GetMaxHealth()));
+    EXPECT_EQ(gauges->m_playerHealth, uint16_t(player->GetHealth()));
+    // The opponent no longer fights: no target, an empty second bar.
+    fighters->activeOpponentMask = 0;
+    battle->LateUpdate();
+    EXPECT_EQ(battle->GetTarget(), nullptr);
+    EXPECT_EQ(gauges->m_opponentHealth, 0);
+    EXPECT_EQ(gauges->m_opponentMaximum, 1);
+}
+
+}  // namespace

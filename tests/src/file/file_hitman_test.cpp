@@ -101,6 +101,8 @@ TEST_P(HitmanTargets, BuildsTheTwoOrderedLists) {
     list.Free();
     EXPECT_EQ(list.allList, nullptr);
     EXPECT_STREQ(list.GetName(0), "");
+    // The search by id looks only at rows the lists hold, not at the billion the header claims.
+    EXPECT_EQ(list.FindById(100), 0u);
 }
 
 TEST_P(HitmanTargets, FinishedDistrictTargetsListNewestFirst) {
@@ -178,6 +180,8 @@ TEST_P(HitmanTargets, ARowCountBeyondTheFileMakesNoLists) {
     EXPECT_EQ(list.allList, nullptr);
     EXPECT_EQ(list.GetCount(), 0u);
     EXPECT_STREQ(list.GetName(0), "");
+    // The search by id looks only at rows the lists hold, not at the billion the header claims.
+    EXPECT_EQ(list.FindById(100), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, HitmanTargets, ::testing::Values(true, false),
