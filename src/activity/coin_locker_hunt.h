@@ -83,6 +83,8 @@ public:
     float m_startFov = 0.0f;
     int32_t m_showOpened = 0;
     int32_t m_doorStarted = 0;
+    // The item box had no room for the taken item (it went back into the locker).
+    bool m_boxFull = false;
 
 private:
     void RunState();
@@ -100,7 +102,6 @@ private:
 
     CSIXAXISListener* m_listener = nullptr;
     CFileCoinLocker* m_table = nullptr;
-    bool m_boxFull = false;
 };
 
 class CActionCoinLockerHazuro final : public CActionCoinLockerBase {

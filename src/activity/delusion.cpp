@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <numbers>
 
+#include "engine/gs/gs_model_draw.h"
+
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
 #include "src/cse/sprite.h"
 #include "src/effect/screen_effect_base.h"
 #include "src/effect/screen_effect_manager.h"
-#include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/gauge.h"
 #include "src/hud/press_notice.h"
@@ -19,6 +20,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_instance.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/scene/shared_render_state.h"
 #include "src/scene/draw_node.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -54,10 +56,6 @@ constexpr int32_t kSceneLengths[kDelusionScenes] = {2020, 2060, 1940, 2060, 1940
                                                     2020, 2020, 2520, 2020, 2020, 2520, 1940};
 
 CActionMovie* Movie() { return dynamic_cast<CActionMovie*>(GetActionById(kMovieActionId)); }
-CPtcInstance* Instance(uint32_t entity) {
-    if (entity == 0 || g_pEntityManager == nullptr) return nullptr;
-    return dynamic_cast<CPtcInstance*>(g_pEntityManager->FindById(entity));
-}
 float Angle16(float energy) {
     const int32_t a = int32_t(energy) & 0xFFFF;
     return float(a) * (2.0f * std::numbers::pi_v<float> / 65536.0f);
@@ -84,9 +82,9 @@ CActionDelusion::~CActionDelusion() {
 void CActionDelusion::CreateDrawNode() { new CDrawBase(this, nullptr, delusion_scene::kPassMask, 1); }
 
 void CActionDelusion::KillEffect() {
-    if (CPtcInstance* p = delusion_scene::Instance(m_effectEntity))
+    if (CPtcInstance* p = m_effect.get())
         if (CActionPtcMan* ptc = GetPtcManager()) ptc->Kill(p);
-    m_effectEntity = 0;
+    m_effect.reset(nullptr);
 }
 
 void CActionDelusion::Start(const char* movieName, int32_t autoBegin, float intensity, float parameter) {
@@ -112,7 +110,7 @@ void CActionDelusion::Begin() {
             const float colour[4] = {m_intensity, m_intensity, m_intensity, 1.0f};
             p->SetColour(colour);
             p->m_factor = m_parameter;
-            m_effectEntity = p->GetId();
+            m_effect.reset(p);
         }
     }
     if (CActionMovie* movie = Movie()) movie->Start();
@@ -133,7 +131,7 @@ void CActionDelusion::Update() {
             if ((m_sceneFlags & 0x2) != 0) Begin();
         }
     } else if (m_state == 3) {
-        if (CPtcInstance* p = Instance(m_effectEntity)) {
+        if (CPtcInstance* p = m_effect.get()) {
             const float colour[4] = {m_intensity, m_intensity, m_intensity, 1.0f};
             p->SetColour(colour);
         }
@@ -143,7 +141,10 @@ void CActionDelusion::Update() {
 void CActionDelusion::Draw() {
     using namespace delusion_scene;
     const CActionMovie* movie = Movie();
-    if (m_state != 3 || movie == nullptr || Instance(m_effectEntity) == nullptr) return;
+    const CPtcInstance* effect = m_state == 3 ? m_effect.get() : nullptr;
+    if (movie == nullptr || effect == nullptr) return;
+    // The render context draws the movie under the particle's attachment and the shared blend state.
+    vqd::gs_set_render_state(effect->GetAttachId(), GetSharedRenderState().blendState);
     CSprite sprite;
     sprite.SetPosition(640.0f, 360.0f, 0xD000);
     sprite.SetSize(1280.0f, 720.0f);

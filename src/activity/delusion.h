@@ -9,6 +9,7 @@
 
 #include "src/action/action_base.h"
 #include "src/effect/screen_effect_params.h"
+#include "src/ptc/ptc_instance.h"
 
 class CSIXAXISListener;
 class CSprite;
@@ -52,7 +53,8 @@ public:
 
     uint32_t m_sceneFlags = 0;  // bit 0 the movie is ready, bit 1 begin once ready
     int32_t m_state = 0;        // 0 idle, 1 waiting for the movie, 2 ready, 3 playing
-    uint32_t m_effectEntity = 0;  // the particle instance, by entity id (0 none)
+    // The particle instance; the link empties itself when the instance goes.
+    PtcLink m_effect;
     float m_intensity = 1.0f;
     float m_parameter = 1.0f;
     float m_scaleX = 0.0f, m_scaleY = 0.0f;

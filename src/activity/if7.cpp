@@ -16,12 +16,15 @@
 #include "src/entity/entity_registry.h"
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_instance.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/scene/draw_node.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
+#include "src/scene/shared_render_state.h"
 #include "src/string_tbl/str_tbl_text.h"
+#include "src/wanderer/random15.h"
 
 namespace if7_battle {
 
@@ -49,6 +52,8 @@ constexpr float kSpringSnap = 1.0f / 65536.0f;
 constexpr float kTeleportDistance = 4.0f;
 constexpr int32_t kTeleportFrames = 12;
 constexpr uint32_t kStartEffectId = 122320001;
+constexpr const char* kArmProps[2] = {"WEOKU0004", "ZADOD3020"};  // the second for a held kind 25
+constexpr int32_t kArmKindSecond = 25;
 constexpr int32_t kStartEffectParam = 22;
 
 IF7BattleRow g_rows[kIF7BattleRows] = {
@@ -92,8 +97,62 @@ void IF7FadeSpring::Step() {
     value = std::clamp(value, 0.0f, 1.0f);
 }
 
+// The bone pairs the trails follow: forearms and hands, shins and feet, and the spine.
+const int32_t IF7Trail::kBones[IF7Trail::kSegments * 2] = {20, 22, 22, 24, 27, 29, 29, 31, 6,
+                                                             8,  8,  10, 12, 14, 14, 16, 2,  4};
+
+void IF7Trail::Restart(int32_t frames) {
+    running = frames <= 0;
+    delay = frames > 0 ? frames : 0;
+    steps = 0;
+    for (auto& segment : points)
+        for (auto& point : segment) point[0] = point[1] = point[2] = 0.0f;
+}
+
+void IF7Trail::Step(const Fighter* fighter) {
+    if (!running) {
+        if (delay > 0 && --delay == 0) running = true;
+        return;
+    }
+    if (fighter == nullptr) return;
+    for (int32_t s = 0; s < kSegments; ++s)
+        for (int32_t e = 0; e < 2; ++e) {
+            float m[16];
+            fighter->GetBoneMatrix(kBones[s * 2 + e], m);
+            points[s][e][0] = m[12];
+            points[s][e][1] = m[13];
+            points[s][e][2] = m[14];
+        }
+    ++steps;
+}
+
+int32_t IF7SwapTimer::NextLength() {
+    if (g_IF7SwapOn) return kIF7SwapFrames;
+    return kIF7SwapFrames + (Random15() >> 5) % kIF7SwapRandomFrames;
+}
+
+void IF7SwapTimer::Start() {
+    running = true;
+    left = NextLength();
+}
+
+bool IF7SwapTimer::Step() {
+    if (!running || --left > 0) return false;
+    return true;
+}
+
 CActionIF7::CActionIF7(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
-    : CActionBase(id, priority, heapCategory, parentId) {}
+    : CActionBase(id, priority, heapCategory, parentId) {
+    g_IF7SwapOn = false;
+    // The shared render value is the battle's for its length and goes back at the end.
+    SharedRenderState& render = GetSharedRenderState();
+    m_savedRenderValue = render.value;
+    for (const auto& pair : kIF7RenderFlags)
+        if (CScenarioState::TestNamedFlag(pair[0], 1) != 0 && CScenarioState::TestNamedFlag(pair[1], 0) != 0) {
+            render.value = 1;
+            break;
+        }
+}
 
 CActionIF7GaugeManager* CActionIF7::GetGauges() const {
     return dynamic_cast<CActionIF7GaugeManager*>(GetActionById(kIF7GaugeManagerActionId));
@@ -107,17 +166,17 @@ CCameraIF7* CActionIF7::GetCamera() const {
 }
 
 CActionIF7::~CActionIF7() {
+    GetSharedRenderState().value = m_savedRenderValue;
     if (CActionIF7Effect* effect = GetEffect()) effect->DestroyNow();
     if (CActionIF7GaugeManager* gauges = GetGauges()) gauges->DestroyNow();
     if (m_cameraId != -1)
         if (CActionCameraManager* cameras = if7_battle::Cameras()) cameras->RequestRemove(m_cameraId, 0, 0);
     if (m_soundLoaded != 0) snd_cue::ReleaseSheet(kIF7CueSheet, 0, 0);
-    // The particles by entity id: one already gone is not found.
-    if (CActionPtcMan* ptc = GetPtcManager(); ptc != nullptr && g_pEntityManager != nullptr)
-        for (uint32_t& id : m_effectEntities) {
-            if (id != 0)
-                if (auto* p = dynamic_cast<CPtcInstance*>(g_pEntityManager->FindById(id))) ptc->Kill(p);
-            id = 0;
+    // The particles through their links: one already gone has emptied its link.
+    if (CActionPtcMan* ptc = GetPtcManager())
+        for (PtcLink& link : m_effects) {
+            if (CPtcInstance* p = link.get()) ptc->Kill(p);
+            link.reset(nullptr);
         }
     RemoveProps();
 }
@@ -128,7 +187,7 @@ Fighter* CActionIF7::FirstFightingOpponent(bool notDown) const {
     CActionFighterManager* fighters = GetFighterManager();
     if (fighters == nullptr) return nullptr;
     for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
-        if ((fighters->activeOpponentMask & (1u << slot)) == 0 || !fighters->IsLive(slot)) continue;
+        if ((fighters->activeOpponentMask & SlotBit(slot)) == 0 || !fighters->IsLive(slot)) continue;
         Fighter* f = fighters->GetFighter(slot);
         if (f == nullptr) continue;
         if (notDown && (f->IsDead() != 0 || f->GetHealth() <= 0)) continue;
@@ -222,7 +281,7 @@ void CActionIF7::StartBattle() {
         if (CActionCameraManager* cameras = if7_battle::Cameras()) cameras->RequestSwitch(m_cameraId, 1, 0);
     if (CActionPtcMan* ptc = GetPtcManager())
         if (CPtcInstance* p = ptc->PlayWithParam(if7_battle::kStartEffectId, if7_battle::kStartEffectParam))
-            m_effectEntities[0] = p->GetId();
+            m_effects[0].reset(p);
     m_if7Flags |= kIF7BattleStarted | kIF7GaugeDelayRunning;
     m_gaugeDelay = kIF7GaugeDelay;
 }
@@ -281,6 +340,18 @@ void CActionIF7::ReadOpponentRecord() {
         m_displaySeen = m_mode.displayOn;
         FadeOpponent(m_displaySeen ? 0 : 1);
     }
+    if (m_mode.armSlot >= 0) {
+        ArmEnemy(m_mode.armSlot);
+        m_mode.armSlot = -1;
+    }
+    if (m_mode.trailRestarts != m_trailRestartsSeen) {
+        m_trailRestartsSeen = m_mode.trailRestarts;
+        RestartTrails();
+    }
+    if (m_mode.swapTimerOn != m_swapTimer.running) {
+        if (m_mode.swapTimerOn) m_swapTimer.Start();
+        else m_swapTimer.running = false;
+    }
     // The watcher's reached flag is the permission the armed phase waits for.
     m_mode.permission = uint32_t(m_eventReached);
 }
@@ -291,6 +362,7 @@ void CActionIF7::BeginTeleport() {
     CActionFighterManager* fighters = GetFighterManager();
     Fighter* player = fighters != nullptr ? fighters->GetPlayer() : nullptr;
     if (opponent == nullptr || player == nullptr) return;
+    m_trails[1].Restart(0);
     FadeOpponent(0);
     EntityVec4 from{}, to{};
     opponent->GetPosition(&from);
@@ -366,7 +438,7 @@ void CActionIF7::TrackTarget() {
     Fighter* player = fighters != nullptr ? fighters->GetPlayer() : nullptr;
     const int32_t locked = player != nullptr ? player->GetLockOnSlot() : -1;
     if (fighters != nullptr && locked >= 0 && locked < kFighterSlots && fighters->IsLive(locked) &&
-        (fighters->activeOpponentMask & (1u << locked)) != 0) {
+        (fighters->activeOpponentMask & SlotBit(locked)) != 0) {
         m_target = fighters->GetFighter(locked);
         return;
     }
@@ -374,7 +446,7 @@ void CActionIF7::TrackTarget() {
     bool fighting = false;
     if (fighters != nullptr && m_target != nullptr)
         for (int32_t slot = 0; slot < kFighterSlots; ++slot)
-            if ((fighters->activeOpponentMask & (1u << slot)) != 0 && fighters->IsLive(slot) &&
+            if ((fighters->activeOpponentMask & SlotBit(slot)) != 0 && fighters->IsLive(slot) &&
                 fighters->GetFighter(slot) == m_target && m_target->IsDead() == 0)
                 fighting = true;
     if (!fighting) m_target = nullptr;
@@ -386,6 +458,15 @@ void CActionIF7::LateUpdate() {
     CActionIF7GaugeManager* gauges = GetGauges();
     if ((m_if7Flags & kIF7ClockRunning) != 0) ++m_frameCount;
     ReadOpponentRecord();
+    {
+        CActionFighterManager* fighters = GetFighterManager();
+        m_trails[0].Step(fighters != nullptr ? fighters->GetPlayer() : nullptr);
+        m_trails[1].Step(FirstFightingOpponent(false));
+    }
+    if (m_swapTimer.Step()) {
+        ToggleSwap();
+        m_swapTimer.Start();
+    }
     if (CCameraIF7* camera = GetCamera()) {
         const Fighter* opponent = FirstFightingOpponent(false);
         if (opponent != nullptr && IsIF7CameraMotion(opponent->motionId)) camera->m_flagWord |= kCameraLean;
@@ -447,4 +528,40 @@ void CActionIF7::LateUpdate() {
         }
         if (gauges != nullptr) gauges->SetTime(m_timeLeft);
     }
+}
+
+void CActionIF7::ToggleSwap() {
+    g_IF7SwapOn = !g_IF7SwapOn;
+    const uint32_t word = g_IF7SwapOn ? kIF7SwapOnWord : kIF7SwapOffWord;
+    CActionFighterManager* fighters = GetFighterManager();
+    if (Fighter* player = fighters != nullptr ? fighters->GetPlayer() : nullptr)
+        player->GetDraw()->m_effectFlagWord = word;
+    if (Fighter* opponent = FirstFightingOpponent(false)) opponent->GetDraw()->m_effectFlagWord = word;
+}
+
+void CActionIF7::RestartTrails() {
+    for (IF7Trail& trail : m_trails) trail.Restart(kIF7TrailRestartFrames);
+}
+
+void CActionIF7::ArmEnemy(int32_t slot) {
+    using namespace if7_battle;
+    CActionFighterManager* fighters = GetFighterManager();
+    if (fighters == nullptr || slot < 0 || slot >= kFighterSlots || !fighters->IsLive(slot)) return;
+    Fighter* opponent = fighters->GetFighter(slot);
+    if (opponent == nullptr) return;
+    const HumanArmsSlots* hands = opponent->GetHands();
+    reactive_object* held = nullptr;
+    if (hands != nullptr) held = hands->GetObjectInHand(1) != nullptr ? hands->GetObjectInHand(1) : hands->GetObjectInHand(0);
+    int32_t heldKind = 0;
+    if (held != nullptr) {
+        held->flags |= kIF7ArmedBit;
+        heldKind = held->params.kind;
+    }
+    auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kWorldObjectsActionId));
+    if (arms == nullptr) return;
+    uint32_t id = kEntityNoId;
+    reactive_object* prop = arms->SpawnObjectByName(kArmProps[heldKind == kArmKindSecond ? 1 : 0], 0, 1, 1, &id);
+    // A spawn that failed hands nothing over; a prop no hand could take goes back.
+    if (prop == nullptr) return;
+    if (!opponent->TakeIntoHands(prop, HumanArmsSlots::kEitherHand, slot, 0)) prop->Release(1, 0, 0);
 }

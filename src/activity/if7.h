@@ -9,6 +9,7 @@
 
 #include "src/action/action_base.h"
 #include "src/minigame/if7_mode.h"
+#include "src/ptc/ptc_instance.h"
 
 class CActionIF7Effect;
 class CActionIF7GaugeManager;
@@ -52,6 +53,41 @@ int32_t FindIF7BattleRow(int32_t id);
 // The opponent motions during which the IF7 camera leans in (its flag bit 1).
 bool IsIF7CameraMotion(int32_t motion);
 
+// The swap switch the battle flips (on: the fighters' draw words hold 0x40000000, off: 0x80000000).
+inline bool g_IF7SwapOn = false;
+constexpr uint32_t kIF7SwapOnWord = 0x40000000u;
+constexpr uint32_t kIF7SwapOffWord = 0x80000000u;
+constexpr int32_t kIF7SwapFrames = 360;
+constexpr int32_t kIF7SwapRandomFrames = 480;
+// Named flags under which the battle sets the shared render value to 1 (first set and second clear).
+constexpr int32_t kIF7RenderFlags[2][2] = {{1288, 1289}, {1294, 1295}};
+constexpr uint32_t kIF7ArmedBit = 0x8000;
+constexpr int32_t kIF7TrailRestartFrames = 15;
+
+// An afterimage trail of one fighter: nine segments, each the two points of a bone pair, that follow the
+// fighter's bones while the trail runs. A restart clears it and starts it again after a delay.
+struct IF7Trail {
+    static constexpr int32_t kSegments = 9;
+    static const int32_t kBones[kSegments * 2];
+    bool running = true;
+    int32_t delay = 0;
+    uint32_t steps = 0;
+    float points[kSegments][2][3] = {};
+    void Restart(int32_t frames);
+    void Step(const Fighter* fighter);
+};
+
+// The swap timer: counts down, then toggles the swap and starts again, 360 frames while the switch is on,
+// else 360 to 839 frames drawn from the shared generator.
+struct IF7SwapTimer {
+    int32_t left = 0;
+    bool running = false;
+    void Start();
+    // True when the count ran out this step (the caller toggles the swap).
+    bool Step();
+    static int32_t NextLength();
+};
+
 // A damped spring of one value (the opponent's fade).
 struct IF7FadeSpring {
     float value = 1.0f, target = 1.0f, speed = 0.0f;
@@ -82,6 +118,13 @@ public:
     // The opponent fades out and, 12 frames later, stands 4 units past the player, facing him.
     void BeginTeleport();
     void ReactToAttack(int32_t attack, int32_t frame);
+    // Flips the swap switch and writes its word into the player's and the first opponent's draw.
+    void ToggleSwap();
+    // Marks the prop the opponent in `slot` holds and puts a new prop in its free hand.
+    void ArmEnemy(int32_t slot);
+    // The player's and the opponent's trails start again 15 frames later.
+    void RestartTrails();
+    int32_t GetSavedRenderValue() const { return m_savedRenderValue; }
 
     void LateUpdate() override;
     void Draw() override {}
@@ -126,8 +169,8 @@ public:
     int32_t m_eventState = 0;
     int32_t m_eventReached = 0;
     uint32_t m_props[2] = {};
-    // The particle instances placed in front of the camera, by entity id (0 none).
-    uint32_t m_effectEntities[3] = {};
+    // The particle instances placed in front of the camera.
+    PtcLink m_effects[3];
     int32_t m_knockOuts = 0;
     // What the duel opponents tell the battle (their display switch, down effect and permission).
     IF7Mode m_mode;
@@ -138,6 +181,10 @@ public:
     float m_teleportPoint[3] = {};
     // The opponent id that picks the battle row (-1: none, row 0); set by whoever starts the battle.
     int32_t m_opponentId = -1;
+    // The afterimage trails of the player (0) and the opponent (1).
+    IF7Trail m_trails[2];
+    IF7SwapTimer m_swapTimer;
+    int32_t m_trailRestartsSeen = 0;
 
 private:
     void TrackTarget();

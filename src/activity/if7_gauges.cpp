@@ -200,7 +200,8 @@ void CActionIF7GaugeManager::DrawGauge(int32_t n, float ratio) {
         const float width = size[i][0] * fill;
         // The opponent's bar fills from its far end.
         const float left = n == 0 ? position[i][0] - size[i][0] * 0.5f : position[i][0] + size[i][0] * 0.5f - width;
-        s->SetPosition(left + width * 0.5f, position[i][1], kBarOrder);
+        // The sprites are placed by their top-left corner (texture-coordinate mode 0); the node gives its centre.
+        s->SetPosition(left, position[i][1] - size[i][1] * 0.5f, kBarOrder);
         s->SetSize(width, size[i][1]);
         s->SetUv(n == 0 ? 0.0f : 1.0f - fill, 0.0f, n == 0 ? fill : 1.0f, 1.0f);
         s->SetColor(0x00FFFFFFu | uint32_t(frame.alpha) << 24);

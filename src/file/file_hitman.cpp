@@ -73,6 +73,12 @@ void HitmanTargetList::Build() {
     Free();
     const uint32_t n = BinaryTableRowCount(Table());
     if (n == 0 || n > 0x7FFFFFFFu) return;
+    // Every row holds at least a condition word in each condition column: a count beyond a word per byte
+    // quad of the file is no table of targets, and the lists are not made for it.
+    if (n > g_pFileHitman->size / 4) {
+        vqd::debug_print("HitmanTargetList: %u rows do not fit a table of %u bytes\n", n, g_pFileHitman->size);
+        return;
+    }
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_2D, 0);
     allList = static_cast<int32_t*>(AllocTaggedZeroed(sizeof(int32_t) * n, __FILE__, __LINE__));
     districtList = static_cast<int32_t*>(AllocTaggedZeroed(sizeof(int32_t) * n, __FILE__, __LINE__));
@@ -179,9 +185,10 @@ const char* HitmanTargetList::GetName(uint32_t position) const {
 
 uint32_t HitmanTargetList::FindById(int32_t id) const {
     using namespace hitman_table;
-    const uint32_t n = BinaryTableRowCount(Table());
+    // Only rows the lists were built over can be found in them (the header's count may claim more).
+    const uint32_t n = BinaryTableRowCount(Table()) < rowCount ? BinaryTableRowCount(Table()) : rowCount;
     int32_t found = 0;
-    for (uint32_t r = 0; r < n && r < 0x7FFFFFFFu; ++r) {
+    for (uint32_t r = 0; r < n; ++r) {
         if (BinaryTableGetInt(Table(), kColId, r) == id) {
             found = static_cast<int32_t>(r);
             break;

@@ -13,6 +13,11 @@ struct IF7Mode {
     int32_t downEffects = 0;
     int32_t reactions = 0;
     int32_t reportedSlot = -1;
+    // Requests to the controller: the slot of an opponent to arm (-1 none), a count of trail restarts and
+    // whether the swap timer runs.
+    int32_t armSlot = -1;
+    int32_t trailRestarts = 0;
+    bool swapTimerOn = false;
 };
 
 // The stand-in record and whether it is live.
@@ -48,4 +53,13 @@ inline void IF7SetDisplay(IF7Mode* mode, int32_t /*ignored*/, bool on) {
     if (mode == nullptr) return;
     mode->displayValue = on ? 0.0f : 1.0f;
     mode->displayOn = on;
+}
+inline void IF7ArmEnemy(IF7Mode* mode, int32_t slot) {
+    if (mode != nullptr) mode->armSlot = slot;
+}
+inline void IF7RestartTrails(IF7Mode* mode) {
+    if (mode != nullptr) ++mode->trailRestarts;
+}
+inline void IF7RunSwapTimer(IF7Mode* mode, bool on) {
+    if (mode != nullptr) mode->swapTimerOn = on;
 }

@@ -89,6 +89,10 @@ public:
     uint32_t m_kindFlags = 0;       // the kind flags it took its options from
     int32_t m_kindUpdates = 0;      // times it took the kind data again
     const CPtcInstance* m_attachedTo = nullptr;
+    // The render-context id of what the instance is attached to (0: nothing); a draw that shows the
+    // instance's picture takes it as its render state.
+    int32_t m_attachId = 0;
+    int32_t GetAttachId() const { return m_attachId; }
     bool m_stoppedEmitting = false;
     bool m_finished = false;
 };

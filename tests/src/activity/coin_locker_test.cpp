@@ -9,12 +9,15 @@
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_message.h"
+#include "src/cse/font.h"
 #include "src/input_device_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/coin_locker_keys.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/scenario_state_writer.h"
 
 namespace {
@@ -195,6 +198,52 @@ TEST_F(CoinLockerHunt, CancelLeavesAndTheHuntEndsItself) {
     EXPECT_NE(hunt->GetFlags() & kActionFlagKilled, 0u);
     EXPECT_EQ(manager.m_hudHideCount, 0);
     EXPECT_EQ(IsCoinLockerHuntActive(), 0);
+}
+
+TEST_F(CoinLockerHunt, EachStatesTextIsPrintedCentredInTheTalkWindowsTextArea) {
+    auto* hunt = dynamic_cast<CActionCoinLockerBase*>(CreateCoinLockerHunt(84, 1));
+    ASSERT_NE(hunt, nullptr);
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    hunt->m_state = kLockerSent;
+    hunt->Draw();  // no talk window: nothing
+    EXPECT_EQ(font.m_prints, 0);
+    auto* talk = dynamic_cast<CActionMessage*>(CreateAction(75, nullptr));
+    ASSERT_NE(talk, nullptr);
+    float x = 0.0f, y = 0.0f, width = 0.0f, ratio = 0.0f;
+    talk->GetTextArea(&x, &y, &width, &ratio);
+    struct Case {
+        int32_t state;
+        bool full;
+        const char* text;  // null: nothing printed
+    };
+    for (const Case c : {Case{kLockerChoose, false, "開ける場所を選択して下さい。"},
+                         Case{kLockerSent, false, "アイテムボックスに物を送りました。"},
+                         Case{kLockerReturned, false, "物をコインロッカーに戻しました。"},
+                         Case{kLockerReturned, true, "アイテムボックスが一杯で送れませんでした。"},
+                         Case{kLockerTake, false, nullptr}, Case{kLockerChoose - 1, false, nullptr}}) {
+        hunt->m_state = c.state;
+        hunt->m_boxFull = c.full;
+        const int32_t before = font.m_prints;
+        batch.clear();
+        hunt->Draw();
+        if (c.text == nullptr) {
+            EXPECT_EQ(font.m_prints, before) << c.state;
+            EXPECT_TRUE(zelk_test::batched_quads().empty()) << c.state;
+            continue;
+        }
+        EXPECT_EQ(font.m_prints, before + 1) << c.state;
+        EXPECT_EQ(std::string(font.m_lastText).rfind(c.text, 0), 0u) << c.state << " " << font.m_lastText;
+        EXPECT_EQ(font.m_lastX, int32_t(x));
+        EXPECT_EQ(font.m_lastY, int32_t(y));
+        EXPECT_EQ(font.m_align, kFontAlignCentreX | kFontAlignCentreY);
+        EXPECT_EQ(font.m_z, 0.0f);  // put back for the next user
+        const auto quads = zelk_test::batched_quads();
+        ASSERT_FALSE(quads.empty()) << c.state;
+        for (const zelk_test::DrawnQuad& q : quads) EXPECT_EQ(q.priority, 0x8000) << c.state;
+    }
+    g_pFont = nullptr;
 }
 
 }  // namespace

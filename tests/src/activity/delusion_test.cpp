@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/library_context.h"
+#include "engine/gs/gs_model_draw.h"
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_movie.h"
+#include "src/ptc/ptc_instance.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/scene/shared_render_state.h"
 #include "src/input_device_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -140,6 +146,54 @@ TEST_F(DelusionScene, AMovieThatNeverArrivesEndsTheSceneAsAFailure) {
     EXPECT_EQ(ctrl->m_waitDone, 1);
     EXPECT_EQ(frames, kDelusionLoadLimit + 1);  // the first update takes the first state
     EXPECT_EQ(CScenarioState::TestNamedFlag(kDelusionFailureFlag, 1), 1);
+}
+
+TEST_F(DelusionScene, ThePlayingMovieCoversTheScreenUnderTheParticlesAttachmentAndTheSharedBlendState) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {int32_t(kDelusionEffectId)}, 21);
+    CActionDelusionCtrl* ctrl = Make();
+    ASSERT_NE(ctrl, nullptr);
+    CActionDelusion* scene = ctrl->GetScene();
+    ASSERT_NE(scene, nullptr);
+    const auto* movie = dynamic_cast<CActionMovie*>(GetActionById(kMovieActionId));
+    ASSERT_NE(movie, nullptr);
+    zelk_test::ScopedBatchList batch;
+
+    // Not playing yet: nothing is drawn.
+    scene->Draw();
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
+
+    scene->Start("movie", 0, 1.0f, 1.0f);
+    scene->Begin();
+    CPtcInstance* effect = scene->m_effect.get();
+    ASSERT_NE(effect, nullptr);
+    effect->m_attachId = 77;
+    GetSharedRenderState().blendState = 3;
+    vqd::gs_set_render_state(0, 0);
+    scene->SetAlpha(128);
+    scene->SetColor(0xFF204060u);
+    scene->Draw();
+    EXPECT_EQ(vqd::gs_thread_draw_record().render_state, 77);
+    EXPECT_EQ(vqd::gs_thread_draw_record().blend_state, 3);
+    const auto quads = zelk_test::batched_quads();
+    ASSERT_EQ(quads.size(), 1u);
+    const zelk_test::DrawnQuad& q = quads[0];
+    EXPECT_FLOAT_EQ(q.centreX(), 640.0f);
+    EXPECT_FLOAT_EQ(q.centreY(), 360.0f);
+    EXPECT_FLOAT_EQ(q.width(), 1280.0f);
+    EXPECT_FLOAT_EQ(q.height(), 720.0f);
+    EXPECT_EQ(q.priority, 0xD000);
+    EXPECT_EQ(q.colour[0] >> 24, 128u);
+    EXPECT_EQ(q.colour[0] & 0xFFFFFFu, 0x204060u);
+    EXPECT_EQ(q.texture, movie->GetMovieTexture());
+
+    // Once the particle is gone (the link empties itself) the movie is not drawn.
+    ptc->Kill(effect);
+    EXPECT_EQ(scene->m_effect.get(), nullptr);
+    batch.clear();
+    scene->Draw();
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
+    GetSharedRenderState().blendState = 0;
 }
 
 }  // namespace

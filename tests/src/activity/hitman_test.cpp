@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/file/file_hitman.h"
 #include "src/input_device_manager.h"
+#include "src/pause/pause_substory_hitman.h"
 #include "src/sixaxis_slot.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
@@ -127,6 +128,76 @@ TEST_F(WantedList, DecideOpensTheDetailViewAndCancelReturnsToTheList) {
     board->m_shownView = 0;
     Frame(board, Cancel());
     EXPECT_EQ(board->m_closeRequested, 1);
+}
+
+// The pause page drives the controller as a player sees it: it opens the board, lets it take input, follows
+// the view it asks for and closes it when asked.
+TEST_F(WantedList, ThePausePageOpensTheBoardFollowsItsViewsAndClosesIt) {
+    CPauseSubstoryHitman page(2, 0);
+    EXPECT_EQ(page.GetController(), nullptr);
+    page.Open();
+    CActionHitman* board = page.GetController();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->m_listKind, 2);
+    board->GetList()->foundCount = board->GetList()->districtCount = 3;
+    board->m_messageMode = 0;  // the list has targets now
+    zelk_test::CseProjects::Pump();
+    Frame(board);
+    EXPECT_EQ(board->m_inputOn, 0);
+    page.Update();
+    EXPECT_EQ(board->m_inputOn, 1);  // the board is up: input goes to it
+    Frame(board, kPadMenuDown);
+    EXPECT_EQ(board->m_cursor, 1);
+    Frame(board, Decide());
+    EXPECT_EQ(board->m_requestedView, 2);
+    page.Update();
+    EXPECT_EQ(board->m_shownView, 2);
+    EXPECT_EQ(board->m_viewChanged, 1);
+    zelk_test::CseProjects::Pump();
+    Frame(board);  // the picture is in: the controller takes the switch over and waits for input
+    EXPECT_EQ(board->m_viewChanged, 0);
+    EXPECT_EQ(board->m_inputOn, 0);
+    page.Update();
+    EXPECT_EQ(board->m_inputOn, 1);
+    Frame(board, Cancel());
+    EXPECT_EQ(board->m_requestedView, 0);
+    page.Update();
+    EXPECT_EQ(board->m_shownView, 0);
+    page.Update();
+    Frame(board);
+    page.Update();
+    Frame(board, Cancel());
+    EXPECT_EQ(board->m_closeRequested, 1);
+    EXPECT_EQ(page.GetState(), 0);
+    page.Update();
+    EXPECT_EQ(page.GetState(), 1);
+    EXPECT_EQ(page.GetController(), nullptr);
+    EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
+}
+
+TEST_F(WantedList, ThePausePageShowsTheEmptyListMessageThatClosesTheBoard) {
+    CPauseSubstoryHitman page(1, 0);
+    page.Open();
+    CActionHitman* board = page.GetController();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->m_messageMode, 2);
+    zelk_test::CseProjects::Pump();
+    Frame(board);
+    page.Update();
+    Frame(board, Decide());
+    EXPECT_EQ(board->m_closeRequested, 1);
+    page.Update();
+    EXPECT_EQ(page.IsFinished(), 1);
+    EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
+}
+
+TEST_F(WantedList, ClosingThePageTakesTheBoardAway) {
+    {
+        CPauseSubstoryHitman page;
+        page.Open();
+        ASSERT_NE(GetActionById(kHitmanActionId), nullptr);
+    }
+    EXPECT_EQ(GetActionById(kHitmanActionId), nullptr);
 }
 
 }  // namespace

@@ -2,11 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/activity/if7_gauges.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/effect/screen_effect_base.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/fighter/fighter.h"
+#include "src/msg/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/scene/shared_render_state.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/keyed_object_factory.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -175,6 +195,439 @@ TEST(IF7Camera, LeansInOnlyForTheListedOpponentMotions) {
                          Case{2918, true}, Case{2919, false}, Case{2934, false}, Case{2935, true}, Case{2937, true},
                          Case{2938, false}, Case{0, false}})
         EXPECT_EQ(IsIF7CameraMotion(c.motion), c.lean) << c.motion;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IF7Battle, TheSharedRenderValueIsTheBattlesUnderItsFlagsAndGoesBackAfter) {
+    struct Case {
+        int32_t set1288, set1289, set1294, set1295, during;
+    };
+    for (const Case c : {Case{0, 0, 0, 0, 7}, Case{1, 0, 0, 0, 1}, Case{1, 1, 0, 0, 7}, Case{0, 0, 1, 0, 1},
+                         Case{0, 0, 1, 1, 7}, Case{1, 1, 1, 0, 1}}) {
+        CScenarioState::SetNamedFlag(1288, c.set1288);
+        CScenarioState::SetNamedFlag(1289, c.set1289);
+        CScenarioState::SetNamedFlag(1294, c.set1294);
+        CScenarioState::SetNamedFlag(1295, c.set1295);
+        GetSharedRenderState().value = 7;
+        CActionIF7* battle = Make();
+        ASSERT_NE(battle, nullptr);
+        EXPECT_EQ(GetSharedRenderState().value, c.during) << c.set1288 << c.set1289 << c.set1294 << c.set1295;
+        GetSharedRenderState().value = 5;  // whatever the battle's draws did with it
+        battle->DestroyNow();
+        EXPECT_EQ(GetSharedRenderState().value, 7);
+    }
+    for (int32_t n : {1288, 1289, 1294, 1295}) CScenarioState::SetNamedFlag(n, 0);
+    GetSharedRenderState().value = 0;
+}
+
+// A battle with the player in slot 0 and one opponent in slot 1, and the world-object owner.
+class IF7Fighters : public IF7Battle {
+protected:
+    void SetUp() override {
+        IF7Battle::SetUp();
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        fighters = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+        player = Place(0, kRolePlayer);
+        opponent = Place(1, kRoleEnemy);
+        fighters->playerSlot = 0;
+        fighters->activeOpponentMask = SlotBit(1);
+        g_IF7SwapOn = false;
+    }
+    void TearDown() override {
+        IF7Battle::TearDown();
+        g_ReactiveObjectFactory = nullptr;
+        g_IF7SwapOn = false;
+    }
+    Fighter* Place(int32_t slot, uint8_t role) {
+        FighterSpawnRecord r = fighter_test::Record(role);
+        r.slot = uint8_t(slot);
+        auto* f = new Fighter(r, fighters);
+        f->OnSetup();
+        fighters->aliveMask |= SlotBit(slot);
+        return f;
+    }
+    CActionIF7* Battle() {
+        CActionIF7* battle = Make();
+        battle->SetupBattle();
+        return battle;
+    }
+    reactive_object* Give(Fighter* f, const char* name, int32_t kind) {
+        uint32_t id = kEntityNoId;
+        reactive_object* o = arms->SpawnObjectByName(name, 0, 1, 1, &id);
+        o->params.kind = kind;
+        f->HoldObject(o, 1, 0);
+        return o;
+    }
+    static bool HasKey(const reactive_object* o, const char* name) {
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        return std::memcmp(o->params.key, key, sizeof key) == 0;
+    }
+
+    CActArmsDispose* arms = nullptr;
+    CActionFighterManager* fighters = nullptr;
+    Fighter* player = nullptr;
+    Fighter* opponent = nullptr;
+};
+
+TEST_F(IF7Fighters, TheSwapWritesItsWordIntoBothFightersDraws) {
+    ASSERT_EQ(fighters->GetFighter(0), player);
+    ASSERT_EQ(fighters->GetFighter(1), opponent);
+    CActionIF7* battle = Battle();
+    battle->ToggleSwap();
+    EXPECT_TRUE(g_IF7SwapOn);
+    EXPECT_EQ(player->GetDraw()->m_effectFlagWord, kIF7SwapOnWord);
+    EXPECT_EQ(opponent->GetDraw()->m_effectFlagWord, kIF7SwapOnWord);
+    battle->ToggleSwap();
+    EXPECT_FALSE(g_IF7SwapOn);
+    EXPECT_EQ(player->GetDraw()->m_effectFlagWord, kIF7SwapOffWord);
+    EXPECT_EQ(opponent->GetDraw()->m_effectFlagWord, kIF7SwapOffWord);
+}
+
+TEST_F(IF7Fighters, TheSwapTimerWaitsADrawnLengthWhileOffAndThreeHundredSixtyFramesWhileOn) {
+    CActionIF7* battle = Battle();
+    g_Random15State = 0;  // next value 127: 360 + (127 >> 5) % 480 = 363 frames
+    IF7RunSwapTimer(&battle->m_mode, true);
+    for (int32_t frame = 1; frame < 363; ++frame) battle->LateUpdate();
+    EXPECT_FALSE(g_IF7SwapOn);
+    battle->LateUpdate();
+    EXPECT_TRUE(g_IF7SwapOn);
+    EXPECT_EQ(battle->m_swapTimer.left, 360);
+    for (int32_t frame = 1; frame < 360; ++frame) battle->LateUpdate();
+    EXPECT_TRUE(g_IF7SwapOn);
+    battle->LateUpdate();
+    EXPECT_FALSE(g_IF7SwapOn);
+    // Off again: the next length is drawn, within 360-839.
+    EXPECT_GE(battle->m_swapTimer.left, 360);
+    EXPECT_LE(battle->m_swapTimer.left, 839);
+    // Stopped: no more toggles.
+    IF7RunSwapTimer(&battle->m_mode, false);
+    for (int32_t frame = 0; frame < 900; ++frame) battle->LateUpdate();
+    EXPECT_FALSE(g_IF7SwapOn);
+}
+
+TEST_F(IF7Fighters, ArmingAnOpponentMarksItsPropAndPutsTheMatchingNewOneInItsFreeHand) {
+    struct Case {
+        int32_t heldKind;
+        const char* spawned;
+    };
+    for (const Case c : {Case{25, "ZADOD3020"}, Case{3, "WEOKU0004"}}) {
+        opponent->DropHeldObjects();
+        reactive_object* held = Give(opponent, "WEHELD", c.heldKind);
+        ASSERT_EQ(opponent->m_arms.GetObjectInHand(1), held);
+        CActionIF7* battle = Battle();
+        IF7ArmEnemy(&battle->m_mode, 1);
+        battle->LateUpdate();
+        EXPECT_NE(held->flags & kIF7ArmedBit, 0u);
+        reactive_object* armed = opponent->m_arms.GetObjectInHand(0);
+        ASSERT_NE(armed, nullptr) << c.heldKind;
+        EXPECT_TRUE(HasKey(armed, c.spawned)) << c.spawned;
+        EXPECT_EQ(battle->m_mode.armSlot, -1);  // taken once
+        battle->DestroyNow();
+    }
+}
+
+TEST_F(IF7Fighters, ArmingWithoutAWorldObjectOwnerOrALiveOpponentHandsNothingOver) {
+    CActionIF7* battle = Battle();
+    battle->ArmEnemy(5);  // no fighter there
+    battle->ArmEnemy(-1);
+    EXPECT_EQ(opponent->m_arms.GetHeldMask(), 0u);
+    arms->DestroyNow();
+    battle->ArmEnemy(1);
+    EXPECT_EQ(opponent->m_arms.GetHeldMask(), 0u);
+}
+
+TEST_F(IF7Fighters, TheTrailsFollowTheFightersAndStartAgainFifteenFramesAfterARestart) {
+    player->SetPosition(EntityVec4{1.0f, 2.0f, 3.0f, 0.0f});
+    opponent->SetPosition(EntityVec4{-4.0f, 0.0f, 8.0f, 0.0f});
+    CActionIF7* battle = Battle();
+    battle->LateUpdate();
+    float expected[2][16];
+    player->GetBoneMatrix(IF7Trail::kBones[0], expected[0]);
+    opponent->GetBoneMatrix(IF7Trail::kBones[17], expected[1]);
+    EXPECT_EQ(battle->m_trails[0].steps, 1u);
+    EXPECT_FLOAT_EQ(battle->m_trails[0].points[0][0][0], expected[0][12]);
+    EXPECT_FLOAT_EQ(battle->m_trails[0].points[0][0][2], expected[0][14]);
+    EXPECT_FLOAT_EQ(battle->m_trails[1].points[8][1][0], expected[1][12]);
+    EXPECT_FLOAT_EQ(battle->m_trails[1].points[8][1][2], expected[1][14]);
+
+    IF7RestartTrails(&battle->m_mode);
+    battle->LateUpdate();  // taken over: both trails cleared and waiting
+    for (const IF7Trail& t : battle->m_trails) {
+        EXPECT_FALSE(t.running);
+        EXPECT_EQ(t.steps, 0u);
+        EXPECT_EQ(t.points[0][0][0], 0.0f);
+    }
+    for (int32_t frame = 2; frame < 15; ++frame) battle->LateUpdate();
+    EXPECT_FALSE(battle->m_trails[0].running);
+    battle->LateUpdate();
+    EXPECT_TRUE(battle->m_trails[0].running);
+    EXPECT_TRUE(battle->m_trails[1].running);
+    battle->LateUpdate();
+    EXPECT_EQ(battle->m_trails[0].steps, 1u);
+
+    // The teleport restarts the opponent's trail at once; the player's runs on.
+    battle->BeginTeleport();
+    EXPECT_TRUE(battle->m_trails[1].running);
+    EXPECT_EQ(battle->m_trails[1].steps, 0u);
+    EXPECT_EQ(battle->m_trails[0].steps, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// "pjs_if7" with both gauge objects made of a frame node (alpha 0x80) and two bar pieces of 100 and 300 units,
+// side by side.
+zelk_test::CsbProjectSpec IF7BarProject() {
+    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(kIF7ObjCount);
+    for (int32_t bar : {int32_t(kIF7ObjBar0), int32_t(kIF7ObjBar1)}) {
+        zelk_test::CsbObjectSpec o;
+        zelk_test::CsbNodeSpec frame;
+        frame.number = 0;
+        frame.width = 400.0f;
+        frame.height = 20.0f;
+        frame.colour = 0x80FFFFFFu;
+        zelk_test::CsbNodeSpec a;
+        a.parent = 0;
+        a.number = 1;
+        a.x = 50.0f;
+        a.y = 30.0f;
+        a.width = 100.0f;
+        a.height = 20.0f;
+        zelk_test::CsbNodeSpec b = a;
+        b.number = 2;
+        b.x = 250.0f;
+        b.width = 300.0f;
+        o.nodes = {frame, a, b};
+        o.anims = {zelk_test::CsbAnimSpec{0, 0, 0, {}}};
+        p.objects[size_t(bar)] = o;
+    }
+    return p;
+}
+
+class IF7GaugeDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        g_pFont = nullptr;
+    }
+    CActionIF7GaugeManager* Gauges(int32_t twoGauges) {
+        auto* gauges = dynamic_cast<CActionIF7GaugeManager*>(CreateAction(kIF7GaugeManagerActionId, nullptr));
+        if (gauges == nullptr) return nullptr;
+        zelk_test::CseProjects::Pump();
+        gauges->Update();
+        gauges->SetBattle(nullptr, 9059, twoGauges);
+        gauges->ShowGauges();
+        return gauges;
+    }
+    // The bar pieces drawn (white at the frame's alpha, at the bars' draw order), in drawing order.
+    std::vector<zelk_test::DrawnQuad> Bars(CActionIF7GaugeManager* gauges) {
+        batch.clear();
+        gauges->Draw();
+        std::vector<zelk_test::DrawnQuad> bars;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.colour[0] == 0x80FFFFFFu && q.priority == 0xB000) bars.push_back(q);
+        return bars;
+    }
+
+    CActionManager manager;
+    zelk_test::CseProjects projects{{{kIF7LayoutName, IF7BarProject()}}};
+    zelk_test::ScopedBatchList batch;
+    CFont font;
+};
+
+TEST_F(IF7GaugeDraw, EachBarFillsItsPiecesByItsShareThePlayersFromTheNearEndTheOpponentsFromTheFar) {
+    CActionIF7GaugeManager* gauges = Gauges(1);
+    ASSERT_NE(gauges, nullptr);
+    ASSERT_TRUE(gauges->GetLayout()->IsBuilt());
+    gauges->SetPlayerHealth(700, 1400);    // half of the fixed health
+    gauges->SetOpponentHealth(75, 100);    // three quarters
+    gauges->SmoothGauges(1);
+    const auto bars = Bars(gauges);
+    ASSERT_EQ(bars.size(), 4u);
+    // Player: the first piece (a quarter of the bar) whole, the second a third of its 300 units, each over
+    // its node (pieces centred at x 50 and 250, y 30).
+    EXPECT_FLOAT_EQ(bars[0].left(), 0.0f);
+    EXPECT_FLOAT_EQ(bars[0].top(), 20.0f);
+    EXPECT_FLOAT_EQ(bars[1].left(), 100.0f);
+    EXPECT_FLOAT_EQ(bars[1].top(), 20.0f);
+    EXPECT_FLOAT_EQ(bars[0].width(), 100.0f);
+    EXPECT_FLOAT_EQ(bars[1].width(), 100.0f);
+    EXPECT_FLOAT_EQ(bars[1].left() - bars[0].left(), 100.0f);
+    EXPECT_FLOAT_EQ(bars[0].height(), 20.0f);
+    EXPECT_FLOAT_EQ(bars[1].uv[0], 0.0f);
+    EXPECT_NEAR(bars[1].uv[2], 1.0f / 3.0f, 1e-5f);
+    // Opponent: the second piece two thirds full, from its far end, its texture start moved.
+    EXPECT_FLOAT_EQ(bars[2].width(), 100.0f);
+    EXPECT_NEAR(bars[3].width(), 200.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(bars[2].right(), 100.0f);
+    EXPECT_NEAR(bars[3].right(), 400.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(bars[3].top(), 20.0f);
+    EXPECT_NEAR(bars[3].uv[0], 1.0f / 3.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(bars[3].uv[2], 1.0f);
+}
+
+TEST_F(IF7GaugeDraw, APieceStartingAtOrPastTheRatioIsNotDrawnAndOneGaugeDrawsOneBar) {
+    CActionIF7GaugeManager* gauges = Gauges(0);
+    ASSERT_NE(gauges, nullptr);
+    gauges->SetPlayerHealth(280, 1400);  // a fifth: only within the first piece
+    gauges->SetOpponentHealth(100, 100);
+    gauges->SmoothGauges(1);
+    auto bars = Bars(gauges);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_NEAR(bars[0].width(), 80.0f, 1e-3f);
+    gauges->SetPlayerHealth(0, 1400);
+    gauges->SmoothGauges(1);
+    EXPECT_TRUE(Bars(gauges).empty());
+    // A health above the fixed 1400 fills the bar and no more.
+    gauges->SetPlayerHealth(3000, 3000);
+    gauges->SmoothGauges(1);
+    bars = Bars(gauges);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_FLOAT_EQ(bars[1].width(), 300.0f);
+}
+
+// The treatment as the screen effects receive it.
+class IF7ScreenTreatment : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        made = GetScreenEffectManager() == nullptr;
+        if (made) CreateScreenEffectManager();
+        effects = GetScreenEffectManager();
+        ASSERT_NE(effects, nullptr);
+        base.hlsShift = 2.0f;
+        base.scAmount = 0.5f;
+        base.flags = 0xFF;
+        base.tone[0].scA = -0.5f;
+        effects->Start(kScreenEffectColorCorrect, &base);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+        if (made) DestroyScreenEffectManager();
+    }
+    ColorCorrectParams ColourCorrection() const {
+        ColorCorrectParams p;
+        if (CScreenEffectBase* e = effects->Effect(kScreenEffectColorCorrect)) e->GetParams(&p);
+        return p;
+    }
+    CActionManager manager;
+    CScreenEffectManager* effects = nullptr;
+    ColorCorrectParams base;
+    bool made = false;
+};
+
+TEST_F(IF7ScreenTreatment, TheSnapshotKeepsTheCorrectionInForceAndThePulseAndDarkeningRideOnIt) {
+    auto* effect = dynamic_cast<CActionIF7Effect*>(CreateAction(kIF7EffectActionId, nullptr));
+    ASSERT_NE(effect, nullptr);
+    effect->Update();  // nothing before the snapshot
+    EXPECT_FLOAT_EQ(ColourCorrection().hlsShift, 2.0f);
+    effect->Snapshot();
+    EXPECT_EQ(effect->m_active, 1);
+    EXPECT_FLOAT_EQ(effect->m_snapshot.scAmount, 0.6f);
+    EXPECT_EQ(effect->m_snapshot.flags, 0x2u);
+    // Once only: a second snapshot takes nothing new.
+    ColorCorrectParams other = base;
+    other.scAmount = 9.0f;
+    effects->Start(kScreenEffectColorCorrect, &other);
+    effect->Snapshot();
+    EXPECT_FLOAT_EQ(effect->m_snapshot.scAmount, 0.6f);
+
+    effect->Update();
+    ColorCorrectParams p = ColourCorrection();
+    EXPECT_EQ(p.flags, 0x7u);
+    EXPECT_FLOAT_EQ(p.hlsShift, 8.0f);  // 2 + 6 + 0.3 sin 0
+    EXPECT_FLOAT_EQ(p.scAmount, 0.6f);
+    EXPECT_FLOAT_EQ(p.tone[0].scA, -0.5f);
+    // A quarter of the way round the pulse (60 frames), at its top.
+    for (int32_t frame = 1; frame < 61; ++frame) effect->Update();
+    EXPECT_NEAR(ColourCorrection().hlsShift, 8.3f, 1e-4f);
+
+    // Darkening grows by 1/30 a frame to 0.8 below the snapshot, never past -1; then shrinks back.
+    effect->SetFadeMode(1);
+    effect->Update();
+    EXPECT_NEAR(ColourCorrection().tone[0].scA, -0.5f - 0.8f / 30.0f, 1e-5f);
+    for (int32_t frame = 0; frame < 40; ++frame) effect->Update();
+    EXPECT_FLOAT_EQ(effect->m_darkening, 1.0f);
+    EXPECT_FLOAT_EQ(ColourCorrection().tone[0].scA, -1.0f);
+    effect->SetFadeMode(2);
+    for (int32_t frame = 0; frame < 40; ++frame) effect->Update();
+    EXPECT_FLOAT_EQ(effect->m_darkening, 0.0f);
+    EXPECT_FLOAT_EQ(ColourCorrection().tone[0].scA, -0.5f);
+
+    FocusBlurParams lens;
+    ASSERT_NE(effects->Effect(kScreenEffectFocusBlur), nullptr);
+    effects->Effect(kScreenEffectFocusBlur)->GetParams(&lens);
+    EXPECT_FLOAT_EQ(lens.blurSigma, 10.0f);
+    EXPECT_FLOAT_EQ(lens.nearStart, 0.1f);
+    EXPECT_FLOAT_EQ(lens.nearPower, 20.0f);
+    EXPECT_EQ(lens.nearAlpha, 255u);
+    EXPECT_FLOAT_EQ(lens.farStart, -0.1f);
+    EXPECT_FLOAT_EQ(lens.farPower, 200.0f);
+    EXPECT_EQ(lens.farAlpha, 64u);
+    EXPECT_EQ(lens.focusMode, 1);
+    EXPECT_EQ(lens.focusNode, 0u);
+    EXPECT_FLOAT_EQ(lens.layerValue, 1.5f);
+
+    // Gone: the correction and the lens are back to their defaults.
+    effect->DestroyNow();
+    const ColorCorrectParams after = ColourCorrection();
+    EXPECT_FLOAT_EQ(after.hlsShift, ColorCorrectParams().hlsShift);
+    EXPECT_FLOAT_EQ(after.tone[0].scA, ColorCorrectParams().tone[0].scA);
+    FocusBlurParams lensAfter;
+    if (CScreenEffectBase* e = effects->Effect(kScreenEffectFocusBlur)) e->GetParams(&lensAfter);
+    EXPECT_FLOAT_EQ(lensAfter.layerValue, FocusBlurParams().layerValue);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IF7Battle, TheStartEffectIsKeptAndGoesWithTheBattle) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {122320001});
+    CActionIF7* battle = Make();
+    battle->SetupBattle();
+    const size_t before = ptc->LiveCount();
+    battle->StartBattle();
+    ASSERT_NE(battle->m_effects[0].get(), nullptr);
+    EXPECT_EQ(battle->m_effects[0]->m_startParam, 22);
+    EXPECT_EQ(ptc->LiveCount(), before + 1);
+    battle->DestroyNow();
+    EXPECT_EQ(ptc->LiveCount(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IF7Fighters, TheSecondGaugeFollowsTheFightingOpponentAndShowsNothingWithoutOne) {
+    CActionIF7* battle = Battle();
+    battle->StartBattle();
+    for (int32_t frame = 0; frame < kIF7GaugeDelay; ++frame) battle->LateUpdate();
+    CActionIF7GaugeManager* gauges = battle->GetGauges();
+    ASSERT_NE(gauges, nullptr);
+    EXPECT_EQ(battle->GetTarget(), opponent);
+    EXPECT_EQ(gauges->m_opponentHealth, uint16_t(opponent->GetHealth()));
+    EXPECT_EQ(gauges->m_opponentMaximum, uint16_t(opponent->GetMaxHealth()));
+    EXPECT_EQ(gauges->m_playerHealth, uint16_t(player->GetHealth()));
+    // The opponent no longer fights: no target, an empty second bar.
+    fighters->activeOpponentMask = 0;
+    battle->LateUpdate();
+    EXPECT_EQ(battle->GetTarget(), nullptr);
+    EXPECT_EQ(gauges->m_opponentHealth, 0);
+    EXPECT_EQ(gauges->m_opponentMaximum, 1);
 }
 
 }  // namespace

@@ -101,6 +101,8 @@ TEST_P(HitmanTargets, BuildsTheTwoOrderedLists) {
     list.Free();
     EXPECT_EQ(list.allList, nullptr);
     EXPECT_STREQ(list.GetName(0), "");
+    // The search by id looks only at rows the lists hold, not at the billion the header claims.
+    EXPECT_EQ(list.FindById(100), 0u);
 }
 
 TEST_P(HitmanTargets, FinishedDistrictTargetsListNewestFirst) {
@@ -165,6 +167,21 @@ TEST_P(HitmanTargets, WithoutATableTheListsAreEmpty) {
     g_pFileHitman = nullptr;
     list.Init();
     EXPECT_EQ(list.rowCount, 0u);
+}
+
+TEST_P(HitmanTargets, ARowCountBeyondTheFileMakesNoLists) {
+    // A few bytes that claim a billion rows: nothing is allocated for them and every answer is empty.
+    auto file = Load<CFileHitman>(write_bin_table({zelk_test::bin_text({"A"})}, 0x40000000u, big()), 10u, 0u);
+    g_pFileHitman = file.get();
+    ASSERT_NE(file->table, nullptr);
+    HitmanTargetList list;
+    list.Init();
+    EXPECT_EQ(list.rowCount, 0u);
+    EXPECT_EQ(list.allList, nullptr);
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_STREQ(list.GetName(0), "");
+    // The search by id looks only at rows the lists hold, not at the billion the header claims.
+    EXPECT_EQ(list.FindById(100), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, HitmanTargets, ::testing::Values(true, false),
