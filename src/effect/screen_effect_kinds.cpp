@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/gs/gs_facade.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/ib_upload.h"
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/texture_description.h"
@@ -110,6 +112,25 @@ void DrawZoomFan(const BlurParams& p, bool scaled, uint32_t colour) {
 
 void DestroyAction(int32_t id) {
     if (CActionBase* a = GetActionById(id)) a->DestroyNow();
+}
+
+struct FlareVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+    float size, offset;  // the vertex shader places the element on the axis and scales it
+};
+static_assert(sizeof(FlareVertex) == 32);
+
+uint32_t FlareWord(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+float FlareFloat(const uint8_t* p) {
+    const uint32_t w = FlareWord(p);
+    float f = 0.0f;
+    std::memcpy(&f, &w, 4);
+    return f;
 }
 
 }  // namespace
@@ -255,9 +276,12 @@ void CScreenEffectBlur::Draw() {
 
 // ---- lens flare
 
-CScreenEffectLensFlare::CScreenEffectLensFlare() : CScreenEffectKindOf<SwitchParams>(SwitchParams{-1}) {}
+CScreenEffectLensFlare::CScreenEffectLensFlare() : CScreenEffectKindOf<SwitchParams>(SwitchParams{-1}) {
+    query = vqd::gs_create_occlusion_query();
+}
 
 CScreenEffectLensFlare::~CScreenEffectLensFlare() {
+    if (query != nullptr) vqd::occlusion_query_release(query);
     if (CEffectFileManager* files = GetEffectFileManager()) {
         files->ReleaseRow(kLensFlareTextureRow);
         files->ReleaseRow(kLensFlareRow);
@@ -272,14 +296,92 @@ void CScreenEffectLensFlare::Apply(CScreenEffectAnimation* animation) {
     if (animation != nullptr) working = RecordOf(animation);
 }
 
+bool CScreenEffectLensFlare::ReadDescription(const void* bytes, size_t size) {
+    if (bytes == nullptr || size < kDescriptionBytes) return false;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    for (int32_t i = 0; i < 4; ++i, p += 4) source[i] = FlareFloat(p);
+    for (int32_t e = 0; e < kElements; ++e, p += 16) {
+        elementOffset[e] = FlareFloat(p);
+        elementIntensity[e] = FlareFloat(p + 4);
+        elementSize[e] = FlareFloat(p + 8);
+        elementTexture[e] = static_cast<int32_t>(FlareWord(p + 12));
+    }
+    return true;
+}
+
+// Asks for the working flare's description and the element textures, and reads the description once it
+// has arrived. A number without a file in the folder never loads.
+void CScreenEffectLensFlare::LoadDescription() {
+    CEffectFileManager* files = GetEffectFileManager();
+    const int32_t n = working.number;
+    if (files == nullptr || n < 0 || n >= EffectFileRowColumns(kLensFlareRow)) return;
+    if (loadedNumber != n) {
+        loaded[0] = 0;
+        loadedNumber = -1;
+    }
+    if (loaded[0] == 0) {
+        if (!files->Exists(kLensFlareRow, n)) {
+            files->Request(kLensFlareRow, n, false, false);
+        } else if (files->IsLoaded(kLensFlareRow, n) &&
+                   ReadDescription(files->GetData(kLensFlareRow, n), files->GetDataSize(kLensFlareRow, n))) {
+            loaded[0] = 1;
+            loadedNumber = n;
+        }
+    }
+    if (loaded[1] == 0) {
+        for (int32_t i = 0; i < 4; ++i)
+            if (!files->Exists(kLensFlareTextureRow, i)) files->Request(kLensFlareTextureRow, i, false, false);
+        loaded[1] = 1;
+    }
+}
+
+// The late update comes before this frame's draws: while a flare is shown it keeps the description (and
+// fills it); once none is, the description is forgotten and its files are given back.
 void CScreenEffectLensFlare::LateUpdate() {
-    working.number = -1;
+    if (working.number != -1) {
+        LoadDescription();
+        return;
+    }
     loaded[0] = loaded[1] = 0;
     loadedNumber = -1;
     if (CEffectFileManager* files = GetEffectFileManager()) {
         files->ReleaseRow(kLensFlareTextureRow);
         files->ReleaseRow(kLensFlareRow);
     }
+}
+
+// The source as a camera-facing quad, 15 units across per side of the centre, very faint: what the query
+// counts is how much of it passes the depth test.
+void CScreenEffectLensFlare::DrawSourceTest() {
+    const CCameraBase* camera = Camera();
+    if (camera == nullptr) return;
+    const float* eye = camera->GetEye();
+    const float* at = camera->GetTarget();
+    float f[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
+    float r[3] = {-f[2], 0.0f, f[0]};  // forward x up
+    float lr = std::sqrt(r[0] * r[0] + r[2] * r[2]);
+    if (lr <= 0.0f) {
+        r[0] = 1.0f;
+        r[2] = 0.0f;
+        lr = 1.0f;
+    }
+    r[0] /= lr;
+    r[2] /= lr;
+    const float lf = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    if (lf > 0.0f)
+        for (float& c : f) c /= lf;
+    const float up[3] = {r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]};
+    const float world[16] = {15, 0, 0, 0, 0, 15, 0, 0, 0, 0, 15, 0, source[0], source[1], source[2], 1};
+    vqd::gs_set_world_matrix(world);
+    CEffectFileManager* files = GetEffectFileManager();
+    vqd::gs_set_texture_unit(0, files != nullptr ? files->GetResourceId(kLensFlareTextureRow, 0) : -1);
+    constexpr uint32_t kFaint = 0x01010101u;
+    ScreenVertex v[4] = {{-r[0] + up[0], -r[1] + up[1], -r[2] + up[2], kFaint, 0, 0},
+                         {-r[0] - up[0], -r[1] - up[1], -r[2] - up[2], kFaint, 0, 1},
+                         {r[0] - up[0], r[1] - up[1], r[2] - up[2], kFaint, 1, 1},
+                         {r[0] + up[0], r[1] + up[1], r[2] + up[2], kFaint, 1, 0}};
+    DrawScreenQuad(v);
+    vqd::gs_set_world_default();
 }
 
 void CScreenEffectLensFlare::Draw() {
@@ -290,14 +392,31 @@ void CScreenEffectLensFlare::Draw() {
         if (!files->IsLoaded(kLensFlareTextureRow, i)) return;
     const CCameraBase* camera = Camera();
     if (camera == nullptr) return;
+
+    vqd::gs_set_blend_mode(1);
+    if (query != nullptr) vqd::gs_occlusion_begin(query);
+    DrawSourceTest();
+    if (query != nullptr) {
+        vqd::gs_occlusion_end(query);
+        lastQueryCount = vqd::occlusion_query_value(query);  // the newest result that has arrived
+    }
+
+    const float p[4] = {source[0], source[1], source[2], 1.0f};
+    float view[4] = {}, clip[4] = {};
+    for (int32_t c = 0; c < 4; ++c)
+        view[c] = p[0] * camera->m_view[c] + p[1] * camera->m_view[4 + c] + p[2] * camera->m_view[8 + c] +
+                  p[3] * camera->m_view[12 + c];
+    for (int32_t c = 0; c < 4; ++c)
+        clip[c] = view[0] * camera->m_projection[c] + view[1] * camera->m_projection[4 + c] +
+                  view[2] * camera->m_projection[8 + c] + view[3] * camera->m_projection[12 + c];
+    if (clip[3] == 0.0f) return;  // on the eye's plane: no screen position
+    const float f[4] = {clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3], 1.0f};
+    if (!(f[0] >= -1.0f && f[0] <= 1.0f && f[1] >= -1.0f && f[1] <= 1.0f)) return;
     const float* eye = camera->GetEye();
     const float* at = camera->GetTarget();
-    float dir[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
+    const float dir[3] = {at[0] - eye[0], at[1] - eye[1], at[2] - eye[2]};
     if (dir[0] * source[0] + dir[1] * source[1] + dir[2] * source[2] < 0.0f) return;
-    float p[4] = {source[0], source[1], source[2], 1.0f};
-    float f[4] = {};
-    vqd::gs_project_to_screen(p, f);
-    if (f[0] < -1.0f || f[0] > 1.0f || f[1] < -1.0f || f[1] > 1.0f) return;
+
     const float u = std::clamp(float(lastQueryCount) / 10000.0f, 0.0f, 1.0f);
     const float j = 1.0f - std::clamp(std::sqrt(f[0] * f[0] + f[1] * f[1]) - 0.1f, 0.0f, 1.0f);
     float rows[2][4] = {{f[0], f[1], f[2], f[3]}, {-2.0f * f[0], -2.0f * f[1], 0.0f, 0.0f}};
@@ -305,15 +424,22 @@ void CScreenEffectLensFlare::Draw() {
     vqd::gs_set_blend_mode(3);
     effect_draw::SetDepthMode(3);
     effect_draw::SetEffectConstants(rows, 2);
+    constexpr float x = 1.0f / 2560.0f, y = 1.0f / 1440.0f;
     for (int32_t t = 0; t < 4; ++t) {
         vqd::gs_set_texture_unit(0, files->GetResourceId(kLensFlareTextureRow, t));
         for (int32_t e = 0; e < kElements; ++e) {
             if (elementTexture[e] != t) continue;
             const uint32_t a = std::min(ScreenEffectTruncU32(255.0f * elementIntensity[e] * j * u), 255u);
             const uint32_t c = a << 24 | 0xFFFFFFu;
-            const float x = 1.0f / 2560.0f, y = 1.0f / 1440.0f;
-            const ScreenVertex v[4] = {{-x, y, 0, c, 0, 0}, {-x, -y, 0, c, 0, 1}, {x, -y, 0, c, 1, 1}, {x, y, 0, c, 1, 0}};
-            DrawScreenQuad(v);
+            const float s = elementSize[e], o = elementOffset[e];
+            const FlareVertex v[4] = {{-x, y, 0, c, 0, 0, s, o},
+                                      {-x, -y, 0, c, 0, 1, s, o},
+                                      {x, -y, 0, c, 1, 1, s, o},
+                                      {x, y, 0, c, 1, 0, s, o}};
+            auto* out = static_cast<FlareVertex*>(vqd::gs_begin_quads(4, sizeof(FlareVertex)));
+            if (out == nullptr) continue;
+            std::memcpy(out, v, sizeof v);
+            vqd::gs_end_quads();
         }
     }
 }

@@ -3,9 +3,14 @@
 // mapping. Each keeps a base and a working record and blends its animations in its own way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/effect/screen_effect_base.h"
+
+namespace vqd {
+struct occlusion_query_holder;
+}
 
 // ---- colour correction
 
@@ -102,14 +107,26 @@ public:
     void LateUpdate() override;
     void Draw() override;
 
+    // A flare description as stored in its ".bin" of the lens-flare folder: big-endian 32-bit words, the
+    // source direction (four floats), then per element its offset, intensity, size (floats) and texture
+    // (0-3; any other value is never drawn).
+    static constexpr size_t kDescriptionBytes = (4 + 4 * kElements) * 4;
+    // Fills the description from the bytes; false (and nothing changed) when they are too short.
+    bool ReadDescription(const void* bytes, size_t size);
+
     float source[4] = {};
-    int32_t loaded[2] = {};
+    int32_t loaded[2] = {};  // the description read; the element textures asked for
     int32_t loadedNumber = -1;
     float elementOffset[kElements] = {};
     float elementIntensity[kElements] = {};
     float elementSize[kElements] = {};
     int32_t elementTexture[kElements] = {};
+    vqd::occlusion_query_holder* query = nullptr;  // counts the samples of the source test draw
     uint32_t lastQueryCount = 0;
+
+private:
+    void LoadDescription();
+    void DrawSourceTest();
 };
 
 // ---- focus blur
