@@ -256,7 +256,7 @@ void CActionFirstLoad::Load() {
 
     CreateAction(kActionIdPuid, GetActionById(0));
     CreateAction(kActionIdDb, GetActionById(0));
-    PuidInitTables();
+    LoadPuidDatabase();
     DbInitTables();
 
     if (CFileManager* files = g_pFileManager) {

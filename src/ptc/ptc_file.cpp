@@ -4,10 +4,14 @@
 #include <limits>
 
 #include "engine/gs/gs_render.h"
+#include "engine/gs/constant_groups.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/vb_draw.h"
+#include "engine/model/material_state.h"
 #include "src/ptc/ptc_body.h"
 #include "src/render_target/render_target.h"
 
@@ -17,6 +21,13 @@ constexpr size_t kInstanceWordKept = 7;  // word 7 of every instance record keep
 constexpr int32_t kDistortionTarget = 2;
 constexpr int32_t kSceneSourceTarget = 40;
 constexpr int32_t kSceneCopyTarget = 11;
+constexpr uint32_t kCompositePixelRegister = 208;
+// Distortion strength and offset scale (0.0029296875 = 3 / 1024) the composite shader reads.
+constexpr float kCompositePixelConstants[2][4] = {{0.05f, 0.05f, 0.01f, 0.0f},
+                                                  {0.0029296875f, 0.0029296875f, 0.1f, 2.0f}};
+constexpr uint32_t kScreenCullMode = 2;
+constexpr uint32_t kScreenDepthMode = 3;
+constexpr int32_t kCompositeBlendMode = 2;
 
 struct ScreenVertex {
     float x, y, z;
@@ -26,6 +37,8 @@ struct ScreenVertex {
 static_assert(sizeof(ScreenVertex) == 24);
 
 }  // namespace
+
+PtcShaderPair g_ptcScreenCompositeShaders;
 
 void PtcConvertInstances(uint8_t* out, const uint8_t* in, uint32_t count, uint32_t recordSize) {
     std::memcpy(out, in, size_t(count) * recordSize);
@@ -109,9 +122,18 @@ void CPtcSrcBill::DrawScreen() {
     Draw();
     CRenderTarget::Select(previous);
     CRenderTarget::Copy(kSceneSourceTarget, kSceneCopyTarget, 0, 0);
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c != nullptr) {
+        vqd::gs_write_ps_registers(c, kCompositePixelRegister, &kCompositePixelConstants[0][0], 2);
+        if (g_ptcScreenCompositeShaders.vertex >= 0) c->vs_index = uint16_t(g_ptcScreenCompositeShaders.vertex);
+        if (g_ptcScreenCompositeShaders.pixel >= 0) c->ps_index = uint16_t(g_ptcScreenCompositeShaders.pixel);
+        c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader);
+    }
     CRenderTarget::SetTexture(kDistortionTarget, 0);
     CRenderTarget::SetTexture(kSceneCopyTarget, 1);
-    vqd::gs_set_blend_mode(2);
+    vqd::gs_set_blend_mode(kCompositeBlendMode);
+    vqd::gs_context_set_culling(kScreenCullMode);
+    vqd::gs_set_depth_mode(kScreenDepthMode);
     auto* q = static_cast<ScreenVertex*>(vqd::gs_begin_quads(4, sizeof(ScreenVertex)));
     if (q == nullptr) return;
     q[0] = {0.0f, 0.0f, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f};

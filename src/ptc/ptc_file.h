@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/gs/immediate_draw.h"
 #include "src/ptc/ptc_emitter.h"
 
 namespace vqd {
@@ -52,6 +53,14 @@ inline void PtcSwapWords(uint8_t* p, size_t words) {
 
 // Copies `count` instance records of `recordSize` bytes to native order; word 7 of each keeps its file order.
 void PtcConvertInstances(uint8_t* out, const uint8_t* in, uint32_t count, uint32_t recordSize);
+
+// The screen-composite shader pair the billboard distortion composite draws with; the shader set fills it
+// when it loads the particle shaders, and -1 leaves the context's current shader in place.
+struct PtcShaderPair {
+    int32_t vertex = vqd::kSys2dVertexShader;
+    int32_t pixel = -1;
+};
+extern PtcShaderPair g_ptcScreenCompositeShaders;
 
 class CPtcSrc {
 public:

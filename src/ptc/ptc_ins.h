@@ -173,9 +173,6 @@ public:
     // the particle shaders' registers.
     void UploadSpawnHistory(int32_t body, int32_t emitter);
     void UploadTrail(int32_t body, int32_t record);
-    // Prepares the view record for a body and draws its emitters (the main-pass body draw): fade, scale,
-    // times, spawn history and trails, depth bias around the draw. Nothing for an unloaded or faded body.
-    void DrawBody(int32_t body, PtcViewParams* view, const float stageWindDirection[3], float stageWindSpeed);
     void StartCutin(int32_t width, int32_t height, float distance);
     // Starts the point lights of the bodies that have one (not while a heat action runs, unless the
     // instance belongs to group 19): one-shot lights of the light manager that live on their own.

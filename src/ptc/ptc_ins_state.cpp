@@ -249,27 +249,3 @@ void CPtcIns::UploadTrail(int32_t b, int32_t record) {
     if (vqd::render_context* c = vqd::gs_current_render_context())
         vqd::gs_write_vs_registers(c, kPtcRegTrail, &m_trails[b][record].vectors[0][0], kPtcTrailVectors);
 }
-
-void CPtcIns::DrawBody(int32_t b, PtcViewParams* view, const float stageWindDirection[3], float stageWindSpeed) {
-    CPtcBody* body = GetBody(b);
-    if (view == nullptr || body == nullptr || !AreBodiesLoaded() || body->IsSuppressed()) return;
-    view->bodyIndex = b;
-    view->currentTime = PtcTruncate(double(m_localTime[b]) + body->phaseOffset);
-    view->previousTime = PtcTruncate(double(m_previousLocalTime[b]) + body->phaseOffset);
-    view->fade = ComputeFade(b, view->cameraPosition);
-    ComputeBodyScale(b, view);
-    std::memcpy(view->colour, m_insColour, sizeof view->colour);
-    view->flags &= ~(kPtcViewInstanceOverride | kPtcViewStopping);
-    if (m_insFlags & kPtcInsOverride) {
-        view->flags |= kPtcViewInstanceOverride;
-        view->instanceOverride[0] = m_override[0];
-        view->instanceOverride[1] = m_override[1];
-    }
-    if (IsStopping()) view->flags |= kPtcViewStopping;
-    UpdateSpawnHistory(b, *view);
-    if (body->flags & (kPtcBodyOwnWind | kPtcBodyStageWind)) UpdateTrails(b, stageWindDirection, stageWindSpeed);
-    if (m_depthShift[b] != 0.0f) vqd::gs_set_depth_bias(m_depthShift[b], 0.0f);
-    for (int32_t e = 0; e < body->emitterCount; ++e) body->emitters[e]->Draw(e, this, body, view);
-    if (m_depthShift[b] != 0.0f) vqd::gs_set_depth_bias(0.0f, 0.0f);
-    if (view->fade > 0.0f) m_insFlags |= kPtcInsDrawnNow;
-}

@@ -17,6 +17,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/ptc/ptc_body_file.h"
 #include "src/ptc/ptc_draw_nodes.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/stage/stage_action.h"
@@ -379,6 +380,15 @@ CPtcInstance* CActionPtcMan::PlayFromEffectRecord(float t, const PtcEffectElemen
     if (f & kPtcElemNeverCulled) p->m_insFlags |= kPtcInsNeverCulled;
     p->StartLights();
     return p;
+}
+
+bool CActionPtcMan::IsSourceLoading(uint32_t id) const {
+    int32_t components[kPtcSetComponents];
+    const int32_t count = ExpandSet(int32_t(id), components);
+    for (int32_t k = 0; k < count && k < kPtcSetComponents; ++k)
+        for (const CPtcBody* b : m_bodies)
+            if (b != nullptr && b->id == components[k] && b->file != nullptr && !b->file->IsLoaded()) return true;
+    return false;
 }
 
 void CActionPtcMan::FollowInstance(CPtcIns* instance, const PtcEffectElement& element) {

@@ -300,11 +300,14 @@ public:
         p->m_kindFlags = element.flags;
         return p;
     }
-    // Minimal for now (effect players): the bytes are recorded; the player places the instance itself.
+    // The timeline element's bytes again for a live instance (id at 4, flags at 8): it follows its parent,
+    // whose matrix the caller has put on the matrix stack, as the element's placement flags ask.
     void UpdateInstance(CPtcInstance* instance, const uint8_t* kind, uint32_t kindSize) {
-        if (instance == nullptr || kind == nullptr || kindSize < 12) return;
-        std::memcpy(&instance->m_kindFlags, kind + 8, 4);
+        PtcEffectElement element;
+        if (instance == nullptr || !PtcReadEffectElement(kind, kindSize, &element)) return;
+        instance->m_kindFlags = element.flags;
         ++instance->m_kindUpdates;
+        FollowInstance(instance, element);
     }
     // Plays an effect beside another instance (placed where it is).
     CPtcInstance* PlayAttached(uint32_t id, const CPtcInstance* attachTo) {
@@ -482,14 +485,9 @@ public:
     }
     float m_overridePair[2] = {};
     bool m_overrideSet = false;
-    // Whether a source loaded under the particle id is still loading. Minimal for now (effect-file loader):
-    // bodies arrive whole with their archive, so only the ids a caller marks loading answer true.
-    bool IsSourceLoading(uint32_t id) const {
-        for (uint32_t loading : m_loadingIds)
-            if (loading == id) return true;
-        return false;
-    }
-    std::vector<uint32_t> m_loadingIds;
+    // Whether a body the particle id stands for (the id itself, or the components of the set it names) is
+    // still loading its own particle file.
+    bool IsSourceLoading(uint32_t id) const;
     int32_t m_kills = 0;
     // The five pass nodes made by CreateDrawNode (owned by the action's draw list).
     CDrawBase* m_passNodes[5] = {};

@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "src/ptc/ptc_body.h"
+#include "src/ptc/ptc_body_file.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_manager.h"
 #include "tests/support/pcd_writer.h"
@@ -40,6 +42,20 @@ inline void add_ptc_selection_bodies(CActionPtcMan& man, std::initializer_list<i
     const std::string pcd = write_pcd(t);
     man.AddPcdData(pcd.data(), uint32_t(pcd.size()));
     for (int32_t id : ids) add_ptc_bodies(man, {id});
+}
+
+// A body under the id whose own particle file is still on its way (the manager owns it); set
+// `file->loaded` to let it arrive.
+inline CPtcBody* add_loading_ptc_body(CActionPtcMan& man, int32_t id) {
+    auto* body = new CPtcBody();
+    body->id = id;
+    body->LoadFile("data/effect/ptc/loading.pib");
+    body->file->loaded = false;
+    if (!man.PutBody(body)) {
+        delete body;
+        return nullptr;
+    }
+    return body;
 }
 
 // The n-th live instance in table order (null when there are fewer), and the last one.

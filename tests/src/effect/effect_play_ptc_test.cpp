@@ -160,14 +160,15 @@ TEST_F(ParticleElement, FollowsTheDirectionAndTheParentsFactor) {
 }
 
 TEST_F(ParticleElement, ASourceStillLoadingHoldsTheElementUntilItHasLoaded) {
-    ptc->m_loadingIds.push_back(44);
+    CPtcBody* loading = zelk_test::add_loading_ptc_body(*ptc, 44);
+    ASSERT_NE(loading, nullptr);
     Made e(effect_cmn_element(1002, 0.0f, 5.0f, PtcKind(44, 0)));
     auto* p = dynamic_cast<CEffectPlayPtc*>(e.player);
     EXPECT_NE(p->State() & CEffectPlayPtc::kSourceLoading, 0u);
     EXPECT_FALSE(p->IsFinished());
     e.Frame(9.0f);
     EXPECT_FALSE(p->IsFinished());
-    ptc->m_loadingIds.clear();  // loaded late: the element can run its course
+    loading->file->loaded = true;  // loaded late: the element can run its course
     EXPECT_TRUE(p->IsFinished());
 }
 

@@ -27,6 +27,7 @@
 #include "src/scene/water_plane.h"
 #include "src/stage/stage_wind.h"
 #include "tests/support/effect_element_writer.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/support/bare_conversation.h"
 
 namespace {
@@ -408,7 +409,7 @@ TEST_F(EffectPlay, OnlyAParticleWhoseSourceStillLoadsIsNotReady) {
     EXPECT_TRUE(IsEffectPlayReady(particle.data())) << "no particle manager";
     auto* particles = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
     EXPECT_TRUE(IsEffectPlayReady(particle.data()));
-    particles->m_loadingIds = {4242};
+    ASSERT_NE(zelk_test::add_loading_ptc_body(*particles, 4242), nullptr);
     EXPECT_FALSE(IsEffectPlayReady(particle.data()));
     EXPECT_TRUE(IsEffectPlayReady(other.data()));
 }

@@ -59,6 +59,11 @@ struct Fixture {
         const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
         ins->SetMatrix(m);
     }
+    // The body's draw as the game makes it: the main particle pass, uncalled for the box test.
+    void Draw(PtcViewParams* view) {
+        body->flags |= kPtcBodyMainPass | kPtcBodyNeverCulled;
+        ins->DrawMain(view);
+    }
     const PtcSpawnHistory& History() const { return ins->SpawnHistories(0)[0]; }
     float SlotX(int32_t k) const { return History().vectors[2 + 2 * k][0]; }
 };
@@ -129,7 +134,7 @@ TEST(PtcEmitterDraw, EchoesDrawAtEarlierTimesWithTheirAlphas) {
     f.ins->AdvanceTime(3000);
     f.ins->AdvanceTime(300);  // the last step: 300 ticks
     PtcViewParams view;
-    f.ins->DrawBody(0, &view, nullptr, 0.0f);
+    f.Draw(&view);
     ASSERT_EQ(f.times.size(), 3u);
     EXPECT_FLOAT_EQ(f.times[0], 3300.0f);
     EXPECT_FLOAT_EQ(f.times[1], 3200.0f);  // 1/3 of the last step earlier
@@ -147,13 +152,13 @@ TEST(PtcEmitterDraw, SkipsAndOverrides) {
         f.body->farFadeLength = 1.0f;
         f.Place(50.0f);  // fully faded: nothing, not even echoes
         PtcViewParams view;
-        f.ins->DrawBody(0, &view, nullptr, 0.0f);
+        f.Draw(&view);
         EXPECT_TRUE(f.times.empty());
     }
     {
         Fixture f(3000, kPtcEmitRefraction);
         PtcViewParams view;
-        f.ins->DrawBody(0, &view, nullptr, 0.0f);  // no refraction was requested this frame
+        f.Draw(&view);  // no refraction was requested this frame
         EXPECT_TRUE(f.times.empty());
     }
     {
@@ -162,7 +167,7 @@ TEST(PtcEmitterDraw, SkipsAndOverrides) {
         f.ins->SetParameterOverride(-1.0f, 7.0f);
         PtcViewParams view;
         f.emitter->params[8][2] = 2.0f;
-        f.ins->DrawBody(0, &view, nullptr, 0.0f);
+        f.Draw(&view);
         const vqd::render_context* c = vqd::gs_current_render_context();
         EXPECT_FLOAT_EQ(c->vs_registers[234].v[0], 0.0001f);  // a non-positive override becomes 0.0001
         EXPECT_FLOAT_EQ(c->vs_registers[237].v[3], 7.0f);

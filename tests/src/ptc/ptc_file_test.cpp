@@ -15,6 +15,8 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/pcd_writer.h"
 #include "tests/support/pib_writer.h"
+#include "tests/support/recording_context.h"
+#include "engine/gs/render_context.h"
 
 using zelk_test::PibBody;
 using zelk_test::PibEmitter;
@@ -442,5 +444,48 @@ TEST(PtcFile, EchoCountsFromDataStayWithinBounds) {
         uint8_t head[kPtcEmitHeadSize];
         ASSERT_NE(m.Parse(reinterpret_cast<const uint8_t*>(r.data()), r.size(), 1, 0, "", head), 0u);
         EXPECT_EQ(m.GetEchoCount(), c.kept) << c.stored;
+    }
+}
+
+TEST(PtcFile, BillboardScreenCompositeSetsItsConstantsShadersAndDrawsOneScreenQuad) {
+    zelk_test::recording_context rec;
+    const PtcShaderPair saved = g_ptcScreenCompositeShaders;
+    g_ptcScreenCompositeShaders = {5, 9};
+    CPtcSrcBill src;
+    src.DrawScreen();
+    g_ptcScreenCompositeShaders = saved;
+
+    const vqd::render_context* c = rec.context();
+    const float first[4] = {0.05f, 0.05f, 0.01f, 0.0f};
+    const float second[4] = {0.0029296875f, 0.0029296875f, 0.1f, 2.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(c->ps_registers[208].v[i], first[i]);
+        EXPECT_FLOAT_EQ(c->ps_registers[209].v[i], second[i]);
+    }
+    EXPECT_EQ(c->vs_index, 5);
+    EXPECT_EQ(c->ps_index, 9);
+    EXPECT_EQ(c->depth_mode, 3u);
+
+    const auto draws = rec.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].stride, 24u);
+    ASSERT_EQ(draws[0].count, 4u);
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const V want[4] = {{0, 0, 0, 0xFFFFFFFFu, 0, 0},
+                       {1280, 0, 0, 0xFFFFFFFFu, 1, 0},
+                       {1280, 720, 0, 0xFFFFFFFFu, 1, 1},
+                       {0, 720, 0, 0xFFFFFFFFu, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        V got;
+        std::memcpy(&got, draws[0].vertices.data() + i * sizeof(V), sizeof got);
+        EXPECT_EQ(got.x, want[i].x);
+        EXPECT_EQ(got.y, want[i].y);
+        EXPECT_EQ(got.colour, want[i].colour);
+        EXPECT_EQ(got.u, want[i].u);
+        EXPECT_EQ(got.v, want[i].v);
     }
 }

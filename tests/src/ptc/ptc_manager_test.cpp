@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "src/action/action_base.h"
 #include "src/colosseum/arena.h"
@@ -493,6 +494,74 @@ TEST_F(PtcManagerTest, TheRecordOfPlayedIdsKeepsOnlyTheRecentOnes) {
     EXPECT_LE(man->m_played.size(), CActionPtcMan::kPlayedKept);
     EXPECT_GE(man->m_played.size(), CActionPtcMan::kPlayedKept / 2);
     EXPECT_EQ(man->m_played.back(), 3 * CActionPtcMan::kPlayedKept - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PtcManagerTest, ASourceIsLoadingOnlyWhileABodyOfTheIdWaitsForItsOwnFile) {
+    AddBody(300, 2);  // whole from its archive
+    EXPECT_FALSE(man->IsSourceLoading(300));
+    EXPECT_FALSE(man->IsSourceLoading(301)) << "no body at all";
+    CPtcBody* loading = zelk_test::add_loading_ptc_body(*man, 302);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_TRUE(man->IsSourceLoading(302));
+    EXPECT_FALSE(man->IsSourceLoading(300));
+    loading->file->loaded = true;
+    EXPECT_FALSE(man->IsSourceLoading(302));
+
+    // A set id stands for its components: one component still loading makes the set loading.
+    zelk_test::PcdTables t;
+    zelk_test::PcdSetRecord set;
+    set.setId = 900;
+    set.count = 2;
+    set.components[0] = 300;
+    set.components[1] = 303;
+    t.sets.push_back(set);
+    const std::string pcd = zelk_test::write_pcd(t);
+    man->AddPcdData(pcd.data(), uint32_t(pcd.size()));
+    EXPECT_FALSE(man->IsSourceLoading(900));
+    CPtcBody* component = zelk_test::add_loading_ptc_body(*man, 303);
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(man->IsSourceLoading(900));
+}
+
+TEST_F(PtcManagerTest, UpdateInstanceMakesATimelineParticleFollowItsParentAsItsFlagsSay) {
+    zelk_test::add_ptc_bodies(*man, {97});
+    vqd::gs_create_matrix_stacks(16);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    const float start[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
+    struct Case {
+        uint32_t flags;
+        float x;  // world x after the update under the moved parent
+    };
+    for (const Case c : {Case{0x1, 10.5f}, Case{0x2, 1.5f}}) {
+        std::vector<uint8_t> kind(104, 0);
+        const int32_t id = 97;
+        std::memcpy(kind.data() + 4, &id, 4);
+        std::memcpy(kind.data() + 8, &c.flags, 4);
+        const float offsetX = 0.5f;
+        std::memcpy(kind.data() + 64, &offsetX, 4);
+        for (int k = 0; k < 3; ++k) {
+            const float one = 1.0f;
+            std::memcpy(kind.data() + 84 + 4 * k, &one, 4);
+        }
+        stack->load(start);
+        CPtcInstance* p = man->SpawnAged(0.0f, kind.data(), uint32_t(kind.size()), nullptr);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->GetWorldMatrix()[12], 1.5f);
+        stack->load(moved);
+        man->UpdateInstance(p, kind.data(), uint32_t(kind.size()));
+        EXPECT_FLOAT_EQ(p->GetWorldMatrix()[12], c.x) << c.flags;
+        EXPECT_EQ(p->m_kindUpdates, 1);
+        man->UpdateInstance(p, kind.data(), 4);  // too short to be an element: nothing changes
+        EXPECT_EQ(p->m_kindUpdates, 1);
+    }
+    stack->load_identity();
+    vqd::gs_destroy_matrix_stacks();
 }
 
 }  // namespace
