@@ -655,6 +655,7 @@ TEST_F(ReactiveEntity, AnObjectMeetsAWallWhenItsPlacedModelBoxCrossesTheWallsQua
         EXPECT_EQ(o->OverlapsWall(&wall), c.meets);
     }
     EXPECT_FALSE(o->OverlapsWall(nullptr));
+    wall.ReleaseAttachments();  // its box and render record, as the registry's removal would
 }
 
 TEST_F(ReactiveEntity, AStrikingPointSweptThroughATargetPartHitsItAtTheContact) {
