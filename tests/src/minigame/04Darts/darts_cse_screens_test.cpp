@@ -230,15 +230,15 @@ TEST_F(DartsScreens, MenuPromptsGiveWayToAnOverlayAndComeBackRestarted) {
 TEST_F(DartsScreens, TheTitleNamesAreDrawnWhileTheTwoPlayerFrameIsUpAndResultTextsWaitForTheOverlay) {
     MGDartsCseCommon screen;
     Ready(screen);
-    screen.SetPlayerName(0, "KAZUMA");
-    screen.SetPlayerName(1, "MAJIMA");
+    screen.SetPlayerName(0, "HANNAH");
+    screen.SetPlayerName(1, "GEORGE");
     screen.DrawTexts();
     EXPECT_EQ(font.m_prints, 0);  // the frame is hidden
     screen.ShowGameTitle(kGameCricket, 0, 0, 0);
     screen.DrawTexts();
     ASSERT_EQ(font.m_prints, 2);
-    EXPECT_EQ(Printed(0), "KAZUMA");
-    EXPECT_EQ(Printed(1), "MAJIMA");
+    EXPECT_EQ(Printed(0), "HANNAH");
+    EXPECT_EQ(Printed(1), "GEORGE");
 
     MGDartsCseCricket cricket(0);
     Ready(cricket);

@@ -599,26 +599,26 @@ TEST_F(Darts01Screen, TheOnePlayerResultPicksTheScoreSetByDigitsAndTheRatingRowB
 TEST_F(Darts01Screen, EachDisplayModeDrawsItsOwnNames) {
     MGDartsCse01 screen(0);
     Ready(screen);
-    screen.SetPlayerName(0, "KAZUMA");
-    screen.SetPlayerName(1, "MAJIMA");
+    screen.SetPlayerName(0, "HANNAH");
+    screen.SetPlayerName(1, "GEORGE");
     screen.DrawTexts();
     EXPECT_EQ(font.m_prints, 0);  // nothing is up yet
     screen.ShowGameBoard();
     int32_t from = font.m_prints;
     screen.DrawTexts();
-    EXPECT_EQ(PrintedSince(from), (std::vector<std::string>{"KAZUMA", "MAJIMA"}));
+    EXPECT_EQ(PrintedSince(from), (std::vector<std::string>{"HANNAH", "GEORGE"}));
     EXPECT_EQ(font.m_colour, 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(font.m_z, 32768.0f);
     screen.ShowTurnChange(1);
     from = font.m_prints;
     screen.DrawTexts();
-    EXPECT_EQ(PrintedSince(from), (std::vector<std::string>{"KAZUMA", "MAJIMA"}));
+    EXPECT_EQ(PrintedSince(from), (std::vector<std::string>{"HANNAH", "GEORGE"}));
     EXPECT_EQ(font.m_colour, GetUiColor(1));
     DartsGameResult result;
     screen.ShowResult(result);
     from = font.m_prints;
     screen.DrawTexts();
-    EXPECT_EQ(PrintedSince(from), (std::vector<std::string>{"KAZUMA", "MAJIMA"}));
+    EXPECT_EQ(PrintedSince(from), (std::vector<std::string>{"HANNAH", "GEORGE"}));
     // A window that owns the screen keeps the result names away.
     manager.m_overlayWindow = reinterpret_cast<CActionBase*>(&screen);
     from = font.m_prints;
