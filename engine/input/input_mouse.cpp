@@ -349,3 +349,8 @@ bool InputMouse::FindNearestPoint(const MousePoint* points, int32_t count, int32
     }
     return found;
 }
+
+InputMouse* ActiveMouse() {
+    InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
+}

@@ -130,3 +130,5 @@ private:
 
 // The one mouse object; the window's thread reads it.
 extern std::atomic<InputMouse*> g_pInputMouse;
+// The mouse while the keyboard and mouse are the active device; null otherwise (a pad is in use, or no mouse).
+InputMouse* ActiveMouse();

@@ -417,8 +417,7 @@ void CActionFighterTrainingMain::StepScheduleExec() {
 }
 
 void CActionFighterTrainingMain::RefreshMouseClick() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    InputMouse* mouse = keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
+    InputMouse* mouse = ActiveMouse();
     if (mouse != nullptr) mouse->UpdateClickCommand();
 }
 

@@ -13,9 +13,6 @@ class CSEObj;
 class CActionMovie;
 class InputMouse;
 
-// The mouse, while the keyboard and mouse are the active device; null otherwise.
-InputMouse* FtMouseInUse();
-
 class CFtBackOutWindow : public CActionFT_ExecBase {
 public:
     CFtBackOutWindow(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId, uint32_t visible, uint32_t active)

@@ -162,7 +162,7 @@ bool CActionFT_FarmUpdate::StepRankShow() {
 }
 
 void CActionFT_FarmUpdate::StepMouse() {
-    InputMouse* mouse = FtMouseInUse();
+    InputMouse* mouse = ActiveMouse();
     if (mouse == nullptr) return;
     if (mouse->WheelUp() != 0.0f && m_top >= 1) {
         m_top -= 1;

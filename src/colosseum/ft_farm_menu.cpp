@@ -28,13 +28,6 @@ enum : int32_t { kFmAnimChosen = 1, kFmAnimOut = 2, kFmAnimOther = 3, kFmAnimDec
 constexpr const char* kFmDefaultLabels[kFtFarmMenuItems] = {"練習メニュー設定", "道場主のコメント", "門下生のコメント", "スキル・必殺技設定",
                                                          "道場状況確認", "施設強化", "やめる"};
 
-
-// The mouse, while the keyboard and mouse are the active device; null otherwise.
-InputMouse* FmMouseInUse() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
-}
-
 }  // namespace ft_farm_menu
 }  // namespace
 
@@ -128,7 +121,7 @@ void CActionFT_FarmMenu::Step(const FtInput& in) {
         --m_inputDelay;
         return;
     }
-    if (InputMouse* mouse = FmMouseInUse()) {
+    if (InputMouse* mouse = ActiveMouse()) {
         // Rows 0-5 are a list; "quit" sits apart on the right.
         if (mouse->IsCursorInRect(112, 92, 274, 324)) {
             int32_t hovered = m_choice;

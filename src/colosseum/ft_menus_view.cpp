@@ -51,11 +51,6 @@ void MvNodeAt(CSEObj* obj, uint32_t node, float* at) {
 
 using namespace ft_menus_view;
 
-InputMouse* FtMouseInUse() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
-}
-
 CFtMenuList::~CFtMenuList() {
     for (CSEObj*& obj : m_rows) {
         delete obj;
@@ -124,7 +119,7 @@ void CFtMenuList::OnActiveChanged() {
 }
 
 bool CFtMenuList::StepMouse() {
-    InputMouse* mouse = FtMouseInUse();
+    InputMouse* mouse = ActiveMouse();
     if (mouse == nullptr) return false;
     const int32_t before = m_choice;
     if (mouse->WheelUp() > 0.0f && m_top > 0) {

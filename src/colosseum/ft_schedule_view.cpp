@@ -115,7 +115,7 @@ void CActionFT_Schedule::OnActiveChanged() {
 }
 
 bool CActionFT_Schedule::StepMouse() {
-    InputMouse* mouse = FtMouseInUse();
+    InputMouse* mouse = ActiveMouse();
     if (mouse == nullptr) return false;
     int32_t inner = 0;
     int32_t box = m_hoveredBox;

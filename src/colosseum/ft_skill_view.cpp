@@ -71,7 +71,7 @@ void CActionFT_SkillWindow::ShowListPrompt(bool shown) {
 }
 
 void CActionFT_SkillWindow::StepMouse() {
-    InputMouse* mouse = FtMouseInUse();
+    InputMouse* mouse = ActiveMouse();
     if (mouse == nullptr) return;
     if (m_mode == 0) {
         int32_t row = std::clamp(m_slot, 0, 2);

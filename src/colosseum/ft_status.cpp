@@ -405,8 +405,7 @@ void CActionFT_PersonalInfo::Anchor() {
 void CActionFT_PersonalInfo::Update() {
     m_confirm = ListenerButton(m_listener, ConfirmButtonIndex) != 0;
     if (m_state == kGauges && m_summary == 0) {
-        InputKeyboard* keyboard = g_pInputKeyboard.load();
-        InputMouse* mouse = keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
+        InputMouse* mouse = ActiveMouse();
         if (mouse != nullptr) mouse->UpdateClickCommand();
     }
     switch (m_state) {

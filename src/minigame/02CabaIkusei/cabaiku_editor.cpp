@@ -337,11 +337,6 @@ void CCabaikuEdit::CancelCategory(bool restore) {
     if (restore && m_appearance != nullptr) std::memcpy(m_appearance, m_snapshotA, cabaiku_editor::kAppearanceBytes);
 }
 
-InputMouse* CabaikuMouseInUse() {
-    InputKeyboard* keyboard = g_pInputKeyboard.load();
-    return keyboard != nullptr && keyboard->GetActiveDevice() == 1 ? g_pInputMouse.load() : nullptr;
-}
-
 void CCabaikuEdit::SetListInput(CabaikuListInput kind) {
     CabaikuListScroll& s = m_scroll;
     s.scrollWindow = kind == kCabaikuListScroll || kind == kCabaikuListAccessory || kind == kCabaikuListPresets;
@@ -425,7 +420,7 @@ bool CCabaikuEdit::StepListCursor(int8_t& cursor, int32_t count, int32_t minimum
         FollowCursor(cursor, count, lowest);
         return true;
     }
-    if (InputMouse* mouse = CabaikuMouseInUse()) {
+    if (InputMouse* mouse = ActiveMouse()) {
         m_mouseMoved = MouseListCursor(*mouse, cursor, count, lowest);
         if (m_mouseMoved) FollowCursor(cursor, count, lowest);
     }
@@ -545,7 +540,7 @@ void CCabaikuEdit::UpdateViewControl() {
             y = pad->right_y;
         }
     // Dragging with the first button turns and tilts her like the second stick.
-    InputMouse* mouse = CabaikuMouseInUse();
+    InputMouse* mouse = ActiveMouse();
     if (mouse != nullptr && mouse->GetButtonHeld(0) != 0) {
         m_dragX = std::clamp(m_dragX + std::clamp(mouse->GetMoveX(), -0.025f, 0.025f), -1.0f, 1.0f);
         m_dragY = std::clamp(m_dragY + std::clamp(mouse->GetMoveY(), -0.025f, 0.025f), -1.0f, 1.0f);
@@ -827,7 +822,7 @@ void CCabaikuEdit::UpdateFinish() {
 bool CCabaikuEdit::MessageBoxHolds() {
     if (!CCabaikuInfo::IsInfoShown()) return false;
     if (CCabaikuInfo::IsInfoClosing()) return true;
-    if (InputMouse* mouse = CabaikuMouseInUse()) mouse->UpdateClickCommand();
+    if (InputMouse* mouse = ActiveMouse()) mouse->UpdateClickCommand();
     if (Decide() || Cancel()) {
         cabaiku_editor::Cue(kCancelCue);
         CCabaikuInfo::CloseInfo();
@@ -847,7 +842,7 @@ bool CCabaikuEdit::OpenItemDetail(const CabaikuItemEntry* entry) {
 
 void CCabaikuEdit::UpdateItemDetail() {
     if (m_listener == nullptr) return;
-    if (InputMouse* mouse = CabaikuMouseInUse()) mouse->UpdateClickCommand();
+    if (InputMouse* mouse = ActiveMouse()) mouse->UpdateClickCommand();
     const PadButtonState* pad = m_listener->GetInputState();
     if (PadTestButtons(pad, cabaiku_editor::kDescriptionButton) != 0 || Cancel()) {
         m_flags &= ~kDescription;

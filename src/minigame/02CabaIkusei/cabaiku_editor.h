@@ -77,9 +77,6 @@ bool CabaikuPresetEmpty(int32_t slot);
 void CabaikuSetPresetName(int32_t slot, const char* name);
 const char* CabaikuPresetName(int32_t slot);
 
-// The mouse while it is the active input device, else null.
-InputMouse* CabaikuMouseInUse();
-
 // How the list cursor reads the mouse on the current screen.
 enum CabaikuListInput : int32_t {
     kCabaikuListPlain,          // rows 204 x 33 from the top-left, no scrolling (top menu)

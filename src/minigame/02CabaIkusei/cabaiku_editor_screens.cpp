@@ -112,7 +112,7 @@ const char* CabaikuPresetName(int32_t slot) {
 }
 
 int32_t CCabaikuEdit::MouseArrow() const {
-    InputMouse* mouse = CabaikuMouseInUse();
+    InputMouse* mouse = ActiveMouse();
     if (mouse == nullptr || m_scroll.grid || mouse->GetButtonTrigger(0) == 0) return 0;
     // The preset list's arrows stand closer together.
     if (mouse->IsCursorInRect(478, m_scroll.presetList ? 200 : 226, 36, 44)) return -1;
@@ -157,7 +157,7 @@ bool CCabaikuEdit::MoveAnswer() {
     if (m_inputLock > 0) return false;
     SetListInput(kCabaikuListYesNo);
     int8_t answer = m_answer;
-    if (InputMouse* mouse = CabaikuMouseInUse(); mouse != nullptr && MouseListCursor(*mouse, answer, 2, 0)) {
+    if (InputMouse* mouse = ActiveMouse(); mouse != nullptr && MouseListCursor(*mouse, answer, 2, 0)) {
         m_answer = answer;
         m_cse->MovePrompt(m_answer);
         return true;

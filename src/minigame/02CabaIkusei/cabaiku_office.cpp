@@ -459,7 +459,7 @@ void CCabaiku::UpdateMenu() {
 
 bool CCabaiku::StepMenuCursor(int8_t& cursor, int32_t count, int32_t base) {
     const int8_t before = cursor;
-    if (InputMouse* mouse = CabaikuMouseInUse()) {
+    if (InputMouse* mouse = ActiveMouse()) {
         int32_t hovered = cursor;
         for (int32_t i = 0; i < count; ++i)
             if (mouse->IsCursorInRect(51, 51 + 35 * i, 33, 204)) hovered = base + i;
