@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -59,10 +58,7 @@ void TalkWindowCommand(int32_t command) {
     if (CActionMessage* w = TalkWindow()) w->Control(command);
 }
 CActionIconManager* IconManager() { return dynamic_cast<CActionIconManager*>(GetActionById(kIconManagerActionId)); }
-bool MouseActive() {
-    InputKeyboard* k = g_pInputKeyboard.load();
-    return k != nullptr && k->GetActiveDevice() == 1 && g_pInputMouse.load() != nullptr;
-}
+bool MouseActive() { return ActiveMouse() != nullptr; }
 bool MouseClicked(int32_t button) {
     InputMouse* m = g_pInputMouse.load();
     return MouseActive() && m->GetButtonTrigger(button) != 0;
