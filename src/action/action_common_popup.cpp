@@ -13,6 +13,7 @@
 #include "src/cse/font.h"
 #include "src/file/load_game.h"
 #include "src/main/system_state.h"
+#include "src/mesh.h"
 #include "src/menu/pause_root.h"
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_listener.h"
@@ -206,7 +207,13 @@ CActionCommonPopup::~CActionCommonPopup() {
     auto& stack = PopupStack();
     stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
     RemoveMenuAction(this);
-    if ((m_pushFlags & kPushFlagBlocking) != 0) g_blockingPopupFlag = 0;
+    if ((m_pushFlags & kPushFlagBlocking) != 0) {
+        // The flag stays up while another blocking popup is still open.
+        bool blocking = false;
+        for (const CActionCommonPopup* p : stack)
+            if ((p->m_pushFlags & kPushFlagBlocking) != 0) blocking = true;
+        if (!blocking) g_blockingPopupFlag = 0;
+    }
 }
 
 const char* CActionCommonPopup::KindText(int32_t kind) {
@@ -410,7 +417,11 @@ void CActionCommonPopup::RunClosingCall() {
     case 19:
         // Back to the title without saving: the scenario manager starts over from the first scenario and
         // asks for the title mission.
-        if (answer == 1 && g_pScenarioManager != nullptr) g_pScenarioManager->StartFromFirstScenario(kTitleMissionType);
+        // The screen effects of the game left behind go first: the story state it resets would otherwise
+        // start with them still switched on.
+        if (answer != 1) return;
+        ClearScreenEffectSwitch();
+        if (g_pScenarioManager != nullptr) g_pScenarioManager->StartFromFirstScenario(kTitleMissionType);
         return;
     case 20:
         if (answer == 1 && g_PopupShellCalls.quitGame != nullptr) g_PopupShellCalls.quitGame();

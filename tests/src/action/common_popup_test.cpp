@@ -13,6 +13,7 @@
 #include "src/cse/font.h"
 #include "src/input_device_manager.h"
 #include "src/main/system_state.h"
+#include "src/mesh.h"
 #include "port/graphics_settings.h"
 #include "src/menu/pause_root.h"
 #include "src/sixaxis_slot.h"
@@ -264,6 +265,33 @@ TEST_F(CommonPopupTest, OnlyTheFocusPopupEndsTheFocusPauseAndOnlyYesQuits) {
         EXPECT_EQ(g_focusClosed, c.focusClosed) << c.kind;
         EXPECT_EQ(g_quits, c.quits) << c.kind;
     }
+}
+
+TEST_F(CommonPopupTest, TheBlockingFlagStaysUpWhileAnotherBlockingPopupIsOpen) {
+    CActionCommonPopup* first = Push(kCommonPopupId, nullptr, 2);
+    CActionCommonPopup* second = Push(245, nullptr, 2);
+    CActionCommonPopup* plain = Push(246, nullptr, 1);
+    ASSERT_TRUE(first != nullptr && second != nullptr && plain != nullptr);
+    EXPECT_EQ(g_blockingPopupFlag, 1);
+    first->DestroyNow();
+    EXPECT_EQ(g_blockingPopupFlag, 1);  // the second still blocks
+    plain->DestroyNow();
+    EXPECT_EQ(g_blockingPopupFlag, 1);
+    second->DestroyNow();
+    EXPECT_EQ(g_blockingPopupFlag, 0);
+}
+
+TEST_F(CommonPopupTest, ReturningToTheTitleSwitchesTheScreenEffectsOffOnlyOnYes) {
+    for (const int32_t answer : {0, 1}) {
+        MeshPulseEntry(0)->active = 1;
+        CActionCommonPopup* p = Push();
+        ASSERT_NE(p, nullptr);
+        p->Open(19, 1, 0);
+        p->Answer(answer);
+        Close(p);
+        EXPECT_EQ(MeshPulseEntry(0)->active, answer == 1 ? 0 : 1) << answer;
+    }
+    MeshPulseEntry(0)->active = 0;
 }
 
 TEST_F(CommonPopupTest, ATextInputTakesAtMostTwelveCharactersAndLetsTheGamepadInputShow) {

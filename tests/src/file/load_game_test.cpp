@@ -8,6 +8,7 @@
 
 #include "engine/base/library_context.h"
 #include "port/button_assignment.h"
+#include "src/action/action_common_popup.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/msg/ccc.h"
@@ -269,6 +270,27 @@ TEST_F(LoadGameTest, DeleteKeepsTheScreenStateRescansAndStepsBack) {
     EXPECT_EQ(manager.m_modeRequests[1], 3u);
     EXPECT_EQ(manager.m_modeRequests[2], 3u);
     EXPECT_EQ(manager.m_modeRequests[3], kModePop);
+}
+
+// The question the screen opens is a real popup: answered and closed, its closing call reaches the screen
+// once, and the answer decides.
+TEST_F(LoadGameTest, TheDeleteQuestionsPopupAnsweredAndClosedReachesTheScreen) {
+    for (int32_t s = 1; s <= 3; ++s) PutSave(s, 1000 - s);
+    ASSERT_NE(Open(0), nullptr);
+    for (const int32_t answer : {0, 1}) {
+        Frame(kLoadGameDeleteButton);
+        ASSERT_EQ(screen->GetOpenPopupKind(), eLoadGamePopupDelete);
+        CActionCommonPopup* popup = GetTopPopup();
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->m_kind, eLoadGamePopupDelete);
+        popup->Answer(answer);
+        for (int i = 0; i < 3; ++i) popup->Update();
+        manager.FlushDestroyQueue();
+        EXPECT_FALSE(IsPopupOpen());
+        EXPECT_TRUE(screen->IsInputEnabled());
+        Frame();
+        EXPECT_EQ(screen->GetSaveCount(), answer == 1 ? 2 : 3) << answer;
+    }
 }
 
 TEST_F(LoadGameTest, NoSavesInLoadModeReportsOnceAndTheAnswerCloses) {
