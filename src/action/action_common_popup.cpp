@@ -362,22 +362,31 @@ void CActionCommonPopup::Update() {
     }
 }
 
-void CActionCommonPopup::Draw() {
+void DrawCentredMessage(const char* message, const char* second) {
     CFont* font = g_pFont;
-    if (font == nullptr || (m_state != kStateShown && m_state != kStateTextInput)) return;
+    if (font == nullptr) return;
     const CFontDrawState saved = *font;
     font->ResetDrawState();
     font->SetSize(kDrawTextSize);
     font->m_align = kFontAlignCentreX | kFontAlignCentreY;
     font->m_x = kDrawCentreX;
     font->m_y = kDrawMessageY;
-    font->DrawText(m_message[0] != 0 ? m_message : m_text[0]);
-    font->m_y = kDrawChoiceY;
-    if (m_state == kStateTextInput)
-        font->DrawText(m_entered);
-    else if (IsQuestion(m_kind))
-        font->DrawText(m_cursorYes != 0 ? "> はい     いいえ" : "  はい   > いいえ");
+    font->DrawText(message != nullptr ? message : "");
+    if (second != nullptr) {
+        font->m_y = kDrawChoiceY;
+        font->DrawText(second);
+    }
     static_cast<CFontDrawState&>(*font) = saved;
+}
+
+void CActionCommonPopup::Draw() {
+    if (m_state != kStateShown && m_state != kStateTextInput) return;
+    const char* second = nullptr;
+    if (m_state == kStateTextInput)
+        second = m_entered;
+    else if (IsQuestion(m_kind))
+        second = m_cursorYes != 0 ? "> はい     いいえ" : "  はい   > いいえ";
+    DrawCentredMessage(m_message[0] != 0 ? m_message : m_text[0], second);
 }
 
 void CActionCommonPopup::Finish() {

@@ -113,6 +113,10 @@ private:
     CSIXAXISListener* m_listener = nullptr;
 };
 
+// Draws a message in the middle of the screen and, when given, a second line under it (a choice or an
+// entry); the font's draw state is left as it was. Nothing without the font.
+void DrawCentredMessage(const char* message, const char* second);
+
 // The menu-action list: the actions PushMenuAction created, with their data and flags, most recent last. An
 // entry leaves the list when its action is destroyed.
 struct MenuActionEntry {

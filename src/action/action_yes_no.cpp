@@ -1,9 +1,13 @@
 #include "src/action/action_yes_no.h"
 
+#include <cstdio>
+
 #include "port/button_assignment.h"
+#include "src/action/action_common_popup.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 
@@ -62,4 +66,17 @@ void CActionPauseItemYesNo::Update() {
         m_state = kStateIdle;
         Kill();
     }
+}
+
+const char* CActionPauseItemYesNo::QuestionText(int32_t kind) {
+    constexpr int32_t n = int32_t(sizeof ItemActionConfirmTexts / sizeof ItemActionConfirmTexts[0]);
+    return kind >= 0 && kind < n && ItemActionConfirmTexts[kind] != nullptr ? ItemActionConfirmTexts[kind] : "";
+}
+
+void CActionPauseItemYesNo::Draw() {
+    if (m_state != kStateAsking) return;
+    char choice[128];
+    std::snprintf(choice, sizeof choice, "%s%s   %s%s", m_cursorYes != 0 ? "> " : "  ", PauseYesNoTexts[0],
+                  m_cursorYes != 0 ? "  " : "> ", PauseYesNoTexts[1]);
+    DrawCentredMessage(QuestionText(m_kind), choice);
 }

@@ -37,6 +37,10 @@ public:
     static bool CancelAnswers(int32_t kind);
 
     void Update() override;
+    // While asking: the question of its kind from the confirmation texts and the yes/no choice under it.
+    void Draw() override;
+    // The question text of a kind (empty outside the table).
+    static const char* QuestionText(int32_t kind);
 
     int32_t m_kind = -1;
     int32_t m_mode = 0;

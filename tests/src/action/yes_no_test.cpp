@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/base/library_context.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
 #include "src/input_device_manager.h"
 #include "src/sixaxis_slot.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 
@@ -103,6 +107,36 @@ TEST_F(YesNoTest, ClosingIgnoresInputForSixtyFramesAndEndsByFrame180) {
         EXPECT_EQ(frame, c.endedAt) << c.pressAt;
         manager.FlushDestroyQueue();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The question on screen is the confirmation text of its kind, with the choice under it, and only while
+// the question is open.
+TEST_F(YesNoTest, AnOpenQuestionShowsItsKindsTextAndTheChoice) {
+    CFont font;
+    g_pFont = &font;
+    const char* saved = ItemActionConfirmTexts[3];
+    ItemActionConfirmTexts[3] = "question three";
+    auto* q = Make<CActionReturnYesNo>(kReturnYesNoActionId);
+    ASSERT_NE(q, nullptr);
+    q->Draw();
+    EXPECT_EQ(font.m_prints, 0);  // not asking yet
+    int32_t answer = -1;
+    q->Setup(3, &answer);
+    q->Draw();
+    ASSERT_EQ(font.m_prints, 2);
+    EXPECT_STREQ(font.m_recent[0].text, "question three");
+    EXPECT_EQ(std::string(font.m_lastText).rfind("> ", 0), 0u);  // the cursor starts on yes
+    q->Decide(1);
+    q->Draw();
+    EXPECT_EQ(font.m_prints, 2);  // answered: gone from the screen
+    EXPECT_STREQ(CActionPauseItemYesNo::QuestionText(9), "");
+    EXPECT_STREQ(CActionPauseItemYesNo::QuestionText(-1), "");
+    ItemActionConfirmTexts[3] = saved;
+    g_pFont = nullptr;
 }
 
 }  // namespace
