@@ -9,6 +9,9 @@
 #include "src/cse/sprite.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
+#include "src/minigame/05Billiard/mini05_billiard.h"
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/minigame/mahjong_hooks.h"
 #include "src/minigame/minigame_base.h"
 #include "src/activity/if7_gauges.h"
@@ -33,6 +36,9 @@ constexpr float kFrameInset = 2.0f;
 constexpr int32_t kOptionsEntryTopMenu = 1, kOptionsEntryControls = 6;
 constexpr int32_t kFirstMinigameAction = 251, kLastMinigameAction = 274;
 constexpr int32_t kDartsActionId = 254, kDartsMissionType = 231;
+constexpr int32_t kBilliardMissionType = 207;
+// The club-training manager's bit for a visit left through the select menu while its clock shows.
+constexpr uint32_t kCabaikuSelectQuitBit = 1u << 24;
 constexpr int32_t kFirstMinigameType = 201, kLastMinigameType = 299;
 // Named flags during which the per-player settings take effect.
 constexpr int32_t kPlayerOnFlagFirst = 622, kPlayerOnFlagLast = 626;
@@ -58,6 +64,22 @@ bool PlayerSettingsApply() {
 }
 // The menu's own input context for the minigame's key bindings: the mission's pause situation.
 int32_t MinigameBindingContext() { return g_pMissionManager != nullptr ? g_pMissionManager->GetPauseType() : 0; }
+
+// A show on the pub's stage holds its music while a pause screen is up.
+void PauseShowPub(int32_t flag) {
+    if (auto* pub = dynamic_cast<CActionShowPubManager*>(GetActionById(kShowPubManagerActionId))) pub->SetShowPause(flag);
+}
+
+// Whether the select menu leaves the music as it is rather than lowering it for the pause: while the
+// billiards reward presents its heat-action scene, and while the player is at a crane machine.
+bool SelectMenuKeepsMusic() {
+    if (MissionType() == kBilliardMissionType) {
+        const auto* billiard = dynamic_cast<const CActionMini05Billiard*>(GetActionById(kBilliardActionId));
+        if (billiard != nullptr && billiard->IsRewardPresenting()) return true;
+    }
+    const auto* crane = dynamic_cast<const CActionMini14Klimbo*>(GetActionById(kCraneGameActionId));
+    return crane != nullptr && crane->IsGameActive() != 0;
+}
 
 std::map<const CActionBase*, uint32_t>& PauseFlagTable() {
     // Never destroyed: actions that outlive static destruction still leave the table on their way out.
@@ -110,6 +132,7 @@ CActionPauseRoot::CActionPauseRoot(int32_t id, int32_t priority, int32_t heap, i
     SetModeMask(GetModeMask() | (1u << kPauseGameMode));
     pause_menu::RequestMode(kPauseGameMode);
     if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->BeginPauseMuffle();
+    pause_menu::PauseShowPub(1);
     COwnedSIXAXISListener::Attach(&m_listener, 0, pause_menu::kListenerRow);
     for (int32_t p = 1; p <= kPauseRootPageCount; ++p)
         // The pause pages' own maker unless another is installed.
@@ -127,6 +150,7 @@ CActionPauseRoot::~CActionPauseRoot() {
     m_options = nullptr;
     COwnedSIXAXISListener::Release(&m_listener);
     if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->EndPauseMuffle();
+    pause_menu::PauseShowPub(0);
     pause_menu::RequestMode(pause_menu::kModePop);
 }
 
@@ -225,6 +249,7 @@ CActionPauseRootMinigame::CActionPauseRootMinigame(int32_t id, int32_t priority,
     m_options = new CPauseOption(pause_menu::kOptionsEntryControls, 1);
     m_options->Open();
     m_options->SetBindingContext(pause_menu::MinigameBindingContext());
+    pause_menu::PauseShowPub(1);
 }
 
 CActionPauseRootMinigame::~CActionPauseRootMinigame() {
@@ -232,6 +257,7 @@ CActionPauseRootMinigame::~CActionPauseRootMinigame() {
         gauges->HidePauseOverlay();
     if (m_options != nullptr) m_options->Close();
     delete m_options;
+    pause_menu::PauseShowPub(0);
     pause_menu::RequestMode(pause_menu::kModePop);
 }
 
@@ -340,6 +366,8 @@ CActionSelectPause::CActionSelectPause(int32_t id, int32_t priority, int32_t hea
 }
 
 CActionSelectPause::~CActionSelectPause() {
+    if (m_musicLowered != 0)
+        if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->EndPauseMuffle();
     COwnedSIXAXISListener::Release(&m_listener);
     COwnedSIXAXISListener::Release(&m_listener2);
 }
@@ -355,11 +383,21 @@ void CActionSelectPause::OpenMenu() {
     m_busy = 1;
     m_cursor = 0;
     if (auto* pub = dynamic_cast<CActionShowPubManager*>(GetActionById(kShowPubManagerActionId))) pub->RequestShowEnd();
+    if (!pause_menu::SelectMenuKeepsMusic()) {
+        if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) {
+            bgm->BeginPauseMuffle();
+            m_musicLowered = 1;
+        }
+    }
 }
 
 void CActionSelectPause::CloseMenu() {
     m_state = 0;
     m_busy = 0;
+    if (m_musicLowered != 0) {
+        m_musicLowered = 0;
+        if (CActionSoundBGMManager* bgm = pause_menu::Bgm()) bgm->EndPauseMuffle();
+    }
 }
 
 void CActionSelectPause::Quit() {
@@ -367,6 +405,8 @@ void CActionSelectPause::Quit() {
     MjOnSelectPauseQuit();
     // A club visit left from the menu stops its visit loop until the minigame ends.
     if (CActCabaretManager* club = GetCabaretManager()) club->halt = 1;
+    if (auto* training = dynamic_cast<CActionCabaikuManager*>(GetActionById(kCabaikuManagerActionId)))
+        if (training->IsTimeDisplayOn()) training->m_flags |= pause_menu::kCabaikuSelectQuitBit;
     m_quitRequest = 1;
     CloseMenu();
 }

@@ -211,6 +211,8 @@ public:
     int32_t m_cursor = 0;
     int32_t m_modePair[2] = {1, 0};
     int32_t m_playerOn[2] = {1, 1};
+    // Set while the open menu holds the music lowered (the exceptions leave it alone).
+    int32_t m_musicLowered = 0;
 
 private:
     CSIXAXISListener* m_listener = nullptr;

@@ -10,7 +10,10 @@
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_common_popup.h"
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/input_device_manager.h"
+#include "src/minigame/02CabaIkusei/cabaiku_manager.h"
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/mission/mission_flags.h"
 #include "src/pause/pause_mail.h"
 #include "src/pause/pause_option.h"
@@ -339,6 +342,44 @@ TEST_F(PauseMenu, TheMailNoticeShowsItsMailThroughTheMailPageAndEndsWithIt) {
         Frame();
         Frame();
         EXPECT_EQ(manager->GetById(kMailDisplayActionId), nullptr) << byResult;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The select menu lowers the music for its pause unless the player is at a crane machine, and gives it
+// back when it closes; its quit marks a club-training visit whose clock shows.
+TEST_F(PauseMenu, TheSelectMenuLowersTheMusicExceptAtACraneAndItsQuitMarksTheClubTraining) {
+    ASSERT_NE(CreateAction(kBgmManagerActionId, nullptr), nullptr);
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    select->OpenMenu();
+    EXPECT_EQ(select->m_musicLowered, 1);
+    select->CloseMenu();
+    EXPECT_EQ(select->m_musicLowered, 0);
+
+    auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+    ASSERT_NE(crane, nullptr);
+    crane->m_gameActive = 1;
+    select->OpenMenu();
+    EXPECT_TRUE(select->IsBusy());
+    EXPECT_EQ(select->m_musicLowered, 0);
+    select->CloseMenu();
+    crane->m_gameActive = 0;
+
+    auto* training = dynamic_cast<CActionCabaikuManager*>(CreateAction(kCabaikuManagerActionId, nullptr));
+    ASSERT_NE(training, nullptr);
+    for (const int32_t shown : {0, 1}) {
+        training->m_flags = 0;
+        training->SetTimeDisplayOn(shown);
+        select->OpenMenu();
+        select->Quit();
+        EXPECT_EQ(select->m_quitRequest, 1);
+        EXPECT_FALSE(select->IsBusy());
+        EXPECT_EQ(select->m_musicLowered, 0);
+        EXPECT_EQ((training->m_flags >> 24) & 1u, uint32_t(shown)) << shown;
     }
 }
 
