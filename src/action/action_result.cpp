@@ -16,9 +16,11 @@
 #include "src/cse/msg_params.h"
 #include "src/cse/sprite.h"
 #include "src/cse/sprite_window.h"
+#include "engine/base/angle.h"
 #include "src/fighter/clear_bonus.h"
 #include "src/file/file_item.h"
 #include "src/file/file_pause_item.h"
+#include "src/file/file_explanation_substory.h"
 #include "src/hud/hud_misc.h"
 #include "src/input_device_manager.h"
 #include "src/map/action_map_manager.h"
@@ -103,6 +105,8 @@ CActionResult::CActionResult(int32_t id, int32_t priority, int32_t heapCategory,
     m_flags |= 0x20000u;
     m_padListener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, m_padListener, result_screen::kListenerRow);
+    // The side-story figures the screen shows count from lists that follow the story flags.
+    if (g_pFileSubstory != nullptr) g_pFileSubstory->RebuildLists();
 }
 
 CActionResult::~CActionResult() {
@@ -397,7 +401,7 @@ void CActionResult::FormatValue(int32_t row, uint32_t v, char* out, size_t size,
         case 8: {
             if (v == kCompletionFull && g_pActionManager != nullptr) {
                 const float f = float(g_pActionManager->m_frameCounter % 120);
-                const float s = (std::sin(f * 1092.25f * 6.2831853f / 65536.0f) + 1.0f) * 0.5f;
+                const float s = (vqd::angle16_sin(int32_t(f * 1092.25f)) + 1.0f) * 0.5f;
                 const uint32_t rgb = LerpColor(GetUiColor(20) & 0x00FFFFFFu, 0x00FFFFFFu, s);
                 *colour = (rgb & 0x00FFFFFFu) | (LerpColor(0u, 0xFF000000u, a) & 0xFF000000u);
             }
@@ -476,8 +480,8 @@ void CActionResult::Draw() {
             CFilePauseItem* picture = GetRewardPicture();
             if (picture != nullptr) {
                 const float w = std::fmin(0.1f * m_rewardFrames, 1.0f);
-                const float x = 640.0f - 20.0f * std::sin((w * 49152.0f + 16384.0f) * 6.2831853f / 65536.0f);
-                const float y = 240.0f - 20.0f * std::sin(w * 32768.0f * 6.2831853f / 65536.0f);
+                const float x = 640.0f - 20.0f * vqd::angle16_sin(int32_t(w * 49152.0f + 16384.0f));
+                const float y = 240.0f - 20.0f * vqd::angle16_sin(int32_t(w * 32768.0f));
                 const int32_t alpha = int32_t(uint8_t(25 * int32_t(m_rewardFrames))) < 255 ? int32_t(uint8_t(25 * int32_t(m_rewardFrames))) : 255;
                 picture->SetColour(0x00FFFFFFu | uint32_t(alpha) << 24);
                 picture->DrawIcon(float(int32_t(x)), float(int32_t(y)), 192.0f * (2.5f - 1.5f * w), 0x6000);

@@ -25,7 +25,7 @@ uint32_t NodeId(int32_t object, uint32_t node) { return uint32_t(object) << 16 |
 
 CPauseSubstory::CPauseSubstory() {
     COwnedSIXAXISListener::Attach(&m_listener, 0, substory_page::kListenerRow);
-    if (CFileSubstory* t = Table()) t->BuildLists();
+    if (CFileSubstory* t = Table()) t->RebuildLists();
     ReadTabFlags();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_result.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bin_table_writer.h"
 
@@ -91,7 +92,7 @@ TEST_P(SubstoryTable, AnUpArrowTakesTheStatusOfTheApplyingRowAbove) {
     ASSERT_NE(t->table, nullptr);
     Flag(1, 1, true);  // row 2 applies, "↑", and no earlier row of key 21 applies
     EXPECT_EQ(t->GetStatusWord(21), nullptr);
-    t->BuildLists();
+    t->RebuildLists();
     ASSERT_EQ(t->GetListCount(0), 2u);
     EXPECT_EQ(t->IsEntryCompleted(0, 0), 0);
     EXPECT_EQ(Str(t->GetEntryTitle(0, 0)), "Title21");  // no title of its own: the nearest earlier one
@@ -101,7 +102,7 @@ TEST_P(SubstoryTable, AnUpArrowTakesTheStatusOfTheApplyingRowAbove) {
     EXPECT_EQ(t->FindStoryRow(21), 2);
     EXPECT_EQ(Str(t->GetStatusWord(21)), "済");
     EXPECT_EQ(t->GetCompletedCount(0), 0u);  // the lists show the flags of the last build
-    t->BuildLists();
+    t->RebuildLists();
     EXPECT_EQ(t->GetCompletedCount(0), 1u);
     EXPECT_EQ(t->IsEntryCompleted(0, 0), 1);
     EXPECT_EQ(Str(t->GetEntryStatus(0, 0)), " ");  // no database caption for it here
@@ -112,7 +113,7 @@ TEST_P(SubstoryTable, AnUpArrowTakesTheStatusOfTheApplyingRowAbove) {
 TEST_P(SubstoryTable, WithoutATableEveryListIsEmpty) {
     Flag(1, 0, true);
     auto t = LoadMissing<CFileSubstory>(2u, 1u);
-    t->BuildLists();
+    t->RebuildLists();
     EXPECT_EQ(t->GetListCount(kSubstoryAllCategories), 0u);
     EXPECT_EQ(t->GetCompletedCount(kSubstoryAllCategories), 0u);
     EXPECT_EQ(t->GetTotalCount(0), 3u);  // the totals come from the story flags alone
@@ -125,5 +126,24 @@ TEST_P(SubstoryTable, WithoutATableEveryListIsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(ByteOrder, SubstoryTable, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BigEndian" : "Native"; });
+
+}  // namespace
+
+namespace {
+
+// The result screen shows the side-story figures of the flags as they are when it opens.
+TEST_P(SubstoryTable, TheResultScreenRebuildsTheListsWhenItOpens) {
+    auto t = LoadStories();
+    ASSERT_NE(t->table, nullptr);
+    CFileSubstory* const saved = g_pFileSubstory;
+    g_pFileSubstory = t.get();
+    Flag(1, 1, true);
+    EXPECT_EQ(t->GetListCount(0), 1u);  // built when it loaded, before the flag
+    {
+        CActionResult screen(kResultActionId, 18, 10, -1);
+        EXPECT_EQ(t->GetListCount(0), 2u);
+    }
+    g_pFileSubstory = saved;
+}
 
 }  // namespace
