@@ -16,6 +16,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/menu/menu_deco_manager.h"
 #include "src/file/file_texture.h"
 #include "src/input_device_manager.h"
 #include "src/mission/mission_flags.h"
@@ -23,6 +24,7 @@
 #include "src/mission/mission_stack.h"
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/mission/title_services.h"
 #include "src/msg/caption_lookup.h"
 #include "src/save_data/menu_cursor.h"
 #include "src/save_data/system_data.h"
@@ -152,6 +154,7 @@ void CActionMovieWindow::Setup(int32_t mode) {
     m_mode = mode;
     m_chapterTop = m_chapterCursor = m_pageTop = m_column = m_row = 0;
     m_selection = -1;
+    m_chosenScenario = -1;
     m_sceneGridActive = m_chapterListShown = m_built = m_openingPassed = false;
 
     delete m_layout;
@@ -499,6 +502,7 @@ void CActionMovieWindow::ChapterInput() {
         SaveCursor();
         m_list->QueueScenesFrom(row, 0, true);
         g_MissionGlobals.galleryReplayFlag = 1;
+        m_chosenScenario = int32_t(m_list->GetScenarioId(row, 0));
         m_selection = g_pScenarioManager != nullptr ? g_pScenarioManager->GetScenarioWord2(m_list->GetScenarioId(row, 0)) : 0;
         Animate(Part(kChapterCursorPart), 3);
         DeleteSceneThumbnails();
@@ -620,6 +624,7 @@ void CActionMovieWindow::SceneInput() {
         ClearReplayQueue();
         m_list->QueueScenesFrom(row, static_cast<uint32_t>(cell), false);
         g_MissionGlobals.galleryReplayFlag = 1;
+        m_chosenScenario = int32_t(m_list->GetScenarioId(row, static_cast<uint32_t>(cell)));
         m_selection = g_pScenarioManager != nullptr
                           ? g_pScenarioManager->GetScenarioWord2(m_list->GetScenarioId(row, static_cast<uint32_t>(cell)))
                           : 0;
@@ -841,4 +846,15 @@ void CActionMovieWindow::Draw() {
             g_pFont->Printf("%s", FindStrTbl4Text(20, sjis, 0));
         }
     }
+}
+
+int32_t GetCurrentChapterScenario() {
+    const auto* gallery = dynamic_cast<const CActionMovieWindow*>(GetActionById(kMovieWindowActionId));
+    return gallery != nullptr ? gallery->GetChosenScenario() : -1;
+}
+
+void SelectCurrentChapterScenario() {
+    if (auto* deco = dynamic_cast<CActionMenuDecoManager*>(GetActionById(kMenuDecoManagerActionId))) deco->RestoreMode(0);
+    const int32_t scenario = GetCurrentChapterScenario();
+    if (g_pScenarioManager != nullptr && scenario >= 0) g_pScenarioManager->SelectScenario(scenario);
 }

@@ -74,6 +74,8 @@ public:
     int32_t GetRow() const { return m_row; }
     int32_t GetChapterCount() const { return m_chapterCount; }
     int64_t GetSelection() const { return m_selection; }
+    // The scenario of the scene or chapter chosen to play, -1 while none is chosen.
+    int32_t GetChosenScenario() const { return m_chosenScenario; }
     bool IsSceneGridActive() const { return m_sceneGridActive; }
     bool IsChapterListShown() const { return m_chapterListShown; }
     bool IsBuilt() const { return m_built; }
@@ -140,5 +142,6 @@ private:
     int32_t m_row = 0;
     int32_t m_chapterCount = 0;
     int64_t m_selection = -1;
+    int32_t m_chosenScenario = -1;
     bool m_playAll = false;
 };

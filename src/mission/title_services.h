@@ -43,14 +43,8 @@ inline void ApplyScenarioParam18(int32_t value) {
     if (g_pScenarioManager != nullptr) g_pScenarioManager->ApplyCurrentFlagParams(18, value != 0);
 }
 
-// The scenario of the movie gallery's chosen chapter entry, -1 when it chose none.
-// Minimal for now (movie gallery: the window replays through the mission layer and keeps no chosen
-// chapter): the value its owner (or a test) sets.
-inline int32_t ChosenChapterScenarioStandIn = -1;
-inline int32_t GetCurrentChapterScenario() { return ChosenChapterScenarioStandIn; }
-inline int32_t g_ChapterScenarioSelections = 0;
-inline void SelectCurrentChapterScenario() {
-    ++g_ChapterScenarioSelections;
-    if (g_pScenarioManager != nullptr && ChosenChapterScenarioStandIn >= 0)
-        g_pScenarioManager->SelectScenario(ChosenChapterScenarioStandIn);
-}
+// The scenario the movie gallery chose to play (the live gallery's choice), -1 when it chose none or
+// there is no gallery.
+int32_t GetCurrentChapterScenario();
+// Makes the gallery's chosen scenario current, the menu decoration back in its previous mode.
+void SelectCurrentChapterScenario();

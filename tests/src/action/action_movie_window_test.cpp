@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/mission/title_services.h"
+
 #include <algorithm>
 
 #include <string>
@@ -309,6 +311,8 @@ TEST_F(MovieWindowTest, ConfirmingASceneQueuesItAndStartsTheReplayOnceTheFadeIsD
     EXPECT_EQ(g_MissionGlobals.replay[0].scenarioId, 0x3020001u);
     EXPECT_EQ(g_MissionGlobals.galleryReplayFlag, 1);
     EXPECT_EQ(window->GetSelection(), 0x101);
+    // The title starts the chosen scene's scenario when the gallery was opened from it.
+    EXPECT_EQ(GetCurrentChapterScenario(), int32_t(0x3020001u));
     const int32_t* saved = LoadMenuCursor(1);
     EXPECT_EQ(std::vector<int32_t>(saved, saved + 6), (std::vector<int32_t>{0, 0, 1, 0, 1, 0}));
     // The scene thumbnails were kept; they hold the closing until all have loaded.
@@ -442,6 +446,7 @@ TEST_F(MovieWindowTest, FromTheTitleScreenItRebuildsTheStoryStateAndKillsItselfW
     Press(Cancel());
     Frame();
     EXPECT_EQ(window->IsClosed(), 1);
+    EXPECT_EQ(GetCurrentChapterScenario(), -1);  // closed without a choice: the title goes back to its menu
     Frame();
     Frame();
     EXPECT_NE(window->GetFlags() & kActionFlagKilled, 0u);
