@@ -5,7 +5,9 @@
 #include <string>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_root.h"
 #include "src/file/file_texture.h"
+#include "src/file/first_load.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
@@ -146,6 +148,30 @@ TEST_F(OneSheetTest, TheTimeRunsByTheFramesAnUpdateStandsFor) {
     manager.m_gameSpeed = 0;  // taken as one
     sheet->Update();
     EXPECT_EQ(sheet->GetElapsed(), 1.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// Two notices of one picture share the first load's preload slot: the first takes the preloaded picture,
+// the second finds the slot empty and loads its own.
+TEST_F(OneSheetTest, TwoNoticesOfOnePreloadSlotTakeItOnceAndTheSecondLoadsItself) {
+    mission.m_kind = 12;  // a mission whose first load keeps notice pictures
+    auto* boot = dynamic_cast<CActionFirstLoad*>(CreateAction(kFirstLoadActionId, nullptr));
+    ASSERT_NE(boot, nullptr);
+    const int32_t preloaded = boot->PictureCount();
+    ASSERT_EQ(preloaded, kFirstLoadPictureCount);
+    CActionOneSheet* first = Make(104);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(boot->PictureCount(), preloaded - 1);
+    EXPECT_NE(first->GetPicture(), nullptr);
+    first->Kill();
+    manager.FlushDestroyQueue();
+    CActionOneSheet* second = Make(147);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(boot->PictureCount(), preloaded - 1);  // nothing left in the slot to take
+    EXPECT_NE(second->GetPicture(), nullptr);  // its own, loaded from the file
 }
 
 }  // namespace
