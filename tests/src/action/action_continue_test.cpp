@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_binding_config.h"
 #include "engine/input/input_keyboard.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -247,6 +248,25 @@ TEST(PadTestButtonsTest, ButtonsFrom4096TestTheTriggerMask) {
     pad.released = 0x1000;
     EXPECT_EQ(PadTestButtons(&pad, 0x1000), 0u);
     EXPECT_EQ(PadTestButtons(nullptr, 0x1000), 0u);
+}
+
+// In the menus' input context a menu button counts on its release; buttons from 4096 on, and every button
+// in another context, on the press.
+TEST(PadTestButtonsTest, TheMenuContextTestsMenuButtonsOnTheirRelease) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* const saved = g_pInputKeyboard.exchange(&keyboard);
+    PadButtonState pad;
+    pad.pressed = 0x1001;
+    pad.released = 0;
+    keyboard.m_context = kInputContextUI;
+    EXPECT_EQ(PadTestButtons(&pad, 0x1), 0u);
+    EXPECT_EQ(PadTestButtons(&pad, 0x1000), 0x1000u);
+    pad.released = 0x1;
+    EXPECT_EQ(PadTestButtons(&pad, 0x1), 0x1u);
+    keyboard.m_context = 0;
+    pad.pressed = 0;
+    EXPECT_EQ(PadTestButtons(&pad, 0x1), 0u);
+    g_pInputKeyboard.store(saved);
 }
 
 // The game-over screen over a one-object layout whose animation ends at frame 10.
