@@ -1,5 +1,7 @@
 #include "src/msg/msg_play_tel.h"
 
+#include "src/file/file_texture.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/file/file_base.h"
+#include "src/file/file_texture.h"
 #include "src/msg/action_cellular.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
@@ -89,6 +92,8 @@ CMsgPlayTelBase::CMsgPlayTelBase(uint32_t uidArg, uint16_t talkIndexArg, const u
 
 CMsgPlayTelBase::~CMsgPlayTelBase() {
     shownPicture = -1;
+    // The talk window draws from our loaders' slots: it lets go of them before they go.
+    if (CActionMessage* window = TelWindow()) window->ClearPortrait();
     for (int32_t i = 0; i < pictureCount; ++i) delete pictures[i].loader;
     pictureCount = 0;
     TelControl(eMessageReset);
@@ -98,15 +103,20 @@ CMsgPlayTelBase::~CMsgPlayTelBase() {
 void CMsgPlayTelBase::LoadCallerPicture(int32_t id) {
     for (int32_t i = 0; i < pictureCount; ++i)
         if (pictures[i].id == uint32_t(id)) {
-            shownPicture = id;
+            ShowCallerPicture(i);
             return;
         }
     if (id < 0 || id >= kCallerPictureNames || pictureCount >= kCallerPictureSlots) return;
     char path[128];
     std::snprintf(path, sizeof path, "data/2d/cse/keitai/2d_cf_keitai_%s.dds", CallerPictureNames[id]);
-    CFileBase* loader = new (std::nothrow) CFileBase(path, vqd::eHEAP_CATEGORY_2D, 0, 0);
+    auto* loader = new (std::nothrow) CFileTexture(path, vqd::eHEAP_CATEGORY_2D, 0, true, 0, 0, 0, false);
     pictures[pictureCount++] = Picture{uint32_t(id), loader};
-    shownPicture = id;
+    ShowCallerPicture(pictureCount - 1);
+}
+
+void CMsgPlayTelBase::ShowCallerPicture(int32_t index) {
+    shownPicture = int32_t(pictures[index].id);
+    if (CActionMessage* window = TelWindow()) window->SetPortrait(&pictures[index].loader);
 }
 
 int32_t CMsgPlayTelBase::ApplySpeaker(int32_t next) {

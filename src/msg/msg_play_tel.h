@@ -8,6 +8,8 @@
 
 #include "src/msg/msg_play.h"
 
+class CFileTexture;
+
 class CFileBase;
 
 constexpr int32_t kCallerPictureNames = 58;
@@ -52,6 +54,8 @@ public:
     // Points the window's picture at the caller picture of that id, loading it once (ids 58 and up load
     // nothing; at most 16 pictures a call).
     void LoadCallerPicture(int32_t id);
+    // Points the talk window's portrait at loaded picture `index`.
+    void ShowCallerPicture(int32_t index);
     bool IsConnected() const { return twoWindows != 0 && callEnded == 0; }
     bool IsRingStep() const { return endCondition != nullptr && endCondition->a == 11; }
 
@@ -77,7 +81,7 @@ public:
     float stepFrames = 0.0f;
     struct Picture {
         uint32_t id;
-        CFileBase* loader;
+        CFileTexture* loader;
     };
     int32_t pictureCount = 0;
     Picture pictures[kCallerPictureSlots] = {};

@@ -150,9 +150,14 @@ TEST_F(MsgPlayTelTest, CallerPicturesLoadOncePerIdStopAtSixteenAndIgnoreUnknownI
     CMsgPlayTel* p = Call({MsgStepSpec{"x", -1, {}}}, 1);
     EXPECT_EQ(p->pictureCount, 2);  // "off" and the caller's
     EXPECT_EQ(p->pictures[0].id, uint32_t(kCallerPictureOff));
+    // The talk window draws the shown picture from the player's own loader slot.
+    EXPECT_EQ(window->portrait, &p->pictures[1].loader);
+    p->LoadCallerPicture(kCallerPictureOff);
+    EXPECT_EQ(window->portrait, &p->pictures[0].loader);
     p->LoadCallerPicture(3);
     EXPECT_EQ(p->pictureCount, 2);
     EXPECT_EQ(p->shownPicture, 3);
+    EXPECT_EQ(window->portrait, &p->pictures[1].loader);
     p->LoadCallerPicture(58);
     p->LoadCallerPicture(-4);
     EXPECT_EQ(p->pictureCount, 2);
@@ -165,6 +170,10 @@ TEST_F(MsgPlayTelTest, CallerPicturesLoadOncePerIdStopAtSixteenAndIgnoreUnknownI
     e.a = 10;
     conversation->DispatchTalkEvent(nullptr, &e);
     EXPECT_EQ(p->shownPicture, 10);
+    // The call's end leaves the talk window no slot of its loaders to draw from.
+    conversation->talkPlayer = nullptr;
+    delete p;
+    EXPECT_EQ(window->portrait, nullptr);
 }
 
 TEST_F(MsgPlayTelTest, ASentenceWithTwoChoicesOpensThemOnceTheWindowIsOpenAndStoresTheIndex) {
