@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_ultimate.h"
@@ -43,6 +44,15 @@ void Cue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, kSoundCategory); }
 bool Pressed(const PadButtonState* pad, uint32_t bit) { return pad != nullptr && (pad->pressed & bit) != 0; }
 bool Repeats(const PadButtonState* pad, uint32_t bit) { return pad != nullptr && pad->GetRepeat(bit, 30, 2) != 0; }
 bool Button(const PadButtonState* pad, int32_t index) { return pad != nullptr && PadTestButtons(pad, 1u << index) != 0; }
+
+// The mouse rectangles of the group rows (top, left, width, height).
+constexpr int32_t kGroupRects[5][4] = {
+    {114, 224, 148, 97}, {214, 224, 148, 52}, {269, 224, 148, 97}, {369, 224, 148, 52}, {423, 224, 148, 52}};
+// The challenge grid: five columns of cells 130 x 40 with gaps of 6, from x 378 and a top of its own per group;
+// groups 0 and 2 have two rows, the others one.
+constexpr int32_t kGridLeft = 378, kGridCellWidth = 130, kGridCellHeight = 40, kGridGap = 6, kGridColumns = 5;
+constexpr int32_t kGridTop[5] = {120, 220, 275, 375, 430};
+int32_t GridRows(int32_t group) { return group == 0 || group == 2 ? 2 : 1; }
 
 // The last minus the first scenario number of the type select's entry n (0 outside it).
 int32_t EntrySpan(const CScenarioTypeSelect* select, int32_t n) {
@@ -202,6 +212,20 @@ void CActionUltimateBox::GroupList(const PadButtonState* pad) {
     using namespace ultimate_box;
     const int32_t n = CountOpenUltimateGroups();
     if (n <= 0) return;
+    if (InputMouse* mouse = ActiveMouse()) {
+        for (int32_t g = 0; g < 5; ++g) {
+            const int32_t* r = kGroupRects[g];
+            if (!mouse->IsCursorInRect(r[0], r[1], r[2], r[3])) continue;
+            // A group not open yet keeps the selection where it was.
+            if (g < n && g != m_group) {
+                Cue(kCueMove);
+                m_group = uint8_t(g);
+                m_index = 0;
+            }
+            break;
+        }
+        mouse->UpdateClickCommand();
+    }
     if ((Repeats(pad, kPadMenuUp) && m_group != 0) || Pressed(pad, kPadMenuUp)) {
         Cue(kCueMove);
         m_group = uint8_t((m_group + n - 1) % n);
@@ -228,6 +252,23 @@ void CActionUltimateBox::ChallengeList(const PadButtonState* pad) {
     const int32_t count = UltimateGroupCount(m_group);
     if (count == 0) return;
     const uint8_t before = m_index;
+    if (InputMouse* mouse = ActiveMouse()) {
+        int32_t row = m_index / kGridColumns, column = m_index % kGridColumns;
+        const int32_t rows = GridRows(m_group);
+        if (mouse->HitTestGrid(rows, rows * kGridColumns, 0, 0, kGridTop[m_group], kGridLeft, kGridCellWidth,
+                               kGridCellHeight, kGridGap, kGridGap, &row, &column, false, 0, 0, 0)) {
+            // Only a cell of an unlocked challenge (in group 4 one of its unlocked entries) is taken.
+            int32_t unlocked = 0;
+            if (m_group == 4) {
+                for (int32_t i = 0; i < count; ++i) unlocked += IsUltimateChallengeUnlocked(4, i) ? 1 : 0;
+            } else {
+                unlocked = CountUnlockedUltimateChallenges(m_group);
+            }
+            const int32_t cell = row * kGridColumns + column;
+            if (cell < unlocked) m_index = uint8_t(cell);
+        }
+        mouse->UpdateClickCommand();
+    }
     if (Button(pad, CancelButtonIndex)) {
         Cue(kCueCancel);
         if (CSEObj* o = m_main->GetObj(7)) o->SetHidden(1);

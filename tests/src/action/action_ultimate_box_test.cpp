@@ -148,3 +148,51 @@ TEST_F(UltimateBoxTest, AFinalGroupChallengeSetsAndClearsTheFlagWithItsSuffix) {
 }
 
 }  // namespace
+
+#include <memory>
+
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+
+namespace {
+
+// With the keyboard and mouse in use, the pointer over a group row selects an open group, and over the
+// challenge grid a cell of an unlocked challenge.
+TEST_F(UltimateBoxTest, ThePointerSelectsAnOpenGroupAndAnUnlockedChallenge) {
+    InputKeyboard keyboard(0);
+    keyboard.SetActiveDevice(1);
+    InputKeyboard* const savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+    auto mouse = std::make_unique<InputMouse>();
+    InputMouse* const savedMouse = g_pInputMouse.exchange(mouse.get());
+    auto* const savedMode = g_InputShellView.display_mode;
+    g_InputShellView.display_mode = [] { return int32_t(0); };
+    const PadButtonState none{};
+    auto point = [&](int32_t x, int32_t y) {
+        mouse->m_cursorX = x;
+        mouse->m_cursorY = y;
+    };
+
+    box->Select(0, 3);
+    point(230, 280);  // group 2's row
+    box->GroupList(&none);
+    EXPECT_EQ(box->Group(), 2);
+    EXPECT_EQ(box->Index(), 0);
+    point(230, 430);  // group 4's row: not open with nothing cleared
+    box->GroupList(&none);
+    EXPECT_EQ(box->Group(), 2);
+
+    for (int32_t i = 0; i < 6; ++i) StoreUltimateResult(0, i, 2, true, 1);  // 7 unlocked in group 0
+    box->Select(0, 0);
+    point(378 + 136 + 5, 120 + 46 + 5);  // second row, second column: challenge 6
+    box->ChallengeList(&none);
+    EXPECT_EQ(box->Index(), 6);
+    point(378 + 2 * 136 + 5, 120 + 46 + 5);  // challenge 7 is not unlocked
+    box->ChallengeList(&none);
+    EXPECT_EQ(box->Index(), 6);
+
+    g_InputShellView.display_mode = savedMode;
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+}  // namespace
