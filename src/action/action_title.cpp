@@ -479,7 +479,7 @@ void CActionTitle::BuildMenu() {
         m_layout->OpenMenuPanels();
         m_layout->OpenMenuFrame();
     } else {
-        if (CScenarioState* state = CScenarioState::Get()) state->Reset();
+        CScenarioState::ResetAll();
         if (g_pSaveData != nullptr) g_pSaveData->ResetGameData();
         ScenarioResumeFlag = 0;
     }

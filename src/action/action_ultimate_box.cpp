@@ -77,6 +77,8 @@ CActionUltimateBox::CActionUltimateBox(int32_t id, int32_t priority, int32_t hea
     m_clear = new CCSEObjAll("pjs_kyukyokutougi_clear", 0);
     m_listener = new CSIXAXISListener();
     CActInputDeviceManager::AttachListener(0, m_listener, ultimate_box::kListenerRow);
+    // The box starts from a clean story state with only the ultimate mode's flag raised.
+    CScenarioState::ResetAll();
     SetScenarioFlagById(kUltimateModeFlagId, 1);
     m_backgroundPicture = new CFileTexture(ultimate_box::kBackgroundPath, vqd::eHEAP_CATEGORY_2D, 7, true, 0, 0, 0, false);
     if (g_pActionManager != nullptr && GetActionById(ultimate_box::kTalkActionId) != nullptr) g_pActionManager->ResetHudHide();

@@ -129,6 +129,10 @@ public:
     void PrepareData(uint8_t* buffer, uint32_t size);
     // Start of a new game: clears the values and applies the file's counter limits and fixed flags.
     void Reset();
+    // The same on the one state object, when it exists.
+    static void ResetAll() {
+        if (s_instance != nullptr) s_instance->Reset();
+    }
 
     // ---- flags
     static int32_t TestFlag(int32_t group, int32_t bit, int32_t expected);

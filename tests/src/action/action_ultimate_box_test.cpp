@@ -196,3 +196,33 @@ TEST_F(UltimateBoxTest, ThePointerSelectsAnOpenGroupAndAnUnlockedChallenge) {
 }
 
 }  // namespace
+
+#include <vector>
+
+#include "src/save_data/save_data.h"
+#include "tests/support/scenario_state_writer.h"
+
+namespace {
+
+// The box opens on a clean story state: a flag of the game before it is gone.
+TEST_F(UltimateBoxTest, OpeningTheBoxResetsTheStoryState) {
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START", "OTHER"}});
+    d.namedFlags.assign(300, {0, 0});
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    CSaveData save;
+    CSaveData* const savedData = g_pSaveData;
+    g_pSaveData = &save;
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    manager.DestroyAll();
+    CScenarioState::SetFlag(0, 1, 1);
+    ASSERT_EQ(CScenarioState::TestFlag(0, 1, 1), 1);
+    box = dynamic_cast<CActionUltimateBox*>(CreateAction(kUltimateBoxActionId, nullptr));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(CScenarioState::TestFlag(0, 1, 1), 0);
+    manager.DestroyAll();
+    CScenarioState::Destroy();
+    g_pSaveData = savedData;
+}
+
+}  // namespace
