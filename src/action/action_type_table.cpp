@@ -12,6 +12,7 @@
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
+#include "src/cse/cse_reload_base.h"
 #include "src/action/action_crowd_manager.h"
 #include "src/action/action_signal_manager.h"
 #include "src/action/action_superstar.h"
@@ -188,7 +189,7 @@
 namespace {
 
 // ---- stand-ins for classes still to come
-class CActionCorrelationDiagram final : public CActionBase { public: using CActionBase::CActionBase; };
+class CActionCorrelationDiagram final : public CActionCseReloadBase { public: using CActionCseReloadBase::CActionCseReloadBase; };
 class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "src/action/action_base.h"
+#include "src/cse/cse_reload_base.h"
 
 constexpr int32_t kMenuDecoManagerActionId = 146;
 
-class CActionMenuDecoManager final : public CActionBase {
+class CActionMenuDecoManager final : public CActionCseReloadBase {
 public:
-    using CActionBase::CActionBase;
+    using CActionCseReloadBase::CActionCseReloadBase;
 
     void SetMode(int32_t mode, int32_t /*immediate*/) {
         m_previousMode = m_mode;

@@ -123,3 +123,21 @@ TEST_F(TypeTable, RootStartsTheBootLoadInBootMode) {
 }
 
 }  // namespace
+
+#include "src/cse/cse_reload_base.h"
+
+namespace {
+
+using TypeTableBases = ActionManagerTest;
+
+// The menu screens the layout reload reaches are built on the reload base.
+TEST_F(TypeTableBases, TheLayoutScreensOfTheMenusTakeTheLayoutReload) {
+    for (const int32_t id : {73, 77, 78, 98, 146, 162, 175, 219, 239}) {
+        CActionBase* a = CreateAction(id, nullptr);
+        ASSERT_NE(a, nullptr) << id;
+        EXPECT_NE(dynamic_cast<CActionCseReloadBase*>(a), nullptr) << id;
+        a->DestroyNow();
+    }
+}
+
+}  // namespace
