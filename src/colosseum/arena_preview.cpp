@@ -11,6 +11,7 @@
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_tougijyo.h"
+#include "src/light_manager/light_manager.h"
 #include "src/render_target/render_target.h"
 
 namespace {
@@ -21,6 +22,9 @@ constexpr int32_t kPreviewTarget = 12;
 constexpr int32_t kPreviewMinSpin = 64;
 constexpr int32_t kPreviewSpinSlowdown = 128;
 constexpr uint32_t kPreviewHeldLeft = 0x40000000u, kPreviewHeldRight = 0x80000000u;
+// The light over figure A: a pre-lit point light on the characters, 5 in front of the figure.
+constexpr uint32_t kPreviewLightColour = 0xFFC8C8C8u;
+constexpr float kPreviewLightRadius = 10.0f, kPreviewLightIntensity = 1.0f, kPreviewLightAhead = 5.0f;
 constexpr char kPreviewNoName[] = "\x96\xBC\x96\xB3\x82\xB5";  // "no name" in Shift-JIS
 
 }  // namespace
@@ -96,7 +100,33 @@ void ArenaFighterPreview::Remove() {
         if (*slot >= 0 && m != nullptr) m->RequestRemoval(*slot);
         *slot = -1;
     }
+    RemoveLight();
+}
+
+void ArenaFighterPreview::RemoveLight() {
+    if (hasLight)
+        if (CActLightManager* lights = GetLightManager()) lights->RemoveOneshotLight(lightId);
+    hasLight = false;
     lightId = 0;
+}
+
+void ArenaFighterPreview::AddLight(const float position[4]) {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    SOneshotPLightDesc desc{};
+    desc.point.light.kind = 1;
+    std::memcpy(desc.point.light.colour, &kPreviewLightColour, 4);
+    desc.point.light.radius = kPreviewLightRadius;
+    desc.point.light.intensity = kPreviewLightIntensity;
+    desc.point.light.position[0] = position[0];
+    desc.point.light.position[1] = position[1];
+    desc.point.light.position[2] = position[2] + kPreviewLightAhead;
+    desc.point.enabled = 1;
+    desc.point.mask = 1;
+    desc.point.animId = -1;
+    const int32_t id = lights->AddPointLight(desc);
+    hasLight = id >= 0;
+    lightId = hasLight ? id : 0;
 }
 
 void ArenaFighterPreview::Spawn(int32_t row, bool second, bool facing) {
@@ -115,6 +145,8 @@ void ArenaFighterPreview::Spawn(int32_t row, bool second, bool facing) {
         fighterA = slot;
         headingA = r.heading;
         yA = r.position[1];
+        RemoveLight();
+        AddLight(r.position);
         fadeFrames = 0;
     }
 }

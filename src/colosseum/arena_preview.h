@@ -45,6 +45,9 @@ public:
     void DrawComposite(int32_t state);
     // Removes both figures and the light.
     void Remove();
+    // Lights figure A: a point light 5 in front of its position (no light without a light manager).
+    void AddLight(const float position[4]);
+    void RemoveLight();
     // The motion-set column for a row: the placeholder row 64 when never fought, three columns on for a veteran.
     void ChooseMotionColumn(uint32_t column, int32_t fighter, uint32_t* outColumn, uint32_t* outRow) const;
 
@@ -52,6 +55,7 @@ public:
     int32_t spinStep = 1024;
     int32_t fighterA = -1, fighterB = -1;
     int32_t lightId = 0;
+    bool hasLight = false;  // the light manager's ids start at 0, so the id alone cannot say "none"
     int32_t fov = 0;
     float nearPlane = 0.0f, farPlane = 0.0f;
     uint8_t spinSign = 0;

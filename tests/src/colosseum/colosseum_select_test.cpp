@@ -296,3 +296,39 @@ TEST(ArenaPreview, TheCompositeFadesInOnTheLeftOfTheScreen) {
 }
 
 }  // namespace
+
+#include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
+
+namespace {
+
+// Figure A is lit by its own point light 5 in front of it; removing the figures takes the light too, the
+// first light the manager hands out (id 0) included.
+TEST(ArenaPreview, FigureAHasItsOwnLightUntilTheFiguresAreRemoved) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    ASSERT_EQ(GetLightManager(), lights);
+    {
+        ArenaFighterPreview p(nullptr, 1024);
+        p.Spawn(3, false, false);
+        EXPECT_TRUE(p.hasLight);
+        ASSERT_EQ(lights->oneshotCount, 1u);
+        const SOneshotPLight* l = lights->oneshotLights.next_owner();
+        ASSERT_NE(l, nullptr);
+        EXPECT_FLOAT_EQ(l->desc.point.light.position[2], -95.0f);
+        EXPECT_FLOAT_EQ(l->desc.point.light.radius, 10.0f);
+        p.Spawn(3, true, true);  // figure B brings no light of its own
+        EXPECT_EQ(lights->oneshotCount, 1u);
+        p.Remove();
+        EXPECT_EQ(lights->oneshotCount, 0u);
+        EXPECT_FALSE(p.hasLight);
+        p.Spawn(3, false, false);
+        EXPECT_EQ(lights->oneshotCount, 1u);
+    }
+    EXPECT_EQ(lights->oneshotCount, 0u);  // the preview's destruction removes it
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+}
+
+}  // namespace
