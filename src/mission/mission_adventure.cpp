@@ -20,6 +20,8 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/hud/press_notice.h"
+#include "src/hud/start_caption.h"
 #include "src/action/action_continue.h"
 
 namespace {
@@ -106,10 +108,14 @@ int32_t CMissionMacroAdventure::GetBgmScenarioId() {
 // ---------------------------------------------------------------------------------- start and notify
 
 void CMissionMacroAdventure::Start() {
+    if (ParamInt(28) == 2 && m_command != nullptr) m_command->PushMissionStack();
+    StartField();
+}
+
+void CMissionMacroAdventure::StartField() {
     CMissionVal& g = MissionGlobals();
     m_startedFromLoad = g_resumedFromSave;
     m_restartWord = g.scenarioRestart;
-    if (ParamInt(28) == 2 && m_command != nullptr) m_command->PushMissionStack();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && m_command != nullptr) m_command->FadeScreen(1, 60.0f, 0, 0);
     if (g.loadedGame == 0) AdventureHudHide(1);
     RetainAction(kPauseManagerId);
@@ -174,8 +180,23 @@ void CMissionMacroAdventure::ReleaseFieldActions() {
     ReleaseAction(kPauseManagerId);
 }
 
+void CMissionMacroAdventure::CloseStartCaption() {
+    if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Hide();
+}
+
+void CMissionMacroAdventure::RequestMotionIfAbsent(int32_t archive) {
+    if (m_compare != nullptr && m_compare->IsMotionArchiveLoaded(archive)) return;
+    if (m_command != nullptr) m_command->RequestMotionArchive(archive, 0);
+}
+
+void CMissionMacroAdventure::ReleaseMotionIfLoaded(int32_t archive) {
+    if (m_compare == nullptr || !m_compare->IsMotionArchiveLoaded(archive)) return;
+    if (m_command != nullptr) m_command->ReleaseMotionArchive(archive);
+}
+
 bool CMissionMacroAdventure::CheckClearFlag() {
     if (ParamInt(28) != 2 || CScenarioState::TestNamedFlag(kAdvFlagCleared, 1) == 0) return false;
+    CloseStartCaption();
     if (m_command != nullptr) {
         m_command->ApplyStackedScenarioRules(18, 0);
         m_command->PopMissionStack();
@@ -189,7 +210,9 @@ bool CMissionMacroAdventure::CheckClearFlag() {
 
 void CMissionMacroAdventure::CheckEndFlag() {
     if (!HasRule(38) || CScenarioState::TestNamedFlag(kAdvFlagEnded, 1) == 0) return;
+    ClearPressSlots();
     if (ParamInt(28) == 2 && HasRule(41)) {
+        CloseStartCaption();
         if (m_command != nullptr) {
             m_command->ApplyStackedScenarioRules(19, 0);
             m_command->PopMissionStack();
@@ -363,6 +386,11 @@ void CMissionMacroAdventure::EndTransition() {
     if (!m_compare->IsStartCaptionDone() && g.hideoutReturn == 0 && !m_compare->IsTalkDataOpen()) return;
     if (!IsKindReady() || !m_compare->IsActionAbsent(kAdvPhoneActionId)) return;
     if (g.hideoutReturn == 0 && !m_compare->IsFadeInactive()) return;
+    CompleteTransition();
+}
+
+void CMissionMacroAdventure::CompleteTransition() {
+    CMissionVal& g = MissionGlobals();
     AdventureHudHide(0);
     g.hideoutReturn = 0;
     g.keepPosition = 0;
