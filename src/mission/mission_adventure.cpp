@@ -268,6 +268,7 @@ void CMissionMacroAdventure::TakeOverStage() {
     }
     if (record != nullptr) record->m_changes &= ~kChangePendingModel;
     for (int32_t slot : kAdvClearedOnTakeOver) CScenarioState::SetNamedFlag(slot, 0);
+    if (m_command != nullptr) m_command->ApplyStageAccessories();
     RequestKindActions();
     if (ParamInt(34) == 1 || TestChange(kChangeProtagonist)) {
         if (m_command != nullptr) m_command->ResetEncounterState();

@@ -26,6 +26,14 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/battle_finish.h"
+#include "src/hud/enemy_gauge.h"
+#include "src/hud/gauge.h"
+#include "src/menu/action_item.h"
+#include "src/reactive_object/reactive_object_manager.h"
+#include "src/story/chapter_record.h"
+#include "src/wanderer/action_wanderer_manager.h"
+
+#include <cstring>
 
 namespace {
 
@@ -43,6 +51,11 @@ constexpr int32_t kBattleOpeningPlayedHeatAction = 6400;
 constexpr uint32_t kBattleLoadBudgetMs = 33;
 constexpr int32_t kBattleArenaManagerActionId = 228;
 constexpr int32_t kBattleSpecialCounterActionId = 93;
+// The pre-battle camera name that asks for the placement-driven camera.
+constexpr const char kBattleRandomCameraName[] = "rnd";
+constexpr const char kBattleBrawlObjectName[] = "ACYAM5001";
+// A fight ended for the title keeps its placement.
+constexpr int32_t kBattleTitleMissionType = 104;
 
 void BattleHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
@@ -59,6 +72,11 @@ bool BattleHasRule(int32_t kind) {
 }
 
 bool IsSurvivalRun() { return CScenarioState::TestNamedFlag(kBattleFlagSurvival, 1) != 0; }
+
+// The first fight of the first ultimate course: it needs the brawl objects of its stage.
+bool IsFirstUltimateBrawl() {
+    return CScenarioState::TestNamedFlag(5, 1) != 0 && GetChapterRecordKind() == 0 && GetChapterRecordValue() == 1;
+}
 
 }  // namespace
 
@@ -242,11 +260,24 @@ void CMissionMacroBattle::Settings() {
 void CMissionMacroBattle::SetUp() {
     CMissionVal& g = MissionGlobals();
     if (m_retrying == 0 && g.handOver == 0) return;
+    // A fight on the spot with a named pre-battle camera switches the wanderers around off.
+    if (BattleCurrentInt(35) == 1 && g_pScenarioManager != nullptr) {
+        const char* camera = g_pScenarioManager->GetCurrentParamText(4);
+        if (camera != nullptr && camera[0] != '\0' && std::strcmp(camera, kBattleRandomCameraName) != 0)
+            if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+                wanderers->SetAllActive(0);
+    }
     if (g_pSaveData != nullptr) g_pSaveData->CountTally(game_data::kTallyBattles);
     if (Fighter* player = GetPlayerFighter()) m_savedHealth = static_cast<int16_t>(player->GetHealth());
     if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(1);
     if (BattleCurrentInt(35) != 1 && m_command != nullptr) m_command->ShowLoadingScreen(1);
-    if (m_retrying == 0 && m_command != nullptr) {
+    if (m_command != nullptr) m_command->ApplyScenarioPlacement(m_scenarioId, 1);
+    if (m_retrying != 0) {
+        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightMode = 0;
+        if (auto* enemyGauge = dynamic_cast<CActionEnemyGauge*>(GetActionById(kEnemyGaugeActionId))) enemyGauge->ResetDisplay();
+        if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->EnterIdle();
+    } else if (m_command != nullptr) {
+        m_command->ApplyStageAccessories();
         m_command->PlacePlacementSet(GetEncounterName(m_scenarioId), GetEncounterVariant());
         m_command->PreloadPlayerModel();
         RequestAction(kBattleCameraActionId, kNoActionId);
@@ -260,6 +291,8 @@ void CMissionMacroBattle::SetUp() {
         if (auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kBattleSurvivalManagerActionId)))
             survival->OnFightStart();
     }
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->battleFlag = 1;
+    if (IsFirstUltimateBrawl()) RequestReactiveObjectByName(kBattleBrawlObjectName, 0, 1);
     RequestPhase(3);
 }
 
@@ -439,6 +472,7 @@ void CMissionMacroBattle::UncoverAndGo() {
         MissionGlobals().battleWordB = 1;
     }
     RequestPhase(IsInFieldTest() ? 15 : 13);
+    if (IsFirstUltimateBrawl()) ReleaseReactiveObjectByName(kBattleBrawlObjectName, 0, 0);
 }
 
 void CMissionMacroBattle::StartInField() { RequestPhase(13); }
@@ -611,7 +645,11 @@ void CMissionMacroBattle::Shutdown() {
     if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);
     if (GetActionById(kBattleArenaManagerActionId) != nullptr) ReleaseAction(kBattleArenaManagerActionId);
     ReleaseAction(kBattleSpecialCounterActionId);
-    if (m_command != nullptr) m_command->ResetPlacements();
+    if (m_command != nullptr) {
+        const CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;
+        if (active == nullptr || active->m_desc.type != kBattleTitleMissionType) m_command->ApplyScenarioPlacement(m_scenarioId, 0);
+        m_command->ResetPlacements();
+    }
     if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Hide();
     if (m_command != nullptr) {
         m_command->StopMissionSound();

@@ -11,6 +11,8 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/battle_finish.h"
 #include "src/action/action_continue.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/menu/action_item.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -292,6 +294,45 @@ TEST_F(BattleGame, SettingsOpenWithTheHeatActionOnlyWhenTheScenarioNamesOne) {
         EXPECT_EQ(mission->m_battleOpening, c.battleOpening) << c.opening << " " << c.retrying;
         EXPECT_EQ(mission->m_openingHeatMode, c.heatMode) << c.opening << " " << c.retrying;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleGame, TheSetUpPlacesTheFightAndOnARetryPutsTheItemAndGaugesBackToTheirIdleState) {
+    for (const int32_t retrying : {0, 1}) {
+        CScenarioManager::Scenario s;
+        const int32_t id = UseFight(s);
+        scenarios->m_placementsApplied.clear();
+        mission->RequestAction(kArmsDisposeActionId, kNoActionId);
+        mission->RequestAction(kItemActionId, kNoActionId);
+        auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
+        auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId));
+        ASSERT_NE(arms, nullptr);
+        ASSERT_NE(item, nullptr);
+        arms->battleFlag = 0;
+        item->m_fightMode = 1;
+        mission->m_retrying = retrying;
+        GetMissionVal()->handOver = 1;
+        mission->RequestPhase(2);
+        mission->Update();
+        EXPECT_EQ(mission->m_requestedPhase, 3);
+        ASSERT_EQ(scenarios->m_placementsApplied.size(), 1u);
+        EXPECT_EQ(scenarios->m_placementsApplied[0], std::make_pair(id, 1));
+        EXPECT_EQ(arms->battleFlag, 1) << "the weapons know a fight is on";
+        EXPECT_EQ(item->m_fightMode, retrying != 0 ? 0 : 1) << retrying;
+        EXPECT_EQ(GetActionById(2) != nullptr, retrying == 0) << "a retry keeps the camera it has";
+        mission->ReleaseAction(2);
+    }
+}
+
+TEST_F(BattleGame, TheEndOfAFightTakesItsPlacementBackUnlessTheGameGoesToTheTitle) {
+    const int32_t id = UseFight({});
+    scenarios->m_placementsApplied.clear();
+    mission->Shutdown();
+    ASSERT_EQ(scenarios->m_placementsApplied.size(), 1u);
+    EXPECT_EQ(scenarios->m_placementsApplied[0], std::make_pair(id, 0));
 }
 
 }  // namespace
