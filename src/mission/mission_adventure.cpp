@@ -34,12 +34,15 @@ constexpr int32_t kAdvSoundGayaActionId = 124;
 constexpr int32_t kAdvSoundReloadPackActionId = 153;
 constexpr int32_t kAdvSoundTalkPackActionId = 184;
 constexpr int32_t kAdventureTitleScenario = 104;
+constexpr int32_t kAdvSurviveType = 304;
 
 // Named flag slots the adventure reads and clears.
 constexpr int32_t kAdvFlagEnded = 10;
 constexpr int32_t kAdvFlagCleared = 12;
 constexpr int32_t kAdvFlagMusicFromStack = 771;
 constexpr int32_t kAdvClearedOnTakeOver[] = {293, 294, 12, 10, 297};
+// The motion archives an attribute change gives back.
+constexpr int32_t kAdvAttributeArchives[] = {0, 31};
 
 void AdventureHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
@@ -395,6 +398,12 @@ void CMissionMacroAdventure::CompleteTransition() {
     AdventureHudHide(0);
     g.hideoutReturn = 0;
     g.keepPosition = 0;
+    // At the end of a side story's group the story goes back to the scenario it was left at.
+    if (m_desc.type != kAdvSurviveType && IsAdventureAttribute() && !IsEscapeOrPursuit() && g_pScenarioManager != nullptr &&
+        g_pScenarioManager->IsAtGroupEndWithReturn() != 0) {
+        CMissionStack::SetScenarioId(uint32_t(CMissionStack::GetSecondScenarioId()));
+        CMissionStack::SetSecondScenarioId(0);
+    }
     OnTransitionEnd();
     if (m_retrying == 0) {
         OnStarted();
@@ -435,9 +444,15 @@ void CMissionMacroAdventure::Shutdown() {
     }
     ReleaseKindActions();
     if (m_command != nullptr) m_command->FlagPlayerRebuild();
+    // The play level lowered for a retry holds for that mission only.
+    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
     ReleaseFieldActions();
     if (IsAdventureAttribute() && !IsEscapeOrPursuit()) ReleaseAction(kAdvPhoneActionId);
-    if (m_command != nullptr) m_command->SetupMissionParticles();
+    if (m_command != nullptr) {
+        m_command->SetupMissionParticles();
+        if (TestChange(kChangeAttributes))
+            for (int32_t archive : kAdvAttributeArchives) m_command->ReleaseMotionArchive(archive);
+    }
     ReleaseKindMotion();
     OnShutdown();
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();

@@ -28,12 +28,14 @@
 #include "src/stage/battle_finish.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/hud/gauge.h"
+#include "src/hud/press_notice.h"
 #include "src/menu/action_item.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/story/chapter_record.h"
 #include "src/wanderer/action_wanderer_manager.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -54,6 +56,12 @@ constexpr int32_t kBattleSpecialCounterActionId = 93;
 // The pre-battle camera name that asks for the placement-driven camera.
 constexpr const char kBattleRandomCameraName[] = "rnd";
 constexpr const char kBattleBrawlObjectName[] = "ACYAM5001";
+// The motion archives a fight's end gives back: the field fight's, those of an attribute change, of a
+// protagonist change in the ultimate challenge and of a rebuilt world.
+constexpr std::initializer_list<int32_t> kBattleFieldFightArchives = {25, 5};
+constexpr std::initializer_list<int32_t> kBattleStyleArchives = {1, 22, 2, 4, 6, 3, 31, 27};
+constexpr std::initializer_list<int32_t> kBattleProtagonistArchives = {1, 2, 4, 6, 3};
+constexpr std::initializer_list<int32_t> kBattleWorldArchives = {31, 27};
 // A fight ended for the title keeps its placement.
 constexpr int32_t kBattleTitleMissionType = 104;
 
@@ -645,12 +653,16 @@ void CMissionMacroBattle::Shutdown() {
     if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);
     if (GetActionById(kBattleArenaManagerActionId) != nullptr) ReleaseAction(kBattleArenaManagerActionId);
     ReleaseAction(kBattleSpecialCounterActionId);
+    // The play level lowered for a retry holds for that fight only.
+    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
     if (m_command != nullptr) {
         const CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;
         if (active == nullptr || active->m_desc.type != kBattleTitleMissionType) m_command->ApplyScenarioPlacement(m_scenarioId, 0);
         m_command->ResetPlacements();
     }
     if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Hide();
+    if (const CMissionParam* switchRecord = GetMissionParam(this); switchRecord != nullptr && switchRecord->TestChange(kChangeSwitch))
+        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightMode = 0;
     if (m_command != nullptr) {
         m_command->StopMissionSound();
         m_command->StopBgm(60, 0, 0);
@@ -666,15 +678,34 @@ void CMissionMacroBattle::Shutdown() {
         m_command->SetupMissionParticles();
         m_command->ReleaseHumanEventEffects();
     }
-    if ((m_desc.attributes & MISSION_ATTR_BATTLE) == 0) ReleaseAction(kBattleEnemyGaugeActionId);
+    const CMissionParam* record = GetMissionParam(this);
+    auto changed = [record](uint32_t mask) { return record != nullptr && record->TestChange(mask); };
+    if ((m_desc.attributes & MISSION_ATTR_BATTLE) == 0) {
+        ReleaseAction(kBattleEnemyGaugeActionId);
+        ReleaseMotionArchives(kBattleFieldFightArchives);
+        OnFieldShutdown();
+    }
+    if (changed(kChangeAttributes)) ReleaseMotionArchives(kBattleStyleArchives);
+    if (CScenarioState::TestNamedFlag(5, 1) != 0) {
+        if (changed(kChangeProtagonist)) ReleaseMotionArchives(kBattleProtagonistArchives);
+    } else if (changed(kChangeRebuildHigh)) {
+        ReleaseMotionArchives(kBattleWorldArchives);
+    }
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
+    if (CActionButton* button = CActionButton::Live()) button->Stop();
     ReleaseAction(kBattleItemActionId);
     if (m_command != nullptr)
         m_command->EndPreBattleCamera();
     else
         ReleaseAction(kBattleCameraActionId);
     MissionGlobals().continueCount = 0;
+    ClearPressSlots();
     RequestPhase(0);
+}
+
+void CMissionMacroBattle::ReleaseMotionArchives(std::initializer_list<int32_t> archives) {
+    if (m_command == nullptr) return;
+    for (int32_t archive : archives) m_command->ReleaseMotionArchive(archive);
 }
 
 // ------------------------------------------------------------------------------ finish, switch, retry

@@ -249,7 +249,8 @@ void CMissionMacroSurvivalBattle::PhaseHandler(int32_t phase) {
             if (CActionSurvivalBattleManager* survival = SurvivalManager()) survival->OnFightStart();
             break;
         case 19:
-            RequestAction(kSpecialSurvivalCaptionActionId, kNoActionId);
+            // Once, in the frame the talk data has started (the battle's phase 19 moves on then).
+            if (m_compare != nullptr && m_compare->IsTalkDataLoaded()) RequestAction(kSpecialSurvivalCaptionActionId, kNoActionId);
             CMissionMacroBattle::PhaseHandler(19);
             break;
         case 41: {

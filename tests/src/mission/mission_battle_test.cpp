@@ -336,3 +336,15 @@ TEST_F(BattleGame, TheEndOfAFightTakesItsPlacementBackUnlessTheGameGoesToTheTitl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleGame, TheEndOfAFightGivesBackThePlayLevelAnEasyRetryLowered) {
+    UseFight({});
+    save->SetChosenPlayLevel(2);
+    save->SetDifficulty(0);
+    mission->Shutdown();
+    EXPECT_EQ(save->GetDifficulty(), 2);
+}
+
+}  // namespace
