@@ -21,6 +21,8 @@
 #include "src/mission/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/hud/press_notice.h"
+#include "src/file/file_manager.h"
+#include "src/human_preload.h"
 #include "src/hud/start_caption.h"
 #include "src/action/action_continue.h"
 
@@ -35,6 +37,9 @@ constexpr int32_t kAdvSoundReloadPackActionId = 153;
 constexpr int32_t kAdvSoundTalkPackActionId = 184;
 constexpr int32_t kAdventureTitleScenario = 104;
 constexpr int32_t kAdvSurviveType = 304;
+constexpr int32_t kAdvLoadingMeshBudget = 10000;
+constexpr int32_t kAdvPlayingMeshBudget = 2000;
+constexpr int32_t kAdvFieldMotionArchive = 0;
 
 // Named flag slots the adventure reads and clears.
 constexpr int32_t kAdvFlagEnded = 10;
@@ -285,14 +290,21 @@ void CMissionMacroAdventure::TakeOverStage() {
             m_command->RestartTalk(m_retrying != 0 ? 1 : (TestChange(kChangeRebuildHigh) ? 1 : 0));
     }
     if (m_retrying == 0) RequestAction(kAdvCameraActionId, kNoActionId);
+    // An opening without a heat-action scene loads the stage's meshes at full pace behind the cover.
+    if (m_openingMode != 0 && m_command != nullptr) m_command->SetStageStreamingBudget(kAdvLoadingMeshBudget);
     RequestPhase(5);
 }
 
 void CMissionMacroAdventure::StageRequested() {
     if (m_compare == nullptr || !m_compare->AreAllStageAreasReady()) return;
-    if (m_command != nullptr) m_command->ResetFreeCamera();
+    if (m_command != nullptr) {
+        m_command->ResetFreeCamera();
+        m_command->SetStageStreamingBudget(kAdvPlayingMeshBudget);
+    }
+    if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kFileManagerNormalBudgetMs;
     if (m_retrying == 0) {
         if (m_command != nullptr) m_command->SetSoundCategory();
+        if (g_pStageHumanPreload != nullptr) g_pStageHumanPreload->Update(1, CMissionStack::GetStageId());
         OnStageRequested();
     }
     RequestPhase(6);
@@ -307,6 +319,7 @@ void CMissionMacroAdventure::Characters() {
         m_command->PlayCameraMotion(nullptr);
         if (TestChange(kChangeRebuildLow)) m_command->RestoreStageCamera(0, 0);
     }
+    if (TestChange(kChangeAttributes)) RequestMotionIfAbsent(kAdvFieldMotionArchive);
     RequestKindMotion();
     RequestPhase(7);
 }
@@ -315,6 +328,7 @@ void CMissionMacroAdventure::PlacePlayer() {
     if (m_compare == nullptr || !m_compare->IsStartCaptionReady() || !IsKindLoaded()) return;
     if (m_command != nullptr) {
         if (m_openingMode != 0) m_command->ForceBlackScreen();
+        if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = 1;
         if (m_retrying == 0) {
             m_command->PlacePlayerForMission(nullptr, 0);
             RequestAction(kAdvMapActionId, kNoActionId);

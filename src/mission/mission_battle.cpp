@@ -27,6 +27,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/stage/battle_finish.h"
 #include "src/hud/enemy_gauge.h"
+#include "src/action/action_ultimate_result.h"
 #include "src/hud/gauge.h"
 #include "src/hud/press_notice.h"
 #include "src/menu/action_item.h"
@@ -62,6 +63,8 @@ constexpr std::initializer_list<int32_t> kBattleFieldFightArchives = {25, 5};
 constexpr std::initializer_list<int32_t> kBattleStyleArchives = {1, 22, 2, 4, 6, 3, 31, 27};
 constexpr std::initializer_list<int32_t> kBattleProtagonistArchives = {1, 2, 4, 6, 3};
 constexpr std::initializer_list<int32_t> kBattleWorldArchives = {31, 27};
+constexpr int32_t kBattleLoadingMeshBudget = 10000;
+constexpr int32_t kBattlePlayingMeshBudget = 2000;
 // A fight ended for the title keeps its placement.
 constexpr int32_t kBattleTitleMissionType = 104;
 
@@ -337,6 +340,7 @@ void CMissionMacroBattle::StageAndTalk() {
                 OpeningUncover();
             }
         }
+        m_command->SetStageStreamingBudget(kBattleLoadingMeshBudget);
     }
     RequestPhase(5);
 }
@@ -345,6 +349,7 @@ void CMissionMacroBattle::AwaitStageAreas() {
     OpeningUncover();
     if (m_compare == nullptr || !m_compare->AreAllStageAreasReady()) return;
     if (BattleCurrentInt(35) != 1 && g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kBattleLoadBudgetMs;
+    if (m_command != nullptr) m_command->SetStageStreamingBudget(kBattlePlayingMeshBudget);
     if (m_battleOpening != 0 && g_pStageHumanPreload != nullptr) g_pStageHumanPreload->Update(1, CMissionStack::GetStageId());
     RequestPhase(6);
 }
@@ -368,6 +373,10 @@ void CMissionMacroBattle::MusicAndField() {
     if (m_retrying == 0 && m_command != nullptr) {
         m_command->StartSnow();
         m_command->CreateConfetti();
+        if (CScenarioState::TestNamedFlag(5, 1) != 0) {
+            RequestAction(kUltimateResultActionId, kNoActionId);
+            RequestAction(kBattleItemActionId, kNoActionId);
+        }
         if (!m_compare->IsMotionArchiveLoaded(m_motionPack) && record != nullptr && record->TestChange(kChangeAttributes))
             m_command->RequestMotionArchive(m_motionPack, 0);
     }
@@ -442,8 +451,10 @@ void CMissionMacroBattle::ActionsAndCamera() {
         RequestAction(kBattleMapActionId, kNoActionId);
         RequestAction(kPauseManagerId, kNoActionId);
         RequestAction(kSelectPauseActionId, kNoActionId);
-        RequestAction(kBattleItemActionId, kNoActionId);
+        if (!IsFirstUltimateBrawl()) RequestAction(kBattleItemActionId, kNoActionId);
+        if (auto* enemyGauge = dynamic_cast<CActionEnemyGauge*>(GetActionById(kBattleEnemyGaugeActionId))) enemyGauge->ResetDisplay();
         RequestAction(kBattleEnemyGaugeActionId, kNoActionId);
+        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightFlag = 1;
     }
     if (m_openingHeatMode == 0) {
         if (!IsInFieldTest() && m_command != nullptr)
