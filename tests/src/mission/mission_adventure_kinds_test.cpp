@@ -17,6 +17,7 @@
 #include "src/onigokko/survival_tag.h"
 #include "src/onigokko/survival_tag_result.h"
 #include "src/stage/showpub_manager.h"
+#include "src/stage/stage_action.h"
 #include "tests/src/mission/mission_fixture.h"
 
 namespace {
@@ -115,6 +116,32 @@ TEST_F(AdventureKindGame, AChaseEndsItsTransitionTwoHundredFortyEightFramesAfter
     EXPECT_EQ(frames, kChaseOpeningHoldFrames + kChaseEndCountdown + 1);
     EXPECT_EQ(actions->m_hudHideCount, 0);
     EXPECT_EQ(GetMissionVal()->hideoutReturn, 0);
+}
+
+TEST_F(AdventureKindGame, AChaseStartsOneFrameIntoHandingOverControlOnceTheDistrictHasItsPaths) {
+    struct Case {
+        int32_t stage;
+        bool started;
+    };
+    // The district waits for the walkers' path groups (none here); another stage starts at once.
+    for (const Case c : {Case{5, true}, Case{ST_HAZURO, false}}) {
+        UseScenario({});
+        auto* chase = Make<CMissionMacroAdventureEscape>(301);
+        ASSERT_NE(chase, nullptr);
+        chase->RequestAction(kChaseActionId, kNoActionId);
+        CActionChase* action = GetChaseAction();
+        ASSERT_NE(action, nullptr);
+        CMissionStack::SetStageId(c.stage);
+        chase->chaseStartDelay = 1;
+        chase->RequestPhase(13);
+        Frames(1);
+        EXPECT_EQ(chase->chaseStartDelay, c.started ? 0 : 1) << c.stage;
+        EXPECT_EQ((action->stateByte & kChaseStateActive) != 0, c.started) << c.stage;
+        EXPECT_EQ(chase->m_phase, 13) << "control is handed over in a later frame";
+        chase->Shutdown();
+        mission.reset();
+        scenarios->m_groups.clear();
+    }
 }
 
 TEST_F(AdventureKindGame, AbandoningAnExtraChaseMarksTheExtraInterruptedAndEnded) {
