@@ -556,6 +556,7 @@ void CMissionMacroAdventure::RestartAfterRetry() {
     ReleaseAction(kGameOverActionId);
     ReleaseAction(kContinueActionId);
     if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(0);
+    SnapGauges();
     CountRetry(true, easy);
     StopKindEvent();
     ReleaseAction(kAdvChaseActionId);

@@ -30,6 +30,7 @@
 #include "src/action/action_ultimate_result.h"
 #include "src/hud/gauge.h"
 #include "src/hud/press_notice.h"
+#include "src/effect/body_effect_modules.h"
 #include "src/menu/action_item.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/story/chapter_record.h"
@@ -758,6 +759,13 @@ void CMissionMacroBattle::RetryRestart() {
     ReleaseAction(kFinishBattleActionId);
     // In the field the player stays where the fight began; elsewhere the world is rebuilt.
     if (IsInFieldTest()) {
+        if (m_command != nullptr) {
+            float position[4];
+            CMissionStack::GetSavedPosition(position);
+            m_command->WarpPlayer(position, CMissionStack::GetSavedHeading());
+        }
+        // The marks of the lost fight leave with it.
+        RemoveEntityModule(GetPlayerFighter(), kHumanBodyDamageName);
         CScenarioState::SetNamedFlag(9, 1);
     } else if (CMissionParam* record = GetMissionParam(this)) {
         record->AddChange(kChangeRebuild);
@@ -777,6 +785,9 @@ void CMissionMacroBattle::RetryRestart() {
     BattleHudHide(1);
     m_retrying = 1;
     m_fightBegun = 0;
+    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightMode = 1;
+    SnapGauges();
+    ClearPressSlots();
     if (m_command != nullptr) m_command->KillTimeLimit();
     CScenarioState::SetNamedFlag(1601, 1);
     Notify(eMissionStarting);

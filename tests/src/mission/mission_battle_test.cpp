@@ -172,6 +172,9 @@ TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
     save->TakeSnapshot(1);
     save->m_image[100] = 0x5A;
     mission->m_fightBegun = 1;
+    auto* item = dynamic_cast<CActionItem*>(CreateAction(kItemActionId, nullptr));
+    ASSERT_NE(item, nullptr);
+    item->m_fightMode = 0;
     mission->RequestPhase(34);
     mission->Update();
     for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
@@ -179,6 +182,7 @@ TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
     EXPECT_EQ(mission->m_state, eMissionStarting);
     EXPECT_EQ(mission->m_retrying, 1);
     EXPECT_EQ(mission->m_fightBegun, 0);
+    EXPECT_EQ(item->m_fightMode, 1) << "the retried fight runs with the fight items";
     EXPECT_EQ(save->m_image[100], 0) << "the game data of the fight's start";
     EXPECT_EQ(save->GetTally(game_data::kTallyContinues), 1) << "the retry is counted after the restore";
     EXPECT_EQ(CMissionStack::GetScenarioId(), uint32_t(id));
