@@ -21,6 +21,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/hud/press_notice.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/file/file_manager.h"
 #include "src/human_preload.h"
 #include "src/hud/start_caption.h"
@@ -493,6 +494,7 @@ void CMissionMacroAdventure::CoverForDefeat() {
 void CMissionMacroAdventure::AwaitDefeatCover() {
     if (!ScreenFadeIsDone()) return;
     if (m_command != nullptr) m_command->StopBgm(60, 1, 0);
+    snd_cue::StopAll(1, 0);
     RequestPhase(IsNoContinue() ? 27 : 25);
 }
 

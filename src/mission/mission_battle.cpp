@@ -30,6 +30,7 @@
 #include "src/action/action_ultimate_result.h"
 #include "src/hud/gauge.h"
 #include "src/hud/press_notice.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/effect/body_effect_modules.h"
 #include "src/menu/action_item.h"
 #include "src/reactive_object/reactive_object_manager.h"
@@ -84,6 +85,11 @@ bool BattleHasRule(int32_t kind) {
 }
 
 bool IsSurvivalRun() { return CScenarioState::TestNamedFlag(kBattleFlagSurvival, 1) != 0; }
+
+// The weapons in the world know whether a fight is on.
+void SetArmsBattleFlag(int32_t on) {
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->battleFlag = on;
+}
 
 // The first fight of the first ultimate course: it needs the brawl objects of its stage.
 bool IsFirstUltimateBrawl() {
@@ -303,7 +309,7 @@ void CMissionMacroBattle::SetUp() {
         if (auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kBattleSurvivalManagerActionId)))
             survival->OnFightStart();
     }
-    if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->battleFlag = 1;
+    SetArmsBattleFlag(1);
     if (IsFirstUltimateBrawl()) RequestReactiveObjectByName(kBattleBrawlObjectName, 0, 1);
     RequestPhase(3);
 }
@@ -517,6 +523,8 @@ void CMissionMacroBattle::HandOver() {
         m_command->HideHud(0);
     }
     if (m_retrying != 0) {
+        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightFlag = 1;
+        if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->EnterFight();
         if (CMissionParam* record = GetMissionParam(this)) record->Commit();
         Notify(eMissionRunning);
         m_state = eMissionRunning;
@@ -550,6 +558,7 @@ void CMissionMacroBattle::WatchLoss() {
 }
 
 void CMissionMacroBattle::Win() {
+    SetArmsBattleFlag(1);
     if (m_command != nullptr) m_command->BlockTalk(0);
     RequestAction(kFinishBattleActionId, kNoActionId);
     if (auto* effect = dynamic_cast<CActionEffectFinishBattle*>(GetActionById(kFinishBattleActionId))) effect->StartFinish();
@@ -574,6 +583,7 @@ void CMissionMacroBattle::AwaitWinEffect() {
 void CMissionMacroBattle::FinishWin() {
     if (BattleCurrentInt(28) == 0) {
         if (ScenarioInt(10) == 0) {
+            SetArmsBattleFlag(0);
             ReleaseAction(kFinishBattleActionId);
             MissionGlobals().battleWordA = 0;
             RequestPhase(23);
@@ -597,6 +607,7 @@ void CMissionMacroBattle::FinishWin() {
 }
 
 void CMissionMacroBattle::Lose() {
+    SetArmsBattleFlag(1);
     if (m_command != nullptr) m_command->BlockTalk(0);
     RequestAction(kFinishBattleActionId, kNoActionId);
     if (auto* effect = dynamic_cast<CActionEffectFinishBattle*>(GetActionById(kFinishBattleActionId))) effect->StartFinishDark();
@@ -609,8 +620,9 @@ void CMissionMacroBattle::AwaitLoseEffect() {
     if (m_command != nullptr) {
         m_command->BlockTalk(1);
         m_command->StopBgm(60, 1, 0);
-        m_command->ApplyStackedScenarioRules(19, 0);
     }
+    snd_cue::StopAll(1, 0);
+    if (m_command != nullptr) m_command->ApplyStackedScenarioRules(19, 0);
     RequestPhase(GetLoseNextPhase());
 }
 
@@ -752,6 +764,7 @@ void CMissionMacroBattle::RetryCover() {
 void CMissionMacroBattle::RetryRestart() {
     if (!ScreenFadeIsDone()) return;
     BattleHudHide(0);
+    SetArmsBattleFlag(0);
     MissionGlobals().battleWordA = 0;
     const bool easy = TookEasyRetry();
     ReleaseAction(kContinueActionId);

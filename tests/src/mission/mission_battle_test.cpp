@@ -108,9 +108,15 @@ TEST_F(BattleGame, AWinThatKeepsThePlayerInTheFieldWaitsForTheLoseCondition) {
     s.ints[10] = 0;
     s.conditions[5] = true;
     UseFight(s);
+    mission->RequestAction(kArmsDisposeActionId, kNoActionId);
+    auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
+    ASSERT_NE(arms, nullptr);
     mission->RequestPhase(21);
-    RunWhileIn({21, 36, 37, 22});
+    RunWhileIn({21});
+    EXPECT_EQ(arms->battleFlag, 1) << "the weapons hold still while the fight is decided";
+    RunWhileIn({36, 37, 22});
     EXPECT_EQ(mission->m_phase, 23);
+    EXPECT_EQ(arms->battleFlag, 0) << "the player stays in the field: the weapons are free again";
     for (int i = 0; i < 3; ++i) mission->Update();
     EXPECT_EQ(mission->m_phase, 23);
     MissionGlobals().battleWordA = 0;
