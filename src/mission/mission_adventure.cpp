@@ -365,6 +365,7 @@ void CMissionMacroAdventure::GiveControl() {
     if (m_compare == nullptr || !m_compare->IsBattleReady() || !m_compare->IsProtagonistHudLoaded(GetMissionParam(this)) ||
         !m_compare->IsBgmReady())
         return;
+    if (m_command != nullptr) m_command->ShowLoadingScreen(0);
     OnControlGiven();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (MissionGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);
@@ -452,6 +453,7 @@ void CMissionMacroAdventure::StopStage() {
 
 void CMissionMacroAdventure::Shutdown() {
     StopChase();
+    ClearPressSlots();
     if (m_command != nullptr) {
         m_command->StopMissionSound();
         m_command->StopBgm(60, TestChange(kChangeType) ? 1 : 0, 0);
