@@ -45,6 +45,10 @@ public:
     void Reset();
     void Close();
     void Cancel() { m_cancelled = 1; }
+    // A master's lesson fight ended: a win counts one step of the shown task (and may finish it), a loss
+    // marks the task as failed.
+    void OnMasterFightWon() { Advance(); }
+    void OnMasterFightLost() { m_notFailed = 0; }
 
     bool IsShowing();
     int32_t HudAllowed() const { return m_hudAllowed; }

@@ -6,7 +6,7 @@
 //     4, 8, 12, 16  thresholds of ranks 4, 3, 2, 1
 //    20  time limit in frames (kind 1)
 //    24  protagonist selector (0-3 one at level 1, 4-7 one at level 20, 8 all four at level 20)
-//    28  health recovery in percent      32  read by the ultimate battle mission
+//    28  health recovery in percent      32  non-zero: the challenge's fights run the tutorial
 //    36, 40, 44  item ids given and equipped in slots 0, 2 and 1 (0 or less none)
 //    48, 52  title and description: offsets of UTF-8 texts relative to the field (0 none)
 //    56, 60  not read
@@ -74,3 +74,8 @@ public:
 
 // The table the scenario manager holds, when it has loaded with a valid file; null otherwise.
 CFileUltimate* GetUltimateTable();
+// The share of the maximum health the running challenge's fights give back (its health recovery percent
+// over 100); 0 without the table.
+float GetUltimateHealFraction();
+// The running challenge's fights run the tutorial beside them; false without the table.
+bool IsUltimateTutorialRow();

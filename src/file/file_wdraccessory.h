@@ -10,6 +10,12 @@
 class CFileWdraccessory : public CFileBase {
 public:
     CFileWdraccessory(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}
+    // Dresses the characters of the stage with its accessory rows; nothing for stage -1. Minimal for now:
+    // the rows are not read yet, the stage last asked for is kept.
+    void ApplyStageAccessories(int32_t stage) {
+        if (stage != -1) appliedStage = stage;
+    }
+    int32_t appliedStage = -1;
 };
 
 // The table the boot load creates; null until then and after its unload.

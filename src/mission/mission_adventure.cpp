@@ -20,6 +20,11 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/hud/press_notice.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/file/file_manager.h"
+#include "src/human_preload.h"
+#include "src/hud/start_caption.h"
 #include "src/action/action_continue.h"
 
 namespace {
@@ -32,12 +37,18 @@ constexpr int32_t kAdvSoundGayaActionId = 124;
 constexpr int32_t kAdvSoundReloadPackActionId = 153;
 constexpr int32_t kAdvSoundTalkPackActionId = 184;
 constexpr int32_t kAdventureTitleScenario = 104;
+constexpr int32_t kAdvSurviveType = 304;
+constexpr int32_t kAdvLoadingMeshBudget = 10000;
+constexpr int32_t kAdvPlayingMeshBudget = 2000;
+constexpr int32_t kAdvFieldMotionArchive = 0;
 
 // Named flag slots the adventure reads and clears.
 constexpr int32_t kAdvFlagEnded = 10;
 constexpr int32_t kAdvFlagCleared = 12;
 constexpr int32_t kAdvFlagMusicFromStack = 771;
 constexpr int32_t kAdvClearedOnTakeOver[] = {293, 294, 12, 10, 297};
+// The motion archives an attribute change gives back.
+constexpr int32_t kAdvAttributeArchives[] = {0, 31};
 
 void AdventureHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
@@ -106,10 +117,14 @@ int32_t CMissionMacroAdventure::GetBgmScenarioId() {
 // ---------------------------------------------------------------------------------- start and notify
 
 void CMissionMacroAdventure::Start() {
+    if (ParamInt(28) == 2 && m_command != nullptr) m_command->PushMissionStack();
+    StartField();
+}
+
+void CMissionMacroAdventure::StartField() {
     CMissionVal& g = MissionGlobals();
     m_startedFromLoad = g_resumedFromSave;
     m_restartWord = g.scenarioRestart;
-    if (ParamInt(28) == 2 && m_command != nullptr) m_command->PushMissionStack();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && m_command != nullptr) m_command->FadeScreen(1, 60.0f, 0, 0);
     if (g.loadedGame == 0) AdventureHudHide(1);
     RetainAction(kPauseManagerId);
@@ -174,8 +189,23 @@ void CMissionMacroAdventure::ReleaseFieldActions() {
     ReleaseAction(kPauseManagerId);
 }
 
+void CMissionMacroAdventure::CloseStartCaption() {
+    if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Hide();
+}
+
+void CMissionMacroAdventure::RequestMotionIfAbsent(int32_t archive) {
+    if (m_compare != nullptr && m_compare->IsMotionArchiveLoaded(archive)) return;
+    if (m_command != nullptr) m_command->RequestMotionArchive(archive, 0);
+}
+
+void CMissionMacroAdventure::ReleaseMotionIfLoaded(int32_t archive) {
+    if (m_compare == nullptr || !m_compare->IsMotionArchiveLoaded(archive)) return;
+    if (m_command != nullptr) m_command->ReleaseMotionArchive(archive);
+}
+
 bool CMissionMacroAdventure::CheckClearFlag() {
     if (ParamInt(28) != 2 || CScenarioState::TestNamedFlag(kAdvFlagCleared, 1) == 0) return false;
+    CloseStartCaption();
     if (m_command != nullptr) {
         m_command->ApplyStackedScenarioRules(18, 0);
         m_command->PopMissionStack();
@@ -189,7 +219,9 @@ bool CMissionMacroAdventure::CheckClearFlag() {
 
 void CMissionMacroAdventure::CheckEndFlag() {
     if (!HasRule(38) || CScenarioState::TestNamedFlag(kAdvFlagEnded, 1) == 0) return;
+    ClearPressSlots();
     if (ParamInt(28) == 2 && HasRule(41)) {
+        CloseStartCaption();
         if (m_command != nullptr) {
             m_command->ApplyStackedScenarioRules(19, 0);
             m_command->PopMissionStack();
@@ -245,6 +277,7 @@ void CMissionMacroAdventure::TakeOverStage() {
     }
     if (record != nullptr) record->m_changes &= ~kChangePendingModel;
     for (int32_t slot : kAdvClearedOnTakeOver) CScenarioState::SetNamedFlag(slot, 0);
+    if (m_command != nullptr) m_command->ApplyStageAccessories();
     RequestKindActions();
     if (ParamInt(34) == 1 || TestChange(kChangeProtagonist)) {
         if (m_command != nullptr) m_command->ResetEncounterState();
@@ -258,14 +291,21 @@ void CMissionMacroAdventure::TakeOverStage() {
             m_command->RestartTalk(m_retrying != 0 ? 1 : (TestChange(kChangeRebuildHigh) ? 1 : 0));
     }
     if (m_retrying == 0) RequestAction(kAdvCameraActionId, kNoActionId);
+    // An opening without a heat-action scene loads the stage's meshes at full pace behind the cover.
+    if (m_openingMode != 0 && m_command != nullptr) m_command->SetStageStreamingBudget(kAdvLoadingMeshBudget);
     RequestPhase(5);
 }
 
 void CMissionMacroAdventure::StageRequested() {
     if (m_compare == nullptr || !m_compare->AreAllStageAreasReady()) return;
-    if (m_command != nullptr) m_command->ResetFreeCamera();
+    if (m_command != nullptr) {
+        m_command->ResetFreeCamera();
+        m_command->SetStageStreamingBudget(kAdvPlayingMeshBudget);
+    }
+    if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kFileManagerNormalBudgetMs;
     if (m_retrying == 0) {
         if (m_command != nullptr) m_command->SetSoundCategory();
+        if (g_pStageHumanPreload != nullptr) g_pStageHumanPreload->Update(1, CMissionStack::GetStageId());
         OnStageRequested();
     }
     RequestPhase(6);
@@ -280,6 +320,7 @@ void CMissionMacroAdventure::Characters() {
         m_command->PlayCameraMotion(nullptr);
         if (TestChange(kChangeRebuildLow)) m_command->RestoreStageCamera(0, 0);
     }
+    if (TestChange(kChangeAttributes)) RequestMotionIfAbsent(kAdvFieldMotionArchive);
     RequestKindMotion();
     RequestPhase(7);
 }
@@ -288,6 +329,7 @@ void CMissionMacroAdventure::PlacePlayer() {
     if (m_compare == nullptr || !m_compare->IsStartCaptionReady() || !IsKindLoaded()) return;
     if (m_command != nullptr) {
         if (m_openingMode != 0) m_command->ForceBlackScreen();
+        if (g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = 1;
         if (m_retrying == 0) {
             m_command->PlacePlayerForMission(nullptr, 0);
             RequestAction(kAdvMapActionId, kNoActionId);
@@ -323,6 +365,7 @@ void CMissionMacroAdventure::GiveControl() {
     if (m_compare == nullptr || !m_compare->IsBattleReady() || !m_compare->IsProtagonistHudLoaded(GetMissionParam(this)) ||
         !m_compare->IsBgmReady())
         return;
+    if (m_command != nullptr) m_command->ShowLoadingScreen(0);
     OnControlGiven();
     if ((ParamInt(35) != 1 || m_startedFromLoad != 0) && g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     if (MissionGlobals().hideoutReturn == 0 && m_openingMode != 0 && m_command != nullptr) m_command->FadeScreen(0, 60.0f, 0, 0);
@@ -363,9 +406,20 @@ void CMissionMacroAdventure::EndTransition() {
     if (!m_compare->IsStartCaptionDone() && g.hideoutReturn == 0 && !m_compare->IsTalkDataOpen()) return;
     if (!IsKindReady() || !m_compare->IsActionAbsent(kAdvPhoneActionId)) return;
     if (g.hideoutReturn == 0 && !m_compare->IsFadeInactive()) return;
+    CompleteTransition();
+}
+
+void CMissionMacroAdventure::CompleteTransition() {
+    CMissionVal& g = MissionGlobals();
     AdventureHudHide(0);
     g.hideoutReturn = 0;
     g.keepPosition = 0;
+    // At the end of a side story's group the story goes back to the scenario it was left at.
+    if (m_desc.type != kAdvSurviveType && IsAdventureAttribute() && !IsEscapeOrPursuit() && g_pScenarioManager != nullptr &&
+        g_pScenarioManager->IsAtGroupEndWithReturn() != 0) {
+        CMissionStack::SetScenarioId(uint32_t(CMissionStack::GetSecondScenarioId()));
+        CMissionStack::SetSecondScenarioId(0);
+    }
     OnTransitionEnd();
     if (m_retrying == 0) {
         OnStarted();
@@ -399,6 +453,7 @@ void CMissionMacroAdventure::StopStage() {
 
 void CMissionMacroAdventure::Shutdown() {
     StopChase();
+    ClearPressSlots();
     if (m_command != nullptr) {
         m_command->StopMissionSound();
         m_command->StopBgm(60, TestChange(kChangeType) ? 1 : 0, 0);
@@ -406,9 +461,15 @@ void CMissionMacroAdventure::Shutdown() {
     }
     ReleaseKindActions();
     if (m_command != nullptr) m_command->FlagPlayerRebuild();
+    // The play level lowered for a retry holds for that mission only.
+    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
     ReleaseFieldActions();
     if (IsAdventureAttribute() && !IsEscapeOrPursuit()) ReleaseAction(kAdvPhoneActionId);
-    if (m_command != nullptr) m_command->SetupMissionParticles();
+    if (m_command != nullptr) {
+        m_command->SetupMissionParticles();
+        if (TestChange(kChangeAttributes))
+            for (int32_t archive : kAdvAttributeArchives) m_command->ReleaseMotionArchive(archive);
+    }
     ReleaseKindMotion();
     OnShutdown();
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
@@ -435,6 +496,7 @@ void CMissionMacroAdventure::CoverForDefeat() {
 void CMissionMacroAdventure::AwaitDefeatCover() {
     if (!ScreenFadeIsDone()) return;
     if (m_command != nullptr) m_command->StopBgm(60, 1, 0);
+    snd_cue::StopAll(1, 0);
     RequestPhase(IsNoContinue() ? 27 : 25);
 }
 
@@ -498,6 +560,7 @@ void CMissionMacroAdventure::RestartAfterRetry() {
     ReleaseAction(kGameOverActionId);
     ReleaseAction(kContinueActionId);
     if (g_pSaveData != nullptr) g_pSaveData->RestoreSnapshot(0);
+    SnapGauges();
     CountRetry(true, easy);
     StopKindEvent();
     ReleaseAction(kAdvChaseActionId);

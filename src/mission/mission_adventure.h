@@ -56,6 +56,8 @@ public:
     int32_t m_menusOpened = 0;
 
 protected:
+    // The start without its push of the mission stack: the cover fade, the HUD, the retained field actions.
+    void StartField();
     // Steps of the starting state.
     void Settings();
     void TakeOverStage();
@@ -65,6 +67,13 @@ protected:
     void Music();
     void GiveControl();
     void EndTransition();
+    // The end of the transition once its waits hold: the HUD shows again, the hideout and keep-position
+    // words clear, and the mission starts running (straight away after a retry).
+    void CompleteTransition();
+    static void CloseStartCaption();
+    // Requests a motion archive when it is not loaded / releases it when it is.
+    void RequestMotionIfAbsent(int32_t archive);
+    void ReleaseMotionIfLoaded(int32_t archive);
     void EnterRunning();
     void StopStage();
     // Defeat, game over, retry.

@@ -26,6 +26,19 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/battle_finish.h"
+#include "src/hud/enemy_gauge.h"
+#include "src/action/action_ultimate_result.h"
+#include "src/hud/gauge.h"
+#include "src/hud/press_notice.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/effect/body_effect_modules.h"
+#include "src/menu/action_item.h"
+#include "src/reactive_object/reactive_object_manager.h"
+#include "src/story/chapter_record.h"
+#include "src/wanderer/action_wanderer_manager.h"
+
+#include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -43,6 +56,19 @@ constexpr int32_t kBattleOpeningPlayedHeatAction = 6400;
 constexpr uint32_t kBattleLoadBudgetMs = 33;
 constexpr int32_t kBattleArenaManagerActionId = 228;
 constexpr int32_t kBattleSpecialCounterActionId = 93;
+// The pre-battle camera name that asks for the placement-driven camera.
+constexpr const char kBattleRandomCameraName[] = "rnd";
+constexpr const char kBattleBrawlObjectName[] = "ACYAM5001";
+// The motion archives a fight's end gives back: the field fight's, those of an attribute change, of a
+// protagonist change in the ultimate challenge and of a rebuilt world.
+constexpr std::initializer_list<int32_t> kBattleFieldFightArchives = {25, 5};
+constexpr std::initializer_list<int32_t> kBattleStyleArchives = {1, 22, 2, 4, 6, 3, 31, 27};
+constexpr std::initializer_list<int32_t> kBattleProtagonistArchives = {1, 2, 4, 6, 3};
+constexpr std::initializer_list<int32_t> kBattleWorldArchives = {31, 27};
+constexpr int32_t kBattleLoadingMeshBudget = 10000;
+constexpr int32_t kBattlePlayingMeshBudget = 2000;
+// A fight ended for the title keeps its placement.
+constexpr int32_t kBattleTitleMissionType = 104;
 
 void BattleHudHide(int32_t raise) {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(raise);
@@ -59,6 +85,16 @@ bool BattleHasRule(int32_t kind) {
 }
 
 bool IsSurvivalRun() { return CScenarioState::TestNamedFlag(kBattleFlagSurvival, 1) != 0; }
+
+// The weapons in the world know whether a fight is on.
+void SetArmsBattleFlag(int32_t on) {
+    if (auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId))) arms->battleFlag = on;
+}
+
+// The first fight of the first ultimate course: it needs the brawl objects of its stage.
+bool IsFirstUltimateBrawl() {
+    return CScenarioState::TestNamedFlag(5, 1) != 0 && GetChapterRecordKind() == 0 && GetChapterRecordValue() == 1;
+}
 
 }  // namespace
 
@@ -242,11 +278,24 @@ void CMissionMacroBattle::Settings() {
 void CMissionMacroBattle::SetUp() {
     CMissionVal& g = MissionGlobals();
     if (m_retrying == 0 && g.handOver == 0) return;
+    // A fight on the spot with a named pre-battle camera switches the wanderers around off.
+    if (BattleCurrentInt(35) == 1 && g_pScenarioManager != nullptr) {
+        const char* camera = g_pScenarioManager->GetCurrentParamText(4);
+        if (camera != nullptr && camera[0] != '\0' && std::strcmp(camera, kBattleRandomCameraName) != 0)
+            if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+                wanderers->SetAllActive(0);
+    }
     if (g_pSaveData != nullptr) g_pSaveData->CountTally(game_data::kTallyBattles);
     if (Fighter* player = GetPlayerFighter()) m_savedHealth = static_cast<int16_t>(player->GetHealth());
     if (g_pSaveData != nullptr) g_pSaveData->TakeSnapshot(1);
     if (BattleCurrentInt(35) != 1 && m_command != nullptr) m_command->ShowLoadingScreen(1);
-    if (m_retrying == 0 && m_command != nullptr) {
+    if (m_command != nullptr) m_command->ApplyScenarioPlacement(m_scenarioId, 1);
+    if (m_retrying != 0) {
+        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightMode = 0;
+        if (auto* enemyGauge = dynamic_cast<CActionEnemyGauge*>(GetActionById(kEnemyGaugeActionId))) enemyGauge->ResetDisplay();
+        if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->EnterIdle();
+    } else if (m_command != nullptr) {
+        m_command->ApplyStageAccessories();
         m_command->PlacePlacementSet(GetEncounterName(m_scenarioId), GetEncounterVariant());
         m_command->PreloadPlayerModel();
         RequestAction(kBattleCameraActionId, kNoActionId);
@@ -260,6 +309,8 @@ void CMissionMacroBattle::SetUp() {
         if (auto* survival = dynamic_cast<CActionSurvivalBattleManager*>(GetActionById(kBattleSurvivalManagerActionId)))
             survival->OnFightStart();
     }
+    SetArmsBattleFlag(1);
+    if (IsFirstUltimateBrawl()) RequestReactiveObjectByName(kBattleBrawlObjectName, 0, 1);
     RequestPhase(3);
 }
 
@@ -296,6 +347,7 @@ void CMissionMacroBattle::StageAndTalk() {
                 OpeningUncover();
             }
         }
+        m_command->SetStageStreamingBudget(kBattleLoadingMeshBudget);
     }
     RequestPhase(5);
 }
@@ -304,6 +356,7 @@ void CMissionMacroBattle::AwaitStageAreas() {
     OpeningUncover();
     if (m_compare == nullptr || !m_compare->AreAllStageAreasReady()) return;
     if (BattleCurrentInt(35) != 1 && g_pFileManager != nullptr) g_pFileManager->m_frameBudgetMs = kBattleLoadBudgetMs;
+    if (m_command != nullptr) m_command->SetStageStreamingBudget(kBattlePlayingMeshBudget);
     if (m_battleOpening != 0 && g_pStageHumanPreload != nullptr) g_pStageHumanPreload->Update(1, CMissionStack::GetStageId());
     RequestPhase(6);
 }
@@ -327,6 +380,10 @@ void CMissionMacroBattle::MusicAndField() {
     if (m_retrying == 0 && m_command != nullptr) {
         m_command->StartSnow();
         m_command->CreateConfetti();
+        if (CScenarioState::TestNamedFlag(5, 1) != 0) {
+            RequestAction(kUltimateResultActionId, kNoActionId);
+            RequestAction(kBattleItemActionId, kNoActionId);
+        }
         if (!m_compare->IsMotionArchiveLoaded(m_motionPack) && record != nullptr && record->TestChange(kChangeAttributes))
             m_command->RequestMotionArchive(m_motionPack, 0);
     }
@@ -401,8 +458,10 @@ void CMissionMacroBattle::ActionsAndCamera() {
         RequestAction(kBattleMapActionId, kNoActionId);
         RequestAction(kPauseManagerId, kNoActionId);
         RequestAction(kSelectPauseActionId, kNoActionId);
-        RequestAction(kBattleItemActionId, kNoActionId);
+        if (!IsFirstUltimateBrawl()) RequestAction(kBattleItemActionId, kNoActionId);
+        if (auto* enemyGauge = dynamic_cast<CActionEnemyGauge*>(GetActionById(kBattleEnemyGaugeActionId))) enemyGauge->ResetDisplay();
         RequestAction(kBattleEnemyGaugeActionId, kNoActionId);
+        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightFlag = 1;
     }
     if (m_openingHeatMode == 0) {
         if (!IsInFieldTest() && m_command != nullptr)
@@ -439,6 +498,7 @@ void CMissionMacroBattle::UncoverAndGo() {
         MissionGlobals().battleWordB = 1;
     }
     RequestPhase(IsInFieldTest() ? 15 : 13);
+    if (IsFirstUltimateBrawl()) ReleaseReactiveObjectByName(kBattleBrawlObjectName, 0, 0);
 }
 
 void CMissionMacroBattle::StartInField() { RequestPhase(13); }
@@ -463,6 +523,8 @@ void CMissionMacroBattle::HandOver() {
         m_command->HideHud(0);
     }
     if (m_retrying != 0) {
+        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightFlag = 1;
+        if (auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId))) gauges->EnterFight();
         if (CMissionParam* record = GetMissionParam(this)) record->Commit();
         Notify(eMissionRunning);
         m_state = eMissionRunning;
@@ -496,6 +558,7 @@ void CMissionMacroBattle::WatchLoss() {
 }
 
 void CMissionMacroBattle::Win() {
+    SetArmsBattleFlag(1);
     if (m_command != nullptr) m_command->BlockTalk(0);
     RequestAction(kFinishBattleActionId, kNoActionId);
     if (auto* effect = dynamic_cast<CActionEffectFinishBattle*>(GetActionById(kFinishBattleActionId))) effect->StartFinish();
@@ -520,6 +583,7 @@ void CMissionMacroBattle::AwaitWinEffect() {
 void CMissionMacroBattle::FinishWin() {
     if (BattleCurrentInt(28) == 0) {
         if (ScenarioInt(10) == 0) {
+            SetArmsBattleFlag(0);
             ReleaseAction(kFinishBattleActionId);
             MissionGlobals().battleWordA = 0;
             RequestPhase(23);
@@ -543,6 +607,7 @@ void CMissionMacroBattle::FinishWin() {
 }
 
 void CMissionMacroBattle::Lose() {
+    SetArmsBattleFlag(1);
     if (m_command != nullptr) m_command->BlockTalk(0);
     RequestAction(kFinishBattleActionId, kNoActionId);
     if (auto* effect = dynamic_cast<CActionEffectFinishBattle*>(GetActionById(kFinishBattleActionId))) effect->StartFinishDark();
@@ -555,8 +620,9 @@ void CMissionMacroBattle::AwaitLoseEffect() {
     if (m_command != nullptr) {
         m_command->BlockTalk(1);
         m_command->StopBgm(60, 1, 0);
-        m_command->ApplyStackedScenarioRules(19, 0);
     }
+    snd_cue::StopAll(1, 0);
+    if (m_command != nullptr) m_command->ApplyStackedScenarioRules(19, 0);
     RequestPhase(GetLoseNextPhase());
 }
 
@@ -611,8 +677,16 @@ void CMissionMacroBattle::Shutdown() {
     if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);
     if (GetActionById(kBattleArenaManagerActionId) != nullptr) ReleaseAction(kBattleArenaManagerActionId);
     ReleaseAction(kBattleSpecialCounterActionId);
-    if (m_command != nullptr) m_command->ResetPlacements();
+    // The play level lowered for a retry holds for that fight only.
+    if (g_pSaveData != nullptr) g_pSaveData->SetDifficulty(g_pSaveData->GetChosenPlayLevel());
+    if (m_command != nullptr) {
+        const CMission* active = g_pMissionManager != nullptr ? g_pMissionManager->GetActiveMission() : nullptr;
+        if (active == nullptr || active->m_desc.type != kBattleTitleMissionType) m_command->ApplyScenarioPlacement(m_scenarioId, 0);
+        m_command->ResetPlacements();
+    }
     if (auto* caption = dynamic_cast<CActionStartCaption*>(GetActionById(kStartCaptionActionId))) caption->Hide();
+    if (const CMissionParam* switchRecord = GetMissionParam(this); switchRecord != nullptr && switchRecord->TestChange(kChangeSwitch))
+        if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightMode = 0;
     if (m_command != nullptr) {
         m_command->StopMissionSound();
         m_command->StopBgm(60, 0, 0);
@@ -628,15 +702,34 @@ void CMissionMacroBattle::Shutdown() {
         m_command->SetupMissionParticles();
         m_command->ReleaseHumanEventEffects();
     }
-    if ((m_desc.attributes & MISSION_ATTR_BATTLE) == 0) ReleaseAction(kBattleEnemyGaugeActionId);
+    const CMissionParam* record = GetMissionParam(this);
+    auto changed = [record](uint32_t mask) { return record != nullptr && record->TestChange(mask); };
+    if ((m_desc.attributes & MISSION_ATTR_BATTLE) == 0) {
+        ReleaseAction(kBattleEnemyGaugeActionId);
+        ReleaseMotionArchives(kBattleFieldFightArchives);
+        OnFieldShutdown();
+    }
+    if (changed(kChangeAttributes)) ReleaseMotionArchives(kBattleStyleArchives);
+    if (CScenarioState::TestNamedFlag(5, 1) != 0) {
+        if (changed(kChangeProtagonist)) ReleaseMotionArchives(kBattleProtagonistArchives);
+    } else if (changed(kChangeRebuildHigh)) {
+        ReleaseMotionArchives(kBattleWorldArchives);
+    }
     if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->ResetWeather();
+    if (CActionButton* button = CActionButton::Live()) button->Stop();
     ReleaseAction(kBattleItemActionId);
     if (m_command != nullptr)
         m_command->EndPreBattleCamera();
     else
         ReleaseAction(kBattleCameraActionId);
     MissionGlobals().continueCount = 0;
+    ClearPressSlots();
     RequestPhase(0);
+}
+
+void CMissionMacroBattle::ReleaseMotionArchives(std::initializer_list<int32_t> archives) {
+    if (m_command == nullptr) return;
+    for (int32_t archive : archives) m_command->ReleaseMotionArchive(archive);
 }
 
 // ------------------------------------------------------------------------------ finish, switch, retry
@@ -671,6 +764,7 @@ void CMissionMacroBattle::RetryCover() {
 void CMissionMacroBattle::RetryRestart() {
     if (!ScreenFadeIsDone()) return;
     BattleHudHide(0);
+    SetArmsBattleFlag(0);
     MissionGlobals().battleWordA = 0;
     const bool easy = TookEasyRetry();
     ReleaseAction(kContinueActionId);
@@ -678,6 +772,13 @@ void CMissionMacroBattle::RetryRestart() {
     ReleaseAction(kFinishBattleActionId);
     // In the field the player stays where the fight began; elsewhere the world is rebuilt.
     if (IsInFieldTest()) {
+        if (m_command != nullptr) {
+            float position[4];
+            CMissionStack::GetSavedPosition(position);
+            m_command->WarpPlayer(position, CMissionStack::GetSavedHeading());
+        }
+        // The marks of the lost fight leave with it.
+        RemoveEntityModule(GetPlayerFighter(), kHumanBodyDamageName);
         CScenarioState::SetNamedFlag(9, 1);
     } else if (CMissionParam* record = GetMissionParam(this)) {
         record->AddChange(kChangeRebuild);
@@ -697,6 +798,9 @@ void CMissionMacroBattle::RetryRestart() {
     BattleHudHide(1);
     m_retrying = 1;
     m_fightBegun = 0;
+    if (auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId))) item->m_fightMode = 1;
+    SnapGauges();
+    ClearPressSlots();
     if (m_command != nullptr) m_command->KillTimeLimit();
     CScenarioState::SetNamedFlag(1601, 1);
     Notify(eMissionStarting);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
@@ -106,4 +107,5 @@ protected:
     int32_t ScenarioInt(int32_t kind) const;
     static const char* ScenarioText(int32_t scenario, int32_t kind);
     bool FinishEffectSettled() const;
+    void ReleaseMotionArchives(std::initializer_list<int32_t> archives);
 };

@@ -1,5 +1,7 @@
 #include "src/mission/mission_command.h"
 
+#include "src/file/file_wdraccessory.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -548,6 +550,14 @@ void CMissionCommand::WarpPlayer(const float* position, int32_t heading) {
     if (player == nullptr || position == nullptr) return;
     std::memcpy(&player->m_position, position, 16);
     player->m_angle = heading;
+}
+
+void CMissionCommand::ApplyScenarioPlacement(int32_t scenario, int32_t mode) {
+    if (g_pScenarioManager != nullptr && scenario != -1) g_pScenarioManager->ApplyPlacement(scenario, mode);
+}
+
+void CMissionCommand::ApplyStageAccessories() {
+    if (g_pFileWdraccessory != nullptr) g_pFileWdraccessory->ApplyStageAccessories(CMissionStack::GetStageId());
 }
 
 void CMissionCommand::WarpPlayerToScenario(int32_t scenario) {

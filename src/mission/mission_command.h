@@ -118,6 +118,10 @@ public:
     // After a street fight: the encounter's remembered flag is set and named flag 9 marks the fight over.
     void ResetRandomEncounters(int32_t finishFighter);
     void PlacePlacementSet(const char* name, int32_t mode);
+    // The scenario manager places the scenario's objects with the mode (1 for a fight, 0 when it ends).
+    void ApplyScenarioPlacement(int32_t scenario, int32_t mode);
+    // The accessory table dresses the characters of the stacked stage.
+    void ApplyStageAccessories();
     // Bit 2 of the weapons-in-the-world action: its objects hold still.
     void SetArmsDisposeHold();
     void ClearArmsDisposeHold();

@@ -39,10 +39,12 @@ CMission* GetCurrentMission();
 // is open without save data.
 int32_t IsBattleStyleOpen(uint32_t style);
 
-// A voice-talk mission macro is running. Minimal for now (voice-talk mission): the value callers set.
 // The scenario flag an abandoned extra, arena or survival run sets ("extra_interrupted").
 constexpr const char kExtraInterruptedFlagName[] =
     "\xE3\x82\xA8\xE3\x82\xAF\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xA9_\xE4\xB8\xAD\xE6\x96\xAD";
+// The scenario flag an extra sets when it is over, abandoned or played to its end ("extra_ended").
+constexpr const char kExtraEndedFlagName[] =
+    "\xE3\x82\xA8\xE3\x82\xAF\xE3\x82\xB9\xE3\x83\x88\xE3\x83\xA9_\xE7\xB5\x82\xE4\xBA\x86";
 // 1 exactly while a voice-talk adventure exists: every character wears its special face.
 inline int32_t g_voiceTalkActive = 0;
 inline int32_t& VoiceTalkMacroRunning = g_voiceTalkActive;

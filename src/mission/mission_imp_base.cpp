@@ -1,5 +1,7 @@
 #include "src/mission/mission_imp_base.h"
 
+#include "src/hud/gauge.h"
+
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_random_encount.h"
@@ -52,6 +54,13 @@ void CMissionImpBase::CountRetry(bool counted, bool lowered) {
     if (!lowered) return;
     g_pSaveData->SetDifficulty(0);
     g_pSaveData->CountTally(game_data::kTallyEasyContinues);
+}
+
+void CMissionImpBase::SnapGauges() {
+    auto* gauges = dynamic_cast<CActionGaugeManager*>(GetActionById(kGaugeManagerActionId));
+    if (gauges == nullptr) return;
+    for (int32_t n = 0; n < kGaugeCount; ++n)
+        if (CGaugeBase* gauge = gauges->GetGauge(n)) gauge->Snap();
 }
 
 bool CMissionImpBase::IsNoContinue() const {

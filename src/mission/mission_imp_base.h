@@ -40,6 +40,8 @@ protected:
     // Counts a retry in the game data's statistics (each up to 9,999): the continue when `counted`; with the
     // easy retry also the difficulty change, after which the game runs on the easy difficulty.
     static void CountRetry(bool counted, bool lowered);
+    // The gauge manager's three gauges show their current values at once (after the game data was restored).
+    static void SnapGauges();
 
     // The phases a kind begins its starting, stopping and running states with (the idle state begins
     // phase 0); a kind maps the manager's notification through them.

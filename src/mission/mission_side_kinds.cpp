@@ -25,6 +25,8 @@
 #include "src/action/action_survival_caption.h"
 #include "src/story/tutorial.h"
 #include "src/action/action_ultimate_result.h"
+#include "src/action/action_dispose_manager.h"
+#include "src/file/file_ultimate.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ constexpr int32_t kRewardFrames = 120;
 constexpr int32_t kSpecialFinishQuestionActionId = 221;
 constexpr int32_t kSpecialCurrentProtagonist = 4;
 constexpr uint32_t kSpecialWhite = 0xFFFFFFu;
+// Set while an ultimate fight runs the tutorial beside it.
+constexpr int32_t kUltimateTutorialFlag = 638;
 
 CProtagonistRecord* CurrentProtagonistRecord() {
     return g_pSaveData != nullptr ? g_pSaveData->GetProtagonistRecord(kSpecialCurrentProtagonist) : nullptr;
@@ -49,6 +53,10 @@ CActionSurvivalBattleManager* SurvivalManager() {
 }
 
 bool HeatActionActive() { return IsHActActive(); }
+
+CActionDisposeManager* PlacementManager() {
+    return dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+}
 
 // While the tutorial runs, every popup of the conversation action is closed.
 void CloseTutorialPopups() {
@@ -202,11 +210,12 @@ void CMissionMacroMasterBattle::PhaseHandler(int32_t phase) {
 }
 
 void CMissionMacroMasterBattle::OnWinEffect() {
-    // A won master fight is one count step of the shown tutorial task.
-    AdvanceTutorialWindow();
+    if (CActionTutorial* lesson = FindTutorialWindow()) lesson->OnMasterFightWon();
 }
 
-void CMissionMacroMasterBattle::OnLoseEffect() {}
+void CMissionMacroMasterBattle::OnLoseEffect() {
+    if (CActionTutorial* lesson = FindTutorialWindow()) lesson->OnMasterFightLost();
+}
 
 void CMissionMacroMasterBattle::Shutdown() {
     ReleaseAction(kTutorialActionId);
@@ -240,7 +249,8 @@ void CMissionMacroSurvivalBattle::PhaseHandler(int32_t phase) {
             if (CActionSurvivalBattleManager* survival = SurvivalManager()) survival->OnFightStart();
             break;
         case 19:
-            RequestAction(kSpecialSurvivalCaptionActionId, kNoActionId);
+            // Once, in the frame the talk data has started (the battle's phase 19 moves on then).
+            if (m_compare != nullptr && m_compare->IsTalkDataLoaded()) RequestAction(kSpecialSurvivalCaptionActionId, kNoActionId);
             CMissionMacroBattle::PhaseHandler(19);
             break;
         case 41: {
@@ -353,6 +363,11 @@ void CMissionMacroUltimateBattle::Start() {
 
 void CMissionMacroUltimateBattle::PhaseHandler(int32_t phase) {
     switch (phase) {
+        case 2: SetUpChallengeFight(); break;
+        case 4:
+            if (CActionDisposeManager* placement = PlacementManager()) placement->RestoreFighters(CMissionStack::GetStageId());
+            CMissionMacroBattle::PhaseHandler(4);
+            break;
         case 16:
             CMissionMacroBattle::PhaseHandler(16);
             if (GetActionById(kUltimateResultActionId) == nullptr) RequestAction(kUltimateResultActionId, kNoActionId);
@@ -407,8 +422,34 @@ int32_t CMissionMacroUltimateBattle::GetWinNextPhase() {
     return 22;
 }
 
+void CMissionMacroUltimateBattle::SetUpChallengeFight() {
+    if (MissionGlobals().handOver == 0) return;
+    // Each fight of the challenge starts from an empty spawn table; a retry brings the stage's set back.
+    if (CActionDisposeManager* placement = PlacementManager()) {
+        placement->FreeSnapshotStore();
+        placement->CreateSnapshotStore();
+        if (m_retrying != 0) placement->RestoreFighters(CMissionStack::GetStageId());
+    }
+    if (g_pScenarioManager != nullptr)
+        CMissionStack::SetStageId(g_pScenarioManager->GetScenarioParamInt(CMissionStack::GetScenarioId(), 11, 0));
+    CMissionMacroBattle::PhaseHandler(2);
+    if (CProtagonistRecord* record = CurrentProtagonistRecord()) {
+        const int32_t healed = int32_t(record->health) + int32_t(GetUltimateHealFraction() * float(record->maxHealth));
+        record->health = uint16_t(healed > int32_t(record->maxHealth) ? record->maxHealth : healed);
+    }
+    if (IsUltimateTutorialRow()) {
+        CScenarioState::SetNamedFlag(kUltimateTutorialFlag, 1);
+        RequestAction(kTutorialActionId, kNoActionId);
+    }
+}
+
 void CMissionMacroUltimateBattle::Shutdown() {
+    if (IsUltimateTutorialRow()) {
+        CScenarioState::SetNamedFlag(kUltimateTutorialFlag, 0);
+        ReleaseAction(kTutorialActionId);
+    }
     ReleaseAction(kUltimateResultActionId);
+    if (CActionDisposeManager* placement = PlacementManager()) placement->FreeSnapshotStore();
     CMissionMacroBattle::Shutdown();
 }
 

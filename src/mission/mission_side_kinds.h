@@ -106,6 +106,9 @@ public:
     bool IsLastFight() const { return ultimateFightIndex + 1 == ultimateFightCount; }
 
     void* m_extra = nullptr;  // set by the factory, unused by the kind
+
+protected:
+    void SetUpChallengeFight();  // 2
 };
 
 // An adventure during which every character wears its special face.

@@ -52,6 +52,11 @@ public:
     // it. Minimal for now (fishing, boat chase and survival tag): the progress record is what its owner stores.
     int32_t progress[2] = {};
     int32_t GetPursuitValue() const { return 37 * progress[1] + progress[0]; }
+    // The tag game has set itself up, and its result once it has ended (1 the player got away).
+    bool IsReady() const { return ready != 0; }
+    int32_t GetResult() const { return result; }
+    int32_t ready = 1;
+    int32_t result = 0;
 };
 
 // The hunters' alert action (218).

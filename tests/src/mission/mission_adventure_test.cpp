@@ -181,3 +181,15 @@ TEST_F(AdventureGame, TheEndOfTheTransitionGoesStraightToRunningOnlyAfterARetry)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdventureGame, TheEndOfTheMissionGivesBackThePlayLevelAnEasyRetryLowered) {
+    UseScenario({});
+    save->SetChosenPlayLevel(3);
+    save->SetDifficulty(0);
+    mission->Shutdown();
+    EXPECT_EQ(save->GetDifficulty(), 3);
+}
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/battle_finish.h"
 #include "src/action/action_continue.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/menu/action_item.h"
 #include "tests/src/mission/mission_fixture.h"
 #include "tests/support/fighter_slots.h"
 
@@ -106,9 +108,15 @@ TEST_F(BattleGame, AWinThatKeepsThePlayerInTheFieldWaitsForTheLoseCondition) {
     s.ints[10] = 0;
     s.conditions[5] = true;
     UseFight(s);
+    mission->RequestAction(kArmsDisposeActionId, kNoActionId);
+    auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
+    ASSERT_NE(arms, nullptr);
     mission->RequestPhase(21);
-    RunWhileIn({21, 36, 37, 22});
+    RunWhileIn({21});
+    EXPECT_EQ(arms->battleFlag, 1) << "the weapons hold still while the fight is decided";
+    RunWhileIn({36, 37, 22});
     EXPECT_EQ(mission->m_phase, 23);
+    EXPECT_EQ(arms->battleFlag, 0) << "the player stays in the field: the weapons are free again";
     for (int i = 0; i < 3; ++i) mission->Update();
     EXPECT_EQ(mission->m_phase, 23);
     MissionGlobals().battleWordA = 0;
@@ -170,6 +178,9 @@ TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
     save->TakeSnapshot(1);
     save->m_image[100] = 0x5A;
     mission->m_fightBegun = 1;
+    auto* item = dynamic_cast<CActionItem*>(CreateAction(kItemActionId, nullptr));
+    ASSERT_NE(item, nullptr);
+    item->m_fightMode = 0;
     mission->RequestPhase(34);
     mission->Update();
     for (int32_t i = 0; i < 40; ++i) ScreenFadeUpdate();
@@ -177,6 +188,7 @@ TEST_F(BattleGame, ARetryRestoresTheSnapshotAndStartsTheFightAgain) {
     EXPECT_EQ(mission->m_state, eMissionStarting);
     EXPECT_EQ(mission->m_retrying, 1);
     EXPECT_EQ(mission->m_fightBegun, 0);
+    EXPECT_EQ(item->m_fightMode, 1) << "the retried fight runs with the fight items";
     EXPECT_EQ(save->m_image[100], 0) << "the game data of the fight's start";
     EXPECT_EQ(save->GetTally(game_data::kTallyContinues), 1) << "the retry is counted after the restore";
     EXPECT_EQ(CMissionStack::GetScenarioId(), uint32_t(id));
@@ -292,6 +304,57 @@ TEST_F(BattleGame, SettingsOpenWithTheHeatActionOnlyWhenTheScenarioNamesOne) {
         EXPECT_EQ(mission->m_battleOpening, c.battleOpening) << c.opening << " " << c.retrying;
         EXPECT_EQ(mission->m_openingHeatMode, c.heatMode) << c.opening << " " << c.retrying;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleGame, TheSetUpPlacesTheFightAndOnARetryPutsTheItemAndGaugesBackToTheirIdleState) {
+    for (const int32_t retrying : {0, 1}) {
+        CScenarioManager::Scenario s;
+        const int32_t id = UseFight(s);
+        scenarios->m_placementsApplied.clear();
+        mission->RequestAction(kArmsDisposeActionId, kNoActionId);
+        mission->RequestAction(kItemActionId, kNoActionId);
+        auto* arms = dynamic_cast<CActArmsDispose*>(GetActionById(kArmsDisposeActionId));
+        auto* item = dynamic_cast<CActionItem*>(GetActionById(kItemActionId));
+        ASSERT_NE(arms, nullptr);
+        ASSERT_NE(item, nullptr);
+        arms->battleFlag = 0;
+        item->m_fightMode = 1;
+        mission->m_retrying = retrying;
+        GetMissionVal()->handOver = 1;
+        mission->RequestPhase(2);
+        mission->Update();
+        EXPECT_EQ(mission->m_requestedPhase, 3);
+        ASSERT_EQ(scenarios->m_placementsApplied.size(), 1u);
+        EXPECT_EQ(scenarios->m_placementsApplied[0], std::make_pair(id, 1));
+        EXPECT_EQ(arms->battleFlag, 1) << "the weapons know a fight is on";
+        EXPECT_EQ(item->m_fightMode, retrying != 0 ? 0 : 1) << retrying;
+        EXPECT_EQ(GetActionById(2) != nullptr, retrying == 0) << "a retry keeps the camera it has";
+        mission->ReleaseAction(2);
+    }
+}
+
+TEST_F(BattleGame, TheEndOfAFightTakesItsPlacementBackUnlessTheGameGoesToTheTitle) {
+    const int32_t id = UseFight({});
+    scenarios->m_placementsApplied.clear();
+    mission->Shutdown();
+    ASSERT_EQ(scenarios->m_placementsApplied.size(), 1u);
+    EXPECT_EQ(scenarios->m_placementsApplied[0], std::make_pair(id, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BattleGame, TheEndOfAFightGivesBackThePlayLevelAnEasyRetryLowered) {
+    UseFight({});
+    save->SetChosenPlayLevel(2);
+    save->SetDifficulty(0);
+    mission->Shutdown();
+    EXPECT_EQ(save->GetDifficulty(), 2);
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ protected:
         g_pActionManager = nullptr;
         CScenarioState::s_queued = 0;
         for (uint32_t& w : CScenarioState::s_named) w = 0;
+        // The fade is game-wide: a test that leaves the screen covered would make the next one's fades end at once.
+        ScreenFadeReset();
     }
     // Steps the manager until its switch has settled (at most n frames); the frames it took.
     // The screen fade advances each frame as the action manager's frame advances it.

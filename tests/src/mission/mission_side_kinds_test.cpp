@@ -15,7 +15,11 @@
 #include "src/mission/mission_stack.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/action/action_ultimate_result.h"
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_tutorial.h"
+#include "src/file/file_ultimate.h"
 #include "tests/src/mission/mission_fixture.h"
+#include "tests/support/tutorial_ultimate_writer.h"
 
 namespace {
 
@@ -171,6 +175,113 @@ TEST_F(SideKindGame, TheVoiceTalkAdventureHoldsTheSpecialFacesWhileItExists) {
     EXPECT_EQ(VoiceTalkMacroRunning, 1);
     mission.reset();
     EXPECT_EQ(g_voiceTalkActive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An ultimate table of one challenge row, as the scenario manager holds it once loaded.
+class UltimateTableFixture {
+public:
+    explicit UltimateTableFixture(const zelk_test::UltimateRow& row) : bytes(zelk_test::write_ultimate_table({row})) {
+        uint32_t count = 0;
+        ok = ConvertUltimateTable(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), nullptr, 0, &count);
+        table.records = reinterpret_cast<const UltimateRecord*>(bytes.data());
+        table.count = count;
+        if (g_pScenarioManager != nullptr) g_pScenarioManager->ready_files[4] = &table;
+    }
+    ~UltimateTableFixture() {
+        if (g_pScenarioManager != nullptr) g_pScenarioManager->ready_files[4] = nullptr;
+        table.records = nullptr;
+    }
+    std::string bytes;
+    bool ok = false;
+    CFileUltimate table{"ultimate.bin", 0u, 0u, 0};
+};
+
+TEST_F(SideKindGame, AnUltimateFightHealsByTheChallengesShareOfTheMaximumHealthNeverBeyondIt) {
+    struct Case {
+        bool table;
+        int32_t percent;
+        uint16_t before;
+        uint16_t after;
+    };
+    for (const Case c : {Case{true, 25, 500, 750}, Case{true, 25, 900, 1000}, Case{true, 33, 100, 430},
+                         Case{false, 50, 300, 300}}) {
+        zelk_test::UltimateRow row;
+        row.recoveryPercent = c.percent;
+        std::unique_ptr<UltimateTableFixture> table;
+        if (c.table) {
+            table = std::make_unique<UltimateTableFixture>(row);
+            ASSERT_TRUE(table->ok);
+        }
+        CProtagonistRecord* record = save->GetProtagonistRecord(4);
+        ASSERT_NE(record, nullptr);
+        record->maxHealth = 1000;
+        record->health = c.before;
+        auto* fight = Make<CMissionMacroUltimateBattle>(409);
+        ASSERT_NE(fight, nullptr);
+        GetMissionVal()->handOver = 1;
+        fight->RunPhase(2);
+        EXPECT_EQ(fight->m_requestedPhase, 3);
+        EXPECT_EQ(record->health, c.after) << c.percent << " " << c.before;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(638, 1), 0) << "no tutorial row";
+        mission.reset();
+    }
+}
+
+TEST_F(SideKindGame, AnUltimateFightOnATutorialRowRunsTheTutorialUntilItsShutdown) {
+    zelk_test::UltimateRow row;
+    row.missionValue = 1;
+    UltimateTableFixture table(row);
+    ASSERT_TRUE(table.ok);
+    auto* fight = Make<CMissionMacroUltimateBattle>(409);
+    ASSERT_NE(fight, nullptr);
+    GetMissionVal()->handOver = 1;
+    fight->RunPhase(2);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(638, 1), 1);
+    EXPECT_NE(GetActionById(kTutorialActionId), nullptr);
+    fight->Shutdown();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(638, 1), 0);
+    EXPECT_EQ(GetActionById(kTutorialActionId), nullptr);
+}
+
+TEST_F(SideKindGame, AnUltimateFightStartsFromAnEmptySpawnTableOnTheStacksFightStage) {
+    CScenarioManager::Scenario s;
+    s.ints[11] = 6;
+    scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {s}});
+    scenarios->m_currentScenario = 7u << 16;
+    CMissionStack::SetScenarioId(7u << 16);
+    auto* fight = Make<CMissionMacroUltimateBattle>(409);
+    ASSERT_NE(fight, nullptr);
+    fight->RequestAction(kDisposeManagerActionId, kNoActionId);
+    auto* placement = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId));
+    ASSERT_NE(placement, nullptr);
+    GetMissionVal()->handOver = 0;
+    placement->CreateSnapshotStore();
+    ASSERT_NE(placement->snapshotStore, nullptr);
+    placement->snapshotStore[0].use_state = 0;  // a fighter of the fight before
+    fight->RunPhase(2);
+    EXPECT_EQ(placement->snapshotStore[0].use_state, 0) << "waits for the hand-over";
+    GetMissionVal()->handOver = 1;
+    fight->RunPhase(2);
+    ASSERT_NE(placement->snapshotStore, nullptr);
+    for (uint32_t i = 0; i < kDisposeSnapshotRecords; ++i) EXPECT_EQ(placement->snapshotStore[i].use_state, 255) << i;
+    EXPECT_EQ(CMissionStack::GetStageId(), 6);
+    fight->Shutdown();
+    EXPECT_EQ(placement->snapshotStore, nullptr);
+}
+
+TEST_F(SideKindGame, ALostMasterFightMarksTheLessonFailed) {
+    auto* fight = Make<CMissionMacroMasterBattle>(408);
+    ASSERT_NE(fight, nullptr);
+    fight->RequestAction(kTutorialActionId, kNoActionId);
+    CActionTutorial* lesson = FindTutorialWindow();
+    ASSERT_NE(lesson, nullptr);
+    fight->OnLoseEffect();
+    EXPECT_EQ(lesson->NotFailed(), 0);
+    EXPECT_EQ(lesson->IsSucceeded(), false);
 }
 
 }  // namespace

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "src/action/action_base.h"
+#include "src/action/action_continue.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_survival_caption.h"
+#include "src/action/action_ultimate_result.h"
+#include "src/action/screen_fade.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_kinds.h"
+#include "src/mission/mission_stack.h"
+#include "src/onigokko/chase_event.h"
+#include "src/onigokko/survival_tag.h"
+#include "src/onigokko/survival_tag_result.h"
+#include "src/stage/showpub_manager.h"
+#include "src/stage/stage_action.h"
+#include "tests/src/mission/mission_fixture.h"
+
+namespace {
+
+bool NamedByText(const char* name) {
+    for (const auto& entry : CScenarioState::s_names)
+        if (std::strcmp(entry, name) == 0) return true;
+    return false;
+}
+
+class AdventureKindGame : public MissionGame {
+protected:
+    void TearDown() override {
+        mission.reset();
+        for (auto& entry : CScenarioState::s_names) entry[0] = '\0';
+        MissionGame::TearDown();
+    }
+    template <typename T>
+    T* Make(int32_t type) {
+        desc = SMissionDesc{};
+        desc.type = type;
+        desc.attributes = MISSION_ATTR_ADVENTURE;
+        mission.reset(CreateMission(&desc));
+        T* m = dynamic_cast<T*>(mission.get());
+        if (m != nullptr) {
+            AttachMissionObjects(m);
+            m->m_manager = g_pMissionManager;
+        }
+        return m;
+    }
+    int32_t UseScenario(const CScenarioManager::Scenario& s) {
+        scenarios->m_groups.push_back(CScenarioManager::Group{7, 0, {s}});
+        scenarios->m_currentScenario = 7u << 16;
+        return int32_t(7u << 16);
+    }
+    // A stacked mission of the given type below the running one.
+    void StackMission(int32_t type) {
+        CMissionStack::SetMissionType(type);
+        ASSERT_NE(g_missionStack, nullptr);
+        ASSERT_TRUE(g_missionStack->Push());
+        CMissionStack::SetMissionType(desc.type);
+    }
+    void Frames(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            mission->Update();
+            ScreenFadeUpdate();
+            ++actions->m_frameCounter;
+        }
+    }
+    CMissionImpBase* Phased() { return static_cast<CMissionImpBase*>(mission.get()); }
+
+    SMissionDesc desc{};
+    std::unique_ptr<CMission> mission;
+};
+
+TEST_F(AdventureKindGame, TheFactoryBuildsEveryAdventureKindOnItsBase) {
+    EXPECT_NE(Make<CMissionMacroAdventureEscape>(301), nullptr);
+    EXPECT_NE(Make<CMissionMacroAdventurePursuit>(302), nullptr);
+    EXPECT_NE(Make<CMissionMacroAdventureShowPub>(303), nullptr);
+    EXPECT_NE(Make<CMissionMacroAdventureSurvive>(304), nullptr);
+    EXPECT_NE(Make<CMissionMacroAdventureUltimate>(306), nullptr);
+}
+
+TEST_F(AdventureKindGame, AChaseMarksItselfAsAChaseFromTheTakeOverUntilItsShutdown) {
+    UseScenario({});
+    auto* chase = Make<CMissionMacroAdventureEscape>(301);
+    ASSERT_NE(chase, nullptr);
+    GetMissionVal()->handOver = 1;
+    chase->RequestPhase(4);
+    Frames(1);
+    EXPECT_NE(chase->m_stateFlags & kMissionChaseRunning, 0u);
+    EXPECT_EQ(chase->m_requestedPhase, 5);
+    EXPECT_NE(GetActionById(kChaseActionId), nullptr);
+    EXPECT_NE(GetActionById(kSurvivalCaptionActionId), nullptr) << "an escape shows the survival caption";
+    chase->Shutdown();
+    EXPECT_EQ(chase->m_stateFlags & kMissionChaseRunning, 0u);
+    EXPECT_EQ(GetActionById(kChaseActionId), nullptr);
+    EXPECT_EQ(GetActionById(kSurvivalCaptionActionId), nullptr);
+}
+
+TEST_F(AdventureKindGame, AChaseEndsItsTransitionTwoHundredFortyEightFramesAfterItsOpening) {
+    UseScenario({});
+    auto* chase = Make<CMissionMacroAdventurePursuit>(302);
+    ASSERT_NE(chase, nullptr);
+    chase->m_state = eMissionStarting;
+    GetMissionVal()->hideoutReturn = 1;
+    actions->m_hudHideCount = 1;
+    chase->OnOpeningDone();
+    EXPECT_EQ(chase->endCountdown, kChaseEndCountdown);
+    chase->RequestPhase(14);
+    int32_t frames = 0;
+    while (chase->m_requestedPhase != 0 && frames < 400) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, kChaseOpeningHoldFrames + kChaseEndCountdown + 1);
+    EXPECT_EQ(actions->m_hudHideCount, 0);
+    EXPECT_EQ(GetMissionVal()->hideoutReturn, 0);
+}
+
+TEST_F(AdventureKindGame, AChaseStartsOneFrameIntoHandingOverControlOnceTheDistrictHasItsPaths) {
+    struct Case {
+        int32_t stage;
+        bool started;
+    };
+    // The district waits for the walkers' path groups (none here); another stage starts at once.
+    for (const Case c : {Case{5, true}, Case{ST_HAZURO, false}}) {
+        UseScenario({});
+        auto* chase = Make<CMissionMacroAdventureEscape>(301);
+        ASSERT_NE(chase, nullptr);
+        chase->RequestAction(kChaseActionId, kNoActionId);
+        CActionChase* action = GetChaseAction();
+        ASSERT_NE(action, nullptr);
+        CMissionStack::SetStageId(c.stage);
+        chase->chaseStartDelay = 1;
+        chase->RequestPhase(13);
+        Frames(1);
+        EXPECT_EQ(chase->chaseStartDelay, c.started ? 0 : 1) << c.stage;
+        EXPECT_EQ((action->stateByte & kChaseStateActive) != 0, c.started) << c.stage;
+        EXPECT_EQ(chase->m_phase, 13) << "control is handed over in a later frame";
+        chase->Shutdown();
+        mission.reset();
+        scenarios->m_groups.clear();
+    }
+}
+
+TEST_F(AdventureKindGame, AbandoningAnExtraChaseMarksTheExtraInterruptedAndEnded) {
+    for (const int32_t extra : {0, 1}) {
+        UseScenario({});
+        auto* chase = Make<CMissionMacroAdventureEscape>(301);
+        ASSERT_NE(chase, nullptr);
+        CScenarioState::SetNamedFlag(1045, extra);
+        chase->Retire();
+        EXPECT_EQ(NamedByText(kExtraInterruptedFlagName), extra == 1);
+        EXPECT_EQ(NamedByText(kExtraEndedFlagName), extra == 1);
+        for (auto& entry : CScenarioState::s_names) entry[0] = '\0';
+        scenarios->m_groups.clear();
+    }
+}
+
+TEST_F(AdventureKindGame, AbandoningAShowPubOnlyEndsTheShow) {
+    UseScenario({});
+    auto* pub = Make<CMissionMacroAdventureShowPub>(303);
+    ASSERT_NE(pub, nullptr);
+    StackMission(300);
+    CScenarioState::SetNamedFlag(1035, 1);
+    pub->RequestAction(121, kNoActionId);
+    ASSERT_NE(GetActionById(121), nullptr);
+    pub->Retire();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1035, 1), 1) << "the base retire does not run";
+    EXPECT_EQ(CMissionStack::GetMissionType(), 303) << "the stack is not popped";
+    pub->Shutdown();
+    EXPECT_EQ(GetActionById(121), nullptr);
+}
+
+TEST_F(AdventureKindGame, TheTagGameReadsItsResultAfterTheCaughtScreen) {
+    struct Case {
+        bool manager;
+        int32_t result;
+        int32_t next;
+    };
+    for (const Case c : {Case{true, 1, 0}, Case{true, 0, 44}, Case{true, 2, 44}, Case{false, 1, 44}}) {
+        UseScenario({});
+        auto* tag = Make<CMissionMacroAdventureSurvive>(304);
+        ASSERT_NE(tag, nullptr);
+        if (c.manager) {
+            tag->RequestKindActions();
+            ASSERT_NE(GetSurvivalTagAction(), nullptr);
+            GetSurvivalTagAction()->result = c.result;
+        }
+        CScenarioState::s_queued = 0;
+        tag->RequestPhase(33);
+        Frames(1);
+        EXPECT_EQ(tag->m_requestedPhase, c.next) << c.manager << " " << c.result;
+        EXPECT_EQ(NamedByText(kExtraEndedFlagName), c.next == 0);
+        EXPECT_EQ(CScenarioState::s_queued != 0, c.next == 0) << "the escaped flag is queued";
+        mission.reset();
+        for (auto& entry : CScenarioState::s_names) entry[0] = '\0';
+        scenarios->m_groups.clear();
+    }
+}
+
+TEST_F(AdventureKindGame, ACaughtTagGameAnswersOnlyToTheEndRule) {
+    for (const bool rule : {false, true}) {
+        CScenarioManager::Scenario s;
+        if (rule) s.rules[38] = {{5, "", 1, 1}};
+        UseScenario(s);
+        auto* tag = Make<CMissionMacroAdventureSurvive>(304);
+        ASSERT_NE(tag, nullptr);
+        CScenarioState::SetNamedFlag(10, 1);
+        tag->RequestPhase(21);
+        Frames(2);
+        EXPECT_EQ(tag->m_phase, rule ? 32 : 21);
+        scenarios->m_groups.clear();
+    }
+}
+
+TEST_F(AdventureKindGame, TheTagGameResultScreenEndsThePopOfTheStack) {
+    UseScenario({});
+    auto* tag = Make<CMissionMacroAdventureSurvive>(304);
+    ASSERT_NE(tag, nullptr);
+    StackMission(300);
+    CScenarioState::SetNamedFlag(12, 1);
+    tag->RequestPhase(21);
+    Frames(2);
+    EXPECT_EQ(tag->m_phase, 44) << "a cleared tag game shows its result";
+    EXPECT_EQ(actions->m_hudHideCount, 1);
+    Frames(1);
+    ASSERT_NE(GetActionById(kSurvivalTagResultActionId), nullptr);
+    Frames(2);
+    EXPECT_EQ(tag->m_phase, 45) << "waits for the result screen";
+    tag->ReleaseAction(kSurvivalTagResultActionId);
+    Frames(3);
+    EXPECT_EQ(tag->m_phase, 0);
+    EXPECT_EQ(actions->m_hudHideCount, 0);
+    EXPECT_EQ(Manager().m_requestedType, 300) << "the stacked mission is handed on";
+}
+
+TEST_F(AdventureKindGame, TheUltimateChaseAlwaysPushesTheStackAndReturnsAfterItsResult) {
+    struct Case {
+        bool cleared;
+        bool success;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        CScenarioManager::Scenario s;
+        s.ints[28] = 2;
+        UseScenario(s);
+        CMissionStack::SetMissionType(300);
+        auto* challenge = Make<CMissionMacroAdventureUltimate>(306);
+        ASSERT_NE(challenge, nullptr);
+        const int32_t depth = g_missionStack->Top();
+        challenge->Start();
+        EXPECT_EQ(g_missionStack->Top(), depth + 1) << "pushed once";
+        const int32_t pushedType = CMissionStack::GetMissionType();
+        CMissionStack::SetMissionType(0);
+        challenge->RequestAction(kUltimateResultActionId, kNoActionId);
+        auto* screen = dynamic_cast<CActionUltimateResult*>(GetActionById(kUltimateResultActionId));
+        ASSERT_NE(screen, nullptr);
+        CScenarioState::SetNamedFlag(c.cleared ? 12 : 10, 1);
+        challenge->RequestPhase(21);
+        Frames(2);
+        EXPECT_EQ(challenge->m_phase, 44);
+        EXPECT_NE(screen->state & (c.success ? kUltimateSucceeded : kUltimateFailed), 0u);
+        screen->state &= ~(kUltimateSuccessPlaying | kUltimateFailurePlaying);  // the banner has played
+        Frames(1);
+        EXPECT_EQ(challenge->m_requestedPhase, c.success ? 45 : 46);
+        if (c.success) {
+            EXPECT_NE(screen->state & kUltimateCloseRequested, 0u);
+        }
+        challenge->ReleaseAction(kUltimateResultActionId);
+        Frames(3);
+        EXPECT_EQ(challenge->m_phase, 0);
+        EXPECT_EQ(g_missionStack->Top(), depth) << "popped on the way out";
+        EXPECT_EQ(Manager().m_requestedType, pushedType) << "the pushed mission is handed on";
+        CScenarioState::SetNamedFlag(12, 0);
+        CScenarioState::SetNamedFlag(10, 0);
+        mission.reset();
+        scenarios->m_groups.clear();
+    }
+}
+
+}  // namespace
