@@ -132,6 +132,18 @@ void SetChaseSceneFlag(int32_t value) {
     CScenarioState::SetFlag(stage->m_sceneFlagGroup[id], bit, value != 0 ? 1 : 0);
 }
 
+bool IsChaseInputBlocked() {
+    const CActionChase* chase = GetChaseAction();
+    return chase != nullptr && ((chase->stateByte & kChaseStateHold) != 0 || IsHActActive());
+}
+
+bool IsChaseHeatActionForbidden() {
+    const CActionChase* chase = GetChaseAction();
+    if (chase == nullptr) return false;
+    const uint8_t s = chase->stateByte;
+    return (s & kChaseStateRun) == 0 || (s & (kChaseStateDecided | kChaseStateHold)) != 0;
+}
+
 ChaseChaserRecord* ChaseFindChaserRecord(int32_t id) {
     CActionChase* chase = GetChaseAction();
     CChaseProjectManager* project = chase != nullptr ? chase->GetProjectManager() : nullptr;

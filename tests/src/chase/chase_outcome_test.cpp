@@ -7,6 +7,7 @@
 #include "src/chase/chase_project_manager.h"
 #include "src/chase/chase_mission_sequence.h"
 #include "src/chase/chaser_type_file.h"
+#include "src/hact/hact_manager.h"
 #include "src/hud/hud_timer.h"
 #include "src/onigokko/chase_event.h"
 #include "tests/src/fighter/chase_fixture.h"
@@ -217,6 +218,38 @@ TEST_F(ChaseOutcome, TheRunStartsTwoFramesAfterStartRun) {
     EXPECT_EQ(player->IsInChaseIntro(), 0);
     ASSERT_NE(chase->timer, nullptr);
     EXPECT_EQ(chase->timer->m_limit, kTimerChaseLimit);
+}
+
+// The fighters ask the running chase whether their own inputs are held and whether the runner's heat
+// actions are allowed; both follow the action's state bits (and a heat action in progress).
+TEST_F(ChaseOutcome, TheChaseStateHoldsInputsAndForbidsHeatActions) {
+    struct Case {
+        const char* what;
+        uint8_t state;
+        bool heat;
+        bool blocked, forbidden;
+    };
+    const Case cases[] = {
+        {"placed, not yet running", kChaseStateActive | kChaseStatePlaced, false, false, true},
+        {"running", kChaseStateActive | kChaseStatePlaced | kChaseStateRun, false, false, false},
+        {"running, held from outside", kChaseStatePlaced | kChaseStateRun | kChaseStateHold, false, true, true},
+        {"running during a heat action", kChaseStatePlaced | kChaseStateRun, true, true, false},
+        {"outcome decided", kChaseStatePlaced | kChaseStateRun | kChaseStateDecided, false, false, true},
+    };
+    auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);
+    for (const Case& c : cases) {
+        chase->stateByte = c.state;
+        hact->m_state = c.heat ? eHActPlay : eHActNotStarted;
+        EXPECT_EQ(IsChaseInputBlocked(), c.blocked) << c.what;
+        EXPECT_EQ(IsChaseHeatActionForbidden(), c.forbidden) << c.what;
+    }
+    hact->m_state = eHActNotStarted;
+    // The hold flag comes from the chase's own setter.
+    chase->stateByte = kChaseStateRun;
+    chase->SetHoldFlag(1);
+    EXPECT_TRUE(IsChaseInputBlocked());
+    chase->SetHoldFlag(0);
+    EXPECT_FALSE(IsChaseInputBlocked());
 }
 
 }  // namespace

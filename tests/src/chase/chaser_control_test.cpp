@@ -280,8 +280,8 @@ TEST_F(ChaserControlTest, AChaserOnTheProjectGraphRunsAlongItsOneWayPath) {
     EXPECT_EQ(control->movementType, kChaseRunAwayOneWay);
     c->SetChaseTarget(0);  // the chaser's set-up updates its control
     EXPECT_EQ(control->GetGoal(), node(3));
-    EXPECT_EQ(control->GetCurrentChaseNode(), node(1));
-    EXPECT_EQ(control->GetNextChaseNode(), node(2));
+    EXPECT_EQ(control->GetCurrentPathNode(), node(1));
+    EXPECT_EQ(control->GetNextPathNode(), node(2));
     EXPECT_EQ(control->GetStartNode(), node(1));
     EXPECT_EQ(ChaseControlEdgeId(control), 0x09000001u);
 
@@ -343,7 +343,7 @@ TEST_F(ChaserControlTest, InALongChaseOnlyTheThreeNearestRun) {
     auto* first = static_cast<CChaserControlBase*>(chasers[0]->GetChaseControl());
     CChasePathNode* chosen = first->GetGoal();
     ASSERT_NE(chosen, nullptr);
-    first->goal = static_cast<CChasePathNode*>(first->GetNextChaseNode());
+    first->goal = static_cast<CChasePathNode*>(first->GetNextPathNode());
     CChasePathNode* kept = first->goal;
     first->Update(0);
     EXPECT_EQ(first->GetGoal(), kept);
