@@ -298,7 +298,10 @@ bool Chaser::RunChaseMoves() {
             if (!CanStartHeatAction()) return false;
             const int32_t offered = ChaseOfferedHeatArchive(*this);
             StartChaseHeatAction(*this);
-            if (offered == kSharedHeat && sharedRecord != nullptr) sharedRecord->heatSlot = slot;
+            if (offered == kSharedHeat) {
+                if (sharedRecord != nullptr) sharedRecord->heatSlot = slot;
+                ChaseSetKnockedDownSlot(slot);
+            }
             if (offered == kOnceHeat) RemoveChaseHeatArchive(*this, kOnceHeat);
             return false;
         }

@@ -298,6 +298,10 @@ bool IsChaseInputBlocked();
 // outcome is decided, and while its hold flag is set. False without a chase.
 bool IsChaseHeatActionForbidden();
 
+// Names the chaser that started the shared heat action 8006 to the running chase's chaser manager, which
+// knocks it down on the first frame after the heat action (nothing without a chase or its manager).
+void ChaseSetKnockedDownSlot(int32_t slot);
+
 // The chaser record of the running chase's project whose id word equals the id, or null.
 ChaseChaserRecord* ChaseFindChaserRecord(int32_t id);
 
