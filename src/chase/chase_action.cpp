@@ -10,9 +10,14 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_rolling.h"
+#include "src/chase/chase_fighter_view.h"
+#include "src/chase/chase_path_finder.h"
+#include "src/chase/chase_path_graph.h"
+#include "src/chase/chase_path_queries.h"
 #include "src/chase/chase_project_manager.h"
 #include "src/chase/chase_screens.h"
 #include "src/chase/chase_string.h"
+#include "src/entity/entity_registry.h"
 #include "src/chase/chaser_manager.h"
 #include "src/chase/chaser_type_file.h"
 #include "src/enemy/enemy_difficulty.h"
@@ -48,6 +53,8 @@ constexpr float kDegreesToAngle = 182.04445f;
 constexpr uint32_t kHudTimer = 1;
 constexpr uint32_t kHudWeaponHint = 128;
 constexpr int32_t kSceneTimeTrial = 28;
+// The guide searches with its own mover kind, apart from the chasers' and navigators' kind 1.
+constexpr uint32_t kChaseGuideKindMask = 2;
 
 // The columns of the chase row.
 enum : uint32_t {
@@ -365,18 +372,73 @@ void CActionChase::StepGapSprings() {
     }
 }
 
+int32_t CActionChase::StepGuideRoute(bool update) {
+    using namespace chase_action_impl;
+    // The player on its path group at its node, and its opponent.
+    Fighter* player = GetPlayerFighter();
+    Fighter* opponent = player != nullptr ? ChaseOpponentOf(player) : nullptr;
+    auto* group = player != nullptr && g_pEntityManager != nullptr
+                      ? dynamic_cast<PathGroup*>(g_pEntityManager->FindById(player->GetPathEntityId()))
+                      : nullptr;
+    auto* at = player != nullptr && g_pEntityManager != nullptr
+                   ? dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(player->GetPathNodeId()))
+                   : nullptr;
+    if (opponent == nullptr || group == nullptr || at == nullptr) return 0;
+    // A pursuer heads for where its runner goes next; a runner for the project's goal.
+    CChasePathNode* goalNode = nullptr;
+    ct::vec4 target{};
+    const bool projectGoal = player->IsPursuer() == 0;
+    if (!projectGoal) {
+        IChaserControl* control = opponent->GetChaseControl();
+        goalNode = control != nullptr ? control->GetNextPathNode() : nullptr;
+        if (goalNode == nullptr && g_pEntityManager != nullptr)
+            goalNode = dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(opponent->GetPathNodeId()));
+        target = ChaseFighterPosition(opponent);
+    } else {
+        goalNode = goalNodeId != 0 && g_pEntityManager != nullptr
+                       ? dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(goalNodeId))
+                       : nullptr;
+        if (goalNode != nullptr) target = ct::vec4{goalNode->Position().x, goalNode->Position().y, goalNode->Position().z, 0.0f};
+    }
+    if (goalNode == nullptr) return 0;
+    CChasePathFinder finder;
+    finder.Search(group, at, goalNode, 0, 0, nullptr, kChaseGuideKindMask);
+    // How close the chase is: the gap in a pursuit, else the way left to the goal, against the gap limit.
+    const ct::vec4 p = ChaseFighterPosition(player);
+    const float from[4] = {p.x, p.y, p.z, 0.0f};
+    const float to[4] = {target.x, target.y, target.z, 0.0f};
+    float measure = 0.0f;
+    const int32_t slot = player->GetSlotIndex();
+    if (chaseKind == 1) {
+        measure = slot >= 0 && slot < int32_t(kFighterSlots) ? gapSprings[slot].current : 0.0f;
+    } else {
+        PathEdge* first = nullptr;
+        // The distance is signed (negative toward the path's forward end); the closeness is its size.
+        if (ChasePathDistance(&measure, &first, group, at, from, goalNode, to) == 0) measure = 0.0f;
+        measure = std::fabs(measure);
+    }
+    float ratio = measure / gapLimit * 1.1f;
+    ratio = ratio < 0.0f ? 0.0f : ratio > 1.0f ? 1.0f : ratio;
+    guide.closeness = ratio;
+    for (int i = 0; i < 4; ++i) {
+        guide.player[i] = from[i];
+        guide.goal[i] = to[i];
+    }
+    return update ? guide.UpdateRoute(goalNode, projectGoal ? 1 : 0) : guide.SetRoute(goalNode);
+}
+
 void CActionChase::StepGuide() {
     guide.enabled = (stateByte & kChaseStateDecided) == 0 && !IsHActPlaying();
     guide.shown = guideEnabled && !HasFighterManagerLock() && !IsHActActive() && !IsHActPlaying();
     if (routeState == 0) {
         if (settleCounter > 0) --settleCounter;
         if (settleCounter == 0) guide.intensityTarget = 1.0f;
-        if (!guide.UpdateRoute(goalNodeId, true)) {
+        if (!StepGuideRoute(true)) {
             guide.intensityTarget = 0.0f;
             routeState = 1;
         }
     } else if (guide.intensity <= 0.0f) {
-        guide.SetRoute(goalNodeId);
+        StepGuideRoute(false);
         routeState = 0;
         settleCounter = 30;
     }

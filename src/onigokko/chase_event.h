@@ -280,6 +280,9 @@ public:
 private:
     void ApplyRow();
     void StepGuide();
+    // Searches from the player's node to the guide's goal, hands the guide its positions and closeness, and
+    // keeps or extends (update) or rebuilds the guide's route; 0 without a target or when the route fails.
+    int32_t StepGuideRoute(bool update);
     void StepGapSprings();
     void ShowHudElement(uint32_t bit, bool show);
     bool HasFighterManagerLock() const;

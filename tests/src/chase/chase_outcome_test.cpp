@@ -252,6 +252,51 @@ TEST_F(ChaseOutcome, TheChaseStateHoldsInputsAndForbidsHeatActions) {
     EXPECT_FALSE(IsChaseInputBlocked());
 }
 
+// The guide of a runner leads over the chase graph from the player's node to the project's goal node and
+// grows closer with the way left; a pursuer's leads to where its runner goes next and follows the gap. The
+// first frame's update finds no route to keep, so the route is rebuilt once the guide has faded out.
+TEST_F(ChaseOutcome, TheGuideRouteLeadsARunnerToTheGoalAndAPursuerAfterItsRunner) {
+    ChaserControlFactoryStandIn = chase_test::MakeRecordingControl;
+    BuildPath(4);
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0);
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 10, 5);
+    c->EnterChaseMode(kPathId, false);
+    for (bool pursuer : {false, true}) {
+        p->LeaveChaseMode();
+        p->EnterChaseMode(kPathId, pursuer);
+        p->SetChaseTarget(2);
+        ASSERT_EQ(p->GetPathNodeId(), NodeId(0));
+        chase->chaseKind = pursuer ? 1 : 2;  // pursuit or escape
+        chase->goalNodeId = NodeId(3);
+        chase->routeState = 0;
+        chase->settleCounter = 0;
+        chase->guide.SetRoute(nullptr);  // no route yet
+        if (pursuer) {
+            static_cast<chase_test::RecordingControl*>(c->control)->next = nodes[2].get();
+            p->pathDistance = 20.0f;
+        }
+        chase->Update();
+        EXPECT_EQ(chase->routeState, 1) << pursuer;
+        chase->Update();
+        EXPECT_EQ(chase->routeState, 0) << pursuer;
+        const uint32_t want = pursuer ? 3u : 4u;
+        ASSERT_EQ(chase->guide.GetRouteCount(), want) << pursuer;
+        for (uint32_t i = 0; i < want; ++i) EXPECT_EQ(chase->guide.GetRouteEntry(i).node, nodes[i].get()) << i;
+        EXPECT_FLOAT_EQ(chase->guide.goal[2], pursuer ? 10.0f : 30.0f);
+        const float closeness = pursuer ? chase->gapSprings[0].current / 50.0f * 1.1f : 30.0f / 50.0f * 1.1f;
+        EXPECT_NEAR(chase->guide.closeness, closeness, 1e-5f) << pursuer;
+    }
+    // Without a goal node a runner's guide has no target and fades.
+    p->LeaveChaseMode();
+    p->EnterChaseMode(kPathId, false);
+    p->SetChaseTarget(2);
+    chase->goalNodeId = 0;
+    chase->routeState = 0;
+    chase->Update();
+    EXPECT_EQ(chase->routeState, 1);
+    EXPECT_EQ(chase->guide.intensityTarget, 0.0f);
+}
+
 }  // namespace
 
 namespace {
