@@ -20,6 +20,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/chase/chaser_manager.h"
 #include "src/chase/chaser_type_file.h"
+#include "src/chase/name_key_lookup.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_chase.h"
@@ -28,8 +29,11 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
 #include "src/msg/talk_busy.h"
 #include "src/onigokko/chase_event.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage/stage_action.h"
@@ -185,6 +189,9 @@ CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, i
         timer->m_keepCount = false;
     }
     CreateHud();
+    // The chase turns the camera itself: the current camera stops following the stick's heading.
+    if (auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)))
+        if (CCameraBase* current = cameras->GetCurrentCamera()) current->SetHeadingControl(0);
     pack = new (std::nothrow) CFileArchive(kChaseParPath, vqd::eHEAP_CATEGORY_INSTANCE, kChaseMountPath, 2);
     projectManager = new (std::nothrow) CChaseProjectManager();
     // On the district stage the scenes 25 and 105 stay off during a chase.
@@ -295,12 +302,16 @@ void CActionChase::PlaceChasers() {
             Fighter* f = m->IsLive(s) ? m->GetFighter(s) : nullptr;
             if (f == nullptr) continue;
             f->SetChaseIntro(1);
+            if (f->m_motion != nullptr) f->m_motion->SetPlaySpeed(0.0f);
             if (f != m->GetPlayer())
                 if (const ChaseChaserRecord* r = ChaseFindChaserRecord(int32_t(f->GetId()))) {
                     f->SetPosition(EntityVec4{r->head.position[0], r->head.position[1], r->head.position[2], 0.0f});
                     f->SetAngle(int32_t(r->heading & 0xFFFFu));
                 }
             f->RequestState(3);
+            // Nothing the fighter had queued plays on into the intro.
+            if (auto* module = dynamic_cast<MotionModule*>(FindByNameKey(f->Modules(), kMotionModuleName)))
+                module->ClearCommands();
         }
     // The intro camera rolls round the start unless the row names none.
     if (introCameraName[0] == '\0' || std::strcmp(introCameraName, kFreeCameraName) == 0) return;
@@ -317,6 +328,9 @@ void CActionChase::PlaceChasers() {
     }
     introCameraId = int32_t(id);
     cameras->RequestSwitch(introCameraId, 1, 0);
+    // It opens facing the player from the front: toward the player's heading turned half round.
+    introCamera->SetHeadingControl(1);
+    if (Fighter* player = m != nullptr ? m->GetPlayer() : nullptr) introCamera->TurnToHeading(int32_t((player->GetAngle() - 0x8000) & 0xFFFF));
 }
 
 void CActionChase::RemoveIntroCamera() {
@@ -485,8 +499,13 @@ void CActionChase::Update() {
             }
     // 6. The gap springs and the HUD markers.
     StepGapSprings();
-    // 7. The weapon hint.
-    ShowHudElement(kHudWeaponHint, false);
+    // 7. The weapon hint: the player carries a weapon of parameter kind 1 while the open chase runs freely.
+    Fighter* player = GetPlayerFighter();
+    const WeaponParamRecord* held =
+        player != nullptr && player->m_arms.GetHeldMask() != 0 ? HumanArmsSlots::GetHeldParam(&player->m_arms, 3) : nullptr;
+    const bool hint = held != nullptr && held->kind == 1 && !IsHActPlaying() && (stateByte & kChaseStatePlaced) != 0 &&
+                      (stateByte & kChaseStateDecided) == 0 && !HasFighterManagerLock();
+    ShowHudElement(kHudWeaponHint, hint);
     // 8. The guide.
     StepGuide();
     // 9. The project's sections while the outcome is open.

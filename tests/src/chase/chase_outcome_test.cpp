@@ -8,6 +8,8 @@
 #include "src/chase/chase_mission_sequence.h"
 #include "src/chase/chaser_type_file.h"
 #include "src/hact/hact_manager.h"
+#include "src/motion/motion_module.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/hud/hud_timer.h"
 #include "src/onigokko/chase_event.h"
 #include "tests/src/fighter/chase_fixture.h"
@@ -295,6 +297,44 @@ TEST_F(ChaseOutcome, TheGuideRouteLeadsARunnerToTheGoalAndAPursuerAfterItsRunner
     chase->Update();
     EXPECT_EQ(chase->routeState, 1);
     EXPECT_EQ(chase->guide.intensityTarget, 0.0f);
+}
+
+// A weapon of parameter kind 1 in the player's hand lights the weapon hint while the placed chase is open.
+TEST_F(ChaseOutcome, TheWeaponHintShowsForAWeaponOfKindOneDuringTheOpenChase) {
+    Player* p = Place<Player>(0, kRolePlayer);
+    WeaponParamRecord kindOne{1, 0}, kindTwo{2, 0};
+    struct Case {
+        const char* what;
+        const WeaponParamRecord* held;
+        uint8_t state;
+        bool want;
+    };
+    const Case cases[] = {
+        {"kind 1 while placed", &kindOne, kChaseStateActive | kChaseStatePlaced, true},
+        {"another kind", &kindTwo, kChaseStateActive | kChaseStatePlaced, false},
+        {"empty hands", nullptr, kChaseStateActive | kChaseStatePlaced, false},
+        {"before the chasers are placed", &kindOne, kChaseStateActive, false},
+        {"outcome decided", &kindOne, kChaseStatePlaced | kChaseStateDecided, false},
+    };
+    for (const Case& c : cases) {
+        p->m_arms.m_held[1] = c.held;
+        chase->stateByte = c.state;
+        chase->Update();
+        EXPECT_EQ((chase->hudShownElements & 128u) != 0, c.want) << c.what;
+    }
+    p->m_arms.m_held[1] = nullptr;
+}
+
+// Placing the chasers stops whatever a fighter's motion module had queued.
+TEST_F(ChaseOutcome, PlacingTheChasersClearsTheQueuedMotionCommands) {
+    Player* p = Place<Player>(0, kRolePlayer);
+    auto* module = new MotionModule();
+    uint8_t key[32];
+    AttachEntityModule(p, key, kMotionModuleName, module);
+    p->RequestScriptedMotion(10, 778);
+    ASSERT_EQ(module->QueueCount(), 1u);
+    chase->PlaceChasers();
+    EXPECT_EQ(module->QueueCount(), 0u);
 }
 
 }  // namespace
