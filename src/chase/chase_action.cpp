@@ -38,6 +38,7 @@
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace chase_action_impl {
@@ -225,8 +226,11 @@ void CActionChase::ApplyRow() {
     ringSize = ParseInt(table->GetText(kColRing, row));
     gapLimit = float(std::strtod(table->GetText(kColGapLimit, row), nullptr));
     if (gapLimit <= kGapLimitEpsilon) gapLimit = kGapLimitFallback;
-    // The protagonist's name comes from the string table, which gives the HUD its second text.
-    hudTexts[chaseKind == 1 ? 1 : 0] = title;
+    // A pursuit names the protagonist first and the chased one second; any other chase the other way round.
+    const int32_t protagonist = GetCurrentProtagonist();
+    const char* name = ProtagonistNameTexts[protagonist >= 0 && protagonist < 4 ? protagonist : 0];
+    hudTexts[0] = chaseKind == 1 ? name : title;
+    hudTexts[1] = chaseKind == 1 ? title : name;
 }
 
 CActionChase::~CActionChase() {
