@@ -146,7 +146,7 @@ void SetChaseSceneFlag(int32_t value) {
 
 bool IsChaseInputBlocked() {
     const CActionChase* chase = GetChaseAction();
-    return chase != nullptr && ((chase->stateByte & kChaseStateHold) != 0 || IsHActActive());
+    return chase != nullptr && (chase->stateByte & kChaseStateHold) != 0;
 }
 
 bool IsChaseHeatActionForbidden() {

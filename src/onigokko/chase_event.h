@@ -293,8 +293,8 @@ inline CActionChase* GetChaseAction() {
                                        : nullptr;
 }
 
-// True while the running chase holds its fighters' own inputs: its hold flag is set from outside, or a heat
-// action is active (the heat action drives the fighters then). False without a chase.
+// True while the running chase holds its fighters' own inputs: its hold flag is set from outside (during a
+// heat action the chaser manager suppresses the controls' input instead). False without a chase.
 bool IsChaseInputBlocked();
 
 // True while the running chase forbids the runner's heat actions: before the run is released, once its

@@ -223,7 +223,7 @@ TEST_F(ChaseOutcome, TheRunStartsTwoFramesAfterStartRun) {
 }
 
 // The fighters ask the running chase whether their own inputs are held and whether the runner's heat
-// actions are allowed; both follow the action's state bits (and a heat action in progress).
+// actions are allowed; both follow the action's state bits alone, not a heat action in progress.
 TEST_F(ChaseOutcome, TheChaseStateHoldsInputsAndForbidsHeatActions) {
     struct Case {
         const char* what;
@@ -235,7 +235,8 @@ TEST_F(ChaseOutcome, TheChaseStateHoldsInputsAndForbidsHeatActions) {
         {"placed, not yet running", kChaseStateActive | kChaseStatePlaced, false, false, true},
         {"running", kChaseStateActive | kChaseStatePlaced | kChaseStateRun, false, false, false},
         {"running, held from outside", kChaseStatePlaced | kChaseStateRun | kChaseStateHold, false, true, true},
-        {"running during a heat action", kChaseStatePlaced | kChaseStateRun, true, true, false},
+        {"running during a heat action", kChaseStatePlaced | kChaseStateRun, true, false, false},
+        {"held during a heat action", kChaseStatePlaced | kChaseStateRun | kChaseStateHold, true, true, true},
         {"outcome decided", kChaseStatePlaced | kChaseStateRun | kChaseStateDecided, false, false, true},
     };
     auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);
