@@ -239,7 +239,7 @@ void Fighter::UpdatePathNode(bool force) {
 
 void Fighter::UpdateChaseRoute() {
     routeNodeId = 0;
-    if (chaseTarget == kNoSlot) return;
+    if (chaseTarget == kNoSlot || !ChaseIsPathGroup(pathEntityId)) return;
     if (chaseTarget == slot) {
         pathDistance = 0.0f;
         return;
