@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/chase/chase_project_manager.h"
 #include "src/chase/chase_mission_sequence.h"
 #include "src/chase/chaser_type_file.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/motion/motion_module.h"
 #include "src/reactive_object/arms_slots.h"
@@ -336,6 +339,18 @@ TEST_F(ChaseOutcome, PlacingTheChasersClearsTheQueuedMotionCommands) {
     ASSERT_EQ(module->QueueCount(), 1u);
     chase->PlaceChasers();
     EXPECT_EQ(module->QueueCount(), 0u);
+}
+
+// A new chase takes the heading control from the current camera: the chase turns the camera itself.
+TEST_F(ChaseOutcome, ANewChaseSwitchesTheCurrentCamerasHeadingControlOff) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* free = new CCameraFree();
+    cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(free)));
+    ASSERT_EQ(cameras->GetCurrentCamera(), free);
+    free->SetHeadingControl(1);
+    new CActionChase(kChaseActionId, 22, 2, kActionNoParent);  // the action tree owns it
+    EXPECT_EQ(free->m_headingControl, 0);
 }
 
 }  // namespace
