@@ -163,14 +163,19 @@ ChaseChaserRecord* ChaseFindChaserRecord(int32_t id) {
     return project != nullptr ? project->FindChaserRecord(int32_t(uint32_t(id) & 0xFFFFFFu)) : nullptr;
 }
 
+void ResetChaseFlags() {
+    using namespace chase_action_impl;
+    for (const auto& range : kClearedRanges)
+        for (int32_t s = range[0]; s <= range[1]; ++s) CScenarioState::SetNamedFlag(s, 0);
+    SetChaseNamedCounter(kLapCounter, 0);
+}
+
 CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     using namespace chase_action_impl;
     guideEnabled = true;
     for (int32_t s = 0; s < 32; ++s) vitalitySprings[s].stiffness = gapSprings[s].stiffness = kChaseSpringStiffness;
-    for (const auto& range : kClearedRanges)
-        for (int32_t s = range[0]; s <= range[1]; ++s) CScenarioState::SetNamedFlag(s, 0);
-    SetChaseNamedCounter(kLapCounter, 0);
+    ResetChaseFlags();
     savedGauge = uint16_t(g_ChaseCarryOver.vitality);
     savedGaugeMax = uint16_t(g_ChaseCarryOver.maxVitality);
     ApplyRow();

@@ -316,6 +316,9 @@ bool TestChaseSceneFlagsOrMode();
 void SetChaseSceneFlag(int32_t value);
 // The fighter manager's scene kind.
 int32_t ChaseSceneKind();
+// Clears the outcome, checkpoint and request flags a chase reports through and its lap counter; the end-gap
+// class of the chase before stays for this one to begin from.
+void ResetChaseFlags();
 // Sets a named scenario counter slot.
 void SetChaseNamedCounter(int32_t n, int32_t value);
 

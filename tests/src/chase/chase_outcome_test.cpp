@@ -167,8 +167,12 @@ TEST_F(ChaseOutcome, TheEndGapClassCarriesIntoTheNextChase) {
         EXPECT_TRUE(Named(c.slot)) << c.gap;
         // The next chase does not clear the class, and a scene of kind 13 starts its pursuers from it.
         chase->DestroyNow();
+        Set(293);
+        Set(1238);
         chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
         EXPECT_TRUE(Named(c.slot)) << c.gap;
+        EXPECT_FALSE(Named(293)) << c.gap;  // the outcome and request flags start clear
+        EXPECT_FALSE(Named(1238)) << c.gap;
         fm->battleEventIndex = 13;
         chase->BeginChase();
         ASSERT_EQ(runner->gaps.size(), 1u);
