@@ -475,7 +475,7 @@ void CChaserControlEnemy::GetMoveInput(FighterInputRecord* record) {
                 climb = (edge->record->attributes & 2u) != 0;
             }
         }
-        if (ChaseNodeLinkedEntity(cur) == next) {
+        if (cur->GetLinkedEntity() == next) {
             record->pressed |= kChaseActJump;
             record->held |= 0x800;
             return;
