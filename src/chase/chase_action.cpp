@@ -21,6 +21,7 @@
 #include "src/chase/chaser_manager.h"
 #include "src/chase/chaser_type_file.h"
 #include "src/chase/name_key_lookup.h"
+#include "src/cse/sprite_window.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_chase.h"
@@ -194,6 +195,10 @@ CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, i
         timer->Pause();
         timer->m_keepCount = false;
     }
+    for (CSpriteCursor*& cursor : cursors) {
+        cursor = new (std::nothrow) CSpriteCursor(1);
+        if (cursor != nullptr) cursor->m_cursorFlag = 0;
+    }
     CreateHud();
     // The chase turns the camera itself: the current camera stops following the stick's heading.
     if (auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)))
@@ -251,6 +256,10 @@ CActionChase::~CActionChase() {
     chaserTypeFile = nullptr;
     delete pack;
     pack = nullptr;
+    for (CSpriteCursor*& cursor : cursors) {
+        delete cursor;
+        cursor = nullptr;
+    }
     DestroyHud();
 }
 

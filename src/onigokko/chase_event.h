@@ -120,6 +120,7 @@ class CChaserManager;
 class CFileArchive;
 class CFileChaseString;
 class CFileChaserType;
+class CSpriteCursor;
 struct ChaseChaserRecord;
 
 // State bits of the chase-event action.
@@ -248,6 +249,7 @@ public:
     CCameraRolling* introCamera = nullptr;
     int32_t timerFlash = 0;
     CChaserManager* chaserManager = nullptr;
+    CSpriteCursor* cursors[2] = {nullptr, nullptr};
     CFileArchive* pack = nullptr;
     CFileChaserType* chaserTypeFile = nullptr;
     CFileChaseString* stringFile = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "src/cse/sprite_window.h"
 #include "src/file/file_chase.h"
 #include "src/onigokko/chase_event.h"
 #include "src/string_tbl/text_tables.h"
@@ -47,6 +48,11 @@ TEST_P(ChaseActionRow, ReadsModeOptionsAndAGapLimitOfZeroAsFifty) {
     // A pursuit names the protagonist first, then the row's title.
     EXPECT_EQ(chase->hudTexts[0], ProtagonistNameTexts[0]);
     EXPECT_STREQ(chase->hudTexts[1], "Title");
+    // Its two cursor frames start without the pulse.
+    for (const CSpriteCursor* cursor : chase->cursors) {
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(cursor->m_cursorFlag, 0);
+    }
     // The ranking condition is read every frame; while it fails the run is not ranked.
     chase->Update();
     EXPECT_FALSE(chase->IsRankedRun());
