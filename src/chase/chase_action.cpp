@@ -10,11 +10,18 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_rolling.h"
+#include "src/chase/chase_fighter_view.h"
+#include "src/chase/chase_path_finder.h"
+#include "src/chase/chase_path_graph.h"
+#include "src/chase/chase_path_queries.h"
 #include "src/chase/chase_project_manager.h"
 #include "src/chase/chase_screens.h"
 #include "src/chase/chase_string.h"
+#include "src/entity/entity_registry.h"
 #include "src/chase/chaser_manager.h"
 #include "src/chase/chaser_type_file.h"
+#include "src/chase/name_key_lookup.h"
+#include "src/cse/sprite_window.h"
 #include "src/enemy/enemy_difficulty.h"
 #include "src/file/file_archive.h"
 #include "src/file/file_chase.h"
@@ -23,12 +30,16 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/motion_module.h"
 #include "src/msg/talk_busy.h"
 #include "src/onigokko/chase_event.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace chase_action_impl {
@@ -48,6 +59,8 @@ constexpr float kDegreesToAngle = 182.04445f;
 constexpr uint32_t kHudTimer = 1;
 constexpr uint32_t kHudWeaponHint = 128;
 constexpr int32_t kSceneTimeTrial = 28;
+// The guide searches with its own mover kind, apart from the chasers' and navigators' kind 1.
+constexpr uint32_t kChaseGuideKindMask = 2;
 
 // The columns of the chase row.
 enum : uint32_t {
@@ -132,6 +145,18 @@ void SetChaseSceneFlag(int32_t value) {
     CScenarioState::SetFlag(stage->m_sceneFlagGroup[id], bit, value != 0 ? 1 : 0);
 }
 
+bool IsChaseInputBlocked() {
+    const CActionChase* chase = GetChaseAction();
+    return chase != nullptr && (chase->stateByte & kChaseStateHold) != 0;
+}
+
+bool IsChaseHeatActionForbidden() {
+    const CActionChase* chase = GetChaseAction();
+    if (chase == nullptr) return false;
+    const uint8_t s = chase->stateByte;
+    return (s & kChaseStateRun) == 0 || (s & (kChaseStateDecided | kChaseStateHold)) != 0;
+}
+
 ChaseChaserRecord* ChaseFindChaserRecord(int32_t id) {
     CActionChase* chase = GetChaseAction();
     CChaseProjectManager* project = chase != nullptr ? chase->GetProjectManager() : nullptr;
@@ -139,14 +164,19 @@ ChaseChaserRecord* ChaseFindChaserRecord(int32_t id) {
     return project != nullptr ? project->FindChaserRecord(int32_t(uint32_t(id) & 0xFFFFFFu)) : nullptr;
 }
 
+void ResetChaseFlags() {
+    using namespace chase_action_impl;
+    for (const auto& range : kClearedRanges)
+        for (int32_t s = range[0]; s <= range[1]; ++s) CScenarioState::SetNamedFlag(s, 0);
+    SetChaseNamedCounter(kLapCounter, 0);
+}
+
 CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     using namespace chase_action_impl;
     guideEnabled = true;
     for (int32_t s = 0; s < 32; ++s) vitalitySprings[s].stiffness = gapSprings[s].stiffness = kChaseSpringStiffness;
-    for (const auto& range : kClearedRanges)
-        for (int32_t s = range[0]; s <= range[1]; ++s) CScenarioState::SetNamedFlag(s, 0);
-    SetChaseNamedCounter(kLapCounter, 0);
+    ResetChaseFlags();
     savedGauge = uint16_t(g_ChaseCarryOver.vitality);
     savedGaugeMax = uint16_t(g_ChaseCarryOver.maxVitality);
     ApplyRow();
@@ -165,7 +195,14 @@ CActionChase::CActionChase(int32_t id, int32_t priority, int32_t heapCategory, i
         timer->Pause();
         timer->m_keepCount = false;
     }
+    for (CSpriteCursor*& cursor : cursors) {
+        cursor = new (std::nothrow) CSpriteCursor(1);
+        if (cursor != nullptr) cursor->m_cursorFlag = 0;
+    }
     CreateHud();
+    // The chase turns the camera itself: the current camera stops following the stick's heading.
+    if (auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)))
+        if (CCameraBase* current = cameras->GetCurrentCamera()) current->SetHeadingControl(0);
     pack = new (std::nothrow) CFileArchive(kChaseParPath, vqd::eHEAP_CATEGORY_INSTANCE, kChaseMountPath, 2);
     projectManager = new (std::nothrow) CChaseProjectManager();
     // On the district stage the scenes 25 and 105 stay off during a chase.
@@ -199,8 +236,11 @@ void CActionChase::ApplyRow() {
     ringSize = ParseInt(table->GetText(kColRing, row));
     gapLimit = float(std::strtod(table->GetText(kColGapLimit, row), nullptr));
     if (gapLimit <= kGapLimitEpsilon) gapLimit = kGapLimitFallback;
-    // The protagonist's name comes from the string table, which gives the HUD its second text.
-    hudTexts[chaseKind == 1 ? 1 : 0] = title;
+    // A pursuit names the protagonist first and the chased one second; any other chase the other way round.
+    const int32_t protagonist = GetCurrentProtagonist();
+    const char* name = ProtagonistNameTexts[protagonist >= 0 && protagonist < 4 ? protagonist : 0];
+    hudTexts[0] = chaseKind == 1 ? name : title;
+    hudTexts[1] = chaseKind == 1 ? title : name;
 }
 
 CActionChase::~CActionChase() {
@@ -216,6 +256,10 @@ CActionChase::~CActionChase() {
     chaserTypeFile = nullptr;
     delete pack;
     pack = nullptr;
+    for (CSpriteCursor*& cursor : cursors) {
+        delete cursor;
+        cursor = nullptr;
+    }
     DestroyHud();
 }
 
@@ -276,12 +320,16 @@ void CActionChase::PlaceChasers() {
             Fighter* f = m->IsLive(s) ? m->GetFighter(s) : nullptr;
             if (f == nullptr) continue;
             f->SetChaseIntro(1);
+            if (f->m_motion != nullptr) f->m_motion->SetPlaySpeed(0.0f);
             if (f != m->GetPlayer())
                 if (const ChaseChaserRecord* r = ChaseFindChaserRecord(int32_t(f->GetId()))) {
                     f->SetPosition(EntityVec4{r->head.position[0], r->head.position[1], r->head.position[2], 0.0f});
                     f->SetAngle(int32_t(r->heading & 0xFFFFu));
                 }
             f->RequestState(3);
+            // Nothing the fighter had queued plays on into the intro.
+            if (auto* module = dynamic_cast<MotionModule*>(FindByNameKey(f->Modules(), kMotionModuleName)))
+                module->ClearCommands();
         }
     // The intro camera rolls round the start unless the row names none.
     if (introCameraName[0] == '\0' || std::strcmp(introCameraName, kFreeCameraName) == 0) return;
@@ -298,6 +346,9 @@ void CActionChase::PlaceChasers() {
     }
     introCameraId = int32_t(id);
     cameras->RequestSwitch(introCameraId, 1, 0);
+    // It opens facing the player from the front: toward the player's heading turned half round.
+    introCamera->SetHeadingControl(1);
+    if (Fighter* player = m != nullptr ? m->GetPlayer() : nullptr) introCamera->TurnToHeading(int32_t((player->GetAngle() - 0x8000) & 0xFFFF));
 }
 
 void CActionChase::RemoveIntroCamera() {
@@ -353,18 +404,73 @@ void CActionChase::StepGapSprings() {
     }
 }
 
+int32_t CActionChase::StepGuideRoute(bool update) {
+    using namespace chase_action_impl;
+    // The player on its path group at its node, and its opponent.
+    Fighter* player = GetPlayerFighter();
+    Fighter* opponent = player != nullptr ? ChaseOpponentOf(player) : nullptr;
+    auto* group = player != nullptr && g_pEntityManager != nullptr
+                      ? dynamic_cast<PathGroup*>(g_pEntityManager->FindById(player->GetPathEntityId()))
+                      : nullptr;
+    auto* at = player != nullptr && g_pEntityManager != nullptr
+                   ? dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(player->GetPathNodeId()))
+                   : nullptr;
+    if (opponent == nullptr || group == nullptr || at == nullptr) return 0;
+    // A pursuer heads for where its runner goes next; a runner for the project's goal.
+    CChasePathNode* goalNode = nullptr;
+    ct::vec4 target{};
+    const bool projectGoal = player->IsPursuer() == 0;
+    if (!projectGoal) {
+        IChaserControl* control = opponent->GetChaseControl();
+        goalNode = control != nullptr ? control->GetNextPathNode() : nullptr;
+        if (goalNode == nullptr && g_pEntityManager != nullptr)
+            goalNode = dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(opponent->GetPathNodeId()));
+        target = ChaseFighterPosition(opponent);
+    } else {
+        goalNode = goalNodeId != 0 && g_pEntityManager != nullptr
+                       ? dynamic_cast<CChasePathNode*>(g_pEntityManager->FindById(goalNodeId))
+                       : nullptr;
+        if (goalNode != nullptr) target = ct::vec4{goalNode->Position().x, goalNode->Position().y, goalNode->Position().z, 0.0f};
+    }
+    if (goalNode == nullptr) return 0;
+    CChasePathFinder finder;
+    finder.Search(group, at, goalNode, 0, 0, nullptr, kChaseGuideKindMask);
+    // How close the chase is: the gap in a pursuit, else the way left to the goal, against the gap limit.
+    const ct::vec4 p = ChaseFighterPosition(player);
+    const float from[4] = {p.x, p.y, p.z, 0.0f};
+    const float to[4] = {target.x, target.y, target.z, 0.0f};
+    float measure = 0.0f;
+    const int32_t slot = player->GetSlotIndex();
+    if (chaseKind == 1) {
+        measure = slot >= 0 && slot < int32_t(kFighterSlots) ? gapSprings[slot].current : 0.0f;
+    } else {
+        PathEdge* first = nullptr;
+        // The distance is signed (negative toward the path's forward end); the closeness is its size.
+        if (ChasePathDistance(&measure, &first, group, at, from, goalNode, to) == 0) measure = 0.0f;
+        measure = std::fabs(measure);
+    }
+    float ratio = measure / gapLimit * 1.1f;
+    ratio = ratio < 0.0f ? 0.0f : ratio > 1.0f ? 1.0f : ratio;
+    guide.closeness = ratio;
+    for (int i = 0; i < 4; ++i) {
+        guide.player[i] = from[i];
+        guide.goal[i] = to[i];
+    }
+    return update ? guide.UpdateRoute(goalNode, projectGoal ? 1 : 0) : guide.SetRoute(goalNode);
+}
+
 void CActionChase::StepGuide() {
     guide.enabled = (stateByte & kChaseStateDecided) == 0 && !IsHActPlaying();
     guide.shown = guideEnabled && !HasFighterManagerLock() && !IsHActActive() && !IsHActPlaying();
     if (routeState == 0) {
         if (settleCounter > 0) --settleCounter;
         if (settleCounter == 0) guide.intensityTarget = 1.0f;
-        if (!guide.UpdateRoute(goalNodeId, true)) {
+        if (!StepGuideRoute(true)) {
             guide.intensityTarget = 0.0f;
             routeState = 1;
         }
     } else if (guide.intensity <= 0.0f) {
-        guide.SetRoute(goalNodeId);
+        StepGuideRoute(false);
         routeState = 0;
         settleCounter = 30;
     }
@@ -411,8 +517,13 @@ void CActionChase::Update() {
             }
     // 6. The gap springs and the HUD markers.
     StepGapSprings();
-    // 7. The weapon hint.
-    ShowHudElement(kHudWeaponHint, false);
+    // 7. The weapon hint: the player carries a weapon of parameter kind 1 while the open chase runs freely.
+    Fighter* player = GetPlayerFighter();
+    const WeaponParamRecord* held =
+        player != nullptr && player->m_arms.GetHeldMask() != 0 ? HumanArmsSlots::GetHeldParam(&player->m_arms, 3) : nullptr;
+    const bool hint = held != nullptr && held->kind == 1 && !IsHActPlaying() && (stateByte & kChaseStatePlaced) != 0 &&
+                      (stateByte & kChaseStateDecided) == 0 && !HasFighterManagerLock();
+    ShowHudElement(kHudWeaponHint, hint);
     // 8. The guide.
     StepGuide();
     // 9. The project's sections while the outcome is open.

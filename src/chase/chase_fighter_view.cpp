@@ -33,16 +33,25 @@ ChasePathAnchor ChaseFighterAnchor(Fighter* f) {
     const ct::vec4 p = ChaseFighterPosition(f);
     for (int i = 0; i < 4; ++i) a.position[i] = p[i];
     if (IChaserControl* c = f->GetChaseControl()) {
-        CChasePathNode* cur = c->GetCurrentChaseNode();
-        CChasePathNode* next = c->GetNextChaseNode();
+        CChasePathNode* cur = c->GetCurrentPathNode();
+        CChasePathNode* next = c->GetNextPathNode();
         if (cur != nullptr && next != nullptr)
             if (PathEdge* e = cur->FindEdgeTo(next)) a.edgeId = e->GetId();
     }
     return a;
 }
 
+namespace {
+PathGroup* ChaseGroupById(uint32_t pathEntityId) {
+    return pathEntityId != 0 && g_pEntityManager != nullptr ? dynamic_cast<PathGroup*>(g_pEntityManager->FindById(pathEntityId))
+                                                            : nullptr;
+}
+}  // namespace
+
+bool ChaseIsPathGroup(uint32_t pathEntityId) { return ChaseGroupById(pathEntityId) != nullptr; }
+
 uint32_t ChaseGroupNearestNodeId(uint32_t pathEntityId, const float* position) {
-    auto* group = pathEntityId != 0 && g_pEntityManager != nullptr ? dynamic_cast<PathGroup*>(g_pEntityManager->FindById(pathEntityId)) : nullptr;
+    PathGroup* group = ChaseGroupById(pathEntityId);
     if (group == nullptr) return 0;
     CChasePathNode* n = FindNearestChaseNode(group, position, 1);
     return n != nullptr ? n->GetId() : 0;
@@ -59,7 +68,7 @@ bool ChaseMeasureGap(Fighter* from, Fighter* to, float* gap, uint32_t* firstEdge
 
 bool ChaseGroupPointAhead(uint32_t pathEntityId, const float* position, float distance, float* point,
                           float* edgeDirection, bool* hasEdge) {
-    auto* group = pathEntityId != 0 && g_pEntityManager != nullptr ? dynamic_cast<PathGroup*>(g_pEntityManager->FindById(pathEntityId)) : nullptr;
+    PathGroup* group = ChaseGroupById(pathEntityId);
     CChasePathNode* node = group != nullptr ? FindNearestChaseNode(group, position, 1) : nullptr;
     if (node == nullptr) return false;
     CChasePathEdge* edge = nullptr;
@@ -74,8 +83,8 @@ bool ChaseGroupPointAhead(uint32_t pathEntityId, const float* position, float di
 
 uint32_t ChaseControlEdgeId(IChaserControl* control) {
     if (control == nullptr) return 0;
-    CChasePathNode* cur = control->GetCurrentChaseNode();
-    CChasePathNode* next = control->GetNextChaseNode();
+    CChasePathNode* cur = control->GetCurrentPathNode();
+    CChasePathNode* next = control->GetNextPathNode();
     PathEdge* e = cur != nullptr && next != nullptr ? cur->FindEdgeTo(next) : nullptr;
     return e != nullptr ? e->GetId() : 0;
 }

@@ -94,7 +94,7 @@ void CChasePathNavigator::Notify(const ChaseEdgeUpdateArgs& args) const {
 
 bool CChasePathNavigator::IsOnActionLink() const {
     if (from == nullptr || to == nullptr) return false;
-    if (ChaseNodeLinkedEntity(from) == to) return true;
+    if (from->GetLinkedEntity() == to) return true;
     auto* e = dynamic_cast<CChasePathEdge*>(from->FindEdgeTo(to));
     if (e == nullptr || e->record == nullptr) return false;
     const uint16_t mask = e->GetEndNode(0) == from ? e->forwardMask : e->backwardMask;
@@ -280,7 +280,7 @@ CChaseFighterNavigator::~CChaseFighterNavigator() {
 void CChaseFighterNavigator::OnEdgeUpdate(const ChaseEdgeUpdateArgs& args) {
     using namespace chase_nav_impl;
     if (args.from == nullptr || args.to == nullptr) return;
-    if (ChaseNodeLinkedEntity(args.from) == args.to)
+    if (args.from != nullptr && args.from->GetLinkedEntity() == args.to)
         waypoints.SetSingle(args.fighter, NodeVec(args.to));
     else
         waypoints.SetLine(args.fighter, NodeVec(args.from), NodeVec(args.to), kChaseLineWaypoints);

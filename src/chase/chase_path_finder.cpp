@@ -62,7 +62,7 @@ void ChaseNodeList::Free() {
     capacity = count = 0;
 }
 
-PathNode* ChasePopCheapest(ChaseNodeList& open) {
+PathNode* CChasePathFinder::PopCheapest(ChaseNodeList& open) {
     if (open.count == 0) return nullptr;
     uint32_t best = 0;
     for (uint32_t i = 1; i < open.count; ++i)
@@ -162,7 +162,7 @@ void CChasePathFinder::Search(PathGroup* /*group*/, CChasePathNode* startNode, C
 }
 
 bool CChasePathFinder::Step() {
-    auto* node = static_cast<CChasePathNode*>(ChasePopCheapest(open));
+    auto* node = static_cast<CChasePathNode*>(PopCheapest(open));
     if (node == nullptr) {
         goal = nullptr;
         return true;

@@ -42,10 +42,6 @@ public:
     uint32_t count = 0;
 };
 
-// Takes the first open node of lowest search cost out of the list, keeping the order of the rest; null
-// when the list is empty.
-PathNode* ChasePopCheapest(ChaseNodeList& open);
-
 // A wall across the path: start with the radius in w, unit direction, end with the length in w; and the
 // bounding sphere (centre, radius in w).
 struct ChaseWall {
@@ -64,6 +60,9 @@ public:
                 Fighter* fighter, uint32_t kindMask);
     // One expansion; true when the search is done.
     bool Step();
+    // Takes the first open node of lowest search cost out of the list, keeping the order of the rest; null
+    // when the list is empty.
+    static PathNode* PopCheapest(ChaseNodeList& open);
 
     // The wall across the path just in front of b as seen from a (their path anchors).
     static ChaseWall BuildWall(Fighter* a, Fighter* b);

@@ -27,6 +27,9 @@ public:
     // Appends a forward successor; false when the inline room is full.
     bool AddSuccessor(CChasePathNode* node);
     bool HasSuccessor(const CChasePathNode* node) const;
+    // The entity a path point record links to, else null; a free path point's flag 0x100, else 0.
+    Entity* GetLinkedEntity() const;
+    uint32_t HasLinkFlag100() const;
 
     ChaseRecordHeader* record = nullptr;
     CChasePathNode* successors[kChaseSuccessorRoom] = {};

@@ -258,19 +258,19 @@ CChasePathNode* FindNearestChaseNode(PathGroup* group, const float* p, int32_t f
     return fallback != 0 ? nearest : nullptr;
 }
 
-Entity* ChaseNodeLinkedEntity(const CChasePathNode* node) {
-    if (node == nullptr || node->record == nullptr || node->record->type != kChasePathPointRecord) return nullptr;
-    const auto* r = reinterpret_cast<const ChasePathPointRecord*>(node->record);
+Entity* CChasePathNode::GetLinkedEntity() const {
+    if (record == nullptr || record->type != kChasePathPointRecord) return nullptr;
+    const auto* r = reinterpret_cast<const ChasePathPointRecord*>(record);
     if (r->linkedEntityId == 0 || g_pEntityManager == nullptr) return nullptr;
     return g_pEntityManager->FindById(r->linkedEntityId);
 }
 
-uint32_t ChaseNodeLinkFlag100(const CChasePathNode* node) {
-    if (node == nullptr || node->record == nullptr || node->record->type != kChaseFreePathPointRecord) return 0;
-    return reinterpret_cast<const ChaseFreePathPointRecord*>(node->record)->flags & 0x100u;
+uint32_t CChasePathNode::HasLinkFlag100() const {
+    if (record == nullptr || record->type != kChaseFreePathPointRecord) return 0;
+    return reinterpret_cast<const ChaseFreePathPointRecord*>(record)->flags & 0x100u;
 }
 
-bool IsChaseEscapePoint(const CChasePathNode* node) { return ChaseNodeLinkFlag100(node) != 0; }
+bool IsChaseEscapePoint(const CChasePathNode* node) { return node != nullptr && node->HasLinkFlag100() != 0; }
 
 uint32_t ChaseEscapePointNumber(const CChasePathNode* node) {
     if (!IsChaseEscapePoint(node)) return 999;

@@ -42,9 +42,6 @@ int32_t IsChaseCorridorBlocked(float* a, float* b, float halfWidth, uint32_t mas
 // dot(p - a, b - a) / |b - a|^2, not clamped; 0 when a and b coincide.
 float ChaseSegmentParameter(const float* a, const float* b, const float* p);
 
-// The entity a path point record links to, else null; a free path point's flag 0x100, else 0.
-Entity* ChaseNodeLinkedEntity(const CChasePathNode* node);
-uint32_t ChaseNodeLinkFlag100(const CChasePathNode* node);
 // A free path point that is an escape point (flag 0x100); its number (999 when the node is not one).
 bool IsChaseEscapePoint(const CChasePathNode* node);
 uint32_t ChaseEscapePointNumber(const CChasePathNode* node);

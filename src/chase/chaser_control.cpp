@@ -143,12 +143,12 @@ void CChaserControlBase::GetTargetPosition(float* out) {
     out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = p.w;
 }
 
-CChasePathNode* CChaserControlBase::GetCurrentChaseNode() { return navigator != nullptr ? navigator->path.from : nullptr; }
-CChasePathNode* CChaserControlBase::GetNextChaseNode() { return navigator != nullptr ? navigator->path.to : nullptr; }
+CChasePathNode* CChaserControlBase::GetCurrentPathNode() { return navigator != nullptr ? navigator->path.from : nullptr; }
+CChasePathNode* CChaserControlBase::GetNextPathNode() { return navigator != nullptr ? navigator->path.to : nullptr; }
 
 CChasePathNode* CChaserControlBase::GetNearerEdgeNode() {
-    CChasePathNode* cur = GetCurrentChaseNode();
-    CChasePathNode* next = GetNextChaseNode();
+    CChasePathNode* cur = GetCurrentPathNode();
+    CChasePathNode* next = GetNextPathNode();
     if (cur == nullptr || next == nullptr) return nullptr;
     const ct::vec4 a = chaser_control_impl::NodeVec(cur), b = chaser_control_impl::NodeVec(next), p = ChaseFighterPosition(owner);
     const float pa[4] = {a.x, a.y, a.z, 0}, pb[4] = {b.x, b.y, b.z, 0}, pp[4] = {p.x, p.y, p.z, 0};
@@ -475,7 +475,7 @@ void CChaserControlEnemy::GetMoveInput(FighterInputRecord* record) {
                 climb = (edge->record->attributes & 2u) != 0;
             }
         }
-        if (ChaseNodeLinkedEntity(cur) == next) {
+        if (cur->GetLinkedEntity() == next) {
             record->pressed |= kChaseActJump;
             record->held |= 0x800;
             return;

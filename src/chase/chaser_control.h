@@ -51,11 +51,6 @@ public:
 
     void Update(int32_t flag) override;
     void UpdateMove() override;
-    // The fighters' older path graph has no nodes here: the chase graph's nodes come through the Chase
-    // node operations below.
-    ChasePathEdge* GetPathEdgeInfo() override { return nullptr; }
-    ChasePathNode* GetCurrentPathNode() override { return nullptr; }
-    ChasePathNode* GetNextPathNode() override { return nullptr; }
     void GetPathPointAhead(float* out, float frames) override;
     void Think() override {}
     void GetMoveInput(FighterInputRecord* record) override { *record = FighterInputRecord{}; }
@@ -69,8 +64,8 @@ public:
 
     void GetTargetPosition(float* out) override;
     CChasePathNode* GetNearerEdgeNode() override;
-    CChasePathNode* GetCurrentChaseNode() override;
-    CChasePathNode* GetNextChaseNode() override;
+    CChasePathNode* GetCurrentPathNode() override;
+    CChasePathNode* GetNextPathNode() override;
     CChasePathNode* GetStartNode() override { return startNode; }
     int32_t IsReacting() override { return 1; }
     void SetEnabled(int32_t on) override { flags = on ? flags | 1u : flags & ~1u; }

@@ -43,6 +43,11 @@ void FaceOpponent(Fighter* f) {
 }  // namespace chaser_manager_impl
 }  // namespace
 
+void ChaseSetKnockedDownSlot(int32_t slot) {
+    CActionChase* chase = GetChaseAction();
+    if (chase != nullptr && chase->chaserManager != nullptr) chase->chaserManager->SetKnockedDownSlot(slot);
+}
+
 void CChaserManager::Update() {
     using namespace chaser_manager_impl;
     CActionFighterManager* fm = GetFighterManager();

@@ -143,28 +143,13 @@ int32_t Chaser::CanStartHeatAction() {
 }
 
 void Chaser::RepositionOnPath(float distance) {
-    auto* path = g_pEntityManager != nullptr && pathEntityId != 0
-                     ? dynamic_cast<ChasePath*>(g_pEntityManager->FindById(pathEntityId))
-                     : nullptr;
     Fighter* target = manager != nullptr && chaseTarget != kNoSlot ? manager->GetFighter(chaseTarget) : nullptr;
     if (target == nullptr) return;
     const float tp[4] = {target->m_position.x, target->m_position.y, target->m_position.z, 0.0f};
     float point[4] = {};
     float direction[2] = {};
     bool onEdge = false;
-    if (path != nullptr) {
-        ChasePathNode* node = path->FindNearestNode(tp, 1);
-        ChasePathEdge* edge = nullptr;
-        if (node == nullptr || !ChasePathPointAt(node, distance, point, &edge)) return;
-        onEdge = edge != nullptr && edge->ends[0] != nullptr && edge->ends[1] != nullptr;
-        if (onEdge) {
-            direction[0] = edge->ends[1]->m_position.x - edge->ends[0]->m_position.x;
-            direction[1] = edge->ends[1]->m_position.z - edge->ends[0]->m_position.z;
-        }
-    } else if (!ChaseGroupPointAhead(pathEntityId, tp, distance, point, direction, &onEdge)) {
-        // Neither the fighters' own path nor the chase project's path group.
-        return;
-    }
+    if (!ChaseGroupPointAhead(pathEntityId, tp, distance, point, direction, &onEdge)) return;
     for (int32_t s = 0; s < 32; ++s) {
         Fighter* f = manager->GetFighter(s);
         if (f == nullptr || f == this || f->IsDead()) continue;
@@ -233,8 +218,9 @@ void Chaser::PredictPosition(float* out, float frames) {
 }
 
 void Chaser::UpdatePathNode(bool force) {
+    // The node the chaser is at: the nearer end of its navigator's edge.
     if (control != nullptr) {
-        if (ChasePathEdge* edge = control->GetPathEdgeInfo()) pathNodeId = edge->id;
+        if (const uint32_t id = ChaseNodeEntityId(control->GetNearerEdgeNode()); id != 0) pathNodeId = id;
     }
     if (pathNodeId == 0) Fighter::UpdatePathNode(force);
 }
@@ -312,7 +298,10 @@ bool Chaser::RunChaseMoves() {
             if (!CanStartHeatAction()) return false;
             const int32_t offered = ChaseOfferedHeatArchive(*this);
             StartChaseHeatAction(*this);
-            if (offered == kSharedHeat && sharedRecord != nullptr) sharedRecord->heatSlot = slot;
+            if (offered == kSharedHeat) {
+                if (sharedRecord != nullptr) sharedRecord->heatSlot = slot;
+                ChaseSetKnockedDownSlot(slot);
+            }
             if (offered == kOnceHeat) RemoveChaseHeatArchive(*this, kOnceHeat);
             return false;
         }
@@ -320,31 +309,17 @@ bool Chaser::RunChaseMoves() {
     if (!CanAct()) return true;
     if (pressed & kGrab) {
         if (b1 || b4) {
-            ChasePathNode* cur = control != nullptr ? control->GetCurrentPathNode() : nullptr;
-            ChasePathNode* next = control != nullptr ? control->GetNextPathNode() : nullptr;
-            ChasePathEdge* edge = cur != nullptr && next != nullptr ? cur->FindEdgeTo(next) : nullptr;
-            if (edge == nullptr && control != nullptr) {
-                // On the chase project's graph: claim the edge ahead unless another control holds it.
-                const uint32_t id = ChaseControlEdgeId(control);
-                if (id == 0 || IsEdgeClaimed(id)) return false;
-                SetMotionCollision(this, false);
-                control->SetMode(id);
-                const CChasePathNode* from = control->GetCurrentChaseNode();
-                const CChasePathNode* to = control->GetNextChaseNode();
-                const uint32_t a = ChaseNodeEntityId(from), b = ChaseNodeEntityId(to);
-                if (b1 && HasKey(this, 96))
-                    RequestChaseSpecial(10, a, b);
-                else if (b4 && HasKey(this, 97))
-                    RequestChaseSpecial(11, a, b);
-                return false;
-            }
-            if (edge == nullptr || IsEdgeClaimed(edge->id)) return false;
+            // Claim the edge ahead unless another control holds it.
+            const uint32_t id = ChaseControlEdgeId(control);
+            if (id == 0 || IsEdgeClaimed(id)) return false;
             SetMotionCollision(this, false);
-            control->SetMode(edge->id);
+            control->SetMode(id);
+            const uint32_t a = ChaseNodeEntityId(control->GetCurrentPathNode());
+            const uint32_t b = ChaseNodeEntityId(control->GetNextPathNode());
             if (b1 && HasKey(this, 96))
-                RequestChaseSpecial(10, cur->GetId(), next->GetId());
+                RequestChaseSpecial(10, a, b);
             else if (b4 && HasKey(this, 97))
-                RequestChaseSpecial(11, cur->GetId(), next->GetId());
+                RequestChaseSpecial(11, a, b);
             return false;
         }
         if (b2) {

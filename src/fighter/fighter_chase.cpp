@@ -60,10 +60,6 @@ constexpr uint32_t kWeaponStyle = 0x2000;
 
 uint32_t GameFrameCounter() { return g_pActionManager != nullptr ? g_pActionManager->m_unpausedFrameCounter : 0; }
 
-Entity* FindEntity(uint32_t id) {
-    return id != 0 && g_pEntityManager != nullptr ? g_pEntityManager->FindById(id) : nullptr;
-}
-
 bool IsLive(const Fighter* f) { return f != nullptr && !f->IsDead(); }
 
 // Drops the chase chip: the human's root chip is entered again.
@@ -236,52 +232,26 @@ void Fighter::UpdatePathNode(bool force) {
         const uint32_t bit = (uint32_t(slot) / 4) % 32;
         if (((fighter_chase::GameFrameCounter() >> bit) & 1) == 0) return;
     }
-    auto* path = dynamic_cast<ChasePath*>(fighter_chase::FindEntity(pathEntityId));
+    // The node of the fighter's chase path group nearest it (0 when the id names no group with nodes).
     const float p[4] = {m_position.x, m_position.y, m_position.z, 0.0f};
-    if (path == nullptr) {
-        // The chase project's path graph.
-        if (const uint32_t id = ChaseGroupNearestNodeId(pathEntityId, p); id != 0) pathNodeId = id;
-        return;
-    }
-    ChasePathNode* node = path->FindNearestNode(p, 1);
-    pathNodeId = node != nullptr ? node->GetId() : 0;
+    pathNodeId = ChaseGroupNearestNodeId(pathEntityId, p);
 }
 
 void Fighter::UpdateChaseRoute() {
     routeNodeId = 0;
-    if (chaseTarget == kNoSlot) return;
-    auto* path = dynamic_cast<ChasePath*>(fighter_chase::FindEntity(pathEntityId));
-    if (path == nullptr) {
-        // The chase project's path graph: the signed path distance to the target.
-        Fighter* target = chaseTarget != slot && manager != nullptr ? manager->GetFighter(chaseTarget) : nullptr;
-        float gap = 0.0f;
-        uint32_t first = 0;
-        if (chaseTarget == slot) {
-            pathDistance = 0.0f;
-        } else if (fighter_chase::IsLive(target) && ChaseMeasureGap(this, target, &gap, &first)) {
-            pathDistance = gap;
-            routeNodeId = first;
-        }
-        return;
-    }
+    if (chaseTarget == kNoSlot || !ChaseIsPathGroup(pathEntityId)) return;
     if (chaseTarget == slot) {
         pathDistance = 0.0f;
         return;
     }
+    // The signed path distance to the target over the chase path group, and the route's first edge.
     Fighter* target = manager != nullptr ? manager->GetFighter(chaseTarget) : nullptr;
     if (!fighter_chase::IsLive(target)) return;
-    const uint32_t own = pathNodeId, other = target->GetPathNodeId();
-    if (own == 0 && other == 0) return;
-    auto* a = dynamic_cast<ChasePathNode*>(fighter_chase::FindEntity(own));
-    auto* b = dynamic_cast<ChasePathNode*>(fighter_chase::FindEntity(other));
-    if (a == nullptr || b == nullptr) return;
-    const float pa[4] = {m_position.x, m_position.y, m_position.z, 0.0f};
-    const float pb[4] = {target->m_position.x, target->m_position.y, target->m_position.z, 0.0f};
-    float length = 0.0f;
-    ChasePathEdge* first = nullptr;
-    if (!path->MeasureRoute(a, pa, b, pb, &length, &first)) return;
-    pathDistance = length;
-    if (first != nullptr) routeNodeId = first->id;
+    float gap = 0.0f;
+    uint32_t first = 0;
+    if (!ChaseMeasureGap(this, target, &gap, &first)) return;
+    pathDistance = gap;
+    routeNodeId = first;
 }
 
 Fighter* Fighter::UpdateChaseTargetInfo(bool skipSightTest, int32_t* blocked) {
@@ -411,7 +381,7 @@ void Fighter::UpdateChaseInput() {
         if (state == kStateNeutral && autoRunActive == 0) {
             const bool heldBack = manager != nullptr && manager->battleEventIndex == kIntroHeldMode &&
                                   CScenarioState::TestNamedFlag(kIntroHeldFlag, 1) != 0;
-            if (!heldBack && dynamic_cast<ChasePath*>(FindEntity(pathEntityId)) != nullptr) {
+            if (!heldBack && ChaseIsPathGroup(pathEntityId)) {
                 RequestChaseReplay(*this);
                 AIChipRunner::SetCurrentOwner(this);
                 AIChip_Chaser* chip = AIChip_Chaser::Create();

@@ -1,14 +1,11 @@
 // What the fighters use of the chase events: the chase-event action (189) with its chaser-type table,
 // flags, saved gauge and shared chaser record; the chase HUD (its 30 badges) and guide; the chase path
-// entities, their nodes and edges; the chase controllers (IChaserControl) and their factory; the project's
-// chaser records. The chase controls and their factory are the chase routing's; a chase runs on the
-// project's chase path group, and the small ChasePath graph below only answers for fighters put on one
-// directly (nearest nodes and routes over its node graph). A test may install its own control factory.
+// group of the project (nearest nodes, routes and points along it, asked by entity id); the chase controllers
+// (IChaserControl) and their factory; the project's chaser records. A test may install its own control
+// factory.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
-#include <vector>
 
 #include "src/action/action_base.h"
 #include "src/action/action_manager.h"
@@ -30,134 +27,6 @@ constexpr uint32_t kChaseFlagHeatDistance = 1u << 3;
 constexpr uint8_t kChaseStateRunning = 1u << 1;
 constexpr uint8_t kChaseStateEnding = 1u << 3;
 
-// ---- path graph (the chase paths' own nodes and edges, apart from the walkers' navigation graph)
-
-class ChasePathNode;
-
-struct ChasePathEdge {
-    uint32_t id = 0;
-    ChasePathNode* ends[2] = {};
-};
-
-class ChasePathNode : public Entity {
-public:
-    using Entity::m_position;
-    // The edge that joins this node to another, or null.
-    ChasePathEdge* FindEdgeTo(const ChasePathNode* other) const {
-        for (ChasePathEdge* e : edges)
-            if (e != nullptr && ((e->ends[0] == this && e->ends[1] == other) || (e->ends[1] == this && e->ends[0] == other)))
-                return e;
-        return nullptr;
-    }
-    std::vector<ChasePathEdge*> edges;
-};
-
-class ChasePath : public Entity {
-public:
-    // The node nearest a position (ground plane), or null without nodes.
-    virtual ChasePathNode* FindNearestNode(const float* position, int32_t /*flag*/) {
-        ChasePathNode* best = nullptr;
-        float bestD = 0.0f;
-        for (ChasePathNode* n : nodes) {
-            if (n == nullptr) continue;
-            const float dx = n->m_position.x - position[0], dz = n->m_position.z - position[2];
-            const float d = dx * dx + dz * dz;
-            if (best == nullptr || d < bestD) {
-                best = n;
-                bestD = d;
-            }
-        }
-        return best;
-    }
-    // The signed route length from A to B and its first edge (null when A is B); false without a route.
-    // Minimal for now: the shortest node route by edge count, measured node to node.
-    virtual bool MeasureRoute(ChasePathNode* a, const float* /*positionA*/, ChasePathNode* b, const float* /*positionB*/,
-                              float* length, ChasePathEdge** firstEdge) {
-        if (a == nullptr || b == nullptr) return false;
-        std::vector<ChasePathNode*> from(nodes.size(), nullptr);
-        std::vector<ChasePathEdge*> via(nodes.size(), nullptr);
-        std::vector<ChasePathNode*> queue{a};
-        std::vector<ChasePathNode*> seen{a};
-        auto indexOf = [&](ChasePathNode* n) -> size_t {
-            for (size_t i = 0; i < nodes.size(); ++i)
-                if (nodes[i] == n) return i;
-            return nodes.size();
-        };
-        for (size_t q = 0; q < queue.size(); ++q) {
-            ChasePathNode* n = queue[q];
-            if (n == b) break;
-            for (ChasePathEdge* e : n->edges) {
-                if (e == nullptr) continue;
-                ChasePathNode* o = e->ends[0] == n ? e->ends[1] : e->ends[0];
-                bool known = false;
-                for (ChasePathNode* s : seen) known = known || s == o;
-                const size_t i = indexOf(o);
-                if (o == nullptr || known || i == nodes.size()) continue;
-                seen.push_back(o);
-                from[i] = n;
-                via[i] = e;
-                queue.push_back(o);
-            }
-        }
-        float total = 0.0f;
-        ChasePathEdge* first = nullptr;
-        for (ChasePathNode* n = b; n != a;) {
-            const size_t i = indexOf(n);
-            if (i == nodes.size() || from[i] == nullptr) return false;
-            const float dx = n->m_position.x - from[i]->m_position.x, dz = n->m_position.z - from[i]->m_position.z;
-            total += std::sqrt(dx * dx + dz * dz);
-            first = via[i];
-            n = from[i];
-        }
-        *length = total;
-        *firstEdge = first;
-        return true;
-    }
-    std::vector<ChasePathNode*> nodes;
-};
-
-// The point at a distance along the path from a node, with the edge it lies on. Minimal for now: walks
-// edges away from the node (first edge of each node not walked back) and interpolates on the last one.
-inline bool ChasePathPointAt(ChasePathNode* start, float distance, float* point, ChasePathEdge** edge) {
-    if (start == nullptr) return false;
-    ChasePathNode* at = start;
-    ChasePathNode* prev = nullptr;
-    float left = distance;
-    *edge = nullptr;
-    for (int guard = 0; guard < 1024; ++guard) {
-        ChasePathEdge* next = nullptr;
-        for (ChasePathEdge* e : at->edges)
-            if (e != nullptr && (e->ends[0] == at ? e->ends[1] : e->ends[0]) != prev) {
-                next = e;
-                break;
-            }
-        if (next == nullptr) break;
-        ChasePathNode* o = next->ends[0] == at ? next->ends[1] : next->ends[0];
-        if (o == nullptr) break;
-        const float dx = o->m_position.x - at->m_position.x, dy = o->m_position.y - at->m_position.y,
-                    dz = o->m_position.z - at->m_position.z;
-        const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-        *edge = next;
-        if (len >= left && len > 0.0f) {
-            const float t = left / len;
-            point[0] = at->m_position.x + dx * t;
-            point[1] = at->m_position.y + dy * t;
-            point[2] = at->m_position.z + dz * t;
-            point[3] = 0.0f;
-            return true;
-        }
-        left -= len;
-        prev = at;
-        at = o;
-    }
-    point[0] = at->m_position.x;
-    point[1] = at->m_position.y;
-    point[2] = at->m_position.z;
-    point[3] = 0.0f;
-    return true;
-}
-
-
 // ---- controllers
 
 class CChasePathNode;
@@ -168,9 +37,11 @@ public:
     virtual ~IChaserControl() = default;
     virtual void Update(int32_t flag) = 0;
     virtual void UpdateMove() = 0;
-    virtual ChasePathEdge* GetPathEdgeInfo() = 0;
-    virtual ChasePathNode* GetCurrentPathNode() = 0;
-    virtual ChasePathNode* GetNextPathNode() = 0;
+    // Of the navigator's current and next node the one nearer the fighter; the navigator's current and next
+    // node (null without a navigator or nodes).
+    virtual CChasePathNode* GetNearerEdgeNode() = 0;
+    virtual CChasePathNode* GetCurrentPathNode() = 0;
+    virtual CChasePathNode* GetNextPathNode() = 0;
     virtual void GetPathPointAhead(float* out, float frames) = 0;
     virtual void Think() = 0;
     virtual void GetMoveInput(FighterInputRecord* record) = 0;
@@ -188,13 +59,10 @@ public:
 
     // ---- the rest of the chase controls' operations. The ones above are, in the controls' own terms: the
     // vault target id (GetStateValue), the speed scale (GetBodyRadius), the order (GetParamA) and the
-    // low-vitality test (IsInRange). Controls that do not run on the chase path graph keep these defaults.
+    // low-vitality test (IsInRange). A control that has no answer of its own keeps these defaults.
     virtual void GetTargetPosition(float* out) {
         for (int i = 0; i < 4; ++i) out[i] = 0.0f;
     }
-    virtual CChasePathNode* GetNearerEdgeNode() { return nullptr; }
-    virtual CChasePathNode* GetCurrentChaseNode() { return nullptr; }
-    virtual CChasePathNode* GetNextChaseNode() { return nullptr; }
     virtual void Notify() {}
     virtual int32_t CanAct() { return 1; }
     virtual CChasePathNode* GetStartNode() { return nullptr; }
@@ -223,9 +91,10 @@ using ChaserControlFactory = IChaserControl* (*)(int32_t type, Fighter* owner, u
 // fighter's chase kind on the chase path group of that id (none when the id names no chase path group).
 inline ChaserControlFactory ChaserControlFactoryStandIn = nullptr;
 IChaserControl* CreateChaserControlOnPath(Fighter* owner, uint32_t pathEntityId);
-// On a chase path group (the project's graph): the id of the node nearest the position in clear sight, else
+// Whether the id names a chase path group. On a chase path group (the project's graph): the id of the node nearest the position in clear sight, else
 // the nearest (0 when the id names no group or it has no node); and the signed path distance from a fighter
 // to another with the id of the route's first edge (false when a node or the group cannot be looked up).
+bool ChaseIsPathGroup(uint32_t pathEntityId);
 uint32_t ChaseGroupNearestNodeId(uint32_t pathEntityId, const float* position);
 bool ChaseMeasureGap(Fighter* from, Fighter* to, float* gap, uint32_t* firstEdgeId);
 // On a chase path group: the point the distance ahead along the path from the node nearest the position (in
@@ -251,6 +120,7 @@ class CChaserManager;
 class CFileArchive;
 class CFileChaseString;
 class CFileChaserType;
+class CSpriteCursor;
 struct ChaseChaserRecord;
 
 // State bits of the chase-event action.
@@ -379,6 +249,7 @@ public:
     CCameraRolling* introCamera = nullptr;
     int32_t timerFlash = 0;
     CChaserManager* chaserManager = nullptr;
+    CSpriteCursor* cursors[2] = {nullptr, nullptr};
     CFileArchive* pack = nullptr;
     CFileChaserType* chaserTypeFile = nullptr;
     CFileChaseString* stringFile = nullptr;
@@ -411,6 +282,9 @@ public:
 private:
     void ApplyRow();
     void StepGuide();
+    // Searches from the player's node to the guide's goal, hands the guide its positions and closeness, and
+    // keeps or extends (update) or rebuilds the guide's route; 0 without a target or when the route fails.
+    int32_t StepGuideRoute(bool update);
     void StepGapSprings();
     void ShowHudElement(uint32_t bit, bool show);
     bool HasFighterManagerLock() const;
@@ -421,15 +295,17 @@ inline CActionChase* GetChaseAction() {
                                        : nullptr;
 }
 
-// True while the chase blocks its fighters' inputs. Minimal for now: the value the chase events (or a
-// test) set.
-inline bool ChaseInputBlockedStandIn = false;
-inline bool IsChaseInputBlocked() { return ChaseInputBlockedStandIn; }
+// True while the running chase holds its fighters' own inputs: its hold flag is set from outside (during a
+// heat action the chaser manager suppresses the controls' input instead). False without a chase.
+bool IsChaseInputBlocked();
 
-// True while the chase's heat condition forbids the runner's heat actions. Minimal for now: the value the
-// chase events (or a test) set.
-inline bool ChaseHeatForbiddenStandIn = false;
-inline bool IsChaseHeatActionForbidden() { return ChaseHeatForbiddenStandIn; }
+// True while the running chase forbids the runner's heat actions: before the run is released, once its
+// outcome is decided, and while its hold flag is set. False without a chase.
+bool IsChaseHeatActionForbidden();
+
+// Names the chaser that started the shared heat action 8006 to the running chase's chaser manager, which
+// knocks it down on the first frame after the heat action (nothing without a chase or its manager).
+void ChaseSetKnockedDownSlot(int32_t slot);
 
 // The chaser record of the running chase's project whose id word equals the id, or null.
 ChaseChaserRecord* ChaseFindChaserRecord(int32_t id);
@@ -442,6 +318,9 @@ bool TestChaseSceneFlagsOrMode();
 void SetChaseSceneFlag(int32_t value);
 // The fighter manager's scene kind.
 int32_t ChaseSceneKind();
+// Clears the outcome, checkpoint and request flags a chase reports through and its lap counter; the end-gap
+// class of the chase before stays for this one to begin from.
+void ResetChaseFlags();
 // Sets a named scenario counter slot.
 void SetChaseNamedCounter(int32_t n, int32_t value);
 

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "src/cse/sprite_window.h"
 #include "src/file/file_chase.h"
 #include "src/onigokko/chase_event.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/file/table_fixture.h"
 #include "tests/support/bin_table_writer.h"
 
@@ -43,6 +45,14 @@ TEST_P(ChaseActionRow, ReadsModeOptionsAndAGapLimitOfZeroAsFifty) {
     EXPECT_EQ(chase->ringSize, 4);
     EXPECT_EQ(chase->flags, (1u << 1) | (1u << 2) | (1u << 3) | (1u << 5));
     EXPECT_STREQ(chase->GetRecordName(), "rec_tail");
+    // A pursuit names the protagonist first, then the row's title.
+    EXPECT_EQ(chase->hudTexts[0], ProtagonistNameTexts[0]);
+    EXPECT_STREQ(chase->hudTexts[1], "Title");
+    // Its two cursor frames start without the pulse.
+    for (const CSpriteCursor* cursor : chase->cursors) {
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(cursor->m_cursorFlag, 0);
+    }
     // The ranking condition is read every frame; while it fails the run is not ranked.
     chase->Update();
     EXPECT_FALSE(chase->IsRankedRun());

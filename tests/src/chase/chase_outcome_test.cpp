@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "src/chase/chase_project_manager.h"
 #include "src/chase/chase_mission_sequence.h"
 #include "src/chase/chaser_type_file.h"
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_manager.h"
+#include "src/hact/hact_manager.h"
+#include "src/motion/motion_module.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/hud/hud_timer.h"
 #include "src/onigokko/chase_event.h"
 #include "tests/src/fighter/chase_fixture.h"
@@ -161,8 +167,12 @@ TEST_F(ChaseOutcome, TheEndGapClassCarriesIntoTheNextChase) {
         EXPECT_TRUE(Named(c.slot)) << c.gap;
         // The next chase does not clear the class, and a scene of kind 13 starts its pursuers from it.
         chase->DestroyNow();
+        Set(293);
+        Set(1238);
         chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
         EXPECT_TRUE(Named(c.slot)) << c.gap;
+        EXPECT_FALSE(Named(293)) << c.gap;  // the outcome and request flags start clear
+        EXPECT_FALSE(Named(1238)) << c.gap;
         fm->battleEventIndex = 13;
         chase->BeginChase();
         ASSERT_EQ(runner->gaps.size(), 1u);
@@ -217,6 +227,134 @@ TEST_F(ChaseOutcome, TheRunStartsTwoFramesAfterStartRun) {
     EXPECT_EQ(player->IsInChaseIntro(), 0);
     ASSERT_NE(chase->timer, nullptr);
     EXPECT_EQ(chase->timer->m_limit, kTimerChaseLimit);
+}
+
+// The fighters ask the running chase whether their own inputs are held and whether the runner's heat
+// actions are allowed; both follow the action's state bits alone, not a heat action in progress.
+TEST_F(ChaseOutcome, TheChaseStateHoldsInputsAndForbidsHeatActions) {
+    struct Case {
+        const char* what;
+        uint8_t state;
+        bool heat;
+        bool blocked, forbidden;
+    };
+    const Case cases[] = {
+        {"placed, not yet running", kChaseStateActive | kChaseStatePlaced, false, false, true},
+        {"running", kChaseStateActive | kChaseStatePlaced | kChaseStateRun, false, false, false},
+        {"running, held from outside", kChaseStatePlaced | kChaseStateRun | kChaseStateHold, false, true, true},
+        {"running during a heat action", kChaseStatePlaced | kChaseStateRun, true, false, false},
+        {"held during a heat action", kChaseStatePlaced | kChaseStateRun | kChaseStateHold, true, true, true},
+        {"outcome decided", kChaseStatePlaced | kChaseStateRun | kChaseStateDecided, false, false, true},
+    };
+    auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);
+    for (const Case& c : cases) {
+        chase->stateByte = c.state;
+        hact->m_state = c.heat ? eHActPlay : eHActNotStarted;
+        EXPECT_EQ(IsChaseInputBlocked(), c.blocked) << c.what;
+        EXPECT_EQ(IsChaseHeatActionForbidden(), c.forbidden) << c.what;
+    }
+    hact->m_state = eHActNotStarted;
+    // The hold flag comes from the chase's own setter.
+    chase->stateByte = kChaseStateRun;
+    chase->SetHoldFlag(1);
+    EXPECT_TRUE(IsChaseInputBlocked());
+    chase->SetHoldFlag(0);
+    EXPECT_FALSE(IsChaseInputBlocked());
+}
+
+// The guide of a runner leads over the chase graph from the player's node to the project's goal node and
+// grows closer with the way left; a pursuer's leads to where its runner goes next and follows the gap. The
+// first frame's update finds no route to keep, so the route is rebuilt once the guide has faded out.
+TEST_F(ChaseOutcome, TheGuideRouteLeadsARunnerToTheGoalAndAPursuerAfterItsRunner) {
+    ChaserControlFactoryStandIn = chase_test::MakeRecordingControl;
+    BuildPath(4);
+    Player* p = Place<Player>(0, kRolePlayer, 0, 0);
+    Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 10, 5);
+    c->EnterChaseMode(kPathId, false);
+    for (bool pursuer : {false, true}) {
+        p->LeaveChaseMode();
+        p->EnterChaseMode(kPathId, pursuer);
+        p->SetChaseTarget(2);
+        ASSERT_EQ(p->GetPathNodeId(), NodeId(0));
+        chase->chaseKind = pursuer ? 1 : 2;  // pursuit or escape
+        chase->goalNodeId = NodeId(3);
+        chase->routeState = 0;
+        chase->settleCounter = 0;
+        chase->guide.SetRoute(nullptr);  // no route yet
+        if (pursuer) {
+            static_cast<chase_test::RecordingControl*>(c->control)->next = nodes[2].get();
+            p->pathDistance = 20.0f;
+        }
+        chase->Update();
+        EXPECT_EQ(chase->routeState, 1) << pursuer;
+        chase->Update();
+        EXPECT_EQ(chase->routeState, 0) << pursuer;
+        const uint32_t want = pursuer ? 3u : 4u;
+        ASSERT_EQ(chase->guide.GetRouteCount(), want) << pursuer;
+        for (uint32_t i = 0; i < want; ++i) EXPECT_EQ(chase->guide.GetRouteEntry(i).node, nodes[i].get()) << i;
+        EXPECT_FLOAT_EQ(chase->guide.goal[2], pursuer ? 10.0f : 30.0f);
+        const float closeness = pursuer ? chase->gapSprings[0].current / 50.0f * 1.1f : 30.0f / 50.0f * 1.1f;
+        EXPECT_NEAR(chase->guide.closeness, closeness, 1e-5f) << pursuer;
+    }
+    // Without a goal node a runner's guide has no target and fades.
+    p->LeaveChaseMode();
+    p->EnterChaseMode(kPathId, false);
+    p->SetChaseTarget(2);
+    chase->goalNodeId = 0;
+    chase->routeState = 0;
+    chase->Update();
+    EXPECT_EQ(chase->routeState, 1);
+    EXPECT_EQ(chase->guide.intensityTarget, 0.0f);
+}
+
+// A weapon of parameter kind 1 in the player's hand lights the weapon hint while the placed chase is open.
+TEST_F(ChaseOutcome, TheWeaponHintShowsForAWeaponOfKindOneDuringTheOpenChase) {
+    Player* p = Place<Player>(0, kRolePlayer);
+    WeaponParamRecord kindOne{1, 0}, kindTwo{2, 0};
+    struct Case {
+        const char* what;
+        const WeaponParamRecord* held;
+        uint8_t state;
+        bool want;
+    };
+    const Case cases[] = {
+        {"kind 1 while placed", &kindOne, kChaseStateActive | kChaseStatePlaced, true},
+        {"another kind", &kindTwo, kChaseStateActive | kChaseStatePlaced, false},
+        {"empty hands", nullptr, kChaseStateActive | kChaseStatePlaced, false},
+        {"before the chasers are placed", &kindOne, kChaseStateActive, false},
+        {"outcome decided", &kindOne, kChaseStatePlaced | kChaseStateDecided, false},
+    };
+    for (const Case& c : cases) {
+        p->m_arms.m_held[1] = c.held;
+        chase->stateByte = c.state;
+        chase->Update();
+        EXPECT_EQ((chase->hudShownElements & 128u) != 0, c.want) << c.what;
+    }
+    p->m_arms.m_held[1] = nullptr;
+}
+
+// Placing the chasers stops whatever a fighter's motion module had queued.
+TEST_F(ChaseOutcome, PlacingTheChasersClearsTheQueuedMotionCommands) {
+    Player* p = Place<Player>(0, kRolePlayer);
+    auto* module = new MotionModule();
+    uint8_t key[32];
+    AttachEntityModule(p, key, kMotionModuleName, module);
+    p->RequestScriptedMotion(10, 778);
+    ASSERT_EQ(module->QueueCount(), 1u);
+    chase->PlaceChasers();
+    EXPECT_EQ(module->QueueCount(), 0u);
+}
+
+// A new chase takes the heading control from the current camera: the chase turns the camera itself.
+TEST_F(ChaseOutcome, ANewChaseSwitchesTheCurrentCamerasHeadingControlOff) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* free = new CCameraFree();
+    cameras->SetCurrentCamera(static_cast<int32_t>(cameras->AddCamera(free)));
+    ASSERT_EQ(cameras->GetCurrentCamera(), free);
+    free->SetHeadingControl(1);
+    new CActionChase(kChaseActionId, 22, 2, kActionNoParent);  // the action tree owns it
+    EXPECT_EQ(free->m_headingControl, 0);
 }
 
 }  // namespace

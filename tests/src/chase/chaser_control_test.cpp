@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/chase/chase_navigator.h"
+#include "src/hact/hact_manager.h"
 #include "src/human.h"
 #include "src/wanderer/random15.h"
 #include "src/chase/chaser_manager.h"
@@ -280,8 +281,8 @@ TEST_F(ChaserControlTest, AChaserOnTheProjectGraphRunsAlongItsOneWayPath) {
     EXPECT_EQ(control->movementType, kChaseRunAwayOneWay);
     c->SetChaseTarget(0);  // the chaser's set-up updates its control
     EXPECT_EQ(control->GetGoal(), node(3));
-    EXPECT_EQ(control->GetCurrentChaseNode(), node(1));
-    EXPECT_EQ(control->GetNextChaseNode(), node(2));
+    EXPECT_EQ(control->GetCurrentPathNode(), node(1));
+    EXPECT_EQ(control->GetNextPathNode(), node(2));
     EXPECT_EQ(control->GetStartNode(), node(1));
     EXPECT_EQ(ChaseControlEdgeId(control), 0x09000001u);
 
@@ -343,7 +344,7 @@ TEST_F(ChaserControlTest, InALongChaseOnlyTheThreeNearestRun) {
     auto* first = static_cast<CChaserControlBase*>(chasers[0]->GetChaseControl());
     CChasePathNode* chosen = first->GetGoal();
     ASSERT_NE(chosen, nullptr);
-    first->goal = static_cast<CChasePathNode*>(first->GetNextChaseNode());
+    first->goal = static_cast<CChasePathNode*>(first->GetNextPathNode());
     CChasePathNode* kept = first->goal;
     first->Update(0);
     EXPECT_EQ(first->GetGoal(), kept);
@@ -360,6 +361,40 @@ TEST_F(ChaserControlTest, AKnockedDownSlotOutsideTheFightersIsRefused) {
     }
     manager.SetKnockedDownSlot(31);
     EXPECT_EQ(manager.knockedDownSlot, 31);
+}
+
+// A knocked-down chaser lies still for 180 frames once no heat action is active, while the others turn to
+// their opponents; the start countdown then runs only outside heat actions.
+TEST_F(ChaserControlTest, AKnockDownWaitsForTheHeatActionToEnd) {
+    Place<Player>(0, kRolePlayer, 0, 0);
+    std::vector<Chaser*> chasers;
+    for (int32_t s = 1; s <= 2; ++s) {
+        Chaser* c = Place<Chaser>(s, kRoleChaser, 0, 5.0f * float(s));
+        c->SetChaseTarget(0);
+        c->SetAngle(0);
+        c->control = new CChaserControlEnemy(c, nullptr, kChaseRunAway, nullptr);
+        chasers.push_back(c);
+    }
+    auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);
+    hact->m_state = eHActPlay;
+    CChaserManager manager;
+    manager.SetKnockedDownSlot(1);
+    manager.Update();
+    EXPECT_EQ(manager.knockedDownSlot, 1);  // held over the heat action
+    EXPECT_EQ(chasers[0]->lastChaseRequest.kind, 0);
+    hact->m_state = eHActNotStarted;
+    manager.Update();
+    EXPECT_EQ(manager.knockedDownSlot, -1);
+    EXPECT_EQ(chasers[0]->lastChaseRequest.kind, 2);
+    EXPECT_EQ(chasers[0]->lastChaseRequest.id, 20);
+    EXPECT_EQ(chasers[0]->lastChaseRequest.arg, 180u);
+    EXPECT_EQ(chasers[1]->lastChaseRequest.kind, 0);
+    EXPECT_EQ(uint16_t(chasers[1]->GetAngle()), 0x8000u);  // turned back toward the player at the origin
+    EXPECT_EQ(manager.startCountdown, 179);                // set to 180, then one frame counted
+    hact->m_state = eHActPlay;
+    manager.Update();
+    EXPECT_EQ(manager.startCountdown, 179);
+    hact->m_state = eHActNotStarted;
 }
 
 // Escape-point runners pick the farthest or second farthest unused escape point (bit 0 of the generator

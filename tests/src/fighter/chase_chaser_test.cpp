@@ -116,11 +116,13 @@ TEST_F(ChaserTest, TheControllerAnswersForTheChaserAndFallsBackWithoutOne) {
     EXPECT_EQ(c->IsImmortalNow(), 0);
     k->givingUp = 1;
     EXPECT_EQ(c->IsImmortalNow(), 1);
-    ChasePathEdge edge;
-    edge.id = 0x00C2FFFF;
-    k->edge = &edge;
+    // The node the chaser is at is the nearer end of its control's edge.
+    CChasePathNode nearer(EntityVec4{0, 0, 0, 0}, 0.5f);
+    nearer.SetIdFromValue(0x00C2FFFF);
+    k->nearer = &nearer;
     c->UpdatePathNode(false);
     EXPECT_EQ(c->GetPathNodeId(), 0x00C2FFFFu);
+    k->nearer = nullptr;
     c->SetChaseTarget(0);
     EXPECT_EQ(k->log.back(), "update 0");
 }
@@ -210,7 +212,7 @@ TEST_F(ChaserTest, TwoChasersCannotClaimOnePathEdge) {
         Control(c)->next = nodes[1].get();
     }
     Think(a, 4, 0x100);
-    EXPECT_EQ(Control(a)->mode, edges[0]->id);
+    EXPECT_EQ(Control(a)->mode, edges[0]->GetId());
     Think(b, 4, 0x100);
     EXPECT_EQ(Control(b)->mode, 0u);  // the edge is busy: the press is spent
     // A missing next node refuses the action too.
@@ -222,7 +224,7 @@ TEST_F(ChaserTest, TwoChasersCannotClaimOnePathEdge) {
     a->inputRecord.pressed = 0xFFFF;
     a->UpdateThink();
     EXPECT_EQ(a->inputRecord.pressed, 0);
-    EXPECT_EQ(Control(a)->mode, edges[0]->id);
+    EXPECT_EQ(Control(a)->mode, edges[0]->GetId());
     a->state = 0;
     Think(a, 0);
     EXPECT_EQ(Control(a)->mode, 0u);
@@ -230,7 +232,7 @@ TEST_F(ChaserTest, TwoChasersCannotClaimOnePathEdge) {
     Think(b, 4, 0x100);
     Control(b)->next = nodes[1].get();
     Think(b, 4, 0x100);
-    EXPECT_EQ(Control(b)->mode, edges[0]->id);
+    EXPECT_EQ(Control(b)->mode, edges[0]->GetId());
 }
 
 TEST_F(ChaserTest, TheTutorialDummyOnlyReplaysItsMotion) {
@@ -250,7 +252,7 @@ TEST_F(ChaserTest, TheTutorialDummyOnlyReplaysItsMotion) {
 TEST_F(ChaserTest, BlockedInputOrALockedManagerStopsTheMovesOutsideTheIntro) {
     Chaser* c = Place<Chaser>(2, kRoleChaser, 0, 0, 5);
     c->EnterChaseMode(0, true);
-    ChaseInputBlockedStandIn = true;
+    chase->SetHoldFlag(1);  // the chase holds its fighters' inputs
     Think(c, 1, 0x500);
     EXPECT_EQ(c->lastChaseRequest.kind, 0);
     EXPECT_EQ(c->heatDelay, 10);

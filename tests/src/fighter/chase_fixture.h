@@ -1,6 +1,6 @@
 // A chase world for the chase-mode tests: an action manager with the entity registry and the chase-event
 // action (its chaser-type table made by the table writer), a fighter manager outside the action tree, a
-// recording chase controller and a small path of nodes in a line along +z.
+// recording chase controller and a chase path group of nodes in a line along +z.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/action/action_fighter_manager.h"
+#include "src/chase/chase_path_graph.h"
 #include "src/effect/entity_highlight.h"
 #include "src/fighter/chaser.h"
 #include "src/fighter/fighter_lines.h"
@@ -32,9 +33,9 @@ class RecordingControl final : public IChaserControl {
 public:
     void Update(int32_t flag) override { log.push_back("update " + std::to_string(flag)); }
     void UpdateMove() override { ++moves; }
-    ChasePathEdge* GetPathEdgeInfo() override { return edge; }
-    ChasePathNode* GetCurrentPathNode() override { return current; }
-    ChasePathNode* GetNextPathNode() override { return next; }
+    CChasePathNode* GetNearerEdgeNode() override { return nearer; }
+    CChasePathNode* GetCurrentPathNode() override { return current; }
+    CChasePathNode* GetNextPathNode() override { return next; }
     void GetPathPointAhead(float* out, float frames) override {
         for (int i = 0; i < 4; ++i) out[i] = ahead[i];
         out[3] = frames;
@@ -60,9 +61,9 @@ public:
 
     std::vector<std::string> log;
     int32_t moves = 0, thinks = 0, inputs = 0;
-    ChasePathEdge* edge = nullptr;
-    ChasePathNode* current = nullptr;
-    ChasePathNode* next = nullptr;
+    CChasePathNode* nearer = nullptr;
+    CChasePathNode* current = nullptr;
+    CChasePathNode* next = nullptr;
     float ahead[4] = {};
     FighterInputRecord input;
     int32_t stateValue = 0, reactionKind = 0, reacting = 0, givingUp = 0, paramA = 1, inRange = 0, clearShot = 0;
@@ -119,7 +120,6 @@ protected:
         ASSERT_TRUE(chase->chaserTypes.Parse(image.data(), image.size()));
         MadeControls().clear();
         ChaserControlFactoryStandIn = nullptr;
-        ChaseInputBlockedStandIn = false;
         ProtagonistStandIn = 0;
         PursuitMissionStandIn = 0;
         SetFighterLineQuery([](const float*, const float*, uint32_t) { return false; });
@@ -127,13 +127,12 @@ protected:
     void TearDown() override {
         fm.reset();
         ChaserControlFactoryStandIn = nullptr;
-        ChaseInputBlockedStandIn = false;
         PursuitMissionStandIn = 0;
         SetFighterLineQuery(nullptr);
         AIChipRunner::LastCreated() = nullptr;
         AIChipRunner::SetCurrentOwner(nullptr);
-        nodes.clear();
         edges.clear();
+        nodes.clear();
         path.reset();
         EntityWorldTest::TearDown();
         layouts.reset();
@@ -156,23 +155,19 @@ protected:
         return f;
     }
 
-    // A straight path of n nodes, 10 apart along +z from z0, joined in order by edges 1..n-1.
+    // A chase path group of n nodes, 10 apart along +z from z0, joined in order by edges 1..n-1.
     void BuildPath(int n, float z0 = 0.0f) {
-        path = std::make_unique<ChasePath>();
+        path = std::make_unique<PathGroup>();
         path->SetIdFromValue(kPathId);
         for (int i = 0; i < n; ++i) {
-            nodes.push_back(std::make_unique<ChasePathNode>());
+            nodes.push_back(std::make_unique<CChasePathNode>(EntityVec4{0, 0, z0 + 10.0f * float(i), 0}, 0.5f));
             nodes.back()->SetIdFromValue(0x00C10000u + uint32_t(i) + 1);
-            nodes.back()->SetPosition(EntityVec4{0, 0, z0 + 10.0f * float(i), 0});
-            path->nodes.push_back(nodes.back().get());
+            path->AddNode(nodes.back().get());
         }
         for (int i = 0; i + 1 < n; ++i) {
-            edges.push_back(std::make_unique<ChasePathEdge>());
-            edges.back()->id = 0x00C20000u + uint32_t(i) + 1;
-            edges.back()->ends[0] = nodes[size_t(i)].get();
-            edges.back()->ends[1] = nodes[size_t(i) + 1].get();
-            nodes[size_t(i)]->edges.push_back(edges.back().get());
-            nodes[size_t(i) + 1]->edges.push_back(edges.back().get());
+            edges.push_back(std::make_unique<CChasePathEdge>(nullptr, nodes[size_t(i)].get(), nodes[size_t(i) + 1].get()));
+            edges.back()->SetIdFromValue(0x00C20000u + uint32_t(i) + 1);
+            path->AddEdge(edges.back().get());
         }
     }
     uint32_t NodeId(int i) const { return nodes[size_t(i)]->GetId(); }
@@ -180,9 +175,9 @@ protected:
     std::unique_ptr<CActionFighterManager> fm;
     std::unique_ptr<zelk_test::CseProjects> layouts;
     CActionChase* chase = nullptr;
-    std::unique_ptr<ChasePath> path;
-    std::vector<std::unique_ptr<ChasePathNode>> nodes;
-    std::vector<std::unique_ptr<ChasePathEdge>> edges;
+    std::unique_ptr<PathGroup> path;
+    std::vector<std::unique_ptr<CChasePathNode>> nodes;
+    std::vector<std::unique_ptr<CChasePathEdge>> edges;
 };
 
 }  // namespace chase_test

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "src/chase/chaser_manager.h"
 #include "src/cse/sprite.h"
 #include "src/effect/entity_highlight.h"
 #include "src/effect/human_talk_emotion.h"
@@ -162,6 +163,7 @@ TEST_F(ChaseHeatTest, TheChasersSharedHeatActionNamesItAndTheOnceOnlyOneLeavesIt
     c->EnterChaseMode(0, true);
     ASSERT_NE(c->sharedRecord, nullptr);
     c->sharedRecord->heatSlot = -1;
+    chase->chaserManager = CreateChaserManager();
     auto heavy = [&] {
         c->state = 0;
         c->heatDelay = 0;
@@ -180,6 +182,7 @@ TEST_F(ChaseHeatTest, TheChasersSharedHeatActionNamesItAndTheOnceOnlyOneLeavesIt
     heavy();
     EXPECT_EQ(c->lastChaseRequest.kind, 5);
     EXPECT_EQ(c->sharedRecord->heatSlot, 2);
+    EXPECT_EQ(chase->chaserManager->knockedDownSlot, 2);  // knocked down once the heat action is over
     CHActInterfaceFighter* hact = Offer(c, 31050);
     heavy();
     EXPECT_EQ(c->lastChaseRequest.kind, 5);

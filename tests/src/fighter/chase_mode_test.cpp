@@ -153,8 +153,8 @@ TEST_F(ChaseModeTest, ABlockedViewKeepsTheLastSeenRecordAndRoutesAreMeasured) {
     EXPECT_EQ(p->targetHeading, 0x1234);
     EXPECT_EQ(p->targetNodeId, NodeId(2));
     p->UpdateChaseRoute();
-    EXPECT_FLOAT_EQ(p->GetPathDistance(), 20.0f);
-    EXPECT_EQ(p->GetRouteNodeId(), edges[0]->id);
+    EXPECT_FLOAT_EQ(p->GetPathDistance(), 24.0f);  // from z 1 to z 25 along the path
+    EXPECT_EQ(p->GetRouteNodeId(), edges[0]->GetId());
 
     SetFighterLineQuery([](const float* from, const float* to, uint32_t mask) {
         // The sight line runs 1.15 above both fighters against mask 4.

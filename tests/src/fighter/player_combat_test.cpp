@@ -381,16 +381,18 @@ TEST_F(PlayerActions, HeatActionsWaitForTheManagerAndTheChaseBattlesRules) {
         {"frozen outside escape missions", 6, 0, kStateFlagFrozen, 0, false, 1},
     };
     MissionAttributeStandIn = 1u << 31;  // escape missions are free-roam missions
+    auto* chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
     for (const Case& c : cases) {
         fighters->battleEventIndex = c.event;
         EscapeMissionStandIn = c.escape;
         p->stateFlags = (p->stateFlags & ~kStateFlagFrozen) | c.frozen;
         if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
-        ChaseHeatForbiddenStandIn = c.chaseForbids;
+        // A running chase allows them; one whose outcome is decided forbids them.
+        chase->stateByte = c.chaseForbids ? (kChaseStateRun | kChaseStateDecided) : kChaseStateRun;
         EXPECT_EQ(p->CanStartHeatAction(), c.want) << c.what;
         if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 0);
     }
-    ChaseHeatForbiddenStandIn = false;
+    chase->stateByte = kChaseStateRun;
     EscapeMissionStandIn = 0;
     fighters->battleEventIndex = 0;
 }

@@ -60,9 +60,9 @@ public:
     ~ChaseFakeControl() override { ++*deleted; }
     void Update(int32_t flag) override { updates.push_back(flag); }
     void UpdateMove() override { ++moves; }
-    ChasePathEdge* GetPathEdgeInfo() override { return nullptr; }
-    ChasePathNode* GetCurrentPathNode() override { return nullptr; }
-    ChasePathNode* GetNextPathNode() override { return nullptr; }
+    CChasePathNode* GetNearerEdgeNode() override { return nullptr; }
+    CChasePathNode* GetCurrentPathNode() override { return nullptr; }
+    CChasePathNode* GetNextPathNode() override { return nullptr; }
     void GetPathPointAhead(float* out, float) override {
         out[0] = ahead[0];
         out[1] = 0;
