@@ -9,6 +9,9 @@
 
 // Set while the people of a scene are ready to be shown; the mission system waits on it.
 extern uint8_t g_HumansReady;
+// Raised by the visibility pass once it has culled the world; the missions clear it when they hand a new
+// world over and wait for it before they show it.
+extern uint8_t g_worldReady;
 
 class CActionVisibleManager : public CActionBase {
 public:
