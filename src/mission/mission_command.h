@@ -95,6 +95,8 @@ public:
     void ResumeStackedMission();
     void PushMissionStack();
     void ApplyStackedScenarioRules(int32_t kind, int32_t immediate);
+    // The scenario manager places the scenario's objects with the mode.
+    void ApplyScenarioPlacement(int32_t scenario, int32_t mode);
     static int32_t GetDirectionKey(int32_t scenario);
     void ApplyScenarioControls();
     // Copies the stacked scenario's label (text parameter 33) into a destination of the given size.
@@ -118,12 +120,19 @@ public:
     // After a street fight: the encounter's remembered flag is set and named flag 9 marks the fight over.
     void ResetRandomEncounters(int32_t finishFighter);
     void PlacePlacementSet(const char* name, int32_t mode);
+    // The wardrobe accessory table applied to the stacked stage.
+    void ApplyStageAccessories();
     // Bit 2 of the weapons-in-the-world action: its objects hold still.
     void SetArmsDisposeHold();
     void ClearArmsDisposeHold();
     void ResetBattleArea();
     void ResetEncounterState();
     void SelectProtagonistHud(const CMissionParam* record);
+    // The map action told that the game is about to enter the incoming mission (it lets the outgoing stage's
+    // map information go unless the switch stays on the same field), and that the outgoing mission has been
+    // left (it loads the incoming stage's map information, or refreshes its icons when it already has it).
+    void NotifyMapEntering(const CMissionParam* record);
+    void NotifyMapLeaving(const CMissionParam* record);
 
     // ---- world switch steps of the start sequence
     void LeaveWorld(const CMissionParam* record);

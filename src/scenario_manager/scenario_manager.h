@@ -158,6 +158,16 @@ public:
     }
     ScenarioRecordView m_standInRecords[kDataFiles] = {};
 
+    // Places the scenario's objects with a mode. Minimal for now (the scenario's placement records): the
+    // request is recorded.
+    void ApplyPlacement(int32_t scenario, int32_t mode) {
+        m_lastPlacement[0] = scenario;
+        m_lastPlacement[1] = mode;
+        ++m_placements;
+    }
+    int32_t m_lastPlacement[2] = {-1, -1};
+    int32_t m_placements = 0;
+
     bool HasScenarioData() const { return ScenarioData() != nullptr; }
     const CFileScenarioData* ScenarioData() const;
 
