@@ -16,7 +16,6 @@
 #include "src/stage/stage_action.h"
 
 uint8_t g_HumansReady = 0;
-uint8_t g_worldReady = 0;
 
 namespace {
 
@@ -136,5 +135,4 @@ void CActionVisibleManager::PostUpdate() {
 
     const bool playerReady = f != nullptr && f->GetDraw() != nullptr && f->GetDraw()->m_state == CHumanDraw::kReady;
     g_HumansReady = ComputeHumansReady(f != nullptr, playerReady, HumanStrictReadiness != 0, ready, unready);
-    g_worldReady = 1;
 }

@@ -54,7 +54,7 @@ namespace {
 constexpr int32_t kStartSequenceUltimateType = 409;
 constexpr int32_t kFallbackStage = 150;
 constexpr int32_t kMissionExplanationActionId = 150;
-constexpr int32_t kScenarioParamLights = 14;
+constexpr int32_t kWorldScenarioLights = 14;
 constexpr int32_t kScenarioParamStartsAtStack = 40;
 constexpr const char* kNoPreloadModel = "c_cm_hodan";
 constexpr const char* kSpawnDefaultModel = "c_em_default";
@@ -106,7 +106,7 @@ void CMissionCommand::SetupStageForMission(int32_t stageHint) {
         // The new stage comes with the lights its scenario names (or none).
         if (CActLightManager* lights = GetLightManager())
             lights->SetStageOverridePair(g_pScenarioManager != nullptr
-                                             ? g_pScenarioManager->GetCurrentScenarioParamInt(kScenarioParamLights, 0)
+                                             ? g_pScenarioManager->GetCurrentScenarioParamInt(kWorldScenarioLights, 0)
                                              : -1);
         if (stage != nullptr && (int32_t(CMissionStack::GetScenarioId()) == -1 || stageHint != -1))
             stage->Load(stageHint != -1 ? stageHint : kFallbackStage, 0, 0);
@@ -196,13 +196,10 @@ void CMissionCommand::EnterWorld(const CMissionParam* record) {
 }
 
 void CMissionCommand::ArriveWorld(const CMissionParam* record) {
-    g_HumansReady = 0;
+    g_worldReady = 0;
     PlacePlayerForMission(nullptr, 0);
     if (Has(record, kChangeRebuildLow)) {
         if (CActionItem* item = ItemAction()) item->ReapplyEquipment();
-    }
-    if (!Has(record, kChangeWorld)) {
-        if (Fighter* player = GetPlayerFighter()) player->ResetForStage(0);
     }
     if (auto* camera = dynamic_cast<CActionCamera*>(GetActionById(kCameraActionId))) camera->ReturnToFreeCamera();
     if (CCCC* talk = TalkData()) talk->worldResume = 1;
@@ -339,6 +336,10 @@ void CMissionCommand::PlacePlayerForMission(const float* position, int32_t headi
             std::memcpy(slot.position, position, sizeof slot.position);
             slot.heading = heading;
             slot.placed = 1;
+        } else {
+            // Unplaced, the slot stands where the encounter puts its player.
+            placements->GetPlayerStartPosition(slot.position);
+            slot.heading = placements->GetPlayerRecord()->heading;
         }
         placements->ResetForBattle();
         placements->SetupPlayerSlot(slot);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "src/action/action_dispose_manager.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_visible_manager.h"
@@ -16,8 +17,11 @@
 #include "src/human_preload.h"
 #include "src/light_manager/light_manager.h"
 #include "src/map/action_map.h"
+#include "src/minigame/minigame_base.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/menu/action_item.h"
 #include "src/mission/mission_command.h"
+#include "src/mission/mission_compare.h"
 #include "src/mission/mission_stack.h"
 #include "src/msg/ccc.h"
 #include "src/scene/scene_settings.h"
@@ -126,10 +130,10 @@ TEST_F(WorldSwitch, ArrivingClearsTheReadyFlagAndReappliesTheEquipmentOfARebuilt
     for (uint32_t changes : {0u, kChangeRebuild}) {
         item->m_flags &= ~CActionItem::kFlagReapplyEquipment;
         if (talk != nullptr) talk->worldResume = 0;
-        g_HumansReady = 1;
+        g_worldReady = 1;
         CMissionParam& record = Switch(1, 2, changes);
         command->ArriveWorld(&record);
-        EXPECT_EQ(g_HumansReady, 0);
+        EXPECT_EQ(g_worldReady, 0);
         EXPECT_EQ((item->m_flags & CActionItem::kFlagReapplyEquipment) != 0, changes != 0) << changes;
         if (talk != nullptr) EXPECT_EQ(talk->worldResume, 1);
     }
@@ -242,6 +246,66 @@ TEST_F(WorldSwitch, ARebuiltWorldQueuesThePlayerFromItsTemplateAtTheStacksPlace)
     EXPECT_EQ(spawn->byte97, 0xFF);
 }
 
+TEST_F(WorldSwitch, ABattlesPlayerSlotStandsWhereGivenOrWhereTheStackKeepsItForAFieldScenario) {
+    auto* fighters = Make<CActionFighterManager>(kFighterManagerActionId);
+    auto* placements = Make<CActionDisposeManager>(kDisposeManagerActionId);
+    ASSERT_NE(fighters, nullptr);
+    ASSERT_NE(placements, nullptr);
+    CMission* mission = Manager().m_mainMission;
+    const uint32_t attributes = mission->m_desc.attributes;
+    mission->m_desc.attributes = MISSION_ATTR_BATTLE;
+    mission->m_desc.protagonist = 2;
+    mission->m_stateFlags = 0;
+    CScenarioManager::Scenario field;
+    field.kind = 1;
+    field.ints = {{28, 0}, {35, 1}, {40, 1}};
+    scenarios->m_groups.push_back(CScenarioManager::Group{6, 0, {CScenarioManager::Scenario{}, field}});
+    const float given[4] = {5.0f, 0.0f, 6.0f, 0.0f};
+    const float saved[4] = {-2.0f, 0.0f, -3.0f, 0.0f};
+    CMissionStack::SetSavedPosition(saved);
+    CMissionStack::SetSavedHeading(0x2000);
+    struct Case {
+        const char* what;
+        uint32_t scenario;
+        float x;
+        uint16_t heading;
+    };
+    for (const Case& c : {Case{"a battle of its own", 6u << 16, 5.0f, 0x1000}, Case{"a field scenario", (6u << 16) | 1, -2.0f, 0x2000}}) {
+        scenarios->m_currentScenario = c.scenario;
+        CMissionParam& record = Switch(1, 2, kChangeRebuild);
+        MakeNameKey(record.m_incoming.playerModelKey, "c_cm_fighter");
+        const uint32_t pendingBefore = fighters->pendingMask;
+        command->PlacePlayerForMission(given, 0x1000);
+        EXPECT_EQ(placements->playerSlot.style, 1) << c.what;
+        EXPECT_EQ(placements->playerSlot.costume, 11) << c.what;
+        const uint32_t queued = fighters->pendingMask & ~pendingBefore;
+        ASSERT_NE(queued, 0u) << c.what;
+        int32_t slot = 0;
+        while (((queued >> (31 - slot)) & 1u) == 0) ++slot;
+        const auto* spawn = static_cast<const FighterSpawnRecord*>(fighters->fighters[slot]);
+        EXPECT_EQ(spawn->position[0], c.x) << c.what;
+        EXPECT_EQ(spawn->heading, c.heading) << c.what;
+        EXPECT_EQ(std::memcmp(spawn->modelKey, record.m_incoming.playerModelKey, 32), 0) << c.what;
+    }
+    mission->m_desc.attributes = attributes;
+}
+
+TEST_F(WorldSwitch, TheIncomingPlayerModelIsPreloadedButNotTheStandInModel) {
+    CMission* mission = Manager().m_mainMission;
+    auto* preload = new CHumanPreload();
+    mission->m_preload = preload;
+    CMissionParam& record = Switch(1, 2, 0);
+    MakeNameKey(record.m_incoming.playerModelKey, "c_cm_player");
+    command->PreloadPlayerModel();
+    ASSERT_EQ(preload->count, 1u);
+    EXPECT_EQ(std::memcmp(preload->keys[0], record.m_incoming.playerModelKey, 32), 0);
+    MakeNameKey(record.m_incoming.playerModelKey, "c_cm_hodan");
+    command->PreloadPlayerModel();
+    EXPECT_EQ(preload->count, 1u) << "the stand-in model is never preloaded";
+    mission->DropPreload();
+    command->PreloadPlayerModel();  // no preload: nothing
+}
+
 TEST_F(WorldSwitch, TheWorldResetSkipsOnlyThePreloadStepWithoutACharacterPreload) {
     CMission* mission = Manager().m_mainMission;
     for (bool withPreload : {true, false}) {
@@ -268,6 +332,52 @@ TEST_F(WorldSwitch, TheWorldResetSkipsOnlyThePreloadStepWithoutACharacterPreload
         }
         mission->DropPreload();
     }
+}
+
+TEST_F(WorldSwitch, AFullTalkResetResetsTheEffectsKeepingThePlacedParticlesUnlessTheStageChanges) {
+    auto* particles = Make<CActionPtcMan>(kActionIdPtcMan);
+    ASSERT_NE(particles, nullptr);
+    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    struct Case {
+        int32_t full;
+        uint32_t changes;
+        int32_t killAll, trimmed;
+    };
+    for (const Case& c : {Case{1, kChangeWorld | kChangeRebuild, 1, 0}, Case{1, kChangeAttributes, 0, 1},
+                          Case{1, 0, 0, 1}, Case{0, kChangeWorld, 0, 0}}) {
+        Switch(1, 2, c.changes);
+        const int32_t killAll = particles->m_killAllCalls, trimmed = particles->m_ungroupedKills;
+        command->ResetTalk(c.full);
+        EXPECT_EQ(particles->m_killAllCalls - killAll, c.killAll) << c.full << " " << c.changes;
+        EXPECT_EQ(particles->m_ungroupedKills - trimmed, c.trimmed) << c.full << " " << c.changes;
+        if (talk != nullptr && c.full != 0) EXPECT_EQ(talk->state, kCCCCStateClosed);
+    }
+}
+
+TEST_F(WorldSwitch, TheScenarioPlacementIsAskedOfTheScenarioManagerForARealScenario) {
+    command->ApplyScenarioPlacement(-1, 1);
+    EXPECT_EQ(scenarios->m_placements, 0);
+    command->ApplyScenarioPlacement(5 << 16, 1);
+    EXPECT_EQ(scenarios->m_placements, 1);
+    EXPECT_EQ(scenarios->m_lastPlacement[0], 5 << 16);
+    EXPECT_EQ(scenarios->m_lastPlacement[1], 1);
+}
+
+class UnreadyGame final : public CActionMinigame {
+public:
+    using CActionMinigame::CActionMinigame;
+    bool IsReady() override { return ready; }
+    bool ready = false;
+};
+
+TEST_F(WorldSwitch, AnActionsReadinessIsItsOwnWhereItHasOne) {
+    const CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    auto* game = new UnreadyGame(kFirstMinigameActionId, 0, 0, 0);
+    EXPECT_FALSE(compare.IsActionReady(kFirstMinigameActionId));
+    game->ready = true;
+    EXPECT_TRUE(compare.IsActionReady(kFirstMinigameActionId));
+    ASSERT_NE(Make<CActionMap>(kActionMapId), nullptr);
+    EXPECT_TRUE(compare.IsActionReady(kActionMapId)) << "an action without a readiness of its own is ready";
 }
 
 }  // namespace
