@@ -33,7 +33,8 @@ public:
     // 1 raises the HUD-hide count, 0 lowers it.
     void HideHud(int32_t flag);
     void ResetTalkState();
-    // Full (non-zero): the talk data is reset for a new world (its state becomes 8); 0: a light reset.
+    // Full (non-zero): the effect actions are reset and the talk data is reset for a new world (its state
+    // becomes 8); 0: a light reset.
     void ResetTalk(int32_t full);
     void RestartTalk(int32_t rebuilt);
     void ShowStartCaption();
