@@ -240,6 +240,11 @@ void CStageHumanPreload::DropStagePacks() {
     stage = -1;
 }
 
+void CStageHumanPreload::ForgetStage(int32_t stageId) {
+    if (stageId == -1 || stageId != stage) return;
+    DropStagePacks();
+}
+
 bool CStageHumanPreload::IsClubStageActive() {
     return GetCurrentStageId() == kClubStage && GetActionManagerClubState() == 2;
 }

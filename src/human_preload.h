@@ -80,6 +80,8 @@ public:
     // True once every pack it asked for has loaded (a failed pack counts as done: its load has ended).
     bool IsDone() const;
     int32_t GetStage() const { return stage; }
+    // The packs of a stage that is being left are dropped (nothing when another stage is held).
+    void ForgetStage(int32_t stageId);
     const uint8_t* NamedKey() const { return namedKey; }
     // The member the last walker choice returned (null when none).
     const uint8_t* LastWalkerMember() const { return lastWalker; }

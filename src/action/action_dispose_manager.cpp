@@ -17,6 +17,7 @@
 #include "src/file/file_enemy_dispose.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/battle_result.h"
+#include "src/mission/mission_val.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/scenario_state.h"
@@ -536,6 +537,26 @@ void CActionDisposeManager::OnFirstFrame() {
         commonBits[i - 1] = battleFlagGroup >= 0 ? CScenarioState::FindBitByName(battleFlagGroup, name) : -1;
     }
     ResetGenerateFlags();
+}
+
+void CActionDisposeManager::ResetForBattle() {
+    ResetGenerateFlags();
+    MissionGlobals().fightMode = 0;
+    playerSlot = DisposePlayerSlot{};
+}
+
+int32_t CActionDisposeManager::QueuePlayerSlot() {
+    FighterSpawnRecord record = ToSpawnRecord(*GetPlayerRecord());
+    bool anyKey = false;
+    for (uint8_t b : playerSlot.modelKey) anyKey = anyKey || b != 0;
+    if (anyKey) std::memcpy(record.modelKey, playerSlot.modelKey, sizeof record.modelKey);
+    std::memcpy(record.subName, playerSlot.label, sizeof record.subName);
+    record.subName[sizeof record.subName - 1] = '\0';
+    if (playerSlot.placed != 0) {
+        std::memcpy(record.position, playerSlot.position, sizeof record.position);
+        record.heading = uint16_t(playerSlot.heading);
+    }
+    return RequestFighter(record);
 }
 
 void CActionDisposeManager::ResetGenerateFlags() {

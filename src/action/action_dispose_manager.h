@@ -42,6 +42,17 @@ struct DisposeGroupState {
     uint32_t spawned = 0;
 };
 
+// The player's slot of a battle's placement: how the protagonist enters the fight.
+struct DisposePlayerSlot {
+    int32_t style = 0;
+    int32_t costume = 0;
+    char label[8] = {};          // the starting object's model name of the spawn record
+    uint8_t modelKey[32] = {};   // the player model's name key; all zero keeps the encounter record's
+    float position[4] = {};
+    int32_t heading = 0;
+    int32_t placed = 0;          // position and heading were given
+};
+
 struct DisposeParticipant {
     uint32_t entityId;
     uint32_t kind;  // 0 the talk partner, 1 a stalker
@@ -108,6 +119,14 @@ public:
 
     // Generation.
     void ResetGenerateFlags();
+    // Before a battle: the fight groups' scenario flags, the mission globals' fight word and the player slot
+    // start afresh.
+    void ResetForBattle();
+    void SetupPlayerSlot(const DisposePlayerSlot& slot) { playerSlot = slot; }
+    // The player of the current encounter record, dressed by the player slot, is queued in the fighter
+    // manager; the slot the manager reserved, or -1.
+    int32_t QueuePlayerSlot();
+    DisposePlayerSlot playerSlot;
     void GenerateGroup(int32_t group, bool tagged);
     void SpawnFromGroup(int32_t group, const float* position, uint16_t heading);
     void SpawnNextOfGroup(int32_t group, int32_t maxOpponents, bool checkView);

@@ -194,6 +194,12 @@ void CActionMovie::FreeHead() {
 
 int32_t CActionMovie::IsReady() const { return m_player != nullptr ? m_player->IsReady() : 0; }
 
+int32_t CActionMovie::IsPrepared() const {
+    if (m_player == nullptr) return 0;
+    const int32_t state = m_player->GetState();
+    return state == kSofdecStatePrepared || (state == kSofdecStatePlaying && m_paused) ? 1 : 0;
+}
+
 void CActionMovie::Start() {
     if (m_player == nullptr) return;
     m_player->Start();

@@ -73,6 +73,8 @@ public:
     int32_t IsPlaying() const { return m_state == kMovieStatePlaying ? 1 : 0; }
     void Stop() { Release(); }
     int32_t IsReleased() const { return m_player == nullptr ? 1 : 0; }
+    // 1 while the player is prepared, or paused while the movie plays.
+    int32_t IsPrepared() const;
 
     CSofdecPlayer* GetPlayer() const { return m_player; }
     int32_t GetSkipRequest() const { return m_skipRequest; }

@@ -99,6 +99,14 @@ public:
     void SetupEncounterPoints(uint32_t count, const EncounterPoint* points);
     const EncounterTalkData* OnEncounterTalk(int32_t talkId);
     void RequestRefresh() { m_flags |= kRefreshBit; }
+    // One stage change more; the fifth asks for a restart and the count starts again from 0.
+    void CountStageChange() {
+        if (++m_stageChanges < kStageChangesPerRestart) return;
+        m_stageChanges = 0;
+        RequestRefresh();
+    }
+    static constexpr int32_t kStageChangesPerRestart = 5;
+    int32_t m_stageChanges = 0;
     void CountBattleStart();
     void ClearBattleBits() { m_flags &= ~kBattleBits; }
     bool HasBattleBits() const { return (m_flags & kBattleBits) != 0; }

@@ -9,6 +9,10 @@
 
 // Set while the people of a scene are ready to be shown; the mission system waits on it.
 extern uint8_t g_HumansReady;
+// The world-ready flag the missions know: the same byte, raised by the visibility pass once it has culled the
+// world and its people are ready; the missions clear it when they hand a new world over and wait for it to
+// rise again before they show it.
+inline uint8_t& g_worldReady = g_HumansReady;
 
 class CActionVisibleManager : public CActionBase {
 public:

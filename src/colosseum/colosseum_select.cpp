@@ -58,6 +58,7 @@ CActionColosseumSelect::CActionColosseumSelect(int32_t id, int32_t priority, int
     : CActionBase(id, priority, heapCategory, parentId), m_preview(nullptr, kSelectSpinStep) {
     if (g_pActionManager != nullptr) g_pActionManager->PushModeRequest(kOverlayMode);
     m_flags |= kOverlayFlag;
+    g_arenaSelectFlag = 1;
     m_fighters = new CFileTougijyo("data/pause/tougijyo/tougijyo.bin", 2, 0);
     m_tournaments = new CFileTougijyoTournament("data/pause/tougijyo/tougijyo_t.bin", 2, 0);
     m_tags = new CFileTougijyoTag("data/pause/tougijyo/tougijyo_tag.bin", 2, 0);

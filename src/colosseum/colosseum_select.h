@@ -28,6 +28,9 @@ struct ArenaSelectInput {
     bool cancel = false;
 };
 
+// Raised when the arena select screen is created; the arena code and the world reset clear it.
+inline int32_t g_arenaSelectFlag = 0;
+
 class CActionColosseumSelect final : public CActionBase {
 public:
     enum State : int32_t {

@@ -245,6 +245,7 @@ void CActStalkerManager::SetStalkersShown(int32_t flag) {
 void CActStalkerManager::StartStalking() {
     Fighter* player = GetPlayerFighter();
     if (player == nullptr) return;
+    stalkerFlag = 1;
     for (uint32_t s = 0; s < kMaxStalkers; ++s) {
         if (holds[s]) continue;
         Entity* e = stalker_impl::FindEntity(stalkerIds[s]);
@@ -262,6 +263,17 @@ void CActStalkerManager::StartStalking() {
         AIChip_Stalk* chip = AIChip_Stalk::Create();
         AIChip_Stalk::Begin(chip, e);
         stalker_impl::StartChip(e, chip);
+    }
+}
+
+void CActStalkerManager::ReplaceStalkers(const float* position, int32_t heading) {
+    if (position == nullptr) return;
+    for (uint32_t s = 0; s < kMaxStalkers; ++s) {
+        Entity* e = stalker_impl::FindEntity(stalkerIds[s]);
+        if (e == nullptr) continue;
+        const Vec4f off = stalker_impl::SlotOffset(int32_t(s), heading);
+        const float p[3] = {position[0] + off.x, position[1] + off.y, position[2] + off.z};
+        stalker_impl::Place(e, p, heading);
     }
 }
 

@@ -38,6 +38,8 @@ public:
 
     // Puts every free, live stalker beside the player on the ground and gives it a follow chip.
     void StartStalking();
+    // Stands every live stalker again beside a spot (where the player comes back into the world).
+    void ReplaceStalkers(const float* position, int32_t heading);
     // Moves the stalker of the slot beside the given spot when it is farther than 2 from the player.
     void PlaceNearPlayer(const float* position, int32_t heading, int32_t slot);
     // Moves the stalker of the slot to a free walker spot out of the camera's view (used when a talk starts
@@ -71,6 +73,8 @@ public:
     float snapshotPositions[kMaxStalkers][4] = {};
     int32_t snapshotHeadings[kMaxStalkers] = {};
     int32_t placeWord = 0;
+    // Set once the stalkers follow the player; a rebuilt world clears it.
+    uint32_t stalkerFlag = 0;
 
     // The battle's participant fighter for the audience test: by default the live placement manager's
     // (null without one, and then no wall passes the view test); tests may install their own.

@@ -5,8 +5,8 @@
 
 #include "src/file/file_base.h"
 
-// Minimal for now: the file is read and kept; applying a stage's accessories waits on the mission commands
-// (subsystem 30).
+// Minimal for now: the file is read and kept, but its rows are not laid out anywhere we know, so applying a
+// stage's accessories only records the stage they were asked for.
 class CFileWdraccessory : public CFileBase {
 public:
     CFileWdraccessory(const char* path, uint32_t heapCategory, uint32_t loadMode) : CFileBase(path, heapCategory, loadMode, 0) {}

@@ -118,6 +118,7 @@ bool CActionStartCaption::ShowById(uint32_t id, int32_t mode) {
     m_battle = false;
     m_event = false;
     Open(r->text.c_str(), r->texture.c_str(), mode);
+    m_captionId = int32_t(id);
     return true;
 }
 
@@ -125,6 +126,7 @@ void CActionStartCaption::ShowByName(const char* text, const char* texture, int3
     m_battle = false;
     m_event = false;
     Open(text, texture, mode);
+    m_captionId = -1;
 }
 
 bool CActionStartCaption::ShowForEvent(uint32_t id, int32_t mode) {
@@ -140,6 +142,7 @@ void CActionStartCaption::Reset() {
     m_battle = false;
     m_event = false;
     m_mode = 0;
+    m_captionId = -1;
     m_state = kIdle;
 }
 

@@ -51,6 +51,8 @@ public:
     bool IsBattleCaption() const { return m_battle; }
     bool IsEventCaption() const { return m_event; }
     int32_t GetMode() const { return m_mode; }
+    // The id of the caption record shown (-1 for a text given by name, or none).
+    int32_t GetCaptionId() const { return m_captionId; }
     const std::string& GetText() const { return m_text; }
     const std::string& GetTexturePath() const { return m_texturePath; }
     // The caption records; replaced by a file of them.
@@ -77,6 +79,7 @@ private:
     std::string m_text;
     std::string m_texturePath;
     int32_t m_mode = 0;
+    int32_t m_captionId = -1;
     bool m_battle = false;
     bool m_event = false;
     int32_t m_hactState = 0;

@@ -267,6 +267,13 @@ public:
     int32_t keyLightsOn[kLightSlots] = {};
     SLightKeyEntry* lightKeys = nullptr;
     SLightPointDesc overrideLight = {};
+    // The light set and light file a mission names for its new stage (low 16 bits, high 16 bits of its
+    // word); -1 in both when none is named.
+    int32_t stageOverridePair[2] = {-1, -1};
+    void SetStageOverridePair(int32_t word) {
+        stageOverridePair[0] = word == -1 ? -1 : int32_t(uint32_t(word) & 0xFFFFu);
+        stageOverridePair[1] = word == -1 ? -1 : int32_t(uint32_t(word) >> 16);
+    }
     SLightPointDesc capsuleScratch[kLightSlots][2] = {};
     const SLightPointDesc* charaVisible[kBankLights] = {};
     const SLightPointDesc* stageVisible[kBankLights] = {};

@@ -3,7 +3,9 @@
 // not drawn; the screen keeps what it is told, and its scroll limits are fields its owner sets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "src/action/action_base.h"
 
@@ -46,6 +48,48 @@ public:
         cursorY = y;
         zoomFraction = zoom;
     }
+
+    // ---- the map information of the stages. Minimal for now (the map screens): a stage's map information
+    // is a reference count and its icons a count of the times they were added; no map file is read.
+    struct StageInfo {
+        int32_t stage;
+        int32_t refs;
+    };
+    // References the stage's map information (loaded on its first reference) and makes it current.
+    void EnterStage(int32_t stage) {
+        if (stage < 0) return;
+        if (StageInfo* info = FindStage(stage))
+            ++info->refs;
+        else
+            stages.push_back(StageInfo{stage, 1});
+        currentStage = stage;
+    }
+    // Releases one reference of the stage's map information; the last one unloads it.
+    void LeaveStage(int32_t stage) {
+        for (size_t i = 0; i < stages.size(); ++i) {
+            if (stages[i].stage != stage) continue;
+            if (--stages[i].refs <= 0) stages.erase(stages.begin() + ptrdiff_t(i));
+            if (currentStage == stage && FindStage(stage) == nullptr) currentStage = -1;
+            return;
+        }
+    }
+    // Adds the icons of the loaded map information again.
+    void RefreshIcons() {
+        if (!stages.empty()) ++iconRefreshes;
+    }
+    int32_t StageRefs(int32_t stage) const {
+        for (const StageInfo& info : stages)
+            if (info.stage == stage) return info.refs;
+        return 0;
+    }
+    StageInfo* FindStage(int32_t stage) {
+        for (StageInfo& info : stages)
+            if (info.stage == stage) return &info;
+        return nullptr;
+    }
+    std::vector<StageInfo> stages;
+    int32_t currentStage = -1;
+    int32_t iconRefreshes = 0;
 
     int32_t viewMode = 0;
     float centreX = 0.0f, centreZ = 0.0f;

@@ -12,7 +12,7 @@ class CMissionManager;
 class CMissionActionManager;
 class CMissionCallBack;
 class CMissionParam;
-class CStageHumanPreload;
+class CHumanPreload;
 
 constexpr int32_t kMissionOwnedActions = 64;
 constexpr int32_t kMissionPlayTimeCap = 215999940;  // 999:59:59 at 60 frames a second
@@ -74,7 +74,7 @@ public:
     int32_t m_state = eMissionIdle;
     uint32_t m_stateFlags = 0;
     int32_t* m_ownedActions = nullptr;  // kMissionOwnedActions ids; kNoActionId is a free entry
-    CStageHumanPreload* m_preload = nullptr;
+    CHumanPreload* m_preload = nullptr;
     int32_t m_reservedId = -1;
     SMissionDesc m_desc;
     int32_t m_countdown = 0;

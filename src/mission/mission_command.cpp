@@ -21,6 +21,7 @@
 #include "src/stage/human_event_effect.h"
 #include "src/story/chapter_record.h"
 #include "src/action/action_manager.h"
+#include "src/action/effect_action_reset.h"
 #include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_sound_se_manager.h"
@@ -164,6 +165,9 @@ void CMissionCommand::ResetTalk(int32_t full) {
         if (talk != nullptr) talk->ResetRequest();
         return;
     }
+    // The effect actions start afresh with the world; a world that keeps its stage keeps the placed particle
+    // sets, and the weapons in the world stay while neither the stage nor the category changes.
+    ResetEffectActions(!TestChange(kChangeAttributes) && !TestChange(kChangeWorld) ? 1 : 0, TestChange(kChangeWorld) ? 0 : 1);
     if (talk != nullptr) talk->StopArea();
 }
 
@@ -483,6 +487,10 @@ void CMissionCommand::ApplyStackedScenarioRules(int32_t kind, int32_t immediate)
     }
 }
 
+void CMissionCommand::ApplyScenarioPlacement(int32_t scenario, int32_t mode) {
+    if (g_pScenarioManager != nullptr && scenario != -1) g_pScenarioManager->ApplyPlacement(scenario, mode);
+}
+
 int32_t CMissionCommand::GetDirectionKey(int32_t scenario) {
     const char* text = ScenarioText(scenario, kScenarioParamDirection);
     if (text == nullptr) return kDefaultDirectionKey;
@@ -550,14 +558,6 @@ void CMissionCommand::WarpPlayer(const float* position, int32_t heading) {
     if (player == nullptr || position == nullptr) return;
     std::memcpy(&player->m_position, position, 16);
     player->m_angle = heading;
-}
-
-void CMissionCommand::ApplyScenarioPlacement(int32_t scenario, int32_t mode) {
-    if (g_pScenarioManager != nullptr && scenario != -1) g_pScenarioManager->ApplyPlacement(scenario, mode);
-}
-
-void CMissionCommand::ApplyStageAccessories() {
-    if (g_pFileWdraccessory != nullptr) g_pFileWdraccessory->ApplyStageAccessories(CMissionStack::GetStageId());
 }
 
 void CMissionCommand::WarpPlayerToScenario(int32_t scenario) {

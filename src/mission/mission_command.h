@@ -33,7 +33,8 @@ public:
     // 1 raises the HUD-hide count, 0 lowers it.
     void HideHud(int32_t flag);
     void ResetTalkState();
-    // Full (non-zero): the talk data is reset for a new world (its state becomes 8); 0: a light reset.
+    // Full (non-zero): the effect actions are reset and the talk data is reset for a new world (its state
+    // becomes 8); 0: a light reset.
     void ResetTalk(int32_t full);
     void RestartTalk(int32_t rebuilt);
     void ShowStartCaption();
@@ -95,6 +96,8 @@ public:
     void ResumeStackedMission();
     void PushMissionStack();
     void ApplyStackedScenarioRules(int32_t kind, int32_t immediate);
+    // The scenario manager places the scenario's objects with the mode.
+    void ApplyScenarioPlacement(int32_t scenario, int32_t mode);
     static int32_t GetDirectionKey(int32_t scenario);
     void ApplyScenarioControls();
     // Copies the stacked scenario's label (text parameter 33) into a destination of the given size.
@@ -118,9 +121,7 @@ public:
     // After a street fight: the encounter's remembered flag is set and named flag 9 marks the fight over.
     void ResetRandomEncounters(int32_t finishFighter);
     void PlacePlacementSet(const char* name, int32_t mode);
-    // The scenario manager places the scenario's objects with the mode (1 for a fight, 0 when it ends).
-    void ApplyScenarioPlacement(int32_t scenario, int32_t mode);
-    // The accessory table dresses the characters of the stacked stage.
+    // The wardrobe accessory table applied to the stacked stage.
     void ApplyStageAccessories();
     // Bit 2 of the weapons-in-the-world action: its objects hold still.
     void SetArmsDisposeHold();
@@ -128,6 +129,11 @@ public:
     void ResetBattleArea();
     void ResetEncounterState();
     void SelectProtagonistHud(const CMissionParam* record);
+    // The map action told that the game is about to enter the incoming mission (it lets the outgoing stage's
+    // map information go unless the switch stays on the same field), and that the outgoing mission has been
+    // left (it loads the incoming stage's map information, or refreshes its icons when it already has it).
+    void NotifyMapEntering(const CMissionParam* record);
+    void NotifyMapLeaving(const CMissionParam* record);
 
     // ---- world switch steps of the start sequence
     void LeaveWorld(const CMissionParam* record);

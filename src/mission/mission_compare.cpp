@@ -1,6 +1,14 @@
 #include "src/mission/mission_compare.h"
 
 #include "src/action/action_base.h"
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_event.h"
+#include "src/action/action_movie.h"
+#include "src/human_draw.h"
+#include "src/minigame/minigame_base.h"
+#include "src/sound/sound_cue.h"
+#include "src/stage/battle_finish.h"
+#include "src/stage/human_event_effect.h"
 #include "src/action/action_camera.h"
 #include "src/action/action_visible_manager.h"
 #include "src/action/action_manager.h"
@@ -32,6 +40,7 @@ namespace {
 constexpr int32_t kCompareBattleCamMotionActionId = 154;
 constexpr int32_t kCompareSeManagerActionId = 126;
 constexpr int32_t kCompareMotionManagerActionId = 4;
+constexpr int32_t kCompareFinishEffectActionId = 118;
 
 template <class T>
 T* Live(int32_t id) {
@@ -122,9 +131,14 @@ bool CMissionCompare::IsStageParticleArchiveReleased() const {
 
 bool CMissionCompare::IsBattleReady() const {
     if (IsMissionFlagBit30() == 0) return true;
-    if (g_HumansReady == 0) return false;
+    // The offered human draw is advanced on every poll, so that the wait itself brings it in.
+    const bool humansLoaded = CHumanDraw::LoadSelected() != 0;
+    if (g_worldReady == 0 || !humansLoaded || g_RObjMeshesLoading != 0) return false;
     if (g_pActionManager == nullptr) return true;
-    return IsStageParticleArchiveReleased();
+    // The particle manager's finished area archives are let go as the wait polls them.
+    if (CActionPtcMan* particles = GetPtcManager(); particles != nullptr && particles->ReleaseAreaArchives() == 0) return false;
+    const auto* effects = Live<CActionEffectHumanEventMan>(kHumanEventEffectActionId);
+    return effects == nullptr || effects->IsEventDataReady(0) != 0;
 }
 
 // ------------------------------------------------------------------------------- compare-condition table
@@ -190,6 +204,58 @@ bool CMissionCompare::AreMotionArchivesLoaded() const {
 }
 
 bool CMissionCompare::AreReactiveMeshesLoaded() const { return g_RObjMeshesLoading == 0; }
+
+bool CMissionCompare::IsFinishEffectDone() const {
+    auto* finish = Live<CActionEffectFinishBattle>(kCompareFinishEffectActionId);
+    return finish == nullptr || finish->IsFinished();
+}
+
+bool CMissionCompare::IsPlacementReady() const {
+    auto* placements = Live<CActionDisposeManager>(kDisposeManagerActionId);
+    // Asked without taking a pack member: the choice stays with the mission that loaded the placement.
+    return placements == nullptr || placements->IsDispositionReady(1);
+}
+
+namespace {
+
+bool IsEventEnded(const CActionEvent* event) { return event->GetStatus() == kEventStatusFinished; }
+
+}  // namespace
+
+bool CMissionCompare::IsEventOrMovieIdle() const {
+    if (const auto* event = Live<CActionEvent>(kActionIdEvent)) return IsEventEnded(event);
+    if (const auto* movie = Live<CActionMovie>(kMovieActionId)) return movie->IsReleased() != 0;
+    return true;
+}
+
+bool CMissionCompare::IsEventAndMovieDone() const {
+    if (const auto* movie = Live<CActionMovie>(kMovieActionId); movie != nullptr && movie->IsPrepared() == 0) return false;
+    const auto* event = Live<CActionEvent>(kActionIdEvent);
+    return event == nullptr || IsEventEnded(event);
+}
+
+bool CMissionCompare::IsCaptionShown(int32_t caption) const {
+    const auto* c = Live<CActionStartCaption>(kStartCaptionActionId);
+    return c != nullptr && c->GetCaptionId() == caption && (c->IsLoading() || c->IsShown());
+}
+
+bool CMissionCompare::IsActionReady(int32_t id) const {
+    CActionBase* action = GetActionById(id);
+    if (action == nullptr) return true;
+    // The minigames are the actions with a readiness of their own; every other action is ready as it is.
+    if (auto* game = dynamic_cast<CActionMinigame*>(action)) return game->IsReady();
+    return true;
+}
+
+bool CMissionCompare::IsBgmIdle() const {
+    if (Live<CActionSoundBGMManager>(kBgmManagerActionId) == nullptr) return true;
+    return GetSoundSystemState(0) == 2;
+}
+
+bool CMissionCompare::IsStageSubReady() const {
+    const auto* stage = Live<CActionStage>(kStageActionId);
+    return stage == nullptr || stage->texturePacks.pendingTexturePackStage == -1;
+}
 
 bool CMissionCompare::IsHeatArchiveReady(int32_t check, int32_t archive) const {
     if (check == 0) return true;

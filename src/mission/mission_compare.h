@@ -52,6 +52,24 @@ public:
     bool AreReactiveMeshesLoaded() const;
     // check 0: true; else the heat-action manager holds the archive (true without the manager).
     bool IsHeatArchiveReady(int32_t check, int32_t archive) const;
+    // The battle-finish effect (action 118) has played (true without it); never while the ability screen is
+    // up, which holds the effect's timer near its start.
+    bool IsFinishEffectDone() const;
+    // The placement manager (action 101) has its placement loaded (true without it).
+    bool IsPlacementReady() const;
+    // The cut-scene action has ended; without it, the movie action has released its player (true without
+    // both).
+    bool IsEventOrMovieIdle() const;
+    // False while a movie is not yet prepared; otherwise the cut-scene action has ended (true without it).
+    bool IsEventAndMovieDone() const;
+    // The start caption (action 64) shows the caption record of the id (false without it).
+    bool IsCaptionShown(int32_t caption) const;
+    // The readiness of an action (true without it, and for an action that has no readiness of its own).
+    bool IsActionReady(int32_t id) const;
+    // With the music manager: the sound layer's stream system runs normally (its state 2). True without it.
+    bool IsBgmIdle() const;
+    // The stage's texture packs have no pack waiting to come in (true without the stage).
+    bool IsStageSubReady() const;
 
     CMission* GetMission() const { return m_mission; }
 

@@ -246,6 +246,7 @@ void CMissionMacroEvent::BeginEvent() {
 
 void CMissionMacroEvent::AwaitHandOver() {
     if (!HandOver()) return;
+    if (m_command != nullptr) m_command->ApplyStageAccessories();
     if (IsScripted() && !Replaying()) {
         if (g_pScenarioManager != nullptr) g_pScenarioManager->ApplyScenarioFlags(Stacked() + 1);
         CScenarioState::FlushQueuedFlags();

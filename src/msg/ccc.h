@@ -589,6 +589,10 @@ public:
     // result is open)
     int32_t arenaTalkEnable = 1;
     int32_t resumeWord = 0;
+    // The two words a talk sets to hold the fade of a new world (the world fades in only when not both are
+    // set), and the flag that tells the talk data to resume its work after a world switch.
+    int32_t fadeHold[2] = {};
+    int32_t worldResume = 0;
     int32_t menuClosed = 0;
     int32_t resultWait = 1;
 };

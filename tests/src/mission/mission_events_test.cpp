@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "src/mission/mission_action_manager.h"
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_requests.h"
@@ -9,7 +11,16 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/action/action_continue.h"
 #include "src/file/file_archive_kinds.h"
+#include "src/action/action_event.h"
+#include "src/action/action_movie.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/hud/start_caption.h"
+#include "src/menu/action_ability.h"
+#include "src/sound/sound_cue.h"
+#include "src/stage/battle_finish.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "tests/src/mission/mission_fixture.h"
+#include "tests/support/caption_record_writer.h"
 
 namespace {
 
@@ -183,24 +194,112 @@ TEST_F(MissionGame, CompareTestsAnswerWithoutTheirActions) {
 
 namespace {
 
-TEST_F(MissionGame, TheBattleWaitHoldsUntilThePeopleAreReadyAndTheStageArchiveIsFreed) {
+TEST_F(MissionGame, TheStartWaitsAnswerAsTheirTableSaysWithoutTheirActions) {
+    const CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    if (CActionBase* music = GetActionById(kBgmManagerActionId)) music->DestroyNow();
+    struct Case {
+        const char* what;
+        bool answer;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"finish effect", compare.IsFinishEffectDone(), true},
+        {"placement", compare.IsPlacementReady(), true},
+        {"event or movie idle", compare.IsEventOrMovieIdle(), true},
+        {"event and movie done", compare.IsEventAndMovieDone(), true},
+        {"caption shown", compare.IsCaptionShown(0), false},
+        {"action ready", compare.IsActionReady(200), true},
+        {"music idle", compare.IsBgmIdle(), true},
+        {"stage inner object", compare.IsStageSubReady(), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.answer, c.expected) << c.what;
+}
+
+TEST_F(MissionGame, TheFinishEffectWaitsForItsVariantsLengthButNotWhileTheAbilityScreenIsUp) {
+    const CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    auto* finish = dynamic_cast<CActionEffectFinishBattle*>(CreateAction(118, GetActionById(0)));
+    ASSERT_NE(finish, nullptr);
+    finish->StartFinish();
+    for (int32_t i = 0; i < 240; ++i) finish->Update();
+    EXPECT_FALSE(compare.IsFinishEffectDone()) << "240 frames are not yet past the first variant";
+    finish->Update();
+    EXPECT_TRUE(compare.IsFinishEffectDone());
+    auto* ability = dynamic_cast<CActionAbility*>(CreateAction(kAbilityActionId, GetActionById(0)));
+    ASSERT_NE(ability, nullptr);
+    ability->m_showing = 1;
+    EXPECT_FALSE(compare.IsFinishEffectDone());
+    EXPECT_LE(finish->GetCounter(), 5u) << "the screen holds the effect near its start";
+}
+
+TEST_F(MissionGame, TheCutSceneDecidesTheEventWaitsAndAMovieMustBeReleasedOrPrepared) {
+    const CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    auto* movie = dynamic_cast<CActionMovie*>(CreateAction(kMovieActionId, GetActionById(0)));
+    ASSERT_NE(movie, nullptr);
+    // A movie without its player has been released but is not prepared.
+    EXPECT_TRUE(compare.IsEventOrMovieIdle());
+    EXPECT_FALSE(compare.IsEventAndMovieDone());
+    movie->DestroyNow();
+    auto* event = dynamic_cast<CActionEvent*>(CreateAction(kActionIdEvent, GetActionById(0)));
+    ASSERT_NE(event, nullptr);
+    const bool ended = event->GetStatus() == kEventStatusFinished;
+    EXPECT_EQ(compare.IsEventOrMovieIdle(), ended);
+    EXPECT_EQ(compare.IsEventAndMovieDone(), ended);
+}
+
+TEST_F(MissionGame, TheCaptionWaitNamesTheCaptionRecordOnShow) {
+    const CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    auto* caption = dynamic_cast<CActionStartCaption*>(CreateAction(kStartCaptionActionId, GetActionById(0)));
+    ASSERT_NE(caption, nullptr);
+    const std::string file = zelk_test::write_caption_records({CaptionRecord{4, 0, "c4", "text", "tex"}});
+    ASSERT_TRUE(caption->LoadRecords(file.data(), file.size()));
+    EXPECT_FALSE(compare.IsCaptionShown(4));
+    ASSERT_TRUE(caption->ShowById(4, 0));
+    EXPECT_TRUE(compare.IsCaptionShown(4));
+    EXPECT_FALSE(compare.IsCaptionShown(5));
+    caption->Hide();
+    EXPECT_FALSE(compare.IsCaptionShown(4)) << "a finished caption is no longer shown";
+    caption->ShowByName("free text", "tex", 0);
+    EXPECT_FALSE(compare.IsCaptionShown(4)) << "a text by name is no caption record";
+}
+
+TEST_F(MissionGame, TheMusicIdleWaitReadsTheStreamSystemsStateOnlyWithTheMusicManager) {
+    const CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    const int32_t saved = snd_stream::State().state;
+    snd_stream::State().state = 1;
+    if (CActionBase* music = GetActionById(kBgmManagerActionId)) music->DestroyNow();
+    EXPECT_TRUE(compare.IsBgmIdle()) << "no music manager";
+    ASSERT_NE(CreateAction(kBgmManagerActionId, GetActionById(0)), nullptr);
+    EXPECT_FALSE(compare.IsBgmIdle());
+    snd_stream::State().state = 2;
+    EXPECT_TRUE(compare.IsBgmIdle());
+    snd_stream::State().state = saved;
+}
+
+TEST_F(MissionGame, TheBattleWaitHoldsUntilTheWorldThePeopleTheMeshesAndTheAreaParticlesAreIn) {
     CMissionCompare& compare = *Manager().m_mainMission->m_compare;
     Manager().m_mainMission->m_desc.attributes = MISSION_ATTR_ADVENTURE;
-    g_HumansReady = 0;
+    g_worldReady = 0;
     EXPECT_TRUE(compare.IsBattleReady());  // not a battle
     Manager().m_mainMission->m_desc.attributes = MISSION_ATTR_BATTLE;
-    EXPECT_FALSE(compare.IsBattleReady());
-    g_HumansReady = 1;
+    EXPECT_FALSE(compare.IsBattleReady()) << "the world has not been culled yet";
+    g_worldReady = 1;
+    EXPECT_TRUE(compare.IsBattleReady());
+    g_RObjMeshesLoading = 1;
+    EXPECT_FALSE(compare.IsBattleReady()) << "a reactive-object mesh is still loading";
+    g_RObjMeshesLoading = 0;
+
     if (GetPtcManager() == nullptr) CreateAction(kActionIdPtcMan, GetActionById(0));
     CActionPtcMan* particles = GetPtcManager();
     ASSERT_NE(particles, nullptr);
-    particles->LoadStageArchive(3);
-    ASSERT_NE(particles->m_archives[CActionPtcMan::kStageArchiveSlot], nullptr);
-    particles->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = false;  // its file still on its way
+    particles->LoadAreaArchives("ab1");
+    CFileArchivePtc* area = particles->m_archives[CActionPtcMan::kAreaArchiveFirst];
+    ASSERT_NE(area, nullptr);
+    area->loaded = false;  // its file still on its way
     EXPECT_FALSE(compare.IsBattleReady());
-    particles->m_archives[CActionPtcMan::kStageArchiveSlot]->loaded = true;
+    area->loaded = true;
     EXPECT_TRUE(compare.IsBattleReady());
-    g_HumansReady = 0;
+    EXPECT_EQ(particles->m_archives[CActionPtcMan::kAreaArchiveFirst], nullptr) << "the finished archive is let go";
+    g_worldReady = 0;
 }
 
 }  // namespace

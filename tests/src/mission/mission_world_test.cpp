@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "src/action/action_dispose_manager.h"
+#include "src/action/action_fighter_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/action/action_visible_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/colosseum/colosseum_select.h"
+#include "src/fighter/fighter_spawn_record.h"
+#include "src/fighter/name_key.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/file/file_wdraccessory.h"
+#include "src/hud/start_caption.h"
+#include "src/human_preload.h"
+#include "src/light_manager/light_manager.h"
+#include "src/map/action_map.h"
+#include "src/minigame/minigame_base.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/menu/action_item.h"
+#include "src/mission/mission_command.h"
+#include "src/mission/mission_compare.h"
+#include "src/mission/mission_stack.h"
+#include "src/msg/ccc.h"
+#include "src/scene/scene_settings.h"
+#include "tests/src/mission/mission_fixture.h"
+#include "tests/support/caption_record_writer.h"
+
+namespace {
+
+class WorldSwitch : public MissionGame {
+protected:
+    void SetUp() override {
+        MissionGame::SetUp();
+        command = Manager().m_mainMission->m_command;
+        ASSERT_NE(command, nullptr);
+    }
+    template <class T>
+    T* Make(int32_t id) {
+        if (auto* live = dynamic_cast<T*>(GetActionById(id))) return live;
+        return dynamic_cast<T*>(CreateAction(id, GetActionById(0)));
+    }
+    // A switch from one stage to another with the given change flags.
+    CMissionParam& Switch(int32_t from, int32_t to, uint32_t changes) {
+        CMissionParam& record = *Manager().m_param;
+        record.m_outgoing.stageId = from;
+        record.m_incoming.stageId = to;
+        record.m_changes = changes;
+        return record;
+    }
+    CMissionCommand* command = nullptr;
+};
+
+TEST_F(WorldSwitch, LeavingReferencesTheIncomingMapReleasesTheOutgoingOneAndCountsStageChanges) {
+    auto* map = Make<CActionMap>(kActionMapId);
+    auto* encounters = Make<CActionRandomEncount>(kRandomEncountActionId);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(encounters, nullptr);
+    encounters->m_flags &= ~CActionRandomEncount::kRefreshBit;
+
+    map->EnterStage(3);  // the outgoing stage's map is held
+    CMissionParam& record = Switch(3, 8, 0);
+    command->LeaveWorld(&record);
+    EXPECT_EQ(map->StageRefs(8), 1);
+    EXPECT_EQ(map->StageRefs(3), 0) << "the outgoing stage's map information is let go";
+    EXPECT_EQ(map->currentStage, 8);
+
+    // A switch on the same stage keeps its map and is no stage change.
+    Switch(8, 8, 0);
+    command->LeaveWorld(&record);
+    EXPECT_EQ(map->StageRefs(8), 1);
+    EXPECT_EQ(encounters->m_stageChanges, 1);
+
+    // Four more stage changes make five: the encounters are asked to restart and count from 0 again.
+    for (int32_t i = 0; i < 3; ++i) {
+        Switch(i, i + 20, 0);
+        command->LeaveWorld(&record);
+    }
+    EXPECT_EQ(encounters->m_flags & CActionRandomEncount::kRefreshBit, 0u);
+    Switch(40, 41, 0);
+    command->LeaveWorld(&record);
+    EXPECT_NE(encounters->m_flags & CActionRandomEncount::kRefreshBit, 0u);
+    EXPECT_EQ(encounters->m_stageChanges, 0);
+}
+
+TEST_F(WorldSwitch, TheMapIsToldOfEnteringAndLeavingOnlyAcrossFieldsAndEvents) {
+    auto* map = Make<CActionMap>(kActionMapId);
+    ASSERT_NE(map, nullptr);
+    struct Case {
+        const char* what;
+        int32_t from, to;
+        uint32_t outAttributes, inAttributes;
+        int32_t outType, inType;
+        bool released;  // NotifyMapEntering lets the outgoing stage's map go
+        bool loaded;    // NotifyMapLeaving loads the incoming one (else refreshes the icons)
+    };
+    const Case cases[] = {
+        {"same field", 5, 5, MISSION_ATTR_ADVENTURE, MISSION_ATTR_ADVENTURE, 300, 300, false, false},
+        {"another stage", 5, 6, MISSION_ATTR_ADVENTURE, MISSION_ATTR_ADVENTURE, 300, 300, true, true},
+        {"into an event", 5, 5, MISSION_ATTR_ADVENTURE, MISSION_ATTR_EVENT, 300, 300, true, false},
+        {"out of a minigame", 5, 5, MISSION_ATTR_MINIGAME, MISSION_ATTR_ADVENTURE, 300, 300, false, true},
+        {"escape back to the field", 5, 5, MISSION_ATTR_ADVENTURE, MISSION_ATTR_ADVENTURE, 304, 300, true, true},
+    };
+    for (const Case& c : cases) {
+        map->stages.clear();
+        map->iconRefreshes = 0;
+        map->EnterStage(c.from);
+        CMissionParam& record = Switch(c.from, c.to, 0);
+        record.m_outgoing.attributes = c.outAttributes;
+        record.m_incoming.attributes = c.inAttributes;
+        record.m_outgoing.type = c.outType;
+        record.m_incoming.type = c.inType;
+        command->NotifyMapEntering(&record);
+        EXPECT_EQ(map->StageRefs(c.from) == 0, c.released) << c.what;
+        map->stages.clear();
+        map->EnterStage(c.from);
+        const int32_t before = map->StageRefs(c.to);
+        command->NotifyMapLeaving(&record);
+        EXPECT_EQ(map->StageRefs(c.to), before + (c.loaded ? 1 : 0)) << c.what;
+        EXPECT_EQ(map->iconRefreshes, c.loaded ? 0 : 1) << c.what;
+    }
+}
+
+TEST_F(WorldSwitch, ArrivingClearsTheReadyFlagAndReappliesTheEquipmentOfARebuiltWorld) {
+    auto* item = Make<CActionItem>(kItemActionId);
+    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    ASSERT_NE(item, nullptr);
+    for (uint32_t changes : {0u, kChangeRebuild}) {
+        item->m_flags &= ~CActionItem::kFlagReapplyEquipment;
+        if (talk != nullptr) talk->worldResume = 0;
+        g_worldReady = 1;
+        CMissionParam& record = Switch(1, 2, changes);
+        command->ArriveWorld(&record);
+        EXPECT_EQ(g_worldReady, 0);
+        EXPECT_EQ((item->m_flags & CActionItem::kFlagReapplyEquipment) != 0, changes != 0) << changes;
+        if (talk != nullptr) EXPECT_EQ(talk->worldResume, 1);
+    }
+}
+
+TEST_F(WorldSwitch, StartingFadesInUnlessATalkHoldsTheFadeUntilItsCaptionEnds) {
+    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    if (talk == nullptr) talk = Make<CCCC>(kCCCCActionId);
+    ASSERT_NE(talk, nullptr);
+    auto* caption = Make<CActionStartCaption>(kStartCaptionActionId);
+    ASSERT_NE(caption, nullptr);
+    const std::string file = zelk_test::write_caption_records({CaptionRecord{7, 0, "c7", "text", "tex"}});
+    ASSERT_TRUE(caption->LoadRecords(file.data(), file.size()));
+    ASSERT_TRUE(caption->ShowById(7, 0));  // a caption is showing
+    struct Case {
+        int32_t hold0, hold1;
+        bool captionDone;
+        bool fades;
+    };
+    for (const Case& c : {Case{0, 0, false, true}, Case{1, 0, false, true}, Case{1, 1, false, false}, Case{1, 1, true, true}}) {
+        if (c.captionDone) caption->Hide();
+        talk->fadeHold[0] = c.hold0;
+        talk->fadeHold[1] = c.hold1;
+        ScreenFadeReset();
+        ScreenFadeSetAlpha(1.0f);
+        g_ScreenFade.target = 1.0f;
+        CMissionParam& record = Switch(1, 1, 0);
+        command->StartWorld(&record);
+        EXPECT_EQ(g_ScreenFade.target == 0.0f, c.fades) << c.hold0 << c.hold1 << c.captionDone;
+    }
+    talk->fadeHold[0] = talk->fadeHold[1] = 0;
+}
+
+TEST_F(WorldSwitch, EnteringARebuiltWorldForgetsTheItemSelectionAndTheStalkersAndAppliesTheAccessories) {
+    auto* item = Make<CActionItem>(kItemActionId);
+    auto* stalkers = Make<CActStalkerManager>(kStalkerManagerActionId);
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(stalkers, nullptr);
+    CFileWdraccessory accessories("data/boot/wdraccessory.bin", 2, 0);
+    g_pFileWdraccessory = &accessories;
+    CMissionStack::SetStageId(12);
+    for (uint32_t changes : {0u, kChangeRebuild}) {
+        item->m_selection = 4;
+        stalkers->stalkerFlag = 1;
+        CMissionParam& record = Switch(3, 12, changes);
+        command->EnterWorld(&record);
+        EXPECT_EQ(item->m_selection == -1, changes != 0) << changes;
+        EXPECT_EQ(stalkers->stalkerFlag, changes != 0 ? 0u : 1u) << changes;
+        EXPECT_EQ(accessories.appliedStage, 12);
+    }
+    g_pFileWdraccessory = nullptr;
+}
+
+TEST_F(WorldSwitch, ANewStageTakesTheLightsItsScenarioNames) {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) lights = Make<CActLightManager>(kLightManagerActionId);
+    ASSERT_NE(lights, nullptr);
+    CScenarioManager::Scenario s;
+    scenarios->m_groups.push_back(CScenarioManager::Group{3, 0, {s}});
+    scenarios->m_currentScenario = 3u << 16;
+    struct Case {
+        int32_t word;
+        int32_t low, high;
+    };
+    for (const Case& c : {Case{(4 << 16) | 9, 9, 4}, Case{-1, -1, -1}}) {
+        scenarios->m_groups.back().scenarios[0].ints[14] = c.word;
+        Switch(1, 2, kChangeWorld);
+        command->SetupStageForMission(2);
+        EXPECT_EQ(lights->stageOverridePair[0], c.low) << c.word;
+        EXPECT_EQ(lights->stageOverridePair[1], c.high) << c.word;
+    }
+}
+
+TEST_F(WorldSwitch, ARebuiltWorldQueuesThePlayerFromItsTemplateAtTheStacksPlace) {
+    auto* fighters = Make<CActionFighterManager>(kFighterManagerActionId);
+    ASSERT_NE(fighters, nullptr);
+    CScenarioManager::Scenario s;
+    s.texts[32] = "UP";
+    s.texts[33] = "wpn0123456";
+    scenarios->m_groups.push_back(CScenarioManager::Group{4, 0, {s}});
+    CMissionStack::SetScenarioId(4u << 16);
+    const float saved[4] = {1.0f, 2.0f, 3.0f, 0.0f};
+    CMissionStack::SetSavedPosition(saved);
+    CMissionStack::SetSavedHeading(0x4000);
+    CMissionParam& record = Switch(1, 2, kChangeRebuild | kChangeSwitch);
+    MakeNameKey(record.m_incoming.playerModelKey, "c_cm_player");
+    const uint32_t pendingBefore = fighters->pendingMask;
+    command->PlacePlayerForMission(nullptr, 0);
+    const uint32_t queued = fighters->pendingMask & ~pendingBefore;
+    ASSERT_NE(queued, 0u);
+    int32_t slot = 0;
+    while (((queued >> (31 - slot)) & 1u) == 0) ++slot;
+    const auto* spawn = static_cast<const FighterSpawnRecord*>(fighters->fighters[slot]);
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_STREQ(spawn->displayName, "\x96\xBC\x96\xB3\x82\xB5");
+    EXPECT_EQ(std::memcmp(spawn->modelKey, record.m_incoming.playerModelKey, 32), 0);
+    EXPECT_STREQ(spawn->eventMotionName, "eMID_NONE");
+    EXPECT_STREQ(spawn->subName, "wpn0123") << "the label is cut to the record's field";
+    EXPECT_EQ(spawn->group, 0xFF);
+    EXPECT_EQ(spawn->position[0], 1.0f);
+    EXPECT_EQ(spawn->position[2], 3.0f);
+    EXPECT_EQ(spawn->heading, 0x4000);
+    EXPECT_EQ(spawn->baseValueA, 300);
+    EXPECT_EQ(spawn->baseValueB, 100);
+    EXPECT_EQ(spawn->height, 185);
+    EXPECT_EQ(spawn->role, kRolePlayer);
+    EXPECT_EQ(spawn->classValue, 1);
+    EXPECT_EQ(spawn->level, 10);
+    EXPECT_EQ(spawn->kind, 1);
+    EXPECT_EQ(spawn->byte97, 0xFF);
+}
+
+TEST_F(WorldSwitch, ABattlesPlayerSlotStandsWhereGivenOrWhereTheStackKeepsItForAFieldScenario) {
+    auto* fighters = Make<CActionFighterManager>(kFighterManagerActionId);
+    auto* placements = Make<CActionDisposeManager>(kDisposeManagerActionId);
+    ASSERT_NE(fighters, nullptr);
+    ASSERT_NE(placements, nullptr);
+    CMission* mission = Manager().m_mainMission;
+    const uint32_t attributes = mission->m_desc.attributes;
+    mission->m_desc.attributes = MISSION_ATTR_BATTLE;
+    mission->m_desc.protagonist = 2;
+    mission->m_stateFlags = 0;
+    CScenarioManager::Scenario field;
+    field.kind = 1;
+    field.ints = {{28, 0}, {35, 1}, {40, 1}};
+    scenarios->m_groups.push_back(CScenarioManager::Group{6, 0, {CScenarioManager::Scenario{}, field}});
+    const float given[4] = {5.0f, 0.0f, 6.0f, 0.0f};
+    const float saved[4] = {-2.0f, 0.0f, -3.0f, 0.0f};
+    CMissionStack::SetSavedPosition(saved);
+    CMissionStack::SetSavedHeading(0x2000);
+    struct Case {
+        const char* what;
+        uint32_t scenario;
+        float x;
+        uint16_t heading;
+    };
+    for (const Case& c : {Case{"a battle of its own", 6u << 16, 5.0f, 0x1000}, Case{"a field scenario", (6u << 16) | 1, -2.0f, 0x2000}}) {
+        scenarios->m_currentScenario = c.scenario;
+        CMissionParam& record = Switch(1, 2, kChangeRebuild);
+        MakeNameKey(record.m_incoming.playerModelKey, "c_cm_fighter");
+        const uint32_t pendingBefore = fighters->pendingMask;
+        command->PlacePlayerForMission(given, 0x1000);
+        EXPECT_EQ(placements->playerSlot.style, 1) << c.what;
+        EXPECT_EQ(placements->playerSlot.costume, 11) << c.what;
+        const uint32_t queued = fighters->pendingMask & ~pendingBefore;
+        ASSERT_NE(queued, 0u) << c.what;
+        int32_t slot = 0;
+        while (((queued >> (31 - slot)) & 1u) == 0) ++slot;
+        const auto* spawn = static_cast<const FighterSpawnRecord*>(fighters->fighters[slot]);
+        EXPECT_EQ(spawn->position[0], c.x) << c.what;
+        EXPECT_EQ(spawn->heading, c.heading) << c.what;
+        EXPECT_EQ(std::memcmp(spawn->modelKey, record.m_incoming.playerModelKey, 32), 0) << c.what;
+    }
+    mission->m_desc.attributes = attributes;
+}
+
+TEST_F(WorldSwitch, TheIncomingPlayerModelIsPreloadedButNotTheStandInModel) {
+    CMission* mission = Manager().m_mainMission;
+    auto* preload = new CHumanPreload();
+    mission->m_preload = preload;
+    CMissionParam& record = Switch(1, 2, 0);
+    MakeNameKey(record.m_incoming.playerModelKey, "c_cm_player");
+    command->PreloadPlayerModel();
+    ASSERT_EQ(preload->count, 1u);
+    EXPECT_EQ(std::memcmp(preload->keys[0], record.m_incoming.playerModelKey, 32), 0);
+    MakeNameKey(record.m_incoming.playerModelKey, "c_cm_hodan");
+    command->PreloadPlayerModel();
+    EXPECT_EQ(preload->count, 1u) << "the stand-in model is never preloaded";
+    mission->DropPreload();
+    command->PreloadPlayerModel();  // no preload: nothing
+}
+
+TEST_F(WorldSwitch, TheWorldResetSkipsOnlyThePreloadStepWithoutACharacterPreload) {
+    CMission* mission = Manager().m_mainMission;
+    for (bool withPreload : {true, false}) {
+        g_arenaSelectFlag = 1;
+        g_SceneSettings.scale = 0.2f;
+        GetMissionVal()->fightMode = 2;
+        CHumanPreload* preload = nullptr;
+        if (withPreload) {
+            preload = new CHumanPreload();
+            uint8_t key[32];
+            CHumanPreload::AddByName(preload, MakeNameKey(key, "c_cm_someone"));
+            mission->m_preload = preload;
+        }
+        command->ResetWorldState();
+        EXPECT_EQ(g_arenaSelectFlag, 0) << withPreload;
+        EXPECT_EQ(g_SceneSettings.scale, 1.0f) << withPreload;
+        EXPECT_EQ(GetMissionVal()->fightMode, 0) << withPreload;
+        if (withPreload) {
+            // Given the entry of the empty name after the one it held.
+            ASSERT_EQ(preload->count, 2u);
+            const uint8_t empty[32] = {};
+            EXPECT_EQ(std::memcmp(preload->keys[1], empty, 32), 0);
+            EXPECT_EQ(preload->ObjectCount(), 0u);
+        }
+        mission->DropPreload();
+    }
+}
+
+TEST_F(WorldSwitch, AFullTalkResetResetsTheEffectsKeepingThePlacedParticlesUnlessTheStageChanges) {
+    auto* particles = Make<CActionPtcMan>(kActionIdPtcMan);
+    ASSERT_NE(particles, nullptr);
+    CCCC* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    struct Case {
+        int32_t full;
+        uint32_t changes;
+        int32_t killAll, trimmed;
+    };
+    for (const Case& c : {Case{1, kChangeWorld | kChangeRebuild, 1, 0}, Case{1, kChangeAttributes, 0, 1},
+                          Case{1, 0, 0, 1}, Case{0, kChangeWorld, 0, 0}}) {
+        Switch(1, 2, c.changes);
+        const int32_t killAll = particles->m_killAllCalls, trimmed = particles->m_ungroupedKills;
+        command->ResetTalk(c.full);
+        EXPECT_EQ(particles->m_killAllCalls - killAll, c.killAll) << c.full << " " << c.changes;
+        EXPECT_EQ(particles->m_ungroupedKills - trimmed, c.trimmed) << c.full << " " << c.changes;
+        if (talk != nullptr && c.full != 0) EXPECT_EQ(talk->state, kCCCCStateClosed);
+    }
+}
+
+TEST_F(WorldSwitch, TheScenarioPlacementIsAskedOfTheScenarioManagerForARealScenario) {
+    command->ApplyScenarioPlacement(-1, 1);
+    EXPECT_TRUE(scenarios->m_placementsApplied.empty());
+    command->ApplyScenarioPlacement(5 << 16, 1);
+    ASSERT_EQ(scenarios->m_placementsApplied.size(), 1u);
+    EXPECT_EQ(scenarios->m_placementsApplied[0], std::make_pair(5 << 16, 1));
+}
+
+class UnreadyGame final : public CActionMinigame {
+public:
+    using CActionMinigame::CActionMinigame;
+    bool IsReady() override { return ready; }
+    bool ready = false;
+};
+
+TEST_F(WorldSwitch, AnActionsReadinessIsItsOwnWhereItHasOne) {
+    const CMissionCompare& compare = *Manager().m_mainMission->m_compare;
+    auto* game = new UnreadyGame(kFirstMinigameActionId, 0, 0, 0);
+    EXPECT_FALSE(compare.IsActionReady(kFirstMinigameActionId));
+    game->ready = true;
+    EXPECT_TRUE(compare.IsActionReady(kFirstMinigameActionId));
+    ASSERT_NE(Make<CActionMap>(kActionMapId), nullptr);
+    EXPECT_TRUE(compare.IsActionReady(kActionMapId)) << "an action without a readiness of its own is ready";
+}
+
+}  // namespace
