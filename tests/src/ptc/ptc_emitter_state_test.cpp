@@ -2,11 +2,17 @@
 // and skips, read back from the recording render context.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/transform_state.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"
@@ -199,4 +205,126 @@ TEST(PtcEmitterState, EchoTrailsShiftByWholeIntervalsAndSurviveAClockThatWentBac
     f.ins->AdvanceTime(10);
     f.ins->UpdateTrails(0, wind, 3000.0f);
     EXPECT_EQ(f.ins->Trails(0)[0].lastPhase, 10);
+}
+
+namespace {
+
+// A camera at the origin looking down -z, 90 degrees high, over a 1280 x 720 viewport and target; the
+// projection is written out so that the pixels below come out exact.
+void SetCompositeCamera(vqd::render_context* c) {
+    c->transform.target_size = vqd::float4{{1280.0f, 720.0f, 1.0f / 1280.0f, 1.0f / 720.0f}};
+    const int32_t viewport[4] = {0, 0, 1280, 720};
+    vqd::gs_set_viewport(viewport);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float projection[16] = {0.5625f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, -1, 0, 0, -0.1f, 0};
+    vqd::gs_set_view_matrix(identity);
+    vqd::gs_set_projection_matrix(projection);
+}
+
+std::vector<std::array<int32_t, 4>> ScissorRects(const zelk_test::recording_context& rec) {
+    std::vector<std::array<int32_t, 4>> out;
+    for (const vqd::cpacket* p : rec.packets())
+        if (vqd::gs_packet_kind_of(p) == vqd::kPacketSetScissor) {
+            const auto* s = reinterpret_cast<const vqd::cpacket_cmd_set_scissor*>(p);
+            out.push_back({s->rect[0], s->rect[1], s->rect[2], s->rect[3]});
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST(PtcEmitterDraw, OffscreenEmitterIsCompositedBackOverItsBoxWithOneScreenTriangle) {
+    zelk_test::recording_context rec;
+    SetCompositeCamera(rec.context());
+    Fixture f(3000, kPtcEmitOffscreen);
+    f.emitter->box[2] = -9.0f;
+    f.emitter->halfExtents[0] = f.emitter->halfExtents[1] = f.emitter->halfExtents[2] = 1.0f;
+    f.emitter->compositeColour = 0x80FF4020u;
+    f.Place(0.0f);
+    rec.clear();
+    PtcViewParams view;
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+
+    ASSERT_EQ(f.times.size(), 1u);  // the particles themselves, into the off-screen target
+    // The near face (z = -8) spans 595-685 by 315-405 pixels; then the reset.
+    const auto rects = ScissorRects(rec);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], (std::array<int32_t, 4>{595, 315, 685, 405}));
+    EXPECT_EQ(rects[1], (std::array<int32_t, 4>{0, 0, 1280, 720}));
+
+    const auto draws = rec.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].kind, 4u);  // a triangle list
+    ASSERT_EQ(draws[0].count, 3u);
+    ASSERT_EQ(draws[0].stride, 24u);
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const float e = 0.5f / 3840.0f, g = 0.5f / 2160.0f;
+    const V want[3] = {{0, 0, 0, 0x80FF4020u, -e, -g},
+                       {0, 2160, 0, 0x80FF4020u, -e, 2 - g},
+                       {3840, 0, 0, 0x80FF4020u, 2 - e, -g}};
+    for (int i = 0; i < 3; ++i) {
+        V got;
+        std::memcpy(&got, draws[0].vertices.data() + i * sizeof(V), sizeof got);
+        EXPECT_EQ(got.x, want[i].x) << i;
+        EXPECT_EQ(got.y, want[i].y) << i;
+        EXPECT_EQ(got.colour, want[i].colour) << i;
+        EXPECT_FLOAT_EQ(got.u, want[i].u) << i;
+        EXPECT_FLOAT_EQ(got.v, want[i].v) << i;
+    }
+    EXPECT_EQ(rec.context()->blend_key & 0xF, 3u);
+}
+
+TEST(PtcEmitterDraw, CompositeRectangleOfABoxAroundOrBehindTheCamera) {
+    struct Case {
+        float x, z, half;
+        std::array<int32_t, 4> rect;
+    };
+    const Case cases[] = {
+        {0.0f, -9.0f, 1.0f, {595, 315, 685, 405}},   // wholly in front
+        {0.5f, 0.0f, 1.0f, {0, 0, 1280, 720}},       // corners behind on both sides
+        {-3.0f, 3.0f, 1.0f, {0, 0, 0, 720}},         // wholly behind, on the left: an empty rectangle
+        {3.0f, -0.5f, 1.0f, {1120, 0, 1280, 720}},   // the far face in front, the near one behind on the right
+    };
+    for (const Case& k : cases) {
+        zelk_test::recording_context rec;
+        SetCompositeCamera(rec.context());
+        Fixture f(3000, kPtcEmitOffscreen);
+        f.emitter->box[0] = k.x;
+        f.emitter->box[2] = k.z;
+        f.emitter->halfExtents[0] = f.emitter->halfExtents[1] = f.emitter->halfExtents[2] = k.half;
+        int32_t rect[4];
+        f.emitter->CompositeRect(*f.ins, rect);
+        EXPECT_EQ((std::array<int32_t, 4>{rect[0], rect[1], rect[2], rect[3]}), k.rect) << k.x << " " << k.z;
+    }
+}
+
+TEST(PtcEmitterDraw, CompositeOfADepthShiftedBodyDrawsWithoutBiasAndRestoresIt) {
+    zelk_test::recording_context rec;
+    SetCompositeCamera(rec.context());
+    Fixture f(3000, kPtcEmitOffscreen);
+    f.emitter->box[2] = -9.0f;
+    f.emitter->halfExtents[0] = f.emitter->halfExtents[1] = f.emitter->halfExtents[2] = 1.0f;
+    f.body->depthShiftDistance = 2.0f;
+    f.Place(0.0f);
+    const float forward[3] = {0, 0, -1};
+    const vqd::matrix4& vp = rec.context()->transform.view_projection;
+    f.ins->ComputeDepthShifts(vp.m, forward);
+    ASSERT_NE(f.ins->GetDepthShift(0), 0.0f);
+    vqd::gs_set_depth_bias(f.ins->GetDepthShift(0), 0.0f);  // as the body draw sets it
+    const uint64_t shifted = rec.context()->raster_key;
+    rec.clear();
+    PtcViewParams view;
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+
+    const vqd::cpacket_draw_up* triangle = nullptr;
+    for (const vqd::cpacket* p : rec.packets())
+        if (vqd::gs_packet_kind_of(p) == vqd::kPacketDrawUp) triangle = reinterpret_cast<const vqd::cpacket_draw_up*>(p);
+    ASSERT_NE(triangle, nullptr);
+    ASSERT_NE(triangle->base.header.state_mask & 1u, 0u);
+    EXPECT_EQ((triangle->base.raster_key >> 8) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(rec.context()->raster_key, shifted);
 }
