@@ -121,6 +121,10 @@ public:
     // The emitter draw (emitter m of the body, view record of the frame and body).
     void Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewParams* view);
     void DrawEchoes(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewParams* view);
+    // A camera-relative emitter draws under the world matrix turned by the camera (pushed on the matrix
+    // stack, or set directly without one) and gets the previous world back afterwards.
+    bool BeginCameraRelative(const PtcViewParams& view);
+    void EndCameraRelative();
     // Returns to the remembered target and draws target 42 back over the screen rectangle of the
     // emitter's box.
     void Composite(CPtcIns* instance, const CPtcBody* body, const PtcViewParams* view);
@@ -154,4 +158,6 @@ public:
     int32_t compositeBlendIndex = 0;
     uint32_t compositeColour = 0;
     int32_t savedTarget = kPtcNoTarget;
+    float savedWorld[16] = {};
+    bool savedWorldOnStack = false;
 };

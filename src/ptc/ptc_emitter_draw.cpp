@@ -19,6 +19,7 @@
 #include "src/ptc/ptc_ins.h"
 #include "src/render_target/render_target.h"
 #include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
 #include "src/effect/effect_screen_bounds.h"
 
 namespace {
@@ -165,7 +166,9 @@ void CPtcEmit::Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewP
     if ((flags & kPtcEmitWhite) == 0) std::memcpy(colour, view->colour, sizeof colour);
     for (int c = 0; c < 3; ++c) colour[c] *= params[8][2];
     WriteVs(kRegColour, colour, 1);
-    vqd::gs_set_blend_mode((flags & kPtcEmitBlendMode0) ? 0 : 1);
+    // The blend word's low four bits take the emitter's blend index (the composite's while it draws off
+    // screen) in place of the plain mode (0 with flag 0x2000, else 1) the same bits would hold.
+    vqd::gs_set_blend_mode(IsOffscreen() ? compositeBlendIndex : blendIndex);
 
     if (embeddedTexture != -1) vqd::gs_set_texture_unit(0, embeddedTexture);
     if (textures[0] != -1) vqd::gs_set_texture_unit(0, textures[0]);
@@ -174,8 +177,50 @@ void CPtcEmit::Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewP
 
     instance->UploadSpawnHistory(view->bodyIndex, m);
     if (instance->Trails(view->bodyIndex) != nullptr && HasTrail()) instance->UploadTrail(view->bodyIndex, m);
+    const bool turned = IsCameraRelative() && BeginCameraRelative(*view);
     DrawEchoes(m, instance, body, view);
+    if (turned) EndCameraRelative();
     Composite(instance, body, view);
+}
+
+bool CPtcEmit::BeginCameraRelative(const PtcViewParams& view) {
+    // The rotation becomes the camera's (the first three rows of its transposed matrix) times the world
+    // rotation; the translation stays.
+    const auto turn = [&view](float* m) {
+        float r[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) r[i][j] = m[4 * i + j];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m[4 * i + j] = view.cameraTransposed[i][0] * r[0][j] + view.cameraTransposed[i][1] * r[1][j] +
+                               view.cameraTransposed[i][2] * r[2][j];
+    };
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    if (stack != nullptr && stack->top != nullptr) {
+        if (!stack->push()) return false;
+        turn(stack->top);
+        vqd::gs_set_world_from_stack();
+        savedWorldOnStack = true;
+        return true;
+    }
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr) return false;
+    std::memcpy(savedWorld, &c->transform.world, sizeof savedWorld);
+    float m[16];
+    std::memcpy(m, savedWorld, sizeof m);
+    turn(m);
+    vqd::gs_set_world_matrix(m);
+    savedWorldOnStack = false;
+    return true;
+}
+
+void CPtcEmit::EndCameraRelative() {
+    if (savedWorldOnStack) {
+        if (vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack()) stack->pop();
+        vqd::gs_set_world_from_stack();
+    } else {
+        vqd::gs_set_world_matrix(savedWorld);
+    }
 }
 
 void CPtcEmit::DrawEchoes(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewParams* view) {
@@ -258,7 +303,9 @@ void CPtcEmit::Composite(CPtcIns* instance, const CPtcBody* /*body*/, const PtcV
     if (!IsOffscreen()) return;
     if (savedTarget != kPtcNoTarget) CRenderTarget::Select(savedTarget);
     savedTarget = kPtcNoTarget;
-    vqd::gs_set_blend_mode(3);
+    // The composite blends by the emitter's own blend index (it takes the place of the composite mode 3:
+    // both are the low four bits of the blend word).
+    vqd::gs_set_blend_mode(blendIndex);
     // The body's depth shift placed its particles in the off-screen target; the composite is a screen draw.
     const float shift = instance != nullptr && view != nullptr ? instance->GetDepthShift(view->bodyIndex) : 0.0f;
     if (shift != 0.0f) vqd::gs_set_depth_bias(0.0f, 0.0f);

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/matrix_stack.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"
@@ -21,16 +23,21 @@
 
 namespace {
 
-// A source that records, at each draw, the time and fade registers the emitter set for it.
+// A source that records, at each draw, the time and fade registers the emitter set for it, the blend
+// selected and the world matrix.
 struct RecordingSource : CPtcSrc {
     std::vector<float>* times;
     std::vector<float>* fades;
+    uint32_t blend = 0;
+    vqd::matrix4 world = {};
     RecordingSource(std::vector<float>* t, std::vector<float>* f) : times(t), fades(f) {}
     size_t Parse(const uint8_t*, size_t, const PtcEmitValues&) override { return 0; }
     void Draw() override {
         const vqd::render_context* c = vqd::gs_current_render_context();
         times->push_back(c->vs_registers[234].v[2]);
         fades->push_back(c->vs_registers[238].v[3]);
+        blend = uint32_t(c->blend_key & 0xF);
+        world = c->transform.world;
     }
 };
 
@@ -39,6 +46,7 @@ struct Fixture {
     std::unique_ptr<CPtcIns> ins;
     std::vector<float> times, fades;
     CPtcEmit* emitter = nullptr;
+    RecordingSource* source = nullptr;
 
     explicit Fixture(int32_t period, uint32_t emitterFlags = 0, int32_t echoes = 0, uint32_t bodyFlags = 0) {
         body->id = 5;
@@ -54,7 +62,8 @@ struct Fixture {
         emitter->params[8][2] = 1.0f;
         emitter->params[12][3] = 1500.0f;
         emitter->echoCount = echoes;
-        emitter->AddSource(new RecordingSource(&times, &fades));
+        source = new RecordingSource(&times, &fades);
+        emitter->AddSource(source);
         body->AddEmitter(emitter);
         body->echoCountMax = echoes;
         CPtcBody* list[1] = {body.get()};
@@ -240,6 +249,8 @@ TEST(PtcEmitterDraw, OffscreenEmitterIsCompositedBackOverItsBoxWithOneScreenTria
     f.emitter->box[2] = -9.0f;
     f.emitter->halfExtents[0] = f.emitter->halfExtents[1] = f.emitter->halfExtents[2] = 1.0f;
     f.emitter->compositeColour = 0x80FF4020u;
+    f.emitter->blendIndex = 5;
+    f.emitter->compositeBlendIndex = 6;
     f.Place(0.0f);
     rec.clear();
     PtcViewParams view;
@@ -275,7 +286,8 @@ TEST(PtcEmitterDraw, OffscreenEmitterIsCompositedBackOverItsBoxWithOneScreenTria
         EXPECT_FLOAT_EQ(got.u, want[i].u) << i;
         EXPECT_FLOAT_EQ(got.v, want[i].v) << i;
     }
-    EXPECT_EQ(rec.context()->blend_key & 0xF, 3u);
+    EXPECT_EQ(f.source->blend, 6u) << "the particles go into the target with the composite's blend";
+    EXPECT_EQ(rec.context()->blend_key & 0xF, 5u) << "and come back with the emitter's own";
 }
 
 TEST(PtcEmitterDraw, CompositeRectangleOfABoxAroundOrBehindTheCamera) {
@@ -327,4 +339,36 @@ TEST(PtcEmitterDraw, CompositeOfADepthShiftedBodyDrawsWithoutBiasAndRestoresIt) 
     ASSERT_NE(triangle->base.header.state_mask & 1u, 0u);
     EXPECT_EQ((triangle->base.raster_key >> 8) & 0xFFFFFFu, 0u);
     EXPECT_EQ(rec.context()->raster_key, shifted);
+}
+
+TEST(PtcEmitterDraw, BlendIndexAndCameraRelativeWorld) {
+    zelk_test::recording_context rec;
+    Fixture f(3000, kPtcEmitCameraRelative);
+    f.emitter->blendIndex = 4;
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    vqd::gs_set_world_matrix(world);
+    // A camera turned a right angle about the vertical: its transposed rows 0-2 carry the turn.
+    PtcViewParams view;
+    const float turn[4][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}};
+    std::memcpy(view.cameraTransposed, turn, sizeof turn);
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+    ASSERT_EQ(f.times.size(), 1u);
+    EXPECT_EQ(f.source->blend, 4u);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(f.source->world.m[i][j], turn[i][j]) << i << j;
+    EXPECT_FLOAT_EQ(f.source->world.m[3][0], 7.0f) << "the translation stays";
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&rec.context()->transform.world.m[0][0])[i], world[i]) << "restored";
+
+    // On the matrix stack the turned matrix is pushed and popped.
+    vqd::gs_create_matrix_stacks(16);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->load(world);
+    const uint32_t depth = stack->depth;
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+    EXPECT_FLOAT_EQ(f.source->world.m[0][2], -1.0f);
+    EXPECT_EQ(stack->depth, depth);
+    EXPECT_FLOAT_EQ(rec.context()->transform.world.m[0][0], 1.0f);
+    stack->load_identity();
+    vqd::gs_destroy_matrix_stacks();
 }
