@@ -13,6 +13,7 @@
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/transform_state.h"
+#include "src/light_manager/light_manager.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"
@@ -61,6 +62,24 @@ void WriteCameraRows(uint32_t first, const PtcViewParams& view) {
                               view.cameraTransposed[3][r]};
         WritePs(first + uint32_t(r), row, 1);
     }
+}
+
+// The stage's directional light alone: the stage point lights are cleared.
+void BindDirLightOnly() {
+    if (CActLightManager* lights = GetLightManager()) {
+        lights->BindStageDirLight();
+        lights->UnbindStageLights();
+    }
+}
+
+// The stage's directional light and the stage point lights the instance sampled.
+void BindSampledLights(const CPtcIns& instance, const PtcViewParams& view) {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    const float* w = instance.GetWorldMatrix();
+    const float at[4] = {w[12], w[13], w[14], 1.0f};
+    lights->BindStageDirLight();
+    lights->BindStageLightsForModel(at, static_cast<const uint16_t*>(view.lightSample), view.lightSampleCount);
 }
 
 bool RefractionRequested() { return g_pRenderTarget != nullptr && g_pRenderTarget->m_refractionCopy != 0; }
@@ -133,13 +152,22 @@ void CPtcEmit::Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewP
     }
     WriteVs(kRegParams, &upload[0][0], kPtcParamVectors);
 
-    if (flags & (kPtcEmitStageLights | kPtcEmitPixelParams)) vqd::gs_set_color_block(kLitColourBlock);
+    if (flags & (kPtcEmitStageLights | kPtcEmitPixelParams)) {
+        if (SamplesSceneLights() && view->lightSample != nullptr && view->lightSampleCount > 0)
+            BindSampledLights(*instance, *view);
+        else
+            BindDirLightOnly();
+        vqd::gs_set_color_block(kLitColourBlock);
+    }
     if (flags & kPtcEmitUpright) {
         WriteVs(kRegSide, view->side, 1);
         WriteVs(kRegSide + 1, view->tilt, 1);
     }
     if (flags & (kPtcEmitTinted | kPtcEmitTintedReset)) {
-        if (flags & kPtcEmitTintedReset) vqd::gs_set_color_block(kLitColourBlock);
+        if (flags & kPtcEmitTintedReset) {
+            BindDirLightOnly();
+            vqd::gs_set_color_block(kLitColourBlock);
+        }
         const float a = params[7][3];
         const float tint[4] = {a * view->lightColour[0] + 1.0f - a, a * view->lightColour[1] + 1.0f - a,
                                a * view->lightColour[2] + 1.0f - a, 1.0f};

@@ -19,6 +19,7 @@
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"
 #include "src/ptc/ptc_ins.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -372,3 +373,41 @@ TEST(PtcEmitterDraw, BlendIndexAndCameraRelativeWorld) {
     stack->load_identity();
     vqd::gs_destroy_matrix_stacks();
 }
+
+namespace {
+
+using PtcLitEmitterTest = light_manager_test::LightManagerTest;
+
+TEST_F(PtcLitEmitterTest, ALitEmitterBindsTheStageLightsItsInstanceSampledOrTheDirectionalLightAlone) {
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, -5, 10, kPointLightStage)), 7);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(9, 40, 0, -5, 10, kPointLightStage)), 9);
+    lights->PostUpdate();
+    struct Case {
+        const char* name;
+        uint32_t emitterFlags;
+        bool sampled;  // the sampled stage light is bound, else the stage point lights are cleared
+    } cases[] = {
+        {"samples the scene lights", kPtcEmitStageLights | kPtcEmitSamplesLights, true},
+        {"lit without sampling", kPtcEmitStageLights, false},
+        {"tinted with the reset", kPtcEmitTintedReset | kPtcEmitSamplesLights, false},
+    };
+    for (const Case& k : cases) {
+        Fixture f(3000, k.emitterFlags, 0, kPtcBodySamplesLights);
+        f.Place(0.0f);  // the move takes the nearest stage lights: light 7 only
+        ASSERT_EQ(f.ins->GetLightSampleCount(), 1) << k.name;
+        EXPECT_EQ(f.ins->GetLightSample()[0], 7) << k.name;
+        lights->lastBinding[0] = {1, -1, -1, -1, 1};
+        PtcViewParams view;
+        f.Draw(&view);
+        ASSERT_EQ(f.times.size(), 1u) << k.name;
+        if (k.sampled) {
+            EXPECT_EQ(lights->lastBinding[0].count, 1) << k.name;
+            EXPECT_EQ(lights->lastBinding[0].idA, 7) << k.name;
+        } else {
+            EXPECT_EQ(lights->lastBinding[0].valid, 0) << k.name;
+            EXPECT_EQ(lights->lastBinding[0].kind, 1) << k.name;
+        }
+    }
+}
+
+}  // namespace
