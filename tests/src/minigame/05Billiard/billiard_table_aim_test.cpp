@@ -38,10 +38,10 @@ struct RecordedShape {
 std::vector<RecordedShape> RecordedShapes(const zelk_test::recording_context& rec) {
     std::vector<RecordedShape> out;
     for (const vqd::cpacket* h : rec.packets()) {
-        const uint32_t kind = vqd::gs_packet_kind_of(h);
-        if (kind < vqd::kPacketDebugShapeFirst || kind >= vqd::kPacketDebugShapeFirst + vqd::kShapeCount) continue;
+        const uint32_t kind = vqd::gs_packet_kind_of(h), first = vqd::kPacketDebugShapeFirst;
+        if (kind < first || kind >= first + uint32_t(vqd::kShapeCount)) continue;
         const auto* d = reinterpret_cast<const vqd::cpacket_primitive_draw*>(h);
-        RecordedShape r{kind - vqd::kPacketDebugShapeFirst, d->color, {}};
+        RecordedShape r{kind - first, d->color, {}};
         const uint8_t* block = vqd::g_render.frame_base + d->data_offset + vqd::kDebugShapeCameraBytes;
         std::memcpy(r.p, block, std::min<size_t>(sizeof r.p, vqd::kDebugShapeParameterBytes[r.shape]));
         out.push_back(r);
