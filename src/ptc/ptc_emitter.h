@@ -43,6 +43,9 @@ constexpr size_t kPtcTextureNameSize = 32;
 constexpr size_t kPtcPathSize = 260;
 constexpr int32_t kPtcNoTarget = 43;
 constexpr int32_t kPtcMaxEchoes = 32;
+// The virtual screen the off-screen composite's triangle is laid out on.
+constexpr float kPtcVirtualScreenWidth = 1920.0f;
+constexpr float kPtcVirtualScreenHeight = 1080.0f;
 
 // A float from data truncated to an int32: saturated at the int32 limits, 0 for NaN.
 inline int32_t PtcTruncate(double v) {
@@ -118,7 +121,16 @@ public:
     // The emitter draw (emitter m of the body, view record of the frame and body).
     void Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewParams* view);
     void DrawEchoes(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewParams* view);
+    // A camera-relative emitter draws under the world matrix turned by the camera (pushed on the matrix
+    // stack, or set directly without one) and gets the previous world back afterwards.
+    bool BeginCameraRelative(const PtcViewParams& view);
+    void EndCameraRelative();
+    // Returns to the remembered target and draws target 42 back over the screen rectangle of the
+    // emitter's box.
     void Composite(CPtcIns* instance, const CPtcBody* body, const PtcViewParams* view);
+    // The pixel rectangle (x0, y0, x1, y1) of the emitter's box under the instance's world matrix and the
+    // current camera, clamped to the viewport; a corner behind the camera opens it to the edge on its side.
+    void CompositeRect(const CPtcIns& instance, int32_t out[4]) const;
 
     float params[kPtcParamVectors][4] = {};
     CPtcSrc* sources[kPtcMaxSources] = {};
@@ -146,4 +158,6 @@ public:
     int32_t compositeBlendIndex = 0;
     uint32_t compositeColour = 0;
     int32_t savedTarget = kPtcNoTarget;
+    float savedWorld[16] = {};
+    bool savedWorldOnStack = false;
 };

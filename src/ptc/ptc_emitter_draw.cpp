@@ -1,5 +1,6 @@
 // The emitter draw: the constants the particle shaders read for one emitter of one body, the textures and
 // blend state, the echo draws and the off-screen composite.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -9,12 +10,17 @@
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/transform_state.h"
+#include "src/light_manager/light_manager.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"
 #include "src/ptc/ptc_ins.h"
 #include "src/render_target/render_target.h"
 #include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
 #include "src/effect/effect_screen_bounds.h"
 
 namespace {
@@ -33,12 +39,47 @@ constexpr int32_t kDepthTarget = 3;
 constexpr int32_t kSceneColourTarget = 10;
 constexpr int32_t kCompositeSceneTarget = 11;
 constexpr uint32_t kLitColourBlock[4] = {0x00010008u, 0u, 0xFFFFFFFFu, 0x00FFFFFFu};
+constexpr uint32_t kCompositeRectFlags = 7;
+
+struct CompositeVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(CompositeVertex) == 24);
 
 void WriteVs(uint32_t first, const float* data, uint32_t count) {
     if (vqd::render_context* c = vqd::gs_current_render_context()) vqd::gs_write_vs_registers(c, first, data, count);
 }
 void WritePs(uint32_t first, const float* data, uint32_t count) {
     if (vqd::render_context* c = vqd::gs_current_render_context()) vqd::gs_write_ps_registers(c, first, data, count);
+}
+
+// Rows 0 to 2 of the camera matrix (the columns of its transposed copy) into three pixel registers.
+void WriteCameraRows(uint32_t first, const PtcViewParams& view) {
+    for (int r = 0; r < 3; ++r) {
+        const float row[4] = {view.cameraTransposed[0][r], view.cameraTransposed[1][r], view.cameraTransposed[2][r],
+                              view.cameraTransposed[3][r]};
+        WritePs(first + uint32_t(r), row, 1);
+    }
+}
+
+// The stage's directional light alone: the stage point lights are cleared.
+void BindDirLightOnly() {
+    if (CActLightManager* lights = GetLightManager()) {
+        lights->BindStageDirLight();
+        lights->UnbindStageLights();
+    }
+}
+
+// The stage's directional light and the stage point lights the instance sampled.
+void BindSampledLights(const CPtcIns& instance, const PtcViewParams& view) {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) return;
+    const float* w = instance.GetWorldMatrix();
+    const float at[4] = {w[12], w[13], w[14], 1.0f};
+    lights->BindStageDirLight();
+    lights->BindStageLightsForModel(at, static_cast<const uint16_t*>(view.lightSample), view.lightSampleCount);
 }
 
 bool RefractionRequested() { return g_pRenderTarget != nullptr && g_pRenderTarget->m_refractionCopy != 0; }
@@ -111,13 +152,22 @@ void CPtcEmit::Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewP
     }
     WriteVs(kRegParams, &upload[0][0], kPtcParamVectors);
 
-    if (flags & (kPtcEmitStageLights | kPtcEmitPixelParams)) vqd::gs_set_color_block(kLitColourBlock);
+    if (flags & (kPtcEmitStageLights | kPtcEmitPixelParams)) {
+        if (SamplesSceneLights() && view->lightSample != nullptr && view->lightSampleCount > 0)
+            BindSampledLights(*instance, *view);
+        else
+            BindDirLightOnly();
+        vqd::gs_set_color_block(kLitColourBlock);
+    }
     if (flags & kPtcEmitUpright) {
         WriteVs(kRegSide, view->side, 1);
         WriteVs(kRegSide + 1, view->tilt, 1);
     }
     if (flags & (kPtcEmitTinted | kPtcEmitTintedReset)) {
-        if (flags & kPtcEmitTintedReset) vqd::gs_set_color_block(kLitColourBlock);
+        if (flags & kPtcEmitTintedReset) {
+            BindDirLightOnly();
+            vqd::gs_set_color_block(kLitColourBlock);
+        }
         const float a = params[7][3];
         const float tint[4] = {a * view->lightColour[0] + 1.0f - a, a * view->lightColour[1] + 1.0f - a,
                                a * view->lightColour[2] + 1.0f - a, 1.0f};
@@ -139,17 +189,14 @@ void CPtcEmit::Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewP
         const float c[4] = {0.0f, 0.0f, 0.0f, softDepth};
         WritePs(kRegPixel, c, 1);
     }
-    if (flags & kPtcEmitThirdTexture)
-        for (int r = 0; r < 3; ++r) {
-            const float row[4] = {view->cameraTransposed[0][r], view->cameraTransposed[1][r],
-                                  view->cameraTransposed[2][r], view->cameraTransposed[3][r]};
-            WritePs(kRegPixelCamera + uint32_t(r), row, 1);
-        }
+    if (flags & kPtcEmitThirdTexture) WriteCameraRows(kRegPixelCamera, *view);
     float colour[4] = {1, 1, 1, 1};
     if ((flags & kPtcEmitWhite) == 0) std::memcpy(colour, view->colour, sizeof colour);
     for (int c = 0; c < 3; ++c) colour[c] *= params[8][2];
     WriteVs(kRegColour, colour, 1);
-    vqd::gs_set_blend_mode((flags & kPtcEmitBlendMode0) ? 0 : 1);
+    // The blend word's low four bits take the emitter's blend index (the composite's while it draws off
+    // screen) in place of the plain mode (0 with flag 0x2000, else 1) the same bits would hold.
+    vqd::gs_set_blend_mode(IsOffscreen() ? compositeBlendIndex : blendIndex);
 
     if (embeddedTexture != -1) vqd::gs_set_texture_unit(0, embeddedTexture);
     if (textures[0] != -1) vqd::gs_set_texture_unit(0, textures[0]);
@@ -158,8 +205,50 @@ void CPtcEmit::Draw(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewP
 
     instance->UploadSpawnHistory(view->bodyIndex, m);
     if (instance->Trails(view->bodyIndex) != nullptr && HasTrail()) instance->UploadTrail(view->bodyIndex, m);
+    const bool turned = IsCameraRelative() && BeginCameraRelative(*view);
     DrawEchoes(m, instance, body, view);
+    if (turned) EndCameraRelative();
     Composite(instance, body, view);
+}
+
+bool CPtcEmit::BeginCameraRelative(const PtcViewParams& view) {
+    // The rotation becomes the camera's (the first three rows of its transposed matrix) times the world
+    // rotation; the translation stays.
+    const auto turn = [&view](float* m) {
+        float r[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) r[i][j] = m[4 * i + j];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m[4 * i + j] = view.cameraTransposed[i][0] * r[0][j] + view.cameraTransposed[i][1] * r[1][j] +
+                               view.cameraTransposed[i][2] * r[2][j];
+    };
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    if (stack != nullptr && stack->top != nullptr) {
+        if (!stack->push()) return false;
+        turn(stack->top);
+        vqd::gs_set_world_from_stack();
+        savedWorldOnStack = true;
+        return true;
+    }
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr) return false;
+    std::memcpy(savedWorld, &c->transform.world, sizeof savedWorld);
+    float m[16];
+    std::memcpy(m, savedWorld, sizeof m);
+    turn(m);
+    vqd::gs_set_world_matrix(m);
+    savedWorldOnStack = false;
+    return true;
+}
+
+void CPtcEmit::EndCameraRelative() {
+    if (savedWorldOnStack) {
+        if (vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack()) stack->pop();
+        vqd::gs_set_world_from_stack();
+    } else {
+        vqd::gs_set_world_matrix(savedWorld);
+    }
 }
 
 void CPtcEmit::DrawEchoes(int32_t m, CPtcIns* instance, const CPtcBody* body, PtcViewParams* view) {
@@ -187,20 +276,96 @@ void CPtcEmit::DrawEchoes(int32_t m, CPtcIns* instance, const CPtcBody* body, Pt
     }
 }
 
-void CPtcEmit::Composite(CPtcIns* /*instance*/, const CPtcBody* /*body*/, const PtcViewParams* view) {
+void CPtcEmit::CompositeRect(const CPtcIns& instance, int32_t out[4]) const {
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    out[0] = out[1] = out[2] = out[3] = 0;
+    if (c == nullptr) return;
+    const vqd::render_transform_block& t = c->transform;
+    const float left = t.viewport_origin.v[0], top = t.viewport_origin.v[1];
+    const float right = left + t.viewport_size.v[0], bottom = top + t.viewport_size.v[1];
+    float x0 = right, y0 = bottom, x1 = left, y1 = top;  // empty until a corner extends it
+    const float* w = instance.GetWorldMatrix();
+    for (int32_t k = 0; k < 8; ++k) {
+        const float local[3] = {box[0] + ((k & 1) ? halfExtents[0] : -halfExtents[0]),
+                                box[1] + ((k & 2) ? halfExtents[1] : -halfExtents[1]),
+                                box[2] + ((k & 4) ? halfExtents[2] : -halfExtents[2])};
+        float p[3];
+        for (int j = 0; j < 3; ++j) p[j] = local[0] * w[j] + local[1] * w[4 + j] + local[2] * w[8 + j] + w[12 + j];
+        float clip[4], eye[4];
+        for (int j = 0; j < 4; ++j) {
+            clip[j] = p[0] * t.view_projection.m[0][j] + p[1] * t.view_projection.m[1][j] +
+                      p[2] * t.view_projection.m[2][j] + t.view_projection.m[3][j];
+            eye[j] = p[0] * t.view.m[0][j] + p[1] * t.view.m[1][j] + p[2] * t.view.m[2][j] + t.view.m[3][j];
+        }
+        if (clip[3] > 0.0f) {
+            const float sx = left + (0.5f + 0.5f * clip[0] / clip[3]) * t.viewport_size.v[0];
+            const float sy = top + (0.5f - 0.5f * clip[1] / clip[3]) * t.viewport_size.v[1];
+            x0 = std::min(x0, sx);
+            x1 = std::max(x1, sx);
+            y0 = std::min(y0, sy);
+            y1 = std::max(y1, sy);
+        } else {
+            // Behind the camera the projection folds over: the corner's side opens the rectangle to that
+            // edge over the whole height.
+            y0 = top;
+            y1 = bottom;
+            if (eye[0] < 0.0f)
+                x0 = left;
+            else
+                x1 = right;
+        }
+    }
+    x0 = std::clamp(x0, left, right);
+    x1 = std::clamp(x1, left, right);
+    y0 = std::clamp(y0, top, bottom);
+    y1 = std::clamp(y1, top, bottom);
+    if (x1 < x0) x1 = x0;
+    if (y1 < y0) y1 = y0;
+    out[0] = int32_t(std::floor(x0));
+    out[1] = int32_t(std::floor(y0));
+    out[2] = int32_t(std::ceil(x1));
+    out[3] = int32_t(std::ceil(y1));
+}
+
+void CPtcEmit::Composite(CPtcIns* instance, const CPtcBody* /*body*/, const PtcViewParams* view) {
     if (!IsOffscreen()) return;
     if (savedTarget != kPtcNoTarget) CRenderTarget::Select(savedTarget);
     savedTarget = kPtcNoTarget;
-    vqd::gs_set_blend_mode(3);
+    // The composite blends by the emitter's own blend index (it takes the place of the composite mode 3:
+    // both are the low four bits of the blend word).
+    vqd::gs_set_blend_mode(blendIndex);
+    // The body's depth shift placed its particles in the off-screen target; the composite is a screen draw.
+    const float shift = instance != nullptr && view != nullptr ? instance->GetDepthShift(view->bodyIndex) : 0.0f;
+    if (shift != 0.0f) vqd::gs_set_depth_bias(0.0f, 0.0f);
     if (flags & kPtcEmitCompositeLight) {
         WritePs(kRegPixel, compositeA, 1);
         WritePs(kRegPixel + 1, compositeB, 1);
         WritePs(kRegPixel + 2, view->lightDirection, 1);
         WritePs(kRegPixel + 3, view->halfVector, 1);
+        if (flags & kPtcEmitCompositeCamera) WriteCameraRows(kRegPixel + 4, *view);
     } else {
         WritePs(kRegPixel, compositeA, 1);
+        if (flags & kPtcEmitCompositeCamera) WriteCameraRows(kRegPixel + 1, *view);
         if (flags & kPtcEmitCompositeScene) CRenderTarget::SetTexture(kCompositeSceneTarget, 1);
     }
     if ((flags & kPtcEmitCompositeCamera) && compositeTexture != -1) vqd::gs_set_texture_unit(4, compositeTexture);
     CRenderTarget::SetTexture(kOffscreenTarget, 0);
+
+    if (instance != nullptr) {
+        int32_t rect[4];
+        CompositeRect(*instance, rect);
+        vqd::gs_set_screen_rect(rect, kCompositeRectFlags);
+    }
+    // One triangle over twice the virtual screen covers it whole; the texture coordinates keep the
+    // target's texels on the pixel centres.
+    const float w = kPtcVirtualScreenWidth, h = kPtcVirtualScreenHeight;
+    const float e = 0.5f / (2.0f * w), g = 0.5f / (2.0f * h);
+    if (auto* v = static_cast<CompositeVertex*>(vqd::gs_begin_triangles(3, sizeof(CompositeVertex)))) {
+        v[0] = {0.0f, 0.0f, 0.0f, compositeColour, -e, -g};
+        v[1] = {0.0f, 2.0f * h, 0.0f, compositeColour, -e, 2.0f - g};
+        v[2] = {2.0f * w, 0.0f, 0.0f, compositeColour, 2.0f - e, -g};
+        vqd::gs_end_triangles();
+    }
+    if (instance != nullptr) vqd::gs_set_screen_rect(nullptr, kCompositeRectFlags);
+    if (shift != 0.0f) vqd::gs_set_depth_bias(shift, 0.0f);
 }

@@ -288,6 +288,7 @@ bool CPtcIns::IsFarSorted() const {
 
 void CPtcIns::Refresh(bool entity) {
     FillSpawnHistory();
+    if (SamplesSceneLight()) SampleSceneLights();
     MoveAttachedLights();
     if (entity) {
         m_position = EntityVec4{m_world[12], m_world[13], m_world[14], 1.0f};
@@ -505,6 +506,16 @@ void CPtcIns::MoveAttachedLights() {
             flash->position[1] = m_world[13];
             flash->position[2] = m_world[14];
         }
+}
+
+void CPtcIns::SampleSceneLights() {
+    const CActLightManager* lights = GetLightManager();
+    if (lights == nullptr) {
+        m_lightSampleCount = 0;
+        return;
+    }
+    const float at[4] = {m_world[12], m_world[13], m_world[14], 1.0f};
+    m_lightSampleCount = lights->FindNearestLights(at, m_lightSample);
 }
 
 void CPtcIns::StartLights() {

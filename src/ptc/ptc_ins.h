@@ -179,6 +179,10 @@ public:
     void StartLights();
     // With attached lights: every light still tied to a body's link moves to the world translation.
     void MoveAttachedLights();
+    // The stage point lights nearest the world translation, kept for the draws of bodies that sample them.
+    void SampleSceneLights();
+    const uint16_t* GetLightSample() const { return m_lightSampleCount > 0 ? m_lightSample : nullptr; }
+    int32_t GetLightSampleCount() const { return m_lightSampleCount; }
     // A body's link to its attached flash light (empty when it has none).
     const FlashHandle& LightLink(int32_t body) const { return m_lightLinks[body >= 0 && body < kPtcInsBodies ? body : 0]; }
     // The side of the square cut-in texture for a width and height.
@@ -305,6 +309,8 @@ protected:
     PtcTrail* m_trails[kPtcInsBodies] = {};
     int32_t m_trailCounts[kPtcInsBodies] = {};
     float m_depthShift[kPtcInsBodies] = {};
+    uint16_t m_lightSample[2] = {0xFFFF, 0xFFFF};
+    int32_t m_lightSampleCount = 0;
     float m_fade[kPtcInsBodies] = {};
     float m_override[2] = {};
     float m_insFactor = 1.0f;

@@ -168,6 +168,8 @@ void CPtcIns::DrawPass(PtcPass pass, PtcViewParams* view) {
         view->instanceOverride[1] = m_override[1];
     }
     std::memcpy(view->colour, m_insColour, sizeof view->colour);
+    view->lightSample = GetLightSample();
+    view->lightSampleCount = m_lightSampleCount;
 
     const PtcEmitClass emitClass = PtcPassClass(pass);
     bool maskDrawn = false;

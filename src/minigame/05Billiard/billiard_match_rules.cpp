@@ -20,18 +20,6 @@ const BilliardRuleRow& BilliardRuleRowFor(uint32_t ruleSet) {
     return BilliardRuleSets[ruleSet < kBilliardRuleSetCount ? ruleSet : 0];
 }
 
-uint8_t BilliardCornerZone(float x, float z) {
-    constexpr float kCentreX = 1.30607f, kCentreZ = 0.655f, kHalf = 0.1228f;
-    const float c = std::cos(0.392699082f), s = std::sin(0.392699082f);  // 22.5 degrees
-    for (uint8_t zone = 0; zone < 4; ++zone) {
-        const float dx = x - ((zone & 1) != 0 ? kCentreX : -kCentreX);
-        const float dz = z - ((zone & 2) != 0 ? kCentreZ : -kCentreZ);
-        const float u = dx * c + dz * s, v = -dx * s + dz * c;
-        if (std::fabs(u) <= kHalf && std::fabs(v) <= kHalf) return zone;
-    }
-    return kNoZone;
-}
-
 namespace {
 
 uint32_t LowestAtStart(const BilliardShotFacts& f) {

@@ -56,9 +56,8 @@ constexpr int32_t kOutcomeWin = 0;
 constexpr int32_t kOutcomeLoss = 1;
 constexpr int32_t kOutcomePlayOn = 3;
 
+// What GetCornerZone answers for a point in none of the four-ball corner zones.
 constexpr uint8_t kNoZone = 255;
-// The four-ball corner zone (0-3) of a point on the carom table, kNoZone outside all four.
-uint8_t BilliardCornerZone(float x, float z);
 
 // Where a ball that must go back on the table is put (the table finds a free place near it).
 constexpr float kRespotPoint[3] = {0.655f, 0.769f, 0.0f};

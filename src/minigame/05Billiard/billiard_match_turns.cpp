@@ -13,6 +13,7 @@
 #include "src/minigame/05Billiard/billiard_tutorial_task.h"
 #include "src/minigame/05Billiard/billiard_match_rules.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_shot_eval.h"
 #include "src/minigame/05Billiard/billiard_sound.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
@@ -68,8 +69,6 @@ constexpr int32_t kPlacementGuideFrames = 120;
 constexpr uint32_t kCpuPlacementHold = 300;
 constexpr float kCpuPlaceTurn = 0.05235988f;
 // The corner zones: translucent blue a hair above the cloth.
-constexpr uint32_t kZoneColour = 0x800000FFu;
-constexpr float kZoneLift = 0.0013f;
 constexpr uint32_t kGroupsMessageFramesCpu = 120;
 constexpr uint32_t kGroupsMessageFramesHuman = 300;
 constexpr uint32_t kTutorialShotFrames = 60;
@@ -293,24 +292,7 @@ void CBilliardTaskMatch::CaromResetStep() {
 // legal ball the camera looks most nearly toward (not in the top view), else the best legal ball.
 void CBilliardTaskMatch::DrawCornerZones() {
     if (m_turnStarted == 0 || m_rules.row == nullptr || m_rules.row->kind != kGameFourBall) return;
-    struct ZoneVertex {
-        float x, y, z;
-        uint32_t colour;
-        float u, v;
-    };
-    for (int32_t zone = 0; zone < 4; ++zone) {
-        const BilliardZoneBox box = GetCornerZoneBox(zone);
-        auto* v = static_cast<ZoneVertex*>(vqd::gs_begin_quads(4, sizeof(ZoneVertex)));
-        if (v == nullptr) return;
-        // The box is a square turned by its rotation about its centre, just above the cloth.
-        for (int32_t k = 0; k < 4; ++k) {
-            const float a = box.rotation + float(k) * 1.5707963f;
-            const float r = box.halfSize * 1.4142136f;
-            v[k] = {box.centre.x + r * std::cos(a), box.centre.y + kZoneLift, box.centre.z + r * std::sin(a), kZoneColour,
-                    0.0f, 0.0f};
-        }
-        vqd::gs_end_quads();
-    }
+    for (int32_t zone = 0; zone < 4; ++zone) DrawCornerZone(zone);
 }
 
 CBilliardInputBase* CBilliardTaskMatch::ShooterInput() const {
@@ -851,7 +833,7 @@ void CBilliardTaskMatch::BallsMoving() {
     if (kind == kGameFourBall) {
         for (uint32_t b = 0; b < 16; ++b) {
             const BVec4 p = m_table->GetBall(b).position;
-            if (m_table->IsBallOnTable(b) && BilliardCornerZone(p.x, p.z) == kNoZone) m_outOfZone |= 1u << b;
+            if (m_table->IsBallOnTable(b) && GetCornerZone(p) == kNoZone) m_outOfZone |= 1u << b;
         }
         uint32_t touched = 0;
         for (uint32_t b = 0; b < 16; ++b) touched += (now.cueTouched >> b) & 1u;
@@ -896,7 +878,7 @@ BilliardShotFacts CBilliardTaskMatch::CollectShotFacts() const {
         f.leftTable[b] = table.IsBallOffTable(b);
         if (b != uint32_t(table.CueIndex) && cue.ContactCounts[b] != 0) f.cueTouched |= 1u << b;
         f.zone[b] = m_rules.zones[b];
-        f.zoneNow[b] = BilliardCornerZone(ball.position.x, ball.position.z);
+        f.zoneNow[b] = GetCornerZone(ball.position);
         // A ball that left the corner zones during the shot (or lies in none now) does not count for the
         // corner rule.
         f.outOfZone[b] = f.zoneNow[b] == kNoZone || (m_outOfZone & (1u << b)) != 0;

@@ -104,8 +104,14 @@ bool PlayCutIn(int32_t isSecondPlayer, int32_t index, uint32_t requestValue) {
     }
     int32_t option = 0;
     if (index == 0) {
-        if (!IsVersusMode()) hact->SetNameSlot("PLAYER_AUTH", 0);
-        else if (isSecondPlayer != 0 && GetPlayerPadNumber(1) == 1) option = kSecondPadPlayOption;
+        if (!IsVersusMode()) {
+            hact->SetNameSlot(kBilliardPlayerModel, 0);
+        } else {
+            // The shooter in versus play is the character chosen for the player slot whose pad shoots.
+            const int32_t slot = isSecondPlayer != 0 && GetPlayerPadNumber(1) == 1 ? 1 : 0;
+            if (const char* model = GetPlayerModelName(slot)) hact->SetNameSlot(model, 0);
+            if (slot == 1) option = kSecondPadPlayOption;
+        }
     }
     hact->SetPlayOption(option);
     const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -128,6 +128,8 @@ public:
     Human* m_humans[2] = {};  // owned: player 0's figure and the opponent's
     uint32_t m_propId = 0;    // the entity id of the cue prop, 0 none
     uint8_t m_sceneFlags = 0;
+    // The developer's debug view: the aimed cue drawn as a capsule and the balls as their debug models.
+    uint8_t m_debugMode = 0;
     int32_t m_ambientStream = -1;
     CFileBilliardCpu* m_cpuFile = nullptr;
     CFileBilliardSETable* m_seTable = nullptr;

@@ -1,12 +1,14 @@
 // The shared screen helpers of the billiards tasks.
 #include "src/minigame/05Billiard/billiard_screen_helpers.h"
 
+#include "engine/gs/immediate_draw.h"
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_scene.h"
 #include "src/minigame/05Billiard/billiard_screens.h"
+#include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/ccc.h"
 #include "src/human.h"
@@ -166,6 +168,24 @@ bool RequestBilliardTalk(int32_t id, int32_t variant, int32_t kind) {
 bool IsBilliardTalkIdle() {
     const CCCC* talk = GetCCCC();
     return talk == nullptr || (talk->CanStartTalk() && talk->talkPlayer == nullptr);
+}
+
+void DrawCornerZone(int32_t zone) {
+    if (zone < 0 || zone > 3) return;
+    struct ZoneVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const BilliardZoneBox box = GetCornerZoneBox(zone);
+    const float sx = box.centre.x < 0.0f ? -1.0f : 1.0f, sz = box.centre.z < 0.0f ? -1.0f : 1.0f;
+    const float cx = sx * kBedHalfLength, cz = sz * kBedHalfWidth, y = kBedHeight + kCornerZoneLift;
+    auto* v = static_cast<ZoneVertex*>(vqd::gs_begin_triangles(3, sizeof(ZoneVertex)));
+    if (v == nullptr) return;
+    v[0] = {cx, y, cz, kCornerZoneColour, 0.0f, 0.0f};
+    v[1] = {cx - sx * kCornerZoneLeg, y, cz, kCornerZoneColour, 0.0f, 0.0f};
+    v[2] = {cx, y, cz - sz * kCornerZoneLeg, kCornerZoneColour, 0.0f, 0.0f};
+    vqd::gs_end_triangles();
 }
 
 uint32_t GetDebugColor(int32_t i) { return i >= 0 && i < 16 ? kDebugColors[i] : kDebugColors[0]; }

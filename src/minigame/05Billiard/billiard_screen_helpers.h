@@ -60,6 +60,13 @@ void HideBilliardCues();
 bool RequestBilliardTalk(int32_t id, int32_t variant, int32_t kind);
 bool IsBilliardTalkIdle();
 
+// Four-ball: the on-bed part of corner zone `zone` (0-3), a translucent blue right triangle just above the
+// bed whose two legs run from the zone's table corner along its two rails.
+constexpr uint32_t kCornerZoneColour = 0x800000FFu;
+constexpr float kCornerZoneLift = 0.0013f;
+constexpr float kCornerZoneLeg = 0.18f;
+void DrawCornerZone(int32_t zone);
+
 // Entry i (0-15) of the debug colour table, packed ARGB; white outside it.
 uint32_t GetDebugColor(int32_t i);
 

@@ -142,7 +142,7 @@ BilliardZoneBox GetCornerZoneBox(int32_t i) {
     constexpr float kCentres[4][2] = {{-1.3060675f, -0.655f}, {1.3060675f, -0.655f}, {1.3060675f, 0.655f}, {-1.3060675f, 0.655f}};
     const int32_t k = std::clamp(i, 0, 3);
     BilliardZoneBox box;
-    box.centre = {kCentres[k][0], 0.74f, kCentres[k][1], 0.0f};
+    box.centre = {kCentres[k][0], kBedHeight, kCentres[k][1], 0.0f};
     box.halfSize = 0.1228125f;
     box.rotation = kGeomPi / 4.0f;
     return box;

@@ -13,6 +13,7 @@ namespace mng_billiard {
 
 constexpr float kBallRadius = 0.029f;
 constexpr float kBallDiameter = 0.058f;
+constexpr float kBedHeight = 0.74f;  // the plane of the bed
 constexpr float kRestingY = 0.769f;
 constexpr float kBedHalfLength = 1.2640982f;
 constexpr float kBedHalfWidth = 0.6130308f;

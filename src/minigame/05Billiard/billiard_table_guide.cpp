@@ -185,9 +185,9 @@ void CBilliardTaskTable::GuideDraw() {
         const BVec4 p = g.points[i] + kGuideTableOffset;
         const float at[3] = {p.x, p.y, p.z};
         if (i == big)
-            BilliardDrawDebugSphere(at, kBallRadius, 16);
+            BilliardDrawDebugSphere(at, kBallRadius);
         else
-            BilliardDrawDebugSphere(at, 0.00725f, 6);
+            BilliardDrawDebugSphere(at, 0.00725f);
     }
 }
 

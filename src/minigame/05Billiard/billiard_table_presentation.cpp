@@ -7,6 +7,9 @@
 #include "src/minigame/05Billiard/billiard_debug_draw.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
+#include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 
 namespace mng_billiard {
@@ -25,6 +28,22 @@ constexpr float kCueModelOrigin = 1.2745099f;
 constexpr float kCueRestGap = 0.035f, kCuePullBack = 0.09f, kCuePullDeadZone = 0.05f;
 constexpr float kTipMarkerRadius = 0.003625f;
 constexpr uint32_t kTipMarkerColour = 0xff0000ffu;
+// The debug view's cue: a capsule green while the cue clears the rails and balls, red while it does not.
+constexpr float kCueDebugRadius = 2.0f * kTipMarkerRadius;
+constexpr uint32_t kCueDebugClear = 0xff40ff40u, kCueDebugBlocked = 0xff4040ffu;
+constexpr float kSpinArrowLength = 0.2f;
+constexpr uint32_t kSpinArrowColour = 0xff00ffffu;
+
+bool InDebugMode() {
+    const CBilliardScene* scene = GetCurrentBilliardScene();
+    return scene != nullptr && scene->m_debugMode != 0;
+}
+
+void RoomPoint(BVec4 p, float out[3]) {
+    out[0] = p.x + kPresentTableOffset[0];
+    out[1] = p.y + kPresentTableOffset[1];
+    out[2] = p.z + kPresentTableOffset[2];
+}
 constexpr float kPresentPi = 3.14159265f;
 
 // Shows the cue with its tip at `tip`, turned by yaw about the vertical and tilted up by the elevation.
@@ -69,7 +88,16 @@ void CBilliardTaskTable::PlaceCueModels() {
         BVec4 axis = butt - TipPointEnlarged;
         const float length = Length3(axis);
         axis = length > 1e-6f ? axis * (1.0f / length) : BVec4{-std::cos(AimYaw), 0.0f, std::sin(AimYaw), 0.0f};
-        ShowCueModel(entities->cues[0], TipPointEnlarged + axis * (pull + kCueRestGap), axis, AimYaw, elevation);
+        const BVec4 back = axis * (pull + kCueRestGap);
+        if (InDebugMode()) {
+            float tip[3], end[3];
+            RoomPoint(TipPointEnlarged + back, tip);
+            RoomPoint(butt + back, end);
+            BilliardSetDrawColour(CueClear ? kCueDebugClear : kCueDebugBlocked);
+            BilliardDrawDebugCapsule(tip, end, kCueDebugRadius);
+            return;
+        }
+        ShowCueModel(entities->cues[0], TipPointEnlarged + back, axis, AimYaw, elevation);
         return;
     }
     for (int32_t slot = 0; slot < 2; ++slot) {
@@ -91,7 +119,29 @@ void CBilliardTaskTable::TipDebugDraw() {
     BilliardSetDrawColour(kTipMarkerColour);
     const float at[3] = {TipPointEnlarged.x + kPresentTableOffset[0], TipPointEnlarged.y + kPresentTableOffset[1],
                          TipPointEnlarged.z + kPresentTableOffset[2]};
-    BilliardDrawDebugSphere(at, kTipMarkerRadius, 6);
+    BilliardDrawDebugSphere(at, kTipMarkerRadius);
+}
+
+void CBilliardTaskTable::InvokeHandler(int32_t binding) {
+    CBilliardTask<CBilliardTaskTable>::InvokeHandler(binding);
+    if (binding == kBindDraw10) DrawBallsDebug();
+}
+
+void CBilliardTaskTable::DrawBallsDebug() {
+    if (!InDebugMode()) return;
+    const CBilliardBall* balls = HasBallsBeforeShot != 0 ? BallsBeforeShot : Live.balls;
+    for (int32_t i = 0; i < 16; ++i) {
+        const CBilliardBall& ball = balls[i];
+        if (!ball.Has(CBilliardBall::kInPlay)) continue;
+        float at[3];
+        RoomPoint(ball.position, at);
+        BilliardSetDrawColour(GetDebugColor(ball.Number));
+        BilliardDrawDebugSphere(at, kBallRadius);
+        if (!ball.Has(CBilliardBall::kCueBall)) continue;
+        const BVec4 spin = Unit(ball.Spin) * kSpinArrowLength;
+        const float along[3] = {spin.x, spin.y, spin.z};
+        BilliardDrawDebugArrow(at, along, kSpinArrowColour);
+    }
 }
 
 void CBilliardTaskTable::PresentBalls() {

@@ -220,6 +220,11 @@ public:
     void PlaceCueModels();
     // The tip marker: a small red sphere at the enlarged tip point while the cue view shows the stroke.
     void TipDebugDraw();
+    // In the scene's debug mode: every ball in play (as it stood before the shot while that copy is kept)
+    // as its debug model, and the cue ball's spin as an arrow.
+    void DrawBallsDebug();
+    // The handler call; the scene pass 10 call then also draws the balls' debug view.
+    void InvokeHandler(int32_t binding) override;
 
     // --- aiming and stroke input ---
     // The input the shooter plays with (the attached one, else the match's answer for the player).

@@ -2,29 +2,43 @@
 // and skips, read back from the recording render context.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/transform_state.h"
+#include "engine/model/matrix_stack.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"
 #include "src/ptc/ptc_ins.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
 
-// A source that records, at each draw, the time and fade registers the emitter set for it.
+// A source that records, at each draw, the time and fade registers the emitter set for it, the blend
+// selected and the world matrix.
 struct RecordingSource : CPtcSrc {
     std::vector<float>* times;
     std::vector<float>* fades;
+    uint32_t blend = 0;
+    vqd::matrix4 world = {};
     RecordingSource(std::vector<float>* t, std::vector<float>* f) : times(t), fades(f) {}
     size_t Parse(const uint8_t*, size_t, const PtcEmitValues&) override { return 0; }
     void Draw() override {
         const vqd::render_context* c = vqd::gs_current_render_context();
         times->push_back(c->vs_registers[234].v[2]);
         fades->push_back(c->vs_registers[238].v[3]);
+        blend = uint32_t(c->blend_key & 0xF);
+        world = c->transform.world;
     }
 };
 
@@ -33,6 +47,7 @@ struct Fixture {
     std::unique_ptr<CPtcIns> ins;
     std::vector<float> times, fades;
     CPtcEmit* emitter = nullptr;
+    RecordingSource* source = nullptr;
 
     explicit Fixture(int32_t period, uint32_t emitterFlags = 0, int32_t echoes = 0, uint32_t bodyFlags = 0) {
         body->id = 5;
@@ -48,7 +63,8 @@ struct Fixture {
         emitter->params[8][2] = 1.0f;
         emitter->params[12][3] = 1500.0f;
         emitter->echoCount = echoes;
-        emitter->AddSource(new RecordingSource(&times, &fades));
+        source = new RecordingSource(&times, &fades);
+        emitter->AddSource(source);
         body->AddEmitter(emitter);
         body->echoCountMax = echoes;
         CPtcBody* list[1] = {body.get()};
@@ -200,3 +216,198 @@ TEST(PtcEmitterState, EchoTrailsShiftByWholeIntervalsAndSurviveAClockThatWentBac
     f.ins->UpdateTrails(0, wind, 3000.0f);
     EXPECT_EQ(f.ins->Trails(0)[0].lastPhase, 10);
 }
+
+namespace {
+
+// A camera at the origin looking down -z, 90 degrees high, over a 1280 x 720 viewport and target; the
+// projection is written out so that the pixels below come out exact.
+void SetCompositeCamera(vqd::render_context* c) {
+    c->transform.target_size = vqd::float4{{1280.0f, 720.0f, 1.0f / 1280.0f, 1.0f / 720.0f}};
+    const int32_t viewport[4] = {0, 0, 1280, 720};
+    vqd::gs_set_viewport(viewport);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float projection[16] = {0.5625f, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, -1, 0, 0, -0.1f, 0};
+    vqd::gs_set_view_matrix(identity);
+    vqd::gs_set_projection_matrix(projection);
+}
+
+std::vector<std::array<int32_t, 4>> ScissorRects(const zelk_test::recording_context& rec) {
+    std::vector<std::array<int32_t, 4>> out;
+    for (const vqd::cpacket* p : rec.packets())
+        if (vqd::gs_packet_kind_of(p) == vqd::kPacketSetScissor) {
+            const auto* s = reinterpret_cast<const vqd::cpacket_cmd_set_scissor*>(p);
+            out.push_back({s->rect[0], s->rect[1], s->rect[2], s->rect[3]});
+        }
+    return out;
+}
+
+}  // namespace
+
+TEST(PtcEmitterDraw, OffscreenEmitterIsCompositedBackOverItsBoxWithOneScreenTriangle) {
+    zelk_test::recording_context rec;
+    SetCompositeCamera(rec.context());
+    Fixture f(3000, kPtcEmitOffscreen);
+    f.emitter->box[2] = -9.0f;
+    f.emitter->halfExtents[0] = f.emitter->halfExtents[1] = f.emitter->halfExtents[2] = 1.0f;
+    f.emitter->compositeColour = 0x80FF4020u;
+    f.emitter->blendIndex = 5;
+    f.emitter->compositeBlendIndex = 6;
+    f.Place(0.0f);
+    rec.clear();
+    PtcViewParams view;
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+
+    ASSERT_EQ(f.times.size(), 1u);  // the particles themselves, into the off-screen target
+    // The near face (z = -8) spans 595-685 by 315-405 pixels; then the reset.
+    const auto rects = ScissorRects(rec);
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], (std::array<int32_t, 4>{595, 315, 685, 405}));
+    EXPECT_EQ(rects[1], (std::array<int32_t, 4>{0, 0, 1280, 720}));
+
+    const auto draws = rec.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].kind, 4u);  // a triangle list
+    ASSERT_EQ(draws[0].count, 3u);
+    ASSERT_EQ(draws[0].stride, 24u);
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const float e = 0.5f / 3840.0f, g = 0.5f / 2160.0f;
+    const V want[3] = {{0, 0, 0, 0x80FF4020u, -e, -g},
+                       {0, 2160, 0, 0x80FF4020u, -e, 2 - g},
+                       {3840, 0, 0, 0x80FF4020u, 2 - e, -g}};
+    for (int i = 0; i < 3; ++i) {
+        V got;
+        std::memcpy(&got, draws[0].vertices.data() + i * sizeof(V), sizeof got);
+        EXPECT_EQ(got.x, want[i].x) << i;
+        EXPECT_EQ(got.y, want[i].y) << i;
+        EXPECT_EQ(got.colour, want[i].colour) << i;
+        EXPECT_FLOAT_EQ(got.u, want[i].u) << i;
+        EXPECT_FLOAT_EQ(got.v, want[i].v) << i;
+    }
+    EXPECT_EQ(f.source->blend, 6u) << "the particles go into the target with the composite's blend";
+    EXPECT_EQ(rec.context()->blend_key & 0xF, 5u) << "and come back with the emitter's own";
+}
+
+TEST(PtcEmitterDraw, CompositeRectangleOfABoxAroundOrBehindTheCamera) {
+    struct Case {
+        float x, z, half;
+        std::array<int32_t, 4> rect;
+    };
+    const Case cases[] = {
+        {0.0f, -9.0f, 1.0f, {595, 315, 685, 405}},   // wholly in front
+        {0.5f, 0.0f, 1.0f, {0, 0, 1280, 720}},       // corners behind on both sides
+        {-3.0f, 3.0f, 1.0f, {0, 0, 0, 720}},         // wholly behind, on the left: an empty rectangle
+        {3.0f, -0.5f, 1.0f, {1120, 0, 1280, 720}},   // the far face in front, the near one behind on the right
+    };
+    for (const Case& k : cases) {
+        zelk_test::recording_context rec;
+        SetCompositeCamera(rec.context());
+        Fixture f(3000, kPtcEmitOffscreen);
+        f.emitter->box[0] = k.x;
+        f.emitter->box[2] = k.z;
+        f.emitter->halfExtents[0] = f.emitter->halfExtents[1] = f.emitter->halfExtents[2] = k.half;
+        int32_t rect[4];
+        f.emitter->CompositeRect(*f.ins, rect);
+        EXPECT_EQ((std::array<int32_t, 4>{rect[0], rect[1], rect[2], rect[3]}), k.rect) << k.x << " " << k.z;
+    }
+}
+
+TEST(PtcEmitterDraw, CompositeOfADepthShiftedBodyDrawsWithoutBiasAndRestoresIt) {
+    zelk_test::recording_context rec;
+    SetCompositeCamera(rec.context());
+    Fixture f(3000, kPtcEmitOffscreen);
+    f.emitter->box[2] = -9.0f;
+    f.emitter->halfExtents[0] = f.emitter->halfExtents[1] = f.emitter->halfExtents[2] = 1.0f;
+    f.body->depthShiftDistance = 2.0f;
+    f.Place(0.0f);
+    const float forward[3] = {0, 0, -1};
+    const vqd::matrix4& vp = rec.context()->transform.view_projection;
+    f.ins->ComputeDepthShifts(vp.m, forward);
+    ASSERT_NE(f.ins->GetDepthShift(0), 0.0f);
+    vqd::gs_set_depth_bias(f.ins->GetDepthShift(0), 0.0f);  // as the body draw sets it
+    const uint64_t shifted = rec.context()->raster_key;
+    rec.clear();
+    PtcViewParams view;
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+
+    const vqd::cpacket_draw_up* triangle = nullptr;
+    for (const vqd::cpacket* p : rec.packets())
+        if (vqd::gs_packet_kind_of(p) == vqd::kPacketDrawUp) triangle = reinterpret_cast<const vqd::cpacket_draw_up*>(p);
+    ASSERT_NE(triangle, nullptr);
+    ASSERT_NE(triangle->base.header.state_mask & 1u, 0u);
+    EXPECT_EQ((triangle->base.raster_key >> 8) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(rec.context()->raster_key, shifted);
+}
+
+TEST(PtcEmitterDraw, BlendIndexAndCameraRelativeWorld) {
+    zelk_test::recording_context rec;
+    Fixture f(3000, kPtcEmitCameraRelative);
+    f.emitter->blendIndex = 4;
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    vqd::gs_set_world_matrix(world);
+    // A camera turned a right angle about the vertical: its transposed rows 0-2 carry the turn.
+    PtcViewParams view;
+    const float turn[4][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 1}};
+    std::memcpy(view.cameraTransposed, turn, sizeof turn);
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+    ASSERT_EQ(f.times.size(), 1u);
+    EXPECT_EQ(f.source->blend, 4u);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(f.source->world.m[i][j], turn[i][j]) << i << j;
+    EXPECT_FLOAT_EQ(f.source->world.m[3][0], 7.0f) << "the translation stays";
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&rec.context()->transform.world.m[0][0])[i], world[i]) << "restored";
+
+    // On the matrix stack the turned matrix is pushed and popped.
+    vqd::gs_create_matrix_stacks(16);
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    stack->load(world);
+    const uint32_t depth = stack->depth;
+    f.emitter->Draw(0, f.ins.get(), f.body.get(), &view);
+    EXPECT_FLOAT_EQ(f.source->world.m[0][2], -1.0f);
+    EXPECT_EQ(stack->depth, depth);
+    EXPECT_FLOAT_EQ(rec.context()->transform.world.m[0][0], 1.0f);
+    stack->load_identity();
+    vqd::gs_destroy_matrix_stacks();
+}
+
+namespace {
+
+using PtcLitEmitterTest = light_manager_test::LightManagerTest;
+
+TEST_F(PtcLitEmitterTest, ALitEmitterBindsTheStageLightsItsInstanceSampledOrTheDirectionalLightAlone) {
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(7, 1, 0, -5, 10, kPointLightStage)), 7);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(9, 40, 0, -5, 10, kPointLightStage)), 9);
+    lights->PostUpdate();
+    struct Case {
+        const char* name;
+        uint32_t emitterFlags;
+        bool sampled;  // the sampled stage light is bound, else the stage point lights are cleared
+    } cases[] = {
+        {"samples the scene lights", kPtcEmitStageLights | kPtcEmitSamplesLights, true},
+        {"lit without sampling", kPtcEmitStageLights, false},
+        {"tinted with the reset", kPtcEmitTintedReset | kPtcEmitSamplesLights, false},
+    };
+    for (const Case& k : cases) {
+        Fixture f(3000, k.emitterFlags, 0, kPtcBodySamplesLights);
+        f.Place(0.0f);  // the move takes the nearest stage lights: light 7 only
+        ASSERT_EQ(f.ins->GetLightSampleCount(), 1) << k.name;
+        EXPECT_EQ(f.ins->GetLightSample()[0], 7) << k.name;
+        lights->lastBinding[0] = {1, -1, -1, -1, 1};
+        PtcViewParams view;
+        f.Draw(&view);
+        ASSERT_EQ(f.times.size(), 1u) << k.name;
+        if (k.sampled) {
+            EXPECT_EQ(lights->lastBinding[0].count, 1) << k.name;
+            EXPECT_EQ(lights->lastBinding[0].idA, 7) << k.name;
+        } else {
+            EXPECT_EQ(lights->lastBinding[0].valid, 0) << k.name;
+            EXPECT_EQ(lights->lastBinding[0].kind, 1) << k.name;
+        }
+    }
+}
+
+}  // namespace

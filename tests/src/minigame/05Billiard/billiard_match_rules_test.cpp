@@ -218,14 +218,6 @@ TEST(BilliardFourBall, NoPointPassesTheTurnAndAPointKeepsIt) {
 }
 
 TEST(BilliardFourBall, CornerZoneFoul) {
-    const float c = 0.9238795f, s = 0.3826834f;
-    EXPECT_EQ(BilliardCornerZone(1.30607f, 0.655f), 3);
-    EXPECT_EQ(BilliardCornerZone(-1.30607f, -0.655f), 0);
-    EXPECT_EQ(BilliardCornerZone(0.0f, 0.0f), kNoZone);
-    // A corner of the turned square is inside, the same offset unturned is outside.
-    EXPECT_EQ(BilliardCornerZone(1.30607f + 0.12f * (c - s), 0.655f + 0.12f * (s + c)), 3);
-    EXPECT_EQ(BilliardCornerZone(1.30607f + 0.12f, 0.655f + 0.12f), kNoZone);
-
     struct Case {
         const char* name;
         uint8_t zones[4];

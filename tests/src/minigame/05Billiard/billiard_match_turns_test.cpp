@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "src/mission/mt_random.h"
 #include "tests/src/minigame/05Billiard/billiard_hall_fixture.h"
 #include "src/hact/hact_manager.h"
-#include "tests/support/drawn_quads.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
 #include "tests/support/recording_context.h"
@@ -634,25 +634,47 @@ TEST_F(BilliardMatchTurns, EachBallThatDropsDuringTheShotGetsOneIndicator) {
 
 namespace {
 
-TEST_F(BilliardMatchTurns, AFourBallGameDrawsItsFourCornerZonesTranslucentBlue) {
+TEST_F(BilliardMatchTurns, AFourBallGameDrawsItsFourCornerZonesAsTranslucentBlueCornerTriangles) {
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
     zelk_test::recording_context recording;
     for (uint32_t ruleSet : {0u, 3u}) {
         StartGame(ruleSet, 1);
         recording.clear();
         match->InvokeHandler(kBindDraw12);
-        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recording);
+        const std::vector<zelk_test::recorded_draw> draws = recording.draws();
         if (ruleSet != 3) {
-            EXPECT_TRUE(quads.empty()) << "the pocket table has no zones";
+            EXPECT_TRUE(draws.empty()) << "the pocket table has no zones";
             continue;
         }
-        ASSERT_EQ(quads.size(), 4u);
-        for (const zelk_test::DrawnQuad& q : quads)
-            for (uint32_t c : q.colour) EXPECT_EQ(c, 0x800000FFu);
+        ASSERT_EQ(draws.size(), 4u);
+        // Zones 0-3 in the box order: (-x, -z), (+x, -z), (+x, +z), (-x, +z); legs of 0.18 from the bed
+        // corner along both rails, 0.0013 above the bed.
+        const float signs[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int32_t zone = 0; zone < 4; ++zone) {
+            const zelk_test::recorded_draw& d = draws[size_t(zone)];
+            EXPECT_EQ(d.kind, 4u) << "a triangle list";
+            ASSERT_EQ(d.count, 3u);
+            ASSERT_EQ(d.stride, sizeof(V));
+            const float cx = signs[zone][0] * 1.2640982f, cz = signs[zone][1] * 0.6130308f;
+            const float want[3][2] = {{cx, cz}, {cx - signs[zone][0] * 0.18f, cz}, {cx, cz - signs[zone][1] * 0.18f}};
+            for (int32_t k = 0; k < 3; ++k) {
+                V got;
+                std::memcpy(&got, d.vertices.data() + size_t(k) * sizeof(V), sizeof got);
+                EXPECT_NEAR(got.x, want[k][0], 1e-6f) << zone << " " << k;
+                EXPECT_NEAR(got.z, want[k][1], 1e-6f) << zone << " " << k;
+                EXPECT_NEAR(got.y, 0.7413f, 1e-6f);
+                EXPECT_EQ(got.colour, 0x800000FFu);
+            }
+        }
     }
     match->EndGame();
     recording.clear();
     match->InvokeHandler(kBindDraw12);
-    EXPECT_TRUE(zelk_test::immediate_quads(recording).empty()) << "nothing once the game is over";
+    EXPECT_TRUE(recording.draws().empty()) << "nothing once the game is over";
 }
 
 }  // namespace
@@ -1131,7 +1153,7 @@ TEST_F(BilliardMatchPhases, AFourBallBallThatLeftTheCornerZonesDuringTheShotIsOu
     match->HandTableTurn();
     CBilliardBall& red = table->GetBall(2);
     const BVec4 corner{1.30607f, kRestingY, 0.655f, 0.0f};
-    ASSERT_NE(BilliardCornerZone(corner.x, corner.z), kNoZone);
+    ASSERT_NE(GetCornerZone(corner), kNoZone);
     red.position = corner;
     match->BallsMoving();
     EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "it stayed in its zone";
@@ -1142,6 +1164,30 @@ TEST_F(BilliardMatchPhases, AFourBallBallThatLeftTheCornerZonesDuringTheShotIsOu
     EXPECT_TRUE(match->CollectShotFacts().outOfZone[2]) << "it left the zones during the shot";
     match->HandTableTurn();
     EXPECT_FALSE(match->CollectShotFacts().outOfZone[2]) << "a new shot starts afresh";
+}
+
+TEST_F(BilliardMatchPhases, TheCornerRuleTakesTheTurnedBoxZonesOfWhereTheBallsRest) {
+    Settings().isCpu[0] = Settings().isCpu[1] = 1;
+    match->Start(3, 0, 0);
+    ASSERT_TRUE(RunUntil([&] { return InTurn(); }, 400));
+    match->HandTableTurn();
+    struct Case {
+        const char* name;
+        float x, z;
+        bool foul;
+    } cases[] = {
+        // Near the rail, inside the box turned by a quarter right angle, outside a square turned by 22.5 degrees.
+        {"inside the zone box", 1.18781f, 0.60602f, true},
+        // Along the diagonal into the table, the other way round.
+        {"beyond the zone box", 1.21607f, 0.565f, false},
+    };
+    for (const Case& k : cases) {
+        for (uint32_t b = 0; b < 3; ++b) table->GetBall(b).position = {k.x, kRestingY, k.z, 0.0f};
+        BilliardShotFacts f = match->CollectShotFacts();
+        for (uint32_t b = 0; b < 16; ++b) f.zone[b] = f.zoneNow[b];  // as recorded when the turn stays
+        EXPECT_EQ(f.zoneNow[0], k.foul ? 2 : kNoZone) << k.name;
+        EXPECT_EQ((BilliardFoulTest(BilliardRuleSets[3], f, {}, 0) & FoulCornerZone) != 0, k.foul) << k.name;
+    }
 }
 
 }  // namespace

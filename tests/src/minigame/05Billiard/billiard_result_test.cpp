@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "src/mission/mission_flags.h"
 #include "src/action/action_base.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/05Billiard/billiard_context.h"
@@ -279,6 +280,18 @@ TEST_F(BilliardRewardCutIns, TheShootersCutInPlaysOnceWithTheProtagonistsModel) 
     ASSERT_TRUE(PlayCutIn(0, 0, 1));
     EXPECT_STREQ(heat->GetNameSlot(0), "PLAYER_AUTH");
     EXPECT_NE(scene->m_sceneFlags & 0x1, 0) << "the game mode is pushed once, to be popped at the end";
+    // In versus play the shooter is the character of the shooting player slot; the second player shares the
+    // first pad here, so slot 0 shoots for both.
+    Flag(622);
+    for (int32_t second : {0, 1}) {
+        heat->Reinitialize();  // idle again for the next request
+        heat->ApplyStateChange();
+        heat->SetNameSlot("none", 0);
+        ASSERT_TRUE(PlayCutIn(second, 0, 1)) << second;
+        EXPECT_STREQ(heat->GetNameSlot(0), GetPlayerModelName(0)) << second;
+        EXPECT_EQ(heat->GetPlayOption(), 0) << second;
+    }
+    EXPECT_STRNE(GetPlayerModelName(0), "PLAYER_AUTH");
 }
 
 TEST_F(BilliardRewardCutIns, APoseWithoutAHeatActionEndsTheRewardUncompleted) {

@@ -1,24 +1,53 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "engine/gs/debug_shapes.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/render_globals.h"
 #include "port/button_assignment.h"
 #include "src/minigame/05Billiard/billiard_ball_iterator.h"
 #include "src/minigame/05Billiard/billiard_camera.h"
-#include "src/minigame/05Billiard/billiard_debug_draw.h"
 #include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_game_tasks.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_match_screens.h"
 #include "src/minigame/05Billiard/billiard_model.h"
+#include "src/minigame/05Billiard/billiard_scene.h"
+#include "src/minigame/05Billiard/billiard_screen_helpers.h"
 #include "src/minigame/05Billiard/billiard_table_geometry.h"
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/mission/mt_random.h"
 
+#include "tests/support/recording_context.h"
 namespace {
 
 using namespace mng_billiard;
+
+// A debug shape as the graphics layer recorded it: its kind, draw colour and parameters.
+struct RecordedShape {
+    uint32_t shape;
+    uint32_t colour;
+    float p[12];
+};
+std::vector<RecordedShape> RecordedShapes(const zelk_test::recording_context& rec) {
+    std::vector<RecordedShape> out;
+    for (const vqd::cpacket* h : rec.packets()) {
+        const uint32_t kind = vqd::gs_packet_kind_of(h), first = vqd::kPacketDebugShapeFirst;
+        if (kind < first || kind >= first + uint32_t(vqd::kShapeCount)) continue;
+        const auto* d = reinterpret_cast<const vqd::cpacket_primitive_draw*>(h);
+        RecordedShape r{kind - first, d->color, {}};
+        const uint8_t* block = vqd::g_render.frame_base + d->data_offset + vqd::kDebugShapeCameraBytes;
+        std::memcpy(r.p, block, std::min<size_t>(sizeof r.p, vqd::kDebugShapeParameterBytes[r.shape]));
+        out.push_back(r);
+    }
+    return out;
+}
 
 constexpr float kAimTestPi = 3.14159265358979f;
 constexpr float kAimTestDegree = kAimTestPi / 180.0f;
@@ -390,29 +419,27 @@ TEST_F(BilliardAimTest, TheSecondBallIsTheNearestCloseToTheDeflectedPath) {
 }
 
 TEST_F(BilliardAimTest, TheGuideDrawsTheGhostBallFullSizeAndTheDotsSmall) {
+    zelk_test::recording_context rec;
     Put(0, -0.5f, 0.0f);
     Put(1, 0.5f, 0.0f);
     StartAiming(2);
     table->GuideUpdate();
     table->GuideUpdate();
-    BilliardDebugDraw().spheres.clear();
+    rec.clear();
     table->GuideDraw();
-    const auto& drawn = BilliardDebugDraw().spheres;
+    const std::vector<RecordedShape> drawn = RecordedShapes(rec);
     ASSERT_EQ(int32_t(drawn.size()), table->Guide.count);
-    for (size_t i = 0; i + 1 < drawn.size(); ++i) {
-        EXPECT_FLOAT_EQ(drawn[i].radius, 0.00725f);
-        EXPECT_EQ(drawn[i].segments, 6u);
-    }
-    EXPECT_FLOAT_EQ(drawn.back().radius, 0.029f);
-    EXPECT_EQ(drawn.back().segments, 16u);
-    EXPECT_NEAR(drawn.back().position[0], table->Guide.points[table->Guide.count - 1].x + 0.769f, 1e-5f);
-    EXPECT_NEAR(drawn.back().position[2], -6.675f, 1e-5f);
+    for (const RecordedShape& d : drawn) EXPECT_EQ(d.shape, uint32_t(vqd::kShapeSphere));
+    for (size_t i = 0; i + 1 < drawn.size(); ++i) EXPECT_FLOAT_EQ(drawn[i].p[3], 0.00725f);
+    EXPECT_FLOAT_EQ(drawn.back().p[3], 0.029f);
+    EXPECT_NEAR(drawn.back().p[0], table->Guide.points[table->Guide.count - 1].x + 0.769f, 1e-5f);
+    EXPECT_NEAR(drawn.back().p[2], -6.675f, 1e-5f);
     EXPECT_EQ(drawn[1].colour >> 24, 255u) << "the running light lights the dot at counter / 2";
     EXPECT_EQ(drawn[0].colour >> 24, uint32_t(std::lround(0.45f * 255.0f)));
     table->FreeLook = true;
-    BilliardDebugDraw().spheres.clear();
+    rec.clear();
     table->GuideDraw();
-    EXPECT_TRUE(BilliardDebugDraw().spheres.empty()) << "nothing is drawn in free look";
+    EXPECT_TRUE(RecordedShapes(rec).empty()) << "nothing is drawn in free look";
 }
 
 }  // namespace
@@ -460,11 +487,14 @@ TEST_F(BilliardAimTest, TheCueModelFollowsTheStrokePullsBackWithThePowerAndGoesO
     EXPECT_GT(rest, 1.0f) << "the model's origin lies far up the cue";
     for (int32_t k = 0; k < 3; ++k) Frame(0, 0, 0, 0, 0.8f);
     EXPECT_NEAR(behind() - rest, 0.09f * 0.8f, 0.01f) << "pulled back with the power";
-    BilliardDebugDraw().spheres.clear();
-    table->InvokeHandler(kBindDraw10);
-    ASSERT_EQ(BilliardDebugDraw().spheres.size(), 1u) << "the tip marker";
-    EXPECT_FLOAT_EQ(BilliardDebugDraw().spheres[0].radius, 0.003625f);
-    EXPECT_EQ(BilliardDebugDraw().spheres[0].colour, 0xff0000ffu);
+    {
+        zelk_test::recording_context rec;
+        table->InvokeHandler(kBindDraw10);
+        const std::vector<RecordedShape> drawn = RecordedShapes(rec);
+        ASSERT_EQ(drawn.size(), 1u) << "the tip marker";
+        EXPECT_FLOAT_EQ(drawn[0].p[3], 0.003625f);
+        EXPECT_EQ(drawn[0].colour, 0xff0000ffu);
+    }
     for (int32_t k = 0; k < 11; ++k) Frame(0, 0, 0, 0, 0.8f);
     Frame(0, 0, 0, 0, 0);  // let go: the aimed shot is taken
     ASSERT_TRUE(table->IsIdle());
@@ -480,6 +510,68 @@ TEST_F(BilliardAimTest, TheCueModelFollowsTheStrokePullsBackWithThePowerAndGoesO
     }
     EXPECT_TRUE(struckWithIt) << "the cue plays the stroke";
     EXPECT_FALSE(shown()) << "the cue goes once it has struck";
+    table->AttachEntities(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BilliardAimTest, TheDebugViewDrawsTheCueAsACapsuleAndEveryBallWithTheCueBallsSpin) {
+    CBilliardScene scene(0);
+    CBilliardSceneEntities set;
+    table->AttachEntities(&set);
+    Put(0, -0.5f, 0.0f);
+    Put(1, 0.5f, 0.0f);
+    StartStroke(1);
+    zelk_test::recording_context rec;
+    Frame(0, 0, 0, 0, 0);
+    EXPECT_TRUE(RecordedShapes(rec).empty()) << "outside the debug view the cue is its model";
+
+    scene.m_debugMode = 1;
+    set.cues[0]->SetHidden(0);
+    rec.clear();
+    Frame(0, 0, 0, 0, 0);
+    std::vector<RecordedShape> drawn = RecordedShapes(rec);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].shape, uint32_t(vqd::kShapeCapsule));
+    ASSERT_TRUE(table->CueClear);
+    EXPECT_EQ(drawn[0].colour, 0xff40ff40u) << "green while the cue clears";
+    // From the tip, moved back by the rest gap along the cue, to the butt moved the same way.
+    const BVec4 axis = Unit(table->CueButt - table->TipPointEnlarged);
+    const BVec4 tip = table->TipPointEnlarged + axis * 0.035f, butt = table->CueButt + axis * 0.035f;
+    EXPECT_NEAR(drawn[0].p[0], tip.x + 0.769f, 1e-5f);
+    EXPECT_NEAR(drawn[0].p[2], tip.z - 6.675f, 1e-5f);
+    EXPECT_NEAR(drawn[0].p[4], butt.x + 0.769f, 1e-5f);
+    EXPECT_NEAR(drawn[0].p[6], butt.z - 6.675f, 1e-5f);
+    EXPECT_NE(set.cues[0]->GetFlags() & kEntityFlagHidden, 0u) << "the cue model is not placed instead";
+
+    // The scene pass 10 call: the tip marker, then every ball in play, the cue ball with its spin arrow.
+    table->GetBall(0).Spin = {0.0f, 0.0f, 3.0f, 0.0f};
+    rec.clear();
+    table->InvokeHandler(kBindDraw10);
+    drawn = RecordedShapes(rec);
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_EQ(drawn[0].colour, 0xff0000ffu) << "the tip marker";
+    EXPECT_EQ(drawn[1].shape, uint32_t(vqd::kShapeSphere));
+    EXPECT_FLOAT_EQ(drawn[1].p[3], kBallRadius);
+    EXPECT_NEAR(drawn[1].p[0], -0.5f + 0.769f, 1e-5f);
+    EXPECT_EQ(drawn[1].colour, GetDebugColor(0));
+    EXPECT_EQ(drawn[2].shape, uint32_t(vqd::kShapeSegment));
+    EXPECT_EQ(drawn[2].colour, 0xff00ffffu);
+    EXPECT_NEAR(drawn[2].p[6] - drawn[2].p[2], 0.2f, 1e-5f) << "0.2 along the spin";
+    EXPECT_NEAR(drawn[2].p[4] - drawn[2].p[0], 0.0f, 1e-5f);
+    EXPECT_EQ(drawn[3].colour, GetDebugColor(1));
+
+    // While the match keeps the table as it stood before the shot, that copy is what is drawn.
+    table->SaveBallsBeforeShot();
+    table->GetBall(1).position.x = 0.9f;
+    rec.clear();
+    table->InvokeHandler(kBindDraw10);
+    drawn = RecordedShapes(rec);
+    ASSERT_EQ(drawn.size(), 4u);
+    EXPECT_NEAR(drawn[3].p[0], 0.5f + 0.769f, 1e-5f);
+    table->ClearBallsBeforeShot();
     table->AttachEntities(nullptr);
 }
 
