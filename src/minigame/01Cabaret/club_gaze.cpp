@@ -22,6 +22,7 @@
 #include "src/human.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_instance.h"
 #include "src/ptc/ptc_manager.h"
@@ -66,24 +67,8 @@ Human* GazeActor(int32_t role) {
 // The world matrices of the listed bones of a human (model-space bone matrix, then the world matrix; row
 // layout). Bones the model lacks stay null in the scene.
 void GazeBoneWorlds(Human* human, float (&out)[kGazeBones][16], GazeRayScene& scene) {
-    Motion::HumanMotion* motion = human->m_motion;
-    uint32_t count = 0;
-    const float (*bones)[16] = g_HumanMotionServices.boneMatrices != nullptr
-                                   ? g_HumanMotionServices.boneMatrices(motion, &count) : nullptr;
-    const float* world = motion->GetWorldMatrix();
-    if (bones == nullptr || world == nullptr) return;
-    for (int32_t b = 0; b < kGazeBones; ++b) {
-        uint8_t key[32];
-        const int32_t bone = motion->FindBone(MakeNameKey(key, GazeBoneName(b)));
-        if (bone < 0 || uint32_t(bone) >= count) continue;
-        for (int32_t r = 0; r < 4; ++r)
-            for (int32_t c = 0; c < 4; ++c) {
-                float v = 0.0f;
-                for (int32_t k = 0; k < 4; ++k) v += bones[bone][4 * r + k] * world[4 * k + c];
-                out[b][4 * r + c] = v;
-            }
-        scene.boneWorld[b] = out[b];
-    }
+    for (int32_t b = 0; b < kGazeBones; ++b)
+        if (CabaretBoneWorld(human, GazeBoneName(b), out[b])) scene.boneWorld[b] = out[b];
 }
 
 bool GazeFadeRunning() { return g_ScreenFade.mode != 0 && g_ScreenFade.alpha != g_ScreenFade.target; }
