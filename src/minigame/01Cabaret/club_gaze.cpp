@@ -19,6 +19,7 @@
 #include "src/file/file_manager.h"
 #include "src/fighter/name_key.h"
 #include "src/hud/press_notice.h"
+#include "src/light_manager/light_manager.h"
 #include "src/human.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
@@ -234,6 +235,7 @@ CActCabaretHeatEyes::~CActCabaretHeatEyes() {
     ReleaseEffectEvents();
     if (auto* cursor = dynamic_cast<CActionFirstPersonCursor*>(GetActionById(kFirstPersonCursorActionId)))
         cursor->Hide();
+    ClearSceneCharacterLight();
 }
 
 int32_t CActCabaretHeatEyes::ParseHitData() {
@@ -525,16 +527,52 @@ void GazeFadeEffects(float fade) {
 }
 
 void CActCabaretHeatEyes::PostUpdate() {
-    if (!parsed_) return;
-    if (CScreenEffectManager* effects = GetScreenEffectManager())
-        for (int32_t i = 0; i < 5; ++i)
-            if (effectRequests[i] >= 0) effects->SetParam(kGazeEffectKinds[i], effectRequests[i], i < 2 ? 0.0f : core.strength);
-    // The opening effect events end once the test can run.
-    if (CActEffectEventPlay* events = GetEffectEventPlay())
-        for (const int32_t e : kGazeEffectEvents)
-            if (!events->IsStopping(e)) events->Stop(e);
-    if (GazeFadeRunning()) return;
-    UpdateCamera();
-    GazeFadeEffects(core.fade);
-    StepState();
+    if (parsed_) {
+        if (CScreenEffectManager* effects = GetScreenEffectManager())
+            for (int32_t i = 0; i < 5; ++i)
+                if (effectRequests[i] >= 0)
+                    effects->SetParam(kGazeEffectKinds[i], effectRequests[i], i < 2 ? 0.0f : core.strength);
+        // The opening effect events end once the test can run.
+        if (CActEffectEventPlay* events = GetEffectEventPlay())
+            for (const int32_t e : kGazeEffectEvents)
+                if (!events->IsStopping(e)) events->Stop(e);
+        // While a screen fade runs nothing moves, the light included.
+        if (GazeFadeRunning()) return;
+        UpdateCamera();
+        GazeFadeEffects(core.fade);
+        StepState();
+    }
+    UpdateGazeLight();
+}
+
+bool GazeLight(const float hostess[3], const float player[3], int32_t club, float from[3], float& intensity) {
+    struct ClubLight {
+        float side, rise, intensity;
+    };
+    static constexpr ClubLight kClubs[3] = {{-0.2f, 0.0f, 0.7f}, {-0.2f, 0.0f, 2.0f}, {0.2f, 0.0f, 0.7f}};
+    constexpr ClubLight kOther = {1.0f, 1.0f, 1.0f};
+    const ClubLight& c = club >= 0 && club < 3 ? kClubs[club] : kOther;
+    float n[3] = {hostess[0] - player[0], hostess[1] - player[1], hostess[2] - player[2]};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    intensity = c.intensity;
+    if (!(length > 0.0f)) return false;
+    for (float& v : n) v /= length;
+    const float q[3] = {n[2], 0.0f, -n[0]};
+    for (int32_t i = 0; i < 3; ++i) from[i] = player[i] + c.side * q[i];
+    from[1] += c.rise;
+    return true;
+}
+
+void CActCabaretHeatEyes::UpdateGazeLight() {
+    const CActCabaretManager* m = GetCabaretManager();
+    Human* hostess = GazeActor(1);
+    Human* player = GazeActor(0);
+    if (m == nullptr || hostess == nullptr || player == nullptr) return;
+    EntityVec4 a, b;
+    hostess->GetPosition(&a);
+    player->GetPosition(&b);
+    const float to[3] = {a.x, a.y, a.z}, at[3] = {b.x, b.y, b.z};
+    float from[3];
+    float intensity = 0.0f;
+    if (GazeLight(to, at, m->param.club, from, intensity)) SetSceneCharacterLight(from, to, intensity);
 }
