@@ -21,6 +21,7 @@
 #include "src/hud/press_notice.h"
 #include "src/light_manager/light_manager.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
 #include "src/minigame/01Cabaret/club_presentation.h"
@@ -384,6 +385,8 @@ void CActCabaretHeatEyes::UpdateHostessLook() {
         hostessHeadPitch = pitch;
         hostessHeadYaw = yaw;
     }
+    // Her draw takes the turn within its own limits.
+    if (hostess->m_humanDraw != nullptr) hostess->m_humanDraw->SetHeadTurn(hostessHeadYaw, hostessHeadPitch);
 }
 
 bool CActCabaretHeatEyes::RequestHostessTalk(uint16_t number) {

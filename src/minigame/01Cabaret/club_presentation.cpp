@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/matrix_affine.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/model_palette.h"
 #include "engine/gs/transform_state.h"
@@ -34,6 +35,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
@@ -479,7 +481,45 @@ void CabaretRestoreTalkEmotions(CActCabaretManager& m) {
         if (module != nullptr) module->SetEmotion(m.actors[role].currentEmotion);
     });
 }
-void CabaretUpdateLookSolvers(CActCabaretManager&) {}
+void CabaretUpdateLookSolvers(CActCabaretManager& m) {
+    constexpr float kDegreesToAngle = 182.04445f;
+    const CabaretSceneSetting* scene = PresScene(m);
+    const bool gazeRuns = GetActionById(kCabaretHeatEyesActionId) != nullptr;
+    for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i) {
+        const int32_t role = scene->actors[i].role;
+        if (role < 0 || role >= kCabaretRoles) continue;
+        if (role == kPresRoleHostess && (m.flags & kCabaretSeated) == 0) continue;
+        Human* h = PresActor(m, role);
+        if (h == nullptr || h->m_motion == nullptr || h->m_humanDraw == nullptr) continue;
+        const CabaretActorRecord& a = m.actors[role];
+        Motion::ILookSolver* look = h->m_motion->lookSolvers[1];
+        if (a.eyeYaw != 0 || a.eyePitch != 0) {
+            // The look target: from the chest raised by the chest-to-face distance, turned by the eye look,
+            // half a unit ahead.
+            float face[16], chest[16];
+            if (look != nullptr && CabaretBoneWorld(h, "face", face) && CabaretBoneWorld(h, "mune_n", chest)) {
+                const float dx = face[12] - chest[12], dy = face[13] - chest[13], dz = face[14] - chest[14];
+                const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+                CabaretNormaliseFrame(chest);
+                for (int32_t k = 0; k < 3; ++k) chest[12 + k] += d * chest[4 + k];
+                auto* f = reinterpret_cast<float(*)[4]>(chest);
+                vqd::MatrixRotateY16(f, f, int32_t(float(a.eyeYaw) * kDegreesToAngle));
+                vqd::MatrixRotateX16(f, f, int32_t(float(a.eyePitch) * kDegreesToAngle));
+                const float target[4] = {chest[12] + 0.5f * chest[8], chest[13] + 0.5f * chest[9],
+                                         chest[14] + 0.5f * chest[10], 1.0f};
+                look->SetTarget(target);
+                h->m_motion->SetLookSolvers(true);
+            }
+        } else if (look != nullptr) {
+            look->Release();
+        }
+        if (m.phase == 2 && look != nullptr) look->Reset();
+        // During the gaze test the test turns the hostess's head, unless a script holds it.
+        if (gazeRuns && role == kPresRoleHostess && (a.flags & 2) == 0) continue;
+        h->m_humanDraw->SetHeadTurn(int32_t(float(a.headYaw) * kDegreesToAngle),
+                                    int32_t(float(a.headPitch) * kDegreesToAngle));
+    }
+}
 
 // ================================================================ props
 

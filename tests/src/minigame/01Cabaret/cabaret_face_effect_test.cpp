@@ -194,3 +194,31 @@ TEST_F(CabaretFaceEffect, TheEndOfAVisitTakesEveryLiveParticleAndTheGaugeWithIt)
     EXPECT_EQ(ptc->LiveCount(), 0u);
     EXPECT_EQ(GetActionById(kCabaretHeartActionId), nullptr);
 }
+
+TEST_F(CabaretFaceEffect, TheSeatedHostessTurnsHerHeadByHerHeadLookUnlessTheGazeTestTurnsIt) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(human_->m_humanDraw, nullptr);
+    human_->m_humanDraw->m_faceBone = 2;
+    m->param.currentHostess = 0;
+    m->param.castA[0] = int32_t(kHostessEntity);
+    CabaretSceneSetting& scene = m->param.scenes[m->currentScene];
+    scene.actorCount = 1;
+    scene.actors[0].role = 1;
+    m->actors[1].headYaw = 10;
+    m->actors[1].headPitch = -5;
+    CabaretUpdateLookSolvers(*m);
+    EXPECT_EQ(human_->m_humanDraw->m_headYaw, 0) << "not before she is seated";
+    m->flags |= kCabaretSeated;
+    CabaretUpdateLookSolvers(*m);
+    EXPECT_EQ(human_->m_humanDraw->m_headYaw, 1820);  // degrees to 16-bit angles
+    EXPECT_EQ(human_->m_humanDraw->m_headPitch, -910);
+    // While the gaze test runs it turns her head itself.
+    CActionBase* gaze = CreateAction(kCabaretHeatEyesActionId, m);
+    ASSERT_NE(gaze, nullptr);
+    m->actors[1].headYaw = 20;
+    CabaretUpdateLookSolvers(*m);
+    EXPECT_EQ(human_->m_humanDraw->m_headYaw, 1820);
+    gaze->DestroyNow();
+    m->DestroyNow();
+}
