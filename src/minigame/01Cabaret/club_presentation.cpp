@@ -604,6 +604,7 @@ void PlaceLiquid(CActCabaretManager& m, int32_t i, float fill) {
         GlassWaterCreateArgs args;
         args.SetDefaults();
         GetGlassWaterParam(&args.param, CabaretGlassColour(m.orderedItem));
+        args.param.SetF(5, fill);  // the surface starts at its level
         args.model = model;
         std::memcpy(args.world, p.tableSlots[kGlassSlot[i]].matrix, sizeof args.world);
         liquid = CreateGlassWater(args);
@@ -709,13 +710,14 @@ void CabaretNormaliseFrame(float m[16]) {
 namespace {
 namespace club_follow {
 
-// A prop held at a bone: the kind's hold offset (row n of its first attachment list) in the bone's frame.
-bool HeldFrame(Human* human, const char* bone, const char* kindName, uint32_t column, float out[16]) {
+// A prop held at a bone: the kind's hold offset (the first entry of its attachment list `column`, as the
+// hands' grips are read) in the bone's frame.
+bool HeldFrame(Human* human, const char* bone, const char* kindName, int32_t column, float out[16]) {
     float frame[16];
     if (!CabaretBoneWorld(human, bone, frame)) return false;
     uint8_t key[16];
     MakeUpperNameKey16(kindName, key);
-    const ArmsMatrix& offset = GetReactiveObjectParam(key, 0, column);
+    const ArmsMatrix& offset = GetReactiveObjectParam(key, column, 0);
     CabaretMultiplyFrames(&offset[0][0], frame, out);
     return true;
 }

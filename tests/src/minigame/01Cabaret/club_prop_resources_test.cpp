@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/gs/render_context.h"
 #include "src/effect/effect_glass_water.h"
 #include "src/mesh.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
@@ -13,7 +14,6 @@
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
-#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -44,24 +44,31 @@ protected:
     CSaveData* savedData = nullptr;
 };
 
-// Liquids fill their textures through a render context: the graphics layer runs with its backend started.
+// Liquids fill their textures through the calling thread's render context: one of the test's own, whose
+// recorded packets never run.
 class ClubGlasses : public ClubPropResources {
 protected:
     void SetUp() override {
         ClubPropResources::SetUp();
-        vqd::gs_shutdown();
-        render = std::make_unique<zelk_test::ScopedGraphics>(false);
+        previous = vqd::gs_current_render_context();
+        context = std::make_unique<vqd::render_context>();
+        commands.assign(1u << 20, 0);
+        frameData.assign(4u << 20, 0);
+        context->command_buffer = context->cursor = context->list_head = commands.data();
+        context->command_buffer_size = uint32_t(commands.size());
+        context->data_buffer = context->data_cursor = frameData.data();
+        context->data_buffer_size = uint32_t(frameData.size());
+        vqd::gs_set_current_render_context(context.get());
         StartProps();
     }
     void TearDown() override {
         actions.DestroyAll();
-        ShutdownReactiveObjects();
-        render.reset();
-        // The layer fixture shuts the plain graphics context down itself.
-        ASSERT_GE(vqd::gs_init(&config), 0);
+        vqd::gs_set_current_render_context(previous);
         ClubPropResources::TearDown();
     }
-    std::unique_ptr<zelk_test::ScopedGraphics> render;
+    std::unique_ptr<vqd::render_context> context;
+    vqd::render_context* previous = nullptr;
+    std::vector<uint8_t> commands, frameData;
 };
 
 }  // namespace
