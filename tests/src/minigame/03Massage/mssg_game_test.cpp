@@ -6,6 +6,8 @@
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/03Massage/mini03_massage.h"
 #include "src/minigame/03Massage/mssg_manager.h"
@@ -367,3 +369,23 @@ TEST_F(MassageGame, TheGameBlocksThePauseOnlyOnTheResult) {
 }
 
 }  // namespace
+
+TEST_F(MassageGame, TheFinishAnimationStartsAgainOncePastItsEnd) {
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    CActionMssgGame* game = Game();
+    game->RequestStart();
+    game->StartFinish();
+    // A heat action playing with no camera chosen is past its end at once.
+    hact->m_state = eHActPlay;
+    hact->m_clockNext = 40.0f;
+    auto* play = new CHActPlayData(0, nullptr, hact);
+    hact->m_playData = play;
+    hact->m_flags &= ~kHActFlagClockJump;
+    game->UpdateFinish();
+    EXPECT_NE(hact->m_flags & kHActFlagClockJump, 0u);
+    EXPECT_FLOAT_EQ(hact->m_clockNext, 0.0f);
+    hact->m_playData = nullptr;
+    delete play;
+    hact->m_state = eHActIdle;
+    game->DestroyNow();
+}
