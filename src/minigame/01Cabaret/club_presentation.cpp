@@ -244,8 +244,8 @@ void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int3
         m.presentation.propLinks[kind] = prop->GetId();
         (second ? a.rightProp : a.leftProp) = kind;
         if (IsGlassKind(kind)) {
-            // The drink the player ordered tints the glass.
-            AttachEntityGlassWater(prop, CabaretGlassColour(m.orderedItem));
+            // The drink the player ordered tints the glass's liquid (a glass model carries one).
+            if (FindEntityGlassWater(prop) != nullptr) AttachEntityGlassWater(prop, CabaretGlassColour(m.orderedItem));
             SetEntityGlassWaterParam(prop, 0.7f);
         }
     }
