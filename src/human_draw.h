@@ -272,6 +272,9 @@ public:
     void SmoothLookAngles();
     // Turns both eye bones of the matrices by the look offsets.
     void ApplyLookAngles(float (*bones)[16]) const;
+    // Turns the face bone by the head turn (yaw about its vertical axis, pitch about its side axis) and takes
+    // every bone below it along; nothing while the turn is at rest.
+    void ApplyHeadTurn(float (*bones)[16]) const;
     // Every part texture equal to the first name's texture becomes the second's (both must exist).
     void ReplaceTextureId(const uint8_t oldKey[32], const uint8_t newKey[32]);
     // Installs record r of the person's special-face pack in a channel slot of the first part; 1 when found.

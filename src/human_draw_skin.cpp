@@ -114,6 +114,7 @@ void CHumanDraw::Skin(const float (*pose)[16], uint32_t poseCount, const float w
     // them), the rest pose where the pose has no matrices.
     if (pose == nullptr || poseCount < N) RestPose(m_skeleton->model, m_boneMatrices, N);
     if (pose != nullptr) std::memcpy(m_boneMatrices, pose, sizeof(float[16]) * (poseCount < N ? poseCount : N));
+    ApplyHeadTurn(m_boneMatrices);
 
     const bool facial = m_bodyClass <= 55 && m_detailLevel <= 2;
     if (facial) {
@@ -259,6 +260,36 @@ void CHumanDraw::SmoothLookAngles() {
         m_face.lookPreset = 255;
     }
     m_face.SmoothLookOffsets();
+}
+
+void CHumanDraw::ApplyHeadTurn(float (*bones)[16]) const {
+    using namespace human_draw_skin;
+    if (bones == nullptr || (m_headYaw == 0 && m_headPitch == 0)) return;
+    if (m_skeleton == nullptr || m_skeleton->model == nullptr) return;
+    const vqd::cgs_model* model = m_skeleton->model;
+    const uint32_t n = m_boneCount < model->node_count ? m_boneCount : model->node_count;
+    if (m_faceBone < 0 || uint32_t(m_faceBone) >= n) return;
+    const uint32_t face = uint32_t(m_faceBone);
+    alignas(16) float rows[16], turned[16], inverse[16], delta[16];
+    std::memcpy(rows, bones[face], sizeof rows);
+    std::memcpy(turned, rows, sizeof turned);
+    auto* t = reinterpret_cast<float(*)[4]>(turned);
+    vqd::MatrixRotateY16(t, t, m_headYaw);
+    vqd::MatrixRotateX16(t, t, m_headPitch);
+    InvertMatrix44(reinterpret_cast<ct::vec4*>(inverse), reinterpret_cast<const ct::vec4*>(rows));
+    // The change of the face bone, applied to it and to every bone hanging from it.
+    Mul(inverse, turned, delta);
+    for (uint32_t b = 0; b < n; ++b) {
+        bool below = b == face;
+        // A parent chain never runs longer than the node count; a looped one stops there.
+        for (uint32_t p = model->nodes[b].parent, steps = 0; !below && p < model->node_count && steps < model->node_count;
+             p = model->nodes[p].parent, ++steps)
+            below = p == face;
+        if (!below) continue;
+        float moved[16];
+        Mul(bones[b], delta, moved);
+        std::memcpy(bones[b], moved, sizeof moved);
+    }
 }
 
 void CHumanDraw::ApplyLookAngles(float (*bones)[16]) const {

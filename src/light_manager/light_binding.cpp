@@ -774,6 +774,14 @@ void CActLightManager::DisableCharaOverrideLight() {
     if (light_binding::CallingSlot(&s)) overrideOn[s] = 0;
 }
 
+void SetSceneCharacterLight(const float position[3], const float target[3], float intensity) {
+    if (CActLightManager* lights = GetLightManager()) lights->SetCharaOverrideLight(position, target, intensity);
+}
+
+void ClearSceneCharacterLight() {
+    if (CActLightManager* lights = GetLightManager()) lights->DisableCharaOverrideLight();
+}
+
 void CActLightManager::AddLightKeyEntry(uint32_t index, const uint8_t* key) {
     if (lightKeys == nullptr) return;
     for (uint32_t i = 0; i < kLightKeyEntries; ++i) {

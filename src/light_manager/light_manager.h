@@ -404,5 +404,11 @@ private:
 extern CActLightManager* g_pLightManager;
 inline CActLightManager* GetLightManager() { return g_pLightManager; }
 
+// The scene's character light for the calling thread: on, shining from the position toward the target with
+// the intensity (the light manager's character override light); nothing without a light manager.
+void SetSceneCharacterLight(const float position[3], const float target[3], float intensity);
+// Turns the calling thread's scene character light off.
+void ClearSceneCharacterLight();
+
 // Spot cone test of a light record at a point: lights without the spot flag pass.
 bool LightPassesCone(const SLightPointDesc& light, const float* position);

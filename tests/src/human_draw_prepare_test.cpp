@@ -352,6 +352,29 @@ TEST_F(HumanDrawPrepare, LookOffsetsTurnBothEyesOnceAFrame) {
     }
 }
 
+TEST_F(HumanDrawPrepare, TheHeadTurnTurnsTheFaceAboutItsPlaceAndTakesTheBonesBelowItAlong) {
+    struct Case {
+        int32_t yaw, pitch;
+        float eye[3];  // the right eye's place: 0.05 up and 0.08 ahead of the face, 0.03 to its right
+    };
+    const Case kCases[] = {
+        {0, 0, {-0.03f, 1.65f, 0.08f}},
+        {0x4000, 0, {0.08f, 1.65f, 0.03f}},     // a quarter turn about the vertical axis
+        {0, 0x4000, {-0.03f, 1.52f, 0.05f}},    // a quarter turn about its side axis
+    };
+    for (const Case& c : kCases) {
+        CHumanDraw* d = NewDraw();
+        d->m_headYawLimit = d->m_headPitchLimit = 0x4000;  // room for quarter turns
+        d->SetHeadTurn(c.yaw, c.pitch);
+        d->PrepareDraw(nullptr, 0, kWorld, 1);
+        const float (*b)[16] = d->m_boneMatrices;
+        SCOPED_TRACE(c.yaw + c.pitch);
+        for (int32_t k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(b[0][k], k % 5 == 0 ? 1.0f : 0.0f) << "the root stays";
+        EXPECT_NEAR(b[1][13], 1.6f, 1e-6f) << "the face turns where it is";
+        for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(b[d->m_eyeBoneR][12 + k], c.eye[k], 1e-5f) << k;
+    }
+}
+
 TEST(HumanLookMatrix, RotatingAboutXMixesRowsOneAndTwoOnly) {
     const float in[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
     float out[16];

@@ -144,6 +144,7 @@ CActCabaretManager::~CActCabaretManager() {
     COwnedSIXAXISListener::Release(&listener);
     CabaretRemoveHandProps(*this);
     CabaretReleasePropResources();
+    CabaretDestroyGlassEffects(*this);
     CabaretStopAmbience(*this, 30);
     CabaretStopScreenEffect(*this);
     if (CActLightManager* lights = GetLightManager()) lights->DisableCharaOverrideLight();

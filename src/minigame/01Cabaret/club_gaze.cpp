@@ -19,9 +19,12 @@
 #include "src/file/file_manager.h"
 #include "src/fighter/name_key.h"
 #include "src/hud/press_notice.h"
+#include "src/light_manager/light_manager.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_instance.h"
 #include "src/ptc/ptc_manager.h"
@@ -66,24 +69,8 @@ Human* GazeActor(int32_t role) {
 // The world matrices of the listed bones of a human (model-space bone matrix, then the world matrix; row
 // layout). Bones the model lacks stay null in the scene.
 void GazeBoneWorlds(Human* human, float (&out)[kGazeBones][16], GazeRayScene& scene) {
-    Motion::HumanMotion* motion = human->m_motion;
-    uint32_t count = 0;
-    const float (*bones)[16] = g_HumanMotionServices.boneMatrices != nullptr
-                                   ? g_HumanMotionServices.boneMatrices(motion, &count) : nullptr;
-    const float* world = motion->GetWorldMatrix();
-    if (bones == nullptr || world == nullptr) return;
-    for (int32_t b = 0; b < kGazeBones; ++b) {
-        uint8_t key[32];
-        const int32_t bone = motion->FindBone(MakeNameKey(key, GazeBoneName(b)));
-        if (bone < 0 || uint32_t(bone) >= count) continue;
-        for (int32_t r = 0; r < 4; ++r)
-            for (int32_t c = 0; c < 4; ++c) {
-                float v = 0.0f;
-                for (int32_t k = 0; k < 4; ++k) v += bones[bone][4 * r + k] * world[4 * k + c];
-                out[b][4 * r + c] = v;
-            }
-        scene.boneWorld[b] = out[b];
-    }
+    for (int32_t b = 0; b < kGazeBones; ++b)
+        if (CabaretBoneWorld(human, GazeBoneName(b), out[b])) scene.boneWorld[b] = out[b];
 }
 
 bool GazeFadeRunning() { return g_ScreenFade.mode != 0 && g_ScreenFade.alpha != g_ScreenFade.target; }
@@ -249,6 +236,7 @@ CActCabaretHeatEyes::~CActCabaretHeatEyes() {
     ReleaseEffectEvents();
     if (auto* cursor = dynamic_cast<CActionFirstPersonCursor*>(GetActionById(kFirstPersonCursorActionId)))
         cursor->Hide();
+    ClearSceneCharacterLight();
 }
 
 int32_t CActCabaretHeatEyes::ParseHitData() {
@@ -397,6 +385,8 @@ void CActCabaretHeatEyes::UpdateHostessLook() {
         hostessHeadPitch = pitch;
         hostessHeadYaw = yaw;
     }
+    // Her draw takes the turn within its own limits.
+    if (hostess->m_humanDraw != nullptr) hostess->m_humanDraw->SetHeadTurn(hostessHeadYaw, hostessHeadPitch);
 }
 
 bool CActCabaretHeatEyes::RequestHostessTalk(uint16_t number) {
@@ -540,16 +530,52 @@ void GazeFadeEffects(float fade) {
 }
 
 void CActCabaretHeatEyes::PostUpdate() {
-    if (!parsed_) return;
-    if (CScreenEffectManager* effects = GetScreenEffectManager())
-        for (int32_t i = 0; i < 5; ++i)
-            if (effectRequests[i] >= 0) effects->SetParam(kGazeEffectKinds[i], effectRequests[i], i < 2 ? 0.0f : core.strength);
-    // The opening effect events end once the test can run.
-    if (CActEffectEventPlay* events = GetEffectEventPlay())
-        for (const int32_t e : kGazeEffectEvents)
-            if (!events->IsStopping(e)) events->Stop(e);
-    if (GazeFadeRunning()) return;
-    UpdateCamera();
-    GazeFadeEffects(core.fade);
-    StepState();
+    if (parsed_) {
+        if (CScreenEffectManager* effects = GetScreenEffectManager())
+            for (int32_t i = 0; i < 5; ++i)
+                if (effectRequests[i] >= 0)
+                    effects->SetParam(kGazeEffectKinds[i], effectRequests[i], i < 2 ? 0.0f : core.strength);
+        // The opening effect events end once the test can run.
+        if (CActEffectEventPlay* events = GetEffectEventPlay())
+            for (const int32_t e : kGazeEffectEvents)
+                if (!events->IsStopping(e)) events->Stop(e);
+        // While a screen fade runs nothing moves, the light included.
+        if (GazeFadeRunning()) return;
+        UpdateCamera();
+        GazeFadeEffects(core.fade);
+        StepState();
+    }
+    UpdateGazeLight();
+}
+
+bool GazeLight(const float hostess[3], const float player[3], int32_t club, float from[3], float& intensity) {
+    struct ClubLight {
+        float side, rise, intensity;
+    };
+    static constexpr ClubLight kClubs[3] = {{-0.2f, 0.0f, 0.7f}, {-0.2f, 0.0f, 2.0f}, {0.2f, 0.0f, 0.7f}};
+    constexpr ClubLight kOther = {1.0f, 1.0f, 1.0f};
+    const ClubLight& c = club >= 0 && club < 3 ? kClubs[club] : kOther;
+    float n[3] = {hostess[0] - player[0], hostess[1] - player[1], hostess[2] - player[2]};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    intensity = c.intensity;
+    if (!(length > 0.0f)) return false;
+    for (float& v : n) v /= length;
+    const float q[3] = {n[2], 0.0f, -n[0]};
+    for (int32_t i = 0; i < 3; ++i) from[i] = player[i] + c.side * q[i];
+    from[1] += c.rise;
+    return true;
+}
+
+void CActCabaretHeatEyes::UpdateGazeLight() {
+    const CActCabaretManager* m = GetCabaretManager();
+    Human* hostess = GazeActor(1);
+    Human* player = GazeActor(0);
+    if (m == nullptr || hostess == nullptr || player == nullptr) return;
+    EntityVec4 a, b;
+    hostess->GetPosition(&a);
+    player->GetPosition(&b);
+    const float to[3] = {a.x, a.y, a.z}, at[3] = {b.x, b.y, b.z};
+    float from[3];
+    float intensity = 0.0f;
+    if (GazeLight(to, at, m->param.club, from, intensity)) SetSceneCharacterLight(from, to, intensity);
 }

@@ -66,6 +66,10 @@ void GazeFadeEffects(float fade);
 uint32_t GazePressCue(int32_t protagonist);
 uint32_t GazeFullCue(int32_t protagonist);
 
+// The light on the hostess during the gaze test: from beside the player (her position a, his b) toward her,
+// by club; false when the two stand on one spot.
+bool GazeLight(const float hostess[3], const float player[3], int32_t club, float from[3], float& intensity);
+
 class CActCabaretHeatEyes final : public CActionBase {
 public:
     CActCabaretHeatEyes(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
@@ -85,6 +89,8 @@ public:
     void UpdateHostessLook();
     void SetupCamera();
     void UpdateCamera();
+    // Points the scene's character light from beside the player at the hostess.
+    void UpdateGazeLight();
 
     GazeTestCore core;
     int32_t state = 0;

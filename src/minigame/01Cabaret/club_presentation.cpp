@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/base/matrix_affine.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/model_palette.h"
 #include "engine/gs/transform_state.h"
@@ -16,12 +17,14 @@
 #include "src/cse/layout.h"
 #include "src/cse/msg_params.h"
 #include "src/action/act_arms_dispose.h"
+#include "src/effect/effect_glass_water.h"
 #include "src/effect/entity_glass_water.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/model_meshes.h"
+#include "src/fighter/name_key.h"
 #include "src/cse/font.h"
 #include "src/hud/money_board.h"
 #include "src/human.h"
@@ -32,12 +35,14 @@
 #include "src/mission/mission_flags.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_camera.h"
 #include "src/msg/scenario_state.h"
 #include "src/mesh.h"
 #include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -238,7 +243,11 @@ void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int3
         if (prop == nullptr) return;
         m.presentation.propLinks[kind] = prop->GetId();
         (second ? a.rightProp : a.leftProp) = kind;
-        if (IsGlassKind(kind)) SetEntityGlassWaterParam(prop, 0.7f);
+        if (IsGlassKind(kind)) {
+            // The drink the player ordered tints the glass's liquid (a glass model carries one).
+            if (FindEntityGlassWater(prop) != nullptr) AttachEntityGlassWater(prop, CabaretGlassColour(m.orderedItem));
+            SetEntityGlassWaterParam(prop, 0.7f);
+        }
     }
 }
 
@@ -429,6 +438,7 @@ void CabaretUpdateActorMotions(CActCabaretManager& m) {
     }
     TrackMotionEvents(m);
     PlaceHandProps(m);
+    CabaretFollowHandProps(m);
     CabaretMoveHostessToPlayer(m);
 }
 
@@ -471,7 +481,45 @@ void CabaretRestoreTalkEmotions(CActCabaretManager& m) {
         if (module != nullptr) module->SetEmotion(m.actors[role].currentEmotion);
     });
 }
-void CabaretUpdateLookSolvers(CActCabaretManager&) {}
+void CabaretUpdateLookSolvers(CActCabaretManager& m) {
+    constexpr float kDegreesToAngle = 182.04445f;
+    const CabaretSceneSetting* scene = PresScene(m);
+    const bool gazeRuns = GetActionById(kCabaretHeatEyesActionId) != nullptr;
+    for (int32_t i = 0; scene != nullptr && i < scene->actorCount && i < kCabaretSceneActors; ++i) {
+        const int32_t role = scene->actors[i].role;
+        if (role < 0 || role >= kCabaretRoles) continue;
+        if (role == kPresRoleHostess && (m.flags & kCabaretSeated) == 0) continue;
+        Human* h = PresActor(m, role);
+        if (h == nullptr || h->m_motion == nullptr || h->m_humanDraw == nullptr) continue;
+        const CabaretActorRecord& a = m.actors[role];
+        Motion::ILookSolver* look = h->m_motion->lookSolvers[1];
+        if (a.eyeYaw != 0 || a.eyePitch != 0) {
+            // The look target: from the chest raised by the chest-to-face distance, turned by the eye look,
+            // half a unit ahead.
+            float face[16], chest[16];
+            if (look != nullptr && CabaretBoneWorld(h, "face", face) && CabaretBoneWorld(h, "mune_n", chest)) {
+                const float dx = face[12] - chest[12], dy = face[13] - chest[13], dz = face[14] - chest[14];
+                const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+                CabaretNormaliseFrame(chest);
+                for (int32_t k = 0; k < 3; ++k) chest[12 + k] += d * chest[4 + k];
+                auto* f = reinterpret_cast<float(*)[4]>(chest);
+                vqd::MatrixRotateY16(f, f, int32_t(float(a.eyeYaw) * kDegreesToAngle));
+                vqd::MatrixRotateX16(f, f, int32_t(float(a.eyePitch) * kDegreesToAngle));
+                const float target[4] = {chest[12] + 0.5f * chest[8], chest[13] + 0.5f * chest[9],
+                                         chest[14] + 0.5f * chest[10], 1.0f};
+                look->SetTarget(target);
+                h->m_motion->SetLookSolvers(true);
+            }
+        } else if (look != nullptr) {
+            look->Release();
+        }
+        if (m.phase == 2 && look != nullptr) look->Reset();
+        // During the gaze test the test turns the hostess's head, unless a script holds it.
+        if (gazeRuns && role == kPresRoleHostess && (a.flags & 2) == 0) continue;
+        h->m_humanDraw->SetHeadTurn(int32_t(float(a.headYaw) * kDegreesToAngle),
+                                    int32_t(float(a.headPitch) * kDegreesToAngle));
+    }
+}
 
 // ================================================================ props
 
@@ -527,6 +575,59 @@ void CabaretAnchorFrame(const float position[3], int32_t heading, float x, float
     std::memcpy(out, frame, sizeof frame);
 }
 
+namespace {
+namespace club_glasses {
+
+// The two liquids stand in the glasses of table slot 2 (kind 5) and slot 1 (kind 6).
+constexpr int32_t kGlassSlot[2] = {2, 1};
+constexpr int32_t kGlassKind[2] = {5, 6};
+
+const vqd::cgs_model* PropModel(int32_t kind) {
+    uint8_t key[16];
+    MakeUpperNameKey16(kPropKindNames[kind], key);
+    const CMesh* mesh = GetReactiveObjectResource(key);
+    return mesh != nullptr ? mesh->model : nullptr;
+}
+
+void FollowSlot(CabaretPresentationState& p, int32_t i) {
+    if (EffectGlassWaterElem* liquid = p.glassEffects[i])
+        std::memcpy(liquid->model, p.tableSlots[kGlassSlot[i]].matrix, sizeof liquid->model);
+}
+
+// Creates the liquid once the glass's model is in, else moves the one there is to its slot.
+void PlaceLiquid(CActCabaretManager& m, int32_t i, float fill) {
+    CabaretPresentationState& p = m.presentation;
+    EffectGlassWaterElem*& liquid = p.glassEffects[i];
+    if (liquid == nullptr) {
+        const vqd::cgs_model* model = PropModel(kGlassKind[i]);
+        if (model == nullptr) return;
+        GlassWaterCreateArgs args;
+        args.SetDefaults();
+        GetGlassWaterParam(&args.param, CabaretGlassColour(m.orderedItem));
+        args.param.SetF(5, fill);  // the surface starts at its level
+        args.model = model;
+        std::memcpy(args.world, p.tableSlots[kGlassSlot[i]].matrix, sizeof args.world);
+        liquid = CreateGlassWater(args);
+        if (liquid == nullptr) return;
+        // The effect manager may free the liquid first; it then clears this pointer.
+        liquid->ownerSlot = &liquid;
+    } else {
+        FollowSlot(p, i);
+    }
+    liquid->SetLevel(fill);
+}
+
+}  // namespace club_glasses
+}  // namespace
+
+void CabaretDestroyGlassEffects(CActCabaretManager& m) {
+    for (EffectGlassWaterElem*& liquid : m.presentation.glassEffects) {
+        EffectGlassWaterElem* l = liquid;
+        liquid = nullptr;
+        delete l;
+    }
+}
+
 void CabaretPlaceTableProps(CActCabaretManager& m) {
     CabaretPresentationState& p = m.presentation;
     const int32_t s = m.currentScene;
@@ -561,13 +662,98 @@ void CabaretPlaceTableProps(CActCabaretManager& m) {
         CabaretAnchorFrame(boy, boyHeading, -0.057f, 0.5f, 1.6f, 11832, p.tableSlots[3].matrix);
         const float fill = CabaretGlassFill(s, g_CabaretVisitBill.talkCounter);
         p.glassFill[0] = p.glassFill[1] = fill;
+        for (int32_t i = 0; i < 2; ++i) club_glasses::PlaceLiquid(m, i, fill);
         p.tableSlots[1].visible = p.tableSlots[2].visible = p.tableSlots[3].visible = true;
         p.tableSlots[4].visible = false;
     } else {
         p.glassFill[0] = p.glassFill[1] = 0.0f;
+        CabaretDestroyGlassEffects(m);
         p.tableSlots[1].visible = p.tableSlots[2].visible = false;
     }
     m.flags &= ~(0x8000u | 0x10000u | 0x20000u | 0x40000u | 0x80000u);
+}
+
+bool CabaretBoneWorld(Human* human, const char* boneName, float out[16]) {
+    Motion::HumanMotion* motion = human != nullptr ? human->m_motion : nullptr;
+    if (motion == nullptr || g_HumanMotionServices.boneMatrices == nullptr) return false;
+    uint32_t count = 0;
+    const float (*bones)[16] = g_HumanMotionServices.boneMatrices(motion, &count);
+    const float* world = motion->GetWorldMatrix();
+    if (bones == nullptr || world == nullptr) return false;
+    uint8_t key[32];
+    const int32_t bone = motion->FindBone(MakeNameKey(key, boneName));
+    if (bone < 0 || uint32_t(bone) >= count) return false;
+    CabaretMultiplyFrames(bones[bone], world, out);
+    return true;
+}
+
+void CabaretMultiplyFrames(const float a[16], const float b[16], float out[16]) {
+    float r[16];
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 4; ++j) {
+            float v = 0.0f;
+            for (int32_t k = 0; k < 4; ++k) v += a[4 * i + k] * b[4 * k + j];
+            r[4 * i + j] = v;
+        }
+    std::memcpy(out, r, sizeof r);
+}
+
+void CabaretNormaliseFrame(float m[16]) {
+    for (int32_t row = 0; row < 3; ++row) {
+        float* r = m + 4 * row;
+        const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+        if (!(length > 0.0f)) continue;  // a collapsed axis stays as it is rather than becoming NaN
+        for (int32_t k = 0; k < 3; ++k) r[k] /= length;
+    }
+}
+
+namespace {
+namespace club_follow {
+
+// A prop held at a bone: the kind's hold offset (the first entry of its attachment list `column`, as the
+// hands' grips are read) in the bone's frame.
+bool HeldFrame(Human* human, const char* bone, const char* kindName, int32_t column, float out[16]) {
+    float frame[16];
+    if (!CabaretBoneWorld(human, bone, frame)) return false;
+    uint8_t key[16];
+    MakeUpperNameKey16(kindName, key);
+    const ArmsMatrix& offset = GetReactiveObjectParam(key, column, 0);
+    CabaretMultiplyFrames(&offset[0][0], frame, out);
+    return true;
+}
+
+}  // namespace club_follow
+}  // namespace
+
+void CabaretFollowHandProps(CActCabaretManager& m) {
+    CabaretPresentationState& p = m.presentation;
+    if ((m.flags & kCabaretCarryGlass) != 0) {
+        // The help hostess carries the player's glass while she pours or wipes; its liquid goes with it.
+        if (club_follow::HeldFrame(PresActor(m, kPresRoleHelp), "buki_l_n", kPropKindNames[6], 0,
+                                   p.tableSlots[1].matrix))
+            club_glasses::FollowSlot(p, 1);
+    }
+    if (!p.tableSlots[4].visible) return;
+    Human* waiter = PresActor(m, kPresRoleWaiter);
+    constexpr const char* kAshtray = "ACYAM7106";
+    float frame[16];
+    if ((m.flags & 0x10000) != 0 && club_follow::HeldFrame(waiter, "buki_l_n", kAshtray, 0, frame)) {
+        CabaretNormaliseFrame(frame);
+        std::memcpy(p.tableSlots[4].matrix, frame, sizeof frame);
+    }
+    if ((m.flags & 0x20000) != 0 && club_follow::HeldFrame(waiter, "buki_r_n", kAshtray, 1, frame)) {
+        CabaretNormaliseFrame(frame);
+        std::memcpy(p.tableSlots[4].matrix, frame, sizeof frame);
+    }
+    if ((m.flags & 0x40000) != 0 && club_follow::HeldFrame(waiter, "buki_r_n", kAshtray, 1, frame)) {
+        for (int32_t k = 0; k < 3; ++k) frame[12 + k] -= 0.025f * frame[4 + k];  // down along its up axis
+        CabaretNormaliseFrame(frame);
+        std::memcpy(p.tableSlots[3].matrix, frame, sizeof frame);
+    }
+    if ((m.flags & 0x80000) != 0 && club_follow::HeldFrame(waiter, "buki_l_n", kAshtray, 0, frame)) {
+        CabaretNormaliseFrame(frame);
+        std::memcpy(p.tableSlots[3].matrix, frame, sizeof frame);
+    }
 }
 
 void CabaretRemoveHandProps(CActCabaretManager& m) {

@@ -13,6 +13,7 @@ struct cgs_model;
 #include "src/minigame/01Cabaret/club_gaze.h"
 
 class CActCabaretManager;
+class Human;
 struct CabaretVisitBill;
 
 // ---- scene actors: motions, looks and talk emotions
@@ -70,6 +71,17 @@ void CabaretSetHandProps(CActCabaretManager& m, int32_t role, int32_t left, int3
 void CabaretRemoveHandProp(CActCabaretManager& m, int32_t role, bool right);
 void CabaretPlaceTableProps(CActCabaretManager& m);
 void CabaretRemoveHandProps(CActCabaretManager& m);
+// Each frame: the glass the help hostess carries and the ashtrays the waiter changes follow their hands.
+void CabaretFollowHandProps(CActCabaretManager& m);
+// Destroys the liquids of the two table glasses.
+void CabaretDestroyGlassEffects(CActCabaretManager& m);
+// A bone's world frame (row layout: the bone's model matrix, then the human's world matrix); false when the
+// human, its motion or the bone is missing.
+bool CabaretBoneWorld(Human* human, const char* boneName, float out[16]);
+// out = a x b (row layout; out may be a or b).
+void CabaretMultiplyFrames(const float a[16], const float b[16], float out[16]);
+// Scales the three axis rows to unit length.
+void CabaretNormaliseFrame(float m[16]);
 // Takes (and gives back) one use of the reactive-object files of each of the 23 prop kinds.
 void CabaretRequestPropResources();
 void CabaretReleasePropResources();

@@ -8,6 +8,7 @@
 
 class CCameraStatic;
 class CCSEObjAll;
+class EffectGlassWaterElem;
 
 struct CabaretTableSlot {
     bool visible = false;
@@ -26,5 +27,7 @@ struct CabaretPresentationState {
     // The spawned hand prop of each prop kind (entity id, 0 none).
     uint32_t propLinks[23] = {};
     float glassFill[2] = {};  // the liquid of slots 2 and 1
+    // The owned liquids in the glasses of slots 2 and 1 (null while there is none).
+    EffectGlassWaterElem* glassEffects[2] = {};
     CCSEObjAll* receipt = nullptr;
 };

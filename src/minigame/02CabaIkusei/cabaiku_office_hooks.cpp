@@ -132,6 +132,8 @@ void DrawCabaikuEditModel(CCabaikuEdit* edit, int32_t pass) {
     if (edit != nullptr) edit->DrawModel(pass);
 }
 
+int32_t CabaikuUpdateDayFlags(int32_t nested) { return EvaluateCabaikuTurn(nested) ? 1 : 0; }
+
 int32_t GetWornAccessory(int32_t slot, const uint8_t* appearance) { return GetCabaikuDressOption(slot, appearance); }
 
 void InstallCabaikuHooks() {

@@ -48,9 +48,10 @@ void DeleteCabaikuScreen(CCabaikuInfo*& screen);
 // luminance map); nothing when the editor has no model.
 void DrawCabaikuEditModel(CCabaikuEdit* edit, int32_t pass);
 
-// The training sequence's day-flag update (argument 0); 0 lets the service event be rolled. Minimal for now
-// (cabaret minigames: the training sequence's day flags are not given by the lesson screen): answers 0.
-inline int32_t CabaikuUpdateDayFlags(int32_t) { return 0; }
+// The training sequence's day-flag update: the story evaluation of the turn (argument 0; 1 only from within
+// it), which keeps the play count, event and event level of the state record and counts the met requests.
+// 0 lets the service event be rolled; 1 when the evaluation picked tonight's event itself.
+int32_t CabaikuUpdateDayFlags(int32_t nested);
 // The accessory number worn in a slot (0-7) of the appearance (null: the current hostess's), -1 when none.
 int32_t GetWornAccessory(int32_t slot, const uint8_t* appearance);
 

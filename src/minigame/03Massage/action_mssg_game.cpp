@@ -10,6 +10,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/screen_effect_params.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
 #include "src/hud/press_notice.h"
 #include "src/minigame/03Massage/mssg_manager.h"
 #include "src/minigame/03Massage/mssg_widget_base.h"
@@ -247,6 +248,10 @@ void CActionMssgGame::StartFinish() {
 void CActionMssgGame::UpdateFinish() {
     m_finishGauge->Step(m_listener);
     m_finishTimer->Step();
+    // The finish animation loops for as long as the phase lasts: past its section's end it starts again.
+    if (CActionHActManager* hact = MssgHAct(); hact != nullptr && hact->IsPlaying())
+        if (const CHActPlayData* play = hact->GetPlayData(); play != nullptr && play->IsPastEnd(play->GetCurrentFrame()))
+            hact->RequestClockJump(0.0f);
     m_heart->Step(0, false);
     if (m_finishGauge->IsFull()) {
         m_outcome = kMssgRanToEnd;

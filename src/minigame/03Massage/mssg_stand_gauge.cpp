@@ -5,6 +5,9 @@
 
 #include "engine/base/angle.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/render_target/render_target.h"
 #include "src/minigame/03Massage/mssg_widget_base.h"
 #include "src/util/pad_vibration.h"
 
@@ -40,6 +43,18 @@ bool CMssgStandGauge::QueuePush(float strength, int32_t step, int32_t drift) {
     // All four busy: the push is dropped before anything is shown for it.
     if (slot == nullptr) return false;
     *slot = Push{kMssgPushDelay, strength, step, drift};
+    if (CActionPtcMan* ptc = GetPtcManager()) {
+        for (PtcLink& link : m_particles) {
+            if (link.get() != nullptr) continue;
+            if (CPtcInstance* p = ptc->PlayCutin(kMssgPushParticle, 128, 128, 36.0f, 0)) {
+                static constexpr float kEasing[4] = {0.392157f, 0.392157f, 1.0f, 0.0f};
+                static constexpr float kPressing[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+                p->SetColour(drift < 0 ? kEasing : kPressing);
+                link.reset(p);
+            }
+            break;
+        }
+    }
     const int32_t anim = drift >= 0 ? 3 : 4;
     for (int32_t item : {8, 11}) {
         if (CSEObj* obj = mssg::Item(0, item)) {
@@ -137,6 +152,7 @@ void CMssgStandGauge::FadeStep() {
 
 void CMssgStandGauge::Reset() {
     for (Push& p : m_pending) p = Push{};
+    for (PtcLink& link : m_particles) link.reset(nullptr);
 }
 
 float CMssgStandGauge::GetOverRatio() const {
@@ -144,4 +160,24 @@ float CMssgStandGauge::GetOverRatio() const {
     return r < 0.0f ? 0.0f : (r > 1.0f ? 1.0f : r);
 }
 
-void CMssgStandGauge::DrawPushes() {}
+void CMssgStandGauge::DrawPushes() {
+    CSEObj* indicator = mssg::Item(0, 11);
+    if (indicator == nullptr) return;
+    for (PtcLink& link : m_particles) {
+        const CPtcInstance* p = link.get();
+        if (p == nullptr) continue;
+        float at[2] = {0.0f, 0.0f};
+        indicator->AttachNodePosition(1, at, 1);
+        indicator->Evaluate();
+        // The particle draws into its own picture; without one the attached texture stands in.
+        const CRenderTexture* picture = p->GetCutinTexture();
+        CSprite sprite;
+        sprite.SetPosition(at[0], at[1], 0x8000);
+        sprite.SetSize(128.0f, 128.0f);
+        sprite.SetBlendMode(1);
+        sprite.SetUvMode(5);
+        sprite.SetColor4(uint8_t(std::clamp(255.0f * m_alpha, 0.0f, 255.0f)), 255, 255, 255);
+        sprite.SetTextureHandle(picture != nullptr && picture->m_colourId >= 0 ? picture->m_colourId : p->GetAttachId());
+        sprite.Draw();
+    }
+}

@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
+#include "src/ptc/ptc_instance.h"
+
 class CSIXAXISListener;
 
 constexpr int32_t kMssgLevelMax = 100000;
 constexpr int32_t kMssgPendingPushes = 4;
 constexpr int32_t kMssgPushDelay = 30;
+// The particle each timeline push shows beside the gauge.
+constexpr uint32_t kMssgPushParticle = 0x6B25393;
 
 class CMssgStandGauge {
 public:
@@ -26,7 +30,8 @@ public:
     virtual ~CMssgStandGauge();
 
     void Prime(float strength, int32_t step, int32_t drift);
-    // Takes the first free pending slot (false, and nothing shown, when all four are busy).
+    // Takes the first free pending slot (false, and nothing shown, when all four are busy); the push shows
+    // its particle (blue for a negative drift, red otherwise) in the first free particle link.
     bool QueuePush(float strength, int32_t step, int32_t drift);
     void Start();
     void Step(CSIXAXISListener* listener);
@@ -36,6 +41,7 @@ public:
     float GetOverRatio() const;
     bool IsEmpty() const { return m_level <= 0; }
     int32_t GetBand() const { return m_band; }
+    // Draws the picture of every push particle still alive at the indicator.
     void DrawPushes();
 
     Band* m_bands;
@@ -51,6 +57,7 @@ public:
     int32_t m_step = 0;
     int32_t m_drift = 0;
     Push m_pending[kMssgPendingPushes];
+    PtcLink m_particles[kMssgPendingPushes];
     int32_t m_pressUp = 0;    // button bit 1
     int32_t m_pressDown = 0;  // button bit 0
 

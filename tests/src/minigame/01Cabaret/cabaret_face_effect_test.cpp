@@ -9,6 +9,8 @@
 #include "src/action/screen_fade.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/name_key.h"
+#include "src/light_manager/light_manager.h"
+#include "src/minigame/01Cabaret/club_gaze.h"
 #include "src/minigame/01Cabaret/cabaret_heart.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
@@ -193,4 +195,58 @@ TEST_F(CabaretFaceEffect, TheEndOfAVisitTakesEveryLiveParticleAndTheGaugeWithIt)
     club->DestroyNow();
     EXPECT_EQ(ptc->LiveCount(), 0u);
     EXPECT_EQ(GetActionById(kCabaretHeartActionId), nullptr);
+}
+
+TEST_F(CabaretFaceEffect, TheSeatedHostessTurnsHerHeadByHerHeadLookUnlessTheGazeTestTurnsIt) {
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(human_->m_humanDraw, nullptr);
+    human_->m_humanDraw->m_faceBone = 2;
+    m->param.currentHostess = 0;
+    m->param.castA[0] = int32_t(kHostessEntity);
+    CabaretSceneSetting& scene = m->param.scenes[m->currentScene];
+    scene.actorCount = 1;
+    scene.actors[0].role = 1;
+    m->actors[1].headYaw = 10;
+    m->actors[1].headPitch = -5;
+    CabaretUpdateLookSolvers(*m);
+    EXPECT_EQ(human_->m_humanDraw->m_headYaw, 0) << "not before she is seated";
+    m->flags |= kCabaretSeated;
+    CabaretUpdateLookSolvers(*m);
+    EXPECT_EQ(human_->m_humanDraw->m_headYaw, 1820);  // degrees to 16-bit angles
+    EXPECT_EQ(human_->m_humanDraw->m_headPitch, -910);
+    // While the gaze test runs it turns her head itself.
+    CActionBase* gaze = CreateAction(kCabaretHeatEyesActionId, m);
+    ASSERT_NE(gaze, nullptr);
+    m->actors[1].headYaw = 20;
+    CabaretUpdateLookSolvers(*m);
+    EXPECT_EQ(human_->m_humanDraw->m_headYaw, 1820);
+    gaze->DestroyNow();
+    m->DestroyNow();
+}
+
+TEST_F(CabaretFaceEffect, TheGazeTestLightsTheHostessFromBesideThePlayerEveryFrame) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* player = new Human(EntityVec4{1, 0, -2, 1}, 0, 1, "c_em_a", 0, -1);
+    constexpr uint32_t kPlayerEntity = 0x630041;
+    player->SetIdFromValue(kPlayerEntity);
+    g_pEntityManager->RegisterId(player);
+    m->param.currentHostess = 0;
+    m->param.castA[0] = int32_t(kHostessEntity);
+    m->param.club = 1;
+    m->param.clubRoles[1][0] = int32_t(kPlayerEntity);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    EXPECT_EQ(lights->overrideOn[0], 0);
+    gaze->PostUpdate();  // the hit data is not read yet: the light is set all the same
+    EXPECT_EQ(lights->overrideOn[0], 1);
+    EXPECT_FLOAT_EQ(lights->overrideLight.light.intensity, 2.0f) << "the second club's light";
+    gaze->DestroyNow();
+    EXPECT_EQ(lights->overrideOn[0], 0);
+    m->DestroyNow();
+    delete player;
+    lights->DestroyNow();
 }

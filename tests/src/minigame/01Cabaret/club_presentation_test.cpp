@@ -13,6 +13,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/entity/model_meshes.h"
 #include "src/item_inventory.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
 #include "src/minigame/01Cabaret/cabaret_records.h"
@@ -499,3 +500,45 @@ TEST_F(ClubTableProps, PassTenDrawsTheOpaquePartsAndPassTwelveTheThreeSortedGrou
 }
 
 }  // namespace
+
+TEST(ClubGazeLight, ShinesFromBesideThePlayerAtTheHostessByClub) {
+    struct Case {
+        int32_t club;
+        float from[3];
+        float intensity;
+    };
+    // The hostess 2 ahead of the player along +z: the side vector q is (1, 0, 0).
+    const Case kCases[] = {
+        {0, {0.8f, 0.0f, 3.0f}, 0.7f},
+        {1, {0.8f, 0.0f, 3.0f}, 2.0f},
+        {2, {1.2f, 0.0f, 3.0f}, 0.7f},
+        {4, {2.0f, 1.0f, 3.0f}, 1.0f},  // no club: one to the side and one up
+    };
+    const float hostess[3] = {1.0f, 0.0f, 5.0f}, player[3] = {1.0f, 0.0f, 3.0f};
+    for (const Case& c : kCases) {
+        float from[3] = {}, intensity = 0.0f;
+        ASSERT_TRUE(GazeLight(hostess, player, c.club, from, intensity));
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(from[i], c.from[i], 1e-6f) << c.club << " " << i;
+        EXPECT_FLOAT_EQ(intensity, c.intensity) << c.club;
+    }
+    float from[3] = {}, intensity = 0.0f;
+    EXPECT_FALSE(GazeLight(player, player, 0, from, intensity)) << "no direction between one spot and itself";
+}
+
+TEST_F(ClubVisitPresentation, TheGazeTestSwitchesTheCharacterLightOffWhenItEnds) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(GetLightManager(), lights);
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    auto* gaze = dynamic_cast<CActCabaretHeatEyes*>(CreateAction(kCabaretHeatEyesActionId, m));
+    ASSERT_NE(gaze, nullptr);
+    const float from[3] = {0, 0, 0}, to[3] = {0, 0, 2};
+    SetSceneCharacterLight(from, to, 0.7f);
+    EXPECT_EQ(lights->overrideOn[0], 1);
+    EXPECT_FLOAT_EQ(lights->overrideLight.light.intensity, 0.7f);
+    gaze->DestroyNow();
+    EXPECT_EQ(lights->overrideOn[0], 0);
+    m->DestroyNow();
+    lights->DestroyNow();
+}

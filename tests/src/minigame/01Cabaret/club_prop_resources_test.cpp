@@ -1,9 +1,16 @@
 // The club-visit manager holds one use of every prop kind's reactive-object files for the whole visit.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "engine/gs/render_context.h"
+#include "src/effect/effect_glass_water.h"
+#include "src/mesh.h"
 #include "src/minigame/01Cabaret/cabaret_manager.h"
+#include "src/minigame/01Cabaret/cabaret_records.h"
+#include "src/minigame/01Cabaret/club_presentation.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
@@ -23,8 +30,45 @@ protected:
         World::TearDown();
         g_pSaveData = savedData;
     }
+    // Every prop kind on model 0.
+    void StartProps() {
+        zelk_test::RopSpec spec;
+        for (const char* name : {"ACYAM7004", "ACYAM7005", "ACYAM7006", "ACYAM7105", "ACYAM7007", "ACQEB7008",
+                                 "ACYAM7009", "ACYAM7110", "ACYAM7111", "ACYAM7112", "ACYAM7011", "ACYAM7012",
+                                 "ACYAM7013", "ACYAM7014", "ACYAM7015", "ACYAM7019", "ACYAM7106", "ACYAM7016"})
+            spec.rows.push_back(zelk_test::rop_row(name, 0));
+        spec.models = {robj_test::NamedModel("prop")};
+        Start(spec, false, {"prop"});
+    }
     std::unique_ptr<CSaveData> data;
     CSaveData* savedData = nullptr;
+};
+
+// Liquids fill their textures through the calling thread's render context: one of the test's own, whose
+// recorded packets never run.
+class ClubGlasses : public ClubPropResources {
+protected:
+    void SetUp() override {
+        ClubPropResources::SetUp();
+        previous = vqd::gs_current_render_context();
+        context = std::make_unique<vqd::render_context>();
+        commands.assign(1u << 20, 0);
+        frameData.assign(4u << 20, 0);
+        context->command_buffer = context->cursor = context->list_head = commands.data();
+        context->command_buffer_size = uint32_t(commands.size());
+        context->data_buffer = context->data_cursor = frameData.data();
+        context->data_buffer_size = uint32_t(frameData.size());
+        vqd::gs_set_current_render_context(context.get());
+        StartProps();
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        vqd::gs_set_current_render_context(previous);
+        ClubPropResources::TearDown();
+    }
+    std::unique_ptr<vqd::render_context> context;
+    vqd::render_context* previous = nullptr;
+    std::vector<uint8_t> commands, frameData;
 };
 
 }  // namespace
@@ -48,4 +92,49 @@ TEST_F(ClubPropResources, EveryPropKindIsRequestedAtTheStartAndReleasedAtTheEnd)
     club->DestroyNow();
     EXPECT_EQ(f->ModelRequests(0), 0);
     EXPECT_EQ(f->ModelRequests(1), 0);
+}
+
+TEST_F(ClubGlasses, TheTwoTableGlassesHoldTheOrderedDrinkWhileTheTalkIsAtTheTable) {
+    g_CabaretVisitBill = CabaretVisitBill{};
+    auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
+    ASSERT_NE(m, nullptr);
+    Settle();
+    const std::vector<uint8_t> glass = KindKey("ACQEB7008");
+    const CMesh* mesh = GetReactiveObjectResource(glass.data());
+    ASSERT_TRUE(mesh != nullptr && mesh->model != nullptr);
+    GlassWaterParam drink;
+    GetGlassWaterParam(&drink, 2);  // item 387
+
+    m->orderedItem = 387;
+    m->currentScene = kSceneNormalTalk;
+    CabaretPlaceTableProps(*m);
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EffectGlassWaterElem* liquid = m->presentation.glassEffects[i];
+        ASSERT_NE(liquid, nullptr);
+        EXPECT_EQ(liquid->glassModel, mesh->model);
+        EXPECT_FLOAT_EQ(liquid->GetLevel(), 0.1f);
+        for (uint32_t w : {1u, 2u, 3u}) EXPECT_EQ(liquid->param.words[w], drink.words[w]) << "colour word " << w;
+    }
+    EXPECT_EQ(std::memcmp(m->presentation.glassEffects[1]->model, m->presentation.tableSlots[1].matrix, 64), 0);
+    EXPECT_EQ(std::memcmp(m->presentation.glassEffects[0]->model, m->presentation.tableSlots[2].matrix, 64), 0);
+
+    // The next placement moves the same liquids and refills them for the free talk.
+    EffectGlassWaterElem* first = m->presentation.glassEffects[0];
+    m->currentScene = 40;
+    CabaretPlaceTableProps(*m);
+    EXPECT_EQ(m->presentation.glassEffects[0], first);
+    EXPECT_FLOAT_EQ(first->GetLevel(), 0.7f);
+
+    // Away from the table both go; back at it they come again, and the visit's end takes them.
+    m->currentScene = kSceneSelectHostess;
+    CabaretPlaceTableProps(*m);
+    EXPECT_EQ(m->presentation.glassEffects[0], nullptr);
+    EXPECT_EQ(m->presentation.glassEffects[1], nullptr);
+    EXPECT_EQ(FindGlassWater(mesh->model), nullptr);
+    m->currentScene = kSceneNormalTalk;
+    CabaretPlaceTableProps(*m);
+    ASSERT_NE(FindGlassWater(mesh->model), nullptr);
+    m->DestroyNow();
+    EXPECT_EQ(FindGlassWater(mesh->model), nullptr);
 }

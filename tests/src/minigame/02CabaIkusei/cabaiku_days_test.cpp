@@ -287,6 +287,10 @@ TEST_F(CabaikuEntry, TheDayRunsThroughThreeVisitsAndANight) {
     EXPECT_EQ(office.GetNightFigures().requestsMet, 2);
     EXPECT_EQ(CabaikuValues(const_cast<uint8_t*>(office.GetSnapshot())).Rank(), rankBefore);
     EXPECT_EQ(Girl().Regulars(), 7);
+    // The night runs the turn's story evaluation: the rank tier of a hostess at rank 20, and a count of the
+    // requests met (none of their flags is set).
+    EXPECT_TRUE(IsSet(732) && !IsSet(731) && !IsSet(733));
+    EXPECT_EQ(manager->m_requestsMet, 0);
 }
 
 TEST_F(CabaikuEntry, TheDayCountStopsAt100) {

@@ -6,16 +6,21 @@
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
+#include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/03Massage/mini03_massage.h"
 #include "src/minigame/03Massage/mssg_manager.h"
+#include "src/minigame/03Massage/mssg_stand_gauge.h"
 #include "src/msg/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/save_data/massage_records.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/mssg_course_writer.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -367,3 +372,40 @@ TEST_F(MassageGame, TheGameBlocksThePauseOnlyOnTheResult) {
 }
 
 }  // namespace
+
+TEST_F(MassageGame, TheFinishAnimationStartsAgainOncePastItsEnd) {
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    CActionMssgGame* game = Game();
+    game->RequestStart();
+    game->StartFinish();
+    // A heat action playing with no camera chosen is past its end at once.
+    hact->m_state = eHActPlay;
+    hact->m_clockNext = 40.0f;
+    auto* play = new CHActPlayData(0, nullptr, hact);
+    hact->m_playData = play;
+    hact->m_flags &= ~kHActFlagClockJump;
+    game->UpdateFinish();
+    EXPECT_NE(hact->m_flags & kHActFlagClockJump, 0u);
+    EXPECT_FLOAT_EQ(hact->m_clockNext, 0.0f);
+    hact->m_playData = nullptr;
+    delete play;
+    hact->m_state = eHActIdle;
+    game->DestroyNow();
+}
+
+TEST_F(MassageGame, EachQueuedPushShowsItsParticleInTheDriftsColourUntilTheGaugeIsReset) {
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {int32_t(kMssgPushParticle)});
+    CMssgStandGauge gauge;
+    ASSERT_TRUE(gauge.QueuePush(1000.0f, 10, -5));
+    ASSERT_NE(gauge.m_particles[0].get(), nullptr);
+    EXPECT_FLOAT_EQ(gauge.m_particles[0]->m_colour[2], 1.0f) << "an easing push is blue";
+    EXPECT_FLOAT_EQ(gauge.m_particles[0]->m_colour[0], 0.392157f);
+    for (int32_t n = 1; n < 4; ++n) ASSERT_TRUE(gauge.QueuePush(1000.0f, 10, 5));
+    EXPECT_FLOAT_EQ(gauge.m_particles[3]->m_colour[0], 1.0f) << "a pressing push is red";
+    EXPECT_FLOAT_EQ(gauge.m_particles[3]->m_colour[2], 0.0f);
+    EXPECT_FALSE(gauge.QueuePush(1000.0f, 10, 5));
+    EXPECT_EQ(ptc->CountLive(kMssgPushParticle), 4) << "a dropped push starts no particle";
+    gauge.Reset();
+    for (const PtcLink& link : gauge.m_particles) EXPECT_EQ(link.get(), nullptr);
+}
