@@ -147,13 +147,16 @@ int32_t CMsgChoice::HeldNext() {
     return 1;
 }
 
-int32_t CMsgChoice::MoveCursor() {
+bool CMsgChoice::TakeCancel() {
     const int32_t cancel = CancelButtonIndex >= 0 && CancelButtonIndex < 32 ? CancelButtonIndex : 1;
-    if (Pressed(1u << cancel) != 0) {
-        if (m_request.cancelMode == 1) m_cursor = 0;
-        else if (m_request.cancelMode == 2) m_cursor = m_shownCount - 1;
-        return 0;
-    }
+    if (Pressed(1u << cancel) == 0) return false;
+    if (m_request.cancelMode == 1) m_cursor = 0;
+    else if (m_request.cancelMode == 2) m_cursor = m_shownCount - 1;
+    return true;
+}
+
+int32_t CMsgChoice::MoveCursor() {
+    if (TakeCancel()) return 0;
     if (PressedPrev() != 0 || PressedNext() != 0 || HeldPrev() != 0 || HeldNext() != 0) {
         m_movedByInput = 1;
         return 1;
@@ -396,12 +399,7 @@ void CMsgChoicePicture::StepGrid(int32_t dx, int32_t dy) {
 }
 
 int32_t CMsgChoicePicture::MoveCursor() {
-    const int32_t cancel = CancelButtonIndex >= 0 && CancelButtonIndex < 32 ? CancelButtonIndex : 1;
-    if (Pressed(1u << cancel) != 0) {
-        if (m_request.cancelMode == 1) m_cursor = 0;
-        else if (m_request.cancelMode == 2) m_cursor = m_shownCount - 1;
-        return 0;
-    }
+    if (TakeCancel()) return 0;
     const int32_t before = m_cursor;
     if (Pressed(kMsgChoiceLeft) != 0 || Repeated(kMsgChoiceLeft) != 0) StepGrid(-1, 0);
     else if (Pressed(kMsgChoiceRight) != 0 || Repeated(kMsgChoiceRight) != 0) StepGrid(1, 0);

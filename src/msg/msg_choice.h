@@ -125,6 +125,8 @@ protected:
     void LayOutRows();
     uint32_t Pressed(uint32_t mask) const;
     uint32_t Repeated(uint32_t mask) const;
+    // The cancel button was pressed: the cursor goes where the cancel mode says.
+    bool TakeCancel();
     CSIXAXISListener* m_listener = nullptr;
 };
 
