@@ -371,7 +371,11 @@ void CMsgChoicePicture::Update() {
         if (screen != nullptr) screen->Start();
         m_started = 1;
     }
+    // The plain update may close the window on its result, which destroys it.
+    CCCC* c = GetMsgConversation();
+    const bool owned = c != nullptr && c->m_choice == this;
     CMsgChoice::Update();
+    if (owned && c->m_choice != this) return;
     if (screen != nullptr && Screen() == screen) screen->SetCursor(m_cursor, m_firstRow);
 }
 

@@ -199,8 +199,9 @@ protected:
         std::snprintf(paths.options[2], sizeof paths.options[2], "data/icons/c.dds");
     }
     void TearDown() override {
-        MsgChoices::TearDown();
+        manager.DestroyAll();  // the icons' textures go before the graphics layer, and it before the handle table
         graphics.reset();
+        MsgChoices::TearDown();
     }
     std::optional<zelk_test::ScopedGraphics> graphics;
     SMsgChoiceIconPaths paths{};
