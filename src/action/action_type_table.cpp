@@ -46,6 +46,7 @@
 #include "src/action/action_dispose_manager.h"
 #include "src/map/action_map.h"
 #include "src/map/action_map_manager.h"
+#include "src/menu/action_pic_sel.h"
 #include "src/menu/menu_deco_manager.h"
 #include "src/action/action_continue.h"
 #include "src/story/title.h"
@@ -190,7 +191,6 @@ namespace {
 
 // ---- stand-ins for classes still to come
 class CActionCorrelationDiagram final : public CActionCseReloadBase { public: using CActionCseReloadBase::CActionCseReloadBase; };
-class CActionPicSel final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };

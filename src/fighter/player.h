@@ -35,6 +35,9 @@ constexpr uint32_t kPlayerFxTimedRequested0 = 1u << 6;  // + n for timed effect 
 constexpr uint32_t kPlayerFxTimedOn0 = 1u << 10;        // + n for timed effect n
 constexpr uint32_t kPlayerFxMissionBattle = 1u << 14;
 
+// Bit of Player::statusChangeFlags raised when the protagonist's record changed its limits.
+constexpr uint32_t kPlayerStatusChanged = 0x40;
+
 constexpr int32_t kPlayerLimbEffects = 9;
 constexpr int32_t kPlayerAuraEffects = 11;
 constexpr int32_t kPlayerTimedEffects = 4;
@@ -76,6 +79,8 @@ public:
     void ApplyProtagonistModel();
     void ApplyEquipment(int32_t item, int32_t on) override;
     int32_t GetProtagonistIndex() const;
+    // The protagonist's record changed its level and limits.
+    void FlagStatusChanged() { statusChangeFlags |= kPlayerStatusChanged; }
 
     // Heat and the status meter.
     float GetHeat() const override;
@@ -215,6 +220,7 @@ public:
     uint8_t battleStyleIndex = 0;
     uint16_t styleSwitchCooldown = 0;
     uint32_t playerEffectFlags = 0;  // the player's own effect bits (kPlayerFx...)
+    uint32_t statusChangeFlags = 0;  // kPlayerStatusChanged
     PtcLink limbEffects[kPlayerLimbEffects];
     PtcLink overlayEffect;
     PtcLink auraEffects[kPlayerAuraEffects];

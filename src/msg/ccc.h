@@ -350,8 +350,11 @@ public:
     // The open choice window (owned) and the request index of the option under its cursor when it closed.
     CMsgChoice* m_choice = nullptr;
     int32_t choiceResult = -1;
-    // Opens a plain choice window from the request (closing one that is open); null when it cannot.
-    CMsgChoice* OpenChoice(const SMsgChoiceRequest& request);
+    // Opens a choice window of the kind (eMsgChoiceKind: plain; with icons, `extra` the SMsgChoiceIconPaths;
+    // with pictures, `extra` the SMsgChoicePictureSet and `pictureArg` the grid's columns) and returns it. While
+    // one is open that one is returned and nothing else changes; an unknown kind opens nothing (null).
+    CMsgChoice* OpenChoice(const SMsgChoiceRequest& request, int32_t kind = 0, const void* extra = nullptr,
+                           int32_t pictureArg = 0);
     // Records the last choice result and destroys the window.
     void CloseChoice();
     // Service operations the talk side calls (popups, choices, shops, entity switches, the prompt).

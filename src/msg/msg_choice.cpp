@@ -1,13 +1,18 @@
 #include "src/msg/msg_choice.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "engine/base/heap_category.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
+#include "src/file/file_archive.h"
+#include "src/file/file_texture.h"
+#include "src/menu/action_pic_sel.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
@@ -142,13 +147,16 @@ int32_t CMsgChoice::HeldNext() {
     return 1;
 }
 
-int32_t CMsgChoice::MoveCursor() {
+bool CMsgChoice::TakeCancel() {
     const int32_t cancel = CancelButtonIndex >= 0 && CancelButtonIndex < 32 ? CancelButtonIndex : 1;
-    if (Pressed(1u << cancel) != 0) {
-        if (m_request.cancelMode == 1) m_cursor = 0;
-        else if (m_request.cancelMode == 2) m_cursor = m_shownCount - 1;
-        return 0;
-    }
+    if (Pressed(1u << cancel) == 0) return false;
+    if (m_request.cancelMode == 1) m_cursor = 0;
+    else if (m_request.cancelMode == 2) m_cursor = m_shownCount - 1;
+    return true;
+}
+
+int32_t CMsgChoice::MoveCursor() {
+    if (TakeCancel()) return 0;
     if (PressedPrev() != 0 || PressedNext() != 0 || HeldPrev() != 0 || HeldNext() != 0) {
         m_movedByInput = 1;
         return 1;
@@ -239,13 +247,203 @@ void CMsgChoice::DrawList() {
     }
 }
 
+// ---- the icon choice
+
+namespace {
+namespace msg_choice {
+
+constexpr float kIconSize = 40.0f;
+constexpr float kIconOffsetX = 32.0f;
+constexpr float kIconOffsetY = -20.0f;
+constexpr uint32_t kIconPriority = 0x7000;
+constexpr uint32_t kIconRegistry = 2;
+
+// The folder a pack is mounted at: its path without the extension.
+void MountNameOf(const char* path, char (&out)[kMsgChoicePathBytes]) {
+    std::snprintf(out, sizeof out, "%s", path);
+    char* dot = std::strrchr(out, '.');
+    char* slash = std::strrchr(out, '/');
+    if (dot != nullptr && (slash == nullptr || dot > slash)) *dot = '\0';
+}
+
+}  // namespace msg_choice
+}  // namespace
+
+CMsgChoiceIcon::CMsgChoiceIcon(const SMsgChoiceRequest& request, const SMsgChoiceIconPaths* paths) : CMsgChoice(request) {
+    if (paths != nullptr) {
+        std::snprintf(m_paths[0], sizeof m_paths[0], "%s", paths->archive);
+        for (int32_t i = 0; i < kMsgChoiceOptions; ++i)
+            std::snprintf(m_paths[i + 1], sizeof m_paths[i + 1], "%s", paths->options[i]);
+    }
+    if (m_paths[0][0] != '\0') {
+        char mount[kMsgChoicePathBytes];
+        msg_choice::MountNameOf(m_paths[0], mount);
+        m_archive = new CFileArchiveBase(m_paths[0], vqd::eHEAP_CATEGORY_MSG, mount, kFileLoadAlloc);
+    }
+}
+
+CMsgChoiceIcon::~CMsgChoiceIcon() {
+    for (CFileTexture*& icon : m_icons) {
+        delete icon;  // releases its texture
+        icon = nullptr;
+    }
+    delete m_archive;
+    m_archive = nullptr;
+}
+
+int32_t CMsgChoiceIcon::IconTexture(int32_t requestIndex) const {
+    if (requestIndex < 0 || requestIndex >= kMsgChoiceOptions || m_icons[requestIndex] == nullptr) return -1;
+    return m_icons[requestIndex]->texture;
+}
+
+void CMsgChoiceIcon::Update() {
+    if (m_archive != nullptr && !m_archive->IsLoaded()) return;
+    if (m_loadersMade == 0) {
+        m_loadersMade = 1;
+        for (int32_t i = 0; i < m_request.count; ++i)
+            if (m_paths[i + 1][0] != '\0')
+                m_icons[i] = new CFileTexture(m_paths[i + 1], vqd::eHEAP_CATEGORY_MSG, msg_choice::kIconRegistry, true, 0,
+                                              0, 0, false);
+    }
+    if (m_loaded == 0) {
+        bool all = true;
+        for (const CFileTexture* icon : m_icons)
+            if (icon != nullptr && !icon->IsLoaded()) all = false;
+        m_loaded = all ? 1 : 0;
+    }
+    CMsgChoice::Update();
+}
+
+void CMsgChoiceIcon::DrawList() {
+    CMsgChoice::DrawList();
+    if (m_isShown == 0 || m_loaded == 0) return;
+    const int32_t rows = m_shownCount < m_visibleRows ? m_shownCount : m_visibleRows;
+    for (int32_t i = 0; i < rows && m_firstRow + i < m_shownCount; ++i) {
+        const int32_t texture = IconTexture(m_shownIndex[m_firstRow + i]);
+        if (texture < 0) continue;
+        CSprite icon;
+        icon.SetPosition(m_windowX - m_windowW / 2.0f + msg_choice::kIconOffsetX,
+                         m_windowY + m_rowY[i] + msg_choice::kIconOffsetY, msg_choice::kIconPriority);
+        icon.SetSize(msg_choice::kIconSize, msg_choice::kIconSize);
+        icon.SetTextureHandle(texture);
+        icon.Draw();
+    }
+}
+
+// ---- the picture choice
+
+CMsgChoicePicture::CMsgChoicePicture(const SMsgChoiceRequest& request, const SMsgChoicePictureSet* pictures, int32_t columns)
+    : CMsgChoice(request), m_columns(columns) {
+    m_visibleRows = kMsgChoicePictureRows;
+    if (pictures != nullptr) {
+        m_result = pictures->result;
+        for (int32_t i = 0; i < kMsgChoiceOptions; ++i) m_pictures[i] = pictures->pictures[i];
+    }
+    for (int32_t i = 0; i < m_shownCount; ++i) {
+        m_texts[i] = m_shown[i]->text;
+        if (i != m_shownIndex[i]) m_pictures[i] = pictures != nullptr ? pictures->pictures[m_shownIndex[i]] : nullptr;
+    }
+    LayOutRows();
+    m_screen = dynamic_cast<CActionPicSel*>(CreateAction(kPictureSelectActionId, nullptr));
+    if (m_screen != nullptr) m_screen->SetEntries(m_shownCount, m_texts, m_pictures, m_columns);
+}
+
+CMsgChoicePicture::~CMsgChoicePicture() {
+    if (CActionPicSel* screen = Screen()) screen->Kill();
+    m_screen = nullptr;
+}
+
+CActionPicSel* CMsgChoicePicture::Screen() const {
+    // The screen may have gone with the action tree before the window: it is asked for by id each time.
+    CActionBase* live = m_screen != nullptr ? GetActionById(kPictureSelectActionId) : nullptr;
+    return live != nullptr && live == m_screen ? m_screen : nullptr;
+}
+
+void CMsgChoicePicture::SetShown(int32_t shown) {
+    CMsgChoice::SetShown(shown);
+    if (CActionPicSel* screen = Screen()) screen->SetShown(m_isShown);
+}
+
+void CMsgChoicePicture::Update() {
+    CActionPicSel* screen = Screen();
+    if (m_started == 0) {
+        if (screen != nullptr && !screen->IsReady()) return;
+        if (screen != nullptr) screen->Start();
+        m_started = 1;
+    }
+    // The plain update may close the window on its result, which destroys it.
+    CCCC* c = GetMsgConversation();
+    const bool owned = c != nullptr && c->m_choice == this;
+    CMsgChoice::Update();
+    if (owned && c->m_choice != this) return;
+    if (screen != nullptr && Screen() == screen) screen->SetCursor(m_cursor, m_firstRow);
+}
+
+void CMsgChoicePicture::StepGrid(int32_t dx, int32_t dy) {
+    if (m_shownCount <= 0) return;
+    if (m_cursor < 0) {
+        m_cursor = 0;  // the first press only puts the cursor on the grid
+        return;
+    }
+    // Two rows: the first half of the options, then the rest.
+    const int32_t half = m_shownCount / 2 > 0 ? m_shownCount / 2 : m_shownCount;
+    const int32_t row = m_cursor < half ? 0 : 1;
+    const int32_t start = row == 0 ? 0 : half;
+    const int32_t length = row == 0 ? half : m_shownCount - half;
+    if (dx != 0) {
+        m_cursor = start + ((m_cursor - start + dx) % length + length) % length;
+        return;
+    }
+    if (dy != 0 && half < m_shownCount) {
+        const int32_t column = m_cursor - start;
+        const int32_t otherStart = row == 0 ? half : 0;
+        const int32_t otherLength = row == 0 ? m_shownCount - half : half;
+        m_cursor = otherStart + (column < otherLength ? column : otherLength - 1);
+    }
+}
+
+int32_t CMsgChoicePicture::MoveCursor() {
+    if (TakeCancel()) return 0;
+    const int32_t before = m_cursor;
+    if (Pressed(kMsgChoiceLeft) != 0 || Repeated(kMsgChoiceLeft) != 0) StepGrid(-1, 0);
+    else if (Pressed(kMsgChoiceRight) != 0 || Repeated(kMsgChoiceRight) != 0) StepGrid(1, 0);
+    else if (Pressed(kMsgChoiceUp) != 0) StepGrid(0, -1);
+    else if (Pressed(kMsgChoiceDown) != 0) StepGrid(0, 1);
+    if (m_cursor != before) {
+        m_movedByInput = 1;
+        return 1;
+    }
+    if (m_cursor == -1 && m_elapsed > msg_choice::FramesPerSecond() / 2.0f) m_cursor = 0;
+    return 1;
+}
+
+void CMsgChoicePicture::Close() {
+    CMsgChoice::Close();
+    const int32_t chosen = CursorRequestIndex();
+    if (CCCC* c = GetMsgConversation()) c->resultSlots[0] = uint16_t(chosen);
+    if (m_result != nullptr) *m_result = chosen;
+    if (CActionPicSel* screen = Screen(); screen != nullptr && screen->IsStarted()) screen->SetShown(0);
+}
+
 void SetMsgChoiceShown(CMsgChoice* choice, int32_t shown) {
     if (choice != nullptr) choice->SetShown(shown);
 }
 
-CMsgChoice* CCCC::OpenChoice(const SMsgChoiceRequest& request) {
-    if (m_choice != nullptr) CloseChoice();
-    m_choice = new CMsgChoice(request);
+CMsgChoice* CCCC::OpenChoice(const SMsgChoiceRequest& request, int32_t kind, const void* extra, int32_t pictureArg) {
+    if (m_choice != nullptr) return m_choice;
+    switch (kind) {
+        case kMsgChoicePlain:
+            m_choice = new CMsgChoice(request);
+            break;
+        case kMsgChoiceWithIcons:
+            m_choice = new CMsgChoiceIcon(request, static_cast<const SMsgChoiceIconPaths*>(extra));
+            break;
+        case kMsgChoiceWithPictures:
+            m_choice = new CMsgChoicePicture(request, static_cast<const SMsgChoicePictureSet*>(extra), pictureArg);
+            break;
+        default:
+            return nullptr;
+    }
     choiceResult = -1;
     return m_choice;
 }

@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
+class CActionPicSel;
+class CFileArchiveBase;
+class CFileTexture;
 class CSIXAXISListener;
 struct SMsgEntry;
 
@@ -18,6 +21,12 @@ constexpr uint32_t kMsgChoiceCueConfirm = 0x10003;
 // Pad buttons of the list (up, down) and of the picture grid (left, right).
 constexpr uint32_t kMsgChoiceUp = 0x11000;
 constexpr uint32_t kMsgChoiceDown = 0x22000;
+constexpr uint32_t kMsgChoiceLeft = 0x44000;
+constexpr uint32_t kMsgChoiceRight = 0x88000;
+constexpr int32_t kMsgChoicePictureRows = 4;
+constexpr int32_t kMsgChoicePathBytes = 256;
+// The kinds of choice window the conversation action opens.
+enum eMsgChoiceKind : int32_t { kMsgChoicePlain = 0, kMsgChoiceWithIcons = 1, kMsgChoiceWithPictures = 2 };
 
 struct SMsgChoiceOption {
     const char* text;
@@ -48,6 +57,18 @@ struct SMsgChoiceRequest {
 };
 
 void InitChoiceRequest(SMsgChoiceRequest* request);
+
+// What an icon choice loads: the icon archive, then one icon file per option (empty: no icon).
+struct SMsgChoiceIconPaths {
+    char archive[kMsgChoicePathBytes];
+    char options[kMsgChoiceOptions][kMsgChoicePathBytes];
+};
+// What a picture choice shows: the requester's result variable (may be null) and one picture per option.
+struct SMsgChoicePictureSet {
+    int32_t* result;
+    const char* pictures[kMsgChoiceOptions];
+    int32_t trailing;
+};
 // The number of choice windows alive.
 inline std::atomic<int32_t> g_MsgChoiceOpenCount{0};
 
@@ -104,7 +125,56 @@ protected:
     void LayOutRows();
     uint32_t Pressed(uint32_t mask) const;
     uint32_t Repeated(uint32_t mask) const;
+    // The cancel button was pressed: the cursor goes where the cancel mode says.
+    bool TakeCancel();
     CSIXAXISListener* m_listener = nullptr;
+};
+
+// A choice with one icon per option: it waits for the icon archive, then loads every option's icon file into
+// a texture and draws the icons of the visible rows once all of them have arrived.
+class CMsgChoiceIcon : public CMsgChoice {
+public:
+    CMsgChoiceIcon(const SMsgChoiceRequest& request, const SMsgChoiceIconPaths* paths);
+    ~CMsgChoiceIcon() override;
+    void Update() override;
+    void DrawList() override;
+    // Every option's icon has loaded (or failed) and the archive is in.
+    bool AreIconsLoaded() const { return m_loaded != 0; }
+    int32_t IconTexture(int32_t requestIndex) const;
+
+    char m_paths[kMsgChoiceOptions + 1][kMsgChoicePathBytes] = {};
+    CFileArchiveBase* m_archive = nullptr;
+    int32_t m_loadersMade = 0;
+    int32_t m_loaded = 0;
+    CFileTexture* m_icons[kMsgChoiceOptions] = {};
+};
+
+// A choice shown as pictures on the picture-select screen (action 99), at most four rows visible: the cursor
+// moves left and right inside a row and up and down between the two halves of the options; the chosen option
+// also goes to the conversation action's result slot 0 and the requester's result variable.
+class CMsgChoicePicture : public CMsgChoice {
+public:
+    CMsgChoicePicture(const SMsgChoiceRequest& request, const SMsgChoicePictureSet* pictures, int32_t columns);
+    ~CMsgChoicePicture() override;
+    void Update() override;
+    void SetShown(int32_t shown) override;
+    void EnableInput(int32_t enabled) override { m_inputEnabled = enabled != 0 ? 1 : 0; }
+    int32_t ResetScroll() override { return m_inputEnabled; }
+    int32_t MoveCursor() override;
+    void Close() override;
+    CActionPicSel* Screen() const;
+
+    int32_t* m_result = nullptr;
+    const char* m_pictures[kMsgChoiceOptions] = {};
+    const char* m_texts[kMsgChoiceOptions] = {};
+    int32_t m_columns = 0;
+    int32_t m_started = 0;
+    int32_t m_inputEnabled = 0;
+
+private:
+    CActionPicSel* m_screen = nullptr;
+    // One step of the cursor inside its row (dx) or between the halves (dy), wrapping.
+    void StepGrid(int32_t dx, int32_t dy);
 };
 
 // Show operation of an open choice window (script opcode 23).

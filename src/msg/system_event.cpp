@@ -79,16 +79,18 @@ void DartsCardChoice(CCCC* c) {
         "dartscard08.dds",         "dartscard09.dds", "dartscard10.dds"};
     SMsgChoiceRequest r;
     InitChoiceRequest(&r);
+    SMsgChoicePictureSet pictures{};
+    pictures.result = &g_LastDartsCardChoice;
     for (int32_t i = 0; i < kDartsOptions; ++i) {
         r.options[i].text = "";
-        r.options[i].description = kPictures[i];
+        pictures.pictures[i] = kPictures[i];
     }
     r.count = kDartsOptions;
     r.cancelMode = 1;
     r.callback = &OnDartsCardChoice;
     r.user = &g_LastDartsCardChoice;
     r.initialCursor = std::clamp(g_LastDartsCardChoice, 0, kDartsOptions - 1);
-    c->OpenChoice(r);
+    c->OpenChoice(r, kMsgChoiceWithPictures, &pictures, 0);
 }
 
 void HostessChoice(CCCC* c) {

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "src/action/player_loadout.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/player.h"
 #include "src/file/file_ability.h"
 #include "src/file/file_item.h"
 #include "src/item_inventory.h"
@@ -19,7 +21,9 @@
 #include "src/mission/scenario_manager.h"
 #include "src/msg/message_refresh.h"
 #include "src/msg/scenario_state.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/system_data.h"
@@ -387,7 +391,7 @@ void CProtagonistRecord::SetLevel(int32_t n) {
         health = healthMax;
     maxHealth = healthMax;
     if (index == 0) byte39 = 2;
-    // The fighter re-reads its limits on its own when the record changes; it has no status flag to raise yet.
+    if (auto* player = dynamic_cast<Player*>(GetPlayerFighter())) player->FlagStatusChanged();
 }
 
 void CProtagonistRecord::SetMaxLevel() {
@@ -614,8 +618,41 @@ bool CSaveData::CanSwitchHeld(int32_t held) {
 
 void CSaveData::SwitchHeld(int32_t held) {
     if (!CanSwitchHeld(held)) return;
+    if (Fighter* fighter = GetPlayerFighter()) {
+        // The item effects follow the hand: the old held item's go off, the new one's on.
+        const InventoryEntry* was = GetProtagonistEquip(HeldSlot(GetHeldMask()), 4);
+        const InventoryEntry* now = GetProtagonistEquip(HeldSlot(held), 4);
+        if (was != nullptr) fighter->ApplyEquipment(was->item, 0);
+        if (now != nullptr) fighter->ApplyEquipment(now->item, 1);
+    }
     WriteS32(kInventoryAt + kHeldMaskAt, held);
     ShowHeldItemIcon(held);
+    SpawnHeldWeapon(held);
+}
+
+void CSaveData::SpawnHeldWeapon(int32_t held) {
+    Fighter* fighter = GetPlayerFighter();
+    if (fighter == nullptr) return;
+    if (held == kHeldEmpty) {
+        fighter->HoldObject(nullptr, 3, 1);
+        return;
+    }
+    const int32_t slot = HeldSlot(held);
+    CActArmsDispose* arms = slot >= 0 ? GetArmsDispose() : nullptr;
+    const InventoryEntry* entry = arms != nullptr ? GetProtagonistEquip(slot, 4) : nullptr;
+    if (entry == nullptr) return;
+    const char* name = GetEquipModelName(slot);
+    if (name[0] == '\0') return;
+    uint8_t key[16];
+    MakeUpperNameKey16(name, key);
+    uint32_t id = kEntityNoId;
+    reactive_object* object = arms->SpawnObjectDefault(key, 4, 1, 1, &id);
+    if (object == nullptr) return;
+    object->SetEquipSlot(slot);
+    object->SetDurability(entry->durability, nullptr);
+    // A fixed second value (above 0xFFFD) never runs out.
+    object->SetUses(entry->value > 0xFFFD ? -1 : int32_t(entry->value));
+    fighter->HoldObject(object, 3, 1);
 }
 
 void CSaveData::SetEquipMode(int32_t mode, int32_t held) {

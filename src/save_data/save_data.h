@@ -301,7 +301,11 @@ public:
     bool CanHoldSlot(int32_t held);
     int32_t GetHeldMask() const { return ReadS32(game_data::kInventoryAt + game_data::kHeldMaskAt); }
     bool CanSwitchHeld(int32_t held);
+    // Switches the held hand slot (0x4000, 0x1000, 0x8000 or 0x2000 empty hands) when allowed: the player's
+    // item effects follow, then the slot's weapon is created in the player's hands.
     void SwitchHeld(int32_t held);
+    // Creates the weapon of a held hand slot and puts it into the player's hands; empty hands hold nothing.
+    void SpawnHeldWeapon(int32_t held);
     void SetEquipMode(int32_t mode, int32_t held);
     void SetInventoryEntry(InventoryEntry* entry, uint16_t itemId, uint16_t durability, uint16_t value);
     void OnInventoryEntryChanged(const InventoryEntry* entry);

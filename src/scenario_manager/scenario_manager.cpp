@@ -12,7 +12,9 @@
 #include "src/file/file_scenario_data.h"
 #include "src/file/file_ultimate.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_globals.h"
+#include "src/mission/mission_param.h"
 #include "src/mission/mission_stack.h"
 #include "src/mission/mission_val.h"
 #include "src/mission/scenario_manager.h"
@@ -21,6 +23,7 @@
 #include "src/save_data/protagonist_record.h"
 #include "src/save_data/save_data.h"
 #include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 
@@ -39,6 +42,11 @@ constexpr uint32_t kPeriodIndexAt = 76;
 // The four named flags whose (group, bit), as a scenario's flag pair, starts mission type 401 while named
 // flag 2 is set.
 constexpr int32_t kEscapeStartFlags[4] = {3, 6, 7, 8};
+// Mission types the start data treats apart: a battle whose stage is the scenario's, one whose stage the
+// mission layer keeps, and the event replay's continue mission (no start data while it runs).
+constexpr int32_t kBattleStageMissionType = 414;
+constexpr int32_t kMissionLayerStageMissionType = 403;
+constexpr int32_t kEventContinueMissionType = 127;
 
 bool IsSide(int32_t category) { return category == 4 || category == 11; }
 
@@ -438,6 +446,8 @@ void CScenarioManager::StartSelected(uint32_t id) {
             const ScenarioFlagRef f = CScenarioState::GetNamedFlag(n);
             if (f.group >= 0 && f.group == e->flagGroup && f.bit == e->flagBit) type = 401;
         }
+    // The mission stack takes the scenario's start place, stage and mission type before the mission is asked for.
+    SetMissionParamsFromScenario(id);
     SetMissionParam(type);
 }
 
@@ -588,14 +598,20 @@ void CScenarioManager::StartFromFirstScenario(int32_t value) {
     }
 }
 
-void CScenarioManager::ApplyFlagItem(const int32_t* args, uint32_t count, bool immediate, int32_t valueOverride) const {
-    if (count < 3) return;
-    int32_t group = args[0], bit = args[1];
+bool CScenarioManager::ResolveFlagItem(const int32_t* args, uint32_t count, int32_t* group, int32_t* bit) {
+    if (count < 3) return false;
+    *group = args[0];
+    *bit = args[1];
     const ScenarioListItem item{17, args, count};
     if (const char* name = ScenarioItemText(item, 3)) {
-        if (!CScenarioState::FindFlagByName(name, &group, &bit)) return;
+        if (!CScenarioState::FindFlagByName(name, group, bit)) return false;
     }
-    if (group == -1 || bit == -1) return;
+    return *group != -1 && *bit != -1;
+}
+
+void CScenarioManager::ApplyFlagItem(const int32_t* args, uint32_t count, bool immediate, int32_t valueOverride) const {
+    int32_t group = -1, bit = -1;
+    if (!ResolveFlagItem(args, count, &group, &bit)) return;
     const int32_t value = valueOverride != -2 ? valueOverride : args[2];
     if (immediate) CScenarioState::SetFlag(group, bit, value);
     else CScenarioState::QueueFlag(group, bit, value);
@@ -944,4 +960,109 @@ bool ScenarioDataGroup(const CFileBase* file, uint32_t n, uint32_t* count, int32
     if (kind != nullptr) *kind = k;
     if (number != nullptr) *number = num;
     return true;
+}
+
+// ---- the mission stack's start data and the environment a scenario leads to
+
+namespace {
+namespace scenario_manager {
+
+// The mission switch record's switch flag: on from the switch comparison until the switch is committed.
+bool MissionLayoutSwitchOn() {
+    const CMissionManager* m = g_pMissionManager;
+    return m != nullptr && m->m_param != nullptr && m->m_param->TestChange(kChangeSwitch);
+}
+
+// A mission change under way: a next mission made while the switch is on, a requested switch, or the event
+// replay's continue mission.
+bool MissionLayerBusy() {
+    const CMission* active = GetCurrentMission();
+    if (active != nullptr && active->m_desc.type == kEventContinueMissionType) return true;
+    const CMissionManager* m = g_pMissionManager;
+    if (m == nullptr) return false;
+    if (m->m_nextMission != nullptr && MissionLayoutSwitchOn()) return true;
+    return m->m_switchState != 0;
+}
+
+}  // namespace scenario_manager
+}  // namespace
+
+int32_t CScenarioManager::FindKind18TriggeredScenario(uint32_t id, int32_t* group, int32_t* bit) const {
+    const ScenarioEntry* e = FindScenario(id);
+    if (e == nullptr) return -1;
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(e->Params(), e->paramCount, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(e->Params(), e->paramCount, pos, &item)) {
+        int32_t g = -1, b = -1;
+        if (item.kind != 18 || !ResolveFlagItem(item.args, item.count, &g, &b)) continue;
+        const int32_t triggered = FindScenarioByFlag(g, b, 1);
+        if (triggered == -1) continue;
+        if (group != nullptr) *group = g;
+        if (bit != nullptr) *bit = b;
+        return triggered;
+    }
+    return -1;
+}
+
+void CScenarioManager::SetMissionParamsFromScenario(uint32_t id) {
+    const ScenarioEntry* e = FindScenario(id);
+    if (e == nullptr) return;
+    const int32_t k = e->kind;
+    const bool hasFileText = GetScenarioParamText(id, 27, 0) != nullptr;
+    const int32_t stage = GetScenarioParamArg(id, 11, 0);
+    if (k == 2 && MissionLayoutSwitchOn()) {
+        ApplyPlayerStartParam(id, 0);
+        if (!hasFileText) CMissionStack::SetStageId(stage);
+    }
+    if (MissionLayerBusy()) return;
+    const int32_t f = ApplyPlayerStartParam(id, 0);
+    const int32_t g = CMissionStack::GetStageId();
+    const int32_t kind28 = GetScenarioParam(nullptr, 0, id, 28) != 0 ? GetScenarioParamArg(id, 28, 0) : 0;
+    if (k != 0 || f == 0) {
+        if (k == 0 || k == 2 || (k == 1 && (kind28 != 0 || e->missionType == kBattleStageMissionType)))
+            CMissionStack::SetStageId(stage);
+        if (k == 1) {
+            // A battle that continues where the player stands keeps the stage the start place gave.
+            if (kind28 == 2 && f != 0 && g != -1) CMissionStack::SetStageId(g);
+        } else if (k == 2 && hasFileText) {
+            if (GetScenarioParamArg(id, 39, 0) == 1) {
+                const int32_t next = FindKind18TriggeredScenario(id, nullptr, nullptr);
+                if (next != -1) ApplyPlayerStartParam(uint32_t(next), 0);
+            } else {
+                CMissionStack::SetStageId(-1);
+            }
+        }
+    }
+    if (e->missionType == kMissionLayerStageMissionType) {
+        if (const CMission* mission = GetCurrentMission()) CMissionStack::SetStageId(mission->m_desc.stageId);
+    }
+    CMissionStack::SetMissionType(e->missionType);
+    if (CMissionStack::GetSecondScenarioId() != 0) {
+        const ScenarioEntry* stacked = FindScenario(CMissionStack::GetScenarioId());
+        if (stacked != nullptr && (stacked->category == 2 || stacked->category == 3)) CMissionStack::SetSecondScenarioId(0);
+    }
+}
+
+int32_t CScenarioManager::ProbeEnvironment() {
+    EnvironmentIndices* env = g_pEnvironmentIndices;
+    const int32_t present = env != nullptr ? int32_t(env->timeOfDay) : int32_t(eTimeDay);
+    CScenarioState* state = CScenarioState::Get();
+    if (env == nullptr || state == nullptr) return present;
+    const uint32_t stacked = CMissionStack::GetScenarioId();
+    int32_t group = -1, bit = -1;
+    if (FindKind18TriggeredScenario(stacked, &group, &bit) == -1) return present;
+    // The flag is set only for the probe, with the story state's reactions off, and put back afterwards.
+    const uint32_t hooks = state->hooksEnabled, notify = state->notifyEnabled;
+    state->hooksEnabled = 0;
+    state->notifyEnabled = 0;
+    const int32_t was = CScenarioState::TestFlag(group, bit, 1) != 0 ? 1 : 0;
+    CScenarioState::SetFlag(group, bit, 1);
+    ApplyEnvironmentFile(env);
+    const int32_t probed = int32_t(env->timeOfDay);
+    CScenarioState::SetFlag(group, bit, was);
+    ApplyEnvironmentFile(env);
+    state->hooksEnabled = hooks;
+    state->notifyEnabled = notify;
+    CMissionStack::SetScenarioId(stacked);
+    return probed;
 }

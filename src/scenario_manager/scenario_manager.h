@@ -110,6 +110,9 @@ public:
     int32_t GetMissionTypeByFlagName(const char* name) const;
     int32_t IsScenarioAvailable(uint32_t id) const;
     int32_t FindCaption() const;
+    // The time of day (environment value 1) the stack's scenario leads to: the environment file read with the
+    // first of its kind-18 flags that triggers a scenario set; the present time of day without such a flag.
+    int32_t ProbeEnvironment();
     // Whether a list of flag conditions and operators holds (an empty or broken list does not).
     static bool EvaluateConditionList(const int32_t* words, uint32_t count);
     uint32_t GetCurrentScenario() const;
@@ -146,6 +149,9 @@ public:
     void GoToScenario(uint32_t id);
     void RequestMissionCommand12();
     void ApplyCaptionFlags(int32_t index);
+    // The mission stack's start data from a scenario: its start place, its stage (parameter kind 11) and its
+    // mission type; nothing but a cut-scene's start place while a mission change is under way.
+    void SetMissionParamsFromScenario(uint32_t id);
     void SetOverrideScenario(int32_t id) { m_override = id; }
 
     // ---- the current record of data file n; false when the file is not loaded.
@@ -278,6 +284,10 @@ public:
     void PrepareReplayFlags(int32_t scenario);
 
 private:
+    // The (group, bit) of a flag item (by name when it names one); false when it names no flag.
+    static bool ResolveFlagItem(const int32_t* args, uint32_t count, int32_t* group, int32_t* bit);
+    // The scenario that the first kind-18 flag of the scenario able to trigger one triggers, and that flag.
+    int32_t FindKind18TriggeredScenario(uint32_t id, int32_t* group, int32_t* bit) const;
     void ApplyFlagItem(const int32_t* args, uint32_t count, bool immediate, int32_t valueOverride) const;
     void ApplyFlagItems(uint32_t id, int32_t kind, bool immediate, int32_t valueOverride = -2) const;
     void EnterScenario(uint32_t id);

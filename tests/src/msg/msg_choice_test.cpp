@@ -2,8 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "src/file/file_texture.h"
+#include "src/menu/action_pic_sel.h"
+#include "src/msg/ccc.h"
 #include "src/msg/scenario_state.h"
 #include "tests/src/msg/msg_fixture.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/scenario_state_writer.h"
 
 namespace {
@@ -124,6 +136,7 @@ TEST_F(MsgChoices, ShufflesOptionsAndKeepsASingleOne) {
     conversation->OpenChoice(one);
     EXPECT_EQ(conversation->m_choice->m_shownCount, 1);
     EXPECT_EQ(conversation->m_choice->m_shownIndex[0], 0);
+    conversation->CloseChoice();
     SMsgChoiceRequest five = Request(5);
     five.shuffle = 1;
     conversation->OpenChoice(five);
@@ -155,6 +168,180 @@ TEST_F(MsgChoices, DrawsTheRowsAndTheDescriptionUnderTheCursor) {
     Press(kMsgChoiceDown);
     EXPECT_GT(font.m_prints, before);
     EXPECT_STREQ(font.m_lastText, "about one");
+}
+
+TEST_F(MsgChoices, AnOpenChoiceIsReturnedAndAnUnknownKindOpensNothing) {
+    SMsgChoiceRequest two = Request(2);
+    CMsgChoice* first = conversation->OpenChoice(two);
+    ASSERT_NE(first, nullptr);
+    Press(kMsgChoiceDown);
+    const int32_t cursor = first->m_cursor;
+    SMsgChoiceRequest five = Request(5);
+    EXPECT_EQ(conversation->OpenChoice(five, kMsgChoiceWithPictures), first) << "the open window, not a new one";
+    EXPECT_EQ(conversation->m_choice->m_shownCount, 2);
+    EXPECT_EQ(conversation->m_choice->m_cursor, cursor);
+    EXPECT_EQ(g_MsgChoiceOpenCount.load(), 1);
+    conversation->CloseChoice();
+    EXPECT_EQ(conversation->OpenChoice(two, 3), nullptr);
+    EXPECT_EQ(conversation->m_choice, nullptr);
+    EXPECT_EQ(g_MsgChoiceOpenCount.load(), 0);
+}
+
+// The icon archive and the icons of options 0 and 2 (option 1 has no icon).
+class MsgIconChoices : public MsgChoices {
+protected:
+    void SetUp() override {
+        MsgChoices::SetUp();
+        graphics.emplace(false);  // on the file system fixture's handle table
+        dir.write("data/icons.par", zelk_test::write_par({{"a.dds", zelk_test::small_dds(1)}, {"c.dds", zelk_test::small_dds(3)}}));
+        std::snprintf(paths.archive, sizeof paths.archive, "data/icons.par");
+        std::snprintf(paths.options[0], sizeof paths.options[0], "data/icons/a.dds");
+        std::snprintf(paths.options[2], sizeof paths.options[2], "data/icons/c.dds");
+    }
+    void TearDown() override {
+        manager.DestroyAll();  // the icons' textures go before the graphics layer, and it before the handle table
+        graphics.reset();
+        MsgChoices::TearDown();
+    }
+    std::optional<zelk_test::ScopedGraphics> graphics;
+    SMsgChoiceIconPaths paths{};
+};
+
+TEST_F(MsgIconChoices, IconsLoadAfterTheArchiveAndDrawBesideTheirRowsOnceAllHaveArrived) {
+    SMsgChoiceRequest r = Request(3);
+    auto* choice = dynamic_cast<CMsgChoiceIcon*>(conversation->OpenChoice(r, kMsgChoiceWithIcons, &paths));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->m_icons[0], nullptr) << "no icon loader before the archive is in";
+    for (int i = 0; i < 10 && !choice->AreIconsLoaded(); ++i) Frame();
+    ASSERT_TRUE(choice->AreIconsLoaded());
+    EXPECT_GE(choice->IconTexture(0), 0);
+    EXPECT_EQ(choice->IconTexture(1), -1);
+    EXPECT_GE(choice->IconTexture(2), 0);
+    zelk_test::ScopedBatchList batch;
+    choice->DrawList();
+    std::vector<zelk_test::DrawnQuad> icons;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.texture == choice->IconTexture(0) || q.texture == choice->IconTexture(2)) icons.push_back(q);
+    ASSERT_EQ(icons.size(), 2u);
+    // The batch keeps its own order: top row first here.
+    std::sort(icons.begin(), icons.end(), [](const zelk_test::DrawnQuad& a, const zelk_test::DrawnQuad& b) {
+        return a.centreY() < b.centreY();
+    });
+    for (size_t i = 0; i < icons.size(); ++i) {
+        const int32_t row = i == 0 ? 0 : 2;
+        EXPECT_NEAR(icons[i].width(), 40.0f, 0.01f);
+        EXPECT_NEAR(icons[i].height(), 40.0f, 0.01f);
+        EXPECT_EQ(icons[i].texture, choice->IconTexture(row));
+        EXPECT_NEAR(icons[i].centreY() - icons[0].centreY(), choice->m_rowY[row] - choice->m_rowY[0], 0.01f);
+        EXPECT_NEAR(icons[i].centreX(), icons[0].centreX(), 0.01f);
+    }
+    // Once loaded it behaves as the plain choice.
+    Press(kMsgChoiceDown);
+    Confirm();
+    Frame();
+    EXPECT_EQ(result.calls, 1);
+    EXPECT_EQ(conversation->m_choice, nullptr);
+}
+
+TEST_F(MsgIconChoices, AMissingArchiveStillLetsTheChoiceRunWithoutIcons) {
+    std::snprintf(paths.archive, sizeof paths.archive, "data/none.par");
+    std::snprintf(paths.options[0], sizeof paths.options[0], "data/none/a.dds");
+    paths.options[2][0] = '\0';
+    auto* choice = dynamic_cast<CMsgChoiceIcon*>(conversation->OpenChoice(Request(2), kMsgChoiceWithIcons, &paths));
+    ASSERT_NE(choice, nullptr);
+    for (int i = 0; i < 10 && !choice->AreIconsLoaded(); ++i) Frame();
+    EXPECT_TRUE(choice->AreIconsLoaded());
+    EXPECT_EQ(choice->IconTexture(0), -1);
+    Press(kMsgChoiceDown);
+    Confirm();
+    Frame();
+    EXPECT_EQ(result.calls, 1);
+}
+
+// Five pictures in two rows: options 0-1, then 2-4.
+class MsgPictureChoices : public MsgChoices {
+protected:
+    CMsgChoicePicture* Open(int32_t count, int32_t cancelMode = 0) {
+        SMsgChoiceRequest r = Request(count);
+        r.cancelMode = cancelMode;
+        pictures.result = &chosen;
+        for (int32_t i = 0; i < count; ++i) pictures.pictures[i] = kPictures[i];
+        return dynamic_cast<CMsgChoicePicture*>(conversation->OpenChoice(r, kMsgChoiceWithPictures, &pictures, 3));
+    }
+    static constexpr const char* kPictures[5] = {"p0.dds", "p1.dds", "p2.dds", "p3.dds", "p4.dds"};
+    SMsgChoicePictureSet pictures{};
+    int32_t chosen = -7;
+};
+
+TEST_F(MsgPictureChoices, TheScreenIsFilledStartedAndFollowsTheCursor) {
+    CMsgChoicePicture* choice = Open(5);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->m_visibleRows, 4);
+    auto* screen = dynamic_cast<CActionPicSel*>(GetActionById(kPictureSelectActionId));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->m_count, 5);
+    EXPECT_STREQ(screen->m_pictures[3], "p3.dds");
+    EXPECT_STREQ(screen->m_texts[3], "three");
+    EXPECT_EQ(screen->m_columns, 3);
+    EXPECT_FALSE(screen->IsStarted());
+    Frame();
+    EXPECT_TRUE(screen->IsStarted());
+    Press(kMsgChoiceRight);
+    EXPECT_EQ(screen->m_cursor, 0) << "the first press puts the cursor on the grid";
+    Press(kMsgChoiceRight);
+    EXPECT_EQ(screen->m_cursor, 1);
+    choice->SetShown(0);
+    EXPECT_EQ(screen->m_shown, 0);
+    choice->SetShown(1);
+    EXPECT_EQ(screen->m_shown, 1);
+    conversation->CloseChoice();
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(GetActionById(kPictureSelectActionId), nullptr) << "the screen goes with the window";
+}
+
+TEST_F(MsgPictureChoices, LeftAndRightWrapInsideTheRowUpAndDownSwitchHalves) {
+    CMsgChoicePicture* choice = Open(5);
+    ASSERT_NE(choice, nullptr);
+    Press(kMsgChoiceRight);  // onto option 0
+    struct Step {
+        uint32_t button;
+        int32_t cursor;
+    };
+    const Step steps[] = {
+        {kMsgChoiceRight, 1}, {kMsgChoiceRight, 0},  // the first row is options 0 and 1
+        {kMsgChoiceLeft, 1},  {kMsgChoiceDown, 3},   // the same column of the second row
+        {kMsgChoiceRight, 4}, {kMsgChoiceRight, 2},  // the second row is options 2 to 4
+        {kMsgChoiceLeft, 4},  {kMsgChoiceUp, 1},     // the first row is shorter: its last column
+    };
+    for (const Step& s : steps) {
+        Press(s.button);
+        EXPECT_EQ(choice->m_cursor, s.cursor) << std::hex << s.button;
+    }
+}
+
+TEST_F(MsgPictureChoices, TheChosenPictureGoesToResultSlotZeroAndTheRequestersVariable) {
+    CMsgChoicePicture* choice = Open(5, 1);
+    ASSERT_NE(choice, nullptr);
+    Frame();
+    auto* screen = dynamic_cast<CActionPicSel*>(GetActionById(kPictureSelectActionId));
+    ASSERT_NE(screen, nullptr);
+    Press(kMsgChoiceRight);
+    Press(kMsgChoiceDown);
+    ASSERT_EQ(choice->m_cursor, 2);
+    Confirm();
+    EXPECT_EQ(chosen, 2);
+    EXPECT_EQ(conversation->resultSlots[0], 2);
+    EXPECT_EQ(screen->m_shown, 0) << "the running screen is hidden on close";
+    Frame();
+    EXPECT_EQ(result.calls, 1);
+    EXPECT_EQ(result.index, 2);
+    // Cancel mode 1 chooses the first picture.
+    chosen = -7;
+    Open(5, 1);
+    Frame();
+    Press(kMsgChoiceRight);  // onto the first picture
+    Press(1u << CancelButtonIndex);
+    EXPECT_EQ(chosen, 0);
 }
 
 }  // namespace

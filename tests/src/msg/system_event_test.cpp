@@ -83,6 +83,12 @@ TEST_F(SystemEventTest, TheDartsCardChoiceStartsOnTheLastCardClampedAndStoresThe
         EXPECT_EQ(conversation->m_choice->m_request.initialCursor, c.cursor) << c.last;
         EXPECT_EQ(conversation->m_choice->m_request.count, 11);
         EXPECT_EQ(conversation->m_choice->m_request.cancelMode, 1);
+        // The cards are shown as pictures; the choice lands in the remembered card.
+        const auto* pictures = dynamic_cast<const CMsgChoicePicture*>(conversation->m_choice);
+        ASSERT_NE(pictures, nullptr);
+        EXPECT_STREQ(pictures->m_pictures[0], "2d_cf_picture_batsu.dds");
+        EXPECT_STREQ(pictures->m_pictures[10], "dartscard10.dds");
+        EXPECT_EQ(pictures->m_result, &g_LastDartsCardChoice);
     }
     const int32_t clears = g_DartsHistoryClears;
     OnDartsCardChoice(7, 0, &g_LastDartsCardChoice);
