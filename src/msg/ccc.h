@@ -601,6 +601,9 @@ void CallChildManagerSlot(int32_t actionId, int32_t slot, int32_t reset);
 Entity* FindTalkEntity(int32_t id);
 // Sets talkDbDirty on the conversation action (after item, money, counter and flag changes).
 void MarkMsgWindowDirty();
+// A talk notice with no speaker shown for the given seconds (below 0: 2 + 0.1 a byte), with a draw value
+// (0: the default); null without the conversation action or a free slot.
+CMsgPopup* ShowTalkNotice(const char* text, float seconds, uint16_t value);
 void EndTalkUnlessSentenceGlobal();
 void AddCurrentTalkParticipant(int32_t id);
 void RemoveCurrentTalkParticipant(int32_t id);
