@@ -32,6 +32,24 @@
 #include "src/colosseum/ft_status.h"
 #include "src/activity/delusion.h"
 #include "src/wanderer/path_manager.h"
+#include "src/action/action_encount_mission.h"
+#include "src/action/action_pause.h"
+#include "src/action/action_random_encount.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/chase/chase_screens.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/menu/item_exchange.h"
+#include "src/msg/msg_picture.h"
+#include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_windows.h"
+#include "src/save_data/farm_save_block.h"
+#include "src/save_data/game_records.h"
+#include "src/scene/shadow_map.h"
+#include "src/string_tbl/text_tables.h"
+#include "src/util/number_text.h"
+#include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
 constexpr int32_t kDartsOptions = 11;
@@ -43,6 +61,10 @@ constexpr int32_t kPointCardActionId = 179;
 constexpr int32_t kLearnHactSelectActionId = 308;
 constexpr int32_t kGiftItemFirst = 280;
 constexpr int32_t kGiftCounterNamed = 26;
+constexpr int32_t kRewardCounterNamed = 9;
+constexpr int32_t kTaxiCounterNamed = 10;
+constexpr int32_t kStakeCounterNamed = 57;
+constexpr int32_t kDartsSection = 19;
 constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
 constexpr char kDefaultRival[] = "\x83\x89\x83\x43\x83\x6F\x83\x8B\x8E\x71";  // "ライバル子" in Shift-JIS
 
@@ -61,6 +83,9 @@ void SysSetParamText(CCCC* c, int32_t n, const char* text) {
 }
 
 const char* SysDbText(int32_t row, int32_t column) { return GetDbTable14Text(uint32_t(row), uint32_t(column)); }
+
+// GetNamedCounter reads a named counter's value, so zeroing one takes its value away.
+void ZeroNamedCounter(int32_t n) { CScenarioState::AddNamedCounter(n, -CScenarioState::GetNamedCounter(n)); }
 
 bool SysNamed(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 
@@ -114,6 +139,7 @@ void RandomGift() {
     e.f = 1;
     e.x = uint16_t(kGiftItemFirst + x % 5);
     DispatchTalkEvent(&e);
+    MarkMsgWindowDirty();
     CScenarioState::AddNamedCounter(kGiftCounterNamed, 1);
 }
 
@@ -184,6 +210,41 @@ void OpenRewardWindow(CCCC* c) {
         c->m_shopState = 3;
     }
 }
+
+// The free camera takes the talk camera's view: target first, then eye.
+void HandTalkViewToFreeCamera(CCCC* c) {
+    CMsgCamera* talk = c->GetTalkCamera();
+    CCameraBase* free = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr;
+    if (talk == nullptr || free == nullptr) return;
+    free->SetTarget(talk->GetTarget());
+    free->SetEye(talk->GetEye());
+}
+
+// Both pause requests of the conversation go at once, each through a clear request.
+void ReleasePauseRequests(CCCC* c) {
+    for (int32_t* request : {&c->pauseRequestA, &c->pauseRequestB}) {
+        if (*request == 0) continue;
+        g_pActionManager->PushClearRequest();
+        *request = 0;
+    }
+}
+
+void ProtagonistNameText(CCCC* c) {
+    const int32_t p = GetCurrentProtagonist();
+    SysSetParamText(c, 0, p >= 0 && p < 4 ? ProtagonistNameTexts[p] : nullptr);
+}
+
+void StakeText(CCCC* c) {
+    char text[CCCC::kParamTextBytes];
+    const int16_t units = int16_t(CScenarioState::GetNamedCounter(kStakeCounterNamed));
+    FormatLargeNumber(text, sizeof text, int32_t(units) * 10000, 0, true);
+    SysSetParamText(c, 0, text);
+}
+
+void ItemWindowWithTexts(CCCC* c, int32_t number, void (*hook)()) {
+    // An open window (of any kind) is returned as it is; the hook is then set on it.
+    if (CMsgShopBase* w = c->OpenShop(4, number)) w->onLoaded = hook;
+}
 }  // namespace
 
 int32_t BuildHostessOptions(const char* texts[5], int32_t outcomes[5]) {
@@ -205,7 +266,8 @@ int32_t BuildHostessOptions(const char* texts[5], int32_t outcomes[5]) {
 void OnDartsCardChoice(int32_t index, int32_t, void* user) {
     if (user != nullptr) *static_cast<int32_t*>(user) = index;
     // Choosing a card starts a new darts history.
-    if (index != 0) ++g_DartsHistoryClears;
+    if (index != 0 && g_pSaveData != nullptr)
+        if (uint8_t* darts = g_pSaveData->Section(kDartsSection)) ClearDartsHistory(darts);
 }
 
 void OnHostessChoice(int32_t index, int32_t, void*) {
@@ -232,12 +294,17 @@ int32_t RunSystemEvent(int32_t z) {
         if (CMsgCamera* cam = c->GetTalkCamera()) cam->refreshParticipants = 0;
         break;
     case 2: c->fadeBlock = 1; break;
+    case 3: HandTalkViewToFreeCamera(c); break;
     case 4: c->cameraRemoveMode = 1; break;
     case 5: RefreshTalkPathBlock(); break;
     case 6:
     case 7:
         c->pathBlockCamera = z == 6 ? 1 : 0;
         RefreshTalkPathBlock();
+        break;
+    case 9:
+    case 10:
+        if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->bgmHold = z == 9 ? 1 : 0;
         break;
     case 11:
         if (player != nullptr && c->talkKind == 4)
@@ -252,6 +319,9 @@ int32_t RunSystemEvent(int32_t z) {
         if (g_pSaveData != nullptr)
             if (CProtagonistRecord* r = g_pSaveData->GetProtagonistRecord(4)) r->ClearMeter();
         break;
+    case 15:
+        if (CActStalkerManager* stalkers = GetStalkerManager()) stalkers->StartStalking();
+        break;
     case 16: c->OpenShop(7, 1); break;
     case 17: c->OpenShop(7, 0); break;
     case 18: c->OpenShop(8, 0); break;
@@ -262,10 +332,61 @@ int32_t RunSystemEvent(int32_t z) {
     case 129: c->OpenEatProduction(1); break;
     case 23: c->ResetShopResult(); break;
     case 25: SysRunWithA(9, 3); break;
-    case 26: break;
+    case 27:
+    case 28:
+    case 29:
+        if (auto* encounter = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) {
+            if (z == 27) {
+                encounter->GrantReward();
+                ZeroNamedCounter(kRewardCounterNamed);
+            } else {
+                encounter->PrepareReward(z == 28 ? 2 : 1);
+            }
+        }
+        break;
+    case 31:
+    case 32:
+    case 119:
+    case 120:
+        if (auto* mission = dynamic_cast<CActionEncountMission*>(GetActionById(kEncountMissionActionId))) {
+            if (z == 31) mission->Complete();             // ended by the talk
+            else if (z == 32) mission->finishRequest = 1;
+            else if (z == 119) mission->Abort();          // the done flag set
+            else mission->Unblock();                      // the done flag cleared
+        }
+        break;
+    case 33: ReleasePauseRequests(c); break;
+    case 34: ProtagonistNameText(c); break;
+    case 36:
+        if (GetActionById(kItemExchangeActionId) == nullptr) OpenItemExchangeWindow();
+        break;
+    case 42: SetActionPauseFlags(GetActionById(kPauseManagerId), 0); break;
+    case 45:
+    case 46:
+        if (auto* select = dynamic_cast<CActionChaseSelect*>(GetActionById(kActionChaseSelectId)))
+            select->scriptFlag = z == 45 ? 1 : 0;
+        break;
+    case 93:
+    case 94:
+        if (g_pShadowMap != nullptr) g_pShadowMap->shadowScale = z == 93 ? 0.2f : 1.0f;
+        break;
+    case 102: StakeText(c); break;
+    case 113:
+        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+            wanderers->crowdBoost = 1;
+        break;
+    case 118:
+        if (uint8_t* farm = GetFarmSaveBlock().Data()) ApplyDecline(farm);
+        break;
+    case 121:
+    case 122:
+    case 123:
+        if (auto* picture = dynamic_cast<CActionMsgPicture*>(GetActionById(kMsgPictureActionId)))
+            picture->SetPageValue(z == 121 ? 2 : z - 122);
+        break;
     case 35: SysOpenOnce(kHomeWindowActionId); break;
     case 38:
-        CScenarioState::SetCounter(CScenarioState::GetNamedCounter(10), 0);
+        ZeroNamedCounter(kTaxiCounterNamed);
         SysOpenOnce(kTaxiMapActionId);
         break;
     case 43: SysOpenOnce(kOnedariGaugeActionId); break;
@@ -355,10 +476,8 @@ int32_t RunSystemEvent(int32_t z) {
     case 95: RandomGift(); break;
     case 96: c->OpenShop(10, 0); break;
     case 97: SysOpenOnce(kPointCardActionId, true); break;
-    case 109:
-    case 135:
-        c->OpenShop(4, z == 109 ? 0x480001 : 0x4E0000);
-        break;
+    case 109: ItemWindowWithTexts(c, 0x480001, &SetItemUseTexts); break;
+    case 135: ItemWindowWithTexts(c, 0x4E0000, &SetItemPlacementTexts); break;
     case 110: OpenRewardWindow(c); break;
     case 111:
         if (player != nullptr)
