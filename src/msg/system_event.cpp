@@ -32,6 +32,14 @@
 #include "src/colosseum/ft_status.h"
 #include "src/activity/delusion.h"
 #include "src/wanderer/path_manager.h"
+#include "src/entity/entity.h"
+#include "src/fighter/fighter.h"
+#include "src/hud/hud_timer.h"
+#include "src/onigokko/chase_event.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_part_cue.h"
+#include "src/wanderer/chip_sight.h"
+#include "engine/base/angle.h"
 #include "src/action/action_encount_mission.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_random_encount.h"
@@ -241,6 +249,60 @@ void StakeText(CCCC* c) {
     SysSetParamText(c, 0, text);
 }
 
+// The stage of the stage action is the street (stage 0); false without the stage action.
+bool OnStreetStage() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
+    return stage != nullptr && stage->GetStageId() == 0;
+}
+
+void RecordChaseResult() {
+    auto* timer = dynamic_cast<CActionTimer*>(GetActionById(kPlayTimerActionId));
+    CActionChase* chase = GetChaseAction();
+    if (timer == nullptr || chase == nullptr) return;
+    timer->Stop();
+    if (const char* name = chase->GetFormationName(); name != nullptr && g_pSaveData != nullptr)
+        g_pSaveData->RecordChaseTime(name, timer->m_lastRecorded);
+}
+
+// The talk partner's placement payload: its start point (x, y, z, 0) and 16-bit heading.
+bool PartnerStartPoint(float point[4], int32_t* heading) {
+    Entity* partner = FindTalkEntity(1);
+    if (partner == nullptr || partner->HasPlacementRecord() == 0) return false;
+    size_t size = 0;
+    const uint8_t* payload = GetPlacementPayload(partner, &size);
+    if (payload == nullptr || size < 18) return false;
+    std::memcpy(point, payload, 12);
+    point[3] = 0.0f;
+    uint16_t h;
+    std::memcpy(&h, payload + 16, 2);
+    *heading = h;
+    return true;
+}
+
+// 47-50: a chase start offered at the partner's point, from the partner (49, 50) or judged by the view of
+// the free camera toward the player (47, 48); 48 and 50 leave the talk mode.
+void OfferChaseStart(int32_t z) {
+    float point[4];
+    int32_t heading = 0;
+    if (!PartnerStartPoint(point, &heading)) return;
+    CActionChase* chase = GetChaseAction();
+    if (z == 49 || z == 50) {
+        if (chase == nullptr) return;
+        chase->OfferStart(point, 0x8000, 1);
+        if (z == 50) chase->talkMode = 0;
+        return;
+    }
+    CCameraBase* free = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr;
+    Fighter* player = GetPlayerFighter();
+    if (free == nullptr || player == nullptr || chase == nullptr) return;
+    const float* eye = free->GetEye();
+    const float dx = player->m_position.x - eye[0], dz = player->m_position.z - eye[2];
+    const int32_t view = vqd::math_atan2_angle16(dx, dz);
+    const int32_t d = AngleDiff16(view, heading);
+    chase->OfferStart(point, d, 1);
+    if (z == 48 && (d < -8192 || d > 8192)) chase->talkMode = 0;
+}
+
 void ItemWindowWithTexts(CCCC* c, int32_t number, void (*hook)()) {
     // An open window (of any kind) is returned as it is; the hook is then set on it.
     if (CMsgShopBase* w = c->OpenShop(4, number)) w->onLoaded = hook;
@@ -360,6 +422,17 @@ int32_t RunSystemEvent(int32_t z) {
     case 36:
         if (GetActionById(kItemExchangeActionId) == nullptr) OpenItemExchangeWindow();
         break;
+    case 40:
+        if (OnStreetStage()) EndStagePartCue();
+        break;
+    case 41:
+        if (OnStreetStage()) ArmStagePartCue();
+        break;
+    case 44: RecordChaseResult(); break;
+    case 47:
+    case 48:
+    case 49:
+    case 50: OfferChaseStart(z); break;
     case 42: SetActionPauseFlags(GetActionById(kPauseManagerId), 0); break;
     case 45:
     case 46:
