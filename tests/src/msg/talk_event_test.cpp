@@ -13,6 +13,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/msg/talk_event.h"
+#include "src/effect/effect_event_play.h"
 #include "src/msg/talk_state.h"
 #include "src/mission/mission_flags.h"
 #include "tests/src/msg/msg_fixture.h"
@@ -423,3 +424,23 @@ TEST_F(TalkEventTest, ShopCodesOpenTheirKindsWithPackedNumbers) {
 }
 
 }  // namespace
+
+TEST_F(TalkEventTest, SoundAndEffectCodesReachTheirManagers) {
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = 53;
+    e.a = 0;
+    conversation->soundSysFlag = 1;
+    DispatchTalkEvent(&e);
+    EXPECT_EQ(conversation->soundSysFlag, 0) << "code 53 switches the talk's sound system";
+    auto* effects = dynamic_cast<CActEffectEventPlay*>(CreateAction(kEffectEventPlayActionId, nullptr));
+    ASSERT_NE(effects, nullptr);
+    for (uint8_t a : {0, 1}) {
+        e = SMsgInstr{};
+        e.kind = 3;
+        e.code = 72;
+        e.a = a;
+        DispatchTalkEvent(&e);
+        EXPECT_TRUE(effects->IsActive(a == 0 ? 25 : 26)) << int(a);
+    }
+}
