@@ -57,6 +57,8 @@ int32_t ChatListOrder(int32_t order[3]) {
 }  // namespace
 
 void CCCC::DestroyAllPopups() { CloseAllPopups(); }
+// The talk lists' re-evaluation refreshes the popups; the popups take their fade and distance from the
+// per-frame update and keep nothing the re-evaluation changes, so there is nothing to redo here.
 void CCCC::RefreshPopups() {}
 
 CMsgPopup* ShowTalkNotice(const char* text, float seconds, uint16_t value) {

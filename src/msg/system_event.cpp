@@ -2,6 +2,7 @@
 #include "src/msg/system_event.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,10 @@
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_part_cue.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/effect/entity_module.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/talk_module.h"
 #include "engine/base/angle.h"
 #include "src/action/action_encount_mission.h"
 #include "src/action/action_pause.h"
@@ -73,6 +78,8 @@ constexpr int32_t kRewardCounterNamed = 9;
 constexpr int32_t kTaxiCounterNamed = 10;
 constexpr int32_t kStakeCounterNamed = 57;
 constexpr int32_t kDartsSection = 19;
+constexpr char kLapelGrabPlayerMotion[] = "P_stand_sync_btl_lapel_st";
+constexpr char kLapelGrabPartnerMotion[] = "E_stand_sync_btl_lapel_st";  // the grabbed side of the same sync
 constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
 constexpr char kDefaultRival[] = "\x83\x89\x83\x43\x83\x6F\x83\x8B\x8E\x71";  // "ライバル子" in Shift-JIS
 
@@ -303,6 +310,27 @@ void OfferChaseStart(int32_t z) {
     if (z == 48 && (d < -8192 || d > 8192)) chase->talkMode = 0;
 }
 
+// The lapel grab: the player takes the partner by the lapels when both stand on one level; each plays its
+// motion of the motion bank, then the encounter's talk mode becomes 2 (talk event 67).
+void PlayLapelGrab() {
+    Entity* player = FindTalkEntity(0);
+    Entity* partner = FindTalkEntity(1);
+    if (player == nullptr || partner == nullptr) return;
+    EntityVec4 a, b;
+    player->GetPosition(&a);
+    partner->GetPosition(&b);
+    if (std::fabs(a.y - b.y) >= 0.01f) return;
+    const CFileMotionSet* bank = MotionManager::Get() != nullptr ? MotionManager::Get()->GetActionSetFile() : nullptr;
+    auto play = [bank](Entity* who, const char* name) {
+        auto* talk = FindEntityModule<TalkModule>(who, kTalkModuleName);
+        const int32_t motion = bank != nullptr ? bank->FindByName(name) : 0;
+        if (talk != nullptr && motion > 0) talk->PlayBankMotion(motion, 0, 1);
+    };
+    play(player, kLapelGrabPlayerMotion);
+    play(partner, kLapelGrabPartnerMotion);
+    SysRunWithA(67, 2);
+}
+
 void ItemWindowWithTexts(CCCC* c, int32_t number, void (*hook)()) {
     // An open window (of any kind) is returned as it is; the hook is then set on it.
     if (CMsgShopBase* w = c->OpenShop(4, number)) w->onLoaded = hook;
@@ -394,6 +422,7 @@ int32_t RunSystemEvent(int32_t z) {
     case 129: c->OpenEatProduction(1); break;
     case 23: c->ResetShopResult(); break;
     case 25: SysRunWithA(9, 3); break;
+    case 26: PlayLapelGrab(); break;
     case 27:
     case 28:
     case 29:
