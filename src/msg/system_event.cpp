@@ -40,6 +40,7 @@
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_part_cue.h"
 #include "src/wanderer/chip_sight.h"
+#include "src/msg/talk_trigger.h"
 #include "src/effect/entity_module.h"
 #include "src/motion/file_motion_set.h"
 #include "src/motion/motion_manager.h"
@@ -78,6 +79,7 @@ constexpr int32_t kRewardCounterNamed = 9;
 constexpr int32_t kTaxiCounterNamed = 10;
 constexpr int32_t kStakeCounterNamed = 57;
 constexpr int32_t kDartsSection = 19;
+constexpr int32_t kPartnerSignalCommand = 10;
 constexpr char kLapelGrabPlayerMotion[] = "P_stand_sync_btl_lapel_st";
 constexpr char kLapelGrabPartnerMotion[] = "E_stand_sync_btl_lapel_st";  // the grabbed side of the same sync
 constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
@@ -310,6 +312,18 @@ void OfferChaseStart(int32_t z) {
     if (z == 48 && (d < -8192 || d > 8192)) chase->talkMode = 0;
 }
 
+// As system event 0, then the partner's controller is told command 10 with a message whose first float is
+// the partner's encounter value.
+void SignalTalkPartner(CCCC* c) {
+    SysRunWithA(9, 3);
+    Entity* partner = FindTalkEntity(1);
+    if (partner == nullptr) return;
+    TalkCommandBlock message{};
+    const float value = GetEncountParam(*c, c->GetTalkSpeakerId());
+    std::memcpy(message.bytes, &value, sizeof value);
+    partner->TranslatorCommand(kPartnerSignalCommand, &message);
+}
+
 // The lapel grab: the player takes the partner by the lapels when both stand on one level; each plays its
 // motion of the motion bank, then the encounter's talk mode becomes 2 (talk event 67).
 void PlayLapelGrab() {
@@ -421,7 +435,7 @@ int32_t RunSystemEvent(int32_t z) {
     case 22: c->OpenEatProduction(0); break;
     case 129: c->OpenEatProduction(1); break;
     case 23: c->ResetShopResult(); break;
-    case 25: SysRunWithA(9, 3); break;
+    case 25: SignalTalkPartner(c); break;
     case 26: PlayLapelGrab(); break;
     case 27:
     case 28:
