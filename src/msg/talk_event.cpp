@@ -10,6 +10,7 @@
 
 #include "platform/os/message_box.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/effect/effect_event_play.h"
 #include "src/hact/hact_manager.h"
@@ -459,6 +460,8 @@ void Code82(SMsgInstr* e) {
     if (CCCC* c = GetTalkConversation()) c->talkOption = e->a;
 }
 
+constexpr uint32_t kPlayerStateFlag26 = 1u << 26;
+
 // The talk music's volume over x frames (a 0); a 1 asks for a volume scale the music manager does not keep.
 void Code51(SMsgInstr* e) {
     float frames = 0.0f;
@@ -503,6 +506,16 @@ void Code75(SMsgInstr* e) {
     caption->position = e->a;
 }
 
+// The encounter's talk mode for the person spoken to; modes 2-4 also raise the player's state flag 26.
+void Code67(SMsgInstr* e) {
+    auto* encounter = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    if (encounter == nullptr) return;
+    CCCC* c = GetTalkConversation();
+    encounter->SetTalkMode(c != nullptr ? c->GetTalkSpeakerId() : 0, e->a);
+    if (e->a >= 2 && e->a <= 4)
+        if (Fighter* player = GetPlayerFighter()) player->stateFlags |= kPlayerStateFlag26;
+}
+
 void Code65(SMsgInstr* e);
 void TalkNothing(SMsgInstr*) {}
 
@@ -527,7 +540,7 @@ const TalkEventHandler TalkEventHandlers[kTalkEventCodes] = {
     Code40, Code41, Code42, Code43, TalkEventStaging, TalkEventStaging, Code46,                // 40-46
     TalkEventStaging, TalkEventStaging, TalkEventStaging, Code50, Code51, TalkNothing, Code53,   // 47-53
     Code54, Code55, Code56, Code57, Code58, Code59, Code60, TalkNothing, TalkNothing, Code63,         // 54-63
-    TalkNothing, Code65, TalkNothing, TalkNothing, Code68, TalkNothing, Code70, Code71, Code72, Code73,       // 64-73
+    TalkNothing, Code65, TalkNothing, Code67, Code68, TalkNothing, Code70, Code71, Code72, Code73,       // 64-73
     TalkNothing, Code75, TalkEventStaging, TalkNothing, Code78, Code79, Code80, Code81, Code82,       // 74-82
     TalkNothing,                                                                                   // 83
 };
