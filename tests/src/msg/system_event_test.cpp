@@ -9,6 +9,8 @@
 #include "src/msg/msg_picture.h"
 #include "src/msg/msg_shop.h"
 #include "src/msg/msg_shop_windows.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_part_cue.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/system_event.h"
@@ -286,4 +288,23 @@ TEST_F(SystemEventTest, ManagerRowsSetTheWordsOfTheirActions) {
     EXPECT_EQ(bgm->bgmHold, 1);
     RunSystemEvent(10);
     EXPECT_EQ(bgm->bgmHold, 0);
+}
+
+TEST_F(SystemEventTest, TheStagePartCueIsArmedAndEndedOnlyOnTheStreet) {
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(stage, nullptr);
+    struct Case {
+        int32_t stageId, before, z, after;
+    } cases[] = {
+        {0, 0, 41, 1}, {0, 2, 41, 1}, {0, 3, 41, 3},  // arming takes 0 and 2 only
+        {0, 3, 40, 0}, {0, 1, 40, 1},                 // ending takes 3 only
+        {5, 0, 41, 0}, {5, 3, 40, 3},                 // another stage leaves it alone
+    };
+    for (const Case& c : cases) {
+        stage->m_stageId = c.stageId;
+        g_StagePartCueState = c.before;
+        RunSystemEvent(c.z);
+        EXPECT_EQ(g_StagePartCueState, c.after) << c.stageId << " " << c.before << " " << c.z;
+    }
+    g_StagePartCueState = 0;
 }
