@@ -12,7 +12,7 @@
 #include "src/msg/message_refresh.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/scenario_state.h"
-#include "src/msg/talk_item_windows.h"
+#include "src/msg/ccc.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object_manager.h"
@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int32_t kItemCueCategory = 0;
+constexpr float kItemNoticeDefaultSeconds = -1.0f;
 // Named story flags of the equipment locks and the stock.
 constexpr int32_t kFlagEquipLock = 307;
 constexpr int32_t kFlagEquipLockFrom = 1457;
@@ -59,23 +60,29 @@ void RefreshItemDisplays() {
     if (auto* window = dynamic_cast<CActionItemWindow*>(GetActionById(kItemWindowActionId))) window->iconsChanged = 1;
 }
 
+// The talk notice of a gain or loss; the parameter is the popup's draw value.
 void Notice(const char* format, uint16_t item, int32_t param) {
     char text[256];
     const char* name = GetItemName(item);
     std::snprintf(text, sizeof text, format, name != nullptr ? name : "");
-    ShowTalkNotice(text, param);
+    ShowTalkNotice(text, kItemNoticeDefaultSeconds, uint16_t(param));
 }
 
-// A unit that found the bag full: kept as a gift while a shop window is open, else the conversation offers to
-// send an item to storage (6) or, with storage full too, to throw one away (5).
+// A unit that found the bag full: kept as a pending gift while a shop window is open (the conversation opens
+// it once the window closes), else the conversation offers to send an item to storage (6) or, with storage
+// full too, to throw one away (5).
 void OfferRoom(uint16_t item) {
-    CCCC* ccc = GetConversationAction();
+    CCCC* ccc = GetCCCC();
     if (ccc == nullptr) return;
-    if (IsConversationShopOpen(ccc)) {
-        AddPendingGift(ccc, item);
-        return;
+    if (ccc->shopWindow != nullptr) {
+        for (uint16_t& gift : ccc->pendingGifts)
+            if (gift == 0) {
+                gift = item;
+                return;
+            }
+        return;  // every entry taken: the unit is lost, as a seventeenth gift is
     }
-    OpenConversationShop(ccc, FindEmptyInventorySlot(kInventoryStorage, 4) >= 0 ? 6 : 5, item);
+    ccc->OpenShop(FindEmptyInventorySlot(kInventoryStorage, 4) >= 0 ? 6 : 5, item);
 }
 
 InventoryEntry* StockEntry(CSaveData* data, int32_t i) {

@@ -11,7 +11,7 @@
 #include "src/menu/item_get_window.h"
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
-#include "src/msg/talk_item_windows.h"
+#include "src/action/action_message.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "port/button_assignment.h"
@@ -267,13 +267,20 @@ void CActionItemGetWindow::Update() {
 
 // ---- item exchange window
 
+namespace {
+// Opened from a talk, the exchange window hides the talk window until it closes.
+void HideTalkWindowForExchange(int32_t hidden) {
+    if (auto* message = dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId))) message->Control(eMessageHide, hidden);
+}
+}  // namespace
+
 CActionItemExchangeWindow::~CActionItemExchangeWindow() {
-    if (m_fromTalk != 0 && g_TalkItemWindows.talkWindowHidden > 0) --g_TalkItemWindows.talkWindowHidden;
+    if (m_fromTalk != 0) HideTalkWindowForExchange(0);
 }
 
 void CActionItemExchangeWindow::Open(int32_t fromTalk) {
     if (m_state != kClosed && m_state != kClosing) return;
-    if (fromTalk != 0 && m_fromTalk == 0) ++g_TalkItemWindows.talkWindowHidden;
+    if (fromTalk != 0 && m_fromTalk == 0) HideTalkWindowForExchange(1);
     m_fromTalk = fromTalk != 0 ? 1 : 0;
     m_state = kOpening;
 }
@@ -301,7 +308,7 @@ void CActionItemExchangeWindow::Update() {
             if (--m_closeFrames > 0) break;
             m_state = kClosed;
             if (m_fromTalk != 0) {
-                if (g_TalkItemWindows.talkWindowHidden > 0) --g_TalkItemWindows.talkWindowHidden;
+                HideTalkWindowForExchange(0);
                 m_fromTalk = 0;
                 Kill();
             }

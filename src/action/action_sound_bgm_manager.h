@@ -220,6 +220,8 @@ public:
     uint8_t m_duckDeferral = 0;
     uint8_t m_duckDeferred = 0;
     uint8_t m_bowlingHold = 0;
+    // The talk hold a talk raises and lowers around the music it keeps.
+    uint8_t bgmHold = 0;
     uint8_t m_bowlingActive = 0;
     uint8_t m_layerSwapPending = 0;
     uint8_t m_hactMusic = 0;           // heat-action music is playing

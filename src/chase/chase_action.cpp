@@ -546,6 +546,18 @@ bool CActionChase::IsRankedRun() const {
 
 bool CActionChase::TestSceneFlags() const { return TestChaseSceneFlags(); }
 
+void CActionChase::OfferStart(const float* point, int32_t heading, int32_t flag) {
+    offerFlag = flag;
+    Fighter* player = GetPlayerFighter();
+    if (point == nullptr || player == nullptr) return;
+    const float dx = point[0] - player->m_position.x, dy = point[1] - player->m_position.y,
+                dz = point[2] - player->m_position.z;
+    const float d = dx * dx + dy * dy + dz * dz;
+    if (offerDistance >= 0.0f && d >= offerDistance) return;
+    offerDistance = d;
+    offerHeading = heading;
+}
+
 const char* CActionChase::GetRecordName() {
     using namespace chase_action_impl;
     recordName[0] = '\0';

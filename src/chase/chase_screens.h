@@ -33,6 +33,8 @@ public:
     // Copies the ranking command's text (cut to the prefix's 31 characters).
     void SetNamePrefix(const char* text);
     const char* GetNamePrefix() const { return namePrefix; }
+    // Raised and cleared by the talk scripts that present the chase choice.
+    int32_t scriptFlag = 0;
     // "%s%s" of the prefix and the highlighted choice, false (and "") with no choice open or a name that
     // does not fit.
     bool BuildRankingName(char* out, uint32_t capacity) const;

@@ -76,6 +76,10 @@ public:
     static MissionStackEntry CurrentEntry();
     static void SetCurrentEntry(const MissionStackEntry& e);
 
+    // The adventure place value (which kind of place the free world stands in) that picks the eating sound.
+    static int32_t GetPlaceValue() { return s_placeValue; }
+    static void SetPlaceValue(int32_t value) { s_placeValue = value; }
+    static inline int32_t s_placeValue = 0;
     static inline float s_savedPosition[4] = {0, 0, 0, 0};
     static inline uint16_t s_savedHeading = 0;
     static inline int32_t s_stageId = 0;

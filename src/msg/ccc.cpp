@@ -291,6 +291,7 @@ void CCCC::Update() {
 }
 
 void CCCC::Draw() {
+    DrawTalkMarkers();
     DrawServices();
     if (talkPlayer != nullptr) talkPlayer->DrawFrame();
     if (m_choice != nullptr) m_choice->DrawList();

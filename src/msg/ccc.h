@@ -549,6 +549,38 @@ public:
 
     int32_t hudHideCount = 0;
     void AddHudHide(int32_t raise);
+    // The HUD shown again and the talk block and lock dropped.
+    void ResetHudHide();
+    // The shop window's eating queries, else the eating production's; false without either.
+    bool IsShopEatingShown() const;
+    bool IsShopEatingBusy() const;
+
+    // Name markers over the people one can talk to, rebuilt by the talk trigger each time it runs.
+    struct TalkMarker {
+        int32_t entityId;
+        const char* text;
+        float reach;
+        float distance;
+        uint8_t heightStep;
+    };
+    static constexpr int32_t kTalkMarkers = 8;
+    TalkMarker markers[kTalkMarkers] = {};
+    int32_t markerCount = 0;
+    // Appends a marker for a candidate whose talk has a name attribute and which is within its reach.
+    bool AddTalkMarker(Entity* entity, const WandererTalkEntry* record, const SMsgTalk* talk);
+    void ClearTalkMarkers() { markerCount = 0; }
+    void DrawTalkMarkers();
+
+    // The detector item's proximity cue: which of the detector's targets have a talk available, and the
+    // seconds since the last cue. The target ids come with the game's data.
+    static constexpr int32_t kDetectorTargets = 99;
+    uint32_t detectorTargetIds[kDetectorTargets] = {};
+    uint8_t detectorFlags[kDetectorTargets] = {};
+    float detectorTimer = 0.0f;
+    void UpdateDetectorCue();
+
+    // A line of the wanderers' chat popups (variant -1: at random); null when the table has none.
+    const char* GetChatPopupText(int32_t column, int32_t row, int32_t variant) const;
 
     // Set by system events: the talk hands over to the game at its end, the camera's removal mode, the path
     // block covering the camera's eye.
@@ -608,6 +640,12 @@ void CallChildManagerSlot(int32_t actionId, int32_t slot, int32_t reset);
 Entity* FindTalkEntity(int32_t id);
 // Sets talkDbDirty on the conversation action (after item, money, counter and flag changes).
 void MarkMsgWindowDirty();
+// The reset operation of every child manager of the conversation action, last to first; the arms-dispose
+// manager is skipped on request, and the particle manager is cleared instead of reset on request.
+void ResetWorldManagers(int32_t skipArmsDispose, int32_t clearParticles);
+// A talk notice with no speaker shown for the given seconds (below 0: 2 + 0.1 a byte), with a draw value
+// (0: the default); null without the conversation action or a free slot.
+CMsgPopup* ShowTalkNotice(const char* text, float seconds, uint16_t value);
 void EndTalkUnlessSentenceGlobal();
 void AddCurrentTalkParticipant(int32_t id);
 void RemoveCurrentTalkParticipant(int32_t id);

@@ -453,6 +453,7 @@ void CCCC::DriveTalk() {
         const uint16_t index = pendingTalk;
         if (RequestTalk(speaker, index, 16, partner, 1) == 0) RequestTalk(speaker, index, 17, partner, 1);
     }
+    UpdateDetectorCue();
     UpdateTalkPrompt();
 }
 

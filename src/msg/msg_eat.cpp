@@ -18,7 +18,14 @@
 #include "src/fighter/fighter.h"
 #include "src/hud/gauge.h"
 #include "src/item_inventory.h"
+#include "src/fighter/player.h"
 #include "src/mission/mission_flags.h"
+#include "src/mission/mission_stack.h"
+#include "src/effect/entity_module.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/talk_module.h"
+#include "src/msg/msg_camera.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
@@ -37,6 +44,9 @@
 #include "src/wanderer/random15.h"
 
 namespace {
+constexpr int32_t kStandUpGesture = 95;
+constexpr float kExperienceNoticeSeconds = 4.0f;
+constexpr uint16_t kExperienceNoticeValue = 0x4000;
 namespace msg_eat {
 
 const char* const kDishKindNames[kDishKinds] = {
@@ -237,6 +247,17 @@ void CMsgShopEatBase::CreateCamera() {
         savedPosition[2] = at.z;
         savedPosition[3] = at.w;
         savedHeading = player->m_angle;
+        // The seat motion of the player's motion set; without a seat after the scene it plays at once as
+        // the player's talk gesture.
+        const CFileMotionSet* set = MotionManager::Get() != nullptr ? MotionManager::Get()->GetActionSetFile() : nullptr;
+        const char* name = fileData != nullptr ? fileData->seatMotionName : nullptr;
+        const int32_t found = set != nullptr && name != nullptr && name[0] != '\0' ? set->FindByName(name) : 0;
+        seatMotion = found > 0 ? found : -1;  // the set answers 0 for a name it lacks
+        if (seatMotion >= 0 && fileData->seatAfterScene == 0)
+            if (auto* talk = FindEntityModule<TalkModule>(player, kTalkModuleName)) {
+                talk->Stop();
+                talk->PlayBankMotion(seatMotion, 0, 1);
+            }
     }
     CActionCameraManager* cameras = msg_eat::Cameras();
     if (cameras == nullptr) return;
@@ -271,6 +292,20 @@ void CMsgShopEatBase::SetCamera(const EatSceneSource::Camera& setting) {
     camera->fovDegrees = setting.fovDegrees;
 }
 
+void CMsgShopEatBase::SetTalkCameraB() {
+    CCCC* c = GetMsgConversation();
+    CMsgCamera* talk = c != nullptr ? c->GetTalkCamera() : nullptr;
+    if (talk == nullptr || fileData == nullptr) return;
+    const EatSceneSource::Camera& b = fileData->cameraB;
+    talk->ClearKeys();
+    float d2 = 0.0f;
+    for (int i = 0; i < 3; ++i) d2 += (b.eye[i] - b.lookAt[i]) * (b.eye[i] - b.lookAt[i]);
+    if (d2 <= 0.01f) return;
+    talk->SetTarget(b.lookAt);
+    talk->SetEye(b.eye);
+    if (b.fovDegrees != 0.0f) talk->SetFovDegrees(b.fovDegrees);
+}
+
 void CMsgShopEatBase::RemoveCamera() {
     if (cameraId < 0) return;
     if (CActionCameraManager* cameras = msg_eat::Cameras()) cameras->RequestRemove(cameraId, 0, 0);
@@ -281,11 +316,12 @@ void CMsgShopEatBase::ChooseEating(uint16_t firstItem) {
     const int32_t kind = GetDishKind(firstItem);
     const int32_t variant =
         fileData != nullptr ? GetSeatVariant(fileData->seatMotionName, fileData->seatAfterScene) : 0;
-    eatingCue = GetEatingCue(GetAdventurePlaceValue(), kind, singleItem);
+    eatingCue = GetEatingCue(CMissionStack::GetPlaceValue(), kind, singleItem);
     eatingGesture = GetEatingGesture(kind, variant, singleItem);
 }
 
 void CMsgShopEatBase::Seat() {
+    if (CCCC* c = GetMsgConversation()) c->SuspendStoryFlag();
     Fighter* player = GetPlayerFighter();
     if (player == nullptr || fileData == nullptr) return;
     if (fileData->seatDuringScene != 0) {
@@ -299,8 +335,21 @@ void CMsgShopEatBase::Seat() {
 }
 
 void CMsgShopEatBase::EndSeat() {
+    // The story flag comes back whatever became of the player.
+    struct Restore {
+        ~Restore() {
+            if (CCCC* c = GetMsgConversation()) c->RestoreStoryFlag();
+        }
+    } restore;
     Fighter* player = GetPlayerFighter();
     if (player == nullptr || fileData == nullptr) return;
+    if (auto* talk = FindEntityModule<TalkModule>(player, kTalkModuleName)) {
+        if (fileData->seatAfterScene != 0 && seatMotion >= 0)
+            talk->PlayBankMotion(seatMotion, 0, 1);
+        else
+            talk->PlayGesture(kStandUpGesture, 0);
+        talk->Stop();
+    }
     if (fileData->seatDuringScene != 0) {
         player->SetPosition(EntityVec4{savedPosition[0], savedPosition[1], savedPosition[2], savedPosition[3]});
         player->m_angle = savedHeading;
@@ -308,6 +357,7 @@ void CMsgShopEatBase::EndSeat() {
         player->SetPosition(EntityVec4{fileData->seatPosition[0], fileData->seatPosition[1], fileData->seatPosition[2], 0.0f});
         player->m_angle = fileData->seatHeading;
     }
+    if (auto* seated = dynamic_cast<Player*>(player)) seated->EndSeatedPose();
 }
 
 void CMsgShopEatBase::OpenTalkWindow() {
@@ -374,7 +424,7 @@ void CMsgShopEatBase::GrantExperience() {
     } else {
         std::snprintf(g_LastExperienceNotice, sizeof g_LastExperienceNotice, "経験値 %d ", total);
     }
-    if (CCCC* c = GetMsgConversation()) c->ShowPopupText(g_LastExperienceNotice, -1, 0);
+    ShowTalkNotice(g_LastExperienceNotice, kExperienceNoticeSeconds, kExperienceNoticeValue);
     if (g_pSaveData != nullptr) {
         uint8_t* meal = g_pSaveData->Section(msg_eat::kLastMealSection);
         std::memcpy(meal + msg_eat::kLastMealIdsAt, eatenIds, sizeof eatenIds);
@@ -411,6 +461,7 @@ void CMsgShopEat::Update() {
         SetCamera(fileData->cameraA);
         if (cameraId >= 0)
             if (CActionCameraManager* cameras = msg_eat::Cameras()) cameras->RequestSwitch(cameraId, 0, 0);
+        if (fileData->setTalkCamera != 0) SetTalkCameraB();
         msg_eat::SetSceneFlag(record, 1);
         ChooseEating(msg_eat::Purchase(0));
         state = 1;
@@ -729,6 +780,7 @@ bool ReadEatSceneSource(const uint8_t* image, bool bar, EatSceneSource* out) {
     out->seatMotionName = Text(image, kSeatMotionAt);
     out->seatDuringScene = image[kSeatDuringSceneAt];
     out->seatAfterScene = image[kSeatAfterSceneAt];
+    out->setTalkCamera = image[kSetTalkCameraAt];
     for (int32_t i = 0; i < 3; ++i) out->seatPosition[i] = F32(image, kSeatPositionAt + 4 * uint32_t(i));
     out->seatHeading = int32_t(U32(image, kSeatHeadingAt));
     out->cameraA = msg_eat_files::ReadCamera(image, kCameraAAt);

@@ -21,10 +21,6 @@ uint32_t GetEatingCue(int32_t place, int32_t dishKind, int32_t single);
 // The taste factor of an item for a protagonist (column 53 + protagonist): S 1.5, A 1.25, C 0.75, else 1.
 float GetTasteFactor(uint16_t item, int32_t protagonist);
 
-// The adventure place value of the mission layer that picks the eating sound. Minimal for now (missions):
-// the value its owner (or a test) stores.
-inline int32_t g_AdventurePlaceStandIn = 0;
-inline int32_t GetAdventurePlaceValue() { return g_AdventurePlaceStandIn; }
 
 // What a scene reads of the restaurant or bar file that sold the first bought item and of that item's goods
 // record, taken from the shop files the conversation keeps parked.
@@ -35,6 +31,8 @@ struct EatSceneSource {
     int32_t seatDuringScene = 0;
     float seatPosition[4] = {};
     int32_t seatHeading = 0;
+    // Set: the talk camera is reset and takes camera B while the scene runs.
+    int32_t setTalkCamera = 0;
     // The file's cameras A and B: eye, look-at and field of view in degrees (0: the talk camera's).
     struct Camera {
         float eye[4];
@@ -103,6 +101,8 @@ public:
     void RemoveCamera();
     // Puts the file's camera on the scene camera, when its eye and look-at are apart.
     void SetCamera(const EatSceneSource::Camera& setting);
+    // The talk camera, when the talk has one, reset and given camera B.
+    void SetTalkCameraB();
     CMsgShopEatCamera* SceneCamera() const;
     void ChooseEating(uint16_t firstItem);
     void OpenTalkWindow();
@@ -121,7 +121,7 @@ public:
     int32_t savedHeading = 0;
     uint32_t eatingCue = 0;
     int32_t eatingSound = -1;
-    int32_t seatMotion = 0;
+    int32_t seatMotion = -1;  // the seat motion of the player's motion set, -1 when not found
     int32_t eatingGesture = 0;
     int32_t experience = 0;
     uint16_t eatenIds[16] = {};

@@ -44,6 +44,9 @@ public:
     void SetFadeFrames(float frames);
     void SetPlacement(int32_t kind);
     void SetHold(int32_t flag);
+    // The page a talk script selects (0-2) for the picture being shown.
+    void SetPageValue(int32_t value) { pageValue = value; }
+    int32_t pageValue = 0;
     void SetNameIndex(int32_t index);
     // Both slots fade out; their names go.
     void HideAll();

@@ -839,7 +839,10 @@ CMsgPlayEncount::CMsgPlayEncount(int32_t a, int32_t b, uint32_t uidArg, uint16_t
 void CMsgPlayEncount::BuildPath(char* out, size_t capacity) { BuildEncountScriptPath(out, capacity, encountA, encountB, uid); }
 
 int32_t CMsgPlayEncount::WaitScene() {
-    if (stateFrames < 2 && GetMsgConversation() != nullptr) ++cameraRequests;
+    // In its first frames the encounter has the conversation prepare its talk camera.
+    if (stateFrames < 2)
+        if (CCCC* c = GetMsgConversation(); c != nullptr && c->talkKind == kTalkKindEncount && c->GetTalkCamera() == nullptr)
+            c->CreateTalkCamera();
     return CMsgPlay::WaitScene();
 }
 

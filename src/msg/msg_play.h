@@ -189,9 +189,6 @@ public:
 
     int32_t encountA = 0;
     int32_t encountB = 0;
-    // Asks of the conversation action to prepare the encounter camera. Minimal for now (conversation
-    // action): counted.
-    int32_t cameraRequests = 0;
 };
 
 // Blocks of the message windows and players, under heap category "MSG".

@@ -235,11 +235,11 @@ void IncomingRow(ShopRow& r, uint16_t item) {
     FillHeldRow(r, item, 1, kShopRowSpecial, 0, nullptr);
     r.rowKind = kShopRowSpecial;
 }
+// The talk side shows it as one of its notices, for two seconds.
 void ShowShopNotice(const char* format, const char* name) {
-    std::snprintf(g_ShopNoticeText, sizeof g_ShopNoticeText, format, name != nullptr ? name : "");
-    ++g_ShopNoticeCount;
-    // The talk side shows it as one of its notices.
-    if (CCCC* c = ItemConversation()) c->ShowPopupText(g_ShopNoticeText, -1, 0);
+    char text[256];
+    std::snprintf(text, sizeof text, format, name != nullptr ? name : "");
+    ShowTalkNotice(text, 2.0f, 0);
 }
 // Confirming the send or throw intro closes the notices still showing.
 void CloseShopNotices() {

@@ -229,11 +229,6 @@ public:
     char resultText[256] = {};
 };
 
-// The send and throw windows' notices (the item's name in the sent or thrown text). Minimal for now (talk
-// popups): the last notice is kept here and counted; the two-second popup that shows it is the talk side's.
-inline char g_ShopNoticeText[256] = {};
-inline int32_t g_ShopNoticeCount = 0;
-
 // The present window's two fixed uses: their on-loaded callbacks replace three of its texts.
 void SetItemUseTexts();
 void SetItemPlacementTexts();

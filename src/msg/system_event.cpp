@@ -2,6 +2,7 @@
 #include "src/msg/system_event.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,37 @@
 #include "src/colosseum/ft_status.h"
 #include "src/activity/delusion.h"
 #include "src/wanderer/path_manager.h"
+#include "src/entity/entity.h"
+#include "src/fighter/fighter.h"
+#include "src/hud/hud_timer.h"
+#include "src/onigokko/chase_event.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_part_cue.h"
+#include "src/wanderer/chip_sight.h"
+#include "src/msg/talk_trigger.h"
+#include "src/effect/entity_module.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/talk_module.h"
+#include "engine/base/angle.h"
+#include "src/action/action_encount_mission.h"
+#include "src/action/action_pause.h"
+#include "src/action/action_random_encount.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/chase/chase_screens.h"
+#include "src/fighter/stalker_manager.h"
+#include "src/menu/item_exchange.h"
+#include "src/msg/msg_picture.h"
+#include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_windows.h"
+#include "src/save_data/farm_save_block.h"
+#include "src/save_data/game_records.h"
+#include "src/scene/shadow_map.h"
+#include "src/string_tbl/text_tables.h"
+#include "src/util/number_text.h"
+#include "src/wanderer/action_wanderer_manager.h"
 
 namespace {
 constexpr int32_t kDartsOptions = 11;
@@ -43,6 +75,13 @@ constexpr int32_t kPointCardActionId = 179;
 constexpr int32_t kLearnHactSelectActionId = 308;
 constexpr int32_t kGiftItemFirst = 280;
 constexpr int32_t kGiftCounterNamed = 26;
+constexpr int32_t kRewardCounterNamed = 9;
+constexpr int32_t kTaxiCounterNamed = 10;
+constexpr int32_t kStakeCounterNamed = 57;
+constexpr int32_t kDartsSection = 19;
+constexpr int32_t kPartnerSignalCommand = 10;
+constexpr char kLapelGrabPlayerMotion[] = "P_stand_sync_btl_lapel_st";
+constexpr char kLapelGrabPartnerMotion[] = "E_stand_sync_btl_lapel_st";  // the grabbed side of the same sync
 constexpr char kDefaultHostess[] = "\x83\x4C\x83\x83\x83\x6F\x8E\x71";  // "キャバ子" in Shift-JIS
 constexpr char kDefaultRival[] = "\x83\x89\x83\x43\x83\x6F\x83\x8B\x8E\x71";  // "ライバル子" in Shift-JIS
 
@@ -61,6 +100,9 @@ void SysSetParamText(CCCC* c, int32_t n, const char* text) {
 }
 
 const char* SysDbText(int32_t row, int32_t column) { return GetDbTable14Text(uint32_t(row), uint32_t(column)); }
+
+// GetNamedCounter reads a named counter's value, so zeroing one takes its value away.
+void ZeroNamedCounter(int32_t n) { CScenarioState::AddNamedCounter(n, -CScenarioState::GetNamedCounter(n)); }
 
 bool SysNamed(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 
@@ -116,6 +158,7 @@ void RandomGift() {
     e.f = 1;
     e.x = uint16_t(kGiftItemFirst + x % 5);
     DispatchTalkEvent(&e);
+    MarkMsgWindowDirty();
     CScenarioState::AddNamedCounter(kGiftCounterNamed, 1);
 }
 
@@ -186,6 +229,128 @@ void OpenRewardWindow(CCCC* c) {
         c->m_shopState = 3;
     }
 }
+
+// The free camera takes the talk camera's view: target first, then eye.
+void HandTalkViewToFreeCamera(CCCC* c) {
+    CMsgCamera* talk = c->GetTalkCamera();
+    CCameraBase* free = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr;
+    if (talk == nullptr || free == nullptr) return;
+    free->SetTarget(talk->GetTarget());
+    free->SetEye(talk->GetEye());
+}
+
+// Both pause requests of the conversation go at once, each through a clear request.
+void ReleasePauseRequests(CCCC* c) {
+    for (int32_t* request : {&c->pauseRequestA, &c->pauseRequestB}) {
+        if (*request == 0) continue;
+        g_pActionManager->PushClearRequest();
+        *request = 0;
+    }
+}
+
+void ProtagonistNameText(CCCC* c) {
+    const int32_t p = GetCurrentProtagonist();
+    SysSetParamText(c, 0, p >= 0 && p < 4 ? ProtagonistNameTexts[p] : nullptr);
+}
+
+void StakeText(CCCC* c) {
+    char text[CCCC::kParamTextBytes];
+    const int16_t units = int16_t(CScenarioState::GetNamedCounter(kStakeCounterNamed));
+    FormatLargeNumber(text, sizeof text, int32_t(units) * 10000, 0, true);
+    SysSetParamText(c, 0, text);
+}
+
+// The stage of the stage action is the street (stage 0); false without the stage action.
+bool OnStreetStage() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
+    return stage != nullptr && stage->GetStageId() == 0;
+}
+
+void RecordChaseResult() {
+    auto* timer = dynamic_cast<CActionTimer*>(GetActionById(kPlayTimerActionId));
+    CActionChase* chase = GetChaseAction();
+    if (timer == nullptr || chase == nullptr) return;
+    timer->Stop();
+    if (const char* name = chase->GetFormationName(); name != nullptr && g_pSaveData != nullptr)
+        g_pSaveData->RecordChaseTime(name, timer->m_lastRecorded);
+}
+
+// The talk partner's placement payload: its start point (x, y, z, 0) and 16-bit heading.
+bool PartnerStartPoint(float point[4], int32_t* heading) {
+    Entity* partner = FindTalkEntity(1);
+    if (partner == nullptr || partner->HasPlacementRecord() == 0) return false;
+    size_t size = 0;
+    const uint8_t* payload = GetPlacementPayload(partner, &size);
+    if (payload == nullptr || size < 18) return false;
+    std::memcpy(point, payload, 12);
+    point[3] = 0.0f;
+    uint16_t h;
+    std::memcpy(&h, payload + 16, 2);
+    *heading = h;
+    return true;
+}
+
+// 47-50: a chase start offered at the partner's point, from the partner (49, 50) or judged by the view of
+// the free camera toward the player (47, 48); 48 and 50 leave the talk mode.
+void OfferChaseStart(int32_t z) {
+    float point[4];
+    int32_t heading = 0;
+    if (!PartnerStartPoint(point, &heading)) return;
+    CActionChase* chase = GetChaseAction();
+    if (z == 49 || z == 50) {
+        if (chase == nullptr) return;
+        chase->OfferStart(point, 0x8000, 1);
+        if (z == 50) chase->talkMode = 0;
+        return;
+    }
+    CCameraBase* free = g_pActionCameraManager != nullptr ? g_pActionCameraManager->FindFreeCamera() : nullptr;
+    Fighter* player = GetPlayerFighter();
+    if (free == nullptr || player == nullptr || chase == nullptr) return;
+    const float* eye = free->GetEye();
+    const float dx = player->m_position.x - eye[0], dz = player->m_position.z - eye[2];
+    const int32_t view = vqd::math_atan2_angle16(dx, dz);
+    const int32_t d = AngleDiff16(view, heading);
+    chase->OfferStart(point, d, 1);
+    if (z == 48 && (d < -8192 || d > 8192)) chase->talkMode = 0;
+}
+
+// As system event 0, then the partner's controller is told command 10 with a message whose first float is
+// the partner's encounter value.
+void SignalTalkPartner(CCCC* c) {
+    SysRunWithA(9, 3);
+    Entity* partner = FindTalkEntity(1);
+    if (partner == nullptr) return;
+    TalkCommandBlock message{};
+    const float value = GetEncountParam(*c, c->GetTalkSpeakerId());
+    std::memcpy(message.bytes, &value, sizeof value);
+    partner->TranslatorCommand(kPartnerSignalCommand, &message);
+}
+
+// The lapel grab: the player takes the partner by the lapels when both stand on one level; each plays its
+// motion of the motion bank, then the encounter's talk mode becomes 2 (talk event 67).
+void PlayLapelGrab() {
+    Entity* player = FindTalkEntity(0);
+    Entity* partner = FindTalkEntity(1);
+    if (player == nullptr || partner == nullptr) return;
+    EntityVec4 a, b;
+    player->GetPosition(&a);
+    partner->GetPosition(&b);
+    if (std::fabs(a.y - b.y) >= 0.01f) return;
+    const CFileMotionSet* bank = MotionManager::Get() != nullptr ? MotionManager::Get()->GetActionSetFile() : nullptr;
+    auto play = [bank](Entity* who, const char* name) {
+        auto* talk = FindEntityModule<TalkModule>(who, kTalkModuleName);
+        const int32_t motion = bank != nullptr ? bank->FindByName(name) : 0;
+        if (talk != nullptr && motion > 0) talk->PlayBankMotion(motion, 0, 1);
+    };
+    play(player, kLapelGrabPlayerMotion);
+    play(partner, kLapelGrabPartnerMotion);
+    SysRunWithA(67, 2);
+}
+
+void ItemWindowWithTexts(CCCC* c, int32_t number, void (*hook)()) {
+    // An open window (of any kind) is returned as it is; the hook is then set on it.
+    if (CMsgShopBase* w = c->OpenShop(4, number)) w->onLoaded = hook;
+}
 }  // namespace
 
 int32_t BuildHostessOptions(const char* texts[5], int32_t outcomes[5]) {
@@ -207,7 +372,8 @@ int32_t BuildHostessOptions(const char* texts[5], int32_t outcomes[5]) {
 void OnDartsCardChoice(int32_t index, int32_t, void* user) {
     if (user != nullptr) *static_cast<int32_t*>(user) = index;
     // Choosing a card starts a new darts history.
-    if (index != 0) ++g_DartsHistoryClears;
+    if (index != 0 && g_pSaveData != nullptr)
+        if (uint8_t* darts = g_pSaveData->Section(kDartsSection)) ClearDartsHistory(darts);
 }
 
 void OnHostessChoice(int32_t index, int32_t, void*) {
@@ -234,12 +400,17 @@ int32_t RunSystemEvent(int32_t z) {
         if (CMsgCamera* cam = c->GetTalkCamera()) cam->refreshParticipants = 0;
         break;
     case 2: c->fadeBlock = 1; break;
+    case 3: HandTalkViewToFreeCamera(c); break;
     case 4: c->cameraRemoveMode = 1; break;
     case 5: RefreshTalkPathBlock(); break;
     case 6:
     case 7:
         c->pathBlockCamera = z == 6 ? 1 : 0;
         RefreshTalkPathBlock();
+        break;
+    case 9:
+    case 10:
+        if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->bgmHold = z == 9 ? 1 : 0;
         break;
     case 11:
         if (player != nullptr && c->talkKind == 4)
@@ -254,6 +425,9 @@ int32_t RunSystemEvent(int32_t z) {
         if (g_pSaveData != nullptr)
             if (CProtagonistRecord* r = g_pSaveData->GetProtagonistRecord(4)) r->ClearMeter();
         break;
+    case 15:
+        if (CActStalkerManager* stalkers = GetStalkerManager()) stalkers->StartStalking();
+        break;
     case 16: c->OpenShop(7, 1); break;
     case 17: c->OpenShop(7, 0); break;
     case 18: c->OpenShop(8, 0); break;
@@ -263,11 +437,74 @@ int32_t RunSystemEvent(int32_t z) {
     case 22: c->OpenEatProduction(0); break;
     case 129: c->OpenEatProduction(1); break;
     case 23: c->ResetShopResult(); break;
-    case 25: SysRunWithA(9, 3); break;
-    case 26: break;
+    case 25: SignalTalkPartner(c); break;
+    case 26: PlayLapelGrab(); break;
+    case 27:
+    case 28:
+    case 29:
+        if (auto* encounter = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId))) {
+            if (z == 27) {
+                encounter->GrantReward();
+                ZeroNamedCounter(kRewardCounterNamed);
+            } else {
+                encounter->PrepareReward(z == 28 ? 2 : 1);
+            }
+        }
+        break;
+    case 31:
+    case 32:
+    case 119:
+    case 120:
+        if (auto* mission = dynamic_cast<CActionEncountMission*>(GetActionById(kEncountMissionActionId))) {
+            if (z == 31) mission->Complete();             // ended by the talk
+            else if (z == 32) mission->finishRequest = 1;
+            else if (z == 119) mission->Abort();          // the done flag set
+            else mission->Unblock();                      // the done flag cleared
+        }
+        break;
+    case 33: ReleasePauseRequests(c); break;
+    case 34: ProtagonistNameText(c); break;
+    case 36:
+        if (GetActionById(kItemExchangeActionId) == nullptr) OpenItemExchangeWindow();
+        break;
+    case 40:
+        if (OnStreetStage()) EndStagePartCue();
+        break;
+    case 41:
+        if (OnStreetStage()) ArmStagePartCue();
+        break;
+    case 44: RecordChaseResult(); break;
+    case 47:
+    case 48:
+    case 49:
+    case 50: OfferChaseStart(z); break;
+    case 42: SetActionPauseFlags(GetActionById(kPauseManagerId), 0); break;
+    case 45:
+    case 46:
+        if (auto* select = dynamic_cast<CActionChaseSelect*>(GetActionById(kActionChaseSelectId)))
+            select->scriptFlag = z == 45 ? 1 : 0;
+        break;
+    case 93:
+    case 94:
+        if (g_pShadowMap != nullptr) g_pShadowMap->shadowScale = z == 93 ? 0.2f : 1.0f;
+        break;
+    case 102: StakeText(c); break;
+    case 113:
+        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+            wanderers->crowdBoost = 1;
+        break;
+    case 118:
+        if (uint8_t* farm = GetFarmSaveBlock().Data()) ApplyDecline(farm);
+        break;
+    case 121:
+    case 122:
+    case 123:
+        if (auto* picture = dynamic_cast<CActionMsgPicture*>(GetActionById(kMsgPictureActionId)))
+            picture->SetPageValue(z == 121 ? 2 : z - 122);
+        break;
     case 35: SysOpenOnce(kHomeWindowActionId); break;
     case 38:
-        CScenarioState::SetCounter(CScenarioState::GetNamedCounter(10), 0);
+        ZeroNamedCounter(kTaxiCounterNamed);
         SysOpenOnce(kTaxiMapActionId);
         break;
     case 43: SysOpenOnce(kOnedariGaugeActionId); break;
@@ -357,10 +594,8 @@ int32_t RunSystemEvent(int32_t z) {
     case 95: RandomGift(); break;
     case 96: c->OpenShop(10, 0); break;
     case 97: SysOpenOnce(kPointCardActionId, true); break;
-    case 109:
-    case 135:
-        c->OpenShop(4, z == 109 ? 0x480001 : 0x4E0000);
-        break;
+    case 109: ItemWindowWithTexts(c, 0x480001, &SetItemUseTexts); break;
+    case 135: ItemWindowWithTexts(c, 0x4E0000, &SetItemPlacementTexts); break;
     case 110: OpenRewardWindow(c); break;
     case 111:
         if (player != nullptr)

@@ -15,10 +15,6 @@ int32_t IsDeferredSystemEvent(int32_t z);
 // Lives as long as the program: the darts-card choice starts on it and stores the chosen option.
 inline int32_t g_LastDartsCardChoice = 0;
 
-// How often a darts card was chosen; the darts records clear their history on it. Minimal for now (the
-// darts records keep no history yet): counted.
-inline int32_t g_DartsHistoryClears = 0;
-
 // The choice callbacks the system events install.
 void OnDartsCardChoice(int32_t index, int32_t timedOut, void* user);
 void OnHostessChoice(int32_t index, int32_t timedOut, void* user);

@@ -10,6 +10,12 @@
 
 #include "platform/os/message_box.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
+#include "src/action/action_sound_bgm_manager.h"
+#include "src/effect/effect_event_play.h"
+#include "src/hact/hact_manager.h"
+#include "src/msg/language_index.h"
+#include "src/util/text_convert.h"
 #include "src/action/screen_fade.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/stalker_manager.h"
@@ -454,6 +460,62 @@ void Code82(SMsgInstr* e) {
     if (CCCC* c = GetTalkConversation()) c->talkOption = e->a;
 }
 
+constexpr uint32_t kPlayerStateFlag26 = 1u << 26;
+
+// The talk music's volume over x frames (a 0); a 1 asks for a volume scale the music manager does not keep.
+void Code51(SMsgInstr* e) {
+    float frames = 0.0f;
+    std::memcpy(&frames, &e->x, sizeof frames);
+    if (e->a != 0) return;
+    if (CActionSoundBGMManager* bgm = GetBgmManager()) bgm->SetTalkBgmVolume(TalkZFloat(e), int32_t(frames));
+}
+
+void Code53(SMsgInstr* e) {
+    if (CCCC* c = GetTalkConversation()) c->SetSoundSysSwitch(e->a, 0.0f, 0);
+}
+
+// A heat action by name at point y of the talk image.
+void Code58(SMsgInstr* e) {
+    const SMsgHeader* image = GetCurrentTalkImage();
+    CActionHActManager* hact = GetHActManager();
+    if (image == nullptr || hact == nullptr) return;
+    const char* name = GetTalkImageName(image, e->z);
+    float point[4] = {};
+    if (name == nullptr || !GetTalkImagePoint(image, e->y, point)) return;
+    hact->RequestByName(name, point, int32_t(point[3]));
+}
+
+void Code72(SMsgInstr* e) {
+    if (CActEffectEventPlay* effects = GetEffectEventPlay()) effects->Play(e->a == 0 ? 25 : 26, true);
+}
+
+// The caption of name x, looked up in the caption row of the database; none removes the caption.
+void Code75(SMsgInstr* e) {
+    const char* name = GetTalkImageName(GetCurrentTalkImage(), e->x);
+    char sjis[512] = {};
+    if (name != nullptr) Brix::utf8_to_sjis(sjis, int(sizeof sjis), name);
+    const char* text = sjis[0] != '\0' ? FindDbTable4Text(24, sjis, 0) : nullptr;
+    auto* caption = dynamic_cast<CActionMsgTelop*>(GetActionById(kMsgTelopActionId));
+    if (text == nullptr || text[0] == '\0') {
+        if (caption != nullptr) caption->Kill();
+        return;
+    }
+    if (caption == nullptr) caption = dynamic_cast<CActionMsgTelop*>(CreateAction(kMsgTelopActionId, GetActionById(1)));
+    if (caption == nullptr) return;
+    caption->SetText(text);
+    caption->position = e->a;
+}
+
+// The encounter's talk mode for the person spoken to; modes 2-4 also raise the player's state flag 26.
+void Code67(SMsgInstr* e) {
+    auto* encounter = dynamic_cast<CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    if (encounter == nullptr) return;
+    CCCC* c = GetTalkConversation();
+    encounter->SetTalkMode(c != nullptr ? c->GetTalkSpeakerId() : 0, e->a);
+    if (e->a >= 2 && e->a <= 4)
+        if (Fighter* player = GetPlayerFighter()) player->stateFlags |= kPlayerStateFlag26;
+}
+
 void Code65(SMsgInstr* e);
 void TalkNothing(SMsgInstr*) {}
 
@@ -476,10 +538,10 @@ const TalkEventHandler TalkEventHandlers[kTalkEventCodes] = {
     TalkEventStaging, TalkEventStaging, TalkEventStaging, TalkEventStaging, TalkEventStaging,  // 30-34
     TalkEventStaging, Code36, Code37, Code38, Code39,                                          // 35-39
     Code40, Code41, Code42, Code43, TalkEventStaging, TalkEventStaging, Code46,                // 40-46
-    TalkEventStaging, TalkEventStaging, TalkEventStaging, Code50, TalkNothing, TalkNothing, TalkNothing,   // 47-53
-    Code54, Code55, Code56, Code57, TalkNothing, Code59, Code60, TalkNothing, TalkNothing, Code63,         // 54-63
-    TalkNothing, Code65, TalkNothing, TalkNothing, Code68, TalkNothing, Code70, Code71, TalkNothing, Code73,       // 64-73
-    TalkNothing, TalkNothing, TalkEventStaging, TalkNothing, Code78, Code79, Code80, Code81, Code82,       // 74-82
+    TalkEventStaging, TalkEventStaging, TalkEventStaging, Code50, Code51, TalkNothing, Code53,   // 47-53
+    Code54, Code55, Code56, Code57, Code58, Code59, Code60, TalkNothing, TalkNothing, Code63,         // 54-63
+    TalkNothing, Code65, TalkNothing, Code67, Code68, TalkNothing, Code70, Code71, Code72, Code73,       // 64-73
+    TalkNothing, Code75, TalkEventStaging, TalkNothing, Code78, Code79, Code80, Code81, Code82,       // 74-82
     TalkNothing,                                                                                   // 83
 };
 

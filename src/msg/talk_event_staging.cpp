@@ -16,11 +16,13 @@
 #include "src/msg/msg_play_tel.h"
 #include "src/msg/talk_event.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/wanderer/ai_chip.h"
 #include "src/wanderer/path_manager.h"
 
 namespace {
 constexpr int32_t kUnknownGesture = 95;
 constexpr int32_t kWalkCommand = 53;
+constexpr int32_t kOwnerCommand = 8;
 constexpr int32_t kHiddenListCapacity = 8;
 constexpr float kDegreesToAngle16 = 182.04445f;
 constexpr float kAngle16ToRadians = 6.28318530718f / 65536.0f;
@@ -87,6 +89,7 @@ void Code10(SMsgInstr* e) {
     const char* name = GetTalkImageName(GetCurrentTalkImage(), e->x);
     if (who == nullptr || GetCurrentTalkImage() == nullptr) return;
     StageAddParticipant(int32_t(e->z));
+    AIChipRunner::SetCurrentOwner(who);
     int32_t g = FindGestureByName(name);
     if (g < 0) g = kUnknownGesture;
     const int32_t blend = e->t == 1 ? 1 : (e->t == 2 ? 6 : 0);
@@ -105,8 +108,20 @@ void Code11(SMsgInstr* e) {
     const char* name = GetTalkImageName(GetCurrentTalkImage(), e->x);
     if (who == nullptr || m == nullptr || name == nullptr) return;
     StageAddParticipant(int32_t(e->z));
+    AIChipRunner::SetCurrentOwner(who);
     FormatTalkMotionName(g_TalkStagingRecord.motionName, sizeof g_TalkStagingRecord.motionName, name);
     m->PlayBankMotion(-1, 0, 0);
+}
+
+// The entity becomes the AI-chip owner and its controller takes code 8 with x, y and a.
+void Code13(SMsgInstr* e) {
+    Entity* who = ResolveTalkEntity(int32_t(e->z));
+    if (who == nullptr) return;
+    AIChipRunner::SetCurrentOwner(who);
+    TalkCommandBlock block{};
+    const int32_t values[3] = {int32_t(e->x), int32_t(e->y), int32_t(e->a)};
+    std::memcpy(block.bytes, values, sizeof values);
+    StageSendCommand(who, kOwnerCommand, block);
 }
 
 void Code12(SMsgInstr* e) {
@@ -429,7 +444,7 @@ void TalkEventStaging(SMsgInstr* e) {
     case 10: Code10(e); break;
     case 11: Code11(e); break;
     case 12: Code12(e); break;
-    case 13: StageAddParticipant(int32_t(e->z)); break;
+    case 13: Code13(e); break;
     case 14:
     case 15: Code14And15(e); break;
     case 17: Code17(e); break;

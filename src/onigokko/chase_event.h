@@ -226,6 +226,19 @@ public:
     bool gaugeModeSuitable = true;
     // Set when the chase's time entered its formation record as the new best.
     uint8_t newBest = 0;
+    // The formation's record name, or null when the chase has none.
+    const char* GetFormationName() {
+        const char* name = GetRecordName();
+        return name != nullptr && name[0] != '\0' ? name : nullptr;
+    }
+    // A talk offers a start point: the flag is recorded, and the point's heading becomes the start heading
+    // when the point is nearer to the player than every offer so far.
+    void OfferStart(const float* point, int32_t heading, int32_t flag);
+    int32_t offerFlag = 0;
+    int32_t offerHeading = 0;
+    float offerDistance = -1.0f;  // squared; below 0 while nothing was offered
+    // Set by the talk that offered the start; the talk rows that judge the view clear it.
+    int32_t talkMode = 0;
 
     // ---- the row and the run
     int32_t row = -1;

@@ -115,6 +115,8 @@ public:
     int32_t m_pixelShader[kShadowMapSlots] = {};
     int32_t m_layerShaders[3] = {};
     float m_blurScale = 1.0f;
+    // The scale of the depth lookup, lowered by talks that want soft shadows.
+    float shadowScale = 1.0f;
     int32_t m_refresh = 1;
 
     // Screen shadow volume draws made (pass 5 with at least one stage volume drawn).

@@ -87,6 +87,8 @@ public:
     // A node in scene pass 0x400 and the 2-D pass node (action_wanderer_manager_draw.cpp).
     void CreateDrawNode() override;
     uint32_t GetEntityKind() override { return 0; }
+    // While set, a talk asked for a fuller street: the density count n becomes 2n + 2.
+    int32_t crowdBoost = 0;
     // A found wanderer becomes placed and live.
     Entity* ResolveEntity(Entity* entity) override;
     Entity* CreateEntity(PlacementRecord* record) override;

@@ -1,20 +1,22 @@
 #include "src/item_inventory.h"
 
 #include <gtest/gtest.h>
-#include <vector>
-#include <string>
-#include "tests/support/bare_conversation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/bare_conversation.h"
 
 #include "src/action/action_manager.h"
 #include "src/costume_table.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
+#include "src/msg/msg_shop.h"
 #include "src/msg/scenario_state.h"
-#include "src/msg/talk_item_windows.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
 #include "platform/store/store.h"
@@ -40,7 +42,6 @@ protected:
         items->Valuable(kPearl);
         items->Set(kBread, 17, "GY");
         items->Set(kPearl, 17, "Y");
-        g_TalkItemWindows = TalkItemWindowsStandIn{};
     }
     void TearDown() override {
         if (manager != nullptr) {
@@ -51,7 +52,6 @@ protected:
         items.reset();
         std::memset(CScenarioState::s_named, 0, sizeof(CScenarioState::s_named));
         ProtagonistStandIn = savedProtagonist;
-        g_TalkItemWindows = TalkItemWindowsStandIn{};
     }
     void FillBag(uint16_t item) {
         for (int32_t i = 0; i < 20; ++i) ASSERT_NE(AddInventoryItem(kInventoryBag, i, item, 0, 0, 1, 4), nullptr);
@@ -60,6 +60,20 @@ protected:
         manager = new CActionManager();
         g_pActionManager = manager;
         ASSERT_NE(CreateAction(kCCCCActionId, nullptr), nullptr);
+    }
+    // The texts of the open talk notices, in slot order.
+    std::vector<std::string> Notices() const {
+        std::vector<std::string> out;
+        if (CCCC* c = GetCCCC())
+            for (const CCCC::PopupSlot& s : c->popupSlots)
+                if (s.popup != nullptr && s.popup->IsNotice()) out.push_back(s.popup->textBuffer);
+        return out;
+    }
+    const CMsgPopup* FirstNotice() const {
+        if (CCCC* c = GetCCCC())
+            for (const CCCC::PopupSlot& s : c->popupSlots)
+                if (s.popup != nullptr && s.popup->IsNotice()) return s.popup;
+        return nullptr;
     }
     const InventoryEntry* Bag(int32_t i) { return GetInventorySlot(kInventoryBag, i, 4); }
 
@@ -170,15 +184,15 @@ TEST_F(ItemInventory, RemovingAnEquippedEntryUnequipsIt) {
 }
 
 TEST_F(ItemInventory, GivingPutsValuablesInListThreeAndOthersInTheBag) {
+    StartConversation();
     EXPECT_EQ(ChangeItemCount(kPearl, 2, 1, 1, 40960), 1);
     EXPECT_EQ(CountItemInList(kInventoryKindList, kPearl), 2);
     EXPECT_EQ(CountItemInList(kInventoryBag, kPearl), 0);
     EXPECT_EQ(ChangeItemCount(kBread, 3, 0, 0, 0), 1);
     EXPECT_EQ(CountItemInList(kInventoryBag, kBread), 3);
     EXPECT_EQ(CountEmptyInventorySlots(kInventoryBag), 17) << "one unit to a slot";
-    ASSERT_EQ(g_TalkItemWindows.notices.size(), 1u);
-    EXPECT_EQ(g_TalkItemWindows.notices[0], "真珠を手に入れた");
-    EXPECT_EQ(g_TalkItemWindows.noticeParams[0], 40960);
+    ASSERT_EQ(Notices(), std::vector<std::string>{"真珠を手に入れた"}) << "the talk shows one notice";
+    EXPECT_EQ(FirstNotice()->request.priority, 40960) << "the notice parameter is its draw value";
     EXPECT_TRUE(HasInventoryItem(kInventoryKindList, kPearl));
     EXPECT_FALSE(HasInventoryItem(kInventoryBag, 0)) << "empty entries hold item 0 but never count";
     EXPECT_EQ(CountItemHeld(kBread), 3);
@@ -186,11 +200,11 @@ TEST_F(ItemInventory, GivingPutsValuablesInListThreeAndOthersInTheBag) {
 }
 
 TEST_F(ItemInventory, ANegativeCountTakesUnitsAndSaysSo) {
+    StartConversation();
     ChangeItemCount(kBread, 3, 0, 0, 0);
     EXPECT_EQ(ChangeItemCount(kBread, -2, 1, 1, 0), 1);
     EXPECT_EQ(CountItemInList(kInventoryBag, kBread), 1);
-    ASSERT_EQ(g_TalkItemWindows.notices.size(), 1u);
-    EXPECT_EQ(g_TalkItemWindows.notices[0], "パンを失った");
+    EXPECT_EQ(Notices(), std::vector<std::string>{"パンを失った"});
     EXPECT_EQ(ChangeItemCount(kBread, -5, 0, 0, 0), 1) << "taking more than there is stops at none";
     EXPECT_EQ(CountItemHeld(kBread), 0);
 }
@@ -199,35 +213,55 @@ TEST_F(ItemInventory, AFullBagReturnsZeroAndTheConversationOffersRoom) {
     FillBag(kSword);
     // Without a conversation the unit is only refused.
     EXPECT_EQ(ChangeItemCount(kBread, 1, 0, 0, 0), 0);
-    EXPECT_TRUE(g_TalkItemWindows.shopsOpened.empty());
     StartConversation();
+    CCCC* c = GetCCCC();
     struct Case {
         bool shopOpen, storageFull;
-        int32_t kind;  // the window asked for, 0 = a pending gift
+        int32_t kind;  // the window opened, 0 = a pending gift
     };
     const Case cases[] = {{false, false, 6}, {false, true, 5}, {true, false, 0}};
-    for (const Case& c : cases) {
-        g_TalkItemWindows = TalkItemWindowsStandIn{};
-        g_TalkItemWindows.shopWindowOpen = c.shopOpen;
+    for (const Case& k : cases) {
+        c->CloseShop();
+        std::fill(std::begin(c->pendingGifts), std::end(c->pendingGifts), uint16_t(0));
+        c->pendingGifts[0] = kRing;  // a gift already waiting keeps its place
+        if (k.shopOpen) {
+            ASSERT_NE(c->OpenShop(6, kRing), nullptr);
+        }
         for (int32_t i = 0; i < 200; ++i) {
             InventoryEntry* s = GetInventorySlot(kInventoryStorage, i, 4);
-            if (c.storageFull)
+            if (k.storageFull)
                 AddInventoryItem(kInventoryStorage, i, kJacket, 0, 0, 1, 4);
             else
                 RemoveInventoryItem(s, 1, 0);
         }
         EXPECT_EQ(ChangeItemCount(kBread, 1, 0, 0, 0), 0);
-        if (c.kind == 0) {
-            EXPECT_TRUE(g_TalkItemWindows.shopsOpened.empty());
-            ASSERT_EQ(g_TalkItemWindows.pendingGifts.size(), 1u);
-            EXPECT_EQ(g_TalkItemWindows.pendingGifts[0], kBread);
+        if (k.kind == 0) {
+            EXPECT_EQ(c->shopKind, 6) << "the open window stays";
+            EXPECT_EQ(c->pendingGifts[0], kRing);
+            EXPECT_EQ(c->pendingGifts[1], kBread);
         } else {
-            ASSERT_EQ(g_TalkItemWindows.shopsOpened.size(), 1u);
-            EXPECT_EQ(g_TalkItemWindows.shopsOpened[0].kind, c.kind);
-            EXPECT_EQ(g_TalkItemWindows.shopsOpened[0].number, kBread);
+            ASSERT_NE(c->shopWindow, nullptr);
+            EXPECT_EQ(c->shopKind, k.kind);
+            EXPECT_EQ(c->shopNumber, kBread);
+            EXPECT_EQ(c->pendingGifts[1], 0);
         }
     }
     EXPECT_EQ(CountItemHeld(kBread), 0) << "the refused unit went nowhere";
+}
+
+TEST_F(ItemInventory, AFullBagDuringAShopKeepsSixteenGiftsAndTheConversationOpensThemInTurn) {
+    FillBag(kSword);
+    StartConversation();
+    CCCC* c = GetCCCC();
+    ASSERT_NE(c->OpenShop(6, kRing), nullptr);
+    EXPECT_EQ(ChangeItemCount(kBread, 17, 0, 0, 0), 0);
+    EXPECT_EQ(std::count(std::begin(c->pendingGifts), std::end(c->pendingGifts), kBread), 16)
+        << "a seventeenth unit finds no entry";
+    c->CloseShop();
+    manager->RunFrame();
+    ASSERT_NE(c->shopWindow, nullptr) << "the first gift opens once the window has closed";
+    EXPECT_EQ(c->shopNumber, kBread);
+    EXPECT_EQ(std::count(std::begin(c->pendingGifts), std::end(c->pendingGifts), kBread), 15);
 }
 
 TEST_F(ItemInventory, GiveItemWithMessageTellsTheEntity) {

@@ -12,7 +12,7 @@
 #include "src/menu/item_small_windows.h"
 #include "src/menu/item_window.h"
 #include "src/mission/mission_flags.h"
-#include "src/msg/talk_item_windows.h"
+#include "src/action/action_message.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/item_table_texts.h"
@@ -36,7 +36,6 @@ protected:
         items->Item(kItemIdMoney, "お金");
         g_ItemStateWord = 0;
         PendingItemWindowRequest.Reset();
-        g_TalkItemWindows = TalkItemWindowsStandIn{};
     }
     void TearDown() override {
         ActionManagerTest::TearDown();
@@ -44,7 +43,6 @@ protected:
         ProtagonistStandIn = savedProtagonist;
         g_ItemStateWord = 0;
         PendingItemWindowRequest.Reset();
-        g_TalkItemWindows = TalkItemWindowsStandIn{};
     }
     template <class T>
     T* Make(int32_t id) {
@@ -231,17 +229,19 @@ TEST_F(ItemWindows, ConfirmPicksAnEquippableItemThenEquipsItWhereItFits) {
 }
 
 TEST_F(ItemWindows, TheExchangeWindowOpensOnceUnderTheRootAndHidesTheTalkWhileOpen) {
+    auto* talk = Make<CActionMessage>(kMessageActionId);
+    ASSERT_NE(talk, nullptr);
     OpenItemExchangeWindow();
     auto* w = dynamic_cast<CActionItemExchangeWindow*>(GetActionById(kItemExchangeActionId));
     ASSERT_NE(w, nullptr);
     OpenItemExchangeWindow();
-    EXPECT_EQ(g_TalkItemWindows.talkWindowHidden, 1) << "a second request finds the open window";
+    EXPECT_EQ(talk->m_commandCounts[eMessageHide], 1) << "hidden once: a second request finds the open window";
     manager->RunFrame();
     EXPECT_EQ(w->GetState(), CActionItemExchangeWindow::kOpen);
     EXPECT_EQ(w->IsClosed(), 0);
     w->ForwardInput(0, nullptr, 0);
     for (int32_t i = 0; i < CActionItemExchangeWindow::kClosingFrames + 2; ++i) manager->RunFrame();
-    EXPECT_EQ(g_TalkItemWindows.talkWindowHidden, 0);
+    EXPECT_EQ(talk->m_commandCounts[eMessageHide], 2) << "shown again as it closes";
     EXPECT_EQ(GetActionById(kItemExchangeActionId), nullptr);
 }
 

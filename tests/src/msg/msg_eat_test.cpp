@@ -283,6 +283,7 @@ zelk_test::ShopGoodsFileSpec BarSpec() {
     spec.shopKind = 12;
     spec.seatMotion = "e_sitcnt_00";
     spec.seatDuringScene = 1;
+    spec.setTalkCamera = 1;
     spec.seatPosition = {1.0f, 2.0f, 3.0f};
     spec.seatHeading = 0x4000;
     spec.cameras = {1, 2, 3, 4, 5, 6, 35, 7, 8, 9, 10, 11, 12, 0};
@@ -315,6 +316,7 @@ TEST_F(EatScenes, AParkedBarFileFeedsTheSceneAndGoesWithTheFile) {
     EXPECT_EQ(s->shopKind, 12);
     EXPECT_STREQ(s->seatMotionName, "e_sitcnt_00");
     EXPECT_EQ(s->seatDuringScene, 1);
+    EXPECT_EQ(s->setTalkCamera, 1) << "the byte after the two seat bytes";
     EXPECT_FLOAT_EQ(s->seatPosition[2], 3.0f);
     EXPECT_EQ(s->seatHeading, 0x4000);
     // Each camera block holds its look-at point first, then its eye and its field of view.
@@ -344,17 +346,25 @@ TEST_F(EatScenes, TheTalkEventRunsTheProductionAndTheMealShowsItsExperience) {
     restaurant.goodsCount = 1;
     g_EatSceneSources[0] = &restaurant;
     ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    CScenarioState::SetNamedFlag(847, 1);
     RunSystemEvent(22);
     ASSERT_NE(conversation->eatProduction, nullptr);
     EXPECT_EQ(conversation->eatProductionOpen, 1);
-    bool noticeShown = false;
+    bool noticeShown = false, suspended = false;
     for (int i = 0; i < 60 * 30 && conversation->eatProduction != nullptr; ++i) {
         InputFrame(0);
         ScreenFadeUpdate();
         Frame();
+        if (conversation->eatProduction != nullptr && CScenarioState::TestNamedFlag(847, 1) == 0) suspended = true;
         for (const auto& slot : conversation->popupSlots)
-            if (slot.popup != nullptr && slot.popup->IsNotice()) noticeShown = true;
+            if (slot.popup != nullptr && slot.popup->IsNotice()) {
+                noticeShown = true;
+                EXPECT_FLOAT_EQ(slot.popup->request.duration, 4.0f) << "the experience shows for four seconds";
+                EXPECT_EQ(slot.popup->request.priority, 0x4000);
+            }
     }
+    EXPECT_TRUE(suspended) << "the seated player suspends story flag 847";
+    EXPECT_EQ(CScenarioState::TestNamedFlag(847, 1), 1) << "and standing up restores it";
     EXPECT_EQ(conversation->eatProduction, nullptr) << "the conversation ends the production with its scene";
     EXPECT_EQ(conversation->eatProductionOpen, 0);
     EXPECT_TRUE(noticeShown);

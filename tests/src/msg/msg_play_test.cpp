@@ -214,9 +214,9 @@ TEST_F(MsgPlayer, EncounterLinesLoadFromTheirOwnFiles) {
     dir.write(path, zelk_test::write_msg_image(zelk_test::one_talk_image({{"hey", -1, {}}})));
     auto* p = new CMsgPlayEncount(3, 12, 0x400, 0);
     conversation->talkPlayer = p;
+    conversation->talkKind = kTalkKindEncount;
     ASSERT_TRUE(RunUntil(p, 6));
     EXPECT_FALSE(Finished(p));
-    EXPECT_GT(p->cameraRequests, 0);
     EXPECT_STREQ(p->currentStep->Text(), "hey");
 }
 

@@ -8,6 +8,7 @@
 
 #include "src/menu/item_queries.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_popup.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/msg/msg_shop_fixture.h"
@@ -119,7 +120,6 @@ TEST_F(ItemWindowTest, SendingABagStackPutsTheIncomingItemInItsPlace) {
     NameItem(kHeld, "Stone");
     LeaveBagFree(0, kHeld);
     WriteList("send.bin", false);
-    g_ShopNoticeCount = 0;
     CMsgShopBase* w = conversation->OpenShop(6, kIncoming);
     EXPECT_EQ(conversation->resultSlots[0], 1);
     ASSERT_TRUE(RunToState(2));
@@ -130,9 +130,13 @@ TEST_F(ItemWindowTest, SendingABagStackPutsTheIncomingItemInItsPlace) {
     ChooseRowAndAgree(1);
     EXPECT_EQ(Bag(0)->item, kIncoming);
     EXPECT_EQ(Storage(0)->item, kHeld);
-    EXPECT_EQ(g_ShopNoticeCount, 1);
-    EXPECT_NE(std::string(g_ShopNoticeText).find("Stone"), std::string::npos);
-    EXPECT_EQ(conversation->CountOpenPopups(), 1) << "the talk side shows the notice";
+    ASSERT_EQ(conversation->CountOpenPopups(), 1) << "the talk side shows the notice";
+    const CMsgPopup* notice = nullptr;
+    for (const CCCC::PopupSlot& s : conversation->popupSlots)
+        if (s.popup != nullptr) notice = s.popup;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_NE(std::string(notice->textBuffer).find("Stone"), std::string::npos);
+    EXPECT_FLOAT_EQ(notice->textTicks, 2.0f * 30.0f) << "a two-second notice, whatever the text's length";
 }
 
 TEST_F(ItemWindowTest, SendingTheIncomingItemStoresItAndLeavesTheBag) {

@@ -4,11 +4,19 @@
 
 #include <cstring>
 
+#include "src/action/action_sound_bgm_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/msg_picture.h"
+#include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_windows.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_part_cue.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/system_event.h"
 #include "src/action/action_explanation.h"
 #include "src/action/action_survival_caption.h"
+#include "src/save_data/game_records.h"
 #include "src/save_data/system_data.h"
 #include "tests/src/msg/msg_fixture.h"
 
@@ -90,12 +98,19 @@ TEST_F(SystemEventTest, TheDartsCardChoiceStartsOnTheLastCardClampedAndStoresThe
         EXPECT_STREQ(pictures->m_pictures[10], "dartscard10.dds");
         EXPECT_EQ(pictures->m_result, &g_LastDartsCardChoice);
     }
-    const int32_t clears = g_DartsHistoryClears;
+    uint8_t* darts = save.Section(19);
+    ASSERT_NE(darts, nullptr);
+    constexpr uint32_t kHistoryAt = 188;  // the newest game's kind
+    PushDartsGame(darts, 1);
+    RaiseDartsBest(darts, 500);
+    OnDartsCardChoice(0, 0, &g_LastDartsCardChoice);
+    EXPECT_EQ(g_LastDartsCardChoice, 0);
+    EXPECT_EQ(darts[kHistoryAt], 1) << "no card: the history stays";
+    EXPECT_EQ(GetDartsBest(darts), 500);
     OnDartsCardChoice(7, 0, &g_LastDartsCardChoice);
     EXPECT_EQ(g_LastDartsCardChoice, 7);
-    EXPECT_EQ(g_DartsHistoryClears, clears + 1);
-    OnDartsCardChoice(0, 0, &g_LastDartsCardChoice);
-    EXPECT_EQ(g_DartsHistoryClears, clears + 1);
+    EXPECT_EQ(darts[kHistoryAt], 0) << "a card starts a new darts history";
+    EXPECT_EQ(GetDartsBest(darts), -1);
     EXPECT_TRUE(IsDeferredSystemEvent(68) && IsDeferredSystemEvent(90) && IsDeferredSystemEvent(116));
     EXPECT_FALSE(IsDeferredSystemEvent(69));
 }
@@ -232,3 +247,70 @@ TEST_F(SystemEventTest, TalkEventsCallUpSurvivalCaptionsAndTheEscapePlan) {
 }
 
 }  // namespace
+
+TEST_F(SystemEventTest, TalkRowsReleasePauseRequestsAndFillTheParameterText) {
+    conversation->pauseRequestA = 1;
+    conversation->pauseRequestB = 0;
+    const int32_t before = manager.m_speedRequestCount;
+    RunSystemEvent(33);
+    EXPECT_EQ(manager.m_speedRequestCount, before + 1) << "one clear request for the one request held";
+    EXPECT_EQ(conversation->pauseRequestA, 0);
+    RunSystemEvent(33);
+    EXPECT_EQ(manager.m_speedRequestCount, before + 1);
+
+    ProtagonistStandIn = 2;
+    RunSystemEvent(34);
+    EXPECT_STREQ(conversation->paramTexts[0], ProtagonistNameTexts[2] != nullptr ? ProtagonistNameTexts[2] : "");
+
+    conversation->talkDbDirty = 0;
+    RunSystemEvent(95);
+    EXPECT_NE(conversation->talkDbDirty, 0u) << "the random gift refreshes the talk lists";
+}
+
+TEST_F(SystemEventTest, ItemUseAndPlacementRowsInstallTheirTextHooksAlsoOnAnOpenWindow) {
+    RunSystemEvent(109);
+    ASSERT_NE(conversation->shopWindow, nullptr);
+    EXPECT_EQ(conversation->shopKind, 4);
+    EXPECT_EQ(conversation->shopNumber, 0x480001);
+    EXPECT_EQ(conversation->shopWindow->onLoaded, &SetItemUseTexts);
+    RunSystemEvent(135);
+    EXPECT_EQ(conversation->shopNumber, 0x480001) << "the open window stays";
+    EXPECT_EQ(conversation->shopWindow->onLoaded, &SetItemPlacementTexts);
+}
+
+TEST_F(SystemEventTest, ManagerRowsSetTheWordsOfTheirActions) {
+    auto* picture = dynamic_cast<CActionMsgPicture*>(CreateAction(kMsgPictureActionId, nullptr));
+    ASSERT_NE(picture, nullptr);
+    struct Case {
+        int32_t z, page;
+    } cases[] = {{121, 2}, {122, 0}, {123, 1}};
+    for (const Case& c : cases) {
+        RunSystemEvent(c.z);
+        EXPECT_EQ(picture->pageValue, c.page) << c.z;
+    }
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(CreateAction(kBgmManagerActionId, nullptr));
+    ASSERT_NE(bgm, nullptr);
+    RunSystemEvent(9);
+    EXPECT_EQ(bgm->bgmHold, 1);
+    RunSystemEvent(10);
+    EXPECT_EQ(bgm->bgmHold, 0);
+}
+
+TEST_F(SystemEventTest, TheStagePartCueIsArmedAndEndedOnlyOnTheStreet) {
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(stage, nullptr);
+    struct Case {
+        int32_t stageId, before, z, after;
+    } cases[] = {
+        {0, 0, 41, 1}, {0, 2, 41, 1}, {0, 3, 41, 3},  // arming takes 0 and 2 only
+        {0, 3, 40, 0}, {0, 1, 40, 1},                 // ending takes 3 only
+        {5, 0, 41, 0}, {5, 3, 40, 3},                 // another stage leaves it alone
+    };
+    for (const Case& c : cases) {
+        stage->m_stageId = c.stageId;
+        g_StagePartCueState = c.before;
+        RunSystemEvent(c.z);
+        EXPECT_EQ(g_StagePartCueState, c.after) << c.stageId << " " << c.before << " " << c.z;
+    }
+    g_StagePartCueState = 0;
+}

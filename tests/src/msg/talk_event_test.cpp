@@ -13,6 +13,8 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_manager.h"
 #include "src/msg/talk_event.h"
+#include "src/effect/effect_event_play.h"
+#include "src/wanderer/ai_chip.h"
 #include "src/msg/talk_state.h"
 #include "src/mission/mission_flags.h"
 #include "tests/src/msg/msg_fixture.h"
@@ -368,6 +370,8 @@ TEST_F(TalkEventTest, TalkMotionNamesGetTheirPrefixOnceAndUnknownGesturesPlay95)
     DispatchTalkEvent(&e);
     EXPECT_EQ(g_TalkStagingRecord.gesture, 12);
     EXPECT_EQ(g_TalkStagingRecord.gestureBlend, 6);
+    EXPECT_EQ(AIChipRunner::CurrentOwnerEntity(), &human) << "the gesturing person owns the AI chips";
+    AIChipRunner::SetCurrentOwner(nullptr);
     g_GestureNamesStandIn[0] = {};
 }
 
@@ -423,3 +427,50 @@ TEST_F(TalkEventTest, ShopCodesOpenTheirKindsWithPackedNumbers) {
 }
 
 }  // namespace
+
+TEST_F(TalkEventTest, SoundAndEffectCodesReachTheirManagers) {
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = 53;
+    e.a = 0;
+    conversation->soundSysFlag = 1;
+    DispatchTalkEvent(&e);
+    EXPECT_EQ(conversation->soundSysFlag, 0) << "code 53 switches the talk's sound system";
+    auto* effects = dynamic_cast<CActEffectEventPlay*>(CreateAction(kEffectEventPlayActionId, nullptr));
+    ASSERT_NE(effects, nullptr);
+    for (uint8_t a : {0, 1}) {
+        e = SMsgInstr{};
+        e.kind = 3;
+        e.code = 72;
+        e.a = a;
+        DispatchTalkEvent(&e);
+        EXPECT_TRUE(effects->IsActive(a == 0 ? 25 : 26)) << int(a);
+    }
+}
+
+TEST_F(TalkEventTest, CodeThirteenMakesThePersonTheChipOwnerAndTellsItsController) {
+    Entity other, human;
+    s_entities = {{9, &human}};
+    AIChipRunner::SetCurrentOwner(&other);
+    SMsgInstr e{};
+    e.kind = 3;
+    e.code = 13;
+    e.z = 9;
+    e.x = 4;
+    e.y = 5;
+    e.a = 6;
+    const int32_t calls = g_TalkLastCommand.calls;
+    DispatchTalkEvent(&e);
+    EXPECT_EQ(AIChipRunner::CurrentOwnerEntity(), &human);
+    ASSERT_EQ(g_TalkLastCommand.calls, calls + 1);
+    EXPECT_EQ(g_TalkLastCommand.command, 8);
+    int32_t values[3];
+    std::memcpy(values, g_TalkLastCommand.block.bytes, sizeof values);
+    EXPECT_EQ(values[0], 4);
+    EXPECT_EQ(values[1], 5);
+    EXPECT_EQ(values[2], 6);
+    e.z = 77;  // resolves to nobody
+    DispatchTalkEvent(&e);
+    EXPECT_EQ(g_TalkLastCommand.calls, calls + 1);
+    AIChipRunner::SetCurrentOwner(nullptr);
+}
