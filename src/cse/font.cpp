@@ -20,6 +20,7 @@
 #include "src/cse/sprite.h"
 #include "src/file/file_base.h"
 #include "src/msg/language_index.h"
+#include "src/render_target/render_target.h"
 #include "src/save_data/system_data.h"
 
 namespace {
@@ -128,6 +129,29 @@ CFont::~CFont() {
 }
 
 // ---- draw state
+
+void CFont::SetScreenAnchor(CFont* font, int32_t x, int32_t y) {
+    if (font == nullptr) return;
+    constexpr int32_t kScreenTarget = 2;
+    const float width = CRenderTarget::GetWidth(kScreenTarget), height = CRenderTarget::GetHeight(kScreenTarget);
+    const int32_t marginX = int32_t(width * 0.075f), marginY = int32_t(height * 0.075f);
+    font->m_align &= ~(kFontAlignLeft | kFontAlignCentreX | kFontAlignRight | kFontAlignTop | kFontAlignCentreY |
+                       kFontAlignBottom);
+    if (x > 0) {
+        font->m_x = x + marginX;
+        font->m_align |= kFontAlignLeft;
+    } else {
+        font->m_x = int32_t(width) - marginX + x;
+        font->m_align |= kFontAlignRight;
+    }
+    if (y > 0) {
+        font->m_y = y + marginY;
+        font->m_align |= kFontAlignTop;
+    } else {
+        font->m_y = int32_t(height) - marginY + y;
+        font->m_align |= kFontAlignBottom;
+    }
+}
 
 void CFont::ResetDrawState() {
     m_colour = 0xFFFFFFFFu;

@@ -92,6 +92,10 @@ public:
     // White, alpha 255, priority 0, size 24, scale 1, no flip, style, face, crop or gradient, opaque black
     // shadow, fixed layout, proportional advance as the language gives. Position and alignment stay.
     void ResetDrawState();
+    // Anchors the font's text position to the screen (render target 2) with a 7.5 % margin: a positive x
+    // counts from the left edge (left-aligned), any other from the right edge (right-aligned); a positive y
+    // from the top edge (top-aligned), any other from the bottom edge. Margins are whole pixels.
+    static void SetScreenAnchor(CFont* font, int32_t x, int32_t y);
     // Size, half-width advance (size / 2), line pitch (size) and glyph size (size, or size x 20 / 32 while
     // the face number is 4); returns the previous size.
     int32_t SetSize(int32_t size);

@@ -201,3 +201,25 @@ TEST_F(RenderTargets, ResizeRebuildsTheTable) {
 }
 
 }  // namespace
+
+#include "src/cse/font.h"
+
+namespace {
+
+// A readout anchored to the screen keeps a 7.5 % margin from the edge its sign names.
+TEST_F(RenderTargets, AFontAnchoredToTheScreenKeepsItsMarginFromTheEdgeItsSignNames) {
+    Build(1600, 2200);
+    CFont font;
+    font.m_align = kFontAlignCentreX | kFontAlignCentreY;
+    CFont::SetScreenAnchor(&font, 10, 20);
+    EXPECT_EQ(font.m_x, 10 + 120);
+    EXPECT_EQ(font.m_y, 20 + 165);
+    EXPECT_EQ(font.m_align, kFontAlignLeft | kFontAlignTop);
+    CFont::SetScreenAnchor(&font, -10, 0);
+    EXPECT_EQ(font.m_x, 1600 - 120 - 10);
+    EXPECT_EQ(font.m_y, 2200 - 165);
+    EXPECT_EQ(font.m_align, kFontAlignRight | kFontAlignBottom);
+    CFont::SetScreenAnchor(nullptr, 1, 1);  // nothing without a font
+}
+
+}  // namespace
